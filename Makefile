@@ -1,0 +1,26 @@
+# The two entry points of a fresh machine: `make test` and `make run`.
+JOBS ?= $(shell nproc)
+
+.PHONY: deps test run bench clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+# The test build runs under AddressSanitizer and UndefinedBehaviorSanitizer.
+test: deps
+	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON >/dev/null
+	@cmake --build build/test -j $(JOBS)
+	@cd build/test && ctest --output-on-failure -j $(JOBS)
+
+run: deps
+	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build/release -j $(JOBS)
+	@echo "The engine's console road is not built yet: 'make run' builds the libraries only."
+
+bench: deps
+	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build/release -j $(JOBS) --target foundation_bench
+	@build/release/bench/foundation_bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,5 @@
+// The foundation library's start and end. No other foundation call may be made outside them.
+#pragma once
+
+bool ZVFoundationInitialize();
+void ZVFoundationFinalize();
