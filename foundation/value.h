@@ -96,7 +96,7 @@ void ZVValueLog(ZVValueRef p_value);
 bool ZVBooleanCreateWithBool(bool p_flag, ZVBooleanRef &r_boolean);
 
 // Typed forms, so that a caller keeps its handle's type.
-template <typename T> inline T ZVValueRetain(T *p_value)
+template <typename T> inline T *ZVValueRetain(T *p_value)
 {
     return static_cast<T *>(ZVValueRetain(static_cast<ZVValueRef>(p_value)));
 }

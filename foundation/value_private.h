@@ -41,3 +41,22 @@ bool ZVValueImmutableCopy(ZVValueRef p_value, bool p_release, ZVValueRef &r_copy
 
 bool ZVValueInitialize();
 void ZVValueFinalize();
+
+// Custom, record, handler, error and foreign values keep their type info in the word right after the header;
+// ZVValueGetTypeInfo reads it there.
+struct __ZVTypedValue : __ZVValue
+{
+    ZVTypeInfoRef type;
+};
+
+// Inspection for tests: the records kept on a code's free list, and the uniquing table's count, capacity
+// and slots (a slot holds null when empty, kZVValueUniquingTombstone once its value has gone).
+extern ZVValueRef const kZVValueUniquingTombstone;
+uint32_t ZVValueGetPoolCount(ZVValueTypeCode p_code);
+uint32_t ZVValueGetUniquingCount();
+uint32_t ZVValueGetUniquingCapacity();
+ZVValueRef ZVValueGetUniquingSlot(uint32_t p_index);
+// The capacity index the table takes to hold the count (the smallest from 1 whose load limit reaches it).
+uint8_t ZVValueUniquingIndexForCount(uint64_t p_count);
+uint32_t ZVValueUniquingCapacityAtIndex(uint8_t p_index);
+uint32_t ZVValueUniquingLoadLimitAtIndex(uint8_t p_index);

@@ -1,0 +1,843 @@
+// Arrays: an open-addressing table of {name, value} entries with linear probing, capacities from a fixed
+// list of primes, and copy on write between mutable arrays and the immutable ones they share a table with.
+#include "foundation/array.h"
+
+#include "foundation/array_private.h"
+#include "foundation/error.h"
+#include "foundation/memory.h"
+#include "foundation/name_private.h"
+#include "foundation/proper_list.h"
+#include "foundation/string.h"
+#include "foundation/string_format.h"
+
+ZVArrayRef kZVEmptyArray = nullptr;
+
+// Capacity and load limit by capacity index; the same steps as the uniquing table's.
+static const uint32_t s_capacities[] = {
+    0,        3,        7,        13,       23,        41,        71,        127,       191,       251,
+    383,      631,      1087,     1723,     2803,      4523,      7351,      11959,     19447,     31231,
+    50683,    81919,    132607,   214519,   346607,    561109,    907759,    1468927,   2376191,   3845119,
+    6221311,  10066421, 16287743, 26354171, 42641881,  68996069,  111638519, 180634607, 292272623, 472907251,
+};
+static const uint32_t s_load_limits[] = {
+    0,        3,        6,        11,       19,        32,        52,        85,        118,       155,
+    237,      390,      672,      1065,     1732,      2795,      4543,      7391,      12019,     19302,
+    31324,    50629,    81956,    132580,   214215,    346784,    561026,    907847,    1468567,   2376414,
+    3844982,  6221390,  10066379, 16287773, 26354132,  42641916,  68996399,  111638327, 180634415, 292272755,
+};
+constexpr uint32_t kZVArrayCapacityIndexCount = sizeof(s_capacities) / sizeof(s_capacities[0]);
+static_assert(sizeof(s_load_limits) == sizeof(s_capacities));
+
+constexpr uint32_t kZVArrayNoSlot = UINT32_MAX;
+
+static inline ZVValueRef s_tombstone()
+{
+    return reinterpret_cast<ZVValueRef>(~static_cast<uintptr_t>(0));
+}
+
+static inline __ZVArray *s_record(ZVArrayRef p_array)
+{
+    return static_cast<__ZVArray *>(p_array);
+}
+
+static inline uint32_t s_index(const __ZVArray *p_array)
+{
+    return p_array->flags & kZVArrayFlagCapacityIndexMask;
+}
+
+static inline void s_set_index(__ZVArray *p_array, uint32_t p_index)
+{
+    p_array->flags = (p_array->flags & ~kZVArrayFlagCapacityIndexMask) | p_index;
+}
+
+static inline bool s_is_mutable(const __ZVArray *p_array)
+{
+    return (p_array->flags & kZVArrayFlagMutable) != 0;
+}
+
+static inline bool s_is_indirect(const __ZVArray *p_array)
+{
+    return (p_array->flags & kZVArrayFlagIndirect) != 0;
+}
+
+// The record that holds the table: the array itself, or the immutable array an indirect one shares.
+static inline __ZVArray *s_contents(ZVArrayRef p_array)
+{
+    __ZVArray *t_array = s_record(p_array);
+    return s_is_indirect(t_array) ? t_array->target : t_array;
+}
+
+static inline uint32_t s_capacity(const __ZVArray *p_contents)
+{
+    return p_contents->table == nullptr ? 0 : s_capacities[s_index(p_contents)];
+}
+
+static inline bool s_is_live(const __ZVArrayEntry &p_entry)
+{
+    return p_entry.value != nullptr && p_entry.value != s_tombstone();
+}
+
+static inline bool s_is_array(ZVValueRef p_value)
+{
+    return ZVValueGetTypeCode(p_value) == kZVValueTypeCodeArray;
+}
+
+static bool s_throw_immutable()
+{
+    return ZVErrorThrowGeneric(ZVSTR("attempt to change an immutable array"));
+}
+
+////////////////////////////////////////////////////////////////////////////////
+
+// The one search. True with the entry's slot when a live key matches; otherwise false with the slot the
+// key would take: the first empty slot on its probe path, else the first tombstone met, else none. Only
+// cached hashes and pointer identities are compared, never text.
+static bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef p_key, uint32_t &r_slot)
+{
+    r_slot = kZVArrayNoSlot;
+    uint32_t t_capacity = s_capacity(p_contents);
+    if (t_capacity == 0)
+        return false;
+
+    const __ZVName *t_key = static_cast<const __ZVName *>(p_key);
+    const __ZVName *t_search_key = t_key->key;
+    const __ZVArrayEntry *t_table = p_contents->table;
+    uint32_t t_slot = t_key->hash % t_capacity;
+    for (uint32_t t_visited = 0; t_visited < t_capacity; t_visited++)
+    {
+        const __ZVArrayEntry &t_entry = t_table[t_slot];
+        if (t_entry.value == nullptr)
+        {
+            if (r_slot == kZVArrayNoSlot)
+                r_slot = t_slot;
+            return false;
+        }
+        if (t_entry.value == s_tombstone())
+        {
+            if (r_slot == kZVArrayNoSlot)
+                r_slot = t_slot;
+        }
+        else if (t_entry.key == p_key ||
+                 (!p_case_sensitive && static_cast<const __ZVName *>(t_entry.key)->key == t_search_key))
+        {
+            r_slot = t_slot;
+            return true;
+        }
+        if (++t_slot == t_capacity)
+            t_slot = 0;
+    }
+    return false;
+}
+
+// Rebuilds the table at the smallest index whose load limit holds the count plus a positive delta;
+// tombstones disappear. On failure the old table stays.
+static bool s_resize(__ZVArray *p_contents, int p_delta)
+{
+    uint32_t t_needed = p_contents->count + (p_delta > 0 ? static_cast<uint32_t>(p_delta) : 0);
+    uint32_t t_index = 0;
+    while (s_load_limits[t_index] < t_needed)
+        if (++t_index == kZVArrayCapacityIndexCount)
+            return ZVErrorThrowOutOfMemory();
+
+    uint32_t t_capacity = s_capacities[t_index];
+    __ZVArrayEntry *t_table = nullptr;
+    if (t_capacity != 0 && !ZVMemoryNewArray(t_capacity, t_table))
+        return false;
+
+    __ZVArrayEntry *t_old_table = p_contents->table;
+    uint32_t t_old_capacity = s_capacity(p_contents);
+    for (uint32_t i = 0; i < t_old_capacity; i++)
+    {
+        if (!s_is_live(t_old_table[i]))
+            continue;
+        // The new table has no tombstones and no duplicate keys: the first empty slot is the place.
+        uint32_t t_slot = static_cast<const __ZVName *>(t_old_table[i].key)->hash % t_capacity;
+        while (t_table[t_slot].value != nullptr)
+            if (++t_slot == t_capacity)
+                t_slot = 0;
+        t_table[t_slot] = t_old_table[i];
+    }
+
+    ZVMemoryDeleteArray(t_old_table);
+    p_contents->table = t_table;
+    s_set_index(p_contents, t_index);
+    return true;
+}
+
+// The removal has happened by the time a shrink is tried: a table that cannot be made smaller stays as it
+// is, and the removal is not reported as failed.
+static void s_shrink_after_removal(__ZVArray *p_contents)
+{
+    uint32_t t_index = s_index(p_contents);
+    if (t_index > 2 && p_contents->count < s_load_limits[t_index - 2] && !s_resize(p_contents, -1))
+        ZVErrorReset();
+}
+
+// Gives an indirect array its own table before its first change. The table is taken over when this array
+// is the target's only holder; an interned target is never emptied, since the uniquing table finds it by
+// the hash of its contents.
+static bool s_resolve(__ZVArray *p_array)
+{
+    if (!s_is_indirect(p_array))
+        return true;
+
+    __ZVArray *t_target = p_array->target;
+    __ZVArrayEntry *t_table = nullptr;
+    uint32_t t_count = t_target->count;
+    uint32_t t_index = s_index(t_target);
+    if (ZVValueGetRetainCount(t_target) == 1 && (t_target->flags & kZVValueFlagInterned) == 0)
+    {
+        t_table = t_target->table;
+        t_target->table = nullptr;
+        t_target->count = 0;
+        s_set_index(t_target, 0);
+    }
+    else if (t_target->table != nullptr)
+    {
+        uint32_t t_capacity = s_capacities[t_index];
+        if (!ZVMemoryNewArray(t_capacity, t_table))
+            return false;
+        for (uint32_t i = 0; i < t_capacity; i++)
+        {
+            t_table[i] = t_target->table[i];
+            if (s_is_live(t_table[i]))
+            {
+                ZVValueRetain(t_table[i].key);
+                ZVValueRetain(t_table[i].value);
+            }
+        }
+    }
+
+    p_array->table = t_table;
+    p_array->count = t_count;
+    s_set_index(p_array, t_table == nullptr ? 0 : t_index);
+    p_array->flags &= ~kZVArrayFlagIndirect;
+    ZVValueRelease(t_target);
+    return true;
+}
+
+// Before a mutable array's contents are shared, its values become immutable, so that nothing reachable
+// from an immutable array can change.
+static bool s_make_values_immutable(__ZVArray *p_array)
+{
+    uint32_t t_capacity = s_capacity(p_array);
+    for (uint32_t i = 0; i < t_capacity; i++)
+    {
+        __ZVArrayEntry &t_entry = p_array->table[i];
+        if (!s_is_live(t_entry))
+            continue;
+        ZVValueRef t_copy;
+        if (!ZVValueCopyAndRelease(t_entry.value, t_copy))
+            return false;
+        t_entry.value = t_copy;
+    }
+    return true;
+}
+
+// Moves a direct mutable array's contents into a new immutable array and leaves the mutable one
+// indirect to it. The new array's one reference belongs to the mutable array.
+static bool s_share_contents(__ZVArray *p_array, __ZVArray *&r_shared)
+{
+    if (!s_make_values_immutable(p_array))
+        return false;
+
+    ZVValueRef t_value;
+    if (!ZVValueCreate(kZVValueTypeCodeArray, sizeof(__ZVArray), t_value))
+        return false;
+    __ZVArray *t_shared = static_cast<__ZVArray *>(t_value);
+    t_shared->table = p_array->table;
+    t_shared->count = p_array->count;
+    s_set_index(t_shared, s_index(p_array));
+
+    p_array->target = t_shared;
+    p_array->count = 0;
+    s_set_index(p_array, 0);
+    p_array->flags |= kZVArrayFlagIndirect;
+    r_shared = t_shared;
+    return true;
+}
+
+static bool s_create_mutable(__ZVArray *&r_array)
+{
+    ZVValueRef t_value;
+    if (!ZVValueCreate(kZVValueTypeCodeArray, sizeof(__ZVArray), t_value))
+        return false;
+    r_array = static_cast<__ZVArray *>(t_value);
+    r_array->flags |= kZVArrayFlagMutable;
+    return true;
+}
+
+////////////////////////////////////////////////////////////////////////////////
+
+bool ZVArrayCreateMutable(ZVArrayRef &r_array)
+{
+    __ZVArray *t_array;
+    if (!s_create_mutable(t_array))
+        return false;
+    r_array = t_array;
+    return true;
+}
+
+bool ZVArrayCreate(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
+                   uint32_t p_count, ZVArrayRef &r_array)
+{
+    if (p_count == 0)
+    {
+        r_array = ZVValueRetain(kZVEmptyArray);
+        return true;
+    }
+
+    ZVArrayRef t_array;
+    if (!ZVArrayCreateMutable(t_array))
+        return false;
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        if (!ZVArrayStoreValue(t_array, p_case_sensitive, p_keys[i], p_values[i]))
+        {
+            ZVValueRelease(t_array);
+            return false;
+        }
+    }
+    if (!ZVArrayCopyAndRelease(t_array, r_array))
+    {
+        ZVValueRelease(t_array);
+        return false;
+    }
+    return true;
+}
+
+bool ZVArrayCopy(ZVArrayRef p_array, ZVArrayRef &r_copy)
+{
+    __ZVArray *t_array = s_record(p_array);
+    if (!s_is_mutable(t_array))
+    {
+        r_copy = ZVValueRetain(p_array);
+        return true;
+    }
+    if (s_is_indirect(t_array))
+    {
+        r_copy = ZVValueRetain(t_array->target);
+        return true;
+    }
+
+    __ZVArray *t_shared;
+    if (!s_share_contents(t_array, t_shared))
+        return false;
+    r_copy = ZVValueRetain(t_shared);
+    return true;
+}
+
+bool ZVArrayCopyAndRelease(ZVArrayRef p_array, ZVArrayRef &r_copy)
+{
+    __ZVArray *t_array = s_record(p_array);
+    if (!s_is_mutable(t_array))
+    {
+        r_copy = p_array;
+        return true;
+    }
+    if (s_is_indirect(t_array))
+    {
+        r_copy = ZVValueRetain(t_array->target);
+        ZVValueRelease(p_array);
+        return true;
+    }
+
+    if (ZVValueGetRetainCount(p_array) == 1)
+    {
+        if (!s_make_values_immutable(t_array))
+            return false;
+        t_array->flags &= ~kZVArrayFlagMutable;
+        r_copy = p_array;
+        return true;
+    }
+
+    __ZVArray *t_shared;
+    if (!s_share_contents(t_array, t_shared))
+        return false;
+    r_copy = ZVValueRetain(t_shared);
+    ZVValueRelease(p_array);
+    return true;
+}
+
+bool ZVArrayMutableCopy(ZVArrayRef p_array, ZVArrayRef &r_copy)
+{
+    __ZVArray *t_array = s_record(p_array);
+    __ZVArray *t_shared;
+    if (!s_is_mutable(t_array))
+        t_shared = t_array;
+    else if (s_is_indirect(t_array))
+        t_shared = t_array->target;
+    else if (!s_share_contents(t_array, t_shared))
+        return false;
+
+    __ZVArray *t_copy;
+    if (!s_create_mutable(t_copy))
+        return false;
+    t_copy->target = ZVValueRetain(t_shared);
+    t_copy->flags |= kZVArrayFlagIndirect;
+    r_copy = t_copy;
+    return true;
+}
+
+bool ZVArrayMutableCopyAndRelease(ZVArrayRef p_array, ZVArrayRef &r_copy)
+{
+    __ZVArray *t_array = s_record(p_array);
+    // An interned array must stay immutable even when the caller holds its only reference: the uniquing
+    // table still lists it.
+    if (ZVValueGetRetainCount(p_array) == 1 && (t_array->flags & kZVValueFlagInterned) == 0)
+    {
+        t_array->flags |= kZVArrayFlagMutable;
+        r_copy = p_array;
+        return true;
+    }
+
+    if (!ZVArrayMutableCopy(p_array, r_copy))
+        return false;
+    ZVValueRelease(p_array);
+    return true;
+}
+
+bool ZVArrayIsMutable(ZVArrayRef p_array)
+{
+    return s_is_mutable(s_record(p_array));
+}
+
+uint32_t ZVArrayGetCount(ZVArrayRef p_array)
+{
+    return s_contents(p_array)->count;
+}
+
+bool ZVArrayIsEmpty(ZVArrayRef p_array)
+{
+    return ZVArrayGetCount(p_array) == 0;
+}
+
+uint32_t ZVArrayGetCapacity(ZVArrayRef p_array)
+{
+    return s_capacity(s_contents(p_array));
+}
+
+bool ZVArrayIsIndirect(ZVArrayRef p_array)
+{
+    return s_is_indirect(s_record(p_array));
+}
+
+////////////////////////////////////////////////////////////////////////////////
+
+static bool s_check_change(__ZVArray *p_array, uint32_t p_path_length)
+{
+    if (!s_is_mutable(p_array))
+        return s_throw_immutable();
+    if (p_path_length == 0)
+        return ZVErrorThrowGeneric(ZVSTR("empty array key path"));
+    return true;
+}
+
+bool ZVArrayFetchValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const ZVNameRef *p_path,
+                             uint32_t p_path_length, ZVValueRef &r_value)
+{
+    if (p_path_length == 0)
+        return false;
+
+    ZVValueRef t_value = p_array;
+    for (uint32_t i = 0; i < p_path_length; i++)
+    {
+        if (!s_is_array(t_value))
+            return false;
+        const __ZVArray *t_contents = s_contents(static_cast<ZVArrayRef>(t_value));
+        uint32_t t_slot;
+        if (!s_find(t_contents, p_case_sensitive, p_path[i], t_slot))
+            return false;
+        t_value = t_contents->table[t_slot].value;
+    }
+    r_value = t_value;
+    return true;
+}
+
+// Follows the path into nested arrays, making the ones it lacks; each array on the way is mutable by the
+// time it is changed (an immutable nested array is replaced in its slot by its mutable copy).
+static bool s_store_on_path(__ZVArray *p_array, bool p_case_sensitive, const ZVNameRef *p_path,
+                            uint32_t p_path_length, ZVValueRef p_value)
+{
+    __ZVArray *t_array = p_array;
+    for (;;)
+    {
+        if (!s_resolve(t_array))
+            return false;
+
+        ZVNameRef t_key = p_path[0];
+        uint32_t t_slot;
+        bool t_found = s_find(t_array, p_case_sensitive, t_key, t_slot);
+        if (!t_found && (t_slot == kZVArrayNoSlot || t_array->count >= s_load_limits[s_index(t_array)]))
+        {
+            if (!s_resize(t_array, 1))
+                return false;
+            s_find(t_array, p_case_sensitive, t_key, t_slot);
+        }
+
+        __ZVArrayEntry *t_entry = &t_array->table[t_slot];
+        if (p_path_length == 1)
+        {
+            ZVValueRetain(p_value);
+            if (t_found)
+                ZVValueRelease(t_entry->value);
+            else
+            {
+                t_entry->key = ZVValueRetain(t_key);
+                t_array->count++;
+            }
+            t_entry->value = p_value;
+            return true;
+        }
+
+        if (t_found && s_is_array(t_entry->value))
+        {
+            if (!s_is_mutable(s_record(static_cast<ZVArrayRef>(t_entry->value))))
+            {
+                ZVArrayRef t_mutable;
+                if (!ZVArrayMutableCopyAndRelease(static_cast<ZVArrayRef>(t_entry->value), t_mutable))
+                    return false;
+                t_entry->value = t_mutable;
+            }
+            t_array = s_record(static_cast<ZVArrayRef>(t_entry->value));
+            p_path++;
+            p_path_length--;
+            continue;
+        }
+
+        __ZVArray *t_nested;
+        if (!s_create_mutable(t_nested))
+            return false;
+        if (!s_store_on_path(t_nested, p_case_sensitive, p_path + 1, p_path_length - 1, p_value))
+        {
+            ZVValueRelease(t_nested);
+            return false;
+        }
+        if (t_found)
+            ZVValueRelease(t_entry->value);
+        else
+        {
+            t_entry->key = ZVValueRetain(t_key);
+            t_array->count++;
+        }
+        t_entry->value = t_nested;
+        return true;
+    }
+}
+
+bool ZVArrayStoreValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const ZVNameRef *p_path,
+                             uint32_t p_path_length, ZVValueRef p_value)
+{
+    if (!s_check_change(s_record(p_array), p_path_length))
+        return false;
+    if (p_value == nullptr)
+        return ZVErrorThrowGeneric(ZVSTR("attempt to store a null value in an array"));
+    return s_store_on_path(s_record(p_array), p_case_sensitive, p_path, p_path_length, p_value);
+}
+
+bool ZVArrayRemoveValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const ZVNameRef *p_path,
+                              uint32_t p_path_length)
+{
+    if (!s_check_change(s_record(p_array), p_path_length))
+        return false;
+
+    __ZVArray *t_array = s_record(p_array);
+    for (;;)
+    {
+        if (!s_resolve(t_array))
+            return false;
+
+        uint32_t t_slot;
+        if (!s_find(t_array, p_case_sensitive, p_path[0], t_slot))
+            return true;
+
+        __ZVArrayEntry *t_entry = &t_array->table[t_slot];
+        if (p_path_length == 1)
+        {
+            ZVValueRelease(t_entry->key);
+            ZVValueRelease(t_entry->value);
+            t_entry->key = nullptr;
+            t_entry->value = s_tombstone();
+            t_array->count--;
+            s_shrink_after_removal(t_array);
+            return true;
+        }
+
+        if (!s_is_array(t_entry->value))
+            return true;
+        if (!s_is_mutable(s_record(static_cast<ZVArrayRef>(t_entry->value))))
+        {
+            ZVArrayRef t_mutable;
+            if (!ZVArrayMutableCopyAndRelease(static_cast<ZVArrayRef>(t_entry->value), t_mutable))
+                return false;
+            t_entry->value = t_mutable;
+        }
+        t_array = s_record(static_cast<ZVArrayRef>(t_entry->value));
+        p_path++;
+        p_path_length--;
+    }
+}
+
+bool ZVArrayFetchValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, ZVSpan<const ZVNameRef> p_path,
+                             ZVValueRef &r_value)
+{
+    return ZVArrayFetchValueOnPath(p_array, p_case_sensitive, p_path.data, static_cast<uint32_t>(p_path.size),
+                                   r_value);
+}
+
+bool ZVArrayStoreValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, ZVSpan<const ZVNameRef> p_path,
+                             ZVValueRef p_value)
+{
+    return ZVArrayStoreValueOnPath(p_array, p_case_sensitive, p_path.data, static_cast<uint32_t>(p_path.size),
+                                   p_value);
+}
+
+bool ZVArrayRemoveValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, ZVSpan<const ZVNameRef> p_path)
+{
+    return ZVArrayRemoveValueOnPath(p_array, p_case_sensitive, p_path.data, static_cast<uint32_t>(p_path.size));
+}
+
+bool ZVArrayFetchValue(ZVArrayRef p_array, bool p_case_sensitive, ZVNameRef p_key, ZVValueRef &r_value)
+{
+    const __ZVArray *t_contents = s_contents(p_array);
+    uint32_t t_slot;
+    if (!s_find(t_contents, p_case_sensitive, p_key, t_slot))
+        return false;
+    r_value = t_contents->table[t_slot].value;
+    return true;
+}
+
+bool ZVArrayStoreValue(ZVArrayRef p_array, bool p_case_sensitive, ZVNameRef p_key, ZVValueRef p_value)
+{
+    return ZVArrayStoreValueOnPath(p_array, p_case_sensitive, &p_key, 1, p_value);
+}
+
+bool ZVArrayRemoveValue(ZVArrayRef p_array, bool p_case_sensitive, ZVNameRef p_key)
+{
+    return ZVArrayRemoveValueOnPath(p_array, p_case_sensitive, &p_key, 1);
+}
+
+bool ZVArrayFetchValueAtIndex(ZVArrayRef p_array, int32_t p_index, ZVValueRef &r_value)
+{
+    ZVNameRef t_key = ZVNameLookupIndex(p_index);
+    return t_key != nullptr && ZVArrayFetchValue(p_array, true, t_key, r_value);
+}
+
+bool ZVArrayStoreValueAtIndex(ZVArrayRef p_array, int32_t p_index, ZVValueRef p_value)
+{
+    if (!s_is_mutable(s_record(p_array)))
+        return s_throw_immutable();
+    ZVNameRef t_key;
+    if (!ZVNameCreateWithIndex(p_index, t_key))
+        return false;
+    bool t_success = ZVArrayStoreValue(p_array, true, t_key, p_value);
+    ZVValueRelease(t_key);
+    return t_success;
+}
+
+bool ZVArrayRemoveValueAtIndex(ZVArrayRef p_array, int32_t p_index)
+{
+    if (!s_is_mutable(s_record(p_array)))
+        return s_throw_immutable();
+    ZVNameRef t_key = ZVNameLookupIndex(p_index);
+    return t_key == nullptr || ZVArrayRemoveValue(p_array, true, t_key);
+}
+
+////////////////////////////////////////////////////////////////////////////////
+
+bool ZVArrayApply(ZVArrayRef p_array, ZVArrayApplyCallback p_callback, void *p_context)
+{
+    const __ZVArray *t_contents = s_contents(p_array);
+    uint32_t t_capacity = s_capacity(t_contents);
+    for (uint32_t i = 0; i < t_capacity; i++)
+    {
+        const __ZVArrayEntry &t_entry = t_contents->table[i];
+        if (s_is_live(t_entry) && !p_callback(p_context, p_array, t_entry.key, t_entry.value))
+            return false;
+    }
+    return true;
+}
+
+bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, ZVValueRef &r_value)
+{
+    const __ZVArray *t_contents = s_contents(p_array);
+    uint32_t t_capacity = s_capacity(t_contents);
+    for (uint32_t i = x_position; i < t_capacity; i++)
+    {
+        const __ZVArrayEntry &t_entry = t_contents->table[i];
+        if (s_is_live(t_entry))
+        {
+            r_key = t_entry.key;
+            r_value = t_entry.value;
+            x_position = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ZVArrayConvertToProperList(ZVArrayRef p_array, ZVProperListRef &r_list)
+{
+    const __ZVArray *t_contents = s_contents(p_array);
+    uint32_t t_count = t_contents->count;
+    if (t_count > static_cast<uint32_t>(INT32_MAX))
+    {
+        r_list = nullptr;
+        return true;
+    }
+
+    ZVValueRef *t_values = nullptr;
+    if (!ZVMemoryNewArray(t_count, t_values))
+        return false;
+
+    // With count entries, finding every key 1 to count means the keys are exactly those.
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        ZVNameRef t_key = ZVNameLookupIndex(static_cast<int32_t>(i + 1));
+        uint32_t t_slot;
+        if (t_key == nullptr || !s_find(t_contents, true, t_key, t_slot))
+        {
+            ZVMemoryDeleteArray(t_values);
+            r_list = nullptr;
+            return true;
+        }
+        t_values[i] = t_contents->table[t_slot].value;
+    }
+
+    bool t_success = ZVProperListCreate(t_values, t_count, r_list);
+    ZVMemoryDeleteArray(t_values);
+    return t_success;
+}
+
+////////////////////////////////////////////////////////////////////////////////
+
+bool ZVArrayIsEqualTo(ZVArrayRef p_left, ZVArrayRef p_right)
+{
+    const __ZVArray *t_left = s_contents(p_left);
+    const __ZVArray *t_right = s_contents(p_right);
+    if (t_left == t_right)
+        return true;
+    if (t_left->count != t_right->count)
+        return false;
+
+    uint32_t t_capacity = s_capacity(t_left);
+    for (uint32_t i = 0; i < t_capacity; i++)
+    {
+        const __ZVArrayEntry &t_entry = t_left->table[i];
+        if (!s_is_live(t_entry))
+            continue;
+        uint32_t t_slot;
+        if (!s_find(t_right, true, t_entry.key, t_slot) ||
+            !ZVValueIsEqualTo(t_entry.value, t_right->table[t_slot].value))
+            return false;
+    }
+    return true;
+}
+
+uint32_t ZVArrayHash(ZVArrayRef p_array)
+{
+    return ZVArrayGetCount(p_array);
+}
+
+bool ZVArrayCopyDescription(ZVArrayRef p_array, ZVStringRef &r_description)
+{
+    const __ZVArray *t_contents = s_contents(p_array);
+    if (t_contents->count == 0)
+        return ZVStringFormat(r_description, "{}");
+
+    ZVStringRef t_text;
+    if (!ZVStringCreateMutable(0, t_text))
+        return false;
+    ZVAutoRelease<ZVStringRef> t_text_owner(t_text);
+
+    bool t_first = true;
+    uint32_t t_capacity = s_capacity(t_contents);
+    for (uint32_t i = 0; i < t_capacity; i++)
+    {
+        const __ZVArrayEntry &t_entry = t_contents->table[i];
+        if (!s_is_live(t_entry))
+            continue;
+        ZVStringRef t_value_description;
+        if (!ZVValueCopyDescription(t_entry.value, t_value_description))
+            return false;
+        bool t_appended = ZVStringAppendFormat(t_text, t_first ? "{%@: %@" : ", %@: %@", t_entry.key,
+                                               t_value_description);
+        ZVValueRelease(t_value_description);
+        if (!t_appended)
+            return false;
+        t_first = false;
+    }
+    if (!ZVStringAppendFormat(t_text, "}"))
+        return false;
+    return ZVStringCopyAndRelease(t_text_owner.Take(), r_description);
+}
+
+////////////////////////////////////////////////////////////////////////////////
+
+static void s_array_destroy(ZVValueRef p_value)
+{
+    __ZVArray *t_array = static_cast<__ZVArray *>(p_value);
+    if (s_is_indirect(t_array))
+    {
+        ZVValueRelease(t_array->target);
+        return;
+    }
+
+    uint32_t t_capacity = s_capacity(t_array);
+    for (uint32_t i = 0; i < t_capacity; i++)
+    {
+        __ZVArrayEntry &t_entry = t_array->table[i];
+        if (s_is_live(t_entry))
+        {
+            ZVValueRelease(t_entry.key);
+            ZVValueRelease(t_entry.value);
+        }
+    }
+    ZVMemoryDeleteArray(t_array->table);
+}
+
+static bool s_array_immutable_copy(ZVValueRef p_value, bool p_release, ZVValueRef &r_copy)
+{
+    ZVArrayRef t_copy;
+    bool t_success = p_release ? ZVArrayCopyAndRelease(static_cast<ZVArrayRef>(p_value), t_copy)
+                               : ZVArrayCopy(static_cast<ZVArrayRef>(p_value), t_copy);
+    if (t_success)
+        r_copy = t_copy;
+    return t_success;
+}
+
+static bool s_array_is_equal_to(ZVValueRef p_left, ZVValueRef p_right)
+{
+    return ZVArrayIsEqualTo(static_cast<ZVArrayRef>(p_left), static_cast<ZVArrayRef>(p_right));
+}
+
+static uint32_t s_array_hash(ZVValueRef p_value)
+{
+    return ZVArrayHash(static_cast<ZVArrayRef>(p_value));
+}
+
+static bool s_array_copy_description(ZVValueRef p_value, ZVStringRef &r_description)
+{
+    return ZVArrayCopyDescription(static_cast<ZVArrayRef>(p_value), r_description);
+}
+
+static const ZVValueTypeOps s_array_ops = {
+    s_array_destroy, s_array_immutable_copy, s_array_is_equal_to, s_array_hash, s_array_copy_description,
+    nullptr,         nullptr,
+};
+
+bool ZVArrayInitialize()
+{
+    ZVValueSetTypeOps(kZVValueTypeCodeArray, &s_array_ops);
+    ZVValueRef t_value;
+    if (!ZVValueCreate(kZVValueTypeCodeArray, sizeof(__ZVArray), t_value))
+        return false;
+    kZVEmptyArray = static_cast<ZVArrayRef>(t_value);
+    return true;
+}
+
+void ZVArrayFinalize()
+{
+    ZVValueRelease(kZVEmptyArray);
+    kZVEmptyArray = nullptr;
+}

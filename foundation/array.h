@@ -1,0 +1,77 @@
+// Arrays: hash tables from names to values, looked up exactly or caselessly as each call chooses.
+//
+// A name's hash is the same for every name of its caseless class, so one table serves both kinds of
+// lookup: an exact match is identity of the two names, a caseless one identity of their search keys.
+// Storing under a key that matches an entry replaces the value and keeps the entry's key as it was.
+// Iteration and description follow the table's slots, not the order of insertion.
+//
+// Copies are cheap: an immutable copy of a mutable array takes over its table and leaves the mutable
+// array pointing at it, and a mutable copy shares the table of its source until its first change.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/value.h"
+
+// The immutable empty array, alive between the foundation's initialise and finalise.
+extern ZVArrayRef kZVEmptyArray;
+
+// Immutable, from parallel runs of names and values stored in order (a later duplicate key replaces the
+// earlier value); a count of 0 gives kZVEmptyArray retained.
+bool ZVArrayCreate(bool p_case_sensitive, const ZVNameRef *p_keys, const ZVValueRef *p_values,
+                   uint32_t p_count, ZVArrayRef &r_array);
+bool ZVArrayCreateMutable(ZVArrayRef &r_array);
+
+bool ZVArrayCopy(ZVArrayRef p_array, ZVArrayRef &r_copy);
+bool ZVArrayCopyAndRelease(ZVArrayRef p_array, ZVArrayRef &r_copy);
+bool ZVArrayMutableCopy(ZVArrayRef p_array, ZVArrayRef &r_copy);
+bool ZVArrayMutableCopyAndRelease(ZVArrayRef p_array, ZVArrayRef &r_copy);
+
+bool ZVArrayIsMutable(ZVArrayRef p_array);
+uint32_t ZVArrayGetCount(ZVArrayRef p_array);
+bool ZVArrayIsEmpty(ZVArrayRef p_array);
+
+// The case-sensitive flag chooses an exact key match (true) or a caseless one (false). Fetched values
+// are borrowed; an absent key answers false with no error pending. Only a mutable array can be changed:
+// a store or removal on an immutable one fails with an error pending. A removal of an absent key
+// succeeds.
+bool ZVArrayFetchValue(ZVArrayRef p_array, bool p_case_sensitive, ZVNameRef p_key, ZVValueRef &r_value);
+bool ZVArrayStoreValue(ZVArrayRef p_array, bool p_case_sensitive, ZVNameRef p_key, ZVValueRef p_value);
+bool ZVArrayRemoveValue(ZVArrayRef p_array, bool p_case_sensitive, ZVNameRef p_key);
+
+// The same under the name of the decimal index, matched exactly. Fetch and removal never make the name.
+bool ZVArrayFetchValueAtIndex(ZVArrayRef p_array, int32_t p_index, ZVValueRef &r_value);
+bool ZVArrayStoreValueAtIndex(ZVArrayRef p_array, int32_t p_index, ZVValueRef p_value);
+bool ZVArrayRemoveValueAtIndex(ZVArrayRef p_array, int32_t p_index);
+
+// The same through nested arrays along a path of at least one name. A store makes the arrays the path
+// lacks, replacing a value that is not an array on the way; a fetch or removal through a missing key or
+// a value that is not an array stops there (the fetch failing, the removal succeeding).
+bool ZVArrayFetchValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const ZVNameRef *p_path,
+                             uint32_t p_path_length, ZVValueRef &r_value);
+bool ZVArrayStoreValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const ZVNameRef *p_path,
+                             uint32_t p_path_length, ZVValueRef p_value);
+bool ZVArrayRemoveValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const ZVNameRef *p_path,
+                              uint32_t p_path_length);
+bool ZVArrayFetchValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, ZVSpan<const ZVNameRef> p_path,
+                             ZVValueRef &r_value);
+bool ZVArrayStoreValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, ZVSpan<const ZVNameRef> p_path,
+                             ZVValueRef p_value);
+bool ZVArrayRemoveValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, ZVSpan<const ZVNameRef> p_path);
+
+// Visits every entry in table order with borrowed key and value; stops with false as soon as the
+// callback answers false. The array must not be changed during the visit.
+typedef bool (*ZVArrayApplyCallback)(void *p_context, ZVArrayRef p_array, ZVNameRef p_key, ZVValueRef p_value);
+bool ZVArrayApply(ZVArrayRef p_array, ZVArrayApplyCallback p_callback, void *p_context);
+
+// The position is a slot number kept by the caller, starting at 0: gives the next entry at or after it
+// (borrowed) and moves the position past it; false when no entry is left.
+bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, ZVValueRef &r_value);
+
+// When the keys are exactly the index names 1 to count, a proper list of the values in key order;
+// otherwise success with a null list. False only when the list cannot be built.
+bool ZVArrayConvertToProperList(ZVArrayRef p_array, ZVProperListRef &r_list);
+
+bool ZVArrayIsEqualTo(ZVArrayRef p_left, ZVArrayRef p_right);
+uint32_t ZVArrayHash(ZVArrayRef p_array);
+bool ZVArrayCopyDescription(ZVArrayRef p_array, ZVStringRef &r_description);

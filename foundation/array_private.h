@@ -1,0 +1,37 @@
+// The array record and its entry table. Foundation-internal.
+#pragma once
+
+#include "foundation/array.h"
+#include "foundation/value_private.h"
+
+// An empty slot has a null value; a removed slot (tombstone) a null key and the all-ones value.
+struct __ZVArrayEntry
+{
+    ZVNameRef key;
+    ZVValueRef value;
+};
+
+// Header flags: bits 0-5 the capacity index, bit 6 mutable, bit 7 indirect. Only a mutable array is
+// ever indirect: it then holds (retained) the immutable array whose table it shares, and reads its count
+// from there.
+constexpr uint32_t kZVArrayFlagCapacityIndexMask = 0x3Fu;
+constexpr uint32_t kZVArrayFlagMutable = 1u << 6;
+constexpr uint32_t kZVArrayFlagIndirect = 1u << 7;
+
+struct __ZVArray : __ZVValue
+{
+    union
+    {
+        __ZVArrayEntry *table;
+        __ZVArray *target;
+    };
+    uint32_t count;
+};
+
+bool ZVArrayInitialize();
+void ZVArrayFinalize();
+
+// The table's capacity (slots), for the tests of its growth and shrinking and of sharing.
+uint32_t ZVArrayGetCapacity(ZVArrayRef p_array);
+// True while a mutable array still shares the table of an immutable one.
+bool ZVArrayIsIndirect(ZVArrayRef p_array);

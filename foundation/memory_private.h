@@ -1,0 +1,8 @@
+// Test hooks of the allocator. Foundation-internal.
+#pragma once
+
+#include <cstddef>
+
+// While set, every allocation asks the hook first; when it answers true the allocation fails as if the
+// heap were exhausted. Null removes the hook.
+void ZVMemorySetFailureHook(bool (*p_should_fail)(size_t p_size));

@@ -1,0 +1,580 @@
+// The global name table.
+//
+// Buckets are chains of names. Within a chain the members of one caseless class stand together: the
+// class head (the first-made name of the class, its own key) first, the members made later right after it.
+// Classes are pushed at the front of their bucket, so a walk meets one head, then its members, then the next
+// head. The table is sized by the number of classes, not of names: members never lengthen a search for a
+// class, since the walk steps over them.
+#include "foundation/name_private.h"
+
+#include <cstring>
+
+#include "foundation/hash.h"
+#include "foundation/memory.h"
+#include "foundation/native_codepage.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "foundation/string_private.h"
+
+ZVNameRef kZVEmptyName = nullptr;
+ZVNameRef kZVTrueName = nullptr;
+ZVNameRef kZVFalseName = nullptr;
+
+static constexpr uint32_t kZVNameMinimumBucketCount = 1024;
+static constexpr uint32_t kZVFNVOffsetBasis = 0x811C9DC5u;
+static constexpr uint32_t kZVFNVPrime = 0x01000193u;
+
+// The longest native text looked up from a stack buffer when a name is made from UTF-16 units.
+static constexpr uint32_t kZVNameStackTextLength = 256;
+
+// The bucket count in use is a power of two; the array may hold more elements than that (when halving
+// could not shrink it), all past the count in use null.
+static __ZVName **s_buckets = nullptr;
+static uint32_t s_bucket_count = 0;
+static uint32_t s_bucket_capacity = 0;
+// The number of class heads in the table, not counting the three shared names.
+static uint32_t s_class_count = 0;
+
+uint32_t ZVNameTableGetBucketCount()
+{
+    return s_bucket_count;
+}
+
+uint32_t ZVNameTableGetClassCount()
+{
+    return s_class_count;
+}
+
+static inline __ZVName *&ZVNameBucket(uint32_t p_hash)
+{
+    return s_buckets[p_hash & (s_bucket_count - 1)];
+}
+
+// The head of the class that follows the class of p_head in its chain.
+static inline __ZVName *ZVNameNextClass(__ZVName *p_head)
+{
+    __ZVName *t_name = p_head->next;
+    while (t_name != nullptr && t_name->key == p_head)
+        t_name = t_name->next;
+    return t_name;
+}
+
+// Redistributes the chains of buckets [p_first, p_end) for a bucket count of p_new_count. Runs of
+// consecutive names bound for the same bucket move as a whole; members share their head's hash, so a
+// class always lies within one run and stays together. A run only ever moves to a bucket outside the
+// range being walked (up when doubling, down when halving), so it is not visited twice.
+static void ZVNameMoveChains(uint32_t p_first, uint32_t p_end, uint32_t p_new_count)
+{
+    uint32_t t_mask = p_new_count - 1;
+    for (uint32_t t_bucket = p_first; t_bucket < p_end; t_bucket++)
+    {
+        __ZVName **t_link = &s_buckets[t_bucket];
+        while (*t_link != nullptr)
+        {
+            __ZVName *t_first = *t_link;
+            uint32_t t_index = t_first->hash & t_mask;
+            __ZVName *t_last = t_first;
+            while (t_last->next != nullptr && (t_last->next->hash & t_mask) == t_index)
+                t_last = t_last->next;
+            if (t_index == t_bucket)
+            {
+                t_link = &t_last->next;
+                continue;
+            }
+            *t_link = t_last->next;
+            t_last->next = s_buckets[t_index];
+            s_buckets[t_index] = t_first;
+        }
+    }
+}
+
+// A failed doubling keeps the table as it is; the caller goes on (the out-of-memory error stays pending).
+static void ZVNameTableGrow()
+{
+    uint32_t t_new_count = s_bucket_count * 2;
+    if (t_new_count <= s_bucket_count)
+        return;
+    if (s_bucket_capacity < t_new_count && !ZVMemoryResizeArray(t_new_count, s_buckets, s_bucket_capacity))
+        return;
+    ZVNameMoveChains(0, s_bucket_count, t_new_count);
+    s_bucket_count = t_new_count;
+}
+
+// Halves the table while it is above the minimum and under a load of 5/16. The chains move down before the
+// array shrinks, so when the shrink fails the smaller count is still used, over the larger array.
+static void ZVNameTableShrinkIfSparse()
+{
+    if (s_bucket_count <= kZVNameMinimumBucketCount ||
+        (uint64_t(s_class_count) * 16) / s_bucket_count >= 5)
+        return;
+    uint32_t t_new_count = s_bucket_count / 2;
+    ZVNameMoveChains(t_new_count, s_bucket_count, t_new_count);
+    s_bucket_count = t_new_count;
+    ZVMemoryResizeArray(t_new_count, s_buckets, s_bucket_capacity);
+}
+
+// After a failed doubling the count passes the bucket count, so the next new class tries again.
+static void ZVNameLinkClassHead(__ZVName *p_name)
+{
+    if (s_class_count >= s_bucket_count)
+        ZVNameTableGrow();
+    s_class_count += 1;
+    p_name->key = p_name;
+    __ZVName *&t_bucket = ZVNameBucket(p_name->hash);
+    p_name->next = t_bucket;
+    t_bucket = p_name;
+}
+
+// Makes the record for an immutable text that it takes over, and links it into p_class (or as a new class
+// when p_class is null). On failure the text is still the caller's.
+static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, ZVNameRef &r_name)
+{
+    ZVValueRef t_value;
+    if (!ZVValueCreate(kZVValueTypeCodeName, sizeof(__ZVName), t_value))
+        return false;
+    __ZVName *t_name = static_cast<__ZVName *>(t_value);
+    t_name->string = p_text;
+    t_name->hash = p_hash;
+    if (p_class != nullptr)
+    {
+        t_name->key = ZVValueRetain(p_class);
+        t_name->next = p_class->next;
+        p_class->next = t_name;
+    }
+    else
+        ZVNameLinkClassHead(t_name);
+    r_name = t_name;
+    return true;
+}
+
+static __ZVName *ZVNameFindClass(uint32_t p_hash, ZVStringRef p_string)
+{
+    for (__ZVName *t_head = ZVNameBucket(p_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
+        if (t_head->hash == p_hash && ZVStringIsEqualTo(t_head->string, p_string, kZVStringOptionCaselessNormalised))
+            return t_head;
+    return nullptr;
+}
+
+static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count);
+
+// The creation behind ZVNameCreate, without its shortcut for the empty text (which the shared empty name
+// is made through).
+static bool ZVNameCreateFromString(ZVStringRef p_string, ZVNameRef &r_name)
+{
+    uint32_t t_hash = ZVStringHash(p_string, kZVStringOptionCaselessNormalised);
+    __ZVName *t_class = ZVNameFindClass(t_hash, p_string);
+    for (__ZVName *t_member = t_class; t_member != nullptr && t_member->key == t_class; t_member = t_member->next)
+        if (ZVStringIsEqualTo(t_member->string, p_string, kZVStringOptionExact))
+        {
+            r_name = ZVValueRetain(t_member);
+            return true;
+        }
+
+    // A mutable string is left undisturbed: the copy is immutable (and shares the buffer until it changes).
+    ZVStringRef t_text;
+    if (!ZVStringCopy(p_string, t_text))
+        return false;
+    if (!ZVNameMake(t_text, t_hash, t_class, r_name))
+    {
+        ZVValueRelease(t_text);
+        return false;
+    }
+    return true;
+}
+
+bool ZVNameCreate(ZVStringRef p_string, ZVNameRef &r_name)
+{
+    if (ZVStringIsEmpty(p_string))
+    {
+        r_name = ZVValueRetain(kZVEmptyName);
+        return true;
+    }
+    // Native text is looked up from its bytes; the general path then only runs to make a name.
+    ZVStringRef t_text = ZVStringResolved(p_string);
+    if ((t_text->flags & kZVStringFlagUnicode) == 0)
+        if (__ZVName *t_name = ZVNameFindNative(t_text->native_chars, t_text->length))
+        {
+            r_name = ZVValueRetain(t_name);
+            return true;
+        }
+    return ZVNameCreateFromString(p_string, r_name);
+}
+
+bool ZVNameCreateAndRelease(ZVStringRef p_string, ZVNameRef &r_name)
+{
+    if (!ZVNameCreate(p_string, r_name))
+        return false;
+    ZVValueRelease(p_string);
+    return true;
+}
+
+// The folded unit of each native byte, filled at initialisation so that hashing a lookup's bytes is a table
+// walk.
+static unichar_t s_folded_units[256];
+
+// The caseless (option 3) hash of native text, computed from the bytes as the string hash computes it for a
+// native string: native text is already in NFC, so only the fold applies.
+static uint32_t ZVNameHashNativeCaseless(const char_t *p_chars, uint32_t p_count)
+{
+    uint32_t t_hash = kZVFNVOffsetBasis;
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        unichar_t t_unit = s_folded_units[uint8_t(p_chars[i])];
+        t_hash = (t_hash ^ (t_unit & 0xFF)) * kZVFNVPrime;
+        t_hash = (t_hash ^ (t_unit >> 8)) * kZVFNVPrime;
+    }
+    return t_hash;
+}
+
+// Whether a name's text is exactly the native text. A name's string is immutable, so never indirect, and
+// nearly always native: its bytes are compared in place.
+static inline bool ZVNameTextIsExactly(ZVStringRef p_string, const char_t *p_chars, uint32_t p_count)
+{
+    if ((p_string->flags & kZVStringFlagUnicode) == 0)
+        return p_string->length == p_count && memcmp(p_string->native_chars, p_chars, p_count) == 0;
+    return ZVStringIsEqualToNativeChars(p_string, p_chars, p_count, kZVStringOptionExact);
+}
+
+// The existing name of exactly this native text, found without making a string; null when there is none.
+// Most lookups ask for a class head's own text, which the exact comparison settles at once.
+static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count)
+{
+    uint32_t t_hash = ZVNameHashNativeCaseless(p_chars, p_count);
+    for (__ZVName *t_head = ZVNameBucket(t_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
+    {
+        if (t_head->hash != t_hash)
+            continue;
+        if (ZVNameTextIsExactly(t_head->string, p_chars, p_count))
+            return t_head;
+        if (!ZVStringIsEqualToNativeChars(t_head->string, p_chars, p_count, kZVStringOptionCaselessNormalised))
+            continue;
+        for (__ZVName *t_member = t_head->next; t_member != nullptr && t_member->key == t_head;
+             t_member = t_member->next)
+            if (ZVNameTextIsExactly(t_member->string, p_chars, p_count))
+                return t_member;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+bool ZVNameCreateWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name)
+{
+    if (p_count == 0)
+    {
+        r_name = ZVValueRetain(kZVEmptyName);
+        return true;
+    }
+    if (__ZVName *t_name = ZVNameFindNative(p_chars, p_count))
+    {
+        r_name = ZVValueRetain(t_name);
+        return true;
+    }
+    // The general path decides again from the string's own hash, so a new name is filed exactly as
+    // ZVNameCreate would file it.
+    ZVStringRef t_string;
+    if (!ZVStringCreateWithNativeChars(p_chars, p_count, t_string))
+        return false;
+    if (!ZVNameCreateAndRelease(t_string, r_name))
+    {
+        ZVValueRelease(t_string);
+        return false;
+    }
+    return true;
+}
+
+bool ZVNameCreateWithChars(const unichar_t *p_chars, uint32_t p_count, ZVNameRef &r_name)
+{
+    // Units that all fit the code page make a native string anyway: look them up as native text first.
+    if (p_count <= kZVNameStackTextLength && ZVUnicodeCharsAreNative(p_chars, p_count))
+    {
+        char_t t_native[kZVNameStackTextLength];
+        ZVUnicodeMapToNativeChars(p_chars, p_count, '?', t_native);
+        return ZVNameCreateWithNativeChars(t_native, p_count, r_name);
+    }
+    ZVStringRef t_string;
+    if (!ZVStringCreateWithChars(p_chars, p_count, t_string))
+        return false;
+    if (!ZVNameCreateAndRelease(t_string, r_name))
+    {
+        ZVValueRelease(t_string);
+        return false;
+    }
+    return true;
+}
+
+// Index names
+
+static const char s_digit_pairs[201] = "00010203040506070809"
+                                       "10111213141516171819"
+                                       "20212223242526272829"
+                                       "30313233343536373839"
+                                       "40414243444546474849"
+                                       "50515253545556575859"
+                                       "60616263646566676869"
+                                       "70717273747576777879"
+                                       "80818283848586878889"
+                                       "90919293949596979899";
+
+// Room for "-2147483648".
+struct ZVNameIndexText
+{
+    char_t chars[11];
+    uint32_t length;
+};
+
+static void ZVNameFormatIndex(int32_t p_index, ZVNameIndexText &r_text)
+{
+    // Negated as unsigned, so that the most negative index has its magnitude.
+    uint32_t t_value = p_index < 0 ? 0u - uint32_t(p_index) : uint32_t(p_index);
+    uint32_t t_sign = p_index < 0 ? 1 : 0;
+
+    uint32_t t_digits = 1;
+    for (uint32_t t_rest = t_value;; t_rest /= 10000, t_digits += 4)
+    {
+        if (t_rest < 10)
+            break;
+        if (t_rest < 100)
+        {
+            t_digits += 1;
+            break;
+        }
+        if (t_rest < 1000)
+        {
+            t_digits += 2;
+            break;
+        }
+        if (t_rest < 10000)
+        {
+            t_digits += 3;
+            break;
+        }
+    }
+
+    r_text.length = t_sign + t_digits;
+    uint32_t t_at = r_text.length;
+    while (t_value >= 100)
+    {
+        uint32_t t_pair = (t_value % 100) * 2;
+        t_value /= 100;
+        r_text.chars[--t_at] = s_digit_pairs[t_pair + 1];
+        r_text.chars[--t_at] = s_digit_pairs[t_pair];
+    }
+    if (t_value >= 10)
+    {
+        r_text.chars[--t_at] = s_digit_pairs[t_value * 2 + 1];
+        r_text.chars[--t_at] = s_digit_pairs[t_value * 2];
+    }
+    else
+        r_text.chars[--t_at] = char_t('0' + t_value);
+    if (t_sign != 0)
+        r_text.chars[0] = '-';
+}
+
+// Digits and "-" have no case and do not normalise, so the plain native hash is the caseless one, and the
+// name of an index is always the head of its class.
+static __ZVName *ZVNameFindIndex(const ZVNameIndexText &p_text, uint32_t p_hash)
+{
+    for (__ZVName *t_head = ZVNameBucket(p_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
+        if (t_head->hash == p_hash &&
+            ZVNameTextIsExactly(t_head->string, p_text.chars, p_text.length))
+            return t_head;
+    return nullptr;
+}
+
+bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
+{
+    ZVNameIndexText t_text;
+    ZVNameFormatIndex(p_index, t_text);
+    uint32_t t_hash = ZVHashNativeChars(t_text.chars, t_text.length);
+    if (__ZVName *t_name = ZVNameFindIndex(t_text, t_hash))
+    {
+        r_name = ZVValueRetain(t_name);
+        return true;
+    }
+    ZVStringRef t_string;
+    if (!ZVStringCreateWithNativeChars(t_text.chars, t_text.length, t_string))
+        return false;
+    if (!ZVNameMake(t_string, t_hash, nullptr, r_name))
+    {
+        ZVValueRelease(t_string);
+        return false;
+    }
+    return true;
+}
+
+ZVNameRef ZVNameLookupIndex(int32_t p_index)
+{
+    ZVNameIndexText t_text;
+    ZVNameFormatIndex(p_index, t_text);
+    return ZVNameFindIndex(t_text, ZVHashNativeChars(t_text.chars, t_text.length));
+}
+
+ZVNameRef ZVNameLookupCaseless(ZVStringRef p_string)
+{
+    if (p_string == nullptr)
+        p_string = kZVEmptyString;
+    return ZVNameFindClass(ZVStringHash(p_string, kZVStringOptionCaselessNormalised), p_string);
+}
+
+ZVStringRef ZVNameGetString(ZVNameRef p_name)
+{
+    return p_name->string;
+}
+
+ZVNameRef ZVNameGetCaselessSearchKey(ZVNameRef p_name)
+{
+    return p_name->key;
+}
+
+bool ZVNameIsEmpty(ZVNameRef p_name)
+{
+    return p_name == kZVEmptyName;
+}
+
+bool ZVNameIsEqualTo(ZVNameRef p_left, ZVNameRef p_right, ZVStringOptions p_options)
+{
+    if (p_left == p_right)
+        return true;
+    switch (p_options)
+    {
+    case kZVStringOptionExact:
+        return false;
+    case kZVStringOptionCaselessNormalised:
+        return p_left->key == p_right->key;
+    default:
+        return ZVStringIsEqualTo(p_left->string, p_right->string, p_options);
+    }
+}
+
+bool ZVNameIsEqualToCaseless(ZVNameRef p_left, ZVNameRef p_right)
+{
+    return p_left == p_right || p_left->key == p_right->key;
+}
+
+// Names made by ZVNAME, each holding here the one reference that its callers never release; they are
+// released when the foundation is finalised.
+static ZVNameRef *s_literal_names = nullptr;
+static uint32_t s_literal_name_count = 0;
+static uint32_t s_literal_name_capacity = 0;
+
+// Keeps a name for the rest of the process, taking over the caller's reference, which is released when this
+// name is already kept (so that a literal used in a hot path cannot wrap the reference count).
+static void ZVNameKeepLiteral(__ZVName *p_name)
+{
+    if ((p_name->flags & kZVNameFlagImmortal) != 0)
+    {
+        ZVValueRelease(p_name);
+        return;
+    }
+    p_name->flags |= kZVNameFlagImmortal;
+    // When the list cannot grow the name is simply never released.
+    if (s_literal_name_count == s_literal_name_capacity &&
+        !ZVMemoryResizeArray(s_literal_name_capacity < 64 ? 64 : s_literal_name_capacity * 2, s_literal_names,
+                             s_literal_name_capacity))
+        return;
+    s_literal_names[s_literal_name_count++] = p_name;
+}
+
+ZVNameRef ZVNAME(const char *p_text)
+{
+    size_t t_length = strlen(p_text);
+    if (t_length == 0)
+        return kZVEmptyName;
+    if (t_length <= UINT32_MAX)
+        if (__ZVName *t_name = ZVNameFindNative(p_text, uint32_t(t_length)))
+        {
+            if ((t_name->flags & kZVNameFlagImmortal) == 0)
+                ZVNameKeepLiteral(ZVValueRetain(t_name));
+            return t_name;
+        }
+
+    ZVStringRef t_string = ZVSTR(p_text);
+    ZVNameRef t_name;
+    if (t_string == nullptr || !ZVNameCreate(t_string, t_name))
+        return nullptr;
+    ZVNameKeepLiteral(t_name);
+    return t_name;
+}
+
+// Type operations
+
+static void ZVNameDestroy(ZVValueRef p_value)
+{
+    __ZVName *t_name = static_cast<__ZVName *>(p_value);
+    // A name outliving the table (released after the foundation was finalised) has no chain to leave.
+    if (s_buckets != nullptr)
+    {
+        for (__ZVName **t_link = &ZVNameBucket(t_name->hash); *t_link != nullptr; t_link = &(*t_link)->next)
+            if (*t_link == t_name)
+            {
+                *t_link = t_name->next;
+                break;
+            }
+        // The shared names were never counted.
+        bool t_is_shared = t_name == kZVEmptyName || t_name == kZVTrueName || t_name == kZVFalseName;
+        if (t_name->key == t_name && !t_is_shared)
+        {
+            s_class_count -= 1;
+            ZVNameTableShrinkIfSparse();
+        }
+    }
+    if (t_name->key != t_name)
+        ZVValueRelease(t_name->key);
+    ZVValueRelease(t_name->string);
+}
+
+static uint32_t ZVNameHashValue(ZVValueRef p_value)
+{
+    return static_cast<__ZVName *>(p_value)->hash;
+}
+
+static bool ZVNameCopyDescription(ZVValueRef p_value, ZVStringRef &r_description)
+{
+    return ZVStringCopy(static_cast<__ZVName *>(p_value)->string, r_description);
+}
+
+static const ZVValueTypeOps kZVNameOps = {
+    ZVNameDestroy, nullptr, nullptr, ZVNameHashValue, ZVNameCopyDescription, nullptr, nullptr,
+};
+
+// Lifecycle
+
+bool ZVNameInitialize()
+{
+    ZVValueSetTypeOps(kZVValueTypeCodeName, &kZVNameOps);
+    for (uint32_t i = 0; i < 256; i++)
+        s_folded_units[i] = ZVUnicodeFoldNative(char_t(i));
+    if (!ZVMemoryNewArray(kZVNameMinimumBucketCount, s_buckets, s_bucket_capacity))
+        return false;
+    s_bucket_count = kZVNameMinimumBucketCount;
+    s_class_count = 0;
+    if (!ZVNameCreateFromString(kZVEmptyString, kZVEmptyName) || !ZVNameCreate(kZVTrueString, kZVTrueName) ||
+        !ZVNameCreate(kZVFalseString, kZVFalseName))
+    {
+        ZVNameFinalize();
+        return false;
+    }
+    s_class_count = 0;
+    return true;
+}
+
+void ZVNameFinalize()
+{
+    for (uint32_t i = 0; i < s_literal_name_count; i++)
+        ZVValueRelease(s_literal_names[i]);
+    ZVMemoryDeleteArray(s_literal_names);
+    s_literal_names = nullptr;
+    s_literal_name_count = 0;
+    s_literal_name_capacity = 0;
+    ZVValueRelease(kZVFalseName);
+    ZVValueRelease(kZVTrueName);
+    ZVValueRelease(kZVEmptyName);
+    kZVFalseName = nullptr;
+    kZVTrueName = nullptr;
+    kZVEmptyName = nullptr;
+    ZVMemoryDeleteArray(s_buckets);
+    s_buckets = nullptr;
+    s_bucket_count = 0;
+    s_bucket_capacity = 0;
+    s_class_count = 0;
+}

@@ -1,0 +1,25 @@
+// The name record and the global name table. Foundation-internal.
+#pragma once
+
+#include "foundation/name.h"
+#include "foundation/value_private.h"
+
+// Members of one caseless class stand together in their bucket chain, the head first; every member that
+// is not the head holds one reference to it, so a head outlives its class.
+struct __ZVName : __ZVValue
+{
+    __ZVName *next;
+    __ZVName *key;
+    ZVStringRef string;
+    uint32_t hash;
+};
+
+// Set on a name made by ZVNAME: the table keeps one reference to it until the foundation is finalised.
+constexpr uint32_t kZVNameFlagImmortal = 1u << 0;
+
+bool ZVNameInitialize();
+void ZVNameFinalize();
+
+// The table's shape, for the tests of its growth and shrinking.
+uint32_t ZVNameTableGetBucketCount();
+uint32_t ZVNameTableGetClassCount();

@@ -1,0 +1,110 @@
+// The string record, its flag bits and the internal helpers that the other string sources (comparison,
+// editing, character units, formatting) share. Foundation-internal.
+#pragma once
+
+#include "foundation/string.h"
+#include "foundation/value_private.h"
+
+// Flag bits, in the low byte of the header's flags.
+//
+// Bits 3, 5 and 7 matter only for UTF-16 storage: a native string reads as basic, trivial and
+// native-compatible whatever they hold, and every operation that leaves a string native sets all three. On
+// a UTF-16 string a clear bit 3, 5 or 7 means "not known" until the facts scan has run (bit 4), and "does not
+// hold" after it (within the scan's early stops).
+constexpr uint32_t kZVStringFlagIndirect = 1u << 0;       // mutable; text is that of the string in `string`
+constexpr uint32_t kZVStringFlagMutable = 1u << 1;        // can be changed in place
+constexpr uint32_t kZVStringFlagUnicode = 1u << 2;        // buffer holds UTF-16 units; clear: native bytes
+constexpr uint32_t kZVStringFlagBasic = 1u << 3;          // no surrogate pair: one unit per codepoint
+constexpr uint32_t kZVStringFlagFactsComputed = 1u << 4;  // bits 3, 5, 7 worked out by the facts scan
+constexpr uint32_t kZVStringFlagTrivial = 1u << 5;        // one unit per character (grapheme cluster)
+constexpr uint32_t kZVStringFlagNumericCached = 1u << 6;  // numeric_value holds the string's number
+constexpr uint32_t kZVStringFlagCanBeNative = 1u << 7;    // every unit has a native form
+
+// The three facts that every native string has.
+constexpr uint32_t kZVStringNativeFacts = kZVStringFlagBasic | kZVStringFlagTrivial | kZVStringFlagCanBeNative;
+
+// The longest text a string may hold, in units.
+constexpr uint32_t kZVStringMaxLength = 0x7FFFFFFE;
+
+struct __ZVString : __ZVValue
+{
+    // Count of units; an indirect string holds here, instead, the immutable string whose text it has (its
+    // one reference).
+    union
+    {
+        uint32_t length;
+        ZVStringRef string;
+    };
+    // length + 1 units, native bytes or UTF-16 units by bit 2, the last always 0. Null only in an indirect
+    // string.
+    union
+    {
+        char_t *native_chars;
+        unichar_t *chars;
+    };
+    // Meaningful while bit 6 is set.
+    double numeric_value;
+    // Units the buffer holds, terminator included, for a mutable string; 0 for an immutable one (whose
+    // buffer is exactly length + 1 units).
+    uint32_t capacity;
+    // The lossy native form of an immutable UTF-16 string whose text does not fit the code page, made on
+    // the first request and owned by the string: the text of an immutable string never changes (it may be
+    // interned and hashed in tables), so it cannot be narrowed in place. Null otherwise.
+    uint32_t native_form_length;
+    char_t *native_form;
+};
+
+bool ZVStringInitialize();
+void ZVStringFinalize();
+
+inline uint32_t ZVStringFlags(ZVStringRef p_string)
+{
+    return p_string->flags;
+}
+
+inline bool ZVStringFlagIsSet(ZVStringRef p_string, uint32_t p_flag)
+{
+    return (p_string->flags & p_flag) != 0;
+}
+
+// The string whose record holds the text: the referenced string of an indirect one, else the string.
+inline ZVStringRef ZVStringResolved(ZVStringRef p_string)
+{
+    return (p_string->flags & kZVStringFlagIndirect) != 0 ? p_string->string : p_string;
+}
+
+// Gives an indirect mutable string its own buffer again (before any change, and before handing out a
+// buffer pointer); a direct string is left as it is. False when memory runs out.
+bool ZVStringResolveIndirect(ZVStringRef p_string);
+
+// Runs the facts scan on a UTF-16 string whose facts are unknown (no-op otherwise). Reads the referenced
+// string of an indirect one.
+void ZVStringComputeFacts(ZVStringRef p_string);
+
+// The buffer size in bytes that the growth rule gives for a text of p_length units.
+size_t ZVStringGrowthSize(uint32_t p_length, bool p_unicode);
+
+// Opens a gap of p_count units at p_index (clipped to the length) in a resolved mutable string, moving the
+// tail and terminator up; the length grows by p_count and the gap's contents are undefined. Fails with the
+// out-of-memory error past the length limit or when the buffer cannot grow (the string is unchanged).
+bool ZVStringOpenGap(ZVStringRef p_string, uint32_t p_index, uint32_t p_count);
+// Removes p_count units at p_index (the caller keeps them within the string), moving the tail down and
+// shrinking the buffer when it falls below half full.
+void ZVStringCloseGap(ZVStringRef p_string, uint32_t p_index, uint32_t p_count);
+
+// Converts a (resolved) native string's storage to UTF-16 in place; the text does not change. Bits 2, 3, 5
+// and 7 set, 4 and 6 cleared; capacity length + 1 for a mutable string, else 0.
+bool ZVStringConvertStorageToUnicode(ZVStringRef p_string);
+
+// Replaces a resolved mutable string's buffer by a new one (taken over), with its length and capacity in
+// units, and the storage form given; facts and numeric cache are dropped (native: bits 3, 5, 7 set).
+void ZVStringAdoptBuffer(ZVStringRef p_string, void *p_buffer, uint32_t p_length, uint32_t p_capacity,
+                         bool p_unicode);
+
+// Makes a string record of the given kind over a buffer that it takes over (length + 1 units, terminated).
+// The flags given are OR-ed in (mutable, UTF-16, facts). On failure the buffer is not freed.
+bool ZVStringCreateWithBuffer(void *p_buffer, uint32_t p_length, uint32_t p_capacity, uint32_t p_flags,
+                              ZVStringRef &r_string);
+
+// Exact equality (option 0): the same units, native bytes mapped through the code page.
+bool ZVStringIsEqualExact(ZVStringRef p_left, ZVStringRef p_right);

@@ -1,0 +1,540 @@
+// Arrays: exact and caseless keys, table growth and shrinking, key paths, copy on write, and the value
+// behaviour (equality, description) that other tables rely on.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/array.h"
+#include "foundation/array_private.h"
+#include "foundation/error.h"
+#include "foundation/name.h"
+#include "foundation/number.h"
+#include "foundation/proper_list.h"
+#include "foundation/string.h"
+
+namespace
+{
+// A test owns what it makes through these holders.
+class ArrayTest : public ::testing::Test
+{
+  protected:
+    ~ArrayTest() override
+    {
+        for (ZVValueRef t_value : m_owned)
+            ZVValueRelease(t_value);
+    }
+
+    ZVNameRef Name(const char *p_text)
+    {
+        ZVNameRef t_name = nullptr;
+        EXPECT_TRUE(ZVNameCreateWithNativeChars(p_text, static_cast<uint32_t>(std::strlen(p_text)), t_name));
+        m_owned.push_back(t_name);
+        return t_name;
+    }
+
+    ZVNumberRef Number(int32_t p_value)
+    {
+        ZVNumberRef t_number = nullptr;
+        EXPECT_TRUE(ZVNumberCreateWithInteger(p_value, t_number));
+        m_owned.push_back(t_number);
+        return t_number;
+    }
+
+    ZVStringRef String(const char *p_text)
+    {
+        ZVStringRef t_string = nullptr;
+        EXPECT_TRUE(ZVStringCreateWithCString(p_text, t_string));
+        m_owned.push_back(t_string);
+        return t_string;
+    }
+
+    ZVArrayRef Mutable()
+    {
+        ZVArrayRef t_array = nullptr;
+        EXPECT_TRUE(ZVArrayCreateMutable(t_array));
+        m_owned.push_back(t_array);
+        return t_array;
+    }
+
+    // Takes ownership of a value the test made itself.
+    template <typename T> T Own(T p_value)
+    {
+        m_owned.push_back(p_value);
+        return p_value;
+    }
+
+    int32_t FetchInteger(ZVArrayRef p_array, bool p_case_sensitive, const char *p_key)
+    {
+        ZVValueRef t_value;
+        if (!ZVArrayFetchValue(p_array, p_case_sensitive, Name(p_key), t_value))
+            return -1;
+        return ZVNumberFetchAsInteger(static_cast<ZVNumberRef>(t_value));
+    }
+
+    std::string Describe(ZVValueRef p_value)
+    {
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (!ZVValueCopyDescription(p_value, t_text.Out()))
+            return "<failed>";
+        return ZVStringGetCString(t_text);
+    }
+
+    std::vector<ZVValueRef> m_owned;
+};
+
+TEST_F(ArrayTest, CaselessStoreReplacesTheValueAndKeepsTheFirstKey)
+{
+    ZVArrayRef t_array = Mutable();
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, false, Name("Foo"), Number(1)));
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, false, Name("foo"), Number(2)));
+    EXPECT_EQ(ZVArrayGetCount(t_array), 1u);
+
+    uint32_t t_position = 0;
+    ZVNameRef t_key;
+    ZVValueRef t_value;
+    ASSERT_TRUE(ZVArrayIterate(t_array, t_position, t_key, t_value));
+    EXPECT_EQ(t_key, Name("Foo"));
+    EXPECT_EQ(ZVNumberFetchAsInteger(static_cast<ZVNumberRef>(t_value)), 2);
+
+    EXPECT_EQ(FetchInteger(t_array, false, "FOO"), 2);
+    EXPECT_EQ(FetchInteger(t_array, true, "FOO"), -1);
+    EXPECT_FALSE(ZVErrorIsPending());
+}
+
+TEST_F(ArrayTest, ExactStoreKeepsKeysThatDifferInCaseApart)
+{
+    ZVArrayRef t_array = Mutable();
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("Foo"), Number(1)));
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("foo"), Number(2)));
+    EXPECT_EQ(ZVArrayGetCount(t_array), 2u);
+    EXPECT_EQ(FetchInteger(t_array, true, "Foo"), 1);
+    EXPECT_EQ(FetchInteger(t_array, true, "foo"), 2);
+
+    // Removing one exactly leaves the other findable either way.
+    ASSERT_TRUE(ZVArrayRemoveValue(t_array, true, Name("Foo")));
+    EXPECT_EQ(ZVArrayGetCount(t_array), 1u);
+    EXPECT_EQ(FetchInteger(t_array, false, "FOO"), 2);
+}
+
+TEST_F(ArrayTest, TableGrowsWhenFullAndShrinksTwoStepsBelowItsLoad)
+{
+    ZVArrayRef t_array = Mutable();
+    EXPECT_EQ(ZVArrayGetCapacity(t_array), 0u);
+    std::vector<ZVNameRef> t_keys;
+    for (int i = 0; i < 20; i++)
+        t_keys.push_back(Name(("key" + std::to_string(i)).c_str()));
+
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(ZVArrayStoreValue(t_array, true, t_keys[i], Number(i)));
+    EXPECT_EQ(ZVArrayGetCapacity(t_array), 3u);
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, t_keys[3], Number(3)));
+    EXPECT_EQ(ZVArrayGetCapacity(t_array), 7u);
+
+    for (int i = 4; i < 20; i++)
+        ASSERT_TRUE(ZVArrayStoreValue(t_array, true, t_keys[i], Number(i)));
+    EXPECT_EQ(ZVArrayGetCapacity(t_array), 41u);
+
+    // At capacity 41 the table shrinks once the count falls below the load limit two steps down (11).
+    for (int i = 0; i < 9; i++)
+        ASSERT_TRUE(ZVArrayRemoveValue(t_array, true, t_keys[i]));
+    EXPECT_EQ(ZVArrayGetCount(t_array), 11u);
+    EXPECT_EQ(ZVArrayGetCapacity(t_array), 41u);
+    ASSERT_TRUE(ZVArrayRemoveValue(t_array, true, t_keys[9]));
+    EXPECT_EQ(ZVArrayGetCapacity(t_array), 13u);
+
+    for (int i = 10; i < 20; i++)
+    {
+        ZVValueRef t_value;
+        ASSERT_TRUE(ZVArrayFetchValue(t_array, true, t_keys[i], t_value));
+        EXPECT_EQ(ZVNumberFetchAsInteger(static_cast<ZVNumberRef>(t_value)), i);
+    }
+}
+
+// In a full table of three, removing one key leaves a tombstone: the others must still be found past
+// it, and a new key takes it without the table growing.
+TEST_F(ArrayTest, RemovedSlotIsPassedOverAndReused)
+{
+    ZVArrayRef t_array = Mutable();
+    const char *t_names[] = {"a", "b", "c"};
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name(t_names[i]), Number(i)));
+    ASSERT_TRUE(ZVArrayRemoveValue(t_array, true, Name("a")));
+    EXPECT_EQ(FetchInteger(t_array, true, "b"), 1);
+    EXPECT_EQ(FetchInteger(t_array, true, "c"), 2);
+    EXPECT_EQ(FetchInteger(t_array, true, "a"), -1);
+
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("d"), Number(3)));
+    EXPECT_EQ(ZVArrayGetCapacity(t_array), 3u);
+    EXPECT_EQ(ZVArrayGetCount(t_array), 3u);
+    EXPECT_EQ(FetchInteger(t_array, true, "d"), 3);
+
+    // Removing what is not there changes nothing.
+    ASSERT_TRUE(ZVArrayRemoveValue(t_array, true, Name("zz")));
+    EXPECT_EQ(ZVArrayGetCount(t_array), 3u);
+}
+
+struct Visit
+{
+    std::vector<ZVNameRef> keys;
+    size_t stop_after = SIZE_MAX;
+};
+
+bool RecordKey(void *p_context, ZVArrayRef, ZVNameRef p_key, ZVValueRef)
+{
+    Visit *t_visit = static_cast<Visit *>(p_context);
+    t_visit->keys.push_back(p_key);
+    return t_visit->keys.size() < t_visit->stop_after;
+}
+
+TEST_F(ArrayTest, IterationApplyAndDescriptionFollowTheSameSlotOrder)
+{
+    ZVArrayRef t_array = Mutable();
+    const char *t_names[] = {"a", "b", "c", "d", "e", "f", "g"};
+    for (int i = 0; i < 7; i++)
+        ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name(t_names[i]), Number(i)));
+
+    std::vector<ZVNameRef> t_iterated;
+    std::string t_expected = "{";
+    uint32_t t_position = 0;
+    ZVNameRef t_key;
+    ZVValueRef t_value;
+    while (ZVArrayIterate(t_array, t_position, t_key, t_value))
+    {
+        if (!t_iterated.empty())
+            t_expected += ", ";
+        t_expected += ZVStringGetCString(ZVNameGetString(t_key)) + std::string(": ") + Describe(t_value);
+        t_iterated.push_back(t_key);
+    }
+    t_expected += "}";
+    EXPECT_EQ(t_iterated.size(), 7u);
+
+    Visit t_visit;
+    EXPECT_TRUE(ZVArrayApply(t_array, RecordKey, &t_visit));
+    EXPECT_EQ(t_visit.keys, t_iterated);
+    EXPECT_EQ(Describe(t_array), t_expected);
+
+    Visit t_stopping;
+    t_stopping.stop_after = 2;
+    EXPECT_FALSE(ZVArrayApply(t_array, RecordKey, &t_stopping));
+    EXPECT_EQ(t_stopping.keys.size(), 2u);
+}
+
+TEST_F(ArrayTest, DescriptionQuotesStringsAndEmptyArrayIsBraces)
+{
+    EXPECT_EQ(Describe(kZVEmptyArray), "{}");
+    ZVArrayRef t_array = Mutable();
+    EXPECT_EQ(Describe(t_array), "{}");
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("a"), String("x")));
+    EXPECT_EQ(Describe(t_array), "{a: \"x\"}");
+}
+
+TEST_F(ArrayTest, IndexCallsUseIndexNamesAndNeverMakeThemToLookUp)
+{
+    ZVArrayRef t_array = Mutable();
+    ZVNumberRef t_ten = Number(10);
+    ASSERT_TRUE(ZVArrayStoreValueAtIndex(t_array, 1, t_ten));
+    ASSERT_TRUE(ZVArrayStoreValueAtIndex(t_array, -3, Number(30)));
+    EXPECT_EQ(FetchInteger(t_array, true, "1"), 10);
+    EXPECT_EQ(FetchInteger(t_array, true, "-3"), 30);
+
+    ZVValueRef t_value;
+    ASSERT_TRUE(ZVArrayFetchValueAtIndex(t_array, 1, t_value));
+    EXPECT_EQ(t_value, static_cast<ZVValueRef>(t_ten)) << "the fetch gives the stored value itself";
+
+    // An index whose name does not exist is absent, and asking does not make the name.
+    const int32_t t_unused = 918273645;
+    ASSERT_EQ(ZVNameLookupIndex(t_unused), nullptr);
+    EXPECT_FALSE(ZVArrayFetchValueAtIndex(t_array, t_unused, t_value));
+    EXPECT_TRUE(ZVArrayRemoveValueAtIndex(t_array, t_unused));
+    EXPECT_EQ(ZVNameLookupIndex(t_unused), nullptr);
+    EXPECT_FALSE(ZVErrorIsPending());
+
+    ASSERT_TRUE(ZVArrayRemoveValueAtIndex(t_array, 1));
+    EXPECT_FALSE(ZVArrayFetchValueAtIndex(t_array, 1, t_value));
+    EXPECT_EQ(ZVArrayGetCount(t_array), 1u);
+}
+
+TEST_F(ArrayTest, PathStoreMakesNestedArraysAndReplacesValuesThatAreNotArrays)
+{
+    ZVArrayRef t_array = Mutable();
+    ZVNameRef t_path[] = {Name("x"), Name("y")};
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("x"), Number(5)));
+    ASSERT_TRUE(ZVArrayStoreValueOnPath(t_array, true, t_path, 2, Number(7)));
+
+    ZVValueRef t_nested;
+    ASSERT_TRUE(ZVArrayFetchValue(t_array, true, Name("x"), t_nested));
+    ASSERT_EQ(ZVValueGetTypeCode(t_nested), kZVValueTypeCodeArray);
+    EXPECT_EQ(Describe(t_array), "{x: {y: 7}}");
+
+    ZVValueRef t_value;
+    ASSERT_TRUE(ZVArrayFetchValueOnPath(t_array, true, t_path, 2, t_value));
+    EXPECT_EQ(ZVNumberFetchAsInteger(static_cast<ZVNumberRef>(t_value)), 7);
+
+    // A deeper path through the number at x.y fails to fetch and, removed, changes nothing.
+    ZVNameRef t_deeper[] = {Name("x"), Name("y"), Name("z")};
+    EXPECT_FALSE(ZVArrayFetchValueOnPath(t_array, true, t_deeper, 3, t_value));
+    EXPECT_TRUE(ZVArrayRemoveValueOnPath(t_array, true, t_deeper, 3));
+    ZVNameRef t_absent[] = {Name("q"), Name("y")};
+    EXPECT_TRUE(ZVArrayRemoveValueOnPath(t_array, true, t_absent, 2));
+    EXPECT_EQ(Describe(t_array), "{x: {y: 7}}");
+    EXPECT_FALSE(ZVErrorIsPending());
+
+    // The span form walks the same path; caseless paths match caselessly at every level.
+    ZVNameRef t_upper[] = {Name("X"), Name("Y")};
+    EXPECT_FALSE(ZVArrayFetchValueOnPath(t_array, true, ZVSpan<const ZVNameRef>{t_upper, 2}, t_value));
+    ASSERT_TRUE(ZVArrayFetchValueOnPath(t_array, false, ZVSpan<const ZVNameRef>{t_upper, 2}, t_value));
+    ASSERT_TRUE(ZVArrayRemoveValueOnPath(t_array, false, ZVSpan<const ZVNameRef>{t_upper, 2}));
+    EXPECT_EQ(Describe(t_array), "{x: {}}");
+}
+
+// Storing along a path into a nested array that is shared (immutable) must change only this array's
+// copy of it.
+TEST_F(ArrayTest, PathStoreThroughAnImmutableNestedArrayLeavesItUnchanged)
+{
+    ZVNameRef t_inner_keys[] = {Name("y")};
+    ZVValueRef t_inner_values[] = {Number(1)};
+    ZVArrayRef t_inner = nullptr;
+    ASSERT_TRUE(ZVArrayCreate(true, t_inner_keys, t_inner_values, 1, t_inner));
+    Own(t_inner);
+    EXPECT_FALSE(ZVArrayIsMutable(t_inner));
+
+    ZVArrayRef t_array = Mutable();
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("x"), t_inner));
+    ZVNameRef t_path[] = {Name("x"), Name("z")};
+    ASSERT_TRUE(ZVArrayStoreValueOnPath(t_array, true, t_path, 2, Number(2)));
+
+    EXPECT_EQ(Describe(t_inner), "{y: 1}");
+    ZVValueRef t_nested;
+    ASSERT_TRUE(ZVArrayFetchValue(t_array, true, Name("x"), t_nested));
+    EXPECT_NE(t_nested, static_cast<ZVValueRef>(t_inner));
+    EXPECT_EQ(ZVArrayGetCount(static_cast<ZVArrayRef>(t_nested)), 2u);
+
+    ZVNameRef t_remove_path[] = {Name("x"), Name("y")};
+    ASSERT_TRUE(ZVArrayRemoveValueOnPath(t_array, true, t_remove_path, 2));
+    EXPECT_EQ(Describe(t_inner), "{y: 1}");
+}
+
+TEST_F(ArrayTest, MutableCopySharesTheTableUntilItsFirstChange)
+{
+    ZVNameRef t_keys[] = {Name("a"), Name("b")};
+    ZVValueRef t_values[] = {Number(1), Number(2)};
+    ZVArrayRef t_source = nullptr;
+    ASSERT_TRUE(ZVArrayCreate(true, t_keys, t_values, 2, t_source));
+    Own(t_source);
+
+    ZVArrayRef t_copy = nullptr;
+    ASSERT_TRUE(ZVArrayMutableCopy(t_source, t_copy));
+    Own(t_copy);
+    EXPECT_TRUE(ZVArrayIsMutable(t_copy));
+    EXPECT_TRUE(ZVArrayIsIndirect(t_copy));
+    EXPECT_EQ(ZVArrayGetCount(t_copy), 2u);
+    EXPECT_EQ(FetchInteger(t_copy, true, "b"), 2);
+    EXPECT_TRUE(ZVValueIsEqualTo(t_copy, t_source));
+
+    ASSERT_TRUE(ZVArrayStoreValue(t_copy, true, Name("a"), Number(9)));
+    EXPECT_FALSE(ZVArrayIsIndirect(t_copy));
+    EXPECT_EQ(FetchInteger(t_copy, true, "a"), 9);
+    EXPECT_EQ(FetchInteger(t_source, true, "a"), 1);
+    EXPECT_FALSE(ZVValueIsEqualTo(t_copy, t_source));
+}
+
+TEST_F(ArrayTest, CopyOfMutableArraySharesItsTableAndKeepsItsContentsWhenTheArrayChanges)
+{
+    ZVArrayRef t_array = Mutable();
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("a"), Number(1)));
+    ZVNameRef t_path[] = {Name("n"), Name("m")};
+    ASSERT_TRUE(ZVArrayStoreValueOnPath(t_array, true, t_path, 2, Number(2)));
+
+    ZVArrayRef t_copy = nullptr;
+    ASSERT_TRUE(ZVArrayCopy(t_array, t_copy));
+    Own(t_copy);
+    EXPECT_FALSE(ZVArrayIsMutable(t_copy));
+    EXPECT_TRUE(ZVArrayIsIndirect(t_array));
+
+    // The nested mutable array became immutable before it was shared.
+    ZVValueRef t_nested;
+    ASSERT_TRUE(ZVArrayFetchValue(t_copy, true, Name("n"), t_nested));
+    EXPECT_FALSE(ZVArrayIsMutable(static_cast<ZVArrayRef>(t_nested)));
+
+    ZVNameRef t_other_path[] = {Name("n"), Name("k")};
+    ASSERT_TRUE(ZVArrayStoreValueOnPath(t_array, true, t_other_path, 2, Number(3)));
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("a"), Number(4)));
+    EXPECT_EQ(FetchInteger(t_copy, true, "a"), 1);
+    ASSERT_TRUE(ZVArrayFetchValue(t_copy, true, Name("n"), t_nested));
+    EXPECT_EQ(ZVArrayGetCount(static_cast<ZVArrayRef>(t_nested)), 1u);
+
+    // After the change the array has its own table again: its next copy is a new value, and copying it
+    // again while it is unchanged gives that same value.
+    ZVArrayRef t_second = nullptr, t_third = nullptr;
+    ASSERT_TRUE(ZVArrayCopy(t_array, t_second));
+    Own(t_second);
+    ASSERT_TRUE(ZVArrayCopy(t_array, t_third));
+    Own(t_third);
+    EXPECT_EQ(t_second, t_third);
+    EXPECT_NE(t_second, t_copy);
+}
+
+TEST_F(ArrayTest, ReleasingFormsReuseTheValueWhenTheCallerHoldsTheOnlyReference)
+{
+    ZVArrayRef t_array = nullptr;
+    ASSERT_TRUE(ZVArrayCreateMutable(t_array));
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("a"), Number(1)));
+
+    ZVArrayRef t_immutable = nullptr;
+    ASSERT_TRUE(ZVArrayCopyAndRelease(t_array, t_immutable));
+    EXPECT_EQ(t_immutable, t_array);
+    EXPECT_FALSE(ZVArrayIsMutable(t_immutable));
+
+    ZVArrayRef t_mutable = nullptr;
+    ASSERT_TRUE(ZVArrayMutableCopyAndRelease(t_immutable, t_mutable));
+    EXPECT_EQ(t_mutable, t_array);
+    EXPECT_TRUE(ZVArrayIsMutable(t_mutable));
+
+    // With a second holder the releasing form makes a copy and leaves the holder's value alone.
+    ZVArrayRef t_holder = ZVValueRetain(t_mutable);
+    Own(t_holder);
+    ZVArrayRef t_frozen = nullptr;
+    ASSERT_TRUE(ZVArrayCopyAndRelease(t_mutable, t_frozen));
+    Own(t_frozen);
+    EXPECT_NE(t_frozen, t_holder);
+    EXPECT_TRUE(ZVArrayIsMutable(t_holder));
+    ASSERT_TRUE(ZVArrayStoreValue(t_holder, true, Name("b"), Number(2)));
+    EXPECT_EQ(ZVArrayGetCount(t_frozen), 1u);
+}
+
+TEST_F(ArrayTest, ChangingAnImmutableArrayFailsWithAnError)
+{
+    ZVNameRef t_keys[] = {Name("a")};
+    ZVValueRef t_values[] = {Number(1)};
+    ZVArrayRef t_array = nullptr;
+    ASSERT_TRUE(ZVArrayCreate(true, t_keys, t_values, 1, t_array));
+    Own(t_array);
+
+    EXPECT_FALSE(ZVArrayStoreValue(t_array, true, Name("b"), Number(2)));
+    EXPECT_TRUE(ZVErrorIsPending());
+    ZVErrorReset();
+    EXPECT_FALSE(ZVArrayRemoveValue(t_array, true, Name("a")));
+    EXPECT_TRUE(ZVErrorIsPending());
+    ZVErrorReset();
+    EXPECT_FALSE(ZVArrayStoreValue(kZVEmptyArray, true, Name("b"), Number(2)));
+    ZVErrorReset();
+    EXPECT_EQ(ZVArrayGetCount(t_array), 1u);
+    EXPECT_TRUE(ZVArrayIsEmpty(kZVEmptyArray));
+}
+
+TEST_F(ArrayTest, CreateStoresInOrderAndEmptyCreateIsTheSharedEmptyArray)
+{
+    ZVNameRef t_keys[] = {Name("k"), Name("K"), Name("j")};
+    ZVValueRef t_values[] = {Number(1), Number(2), Number(3)};
+    ZVArrayRef t_caseless = nullptr;
+    ASSERT_TRUE(ZVArrayCreate(false, t_keys, t_values, 3, t_caseless));
+    Own(t_caseless);
+    EXPECT_EQ(ZVArrayGetCount(t_caseless), 2u);
+    EXPECT_EQ(FetchInteger(t_caseless, true, "k"), 2);
+
+    ZVArrayRef t_empty = nullptr;
+    ASSERT_TRUE(ZVArrayCreate(true, nullptr, nullptr, 0, t_empty));
+    Own(t_empty);
+    EXPECT_EQ(t_empty, kZVEmptyArray);
+}
+
+TEST_F(ArrayTest, EqualityComparesKeysExactlyAndValuesAsValues)
+{
+    ZVArrayRef t_left = Mutable(), t_right = Mutable(), t_other_case = Mutable();
+    ZVNumberRef t_two_real = nullptr;
+    ASSERT_TRUE(ZVNumberCreateWithReal(2.0, t_two_real));
+    Own(t_two_real);
+
+    ASSERT_TRUE(ZVArrayStoreValue(t_left, true, Name("a"), Number(1)));
+    ASSERT_TRUE(ZVArrayStoreValue(t_left, true, Name("b"), Number(2)));
+    ASSERT_TRUE(ZVArrayStoreValue(t_right, true, Name("b"), t_two_real));
+    ASSERT_TRUE(ZVArrayStoreValue(t_right, true, Name("a"), Number(1)));
+    ASSERT_TRUE(ZVArrayStoreValue(t_other_case, true, Name("A"), Number(1)));
+    ASSERT_TRUE(ZVArrayStoreValue(t_other_case, true, Name("b"), Number(2)));
+
+    EXPECT_TRUE(ZVValueIsEqualTo(t_left, t_right));
+    EXPECT_EQ(ZVValueHash(t_left), ZVValueHash(t_right));
+    EXPECT_FALSE(ZVValueIsEqualTo(t_left, t_other_case));
+
+    ASSERT_TRUE(ZVArrayStoreValue(t_right, true, Name("a"), Number(5)));
+    EXPECT_FALSE(ZVValueIsEqualTo(t_left, t_right));
+}
+
+TEST_F(ArrayTest, ConvertsToProperListOnlyWhenKeysAreOneToCount)
+{
+    ZVArrayRef t_sequence = Mutable();
+    for (int32_t i = 3; i >= 1; i--)
+        ASSERT_TRUE(ZVArrayStoreValueAtIndex(t_sequence, i, Number(i * 10)));
+    ZVProperListRef t_list = nullptr;
+    ASSERT_TRUE(ZVArrayConvertToProperList(t_sequence, t_list));
+    ASSERT_NE(t_list, nullptr);
+    Own(t_list);
+    ASSERT_EQ(ZVProperListGetLength(t_list), 3u);
+    for (uint32_t i = 0; i < 3; i++)
+        EXPECT_EQ(ZVNumberFetchAsInteger(static_cast<ZVNumberRef>(ZVProperListFetchElementAtIndex(t_list, i))),
+                  static_cast<int32_t>(i + 1) * 10);
+
+    ZVArrayRef t_gap = Mutable();
+    ASSERT_TRUE(ZVArrayStoreValueAtIndex(t_gap, 1, Number(1)));
+    ASSERT_TRUE(ZVArrayStoreValueAtIndex(t_gap, 3, Number(3)));
+    ZVProperListRef t_none = kZVEmptyProperList;
+    ASSERT_TRUE(ZVArrayConvertToProperList(t_gap, t_none));
+    EXPECT_EQ(t_none, nullptr);
+
+    // "01" is not the index name 1.
+    ZVArrayRef t_padded = Mutable();
+    ASSERT_TRUE(ZVArrayStoreValue(t_padded, true, Name("01"), Number(1)));
+    ASSERT_TRUE(ZVArrayConvertToProperList(t_padded, t_none));
+    EXPECT_EQ(t_none, nullptr);
+}
+
+// The uniquing table finds an interned array by the hash of its contents, so an interned array must never
+// have its table taken over or become mutable in place; otherwise the table keeps a stale entry and a
+// later intern of an equal array reads freed memory.
+TEST_F(ArrayTest, InternedArrayKeepsItsContentsWhileItsMutableSourceChanges)
+{
+    ZVArrayRef t_array = nullptr;
+    ASSERT_TRUE(ZVArrayCreateMutable(t_array));
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("a"), Number(1)));
+    ZVValueRef t_unique = nullptr;
+    ASSERT_TRUE(ZVValueInter(t_array, t_unique));
+    ASSERT_TRUE(ZVValueIsUnique(t_unique));
+    ZVValueRelease(t_unique);
+
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("b"), Number(2)));
+    ZVValueRelease(t_array);
+
+    ZVArrayRef t_equal = Mutable();
+    ASSERT_TRUE(ZVArrayStoreValue(t_equal, true, Name("a"), Number(1)));
+    ZVValueRef t_again = nullptr;
+    ASSERT_TRUE(ZVValueInter(t_equal, t_again));
+    Own(t_again);
+    EXPECT_EQ(Describe(t_again), "{a: 1}");
+}
+
+TEST_F(ArrayTest, InternedArrayWithOneHolderIsCopiedNotMadeMutable)
+{
+    ZVNameRef t_keys[] = {Name("a")};
+    ZVValueRef t_values[] = {Number(1)};
+    ZVArrayRef t_array = nullptr;
+    ASSERT_TRUE(ZVArrayCreate(true, t_keys, t_values, 1, t_array));
+    ZVValueRef t_unique = nullptr;
+    ASSERT_TRUE(ZVValueInterAndRelease(t_array, t_unique));
+    ASSERT_EQ(ZVValueGetRetainCount(t_unique), 1u);
+
+    ZVArrayRef t_mutable = nullptr;
+    ASSERT_TRUE(ZVArrayMutableCopyAndRelease(static_cast<ZVArrayRef>(t_unique), t_mutable));
+    EXPECT_NE(static_cast<ZVValueRef>(t_mutable), t_unique);
+    ASSERT_TRUE(ZVArrayStoreValue(t_mutable, true, Name("b"), Number(2)));
+    ZVValueRelease(t_mutable);
+
+    ZVArrayRef t_equal = Mutable();
+    ASSERT_TRUE(ZVArrayStoreValue(t_equal, true, Name("a"), Number(1)));
+    ZVValueRef t_again = nullptr;
+    ASSERT_TRUE(ZVValueInter(t_equal, t_again));
+    Own(t_again);
+    EXPECT_EQ(Describe(t_again), "{a: 1}");
+}
+} // namespace

@@ -1,0 +1,242 @@
+// The allocator: minimum block sizes, zero-filling, resizing that keeps the old block on failure, and the
+// out-of-memory report of a failed allocation.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "foundation/error.h"
+#include "foundation/memory.h"
+#include "foundation/memory_private.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "foundation/typeinfo.h"
+
+namespace
+{
+bool FailEveryAllocation(size_t)
+{
+    return true;
+}
+
+// Fails exactly the allocation numbered s_fail_at (0-based) after arming; counts what it saw.
+size_t s_allocations = 0;
+size_t s_fail_at = 0;
+bool FailOneAllocation(size_t)
+{
+    return s_allocations++ == s_fail_at;
+}
+
+// Removes the hook and any pending error, whatever a test did.
+class MemoryTest : public ::testing::Test
+{
+  protected:
+    void TearDown() override
+    {
+        ZVMemorySetFailureHook(nullptr);
+        ZVErrorReset();
+    }
+
+    static void ExpectOutOfMemoryPending()
+    {
+        ZVErrorRef t_error = ZVErrorPeek();
+        ASSERT_NE(t_error, nullptr);
+        EXPECT_EQ(ZVErrorGetTypeInfo(t_error), kZVOutOfMemoryErrorTypeInfo);
+        EXPECT_TRUE(ZVStringIsEqualToCString(ZVErrorGetMessage(t_error), "out of memory", kZVStringOptionExact));
+    }
+};
+
+TEST_F(MemoryTest, ZeroByteRequestsGetUsableFourByteBlocks)
+{
+    void *t_block;
+    ASSERT_TRUE(ZVMemoryAllocate(0, t_block));
+    memset(t_block, 0xAB, 4);
+    ASSERT_TRUE(ZVMemoryReallocate(t_block, 0, t_block));
+    memset(t_block, 0xCD, 4);
+    ZVMemoryDeallocate(t_block);
+
+    ASSERT_TRUE(ZVMemoryAllocateCopy(nullptr, 0, t_block));
+    memset(t_block, 0, 4);
+    ZVMemoryDeallocate(t_block);
+
+    ASSERT_TRUE(ZVMemoryNew(0, t_block));
+    uint32_t t_word;
+    memcpy(&t_word, t_block, 4);
+    EXPECT_EQ(t_word, 0u);
+    ZVMemoryDelete(t_block);
+
+    ASSERT_TRUE(ZVMemoryNewArray(size_t(0), 16, t_block));
+    memset(t_block, 1, 4);
+    ZVMemoryDeleteArray(t_block);
+
+    ZVMemoryDeallocate(nullptr);
+    ZVMemoryDelete(nullptr);
+    ZVMemoryDeleteArray(nullptr);
+    EXPECT_FALSE(ZVErrorIsPending());
+}
+
+TEST_F(MemoryTest, AllocateCopyHoldsTheBytes)
+{
+    const char t_text[] = "quorvane";
+    char *t_copy;
+    ASSERT_TRUE(ZVMemoryAllocateCopy(t_text, sizeof(t_text), t_copy));
+    EXPECT_STREQ(t_copy, t_text);
+    EXPECT_NE(static_cast<const void *>(t_copy), static_cast<const void *>(t_text));
+    ZVMemoryDeallocate(t_copy);
+}
+
+TEST_F(MemoryTest, ResizedArraysZeroFillOnlyTheNewElements)
+{
+    uint32_t *t_array;
+    uint32_t t_count = 99;
+    ASSERT_TRUE(ZVMemoryNewArray(uint32_t(4), t_array, t_count));
+    ASSERT_EQ(t_count, 4u);
+    for (uint32_t i = 0; i < 4; i++)
+    {
+        EXPECT_EQ(t_array[i], 0u);
+        t_array[i] = 100 + i;
+    }
+
+    ASSERT_TRUE(ZVMemoryResizeArray(uint32_t(9), t_array, t_count));
+    ASSERT_EQ(t_count, 9u);
+    for (uint32_t i = 0; i < 4; i++)
+        EXPECT_EQ(t_array[i], 100 + i);
+    for (uint32_t i = 4; i < 9; i++)
+    {
+        EXPECT_EQ(t_array[i], 0u);
+        t_array[i] = 0xFFFFFFFFu;
+    }
+
+    // Shrinking drops elements; growing again must not bring their old contents back.
+    ASSERT_TRUE(ZVMemoryResizeArray(uint32_t(2), t_array, t_count));
+    ASSERT_TRUE(ZVMemoryResizeArray(uint32_t(6), t_array, t_count));
+    EXPECT_EQ(t_array[1], 101u);
+    for (uint32_t i = 2; i < 6; i++)
+        EXPECT_EQ(t_array[i], 0u);
+    ZVMemoryDeleteArray(t_array);
+
+    // A null block holds nothing, so every element of the first resize is zeroed.
+    size_t *t_sizes = nullptr;
+    size_t t_size_count = 0;
+    ASSERT_TRUE(ZVMemoryResizeArray(size_t(3), t_sizes, t_size_count));
+    EXPECT_EQ(t_size_count, 3u);
+    EXPECT_EQ(t_sizes[0] | t_sizes[1] | t_sizes[2], 0u);
+    ZVMemoryDeleteArray(t_sizes);
+}
+
+TEST_F(MemoryTest, FailedResizeKeepsTheOldBlockAndReportsOutOfMemory)
+{
+    char *t_block;
+    ASSERT_TRUE(ZVMemoryAllocateCopy("kept", 5, t_block));
+    ZVMemorySetFailureHook(FailEveryAllocation);
+    char *t_result = nullptr;
+    EXPECT_FALSE(ZVMemoryReallocate(t_block, 1000, t_result));
+    EXPECT_EQ(t_result, nullptr);
+    ExpectOutOfMemoryPending();
+    ZVMemorySetFailureHook(nullptr);
+    EXPECT_STREQ(t_block, "kept");
+    ZVMemoryDeallocate(t_block);
+    ZVErrorReset();
+
+    uint32_t *t_array;
+    uint32_t t_count;
+    ASSERT_TRUE(ZVMemoryNewArray(uint32_t(2), t_array, t_count));
+    t_array[1] = 7;
+    uint32_t *t_before = t_array;
+    ZVMemorySetFailureHook(FailEveryAllocation);
+    EXPECT_FALSE(ZVMemoryResizeArray(uint32_t(50), t_array, t_count));
+    ExpectOutOfMemoryPending();
+    ZVMemorySetFailureHook(nullptr);
+    EXPECT_EQ(t_array, t_before);
+    EXPECT_EQ(t_count, 2u);
+    EXPECT_EQ(t_array[1], 7u);
+    ZVMemoryDeleteArray(t_array);
+}
+
+TEST_F(MemoryTest, ArrayWhoseByteCountOverflowsFailsAsOutOfMemory)
+{
+    void *t_block = nullptr;
+    EXPECT_FALSE(ZVMemoryNewArray(SIZE_MAX / 2, 4, t_block));
+    EXPECT_EQ(t_block, nullptr);
+    ExpectOutOfMemoryPending();
+    ZVErrorReset();
+
+    size_t t_count = 1;
+    ASSERT_TRUE(ZVMemoryNewArray(size_t(1), 8, t_block, t_count));
+    EXPECT_FALSE(ZVMemoryResizeArray(SIZE_MAX / 4, 8, t_block, t_count));
+    EXPECT_EQ(t_count, 1u);
+    ExpectOutOfMemoryPending();
+    ZVMemoryDeleteArray(t_block);
+}
+
+TEST_F(MemoryTest, ArrayOfPointersHoldsWholePointers)
+{
+    int t_values[5];
+    int **t_pointers;
+    ASSERT_TRUE(ZVMemoryNewArrayOfPointers(5, t_pointers));
+    for (int i = 0; i < 5; i++)
+    {
+        EXPECT_EQ(t_pointers[i], nullptr);
+        t_pointers[i] = &t_values[i];
+    }
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(t_pointers[i], &t_values[i]);
+    ZVMemoryDeleteArray(t_pointers);
+}
+
+TEST_F(MemoryTest, ClearSecureZeroesEveryByte)
+{
+    unsigned char t_secret[33];
+    memset(t_secret, 0x5A, sizeof(t_secret));
+    ZVMemoryClearSecure(t_secret, 32);
+    for (size_t i = 0; i < 32; i++)
+        EXPECT_EQ(t_secret[i], 0) << i;
+    EXPECT_EQ(t_secret[32], 0x5A);
+}
+
+TEST_F(MemoryTest, FailedAllocationInsideAStringCreateReportsThePreBuiltError)
+{
+    ZVMemorySetFailureHook(FailEveryAllocation);
+    ZVStringRef t_string = nullptr;
+    EXPECT_FALSE(ZVStringCreateWithCString("a string long enough to need its own buffer", t_string));
+    EXPECT_EQ(t_string, nullptr);
+    ExpectOutOfMemoryPending();
+    // Reporting again allocates nothing: the same error comes back.
+    ZVErrorRef t_first = ZVErrorPeek();
+    EXPECT_FALSE(ZVStringCreateWithCString("another string that needs a buffer too", t_string));
+    EXPECT_EQ(ZVErrorPeek(), t_first);
+}
+
+// Each allocation an error create makes (record, message, info array, names) fails in turn; every failure
+// must leave the out-of-memory error pending and release what was already made (the leak checker sees the
+// rest at exit).
+TEST_F(MemoryTest, EveryFailingStepOfAnErrorCreateReportsOutOfMemory)
+{
+    ZVStringRef t_reason;
+    ASSERT_TRUE(ZVStringCreateWithCString("disk on fire", t_reason));
+    size_t t_failures = 0;
+    for (s_fail_at = 0;; s_fail_at++)
+    {
+        ASSERT_LT(s_fail_at, 1000u) << "the create never succeeded";
+        s_allocations = 0;
+        ZVMemorySetFailureHook(FailOneAllocation);
+        ZVErrorRef t_error = nullptr;
+        bool t_made = ZVErrorCreateS(t_error, kZVGenericErrorTypeInfo, "reason", t_reason, "extra", t_reason,
+                                     nullptr);
+        ZVMemorySetFailureHook(nullptr);
+        if (t_made)
+        {
+            EXPECT_TRUE(ZVStringIsEqualToCString(ZVErrorGetMessage(t_error), "disk on fire", kZVStringOptionExact));
+            ZVValueRelease(t_error);
+            break;
+        }
+        t_failures++;
+        EXPECT_EQ(t_error, nullptr);
+        ExpectOutOfMemoryPending();
+        ZVErrorReset();
+    }
+    EXPECT_GT(t_failures, 0u);
+    EXPECT_FALSE(ZVErrorIsPending());
+    ZVValueRelease(t_reason);
+}
+} // namespace

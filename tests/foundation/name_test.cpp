@@ -1,0 +1,464 @@
+// Names: one pointer per exact text, one key per caseless class, and a table that keeps finding them as it
+// grows and shrinks.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "foundation/error.h"
+#include "foundation/memory_private.h"
+#include "foundation/name.h"
+#include "foundation/name_private.h"
+#include "foundation/string.h"
+#include "foundation/string_edit.h"
+#include "foundation/value.h"
+
+namespace
+{
+ZVStringRef MakeString(const char *p_text)
+{
+    ZVStringRef t_string = nullptr;
+    EXPECT_TRUE(ZVStringCreateWithCString(p_text, t_string));
+    return t_string;
+}
+
+ZVNameRef MakeName(const char *p_text)
+{
+    ZVNameRef t_name = nullptr;
+    EXPECT_TRUE(ZVNameCreateAndRelease(MakeString(p_text), t_name));
+    return t_name;
+}
+
+ZVNameRef MakeUnicodeName(std::u16string p_text)
+{
+    ZVNameRef t_name = nullptr;
+    EXPECT_TRUE(ZVNameCreateWithChars(p_text.data(), uint32_t(p_text.size()), t_name));
+    return t_name;
+}
+
+// The name's text, as native bytes.
+std::string TextOf(ZVNameRef p_name)
+{
+    ZVStringRef t_string = ZVNameGetString(p_name);
+    std::string t_text(ZVStringGetLength(t_string), '\0');
+    ZVStringGetNativeChars(t_string, ZVRangeMake(0, uint32_t(t_text.size())), t_text.data());
+    return t_text;
+}
+
+ZVNameRef LookupCaseless(const char *p_text)
+{
+    ZVStringRef t_string = MakeString(p_text);
+    ZVNameRef t_name = ZVNameLookupCaseless(t_string);
+    ZVValueRelease(t_string);
+    return t_name;
+}
+} // namespace
+
+TEST(NameTest, CaselessEqualNamesAreDistinctButShareTheFirstAsKey)
+{
+    ZVNameRef t_first = MakeName("Foo");
+    ZVNameRef t_second = MakeName("foo");
+    ZVNameRef t_third = MakeName("FOO");
+
+    EXPECT_NE(t_first, t_second);
+    EXPECT_NE(t_second, t_third);
+    EXPECT_NE(t_first, t_third);
+    for (ZVNameRef t_name : {t_first, t_second, t_third})
+    {
+        EXPECT_EQ(ZVNameGetCaselessSearchKey(t_name), t_first);
+        EXPECT_TRUE(ZVNameIsEqualToCaseless(t_name, t_first));
+        EXPECT_TRUE(ZVNameIsEqualTo(t_name, t_third, kZVStringOptionCaselessNormalised));
+        EXPECT_TRUE(ZVNameIsEqualTo(t_name, t_second, kZVStringOptionCaseless));
+    }
+    EXPECT_FALSE(ZVNameIsEqualTo(t_first, t_second, kZVStringOptionExact));
+    EXPECT_FALSE(ZVNameIsEqualTo(t_first, t_third, kZVStringOptionNormalised));
+    EXPECT_TRUE(ZVNameIsEqualTo(t_first, t_first, kZVStringOptionExact));
+    EXPECT_EQ(TextOf(t_third), "FOO");
+
+    // The exact text again is the same pointer, whichever member of the class it is.
+    ZVNameRef t_again = MakeName("foo");
+    EXPECT_EQ(t_again, t_second);
+    EXPECT_EQ(ZVValueGetRetainCount(t_second), 2u);
+
+    for (ZVNameRef t_name : {t_again, t_third, t_second, t_first})
+        ZVValueRelease(t_name);
+}
+
+TEST(NameTest, CaselessLookupFindsTheHeadUntilTheClassIsGone)
+{
+    ZVNameRef t_head = MakeName("Quux");
+    ZVNameRef t_member = MakeName("quux");
+    ZVNameRef t_other = MakeName("QUUX");
+
+    EXPECT_EQ(LookupCaseless("qUuX"), t_head);
+    EXPECT_EQ(LookupCaseless("QUUX"), t_head);
+    EXPECT_EQ(LookupCaseless("quu"), nullptr);
+    EXPECT_EQ(LookupCaseless("quuxx"), nullptr);
+
+    ZVValueRelease(t_other);
+    ZVValueRelease(t_member);
+    ZVValueRelease(t_head);
+    EXPECT_EQ(LookupCaseless("quux"), nullptr);
+}
+
+TEST(NameTest, HeadReleasedFirstLivesWhileItsMembersDo)
+{
+    ZVNameRef t_head = MakeName("Widget");
+    ZVNameRef t_member = MakeName("WIDGET");
+    ZVValueRelease(t_head);
+
+    // The member's reference keeps the head, which still answers for the class.
+    EXPECT_EQ(ZVNameGetCaselessSearchKey(t_member), t_head);
+    EXPECT_EQ(LookupCaseless("widget"), t_head);
+    EXPECT_EQ(TextOf(t_head), "Widget");
+    ZVNameRef t_head_again = MakeName("Widget");
+    EXPECT_EQ(t_head_again, t_head);
+    ZVValueRelease(t_head_again);
+
+    ZVValueRelease(t_member);
+    EXPECT_EQ(LookupCaseless("widget"), nullptr);
+}
+
+TEST(NameTest, EmptyTextGivesTheSharedEmptyName)
+{
+    ZVNameRef t_name = MakeName("");
+    EXPECT_EQ(t_name, kZVEmptyName);
+    EXPECT_TRUE(ZVNameIsEmpty(t_name));
+    ZVValueRelease(t_name);
+
+    ZVNameRef t_from_null = nullptr;
+    ASSERT_TRUE(ZVNameCreate(nullptr, t_from_null));
+    EXPECT_EQ(t_from_null, kZVEmptyName);
+    ZVValueRelease(t_from_null);
+
+    ASSERT_TRUE(ZVNameCreateWithNativeChars("x", 0, t_name));
+    EXPECT_EQ(t_name, kZVEmptyName);
+    ZVValueRelease(t_name);
+
+    EXPECT_EQ(LookupCaseless(""), kZVEmptyName);
+    EXPECT_FALSE(ZVNameIsEmpty(kZVTrueName));
+}
+
+TEST(NameTest, SharedNamesAreFoundFromTheirTexts)
+{
+    ZVNameRef t_true = MakeName("true");
+    ZVNameRef t_false = MakeName("false");
+    EXPECT_EQ(t_true, kZVTrueName);
+    EXPECT_EQ(t_false, kZVFalseName);
+    EXPECT_EQ(LookupCaseless("TRUE"), kZVTrueName);
+    ZVValueRelease(t_true);
+    ZVValueRelease(t_false);
+}
+
+TEST(NameTest, IndexNamesAreTheNamesOfTheirDecimalTexts)
+{
+    struct Case
+    {
+        int32_t index;
+        const char *text;
+    };
+    const Case t_cases[] = {
+        {0, "0"},           {9, "9"},           {10, "10"},           {99, "99"},
+        {100, "100"},       {12345, "12345"},   {-7, "-7"},           {10000, "10000"},
+        {99999999, "99999999"}, {100000000, "100000000"}, {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        SCOPED_TRACE(t_case.text);
+        EXPECT_EQ(ZVNameLookupIndex(t_case.index), nullptr);
+
+        ZVNameRef t_by_index = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithIndex(t_case.index, t_by_index));
+        EXPECT_EQ(TextOf(t_by_index), t_case.text);
+        ZVNameRef t_by_text = MakeName(t_case.text);
+        EXPECT_EQ(t_by_text, t_by_index);
+        EXPECT_EQ(ZVNameLookupIndex(t_case.index), t_by_index);
+
+        // Made from the text first, the index finds it too.
+        ZVValueRelease(t_by_index);
+        ZVValueRelease(t_by_text);
+        EXPECT_EQ(ZVNameLookupIndex(t_case.index), nullptr);
+        t_by_text = MakeName(t_case.text);
+        ASSERT_TRUE(ZVNameCreateWithIndex(t_case.index, t_by_index));
+        EXPECT_EQ(t_by_index, t_by_text);
+        ZVValueRelease(t_by_index);
+        ZVValueRelease(t_by_text);
+    }
+}
+
+TEST(NameTest, EveryCreateCallFindsTheSameName)
+{
+    ZVNameRef t_name = MakeName("Caf\xE9");
+    ZVNameRef t_other = nullptr;
+
+    ASSERT_TRUE(ZVNameCreateWithNativeChars("Caf\xE9!", 4, t_other));
+    EXPECT_EQ(t_other, t_name);
+    ZVValueRelease(t_other);
+
+    ASSERT_TRUE(ZVNameCreateWithChars(u"Caf\u00E9", 4, t_other));
+    EXPECT_EQ(t_other, t_name);
+    ZVValueRelease(t_other);
+
+    // UTF-16 storage of the same text is still the same name.
+    ZVStringRef t_unicode = nullptr;
+    ASSERT_TRUE(ZVStringCreateUnicodeWithChars(u"Caf\u00E9", 4, t_unicode));
+    ASSERT_TRUE(ZVNameCreateAndRelease(t_unicode, t_other));
+    EXPECT_EQ(t_other, t_name);
+    ZVValueRelease(t_other);
+
+    // Accented letters have native case partners.
+    ZVNameRef t_upper = nullptr;
+    ASSERT_TRUE(ZVNameCreateWithNativeChars("CAF\xC9", 4, t_upper));
+    EXPECT_NE(t_upper, t_name);
+    EXPECT_EQ(ZVNameGetCaselessSearchKey(t_upper), t_name);
+    ZVValueRelease(t_upper);
+
+    ZVValueRelease(t_name);
+}
+
+TEST(NameTest, TextOutsideTheCodePageMakesCaselessClassesToo)
+{
+    ZVNameRef t_lower = MakeUnicodeName(u"\u03C3\u03BF\u03C6\u03AF\u03B1");
+    ZVNameRef t_upper = MakeUnicodeName(u"\u03A3\u039F\u03A6\u038A\u0391");
+    ZVNameRef t_again = MakeUnicodeName(u"\u03C3\u03BF\u03C6\u03AF\u03B1");
+    EXPECT_NE(t_lower, t_upper);
+    EXPECT_EQ(t_again, t_lower);
+    EXPECT_EQ(ZVNameGetCaselessSearchKey(t_upper), t_lower);
+    EXPECT_FALSE(ZVStringIsNative(ZVNameGetString(t_upper)));
+    for (ZVNameRef t_name : {t_again, t_upper, t_lower})
+        ZVValueRelease(t_name);
+}
+
+TEST(NameTest, DecomposedTextJoinsTheClassOfItsComposedForm)
+{
+    ZVNameRef t_composed = MakeName("r\xE9sum\xE9");
+    ZVNameRef t_decomposed = MakeUnicodeName(u"re\u0301sume\u0301");
+    EXPECT_NE(t_decomposed, t_composed);
+    EXPECT_EQ(ZVNameGetCaselessSearchKey(t_decomposed), t_composed);
+    EXPECT_TRUE(ZVNameIsEqualTo(t_composed, t_decomposed, kZVStringOptionNormalised));
+    EXPECT_FALSE(ZVNameIsEqualTo(t_composed, t_decomposed, kZVStringOptionCaseless));
+    EXPECT_FALSE(ZVNameIsEqualTo(t_composed, t_decomposed, kZVStringOptionExact));
+    ZVValueRelease(t_decomposed);
+    ZVValueRelease(t_composed);
+}
+
+TEST(NameTest, NameKeepsItsTextWhenTheMutableSourceChanges)
+{
+    ZVStringRef t_mutable = nullptr;
+    ASSERT_TRUE(ZVStringCreateMutable(0, t_mutable));
+    ASSERT_TRUE(ZVStringAppendNativeChars(t_mutable, "handler", 7));
+    ZVNameRef t_name = nullptr;
+    ASSERT_TRUE(ZVNameCreate(t_mutable, t_name));
+    ASSERT_TRUE(ZVStringAppendNativeChars(t_mutable, "Name", 4));
+
+    EXPECT_FALSE(ZVStringIsMutable(ZVNameGetString(t_name)));
+    EXPECT_EQ(TextOf(t_name), "handler");
+    EXPECT_EQ(ZVStringGetLength(t_mutable), 11u);
+    ZVValueRelease(t_mutable);
+    ZVValueRelease(t_name);
+}
+
+TEST(NameTest, ValueCallsUseTheCaselessHashAndTheText)
+{
+    ZVNameRef t_name = MakeName("MixedCase");
+    ZVNameRef t_lower = MakeName("mixedcase");
+    EXPECT_EQ(ZVValueHash(t_name), ZVStringHash(ZVNameGetString(t_name), kZVStringOptionCaselessNormalised));
+    EXPECT_EQ(ZVValueHash(t_name), ZVValueHash(t_lower));
+    EXPECT_TRUE(ZVValueIsUnique(t_name));
+    EXPECT_FALSE(ZVValueIsEqualTo(t_name, t_lower));
+
+    ZVStringRef t_description = nullptr;
+    ASSERT_TRUE(ZVValueCopyDescription(t_name, t_description));
+    ZVStringRef t_expected = MakeString("MixedCase");
+    EXPECT_TRUE(ZVValueIsEqualTo(t_description, t_expected));
+    ZVValueRelease(t_expected);
+    ZVValueRelease(t_description);
+    ZVValueRelease(t_lower);
+    ZVValueRelease(t_name);
+}
+
+TEST(NameTest, LiteralNamesAreOneNameThatCallsNeverOwn)
+{
+    ZVNameRef t_first = ZVNAME("literalName");
+    ASSERT_NE(t_first, nullptr);
+    uint32_t t_count = ZVValueGetRetainCount(t_first);
+    for (int i = 0; i < 100; i++)
+        EXPECT_EQ(ZVNAME("literalName"), t_first);
+    EXPECT_EQ(ZVValueGetRetainCount(t_first), t_count);
+
+    ZVNameRef t_made = MakeName("literalName");
+    EXPECT_EQ(t_made, t_first);
+    ZVValueRelease(t_made);
+    EXPECT_NE(ZVNAME("LITERALNAME"), t_first);
+    EXPECT_EQ(ZVNameGetCaselessSearchKey(ZVNAME("LITERALNAME")), t_first);
+
+    // A name that existed before its literal was used is kept alive by the literal.
+    ZVNameRef t_existing = MakeName("madeBeforeItsLiteral");
+    EXPECT_EQ(ZVNAME("madeBeforeItsLiteral"), t_existing);
+    ZVValueRelease(t_existing);
+    EXPECT_EQ(LookupCaseless("madeBeforeItsLiteral"), t_existing);
+    EXPECT_EQ(ZVNAME(""), kZVEmptyName);
+}
+
+TEST(NameTest, TableDoublesWhenClassesReachBucketsAndHalvesWhenSparse)
+{
+    const uint32_t t_buckets = ZVNameTableGetBucketCount();
+    ASSERT_EQ(t_buckets, 1024u);
+    const uint32_t t_classes = ZVNameTableGetClassCount();
+
+    // Members of an existing class do not count.
+    ZVNameRef t_member = MakeName("TRUE");
+    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes);
+
+    std::vector<ZVNameRef> t_names;
+    for (uint32_t i = t_classes; i < t_buckets; i++)
+        t_names.push_back(MakeName(("class" + std::to_string(i)).c_str()));
+    EXPECT_EQ(ZVNameTableGetClassCount(), t_buckets);
+    EXPECT_EQ(ZVNameTableGetBucketCount(), t_buckets);
+
+    t_names.push_back(MakeName("oneClassTooMany"));
+    EXPECT_EQ(ZVNameTableGetBucketCount(), t_buckets * 2);
+    EXPECT_EQ(ZVNameTableGetClassCount(), t_buckets + 1);
+
+    // Members made now stay with their moved heads.
+    ZVNameRef t_class_member = MakeName("CLASS1000");
+    EXPECT_EQ(ZVNameGetCaselessSearchKey(t_class_member), LookupCaseless("class1000"));
+
+    // Every name is still found after the move.
+    for (ZVNameRef t_name : t_names)
+    {
+        ZVNameRef t_again = nullptr;
+        ASSERT_TRUE(ZVNameCreate(ZVNameGetString(t_name), t_again));
+        EXPECT_EQ(t_again, t_name);
+        ZVValueRelease(t_again);
+    }
+
+    // Releasing down to a load below 5/16 halves the table, never below 1024; the survivors stay findable.
+    std::vector<ZVNameRef> t_kept(t_names.begin(), t_names.begin() + 300);
+    for (size_t i = 300; i < t_names.size(); i++)
+        ZVValueRelease(t_names[i]);
+    EXPECT_EQ(ZVNameTableGetBucketCount(), t_buckets);
+    for (ZVNameRef t_name : t_kept)
+    {
+        ZVNameRef t_again = nullptr;
+        ASSERT_TRUE(ZVNameCreate(ZVNameGetString(t_name), t_again));
+        EXPECT_EQ(t_again, t_name);
+        ZVValueRelease(t_again);
+    }
+    EXPECT_EQ(ZVNameGetCaselessSearchKey(t_class_member), LookupCaseless("class1000"));
+    ZVValueRelease(t_class_member);
+    for (ZVNameRef t_name : t_kept)
+        ZVValueRelease(t_name);
+    EXPECT_EQ(ZVNameTableGetBucketCount(), t_buckets);
+    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes);
+    ZVValueRelease(t_member);
+    EXPECT_FALSE(ZVErrorIsPending());
+}
+
+namespace
+{
+bool FailEveryAllocation(size_t)
+{
+    return true;
+}
+
+// The size of the bucket array of 2048 buckets.
+bool FailDoubledBucketArray(size_t p_size)
+{
+    return p_size == 2048 * sizeof(void *);
+}
+} // namespace
+
+TEST(NameTest, ExistingNamesAreFoundWithoutAllocating)
+{
+    ZVNameRef t_name = MakeName("lookupTarget");
+    ZVNameRef t_index = nullptr;
+    ASSERT_TRUE(ZVNameCreateWithIndex(4711, t_index));
+    ZVNameRef t_literal = ZVNAME("literalTarget");
+    ZVStringRef t_text = MakeString("LOOKUPTARGET");
+
+    ZVMemorySetFailureHook(FailEveryAllocation);
+    ZVNameRef t_found[5] = {};
+    bool t_results[5] = {
+        ZVNameCreateWithNativeChars("lookupTarget", 12, t_found[0]),
+        ZVNameCreateWithChars(u"lookupTarget", 12, t_found[1]),
+        ZVNameCreateWithIndex(4711, t_found[2]),
+        ZVNameCreate(ZVNameGetString(t_name), t_found[3]),
+        ZVNameCreateWithIndex(0, t_found[4]),
+    };
+    ZVNameRef t_literal_again = ZVNAME("literalTarget");
+    ZVNameRef t_caseless = ZVNameLookupCaseless(t_text);
+    ZVMemorySetFailureHook(nullptr);
+
+    EXPECT_TRUE(t_results[0] && t_results[1] && t_results[2] && t_results[3]);
+    EXPECT_EQ(t_found[0], t_name);
+    EXPECT_EQ(t_found[1], t_name);
+    EXPECT_EQ(t_found[2], t_index);
+    EXPECT_EQ(t_found[3], t_name);
+    EXPECT_EQ(t_literal_again, t_literal);
+    EXPECT_EQ(t_caseless, t_name);
+    // A name that does not exist yet cannot be made without memory.
+    EXPECT_FALSE(t_results[4]);
+    EXPECT_TRUE(ZVErrorIsPending());
+    ZVErrorReset();
+
+    for (ZVNameRef t_ref : t_found)
+        ZVValueRelease(t_ref);
+    ZVValueRelease(t_text);
+    ZVValueRelease(t_index);
+    ZVValueRelease(t_name);
+}
+
+TEST(NameTest, OutOfMemoryLeavesTheTableAsItWas)
+{
+    const uint32_t t_classes = ZVNameTableGetClassCount();
+    ZVNameRef t_head = MakeName("Sprocket");
+
+    ZVMemorySetFailureHook(FailEveryAllocation);
+    ZVNameRef t_new = nullptr, t_member = nullptr;
+    bool t_new_made = ZVNameCreateWithNativeChars("neverMade", 9, t_new);
+    bool t_member_made = ZVNameCreateWithChars(u"SPROCKET", 8, t_member);
+    ZVMemorySetFailureHook(nullptr);
+
+    EXPECT_FALSE(t_new_made);
+    EXPECT_FALSE(t_member_made);
+    EXPECT_TRUE(ZVErrorIsPending());
+    ZVErrorReset();
+    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes + 1);
+    EXPECT_EQ(LookupCaseless("neverMade"), nullptr);
+
+    // The class is intact: the member made now links after its head.
+    ZVNameRef t_later = MakeName("SPROCKET");
+    EXPECT_EQ(ZVNameGetCaselessSearchKey(t_later), t_head);
+    ZVValueRelease(t_later);
+    ZVValueRelease(t_head);
+}
+
+TEST(NameTest, FailedDoublingStillAddsTheNameAndIsRetried)
+{
+    const uint32_t t_buckets = ZVNameTableGetBucketCount();
+    ASSERT_EQ(t_buckets, 1024u);
+    std::vector<ZVNameRef> t_names;
+    for (uint32_t i = ZVNameTableGetClassCount(); i < t_buckets; i++)
+        t_names.push_back(MakeName(("filler" + std::to_string(i)).c_str()));
+
+    ZVMemorySetFailureHook(FailDoubledBucketArray);
+    ZVNameRef t_extra = nullptr;
+    bool t_made = ZVNameCreateWithNativeChars("pastTheLimit", 12, t_extra);
+    ZVMemorySetFailureHook(nullptr);
+    ASSERT_TRUE(t_made);
+    EXPECT_TRUE(ZVErrorIsPending());
+    ZVErrorReset();
+    EXPECT_EQ(ZVNameTableGetBucketCount(), t_buckets);
+    EXPECT_EQ(LookupCaseless("PASTTHELIMIT"), t_extra);
+    t_names.push_back(t_extra);
+
+    t_names.push_back(MakeName("nextClassGrows"));
+    EXPECT_EQ(ZVNameTableGetBucketCount(), t_buckets * 2);
+    for (ZVNameRef t_name : t_names)
+        EXPECT_EQ(ZVNameLookupCaseless(ZVNameGetString(t_name)), t_name);
+    for (ZVNameRef t_name : t_names)
+        ZVValueRelease(t_name);
+    EXPECT_EQ(ZVNameTableGetBucketCount(), t_buckets);
+}
