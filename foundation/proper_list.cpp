@@ -8,10 +8,11 @@
 
 #include "foundation/array.h"
 #include "foundation/error.h"
+#include "foundation/list.h"
 #include "foundation/memory.h"
 #include "foundation/proper_list_private.h"
 #include "foundation/string.h"
-#include "foundation/string_edit.h"
+#include "foundation/string_format.h"
 
 ZVProperListRef kZVEmptyProperList = nullptr;
 
@@ -769,25 +770,31 @@ static uint32_t ZVProperListHashOp(ZVValueRef p_value)
 static bool ZVProperListCopyDescriptionOp(ZVValueRef p_value, ZVStringRef &r_description)
 {
     ZVProperListRef t_list = static_cast<ZVProperListRef>(p_value);
-    ZVStringRef t_text;
-    if (!ZVStringCreateMutable(0, t_text))
+    if (ZVProperListIsEmpty(t_list))
+        return ZVStringFormat(r_description, "[]");
+    ZVStringRef t_separator;
+    if (!ZVStringCreateWithNativeChars(", ", 2, t_separator))
         return false;
-    bool t_success = ZVStringAppendNativeChar(t_text, '[');
+    ZVListRef t_joined;
+    bool t_success = ZVListCreateMutable(t_separator, t_joined);
+    ZVValueRelease(t_separator);
+    if (!t_success)
+        return false;
     for (uint32_t i = 0; t_success && i < ZVProperListGetLength(t_list); i++)
     {
         ZVStringRef t_element;
-        t_success = (i == 0 || ZVStringAppendNativeChars(t_text, ", ", 2)) &&
-                    ZVValueCopyDescription(ZVProperListElements(t_list)[i], t_element);
+        t_success = ZVValueCopyDescription(ZVProperListElements(t_list)[i], t_element);
         if (t_success)
         {
-            t_success = ZVStringAppend(t_text, t_element);
+            t_success = ZVListAppend(t_joined, t_element);
             ZVValueRelease(t_element);
         }
     }
-    if (t_success && ZVStringAppendNativeChar(t_text, ']') && ZVStringCopyAndRelease(t_text, r_description))
-        return true;
+    ZVStringRef t_text = nullptr;
+    t_success = t_success && ZVListCopyAsString(t_joined, t_text) && ZVStringFormat(r_description, "[%@]", t_text);
     ZVValueRelease(t_text);
-    return false;
+    ZVValueRelease(t_joined);
+    return t_success;
 }
 
 static const ZVValueTypeOps s_proper_list_ops = {

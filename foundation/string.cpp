@@ -561,6 +561,9 @@ bool ZVStringResolveIndirect(ZVStringRef p_string)
     return true;
 }
 
+// Each fact is settled exactly rather than left unknown at the first surprise: a combining sequence such as
+// "e" + U+0301 is basic (no surrogate pair) though not trivial, and the comparisons rely on telling that
+// apart from text that is not basic, since such a sequence can normalise into native text.
 void ZVStringComputeFacts(ZVStringRef p_string)
 {
     ZVStringRef t_string = ZVStringResolved(p_string);
@@ -570,31 +573,28 @@ void ZVStringComputeFacts(ZVStringRef p_string)
 
     const unichar_t *t_chars = t_string->chars;
     uint32_t t_length = t_string->length;
-    uint32_t t_set = kZVStringNativeFacts;
-    uint32_t t_clear = 0;
+    bool t_trivial = true;
+    bool t_native = true;
+    bool t_basic = true;
     for (uint32_t i = 0; i < t_length; i++)
     {
         unichar_t t_next = i + 1 < t_length ? t_chars[i + 1] : 0;
         if (i + 1 < t_length && ZVUnicodeIsHighSurrogate(t_chars[i]) && ZVUnicodeIsLowSurrogate(t_next))
         {
-            t_set = 0;
-            t_clear = kZVStringNativeFacts;
+            // A pair: none of the three facts holds, nothing more to learn.
+            t_basic = t_trivial = t_native = false;
             break;
         }
-        if (!ZVUnicodeIsGraphemeBreak(t_chars[i], t_next))
-        {
-            t_set = 0;
-            t_clear = kZVStringFlagCanBeNative | kZVStringFlagTrivial;
-            break;
-        }
+        // The terminating 0 follows the last unit, and a control always breaks.
+        if (t_trivial && !ZVUnicodeIsGraphemeBreak(t_chars[i], t_next))
+            t_trivial = t_native = false;
         char_t t_byte;
-        if (!ZVUnicodeMapToNative(t_chars[i], t_byte))
-        {
-            t_set = 0;
-            break;
-        }
+        if (t_native && !ZVUnicodeMapToNative(t_chars[i], t_byte))
+            t_native = false;
     }
-    t_string->flags = ((t_string->flags & ~t_clear) | t_set) | kZVStringFlagFactsComputed;
+    uint32_t t_facts = (t_basic ? kZVStringFlagBasic : 0) | (t_trivial ? kZVStringFlagTrivial : 0) |
+                       (t_native ? kZVStringFlagCanBeNative : 0);
+    t_string->flags = (t_string->flags & ~kZVStringNativeFacts) | t_facts | kZVStringFlagFactsComputed;
 }
 
 bool ZVStringOpenGap(ZVStringRef p_string, uint32_t p_index, uint32_t p_count)

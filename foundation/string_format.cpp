@@ -39,24 +39,24 @@ enum ZVFormatArgument : uint8_t
 enum ZVFormatPrefix : uint8_t
 {
     kZVFormatPrefixNone,
-    kZVFormatPrefixChar,     // hh
-    kZVFormatPrefixShort,    // h
-    kZVFormatPrefixLong,     // l
-    kZVFormatPrefixLongLong, // ll
-    kZVFormatPrefixIntMax,   // j
-    kZVFormatPrefixSize,     // z
-    kZVFormatPrefixPtrDiff,  // t
-    kZVFormatPrefixLongDouble, // L
-    kZVFormatPrefixInt64,    // I64
-    kZVFormatPrefixInt32,    // I32
-    kZVFormatPrefixIntPtr,   // I
+    kZVFormatPrefixChar,        // hh
+    kZVFormatPrefixShort,       // h
+    kZVFormatPrefixLong,        // l
+    kZVFormatPrefixLongLong,    // ll
+    kZVFormatPrefixIntMax,      // j
+    kZVFormatPrefixSize,        // z
+    kZVFormatPrefixPtrDiff,     // t
+    kZVFormatPrefixLongDouble,  // L
+    kZVFormatPrefixInt64,       // I64
+    kZVFormatPrefixInt32,       // I32
+    kZVFormatPrefixIntPtr,      // I
 };
 
 struct ZVFormatDirective
 {
     // The flags, width and precision as written ("%" excluded), then the conversion character.
-    const char *spec;
-    size_t spec_length;
+    const char *modifiers;
+    size_t modifiers_length;
     bool width_star;
     bool precision_star;
     ZVFormatPrefix prefix;
@@ -127,7 +127,7 @@ static inline bool ZVFormatIsDigit(char p_char)
 static bool ZVFormatReadDirective(const char *p_at, ZVFormatDirective &r_directive)
 {
     const char *t_at = p_at + 1;
-    r_directive.spec = t_at;
+    r_directive.modifiers = t_at;
     r_directive.width_star = false;
     r_directive.precision_star = false;
 
@@ -153,7 +153,7 @@ static bool ZVFormatReadDirective(const char *p_at, ZVFormatDirective &r_directi
             while (ZVFormatIsDigit(*t_at))
                 t_at++;
     }
-    r_directive.spec_length = size_t(t_at - r_directive.spec);
+    r_directive.modifiers_length = size_t(t_at - r_directive.modifiers);
 
     ZVFormatPrefix t_prefix = kZVFormatPrefixNone;
     switch (*t_at)
@@ -428,7 +428,7 @@ static bool ZVFormatInto(ZVStringRef x_result, const char *p_format, va_list &x_
             ZVFormatSkipArgument(ZVFormatArgumentOf(t_directive, t_prefix), x_args);
 
             t_needs_formatter = true;
-            t_success = t_text.Append("%", 1) && t_text.Append(t_directive.spec, t_directive.spec_length) &&
+            t_success = t_text.Append("%", 1) && t_text.Append(t_directive.modifiers, t_directive.modifiers_length) &&
                         t_text.Append(t_prefix, strlen(t_prefix)) && t_text.Append(&t_directive.conversion, 1);
         }
 

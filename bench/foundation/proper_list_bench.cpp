@@ -105,8 +105,9 @@ void ProperListStableSort_Baseline(benchmark::State &state)
         state.PauseTiming();
         std::vector<ZVValueRef> t_vector(t_values);
         state.ResumeTiming();
-        std::stable_sort(t_vector.begin(), t_vector.end(),
-                         [](ZVValueRef p_left, ZVValueRef p_right) { return CompareNumbers(nullptr, p_left, p_right) < 0; });
+        std::stable_sort(t_vector.begin(), t_vector.end(), [](ZVValueRef p_left, ZVValueRef p_right) {
+            return CompareNumbers(nullptr, p_left, p_right) < 0;
+        });
         benchmark::DoNotOptimize(t_vector.data());
     }
 }

@@ -671,7 +671,9 @@ TEST(StringFactsTest, ScanFindsWhatEachTextIs)
     const Case t_cases[] = {
         {"plain text in UTF-16 storage", u"abc\u00E9", true, true, true},
         {"surrogate pair", u"a\U0001F600", false, false, false},
-        {"combining sequence", u"e\u0301", false, false, false},
+        {"combining sequence is basic but not trivial", u"e\u0301", true, false, false},
+        {"text beyond the code page, one unit per character", u"\u65E5\u672C", true, true, false},
+        {"combining mark after text beyond the code page", u"\u65E5e\u0301", true, false, false},
     };
     for (const Case &t_case : t_cases)
     {

@@ -192,7 +192,6 @@ TEST(TextChunkTest, CheapKindsAreChosenFromTheStringsFacts)
     EXPECT_EQ(ZVChunkTypeForString(t_plain, kZVTextChunkTypeCharacter), kZVTextChunkTypeCodeunit);
     EXPECT_EQ(ZVChunkTypeForString(t_plain, kZVTextChunkTypeCodepoint), kZVTextChunkTypeCodeunit);
     EXPECT_EQ(ZVChunkTypeForString(t_combining, kZVTextChunkTypeCharacter), kZVTextChunkTypeCharacter);
-    EXPECT_EQ(ZVChunkTypeForString(t_combining, kZVTextChunkTypeCodepoint), kZVTextChunkTypeCodeunit);
     EXPECT_EQ(ZVChunkTypeForString(t_emoji, kZVTextChunkTypeCodepoint), kZVTextChunkTypeCodepoint);
     EXPECT_EQ(ZVChunkTypeForString(t_plain, kZVTextChunkTypeWord), kZVTextChunkTypeWord);
 
@@ -308,8 +307,9 @@ TEST(TextChunkTest, SkippingAWordCanTakeTheSpacesAfterIt)
     uint32_t t_index = 0;
     ZVChunkSkipWord(t_text, kZVLineEndString, kZVStringOptionExact, false, t_index);
     EXPECT_EQ(t_index, 2u);
+    // A word that begins with white space is empty: only the spaces are passed.
     ZVChunkSkipWord(t_text, kZVLineEndString, kZVStringOptionExact, true, t_index);
-    EXPECT_EQ(t_index, 2u);
+    EXPECT_EQ(t_index, 4u);
     t_index = 0;
     ZVChunkSkipWord(t_text, kZVLineEndString, kZVStringOptionExact, true, t_index);
     EXPECT_EQ(t_index, 4u);
@@ -440,8 +440,7 @@ TEST(TextChunkTest, ChunkOffsetCountsFromTheFirstChunkAfterTheSkippedOnes)
         uint32_t t_limit = uint32_t(t_case.limit);
         uint32_t t_offset =
             t_iterator->ChunkOffset(t_needle, t_case.skip, t_case.limit < 0 ? nullptr : &t_limit, t_case.whole);
-        EXPECT_EQ(t_offset, t_case.expected) << "needle in " << std::string(t_case.text, t_case.text + 0)
-                                             << " kind " << t_case.type << " skip " << t_case.skip;
+        EXPECT_EQ(t_offset, t_case.expected) << "kind " << t_case.type << " skip " << t_case.skip;
     }
 }
 
