@@ -61,7 +61,7 @@ TEST(BidiTest, LevelsFollowTheRulesOnTheExamples)
          kZVBidiDirectionLeftToRight, {0, 0, 1, 1, 0, 0}},
         {"digits after arabic letters are arabic numbers", {kArabicAlef, kArabicBeh, u'1', u'2'},
          kZVBidiDirectionLeftToRight, {1, 1, 2, 2}},
-        {"digits after latin stay with it", u"a 12", kZVBidiDirectionRightToLeft, {2, 1, 2, 2}},
+        {"digits after latin turn left-to-right", u"a 12", kZVBidiDirectionRightToLeft, {2, 2, 2, 2}},
         {"digits after hebrew at a left-to-right paragraph", {kAlef, u'1', u'2'}, kZVBidiDirectionLeftToRight,
          {1, 2, 2}},
         {"a separator between digits joins them", {kAlef, u' ', u'1', u',', u'2'}, kZVBidiDirectionLeftToRight,

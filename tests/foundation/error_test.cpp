@@ -4,6 +4,7 @@
 
 #include "foundation/array.h"
 #include "foundation/error.h"
+#include "foundation/error_private.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
@@ -270,5 +271,17 @@ TEST_F(ErrorTest, BacktraceKeepsLevelsInTheOrderAdded)
     // The error's end releases the targets it held.
     t_error.Reset();
     EXPECT_EQ(ZVValueGetRetainCount(t_target), 1u);
+}
+// Allocations can fail before the errors exist (the value core starts first); reporting then must not crash.
+TEST_F(ErrorTest, OutOfMemoryBeforeTheErrorsExistIsReportedByFalseAlone)
+{
+    ZVErrorFinalize();
+    EXPECT_EQ(kZVOutOfMemoryErrorTypeInfo, nullptr);
+    EXPECT_FALSE(ZVErrorThrowOutOfMemory());
+    EXPECT_FALSE(ZVErrorIsPending());
+    ASSERT_TRUE(ZVErrorInitialize());
+    EXPECT_FALSE(ZVErrorThrowOutOfMemory());
+    ASSERT_TRUE(ZVErrorIsPending());
+    EXPECT_EQ(ZVErrorGetTypeInfo(ZVErrorPeek()), kZVOutOfMemoryErrorTypeInfo);
 }
 } // namespace
