@@ -5,6 +5,7 @@
 #include "foundation/text_chunk.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "foundation/data.h"
@@ -245,13 +246,14 @@ class UnitReader
 };
 } // namespace
 
-void ZVChunkSkipWord(ZVStringRef p_string, ZVStringRef p_line_delimiter, ZVStringOptions p_options,
-                     bool p_skip_trailing_space, uint32_t &x_index)
+namespace
 {
-    UnitReader t_reader(p_string);
-    uint32_t t_length = t_reader.Length();
+void SkipWord(const UnitReader &p_reader, ZVStringRef p_string, ZVStringRef p_line_delimiter,
+              ZVStringOptions p_options, bool p_skip_trailing_space, uint32_t &x_index)
+{
+    uint32_t t_length = p_reader.Length();
     uint32_t t_index = x_index;
-    if (t_index < t_length && t_reader.At(t_index) == '"')
+    if (t_index < t_length && p_reader.At(t_index) == '"')
     {
         uint32_t t_quote = t_length;
         uint32_t t_found;
@@ -277,13 +279,20 @@ void ZVChunkSkipWord(ZVStringRef p_string, ZVStringRef p_line_delimiter, ZVStrin
     }
     else
     {
-        while (t_index < t_length && !t_reader.IsSpace(t_index))
+        while (t_index < t_length && !p_reader.IsSpace(t_index))
             t_index++;
     }
     if (p_skip_trailing_space)
-        while (t_index < t_length && t_reader.IsSpace(t_index))
+        while (t_index < t_length && p_reader.IsSpace(t_index))
             t_index++;
     x_index = t_index;
+}
+} // namespace
+
+void ZVChunkSkipWord(ZVStringRef p_string, ZVStringRef p_line_delimiter, ZVStringOptions p_options,
+                     bool p_skip_trailing_space, uint32_t &x_index)
+{
+    SkipWord(UnitReader(p_string), p_string, p_line_delimiter, p_options, p_skip_trailing_space, x_index);
 }
 
 // ---- Delimiter-aware searches.
@@ -371,6 +380,53 @@ bool ZVChunkDelimitedFind(ZVStringRef p_string, ZVRange p_range, ZVStringRef p_n
     }
     return false;
 }
+
+// ---- Finding delimiters.
+
+namespace
+{
+// The first occurrence of the delimiter in [p_from, p_end). A one-unit delimiter below "A" has no case and
+// does not normalise, so plain scans find it exactly where the general search would; so does a native byte
+// without a case partner in native text. Lines and items almost always have such delimiters.
+bool FindDelimiterFrom(ZVStringRef p_text, ZVStringRef p_delimiter, ZVStringOptions p_options, uint32_t p_from,
+                       uint32_t p_end, ZVRange &r_found)
+{
+    if (p_from >= p_end || ZVStringIsEmpty(p_delimiter))
+        return false;
+    if (ZVStringGetLength(p_delimiter) == 1)
+    {
+        unichar_t t_unit = ZVStringGetCharAtIndex(p_delimiter, 0);
+        ZVStringRef t_text = ZVStringResolved(p_text);
+        if (!ZVStringFlagIsSet(t_text, kZVStringFlagUnicode))
+        {
+            char_t t_byte;
+            bool t_caseless = p_options == kZVStringOptionCaseless || p_options == kZVStringOptionCaselessNormalised;
+            if (ZVUnicodeMapToNative(t_unit, t_byte) && (!t_caseless || !ZVNativeIsCased(byte_t(t_byte))))
+            {
+                const char_t *t_chars = t_text->native_chars;
+                const void *t_hit = memchr(t_chars + p_from, t_byte, p_end - p_from);
+                if (t_hit == nullptr)
+                    return false;
+                r_found = ZVRangeMake(uint32_t(static_cast<const char_t *>(t_hit) - t_chars), 1);
+                return true;
+            }
+        }
+        else if (t_unit < 0x41)
+        {
+            const unichar_t *t_units = t_text->chars;
+            for (uint32_t i = p_from; i < p_end; i++)
+                if (t_units[i] == t_unit)
+                {
+                    r_found = ZVRangeMake(i, 1);
+                    return true;
+                }
+            return false;
+        }
+    }
+    return ZVStringFind(p_text, ZVRangeMake(p_from, p_end - p_from), p_delimiter, p_options, r_found) &&
+           r_found.length != 0;
+}
+} // namespace
 
 // ---- The iterator base.
 
@@ -464,9 +520,7 @@ bool ZVDelimitedChunkIterator::Next()
     m_offset = uint32_t(t_start);
     m_first_chunk = false;
     ZVRange t_found;
-    if (!ZVStringIsEmpty(m_delimiter) &&
-        ZVStringFind(m_text, ZVRangeMake(m_offset, m_end - m_offset), m_delimiter, m_options, t_found) &&
-        t_found.length != 0)
+    if (FindDelimiterFrom(m_text, m_delimiter, m_options, m_offset, m_end, t_found))
     {
         m_length = t_found.offset - m_offset;
         m_delimiter_length = t_found.length;
@@ -553,7 +607,7 @@ bool ZVWordChunkIterator::Next()
     }
     m_offset = t_position;
     uint32_t t_word_end = t_position;
-    ZVChunkSkipWord(m_text, m_line_delimiter, m_options, false, t_word_end);
+    SkipWord(t_reader, m_text, m_line_delimiter, m_options, false, t_word_end);
     if (t_word_end >= m_end)
         m_exhausted = true;
     m_length = t_word_end - m_offset;
