@@ -67,6 +67,15 @@ void MarkNativeChanged(ZVStringRef p_string)
     p_string->flags = (p_string->flags | kZVStringNativeFacts) & ~kFactsAndCache;
 }
 
+// Every change starts here. An immutable string may be shared, hashed in tables or interned, so changing
+// one in place would corrupt every holder: it is refused rather than trusted to the caller.
+bool PrepareTarget(ZVStringRef x_target)
+{
+    if (!ZVStringIsMutable(x_target))
+        return ZVErrorThrowGeneric(ZVSTR("an immutable string cannot be changed"));
+    return ZVStringResolveIndirect(x_target);
+}
+
 // Holds a private copy of a text when the source is the target itself, whose buffer is about to move.
 class TextCopy
 {
@@ -162,7 +171,7 @@ bool InsertText(ZVStringRef x_target, uint32_t p_index, const Text &p_text)
 // Resolves the target, then reads the source (whose buffer the resolution may have moved) and inserts it.
 bool InsertString(ZVStringRef x_target, uint32_t p_index, ZVStringRef p_string, const ZVRange *p_range)
 {
-    if (!ZVStringResolveIndirect(x_target))
+    if (!PrepareTarget(x_target))
         return false;
     Text t_text = TextOf(p_string);
     if (p_range != nullptr)
@@ -175,7 +184,7 @@ bool InsertString(ZVStringRef x_target, uint32_t p_index, ZVStringRef p_string, 
 
 bool InsertRun(ZVStringRef x_target, uint32_t p_index, const void *p_chars, uint32_t p_count, bool p_native)
 {
-    if (!ZVStringResolveIndirect(x_target))
+    if (!PrepareTarget(x_target))
         return false;
     return InsertText(x_target, p_index, Text{p_chars, p_count, p_native});
 }
@@ -348,7 +357,7 @@ Text ArgumentText(ZVStringRef x_target, ZVStringRef p_string, TextCopy &r_copy, 
 
 bool ZVStringRemove(ZVStringRef x_target, ZVRange p_range)
 {
-    if (!ZVStringResolveIndirect(x_target))
+    if (!PrepareTarget(x_target))
         return false;
     ZVRange t_range = ClipRange(p_range, x_target->length);
     if (t_range.length == 0)
@@ -360,7 +369,7 @@ bool ZVStringRemove(ZVStringRef x_target, ZVRange p_range)
 
 bool ZVStringSubstring(ZVStringRef x_target, ZVRange p_range)
 {
-    if (!ZVStringResolveIndirect(x_target))
+    if (!PrepareTarget(x_target))
         return false;
     ZVRange t_range = ClipRange(p_range, x_target->length);
     if (t_range.offset == 0 && t_range.length == x_target->length)
@@ -376,7 +385,7 @@ bool ZVStringSubstring(ZVStringRef x_target, ZVRange p_range)
 
 bool ZVStringReplace(ZVStringRef x_target, ZVRange p_range, ZVStringRef p_replacement)
 {
-    if (!ZVStringResolveIndirect(x_target))
+    if (!PrepareTarget(x_target))
         return false;
     TextCopy t_copy;
     bool t_ok;
@@ -412,7 +421,7 @@ bool ZVStringReplace(ZVStringRef x_target, ZVRange p_range, ZVStringRef p_replac
 
 bool ZVStringPad(ZVStringRef x_target, uint32_t p_index, uint32_t p_count, ZVStringRef p_pad)
 {
-    if (!ZVStringResolveIndirect(x_target))
+    if (!PrepareTarget(x_target))
         return false;
     TextCopy t_copy;
     bool t_ok;
@@ -569,7 +578,7 @@ bool FindAndReplaceNative(ZVStringRef x_target, ZVStringRef p_pattern, const Tex
 bool ZVStringFindAndReplace(ZVStringRef x_target, ZVStringRef p_pattern, ZVStringRef p_replacement,
                             ZVStringOptions p_options)
 {
-    if (!ZVStringResolveIndirect(x_target))
+    if (!PrepareTarget(x_target))
         return false;
     if (x_target->length == 0 || ZVStringIsEmpty(p_pattern))
         return true;
@@ -628,7 +637,7 @@ bool ZVStringFindAndReplace(ZVStringRef x_target, ZVStringRef p_pattern, ZVStrin
 bool ZVStringFindAndReplaceChar(ZVStringRef x_target, codepoint_t p_from, codepoint_t p_to,
                                 ZVStringOptions p_options)
 {
-    if (!ZVStringResolveIndirect(x_target))
+    if (!PrepareTarget(x_target))
         return false;
     if (p_from <= 0xFFFF && p_to <= 0xFFFF && p_options == kZVStringOptionExact)
     {
@@ -672,7 +681,7 @@ enum class CaseChange
 
 bool ChangeCase(ZVStringRef x_target, CaseChange p_change, ZVLocaleRef p_locale)
 {
-    if (!ZVStringResolveIndirect(x_target))
+    if (!PrepareTarget(x_target))
         return false;
     if (!ZVStringFlagIsSet(x_target, kZVStringFlagUnicode))
     {
@@ -1099,7 +1108,7 @@ bool ZVStringBreakIntoChunks(ZVStringRef p_string, codepoint_t p_delimiter, ZVSt
             break;
     }
     ZVRange *t_ranges;
-    if (!ZVMemoryNewArray(t_count, sizeof(ZVRange), reinterpret_cast<void *&>(t_ranges)))
+    if (!ZVMemoryNewArray(size_t(t_count), t_ranges))
         return false;
     uint32_t t_position = 0;
     for (uint32_t i = 0; i < t_count; i++)

@@ -510,6 +510,15 @@ ZVDelimitedChunkIterator::~ZVDelimitedChunkIterator()
     ZVValueRelease(m_delimiter);
 }
 
+void ZVDelimitedChunkIterator::SetDelimiter(ZVStringRef p_delimiter)
+{
+    if (p_delimiter == m_delimiter)
+        return;
+    ZVValueRetain(p_delimiter);
+    ZVValueRelease(m_delimiter);
+    m_delimiter = p_delimiter;
+}
+
 bool ZVDelimitedChunkIterator::Next()
 {
     if (m_exhausted)
@@ -594,14 +603,12 @@ bool ZVWordChunkIterator::Next()
     if (t_start >= m_end)
         return false;
     uint32_t t_position = uint32_t(t_start);
-    m_offset = t_position;
-    m_length = 0;
     UnitReader t_reader(m_text);
     while (t_position < m_end && t_reader.IsSpace(t_position))
         t_position++;
+    // Only trailing white space is left: no chunk, and the position still tells the last one.
     if (t_position >= m_end)
     {
-        m_offset = m_end;
         m_exhausted = true;
         return false;
     }

@@ -150,6 +150,11 @@ class ZVDelimitedChunkIterator : public ZVTextChunkIterator
                              ZVTextChunkType p_type);
     ~ZVDelimitedChunkIterator() override;
 
+    // Takes effect from the next chunk on (a loop over lines or items follows changes of the running
+    // handler's delimiters this way).
+    void SetDelimiter(ZVStringRef p_delimiter);
+    ZVStringRef GetDelimiter() const { return m_delimiter; }
+
     bool Next() override;
     uint32_t ChunkOffset(ZVStringRef p_needle, uint32_t p_skip, const uint32_t *p_limit,
                          bool p_whole_matches) override;

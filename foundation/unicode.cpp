@@ -614,6 +614,27 @@ static bool ZVUnicodeIndexOfCodepoint(const void *p_text, uint32_t p_text_length
 {
     if (ZVUnicodeIsCaseless(p_options))
         p_codepoint = codepoint_t(u_foldCase(UChar32(p_codepoint), U_FOLD_CASE_DEFAULT));
+    // The sought codepoint goes through the same filters as the text: a singleton such as U+212A KELVIN
+    // SIGN is "K" once normalised, and only "K" can be found.
+    if ((p_options == kZVStringOptionNormalised || p_options == kZVStringOptionCaselessNormalised) &&
+        s_nfc != nullptr && !unorm2_isInert(s_nfc, UChar32(p_codepoint)))
+    {
+        UChar t_units[2], t_normalised[8];
+        int32_t t_length = 0;
+        U16_APPEND_UNSAFE(t_units, t_length, UChar32(p_codepoint));
+        UErrorCode t_status = U_ZERO_ERROR;
+        int32_t t_normalised_length = unorm2_normalize(s_nfc, t_units, t_length, t_normalised, 8, &t_status);
+        if (U_SUCCESS(t_status) && t_normalised_length > 0)
+        {
+            UChar32 t_result;
+            int32_t i = 0;
+            U16_NEXT(t_normalised, i, t_normalised_length, t_result);
+            // A codepoint that normalises to several stays as it is: no single codepoint of the text
+            // can equal it then.
+            if (i == t_normalised_length)
+                p_codepoint = codepoint_t(t_result);
+        }
+    }
     ZVCodepointFilterChain t_text(p_text, p_text_length, p_text_native, p_options, p_reverse);
     while (t_text->HasData())
     {

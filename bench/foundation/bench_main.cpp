@@ -32,7 +32,8 @@ class ComparisonReporter : public benchmark::ConsoleReporter
             if (t_slash == std::string::npos)
                 continue;
             std::string t_what = t_name.substr(0, t_slash), t_side = t_name.substr(t_slash + 1);
-            double t_ns = t_run.GetAdjustedRealTime();
+            // Times come in the benchmark's own unit; compare in nanoseconds.
+            double t_ns = t_run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(t_run.time_unit) * 1e9;
             if (t_side == "ours")
                 m_pairs[t_what].ours = t_ns;
             else if (t_side == "baseline")

@@ -228,7 +228,15 @@ void HashMegabyte_Ours(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(ZVHashChars(t_text.data(), t_text.size()));
 }
-BENCHMARK(HashMegabyte_Ours)->Name("hash 1 MB of text/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(HashMegabyte_Ours)->Name("hash 1 MB of text, std::hash/ours")->Unit(benchmark::kMicrosecond);
+
+void HashMegabyte_OursAgain(benchmark::State &state)
+{
+    const std::u16string &t_text = MegabyteOfText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ZVHashChars(t_text.data(), t_text.size()));
+}
+BENCHMARK(HashMegabyte_OursAgain)->Name("hash 1 MB of text, FNV-1a loop/ours")->Unit(benchmark::kMicrosecond);
 
 void HashMegabyte_Baseline(benchmark::State &state)
 {
@@ -236,5 +244,22 @@ void HashMegabyte_Baseline(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(std::hash<std::u16string_view>{}(std::u16string_view(t_text)));
 }
-BENCHMARK(HashMegabyte_Baseline)->Name("hash 1 MB of text/baseline")->Unit(benchmark::kMicrosecond);
+BENCHMARK(HashMegabyte_Baseline)->Name("hash 1 MB of text, std::hash/baseline")->Unit(benchmark::kMicrosecond);
+
+// The same FNV-1a over UTF-16 units as a plain loop: what our hash costs beyond the algorithm itself.
+void HashMegabyte_PlainLoop(benchmark::State &state)
+{
+    const std::u16string &t_text = MegabyteOfText();
+    for (auto _ : state)
+    {
+        uint32_t h = 0x811C9DC5;
+        for (char16_t c : t_text)
+        {
+            h = (h ^ (c & 0xFF)) * 0x01000193;
+            h = (h ^ (c >> 8)) * 0x01000193;
+        }
+        benchmark::DoNotOptimize(h);
+    }
+}
+BENCHMARK(HashMegabyte_PlainLoop)->Name("hash 1 MB of text, FNV-1a loop/baseline")->Unit(benchmark::kMicrosecond);
 } // namespace

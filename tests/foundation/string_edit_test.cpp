@@ -162,6 +162,18 @@ TEST(StringEditTest, AddingTextToACopyOfItselfReadsTheSourceAfterResolving)
     EXPECT_EQ(TextOf(t_original), u"xy");
 }
 
+TEST(StringEditTest, AnImmutableStringRefusesChanges)
+{
+    Auto t_fixed(Make(u"fixed"));
+    Auto t_more(Make(u"more"));
+    EXPECT_FALSE(ZVStringAppend(t_fixed, t_more));
+    EXPECT_TRUE(ZVErrorIsPending());
+    ZVErrorReset();
+    EXPECT_FALSE(ZVStringRemove(t_fixed, ZVRangeMake(0, 1)));
+    ZVErrorReset();
+    EXPECT_EQ(TextOf(t_fixed), u"fixed");
+}
+
 // ---- Removing and replacing.
 
 TEST(StringEditTest, RemovalAndSubstringClipTheirRanges)
