@@ -895,9 +895,11 @@ bool JoinStrings(ZVStringRef p_first, const unichar_t *p_separator, ZVStringRef 
             *t_at++ = *p_separator;
     }
     t_units[t_length] = 0;
+    // Text that fits the code page is also basic and trivial; the facts scan never runs once bit 7 is set,
+    // so those two are set with it.
     uint32_t t_flags = kZVStringFlagUnicode;
     if (ZVStringCanBeNative(p_first) && ZVStringCanBeNative(p_second) && t_separator_native)
-        t_flags |= kZVStringFlagCanBeNative;
+        t_flags |= kZVStringNativeFacts;
     if (!ZVStringCreateWithBuffer(t_units, uint32_t(t_length), 0, t_flags, r_string))
     {
         ZVMemoryDeallocate(t_units);

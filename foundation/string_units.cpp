@@ -132,7 +132,7 @@ bool ZVStringIsGraphemeClusterBoundary(ZVStringRef p_string, uint32_t p_index)
     if (ZVStringResolvedHasPairAt(t_string, p_index - 1))
         return false;
     uint32_t t_before_index = p_index, t_after_index = p_index;
-    codepoint_t t_before, t_after;
+    codepoint_t t_before = 0, t_after = 0;
     ZVStringStepCodepointBackward(p_string, t_before_index, t_before);
     ZVStringStepCodepointForward(p_string, t_after_index, t_after);
     return ZVUnicodeIsGraphemeBreak(t_before, t_after);
@@ -175,7 +175,7 @@ int32_t ZVStringGetPreviousCharacterBoundary(ZVStringRef p_string, uint32_t p_in
         if (t_position == 0)
             return 0;
         uint32_t t_previous = t_position;
-        codepoint_t t_before;
+        codepoint_t t_before = 0;
         ZVStringStepCodepointBackward(p_string, t_previous, t_before);
         if (ZVUnicodeIsGraphemeBreak(t_before, t_last))
             return int32_t(t_position);

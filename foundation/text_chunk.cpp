@@ -385,37 +385,62 @@ bool ZVChunkDelimitedFind(ZVStringRef p_string, ZVRange p_range, ZVStringRef p_n
 
 namespace
 {
+// What a plain scan needs to know of a delimiter, worked out once per delimiter rather than per chunk.
+struct DelimiterShape
+{
+    bool empty = true;
+    int32_t unit = -1;         // the one unit of a one-unit delimiter
+    int32_t native_byte = -1;  // its native byte, when it has one
+    bool cased = false;        // that byte has a case partner
+};
+
+DelimiterShape ShapeOf(ZVStringRef p_delimiter)
+{
+    DelimiterShape t_shape;
+    t_shape.empty = ZVStringIsEmpty(p_delimiter);
+    if (!t_shape.empty && ZVStringGetLength(p_delimiter) == 1)
+    {
+        t_shape.unit = ZVStringGetCharAtIndex(p_delimiter, 0);
+        char_t t_byte;
+        if (ZVUnicodeMapToNative(unichar_t(t_shape.unit), t_byte))
+        {
+            t_shape.native_byte = byte_t(t_byte);
+            t_shape.cased = ZVNativeIsCased(byte_t(t_byte));
+        }
+    }
+    return t_shape;
+}
+
 // The first occurrence of the delimiter in [p_from, p_end). A one-unit delimiter below "A" has no case and
 // does not normalise, so plain scans find it exactly where the general search would; so does a native byte
 // without a case partner in native text. Lines and items almost always have such delimiters.
-bool FindDelimiterFrom(ZVStringRef p_text, ZVStringRef p_delimiter, ZVStringOptions p_options, uint32_t p_from,
-                       uint32_t p_end, ZVRange &r_found)
+bool FindDelimiterFrom(ZVStringRef p_text, ZVStringRef p_delimiter, const DelimiterShape &p_shape,
+                       ZVStringOptions p_options, uint32_t p_from, uint32_t p_end, ZVRange &r_found)
 {
-    if (p_from >= p_end || ZVStringIsEmpty(p_delimiter))
+    if (p_from >= p_end || p_shape.empty)
         return false;
-    if (ZVStringGetLength(p_delimiter) == 1)
+    if (p_shape.unit >= 0)
     {
-        unichar_t t_unit = ZVStringGetCharAtIndex(p_delimiter, 0);
+        // Read afresh each time: an immutable text may change its storage form between two chunks.
         ZVStringRef t_text = ZVStringResolved(p_text);
         if (!ZVStringFlagIsSet(t_text, kZVStringFlagUnicode))
         {
-            char_t t_byte;
             bool t_caseless = p_options == kZVStringOptionCaseless || p_options == kZVStringOptionCaselessNormalised;
-            if (ZVUnicodeMapToNative(t_unit, t_byte) && (!t_caseless || !ZVNativeIsCased(byte_t(t_byte))))
+            if (p_shape.native_byte >= 0 && (!t_caseless || !p_shape.cased))
             {
                 const char_t *t_chars = t_text->native_chars;
-                const void *t_hit = memchr(t_chars + p_from, t_byte, p_end - p_from);
+                const void *t_hit = memchr(t_chars + p_from, p_shape.native_byte, p_end - p_from);
                 if (t_hit == nullptr)
                     return false;
                 r_found = ZVRangeMake(uint32_t(static_cast<const char_t *>(t_hit) - t_chars), 1);
                 return true;
             }
         }
-        else if (t_unit < 0x41)
+        else if (p_shape.unit < 0x41)
         {
             const unichar_t *t_units = t_text->chars;
             for (uint32_t i = p_from; i < p_end; i++)
-                if (t_units[i] == t_unit)
+                if (t_units[i] == p_shape.unit)
                 {
                     r_found = ZVRangeMake(i, 1);
                     return true;
@@ -450,6 +475,19 @@ ZVTextChunkIterator::ZVTextChunkIterator(ZVStringRef p_string, ZVRange p_range, 
 ZVTextChunkIterator::~ZVTextChunkIterator()
 {
     ZVValueRelease(m_text);
+}
+
+void *ZVTextChunkIterator::operator new(size_t p_size) noexcept
+{
+    void *t_block;
+    if (!ZVMemoryAllocate(p_size, t_block))
+        return nullptr;
+    return t_block;
+}
+
+void ZVTextChunkIterator::operator delete(void *p_block) noexcept
+{
+    ZVMemoryDeallocate(p_block);
 }
 
 uint32_t ZVTextChunkIterator::ChunkOffset(ZVStringRef p_needle, uint32_t p_skip, const uint32_t *p_limit,
@@ -496,6 +534,8 @@ ZVDelimitedChunkIterator::ZVDelimitedChunkIterator(ZVStringRef p_string, ZVStrin
     : ZVTextChunkIterator(p_string, p_type), m_delimiter_length(0), m_delimiter(ZVValueRetain(p_delimiter)),
       m_first_chunk(true)
 {
+    static_assert(sizeof(DelimiterShape) <= sizeof(m_shape_storage), "room for the delimiter's shape");
+    m_shape = new (m_shape_storage) DelimiterShape(ShapeOf(m_delimiter));
 }
 
 ZVDelimitedChunkIterator::ZVDelimitedChunkIterator(ZVStringRef p_string, ZVRange p_range, ZVStringRef p_delimiter,
@@ -503,6 +543,7 @@ ZVDelimitedChunkIterator::ZVDelimitedChunkIterator(ZVStringRef p_string, ZVRange
     : ZVTextChunkIterator(p_string, p_range, p_type), m_delimiter_length(0),
       m_delimiter(ZVValueRetain(p_delimiter)), m_first_chunk(true)
 {
+    m_shape = new (m_shape_storage) DelimiterShape(ShapeOf(m_delimiter));
 }
 
 ZVDelimitedChunkIterator::~ZVDelimitedChunkIterator()
@@ -517,6 +558,7 @@ void ZVDelimitedChunkIterator::SetDelimiter(ZVStringRef p_delimiter)
     ZVValueRetain(p_delimiter);
     ZVValueRelease(m_delimiter);
     m_delimiter = p_delimiter;
+    *m_shape = ShapeOf(m_delimiter);
 }
 
 bool ZVDelimitedChunkIterator::Next()
@@ -529,7 +571,7 @@ bool ZVDelimitedChunkIterator::Next()
     m_offset = uint32_t(t_start);
     m_first_chunk = false;
     ZVRange t_found;
-    if (FindDelimiterFrom(m_text, m_delimiter, m_options, m_offset, m_end, t_found))
+    if (FindDelimiterFrom(m_text, m_delimiter, *m_shape, m_options, m_offset, m_end, t_found))
     {
         m_length = t_found.offset - m_offset;
         m_delimiter_length = t_found.length;
@@ -862,20 +904,20 @@ ZVTextChunkIterator *ZVChunkCreateTextIterator(ZVStringRef p_string, const ZVRan
     {
         ZVStringRef t_delimiter =
             t_type == kZVTextChunkTypeLine ? t_line : t_type == kZVTextChunkTypeItem ? t_item : kZVLineEndString;
-        t_iterator = t_ranged ? new (std::nothrow) ZVDelimitedChunkIterator(p_string, t_range, t_delimiter, t_type)
-                              : new (std::nothrow) ZVDelimitedChunkIterator(p_string, t_delimiter, t_type);
+        t_iterator = t_ranged ? new ZVDelimitedChunkIterator(p_string, t_range, t_delimiter, t_type)
+                              : new ZVDelimitedChunkIterator(p_string, t_delimiter, t_type);
         break;
     }
     case kZVTextChunkTypeWord:
-        t_iterator = t_ranged ? new (std::nothrow) ZVWordChunkIterator(p_string, t_range, t_line)
-                              : new (std::nothrow) ZVWordChunkIterator(p_string, t_line);
+        t_iterator = t_ranged ? new ZVWordChunkIterator(p_string, t_range, t_line)
+                              : new ZVWordChunkIterator(p_string, t_line);
         break;
     case kZVTextChunkTypeSentence:
     case kZVTextChunkTypeTrueWord:
     {
         ZVBoundaryChunkIterator *t_boundary =
-            t_ranged ? new (std::nothrow) ZVBoundaryChunkIterator(p_string, t_range, t_type)
-                     : new (std::nothrow) ZVBoundaryChunkIterator(p_string, t_type);
+            t_ranged ? new ZVBoundaryChunkIterator(p_string, t_range, t_type)
+                     : new ZVBoundaryChunkIterator(p_string, t_type);
         if (t_boundary != nullptr && !t_boundary->Initialize())
         {
             delete t_boundary;
@@ -885,25 +927,22 @@ ZVTextChunkIterator *ZVChunkCreateTextIterator(ZVStringRef p_string, const ZVRan
         break;
     }
     case kZVTextChunkTypeCharacter:
-        t_iterator = t_ranged ? new (std::nothrow) ZVCharacterChunkIterator(p_string, t_range)
-                              : new (std::nothrow) ZVCharacterChunkIterator(p_string);
+        t_iterator = t_ranged ? new ZVCharacterChunkIterator(p_string, t_range)
+                              : new ZVCharacterChunkIterator(p_string);
         break;
     case kZVTextChunkTypeCodepoint:
-        t_iterator = t_ranged ? new (std::nothrow) ZVCodepointChunkIterator(p_string, t_range)
-                              : new (std::nothrow) ZVCodepointChunkIterator(p_string);
+        t_iterator = t_ranged ? new ZVCodepointChunkIterator(p_string, t_range)
+                              : new ZVCodepointChunkIterator(p_string);
         break;
     case kZVTextChunkTypeCodeunit:
-        t_iterator = t_ranged ? new (std::nothrow) ZVCodeunitChunkIterator(p_string, t_range)
-                              : new (std::nothrow) ZVCodeunitChunkIterator(p_string);
+        t_iterator = t_ranged ? new ZVCodeunitChunkIterator(p_string, t_range)
+                              : new ZVCodeunitChunkIterator(p_string);
         break;
     default:
         return nullptr;
     }
     if (t_iterator == nullptr)
-    {
-        ZVErrorThrowOutOfMemory();
         return nullptr;
-    }
     t_iterator->SetOptions(p_options);
     return t_iterator;
 }

@@ -4,6 +4,7 @@
 // Positions and lengths count UTF-16 code units of the string unless stated otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/string.h"
@@ -109,6 +110,11 @@ class ZVTextChunkIterator
 
     ZVTextChunkIterator(const ZVTextChunkIterator &) = delete;
     ZVTextChunkIterator &operator=(const ZVTextChunkIterator &) = delete;
+
+    // Iterators live in the foundation's allocator: `new` gives null (the out-of-memory error pending)
+    // when memory runs out, and the object is not constructed.
+    static void *operator new(size_t p_size) noexcept;
+    static void operator delete(void *p_block) noexcept;
 
     // Moves to the next chunk; false when there is none (the position then still describes the last
     // chunk produced).

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "foundation/bidi.h"
+#include "foundation/error.h"
 #include "foundation/memory.h"
+#include "foundation/memory_private.h"
 #include "foundation/string.h"
 
 namespace
@@ -155,4 +157,36 @@ TEST(BidiTest, TheFirstStrongCharacterSkipsIsolates)
         EXPECT_EQ(ZVBidiIsFirstStrongRightToLeft(t_string, t_case.start), t_case.right_to_left)
             << "case of length " << t_case.text.size() << " from " << t_case.start;
     }
+}
+
+namespace
+{
+int s_allocations_left = 0;
+
+bool FailAfterBudget(size_t)
+{
+    return s_allocations_left-- <= 0;
+}
+} // namespace
+
+TEST(BidiTest, RunningOutOfMemoryAtAnyStepFailsCleanly)
+{
+    ZVAutoRelease<ZVStringRef> t_text(Make({kAlef, u' ', u'a', kRLI, u'1', kPDI}));
+    // Each budget lets one more working array be made before the next one fails; whatever was made is
+    // freed again (the leak checker watches).
+    for (int t_budget = 0; t_budget < 4; t_budget++)
+    {
+        s_allocations_left = t_budget;
+        ZVMemorySetFailureHook(FailAfterBudget);
+        uint8_t *t_levels = nullptr;
+        uint32_t t_length = 0;
+        bool t_ok = ZVBidiResolveLevels(t_text, kZVBidiDirectionFind, t_levels, t_length);
+        ZVMemorySetFailureHook(nullptr);
+        EXPECT_FALSE(t_ok) << "budget " << t_budget;
+        EXPECT_EQ(t_levels, nullptr);
+        EXPECT_TRUE(ZVErrorIsPending());
+        ZVErrorReset();
+    }
+    EXPECT_EQ(Levels({kAlef, u' ', u'a', kRLI, u'1', kPDI}, kZVBidiDirectionFind),
+              (std::vector<int>{1, 1, 2, 1, 4, 1}));
 }

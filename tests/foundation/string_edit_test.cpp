@@ -7,6 +7,7 @@
 #include "foundation/array.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
+#include "foundation/memory_private.h"
 #include "foundation/name.h"
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
@@ -256,6 +257,45 @@ TEST(StringEditTest, PaddingPastTheLengthLimitFailsAndKeepsTheText)
     EXPECT_EQ(TextOf(t_target), u"ab");
 }
 
+namespace
+{
+// Makes every foundation allocation fail while it lives.
+class FailingAllocations
+{
+  public:
+    FailingAllocations() { ZVMemorySetFailureHook([](size_t) { return true; }); }
+    ~FailingAllocations() { ZVMemorySetFailureHook(nullptr); }
+};
+} // namespace
+
+TEST(StringEditTest, AFailedAllocationLeavesTheTargetAsItWas)
+{
+    Auto t_target(MakeMutable(u"abc"));
+    std::u16string t_long(300, u'x');
+    Auto t_long_string(Make(t_long)), t_pattern(Make(u"b")), t_replacement(Make(u"\u65E5"));
+    {
+        FailingAllocations t_failing;
+        EXPECT_FALSE(ZVStringAppend(t_target, t_long_string));
+        EXPECT_TRUE(ZVErrorIsPending());
+        ZVErrorReset();
+        // The native target would have to turn UTF-16 first.
+        EXPECT_FALSE(ZVStringFindAndReplace(t_target, t_pattern, t_replacement, kZVStringOptionExact));
+        ZVErrorReset();
+        EXPECT_FALSE(ZVStringInsertChars(t_target, 1, u"\u65E5", 1));
+        ZVErrorReset();
+    }
+    EXPECT_EQ(TextOf(t_target), u"abc");
+    EXPECT_TRUE(ZVStringIsNative(t_target));
+
+    Auto t_wide(MakeMutableUnicode(u"abc"));
+    {
+        FailingAllocations t_failing;
+        EXPECT_FALSE(ZVStringFindAndReplace(t_wide, t_pattern, t_replacement, kZVStringOptionExact));
+        ZVErrorReset();
+    }
+    EXPECT_EQ(TextOf(t_wide), u"abc");
+}
+
 // ---- Find and replace.
 
 TEST(StringEditTest, FindAndReplaceCoversEveryOccurrenceLeftToRight)
@@ -454,6 +494,7 @@ TEST(StringEditTest, JoiningIsNativeOnlyWhenEveryPartIs)
     ASSERT_TRUE(ZVStringCreateWithStrings(t_fits, t_native, t_joined.Out()));
     EXPECT_EQ(TextOf(t_joined), u"cdab");
     EXPECT_TRUE(ZVStringCanBeNative(t_joined));
+    EXPECT_TRUE(ZVStringIsTrivial(t_joined));
 }
 
 TEST(StringEditTest, DividingDropsTheUnitAtTheDivision)

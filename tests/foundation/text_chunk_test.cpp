@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/error.h"
+#include "foundation/memory_private.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/text_chunk.h"
@@ -256,6 +258,32 @@ TEST(TextChunkTest, ItemsUseTheItemDelimiterOfAnyLength)
     EXPECT_FALSE(t_iterator->Next());
 }
 
+TEST(TextChunkTest, ADelimiterChangedMidwayTakesEffectFromTheNextChunk)
+{
+    Auto t_text(Make(u"a,b;c,d")), t_semicolon(Make(u";"));
+    std::unique_ptr<ZVTextChunkIterator> t_base(ZVChunkCreateTextIterator(
+        t_text, nullptr, kZVTextChunkTypeItem, kZVLineEndString, kZVCommaString, kZVStringOptionExact));
+    auto *t_iterator = static_cast<ZVDelimitedChunkIterator *>(t_base.get());
+    ASSERT_TRUE(t_iterator->Next());
+    EXPECT_EQ(TextOf(t_text, t_iterator->GetRange()), u"a");
+    t_iterator->SetDelimiter(t_semicolon);
+    ASSERT_TRUE(t_iterator->Next());
+    EXPECT_EQ(TextOf(t_text, t_iterator->GetRange()), u"b");
+    ASSERT_TRUE(t_iterator->Next());
+    EXPECT_EQ(TextOf(t_text, t_iterator->GetRange()), u"c,d");
+    EXPECT_FALSE(t_iterator->Next());
+}
+
+TEST(TextChunkTest, AFailedNextLeavesTheLastChunkInPlace)
+{
+    Auto t_text(Make(u"ab   "));
+    auto t_iterator = Iterate(t_text, kZVTextChunkTypeWord);
+    ASSERT_TRUE(t_iterator->Next());
+    EXPECT_FALSE(t_iterator->Next());
+    EXPECT_EQ(t_iterator->GetOffset(), 0u);
+    EXPECT_EQ(t_iterator->GetLength(), 2u);
+}
+
 TEST(TextChunkTest, ARangeLimitsTheWalkAndKeepsPositionsInTheWholeText)
 {
     Auto t_text(Make(u"a,b,c,d"));
@@ -485,4 +513,19 @@ TEST(TextChunkTest, AllItemsOfALongLineAreWalkedInOnePass)
         t_seen++;
     }
     EXPECT_EQ(t_seen, kItems);
+}
+
+TEST(TextChunkTest, TheFactoryGivesNoIteratorWhenMemoryRunsOut)
+{
+    Auto t_text(Make(u"One. Two."));
+    for (ZVTextChunkType t_type : {kZVTextChunkTypeItem, kZVTextChunkTypeSentence, kZVTextChunkTypeCodeunit})
+    {
+        ZVMemorySetFailureHook([](size_t) { return true; });
+        ZVTextChunkIterator *t_iterator =
+            ZVChunkCreateTextIterator(t_text, nullptr, t_type, kZVLineEndString, kZVCommaString, kZVStringOptionExact);
+        ZVMemorySetFailureHook(nullptr);
+        EXPECT_EQ(t_iterator, nullptr) << "kind " << t_type;
+        EXPECT_TRUE(ZVErrorIsPending());
+        ZVErrorReset();
+    }
 }
