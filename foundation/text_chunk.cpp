@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "foundation/data.h"
 #include "foundation/error.h"
@@ -225,7 +224,26 @@ class UnitReader
 
     unichar_t At(uint32_t p_index) const
     {
-        return m_units != nullptr ? m_units[p_index] : ZVUnicodeMapFromNative(char_t(m_native[p_index]));
+        if (m_units != nullptr)
+            return m_units[p_index];
+        byte_t t_byte = m_native[p_index];
+        return t_byte < 0x80 ? unichar_t(t_byte) : ZVUnicodeMapFromNative(char_t(t_byte));
+    }
+
+    // The first index in [p_from, p_end) whose unit is (is not) white space, or p_end. The storage test is
+    // made once per run rather than once per unit.
+    uint32_t SkipWhile(uint32_t p_from, uint32_t p_end, bool p_space) const
+    {
+        uint32_t i = p_from;
+        if (m_units == nullptr)
+        {
+            while (i < p_end && m_native_space[m_native[i]] == p_space)
+                i++;
+            return i;
+        }
+        while (i < p_end && IsSpace(i) == p_space)
+            i++;
+        return i;
     }
 
     bool IsSpace(uint32_t p_index) const
@@ -278,13 +296,9 @@ void SkipWord(const UnitReader &p_reader, ZVStringRef p_string, ZVStringRef p_li
             t_index = t_length;
     }
     else
-    {
-        while (t_index < t_length && !p_reader.IsSpace(t_index))
-            t_index++;
-    }
+        t_index = p_reader.SkipWhile(t_index, t_length, false);
     if (p_skip_trailing_space)
-        while (t_index < t_length && p_reader.IsSpace(t_index))
-            t_index++;
+        t_index = p_reader.SkipWhile(t_index, t_length, true);
     x_index = t_index;
 }
 } // namespace
@@ -385,18 +399,9 @@ bool ZVChunkDelimitedFind(ZVStringRef p_string, ZVRange p_range, ZVStringRef p_n
 
 namespace
 {
-// What a plain scan needs to know of a delimiter, worked out once per delimiter rather than per chunk.
-struct DelimiterShape
+ZVChunkDelimiterShape ShapeOf(ZVStringRef p_delimiter)
 {
-    bool empty = true;
-    int32_t unit = -1;         // the one unit of a one-unit delimiter
-    int32_t native_byte = -1;  // its native byte, when it has one
-    bool cased = false;        // that byte has a case partner
-};
-
-DelimiterShape ShapeOf(ZVStringRef p_delimiter)
-{
-    DelimiterShape t_shape;
+    ZVChunkDelimiterShape t_shape;
     t_shape.empty = ZVStringIsEmpty(p_delimiter);
     if (!t_shape.empty && ZVStringGetLength(p_delimiter) == 1)
     {
@@ -414,7 +419,7 @@ DelimiterShape ShapeOf(ZVStringRef p_delimiter)
 // The first occurrence of the delimiter in [p_from, p_end). A one-unit delimiter below "A" has no case and
 // does not normalise, so plain scans find it exactly where the general search would; so does a native byte
 // without a case partner in native text. Lines and items almost always have such delimiters.
-bool FindDelimiterFrom(ZVStringRef p_text, ZVStringRef p_delimiter, const DelimiterShape &p_shape,
+bool FindDelimiterFrom(ZVStringRef p_text, ZVStringRef p_delimiter, const ZVChunkDelimiterShape &p_shape,
                        ZVStringOptions p_options, uint32_t p_from, uint32_t p_end, ZVRange &r_found)
 {
     if (p_from >= p_end || p_shape.empty)
@@ -534,8 +539,7 @@ ZVDelimitedChunkIterator::ZVDelimitedChunkIterator(ZVStringRef p_string, ZVStrin
     : ZVTextChunkIterator(p_string, p_type), m_delimiter_length(0), m_delimiter(ZVValueRetain(p_delimiter)),
       m_first_chunk(true)
 {
-    static_assert(sizeof(DelimiterShape) <= sizeof(m_shape_storage), "room for the delimiter's shape");
-    m_shape = new (m_shape_storage) DelimiterShape(ShapeOf(m_delimiter));
+    m_shape = ShapeOf(m_delimiter);
 }
 
 ZVDelimitedChunkIterator::ZVDelimitedChunkIterator(ZVStringRef p_string, ZVRange p_range, ZVStringRef p_delimiter,
@@ -543,7 +547,7 @@ ZVDelimitedChunkIterator::ZVDelimitedChunkIterator(ZVStringRef p_string, ZVRange
     : ZVTextChunkIterator(p_string, p_range, p_type), m_delimiter_length(0),
       m_delimiter(ZVValueRetain(p_delimiter)), m_first_chunk(true)
 {
-    m_shape = new (m_shape_storage) DelimiterShape(ShapeOf(m_delimiter));
+    m_shape = ShapeOf(m_delimiter);
 }
 
 ZVDelimitedChunkIterator::~ZVDelimitedChunkIterator()
@@ -558,7 +562,7 @@ void ZVDelimitedChunkIterator::SetDelimiter(ZVStringRef p_delimiter)
     ZVValueRetain(p_delimiter);
     ZVValueRelease(m_delimiter);
     m_delimiter = p_delimiter;
-    *m_shape = ShapeOf(m_delimiter);
+    m_shape = ShapeOf(m_delimiter);
 }
 
 bool ZVDelimitedChunkIterator::Next()
@@ -571,7 +575,7 @@ bool ZVDelimitedChunkIterator::Next()
     m_offset = uint32_t(t_start);
     m_first_chunk = false;
     ZVRange t_found;
-    if (FindDelimiterFrom(m_text, m_delimiter, *m_shape, m_options, m_offset, m_end, t_found))
+    if (FindDelimiterFrom(m_text, m_delimiter, m_shape, m_options, m_offset, m_end, t_found))
     {
         m_length = t_found.offset - m_offset;
         m_delimiter_length = t_found.length;
@@ -646,8 +650,7 @@ bool ZVWordChunkIterator::Next()
         return false;
     uint32_t t_position = uint32_t(t_start);
     UnitReader t_reader(m_text);
-    while (t_position < m_end && t_reader.IsSpace(t_position))
-        t_position++;
+    t_position = t_reader.SkipWhile(t_position, m_end, true);
     // Only trailing white space is left: no chunk, and the position still tells the last one.
     if (t_position >= m_end)
     {

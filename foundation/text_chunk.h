@@ -147,6 +147,15 @@ class ZVTextChunkIterator
     ZVTextChunkType m_type;
 };
 
+// What a plain scan needs to know of a delimiter, worked out once per delimiter rather than per chunk.
+struct ZVChunkDelimiterShape
+{
+    bool empty = true;
+    int32_t unit = -1;         // the one unit of a one-unit delimiter
+    int32_t native_byte = -1;  // its native byte, when it has one
+    bool cased = false;        // that byte has a case partner
+};
+
 // Lines, items and paragraphs: chunks between occurrences of a delimiter of one or more units.
 class ZVDelimitedChunkIterator : public ZVTextChunkIterator
 {
@@ -171,6 +180,7 @@ class ZVDelimitedChunkIterator : public ZVTextChunkIterator
     uint32_t m_delimiter_length;
     ZVStringRef m_delimiter;
     bool m_first_chunk;
+    ZVChunkDelimiterShape m_shape;
 };
 
 // Words: runs of non-space units, a quoted run counting as one word.
