@@ -17,6 +17,10 @@ struct alignas(alignof(std::max_align_t)) __ZVForeignValue : __ZVValue
 // void and unknown codes. Aggregate fields are typed by it.
 ZVTypeInfoRef ZVForeignPrimitiveTypeInfoForLayout(ZVForeignPrimitiveType p_code);
 
+// The primitive table (foreign_types.cpp): registers the rows in order, and releases them.
+bool ZVForeignPrimitivesRegister();
+void ZVForeignPrimitivesRelease();
+
 // Registers the primitive types and the error types; the finaliser releases them.
 bool ZVForeignInitialize();
 void ZVForeignFinalize();

@@ -2,8 +2,10 @@
 #include "foundation/foundation.h"
 
 #include "foundation/array_private.h"
+#include "foundation/bridge_private.h"
 #include "foundation/data_private.h"
 #include "foundation/error_private.h"
+#include "foundation/foreign_private.h"
 #include "foundation/list_private.h"
 #include "foundation/locale_private.h"
 #include "foundation/name_private.h"
@@ -11,6 +13,7 @@
 #include "foundation/proper_list_private.h"
 #include "foundation/record_private.h"
 #include "foundation/set_private.h"
+#include "foundation/stream_private.h"
 #include "foundation/string_private.h"
 #include "foundation/typeinfo_private.h"
 #include "foundation/unicode_private.h"
@@ -19,13 +22,19 @@
 bool ZVFoundationInitialize()
 {
     return ZVUnicodeInitialize() && ZVValueInitialize() && ZVStringInitialize() && ZVNameInitialize() &&
-           ZVErrorInitialize() && ZVTypeInfoInitialize() && ZVNumberInitialize() && ZVArrayInitialize() &&
-           ZVListInitialize() && ZVSetInitialize() && ZVDataInitialize() && ZVRecordInitialize() &&
-           ZVLocaleInitialize() && ZVProperListInitialize();
+           ZVErrorInitialize() && ZVTypeInfoInitialize() && ZVForeignInitialize() && ZVNumberInitialize() &&
+           ZVArrayInitialize() && ZVListInitialize() && ZVSetInitialize() && ZVDataInitialize() &&
+           ZVRecordInitialize() && ZVLocaleInitialize() && ZVProperListInitialize() && ZVStreamInitialize() &&
+           ZVJavaInitialize() && ZVObjcInitialize();
 }
 
 void ZVFoundationFinalize()
 {
+    // The bridges go first, the reverse of their start: their types hold names and strings, which must
+    // still exist when the types are released.
+    ZVObjcFinalize();
+    ZVJavaFinalize();
+    ZVStreamFinalize();
     ZVProperListFinalize();
     ZVLocaleFinalize();
     ZVRecordFinalize();
@@ -34,6 +43,7 @@ void ZVFoundationFinalize()
     ZVListFinalize();
     ZVArrayFinalize();
     ZVNumberFinalize();
+    ZVForeignFinalize();
     ZVTypeInfoFinalize();
     ZVErrorFinalize();
     ZVNameFinalize();

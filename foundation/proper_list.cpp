@@ -8,11 +8,13 @@
 
 #include "foundation/array.h"
 #include "foundation/error.h"
+#include "foundation/foreign.h"
 #include "foundation/list.h"
 #include "foundation/memory.h"
 #include "foundation/proper_list_private.h"
 #include "foundation/string.h"
 #include "foundation/string_format.h"
+#include "foundation/typeinfo.h"
 
 ZVProperListRef kZVEmptyProperList = nullptr;
 
@@ -208,6 +210,82 @@ bool ZVProperListCreateWithValuesAndRelease(ZVValueRef *p_values, uint32_t p_cou
     t_list->elements = p_values;
     t_list->length = p_count;
     r_list = t_list;
+    return true;
+}
+
+bool ZVProperListCreateWithForeignValues(ZVTypeInfoRef p_type, const void *p_contents, uint32_t p_count,
+                                         ZVProperListRef &r_list)
+{
+    const ZVForeignTypeDescriptor *t_descriptor = ZVForeignTypeInfoGetDescriptor(p_type);
+    if (t_descriptor == nullptr)
+        return ZVErrorThrowGeneric(ZVSTR("not a foreign type"));
+    ZVValueRef *t_values;
+    if (!ZVMemoryNewArray(p_count, t_values))
+        return false;
+    const byte_t *t_item = static_cast<const byte_t *>(p_contents);
+    for (uint32_t i = 0; i < p_count; i++, t_item += t_descriptor->size)
+    {
+        bool t_made;
+        if (t_descriptor->import_value != nullptr)
+            t_made = t_descriptor->import_value(t_descriptor, const_cast<byte_t *>(t_item), false, t_values[i]);
+        else
+        {
+            ZVForeignValueRef t_boxed;
+            t_made = ZVForeignValueCreate(p_type, t_item, t_boxed);
+            if (t_made)
+                t_values[i] = t_boxed;
+        }
+        if (!t_made)
+        {
+            for (uint32_t j = 0; j < i; j++)
+                ZVValueRelease(t_values[j]);
+            ZVMemoryDeleteArray(t_values);
+            return false;
+        }
+    }
+    if (!ZVProperListCreateWithValuesAndRelease(t_values, p_count, r_list))
+    {
+        for (uint32_t i = 0; i < p_count; i++)
+            ZVValueRelease(t_values[i]);
+        ZVMemoryDeleteArray(t_values);
+        return false;
+    }
+    return true;
+}
+
+bool ZVProperListConvertToForeignValues(ZVProperListRef p_list, ZVTypeInfoRef p_type, void *&r_contents,
+                                        uint32_t &r_count)
+{
+    const ZVForeignTypeDescriptor *t_descriptor = ZVForeignTypeInfoGetDescriptor(p_type);
+    if (t_descriptor == nullptr)
+        return ZVErrorThrowGeneric(ZVSTR("not a foreign type"));
+    uint32_t t_count = ZVProperListGetLength(p_list);
+    void *t_block;
+    if (!ZVMemoryNewArray(size_t(t_count), t_descriptor->size, t_block))
+        return false;
+    byte_t *t_items = static_cast<byte_t *>(t_block);
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        ZVValueRef t_element = ZVProperListFetchElementAtIndex(p_list, i);
+        byte_t *t_item = t_items + size_t(i) * t_descriptor->size;
+        bool t_done = false;
+        if (ZVValueGetTypeCode(t_element) == kZVValueTypeCodeForeignValue &&
+            ZVForeignTypeInfoGetDescriptor(ZVValueGetTypeInfo(t_element)) == t_descriptor)
+            t_done = t_descriptor->copy(t_descriptor,
+                                        ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(t_element)), t_item);
+        else if (ZVValueGetTypeInfo(t_element) == t_descriptor->bridge_type && t_descriptor->export_value != nullptr)
+            t_done = t_descriptor->export_value(t_descriptor, t_element, false, t_item);
+        if (!t_done)
+        {
+            // The items made so far may hold what their type must release.
+            for (uint32_t j = 0; j < i && t_descriptor->finalize != nullptr; j++)
+                t_descriptor->finalize(t_items + size_t(j) * t_descriptor->size);
+            ZVMemoryDeleteArray(t_items);
+            return false;
+        }
+    }
+    r_contents = t_items;
+    r_count = t_count;
     return true;
 }
 

@@ -25,6 +25,16 @@ bool ZVProperListCreateMutable(ZVProperListRef &r_list);
 // Takes over an array of retained values made by the foundation allocator (not on failure).
 bool ZVProperListCreateWithValuesAndRelease(ZVValueRef *p_values, uint32_t p_count, ZVProperListRef &r_list);
 
+// One element per item of a contiguous array of C items of the foreign type, stepping by its size: the
+// type's import makes the element when it has one; otherwise the item is boxed as a foreign value.
+bool ZVProperListCreateWithForeignValues(ZVTypeInfoRef p_type, const void *p_contents, uint32_t p_count,
+                                         ZVProperListRef &r_list);
+// A new zero-filled array (free it with ZVMemoryDeleteArray) of one item of the foreign type per element:
+// a foreign value of exactly that type is copied, a value of its bridge type exported; any other element
+// fails the call (the list adds no error of its own).
+bool ZVProperListConvertToForeignValues(ZVProperListRef p_list, ZVTypeInfoRef p_type, void *&r_contents,
+                                        uint32_t &r_count);
+
 bool ZVProperListCopy(ZVProperListRef p_list, ZVProperListRef &r_copy);
 bool ZVProperListCopyAndRelease(ZVProperListRef p_list, ZVProperListRef &r_copy);
 bool ZVProperListMutableCopy(ZVProperListRef p_list, ZVProperListRef &r_copy);

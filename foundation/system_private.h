@@ -31,8 +31,6 @@ bool ZVSErrorCopyMessageForCode(int p_code, ZVStringRef &r_description);
 // Makes a file I/O error pending with the message (its %{path}, %{description} and %{error_code}) for the
 // error number, and returns false. A code of 0 reports "Unknown error".
 bool ZVSFileThrowIOError(const char *p_message, ZVStringRef p_path, int p_code);
-// The same for the native path of a failing call; the engine form goes into the error.
-bool ZVSFileThrowIOErrorForNativePath(const char *p_message, const char *p_native_path, int p_code);
 bool ZVSFileThrowInvalidPath(ZVStringRef p_path);
 
 // The payload of a stream over a runtime-library stream. A stream that owns its runtime stream closes it

@@ -1,0 +1,487 @@
+#include "engine/objects/engine_globals.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/objects/deleted_object_pool.h"
+#include "foundation/array.h"
+#include "foundation/error.h"
+#include "foundation/memory.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "foundation/string_format.h"
+#include "platform/screen.h"
+
+ZVEngineGlobals g_engine;
+
+static ZVObjectHandle s_default_stack;
+
+void ZVEngineSetGlobalDefaults()
+{
+    g_engine = ZVEngineGlobals{};
+    ZVEngineGlobals &g = g_engine;
+
+    g.idle_rate = 200;
+    g.qt_idle_rate = 50;
+    g.repeat_delay = 250;
+    g.repeat_rate = 50;
+    g.typing_rate = 100;
+    g.blink_rate = 600;
+    g.sync_rate = 20;
+    g.effect_rate = 2000;
+    g.double_click_interval = 250;
+    g.tooltip_delay = 500;
+    g.tooltip_duration = 5000;
+    g.socket_timeout = 10.0;
+    g.max_wait = 60.0;
+
+    g.move_speed = 200;
+    g.drag_delta = 4;
+    g.double_click_delta = 4;
+    g.grid_size = 4;
+    g.multi_space = 1;
+    g.focus_border_width = 2;
+    g.selection_handle_size = 8;
+    g.duplicate_offset = 32;
+    g.scrollbar_width = 20;
+
+    g.stack_file_version = 8100;
+    g.look_and_feel = 2;
+    g.extend_key = 5;
+    g.screen_gamma = 2.2;
+
+    g.recursion_limit = 400000;
+    g.check_recursion = true;
+
+    // 128 in the 16-bit channel form.
+    g.hilite_color = ZVColor{0, 0, 0x8080};
+    g.link_color = ZVColor{0, 0, 0xefbe};
+    g.link_hilite_color = ZVColor{0xffff, 0, 0};
+    g.link_visited_color = ZVColor{0x5144, 0x1861, 0x8038};
+
+    // The first built-in pattern image, and the built-in tool images.
+    g.pen_pattern = 136;
+    g.brush_pattern = 136;
+    g.brush = 108;
+    g.spray = 134;
+    g.eraser = 102;
+    g.round_radius = 15;
+    g.arc_angle = 360;
+    g.slices = 16;
+    g.poly_sides = 4;
+    g.jpeg_quality = 100;
+    g.paint_compression = 6;
+    g.user_level = 8;
+    g.grid = true;
+
+    g.record_channels = 1;
+    g.record_sample_size = 8;
+    g.record_rate = 22.05;
+    g.record_compression = ZVFourCharCode("raw ");
+    g.record_input = ZVFourCharCode("dflt");
+
+    g.tool = kZVToolBrowse;
+    g.old_tool = kZVToolBrowse;
+
+    g.underline_links = true;
+    g.pointer_focus = true;
+    g.raise_menus = true;
+    g.raise_palettes = true;
+    g.activate_palettes = true;
+    g.proportional_thumbs = true;
+    g.selection_mode = true;
+    g.allow_interrupts = true;
+    g.system_file_selector = true;
+    g.system_color_selector = true;
+    g.system_print_selector = true;
+    g.twelve_hour_time = true;
+    g.blind_typing = true;
+    g.power_keys = true;
+    g.navigation_arrows = true;
+    g.text_arrows = true;
+    g.user_modify = true;
+    g.allow_inline_input = true;
+    g.dont_use_qt = true;
+    g.dont_use_qt_effects = true;
+    g.map_files = true;
+
+    g.log_message = ZVNAME("log");
+    g.tooltip_color = "255,255,207";
+    g.tooltip_font = "Helvetica";
+    g.tooltip_size = 12;
+    g.legacy_true = "true";
+    g.legacy_false = "false";
+    g.legacy_empty = "";
+}
+
+// ---- Environment.
+
+// A name that may follow "$": not starting with "#" or a digit, and one script token.
+static bool NameCanBeGlobal(ZVStringRef p_name)
+{
+    if (ZVStringIsEmpty(p_name))
+        return false;
+    unichar_t t_first = ZVStringGetCharAtIndex(p_name, 0);
+    if (t_first == '#' || (t_first >= '0' && t_first <= '9'))
+        return false;
+    return ZVScriptIsSingleToken(p_name);
+}
+
+bool ZVEngineAddEnvironmentEntry(ZVArrayRef p_array, ZVStringRef p_name, ZVStringRef p_value,
+                                 bool p_make_global)
+{
+    ZVAutoRelease<ZVNameRef> t_key;
+    if (!ZVNameCreate(p_name, t_key.Out()))
+        return false;
+    if (!ZVArrayStoreValue(p_array, true, t_key, p_value))
+        return false;
+    if (!p_make_global || !NameCanBeGlobal(p_name))
+        return true;
+    ZVAutoRelease<ZVStringRef> t_global;
+    if (!ZVStringFormat(t_global.Out(), "$%@", p_name))
+        return false;
+    return ZVVariableLookupGlobalAndSet(t_global, p_value);
+}
+
+bool ZVEngineImportEnvironment(char **p_envp, ZVArrayRef &r_array)
+{
+    ZVAutoRelease<ZVArrayRef> t_array;
+    if (!ZVArrayCreateMutable(t_array.Out()))
+        return false;
+    if (p_envp == nullptr)
+    {
+        r_array = t_array.Take();
+        return true;
+    }
+
+    // Entries without "=" come after all the others, so that a real entry of the same name wins.
+    for (uint32_t t_pass = 0; t_pass < 2; t_pass++)
+        for (char **t_entry = p_envp; *t_entry != nullptr; t_entry++)
+        {
+            const char *t_equals = strchr(*t_entry, '=');
+            if ((t_equals != nullptr) != (t_pass == 0))
+                continue;
+            uint32_t t_name_length = t_equals != nullptr ? uint32_t(t_equals - *t_entry) : uint32_t(strlen(*t_entry));
+            ZVAutoRelease<ZVStringRef> t_name;
+            if (!ZVStringCreateWithNativeChars(*t_entry, t_name_length, t_name.Out()))
+                return false;
+            ZVAutoRelease<ZVNameRef> t_key;
+            if (!ZVNameCreate(t_name, t_key.Out()))
+                return false;
+            ZVValueRef t_existing;
+            if (ZVArrayFetchValue(t_array, true, t_key, t_existing))
+                continue;
+            ZVAutoRelease<ZVStringRef> t_value;
+            if (t_equals != nullptr)
+            {
+                if (!ZVStringCreateWithCString(t_equals + 1, t_value.Out()))
+                    return false;
+            }
+            else
+                t_value.Reset(ZVValueRetain(kZVEmptyString));
+            if (!ZVEngineAddEnvironmentEntry(t_array, t_name, t_value, t_equals != nullptr))
+                return false;
+        }
+
+    return ZVArrayCopy(t_array, r_array);
+}
+
+// "ZVNOFILES" set to anything but a text starting with "0" forbids every category.
+static bool EnvironmentForbidsFiles(char **p_envp)
+{
+    static const char kName[] = "ZVNOFILES=";
+    if (p_envp == nullptr)
+        return false;
+    for (char **t_entry = p_envp; *t_entry != nullptr; t_entry++)
+        if (strncmp(*t_entry, kName, sizeof(kName) - 1) == 0)
+            return (*t_entry)[sizeof(kName) - 1] != '0';
+    return false;
+}
+
+static bool KeepCommandLine(int p_argc, char **p_argv)
+{
+    if (!ZVModeKeepsCommandLine() || p_argc < 1 || p_argv == nullptr)
+    {
+        g_engine.command_name = ZVValueRetain(kZVEmptyString);
+        return ZVArrayCreateMutable(g_engine.command_arguments);
+    }
+    if (!ZVStringCreateWithCString(p_argv[0], g_engine.command_name))
+        return false;
+    if (!ZVArrayCreateMutable(g_engine.command_arguments))
+        return false;
+    for (int i = 1; i < p_argc; i++)
+    {
+        ZVAutoRelease<ZVStringRef> t_argument;
+        if (!ZVStringCreateWithCString(p_argv[i], t_argument.Out()) ||
+            !ZVArrayStoreValueAtIndex(g_engine.command_arguments, i, t_argument))
+            return false;
+    }
+    return true;
+}
+
+// The stack file type follows the engine's own file name.
+static bool MakeStringSettings(int p_argc, char **p_argv)
+{
+    const char *t_leaf = "";
+    if (p_argc >= 1 && p_argv != nullptr && p_argv[0] != nullptr)
+    {
+        const char *t_slash = strrchr(p_argv[0], '/');
+        t_leaf = t_slash != nullptr ? t_slash + 1 : p_argv[0];
+    }
+    ZVAutoRelease<ZVStringRef> t_leaf_string;
+    if (!ZVStringCreateWithCString(t_leaf, t_leaf_string.Out()))
+        return false;
+    bool t_own_name = ZVStringContains(t_leaf_string, ZVSTR("sov"), kZVStringOptionCaseless);
+    return ZVStringCreateWithCString("", g_engine.first_string_setting) &&
+           ZVStringCreateWithCString("ttxtTEXT", g_engine.text_file_type) &&
+           ZVStringCreateWithCString(t_own_name ? "ZVRDMSTK" : "SovrRSTK", g_engine.stack_file_type) &&
+           ZVStringCreateWithCString("baud=9600 parity=N data=8 stop=1", g_engine.serial_control_string);
+}
+
+// Without a description of the look and feel the table stays as it was.
+static void LoadLookAndFeelTable()
+{
+    const uint16_t *t_description = g_engine.screen->DescribeLookAndFeel();
+    if (t_description != nullptr)
+        memcpy(g_engine.look_and_feel_table, t_description, sizeof(g_engine.look_and_feel_table));
+}
+
+bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
+{
+    if (ZVModeImportsEnvironment() && !ZVEngineImportEnvironment(p_envp, g_engine.environment))
+        return false;
+    if (EnvironmentForbidsFiles(p_envp))
+    {
+        g_engine.secure_mode = true;
+        g_engine.security = kZVSecurityCategoriesAll;
+    }
+
+    if (!KeepCommandLine(p_argc, p_argv))
+        return false;
+
+    if (!ZVDeletedObjectsInitialize())
+        return false;
+
+    if (!MakeStringSettings(p_argc, p_argv))
+        return false;
+
+    if (ZVEngineHasNoUserInterface())
+    {
+        g_engine.screen = new (std::nothrow) ZVScreen();
+        if (g_engine.screen == nullptr)
+            return ZVErrorThrowOutOfMemory();
+        g_engine.screen->Open();
+    }
+    else
+    {
+        g_engine.screen = ZVScreenCreatePlatform();
+        if (g_engine.screen == nullptr || !g_engine.screen->Open())
+            return false;
+    }
+
+    g_engine.capabilities = 0;
+    for (uint32_t t_feature = 1; t_feature <= 3; t_feature++)
+        if (g_engine.screen->HasFeature(t_feature))
+            g_engine.capabilities |= 1u << t_feature;
+
+    uint32_t t_look_and_feel = 0;
+    if (ZVNativeThemeLoad(t_look_and_feel) || t_look_and_feel == 5)
+    {
+        g_engine.look_and_feel = t_look_and_feel;
+        LoadLookAndFeelTable();
+    }
+
+    g_engine.printer = g_engine.screen->CreatePrinter();
+
+    bool t_extensions = ZVExtensionInitialize();
+    return t_extensions && ZVInstallerStartup() == 0;
+}
+
+void ZVEngineFinalizeGlobals()
+{
+    ZVEngineGlobals &g = g_engine;
+    // Nothing may be delivered once the engine starts taking itself apart.
+    g.lock_messages = true;
+    g.tooltip_stack.Release();
+    g.dynamic_card.Release();
+    g.active_image.Release();
+    s_default_stack.Release();
+    if (g.screen != nullptr)
+    {
+        g.screen->Close();
+        delete g.screen;
+        g.screen = nullptr;
+    }
+    g.printer = nullptr;
+    ZVDeletedObjectsFinalize();
+
+    ZVValueRef *t_values[] = {
+        (ZVValueRef *)&g.serial_control_string, (ZVValueRef *)&g.text_file_type,
+        (ZVValueRef *)&g.stack_file_type,       (ZVValueRef *)&g.first_string_setting,
+        &g.dialog_data,                         &g.url_response,
+        (ZVValueRef *)&g.http_headers,          (ZVValueRef *)&g.http_proxy,
+        (ZVValueRef *)&g.ftp_proxy,             (ZVValueRef *)&g.shell_command,
+        (ZVValueRef *)&g.video_clip_player,     (ZVValueRef *)&g.stacks_in_use,
+        (ZVValueRef *)&g.command_name,          (ZVValueRef *)&g.command_arguments,
+        (ZVValueRef *)&g.environment,
+    };
+    for (ZVValueRef *t_slot : t_values)
+    {
+        ZVValueRelease(*t_slot);
+        *t_slot = nullptr;
+    }
+    ZVMemoryDeleteArray(g.dashes);
+    g.dashes = nullptr;
+    g.dash_count = 0;
+}
+
+// ---- Default stack.
+
+ZVObject *ZVEngineGetDefaultStack()
+{
+    return s_default_stack.Get();
+}
+
+void ZVEngineSetDefaultStack(ZVObject *p_stack)
+{
+    s_default_stack.Set(p_stack);
+}
+
+// ---- Hooks.
+
+struct HookRecord
+{
+    HookRecord *next;
+    ZVEngineHookKind kind;
+    const void *table;
+};
+
+static HookRecord *s_hooks = nullptr;
+
+bool ZVEngineRegisterHook(ZVEngineHookKind p_kind, const void *p_table)
+{
+    HookRecord *t_record;
+    if (!ZVMemoryNew(t_record))
+        return false;
+    t_record->kind = p_kind;
+    t_record->table = p_table;
+    t_record->next = s_hooks;
+    s_hooks = t_record;
+    return true;
+}
+
+void ZVEngineUnregisterHook(ZVEngineHookKind p_kind, const void *p_table)
+{
+    for (HookRecord **t_link = &s_hooks; *t_link != nullptr; t_link = &(*t_link)->next)
+        if ((*t_link)->kind == p_kind && (*t_link)->table == p_table)
+        {
+            HookRecord *t_record = *t_link;
+            *t_link = t_record->next;
+            ZVMemoryDelete(t_record);
+            return;
+        }
+}
+
+bool ZVEngineHookHasHandler(ZVNameRef p_name)
+{
+    for (HookRecord *t_record = s_hooks; t_record != nullptr; t_record = t_record->next)
+        if (t_record->kind == kZVEngineHookKindHandler &&
+            static_cast<const ZVEngineHandlerHook *>(t_record->table)->has_handler(p_name))
+            return true;
+    return false;
+}
+
+bool ZVEngineHookCallHandler(ZVNameRef p_name, ZVParameter *p_parameters, ZVExecStatus &r_status)
+{
+    for (HookRecord *t_record = s_hooks; t_record != nullptr; t_record = t_record->next)
+        if (t_record->kind == kZVEngineHookKindHandler &&
+            static_cast<const ZVEngineHandlerHook *>(t_record->table)->call_handler(p_name, p_parameters, r_status))
+            return true;
+    r_status = kZVExecStatusNotHandled;
+    return false;
+}
+
+bool ZVEngineHookCall(ZVEngineHookKind p_kind, uint32_t p_function, void *const *p_args)
+{
+    for (HookRecord *t_record = s_hooks; t_record != nullptr; t_record = t_record->next)
+    {
+        if (t_record->kind != p_kind)
+            continue;
+        if (p_kind == kZVEngineHookKindHandler)
+        {
+            // The handler hook's functions have their own forms; only the generic kind is called here.
+            continue;
+        }
+        const ZVEngineGenericHook *t_table = static_cast<const ZVEngineGenericHook *>(t_record->table);
+        bool t_done = false;
+        if (p_function < 4 && t_table->functions[p_function] != nullptr)
+            t_done = t_table->functions[p_function](p_args[0], p_args[1]);
+        else if (p_function == 4 && t_table->extra != nullptr)
+            t_done = t_table->extra(p_args[0], p_args[1], p_args[2], p_args[3]);
+        if (t_done)
+            return true;
+    }
+    return false;
+}
+
+// ---- Neutral stand-ins, until their owners land.
+
+__attribute__((weak)) bool ZVModeKeepsCommandLine()
+{
+    return false;
+}
+
+__attribute__((weak)) bool ZVModeImportsEnvironment()
+{
+    return false;
+}
+
+__attribute__((weak)) int32_t ZVInstallerStartup()
+{
+    return 0;
+}
+
+__attribute__((weak)) bool ZVExtensionInitialize()
+{
+    return true;
+}
+
+__attribute__((weak)) bool ZVVariableLookupGlobalAndSet(ZVStringRef, ZVStringRef)
+{
+    return true;
+}
+
+// Until the scanner lands: an identifier of letters, digits and underscores.
+__attribute__((weak)) bool ZVScriptIsSingleToken(ZVStringRef p_text)
+{
+    uint32_t t_length = ZVStringGetLength(p_text);
+    if (t_length == 0)
+        return false;
+    for (uint32_t i = 0; i < t_length; i++)
+    {
+        unichar_t c = ZVStringGetCharAtIndex(p_text, i);
+        bool t_word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                      c >= 0x80;
+        if (!t_word)
+            return false;
+    }
+    return true;
+}
+
+// No native theme on this host.
+__attribute__((weak)) bool ZVNativeThemeLoad(uint32_t &r_look_and_feel)
+{
+    r_look_and_feel = 0;
+    return false;
+}
+
+__attribute__((weak)) ZVScreen *ZVScreenCreatePlatform()
+{
+    return nullptr;
+}
+
+__attribute__((weak)) bool ZVEngineHasNoUserInterface()
+{
+    return true;
+}

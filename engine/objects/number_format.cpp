@@ -1,0 +1,194 @@
+// The real-number formatter and the numberFormat pattern ("0.######" and the like).
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/objects/engine_utilities.h"
+#include "foundation/error.h"
+#include "foundation/memory.h"
+#include "foundation/string.h"
+
+ZVRealText::~ZVRealText()
+{
+    if (m_chars != m_inline)
+        ZVMemoryDeallocate(m_chars);
+}
+
+uint32_t ZVU_trim_real_zeros(char *x_chars, uint32_t p_length, uint16_t p_trailing, uint16_t p_forced)
+{
+    if (p_trailing == 0)
+        return p_length;
+    const char *t_point = static_cast<const char *>(memchr(x_chars, '.', p_length));
+    if (t_point == nullptr)
+        return p_length;
+    uint32_t t_point_index = uint32_t(t_point - x_chars);
+    uint32_t t_length = p_length;
+    while (t_length - t_point_index - 1 > p_forced && x_chars[t_length - 1] == '0')
+    {
+        t_length--;
+        if (t_length - 1 == t_point_index)
+        {
+            // The last fractional digit went: the point goes with it.
+            t_length--;
+            break;
+        }
+    }
+    x_chars[t_length] = '\0';
+    return t_length;
+}
+
+bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width, uint16_t p_trailing,
+                           uint16_t p_forced)
+{
+    // Rounding noise just below zero would print as "-0.000000".
+    if (p_value >= -2.220446049250313e-15 && p_value < 0.0)
+        p_value = 0.0;
+
+    if (x_text.m_chars != x_text.m_inline)
+    {
+        ZVMemoryDeallocate(x_text.m_chars);
+        x_text.m_chars = x_text.m_inline;
+    }
+
+    // Measured first: a wide numberFormat or a value near 1e308 needs more than the inline block.
+    bool t_finite = std::isfinite(p_value);
+    int t_needed = t_finite ? snprintf(x_text.m_inline, sizeof(x_text.m_inline), "%0*.*f", int(p_width),
+                                       int(p_trailing), p_value)
+                            : snprintf(x_text.m_inline, sizeof(x_text.m_inline), "%f", p_value);
+    if (t_needed < 0)
+        return ZVErrorThrowOutOfMemory();
+    if (size_t(t_needed) >= sizeof(x_text.m_inline))
+    {
+        char *t_chars;
+        if (!ZVMemoryAllocate(size_t(t_needed) + 1, t_chars))
+            return false;
+        snprintf(t_chars, size_t(t_needed) + 1, "%0*.*f", int(p_width), int(p_trailing), p_value);
+        x_text.m_chars = t_chars;
+    }
+
+    uint32_t t_length = ZVU_trim_real_zeros(x_text.m_chars, uint32_t(t_needed), p_trailing, p_forced);
+
+    // A zero keeps no sign: "-0" and "-0.00" lose the minus.
+    if (t_length != 0 && x_text.m_chars[0] == '-')
+    {
+        bool t_all_zero = true;
+        for (uint32_t i = 1; i < t_length && x_text.m_chars[i] != 'e'; i++)
+            if (x_text.m_chars[i] != '0' && x_text.m_chars[i] != '.')
+            {
+                t_all_zero = false;
+                break;
+            }
+        if (t_all_zero)
+        {
+            memmove(x_text.m_chars, x_text.m_chars + 1, t_length);
+            t_length--;
+        }
+    }
+    x_text.m_length = t_length;
+    return true;
+}
+
+bool ZVU_format_real(double p_value, uint16_t p_width, uint16_t p_trailing, uint16_t p_forced,
+                     ZVStringRef &r_string)
+{
+    ZVRealText t_text;
+    if (!ZVU_format_real_chars(t_text, p_value, p_width, p_trailing, p_forced))
+        return false;
+    ZVStringRef t_string;
+    if (!ZVStringCreateWithNativeChars(t_text.GetChars(), t_text.GetLength(), t_string))
+        return false;
+    // The exact real rides along, so that reading the text back as a number loses nothing. The shared
+    // empty string takes no cache.
+    if (t_string != kZVEmptyString)
+        ZVStringSetNumericValue(t_string, p_value);
+    r_string = t_string;
+    return true;
+}
+
+void ZVU_parse_number_format_chars(const char_t *p_chars, uint32_t p_count, uint16_t &r_width,
+                                   uint16_t &r_trailing, uint16_t &r_forced)
+{
+    auto t_clamp = [](uint32_t p_value) { return uint16_t(p_value > 65535 ? 65535 : p_value); };
+
+    uint32_t t_width = p_count;
+    const char_t *t_point = p_count != 0 ? static_cast<const char_t *>(memchr(p_chars, '.', p_count)) : nullptr;
+    if (t_point == nullptr)
+    {
+        r_width = t_clamp(t_width);
+        r_trailing = 0;
+        r_forced = 0;
+        return;
+    }
+    uint32_t t_index = uint32_t(t_point - p_chars) + 1;
+    uint32_t t_forced = 0;
+    while (t_index < p_count && p_chars[t_index] != '#')
+    {
+        t_forced++;
+        t_index++;
+    }
+    uint32_t t_trailing = t_forced;
+    while (t_index < p_count && p_chars[t_index] == '#')
+    {
+        t_trailing++;
+        t_index++;
+    }
+    // A point with nothing after it takes no column.
+    if (t_point == p_chars + p_count - 1)
+        t_width--;
+    r_width = t_clamp(t_width);
+    r_trailing = t_clamp(t_trailing);
+    r_forced = t_clamp(t_forced);
+}
+
+void ZVU_parse_number_format(ZVStringRef p_pattern, uint16_t &r_width, uint16_t &r_trailing,
+                             uint16_t &r_forced)
+{
+    uint32_t t_length = 0;
+    const char_t *t_chars = p_pattern != nullptr ? ZVStringGetNativeCharPtrAndLength(p_pattern, t_length) : nullptr;
+    if (t_chars == nullptr)
+        t_length = 0;
+    ZVU_parse_number_format_chars(t_chars, t_length, r_width, r_trailing, r_forced);
+}
+
+bool ZVU_format_number_format(uint16_t p_width, uint16_t p_trailing, uint16_t p_forced,
+                              ZVStringRef &r_pattern)
+{
+    // Written so that reading it back gives the same width: with no point the zeros fill the width.
+    uint32_t t_zeros;
+    if (p_trailing == 0)
+        t_zeros = p_width;
+    else
+        t_zeros = int32_t(p_width) - int32_t(p_trailing) - 1 > 0 ? uint32_t(p_width - p_trailing - 1) : 0;
+    uint32_t t_forced = p_forced < p_trailing ? p_forced : p_trailing;
+    uint32_t t_length = t_zeros + (p_trailing != 0 ? 1 + uint32_t(p_trailing) : 0);
+
+    char_t *t_chars;
+    if (!ZVMemoryAllocate(size_t(t_length) + 1, t_chars))
+        return false;
+    uint32_t t_at = 0;
+    memset(t_chars, '0', t_zeros);
+    t_at += t_zeros;
+    if (p_trailing != 0)
+    {
+        t_chars[t_at++] = '.';
+        memset(t_chars + t_at, '0', t_forced);
+        t_at += t_forced;
+        memset(t_chars + t_at, '#', p_trailing - t_forced);
+        t_at += p_trailing - t_forced;
+    }
+    t_chars[t_at] = '\0';
+    if (!ZVStringCreateWithNativeCharsAndRelease(t_chars, t_length, r_pattern))
+    {
+        ZVMemoryDeallocate(t_chars);
+        return false;
+    }
+    return true;
+}
+
+bool ZVU_format_color(const ZVColor &p_color, ZVStringRef &r_string)
+{
+    char t_buffer[32];
+    int t_length = snprintf(t_buffer, sizeof(t_buffer), "%u,%u,%u", unsigned(p_color.red >> 8),
+                            unsigned(p_color.green >> 8), unsigned(p_color.blue >> 8));
+    return ZVStringCreateWithNativeChars(t_buffer, uint32_t(t_length), r_string);
+}

@@ -1,0 +1,698 @@
+// The base behaviour of the object's virtual operations: keys, mouse grab, due messages, script parsing,
+// the name and id forms and the small services every object offers.
+#include <cctype>
+
+#include "engine/objects/deleted_object_pool.h"
+#include "engine/objects/object.h"
+#include "engine/objects/object_hooks.h"
+#include "foundation/number.h"
+#include "foundation/string_format.h"
+
+// ---- Key codes (X keysyms, plus the engine's own editing codes).
+
+constexpr uint32_t kZVKeyBackSpace = 0xff08;
+constexpr uint32_t kZVKeyTab = 0xff09;
+constexpr uint32_t kZVKeyReturn = 0xff0d;
+constexpr uint32_t kZVKeyEscape = 0xff1b;
+constexpr uint32_t kZVKeyLeft = 0xff51;
+constexpr uint32_t kZVKeyUp = 0xff52;
+constexpr uint32_t kZVKeyRight = 0xff53;
+constexpr uint32_t kZVKeyDown = 0xff54;
+constexpr uint32_t kZVKeyInsert = 0xff63;
+constexpr uint32_t kZVKeyKeypadEnter = 0xff8d;
+constexpr uint32_t kZVKeyF1 = 0xffbe;
+constexpr uint32_t kZVKeyF35 = 0xffe0;
+constexpr uint32_t kZVKeyDelete = 0xffff;
+constexpr uint32_t kZVKeyCopy = 0x1004ff02;
+constexpr uint32_t kZVKeyCut = 0x1004ff03;
+constexpr uint32_t kZVKeyPaste = 0x1004ff04;
+constexpr uint32_t kZVKeyUndo = 0x1004ff65;
+constexpr uint32_t kZVKeyHelp = 0x1004ff6a;
+
+constexpr uint32_t kZVModifierShift = 1;
+constexpr uint32_t kZVModifierControl = 2;
+constexpr uint32_t kZVModifierOption = 4;
+
+// ---- Identity.
+
+ZVChunkType ZVObject::GetType() const
+{
+    return kZVChunkTypeNone;
+}
+
+const char *ZVObject::GetTypeString() const
+{
+    return "control";
+}
+
+const ZVPropertyTable *ZVObject::GetPropertyTable() const
+{
+    return nullptr;
+}
+
+const ZVPropertyTable *ZVObject::GetExtraPropertyTable() const
+{
+    return nullptr;
+}
+
+uint32_t ZVObject::GetMinimumFileVersion() const
+{
+    return kZVObjectMinimumFileVersion;
+}
+
+// ---- Visiting.
+
+bool ZVObject::Visit(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor)
+{
+    if (p_style == kZVVisitStyleDepthLast)
+        return VisitChildren(p_style, p_part, p_visitor) && VisitSelf(p_visitor);
+    return VisitSelf(p_visitor) && VisitChildren(p_style, p_part, p_visitor);
+}
+
+bool ZVObject::VisitSelf(ZVObjectVisitor *p_visitor)
+{
+    return p_visitor->OnObject(this);
+}
+
+bool ZVObject::VisitChildren(ZVVisitStyle, uint32_t, ZVObjectVisitor *)
+{
+    return true;
+}
+
+// ---- Messages.
+
+ZVExecStatus ZVObject::Message(ZVNameRef p_name, ZVParameter *p_parameters, bool, bool, bool)
+{
+    if (!GetMessagesEnabled())
+        return kZVExecStatusNotHandled;
+    // A handler that deletes its receiver must leave it alive for this frame: the receiver waits one pool
+    // further out, which the draining done by nested waits does not reach.
+    ZVDeletedObjectPool *t_saved = ZVDeletedObjectsMoveToOuterPool(this);
+    ZVExecStatus t_status = Handle(1, p_name, p_parameters, this);
+    ZVDeletedObjectsRestorePool(this, t_saved);
+    return t_status;
+}
+
+ZVExecStatus ZVObject::MessageWithValues(ZVNameRef p_name, const ZVValueRef *p_values, uint32_t p_count)
+{
+    ZVParameter *t_chain;
+    if (!ZVParameterChainCreateWithValues(p_values, p_count, t_chain))
+        return kZVExecStatusError;
+    ZVExecStatus t_status = Message(p_name, t_chain, true, false, false);
+    ZVParameterChainDelete(t_chain);
+    return t_status;
+}
+
+ZVExecStatus ZVObject::MessageWithValue(ZVNameRef p_name, ZVValueRef p_value)
+{
+    return MessageWithValues(p_name, &p_value, 1);
+}
+
+ZVExecStatus ZVObject::MessageWithTwoValues(ZVNameRef p_name, ZVValueRef p_first, ZVValueRef p_second)
+{
+    ZVValueRef t_values[2] = {p_first, p_second};
+    return MessageWithValues(p_name, t_values, 2);
+}
+
+ZVExecStatus ZVObject::Handle(uint32_t, ZVNameRef, ZVParameter *, ZVObject *)
+{
+    return kZVExecStatusNotHandled;
+}
+
+ZVExecStatus ZVObject::ConditionalMessage(uint8_t p_flag, ZVNameRef p_name)
+{
+    // The object's own script, then each behavior up the chain; the message always goes to the object.
+    for (ZVObject *t_object = this; t_object != nullptr; t_object = t_object->GetParentScriptObject())
+    {
+        t_object->ParseScript(false, false);
+        if ((t_object->m_handler_flags & p_flag) != 0)
+            return Message(p_name);
+        if (t_object->GetParentScriptObject() == t_object)
+            break;
+    }
+    return kZVExecStatusNormal;
+}
+
+// ---- Scripts.
+
+static const char *const kZVHandlerFlagMessages[8] = {
+    "idle", "mouseWithin", "mouseStillDown", nullptr, "openControl", "preOpenControl", "resizeControl",
+    "closeControl",
+};
+
+bool ZVObject::ParseScript(bool p_report_errors, bool p_force)
+{
+    // A script that failed to parse is not tried again until it changes or a parse is forced, so that its
+    // error is reported once.
+    if (!p_force && (m_handler_flags & kZVHandlerFlagParseFailed) != 0)
+        return false;
+    if (ZVStringIsEmpty(m_script) || !m_owner.IsValid())
+    {
+        m_handler_flags = 0;
+        return true;
+    }
+    if (!p_force && m_handlers != nullptr)
+        return true;
+
+    ZVScreenCancelMessages(this, ZVNAME("idle"));
+    m_handler_flags = 0;
+    DestroyHandlerList();
+    ZVScriptHandlerList *t_list;
+    if (!ZVScriptHandlerListParse(this, m_script, t_list))
+    {
+        m_handler_flags |= kZVHandlerFlagParseFailed;
+        if (p_report_errors)
+        {
+            ZVAutoRelease<ZVStringRef> t_text;
+            ZVParseErrorsAddObjectLine(this, t_text.Out());
+            MessageWithValue(ZVNAME("scriptParsingError"), t_text.Get());
+        }
+        if (t_list != nullptr)
+            ZVScriptHandlerListDestroy(t_list);
+        return false;
+    }
+    m_handlers = t_list;
+    for (uint32_t i = 0; i < 8; i++)
+        if (kZVHandlerFlagMessages[i] != nullptr &&
+            ZVScriptHandlerListHasMessageHandler(m_handlers, ZVNAME(kZVHandlerFlagMessages[i])))
+            m_handler_flags |= uint8_t(1u << i);
+    return true;
+}
+
+// ---- Focus and keys.
+
+void ZVObject::KeyFocus() {}
+void ZVObject::KeyUnfocus() {}
+
+bool ZVObject::FocusNext()
+{
+    return GetFlag(kZVObjectFlagTraversalOn) && !GetState(kZVObjectStateKeyFocused) &&
+           (GetFlag(kZVObjectFlagVisible) || GetShowInvisibles()) && !GetFlag(kZVObjectFlagDisabled);
+}
+
+bool ZVObject::FocusPrevious()
+{
+    return FocusNext();
+}
+
+// Sends a message with one text parameter made by the format; true when it was handled (status normal).
+static bool SendText(ZVObject *p_object, const char *p_message, const char *p_format, ...)
+{
+    va_list t_args;
+    va_start(t_args, p_format);
+    ZVAutoRelease<ZVStringRef> t_text;
+    bool t_made = ZVStringFormatV(t_text.Out(), p_format, t_args);
+    va_end(t_args);
+    if (!t_made)
+        return false;
+    return p_object->MessageWithValue(ZVNAME(p_message), t_text.Get()) == kZVExecStatusNormal;
+}
+
+static bool SendValue(ZVObject *p_object, const char *p_message, ZVValueRef p_value)
+{
+    return p_object->MessageWithValue(ZVNAME(p_message), p_value) == kZVExecStatusNormal;
+}
+
+static bool SendPlain(ZVObject *p_object, const char *p_message)
+{
+    return p_object->Message(ZVNAME(p_message)) == kZVExecStatusNormal;
+}
+
+bool ZVObject::KeyDown(ZVStringRef p_text, uint32_t p_key)
+{
+    if (SendText(this, "rawKeyDown", "%d", int32_t(p_key)))
+        return true;
+
+    if (p_key >= kZVKeyF1 && p_key <= kZVKeyF35)
+    {
+        if (SendText(this, "functionKey", "%d", int32_t(p_key - kZVKeyF1 + 1)))
+            return true;
+        if (p_key == kZVKeyF1 && SendValue(this, "help", p_text))
+            return true;
+    }
+
+    uint32_t t_modifiers = ZVEngineGetModifierState();
+    bool t_shift = (t_modifiers & kZVModifierShift) != 0;
+    bool t_control = (t_modifiers & kZVModifierControl) != 0;
+    bool t_option = (t_modifiers & kZVModifierOption) != 0;
+
+    // The special keys send one message; a handled one uses the key, an unhandled one skips to the
+    // editing shortcuts.
+    bool t_special = true;
+    bool t_handled = false;
+    switch (p_key)
+    {
+    case kZVKeyTab:
+        t_handled = SendPlain(this, "tabKey");
+        if (!t_handled)
+        {
+            ZVObjectHandle t_stack = GetStack();
+            if (t_stack.IsValid())
+                ZVStackFocusNextOnCurrentCard(t_stack.Get(), t_shift);
+        }
+        break;
+    case kZVKeyReturn:
+        t_handled = SendPlain(this, "returnKey");
+        break;
+    case kZVKeyKeypadEnter:
+        t_handled = SendPlain(this, "enterKey");
+        break;
+    case kZVKeyEscape:
+        t_handled = SendPlain(this, "escapeKey");
+        break;
+    case kZVKeyLeft:
+        t_handled = SendValue(this, "arrowKey", ZVSTR("left"));
+        break;
+    case kZVKeyUp:
+        t_handled = SendValue(this, "arrowKey", ZVSTR("up"));
+        break;
+    case kZVKeyRight:
+        t_handled = SendValue(this, "arrowKey", ZVSTR("right"));
+        break;
+    case kZVKeyDown:
+        t_handled = SendValue(this, "arrowKey", ZVSTR("down"));
+        break;
+    case kZVKeyBackSpace:
+        t_handled = SendPlain(this, t_option ? "undoKey" : "backspaceKey");
+        break;
+    case kZVKeyDelete:
+        t_handled = SendPlain(this, t_shift ? "cutKey" : "deleteKey");
+        break;
+    case kZVKeyInsert:
+        if (t_control)
+            t_handled = SendPlain(this, "copyKey");
+        else if (t_shift)
+            t_handled = SendPlain(this, "pasteKey");
+        break;
+    case kZVKeyCopy:
+        t_handled = SendPlain(this, "copyKey");
+        break;
+    case kZVKeyCut:
+        t_handled = SendPlain(this, "cutKey");
+        break;
+    case kZVKeyPaste:
+        t_handled = SendPlain(this, "pasteKey");
+        break;
+    case kZVKeyUndo:
+        t_handled = SendPlain(this, "undoKey");
+        break;
+    case kZVKeyHelp:
+        t_handled = SendPlain(this, "help");
+        break;
+    default:
+        t_special = false;
+        break;
+    }
+    if (t_handled)
+        return true;
+
+    if (!t_special)
+    {
+        ZVAutoRelease<ZVStringRef> t_param;
+        bool t_made;
+        if (p_key >= 0x100 && p_key <= 0xffffff && !(p_key >= 0xff80 && p_key <= 0xffbd))
+            t_made = ZVStringFormat(t_param.Out(), "%ld", long(p_key));
+        else if (t_control)
+            t_made = ZVStringFormat(t_param.Out(), "%c", char(p_key & 0xff));
+        else
+            t_made = ZVStringCopy(p_text, t_param.Out());
+        if (t_made)
+        {
+            if (t_control)
+                t_handled = SendValue(this, "commandKeyDown", t_param.Get());
+            else if (t_option)
+                t_handled = SendValue(this, "optionKeyDown", t_param.Get());
+            else if (!ZVStringIsEmpty(p_text))
+                t_handled = SendValue(this, "keyDown", p_text);
+            if (t_handled)
+                return true;
+        }
+
+        if ((p_key > 0xff || t_control || t_option) && ZVStackListHandleAccelerator(p_key, t_modifiers))
+            return true;
+    }
+
+    if (!ZVEngineGetEmacsKeyBindings() && t_control)
+    {
+        const char *t_message = nullptr;
+        switch (p_key)
+        {
+        case 'c': case 'C': t_message = "copyKey"; break;
+        case 'v': case 'V': t_message = "pasteKey"; break;
+        case 'x': case 'X': t_message = "cutKey"; break;
+        case 'z': case 'Z': t_message = "undoKey"; break;
+        default: break;
+        }
+        if (t_message != nullptr && SendPlain(this, t_message))
+            return true;
+    }
+
+    if (GetState(kZVObjectStateGrab))
+        return ZVMenuGrabKeyDown(this, p_text, p_key);
+    return false;
+}
+
+bool ZVObject::KeyUp(ZVStringRef p_text, uint32_t p_key)
+{
+    if (SendText(this, "rawKeyUp", "%d", int32_t(p_key)))
+        return true;
+    if (ZVStringIsEmpty(p_text))
+        return false;
+    unichar_t t_first = ZVStringGetCharAtIndex(p_text, 0);
+    if (t_first < 32 || t_first == 127)
+        return false;
+    if (p_key >= kZVKeyLeft && p_key <= kZVKeyDown)
+        return false;
+    return SendValue(this, "keyUp", p_text);
+}
+
+// ---- Mouse.
+
+// Events routed to the open menu while the object holds the grab.
+enum : uint32_t
+{
+    kZVGrabEventMove = 0,
+    kZVGrabEventDown = 1,
+    kZVGrabEventUp = 2,
+};
+
+bool ZVObject::MouseMove(int32_t p_x, int32_t p_y)
+{
+    if (!GetState(kZVObjectStateGrab))
+        return false;
+    ZVMenuGrabMouseEvent(this, kZVGrabEventMove, p_x, p_y, 0);
+    return true;
+}
+
+void ZVObject::MouseLeave()
+{
+    ZVObject *t_owner = m_owner.Get();
+    if (t_owner != nullptr)
+        t_owner->MouseLeave();
+}
+
+void ZVObject::MouseRelease(uint32_t) {}
+
+void ZVObject::DragStart()
+{
+    SendPlain(this, "dragStart");
+    ZVEngineSetDragSource(this);
+}
+
+bool ZVObject::MouseDown(uint32_t p_button)
+{
+    if (!GetState(kZVObjectStateGrab))
+        return false;
+    return ZVMenuGrabMouseEvent(this, kZVGrabEventDown, 0, 0, p_button);
+}
+
+bool ZVObject::MouseUp(uint32_t p_button)
+{
+    if (!GetState(kZVObjectStateGrab))
+        return false;
+    return ZVMenuGrabMouseEvent(this, kZVGrabEventUp, 0, 0, p_button);
+}
+
+bool ZVObject::DoubleDown(uint32_t)
+{
+    return false;
+}
+
+bool ZVObject::DoubleUp(uint32_t)
+{
+    return false;
+}
+
+void ZVObject::EndMouseGrab(bool p_cancelled, bool p_notify)
+{
+    if (!GetState(kZVObjectStateGrab))
+        return;
+    SetState(kZVObjectStateGrab, false);
+    ZVMenuGrabEnd(this, p_cancelled, p_notify);
+    SetState(kZVObjectStateGrabPress, false);
+}
+
+// ---- Due pending messages.
+
+void ZVObject::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
+{
+    if (ZVNameIsEqualToCaseless(p_name, ZVNAME("idle")))
+    {
+        // Idle goes only to an open object whose own script handles it; the idle cycle is rescheduled by
+        // the screen's pending messages once they exist.
+        if (IsOpen() && (m_handler_flags & kZVHandlerFlagIdle) != 0)
+            Message(p_name, p_parameters, true, true, false);
+        return;
+    }
+    Message(p_name, p_parameters, true, true, false);
+}
+
+// ---- Geometry and editing.
+
+uint16_t ZVObject::GetFocusBorderWidth() const
+{
+    return 0;
+}
+
+void ZVObject::SetRect(const ZVRectangle &p_rect)
+{
+    m_rect = p_rect;
+}
+
+void ZVObject::Select()
+{
+    SetState(kZVObjectStateSelected, true);
+}
+
+void ZVObject::Deselect()
+{
+    SetState(kZVObjectStateSelected, false);
+}
+
+bool ZVObject::Delete()
+{
+    return true;
+}
+
+void ZVObject::Paste() {}
+void ZVObject::Undo(ZVUndoRecord *) {}
+void ZVObject::FreeUndo(ZVUndoRecord *) {}
+void ZVObject::Recompute() {}
+
+// ---- Native layers. Only objects of the extension classes carry a layer; without one nothing happens.
+
+void ZVObject::ToolChanged(uint32_t) {}
+void ZVObject::LayerChanged() {}
+void ZVObject::VisibilityChanged(bool) {}
+void ZVObject::GeometryChanged() {}
+void ZVObject::ViewportGeometryChanged(const ZVRectangle &) {}
+void ZVObject::GeometryRefresh() {}
+
+void ZVObject::OnOpen()
+{
+    if (m_native_layer != nullptr)
+        ZVNativeLayerAttach(m_native_layer);
+}
+
+void ZVObject::OnClose()
+{
+    if (m_native_layer != nullptr)
+        ZVNativeLayerDetach(m_native_layer);
+}
+
+void ZVObject::OnAttach() {}
+void ZVObject::OnDetach() {}
+
+// ---- Shapes, rectangles, children.
+
+bool ZVObject::GetShape(ZVObjectShape &r_shape)
+{
+    r_shape.kind = kZVObjectShapeKindRectangle;
+    r_shape.rectangle = m_rect;
+    r_shape.origin = ZVPoint{m_rect.x, m_rect.y};
+    return true;
+}
+
+void ZVObject::ReleaseShape(ZVObjectShape &) {}
+
+ZVRectangle ZVObject::GetRectangle(bool p_with_focus_border) const
+{
+    if (!p_with_focus_border)
+        return m_rect;
+    int32_t t_border = GetFocusBorderWidth();
+    ZVRectangle t_rect = m_rect;
+    t_rect.x = int16_t(t_rect.x - t_border);
+    t_rect.y = int16_t(t_rect.y - t_border);
+    t_rect.width = uint16_t(t_rect.width + 2 * t_border);
+    t_rect.height = uint16_t(t_rect.height + 2 * t_border);
+    return t_rect;
+}
+
+void ZVObject::RelayerControl(ZVObject *, ZVObject *) {}
+void ZVObject::RemoveControl(ZVObject *) {}
+void ZVObject::AddControl(ZVObject *) {}
+
+ZVRectangle ZVObject::GetNativeLayerRect(const ZVRectangle &p_rect) const
+{
+    return p_rect;
+}
+
+bool ZVObject::ResolveParentScript()
+{
+    // Behaviors are resolved by their own records; an object without one is fine.
+    return true;
+}
+
+void ZVObject::ReleaseImageReference(ZVObject *) {}
+
+// ---- Tests.
+
+bool ZVObject::IsSelectable(bool p_effective) const
+{
+    if (GetExtraFlag(kZVObjectExtraFlagCantSelect))
+        return false;
+    if (!p_effective)
+        return true;
+    for (ZVObject *t_owner = GetOwner(); t_owner != nullptr && t_owner->GetType() >= kZVChunkTypeBackground;
+         t_owner = t_owner->GetOwner())
+        if (t_owner->GetExtraFlag(kZVObjectExtraFlagCantSelect))
+            return false;
+    return true;
+}
+
+bool ZVObject::IsVisible(bool p_effective) const
+{
+    if (!GetFlag(kZVObjectFlagVisible))
+        return false;
+    if (!p_effective)
+        return true;
+    for (ZVObject *t_owner = GetOwner(); t_owner != nullptr && t_owner->GetType() == kZVChunkTypeGroup;
+         t_owner = t_owner->GetOwner())
+        if (!t_owner->GetFlag(kZVObjectFlagVisible))
+            return false;
+    return true;
+}
+
+bool ZVObject::GetShowInvisibles() const
+{
+    ZVObjectHandle t_stack = const_cast<ZVObject *>(this)->GetStack();
+    return t_stack.IsValid() && ZVStackGetShowInvisibles(t_stack.Get());
+}
+
+bool ZVObject::Contains(ZVObject *p_object) const
+{
+    // Walking up from the object finds this one when it lies inside it.
+    for (ZVObject *t_object = p_object; t_object != nullptr; t_object = t_object->GetOwner())
+    {
+        if (t_object == this)
+            return true;
+        if (GetType() != kZVChunkTypeGroup)
+            return false;
+        if (t_object->GetType() < kZVChunkTypeGroup)
+            return false;
+    }
+    return false;
+}
+
+// ---- Names and ids.
+
+bool ZVObject::CopyTypeText(ZVStringRef &r_text) const
+{
+    ZVObject *t_owner = GetOwner();
+    if (GetType() >= kZVChunkTypeButton && t_owner != nullptr)
+    {
+        ZVObjectHandle t_stack = const_cast<ZVObject *>(this)->GetStack();
+        if (t_stack.IsValid() && ZVStackGetHCAddressing(t_stack.Get()))
+            return ZVStringFormat(r_text, "%s %s", t_owner->GetType() == kZVChunkTypeGroup ? "bkgnd" : "card",
+                                  GetTypeString());
+    }
+    return ZVStringCreateWithCString(GetTypeString(), r_text);
+}
+
+bool ZVObject::GetNames(uint32_t p_form, ZVStringRef &r_text)
+{
+    return Names(p_form, nullptr, r_text);
+}
+
+bool ZVObject::Names(uint32_t p_form, ZVObject *p_part, ZVStringRef &r_text)
+{
+    ZVAutoRelease<ZVStringRef> t_type;
+    if (!CopyTypeText(t_type.Out()))
+        return false;
+    bool t_unnamed = ZVNameIsEmpty(m_name);
+    ZVStringRef t_name = ZVNameGetString(m_name);
+
+    switch (p_form)
+    {
+    case kZVObjectNameFormName:
+    case kZVObjectNameFormAbbreviatedName:
+        if (t_unnamed)
+            return ZVStringFormat(r_text, "%@ id %d", t_type.Get(), int32_t(m_id));
+        return ZVStringFormat(r_text, "%@ \"%@\"", t_type.Get(), t_name);
+    case kZVObjectNameFormShortName:
+        if (t_unnamed)
+            return ZVStringFormat(r_text, "%@ id %d", t_type.Get(), int32_t(m_id));
+        return ZVStringCopy(t_name, r_text);
+    case kZVObjectNameFormId:
+    case kZVObjectNameFormShortId:
+        return ZVStringFormat(r_text, "%u", m_id);
+    case kZVObjectNameFormAbbreviatedId:
+        return ZVStringFormat(r_text, "%@ id %d", t_type.Get(), int32_t(m_id));
+    case kZVObjectNameFormLongName:
+    case kZVObjectNameFormLongId:
+    case kZVObjectNameFormLongNameNoFilePaths:
+        break;
+    default:
+        return false;
+    }
+
+    uint32_t t_form = p_form;
+    if (GetType() == kZVChunkTypeStack)
+    {
+        ZVStringRef t_file = ZVStackGetFileName(this);
+        if (t_file != nullptr && !ZVStringIsEmpty(t_file) && p_form != kZVObjectNameFormLongNameNoFilePaths)
+            return ZVStringFormat(r_text, "stack \"%@\"", t_file);
+        if (ZVStackIsMainStack(this))
+        {
+            if (t_unnamed)
+                return ZVStringCopy(kZVEmptyString, r_text);
+            return ZVStringFormat(r_text, "stack \"%@\"", t_name);
+        }
+        if (t_unnamed)
+            return ZVStringCopy(kZVEmptyString, r_text);
+        t_form = kZVObjectNameFormLongName;
+    }
+    else if (t_unnamed)
+        t_form = kZVObjectNameFormLongId;
+
+    ZVObject *t_owner = GetOwner();
+    if (t_owner == nullptr)
+    {
+        // An object without an owner is a template: "the templateField".
+        ZVStringRef t_type_string = t_type.Get();
+        uint32_t t_length = ZVStringGetLength(t_type_string);
+        if (t_length == 0)
+            return ZVStringCopy(ZVSTR("the template"), r_text);
+        unichar_t t_first = ZVStringGetCharAtIndex(t_type_string, 0);
+        if (t_first < 128)
+            t_first = unichar_t(toupper(int(t_first)));
+        ZVRange t_rest = ZVRangeMake(1, t_length - 1);
+        return ZVStringFormat(r_text, "the template%c%*@", int(t_first), &t_rest, t_type_string);
+    }
+
+    ZVAutoRelease<ZVStringRef> t_owner_text;
+    if (!t_owner->Names(t_form, p_part, t_owner_text.Out()))
+        return false;
+    const char *t_type_text = nullptr;
+    if (GetType() == kZVChunkTypeGroup && t_owner->GetType() == kZVChunkTypeStack)
+        t_type_text = "bkgnd";
+    if (t_form == kZVObjectNameFormLongId)
+    {
+        if (t_type_text != nullptr)
+            return ZVStringFormat(r_text, "%s id %d of %@", t_type_text, int32_t(m_id), t_owner_text.Get());
+        return ZVStringFormat(r_text, "%@ id %d of %@", t_type.Get(), int32_t(m_id), t_owner_text.Get());
+    }
+    if (t_type_text != nullptr)
+        return ZVStringFormat(r_text, "%s \"%@\" of %@", t_type_text, t_name, t_owner_text.Get());
+    return ZVStringFormat(r_text, "%@ \"%@\" of %@", t_type.Get(), t_name, t_owner_text.Get());
+}

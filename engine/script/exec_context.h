@@ -1,0 +1,410 @@
+// The execution context: the state that the statements and expressions of one running handler share. It
+// names the object whose script runs and the scope in which names resolve, holds the delimiters, number
+// format and comparison options that conversions obey, the line and column for error reports, and the
+// status that tells every caller whether to go on.
+//
+// Execution bodies never throw: they record an error line through the context and set its status to
+// error, and every caller tests HasError after each evaluation and adds its own line on top, so that the
+// execution error list reads as a trace from the innermost failure outwards.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/exec_status.h"
+#include "engine/objects/geometry.h"
+#include "engine/objects/object_handle.h"
+#include "engine/script/exec_value.h"
+#include "foundation/string.h"
+#include "foundation/value.h"
+
+class ZVObject;
+class ZVParentScriptUse;
+class ZVScriptHandlerList;
+class ZVScriptHandler;
+class ZVExpression;
+class ZVVariable;
+class ZVVarRef;
+class ZVParameter;
+struct ZVExecEnumTypeInfo;
+
+// The flag bits of the context.
+constexpr uint8_t kZVExecFlagConvertOctals = 1u << 0;
+constexpr uint8_t kZVExecFlagWholeMatches = 1u << 1;
+constexpr uint8_t kZVExecFlagUseSystemDate = 1u << 2;
+constexpr uint8_t kZVExecFlagUseUnicode = 1u << 3;
+
+// The comparison-option bits: set while formSensitive / caseSensitive is false.
+constexpr uint32_t kZVExecOptionFormInsensitive = 1u << 0;
+constexpr uint32_t kZVExecOptionCaseless = 1u << 1;
+
+// How the result was last set: the return statement's for value and for error forms set 1 and 2, every
+// other setter 0.
+enum ZVExecReturnMode : uint32_t
+{
+    kZVExecReturnModePlain = 0,
+    kZVExecReturnModeValue = 1,
+    kZVExecReturnModeError = 2,
+};
+
+// Execution error numbers of the context.
+constexpr uint32_t kZVExecErrorDoAborted = 160;
+constexpr uint32_t kZVExecErrorDoBadStatement = 161;
+constexpr uint32_t kZVExecErrorDoStatementFailed = 162;
+constexpr uint32_t kZVExecErrorDoBadLine = 165;
+constexpr uint32_t kZVExecErrorDoNotIdentifier = 166;
+constexpr uint32_t kZVExecErrorDoNotCommand = 167;
+constexpr uint32_t kZVExecErrorEvalText = 831;
+constexpr uint32_t kZVExecErrorSecureDisk = 679;
+constexpr uint32_t kZVExecErrorSecureNetwork = 680;
+constexpr uint32_t kZVExecErrorSecureProcess = 681;
+constexpr uint32_t kZVExecErrorSecurePrinting = 684;
+constexpr uint32_t kZVExecErrorSecurePrivacy = 685;
+
+class ZVExecContext
+{
+  public:
+    ZVExecContext(ZVObject *p_object, ZVScriptHandlerList *p_handler_list, ZVScriptHandler *p_handler);
+    ~ZVExecContext();
+    ZVExecContext(const ZVExecContext &) = delete;
+    ZVExecContext &operator=(const ZVExecContext &) = delete;
+
+    // Copies every field; the four delimiters are not retained (RetainDelimiters when the copy must own
+    // them).
+    void CopyFrom(const ZVExecContext &p_other);
+    void RetainDelimiters();
+
+    // ---- State.
+
+    ZVExecStatus GetStatus() const { return m_status; }
+    void SetStatus(ZVExecStatus p_status) { m_status = p_status; }
+    // Error, not handled or not found.
+    bool HasError() const
+    {
+        return m_status == kZVExecStatusError || m_status == kZVExecStatusNotHandled ||
+               m_status == kZVExecStatusNotFound;
+    }
+
+    ZVObject *GetObject() const { return m_object; }
+    void SetObject(ZVObject *p_object) { m_object = p_object; }
+    uint32_t GetPart() const { return m_part; }
+    void SetPart(uint32_t p_part) { m_part = p_part; }
+    ZVParentScriptUse *GetParentScript() const { return m_parent_script; }
+    void SetParentScript(ZVParentScriptUse *p_use) { m_parent_script = p_use; }
+    ZVScriptHandlerList *GetHandlerList() const { return m_handler_list; }
+    void SetHandlerList(ZVScriptHandlerList *p_list) { m_handler_list = p_list; }
+    ZVScriptHandler *GetHandler() const { return m_handler; }
+    void SetHandler(ZVScriptHandler *p_handler) { m_handler = p_handler; }
+
+    // Borrowed; the setters retain the new text and release the old.
+    ZVStringRef GetItemDelimiter() const { return m_item_delimiter; }
+    ZVStringRef GetColumnDelimiter() const { return m_column_delimiter; }
+    ZVStringRef GetLineDelimiter() const { return m_line_delimiter; }
+    ZVStringRef GetRowDelimiter() const { return m_row_delimiter; }
+    void SetItemDelimiter(ZVStringRef p_delimiter);
+    void SetColumnDelimiter(ZVStringRef p_delimiter);
+    void SetLineDelimiter(ZVStringRef p_delimiter);
+    void SetRowDelimiter(ZVStringRef p_delimiter);
+
+    uint16_t GetNumberFormatWidth() const { return m_nf_width; }
+    uint16_t GetNumberFormatTrailing() const { return m_nf_trailing; }
+    uint16_t GetNumberFormatForced() const { return m_nf_forced; }
+    void SetNumberFormat(uint16_t p_width, uint16_t p_trailing, uint16_t p_forced)
+    {
+        m_nf_width = p_width;
+        m_nf_trailing = p_trailing;
+        m_nf_forced = p_forced;
+    }
+    uint16_t GetCutOff() const { return m_cutoff; }
+    void SetCutOff(uint16_t p_cutoff) { m_cutoff = p_cutoff; }
+
+    uint16_t GetLine() const { return m_line; }
+    uint16_t GetColumn() const { return m_column; }
+    void SetLineAndColumn(uint16_t p_line, uint16_t p_column)
+    {
+        m_line = p_line;
+        m_column = p_column;
+    }
+
+    // Comparison options as string options: 3 caseless and form-insensitive, 0 exact.
+    ZVStringOptions GetStringComparisonOptions() const { return ZVStringOptions(m_options); }
+    void SetStringComparisonOptions(uint32_t p_options) { m_options = p_options & 3; }
+    bool GetCaseSensitive() const { return (m_options & kZVExecOptionCaseless) == 0; }
+    void SetCaseSensitive(bool p_flag);
+    bool GetFormSensitive() const { return (m_options & kZVExecOptionFormInsensitive) == 0; }
+    void SetFormSensitive(bool p_flag);
+
+    uint8_t GetFlags() const { return m_flags; }
+    bool GetConvertOctals() const { return (m_flags & kZVExecFlagConvertOctals) != 0; }
+    void SetConvertOctals(bool p_flag) { SetFlag(kZVExecFlagConvertOctals, p_flag); }
+    bool GetWholeMatches() const { return (m_flags & kZVExecFlagWholeMatches) != 0; }
+    void SetWholeMatches(bool p_flag) { SetFlag(kZVExecFlagWholeMatches, p_flag); }
+    bool GetUseSystemDate() const { return (m_flags & kZVExecFlagUseSystemDate) != 0; }
+    void SetUseSystemDate(bool p_flag) { SetFlag(kZVExecFlagUseSystemDate, p_flag); }
+    bool GetUseUnicode() const { return (m_flags & kZVExecFlagUseUnicode) != 0; }
+    void SetUseUnicode(bool p_flag) { SetFlag(kZVExecFlagUseUnicode, p_flag); }
+
+    // Resolves a name in the running handler, or among the handler list's script variables when no handler
+    // runs; false when the name is unknown.
+    bool FindVariable(ZVNameRef p_name, ZVVarRef *&r_reference);
+
+    // ---- Errors.
+
+    // Adds {error, line, column, hint} to the execution error list; status error.
+    void Throw(uint32_t p_error, ZVValueRef p_hint = nullptr);
+    void ThrowWithNumber(uint32_t p_error, uint32_t p_number);
+    // The script's own throw: the error list's text becomes the value and the list is frozen; status error.
+    void UserThrow(ZVValueRef p_value);
+
+    // ---- Per-kind conversions of a value reference. None consumes its input; each answers false and leaves
+    // the status error when the value does not convert, adding no error line.
+
+    bool ConvertToBoolean(ZVValueRef p_value, ZVBooleanRef &r_boolean);
+    bool ConvertToString(ZVValueRef p_value, ZVStringRef &r_string);
+    bool ConvertToMutableString(ZVValueRef p_value, ZVStringRef &r_string);
+    bool ConvertToName(ZVValueRef p_value, ZVNameRef &r_name);
+    bool ConvertToData(ZVValueRef p_value, ZVDataRef &r_data);
+    // An empty value gives the empty array, an array itself; other values fail when strict, and otherwise
+    // give the empty array when they have a text form.
+    bool ConvertToArray(ZVValueRef p_value, ZVArrayRef &r_array, bool p_strict = false);
+    bool ConvertToNumber(ZVValueRef p_value, ZVNumberRef &r_number);
+    bool ConvertToInteger(ZVValueRef p_value, int32_t &r_integer);
+    bool ConvertToUnsignedInteger(ZVValueRef p_value, uint32_t &r_integer);
+    bool ConvertToReal(ZVValueRef p_value, double &r_real);
+    bool ConvertToBool(ZVValueRef p_value, bool &r_bool);
+    bool ConvertToChar(ZVValueRef p_value, char_t &r_char);
+    bool ConvertToPoint(ZVValueRef p_value, ZVPoint &r_point);
+    bool ConvertToColor(ZVValueRef p_value, ZVColor &r_color);
+    // Width and height are raised to 1 when right - left or bottom - top is smaller.
+    bool ConvertToRectangle(ZVValueRef p_value, ZVRectangle &r_rectangle);
+
+    // Always succeed, leaving the status as it was; the flag tells whether the value converted.
+    void TryConvertToUnsignedInteger(ZVValueRef p_value, bool &r_converted, uint32_t &r_integer);
+    void TryConvertToReal(ZVValueRef p_value, bool &r_converted, double &r_real);
+    void TryConvertToPoint(ZVValueRef p_value, bool &r_converted, ZVPoint &r_point);
+    // Width and height are right - left and bottom - top as they are (kept to 16 bits).
+    void TryConvertToRectangle(ZVValueRef p_value, bool &r_converted, ZVRectangle &r_rectangle);
+    void TryConvertToColor(ZVValueRef p_value, bool &r_converted, ZVColor &r_color);
+
+    // For arithmetic that also takes arrays: the slot becomes a double or an array.
+    bool ConvertExecValueToDoubleOrArray(ZVExecValue &x_value);
+
+    // ---- Formatting.
+
+    bool FormatReal(double p_real, ZVStringRef &r_string);
+    bool FormatInteger(int32_t p_integer, ZVStringRef &r_string);
+    bool FormatUnsignedInteger(uint32_t p_integer, ZVStringRef &r_string);
+    bool FormatColor(const ZVColor &p_color, ZVStringRef &r_string);
+
+    // ---- Array elements. The first group fails when the key is missing; the Opt forms give a default.
+
+    bool CopyElementAsBoolean(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive, ZVBooleanRef &r_value);
+    bool CopyElementAsString(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive, ZVStringRef &r_value);
+    bool CopyElementAsNumber(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive, ZVNumberRef &r_value);
+    bool CopyElementAsInteger(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive, int32_t &r_value);
+    bool CopyElementAsUnsignedInteger(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                      uint32_t &r_value);
+    bool CopyElementAsReal(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive, double &r_value);
+    bool CopyElementAsArray(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive, ZVArrayRef &r_value);
+    // The string split at line feeds, keyed 1 to N.
+    bool CopyElementAsLineList(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive, ZVArrayRef &r_value);
+    bool CopyElementAsFilePath(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive, ZVStringRef &r_value);
+    bool CopyElementAsFilePathList(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                   ZVArrayRef &r_value);
+    bool CopyElementAsEnum(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                           const ZVExecEnumTypeInfo *p_info, int32_t &r_value);
+    bool CopyOptElementAsBoolean(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                 ZVBooleanRef &r_value);
+    bool CopyOptElementAsString(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive, ZVStringRef &r_value);
+    bool CopyOptElementAsLineList(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                  ZVArrayRef &r_value);
+    bool CopyOptElementAsFilePath(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                  ZVStringRef &r_value);
+    bool CopyOptElementAsFilePathList(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                      ZVArrayRef &r_value);
+    bool CopyOptElementAsArray(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive, ZVArrayRef &r_value);
+
+    // ---- Typed evaluation. Each evaluates the expression to its kind; when the status is then error, not
+    // handled or not found it adds {error, line, column} without a hint, sets the status to error and answers
+    // false. A missing optional expression is never an error: the default (or null) stands in.
+
+    bool EvalExprAsExecValue(ZVExpression *p_expr, uint32_t p_error, ZVExecValue &r_value);
+    // The shared body of the unsigned, integer and double forms.
+    bool EvalExprAsKind(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_type, void *r_storage);
+
+    bool EvalExprAsValue(ZVExpression *p_expr, uint32_t p_error, ZVValueRef &r_value);
+    bool EvalOptionalExprAsValueWithDefault(ZVExpression *p_expr, ZVValueRef p_default, uint32_t p_error,
+                                            ZVValueRef &r_value);
+    bool EvalExprAsBoolean(ZVExpression *p_expr, uint32_t p_error, ZVBooleanRef &r_value);
+    bool EvalOptionalExprAsBooleanWithDefault(ZVExpression *p_expr, ZVBooleanRef p_default, uint32_t p_error,
+                                              ZVBooleanRef &r_value);
+    bool EvalExprAsString(ZVExpression *p_expr, uint32_t p_error, ZVStringRef &r_value);
+    bool EvalOptionalExprAsString(ZVExpression *p_expr, uint32_t p_error, ZVStringRef &r_value);
+    bool EvalOptionalExprAsStringWithDefault(ZVExpression *p_expr, ZVStringRef p_default, uint32_t p_error,
+                                             ZVStringRef &r_value);
+    bool EvalExprAsMutableString(ZVExpression *p_expr, uint32_t p_error, ZVStringRef &r_value);
+    bool EvalExprAsName(ZVExpression *p_expr, uint32_t p_error, ZVNameRef &r_value);
+    bool EvalOptionalExprAsName(ZVExpression *p_expr, uint32_t p_error, ZVNameRef &r_value);
+    bool EvalOptionalExprAsNameWithDefault(ZVExpression *p_expr, ZVNameRef p_default, uint32_t p_error,
+                                           ZVNameRef &r_value);
+    bool EvalExprAsData(ZVExpression *p_expr, uint32_t p_error, ZVDataRef &r_value);
+    bool EvalOptionalExprAsData(ZVExpression *p_expr, uint32_t p_error, ZVDataRef &r_value);
+    bool EvalOptionalExprAsDataWithDefault(ZVExpression *p_expr, ZVDataRef p_default, uint32_t p_error,
+                                           ZVDataRef &r_value);
+    bool EvalExprAsArray(ZVExpression *p_expr, uint32_t p_error, ZVArrayRef &r_value);
+    bool EvalOptionalExprAsArray(ZVExpression *p_expr, uint32_t p_error, ZVArrayRef &r_value);
+    bool EvalOptionalExprAsArrayWithDefault(ZVExpression *p_expr, ZVArrayRef p_default, uint32_t p_error,
+                                            ZVArrayRef &r_value);
+    // A failed evaluation or conversion gives the empty array, adds no line and leaves the status normal.
+    void EvalExprAsArrayOrEmpty(ZVExpression *p_expr, ZVArrayRef &r_value);
+    bool EvalExprAsNumber(ZVExpression *p_expr, uint32_t p_error, ZVNumberRef &r_value);
+    bool EvalOptionalExprAsNumberWithDefault(ZVExpression *p_expr, ZVNumberRef p_default, uint32_t p_error,
+                                             ZVNumberRef &r_value);
+    bool EvalExprAsUInt(ZVExpression *p_expr, uint32_t p_error, uint32_t &r_value);
+    bool EvalOptionalExprAsUIntWithDefault(ZVExpression *p_expr, uint32_t p_default, uint32_t p_error,
+                                           uint32_t &r_value);
+    // An empty value is an error instead of 0.
+    bool EvalExprAsStrictUInt(ZVExpression *p_expr, uint32_t p_error, uint32_t &r_value);
+    bool EvalExprAsInt(ZVExpression *p_expr, uint32_t p_error, int32_t &r_value);
+    bool EvalOptionalExprAsIntWithDefault(ZVExpression *p_expr, int32_t p_default, uint32_t p_error,
+                                          int32_t &r_value);
+    bool EvalExprAsStrictInt(ZVExpression *p_expr, uint32_t p_error, int32_t &r_value);
+    bool EvalExprAsBool(ZVExpression *p_expr, uint32_t p_error, bool &r_value);
+    bool EvalOptionalExprAsBoolWithDefault(ZVExpression *p_expr, bool p_default, uint32_t p_error, bool &r_value);
+    // True exactly when the text is "true" caselessly; any other text is false, not an error.
+    bool EvalExprAsNonStrictBool(ZVExpression *p_expr, uint32_t p_error, bool &r_value);
+    bool EvalExprAsDouble(ZVExpression *p_expr, uint32_t p_error, double &r_value);
+    bool EvalOptionalExprAsDoubleWithDefault(ZVExpression *p_expr, double p_default, uint32_t p_error,
+                                             double &r_value);
+    bool EvalExprAsChar(ZVExpression *p_expr, uint32_t p_error, char_t &r_value);
+    bool EvalOptionalExprAsCharWithDefault(ZVExpression *p_expr, char_t p_default, uint32_t p_error,
+                                           char_t &r_value);
+    bool EvalExprAsPoint(ZVExpression *p_expr, uint32_t p_error, ZVPoint &r_value);
+    // A missing expression sets x_value to p_default (null for none); a present one fills *x_value.
+    bool EvalOptionalExprAsPoint(ZVExpression *p_expr, ZVPoint *p_default, uint32_t p_error, ZVPoint *&x_value);
+    bool EvalExprAsColor(ZVExpression *p_expr, uint32_t p_error, ZVColor &r_value);
+    bool EvalOptionalExprAsColor(ZVExpression *p_expr, ZVColor *p_default, uint32_t p_error, ZVColor *&x_value);
+    // A value that is no colour records the error line, gives no colour (x_value null) and leaves the status
+    // normal.
+    bool EvalOptionalExprAsColorOrNone(ZVExpression *p_expr, uint32_t p_error, ZVColor *&x_value);
+    bool EvalExprAsRectangle(ZVExpression *p_expr, uint32_t p_error, ZVRectangle &r_value);
+    bool EvalOptionalExprAsRectangle(ZVExpression *p_expr, ZVRectangle *p_default, uint32_t p_error,
+                                     ZVRectangle *&x_value);
+
+    // ---- Evaluations that offer the debugger a retry before they fail (the control structures use them).
+
+    bool EvalExprAsValueWithRetry(ZVExpression *p_expr, uint16_t p_line, uint16_t p_column, uint32_t p_error,
+                                  ZVValueRef &r_value);
+    bool EvalExprAsDoubleWithRetry(ZVExpression *p_expr, uint16_t p_line, uint16_t p_column, uint32_t p_error,
+                                   double &r_value);
+    // True when the text equals "true" caselessly, false for any other text.
+    bool EvalExprAsTrueWithRetry(ZVExpression *p_expr, uint16_t p_line, uint16_t p_column, uint32_t p_error,
+                                 bool &r_value);
+    bool EvalParameterWithRetry(ZVParameter *p_parameter, uint16_t p_line, uint16_t p_column, uint32_t p_error,
+                                ZVExecValue &r_value);
+    bool StoreIntoContainerWithRetry(ZVExpression *p_container, const ZVExecValue &p_value, uint16_t p_line,
+                                     uint16_t p_column, uint32_t p_error);
+
+    // ---- The result and "it".
+
+    void ClearResult();
+    void SetResult(ZVValueRef p_value);
+    void SetResultForValue(ZVValueRef p_value);
+    void SetResultForError(ZVValueRef p_value);
+    void SetResultNativeString(const char *p_cstring);
+    void SetResultNativeString(const char_t *p_chars, uint32_t p_count);
+    void SetResultReal(double p_real);
+    void SetResultBoolean(bool p_flag);
+    // The running handler's reference to its "it" variable; null when no handler runs.
+    ZVVarRef *GetItReference();
+    // Replace "it"; nothing happens when no handler runs.
+    void SetIt(ZVValueRef p_value);
+    void SetItToEmpty();
+    void SetItFromExecValue(const ZVExecValue &p_value);
+
+    // ---- Secure mode: true when allowed; otherwise the error line {code, 0, 0} and status error.
+
+    bool CheckDiskAccess();
+    bool CheckNetworkAccess();
+    bool CheckProcessAccess();
+    bool CheckPrintingAccess();
+    bool CheckPrivacyAccess();
+
+    // ---- Running text.
+
+    // Runs the text as statements in this context's scope, reporting at the given line and column.
+    static void DoScript(ZVExecContext &x_context, ZVStringRef p_text, uint16_t p_line, uint16_t p_column);
+    // A text that holds exactly one expression, evaluated in the context.
+    static bool EvalTextAsExpression(ZVExecContext &x_context, ZVStringRef p_text, ZVValueRef &r_value);
+    static bool EvalTextAsExecValue(ZVExecContext &x_context, ZVStringRef p_text, ZVExecValue &r_value);
+    // A retained handle of the calling context's object (empty when there is none).
+    bool GetCallingObjectHandle(ZVObjectHandle &r_handle);
+
+  private:
+    void SetFlag(uint8_t p_flag, bool p_on) { m_flags = p_on ? uint8_t(m_flags | p_flag) : uint8_t(m_flags & ~p_flag); }
+    // The error line of a failed typed evaluation; false always.
+    bool LegacyThrow(uint32_t p_error);
+    bool EvalTyped(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_type, void *r_storage);
+    bool CheckSecurity(uint32_t p_category, uint32_t p_error);
+    // The debugger's offer of a retry after a failed evaluation: true when the evaluation should run again.
+    bool OfferRetry(uint16_t p_line, uint16_t p_column, uint32_t p_error);
+    void SetResultWithMode(ZVValueRef p_value, ZVExecReturnMode p_mode);
+
+    ZVExecStatus m_status;
+    ZVObject *m_object;
+    uint32_t m_part;
+    ZVParentScriptUse *m_parent_script;
+    ZVScriptHandlerList *m_handler_list;
+    ZVScriptHandler *m_handler;
+    ZVStringRef m_item_delimiter;
+    ZVStringRef m_column_delimiter;
+    ZVStringRef m_line_delimiter;
+    ZVStringRef m_row_delimiter;
+    uint16_t m_nf_width;
+    uint16_t m_nf_trailing;
+    uint16_t m_nf_forced;
+    uint16_t m_cutoff;
+    uint16_t m_line;
+    uint16_t m_column;
+    uint32_t m_options;
+    uint8_t m_flags;
+};
+
+// ---- Global state beside the contexts.
+
+// "the result": one global variable, made on first use (null when memory runs out). The debugger puts a
+// variable of its own in its place while it runs (SetResultVariable hands back the previous one).
+ZVVariable *ZVExecGetResultVariable();
+ZVVariable *ZVExecSetResultVariable(ZVVariable *p_variable);
+ZVExecReturnMode ZVExecGetReturnMode();
+void ZVExecSetReturnMode(ZVExecReturnMode p_mode);
+// While a handler called from a script statement runs: the context of that statement.
+ZVExecContext *ZVExecGetCallingContext();
+void ZVExecSetCallingContext(ZVExecContext *p_context);
+// Deletes the result variable and the globals (engine shutdown, tests).
+void ZVExecFinalizeGlobals();
+
+// ---- What the context needs of parts not built yet. Each has a neutral default that gives way to the
+// owner's definition.
+
+// The execution error list: adds a line; replaces its text with a value and freezes it.
+void ZVExecErrorsAddWithValue(uint32_t p_error, uint32_t p_line, uint32_t p_column, ZVValueRef p_hint);
+void ZVExecErrorsUserThrow(ZVValueRef p_value);
+// Name resolution in a handler's scope, or among a handler list's script variables.
+bool ZVScriptHandlerFindVariableRef(ZVScriptHandler *p_handler, ZVNameRef p_name, ZVVarRef *&r_reference);
+bool ZVScriptHandlerListFindVariableRef(ZVScriptHandlerList *p_list, ZVNameRef p_name, ZVVarRef *&r_reference);
+// The running handler's "it" reference and the live variable it designates; null when none.
+ZVVarRef *ZVScriptHandlerGetItVarRef(ZVScriptHandler *p_handler);
+ZVVariable *ZVVarRefGetVariable(ZVVarRef *p_reference, ZVExecContext &x_context);
+// The running handler's name (borrowed); the empty name when none.
+ZVNameRef ZVScriptHandlerGetName(ZVScriptHandler *p_handler);
+// A parameter's value and a container store, as the handler parameters and containers do them.
+bool ZVParameterEvalExecValue(ZVParameter *p_parameter, ZVExecContext &x_context, ZVExecValue &r_value);
+bool ZVExpressionStoreExecValue(ZVExpression *p_container, ZVExecContext &x_context, const ZVExecValue &p_value);
+// Whether the debugger takes part (tracing on or a breakpoint set, no try block running, error dialogs not
+// locked), and its error hook: true when the failed step should be tried again.
+bool ZVDebugIsEngagedForErrors();
+bool ZVDebugBreakOnError(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column, uint32_t p_error);
+// The do runner and the evaluation of a text hold one expression need the scanner, the parser and the
+// statement factory: until those land they fail (status error).
+void ZVExecDoScriptRunner(ZVExecContext &x_context, ZVStringRef p_text, uint16_t p_line, uint16_t p_column);
+bool ZVExecEvalTextRunner(ZVExecContext &x_context, ZVStringRef p_text, bool p_as_value_ref, ZVExecValue &r_value);

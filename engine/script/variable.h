@@ -1,0 +1,157 @@
+// Script variables: named slots holding one execution value, the engine-wide list of globals, and the
+// operations that read, replace, append to, prepend to, cut into and remove whole variables or elements of
+// array variables reached by a path of keys.
+//
+// Globals whose names begin with "$" mirror the process environment: they take their first value from the
+// environment variable named like the rest of the name, and every assignment writes the text back (except
+// "$0", "$1", ... and "$#", the command-line arguments, which stay inside the engine).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/script/exec_value.h"
+#include "foundation/value.h"
+
+class ZVExecContext;
+class ZVVarRef;
+
+// How an assignment combines with what the target holds.
+enum ZVVariableModifyMode : uint32_t
+{
+    kZVVariableModeReplace = 0,
+    kZVVariableModeAppend = 1,
+    kZVVariableModePrepend = 2,
+};
+
+class ZVVariable
+{
+  public:
+    ZVVariable();
+    ~ZVVariable();
+    ZVVariable(const ZVVariable &) = delete;
+    ZVVariable &operator=(const ZVVariable &) = delete;
+
+    // ---- Reading.
+
+    ZVNameRef GetName() const { return m_name; }
+    // Not retained. A variable that still holds its own name reads as that name; a plain value is first
+    // boxed in place into a value reference.
+    ZVValueRef GetValueRef();
+    bool CopyValueRef(ZVValueRef &r_value);
+    // A copy of the whole execution value (plain values stay plain).
+    bool CopyValue(ZVExecContext &x_context, ZVExecValue &r_value);
+    // The element at the path when the variable holds an array and the element exists, else the empty
+    // string. Retained.
+    bool CopyValueAtPath(const ZVNameRef *p_path, uint32_t p_length, bool p_case_sensitive, ZVValueRef &r_value);
+    const ZVExecValue &GetExecValue() const { return m_value; }
+
+    bool IsUnset() const { return m_value.type == kZVExecValueTypeNone; }
+    bool IsArray() const { return m_value.type == kZVExecValueTypeArrayRef; }
+    // The empty name, or an empty string of kind 3.
+    bool IsEmpty() const;
+    bool IsLiteralName() const { return m_is_literal_name; }
+    bool IsGlobal() const { return m_is_global; }
+    bool IsEnvironment() const { return m_is_environment; }
+    bool IsMessage() const { return m_is_message; }
+
+    // ---- Writing.
+
+    // The whole value becomes a copy of the value, with no environment or watch processing.
+    bool SetValue(ZVValueRef p_value);
+    // Mode 0 stores a copy of the value, 1 appends and 2 prepends; then SyncEnvironment.
+    bool Set(ZVExecContext &x_context, ZVValueRef p_value, ZVVariableModifyMode p_mode);
+    bool SetAtPath(ZVExecContext &x_context, ZVValueRef p_value, const ZVNameRef *p_path, uint32_t p_length,
+                   ZVVariableModifyMode p_mode);
+    // Replacing the whole variable keeps the execution value as it is (a plain number stays plain); an
+    // element store boxes it first; a modification uses its text or data. The value stays the caller's.
+    bool SetExecValue(ZVExecContext &x_context, const ZVExecValue &p_value, ZVVariableModifyMode p_mode);
+    bool SetExecValueAtPath(ZVExecContext &x_context, const ZVExecValue &p_value, const ZVNameRef *p_path,
+                            uint32_t p_length, ZVVariableModifyMode p_mode);
+    // With a path the variable becomes a mutable array holding a copy of the value at the path (the
+    // intermediate arrays are made); without one the whole value becomes a copy of it (kind 1).
+    bool StoreAtPath(const ZVNameRef *p_path, uint32_t p_length, bool p_case_sensitive, ZVValueRef p_value);
+    // Appends or prepends the value's text (or bytes) to the element or the whole variable.
+    bool Modify(ZVExecContext &x_context, ZVValueRef p_value, const ZVNameRef *p_path, uint32_t p_length,
+                ZVVariableModifyMode p_mode);
+    // The code units (or bytes, when the element is data) from start to end of the element become the value's
+    // text (or data); DeleteRange makes them empty.
+    bool ReplaceRange(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_start, uint32_t p_end,
+                      const ZVNameRef *p_path, uint32_t p_length);
+    bool DeleteRange(ZVExecContext &x_context, uint32_t p_start, uint32_t p_end, const ZVNameRef *p_path,
+                     uint32_t p_length);
+    // Without a path the variable becomes unset (an environment variable leaves the environment); with one
+    // the element is removed from an array variable (nothing happens to other values).
+    bool Remove(ZVExecContext &x_context, const ZVNameRef *p_path, uint32_t p_length);
+    void Clear();
+    void SetReal(double p_value);
+    bool SetNativeChars(const char_t *p_chars, uint32_t p_count);
+    bool SetNativeCharsFromString(const char *p_cstring);
+    // The environment, the msg variable and the debugger's watches learn of an assignment.
+    void SyncEnvironment(ZVExecContext &x_context);
+    // A new variable-reference node that refers to this variable directly.
+    ZVVarRef *NewVarRef();
+
+    // ---- Set-up by the owners of special variables.
+
+    void SetIsMessage(bool p_flag) { m_is_message = p_flag; }
+    // The variable reads as its own name until the first store through a container, which clears it.
+    void SetIsLiteralName(bool p_flag) { m_is_literal_name = p_flag; }
+    ZVVariable *GetNext() const { return m_next; }
+
+  private:
+    friend bool ZVVariableCreate(ZVNameRef p_name, ZVVariable *&r_variable);
+    friend bool ZVVariableLookupGlobal(ZVNameRef p_name, ZVVariable *&r_variable);
+    friend void ZVVariableFinalizeGlobals();
+
+    bool MakeMutableArray();
+    bool MakeMutableString(ZVExecContext &x_context);
+    bool MakeMutableData(ZVExecContext &x_context);
+    bool ModifyText(ZVExecContext &x_context, ZVValueRef p_value, const ZVNameRef *p_path, uint32_t p_length,
+                    ZVVariableModifyMode p_mode);
+    bool ModifyBinary(ZVExecContext &x_context, ZVDataRef p_data, const ZVNameRef *p_path, uint32_t p_length,
+                      ZVVariableModifyMode p_mode);
+    bool TargetTakesBinary(const ZVNameRef *p_path, uint32_t p_length, bool p_case_sensitive);
+    bool CaseSensitive(ZVExecContext &x_context) const;
+    bool IsEnvironmentWritable() const;
+
+    ZVNameRef m_name;
+    ZVExecValue m_value;
+    ZVVariable *m_next;
+    bool m_is_message;
+    bool m_is_environment;
+    bool m_is_global;
+    bool m_is_literal_name;
+};
+
+// A new unset variable holding the name (retained); delete it with delete. False when memory runs out.
+bool ZVVariableCreate(ZVNameRef p_name, ZVVariable *&r_variable);
+bool ZVVariableCreateAnonymous(ZVVariable *&r_variable);
+// The global of that name, compared caselessly, made on first reference at the head of the list. A name
+// beginning with "$" makes an environment global whose first value is the environment variable named like
+// the rest of the name, when the process has one.
+bool ZVVariableLookupGlobal(ZVNameRef p_name, ZVVariable *&r_variable);
+// The global of that name, or null; the text form makes no name.
+ZVVariable *ZVVariableFindGlobal(ZVNameRef p_name);
+ZVVariable *ZVVariableFindGlobalByCString(const char *p_name);
+// The newest global (the head of the list); follow GetNext for the others.
+ZVVariable *ZVVariableGetFirstGlobal();
+// Deletes every global. Only for shutting the engine down (and for tests).
+void ZVVariableFinalizeGlobals();
+
+// The engine-wide msg variable, made on first use; null when memory runs out.
+ZVVariable *ZVVariableGetMessage();
+
+// ---- What variables need of the platform layer and of parts not built yet. Each has a plain default
+// that gives way to its owner's definition.
+
+// The process environment, by name without "$".
+bool ZVSystemGetEnv(ZVStringRef p_name, ZVStringRef &r_value);
+bool ZVSystemSetEnv(ZVStringRef p_name, ZVStringRef p_value);
+bool ZVSystemUnsetEnv(ZVStringRef p_name);
+// Run after each assignment to the msg variable: sends "msgchanged" and, when nothing handles it, writes
+// the text out. The default writes the text to standard output with one line feed at the end.
+void ZVMessageVariableChanged(ZVExecContext &x_context, ZVStringRef p_text);
+// The debugger's watches learn of a change to a variable (nothing until the debugger lands).
+void ZVDebugCheckWatches(ZVExecContext &x_context, ZVVariable *p_variable);
+// The variable-reference node that refers to a variable directly (null until references land).
+ZVVarRef *ZVVarRefCreateForVariable(ZVVariable *p_variable);

@@ -1,0 +1,426 @@
+#include "platform/screen.h"
+
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+
+#include "engine/objects/deferred_actions.h"
+#include "engine/objects/deleted_object_pool.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/engine_utilities.h"
+#include "engine/objects/object.h"
+#include "engine/objects/object_hooks.h"
+#include "foundation/memory.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+
+double ZVSystemGetTime()
+{
+    timespec t_now;
+    clock_gettime(CLOCK_REALTIME, &t_now);
+    return double(t_now.tv_sec) + double(t_now.tv_nsec) / 1e9;
+}
+
+ZVScreen::ZVScreen()
+    : m_white{65535, 65535, 65535}, m_black{0, 0, 0}, m_gray{32896, 32896, 32896},
+      m_light_gray{49344, 49344, 49344}
+{
+    g_engine.pen_color = m_black;
+    g_engine.brush_color = m_white;
+}
+
+ZVScreen::~ZVScreen()
+{
+    while (m_message_count != 0)
+        RemoveMessageAt(m_message_count - 1);
+    ZVMemoryDeleteArray(m_messages);
+    while (m_listeners != nullptr)
+    {
+        ListenerCallback *t_next = m_listeners->next;
+        ZVMemoryDelete(m_listeners);
+        m_listeners = t_next;
+    }
+}
+
+bool ZVScreen::Open()
+{
+    return true;
+}
+
+bool ZVScreen::Close()
+{
+    return true;
+}
+
+bool ZVScreen::HasFeature(uint32_t)
+{
+    return false;
+}
+
+bool ZVScreen::SetBeepSound(ZVStringRef p_sound)
+{
+    if (ZVStringIsEqualToCString(p_sound, "internal", kZVStringOptionCaseless))
+        m_beep_internal = true;
+    else if (ZVStringIsEqualToCString(p_sound, "system", kZVStringOptionCaseless))
+        m_beep_internal = false;
+    else
+        return false;
+    m_beep_set = true;
+    return true;
+}
+
+const char *ZVScreen::GetBeepSound()
+{
+    return m_beep_set && m_beep_internal ? "internal" : "system";
+}
+
+void ZVScreen::GrabPointer(void *) {}
+void ZVScreen::UngrabPointer() {}
+
+ZVPrinter *ZVScreen::CreatePrinter()
+{
+    return nullptr;
+}
+
+const uint16_t *ZVScreen::DescribeLookAndFeel()
+{
+    return nullptr;
+}
+
+bool ZVScreen::CheckAbortKey()
+{
+    return false;
+}
+
+// ---- Pending messages.
+
+bool ZVScreen::InsertMessage(ZVPendingMessage &x_message)
+{
+    if (m_message_count == m_message_capacity)
+    {
+        uint32_t t_capacity = m_message_capacity;
+        if (!ZVMemoryResizeArray(m_message_capacity == 0 ? 8 : m_message_capacity * 2, m_messages, t_capacity))
+            return false;
+        m_message_capacity = t_capacity;
+    }
+    // Equal due times keep the order in which they were sent.
+    uint32_t t_index = m_message_count;
+    while (t_index > 0 && m_messages[t_index - 1].due > x_message.due)
+        t_index--;
+    for (uint32_t i = m_message_count; i > t_index; i--)
+        new (&m_messages[i]) ZVPendingMessage(std::move(m_messages[i - 1]));
+    if (t_index != m_message_count)
+        m_messages[t_index].~ZVPendingMessage();
+    new (&m_messages[t_index]) ZVPendingMessage(std::move(x_message));
+    m_message_count += 1;
+    return true;
+}
+
+void ZVScreen::RemoveMessageAt(uint32_t p_index)
+{
+    ZVPendingMessage &t_entry = m_messages[p_index];
+    ZVValueRelease(t_entry.name);
+    ZVParameterChainDelete(t_entry.parameters);
+    t_entry.~ZVPendingMessage();
+    for (uint32_t i = p_index + 1; i < m_message_count; i++)
+    {
+        new (&m_messages[i - 1]) ZVPendingMessage(std::move(m_messages[i]));
+        m_messages[i].~ZVPendingMessage();
+    }
+    m_message_count -= 1;
+}
+
+bool ZVScreen::AddPendingMessage(ZVObject *p_object, ZVNameRef p_name, double p_due, ZVParameter *p_parameters,
+                                 uint32_t &r_id)
+{
+    ZVPendingMessage t_message{ZVObjectHandle(p_object), ZVValueRetain(p_name), p_due, p_parameters,
+                               m_message_id + 1};
+    if (!InsertMessage(t_message))
+    {
+        ZVValueRelease(t_message.name);
+        return false;
+    }
+    m_message_id += 1;
+    r_id = m_message_id;
+    return true;
+}
+
+bool ZVScreen::AddPendingMessageWithArgs(ZVObject *p_object, ZVNameRef p_name, ZVValueRef p_first,
+                                         ZVValueRef p_second)
+{
+    ZVValueRef t_values[2] = {p_first, p_second};
+    uint32_t t_count = p_first == nullptr ? 0 : p_second == nullptr ? 1 : 2;
+    ZVParameter *t_chain = nullptr;
+    if (t_count != 0 && !ZVParameterChainCreateWithValues(t_values, t_count, t_chain))
+        return false;
+    uint32_t t_id;
+    if (!AddPendingMessage(p_object, p_name, ZVSystemGetTime(), t_chain, t_id))
+    {
+        ZVParameterChainDelete(t_chain);
+        return false;
+    }
+    return true;
+}
+
+bool ZVScreen::DelayMessage(ZVObject *p_object, ZVNameRef p_name, uint32_t p_delay_ms)
+{
+    CancelMessages(p_object, p_name);
+    ZVPendingMessage t_message{ZVObjectHandle(p_object), ZVValueRetain(p_name),
+                               ZVSystemGetTime() + p_delay_ms / 1000.0, nullptr, 0};
+    if (!InsertMessage(t_message))
+    {
+        ZVValueRelease(t_message.name);
+        return false;
+    }
+    return true;
+}
+
+void ZVScreen::CancelMessages(ZVObject *p_object, ZVNameRef p_name)
+{
+    for (uint32_t i = m_message_count; i > 0; i--)
+    {
+        ZVPendingMessage &t_entry = m_messages[i - 1];
+        ZVObject *t_object = t_entry.object.Get();
+        if (t_object == nullptr ||
+            (t_object == p_object && (p_name == nullptr || ZVNameIsEqualToCaseless(t_entry.name, p_name))))
+            RemoveMessageAt(i - 1);
+    }
+}
+
+bool ZVScreen::CancelMessageById(uint32_t p_id)
+{
+    if (p_id == 0)
+        return false;
+    for (uint32_t i = 0; i < m_message_count; i++)
+        if (m_messages[i].id == p_id)
+        {
+            RemoveMessageAt(i);
+            return true;
+        }
+    return false;
+}
+
+bool ZVScreen::HandlePendingMessages(double p_now, double &x_next, bool p_dispatch)
+{
+    uint32_t i = 0;
+    while (i < m_message_count)
+    {
+        ZVPendingMessage &t_entry = m_messages[i];
+        if (t_entry.due > p_now)
+            break;
+        bool t_internal = t_entry.id == 0;
+        bool t_idle = ZVNameIsEqualToCaseless(t_entry.name, ZVNAME("idle"));
+        if (p_dispatch || (t_internal && !t_idle))
+        {
+            ZVObjectHandle t_object(std::move(t_entry.object));
+            ZVNameRef t_name = t_entry.name;
+            ZVParameter *t_parameters = t_entry.parameters;
+            t_entry.name = nullptr;
+            t_entry.parameters = nullptr;
+            RemoveMessageAt(i);
+            if (t_object.IsValid())
+                t_object.Get()->Timer(t_name, t_parameters);
+            ZVValueRelease(t_name);
+            ZVParameterChainDelete(t_parameters);
+            return true;
+        }
+        if (t_internal)
+        {
+            // Idle time is not given while a script waits without dispatching: the entry moves on.
+            ZVPendingMessage t_moved{std::move(t_entry.object), t_entry.name, p_now + g_engine.idle_rate / 1000.0,
+                                     nullptr, 0};
+            t_entry.name = nullptr;
+            RemoveMessageAt(i);
+            if (!InsertMessage(t_moved))
+                ZVValueRelease(t_moved.name);
+            continue;
+        }
+        i++;
+    }
+    if (m_message_count != 0 && (p_dispatch || m_messages[0].id == 0) && m_messages[0].due < x_next)
+        x_next = m_messages[0].due;
+    return false;
+}
+
+// ---- Waiting.
+
+bool ZVScreen::Wait(double p_duration, bool p_dispatch, bool p_any_event)
+{
+    ZVDeletedObjectsEnterPool(p_dispatch);
+    double t_end = ZVSystemGetTime() + p_duration;
+    bool t_aborted = false;
+    for (;;)
+    {
+        ZVEngineRunPendingActions(kZVPendingActionsAll);
+        double t_now = ZVSystemGetTime();
+        double t_next = t_end;
+        bool t_delivered = HandlePendingMessages(t_now, t_next, p_dispatch);
+        if (CheckAbortKey())
+        {
+            t_aborted = true;
+            break;
+        }
+        if (t_delivered)
+        {
+            if (p_any_event)
+                break;
+            continue;
+        }
+        t_now = ZVSystemGetTime();
+        if (t_now >= t_end)
+            break;
+        double t_sleep = (t_next < t_end ? t_next : t_end) - t_now;
+        if (t_sleep > g_engine.max_wait)
+            t_sleep = g_engine.max_wait;
+        if (t_sleep > 0)
+        {
+            timespec t_interval;
+            t_interval.tv_sec = time_t(t_sleep);
+            t_interval.tv_nsec = long((t_sleep - double(t_interval.tv_sec)) * 1e9);
+            while (nanosleep(&t_interval, &t_interval) != 0 && errno == EINTR)
+                ;
+        }
+    }
+    ZVDeletedObjectsLeavePool(p_dispatch);
+    return t_aborted;
+}
+
+// ---- Listener callbacks.
+
+bool ZVScreen::AddListenerCallback(void (*p_callback)(void *), void *p_context)
+{
+    ListenerCallback *t_record;
+    if (!ZVMemoryNew(t_record))
+        return false;
+    t_record->callback = p_callback;
+    t_record->context = p_context;
+    t_record->next = m_listeners;
+    m_listeners = t_record;
+    return true;
+}
+
+void ZVScreen::RunListenerCallbacks()
+{
+    for (ListenerCallback *t_record = m_listeners; t_record != nullptr; t_record = t_record->next)
+    {
+        t_record->callback(t_record->context);
+        t_record->called = true;
+    }
+}
+
+// ---- Colours.
+
+// Entry n (1 to 256) of the palette a single number picks.
+static ZVColor ParsePaletteEntry(int32_t p_entry)
+{
+    uint32_t i = uint32_t(p_entry - 1);
+    uint8_t r = 0, g = 0, b = 0;
+    if (i < 215)
+    {
+        r = uint8_t(255 - 51 * (i / 36));
+        g = uint8_t(255 - 51 * ((i / 6) % 6));
+        b = uint8_t(255 - 51 * (i % 6));
+    }
+    else if (i < 255)
+    {
+        static const uint8_t kRamp[10] = {238, 221, 187, 170, 136, 119, 85, 68, 34, 17};
+        uint8_t t_level = kRamp[(i - 215) % 10];
+        switch ((i - 215) / 10)
+        {
+        case 0:
+            r = t_level;
+            break;
+        case 1:
+            g = t_level;
+            break;
+        case 2:
+            b = t_level;
+            break;
+        default:
+            r = g = b = t_level;
+            break;
+        }
+    }
+    return ZVColor{uint16_t(r * 257), uint16_t(g * 257), uint16_t(b * 257)};
+}
+
+bool ZVScreen::ParseColor(ZVStringRef p_text, ZVColor &r_color)
+{
+    uint32_t t_length;
+    const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(p_text, t_length);
+    if (t_chars == nullptr)
+        return false;
+
+    int32_t t_channels[3];
+    uint32_t t_read = 0;
+    ZVCharCursor t_cursor = ZVCharCursorMake(t_chars, t_length);
+    while (t_read < 3 && t_cursor.length != 0 &&
+           ZVU_parse_integer(t_cursor, ',', false, false, t_channels[t_read]))
+        t_read++;
+    if (t_cursor.length == 0 && t_read == 3)
+    {
+        r_color = ZVColor{uint16_t(t_channels[0] * 257), uint16_t(t_channels[1] * 257),
+                          uint16_t(t_channels[2] * 257)};
+        return true;
+    }
+    if (t_cursor.length == 0 && t_read == 1)
+    {
+        int32_t t_entry = t_channels[0] < 1 ? 1 : t_channels[0] > 256 ? 256 : t_channels[0];
+        r_color = ParsePaletteEntry(t_entry);
+        return true;
+    }
+    if (t_read != 0)
+        return false;
+    return LookupColorName(p_text, r_color);
+}
+
+static int32_t HexDigit(char_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ZVScreen::LookupColorName(ZVStringRef p_text, ZVColor &r_color)
+{
+    uint32_t t_length;
+    const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(p_text, t_length);
+    if (t_chars == nullptr || t_length == 0 || t_chars[0] != '#')
+        return false;
+    uint32_t t_digits = (t_length - 1) / 3;
+    if ((t_length - 1) % 3 != 0 || t_digits < 1 || t_digits > 4)
+        return false;
+    uint16_t t_channels[3];
+    for (uint32_t c = 0; c < 3; c++)
+    {
+        uint32_t t_value = 0;
+        for (uint32_t d = 0; d < t_digits; d++)
+        {
+            int32_t t_digit = HexDigit(t_chars[1 + c * t_digits + d]);
+            if (t_digit < 0)
+                return false;
+            t_value = t_value * 16 + uint32_t(t_digit);
+        }
+        // Widened by repeating the channel's bits from the top: d to dddd, dd to dddd, abc to abca.
+        uint32_t t_bits = t_digits * 4;
+        uint32_t t_wide = 0;
+        for (uint32_t t_filled = 0; t_filled < 16; t_filled += t_bits)
+            t_wide = (t_wide << t_bits) | t_value;
+        t_channels[c] = uint16_t(t_wide >> ((t_bits * ((16 + t_bits - 1) / t_bits)) - 16));
+    }
+    r_color = ZVColor{t_channels[0], t_channels[1], t_channels[2]};
+    return true;
+}
+
+// ---- The engine's screen, for those that only hold an object.
+
+void ZVScreenCancelMessages(ZVObject *p_object, ZVNameRef p_name)
+{
+    if (g_engine.screen != nullptr)
+        g_engine.screen->CancelMessages(p_object, p_name);
+}

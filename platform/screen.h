@@ -1,0 +1,131 @@
+// The engine's interface to the display and to event waiting, in its plain form: the screen of a session
+// without a user interface. It has one 1-by-1 display and no windows; what it does for real is keep the
+// queue of pending messages, wait while delivering them, and parse colours.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/geometry.h"
+#include "engine/objects/object_handle.h"
+#include "foundation/value.h"
+
+class ZVObject;
+class ZVParameter;
+class ZVPrinter;
+
+// One message due at a time of the engine clock. Id 0 marks an engine-internal message: it is not listed
+// and cannot be cancelled by id.
+struct ZVPendingMessage
+{
+    ZVObjectHandle object;
+    ZVNameRef name;
+    double due;
+    ZVParameter *parameters;
+    uint32_t id;
+};
+
+class ZVScreen
+{
+  public:
+    ZVScreen();
+    virtual ~ZVScreen();
+    ZVScreen(const ZVScreen &) = delete;
+    ZVScreen &operator=(const ZVScreen &) = delete;
+
+    // ---- Set-up.
+
+    virtual bool Open();
+    virtual bool Close();
+    // Capability flags of features 1, 2 and 3: none here.
+    virtual bool HasFeature(uint32_t p_feature);
+    // "internal" or "system", caselessly.
+    virtual bool SetBeepSound(ZVStringRef p_sound);
+    // The beep sound, "system" when unset (not retained).
+    virtual const char *GetBeepSound();
+
+    // ---- Pointer, windows and look.
+
+    virtual void GrabPointer(void *p_window);
+    virtual void UngrabPointer();
+    // The printer of this screen; none here.
+    virtual ZVPrinter *CreatePrinter();
+    // The ten values of the current look and feel that the scrollbar drawing reads, or null (here).
+    virtual const uint16_t *DescribeLookAndFeel();
+    // True when the user asked to interrupt the running script since the last check.
+    virtual bool CheckAbortKey();
+
+    // ---- Waiting.
+
+    // Runs the event loop until the duration ends, or an event arrives when p_any_event is set, or the
+    // engine aborts: pending actions, due pending messages (scripted ones only when dispatching) and, with
+    // nothing due, a sleep. Returns true when the wait was aborted.
+    virtual bool Wait(double p_duration, bool p_dispatch, bool p_any_event);
+
+    // ---- Pending messages.
+
+    // The entry goes after every entry due at the same time or earlier; it takes a new id.
+    bool AddPendingMessage(ZVObject *p_object, ZVNameRef p_name, double p_due, ZVParameter *p_parameters,
+                           uint32_t &r_id);
+    // Up to two values (the second only with the first), due now.
+    bool AddPendingMessageWithArgs(ZVObject *p_object, ZVNameRef p_name, ZVValueRef p_first,
+                                   ZVValueRef p_second);
+    // Cancels the object's pending messages of the name and adds an engine-internal one due after the delay.
+    bool DelayMessage(ZVObject *p_object, ZVNameRef p_name, uint32_t p_delay_ms);
+    // Removes the object's entries (of the name, when given), and every entry whose object is gone.
+    void CancelMessages(ZVObject *p_object, ZVNameRef p_name);
+    bool CancelMessageById(uint32_t p_id);
+    uint32_t CountPendingMessages() const { return m_message_count; }
+    const ZVPendingMessage &GetPendingMessage(uint32_t p_index) const { return m_messages[p_index]; }
+    // Delivers at most one due message and answers whether it did; r_next becomes the earliest time
+    // something is due.
+    bool HandlePendingMessages(double p_now, double &x_next, bool p_dispatch);
+
+    // ---- Listener callbacks (the debugger runs them before it sends a debugger message).
+
+    bool AddListenerCallback(void (*p_callback)(void *), void *p_context);
+    void RunListenerCallbacks();
+
+    // ---- Colours.
+
+    // Three integers (8-bit channels, widened by 257), one integer picking a palette entry, or a colour
+    // written "#rgb" to "#rrrrggggbbbb". False for anything else; no error is recorded.
+    static bool ParseColor(ZVStringRef p_text, ZVColor &r_color);
+    static bool LookupColorName(ZVStringRef p_text, ZVColor &r_color);
+
+    // ---- Standard colours.
+
+    const ZVColor &GetWhite() const { return m_white; }
+    const ZVColor &GetBlack() const { return m_black; }
+    const ZVColor &GetGray() const { return m_gray; }
+    const ZVColor &GetLightGray() const { return m_light_gray; }
+
+  private:
+    struct ListenerCallback
+    {
+        void (*callback)(void *);
+        void *context;
+        bool called;
+        ListenerCallback *next;
+    };
+
+    bool InsertMessage(ZVPendingMessage &x_message);
+    void RemoveMessageAt(uint32_t p_index);
+
+    ZVPendingMessage *m_messages = nullptr;
+    uint32_t m_message_count = 0;
+    uint32_t m_message_capacity = 0;
+    uint32_t m_message_id = 0;
+    ListenerCallback *m_listeners = nullptr;
+    bool m_beep_internal = false;
+    bool m_beep_set = false;
+    ZVColor m_white;
+    ZVColor m_black;
+    ZVColor m_gray;
+    ZVColor m_light_gray;
+};
+
+// The engine clock, in seconds.
+double ZVSystemGetTime();
+// The screen's pending messages of an object (of the name, when given) are dropped; nothing without a
+// screen.
+void ZVScreenCancelMessages(ZVObject *p_object, ZVNameRef p_name);

@@ -1,0 +1,497 @@
+#include "engine/objects/object.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "foundation/error.h"
+#include "foundation/memory.h"
+#include "tests/engine/objects/test_object.h"
+
+namespace
+{
+// Gives an object its own colours, names, patterns and font attributes, as the record reader and the
+// property setters do, so that copying and destroying them can be checked.
+class DressedObject : public TestObject
+{
+  public:
+    DressedObject() = default;
+    DressedObject(const DressedObject &p_source) : TestObject(p_source) {}
+
+    bool Dress()
+    {
+        if (!ZVMemoryNewArray(2, m_colors) || !ZVMemoryNewArray(2, m_color_names) ||
+            !ZVMemoryNewArray(1, m_patterns) || !ZVMemoryNew(m_font_attributes))
+            return false;
+        m_color_count = 2;
+        m_colors[0] = ZVColor{0xffff, 0, 0};
+        m_colors[1] = ZVColor{0, 0, 0xffff};
+        if (!ZVStringCreateWithCString("red", m_color_names[0]))
+            return false;
+        m_color_names[1] = nullptr;
+        m_pattern_count = 1;
+        m_patterns[0] = ZVObjectPattern{136, reinterpret_cast<ZVImagePattern *>(this)};
+        m_color_mask = 0x3 | (0x1 << kZVObjectPatternMaskShift);
+        m_font_flags = kZVObjectFontFlagHasFont | kZVObjectFontFlagHasSize;
+        m_font_attributes->text_font = ZVValueRetain(ZVNAME("Helvetica"));
+        m_font_attributes->text_size = 14;
+        m_object_flags |= kZVObjectObjectFlagSecuredScript;
+        return true;
+    }
+    // The acquired pattern is not the object's to copy; drop the stand-in before it reaches the release.
+    void ForgetPatternForTest() { m_patterns[0].pattern = nullptr; }
+};
+
+// Stack S (a main stack without a file), card 1002, and what the test puts on it.
+struct StackFixture : PoolFixture
+{
+    void SetUp() override
+    {
+        PoolFixture::SetUp();
+        stack = new TestObject(kZVChunkTypeStack, "stack");
+        stack->SetNameFromCString("S");
+        card = new TestObject(kZVChunkTypeCard, "card");
+        card->SetIdForTest(1002);
+        card->SetOwner(stack);
+    }
+    void TearDown() override
+    {
+        delete card;
+        delete stack;
+        PoolFixture::TearDown();
+    }
+    std::string Text(ZVObject *p_object, uint32_t p_form)
+    {
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (!p_object->GetNames(p_form, t_text.Out()))
+            return "<false>";
+        return ZVStringGetCString(t_text.Get());
+    }
+    TestObject *stack = nullptr;
+    TestObject *card = nullptr;
+};
+
+using ObjectTest = PoolFixture;
+using ObjectNamesTest = StackFixture;
+using ObjectKeyTest = StackFixture;
+} // namespace
+
+TEST_F(ObjectTest, NewObjectHasTheDefaultAttributes)
+{
+    TestObject t_object;
+    EXPECT_EQ(t_object.GetFlags(), 2400u);
+    EXPECT_TRUE(t_object.GetFlag(kZVObjectFlagShowBorder | kZVObjectFlagOpaque));
+    EXPECT_TRUE(t_object.GetFlag(kZVObjectFlagThreeD) && t_object.GetFlag(kZVObjectFlagVisible));
+    EXPECT_EQ(t_object.GetBorderWidth(), 2);
+    EXPECT_EQ(t_object.GetShadowOffset(), 4);
+    EXPECT_EQ(t_object.GetInk(), 3);
+    EXPECT_EQ(t_object.GetOpacity(), 100);
+    EXPECT_EQ(t_object.GetId(), 0u);
+    EXPECT_TRUE(ZVNameIsEmpty(t_object.GetName()));
+    EXPECT_TRUE(ZVStringIsEmpty(t_object.GetScript()));
+    EXPECT_TRUE(ZVStringIsEmpty(t_object.GetToolTip()));
+    EXPECT_EQ(t_object.GetOwner(), nullptr);
+    EXPECT_EQ(t_object.GetHandle().Get(), &t_object);
+    EXPECT_EQ(t_object.GetDeletedObjectPool(), ZVDeletedObjectsGetCurrentPool());
+    EXPECT_TRUE(t_object.IsAlone());
+    EXPECT_EQ(t_object.GetMinimumFileVersion(), 2400u);
+}
+
+TEST_F(ObjectTest, CopySharesNameAndScriptAndStartsFresh)
+{
+    TestObject t_owner(kZVChunkTypeCard, "card");
+    DressedObject t_source;
+    // Opened first, so that the pattern stands as if acquired while open.
+    t_source.Open();
+    ASSERT_TRUE(t_source.Dress());
+    t_source.SetOwner(&t_owner);
+    t_source.SetIdForTest(77);
+    t_source.SetNameFromCString("Original");
+    ZVAutoRelease<ZVStringRef> t_script;
+    ASSERT_TRUE(ZVStringCreateWithCString("on mouseUp\nend mouseUp", t_script.Out()));
+    t_source.SetScriptText(t_script.Get());
+    t_source.Select();
+    t_source.SetState(kZVObjectStateKeyFocused, true);
+
+    DressedObject t_copy(t_source);
+    EXPECT_EQ(t_copy.GetId(), 0u);
+    EXPECT_EQ(t_copy.GetName(), t_source.GetName());
+    EXPECT_EQ(t_copy.GetScript(), t_source.GetScript());
+    EXPECT_FALSE(t_copy.GetState(kZVObjectStateSelected));
+    EXPECT_TRUE(t_copy.GetState(kZVObjectStateKeyFocused));
+    EXPECT_EQ(t_copy.GetHandlerList(), nullptr);
+    EXPECT_FALSE(t_copy.IsOpen());
+    EXPECT_EQ(t_copy.GetOwner(), &t_owner);
+    EXPECT_NE(t_copy.GetHandleCell(), t_source.GetHandleCell());
+    EXPECT_EQ(t_copy.GetHandle().Get(), &t_copy);
+    EXPECT_TRUE(t_copy.IsAlone());
+
+    // Colours are the copy's own arrays; names are shared values; patterns come without the acquired one.
+    ASSERT_EQ(t_copy.GetColorCount(), 2);
+    EXPECT_NE(t_copy.GetColors(), t_source.GetColors());
+    EXPECT_EQ(t_copy.GetColors()[1].blue, 0xffff);
+    EXPECT_EQ(t_copy.GetColorNames()[0], t_source.GetColorNames()[0]);
+    EXPECT_EQ(t_copy.GetColorNames()[1], nullptr);
+    EXPECT_EQ(t_copy.GetColorMask(), t_source.GetColorMask());
+    ASSERT_EQ(t_copy.GetPatternCount(), 1);
+    EXPECT_EQ(t_copy.GetPatterns()[0].image_id, 136u);
+    EXPECT_EQ(t_copy.GetPatterns()[0].pattern, nullptr);
+    ASSERT_NE(t_copy.GetFontAttributes(), nullptr);
+    EXPECT_NE(t_copy.GetFontAttributes(), t_source.GetFontAttributes());
+    EXPECT_EQ(t_copy.GetFontAttributes()->text_font, ZVNAME("Helvetica"));
+    EXPECT_EQ(t_copy.GetFontAttributes()->text_size, 14);
+    EXPECT_EQ(t_copy.ObjectFlagsForTest(), kZVObjectObjectFlagSecuredScript);
+
+    t_source.ForgetPatternForTest();
+    // Destroying both must release every value once: LeakSanitizer checks the rest at exit.
+    EXPECT_GT(ZVValueGetRetainCount(t_source.GetColorNames()[0]), 1u);
+}
+
+TEST_F(ObjectTest, CopyOfAnObjectWhoseOwnerHasGoneHasTheDefaultStackOrNoOwner)
+{
+    TestObject *t_owner = new TestObject(kZVChunkTypeCard, "card");
+    TestObject t_source;
+    t_source.SetOwner(t_owner);
+    t_owner->RemoveReferences();
+    TestObject t_copy(t_source);
+    // There is no default stack here.
+    EXPECT_EQ(t_copy.GetOwner(), nullptr);
+    EXPECT_FALSE(t_copy.GetOwnerHandle().IsBound());
+    delete t_owner;
+}
+
+TEST_F(ObjectTest, DestroyingAnOpenObjectClosesItAndKillsItsHandles)
+{
+    TestObject *t_object = new TestObject;
+    t_object->Open();
+    t_object->Open();
+    t_object->Close();
+    EXPECT_TRUE(t_object->IsOpen());
+    EXPECT_EQ(t_object->GetOpenCount(), 1u);
+    ZVObjectHandle t_handle = t_object->GetHandle();
+    delete t_object;
+    EXPECT_EQ(t_handle.Get(), nullptr);
+    EXPECT_EQ(t_handle.GetCell()->count, 1);
+}
+
+TEST_F(ObjectTest, ClosingAClosedObjectChangesNothing)
+{
+    TestObject t_object;
+    t_object.Close();
+    EXPECT_EQ(t_object.GetOpenCount(), 0u);
+}
+
+TEST_F(ObjectTest, IsDeletableNeedsALiveOwnerAndNoRunningHandler)
+{
+    TestObject t_card(kZVChunkTypeCard, "card");
+    TestObject t_object;
+    EXPECT_FALSE(t_object.IsDeletable());
+    t_object.SetOwner(&t_card);
+    EXPECT_TRUE(t_object.IsDeletable());
+    t_object.RaiseBusyCount();
+    EXPECT_FALSE(t_object.IsDeletable());
+    t_object.LowerBusyCount();
+    EXPECT_TRUE(t_object.IsDeletable());
+}
+
+TEST_F(ObjectTest, FlagSettersReportWhetherTheWordChanged)
+{
+    TestObject t_object;
+    EXPECT_FALSE(t_object.ChangeFlag(kZVObjectFlagVisible, true));
+    EXPECT_TRUE(t_object.ChangeFlag(kZVObjectFlagVisible, false));
+    EXPECT_FALSE(t_object.GetFlag(kZVObjectFlagVisible));
+    EXPECT_TRUE(t_object.ChangeExtraFlag(kZVObjectExtraFlagCantSelect, true));
+    EXPECT_TRUE(t_object.ChangeState(kZVObjectStateGrab, true));
+    EXPECT_EQ(t_object.GetStateWord(), kZVObjectStateGrab);
+    t_object.SetState(kZVObjectStateGrab, false);
+}
+
+TEST_F(ObjectTest, NamesCompareCaselesslyAndReplaceTheOldName)
+{
+    TestObject t_object;
+    ASSERT_TRUE(t_object.SetNameFromCString("Field One"));
+    EXPECT_TRUE(t_object.HasName(ZVNAME("field one")));
+    EXPECT_FALSE(t_object.HasName(ZVNAME("field two")));
+    t_object.SetName(ZVNAME("Other"));
+    EXPECT_TRUE(t_object.HasName(ZVNAME("OTHER")));
+}
+
+TEST_F(ObjectTest, VisibilityAndSelectabilityFollowOwningGroups)
+{
+    TestObject t_group(kZVChunkTypeGroup, "group");
+    TestObject t_button;
+    t_button.SetOwner(&t_group);
+    EXPECT_TRUE(t_button.IsVisible(true));
+    t_group.SetFlag(kZVObjectFlagVisible, false);
+    EXPECT_TRUE(t_button.IsVisible(false));
+    EXPECT_FALSE(t_button.IsVisible(true));
+
+    EXPECT_TRUE(t_button.IsSelectable(true));
+    t_group.SetExtraFlag(kZVObjectExtraFlagCantSelect, true);
+    EXPECT_TRUE(t_button.IsSelectable(false));
+    EXPECT_FALSE(t_button.IsSelectable(true));
+}
+
+TEST_F(ObjectTest, GroupContainsWhatLiesInsideItAtAnyDepth)
+{
+    TestObject t_outer(kZVChunkTypeGroup, "group"), t_inner(kZVChunkTypeGroup, "group");
+    TestObject t_button, t_stranger;
+    t_inner.SetOwner(&t_outer);
+    t_button.SetOwner(&t_inner);
+    EXPECT_TRUE(t_outer.Contains(&t_button));
+    EXPECT_TRUE(t_outer.Contains(&t_outer));
+    EXPECT_FALSE(t_inner.Contains(&t_outer));
+    EXPECT_FALSE(t_outer.Contains(&t_stranger));
+    // Only groups hold other objects.
+    EXPECT_FALSE(t_button.Contains(&t_stranger));
+    EXPECT_TRUE(t_button.Contains(&t_button));
+}
+
+TEST_F(ObjectTest, FocusNextWantsATraversableVisibleEnabledUnfocusedObject)
+{
+    struct Case
+    {
+        uint32_t flags;
+        uint32_t state;
+        bool expected;
+    } const t_cases[] = {
+        {kZVObjectFlagTraversalOn | kZVObjectFlagVisible, 0, true},
+        {kZVObjectFlagVisible, 0, false},
+        {kZVObjectFlagTraversalOn, 0, false},
+        {kZVObjectFlagTraversalOn | kZVObjectFlagVisible | kZVObjectFlagDisabled, 0, false},
+        {kZVObjectFlagTraversalOn | kZVObjectFlagVisible, kZVObjectStateKeyFocused, false},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        TestObject t_object;
+        t_object.SetFlag(0xffffffff, false);
+        t_object.SetFlag(t_case.flags, true);
+        t_object.SetState(t_case.state, true);
+        EXPECT_EQ(t_object.FocusNext(), t_case.expected) << std::hex << t_case.flags << " " << t_case.state;
+        EXPECT_EQ(t_object.FocusPrevious(), t_case.expected);
+    }
+}
+
+TEST_F(ObjectTest, VisitGoesDepthFirstAndStopsWhenTheVisitorSaysSo)
+{
+    struct Recorder : ZVObjectVisitor
+    {
+        bool OnObject(ZVObject *) override
+        {
+            calls += 1;
+            return answer;
+        }
+        int calls = 0;
+        bool answer = true;
+    } t_visitor;
+    TestObject t_object;
+    EXPECT_TRUE(t_object.Visit(kZVVisitStyleDepthFirst, 0, &t_visitor));
+    t_visitor.answer = false;
+    EXPECT_FALSE(t_object.Visit(kZVVisitStyleDepthLast, 0, &t_visitor));
+    EXPECT_EQ(t_visitor.calls, 2);
+}
+
+TEST_F(ObjectTest, ShapeAndRectangleAreTheObjectsRectangle)
+{
+    struct Bordered : TestObject
+    {
+        uint16_t GetFocusBorderWidth() const override { return 2; }
+    } t_object;
+    t_object.SetRectangle(ZVRectangle{10, 20, 100, 50});
+    ZVObjectShape t_shape;
+    ASSERT_TRUE(t_object.GetShape(t_shape));
+    EXPECT_EQ(t_shape.kind, kZVObjectShapeKindRectangle);
+    EXPECT_TRUE(ZVRectangleIsEqual(t_shape.rectangle, ZVRectangle{10, 20, 100, 50}));
+    EXPECT_TRUE(ZVRectangleIsEqual(t_object.GetRectangle(false), ZVRectangle{10, 20, 100, 50}));
+    EXPECT_TRUE(ZVRectangleIsEqual(t_object.GetRectangle(true), ZVRectangle{8, 18, 104, 54}));
+}
+
+TEST_F(ObjectTest, RefusedMessagesReachNoHandler)
+{
+    TestObject t_object;
+    t_object.SetMessagesEnabled(false);
+    EXPECT_EQ(t_object.Message(ZVNAME("mouseUp")), kZVExecStatusNotHandled);
+    EXPECT_TRUE(t_object.received.empty());
+    t_object.SetMessagesEnabled(true);
+    t_object.Message(ZVNAME("mouseUp"));
+    EXPECT_EQ(t_object.received, std::vector<std::string>{"mouseUp"});
+}
+
+TEST_F(ObjectTest, DueMessageIsSentAndIdleOnlyToAnOpenObjectThatHandlesIt)
+{
+    TestObject t_object;
+    t_object.Timer(ZVNAME("myMessage"), nullptr);
+    t_object.Timer(ZVNAME("idle"), nullptr);
+    EXPECT_EQ(t_object.received, std::vector<std::string>{"myMessage"});
+}
+
+TEST_F(ObjectNamesTest, NameAndIdFormsOfAnUnnamedButtonOnACard)
+{
+    TestObject t_button;
+    t_button.SetIdForTest(1003);
+    t_button.SetOwner(card);
+    struct Case
+    {
+        uint32_t form;
+        const char *expected;
+    } const t_cases[] = {
+        {kZVObjectNameFormName, "button id 1003"},
+        {kZVObjectNameFormAbbreviatedName, "button id 1003"},
+        {kZVObjectNameFormShortName, "button id 1003"},
+        {kZVObjectNameFormId, "1003"},
+        {kZVObjectNameFormShortId, "1003"},
+        {kZVObjectNameFormAbbreviatedId, "button id 1003"},
+        {kZVObjectNameFormLongName, "button id 1003 of card id 1002 of stack \"S\""},
+        {kZVObjectNameFormLongId, "button id 1003 of card id 1002 of stack \"S\""},
+        {kZVObjectNameFormLongNameNoFilePaths, "button id 1003 of card id 1002 of stack \"S\""},
+        {1, "<false>"},
+    };
+    for (const Case &t_case : t_cases)
+        EXPECT_EQ(Text(&t_button, t_case.form), t_case.expected) << "form " << t_case.form;
+}
+
+TEST_F(ObjectNamesTest, NameFormsOfANamedButton)
+{
+    TestObject t_button;
+    t_button.SetIdForTest(1004);
+    t_button.SetOwner(card);
+    t_button.SetNameFromCString("OK");
+    EXPECT_EQ(Text(&t_button, kZVObjectNameFormName), "button \"OK\"");
+    EXPECT_EQ(Text(&t_button, kZVObjectNameFormShortName), "OK");
+    EXPECT_EQ(Text(&t_button, kZVObjectNameFormLongName), "button \"OK\" of card id 1002 of stack \"S\"");
+    EXPECT_EQ(Text(&t_button, kZVObjectNameFormLongId), "button id 1004 of card id 1002 of stack \"S\"");
+}
+
+TEST_F(ObjectNamesTest, GroupOfAStackReadsAsBackgroundAndTemplatesHaveTheirOwnName)
+{
+    TestObject t_group(kZVChunkTypeGroup, "group");
+    t_group.SetIdForTest(1010);
+    t_group.SetOwner(stack);
+    EXPECT_EQ(Text(&t_group, kZVObjectNameFormLongId), "bkgnd id 1010 of stack \"S\"");
+    t_group.SetNameFromCString("Nav");
+    EXPECT_EQ(Text(&t_group, kZVObjectNameFormLongName), "bkgnd \"Nav\" of stack \"S\"");
+
+    TestObject t_field(kZVChunkTypeField, "field");
+    EXPECT_EQ(Text(&t_field, kZVObjectNameFormLongName), "the templateField");
+    TestObject t_unnamed_stack(kZVChunkTypeStack, "stack");
+    EXPECT_EQ(Text(&t_unnamed_stack, kZVObjectNameFormLongName), "");
+}
+
+TEST_F(ObjectNamesTest, AnObjectThatCannotBeDeletedRecordsWhyWithoutFailing)
+{
+    TestObject t_button;
+    t_button.SetOwner(card);
+    t_button.RaiseBusyCount();
+    EXPECT_FALSE(t_button.IsDeletable());
+    EXPECT_FALSE(ZVErrorIsPending());
+    t_button.LowerBusyCount();
+}
+
+TEST_F(ObjectNamesTest, ScriptThatFailsToParseIsReportedOnceUntilAForcedParse)
+{
+    // Until handler lists exist every non-empty script fails to parse, which exercises the reporting.
+    TestObject t_button;
+    t_button.SetOwner(card);
+    EXPECT_TRUE(t_button.ParseScript(true, false));
+    ZVAutoRelease<ZVStringRef> t_script;
+    ASSERT_TRUE(ZVStringCreateWithCString("on mouseUp", t_script.Out()));
+    t_button.SetScriptText(t_script.Get());
+    EXPECT_FALSE(t_button.ParseScript(true, false));
+    EXPECT_FALSE(t_button.ParseScript(true, false));
+    EXPECT_EQ(t_button.received, std::vector<std::string>{"scriptParsingError"});
+    EXPECT_NE(t_button.GetHandlerFlags() & kZVHandlerFlagParseFailed, 0);
+    EXPECT_FALSE(t_button.ParseScript(true, true));
+    EXPECT_EQ(t_button.received.size(), 2u);
+    // Without a live owner nothing is parsed.
+    TestObject t_template;
+    t_template.SetScriptText(t_script.Get());
+    EXPECT_TRUE(t_template.ParseScript(true, false));
+}
+
+namespace
+{
+struct KeyCase
+{
+    uint32_t key;
+    const char *text;
+    std::set<std::string> handled;
+    std::vector<std::string> expected;
+    bool used;
+};
+} // namespace
+
+TEST_F(ObjectKeyTest, KeyDownTurnsKeysIntoMessagesUntilOneIsHandled)
+{
+    const KeyCase t_cases[] = {
+        {'a', "a", {}, {"rawKeyDown", "keyDown"}, false},
+        {'a', "a", {"rawKeyDown"}, {"rawKeyDown"}, true},
+        {'a', "a", {"keyDown"}, {"rawKeyDown", "keyDown"}, true},
+        {0xff0d, "\r", {}, {"rawKeyDown", "returnKey"}, false},
+        {0xff8d, "\r", {"enterKey"}, {"rawKeyDown", "enterKey"}, true},
+        {0xff1b, "", {}, {"rawKeyDown", "escapeKey"}, false},
+        {0xff51, "", {"arrowKey"}, {"rawKeyDown", "arrowKey"}, true},
+        {0xff08, "", {}, {"rawKeyDown", "backspaceKey"}, false},
+        {0xffff, "", {}, {"rawKeyDown", "deleteKey"}, false},
+        {0xff09, "\t", {}, {"rawKeyDown", "tabKey"}, false},
+        {0xffbe, "", {}, {"rawKeyDown", "functionKey", "help"}, false},
+        {0xffc0, "", {"functionKey"}, {"rawKeyDown", "functionKey"}, true},
+        {0x1004ff02, "", {}, {"rawKeyDown", "copyKey"}, false},
+        {0x1004ff6a, "", {"help"}, {"rawKeyDown", "help"}, true},
+        // Insert without control or shift sends nothing of its own.
+        {0xff63, "", {}, {"rawKeyDown"}, false},
+        // A key without text sends no keyDown.
+        {0x20ac, "", {}, {"rawKeyDown"}, false},
+    };
+    for (const KeyCase &t_case : t_cases)
+    {
+        TestObject t_button;
+        t_button.SetOwner(card);
+        std::set<std::string> t_handled = t_case.handled;
+        t_button.handler = [t_handled](TestObject *, const std::string &p_name) {
+            return t_handled.count(p_name) != 0 ? kZVExecStatusNormal : kZVExecStatusNotHandled;
+        };
+        ZVAutoRelease<ZVStringRef> t_text;
+        ASSERT_TRUE(ZVStringCreateWithCString(t_case.text, t_text.Out()));
+        EXPECT_EQ(t_button.KeyDown(t_text.Get(), t_case.key), t_case.used) << std::hex << t_case.key;
+        EXPECT_EQ(t_button.received, t_case.expected) << std::hex << t_case.key;
+    }
+}
+
+TEST_F(ObjectKeyTest, KeyUpSendsKeyUpOnlyForPrintableNonArrowKeys)
+{
+    const KeyCase t_cases[] = {
+        {'a', "a", {}, {"rawKeyUp", "keyUp"}, false},
+        {'a', "a", {"keyUp"}, {"rawKeyUp", "keyUp"}, true},
+        {'a', "a", {"rawKeyUp"}, {"rawKeyUp"}, true},
+        {0xff09, "\t", {}, {"rawKeyUp"}, false},
+        {0xff52, "x", {}, {"rawKeyUp"}, false},
+    };
+    for (const KeyCase &t_case : t_cases)
+    {
+        TestObject t_button;
+        std::set<std::string> t_handled = t_case.handled;
+        t_button.handler = [t_handled](TestObject *, const std::string &p_name) {
+            return t_handled.count(p_name) != 0 ? kZVExecStatusNormal : kZVExecStatusNotHandled;
+        };
+        ZVAutoRelease<ZVStringRef> t_text;
+        ASSERT_TRUE(ZVStringCreateWithCString(t_case.text, t_text.Out()));
+        EXPECT_EQ(t_button.KeyUp(t_text.Get(), t_case.key), t_case.used) << std::hex << t_case.key;
+        EXPECT_EQ(t_button.received, t_case.expected) << std::hex << t_case.key;
+    }
+}
+
+TEST_F(ObjectKeyTest, MouseEventsAreNotTakenWithoutAGrab)
+{
+    TestObject t_button;
+    EXPECT_FALSE(t_button.MouseDown(1));
+    EXPECT_FALSE(t_button.MouseUp(1));
+    EXPECT_FALSE(t_button.MouseMove(5, 5));
+    EXPECT_FALSE(t_button.DoubleDown(1));
+    t_button.DragStart();
+    EXPECT_EQ(t_button.received, std::vector<std::string>{"dragStart"});
+    // Ending a grab that is not held changes nothing; ending a held one clears its bits.
+    t_button.EndMouseGrab(true, true);
+    t_button.SetState(kZVObjectStateGrab | kZVObjectStateGrabPress, true);
+    t_button.EndMouseGrab(true, true);
+    EXPECT_EQ(t_button.GetStateWord(), 0u);
+}
