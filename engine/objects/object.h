@@ -116,6 +116,9 @@ constexpr uint8_t kZVObjectDefaultInk = 3;
 // The lowest stack-file format that can hold a plain object.
 constexpr uint32_t kZVObjectMinimumFileVersion = 2400;
 
+// The property id of customPropertySet, whose changes listeners are not told of.
+constexpr uint32_t kZVPropertyIdCustomPropertySet = 363;
+
 // Execution error: the object cannot be deleted now.
 constexpr uint32_t kZVExecErrorObjectNotDeletable = 347;
 
@@ -371,10 +374,24 @@ class ZVObject : public ZVListNode
     // Message(name) to this object when it or a behavior up its chain has the handler flag; else normal.
     ZVExecStatus ConditionalMessage(uint8_t p_flag, ZVNameRef p_name);
 
+    // The message path's reporting and one-line runs; neutral until the message path lands.
+    void SendErrorDialog();
+    // Runs a text as a statement of the object's script; false on failure.
+    bool ExecuteMessageScript(ZVStringRef p_text, ZVParameter *p_parameters);
+
     // ---- Scripts.
 
     // True when the object has usable handlers or an empty script.
     bool ParseScript(bool p_report_errors, bool p_force);
+    // The object or a behavior up its chain has a public message handler, or a before or after handler, of
+    // the name; a script that does not parse has none.
+    bool HasMessageHandler(ZVNameRef p_name);
+    // Sends "editScript" with the object's long id, and the position when one is given.
+    void EditScript(ZVStringRef p_position);
+    // Sends "help", goes back to the tool used before the help tool, and lets the stack reset its cursor.
+    void SendHelp();
+    // Marks an object with property listeners as changed (any property but customPropertySet).
+    void SignalPropertyChanged(uint32_t p_property);
 
     // ---- Names and ids.
 

@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "engine/objects/deleted_object_pool.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/engine_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
 #include "foundation/number.h"
@@ -438,13 +440,91 @@ void ZVObject::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
 {
     if (ZVNameIsEqualToCaseless(p_name, ZVNAME("idle")))
     {
-        // Idle goes only to an open object whose own script handles it; the idle cycle is rescheduled by
-        // the screen's pending messages once they exist.
-        if (IsOpen() && (m_handler_flags & kZVHandlerFlagIdle) != 0)
-            Message(p_name, p_parameters, true, true, false);
+        // Idle goes only to an open object whose own script handles it, while its stack browses; when
+        // these do not hold the cycle ends here, and the next open or tool change starts it again.
+        if (!IsOpen() || (m_handler_flags & kZVHandlerFlagIdle) == 0)
+            return;
+        ZVObjectHandle t_stack = GetStack();
+        if (!t_stack.IsValid() || ZVStackGetCurrentTool(t_stack.Get()) != kZVToolBrowse)
+            return;
+        ZVObjectHandle t_self = GetHandle();
+        ZVExecStatus t_status = Message(p_name, p_parameters, true, true, false);
+        if (!t_self.IsValid())
+            return;
+        // A failing idle handler would fail again every idle period: it is reported once and stopped.
+        if (t_status == kZVExecStatusError)
+        {
+            SendErrorDialog();
+            return;
+        }
+        ZVScreenDelayMessage(this, p_name, g_engine.idle_rate, nullptr);
         return;
     }
-    Message(p_name, p_parameters, true, true, false);
+
+    ZVEngineClearPassedFlag();
+    ZVObjectHandle t_self = GetHandle();
+    ZVExecStatus t_status = Message(p_name, p_parameters, true, true, false);
+    if (!t_self.IsValid())
+        return;
+    if (t_status == kZVExecStatusNotHandled && !ZVEngineGetPassedFlag())
+    {
+        // Nobody took it: it runs as a line of the object's script, "name" or "name first-parameter"
+        // (the parameter's text joins it once parameters carry values).
+        if (ZVObjectHasPrivateHandler(this, p_name))
+            return;
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (!ZVStringCopy(ZVNameGetString(p_name), t_text.Out()))
+            return;
+        if (!ExecuteMessageScript(t_text.Get(), p_parameters))
+            ZVExecErrorsClear();
+        return;
+    }
+    if (t_status == kZVExecStatusError && !ZVNameIsEqualToCaseless(p_name, ZVNAME("errorDialog")))
+        SendErrorDialog();
+}
+
+bool ZVObject::HasMessageHandler(ZVNameRef p_name)
+{
+    for (ZVObject *t_object = this; t_object != nullptr; t_object = t_object->GetParentScriptObject())
+    {
+        if (t_object->ParseScript(false, false) && t_object->m_handlers != nullptr &&
+            ZVScriptHandlerListHasMessageHandler(t_object->m_handlers, p_name))
+            return true;
+        if (t_object->GetParentScriptObject() == t_object)
+            break;
+    }
+    return false;
+}
+
+void ZVObject::EditScript(ZVStringRef p_position)
+{
+    ZVAutoRelease<ZVStringRef> t_id;
+    if (!GetNames(kZVObjectNameFormLongId, t_id.Out()))
+        return;
+    if (p_position != nullptr)
+        MessageWithTwoValues(ZVNAME("editScript"), t_id.Get(), p_position);
+    else
+        MessageWithValue(ZVNAME("editScript"), t_id.Get());
+}
+
+void ZVObject::SendHelp()
+{
+    ZVObjectHandle t_self = GetHandle();
+    Message(ZVNAME("help"));
+    g_engine.tool = g_engine.old_tool;
+    if (!t_self.IsValid())
+        return;
+    ZVObjectHandle t_stack = GetStack();
+    if (t_stack.IsValid())
+        ZVStackResetCursor(t_stack.Get(), true);
+}
+
+void ZVObject::SignalPropertyChanged(uint32_t p_property)
+{
+    if ((m_listener_flags & kZVObjectListenerFlagRegistered) == 0 || p_property == kZVPropertyIdCustomPropertySet)
+        return;
+    m_listener_flags |= kZVObjectListenerFlagPropertyChanged;
+    ZVObjectListenersSignal();
 }
 
 // ---- Geometry and editing.

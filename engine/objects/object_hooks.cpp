@@ -1,6 +1,7 @@
 // The neutral bodies of the forward calls. Each is weak, so that its owner's definition replaces it.
 #include "engine/objects/object_hooks.h"
 
+#include "engine/objects/object.h"
 #include "foundation/string.h"
 
 __attribute__((weak)) void ZVParentScriptUseRelease(ZVParentScriptUse *) {}
@@ -96,6 +97,7 @@ __attribute__((weak)) bool ZVEngineIsPopupOrGrabObject(ZVObject *)
 }
 
 __attribute__((weak)) void ZVExecErrorsAddWithValue(uint32_t, uint32_t, uint32_t, ZVValueRef) {}
+__attribute__((weak)) void ZVExecErrorsClear() {}
 
 __attribute__((weak)) uint32_t ZVEngineGetModifierState()
 {
@@ -134,6 +136,30 @@ __attribute__((weak)) bool ZVParameterChainCreateWithValues(const ZVValueRef *, 
 }
 
 __attribute__((weak)) void ZVParameterChainDelete(ZVParameter *) {}
+
+__attribute__((weak)) bool ZVEngineGetPassedFlag()
+{
+    return false;
+}
+
+__attribute__((weak)) void ZVEngineClearPassedFlag() {}
+
+__attribute__((weak)) bool ZVObjectHasPrivateHandler(ZVObject *, ZVNameRef)
+{
+    return false;
+}
+
+__attribute__((weak)) void ZVObjectListenersSignal() {}
+
+__attribute__((weak)) void ZVScreenDelayMessage(ZVObject *, ZVNameRef, uint32_t, ZVParameter *) {}
+
+// The message path defines these two members.
+__attribute__((weak)) void ZVObject::SendErrorDialog() {}
+
+__attribute__((weak)) bool ZVObject::ExecuteMessageScript(ZVStringRef, ZVParameter *)
+{
+    return false;
+}
 
 __attribute__((weak)) void ZVScreenCancelMessages(ZVObject *, ZVNameRef) {}
 

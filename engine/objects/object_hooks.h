@@ -81,6 +81,7 @@ void ZVEngineForgetMouseObject(ZVObject *p_object);
 bool ZVEngineIsPopupOrGrabObject(ZVObject *p_object);
 // Adds a line to the execution error list with the value as hint.
 void ZVExecErrorsAddWithValue(uint32_t p_error, uint32_t p_line, uint32_t p_column, ZVValueRef p_hint);
+void ZVExecErrorsClear();
 
 // ---- Keyboard and focus.
 
@@ -105,9 +106,19 @@ void ZVEngineSetDragSource(ZVObject *p_object);
 bool ZVParameterChainCreateWithValues(const ZVValueRef *p_values, uint32_t p_count, ZVParameter *&r_chain);
 void ZVParameterChainDelete(ZVParameter *p_chain);
 
+// Whether a handler passed the message it handled, and clearing it before a send.
+bool ZVEngineGetPassedFlag();
+void ZVEngineClearPassedFlag();
+// Whether the object's own script has a private handler of the name.
+bool ZVObjectHasPrivateHandler(ZVObject *p_object, ZVNameRef p_name);
+// Tells the engine that some object's property listeners have changes to hear of.
+void ZVObjectListenersSignal();
+
 // ---- Screen.
 
 void ZVScreenCancelMessages(ZVObject *p_object, ZVNameRef p_name);
+// Cancels the object's pending messages of the name and queues one due after the delay.
+void ZVScreenDelayMessage(ZVObject *p_object, ZVNameRef p_name, uint32_t p_delay, ZVParameter *p_parameters);
 
 // ---- Fonts, patterns, native layers.
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/objects/engine_utilities.h"
 #include "foundation/memory.h"
@@ -297,7 +299,8 @@ TEST(ParsePointsTest, ReadsLinesOfPointsWithBreaks)
         {"10,20\n\n30,40", false, {{10, 20}, {B, B}, {30, 40}}},
         {"10,20\nabc\n30,40", false, {{10, 20}, {B, B}, {30, 40}}},
         {"1,2\n3", false, {{1, 2}, {B, B}}},
-        {"99999999999,1", false, {{B, B}, {1, B}}},
+        // The overflow stops inside the digits; what is left reads on as the next number.
+        {"99999999999,1", false, {{B, B}, {B, B}}},
     };
     for (const PointsCase &t_case : t_cases)
     {
@@ -310,14 +313,7 @@ TEST(ParsePointsTest, ReadsLinesOfPointsWithBreaks)
         std::vector<std::pair<int, int>> t_got;
         for (uint32_t i = 0; i < t_count; i++)
             t_got.push_back({t_points[i].x, t_points[i].y});
-        // The second half of an overflowing text still reads as a number after the point that failed.
-        if (std::string(t_case.text) != "99999999999,1")
-            EXPECT_EQ(t_got, t_case.points) << t_case.text;
-        else
-        {
-            ASSERT_FALSE(t_got.empty());
-            EXPECT_EQ(t_got[0], std::make_pair(B, B));
-        }
+        EXPECT_EQ(t_got, t_case.points) << t_case.text;
         ZVMemoryDeallocate(t_points);
         ZVValueRelease(t_string);
     }

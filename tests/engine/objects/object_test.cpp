@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "engine/objects/engine_globals.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
 #include "tests/engine/objects/test_object.h"
@@ -317,13 +318,6 @@ TEST_F(ObjectTest, RefusedMessagesReachNoHandler)
     EXPECT_EQ(t_object.received, std::vector<std::string>{"mouseUp"});
 }
 
-TEST_F(ObjectTest, DueMessageIsSentAndIdleOnlyToAnOpenObjectThatHandlesIt)
-{
-    TestObject t_object;
-    t_object.Timer(ZVNAME("myMessage"), nullptr);
-    t_object.Timer(ZVNAME("idle"), nullptr);
-    EXPECT_EQ(t_object.received, std::vector<std::string>{"myMessage"});
-}
 
 TEST_F(ObjectNamesTest, NameAndIdFormsOfAnUnnamedButtonOnACard)
 {
@@ -406,6 +400,54 @@ TEST_F(ObjectNamesTest, ScriptThatFailsToParseIsReportedOnceUntilAForcedParse)
     TestObject t_template;
     t_template.SetScriptText(t_script.Get());
     EXPECT_TRUE(t_template.ParseScript(true, false));
+}
+
+TEST_F(ObjectNamesTest, DueMessageIsSentAndIdleOnlyToAnOpenObjectWhoseScriptHandlesIt)
+{
+    TestObject t_button;
+    t_button.SetOwner(card);
+    t_button.Timer(ZVNAME("myMessage"), nullptr);
+    EXPECT_EQ(t_button.received, std::vector<std::string>{"myMessage"});
+
+    t_button.received.clear();
+    t_button.SetHandlerFlagsForTest(kZVHandlerFlagIdle);
+    t_button.Timer(ZVNAME("idle"), nullptr);
+    EXPECT_TRUE(t_button.received.empty()) << "idle sent to a closed object";
+    t_button.Open();
+    t_button.SetHandlerFlagsForTest(0);
+    t_button.Timer(ZVNAME("idle"), nullptr);
+    EXPECT_TRUE(t_button.received.empty()) << "idle sent to an object without an idle handler";
+    t_button.SetHandlerFlagsForTest(kZVHandlerFlagIdle);
+    t_button.Timer(ZVNAME("idle"), nullptr);
+    EXPECT_EQ(t_button.received, std::vector<std::string>{"idle"});
+    t_button.Close();
+}
+
+TEST_F(ObjectNamesTest, HelpGoesBackToTheToolUsedBeforeTheHelpTool)
+{
+    uint32_t t_tool = g_engine.tool, t_old_tool = g_engine.old_tool;
+    g_engine.tool = kZVToolHelp;
+    g_engine.old_tool = kZVToolPointer;
+    TestObject t_button;
+    t_button.SetOwner(card);
+    t_button.SendHelp();
+    EXPECT_EQ(g_engine.tool, kZVToolPointer);
+    t_button.EditScript(nullptr);
+    EXPECT_EQ(t_button.received, (std::vector<std::string>{"help", "editScript"}));
+    g_engine.tool = t_tool;
+    g_engine.old_tool = t_old_tool;
+}
+
+TEST_F(ObjectTest, PropertyChangesMarkOnlyObjectsWithListenersAndNotForThePropertySet)
+{
+    TestObject t_object;
+    t_object.SignalPropertyChanged(1);
+    EXPECT_EQ(t_object.GetListenerFlags(), 0);
+    t_object.SetListenerFlagsForTest(kZVObjectListenerFlagRegistered);
+    t_object.SignalPropertyChanged(kZVPropertyIdCustomPropertySet);
+    EXPECT_EQ(t_object.GetListenerFlags(), kZVObjectListenerFlagRegistered);
+    t_object.SignalPropertyChanged(1);
+    EXPECT_NE(t_object.GetListenerFlags() & kZVObjectListenerFlagPropertyChanged, 0);
 }
 
 namespace

@@ -32,6 +32,13 @@ class TestObject : public ZVObject
     }
 
     ZVChunkType GetType() const override { return m_type; }
+    // A stack is its own stack, as the stack class has it.
+    ZVObjectHandle GetStack() override
+    {
+        if (m_type == kZVChunkTypeStack)
+            return GetHandle();
+        return ZVObject::GetStack();
+    }
     const char *GetTypeString() const override { return m_type_name; }
 
     ZVExecStatus Handle(uint32_t, ZVNameRef p_name, ZVParameter *, ZVObject *) override
@@ -46,6 +53,7 @@ class TestObject : public ZVObject
     void SetIdForTest(uint32_t p_id) { m_id = p_id; }
     uint8_t ObjectFlagsForTest() const { return m_object_flags; }
     void SetHandlerFlagsForTest(uint8_t p_flags) { m_handler_flags = p_flags; }
+    void SetListenerFlagsForTest(uint8_t p_flags) { m_listener_flags = p_flags; }
 
     // Deletion as a script does it: detach, then hand to the pools.
     void DeleteByScript()

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/objects/engine_utilities.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+
+namespace
+{
+std::string Text(ZVStringRef p_string)
+{
+    uint32_t t_length = 0;
+    const char *t_chars = ZVStringGetNativeCharPtrAndLength(p_string, t_length);
+    return std::string(t_chars, t_length);
+}
+
+struct FormatCase
+{
+    double value;
+    uint16_t width;
+    uint16_t trailing;
+    uint16_t forced;
+    const char *expected;
+};
+
+TEST(FormatRealTest, AppliesTheNumberFormat)
+{
+    const FormatCase t_cases[] = {
+        {1.0, 8, 6, 0, "1"},
+        {0.1, 8, 6, 0, "0.1"},
+        {-0.0000001, 8, 6, 0, "0"},
+        {-1.5, 8, 6, 0, "-1.5"},
+        {3.14159265, 0, 2, 2, "3.14"},
+        {2.5, 5, 2, 2, "02.50"},
+        {123.456, 8, 2, 0, "00123.46"},
+        {2.0, 0, 3, 1, "2.0"},
+        {100.0, 0, 0, 0, "100"},
+        {0.0, 0, 0, 0, "0"},
+        // Rounding noise just below zero is zero, and a rounded zero keeps no sign.
+        {-1e-16, 0, 2, 2, "0.00"},
+        {-0.0001, 0, 2, 0, "0"},
+        {-0.001, 0, 2, 2, "0.00"},
+        {1e20, 0, 0, 0, "100000000000000000000"},
+        {INFINITY, 8, 6, 0, "inf"},
+        {-INFINITY, 8, 6, 0, "-inf"},
+    };
+    for (const FormatCase &t_case : t_cases)
+    {
+        ZVStringRef t_string;
+        ASSERT_TRUE(ZVU_format_real(t_case.value, t_case.width, t_case.trailing, t_case.forced, t_string));
+        EXPECT_EQ(Text(t_string), t_case.expected) << t_case.value;
+        ZVValueRelease(t_string);
+    }
+}
+
+TEST(FormatRealTest, CachesTheExactRealOnTheString)
+{
+    ZVStringRef t_string;
+    ASSERT_TRUE(ZVU_format_real(0.1 + 0.2, 8, 6, 0, t_string));
+    EXPECT_EQ(Text(t_string), "0.3");
+    double t_cached = 0;
+    ASSERT_TRUE(ZVStringGetNumericValue(t_string, t_cached));
+    EXPECT_EQ(t_cached, 0.1 + 0.2);
+    ZVValueRelease(t_string);
+}
+
+// The text of "%.0f" of a value, made with a buffer that is surely large enough.
+std::string PlainDigits(double p_value)
+{
+    std::vector<char> t_buffer(2048);
+    int t_length = snprintf(t_buffer.data(), t_buffer.size(), "%.0f", p_value);
+    return std::string(t_buffer.data(), size_t(t_length));
+}
+
+TEST(FormatRealTest, WideNumberFormatOfAHugeValueDoesNotOverflow)
+{
+    // A numberFormat of 400 zeros: width 400, no point.
+    std::string t_pattern(400, '0');
+    ZVStringRef t_pattern_string;
+    ASSERT_TRUE(ZVStringCreateWithCString(t_pattern.c_str(), t_pattern_string));
+    uint16_t t_width, t_trailing, t_forced;
+    ZVU_parse_number_format(t_pattern_string, t_width, t_trailing, t_forced);
+    ZVValueRelease(t_pattern_string);
+    EXPECT_EQ(t_width, 400);
+    EXPECT_EQ(t_trailing, 0);
+
+    ZVStringRef t_string;
+    ASSERT_TRUE(ZVU_format_real(1e308, t_width, t_trailing, t_forced, t_string));
+    std::string t_text = Text(t_string);
+    std::string t_digits = PlainDigits(1e308);
+    ASSERT_EQ(t_digits.size(), 309u);
+    ASSERT_EQ(t_text.size(), 400u);
+    EXPECT_EQ(t_text.substr(0, 91), std::string(91, '0'));
+    EXPECT_EQ(t_text.substr(91), t_digits);
+    ZVValueRelease(t_string);
+}
+
+TEST(FormatRealTest, ManyTrailingDigitsOfAHugeValueAreTrimmedFromTheHeap)
+{
+    // 309 digits, a point and 100 zeros pass the inline block; the zeros then go.
+    ZVRealText t_text;
+    ASSERT_TRUE(ZVU_format_real_chars(t_text, -1e308, 8, 100, 0));
+    EXPECT_EQ(std::string(t_text.GetChars(), t_text.GetLength()), "-" + PlainDigits(1e308));
+    // The same holder serves a short value afterwards.
+    ASSERT_TRUE(ZVU_format_real_chars(t_text, 2.5, 8, 6, 0));
+    EXPECT_EQ(std::string(t_text.GetChars(), t_text.GetLength()), "2.5");
+}
+
+TEST(NumberFormatTest, PatternsReadAndWriteBackUnchanged)
+{
+    for (const char *t_pattern : {"0.######", "0.00", "00", "0.0##", "000.0", "0"})
+    {
+        uint16_t t_width, t_trailing, t_forced;
+        ZVStringRef t_in;
+        ASSERT_TRUE(ZVStringCreateWithCString(t_pattern, t_in));
+        ZVU_parse_number_format(t_in, t_width, t_trailing, t_forced);
+        ZVStringRef t_out;
+        ASSERT_TRUE(ZVU_format_number_format(t_width, t_trailing, t_forced, t_out));
+        EXPECT_EQ(Text(t_out), t_pattern);
+        ZVValueRelease(t_in);
+        ZVValueRelease(t_out);
+    }
+}
+
+struct PatternCase
+{
+    const char *pattern;
+    uint16_t width;
+    uint16_t trailing;
+    uint16_t forced;
+};
+
+TEST(NumberFormatTest, ReadsWidthTrailingAndForcedDigits)
+{
+    const PatternCase t_cases[] = {
+        {"0.######", 8, 6, 0},
+        {"0.00", 4, 2, 2},
+        {"0.0##", 5, 3, 1},
+        {"00", 2, 0, 0},
+        // A point in last place takes no column.
+        {"00.", 2, 0, 0},
+        {"", 0, 0, 0},
+    };
+    for (const PatternCase &t_case : t_cases)
+    {
+        uint16_t t_width = 99, t_trailing = 99, t_forced = 99;
+        ZVStringRef t_in;
+        ASSERT_TRUE(ZVStringCreateWithCString(t_case.pattern, t_in));
+        ZVU_parse_number_format(t_in, t_width, t_trailing, t_forced);
+        EXPECT_EQ(t_width, t_case.width) << t_case.pattern;
+        EXPECT_EQ(t_trailing, t_case.trailing) << t_case.pattern;
+        EXPECT_EQ(t_forced, t_case.forced) << t_case.pattern;
+        ZVValueRelease(t_in);
+    }
+
+    ZVStringRef t_default;
+    ASSERT_TRUE(ZVU_format_number_format(8, 6, 0, t_default));
+    EXPECT_EQ(Text(t_default), "0.######");
+    ZVValueRelease(t_default);
+}
+
+TEST(FormatColorTest, WritesEightBitChannels)
+{
+    ZVStringRef t_string;
+    ASSERT_TRUE(ZVU_format_color(ZVColor{0xFFFF, 0x8080, 0x0000}, t_string));
+    EXPECT_EQ(Text(t_string), "255,128,0");
+    ZVValueRelease(t_string);
+}
+} // namespace
