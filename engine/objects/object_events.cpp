@@ -7,7 +7,6 @@
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
-#include "foundation/number.h"
 #include "foundation/string_format.h"
 
 // ---- Key codes (X keysyms, plus the engine's own editing codes).
@@ -334,7 +333,7 @@ bool ZVObject::KeyDown(ZVStringRef p_text, uint32_t p_key)
             return true;
     }
 
-    if (!ZVEngineGetEmacsKeyBindings() && t_control)
+    if (!g_engine.emacs_key_bindings && t_control)
     {
         const char *t_message = nullptr;
         switch (p_key)

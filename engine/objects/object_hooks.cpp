@@ -104,11 +104,6 @@ __attribute__((weak)) uint32_t ZVEngineGetModifierState()
     return 0;
 }
 
-__attribute__((weak)) bool ZVEngineGetEmacsKeyBindings()
-{
-    return false;
-}
-
 __attribute__((weak)) void ZVStackFocusNextOnCurrentCard(ZVObject *, bool) {}
 
 __attribute__((weak)) bool ZVStackListHandleAccelerator(uint32_t, uint32_t)

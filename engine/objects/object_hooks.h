@@ -87,7 +87,6 @@ void ZVExecErrorsClear();
 
 // The modifier word: bit 0 shift, bit 1 control (command), bit 2 option (alt).
 uint32_t ZVEngineGetModifierState();
-bool ZVEngineGetEmacsKeyBindings();
 // The current card of the stack moves the keyboard focus on (or back).
 void ZVStackFocusNextOnCurrentCard(ZVObject *p_stack, bool p_previous);
 // The open stacks' accelerator table; true when a menu button took the key.

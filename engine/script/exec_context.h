@@ -386,9 +386,6 @@ void ZVExecFinalizeGlobals();
 // ---- What the context needs of parts not built yet. Each has a neutral default that gives way to the
 // owner's definition.
 
-// The execution error list: adds a line; replaces its text with a value and freezes it.
-void ZVExecErrorsAddWithValue(uint32_t p_error, uint32_t p_line, uint32_t p_column, ZVValueRef p_hint);
-void ZVExecErrorsUserThrow(ZVValueRef p_value);
 // Name resolution in a handler's scope, or among a handler list's script variables.
 bool ZVScriptHandlerFindVariableRef(ZVScriptHandler *p_handler, ZVNameRef p_name, ZVVarRef *&r_reference);
 bool ZVScriptHandlerListFindVariableRef(ZVScriptHandlerList *p_list, ZVNameRef p_name, ZVVarRef *&r_reference);
@@ -404,7 +401,7 @@ bool ZVExpressionStoreExecValue(ZVExpression *p_container, ZVExecContext &x_cont
 // locked), and its error hook: true when the failed step should be tried again.
 bool ZVDebugIsEngagedForErrors();
 bool ZVDebugBreakOnError(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column, uint32_t p_error);
-// The do runner and the evaluation of a text hold one expression need the scanner, the parser and the
-// statement factory: until those land they fail (status error).
+// The do runner and the evaluation of a text that holds one expression need the statement and expression
+// parsers and the statement factory: until those land these fail (status error, no error line).
 void ZVExecDoScriptRunner(ZVExecContext &x_context, ZVStringRef p_text, uint16_t p_line, uint16_t p_column);
 bool ZVExecEvalTextRunner(ZVExecContext &x_context, ZVStringRef p_text, bool p_as_value_ref, ZVExecValue &r_value);

@@ -137,7 +137,9 @@ TEST(ParseRealTest, ReadsWholeTextsAsReals)
         bool t_ok = ZVU_parse_real_string(t_string, t_case.octal, t_value);
         EXPECT_EQ(t_ok, t_case.ok) << t_case.text;
         if (t_case.ok)
+        {
             EXPECT_EQ(t_value, t_case.value) << t_case.text;
+        }
         ZVValueRelease(t_string);
     }
 }
@@ -297,7 +299,9 @@ TEST(ParsePointsTest, ReadsLinesOfPointsWithBreaks)
         {"10,20\n30,40", true, {{10, 20}, {30, 40}}},
         {"10,20\n30,40\n", true, {{10, 20}, {30, 40}}},
         {"10,20\n\n30,40", false, {{10, 20}, {B, B}, {30, 40}}},
-        {"10,20\nabc\n30,40", false, {{10, 20}, {B, B}, {30, 40}}},
+        {"10,20\n5a\n30,40", false, {{10, 20}, {B, B}, {30, 40}}},
+        // Text that is no number at all is skipped on the way to the next one.
+        {"10,20\nabc\n30,40", true, {{10, 20}, {30, 40}}},
         {"1,2\n3", false, {{1, 2}, {B, B}}},
         // The overflow stops inside the digits; what is left reads on as the next number.
         {"99999999999,1", false, {{B, B}, {B, B}}},

@@ -418,8 +418,14 @@ TEST_F(ObjectNamesTest, DueMessageIsSentAndIdleOnlyToAnOpenObjectWhoseScriptHand
     t_button.Timer(ZVNAME("idle"), nullptr);
     EXPECT_TRUE(t_button.received.empty()) << "idle sent to an object without an idle handler";
     t_button.SetHandlerFlagsForTest(kZVHandlerFlagIdle);
+    uint32_t t_tool = g_engine.tool;
+    g_engine.tool = kZVToolPointer;
+    t_button.Timer(ZVNAME("idle"), nullptr);
+    EXPECT_TRUE(t_button.received.empty()) << "idle sent while not browsing";
+    g_engine.tool = kZVToolBrowse;
     t_button.Timer(ZVNAME("idle"), nullptr);
     EXPECT_EQ(t_button.received, std::vector<std::string>{"idle"});
+    g_engine.tool = t_tool;
     t_button.Close();
 }
 

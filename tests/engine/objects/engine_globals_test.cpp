@@ -1,0 +1,310 @@
+// Start-up values, the second stage of initialisation, the environment import and the hook list.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engine/objects/engine_globals.h"
+#include "foundation/array.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "platform/screen.h"
+
+// The globals that the environment import made, as the variables would hold them.
+static std::map<std::string, std::string> s_globals;
+
+bool ZVVariableLookupGlobalAndSet(ZVStringRef p_name, ZVStringRef p_value)
+{
+    s_globals[ZVStringGetCString(p_name)] = ZVStringGetCString(p_value);
+    return true;
+}
+
+// This test program runs in the mode that keeps the command line and imports the environment.
+bool ZVModeKeepsCommandLine()
+{
+    return true;
+}
+
+bool ZVModeImportsEnvironment()
+{
+    return true;
+}
+
+static std::string Text(ZVValueRef p_value)
+{
+    return p_value == nullptr ? "<null>" : ZVStringGetCString(static_cast<ZVStringRef>(p_value));
+}
+
+static std::string Lookup(ZVArrayRef p_array, const char *p_key)
+{
+    ZVValueRef t_value;
+    if (!ZVArrayFetchValue(p_array, true, ZVNAME(p_key), t_value))
+        return "<absent>";
+    return Text(t_value);
+}
+
+TEST(EngineDefaultsTest, EveryGlobalWithAStartUpValueHasIt)
+{
+    ZVEngineSetGlobalDefaults();
+    const ZVEngineGlobals &g = g_engine;
+    struct Row
+    {
+        const char *what;
+        double actual;
+        double expected;
+    };
+    const Row kRows[] = {
+        {"idlerate", double(g.idle_rate), 200},
+        {"stackfileversion", double(g.stack_file_version), 8100},
+        {"lookandfeel", double(g.look_and_feel), 2},
+        {"recursionlimit", double(g.recursion_limit), 400000},
+        {"recursion checking", double(g.check_recursion), 1},
+        {"extendkey", double(g.extend_key), 5},
+        {"hilitecolor red", double(g.hilite_color.red), 0},
+        {"hilitecolor blue", double(g.hilite_color.blue), 0x8080},
+        {"linkcolor blue", double(g.link_color.blue), 0xefbe},
+        {"linkhilitecolor red", double(g.link_hilite_color.red), 0xffff},
+        {"linkvisitedcolor red", double(g.link_visited_color.red), 0x5144},
+        {"linkvisitedcolor green", double(g.link_visited_color.green), 0x1861},
+        {"linkvisitedcolor blue", double(g.link_visited_color.blue), 0x8038},
+        {"screengamma", g.screen_gamma, 2.2},
+        {"penpattern", double(g.pen_pattern), 136},
+        {"brushpattern", double(g.brush_pattern), 136},
+        {"brush", double(g.brush), 108},
+        {"spray", double(g.spray), 134},
+        {"eraser", double(g.eraser), 102},
+        {"jpegquality", double(g.jpeg_quality), 100},
+        {"paintcompression", double(g.paint_compression), 6},
+        {"recordchannels", double(g.record_channels), 1},
+        {"recordsamplesize", double(g.record_sample_size), 8},
+        {"recordrate", g.record_rate, 22.05},
+        {"recordcompression", double(g.record_compression), double(0x72617720)},
+        {"recordinput", double(g.record_input), double(0x64666c74)},
+        {"sockettimeoutinterval (seconds)", g.socket_timeout, 10},
+        {"dragdelta", double(g.drag_delta), 4},
+        {"doubleclickdelta", double(g.double_click_delta), 4},
+        {"doubleclickinterval", double(g.double_click_interval), 250},
+        {"repeatdelay", double(g.repeat_delay), 250},
+        {"repeatrate", double(g.repeat_rate), 50},
+        {"typingrate", double(g.typing_rate), 100},
+        {"blinkrate", double(g.blink_rate), 600},
+        {"syncrate", double(g.sync_rate), 20},
+        {"effectrate", double(g.effect_rate), 2000},
+        {"movespeed", double(g.move_speed), 200},
+        {"tooltipdelay", double(g.tooltip_delay), 500},
+        {"tooltip duration", double(g.tooltip_duration), 5000},
+        {"roundradius", double(g.round_radius), 15},
+        {"arcangle", double(g.arc_angle), 360},
+        {"slices", double(g.slices), 16},
+        {"polysides", double(g.poly_sides), 4},
+        {"gridsize", double(g.grid_size), 4},
+        {"multispace", double(g.multi_space), 1},
+        {"userlevel", double(g.user_level), 8},
+        {"qtidlerate", double(g.qt_idle_rate), 50},
+        {"tool", double(g.tool), kZVToolBrowse},
+        {"tool before help", double(g.old_tool), kZVToolBrowse},
+        {"file mapping", double(g.map_files), 1},
+        {"focus border width", double(g.focus_border_width), 2},
+        {"selection handle size", double(g.selection_handle_size), 8},
+        {"duplicate offset", double(g.duplicate_offset), 32},
+        {"scrollbar width", double(g.scrollbar_width), 20},
+        {"longest wait", g.max_wait, 60},
+        {"tooltip size", double(g.tooltip_size), 12},
+        {"lockmessages", double(g.lock_messages), 0},
+        {"lockerrordialogs", double(g.lock_error_dialogs), 0},
+        {"explicitvariables", double(g.explicit_variables), 0},
+        {"secure categories", double(g.security), 0},
+        {"showinvisibles", double(g.show_invisibles), 0},
+        {"startangle", double(g.start_angle), 0},
+    };
+    for (const Row &t_row : kRows)
+        EXPECT_DOUBLE_EQ(t_row.actual, t_row.expected) << t_row.what;
+
+    const bool kOn[] = {g.underline_links,       g.pointer_focus,         g.raise_menus,
+                        g.raise_palettes,        g.activate_palettes,     g.proportional_thumbs,
+                        g.selection_mode,        g.allow_interrupts,      g.system_file_selector,
+                        g.system_color_selector, g.system_print_selector, g.twelve_hour_time,
+                        g.grid,                  g.blind_typing,          g.power_keys,
+                        g.navigation_arrows,     g.text_arrows,           g.user_modify,
+                        g.allow_inline_input,    g.dont_use_qt,           g.dont_use_qt_effects};
+    for (size_t i = 0; i < sizeof(kOn) / sizeof(kOn[0]); i++)
+        EXPECT_TRUE(kOn[i]) << "flag " << i << " starts on";
+
+    EXPECT_TRUE(ZVNameIsEqualToCaseless(g.log_message, ZVNAME("log")));
+    EXPECT_STREQ(g.tooltip_color, "255,255,207");
+    EXPECT_STREQ(g.tooltip_font, "Helvetica");
+    EXPECT_STREQ(g.legacy_true, "true");
+    EXPECT_STREQ(g.legacy_false, "false");
+    EXPECT_STREQ(g.legacy_empty, "");
+}
+
+class SecondStageTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        s_globals.clear();
+        ZVEngineSetGlobalDefaults();
+    }
+    void TearDown() override { ZVEngineFinalizeGlobals(); }
+
+    bool Start(std::initializer_list<const char *> p_environment, int p_argc = 0, const char **p_argv = nullptr)
+    {
+        m_env.assign(p_environment.begin(), p_environment.end());
+        m_env.push_back(nullptr);
+        return ZVEngineInitializeGlobals(p_argc, const_cast<char **>(p_argv), const_cast<char **>(m_env.data()));
+    }
+
+    std::vector<const char *> m_env;
+};
+
+TEST_F(SecondStageTest, TheEnvironmentKeepsTheFirstValueOfANameAndMakesItsDollarGlobal)
+{
+    ASSERT_TRUE(Start({"HOME=/home/first", "PATH=/bin", "HOME=/home/second", "9LIVES=cat", "#TAG=x", "BARE",
+                       "PATH"}));
+    ZVArrayRef t_env = g_engine.environment;
+    ASSERT_NE(t_env, nullptr);
+    EXPECT_EQ(Lookup(t_env, "HOME"), "/home/first");
+    EXPECT_EQ(Lookup(t_env, "PATH"), "/bin");
+    EXPECT_EQ(Lookup(t_env, "9LIVES"), "cat");
+    EXPECT_EQ(Lookup(t_env, "#TAG"), "x");
+    // An entry without "=" comes in empty, after the real entries of its name.
+    EXPECT_EQ(Lookup(t_env, "BARE"), "");
+    EXPECT_EQ(ZVArrayGetCount(t_env), 5u);
+
+    EXPECT_EQ(s_globals, (std::map<std::string, std::string>{{"$HOME", "/home/first"}, {"$PATH", "/bin"}}));
+}
+
+TEST_F(SecondStageTest, NoFilesSwitchesSecureModeOnUnlessItStartsWithZero)
+{
+    struct Case
+    {
+        const char *entry;
+        bool secure;
+    };
+    const Case kCases[] = {
+        {"ZVNOFILES=0", false}, {"ZVNOFILES=0yes", false}, {"ZVNOFILES=1", true},
+        {"ZVNOFILES=no", true}, {"ZVNOFILES=", true},      {"OTHER=1", false},
+    };
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.entry);
+        ZVEngineSetGlobalDefaults();
+        ASSERT_TRUE(Start({t_case.entry}));
+        EXPECT_EQ(g_engine.secure_mode, t_case.secure);
+        EXPECT_EQ(g_engine.security, t_case.secure ? kZVSecurityCategoriesAll : 0u);
+        ZVEngineFinalizeGlobals();
+    }
+}
+
+TEST_F(SecondStageTest, TheCommandLineAndTheEngineSettingsAreKept)
+{
+    const char *t_argv[] = {"/opt/bin/sovengine", "-ui", "stack.sov"};
+    ASSERT_TRUE(Start({}, 3, t_argv));
+    EXPECT_EQ(Text(g_engine.command_name), "/opt/bin/sovengine");
+    ZVValueRef t_value;
+    ASSERT_TRUE(ZVArrayFetchValueAtIndex(g_engine.command_arguments, 1, t_value));
+    EXPECT_EQ(Text(t_value), "-ui");
+    ASSERT_TRUE(ZVArrayFetchValueAtIndex(g_engine.command_arguments, 2, t_value));
+    EXPECT_EQ(Text(t_value), "stack.sov");
+    EXPECT_EQ(ZVArrayGetCount(g_engine.command_arguments), 2u);
+
+    EXPECT_EQ(Text(g_engine.stack_file_type), "ZVRDMSTK");
+    EXPECT_EQ(Text(g_engine.text_file_type), "ttxtTEXT");
+    EXPECT_EQ(Text(g_engine.serial_control_string), "baud=9600 parity=N data=8 stop=1");
+
+    // Without a user interface: the plain screen, no printer, no theme, so the default look and feel.
+    ASSERT_NE(g_engine.screen, nullptr);
+    EXPECT_EQ(g_engine.printer, nullptr);
+    EXPECT_EQ(g_engine.capabilities, 0u);
+    EXPECT_EQ(g_engine.look_and_feel, 2u);
+}
+
+TEST_F(SecondStageTest, AnotherEngineNameGivesTheOtherStackFileType)
+{
+    const char *t_argv[] = {"/usr/bin/engine"};
+    ASSERT_TRUE(Start({}, 1, t_argv));
+    EXPECT_EQ(Text(g_engine.stack_file_type), "SovrRSTK");
+}
+
+// ---- Hooks.
+
+static std::string s_calls;
+
+static bool HasA(ZVNameRef p_name)
+{
+    return ZVNameIsEqualToCaseless(p_name, ZVNAME("alpha"));
+}
+static bool CallA(ZVNameRef p_name, ZVParameter *, ZVExecStatus &r_status)
+{
+    if (!HasA(p_name))
+        return false;
+    s_calls += "A";
+    r_status = kZVExecStatusNormal;
+    return true;
+}
+static bool HasAll(ZVNameRef)
+{
+    return true;
+}
+static bool CallB(ZVNameRef, ZVParameter *, ZVExecStatus &r_status)
+{
+    s_calls += "B";
+    r_status = kZVExecStatusPass;
+    return true;
+}
+
+TEST(EngineHookTest, TheNewestHookThatTakesANameHandlesIt)
+{
+    s_calls.clear();
+    const ZVEngineHandlerHook t_a{HasA, CallA};
+    const ZVEngineHandlerHook t_b{HasAll, CallB};
+    ZVExecStatus t_status;
+    EXPECT_FALSE(ZVEngineHookHasHandler(ZVNAME("alpha")));
+    EXPECT_FALSE(ZVEngineHookCallHandler(ZVNAME("alpha"), nullptr, t_status));
+    EXPECT_EQ(t_status, kZVExecStatusNotHandled);
+
+    ASSERT_TRUE(ZVEngineRegisterHook(kZVEngineHookKindHandler, &t_a));
+    EXPECT_TRUE(ZVEngineHookHasHandler(ZVNAME("ALPHA")));
+    EXPECT_FALSE(ZVEngineHookHasHandler(ZVNAME("beta")));
+
+    ASSERT_TRUE(ZVEngineRegisterHook(kZVEngineHookKindHandler, &t_b));
+    EXPECT_TRUE(ZVEngineHookCallHandler(ZVNAME("alpha"), nullptr, t_status));
+    EXPECT_EQ(t_status, kZVExecStatusPass);
+
+    ZVEngineUnregisterHook(kZVEngineHookKindHandler, &t_b);
+    EXPECT_TRUE(ZVEngineHookCallHandler(ZVNAME("alpha"), nullptr, t_status));
+    EXPECT_EQ(t_status, kZVExecStatusNormal);
+    EXPECT_EQ(s_calls, "BA");
+
+    ZVEngineUnregisterHook(kZVEngineHookKindHandler, &t_a);
+    EXPECT_FALSE(ZVEngineHookHasHandler(ZVNAME("alpha")));
+}
+
+static bool Refuse(void *p_log, void *)
+{
+    *static_cast<std::string *>(p_log) += "r";
+    return false;
+}
+static bool Accept(void *p_log, void *)
+{
+    *static_cast<std::string *>(p_log) += "a";
+    return true;
+}
+
+TEST(EngineHookTest, AGenericCallStopsAtTheFirstHookThatAnswersTrue)
+{
+    const ZVEngineGenericHook t_older{{nullptr, Accept, nullptr, nullptr}, nullptr};
+    const ZVEngineGenericHook t_newer{{nullptr, Refuse, nullptr, nullptr}, nullptr};
+    ASSERT_TRUE(ZVEngineRegisterHook(kZVEngineHookKindGeneric, &t_older));
+    ASSERT_TRUE(ZVEngineRegisterHook(kZVEngineHookKindGeneric, &t_newer));
+    std::string t_log;
+    void *t_args[2] = {&t_log, nullptr};
+    EXPECT_TRUE(ZVEngineHookCall(kZVEngineHookKindGeneric, 1, t_args));
+    EXPECT_EQ(t_log, "ra");
+    // A function that no hook has answers false.
+    EXPECT_FALSE(ZVEngineHookCall(kZVEngineHookKindGeneric, 0, t_args));
+    ZVEngineUnregisterHook(kZVEngineHookKindGeneric, &t_older);
+    ZVEngineUnregisterHook(kZVEngineHookKindGeneric, &t_newer);
+}
