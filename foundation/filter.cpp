@@ -10,6 +10,7 @@
 #include "foundation/error.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
+#include "foundation/string_format.h"
 
 // ---- The byte buffer
 
@@ -169,6 +170,17 @@ bool GzipFail(const char *p_reason)
     return ZVErrorThrowGeneric(ZVSTR(p_reason));
 }
 
+// Inflate's own word for what it found wrong, when it has one.
+bool GzipFailDamaged(const char *p_detail)
+{
+    if (p_detail == nullptr)
+        return GzipFail("gzip data is damaged");
+    ZVAutoRelease<ZVStringRef> t_reason;
+    if (!ZVStringFormat(t_reason.Out(), "gzip data is damaged: %s", p_detail))
+        return false;
+    return ZVErrorThrowGeneric(t_reason);
+}
+
 // Checks one member's header, each field against what remains, and answers where its deflate data starts.
 bool GzipReadHeader(const byte_t *p_bytes, uint32_t p_length, bool p_first, uint32_t &r_start)
 {
@@ -261,7 +273,7 @@ bool GzipInflateMember(z_stream &x_stream, const byte_t *p_input, uint32_t p_ava
         if (t_result == Z_MEM_ERROR)
             return ZVErrorThrowOutOfMemory();
         if (t_result != Z_OK && t_result != Z_BUF_ERROR)
-            return GzipFail("gzip data is damaged");
+            return GzipFailDamaged(x_stream.msg);
         // There was room for output, so inflate stopped for want of input: the data was cut short.
         if (x_stream.avail_in == 0 && x_stream.avail_out != 0)
             return GzipFail("gzip data is truncated");

@@ -408,10 +408,14 @@ bool ZVScreen::LookupColorName(ZVStringRef p_text, ZVColor &r_color)
         }
         // Widened by repeating the channel's bits from the top: d to dddd, dd to dddd, abc to abca.
         uint32_t t_bits = t_digits * 4;
-        uint32_t t_wide = 0;
-        for (uint32_t t_filled = 0; t_filled < 16; t_filled += t_bits)
+        uint32_t t_wide = t_value;
+        uint32_t t_width = t_bits;
+        while (t_width < 16)
+        {
             t_wide = (t_wide << t_bits) | t_value;
-        t_channels[c] = uint16_t(t_wide >> ((t_bits * ((16 + t_bits - 1) / t_bits)) - 16));
+            t_width += t_bits;
+        }
+        t_channels[c] = uint16_t(t_wide >> (t_width - 16));
     }
     r_color = ZVColor{t_channels[0], t_channels[1], t_channels[2]};
     return true;

@@ -158,9 +158,9 @@ class ZVScriptPoint
     void SetHandler(ZVScriptHandler *p_handler) { m_handler = p_handler; }
     uint16_t GetLine() const { return m_line; }
     uint16_t GetColumn() const { return m_column; }
-    // The column where the last token began: the column less what was read since the previous token
-    // start, or 1 when that is not less than the column. Nodes and parse errors take it as theirs.
-    uint16_t GetTokenColumn() const;
+    // The column that nodes and parse errors record: the column less the units read since the previous
+    // token start, or 1 when that is not less than the column.
+    uint16_t GetReportColumn() const;
     ZVTokenType GetLastTokenType() const { return m_last_type; }
     const unichar_t *GetPosition() const { return m_position; }
     const unichar_t *GetTokenStart() const { return m_token_start; }
@@ -180,8 +180,9 @@ class ZVScriptPoint
     void ClearToken();
     // Consumes one line break (CR LF as one) and moves to the start of the next line.
     void NewLine();
+    bool ConvertToken(char *r_chars, uint32_t p_size, uint32_t &r_count) const;
     bool AtCloseTag() const;
-    uint32_t MatchOpenTag(const unichar_t *p_at) const;
+    static uint32_t MatchOpenTag(const unichar_t *p_at);
     ZVParseStatus ScanTagText(ZVTokenType &r_type);
 
     ZVDataRef m_script = nullptr;
@@ -203,4 +204,7 @@ class ZVScriptPoint
     uint32_t m_width = 1;
     bool m_tagged = false;
     bool m_in_tag_text = false;
+    // Where the last tag text began, so that backing up over it restores the line it crossed.
+    uint16_t m_tag_line = 0;
+    uint16_t m_tag_column = 0;
 };

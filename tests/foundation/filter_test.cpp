@@ -340,7 +340,7 @@ TEST(FilterTest, DecompressionRefusesDamagedInputWithAClearError)
         {"trailer names fewer bytes", t_shorter, "gzip data is damaged: length does not match"},
         {"cut in half", t_cut, "gzip data is truncated"},
         {"trailer cut short", t_no_trailer, "gzip data is truncated"},
-        {"bad block type", t_damaged, "gzip data is damaged"},
+        {"bad block type", t_damaged, "gzip data is damaged: invalid block type"},
         {"bytes after the member", t_trailing, "gzip data is followed by bytes that are not gzip data"},
         {"name without its end", t_name, "gzip header is truncated"},
         {"extra field beyond the end", t_extra, "gzip header is truncated"},

@@ -789,6 +789,13 @@ TEST(PickleTest, CountsThatTheDataCannotHoldAreRefusedBeforeAnyLargeBlock)
         for (bool t_blind : {false, true})
         {
             OneArray t_record = {};
+            // A first read fills the one-time tables the refusal uses (its message literals), so that
+            // what is measured below is the read itself.
+            {
+                Input t_warm(t_input_bytes);
+                ZVPickleRead(t_warm, &t_descriptor, &t_record);
+                ZVErrorReset();
+            }
             s_largest_request = 0;
             ZVMemorySetFailureHook(RecordLargestRequest);
             bool t_read;

@@ -10,6 +10,7 @@
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
+#include "foundation/system.h"
 #include "tests/engine/objects/test_object.h"
 
 static std::string Text(ZVStringRef p_string)
@@ -425,7 +426,15 @@ TEST_F(ChooseToolTest, AnUnknownToolRecordsError61AndChangesNothing)
 
 // ---- Libraries.
 
-TEST(LibraryTest, AMissingLibraryAnswersNullWithNoErrorPending)
+// Library values belong to the system layer, which the engine starts after the foundation.
+class LibraryTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { ASSERT_TRUE(ZVSInitialize()); }
+    void TearDown() override { ZVSFinalize(); }
+};
+
+TEST_F(LibraryTest, AMissingLibraryAnswersNullWithNoErrorPending)
 {
     EXPECT_EQ(ZVU_library_load(S("/nonexistent/libnothing")), nullptr);
     EXPECT_FALSE(ZVErrorIsPending());
@@ -433,7 +442,7 @@ TEST(LibraryTest, AMissingLibraryAnswersNullWithNoErrorPending)
     EXPECT_FALSE(ZVErrorIsPending());
 }
 
-TEST(LibraryTest, ALibraryNamedWithItsExtensionLoadsAndAnswersItsSymbols)
+TEST_F(LibraryTest, ALibraryNamedWithItsExtensionLoadsAndAnswersItsSymbols)
 {
     ZVCustomValueRef t_library = ZVU_library_load(S("libc.so.6"));
     ASSERT_NE(t_library, nullptr);

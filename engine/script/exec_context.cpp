@@ -1,0 +1,950 @@
+// The execution context: construction, errors, typed evaluations, the result and "it", secure-mode
+// checks and the global state kept beside the contexts. The per-kind conversions live with the
+// conversion routine in exec_value.cpp.
+#include "engine/script/exec_context.h"
+
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/engine_services.h"
+#include "engine/objects/legacy_helpers.h"
+#include "engine/script/error_list.h"
+#include "engine/script/expression.h"
+#include "engine/script/variable.h"
+#include "foundation/array.h"
+#include "foundation/name.h"
+#include "foundation/number.h"
+#include "foundation/string_compare.h"
+#include "foundation/string_edit.h"
+
+// ---- Global state.
+
+static ZVVariable *s_result_variable = nullptr;
+static ZVExecReturnMode s_return_mode = kZVExecReturnModePlain;
+static ZVExecContext *s_calling_context = nullptr;
+
+ZVVariable *ZVExecGetResultVariable()
+{
+    if (s_result_variable == nullptr)
+        ZVVariableCreate(ZVNAME("the result"), s_result_variable);
+    return s_result_variable;
+}
+
+ZVVariable *ZVExecSetResultVariable(ZVVariable *p_variable)
+{
+    ZVVariable *t_old = s_result_variable;
+    s_result_variable = p_variable;
+    return t_old;
+}
+
+ZVExecReturnMode ZVExecGetReturnMode()
+{
+    return s_return_mode;
+}
+
+void ZVExecSetReturnMode(ZVExecReturnMode p_mode)
+{
+    s_return_mode = p_mode;
+}
+
+ZVExecContext *ZVExecGetCallingContext()
+{
+    return s_calling_context;
+}
+
+void ZVExecSetCallingContext(ZVExecContext *p_context)
+{
+    s_calling_context = p_context;
+}
+
+void ZVExecFinalizeGlobals()
+{
+    delete s_result_variable;
+    s_result_variable = nullptr;
+    s_return_mode = kZVExecReturnModePlain;
+    s_calling_context = nullptr;
+    ZVVariableFinalizeGlobals();
+}
+
+// ---- Construction.
+
+ZVExecContext::ZVExecContext(ZVObject *p_object, ZVScriptHandlerList *p_handler_list, ZVScriptHandler *p_handler)
+    : m_status(kZVExecStatusNormal), m_object(p_object), m_part(0), m_parent_script(nullptr),
+      m_handler_list(p_handler_list), m_handler(p_handler), m_item_delimiter(ZVValueRetain(kZVCommaString)),
+      m_column_delimiter(ZVValueRetain(kZVTabString)), m_line_delimiter(ZVValueRetain(kZVLineEndString)),
+      m_row_delimiter(ZVValueRetain(kZVLineEndString)), m_nf_width(8), m_nf_trailing(6), m_nf_forced(0),
+      m_cutoff(35), m_line(0), m_column(0), m_options(kZVStringOptionCaselessNormalised), m_flags(0)
+{
+}
+
+ZVExecContext::~ZVExecContext()
+{
+    ZVValueRelease(m_item_delimiter);
+    ZVValueRelease(m_column_delimiter);
+    ZVValueRelease(m_line_delimiter);
+    ZVValueRelease(m_row_delimiter);
+}
+
+void ZVExecContext::CopyFrom(const ZVExecContext &p_other)
+{
+    m_status = p_other.m_status;
+    m_object = p_other.m_object;
+    m_part = p_other.m_part;
+    m_parent_script = p_other.m_parent_script;
+    m_handler_list = p_other.m_handler_list;
+    m_handler = p_other.m_handler;
+    m_item_delimiter = p_other.m_item_delimiter;
+    m_column_delimiter = p_other.m_column_delimiter;
+    m_line_delimiter = p_other.m_line_delimiter;
+    m_row_delimiter = p_other.m_row_delimiter;
+    m_nf_width = p_other.m_nf_width;
+    m_nf_trailing = p_other.m_nf_trailing;
+    m_nf_forced = p_other.m_nf_forced;
+    m_cutoff = p_other.m_cutoff;
+    m_line = p_other.m_line;
+    m_column = p_other.m_column;
+    m_options = p_other.m_options;
+    m_flags = p_other.m_flags;
+}
+
+void ZVExecContext::RetainDelimiters()
+{
+    ZVValueRetain(m_item_delimiter);
+    ZVValueRetain(m_column_delimiter);
+    ZVValueRetain(m_line_delimiter);
+    ZVValueRetain(m_row_delimiter);
+}
+
+static void AssignDelimiter(ZVStringRef &x_slot, ZVStringRef p_delimiter)
+{
+    ZVValueRef t_slot = x_slot;
+    ZVValueAssign(t_slot, p_delimiter != nullptr ? p_delimiter : kZVEmptyString);
+    x_slot = ZVStringRef(t_slot);
+}
+
+void ZVExecContext::SetItemDelimiter(ZVStringRef p_delimiter)
+{
+    AssignDelimiter(m_item_delimiter, p_delimiter);
+}
+
+void ZVExecContext::SetColumnDelimiter(ZVStringRef p_delimiter)
+{
+    AssignDelimiter(m_column_delimiter, p_delimiter);
+}
+
+void ZVExecContext::SetLineDelimiter(ZVStringRef p_delimiter)
+{
+    AssignDelimiter(m_line_delimiter, p_delimiter);
+}
+
+void ZVExecContext::SetRowDelimiter(ZVStringRef p_delimiter)
+{
+    AssignDelimiter(m_row_delimiter, p_delimiter);
+}
+
+void ZVExecContext::SetCaseSensitive(bool p_flag)
+{
+    if (p_flag)
+        m_options &= ~kZVExecOptionCaseless;
+    else
+        m_options |= kZVExecOptionCaseless;
+}
+
+void ZVExecContext::SetFormSensitive(bool p_flag)
+{
+    if (p_flag)
+        m_options &= ~kZVExecOptionFormInsensitive;
+    else
+        m_options |= kZVExecOptionFormInsensitive;
+}
+
+bool ZVExecContext::FindVariable(ZVNameRef p_name, ZVVarRef *&r_reference)
+{
+    r_reference = nullptr;
+    if (m_handler != nullptr)
+        return ZVScriptHandlerFindVariableRef(m_handler, p_name, r_reference);
+    if (m_handler_list != nullptr)
+        return ZVScriptHandlerListFindVariableRef(m_handler_list, p_name, r_reference);
+    return false;
+}
+
+// ---- Errors.
+
+void ZVExecContext::Throw(uint32_t p_error, ZVValueRef p_hint)
+{
+    g_exec_errors.AddWithValue(uint16_t(p_error), m_line, m_column, p_hint);
+    m_status = kZVExecStatusError;
+}
+
+void ZVExecContext::ThrowWithNumber(uint32_t p_error, uint32_t p_number)
+{
+    g_exec_errors.AddWithNumber(uint16_t(p_error), m_line, m_column, p_number);
+    m_status = kZVExecStatusError;
+}
+
+void ZVExecContext::UserThrow(ZVValueRef p_value)
+{
+    ZVStringRef t_text;
+    if (ConvertToString(p_value, t_text))
+    {
+        g_exec_errors.SetMessage(t_text, true);
+        ZVValueRelease(t_text);
+    }
+    m_status = kZVExecStatusError;
+}
+
+bool ZVExecContext::LegacyThrow(uint32_t p_error)
+{
+    g_exec_errors.Add(uint16_t(p_error), m_line, m_column);
+    m_status = kZVExecStatusError;
+    return false;
+}
+
+// ---- Typed evaluation.
+
+bool ZVExecContext::EvalExprAsExecValue(ZVExpression *p_expr, uint32_t p_error, ZVExecValue &r_value)
+{
+    r_value = ZVExecValueMakeNone();
+    p_expr->Eval(*this, r_value);
+    if (HasError())
+    {
+        ZVExecValueRelease(r_value);
+        return LegacyThrow(p_error);
+    }
+    return true;
+}
+
+bool ZVExecContext::EvalTyped(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_type, void *r_storage)
+{
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    p_expr->Eval(*this, t_value);
+    if (HasError())
+    {
+        ZVExecValueRelease(t_value);
+        return LegacyThrow(p_error);
+    }
+    // The conversion consumes the value, also when it fails.
+    if (!ZVExecTypeConvert(*this, t_value.type, &t_value, p_type, r_storage) || HasError())
+        return LegacyThrow(p_error);
+    return true;
+}
+
+bool ZVExecContext::EvalExprAsKind(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_type, void *r_storage)
+{
+    return EvalTyped(p_expr, p_error, p_type, r_storage);
+}
+
+bool ZVExecContext::EvalExprAsValue(ZVExpression *p_expr, uint32_t p_error, ZVValueRef &r_value)
+{
+    return EvalTyped(p_expr, p_error, kZVExecValueTypeValueRef, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsValueWithDefault(ZVExpression *p_expr, ZVValueRef p_default,
+                                                       uint32_t p_error, ZVValueRef &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = ZVValueRetain(p_default != nullptr ? p_default : kZVNull);
+        return true;
+    }
+    return EvalExprAsValue(p_expr, p_error, r_value);
+}
+
+bool ZVExecContext::EvalExprAsBoolean(ZVExpression *p_expr, uint32_t p_error, ZVBooleanRef &r_value)
+{
+    return EvalTyped(p_expr, p_error, kZVExecValueTypeBooleanRef, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsBooleanWithDefault(ZVExpression *p_expr, ZVBooleanRef p_default,
+                                                         uint32_t p_error, ZVBooleanRef &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = ZVValueRetain(p_default);
+        return true;
+    }
+    return EvalExprAsBoolean(p_expr, p_error, r_value);
+}
+
+bool ZVExecContext::EvalExprAsString(ZVExpression *p_expr, uint32_t p_error, ZVStringRef &r_value)
+{
+    return EvalTyped(p_expr, p_error, kZVExecValueTypeStringRef, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsString(ZVExpression *p_expr, uint32_t p_error, ZVStringRef &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = nullptr;
+        return true;
+    }
+    return EvalExprAsString(p_expr, p_error, r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsStringWithDefault(ZVExpression *p_expr, ZVStringRef p_default,
+                                                        uint32_t p_error, ZVStringRef &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = ZVValueRetain(p_default);
+        return true;
+    }
+    return EvalExprAsString(p_expr, p_error, r_value);
+}
+
+bool ZVExecContext::EvalExprAsMutableString(ZVExpression *p_expr, uint32_t p_error, ZVStringRef &r_value)
+{
+    ZVStringRef t_string;
+    if (!EvalExprAsString(p_expr, p_error, t_string))
+        return false;
+    if (!ZVStringMutableCopyAndRelease(t_string, r_value))
+    {
+        ZVValueRelease(t_string);
+        return LegacyThrow(p_error);
+    }
+    return true;
+}
+
+bool ZVExecContext::EvalExprAsName(ZVExpression *p_expr, uint32_t p_error, ZVNameRef &r_value)
+{
+    return EvalTyped(p_expr, p_error, kZVExecValueTypeNameRef, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsName(ZVExpression *p_expr, uint32_t p_error, ZVNameRef &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = nullptr;
+        return true;
+    }
+    return EvalExprAsName(p_expr, p_error, r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsNameWithDefault(ZVExpression *p_expr, ZVNameRef p_default, uint32_t p_error,
+                                                      ZVNameRef &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = ZVValueRetain(p_default);
+        return true;
+    }
+    return EvalExprAsName(p_expr, p_error, r_value);
+}
+
+bool ZVExecContext::EvalExprAsData(ZVExpression *p_expr, uint32_t p_error, ZVDataRef &r_value)
+{
+    return EvalTyped(p_expr, p_error, kZVExecValueTypeDataRef, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsData(ZVExpression *p_expr, uint32_t p_error, ZVDataRef &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = nullptr;
+        return true;
+    }
+    return EvalExprAsData(p_expr, p_error, r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsDataWithDefault(ZVExpression *p_expr, ZVDataRef p_default, uint32_t p_error,
+                                                      ZVDataRef &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = ZVValueRetain(p_default);
+        return true;
+    }
+    return EvalExprAsData(p_expr, p_error, r_value);
+}
+
+bool ZVExecContext::EvalExprAsArray(ZVExpression *p_expr, uint32_t p_error, ZVArrayRef &r_value)
+{
+    return EvalTyped(p_expr, p_error, kZVExecValueTypeArrayRef, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsArray(ZVExpression *p_expr, uint32_t p_error, ZVArrayRef &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = nullptr;
+        return true;
+    }
+    return EvalExprAsArray(p_expr, p_error, r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsArrayWithDefault(ZVExpression *p_expr, ZVArrayRef p_default,
+                                                       uint32_t p_error, ZVArrayRef &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = ZVValueRetain(p_default);
+        return true;
+    }
+    return EvalExprAsArray(p_expr, p_error, r_value);
+}
+
+void ZVExecContext::EvalExprAsArrayOrEmpty(ZVExpression *p_expr, ZVArrayRef &r_value)
+{
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    p_expr->Eval(*this, t_value);
+    if (HasError())
+        ZVExecValueRelease(t_value);
+    else if (ZVExecTypeConvert(*this, t_value.type, &t_value, kZVExecValueTypeArrayRef, &r_value))
+        return;
+    r_value = ZVValueRetain(kZVEmptyArray);
+    m_status = kZVExecStatusNormal;
+}
+
+bool ZVExecContext::EvalExprAsNumber(ZVExpression *p_expr, uint32_t p_error, ZVNumberRef &r_value)
+{
+    return EvalTyped(p_expr, p_error, kZVExecValueTypeNumberRef, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsNumberWithDefault(ZVExpression *p_expr, ZVNumberRef p_default,
+                                                        uint32_t p_error, ZVNumberRef &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = ZVValueRetain(p_default);
+        return true;
+    }
+    return EvalExprAsNumber(p_expr, p_error, r_value);
+}
+
+bool ZVExecContext::EvalExprAsUInt(ZVExpression *p_expr, uint32_t p_error, uint32_t &r_value)
+{
+    return EvalExprAsKind(p_expr, p_error, kZVExecValueTypeUInt, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsUIntWithDefault(ZVExpression *p_expr, uint32_t p_default, uint32_t p_error,
+                                                      uint32_t &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = p_default;
+        return true;
+    }
+    return EvalExprAsUInt(p_expr, p_error, r_value);
+}
+
+// The strict forms refuse what would silently read as 0: nothing at all, or an empty value.
+static bool IsEmptyExecValue(const ZVExecValue &p_value)
+{
+    if (p_value.type == kZVExecValueTypeNone)
+        return true;
+    return ZVExecTypeIsValueRef(p_value.type) &&
+           (p_value.valueref_value == nullptr || ZVValueIsEmpty(p_value.valueref_value));
+}
+
+bool ZVExecContext::EvalExprAsStrictUInt(ZVExpression *p_expr, uint32_t p_error, uint32_t &r_value)
+{
+    ZVExecValue t_value;
+    if (!EvalExprAsExecValue(p_expr, p_error, t_value))
+        return false;
+    if (IsEmptyExecValue(t_value))
+    {
+        ZVExecValueRelease(t_value);
+        return LegacyThrow(p_error);
+    }
+    if (!ZVExecTypeConvert(*this, t_value.type, &t_value, kZVExecValueTypeUInt, &r_value))
+        return LegacyThrow(p_error);
+    return true;
+}
+
+bool ZVExecContext::EvalExprAsInt(ZVExpression *p_expr, uint32_t p_error, int32_t &r_value)
+{
+    return EvalExprAsKind(p_expr, p_error, kZVExecValueTypeInt, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsIntWithDefault(ZVExpression *p_expr, int32_t p_default, uint32_t p_error,
+                                                     int32_t &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = p_default;
+        return true;
+    }
+    return EvalExprAsInt(p_expr, p_error, r_value);
+}
+
+bool ZVExecContext::EvalExprAsStrictInt(ZVExpression *p_expr, uint32_t p_error, int32_t &r_value)
+{
+    ZVExecValue t_value;
+    if (!EvalExprAsExecValue(p_expr, p_error, t_value))
+        return false;
+    if (IsEmptyExecValue(t_value))
+    {
+        ZVExecValueRelease(t_value);
+        return LegacyThrow(p_error);
+    }
+    if (!ZVExecTypeConvert(*this, t_value.type, &t_value, kZVExecValueTypeInt, &r_value))
+        return LegacyThrow(p_error);
+    return true;
+}
+
+bool ZVExecContext::EvalExprAsBool(ZVExpression *p_expr, uint32_t p_error, bool &r_value)
+{
+    return EvalTyped(p_expr, p_error, kZVExecValueTypeBool, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsBoolWithDefault(ZVExpression *p_expr, bool p_default, uint32_t p_error,
+                                                      bool &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = p_default;
+        return true;
+    }
+    return EvalExprAsBool(p_expr, p_error, r_value);
+}
+
+bool ZVExecContext::EvalExprAsNonStrictBool(ZVExpression *p_expr, uint32_t p_error, bool &r_value)
+{
+    ZVStringRef t_string;
+    if (!EvalExprAsString(p_expr, p_error, t_string))
+        return false;
+    r_value = ZVStringIsEqualTo(t_string, kZVTrueString, kZVStringOptionCaseless);
+    ZVValueRelease(t_string);
+    return true;
+}
+
+bool ZVExecContext::EvalExprAsDouble(ZVExpression *p_expr, uint32_t p_error, double &r_value)
+{
+    return EvalExprAsKind(p_expr, p_error, kZVExecValueTypeDouble, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsDoubleWithDefault(ZVExpression *p_expr, double p_default, uint32_t p_error,
+                                                        double &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = p_default;
+        return true;
+    }
+    return EvalExprAsDouble(p_expr, p_error, r_value);
+}
+
+bool ZVExecContext::EvalExprAsChar(ZVExpression *p_expr, uint32_t p_error, char_t &r_value)
+{
+    return EvalTyped(p_expr, p_error, kZVExecValueTypeChar, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsCharWithDefault(ZVExpression *p_expr, char_t p_default, uint32_t p_error,
+                                                      char_t &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = p_default;
+        return true;
+    }
+    return EvalExprAsChar(p_expr, p_error, r_value);
+}
+
+bool ZVExecContext::EvalExprAsPoint(ZVExpression *p_expr, uint32_t p_error, ZVPoint &r_value)
+{
+    return EvalTyped(p_expr, p_error, kZVExecValueTypePoint, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsPoint(ZVExpression *p_expr, ZVPoint *p_default, uint32_t p_error,
+                                            ZVPoint *&x_value)
+{
+    if (p_expr == nullptr)
+    {
+        x_value = p_default;
+        return true;
+    }
+    return EvalExprAsPoint(p_expr, p_error, *x_value);
+}
+
+bool ZVExecContext::EvalExprAsColor(ZVExpression *p_expr, uint32_t p_error, ZVColor &r_value)
+{
+    return EvalTyped(p_expr, p_error, kZVExecValueTypeColor, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsColor(ZVExpression *p_expr, ZVColor *p_default, uint32_t p_error,
+                                            ZVColor *&x_value)
+{
+    if (p_expr == nullptr)
+    {
+        x_value = p_default;
+        return true;
+    }
+    return EvalExprAsColor(p_expr, p_error, *x_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsColorOrNone(ZVExpression *p_expr, uint32_t p_error, ZVColor *&x_value)
+{
+    if (p_expr == nullptr)
+    {
+        x_value = nullptr;
+        return true;
+    }
+    ZVValueRef t_value;
+    if (!EvalExprAsValue(p_expr, p_error, t_value))
+        return false;
+    bool t_converted = ConvertToColor(t_value, *x_value);
+    ZVValueRelease(t_value);
+    if (!t_converted)
+    {
+        // The line is kept for the record, but the caller goes on without a colour.
+        g_exec_errors.Add(uint16_t(p_error), m_line, m_column);
+        m_status = kZVExecStatusNormal;
+        x_value = nullptr;
+    }
+    return true;
+}
+
+bool ZVExecContext::EvalExprAsRectangle(ZVExpression *p_expr, uint32_t p_error, ZVRectangle &r_value)
+{
+    return EvalTyped(p_expr, p_error, kZVExecValueTypeRectangle, &r_value);
+}
+
+bool ZVExecContext::EvalOptionalExprAsRectangle(ZVExpression *p_expr, ZVRectangle *p_default, uint32_t p_error,
+                                                ZVRectangle *&x_value)
+{
+    if (p_expr == nullptr)
+    {
+        x_value = p_default;
+        return true;
+    }
+    return EvalExprAsRectangle(p_expr, p_error, *x_value);
+}
+
+// ---- Evaluations with a debugger retry.
+
+bool ZVExecContext::OfferRetry(uint16_t p_line, uint16_t p_column, uint32_t p_error)
+{
+    if (!ZVDebugIsEngagedForErrors())
+        return false;
+    bool t_retry = ZVDebugBreakOnError(*this, p_line, p_column, p_error);
+    m_status = kZVExecStatusNormal;
+    return t_retry;
+}
+
+bool ZVExecContext::EvalExprAsValueWithRetry(ZVExpression *p_expr, uint16_t p_line, uint16_t p_column,
+                                             uint32_t p_error, ZVValueRef &r_value)
+{
+    do
+    {
+        ZVExecValue t_value = ZVExecValueMakeNone();
+        p_expr->Eval(*this, t_value);
+        if (HasError())
+            ZVExecValueRelease(t_value);
+        else if (ZVExecTypeConvert(*this, t_value.type, &t_value, kZVExecValueTypeValueRef, &r_value) && !HasError())
+            return true;
+    } while (OfferRetry(p_line, p_column, p_error));
+    return LegacyThrow(p_error);
+}
+
+bool ZVExecContext::EvalExprAsDoubleWithRetry(ZVExpression *p_expr, uint16_t p_line, uint16_t p_column,
+                                              uint32_t p_error, double &r_value)
+{
+    do
+    {
+        ZVExecValue t_value = ZVExecValueMakeNone();
+        p_expr->Eval(*this, t_value);
+        if (HasError())
+            ZVExecValueRelease(t_value);
+        else
+        {
+            bool t_converted = true;
+            if (!ZVExecTypeIsNumber(t_value.type))
+                t_converted = ZVExecValueConvertInPlace(*this, t_value, kZVExecValueTypeDouble);
+            if (t_converted && !HasError())
+            {
+                // Whichever number kind it holds, read as a double.
+                ZVExecTypeConvert(*this, t_value.type, &t_value, kZVExecValueTypeDouble, &r_value);
+                return true;
+            }
+        }
+    } while (OfferRetry(p_line, p_column, p_error));
+    return LegacyThrow(p_error);
+}
+
+bool ZVExecContext::EvalExprAsTrueWithRetry(ZVExpression *p_expr, uint16_t p_line, uint16_t p_column,
+                                            uint32_t p_error, bool &r_value)
+{
+    do
+    {
+        ZVExecValue t_value = ZVExecValueMakeNone();
+        p_expr->Eval(*this, t_value);
+        if (HasError())
+            ZVExecValueRelease(t_value);
+        else
+        {
+            ZVStringRef t_string;
+            if (ZVExecTypeConvert(*this, t_value.type, &t_value, kZVExecValueTypeStringRef, &t_string) &&
+                !HasError())
+            {
+                r_value = ZVStringIsEqualTo(t_string, kZVTrueString, kZVStringOptionCaseless);
+                ZVValueRelease(t_string);
+                return true;
+            }
+        }
+    } while (OfferRetry(p_line, p_column, p_error));
+    return LegacyThrow(p_error);
+}
+
+bool ZVExecContext::EvalParameterWithRetry(ZVParameter *p_parameter, uint16_t p_line, uint16_t p_column,
+                                           uint32_t p_error, ZVExecValue &r_value)
+{
+    do
+    {
+        r_value = ZVExecValueMakeNone();
+        if (ZVParameterEvalExecValue(p_parameter, *this, r_value) && !HasError())
+            return true;
+        ZVExecValueRelease(r_value);
+        if (!HasError())
+            m_status = kZVExecStatusError;
+    } while (OfferRetry(p_line, p_column, p_error));
+    return LegacyThrow(p_error);
+}
+
+bool ZVExecContext::StoreIntoContainerWithRetry(ZVExpression *p_container, const ZVExecValue &p_value,
+                                                uint16_t p_line, uint16_t p_column, uint32_t p_error)
+{
+    do
+    {
+        if (ZVExpressionStoreExecValue(p_container, *this, p_value) && !HasError())
+            return true;
+        if (!HasError())
+            m_status = kZVExecStatusError;
+    } while (OfferRetry(p_line, p_column, p_error));
+    return LegacyThrow(p_error);
+}
+
+// ---- The result and "it".
+
+void ZVExecContext::SetResultWithMode(ZVValueRef p_value, ZVExecReturnMode p_mode)
+{
+    ZVVariable *t_result = ZVExecGetResultVariable();
+    if (t_result != nullptr)
+        t_result->SetValue(p_value != nullptr ? p_value : kZVEmptyString);
+    s_return_mode = p_mode;
+}
+
+void ZVExecContext::ClearResult()
+{
+    SetResultWithMode(kZVEmptyString, kZVExecReturnModePlain);
+}
+
+void ZVExecContext::SetResult(ZVValueRef p_value)
+{
+    SetResultWithMode(p_value, kZVExecReturnModePlain);
+}
+
+void ZVExecContext::SetResultForValue(ZVValueRef p_value)
+{
+    SetResultWithMode(p_value, kZVExecReturnModeValue);
+}
+
+void ZVExecContext::SetResultForError(ZVValueRef p_value)
+{
+    SetResultWithMode(p_value, kZVExecReturnModeError);
+}
+
+void ZVExecContext::SetResultNativeString(const char *p_cstring)
+{
+    SetResultNativeString(p_cstring, ZVCStringLength(p_cstring));
+}
+
+void ZVExecContext::SetResultNativeString(const char_t *p_chars, uint32_t p_count)
+{
+    ZVAutoRelease<ZVStringRef> t_string;
+    if (!ZVStringCreateWithNativeChars(p_chars, p_count, t_string.Out()))
+        return;
+    SetResult(t_string.Get());
+}
+
+void ZVExecContext::SetResultReal(double p_real)
+{
+    ZVVariable *t_result = ZVExecGetResultVariable();
+    if (t_result != nullptr)
+        t_result->SetReal(p_real);
+    s_return_mode = kZVExecReturnModePlain;
+}
+
+void ZVExecContext::SetResultBoolean(bool p_flag)
+{
+    SetResult(p_flag ? kZVTrueString : kZVFalseString);
+}
+
+ZVVarRef *ZVExecContext::GetItReference()
+{
+    if (m_handler == nullptr)
+        return nullptr;
+    return ZVScriptHandlerGetItVarRef(m_handler);
+}
+
+// "it" outside a handler has no variable: setting it then does nothing.
+static ZVVariable *ItVariable(ZVExecContext &x_context)
+{
+    ZVVarRef *t_reference = x_context.GetItReference();
+    if (t_reference == nullptr)
+        return nullptr;
+    ZVVariable *t_variable = ZVVarRefGetVariable(t_reference, x_context);
+    // A variable made for an unquoted literal stops reading as its name before its first store.
+    if (t_variable != nullptr && t_variable->IsLiteralName())
+    {
+        t_variable->SetIsLiteralName(false);
+        t_variable->Clear();
+    }
+    return t_variable;
+}
+
+void ZVExecContext::SetIt(ZVValueRef p_value)
+{
+    ZVVariable *t_it = ItVariable(*this);
+    if (t_it != nullptr)
+        t_it->Set(*this, p_value != nullptr ? p_value : kZVEmptyString, kZVVariableModeReplace);
+}
+
+void ZVExecContext::SetItToEmpty()
+{
+    SetIt(kZVEmptyString);
+}
+
+void ZVExecContext::SetItFromExecValue(const ZVExecValue &p_value)
+{
+    ZVVariable *t_it = ItVariable(*this);
+    if (t_it != nullptr)
+        t_it->SetExecValue(*this, p_value, kZVVariableModeReplace);
+}
+
+// ---- Secure mode.
+
+bool ZVExecContext::CheckSecurity(uint32_t p_category, uint32_t p_error)
+{
+    if ((g_engine.security & p_category) == 0)
+        return true;
+    g_exec_errors.Add(uint16_t(p_error), 0, 0);
+    m_status = kZVExecStatusError;
+    return false;
+}
+
+bool ZVExecContext::CheckDiskAccess()
+{
+    return CheckSecurity(kZVSecurityCategoryDisk, kZVExecErrorSecureDisk);
+}
+
+bool ZVExecContext::CheckNetworkAccess()
+{
+    return CheckSecurity(kZVSecurityCategoryNetwork, kZVExecErrorSecureNetwork);
+}
+
+bool ZVExecContext::CheckProcessAccess()
+{
+    return CheckSecurity(kZVSecurityCategoryProcess, kZVExecErrorSecureProcess);
+}
+
+bool ZVExecContext::CheckPrintingAccess()
+{
+    return CheckSecurity(kZVSecurityCategoryPrinting, kZVExecErrorSecurePrinting);
+}
+
+bool ZVExecContext::CheckPrivacyAccess()
+{
+    return CheckSecurity(kZVSecurityCategoryPrivacy, kZVExecErrorSecurePrivacy);
+}
+
+// ---- Running text.
+
+void ZVExecContext::DoScript(ZVExecContext &x_context, ZVStringRef p_text, uint16_t p_line, uint16_t p_column)
+{
+    ZVExecDoScriptRunner(x_context, p_text, p_line, p_column);
+}
+
+bool ZVExecContext::EvalTextAsExpression(ZVExecContext &x_context, ZVStringRef p_text, ZVValueRef &r_value)
+{
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    if (!ZVExecEvalTextRunner(x_context, p_text, true, t_value))
+        return false;
+    return ZVExecTypeConvert(x_context, t_value.type, &t_value, kZVExecValueTypeValueRef, &r_value);
+}
+
+bool ZVExecContext::EvalTextAsExecValue(ZVExecContext &x_context, ZVStringRef p_text, ZVExecValue &r_value)
+{
+    r_value = ZVExecValueMakeNone();
+    return ZVExecEvalTextRunner(x_context, p_text, false, r_value);
+}
+
+bool ZVExecContext::GetCallingObjectHandle(ZVObjectHandle &r_handle)
+{
+    ZVExecContext *t_calling = s_calling_context;
+    r_handle = t_calling != nullptr ? t_calling->GetObject() : nullptr;
+    return r_handle.Get() != nullptr;
+}
+
+// ---- The context as the object model's services reach it.
+
+void ZVExecContextThrowError(ZVExecContext *p_context, uint32_t p_error)
+{
+    if (p_context != nullptr)
+        p_context->Throw(p_error);
+}
+
+ZVObject *ZVExecContextGetObject(ZVExecContext *p_context)
+{
+    return p_context != nullptr ? p_context->GetObject() : nullptr;
+}
+
+// ---- Neutral forms of what later parts provide.
+
+__attribute__((weak)) bool ZVScriptHandlerFindVariableRef(ZVScriptHandler *, ZVNameRef, ZVVarRef *&r_reference)
+{
+    r_reference = nullptr;
+    return false;
+}
+
+__attribute__((weak)) bool ZVScriptHandlerListFindVariableRef(ZVScriptHandlerList *, ZVNameRef,
+                                                              ZVVarRef *&r_reference)
+{
+    r_reference = nullptr;
+    return false;
+}
+
+__attribute__((weak)) ZVVarRef *ZVScriptHandlerGetItVarRef(ZVScriptHandler *)
+{
+    return nullptr;
+}
+
+__attribute__((weak)) ZVVariable *ZVVarRefGetVariable(ZVVarRef *, ZVExecContext &)
+{
+    return nullptr;
+}
+
+__attribute__((weak)) ZVNameRef ZVScriptHandlerGetName(ZVScriptHandler *)
+{
+    return kZVEmptyName;
+}
+
+__attribute__((weak)) bool ZVParameterEvalExecValue(ZVParameter *, ZVExecContext &x_context, ZVExecValue &)
+{
+    x_context.SetStatus(kZVExecStatusError);
+    return false;
+}
+
+__attribute__((weak)) bool ZVExpressionStoreExecValue(ZVExpression *, ZVExecContext &x_context, const ZVExecValue &)
+{
+    x_context.SetStatus(kZVExecStatusError);
+    return false;
+}
+
+__attribute__((weak)) bool ZVDebugIsEngagedForErrors()
+{
+    return false;
+}
+
+__attribute__((weak)) bool ZVDebugBreakOnError(ZVExecContext &, uint16_t, uint16_t, uint32_t)
+{
+    return false;
+}
+
+__attribute__((weak)) void ZVExecDoScriptRunner(ZVExecContext &x_context, ZVStringRef, uint16_t, uint16_t)
+{
+    x_context.SetStatus(kZVExecStatusError);
+}
+
+__attribute__((weak)) bool ZVExecEvalTextRunner(ZVExecContext &x_context, ZVStringRef, bool, ZVExecValue &)
+{
+    x_context.SetStatus(kZVExecStatusError);
+    return false;
+}

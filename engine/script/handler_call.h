@@ -1,0 +1,56 @@
+// Calls of handlers by name: the statement that calls a command handler and the expression that calls a
+// function handler. Both apply the return mode of the result variable after the call.
+#pragma once
+
+#include "engine/script/expression.h"
+#include "engine/script/statement.h"
+#include "foundation/value.h"
+
+class ZVParameter;
+
+// Parse errors of calls.
+enum : uint16_t
+{
+    kZVParseErrorHandlerCall = 395,
+};
+
+class ZVHandlerCall : public ZVStatement
+{
+  public:
+    // Retains the name.
+    explicit ZVHandlerCall(ZVNameRef p_name);
+    ~ZVHandlerCall() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+    ZVNameRef GetName() const { return m_name; }
+    ZVParameter *GetParameters() const { return m_parameters; }
+
+  private:
+    ZVNameRef m_name;
+    ZVParameter *m_parameters;
+};
+
+class ZVFunctionCall : public ZVExpression
+{
+  public:
+    explicit ZVFunctionCall(ZVNameRef p_name);
+    ~ZVFunctionCall() override;
+    // "(" parameters ")", or nothing after "the".
+    ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
+    void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
+    bool Describe(ZVStringRef x_text) const override;
+
+    ZVNameRef GetName() const { return m_name; }
+    ZVParameter *GetParameters() const { return m_parameters; }
+
+  private:
+    ZVNameRef m_name;
+    ZVParameter *m_parameters;
+};
+
+// Sends a handler call along the message path from the running context: evaluates the parameters (by
+// reference where they designate containers) and runs the handler of the kind. The message path fills
+// this in; until then the handler is looked up in the running context's handler list.
+ZVExecStatus ZVMessagePathCallHandler(ZVExecContext &x_context, uint32_t p_kind, ZVNameRef p_name,
+                                      ZVParameter *p_parameters);

@@ -1,0 +1,25 @@
+// The constant node: one retained value. Numbers are held as the token's name with the number cached in
+// its string, quoted and unquoted literals as names, constants as their interned values.
+#pragma once
+
+#include "engine/script/expression.h"
+
+class ZVLiteral : public ZVExpression
+{
+  public:
+    // Retains the value.
+    explicit ZVLiteral(ZVValueRef p_value);
+    ~ZVLiteral() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
+    // The value, retained, as kind 1.
+    void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
+    bool Describe(ZVStringRef x_text) const override;
+
+    ZVValueRef GetValue() const { return m_value; }
+
+  private:
+    ZVValueRef m_value;
+};
+
+// A new literal of the value, or null when memory runs out.
+ZVExpression *ZVLiteralCreate(ZVValueRef p_value);

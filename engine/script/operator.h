@@ -1,0 +1,138 @@
+// Operator nodes: the 29 operators of the factor table and the comma the expression parser makes itself.
+// They hold their operands and their rank; combining the operands' values belongs to the operator
+// classes that replace these nodes' Eval.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/script/expression.h"
+
+// The operator ids of the factor table.
+enum ZVOperatorId : uint32_t
+{
+    kZVOperatorNone = 0,
+    kZVOperatorGrouping = 1,
+    kZVOperatorNot = 2,
+    kZVOperatorBitNot = 3,
+    kZVOperatorPower = 4,
+    kZVOperatorThere = 5,
+    kZVOperatorTimes = 6,
+    kZVOperatorOver = 7,
+    kZVOperatorDiv = 8,
+    kZVOperatorMod = 9,
+    kZVOperatorPlus = 10,
+    kZVOperatorMinus = 11,
+    kZVOperatorConcat = 12,
+    kZVOperatorConcatSpace = 13,
+    kZVOperatorLessThan = 14,
+    kZVOperatorLessThanEqual = 15,
+    kZVOperatorGreaterThanEqual = 16,
+    kZVOperatorGreaterThan = 17,
+    kZVOperatorContains = 18,
+    kZVOperatorNotEqual = 19,
+    kZVOperatorEqual = 20,
+    kZVOperatorIs = 21,
+    kZVOperatorBitAnd = 22,
+    kZVOperatorBitXor = 23,
+    kZVOperatorBitOr = 24,
+    kZVOperatorAnd = 25,
+    kZVOperatorOr = 26,
+    kZVOperatorWrap = 27,
+    kZVOperatorBeginsWith = 28,
+    kZVOperatorEndsWith = 29,
+};
+
+constexpr uint32_t kZVOperatorCount = 29;
+
+// The rank of an operator id (14 for 0 and unknown ids).
+uint32_t ZVOperatorGetRank(uint32_t p_id);
+// Whether the operator takes only a right operand.
+bool ZVOperatorIsUnary(uint32_t p_id);
+// The printed form of the operator ("+", "and", "is not in", ...).
+const char *ZVOperatorGetSymbol(uint32_t p_id);
+
+class ZVOperator : public ZVExpression
+{
+  public:
+    explicit ZVOperator(uint32_t p_id);
+    // Answers 1: an operand follows.
+    ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
+    void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
+    bool Describe(ZVStringRef x_text) const override;
+
+    uint32_t GetOperatorId() const { return m_id; }
+    // A "+" or "-" the parser took as a sign: unary, rank 13.
+    bool IsSign() const { return m_sign; }
+    void MakeSign();
+
+  protected:
+    // The words after the keyword, for Describe.
+    virtual const char *GetFormText() const { return nullptr; }
+
+    uint32_t m_id;
+    bool m_sign = false;
+};
+
+// The comparison forms of "is".
+enum ZVIsForm : uint8_t
+{
+    kZVIsFormPlain = 0,   // is
+    kZVIsFormIn,          // is in
+    kZVIsFormWithin,      // is within
+    kZVIsFormAmong,       // is among the <chunks> of
+    kZVIsFormStrictly,    // is strictly <type>
+    kZVIsFormType,        // is a|an <type>
+};
+
+// "is" with an optional "not", then "in", "within", "among", "strictly" or a type name.
+class ZVIsOperator : public ZVOperator
+{
+  public:
+    ZVIsOperator() : ZVOperator(kZVOperatorIs) {}
+    // Answers 5 when the form named a type (no operand follows), else 1.
+    ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
+
+    bool IsNegated() const { return m_not; }
+    ZVIsForm GetForm() const { return m_form; }
+    uint32_t GetTypeId() const { return m_type; }
+    uint32_t GetChunkType() const { return m_chunk; }
+
+  protected:
+    const char *GetFormText() const override;
+
+  private:
+    bool m_not = false;
+    ZVIsForm m_form = kZVIsFormPlain;
+    uint32_t m_type = 0;
+    uint32_t m_chunk = 0;
+};
+
+// "there is [not] a|an" followed by a noun of the create table (file, folder, process, ...) and its
+// expression, or by an object reference.
+class ZVThereOperator : public ZVOperator
+{
+  public:
+    ZVThereOperator() : ZVOperator(kZVOperatorThere) {}
+    // Answers 5: the operand has been parsed.
+    ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
+
+    bool IsNegated() const { return m_not; }
+    // The noun's id in the create table, or 0 for an object reference.
+    uint32_t GetNoun() const { return m_noun; }
+
+  protected:
+    const char *GetFormText() const override;
+
+  private:
+    bool m_not = false;
+    uint32_t m_noun = 0;
+};
+
+// The comma between two items: joins their texts with a comma.
+class ZVCommaOperator : public ZVExpression
+{
+  public:
+    ZVCommaOperator() { m_rank = kZVRankComma; }
+    void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
+    bool Describe(ZVStringRef x_text) const override;
+};

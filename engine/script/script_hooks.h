@@ -1,0 +1,51 @@
+// What the parse bases, handlers and handler lists use of parts of the engine that are not built yet:
+// chunk and property nodes, the debugger, the engine's abort and passed flags, and the per-object script
+// locals of behaviors. Each has a neutral body, a weak definition that the owner's own definition
+// replaces without touching any caller.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/value.h"
+
+class ZVExpression;
+class ZVExecContext;
+class ZVObject;
+class ZVParentScriptUse;
+class ZVVariable;
+
+// ---- Chunks and properties. Until their classes land, generic nodes stand in (generic_node.h).
+
+// A new chunk node (an object reference or text chunk); p_destination for the targets of commands.
+ZVExpression *ZVNewChunk(bool p_destination);
+// The link that chains the chunks of a target list.
+ZVExpression *ZVChunkGetNext(ZVExpression *p_chunk);
+void ZVChunkSetNext(ZVExpression *p_chunk, ZVExpression *p_next);
+// A new property-reference node.
+ZVExpression *ZVNewProperty();
+
+// ---- Debugger.
+
+// Tracing is on or at least one breakpoint exists.
+bool ZVDebugIsTracingOrBreakpointSet();
+// The statement hook: on entering a handler, before every statement and on leaving it.
+void ZVDebugTrace(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column);
+
+// ---- Engine flags.
+
+// The running script is being abandoned (exit to top, or the debugger's abort).
+bool ZVEngineIsAborting();
+// A handler ended by passing its message.
+void ZVEngineSetPassedFlag(bool p_flag);
+// The engine-wide "each" variable; null when memory runs out.
+ZVVariable *ZVEngineGetEachVariable();
+
+// ---- Behaviors.
+
+// The using object's copy of the behavior script's local p_index; null when the use has none.
+ZVVariable *ZVParentScriptUseGetVariable(ZVParentScriptUse *p_use, uint32_t p_index);
+// After the behavior object's script was re-parsed: p_mapping[old] is the new number of each old script
+// local, or -1 when it was not kept.
+void ZVParentScriptRemapVariablesOfObject(ZVObject *p_object, const int32_t *p_mapping, uint32_t p_old_count,
+                                          const ZVValueRef *p_initial_values, uint32_t p_new_count);
+void ZVParentScriptClearVariablesOfObject(ZVObject *p_object);

@@ -1,0 +1,77 @@
+// The base of every statement node and the shared parsing helpers that command classes call.
+//
+// A statement list is a singly linked chain through next, owned by its head's owner (a handler, or a block
+// statement such as if, repeat, switch or try).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/script/token.h"
+
+class ZVExecContext;
+class ZVScriptPoint;
+class ZVExpression;
+class ZVParameter;
+
+// Parse error numbers of the statement helpers.
+enum : uint16_t
+{
+    kZVParseErrorTarget = 391,
+    kZVParseErrorDelay = 392,
+    kZVParseErrorModifierKey = 393,
+    kZVParseErrorStatementParameter = 394,
+    kZVParseErrorParameterSeparator = 396,
+    kZVParseErrorNoModifierKey = 397,
+    kZVParseErrorAfterTarget = 398,
+    kZVParseErrorParameterList = 399,
+};
+
+// The units of a delay, as the function ids of their words.
+constexpr uint32_t kZVDelayUnitMilliseconds = 129;
+constexpr uint32_t kZVDelayUnitSeconds = 192;
+constexpr uint32_t kZVDelayUnitTicks = 237;
+
+// The modifier-key bits of ParseModifierKeys.
+constexpr uint16_t kZVModifierShift = 1;
+constexpr uint16_t kZVModifierCommand = 2;
+constexpr uint16_t kZVModifierOption = 4;
+
+class ZVStatement
+{
+  public:
+    ZVStatement();
+    virtual ~ZVStatement();
+    ZVStatement(const ZVStatement &) = delete;
+    ZVStatement &operator=(const ZVStatement &) = delete;
+
+    // The base records the position and answers 1.
+    virtual ZVParseStatus Parse(ZVScriptPoint &x_point);
+    // Leaves the outcome in the context's status. The base reports a statement class that forgot to
+    // replace it and changes nothing else.
+    virtual void Exec(ZVExecContext &x_context);
+
+    void InitPosition(ZVScriptPoint &p_point);
+    uint16_t GetLine() const { return m_line; }
+    uint16_t GetColumn() const { return m_column; }
+    ZVStatement *GetNext() const { return m_next; }
+    void SetNext(ZVStatement *p_next) { m_next = p_next; }
+
+    // Zero or more chunk references joined by "and", up to the line end or before "else" or "to".
+    ZVParseStatus ParseTargetList(ZVScriptPoint &x_point, bool p_destination, ZVExpression *&r_list);
+    // Zero or more parameters separated by commas, up to the line end or before "else".
+    ZVParseStatus ParseParameterList(ZVScriptPoint &x_point, ZVParameter *&r_list);
+    // A comma list of modifier-key names; the bits are or-ed together.
+    ZVParseStatus ParseModifierKeys(ZVScriptPoint &x_point, uint16_t &r_bits);
+    // "in" expression [unit]; without "in" nothing is parsed (expression null, unit ticks).
+    ZVParseStatus ParseDelay(ZVScriptPoint &x_point, ZVExpression *&r_delay, uint32_t &r_unit);
+
+  protected:
+    uint16_t m_line;
+    uint16_t m_column;
+    ZVStatement *m_next;
+};
+
+// Deletes every statement of a list.
+void ZVStatementListDelete(ZVStatement *p_head);
+// Deletes every chunk node of a list chained through the chunks' next link and clears the head.
+void ZVChunkListDelete(ZVExpression *&x_head);

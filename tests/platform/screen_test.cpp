@@ -1,0 +1,162 @@
+// The plain screen: colour parsing, the pending-message queue and waiting.
+#include <gtest/gtest.h>
+
+#include "engine/objects/deferred_actions.h"
+#include "engine/objects/engine_globals.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "platform/screen.h"
+#include "tests/engine/objects/test_object.h"
+
+TEST(ScreenColorTest, ColoursParseFromNumbersPaletteEntriesAndHexadecimal)
+{
+    const struct
+    {
+        const char *text;
+        bool ok;
+        ZVColor color;
+    } kCases[] = {
+        {"10,20,30", true, {2570, 5140, 7710}},
+        {" 10, 20 ,30", true, {2570, 5140, 7710}},
+        {"10,20", false, {}},
+        {"10,20,30,40", false, {}},
+        {"0", true, {65535, 65535, 65535}},
+        {"1", true, {65535, 65535, 65535}},
+        {"2", true, {65535, 65535, 52428}},
+        {"216", true, {61166, 0, 0}},
+        {"255", true, {4369, 4369, 4369}},
+        {"300", true, {0, 0, 0}},
+        {"#F0A", true, {65535, 0, 43690}},
+        {"#ff00ff", true, {65535, 0, 65535}},
+        {"#123456789", true, {0x1231, 0x4564, 0x7897}},
+        {"#12345", false, {}},
+        {"#ggg", false, {}},
+        {"5 apples", false, {}},
+    };
+    for (const auto &t_case : kCases)
+    {
+        ZVColor t_color{1, 2, 3};
+        ASSERT_EQ(ZVScreen::ParseColor(ZVSTR(t_case.text), t_color), t_case.ok) << t_case.text;
+        if (!t_case.ok)
+            continue;
+        EXPECT_EQ(t_color.red, t_case.color.red) << t_case.text;
+        EXPECT_EQ(t_color.green, t_case.color.green) << t_case.text;
+        EXPECT_EQ(t_color.blue, t_case.color.blue) << t_case.text;
+    }
+}
+
+TEST(ScreenTest, ThePlainScreenHasNoFeaturesPrinterOrLook)
+{
+    ZVEngineSetGlobalDefaults();
+    ZVScreen t_screen;
+    EXPECT_TRUE(t_screen.Open());
+    EXPECT_FALSE(t_screen.HasFeature(1));
+    EXPECT_EQ(t_screen.CreatePrinter(), nullptr);
+    EXPECT_EQ(t_screen.DescribeLookAndFeel(), nullptr);
+    EXPECT_FALSE(t_screen.CheckAbortKey());
+    EXPECT_STREQ(t_screen.GetBeepSound(), "system");
+    EXPECT_TRUE(t_screen.SetBeepSound(ZVSTR("Internal")));
+    EXPECT_STREQ(t_screen.GetBeepSound(), "internal");
+    EXPECT_FALSE(t_screen.SetBeepSound(ZVSTR("loud")));
+    EXPECT_EQ(g_engine.brush_color.red, 65535);
+    EXPECT_TRUE(t_screen.Close());
+}
+
+class PendingMessageTest : public PoolFixture
+{
+  protected:
+    void SetUp() override
+    {
+        PoolFixture::SetUp();
+        ZVEngineSetGlobalDefaults();
+    }
+    void TearDown() override
+    {
+        m_screen.CancelMessages(&m_object, nullptr);
+        PoolFixture::TearDown();
+    }
+
+    uint32_t Add(ZVObject *p_object, const char *p_name, double p_due)
+    {
+        uint32_t t_id = 0;
+        EXPECT_TRUE(m_screen.AddPendingMessage(p_object, ZVNAME(p_name), p_due, nullptr, t_id));
+        return t_id;
+    }
+
+    ZVScreen m_screen;
+    TestObject m_object;
+};
+
+TEST_F(PendingMessageTest, MessagesDueAtTheSameTimeRunInTheOrderSent)
+{
+    Add(&m_object, "third", 30);
+    Add(&m_object, "first", 10);
+    Add(&m_object, "second", 10);
+    double t_next = 1e9;
+    while (m_screen.HandlePendingMessages(100, t_next, true))
+        ;
+    EXPECT_EQ(m_object.received, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(m_screen.CountPendingMessages(), 0u);
+}
+
+TEST_F(PendingMessageTest, AWaitThatDoesNotDispatchKeepsScriptedMessagesAndMovesIdleOn)
+{
+    uint32_t t_scripted = Add(&m_object, "later", 1);
+    ASSERT_TRUE(m_screen.DelayMessage(&m_object, ZVNAME("idle"), 0));
+    ASSERT_TRUE(m_screen.DelayMessage(&m_object, ZVNAME("internal"), 0));
+    double t_now = ZVSystemGetTime() + 1;
+    double t_next = 1e12;
+    // The engine-internal message is delivered; the scripted one and idle wait.
+    EXPECT_TRUE(m_screen.HandlePendingMessages(t_now, t_next, false));
+    EXPECT_EQ(m_object.received, (std::vector<std::string>{"internal"}));
+    EXPECT_FALSE(m_screen.HandlePendingMessages(t_now, t_next, false));
+    EXPECT_EQ(m_screen.CountPendingMessages(), 2u);
+    // Idle was put off by the idle rate.
+    for (uint32_t i = 0; i < m_screen.CountPendingMessages(); i++)
+        if (m_screen.GetPendingMessage(i).id == 0)
+        {
+            EXPECT_DOUBLE_EQ(m_screen.GetPendingMessage(i).due, t_now + 0.2);
+        }
+    EXPECT_TRUE(m_screen.CancelMessageById(t_scripted));
+    EXPECT_FALSE(m_screen.CancelMessageById(t_scripted));
+}
+
+TEST_F(PendingMessageTest, DelayingAMessageReplacesThePendingOneOfItsName)
+{
+    ASSERT_TRUE(m_screen.DelayMessage(&m_object, ZVNAME("idle"), 100));
+    ASSERT_TRUE(m_screen.DelayMessage(&m_object, ZVNAME("IDLE"), 200));
+    ASSERT_EQ(m_screen.CountPendingMessages(), 1u);
+    EXPECT_EQ(m_screen.GetPendingMessage(0).id, 0u);
+}
+
+TEST_F(PendingMessageTest, CancellingAlsoDropsMessagesOfDeletedObjects)
+{
+    TestObject *t_doomed = new TestObject();
+    TestObject t_other;
+    Add(t_doomed, "gone", 1);
+    Add(&t_other, "stays", 1);
+    Add(&m_object, "mine", 1);
+    Add(&m_object, "also mine", 2);
+    t_doomed->DeleteByScript();
+    m_screen.CancelMessages(&m_object, ZVNAME("MINE"));
+    ASSERT_EQ(m_screen.CountPendingMessages(), 2u);
+    EXPECT_TRUE(m_screen.GetPendingMessage(0).object == &t_other);
+    EXPECT_TRUE(m_screen.GetPendingMessage(1).object == &m_object);
+    m_screen.CancelMessages(&t_other, nullptr);
+    ZVEngineRunPendingActions(kZVPendingActionDeletions);
+}
+
+TEST_F(PendingMessageTest, AWaitDeliversDueMessagesInsideAPoolOfItsOwn)
+{
+    ZVDeletedObjectPool *t_pool = ZVDeletedObjectsGetCurrentPool();
+    ZVDeletedObjectPool *t_pool_during = nullptr;
+    m_object.handler = [&t_pool_during](TestObject *, const std::string &) {
+        t_pool_during = ZVDeletedObjectsGetCurrentPool();
+        return kZVExecStatusNormal;
+    };
+    Add(&m_object, "due", ZVSystemGetTime());
+    EXPECT_FALSE(m_screen.Wait(0.05, true, true));
+    EXPECT_EQ(m_object.received, (std::vector<std::string>{"due"}));
+    EXPECT_NE(t_pool_during, t_pool);
+    EXPECT_EQ(ZVDeletedObjectsGetCurrentPool(), t_pool);
+}
