@@ -72,7 +72,7 @@ void ZVErrorList::AddAtPoint(uint16_t p_error, ZVScriptPoint &p_point)
     ZVStringRef t_hint = nullptr;
     if (p_point.GetTokenLength() != 0)
         ZVStringCreateWithChars(p_point.GetTokenText(), p_point.GetTokenLength(), t_hint);
-    Append(p_error, p_point.GetLine(), p_point.GetReportColumn(), t_hint);
+    Append(p_error, p_point.GetLine(), p_point.GetTokenColumn(), t_hint);
     ZVValueRelease(t_hint);
 }
 

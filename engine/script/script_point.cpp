@@ -415,7 +415,7 @@ void ZVScriptPoint::ClearToken()
     m_token_name = nullptr;
 }
 
-uint16_t ZVScriptPoint::GetReportColumn() const
+uint16_t ZVScriptPoint::GetTokenColumn() const
 {
     uintptr_t t_read = uintptr_t(m_position - m_previous_token_start);
     return t_read < m_column ? uint16_t(m_column - t_read) : 1;

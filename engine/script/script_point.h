@@ -160,7 +160,7 @@ class ZVScriptPoint
     uint16_t GetColumn() const { return m_column; }
     // The column that nodes and parse errors record: the column less the units read since the previous
     // token start, or 1 when that is not less than the column.
-    uint16_t GetReportColumn() const;
+    uint16_t GetTokenColumn() const;
     ZVTokenType GetLastTokenType() const { return m_last_type; }
     const unichar_t *GetPosition() const { return m_position; }
     const unichar_t *GetTokenStart() const { return m_token_start; }
