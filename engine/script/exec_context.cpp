@@ -6,20 +6,34 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/legacy_helpers.h"
+#include "engine/script/container.h"
 #include "engine/script/error_list.h"
 #include "engine/script/expression.h"
+#include "engine/script/factories.h"
+#include "engine/script/handler_call.h"
+#include "engine/script/handler_list.h"
+#include "engine/script/parameter.h"
+#include "engine/script/script_handler.h"
+#include "engine/script/script_hooks.h"
+#include "engine/script/script_point.h"
+#include "engine/script/statement.h"
+#include "engine/script/var_ref.h"
 #include "engine/script/variable.h"
+#include "platform/screen.h"
 #include "foundation/array.h"
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 
+#include <new>
+
 // ---- Global state.
 
 static ZVVariable *s_result_variable = nullptr;
 static ZVExecReturnMode s_return_mode = kZVExecReturnModePlain;
 static ZVExecContext *s_calling_context = nullptr;
+int32_t g_exec_try_depth = 0;
 
 ZVVariable *ZVExecGetResultVariable()
 {
@@ -160,9 +174,9 @@ bool ZVExecContext::FindVariable(ZVNameRef p_name, ZVVarRef *&r_reference)
 {
     r_reference = nullptr;
     if (m_handler != nullptr)
-        return ZVScriptHandlerFindVariableRef(m_handler, p_name, r_reference);
+        return m_handler->FindVariable(p_name, r_reference) == kZVParseStatusNormal;
     if (m_handler_list != nullptr)
-        return ZVScriptHandlerListFindVariableRef(m_handler_list, p_name, r_reference);
+        return m_handler_list->FindScriptVariable(p_name, false, r_reference) == kZVParseStatusNormal;
     return false;
 }
 
@@ -612,7 +626,7 @@ bool ZVExecContext::EvalOptionalExprAsRectangle(ZVExpression *p_expr, ZVRectangl
 
 bool ZVExecContext::OfferRetry(uint16_t p_line, uint16_t p_column, uint32_t p_error)
 {
-    if (!ZVDebugIsEngagedForErrors())
+    if (!ZVDebugIsTracingOrBreakpointSet() || g_exec_try_depth > 0 || g_engine.lock_error_dialogs)
         return false;
     bool t_retry = ZVDebugBreakOnError(*this, p_line, p_column, p_error);
     m_status = kZVExecStatusNormal;
@@ -689,7 +703,7 @@ bool ZVExecContext::EvalParameterWithRetry(ZVParameter *p_parameter, uint16_t p_
     do
     {
         r_value = ZVExecValueMakeNone();
-        if (ZVParameterEvalExecValue(p_parameter, *this, r_value) && !HasError())
+        if (p_parameter->Eval(*this, r_value) && !HasError())
             return true;
         ZVExecValueRelease(r_value);
         if (!HasError())
@@ -703,7 +717,9 @@ bool ZVExecContext::StoreIntoContainerWithRetry(ZVExpression *p_container, const
 {
     do
     {
-        if (ZVExpressionStoreExecValue(p_container, *this, p_value) && !HasError())
+        ZVContainer t_container;
+        if (p_container->EvalContainer(*this, t_container) && !HasError() &&
+            t_container.SetExecValue(*this, p_value, kZVVariableModeReplace) && !HasError())
             return true;
         if (!HasError())
             m_status = kZVExecStatusError;
@@ -771,30 +787,15 @@ ZVVarRef *ZVExecContext::GetItReference()
 {
     if (m_handler == nullptr)
         return nullptr;
-    return ZVScriptHandlerGetItVarRef(m_handler);
+    return m_handler->GetItVarRef();
 }
 
 // "it" outside a handler has no variable: setting it then does nothing.
-static ZVVariable *ItVariable(ZVExecContext &x_context)
-{
-    ZVVarRef *t_reference = x_context.GetItReference();
-    if (t_reference == nullptr)
-        return nullptr;
-    ZVVariable *t_variable = ZVVarRefGetVariable(t_reference, x_context);
-    // A variable made for an unquoted literal stops reading as its name before its first store.
-    if (t_variable != nullptr && t_variable->IsLiteralName())
-    {
-        t_variable->SetIsLiteralName(false);
-        t_variable->Clear();
-    }
-    return t_variable;
-}
-
 void ZVExecContext::SetIt(ZVValueRef p_value)
 {
-    ZVVariable *t_it = ItVariable(*this);
-    if (t_it != nullptr)
-        t_it->Set(*this, p_value != nullptr ? p_value : kZVEmptyString, kZVVariableModeReplace);
+    ZVExecValue t_value = ZVExecValueMakeValueRef(p_value != nullptr ? p_value : kZVEmptyString);
+    SetItFromExecValue(t_value);
+    ZVExecValueRelease(t_value);
 }
 
 void ZVExecContext::SetItToEmpty()
@@ -804,7 +805,7 @@ void ZVExecContext::SetItToEmpty()
 
 void ZVExecContext::SetItFromExecValue(const ZVExecValue &p_value)
 {
-    ZVVariable *t_it = ItVariable(*this);
+    ZVVarRef *t_it = GetItReference();
     if (t_it != nullptr)
         t_it->SetExecValue(*this, p_value, kZVVariableModeReplace);
 }
@@ -847,15 +848,167 @@ bool ZVExecContext::CheckPrivacyAccess()
 
 // ---- Running text.
 
+// Parses the text into a statement list; every error goes to the execution error list at the caller's
+// line and column.
+static bool ParseDoText(ZVScriptPoint &x_point, ZVStringRef p_text, uint16_t p_line, uint16_t p_column,
+                        ZVStatement *&r_statements)
+{
+    ZVStatement *t_head = nullptr;
+    ZVStatement *t_tail = nullptr;
+    bool t_success = true;
+    for (bool t_done = false; !t_done && t_success;)
+    {
+        ZVTokenType t_type;
+        switch (x_point.Next(t_type))
+        {
+        case kZVParseStatusEndOfLine:
+            if (x_point.SkipToNextLine() == kZVParseStatusError)
+            {
+                g_exec_errors.AddWithValue(kZVExecErrorDoBadLine, p_line, p_column, p_text);
+                t_success = false;
+            }
+            break;
+        case kZVParseStatusEndOfScript:
+            t_done = true;
+            break;
+        case kZVParseStatusNormal:
+        {
+            if (t_type != kZVTokenTypeIdentifier)
+            {
+                g_exec_errors.AddWithValue(kZVExecErrorDoNotIdentifier, p_line, p_column, x_point.GetTokenString());
+                t_success = false;
+                break;
+            }
+            ZVStatement *t_statement;
+            const ZVTokenEntry *t_row;
+            if (x_point.Lookup(kZVTokenTableCommands, t_row) == kZVParseStatusNormal)
+            {
+                if (t_row->token_class != kZVTokenClassCommand)
+                {
+                    g_exec_errors.AddWithValue(kZVExecErrorDoNotCommand, p_line, p_column, x_point.GetTokenString());
+                    t_success = false;
+                    break;
+                }
+                t_statement = ZVNewStatement(int16_t(t_row->id));
+            }
+            else
+                t_statement = new (std::nothrow) ZVHandlerCall(x_point.GetToken());
+            if (t_statement == nullptr)
+            {
+                t_success = false;
+                break;
+            }
+            if (t_tail == nullptr)
+                t_head = t_statement;
+            else
+                t_tail->SetNext(t_statement);
+            t_tail = t_statement;
+            if (t_statement->Parse(x_point) != kZVParseStatusNormal)
+            {
+                g_exec_errors.AddWithValue(kZVExecErrorDoBadStatement, p_line, p_column, p_text);
+                t_success = false;
+            }
+            break;
+        }
+        default:
+            // A lexical error: the scanner has recorded it.
+            t_success = false;
+            break;
+        }
+    }
+    if (!t_success)
+    {
+        ZVStatementListDelete(t_head);
+        return false;
+    }
+    r_statements = t_head;
+    return true;
+}
+
 void ZVExecContext::DoScript(ZVExecContext &x_context, ZVStringRef p_text, uint16_t p_line, uint16_t p_column)
 {
-    ZVExecDoScriptRunner(x_context, p_text, p_line, p_column);
+    ZVScriptParserEnsureScope();
+    ZVScriptPoint t_point = ZVScriptPoint::ZVScriptPointForContext(x_context, p_text);
+
+    // The text is parsed as if explicitVariables were off, whatever the outcome.
+    bool t_explicit = g_engine.explicit_variables;
+    g_engine.explicit_variables = false;
+    ZVStatement *t_statements = nullptr;
+    bool t_parsed = ParseDoText(t_point, p_text, p_line, p_column, t_statements);
+    g_engine.explicit_variables = t_explicit;
+    if (!t_parsed)
+    {
+        x_context.m_status = kZVExecStatusError;
+        return;
+    }
+
+    // A fresh context, so that the settings the text changes end with it.
+    ZVExecContext t_fresh(x_context.m_object, x_context.m_handler_list, x_context.m_handler);
+    ZVValueRelease(t_fresh.m_item_delimiter);
+    ZVValueRelease(t_fresh.m_column_delimiter);
+    ZVValueRelease(t_fresh.m_line_delimiter);
+    ZVValueRelease(t_fresh.m_row_delimiter);
+    t_fresh.CopyFrom(x_context);
+    t_fresh.RetainDelimiters();
+    t_fresh.m_status = kZVExecStatusNormal;
+
+    bool t_all_normal = true;
+    while (t_statements != nullptr)
+    {
+        ZVStatement *t_statement = t_statements;
+        t_statement->Exec(t_fresh);
+        if (t_fresh.m_status == kZVExecStatusError)
+        {
+            ZVStatementListDelete(t_statements);
+            g_exec_errors.AddWithValue(kZVExecErrorDoStatementFailed, p_line, p_column, p_text);
+            x_context.m_status = kZVExecStatusError;
+            return;
+        }
+        if (ZVEngineIsAborting() || t_fresh.m_status != kZVExecStatusNormal)
+        {
+            // An exit, next, pass or return inside the text ends only the text.
+            ZVStatementListDelete(t_statements);
+            t_all_normal = false;
+            break;
+        }
+        t_statements = t_statement->GetNext();
+        t_statement->SetNext(nullptr);
+        delete t_statement;
+    }
+
+    if (t_all_normal && g_engine.screen != nullptr && g_engine.screen->CheckAbortKey())
+    {
+        g_exec_errors.Add(kZVExecErrorDoAborted, p_line, p_column);
+        x_context.m_status = kZVExecStatusError;
+    }
+}
+
+// Parses the text as one expression that must reach the end of the text; nothing goes to the execution
+// error list when it does not.
+static bool ParseTextAsExpression(ZVExecContext &x_context, ZVStringRef p_text, ZVExpression *&r_expression)
+{
+    ZVScriptParserEnsureScope();
+    ZVScriptPoint t_point = ZVScriptPoint::ZVScriptPointForContext(x_context, p_text);
+    ZVExpression *t_expression = nullptr;
+    if (ZVScriptPointParseExpression(t_point, false, true, t_expression) != kZVParseStatusNormal)
+    {
+        delete t_expression;
+        return false;
+    }
+    ZVTokenType t_type;
+    if (t_point.Next(t_type) != kZVParseStatusEndOfScript)
+    {
+        delete t_expression;
+        return false;
+    }
+    r_expression = t_expression;
+    return true;
 }
 
 bool ZVExecContext::EvalTextAsExpression(ZVExecContext &x_context, ZVStringRef p_text, ZVValueRef &r_value)
 {
-    ZVExecValue t_value = ZVExecValueMakeNone();
-    if (!ZVExecEvalTextRunner(x_context, p_text, true, t_value))
+    ZVExecValue t_value;
+    if (!EvalTextAsExecValue(x_context, p_text, t_value))
         return false;
     return ZVExecTypeConvert(x_context, t_value.type, &t_value, kZVExecValueTypeValueRef, &r_value);
 }
@@ -863,7 +1016,22 @@ bool ZVExecContext::EvalTextAsExpression(ZVExecContext &x_context, ZVStringRef p
 bool ZVExecContext::EvalTextAsExecValue(ZVExecContext &x_context, ZVStringRef p_text, ZVExecValue &r_value)
 {
     r_value = ZVExecValueMakeNone();
-    return ZVExecEvalTextRunner(x_context, p_text, false, r_value);
+    ZVExpression *t_expression;
+    if (!ParseTextAsExpression(x_context, p_text, t_expression))
+    {
+        x_context.m_status = kZVExecStatusError;
+        return false;
+    }
+    t_expression->Eval(x_context, r_value);
+    delete t_expression;
+    if (x_context.HasError())
+    {
+        ZVExecValueRelease(r_value);
+        g_exec_errors.Add(kZVExecErrorEvalText, x_context.m_line, x_context.m_column);
+        x_context.m_status = kZVExecStatusError;
+        return false;
+    }
+    return true;
 }
 
 bool ZVExecContext::GetCallingObjectHandle(ZVObjectHandle &r_handle)
@@ -886,65 +1054,14 @@ ZVObject *ZVExecContextGetObject(ZVExecContext *p_context)
     return p_context != nullptr ? p_context->GetObject() : nullptr;
 }
 
+ZVNameRef ZVScriptHandlerGetName(ZVScriptHandler *p_handler)
+{
+    return p_handler != nullptr ? p_handler->GetName() : kZVEmptyName;
+}
+
 // ---- Neutral forms of what later parts provide.
-
-__attribute__((weak)) bool ZVScriptHandlerFindVariableRef(ZVScriptHandler *, ZVNameRef, ZVVarRef *&r_reference)
-{
-    r_reference = nullptr;
-    return false;
-}
-
-__attribute__((weak)) bool ZVScriptHandlerListFindVariableRef(ZVScriptHandlerList *, ZVNameRef,
-                                                              ZVVarRef *&r_reference)
-{
-    r_reference = nullptr;
-    return false;
-}
-
-__attribute__((weak)) ZVVarRef *ZVScriptHandlerGetItVarRef(ZVScriptHandler *)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVVariable *ZVVarRefGetVariable(ZVVarRef *, ZVExecContext &)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVNameRef ZVScriptHandlerGetName(ZVScriptHandler *)
-{
-    return kZVEmptyName;
-}
-
-__attribute__((weak)) bool ZVParameterEvalExecValue(ZVParameter *, ZVExecContext &x_context, ZVExecValue &)
-{
-    x_context.SetStatus(kZVExecStatusError);
-    return false;
-}
-
-__attribute__((weak)) bool ZVExpressionStoreExecValue(ZVExpression *, ZVExecContext &x_context, const ZVExecValue &)
-{
-    x_context.SetStatus(kZVExecStatusError);
-    return false;
-}
-
-__attribute__((weak)) bool ZVDebugIsEngagedForErrors()
-{
-    return false;
-}
 
 __attribute__((weak)) bool ZVDebugBreakOnError(ZVExecContext &, uint16_t, uint16_t, uint32_t)
 {
-    return false;
-}
-
-__attribute__((weak)) void ZVExecDoScriptRunner(ZVExecContext &x_context, ZVStringRef, uint16_t, uint16_t)
-{
-    x_context.SetStatus(kZVExecStatusError);
-}
-
-__attribute__((weak)) bool ZVExecEvalTextRunner(ZVExecContext &x_context, ZVStringRef, bool, ZVExecValue &)
-{
-    x_context.SetStatus(kZVExecStatusError);
     return false;
 }

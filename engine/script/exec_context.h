@@ -383,25 +383,15 @@ void ZVExecSetCallingContext(ZVExecContext *p_context);
 // Deletes the result variable and the globals (engine shutdown, tests).
 void ZVExecFinalizeGlobals();
 
-// ---- What the context needs of parts not built yet. Each has a neutral default that gives way to the
-// owner's definition.
+// The try depth: raised by the try statement while its block runs. The debugger is offered failed
+// evaluations only while no try block runs.
+extern int32_t g_exec_try_depth;
 
-// Name resolution in a handler's scope, or among a handler list's script variables.
-bool ZVScriptHandlerFindVariableRef(ZVScriptHandler *p_handler, ZVNameRef p_name, ZVVarRef *&r_reference);
-bool ZVScriptHandlerListFindVariableRef(ZVScriptHandlerList *p_list, ZVNameRef p_name, ZVVarRef *&r_reference);
-// The running handler's "it" reference and the live variable it designates; null when none.
-ZVVarRef *ZVScriptHandlerGetItVarRef(ZVScriptHandler *p_handler);
-ZVVariable *ZVVarRefGetVariable(ZVVarRef *p_reference, ZVExecContext &x_context);
-// The running handler's name (borrowed); the empty name when none.
+// The running handler's name (borrowed); the empty name for none.
 ZVNameRef ZVScriptHandlerGetName(ZVScriptHandler *p_handler);
-// A parameter's value and a container store, as the handler parameters and containers do them.
-bool ZVParameterEvalExecValue(ZVParameter *p_parameter, ZVExecContext &x_context, ZVExecValue &r_value);
-bool ZVExpressionStoreExecValue(ZVExpression *p_container, ZVExecContext &x_context, const ZVExecValue &p_value);
-// Whether the debugger takes part (tracing on or a breakpoint set, no try block running, error dialogs not
-// locked), and its error hook: true when the failed step should be tried again.
-bool ZVDebugIsEngagedForErrors();
+
+// ---- What the context needs of the debugger, which is not built yet. It has a neutral default that
+// gives way to the owner's definition.
+
+// The error hook: true when the failed step should be tried again.
 bool ZVDebugBreakOnError(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column, uint32_t p_error);
-// The do runner and the evaluation of a text that holds one expression need the statement and expression
-// parsers and the statement factory: until those land these fail (status error, no error line).
-void ZVExecDoScriptRunner(ZVExecContext &x_context, ZVStringRef p_text, uint16_t p_line, uint16_t p_column);
-bool ZVExecEvalTextRunner(ZVExecContext &x_context, ZVStringRef p_text, bool p_as_value_ref, ZVExecValue &r_value);

@@ -8,6 +8,8 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/script_handler.h"
+#include "engine/script/var_ref.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/error.h"
@@ -654,7 +656,7 @@ void ZVVariable::SyncEnvironment(ZVExecContext &x_context)
 
 ZVVarRef *ZVVariable::NewVarRef()
 {
-    return ZVVarRefCreateForVariable(this);
+    return new (std::nothrow) ZVVarRef(this);
 }
 
 // ---- Neutral forms of the platform's environment and of later parts.
@@ -706,12 +708,15 @@ __attribute__((weak)) void ZVMessageVariableChanged(ZVExecContext &x_context, ZV
 {
     ZVExecStatus t_status = kZVExecStatusNotHandled;
     ZVObject *t_object = x_context.GetObject();
+    ZVScriptHandler *t_handler = x_context.GetHandler();
     if (t_object != nullptr)
     {
         ZVAutoRelease<ZVNumberRef> t_line;
         if (ZVNumberCreateWithInteger(x_context.GetLine(), t_line.Out()))
             t_status = t_object->MessageWithTwoValues(ZVNAME("msgchanged"),
-                                                      ZVScriptHandlerGetName(x_context.GetHandler()), t_line);
+                                                      t_handler != nullptr ? ZVValueRef(t_handler->GetName())
+                                                                           : ZVValueRef(kZVEmptyName),
+                                                      t_line);
     }
     if (t_status != kZVExecStatusNotHandled && t_status != kZVExecStatusPass)
         return;
@@ -730,8 +735,3 @@ __attribute__((weak)) void ZVMessageVariableChanged(ZVExecContext &x_context, ZV
 }
 
 __attribute__((weak)) void ZVDebugCheckWatches(ZVExecContext &, ZVVariable *) {}
-
-__attribute__((weak)) ZVVarRef *ZVVarRefCreateForVariable(ZVVariable *)
-{
-    return nullptr;
-}

@@ -153,5 +153,3 @@ bool ZVSystemUnsetEnv(ZVStringRef p_name);
 void ZVMessageVariableChanged(ZVExecContext &x_context, ZVStringRef p_text);
 // The debugger's watches learn of a change to a variable (nothing until the debugger lands).
 void ZVDebugCheckWatches(ZVExecContext &x_context, ZVVariable *p_variable);
-// The variable-reference node that refers to a variable directly (null until references land).
-ZVVarRef *ZVVarRefCreateForVariable(ZVVariable *p_variable);

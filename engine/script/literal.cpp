@@ -1,0 +1,53 @@
+#include "engine/script/literal.h"
+
+#include <new>
+
+#include "engine/script/exec_context.h"
+#include "foundation/name.h"
+#include "foundation/number.h"
+#include "foundation/string.h"
+#include "foundation/string_format.h"
+
+ZVLiteral::ZVLiteral(ZVValueRef p_value) : m_value(ZVValueRetain(p_value)) {}
+
+ZVLiteral::~ZVLiteral()
+{
+    ZVValueRelease(m_value);
+}
+
+ZVParseStatus ZVLiteral::Parse(ZVScriptPoint &x_point, bool)
+{
+    InitPosition(x_point);
+    return kZVParseStatusNormal;
+}
+
+void ZVLiteral::Eval(ZVExecContext &, ZVExecValue &r_value)
+{
+    r_value = ZVExecValueMakeValueRef(m_value);
+    r_value.type = kZVExecValueTypeValueRef;
+}
+
+bool ZVLiteral::Describe(ZVStringRef x_text) const
+{
+    switch (ZVValueGetTypeCode(m_value))
+    {
+    case kZVValueTypeCodeName:
+        return ZVStringAppendFormat(x_text, "%@", ZVNameGetString(ZVNameRef(m_value)));
+    case kZVValueTypeCodeString:
+        return ZVStringAppendFormat(x_text, "%@", ZVStringRef(m_value));
+    default:
+    {
+        ZVStringRef t_description = nullptr;
+        if (!ZVValueCopyDescription(m_value, t_description))
+            return false;
+        bool t_ok = ZVStringAppendFormat(x_text, "%@", t_description);
+        ZVValueRelease(t_description);
+        return t_ok;
+    }
+    }
+}
+
+ZVExpression *ZVLiteralCreate(ZVValueRef p_value)
+{
+    return new (std::nothrow) ZVLiteral(p_value);
+}
