@@ -165,4 +165,43 @@ void ArrayFetchCaseless_Baseline(benchmark::State &state)
 BENCHMARK(ArrayFetchCaseless_Baseline)
     ->Name("array fetch caseless x1000000/baseline")
     ->Unit(benchmark::kMillisecond);
+// Fetching every key as stored, case-sensitively: the common case of a script reading an element.
+void ArrayFetchExisting_Ours(benchmark::State &state)
+{
+    const auto &t_keys = Keys();
+    ZVArrayRef t_array = FilledArray();
+    for (auto _ : state)
+    {
+        size_t t_found = 0;
+        for (ZVNameRef t_key : t_keys)
+        {
+            ZVValueRef t_value;
+            t_found += ZVArrayFetchValue(t_array, true, t_key, t_value);
+        }
+        if (t_found != t_keys.size())
+            state.SkipWithError("a fetch missed");
+        benchmark::DoNotOptimize(t_found);
+    }
+    ZVValueRelease(t_array);
+}
+BENCHMARK(ArrayFetchExisting_Ours)->Name("array fetch existing x1000000/ours")->Unit(benchmark::kMillisecond);
+
+void ArrayFetchExisting_Baseline(benchmark::State &state)
+{
+    const auto &t_keys = Keys();
+    BaselineMap t_map;
+    for (ZVNameRef t_key : t_keys)
+        t_map[t_key] = kZVOne;
+    for (auto _ : state)
+    {
+        size_t t_found = 0;
+        for (ZVNameRef t_key : t_keys)
+            t_found += t_map.find(t_key) != t_map.end();
+        if (t_found != t_keys.size())
+            state.SkipWithError("a fetch missed");
+        benchmark::DoNotOptimize(t_found);
+    }
+}
+BENCHMARK(ArrayFetchExisting_Baseline)->Name("array fetch existing x1000000/baseline")->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -10,6 +10,10 @@
 #include "foundation/string.h"
 #include "foundation/string_format.h"
 
+// Execution errors of the comma's two sides.
+constexpr uint32_t kZVExecErrorCommaLeft = 118;
+constexpr uint32_t kZVExecErrorCommaRight = 119;
+
 namespace
 {
 
@@ -249,10 +253,10 @@ const char *ZVThereOperator::GetFormText() const
 void ZVCommaOperator::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 {
     ZVStringRef t_left = nullptr;
-    if (!x_context.EvalExprAsString(m_left, kZVParseErrorBadNumber, t_left))
+    if (!x_context.EvalExprAsString(m_left, kZVExecErrorCommaLeft, t_left))
         return;
     ZVStringRef t_right = nullptr;
-    if (!x_context.EvalExprAsString(m_right, kZVParseErrorInParens, t_right))
+    if (!x_context.EvalExprAsString(m_right, kZVExecErrorCommaRight, t_right))
     {
         ZVValueRelease(t_left);
         return;

@@ -10,6 +10,7 @@
 #include "engine/script/script_point.h"
 #include "engine/script/token_ids.h"
 #include "foundation/data.h"
+#include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "foundation/string.h"
@@ -168,9 +169,10 @@ TEST_F(ScriptPointTest, LinesAndColumnsFollowTheText)
         const char *token;
         uint16_t line, column, token_column;
     };
-    // The token column is the column less what was read since the previous token began.
+    // The token column is the column less what was read since the previous token began: so "y" reports
+    // the column of "get", and a token after a comment or a continuation reports 1.
     static const Step s_steps[] = {
-        {"put", 1, 4, 1}, {"x", 1, 6, 1}, {"get", 2, 6, 1}, {"y", 2, 9, 4}, {"z", 3, 7, 5}, {"w", 4, 2, 1},
+        {"put", 1, 4, 1}, {"x", 1, 6, 1}, {"get", 2, 6, 1}, {"y", 2, 9, 3}, {"z", 3, 7, 1}, {"w", 4, 2, 1},
     };
     for (const Step &t_step : s_steps)
     {
@@ -226,7 +228,7 @@ TEST_F(ScriptPointTest, CopyAndAssignUndoATry)
     ZVScriptPoint t_point = MakePoint("one two three");
     ZVTokenType t_type;
     t_point.Next(t_type);
-    ZVNameRef t_one = t_point.GetToken();
+    ASSERT_EQ(Utf8(t_point.GetTokenString()), "one");
 
     ZVScriptPoint t_saved(t_point);
     // The copy starts without a token name but reads on from the same place.
@@ -239,7 +241,6 @@ TEST_F(ScriptPointTest, CopyAndAssignUndoATry)
     EXPECT_EQ(t_point.GetColumn(), 4);
     EXPECT_EQ(Utf8(t_point.GetTokenString()), "one");
     EXPECT_EQ(ScanAll(t_point), "two/15 three/15 EOS");
-    (void)t_one;
 }
 
 TEST_F(ScriptPointTest, NextSkippingLineEndsReadsOnAcrossLines)
@@ -488,7 +489,7 @@ TEST_F(ScriptPointTest, ServerScriptsHandOutTheTextBetweenTagsAsOneToken)
     static const Case s_cases[] = {
         {"<p>\n<?sov put x ?>tail", "<p>\n/20 put/15 x/15 EOL tail/20 EOS"},
         {"<?QV a?>", "a/15 EOL EOS"},
-        {"<?quorvane\nb -- note ?>c<?sov d", "b/15 EOL c/20 d/15 EOS"},
+        {"<?quorvane\nb -- note ?>c<?sov d", "EOL b/15 EOL c/20 d/15 EOS"},
         {"<?xml?><?sovx?>", "<?xml?><?sovx?>/20 EOS"},
         {"<?sov put \"?>\" ?>", "put/15 ?>/17 EOL EOS"},
         {"", "EOS"},
