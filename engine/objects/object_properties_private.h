@@ -42,3 +42,9 @@ struct ZVObjectFields : ZVObject
 void ZVObjectRedraw(ZVObject *p_object);
 // Redraws an open control over its effective rectangle grown by n on every side.
 void ZVObjectRedrawGrown(ZVObject *p_object, int32_t p_grow);
+
+// The style kinds of the element form of textStyle: 1 bold, 2 condensed, 3 expanded, 4 italic, 5 oblique,
+// 6 box, 7 threedbox, 8 underline, 9 strikeout, 10 link.
+bool ZVObjectTextStyleKindFromName(ZVNameRef p_name, uint32_t &r_kind);
+bool ZVObjectTextStyleHasKind(uint16_t p_style, uint32_t p_kind);
+uint16_t ZVObjectTextStyleSetKind(uint16_t p_style, uint32_t p_kind, bool p_on);

@@ -104,6 +104,9 @@ class ZVScriptHandler
     uint16_t GetDeclaredParameterCount() const { return m_parameter_count; }
     uint16_t GetDeclaredLocalCount() const { return m_local_count; }
     bool IsParameterByReference(uint32_t p_index) const;
+    // Declared names by number; null beyond the declared ones.
+    ZVNameRef GetParameterName(uint32_t p_index) const;
+    ZVNameRef GetLocalName(uint32_t p_index) const;
 
     struct Local
     {

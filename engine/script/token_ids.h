@@ -111,7 +111,8 @@ enum ZVCommandId : uint32_t
     kZVCommandIdRevert = 102,
     kZVCommandIdRotate = 104,
     kZVCommandIdSave = 105,
-    kZVCommandIdHandlerKeyword = 106, // command, function, getprop, on, private, setprop: never a statement inside a handler
+    // command, function, getprop, on, private, setprop: handler keywords, never a statement inside a handler.
+    kZVCommandIdHandlerKeyword = 106,
     kZVCommandIdSecure = 107,
     kZVCommandIdSeek = 108,
     kZVCommandIdSelect = 109,

@@ -118,7 +118,8 @@ TEST_F(ScriptPointTest, TrickyScriptsScanIntoTheirTokens)
         {"a;", "a/15 EOL EOS"},
         {"put \"a;b\" c\nd", "put/15 a;b/17 c/15 EOL d/15 EOS"},
         // Code points above 255: the table's identifier and operator characters, Unicode identifiers.
-        {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xe2\x89\xa0 \xce\xbbx", "\xc3\xa9t\xc3\xa9/15 \xe2\x82\xac/15 \xe2\x89\xa0/6 \xce\xbbx/15 EOS"},
+        {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xe2\x89\xa0 \xce\xbbx",
+         "\xc3\xa9t\xc3\xa9/15 \xe2\x82\xac/15 \xe2\x89\xa0/6 \xce\xbbx/15 EOS"},
         {"\xf0\x9d\x90\x80z", "\xf0\x9d\x90\x80z/15 EOS"},
         // A character of no class that is no identifier is a token of its own (type 0).
         {"a\xc2\x80" "b", "a/15 \xc2\x80/0 b/15 EOS"},

@@ -48,8 +48,10 @@ TEST(TokenTablesTest, EveryTableIsSortedLowerCaseAndHasItsRowCount)
             for (const char *t_char = t_keyword; *t_char != 0; t_char++)
                 EXPECT_FALSE(*t_char >= 'A' && *t_char <= 'Z') << t_keyword;
             if (i > 0)
+            {
                 EXPECT_LT(strcmp(t_rows[i - 1].keyword, t_keyword), 0)
                     << t_rows[i - 1].keyword << " before " << t_keyword;
+            }
         }
     }
 }

@@ -1,0 +1,960 @@
+// The appearance side of the common properties: the value types the object model declares, colours,
+// pixels and patterns with their inheritance, font attributes and text styles, the theme queries, and the
+// geometry rules.
+#include <cstring>
+
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/engine_utilities.h"
+#include "engine/objects/object.h"
+#include "engine/objects/object_hooks.h"
+#include "engine/objects/object_properties.h"
+#include "engine/objects/object_properties_private.h"
+#include "engine/objects/redraw.h"
+#include "engine/script/exec_context.h"
+#include "foundation/memory.h"
+#include "foundation/string_compare.h"
+#include "foundation/string_format.h"
+
+// ---- Redraw requests of the accessors.
+
+void ZVObjectRedraw(ZVObject *p_object)
+{
+    ZVObjectRedrawGrown(p_object, 0);
+}
+
+void ZVObjectRedrawGrown(ZVObject *p_object, int32_t p_grow)
+{
+    if (!p_object->IsOpen() || p_object->GetType() < kZVChunkTypeGroup)
+        return;
+    ZVRectangle t_rect = p_object->GetRectangle(true);
+    if (p_grow != 0)
+        t_rect = ZVU_set_rect32(int32_t(t_rect.x) - p_grow, int32_t(t_rect.y) - p_grow,
+                                int32_t(t_rect.width) + 2 * p_grow, int32_t(t_rect.height) + 2 * p_grow);
+    ZVRedrawInvalidateStackRect(p_object, t_rect);
+}
+
+void ZVObjectFields::DestroyHandlers(ZVObject *p_object)
+{
+    (p_object->*(&ZVObjectFields::DestroyHandlerList))();
+}
+
+// ---- Interface.Layer.
+
+static void LayerParse(ZVExecContext &x_context, ZVStringRef p_text, void *r_native)
+{
+    uint32_t &r_layer = *static_cast<uint32_t *>(r_native);
+    if (ZVStringIsEqualToCString(p_text, "top", kZVStringOptionCaseless))
+        r_layer = 32767;
+    else if (ZVStringIsEqualToCString(p_text, "bottom", kZVStringOptionCaseless))
+        r_layer = 1;
+    else
+    {
+        int32_t t_value;
+        if (!ZVU_string_to_int32(p_text, t_value) || t_value < 0)
+        {
+            x_context.Throw(kZVExecErrorBadLayer);
+            return;
+        }
+        r_layer = uint32_t(t_value);
+    }
+}
+
+static void LayerFormat(ZVExecContext &x_context, void *p_native, ZVStringRef &r_text)
+{
+    if (!ZVStringFormat(r_text, "%d", int32_t(*static_cast<uint32_t *>(p_native))))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+static void FreeNothing(ZVExecContext &, void *) {}
+
+const ZVExecCustomTypeInfo kZVInterfaceLayerTypeInfo = {"Interface.Layer", sizeof(uint32_t), LayerParse,
+                                                        LayerFormat, FreeNothing};
+
+// ---- Interface.TextStyle.
+
+static const char *const kZVTextWeightNames[10] = {"undefined", "ultralight", "extralight", "light",
+                                                   "semilight", "medium",     "demibold",   "bold",
+                                                   "extrabold", "ultrabold"};
+static const char *const kZVTextWidthNames[10] = {"undefined",     "ultracondensed", "extracondensed", "condensed",
+                                                  "semicondensed", "normal",         "semiexpanded",   "expanded",
+                                                  "extraexpanded", "ultraexpanded"};
+
+constexpr uint16_t kZVTextStyleWeightMask = 0x000F;
+constexpr uint16_t kZVTextStyleWidthMask = 0x00F0;
+constexpr uint16_t kZVTextStyleItalic = 0x100;
+constexpr uint16_t kZVTextStyleOblique = 0x200;
+constexpr uint16_t kZVTextStyleBox = 0x400;
+constexpr uint16_t kZVTextStyleThreeDBox = 0x800;
+constexpr uint16_t kZVTextStyleBoxes = 0x0C00;
+constexpr uint16_t kZVTextStyleUnderline = 0x1000;
+constexpr uint16_t kZVTextStyleStrikeout = 0x2000;
+constexpr uint16_t kZVTextStyleLink = 0x4000;
+constexpr uint16_t kZVTextWeightMedium = 5;
+constexpr uint16_t kZVTextWeightBold = 7;
+constexpr uint16_t kZVTextWidthNormal = 5;
+constexpr uint16_t kZVTextWidthCondensed = 3;
+constexpr uint16_t kZVTextWidthExpanded = 7;
+
+static int32_t FindWord(const char *const *p_names, uint32_t p_count, const char_t *p_chars, uint32_t p_length)
+{
+    for (uint32_t i = 0; i < p_count; i++)
+        if (strlen(p_names[i]) == p_length && strncasecmp(p_names[i], (const char *)p_chars, p_length) == 0)
+            return int32_t(i);
+    return -1;
+}
+
+static bool WordIs(const char *p_word, const char_t *p_chars, uint32_t p_length)
+{
+    return FindWord(&p_word, 1, p_chars, p_length) == 0;
+}
+
+// One word of a style text applied to the style; false for a word that is no style.
+static bool ApplyStyleWord(const char_t *p_chars, uint32_t p_length, ZVTextStyle &x_style)
+{
+    int32_t t_index = FindWord(kZVTextWeightNames, 10, p_chars, p_length);
+    if (t_index >= 0)
+    {
+        x_style = ZVTextStyle((x_style & ~kZVTextStyleWeightMask) | uint16_t(t_index));
+        return true;
+    }
+    t_index = FindWord(kZVTextWidthNames, 10, p_chars, p_length);
+    if (t_index >= 0)
+    {
+        x_style = ZVTextStyle((x_style & ~kZVTextStyleWidthMask) | uint16_t(t_index << 4));
+        return true;
+    }
+    if (WordIs("oblique", p_chars, p_length))
+        x_style |= kZVTextStyleOblique;
+    else if (WordIs("italic", p_chars, p_length))
+        x_style |= kZVTextStyleItalic;
+    else if (WordIs("plain", p_chars, p_length) || WordIs("mixed", p_chars, p_length))
+        x_style = kZVTextStylePlain;
+    else if (WordIs("box", p_chars, p_length))
+        x_style = ZVTextStyle((x_style & ~kZVTextStyleBoxes) | kZVTextStyleBox);
+    else if (WordIs("threedbox", p_chars, p_length))
+        x_style = ZVTextStyle((x_style & ~kZVTextStyleBoxes) | kZVTextStyleThreeDBox);
+    else if (WordIs("underline", p_chars, p_length))
+        x_style |= kZVTextStyleUnderline;
+    else if (WordIs("strikeout", p_chars, p_length))
+        x_style |= kZVTextStyleStrikeout;
+    else if (WordIs("group", p_chars, p_length) || WordIs("link", p_chars, p_length))
+        x_style |= kZVTextStyleLink;
+    else
+        return false;
+    return true;
+}
+
+bool ZVObjectParseTextStyle(ZVStringRef p_text, ZVTextStyle &r_style)
+{
+    uint32_t t_length;
+    const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(p_text, t_length);
+    if (t_chars == nullptr || t_length == 0)
+    {
+        r_style = 0;
+        return t_chars != nullptr || ZVStringIsEmpty(p_text);
+    }
+    ZVTextStyle t_style = kZVTextStylePlain;
+    uint32_t t_start = 0;
+    while (t_start <= t_length)
+    {
+        uint32_t t_end = t_start;
+        while (t_end < t_length && t_chars[t_end] != ',')
+            t_end++;
+        uint32_t t_word = t_start;
+        while (t_word < t_end && t_chars[t_word] == ' ')
+            t_word++;
+        if (!ApplyStyleWord(t_chars + t_word, t_end - t_word, t_style))
+            return false;
+        t_start = t_end + 1;
+    }
+    r_style = t_style;
+    return true;
+}
+
+bool ZVObjectFormatTextStyle(ZVTextStyle p_style, ZVStringRef &r_text)
+{
+    if (p_style == 0)
+        return ZVStringCopy(kZVEmptyString, r_text);
+    if (p_style == kZVTextStylePlain)
+        return ZVStringCreateWithCString("plain", r_text);
+    const char *t_words[9];
+    uint32_t t_count = 0;
+    uint32_t t_weight = p_style & kZVTextStyleWeightMask;
+    uint32_t t_width = (p_style & kZVTextStyleWidthMask) >> 4;
+    if (t_weight != kZVTextWeightMedium)
+        t_words[t_count++] = kZVTextWeightNames[t_weight <= 9 ? t_weight : 0];
+    if ((p_style & kZVTextStyleItalic) != 0)
+        t_words[t_count++] = "italic";
+    else if ((p_style & kZVTextStyleOblique) != 0)
+        t_words[t_count++] = "oblique";
+    if ((p_style & kZVTextStyleBox) != 0)
+        t_words[t_count++] = "box";
+    if ((p_style & kZVTextStyleThreeDBox) != 0)
+        t_words[t_count++] = "threedbox";
+    if ((p_style & kZVTextStyleUnderline) != 0)
+        t_words[t_count++] = "underline";
+    if ((p_style & kZVTextStyleStrikeout) != 0)
+        t_words[t_count++] = "strikeout";
+    if ((p_style & kZVTextStyleLink) != 0)
+        t_words[t_count++] = "link";
+    if (t_width != kZVTextWidthNormal)
+        t_words[t_count++] = kZVTextWidthNames[t_width <= 9 ? t_width : 0];
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!ZVStringCreateMutable(0, t_text.Out()))
+        return false;
+    for (uint32_t i = 0; i < t_count; i++)
+        if (!ZVStringAppendFormat(t_text, i == 0 ? "%s" : ",%s", t_words[i]))
+            return false;
+    return ZVStringCopy(t_text, r_text);
+}
+
+static void TextStyleParse(ZVExecContext &x_context, ZVStringRef p_text, void *r_native)
+{
+    if (!ZVObjectParseTextStyle(p_text, *static_cast<ZVTextStyle *>(r_native)))
+        x_context.Throw(kZVExecErrorBadTextStyle);
+}
+
+static void TextStyleFormat(ZVExecContext &x_context, void *p_native, ZVStringRef &r_text)
+{
+    if (!ZVObjectFormatTextStyle(*static_cast<ZVTextStyle *>(p_native), r_text))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+const ZVExecCustomTypeInfo kZVInterfaceTextStyleTypeInfo = {"Interface.TextStyle", sizeof(ZVTextStyle),
+                                                            TextStyleParse, TextStyleFormat, FreeNothing};
+
+// The style kinds of the element form (textStyle[bold]): 1 bold, 2 condensed, 3 expanded, 4 italic,
+// 5 oblique, 6 box, 7 threedbox, 8 underline, 9 strikeout, 10 link.
+static const char *const kZVTextStyleKindNames[10] = {"bold", "condensed", "expanded",  "italic",    "oblique",
+                                                      "box",  "threedbox", "underline", "strikeout", "link"};
+static const uint16_t kZVTextStyleKindBits[10] = {0, 0, 0, kZVTextStyleItalic, kZVTextStyleOblique,
+                                                  kZVTextStyleBox, kZVTextStyleThreeDBox, kZVTextStyleUnderline,
+                                                  kZVTextStyleStrikeout, kZVTextStyleLink};
+
+bool ZVObjectTextStyleKindFromName(ZVNameRef p_name, uint32_t &r_kind)
+{
+    uint32_t t_length;
+    const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(ZVNameGetString(p_name), t_length);
+    if (t_chars == nullptr)
+        return false;
+    int32_t t_index = FindWord(kZVTextStyleKindNames, 10, t_chars, t_length);
+    if (t_index < 0)
+        return false;
+    r_kind = uint32_t(t_index) + 1;
+    return true;
+}
+
+bool ZVObjectTextStyleHasKind(ZVTextStyle p_style, uint32_t p_kind)
+{
+    uint32_t t_weight = p_style & kZVTextStyleWeightMask;
+    uint32_t t_width = (p_style & kZVTextStyleWidthMask) >> 4;
+    switch (p_kind)
+    {
+    case 1:
+        return t_weight > kZVTextWeightMedium && t_weight <= 9;
+    case 2:
+        return t_width != 0 && t_width < kZVTextWidthNormal;
+    case 3:
+        return t_width > kZVTextWidthNormal && t_width <= 9;
+    default:
+        return p_kind >= 4 && p_kind <= 10 && (p_style & kZVTextStyleKindBits[p_kind - 1]) != 0;
+    }
+}
+
+ZVTextStyle ZVObjectTextStyleSetKind(ZVTextStyle p_style, uint32_t p_kind, bool p_on)
+{
+    switch (p_kind)
+    {
+    case 1:
+        return ZVTextStyle((p_style & ~kZVTextStyleWeightMask) | (p_on ? kZVTextWeightBold : kZVTextWeightMedium));
+    case 2:
+        return ZVTextStyle((p_style & ~kZVTextStyleWidthMask) |
+                           ((p_on ? kZVTextWidthCondensed : kZVTextWidthNormal) << 4));
+    case 3:
+        return ZVTextStyle((p_style & ~kZVTextStyleWidthMask) |
+                           ((p_on ? kZVTextWidthExpanded : kZVTextWidthNormal) << 4));
+    default:
+        if (p_kind < 4 || p_kind > 10)
+            return p_style;
+        return p_on ? ZVTextStyle(p_style | kZVTextStyleKindBits[p_kind - 1])
+                    : ZVTextStyle(p_style & ~kZVTextStyleKindBits[p_kind - 1]);
+    }
+}
+
+// ---- Interface.Shadow and Interface.TriState.
+
+static void ShadowParse(ZVExecContext &x_context, ZVStringRef p_text, void *r_native)
+{
+    ZVInterfaceShadow &r_shadow = *static_cast<ZVInterfaceShadow *>(r_native);
+    bool t_flag;
+    int16_t t_number;
+    if (ZVU_string_to_boolean(p_text, t_flag))
+        r_shadow = ZVInterfaceShadow{true, int16_t(t_flag ? 1 : 0)};
+    else if (ZVU_string_to_int16(p_text, t_number))
+        r_shadow = ZVInterfaceShadow{false, t_number};
+    else
+        x_context.Throw(kZVExecErrorBadShadow);
+}
+
+static void ShadowFormat(ZVExecContext &x_context, void *p_native, ZVStringRef &r_text)
+{
+    const ZVInterfaceShadow &t_shadow = *static_cast<const ZVInterfaceShadow *>(p_native);
+    bool t_made = t_shadow.is_boolean ? ZVStringCreateWithCString(t_shadow.value != 0 ? "true" : "false", r_text)
+                                      : ZVStringFormat(r_text, "%d", int32_t(t_shadow.value));
+    if (!t_made)
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+const ZVExecCustomTypeInfo kZVInterfaceShadowTypeInfo = {"Interface.Shadow", sizeof(ZVInterfaceShadow),
+                                                         ShadowParse, ShadowFormat, FreeNothing};
+
+static void TriStateParse(ZVExecContext &x_context, ZVStringRef p_text, void *r_native)
+{
+    uint32_t &r_state = *static_cast<uint32_t *>(r_native);
+    bool t_flag;
+    if (ZVStringIsEqualToCString(p_text, "mixed", kZVStringOptionCaseless))
+        r_state = kZVTriStateMixed;
+    else if (ZVU_string_to_boolean(p_text, t_flag))
+        r_state = t_flag ? kZVTriStateTrue : kZVTriStateFalse;
+    else
+        x_context.Throw(kZVExecErrorBadShadow);
+}
+
+static void TriStateFormat(ZVExecContext &x_context, void *p_native, ZVStringRef &r_text)
+{
+    uint32_t t_state = *static_cast<uint32_t *>(p_native);
+    const char *t_word = t_state == kZVTriStateMixed ? "mixed" : (t_state != 0 ? "true" : "false");
+    if (!ZVStringCreateWithCString(t_word, r_text))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+const ZVExecCustomTypeInfo kZVInterfaceTriStateTypeInfo = {"Interface.TriState", sizeof(uint32_t),
+                                                           TriStateParse, TriStateFormat, FreeNothing};
+
+// ---- Enumerations.
+
+static const ZVExecEnumTypeElement kZVTextAlignElements[] = {
+    {"left", 0, false}, {"", 0, false}, {"center", 0x200, false}, {"right", 0x400, false}, {"justify", 0x600, false},
+};
+const ZVExecEnumTypeInfo kZVInterfaceTextAlignTypeInfo = {"Interface.TextAlign", 5, kZVTextAlignElements};
+
+static const ZVExecEnumTypeElement kZVEncodingElements[] = {{"native", 0, true}, {"unicode", 1, true}};
+const ZVExecEnumTypeInfo kZVInterfaceEncodingTypeInfo = {"Interface.Encoding", 2, kZVEncodingElements};
+
+static const ZVExecEnumTypeElement kZVThemeElements[] = {{"", 0, false}, {"native", 1, false}, {"legacy", 2, false}};
+const ZVExecEnumTypeInfo kZVInterfaceThemeTypeInfo = {"Interface.Theme", 3, kZVThemeElements};
+
+static const ZVExecEnumTypeElement kZVScriptStatusElements[] = {
+    {"compiled", 0, false}, {"uncompiled", 1, false}, {"warning", 2, false}, {"error", 3, false}};
+const ZVExecEnumTypeInfo kZVInterfaceScriptStatusTypeInfo = {"Interface.ScriptStatus", 4, kZVScriptStatusElements};
+
+// ---- Pattern ids.
+
+uint32_t ZVPatternIdToStored(uint32_t p_id)
+{
+    if (p_id >= 1 && p_id <= kZVBuiltInPatternLast)
+        return p_id + kZVBuiltInPatternOffset;
+    return p_id;
+}
+
+uint32_t ZVPatternIdFromStored(uint32_t p_stored)
+{
+    if (p_stored > kZVBuiltInPatternOffset && p_stored <= kZVBuiltInPatternOffset + kZVBuiltInPatternLast)
+        return p_stored - kZVBuiltInPatternOffset;
+    return p_stored;
+}
+
+// ---- Colour and pattern slots.
+
+// The position of an entry is the number of set mask bits below its own.
+static bool GetSlot(const ZVObject *p_object, uint32_t p_bit, uint32_t &r_position)
+{
+    uint16_t t_mask = p_object->GetColorMask();
+    if ((t_mask & (1u << p_bit)) == 0)
+        return false;
+    uint32_t t_below = t_mask & ((1u << p_bit) - 1);
+    if (p_bit >= kZVObjectPatternMaskShift)
+        t_below >>= kZVObjectPatternMaskShift;
+    r_position = uint32_t(__builtin_popcount(t_below));
+    return true;
+}
+
+static bool GetColorSlot(const ZVObject *p_object, uint32_t p_index, uint32_t &r_position)
+{
+    return GetSlot(p_object, p_index, r_position);
+}
+
+static bool GetPatternSlot(const ZVObject *p_object, uint32_t p_index, uint32_t &r_position)
+{
+    return GetSlot(p_object, p_index + kZVObjectPatternMaskShift, r_position);
+}
+
+// Inserts a zeroed colour entry (no name) at its position.
+static bool AddColorSlot(ZVObject *p_object, uint32_t p_index, uint32_t &r_position)
+{
+    uint32_t t_count = p_object->GetColorCount();
+    uint32_t t_colors_count = t_count;
+    uint32_t t_names_count = t_count;
+    ZVColor *t_colors = p_object->*ZVObjectFields::colors;
+    ZVStringRef *t_names = p_object->*ZVObjectFields::color_names;
+    if (!ZVMemoryResizeArray(t_count + 1, t_colors, t_colors_count))
+        return false;
+    p_object->*ZVObjectFields::colors = t_colors;
+    if (!ZVMemoryResizeArray(t_count + 1, t_names, t_names_count))
+        return false;
+    p_object->*ZVObjectFields::color_names = t_names;
+    uint16_t t_mask = uint16_t(p_object->GetColorMask() | (1u << p_index));
+    p_object->*ZVObjectFields::color_mask = t_mask;
+    GetColorSlot(p_object, p_index, r_position);
+    for (uint32_t i = t_count; i > r_position; i--)
+    {
+        t_colors[i] = t_colors[i - 1];
+        t_names[i] = t_names[i - 1];
+    }
+    t_colors[r_position] = ZVColor{0, 0, 0};
+    t_names[r_position] = nullptr;
+    p_object->*ZVObjectFields::color_count = uint16_t(t_count + 1);
+    return true;
+}
+
+static void RemoveColorSlot(ZVObject *p_object, uint32_t p_index, uint32_t p_position)
+{
+    ZVColor *t_colors = p_object->*ZVObjectFields::colors;
+    ZVStringRef *t_names = p_object->*ZVObjectFields::color_names;
+    uint32_t t_count = p_object->GetColorCount();
+    if (t_names[p_position] != nullptr)
+        ZVValueRelease(t_names[p_position]);
+    for (uint32_t i = p_position + 1; i < t_count; i++)
+    {
+        t_colors[i - 1] = t_colors[i];
+        t_names[i - 1] = t_names[i];
+    }
+    p_object->*ZVObjectFields::color_count = uint16_t(t_count - 1);
+    p_object->*ZVObjectFields::color_mask = uint16_t(p_object->GetColorMask() & ~(1u << p_index));
+}
+
+static bool AddPatternSlot(ZVObject *p_object, uint32_t p_index, uint32_t &r_position)
+{
+    uint32_t t_count = p_object->GetPatternCount();
+    uint32_t t_capacity = t_count;
+    ZVObjectPattern *t_patterns = p_object->*ZVObjectFields::patterns;
+    if (!ZVMemoryResizeArray(t_count + 1, t_patterns, t_capacity))
+        return false;
+    p_object->*ZVObjectFields::patterns = t_patterns;
+    p_object->*ZVObjectFields::color_mask =
+        uint16_t(p_object->GetColorMask() | (1u << (p_index + kZVObjectPatternMaskShift)));
+    GetPatternSlot(p_object, p_index, r_position);
+    for (uint32_t i = t_count; i > r_position; i--)
+        t_patterns[i] = t_patterns[i - 1];
+    t_patterns[r_position] = ZVObjectPattern{0, nullptr};
+    p_object->*ZVObjectFields::pattern_count = uint16_t(t_count + 1);
+    return true;
+}
+
+static void ReleasePatternOf(ZVObjectPattern &x_pattern)
+{
+    if (x_pattern.pattern != nullptr)
+        ZVImagePatternListRelease(x_pattern.pattern);
+    x_pattern.pattern = nullptr;
+}
+
+static void RemovePatternSlot(ZVObject *p_object, uint32_t p_index, uint32_t p_position)
+{
+    ZVObjectPattern *t_patterns = p_object->*ZVObjectFields::patterns;
+    uint32_t t_count = p_object->GetPatternCount();
+    ReleasePatternOf(t_patterns[p_position]);
+    for (uint32_t i = p_position + 1; i < t_count; i++)
+        t_patterns[i - 1] = t_patterns[i];
+    p_object->*ZVObjectFields::pattern_count = uint16_t(t_count - 1);
+    p_object->*ZVObjectFields::color_mask =
+        uint16_t(p_object->GetColorMask() & ~(1u << (p_index + kZVObjectPatternMaskShift)));
+}
+
+static void RemoveOwnPattern(ZVObject *p_object, uint32_t p_index)
+{
+    uint32_t t_position;
+    if (GetPatternSlot(p_object, p_index, t_position))
+        RemovePatternSlot(p_object, p_index, t_position);
+}
+
+bool ZVObjectGetOwnColor(const ZVObject *p_object, uint32_t p_index, ZVColor &r_color, ZVStringRef *r_name)
+{
+    uint32_t t_position;
+    if (!GetColorSlot(p_object, p_index, t_position))
+        return false;
+    r_color = p_object->GetColors()[t_position];
+    if (r_name != nullptr)
+        *r_name = p_object->GetColorNames()[t_position];
+    return true;
+}
+
+bool ZVObjectGetOwnPattern(const ZVObject *p_object, uint32_t p_index, uint32_t &r_id)
+{
+    uint32_t t_position;
+    if (!GetPatternSlot(p_object, p_index, t_position))
+        return false;
+    r_id = ZVPatternIdFromStored(p_object->GetPatterns()[t_position].image_id);
+    return true;
+}
+
+void ZVObjectRemoveOwnColor(ZVObject *p_object, uint32_t p_index)
+{
+    uint32_t t_position;
+    if (GetColorSlot(p_object, p_index, t_position))
+        RemoveColorSlot(p_object, p_index, t_position);
+}
+
+bool ZVObjectSetOwnColor(ZVObject *p_object, uint32_t p_index, const ZVColor &p_color, ZVStringRef p_name)
+{
+    uint32_t t_position;
+    if (!GetColorSlot(p_object, p_index, t_position) && !AddColorSlot(p_object, p_index, t_position))
+        return false;
+    ZVStringRef &x_name = (p_object->*ZVObjectFields::color_names)[t_position];
+    (p_object->*ZVObjectFields::colors)[t_position] = p_color;
+    ZVStringRef t_old = x_name;
+    x_name = p_name != nullptr ? ZVValueRetain(p_name) : nullptr;
+    if (t_old != nullptr)
+        ZVValueRelease(t_old);
+    // An index has a colour or a pattern, never both.
+    RemoveOwnPattern(p_object, p_index);
+    return true;
+}
+
+// Patterns are acquired while the object is open, and by a stack that was opened before.
+static bool HoldsPatterns(ZVObject *p_object)
+{
+    return p_object->IsOpen() ||
+           (p_object->GetType() == kZVChunkTypeStack && ZVStackHasOpenPatterns(p_object));
+}
+
+bool ZVObjectSetOwnPattern(ZVObject *p_object, uint32_t p_index, uint32_t p_id)
+{
+    if (p_id == 0)
+    {
+        RemoveOwnPattern(p_object, p_index);
+        return true;
+    }
+    uint32_t t_position;
+    if (!GetPatternSlot(p_object, p_index, t_position) && !AddPatternSlot(p_object, p_index, t_position))
+        return false;
+    ZVObjectPattern &x_pattern = (p_object->*ZVObjectFields::patterns)[t_position];
+    ReleasePatternOf(x_pattern);
+    x_pattern.image_id = ZVPatternIdToStored(p_id);
+    if (HoldsPatterns(p_object))
+        x_pattern.pattern = ZVImagePatternListAcquire(x_pattern.image_id, p_object);
+    ZVObjectRemoveOwnColor(p_object, p_index);
+    return true;
+}
+
+// The colour and pattern properties' ids of the indices, for the theme queries.
+static uint32_t ColorPropertyOfIndex(uint32_t p_index)
+{
+    return kZVPropertyIdForeColor + p_index;
+}
+
+void ZVObjectGetEffectiveColor(const ZVObject *p_object, uint32_t p_index, ZVColor &r_color)
+{
+    for (const ZVObject *t_object = p_object; t_object != nullptr; t_object = t_object->GetOwner())
+        if (ZVObjectGetOwnColor(t_object, p_index, r_color, nullptr))
+            return;
+    ZVThemeQuery t_query;
+    if (ZVObjectGetThemeQuery(p_object, ColorPropertyOfIndex(p_index), t_query) &&
+        ZVThemeGetControlColor(t_query.control_type, t_query.part, t_query.state, t_query.attribute, r_color))
+        return;
+    if (!ZVDispatcherGetDefaultColor(p_index, r_color))
+        r_color = ZVColor{0, 0, 0};
+}
+
+bool ZVObjectGetEffectivePattern(const ZVObject *p_object, uint32_t p_index, uint32_t &r_id)
+{
+    for (const ZVObject *t_object = p_object; t_object != nullptr; t_object = t_object->GetOwner())
+        if (ZVObjectGetOwnPattern(t_object, p_index, r_id))
+            return true;
+    return false;
+}
+
+// ---- Fonts.
+
+static const ZVObjectFontAttributes *OwnAttributes(const ZVObject *p_object)
+{
+    return p_object->GetFontAttributes();
+}
+
+uint8_t ZVObjectGetFontAttributes(const ZVObject *p_object, ZVNameRef &r_name, uint16_t &r_size,
+                                  ZVTextStyle &r_style)
+{
+    uint8_t t_found = 0;
+    r_name = nullptr;
+    r_size = 0;
+    r_style = 0;
+    // The object first, then its owners (an object without an owner takes the default stack's); what one
+    // level gives is not asked of the next. The walk is bounded so that a stack that is its own default
+    // stack ends it.
+    const ZVObject *t_object = p_object;
+    for (uint32_t t_depth = 0; t_object != nullptr && t_depth < 64; t_depth++)
+    {
+        uint8_t t_flags = t_object->GetFontFlags();
+        const ZVObjectFontAttributes *t_attributes = OwnAttributes(t_object);
+        if (t_attributes != nullptr)
+        {
+            if ((t_flags & kZVObjectFontFlagHasFont) != 0 && (t_found & kZVObjectFontFlagHasFont) == 0)
+                r_name = t_attributes->text_font;
+            if ((t_flags & kZVObjectFontFlagHasSize) != 0 && (t_found & kZVObjectFontFlagHasSize) == 0)
+                r_size = t_attributes->text_size;
+            if ((t_flags & kZVObjectFontFlagHasStyle) != 0 && (t_found & kZVObjectFontFlagHasStyle) == 0)
+                r_style = t_attributes->text_style;
+            t_found |= t_flags & kZVObjectFontFlagHasAttributes;
+        }
+        if ((t_found & kZVObjectFontFlagHasAttributes) == kZVObjectFontFlagHasAttributes)
+            break;
+        const ZVObject *t_next = t_object->GetOwner();
+        if (t_next == nullptr && t_object == p_object)
+        {
+            t_next = ZVEngineGetDefaultStack();
+            if (t_next == p_object)
+                t_next = nullptr;
+        }
+        t_object = t_next;
+    }
+    if ((t_found & kZVObjectFontFlagHasFont) == 0)
+        r_name = ZVNAME("Helvetica");
+    if ((t_found & kZVObjectFontFlagHasSize) == 0)
+        r_size = 14;
+    if ((t_found & kZVObjectFontFlagHasStyle) == 0)
+        r_style = kZVTextStylePlain;
+    return t_found;
+}
+
+uint16_t ZVObjectGetEffectiveTextHeight(const ZVObject *p_object)
+{
+    if (p_object->GetTextHeight() != 0)
+        return p_object->GetTextHeight();
+    ZVNameRef t_name;
+    uint16_t t_size;
+    ZVTextStyle t_style;
+    ZVObjectGetFontAttributes(p_object, t_name, t_size, t_style);
+    return uint16_t(uint32_t(t_size) * 4 / 3);
+}
+
+bool ZVObjectSetFontAttributesMasked(ZVObject *p_object, uint8_t p_mask, ZVNameRef p_name, ZVTextStyle p_style,
+                                     uint16_t p_size)
+{
+    ZVObjectFontAttributes *&x_attributes = p_object->*ZVObjectFields::font_attributes;
+    uint8_t &x_flags = p_object->*ZVObjectFields::font_flags;
+    if (x_attributes == nullptr)
+    {
+        if (!ZVMemoryNew(x_attributes))
+            return false;
+        x_flags &= ~kZVObjectFontFlagHasAttributes;
+    }
+    if ((p_mask & kZVObjectFontFlagHasFont) != 0)
+    {
+        if ((x_flags & kZVObjectFontFlagHasFont) != 0)
+            ZVValueRelease(x_attributes->text_font);
+        x_attributes->text_font = nullptr;
+        x_flags &= ~kZVObjectFontFlagHasFont;
+        if (p_name != nullptr && !ZVNameIsEmpty(p_name))
+        {
+            x_attributes->text_font = ZVValueRetain(p_name);
+            x_flags |= kZVObjectFontFlagHasFont;
+        }
+    }
+    if ((p_mask & kZVObjectFontFlagHasStyle) != 0)
+    {
+        x_attributes->text_style = p_style;
+        x_flags = p_style != 0 ? uint8_t(x_flags | kZVObjectFontFlagHasStyle)
+                               : uint8_t(x_flags & ~kZVObjectFontFlagHasStyle);
+    }
+    if ((p_mask & kZVObjectFontFlagHasSize) != 0)
+    {
+        x_attributes->text_size = p_size;
+        x_flags = p_size != 0 ? uint8_t(x_flags | kZVObjectFontFlagHasSize)
+                              : uint8_t(x_flags & ~kZVObjectFontFlagHasSize);
+    }
+    if ((x_flags & kZVObjectFontFlagHasAttributes) == 0)
+    {
+        ZVMemoryDelete(x_attributes);
+        x_attributes = nullptr;
+    }
+    return true;
+}
+
+uint32_t ZVObjectGetEffectiveTheme(const ZVObject *p_object)
+{
+    for (const ZVObject *t_object = p_object; t_object != nullptr; t_object = t_object->GetOwner())
+        if (t_object->GetTheme() != 0)
+            return t_object->GetTheme();
+    return 1;
+}
+
+// ---- Theme queries.
+
+uint32_t ZVObjectGetThemeControlType(const ZVObject *p_object)
+{
+    if (p_object->GetThemeClass() != 0)
+        return p_object->GetThemeClass();
+    // Stacks and cards are windows unless told otherwise.
+    if (p_object->GetType() == kZVChunkTypeStack || p_object->GetType() == kZVChunkTypeCard)
+        return 21;
+    return 0;
+}
+
+uint32_t ZVObjectGetThemeControlPart(const ZVObject *)
+{
+    return 0;
+}
+
+uint32_t ZVObjectGetThemeState(const ZVObject *p_object)
+{
+    uint32_t t_state = 0;
+    if (p_object->GetFlag(kZVObjectFlagDisabled))
+        t_state |= 1u << 0;
+    ZVObjectHandle t_stack = const_cast<ZVObject *>(p_object)->GetStack();
+    ZVObject *t_card = t_stack.IsValid() ? ZVStackGetCurrentCard(t_stack.Get()) : nullptr;
+    bool t_on_current_card = false;
+    for (ZVObject *t_owner = p_object->GetOwner(); t_owner != nullptr; t_owner = t_owner->GetOwner())
+        if (t_owner == t_card)
+            t_on_current_card = true;
+    // The hovered bit needs the pointer's position over the mouse stack, which the platform layer has.
+    if (t_on_current_card && t_stack.IsValid() && t_stack.Get()->GetState(kZVObjectStateKeyFocused))
+        t_state |= 0x200;
+    if (ZVObjectGetEffectiveTheme(p_object) == 2)
+        t_state |= 1u << 31;
+    return t_state;
+}
+
+bool ZVObjectGetThemeQuery(const ZVObject *p_object, uint32_t p_property, ZVThemeQuery &r_query)
+{
+    ZVThemeQueryKind t_kind = kZVThemeQueryKindColor;
+    uint32_t t_attribute;
+    uint32_t t_extra_state = 0;
+    switch (p_property)
+    {
+    case kZVPropertyIdForePixel:
+    case kZVPropertyIdForeColor:
+        t_attribute = 1;
+        break;
+    case kZVPropertyIdBackPixel:
+    case kZVPropertyIdBackColor:
+        t_attribute = 3;
+        break;
+    case kZVPropertyIdHilitePixel:
+    case kZVPropertyIdHiliteColor:
+        t_attribute = 3;
+        t_extra_state = 0x100;
+        break;
+    case kZVPropertyIdBorderPixel:
+    case kZVPropertyIdBorderColor:
+        t_attribute = 6;
+        break;
+    case kZVPropertyIdShadowPixel:
+    case kZVPropertyIdShadowColor:
+        t_attribute = 5;
+        break;
+    case kZVPropertyIdFocusPixel:
+    case kZVPropertyIdFocusColor:
+        t_attribute = 7;
+        break;
+    case kZVPropertyIdTopColor:
+        t_attribute = 8;
+        break;
+    case kZVPropertyIdBottomColor:
+        t_attribute = 9;
+        break;
+    case kZVPropertyIdTextFont:
+        t_kind = kZVThemeQueryKindFont;
+        t_attribute = 0;
+        break;
+    case kZVPropertyIdTextSize:
+        t_kind = kZVThemeQueryKindSize;
+        t_attribute = 2;
+        break;
+    default:
+        return false;
+    }
+    r_query.control_type = ZVObjectGetThemeControlType(p_object);
+    r_query.part = ZVObjectGetThemeControlPart(p_object);
+    r_query.state = ZVObjectGetThemeState(p_object) | t_extra_state;
+    r_query.attribute = t_attribute;
+    r_query.kind = t_kind;
+    return true;
+}
+
+// ---- Geometry.
+
+static int32_t Right(const ZVRectangle &p_rect)
+{
+    return int32_t(p_rect.x) + int32_t(p_rect.width);
+}
+
+static int32_t Bottom(const ZVRectangle &p_rect)
+{
+    return int32_t(p_rect.y) + int32_t(p_rect.height);
+}
+
+bool ZVObjectGetGeometryPoint(const ZVObject *p_object, uint32_t p_property, bool p_effective, ZVPoint &r_point)
+{
+    ZVRectangle t_rect = p_object->GetRectangle(p_effective);
+    int32_t t_x, t_y;
+    switch (p_property)
+    {
+    case kZVPropertyIdLocation:
+        t_x = int32_t(t_rect.x) + int32_t(t_rect.width) / 2;
+        t_y = int32_t(t_rect.y) + int32_t(t_rect.height) / 2;
+        break;
+    case kZVPropertyIdTopLeft:
+        t_x = t_rect.x;
+        t_y = t_rect.y;
+        break;
+    case kZVPropertyIdTopRight:
+        t_x = Right(t_rect);
+        t_y = t_rect.y;
+        break;
+    case kZVPropertyIdBottomLeft:
+        t_x = t_rect.x;
+        t_y = Bottom(t_rect);
+        break;
+    case kZVPropertyIdBottomRight:
+        t_x = Right(t_rect);
+        t_y = Bottom(t_rect);
+        break;
+    default:
+        return false;
+    }
+    r_point = ZVPoint{int16_t(t_x), int16_t(t_y)};
+    return true;
+}
+
+bool ZVObjectSetGeometryPoint(ZVObject *p_object, uint32_t p_property, bool p_effective, ZVPoint p_point)
+{
+    ZVRectangle t_rect = p_object->GetRectangle(p_effective);
+    int32_t t_width = t_rect.width;
+    int32_t t_height = t_rect.height;
+    int32_t t_x, t_y;
+    switch (p_property)
+    {
+    case kZVPropertyIdLocation:
+        t_x = p_point.x - t_width / 2;
+        t_y = p_point.y - t_height / 2;
+        break;
+    case kZVPropertyIdTopLeft:
+        t_x = p_point.x;
+        t_y = p_point.y;
+        break;
+    case kZVPropertyIdTopRight:
+        t_x = p_point.x - t_width;
+        t_y = p_point.y;
+        break;
+    case kZVPropertyIdBottomLeft:
+        t_x = p_point.x;
+        t_y = p_point.y - t_height;
+        break;
+    case kZVPropertyIdBottomRight:
+        t_x = p_point.x - t_width;
+        t_y = p_point.y - t_height;
+        break;
+    default:
+        return false;
+    }
+    ZVObjectSetGeometry(p_object, ZVU_set_rect32(t_x, t_y, t_width, t_height), p_effective);
+    return true;
+}
+
+bool ZVObjectGetGeometryInteger(const ZVObject *p_object, uint32_t p_property, bool p_effective, int32_t &r_value)
+{
+    ZVRectangle t_rect = p_object->GetRectangle(p_effective);
+    switch (p_property)
+    {
+    case kZVPropertyIdLeft:
+        r_value = t_rect.x;
+        return true;
+    case kZVPropertyIdTop:
+        r_value = t_rect.y;
+        return true;
+    case kZVPropertyIdRight:
+        r_value = Right(t_rect);
+        return true;
+    case kZVPropertyIdBottom:
+        r_value = Bottom(t_rect);
+        return true;
+    case kZVPropertyIdWidth:
+        r_value = t_rect.width;
+        return true;
+    case kZVPropertyIdHeight:
+        r_value = t_rect.height;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ZVObjectSetGeometryInteger(ZVObject *p_object, uint32_t p_property, bool p_effective, int32_t p_value)
+{
+    ZVRectangle t_rect = p_object->GetRectangle(p_effective);
+    int32_t t_x = t_rect.x;
+    int32_t t_y = t_rect.y;
+    int32_t t_width = t_rect.width;
+    int32_t t_height = t_rect.height;
+    bool t_centred = !p_object->GetFlag(kZVObjectFlagLockLocation);
+    switch (p_property)
+    {
+    case kZVPropertyIdLeft:
+        t_x = p_value;
+        break;
+    case kZVPropertyIdTop:
+        t_y = p_value;
+        break;
+    case kZVPropertyIdRight:
+        t_x = p_value - t_width;
+        break;
+    case kZVPropertyIdBottom:
+        t_y = p_value - t_height;
+        break;
+    case kZVPropertyIdWidth:
+    {
+        int32_t t_new = p_value < 1 ? 1 : p_value;
+        // Without lockLocation the object keeps its centre.
+        if (t_centred)
+            t_x += (t_width - t_new) / 2;
+        t_width = t_new;
+        break;
+    }
+    case kZVPropertyIdHeight:
+    {
+        int32_t t_new = p_value < 1 ? 1 : p_value;
+        if (t_centred)
+            t_y += (t_height - t_new) / 2;
+        t_height = t_new;
+        break;
+    }
+    default:
+        return false;
+    }
+    ZVObjectSetGeometry(p_object, ZVU_set_rect32(t_x, t_y, t_width, t_height), p_effective);
+    return true;
+}
+
+void ZVObjectSetGeometry(ZVObject *p_object, const ZVRectangle &p_rect, bool p_effective)
+{
+    ZVRectangle t_plain = p_object->GetRectangle(false);
+    ZVRectangle t_rect = p_rect;
+    if (p_effective)
+    {
+        // The effective rectangle differs from the plain one by the focus border: take the difference off.
+        ZVRectangle t_effective = p_object->GetRectangle(true);
+        t_rect = ZVU_set_rect32(int32_t(p_rect.x) + (t_plain.x - t_effective.x),
+                                int32_t(p_rect.y) + (t_plain.y - t_effective.y),
+                                int32_t(p_rect.width) + (int32_t(t_plain.width) - int32_t(t_effective.width)),
+                                int32_t(p_rect.height) + (int32_t(t_plain.height) - int32_t(t_effective.height)));
+    }
+    if (t_rect.x == t_plain.x && t_rect.y == t_plain.y && t_rect.width == t_plain.width &&
+        t_rect.height == t_plain.height)
+        return;
+    bool t_control = p_object->GetType() >= kZVChunkTypeGroup;
+    if (t_control)
+        ZVObjectRedraw(p_object);
+    p_object->SetRectangle(t_rect);
+    if (t_control)
+        ZVObjectRedraw(p_object);
+    ZVObjectRefreshMouseState(p_object);
+}

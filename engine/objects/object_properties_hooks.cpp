@@ -1,0 +1,286 @@
+// The neutral bodies of what the common properties need of parts not built yet. Each is weak, so that its
+// owner's definition replaces it.
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/engine_utilities.h"
+#include "engine/objects/object.h"
+#include "engine/objects/object_properties.h"
+#include "engine/script/exec_context.h"
+#include "foundation/proper_list.h"
+#include "foundation/string_edit.h"
+
+// ---- Value types of other subsystems.
+
+static const ZVExecEnumTypeElement kZVInkNameElements[] = {
+    {"clear", 0, false},           {"srcAnd", 1, false},          {"srcAndReverse", 2, false},
+    {"srcCopy", 3, false},         {"notSrcAnd", 4, false},       {"noop", 5, false},
+    {"srcXor", 6, false},          {"srcOr", 7, false},           {"notSrcAndReverse", 8, false},
+    {"notSrcXor", 9, false},       {"reverse", 10, false},        {"srcOrReverse", 11, false},
+    {"notSrcCopy", 12, false},     {"notSrcOr", 13, false},       {"notSrcOrReverse", 14, false},
+    {"set", 15, false},            {"srcBic", 16, false},         {"notSrcBic", 17, false},
+    {"blend", 18, false},          {"addpin", 19, false},         {"addOver", 20, false},
+    {"subPin", 21, false},         {"transparent", 22, false},    {"addMax", 23, false},
+    {"subOver", 24, false},        {"adMin", 25, false},          {"blendClear", 26, false},
+    {"blendSrc", 27, false},       {"blendDst", 28, false},       {"blendSrcOver", 29, false},
+    {"blendDstOver", 30, false},   {"blendSrcIn", 31, false},     {"blendDstIn", 32, false},
+    {"blendSrcOut", 33, false},    {"blendDstOut", 34, false},    {"blendSrcAtop", 35, false},
+    {"blendDstAtop", 36, false},   {"blendXor", 37, false},       {"blendPlus", 38, false},
+    {"blendMultiply", 39, false},  {"blendScreen", 40, false},    {"blendOverlay", 41, false},
+    {"blendDarken", 42, false},    {"blendLighten", 43, false},   {"blendDodge", 44, false},
+    {"blendBurn", 45, false},      {"blendHardLight", 46, false}, {"blendSoftLight", 47, false},
+    {"blendDifference", 48, false}, {"blendExclusion", 49, false},
+};
+__attribute__((weak)) const ZVExecEnumTypeInfo kZVInterfaceInkNamesTypeInfo = {"Interface.InkNames", 50,
+                                                                               kZVInkNameElements};
+
+static const ZVExecEnumTypeElement kZVControlTypeElements[] = {
+    {"", 0, false},           {"button", 1, false},       {"checkbox", 2, false},    {"radiobutton", 3, false},
+    {"tabbutton", 4, false},  {"tabpane", 5, false},      {"label", 6, false},       {"inputfield", 7, false},
+    {"list", 8, false},       {"menu", 9, false},         {"menuitem", 10, false},   {"optionmenu", 11, false},
+    {"pulldownmenu", 12, false}, {"combobox", 13, false}, {"popupmenu", 14, false},  {"progressbar", 15, false},
+    {"scrollbar", 17, false}, {"slider", 18, false},      {"spinarrows", 19, false}, {"window", 21, false},
+    {"messagebox", 22, false}, {"richtext", 16, false},   {"tooltip", 20, false},
+};
+__attribute__((weak)) const ZVExecEnumTypeInfo kZVInterfaceControlTypeTypeInfo = {"Interface.ControlType", 23,
+                                                                                  kZVControlTypeElements};
+
+// The stand-in named colour knows no colour names and no palette (the screen's colour parser has them): it
+// reads "red,green,blue" with 8-bit channels.
+static bool ParseColorNumbers(ZVStringRef p_text, ZVColor &r_color)
+{
+    ZVAutoRelease<ZVProperListRef> t_parts;
+    if (!ZVStringSplitByDelimiter(p_text, ZVSTR(","), kZVStringOptionExact, t_parts.Out()) ||
+        ZVProperListGetLength(t_parts) != 3)
+        return false;
+    uint16_t t_channels[3];
+    for (uint32_t i = 0; i < 3; i++)
+    {
+        int32_t t_value;
+        ZVValueRef t_part = ZVProperListFetchElementAtIndex(t_parts, i);
+        if (!ZVU_string_to_int32(static_cast<ZVStringRef>(t_part), t_value) || t_value < 0 || t_value > 255)
+            return false;
+        t_channels[i] = uint16_t(t_value * 257);
+    }
+    r_color = ZVColor{t_channels[0], t_channels[1], t_channels[2]};
+    return true;
+}
+
+static void NamedColorParse(ZVExecContext &x_context, ZVStringRef p_text, void *r_native)
+{
+    ZVInterfaceNamedColor &r_color = *static_cast<ZVInterfaceNamedColor *>(r_native);
+    r_color.name = nullptr;
+    r_color.color = ZVColor{0, 0, 0};
+    if (ZVStringIsEmpty(p_text))
+    {
+        r_color.name = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    if (!ParseColorNumbers(p_text, r_color.color))
+        x_context.Throw(kZVExecErrorBadColor);
+}
+
+static void NamedColorFormat(ZVExecContext &x_context, void *p_native, ZVStringRef &r_text)
+{
+    const ZVInterfaceNamedColor &t_color = *static_cast<const ZVInterfaceNamedColor *>(p_native);
+    bool t_made = t_color.name != nullptr ? ZVStringCopy(t_color.name, r_text)
+                                          : ZVU_format_color(t_color.color, r_text);
+    if (!t_made)
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+static void NamedColorFree(ZVExecContext &, void *p_native)
+{
+    ZVInterfaceNamedColor &x_color = *static_cast<ZVInterfaceNamedColor *>(p_native);
+    if (x_color.name != nullptr)
+        ZVValueRelease(x_color.name);
+    x_color.name = nullptr;
+}
+
+__attribute__((weak)) const ZVExecCustomTypeInfo kZVInterfaceNamedColorTypeInfo = {
+    "Interface.NamedColor", sizeof(ZVInterfaceNamedColor), NamedColorParse, NamedColorFormat, NamedColorFree};
+
+// ---- Cards and stacks.
+
+__attribute__((weak)) bool ZVCardCountObjects(ZVObject *, uint32_t, uint32_t, ZVObject *, uint32_t &r_count, bool)
+{
+    r_count = 0;
+    return false;
+}
+
+__attribute__((weak)) uint32_t ZVCardRelayer(ZVObject *, ZVObject *, uint32_t)
+{
+    return 0;
+}
+
+__attribute__((weak)) void ZVCardReplaceControlId(ZVObject *, uint32_t, uint32_t) {}
+__attribute__((weak)) void ZVCardKeyUnfocus(ZVObject *) {}
+
+__attribute__((weak)) ZVObject *ZVStackFindCardById(ZVObject *, uint32_t)
+{
+    return nullptr;
+}
+
+__attribute__((weak)) ZVObject *ZVStackFindControlById(ZVObject *, uint32_t, uint32_t, bool)
+{
+    return nullptr;
+}
+
+__attribute__((weak)) bool ZVStackIsEditingGroup(ZVObject *)
+{
+    return false;
+}
+
+// A plain stack lets its scripts be read and written.
+__attribute__((weak)) bool ZVStackIsUnlocked(ZVObject *)
+{
+    return true;
+}
+
+__attribute__((weak)) void ZVStackSecureScript(ZVObject *, ZVObject *) {}
+__attribute__((weak)) void ZVStackUnsecureScript(ZVObject *, ZVObject *) {}
+__attribute__((weak)) void ZVStackChangeCardId(ZVObject *, uint32_t, uint32_t) {}
+
+__attribute__((weak)) ZVObject *ZVStackGetCurrentCard(ZVObject *)
+{
+    return nullptr;
+}
+
+__attribute__((weak)) bool ZVStackHasOpenPatterns(ZVObject *)
+{
+    return false;
+}
+
+// Outside the installer mode scripts are parsed when first needed.
+__attribute__((weak)) bool ZVModeParsesScriptOnSet(uint32_t)
+{
+    return false;
+}
+
+__attribute__((weak)) void ZVSelectedListAdd(ZVObject *, bool) {}
+
+// ---- Behaviors.
+
+__attribute__((weak)) bool ZVParentScriptAcquire(ZVObject *, uint32_t, ZVNameRef, ZVParentScriptUse *&r_use)
+{
+    r_use = nullptr;
+    return false;
+}
+
+__attribute__((weak)) void ZVParentScriptUseInherit(ZVParentScriptUse *, ZVObject *) {}
+__attribute__((weak)) void ZVParentScriptReinherit(ZVObject *) {}
+
+__attribute__((weak)) bool ZVParentScriptGetReferrers(ZVObject *, ZVArrayRef &r_array)
+{
+    r_array = nullptr;
+    return false;
+}
+
+__attribute__((weak)) bool ZVInterfaceResolveObjectText(ZVExecContext &, ZVStringRef, ZVObject *&r_object,
+                                                        uint32_t &r_part)
+{
+    r_object = nullptr;
+    r_part = 0;
+    return false;
+}
+
+// ---- Defaults, themes, fonts, mouse.
+
+// Without a look and feel: black text and marks on white, the engine's hilite colour.
+__attribute__((weak)) bool ZVDispatcherGetDefaultColor(uint32_t p_index, ZVColor &r_color)
+{
+    switch (p_index)
+    {
+    case 0:
+    case 5:
+        r_color = ZVColor{0, 0, 0};
+        break;
+    case 2:
+        r_color = g_engine.hilite_color;
+        break;
+    default:
+        r_color = ZVColor{0xffff, 0xffff, 0xffff};
+        break;
+    }
+    return true;
+}
+
+__attribute__((weak)) ZVTextStyle ZVDispatcherGetDefaultTextStyle()
+{
+    return kZVTextStylePlain;
+}
+
+__attribute__((weak)) bool ZVThemeGetControlColor(uint32_t, uint32_t, uint32_t, uint32_t, ZVColor &)
+{
+    return false;
+}
+
+__attribute__((weak)) bool ZVObjectRecomputeFonts(ZVObject *, ZVFont *, bool)
+{
+    return false;
+}
+
+__attribute__((weak)) void ZVObjectRefreshMouseState(ZVObject *) {}
+
+__attribute__((weak)) bool ZVEngineScriptDescribeObject(ZVObject *, ZVValueRef &r_description)
+{
+    r_description = ZVValueRetain(kZVNull);
+    return true;
+}
+
+// ---- Handler lists and custom property sets.
+
+__attribute__((weak)) bool ZVScriptHandlerListGetListing(ZVObject *, ZVStringRef &r_listing)
+{
+    r_listing = ZVValueRetain(kZVEmptyString);
+    return true;
+}
+
+__attribute__((weak)) bool ZVScriptHandlerListGetVariables(ZVObject *, uint32_t, ZVStringRef, ZVStringRef &r_names)
+{
+    r_names = ZVValueRetain(kZVEmptyString);
+    return true;
+}
+
+__attribute__((weak)) ZVNameRef ZVObjectGetCurrentPropertySetName(ZVObject *)
+{
+    return kZVEmptyName;
+}
+
+__attribute__((weak)) bool ZVObjectSetCurrentPropertySet(ZVObject *, ZVNameRef)
+{
+    return false;
+}
+
+__attribute__((weak)) bool ZVObjectGetPropertySetNames(ZVObject *, ZVStringRef &r_lines)
+{
+    r_lines = ZVValueRetain(kZVEmptyString);
+    return true;
+}
+
+__attribute__((weak)) bool ZVObjectSetPropertySetNames(ZVObject *, ZVStringRef)
+{
+    return false;
+}
+
+__attribute__((weak)) bool ZVCustomPropertySetGetKeys(ZVCustomPropertySet *, ZVStringRef &r_keys)
+{
+    r_keys = ZVValueRetain(kZVEmptyString);
+    return true;
+}
+
+__attribute__((weak)) bool ZVCustomPropertySetSetKeys(ZVCustomPropertySet *, ZVStringRef)
+{
+    return false;
+}
+
+__attribute__((weak)) bool ZVCustomPropertySetCopyArray(ZVCustomPropertySet *, ZVArrayRef &r_array)
+{
+    r_array = ZVValueRetain(kZVEmptyArray);
+    return true;
+}
+
+__attribute__((weak)) bool ZVCustomPropertySetSetArray(ZVCustomPropertySet *, ZVArrayRef)
+{
+    return false;
+}
+
+__attribute__((weak)) void ZVCustomPropertySetClear(ZVCustomPropertySet *) {}

@@ -1,0 +1,138 @@
+#include "engine/script/factories.h"
+
+#include <new>
+
+#include "engine/script/declaration.h"
+#include "engine/script/expression.h"
+#include "engine/script/generic_node.h"
+#include "engine/script/operator.h"
+#include "engine/script/simple_statements.h"
+#include "engine/script/statement.h"
+
+namespace
+{
+
+// Commands that share a class with another and the variant the factory passes. Ids not listed have
+// variant 0 (or a class of their own).
+struct VariantRow
+{
+    int16_t command;
+    uint32_t variant;
+};
+
+// The set operations carry their operation; enable/disable/hilite/unhilite the property (0 disabled,
+// 2 hilite) plus 1 when they set it; the window modes their stack mode; the pairs 0 and 1.
+const VariantRow kCommandVariants[] = {
+    {15, 0},  // combine
+    {19, 0},  // copy
+    {22, 1},  // cut
+    {23, 1},  // debugdo
+    {24, 1},  // decrypt
+    {25, 0},  // define
+    {27, 5},  // difference
+    {28, 1},  // disable: sets disabled
+    {31, 0},  // do
+    {34, 9},  // drawer
+    {37, 0},  // enable: clears disabled
+    {38, 0},  // encrypt
+    {51, 3},  // hilite: sets hilite
+    {54, 0},  // include
+    {57, 3},  // intersect
+    {60, 0},  // library
+    {65, 0},  // mark
+    {66, 5},  // modal
+    {67, 2},  // modeless
+    {72, 7},  // option
+    {73, 3},  // palette
+    {77, 0},  // play
+    {79, 6},  // popup
+    {81, 1},  // prepare
+    {83, 7},  // pulldown
+    {98, 1},  // require
+    {110, 1}, // send (call is 0)
+    {112, 8}, // sheet
+    {115, 1}, // split
+    {116, 1}, // start
+    {119, 6}, // symmetric
+    {122, 1}, // toplevel
+    {126, 1}, // undefine
+    {129, 2}, // unhilite: clears hilite
+    {130, 1}, // union
+    {133, 1}, // unmark
+};
+
+uint32_t CommandVariant(int16_t p_command)
+{
+    for (const VariantRow &t_row : kCommandVariants)
+        if (t_row.command == p_command)
+            return t_row.variant;
+    return 0;
+}
+
+} // namespace
+
+ZVStatement *ZVNewStatement(int16_t p_command)
+{
+    switch (p_command)
+    {
+    case kZVCommandConstant:
+        return new (std::nothrow) ZVLocal(true);
+    case kZVCommandLocal:
+        return new (std::nothrow) ZVLocal(false);
+    case kZVCommandGlobal:
+        return new (std::nothrow) ZVGlobal();
+    case kZVCommandHandlerKeyword:
+        return new (std::nothrow) ZVMisplacedHandlerKeyword();
+    case kZVCommandTagText:
+        return new (std::nothrow) ZVTagText();
+    default:
+        break;
+    }
+    if (p_command < 1 || p_command > int16_t(kZVCommandIdCount) || p_command == 91 || p_command == 103 ||
+        p_command == 123)
+    {
+        ZVStatement *t_statement = ZVModeCreateStatement(p_command);
+        if (t_statement == nullptr)
+            t_statement = new (std::nothrow) ZVStatement();
+        return t_statement;
+    }
+    return new (std::nothrow) ZVGenericStatement(p_command, CommandVariant(p_command));
+}
+
+ZVExpression *ZVNewFunction(uint32_t p_function)
+{
+    // Ids without a keyword, and the template words, which name objects through object references.
+    if (p_function < 1 || p_function > kZVFunctionIdCount || p_function == 106 || p_function == 182 ||
+        p_function == 257 || (p_function >= 222 && p_function <= 233))
+        return ZVModeCreateFunction(p_function);
+
+    uint32_t t_variant = 0;
+    switch (p_function)
+    {
+    case 70:  // files (beside folders)
+    case 188: // screenrects (beside screenrect)
+    case 269: // controlatscreenloc (beside controlatloc)
+    case 272: // measureunicodetext (beside measuretext)
+        t_variant = 1;
+        break;
+    default:
+        break;
+    }
+    return new (std::nothrow) ZVGenericFunction(p_function, t_variant);
+}
+
+ZVExpression *ZVNewOperator(uint32_t p_operator)
+{
+    switch (p_operator)
+    {
+    case kZVOperatorIs:
+        return new (std::nothrow) ZVIsOperator();
+    case kZVOperatorThere:
+        return new (std::nothrow) ZVThereOperator();
+    default:
+        break;
+    }
+    if (p_operator == kZVOperatorNone || p_operator > kZVOperatorCount)
+        return new (std::nothrow) ZVExpression();
+    return new (std::nothrow) ZVOperator(p_operator);
+}

@@ -1,0 +1,313 @@
+#include "engine/script/var_ref.h"
+
+#include <new>
+
+#include "engine/script/container.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/script_handler.h"
+#include "engine/script/script_hooks.h"
+#include "engine/script/script_point.h"
+#include "foundation/array.h"
+#include "foundation/memory.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "foundation/string_format.h"
+
+// A sequence nested in a sequence is expanded too; this bounds the nesting a subscript may have.
+constexpr uint32_t kZVMaxSubscriptNesting = 64;
+constexpr uint32_t kZVMaxSubscripts = 255;
+
+ZVVarRef::ZVVarRef(ZVVariable *p_variable)
+    : m_variable(p_variable), m_owner(nullptr), m_subscript(nullptr), m_index(0), m_subscript_count(0),
+      m_is_parameter(false), m_is_script_local(false)
+{
+}
+
+ZVVarRef::ZVVarRef(ZVScriptHandler *p_owner, uint16_t p_index, bool p_is_parameter)
+    : m_variable(nullptr), m_owner(p_owner), m_subscript(nullptr), m_index(p_index), m_subscript_count(0),
+      m_is_parameter(p_is_parameter), m_is_script_local(false)
+{
+}
+
+ZVVarRef *ZVVarRef::CreateScriptLocal(ZVVariable *p_variable, uint16_t p_index)
+{
+    ZVVarRef *t_node = new (std::nothrow) ZVVarRef(p_variable);
+    if (t_node != nullptr)
+    {
+        t_node->m_index = p_index;
+        t_node->m_is_script_local = true;
+    }
+    return t_node;
+}
+
+ZVVarRef::~ZVVarRef()
+{
+    if (m_subscript_count == 1)
+        delete m_subscript;
+    else if (m_subscript_count > 1)
+    {
+        for (uint32_t i = 0; i < m_subscript_count; i++)
+            delete m_subscripts[i];
+        ZVMemoryDeleteArray(m_subscripts);
+    }
+}
+
+ZVExpression *ZVVarRef::GetSubscript(uint32_t p_index) const
+{
+    return m_subscript_count == 1 ? m_subscript : m_subscripts[p_index];
+}
+
+bool ZVVarRef::AddSubscript(ZVExpression *p_subscript)
+{
+    if (m_subscript_count == 0)
+    {
+        m_subscript = p_subscript;
+        m_subscript_count = 1;
+        return true;
+    }
+    ZVExpression **t_array = nullptr;
+    if (!ZVMemoryNewArray(uint32_t(m_subscript_count) + 1, t_array))
+        return false;
+    for (uint32_t i = 0; i < m_subscript_count; i++)
+        t_array[i] = GetSubscript(i);
+    t_array[m_subscript_count] = p_subscript;
+    if (m_subscript_count > 1)
+        ZVMemoryDeleteArray(m_subscripts);
+    m_subscripts = t_array;
+    m_subscript_count++;
+    return true;
+}
+
+ZVParseStatus ZVVarRef::ParseSubscripts(ZVScriptPoint &x_point)
+{
+    for (;;)
+    {
+        ZVTokenType t_type;
+        if (x_point.Next(t_type) != kZVParseStatusNormal)
+            return kZVParseStatusNormal;
+        if (t_type != kZVTokenTypeLeftBracket)
+        {
+            x_point.Backup();
+            return kZVParseStatusNormal;
+        }
+        ZVExpression *t_subscript = nullptr;
+        if (m_subscript_count == kZVMaxSubscripts ||
+            ZVScriptPointParseExpression(x_point, false, true, t_subscript) != kZVParseStatusNormal)
+        {
+            delete t_subscript;
+            g_parse_errors.AddAtPoint(kZVParseErrorSubscript, x_point);
+            return kZVParseStatusError;
+        }
+        if (!AddSubscript(t_subscript))
+        {
+            delete t_subscript;
+            g_parse_errors.AddAtPoint(kZVParseErrorSubscript, x_point);
+            return kZVParseStatusError;
+        }
+        if (x_point.Next(t_type) != kZVParseStatusNormal || t_type != kZVTokenTypeRightBracket)
+        {
+            g_parse_errors.AddAtPoint(kZVParseErrorNoRightBracket, x_point);
+            return kZVParseStatusError;
+        }
+    }
+}
+
+ZVVariable *ZVVarRef::GetVariable(ZVExecContext &x_context)
+{
+    if (m_is_parameter)
+    {
+        ZVContainer *t_container = GetParameterContainer(x_context);
+        return t_container != nullptr ? t_container->GetVariable() : nullptr;
+    }
+    if (m_is_script_local && x_context.GetParentScript() != nullptr)
+    {
+        ZVVariable *t_variable = ZVParentScriptUseGetVariable(x_context.GetParentScript(), m_index);
+        if (t_variable != nullptr)
+            return t_variable;
+    }
+    if (m_owner != nullptr)
+        return m_owner->GetLocalVariable(m_index);
+    return m_variable;
+}
+
+ZVContainer *ZVVarRef::GetParameterContainer(ZVExecContext &)
+{
+    if (!m_is_parameter || m_owner == nullptr)
+        return nullptr;
+    return m_owner->GetParameterContainer(m_index);
+}
+
+void ZVVarRef::GetParameterPath(ZVExecContext &x_context, const ZVNameRef *&r_keys, uint32_t &r_count)
+{
+    ZVContainer *t_container = GetParameterContainer(x_context);
+    if (t_container == nullptr)
+    {
+        r_keys = nullptr;
+        r_count = 0;
+        return;
+    }
+    t_container->GetPath(r_keys, r_count);
+}
+
+bool ZVVarRef::AddKeysForValue(ZVExecContext &x_context, ZVValueRef p_value, ZVContainer &x_container,
+                               uint32_t p_depth)
+{
+    ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value);
+    if (t_code == kZVValueTypeCodeName)
+        return x_container.AddKey(ZVNameRef(p_value));
+    if (t_code == kZVValueTypeCodeArray && !ZVArrayIsEmpty(ZVArrayRef(p_value)))
+    {
+        // A sequence (keys exactly 1 to N) stands for the path of its elements.
+        ZVArrayRef t_array = ZVArrayRef(p_value);
+        uint32_t t_count = ZVArrayGetCount(t_array);
+        if (p_depth >= kZVMaxSubscriptNesting)
+            return false;
+        for (uint32_t i = 1; i <= t_count; i++)
+        {
+            ZVValueRef t_element = nullptr;
+            if (!ZVArrayFetchValueAtIndex(t_array, int32_t(i), t_element))
+                return false;
+        }
+        for (uint32_t i = 1; i <= t_count; i++)
+        {
+            ZVValueRef t_element = nullptr;
+            ZVArrayFetchValueAtIndex(t_array, int32_t(i), t_element);
+            if (!AddKeysForValue(x_context, t_element, x_container, p_depth + 1))
+                return false;
+        }
+        return true;
+    }
+    ZVNameRef t_name = nullptr;
+    if (!x_context.ConvertToName(p_value, t_name))
+        return false;
+    bool t_ok = x_container.AddKey(t_name);
+    ZVValueRelease(t_name);
+    return t_ok;
+}
+
+bool ZVVarRef::EvalContainer(ZVExecContext &x_context, ZVContainer &r_container)
+{
+    ZVVariable *t_variable;
+    if (m_is_parameter)
+    {
+        ZVContainer *t_parameter = GetParameterContainer(x_context);
+        if (t_parameter == nullptr)
+            return false;
+        const ZVNameRef *t_keys;
+        uint32_t t_count;
+        t_parameter->GetPath(t_keys, t_count);
+        for (uint32_t i = 0; i < t_count; i++)
+            if (!r_container.AddKey(t_keys[i]))
+                return false;
+        t_variable = t_parameter->GetVariable();
+    }
+    else
+        t_variable = GetVariable(x_context);
+    if (t_variable == nullptr)
+        return false;
+
+    for (uint32_t i = 0; i < m_subscript_count; i++)
+    {
+        ZVValueRef t_value = nullptr;
+        if (!x_context.EvalExprAsValue(GetSubscript(i), kZVExecErrorSubscript, t_value))
+            return false;
+        bool t_ok = AddKeysForValue(x_context, t_value, r_container, 0);
+        ZVValueRelease(t_value);
+        if (!t_ok)
+        {
+            x_context.SetStatus(kZVExecStatusNormal);
+            x_context.Throw(kZVExecErrorSubscript);
+            return false;
+        }
+    }
+    r_container.SetVariable(t_variable);
+    return true;
+}
+
+void ZVVarRef::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
+{
+    ZVContainer t_container;
+    if (!EvalContainer(x_context, t_container) || !t_container.GetExecValue(x_context, r_value))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+bool ZVVarRef::SetExecValue(ZVExecContext &x_context, const ZVExecValue &p_value, ZVVariableModifyMode p_mode)
+{
+    ZVContainer t_container;
+    return EvalContainer(x_context, t_container) && t_container.SetExecValue(x_context, p_value, p_mode);
+}
+
+bool ZVVarRef::ReplaceRange(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_start, uint32_t p_end)
+{
+    ZVContainer t_container;
+    return EvalContainer(x_context, t_container) && t_container.ReplaceRange(x_context, p_value, p_start, p_end);
+}
+
+bool ZVVarRef::DeleteRange(ZVExecContext &x_context, uint32_t p_start, uint32_t p_end)
+{
+    ZVContainer t_container;
+    return EvalContainer(x_context, t_container) && t_container.DeleteRange(x_context, p_start, p_end);
+}
+
+bool ZVVarRef::Remove(ZVExecContext &x_context)
+{
+    ZVContainer t_container;
+    return EvalContainer(x_context, t_container) && t_container.Remove(x_context);
+}
+
+bool ZVVarRef::SetNativeChars(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count)
+{
+    ZVVariable *t_variable = GetVariable(x_context);
+    if (t_variable == nullptr)
+        return false;
+    t_variable->SetIsLiteralName(false);
+    return t_variable->SetNativeChars(p_chars, p_count);
+}
+
+void ZVVarRef::ClearVariable(ZVExecContext &x_context)
+{
+    ZVVariable *t_variable = GetVariable(x_context);
+    if (t_variable != nullptr)
+        t_variable->Clear();
+}
+
+void ZVVarRef::ClearLiteralName(ZVExecContext &x_context)
+{
+    ZVVariable *t_variable = GetVariable(x_context);
+    if (t_variable != nullptr && t_variable->IsLiteralName())
+    {
+        t_variable->SetIsLiteralName(false);
+        t_variable->Clear();
+    }
+}
+
+bool ZVVarRef::Describe(ZVStringRef x_text) const
+{
+    ZVNameRef t_name = nullptr;
+    if (m_variable != nullptr)
+        t_name = m_variable->GetName();
+    else if (m_owner != nullptr)
+        t_name = m_is_parameter ? m_owner->GetParameterName(m_index) : m_owner->GetLocalName(m_index);
+    if (!ZVStringAppendFormat(x_text, "%@", t_name != nullptr ? ZVNameGetString(t_name) : kZVEmptyString))
+        return false;
+    for (uint32_t i = 0; i < m_subscript_count; i++)
+    {
+        if (!ZVStringAppendFormat(x_text, "[") || !GetSubscript(i)->Describe(x_text) ||
+            !ZVStringAppendFormat(x_text, "]"))
+            return false;
+    }
+    return true;
+}
+
+// ---- The forward calls of variables and the execution context.
+
+ZVVarRef *ZVVarRefCreateForVariable(ZVVariable *p_variable)
+{
+    return new (std::nothrow) ZVVarRef(p_variable);
+}
+
+ZVVariable *ZVVarRefGetVariable(ZVVarRef *p_reference, ZVExecContext &x_context)
+{
+    return p_reference != nullptr ? p_reference->GetVariable(x_context) : nullptr;
+}
