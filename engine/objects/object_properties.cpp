@@ -605,3 +605,520 @@ static void SetBehavior(ZVExecContext &x_context, void *p_target, ZVStringRef p_
     if ((t_object->GetObjectFlags() & kZVObjectObjectFlagParentScript) != 0)
         ZVParentScriptReinherit(t_object);
 }
+
+// ---- Pixels, colours and patterns. The index is a template argument: one accessor per colour index.
+
+static uint32_t PackPixel(const ZVColor &p_color)
+{
+    return (uint32_t(p_color.red >> 8) << 16) | (uint32_t(p_color.green >> 8) << 8) | uint32_t(p_color.blue >> 8);
+}
+
+template <uint32_t kIndex> static void GetPixel(ZVExecContext &, void *p_target, uint32_t *&x_pixel)
+{
+    ZVColor t_color;
+    if (!ZVObjectGetOwnColor(Self(p_target), kIndex, t_color, nullptr))
+    {
+        x_pixel = nullptr;
+        return;
+    }
+    *x_pixel = PackPixel(t_color);
+}
+
+template <uint32_t kIndex> static void GetEffectivePixel(ZVExecContext &, void *p_target, uint32_t &r_pixel)
+{
+    ZVColor t_color;
+    ZVObjectGetEffectiveColor(Self(p_target), kIndex, t_color);
+    r_pixel = PackPixel(t_color);
+}
+
+template <uint32_t kIndex> static void SetPixelAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel)
+{
+    ZVObjectSetPixel(Self(p_target), x_context, kIndex, p_pixel);
+}
+
+void ZVObjectSetPixel(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index, const uint32_t *p_pixel)
+{
+    if (p_pixel == nullptr)
+        ZVObjectRemoveOwnColor(p_object, p_index);
+    else
+    {
+        // Each 8-bit channel widened to 16 bits; a colour set by pixel has no name.
+        ZVColor t_color = {uint16_t(((*p_pixel >> 16) & 0xff) * 257), uint16_t(((*p_pixel >> 8) & 0xff) * 257),
+                           uint16_t((*p_pixel & 0xff) * 257)};
+        if (!ZVObjectSetOwnColor(p_object, p_index, t_color, nullptr))
+        {
+            OutOfMemory(x_context);
+            return;
+        }
+    }
+    ZVObjectRedraw(p_object);
+}
+
+template <uint32_t kIndex> static void GetColor(ZVExecContext &, void *p_target, void *r_native)
+{
+    ZVInterfaceNamedColor &r_color = *static_cast<ZVInterfaceNamedColor *>(r_native);
+    ZVStringRef t_name = nullptr;
+    if (!ZVObjectGetOwnColor(Self(p_target), kIndex, r_color.color, &t_name))
+    {
+        // No own colour reads as empty.
+        r_color.color = ZVColor{0, 0, 0};
+        r_color.name = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    r_color.name = t_name != nullptr ? ZVValueRetain(t_name) : nullptr;
+}
+
+template <uint32_t kIndex> static void GetEffectiveColor(ZVExecContext &, void *p_target, void *r_native)
+{
+    ZVInterfaceNamedColor &r_color = *static_cast<ZVInterfaceNamedColor *>(r_native);
+    r_color.name = nullptr;
+    ZVObjectGetEffectiveColor(Self(p_target), kIndex, r_color.color);
+}
+
+template <uint32_t kIndex> static void SetColorAccessor(ZVExecContext &x_context, void *p_target, void *p_native)
+{
+    ZVObjectSetColor(Self(p_target), x_context, kIndex, *static_cast<ZVInterfaceNamedColor *>(p_native));
+}
+
+void ZVObjectSetColor(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index,
+                      const ZVInterfaceNamedColor &p_color)
+{
+    if (p_color.name != nullptr && ZVStringIsEmpty(p_color.name))
+        ZVObjectRemoveOwnColor(p_object, p_index);
+    else if (!ZVObjectSetOwnColor(p_object, p_index, p_color.color, p_color.name))
+    {
+        OutOfMemory(x_context);
+        return;
+    }
+    ZVObjectRedraw(p_object);
+}
+
+template <uint32_t kIndex> static void GetPattern(ZVExecContext &, void *p_target, uint32_t *&x_id)
+{
+    if (!ZVObjectGetOwnPattern(Self(p_target), kIndex, *x_id))
+        *x_id = 0;
+}
+
+template <uint32_t kIndex> static void GetEffectivePattern(ZVExecContext &, void *p_target, uint32_t *&x_id)
+{
+    if (!ZVObjectGetEffectivePattern(Self(p_target), kIndex, *x_id))
+        x_id = nullptr;
+}
+
+template <uint32_t kIndex> static void SetPatternAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_id)
+{
+    ZVObjectSetPattern(Self(p_target), x_context, kIndex, p_id);
+}
+
+void ZVObjectSetPattern(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index, const uint32_t *p_id)
+{
+    if (!ZVObjectSetOwnPattern(p_object, p_index, p_id != nullptr ? *p_id : 0))
+    {
+        OutOfMemory(x_context);
+        return;
+    }
+    ZVObjectRedraw(p_object);
+}
+
+// penPattern, brushPattern: they read empty and set the fore pattern.
+static void GetNoPattern(ZVExecContext &, void *, uint32_t *&x_id)
+{
+    x_id = nullptr;
+}
+
+// penBack, fillBack: kept for old scripts; nothing is stored.
+static void GetNothing(ZVExecContext &, void *, ZVValueRef &r_value)
+{
+    r_value = nullptr;
+}
+
+static void SetNothing(ZVExecContext &, void *, ZVValueRef) {}
+
+// colors: eight lines of own (or effective) colours.
+template <bool kEffective> static void GetColors(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text)
+{
+    ZVObject *t_object = Self(p_target);
+    r_text = nullptr;
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!ZVStringCreateMutable(0, t_text.Out()))
+        return OutOfMemory(x_context);
+    for (uint32_t i = 0; i < 8; i++)
+    {
+        ZVColor t_color;
+        ZVStringRef t_name = nullptr;
+        bool t_has = true;
+        if (kEffective)
+            ZVObjectGetEffectiveColor(t_object, i, t_color);
+        else
+            t_has = ZVObjectGetOwnColor(t_object, i, t_color, &t_name);
+        bool t_made = true;
+        if (t_has)
+        {
+            ZVAutoRelease<ZVStringRef> t_line;
+            t_made = (t_name != nullptr ? ZVStringCopy(t_name, t_line.Out()) : ZVU_format_color(t_color, t_line.Out())) &&
+                     ZVStringAppend(t_text, t_line);
+        }
+        if (t_made && i < 7)
+            t_made = ZVStringAppendChar(t_text, '\n');
+        if (!t_made)
+            return OutOfMemory(x_context);
+    }
+    if (!ZVStringCopy(t_text, r_text))
+        OutOfMemory(x_context);
+}
+
+static void SetColors(ZVExecContext &x_context, void *p_target, ZVStringRef p_text)
+{
+    ZVObject *t_object = Self(p_target);
+    ZVAutoRelease<ZVProperListRef> t_lines;
+    if (!ZVStringSplitByDelimiter(p_text, ZVSTR("\n"), kZVStringOptionExact, t_lines.Out()))
+        return OutOfMemory(x_context);
+    uint32_t t_count = ZVProperListGetLength(t_lines);
+    if (t_count > 8)
+        t_count = 8;
+    bool t_failed = false;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        ZVStringRef t_line = static_cast<ZVStringRef>(ZVProperListFetchElementAtIndex(t_lines, i));
+        if (ZVStringIsEmpty(t_line))
+        {
+            ZVObjectRemoveOwnColor(t_object, i);
+            continue;
+        }
+        // After a bad line the later colours no longer take effect; empty lines still remove theirs.
+        if (t_failed)
+            continue;
+        ZVInterfaceNamedColor t_color = {nullptr, {0, 0, 0}};
+        kZVInterfaceNamedColorTypeInfo.parse(x_context, t_line, &t_color);
+        if (x_context.HasError())
+        {
+            t_failed = true;
+            kZVInterfaceNamedColorTypeInfo.free(x_context, &t_color);
+            continue;
+        }
+        bool t_stored = ZVObjectSetOwnColor(t_object, i, t_color.color, t_color.name);
+        kZVInterfaceNamedColorTypeInfo.free(x_context, &t_color);
+        if (!t_stored)
+        {
+            OutOfMemory(x_context);
+            t_failed = true;
+        }
+    }
+    if (!t_failed)
+        ZVObjectRedraw(t_object);
+}
+
+template <bool kEffective> static void GetPatterns(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text)
+{
+    ZVObject *t_object = Self(p_target);
+    r_text = nullptr;
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!ZVStringCreateMutable(0, t_text.Out()))
+        return OutOfMemory(x_context);
+    for (uint32_t i = 0; i < 8; i++)
+    {
+        uint32_t t_id;
+        bool t_has = kEffective ? ZVObjectGetEffectivePattern(t_object, i, t_id)
+                                : ZVObjectGetOwnPattern(t_object, i, t_id);
+        bool t_made = true;
+        if (t_has)
+            t_made = ZVStringAppendFormat(t_text, "%u", t_id);
+        if (t_made && i < 7)
+            t_made = ZVStringAppendChar(t_text, '\n');
+        if (!t_made)
+            return OutOfMemory(x_context);
+    }
+    if (!ZVStringCopy(t_text, r_text))
+        OutOfMemory(x_context);
+}
+
+static void SetPatterns(ZVExecContext &x_context, void *p_target, ZVStringRef p_text)
+{
+    ZVObject *t_object = Self(p_target);
+    ZVAutoRelease<ZVProperListRef> t_lines;
+    if (!ZVStringSplitByDelimiter(p_text, ZVSTR("\n"), kZVStringOptionExact, t_lines.Out()))
+        return OutOfMemory(x_context);
+    uint32_t t_count = ZVProperListGetLength(t_lines);
+    if (t_count > 8)
+        t_count = 8;
+    // An empty line keeps its index; a line that is no whole number is skipped, and when the last non-empty
+    // line was one of those the set fails.
+    bool t_last_bad = false;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        ZVStringRef t_line = static_cast<ZVStringRef>(ZVProperListFetchElementAtIndex(t_lines, i));
+        if (ZVStringIsEmpty(t_line))
+            continue;
+        int32_t t_id;
+        if (!ZVU_string_to_int32(t_line, t_id) || t_id < 0)
+        {
+            t_last_bad = true;
+            continue;
+        }
+        t_last_bad = false;
+        if (!ZVObjectSetOwnPattern(t_object, i, uint32_t(t_id)))
+            return OutOfMemory(x_context);
+    }
+    if (t_last_bad)
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    ZVObjectRedraw(t_object);
+}
+
+// ---- Font attributes.
+
+// A closed stack with a live owner computes its font for the duration of a font change.
+namespace
+{
+class ZVTemporaryFont
+{
+  public:
+    explicit ZVTemporaryFont(ZVObject *p_object) : m_object(p_object)
+    {
+        if (p_object->GetType() != kZVChunkTypeStack || p_object->IsOpen() || !p_object->GetOwnerHandle().IsValid() ||
+            p_object->GetFont() != nullptr)
+            return;
+        ZVFont *t_font;
+        if (ZVObjectComputeFont(p_object, t_font) && t_font != nullptr)
+        {
+            p_object->*ZVObjectFields::font = t_font;
+            m_computed = true;
+        }
+    }
+    ~ZVTemporaryFont()
+    {
+        if (!m_computed)
+            return;
+        ZVFont *t_font = m_object->*ZVObjectFields::font;
+        m_object->*ZVObjectFields::font = nullptr;
+        ZVFontRelease(t_font);
+    }
+    ZVTemporaryFont(const ZVTemporaryFont &) = delete;
+    ZVTemporaryFont &operator=(const ZVTemporaryFont &) = delete;
+
+  private:
+    ZVObject *m_object;
+    bool m_computed = false;
+};
+} // namespace
+
+// After a font attribute changed: an open object (or a stack with a live owner) recomputes its font with
+// its stack's, and its layout when the font changed.
+static void FontChanged(ZVObject *p_object)
+{
+    bool t_live = p_object->IsOpen() ||
+                  (p_object->GetType() == kZVChunkTypeStack && p_object->GetOwnerHandle().IsValid());
+    if (!t_live)
+        return;
+    ZVObjectHandle t_stack = p_object->GetStack();
+    ZVFont *t_parent = t_stack.IsValid() && t_stack.Get() != p_object ? t_stack.Get()->GetFont() : nullptr;
+    if (ZVObjectRecomputeFonts(p_object, t_parent, false))
+    {
+        p_object->Recompute();
+        ZVObjectRedraw(p_object);
+    }
+}
+
+static void GetTextHeight(ZVExecContext &, void *p_target, uint32_t *&x_height)
+{
+    ZVObject *t_object = Self(p_target);
+    if (t_object->GetTextHeight() == 0)
+    {
+        x_height = nullptr;
+        return;
+    }
+    *x_height = ZVObjectGetEffectiveTextHeight(t_object);
+}
+
+static void GetEffectiveTextHeight(ZVExecContext &, void *p_target, uint32_t &r_height)
+{
+    r_height = ZVObjectGetEffectiveTextHeight(Self(p_target));
+}
+
+static void SetTextHeightAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_height)
+{
+    ZVObjectSetTextHeight(Self(p_target), x_context, p_height);
+}
+
+void ZVObjectSetTextHeight(ZVObject *p_object, ZVExecContext &, const uint32_t *p_height)
+{
+    p_object->*ZVObjectFields::text_height = uint16_t(p_height != nullptr ? *p_height : 0);
+    p_object->Recompute();
+    ZVObjectRedraw(p_object);
+}
+
+static void GetTextAlign(ZVExecContext &, void *p_target, int32_t *&x_align)
+{
+    *x_align = int32_t(Self(p_target)->GetFlags() & 0x600);
+}
+
+static void GetEffectiveTextAlign(ZVExecContext &, void *p_target, int32_t &r_align)
+{
+    r_align = int32_t(Self(p_target)->GetFlags() & 0x600);
+}
+
+static void SetTextAlign(ZVExecContext &, void *p_target, int32_t *p_align)
+{
+    ZVObject *t_object = Self(p_target);
+    uint32_t t_flags = t_object->GetFlags() & ~uint32_t(0x600);
+    if (p_align != nullptr)
+        t_flags |= uint32_t(*p_align) & 0x600;
+    t_object->*ZVObjectFields::flags = t_flags;
+    ZVObjectRedraw(t_object);
+}
+
+static void GetTextFont(ZVExecContext &, void *p_target, ZVStringRef &r_font)
+{
+    ZVObject *t_object = Self(p_target);
+    r_font = nullptr;
+    if ((t_object->GetFontFlags() & kZVObjectFontFlagHasFont) != 0 && t_object->GetFontAttributes() != nullptr)
+        r_font = ZVValueRetain(ZVNameGetString(t_object->GetFontAttributes()->text_font));
+}
+
+static void GetEffectiveTextFont(ZVExecContext &, void *p_target, ZVStringRef &r_font)
+{
+    ZVNameRef t_name;
+    uint16_t t_size;
+    ZVTextStyle t_style;
+    ZVObjectGetFontAttributes(Self(p_target), t_name, t_size, t_style);
+    r_font = ZVValueRetain(ZVNameGetString(t_name));
+}
+
+static void SetTextFontAccessor(ZVExecContext &x_context, void *p_target, ZVStringRef p_font)
+{
+    ZVObjectSetTextFont(Self(p_target), x_context, p_font);
+}
+
+void ZVObjectSetTextFont(ZVObject *p_object, ZVExecContext &x_context, ZVStringRef p_font)
+{
+    ZVTemporaryFont t_font(p_object);
+    ZVAutoRelease<ZVNameRef> t_name;
+    if (p_font != nullptr && !ZVStringIsEmpty(p_font))
+    {
+        // "name,script": only the font name is kept.
+        uint32_t t_comma;
+        ZVAutoRelease<ZVStringRef> t_part;
+        bool t_made = ZVStringFirstIndexOfChar(p_font, ',', 0, kZVStringOptionExact, t_comma)
+                          ? ZVStringCopySubstring(p_font, ZVRangeMake(0, t_comma), t_part.Out())
+                          : ZVStringCopy(p_font, t_part.Out());
+        if (!t_made || !ZVNameCreate(t_part, t_name.Out()))
+            return OutOfMemory(x_context);
+    }
+    if (!ZVObjectSetFontAttributesMasked(p_object, kZVObjectFontFlagHasFont, t_name, 0, 0))
+        return OutOfMemory(x_context);
+    FontChanged(p_object);
+}
+
+static void GetTextSize(ZVExecContext &, void *p_target, uint32_t *&x_size)
+{
+    ZVObject *t_object = Self(p_target);
+    if ((t_object->GetFontFlags() & kZVObjectFontFlagHasSize) == 0 || t_object->GetFontAttributes() == nullptr)
+    {
+        x_size = nullptr;
+        return;
+    }
+    *x_size = t_object->GetFontAttributes()->text_size;
+}
+
+static void GetEffectiveTextSize(ZVExecContext &, void *p_target, uint32_t &r_size)
+{
+    ZVNameRef t_name;
+    uint16_t t_size;
+    ZVTextStyle t_style;
+    ZVObjectGetFontAttributes(Self(p_target), t_name, t_size, t_style);
+    r_size = t_size;
+}
+
+static void SetTextSizeAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_size)
+{
+    ZVObjectSetTextSize(Self(p_target), x_context, p_size);
+}
+
+void ZVObjectSetTextSize(ZVObject *p_object, ZVExecContext &x_context, const uint32_t *p_size)
+{
+    ZVTemporaryFont t_font(p_object);
+    if (!ZVObjectSetFontAttributesMasked(p_object, kZVObjectFontFlagHasSize, nullptr, 0,
+                                         uint16_t(p_size != nullptr ? *p_size : 0)))
+        return OutOfMemory(x_context);
+    // The text height follows the size again.
+    p_object->*ZVObjectFields::text_height = 0;
+    FontChanged(p_object);
+}
+
+static ZVTextStyle OwnTextStyle(const ZVObject *p_object)
+{
+    if ((p_object->GetFontFlags() & kZVObjectFontFlagHasStyle) == 0 || p_object->GetFontAttributes() == nullptr)
+        return 0;
+    return p_object->GetFontAttributes()->text_style;
+}
+
+static void GetTextStyle(ZVExecContext &, void *p_target, void *r_native)
+{
+    *static_cast<ZVTextStyle *>(r_native) = OwnTextStyle(Self(p_target));
+}
+
+static void GetEffectiveTextStyle(ZVExecContext &, void *p_target, void *r_native)
+{
+    for (const ZVObject *t_object = Self(p_target); t_object != nullptr; t_object = t_object->GetOwner())
+    {
+        ZVTextStyle t_style = OwnTextStyle(t_object);
+        if (t_style != 0)
+        {
+            *static_cast<ZVTextStyle *>(r_native) = t_style;
+            return;
+        }
+    }
+    *static_cast<ZVTextStyle *>(r_native) = ZVDispatcherGetDefaultTextStyle();
+}
+
+static void SetTextStyleAccessor(ZVExecContext &x_context, void *p_target, void *p_native)
+{
+    ZVObjectSetTextStyle(Self(p_target), x_context, *static_cast<ZVTextStyle *>(p_native));
+}
+
+void ZVObjectSetTextStyle(ZVObject *p_object, ZVExecContext &x_context, ZVTextStyle p_style)
+{
+    ZVTemporaryFont t_font(p_object);
+    if (!ZVObjectSetFontAttributesMasked(p_object, kZVObjectFontFlagHasStyle, nullptr, p_style, 0))
+        return OutOfMemory(x_context);
+    FontChanged(p_object);
+}
+
+// textStyle[kind]: whether the style in effect on the object (its own, else plain) has the kind.
+static bool StyleKindOfIndex(ZVExecContext &x_context, void *p_target, uint32_t &r_kind)
+{
+    if (ZVObjectTextStyleKindFromName(IndexOf(p_target), r_kind))
+        return true;
+    x_context.Throw(kZVExecErrorBadTextStyle);
+    return false;
+}
+
+static ZVTextStyle StyleOrPlain(const ZVObject *p_object)
+{
+    ZVTextStyle t_style = OwnTextStyle(p_object);
+    return t_style != 0 ? t_style : kZVTextStylePlain;
+}
+
+static void GetTextStyleElement(ZVExecContext &x_context, void *p_target, bool &r_flag)
+{
+    uint32_t t_kind;
+    r_flag = false;
+    if (StyleKindOfIndex(x_context, p_target, t_kind))
+        r_flag = ZVObjectTextStyleHasKind(StyleOrPlain(Self(p_target)), t_kind);
+}
+
+static void SetTextStyleElement(ZVExecContext &x_context, void *p_target, bool p_flag)
+{
+    uint32_t t_kind;
+    if (!StyleKindOfIndex(x_context, p_target, t_kind))
+        return;
+    ZVObject *t_object = Self(p_target);
+    ZVObjectSetTextStyle(t_object, x_context, ZVObjectTextStyleSetKind(StyleOrPlain(t_object), t_kind, p_flag));
+}
+
+static void GetEncoding(ZVExecContext &, void *p_target, int32_t &r_encoding)
+{
+    r_encoding = (Self(p_target)->GetFontFlags() & kZVObjectFontFlagUnicodeText) != 0 ? 1 : 0;
+}

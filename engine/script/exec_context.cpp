@@ -13,6 +13,7 @@
 #include "engine/script/handler_call.h"
 #include "engine/script/handler_list.h"
 #include "engine/script/parameter.h"
+#include "engine/script/property_type.h"
 #include "engine/script/script_handler.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
@@ -25,6 +26,7 @@
 #include "foundation/number.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
+#include "foundation/system_file.h"
 
 #include <new>
 
@@ -210,6 +212,224 @@ bool ZVExecContext::LegacyThrow(uint32_t p_error)
     g_exec_errors.Add(uint16_t(p_error), m_line, m_column);
     m_status = kZVExecStatusError;
     return false;
+}
+
+// ---- Array elements.
+
+// The element under the key, borrowed; a missing one fails with the status and no line.
+static bool FetchElement(ZVExecContext &x_context, ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                         ZVValueRef &r_value)
+{
+    if (p_array != nullptr && ZVArrayFetchValue(p_array, p_case_sensitive, p_key, r_value))
+        return true;
+    x_context.SetStatus(kZVExecStatusError);
+    return false;
+}
+
+static bool HasElement(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive)
+{
+    ZVValueRef t_value;
+    return p_array != nullptr && ZVArrayFetchValue(p_array, p_case_sensitive, p_key, t_value);
+}
+
+bool ZVExecContext::CopyElementAsBoolean(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                         ZVBooleanRef &r_value)
+{
+    ZVValueRef t_value;
+    return FetchElement(*this, p_array, p_key, p_case_sensitive, t_value) && ConvertToBoolean(t_value, r_value);
+}
+
+bool ZVExecContext::CopyElementAsString(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                        ZVStringRef &r_value)
+{
+    ZVValueRef t_value;
+    return FetchElement(*this, p_array, p_key, p_case_sensitive, t_value) && ConvertToString(t_value, r_value);
+}
+
+bool ZVExecContext::CopyElementAsNumber(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                        ZVNumberRef &r_value)
+{
+    ZVValueRef t_value;
+    return FetchElement(*this, p_array, p_key, p_case_sensitive, t_value) && ConvertToNumber(t_value, r_value);
+}
+
+bool ZVExecContext::CopyElementAsInteger(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                         int32_t &r_value)
+{
+    ZVNumberRef t_number;
+    if (!CopyElementAsNumber(p_array, p_key, p_case_sensitive, t_number))
+        return false;
+    r_value = ZVNumberFetchAsInteger(t_number);
+    ZVValueRelease(t_number);
+    return true;
+}
+
+bool ZVExecContext::CopyElementAsUnsignedInteger(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                                 uint32_t &r_value)
+{
+    ZVNumberRef t_number;
+    if (!CopyElementAsNumber(p_array, p_key, p_case_sensitive, t_number))
+        return false;
+    r_value = ZVNumberFetchAsUnsignedInteger(t_number);
+    ZVValueRelease(t_number);
+    return true;
+}
+
+bool ZVExecContext::CopyElementAsReal(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive, double &r_value)
+{
+    ZVNumberRef t_number;
+    if (!CopyElementAsNumber(p_array, p_key, p_case_sensitive, t_number))
+        return false;
+    r_value = ZVNumberFetchAsReal(t_number);
+    ZVValueRelease(t_number);
+    return true;
+}
+
+bool ZVExecContext::CopyElementAsArray(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                       ZVArrayRef &r_value)
+{
+    ZVValueRef t_value;
+    return FetchElement(*this, p_array, p_key, p_case_sensitive, t_value) && ConvertToArray(t_value, r_value, false);
+}
+
+// The lines of a text as an array keyed 1 to N, each optionally resolved as a script path.
+static bool SplitLines(ZVExecContext &x_context, ZVStringRef p_text, bool p_resolve, ZVArrayRef &r_array)
+{
+    uint32_t t_count;
+    ZVStringRef *t_lines;
+    if (!ZVExecParseStringList(p_text, '\n', t_count, t_lines))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return false;
+    }
+    ZVArrayRef t_array;
+    bool t_success = ZVArrayCreateMutable(t_array);
+    for (uint32_t i = 0; t_success && i < t_count; i++)
+    {
+        ZVAutoRelease<ZVStringRef> t_resolved;
+        if (p_resolve)
+            t_success = ZVSystemResolvePath(t_lines[i], t_resolved.Out());
+        else
+            t_resolved.Reset(ZVValueRetain(t_lines[i]));
+        t_success = t_success && ZVArrayStoreValueAtIndex(t_array, int32_t(i + 1), t_resolved);
+    }
+    ZVExecStringListFree(t_lines, t_count);
+    if (t_success)
+        t_success = ZVArrayCopyAndRelease(t_array, r_array);
+    if (!t_success)
+    {
+        ZVValueRelease(t_array);
+        x_context.SetStatus(kZVExecStatusError);
+    }
+    return t_success;
+}
+
+bool ZVExecContext::CopyElementAsLineList(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                          ZVArrayRef &r_value)
+{
+    ZVAutoRelease<ZVStringRef> t_text;
+    return CopyElementAsString(p_array, p_key, p_case_sensitive, t_text.Out()) &&
+           SplitLines(*this, t_text, false, r_value);
+}
+
+bool ZVExecContext::CopyElementAsFilePath(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                          ZVStringRef &r_value)
+{
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!CopyElementAsString(p_array, p_key, p_case_sensitive, t_text.Out()))
+        return false;
+    if (!ZVSystemResolvePath(t_text, r_value))
+    {
+        m_status = kZVExecStatusError;
+        return false;
+    }
+    return true;
+}
+
+bool ZVExecContext::CopyElementAsFilePathList(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                              ZVArrayRef &r_value)
+{
+    ZVAutoRelease<ZVStringRef> t_text;
+    return CopyElementAsString(p_array, p_key, p_case_sensitive, t_text.Out()) &&
+           SplitLines(*this, t_text, true, r_value);
+}
+
+bool ZVExecContext::CopyElementAsEnum(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                      const ZVExecEnumTypeInfo *p_info, int32_t &r_value)
+{
+    ZVValueRef t_value;
+    if (!FetchElement(*this, p_array, p_key, p_case_sensitive, t_value))
+        return false;
+    ZVExecValue t_slot = ZVExecValueMakeValueRef(t_value);
+    bool t_success = ZVExecParseEnum(*this, p_info, t_slot, r_value);
+    ZVExecValueRelease(t_slot);
+    return t_success;
+}
+
+bool ZVExecContext::CopyOptElementAsBoolean(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                            ZVBooleanRef &r_value)
+{
+    if (!HasElement(p_array, p_key, p_case_sensitive))
+    {
+        r_value = ZVValueRetain(kZVFalse);
+        return true;
+    }
+    return CopyElementAsBoolean(p_array, p_key, p_case_sensitive, r_value);
+}
+
+bool ZVExecContext::CopyOptElementAsString(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                           ZVStringRef &r_value)
+{
+    if (!HasElement(p_array, p_key, p_case_sensitive))
+    {
+        r_value = ZVValueRetain(kZVEmptyString);
+        return true;
+    }
+    return CopyElementAsString(p_array, p_key, p_case_sensitive, r_value);
+}
+
+bool ZVExecContext::CopyOptElementAsLineList(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                             ZVArrayRef &r_value)
+{
+    if (!HasElement(p_array, p_key, p_case_sensitive))
+    {
+        r_value = ZVValueRetain(kZVEmptyArray);
+        return true;
+    }
+    return CopyElementAsLineList(p_array, p_key, p_case_sensitive, r_value);
+}
+
+bool ZVExecContext::CopyOptElementAsFilePath(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                             ZVStringRef &r_value)
+{
+    if (!HasElement(p_array, p_key, p_case_sensitive))
+    {
+        r_value = ZVValueRetain(kZVEmptyString);
+        return true;
+    }
+    return CopyElementAsFilePath(p_array, p_key, p_case_sensitive, r_value);
+}
+
+bool ZVExecContext::CopyOptElementAsFilePathList(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                                 ZVArrayRef &r_value)
+{
+    if (!HasElement(p_array, p_key, p_case_sensitive))
+    {
+        r_value = ZVValueRetain(kZVEmptyArray);
+        return true;
+    }
+    return CopyElementAsFilePathList(p_array, p_key, p_case_sensitive, r_value);
+}
+
+bool ZVExecContext::CopyOptElementAsArray(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                          ZVArrayRef &r_value)
+{
+    if (!HasElement(p_array, p_key, p_case_sensitive))
+    {
+        r_value = ZVValueRetain(kZVEmptyArray);
+        return true;
+    }
+    return CopyElementAsArray(p_array, p_key, p_case_sensitive, r_value);
 }
 
 // ---- Typed evaluation.
@@ -1064,4 +1284,18 @@ ZVNameRef ZVScriptHandlerGetName(ZVScriptHandler *p_handler)
 __attribute__((weak)) bool ZVDebugBreakOnError(ZVExecContext &, uint16_t, uint16_t, uint32_t)
 {
     return false;
+}
+
+// Script paths use "/" on this host: an empty path is the current folder, an absolute one stays, any
+// other is joined to the current folder.
+__attribute__((weak)) bool ZVSystemResolvePath(ZVStringRef p_path, ZVStringRef &r_path)
+{
+    if (ZVU_path_is_absolute(p_path))
+        return ZVStringCopy(p_path, r_path);
+    ZVAutoRelease<ZVStringRef> t_folder;
+    if (!ZVSFileGetCurrentDirectory(t_folder.Out()))
+        return false;
+    if (ZVStringIsEmpty(p_path))
+        return ZVStringCopy(t_folder, r_path);
+    return ZVU_path_join(t_folder, p_path, r_path);
 }

@@ -390,8 +390,11 @@ extern int32_t g_exec_try_depth;
 // The running handler's name (borrowed); the empty name for none.
 ZVNameRef ZVScriptHandlerGetName(ZVScriptHandler *p_handler);
 
-// ---- What the context needs of the debugger, which is not built yet. It has a neutral default that
-// gives way to the owner's definition.
+// ---- What the context needs of the debugger and the platform layer, not built yet. Each has a plain
+// default that gives way to the owner's definition.
 
 // The error hook: true when the failed step should be tried again.
 bool ZVDebugBreakOnError(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column, uint32_t p_error);
+
+// The platform's resolution of a script path to an absolute one; false on failure, with no error recorded.
+bool ZVSystemResolvePath(ZVStringRef p_path, ZVStringRef &r_path);

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/legacy_helpers.h"

@@ -430,7 +430,7 @@ TEST_F(ExecContextTest, DoRunsNothingWhenALineIsNoCommand)
     EXPECT_TRUE(g_exec_errors.IsEmpty());
 
     ZVAutoRelease<ZVStringRef> t_text;
-    ASSERT_TRUE(ZVStringCreateWithCString("put 1 into x\nthen", t_text.Out()));
+    ASSERT_TRUE(ZVStringCreateWithCString("zvUnknownHandler\nthen", t_text.Out()));
     ZVExecContext::DoScript(m_context, t_text, 20, 3);
     EXPECT_EQ(m_context.GetStatus(), kZVExecStatusError);
     EXPECT_EQ(ErrorText(), "167,20,3,then");

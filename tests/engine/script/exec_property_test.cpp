@@ -7,6 +7,7 @@
 
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
+#include "foundation/array.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -44,7 +45,6 @@ struct Target
     bool has_optional = true;
     int32_t optional = 5;
     bool mixed = false;
-    bool flag = false;
     uint32_t set = 0;
     int32_t enumeration = 0;
     ZVRectangle32 rectangle = {0, 0, 0, 0};
@@ -53,7 +53,6 @@ struct Target
     std::vector<std::string> strings;
     std::vector<ZVPoint> points;
     ZVArrayRef array = nullptr;
-    int custom_frees = 0;
     int32_t custom = 0;
     int setter_calls = 0;
 };
@@ -98,15 +97,6 @@ void SetOptional(ZVExecContext &, void *p_target, int32_t *p_value)
     Of(p_target).has_optional = p_value != nullptr;
     if (p_value != nullptr)
         Of(p_target).optional = *p_value;
-    Of(p_target).setter_calls++;
-}
-void GetFlag(ZVExecContext &, void *p_target, bool &r_value)
-{
-    r_value = Of(p_target).flag;
-}
-void SetFlag(ZVExecContext &, void *p_target, bool p_value)
-{
-    Of(p_target).flag = p_value;
     Of(p_target).setter_calls++;
 }
 void GetSet(ZVExecContext &, void *p_target, uint32_t &r_value)

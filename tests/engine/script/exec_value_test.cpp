@@ -164,7 +164,9 @@ TEST_F(ExecValueTest, OnlyTrueAndFalseInAnyCaseAreBooleans)
         bool t_flag = !t_case.value;
         EXPECT_EQ(ConvertText(t_case.text, kZVExecValueTypeBool, t_flag), t_case.converts);
         if (t_case.converts)
+        {
             EXPECT_EQ(t_flag, t_case.value);
+        }
         EXPECT_EQ(m_context.GetStatus(), t_case.converts ? kZVExecStatusNormal : kZVExecStatusError);
     }
 
