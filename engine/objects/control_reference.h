@@ -34,8 +34,8 @@ class ZVControlRef : public ZVListNode
     ZVObject *GetCard() const { return m_card.Get(); }
     void ClearCache() { m_control.Release(); }
 
-    // The cached control's handle; with none cached, the card's stack is asked for a control of the id
-    // and its answer (possibly none) is cached.
+    // The cached control's handle; with none cached (or the cached one dead), the card's stack is asked
+    // for a control of the id and its answer (possibly none) is cached.
     ZVObjectHandle GetControlHandle();
     // The control while it exists, else null.
     ZVObject *GetControl();

@@ -17,6 +17,7 @@
 #include "foundation/array.h"
 #include "foundation/memory.h"
 #include "foundation/number.h"
+#include "foundation/proper_list.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
@@ -1122,3 +1123,1287 @@ static void GetEncoding(ZVExecContext &, void *p_target, int32_t &r_encoding)
 {
     r_encoding = (Self(p_target)->GetFontFlags() & kZVObjectFontFlagUnicodeText) != 0 ? 1 : 0;
 }
+
+// ---- Appearance flags.
+
+template <uint32_t kFlag> static void GetFlagAccessor(ZVExecContext &, void *p_target, bool &r_flag)
+{
+    r_flag = Self(p_target)->GetFlag(kFlag);
+}
+
+// Sets the flag and redraws the object when it changed.
+static void ChangeFlagAndRedraw(ZVObject *p_object, uint32_t p_flag, bool p_on)
+{
+    if (p_object->ChangeFlag(p_flag, p_on))
+        ZVObjectRedraw(p_object);
+}
+
+static void SetLockLocation(ZVExecContext &, void *p_target, bool p_flag)
+{
+    ChangeFlagAndRedraw(Self(p_target), kZVObjectFlagLockLocation, p_flag);
+}
+
+void ZVObjectSetShowBorder(ZVObject *p_object, ZVExecContext &, bool p_flag)
+{
+    ChangeFlagAndRedraw(p_object, kZVObjectFlagShowBorder, p_flag);
+}
+
+void ZVObjectSetOpaque(ZVObject *p_object, ZVExecContext &, bool p_flag)
+{
+    ChangeFlagAndRedraw(p_object, kZVObjectFlagOpaque, p_flag);
+}
+
+void ZVObjectSetThreeD(ZVObject *p_object, ZVExecContext &, bool p_flag)
+{
+    ChangeFlagAndRedraw(p_object, kZVObjectFlagThreeD, p_flag);
+}
+
+static void GetShowFocusBorder(ZVExecContext &, void *p_target, bool &r_flag)
+{
+    r_flag = !Self(p_target)->GetExtraFlag(kZVObjectExtraFlagNoFocusBorder);
+}
+
+void ZVObjectSetShowFocusBorder(ZVObject *p_object, ZVExecContext &, bool p_flag)
+{
+    // The focus border lies outside the rectangle: the area grown by it is redrawn.
+    int32_t t_border = p_object->GetFocusBorderWidth();
+    if (p_object->ChangeExtraFlag(kZVObjectExtraFlagNoFocusBorder, !p_flag))
+        ZVObjectRedrawGrown(p_object, t_border > 0 ? t_border : int32_t(g_engine.focus_border_width));
+}
+
+static void GetBorderWidth(ZVExecContext &, void *p_target, uint32_t &r_width)
+{
+    r_width = Self(p_target)->GetBorderWidth();
+}
+
+void ZVObjectSetBorderWidth(ZVObject *p_object, ZVExecContext &, uint32_t p_width)
+{
+    p_object->*ZVObjectFields::border_width = uint8_t(p_width);
+    ZVObjectRedraw(p_object);
+}
+
+static void GetShadow(ZVExecContext &, void *p_target, void *r_native)
+{
+    *static_cast<ZVInterfaceShadow *>(r_native) =
+        ZVInterfaceShadow{true, int16_t(Self(p_target)->GetFlag(kZVObjectFlagShadow) ? 1 : 0)};
+}
+
+void ZVObjectSetShadow(ZVObject *p_object, ZVExecContext &, const ZVInterfaceShadow &p_shadow)
+{
+    if (p_shadow.is_boolean)
+    {
+        ChangeFlagAndRedraw(p_object, kZVObjectFlagShadow, p_shadow.value != 0);
+        return;
+    }
+    // A number is the offset of a shadow that is shown.
+    p_object->SetFlag(kZVObjectFlagShadow, true);
+    p_object->*ZVObjectFields::shadow_offset = int8_t(uint8_t(p_shadow.value));
+    ZVObjectRedraw(p_object);
+}
+
+static void GetShadowOffset(ZVExecContext &, void *p_target, int32_t &r_offset)
+{
+    r_offset = Self(p_target)->GetShadowOffset();
+}
+
+static void SetShadowOffset(ZVExecContext &, void *p_target, int32_t p_offset)
+{
+    ZVObject *t_object = Self(p_target);
+    t_object->*ZVObjectFields::shadow_offset = int8_t(uint8_t(p_offset));
+    ZVObjectRedraw(t_object);
+}
+
+template <bool kEffective> static void GetVisible(ZVExecContext &, void *p_target, bool &r_flag)
+{
+    r_flag = Self(p_target)->IsVisible(kEffective);
+}
+
+template <bool kEffective> static void GetInvisible(ZVExecContext &, void *p_target, bool &r_flag)
+{
+    r_flag = !Self(p_target)->IsVisible(kEffective);
+}
+
+void ZVObjectSetVisible(ZVObject *p_object, ZVExecContext &, bool p_flag)
+{
+    bool t_control = p_object->IsOpen() && p_object->GetType() >= kZVChunkTypeGroup;
+    ZVRectangle t_before = p_object->GetRectangle(true);
+    if (!p_object->ChangeFlag(kZVObjectFlagVisible, p_flag))
+        return;
+    p_object->SignalPropertyChanged(kZVPropertyIdVisible);
+    p_object->VisibilityChanged(p_flag);
+    if (t_control)
+        ZVRedrawInvalidateStackRect(p_object, t_before);
+    ZVObjectRefreshMouseState(p_object);
+}
+
+void ZVObjectSetInvisible(ZVObject *p_object, ZVExecContext &x_context, bool p_flag)
+{
+    ZVObjectSetVisible(p_object, x_context, !p_flag);
+}
+
+static void GetEnabled(ZVExecContext &, void *p_target, bool &r_flag)
+{
+    r_flag = !Self(p_target)->GetFlag(kZVObjectFlagDisabled);
+}
+
+void ZVObjectSetEnabled(ZVObject *p_object, ZVExecContext &x_context, bool p_flag)
+{
+    ZVObjectSetDisabled(p_object, x_context, !p_flag);
+}
+
+void ZVObjectSetDisabled(ZVObject *p_object, ZVExecContext &, bool p_flag)
+{
+    if (!p_object->ChangeFlag(kZVObjectFlagDisabled, p_flag))
+        return;
+    // A disabled object cannot keep the keyboard focus.
+    if (p_flag && p_object->GetState(kZVObjectStateKeyFocused))
+    {
+        ZVObject *t_card = CardOfPart(p_object, 0);
+        if (t_card != nullptr)
+            ZVCardKeyUnfocus(t_card);
+    }
+    ZVObjectRedraw(p_object);
+}
+
+static void GetSelected(ZVExecContext &, void *p_target, bool &r_flag)
+{
+    r_flag = Self(p_target)->GetState(kZVObjectStateSelected);
+}
+
+static void SetSelected(ZVExecContext &, void *p_target, bool p_flag)
+{
+    ZVObject *t_object = Self(p_target);
+    if (t_object->GetState(kZVObjectStateSelected) == p_flag)
+        return;
+    if (p_flag)
+        ZVSelectedListAdd(t_object, true);
+    else
+        ZVSelectedListRemove(t_object, true);
+}
+
+static void SetTraversalOn(ZVExecContext &, void *p_target, bool p_flag)
+{
+    ZVObject *t_object = Self(p_target);
+    if (!t_object->ChangeFlag(kZVObjectFlagTraversalOn, p_flag))
+        return;
+    if (!p_flag && t_object->GetState(kZVObjectStateKeyFocused))
+        t_object->SetState(kZVObjectStateKeyFocused, false);
+    ZVObjectRedraw(t_object);
+}
+
+static void GetInk(ZVExecContext &, void *p_target, int32_t &r_ink)
+{
+    r_ink = Self(p_target)->GetInk();
+}
+
+void ZVObjectSetInk(ZVObject *p_object, ZVExecContext &, int32_t p_ink)
+{
+    uint8_t t_ink = uint8_t(p_ink);
+    if (p_object->GetInk() == t_ink)
+        return;
+    p_object->*ZVObjectFields::ink = t_ink;
+    ZVObjectRedraw(p_object);
+}
+
+template <bool kEffective> static void GetCantSelect(ZVExecContext &, void *p_target, bool &r_flag)
+{
+    r_flag = !Self(p_target)->IsSelectable(kEffective);
+}
+
+void ZVObjectSetCantSelect(ZVObject *p_object, ZVExecContext &, bool p_flag)
+{
+    p_object->SetExtraFlag(kZVObjectExtraFlagCantSelect, p_flag);
+    ZVObjectRedraw(p_object);
+}
+
+static void GetBlendLevel(ZVExecContext &, void *p_target, uint32_t &r_level)
+{
+    r_level = 100u - Self(p_target)->GetOpacity();
+}
+
+void ZVObjectSetBlendLevel(ZVObject *p_object, ZVExecContext &, uint32_t p_level)
+{
+    uint8_t t_opacity = p_level > 100 ? 0 : uint8_t(100 - p_level);
+    if (p_object->GetOpacity() == t_opacity)
+        return;
+    p_object->*ZVObjectFields::opacity = t_opacity;
+    ZVObjectRedraw(p_object);
+}
+
+// The flag setters that subclasses refine, as row setters.
+#define ZV_BOOL_SETTER(name, body)                                                                                \
+    static void name(ZVExecContext &x_context, void *p_target, bool p_flag)                                     \
+    {                                                                                                            \
+        body(Self(p_target), x_context, p_flag);                                                                 \
+    }
+ZV_BOOL_SETTER(SetShowBorderAccessor, ZVObjectSetShowBorder)
+ZV_BOOL_SETTER(SetShowFocusBorderAccessor, ZVObjectSetShowFocusBorder)
+ZV_BOOL_SETTER(SetOpaqueAccessor, ZVObjectSetOpaque)
+ZV_BOOL_SETTER(SetThreeDAccessor, ZVObjectSetThreeD)
+ZV_BOOL_SETTER(SetVisibleAccessor, ZVObjectSetVisible)
+ZV_BOOL_SETTER(SetInvisibleAccessor, ZVObjectSetInvisible)
+ZV_BOOL_SETTER(SetEnabledAccessor, ZVObjectSetEnabled)
+ZV_BOOL_SETTER(SetDisabledAccessor, ZVObjectSetDisabled)
+ZV_BOOL_SETTER(SetCantSelectAccessor, ZVObjectSetCantSelect)
+#undef ZV_BOOL_SETTER
+
+static void SetBorderWidthAccessor(ZVExecContext &x_context, void *p_target, uint32_t p_width)
+{
+    ZVObjectSetBorderWidth(Self(p_target), x_context, p_width);
+}
+
+static void SetShadowAccessor(ZVExecContext &x_context, void *p_target, void *p_native)
+{
+    ZVObjectSetShadow(Self(p_target), x_context, *static_cast<ZVInterfaceShadow *>(p_native));
+}
+
+static void SetInkAccessor(ZVExecContext &x_context, void *p_target, int32_t p_ink)
+{
+    ZVObjectSetInk(Self(p_target), x_context, p_ink);
+}
+
+static void SetBlendLevelAccessor(ZVExecContext &x_context, void *p_target, uint32_t p_level)
+{
+    ZVObjectSetBlendLevel(Self(p_target), x_context, p_level);
+}
+
+// ---- Owner.
+
+template <uint32_t kForm> static void GetOwnerForm(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text)
+{
+    ZVObject *t_object = Self(p_target);
+    r_text = nullptr;
+    ZVObject *t_owner = t_object->GetOwner();
+    if (t_owner == nullptr)
+        return;
+    bool t_made = kForm == kZVObjectNameFormLongName
+                      ? t_owner->Names(kForm, CardOfPart(t_object, PartOf(p_target)), r_text)
+                      : t_owner->GetNames(kForm, r_text);
+    GiveNames(x_context, t_made, r_text);
+}
+
+// ---- Geometry.
+
+template <uint32_t kProperty, bool kEffective>
+static void GetGeometryInteger(ZVExecContext &, void *p_target, int32_t &r_value)
+{
+    ZVObjectGetGeometryInteger(Self(p_target), kProperty, kEffective, r_value);
+}
+
+template <uint32_t kProperty, bool kEffective>
+static void SetGeometryInteger(ZVExecContext &, void *p_target, int32_t p_value)
+{
+    ZVObjectSetGeometryInteger(Self(p_target), kProperty, kEffective, p_value);
+}
+
+template <bool kEffective> static void GetWidth(ZVExecContext &, void *p_target, uint32_t &r_width)
+{
+    r_width = Self(p_target)->GetRectangle(kEffective).width;
+}
+
+template <bool kEffective> static void GetHeight(ZVExecContext &, void *p_target, uint32_t &r_height)
+{
+    r_height = Self(p_target)->GetRectangle(kEffective).height;
+}
+
+template <bool kEffective> static void SetWidthAccessor(ZVExecContext &x_context, void *p_target, uint32_t p_width)
+{
+    ZVObjectSetWidth(Self(p_target), x_context, p_width, kEffective);
+}
+
+template <bool kEffective> static void SetHeightAccessor(ZVExecContext &x_context, void *p_target, uint32_t p_height)
+{
+    ZVObjectSetHeight(Self(p_target), x_context, p_height, kEffective);
+}
+
+void ZVObjectSetWidth(ZVObject *p_object, ZVExecContext &, uint32_t p_width, bool p_effective)
+{
+    ZVObjectSetGeometryInteger(p_object, kZVPropertyIdWidth, p_effective, int32_t(p_width));
+}
+
+void ZVObjectSetHeight(ZVObject *p_object, ZVExecContext &, uint32_t p_height, bool p_effective)
+{
+    ZVObjectSetGeometryInteger(p_object, kZVPropertyIdHeight, p_effective, int32_t(p_height));
+}
+
+template <uint32_t kProperty, bool kEffective>
+static void GetGeometryPoint(ZVExecContext &, void *p_target, ZVPoint &r_point)
+{
+    ZVObjectGetGeometryPoint(Self(p_target), kProperty, kEffective, r_point);
+}
+
+template <uint32_t kProperty, bool kEffective>
+static void SetGeometryPoint(ZVExecContext &, void *p_target, ZVPoint p_point)
+{
+    ZVObjectSetGeometryPoint(Self(p_target), kProperty, kEffective, p_point);
+}
+
+template <bool kEffective> static void GetRectangleAccessor(ZVExecContext &, void *p_target, ZVRectangle &r_rect)
+{
+    r_rect = Self(p_target)->GetRectangle(kEffective);
+}
+
+template <bool kEffective>
+static void SetRectangleAccessor(ZVExecContext &x_context, void *p_target, ZVRectangle p_rect)
+{
+    ZVObjectSetRectangleProp(Self(p_target), x_context, p_rect, kEffective);
+}
+
+void ZVObjectSetRectangleProp(ZVObject *p_object, ZVExecContext &, const ZVRectangle &p_rect, bool p_effective)
+{
+    ZVObjectSetGeometry(p_object, p_rect, p_effective);
+}
+
+// ---- Custom property sets.
+
+static void GetCustomPropertySet(ZVExecContext &, void *p_target, ZVStringRef &r_name)
+{
+    r_name = ZVValueRetain(ZVNameGetString(ZVObjectGetCurrentPropertySetName(Self(p_target))));
+}
+
+static void SetCustomPropertySet(ZVExecContext &x_context, void *p_target, ZVStringRef p_name)
+{
+    ZVAutoRelease<ZVNameRef> t_name;
+    if (!ZVNameCreate(p_name, t_name.Out()) || !ZVObjectSetCurrentPropertySet(Self(p_target), t_name))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+static void GetCustomPropertySets(ZVExecContext &x_context, void *p_target, uint32_t &r_count,
+                                  ZVStringRef *&r_names)
+{
+    r_count = 0;
+    r_names = nullptr;
+    ZVAutoRelease<ZVStringRef> t_lines;
+    if (!ZVObjectGetPropertySetNames(Self(p_target), t_lines.Out()) ||
+        !ZVExecParseStringList(t_lines, '\n', r_count, r_names))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+static void SetCustomPropertySets(ZVExecContext &x_context, void *p_target, uint32_t p_count, ZVStringRef *p_names)
+{
+    ZVAutoRelease<ZVStringRef> t_lines;
+    if (!ZVExecFormatStringList(p_names, p_count, '\n', t_lines.Out()) ||
+        !ZVObjectSetPropertySetNames(Self(p_target), t_lines))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+// The set that the index names, or the current one for the plain rows.
+static bool FindSetOf(void *p_target, bool p_create, ZVCustomPropertySet *&r_set)
+{
+    ZVNameRef t_index = IndexOf(p_target);
+    ZVObject *t_object = Self(p_target);
+    ZVNameRef t_name = t_index != nullptr ? t_index : kZVEmptyName;
+    bool t_current = t_index == nullptr;
+    return p_create ? ZVObjectEnsureCustomPropertySet(t_object, t_name, t_current, r_set)
+                    : ZVObjectFindCustomPropertySet(t_object, t_name, t_current, r_set);
+}
+
+static void GetCustomKeys(ZVExecContext &x_context, void *p_target, ZVStringRef &r_keys)
+{
+    ZVCustomPropertySet *t_set;
+    if (!FindSetOf(p_target, false, t_set))
+    {
+        r_keys = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    if (!ZVCustomPropertySetGetKeys(t_set, r_keys))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+static void SetCustomKeys(ZVExecContext &x_context, void *p_target, ZVStringRef p_keys)
+{
+    ZVCustomPropertySet *t_set;
+    if (ZVStringIsEmpty(p_keys))
+    {
+        if (FindSetOf(p_target, false, t_set))
+            ZVCustomPropertySetClear(t_set);
+        return;
+    }
+    if (!FindSetOf(p_target, true, t_set) || !ZVCustomPropertySetSetKeys(t_set, p_keys))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+static void GetCustomProperties(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
+{
+    ZVCustomPropertySet *t_set;
+    ZVArrayRef t_array = nullptr;
+    if (!FindSetOf(p_target, false, t_set))
+    {
+        r_value = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    if (!ZVCustomPropertySetCopyArray(t_set, t_array))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    r_value = t_array;
+}
+
+static void SetCustomProperties(ZVExecContext &x_context, void *p_target, ZVValueRef p_value)
+{
+    ZVCustomPropertySet *t_set;
+    if (ZVValueGetTypeCode(p_value) != kZVValueTypeCodeArray)
+    {
+        // Anything but an array empties the set.
+        if (FindSetOf(p_target, false, t_set))
+            ZVCustomPropertySetClear(t_set);
+        return;
+    }
+    if (!FindSetOf(p_target, true, t_set) || !ZVCustomPropertySetSetArray(t_set, static_cast<ZVArrayRef>(p_value)))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+// ---- Theme.
+
+static void GetTheme(ZVExecContext &, void *p_target, int32_t &r_theme)
+{
+    r_theme = int32_t(Self(p_target)->GetTheme());
+}
+
+static void GetEffectiveTheme(ZVExecContext &, void *p_target, int32_t &r_theme)
+{
+    r_theme = int32_t(ZVObjectGetEffectiveTheme(Self(p_target)));
+}
+
+static void SetThemeAccessor(ZVExecContext &x_context, void *p_target, int32_t p_theme)
+{
+    ZVObjectSetTheme(Self(p_target), x_context, p_theme);
+}
+
+// A new theme or theme class can change the font the theme gives.
+static void ThemeChanged(ZVObject *p_object)
+{
+    ZVObjectHandle t_stack = p_object->GetStack();
+    ZVFont *t_parent = t_stack.IsValid() && t_stack.Get() != p_object ? t_stack.Get()->GetFont() : nullptr;
+    if (ZVObjectRecomputeFonts(p_object, t_parent, false))
+        p_object->Recompute();
+    ZVObjectRedraw(p_object);
+}
+
+void ZVObjectSetTheme(ZVObject *p_object, ZVExecContext &, int32_t p_theme)
+{
+    p_object->*ZVObjectFields::theme = uint32_t(p_theme);
+    ThemeChanged(p_object);
+}
+
+static void GetThemeClass(ZVExecContext &, void *p_target, int32_t &r_class)
+{
+    r_class = int32_t(Self(p_target)->GetThemeClass());
+}
+
+static void GetEffectiveThemeClass(ZVExecContext &, void *p_target, int32_t &r_class)
+{
+    r_class = int32_t(ZVObjectGetThemeControlType(Self(p_target)));
+}
+
+static void SetThemeClass(ZVExecContext &, void *p_target, int32_t p_class)
+{
+    ZVObject *t_object = Self(p_target);
+    t_object->*ZVObjectFields::theme_class = uint32_t(p_class);
+    ThemeChanged(t_object);
+}
+
+// ---- Script inspection.
+
+static void GetScriptStatus(ZVExecContext &, void *p_target, int32_t &r_status)
+{
+    ZVObject *t_object = Self(p_target);
+    if ((t_object->GetHandlerFlags() & kZVHandlerFlagParseFailed) != 0)
+        r_status = 3;
+    else if (t_object->GetHandlerList() == nullptr &&
+             (t_object->GetFlag(kZVObjectFlagScript) || !ZVStringIsEmpty(t_object->GetScript())))
+        r_status = 1;
+    else
+        r_status = 0;
+}
+
+// The objects of the message path of an object, in path order: front scripts, the object and its owners,
+// back scripts. The callback answers false to stop.
+template <typename F> static bool WalkMessagePath(ZVObject *p_object, F p_visit)
+{
+    ZVScriptRingNode *t_front = ZVU_script_ring_head(kZVScriptRingFront);
+    for (ZVScriptRingNode *t_node = t_front; t_node != nullptr;)
+    {
+        if (!t_node->IsRemoved() && !p_visit(t_node->GetObject()))
+            return false;
+        t_node = t_node->NextNode();
+        if (t_node == t_front)
+            break;
+    }
+    for (ZVObject *t_object = p_object; t_object != nullptr; t_object = t_object->GetOwner())
+        if (!p_visit(t_object))
+            return false;
+    ZVScriptRingNode *t_back = ZVU_script_ring_head(kZVScriptRingBack);
+    for (ZVScriptRingNode *t_node = t_back; t_node != nullptr;)
+    {
+        if (!t_node->IsRemoved() && !p_visit(t_node->GetObject()))
+            return false;
+        t_node = t_node->NextNode();
+        if (t_node == t_back)
+            break;
+    }
+    return true;
+}
+
+static bool StackAllowsScripts(ZVObject *p_object)
+{
+    ZVObjectHandle t_stack = p_object->GetStack();
+    return !t_stack.IsValid() || ZVStackIsUnlocked(t_stack.Get());
+}
+
+static void GiveLines(ZVExecContext &x_context, ZVStringRef p_text, uint32_t &r_count, ZVStringRef *&r_lines)
+{
+    if (!ZVExecParseStringList(p_text, '\n', r_count, r_lines))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+static void GetAvailableHandlers(ZVExecContext &x_context, void *p_target, uint32_t &r_count, ZVStringRef *&r_lines)
+{
+    r_count = 0;
+    r_lines = nullptr;
+    ZVObject *t_object = Self(p_target);
+    t_object->ParseScript(false, false);
+    ZVAutoRelease<ZVStringRef> t_listing;
+    if (!ZVScriptHandlerListGetListing(t_object, t_listing.Out()))
+        return x_context.SetStatus(kZVExecStatusError);
+    GiveLines(x_context, t_listing, r_count, r_lines);
+}
+
+static void GetEffectiveAvailableHandlers(ZVExecContext &x_context, void *p_target, uint32_t &r_count,
+                                          ZVStringRef *&r_lines)
+{
+    r_count = 0;
+    r_lines = nullptr;
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!ZVStringCreateMutable(0, t_text.Out()))
+        return x_context.SetStatus(kZVExecStatusError);
+    bool t_ok = WalkMessagePath(Self(p_target), [&](ZVObject *p_object) {
+        if (!StackAllowsScripts(p_object))
+            return true;
+        p_object->ParseScript(false, false);
+        ZVAutoRelease<ZVStringRef> t_listing;
+        if (!ZVScriptHandlerListGetListing(p_object, t_listing.Out()))
+            return false;
+        if (ZVStringIsEmpty(t_listing))
+            return true;
+        return (ZVStringIsEmpty(t_text) || ZVStringAppendChar(t_text, '\n')) && ZVStringAppend(t_text, t_listing);
+    });
+    if (!t_ok)
+        return x_context.SetStatus(kZVExecStatusError);
+    GiveLines(x_context, t_text, r_count, r_lines);
+}
+
+// The key's first character picks the handler kind; what follows the first "," names the handler.
+static void GetAvailableVariablesElement(ZVExecContext &x_context, void *p_target, ZVStringRef &r_names)
+{
+    ZVStringRef t_key = ZVNameGetString(IndexOf(p_target));
+    ZVObject *t_object = Self(p_target);
+    uint32_t t_comma;
+    if (!ZVStringFirstIndexOfChar(t_key, ',', 0, kZVStringOptionExact, t_comma) ||
+        t_object->GetHandlerList() == nullptr)
+    {
+        r_names = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    uint32_t t_kind;
+    switch (ZVStringGetCharAtIndex(t_key, 0))
+    {
+    case 'A': t_kind = 6; break;
+    case 'B': t_kind = 5; break;
+    case 'F': t_kind = 2; break;
+    case 'G': t_kind = 3; break;
+    case 'S': t_kind = 4; break;
+    default: t_kind = 1; break;
+    }
+    ZVAutoRelease<ZVStringRef> t_handler;
+    if (!ZVStringCopySubstring(t_key, ZVRangeMake(t_comma + 1, UINT32_MAX), t_handler.Out()) ||
+        !ZVScriptHandlerListGetVariables(t_object, t_kind, t_handler, r_names))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+static void GetAvailableVariables(ZVExecContext &x_context, void *p_target, ZVStringRef &r_names)
+{
+    ZVObject *t_object = Self(p_target);
+    if (t_object->GetHandlerList() == nullptr)
+    {
+        r_names = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    // Kind 0 with no handler: the script-local names and the globals of the handler list.
+    if (!ZVScriptHandlerListGetVariables(t_object, 0, nullptr, r_names))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+static void GetScriptDescription(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
+{
+    ZVObject *t_object = Self(p_target);
+    r_value = nullptr;
+    if (!CheckScriptAccess(x_context, t_object))
+        return;
+    if (!ZVEngineScriptDescribeObject(t_object, r_value))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+static void GetEffectiveScriptDescription(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
+{
+    r_value = nullptr;
+    ZVAutoRelease<ZVArrayRef> t_result;
+    if (!ZVArrayCreateMutable(t_result.Out()))
+        return x_context.SetStatus(kZVExecStatusError);
+    int32_t t_index = 0;
+    bool t_ok = WalkMessagePath(Self(p_target), [&](ZVObject *p_object) {
+        if (!StackAllowsScripts(p_object))
+            return true;
+        ZVAutoRelease<ZVArrayRef> t_entry;
+        ZVAutoRelease<ZVStringRef> t_id;
+        ZVAutoRelease<ZVValueRef> t_description;
+        if (!ZVArrayCreateMutable(t_entry.Out()) || !p_object->GetNames(kZVObjectNameFormLongId, t_id.Out()) ||
+            !ZVEngineScriptDescribeObject(p_object, t_description.Out()))
+            return false;
+        t_index += 1;
+        return ZVArrayStoreValue(t_entry, false, ZVNAME("object"), t_id.Get()) &&
+               ZVArrayStoreValue(t_entry, false, ZVNAME("description"), t_description.Get()) &&
+               ZVArrayStoreValueAtIndex(t_result, t_index, t_entry.Get());
+    });
+    if (!t_ok)
+        return x_context.SetStatus(kZVExecStatusError);
+    r_value = t_result.Take();
+}
+
+static void GetBehaviorUses(ZVExecContext &, void *p_target, ZVArrayRef &r_array)
+{
+    r_array = nullptr;
+    ZVObject *t_object = Self(p_target);
+    if ((t_object->GetObjectFlags() & kZVObjectObjectFlagParentScript) == 0 ||
+        !ZVParentScriptGetReferrers(t_object, r_array))
+        r_array = nullptr;
+}
+
+// ---- The properties array.
+
+bool ZVObjectGetPropertiesArray(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_part, bool p_effective,
+                                ZVArrayRef &r_array)
+{
+    uint32_t t_count;
+    const ZVPropertyName *t_names = ZVObjectGetPropertyNames(p_object->GetType(), t_count);
+    ZVAutoRelease<ZVArrayRef> t_array;
+    if (!ZVArrayCreateMutable(t_array.Out()))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return false;
+    }
+    ZVErrorSuppression t_quiet;
+    for (uint32_t i = t_count; i-- > 0;)
+    {
+        const ZVPropertyName &t_row = t_names[i];
+        ZVExecValue t_value = ZVExecValueMakeNone();
+        bool t_read;
+        if (t_row.id == kZVPropertyIdShortName)
+        {
+            // An unnamed object's short name is its "type id n" form: the array keeps it empty.
+            if (ZVNameIsEmpty(p_object->GetName()))
+            {
+                t_read = true;
+                t_value = ZVExecValueMakeString(kZVEmptyString);
+            }
+            else
+                t_read = ZVObjectGetProp(p_object, x_context, p_part, t_row.id, nullptr, p_effective, t_value) &&
+                         ZVExecValueConvertInPlace(x_context, t_value, kZVExecValueTypeStringRef);
+        }
+        else
+            t_read = ZVObjectGetProp(p_object, x_context, p_part, t_row.id, nullptr, p_effective, t_value) &&
+                     ZVExecValueConvertInPlace(x_context, t_value, kZVExecValueTypeValueRef);
+        // A failed read leaves the status at error: the others are still read but no longer stored.
+        if (!t_read)
+            x_context.SetStatus(kZVExecStatusError);
+        if (!x_context.HasError())
+        {
+            ZVNameRef t_key = ZVNAME(t_row.name);
+            if (!ZVArrayStoreValue(t_array, false, t_key, t_value.valueref_value))
+                x_context.SetStatus(kZVExecStatusError);
+        }
+        ZVExecValueRelease(t_value);
+    }
+    if (x_context.HasError())
+        return false;
+    r_array = t_array.Take();
+    return true;
+}
+
+// Keys set before all others, in this order: the rectangle before what depends on it, the style before
+// the style-dependent properties, and the patterns last of them.
+static const char *const kZVPropertiesPriorityKeys[] = {
+    "lockLocation",   "lockLoc",         "rectangle",     "rect",          "width",
+    "height",         "style",           "textSize",      "fileName",      "listBehavior",
+    "htmlText",       "text",            "menuHistory",   "forePattern",   "foregroundPattern",
+    "textPattern",    "thumbPattern",    "backPattern",   "backgroundPattern", "fillPat",
+    "hilitePattern",  "markerPattern",   "thirdPattern",  "borderPattern", "topPattern",
+    "bottomPattern",  "shadowPattern",   "focusPattern",  "patterns",
+};
+
+// The property id of a key that scans as a property keyword; 0 otherwise.
+static uint32_t PropertyIdOfKey(ZVNameRef p_key)
+{
+    uint32_t t_length;
+    const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(ZVNameGetString(p_key), t_length);
+    if (t_chars == nullptr || t_length == 0)
+        return 0;
+    const ZVTokenEntry *t_entry =
+        ZVTokenTableFind(kZVTokenTableFactors, reinterpret_cast<const char *>(t_chars), t_length);
+    if (t_entry == nullptr || t_entry->token_class != kZVTokenClassProperty)
+        return 0;
+    return t_entry->id;
+}
+
+static bool IsPriorityProperty(uint32_t p_id)
+{
+    for (const char *t_key : kZVPropertiesPriorityKeys)
+        if (PropertyIdOfKey(ZVNAME(t_key)) == p_id)
+            return true;
+    return false;
+}
+
+static void SetOneProperty(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_part, uint32_t p_id,
+                           ZVValueRef p_value)
+{
+    ZVExecValue t_value = ZVExecValueMakeValueRef(p_value);
+    ZVObjectSetProp(p_object, x_context, p_part, p_id, nullptr, false, t_value);
+    ZVExecValueRelease(t_value);
+    // A failing property does not stop the others.
+    x_context.SetStatus(kZVExecStatusNormal);
+}
+
+void ZVObjectSetPropertiesArray(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_part, ZVArrayRef p_array)
+{
+    ZVRedrawLockScreen();
+    {
+        ZVErrorSuppression t_quiet;
+        for (const char *t_key : kZVPropertiesPriorityKeys)
+        {
+            ZVValueRef t_value;
+            ZVNameRef t_name = ZVNAME(t_key);
+            if (ZVArrayFetchValue(p_array, false, t_name, t_value))
+                SetOneProperty(p_object, x_context, p_part, PropertyIdOfKey(t_name), t_value);
+        }
+        uint32_t t_position = 0;
+        ZVNameRef t_key;
+        ZVValueRef t_value;
+        while (ZVArrayIterate(p_array, t_position, t_key, t_value))
+        {
+            uint32_t t_id = PropertyIdOfKey(t_key);
+            // The id stays the object's own: a copied array must not give it another object's id.
+            if (t_id == 0 || t_id == kZVPropertyIdId || IsPriorityProperty(t_id))
+                continue;
+            SetOneProperty(p_object, x_context, p_part, t_id, t_value);
+        }
+    }
+    ZVRedrawUnlockScreen();
+}
+
+static void GetPropertiesAccessor(ZVExecContext &x_context, void *p_target, ZVArrayRef &r_array)
+{
+    r_array = nullptr;
+    ZVObjectGetPropertiesArray(Self(p_target), x_context, PartOf(p_target), false, r_array);
+}
+
+static void GetEffectivePropertiesAccessor(ZVExecContext &x_context, void *p_target, ZVArrayRef &r_array)
+{
+    r_array = nullptr;
+    ZVObjectGetPropertiesArray(Self(p_target), x_context, PartOf(p_target), true, r_array);
+}
+
+static void SetPropertiesAccessor(ZVExecContext &x_context, void *p_target, ZVArrayRef p_array)
+{
+    ZVObjectSetPropertiesArray(Self(p_target), x_context, PartOf(p_target), p_array);
+}
+
+// ---- Lists of children.
+
+bool ZVObjectListGetIds(ZVObject *p_first, uint32_t p_type, uint32_t *&r_ids, uint32_t &r_count)
+{
+    r_ids = nullptr;
+    r_count = 0;
+    if (p_first == nullptr)
+        return true;
+    uint32_t t_count = 0;
+    ZVObject *t_object = p_first;
+    do
+    {
+        if (p_type == 0 || t_object->GetType() == p_type)
+            t_count += 1;
+        t_object = static_cast<ZVObject *>(t_object->Next());
+    } while (t_object != p_first);
+    if (t_count == 0)
+        return true;
+    uint32_t *t_ids;
+    if (!ZVMemoryNewArray(t_count, t_ids))
+        return false;
+    uint32_t t_index = 0;
+    t_object = p_first;
+    do
+    {
+        if (p_type == 0 || t_object->GetType() == p_type)
+            t_ids[t_index++] = t_object->GetId();
+        t_object = static_cast<ZVObject *>(t_object->Next());
+    } while (t_object != p_first);
+    r_ids = t_ids;
+    r_count = t_count;
+    return true;
+}
+
+bool ZVObjectListGetNames(ZVExecContext &x_context, ZVObject *p_first, uint32_t p_type, ZVStringRef *&r_names,
+                          uint32_t &r_count)
+{
+    r_names = nullptr;
+    r_count = 0;
+    if (p_first == nullptr)
+        return true;
+    uint32_t t_count = 0;
+    ZVObject *t_object = p_first;
+    do
+    {
+        if (p_type == 0 || t_object->GetType() == p_type)
+            t_count += 1;
+        t_object = static_cast<ZVObject *>(t_object->Next());
+    } while (t_object != p_first);
+    if (t_count == 0)
+        return true;
+    ZVStringRef *t_names;
+    if (!ZVMemoryNewArray(t_count, t_names))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return false;
+    }
+    uint32_t t_index = 0;
+    t_object = p_first;
+    do
+    {
+        if (p_type == 0 || t_object->GetType() == p_type)
+        {
+            if (!t_object->GetNames(kZVObjectNameFormShortName, t_names[t_index]))
+            {
+                ZVExecStringListFree(t_names, t_index);
+                x_context.SetStatus(kZVExecStatusError);
+                return false;
+            }
+            t_index += 1;
+        }
+        t_object = static_cast<ZVObject *>(t_object->Next());
+    } while (t_object != p_first);
+    r_names = t_names;
+    r_count = t_count;
+    return true;
+}
+
+// ---- The object table: sorted by id; a property with an effective form has its plain row first.
+
+static const ZVPropertyInfo kZVObjectPropertyRows[] = {
+    {151, false, kZVPropertyTypeUInt16, nullptr,
+     ZVPropertyAccessorOf(GetBorderWidth), ZVPropertyAccessorOf(SetBorderWidthAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {152, false, kZVPropertyTypeUInt16, nullptr,
+     ZVPropertyAccessorOf(GetBorderWidth), ZVPropertyAccessorOf(SetBorderWidthAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {217, false, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormName>), ZVPropertyAccessorOf(SetNamePropAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {218, false, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormShortName>), nullptr, false, false, kZVPropertyChunkKindObject},
+    {219, false, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormAbbreviatedName>), nullptr,
+     false, false, kZVPropertyChunkKindObject},
+    {220, false, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormLongName>), nullptr, false, false, kZVPropertyChunkKindObject},
+    {221, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetId), ZVPropertyAccessorOf(SetIdAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {222, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetId), ZVPropertyAccessorOf(SetIdAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {223, false, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormAbbreviatedId>), nullptr,
+     false, false, kZVPropertyChunkKindObject},
+    {224, false, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormLongId>), nullptr, false, false, kZVPropertyChunkKindObject},
+    {225, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetAltId), ZVPropertyAccessorOf(SetAltId),
+     false, false, kZVPropertyChunkKindObject},
+    {226, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetNumber), nullptr,
+     false, false, kZVPropertyChunkKindObject},
+    {227, false, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagShowBorder>), ZVPropertyAccessorOf(SetShowBorderAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {228, false, kZVPropertyTypeInt16, nullptr,
+     ZVPropertyAccessorOf(GetGeometryInteger<228, false>), ZVPropertyAccessorOf(SetGeometryInteger<228, false>),
+     true, false, kZVPropertyChunkKindObject},
+    {228, true, kZVPropertyTypeInt16, nullptr,
+     ZVPropertyAccessorOf(GetGeometryInteger<228, true>), ZVPropertyAccessorOf(SetGeometryInteger<228, true>),
+     true, false, kZVPropertyChunkKindObject},
+    {229, false, kZVPropertyTypePoint, nullptr,
+     ZVPropertyAccessorOf(GetGeometryPoint<229, false>), ZVPropertyAccessorOf(SetGeometryPoint<229, false>),
+     true, false, kZVPropertyChunkKindObject},
+    {229, true, kZVPropertyTypePoint, nullptr,
+     ZVPropertyAccessorOf(GetGeometryPoint<229, true>), ZVPropertyAccessorOf(SetGeometryPoint<229, true>),
+     true, false, kZVPropertyChunkKindObject},
+    {230, false, kZVPropertyTypePoint, nullptr,
+     ZVPropertyAccessorOf(GetGeometryPoint<230, false>), ZVPropertyAccessorOf(SetGeometryPoint<230, false>),
+     true, false, kZVPropertyChunkKindObject},
+    {230, true, kZVPropertyTypePoint, nullptr,
+     ZVPropertyAccessorOf(GetGeometryPoint<230, true>), ZVPropertyAccessorOf(SetGeometryPoint<230, true>),
+     true, false, kZVPropertyChunkKindObject},
+    {231, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPixel<0>), ZVPropertyAccessorOf(SetPixelAccessor<0>),
+     true, false, kZVPropertyChunkKindObject},
+    {231, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<0>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {232, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPixel<1>), ZVPropertyAccessorOf(SetPixelAccessor<1>),
+     true, false, kZVPropertyChunkKindObject},
+    {232, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<1>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {233, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPixel<2>), ZVPropertyAccessorOf(SetPixelAccessor<2>),
+     true, false, kZVPropertyChunkKindObject},
+    {233, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<2>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {234, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPixel<3>), ZVPropertyAccessorOf(SetPixelAccessor<3>),
+     true, false, kZVPropertyChunkKindObject},
+    {234, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<3>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {235, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPixel<4>), ZVPropertyAccessorOf(SetPixelAccessor<4>),
+     true, false, kZVPropertyChunkKindObject},
+    {235, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<4>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {236, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPixel<5>), ZVPropertyAccessorOf(SetPixelAccessor<5>),
+     true, false, kZVPropertyChunkKindObject},
+    {236, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<5>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {237, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPixel<6>), ZVPropertyAccessorOf(SetPixelAccessor<6>),
+     true, false, kZVPropertyChunkKindObject},
+    {237, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<6>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {238, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPixel<7>), ZVPropertyAccessorOf(SetPixelAccessor<7>),
+     true, false, kZVPropertyChunkKindObject},
+    {238, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<7>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {239, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetColor<0>), ZVPropertyAccessorOf(SetColorAccessor<0>),
+     true, false, kZVPropertyChunkKindObject},
+    {239, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveColor<0>), nullptr, true, false, kZVPropertyChunkKindObject},
+    {240, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetColor<1>), ZVPropertyAccessorOf(SetColorAccessor<1>),
+     true, false, kZVPropertyChunkKindObject},
+    {240, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveColor<1>), nullptr, true, false, kZVPropertyChunkKindObject},
+    {241, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetColor<2>), ZVPropertyAccessorOf(SetColorAccessor<2>),
+     true, false, kZVPropertyChunkKindObject},
+    {241, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveColor<2>), nullptr, true, false, kZVPropertyChunkKindObject},
+    {242, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetColor<3>), ZVPropertyAccessorOf(SetColorAccessor<3>),
+     true, false, kZVPropertyChunkKindObject},
+    {242, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveColor<3>), nullptr, true, false, kZVPropertyChunkKindObject},
+    {243, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetColor<4>), ZVPropertyAccessorOf(SetColorAccessor<4>),
+     true, false, kZVPropertyChunkKindObject},
+    {243, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveColor<4>), nullptr, true, false, kZVPropertyChunkKindObject},
+    {244, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetColor<5>), ZVPropertyAccessorOf(SetColorAccessor<5>),
+     true, false, kZVPropertyChunkKindObject},
+    {244, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveColor<5>), nullptr, true, false, kZVPropertyChunkKindObject},
+    {245, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetColor<6>), ZVPropertyAccessorOf(SetColorAccessor<6>),
+     true, false, kZVPropertyChunkKindObject},
+    {245, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveColor<6>), nullptr, true, false, kZVPropertyChunkKindObject},
+    {246, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetColor<7>), ZVPropertyAccessorOf(SetColorAccessor<7>),
+     true, false, kZVPropertyChunkKindObject},
+    {246, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveColor<7>), nullptr, true, false, kZVPropertyChunkKindObject},
+    {247, false, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(GetColors<false>), ZVPropertyAccessorOf(SetColors), true, false, kZVPropertyChunkKindObject},
+    {247, true, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetColors<true>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {248, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPattern<0>), ZVPropertyAccessorOf(SetPatternAccessor<0>),
+     true, false, kZVPropertyChunkKindObject},
+    {248, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<0>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {249, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPattern<1>), ZVPropertyAccessorOf(SetPatternAccessor<1>),
+     true, false, kZVPropertyChunkKindObject},
+    {249, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<1>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {250, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPattern<2>), ZVPropertyAccessorOf(SetPatternAccessor<2>),
+     true, false, kZVPropertyChunkKindObject},
+    {250, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<2>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {251, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPattern<3>), ZVPropertyAccessorOf(SetPatternAccessor<3>),
+     true, false, kZVPropertyChunkKindObject},
+    {251, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<3>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {252, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPattern<4>), ZVPropertyAccessorOf(SetPatternAccessor<4>),
+     true, false, kZVPropertyChunkKindObject},
+    {252, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<4>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {253, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPattern<5>), ZVPropertyAccessorOf(SetPatternAccessor<5>),
+     true, false, kZVPropertyChunkKindObject},
+    {253, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<5>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {254, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPattern<6>), ZVPropertyAccessorOf(SetPatternAccessor<6>),
+     true, false, kZVPropertyChunkKindObject},
+    {254, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<6>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {255, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetPattern<7>), ZVPropertyAccessorOf(SetPatternAccessor<7>),
+     true, false, kZVPropertyChunkKindObject},
+    {255, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<7>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {256, false, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(GetPatterns<false>), ZVPropertyAccessorOf(SetPatterns),
+     true, false, kZVPropertyChunkKindObject},
+    {256, true, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetPatterns<true>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {257, false, kZVPropertyTypeUInt16, nullptr,
+     ZVPropertyAccessorOf(GetHeight<false>), ZVPropertyAccessorOf(SetHeightAccessor<false>),
+     true, false, kZVPropertyChunkKindObject},
+    {257, true, kZVPropertyTypeUInt16, nullptr,
+     ZVPropertyAccessorOf(GetHeight<true>), ZVPropertyAccessorOf(SetHeightAccessor<true>),
+     true, false, kZVPropertyChunkKindObject},
+    {258, false, kZVPropertyTypeInt16, nullptr,
+     ZVPropertyAccessorOf(GetGeometryInteger<258, false>), ZVPropertyAccessorOf(SetGeometryInteger<258, false>),
+     true, false, kZVPropertyChunkKindObject},
+    {258, true, kZVPropertyTypeInt16, nullptr,
+     ZVPropertyAccessorOf(GetGeometryInteger<258, true>), ZVPropertyAccessorOf(SetGeometryInteger<258, true>),
+     true, false, kZVPropertyChunkKindObject},
+    {259, false, kZVPropertyTypePoint, nullptr,
+     ZVPropertyAccessorOf(GetGeometryPoint<259, false>), ZVPropertyAccessorOf(SetGeometryPoint<259, false>),
+     true, false, kZVPropertyChunkKindObject},
+    {259, true, kZVPropertyTypePoint, nullptr,
+     ZVPropertyAccessorOf(GetGeometryPoint<259, true>), ZVPropertyAccessorOf(SetGeometryPoint<259, true>),
+     true, false, kZVPropertyChunkKindObject},
+    {260, false, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagLockLocation>), ZVPropertyAccessorOf(SetLockLocation),
+     false, false, kZVPropertyChunkKindObject},
+    {261, false, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagDisabled>), ZVPropertyAccessorOf(SetDisabledAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {262, false, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetEnabled), ZVPropertyAccessorOf(SetEnabledAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {263, false, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagOpaque>), ZVPropertyAccessorOf(SetOpaqueAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {264, false, kZVPropertyTypeRectangle, nullptr,
+     ZVPropertyAccessorOf(GetRectangleAccessor<false>), ZVPropertyAccessorOf(SetRectangleAccessor<false>),
+     true, false, kZVPropertyChunkKindObject},
+    {264, true, kZVPropertyTypeRectangle, nullptr,
+     ZVPropertyAccessorOf(GetRectangleAccessor<true>), ZVPropertyAccessorOf(SetRectangleAccessor<true>),
+     true, false, kZVPropertyChunkKindObject},
+    {265, false, kZVPropertyTypeInt16, nullptr,
+     ZVPropertyAccessorOf(GetGeometryInteger<265, false>), ZVPropertyAccessorOf(SetGeometryInteger<265, false>),
+     true, false, kZVPropertyChunkKindObject},
+    {265, true, kZVPropertyTypeInt16, nullptr,
+     ZVPropertyAccessorOf(GetGeometryInteger<265, true>), ZVPropertyAccessorOf(SetGeometryInteger<265, true>),
+     true, false, kZVPropertyChunkKindObject},
+    {266, false, kZVPropertyTypeCustom, &kZVInterfaceShadowTypeInfo,
+     ZVPropertyAccessorOf(GetShadow), ZVPropertyAccessorOf(SetShadowAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {267, false, kZVPropertyTypeInt16, nullptr,
+     ZVPropertyAccessorOf(GetShadowOffset), ZVPropertyAccessorOf(SetShadowOffset),
+     false, false, kZVPropertyChunkKindObject},
+    {268, false, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagThreeD>), ZVPropertyAccessorOf(SetThreeDAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {269, false, kZVPropertyTypeInt16, nullptr,
+     ZVPropertyAccessorOf(GetGeometryInteger<269, false>), ZVPropertyAccessorOf(SetGeometryInteger<269, false>),
+     true, false, kZVPropertyChunkKindObject},
+    {269, true, kZVPropertyTypeInt16, nullptr,
+     ZVPropertyAccessorOf(GetGeometryInteger<269, true>), ZVPropertyAccessorOf(SetGeometryInteger<269, true>),
+     true, false, kZVPropertyChunkKindObject},
+    {270, false, kZVPropertyTypePoint, nullptr,
+     ZVPropertyAccessorOf(GetGeometryPoint<270, false>), ZVPropertyAccessorOf(SetGeometryPoint<270, false>),
+     true, false, kZVPropertyChunkKindObject},
+    {270, true, kZVPropertyTypePoint, nullptr,
+     ZVPropertyAccessorOf(GetGeometryPoint<270, true>), ZVPropertyAccessorOf(SetGeometryPoint<270, true>),
+     true, false, kZVPropertyChunkKindObject},
+    {271, false, kZVPropertyTypePoint, nullptr,
+     ZVPropertyAccessorOf(GetGeometryPoint<271, false>), ZVPropertyAccessorOf(SetGeometryPoint<271, false>),
+     true, false, kZVPropertyChunkKindObject},
+    {271, true, kZVPropertyTypePoint, nullptr,
+     ZVPropertyAccessorOf(GetGeometryPoint<271, true>), ZVPropertyAccessorOf(SetGeometryPoint<271, true>),
+     true, false, kZVPropertyChunkKindObject},
+    {272, false, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetInvisible<false>), ZVPropertyAccessorOf(SetInvisibleAccessor),
+     true, false, kZVPropertyChunkKindObject},
+    {272, true, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetInvisible<true>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {273, false, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetVisible<false>), ZVPropertyAccessorOf(SetVisibleAccessor),
+     true, false, kZVPropertyChunkKindObject},
+    {273, true, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetVisible<true>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {274, false, kZVPropertyTypeUInt16, nullptr,
+     ZVPropertyAccessorOf(GetWidth<false>), ZVPropertyAccessorOf(SetWidthAccessor<false>),
+     true, false, kZVPropertyChunkKindObject},
+    {274, true, kZVPropertyTypeUInt16, nullptr,
+     ZVPropertyAccessorOf(GetWidth<true>), ZVPropertyAccessorOf(SetWidthAccessor<true>),
+     true, false, kZVPropertyChunkKindObject},
+    {275, false, kZVPropertyTypeUInt16, nullptr,
+     ZVPropertyAccessorOf(GetBorderWidth), ZVPropertyAccessorOf(SetBorderWidthAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {276, false, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetSelected), ZVPropertyAccessorOf(SetSelected), false, false, kZVPropertyChunkKindObject},
+    {278, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetColor<1>), ZVPropertyAccessorOf(SetColorAccessor<1>),
+     true, false, kZVPropertyChunkKindObject},
+    {278, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveColor<1>), nullptr, true, false, kZVPropertyChunkKindObject},
+    {279, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetNoPattern), ZVPropertyAccessorOf(SetPatternAccessor<0>),
+     false, false, kZVPropertyChunkKindObject},
+    {280, false, kZVPropertyTypeAny, nullptr, ZVPropertyAccessorOf(GetNothing), ZVPropertyAccessorOf(SetNothing),
+     false, false, kZVPropertyChunkKindObject},
+    {283, false, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagOpaque>), ZVPropertyAccessorOf(SetOpaqueAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {286, false, kZVPropertyTypeUInt16, nullptr,
+     ZVPropertyAccessorOf(GetBorderWidth), ZVPropertyAccessorOf(SetBorderWidthAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {289, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetColor<0>), ZVPropertyAccessorOf(SetColorAccessor<0>),
+     true, false, kZVPropertyChunkKindObject},
+    {289, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveColor<0>), nullptr, true, false, kZVPropertyChunkKindObject},
+    {290, false, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(GetNoPattern), ZVPropertyAccessorOf(SetPatternAccessor<0>),
+     false, false, kZVPropertyChunkKindObject},
+    {291, false, kZVPropertyTypeAny, nullptr, ZVPropertyAccessorOf(GetNothing), ZVPropertyAccessorOf(SetNothing),
+     false, false, kZVPropertyChunkKindObject},
+    {292, false, kZVPropertyTypeEnum, &kZVInterfaceInkNamesTypeInfo,
+     ZVPropertyAccessorOf(GetInk), ZVPropertyAccessorOf(SetInkAccessor), false, false, kZVPropertyChunkKindObject},
+    {297, false, kZVPropertyTypeOptionalEnum, &kZVInterfaceTextAlignTypeInfo,
+     ZVPropertyAccessorOf(GetTextAlign), ZVPropertyAccessorOf(SetTextAlign), true, false, kZVPropertyChunkKindObject},
+    {297, true, kZVPropertyTypeEnum, &kZVInterfaceTextAlignTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveTextAlign), nullptr, true, false, kZVPropertyChunkKindObject},
+    {298, false, kZVPropertyTypeOptionalString, nullptr,
+     ZVPropertyAccessorOf(GetTextFont), ZVPropertyAccessorOf(SetTextFontAccessor),
+     true, false, kZVPropertyChunkKindObject},
+    {298, true, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetEffectiveTextFont), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {299, false, kZVPropertyTypeOptionalUInt16, nullptr,
+     ZVPropertyAccessorOf(GetTextHeight), ZVPropertyAccessorOf(SetTextHeightAccessor),
+     true, false, kZVPropertyChunkKindObject},
+    {299, true, kZVPropertyTypeUInt16, nullptr, ZVPropertyAccessorOf(GetEffectiveTextHeight), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {300, false, kZVPropertyTypeOptionalUInt16, nullptr,
+     ZVPropertyAccessorOf(GetTextSize), ZVPropertyAccessorOf(SetTextSizeAccessor),
+     true, false, kZVPropertyChunkKindObject},
+    {300, true, kZVPropertyTypeUInt16, nullptr, ZVPropertyAccessorOf(GetEffectiveTextSize), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {316, false, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetCantSelect<false>), ZVPropertyAccessorOf(SetCantSelectAccessor),
+     true, false, kZVPropertyChunkKindObject},
+    {316, true, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetCantSelect<true>), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {319, false, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetScript), ZVPropertyAccessorOf(SetScript),
+     false, false, kZVPropertyChunkKindObject},
+    {357, false, kZVPropertyTypeOptionalString, nullptr,
+     ZVPropertyAccessorOf(GetOwnerForm<kZVObjectNameFormName>), nullptr, false, false, kZVPropertyChunkKindObject},
+    {358, false, kZVPropertyTypeOptionalString, nullptr,
+     ZVPropertyAccessorOf(GetOwnerForm<kZVObjectNameFormShortName>), nullptr,
+     false, false, kZVPropertyChunkKindObject},
+    {359, false, kZVPropertyTypeOptionalString, nullptr,
+     ZVPropertyAccessorOf(GetOwnerForm<kZVObjectNameFormAbbreviatedName>), nullptr,
+     false, false, kZVPropertyChunkKindObject},
+    {360, false, kZVPropertyTypeOptionalString, nullptr,
+     ZVPropertyAccessorOf(GetOwnerForm<kZVObjectNameFormLongName>), nullptr, false, false, kZVPropertyChunkKindObject},
+    {363, false, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(GetCustomPropertySet), ZVPropertyAccessorOf(SetCustomPropertySet),
+     false, false, kZVPropertyChunkKindObject},
+    {364, false, kZVPropertyTypeLinesOfString, nullptr,
+     ZVPropertyAccessorOf(GetCustomPropertySets), ZVPropertyAccessorOf(SetCustomPropertySets),
+     false, false, kZVPropertyChunkKindObject},
+    {365, false, kZVPropertyTypeArray, nullptr,
+     ZVPropertyAccessorOf(GetPropertiesAccessor), ZVPropertyAccessorOf(SetPropertiesAccessor),
+     true, false, kZVPropertyChunkKindObject},
+    {365, true, kZVPropertyTypeArray, nullptr, ZVPropertyAccessorOf(GetEffectivePropertiesAccessor), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {459, false, kZVPropertyTypeCustom, &kZVInterfaceLayerTypeInfo,
+     ZVPropertyAccessorOf(GetLayer), ZVPropertyAccessorOf(SetLayer), false, false, kZVPropertyChunkKindObject},
+    {461, false, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagTraversalOn>), ZVPropertyAccessorOf(SetTraversalOn),
+     false, false, kZVPropertyChunkKindObject},
+    {462, false, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetShowFocusBorder), ZVPropertyAccessorOf(SetShowFocusBorderAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {520, false, kZVPropertyTypeUInt16, nullptr,
+     ZVPropertyAccessorOf(GetBlendLevel), ZVPropertyAccessorOf(SetBlendLevelAccessor),
+     false, false, kZVPropertyChunkKindObject},
+    {611, false, kZVPropertyTypeEnum, &kZVInterfaceEncodingTypeInfo, ZVPropertyAccessorOf(GetEncoding), nullptr,
+     false, false, kZVPropertyChunkKindObject},
+    {615, false, kZVPropertyTypeLinesOfString, nullptr, ZVPropertyAccessorOf(GetAvailableHandlers), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {615, true, kZVPropertyTypeLinesOfString, nullptr,
+     ZVPropertyAccessorOf(GetEffectiveAvailableHandlers), nullptr, true, false, kZVPropertyChunkKindObject},
+    {620, false, kZVPropertyTypeOptionalString, nullptr,
+     ZVPropertyAccessorOf(GetBehavior), ZVPropertyAccessorOf(SetBehavior), false, false, kZVPropertyChunkKindObject},
+    {651, false, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(GetCustomKeys), ZVPropertyAccessorOf(SetCustomKeys),
+     false, false, kZVPropertyChunkKindObject},
+    {651, false, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(GetCustomKeys), ZVPropertyAccessorOf(SetCustomKeys),
+     false, true, kZVPropertyChunkKindObject},
+    {652, false, kZVPropertyTypeAny, nullptr,
+     ZVPropertyAccessorOf(GetCustomProperties), ZVPropertyAccessorOf(SetCustomProperties),
+     false, false, kZVPropertyChunkKindObject},
+    {652, false, kZVPropertyTypeAny, nullptr,
+     ZVPropertyAccessorOf(GetCustomProperties), ZVPropertyAccessorOf(SetCustomProperties),
+     false, true, kZVPropertyChunkKindObject},
+    {653, false, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetAvailableVariables), nullptr,
+     false, false, kZVPropertyChunkKindObject},
+    {653, false, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetAvailableVariablesElement), nullptr,
+     false, true, kZVPropertyChunkKindObject},
+    {661, false, kZVPropertyTypeCustom, &kZVInterfaceTextStyleTypeInfo,
+     ZVPropertyAccessorOf(GetTextStyle), ZVPropertyAccessorOf(SetTextStyleAccessor),
+     true, false, kZVPropertyChunkKindObject},
+    {661, true, kZVPropertyTypeCustom, &kZVInterfaceTextStyleTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveTextStyle), nullptr, true, false, kZVPropertyChunkKindObject},
+    {661, false, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetTextStyleElement), ZVPropertyAccessorOf(SetTextStyleElement),
+     false, true, kZVPropertyChunkKindObject},
+    {740, false, kZVPropertyTypeEnum, &kZVInterfaceThemeTypeInfo,
+     ZVPropertyAccessorOf(GetTheme), ZVPropertyAccessorOf(SetThemeAccessor), true, false, kZVPropertyChunkKindObject},
+    {740, true, kZVPropertyTypeEnum, &kZVInterfaceThemeTypeInfo, ZVPropertyAccessorOf(GetEffectiveTheme), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {741, false, kZVPropertyTypeEnum, &kZVInterfaceControlTypeTypeInfo,
+     ZVPropertyAccessorOf(GetThemeClass), ZVPropertyAccessorOf(SetThemeClass),
+     true, false, kZVPropertyChunkKindObject},
+    {741, true, kZVPropertyTypeEnum, &kZVInterfaceControlTypeTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveThemeClass), nullptr, true, false, kZVPropertyChunkKindObject},
+    {742, false, kZVPropertyTypeEnum, &kZVInterfaceScriptStatusTypeInfo,
+     ZVPropertyAccessorOf(GetScriptStatus), nullptr, false, false, kZVPropertyChunkKindObject},
+    {744, false, kZVPropertyTypeAny, nullptr, ZVPropertyAccessorOf(GetScriptDescription), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {744, true, kZVPropertyTypeAny, nullptr, ZVPropertyAccessorOf(GetEffectiveScriptDescription), nullptr,
+     true, false, kZVPropertyChunkKindObject},
+    {745, false, kZVPropertyTypeArray, nullptr, ZVPropertyAccessorOf(GetBehaviorUses), nullptr,
+     false, false, kZVPropertyChunkKindObject},
+};
+
+const ZVPropertyTable kZVObjectPropertyTable = {
+    nullptr, uint32_t(sizeof(kZVObjectPropertyRows) / sizeof(kZVObjectPropertyRows[0])), kZVObjectPropertyRows};

@@ -5,6 +5,7 @@
 #include "engine/objects/object.h"
 #include "engine/objects/object_properties.h"
 #include "engine/script/exec_context.h"
+#include "foundation/array.h"
 #include "foundation/proper_list.h"
 #include "foundation/string_edit.h"
 
@@ -29,7 +30,7 @@ static const ZVExecEnumTypeElement kZVInkNameElements[] = {
     {"blendBurn", 45, false},      {"blendHardLight", 46, false}, {"blendSoftLight", 47, false},
     {"blendDifference", 48, false}, {"blendExclusion", 49, false},
 };
-__attribute__((weak)) const ZVExecEnumTypeInfo kZVInterfaceInkNamesTypeInfo = {"Interface.InkNames", 50,
+extern const ZVExecEnumTypeInfo kZVInterfaceInkNamesTypeInfo __attribute__((weak)) = {"Interface.InkNames", 50,
                                                                                kZVInkNameElements};
 
 static const ZVExecEnumTypeElement kZVControlTypeElements[] = {
@@ -40,7 +41,7 @@ static const ZVExecEnumTypeElement kZVControlTypeElements[] = {
     {"scrollbar", 17, false}, {"slider", 18, false},      {"spinarrows", 19, false}, {"window", 21, false},
     {"messagebox", 22, false}, {"richtext", 16, false},   {"tooltip", 20, false},
 };
-__attribute__((weak)) const ZVExecEnumTypeInfo kZVInterfaceControlTypeTypeInfo = {"Interface.ControlType", 23,
+extern const ZVExecEnumTypeInfo kZVInterfaceControlTypeTypeInfo __attribute__((weak)) = {"Interface.ControlType", 23,
                                                                                   kZVControlTypeElements};
 
 // The stand-in named colour knows no colour names and no palette (the screen's colour parser has them): it
@@ -95,7 +96,7 @@ static void NamedColorFree(ZVExecContext &, void *p_native)
     x_color.name = nullptr;
 }
 
-__attribute__((weak)) const ZVExecCustomTypeInfo kZVInterfaceNamedColorTypeInfo = {
+extern const ZVExecCustomTypeInfo kZVInterfaceNamedColorTypeInfo __attribute__((weak)) = {
     "Interface.NamedColor", sizeof(ZVInterfaceNamedColor), NamedColorParse, NamedColorFormat, NamedColorFree};
 
 // ---- Cards and stacks.

@@ -21,6 +21,8 @@ class ZVObject;
 class ZVObjectOutputStream;
 class ZVObjectInputStream;
 class ZVParentScriptUse;
+class ZVParagraph;
+class ZVBlock;
 
 // Bits of the attribute word.
 constexpr uint16_t kZVObjectAttributePatternCountMask = 0x000f;
@@ -102,5 +104,6 @@ uint8_t ZVControlGetRequestedLayerMode(ZVObject *p_control);
 void ZVControlSetRequestedLayerMode(ZVObject *p_control, uint8_t p_mode);
 // Stacks: the font-table index read with the stack's record, applied once its font table is read.
 void ZVStackSetPendingFontIndex(ZVObject *p_stack, uint16_t p_index);
-// The minimum formats of the paragraphs and style runs of a field; 0 for any other object.
-uint32_t ZVObjectGetTextMinimumFileVersion(ZVObject *p_object);
+// The minimum formats of a field's paragraphs and style runs.
+uint32_t ZVParagraphGetMinimumFileVersion(ZVParagraph *p_paragraph);
+uint32_t ZVBlockGetMinimumFileVersion(ZVBlock *p_block);

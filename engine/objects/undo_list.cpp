@@ -6,6 +6,7 @@
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
+#include "foundation/error.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 
@@ -98,23 +99,34 @@ void ZVUndoList::FreeAll()
     }
 }
 
-void ZVUndoList::Remove(ZVObject *p_object)
+// The first step of the object in the list, unlinked; null when there is none.
+static ZVUndoList::Step *s_take_step(ZVUndoList::Step *&x_steps, ZVObject *p_object)
 {
-    if (m_steps == nullptr)
-        return;
-    Step *t_step = m_steps;
+    if (x_steps == nullptr)
+        return nullptr;
+    ZVUndoList::Step *t_step = x_steps;
     do
     {
         if (t_step->object == p_object)
         {
-            t_step->RemoveFrom(m_steps);
-            ZVUndoRecord *t_record = t_step->record;
-            delete t_step;
-            Step::Release(p_object, t_record, false);
-            return;
+            t_step->RemoveFrom(x_steps);
+            return t_step;
         }
         t_step = t_step->NextStep();
-    } while (t_step != m_steps);
+    } while (t_step != x_steps);
+    return nullptr;
+}
+
+void ZVUndoList::Remove(ZVObject *p_object)
+{
+    Step *t_step = s_take_step(m_steps, p_object);
+    if (t_step == nullptr)
+        t_step = s_take_step(m_replayed, p_object);
+    if (t_step == nullptr)
+        return;
+    ZVUndoRecord *t_record = t_step->record;
+    delete t_step;
+    Step::Release(p_object, t_record, false);
 }
 
 ZVObject *ZVUndoList::GetObject() const
@@ -145,17 +157,18 @@ bool ZVUndoList::Undo()
 {
     if (m_steps == nullptr)
         return false;
-    // The steps leave the list one by one before their object replays them, so an object that goes away
-    // during the replay (its destructor calls Remove) finds only the steps not yet replayed.
-    Step *t_reversed = nullptr;
+    // Both halves stay where Remove looks while the objects replay their steps: a replay may destroy an
+    // object, whose destructor then drops its step.
+    m_replayed = nullptr;
     while (m_steps != nullptr)
     {
         Step *t_step = m_steps;
         t_step->RemoveFrom(m_steps);
-        t_step->InsertAtFront(t_reversed);
+        t_step->InsertAtFront(m_replayed);
         t_step->object->Undo(t_step->record);
     }
-    m_steps = t_reversed;
+    m_steps = m_replayed;
+    m_replayed = nullptr;
     return true;
 }
 

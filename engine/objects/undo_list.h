@@ -69,9 +69,13 @@ class ZVUndoList
     bool IsEmpty() const { return m_steps == nullptr; }
     uint32_t Count() const;
 
-  private:
+    // A step: the object and its record. Only the list makes them.
     class Step;
+
+  private:
     Step *m_steps = nullptr;
+    // While Undo runs: the steps already replayed, newest first.
+    Step *m_replayed = nullptr;
 };
 
 extern ZVUndoList g_undo_list;

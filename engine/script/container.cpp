@@ -33,7 +33,7 @@ bool ZVContainer::AddKey(ZVNameRef p_key)
         m_keys[m_key_count++] = ZVValueRetain(p_key);
         return true;
     }
-    if (m_key_count == m_heap_capacity)
+    if (m_heap_keys == nullptr || m_key_count == m_heap_capacity)
     {
         uint32_t t_capacity = m_heap_capacity == 0 ? 8 : m_heap_capacity;
         while (t_capacity <= m_key_count)

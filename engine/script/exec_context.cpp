@@ -434,6 +434,12 @@ bool ZVExecContext::CopyOptElementAsArray(ZVArrayRef p_array, ZVNameRef p_key, b
 
 // ---- Typed evaluation.
 
+// A missing default stays missing.
+template <typename T> static T RetainOrNull(T p_value)
+{
+    return p_value != nullptr ? ZVValueRetain(p_value) : nullptr;
+}
+
 bool ZVExecContext::EvalExprAsExecValue(ZVExpression *p_expr, uint32_t p_error, ZVExecValue &r_value)
 {
     r_value = ZVExecValueMakeNone();
@@ -492,7 +498,7 @@ bool ZVExecContext::EvalOptionalExprAsBooleanWithDefault(ZVExpression *p_expr, Z
 {
     if (p_expr == nullptr)
     {
-        r_value = ZVValueRetain(p_default);
+        r_value = RetainOrNull(p_default);
         return true;
     }
     return EvalExprAsBoolean(p_expr, p_error, r_value);
@@ -518,7 +524,7 @@ bool ZVExecContext::EvalOptionalExprAsStringWithDefault(ZVExpression *p_expr, ZV
 {
     if (p_expr == nullptr)
     {
-        r_value = ZVValueRetain(p_default);
+        r_value = RetainOrNull(p_default);
         return true;
     }
     return EvalExprAsString(p_expr, p_error, r_value);
@@ -557,7 +563,7 @@ bool ZVExecContext::EvalOptionalExprAsNameWithDefault(ZVExpression *p_expr, ZVNa
 {
     if (p_expr == nullptr)
     {
-        r_value = ZVValueRetain(p_default);
+        r_value = RetainOrNull(p_default);
         return true;
     }
     return EvalExprAsName(p_expr, p_error, r_value);
@@ -583,7 +589,7 @@ bool ZVExecContext::EvalOptionalExprAsDataWithDefault(ZVExpression *p_expr, ZVDa
 {
     if (p_expr == nullptr)
     {
-        r_value = ZVValueRetain(p_default);
+        r_value = RetainOrNull(p_default);
         return true;
     }
     return EvalExprAsData(p_expr, p_error, r_value);
@@ -609,7 +615,7 @@ bool ZVExecContext::EvalOptionalExprAsArrayWithDefault(ZVExpression *p_expr, ZVA
 {
     if (p_expr == nullptr)
     {
-        r_value = ZVValueRetain(p_default);
+        r_value = RetainOrNull(p_default);
         return true;
     }
     return EvalExprAsArray(p_expr, p_error, r_value);
@@ -637,7 +643,7 @@ bool ZVExecContext::EvalOptionalExprAsNumberWithDefault(ZVExpression *p_expr, ZV
 {
     if (p_expr == nullptr)
     {
-        r_value = ZVValueRetain(p_default);
+        r_value = RetainOrNull(p_default);
         return true;
     }
     return EvalExprAsNumber(p_expr, p_error, r_value);
@@ -846,7 +852,7 @@ bool ZVExecContext::EvalOptionalExprAsRectangle(ZVExpression *p_expr, ZVRectangl
 
 bool ZVExecContext::OfferRetry(uint16_t p_line, uint16_t p_column, uint32_t p_error)
 {
-    if (!ZVDebugIsTracingOrBreakpointSet() || g_exec_try_depth > 0 || g_engine.lock_error_dialogs)
+    if (!ZVDebugIsEngagedForErrors())
         return false;
     bool t_retry = ZVDebugBreakOnError(*this, p_line, p_column, p_error);
     m_status = kZVExecStatusNormal;
@@ -1274,9 +1280,9 @@ ZVObject *ZVExecContextGetObject(ZVExecContext *p_context)
     return p_context != nullptr ? p_context->GetObject() : nullptr;
 }
 
-ZVNameRef ZVScriptHandlerGetName(ZVScriptHandler *p_handler)
+bool ZVDebugIsEngagedForErrors()
 {
-    return p_handler != nullptr ? p_handler->GetName() : kZVEmptyName;
+    return ZVDebugIsTracingOrBreakpointSet() && g_exec_try_depth <= 0 && !g_engine.lock_error_dialogs;
 }
 
 // ---- Neutral forms of what later parts provide.

@@ -387,8 +387,12 @@ void ZVExecFinalizeGlobals();
 // evaluations only while no try block runs.
 extern int32_t g_exec_try_depth;
 
-// The running handler's name (borrowed); the empty name for none.
+// The running handler's name (borrowed); the empty name for none. Defined with the handlers.
 ZVNameRef ZVScriptHandlerGetName(ZVScriptHandler *p_handler);
+
+// Whether failures are offered to the debugger: tracing is on or a breakpoint is set, no try block runs
+// and error dialogs are not locked.
+bool ZVDebugIsEngagedForErrors();
 
 // ---- What the context needs of the debugger and the platform layer, not built yet. Each has a plain
 // default that gives way to the owner's definition.

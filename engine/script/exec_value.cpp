@@ -123,7 +123,7 @@ ZVExecValue ZVExecValueMakeValueRef(ZVValueRef p_value)
 ZVExecValue ZVExecValueMakeString(ZVStringRef p_string)
 {
     ZVExecValue t_value = ZVExecValueMakeNone();
-    t_value.stringref_value = ZVValueRetain(p_string);
+    t_value.stringref_value = ZVValueRetain(p_string != nullptr ? p_string : kZVEmptyString);
     t_value.type = kZVExecValueTypeStringRef;
     return t_value;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"

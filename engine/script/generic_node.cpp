@@ -301,10 +301,16 @@ ZVParseStatus ZVGenericFunction::Parse(ZVScriptPoint &x_point, bool p_the)
     InitPosition(x_point);
     if (p_the)
     {
+        // After "the": "of" and one factor (the length of x & y is the length of x, joined to y).
+        if (x_point.Skip(kZVTokenTableFactors, kZVTokenClassOf, 0) != kZVParseStatusNormal)
+            return kZVParseStatusNormal;
         ZVExpression *t_argument = nullptr;
-        if (ParseOfExpression(x_point, false, t_argument) != kZVParseStatusNormal)
+        if (ZVScriptPointParseExpression(x_point, true, false, t_argument) != kZVParseStatusNormal)
+        {
+            g_parse_errors.AddAtPoint(kZVParseErrorBadArgument, x_point);
             return kZVParseStatusError;
-        if (t_argument != nullptr && !AddArgument(t_argument))
+        }
+        if (!AddArgument(t_argument))
         {
             delete t_argument;
             return kZVParseStatusError;

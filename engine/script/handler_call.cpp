@@ -26,8 +26,9 @@ void ApplyCommandReturnMode(ZVExecContext &x_context)
     {
         ZVVariable *t_result = ZVExecGetResultVariable();
         ZVValueRef t_value = t_result != nullptr ? t_result->GetValueRef() : nullptr;
-        ZVValueRetain(t_value);
-        x_context.SetIt(t_value != nullptr ? t_value : ZVValueRef(kZVEmptyString));
+        // The value is the result's own, which ClearResult releases: keep it until "it" has its copy.
+        t_value = ZVValueRetain(t_value != nullptr ? t_value : ZVValueRef(kZVEmptyString));
+        x_context.SetIt(t_value);
         ZVValueRelease(t_value);
         x_context.ClearResult();
     }
@@ -180,10 +181,21 @@ __attribute__((weak)) ZVExecStatus ZVMessagePathCallHandler(ZVExecContext &x_con
     if (t_ok)
     {
         ZVExecContext t_context(x_context.GetObject(), t_list, t_handler);
-        t_context.CopyFrom(x_context);
-        t_context.RetainDelimiters();
-        t_context.SetHandlerList(t_list);
-        t_context.SetHandler(t_handler);
+        // The callee starts from the caller's settings; the setters keep the delimiters' references right.
+        t_context.SetPart(x_context.GetPart());
+        t_context.SetParentScript(x_context.GetParentScript());
+        t_context.SetItemDelimiter(x_context.GetItemDelimiter());
+        t_context.SetColumnDelimiter(x_context.GetColumnDelimiter());
+        t_context.SetLineDelimiter(x_context.GetLineDelimiter());
+        t_context.SetRowDelimiter(x_context.GetRowDelimiter());
+        t_context.SetNumberFormat(x_context.GetNumberFormatWidth(), x_context.GetNumberFormatTrailing(),
+                                  x_context.GetNumberFormatForced());
+        t_context.SetCutOff(x_context.GetCutOff());
+        t_context.SetStringComparisonOptions(x_context.GetStringComparisonOptions());
+        t_context.SetConvertOctals(x_context.GetConvertOctals());
+        t_context.SetWholeMatches(x_context.GetWholeMatches());
+        t_context.SetUseSystemDate(x_context.GetUseSystemDate());
+        t_context.SetUseUnicode(x_context.GetUseUnicode());
         t_context.SetStatus(kZVExecStatusNormal);
         ZVExecContext *t_calling = ZVExecGetCallingContext();
         ZVExecSetCallingContext(&x_context);

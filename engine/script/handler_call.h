@@ -2,6 +2,7 @@
 // function handler. Both apply the return mode of the result variable after the call.
 #pragma once
 
+#include "engine/objects/exec_status.h"
 #include "engine/script/expression.h"
 #include "engine/script/statement.h"
 #include "foundation/value.h"

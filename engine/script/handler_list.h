@@ -14,6 +14,7 @@ class ZVExecContext;
 class ZVVariable;
 class ZVVarRef;
 class ZVExpression;
+class ZVScriptPoint;
 
 // Parse errors of scripts.
 enum : uint16_t
@@ -98,6 +99,7 @@ class ZVScriptHandlerList
         LocalNode *next;
     };
 
+    bool ParsePoint(ZVObject *p_object, ZVScriptPoint &x_point);
     bool AppendHandler(ZVScriptHandler *p_handler);
     void SortHandlers();
     void DeleteLocals(LocalNode *p_head);

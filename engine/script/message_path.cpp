@@ -452,7 +452,7 @@ class ZVCallParameters
         }
     }
 
-    // Each parameter's value, and its container when its expression designates a variable.
+    // Each parameter's container when its expression designates a variable, else its value.
     bool Evaluate(ZVExecContext &x_context)
     {
         for (ZVParameter *t_parameter = m_parameters; t_parameter != nullptr; t_parameter = t_parameter->GetNext())
@@ -463,11 +463,14 @@ class ZVCallParameters
                 ZVContainer *t_container = new (std::nothrow) ZVContainer();
                 if (t_container == nullptr)
                     return false;
+                // The callee reads the value through the container, by value or by reference.
                 if (t_parameter->EvalContainer(x_context, *t_container))
+                {
                     t_parameter->SetContainer(t_container);
-                else
-                    delete t_container;
+                    continue;
+                }
                 // A designator that resolves to no container goes by value.
+                delete t_container;
                 x_context.SetStatus(kZVExecStatusNormal);
             }
             ZVExecValue t_value = ZVExecValueMakeNone();

@@ -222,7 +222,7 @@ ZVParseStatus ZVScriptHandler::AddLocal(ZVNameRef p_name, ZVValueRef p_initial, 
     if (!GrowByOne(m_locals, m_local_count))
         return kZVParseStatusError;
     m_locals[t_index].name = ZVValueRetain(p_name);
-    m_locals[t_index].initial = ZVValueRetain(p_initial);
+    m_locals[t_index].initial = p_initial != nullptr ? ZVValueRetain(p_initial) : nullptr;
     if (m_depth > 0)
     {
         // A local declared while the handler runs (by do) exists at once.

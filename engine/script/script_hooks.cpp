@@ -7,6 +7,7 @@
 #include "engine/script/factories.h"
 #include "engine/script/generic_node.h"
 #include "engine/script/variable.h"
+#include "foundation/name.h"
 
 __attribute__((weak)) ZVExpression *ZVNewChunk(bool p_destination)
 {

@@ -507,14 +507,16 @@ bool ZVVariable::ReplaceRange(ZVExecContext &x_context, ZVValueRef p_value, uint
     if (p_end < p_start)
         p_end = p_start;
     bool t_case_sensitive = CaseSensitive(x_context);
-    ZVValueRef t_target = p_length == 0 ? GetValueRef() : FetchElement(this, m_value, p_path, p_length, t_case_sensitive);
+    ZVValueRef t_target =
+        p_length == 0 ? GetValueRef() : FetchElement(this, m_value, p_path, p_length, t_case_sensitive);
     bool t_binary = t_target != nullptr && ZVValueGetTypeCode(t_target) == kZVValueTypeCodeData;
 
     if (t_binary)
     {
         ZVAutoRelease<ZVDataRef> t_data;
         ZVAutoRelease<ZVDataRef> t_mutable;
-        if (!x_context.ConvertToData(p_value, t_data.Out()) || !ZVDataMutableCopy(ZVDataRef(t_target), t_mutable.Out()) ||
+        if (!x_context.ConvertToData(p_value, t_data.Out()) ||
+            !ZVDataMutableCopy(ZVDataRef(t_target), t_mutable.Out()) ||
             !ZVDataReplace(t_mutable, p_start, p_end - p_start, t_data))
             return false;
         if (p_length == 0)
@@ -556,7 +558,8 @@ bool ZVVariable::DeleteRange(ZVExecContext &x_context, uint32_t p_start, uint32_
                              uint32_t p_length)
 {
     bool t_case_sensitive = CaseSensitive(x_context);
-    ZVValueRef t_target = p_length == 0 ? GetValueRef() : FetchElement(this, m_value, p_path, p_length, t_case_sensitive);
+    ZVValueRef t_target =
+        p_length == 0 ? GetValueRef() : FetchElement(this, m_value, p_path, p_length, t_case_sensitive);
     bool t_binary = t_target != nullptr && ZVValueGetTypeCode(t_target) == kZVValueTypeCodeData;
     return ReplaceRange(x_context, t_binary ? ZVValueRef(kZVEmptyData) : ZVValueRef(kZVEmptyString), p_start, p_end,
                         p_path, p_length);

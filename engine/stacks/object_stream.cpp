@@ -356,7 +356,7 @@ ZVIOStatus ZVIOReadStringLegacy(ZVStreamRef p_stream, uint32_t p_prefix_size, ZV
         r_string = ZVValueRetain(kZVEmptyString);
         return kZVIOStatusNormal;
     }
-    bool t_ok = ZVStringCreateWithNativeChars(t_bytes, t_count, r_string);
+    bool t_ok = ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(t_bytes), t_count, r_string);
     ZVMemoryDeallocate(t_bytes);
     return s_status(t_ok);
 }

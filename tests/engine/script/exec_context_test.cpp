@@ -7,6 +7,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/script/error_list.h"
 #include "engine/script/expression.h"
+#include "engine/script/property_type.h"
 #include "engine/script/variable.h"
 #include "foundation/array.h"
 #include "foundation/name.h"
@@ -380,6 +381,66 @@ TEST_F(ExecContextTest, ResultSettersSetTheReturnMode)
     EXPECT_EQ(ResultText(), "");
 }
 
+TEST_F(ExecContextTest, ArrayElementsAreReadByKindOrByDefault)
+{
+    ZVAutoRelease<ZVArrayRef> t_array;
+    ASSERT_TRUE(ZVArrayCreateMutable(t_array.Out()));
+    const char *const t_entries[][2] = {
+        {"flag", "TRUE"}, {"count", "2.5"}, {"lines", "a\nb"}, {"path", "/tmp/x"}, {"align", "Right"}};
+    for (const auto &t_entry : t_entries)
+    {
+        ZVAutoRelease<ZVStringRef> t_value;
+        ASSERT_TRUE(ZVStringCreateWithCString(t_entry[1], t_value.Out()));
+        ASSERT_TRUE(ZVArrayStoreValue(t_array, false, ZVNAME(t_entry[0]), t_value));
+    }
+
+    ZVBooleanRef t_boolean;
+    ASSERT_TRUE(m_context.CopyElementAsBoolean(t_array, ZVNAME("FLAG"), false, t_boolean));
+    EXPECT_EQ(t_boolean, kZVTrue);
+    ZVValueRelease(t_boolean);
+    int32_t t_int = 0;
+    ASSERT_TRUE(m_context.CopyElementAsInteger(t_array, ZVNAME("count"), false, t_int));
+    EXPECT_EQ(t_int, 3);
+    double t_real = 0;
+    ASSERT_TRUE(m_context.CopyElementAsReal(t_array, ZVNAME("count"), false, t_real));
+    EXPECT_EQ(t_real, 2.5);
+
+    ZVArrayRef t_lines;
+    ASSERT_TRUE(m_context.CopyElementAsLineList(t_array, ZVNAME("lines"), false, t_lines));
+    ASSERT_EQ(ZVArrayGetCount(t_lines), 2u);
+    ZVValueRef t_second;
+    ASSERT_TRUE(ZVArrayFetchValueAtIndex(t_lines, 2, t_second));
+    EXPECT_EQ(Text(ZVStringRef(t_second)), "b");
+    ZVValueRelease(t_lines);
+
+    ZVStringRef t_path;
+    ASSERT_TRUE(m_context.CopyElementAsFilePath(t_array, ZVNAME("path"), false, t_path));
+    EXPECT_EQ(Text(t_path), "/tmp/x");
+    ZVValueRelease(t_path);
+
+    static const ZVExecEnumTypeElement t_rows[] = {{"left", 0, false}, {"right", 2, false}};
+    static const ZVExecEnumTypeInfo t_align = {"test.align", 2, t_rows};
+    ASSERT_TRUE(m_context.CopyElementAsEnum(t_array, ZVNAME("align"), false, &t_align, t_int));
+    EXPECT_EQ(t_int, 2);
+
+    // The exact-case lookup misses "FLAG"; a missing key fails without a line, or gives the default.
+    EXPECT_FALSE(m_context.CopyElementAsBoolean(t_array, ZVNAME("FLAG"), true, t_boolean));
+    EXPECT_EQ(m_context.GetStatus(), kZVExecStatusError);
+    m_context.SetStatus(kZVExecStatusNormal);
+    ASSERT_TRUE(m_context.CopyOptElementAsBoolean(t_array, ZVNAME("missing"), false, t_boolean));
+    EXPECT_EQ(t_boolean, kZVFalse);
+    ZVValueRelease(t_boolean);
+    ZVStringRef t_string;
+    ASSERT_TRUE(m_context.CopyOptElementAsString(t_array, ZVNAME("missing"), false, t_string));
+    EXPECT_TRUE(ZVStringIsEmpty(t_string));
+    ZVValueRelease(t_string);
+    ZVArrayRef t_empty;
+    ASSERT_TRUE(m_context.CopyOptElementAsFilePathList(t_array, ZVNAME("missing"), false, t_empty));
+    EXPECT_TRUE(ZVArrayIsEmpty(t_empty));
+    ZVValueRelease(t_empty);
+    EXPECT_TRUE(g_exec_errors.IsEmpty());
+}
+
 TEST_F(ExecContextTest, SecureModeRefusesForbiddenCategoriesAtLineZero)
 {
     g_engine.security = kZVSecurityCategoryDisk | kZVSecurityCategoryPrivacy;
@@ -407,16 +468,25 @@ TEST_F(ExecContextTest, SettingItOutsideAHandlerChangesNothing)
 
 TEST_F(ExecContextTest, TextsEvaluateAsOneWholeExpression)
 {
-    ZVAutoRelease<ZVStringRef> t_sum, t_trailing;
-    ASSERT_TRUE(ZVStringCreateWithCString("1 + 2", t_sum.Out()));
-    ASSERT_TRUE(ZVStringCreateWithCString("1 + 2 3", t_trailing.Out()));
+    ZVAutoRelease<ZVStringRef> t_number, t_trailing, t_quoted;
+    ASSERT_TRUE(ZVStringCreateWithCString("42", t_number.Out()));
+    ASSERT_TRUE(ZVStringCreateWithCString("42 43", t_trailing.Out()));
+    ASSERT_TRUE(ZVStringCreateWithCString("\"some text\"", t_quoted.Out()));
     ZVValueRef t_value;
-    ASSERT_TRUE(ZVExecContext::EvalTextAsExpression(m_context, t_sum, t_value));
+    ASSERT_TRUE(ZVExecContext::EvalTextAsExpression(m_context, t_number, t_value));
     double t_real = 0;
     ASSERT_TRUE(m_context.ConvertToReal(t_value, t_real));
-    EXPECT_EQ(t_real, 3.0);
+    EXPECT_EQ(t_real, 42.0);
     ZVValueRelease(t_value);
 
+    ZVExecValue t_exec;
+    ASSERT_TRUE(ZVExecContext::EvalTextAsExecValue(m_context, t_quoted, t_exec));
+    ZVStringRef t_string;
+    ASSERT_TRUE(ZVExecTypeConvert(m_context, t_exec.type, &t_exec, kZVExecValueTypeStringRef, &t_string));
+    EXPECT_EQ(Text(t_string), "some text");
+    ZVValueRelease(t_string);
+
+    // Text after the expression refuses the whole text, without an execution error line.
     EXPECT_FALSE(ZVExecContext::EvalTextAsExpression(m_context, t_trailing, t_value));
     EXPECT_EQ(m_context.GetStatus(), kZVExecStatusError);
     EXPECT_TRUE(g_exec_errors.IsEmpty());
@@ -434,6 +504,14 @@ TEST_F(ExecContextTest, DoRunsNothingWhenALineIsNoCommand)
     ZVExecContext::DoScript(m_context, t_text, 20, 3);
     EXPECT_EQ(m_context.GetStatus(), kZVExecStatusError);
     EXPECT_EQ(ErrorText(), "167,20,3,then");
+
+    g_exec_errors.Clear();
+    m_context.SetStatus(kZVExecStatusNormal);
+    ZVAutoRelease<ZVStringRef> t_number;
+    ASSERT_TRUE(ZVStringCreateWithCString("12 + 1", t_number.Out()));
+    ZVExecContext::DoScript(m_context, t_number, 21, 1);
+    EXPECT_EQ(m_context.GetStatus(), kZVExecStatusError);
+    EXPECT_EQ(ErrorText(), "166,21,1,12");
     g_parse_errors.Clear();
 }
 } // namespace

@@ -221,8 +221,10 @@ class ExecPropertyTest : public ::testing::Test
         ZVExecFinalizeGlobals();
     }
 
+    // Each access starts from a normal status, as a statement does.
     std::string FetchText(const ZVPropertyInfo &p_row)
     {
+        m_context.SetStatus(kZVExecStatusNormal);
         ZVExecValue t_value;
         EXPECT_TRUE(ZVExecFetchProperty(m_context, &p_row, &m_target, t_value));
         ZVStringRef t_string = nullptr;
@@ -234,6 +236,7 @@ class ExecPropertyTest : public ::testing::Test
 
     bool StoreText(const ZVPropertyInfo &p_row, const char *p_text)
     {
+        m_context.SetStatus(kZVExecStatusNormal);
         ZVExecValue t_value = StringValue(p_text);
         bool t_stored = ZVExecStoreProperty(m_context, &p_row, &m_target, t_value);
         ZVExecValueRelease(t_value);
@@ -246,7 +249,8 @@ class ExecPropertyTest : public ::testing::Test
 
 TEST_F(ExecPropertyTest, SixteenBitIntegersOutOfRangeAreRefusedBeforeTheSetter)
 {
-    ZVPropertyInfo t_signed = Row(kZVPropertyTypeInt16, ZVPropertyAccessorOf(GetInteger), ZVPropertyAccessorOf(SetInteger));
+    ZVPropertyInfo t_signed =
+        Row(kZVPropertyTypeInt16, ZVPropertyAccessorOf(GetInteger), ZVPropertyAccessorOf(SetInteger));
     EXPECT_FALSE(StoreText(t_signed, "40000"));
     EXPECT_EQ(m_context.GetStatus(), kZVExecStatusError);
     EXPECT_EQ(ErrorText(), "453,0,0");
@@ -305,7 +309,8 @@ TEST_F(ExecPropertyTest, MixedRangesReadAsMixed)
 
 TEST_F(ExecPropertyTest, SetsMatchTagsExactlyAndFormatInRowOrder)
 {
-    ZVPropertyInfo t_row = Row(kZVPropertyTypeSet, ZVPropertyAccessorOf(GetSet), ZVPropertyAccessorOf(SetSet), &kAccessSet);
+    ZVPropertyInfo t_row =
+        Row(kZVPropertyTypeSet, ZVPropertyAccessorOf(GetSet), ZVPropertyAccessorOf(SetSet), &kAccessSet);
     struct Case
     {
         const char *text;

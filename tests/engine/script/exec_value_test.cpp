@@ -381,11 +381,11 @@ TEST_F(ExecValueTest, TheSourceIsConsumedOnSuccessAndOnFailure)
     m_context.SetStatus(kZVExecStatusNormal);
     ZVValueRetain(t_string);
     t_moving = t_string;
-    ZVNameRef t_name;
-    ASSERT_TRUE(ZVExecTypeConvert(m_context, kZVExecValueTypeStringRef, &t_moving, kZVExecValueTypeNameRef, &t_name));
+    ZVDataRef t_data;
+    ASSERT_TRUE(ZVExecTypeConvert(m_context, kZVExecValueTypeStringRef, &t_moving, kZVExecValueTypeDataRef, &t_data));
     EXPECT_EQ(ZVValueGetRetainCount(t_string), 1u);
-    EXPECT_EQ(Text(ZVNameGetString(t_name)), "not a number");
-    ZVValueRelease(t_name);
+    EXPECT_EQ(ZVDataGetLength(t_data), 12u);
+    ZVValueRelease(t_data);
 
     // A reference converted to kind 1 moves: no count is added or dropped.
     t_moving = t_string;

@@ -201,6 +201,23 @@ TEST_F(VariableTest, ARangeOfTheTextIsReplacedOrDeleted)
     EXPECT_EQ(TextOf(m_variable), "there");
 }
 
+TEST_F(VariableTest, ARangeOfDataStaysData)
+{
+    ZVAutoRelease<ZVDataRef> t_bytes, t_patch;
+    ASSERT_TRUE(ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>("abcdef"), 6, t_bytes.Out()));
+    ASSERT_TRUE(ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>("XY"), 2, t_patch.Out()));
+    ASSERT_TRUE(m_variable->SetValue(t_bytes));
+    ASSERT_TRUE(m_variable->ReplaceRange(m_context, t_patch, 1, 3, nullptr, 0));
+    ASSERT_EQ(m_variable->GetExecValue().type, kZVExecValueTypeDataRef);
+    ASSERT_TRUE(m_variable->DeleteRange(m_context, 0, 1, nullptr, 0));
+    ZVDataRef t_result = m_variable->GetExecValue().dataref_value;
+    ASSERT_EQ(ZVDataGetLength(t_result), 5u);
+    EXPECT_EQ(ZVDataGetByteAtIndex(t_result, 0), 'X');
+    EXPECT_EQ(ZVDataGetByteAtIndex(t_result, 2), 'd');
+    // The value the variable was given is not changed in place.
+    EXPECT_EQ(ZVDataGetLength(t_bytes), 6u);
+}
+
 TEST_F(VariableTest, AVariableForALiteralReadsAsItsName)
 {
     ZVVariable *t_literal;

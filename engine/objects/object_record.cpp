@@ -1,0 +1,956 @@
+// The object part of stack-file records, the extended-data block and the lowest format of an object tree.
+#include "engine/objects/object_record.h"
+
+#include "engine/objects/custom_properties.h"
+#include "engine/objects/object.h"
+#include "engine/objects/object_appearance.h"
+#include "engine/objects/object_hooks.h"
+#include "engine/objects/object_properties.h"
+#include "engine/objects/object_record_private.h"
+#include "engine/objects/object_visitor.h"
+#include "engine/script/property_type.h"
+#include "engine/stacks/object_stream.h"
+#include "foundation/memory.h"
+#include "foundation/name.h"
+#include "foundation/stream.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+
+using F = ZVObjectRecordFields;
+
+static int16_t s_saving_origin_x = 0;
+static int16_t s_saving_origin_y = 0;
+
+void ZVObjectGetSavingOrigin(int16_t &r_x, int16_t &r_y)
+{
+    r_x = s_saving_origin_x;
+    r_y = s_saving_origin_y;
+}
+
+void ZVObjectSetSavingOrigin(int16_t p_x, int16_t p_y)
+{
+    s_saving_origin_x = p_x;
+    s_saving_origin_y = p_y;
+}
+
+uint8_t ZVObjectRecordCheckByte(uint32_t p_id, uint32_t p_flags)
+{
+    uint32_t t_mix = ((p_id ^ 0xA5C3E1F7u) * 0x9E3779B1u) ^ p_flags;
+    return uint8_t(t_mix >> 24);
+}
+
+// ---- Theme names: the enumerations of the theme and themeClass properties.
+
+static bool s_enum_to_name(const ZVExecEnumTypeInfo &p_info, uint32_t p_value, ZVStringRef &r_name)
+{
+    for (uint32_t i = 0; i < p_info.count; i++)
+        if (p_info.elements[i].value == int32_t(p_value))
+            return ZVStringCreateWithCString(p_info.elements[i].tag, r_name);
+    return false;
+}
+
+static bool s_enum_from_name(const ZVExecEnumTypeInfo &p_info, ZVStringRef p_name, uint32_t &r_value)
+{
+    for (uint32_t i = 0; i < p_info.count; i++)
+        if (!p_info.elements[i].output_only &&
+            ZVStringIsEqualToCString(p_name, p_info.elements[i].tag, kZVStringOptionCaseless))
+        {
+            r_value = uint32_t(p_info.elements[i].value);
+            return true;
+        }
+    return false;
+}
+
+// ---- What the extended part holds.
+
+static bool s_has_some_own_font_attributes(ZVObject *p_object)
+{
+    uint8_t t_own = p_object->GetFontFlags() & kZVObjectFontFlagHasAttributes;
+    return t_own != 0 && t_own != kZVObjectFontFlagHasAttributes;
+}
+
+static bool s_unicode_text_differs_from_owner(ZVObject *p_object)
+{
+    ZVObject *t_owner = p_object->GetOwner();
+    uint8_t t_owner_bit = t_owner != nullptr ? (t_owner->GetFontFlags() & kZVObjectFontFlagUnicodeText) : 0;
+    return (p_object->GetFontFlags() & kZVObjectFontFlagUnicodeText) != t_owner_bit;
+}
+
+static bool s_is_control(ZVObject *p_object)
+{
+    return p_object->GetType() >= kZVChunkTypeGroup;
+}
+
+static bool s_has_behavior(ZVObject *p_object)
+{
+    uint32_t t_id;
+    ZVNameRef t_stack;
+    return p_object->GetParentScript() != nullptr &&
+           ZVParentScriptUseGetReference(p_object->GetParentScript(), t_id, t_stack);
+}
+
+uint32_t ZVObjectGetExtendedParts(ZVObject *p_object, uint32_t p_version)
+{
+    uint32_t t_parts = 0;
+    if (p_version < kZVStackFileVersion7000 && ZVObjectHasCustomProperties(p_object))
+        t_parts |= kZVObjectExtendedCustomProperties;
+    if (s_has_behavior(p_object))
+        t_parts |= kZVObjectExtendedBehavior;
+    if (s_is_control(p_object))
+    {
+        if (ZVControlHasBitmapEffects(p_object))
+            t_parts |= kZVObjectExtendedBitmapEffects;
+        if (ZVControlGetRequestedLayerMode(p_object) != 0)
+            t_parts |= kZVObjectExtendedLayerMode;
+    }
+    if (s_has_some_own_font_attributes(p_object) || s_unicode_text_differs_from_owner(p_object) ||
+        p_object->GetTextHeight() != 0)
+        t_parts |= kZVObjectExtendedFontFlags;
+    if (p_object->GetTheme() != 0 || p_object->GetThemeClass() != 0)
+        t_parts |= kZVObjectExtendedTheme;
+    return t_parts;
+}
+
+// Whether the parts demand an extended part of their own; the font flags and the theme ride along only
+// when one is written anyway (the font flags demand one only for a partial set of own attributes).
+static bool s_parts_need_extended(ZVObject *p_object, uint32_t p_parts)
+{
+    const uint32_t kDemanding = kZVObjectExtendedCustomProperties | kZVObjectExtendedBehavior |
+                                kZVObjectExtendedBitmapEffects | kZVObjectExtendedLayerMode;
+    return (p_parts & kDemanding) != 0 || s_has_some_own_font_attributes(p_object);
+}
+
+// ---- The extended block.
+
+static ZVIOStatus s_write_block_string(ZVObjectOutputStream &x_stream, ZVStringRef p_string, uint32_t p_version)
+{
+    if (p_version >= kZVStackFileVersion7000)
+        return x_stream.WriteString(p_string);
+    return x_stream.WriteStringLegacy(p_string);
+}
+
+static ZVIOStatus s_read_block_string(ZVObjectInputStream &x_stream, ZVStringRef &r_string, uint32_t p_version)
+{
+    if (p_version >= kZVStackFileVersion7000)
+        return x_stream.ReadString(r_string);
+    return x_stream.ReadStringLegacy(r_string);
+}
+
+static ZVIOStatus s_write_extended_parts(ZVObject *p_object, ZVObjectOutputStream &x_stream, uint32_t p_parts,
+                                         uint32_t p_version)
+{
+    ZVIOStatus t_status = kZVIOStatusNormal;
+    if ((p_parts & kZVObjectExtendedCustomProperties) != 0)
+        t_status = ZVObjectSaveCustomPropertySets(p_object, x_stream);
+    if (t_status == kZVIOStatusNormal && (p_parts & kZVObjectExtendedBehavior) != 0)
+    {
+        uint32_t t_id = 0;
+        ZVNameRef t_stack = nullptr;
+        if (!ZVParentScriptUseGetReference(p_object->GetParentScript(), t_id, t_stack))
+            return kZVIOStatusError;
+        t_status = x_stream.WriteUInt8(1);
+        if (t_status == kZVIOStatusNormal)
+            t_status = x_stream.WriteUInt8(128);
+        if (t_status == kZVIOStatusNormal)
+            t_status = x_stream.WriteUInt32(t_id);
+        if (t_status == kZVIOStatusNormal)
+            t_status = s_write_block_string(x_stream, t_stack != nullptr ? ZVNameGetString(t_stack) : nullptr,
+                                            p_version);
+        if (t_status == kZVIOStatusNormal)
+            t_status = s_write_block_string(x_stream, kZVEmptyString, p_version);
+    }
+    if (t_status == kZVIOStatusNormal && (p_parts & kZVObjectExtendedBitmapEffects) != 0)
+        t_status = ZVBitmapEffectsSave(p_object, x_stream);
+    if (t_status == kZVIOStatusNormal && (p_parts & kZVObjectExtendedLayerMode) != 0)
+        t_status = x_stream.WriteUInt8(ZVControlGetRequestedLayerMode(p_object) & 7);
+    if (t_status == kZVIOStatusNormal && (p_parts & kZVObjectExtendedFontFlags) != 0)
+        t_status = x_stream.WriteUInt8(p_object->GetFontFlags() & kZVObjectFontFlagHasAttributes);
+    if (t_status == kZVIOStatusNormal && (p_parts & kZVObjectExtendedTheme) != 0)
+    {
+        ZVStringRef t_theme = nullptr;
+        ZVStringRef t_class = nullptr;
+        if (!s_enum_to_name(kZVInterfaceThemeTypeInfo, p_object->GetTheme(), t_theme) ||
+            !s_enum_to_name(kZVInterfaceControlTypeTypeInfo, p_object->GetThemeClass(), t_class))
+            t_status = kZVIOStatusError;
+        if (t_status == kZVIOStatusNormal)
+            t_status = s_write_block_string(x_stream, t_theme, p_version);
+        if (t_status == kZVIOStatusNormal)
+            t_status = s_write_block_string(x_stream, t_class, p_version);
+        if (t_theme != nullptr)
+            ZVValueRelease(t_theme);
+        if (t_class != nullptr)
+            ZVValueRelease(t_class);
+    }
+    return t_status;
+}
+
+// The parts are collected first, so that the header can give their exact length without a seekable file.
+static ZVIOStatus s_collect_extended_parts(ZVObject *p_object, uint32_t p_parts, uint32_t p_version,
+                                           void *&r_bytes, size_t &r_length)
+{
+    ZVStreamRef t_memory;
+    if (!ZVMemoryOutputStreamCreate(t_memory))
+        return kZVIOStatusError;
+    ZVObjectOutputStream t_stream(t_memory);
+    ZVIOStatus t_status = s_write_extended_parts(p_object, t_stream, p_parts, p_version);
+    if (t_status == kZVIOStatusNormal && !ZVMemoryOutputStreamFinish(t_memory, r_bytes, r_length))
+        t_status = kZVIOStatusError;
+    ZVValueRelease(t_memory);
+    if (t_status == kZVIOStatusNormal && r_length > UINT32_MAX - kZVObjectStreamTagHeaderSize)
+    {
+        ZVMemoryDeallocate(r_bytes);
+        t_status = kZVIOStatusError;
+    }
+    return t_status;
+}
+
+ZVIOStatus ZVObjectSaveExtended(ZVObject *p_object, ZVObjectOutputStream &x_stream, uint32_t p_parts,
+                                uint32_t p_version)
+{
+    if (p_parts == 0)
+        return kZVIOStatusNormal;
+    void *t_bytes;
+    size_t t_length;
+    if (s_collect_extended_parts(p_object, p_parts, p_version, t_bytes, t_length) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    ZVIOStatus t_status = x_stream.WriteTag(p_parts, uint32_t(t_length));
+    if (t_status == kZVIOStatusNormal)
+        t_status = x_stream.WriteBytes(t_bytes, uint32_t(t_length));
+    ZVMemoryDeallocate(t_bytes);
+    return t_status;
+}
+
+uint32_t ZVObjectMeasureExtended(ZVObject *p_object, uint32_t p_parts, uint32_t p_version)
+{
+    if (p_parts == 0)
+        return 0;
+    void *t_bytes;
+    size_t t_length;
+    if (s_collect_extended_parts(p_object, p_parts, p_version, t_bytes, t_length) != kZVIOStatusNormal)
+        return 0;
+    ZVMemoryDeallocate(t_bytes);
+    return uint32_t(t_length) + kZVObjectStreamTagHeaderSize;
+}
+
+ZVIOStatus ZVObjectLoadExtended(ZVObject *p_object, ZVObjectInputStream &x_stream, uint32_t p_version,
+                                uint32_t p_length)
+{
+    if (p_length == 0)
+        return kZVIOStatusNormal;
+    uint32_t t_parts, t_block_length, t_header_length;
+    if (x_stream.ReadTag(t_parts, t_block_length, t_header_length) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    if (t_header_length > p_length || t_block_length > p_length - t_header_length)
+        return kZVIOStatusError;
+    x_stream.Mark();
+
+    if ((t_parts & kZVObjectExtendedCustomProperties) != 0 &&
+        ZVObjectLoadCustomPropertySets(p_object, x_stream) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    if ((t_parts & kZVObjectExtendedBehavior) != 0)
+    {
+        uint8_t t_first, t_second;
+        uint32_t t_id;
+        if (x_stream.ReadUInt8(t_first) != kZVIOStatusNormal || x_stream.ReadUInt8(t_second) != kZVIOStatusNormal ||
+            x_stream.ReadUInt32(t_id) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+        ZVStringRef t_stack, t_empty;
+        if (s_read_block_string(x_stream, t_stack, p_version) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+        if (s_read_block_string(x_stream, t_empty, p_version) != kZVIOStatusNormal)
+        {
+            ZVValueRelease(t_stack);
+            return kZVIOStatusError;
+        }
+        ZVValueRelease(t_empty);
+        ZVNameRef t_stack_name;
+        if (!ZVNameCreateAndRelease(t_stack, t_stack_name))
+            return kZVIOStatusError;
+        bool t_installed = ZVObjectSetParentScriptReference(p_object, t_id, t_stack_name);
+        ZVValueRelease(t_stack_name);
+        if (!t_installed)
+            return kZVIOStatusError;
+    }
+    if ((t_parts & kZVObjectExtendedBitmapEffects) != 0 &&
+        ZVBitmapEffectsLoad(p_object, x_stream) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    if ((t_parts & kZVObjectExtendedLayerMode) != 0)
+    {
+        uint8_t t_mode;
+        if (x_stream.ReadUInt8(t_mode) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+        ZVControlSetRequestedLayerMode(p_object, t_mode & 7);
+    }
+    if ((t_parts & kZVObjectExtendedFontFlags) != 0)
+    {
+        uint8_t t_flags;
+        if (x_stream.ReadUInt8(t_flags) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+        uint8_t &x_flags = p_object->*F::font_flags;
+        x_flags = uint8_t((x_flags & ~kZVObjectFontFlagHasAttributes) | (t_flags & kZVObjectFontFlagHasAttributes));
+    }
+    if ((t_parts & kZVObjectExtendedTheme) != 0)
+    {
+        ZVStringRef t_theme, t_class;
+        if (s_read_block_string(x_stream, t_theme, p_version) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+        if (s_read_block_string(x_stream, t_class, p_version) != kZVIOStatusNormal)
+        {
+            ZVValueRelease(t_theme);
+            return kZVIOStatusError;
+        }
+        // A name this reader does not know leaves the value as it was.
+        uint32_t t_value;
+        if (s_enum_from_name(kZVInterfaceThemeTypeInfo, t_theme, t_value))
+            p_object->*F::theme = t_value;
+        if (s_enum_from_name(kZVInterfaceControlTypeTypeInfo, t_class, t_value))
+            p_object->*F::theme_class = t_value;
+        ZVValueRelease(t_theme);
+        ZVValueRelease(t_class);
+    }
+    return x_stream.Skip(t_block_length);
+}
+
+ZVIOStatus ZVObjectSaveExtendedBlock(ZVObject *p_object, ZVObjectOutputStream &x_stream, uint32_t p_parts,
+                                     uint32_t p_version)
+{
+    ZVIOStatus t_status = x_stream.WriteTag(0, 0);
+    if (t_status != kZVIOStatusNormal)
+        return t_status;
+    return ZVObjectSaveExtended(p_object, x_stream, p_parts, p_version);
+}
+
+ZVIOStatus ZVObjectLoadExtendedBlock(ZVObject *p_object, ZVObjectInputStream &x_stream, uint32_t p_version,
+                                     uint32_t p_length)
+{
+    uint32_t t_tag, t_length, t_header_length;
+    if (x_stream.ReadTag(t_tag, t_length, t_header_length) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    if (t_header_length > p_length || t_length > p_length - t_header_length)
+        return kZVIOStatusError;
+    x_stream.Mark();
+    if (x_stream.Skip(t_length) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    return ZVObjectLoadExtended(p_object, x_stream, p_version, p_length - t_header_length - t_length);
+}
+
+// ---- Saving.
+
+static ZVIOStatus s_write_record_string(ZVStreamRef p_stream, ZVStringRef p_string, uint32_t p_version)
+{
+    if (p_version >= kZVStackFileVersion7000)
+        return ZVIOWriteString(p_stream, p_string);
+    return ZVIOWriteStringLegacy(p_stream, p_string, 2);
+}
+
+static ZVIOStatus s_read_record_string(ZVStreamRef p_stream, ZVStringRef &r_string, uint32_t p_version)
+{
+    if (p_version >= kZVStackFileVersion7000)
+        return ZVIOReadString(p_stream, r_string);
+    return ZVIOReadStringLegacy(p_stream, 2, r_string);
+}
+
+static bool s_has_script(ZVObject *p_object)
+{
+    return p_object->GetScript() != nullptr && !ZVStringIsEmpty(p_object->GetScript());
+}
+
+// Everything the record writes that depends on the object, worked out before the first byte.
+struct ZVObjectRecordPlan
+{
+    uint32_t parts;
+    bool extended;
+    bool font_info;
+    bool script;
+    bool script_in_extended;
+    uint32_t flags;
+    uint16_t attributes;
+};
+
+static ZVObjectRecordPlan s_plan_record(ZVObject *p_object, bool p_extended, uint32_t p_version)
+{
+    ZVObjectRecordPlan t_plan{};
+    t_plan.script = s_has_script(p_object);
+    t_plan.parts = p_version >= kZVStackFileVersion2700 ? ZVObjectGetExtendedParts(p_object, p_version) : 0;
+    bool t_long_script = t_plan.script && ZVStringGetLength(p_object->GetScript()) >= kZVObjectLegacyScriptLimit;
+    t_plan.extended = p_version >= kZVStackFileVersion2700 &&
+                      (p_extended || s_parts_need_extended(p_object, t_plan.parts) ||
+                       (p_version < kZVStackFileVersion7000 && t_long_script));
+    if (!t_plan.extended)
+        t_plan.parts = 0;
+    t_plan.script_in_extended =
+        t_plan.script && p_version < kZVStackFileVersion7000 && (t_long_script || t_plan.extended);
+
+    uint8_t t_font_flags = p_object->GetFontFlags();
+    t_plan.font_info = (t_font_flags & (kZVObjectFontFlagHasAttributes | kZVObjectFontFlagUnicodeText)) != 0 ||
+                       p_object->GetTextHeight() != 0 || s_unicode_text_differs_from_owner(p_object);
+
+    t_plan.flags = p_object->GetFlags() & ~(kZVObjectFlagScript | kZVObjectFlagFontIndex);
+    if (t_plan.script && !t_plan.script_in_extended)
+        t_plan.flags |= kZVObjectFlagScript;
+    if (t_plan.font_info)
+        t_plan.flags |= kZVObjectFlagFontIndex;
+
+    uint16_t t_attributes = uint16_t(p_object->GetPatternCount() & kZVObjectAttributePatternCountMask);
+    if (t_plan.extended)
+        t_attributes |= kZVObjectAttributeExtended;
+    if (p_version >= kZVStackFileVersion2700 && p_object->GetOpacity() != 100)
+        t_attributes |= kZVObjectAttributeOpacity;
+    if (p_object->GetExtraFlag(kZVObjectExtraFlagNoFocusBorder))
+        t_attributes |= kZVObjectAttributeNoFocusBorder;
+    if (t_plan.script_in_extended)
+        t_attributes |= kZVObjectAttributeScriptInExtended;
+    if (p_object->GetExtraFlag(kZVObjectExtraFlagCantSelect))
+        t_attributes |= kZVObjectAttributeCantSelect;
+    if (p_object->GetInk() != kZVObjectDefaultInk)
+        t_attributes |= kZVObjectAttributeInk;
+    if (p_object->GetAltId() != 0)
+        t_attributes |= kZVObjectAttributeAltId;
+    if (p_object->GetToolTip() != nullptr && !ZVStringIsEmpty(p_object->GetToolTip()))
+        t_attributes |= kZVObjectAttributeToolTip;
+    if (p_object->GetShadowOffset() != 4)
+        t_attributes |= kZVObjectAttributeShadowOffset;
+    if (p_object->GetBorderWidth() != 2)
+        t_attributes |= kZVObjectAttributeBorderWidth;
+    if (p_object->GetCustomPropertySets() != nullptr)
+        t_attributes |= kZVObjectAttributeCustomProperties;
+    t_plan.attributes = t_attributes;
+    return t_plan;
+}
+
+static ZVIOStatus s_write_font_info(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_version)
+{
+    if (p_version < kZVStackFileVersion1301)
+    {
+        ZVNameRef t_name;
+        uint16_t t_size;
+        ZVTextStyle t_style;
+        ZVObjectGetFontAttributes(p_object, t_name, t_size, t_style);
+        ZVIOStatus t_status = ZVIOWriteNameLegacy(p_stream, t_name, 2);
+        if (t_status == kZVIOStatusNormal)
+            t_status = ZVIOWriteUInt16(p_stream, p_object->GetTextHeight());
+        if (t_status == kZVIOStatusNormal)
+            t_status = ZVIOWriteUInt16(p_stream, t_size);
+        if (t_status == kZVIOStatusNormal)
+            t_status = ZVIOWriteUInt16(p_stream, t_style);
+        return t_status;
+    }
+    uint16_t t_index;
+    if (!ZVObjectGetFontTableIndex(p_object, t_index))
+        return kZVIOStatusError;
+    ZVIOStatus t_status = ZVIOWriteUInt16(p_stream, t_index);
+    if (t_status == kZVIOStatusNormal)
+        t_status = ZVIOWriteUInt16(p_stream, p_object->GetTextHeight());
+    return t_status;
+}
+
+static ZVIOStatus s_write_tooltip(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_version)
+{
+    if (p_version < kZVStackFileVersion5500)
+        return ZVIOWriteStringLegacy(p_stream, p_object->GetToolTip(), 2);
+    if (p_version < kZVStackFileVersion7000)
+        return ZVIOWriteUTF8CString(p_stream, p_object->GetToolTip(), 2);
+    return ZVIOWriteString(p_stream, p_object->GetToolTip());
+}
+
+static ZVIOStatus s_write_extended_part(ZVObject *p_object, ZVStreamRef p_stream, const ZVObjectRecordPlan &p_plan,
+                                        uint32_t p_version)
+{
+    // Written whole into memory first: its length comes before it.
+    ZVStreamRef t_memory;
+    if (!ZVMemoryOutputStreamCreate(t_memory))
+        return kZVIOStatusError;
+    ZVObjectOutputStream t_stream(t_memory);
+    ZVIOStatus t_status = kZVIOStatusNormal;
+    if (p_version < kZVStackFileVersion7000 && p_plan.script_in_extended)
+        t_status = t_stream.WriteStringLegacy(p_object->GetScript());
+    if (t_status == kZVIOStatusNormal)
+        t_status = ZVObjectSaveExtended(p_object, t_stream, p_plan.parts, p_version);
+    if (t_status == kZVIOStatusNormal && p_version < kZVStackFileVersion7000)
+        t_status = t_stream.WriteUInt8(0);
+    void *t_bytes = nullptr;
+    size_t t_length = 0;
+    if (t_status == kZVIOStatusNormal && !ZVMemoryOutputStreamFinish(t_memory, t_bytes, t_length))
+        t_status = kZVIOStatusError;
+    ZVValueRelease(t_memory);
+    if (t_status == kZVIOStatusNormal && t_length > UINT32_MAX)
+        t_status = kZVIOStatusError;
+    if (t_status == kZVIOStatusNormal)
+        t_status = ZVIOWriteUInt32(p_stream, uint32_t(t_length));
+    if (t_status == kZVIOStatusNormal && t_length != 0 && !ZVStreamWrite(p_stream, t_bytes, t_length))
+        t_status = kZVIOStatusError;
+    if (t_bytes != nullptr)
+        ZVMemoryDeallocate(t_bytes);
+    return t_status;
+}
+
+ZVIOStatus ZVObjectSave(ZVObject *p_object, ZVStreamRef p_stream, bool p_without_ids, bool p_extended,
+                        uint32_t p_version)
+{
+    ZVObjectRecordPlan t_plan = s_plan_record(p_object, p_extended, p_version);
+    uint32_t t_id = p_without_ids ? 0 : p_object->GetId();
+
+#define ZV_TRY(expression)                                                                                       \
+    do                                                                                                           \
+    {                                                                                                            \
+        ZVIOStatus t_try_status = (expression);                                                                  \
+        if (t_try_status != kZVIOStatusNormal)                                                                   \
+            return t_try_status;                                                                                 \
+    } while (false)
+
+    ZV_TRY(ZVIOWriteUInt32(p_stream, t_id));
+    if (p_version >= kZVStackFileVersion7000)
+        ZV_TRY(ZVIOWriteName(p_stream, p_object->GetName()));
+    else
+        ZV_TRY(ZVIOWriteNameLegacy(p_stream, p_object->GetName(), 2));
+    ZV_TRY(ZVIOWriteUInt32(p_stream, t_plan.flags));
+    if (t_plan.font_info)
+        ZV_TRY(s_write_font_info(p_object, p_stream, p_version));
+    if ((t_plan.flags & kZVObjectFlagScript) != 0)
+        ZV_TRY(s_write_record_string(p_stream, p_object->GetScript(), p_version));
+
+    ZV_TRY(ZVIOWriteUInt16(p_stream, p_object->GetColorMask()));
+    ZV_TRY(ZVIOWriteUInt16(p_stream, p_object->GetColorCount()));
+    for (uint32_t i = 0; i < p_object->GetColorCount(); i++)
+    {
+        ZV_TRY(ZVIOWriteColor(p_stream, p_object->GetColors()[i]));
+        ZV_TRY(s_write_record_string(p_stream, p_object->GetColorNames()[i], p_version));
+    }
+    ZV_TRY(ZVIOWriteUInt16(p_stream, t_plan.attributes));
+    for (uint32_t i = 0; i < p_object->GetPatternCount(); i++)
+        ZV_TRY(ZVIOWriteUInt32(p_stream, p_object->GetPatterns()[i].image_id));
+
+    const ZVRectangle &t_rect = p_object->GetRect();
+    ZV_TRY(ZVIOWriteInt16(p_stream, int16_t(t_rect.x + s_saving_origin_x)));
+    ZV_TRY(ZVIOWriteInt16(p_stream, int16_t(t_rect.y + s_saving_origin_y)));
+    ZV_TRY(ZVIOWriteUInt16(p_stream, t_rect.width));
+    ZV_TRY(ZVIOWriteUInt16(p_stream, t_rect.height));
+
+    if (p_version < kZVStackFileVersion7000 && (t_plan.attributes & kZVObjectAttributeCustomProperties) != 0)
+        ZV_TRY(ZVObjectSaveDefaultPropertySetLegacy(p_object, p_stream));
+    if ((t_plan.attributes & kZVObjectAttributeBorderWidth) != 0)
+        ZV_TRY(ZVIOWriteUInt8(p_stream, p_object->GetBorderWidth()));
+    if ((t_plan.attributes & kZVObjectAttributeShadowOffset) != 0)
+        ZV_TRY(ZVIOWriteInt8(p_stream, p_object->GetShadowOffset()));
+    if ((t_plan.attributes & kZVObjectAttributeToolTip) != 0)
+        ZV_TRY(s_write_tooltip(p_object, p_stream, p_version));
+    if ((t_plan.attributes & kZVObjectAttributeAltId) != 0)
+        ZV_TRY(ZVIOWriteUInt16(p_stream, p_object->GetAltId()));
+    if ((t_plan.attributes & kZVObjectAttributeInk) != 0)
+    {
+        // The oldest readers know only the first 25 inks.
+        uint8_t t_ink = p_object->GetInk();
+        if (p_version < kZVStackFileVersion2700 && t_ink >= 25)
+            t_ink = kZVObjectDefaultInk;
+        ZV_TRY(ZVIOWriteUInt8(p_stream, t_ink));
+    }
+    if (t_plan.script_in_extended && !t_plan.extended)
+        ZV_TRY(ZVIOWriteStringLegacy(p_stream, p_object->GetScript(), 4));
+    if (t_plan.extended)
+        ZV_TRY(s_write_extended_part(p_object, p_stream, t_plan, p_version));
+    if ((t_plan.attributes & kZVObjectAttributeOpacity) != 0)
+        ZV_TRY(ZVIOWriteUInt8(p_stream, p_object->GetOpacity()));
+    if (p_version >= kZVStackFileVersion2700)
+        ZV_TRY(ZVIOWriteUInt8(p_stream, ZVObjectRecordCheckByte(t_id, t_plan.flags)));
+#undef ZV_TRY
+    return kZVIOStatusNormal;
+}
+
+// ---- Loading.
+
+static void s_free_colors(ZVObject *p_object)
+{
+    for (uint32_t i = 0; i < p_object->GetColorCount(); i++)
+        if (p_object->GetColorNames()[i] != nullptr)
+            ZVValueRelease(p_object->GetColorNames()[i]);
+    ZVMemoryDeleteArray(p_object->*F::colors);
+    ZVMemoryDeleteArray(p_object->*F::color_names);
+    p_object->*F::colors = nullptr;
+    p_object->*F::color_names = nullptr;
+    p_object->*F::color_count = 0;
+    p_object->*F::color_mask &= 0xff00;
+}
+
+static void s_free_patterns(ZVObject *p_object)
+{
+    ZVObjectPattern *t_patterns = p_object->*F::patterns;
+    for (uint32_t i = 0; i < p_object->GetPatternCount(); i++)
+        if (t_patterns[i].pattern != nullptr)
+            ZVImagePatternListRelease(t_patterns[i].pattern);
+    ZVMemoryDeleteArray(t_patterns);
+    p_object->*F::patterns = nullptr;
+    p_object->*F::pattern_count = 0;
+    p_object->*F::color_mask &= 0x00ff;
+}
+
+// The colours of the record; on failure the object is left without colours (mask and array agree).
+static ZVIOStatus s_read_colors(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_version, uint16_t p_mask,
+                                uint16_t p_count)
+{
+    s_free_colors(p_object);
+    if (p_count == 0)
+        return kZVIOStatusNormal;
+    ZVColor *t_colors;
+    ZVStringRef *t_names;
+    if (!ZVMemoryNewArray(p_count, t_colors))
+        return kZVIOStatusError;
+    if (!ZVMemoryNewArray(p_count, t_names))
+    {
+        ZVMemoryDeleteArray(t_colors);
+        return kZVIOStatusError;
+    }
+    ZVIOStatus t_status = kZVIOStatusNormal;
+    for (uint32_t i = 0; t_status == kZVIOStatusNormal && i < p_count; i++)
+    {
+        t_status = ZVIOReadColor(p_stream, t_colors[i]);
+        ZVStringRef t_name;
+        if (t_status == kZVIOStatusNormal)
+            t_status = s_read_record_string(p_stream, t_name, p_version);
+        if (t_status != kZVIOStatusNormal)
+            break;
+        if (ZVStringIsEmpty(t_name))
+            ZVValueRelease(t_name);
+        else
+            t_names[i] = t_name;
+    }
+    if (t_status != kZVIOStatusNormal)
+    {
+        for (uint32_t i = 0; i < p_count; i++)
+            if (t_names[i] != nullptr)
+                ZVValueRelease(t_names[i]);
+        ZVMemoryDeleteArray(t_colors);
+        ZVMemoryDeleteArray(t_names);
+        return t_status;
+    }
+    p_object->*F::colors = t_colors;
+    p_object->*F::color_names = t_names;
+    p_object->*F::color_count = p_count;
+    p_object->*F::color_mask = uint16_t((p_object->GetColorMask() & 0xff00) | (p_mask & 0x00ff));
+    return kZVIOStatusNormal;
+}
+
+static ZVIOStatus s_read_patterns(ZVObject *p_object, ZVStreamRef p_stream, uint16_t p_mask, uint32_t p_count)
+{
+    s_free_patterns(p_object);
+    if (p_count == 0)
+        return kZVIOStatusNormal;
+    ZVObjectPattern *t_patterns;
+    if (!ZVMemoryNewArray(p_count, t_patterns))
+        return kZVIOStatusError;
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        uint32_t t_id;
+        if (ZVIOReadUInt32(p_stream, t_id) != kZVIOStatusNormal)
+        {
+            ZVMemoryDeleteArray(t_patterns);
+            return kZVIOStatusError;
+        }
+        t_patterns[i] = ZVObjectPattern{t_id, nullptr};
+    }
+    p_object->*F::patterns = t_patterns;
+    p_object->*F::pattern_count = uint16_t(p_count);
+    p_object->*F::color_mask = uint16_t((p_object->GetColorMask() & 0x00ff) | (p_mask & 0xff00));
+    return kZVIOStatusNormal;
+}
+
+static ZVIOStatus s_read_tooltip(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_version)
+{
+    ZVStringRef t_tooltip;
+    ZVIOStatus t_status;
+    if (p_version < kZVStackFileVersion5500)
+        t_status = ZVIOReadStringLegacy(p_stream, 2, t_tooltip);
+    else if (p_version < kZVStackFileVersion7000)
+        t_status = ZVIOReadUTF8CString(p_stream, 2, t_tooltip);
+    else
+        t_status = ZVIOReadString(p_stream, t_tooltip);
+    if (t_status != kZVIOStatusNormal)
+        return t_status;
+    ZVStringRef &x_tooltip = p_object->*F::tooltip;
+    if (x_tooltip != nullptr)
+        ZVValueRelease(x_tooltip);
+    x_tooltip = t_tooltip;
+    return kZVIOStatusNormal;
+}
+
+static void s_set_script(ZVObject *p_object, ZVStringRef p_script)
+{
+    p_object->SetScriptText(p_script);
+    bool t_has = !ZVStringIsEmpty(p_script);
+    p_object->SetFlag(kZVObjectFlagScript, t_has);
+    // A protected stack keeps its scripts scrambled in memory.
+    if (t_has && p_object->GetOwner() != nullptr)
+    {
+        ZVObjectHandle t_stack = p_object->GetStack();
+        if (t_stack.IsValid())
+            ZVStackSecureScript(t_stack.Get(), p_object);
+    }
+}
+
+static ZVIOStatus s_read_extended_part(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_version,
+                                       uint16_t p_attributes)
+{
+    uint32_t t_length;
+    if (ZVIOReadUInt32(p_stream, t_length) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    size_t t_available;
+    if (ZVStreamGetAvailableForRead(p_stream, t_available) && t_length > t_available)
+        return kZVIOStatusError;
+    ZVObjectInputStream t_stream(p_stream, t_length);
+    t_stream.Mark();
+    if (p_version >= kZVStackFileVersion7000)
+    {
+        if (ZVObjectLoadExtended(p_object, t_stream, p_version, t_length) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+        // Whatever follows the block inside the part belongs to a newer writer.
+        return t_stream.Skip(t_length);
+    }
+    if ((p_attributes & kZVObjectAttributeScriptInExtended) != 0)
+    {
+        ZVStringRef t_script;
+        if (t_stream.ReadStringLegacy(t_script) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+        s_set_script(p_object, t_script);
+        ZVValueRelease(t_script);
+    }
+    // The block takes what is left but the closing zero byte.
+    if (t_stream.GetRemaining() == 0)
+        return kZVIOStatusError;
+    if (ZVObjectLoadExtended(p_object, t_stream, p_version, t_stream.GetRemaining() - 1) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    uint8_t t_zero;
+    if (t_stream.ReadUInt8(t_zero) != kZVIOStatusNormal || t_zero != 0)
+        return kZVIOStatusError;
+    return t_stream.Skip(t_length);
+}
+
+ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_version)
+{
+#define ZV_TRY(expression)                                                                                       \
+    do                                                                                                           \
+    {                                                                                                            \
+        ZVIOStatus t_try_status = (expression);                                                                  \
+        if (t_try_status != kZVIOStatusNormal)                                                                   \
+            return t_try_status;                                                                                 \
+    } while (false)
+
+    uint32_t t_id;
+    ZV_TRY(ZVIOReadUInt32(p_stream, t_id));
+    p_object->*F::id = t_id;
+
+    ZVNameRef t_name;
+    if (p_version >= kZVStackFileVersion7000)
+        ZV_TRY(ZVIOReadName(p_stream, t_name));
+    else
+        ZV_TRY(ZVIOReadNameLegacy(p_stream, 2, t_name));
+    p_object->SetName(t_name);
+    ZVValueRelease(t_name);
+
+    uint32_t t_flags;
+    ZV_TRY(ZVIOReadUInt32(p_stream, t_flags));
+    p_object->*F::flags = t_flags;
+
+    bool t_has_font_index = false;
+    uint16_t t_font_index = 0;
+    if ((t_flags & kZVObjectFlagFontIndex) != 0)
+    {
+        if (p_version < kZVStackFileVersion1301)
+        {
+            ZVStringRef t_font;
+            uint16_t t_height, t_size, t_style;
+            ZV_TRY(ZVIOReadStringLegacy(p_stream, 2, t_font));
+            ZVIOStatus t_status = ZVIOReadUInt16(p_stream, t_height);
+            if (t_status == kZVIOStatusNormal)
+                t_status = ZVIOReadUInt16(p_stream, t_size);
+            if (t_status == kZVIOStatusNormal)
+                t_status = ZVIOReadUInt16(p_stream, t_style);
+            ZVNameRef t_font_name = nullptr;
+            if (t_status == kZVIOStatusNormal && !ZVNameCreateAndRelease(t_font, t_font_name))
+                t_status = kZVIOStatusError;
+            else if (t_status != kZVIOStatusNormal)
+                ZVValueRelease(t_font);
+            if (t_status == kZVIOStatusNormal &&
+                !ZVObjectSetFontAttributes(p_object, t_font_name, t_size, ZVTextStyle(t_style)))
+                t_status = kZVIOStatusError;
+            if (t_font_name != nullptr)
+                ZVValueRelease(t_font_name);
+            ZV_TRY(t_status);
+            p_object->*F::text_height = t_height;
+            p_object->SetFlag(kZVObjectFlagFontIndex, false);
+        }
+        else
+        {
+            uint16_t t_height;
+            ZV_TRY(ZVIOReadUInt16(p_stream, t_font_index));
+            ZV_TRY(ZVIOReadUInt16(p_stream, t_height));
+            p_object->*F::text_height = t_height;
+            p_object->*F::font_flags |= kZVObjectFontFlagHasAttributes;
+            t_has_font_index = true;
+        }
+    }
+    else if (p_object->GetOwner() != nullptr)
+        p_object->*F::font_flags |= p_object->GetOwner()->GetFontFlags() & kZVObjectFontFlagUnicodeFont;
+
+    if ((t_flags & kZVObjectFlagScript) != 0)
+    {
+        ZVStringRef t_script;
+        ZV_TRY(s_read_record_string(p_stream, t_script, p_version));
+        s_set_script(p_object, t_script);
+        ZVValueRelease(t_script);
+    }
+
+    uint16_t t_mask, t_count;
+    ZV_TRY(ZVIOReadUInt16(p_stream, t_mask));
+    ZV_TRY(ZVIOReadUInt16(p_stream, t_count));
+    // The array must agree with the mask: one colour per set bit 0-7.
+    if (t_count != uint16_t(__builtin_popcount(t_mask & 0xff)))
+        return kZVIOStatusError;
+    ZV_TRY(s_read_colors(p_object, p_stream, p_version, t_mask, t_count));
+
+    uint16_t t_attributes;
+    ZV_TRY(ZVIOReadUInt16(p_stream, t_attributes));
+    uint32_t t_pattern_count = t_attributes & kZVObjectAttributePatternCountMask;
+    // Eight slots at most, one per set pattern bit of the mask.
+    if (t_pattern_count > 8 || t_pattern_count != uint32_t(__builtin_popcount(t_mask & 0xff00)))
+        return kZVIOStatusError;
+    ZV_TRY(s_read_patterns(p_object, p_stream, t_mask, t_pattern_count));
+
+    ZVRectangle t_rect;
+    ZV_TRY(ZVIOReadInt16(p_stream, t_rect.x));
+    ZV_TRY(ZVIOReadInt16(p_stream, t_rect.y));
+    ZV_TRY(ZVIOReadUInt16(p_stream, t_rect.width));
+    ZV_TRY(ZVIOReadUInt16(p_stream, t_rect.height));
+    p_object->*F::rect = t_rect;
+
+    if (p_version < kZVStackFileVersion7000 && (t_attributes & kZVObjectAttributeCustomProperties) != 0)
+        ZV_TRY(ZVObjectLoadDefaultPropertySetLegacy(p_object, p_stream));
+    if ((t_attributes & kZVObjectAttributeBorderWidth) != 0)
+        ZV_TRY(ZVIOReadUInt8(p_stream, p_object->*F::border_width));
+    if ((t_attributes & kZVObjectAttributeShadowOffset) != 0)
+        ZV_TRY(ZVIOReadInt8(p_stream, p_object->*F::shadow_offset));
+    if ((t_attributes & kZVObjectAttributeToolTip) != 0)
+        ZV_TRY(s_read_tooltip(p_object, p_stream, p_version));
+    if ((t_attributes & kZVObjectAttributeAltId) != 0)
+        ZV_TRY(ZVIOReadUInt16(p_stream, p_object->*F::alt_id));
+    if ((t_attributes & kZVObjectAttributeInk) != 0)
+        ZV_TRY(ZVIOReadUInt8(p_stream, p_object->*F::ink));
+    p_object->SetExtraFlag(kZVObjectExtraFlagCantSelect, (t_attributes & kZVObjectAttributeCantSelect) != 0);
+    p_object->SetExtraFlag(kZVObjectExtraFlagNoFocusBorder, (t_attributes & kZVObjectAttributeNoFocusBorder) != 0);
+
+    bool t_extended = p_version >= kZVStackFileVersion2700 && (t_attributes & kZVObjectAttributeExtended) != 0;
+    if (t_extended)
+        ZV_TRY(s_read_extended_part(p_object, p_stream, p_version, t_attributes));
+    else if (p_version < kZVStackFileVersion7000 && (t_attributes & kZVObjectAttributeScriptInExtended) != 0)
+    {
+        ZVStringRef t_script;
+        ZV_TRY(ZVIOReadStringLegacy(p_stream, 4, t_script));
+        s_set_script(p_object, t_script);
+        ZVValueRelease(t_script);
+    }
+
+    if (p_version >= kZVStackFileVersion2700)
+    {
+        if ((t_attributes & kZVObjectAttributeOpacity) != 0)
+            ZV_TRY(ZVIOReadUInt8(p_stream, p_object->*F::opacity));
+        uint8_t t_check;
+        ZV_TRY(ZVIOReadUInt8(p_stream, t_check));
+    }
+
+    if (t_has_font_index)
+    {
+        // A stack's font table follows its record; other objects' tables are there already.
+        if (p_object->GetType() == kZVChunkTypeStack)
+            ZVStackSetPendingFontIndex(p_object, t_font_index);
+        else
+        {
+            if (!ZVObjectSetFontFromTableIndex(p_object, t_font_index))
+                return kZVIOStatusError;
+            p_object->SetFlag(kZVObjectFlagFontIndex, false);
+        }
+    }
+#undef ZV_TRY
+    return kZVIOStatusNormal;
+}
+
+// ---- The lowest format.
+
+namespace
+{
+class ZVMinimumVersionVisitor : public ZVObjectVisitor
+{
+  public:
+    uint32_t m_version = kZVObjectMinimumFileVersion;
+
+    bool Raise(uint32_t p_version)
+    {
+        if (p_version > m_version)
+            m_version = p_version;
+        // Nothing can need more than the newest format.
+        return m_version < kZVStackFileVersion8100;
+    }
+    bool OnObject(ZVObject *p_object) override { return Raise(p_object->GetMinimumFileVersion()); }
+    bool OnParagraph(ZVParagraph *p_paragraph) override
+    {
+        return Raise(ZVParagraphGetMinimumFileVersion(p_paragraph));
+    }
+    bool OnBlock(ZVBlock *p_block) override { return Raise(ZVBlockGetMinimumFileVersion(p_block)); }
+};
+} // namespace
+
+uint32_t ZVObjectGetTreeMinimumFileVersion(ZVObject *p_object)
+{
+    ZVMinimumVersionVisitor t_visitor;
+    p_object->Visit(kZVVisitStyleDepthFirst, 0, &t_visitor);
+    return t_visitor.m_version;
+}
+
+// ---- Neutral forms of what later parts provide.
+
+__attribute__((weak)) bool ZVParentScriptUseGetReference(ZVParentScriptUse *, uint32_t &r_id, ZVNameRef &r_stack_name)
+{
+    r_id = 0;
+    r_stack_name = nullptr;
+    return false;
+}
+
+__attribute__((weak)) bool ZVObjectSetParentScriptReference(ZVObject *, uint32_t, ZVNameRef)
+{
+    return true;
+}
+
+__attribute__((weak)) bool ZVControlHasBitmapEffects(ZVObject *)
+{
+    return false;
+}
+
+__attribute__((weak)) ZVIOStatus ZVBitmapEffectsSave(ZVObject *, ZVObjectOutputStream &)
+{
+    return kZVIOStatusNormal;
+}
+
+__attribute__((weak)) ZVIOStatus ZVBitmapEffectsLoad(ZVObject *, ZVObjectInputStream &)
+{
+    return kZVIOStatusNormal;
+}
+
+__attribute__((weak)) uint32_t ZVBitmapEffectsMeasure(ZVObject *)
+{
+    return 0;
+}
+
+__attribute__((weak)) uint8_t ZVControlGetRequestedLayerMode(ZVObject *)
+{
+    return 0;
+}
+
+__attribute__((weak)) void ZVControlSetRequestedLayerMode(ZVObject *, uint8_t) {}
+__attribute__((weak)) void ZVStackSetPendingFontIndex(ZVObject *, uint16_t) {}
+
+__attribute__((weak)) uint32_t ZVParagraphGetMinimumFileVersion(ZVParagraph *)
+{
+    return kZVObjectMinimumFileVersion;
+}
+
+__attribute__((weak)) uint32_t ZVBlockGetMinimumFileVersion(ZVBlock *)
+{
+    return kZVObjectMinimumFileVersion;
+}

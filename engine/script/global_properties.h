@@ -1,0 +1,92 @@
+// The global properties of the script core: the settings that live in the running execution context (the
+// four delimiters, numberFormat, centuryCutoff, the comparison options and the four flags) and the engine-wide
+// settings beside them (interrupts, the variable rules, the stack and recursion limits, secure mode, the
+// stacks in use, the engine's address).
+//
+// They are rows of the global property table, which the property reference searches for every property that
+// belongs to no object. A global row's accessors get nothing but the running context: the target they are
+// handed is that same context. A change to a context setting therefore lasts until the handler that made it
+// ends; a handler it calls starts again from the defaults.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/property_table.h"
+#include "engine/script/property_type.h"
+#include "foundation/value.h"
+
+class ZVObject;
+
+// The ids of the rows below (the ids of their keywords).
+enum : uint32_t
+{
+    kZVGlobalPropertyCaseSensitive = 9,
+    kZVGlobalPropertyFormSensitive = 10,
+    kZVGlobalPropertyCenturyCutoff = 11,
+    kZVGlobalPropertyConvertOctals = 12,
+    kZVGlobalPropertyItemDelimiter = 13,
+    kZVGlobalPropertyColumnDelimiter = 14,
+    kZVGlobalPropertyLineDelimiter = 15,
+    kZVGlobalPropertyRowDelimiter = 16,
+    kZVGlobalPropertyNumberFormat = 17,
+    kZVGlobalPropertyWholeMatches = 18,
+    kZVGlobalPropertyUseSystemDate = 19,
+    kZVGlobalPropertyUseUnicode = 20,
+    kZVGlobalPropertyRecursionLimit = 50,
+    kZVGlobalPropertyAllowInterrupts = 135,
+    kZVGlobalPropertyExplicitVariables = 136,
+    kZVGlobalPropertyPreserveVariables = 137,
+    kZVGlobalPropertySecureMode = 145,
+    kZVGlobalPropertyScriptExecutionErrors = 208,
+    kZVGlobalPropertyScriptParsingErrors = 209,
+    kZVGlobalPropertyAddress = 213,
+    kZVGlobalPropertyStacksInUse = 214,
+    kZVGlobalPropertySecurityPermissions = 621,
+    kZVGlobalPropertySecurityCategories = 622,
+    kZVGlobalPropertyStackLimit = 623,
+};
+
+// The global property table: one flat run of rows sorted by id, no parent, chunk kind 0 throughout. The rows
+// of the other subsystems join it as their bodies are written.
+extern const ZVPropertyTable kZVGlobalPropertyTable;
+// Searched after the global table; empty.
+extern const ZVPropertyTable kZVExtraGlobalPropertyTable;
+
+// The row that serves a global property in the form asked for (the effective flag, and whether a non-empty
+// key was given), from the global table and then the extra one; null when neither has one.
+const ZVPropertyInfo *ZVGlobalPropertyFind(uint32_t p_property, bool p_effective, bool p_array);
+
+// ---- Value types of the rows.
+
+// The native value of numberFormat: the context's three numbers.
+struct ZVEngineNumberFormat
+{
+    uint16_t width;
+    uint16_t trailing;
+    uint16_t forced;
+};
+
+// "Engine.NumberFormat": the numberFormat pattern ("0.######") to and from the three numbers.
+extern const ZVExecCustomTypeInfo kZVEngineNumberFormatTypeInfo;
+// "Engine.SecurityCategories": the eleven categories of the security word, bit 0 to bit 10.
+extern const ZVExecSetTypeInfo kZVEngineSecurityCategoriesTypeInfo;
+
+// ---- The engine-wide settings as the rows apply them.
+
+// The recursion limit that a request of p_requested bytes gives: never below three times the stack already
+// in use nor below 64 KiB, never above the stack in use less 64 KiB (which wins when the two meet).
+uint32_t ZVEngineClampRecursionLimit(uint32_t p_requested);
+
+// ---- What the rows need of parts not built yet. Each has a neutral default that gives way to the owner's
+// definition.
+
+// The machine stack of the main loop's fiber: the size asked for (8 MiB until set) and the size in use. The
+// main loop recreates its fiber with the size asked for; until it does, the size in use stays the default.
+uint32_t ZVEngineGetRequestedStackSize();
+void ZVEngineSetRequestedStackSize(uint32_t p_size);
+uint32_t ZVEngineGetStackSizeInUse();
+// The library stacks in use, in the order they were started (index 0 first).
+uint32_t ZVEngineGetUsedStackCount();
+ZVObject *ZVEngineGetUsedStack(uint32_t p_index);
+// The engine's address: the host name, a colon and the engine's path; false when it cannot be made.
+bool ZVSystemGetAddress(ZVStringRef &r_address);
