@@ -22,210 +22,6 @@
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
 
-// ---- The properties array: the keys of each object type, read from the last to the first. The name key
-// reads the short name for stacks, cards, controls and colour palettes and the name for clips; titleWidth
-// reads labelWidth.
-
-static const ZVPropertyName kStackPropertyNames[] = {  // 66
-    {"altId", 225}, {"alwaysBuffer", 344}, {"backColor", 240}, {"backPattern", 249}, {"behavior", 620},
-    {"blendLevel", 520}, {"borderColor", 242}, {"borderPattern", 251}, {"bottomColor", 244},
-    {"bottomPattern", 253}, {"cantAbort", 313}, {"cantDelete", 315}, {"cantModify", 317}, {"decorations", 354},
-    {"destroyStack", 342}, {"destroyWindow", 343}, {"dynamicPaths", 353}, {"editMenus", 148}, {"externals", 338},
-    {"fileName", 310}, {"focusColor", 246}, {"focusPattern", 255}, {"foreColor", 239}, {"forePattern", 248},
-    {"formatForPrinting", 371}, {"fullscreen", 306}, {"fullscreenmode", 307}, {"hcAddressing", 351},
-    {"hiliteColor", 241}, {"hilitePattern", 250}, {"icon", 474}, {"iconic", 328}, {"id", 221}, {"linkColor", 174},
-    {"linkHiliteColor", 175}, {"linkVisitedColor", 176}, {"liveResizing", 375}, {"maxHeight", 327},
-    {"maxWidth", 326}, {"menubar", 369}, {"metal", 373}, {"minHeight", 325}, {"minWidth", 324}, {"name", 218},
-    {"rect", 264}, {"resizable", 322}, {"scalefactor", 308}, {"shadow", 266}, {"shadowColor", 245},
-    {"shadowPattern", 254}, {"shadowOffset", 267}, {"showInvisibles", 159}, {"startUpIconic", 329},
-    {"style", 460}, {"stackFiles", 27}, {"systemWindow", 374}, {"textFont", 298}, {"textSize", 300},
-    {"textStyle", 661}, {"title", 497}, {"topColor", 243}, {"topPattern", 252}, {"underlineLinks", 177},
-    {"visible", 273}, {"windowManagerPlace", 348}, {"windowShape", 372},
-};
-static const ZVPropertyName kAudioClipPropertyNames[] = {  // 4
-    {"altID", 225}, {"id", 221}, {"name", 217}, {"playLoudness", 41},
-};
-static const ZVPropertyName kVideoClipPropertyNames[] = {  // 7
-    {"altID", 225}, {"dontRefresh", 409}, {"frameRate", 410}, {"id", 221}, {"name", 217}, {"playLoudness", 41},
-    {"scale", 449},
-};
-static const ZVPropertyName kCardPropertyNames[] = {  // 34
-    {"altId", 225}, {"backColor", 240}, {"backPattern", 249}, {"behavior", 620}, {"borderColor", 242},
-    {"borderPattern", 251}, {"borderWidth", 275}, {"bottomColor", 244}, {"bottomPattern", 253},
-    {"blendLevel", 520}, {"cantDelete", 315}, {"defaultButton", 404}, {"dontSearch", 551}, {"focusColor", 246},
-    {"focusPattern", 255}, {"foreColor", 239}, {"forePattern", 248}, {"hiliteColor", 241}, {"hilitePattern", 250},
-    {"id", 221}, {"ink", 292}, {"layer", 459}, {"mark", 403}, {"name", 218}, {"shadowColor", 245},
-    {"shadowPattern", 254}, {"shadowOffset", 267}, {"showBorder", 227}, {"textFont", 298}, {"textSize", 300},
-    {"textStyle", 661}, {"threeD", 268}, {"topColor", 243}, {"topPattern", 252},
-};
-static const ZVPropertyName kGroupPropertyNames[] = {  // 65
-    {"altId", 225}, {"backColor", 240}, {"backPattern", 249}, {"backgroundBehavior", 397}, {"behavior", 620},
-    {"blendLevel", 520}, {"borderColor", 242}, {"borderPattern", 251}, {"borderWidth", 275}, {"bottomColor", 244},
-    {"bottomPattern", 253}, {"boundingRect", 398}, {"cantDelete", 315}, {"cantSelect", 316}, {"clipsToRect", 648},
-    {"colorOverlay", 660}, {"disabled", 261}, {"dontSearch", 551}, {"dropShadow", 656}, {"focusColor", 246},
-    {"focusPattern", 255}, {"foreColor", 239}, {"forePattern", 248}, {"hiliteColor", 241}, {"hilitedButton", 392},
-    {"hilitePattern", 250}, {"hScroll", 564}, {"hScrollbar", 566}, {"id", 221}, {"ink", 292}, {"innerGlow", 659},
-    {"innerShadow", 657}, {"layer", 459}, {"layerMode", 624}, {"lockLoc", 260}, {"margins", 491}, {"name", 218},
-    {"outerGlow", 658}, {"opaque", 263}, {"radioBehavior", 391}, {"rect", 264}, {"selectGroupedControls", 170},
-    {"scrollbarWidth", 570}, {"shadowColor", 245}, {"shadowPattern", 254}, {"shadowOffset", 267},
-    {"sharedBehavior", 402}, {"showBorder", 227}, {"showFocusBorder", 462}, {"showName", 480},
-    {"tabGroupBehavior", 390}, {"textFont", 298}, {"textSize", 300}, {"textStyle", 661}, {"threeD", 268},
-    {"topColor", 243}, {"topPattern", 252}, {"traversalOn", 461}, {"unboundedHScroll", 401},
-    {"unboundedVScroll", 400}, {"label", 497}, {"toolTip", 366}, {"visible", 273}, {"vScroll", 565},
-    {"vScrollbar", 567},
-};
-static const ZVPropertyName kButtonPropertyNames[] = {  // 83
-    {"accelKey", 488}, {"accelMods", 489}, {"accelText", 486}, {"altId", 225}, {"armed", 469}, {"armedIcon", 471},
-    {"armBorder", 465}, {"armFill", 466}, {"autoArm", 463}, {"autoHilite", 464}, {"backColor", 240},
-    {"backPattern", 249}, {"behavior", 620}, {"blendLevel", 520}, {"borderColor", 242}, {"borderPattern", 251},
-    {"borderWidth", 275}, {"bottomColor", 244}, {"bottomPattern", 253}, {"cantSelect", 316},
-    {"colorOverlay", 660}, {"default", 496}, {"disabled", 261}, {"disabledIcon", 472}, {"dropShadow", 656},
-    {"family", 499}, {"focusColor", 246}, {"focusPattern", 255}, {"foreColor", 239}, {"forePattern", 248},
-    {"hilited", 470}, {"hiliteBorder", 467}, {"hiliteColor", 241}, {"hiliteFill", 468}, {"hiliteIcon", 473},
-    {"hilitePattern", 250}, {"hoverIcon", 476}, {"icon", 474}, {"iconGravity", 647}, {"id", 221}, {"ink", 292},
-    {"innerGlow", 659}, {"innerShadow", 657}, {"label", 497}, {"labelWidth", 498}, {"layer", 459},
-    {"layerMode", 624}, {"lockLoc", 260}, {"margins", 491}, {"menuHistory", 482}, {"menuLines", 483},
-    {"menuMouseButton", 481}, {"menuMode", 484}, {"menuName", 485}, {"mnemonic", 490}, {"name", 218},
-    {"outerGlow", 658}, {"opaque", 263}, {"rect", 264}, {"shadow", 266}, {"shadowColor", 245},
-    {"shadowOffset", 267}, {"shadowPattern", 254}, {"sharedHilite", 477}, {"showBorder", 227},
-    {"showFocusBorder", 462}, {"showHilite", 478}, {"showIcon", 479}, {"showName", 480}, {"style", 460},
-    {"textAlign", 297}, {"textFont", 298}, {"textSize", 300}, {"textStyle", 661}, {"threeD", 268},
-    {"titleWidth", 498}, {"topColor", 243}, {"topPattern", 252}, {"traversalOn", 461}, {"text", 572},
-    {"toolTip", 366}, {"visible", 273}, {"visitedIcon", 475},
-};
-static const ZVPropertyName kScrollbarPropertyNames[] = {  // 54
-    {"altId", 225}, {"backColor", 240}, {"backPattern", 249}, {"behavior", 620}, {"blendLevel", 520},
-    {"borderColor", 242}, {"borderPattern", 251}, {"borderWidth", 275}, {"bottomColor", 244},
-    {"bottomPattern", 253}, {"cantSelect", 316}, {"colorOverlay", 660}, {"disabled", 261}, {"dropShadow", 656},
-    {"endValue", 548}, {"focusColor", 246}, {"focusPattern", 255}, {"foreColor", 239}, {"forePattern", 248},
-    {"hiliteColor", 241}, {"hilitePattern", 250}, {"id", 221}, {"ink", 292}, {"innerGlow", 659},
-    {"innerShadow", 657}, {"layer", 459}, {"layerMode", 624}, {"lineInc", 544}, {"lockLoc", 260}, {"name", 218},
-    {"numberFormat", 17}, {"outerGlow", 658}, {"opaque", 263}, {"pageInc", 545}, {"rect", 264},
-    {"shadowColor", 245}, {"shadowPattern", 254}, {"shadowOffset", 267}, {"showBorder", 227},
-    {"showFocusBorder", 462}, {"showValue", 549}, {"startValue", 547}, {"style", 460}, {"textFont", 298},
-    {"textSize", 300}, {"textStyle", 661}, {"threeD", 268}, {"thumbPosition", 543}, {"toolTip", 366},
-    {"topColor", 243}, {"topPattern", 252}, {"traversalOn", 461}, {"visible", 273}, {"thumbSize", 542},
-};
-static const ZVPropertyName kPlayerPropertyNames[] = {  // 56
-    {"altId", 225}, {"alwaysBuffer", 344}, {"backColor", 240}, {"backPattern", 249}, {"behavior", 620},
-    {"blendLevel", 520}, {"borderColor", 242}, {"borderPattern", 251}, {"borderWidth", 275}, {"bottomColor", 244},
-    {"bottomPattern", 253}, {"callbacks", 411}, {"cantSelect", 316}, {"colorOverlay", 660}, {"disabled", 261},
-    {"dropShadow", 656}, {"endTime", 422}, {"fileName", 310}, {"focusColor", 246}, {"focusPattern", 255},
-    {"foreColor", 239}, {"forePattern", 248}, {"hiliteColor", 241}, {"hilitePattern", 250}, {"id", 221},
-    {"ink", 292}, {"innerGlow", 659}, {"innerShadow", 657}, {"layer", 459}, {"layerMode", 624}, {"lockLoc", 260},
-    {"looping", 414}, {"name", 218}, {"outerGlow", 658}, {"opaque", 263}, {"playRate", 416},
-    {"playSelection", 424}, {"rect", 264}, {"shadowColor", 245}, {"shadowPattern", 254}, {"shadowOffset", 267},
-    {"showBadge", 417}, {"showBorder", 227}, {"showController", 418}, {"showFocusBorder", 462},
-    {"showSelection", 425}, {"startTime", 421}, {"textFont", 298}, {"textSize", 300}, {"textStyle", 661},
-    {"threeD", 268}, {"toolTip", 366}, {"topColor", 243}, {"topPattern", 252}, {"traversalOn", 461},
-    {"visible", 273},
-};
-static const ZVPropertyName kImagePropertyNames[] = {  // 56
-    {"altId", 225}, {"angle", 445}, {"alwaysBuffer", 344}, {"backColor", 240}, {"backPattern", 249},
-    {"behavior", 620}, {"blendLevel", 520}, {"borderColor", 242}, {"borderPattern", 251}, {"borderWidth", 275},
-    {"bottomColor", 244}, {"bottomPattern", 253}, {"cantSelect", 316}, {"centerRect", 646}, {"colorOverlay", 660},
-    {"constantMask", 519}, {"currentFrame", 515}, {"disabled", 261}, {"dontDither", 514}, {"dropShadow", 656},
-    {"fileName", 310}, {"focusColor", 246}, {"focusPattern", 255}, {"foreColor", 239}, {"forePattern", 248},
-    {"hiliteColor", 241}, {"hilitePattern", 250}, {"hotSpot", 506}, {"id", 221}, {"ink", 292}, {"innerGlow", 659},
-    {"innerShadow", 657}, {"layer", 459}, {"layerMode", 624}, {"lockLoc", 260}, {"name", 218}, {"outerGlow", 658},
-    {"opaque", 263}, {"palindromeFrames", 518}, {"rect", 264}, {"repeatCount", 517}, {"resizeQuality", 521},
-    {"shadowColor", 245}, {"shadowPattern", 254}, {"shadowOffset", 267}, {"showBorder", 227},
-    {"showFocusBorder", 462}, {"text", 572}, {"threeD", 268}, {"topColor", 243}, {"topPattern", 252},
-    {"traversalOn", 461}, {"toolTip", 366}, {"visible", 273}, {"xHot", 507}, {"yHot", 508},
-};
-static const ZVPropertyName kGraphicPropertyNames[] = {  // 75
-    {"altId", 225}, {"angle", 445}, {"antialiased", 536}, {"arcAngle", 526}, {"arrowSize", 528},
-    {"backColor", 240}, {"backPattern", 249}, {"behavior", 620}, {"blendLevel", 520}, {"borderColor", 242},
-    {"borderPattern", 251}, {"borderWidth", 275}, {"bottomColor", 244}, {"bottomPattern", 253},
-    {"cantSelect", 316}, {"colorOverlay", 660}, {"dashes", 533}, {"disabled", 261}, {"dontResize", 522},
-    {"dropShadow", 656}, {"endArrow", 535}, {"filled", 283}, {"focusColor", 246}, {"focusPattern", 255},
-    {"foreColor", 239}, {"forePattern", 248}, {"hiliteColor", 241}, {"hilitePattern", 250}, {"id", 221},
-    {"ink", 292}, {"innerGlow", 659}, {"innerShadow", 657}, {"label", 497}, {"layer", 459}, {"layerMode", 624},
-    {"lineSize", 286}, {"lockLoc", 260}, {"margins", 491}, {"markerDrawn", 529}, {"markerFilled", 530},
-    {"markerPoints", 532}, {"name", 218}, {"points", 523}, {"polySides", 293}, {"outerGlow", 658},
-    {"opaque", 263}, {"rect", 264}, {"roundEnds", 296}, {"roundRadius", 527}, {"shadowColor", 245},
-    {"shadowPattern", 254}, {"shadowOffset", 267}, {"showBorder", 227}, {"showFocusBorder", 462},
-    {"showName", 480}, {"startArrow", 534}, {"style", 460}, {"textFont", 298}, {"textSize", 300},
-    {"textStyle", 661}, {"threeD", 268}, {"topColor", 243}, {"topPattern", 252}, {"traversalOn", 461},
-    {"toolTip", 366}, {"visible", 273}, {"markerLineSize", 531}, {"startAngle", 525}, {"fillRule", 537},
-    {"fillGradient", 654}, {"strokeGradient", 655}, {"editMode", 538}, {"capStyle", 539}, {"joinStyle", 540},
-    {"miterLimit", 541},
-};
-static const ZVPropertyName kEPSPropertyNames[] = {  // 50
-    {"altId", 225}, {"backColor", 240}, {"backPattern", 249}, {"behavior", 620}, {"blendLevel", 520},
-    {"borderColor", 242}, {"borderPattern", 251}, {"borderWidth", 275}, {"bottomColor", 244},
-    {"bottomPattern", 253}, {"boundingBox", 398}, {"cantSelect", 316}, {"currentPage", 457}, {"disabled", 261},
-    {"focusColor", 246}, {"focusPattern", 255}, {"foreColor", 239}, {"forePattern", 248}, {"hiliteColor", 241},
-    {"hilitePattern", 250}, {"id", 221}, {"ink", 292}, {"layer", 459}, {"lockLoc", 260}, {"name", 218},
-    {"opaque", 263}, {"pageCount", 458}, {"postScript", 444}, {"prolog", 446}, {"rect", 264},
-    {"retainImage", 447}, {"retainPostScript", 448}, {"scale", 449}, {"scaleIndependently", 450},
-    {"shadowColor", 245}, {"shadowPattern", 254}, {"showBorder", 227}, {"showFocusBorder", 462}, {"threeD", 268},
-    {"toolTip", 366}, {"topColor", 243}, {"topPattern", 252}, {"traversalOn", 461}, {"visible", 273},
-    {"xExtent", 455}, {"xOffset", 453}, {"xScale", 451}, {"yExtent", 456}, {"yOffset", 454}, {"yScale", 452},
-};
-static const ZVPropertyName kColorPalettePropertyNames[] = {  // 4
-    {"name", 218}, {"id", 221}, {"selectedColor", 612}, {"rect", 264},
-};
-static const ZVPropertyName kFieldPropertyNames[] = {  // 76
-    {"altId", 225}, {"autoHilite", 464}, {"autoTab", 550}, {"backColor", 240}, {"backPattern", 249},
-    {"behavior", 620}, {"blendLevel", 520}, {"borderColor", 242}, {"borderPattern", 251}, {"borderWidth", 275},
-    {"bottomColor", 244}, {"bottomPattern", 253}, {"cantSelect", 316}, {"colorOverlay", 660},
-    {"cursorMovement", 644}, {"disabled", 261}, {"dontSearch", 551}, {"dontWrap", 552}, {"dropShadow", 656},
-    {"firstIndent", 555}, {"fixedLineHeight", 553}, {"focusColor", 246}, {"focusPattern", 255},
-    {"foreColor", 239}, {"forePattern", 248}, {"hGrid", 589}, {"hiliteColor", 241}, {"hilitedLines", 584},
-    {"hilitePattern", 250}, {"hScroll", 564}, {"hScrollbar", 566}, {"htmlText", 574}, {"id", 221}, {"ink", 292},
-    {"innerGlow", 659}, {"innerShadow", 657}, {"layer", 459}, {"layerMode", 624}, {"listBehavior", 571},
-    {"lockLoc", 260}, {"lockText", 556}, {"margins", 491}, {"multipleHilites", 582}, {"name", 218},
-    {"noncontiguousHilites", 583}, {"outerGlow", 658}, {"opaque", 263}, {"rect", 264}, {"scrollbarWidth", 570},
-    {"shadow", 266}, {"shadowColor", 245}, {"shadowOffset", 267}, {"shadowPattern", 254}, {"sharedText", 557},
-    {"showBorder", 227}, {"showFocusBorder", 462}, {"showLines", 558}, {"style", 460}, {"tabStops", 585},
-    {"textAlign", 297}, {"textDirection", 645}, {"textFont", 298}, {"textHeight", 299}, {"textSize", 300},
-    {"textStyle", 661}, {"threeD", 268}, {"threeDHilite", 587}, {"toggleHilites", 586}, {"topColor", 243},
-    {"topPattern", 252}, {"toolTip", 366}, {"traversalOn", 461}, {"vGrid", 590}, {"visible", 273},
-    {"vScroll", 565}, {"vScrollbar", 567},
-};
-
-const ZVPropertyName *ZVObjectGetPropertyNames(uint32_t p_type, uint32_t &r_count)
-{
-#define ZV_NAMES(list)                                                                                           \
-    r_count = uint32_t(sizeof(list) / sizeof(list[0]));                                                        \
-    return list
-    switch (p_type)
-    {
-    case kZVChunkTypeStack:
-        ZV_NAMES(kStackPropertyNames);
-    case kZVChunkTypeAudioClip:
-        ZV_NAMES(kAudioClipPropertyNames);
-    case kZVChunkTypeVideoClip:
-        ZV_NAMES(kVideoClipPropertyNames);
-    case kZVChunkTypeCard:
-        ZV_NAMES(kCardPropertyNames);
-    case kZVChunkTypeGroup:
-        ZV_NAMES(kGroupPropertyNames);
-    case kZVChunkTypeButton:
-        ZV_NAMES(kButtonPropertyNames);
-    case kZVChunkTypeScrollbar:
-        ZV_NAMES(kScrollbarPropertyNames);
-    case kZVChunkTypePlayer:
-        ZV_NAMES(kPlayerPropertyNames);
-    case kZVChunkTypeImage:
-        ZV_NAMES(kImagePropertyNames);
-    case kZVChunkTypeGraphic:
-        ZV_NAMES(kGraphicPropertyNames);
-    case kZVChunkTypeEPS:
-        ZV_NAMES(kEPSPropertyNames);
-    case kZVChunkTypeColorPalette:
-        ZV_NAMES(kColorPalettePropertyNames);
-    case kZVChunkTypeField:
-        ZV_NAMES(kFieldPropertyNames);
-    default:
-        // Magnifiers have no list; a widget's list is empty.
-        r_count = 0;
-        return nullptr;
-    }
-#undef ZV_NAMES
-}
-
 // ---- Accessor helpers.
 
 static ZVObject *Self(void *p_target)
@@ -605,523 +401,6 @@ static void SetBehavior(ZVExecContext &x_context, void *p_target, ZVStringRef p_
     x_use = t_use;
     if ((t_object->GetObjectFlags() & kZVObjectObjectFlagParentScript) != 0)
         ZVParentScriptReinherit(t_object);
-}
-
-// ---- Pixels, colours and patterns. The index is a template argument: one accessor per colour index.
-
-static uint32_t PackPixel(const ZVColor &p_color)
-{
-    return (uint32_t(p_color.red >> 8) << 16) | (uint32_t(p_color.green >> 8) << 8) | uint32_t(p_color.blue >> 8);
-}
-
-template <uint32_t kIndex> static void GetPixel(ZVExecContext &, void *p_target, uint32_t *&x_pixel)
-{
-    ZVColor t_color;
-    if (!ZVObjectGetOwnColor(Self(p_target), kIndex, t_color, nullptr))
-    {
-        x_pixel = nullptr;
-        return;
-    }
-    *x_pixel = PackPixel(t_color);
-}
-
-template <uint32_t kIndex> static void GetEffectivePixel(ZVExecContext &, void *p_target, uint32_t &r_pixel)
-{
-    ZVColor t_color;
-    ZVObjectGetEffectiveColor(Self(p_target), kIndex, t_color);
-    r_pixel = PackPixel(t_color);
-}
-
-template <uint32_t kIndex> static void SetPixelAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel)
-{
-    ZVObjectSetPixel(Self(p_target), x_context, kIndex, p_pixel);
-}
-
-void ZVObjectSetPixel(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index, const uint32_t *p_pixel)
-{
-    if (p_pixel == nullptr)
-        ZVObjectRemoveOwnColor(p_object, p_index);
-    else
-    {
-        // Each 8-bit channel widened to 16 bits; a colour set by pixel has no name.
-        ZVColor t_color = {uint16_t(((*p_pixel >> 16) & 0xff) * 257), uint16_t(((*p_pixel >> 8) & 0xff) * 257),
-                           uint16_t((*p_pixel & 0xff) * 257)};
-        if (!ZVObjectSetOwnColor(p_object, p_index, t_color, nullptr))
-        {
-            OutOfMemory(x_context);
-            return;
-        }
-    }
-    ZVObjectRedraw(p_object);
-}
-
-template <uint32_t kIndex> static void GetColor(ZVExecContext &, void *p_target, void *r_native)
-{
-    ZVInterfaceNamedColor &r_color = *static_cast<ZVInterfaceNamedColor *>(r_native);
-    ZVStringRef t_name = nullptr;
-    if (!ZVObjectGetOwnColor(Self(p_target), kIndex, r_color.color, &t_name))
-    {
-        // No own colour reads as empty.
-        r_color.color = ZVColor{0, 0, 0};
-        r_color.name = ZVValueRetain(kZVEmptyString);
-        return;
-    }
-    r_color.name = t_name != nullptr ? ZVValueRetain(t_name) : nullptr;
-}
-
-template <uint32_t kIndex> static void GetEffectiveColor(ZVExecContext &, void *p_target, void *r_native)
-{
-    ZVInterfaceNamedColor &r_color = *static_cast<ZVInterfaceNamedColor *>(r_native);
-    r_color.name = nullptr;
-    ZVObjectGetEffectiveColor(Self(p_target), kIndex, r_color.color);
-}
-
-template <uint32_t kIndex> static void SetColorAccessor(ZVExecContext &x_context, void *p_target, void *p_native)
-{
-    ZVObjectSetColor(Self(p_target), x_context, kIndex, *static_cast<ZVInterfaceNamedColor *>(p_native));
-}
-
-void ZVObjectSetColor(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index,
-                      const ZVInterfaceNamedColor &p_color)
-{
-    if (p_color.name != nullptr && ZVStringIsEmpty(p_color.name))
-        ZVObjectRemoveOwnColor(p_object, p_index);
-    else if (!ZVObjectSetOwnColor(p_object, p_index, p_color.color, p_color.name))
-    {
-        OutOfMemory(x_context);
-        return;
-    }
-    ZVObjectRedraw(p_object);
-}
-
-template <uint32_t kIndex> static void GetPattern(ZVExecContext &, void *p_target, uint32_t *&x_id)
-{
-    if (!ZVObjectGetOwnPattern(Self(p_target), kIndex, *x_id))
-        *x_id = 0;
-}
-
-template <uint32_t kIndex> static void GetEffectivePattern(ZVExecContext &, void *p_target, uint32_t *&x_id)
-{
-    if (!ZVObjectGetEffectivePattern(Self(p_target), kIndex, *x_id))
-        x_id = nullptr;
-}
-
-template <uint32_t kIndex> static void SetPatternAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_id)
-{
-    ZVObjectSetPattern(Self(p_target), x_context, kIndex, p_id);
-}
-
-void ZVObjectSetPattern(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index, const uint32_t *p_id)
-{
-    if (!ZVObjectSetOwnPattern(p_object, p_index, p_id != nullptr ? *p_id : 0))
-    {
-        OutOfMemory(x_context);
-        return;
-    }
-    ZVObjectRedraw(p_object);
-}
-
-// penPattern, brushPattern: they read empty and set the fore pattern.
-static void GetNoPattern(ZVExecContext &, void *, uint32_t *&x_id)
-{
-    x_id = nullptr;
-}
-
-// penBack, fillBack: kept for old scripts; nothing is stored.
-static void GetNothing(ZVExecContext &, void *, ZVValueRef &r_value)
-{
-    r_value = nullptr;
-}
-
-static void SetNothing(ZVExecContext &, void *, ZVValueRef) {}
-
-// colors: eight lines of own (or effective) colours.
-template <bool kEffective> static void GetColors(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text)
-{
-    ZVObject *t_object = Self(p_target);
-    r_text = nullptr;
-    ZVAutoRelease<ZVStringRef> t_text;
-    if (!ZVStringCreateMutable(0, t_text.Out()))
-        return OutOfMemory(x_context);
-    for (uint32_t i = 0; i < 8; i++)
-    {
-        ZVColor t_color;
-        ZVStringRef t_name = nullptr;
-        bool t_has = true;
-        if (kEffective)
-            ZVObjectGetEffectiveColor(t_object, i, t_color);
-        else
-            t_has = ZVObjectGetOwnColor(t_object, i, t_color, &t_name);
-        bool t_made = true;
-        if (t_has)
-        {
-            ZVAutoRelease<ZVStringRef> t_line;
-            t_made = (t_name != nullptr ? ZVStringCopy(t_name, t_line.Out()) : ZVU_format_color(t_color, t_line.Out())) &&
-                     ZVStringAppend(t_text, t_line);
-        }
-        if (t_made && i < 7)
-            t_made = ZVStringAppendChar(t_text, '\n');
-        if (!t_made)
-            return OutOfMemory(x_context);
-    }
-    if (!ZVStringCopy(t_text, r_text))
-        OutOfMemory(x_context);
-}
-
-static void SetColors(ZVExecContext &x_context, void *p_target, ZVStringRef p_text)
-{
-    ZVObject *t_object = Self(p_target);
-    ZVAutoRelease<ZVProperListRef> t_lines;
-    if (!ZVStringSplitByDelimiter(p_text, ZVSTR("\n"), kZVStringOptionExact, t_lines.Out()))
-        return OutOfMemory(x_context);
-    uint32_t t_count = ZVProperListGetLength(t_lines);
-    if (t_count > 8)
-        t_count = 8;
-    bool t_failed = false;
-    for (uint32_t i = 0; i < t_count; i++)
-    {
-        ZVStringRef t_line = static_cast<ZVStringRef>(ZVProperListFetchElementAtIndex(t_lines, i));
-        if (ZVStringIsEmpty(t_line))
-        {
-            ZVObjectRemoveOwnColor(t_object, i);
-            continue;
-        }
-        // After a bad line the later colours no longer take effect; empty lines still remove theirs.
-        if (t_failed)
-            continue;
-        ZVInterfaceNamedColor t_color = {nullptr, {0, 0, 0}};
-        kZVInterfaceNamedColorTypeInfo.parse(x_context, t_line, &t_color);
-        if (x_context.HasError())
-        {
-            t_failed = true;
-            kZVInterfaceNamedColorTypeInfo.free(x_context, &t_color);
-            continue;
-        }
-        bool t_stored = ZVObjectSetOwnColor(t_object, i, t_color.color, t_color.name);
-        kZVInterfaceNamedColorTypeInfo.free(x_context, &t_color);
-        if (!t_stored)
-        {
-            OutOfMemory(x_context);
-            t_failed = true;
-        }
-    }
-    if (!t_failed)
-        ZVObjectRedraw(t_object);
-}
-
-template <bool kEffective> static void GetPatterns(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text)
-{
-    ZVObject *t_object = Self(p_target);
-    r_text = nullptr;
-    ZVAutoRelease<ZVStringRef> t_text;
-    if (!ZVStringCreateMutable(0, t_text.Out()))
-        return OutOfMemory(x_context);
-    for (uint32_t i = 0; i < 8; i++)
-    {
-        uint32_t t_id;
-        bool t_has = kEffective ? ZVObjectGetEffectivePattern(t_object, i, t_id)
-                                : ZVObjectGetOwnPattern(t_object, i, t_id);
-        bool t_made = true;
-        if (t_has)
-            t_made = ZVStringAppendFormat(t_text, "%u", t_id);
-        if (t_made && i < 7)
-            t_made = ZVStringAppendChar(t_text, '\n');
-        if (!t_made)
-            return OutOfMemory(x_context);
-    }
-    if (!ZVStringCopy(t_text, r_text))
-        OutOfMemory(x_context);
-}
-
-static void SetPatterns(ZVExecContext &x_context, void *p_target, ZVStringRef p_text)
-{
-    ZVObject *t_object = Self(p_target);
-    ZVAutoRelease<ZVProperListRef> t_lines;
-    if (!ZVStringSplitByDelimiter(p_text, ZVSTR("\n"), kZVStringOptionExact, t_lines.Out()))
-        return OutOfMemory(x_context);
-    uint32_t t_count = ZVProperListGetLength(t_lines);
-    if (t_count > 8)
-        t_count = 8;
-    // An empty line keeps its index; a line that is no whole number is skipped, and when the last non-empty
-    // line was one of those the set fails.
-    bool t_last_bad = false;
-    for (uint32_t i = 0; i < t_count; i++)
-    {
-        ZVStringRef t_line = static_cast<ZVStringRef>(ZVProperListFetchElementAtIndex(t_lines, i));
-        if (ZVStringIsEmpty(t_line))
-            continue;
-        int32_t t_id;
-        if (!ZVU_string_to_int32(t_line, t_id) || t_id < 0)
-        {
-            t_last_bad = true;
-            continue;
-        }
-        t_last_bad = false;
-        if (!ZVObjectSetOwnPattern(t_object, i, uint32_t(t_id)))
-            return OutOfMemory(x_context);
-    }
-    if (t_last_bad)
-    {
-        x_context.SetStatus(kZVExecStatusError);
-        return;
-    }
-    ZVObjectRedraw(t_object);
-}
-
-// ---- Font attributes.
-
-// A closed stack with a live owner computes its font for the duration of a font change.
-namespace
-{
-class ZVTemporaryFont
-{
-  public:
-    explicit ZVTemporaryFont(ZVObject *p_object) : m_object(p_object)
-    {
-        if (p_object->GetType() != kZVChunkTypeStack || p_object->IsOpen() || !p_object->GetOwnerHandle().IsValid() ||
-            p_object->GetFont() != nullptr)
-            return;
-        ZVFont *t_font;
-        if (ZVObjectComputeFont(p_object, t_font) && t_font != nullptr)
-        {
-            p_object->*ZVObjectFields::font = t_font;
-            m_computed = true;
-        }
-    }
-    ~ZVTemporaryFont()
-    {
-        if (!m_computed)
-            return;
-        ZVFont *t_font = m_object->*ZVObjectFields::font;
-        m_object->*ZVObjectFields::font = nullptr;
-        ZVFontRelease(t_font);
-    }
-    ZVTemporaryFont(const ZVTemporaryFont &) = delete;
-    ZVTemporaryFont &operator=(const ZVTemporaryFont &) = delete;
-
-  private:
-    ZVObject *m_object;
-    bool m_computed = false;
-};
-} // namespace
-
-// After a font attribute changed: an open object (or a stack with a live owner) recomputes its font with
-// its stack's, and its layout when the font changed.
-static void FontChanged(ZVObject *p_object)
-{
-    bool t_live = p_object->IsOpen() ||
-                  (p_object->GetType() == kZVChunkTypeStack && p_object->GetOwnerHandle().IsValid());
-    if (!t_live)
-        return;
-    ZVObjectHandle t_stack = p_object->GetStack();
-    ZVFont *t_parent = t_stack.IsValid() && t_stack.Get() != p_object ? t_stack.Get()->GetFont() : nullptr;
-    if (ZVObjectRecomputeFonts(p_object, t_parent, false))
-    {
-        p_object->Recompute();
-        ZVObjectRedraw(p_object);
-    }
-}
-
-static void GetTextHeight(ZVExecContext &, void *p_target, uint32_t *&x_height)
-{
-    ZVObject *t_object = Self(p_target);
-    if (t_object->GetTextHeight() == 0)
-    {
-        x_height = nullptr;
-        return;
-    }
-    *x_height = ZVObjectGetEffectiveTextHeight(t_object);
-}
-
-static void GetEffectiveTextHeight(ZVExecContext &, void *p_target, uint32_t &r_height)
-{
-    r_height = ZVObjectGetEffectiveTextHeight(Self(p_target));
-}
-
-static void SetTextHeightAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_height)
-{
-    ZVObjectSetTextHeight(Self(p_target), x_context, p_height);
-}
-
-void ZVObjectSetTextHeight(ZVObject *p_object, ZVExecContext &, const uint32_t *p_height)
-{
-    p_object->*ZVObjectFields::text_height = uint16_t(p_height != nullptr ? *p_height : 0);
-    p_object->Recompute();
-    ZVObjectRedraw(p_object);
-}
-
-static void GetTextAlign(ZVExecContext &, void *p_target, int32_t *&x_align)
-{
-    *x_align = int32_t(Self(p_target)->GetFlags() & 0x600);
-}
-
-static void GetEffectiveTextAlign(ZVExecContext &, void *p_target, int32_t &r_align)
-{
-    r_align = int32_t(Self(p_target)->GetFlags() & 0x600);
-}
-
-static void SetTextAlign(ZVExecContext &, void *p_target, int32_t *p_align)
-{
-    ZVObject *t_object = Self(p_target);
-    uint32_t t_flags = t_object->GetFlags() & ~uint32_t(0x600);
-    if (p_align != nullptr)
-        t_flags |= uint32_t(*p_align) & 0x600;
-    t_object->*ZVObjectFields::flags = t_flags;
-    ZVObjectRedraw(t_object);
-}
-
-static void GetTextFont(ZVExecContext &, void *p_target, ZVStringRef &r_font)
-{
-    ZVObject *t_object = Self(p_target);
-    r_font = nullptr;
-    if ((t_object->GetFontFlags() & kZVObjectFontFlagHasFont) != 0 && t_object->GetFontAttributes() != nullptr)
-        r_font = ZVValueRetain(ZVNameGetString(t_object->GetFontAttributes()->text_font));
-}
-
-static void GetEffectiveTextFont(ZVExecContext &, void *p_target, ZVStringRef &r_font)
-{
-    ZVNameRef t_name;
-    uint16_t t_size;
-    ZVTextStyle t_style;
-    ZVObjectGetFontAttributes(Self(p_target), t_name, t_size, t_style);
-    r_font = ZVValueRetain(ZVNameGetString(t_name));
-}
-
-static void SetTextFontAccessor(ZVExecContext &x_context, void *p_target, ZVStringRef p_font)
-{
-    ZVObjectSetTextFont(Self(p_target), x_context, p_font);
-}
-
-void ZVObjectSetTextFont(ZVObject *p_object, ZVExecContext &x_context, ZVStringRef p_font)
-{
-    ZVTemporaryFont t_font(p_object);
-    ZVAutoRelease<ZVNameRef> t_name;
-    if (p_font != nullptr && !ZVStringIsEmpty(p_font))
-    {
-        // "name,script": only the font name is kept.
-        uint32_t t_comma;
-        ZVAutoRelease<ZVStringRef> t_part;
-        bool t_made = ZVStringFirstIndexOfChar(p_font, ',', 0, kZVStringOptionExact, t_comma)
-                          ? ZVStringCopySubstring(p_font, ZVRangeMake(0, t_comma), t_part.Out())
-                          : ZVStringCopy(p_font, t_part.Out());
-        if (!t_made || !ZVNameCreate(t_part, t_name.Out()))
-            return OutOfMemory(x_context);
-    }
-    if (!ZVObjectSetFontAttributesMasked(p_object, kZVObjectFontFlagHasFont, t_name, 0, 0))
-        return OutOfMemory(x_context);
-    FontChanged(p_object);
-}
-
-static void GetTextSize(ZVExecContext &, void *p_target, uint32_t *&x_size)
-{
-    ZVObject *t_object = Self(p_target);
-    if ((t_object->GetFontFlags() & kZVObjectFontFlagHasSize) == 0 || t_object->GetFontAttributes() == nullptr)
-    {
-        x_size = nullptr;
-        return;
-    }
-    *x_size = t_object->GetFontAttributes()->text_size;
-}
-
-static void GetEffectiveTextSize(ZVExecContext &, void *p_target, uint32_t &r_size)
-{
-    ZVNameRef t_name;
-    uint16_t t_size;
-    ZVTextStyle t_style;
-    ZVObjectGetFontAttributes(Self(p_target), t_name, t_size, t_style);
-    r_size = t_size;
-}
-
-static void SetTextSizeAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_size)
-{
-    ZVObjectSetTextSize(Self(p_target), x_context, p_size);
-}
-
-void ZVObjectSetTextSize(ZVObject *p_object, ZVExecContext &x_context, const uint32_t *p_size)
-{
-    ZVTemporaryFont t_font(p_object);
-    if (!ZVObjectSetFontAttributesMasked(p_object, kZVObjectFontFlagHasSize, nullptr, 0,
-                                         uint16_t(p_size != nullptr ? *p_size : 0)))
-        return OutOfMemory(x_context);
-    // The text height follows the size again.
-    p_object->*ZVObjectFields::text_height = 0;
-    FontChanged(p_object);
-}
-
-static ZVTextStyle OwnTextStyle(const ZVObject *p_object)
-{
-    if ((p_object->GetFontFlags() & kZVObjectFontFlagHasStyle) == 0 || p_object->GetFontAttributes() == nullptr)
-        return 0;
-    return p_object->GetFontAttributes()->text_style;
-}
-
-static void GetTextStyle(ZVExecContext &, void *p_target, void *r_native)
-{
-    *static_cast<ZVTextStyle *>(r_native) = OwnTextStyle(Self(p_target));
-}
-
-static void GetEffectiveTextStyle(ZVExecContext &, void *p_target, void *r_native)
-{
-    for (const ZVObject *t_object = Self(p_target); t_object != nullptr; t_object = t_object->GetOwner())
-    {
-        ZVTextStyle t_style = OwnTextStyle(t_object);
-        if (t_style != 0)
-        {
-            *static_cast<ZVTextStyle *>(r_native) = t_style;
-            return;
-        }
-    }
-    *static_cast<ZVTextStyle *>(r_native) = ZVDispatcherGetDefaultTextStyle();
-}
-
-static void SetTextStyleAccessor(ZVExecContext &x_context, void *p_target, void *p_native)
-{
-    ZVObjectSetTextStyle(Self(p_target), x_context, *static_cast<ZVTextStyle *>(p_native));
-}
-
-void ZVObjectSetTextStyle(ZVObject *p_object, ZVExecContext &x_context, ZVTextStyle p_style)
-{
-    ZVTemporaryFont t_font(p_object);
-    if (!ZVObjectSetFontAttributesMasked(p_object, kZVObjectFontFlagHasStyle, nullptr, p_style, 0))
-        return OutOfMemory(x_context);
-    FontChanged(p_object);
-}
-
-// textStyle[kind]: whether the style in effect on the object (its own, else plain) has the kind.
-static bool StyleKindOfIndex(ZVExecContext &x_context, void *p_target, uint32_t &r_kind)
-{
-    if (ZVObjectTextStyleKindFromName(IndexOf(p_target), r_kind))
-        return true;
-    x_context.Throw(kZVExecErrorBadTextStyle);
-    return false;
-}
-
-static ZVTextStyle StyleOrPlain(const ZVObject *p_object)
-{
-    ZVTextStyle t_style = OwnTextStyle(p_object);
-    return t_style != 0 ? t_style : kZVTextStylePlain;
-}
-
-static void GetTextStyleElement(ZVExecContext &x_context, void *p_target, bool &r_flag)
-{
-    uint32_t t_kind;
-    r_flag = false;
-    if (StyleKindOfIndex(x_context, p_target, t_kind))
-        r_flag = ZVObjectTextStyleHasKind(StyleOrPlain(Self(p_target)), t_kind);
-}
-
-static void SetTextStyleElement(ZVExecContext &x_context, void *p_target, bool p_flag)
-{
-    uint32_t t_kind;
-    if (!StyleKindOfIndex(x_context, p_target, t_kind))
-        return;
-    ZVObject *t_object = Self(p_target);
-    ZVObjectSetTextStyle(t_object, x_context, ZVObjectTextStyleSetKind(StyleOrPlain(t_object), t_kind, p_flag));
-}
-
-static void GetEncoding(ZVExecContext &, void *p_target, int32_t &r_encoding)
-{
-    r_encoding = (Self(p_target)->GetFontFlags() & kZVObjectFontFlagUnicodeText) != 0 ? 1 : 0;
 }
 
 // ---- Appearance flags.
@@ -1782,125 +1061,6 @@ static void GetBehaviorUses(ZVExecContext &, void *p_target, ZVArrayRef &r_array
 
 // ---- The properties array.
 
-bool ZVObjectGetPropertiesArray(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_part, bool p_effective,
-                                ZVArrayRef &r_array)
-{
-    uint32_t t_count;
-    const ZVPropertyName *t_names = ZVObjectGetPropertyNames(p_object->GetType(), t_count);
-    ZVAutoRelease<ZVArrayRef> t_array;
-    if (!ZVArrayCreateMutable(t_array.Out()))
-    {
-        x_context.SetStatus(kZVExecStatusError);
-        return false;
-    }
-    ZVErrorSuppression t_quiet;
-    for (uint32_t i = t_count; i-- > 0;)
-    {
-        const ZVPropertyName &t_row = t_names[i];
-        ZVExecValue t_value = ZVExecValueMakeNone();
-        bool t_read;
-        if (t_row.id == kZVPropertyIdShortName)
-        {
-            // An unnamed object's short name is its "type id n" form: the array keeps it empty.
-            if (ZVNameIsEmpty(p_object->GetName()))
-            {
-                t_read = true;
-                t_value = ZVExecValueMakeString(kZVEmptyString);
-            }
-            else
-                t_read = ZVObjectGetProp(p_object, x_context, p_part, t_row.id, nullptr, p_effective, t_value) &&
-                         ZVExecValueConvertInPlace(x_context, t_value, kZVExecValueTypeStringRef);
-        }
-        else
-            t_read = ZVObjectGetProp(p_object, x_context, p_part, t_row.id, nullptr, p_effective, t_value) &&
-                     ZVExecValueConvertInPlace(x_context, t_value, kZVExecValueTypeValueRef);
-        // A failed read leaves the status at error: the others are still read but no longer stored.
-        if (!t_read)
-            x_context.SetStatus(kZVExecStatusError);
-        if (!x_context.HasError())
-        {
-            ZVNameRef t_key = ZVNAME(t_row.name);
-            if (!ZVArrayStoreValue(t_array, false, t_key, t_value.valueref_value))
-                x_context.SetStatus(kZVExecStatusError);
-        }
-        ZVExecValueRelease(t_value);
-    }
-    if (x_context.HasError())
-        return false;
-    r_array = t_array.Take();
-    return true;
-}
-
-// Keys set before all others, in this order: the rectangle before what depends on it, the style before
-// the style-dependent properties, and the patterns last of them.
-static const char *const kZVPropertiesPriorityKeys[] = {
-    "lockLocation",   "lockLoc",         "rectangle",     "rect",          "width",
-    "height",         "style",           "textSize",      "fileName",      "listBehavior",
-    "htmlText",       "text",            "menuHistory",   "forePattern",   "foregroundPattern",
-    "textPattern",    "thumbPattern",    "backPattern",   "backgroundPattern", "fillPat",
-    "hilitePattern",  "markerPattern",   "thirdPattern",  "borderPattern", "topPattern",
-    "bottomPattern",  "shadowPattern",   "focusPattern",  "patterns",
-};
-
-// The property id of a key that scans as a property keyword; 0 otherwise.
-static uint32_t PropertyIdOfKey(ZVNameRef p_key)
-{
-    uint32_t t_length;
-    const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(ZVNameGetString(p_key), t_length);
-    if (t_chars == nullptr || t_length == 0)
-        return 0;
-    const ZVTokenEntry *t_entry =
-        ZVTokenTableFind(kZVTokenTableFactors, reinterpret_cast<const char *>(t_chars), t_length);
-    if (t_entry == nullptr || t_entry->token_class != kZVTokenClassProperty)
-        return 0;
-    return t_entry->id;
-}
-
-static bool IsPriorityProperty(uint32_t p_id)
-{
-    for (const char *t_key : kZVPropertiesPriorityKeys)
-        if (PropertyIdOfKey(ZVNAME(t_key)) == p_id)
-            return true;
-    return false;
-}
-
-static void SetOneProperty(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_part, uint32_t p_id,
-                           ZVValueRef p_value)
-{
-    ZVExecValue t_value = ZVExecValueMakeValueRef(p_value);
-    ZVObjectSetProp(p_object, x_context, p_part, p_id, nullptr, false, t_value);
-    ZVExecValueRelease(t_value);
-    // A failing property does not stop the others.
-    x_context.SetStatus(kZVExecStatusNormal);
-}
-
-void ZVObjectSetPropertiesArray(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_part, ZVArrayRef p_array)
-{
-    ZVRedrawLockScreen();
-    {
-        ZVErrorSuppression t_quiet;
-        for (const char *t_key : kZVPropertiesPriorityKeys)
-        {
-            ZVValueRef t_value;
-            ZVNameRef t_name = ZVNAME(t_key);
-            if (ZVArrayFetchValue(p_array, false, t_name, t_value))
-                SetOneProperty(p_object, x_context, p_part, PropertyIdOfKey(t_name), t_value);
-        }
-        uint32_t t_position = 0;
-        ZVNameRef t_key;
-        ZVValueRef t_value;
-        while (ZVArrayIterate(p_array, t_position, t_key, t_value))
-        {
-            uint32_t t_id = PropertyIdOfKey(t_key);
-            // The id stays the object's own: a copied array must not give it another object's id.
-            if (t_id == 0 || t_id == kZVPropertyIdId || IsPriorityProperty(t_id))
-                continue;
-            SetOneProperty(p_object, x_context, p_part, t_id, t_value);
-        }
-    }
-    ZVRedrawUnlockScreen();
-}
-
 static void GetPropertiesAccessor(ZVExecContext &x_context, void *p_target, ZVArrayRef &r_array)
 {
     r_array = nullptr;
@@ -1918,84 +1078,6 @@ static void SetPropertiesAccessor(ZVExecContext &x_context, void *p_target, ZVAr
     ZVObjectSetPropertiesArray(Self(p_target), x_context, PartOf(p_target), p_array);
 }
 
-// ---- Lists of children.
-
-bool ZVObjectListGetIds(ZVObject *p_first, uint32_t p_type, uint32_t *&r_ids, uint32_t &r_count)
-{
-    r_ids = nullptr;
-    r_count = 0;
-    if (p_first == nullptr)
-        return true;
-    uint32_t t_count = 0;
-    ZVObject *t_object = p_first;
-    do
-    {
-        if (p_type == 0 || t_object->GetType() == p_type)
-            t_count += 1;
-        t_object = static_cast<ZVObject *>(t_object->Next());
-    } while (t_object != p_first);
-    if (t_count == 0)
-        return true;
-    uint32_t *t_ids;
-    if (!ZVMemoryNewArray(t_count, t_ids))
-        return false;
-    uint32_t t_index = 0;
-    t_object = p_first;
-    do
-    {
-        if (p_type == 0 || t_object->GetType() == p_type)
-            t_ids[t_index++] = t_object->GetId();
-        t_object = static_cast<ZVObject *>(t_object->Next());
-    } while (t_object != p_first);
-    r_ids = t_ids;
-    r_count = t_count;
-    return true;
-}
-
-bool ZVObjectListGetNames(ZVExecContext &x_context, ZVObject *p_first, uint32_t p_type, ZVStringRef *&r_names,
-                          uint32_t &r_count)
-{
-    r_names = nullptr;
-    r_count = 0;
-    if (p_first == nullptr)
-        return true;
-    uint32_t t_count = 0;
-    ZVObject *t_object = p_first;
-    do
-    {
-        if (p_type == 0 || t_object->GetType() == p_type)
-            t_count += 1;
-        t_object = static_cast<ZVObject *>(t_object->Next());
-    } while (t_object != p_first);
-    if (t_count == 0)
-        return true;
-    ZVStringRef *t_names;
-    if (!ZVMemoryNewArray(t_count, t_names))
-    {
-        x_context.SetStatus(kZVExecStatusError);
-        return false;
-    }
-    uint32_t t_index = 0;
-    t_object = p_first;
-    do
-    {
-        if (p_type == 0 || t_object->GetType() == p_type)
-        {
-            if (!t_object->GetNames(kZVObjectNameFormShortName, t_names[t_index]))
-            {
-                ZVExecStringListFree(t_names, t_index);
-                x_context.SetStatus(kZVExecStatusError);
-                return false;
-            }
-            t_index += 1;
-        }
-        t_object = static_cast<ZVObject *>(t_object->Next());
-    } while (t_object != p_first);
-    r_names = t_names;
-    r_count = t_count;
-    return true;
-}
-
 // ---- The object table: sorted by id; a property with an effective form has its plain row first.
 
 static const ZVPropertyInfo kZVObjectPropertyRows[] = {
@@ -2009,25 +1091,26 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
      ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormName>), ZVPropertyAccessorOf(SetNamePropAccessor),
      false, false, kZVPropertyChunkKindObject},
     {218, false, kZVPropertyTypeString, nullptr,
-     ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormShortName>), nullptr, false, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormShortName>), nullptr,
+     false, false, kZVPropertyChunkKindObject},
     {219, false, kZVPropertyTypeString, nullptr,
      ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormAbbreviatedName>), nullptr,
      false, false, kZVPropertyChunkKindObject},
     {220, false, kZVPropertyTypeString, nullptr,
      ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormLongName>), nullptr, false, false, kZVPropertyChunkKindObject},
-    {221, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetId), ZVPropertyAccessorOf(SetIdAccessor),
-     false, false, kZVPropertyChunkKindObject},
-    {222, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetId), ZVPropertyAccessorOf(SetIdAccessor),
-     false, false, kZVPropertyChunkKindObject},
+    {221, false, kZVPropertyTypeUInt32, nullptr,
+     ZVPropertyAccessorOf(GetId), ZVPropertyAccessorOf(SetIdAccessor), false, false, kZVPropertyChunkKindObject},
+    {222, false, kZVPropertyTypeUInt32, nullptr,
+     ZVPropertyAccessorOf(GetId), ZVPropertyAccessorOf(SetIdAccessor), false, false, kZVPropertyChunkKindObject},
     {223, false, kZVPropertyTypeString, nullptr,
      ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormAbbreviatedId>), nullptr,
      false, false, kZVPropertyChunkKindObject},
     {224, false, kZVPropertyTypeString, nullptr,
      ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormLongId>), nullptr, false, false, kZVPropertyChunkKindObject},
-    {225, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetAltId), ZVPropertyAccessorOf(SetAltId),
-     false, false, kZVPropertyChunkKindObject},
-    {226, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetNumber), nullptr,
-     false, false, kZVPropertyChunkKindObject},
+    {225, false, kZVPropertyTypeUInt32, nullptr,
+     ZVPropertyAccessorOf(GetAltId), ZVPropertyAccessorOf(SetAltId), false, false, kZVPropertyChunkKindObject},
+    {226, false, kZVPropertyTypeUInt32, nullptr,
+     ZVPropertyAccessorOf(GetNumber), nullptr, false, false, kZVPropertyChunkKindObject},
     {227, false, kZVPropertyTypeBool, nullptr,
      ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagShowBorder>), ZVPropertyAccessorOf(SetShowBorderAccessor),
      false, false, kZVPropertyChunkKindObject},
@@ -2050,134 +1133,135 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
      ZVPropertyAccessorOf(GetGeometryPoint<230, true>), ZVPropertyAccessorOf(SetGeometryPoint<230, true>),
      true, false, kZVPropertyChunkKindObject},
     {231, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPixel<0>), ZVPropertyAccessorOf(SetPixelAccessor<0>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<0>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<0>),
      true, false, kZVPropertyChunkKindObject},
-    {231, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<0>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {231, true, kZVPropertyTypeUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<0>), nullptr, true, false, kZVPropertyChunkKindObject},
     {232, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPixel<1>), ZVPropertyAccessorOf(SetPixelAccessor<1>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<1>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<1>),
      true, false, kZVPropertyChunkKindObject},
-    {232, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<1>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {232, true, kZVPropertyTypeUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<1>), nullptr, true, false, kZVPropertyChunkKindObject},
     {233, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPixel<2>), ZVPropertyAccessorOf(SetPixelAccessor<2>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<2>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<2>),
      true, false, kZVPropertyChunkKindObject},
-    {233, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<2>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {233, true, kZVPropertyTypeUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<2>), nullptr, true, false, kZVPropertyChunkKindObject},
     {234, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPixel<3>), ZVPropertyAccessorOf(SetPixelAccessor<3>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<3>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<3>),
      true, false, kZVPropertyChunkKindObject},
-    {234, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<3>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {234, true, kZVPropertyTypeUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<3>), nullptr, true, false, kZVPropertyChunkKindObject},
     {235, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPixel<4>), ZVPropertyAccessorOf(SetPixelAccessor<4>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<4>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<4>),
      true, false, kZVPropertyChunkKindObject},
-    {235, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<4>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {235, true, kZVPropertyTypeUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<4>), nullptr, true, false, kZVPropertyChunkKindObject},
     {236, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPixel<5>), ZVPropertyAccessorOf(SetPixelAccessor<5>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<5>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<5>),
      true, false, kZVPropertyChunkKindObject},
-    {236, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<5>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {236, true, kZVPropertyTypeUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<5>), nullptr, true, false, kZVPropertyChunkKindObject},
     {237, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPixel<6>), ZVPropertyAccessorOf(SetPixelAccessor<6>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<6>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<6>),
      true, false, kZVPropertyChunkKindObject},
-    {237, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<6>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {237, true, kZVPropertyTypeUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<6>), nullptr, true, false, kZVPropertyChunkKindObject},
     {238, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPixel<7>), ZVPropertyAccessorOf(SetPixelAccessor<7>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<7>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<7>),
      true, false, kZVPropertyChunkKindObject},
-    {238, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePixel<7>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {238, true, kZVPropertyTypeUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<7>), nullptr, true, false, kZVPropertyChunkKindObject},
     {239, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetColor<0>), ZVPropertyAccessorOf(SetColorAccessor<0>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<0>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<0>),
      true, false, kZVPropertyChunkKindObject},
     {239, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetEffectiveColor<0>), nullptr, true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<0>), nullptr, true, false, kZVPropertyChunkKindObject},
     {240, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetColor<1>), ZVPropertyAccessorOf(SetColorAccessor<1>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<1>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<1>),
      true, false, kZVPropertyChunkKindObject},
     {240, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetEffectiveColor<1>), nullptr, true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<1>), nullptr, true, false, kZVPropertyChunkKindObject},
     {241, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetColor<2>), ZVPropertyAccessorOf(SetColorAccessor<2>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<2>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<2>),
      true, false, kZVPropertyChunkKindObject},
     {241, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetEffectiveColor<2>), nullptr, true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<2>), nullptr, true, false, kZVPropertyChunkKindObject},
     {242, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetColor<3>), ZVPropertyAccessorOf(SetColorAccessor<3>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<3>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<3>),
      true, false, kZVPropertyChunkKindObject},
     {242, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetEffectiveColor<3>), nullptr, true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<3>), nullptr, true, false, kZVPropertyChunkKindObject},
     {243, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetColor<4>), ZVPropertyAccessorOf(SetColorAccessor<4>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<4>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<4>),
      true, false, kZVPropertyChunkKindObject},
     {243, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetEffectiveColor<4>), nullptr, true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<4>), nullptr, true, false, kZVPropertyChunkKindObject},
     {244, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetColor<5>), ZVPropertyAccessorOf(SetColorAccessor<5>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<5>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<5>),
      true, false, kZVPropertyChunkKindObject},
     {244, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetEffectiveColor<5>), nullptr, true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<5>), nullptr, true, false, kZVPropertyChunkKindObject},
     {245, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetColor<6>), ZVPropertyAccessorOf(SetColorAccessor<6>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<6>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<6>),
      true, false, kZVPropertyChunkKindObject},
     {245, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetEffectiveColor<6>), nullptr, true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<6>), nullptr, true, false, kZVPropertyChunkKindObject},
     {246, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetColor<7>), ZVPropertyAccessorOf(SetColorAccessor<7>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<7>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<7>),
      true, false, kZVPropertyChunkKindObject},
     {246, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetEffectiveColor<7>), nullptr, true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<7>), nullptr, true, false, kZVPropertyChunkKindObject},
     {247, false, kZVPropertyTypeString, nullptr,
-     ZVPropertyAccessorOf(GetColors<false>), ZVPropertyAccessorOf(SetColors), true, false, kZVPropertyChunkKindObject},
-    {247, true, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetColors<true>), nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetColors<false>), ZVPropertyAccessorOf(ZVObjectPropSetColors),
      true, false, kZVPropertyChunkKindObject},
+    {247, true, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetColors<true>), nullptr, true, false, kZVPropertyChunkKindObject},
     {248, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPattern<0>), ZVPropertyAccessorOf(SetPatternAccessor<0>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<0>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<0>),
      true, false, kZVPropertyChunkKindObject},
-    {248, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<0>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {248, true, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<0>), nullptr, true, false, kZVPropertyChunkKindObject},
     {249, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPattern<1>), ZVPropertyAccessorOf(SetPatternAccessor<1>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<1>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<1>),
      true, false, kZVPropertyChunkKindObject},
-    {249, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<1>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {249, true, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<1>), nullptr, true, false, kZVPropertyChunkKindObject},
     {250, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPattern<2>), ZVPropertyAccessorOf(SetPatternAccessor<2>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<2>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<2>),
      true, false, kZVPropertyChunkKindObject},
-    {250, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<2>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {250, true, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<2>), nullptr, true, false, kZVPropertyChunkKindObject},
     {251, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPattern<3>), ZVPropertyAccessorOf(SetPatternAccessor<3>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<3>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<3>),
      true, false, kZVPropertyChunkKindObject},
-    {251, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<3>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {251, true, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<3>), nullptr, true, false, kZVPropertyChunkKindObject},
     {252, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPattern<4>), ZVPropertyAccessorOf(SetPatternAccessor<4>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<4>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<4>),
      true, false, kZVPropertyChunkKindObject},
-    {252, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<4>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {252, true, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<4>), nullptr, true, false, kZVPropertyChunkKindObject},
     {253, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPattern<5>), ZVPropertyAccessorOf(SetPatternAccessor<5>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<5>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<5>),
      true, false, kZVPropertyChunkKindObject},
-    {253, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<5>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {253, true, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<5>), nullptr, true, false, kZVPropertyChunkKindObject},
     {254, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPattern<6>), ZVPropertyAccessorOf(SetPatternAccessor<6>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<6>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<6>),
      true, false, kZVPropertyChunkKindObject},
-    {254, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<6>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {254, true, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<6>), nullptr, true, false, kZVPropertyChunkKindObject},
     {255, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetPattern<7>), ZVPropertyAccessorOf(SetPatternAccessor<7>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<7>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<7>),
      true, false, kZVPropertyChunkKindObject},
-    {255, true, kZVPropertyTypeOptionalUInt32, nullptr, ZVPropertyAccessorOf(GetEffectivePattern<7>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {255, true, kZVPropertyTypeOptionalUInt32, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<7>), nullptr, true, false, kZVPropertyChunkKindObject},
     {256, false, kZVPropertyTypeString, nullptr,
-     ZVPropertyAccessorOf(GetPatterns<false>), ZVPropertyAccessorOf(SetPatterns),
+     ZVPropertyAccessorOf(ZVObjectPropGetPatterns<false>), ZVPropertyAccessorOf(ZVObjectPropSetPatterns),
      true, false, kZVPropertyChunkKindObject},
-    {256, true, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetPatterns<true>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {256, true, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetPatterns<true>), nullptr, true, false, kZVPropertyChunkKindObject},
     {257, false, kZVPropertyTypeUInt16, nullptr,
      ZVPropertyAccessorOf(GetHeight<false>), ZVPropertyAccessorOf(SetHeightAccessor<false>),
      true, false, kZVPropertyChunkKindObject},
@@ -2250,13 +1334,13 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {272, false, kZVPropertyTypeBool, nullptr,
      ZVPropertyAccessorOf(GetInvisible<false>), ZVPropertyAccessorOf(SetInvisibleAccessor),
      true, false, kZVPropertyChunkKindObject},
-    {272, true, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetInvisible<true>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {272, true, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetInvisible<true>), nullptr, true, false, kZVPropertyChunkKindObject},
     {273, false, kZVPropertyTypeBool, nullptr,
      ZVPropertyAccessorOf(GetVisible<false>), ZVPropertyAccessorOf(SetVisibleAccessor),
      true, false, kZVPropertyChunkKindObject},
-    {273, true, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetVisible<true>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {273, true, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetVisible<true>), nullptr, true, false, kZVPropertyChunkKindObject},
     {274, false, kZVPropertyTypeUInt16, nullptr,
      ZVPropertyAccessorOf(GetWidth<false>), ZVPropertyAccessorOf(SetWidthAccessor<false>),
      true, false, kZVPropertyChunkKindObject},
@@ -2269,14 +1353,15 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {276, false, kZVPropertyTypeBool, nullptr,
      ZVPropertyAccessorOf(GetSelected), ZVPropertyAccessorOf(SetSelected), false, false, kZVPropertyChunkKindObject},
     {278, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetColor<1>), ZVPropertyAccessorOf(SetColorAccessor<1>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<1>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<1>),
      true, false, kZVPropertyChunkKindObject},
     {278, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetEffectiveColor<1>), nullptr, true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<1>), nullptr, true, false, kZVPropertyChunkKindObject},
     {279, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetNoPattern), ZVPropertyAccessorOf(SetPatternAccessor<0>),
+     ZVPropertyAccessorOf(ZVObjectPropGetNoPattern), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<0>),
      false, false, kZVPropertyChunkKindObject},
-    {280, false, kZVPropertyTypeAny, nullptr, ZVPropertyAccessorOf(GetNothing), ZVPropertyAccessorOf(SetNothing),
+    {280, false, kZVPropertyTypeAny, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetNothing), ZVPropertyAccessorOf(ZVObjectPropSetNothing),
      false, false, kZVPropertyChunkKindObject},
     {283, false, kZVPropertyTypeBool, nullptr,
      ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagOpaque>), ZVPropertyAccessorOf(SetOpaqueAccessor),
@@ -2285,43 +1370,45 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
      ZVPropertyAccessorOf(GetBorderWidth), ZVPropertyAccessorOf(SetBorderWidthAccessor),
      false, false, kZVPropertyChunkKindObject},
     {289, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetColor<0>), ZVPropertyAccessorOf(SetColorAccessor<0>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<0>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<0>),
      true, false, kZVPropertyChunkKindObject},
     {289, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(GetEffectiveColor<0>), nullptr, true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<0>), nullptr, true, false, kZVPropertyChunkKindObject},
     {290, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(GetNoPattern), ZVPropertyAccessorOf(SetPatternAccessor<0>),
+     ZVPropertyAccessorOf(ZVObjectPropGetNoPattern), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<0>),
      false, false, kZVPropertyChunkKindObject},
-    {291, false, kZVPropertyTypeAny, nullptr, ZVPropertyAccessorOf(GetNothing), ZVPropertyAccessorOf(SetNothing),
+    {291, false, kZVPropertyTypeAny, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetNothing), ZVPropertyAccessorOf(ZVObjectPropSetNothing),
      false, false, kZVPropertyChunkKindObject},
     {292, false, kZVPropertyTypeEnum, &kZVInterfaceInkNamesTypeInfo,
      ZVPropertyAccessorOf(GetInk), ZVPropertyAccessorOf(SetInkAccessor), false, false, kZVPropertyChunkKindObject},
     {297, false, kZVPropertyTypeOptionalEnum, &kZVInterfaceTextAlignTypeInfo,
-     ZVPropertyAccessorOf(GetTextAlign), ZVPropertyAccessorOf(SetTextAlign), true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(ZVObjectPropGetTextAlign), ZVPropertyAccessorOf(ZVObjectPropSetTextAlign),
+     true, false, kZVPropertyChunkKindObject},
     {297, true, kZVPropertyTypeEnum, &kZVInterfaceTextAlignTypeInfo,
-     ZVPropertyAccessorOf(GetEffectiveTextAlign), nullptr, true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveTextAlign), nullptr, true, false, kZVPropertyChunkKindObject},
     {298, false, kZVPropertyTypeOptionalString, nullptr,
-     ZVPropertyAccessorOf(GetTextFont), ZVPropertyAccessorOf(SetTextFontAccessor),
+     ZVPropertyAccessorOf(ZVObjectPropGetTextFont), ZVPropertyAccessorOf(ZVObjectPropSetTextFontAccessor),
      true, false, kZVPropertyChunkKindObject},
-    {298, true, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetEffectiveTextFont), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {298, true, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveTextFont), nullptr, true, false, kZVPropertyChunkKindObject},
     {299, false, kZVPropertyTypeOptionalUInt16, nullptr,
-     ZVPropertyAccessorOf(GetTextHeight), ZVPropertyAccessorOf(SetTextHeightAccessor),
+     ZVPropertyAccessorOf(ZVObjectPropGetTextHeight), ZVPropertyAccessorOf(ZVObjectPropSetTextHeightAccessor),
      true, false, kZVPropertyChunkKindObject},
-    {299, true, kZVPropertyTypeUInt16, nullptr, ZVPropertyAccessorOf(GetEffectiveTextHeight), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {299, true, kZVPropertyTypeUInt16, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveTextHeight), nullptr, true, false, kZVPropertyChunkKindObject},
     {300, false, kZVPropertyTypeOptionalUInt16, nullptr,
-     ZVPropertyAccessorOf(GetTextSize), ZVPropertyAccessorOf(SetTextSizeAccessor),
+     ZVPropertyAccessorOf(ZVObjectPropGetTextSize), ZVPropertyAccessorOf(ZVObjectPropSetTextSizeAccessor),
      true, false, kZVPropertyChunkKindObject},
-    {300, true, kZVPropertyTypeUInt16, nullptr, ZVPropertyAccessorOf(GetEffectiveTextSize), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {300, true, kZVPropertyTypeUInt16, nullptr,
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveTextSize), nullptr, true, false, kZVPropertyChunkKindObject},
     {316, false, kZVPropertyTypeBool, nullptr,
      ZVPropertyAccessorOf(GetCantSelect<false>), ZVPropertyAccessorOf(SetCantSelectAccessor),
      true, false, kZVPropertyChunkKindObject},
-    {316, true, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetCantSelect<true>), nullptr,
-     true, false, kZVPropertyChunkKindObject},
-    {319, false, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetScript), ZVPropertyAccessorOf(SetScript),
-     false, false, kZVPropertyChunkKindObject},
+    {316, true, kZVPropertyTypeBool, nullptr,
+     ZVPropertyAccessorOf(GetCantSelect<true>), nullptr, true, false, kZVPropertyChunkKindObject},
+    {319, false, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(GetScript), ZVPropertyAccessorOf(SetScript), false, false, kZVPropertyChunkKindObject},
     {357, false, kZVPropertyTypeOptionalString, nullptr,
      ZVPropertyAccessorOf(GetOwnerForm<kZVObjectNameFormName>), nullptr, false, false, kZVPropertyChunkKindObject},
     {358, false, kZVPropertyTypeOptionalString, nullptr,
@@ -2331,7 +1418,8 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
      ZVPropertyAccessorOf(GetOwnerForm<kZVObjectNameFormAbbreviatedName>), nullptr,
      false, false, kZVPropertyChunkKindObject},
     {360, false, kZVPropertyTypeOptionalString, nullptr,
-     ZVPropertyAccessorOf(GetOwnerForm<kZVObjectNameFormLongName>), nullptr, false, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(GetOwnerForm<kZVObjectNameFormLongName>), nullptr,
+     false, false, kZVPropertyChunkKindObject},
     {363, false, kZVPropertyTypeString, nullptr,
      ZVPropertyAccessorOf(GetCustomPropertySet), ZVPropertyAccessorOf(SetCustomPropertySet),
      false, false, kZVPropertyChunkKindObject},
@@ -2341,8 +1429,8 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {365, false, kZVPropertyTypeArray, nullptr,
      ZVPropertyAccessorOf(GetPropertiesAccessor), ZVPropertyAccessorOf(SetPropertiesAccessor),
      true, false, kZVPropertyChunkKindObject},
-    {365, true, kZVPropertyTypeArray, nullptr, ZVPropertyAccessorOf(GetEffectivePropertiesAccessor), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {365, true, kZVPropertyTypeArray, nullptr,
+     ZVPropertyAccessorOf(GetEffectivePropertiesAccessor), nullptr, true, false, kZVPropertyChunkKindObject},
     {459, false, kZVPropertyTypeCustom, &kZVInterfaceLayerTypeInfo,
      ZVPropertyAccessorOf(GetLayer), ZVPropertyAccessorOf(SetLayer), false, false, kZVPropertyChunkKindObject},
     {461, false, kZVPropertyTypeBool, nullptr,
@@ -2354,10 +1442,10 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {520, false, kZVPropertyTypeUInt16, nullptr,
      ZVPropertyAccessorOf(GetBlendLevel), ZVPropertyAccessorOf(SetBlendLevelAccessor),
      false, false, kZVPropertyChunkKindObject},
-    {611, false, kZVPropertyTypeEnum, &kZVInterfaceEncodingTypeInfo, ZVPropertyAccessorOf(GetEncoding), nullptr,
-     false, false, kZVPropertyChunkKindObject},
-    {615, false, kZVPropertyTypeLinesOfString, nullptr, ZVPropertyAccessorOf(GetAvailableHandlers), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {611, false, kZVPropertyTypeEnum, &kZVInterfaceEncodingTypeInfo,
+     ZVPropertyAccessorOf(ZVObjectPropGetEncoding), nullptr, false, false, kZVPropertyChunkKindObject},
+    {615, false, kZVPropertyTypeLinesOfString, nullptr,
+     ZVPropertyAccessorOf(GetAvailableHandlers), nullptr, true, false, kZVPropertyChunkKindObject},
     {615, true, kZVPropertyTypeLinesOfString, nullptr,
      ZVPropertyAccessorOf(GetEffectiveAvailableHandlers), nullptr, true, false, kZVPropertyChunkKindObject},
     {620, false, kZVPropertyTypeOptionalString, nullptr,
@@ -2374,22 +1462,22 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {652, false, kZVPropertyTypeAny, nullptr,
      ZVPropertyAccessorOf(GetCustomProperties), ZVPropertyAccessorOf(SetCustomProperties),
      false, true, kZVPropertyChunkKindObject},
-    {653, false, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetAvailableVariables), nullptr,
-     false, false, kZVPropertyChunkKindObject},
-    {653, false, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetAvailableVariablesElement), nullptr,
-     false, true, kZVPropertyChunkKindObject},
+    {653, false, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(GetAvailableVariables), nullptr, false, false, kZVPropertyChunkKindObject},
+    {653, false, kZVPropertyTypeString, nullptr,
+     ZVPropertyAccessorOf(GetAvailableVariablesElement), nullptr, false, true, kZVPropertyChunkKindObject},
     {661, false, kZVPropertyTypeCustom, &kZVInterfaceTextStyleTypeInfo,
-     ZVPropertyAccessorOf(GetTextStyle), ZVPropertyAccessorOf(SetTextStyleAccessor),
+     ZVPropertyAccessorOf(ZVObjectPropGetTextStyle), ZVPropertyAccessorOf(ZVObjectPropSetTextStyleAccessor),
      true, false, kZVPropertyChunkKindObject},
     {661, true, kZVPropertyTypeCustom, &kZVInterfaceTextStyleTypeInfo,
-     ZVPropertyAccessorOf(GetEffectiveTextStyle), nullptr, true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(ZVObjectPropGetEffectiveTextStyle), nullptr, true, false, kZVPropertyChunkKindObject},
     {661, false, kZVPropertyTypeBool, nullptr,
-     ZVPropertyAccessorOf(GetTextStyleElement), ZVPropertyAccessorOf(SetTextStyleElement),
+     ZVPropertyAccessorOf(ZVObjectPropGetTextStyleElement), ZVPropertyAccessorOf(ZVObjectPropSetTextStyleElement),
      false, true, kZVPropertyChunkKindObject},
     {740, false, kZVPropertyTypeEnum, &kZVInterfaceThemeTypeInfo,
      ZVPropertyAccessorOf(GetTheme), ZVPropertyAccessorOf(SetThemeAccessor), true, false, kZVPropertyChunkKindObject},
-    {740, true, kZVPropertyTypeEnum, &kZVInterfaceThemeTypeInfo, ZVPropertyAccessorOf(GetEffectiveTheme), nullptr,
-     true, false, kZVPropertyChunkKindObject},
+    {740, true, kZVPropertyTypeEnum, &kZVInterfaceThemeTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveTheme), nullptr, true, false, kZVPropertyChunkKindObject},
     {741, false, kZVPropertyTypeEnum, &kZVInterfaceControlTypeTypeInfo,
      ZVPropertyAccessorOf(GetThemeClass), ZVPropertyAccessorOf(SetThemeClass),
      true, false, kZVPropertyChunkKindObject},
@@ -2397,12 +1485,12 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
      ZVPropertyAccessorOf(GetEffectiveThemeClass), nullptr, true, false, kZVPropertyChunkKindObject},
     {742, false, kZVPropertyTypeEnum, &kZVInterfaceScriptStatusTypeInfo,
      ZVPropertyAccessorOf(GetScriptStatus), nullptr, false, false, kZVPropertyChunkKindObject},
-    {744, false, kZVPropertyTypeAny, nullptr, ZVPropertyAccessorOf(GetScriptDescription), nullptr,
-     true, false, kZVPropertyChunkKindObject},
-    {744, true, kZVPropertyTypeAny, nullptr, ZVPropertyAccessorOf(GetEffectiveScriptDescription), nullptr,
-     true, false, kZVPropertyChunkKindObject},
-    {745, false, kZVPropertyTypeArray, nullptr, ZVPropertyAccessorOf(GetBehaviorUses), nullptr,
-     false, false, kZVPropertyChunkKindObject},
+    {744, false, kZVPropertyTypeAny, nullptr,
+     ZVPropertyAccessorOf(GetScriptDescription), nullptr, true, false, kZVPropertyChunkKindObject},
+    {744, true, kZVPropertyTypeAny, nullptr,
+     ZVPropertyAccessorOf(GetEffectiveScriptDescription), nullptr, true, false, kZVPropertyChunkKindObject},
+    {745, false, kZVPropertyTypeArray, nullptr,
+     ZVPropertyAccessorOf(GetBehaviorUses), nullptr, false, false, kZVPropertyChunkKindObject},
 };
 
 const ZVPropertyTable kZVObjectPropertyTable = {

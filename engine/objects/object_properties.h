@@ -155,10 +155,10 @@ void ZVObjectSetId(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_id);
 void ZVObjectSetNameProp(ZVObject *p_object, ZVExecContext &x_context, ZVStringRef p_name);
 // Index 0-7: the pixel (0xRRGGBB, null removes nothing: an absent pixel leaves the colour), the named colour
 // and the pattern (null or 0 removes it) setters.
-void ZVObjectSetPixel(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index, const uint32_t *p_pixel);
-void ZVObjectSetColor(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index,
+void ZVObjectSetPixelProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index, const uint32_t *p_pixel);
+void ZVObjectSetColorProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index,
                       const ZVInterfaceNamedColor &p_color);
-void ZVObjectSetPattern(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index, const uint32_t *p_id);
+void ZVObjectSetPatternProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index, const uint32_t *p_id);
 void ZVObjectSetTextHeight(ZVObject *p_object, ZVExecContext &x_context, const uint32_t *p_height);
 void ZVObjectSetTextFont(ZVObject *p_object, ZVExecContext &x_context, ZVStringRef p_font);
 void ZVObjectSetTextSize(ZVObject *p_object, ZVExecContext &x_context, const uint32_t *p_size);

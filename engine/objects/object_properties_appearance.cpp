@@ -6,14 +6,34 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_appearance.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_properties_private.h"
 #include "engine/objects/redraw.h"
 #include "engine/script/exec_context.h"
 #include "foundation/memory.h"
+#include "foundation/proper_list.h"
+#include "foundation/string_edit.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_format.h"
+
+// ---- Accessor helpers.
+
+static ZVObject *Self(void *p_target)
+{
+    return ZVObjectPropTargetObject(p_target);
+}
+
+static ZVNameRef IndexOf(void *p_target)
+{
+    return ZVObjectPropTargetIndex(p_target);
+}
+
+static void OutOfMemory(ZVExecContext &x_context)
+{
+    x_context.SetStatus(kZVExecStatusError);
+}
 
 // ---- Redraw requests of the accessors.
 
@@ -364,92 +384,7 @@ uint32_t ZVPatternIdFromStored(uint32_t p_stored)
     return p_stored;
 }
 
-// ---- Colour and pattern slots.
-
-// The position of an entry is the number of set mask bits below its own.
-static bool GetSlot(const ZVObject *p_object, uint32_t p_bit, uint32_t &r_position)
-{
-    uint16_t t_mask = p_object->GetColorMask();
-    if ((t_mask & (1u << p_bit)) == 0)
-        return false;
-    uint32_t t_below = t_mask & ((1u << p_bit) - 1);
-    if (p_bit >= kZVObjectPatternMaskShift)
-        t_below >>= kZVObjectPatternMaskShift;
-    r_position = uint32_t(__builtin_popcount(t_below));
-    return true;
-}
-
-static bool GetColorSlot(const ZVObject *p_object, uint32_t p_index, uint32_t &r_position)
-{
-    return GetSlot(p_object, p_index, r_position);
-}
-
-static bool GetPatternSlot(const ZVObject *p_object, uint32_t p_index, uint32_t &r_position)
-{
-    return GetSlot(p_object, p_index + kZVObjectPatternMaskShift, r_position);
-}
-
-// Inserts a zeroed colour entry (no name) at its position.
-static bool AddColorSlot(ZVObject *p_object, uint32_t p_index, uint32_t &r_position)
-{
-    uint32_t t_count = p_object->GetColorCount();
-    uint32_t t_colors_count = t_count;
-    uint32_t t_names_count = t_count;
-    ZVColor *t_colors = p_object->*ZVObjectFields::colors;
-    ZVStringRef *t_names = p_object->*ZVObjectFields::color_names;
-    if (!ZVMemoryResizeArray(t_count + 1, t_colors, t_colors_count))
-        return false;
-    p_object->*ZVObjectFields::colors = t_colors;
-    if (!ZVMemoryResizeArray(t_count + 1, t_names, t_names_count))
-        return false;
-    p_object->*ZVObjectFields::color_names = t_names;
-    uint16_t t_mask = uint16_t(p_object->GetColorMask() | (1u << p_index));
-    p_object->*ZVObjectFields::color_mask = t_mask;
-    GetColorSlot(p_object, p_index, r_position);
-    for (uint32_t i = t_count; i > r_position; i--)
-    {
-        t_colors[i] = t_colors[i - 1];
-        t_names[i] = t_names[i - 1];
-    }
-    t_colors[r_position] = ZVColor{0, 0, 0};
-    t_names[r_position] = nullptr;
-    p_object->*ZVObjectFields::color_count = uint16_t(t_count + 1);
-    return true;
-}
-
-static void RemoveColorSlot(ZVObject *p_object, uint32_t p_index, uint32_t p_position)
-{
-    ZVColor *t_colors = p_object->*ZVObjectFields::colors;
-    ZVStringRef *t_names = p_object->*ZVObjectFields::color_names;
-    uint32_t t_count = p_object->GetColorCount();
-    if (t_names[p_position] != nullptr)
-        ZVValueRelease(t_names[p_position]);
-    for (uint32_t i = p_position + 1; i < t_count; i++)
-    {
-        t_colors[i - 1] = t_colors[i];
-        t_names[i - 1] = t_names[i];
-    }
-    p_object->*ZVObjectFields::color_count = uint16_t(t_count - 1);
-    p_object->*ZVObjectFields::color_mask = uint16_t(p_object->GetColorMask() & ~(1u << p_index));
-}
-
-static bool AddPatternSlot(ZVObject *p_object, uint32_t p_index, uint32_t &r_position)
-{
-    uint32_t t_count = p_object->GetPatternCount();
-    uint32_t t_capacity = t_count;
-    ZVObjectPattern *t_patterns = p_object->*ZVObjectFields::patterns;
-    if (!ZVMemoryResizeArray(t_count + 1, t_patterns, t_capacity))
-        return false;
-    p_object->*ZVObjectFields::patterns = t_patterns;
-    p_object->*ZVObjectFields::color_mask =
-        uint16_t(p_object->GetColorMask() | (1u << (p_index + kZVObjectPatternMaskShift)));
-    GetPatternSlot(p_object, p_index, r_position);
-    for (uint32_t i = t_count; i > r_position; i--)
-        t_patterns[i] = t_patterns[i - 1];
-    t_patterns[r_position] = ZVObjectPattern{0, nullptr};
-    p_object->*ZVObjectFields::pattern_count = uint16_t(t_count + 1);
-    return true;
-}
+// ---- Own colours and patterns. The entries live in the slots of the colour and pattern arrays.
 
 static void ReleasePatternOf(ZVObjectPattern &x_pattern)
 {
@@ -458,29 +393,17 @@ static void ReleasePatternOf(ZVObjectPattern &x_pattern)
     x_pattern.pattern = nullptr;
 }
 
-static void RemovePatternSlot(ZVObject *p_object, uint32_t p_index, uint32_t p_position)
-{
-    ZVObjectPattern *t_patterns = p_object->*ZVObjectFields::patterns;
-    uint32_t t_count = p_object->GetPatternCount();
-    ReleasePatternOf(t_patterns[p_position]);
-    for (uint32_t i = p_position + 1; i < t_count; i++)
-        t_patterns[i - 1] = t_patterns[i];
-    p_object->*ZVObjectFields::pattern_count = uint16_t(t_count - 1);
-    p_object->*ZVObjectFields::color_mask =
-        uint16_t(p_object->GetColorMask() & ~(1u << (p_index + kZVObjectPatternMaskShift)));
-}
-
 static void RemoveOwnPattern(ZVObject *p_object, uint32_t p_index)
 {
     uint32_t t_position;
-    if (GetPatternSlot(p_object, p_index, t_position))
-        RemovePatternSlot(p_object, p_index, t_position);
+    if (ZVObjectGetPatternSlot(p_object, p_index, t_position))
+        ZVObjectRemovePatternSlot(p_object, p_index, t_position);
 }
 
 bool ZVObjectGetOwnColor(const ZVObject *p_object, uint32_t p_index, ZVColor &r_color, ZVStringRef *r_name)
 {
     uint32_t t_position;
-    if (!GetColorSlot(p_object, p_index, t_position))
+    if (!ZVObjectGetColorSlot(p_object, p_index, t_position))
         return false;
     r_color = p_object->GetColors()[t_position];
     if (r_name != nullptr)
@@ -491,7 +414,7 @@ bool ZVObjectGetOwnColor(const ZVObject *p_object, uint32_t p_index, ZVColor &r_
 bool ZVObjectGetOwnPattern(const ZVObject *p_object, uint32_t p_index, uint32_t &r_id)
 {
     uint32_t t_position;
-    if (!GetPatternSlot(p_object, p_index, t_position))
+    if (!ZVObjectGetPatternSlot(p_object, p_index, t_position))
         return false;
     r_id = ZVPatternIdFromStored(p_object->GetPatterns()[t_position].image_id);
     return true;
@@ -500,14 +423,14 @@ bool ZVObjectGetOwnPattern(const ZVObject *p_object, uint32_t p_index, uint32_t 
 void ZVObjectRemoveOwnColor(ZVObject *p_object, uint32_t p_index)
 {
     uint32_t t_position;
-    if (GetColorSlot(p_object, p_index, t_position))
-        RemoveColorSlot(p_object, p_index, t_position);
+    if (ZVObjectGetColorSlot(p_object, p_index, t_position))
+        ZVObjectRemoveColorSlot(p_object, p_index, t_position);
 }
 
 bool ZVObjectSetOwnColor(ZVObject *p_object, uint32_t p_index, const ZVColor &p_color, ZVStringRef p_name)
 {
     uint32_t t_position;
-    if (!GetColorSlot(p_object, p_index, t_position) && !AddColorSlot(p_object, p_index, t_position))
+    if (!ZVObjectAddColorSlot(p_object, p_index, t_position))
         return false;
     ZVStringRef &x_name = (p_object->*ZVObjectFields::color_names)[t_position];
     (p_object->*ZVObjectFields::colors)[t_position] = p_color;
@@ -535,7 +458,7 @@ bool ZVObjectSetOwnPattern(ZVObject *p_object, uint32_t p_index, uint32_t p_id)
         return true;
     }
     uint32_t t_position;
-    if (!GetPatternSlot(p_object, p_index, t_position) && !AddPatternSlot(p_object, p_index, t_position))
+    if (!ZVObjectAddPatternSlot(p_object, p_index, t_position))
         return false;
     ZVObjectPattern &x_pattern = (p_object->*ZVObjectFields::patterns)[t_position];
     ReleasePatternOf(x_pattern);
@@ -958,3 +881,601 @@ void ZVObjectSetGeometry(ZVObject *p_object, const ZVRectangle &p_rect, bool p_e
         ZVObjectRedraw(p_object);
     ZVObjectRefreshMouseState(p_object);
 }
+
+// ---- Pixels, colours and patterns. The index is a template argument: one accessor per colour index.
+
+static uint32_t PackPixel(const ZVColor &p_color)
+{
+    return (uint32_t(p_color.red >> 8) << 16) | (uint32_t(p_color.green >> 8) << 8) | uint32_t(p_color.blue >> 8);
+}
+
+template <uint32_t kIndex> void ZVObjectPropGetPixel(ZVExecContext &, void *p_target, uint32_t *&x_pixel)
+{
+    ZVColor t_color;
+    if (!ZVObjectGetOwnColor(Self(p_target), kIndex, t_color, nullptr))
+    {
+        x_pixel = nullptr;
+        return;
+    }
+    *x_pixel = PackPixel(t_color);
+}
+
+template <uint32_t kIndex> void ZVObjectPropGetEffectivePixel(ZVExecContext &, void *p_target, uint32_t &r_pixel)
+{
+    ZVColor t_color;
+    ZVObjectGetEffectiveColor(Self(p_target), kIndex, t_color);
+    r_pixel = PackPixel(t_color);
+}
+
+template <uint32_t kIndex> void ZVObjectPropSetPixelAccessor(ZVExecContext &x_context, void *p_target,
+    uint32_t *p_pixel)
+{
+    ZVObjectSetPixelProp(Self(p_target), x_context, kIndex, p_pixel);
+}
+
+void ZVObjectSetPixelProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index, const uint32_t *p_pixel)
+{
+    if (p_pixel == nullptr)
+        ZVObjectRemoveOwnColor(p_object, p_index);
+    else
+    {
+        // Each 8-bit channel widened to 16 bits; a colour set by pixel has no name.
+        ZVColor t_color = {uint16_t(((*p_pixel >> 16) & 0xff) * 257), uint16_t(((*p_pixel >> 8) & 0xff) * 257),
+                           uint16_t((*p_pixel & 0xff) * 257)};
+        if (!ZVObjectSetOwnColor(p_object, p_index, t_color, nullptr))
+        {
+            OutOfMemory(x_context);
+            return;
+        }
+    }
+    ZVObjectRedraw(p_object);
+}
+
+template <uint32_t kIndex> void ZVObjectPropGetColor(ZVExecContext &, void *p_target, void *r_native)
+{
+    ZVInterfaceNamedColor &r_color = *static_cast<ZVInterfaceNamedColor *>(r_native);
+    ZVStringRef t_name = nullptr;
+    if (!ZVObjectGetOwnColor(Self(p_target), kIndex, r_color.color, &t_name))
+    {
+        // No own colour reads as empty.
+        r_color.color = ZVColor{0, 0, 0};
+        r_color.name = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    r_color.name = t_name != nullptr ? ZVValueRetain(t_name) : nullptr;
+}
+
+template <uint32_t kIndex> void ZVObjectPropGetEffectiveColor(ZVExecContext &, void *p_target, void *r_native)
+{
+    ZVInterfaceNamedColor &r_color = *static_cast<ZVInterfaceNamedColor *>(r_native);
+    r_color.name = nullptr;
+    ZVObjectGetEffectiveColor(Self(p_target), kIndex, r_color.color);
+}
+
+template <uint32_t kIndex> void ZVObjectPropSetColorAccessor(ZVExecContext &x_context, void *p_target, void *p_native)
+{
+    ZVObjectSetColorProp(Self(p_target), x_context, kIndex, *static_cast<ZVInterfaceNamedColor *>(p_native));
+}
+
+void ZVObjectSetColorProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index,
+                      const ZVInterfaceNamedColor &p_color)
+{
+    if (p_color.name != nullptr && ZVStringIsEmpty(p_color.name))
+        ZVObjectRemoveOwnColor(p_object, p_index);
+    else if (!ZVObjectSetOwnColor(p_object, p_index, p_color.color, p_color.name))
+    {
+        OutOfMemory(x_context);
+        return;
+    }
+    ZVObjectRedraw(p_object);
+}
+
+template <uint32_t kIndex> void ZVObjectPropGetPattern(ZVExecContext &, void *p_target, uint32_t *&x_id)
+{
+    if (!ZVObjectGetOwnPattern(Self(p_target), kIndex, *x_id))
+        *x_id = 0;
+}
+
+template <uint32_t kIndex> void ZVObjectPropGetEffectivePattern(ZVExecContext &, void *p_target, uint32_t *&x_id)
+{
+    if (!ZVObjectGetEffectivePattern(Self(p_target), kIndex, *x_id))
+        x_id = nullptr;
+}
+
+template <uint32_t kIndex> void ZVObjectPropSetPatternAccessor(ZVExecContext &x_context, void *p_target,
+    uint32_t *p_id)
+{
+    ZVObjectSetPatternProp(Self(p_target), x_context, kIndex, p_id);
+}
+
+void ZVObjectSetPatternProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index, const uint32_t *p_id)
+{
+    if (!ZVObjectSetOwnPattern(p_object, p_index, p_id != nullptr ? *p_id : 0))
+    {
+        OutOfMemory(x_context);
+        return;
+    }
+    ZVObjectRedraw(p_object);
+}
+
+// penPattern, brushPattern: they read empty and set the fore pattern.
+void ZVObjectPropGetNoPattern(ZVExecContext &, void *, uint32_t *&x_id)
+{
+    x_id = nullptr;
+}
+
+// penBack, fillBack: kept for old scripts; nothing is stored.
+void ZVObjectPropGetNothing(ZVExecContext &, void *, ZVValueRef &r_value)
+{
+    r_value = nullptr;
+}
+
+void ZVObjectPropSetNothing(ZVExecContext &, void *, ZVValueRef) {}
+
+// colors: eight lines of own (or effective) colours.
+template <bool kEffective> void ZVObjectPropGetColors(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text)
+{
+    ZVObject *t_object = Self(p_target);
+    r_text = nullptr;
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!ZVStringCreateMutable(0, t_text.Out()))
+        return OutOfMemory(x_context);
+    for (uint32_t i = 0; i < 8; i++)
+    {
+        ZVColor t_color;
+        ZVStringRef t_name = nullptr;
+        bool t_has = true;
+        if (kEffective)
+            ZVObjectGetEffectiveColor(t_object, i, t_color);
+        else
+            t_has = ZVObjectGetOwnColor(t_object, i, t_color, &t_name);
+        bool t_made = true;
+        if (t_has)
+        {
+            ZVAutoRelease<ZVStringRef> t_line;
+            t_made = (t_name != nullptr ? ZVStringCopy(t_name, t_line.Out()) : ZVU_format_color(t_color,
+                t_line.Out())) &&
+                     ZVStringAppend(t_text, t_line);
+        }
+        if (t_made && i < 7)
+            t_made = ZVStringAppendChar(t_text, '\n');
+        if (!t_made)
+            return OutOfMemory(x_context);
+    }
+    if (!ZVStringCopy(t_text, r_text))
+        OutOfMemory(x_context);
+}
+
+void ZVObjectPropSetColors(ZVExecContext &x_context, void *p_target, ZVStringRef p_text)
+{
+    ZVObject *t_object = Self(p_target);
+    ZVAutoRelease<ZVProperListRef> t_lines;
+    if (!ZVStringSplitByDelimiter(p_text, ZVSTR("\n"), kZVStringOptionExact, t_lines.Out()))
+        return OutOfMemory(x_context);
+    uint32_t t_count = ZVProperListGetLength(t_lines);
+    if (t_count > 8)
+        t_count = 8;
+    bool t_failed = false;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        ZVStringRef t_line = static_cast<ZVStringRef>(ZVProperListFetchElementAtIndex(t_lines, i));
+        if (ZVStringIsEmpty(t_line))
+        {
+            ZVObjectRemoveOwnColor(t_object, i);
+            continue;
+        }
+        // After a bad line the later colours no longer take effect; empty lines still remove theirs.
+        if (t_failed)
+            continue;
+        ZVInterfaceNamedColor t_color = {nullptr, {0, 0, 0}};
+        kZVInterfaceNamedColorTypeInfo.parse(x_context, t_line, &t_color);
+        if (x_context.HasError())
+        {
+            t_failed = true;
+            kZVInterfaceNamedColorTypeInfo.free(x_context, &t_color);
+            continue;
+        }
+        bool t_stored = ZVObjectSetOwnColor(t_object, i, t_color.color, t_color.name);
+        kZVInterfaceNamedColorTypeInfo.free(x_context, &t_color);
+        if (!t_stored)
+        {
+            OutOfMemory(x_context);
+            t_failed = true;
+        }
+    }
+    if (!t_failed)
+        ZVObjectRedraw(t_object);
+}
+
+template <bool kEffective> void ZVObjectPropGetPatterns(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text)
+{
+    ZVObject *t_object = Self(p_target);
+    r_text = nullptr;
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!ZVStringCreateMutable(0, t_text.Out()))
+        return OutOfMemory(x_context);
+    for (uint32_t i = 0; i < 8; i++)
+    {
+        uint32_t t_id;
+        bool t_has = kEffective ? ZVObjectGetEffectivePattern(t_object, i, t_id)
+                                : ZVObjectGetOwnPattern(t_object, i, t_id);
+        bool t_made = true;
+        if (t_has)
+            t_made = ZVStringAppendFormat(t_text, "%u", t_id);
+        if (t_made && i < 7)
+            t_made = ZVStringAppendChar(t_text, '\n');
+        if (!t_made)
+            return OutOfMemory(x_context);
+    }
+    if (!ZVStringCopy(t_text, r_text))
+        OutOfMemory(x_context);
+}
+
+void ZVObjectPropSetPatterns(ZVExecContext &x_context, void *p_target, ZVStringRef p_text)
+{
+    ZVObject *t_object = Self(p_target);
+    ZVAutoRelease<ZVProperListRef> t_lines;
+    if (!ZVStringSplitByDelimiter(p_text, ZVSTR("\n"), kZVStringOptionExact, t_lines.Out()))
+        return OutOfMemory(x_context);
+    uint32_t t_count = ZVProperListGetLength(t_lines);
+    if (t_count > 8)
+        t_count = 8;
+    // An empty line keeps its index; a line that is no whole number is skipped, and when the last non-empty
+    // line was one of those the set fails.
+    bool t_last_bad = false;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        ZVStringRef t_line = static_cast<ZVStringRef>(ZVProperListFetchElementAtIndex(t_lines, i));
+        if (ZVStringIsEmpty(t_line))
+            continue;
+        int32_t t_id;
+        if (!ZVU_string_to_int32(t_line, t_id) || t_id < 0)
+        {
+            t_last_bad = true;
+            continue;
+        }
+        t_last_bad = false;
+        if (!ZVObjectSetOwnPattern(t_object, i, uint32_t(t_id)))
+            return OutOfMemory(x_context);
+    }
+    if (t_last_bad)
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    ZVObjectRedraw(t_object);
+}
+
+// ---- Font attributes.
+
+// A closed stack with a live owner computes its font for the duration of a font change.
+namespace
+{
+class ZVTemporaryFont
+{
+  public:
+    explicit ZVTemporaryFont(ZVObject *p_object) : m_object(p_object)
+    {
+        if (p_object->GetType() != kZVChunkTypeStack || p_object->IsOpen() || !p_object->GetOwnerHandle().IsValid() ||
+            p_object->GetFont() != nullptr)
+            return;
+        ZVFont *t_font;
+        if (ZVObjectComputeFont(p_object, t_font) && t_font != nullptr)
+        {
+            p_object->*ZVObjectFields::font = t_font;
+            m_computed = true;
+        }
+    }
+    ~ZVTemporaryFont()
+    {
+        if (!m_computed)
+            return;
+        ZVFont *t_font = m_object->*ZVObjectFields::font;
+        m_object->*ZVObjectFields::font = nullptr;
+        ZVFontRelease(t_font);
+    }
+    ZVTemporaryFont(const ZVTemporaryFont &) = delete;
+    ZVTemporaryFont &operator=(const ZVTemporaryFont &) = delete;
+
+  private:
+    ZVObject *m_object;
+    bool m_computed = false;
+};
+} // namespace
+
+// After a font attribute changed: an open object (or a stack with a live owner) recomputes its font with
+// its stack's, and its layout when the font changed.
+static void FontChanged(ZVObject *p_object)
+{
+    bool t_live = p_object->IsOpen() ||
+                  (p_object->GetType() == kZVChunkTypeStack && p_object->GetOwnerHandle().IsValid());
+    if (!t_live)
+        return;
+    ZVObjectHandle t_stack = p_object->GetStack();
+    ZVFont *t_parent = t_stack.IsValid() && t_stack.Get() != p_object ? t_stack.Get()->GetFont() : nullptr;
+    if (ZVObjectRecomputeFonts(p_object, t_parent, false))
+    {
+        p_object->Recompute();
+        ZVObjectRedraw(p_object);
+    }
+}
+
+void ZVObjectPropGetTextHeight(ZVExecContext &, void *p_target, uint32_t *&x_height)
+{
+    ZVObject *t_object = Self(p_target);
+    if (t_object->GetTextHeight() == 0)
+    {
+        x_height = nullptr;
+        return;
+    }
+    *x_height = ZVObjectGetEffectiveTextHeight(t_object);
+}
+
+void ZVObjectPropGetEffectiveTextHeight(ZVExecContext &, void *p_target, uint32_t &r_height)
+{
+    r_height = ZVObjectGetEffectiveTextHeight(Self(p_target));
+}
+
+void ZVObjectPropSetTextHeightAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_height)
+{
+    ZVObjectSetTextHeight(Self(p_target), x_context, p_height);
+}
+
+void ZVObjectSetTextHeight(ZVObject *p_object, ZVExecContext &, const uint32_t *p_height)
+{
+    p_object->*ZVObjectFields::text_height = uint16_t(p_height != nullptr ? *p_height : 0);
+    p_object->Recompute();
+    ZVObjectRedraw(p_object);
+}
+
+void ZVObjectPropGetTextAlign(ZVExecContext &, void *p_target, int32_t *&x_align)
+{
+    *x_align = int32_t(Self(p_target)->GetFlags() & 0x600);
+}
+
+void ZVObjectPropGetEffectiveTextAlign(ZVExecContext &, void *p_target, int32_t &r_align)
+{
+    r_align = int32_t(Self(p_target)->GetFlags() & 0x600);
+}
+
+void ZVObjectPropSetTextAlign(ZVExecContext &, void *p_target, int32_t *p_align)
+{
+    ZVObject *t_object = Self(p_target);
+    uint32_t t_flags = t_object->GetFlags() & ~uint32_t(0x600);
+    if (p_align != nullptr)
+        t_flags |= uint32_t(*p_align) & 0x600;
+    t_object->*ZVObjectFields::flags = t_flags;
+    ZVObjectRedraw(t_object);
+}
+
+void ZVObjectPropGetTextFont(ZVExecContext &, void *p_target, ZVStringRef &r_font)
+{
+    ZVObject *t_object = Self(p_target);
+    r_font = nullptr;
+    if ((t_object->GetFontFlags() & kZVObjectFontFlagHasFont) != 0 && t_object->GetFontAttributes() != nullptr)
+        r_font = ZVValueRetain(ZVNameGetString(t_object->GetFontAttributes()->text_font));
+}
+
+void ZVObjectPropGetEffectiveTextFont(ZVExecContext &, void *p_target, ZVStringRef &r_font)
+{
+    ZVNameRef t_name;
+    uint16_t t_size;
+    ZVTextStyle t_style;
+    ZVObjectGetFontAttributes(Self(p_target), t_name, t_size, t_style);
+    r_font = ZVValueRetain(ZVNameGetString(t_name));
+}
+
+void ZVObjectPropSetTextFontAccessor(ZVExecContext &x_context, void *p_target, ZVStringRef p_font)
+{
+    ZVObjectSetTextFont(Self(p_target), x_context, p_font);
+}
+
+void ZVObjectSetTextFont(ZVObject *p_object, ZVExecContext &x_context, ZVStringRef p_font)
+{
+    ZVTemporaryFont t_font(p_object);
+    ZVAutoRelease<ZVNameRef> t_name;
+    if (p_font != nullptr && !ZVStringIsEmpty(p_font))
+    {
+        // "name,script": only the font name is kept.
+        uint32_t t_comma;
+        ZVAutoRelease<ZVStringRef> t_part;
+        bool t_made = ZVStringFirstIndexOfChar(p_font, ',', 0, kZVStringOptionExact, t_comma)
+                          ? ZVStringCopySubstring(p_font, ZVRangeMake(0, t_comma), t_part.Out())
+                          : ZVStringCopy(p_font, t_part.Out());
+        if (!t_made || !ZVNameCreate(t_part, t_name.Out()))
+            return OutOfMemory(x_context);
+    }
+    if (!ZVObjectSetFontAttributesMasked(p_object, kZVObjectFontFlagHasFont, t_name, 0, 0))
+        return OutOfMemory(x_context);
+    FontChanged(p_object);
+}
+
+void ZVObjectPropGetTextSize(ZVExecContext &, void *p_target, uint32_t *&x_size)
+{
+    ZVObject *t_object = Self(p_target);
+    if ((t_object->GetFontFlags() & kZVObjectFontFlagHasSize) == 0 || t_object->GetFontAttributes() == nullptr)
+    {
+        x_size = nullptr;
+        return;
+    }
+    *x_size = t_object->GetFontAttributes()->text_size;
+}
+
+void ZVObjectPropGetEffectiveTextSize(ZVExecContext &, void *p_target, uint32_t &r_size)
+{
+    ZVNameRef t_name;
+    uint16_t t_size;
+    ZVTextStyle t_style;
+    ZVObjectGetFontAttributes(Self(p_target), t_name, t_size, t_style);
+    r_size = t_size;
+}
+
+void ZVObjectPropSetTextSizeAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_size)
+{
+    ZVObjectSetTextSize(Self(p_target), x_context, p_size);
+}
+
+void ZVObjectSetTextSize(ZVObject *p_object, ZVExecContext &x_context, const uint32_t *p_size)
+{
+    ZVTemporaryFont t_font(p_object);
+    if (!ZVObjectSetFontAttributesMasked(p_object, kZVObjectFontFlagHasSize, nullptr, 0,
+                                         uint16_t(p_size != nullptr ? *p_size : 0)))
+        return OutOfMemory(x_context);
+    // The text height follows the size again.
+    p_object->*ZVObjectFields::text_height = 0;
+    FontChanged(p_object);
+}
+
+static ZVTextStyle OwnTextStyle(const ZVObject *p_object)
+{
+    if ((p_object->GetFontFlags() & kZVObjectFontFlagHasStyle) == 0 || p_object->GetFontAttributes() == nullptr)
+        return 0;
+    return p_object->GetFontAttributes()->text_style;
+}
+
+void ZVObjectPropGetTextStyle(ZVExecContext &, void *p_target, void *r_native)
+{
+    *static_cast<ZVTextStyle *>(r_native) = OwnTextStyle(Self(p_target));
+}
+
+void ZVObjectPropGetEffectiveTextStyle(ZVExecContext &, void *p_target, void *r_native)
+{
+    for (const ZVObject *t_object = Self(p_target); t_object != nullptr; t_object = t_object->GetOwner())
+    {
+        ZVTextStyle t_style = OwnTextStyle(t_object);
+        if (t_style != 0)
+        {
+            *static_cast<ZVTextStyle *>(r_native) = t_style;
+            return;
+        }
+    }
+    *static_cast<ZVTextStyle *>(r_native) = ZVDispatcherGetDefaultTextStyle();
+}
+
+void ZVObjectPropSetTextStyleAccessor(ZVExecContext &x_context, void *p_target, void *p_native)
+{
+    ZVObjectSetTextStyle(Self(p_target), x_context, *static_cast<ZVTextStyle *>(p_native));
+}
+
+void ZVObjectSetTextStyle(ZVObject *p_object, ZVExecContext &x_context, ZVTextStyle p_style)
+{
+    ZVTemporaryFont t_font(p_object);
+    if (!ZVObjectSetFontAttributesMasked(p_object, kZVObjectFontFlagHasStyle, nullptr, p_style, 0))
+        return OutOfMemory(x_context);
+    FontChanged(p_object);
+}
+
+// textStyle[kind]: whether the style in effect on the object (its own, else plain) has the kind.
+static bool StyleKindOfIndex(ZVExecContext &x_context, void *p_target, uint32_t &r_kind)
+{
+    if (ZVObjectTextStyleKindFromName(IndexOf(p_target), r_kind))
+        return true;
+    x_context.Throw(kZVExecErrorBadTextStyle);
+    return false;
+}
+
+static ZVTextStyle StyleOrPlain(const ZVObject *p_object)
+{
+    ZVTextStyle t_style = OwnTextStyle(p_object);
+    return t_style != 0 ? t_style : kZVTextStylePlain;
+}
+
+void ZVObjectPropGetTextStyleElement(ZVExecContext &x_context, void *p_target, bool &r_flag)
+{
+    uint32_t t_kind;
+    r_flag = false;
+    if (StyleKindOfIndex(x_context, p_target, t_kind))
+        r_flag = ZVObjectTextStyleHasKind(StyleOrPlain(Self(p_target)), t_kind);
+}
+
+void ZVObjectPropSetTextStyleElement(ZVExecContext &x_context, void *p_target, bool p_flag)
+{
+    uint32_t t_kind;
+    if (!StyleKindOfIndex(x_context, p_target, t_kind))
+        return;
+    ZVObject *t_object = Self(p_target);
+    ZVObjectSetTextStyle(t_object, x_context, ZVObjectTextStyleSetKind(StyleOrPlain(t_object), t_kind, p_flag));
+}
+
+void ZVObjectPropGetEncoding(ZVExecContext &, void *p_target, int32_t &r_encoding)
+{
+    r_encoding = (Self(p_target)->GetFontFlags() & kZVObjectFontFlagUnicodeText) != 0 ? 1 : 0;
+}
+
+// The accessors that the object table names, one per colour index and form.
+template void ZVObjectPropGetPixel<0>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
+template void ZVObjectPropGetPixel<1>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
+template void ZVObjectPropGetPixel<2>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
+template void ZVObjectPropGetPixel<3>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
+template void ZVObjectPropGetPixel<4>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
+template void ZVObjectPropGetPixel<5>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
+template void ZVObjectPropGetPixel<6>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
+template void ZVObjectPropGetPixel<7>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
+template void ZVObjectPropGetEffectivePixel<0>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
+template void ZVObjectPropGetEffectivePixel<1>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
+template void ZVObjectPropGetEffectivePixel<2>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
+template void ZVObjectPropGetEffectivePixel<3>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
+template void ZVObjectPropGetEffectivePixel<4>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
+template void ZVObjectPropGetEffectivePixel<5>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
+template void ZVObjectPropGetEffectivePixel<6>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
+template void ZVObjectPropGetEffectivePixel<7>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
+template void ZVObjectPropSetPixelAccessor<0>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
+template void ZVObjectPropSetPixelAccessor<1>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
+template void ZVObjectPropSetPixelAccessor<2>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
+template void ZVObjectPropSetPixelAccessor<3>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
+template void ZVObjectPropSetPixelAccessor<4>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
+template void ZVObjectPropSetPixelAccessor<5>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
+template void ZVObjectPropSetPixelAccessor<6>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
+template void ZVObjectPropSetPixelAccessor<7>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
+template void ZVObjectPropGetColor<0>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetColor<1>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetColor<2>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetColor<3>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetColor<4>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetColor<5>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetColor<6>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetColor<7>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetEffectiveColor<0>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetEffectiveColor<1>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetEffectiveColor<2>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetEffectiveColor<3>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetEffectiveColor<4>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetEffectiveColor<5>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetEffectiveColor<6>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropGetEffectiveColor<7>(ZVExecContext &, void *p_target, void *r_native);
+template void ZVObjectPropSetColorAccessor<0>(ZVExecContext &x_context, void *p_target, void *p_native);
+template void ZVObjectPropSetColorAccessor<1>(ZVExecContext &x_context, void *p_target, void *p_native);
+template void ZVObjectPropSetColorAccessor<2>(ZVExecContext &x_context, void *p_target, void *p_native);
+template void ZVObjectPropSetColorAccessor<3>(ZVExecContext &x_context, void *p_target, void *p_native);
+template void ZVObjectPropSetColorAccessor<4>(ZVExecContext &x_context, void *p_target, void *p_native);
+template void ZVObjectPropSetColorAccessor<5>(ZVExecContext &x_context, void *p_target, void *p_native);
+template void ZVObjectPropSetColorAccessor<6>(ZVExecContext &x_context, void *p_target, void *p_native);
+template void ZVObjectPropSetColorAccessor<7>(ZVExecContext &x_context, void *p_target, void *p_native);
+template void ZVObjectPropGetPattern<0>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetPattern<1>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetPattern<2>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetPattern<3>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetPattern<4>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetPattern<5>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetPattern<6>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetPattern<7>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetEffectivePattern<0>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetEffectivePattern<1>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetEffectivePattern<2>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetEffectivePattern<3>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetEffectivePattern<4>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetEffectivePattern<5>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetEffectivePattern<6>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropGetEffectivePattern<7>(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template void ZVObjectPropSetPatternAccessor<0>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
+template void ZVObjectPropSetPatternAccessor<1>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
+template void ZVObjectPropSetPatternAccessor<2>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
+template void ZVObjectPropSetPatternAccessor<3>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
+template void ZVObjectPropSetPatternAccessor<4>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
+template void ZVObjectPropSetPatternAccessor<5>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
+template void ZVObjectPropSetPatternAccessor<6>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
+template void ZVObjectPropSetPatternAccessor<7>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
+template void ZVObjectPropGetColors<false>(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text);
+template void ZVObjectPropGetColors<true>(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text);
+template void ZVObjectPropGetPatterns<false>(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text);
+template void ZVObjectPropGetPatterns<true>(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text);

@@ -4,6 +4,10 @@
 #pragma once
 
 #include "engine/objects/object.h"
+#include "engine/objects/property_table.h"
+#include "engine/script/property_type.h"
+
+class ZVExecContext;
 
 struct ZVObjectFields : ZVObject
 {
@@ -48,3 +52,55 @@ void ZVObjectRedrawGrown(ZVObject *p_object, int32_t p_grow);
 bool ZVObjectTextStyleKindFromName(ZVNameRef p_name, uint32_t &r_kind);
 bool ZVObjectTextStyleHasKind(uint16_t p_style, uint32_t p_kind);
 uint16_t ZVObjectTextStyleSetKind(uint16_t p_style, uint32_t p_kind, bool p_on);
+
+// ---- Accessors of the object table that live beside the appearance rules (target: a
+// ZVObjectPropertyTarget). The templates are instantiated there for the indices and forms the table uses.
+
+inline ZVObject *ZVObjectPropTargetObject(void *p_target)
+{
+    return static_cast<ZVObjectPropertyTarget *>(p_target)->object;
+}
+
+inline ZVNameRef ZVObjectPropTargetIndex(void *p_target)
+{
+    return static_cast<ZVObjectPropertyTarget *>(p_target)->index;
+}
+
+template <uint32_t kIndex> void ZVObjectPropGetPixel(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
+template <uint32_t kIndex> void ZVObjectPropGetEffectivePixel(ZVExecContext &, void *p_target, uint32_t &r_pixel);
+template <uint32_t kIndex> void ZVObjectPropSetPixelAccessor(ZVExecContext &x_context, void *p_target,
+    uint32_t *p_pixel);
+template <uint32_t kIndex> void ZVObjectPropGetColor(ZVExecContext &, void *p_target, void *r_native);
+template <uint32_t kIndex> void ZVObjectPropGetEffectiveColor(ZVExecContext &, void *p_target, void *r_native);
+template <uint32_t kIndex> void ZVObjectPropSetColorAccessor(ZVExecContext &x_context, void *p_target,
+    void *p_native);
+template <uint32_t kIndex> void ZVObjectPropGetPattern(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template <uint32_t kIndex> void ZVObjectPropGetEffectivePattern(ZVExecContext &, void *p_target, uint32_t *&x_id);
+template <uint32_t kIndex> void ZVObjectPropSetPatternAccessor(ZVExecContext &x_context, void *p_target,
+    uint32_t *p_id);
+void ZVObjectPropGetNoPattern(ZVExecContext &, void *, uint32_t *&x_id);
+void ZVObjectPropGetNothing(ZVExecContext &, void *, ZVValueRef &r_value);
+void ZVObjectPropSetNothing(ZVExecContext &, void *, ZVValueRef);
+template <bool kEffective> void ZVObjectPropGetColors(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text);
+void ZVObjectPropSetColors(ZVExecContext &x_context, void *p_target, ZVStringRef p_text);
+template <bool kEffective> void ZVObjectPropGetPatterns(ZVExecContext &x_context, void *p_target,
+                                                        ZVStringRef &r_text);
+void ZVObjectPropSetPatterns(ZVExecContext &x_context, void *p_target, ZVStringRef p_text);
+void ZVObjectPropGetTextHeight(ZVExecContext &, void *p_target, uint32_t *&x_height);
+void ZVObjectPropGetEffectiveTextHeight(ZVExecContext &, void *p_target, uint32_t &r_height);
+void ZVObjectPropSetTextHeightAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_height);
+void ZVObjectPropGetTextAlign(ZVExecContext &, void *p_target, int32_t *&x_align);
+void ZVObjectPropGetEffectiveTextAlign(ZVExecContext &, void *p_target, int32_t &r_align);
+void ZVObjectPropSetTextAlign(ZVExecContext &, void *p_target, int32_t *p_align);
+void ZVObjectPropGetTextFont(ZVExecContext &, void *p_target, ZVStringRef &r_font);
+void ZVObjectPropGetEffectiveTextFont(ZVExecContext &, void *p_target, ZVStringRef &r_font);
+void ZVObjectPropSetTextFontAccessor(ZVExecContext &x_context, void *p_target, ZVStringRef p_font);
+void ZVObjectPropGetTextSize(ZVExecContext &, void *p_target, uint32_t *&x_size);
+void ZVObjectPropGetEffectiveTextSize(ZVExecContext &, void *p_target, uint32_t &r_size);
+void ZVObjectPropSetTextSizeAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_size);
+void ZVObjectPropGetTextStyle(ZVExecContext &, void *p_target, void *r_native);
+void ZVObjectPropGetEffectiveTextStyle(ZVExecContext &, void *p_target, void *r_native);
+void ZVObjectPropSetTextStyleAccessor(ZVExecContext &x_context, void *p_target, void *p_native);
+void ZVObjectPropGetTextStyleElement(ZVExecContext &x_context, void *p_target, bool &r_flag);
+void ZVObjectPropSetTextStyleElement(ZVExecContext &x_context, void *p_target, bool p_flag);
+void ZVObjectPropGetEncoding(ZVExecContext &, void *p_target, int32_t &r_encoding);

@@ -7,6 +7,7 @@
 #include "engine/script/exec_context.h"
 #include "engine/script/recursion.h"
 #include "foundation/string.h"
+#include "foundation/string_edit.h"
 
 namespace
 {

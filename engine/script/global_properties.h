@@ -16,6 +16,7 @@
 #include "foundation/value.h"
 
 class ZVObject;
+class ZVExecContext;
 
 // The ids of the rows below (the ids of their keywords).
 enum : uint32_t
@@ -51,6 +52,14 @@ enum : uint32_t
 extern const ZVPropertyTable kZVGlobalPropertyTable;
 // Searched after the global table; empty.
 extern const ZVPropertyTable kZVExtraGlobalPropertyTable;
+
+// What a global row's accessors receive as their target: the running context once more, and for the element
+// form of a property (a key in brackets) the key.
+struct ZVGlobalPropertyTarget
+{
+    ZVExecContext *context;
+    ZVNameRef index;
+};
 
 // The row that serves a global property in the form asked for (the effective flag, and whether a non-empty
 // key was given), from the global table and then the extra one; null when neither has one.

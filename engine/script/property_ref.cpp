@@ -17,6 +17,7 @@
 #include "engine/script/var_ref.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
+#include "foundation/string_compare.h"
 #include "foundation/string_format.h"
 
 namespace
@@ -41,13 +42,8 @@ constexpr uint32_t kZVChunkTypeMarked = 47;
 constexpr uint32_t kZVChunkTypeGroup = 48;
 constexpr uint32_t kZVChunkTypeLastObject = 60;
 
-// Id and first keyword, sorted by id: the keyword is there for the reader and for the test that checks each
-// row against the token tables.
-struct ZVPropertyIdRow
-{
-    uint32_t id;
-    const char *keyword;
-};
+// The id tables are sorted by id; each keyword is there for the reader and for the test that checks the
+// rows against the token tables.
 
 // The global properties: they end the reference.
 const ZVPropertyIdRow s_global_ids[] = {
@@ -274,8 +270,25 @@ bool ZVPropertyIsKeyedGlobal(uint32_t p_property)
     return IdTableHas(s_keyed_global_ids, p_property);
 }
 
-// The tables for the test that walks them.
-void ZVPropertyIdTablesForTest(const ZVPropertyIdRow *const *&r_tables, const size_t *&r_sizes, uint32_t &r_count);
+void ZVPropertyIdTableGet(ZVPropertyIdTable p_table, const ZVPropertyIdRow *&r_rows, uint32_t &r_count)
+{
+    switch (p_table)
+    {
+    case kZVPropertyIdTableGlobal:
+        r_rows = s_global_ids;
+        r_count = sizeof(s_global_ids) / sizeof(s_global_ids[0]);
+        break;
+    case kZVPropertyIdTableKeyedGlobal:
+        r_rows = s_keyed_global_ids;
+        r_count = sizeof(s_keyed_global_ids) / sizeof(s_keyed_global_ids[0]);
+        break;
+    case kZVPropertyIdTableGlobalUnlessOf:
+    default:
+        r_rows = s_global_unless_of_ids;
+        r_count = sizeof(s_global_unless_of_ids) / sizeof(s_global_unless_of_ids[0]);
+        break;
+    }
+}
 
 // ---- The node.
 
@@ -370,7 +383,9 @@ ZVParseStatus ZVProperty::Parse(ZVScriptPoint &x_point, bool p_the)
             return t_modified;
     }
 
-    return ParseByKind(x_point, p_the);
+    // The word, should it turn out to be a variable's name.
+    ZVAutoRelease<ZVNameRef> t_word(ZVValueRetain(x_point.GetToken()));
+    return ParseByKind(x_point, p_the, t_word);
 }
 
 // The modifier and the word it modifies. r_done: the reference is complete (a function's modifier form).
@@ -463,7 +478,7 @@ ZVParseStatus ZVProperty::ParseModifier(ZVScriptPoint &x_point, bool &r_done)
     return Fail(x_point, kZVParseErrorPropertyBadModified);
 }
 
-ZVParseStatus ZVProperty::ParseByKind(ZVScriptPoint &x_point, bool p_the)
+ZVParseStatus ZVProperty::ParseByKind(ZVScriptPoint &x_point, bool p_the, ZVNameRef p_word)
 {
     if (ZVPropertyIsGlobal(m_property))
         return kZVParseStatusNormal;
@@ -508,16 +523,8 @@ ZVParseStatus ZVProperty::ParseByKind(ZVScriptPoint &x_point, bool p_the)
         // variable reference either: the words are left to another reading.
         if (m_key != nullptr)
             return kZVParseStatusError;
-        ZVNameRef t_name = ZVValueRetain(x_point.GetToken());
-        ZVScriptPoint t_word(x_point);
-        x_point.Backup();
-        ZVTokenType t_type;
-        x_point.Next(t_type);
-        ZVValueRelease(t_name);
-        t_name = ZVValueRetain(x_point.GetToken());
         ZVVarRef *t_reference = nullptr;
-        ZVParseStatus t_found = x_point.FindOrCreateLiteralVariable(t_name, t_reference);
-        ZVValueRelease(t_name);
+        ZVParseStatus t_found = x_point.FindOrCreateLiteralVariable(p_word, t_reference);
         if (t_found != kZVParseStatusNormal || t_reference == nullptr)
             return Fail(x_point, kZVParseErrorProperty);
         t_reference->SetPosition(m_line, m_column);
@@ -617,11 +624,6 @@ ZVParseStatus ZVProperty::ParseCount(ZVScriptPoint &x_point)
     return kZVParseStatusNormal;
 }
 
-ZVParseStatus ZVProperty::ParseBracketKey(ZVScriptPoint &x_point, uint16_t p_bad_key, uint16_t p_no_bracket)
-{
-    return ParseKey(x_point, m_key, p_bad_key, p_no_bracket);
-}
-
 // ---- Names at run time.
 
 bool ZVProperty::ResolveName(ZVExecContext &x_context, uint32_t &r_property, ZVNameRef &r_custom_name,
@@ -658,7 +660,7 @@ bool ZVProperty::ResolveName(ZVExecContext &x_context, uint32_t &r_property, ZVN
     uint32_t t_open;
     bool t_failed = false;
     if (t_length > 0 && ZVStringGetCharAtIndex(t_text, t_length - 1) == ']' &&
-        ZVStringFirstIndexOfChar(t_text, '[', 0, kZVStringOptionExact, t_open))
+        ZVStringFirstIndexOfChar(t_text, '[', 0, kZVStringOptionExact, t_open) && t_open < t_length - 1)
     {
         uint32_t t_key_start = t_open + 1, t_key_end = t_length - 1;
         if (t_key_end >= t_key_start + 2 && ZVStringGetCharAtIndex(t_text, t_key_start) == '"' &&
@@ -674,7 +676,7 @@ bool ZVProperty::ResolveName(ZVExecContext &x_context, uint32_t &r_property, ZVN
             t_failed = true;
     }
     else
-        t_name_text = ZVValueRetain(t_text.Get());
+        t_name_text.Reset(ZVValueRetain(t_text.Get()));
 
     uint32_t t_keyword = 0;
     if (!t_failed)

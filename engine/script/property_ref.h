@@ -101,10 +101,9 @@ class ZVProperty : public ZVExpression
 
   private:
     ZVParseStatus ParseModifier(ZVScriptPoint &x_point, bool &r_done);
-    ZVParseStatus ParseByKind(ZVScriptPoint &x_point, bool p_the);
+    ZVParseStatus ParseByKind(ZVScriptPoint &x_point, bool p_the, ZVNameRef p_word);
     ZVParseStatus ParseObject(ZVScriptPoint &x_point, bool p_the);
     ZVParseStatus ParseCount(ZVScriptPoint &x_point);
-    ZVParseStatus ParseBracketKey(ZVScriptPoint &x_point, uint16_t p_bad_key, uint16_t p_no_bracket);
     ZVParseStatus Fail(ZVScriptPoint &x_point, uint16_t p_error);
 
     void EvalModifiedFunction(ZVExecContext &x_context, ZVExecValue &r_value);
@@ -129,15 +128,33 @@ bool ZVPropertyIsGlobal(uint32_t p_property);
 bool ZVPropertyIsGlobalUnlessOf(uint32_t p_property);
 bool ZVPropertyIsKeyedGlobal(uint32_t p_property);
 
+// A row of those tables: the id and its first keyword in the token tables.
+struct ZVPropertyIdRow
+{
+    uint32_t id;
+    const char *keyword;
+};
+
+enum ZVPropertyIdTable : uint32_t
+{
+    kZVPropertyIdTableGlobal = 0,
+    kZVPropertyIdTableKeyedGlobal = 1,
+    kZVPropertyIdTableGlobalUnlessOf = 2,
+};
+
+// The rows of one table, for the test that checks them against the token tables.
+void ZVPropertyIdTableGet(ZVPropertyIdTable p_table, const ZVPropertyIdRow *&r_rows, uint32_t &r_count);
+
 // ---- What property references need of parts not built yet. Each has a neutral default that gives way to
 // the owner's definition; until chunk expressions and the built-in functions land, the defaults set the
 // status to error.
 
-// ZVChunk::GetOrSetProperty: reads (p_get) or writes a property of the object or text range the chunk names,
-// with the key (the empty name for none) and the effective flag. The value is the output of a get and the
-// input of a set.
-bool ZVChunkGetOrSetProperty(ZVExpression *p_chunk, ZVExecContext &x_context, uint32_t p_property,
-                             ZVNameRef p_index, bool p_effective, bool p_get, ZVExecValue &x_value);
+// The two forms of ZVChunk::GetOrSetProperty: read or write a property of the object or text range the chunk
+// names, with the key (the empty name for none) and the effective flag. The value of a set stays the caller's.
+bool ZVChunkGetProperty(ZVExpression *p_chunk, ZVExecContext &x_context, uint32_t p_property, ZVNameRef p_index,
+                        bool p_effective, ZVExecValue &r_value);
+bool ZVChunkSetProperty(ZVExpression *p_chunk, ZVExecContext &x_context, uint32_t p_property, ZVNameRef p_index,
+                        bool p_effective, const ZVExecValue &p_value);
 // ZVChunk::Count: the number of objects (or text chunks) of the type in the chunk; p_qualifier is 46 (card)
 // or 45 (background) when one stood before the plural noun, else 0.
 bool ZVChunkCount(ZVExpression *p_chunk, ZVExecContext &x_context, uint32_t p_type, uint32_t p_qualifier,

@@ -5,19 +5,25 @@
 #include <string>
 
 #include "engine/objects/engine_globals.h"
+#include "engine/script/variable.h"
 #include "foundation/array.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "platform/screen.h"
 
-// The globals that the environment import made, as the variables would hold them.
-static std::map<std::string, std::string> s_globals;
-
-bool ZVVariableLookupGlobalAndSet(ZVStringRef p_name, ZVStringRef p_value)
+// The "$" globals that exist, with their texts, as the variables hold them.
+static std::map<std::string, std::string> DollarGlobals()
 {
-    s_globals[ZVStringGetCString(p_name)] = ZVStringGetCString(p_value);
-    return true;
+    std::map<std::string, std::string> t_globals;
+    for (ZVVariable *t_variable = ZVVariableGetFirstGlobal(); t_variable != nullptr; t_variable = t_variable->GetNext())
+    {
+        std::string t_name = ZVStringGetCString(ZVNameGetString(t_variable->GetName()));
+        ZVValueRef t_value = t_variable->GetValueRef();
+        if (!t_name.empty() && t_name[0] == '$' && t_value != nullptr && ZVValueGetTypeCode(t_value) == kZVValueTypeCodeString)
+            t_globals[t_name] = ZVStringGetCString(static_cast<ZVStringRef>(t_value));
+    }
+    return t_globals;
 }
 
 // This test program runs in the mode that keeps the command line and imports the environment.
@@ -144,10 +150,24 @@ class SecondStageTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        s_globals.clear();
+        // "$" globals write through to the process environment: keep the real values to put back.
+        for (const char *t_name : {"HOME", "PATH"})
+        {
+            const char *t_value = getenv(t_name);
+            m_saved.emplace_back(t_name, t_value == nullptr ? std::string() : std::string(t_value));
+        }
+        ZVVariableFinalizeGlobals();
         ZVEngineSetGlobalDefaults();
     }
-    void TearDown() override { ZVEngineFinalizeGlobals(); }
+    void TearDown() override
+    {
+        ZVEngineFinalizeGlobals();
+        ZVVariableFinalizeGlobals();
+        for (const auto &[t_name, t_value] : m_saved)
+            setenv(t_name.c_str(), t_value.c_str(), 1);
+    }
+
+    std::vector<std::pair<std::string, std::string>> m_saved;
 
     bool Start(std::initializer_list<const char *> p_environment, int p_argc = 0, const char **p_argv = nullptr)
     {
@@ -173,7 +193,7 @@ TEST_F(SecondStageTest, TheEnvironmentKeepsTheFirstValueOfANameAndMakesItsDollar
     EXPECT_EQ(Lookup(t_env, "BARE"), "");
     EXPECT_EQ(ZVArrayGetCount(t_env), 5u);
 
-    EXPECT_EQ(s_globals, (std::map<std::string, std::string>{{"$HOME", "/home/first"}, {"$PATH", "/bin"}}));
+    EXPECT_EQ(DollarGlobals(), (std::map<std::string, std::string>{{"$HOME", "/home/first"}, {"$PATH", "/bin"}}));
 }
 
 TEST_F(SecondStageTest, NoFilesSwitchesSecureModeOnUnlessItStartsWithZero)

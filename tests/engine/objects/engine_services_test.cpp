@@ -6,6 +6,8 @@
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -329,17 +331,25 @@ TEST_F(ScriptRingTest, TheDynamicPathFlagFollowsTheDynamicCardDuringEachCall)
 
 // ---- Tools.
 
-static std::vector<uint32_t> s_errors;
-static ZVObject *s_context_object = nullptr;
-
-void ZVExecContextThrowError(ZVExecContext *, uint32_t p_error)
+// The error numbers the execution error list holds, first line first.
+static std::vector<uint32_t> ExecErrorNumbers()
 {
-    s_errors.push_back(p_error);
-}
-
-ZVObject *ZVExecContextGetObject(ZVExecContext *)
-{
-    return s_context_object;
+    std::vector<uint32_t> t_numbers;
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!g_exec_errors.CopyAsString(t_text.Out()))
+        return t_numbers;
+    std::string t_lines = ZVStringGetCString(t_text);
+    size_t t_start = 0;
+    while (t_start < t_lines.size())
+    {
+        size_t t_end = t_lines.find('\n', t_start);
+        if (t_end == std::string::npos)
+            t_end = t_lines.size();
+        if (t_end > t_start)
+            t_numbers.push_back(uint32_t(std::stoul(t_lines.substr(t_start, t_end - t_start))));
+        t_start = t_end + 1;
+    }
+    return t_numbers;
 }
 
 TEST(ToolNameTest, AWholeToolNameWinsOverTheThreeLetterRule)
@@ -381,33 +391,33 @@ class ChooseToolTest : public PoolFixture
     {
         PoolFixture::SetUp();
         ZVEngineSetGlobalDefaults();
-        s_errors.clear();
-        s_context_object = &m_object;
+        g_exec_errors.Clear();
     }
     void TearDown() override
     {
-        s_context_object = nullptr;
+        g_exec_errors.Clear();
         PoolFixture::TearDown();
     }
     TestObject m_object;
+    ZVExecContext m_context{&m_object, nullptr, nullptr};
 };
 
 TEST_F(ChooseToolTest, ChoosingANewToolMakesItCurrentAndSendsNewTool)
 {
-    EXPECT_TRUE(ZVU_choose_tool(nullptr, S("browser"), 0));
+    EXPECT_TRUE(ZVU_choose_tool(&m_context, S("browser"), 0));
     EXPECT_EQ(g_engine.tool, uint32_t(kZVToolBrowser));
     EXPECT_EQ(g_engine.old_tool, uint32_t(kZVToolBrowse));
     EXPECT_EQ(m_object.received, (std::vector<std::string>{"newTool"}));
 
-    EXPECT_TRUE(ZVU_choose_tool(nullptr, nullptr, kZVToolPointer));
+    EXPECT_TRUE(ZVU_choose_tool(&m_context, nullptr, kZVToolPointer));
     EXPECT_EQ(g_engine.tool, uint32_t(kZVToolPointer));
     EXPECT_EQ(m_object.received.size(), 2u);
-    EXPECT_TRUE(s_errors.empty());
+    EXPECT_TRUE(ExecErrorNumbers().empty());
 }
 
 TEST_F(ChooseToolTest, ChoosingTheCurrentToolSendsNothing)
 {
-    EXPECT_TRUE(ZVU_choose_tool(nullptr, S("browse"), 0));
+    EXPECT_TRUE(ZVU_choose_tool(&m_context, S("browse"), 0));
     EXPECT_EQ(g_engine.tool, uint32_t(kZVToolBrowse));
     EXPECT_TRUE(m_object.received.empty());
 }
@@ -416,10 +426,10 @@ TEST_F(ChooseToolTest, AnUnknownToolRecordsError61AndChangesNothing)
 {
     for (const char *t_name : {"Browse", "xy", "qqq"})
     {
-        EXPECT_FALSE(ZVU_choose_tool(nullptr, S(t_name), 0)) << t_name;
+        EXPECT_FALSE(ZVU_choose_tool(&m_context, S(t_name), 0)) << t_name;
     }
-    EXPECT_FALSE(ZVU_choose_tool(nullptr, nullptr, 99));
-    EXPECT_EQ(s_errors, (std::vector<uint32_t>(4, kZVExecErrorBadTool)));
+    EXPECT_FALSE(ZVU_choose_tool(&m_context, nullptr, 99));
+    EXPECT_EQ(ExecErrorNumbers(), (std::vector<uint32_t>(4, kZVExecErrorBadTool)));
     EXPECT_EQ(g_engine.tool, uint32_t(kZVToolBrowse));
     EXPECT_TRUE(m_object.received.empty());
 }

@@ -242,7 +242,8 @@ TEST_F(PropertyDispatchTest, UnknownAndReadOnlyPropertiesFailWithUnpositionedErr
 TEST_F(PropertyDispatchTest, ValuesGoThroughTheRowsConversions)
 {
     ZVExecValue t_value = ZVExecValueMakeNone();
-    ASSERT_TRUE(ZVObjectSetProp(object, *context, 0, kZVPropertyIdAltId, nullptr, false, ZVExecValueMakeString(ZVSTR("12"))));
+    ASSERT_TRUE(ZVObjectSetProp(object, *context, 0, kZVPropertyIdAltId, nullptr, false,
+        ZVExecValueMakeString(ZVSTR("12"))));
     ASSERT_TRUE(ZVObjectGetProp(object, *context, 0, kZVPropertyIdAltId, nullptr, false, t_value));
     EXPECT_EQ(t_value.type, kZVExecValueTypeUInt);
     EXPECT_EQ(t_value.uint_value, 12u);

@@ -189,7 +189,7 @@ TEST_F(HandlerListTest, BrokenScriptsReportTheirErrorLines)
         {"on x\n  beep\n", "168,3,1\n165,3,1"},
         {"private getprop p\nend p\n", "165,1,1,getprop"},
         {"on x a, a\nend x\n", "493,1,7,a\n165,1,7,a"},
-        {"on x\n  doIt 1 +\nend x\n", "@@"},
+        {"on x\n  doIt 1 +\nend x\n", "114,2,8\n265,2,3\n394,2,8\n395,2,8\n166,2,8\n165,2,8"},
         {"on x\n  then\nend x\n", "176,2,1,then\n165,2,1,then"},
     };
     for (const BrokenCase &t_case : kCases)

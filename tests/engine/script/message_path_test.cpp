@@ -49,6 +49,24 @@ __attribute__((weak)) ZVParentScriptUse *ZVParentScriptUseGetSuper(ZVParentScrip
     return reinterpret_cast<ZVParentScriptUse *>(reinterpret_cast<FakeUse *>(p_use)->super);
 }
 
+// ---- Allocation counting through the sanitizer's hooks (sanitizer builds only).
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*p_malloc)(const volatile void *, size_t),
+                                                         void (*p_free)(const volatile void *));
+namespace
+{
+bool s_counting = false;
+uint64_t s_allocations = 0;
+void CountAllocation(const volatile void *, size_t)
+{
+    if (s_counting)
+        s_allocations++;
+}
+void IgnoreFree(const volatile void *) {}
+} // namespace
+#endif
+
 namespace
 {
 std::vector<std::string> s_log;
@@ -195,6 +213,8 @@ class MessagePathTest : public ::testing::Test
         g_engine.screen = nullptr;
         ZVDeletedObjectsFinalize();
         ZVExecFinalizeGlobals();
+        ZVValueRelease(g_engine.command_name);
+        g_engine.command_name = nullptr;
     }
 
     ZVExecStatus Send(ZVObject *p_object, const char *p_message, bool p_sent = false, bool p_force = false)
@@ -299,6 +319,37 @@ TEST_F(MessagePathTest, AHandlerCallFromAScriptWalksTheCallersPath)
 
     EXPECT_EQ(Send(m_button, "mouseUp"), kZVExecStatusNormal);
     EXPECT_EQ(s_log, (std::vector<std::string>{"stack helper", "after call"}));
+}
+
+TEST_F(MessagePathTest, ThePathAllocatesNothingBeyondWhatTheHandlerRunItselfNeeds)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "allocations are counted through the sanitizer's hooks";
+#else
+    static const bool s_installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) != 0;
+    ASSERT_TRUE(s_installed);
+    auto t_count = [](const std::function<void()> &p_work) {
+        s_allocations = 0;
+        s_counting = true;
+        for (int i = 0; i < 100; i++)
+            p_work();
+        s_counting = false;
+        return s_allocations;
+    };
+    m_stack->SetScript("on mouseUp\nend mouseUp\n");
+    ASSERT_EQ(Send(m_button, "mouseUp"), kZVExecStatusNormal);
+
+    // A message nobody handles walks every script of the path.
+    EXPECT_EQ(t_count([this] { Send(m_button, "mouseDown"); }), 0u);
+
+    // A message handled two owners up costs what running that handler costs on its own (its locals).
+    ZVScriptHandler *t_handler = m_stack->GetHandlerList()->FindInKind(kZVScriptHandlerKindMessage, ZVNAME("mouseUp"));
+    uint64_t t_handler_only = t_count([&] {
+        ZVExecContext t_context(m_stack, m_stack->GetHandlerList(), t_handler);
+        t_handler->Execute(t_context, nullptr);
+    });
+    EXPECT_EQ(t_count([this] { Send(m_button, "mouseUp"); }), t_handler_only);
+#endif
 }
 
 // ---- Delivery.

@@ -1,0 +1,396 @@
+#include "engine/objects/selection_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/objects/local_clipboard.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/variable.h"
+#include "foundation/data.h"
+#include "tests/engine/objects/card_fixture.h"
+
+namespace
+{
+// A group holds its children as the group class does: a ring it destroys with itself.
+class TestGroup : public TestControl
+{
+  public:
+    explicit TestGroup(TestCard *p_card) : TestControl(p_card, kZVChunkTypeGroup, "group") {}
+    ~TestGroup() override
+    {
+        while (children != nullptr)
+        {
+            ZVObject *t_child = children;
+            t_child->RemoveFrom(children);
+            delete t_child;
+        }
+    }
+    ZVObject *children = nullptr;
+};
+
+TestCard *s_group_card = nullptr;
+
+std::string ResultText()
+{
+    ZVValueRef t_value = ZVExecGetResultVariable()->GetValueRef();
+    if (t_value == nullptr || ZVValueGetTypeCode(t_value) != kZVValueTypeCodeString)
+        return "";
+    return ZVStringGetCString(static_cast<ZVStringRef>(t_value));
+}
+
+struct SelectionTest : CardFixture
+{
+    void SetUp() override
+    {
+        CardFixture::SetUp();
+        a = card->AddControl("A");
+        b = card->AddControl("B");
+        c = card->AddControl("C");
+        a->Place(10, 10);
+        b->Place(40, 10);
+        c->Place(70, 10);
+        s_group_card = card;
+        g_local_clipboard.Reset();
+        g_exec_errors.Clear();
+        ZVExecGetResultVariable()->SetValue(kZVEmptyString);
+    }
+    void TearDown() override
+    {
+        g_local_clipboard.Reset();
+        g_exec_errors.Clear();
+        CardFixture::TearDown();
+    }
+    std::vector<ZVObject *> Selected()
+    {
+        std::vector<ZVObject *> t_objects;
+        for (ZVObjectHandle t_handle = g_selected_list.First(); t_handle.IsValid(); t_handle = g_selected_list.Next())
+            t_objects.push_back(t_handle.Get());
+        return t_objects;
+    }
+    void Select(std::initializer_list<ZVObject *> p_objects)
+    {
+        for (ZVObject *t_object : p_objects)
+            ASSERT_TRUE(g_selected_list.Add(t_object, false));
+    }
+
+    TestControl *a = nullptr;
+    TestControl *b = nullptr;
+    TestControl *c = nullptr;
+};
+} // namespace
+
+// ---- The control copies and groups of these tests.
+
+ZVObject *ZVControlCopy(ZVObject *p_control)
+{
+    TestControl *t_copy = new TestControl(*static_cast<TestControl *>(p_control));
+    t_copy->card->controls.push_back(t_copy);
+    return t_copy;
+}
+
+ZVObject *ZVGroupCloneTemplate()
+{
+    return new TestGroup(s_group_card);
+}
+
+void ZVCardRemoveObjectRef(ZVObject *p_card, ZVObject *p_control)
+{
+    static_cast<TestCard *>(p_card)->Remove(p_control);
+}
+
+void ZVGroupReparent(ZVObject *p_group, ZVObject *p_controls, ZVObject *p_owner)
+{
+    TestGroup *t_group = static_cast<TestGroup *>(p_group);
+    t_group->children = p_controls;
+    ZVObject *t_child = p_controls;
+    do
+    {
+        t_child->SetOwner(t_group);
+        t_child = static_cast<ZVObject *>(t_child->Next());
+    } while (t_child != p_controls);
+    t_group->SetOwner(p_owner);
+    static_cast<TestCard *>(p_owner)->controls.push_back(t_group);
+}
+
+// ---- Selecting.
+
+TEST_F(SelectionTest, AControlOfTheSameCardJoinsTheSelectionAndOneOfAnotherStackReplacesIt)
+{
+    Select({a, b});
+    EXPECT_EQ(Selected(), (std::vector<ZVObject *>{a, b}));
+    EXPECT_TRUE(a->GetState(kZVObjectStateSelected));
+
+    TestStack *t_other = NewStack("T");
+    TestControl *t_far = t_other->current_card->AddControl("far");
+    Select({t_far});
+    EXPECT_EQ(Selected(), (std::vector<ZVObject *>{t_far}));
+    EXPECT_FALSE(a->GetState(kZVObjectStateSelected));
+
+    // A selected card (no control) gives way to anything selected after it.
+    Select({card, c});
+    EXPECT_EQ(Selected(), (std::vector<ZVObject *>{c}));
+}
+
+TEST_F(SelectionTest, SelectingTwiceKeepsOneEntry)
+{
+    Select({a, a});
+    EXPECT_EQ(g_selected_list.Count(), 1u);
+}
+
+TEST_F(SelectionTest, NotificationsGoToTheObjectAndToTheLastOneOnClear)
+{
+    ASSERT_TRUE(g_selected_list.Add(a, true));
+    ASSERT_TRUE(g_selected_list.Add(b, false));
+    EXPECT_EQ(a->received, (std::vector<std::string>{"selectedObjectChanged"}));
+    EXPECT_TRUE(b->received.empty());
+
+    g_selected_list.SetLocked(true);
+    g_selected_list.Clear(true);
+    EXPECT_EQ(g_selected_list.Count(), 2u);
+    g_selected_list.SetLocked(false);
+
+    g_selected_list.Clear(true);
+    EXPECT_EQ(g_selected_list.Count(), 0u);
+    EXPECT_EQ(b->received, (std::vector<std::string>{"selectedObjectChanged"}));
+    EXPECT_FALSE(b->GetState(kZVObjectStateSelected));
+}
+
+TEST_F(SelectionTest, DeletedAndDestroyedObjectsDropOut)
+{
+    Select({a, b, c});
+    b->DeleteByScript();
+    card->Remove(b);
+    EXPECT_EQ(g_selected_list.Count(), 2u);
+    ZVAutoRelease<ZVStringRef> t_list;
+    ASSERT_TRUE(g_selected_list.GetList(t_list.Out()));
+    std::string t_text = ZVStringGetCString(t_list.Get());
+    EXPECT_EQ(std::count(t_text.begin(), t_text.end(), '\n'), 1) << t_text;
+    EXPECT_NE(t_text.find("button id 1003"), std::string::npos) << t_text;
+    EXPECT_NE(t_text.find("button id 1005"), std::string::npos) << t_text;
+
+    card->Remove(a);
+    delete a;
+    EXPECT_EQ(Selected(), (std::vector<ZVObject *>{c}));
+}
+
+TEST_F(SelectionTest, SortByLayerOrdersByTheCardsLayersKeepingTies)
+{
+    Select({c, a, b});
+    g_selected_list.MoveToFront(b);
+    EXPECT_EQ(Selected(), (std::vector<ZVObject *>{b, c, a}));
+    g_selected_list.SortByLayer();
+    EXPECT_EQ(Selected(), (std::vector<ZVObject *>{a, b, c}));
+}
+
+// ---- Dragging.
+
+TEST_F(SelectionTest, DraggingMovesEverySelectedControlAndUndoMovesThemBackAndAgain)
+{
+    Select({a, b, c});
+    g_selected_list.SetDragStart(100, 100, false);
+    g_selected_list.DragTo(104, 103);
+    g_selected_list.DragTo(110, 110);
+    EXPECT_EQ(a->GetRect().x, 20);
+    EXPECT_EQ(b->GetRect().x, 50);
+    EXPECT_EQ(c->GetRect().x, 80);
+    EXPECT_EQ(c->GetRect().y, 20);
+    ASSERT_TRUE(g_selected_list.EndDrag());
+    EXPECT_EQ(g_undo_list.Count(), 3u);
+
+    ASSERT_TRUE(g_undo_list.Undo());
+    EXPECT_EQ(a->GetRect().x, 10);
+    EXPECT_EQ(b->GetRect().x, 40);
+    EXPECT_EQ(c->GetRect().y, 10);
+    ASSERT_TRUE(g_undo_list.Undo());
+    EXPECT_EQ(a->GetRect().x, 20);
+    EXPECT_EQ(c->GetRect().x, 80);
+}
+
+TEST_F(SelectionTest, TheFirstObjectSnapsToTheGridAndTheOthersFollowItButLockedOnesStay)
+{
+    ZVU_set_grid(true, 4);
+    a->Place(1, 1);
+    b->SetFlag(kZVObjectFlagLockLocation, true);
+    Select({a, b, c});
+    g_selected_list.SetDragStart(0, 0, false);
+    g_selected_list.DragTo(10, 10);
+    // 1 + 10 = 11 snaps to 12: the pointer counts as at 11, and everything moves 11.
+    EXPECT_EQ(a->GetRect().x, 12);
+    EXPECT_EQ(c->GetRect().x, 81);
+    EXPECT_EQ(b->GetRect().x, 40);
+    int16_t t_sx, t_sy, t_cx, t_cy;
+    g_selected_list.GetDragPositions(t_sx, t_sy, t_cx, t_cy);
+    EXPECT_EQ(t_cx, 11);
+    EXPECT_EQ(t_cy, 11);
+}
+
+TEST_F(SelectionTest, ADragThatDoesNotMoveRecordsNothing)
+{
+    Select({a});
+    g_selected_list.SetDragStart(5, 5, false);
+    g_selected_list.DragTo(5, 5);
+    EXPECT_FALSE(g_selected_list.EndDrag());
+    EXPECT_TRUE(g_undo_list.IsEmpty());
+}
+
+TEST_F(SelectionTest, ADuplicatingDragMovesCopiesAndLeavesTheOriginals)
+{
+    a->SetFlag(kZVObjectFlagLockLocation, true);
+    Select({a, b});
+    g_selected_list.SetDragStart(0, 0, true);
+    g_selected_list.DragTo(5, 0);
+    EXPECT_FALSE(g_selected_list.GetDuplicateOnDrag());
+    ASSERT_EQ(card->controls.size(), 5u);
+    TestControl *t_copy_a = card->controls[3];
+    TestControl *t_copy_b = card->controls[4];
+    EXPECT_EQ(Selected(), (std::vector<ZVObject *>{t_copy_a, t_copy_b}));
+    EXPECT_EQ(a->GetRect().x, 10);
+    EXPECT_EQ(b->GetRect().x, 40);
+    // The copy of the first object may move although the original was locked.
+    EXPECT_EQ(t_copy_a->GetRect().x, 15);
+    EXPECT_EQ(t_copy_b->GetRect().x, 45);
+    EXPECT_TRUE(t_copy_a->GetState(kZVObjectStateGrabPress));
+    EXPECT_FALSE(a->GetState(kZVObjectStateGrabPress));
+}
+
+// ---- Deleting.
+
+TEST_F(SelectionTest, DeletingTwoControlsAndUndoingRestoresBothInTheirLayers)
+{
+    TestControl *d = card->AddControl("D");
+    Select({d, b});
+    ASSERT_TRUE(g_selected_list.Delete());
+    EXPECT_EQ(Names(card), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(g_selected_list.Count(), 0u);
+    EXPECT_EQ(stack->received, (std::vector<std::string>{"selectedObjectChanged"}));
+    ASSERT_EQ(g_undo_list.Count(), 2u);
+    EXPECT_EQ(g_undo_list.GetRecord()->first, 4);
+
+    ASSERT_TRUE(g_undo_list.Undo());
+    EXPECT_EQ(Names(card), (std::vector<std::string>{"A", "B", "C", "D"}));
+    ASSERT_TRUE(g_undo_list.Undo());
+    EXPECT_EQ(Names(card), (std::vector<std::string>{"A", "C"}));
+    // The steps own the deleted controls and destroy them with the list (the fixture counts them).
+}
+
+TEST_F(SelectionTest, NothingIsDeletedWhileAnObjectIsBusy)
+{
+    Select({a, b});
+    b->RaiseBusyCount();
+    {
+        ZVErrorSuppression t_quiet;
+        EXPECT_FALSE(g_selected_list.Delete());
+    }
+    b->LowerBusyCount();
+    EXPECT_EQ(card->controls.size(), 3u);
+    EXPECT_EQ(g_selected_list.Count(), 2u);
+}
+
+// ---- Copying and cutting.
+
+TEST_F(SelectionTest, CopyPutsTheObjectsOnTheClipboardAndCutDeletesThem)
+{
+    Select({a, b});
+    ASSERT_TRUE(g_selected_list.Copy());
+    ZVDataRef t_data = g_local_clipboard.GetObjects();
+    ASSERT_NE(t_data, nullptr);
+    std::string t_bytes(reinterpret_cast<const char *>(ZVDataGetBytePtr(t_data)), ZVDataGetLength(t_data));
+    EXPECT_EQ(std::count(t_bytes.begin(), t_bytes.end(), '\n'), 2) << t_bytes;
+    EXPECT_EQ(g_local_clipboard.GetChangeCount(), 1u);
+    EXPECT_EQ(g_selected_list.Count(), 2u);
+
+    ZVObjectHandle t_a = a->GetHandle();
+    ASSERT_TRUE(g_selected_list.Cut());
+    EXPECT_FALSE(t_a.IsValid());
+    EXPECT_EQ(Names(card), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(g_selected_list.Count(), 0u);
+    EXPECT_EQ(stack->received, (std::vector<std::string>{"selectedObjectChanged"}));
+    EXPECT_EQ(g_local_clipboard.GetChangeCount(), 2u);
+    ZVDeletedObjectsDrain();
+}
+
+TEST_F(SelectionTest, CuttingFromAPasswordProtectedStackLeavesTheObjectsAndSaysWhy)
+{
+    stack->unlocked = false;
+    Select({a, b});
+    EXPECT_FALSE(g_selected_list.Cut());
+    EXPECT_EQ(ResultText(), "can't cut object (stack is password protected)");
+    EXPECT_EQ(card->controls.size(), 3u);
+    EXPECT_EQ(g_local_clipboard.GetObjects(), nullptr);
+}
+
+TEST_F(SelectionTest, AClipboardThatRefusesTheDataKeepsTheSelection)
+{
+    Select({a});
+    g_local_clipboard.SetRefusesAdds(true);
+    EXPECT_TRUE(g_selected_list.Cut());
+    EXPECT_EQ(ResultText(), "can't write to clipboard");
+    EXPECT_EQ(g_selected_list.Count(), 1u);
+    EXPECT_EQ(card->controls.size(), 3u);
+
+    g_local_clipboard.SetRefusesLock(true);
+    EXPECT_FALSE(g_selected_list.Copy());
+}
+
+// ---- Duplicating and grouping.
+
+TEST_F(SelectionTest, DuplicatingKeepsTheLayerOrderOfTheCopies)
+{
+    Select({c, a});
+    ZVObject *t_copy = g_selected_list.Duplicate(c);
+    ASSERT_EQ(card->controls.size(), 5u);
+    TestControl *t_copy_a = card->controls[3];
+    TestControl *t_copy_c = card->controls[4];
+    EXPECT_EQ(t_copy, t_copy_c);
+    EXPECT_EQ(ZVStringGetCString(ZVNameGetString(t_copy_a->GetName())), std::string("A"));
+    EXPECT_EQ(Selected(), (std::vector<ZVObject *>{t_copy_a, t_copy_c}));
+    EXPECT_FALSE(a->GetState(kZVObjectStateSelected));
+    EXPECT_FALSE(c->GetState(kZVObjectStateSelected));
+    EXPECT_EQ(t_copy_c->received, (std::vector<std::string>{"selectedObjectChanged"}));
+    EXPECT_EQ(g_selected_list.Duplicate(b), nullptr);
+}
+
+TEST_F(SelectionTest, GroupingControlsOfDifferentOwnersOrASharedGroupFailsAndChangesNothing)
+{
+    ZVExecContext t_context(a, nullptr, nullptr);
+    t_context.SetLineAndColumn(3, 7);
+    ZVObject *t_group = nullptr;
+
+    TestControl *t_elsewhere = NewCard(stack, 1010)->AddControl("E");
+    Select({a, t_elsewhere});
+    EXPECT_FALSE(g_selected_list.Group(t_context, t_group));
+    ZVAutoRelease<ZVStringRef> t_errors;
+    ASSERT_TRUE(g_exec_errors.CopyAsString(t_errors.Out()));
+    EXPECT_EQ(std::string(ZVStringGetCString(t_errors.Get())), "782,3,7");
+    EXPECT_EQ(g_selected_list.Count(), 2u);
+
+    g_selected_list.Clear(false);
+    g_exec_errors.Clear();
+    TestGroup *t_shared = new TestGroup(card);
+    card->controls.push_back(t_shared);
+    t_shared->SetFlag(kZVGroupFlagShared, true);
+    Select({a, t_shared});
+    EXPECT_FALSE(g_selected_list.Group(t_context, t_group));
+    ASSERT_TRUE(g_exec_errors.CopyAsString(t_errors.Out()));
+    EXPECT_EQ(std::string(ZVStringGetCString(t_errors.Get())), "723,3,7");
+    EXPECT_EQ(card->controls.size(), 4u);
+}
+
+TEST_F(SelectionTest, GroupingPutsTheControlsInLayerOrderIntoANewSelectedGroup)
+{
+    ZVExecContext t_context(a, nullptr, nullptr);
+    Select({c, a});
+    ZVObject *t_made = nullptr;
+    ASSERT_TRUE(g_selected_list.Group(t_context, t_made));
+    ASSERT_NE(t_made, nullptr);
+    TestGroup *t_group = static_cast<TestGroup *>(t_made);
+    EXPECT_EQ(card->controls, (std::vector<TestControl *>{b, t_group}));
+    ASSERT_EQ(t_group->children, a);
+    EXPECT_EQ(a->Next(), c);
+    EXPECT_EQ(c->GetOwner(), t_group);
+    EXPECT_EQ(Selected(), (std::vector<ZVObject *>{t_group}));
+    EXPECT_EQ(t_group->received, (std::vector<std::string>{"selectedObjectChanged"}));
+}
