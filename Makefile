@@ -19,8 +19,8 @@ run: deps
 
 bench: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build/release -j $(JOBS) --target foundation_bench
-	@build/release/bench/foundation_bench
+	@cmake --build build/release -j $(JOBS) --target quorvane_bench
+	@build/release/bench/quorvane_bench
 
 clean:
 	rm -rf build

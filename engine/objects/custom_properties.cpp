@@ -463,10 +463,19 @@ bool ZVObjectSetPropertySetNameList(ZVObject *p_object, const ZVNameRef *p_names
 
     // Every node the new list needs is made first, so that running out of memory changes nothing.
     ZVCustomPropertySet *t_made = nullptr;
+    uint32_t t_named = 0;
     for (uint32_t i = 0; i < p_count; i++)
     {
+        if (ZVNameIsEmpty(p_names[i]))
+            continue;
+        t_named += 1;
         ZVCustomPropertySet *t_set;
-        if (ZVNameIsEmpty(p_names[i]) || ZVObjectFindCustomPropertySet(p_object, p_names[i], false, t_set))
+        if (ZVObjectFindCustomPropertySet(p_object, p_names[i], false, t_set))
+            continue;
+        bool t_listed = false;
+        for (ZVCustomPropertySet *t_node = t_made; !t_listed && t_node != nullptr; t_node = t_node->GetNext())
+            t_listed = ZVNameIsEqualToCaseless(t_node->GetName(), p_names[i]);
+        if (t_listed)
             continue;
         ZVCustomPropertySet *t_node;
         if (!ZVCustomPropertySetCreate(p_names[i], t_node))
@@ -481,7 +490,7 @@ bool ZVObjectSetPropertySetNameList(ZVObject *p_object, const ZVNameRef *p_names
     bool t_has_default = false;
     for (ZVCustomPropertySet *t_set = x_sets; t_set != nullptr; t_set = t_set->GetNext())
         t_has_default = t_has_default || t_set->IsDefault();
-    if (!t_has_default && p_count != 0 && !ZVCustomPropertySetCreate(kZVEmptyName, t_new_default))
+    if (!t_has_default && t_named != 0 && !ZVCustomPropertySetCreate(kZVEmptyName, t_new_default))
     {
         ZVCustomPropertySetsFree(t_made);
         return false;

@@ -1033,9 +1033,8 @@ template <bool kEffective> void ZVObjectPropGetColors(ZVExecContext &x_context, 
         if (t_has)
         {
             ZVAutoRelease<ZVStringRef> t_line;
-            t_made = (t_name != nullptr ? ZVStringCopy(t_name, t_line.Out()) : ZVU_format_color(t_color,
-                t_line.Out())) &&
-                     ZVStringAppend(t_text, t_line);
+            t_made = t_name != nullptr ? ZVStringCopy(t_name, t_line.Out()) : ZVU_format_color(t_color, t_line.Out());
+            t_made = t_made && ZVStringAppend(t_text, t_line);
         }
         if (t_made && i < 7)
             t_made = ZVStringAppendChar(t_text, '\n');

@@ -228,39 +228,38 @@ bool ZVObjectGetPropertiesArray(ZVObject *p_object, ZVExecContext &x_context, ui
         return false;
     }
     ZVErrorSuppression t_quiet;
+    // After a failed read the others are still read but no longer stored, and the array fails. Each read
+    // starts from a normal status, so that no getter runs in the failed state of an earlier one.
+    bool t_failed = false;
     for (uint32_t i = t_count; i-- > 0;)
     {
         const ZVPropertyName &t_row = t_names[i];
         ZVExecValue t_value = ZVExecValueMakeNone();
         bool t_read;
-        if (t_row.id == kZVPropertyIdShortName)
+        x_context.SetStatus(kZVExecStatusNormal);
+        if (t_row.id == kZVPropertyIdShortName && ZVNameIsEmpty(p_object->GetName()))
         {
             // An unnamed object's short name is its "type id n" form: the array keeps it empty.
-            if (ZVNameIsEmpty(p_object->GetName()))
-            {
-                t_read = true;
-                t_value = ZVExecValueMakeString(kZVEmptyString);
-            }
-            else
-                t_read = ZVObjectGetProp(p_object, x_context, p_part, t_row.id, nullptr, p_effective, t_value) &&
-                         ZVExecValueConvertInPlace(x_context, t_value, kZVExecValueTypeStringRef);
+            t_read = true;
+            t_value = ZVExecValueMakeString(kZVEmptyString);
         }
         else
             t_read = ZVObjectGetProp(p_object, x_context, p_part, t_row.id, nullptr, p_effective, t_value) &&
-                     ZVExecValueConvertInPlace(x_context, t_value, kZVExecValueTypeValueRef);
-        // A failed read leaves the status at error: the others are still read but no longer stored.
+                     ZVExecValueConvertInPlace(x_context, t_value,
+                                               t_row.id == kZVPropertyIdShortName ? kZVExecValueTypeStringRef
+                                                                                  : kZVExecValueTypeValueRef);
         if (!t_read)
-            x_context.SetStatus(kZVExecStatusError);
-        if (!x_context.HasError())
-        {
-            ZVNameRef t_key = ZVNAME(t_row.name);
-            if (!ZVArrayStoreValue(t_array, false, t_key, t_value.valueref_value))
-                x_context.SetStatus(kZVExecStatusError);
-        }
+            t_failed = true;
+        else if (!t_failed && !ZVArrayStoreValue(t_array, false, ZVNAME(t_row.name), t_value.valueref_value))
+            t_failed = true;
         ZVExecValueRelease(t_value);
     }
-    if (x_context.HasError())
+    if (t_failed)
+    {
+        x_context.SetStatus(kZVExecStatusError);
         return false;
+    }
+    x_context.SetStatus(kZVExecStatusNormal);
     r_array = t_array.Take();
     return true;
 }

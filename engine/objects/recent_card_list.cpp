@@ -57,8 +57,10 @@ ZVRecentCardList::Entry *ZVRecentCardList::Step(Entry *p_from, int32_t p_n) cons
 
 void ZVRecentCardList::RemoveEntry(Entry *p_entry)
 {
+    // The first entry is the oldest; the one recorded right after it takes its place. (Its ring successor
+    // would be the newest entry, by the wrap.)
     if (p_entry == m_first)
-        m_first = p_entry->IsAlone() ? nullptr : p_entry->NextEntry();
+        m_first = p_entry->IsAlone() ? nullptr : p_entry->PrevEntry();
     p_entry->RemoveFrom(m_current);
     delete p_entry;
     m_count -= 1;

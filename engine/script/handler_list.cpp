@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
@@ -58,6 +59,7 @@ void ZVScriptHandlerList::Clear()
         ZVMemoryDeleteArray(t_kind.handlers);
         t_kind.handlers = nullptr;
         t_kind.count = 0;
+        t_kind.capacity = 0;
     }
     DeleteLocals(m_locals);
     m_locals = m_locals_tail = nullptr;
@@ -83,9 +85,13 @@ void ZVScriptHandlerList::Clear()
 bool ZVScriptHandlerList::AppendHandler(ZVScriptHandler *p_handler)
 {
     Kind &t_kind = m_kinds[p_handler->GetKind() - 1];
-    uint32_t t_count = t_kind.count;
-    if (!ZVMemoryResizeArray(t_count + 1, t_kind.handlers, t_count))
-        return false;
+    if (t_kind.count == t_kind.capacity)
+    {
+        uint32_t t_capacity = t_kind.capacity;
+        if (!ZVMemoryResizeArray(t_capacity == 0 ? 8 : t_capacity * 2, t_kind.handlers, t_capacity))
+            return false;
+        t_kind.capacity = t_capacity;
+    }
     t_kind.handlers[t_kind.count++] = p_handler;
     return true;
 }
@@ -142,6 +148,10 @@ bool ZVScriptHandlerList::ParsePoint(ZVObject *p_object, ZVScriptPoint &x_point)
     }
     Clear();
     m_owner = p_object;
+
+    // The caseless keys of the handlers kept so far, per kind: the first definition of a name wins, and
+    // a set keeps that check constant-time so that parsing stays linear in the number of handlers.
+    std::unordered_set<ZVNameRef> t_defined[kZVScriptHandlerKindCount];
 
     bool t_ok = true;
     while (t_ok)
@@ -204,8 +214,12 @@ bool ZVScriptHandlerList::ParsePoint(ZVObject *p_object, ZVScriptPoint &x_point)
                 break;
             }
             // The first definition of a name wins.
-            if (HasHandler(t_handler->GetKind(), t_handler->GetName()) || !AppendHandler(t_handler))
+            std::unordered_set<ZVNameRef> &t_names = t_defined[t_handler->GetKind() - 1];
+            ZVNameRef t_key = ZVNameGetCaselessSearchKey(t_handler->GetName());
+            if (t_names.count(t_key) != 0 || !AppendHandler(t_handler))
                 delete t_handler;
+            else
+                t_names.insert(t_key);
             x_point.SetHandler(nullptr);
             continue;
         }
@@ -268,17 +282,6 @@ ZVScriptHandler *ZVScriptHandlerList::FindInKind(ZVScriptHandlerKind p_kind, ZVN
             t_high = t_middle;
     }
     return nullptr;
-}
-
-bool ZVScriptHandlerList::HasHandler(ZVScriptHandlerKind p_kind, ZVNameRef p_name)
-{
-    if (p_kind < 1 || p_kind > kZVScriptHandlerKindCount)
-        return false;
-    const Kind &t_kind = m_kinds[p_kind - 1];
-    for (uint32_t i = 0; i < t_kind.count; i++)
-        if (ZVNameIsEqualToCaseless(t_kind.handlers[i]->GetName(), p_name))
-            return true;
-    return false;
 }
 
 uint32_t ZVScriptHandlerList::GetHandlerCount(ZVScriptHandlerKind p_kind) const

@@ -46,7 +46,6 @@ class ZVScriptHandlerList
     // Binary search of one kind on the caseless search key.
     ZVScriptHandler *FindInKind(ZVScriptHandlerKind p_kind, ZVNameRef p_name);
     // Linear caseless search (while parsing, before the arrays are sorted).
-    bool HasHandler(ZVScriptHandlerKind p_kind, ZVNameRef p_name);
 
     ZVParseStatus FindScriptVariable(ZVNameRef p_name, bool p_skip_literal_locals, ZVVarRef *&r_node);
     // p_initial null: none.
@@ -108,6 +107,8 @@ class ZVScriptHandlerList
     {
         uint32_t count;
         ZVScriptHandler **handlers;
+        // Slots allocated; grows by doubling so that appending every handler of a script stays linear.
+        uint32_t capacity;
     };
     Kind m_kinds[kZVScriptHandlerKindCount];
     ZVObject *m_owner;

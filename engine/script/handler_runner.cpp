@@ -47,8 +47,9 @@ static ZVExecStatus ZVRunPathHandler(ZVObject *p_object, ZVObject *p_holder, ZVS
     ZVExecContext t_context(p_object, p_list, p_handler);
     t_context.SetParentScript(p_use);
 
-    ZVObjectHandle t_stack = p_object->GetStack();
-    bool t_traced = t_stack.IsValid() && ZVDebugIsTracingStack(t_stack.Get());
+    // The receiver's stack is looked for only while the debugger traces one.
+    ZVObject *t_traced_stack = ZVDebugGetTracedStack();
+    bool t_traced = t_traced_stack != nullptr && p_object->GetStack() == t_traced_stack;
 
     ZVExecStatus t_status = p_handler->Execute(t_context, p_parameters);
     if (t_traced)

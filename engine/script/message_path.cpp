@@ -152,6 +152,7 @@ class ZVMessageFrame
         if (!m_default_stack.IsBound() || m_default_stack.IsValid())
             ZVEngineSetDefaultStack(m_default_stack.Get());
     }
+    bool HadLiveDefaultStack() const { return m_default_stack.IsValid(); }
     void RestoreTarget()
     {
         ZVObject *t_target = m_target.Get();
@@ -287,8 +288,8 @@ ZVExecStatus ZVObjectDispatch(ZVObject *p_object, uint32_t p_kind, ZVNameRef p_n
     else if (ZVStatusContinues(t_status))
         t_status = kZVExecStatusNormal;
 
-    // Only a default stack that the path left as it set it goes back.
-    if (t_stack.IsValid() && ZVEngineGetDefaultStack() == t_stack.Get())
+    // Only a default stack that the path left as it set it goes back, and only to a stack that exists.
+    if (t_stack.IsValid() && ZVEngineGetDefaultStack() == t_stack.Get() && t_frame.HadLiveDefaultStack())
         t_frame.RestoreDefaultStack();
     t_frame.RestoreTarget();
     return t_status;
@@ -528,9 +529,9 @@ __attribute__((weak)) ZVObject *ZVDebugGetStoppedStack()
     return nullptr;
 }
 
-__attribute__((weak)) bool ZVDebugIsTracingStack(ZVObject *)
+__attribute__((weak)) ZVObject *ZVDebugGetTracedStack()
 {
-    return false;
+    return nullptr;
 }
 
 __attribute__((weak)) void ZVDebugResetContextIndex() {}

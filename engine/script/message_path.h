@@ -133,10 +133,10 @@ void ZVMessagePathSetErrorStream(FILE *p_stream);
 
 // The behavior chain: the use of the behavior's own behavior for the same object, or null.
 ZVParentScriptUse *ZVParentScriptUseGetSuper(ZVParentScriptUse *p_use);
-// The debugger: the stack whose handler is stopped in it; whether it traces the stack; its context index
-// reset at the start of a message; the trace-done notice of a traced run that began on the path.
+// The debugger: the stack whose handler is stopped in it; the stack it traces (null when none); its context
+// index reset at the start of a message; the trace-done notice of a traced run that began on the path.
 ZVObject *ZVDebugGetStoppedStack();
-bool ZVDebugIsTracingStack(ZVObject *p_stack);
+ZVObject *ZVDebugGetTracedStack();
 void ZVDebugResetContextIndex();
 void ZVDebugTraceDone(ZVExecContext &x_context);
 // The periodic abort-key check of the screen, started at each message.

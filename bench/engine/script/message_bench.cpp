@@ -8,7 +8,6 @@
 #include "engine/objects/object.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
-#include "engine/script/handler_list.h"
 #include "engine/script/message_path.h"
 #include "engine/script/recursion.h"
 #include "foundation/string.h"
@@ -21,11 +20,6 @@ class BenchObject : public ZVObject
 {
   public:
     BenchObject(ZVChunkType p_type, ZVObject *p_owner) : m_type(p_type) { SetOwner(p_owner); }
-    ~BenchObject() override
-    {
-        delete m_handlers;
-        m_handlers = nullptr;
-    }
     ZVChunkType GetType() const override { return m_type; }
     ZVObjectHandle GetStack() override
     {
@@ -41,8 +35,7 @@ class BenchObject : public ZVObject
         if (!ZVStringCreateWithCString(p_script, t_text.Out()))
             return false;
         SetScriptText(t_text.Get());
-        m_handlers = new ZVScriptHandlerList();
-        return m_handlers->ParseString(this, t_text.Get());
+        return ParseScript(false, true);
     }
 
   private:

@@ -12,11 +12,11 @@
 namespace
 {
 
-// 10,000 lines: handlers of ten lines with calls, arithmetic, functions and nested blocks.
-ZVStringRef MakeScript()
+// Handlers of ten lines with calls, arithmetic, functions and nested blocks, as many as make the lines.
+ZVStringRef MakeScript(int64_t p_lines)
 {
     std::string t_text;
-    for (int i = 0; i < 1000; i++)
+    for (int64_t i = 0; i < p_lines / 10; i++)
     {
         t_text += "on handler" + std::to_string(i) + " pA, pB\n";
         t_text += "  put pA * 2 + pB ^ 2 into tSum\n";
@@ -36,7 +36,7 @@ ZVStringRef MakeScript()
 
 void ScriptParse_ours(benchmark::State &p_state)
 {
-    ZVStringRef t_script = MakeScript();
+    ZVStringRef t_script = MakeScript(p_state.range(0));
     for (auto _ : p_state)
     {
         ZVScriptHandlerList t_list;
@@ -44,12 +44,14 @@ void ScriptParse_ours(benchmark::State &p_state)
         benchmark::DoNotOptimize(t_ok);
         g_parse_errors.Clear();
     }
+    // Lines per second: equal rates at both sizes show parsing linear in the script's length.
+    p_state.SetItemsProcessed(p_state.iterations() * p_state.range(0));
     ZVValueRelease(t_script);
 }
 
 void ScriptParse_baseline(benchmark::State &p_state)
 {
-    ZVStringRef t_script = MakeScript();
+    ZVStringRef t_script = MakeScript(p_state.range(0));
     for (auto _ : p_state)
     {
         ZVScriptPoint t_point = ZVScriptPoint::ZVScriptPointFromString(nullptr, nullptr, t_script);
@@ -65,10 +67,13 @@ void ScriptParse_baseline(benchmark::State &p_state)
         }
         benchmark::DoNotOptimize(t_tokens);
     }
+    p_state.SetItemsProcessed(p_state.iterations() * p_state.range(0));
     ZVValueRelease(t_script);
 }
 
 } // namespace
 
-BENCHMARK(ScriptParse_ours)->Name("script parse 10000 lines/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(ScriptParse_baseline)->Name("script parse 10000 lines/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptParse_ours)->Name("script parse 10000 lines/ours")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptParse_baseline)->Name("script parse 10000 lines/baseline")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptParse_ours)->Name("script parse 40000 lines/ours")->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptParse_baseline)->Name("script parse 40000 lines/baseline")->Arg(40000)->Unit(benchmark::kMillisecond);

@@ -650,3 +650,28 @@ TEST_F(PropertiesArrayTest, SettingAppliesThePriorityKeysFirstAndNeverTheId)
     EXPECT_EQ(t_clip.GetAltId(), 5u);
     EXPECT_TRUE(g_exec_errors.IsEmpty());
 }
+
+// ---- Custom property sets through the common rows.
+
+TEST_F(CommonPropertiesTest, CustomKeysPropertiesAndSetsWorkOnTheCurrentOrTheNamedSet)
+{
+    EXPECT_EQ(Get(kZVPropertyIdCustomKeys), "");
+    EXPECT_EQ(Get(kZVPropertyIdCustomPropertySets), "");
+    ASSERT_TRUE(Set(kZVPropertyIdCustomKeys, "alpha\nbeta"));
+    EXPECT_EQ(Get(kZVPropertyIdCustomKeys).size(), std::string("alpha\nbeta").size());
+
+    ASSERT_TRUE(Set(button, kZVPropertyIdCustomKeys, "x", ZVNAME("colours")));
+    EXPECT_EQ(Get(button, kZVPropertyIdCustomKeys, false, ZVNAME("colours")), "x");
+    EXPECT_EQ(Get(kZVPropertyIdCustomPropertySets), "colours");
+    EXPECT_EQ(Get(kZVPropertyIdCustomPropertySet), "");
+
+    ASSERT_TRUE(Set(kZVPropertyIdCustomPropertySet, "colours"));
+    EXPECT_EQ(Get(kZVPropertyIdCustomPropertySet), "colours");
+    EXPECT_EQ(Get(kZVPropertyIdCustomKeys), "x") << "the current set is now the named one";
+
+    // Anything but an array empties the set.
+    ASSERT_TRUE(Set(kZVPropertyIdCustomProperties, "not an array"));
+    EXPECT_EQ(Get(kZVPropertyIdCustomKeys), "");
+    ASSERT_TRUE(Set(kZVPropertyIdCustomKeys, ""));
+    EXPECT_EQ(Get(button, kZVPropertyIdCustomKeys, false, ZVNAME("nothere")), "");
+}

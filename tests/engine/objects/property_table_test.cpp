@@ -242,16 +242,18 @@ TEST_F(PropertyDispatchTest, UnknownAndReadOnlyPropertiesFailWithUnpositionedErr
 TEST_F(PropertyDispatchTest, ValuesGoThroughTheRowsConversions)
 {
     ZVExecValue t_value = ZVExecValueMakeNone();
-    ASSERT_TRUE(ZVObjectSetProp(object, *context, 0, kZVPropertyIdAltId, nullptr, false,
-        ZVExecValueMakeString(ZVSTR("12"))));
-    ASSERT_TRUE(ZVObjectGetProp(object, *context, 0, kZVPropertyIdAltId, nullptr, false, t_value));
+    ZVExecValue t_twelve = ZVExecValueMakeString(ZVSTR("12"));
+    ZVExecValue t_word = ZVExecValueMakeString(ZVSTR("twelve"));
+    EXPECT_TRUE(ZVObjectSetProp(object, *context, 0, kZVPropertyIdAltId, nullptr, false, t_twelve));
+    EXPECT_TRUE(ZVObjectGetProp(object, *context, 0, kZVPropertyIdAltId, nullptr, false, t_value));
     EXPECT_EQ(t_value.type, kZVExecValueTypeUInt);
     EXPECT_EQ(t_value.uint_value, 12u);
 
     // A value that does not convert fails the set and leaves the property.
-    EXPECT_FALSE(ZVObjectSetProp(object, *context, 0, kZVPropertyIdAltId, nullptr, false,
-                                 ZVExecValueMakeString(ZVSTR("twelve"))));
+    EXPECT_FALSE(ZVObjectSetProp(object, *context, 0, kZVPropertyIdAltId, nullptr, false, t_word));
     EXPECT_EQ(object->GetAltId(), 12u);
+    ZVExecValueRelease(t_twelve);
+    ZVExecValueRelease(t_word);
 }
 
 TEST_F(PropertyDispatchTest, AnEmptyIndexReadsThePlainForm)
@@ -422,4 +424,41 @@ TEST_F(CustomPropertyTest, TheTargetIsTheObjectDuringTheMessageAndRestoredAfter)
     EXPECT_EQ(ZVEngineGetTargetObject(), t_other);
     ZVEngineSetTarget(nullptr, nullptr);
     delete t_other;
+}
+
+TEST_F(CustomPropertyTest, UnansweredSetsStoreAndAnsweredSetsKeepTheOldValue)
+{
+    ZVExecValue t_one = ZVExecValueMakeString(ZVSTR("one"));
+    ZVExecValue t_two = ZVExecValueMakeString(ZVSTR("two"));
+    ASSERT_TRUE(ZVObjectSetCustomProp(object, *context, kZVEmptyName, ZVNAME("p"), nullptr, 0, t_one));
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    ASSERT_TRUE(ZVObjectGetCustomProp(object, *context, kZVEmptyName, ZVNAME("p"), nullptr, 0, t_value));
+    EXPECT_EQ(t_value.type, kZVExecValueTypeValueRef);
+    EXPECT_EQ(AsString(t_value), "one");
+
+    // A setProp handler that does not pass takes the value itself: the set keeps "one".
+    object->handler = [](TestObject *, const std::string &) { return kZVExecStatusNormal; };
+    ASSERT_TRUE(ZVObjectSetCustomProp(object, *context, kZVEmptyName, ZVNAME("p"), nullptr, 0, t_two));
+    object->handler = nullptr;
+    ASSERT_TRUE(ZVObjectGetCustomProp(object, *context, kZVEmptyName, ZVNAME("p"), nullptr, 0, t_value));
+    EXPECT_EQ(AsString(t_value), "one");
+
+    // One that passes lets the store happen; a getProp handler that answers hides the stored value.
+    object->handler = [](TestObject *, const std::string &) { return kZVExecStatusPass; };
+    ASSERT_TRUE(ZVObjectSetCustomProp(object, *context, kZVEmptyName, ZVNAME("p"), nullptr, 0, t_two));
+    AnswerWith("handler");
+    ASSERT_TRUE(ZVObjectGetCustomProp(object, *context, kZVEmptyName, ZVNAME("p"), nullptr, 0, t_value));
+    EXPECT_EQ(AsString(t_value), "handler");
+    g_engine.lock_messages = true;
+    ASSERT_TRUE(ZVObjectGetCustomProp(object, *context, kZVEmptyName, ZVNAME("p"), nullptr, 0, t_value));
+    EXPECT_EQ(AsString(t_value), "two");
+
+    // A named set is its own store.
+    ASSERT_TRUE(ZVObjectSetCustomProp(object, *context, ZVNAME("other"), ZVNAME("p"), nullptr, 0, t_one));
+    ASSERT_TRUE(ZVObjectGetCustomProp(object, *context, ZVNAME("other"), ZVNAME("p"), nullptr, 0, t_value));
+    EXPECT_EQ(AsString(t_value), "one");
+    ASSERT_TRUE(ZVObjectGetCustomProp(object, *context, kZVEmptyName, ZVNAME("p"), nullptr, 0, t_value));
+    EXPECT_EQ(AsString(t_value), "two");
+    ZVExecValueRelease(t_one);
+    ZVExecValueRelease(t_two);
 }

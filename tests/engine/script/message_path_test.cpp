@@ -115,12 +115,7 @@ class PathObject : public ZVObject
         SetNameFromCString(p_name);
         SetOwner(p_owner);
     }
-    ~PathObject() override
-    {
-        delete m_handlers;
-        m_handlers = nullptr;
-        m_parent_script = nullptr;
-    }
+    ~PathObject() override { m_parent_script = nullptr; }
 
     ZVChunkType GetType() const override { return m_type; }
     const char *GetTypeString() const override { return m_type_name; }
@@ -136,20 +131,21 @@ class PathObject : public ZVObject
         return ZVObjectHandleBase(this, p_kind, p_name, p_parameters, p_pass_from);
     }
 
+    // The script as the script property sets it: the old handlers go, the new text is parsed.
     void SetScript(const char *p_script)
     {
         ZVAutoRelease<ZVStringRef> t_text;
         ASSERT_TRUE(ZVStringCreateWithCString(p_script, t_text.Out()));
         SetScriptText(t_text.Get());
-        delete m_handlers;
-        m_handlers = new ZVScriptHandlerList();
-        ASSERT_TRUE(m_handlers->ParseString(this, t_text.Get())) << p_script;
+        DestroyHandlerList();
+        ASSERT_TRUE(ParseScript(false, true)) << p_script;
     }
 
     // Appends the actions to the handler, after its first statement.
     void Program(ZVScriptHandlerKind p_kind, const char *p_name, std::vector<Action> p_actions,
                  uint16_t p_line = 0, uint16_t p_column = 0)
     {
+        ASSERT_NE(m_handlers, nullptr);
         ZVScriptHandler *t_handler = m_handlers->FindInKind(p_kind, ZVNAME(p_name));
         ASSERT_NE(t_handler, nullptr) << p_name;
         ZVStatement *t_tail = t_handler->GetStatements();
@@ -328,7 +324,9 @@ TEST_F(MessagePathTest, ThePathAllocatesNothingBeyondWhatTheHandlerRunItselfNeed
 #else
     static const bool s_installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) != 0;
     ASSERT_TRUE(s_installed);
+    // One run first: names are made on their first use and live on.
     auto t_count = [](const std::function<void()> &p_work) {
+        p_work();
         s_allocations = 0;
         s_counting = true;
         for (int i = 0; i < 100; i++)
@@ -338,6 +336,7 @@ TEST_F(MessagePathTest, ThePathAllocatesNothingBeyondWhatTheHandlerRunItselfNeed
     };
     m_stack->SetScript("on mouseUp\nend mouseUp\n");
     ASSERT_EQ(Send(m_button, "mouseUp"), kZVExecStatusNormal);
+    ASSERT_EQ(Send(m_button, "mouseDown"), kZVExecStatusNotHandled);
 
     // A message nobody handles walks every script of the path.
     EXPECT_EQ(t_count([this] { Send(m_button, "mouseDown"); }), 0u);

@@ -203,7 +203,9 @@ TEST(ObjectStreamTest, LegacyStringsCountTheirTerminator)
     ASSERT_EQ(ZVIOWriteStringLegacy(t_out.Get(), ZVSTR("abc"), 2), kZVIOStatusNormal);
     ASSERT_EQ(ZVIOWriteStringLegacy(t_out.Get(), kZVEmptyString, 2), kZVIOStatusNormal);
     ASSERT_EQ(ZVIOWriteCString(t_out.Get(), "xy", 1), kZVIOStatusNormal);
-    ASSERT_EQ(ZVIOWriteUTF8CString(t_out.Get(), MakeUTF8("\xc3\xa9"), 4), kZVIOStatusNormal);
+    ZVStringRef t_e_acute = MakeUTF8("\xc3\xa9");
+    ASSERT_EQ(ZVIOWriteUTF8CString(t_out.Get(), t_e_acute, 4), kZVIOStatusNormal);
+    ZVValueRelease(t_e_acute);
     Bytes t_bytes = t_out.Take();
     EXPECT_EQ(t_bytes, (Bytes{0, 4, 'a', 'b', 'c', 0, 0, 0, 3, 'x', 'y', 0, 0, 0, 0, 3, 0xc3, 0xa9, 0}));
 

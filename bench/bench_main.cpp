@@ -27,11 +27,26 @@ class ComparisonReporter : public benchmark::ConsoleReporter
         {
             if (t_run.error_occurred || t_run.run_type != Run::RT_Iteration)
                 continue;
-            std::string t_name = t_run.benchmark_name();
-            size_t t_slash = t_name.rfind('/');
-            if (t_slash == std::string::npos)
+            // The side is the name's component "ours" or "baseline"; what comes before it names the
+            // comparison, and what follows (arguments such as iterations:N) is dropped.
+            std::string t_name = t_run.benchmark_name(), t_what, t_side;
+            size_t t_start = 0;
+            while (t_start <= t_name.size())
+            {
+                size_t t_end = t_name.find('/', t_start);
+                if (t_end == std::string::npos)
+                    t_end = t_name.size();
+                std::string t_part = t_name.substr(t_start, t_end - t_start);
+                if (t_part == "ours" || t_part == "baseline")
+                {
+                    t_what = t_name.substr(0, t_start == 0 ? 0 : t_start - 1);
+                    t_side = t_part;
+                    break;
+                }
+                t_start = t_end + 1;
+            }
+            if (t_side.empty())
                 continue;
-            std::string t_what = t_name.substr(0, t_slash), t_side = t_name.substr(t_slash + 1);
             // Times come in the benchmark's own unit; compare in nanoseconds.
             double t_ns = t_run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(t_run.time_unit) * 1e9;
             if (t_side == "ours")

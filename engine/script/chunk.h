@@ -1,0 +1,361 @@
+// The chunk-expression node: an object reference (button 3 of card 2, me, the target), a piece of text (word 2
+// to 3 of line 5 of x, item -1 of it), or both. Expressions evaluate it to text; commands use it as a
+// destination (put into, before or after a chunk; delete a chunk; set a property of a chunk).
+//
+// Text parts are applied outermost first (line, paragraph, sentence, item, word, trueword, token,
+// character, codepoint, codeunit, byte); the byte part comes last and works on data.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/chunk_type.h"
+#include "engine/script/exec_value.h"
+#include "engine/script/expression.h"
+#include "engine/script/marked_text.h"
+#include "foundation/text_chunk.h"
+#include "foundation/value.h"
+
+class ZVExecContext;
+class ZVScriptPoint;
+class ZVVarRef;
+class ZVObject;
+
+// How a part names its chunk or object: an ordinal id (9 to 25), or one of these.
+enum : uint32_t
+{
+    kZVChunkPartById = 27,
+    kZVChunkPartByExpression = 28,
+    kZVChunkPartByRange = 29,
+};
+
+// Parse errors of chunk expressions.
+enum : uint16_t
+{
+    kZVParseErrorChunkBadNoun = 34,
+    kZVParseErrorChunkAfterDestination = 35,
+    kZVParseErrorChunkBadExpression = 36,
+    kZVParseErrorChunkOrder = 37,
+    kZVParseErrorChunkPreposition = 38,
+    kZVParseErrorChunkBadTo = 39,
+    kZVParseErrorChunkUnexpected = 41,
+    kZVParseErrorChunkBadEnd = 42,
+    kZVParseErrorChunkBadStart = 43,
+    kZVParseErrorChunkBadDestination = 44,
+    kZVParseErrorChunkBadOwner = 290,
+    kZVParseErrorChunkOwnerNoOf = 297,
+};
+
+// Execution errors of chunk expressions.
+enum : uint32_t
+{
+    kZVExecErrorChunkBackground = 62,
+    kZVExecErrorChunkCard = 63,
+    kZVExecErrorChunkTextProperty = 65,
+    kZVExecErrorChunkSource = 66,
+    kZVExecErrorChunkObject = 69,
+    kZVExecErrorChunkEnd = 70,
+    kZVExecErrorChunkStart = 71,
+    kZVExecErrorChunkStack = 72,
+    kZVExecErrorChunkNoObject = 77,
+    kZVExecErrorChunkVariable = 79,
+    kZVExecErrorChunkEvalSource = 81,
+    kZVExecErrorChunkMark = 83,
+    kZVExecErrorChunkCantSetText = 85,
+    kZVExecErrorChunkCustomOnText = 90,
+    kZVExecErrorChunkNoStack = 91,
+    kZVExecErrorChunkEngineObject = 92,
+    kZVExecErrorChunkNotInContainer = 94,
+    kZVExecErrorChunkPutElements = 97,
+    kZVExecErrorChunkPropertyGet = 348,
+    kZVExecErrorChunkPropertySet = 361,
+    kZVExecErrorChunkBinaryPut = 766,
+};
+
+// What the node designates apart from its parts.
+enum ZVChunkDestKind : uint32_t
+{
+    kZVChunkDestNone = 0,
+    kZVChunkDestDestination = 1,
+    kZVChunkDestVariable = 2,
+    kZVChunkDestExpression = 3,
+    kZVChunkDestMe = 4,
+    kZVChunkDestMenuObject = 5,
+    kZVChunkDestTarget = 6,
+    kZVChunkDestTemplateButton = 7,
+    kZVChunkDestTemplateStack = 18,
+    kZVChunkDestSelectedObject = 20,
+    kZVChunkDestEngineObject = 21,
+    kZVChunkDestTopStack = 22,
+    kZVChunkDestClickStack = 23,
+    kZVChunkDestMouseStack = 24,
+    kZVChunkDestFunction = 25,
+    kZVChunkDestOwner = 26,
+    kZVChunkDestThisMe = 27,
+};
+
+// Flag bits of the node.
+constexpr uint8_t kZVChunkFlagMarkedCards = 1u << 0;
+constexpr uint8_t kZVChunkFlagTakenTextParts = 1u << 1;
+
+// One part of the expression. The expressions are owned.
+struct ZVChunkPart
+{
+    ZVChunkPart() = default;
+    ~ZVChunkPart();
+    ZVChunkPart(const ZVChunkPart &) = delete;
+    ZVChunkPart &operator=(const ZVChunkPart &) = delete;
+
+    uint32_t kind = 0;
+    uint32_t noun = 0;
+    uint32_t qualifier = 0;
+    ZVExpression *start = nullptr;
+    ZVExpression *end = nullptr;
+    ZVChunkPart *next = nullptr;
+};
+
+// ZVChunkType -> ZVTextChunkType: 61 line 0, 62 paragraph 1, 63 sentence 2, 64 item 3, 65 word 5,
+// 66 trueword 4, 67 token 6, 68 character 7, 69 codepoint 8, 70 codeunit 9, 71 byte 10; anything else 0.
+ZVTextChunkType ZVChunkTypeToTextChunk(uint32_t p_type);
+
+// The text parts in their order of application, from line to byte.
+constexpr uint32_t kZVChunkTextPartCount = 11;
+extern const ZVChunkType kZVChunkTextPartOrder[kZVChunkTextPartCount];
+
+// How an object is asked for by one part (the lookups of the object hooks below).
+struct ZVChunkObjectQuery
+{
+    // kZVChunkPartById, kZVChunkPartByExpression or an ordinal id.
+    uint32_t kind;
+    // The noun of the part and its qualifier (45 background, 46 card, 0 none).
+    uint32_t noun;
+    uint32_t qualifier;
+    // The evaluated id (by id) or name (by expression: a name, or a number held as a name); borrowed.
+    uint32_t id;
+    ZVNameRef name;
+    // Only marked cards.
+    bool marked;
+};
+
+// Results of the marking operations.
+struct ZVChunkObjectText
+{
+    ZVObject *object = nullptr;
+    uint32_t part = 0;
+    ZVChunkType chunk_type = kZVChunkTypeNone;
+    ZVMarkedText mark;
+};
+
+struct ZVChunkVariableText
+{
+    ZVVarRef *variable = nullptr;
+    ZVChunkType chunk_type = kZVChunkTypeNone;
+    ZVMarkedText mark;
+};
+
+struct ZVChunkUrlText
+{
+    ~ZVChunkUrlText() { ZVValueRelease(url); }
+    ZVStringRef url = nullptr;
+    ZVChunkType chunk_type = kZVChunkTypeNone;
+    ZVMarkedText mark;
+};
+
+class ZVChunk : public ZVExpression
+{
+  public:
+    explicit ZVChunk(bool p_destination);
+    ~ZVChunk() override;
+
+    ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
+    void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
+    ZVVarRef *GetRootVarRef() override;
+    bool Describe(ZVStringRef x_text) const override;
+
+    // The link of a target list (not owned).
+    ZVChunk *GetNext() const { return m_next; }
+    void SetNext(ZVChunk *p_next) { m_next = p_next; }
+
+    // ---- Objects.
+
+    // The object the node designates and the id of the card it was reached through (0 none). Nothing is
+    // reported, without an error, when the node names no object; p_recurse lets a variable or expression
+    // that holds an object reference ("field 1") designate that object.
+    bool ResolveObject(ZVExecContext &x_context, ZVObject *&r_object, uint32_t &r_part, bool p_recurse);
+    // Status error when there is none.
+    bool GetObject(ZVExecContext &x_context, ZVObject *&r_object, uint32_t &r_part, bool p_recurse);
+    // False and a null object without an error when there is none.
+    bool GetObjectOptional(ZVExecContext &x_context, ZVObject *&r_object, uint32_t &r_part, bool p_recurse);
+
+    // ---- Marking.
+
+    bool MarkObjectText(ZVExecContext &x_context, bool p_include_delimiter, bool p_pad, ZVChunkObjectText &r_result);
+    bool MarkVariableText(ZVExecContext &x_context, bool p_include_delimiter, bool p_pad,
+                          ZVChunkVariableText &r_result);
+    bool MarkUrlText(ZVExecContext &x_context, bool p_include_delimiter, bool p_pad, uint32_t p_preposition,
+                     ZVChunkUrlText &r_result);
+    // Narrows the marked text by every text part; false when a chunk number fails to evaluate.
+    bool Mark(ZVExecContext &x_context, bool p_include_delimiter, bool p_pad, ZVMarkedText &x_mark);
+    // The walk of evaluation: no padding, no delimiters; ordinals first to tenth and last as numbers.
+    bool MarkForEval(ZVExecContext &x_context, ZVMarkedText &x_mark);
+
+    // ---- Putting and deleting.
+
+    // Places the value after (1), before (4) or into (7) the chunk. p_binary puts data into a field.
+    bool Set(ZVExecContext &x_context, uint32_t p_preposition, ZVValueRef p_value, bool p_binary);
+    bool SetExecValue(ZVExecContext &x_context, uint32_t p_preposition, const ZVExecValue &p_value, bool p_binary);
+    // Removes the text chunk with its delimiter (the line or item delimiter after it, the one before it for
+    // the last one; a word's white space). Chunks of objects go through the object hooks.
+    bool Delete(ZVExecContext &x_context);
+
+    // ---- Counting and properties.
+
+    // The number of chunks or objects of the type in the node's text or object.
+    bool Count(ZVExecContext &x_context, ZVChunkType p_type, uint32_t &r_count);
+    bool GetProperty(ZVExecContext &x_context, uint32_t p_property, ZVNameRef p_index, bool p_effective,
+                     ZVExecValue &r_value);
+    bool SetProperty(ZVExecContext &x_context, uint32_t p_property, ZVNameRef p_index, bool p_effective,
+                     const ZVExecValue &p_value);
+    bool GetObjectForCustomProperty(ZVExecContext &x_context, ZVObject *&r_object, uint32_t &r_part,
+                                    const ZVNameRef *&r_path, uint32_t &r_path_length);
+    // The element keys, outermost first (kept until the next call).
+    bool EvalElementPath(ZVExecContext &x_context, const ZVNameRef *&r_path, uint32_t &r_length);
+
+    // Moves the text parts of another node into this one, replacing parts of the same type.
+    void TakeTextParts(ZVChunk &x_other);
+
+    // ---- Predicates of the commands.
+
+    bool IsTextChunk() const;
+    // Only a line part, and no other text part.
+    bool IsLineChunk() const;
+    // A variable with no parts at all.
+    bool IsPlainVariable() const;
+    // A variable with text parts.
+    bool IsVariableTextChunk() const;
+    // Line to codeunit, bytes not counted.
+    bool HasTextParts() const;
+    bool HasNoObjectParts() const;
+    // Bytes counted.
+    bool HasNoTextParts() const;
+    ZVChunkType GetInnermostTextChunkType() const;
+
+    // ---- Read access for commands and tests.
+
+    ZVChunkDestKind GetDestKind() const { return m_dest_kind; }
+    uint32_t GetFunction() const { return m_function; }
+    uint8_t GetFlags() const { return m_flags; }
+    const ZVChunkPart *GetTextPart(ZVChunkType p_type) const;
+    const ZVChunkPart *GetStackParts() const { return m_stacks; }
+    const ZVChunkPart *GetBackgroundPart() const { return m_background; }
+    const ZVChunkPart *GetCardPart() const { return m_card; }
+    const ZVChunkPart *GetGroupParts() const { return m_groups; }
+    const ZVChunkPart *GetObjectParts() const { return m_objects; }
+    const ZVChunkPart *GetUrlPart() const { return m_url; }
+    const ZVChunkPart *GetElementParts() const { return m_elements; }
+    ZVExpression *GetSource() const { return m_source; }
+    ZVVarRef *GetDestination() const { return m_destvar; }
+    ZVObject *GetParsedObject() const { return m_parsed_object; }
+
+  private:
+    ZVChunkPart *&TextPartSlot(ZVChunkType p_type);
+    ZVChunkPart *TextPart(ZVChunkType p_type) const;
+    bool HasObjectParts() const;
+    bool StorePart(ZVChunkPart *p_part);
+    ZVParseStatus ParseAsSource(ZVScriptPoint &x_point, ZVScriptPoint &p_restart);
+    bool MarkPart(ZVExecContext &x_context, ZVChunkPart *p_part, ZVChunkType p_type, bool p_include,
+                  bool p_pad, bool p_inner, ZVMarkedText &x_mark);
+    bool MarkPartForEval(ZVExecContext &x_context, ZVChunkPart *p_part, ZVChunkType p_type, bool p_inner,
+                         ZVMarkedText &x_mark);
+    bool ResolveEngineObject(ZVExecContext &x_context, ZVObject *&r_object, uint32_t &r_part);
+    bool ResolveFromText(ZVExecContext &x_context, ZVObject *&r_object, uint32_t &r_part);
+    bool EvalQuery(ZVExecContext &x_context, ZVChunkPart *p_part, uint32_t p_error, ZVChunkObjectQuery &r_query,
+                   ZVNameRef &r_name);
+    bool PutIntoVariable(ZVExecContext &x_context, uint32_t p_preposition, ZVValueRef p_value);
+    bool EvalText(ZVExecContext &x_context, ZVExecValue &r_value);
+    void ClearElementPath();
+
+    ZVChunkPart *m_url;
+    ZVChunkPart *m_stacks;
+    ZVChunkPart *m_background;
+    ZVChunkPart *m_card;
+    ZVChunkPart *m_groups;
+    ZVChunkPart *m_objects;
+    ZVChunkPart *m_elements;
+    // Indexed by type - 61 (line .. byte).
+    ZVChunkPart *m_text_parts[kZVChunkTextPartCount];
+    ZVExpression *m_source;
+    ZVVarRef *m_destvar;
+    ZVObject *m_parsed_object;
+    ZVChunkDestKind m_dest_kind;
+    uint32_t m_function;
+    uint8_t m_flags;
+    ZVChunk *m_next;
+    // The evaluated element keys (EvalElementPath).
+    ZVNameRef *m_path;
+    uint32_t m_path_length;
+};
+
+// The function ids of the chunk functions, and whether one names an object (else a text chunk of a field).
+bool ZVChunkIsChunkFunction(uint32_t p_function);
+bool ZVChunkFunctionNamesObject(uint32_t p_function);
+
+// ---- What chunk expressions need of the stacks, cards, controls, fields and URLs, which later parts
+// provide. Each has a neutral default that gives way to the owner's definition: until then no object is
+// found (the error of its family is recorded) and objects hold no text.
+
+// The default stack; error 91 when there is none.
+bool ZVInterfaceEvalDefaultStack(ZVExecContext &x_context, ZVObject *&r_stack);
+// The stack context of an object: a stack stays itself, anything else gives its stack.
+ZVObject *ZVInterfaceEvalStackContext(ZVObject *p_object);
+// A stack (or, with a parent stack, a substack of it) by id or name; error 91 when not found.
+bool ZVInterfaceEvalStackByChunk(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
+                                 ZVObject *&r_stack);
+// An audio or video clip of the stack; error 89 when not found.
+bool ZVInterfaceEvalClipByChunk(ZVExecContext &x_context, ZVObject *p_stack, const ZVChunkObjectQuery &p_query,
+                                ZVObject *&r_clip);
+// A background of the stack (relative to the card when one is given); error 87 when not found.
+bool ZVInterfaceEvalBackgroundByChunk(ZVExecContext &x_context, ZVObject *p_stack, ZVObject *p_card,
+                                      const ZVChunkObjectQuery &p_query, ZVObject *&r_background);
+// A card of the stack or of a background; a null query gives the stack's current card. Error 88 when not
+// found.
+bool ZVInterfaceEvalCardByChunk(ZVExecContext &x_context, ZVObject *p_stack, ZVObject *p_background,
+                                const ZVChunkObjectQuery *p_query, ZVObject *&r_card);
+// A group of a card or of a group; error 87 when not found.
+bool ZVInterfaceEvalGroupByChunk(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
+                                 ZVObject *&r_group);
+// A control of the query's noun in a card or a group; error 89 when not found.
+bool ZVInterfaceEvalControlByChunk(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
+                                   ZVObject *&r_control);
+// The engine's current object of a role (the destination kinds 5 to 24, and the chunk functions by id);
+// error 92 when the role has no live object.
+bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t p_kind, uint32_t p_function,
+                                         ZVObject *&r_object, uint32_t &r_part);
+// The owner of an object; error 92 for a stack that has none.
+bool ZVEngineEvalOwnerAsObject(ZVExecContext &x_context, ZVObject *p_object, ZVObject *&r_owner);
+// The id of the card an object is on (its part id when reached directly); 0 for none.
+uint32_t ZVInterfaceGetCardIdOfObject(ZVObject *p_object);
+// The number of objects of the type held by a stack, card or group (32-bit; the caller clamps where a
+// 16-bit field is stored).
+bool ZVInterfaceCountChildren(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, ZVChunkType p_type,
+                              bool p_marked, uint32_t &r_count);
+// The object's text as a marked text covering it (a field and a text-valued chunk function: that chunk);
+// an object without text gives the empty text and error 94.
+bool ZVInterfaceGetObjectText(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, uint32_t p_function,
+                              ZVMarkedText &r_mark);
+// Puts text (or, for p_binary into a field, data) after, before or into the marked range of the object's
+// text; error 97 for an object that holds no text.
+bool ZVInterfacePutIntoObject(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition,
+                              ZVObject *p_object, uint32_t p_part, const ZVMarkedText &p_mark, bool p_binary);
+// The text value of a text-valued chunk function (clickLine, foundText, selectedChunk, ...).
+bool ZVInterfaceEvalChunkFunction(ZVExecContext &x_context, uint32_t p_function, ZVExecValue &r_value);
+// The contents of a URL, and putting into one.
+bool ZVNetworkGetUrl(ZVExecContext &x_context, ZVStringRef p_url, ZVValueRef &r_value);
+bool ZVNetworkPutUrl(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition, ZVStringRef p_url,
+                     const ZVMarkedText &p_mark);
+// Reads or writes a property of a text range of a field or button (the row's chunk kind 1 or 2).
+bool ZVFieldGetTextRangeProperty(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, uint32_t p_start,
+                                 uint32_t p_finish, uint32_t p_property, ZVNameRef p_index, bool p_effective,
+                                 ZVExecValue &r_value);
+bool ZVFieldSetTextRangeProperty(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, uint32_t p_start,
+                                 uint32_t p_finish, uint32_t p_property, ZVNameRef p_index, bool p_effective,
+                                 const ZVExecValue &p_value);

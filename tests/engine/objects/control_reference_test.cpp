@@ -1,0 +1,121 @@
+#include "engine/objects/control_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/objects/object_properties.h"
+#include "engine/stacks/object_stream.h"
+#include "foundation/memory.h"
+#include "foundation/stream.h"
+#include "tests/engine/objects/test_object.h"
+
+namespace
+{
+std::vector<TestObject *> s_stack_controls;
+int s_lookups = 0;
+
+struct ControlRefTest : PoolFixture
+{
+    void SetUp() override
+    {
+        PoolFixture::SetUp();
+        s_lookups = 0;
+        stack = new TestObject(kZVChunkTypeStack, "stack");
+        card = new TestObject(kZVChunkTypeCard, "card");
+        card->SetOwner(stack);
+        button = new TestObject();
+        button->SetIdForTest(1004);
+        button->SetOwner(card);
+        s_stack_controls = {button};
+        ref.SetCard(card);
+    }
+    void TearDown() override
+    {
+        s_stack_controls.clear();
+        delete button;
+        ref.SetCard(nullptr);
+        ref.ClearCache();
+        delete card;
+        delete stack;
+        PoolFixture::TearDown();
+    }
+    TestObject *stack = nullptr;
+    TestObject *card = nullptr;
+    TestObject *button = nullptr;
+    ZVControlRef ref;
+};
+} // namespace
+
+// The stack's search by id, over the test's controls.
+ZVObject *ZVStackFindControlById(ZVObject *, uint32_t, uint32_t p_id, bool)
+{
+    s_lookups += 1;
+    for (TestObject *t_control : s_stack_controls)
+        if (t_control->GetId() == p_id)
+            return t_control;
+    return nullptr;
+}
+
+TEST_F(ControlRefTest, AReferenceResolvesItsIdThroughTheStackOnceAndKeepsTheControl)
+{
+    ref.SetId(1004);
+    EXPECT_EQ(ref.GetControl(), button);
+    EXPECT_EQ(ref.GetControl(), button);
+    EXPECT_EQ(s_lookups, 1);
+
+    ref.SetControl(card);
+    EXPECT_EQ(ref.GetId(), card->GetId());
+    EXPECT_EQ(ref.GetControl(), card);
+    ref.SetId(1004);
+    EXPECT_EQ(ref.GetControl(), button);
+    EXPECT_EQ(s_lookups, 2);
+}
+
+TEST_F(ControlRefTest, AReferenceToADeletedControlAnswersNoneAndKeepsItsId)
+{
+    ref.SetId(1004);
+    ASSERT_EQ(ref.GetControl(), button);
+    s_stack_controls.clear();
+    button->DeleteByScript();
+    button = nullptr;
+    EXPECT_EQ(ref.GetControl(), nullptr);
+    EXPECT_EQ(ref.GetId(), 1004u);
+    // The walk over the card's objects goes on past it.
+    EXPECT_TRUE(ref.Visit(kZVVisitStyleDepthFirst, 0, nullptr));
+    ZVDeletedObjectsDrain();
+}
+
+TEST_F(ControlRefTest, AReferenceWithoutACardFindsNothing)
+{
+    ref.SetCard(nullptr);
+    ref.SetId(1004);
+    EXPECT_EQ(ref.GetControl(), nullptr);
+    EXPECT_EQ(s_lookups, 0);
+}
+
+TEST_F(ControlRefTest, AReferenceIsSavedAsTagSevenAndTheIdMostSignificantByteFirst)
+{
+    ref.SetId(0x01020304);
+    ZVStreamRef t_out;
+    ASSERT_TRUE(ZVMemoryOutputStreamCreate(t_out));
+    EXPECT_EQ(ref.Save(t_out), kZVIOStatusNormal);
+    void *t_bytes = nullptr;
+    size_t t_length = 0;
+    ASSERT_TRUE(ZVMemoryOutputStreamFinish(t_out, t_bytes, t_length));
+    ZVValueRelease(t_out);
+    ASSERT_EQ(t_length, 5u);
+    const uint8_t *t_data = static_cast<const uint8_t *>(t_bytes);
+    EXPECT_EQ(std::vector<uint8_t>(t_data, t_data + 5), (std::vector<uint8_t>{7, 1, 2, 3, 4}));
+
+    ZVControlRef t_loaded;
+    ZVStreamRef t_in;
+    ASSERT_TRUE(ZVMemoryInputStreamCreate(t_data + 1, 4, t_in));
+    EXPECT_EQ(t_loaded.Load(t_in), kZVIOStatusNormal);
+    EXPECT_EQ(t_loaded.GetId(), 0x01020304u);
+    // A record cut short is bad data and leaves the id.
+    EXPECT_NE(t_loaded.Load(t_in), kZVIOStatusNormal);
+    EXPECT_EQ(t_loaded.GetId(), 0x01020304u);
+    ZVValueRelease(t_in);
+    ZVMemoryDeallocate(t_bytes);
+}

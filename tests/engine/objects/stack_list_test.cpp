@@ -1,0 +1,356 @@
+#include "engine/objects/stack_list.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/objects/engine_globals.h"
+#include "engine/script/exec_context.h"
+#include "tests/engine/objects/test_object.h"
+
+namespace
+{
+// A stack with a window of its own (its address), a mode and an optional parent window.
+class WindowStack : public TestObject
+{
+  public:
+    WindowStack(const char *p_name, uint32_t p_mode) : TestObject(kZVChunkTypeStack, "stack"), mode(p_mode)
+    {
+        SetNameFromCString(p_name);
+    }
+    uint32_t mode;
+    void *parent_window = nullptr;
+    bool enabled = true;
+};
+
+ZVObject *s_menu_bar = nullptr;
+std::vector<std::pair<ZVObject *, uint32_t>> s_activated;
+uint32_t s_modifier_state = 0;
+std::vector<ZVObject *> s_transient;
+
+struct StackListTest : PoolFixture
+{
+    void SetUp() override
+    {
+        PoolFixture::SetUp();
+        g_engine.raise_palettes = true;
+        s_menu_bar = nullptr;
+        s_activated.clear();
+        s_transient.clear();
+    }
+    void TearDown() override
+    {
+        list.~ZVStackList();
+        new (&list) ZVStackList(true);
+        for (WindowStack *t_stack : stacks)
+            delete t_stack;
+        for (TestObject *t_object : others)
+            delete t_object;
+        PoolFixture::TearDown();
+    }
+    WindowStack *Open(const char *p_name, uint32_t p_mode)
+    {
+        WindowStack *t_stack = new WindowStack(p_name, p_mode);
+        stacks.push_back(t_stack);
+        EXPECT_TRUE(list.Add(t_stack));
+        return t_stack;
+    }
+    std::string Order()
+    {
+        std::string t_order;
+        for (uint32_t i = 0; i < list.Count(); i++)
+            t_order += std::string(i == 0 ? "" : " ") + ZVStringGetCString(ZVNameGetString(list.GetAt(i)->GetName()));
+        return t_order;
+    }
+    std::string TopName()
+    {
+        ZVObject *t_top = list.GetTopStack();
+        return t_top == nullptr ? "<none>" : ZVStringGetCString(ZVNameGetString(t_top->GetName()));
+    }
+
+    ZVStackList list{true};
+    std::vector<WindowStack *> stacks;
+    std::vector<TestObject *> others;
+};
+} // namespace
+
+// ---- The window and menu operations of these tests.
+
+uint32_t ZVStackGetMode(ZVObject *p_stack)
+{
+    return static_cast<WindowStack *>(p_stack)->mode;
+}
+
+void *ZVStackGetWindow(ZVObject *p_stack)
+{
+    return static_cast<WindowStack *>(p_stack)->mode == 0 ? nullptr : p_stack;
+}
+
+void *ZVStackGetParentWindow(ZVObject *p_stack)
+{
+    return static_cast<WindowStack *>(p_stack)->parent_window;
+}
+
+void ZVStackEnableWindow(ZVObject *p_stack, bool p_enabled)
+{
+    static_cast<WindowStack *>(p_stack)->enabled = p_enabled;
+}
+
+bool ZVDispatcherIsTransientStack(ZVObject *p_stack)
+{
+    return std::find(s_transient.begin(), s_transient.end(), p_stack) != s_transient.end();
+}
+
+ZVObject *ZVEngineGetMenuBar()
+{
+    return s_menu_bar;
+}
+
+void ZVEngineSetModifierState(uint32_t p_modifiers)
+{
+    s_modifier_state = p_modifiers;
+}
+
+void ZVButtonActivate(ZVObject *p_button, const ZVAccelerator &, bool, uint32_t p_key)
+{
+    s_activated.push_back({p_button, p_key});
+}
+
+// ---- Ordering and the top stack.
+
+TEST_F(StackListTest, ADocumentGoesBehindAnOpenPaletteOnlyWhileRaisePalettesIsOn)
+{
+    struct Case
+    {
+        bool raise_palettes;
+        const char *order;
+    } const t_cases[] = {{true, "palette doc old"}, {false, "doc palette old"}};
+    for (const Case &t_case : t_cases)
+    {
+        g_engine.raise_palettes = t_case.raise_palettes;
+        list.~ZVStackList();
+        new (&list) ZVStackList(true);
+        Open("old", kZVStackModeTopLevel);
+        Open("palette", kZVStackModePalette);
+        Open("doc", kZVStackModeTopLevel);
+        EXPECT_EQ(Order(), t_case.order) << t_case.raise_palettes;
+        EXPECT_EQ(TopName(), "doc");
+    }
+}
+
+TEST_F(StackListTest, AModalDialogStaysAboveASheetButNotTheOtherWayRound)
+{
+    WindowStack *t_modal = Open("modal", kZVStackModeModal);
+    WindowStack *t_sheet = Open("sheet", kZVStackModeSheet);
+    EXPECT_EQ(Order(), "modal sheet");
+    list.BringToTop(t_modal);
+    EXPECT_EQ(Order(), "modal sheet");
+    list.BringToTop(t_sheet);
+    EXPECT_EQ(Order(), "modal sheet");
+}
+
+TEST_F(StackListTest, TheTopStackIsTheFrontmostOfTheLowestModeThatMayBeTop)
+{
+    WindowStack *t_palette = Open("palette", kZVStackModePalette);
+    EXPECT_EQ(TopName(), "palette");
+    WindowStack *t_doc = Open("doc", kZVStackModeTopLevel);
+    WindowStack *t_help = Open("help", kZVStackModeTopLevel);
+    t_help->SetState(kZVStackStateNeverTop, true);
+    list.BringToTop(nullptr);
+    EXPECT_EQ(TopName(), "doc");
+    EXPECT_EQ(ZVEngineGetTopStack(), nullptr) << "the engine's list is another instance";
+
+    list.Remove(t_doc);
+    EXPECT_EQ(TopName(), "palette");
+    EXPECT_TRUE(list.GetChanged());
+    list.Remove(t_help);
+    list.Remove(t_palette);
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(TopName(), "<none>");
+}
+
+TEST_F(StackListTest, WithoutOrderingTheListKeepsTheOrderOfOpening)
+{
+    list.~ZVStackList();
+    new (&list) ZVStackList(false);
+    Open("one", kZVStackModePalette);
+    Open("two", kZVStackModeTopLevel);
+    EXPECT_EQ(Order(), "one two");
+    EXPECT_EQ(TopName(), "<none>");
+}
+
+TEST_F(StackListTest, OpenStackNamesLeaveOutMenusAndTransientStacks)
+{
+    Open("main", kZVStackModeTopLevel);
+    WindowStack *t_menu = Open("menu", kZVStackModeTopLevel);
+    TestObject *t_button = new TestObject(kZVChunkTypeButton, "button");
+    others.push_back(t_button);
+    t_menu->SetOwner(t_button);
+    WindowStack *t_tooltip = Open("tooltip", kZVStackModeTopLevel);
+    s_transient.push_back(t_tooltip);
+    EXPECT_EQ(Order(), "tooltip menu main");
+
+    ZVExecContext t_context(nullptr, nullptr, nullptr);
+    ZVAutoRelease<ZVStringRef> t_names;
+    ASSERT_TRUE(list.GetNames(t_context, 0, t_names.Out()));
+    EXPECT_EQ(std::string(ZVStringGetCString(t_names.Get())), "main");
+    EXPECT_EQ(list.GetNth(1), nullptr);
+    EXPECT_EQ(list.GetNth(3), list.GetAt(2));
+    EXPECT_EQ(list.GetNth(4), nullptr);
+    t_menu->SetOwner(nullptr);
+}
+
+TEST_F(StackListTest, RaisingPalettesBringsVisibleFloatingWindowsInFrontOfDocuments)
+{
+    g_engine.raise_palettes = false;
+    WindowStack *t_palette = Open("palette", kZVStackModePalette);
+    Open("hidden", kZVStackModePalette)->SetFlag(kZVObjectFlagVisible, false);
+    WindowStack *t_doc = Open("doc", kZVStackModeTopLevel);
+    EXPECT_EQ(Order(), "doc hidden palette");
+    EXPECT_EQ(list.RaisePalettes(t_doc), nullptr);
+
+    g_engine.raise_palettes = true;
+    EXPECT_EQ(list.RaisePalettes(t_doc), static_cast<void *>(t_palette));
+    EXPECT_EQ(Order(), "palette doc hidden");
+}
+
+TEST_F(StackListTest, AModalDialogBlocksTheWindowsBehindItAndASheetOnlyItsParent)
+{
+    WindowStack *t_doc = Open("doc", kZVStackModeTopLevel);
+    WindowStack *t_other = Open("other", kZVStackModeTopLevel);
+    WindowStack *t_sheet = Open("sheet", kZVStackModeSheet);
+    t_sheet->parent_window = t_doc;
+    list.UpdateModalBlocking(nullptr, false);
+    EXPECT_TRUE(t_doc->GetFlag(kZVStackFlagBlocked));
+    EXPECT_FALSE(t_doc->enabled);
+    EXPECT_FALSE(t_other->GetFlag(kZVStackFlagBlocked));
+    EXPECT_TRUE(t_other->enabled);
+
+    WindowStack *t_modal = Open("modal", kZVStackModeModal);
+    list.UpdateModalBlocking(nullptr, false);
+    EXPECT_TRUE(t_other->GetFlag(kZVStackFlagBlocked));
+    EXPECT_FALSE(t_modal->GetFlag(kZVStackFlagBlocked));
+
+    // The modal window that is going away does not count.
+    list.UpdateModalBlocking(t_modal, true);
+    EXPECT_FALSE(t_other->GetFlag(kZVStackFlagBlocked));
+    EXPECT_TRUE(t_other->enabled);
+    EXPECT_TRUE(t_doc->GetFlag(kZVStackFlagBlocked));
+}
+
+TEST_F(StackListTest, CloseAllEndsEvenWhenClosingLeavesTheStackInTheList)
+{
+    Open("a", kZVStackModeTopLevel);
+    Open("b", kZVStackModeTopLevel);
+    list.CloseAll();
+    EXPECT_TRUE(list.IsEmpty());
+}
+
+// ---- Accelerators.
+
+TEST_F(StackListTest, TheAcceleratorOfTheFrontmostStackThatHasTheKeyWins)
+{
+    WindowStack *t_back = Open("back", kZVStackModeTopLevel);
+    WindowStack *t_front = Open("front", kZVStackModeTopLevel);
+    TestObject t_back_button, t_front_button;
+    ASSERT_TRUE(list.AddAccelerator(&t_back_button, t_back, 'q', kZVModifierControl));
+    ASSERT_TRUE(list.AddAccelerator(&t_front_button, t_front, 'q', kZVModifierControl));
+    EXPECT_EQ(list.FindAccelerator('q'), &t_front_button);
+
+    list.RemoveAccelerators(&t_front_button, nullptr);
+    EXPECT_EQ(list.FindAccelerator('q'), &t_back_button);
+    ASSERT_TRUE(list.SetAccelerator(&t_back_button, 'w', kZVModifierControl));
+    EXPECT_EQ(list.GetAcceleratorCount(), 1);
+    EXPECT_EQ(list.FindAccelerator('q'), nullptr);
+    EXPECT_EQ(list.FindAccelerator('w'), &t_back_button);
+}
+
+TEST_F(StackListTest, AnAcceleratorKeyMatchesTheMaskedModifiersOfItsCharacter)
+{
+    WindowStack *t_stack = Open("s", kZVStackModeTopLevel);
+    TestObject t_letter, t_plus;
+    ASSERT_TRUE(list.AddAccelerator(&t_letter, t_stack, 'a', kZVModifierControl | kZVModifierShift));
+    ASSERT_TRUE(list.AddAccelerator(&t_plus, t_stack, '+', kZVModifierControl));
+    struct Case
+    {
+        uint32_t key;
+        uint32_t modifiers;
+        ZVObject *button;
+    } const t_cases[] = {
+        // Letters fold to lower case and keep shift in the comparison.
+        {'A', kZVModifierControl | kZVModifierShift, &t_letter},
+        {'a', kZVModifierControl, nullptr},
+        // Shift makes "+", so it is ignored for it.
+        {'+', kZVModifierControl | kZVModifierShift, &t_plus},
+        {'+', kZVModifierOption, nullptr},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        s_activated.clear();
+        bool t_handled = list.HandleAcceleratorKey(t_case.key, t_case.modifiers);
+        EXPECT_EQ(t_handled, t_case.button != nullptr) << char(t_case.key) << " " << t_case.modifiers;
+        if (t_case.button != nullptr)
+        {
+            ASSERT_EQ(s_activated.size(), 1u);
+            EXPECT_EQ(s_activated[0].first, t_case.button);
+            EXPECT_EQ(s_modifier_state, t_case.modifiers & (t_case.key == '+' ? 6u : 7u));
+        }
+    }
+}
+
+TEST_F(StackListTest, TheMenuBarHearsOfTheMouseBeforeItsAcceleratorIsActivated)
+{
+    WindowStack *t_stack = Open("s", kZVStackModeTopLevel);
+    TestObject t_menu_bar(kZVChunkTypeGroup, "group");
+    TestObject t_menu(kZVChunkTypeButton, "button");
+    t_menu.SetOwner(&t_menu_bar);
+    s_menu_bar = &t_menu_bar;
+    ASSERT_TRUE(list.AddAccelerator(&t_menu, t_stack, 'n', kZVModifierControl));
+
+    EXPECT_TRUE(list.HandleAcceleratorKey('n', kZVModifierControl));
+    EXPECT_EQ(t_menu_bar.received, (std::vector<std::string>{"mouseDown"}));
+    ASSERT_EQ(s_activated.size(), 1u);
+    EXPECT_EQ(s_activated[0].first, &t_menu);
+
+    // A script that takes the accelerator away while the menus are rebuilt leaves the key handled.
+    s_activated.clear();
+    t_menu_bar.handler = [&](TestObject *, const std::string &) {
+        list.RemoveAccelerators(&t_menu, nullptr);
+        return kZVExecStatusNormal;
+    };
+    EXPECT_TRUE(list.HandleAcceleratorKey('n', kZVModifierControl));
+    EXPECT_TRUE(s_activated.empty());
+    EXPECT_FALSE(list.HandleAcceleratorKey('n', kZVModifierControl));
+    t_menu.SetOwner(nullptr);
+}
+
+TEST_F(StackListTest, MenuOwnersComeAndGo)
+{
+    TestObject t_first, t_second;
+    ASSERT_TRUE(list.AddMenuOwner(&t_first, 1));
+    ASSERT_TRUE(list.AddMenuOwner(&t_second, 2));
+    list.RemoveMenuOwner(&t_first);
+    ASSERT_EQ(list.GetMenuOwnerCount(), 1);
+    EXPECT_EQ(list.GetMenuOwner(0).button, &t_second);
+    EXPECT_EQ(list.GetMenuOwner(0).value, 2u);
+}
+
+TEST_F(StackListTest, TheEngineListAnswersTheRedrawsInRingOrder)
+{
+    WindowStack *t_first = new WindowStack("first", kZVStackModeTopLevel);
+    WindowStack *t_second = new WindowStack("second", kZVStackModeTopLevel);
+    stacks.push_back(t_first);
+    stacks.push_back(t_second);
+    ASSERT_TRUE(g_stack_list.Add(t_first));
+    ASSERT_TRUE(g_stack_list.Add(t_second));
+    EXPECT_EQ(ZVStackListCountOpen(), 2u);
+    EXPECT_EQ(ZVStackListGetOpen(0), t_second);
+    EXPECT_EQ(ZVStackListGetOpen(1), t_first);
+    EXPECT_EQ(ZVStackListGetOpen(2), nullptr);
+    EXPECT_EQ(ZVEngineGetTopStack(), t_second);
+    g_stack_list.Remove(t_first);
+    g_stack_list.Remove(t_second);
+    EXPECT_EQ(ZVEngineGetTopStack(), nullptr);
+}
