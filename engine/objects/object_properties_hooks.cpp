@@ -156,8 +156,6 @@ __attribute__((weak)) bool ZVModeParsesScriptOnSet(uint32_t)
     return false;
 }
 
-__attribute__((weak)) void ZVSelectedListAdd(ZVObject *, bool) {}
-
 // ---- Behaviors.
 
 __attribute__((weak)) bool ZVParentScriptAcquire(ZVObject *, uint32_t, ZVNameRef, ZVParentScriptUse *&r_use)
@@ -183,7 +181,7 @@ __attribute__((weak)) bool ZVInterfaceResolveObjectText(ZVExecContext &, ZVStrin
     return false;
 }
 
-// ---- Defaults, themes, fonts, mouse.
+// ---- Defaults, themes, mouse, script descriptions.
 
 // Without a look and feel: black text and marks on white, the engine's hilite colour.
 __attribute__((weak)) bool ZVDispatcherGetDefaultColor(uint32_t p_index, ZVColor &r_color)
@@ -214,11 +212,6 @@ __attribute__((weak)) bool ZVThemeGetControlColor(uint32_t, uint32_t, uint32_t, 
     return false;
 }
 
-__attribute__((weak)) bool ZVObjectRecomputeFonts(ZVObject *, ZVFont *, bool)
-{
-    return false;
-}
-
 __attribute__((weak)) void ZVObjectRefreshMouseState(ZVObject *) {}
 
 __attribute__((weak)) bool ZVEngineScriptDescribeObject(ZVObject *, ZVValueRef &r_description)
@@ -227,7 +220,7 @@ __attribute__((weak)) bool ZVEngineScriptDescribeObject(ZVObject *, ZVValueRef &
     return true;
 }
 
-// ---- Handler lists and custom property sets.
+// ---- Handler lists.
 
 __attribute__((weak)) bool ZVScriptHandlerListGetListing(ZVObject *, ZVStringRef &r_listing)
 {
@@ -241,47 +234,3 @@ __attribute__((weak)) bool ZVScriptHandlerListGetVariables(ZVObject *, uint32_t,
     return true;
 }
 
-__attribute__((weak)) ZVNameRef ZVObjectGetCurrentPropertySetName(ZVObject *)
-{
-    return kZVEmptyName;
-}
-
-__attribute__((weak)) bool ZVObjectSetCurrentPropertySet(ZVObject *, ZVNameRef)
-{
-    return false;
-}
-
-__attribute__((weak)) bool ZVObjectGetPropertySetNames(ZVObject *, ZVStringRef &r_lines)
-{
-    r_lines = ZVValueRetain(kZVEmptyString);
-    return true;
-}
-
-__attribute__((weak)) bool ZVObjectSetPropertySetNames(ZVObject *, ZVStringRef)
-{
-    return false;
-}
-
-__attribute__((weak)) bool ZVCustomPropertySetGetKeys(ZVCustomPropertySet *, ZVStringRef &r_keys)
-{
-    r_keys = ZVValueRetain(kZVEmptyString);
-    return true;
-}
-
-__attribute__((weak)) bool ZVCustomPropertySetSetKeys(ZVCustomPropertySet *, ZVStringRef)
-{
-    return false;
-}
-
-__attribute__((weak)) bool ZVCustomPropertySetCopyArray(ZVCustomPropertySet *, ZVArrayRef &r_array)
-{
-    r_array = ZVValueRetain(kZVEmptyArray);
-    return true;
-}
-
-__attribute__((weak)) bool ZVCustomPropertySetSetArray(ZVCustomPropertySet *, ZVArrayRef)
-{
-    return false;
-}
-
-__attribute__((weak)) void ZVCustomPropertySetClear(ZVCustomPropertySet *) {}

@@ -365,6 +365,7 @@ struct ZVObjectRecordPlan
     bool script_in_extended;
     uint32_t flags;
     uint16_t attributes;
+    uint8_t ink;
 };
 
 static ZVObjectRecordPlan s_plan_record(ZVObject *p_object, bool p_extended, uint32_t p_version)
@@ -391,6 +392,11 @@ static ZVObjectRecordPlan s_plan_record(ZVObject *p_object, bool p_extended, uin
     if (t_plan.font_info)
         t_plan.flags |= kZVObjectFlagFontIndex;
 
+    // The oldest readers know only the first 25 inks.
+    t_plan.ink = p_object->GetInk();
+    if (p_version < kZVStackFileVersion2700 && t_plan.ink >= 25)
+        t_plan.ink = kZVObjectDefaultInk;
+
     uint16_t t_attributes = uint16_t(p_object->GetPatternCount() & kZVObjectAttributePatternCountMask);
     if (t_plan.extended)
         t_attributes |= kZVObjectAttributeExtended;
@@ -402,7 +408,7 @@ static ZVObjectRecordPlan s_plan_record(ZVObject *p_object, bool p_extended, uin
         t_attributes |= kZVObjectAttributeScriptInExtended;
     if (p_object->GetExtraFlag(kZVObjectExtraFlagCantSelect))
         t_attributes |= kZVObjectAttributeCantSelect;
-    if (p_object->GetInk() != kZVObjectDefaultInk)
+    if (t_plan.ink != kZVObjectDefaultInk)
         t_attributes |= kZVObjectAttributeInk;
     if (p_object->GetAltId() != 0)
         t_attributes |= kZVObjectAttributeAltId;
@@ -537,13 +543,7 @@ ZVIOStatus ZVObjectSave(ZVObject *p_object, ZVStreamRef p_stream, bool p_without
     if ((t_plan.attributes & kZVObjectAttributeAltId) != 0)
         ZV_TRY(ZVIOWriteUInt16(p_stream, p_object->GetAltId()));
     if ((t_plan.attributes & kZVObjectAttributeInk) != 0)
-    {
-        // The oldest readers know only the first 25 inks.
-        uint8_t t_ink = p_object->GetInk();
-        if (p_version < kZVStackFileVersion2700 && t_ink >= 25)
-            t_ink = kZVObjectDefaultInk;
-        ZV_TRY(ZVIOWriteUInt8(p_stream, t_ink));
-    }
+        ZV_TRY(ZVIOWriteUInt8(p_stream, t_plan.ink));
     if (t_plan.script_in_extended && !t_plan.extended)
         ZV_TRY(ZVIOWriteStringLegacy(p_stream, p_object->GetScript(), 4));
     if (t_plan.extended)
@@ -686,6 +686,13 @@ static void s_set_script(ZVObject *p_object, ZVStringRef p_script)
     }
 }
 
+// Passes over whatever is left of a part.
+static ZVIOStatus s_skip_rest(ZVObjectInputStream &x_stream)
+{
+    x_stream.Mark();
+    return x_stream.Skip(x_stream.GetRemaining());
+}
+
 static ZVIOStatus s_read_extended_part(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_version,
                                        uint16_t p_attributes)
 {
@@ -696,13 +703,12 @@ static ZVIOStatus s_read_extended_part(ZVObject *p_object, ZVStreamRef p_stream,
     if (ZVStreamGetAvailableForRead(p_stream, t_available) && t_length > t_available)
         return kZVIOStatusError;
     ZVObjectInputStream t_stream(p_stream, t_length);
-    t_stream.Mark();
     if (p_version >= kZVStackFileVersion7000)
     {
         if (ZVObjectLoadExtended(p_object, t_stream, p_version, t_length) != kZVIOStatusNormal)
             return kZVIOStatusError;
         // Whatever follows the block inside the part belongs to a newer writer.
-        return t_stream.Skip(t_length);
+        return s_skip_rest(t_stream);
     }
     if ((p_attributes & kZVObjectAttributeScriptInExtended) != 0)
     {
@@ -720,7 +726,7 @@ static ZVIOStatus s_read_extended_part(ZVObject *p_object, ZVStreamRef p_stream,
     uint8_t t_zero;
     if (t_stream.ReadUInt8(t_zero) != kZVIOStatusNormal || t_zero != 0)
         return kZVIOStatusError;
-    return t_stream.Skip(t_length);
+    return s_skip_rest(t_stream);
 }
 
 ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_version)

@@ -262,7 +262,11 @@ bool ZVObjectGetCustomProp(ZVObject *p_object, ZVExecContext &x_context, ZVNameR
     ZVValueRef t_stored;
     if (ZVObjectFindCustomPropertySet(p_object, p_set, false, t_set) &&
         ZVCustomPropertySetFetchValue(t_set, x_context, p_key, t_stored))
-        r_value = ZVExecValueMakeValueRef(t_stored);
+    {
+        r_value = ZVExecValueMakeNone();
+        r_value.valueref_value = ZVValueRetain(t_stored);
+        r_value.type = kZVExecValueTypeValueRef;
+    }
     else
         r_value = ZVExecValueMakeString(kZVEmptyString);
     return true;
@@ -443,27 +447,3 @@ __attribute__((weak)) bool ZVDebugContextStackPush(ZVExecContext *)
 
 __attribute__((weak)) void ZVDebugContextStackPop() {}
 
-__attribute__((weak)) bool ZVObjectFindCustomPropertySet(ZVObject *, ZVNameRef, bool, ZVCustomPropertySet *&r_set)
-{
-    r_set = nullptr;
-    return false;
-}
-
-__attribute__((weak)) bool ZVObjectEnsureCustomPropertySet(ZVObject *, ZVNameRef, bool, ZVCustomPropertySet *&r_set)
-{
-    r_set = nullptr;
-    return false;
-}
-
-__attribute__((weak)) bool ZVCustomPropertySetFetchValue(ZVCustomPropertySet *, ZVExecContext &, ZVNameRef,
-                                                         ZVValueRef &r_value)
-{
-    r_value = nullptr;
-    return false;
-}
-
-__attribute__((weak)) bool ZVCustomPropertySetStoreValue(ZVCustomPropertySet *, ZVExecContext &, ZVNameRef,
-                                                         ZVValueRef)
-{
-    return false;
-}

@@ -144,19 +144,22 @@ void ZVObjectSetDataProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t 
 void ZVObjectSetPointProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_part, uint32_t p_property,
                           bool p_effective, const ZVPoint *p_value);
 
-// ---- What the dispatch needs of parts not built yet. Each has a neutral default that gives way to the
-// owner's definition.
+// ---- What the dispatch needs of other parts.
 
 class ZVCustomPropertySet;
 
 // The engine's target (the object and card the current message is for), saved and restored around sends.
+// Kept here until the engine state that owns it lands (weak definitions).
 ZVObject *ZVEngineGetTargetObject();
 ZVObject *ZVEngineGetTargetPart();
 void ZVEngineSetTarget(ZVObject *p_object, ZVObject *p_part);
-// The debugger's context stack: true when the context was pushed (fewer than 100 entries held).
+// The debugger's context stack: true when the context was pushed (fewer than 100 entries held). Neutral
+// (nothing pushed) until the debugger lands.
 bool ZVDebugContextStackPush(ZVExecContext *p_context);
 void ZVDebugContextStackPop();
-// The object's set of the name (with p_current_if_empty an empty name is the current set); false when none.
+
+// The property sets (custom_properties.h). The object's set of the name (with p_current_if_empty an empty
+// name is the current set); false when none.
 bool ZVObjectFindCustomPropertySet(ZVObject *p_object, ZVNameRef p_name, bool p_current_if_empty,
                                    ZVCustomPropertySet *&r_set);
 // As find, creating the default set and the named set when missing; false only when memory runs out.

@@ -543,7 +543,7 @@ bool ZVSelectedList::CopyOrCut(bool p_cut)
         if (!ZVStackIsUnlocked(t_object_stack.Get()) || !t_object->Delete())
             continue;
         if (t_object->GetType() == kZVChunkTypeStack)
-            g_stack_list.Remove(t_object);
+            ZVStackListRemove(t_object);
         // Deleted as a script deletes: detached at once, destroyed when its pool is drained.
         t_object->RemoveReferences();
         t_object->ScheduleDelete(false);
@@ -707,6 +707,10 @@ void ZVSelectedListAdd(ZVObject *p_object, bool p_notify)
 }
 
 // ---- Neutral stand-ins.
+
+// The open-stack list is reached through its forward call, so that a program that has no open stacks does
+// not link the list for the selection's sake; with no list there is nothing to leave.
+__attribute__((weak)) void ZVStackListRemove(ZVObject *) {}
 
 __attribute__((weak)) void ZVObjectSetRectAndRedraw(ZVObject *p_object, const ZVRectangle &p_rect, bool)
 {

@@ -556,6 +556,11 @@ bool ZVStackListHandleAccelerator(uint32_t p_key, uint32_t p_modifiers)
     return g_stack_list.HandleAcceleratorKey(p_key, p_modifiers);
 }
 
+void ZVStackListRemove(ZVObject *p_stack)
+{
+    g_stack_list.Remove(p_stack);
+}
+
 // ---- Neutral stand-ins.
 
 // Without stack windows, an open stack counts as a top-level window.

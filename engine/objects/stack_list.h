@@ -157,6 +157,8 @@ uint32_t ZVStackListCountOpen();
 // Index 0 is the frontmost stack.
 ZVObject *ZVStackListGetOpen(uint32_t p_index);
 bool ZVStackListHandleAccelerator(uint32_t p_key, uint32_t p_modifiers);
+// The stack leaves the open stacks (a stack cut by the selection).
+void ZVStackListRemove(ZVObject *p_stack);
 
 // ---- What the open stacks need of parts not built yet. Each has a neutral default that gives way to the
 // owner's definition.

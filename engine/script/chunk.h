@@ -136,6 +136,17 @@ struct ZVChunkObjectQuery
     bool marked;
 };
 
+// What the accessors of a property row of chunk kind 1 (text range) or 2 (paragraphs) receive as their target:
+// the field or button, the card it was reached through, the marked code-unit range and the key.
+struct ZVChunkTextRangeTarget
+{
+    ZVObject *object;
+    uint32_t part;
+    uint32_t start;
+    uint32_t finish;
+    ZVNameRef index;
+};
+
 // Results of the marking operations.
 struct ZVChunkObjectText
 {
@@ -336,8 +347,10 @@ bool ZVEngineEvalOwnerAsObject(ZVExecContext &x_context, ZVObject *p_object, ZVO
 uint32_t ZVInterfaceGetCardIdOfObject(ZVObject *p_object);
 // The number of objects of the type held by a stack, card or group (32-bit; the caller clamps where a
 // 16-bit field is stored).
+// A group counting groups or controls counts itself too, as the group's own count does. p_qualifier is 45
+// or 46 when a background or card layer was named before the plural noun.
 bool ZVInterfaceCountChildren(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, ZVChunkType p_type,
-                              bool p_marked, uint32_t &r_count);
+                              uint32_t p_qualifier, bool p_marked, uint32_t &r_count);
 // The object's text as a marked text covering it (a field and a text-valued chunk function: that chunk);
 // an object without text gives the empty text and error 94.
 bool ZVInterfaceGetObjectText(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, uint32_t p_function,
@@ -352,10 +365,3 @@ bool ZVInterfaceEvalChunkFunction(ZVExecContext &x_context, uint32_t p_function,
 bool ZVNetworkGetUrl(ZVExecContext &x_context, ZVStringRef p_url, ZVValueRef &r_value);
 bool ZVNetworkPutUrl(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition, ZVStringRef p_url,
                      const ZVMarkedText &p_mark);
-// Reads or writes a property of a text range of a field or button (the row's chunk kind 1 or 2).
-bool ZVFieldGetTextRangeProperty(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, uint32_t p_start,
-                                 uint32_t p_finish, uint32_t p_property, ZVNameRef p_index, bool p_effective,
-                                 ZVExecValue &r_value);
-bool ZVFieldSetTextRangeProperty(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, uint32_t p_start,
-                                 uint32_t p_finish, uint32_t p_property, ZVNameRef p_index, bool p_effective,
-                                 const ZVExecValue &p_value);

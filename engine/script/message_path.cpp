@@ -207,11 +207,13 @@ ZVExecStatus ZVObjectMessage(ZVObject *p_object, ZVNameRef p_name, ZVParameter *
         ZVScreenStartAbortAlarm(0.5);
         ZVDebugResetContextIndex();
         t_status = ZVMessagePathSendToFrontScripts(kZVScriptHandlerKindMessage, p_name, p_parameters);
+        // A stack stopped in the debugger hears nothing until it is let go.
+        ZVObject *t_stopped = ZVDebugGetStoppedStack();
         if (ZVStatusContinues(t_status))
         {
             if (!t_self.IsValid())
                 t_status = kZVExecStatusNormal;
-            else if (ZVDebugGetStoppedStack() == nullptr || ZVDebugGetStoppedStack() != t_stack.Get())
+            else if (t_stopped == nullptr || t_stopped != t_stack.Get())
                 t_status = ZVStatusCombine(
                     t_status, p_object->Handle(kZVScriptHandlerKindMessage, p_name, p_parameters, p_object));
         }

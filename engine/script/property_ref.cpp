@@ -430,9 +430,16 @@ ZVParseStatus ZVProperty::ParseModifier(ZVScriptPoint &x_point, bool &r_done)
         return Fail(x_point, kZVParseErrorPropertyBadModified);
     m_property = t_modifier;
 
+    bool t_form = t_modifier >= kZVPropertyModifierShort && t_modifier <= kZVPropertyModifierLong;
     if (t_row->token_class == kZVTokenClassFunction)
     {
         uint32_t t_function = t_row->id;
+        // "owner" is a function word; its short, abbreviated and long forms are object properties.
+        if (t_function == kZVFunctionIdOwner && t_form)
+        {
+            m_property = kZVPropertyIdOwner + t_modifier;
+            return kZVParseStatusNormal;
+        }
         if (IsModifiableFunction(t_function))
         {
             // Only the date has an internet form.
@@ -457,14 +464,8 @@ ZVParseStatus ZVProperty::ParseModifier(ZVScriptPoint &x_point, bool &r_done)
 
     if (t_row->token_class == kZVTokenClassProperty)
     {
-        bool t_form = t_modifier >= kZVPropertyModifierShort && t_modifier <= kZVPropertyModifierLong;
         switch (t_row->id)
         {
-        case kZVPropertyIdOwner:
-            if (!t_form)
-                return Fail(x_point, kZVParseErrorPropertyNotNameOrId);
-            m_property = kZVPropertyIdOwner + t_modifier;
-            return kZVParseStatusNormal;
         case kZVPropertyIdName:
         case kZVPropertyIdId:
             if (!t_form)

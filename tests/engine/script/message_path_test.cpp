@@ -351,6 +351,29 @@ TEST_F(MessagePathTest, ThePathAllocatesNothingBeyondWhatTheHandlerRunItselfNeed
 #endif
 }
 
+TEST_F(MessagePathTest, NumbersTravelAsTheMessagesParameters)
+{
+    m_button->SetScript("on moved pX, pY\n  global gTest\nend moved\n");
+    m_button->Program(kZVScriptHandlerKindMessage, "moved", {[](ZVExecContext &x_context) {
+                          std::string t_line = "moved";
+                          for (uint32_t i = 1; i <= 2; i++)
+                          {
+                              ZVValueRef t_value = nullptr;
+                              double t_real = 0;
+                              if (x_context.GetHandler()->GetParameterValue(x_context, i, t_value))
+                              {
+                                  ZVAutoRelease<ZVValueRef> t_owned(t_value);
+                                  if (x_context.ConvertToReal(t_value, t_real))
+                                      t_line += " " + std::to_string(int(t_real));
+                              }
+                          }
+                          s_log.push_back(t_line);
+                      }});
+    const double t_numbers[2] = {12, -3};
+    EXPECT_EQ(ZVObjectMessageWithNumbers(m_button, ZVNAME("moved"), t_numbers, 2), kZVExecStatusNormal);
+    EXPECT_EQ(s_log, std::vector<std::string>{"moved 12 -3"});
+}
+
 // ---- Delivery.
 
 TEST_F(MessagePathTest, UndeliverableMessagesRunNothingAndReportNotHandled)
@@ -477,13 +500,19 @@ TEST_F(MessagePathTest, BeforeOwnBehaviorAndAfterHandlersRunInThatOrder)
     EXPECT_EQ(Send(m_button, "mouseUp"), kZVExecStatusNormal);
     EXPECT_EQ(s_log, (std::vector<std::string>{"before", "own", "behavior", "after"}));
 
-    // The behavior's handler runs for the object, in its context.
-    ZVObject *t_context_object = nullptr;
-    t_behavior->Program(kZVScriptHandlerKindMessage, "mouseUp",
-                        {[&](ZVExecContext &x_context) { t_context_object = x_context.GetObject(); }});
+    // The behavior's handler runs for the object, with the object's use of the behavior (whose copies of
+    // the behavior's script locals are the object's own) and the behavior's handler list.
+    ZVExecContext t_seen(nullptr, nullptr, nullptr);
+    t_behavior->Program(kZVScriptHandlerKindMessage, "mouseUp", {[&](ZVExecContext &x_context) {
+                            t_seen.SetObject(x_context.GetObject());
+                            t_seen.SetParentScript(x_context.GetParentScript());
+                            t_seen.SetHandlerList(x_context.GetHandlerList());
+                        }});
     s_log.clear();
     Send(m_button, "mouseUp");
-    EXPECT_EQ(t_context_object, m_button);
+    EXPECT_EQ(t_seen.GetObject(), m_button);
+    EXPECT_EQ(t_seen.GetParentScript(), reinterpret_cast<ZVParentScriptUse *>(&t_use));
+    EXPECT_EQ(t_seen.GetHandlerList(), t_behavior->GetHandlerList());
 
     m_button->SetBehavior(nullptr);
     delete t_behavior;
@@ -630,6 +659,7 @@ TEST_F(MessagePathTest, EndlessRecursionFailsWithErrorTwoAndTheProcessSurvives)
     std::string t_text = ZVStringGetCString(t_errors.Get());
     EXPECT_EQ(t_text.rfind("2,0,0", 0), 0u) << t_text.substr(0, 80);
     EXPECT_NE(t_text.find("241,3,"), std::string::npos) << "each level adds its failing statement";
+    EXPECT_NE(t_text.find("\n353,0,0,"), std::string::npos) << "and names the object whose handler failed";
     EXPECT_EQ(ZVEngineGetErrorObject(), m_button);
     EXPECT_EQ(m_button->GetBusyCount(), 0u);
 
