@@ -11,6 +11,7 @@
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_properties_private.h"
 #include "engine/objects/redraw.h"
+#include "engine/objects/selection_list.h"
 #include "engine/script/exec_context.h"
 #include "foundation/memory.h"
 #include "foundation/proper_list.h"
@@ -873,12 +874,15 @@ void ZVObjectSetGeometry(ZVObject *p_object, const ZVRectangle &p_rect, bool p_e
     if (t_rect.x == t_plain.x && t_rect.y == t_plain.y && t_rect.width == t_plain.width &&
         t_rect.height == t_plain.height)
         return;
-    bool t_control = p_object->GetType() >= kZVChunkTypeGroup;
-    if (t_control)
-        ZVObjectRedraw(p_object);
-    p_object->SetRectangle(t_rect);
-    if (t_control)
-        ZVObjectRedraw(p_object);
+    if (p_object->GetType() >= kZVChunkTypeGroup)
+    {
+        bool t_resized = t_rect.width != t_plain.width || t_rect.height != t_plain.height;
+        ZVObjectSetRectAndRedraw(p_object, t_rect, t_resized);
+        ZVObjectNotifyOwningGroup(p_object);
+    }
+    else
+        p_object->SetRectangle(t_rect);
+    // Whether the pointer entered or left the object is for the mouse state to work out.
     ZVObjectRefreshMouseState(p_object);
 }
 

@@ -2,6 +2,7 @@
 // of custom properties.
 #include "engine/objects/property_table.h"
 
+#include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object.h"
@@ -189,6 +190,9 @@ static ZVExecStatus SendPropertyMessage(ZVObject *p_object, ZVExecContext &x_con
         return kZVExecStatusError;
     }
     ZVObjectHandle t_self = p_object->GetHandle();
+    // A handler that deletes the object must leave it readable here: it waits one pool further out, which
+    // the draining done by nested waits does not reach.
+    ZVDeletedObjectPool *t_saved_pool = ZVDeletedObjectsMoveToOuterPool(p_object);
     ZVExecStatus t_status;
     {
         ZVPropertyMessageScope t_scope(p_object, x_context);
@@ -201,6 +205,7 @@ static ZVExecStatus SendPropertyMessage(ZVObject *p_object, ZVExecContext &x_con
                 t_status = kZVExecStatusNormal;
         }
     }
+    ZVDeletedObjectsRestorePool(p_object, t_saved_pool);
     ZVParameterChainDelete(t_parameters);
     return t_status;
 }
@@ -281,10 +286,13 @@ bool ZVObjectSetCustomProp(ZVObject *p_object, ZVExecContext &x_context, ZVNameR
     if (!ZVExecValueConvertCopy(x_context, p_value, kZVExecValueTypeValueRef, &t_raw))
         return false;
     ZVAutoRelease<ZVValueRef> t_value(t_raw);
+    ZVObjectHandle t_self = p_object->GetHandle();
     ZVExecStatus t_status = ZVObjectSendSetProp(p_object, x_context, p_set, p_key, t_value.Get());
     if (t_status != kZVExecStatusNotHandled && t_status != kZVExecStatusPass)
         return t_status == kZVExecStatusNormal;
-    // The object may have gone in the handler; its sets went with it.
+    // A handler that deleted the object took its sets with it.
+    if (!t_self.IsValid())
+        return false;
     ZVCustomPropertySet *t_set;
     return ZVObjectEnsureCustomPropertySet(p_object, p_set, false, t_set) &&
            ZVCustomPropertySetStoreValue(t_set, x_context, p_key, t_value.Get());

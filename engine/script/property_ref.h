@@ -1,5 +1,5 @@
 // The property-reference node: "the itemDelimiter", "the effective textFont of button 1", "the short name of
-// this card", "the foo["bar"] of me" (a custom property), "the (tVar) of field 2" forms named by a variable,
+// this card", "the foo["bar"] of me" (a custom property), "the tVar of field 2" (the property a variable names),
 // "the number of buttons of card 1" (a count of objects or text chunks), and the modifier forms of some
 // built-in functions ("the long date", "the internet date", "the working screenRect").
 //

@@ -147,7 +147,10 @@ struct CardFixture : PoolFixture
     {
         PoolFixture::SetUp();
         ZVU_set_grid(false, 4);
+        // Messages reach only objects with a live owner; a main stack's owner is the dispatcher.
+        dispatcher = new TestObject(kZVChunkTypeNone, "");
         stack = new TestStack();
+        stack->SetOwner(dispatcher);
         stack->SetNameFromCString("S");
         card = NewCard(stack, 1002);
         stack->current_card = card;
@@ -163,6 +166,7 @@ struct CardFixture : PoolFixture
         delete stack;
         for (TestStack *t_other : other_stacks)
             delete t_other;
+        delete dispatcher;
         ZVU_set_grid(true, 4);
         PoolFixture::TearDown();
     }
@@ -178,6 +182,7 @@ struct CardFixture : PoolFixture
     {
         TestStack *t_stack = new TestStack();
         t_stack->SetNameFromCString(p_name);
+        t_stack->SetOwner(dispatcher);
         other_stacks.push_back(t_stack);
         t_stack->current_card = NewCard(t_stack, 2002);
         return t_stack;
@@ -190,6 +195,7 @@ struct CardFixture : PoolFixture
         return t_names;
     }
 
+    TestObject *dispatcher = nullptr;
     TestStack *stack = nullptr;
     TestCard *card = nullptr;
     // Cards and other objects, destroyed before their stacks.

@@ -462,3 +462,17 @@ TEST_F(CustomPropertyTest, UnansweredSetsStoreAndAnsweredSetsKeepTheOldValue)
     ZVExecValueRelease(t_one);
     ZVExecValueRelease(t_two);
 }
+
+TEST_F(CustomPropertyTest, ASetPropHandlerThatDeletesTheObjectLeavesNothingStored)
+{
+    TestObject *t_victim = object;
+    object->handler = [](TestObject *p_object, const std::string &) {
+        p_object->DeleteByScript();
+        return kZVExecStatusPass;
+    };
+    ZVExecValue t_one = ZVExecValueMakeInt(1);
+    EXPECT_FALSE(ZVObjectSetCustomProp(t_victim, *context, kZVEmptyName, ZVNAME("p"), nullptr, 0, t_one));
+    EXPECT_EQ(t_victim->GetCustomPropertySets(), nullptr);
+    // The pools destroy it when they are shut down.
+    object = nullptr;
+}

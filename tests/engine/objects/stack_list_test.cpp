@@ -305,6 +305,8 @@ TEST_F(StackListTest, TheMenuBarHearsOfTheMouseBeforeItsAcceleratorIsActivated)
     WindowStack *t_stack = Open("s", kZVStackModeTopLevel);
     TestObject t_menu_bar(kZVChunkTypeGroup, "group");
     TestObject t_menu(kZVChunkTypeButton, "button");
+    // Messages reach only objects with a live owner.
+    t_menu_bar.SetOwner(t_stack);
     t_menu.SetOwner(&t_menu_bar);
     s_menu_bar = &t_menu_bar;
     ASSERT_TRUE(list.AddAccelerator(&t_menu, t_stack, 'n', kZVModifierControl));
@@ -324,6 +326,7 @@ TEST_F(StackListTest, TheMenuBarHearsOfTheMouseBeforeItsAcceleratorIsActivated)
     EXPECT_TRUE(s_activated.empty());
     EXPECT_FALSE(list.HandleAcceleratorKey('n', kZVModifierControl));
     t_menu.SetOwner(nullptr);
+    t_menu_bar.SetOwner(nullptr);
 }
 
 TEST_F(StackListTest, MenuOwnersComeAndGo)
