@@ -21,6 +21,7 @@
 struct ZVDeletedObjectPool;
 struct ZVPropertyTable;
 class ZVScriptHandlerList;
+class ZVScriptHandler;
 class ZVParentScriptUse;
 class ZVCustomPropertySet;
 class ZVParameter;
@@ -231,8 +232,9 @@ class ZVObject : public ZVListNode
 
     // ---- Messages.
 
-    // The object's part of the message path; p_pass_from continues to the owner (null: here only). Until the
-    // message path is built every object answers "not handled".
+    // The object's part of the message path; p_pass_from continues to the owner (null: here only). The base
+    // runs the object's behaviors and own script, then continues with the owner; classes that override it
+    // fall back on the base for their own part.
     virtual ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters,
                                 ZVObject *p_pass_from);
 
@@ -367,10 +369,24 @@ class ZVObject : public ZVListNode
     // that a handler deleting its own receiver leaves it readable here.
     ZVExecStatus Message(ZVNameRef p_name, ZVParameter *p_parameters = nullptr, bool p_change_default = true,
                          bool p_sent = false, bool p_force = false);
-    // The forms with values build a parameter chain of them and send Message(name, chain).
+    // The forms with values or numbers build a parameter chain of them (values retained by the chain) and
+    // send Message(name, chain). A chain that cannot be made (memory) is an error.
     ZVExecStatus MessageWithValue(ZVNameRef p_name, ZVValueRef p_value);
     ZVExecStatus MessageWithTwoValues(ZVNameRef p_name, ZVValueRef p_first, ZVValueRef p_second);
+    ZVExecStatus MessageWithThreeValues(ZVNameRef p_name, ZVValueRef p_first, ZVValueRef p_second,
+                                        ZVValueRef p_third);
+    ZVExecStatus MessageWithFourValues(ZVNameRef p_name, ZVValueRef p_first, ZVValueRef p_second,
+                                       ZVValueRef p_third, ZVValueRef p_fourth);
     ZVExecStatus MessageWithValues(ZVNameRef p_name, const ZVValueRef *p_values, uint32_t p_count);
+    ZVExecStatus MessageWithNumber(ZVNameRef p_name, double p_number);
+    ZVExecStatus MessageWithTwoNumbers(ZVNameRef p_name, double p_first, double p_second);
+    ZVExecStatus MessageWithThreeNumbers(ZVNameRef p_name, double p_first, double p_second, double p_third);
+    ZVExecStatus MessageWithFourNumbers(ZVNameRef p_name, double p_first, double p_second, double p_third,
+                                        double p_fourth);
+    ZVExecStatus MessageWithNumbers(ZVNameRef p_name, const double *p_numbers, uint32_t p_count);
+    // Puts a message of the handler kind on the path from this object without the delivery checks of
+    // Message (the module language's dispatch).
+    ZVExecStatus Dispatch(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters);
     // Message(name) to this object when it or a behavior up its chain has the handler flag; else normal.
     ZVExecStatus ConditionalMessage(uint8_t p_flag, ZVNameRef p_name);
 
@@ -386,12 +402,24 @@ class ZVObject : public ZVListNode
     // The object or a behavior up its chain has a public message handler, or a before or after handler, of
     // the name; a script that does not parse has none.
     bool HasMessageHandler(ZVNameRef p_name);
+    // The handler of the kind (a ZVScriptHandlerKind) and name in the object's own script, private ones
+    // included; the script is parsed first when there is no handler list. Null when there is none or the
+    // script does not parse.
+    ZVScriptHandler *FindHandler(uint32_t p_kind, ZVNameRef p_name);
+    // Whether the object's own script has a private message handler of the name.
+    bool HasPrivateHandler(ZVNameRef p_name);
     // Sends "editScript" with the object's long id, and the position when one is given.
     void EditScript(ZVStringRef p_position);
     // Sends "help", goes back to the tool used before the help tool, and lets the stack reset its cursor.
     void SendHelp();
     // Marks an object with property listeners as changed (any property but customPropertySet).
     void SignalPropertyChanged(uint32_t p_property);
+
+    // ---- Properties.
+
+    // Sets a table property from a string in a private execution context, with execution errors kept out of
+    // the engine's list; true unless the status afterwards is error, not handled or not found.
+    bool SetStringPropQuiet(uint32_t p_property, ZVStringRef p_value);
 
     // ---- Names and ids.
 

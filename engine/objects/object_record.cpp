@@ -104,20 +104,35 @@ uint32_t ZVObjectGetExtendedParts(ZVObject *p_object, uint32_t p_version)
             t_parts |= kZVObjectExtendedLayerMode;
     }
     if (s_has_some_own_font_attributes(p_object) || s_unicode_text_differs_from_owner(p_object) ||
-        p_object->GetTextHeight() != 0)
+        p_object->GetTextHeight() != 0 ||
+        (p_object->GetFontFlags() & kZVObjectFontFlagUnicodeText) != 0)
         t_parts |= kZVObjectExtendedFontFlags;
     if (p_object->GetTheme() != 0 || p_object->GetThemeClass() != 0)
         t_parts |= kZVObjectExtendedTheme;
     return t_parts;
 }
 
+// Whether the font information goes into the record: own attributes, the Unicode-text bit or its
+// difference from the owner's, or an own text height.
+static bool s_writes_font_info(ZVObject *p_object)
+{
+    return (p_object->GetFontFlags() & (kZVObjectFontFlagHasAttributes | kZVObjectFontFlagUnicodeText)) != 0 ||
+           p_object->GetTextHeight() != 0 || s_unicode_text_differs_from_owner(p_object);
+}
+
 // Whether the parts demand an extended part of their own; the font flags and the theme ride along only
-// when one is written anyway (the font flags demand one only for a partial set of own attributes).
+// when one is written anyway. A reader takes font information as all three attributes being the object's
+// own, so the font flags are needed whenever font information is written without all three: for some of
+// them, and also for none (a text height or a Unicode bit alone), which would otherwise come back as three
+// own attributes and stop inheriting.
 static bool s_parts_need_extended(ZVObject *p_object, uint32_t p_parts)
 {
     const uint32_t kDemanding = kZVObjectExtendedCustomProperties | kZVObjectExtendedBehavior |
                                 kZVObjectExtendedBitmapEffects | kZVObjectExtendedLayerMode;
-    return (p_parts & kDemanding) != 0 || s_has_some_own_font_attributes(p_object);
+    if ((p_parts & kDemanding) != 0)
+        return true;
+    return s_writes_font_info(p_object) &&
+           (p_object->GetFontFlags() & kZVObjectFontFlagHasAttributes) != kZVObjectFontFlagHasAttributes;
 }
 
 // ---- The extended block.
@@ -382,9 +397,7 @@ static ZVObjectRecordPlan s_plan_record(ZVObject *p_object, bool p_extended, uin
     t_plan.script_in_extended =
         t_plan.script && p_version < kZVStackFileVersion7000 && (t_long_script || t_plan.extended);
 
-    uint8_t t_font_flags = p_object->GetFontFlags();
-    t_plan.font_info = (t_font_flags & (kZVObjectFontFlagHasAttributes | kZVObjectFontFlagUnicodeText)) != 0 ||
-                       p_object->GetTextHeight() != 0 || s_unicode_text_differs_from_owner(p_object);
+    t_plan.font_info = s_writes_font_info(p_object);
 
     t_plan.flags = p_object->GetFlags() & ~(kZVObjectFlagScript | kZVObjectFlagFontIndex);
     if (t_plan.script && !t_plan.script_in_extended)

@@ -114,8 +114,8 @@ bool ZVObjectSetProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_pa
 
 namespace
 {
-// Makes the object the default stack's object and the target for the duration of a send, and pushes the
-// context on the debugger's stack; everything is put back when the scope ends. The saved default stack is
+// Makes the object's stack the default stack and the object the target for the duration of a send, and
+// pushes the context on the debugger's stack; everything is put back when the scope ends. The saved default stack is
 // restored only while it still exists: a handler may have deleted it.
 class ZVPropertyMessageScope
 {

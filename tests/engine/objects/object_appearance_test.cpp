@@ -322,10 +322,12 @@ TEST_F(AppearanceTest, FontTableEntryAppliesOnlyTheAttributesFlagged)
 TEST_F(AppearanceTest, ObjectsWithoutOwnAttributesShareTheOwnersFont)
 {
     ASSERT_TRUE(ZVObjectSetFontAttributes(m_card, ZVNAME("Courier"), 12, kZVTextStylePlain));
+    ZVFont *t_card_font = nullptr;
+    ASSERT_TRUE(ZVObjectComputeFont(m_card, t_card_font));
     ZVFont *t_font = nullptr;
     ASSERT_TRUE(ZVObjectComputeFont(m_button, t_font));
     ASSERT_NE(t_font, nullptr);
-    EXPECT_EQ(t_font, m_card->GetFont());
+    EXPECT_EQ(t_font, t_card_font);
     EXPECT_EQ(t_font->name, "Courier");
     EXPECT_EQ(t_font->references, 2);
 
@@ -340,14 +342,17 @@ TEST_F(AppearanceTest, ObjectsWithoutOwnAttributesShareTheOwnersFont)
 
 TEST_F(AppearanceTest, AnOwnersMissingFontIsMadeOnlyForTheCall)
 {
-    // Stacks are themed windows and make their own font; the card shares it.
+    // The button shares the card's font, which the card had not made yet: the card's goes again after the
+    // call and the button holds the only reference.
     ZVFont *t_font = nullptr;
-    ASSERT_TRUE(ZVObjectComputeFont(m_card, t_font));
+    ASSERT_TRUE(ZVObjectComputeFont(m_button, t_font));
     ASSERT_NE(t_font, nullptr);
+    EXPECT_EQ(m_card->GetFont(), nullptr);
     EXPECT_EQ(m_stack->GetFont(), nullptr);
     EXPECT_EQ(t_font->references, 1);
     EXPECT_EQ(t_font->name, "Helvetica");
     EXPECT_EQ(t_font->size, 14);
+    EXPECT_EQ(s_fonts_alive, 1);
 }
 
 TEST_F(AppearanceTest, ImagesMakeNoFont)
@@ -528,7 +533,7 @@ TEST(AppearanceRectTest, FloatRectanglesRoundOutwardOrInwardAndClamp)
     EXPECT_TRUE(ZVRectangleIsEqual(t_outer, ZVRectangle{1, -3, 4, 6}));
     ZVRectangle t_inner = ZVU_float_rect_to_rect_inner(ZVFloatRectangle{1.5f, -2.25f, 3.0f, 4.5f});
     EXPECT_TRUE(ZVRectangleIsEqual(t_inner, ZVRectangle{2, -2, 2, 4}));
-    ZVRectangle t_huge = ZVU_float_rect_to_rect(ZVFloatRectangle{-1e9f, 40000.0f, 3e9f, -5.0f});
+    ZVRectangle t_huge = ZVU_float_rect_to_rect(ZVFloatRectangle{-1e9f, 40000.0f, 3e9f, -50000.0f});
     EXPECT_EQ(t_huge.x, -32768);
     EXPECT_EQ(t_huge.y, 32767);
     EXPECT_EQ(t_huge.width, 65535);
@@ -580,8 +585,12 @@ TEST_F(AppearanceTest, SnapshotAreaOfStacksCardsAndControls)
     EXPECT_TRUE(ZVRectangleIsEqual(t_area, ZVRectangle{0, 0, 400, 300}));
     const ZVRectangle kRegion{0, 0, 50, 40};
     ASSERT_TRUE(ZVObjectGetSnapshotArea(m_button, &kRegion, false, t_area));
-    EXPECT_EQ(t_area.x, 10);
-    EXPECT_EQ(t_area.width, 40);
+    // The focus border around the button is part of its area, clipped by the region.
+    ZVRectangle t_grown = m_button->GetRectangle(true);
+    EXPECT_EQ(t_area.x, t_grown.x);
+    EXPECT_EQ(t_area.y, t_grown.y);
+    EXPECT_EQ(t_area.x + t_area.width, 50);
+    EXPECT_EQ(t_area.y + t_area.height, 40);
     const ZVRectangle kElsewhere{300, 300, 5, 5};
     EXPECT_FALSE(ZVObjectGetSnapshotArea(m_button, &kElsewhere, false, t_area));
     EXPECT_EQ(ZVObjectSnapshot(m_stack, nullptr, nullptr, 1.0, false), nullptr);

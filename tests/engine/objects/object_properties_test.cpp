@@ -11,6 +11,7 @@
 #include "engine/script/token.h"
 #include "engine/script/variable.h"
 #include "foundation/array.h"
+#include "foundation/memory.h"
 #include "tests/engine/objects/test_object.h"
 
 namespace
@@ -674,4 +675,49 @@ TEST_F(CommonPropertiesTest, CustomKeysPropertiesAndSetsWorkOnTheCurrentOrTheNam
     EXPECT_EQ(Get(kZVPropertyIdCustomKeys), "");
     ASSERT_TRUE(Set(kZVPropertyIdCustomKeys, ""));
     EXPECT_EQ(Get(button, kZVPropertyIdCustomKeys, false, ZVNAME("nothere")), "");
+}
+
+TEST_F(IdentityPropertiesTest, ABehaviorMustBeAButtonOrAStackThatResolves)
+{
+    EXPECT_TRUE(Set(kZVPropertyIdBehavior, "")) << "no behavior to release: nothing happens";
+    EXPECT_FALSE(Set(kZVPropertyIdBehavior, "button \"nowhere\" of stack \"nothing\""));
+    EXPECT_EQ(Errors(), "673,0,0");
+    EXPECT_EQ(Get(kZVPropertyIdBehavior), "");
+}
+
+TEST_F(CommonPropertiesTest, ChildListsGiveIdsAndShortNamesInListOrder)
+{
+    TestObject t_field(kZVChunkTypeField, "field");
+    TestObject t_other;
+    t_field.SetIdForTest(8);
+    t_other.SetIdForTest(9);
+    t_other.SetNameFromCString("Other");
+    ZVObject *t_head = nullptr;
+    button->AppendTo(t_head);
+    t_field.AppendTo(t_head);
+    t_other.AppendTo(t_head);
+
+    uint32_t *t_ids;
+    uint32_t t_count;
+    ASSERT_TRUE(ZVObjectListGetIds(t_head, 0, t_ids, t_count));
+    ASSERT_EQ(t_count, 3u);
+    EXPECT_EQ(std::vector<uint32_t>(t_ids, t_ids + 3), (std::vector<uint32_t>{7, 8, 9}));
+    ZVMemoryDeleteArray(t_ids);
+    ASSERT_TRUE(ZVObjectListGetIds(t_head, kZVChunkTypeButton, t_ids, t_count));
+    EXPECT_EQ(std::vector<uint32_t>(t_ids, t_ids + t_count), (std::vector<uint32_t>{7, 9}));
+    ZVMemoryDeleteArray(t_ids);
+    ASSERT_TRUE(ZVObjectListGetIds(t_head, kZVChunkTypeImage, t_ids, t_count));
+    EXPECT_EQ(t_count, 0u);
+    EXPECT_EQ(t_ids, nullptr);
+
+    ZVStringRef *t_names;
+    ASSERT_TRUE(ZVObjectListGetNames(*context, t_head, kZVChunkTypeButton, t_names, t_count));
+    ASSERT_EQ(t_count, 2u);
+    EXPECT_EQ(Text(t_names[0]), "button id 7") << "an unnamed object's short name";
+    EXPECT_EQ(Text(t_names[1]), "Other");
+    ZVExecStringListFree(t_names, t_count);
+
+    t_other.RemoveFrom(t_head);
+    t_field.RemoveFrom(t_head);
+    button->RemoveFrom(t_head);
 }

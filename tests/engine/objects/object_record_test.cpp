@@ -464,6 +464,22 @@ TEST_F(RecordTest, PartialFontAttributesNarrowThroughTheExtendedBlock)
     EXPECT_EQ(Save(&t_loaded, 8100), t_bytes);
 }
 
+TEST_F(RecordTest, TextHeightAloneDoesNotComeBackAsOwnFontAttributes)
+{
+    // The font information of the record stands for three own attributes unless the block narrows them.
+    for (uint32_t t_version : {2700u, 8100u})
+    {
+        TestObject t_object;
+        t_object.*F::text_height = 22;
+        Bytes t_bytes = Save(&t_object, t_version);
+        TestObject t_loaded;
+        ASSERT_EQ(Load(&t_loaded, t_bytes, t_version), kZVIOStatusNormal) << t_version;
+        EXPECT_EQ(t_loaded.GetTextHeight(), 22) << t_version;
+        EXPECT_EQ(t_loaded.GetFontFlags() & kZVObjectFontFlagHasAttributes, 0) << t_version;
+        EXPECT_EQ(Save(&t_loaded, t_version), t_bytes) << t_version;
+    }
+}
+
 TEST_F(RecordTest, OlderFormatKeepsDefaultSetInsideTheRecord)
 {
     TestObject t_object;

@@ -1,5 +1,5 @@
-// Screen lock, dirty flag and screen updates, over a small stand-in for the open-stack list; and the layer
-// modes of controls in the tile cache.
+// Screen lock, dirty flag and screen updates over the engine's open-stack list; and the layer modes of
+// controls in the tile cache.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,26 +8,16 @@
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/redraw.h"
+#include "engine/objects/stack_list.h"
 #include "tests/engine/objects/test_object.h"
 
-// The open stacks of these tests, and what the update asked of them.
-static std::vector<ZVObject *> s_open;
+// What the update asked of the open stacks.
 static std::vector<std::string> s_log;
 static ZVObject *s_reshape = nullptr;
 
 static std::string Label(ZVObject *p_stack)
 {
     return ZVStringGetCString(ZVNameGetString(p_stack->GetName()));
-}
-
-uint32_t ZVStackListCountOpen()
-{
-    return uint32_t(s_open.size());
-}
-
-ZVObject *ZVStackListGetOpen(uint32_t p_index)
-{
-    return s_open[p_index];
 }
 
 void ZVStackDirtyRect(ZVObject *p_stack, const ZVRectangle &)
@@ -77,13 +67,16 @@ class RedrawTest : public PoolFixture
         ZVEngineRunPendingActions(kZVPendingActionScreenUpdate);
         ZVEngineClearPendingActions(kZVPendingActionsAll);
         ZVRedrawTakeVisualEffects();
-        s_open = {&m_first, &m_second};
+        // Frontmost first: the second is added first so that the first ends on top.
+        ASSERT_TRUE(g_stack_list.Add(&m_second));
+        ASSERT_TRUE(g_stack_list.Add(&m_first));
         s_log.clear();
         s_reshape = nullptr;
     }
     void TearDown() override
     {
-        s_open.clear();
+        g_stack_list.Remove(&m_first);
+        g_stack_list.Remove(&m_second);
         ZVEngineSetDefaultStack(nullptr);
         ZVEngineClearPendingActions(kZVPendingActionsAll);
         PoolFixture::TearDown();
