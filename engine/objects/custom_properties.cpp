@@ -79,6 +79,15 @@ bool ZVCustomPropertySet::FetchMutableArray(ZVArrayRef &r_array)
     return true;
 }
 
+bool ZVCustomPropertySet::RetainArray(ZVArrayRef &r_array)
+{
+    ZVArrayRef t_array;
+    if (!FetchMutableArray(t_array))
+        return false;
+    r_array = ZVValueRetain(t_array);
+    return true;
+}
+
 bool ZVCustomPropertySet::StoreValue(ZVExecContext &x_context, ZVNameRef p_key, ZVValueRef p_value)
 {
     ZVArrayRef t_array;

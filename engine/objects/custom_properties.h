@@ -55,8 +55,9 @@ class ZVCustomPropertySet
     bool IsEmpty() const;
     // Borrowed; the shared empty array when absent.
     ZVArrayRef GetArray() const;
-    // The mutable array, created when absent (borrowed).
+    // The mutable array, created when absent: borrowed, or retained for the caller.
     bool FetchMutableArray(ZVArrayRef &r_array);
+    bool RetainArray(ZVArrayRef &r_array);
 
     // ---- Stack-file forms of the array (the empty array when absent).
 

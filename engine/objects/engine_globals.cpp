@@ -4,6 +4,10 @@
 #include <new>
 
 #include "engine/objects/deleted_object_pool.h"
+#include "engine/objects/engine_utilities.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/variable.h"
 #include "foundation/array.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
@@ -16,6 +20,7 @@
 ZVEngineGlobals g_engine;
 
 static ZVObjectHandle s_default_stack;
+static ZVVariable *s_each = nullptr;
 
 void ZVEngineSetGlobalDefaults()
 {
@@ -125,7 +130,7 @@ static bool NameCanBeGlobal(ZVStringRef p_name)
     unichar_t t_first = ZVStringGetCharAtIndex(p_name, 0);
     if (t_first == '#' || (t_first >= '0' && t_first <= '9'))
         return false;
-    return ZVScriptIsSingleToken(p_name);
+    return ZVU_is_single_token(p_name);
 }
 
 bool ZVEngineAddEnvironmentEntry(ZVArrayRef p_array, ZVStringRef p_name, ZVStringRef p_value,
@@ -247,8 +252,33 @@ static void LoadLookAndFeelTable()
         memcpy(g_engine.look_and_feel_table, t_description, sizeof(g_engine.look_and_feel_table));
 }
 
+// "the result" under its engine name, in plain mode; a result variable made on demand before now gives way.
+static bool MakeResultVariable()
+{
+    ZVVariable *t_result;
+    if (!ZVVariableCreate(ZVNAME("ZVresult"), t_result))
+        return false;
+    delete ZVExecSetResultVariable(t_result);
+    ZVExecSetReturnMode(kZVExecReturnModePlain);
+    return true;
+}
+
 bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
 {
+    // The error lists are the engine's two static lists; they start empty.
+    g_parse_errors.Clear();
+    g_exec_errors.Clear();
+
+    if (!MakeResultVariable() || ZVEngineGetUrlResultVariable() == nullptr ||
+        ZVEngineGetDialogDataVariable() == nullptr)
+        return false;
+
+    ZVU_random_init();
+    ZVU_quarter_circle_table();
+
+    if (ZVVariableGetMessage() == nullptr || ZVEngineGetEachVariable() == nullptr)
+        return false;
+
     if (ZVModeImportsEnvironment() && !ZVEngineImportEnvironment(p_envp, g_engine.environment))
         return false;
     if (EnvironmentForbidsFiles(p_envp))
@@ -319,7 +349,6 @@ void ZVEngineFinalizeGlobals()
     ZVValueRef *t_values[] = {
         (ZVValueRef *)&g.serial_control_string, (ZVValueRef *)&g.text_file_type,
         (ZVValueRef *)&g.stack_file_type,       (ZVValueRef *)&g.first_string_setting,
-        &g.dialog_data,                         &g.url_response,
         (ZVValueRef *)&g.http_headers,          (ZVValueRef *)&g.http_proxy,
         (ZVValueRef *)&g.ftp_proxy,             (ZVValueRef *)&g.shell_command,
         (ZVValueRef *)&g.video_clip_player,     (ZVValueRef *)&g.stacks_in_use,
@@ -334,6 +363,41 @@ void ZVEngineFinalizeGlobals()
     ZVMemoryDeleteArray(g.dashes);
     g.dashes = nullptr;
     g.dash_count = 0;
+
+    // The variables go last: the objects and pools released above may still have referred to them.
+    delete g.dialog_data;
+    g.dialog_data = nullptr;
+    delete g.url_result;
+    g.url_result = nullptr;
+    delete s_each;
+    s_each = nullptr;
+    ZVExecFinalizeGlobals();
+    g_parse_errors.Clear();
+    g_exec_errors.Clear();
+}
+
+// ---- Engine variables.
+
+static ZVVariable *EngineVariable(ZVVariable *&x_slot, const char *p_name)
+{
+    if (x_slot == nullptr)
+        ZVVariableCreate(ZVNAME(p_name), x_slot);
+    return x_slot;
+}
+
+ZVVariable *ZVEngineGetEachVariable()
+{
+    return EngineVariable(s_each, "each");
+}
+
+ZVVariable *ZVEngineGetUrlResultVariable()
+{
+    return EngineVariable(g_engine.url_result, "ZVurlresult");
+}
+
+ZVVariable *ZVEngineGetDialogDataVariable()
+{
+    return EngineVariable(g_engine.dialog_data, "ZVdialogdata");
 }
 
 // ---- Default stack.
@@ -444,28 +508,6 @@ __attribute__((weak)) int32_t ZVInstallerStartup()
 
 __attribute__((weak)) bool ZVExtensionInitialize()
 {
-    return true;
-}
-
-__attribute__((weak)) bool ZVVariableLookupGlobalAndSet(ZVStringRef, ZVStringRef)
-{
-    return true;
-}
-
-// Until the scanner lands: an identifier of letters, digits and underscores.
-__attribute__((weak)) bool ZVScriptIsSingleToken(ZVStringRef p_text)
-{
-    uint32_t t_length = ZVStringGetLength(p_text);
-    if (t_length == 0)
-        return false;
-    for (uint32_t i = 0; i < t_length; i++)
-    {
-        unichar_t c = ZVStringGetCharAtIndex(p_text, i);
-        bool t_word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                      c >= 0x80;
-        if (!t_word)
-            return false;
-    }
     return true;
 }
 

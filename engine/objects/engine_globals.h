@@ -18,6 +18,7 @@ class ZVObject;
 class ZVScreen;
 class ZVPrinter;
 class ZVParameter;
+class ZVVariable;
 
 // The engine's tool numbers (the order of the tool-name table).
 enum ZVTool : uint32_t
@@ -191,8 +192,10 @@ struct ZVEngineGlobals
     ZVStringRef text_file_type;
     ZVStringRef stack_file_type;
     ZVStringRef first_string_setting;
-    ZVValueRef dialog_data;
-    ZVValueRef url_response;
+    // The variables behind the dialogData and urlResponse properties ("ZVdialogdata", "ZVurlresult"),
+    // made by the second stage.
+    ZVVariable *dialog_data;
+    ZVVariable *url_result;
     ZVStringRef http_headers;
     ZVStringRef http_proxy;
     ZVStringRef ftp_proxy;
@@ -280,6 +283,15 @@ bool ZVEngineHookCall(ZVEngineHookKind p_kind, uint32_t p_function, void *const 
 ZVObject *ZVEngineGetDefaultStack();
 void ZVEngineSetDefaultStack(ZVObject *p_stack);
 
+// The engine's variables: the engine-wide "each" of repeat for each, the URL result and the dialog data.
+// Each is made on first use when the second stage has not made it; null only when memory runs out.
+ZVVariable *ZVEngineGetEachVariable();
+ZVVariable *ZVEngineGetUrlResultVariable();
+ZVVariable *ZVEngineGetDialogDataVariable();
+
+// Finds or makes the global variable of the name and gives it the value (engine/script/variable.cpp).
+bool ZVVariableLookupGlobalAndSet(ZVStringRef p_name, ZVStringRef p_value);
+
 // ---- What the second stage needs of parts not built yet. Each has a neutral default that gives way to
 // the owner's definition.
 
@@ -290,10 +302,6 @@ bool ZVModeImportsEnvironment();
 int32_t ZVInstallerStartup();
 // Initialises the extension loader.
 bool ZVExtensionInitialize();
-// Finds or makes the global variable of the name and gives it the value.
-bool ZVVariableLookupGlobalAndSet(ZVStringRef p_name, ZVStringRef p_value);
-// Whether the whole text scans as one script token.
-bool ZVScriptIsSingleToken(ZVStringRef p_text);
 // The native theme: false when none loads; r_look_and_feel is what it reports either way.
 bool ZVNativeThemeLoad(uint32_t &r_look_and_feel);
 // The platform screen for a session with a user interface; null here.

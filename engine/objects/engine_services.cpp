@@ -7,7 +7,9 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
 #include "engine/objects/redraw.h"
+#include "engine/script/parameter.h"
 #include "foundation/error.h"
+#include "foundation/filter.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -690,14 +692,38 @@ void ZVU_watch_cursor_off(ZVObject *p_stack, bool p_flag)
     SetWatchCursor(p_stack, false, p_flag);
 }
 
-// ---- Neutral stand-ins, until their owners land.
+// ---- Forwarders kept for older callers.
 
-__attribute__((weak)) void ZVExecContextThrowError(ZVExecContext *, uint32_t) {}
-
-__attribute__((weak)) ZVObject *ZVExecContextGetObject(ZVExecContext *)
+bool ZVU_base64_encode(ZVDataRef p_data, ZVStringRef &r_string)
 {
-    return nullptr;
+    return ZVFiltersBase64Encode(p_data, r_string);
 }
+
+bool ZVU_base64_decode(ZVStringRef p_string, ZVDataRef &r_data)
+{
+    return ZVFiltersBase64Decode(p_string, r_data);
+}
+
+bool ZVU_url_encode(ZVStringRef p_string, ZVStringRef &r_string)
+{
+    return ZVFiltersUrlEncode(p_string, r_string);
+}
+
+bool ZVU_url_decode(ZVStringRef p_string, ZVStringRef &r_string)
+{
+    return ZVFiltersUrlDecode(p_string, r_string);
+}
+
+// ---- Parameters.
+
+void ZVU_parameter_init(ZVParameter &x_parameter)
+{
+    x_parameter.SetExpression(nullptr);
+    x_parameter.SetNext(nullptr);
+    x_parameter.ClearValue();
+}
+
+// ---- Neutral stand-ins, until their owners land.
 
 __attribute__((weak)) ZVObject *ZVEngineGetFocusedStack()
 {
@@ -724,8 +750,6 @@ __attribute__((weak)) void ZVStackResetCursor(ZVObject *, bool) {}
 __attribute__((weak)) void ZVStackUpdateMenuBar(ZVObject *) {}
 __attribute__((weak)) void ZVImageEndEditing(ZVObject *) {}
 __attribute__((weak)) void ZVImageDropSelection(ZVObject *) {}
-__attribute__((weak)) void ZVUndoListClear() {}
-__attribute__((weak)) void ZVSelectedListClear(bool) {}
 __attribute__((weak)) void ZVPlayerSyncNativeVisibility() {}
 __attribute__((weak)) void ZVStackNotifyListeners(ZVObject *, uint32_t) {}
 

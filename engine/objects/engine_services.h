@@ -138,14 +138,34 @@ bool ZVU_choose_tool(ZVExecContext *p_context, ZVStringRef p_name, uint32_t p_to
 void ZVU_watch_cursor_on(ZVObject *p_stack, bool p_flag);
 void ZVU_watch_cursor_off(ZVObject *p_stack, bool p_flag);
 
+// ---- Forwarders kept for older callers: base64 (lines of 72 characters) and URL encoding.
+
+bool ZVU_base64_encode(ZVDataRef p_data, ZVStringRef &r_string);
+bool ZVU_base64_decode(ZVStringRef p_string, ZVDataRef &r_data);
+bool ZVU_url_encode(ZVStringRef p_string, ZVStringRef &r_string);
+bool ZVU_url_decode(ZVStringRef p_string, ZVStringRef &r_string);
+
+// ---- Parameters.
+
+// Makes the parameter empty, ready to carry a value: no expression (an old one is deleted), no next
+// parameter (the chain it was in is not its to delete), no container and no value.
+void ZVU_parameter_init(ZVParameter &x_parameter);
+
 // ---- Execution error numbers of these services.
 constexpr uint32_t kZVExecErrorBadTool = 61;
+
+// ---- What these services need of other parts. The execution context (engine/script/exec_context.cpp)
+// records errors and names the running object; the undo and selection lists (undo_list.cpp,
+// selection_list.cpp) are emptied when the tool changes.
+
+void ZVExecContextThrowError(ZVExecContext *p_context, uint32_t p_error);
+ZVObject *ZVExecContextGetObject(ZVExecContext *p_context);
+void ZVUndoListClear();
+void ZVSelectedListClear(bool p_notify);
 
 // ---- What these services need of parts not built yet. Each has a neutral default that gives way to the
 // owner's definition.
 
-void ZVExecContextThrowError(ZVExecContext *p_context, uint32_t p_error);
-ZVObject *ZVExecContextGetObject(ZVExecContext *p_context);
 // The stack that has the keyboard focus, the mouse stack and the stack that shows the menu bar, or null.
 ZVObject *ZVEngineGetFocusedStack();
 ZVObject *ZVEngineGetMouseStack();
@@ -157,8 +177,6 @@ void ZVStackResetCursor(ZVObject *p_stack, bool p_flag);
 void ZVStackUpdateMenuBar(ZVObject *p_stack);
 void ZVImageEndEditing(ZVObject *p_image);
 void ZVImageDropSelection(ZVObject *p_image);
-void ZVUndoListClear();
-void ZVSelectedListClear(bool p_notify);
 void ZVPlayerSyncNativeVisibility();
 // Every object of the stack tells its listeners of the event.
 void ZVStackNotifyListeners(ZVObject *p_stack, uint32_t p_event);

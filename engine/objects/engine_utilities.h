@@ -108,6 +108,13 @@ bool ZVU_parse_points(ZVStringRef p_string, ZVPoint *&x_points, uint32_t &x_coun
 // An IEEE 754 80-bit extended number stored big-endian (the sample rate of AIFF files).
 double ZVU_read_extended(const byte_t p_bytes[10]);
 
+// ---- Script tokens.
+
+// Whether the whole text is one token of the script language (an identifier, a number, a quoted literal,
+// an operator...): the scanner reads its first token, with parse errors suppressed, and that token must
+// start at the first character and reach the end. Environment names become "$" globals only when true.
+bool ZVU_is_single_token(ZVStringRef p_string);
+
 // ---- Formatting.
 
 // The text of a formatted real. Usual widths stay in the inline block; a wide numberFormat or a huge value

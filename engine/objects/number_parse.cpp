@@ -1,9 +1,12 @@
-// The integer, real, point and rectangle parsers behind every text form of numbers in the engine.
+// The integer, real, point and rectangle parsers behind every text form of numbers in the engine, and the
+// single-token test over the script scanner.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/objects/engine_utilities.h"
+#include "engine/script/error_list.h"
+#include "engine/script/script_point.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
 
@@ -522,4 +525,17 @@ double ZVU_read_extended(const byte_t p_bytes[10])
         // The integer bit is explicit in this format, so the mantissa is taken as a whole number.
         t_value = ldexp(double(t_mantissa), int(t_exponent) - 16383 - 63);
     return t_negative ? -t_value : t_value;
+}
+
+bool ZVU_is_single_token(ZVStringRef p_string)
+{
+    // An unterminated literal is a scan error; it must not reach the parse error list of whatever script
+    // runs next.
+    ZVErrorSuppression t_quiet;
+    ZVScriptPoint t_point(p_string);
+    const unichar_t *t_start = t_point.GetPosition();
+    ZVTokenType t_type;
+    if (t_point.Next(t_type) != kZVParseStatusNormal)
+        return false;
+    return t_point.GetTokenStart() == t_start && t_point.GetPosition() == t_point.GetEnd();
 }

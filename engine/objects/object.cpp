@@ -3,6 +3,8 @@
 
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/object_hooks.h"
+#include "engine/script/error_list.h"
+#include "engine/script/handler_list.h"
 #include "foundation/memory.h"
 
 ZVObject::ZVObject()
@@ -219,7 +221,7 @@ void ZVObject::Close()
 
     // A closed object is parsed again when needed, but script-local values must survive closing, and a
     // running handler needs its list.
-    if (m_busy_count == 0 && m_handlers != nullptr && !ZVScriptHandlerListHasScriptLocals(m_handlers))
+    if (m_busy_count == 0 && m_handlers != nullptr && m_handlers->GetScriptLocalCount() == 0)
         DestroyHandlerList();
 }
 
@@ -256,9 +258,9 @@ bool ZVObject::IsDeletable()
         return true;
     ZVAutoRelease<ZVStringRef> t_name;
     if (GetNames(kZVObjectNameFormLongName, t_name.Out()))
-        ZVExecErrorsAddWithValue(kZVExecErrorObjectNotDeletable, 0, 0, t_name.Get());
+        g_exec_errors.AddWithValue(kZVExecErrorObjectNotDeletable, 0, 0, t_name.Get());
     else
-        ZVExecErrorsAddWithValue(kZVExecErrorObjectNotDeletable, 0, 0, nullptr);
+        g_exec_errors.Add(kZVExecErrorObjectNotDeletable, 0, 0);
     return false;
 }
 
@@ -342,7 +344,6 @@ void ZVObject::FreeCustomPropertySets()
 
 void ZVObject::DestroyHandlerList()
 {
-    if (m_handlers != nullptr)
-        ZVScriptHandlerListDestroy(m_handlers);
+    delete m_handlers;
     m_handlers = nullptr;
 }

@@ -457,6 +457,11 @@ class ZVObject : public ZVListNode
     void FreeCustomPropertySets();
     // Frees the handler list (and the script-local variables in it).
     void DestroyHandlerList();
+    // After a failed parse: the object's line joins the parse errors, whose text goes out as
+    // "scriptParsingError"; the list is emptied.
+    void ReportParseErrors();
+    // The one-line script of a due message nobody handled: the name, or the name and its first parameter.
+    bool CopyMessageLine(ZVNameRef p_name, ZVParameter *p_parameters, ZVStringRef &r_line);
 
     uint32_t m_id = 0;
     ZVObjectHandle m_owner;

@@ -7,8 +7,10 @@
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
+#include "engine/objects/object_record.h"
 #include "engine/objects/object_record_private.h"
 #include "engine/stacks/object_stream.h"
+#include "foundation/bidi.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -563,21 +565,7 @@ void ZVObjectDrawText(ZVObject *, ZVContext *p_context, int32_t p_x, int32_t p_y
                       ZVFont *p_font)
 {
     // The text's first strong character decides its direction.
-    bool t_right_to_left = false;
-    uint32_t t_length = p_text != nullptr ? ZVStringGetLength(p_text) : 0;
-    for (uint32_t i = 0; i < t_length; i++)
-    {
-        unichar_t t_unit;
-        ZVStringGetChars(p_text, ZVRange{i, 1}, &t_unit);
-        if ((t_unit >= 0x0590 && t_unit <= 0x08ff) || (t_unit >= 0xfb1d && t_unit <= 0xfdff) ||
-            (t_unit >= 0xfe70 && t_unit <= 0xfeff))
-        {
-            t_right_to_left = true;
-            break;
-        }
-        if ((t_unit >= 'A' && t_unit <= 'Z') || (t_unit >= 'a' && t_unit <= 'z') || (t_unit >= 0xc0 && t_unit < 0x590))
-            break;
-    }
+    bool t_right_to_left = p_text != nullptr && ZVBidiIsFirstStrongRightToLeft(p_text, 0);
     ZVContextDrawText(p_context, p_x, p_y, p_text, p_font, t_right_to_left);
 }
 
@@ -600,6 +588,19 @@ void ZVObjectSetForeground(ZVObject *p_object, ZVContext *p_context, uint32_t p_
     ZVPoint t_origin{};
     if (!ZVObjectGetColorForIndex(p_object, t_index, true, t_color, t_pattern, t_origin))
     {
+        // The tiles line up with the object drawn, or with the control whose effects layer it is drawn into.
+        ZVObject *t_anchor = p_object;
+        for (ZVObject *t_control = p_object; t_control != nullptr && ZVChunkTypeIsControl(t_control->GetType());
+             t_control = t_control->GetOwner())
+            if (ZVControlHasBitmapEffects(t_control))
+            {
+                t_anchor = t_control;
+                break;
+            }
+        if (t_anchor->GetType() == kZVChunkTypeStack)
+            t_origin = ZVPoint{0, 0};
+        else
+            t_origin = ZVPoint{t_anchor->GetRect().x, t_anchor->GetRect().y};
         ZVContextSetFillPattern(p_context, t_pattern, t_origin);
         return;
     }
@@ -845,7 +846,8 @@ bool ZVObjectGetSnapshotArea(ZVObject *p_object, const ZVRectangle *p_region, bo
     else
     {
         t_area = p_object->GetRectangle(true);
-        (void)p_with_effects;
+        if (p_with_effects)
+            t_area = ZVBitmapEffectsGrowRect(p_object, t_area);
     }
     if (p_region != nullptr)
         t_area = ZVU_intersect_rect(t_area, *p_region);
@@ -869,8 +871,38 @@ ZVImageBitmap *ZVObjectSnapshot(ZVObject *p_object, const ZVRectangle *p_region,
     double t_pixels_high = std::ceil(t_height * p_scale);
     if (!(t_pixels_wide >= 1 && t_pixels_high >= 1 && t_pixels_wide <= 32767 && t_pixels_high <= 32767))
         return nullptr;
-    return ZVObjectRenderSnapshot(p_object, t_area, uint32_t(t_pixels_wide), uint32_t(t_pixels_high),
-                                  p_with_effects);
+
+    // A closed object is opened for the call, with every closed owner; one without a live owner borrows the
+    // default stack's current card. All of it is undone afterwards.
+    bool t_borrowed_owner = false;
+    if (p_object->GetOwner() == nullptr && p_object->GetType() != kZVChunkTypeStack)
+    {
+        ZVObject *t_stack = ZVEngineGetDefaultStack();
+        ZVObject *t_card = t_stack != nullptr ? ZVStackGetCurrentCard(t_stack) : nullptr;
+        if (t_card != nullptr)
+        {
+            p_object->SetOwner(t_card);
+            t_borrowed_owner = true;
+        }
+    }
+    ZVObject *t_opened[64];
+    uint32_t t_opened_count = 0;
+    for (ZVObject *t_object = p_object; t_object != nullptr && t_opened_count < 64;
+         t_object = s_owner_below_dispatcher(t_object))
+        if (!t_object->IsOpen())
+            t_opened[t_opened_count++] = t_object;
+    // Owners first, as opening a stack would.
+    for (uint32_t i = t_opened_count; i > 0; i--)
+        t_opened[i - 1]->Open();
+
+    ZVImageBitmap *t_bitmap = ZVObjectRenderSnapshot(p_object, t_area, uint32_t(t_pixels_wide),
+                                                     uint32_t(t_pixels_high), p_with_effects);
+
+    for (uint32_t i = 0; i < t_opened_count; i++)
+        t_opened[i]->Close();
+    if (t_borrowed_owner)
+        p_object->SetOwner(nullptr);
+    return t_bitmap;
 }
 
 bool ZVObjectIntersects(ZVObject *p_object, ZVObject *p_other, uint32_t p_threshold)
@@ -1009,6 +1041,11 @@ __attribute__((weak)) bool ZVObjectShapesIntersect(ZVObject *, const ZVObjectSha
                                                    const ZVObjectShape &, const ZVRectangle &, uint32_t)
 {
     return false;
+}
+
+__attribute__((weak)) ZVRectangle ZVBitmapEffectsGrowRect(ZVObject *, const ZVRectangle &p_rect)
+{
+    return p_rect;
 }
 
 __attribute__((weak)) ZVRectangle ZVObjectGetDeviceRect(ZVObject *p_object)

@@ -133,7 +133,9 @@ ZVRectangle ZVU_float_rect_to_rect_inner(const ZVFloatRectangle &p_rect);
 // for an empty area.
 bool ZVObjectGetSnapshotArea(ZVObject *p_object, const ZVRectangle *p_region, bool p_with_effects,
                              ZVRectangle &r_area);
-// The object drawn into a new bitmap (null for a stack, an empty area or no memory).
+// The object drawn into a new bitmap (null for a stack, an empty area or no memory). A closed object is
+// opened for the call with its closed owners, and one without an owner is put on the default stack's
+// current card meanwhile; both are undone afterwards.
 ZVImageBitmap *ZVObjectSnapshot(ZVObject *p_object, const ZVRectangle *p_region, const ZVPoint *p_size,
                                 double p_scale, bool p_with_effects);
 // Whether the two objects overlap; threshold 0 compares rectangles only, 1-255 the alpha of what they
@@ -192,5 +194,7 @@ ZVImageBitmap *ZVObjectRenderSnapshot(ZVObject *p_object, const ZVRectangle &p_a
 // reaches the threshold; the other object's mask against an unbounded shape when p_one_unbounded.
 bool ZVObjectShapesIntersect(ZVObject *p_object, const ZVObjectShape &p_shape, ZVObject *p_other,
                              const ZVObjectShape &p_other_shape, const ZVRectangle &p_area, uint32_t p_threshold);
+// The rectangle grown by the object's bitmap effects (drop shadows, glows).
+ZVRectangle ZVBitmapEffectsGrowRect(ZVObject *p_object, const ZVRectangle &p_rect);
 // The object's rectangle in its stack's device coordinates.
 ZVRectangle ZVObjectGetDeviceRect(ZVObject *p_object);

@@ -1,13 +1,22 @@
 // The base behaviour of the object's virtual operations: keys, mouse grab, due messages, script parsing,
 // the name and id forms and the small services every object offers.
 #include <cctype>
+#include <new>
 
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
+#include "engine/objects/property_table.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/handler_list.h"
+#include "engine/script/message_path.h"
+#include "engine/script/parameter.h"
+#include "engine/script/script_handler.h"
 #include "foundation/string_format.h"
+#include "platform/screen.h"
 
 // ---- Key codes (X keysyms, plus the engine's own editing codes).
 
@@ -94,14 +103,50 @@ ZVExecStatus ZVObject::Message(ZVNameRef p_name, ZVParameter *p_parameters, bool
     return t_status;
 }
 
+namespace
+{
+// The parameters of a message the engine sends with values or numbers; deleted once the send returns.
+class ZVSentParameters
+{
+  public:
+    ZVSentParameters() = default;
+    ~ZVSentParameters() { ZVParameterListDelete(m_head); }
+    ZVSentParameters(const ZVSentParameters &) = delete;
+    ZVSentParameters &operator=(const ZVSentParameters &) = delete;
+
+    // A new empty parameter at the end of the chain; null when memory runs out.
+    ZVParameter *Append()
+    {
+        ZVParameter *t_parameter = new (std::nothrow) ZVParameter();
+        if (t_parameter == nullptr)
+            return nullptr;
+        if (m_tail == nullptr)
+            m_head = t_parameter;
+        else
+            m_tail->SetNext(t_parameter);
+        m_tail = t_parameter;
+        return t_parameter;
+    }
+    ZVParameter *Get() const { return m_head; }
+
+  private:
+    ZVParameter *m_head = nullptr;
+    ZVParameter *m_tail = nullptr;
+};
+} // namespace
+
 ZVExecStatus ZVObject::MessageWithValues(ZVNameRef p_name, const ZVValueRef *p_values, uint32_t p_count)
 {
-    ZVParameter *t_chain;
-    if (!ZVParameterChainCreateWithValues(p_values, p_count, t_chain))
-        return kZVExecStatusError;
-    ZVExecStatus t_status = Message(p_name, t_chain, true, false, false);
-    ZVParameterChainDelete(t_chain);
-    return t_status;
+    ZVSentParameters t_chain;
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        ZVParameter *t_parameter = t_chain.Append();
+        if (t_parameter == nullptr)
+            return kZVExecStatusError;
+        // A missing value reads as empty, as an omitted parameter of a script's call does.
+        t_parameter->SetValueRef(p_values[i] != nullptr ? p_values[i] : ZVValueRef(kZVEmptyString));
+    }
+    return Message(p_name, t_chain.Get(), true, false, false);
 }
 
 ZVExecStatus ZVObject::MessageWithValue(ZVNameRef p_name, ZVValueRef p_value)
@@ -115,9 +160,66 @@ ZVExecStatus ZVObject::MessageWithTwoValues(ZVNameRef p_name, ZVValueRef p_first
     return MessageWithValues(p_name, t_values, 2);
 }
 
-ZVExecStatus ZVObject::Handle(uint32_t, ZVNameRef, ZVParameter *, ZVObject *)
+ZVExecStatus ZVObject::MessageWithThreeValues(ZVNameRef p_name, ZVValueRef p_first, ZVValueRef p_second,
+                                              ZVValueRef p_third)
 {
-    return kZVExecStatusNotHandled;
+    ZVValueRef t_values[3] = {p_first, p_second, p_third};
+    return MessageWithValues(p_name, t_values, 3);
+}
+
+ZVExecStatus ZVObject::MessageWithFourValues(ZVNameRef p_name, ZVValueRef p_first, ZVValueRef p_second,
+                                             ZVValueRef p_third, ZVValueRef p_fourth)
+{
+    ZVValueRef t_values[4] = {p_first, p_second, p_third, p_fourth};
+    return MessageWithValues(p_name, t_values, 4);
+}
+
+ZVExecStatus ZVObject::MessageWithNumbers(ZVNameRef p_name, const double *p_numbers, uint32_t p_count)
+{
+    // Plain reals: a handler reads them through the running numberFormat like any number.
+    ZVSentParameters t_chain;
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        ZVParameter *t_parameter = t_chain.Append();
+        if (t_parameter == nullptr)
+            return kZVExecStatusError;
+        t_parameter->SetReal(p_numbers[i]);
+    }
+    return Message(p_name, t_chain.Get(), true, false, false);
+}
+
+ZVExecStatus ZVObject::MessageWithNumber(ZVNameRef p_name, double p_number)
+{
+    return MessageWithNumbers(p_name, &p_number, 1);
+}
+
+ZVExecStatus ZVObject::MessageWithTwoNumbers(ZVNameRef p_name, double p_first, double p_second)
+{
+    double t_numbers[2] = {p_first, p_second};
+    return MessageWithNumbers(p_name, t_numbers, 2);
+}
+
+ZVExecStatus ZVObject::MessageWithThreeNumbers(ZVNameRef p_name, double p_first, double p_second, double p_third)
+{
+    double t_numbers[3] = {p_first, p_second, p_third};
+    return MessageWithNumbers(p_name, t_numbers, 3);
+}
+
+ZVExecStatus ZVObject::MessageWithFourNumbers(ZVNameRef p_name, double p_first, double p_second, double p_third,
+                                              double p_fourth)
+{
+    double t_numbers[4] = {p_first, p_second, p_third, p_fourth};
+    return MessageWithNumbers(p_name, t_numbers, 4);
+}
+
+ZVExecStatus ZVObject::Dispatch(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters)
+{
+    return ZVObjectDispatch(this, p_kind, p_name, p_parameters);
+}
+
+ZVExecStatus ZVObject::Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters, ZVObject *p_pass_from)
+{
+    return ZVObjectHandleBase(this, p_kind, p_name, p_parameters, p_pass_from);
 }
 
 ZVExecStatus ZVObject::ConditionalMessage(uint8_t p_flag, ZVNameRef p_name)
@@ -157,27 +259,67 @@ bool ZVObject::ParseScript(bool p_report_errors, bool p_force)
 
     ZVScreenCancelMessages(this, ZVNAME("idle"));
     m_handler_flags = 0;
-    DestroyHandlerList();
-    ZVScriptHandlerList *t_list;
-    if (!ZVScriptHandlerListParse(this, m_script, t_list))
+    // A forced parse goes into the existing list, so that preserveVariables can keep its script locals.
+    if (m_handlers == nullptr)
+        m_handlers = new (std::nothrow) ZVScriptHandlerList();
+    if (m_handlers == nullptr || !m_handlers->ParseString(this, m_script))
     {
         m_handler_flags |= kZVHandlerFlagParseFailed;
-        if (p_report_errors)
-        {
-            ZVAutoRelease<ZVStringRef> t_text;
-            ZVParseErrorsAddObjectLine(this, t_text.Out());
-            MessageWithValue(ZVNAME("scriptParsingError"), t_text.Get());
-        }
-        if (t_list != nullptr)
-            ZVScriptHandlerListDestroy(t_list);
+        DestroyHandlerList();
+        if (p_report_errors && m_owner.IsValid())
+            ReportParseErrors();
         return false;
     }
-    m_handlers = t_list;
+
     for (uint32_t i = 0; i < 8; i++)
         if (kZVHandlerFlagMessages[i] != nullptr &&
             ZVScriptHandlerListHasMessageHandler(m_handlers, ZVNAME(kZVHandlerFlagMessages[i])))
             m_handler_flags |= uint8_t(1u << i);
+    if ((m_handler_flags & kZVHandlerFlagIdle) != 0 && IsOpen() && g_engine.screen != nullptr)
+        g_engine.screen->DelayMessage(this, ZVNAME("idle"), g_engine.idle_rate);
     return true;
+}
+
+void ZVObject::ReportParseErrors()
+{
+    ZVAutoRelease<ZVStringRef> t_id;
+    if (GetNames(kZVObjectNameFormLongId, t_id.Out()))
+        g_parse_errors.AddWithValue(1, 0, 0, t_id.Get());
+    else
+        g_parse_errors.Add(1, 0, 0);
+    ZVAutoRelease<ZVStringRef> t_text;
+    bool t_copied = g_parse_errors.CopyAsString(t_text.Out());
+    // Emptied before the message goes out, so that what its handlers parse is reported on its own.
+    g_parse_errors.Clear();
+    if (t_copied)
+        MessageWithValue(ZVNAME("scriptParsingError"), t_text.Get());
+}
+
+ZVScriptHandler *ZVObject::FindHandler(uint32_t p_kind, ZVNameRef p_name)
+{
+    if (p_kind == kZVScriptHandlerKindNone || p_kind > kZVScriptHandlerKindCount)
+        return nullptr;
+    if (m_handlers == nullptr && !ParseScript(false, false))
+        return nullptr;
+    if (m_handlers == nullptr)
+        return nullptr;
+    return m_handlers->FindInKind(ZVScriptHandlerKind(p_kind), p_name);
+}
+
+bool ZVObject::HasPrivateHandler(ZVNameRef p_name)
+{
+    ZVScriptHandler *t_handler = FindHandler(kZVScriptHandlerKindMessage, p_name);
+    return t_handler != nullptr && t_handler->IsPrivate();
+}
+
+bool ZVObject::SetStringPropQuiet(uint32_t p_property, ZVStringRef p_value)
+{
+    // The caller only wants to know whether the set worked: nothing of it may reach the engine's error
+    // list, where it would join the report of some later, unrelated error.
+    ZVErrorSuppression t_quiet;
+    ZVExecContext t_context(this, nullptr, nullptr);
+    ZVObjectSetStringProp(this, t_context, 0, p_property, false, p_value);
+    return !t_context.HasError();
 }
 
 // ---- Focus and keys.
@@ -456,7 +598,8 @@ void ZVObject::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
             SendErrorDialog();
             return;
         }
-        ZVScreenDelayMessage(this, p_name, g_engine.idle_rate, nullptr);
+        if (g_engine.screen != nullptr)
+            g_engine.screen->DelayMessage(this, p_name, g_engine.idle_rate);
         return;
     }
 
@@ -467,19 +610,32 @@ void ZVObject::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
         return;
     if (t_status == kZVExecStatusNotHandled && !ZVEngineGetPassedFlag())
     {
-        // Nobody took it: it runs as a line of the object's script, "name" or "name first-parameter"
-        // (the parameter's text joins it once parameters carry values).
-        if (ZVObjectHasPrivateHandler(this, p_name))
+        // Nobody took it: it runs as a line of the object's script, "name" or "name first-parameter", unless
+        // a private handler of the name would answer that line.
+        if (HasPrivateHandler(p_name))
             return;
         ZVAutoRelease<ZVStringRef> t_text;
-        if (!ZVStringCopy(ZVNameGetString(p_name), t_text.Out()))
+        if (!CopyMessageLine(p_name, p_parameters, t_text.Out()))
             return;
-        if (!ExecuteMessageScript(t_text.Get(), p_parameters))
-            ZVExecErrorsClear();
+        ZVObjectExecuteMessageScript(this, t_text.Get(), p_parameters, true);
         return;
     }
     if (t_status == kZVExecStatusError && !ZVNameIsEqualToCaseless(p_name, ZVNAME("errorDialog")))
         SendErrorDialog();
+}
+
+bool ZVObject::CopyMessageLine(ZVNameRef p_name, ZVParameter *p_parameters, ZVStringRef &r_line)
+{
+    ZVStringRef t_name = ZVNameGetString(p_name);
+    if (p_parameters == nullptr)
+        return ZVStringCopy(t_name, r_line);
+    ZVExecContext t_context(this, nullptr, nullptr);
+    ZVAutoRelease<ZVValueRef> t_value;
+    ZVAutoRelease<ZVStringRef> t_text;
+    // A first parameter without a text form (an array) adds nothing to the line.
+    if (!p_parameters->CopyValue(t_context, t_value.Out()) || !t_context.ConvertToString(t_value, t_text.Out()))
+        return ZVStringCopy(t_name, r_line);
+    return ZVStringFormat(r_line, "%@ %@", t_name, t_text.Get());
 }
 
 bool ZVObject::HasMessageHandler(ZVNameRef p_name)

@@ -1,8 +1,19 @@
-// The neutral bodies of the forward calls. Each is weak, so that its owner's definition replaces it.
+// The forward calls of the object base class: the adapter over the execution error list, and the neutral
+// bodies of the calls into parts not built yet. Each neutral body is weak, so that its owner's definition
+// replaces it.
 #include "engine/objects/object_hooks.h"
 
 #include "engine/objects/object.h"
+#include "engine/script/error_list.h"
 #include "foundation/string.h"
+
+// Error numbers and positions of the list are 16-bit; larger ones do not occur.
+void ZVExecErrorsAddWithValue(uint32_t p_error, uint32_t p_line, uint32_t p_column, ZVValueRef p_hint)
+{
+    g_exec_errors.AddWithValue(uint16_t(p_error), uint16_t(p_line), uint16_t(p_column), p_hint);
+}
+
+// ---- Behaviors.
 
 __attribute__((weak)) void ZVParentScriptUseRelease(ZVParentScriptUse *) {}
 
@@ -19,49 +30,17 @@ __attribute__((weak)) ZVObject *ZVParentScriptUseGetObject(ZVParentScriptUse *)
 
 __attribute__((weak)) void ZVParentScriptFlushObject(ZVObject *) {}
 
-__attribute__((weak)) bool ZVCustomPropertySetsCopy(ZVCustomPropertySet *, ZVCustomPropertySet *&r_copy)
-{
-    r_copy = nullptr;
-    return true;
-}
+// ---- Sockets and the debugger.
 
-__attribute__((weak)) void ZVCustomPropertySetsFree(ZVCustomPropertySet *) {}
-
-__attribute__((weak)) void ZVScriptHandlerListDestroy(ZVScriptHandlerList *) {}
-
-__attribute__((weak)) bool ZVScriptHandlerListHasScriptLocals(ZVScriptHandlerList *)
-{
-    return false;
-}
-
-__attribute__((weak)) bool ZVScriptHandlerListParse(ZVObject *, ZVStringRef, ZVScriptHandlerList *&r_list)
-{
-    r_list = nullptr;
-    return false;
-}
-
-__attribute__((weak)) bool ZVScriptHandlerListHasMessageHandler(ZVScriptHandlerList *, ZVNameRef)
-{
-    return false;
-}
-
-__attribute__((weak)) void ZVParseErrorsAddObjectLine(ZVObject *, ZVStringRef &r_text)
-{
-    r_text = ZVValueRetain(kZVEmptyString);
-}
-
-__attribute__((weak)) void ZVSelectedListRemove(ZVObject *, bool) {}
-__attribute__((weak)) void ZVUndoListRemove(ZVObject *) {}
 __attribute__((weak)) void ZVSocketsCloseForObject(ZVObject *) {}
 __attribute__((weak)) void ZVDebugClearBreakpoints(ZVObject *) {}
-__attribute__((weak)) void ZVU_script_rings_remove_object(ZVObject *) {}
+
+// ---- Stacks.
 
 __attribute__((weak)) uint32_t ZVStackNewObjectId(ZVObject *)
 {
     return 0;
 }
-
-__attribute__((weak)) void ZVStackUncacheObjectId(ZVObject *, ZVObject *) {}
 
 __attribute__((weak)) bool ZVStackGetShowInvisibles(ZVObject *)
 {
@@ -83,12 +62,8 @@ __attribute__((weak)) bool ZVStackIsMainStack(ZVObject *)
     return true;
 }
 
-__attribute__((weak)) ZVObject *ZVEngineGetDefaultStack()
-{
-    return nullptr;
-}
+// ---- Engine state.
 
-__attribute__((weak)) void ZVEngineForgetErrorObject(ZVObject *) {}
 __attribute__((weak)) void ZVEngineForgetMouseObject(ZVObject *) {}
 
 __attribute__((weak)) bool ZVEngineIsPopupOrGrabObject(ZVObject *)
@@ -96,8 +71,7 @@ __attribute__((weak)) bool ZVEngineIsPopupOrGrabObject(ZVObject *)
     return false;
 }
 
-__attribute__((weak)) void ZVExecErrorsAddWithValue(uint32_t, uint32_t, uint32_t, ZVValueRef) {}
-__attribute__((weak)) void ZVExecErrorsClear() {}
+// ---- Keyboard and focus.
 
 __attribute__((weak)) uint32_t ZVEngineGetModifierState()
 {
@@ -105,11 +79,6 @@ __attribute__((weak)) uint32_t ZVEngineGetModifierState()
 }
 
 __attribute__((weak)) void ZVStackFocusNextOnCurrentCard(ZVObject *, bool) {}
-
-__attribute__((weak)) bool ZVStackListHandleAccelerator(uint32_t, uint32_t)
-{
-    return false;
-}
 
 __attribute__((weak)) bool ZVMenuGrabKeyDown(ZVObject *, ZVStringRef, uint32_t)
 {
@@ -124,45 +93,11 @@ __attribute__((weak)) bool ZVMenuGrabMouseEvent(ZVObject *, uint32_t, int32_t, i
 __attribute__((weak)) void ZVMenuGrabEnd(ZVObject *, bool, bool) {}
 __attribute__((weak)) void ZVEngineSetDragSource(ZVObject *) {}
 
-__attribute__((weak)) bool ZVParameterChainCreateWithValues(const ZVValueRef *, uint32_t, ZVParameter *&r_chain)
-{
-    r_chain = nullptr;
-    return true;
-}
-
-__attribute__((weak)) void ZVParameterChainDelete(ZVParameter *) {}
-
-__attribute__((weak)) bool ZVEngineGetPassedFlag()
-{
-    return false;
-}
-
-__attribute__((weak)) void ZVEngineClearPassedFlag() {}
-
-__attribute__((weak)) bool ZVObjectHasPrivateHandler(ZVObject *, ZVNameRef)
-{
-    return false;
-}
+// ---- Property listeners.
 
 __attribute__((weak)) void ZVObjectListenersSignal() {}
 
-__attribute__((weak)) void ZVScreenDelayMessage(ZVObject *, ZVNameRef, uint32_t, ZVParameter *) {}
-
-// The message path defines these two members.
-__attribute__((weak)) void ZVObject::SendErrorDialog() {}
-
-__attribute__((weak)) bool ZVObject::ExecuteMessageScript(ZVStringRef, ZVParameter *)
-{
-    return false;
-}
-
-__attribute__((weak)) void ZVScreenCancelMessages(ZVObject *, ZVNameRef) {}
-
-__attribute__((weak)) bool ZVObjectComputeFont(ZVObject *, ZVFont *&r_font)
-{
-    r_font = nullptr;
-    return true;
-}
+// ---- Fonts, patterns, native layers.
 
 __attribute__((weak)) void ZVFontRelease(ZVFont *) {}
 

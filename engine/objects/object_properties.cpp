@@ -1,7 +1,7 @@
-// The rows of the object table and their accessors: identity and names, layer and number, script and
-// behavior, colours, pixels and patterns, fonts, appearance flags, geometry, the properties array, custom
-// property access, theme and the script-inspection properties. The rules behind the appearance rows live
-// in object_properties_appearance.cpp.
+// The rows of the object table and the accessors of identity and names, layer and number, script and
+// behavior, appearance flags, geometry, custom property sets, theme and the script-inspection properties.
+// The colour, pattern and font accessors live with their rules in object_properties_appearance.cpp, the
+// properties array in object_properties_array.cpp.
 #include "engine/objects/object_properties.h"
 
 #include "engine/objects/engine_globals.h"

@@ -153,11 +153,11 @@ bool ZVObjectGetThemeQuery(const ZVObject *p_object, uint32_t p_property, ZVThem
 
 void ZVObjectSetId(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_id);
 void ZVObjectSetNameProp(ZVObject *p_object, ZVExecContext &x_context, ZVStringRef p_name);
-// Index 0-7: the pixel (0xRRGGBB, null removes nothing: an absent pixel leaves the colour), the named colour
-// and the pattern (null or 0 removes it) setters.
+// The setters of colour index 0-7: by pixel (0xRRGGBB; none removes the own colour), by named colour (an
+// empty name removes it) and by pattern (none or 0 removes it).
 void ZVObjectSetPixelProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index, const uint32_t *p_pixel);
 void ZVObjectSetColorProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index,
-                      const ZVInterfaceNamedColor &p_color);
+                          const ZVInterfaceNamedColor &p_color);
 void ZVObjectSetPatternProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index, const uint32_t *p_id);
 void ZVObjectSetTextHeight(ZVObject *p_object, ZVExecContext &x_context, const uint32_t *p_height);
 void ZVObjectSetTextFont(ZVObject *p_object, ZVExecContext &x_context, ZVStringRef p_font);

@@ -1,6 +1,6 @@
 // The appearance side of the common properties: the value types the object model declares, colours,
-// pixels and patterns with their inheritance, font attributes and text styles, the theme queries, and the
-// geometry rules.
+// pixels and patterns with their inheritance, font attributes and text styles, the theme queries, the
+// geometry rules, and the table's accessors of colours, patterns and fonts.
 #include <cstring>
 
 #include "engine/objects/engine_globals.h"
@@ -911,8 +911,8 @@ template <uint32_t kIndex> void ZVObjectPropGetEffectivePixel(ZVExecContext &, v
     r_pixel = PackPixel(t_color);
 }
 
-template <uint32_t kIndex> void ZVObjectPropSetPixelAccessor(ZVExecContext &x_context, void *p_target,
-    uint32_t *p_pixel)
+template <uint32_t kIndex>
+void ZVObjectPropSetPixelAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel)
 {
     ZVObjectSetPixelProp(Self(p_target), x_context, kIndex, p_pixel);
 }
@@ -962,7 +962,7 @@ template <uint32_t kIndex> void ZVObjectPropSetColorAccessor(ZVExecContext &x_co
 }
 
 void ZVObjectSetColorProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index,
-                      const ZVInterfaceNamedColor &p_color)
+                          const ZVInterfaceNamedColor &p_color)
 {
     if (p_color.name != nullptr && ZVStringIsEmpty(p_color.name))
         ZVObjectRemoveOwnColor(p_object, p_index);
@@ -986,8 +986,8 @@ template <uint32_t kIndex> void ZVObjectPropGetEffectivePattern(ZVExecContext &,
         x_id = nullptr;
 }
 
-template <uint32_t kIndex> void ZVObjectPropSetPatternAccessor(ZVExecContext &x_context, void *p_target,
-    uint32_t *p_id)
+template <uint32_t kIndex>
+void ZVObjectPropSetPatternAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_id)
 {
     ZVObjectSetPatternProp(Self(p_target), x_context, kIndex, p_id);
 }
@@ -1406,79 +1406,26 @@ void ZVObjectPropGetEncoding(ZVExecContext &, void *p_target, int32_t &r_encodin
 }
 
 // The accessors that the object table names, one per colour index and form.
-template void ZVObjectPropGetPixel<0>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
-template void ZVObjectPropGetPixel<1>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
-template void ZVObjectPropGetPixel<2>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
-template void ZVObjectPropGetPixel<3>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
-template void ZVObjectPropGetPixel<4>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
-template void ZVObjectPropGetPixel<5>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
-template void ZVObjectPropGetPixel<6>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
-template void ZVObjectPropGetPixel<7>(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
-template void ZVObjectPropGetEffectivePixel<0>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
-template void ZVObjectPropGetEffectivePixel<1>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
-template void ZVObjectPropGetEffectivePixel<2>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
-template void ZVObjectPropGetEffectivePixel<3>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
-template void ZVObjectPropGetEffectivePixel<4>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
-template void ZVObjectPropGetEffectivePixel<5>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
-template void ZVObjectPropGetEffectivePixel<6>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
-template void ZVObjectPropGetEffectivePixel<7>(ZVExecContext &, void *p_target, uint32_t &r_pixel);
-template void ZVObjectPropSetPixelAccessor<0>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
-template void ZVObjectPropSetPixelAccessor<1>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
-template void ZVObjectPropSetPixelAccessor<2>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
-template void ZVObjectPropSetPixelAccessor<3>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
-template void ZVObjectPropSetPixelAccessor<4>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
-template void ZVObjectPropSetPixelAccessor<5>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
-template void ZVObjectPropSetPixelAccessor<6>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
-template void ZVObjectPropSetPixelAccessor<7>(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
-template void ZVObjectPropGetColor<0>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetColor<1>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetColor<2>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetColor<3>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetColor<4>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetColor<5>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetColor<6>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetColor<7>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetEffectiveColor<0>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetEffectiveColor<1>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetEffectiveColor<2>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetEffectiveColor<3>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetEffectiveColor<4>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetEffectiveColor<5>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetEffectiveColor<6>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropGetEffectiveColor<7>(ZVExecContext &, void *p_target, void *r_native);
-template void ZVObjectPropSetColorAccessor<0>(ZVExecContext &x_context, void *p_target, void *p_native);
-template void ZVObjectPropSetColorAccessor<1>(ZVExecContext &x_context, void *p_target, void *p_native);
-template void ZVObjectPropSetColorAccessor<2>(ZVExecContext &x_context, void *p_target, void *p_native);
-template void ZVObjectPropSetColorAccessor<3>(ZVExecContext &x_context, void *p_target, void *p_native);
-template void ZVObjectPropSetColorAccessor<4>(ZVExecContext &x_context, void *p_target, void *p_native);
-template void ZVObjectPropSetColorAccessor<5>(ZVExecContext &x_context, void *p_target, void *p_native);
-template void ZVObjectPropSetColorAccessor<6>(ZVExecContext &x_context, void *p_target, void *p_native);
-template void ZVObjectPropSetColorAccessor<7>(ZVExecContext &x_context, void *p_target, void *p_native);
-template void ZVObjectPropGetPattern<0>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetPattern<1>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetPattern<2>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetPattern<3>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetPattern<4>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetPattern<5>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetPattern<6>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetPattern<7>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetEffectivePattern<0>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetEffectivePattern<1>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetEffectivePattern<2>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetEffectivePattern<3>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetEffectivePattern<4>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetEffectivePattern<5>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetEffectivePattern<6>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropGetEffectivePattern<7>(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template void ZVObjectPropSetPatternAccessor<0>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
-template void ZVObjectPropSetPatternAccessor<1>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
-template void ZVObjectPropSetPatternAccessor<2>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
-template void ZVObjectPropSetPatternAccessor<3>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
-template void ZVObjectPropSetPatternAccessor<4>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
-template void ZVObjectPropSetPatternAccessor<5>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
-template void ZVObjectPropSetPatternAccessor<6>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
-template void ZVObjectPropSetPatternAccessor<7>(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
-template void ZVObjectPropGetColors<false>(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text);
-template void ZVObjectPropGetColors<true>(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text);
-template void ZVObjectPropGetPatterns<false>(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text);
-template void ZVObjectPropGetPatterns<true>(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text);
+#define ZV_INSTANTIATE_INDEX(i)                                                                                \
+    template void ZVObjectPropGetPixel<i>(ZVExecContext &, void *, uint32_t *&);                             \
+    template void ZVObjectPropGetEffectivePixel<i>(ZVExecContext &, void *, uint32_t &);                     \
+    template void ZVObjectPropSetPixelAccessor<i>(ZVExecContext &, void *, uint32_t *);                      \
+    template void ZVObjectPropGetColor<i>(ZVExecContext &, void *, void *);                                  \
+    template void ZVObjectPropGetEffectiveColor<i>(ZVExecContext &, void *, void *);                         \
+    template void ZVObjectPropSetColorAccessor<i>(ZVExecContext &, void *, void *);                          \
+    template void ZVObjectPropGetPattern<i>(ZVExecContext &, void *, uint32_t *&);                           \
+    template void ZVObjectPropGetEffectivePattern<i>(ZVExecContext &, void *, uint32_t *&);                  \
+    template void ZVObjectPropSetPatternAccessor<i>(ZVExecContext &, void *, uint32_t *);
+ZV_INSTANTIATE_INDEX(0)
+ZV_INSTANTIATE_INDEX(1)
+ZV_INSTANTIATE_INDEX(2)
+ZV_INSTANTIATE_INDEX(3)
+ZV_INSTANTIATE_INDEX(4)
+ZV_INSTANTIATE_INDEX(5)
+ZV_INSTANTIATE_INDEX(6)
+ZV_INSTANTIATE_INDEX(7)
+#undef ZV_INSTANTIATE_INDEX
+template void ZVObjectPropGetColors<false>(ZVExecContext &, void *, ZVStringRef &);
+template void ZVObjectPropGetColors<true>(ZVExecContext &, void *, ZVStringRef &);
+template void ZVObjectPropGetPatterns<false>(ZVExecContext &, void *, ZVStringRef &);
+template void ZVObjectPropGetPatterns<true>(ZVExecContext &, void *, ZVStringRef &);

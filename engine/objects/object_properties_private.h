@@ -68,23 +68,23 @@ inline ZVNameRef ZVObjectPropTargetIndex(void *p_target)
 
 template <uint32_t kIndex> void ZVObjectPropGetPixel(ZVExecContext &, void *p_target, uint32_t *&x_pixel);
 template <uint32_t kIndex> void ZVObjectPropGetEffectivePixel(ZVExecContext &, void *p_target, uint32_t &r_pixel);
-template <uint32_t kIndex> void ZVObjectPropSetPixelAccessor(ZVExecContext &x_context, void *p_target,
-    uint32_t *p_pixel);
+template <uint32_t kIndex>
+void ZVObjectPropSetPixelAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel);
 template <uint32_t kIndex> void ZVObjectPropGetColor(ZVExecContext &, void *p_target, void *r_native);
 template <uint32_t kIndex> void ZVObjectPropGetEffectiveColor(ZVExecContext &, void *p_target, void *r_native);
-template <uint32_t kIndex> void ZVObjectPropSetColorAccessor(ZVExecContext &x_context, void *p_target,
-    void *p_native);
+template <uint32_t kIndex>
+void ZVObjectPropSetColorAccessor(ZVExecContext &x_context, void *p_target, void *p_native);
 template <uint32_t kIndex> void ZVObjectPropGetPattern(ZVExecContext &, void *p_target, uint32_t *&x_id);
 template <uint32_t kIndex> void ZVObjectPropGetEffectivePattern(ZVExecContext &, void *p_target, uint32_t *&x_id);
-template <uint32_t kIndex> void ZVObjectPropSetPatternAccessor(ZVExecContext &x_context, void *p_target,
-    uint32_t *p_id);
+template <uint32_t kIndex>
+void ZVObjectPropSetPatternAccessor(ZVExecContext &x_context, void *p_target, uint32_t *p_id);
 void ZVObjectPropGetNoPattern(ZVExecContext &, void *, uint32_t *&x_id);
 void ZVObjectPropGetNothing(ZVExecContext &, void *, ZVValueRef &r_value);
 void ZVObjectPropSetNothing(ZVExecContext &, void *, ZVValueRef);
 template <bool kEffective> void ZVObjectPropGetColors(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text);
 void ZVObjectPropSetColors(ZVExecContext &x_context, void *p_target, ZVStringRef p_text);
-template <bool kEffective> void ZVObjectPropGetPatterns(ZVExecContext &x_context, void *p_target,
-                                                        ZVStringRef &r_text);
+template <bool kEffective>
+void ZVObjectPropGetPatterns(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text);
 void ZVObjectPropSetPatterns(ZVExecContext &x_context, void *p_target, ZVStringRef p_text);
 void ZVObjectPropGetTextHeight(ZVExecContext &, void *p_target, uint32_t *&x_height);
 void ZVObjectPropGetEffectiveTextHeight(ZVExecContext &, void *p_target, uint32_t &r_height);

@@ -951,11 +951,6 @@ __attribute__((weak)) ZVIOStatus ZVBitmapEffectsLoad(ZVObject *, ZVObjectInputSt
     return kZVIOStatusNormal;
 }
 
-__attribute__((weak)) uint32_t ZVBitmapEffectsMeasure(ZVObject *)
-{
-    return 0;
-}
-
 __attribute__((weak)) uint8_t ZVControlGetRequestedLayerMode(ZVObject *)
 {
     return 0;

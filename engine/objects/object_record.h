@@ -99,7 +99,6 @@ bool ZVObjectSetParentScriptReference(ZVObject *p_object, uint32_t p_id, ZVNameR
 bool ZVControlHasBitmapEffects(ZVObject *p_control);
 ZVIOStatus ZVBitmapEffectsSave(ZVObject *p_control, ZVObjectOutputStream &x_stream);
 ZVIOStatus ZVBitmapEffectsLoad(ZVObject *p_control, ZVObjectInputStream &x_stream);
-uint32_t ZVBitmapEffectsMeasure(ZVObject *p_control);
 uint8_t ZVControlGetRequestedLayerMode(ZVObject *p_control);
 void ZVControlSetRequestedLayerMode(ZVObject *p_control, uint8_t p_mode);
 // Stacks: the font-table index read with the stack's record, applied once its font table is read.

@@ -231,7 +231,8 @@ class ZVChunk : public ZVExpression
     // The element keys, outermost first (kept until the next call).
     bool EvalElementPath(ZVExecContext &x_context, const ZVNameRef *&r_path, uint32_t &r_length);
 
-    // Moves the text parts of another node into this one, replacing parts of the same type.
+    // Moves the text parts of another node into this one, in front of parts of the same type (until the
+    // next resolution of the object).
     void TakeTextParts(ZVChunk &x_other);
 
     // ---- Predicates of the commands.
@@ -284,6 +285,7 @@ class ZVChunk : public ZVExpression
     bool PutIntoVariable(ZVExecContext &x_context, uint32_t p_preposition, ZVValueRef p_value);
     bool EvalText(ZVExecContext &x_context, ZVExecValue &r_value);
     void ClearElementPath();
+    void ClearTakenParts();
 
     ZVChunkPart *m_url;
     ZVChunkPart *m_stacks;
@@ -294,6 +296,10 @@ class ZVChunk : public ZVExpression
     ZVChunkPart *m_elements;
     // Indexed by type - 61 (line .. byte).
     ZVChunkPart *m_text_parts[kZVChunkTextPartCount];
+    // The text parts of the reference a variable or expression held at the last resolution ("line 2 of
+    // field 1" in a variable). They stand in front of the node's own parts and are dropped at the next
+    // resolution, so that the next value held is read afresh.
+    ZVChunkPart *m_taken_parts[kZVChunkTextPartCount];
     ZVExpression *m_source;
     ZVVarRef *m_destvar;
     ZVObject *m_parsed_object;

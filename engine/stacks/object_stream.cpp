@@ -86,23 +86,15 @@ ZVIOStatus ZVIOReadInt8(ZVStreamRef p_stream, int8_t &r_value)
 
 ZVIOStatus ZVIOPeekUInt8(ZVStreamRef p_stream, uint8_t &r_value)
 {
-    if (ZVStreamIsMarkable(p_stream))
-    {
-        if (!ZVStreamMark(p_stream))
-            return kZVIOStatusError;
-        uint8_t t_byte;
-        if (!ZVStreamReadUInt8(p_stream, t_byte))
-            return kZVIOStatusError;
-        if (!ZVStreamReset(p_stream))
-            return kZVIOStatusError;
-        r_value = t_byte;
-        return kZVIOStatusNormal;
-    }
+    // Telling and seeking back leaves any mark a caller has set alone; a mark is the fallback.
     uint64_t t_position;
-    if (!ZVStreamTell(p_stream, t_position))
-        return kZVIOStatusError;
     uint8_t t_byte;
-    if (!ZVStreamReadUInt8(p_stream, t_byte) || !ZVStreamSeek(p_stream, t_position))
+    if (ZVStreamTell(p_stream, t_position))
+    {
+        if (!ZVStreamReadUInt8(p_stream, t_byte) || !ZVStreamSeek(p_stream, t_position))
+            return kZVIOStatusError;
+    }
+    else if (!ZVStreamMark(p_stream) || !ZVStreamReadUInt8(p_stream, t_byte) || !ZVStreamReset(p_stream))
         return kZVIOStatusError;
     r_value = t_byte;
     return kZVIOStatusNormal;

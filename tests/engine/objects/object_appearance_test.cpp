@@ -72,6 +72,47 @@ void ZVContextStrokeRect(ZVContext *p_context, const ZVRectangle &p_rect, uint32
     p_context->ops.push_back({"stroke", p_context->color, {}, p_rect, p_width});
 }
 
+void ZVContextSetFillPattern(ZVContext *p_context, const ZVObjectPattern &p_pattern, ZVPoint p_origin)
+{
+    p_context->ops.push_back({"pattern", p_context->color, {p_origin}, {}, p_pattern.image_id});
+}
+
+void ZVContextSetDashes(ZVContext *p_context, uint32_t p_phase, const uint8_t *, uint32_t p_count)
+{
+    p_context->ops.push_back({"dashes", p_context->color, {}, {}, p_phase * 100 + p_count});
+}
+
+void ZVContextDrawText(ZVContext *p_context, int32_t p_x, int32_t p_y, ZVStringRef, ZVFont *, bool p_right_to_left)
+{
+    p_context->ops.push_back({p_right_to_left ? "text rtl" : "text ltr", p_context->color, {},
+                              ZVRectangle{int16_t(p_x), int16_t(p_y), 0, 0}, 0});
+}
+
+namespace
+{
+// What the snapshot renderer saw: whether the object and its owners were open, and the bitmap size.
+struct SnapshotSeen
+{
+    bool object_open = false;
+    bool owners_open = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+} s_snapshot_seen;
+} // namespace
+
+ZVImageBitmap *ZVObjectRenderSnapshot(ZVObject *p_object, const ZVRectangle &, uint32_t p_width, uint32_t p_height,
+                                      bool)
+{
+    s_snapshot_seen.object_open = p_object->IsOpen();
+    s_snapshot_seen.owners_open = true;
+    for (ZVObject *t_owner = p_object->GetOwner(); t_owner != nullptr; t_owner = t_owner->GetOwner())
+        s_snapshot_seen.owners_open = s_snapshot_seen.owners_open && t_owner->IsOpen();
+    s_snapshot_seen.width = p_width;
+    s_snapshot_seen.height = p_height;
+    static char s_bitmap;
+    return reinterpret_cast<ZVImageBitmap *>(&s_bitmap);
+}
+
 bool ZVFontCreate(ZVNameRef p_name, uint16_t p_size, uint16_t p_flags, ZVFont *&r_font)
 {
     ZVFont *t_font = new ZVFont;
@@ -251,6 +292,19 @@ TEST_F(AppearanceTest, StackPatternsAreAnchoredAtTheOrigin)
     EXPECT_EQ(t_pattern.image_id, 139u);
     EXPECT_EQ(t_origin.x, 0);
     EXPECT_EQ(t_origin.y, 0);
+}
+
+TEST_F(AppearanceTest, ForegroundPatternLinesUpWithTheObjectDrawn)
+{
+    ASSERT_TRUE(ZVObjectSetPattern(m_card, kZVObjectColorBack, ZVSTR("2")));
+    m_card->SetRect(ZVRectangle{3, 4, 400, 300});
+    ZVContext t_context;
+    ZVObjectSetForeground(m_button, &t_context, kZVObjectColorBack, false);
+    ASSERT_EQ(t_context.ops.size(), 1u);
+    EXPECT_EQ(t_context.ops[0].what, "pattern");
+    EXPECT_EQ(t_context.ops[0].width, 138u);
+    EXPECT_EQ(t_context.ops[0].points[0].x, 10);
+    EXPECT_EQ(t_context.ops[0].points[0].y, 20);
 }
 
 TEST_F(AppearanceTest, SetPatternsTakesOneLinePerIndexAndStopsAtAFailure)
@@ -503,6 +557,34 @@ TEST_F(AppearanceTest, OneBitContextsInvertAColourEqualToWhatLiesBeneath)
     EXPECT_TRUE(SameColor(t_context.color, ZVColor{0, 0, 0}));
 }
 
+TEST_F(AppearanceTest, MarqueeIsBlackThenWhiteWithShiftedDashes)
+{
+    ZVContext t_context;
+    ZVObjectDrawMarquee(m_button, &t_context, ZVRectangle{1, 1, 8, 8});
+    ASSERT_EQ(t_context.ops.size(), 4u);
+    EXPECT_EQ(t_context.ops[0].what, "dashes");
+    EXPECT_EQ(t_context.ops[0].width, 2u);
+    EXPECT_EQ(t_context.ops[1].what, "stroke");
+    EXPECT_TRUE(SameColor(t_context.ops[1].color, ZVColor{0, 0, 0}));
+    EXPECT_EQ(t_context.ops[2].width, 102u);
+    EXPECT_TRUE(SameColor(t_context.ops[3].color, ZVColor{0xffff, 0xffff, 0xffff}));
+}
+
+TEST_F(AppearanceTest, TextDrawsRightToLeftWhenItsFirstStrongCharacterIs)
+{
+    ZVContext t_context;
+    ZVObjectDrawText(m_button, &t_context, 3, 4, ZVSTR("abc"), nullptr);
+    const unichar_t kHebrew[] = {' ', 0x05d0, 'a'};
+    ZVStringRef t_hebrew = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithChars(kHebrew, 3, t_hebrew));
+    ZVObjectDrawText(m_button, &t_context, 3, 4, t_hebrew, nullptr);
+    ZVValueRelease(t_hebrew);
+    ASSERT_EQ(t_context.ops.size(), 2u);
+    EXPECT_EQ(t_context.ops[0].what, "text ltr");
+    EXPECT_EQ(t_context.ops[1].what, "text rtl");
+    EXPECT_EQ(t_context.ops[1].rect.x, 3);
+}
+
 TEST_F(AppearanceTest, AlignRectPlacesAgainstTheOtherRectangle)
 {
     const ZVRectangle kOther{100, 200, 50, 40};
@@ -594,4 +676,24 @@ TEST_F(AppearanceTest, SnapshotAreaOfStacksCardsAndControls)
     const ZVRectangle kElsewhere{300, 300, 5, 5};
     EXPECT_FALSE(ZVObjectGetSnapshotArea(m_button, &kElsewhere, false, t_area));
     EXPECT_EQ(ZVObjectSnapshot(m_stack, nullptr, nullptr, 1.0, false), nullptr);
+}
+
+TEST_F(AppearanceTest, SnapshotOfAClosedObjectOpensItForTheCallOnly)
+{
+    const ZVRectangle kRegion{10, 20, 50, 30};
+    s_snapshot_seen = SnapshotSeen{};
+    EXPECT_NE(ZVObjectSnapshot(m_button, &kRegion, nullptr, 1.5, false), nullptr);
+    EXPECT_TRUE(s_snapshot_seen.object_open);
+    EXPECT_TRUE(s_snapshot_seen.owners_open);
+    // The scale multiplies the size and rounds up.
+    EXPECT_EQ(s_snapshot_seen.width, 75u);
+    EXPECT_EQ(s_snapshot_seen.height, 45u);
+    for (TestObject *t_object : {m_button, m_card, m_stack})
+        EXPECT_FALSE(t_object->IsOpen());
+    // An object that is already open stays open.
+    m_card->Open();
+    EXPECT_NE(ZVObjectSnapshot(m_button, &kRegion, nullptr, 1.0, false), nullptr);
+    EXPECT_TRUE(m_card->IsOpen());
+    EXPECT_FALSE(m_button->IsOpen());
+    m_card->Close();
 }

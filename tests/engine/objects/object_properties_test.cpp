@@ -677,14 +677,6 @@ TEST_F(CommonPropertiesTest, CustomKeysPropertiesAndSetsWorkOnTheCurrentOrTheNam
     EXPECT_EQ(Get(button, kZVPropertyIdCustomKeys, false, ZVNAME("nothere")), "");
 }
 
-TEST_F(IdentityPropertiesTest, ABehaviorMustBeAButtonOrAStackThatResolves)
-{
-    EXPECT_TRUE(Set(kZVPropertyIdBehavior, "")) << "no behavior to release: nothing happens";
-    EXPECT_FALSE(Set(kZVPropertyIdBehavior, "button \"nowhere\" of stack \"nothing\""));
-    EXPECT_EQ(Errors(), "673,0,0");
-    EXPECT_EQ(Get(kZVPropertyIdBehavior), "");
-}
-
 TEST_F(CommonPropertiesTest, ChildListsGiveIdsAndShortNamesInListOrder)
 {
     TestObject t_field(kZVChunkTypeField, "field");

@@ -1,0 +1,30 @@
+// Helpers shared by this host's system sources: texts of the system are UTF-8.
+#pragma once
+
+#include "foundation/memory.h"
+#include "foundation/string.h"
+
+// The UTF-8 text of a string for one system call; null when it could not be made.
+class ZVPosixCString
+{
+  public:
+    explicit ZVPosixCString(ZVStringRef p_string)
+    {
+        if (p_string != nullptr && !ZVStringConvertToUTF8String(p_string, m_chars))
+            m_chars = nullptr;
+    }
+    ~ZVPosixCString() { ZVMemoryDeallocate(m_chars); }
+    ZVPosixCString(const ZVPosixCString &) = delete;
+    ZVPosixCString &operator=(const ZVPosixCString &) = delete;
+
+    const char *Get() const { return m_chars; }
+    bool IsValid() const { return m_chars != nullptr; }
+
+  private:
+    char *m_chars = nullptr;
+};
+
+// A string from a system text (UTF-8; a text that is no UTF-8 is taken as native characters).
+bool ZVPosixStringFromCString(const char *p_text, ZVStringRef &r_string);
+// The result variable's text; an empty text empties it.
+void ZVSystemSetResultCString(const char *p_text);

@@ -1,0 +1,431 @@
+#include "platform/posix_system.h"
+
+#include <iconv.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/objects/engine_globals.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/variable.h"
+#include "foundation/list.h"
+#include "foundation/string_format.h"
+#include "foundation/system.h"
+#include "platform/posix_private.h"
+#include "platform/system_file_handle.h"
+#include "platform/system_front_end.h"
+
+static ZVSystemInterface *s_interface = nullptr;
+static ZVSystemFileHandle *s_std_handles[3] = {nullptr, nullptr, nullptr};
+
+ZVSystemInterface *ZVSystemGetInterface()
+{
+    return s_interface;
+}
+
+ZVSystemFileHandle *ZVSystemGetStdInput()
+{
+    return s_std_handles[0];
+}
+
+ZVSystemFileHandle *ZVSystemGetStdOutput()
+{
+    return s_std_handles[1];
+}
+
+ZVSystemFileHandle *ZVSystemGetStdError()
+{
+    return s_std_handles[2];
+}
+
+void ZVSystemSetStdHandles(ZVSystemFileHandle *p_input, ZVSystemFileHandle *p_output, ZVSystemFileHandle *p_error)
+{
+    s_std_handles[0] = p_input;
+    s_std_handles[1] = p_output;
+    s_std_handles[2] = p_error;
+}
+
+bool ZVSystemInitialize()
+{
+    if (s_interface == nullptr)
+    {
+        s_interface = new (std::nothrow) ZVPosixSystem();
+        if (s_interface == nullptr)
+            return false;
+    }
+    if (!s_interface->Initialize())
+        return false;
+    s_interface->SetErrno(errno);
+    g_system_infinity = __builtin_inf();
+    return true;
+}
+
+void ZVSystemFinalize()
+{
+    if (s_interface != nullptr)
+        s_interface->Finalize();
+}
+
+bool ZVPosixStringFromCString(const char *p_text, ZVStringRef &r_string)
+{
+    if (p_text == nullptr || *p_text == '\0')
+    {
+        r_string = ZVValueRetain(kZVEmptyString);
+        return true;
+    }
+    size_t t_length = strlen(p_text);
+    if (t_length > UINT32_MAX)
+        return false;
+    if (ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(p_text), uint32_t(t_length),
+                                kZVStringEncodingUTF8, false, r_string))
+        return true;
+    return ZVStringCreateWithNativeChars(p_text, uint32_t(t_length), r_string);
+}
+
+void ZVSystemSetResultCString(const char *p_text)
+{
+    ZVVariable *t_result = ZVExecGetResultVariable();
+    if (t_result == nullptr)
+        return;
+    ZVStringRef t_string;
+    if (!ZVStringCreateWithCString(p_text, t_string))
+        return;
+    t_result->SetValue(t_string);
+    ZVValueRelease(t_string);
+}
+
+// ---- Set-up.
+
+void *ZVPosixSystem::QueryService(uint32_t)
+{
+    // Neither resource forks and inter-application events nor the registry exist here.
+    return nullptr;
+}
+
+bool ZVPosixSystem::Initialize()
+{
+    ZVSystemFileHandle *t_input = OpenStdStream(kZVSystemStdInput);
+    ZVSystemFileHandle *t_output = OpenStdStream(kZVSystemStdOutput);
+    ZVSystemFileHandle *t_error = OpenStdStream(kZVSystemStdError);
+    ZVSystemSetStdHandles(t_input, t_output, t_error);
+
+    // Character classes follow the user's locale; numbers keep the "C" form scripts rely on.
+    setlocale(LC_CTYPE, "");
+    setlocale(LC_COLLATE, "");
+
+    ResetTimeBase();
+
+    // The command interpreter of the shell function.
+    if (g_engine.shell_command == nullptr)
+        ZVStringCreateWithCString("/bin/sh", g_engine.shell_command);
+
+    // Writes to a child that has gone must fail, not end the engine.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGFPE, SIG_IGN);
+    return true;
+}
+
+void ZVPosixSystem::Finalize()
+{
+    for (ZVSystemFileHandle *&t_handle : s_std_handles)
+    {
+        if (t_handle != nullptr)
+            t_handle->Close();
+        t_handle = nullptr;
+    }
+}
+
+void ZVPosixSystem::Debug(ZVStringRef p_text)
+{
+    ZVPosixCString t_text(p_text);
+    if (t_text.IsValid())
+        fprintf(stderr, "%s\n", t_text.Get());
+}
+
+void ZVPosixSystem::Alert(ZVStringRef p_title, ZVStringRef p_message)
+{
+    // No windows of our own: the message goes where a console user sees it.
+    ZVPosixCString t_title(p_title), t_message(p_message);
+    fprintf(stderr, "%s: %s\n", t_title.IsValid() ? t_title.Get() : "", t_message.IsValid() ? t_message.Get() : "");
+}
+
+// ---- Host.
+
+bool ZVPosixSystem::GetVersion(ZVStringRef &r_version)
+{
+    utsname t_name;
+    if (uname(&t_name) != 0)
+        return ZVStringCreateWithCString("unknown", r_version);
+    return ZVStringFormat(r_version, "%s %s", t_name.sysname, t_name.release);
+}
+
+bool ZVPosixSystem::GetProcessor(ZVStringRef &r_processor)
+{
+    return ZVSInfoGetArchitecture(r_processor);
+}
+
+bool ZVPosixSystem::GetAddress(ZVStringRef &r_address)
+{
+    char t_host[65];
+    if (gethostname(t_host, sizeof(t_host)) != 0)
+        return ZVStringCreateWithCString("unknown", r_address);
+    t_host[64] = '\0';
+    ZVStringRef t_engine = g_engine.command_name != nullptr ? g_engine.command_name : kZVEmptyString;
+    return ZVStringFormat(r_address, "%s:%@", t_host, t_engine);
+}
+
+uint32_t ZVPosixSystem::GetProcessId()
+{
+    return uint32_t(getpid());
+}
+
+uint32_t ZVPosixSystem::GetSystemError()
+{
+    return uint32_t(errno);
+}
+
+int ZVPosixSystem::GetErrno()
+{
+    return m_errno;
+}
+
+void ZVPosixSystem::SetErrno(int p_errno)
+{
+    m_errno = p_errno;
+}
+
+bool ZVPosixSystem::IsInteractiveConsole(int p_fd)
+{
+    return isatty(p_fd) == 1;
+}
+
+bool ZVPosixSystem::GetDNSServers(ZVListRef &r_list)
+{
+    ZVListRef t_list;
+    if (!ZVListCreateMutable('\n', t_list))
+        return false;
+    FILE *t_file = fopen("/etc/resolv.conf", "r");
+    if (t_file != nullptr)
+    {
+        char t_line[512];
+        while (fgets(t_line, sizeof(t_line), t_file) != nullptr)
+        {
+            char t_address[256];
+            if (sscanf(t_line, " nameserver %255s", t_address) == 1)
+                ZVListAppendFormat(t_list, "%s", t_address);
+        }
+        fclose(t_file);
+    }
+    return ZVListCopyAndRelease(t_list, r_list);
+}
+
+void ZVPosixSystem::DoAlternateLanguage(ZVStringRef, ZVStringRef)
+{
+    ZVSystemSetResultCString("alternate language not found");
+}
+
+bool ZVPosixSystem::GetAlternateLanguages(ZVListRef &r_list)
+{
+    r_list = ZVValueRetain(kZVEmptyList);
+    return true;
+}
+
+// ---- Environment.
+
+bool ZVPosixSystem::GetEnv(ZVStringRef p_name, ZVStringRef &r_value)
+{
+    ZVPosixCString t_name(p_name);
+    if (!t_name.IsValid())
+        return false;
+    const char *t_value = getenv(t_name.Get());
+    if (t_value == nullptr)
+        return false;
+    return ZVPosixStringFromCString(t_value, r_value);
+}
+
+void ZVPosixSystem::SetEnv(ZVStringRef p_name, ZVStringRef p_value)
+{
+    ZVPosixCString t_name(p_name);
+    if (!t_name.IsValid())
+        return;
+    if (p_value == nullptr)
+    {
+        unsetenv(t_name.Get());
+        return;
+    }
+    ZVPosixCString t_value(p_value);
+    if (t_value.IsValid())
+        setenv(t_name.Get(), t_value.Get(), 1);
+}
+
+// ---- Code pages.
+
+// Engine character sets and the language ids whose code pages they use, in search order.
+static const struct
+{
+    uint32_t charset;
+    uint32_t language_id;
+} kZVCharsetLanguages[] = {
+    {0, 1033}, {1, 1033}, {2, 1041}, {3, 1028}, {5, 1025},  {7, 1049},  {8, 1055},  {9, 1026},
+    {11, 1045}, {10, 1058}, {6, 1037}, {12, 1032}, {4, 1042}, {14, 1054}, {13, 2052}, {17, 1024},
+};
+
+// The ANSI code page of each language id above.
+static const struct
+{
+    uint32_t language_id;
+    uint32_t code_page;
+} kZVLanguageCodePages[] = {
+    {1024, 1252}, {1025, 1256}, {1026, 1251}, {1028, 950},  {1032, 1253}, {1033, 1252}, {1037, 1255},
+    {1041, 932},  {1042, 949},  {1045, 1250}, {1049, 1251}, {1054, 874},  {1055, 1254}, {1058, 1251},
+    {2052, 936},
+};
+
+uint32_t ZVPosixSystem::LanguageIdFromCharset(uint32_t p_charset)
+{
+    for (const auto &t_entry : kZVCharsetLanguages)
+        if (t_entry.charset == p_charset)
+            return t_entry.language_id;
+    return 0;
+}
+
+uint32_t ZVPosixSystem::CharsetFromLanguageId(uint32_t p_language_id)
+{
+    for (const auto &t_entry : kZVCharsetLanguages)
+        if (t_entry.language_id == p_language_id)
+            return t_entry.charset;
+    return 0;
+}
+
+void ZVPosixSystem::CodePageName(uint32_t p_code_page, char *r_name)
+{
+    switch (p_code_page)
+    {
+        case 65001: strcpy(r_name, "UTF-8"); return;
+        case 1200: strcpy(r_name, "UTF-16LE"); return;
+        case 1201: strcpy(r_name, "UTF-16BE"); return;
+        case 20127: strcpy(r_name, "ASCII"); return;
+        case 10000: strcpy(r_name, "MACINTOSH"); return;
+        case 20932: strcpy(r_name, "EUC-JP"); return;
+        case 51949: strcpy(r_name, "EUC-KR"); return;
+        case 54936: strcpy(r_name, "GB18030"); return;
+        case 65000: strcpy(r_name, "UTF-7"); return;
+        default: break;
+    }
+    if (p_code_page >= 28591 && p_code_page <= 28606)
+    {
+        snprintf(r_name, 32, "ISO-8859-%u", p_code_page - 28590);
+        return;
+    }
+    snprintf(r_name, 32, "CP%u", p_code_page);
+}
+
+// Converts with iconv; false when the conversion cannot be opened or the input is invalid. r_size is the
+// size written, or the size needed when the output is too small (r_fits then false).
+static bool s_iconv_convert(const char *p_from, const char *p_to, const void *p_input, size_t p_length,
+                            void *p_output, size_t p_capacity, size_t &r_size, bool &r_fits)
+{
+    iconv_t t_conversion = iconv_open(p_to, p_from);
+    if (t_conversion == iconv_t(-1))
+        return false;
+    char *t_in = static_cast<char *>(const_cast<void *>(p_input));
+    size_t t_in_left = p_length;
+    char t_scratch[1024];
+    char *t_out = static_cast<char *>(p_output);
+    size_t t_out_left = p_output != nullptr ? p_capacity : 0;
+    size_t t_total = 0;
+    r_fits = true;
+    bool t_ok = true;
+    while (t_in_left != 0)
+    {
+        char *t_target = r_fits ? t_out : t_scratch;
+        size_t t_target_left = r_fits ? t_out_left : sizeof(t_scratch);
+        size_t t_target_before = t_target_left;
+        size_t t_result = iconv(t_conversion, &t_in, &t_in_left, &t_target, &t_target_left);
+        t_total += t_target_before - t_target_left;
+        if (r_fits)
+        {
+            t_out = t_target;
+            t_out_left = t_target_left;
+        }
+        if (t_result == size_t(-1))
+        {
+            if (errno == E2BIG)
+            {
+                // Go on counting into scratch space to learn the size needed.
+                r_fits = false;
+                continue;
+            }
+            t_ok = false;
+            break;
+        }
+    }
+    iconv_close(t_conversion);
+    r_size = t_total;
+    return t_ok;
+}
+
+uint32_t ZVPosixSystem::TextConvert(const void *p_input, uint32_t p_input_length, void *p_output,
+                                    uint32_t p_output_capacity, uint32_t p_direction, uint32_t p_charset)
+{
+    uint32_t t_language = LanguageIdFromCharset(p_charset);
+    uint32_t t_code_page = 1252;
+    for (const auto &t_entry : kZVLanguageCodePages)
+        if (t_entry.language_id == t_language)
+            t_code_page = t_entry.code_page;
+    char t_name[32];
+    CodePageName(t_code_page, t_name);
+    size_t t_size = 0;
+    bool t_fits;
+    bool t_ok = p_direction == 17
+                    ? s_iconv_convert("UTF-16LE", t_name, p_input, p_input_length, p_output, p_output_capacity,
+                                      t_size, t_fits)
+                    : s_iconv_convert(t_name, "UTF-16LE", p_input, p_input_length, p_output, p_output_capacity,
+                                      t_size, t_fits);
+    if (!t_ok || !t_fits)
+        return t_ok ? p_output_capacity : 0;
+    return uint32_t(t_size);
+}
+
+bool ZVPosixSystem::TextConvertToUnicode(uint32_t p_code_page, const void *p_input, uint32_t p_input_length,
+                                         void *p_output, uint32_t p_output_capacity, uint32_t &r_size)
+{
+    if (p_input_length == 0)
+    {
+        r_size = 0;
+        return true;
+    }
+    uint32_t t_code_page;
+    if (p_code_page < 65536)
+    {
+        // Legacy engine numbers: below 1024 there is nothing to convert with, which is a failure (an empty
+        // answer would pass for an empty text).
+        if (p_code_page < 1024)
+        {
+            r_size = 0;
+            return false;
+        }
+        t_code_page = p_code_page + 8976;
+    }
+    else
+        t_code_page = p_code_page - 65536;
+    char t_name[32];
+    CodePageName(t_code_page, t_name);
+    size_t t_size = 0;
+    bool t_fits;
+    if (!s_iconv_convert(t_name, "UTF-16LE", p_input, p_input_length, p_output, p_output_capacity, t_size, t_fits))
+    {
+        r_size = 0;
+        return false;
+    }
+    if (t_size > UINT32_MAX)
+        return false;
+    r_size = uint32_t(t_size);
+    return t_fits;
+}
