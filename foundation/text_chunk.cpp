@@ -641,14 +641,25 @@ ZVWordChunkIterator::~ZVWordChunkIterator()
     ZVValueRelease(m_line_delimiter);
 }
 
+// Where the chunk after the one at p_offset/p_length starts; false when the iterator has run out. The sum
+// is taken wide so that a chunk ending at the top of the range cannot wrap back to its start.
+static bool NextChunkStart(bool p_exhausted, uint32_t p_offset, uint32_t p_length, uint32_t p_end,
+                           uint32_t &r_start)
+{
+    if (p_exhausted)
+        return false;
+    uint64_t t_start = uint64_t(p_offset) + p_length;
+    if (t_start >= p_end)
+        return false;
+    r_start = uint32_t(t_start);
+    return true;
+}
+
 bool ZVWordChunkIterator::Next()
 {
-    if (m_exhausted)
+    uint32_t t_position;
+    if (!NextChunkStart(m_exhausted, m_offset, m_length, m_end, t_position))
         return false;
-    uint64_t t_start = uint64_t(m_offset) + m_length;
-    if (t_start >= m_end)
-        return false;
-    uint32_t t_position = uint32_t(t_start);
     UnitReader t_reader(m_text);
     t_position = t_reader.SkipWhile(t_position, m_end, true);
     // Only trailing white space is left: no chunk, and the position still tells the last one.
@@ -768,12 +779,8 @@ ZVCharacterChunkIterator::ZVCharacterChunkIterator(ZVStringRef p_string, ZVRange
 
 bool ZVCharacterChunkIterator::Next()
 {
-    if (m_exhausted)
+    if (!NextChunkStart(m_exhausted, m_offset, m_length, m_end, m_offset))
         return false;
-    uint64_t t_start = uint64_t(m_offset) + m_length;
-    if (t_start >= m_end)
-        return false;
-    m_offset = uint32_t(t_start);
     int32_t t_next = ZVStringGetNextCharacterBoundary(m_text, m_offset);
     if (t_next < 0 || uint32_t(t_next) >= m_end)
     {
@@ -802,12 +809,8 @@ ZVCodepointChunkIterator::ZVCodepointChunkIterator(ZVStringRef p_string, ZVRange
 
 bool ZVCodepointChunkIterator::Next()
 {
-    if (m_exhausted)
+    if (!NextChunkStart(m_exhausted, m_offset, m_length, m_end, m_offset))
         return false;
-    uint64_t t_start = uint64_t(m_offset) + m_length;
-    if (t_start >= m_end)
-        return false;
-    m_offset = uint32_t(t_start);
     m_length = m_offset + 1 < m_end && ZVStringIsValidSurrogatePair(m_text, m_offset) ? 2 : 1;
     if (m_offset + m_length >= m_end)
         m_exhausted = true;
@@ -831,12 +834,8 @@ ZVCodeunitChunkIterator::ZVCodeunitChunkIterator(ZVStringRef p_string, ZVRange p
 
 bool ZVCodeunitChunkIterator::Next()
 {
-    if (m_exhausted)
+    if (!NextChunkStart(m_exhausted, m_offset, m_length, m_end, m_offset))
         return false;
-    uint64_t t_start = uint64_t(m_offset) + m_length;
-    if (t_start >= m_end)
-        return false;
-    m_offset = uint32_t(t_start);
     m_length = 1;
     if (m_offset + 1 >= m_end)
         m_exhausted = true;

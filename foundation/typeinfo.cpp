@@ -712,32 +712,41 @@ uint32_t ZVRecordTypeInfoGetFieldCount(ZVTypeInfoRef p_type)
     return t_type != nullptr ? t_type->record.count : 0;
 }
 
-ZVNameRef ZVRecordTypeInfoGetFieldName(ZVTypeInfoRef p_type, uint32_t p_index)
+// The field at p_index of a record type; null when the type is no record or the index is past the end.
+static const ZVRecordTypeFieldInfo *RecordField(ZVTypeInfoRef p_type, uint32_t p_index)
 {
     ZVTypeInfoRef t_type = Unnamed(p_type, kZVTypeInfoKindRecord);
     if (t_type == nullptr || p_index >= t_type->record.count)
         return nullptr;
-    return t_type->record.fields[p_index].name;
+    return &t_type->record.fields[p_index];
+}
+
+ZVNameRef ZVRecordTypeInfoGetFieldName(ZVTypeInfoRef p_type, uint32_t p_index)
+{
+    const ZVRecordTypeFieldInfo *t_field = RecordField(p_type, p_index);
+    return t_field != nullptr ? t_field->name : nullptr;
 }
 
 ZVTypeInfoRef ZVRecordTypeInfoGetFieldType(ZVTypeInfoRef p_type, uint32_t p_index)
 {
-    ZVTypeInfoRef t_type = Unnamed(p_type, kZVTypeInfoKindRecord);
-    if (t_type == nullptr || p_index >= t_type->record.count)
-        return nullptr;
-    return t_type->record.fields[p_index].type;
+    const ZVRecordTypeFieldInfo *t_field = RecordField(p_type, p_index);
+    return t_field != nullptr ? t_field->type : nullptr;
+}
+
+static bool HandlerHasFlag(ZVTypeInfoRef p_type, uint32_t p_flag)
+{
+    ZVTypeInfoRef t_type = Unnamed(p_type, kZVTypeInfoKindHandler);
+    return t_type != nullptr && (t_type->flags & p_flag) != 0;
 }
 
 bool ZVHandlerTypeInfoIsForeign(ZVTypeInfoRef p_type)
 {
-    ZVTypeInfoRef t_type = Unnamed(p_type, kZVTypeInfoKindHandler);
-    return t_type != nullptr && (t_type->flags & kZVTypeInfoFlagForeignHandler) != 0;
+    return HandlerHasFlag(p_type, kZVTypeInfoFlagForeignHandler);
 }
 
 bool ZVHandlerTypeInfoIsVariadic(ZVTypeInfoRef p_type)
 {
-    ZVTypeInfoRef t_type = Unnamed(p_type, kZVTypeInfoKindHandler);
-    return t_type != nullptr && (t_type->flags & kZVTypeInfoFlagVariadic) != 0;
+    return HandlerHasFlag(p_type, kZVTypeInfoFlagVariadic);
 }
 
 ZVTypeInfoRef ZVHandlerTypeInfoGetReturnType(ZVTypeInfoRef p_type)
@@ -752,20 +761,25 @@ uint32_t ZVHandlerTypeInfoGetParameterCount(ZVTypeInfoRef p_type)
     return t_type != nullptr ? t_type->handler.count : 0;
 }
 
-ZVHandlerTypeFieldMode ZVHandlerTypeInfoGetParameterMode(ZVTypeInfoRef p_type, uint32_t p_index)
-{
-    ZVTypeInfoRef t_type = Unnamed(p_type, kZVTypeInfoKindHandler);
-    if (t_type == nullptr || p_index >= t_type->handler.count)
-        return kZVHandlerTypeFieldModeIn;
-    return t_type->handler.parameters[p_index].mode;
-}
-
-ZVTypeInfoRef ZVHandlerTypeInfoGetParameterType(ZVTypeInfoRef p_type, uint32_t p_index)
+// The parameter at p_index of a handler type; null when the type is no handler or the index is past the end.
+static const ZVHandlerTypeFieldInfo *HandlerParameter(ZVTypeInfoRef p_type, uint32_t p_index)
 {
     ZVTypeInfoRef t_type = Unnamed(p_type, kZVTypeInfoKindHandler);
     if (t_type == nullptr || p_index >= t_type->handler.count)
         return nullptr;
-    return t_type->handler.parameters[p_index].type;
+    return &t_type->handler.parameters[p_index];
+}
+
+ZVHandlerTypeFieldMode ZVHandlerTypeInfoGetParameterMode(ZVTypeInfoRef p_type, uint32_t p_index)
+{
+    const ZVHandlerTypeFieldInfo *t_parameter = HandlerParameter(p_type, p_index);
+    return t_parameter != nullptr ? t_parameter->mode : kZVHandlerTypeFieldModeIn;
+}
+
+ZVTypeInfoRef ZVHandlerTypeInfoGetParameterType(ZVTypeInfoRef p_type, uint32_t p_index)
+{
+    const ZVHandlerTypeFieldInfo *t_parameter = HandlerParameter(p_type, p_index);
+    return t_parameter != nullptr ? t_parameter->type : nullptr;
 }
 
 ZVNameRef ZVErrorTypeInfoGetDomain(ZVTypeInfoRef p_type)

@@ -9,6 +9,7 @@
 #include "foundation/string.h"
 #include "foundation/string_format.h"
 #include "foundation/typeinfo.h"
+#include "foundation/typeinfo_private.h"
 #include "foundation/value_private.h"
 
 ZVValueRef kZVNull = nullptr;
@@ -434,34 +435,12 @@ ZVValueTypeCode ZVValueGetTypeCode(ZVValueRef p_value)
 
 ZVTypeInfoRef ZVValueGetTypeInfo(ZVValueRef p_value)
 {
-    switch (ZVValueGetTypeCode(p_value))
-    {
-    case kZVValueTypeCodeNull:
-        return kZVNullTypeInfo;
-    case kZVValueTypeCodeBoolean:
-        return kZVBooleanTypeInfo;
-    case kZVValueTypeCodeNumber:
-        return kZVNumberTypeInfo;
-    case kZVValueTypeCodeName:
-        return kZVNameTypeInfo;
-    case kZVValueTypeCodeString:
-        return kZVStringTypeInfo;
-    case kZVValueTypeCodeData:
-        return kZVDataTypeInfo;
-    case kZVValueTypeCodeArray:
-        return kZVArrayTypeInfo;
-    case kZVValueTypeCodeList:
-        return kZVListTypeInfo;
-    case kZVValueTypeCodeSet:
-        return kZVSetTypeInfo;
-    case kZVValueTypeCodeProperList:
-        return kZVProperListTypeInfo;
-    case kZVValueTypeCodeTypeInfo:
-        // A type info has no type of its own to answer with.
-        return kZVNullTypeInfo;
-    default:
-        return static_cast<__ZVTypedValue *>(ZVValueHeader(p_value))->type;
-    }
+    // Values of the built-in codes (and type infos, which have no type of their own to answer with) carry
+    // no type info; their code names it. Every other record holds its own.
+    ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value);
+    if (t_code <= kZVValueTypeCodeProperList || t_code == kZVValueTypeCodeTypeInfo)
+        return ZVTypeInfoForTypeCode(t_code);
+    return static_cast<__ZVTypedValue *>(ZVValueHeader(p_value))->type;
 }
 
 bool ZVValueIsMutable(ZVValueRef p_value)

@@ -91,16 +91,10 @@ bool ZVObject::VisitChildren(ZVVisitStyle, uint32_t, ZVObjectVisitor *)
 
 // ---- Messages.
 
-ZVExecStatus ZVObject::Message(ZVNameRef p_name, ZVParameter *p_parameters, bool, bool, bool)
+ZVExecStatus ZVObject::Message(ZVNameRef p_name, ZVParameter *p_parameters, bool p_change_default, bool p_sent,
+                              bool p_force)
 {
-    if (!GetMessagesEnabled())
-        return kZVExecStatusNotHandled;
-    // A handler that deletes its receiver must leave it alive for this frame: the receiver waits one pool
-    // further out, which the draining done by nested waits does not reach.
-    ZVDeletedObjectPool *t_saved = ZVDeletedObjectsMoveToOuterPool(this);
-    ZVExecStatus t_status = Handle(1, p_name, p_parameters, this);
-    ZVDeletedObjectsRestorePool(this, t_saved);
-    return t_status;
+    return ZVObjectMessage(this, p_name, p_parameters, p_change_default, p_sent, p_force);
 }
 
 namespace
