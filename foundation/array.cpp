@@ -454,6 +454,36 @@ bool ZVArrayFetchValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const ZV
     return true;
 }
 
+// Puts a value, whose reference the entry takes over, in the entry found (or the free slot found) for the key.
+// The old value is released only after the new one is held, so storing a value over itself is safe.
+static void s_fill_entry(__ZVArray *x_array, __ZVArrayEntry *x_entry, bool p_found, ZVNameRef p_key,
+                         ZVValueRef p_value)
+{
+    if (p_found)
+        ZVValueRelease(x_entry->value);
+    else
+    {
+        x_entry->key = ZVValueRetain(p_key);
+        x_array->count++;
+    }
+    x_entry->value = p_value;
+}
+
+// Answers the record of the nested array an entry holds, first replacing it in its slot by a mutable copy
+// when it is immutable, so that a change on a path can be made in it.
+static bool s_descend_mutable(__ZVArrayEntry *x_entry, __ZVArray *&r_nested)
+{
+    if (!s_is_mutable(s_record(static_cast<ZVArrayRef>(x_entry->value))))
+    {
+        ZVArrayRef t_mutable;
+        if (!ZVArrayMutableCopyAndRelease(static_cast<ZVArrayRef>(x_entry->value), t_mutable))
+            return false;
+        x_entry->value = t_mutable;
+    }
+    r_nested = s_record(static_cast<ZVArrayRef>(x_entry->value));
+    return true;
+}
+
 // Follows the path into nested arrays, making the ones it lacks; each array on the way is mutable by the
 // time it is changed (an immutable nested array is replaced in its slot by its mutable copy).
 static bool s_store_on_path(__ZVArray *p_array, bool p_case_sensitive, const ZVNameRef *p_path,
@@ -478,28 +508,14 @@ static bool s_store_on_path(__ZVArray *p_array, bool p_case_sensitive, const ZVN
         __ZVArrayEntry *t_entry = &t_array->table[t_slot];
         if (p_path_length == 1)
         {
-            ZVValueRetain(p_value);
-            if (t_found)
-                ZVValueRelease(t_entry->value);
-            else
-            {
-                t_entry->key = ZVValueRetain(t_key);
-                t_array->count++;
-            }
-            t_entry->value = p_value;
+            s_fill_entry(t_array, t_entry, t_found, t_key, ZVValueRetain(p_value));
             return true;
         }
 
         if (t_found && s_is_array(t_entry->value))
         {
-            if (!s_is_mutable(s_record(static_cast<ZVArrayRef>(t_entry->value))))
-            {
-                ZVArrayRef t_mutable;
-                if (!ZVArrayMutableCopyAndRelease(static_cast<ZVArrayRef>(t_entry->value), t_mutable))
-                    return false;
-                t_entry->value = t_mutable;
-            }
-            t_array = s_record(static_cast<ZVArrayRef>(t_entry->value));
+            if (!s_descend_mutable(t_entry, t_array))
+                return false;
             p_path++;
             p_path_length--;
             continue;
@@ -513,14 +529,7 @@ static bool s_store_on_path(__ZVArray *p_array, bool p_case_sensitive, const ZVN
             ZVValueRelease(t_nested);
             return false;
         }
-        if (t_found)
-            ZVValueRelease(t_entry->value);
-        else
-        {
-            t_entry->key = ZVValueRetain(t_key);
-            t_array->count++;
-        }
-        t_entry->value = t_nested;
+        s_fill_entry(t_array, t_entry, t_found, t_key, t_nested);
         return true;
     }
 }
@@ -565,14 +574,8 @@ bool ZVArrayRemoveValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const Z
 
         if (!s_is_array(t_entry->value))
             return true;
-        if (!s_is_mutable(s_record(static_cast<ZVArrayRef>(t_entry->value))))
-        {
-            ZVArrayRef t_mutable;
-            if (!ZVArrayMutableCopyAndRelease(static_cast<ZVArrayRef>(t_entry->value), t_mutable))
-                return false;
-            t_entry->value = t_mutable;
-        }
-        t_array = s_record(static_cast<ZVArrayRef>(t_entry->value));
+        if (!s_descend_mutable(t_entry, t_array))
+            return false;
         p_path++;
         p_path_length--;
     }

@@ -57,28 +57,36 @@ struct StackEntry
     bool isolate;
 };
 
-// The first-strong scan over a run of classes: isolates opened by LRI or RLI are passed over (FSI does not
-// open one), and the end gives false.
+// One class of the first-strong scan: 1 for a right-to-left strong class, 0 for a left-to-right one, -1 to
+// go on. Isolates opened by LRI or RLI are passed over (FSI does not open one); x_depth counts them.
+int FirstStrongStep(int32_t p_class, uint32_t &x_depth)
+{
+    if (p_class == kLRI || p_class == kRLI)
+        x_depth++;
+    else if (p_class == kPDI)
+    {
+        if (x_depth > 0)
+            x_depth--;
+    }
+    else if (x_depth == 0)
+    {
+        if (p_class == kL)
+            return 0;
+        if (p_class == kR || p_class == kAL)
+            return 1;
+    }
+    return -1;
+}
+
+// The first-strong scan over a run of classes; the end gives false.
 template <typename ClassAt> bool FirstStrongIsRightToLeft(uint32_t p_start, uint32_t p_end, ClassAt p_class_at)
 {
     uint32_t t_depth = 0;
     for (uint32_t i = p_start; i < p_end; i++)
     {
-        uint8_t t_class = p_class_at(i);
-        if (t_class == kLRI || t_class == kRLI)
-            t_depth++;
-        else if (t_class == kPDI)
-        {
-            if (t_depth > 0)
-                t_depth--;
-        }
-        else if (t_depth == 0)
-        {
-            if (t_class == kL)
-                return false;
-            if (t_class == kR || t_class == kAL)
-                return true;
-        }
+        int t_strong = FirstStrongStep(p_class_at(i), t_depth);
+        if (t_strong >= 0)
+            return t_strong == 1;
     }
     return false;
 }
@@ -379,21 +387,10 @@ bool ZVBidiIsFirstStrongRightToLeft(ZVStringRef p_string, uint32_t p_start)
             t_codepoint = ZVUnicodeCombineSurrogates(t_codepoint, t_units[i + 1]);
             i++;
         }
-        int32_t t_class = ZVUnicodeGetIntegerProperty(t_codepoint, kZVUnicodePropertyBidiClass);
-        if (t_class == kLRI || t_class == kRLI)
-            t_depth++;
-        else if (t_class == kPDI)
-        {
-            if (t_depth > 0)
-                t_depth--;
-        }
-        else if (t_depth == 0)
-        {
-            if (t_class == kL)
-                return false;
-            if (t_class == kR || t_class == kAL)
-                return true;
-        }
+        int t_strong =
+            FirstStrongStep(ZVUnicodeGetIntegerProperty(t_codepoint, kZVUnicodePropertyBidiClass), t_depth);
+        if (t_strong >= 0)
+            return t_strong == 1;
     }
     return false;
 }

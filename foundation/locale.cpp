@@ -258,22 +258,25 @@ static icu::BreakIterator *ZVBreakIteratorGetActive(ZVBreakIteratorRef p_iterato
     return p_iterator->iterator;
 }
 
-int32_t ZVBreakIteratorNext(ZVBreakIteratorRef p_iterator)
+// Moves the shared iterator when it is walking this wrapper's text; -1 when it is not, or when there is no
+// boundary to move to.
+template <typename Move> static int32_t ZVBreakIteratorMove(ZVBreakIteratorRef p_iterator, Move p_move)
 {
     icu::BreakIterator *t_iterator = ZVBreakIteratorGetActive(p_iterator);
     if (t_iterator == nullptr)
         return -1;
-    int32_t t_boundary = t_iterator->next();
+    int32_t t_boundary = p_move(*t_iterator);
     return t_boundary == icu::BreakIterator::DONE ? -1 : t_boundary;
+}
+
+int32_t ZVBreakIteratorNext(ZVBreakIteratorRef p_iterator)
+{
+    return ZVBreakIteratorMove(p_iterator, [](icu::BreakIterator &x_iterator) { return x_iterator.next(); });
 }
 
 int32_t ZVBreakIteratorNextN(ZVBreakIteratorRef p_iterator, int32_t p_count)
 {
-    icu::BreakIterator *t_iterator = ZVBreakIteratorGetActive(p_iterator);
-    if (t_iterator == nullptr)
-        return -1;
-    int32_t t_boundary = t_iterator->next(p_count);
-    return t_boundary == icu::BreakIterator::DONE ? -1 : t_boundary;
+    return ZVBreakIteratorMove(p_iterator, [&](icu::BreakIterator &x_iterator) { return x_iterator.next(p_count); });
 }
 
 bool ZVBreakIteratorIsBoundary(ZVBreakIteratorRef p_iterator, int32_t p_offset)
@@ -286,20 +289,14 @@ bool ZVBreakIteratorIsBoundary(ZVBreakIteratorRef p_iterator, int32_t p_offset)
 
 int32_t ZVBreakIteratorPreceding(ZVBreakIteratorRef p_iterator, int32_t p_offset)
 {
-    icu::BreakIterator *t_iterator = ZVBreakIteratorGetActive(p_iterator);
-    if (t_iterator == nullptr)
-        return -1;
-    int32_t t_boundary = t_iterator->preceding(p_offset);
-    return t_boundary == icu::BreakIterator::DONE ? -1 : t_boundary;
+    return ZVBreakIteratorMove(p_iterator,
+                               [&](icu::BreakIterator &x_iterator) { return x_iterator.preceding(p_offset); });
 }
 
 int32_t ZVBreakIteratorFollowing(ZVBreakIteratorRef p_iterator, int32_t p_offset)
 {
-    icu::BreakIterator *t_iterator = ZVBreakIteratorGetActive(p_iterator);
-    if (t_iterator == nullptr)
-        return -1;
-    int32_t t_boundary = t_iterator->following(p_offset);
-    return t_boundary == icu::BreakIterator::DONE ? -1 : t_boundary;
+    return ZVBreakIteratorMove(p_iterator,
+                               [&](icu::BreakIterator &x_iterator) { return x_iterator.following(p_offset); });
 }
 
 // Whether [p_start, p_end) of the text holds an Alphabetic or decimal-digit codepoint.

@@ -531,34 +531,35 @@ bool ZVProperListFirstIndexOfElement(ZVProperListRef p_list, ZVValueRef p_value,
     return ZVProperListFirstIndexOfElementInRange(p_list, p_value, p_start, UINT32_MAX, r_offset);
 }
 
-bool ZVProperListFirstIndexOfElementInRange(ZVProperListRef p_list, ZVValueRef p_value, uint32_t p_start,
-                                            uint32_t p_count, uint32_t &r_offset)
+// The offset, from the range's start, of the first (or the last) element in the range equal to the value.
+static bool ZVProperListIndexOfElementInRange(ZVProperListRef p_list, ZVValueRef p_value, uint32_t p_start,
+                                              uint32_t p_count, bool p_last, uint32_t &r_offset)
 {
     uint32_t t_start, t_end;
     ZVProperListClampRange(ZVProperListGetLength(p_list), p_start, p_count, t_start, t_end);
     ZVValueRef *t_elements = ZVProperListElements(p_list);
-    for (uint32_t i = t_start; i < t_end; i++)
+    for (uint32_t n = 0; n < t_end - t_start; n++)
+    {
+        uint32_t i = p_last ? t_end - 1 - n : t_start + n;
         if (ZVValueIsEqualTo(t_elements[i], p_value))
         {
             r_offset = i - t_start;
             return true;
         }
+    }
     return false;
+}
+
+bool ZVProperListFirstIndexOfElementInRange(ZVProperListRef p_list, ZVValueRef p_value, uint32_t p_start,
+                                            uint32_t p_count, uint32_t &r_offset)
+{
+    return ZVProperListIndexOfElementInRange(p_list, p_value, p_start, p_count, false, r_offset);
 }
 
 bool ZVProperListLastIndexOfElementInRange(ZVProperListRef p_list, ZVValueRef p_value, uint32_t p_start,
                                            uint32_t p_count, uint32_t &r_offset)
 {
-    uint32_t t_start, t_end;
-    ZVProperListClampRange(ZVProperListGetLength(p_list), p_start, p_count, t_start, t_end);
-    ZVValueRef *t_elements = ZVProperListElements(p_list);
-    for (uint32_t i = t_end; i-- > t_start;)
-        if (ZVValueIsEqualTo(t_elements[i], p_value))
-        {
-            r_offset = i - t_start;
-            return true;
-        }
-    return false;
+    return ZVProperListIndexOfElementInRange(p_list, p_value, p_start, p_count, true, r_offset);
 }
 
 bool ZVProperListFirstOffsetOfList(ZVProperListRef p_list, ZVProperListRef p_sublist, uint32_t p_start,

@@ -1279,16 +1279,24 @@ codepoint_t ZVStringGetCodepointAtIndex(ZVStringRef p_string, uint32_t p_index)
     return t_unit;
 }
 
+// How many units of p_range lie inside a string of p_length units: a range running past the end (or so long
+// that its end wraps) stops at the end, and one starting past the end holds none.
+static uint32_t ClippedCount(uint32_t p_length, ZVRange p_range)
+{
+    if (p_range.offset >= p_length)
+        return 0;
+    uint32_t t_end = p_range.offset + p_range.length;
+    if (t_end > p_length || t_end < p_range.offset)
+        t_end = p_length;
+    return t_end - p_range.offset;
+}
+
 uint32_t ZVStringGetChars(ZVStringRef p_string, ZVRange p_range, unichar_t *r_chars)
 {
     ZVStringRef t_string = ZVStringResolved(p_string);
-    uint32_t t_length = t_string->length;
-    if (p_range.offset >= t_length)
+    uint32_t t_count = ClippedCount(t_string->length, p_range);
+    if (t_count == 0)
         return 0;
-    uint32_t t_end = p_range.offset + p_range.length;
-    if (t_end > t_length || t_end < p_range.offset)
-        t_end = t_length;
-    uint32_t t_count = t_end - p_range.offset;
     if (IsUnicode(t_string))
         memcpy(r_chars, t_string->chars + p_range.offset, size_t(t_count) * sizeof(unichar_t));
     else
@@ -1299,13 +1307,9 @@ uint32_t ZVStringGetChars(ZVStringRef p_string, ZVRange p_range, unichar_t *r_ch
 uint32_t ZVStringGetNativeChars(ZVStringRef p_string, ZVRange p_range, char_t *r_chars)
 {
     ZVStringRef t_string = ZVStringResolved(p_string);
-    uint32_t t_length = t_string->length;
-    if (p_range.offset >= t_length)
+    uint32_t t_count = ClippedCount(t_string->length, p_range);
+    if (t_count == 0)
         return 0;
-    uint32_t t_end = p_range.offset + p_range.length;
-    if (t_end > t_length || t_end < p_range.offset)
-        t_end = t_length;
-    uint32_t t_count = t_end - p_range.offset;
     if (IsUnicode(t_string))
         ZVUnicodeMapToNativeChars(t_string->chars + p_range.offset, t_count, '?', r_chars);
     else

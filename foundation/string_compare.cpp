@@ -625,11 +625,11 @@ static bool ZVViewBeginsWith(const ZVTextView &p_text, ZVStringRef p_needle, con
     return t_whole;
 }
 
-bool ZVStringBeginsWith(ZVStringRef p_string, ZVStringRef p_prefix, ZVStringOptions p_options,
-                        uint32_t *r_matched_length)
+static bool ZVStringHasAffix(ZVStringRef p_string, ZVStringRef p_affix, ZVStringOptions p_options, bool p_at_end,
+                             uint32_t *r_matched_length)
 {
     uint32_t t_matched = 0;
-    if (!ZVViewBeginsWith(ZVStringGetView(p_string), p_prefix, ZVStringGetView(p_prefix), p_options, false,
+    if (!ZVViewBeginsWith(ZVStringGetView(p_string), p_affix, ZVStringGetView(p_affix), p_options, p_at_end,
                           t_matched))
         return false;
     if (r_matched_length != nullptr)
@@ -637,32 +637,35 @@ bool ZVStringBeginsWith(ZVStringRef p_string, ZVStringRef p_prefix, ZVStringOpti
     return true;
 }
 
-bool ZVStringBeginsWithCString(ZVStringRef p_string, const char *p_prefix, ZVStringOptions p_options)
+static bool ZVStringHasCStringAffix(ZVStringRef p_string, const char *p_affix, ZVStringOptions p_options,
+                                    bool p_at_end)
 {
     uint32_t t_matched;
-    uint32_t t_count = p_prefix != nullptr ? uint32_t(std::strlen(p_prefix)) : 0;
-    return ZVViewBeginsWith(ZVStringGetView(p_string), nullptr, ZVNativeView(p_prefix, t_count), p_options, false,
+    uint32_t t_count = p_affix != nullptr ? uint32_t(std::strlen(p_affix)) : 0;
+    return ZVViewBeginsWith(ZVStringGetView(p_string), nullptr, ZVNativeView(p_affix, t_count), p_options, p_at_end,
                             t_matched);
+}
+
+bool ZVStringBeginsWith(ZVStringRef p_string, ZVStringRef p_prefix, ZVStringOptions p_options,
+                        uint32_t *r_matched_length)
+{
+    return ZVStringHasAffix(p_string, p_prefix, p_options, false, r_matched_length);
+}
+
+bool ZVStringBeginsWithCString(ZVStringRef p_string, const char *p_prefix, ZVStringOptions p_options)
+{
+    return ZVStringHasCStringAffix(p_string, p_prefix, p_options, false);
 }
 
 bool ZVStringEndsWith(ZVStringRef p_string, ZVStringRef p_suffix, ZVStringOptions p_options,
                       uint32_t *r_matched_length)
 {
-    uint32_t t_matched = 0;
-    if (!ZVViewBeginsWith(ZVStringGetView(p_string), p_suffix, ZVStringGetView(p_suffix), p_options, true,
-                          t_matched))
-        return false;
-    if (r_matched_length != nullptr)
-        *r_matched_length = t_matched;
-    return true;
+    return ZVStringHasAffix(p_string, p_suffix, p_options, true, r_matched_length);
 }
 
 bool ZVStringEndsWithCString(ZVStringRef p_string, const char *p_suffix, ZVStringOptions p_options)
 {
-    uint32_t t_matched;
-    uint32_t t_count = p_suffix != nullptr ? uint32_t(std::strlen(p_suffix)) : 0;
-    return ZVViewBeginsWith(ZVStringGetView(p_string), nullptr, ZVNativeView(p_suffix, t_count), p_options, true,
-                            t_matched);
+    return ZVStringHasCStringAffix(p_string, p_suffix, p_options, true);
 }
 
 static bool ZVStringSharedRun(ZVStringRef p_string, ZVRange p_range, ZVStringRef p_other, ZVStringOptions p_options,
@@ -736,15 +739,22 @@ bool ZVStringSubstringContains(ZVStringRef p_string, ZVRange p_range, ZVStringRe
                          false, t_offset);
 }
 
-bool ZVStringFirstIndexOfStringInRange(ZVStringRef p_string, ZVStringRef p_needle, ZVRange p_range,
-                                       ZVStringOptions p_options, uint32_t &r_offset)
+// The offset in the whole string of the first (or the last) occurrence within the range.
+static bool ZVStringIndexOfStringInRange(ZVStringRef p_string, ZVStringRef p_needle, ZVRange p_range,
+                                         ZVStringOptions p_options, bool p_last, uint32_t &r_offset)
 {
     uint32_t t_offset;
     if (!ZVViewIndexOf(ZVStringGetRangeView(p_string, p_range), p_needle, ZVStringGetView(p_needle), p_options,
-                       false, t_offset))
+                       p_last, t_offset))
         return false;
     r_offset = ZVRangeClippedStart(p_string, p_range) + t_offset;
     return true;
+}
+
+bool ZVStringFirstIndexOfStringInRange(ZVStringRef p_string, ZVStringRef p_needle, ZVRange p_range,
+                                       ZVStringOptions p_options, uint32_t &r_offset)
+{
+    return ZVStringIndexOfStringInRange(p_string, p_needle, p_range, p_options, false, r_offset);
 }
 
 bool ZVStringFirstIndexOf(ZVStringRef p_string, ZVStringRef p_needle, uint32_t p_after, ZVStringOptions p_options,
@@ -757,12 +767,7 @@ bool ZVStringFirstIndexOf(ZVStringRef p_string, ZVStringRef p_needle, uint32_t p
 bool ZVStringLastIndexOfStringInRange(ZVStringRef p_string, ZVStringRef p_needle, ZVRange p_range,
                                       ZVStringOptions p_options, uint32_t &r_offset)
 {
-    uint32_t t_offset;
-    if (!ZVViewIndexOf(ZVStringGetRangeView(p_string, p_range), p_needle, ZVStringGetView(p_needle), p_options,
-                       true, t_offset))
-        return false;
-    r_offset = ZVRangeClippedStart(p_string, p_range) + t_offset;
-    return true;
+    return ZVStringIndexOfStringInRange(p_string, p_needle, p_range, p_options, true, r_offset);
 }
 
 bool ZVStringLastIndexOf(ZVStringRef p_string, ZVStringRef p_needle, uint32_t p_before, ZVStringOptions p_options,

@@ -463,40 +463,43 @@ static const char *ZVUnicodeLocaleName(ZVLocaleRef p_locale)
     return ZVLocaleGetICULocale(p_locale).getName();
 }
 
-bool ZVUnicodeLowercase(ZVLocaleRef p_locale, const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars,
-                        uint32_t &r_length)
+// The shape of the ICU calls that map case under a locale's rules.
+typedef int32_t (*ZVUnicodeCaseMapping)(unichar_t *p_buffer, int32_t p_capacity, const unichar_t *p_chars,
+                                        int32_t p_length, const char *p_locale, UErrorCode *x_status);
+
+static bool ZVUnicodeMapCase(ZVUnicodeCaseMapping p_mapping, ZVLocaleRef p_locale, const unichar_t *p_chars,
+                             uint32_t p_length, unichar_t *&r_chars, uint32_t &r_length)
 {
     const char *t_locale = ZVUnicodeLocaleName(p_locale);
     return ZVUnicodeFillBuffer(
         p_length + 4,
         [&](unichar_t *p_buffer, int32_t p_capacity, UErrorCode &x_status) {
-            return u_strToLower(p_buffer, p_capacity, p_chars, int32_t(p_length), t_locale, &x_status);
+            return p_mapping(p_buffer, p_capacity, p_chars, int32_t(p_length), t_locale, &x_status);
         },
         r_chars, r_length);
+}
+
+bool ZVUnicodeLowercase(ZVLocaleRef p_locale, const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars,
+                        uint32_t &r_length)
+{
+    return ZVUnicodeMapCase(u_strToLower, p_locale, p_chars, p_length, r_chars, r_length);
 }
 
 bool ZVUnicodeUppercase(ZVLocaleRef p_locale, const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars,
                         uint32_t &r_length)
 {
-    const char *t_locale = ZVUnicodeLocaleName(p_locale);
-    return ZVUnicodeFillBuffer(
-        p_length + 4,
-        [&](unichar_t *p_buffer, int32_t p_capacity, UErrorCode &x_status) {
-            return u_strToUpper(p_buffer, p_capacity, p_chars, int32_t(p_length), t_locale, &x_status);
-        },
-        r_chars, r_length);
+    return ZVUnicodeMapCase(u_strToUpper, p_locale, p_chars, p_length, r_chars, r_length);
 }
 
 bool ZVUnicodeTitlecase(ZVLocaleRef p_locale, const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars,
                         uint32_t &r_length)
 {
-    const char *t_locale = ZVUnicodeLocaleName(p_locale);
-    return ZVUnicodeFillBuffer(
-        p_length + 4,
-        [&](unichar_t *p_buffer, int32_t p_capacity, UErrorCode &x_status) {
-            return u_strToTitle(p_buffer, p_capacity, p_chars, int32_t(p_length), nullptr, t_locale, &x_status);
-        },
-        r_chars, r_length);
+    // Without a break iterator of its own, ICU finds the words with the locale's word breaks.
+    ZVUnicodeCaseMapping t_title = [](unichar_t *p_buffer, int32_t p_capacity, const unichar_t *p_source,
+                                      int32_t p_source_length, const char *p_locale_name, UErrorCode *x_status) {
+        return u_strToTitle(p_buffer, p_capacity, p_source, p_source_length, nullptr, p_locale_name, x_status);
+    };
+    return ZVUnicodeMapCase(t_title, p_locale, p_chars, p_length, r_chars, r_length);
 }
 
 bool ZVUnicodeFold(const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars, uint32_t &r_length)

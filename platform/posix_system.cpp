@@ -8,6 +8,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -26,6 +27,9 @@ static ZVSystemFileHandle *s_std_handles[3] = {nullptr, nullptr, nullptr};
 
 ZVSystemInterface *ZVSystemGetInterface()
 {
+    // Made on first use, so that the front end works in programs and tests that never ran the start-up.
+    if (s_interface == nullptr)
+        s_interface = new (std::nothrow) ZVPosixSystem();
     return s_interface;
 }
 
@@ -53,13 +57,7 @@ void ZVSystemSetStdHandles(ZVSystemFileHandle *p_input, ZVSystemFileHandle *p_ou
 
 bool ZVSystemInitialize()
 {
-    if (s_interface == nullptr)
-    {
-        s_interface = new (std::nothrow) ZVPosixSystem();
-        if (s_interface == nullptr)
-            return false;
-    }
-    if (!s_interface->Initialize())
+    if (ZVSystemGetInterface() == nullptr || !s_interface->Initialize())
         return false;
     s_interface->SetErrno(errno);
     g_system_infinity = __builtin_inf();
@@ -249,19 +247,15 @@ bool ZVPosixSystem::GetEnv(ZVStringRef p_name, ZVStringRef &r_value)
     return ZVPosixStringFromCString(t_value, r_value);
 }
 
-void ZVPosixSystem::SetEnv(ZVStringRef p_name, ZVStringRef p_value)
+bool ZVPosixSystem::SetEnv(ZVStringRef p_name, ZVStringRef p_value)
 {
     ZVPosixCString t_name(p_name);
     if (!t_name.IsValid())
-        return;
+        return false;
     if (p_value == nullptr)
-    {
-        unsetenv(t_name.Get());
-        return;
-    }
+        return unsetenv(t_name.Get()) == 0;
     ZVPosixCString t_value(p_value);
-    if (t_value.IsValid())
-        setenv(t_name.Get(), t_value.Get(), 1);
+    return t_value.IsValid() && setenv(t_name.Get(), t_value.Get(), 1) == 0;
 }
 
 // ---- Code pages.

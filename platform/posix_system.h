@@ -21,7 +21,7 @@ class ZVPosixSystem : public ZVSystemInterface
     uint32_t GetProcessId() override;
     void Alarm(double p_seconds) override;
     void Sleep(double p_seconds) override;
-    void SetEnv(ZVStringRef p_name, ZVStringRef p_value) override;
+    bool SetEnv(ZVStringRef p_name, ZVStringRef p_value) override;
     bool GetEnv(ZVStringRef p_name, ZVStringRef &r_value) override;
     bool CreateFolder(ZVStringRef p_path) override;
     bool DeleteFolder(ZVStringRef p_path) override;

@@ -14,6 +14,17 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "platform/event_queue.h"
+#include "platform/main_loop.h"
+#include "platform/notify.h"
+
+// The waits in progress (raised on entry to a wait, lowered on exit).
+static int32_t s_wait_depth = 0;
+
+int32_t ZVEngineGetWaitDepth()
+{
+    return s_wait_depth;
+}
 
 double ZVSystemGetTime()
 {
@@ -26,21 +37,21 @@ ZVScreen::ZVScreen()
     : m_white{65535, 65535, 65535}, m_black{0, 0, 0}, m_gray{32896, 32896, 32896},
       m_light_gray{49344, 49344, 49344}
 {
+    ZVNotifyInitialize();
     g_engine.pen_color = m_black;
     g_engine.brush_color = m_white;
 }
 
 ZVScreen::~ZVScreen()
 {
-    while (m_message_count != 0)
-        RemoveMessageAt(m_message_count - 1);
-    ZVMemoryDeleteArray(m_messages);
+    m_messages.Clear();
     while (m_listeners != nullptr)
     {
         ListenerCallback *t_next = m_listeners->next;
         ZVMemoryDelete(m_listeners);
         m_listeners = t_next;
     }
+    ZVNotifyFinalize();
 }
 
 bool ZVScreen::Open()
@@ -97,52 +108,32 @@ bool ZVScreen::CheckAbortKey()
 
 bool ZVScreen::InsertMessage(ZVPendingMessage &x_message)
 {
-    if (m_message_count == m_message_capacity)
-    {
-        uint32_t t_capacity = m_message_capacity;
-        if (!ZVMemoryResizeArray(m_message_capacity == 0 ? 8 : m_message_capacity * 2, m_messages, t_capacity))
-            return false;
-        m_message_capacity = t_capacity;
-    }
+    std::lock_guard<std::recursive_mutex> t_guard(m_messages_lock);
     // Equal due times keep the order in which they were sent.
-    uint32_t t_index = m_message_count;
+    uint32_t t_index = m_messages.Count();
     while (t_index > 0 && m_messages[t_index - 1].due > x_message.due)
         t_index--;
-    for (uint32_t i = m_message_count; i > t_index; i--)
-        new (&m_messages[i]) ZVPendingMessage(std::move(m_messages[i - 1]));
-    if (t_index != m_message_count)
-        m_messages[t_index].~ZVPendingMessage();
-    new (&m_messages[t_index]) ZVPendingMessage(std::move(x_message));
-    m_message_count += 1;
-    return true;
+    return m_messages.InsertAt(t_index, x_message);
 }
 
 void ZVScreen::RemoveMessageAt(uint32_t p_index)
 {
-    ZVPendingMessage &t_entry = m_messages[p_index];
-    ZVValueRelease(t_entry.name);
-    ZVParameterChainDelete(t_entry.parameters);
-    t_entry.~ZVPendingMessage();
-    for (uint32_t i = p_index + 1; i < m_message_count; i++)
-    {
-        new (&m_messages[i - 1]) ZVPendingMessage(std::move(m_messages[i]));
-        m_messages[i].~ZVPendingMessage();
-    }
-    m_message_count -= 1;
+    m_messages.RemoveAt(p_index, true);
 }
 
 bool ZVScreen::AddPendingMessage(ZVObject *p_object, ZVNameRef p_name, double p_due, ZVParameter *p_parameters,
                                  uint32_t &r_id)
 {
-    ZVPendingMessage t_message{ZVObjectHandle(p_object), ZVValueRetain(p_name), p_due, p_parameters,
-                               m_message_id + 1};
-    if (!InsertMessage(t_message))
     {
-        ZVValueRelease(t_message.name);
-        return false;
+        // Blocks for as long as the lock is held elsewhere: giving up would drop the message unseen.
+        std::lock_guard<std::recursive_mutex> t_guard(m_messages_lock);
+        ZVPendingMessage t_message{ZVObjectHandle(p_object), p_name, p_due, p_parameters, m_message_id + 1};
+        if (!InsertMessage(t_message))
+            return false;
+        m_message_id += 1;
+        r_id = m_message_id;
     }
-    m_message_id += 1;
-    r_id = m_message_id;
+    PingWait();
     return true;
 }
 
@@ -165,20 +156,17 @@ bool ZVScreen::AddPendingMessageWithArgs(ZVObject *p_object, ZVNameRef p_name, Z
 
 bool ZVScreen::DelayMessage(ZVObject *p_object, ZVNameRef p_name, uint32_t p_delay_ms)
 {
+    std::lock_guard<std::recursive_mutex> t_guard(m_messages_lock);
     CancelMessages(p_object, p_name);
-    ZVPendingMessage t_message{ZVObjectHandle(p_object), ZVValueRetain(p_name),
-                               ZVSystemGetTime() + p_delay_ms / 1000.0, nullptr, 0};
-    if (!InsertMessage(t_message))
-    {
-        ZVValueRelease(t_message.name);
-        return false;
-    }
-    return true;
+    ZVPendingMessage t_message{ZVObjectHandle(p_object), p_name, ZVSystemGetTime() + p_delay_ms / 1000.0, nullptr,
+                               0};
+    return InsertMessage(t_message);
 }
 
 void ZVScreen::CancelMessages(ZVObject *p_object, ZVNameRef p_name)
 {
-    for (uint32_t i = m_message_count; i > 0; i--)
+    std::lock_guard<std::recursive_mutex> t_guard(m_messages_lock);
+    for (uint32_t i = m_messages.Count(); i > 0; i--)
     {
         ZVPendingMessage &t_entry = m_messages[i - 1];
         ZVObject *t_object = t_entry.object.Get();
@@ -192,7 +180,8 @@ bool ZVScreen::CancelMessageById(uint32_t p_id)
 {
     if (p_id == 0)
         return false;
-    for (uint32_t i = 0; i < m_message_count; i++)
+    std::lock_guard<std::recursive_mutex> t_guard(m_messages_lock);
+    for (uint32_t i = 0; i < m_messages.Count(); i++)
         if (m_messages[i].id == p_id)
         {
             RemoveMessageAt(i);
@@ -203,8 +192,9 @@ bool ZVScreen::CancelMessageById(uint32_t p_id)
 
 bool ZVScreen::HandlePendingMessages(double p_now, double &x_next, bool p_dispatch)
 {
+    std::unique_lock<std::recursive_mutex> t_guard(m_messages_lock);
     uint32_t i = 0;
-    while (i < m_message_count)
+    while (i < m_messages.Count())
     {
         ZVPendingMessage &t_entry = m_messages[i];
         if (t_entry.due > p_now)
@@ -213,12 +203,14 @@ bool ZVScreen::HandlePendingMessages(double p_now, double &x_next, bool p_dispat
         bool t_idle = ZVNameIsEqualToCaseless(t_entry.name, ZVNAME("idle"));
         if (p_dispatch || (t_internal && !t_idle))
         {
-            ZVObjectHandle t_object(std::move(t_entry.object));
-            ZVNameRef t_name = t_entry.name;
+            ZVObjectHandle t_object(t_entry.object);
+            ZVNameRef t_name = (ZVNameRef)ZVValueRetain(t_entry.name);
             ZVParameter *t_parameters = t_entry.parameters;
-            t_entry.name = nullptr;
             t_entry.parameters = nullptr;
             RemoveMessageAt(i);
+            // The message runs without the lock: its handler may send more, and other threads must not
+            // wait for a script.
+            t_guard.unlock();
             if (t_object.IsValid())
                 t_object.Get()->Timer(t_name, t_parameters);
             ZVValueRelease(t_name);
@@ -227,63 +219,82 @@ bool ZVScreen::HandlePendingMessages(double p_now, double &x_next, bool p_dispat
         }
         if (t_internal)
         {
-            // Idle time is not given while a script waits without dispatching: the entry moves on.
-            ZVPendingMessage t_moved{std::move(t_entry.object), t_entry.name, p_now + g_engine.idle_rate / 1000.0,
-                                     nullptr, 0};
-            t_entry.name = nullptr;
-            RemoveMessageAt(i);
-            if (!InsertMessage(t_moved))
-                ZVValueRelease(t_moved.name);
+            // Idle time is not given while a script waits without dispatching: the entry moves on, after
+            // every entry due by then.
+            double t_due = p_now + g_engine.idle_rate / 1000.0;
+            uint32_t t_to = i;
+            while (t_to + 1 < m_messages.Count() && m_messages[t_to + 1].due <= t_due)
+                t_to++;
+            if (t_to > i)
+                m_messages.Move(t_to, i, t_due);
+            else
+                t_entry.due = t_due;
             continue;
         }
         i++;
     }
-    if (m_message_count != 0 && (p_dispatch || m_messages[0].id == 0) && m_messages[0].due < x_next)
+    if (m_messages.Count() != 0 && (p_dispatch || m_messages[0].id == 0) && m_messages[0].due < x_next)
         x_next = m_messages[0].due;
     return false;
 }
 
 // ---- Waiting.
 
+void ZVScreen::PingWait()
+{
+    ZVNotifyWake();
+}
+
 bool ZVScreen::Wait(double p_duration, bool p_dispatch, bool p_any_event)
 {
+    s_wait_depth += 1;
     ZVDeletedObjectsEnterPool(p_dispatch);
-    double t_end = ZVSystemGetTime() + p_duration;
-    bool t_aborted = false;
+    double t_now = ZVSystemGetTime();
+    double t_deadline = t_now + (p_duration > 0 ? p_duration : 0);
+    bool t_result = false;
     for (;;)
     {
         ZVEngineRunPendingActions(kZVPendingActionsAll);
-        double t_now = ZVSystemGetTime();
-        double t_next = t_end;
-        bool t_delivered = HandlePendingMessages(t_now, t_next, p_dispatch);
-        if (CheckAbortKey())
+
+        double t_next = t_deadline;
+        bool t_handled = HandlePendingMessages(t_now, t_next, p_dispatch);
+        if (!t_handled && p_dispatch)
+            t_handled = ZVEventQueueDispatchOne();
+
+        if ((ZVNotifyDispatch(p_dispatch) || t_handled) && p_any_event)
+            break;
+        if (ZVEngineGetQuit() || CheckAbortKey())
         {
-            t_aborted = true;
+            t_result = true;
             break;
         }
-        if (t_delivered)
+
+        bool t_woken = false;
+        if (t_next > t_now)
         {
-            if (p_any_event)
-                break;
-            continue;
+            double t_sleep = t_handled ? 0 : t_next - t_now;
+            if (t_sleep > g_engine.max_wait)
+                t_sleep = g_engine.max_wait;
+            // The wake event: a notification, a posted engine event or a message added by another thread.
+            // Its signal is consumed here; what woke the wait is performed by the next pass, which ends
+            // the wait when it was something to handle.
+            t_woken = ZVNotifyWaitForWake(t_sleep);
+            if (t_woken)
+                ZVNotifyResetWake();
         }
         t_now = ZVSystemGetTime();
-        if (t_now >= t_end)
+        if (t_woken)
+            continue;
+        if (t_now >= t_deadline)
             break;
-        double t_sleep = (t_next < t_end ? t_next : t_end) - t_now;
-        if (t_sleep > g_engine.max_wait)
-            t_sleep = g_engine.max_wait;
-        if (t_sleep > 0)
-        {
-            timespec t_interval;
-            t_interval.tv_sec = time_t(t_sleep);
-            t_interval.tv_nsec = long((t_sleep - double(t_interval.tv_sec)) * 1e9);
-            while (nanosleep(&t_interval, &t_interval) != 0 && errno == EINTR)
-                ;
-        }
+        if (p_any_event && t_handled)
+            break;
     }
+    if (ZVEngineGetQuit())
+        t_result = true;
     ZVDeletedObjectsLeavePool(p_dispatch);
-    return t_aborted;
+    s_wait_depth -= 1;
+    return t_result;
 }
 
 // ---- Listener callbacks.

@@ -4,25 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "engine/objects/geometry.h"
+#include "engine/stacks/pending_message_list.h"
 #include "engine/objects/object_handle.h"
 #include "foundation/value.h"
 
 class ZVObject;
 class ZVParameter;
 class ZVPrinter;
-
-// One message due at a time of the engine clock. Id 0 marks an engine-internal message: it is not listed
-// and cannot be cancelled by id.
-struct ZVPendingMessage
-{
-    ZVObjectHandle object;
-    ZVNameRef name;
-    double due;
-    ZVParameter *parameters;
-    uint32_t id;
-};
 
 class ZVScreen
 {
@@ -60,10 +51,14 @@ class ZVScreen
     // engine aborts: pending actions, due pending messages (scripted ones only when dispatching) and, with
     // nothing due, a sleep. Returns true when the wait was aborted.
     virtual bool Wait(double p_duration, bool p_dispatch, bool p_any_event);
+    // Wakes a wait in progress; safe from any thread.
+    virtual void PingWait();
 
     // ---- Pending messages.
 
-    // The entry goes after every entry due at the same time or earlier; it takes a new id.
+    // The entry goes after every entry due at the same time or earlier; it takes a new id. Safe from any
+    // thread: the queue's lock is waited for as long as it takes (a message is never dropped for want of
+    // the lock), and a wait in progress is woken.
     bool AddPendingMessage(ZVObject *p_object, ZVNameRef p_name, double p_due, ZVParameter *p_parameters,
                            uint32_t &r_id);
     // Up to two values (the second only with the first), due now.
@@ -74,7 +69,7 @@ class ZVScreen
     // Removes the object's entries (of the name, when given), and every entry whose object is gone.
     void CancelMessages(ZVObject *p_object, ZVNameRef p_name);
     bool CancelMessageById(uint32_t p_id);
-    uint32_t CountPendingMessages() const { return m_message_count; }
+    uint32_t CountPendingMessages() const { return m_messages.Count(); }
     const ZVPendingMessage &GetPendingMessage(uint32_t p_index) const { return m_messages[p_index]; }
     // Delivers at most one due message and answers whether it did; r_next becomes the earliest time
     // something is due.
@@ -111,9 +106,10 @@ class ZVScreen
     bool InsertMessage(ZVPendingMessage &x_message);
     void RemoveMessageAt(uint32_t p_index);
 
-    ZVPendingMessage *m_messages = nullptr;
-    uint32_t m_message_count = 0;
-    uint32_t m_message_capacity = 0;
+    // Guards the pending messages: any thread may add one. Recursive, since a delivered message may add
+    // or cancel others; it is never held while a message runs.
+    std::recursive_mutex m_messages_lock;
+    ZVPendingMessageList m_messages;
     uint32_t m_message_id = 0;
     ListenerCallback *m_listeners = nullptr;
     bool m_beep_internal = false;

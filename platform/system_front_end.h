@@ -64,8 +64,8 @@ void ZVSystemSetErrno(int p_errno);
 int ZVSystemGetErrno();
 bool ZVSystemIsInteractiveConsole(int p_fd);
 bool ZVSystemGetEnv(ZVStringRef p_name, ZVStringRef &r_value);
-void ZVSystemSetEnv(ZVStringRef p_name, ZVStringRef p_value);
-void ZVSystemUnsetEnv(ZVStringRef p_name);
+bool ZVSystemSetEnv(ZVStringRef p_name, ZVStringRef p_value);
+bool ZVSystemUnsetEnv(ZVStringRef p_name);
 // The interface's wall clock (the engine clock ZVSystemGetTime lives with the screen).
 double ZVSystemGetCurrentTime();
 void ZVSystemSleep(double p_seconds);

@@ -69,7 +69,7 @@ class ZVSystemInterface
     virtual void Sleep(double p_seconds) = 0;
 
     // A null value removes the variable.
-    virtual void SetEnv(ZVStringRef p_name, ZVStringRef p_value) = 0;
+    virtual bool SetEnv(ZVStringRef p_name, ZVStringRef p_value) = 0;
     // False when the variable is unset.
     virtual bool GetEnv(ZVStringRef p_name, ZVStringRef &r_value) = 0;
 
@@ -145,7 +145,8 @@ class ZVSystemInterface
     virtual bool ResolveNativePath(ZVStringRef p_path, ZVStringRef &r_resolved) = 0;
 };
 
-// The one interface object; null before ZVSystemInitialize.
+// The one interface object, made on first use (ZVSystemInitialize then sets it up); never null but when
+// memory ran out at the first call.
 ZVSystemInterface *ZVSystemGetInterface();
 // Makes the host's interface when none exists, initialises it and the layer's state.
 bool ZVSystemInitialize();

@@ -143,6 +143,44 @@ class ZVParentScriptTable
             Shrink();
     }
 
+    static void DestroyAll()
+    {
+        for (uint32_t i = 0; s_buckets != nullptr && i < s_size; i++)
+            while (s_buckets[i] != nullptr)
+            {
+                ZVParentScript *t_ref = s_buckets[i];
+                s_buckets[i] = t_ref->m_next;
+                t_ref->m_next = nullptr;
+                Destroy(t_ref);
+            }
+        ZVMemoryDeleteArray(s_buckets);
+        s_buckets = nullptr;
+        s_size = 0;
+        s_count = 0;
+    }
+
+    // The references resolved to the object, gathered first: acting on them may destroy references and
+    // resize the table. False when memory runs out.
+    static bool Gather(ZVObject *p_object, ZVParentScript **&r_refs, uint32_t &r_count)
+    {
+        r_refs = nullptr;
+        r_count = 0;
+        ForEach([&](ZVParentScript *p_ref) {
+            if (p_ref->m_object == p_object)
+                r_count += 1;
+        });
+        if (r_count == 0)
+            return true;
+        if (!ZVMemoryNewArray(size_t(r_count), r_refs))
+            return false;
+        uint32_t t_index = 0;
+        ForEach([&](ZVParentScript *p_ref) {
+            if (p_ref->m_object == p_object)
+                r_refs[t_index++] = p_ref;
+        });
+        return true;
+    }
+
     // Calls the visitor for each reference; the visitor must not destroy references.
     template <typename F> static void ForEach(F p_visit)
     {
@@ -257,18 +295,7 @@ void ZVParentScriptRemapVariablesOfObject(ZVObject *p_object, const int32_t *p_m
 
 void ZVParentScriptFinalize()
 {
-    for (uint32_t i = 0; ZVParentScriptTable::s_buckets != nullptr && i < ZVParentScriptTable::s_size; i++)
-        while (ZVParentScriptTable::s_buckets[i] != nullptr)
-        {
-            ZVParentScript *t_ref = ZVParentScriptTable::s_buckets[i];
-            ZVParentScriptTable::s_buckets[i] = t_ref->m_next;
-            t_ref->m_next = nullptr;
-            ZVParentScriptTable::Destroy(t_ref);
-        }
-    ZVMemoryDeleteArray(ZVParentScriptTable::s_buckets);
-    ZVParentScriptTable::s_buckets = nullptr;
-    ZVParentScriptTable::s_size = 0;
-    ZVParentScriptTable::s_count = 0;
+    ZVParentScriptTable::DestroyAll();
 }
 
 uint32_t ZVParentScriptGetCount()
@@ -488,9 +515,11 @@ bool ZVParentScriptUse::Inherit()
             break;
         ZVParentScript *t_next = t_next_use->m_parent;
         // A chain that comes back to itself (possible in a stack file) would never end.
-        bool t_repeats = t_next->GetObject() == m_referrer;
+        ZVObject *t_next_object = t_next->GetObject();
+        bool t_repeats = t_next_object == m_referrer;
         for (ZVParentScriptUse *t_link = this; !t_repeats && t_link != nullptr; t_link = t_link->m_super)
-            t_repeats = t_link->m_parent == t_next;
+            t_repeats = t_link->m_parent == t_next ||
+                        (t_next_object != nullptr && t_link->m_parent->GetObject() == t_next_object);
         if (t_repeats)
             break;
         ZVParentScriptUse *t_use = new (std::nothrow) ZVParentScriptUse(t_next, m_referrer);
@@ -703,10 +732,15 @@ void ZVParentScriptUseInherit(ZVParentScriptUse *p_use, ZVObject *p_behavior)
 
 void ZVParentScriptReinherit(ZVObject *p_behavior)
 {
-    ZVParentScriptTable::ForEach([&](ZVParentScript *p_ref) {
-        if (p_ref->GetObject() == p_behavior)
-            p_ref->Reinherit();
-    });
+    ZVParentScript **t_refs;
+    uint32_t t_count;
+    if (!ZVParentScriptTable::Gather(p_behavior, t_refs, t_count))
+        return;
+    // No chain holds two references to one object, so rebuilding one reference's chains releases no use
+    // of another gathered here.
+    for (uint32_t i = 0; i < t_count; i++)
+        t_refs[i]->Reinherit();
+    ZVMemoryDeleteArray(t_refs);
 }
 
 bool ZVParentScriptGetReferrers(ZVObject *p_behavior, ZVArrayRef &r_array)

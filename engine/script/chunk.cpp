@@ -1526,7 +1526,7 @@ bool ZVChunk::Delete(ZVExecContext &x_context)
 
 // ---- Counting and properties.
 
-bool ZVChunk::Count(ZVExecContext &x_context, ZVChunkType p_type, uint32_t &r_count)
+bool ZVChunk::Count(ZVExecContext &x_context, ZVChunkType p_type, uint32_t p_qualifier, uint32_t &r_count)
 {
     r_count = 0;
     if (p_type > kZVChunkTypeField)
@@ -1580,7 +1580,7 @@ bool ZVChunk::Count(ZVExecContext &x_context, ZVChunkType p_type, uint32_t &r_co
     }
     bool t_marked = p_type == kZVChunkTypeMarkedCard;
     ZVChunkType t_type = t_marked ? kZVChunkTypeCard : p_type;
-    if (!ZVInterfaceCountChildren(x_context, t_object, t_part, t_type, m_objects != nullptr ? 0 : 0, t_marked,
+    if (!ZVInterfaceCountChildren(x_context, t_object, t_part, t_type, p_qualifier, t_marked,
                                   r_count))
         return false;
     // A group's count of groups or controls includes the group itself.
@@ -1757,8 +1757,7 @@ bool ZVChunkSetProperty(ZVExpression *p_chunk, ZVExecContext &x_context, uint32_
 bool ZVChunkCount(ZVExpression *p_chunk, ZVExecContext &x_context, uint32_t p_type, uint32_t p_qualifier,
                   uint32_t &r_count)
 {
-    (void)p_qualifier;
-    return static_cast<ZVChunk *>(p_chunk)->Count(x_context, ZVChunkType(p_type), r_count);
+    return static_cast<ZVChunk *>(p_chunk)->Count(x_context, ZVChunkType(p_type), p_qualifier, r_count);
 }
 
 bool ZVChunkGetObjectForCustomProperty(ZVExpression *p_chunk, ZVExecContext &x_context, ZVObject *&r_object,

@@ -221,7 +221,9 @@ class ZVChunk : public ZVExpression
     // ---- Counting and properties.
 
     // The number of chunks or objects of the type in the node's text or object.
-    bool Count(ZVExecContext &x_context, ZVChunkType p_type, uint32_t &r_count);
+    bool Count(ZVExecContext &x_context, ZVChunkType p_type, uint32_t &r_count) { return Count(x_context, p_type, 0, r_count); }
+    // p_qualifier: 45 or 46 when a background or card layer was named before the plural noun.
+    bool Count(ZVExecContext &x_context, ZVChunkType p_type, uint32_t p_qualifier, uint32_t &r_count);
     bool GetProperty(ZVExecContext &x_context, uint32_t p_property, ZVNameRef p_index, bool p_effective,
                      ZVExecValue &r_value);
     bool SetProperty(ZVExecContext &x_context, uint32_t p_property, ZVNameRef p_index, bool p_effective,

@@ -161,9 +161,10 @@ struct ZVExecutionState
     bool lock_recent;
     bool interrupt;
     uint16_t drag_speed;
-    ZVObject *dynamic_card;
-    ZVObject *error_object;
-    ZVObject *error_dialog_receiver;
+    // Kept as handles: an object deleted during the nested run is not brought back as a dangling pointer.
+    ZVObjectHandle dynamic_card;
+    ZVObjectHandle error_object;
+    ZVObjectHandle error_dialog_receiver;
     bool exit_to_top;
 };
 

@@ -11,6 +11,7 @@
 #include "foundation/memory.h"
 #include "foundation/pickle.h"
 #include "foundation/stream.h"
+#include "tests/foundation/blind_stream.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -90,28 +91,6 @@ const ZVPickleField kNodeFields[] = {
     {kZVPickleFieldKindNone, nullptr, 0, 0, {}},
 };
 const ZVPickleDescriptor kNode = {sizeof(Node), kNodeFields};
-
-// A stream that reads but cannot say how much is left.
-struct BlindState
-{
-    const uint8_t *bytes;
-    size_t length;
-    size_t position;
-};
-
-bool BlindRead(ZVStreamRef p_stream, void *r_buffer, size_t p_count)
-{
-    BlindState &t_state = *static_cast<BlindState *>(ZVStreamGetExtraBytesPtr(p_stream));
-    if (p_count > t_state.length - t_state.position)
-        return false;
-    for (size_t i = 0; i < p_count; i++)
-        static_cast<uint8_t *>(r_buffer)[i] = t_state.bytes[t_state.position + i];
-    t_state.position += p_count;
-    return true;
-}
-
-const ZVStreamCallbacks kBlind = {nullptr, nullptr, nullptr, BlindRead, nullptr, nullptr,
-                                  nullptr, nullptr, nullptr, nullptr,   nullptr};
 
 bool IsReleased(const Node &p_node)
 {

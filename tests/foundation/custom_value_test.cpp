@@ -11,19 +11,10 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/string_format.h"
+#include "tests/foundation/value_text.h"
 
 namespace
 {
-std::string Text(ZVStringRef p_string)
-{
-    char *t_chars = nullptr;
-    if (p_string == nullptr || !ZVStringConvertToCString(p_string, t_chars))
-        return "<no text>";
-    std::string t_text(t_chars);
-    ZVMemoryDeallocate(t_chars);
-    return t_text;
-}
-
 // A counter payload: values of the counting type compare, hash and describe by it.
 struct Counter
 {

@@ -15,27 +15,10 @@
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
 #include "foundation/typeinfo.h"
+#include "tests/foundation/value_text.h"
 
 namespace
 {
-std::string Text(ZVStringRef p_string)
-{
-    char *t_chars = nullptr;
-    if (p_string == nullptr || !ZVStringConvertToCString(p_string, t_chars))
-        return "<no text>";
-    std::string t_text(t_chars);
-    ZVMemoryDeallocate(t_chars);
-    return t_text;
-}
-
-std::string Description(ZVValueRef p_value)
-{
-    ZVAutoRelease<ZVStringRef> t_description;
-    if (!ZVValueCopyDescription(p_value, t_description.Out()))
-        return "<no description>";
-    return Text(t_description);
-}
-
 // The pending error, caught; null when none.
 ZVErrorRef CatchError()
 {

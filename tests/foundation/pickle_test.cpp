@@ -21,53 +21,12 @@
 #include "foundation/stream.h"
 #include "foundation/string.h"
 #include "foundation/typeinfo.h"
+#include "tests/foundation/blind_stream.h"
+#include "tests/foundation/stream_fixtures.h"
 
 namespace
 {
-typedef std::vector<uint8_t> Bytes;
-
-class Input
-{
-  public:
-    explicit Input(Bytes p_bytes) : m_bytes(std::move(p_bytes))
-    {
-        EXPECT_TRUE(ZVMemoryInputStreamCreate(m_bytes.data(), m_bytes.size(), m_stream));
-    }
-    ~Input() { ZVValueRelease(m_stream); }
-    operator ZVStreamRef() const { return m_stream; }
-    size_t Left() const
-    {
-        size_t t_count = 0;
-        EXPECT_TRUE(ZVStreamGetAvailableForRead(m_stream, t_count));
-        return t_count;
-    }
-
-  private:
-    Bytes m_bytes;
-    ZVStreamRef m_stream = nullptr;
-};
-
-// A stream that can read but cannot tell how much is left, as a pipe would be.
-struct BlindState
-{
-    const uint8_t *bytes;
-    size_t length;
-    size_t position;
-};
-
-bool BlindRead(ZVStreamRef p_stream, void *r_buffer, size_t p_count)
-{
-    BlindState &t_state = *static_cast<BlindState *>(ZVStreamGetExtraBytesPtr(p_stream));
-    if (p_count > t_state.length - t_state.position)
-        return false;
-    memcpy(r_buffer, t_state.bytes + t_state.position, p_count);
-    t_state.position += p_count;
-    return true;
-}
-
-const ZVStreamCallbacks kBlind = {nullptr, nullptr, nullptr, BlindRead, nullptr, nullptr,
-                                  nullptr, nullptr, nullptr, nullptr,   nullptr};
-
+// The blind stream over a fixture that outlives it.
 class BlindInput
 {
   public:
@@ -90,15 +49,7 @@ class Output
     Output() { EXPECT_TRUE(ZVMemoryOutputStreamCreate(m_stream)); }
     ~Output() { ZVValueRelease(m_stream); }
     operator ZVStreamRef() const { return m_stream; }
-    Bytes Take()
-    {
-        void *t_buffer = nullptr;
-        size_t t_length = 0;
-        EXPECT_TRUE(ZVMemoryOutputStreamFinish(m_stream, t_buffer, t_length));
-        Bytes t_bytes(static_cast<uint8_t *>(t_buffer), static_cast<uint8_t *>(t_buffer) + t_length);
-        ZVMemoryDeallocate(t_buffer);
-        return t_bytes;
-    }
+    Bytes Take() { return Collect(m_stream); }
 
   private:
     ZVStreamRef m_stream = nullptr;

@@ -18,43 +18,10 @@
 #include "foundation/stream_private.h"
 #include "foundation/string.h"
 #include "foundation/typeinfo.h"
+#include "tests/foundation/stream_fixtures.h"
 
 namespace
 {
-typedef std::vector<uint8_t> Bytes;
-
-// A memory input stream over a fixture that outlives it.
-class Input
-{
-  public:
-    explicit Input(Bytes p_bytes) : m_bytes(std::move(p_bytes))
-    {
-        EXPECT_TRUE(ZVMemoryInputStreamCreate(m_bytes.data(), m_bytes.size(), m_stream));
-    }
-    ~Input() { ZVValueRelease(m_stream); }
-    operator ZVStreamRef() const { return m_stream; }
-    size_t Left() const
-    {
-        size_t t_count = 0;
-        EXPECT_TRUE(ZVStreamGetAvailableForRead(m_stream, t_count));
-        return t_count;
-    }
-
-  private:
-    Bytes m_bytes;
-    ZVStreamRef m_stream = nullptr;
-};
-
-Bytes Collect(ZVStreamRef p_stream)
-{
-    void *t_buffer = nullptr;
-    size_t t_length = 0;
-    EXPECT_TRUE(ZVMemoryOutputStreamFinish(p_stream, t_buffer, t_length));
-    Bytes t_bytes(static_cast<uint8_t *>(t_buffer), static_cast<uint8_t *>(t_buffer) + t_length);
-    ZVMemoryDeallocate(t_buffer);
-    return t_bytes;
-}
-
 std::string Text(ZVStringRef p_string)
 {
     return ZVStringGetCString(p_string);

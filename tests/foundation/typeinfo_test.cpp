@@ -9,38 +9,10 @@
 #include "foundation/number.h"
 #include "foundation/string.h"
 #include "foundation/typeinfo_private.h"
+#include "tests/foundation/value_text.h"
 
 namespace
 {
-std::string Text(ZVStringRef p_string)
-{
-    char *t_chars = nullptr;
-    if (p_string == nullptr || !ZVStringConvertToCString(p_string, t_chars))
-        return "<no text>";
-    std::string t_text(t_chars);
-    ZVMemoryDeallocate(t_chars);
-    return t_text;
-}
-
-std::string Description(ZVValueRef p_value)
-{
-    ZVAutoRelease<ZVStringRef> t_description;
-    if (!ZVValueCopyDescription(p_value, t_description.Out()))
-        return "<no description>";
-    return Text(t_description);
-}
-
-// The message of the pending error, which is caught (and so cleared).
-std::string CatchMessage()
-{
-    ZVErrorRef t_error;
-    if (!ZVErrorCatch(t_error))
-        return "<nothing pending>";
-    std::string t_message = Text(ZVErrorGetMessage(t_error));
-    ZVValueRelease(t_error);
-    return t_message;
-}
-
 ZVNameRef Name(const char *p_text)
 {
     ZVNameRef t_name = nullptr;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/objects/engine_globals.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
 #include "engine/script/variable.h"
 #include "foundation/array.h"
 #include "foundation/name.h"
@@ -246,6 +248,46 @@ TEST_F(SecondStageTest, AnotherEngineNameGivesTheOtherStackFileType)
     const char *t_argv[] = {"/usr/bin/engine"};
     ASSERT_TRUE(Start({}, 1, t_argv));
     EXPECT_EQ(Text(g_engine.stack_file_type), "SovrRSTK");
+}
+
+TEST_F(SecondStageTest, EnvironmentNamesThatAreNotOneScriptTokenMakeNoDollarGlobal)
+{
+    ASSERT_TRUE(Start({"_OK=1", "A-B=2", "TWO WORDS=3", "QUOTE\"=4", "X;Y=5"}));
+    EXPECT_EQ(Lookup(g_engine.environment, "A-B"), "2");
+    EXPECT_EQ(Lookup(g_engine.environment, "TWO WORDS"), "3");
+    EXPECT_EQ(DollarGlobals(), (std::map<std::string, std::string>{{"$_OK", "1"}}));
+}
+
+static std::string VariableName(ZVVariable *p_variable)
+{
+    return p_variable == nullptr ? "<null>" : ZVStringGetCString(ZVNameGetString(p_variable->GetName()));
+}
+
+TEST_F(SecondStageTest, TheErrorListsStartEmptyAndTheEngineVariablesExist)
+{
+    g_parse_errors.Add(163, 1, 1);
+    g_exec_errors.Add(241, 1, 1);
+    // A result variable made on demand before the start gives way to the engine's.
+    ASSERT_NE(ZVExecGetResultVariable(), nullptr);
+    ZVExecSetReturnMode(kZVExecReturnModeError);
+
+    ASSERT_TRUE(Start({}));
+    EXPECT_TRUE(g_parse_errors.IsEmpty());
+    EXPECT_TRUE(g_exec_errors.IsEmpty());
+    EXPECT_EQ(VariableName(ZVExecGetResultVariable()), "ZVresult");
+    EXPECT_EQ(ZVExecGetReturnMode(), kZVExecReturnModePlain);
+    EXPECT_EQ(VariableName(ZVEngineGetUrlResultVariable()), "ZVurlresult");
+    EXPECT_EQ(VariableName(ZVEngineGetDialogDataVariable()), "ZVdialogdata");
+    ZVVariable *t_message = ZVVariableGetMessage();
+    ASSERT_NE(t_message, nullptr);
+    EXPECT_TRUE(t_message->IsMessage());
+    EXPECT_EQ(VariableName(ZVEngineGetEachVariable()), "each");
+    // None of them is a global of scripts.
+    EXPECT_EQ(ZVVariableFindGlobalByCString("each"), nullptr);
+    EXPECT_EQ(ZVVariableFindGlobalByCString("msg"), nullptr);
+    // The same variables for the rest of the run.
+    EXPECT_EQ(ZVEngineGetEachVariable(), ZVEngineGetEachVariable());
+    EXPECT_EQ(ZVEngineGetUrlResultVariable(), g_engine.url_result);
 }
 
 // ---- Hooks.

@@ -6,8 +6,12 @@
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/script/container.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/literal.h"
+#include "engine/script/parameter.h"
+#include "foundation/data.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -462,4 +466,53 @@ TEST_F(LibraryTest, ALibraryNamedWithItsExtensionLoadsAndAnswersItsSymbols)
     ZVMemoryDeallocate(t_path);
     ZVU_library_unload(t_library);
     ZVU_library_unload(nullptr);
+}
+
+// ---- Forwarders and parameters.
+
+TEST(ForwarderTest, Base64AndUrlFormsRoundTrip)
+{
+    ZVAutoRelease<ZVDataRef> t_data;
+    ASSERT_TRUE(ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>("hello"), 5, t_data.Out()));
+    ZVAutoRelease<ZVStringRef> t_base64;
+    ASSERT_TRUE(ZVU_base64_encode(t_data, t_base64.Out()));
+    EXPECT_EQ(Text(t_base64), "aGVsbG8=");
+    ZVAutoRelease<ZVDataRef> t_decoded;
+    ASSERT_TRUE(ZVU_base64_decode(t_base64, t_decoded.Out()));
+    EXPECT_TRUE(ZVDataIsEqualTo(t_decoded, t_data));
+
+    ZVAutoRelease<ZVStringRef> t_encoded;
+    ASSERT_TRUE(ZVU_url_encode(S("a b&c/d"), t_encoded.Out()));
+    EXPECT_EQ(Text(t_encoded), "a+b%26c%2Fd");
+    ZVAutoRelease<ZVStringRef> t_plain;
+    ASSERT_TRUE(ZVU_url_decode(t_encoded, t_plain.Out()));
+    EXPECT_EQ(Text(t_plain), "a b&c/d");
+}
+
+TEST(ParameterInitTest, AnInitialisedParameterHoldsNothingAndLeavesItsOldChainAlone)
+{
+    ZVParameter t_next;
+    t_next.SetValueRef(S("kept"));
+    ZVContainer t_container;
+    ZVParameter t_parameter;
+    t_parameter.SetExpression(new ZVLiteral(S("x")));
+    t_parameter.SetValueRef(S("v"));
+    t_parameter.SetNext(&t_next);
+    t_parameter.SetContainer(&t_container);
+
+    ZVU_parameter_init(t_parameter);
+    EXPECT_EQ(t_parameter.GetExpression(), nullptr);
+    EXPECT_EQ(t_parameter.GetNext(), nullptr);
+    EXPECT_EQ(t_parameter.GetContainer(), nullptr);
+    EXPECT_EQ(t_parameter.GetValueRef(), nullptr);
+    EXPECT_EQ(Text(static_cast<ZVStringRef>(t_next.GetValueRef())), "kept");
+
+    // Ready to carry a value again.
+    t_parameter.SetReal(2.5);
+    ZVExecContext t_context(nullptr, nullptr, nullptr);
+    ZVAutoRelease<ZVValueRef> t_value;
+    ASSERT_TRUE(t_parameter.CopyValue(t_context, t_value.Out()));
+    ZVAutoRelease<ZVStringRef> t_text;
+    ASSERT_TRUE(t_context.ConvertToString(t_value, t_text.Out()));
+    EXPECT_EQ(Text(t_text), "2.5");
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/objects/engine_utilities.h"
+#include "engine/script/error_list.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
 
@@ -351,3 +352,25 @@ TEST(ReadExtendedTest, DecodesEightyBitSampleRates)
     EXPECT_TRUE(std::isinf(ZVU_read_extended(t_infinity)));
 }
 } // namespace
+
+TEST(SingleTokenTest, OnlyATextThatIsExactlyOneTokenCounts)
+{
+    const struct
+    {
+        const char *text;
+        bool single;
+    } kCases[] = {
+        {"PATH", true},     {"my_var2", true},  {"_x", true},       {"12", true},       {"\"a b\"", true},
+        {"<=", true},       {"a b", false},     {" a", false},      {"a ", false},      {"a-b", false},
+        {"", false},        {"  ", false},      {"--note", false},  {"#x", false},      {"a\nb", false},
+        {"a;b", false},     {"\"open", false}, {"f(x)", false},    {"A=B", false},
+    };
+    for (const auto &t_case : kCases)
+    {
+        ZVAutoRelease<ZVStringRef> t_text;
+        ASSERT_TRUE(ZVStringCreateWithCString(t_case.text, t_text.Out()));
+        EXPECT_EQ(ZVU_is_single_token(t_text), t_case.single) << "'" << t_case.text << "'";
+    }
+    // The unterminated literal's scan error was suppressed.
+    EXPECT_TRUE(g_parse_errors.IsEmpty());
+}

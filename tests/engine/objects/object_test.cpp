@@ -2,15 +2,58 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/property_id.h"
+#include "engine/objects/property_table.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/parameter.h"
+#include "engine/script/script_handler.h"
+#include "engine/script/variable.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
+#include "platform/screen.h"
 #include "tests/engine/objects/test_object.h"
+
+// The modifier keys this program holds down, in place of the keyboard's.
+static uint32_t s_modifiers = 0;
+
+uint32_t ZVEngineGetModifierState()
+{
+    return s_modifiers;
+}
 
 namespace
 {
+// Records each message it handles with its parameters' texts: "name" or "name(a,b)".
+class ParamObject : public TestObject
+{
+  public:
+    ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters, ZVObject *p_from) override
+    {
+        std::string t_call = ZVStringGetCString(ZVNameGetString(p_name));
+        ZVExecContext t_context(this, nullptr, nullptr);
+        for (ZVParameter *t_parameter = p_parameters; t_parameter != nullptr; t_parameter = t_parameter->GetNext())
+        {
+            t_call += t_parameter == p_parameters ? "(" : ",";
+            ZVAutoRelease<ZVValueRef> t_value;
+            ZVAutoRelease<ZVStringRef> t_text;
+            if (t_parameter->CopyValue(t_context, t_value.Out()) && t_context.ConvertToString(t_value, t_text.Out()))
+                t_call += ZVStringGetCString(t_text.Get());
+            else
+                t_call += "<no text>";
+        }
+        if (p_parameters != nullptr)
+            t_call += ")";
+        calls.push_back(t_call);
+        return TestObject::Handle(p_kind, p_name, p_parameters, p_from);
+    }
+    std::vector<std::string> calls;
+};
+
 // Gives an object its own colours, names, patterns and font attributes, as the record reader and the
 // property setters do, so that copying and destroying them can be checked.
 class DressedObject : public TestObject
@@ -59,7 +102,19 @@ struct StackFixture : PoolFixture
     {
         delete card;
         delete stack;
+        s_modifiers = 0;
+        g_engine.emacs_key_bindings = false;
+        g_engine.lock_messages = false;
+        g_exec_errors.Clear();
+        g_parse_errors.Clear();
+        ZVExecFinalizeGlobals();
         PoolFixture::TearDown();
+    }
+    static void SetScript(ZVObject *p_object, const char *p_script)
+    {
+        ZVAutoRelease<ZVStringRef> t_script;
+        ASSERT_TRUE(ZVStringCreateWithCString(p_script, t_script.Out()));
+        p_object->SetScriptText(t_script.Get());
     }
     std::string Text(ZVObject *p_object, uint32_t p_form)
     {
@@ -75,6 +130,8 @@ struct StackFixture : PoolFixture
 using ObjectTest = PoolFixture;
 using ObjectNamesTest = StackFixture;
 using ObjectKeyTest = StackFixture;
+using ObjectMessageTest = StackFixture;
+using ObjectScriptTest = StackFixture;
 } // namespace
 
 TEST_F(ObjectTest, NewObjectHasTheDefaultAttributes)
@@ -307,17 +364,57 @@ TEST_F(ObjectTest, ShapeAndRectangleAreTheObjectsRectangle)
     EXPECT_TRUE(ZVRectangleIsEqual(t_object.GetRectangle(true), ZVRectangle{8, 18, 104, 54}));
 }
 
-TEST_F(ObjectTest, RefusedMessagesReachNoHandler)
+TEST_F(ObjectMessageTest, RefusedMessagesReachNoHandler)
 {
-    TestObject t_object;
-    t_object.SetMessagesEnabled(false);
-    EXPECT_EQ(t_object.Message(ZVNAME("mouseUp")), kZVExecStatusNotHandled);
-    EXPECT_TRUE(t_object.received.empty());
-    t_object.SetMessagesEnabled(true);
-    t_object.Message(ZVNAME("mouseUp"));
-    EXPECT_EQ(t_object.received, std::vector<std::string>{"mouseUp"});
+    TestObject t_button;
+    t_button.SetOwner(card);
+    t_button.SetMessagesEnabled(false);
+    EXPECT_EQ(t_button.Message(ZVNAME("mouseUp")), kZVExecStatusNotHandled);
+    t_button.SetMessagesEnabled(true);
+    g_engine.lock_messages = true;
+    EXPECT_EQ(t_button.Message(ZVNAME("mouseUp")), kZVExecStatusNotHandled);
+    g_engine.lock_messages = false;
+    // An object without a live owner is a template: it gets no messages.
+    TestObject t_template;
+    t_template.Message(ZVNAME("mouseUp"));
+    EXPECT_TRUE(t_template.received.empty());
+    EXPECT_TRUE(t_button.received.empty());
+    t_button.Message(ZVNAME("mouseUp"));
+    EXPECT_EQ(t_button.received, std::vector<std::string>{"mouseUp"});
 }
 
+TEST_F(ObjectMessageTest, ValueAndNumberFormsSendTheirParametersInOrder)
+{
+    ParamObject t_button;
+    t_button.SetOwner(card);
+    t_button.MessageWithValue(ZVNAME("one"), ZVSTR("a"));
+    t_button.MessageWithTwoValues(ZVNAME("two"), ZVSTR("a"), nullptr);
+    t_button.MessageWithThreeValues(ZVNAME("three"), ZVSTR("a"), ZVSTR("b"), ZVSTR("c"));
+    t_button.MessageWithFourValues(ZVNAME("four"), ZVSTR("a"), ZVSTR("b"), ZVSTR("c"), ZVSTR("d"));
+    t_button.MessageWithNumber(ZVNAME("n1"), 7);
+    t_button.MessageWithTwoNumbers(ZVNAME("n2"), 3, 2.5);
+    t_button.MessageWithThreeNumbers(ZVNAME("n3"), -1, 0, 1e3);
+    t_button.MessageWithFourNumbers(ZVNAME("n4"), 1, 2, 3, 0.125);
+    EXPECT_EQ(t_button.calls, (std::vector<std::string>{"one(a)", "two(a,)", "three(a,b,c)", "four(a,b,c,d)",
+                                                        "n1(7)", "n2(3,2.5)", "n3(-1,0,1000)",
+                                                        "n4(1,2,3,0.125)"}));
+}
+
+TEST_F(ObjectMessageTest, DispatchReachesTheObjectWithoutTheDeliveryChecks)
+{
+    ParamObject t_button;
+    t_button.SetOwner(card);
+    t_button.handler = [](TestObject *, const std::string &) { return kZVExecStatusNormal; };
+    g_engine.lock_messages = true;
+    EXPECT_EQ(t_button.Message(ZVNAME("mouseUp")), kZVExecStatusNotHandled);
+    EXPECT_TRUE(t_button.calls.empty());
+    ZVParameter t_parameter;
+    t_parameter.SetValueRef(ZVSTR("x"));
+    EXPECT_EQ(t_button.Dispatch(kZVScriptHandlerKindMessage, ZVNAME("mouseUp"), &t_parameter), kZVExecStatusNormal);
+    EXPECT_EQ(t_button.calls, std::vector<std::string>{"mouseUp(x)"});
+    // The target is the receiver only while the path runs.
+    EXPECT_EQ(ZVEngineGetTargetObject(), nullptr);
+}
 
 TEST_F(ObjectNamesTest, NameAndIdFormsOfAnUnnamedButtonOnACard)
 {
@@ -381,31 +478,115 @@ TEST_F(ObjectNamesTest, AnObjectThatCannotBeDeletedRecordsWhyWithoutFailing)
     t_button.LowerBusyCount();
 }
 
-TEST_F(ObjectNamesTest, ScriptThatFailsToParseIsReportedOnceUntilAForcedParse)
+TEST_F(ObjectScriptTest, ScriptThatFailsToParseIsReportedOnceUntilAForcedParse)
 {
-    // Until handler lists exist every non-empty script fails to parse, which exercises the reporting.
-    TestObject t_button;
+    ParamObject t_button;
+    t_button.SetIdForTest(1003);
     t_button.SetOwner(card);
     EXPECT_TRUE(t_button.ParseScript(true, false));
-    ZVAutoRelease<ZVStringRef> t_script;
-    ASSERT_TRUE(ZVStringCreateWithCString("on mouseUp", t_script.Out()));
-    t_button.SetScriptText(t_script.Get());
+    SetScript(&t_button, "on mouseUp\n");
     EXPECT_FALSE(t_button.ParseScript(true, false));
     EXPECT_FALSE(t_button.ParseScript(true, false));
-    EXPECT_EQ(t_button.received, std::vector<std::string>{"scriptParsingError"});
+    ASSERT_EQ(t_button.calls.size(), 1u);
+    // The scanner's own line comes first; the object's line names the script that failed.
+    const std::string &t_report = t_button.calls[0];
+    EXPECT_EQ(t_report.rfind("scriptParsingError(", 0), 0u) << t_report;
+    EXPECT_NE(t_report.find("\n1,0,0,button id 1003 of card id 1002 of stack \"S\")"), std::string::npos) << t_report;
+    EXPECT_TRUE(g_parse_errors.IsEmpty());
     EXPECT_NE(t_button.GetHandlerFlags() & kZVHandlerFlagParseFailed, 0);
+    EXPECT_EQ(t_button.GetHandlerList(), nullptr);
+    EXPECT_EQ(t_button.FindHandler(kZVScriptHandlerKindMessage, ZVNAME("mouseUp")), nullptr);
     EXPECT_FALSE(t_button.ParseScript(true, true));
-    EXPECT_EQ(t_button.received.size(), 2u);
+    EXPECT_EQ(t_button.calls.size(), 2u);
+
+    // Mended, the forced parse succeeds and the failure bit goes.
+    SetScript(&t_button, "on mouseUp\nend mouseUp\n");
+    EXPECT_TRUE(t_button.ParseScript(true, true));
+    EXPECT_EQ(t_button.GetHandlerFlags() & kZVHandlerFlagParseFailed, 0);
+    EXPECT_EQ(t_button.calls.size(), 2u);
+
     // Without a live owner nothing is parsed.
     TestObject t_template;
-    t_template.SetScriptText(t_script.Get());
+    SetScript(&t_template, "on mouseUp\n");
     EXPECT_TRUE(t_template.ParseScript(true, false));
+    EXPECT_EQ(t_template.GetHandlerList(), nullptr);
+}
+
+TEST_F(ObjectScriptTest, HandlerFlagsSayWhichFrequentMessagesTheOwnScriptHandles)
+{
+    TestObject t_button;
+    t_button.SetOwner(card);
+    SetScript(&t_button, "on idle\nend idle\n"
+                         "before mouseStillDown\nend mouseStillDown\n"
+                         "after closeControl\nend closeControl\n"
+                         "private on mouseWithin\nend mouseWithin\n"
+                         "function openControl\nend openControl\n");
+    ASSERT_TRUE(t_button.ParseScript(false, false));
+    // A private handler and a function do not answer the message.
+    EXPECT_EQ(t_button.GetHandlerFlags(),
+              kZVHandlerFlagIdle | kZVHandlerFlagMouseStillDown | kZVHandlerFlagCloseControl);
+    EXPECT_TRUE(t_button.HasMessageHandler(ZVNAME("IDLE")));
+    EXPECT_FALSE(t_button.HasMessageHandler(ZVNAME("mouseWithin")));
+}
+
+TEST_F(ObjectScriptTest, FindHandlerLooksUpOneKindOfTheOwnScript)
+{
+    TestObject t_button;
+    t_button.SetOwner(card);
+    SetScript(&t_button, "on mouseUp\nend mouseUp\nfunction twice x\n  return x * 2\nend twice\n"
+                         "private on hidden\nend hidden\n");
+    // Parsed on demand.
+    ZVScriptHandler *t_handler = t_button.FindHandler(kZVScriptHandlerKindFunction, ZVNAME("TWICE"));
+    ASSERT_NE(t_handler, nullptr);
+    EXPECT_NE(t_button.GetHandlerList(), nullptr);
+    EXPECT_TRUE(ZVNameIsEqualToCaseless(t_handler->GetName(), ZVNAME("twice")));
+    EXPECT_EQ(t_button.FindHandler(kZVScriptHandlerKindMessage, ZVNAME("twice")), nullptr);
+    EXPECT_NE(t_button.FindHandler(kZVScriptHandlerKindMessage, ZVNAME("mouseUp")), nullptr);
+    EXPECT_EQ(t_button.FindHandler(kZVScriptHandlerKindNone, ZVNAME("mouseUp")), nullptr);
+    EXPECT_EQ(t_button.FindHandler(7, ZVNAME("mouseUp")), nullptr);
+    EXPECT_TRUE(t_button.HasPrivateHandler(ZVNAME("hidden")));
+    EXPECT_FALSE(t_button.HasPrivateHandler(ZVNAME("mouseUp")));
+    EXPECT_FALSE(t_button.HasMessageHandler(ZVNAME("hidden")));
+}
+
+TEST_F(ObjectScriptTest, AnIdleHandlerIsScheduledWhenTheScriptOfAnOpenObjectIsParsed)
+{
+    g_engine.screen = new ZVScreen();
+    TestObject t_button;
+    t_button.SetOwner(card);
+    SetScript(&t_button, "on idle\nend idle\n");
+    ASSERT_TRUE(t_button.ParseScript(false, false));
+    EXPECT_EQ(g_engine.screen->CountPendingMessages(), 0u) << "a closed object has no idle";
+    t_button.Open();
+    ASSERT_TRUE(t_button.ParseScript(false, true));
+    ASSERT_EQ(g_engine.screen->CountPendingMessages(), 1u);
+    EXPECT_TRUE(ZVNameIsEqualToCaseless(g_engine.screen->GetPendingMessage(0).name, ZVNAME("idle")));
+    // Parsing again replaces the pending idle rather than adding another.
+    ASSERT_TRUE(t_button.ParseScript(false, true));
+    EXPECT_EQ(g_engine.screen->CountPendingMessages(), 1u);
+    t_button.Close();
+    ZVScreenCancelMessages(&t_button, nullptr);
+    delete g_engine.screen;
+    g_engine.screen = nullptr;
+}
+
+TEST_F(ObjectScriptTest, SetStringPropQuietAnswersWhetherTheSetWorkedAndLeavesNoErrors)
+{
+    TestObject t_button;
+    t_button.SetOwner(card);
+    EXPECT_TRUE(t_button.SetStringPropQuiet(kZVPropertyIdAltId, ZVSTR("12")));
+    EXPECT_EQ(t_button.GetAltId(), 12);
+    EXPECT_FALSE(t_button.SetStringPropQuiet(kZVPropertyIdAltId, ZVSTR("twelve")));
+    EXPECT_EQ(t_button.GetAltId(), 12);
+    EXPECT_FALSE(t_button.SetStringPropQuiet(9999, ZVSTR("1")));
+    EXPECT_TRUE(g_exec_errors.IsEmpty());
 }
 
 TEST_F(ObjectNamesTest, DueMessageIsSentAndIdleOnlyToAnOpenObjectWhoseScriptHandlesIt)
 {
     TestObject t_button;
     t_button.SetOwner(card);
+    t_button.handler = [](TestObject *, const std::string &) { return kZVExecStatusNormal; };
     t_button.Timer(ZVNAME("myMessage"), nullptr);
     EXPECT_EQ(t_button.received, std::vector<std::string>{"myMessage"});
 
@@ -427,6 +608,24 @@ TEST_F(ObjectNamesTest, DueMessageIsSentAndIdleOnlyToAnOpenObjectWhoseScriptHand
     EXPECT_EQ(t_button.received, std::vector<std::string>{"idle"});
     g_engine.tool = t_tool;
     t_button.Close();
+}
+
+TEST_F(ObjectScriptTest, ADueMessageNobodyTakesRunsAsALineOfTheScriptUnlessAPrivateHandlerHasItsName)
+{
+    ParamObject t_button;
+    t_button.SetOwner(card);
+    ZVParameter t_first;
+    t_first.SetValueRef(ZVSTR("42"));
+    // The line "myMessage 42" calls the handler myMessage along the object's path, which nobody has either:
+    // the run fails, and its errors are not kept.
+    t_button.Timer(ZVNAME("myMessage"), &t_first);
+    EXPECT_EQ(t_button.calls, (std::vector<std::string>{"myMessage(42)", "myMessage(42)"}));
+    EXPECT_TRUE(g_exec_errors.IsEmpty());
+
+    t_button.calls.clear();
+    SetScript(&t_button, "private on myMessage\nend myMessage\n");
+    t_button.Timer(ZVNAME("myMessage"), &t_first);
+    EXPECT_EQ(t_button.calls, std::vector<std::string>{"myMessage(42)"});
 }
 
 TEST_F(ObjectNamesTest, HelpGoesBackToTheToolUsedBeforeTheHelpTool)
@@ -505,6 +704,41 @@ TEST_F(ObjectKeyTest, KeyDownTurnsKeysIntoMessagesUntilOneIsHandled)
     }
 }
 
+TEST_F(ObjectKeyTest, KeyMessagesCarryTheKeyCodeOrTheKeysText)
+{
+    struct Case
+    {
+        uint32_t key;
+        const char *text;
+        uint32_t modifiers;
+        bool emacs;
+        std::vector<std::string> expected;
+    } const t_cases[] = {
+        {'a', "a", 0, false, {"rawKeyDown(97)", "keyDown(a)"}},
+        {0xffc0, "", 0, false, {"rawKeyDown(65472)", "functionKey(3)"}},
+        {0xffbe, "", 0, false, {"rawKeyDown(65470)", "functionKey(1)", "help()"}},
+        {0xff53, "", 0, false, {"rawKeyDown(65363)", "arrowKey(right)"}},
+        // Codes beyond the byte range go as their number, except the keypad block.
+        {0x20ac, "\x80", 2, false, {"rawKeyDown(8364)", "commandKeyDown(8364)"}},
+        {'x', "x", 4, false, {"rawKeyDown(120)", "optionKeyDown(x)"}},
+        {'c', "c", 2, false, {"rawKeyDown(99)", "commandKeyDown(c)", "copyKey"}},
+        {'c', "c", 2, true, {"rawKeyDown(99)", "commandKeyDown(c)"}},
+        {0xffff, "", 1, false, {"rawKeyDown(65535)", "cutKey"}},
+        {0xff08, "", 4, false, {"rawKeyDown(65288)", "undoKey"}},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        ParamObject t_button;
+        t_button.SetOwner(card);
+        s_modifiers = t_case.modifiers;
+        g_engine.emacs_key_bindings = t_case.emacs;
+        ZVAutoRelease<ZVStringRef> t_text;
+        ASSERT_TRUE(ZVStringCreateWithNativeChars(t_case.text, uint32_t(strlen(t_case.text)), t_text.Out()));
+        t_button.KeyDown(t_text.Get(), t_case.key);
+        EXPECT_EQ(t_button.calls, t_case.expected) << std::hex << t_case.key;
+    }
+}
+
 TEST_F(ObjectKeyTest, KeyUpSendsKeyUpOnlyForPrintableNonArrowKeys)
 {
     const KeyCase t_cases[] = {
@@ -517,6 +751,7 @@ TEST_F(ObjectKeyTest, KeyUpSendsKeyUpOnlyForPrintableNonArrowKeys)
     for (const KeyCase &t_case : t_cases)
     {
         TestObject t_button;
+        t_button.SetOwner(card);
         std::set<std::string> t_handled = t_case.handled;
         t_button.handler = [t_handled](TestObject *, const std::string &p_name) {
             return t_handled.count(p_name) != 0 ? kZVExecStatusNormal : kZVExecStatusNotHandled;
@@ -531,6 +766,7 @@ TEST_F(ObjectKeyTest, KeyUpSendsKeyUpOnlyForPrintableNonArrowKeys)
 TEST_F(ObjectKeyTest, MouseEventsAreNotTakenWithoutAGrab)
 {
     TestObject t_button;
+    t_button.SetOwner(card);
     EXPECT_FALSE(t_button.MouseDown(1));
     EXPECT_FALSE(t_button.MouseUp(1));
     EXPECT_FALSE(t_button.MouseMove(5, 5));

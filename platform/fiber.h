@@ -1,0 +1,25 @@
+// Cooperative fibers over ucontext: each has its own mmap'ed stack of the reserve asked for, with a guard
+// page below it, so that running out of stack faults instead of overwriting memory. Only the switches the
+// program makes move between fibers. Main thread only.
+#pragma once
+
+#include <cstddef>
+
+class ZVFiber;
+
+// Makes the calling thread's own stack the main fiber (once; later calls answer the same fiber).
+ZVFiber *ZVFiberConvertThread();
+// A fiber that runs the body when first switched to; once the body returns it switches back to the main
+// fiber for good. The commit size is what is touched at once (here: nothing; pages come as used). A
+// reserve of 0 asks for the executable's default stack size. Null when the stack cannot be mapped.
+ZVFiber *ZVFiberCreate(size_t p_commit, size_t p_reserve, void (*p_body)(void *p_context), void *p_context);
+// Switches to the fiber; returns when something switches back.
+void ZVFiberSwitchTo(ZVFiber *p_fiber);
+// Unmaps a fiber that is not running (its body has returned, or it never ran).
+void ZVFiberDelete(ZVFiber *p_fiber);
+ZVFiber *ZVFiberGetCurrent();
+size_t ZVFiberGetReserve(const ZVFiber *p_fiber);
+
+// The largest reserve ZVFiberCreate maps; larger requests fail as if the system refused them (0: no limit).
+// Lets a caller see how the program steps down when stacks cannot be had.
+void ZVFiberSetReserveLimit(size_t p_limit);

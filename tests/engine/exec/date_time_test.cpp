@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/exec/date_time.h"
+#include "foundation/string.h"
+
+namespace
+{
+
+// US Eastern time by its rule, so that no time-zone database is needed.
+class DateTimeTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        const char *t_old = getenv("TZ");
+        m_had_tz = t_old != nullptr;
+        if (m_had_tz)
+            m_old_tz = t_old;
+        setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (m_had_tz)
+            setenv("TZ", m_old_tz.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    bool m_had_tz = false;
+    std::string m_old_tz;
+};
+
+std::string Text(ZVStringRef p_string)
+{
+    return p_string != nullptr ? ZVStringGetCString(p_string) : "";
+}
+
+void ExpectFields(const ZVDateTimeFields &p_fields, int y, int mo, int d, int h, int mi, int s, int off)
+{
+    EXPECT_EQ(p_fields.year, y);
+    EXPECT_EQ(p_fields.month, mo);
+    EXPECT_EQ(p_fields.day, d);
+    EXPECT_EQ(p_fields.hour, h);
+    EXPECT_EQ(p_fields.minute, mi);
+    EXPECT_EQ(p_fields.second, s);
+    EXPECT_EQ(p_fields.offset, off);
+}
+
+TEST_F(DateTimeTest, LocalTimesBecomeUniversalWithTheSeasonsOffset)
+{
+    ZVDateTimeFields t_winter = {2024, 1, 15, 12, 30, 0, 0};
+    ASSERT_TRUE(ZVDateTimeLocalToUniversal(t_winter));
+    ExpectFields(t_winter, 2024, 1, 15, 17, 30, 0, 0);
+
+    ZVDateTimeFields t_summer = {2024, 7, 4, 23, 0, 5, 0};
+    ASSERT_TRUE(ZVDateTimeLocalToUniversal(t_summer));
+    ExpectFields(t_summer, 2024, 7, 5, 3, 0, 5, 0);
+}
+
+TEST_F(DateTimeTest, UniversalTimesBecomeLocalWithTheirOffsetInMinutes)
+{
+    ZVDateTimeFields t_winter = {2024, 1, 15, 17, 30, 0, 0};
+    ASSERT_TRUE(ZVDateTimeUniversalToLocal(t_winter));
+    ExpectFields(t_winter, 2024, 1, 15, 12, 30, 0, -300);
+
+    ZVDateTimeFields t_summer = {2024, 7, 5, 3, 0, 5, 0};
+    ASSERT_TRUE(ZVDateTimeUniversalToLocal(t_summer));
+    ExpectFields(t_summer, 2024, 7, 4, 23, 0, 5, -240);
+}
+
+TEST_F(DateTimeTest, SecondsAndUniversalFieldsConvertBothWays)
+{
+    ZVDateTimeFields t_fields;
+    ASSERT_TRUE(ZVDateTimeSecondsToUniversal(0.5, t_fields));
+    ExpectFields(t_fields, 1970, 1, 1, 0, 0, 1, 0);
+    ASSERT_TRUE(ZVDateTimeSecondsToUniversal(0.49, t_fields));
+    ExpectFields(t_fields, 1970, 1, 1, 0, 0, 0, 0);
+    // Past the 32-bit end of time.
+    ASSERT_TRUE(ZVDateTimeSecondsToUniversal(4102444800.0, t_fields));
+    ExpectFields(t_fields, 2100, 1, 1, 0, 0, 0, 0);
+
+    double t_seconds;
+    ASSERT_TRUE(ZVDateTimeUniversalToSeconds(ZVDateTimeFields{2024, 2, 29, 12, 0, 0, 0}, t_seconds));
+    EXPECT_EQ(t_seconds, 1709208000.0);
+}
+
+TEST_F(DateTimeTest, LocalTimeCarriesTheZonesCurrentOffset)
+{
+    ZVDateTimeFields t_now;
+    ZVDateTimeGetLocalTime(t_now);
+    EXPECT_TRUE(t_now.offset == -300 || t_now.offset == -240);
+    EXPECT_GE(t_now.year, 2024);
+}
+
+struct PatternCase
+{
+    const char *pattern;
+    bool time;
+    const char *format;
+};
+
+const PatternCase kPatternCases[] = {
+    {"M/d/yyyy", false, "%#m/%#d/%Y"},
+    {"dddd, MMMM d", false, "%A, %B %#d"},
+    {"dd MMM yy", false, "%d %b %y"},
+    {"yyy-MM", false, "-%m"},
+    {"d 'de' MMMM", false, "%#d de %B"},
+    {"h:mm:ss tt", true, "%#I:%M:%S %p"},
+    {"HH:mm", true, "%H:%M"},
+    {"hhh t", true, " %p"},
+};
+
+TEST_F(DateTimeTest, LocalePatternsBecomeFormatItems)
+{
+    for (const PatternCase &t_case : kPatternCases)
+    {
+        SCOPED_TRACE(t_case.pattern);
+        ZVStringRef t_format;
+        ASSERT_TRUE(t_case.time ? ZVDateTimeConvertTimePattern(t_case.pattern, t_format)
+                                : ZVDateTimeConvertDatePattern(t_case.pattern, t_format));
+        EXPECT_EQ(Text(t_format), t_case.format);
+        ZVValueRelease(t_format);
+    }
+}
+
+TEST_F(DateTimeTest, FormatsFillTheirSlotsFromNamesAndPatterns)
+{
+    const char *t_names[38];
+    const char *kDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    for (int i = 0; i < 7; i++)
+        t_names[i] = t_names[7 + i] = kDays[i];
+    for (int i = 0; i < 24; i++)
+        t_names[14 + i] = "month";
+    ZVDateTimeFormats t_formats;
+    ASSERT_TRUE(ZVDateTimeFillFormats(t_names, "M/d/yyyy", "dddd, MMMM d, yyyy", "h:mm tt", "h:mm:ss tt", "AM",
+                                      "PM", t_formats));
+    EXPECT_EQ(Text(t_formats.slots[0]), "Sunday");
+    EXPECT_EQ(Text(t_formats.slots[kZVDateTimeShortDate]), "^%#m/%#d/%Y");
+    EXPECT_EQ(Text(t_formats.slots[kZVDateTimeAbbrevDate]), "%a, %b %#d, %Y");
+    EXPECT_EQ(Text(t_formats.slots[kZVDateTimeLongDate]), "%A, %B %#d, %Y");
+    EXPECT_EQ(Text(t_formats.slots[kZVDateTimeShortTime]), "!%#I:%M %p");
+    for (uint32_t i = kZVDateTimeLongTime; i <= kZVDateTimeLongTime24; i++)
+        EXPECT_EQ(Text(t_formats.slots[i]), "!%#I:%M:%S %p");
+    EXPECT_EQ(Text(t_formats.slots[kZVDateTimeAfternoon]), "PM");
+    ZVDateTimeFormatsClear(t_formats);
+}
+
+TEST_F(DateTimeTest, UserFormatsStartWithSunday)
+{
+    const ZVDateTimeFormats *t_formats = ZVDateTimeGetLocaleFormats();
+    ASSERT_NE(t_formats, nullptr);
+    EXPECT_EQ(Text(t_formats->slots[0]), "Sunday");
+    EXPECT_EQ(Text(t_formats->slots[kZVDateTimeMonthNames]), "January");
+    EXPECT_EQ(Text(t_formats->slots[kZVDateTimeShortDate]), "^%#m/%#d/%Y");
+    ZVDateTimeFinalize();
+}
+
+} // namespace
