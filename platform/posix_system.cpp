@@ -108,10 +108,10 @@ void *ZVPosixSystem::QueryService(uint32_t)
 
 bool ZVPosixSystem::Initialize()
 {
-    ZVSystemFileHandle *t_input = OpenStdStream(kZVSystemStdInput);
-    ZVSystemFileHandle *t_output = OpenStdStream(kZVSystemStdOutput);
-    ZVSystemFileHandle *t_error = OpenStdStream(kZVSystemStdError);
-    ZVSystemSetStdHandles(t_input, t_output, t_error);
+    // A second start-up (after a finalise, or in tests) keeps the streams it already has.
+    if (s_std_handles[0] == nullptr && s_std_handles[1] == nullptr && s_std_handles[2] == nullptr)
+        ZVSystemSetStdHandles(OpenStdStream(kZVSystemStdInput), OpenStdStream(kZVSystemStdOutput),
+                              OpenStdStream(kZVSystemStdError));
 
     // Character classes follow the user's locale; numbers keep the "C" form scripts rely on.
     setlocale(LC_CTYPE, "");

@@ -294,7 +294,8 @@ bool ZVSystemGetArchitecture(ZVStringRef &r_architecture)
     return ZVSInfoGetArchitecture(r_architecture);
 }
 
-bool ZVSystemGetAddress(ZVStringRef &r_address)
+// Weak while a test of the global properties supplies its own answer under this name.
+__attribute__((weak)) bool ZVSystemGetAddress(ZVStringRef &r_address)
 {
     return s_system()->GetAddress(r_address);
 }

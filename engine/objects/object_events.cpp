@@ -768,8 +768,7 @@ ZVRectangle ZVObject::GetNativeLayerRect(const ZVRectangle &p_rect) const
 
 bool ZVObject::ResolveParentScript()
 {
-    // Behaviors are resolved by their own records; an object without one is fine.
-    return true;
+    return ZVParentScriptResolveObject(this);
 }
 
 void ZVObject::ReleaseImageReference(ZVObject *) {}

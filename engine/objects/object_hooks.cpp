@@ -13,23 +13,6 @@ void ZVExecErrorsAddWithValue(uint32_t p_error, uint32_t p_line, uint32_t p_colu
     g_exec_errors.AddWithValue(uint16_t(p_error), uint16_t(p_line), uint16_t(p_column), p_hint);
 }
 
-// ---- Behaviors.
-
-__attribute__((weak)) void ZVParentScriptUseRelease(ZVParentScriptUse *) {}
-
-__attribute__((weak)) bool ZVParentScriptUseClone(ZVParentScriptUse *, ZVObject *, ZVParentScriptUse *&r_use)
-{
-    r_use = nullptr;
-    return true;
-}
-
-__attribute__((weak)) ZVObject *ZVParentScriptUseGetObject(ZVParentScriptUse *)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) void ZVParentScriptFlushObject(ZVObject *) {}
-
 // ---- Sockets and the debugger.
 
 __attribute__((weak)) void ZVSocketsCloseForObject(ZVObject *) {}

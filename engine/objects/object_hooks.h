@@ -22,6 +22,16 @@ class ZVNativeLayer;
 
 // ==== Defined by their owners.
 
+// Behaviors (parent_script.cpp): one use dropped; a use of the same behavior for a copy of an object
+// (false when memory runs out); the object whose script the behavior is, or null while unresolved; the
+// table forgets an object that is the target of a behavior record; the lazy resolution of the object's
+// behavior.
+void ZVParentScriptUseRelease(ZVParentScriptUse *p_use);
+bool ZVParentScriptUseClone(ZVParentScriptUse *p_use, ZVObject *p_copy, ZVParentScriptUse *&r_use);
+ZVObject *ZVParentScriptUseGetObject(ZVParentScriptUse *p_use);
+void ZVParentScriptFlushObject(ZVObject *p_object);
+bool ZVParentScriptResolveObject(ZVObject *p_object);
+
 // Custom property sets (custom_properties.cpp).
 bool ZVCustomPropertySetsCopy(ZVCustomPropertySet *p_sets, ZVCustomPropertySet *&r_copy);
 void ZVCustomPropertySetsFree(ZVCustomPropertySet *p_sets);
@@ -68,17 +78,6 @@ void ZVScreenCancelMessages(ZVObject *p_object, ZVNameRef p_name);
 void ZVExecErrorsAddWithValue(uint32_t p_error, uint32_t p_line, uint32_t p_column, ZVValueRef p_hint);
 
 // ==== Parts not built yet: neutral until their owners land.
-
-// ---- Behaviors.
-
-// Drops one use of a behavior.
-void ZVParentScriptUseRelease(ZVParentScriptUse *p_use);
-// A use of the same behavior for a copy of an object; false when memory runs out.
-bool ZVParentScriptUseClone(ZVParentScriptUse *p_use, ZVObject *p_copy, ZVParentScriptUse *&r_use);
-// The object whose script the behavior is, or null while unresolved.
-ZVObject *ZVParentScriptUseGetObject(ZVParentScriptUse *p_use);
-// The parent-script table forgets an object that is the target of a behavior record.
-void ZVParentScriptFlushObject(ZVObject *p_object);
 
 // ---- Sockets and the debugger.
 

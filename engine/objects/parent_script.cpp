@@ -658,6 +658,24 @@ bool ZVParentScriptResolveObject(ZVObject *p_object)
     ZVParentScript *t_ref = t_use->GetParent();
     if (t_ref->IsBlocked())
         return true;
+    // Resolved already (by another user, perhaps): only a chain this use has not built yet is missing.
+    // A behavior whose own behavior was forgotten (deleted, its stack closed) looks for it again.
+    if (ZVObject *t_resolved = t_ref->GetObject())
+    {
+        ZVParentScript *t_next = ZVObjectGetParentScriptReference(t_resolved);
+        if (t_next == nullptr)
+            return true;
+        bool t_ok = true;
+        bool t_rebuild = t_use->GetSuper() == nullptr;
+        if (t_next->GetObject() == nullptr && !t_next->IsBlocked())
+        {
+            t_ok = ZVParentScriptResolveObject(t_resolved);
+            t_rebuild = true;
+        }
+        if (t_rebuild && !t_use->Inherit())
+            return false;
+        return t_ok;
+    }
 
     ZVObjectHandle t_from = p_object->GetStack();
     ZVObject *t_stack = ZVStackFindStackByName(t_from.Get(), t_ref->GetStackName());

@@ -11,6 +11,7 @@
 #include "foundation/memory.h"
 #include "foundation/memory_private.h"
 #include "foundation/string.h"
+#include "tests/foundation/utf8_text.h"
 
 namespace
 {
@@ -32,24 +33,6 @@ Bytes BytesOf(ZVDataRef p_data)
 Bytes BytesOf(const std::string &p_text)
 {
     return Bytes(p_text.begin(), p_text.end());
-}
-
-ZVStringRef MakeUtf8String(const std::string &p_text)
-{
-    ZVStringRef t_string;
-    EXPECT_TRUE(ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(p_text.data()), uint32_t(p_text.size()),
-                                        kZVStringEncodingUTF8, false, t_string));
-    return t_string;
-}
-
-std::string Utf8Of(ZVStringRef p_string)
-{
-    char *t_bytes;
-    uint32_t t_count;
-    EXPECT_TRUE(ZVStringConvertToUTF8(p_string, t_bytes, t_count));
-    std::string t_text(t_bytes, t_count);
-    ZVMemoryDeallocate(t_bytes);
-    return t_text;
 }
 
 std::string NativeOf(ZVStringRef p_string)

@@ -15,6 +15,7 @@
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
 #include "foundation/typeinfo.h"
+#include "tests/foundation/made_values.h"
 #include "tests/foundation/value_text.h"
 
 namespace
@@ -33,13 +34,6 @@ ZVValueRef InfoOf(ZVErrorRef p_error, const char *p_key)
     if (!ZVArrayFetchValue(ZVErrorGetInfo(p_error), false, ZVNAME(p_key), t_value))
         return nullptr;
     return t_value;
-}
-
-ZVNumberRef Real(double p_value)
-{
-    ZVNumberRef t_number = nullptr;
-    EXPECT_TRUE(ZVNumberCreateWithReal(p_value, t_number));
-    return t_number;
 }
 
 const ZVForeignTypeDescriptor *Descriptor(ZVTypeInfoRef p_type)

@@ -9,25 +9,12 @@
 #include "foundation/error.h"
 #include "foundation/number.h"
 #include "foundation/string.h"
+#include "tests/foundation/made_values.h"
 
 namespace
 {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-ZVNumberRef Real(double p_value)
-{
-    ZVNumberRef t_number = nullptr;
-    EXPECT_TRUE(ZVNumberCreateWithReal(p_value, t_number));
-    return t_number;
-}
-
-ZVNumberRef Integer(int32_t p_value)
-{
-    ZVNumberRef t_number = nullptr;
-    EXPECT_TRUE(ZVNumberCreateWithInteger(p_value, t_number));
-    return t_number;
-}
 
 std::string Describe(ZVValueRef p_value)
 {

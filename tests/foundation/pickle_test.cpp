@@ -22,6 +22,7 @@
 #include "foundation/string.h"
 #include "foundation/typeinfo.h"
 #include "tests/foundation/blind_stream.h"
+#include "tests/foundation/made_values.h"
 #include "tests/foundation/stream_fixtures.h"
 
 namespace
@@ -70,32 +71,11 @@ Bytes StringForm(const std::string &p_utf8)
     return t_bytes;
 }
 
-ZVNameRef Name(const char *p_text)
-{
-    ZVNameRef t_name = nullptr;
-    EXPECT_TRUE(ZVNameCreateWithNativeChars(p_text, uint32_t(strlen(p_text)), t_name));
-    return t_name;
-}
-
 ZVStringRef String(const char16_t *p_text)
 {
     ZVStringRef t_string = nullptr;
     EXPECT_TRUE(ZVStringCreateWithChars(p_text, uint32_t(std::char_traits<char16_t>::length(p_text)), t_string));
     return t_string;
-}
-
-ZVNumberRef Integer(int32_t p_value)
-{
-    ZVNumberRef t_number = nullptr;
-    EXPECT_TRUE(ZVNumberCreateWithInteger(p_value, t_number));
-    return t_number;
-}
-
-ZVNumberRef Real(double p_value)
-{
-    ZVNumberRef t_number = nullptr;
-    EXPECT_TRUE(ZVNumberCreateWithReal(p_value, t_number));
-    return t_number;
 }
 
 Bytes Written(ZVValueRef p_value)

@@ -9,6 +9,7 @@
 #include "foundation/set.h"
 #include "foundation/set_private.h"
 #include "foundation/string.h"
+#include "tests/foundation/set_members.h"
 
 namespace
 {
@@ -26,15 +27,6 @@ ZVSetRef MutableSet(std::vector<uint32_t> p_indices)
     for (uint32_t t_index : p_indices)
         EXPECT_TRUE(ZVSetIncludeIndex(t_set, t_index));
     return t_set;
-}
-
-std::vector<uint32_t> Members(ZVSetRef p_set)
-{
-    std::vector<uint32_t> t_members;
-    uint32_t t_position = 0, t_index;
-    while (ZVSetIterate(p_set, t_position, t_index))
-        t_members.push_back(t_index);
-    return t_members;
 }
 
 std::string Describe(ZVValueRef p_value)

@@ -18,6 +18,7 @@
 #include "foundation/stream_private.h"
 #include "foundation/string.h"
 #include "foundation/typeinfo.h"
+#include "tests/foundation/set_members.h"
 #include "tests/foundation/stream_fixtures.h"
 
 namespace
@@ -25,15 +26,6 @@ namespace
 std::string Text(ZVStringRef p_string)
 {
     return ZVStringGetCString(p_string);
-}
-
-std::vector<uint32_t> Members(ZVSetRef p_set)
-{
-    std::vector<uint32_t> t_members;
-    uint32_t t_position = 0, t_index;
-    while (ZVSetIterate(p_set, t_position, t_index))
-        t_members.push_back(t_index);
-    return t_members;
 }
 
 // ---- The stream type

@@ -25,27 +25,10 @@
 #include "foundation/stream.h"
 #include "foundation/string.h"
 #include "foundation/system.h"
+#include "tests/foundation/utf8_text.h"
 
 namespace
 {
-std::string Utf8Of(ZVStringRef p_string)
-{
-    char *t_bytes;
-    uint32_t t_count;
-    EXPECT_TRUE(ZVStringConvertToUTF8(p_string, t_bytes, t_count));
-    std::string t_text(t_bytes, t_count);
-    ZVMemoryDeallocate(t_bytes);
-    return t_text;
-}
-
-ZVStringRef MakeString(const std::string &p_text)
-{
-    ZVStringRef t_string;
-    EXPECT_TRUE(ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(p_text.data()), uint32_t(p_text.size()),
-                                        kZVStringEncodingUTF8, false, t_string));
-    return t_string;
-}
-
 ZVDataRef MakeData(const std::string &p_bytes)
 {
     ZVDataRef t_data;
@@ -139,7 +122,7 @@ class SystemFileTest : public ::testing::Test
     }
 
     std::string Native(const std::string &p_name) const { return m_folder + "/" + p_name; }
-    ZVStringRef Path(const std::string &p_name) const { return MakeString(Native(p_name)); }
+    ZVStringRef Path(const std::string &p_name) const { return MakeUtf8String(Native(p_name)); }
 
     std::string m_folder;
 };
@@ -269,7 +252,7 @@ TEST_F(SystemFileTest, PathsWithABackslashOrAControlCharacterAreRefusedByEveryOp
     for (const std::string &t_bad : {Native("back\\slash"), Native("line\nfeed"), Native(std::string("nul\0x", 5)),
                                      std::string()})
     {
-        ZVAutoRelease<ZVStringRef> t_path(MakeString(t_bad));
+        ZVAutoRelease<ZVStringRef> t_path(MakeUtf8String(t_bad));
         ZVAutoRelease<ZVDataRef> t_data(MakeData("x")), t_read;
         ZVAutoRelease<ZVProperListRef> t_list;
         ZVAutoRelease<ZVStreamRef> t_stream;
@@ -293,7 +276,7 @@ TEST_F(SystemFileTest, PathsWithABackslashOrAControlCharacterAreRefusedByEveryOp
     // Nothing was made on the way.
     EXPECT_TRUE(FolderNames(m_folder).empty());
     // The message names the path as given.
-    ZVAutoRelease<ZVStringRef> t_path(MakeString("a\\b"));
+    ZVAutoRelease<ZVStringRef> t_path(MakeUtf8String("a\\b"));
     ZVAutoRelease<ZVDataRef> t_read;
     EXPECT_FALSE(ZVSFileGetContents(t_path, t_read.Out()));
     EXPECT_EQ("No valid native path representation for path 'a\\b'", Catch().message);
@@ -309,7 +292,7 @@ TEST_F(SystemFileTest, AbsolutePathsBeginWithASlash)
     for (const Case &t_case : {Case{"/", true}, Case{"/tmp/x", true}, Case{"x/y", false}, Case{"./x", false},
                                Case{"C:/x", false}})
     {
-        ZVAutoRelease<ZVStringRef> t_path(MakeString(t_case.path));
+        ZVAutoRelease<ZVStringRef> t_path(MakeUtf8String(t_case.path));
         EXPECT_EQ(t_case.absolute, ZVSFilePathIsAbsolute(t_path)) << t_case.path;
         EXPECT_FALSE(ZVErrorIsPending());
     }
@@ -329,7 +312,7 @@ TEST_F(SystemFileTest, TheCurrentFolderIsTheProcesssOwn)
 
 TEST_F(SystemFileTest, ListingGivesTheEntryNamesWithoutDotEntries)
 {
-    ZVAutoRelease<ZVStringRef> t_folder(MakeString(m_folder));
+    ZVAutoRelease<ZVStringRef> t_folder(MakeUtf8String(m_folder));
     ZVAutoRelease<ZVProperListRef> t_list;
     ASSERT_TRUE(ZVSFileGetDirectoryEntries(t_folder, t_list.Out()));
     EXPECT_EQ(0u, ZVProperListGetLength(t_list));
@@ -344,7 +327,7 @@ TEST_F(SystemFileTest, ListingGivesTheEntryNamesWithoutDotEntries)
     std::sort(t_names.begin(), t_names.end());
     EXPECT_EQ((std::vector<std::string>{"caf\xC3\xA9", "one.txt", "sub"}), t_names);
     // A trailing slash names the same folder.
-    ZVAutoRelease<ZVStringRef> t_slashed(MakeString(m_folder + "/"));
+    ZVAutoRelease<ZVStringRef> t_slashed(MakeUtf8String(m_folder + "/"));
     ASSERT_TRUE(ZVSFileGetDirectoryEntries(t_slashed, t_list.Out()));
     EXPECT_EQ(3u, ZVProperListGetLength(t_list));
 }

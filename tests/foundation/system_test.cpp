@@ -16,27 +16,10 @@
 #include "foundation/stream.h"
 #include "foundation/string.h"
 #include "foundation/system.h"
+#include "tests/foundation/utf8_text.h"
 
 namespace
 {
-std::string Utf8Of(ZVStringRef p_string)
-{
-    char *t_bytes;
-    uint32_t t_count;
-    EXPECT_TRUE(ZVStringConvertToUTF8(p_string, t_bytes, t_count));
-    std::string t_text(t_bytes, t_count);
-    ZVMemoryDeallocate(t_bytes);
-    return t_text;
-}
-
-ZVStringRef MakeString(const std::string &p_text)
-{
-    ZVStringRef t_string;
-    EXPECT_TRUE(ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(p_text.data()), uint32_t(p_text.size()),
-                                        kZVStringEncodingUTF8, false, t_string));
-    return t_string;
-}
-
 std::vector<std::string> TextsOf(ZVProperListRef p_list)
 {
     std::vector<std::string> t_texts;
@@ -124,10 +107,10 @@ TEST_F(SystemTest, SettersReplaceTheRecordedValuesAndGettersDefaultToEmpty)
     ASSERT_TRUE(ZVSCommandLineGetArguments(t_list.Out()));
     EXPECT_EQ(0u, ZVProperListGetLength(t_list));
 
-    ZVAutoRelease<ZVStringRef> t_file(MakeString("/usr/bin/quorvane")), t_name(MakeString("qv"));
+    ZVAutoRelease<ZVStringRef> t_file(MakeUtf8String("/usr/bin/quorvane")), t_name(MakeUtf8String("qv"));
     ASSERT_TRUE(ZVSCommandLineSetFilename(t_file));
     ASSERT_TRUE(ZVSCommandLineSetName(t_name));
-    ZVValueRef t_values[] = {MakeString("a"), MakeString("b")};
+    ZVValueRef t_values[] = {MakeUtf8String("a"), MakeUtf8String("b")};
     ZVAutoRelease<ZVProperListRef> t_arguments;
     ASSERT_TRUE(ZVProperListCreate(t_values, 2, t_arguments.Out()));
     ZVValueRelease(t_values[0]);
@@ -146,8 +129,8 @@ TEST_F(SystemTest, SettersReplaceTheRecordedValuesAndGettersDefaultToEmpty)
 
 TEST_F(SystemTest, ASystemLibraryLoadsAndItsSymbolsCanBeCalled)
 {
-    ZVAutoRelease<ZVStringRef> t_path(MakeString("libm.so.6")), t_cos(MakeString("cos")),
-        t_absent(MakeString("no_such_symbol_here"));
+    ZVAutoRelease<ZVStringRef> t_path(MakeUtf8String("libm.so.6")), t_cos(MakeUtf8String("cos")),
+        t_absent(MakeUtf8String("no_such_symbol_here"));
     ZVAutoRelease<ZVCustomValueRef> t_library;
     ASSERT_TRUE(ZVSLibraryCreateWithPath(t_path, t_library.Out()));
     EXPECT_EQ(kZVSLibraryTypeInfo, ZVValueGetTypeInfo(t_library));
@@ -168,7 +151,7 @@ TEST_F(SystemTest, ASystemLibraryLoadsAndItsSymbolsCanBeCalled)
 
 TEST_F(SystemTest, ValuesOfOneModuleAreEqualHowEverTheyWereMade)
 {
-    ZVAutoRelease<ZVStringRef> t_path(MakeString("libm.so.6")), t_cos(MakeString("cos")), t_z(MakeString("libz.so.1"));
+    ZVAutoRelease<ZVStringRef> t_path(MakeUtf8String("libm.so.6")), t_cos(MakeUtf8String("cos")), t_z(MakeUtf8String("libz.so.1"));
     ZVAutoRelease<ZVCustomValueRef> t_by_path, t_again, t_by_address, t_other;
     ASSERT_TRUE(ZVSLibraryCreateWithPath(t_path, t_by_path.Out()));
     ASSERT_TRUE(ZVSLibraryCreateWithPath(t_path, t_again.Out()));
@@ -190,7 +173,7 @@ TEST_F(SystemTest, TheProgramItselfIsALibraryWithItsOwnFilePath)
 {
     ZVAutoRelease<ZVCustomValueRef> t_self;
     ASSERT_TRUE(ZVSLibraryCreateWithAddress(reinterpret_cast<const void *>(&FunctionOfThisProgram), t_self.Out()));
-    ZVAutoRelease<ZVStringRef> t_path, t_symbol(MakeString("strlen"));
+    ZVAutoRelease<ZVStringRef> t_path, t_symbol(MakeUtf8String("strlen"));
     ASSERT_TRUE(ZVSLibraryCopyPath(t_self, t_path.Out()));
     EXPECT_EQ(ProgramPath(), Utf8Of(t_path));
     // The program's handle looks symbols up in the program and the libraries it was linked with (its own
@@ -200,7 +183,7 @@ TEST_F(SystemTest, TheProgramItselfIsALibraryWithItsOwnFilePath)
 
 TEST_F(SystemTest, LoadingAMissingLibraryFailsWithNoErrorAndABadPathWithTheInvalidPathError)
 {
-    ZVAutoRelease<ZVStringRef> t_missing(MakeString("/no/such/library.so")), t_bad(MakeString("C:\\lib.dll"));
+    ZVAutoRelease<ZVStringRef> t_missing(MakeUtf8String("/no/such/library.so")), t_bad(MakeUtf8String("C:\\lib.dll"));
     ZVAutoRelease<ZVCustomValueRef> t_library;
     EXPECT_FALSE(ZVSLibraryCreateWithPath(t_missing, t_library.Out()));
     EXPECT_FALSE(ZVErrorIsPending());
@@ -214,7 +197,7 @@ TEST_F(SystemTest, LoadingAMissingLibraryFailsWithNoErrorAndABadPathWithTheInval
 TEST_F(SystemTest, ANameWithoutASuffixIsAlsoTriedAsASharedObject)
 {
     // libz.so is what the build links against, so it is on every machine that builds this.
-    ZVAutoRelease<ZVStringRef> t_bare(MakeString("libz")), t_crc(MakeString("crc32"));
+    ZVAutoRelease<ZVStringRef> t_bare(MakeUtf8String("libz")), t_crc(MakeUtf8String("crc32"));
     ZVAutoRelease<ZVCustomValueRef> t_library;
     ASSERT_TRUE(ZVSLibraryCreateWithPath(t_bare, t_library.Out()));
     EXPECT_NE(nullptr, ZVSLibraryLookupSymbol(t_library, t_crc));
@@ -292,7 +275,7 @@ TEST_F(SystemTest, TheLayerStartsAgainAfterItEnded)
     ZVSFinalize();
     ASSERT_TRUE(ZVSInitialize());
     EXPECT_NE(nullptr, kZVSFileIOErrorTypeInfo);
-    ZVAutoRelease<ZVStringRef> t_path(MakeString("libm.so.6"));
+    ZVAutoRelease<ZVStringRef> t_path(MakeUtf8String("libm.so.6"));
     ZVAutoRelease<ZVCustomValueRef> t_library;
     EXPECT_TRUE(ZVSLibraryCreateWithPath(t_path, t_library.Out()));
 }

@@ -9,17 +9,11 @@
 #include "foundation/number.h"
 #include "foundation/string.h"
 #include "foundation/typeinfo_private.h"
+#include "tests/foundation/made_values.h"
 #include "tests/foundation/value_text.h"
 
 namespace
 {
-ZVNameRef Name(const char *p_text)
-{
-    ZVNameRef t_name = nullptr;
-    EXPECT_TRUE(ZVNameCreateWithNativeChars(p_text, uint32_t(strlen(p_text)), t_name));
-    return t_name;
-}
-
 // Owns the type infos a test makes, so that every test ends with its references dropped.
 class TypeInfoTest : public ::testing::Test
 {

@@ -60,6 +60,7 @@ class PosixSystemTest : public ::testing::Test
     {
         ZVOpenProcessesClear();
         g_exec_errors.Clear();
+        ZVSystemFinalize();
         std::string t_command = std::string("rm -rf ") + m_folder;
         ASSERT_EQ(system(t_command.c_str()), 0);
     }

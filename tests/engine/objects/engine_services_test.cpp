@@ -396,12 +396,16 @@ class ChooseToolTest : public PoolFixture
         PoolFixture::SetUp();
         ZVEngineSetGlobalDefaults();
         g_exec_errors.Clear();
+        // Messages reach only objects with a live owner.
+        m_object.SetOwner(&m_card);
     }
     void TearDown() override
     {
         g_exec_errors.Clear();
+        ZVExecFinalizeGlobals();
         PoolFixture::TearDown();
     }
+    TestObject m_card{kZVChunkTypeCard, "card"};
     TestObject m_object;
     ZVExecContext m_context{&m_object, nullptr, nullptr};
 };

@@ -369,13 +369,9 @@ TEST_F(BehaviorTest, AThreeLevelChainIsWalkedThroughTheSuperUses)
     ScriptObject *t_other = Button("Other", 24);
     t_other->SetScript(kMouseUp);
     t_other->Program(kZVScriptHandlerKindMessage, "mouseUp", {Log("other")});
-    ZVParentScriptUse *t_new_use;
-    ASSERT_TRUE(ZVParentScriptAcquire(t_middle, 24, ZVNAME("Main"), t_new_use));
-    ZVParentScriptUseInherit(t_new_use, t_other);
-    ZVParentScriptUseRelease(t_middle->GetParentScript());
     ASSERT_TRUE(ZVObjectSetParentScriptReference(t_middle, 24, ZVNAME("Main")));
-    ZVParentScriptUseRelease(t_new_use);
     ASSERT_TRUE(ZVParentScriptResolveObject(t_middle));
+    EXPECT_EQ(Chain(t_user), (std::vector<ZVObject *>{t_top, t_middle, t_bottom})) << "not rebuilt yet";
     ZVParentScriptReinherit(t_middle);
     EXPECT_EQ(Chain(t_user), (std::vector<ZVObject *>{t_top, t_middle, t_other}));
     EXPECT_EQ(Chain(t_copy), (std::vector<ZVObject *>{t_top, t_middle, t_other}));
@@ -404,17 +400,19 @@ TEST_F(BehaviorTest, DeletingTheBehaviorLeavesItsUsersUnresolvedWithTheirOwnScri
     ScriptObject *t_user = Button("User", 41);
     t_user->SetScript(kMouseUp);
     t_user->Program(kZVScriptHandlerKindMessage, "mouseUp", {Log("own"), Pass()});
+    ASSERT_TRUE(ZVObjectSetParentScriptReference(t_user, 40, ZVNAME("Main")));
+    ZVParentScriptUse *t_use = t_user->GetParentScript();
 
     for (bool t_by_script : {true, false})
     {
         SCOPED_TRACE(t_by_script ? "deleted by script" : "destroyed at once");
         s_log.clear();
         ScriptObject *t_behavior = new ScriptObject(kZVChunkTypeButton, "button", "Behavior", m_card, 40);
-        t_behavior->SetScript("local sCount\non mouseUp\n  global gTest\nend mouseUp\n");
+        t_behavior->SetScript("local sCount = 0\non mouseUp\n  global gTest\nend mouseUp\n");
         t_behavior->Program(kZVScriptHandlerKindMessage, "mouseUp", {Count("behavior")});
-        Use(t_user, t_behavior);
+        // Set as the behavior property sets it: resolved directly, a block from before forgotten.
+        ZVParentScriptUseInherit(t_use, t_behavior);
         EXPECT_EQ(Send(t_user, "mouseUp"), kZVExecStatusNormal);
-        ZVParentScriptUse *t_use = t_user->GetParentScript();
         EXPECT_TRUE(t_use->HasVariables());
 
         if (t_by_script)
@@ -426,18 +424,20 @@ TEST_F(BehaviorTest, DeletingTheBehaviorLeavesItsUsersUnresolvedWithTheirOwnScri
             delete t_behavior;
         EXPECT_EQ(t_user->GetParentScript(), t_use) << "the user keeps its use";
         EXPECT_EQ(t_user->GetParentScriptObject(), nullptr);
+        EXPECT_FALSE(t_use->GetParent()->IsBlocked()) << "forgotten, not blocked";
         EXPECT_FALSE(t_use->HasVariables());
-        EXPECT_EQ(Send(t_user, "mouseUp"), kZVExecStatusPass);
-        EXPECT_EQ(s_log, (std::vector<std::string>{"own", "behavior 1", "own"}));
-    }
 
-    // The reference was forgotten, not blocked: a new object of the id is found on the next resolution.
-    ScriptObject *t_again = Button("Again", 40);
-    t_again->SetScript("on mouseUp\n  global gTest\nend mouseUp\n");
-    t_again->Program(kZVScriptHandlerKindMessage, "mouseUp", {Log("again")});
-    s_log.clear();
-    EXPECT_EQ(Send(t_user, "mouseUp"), kZVExecStatusNormal);
-    EXPECT_EQ(s_log, (std::vector<std::string>{"own", "again"}));
+        // A new object of the id is found by the next lazy resolution.
+        ScriptObject *t_again = new ScriptObject(kZVChunkTypeButton, "button", "Again", m_card, 40);
+        t_again->SetScript(kMouseUp);
+        t_again->Program(kZVScriptHandlerKindMessage, "mouseUp", {Log("again")});
+        EXPECT_EQ(Send(t_user, "mouseUp"), kZVExecStatusNormal);
+        delete t_again;
+        EXPECT_EQ(Send(t_user, "mouseUp"), kZVExecStatusPass);
+        EXPECT_EQ(s_log, (std::vector<std::string>{"own", "behavior 1", "own", "again", "own"}));
+        // Nothing was found that time: the reference stays blocked until the behavior is set again.
+        EXPECT_TRUE(t_use->GetParent()->IsBlocked());
+    }
 }
 
 TEST_F(BehaviorTest, ABehaviorInAStackNotOpenBlocksUntilTheBehaviorIsSetAgain)

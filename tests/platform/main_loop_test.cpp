@@ -1,0 +1,292 @@
+// The main-loop step, the wait's notifications and cross-thread pending messages, and the event queue.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/stack_list.h"
+#include "engine/script/message_path.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "platform/event_queue.h"
+#include "platform/main_loop.h"
+#include "platform/notify.h"
+#include "platform/screen.h"
+#include "tests/engine/objects/test_object.h"
+
+// The current card of the fixture's stack, for these tests.
+static ZVObject *s_current_stack = nullptr;
+static ZVObject *s_current_card = nullptr;
+ZVObject *ZVStackGetCurrentCard(ZVObject *p_stack)
+{
+    return p_stack != nullptr && p_stack == s_current_stack ? s_current_card : nullptr;
+}
+
+class MainLoopTest : public PoolFixture
+{
+  protected:
+    void SetUp() override
+    {
+        PoolFixture::SetUp();
+        ZVEngineSetGlobalDefaults();
+        ZVEngineSetQuit(false);
+        m_screen = new ZVScreen();
+        g_engine.screen = m_screen;
+        ZVEventQueueInitialize();
+        m_card.SetOwner(&m_stack);
+        m_stack.SetOwner(&m_stack);
+        s_current_stack = &m_stack;
+        // The card handles what it gets, so that nothing travels on along the path.
+        m_card.handler = [](TestObject *, const std::string &) { return kZVExecStatusNormal; };
+    }
+    void TearDown() override
+    {
+        ZVEventQueueFlush();
+        ZVEngineSetDefaultStack(nullptr);
+        s_current_card = nullptr;
+        s_current_stack = nullptr;
+        m_screen->CancelMessages(&m_card, nullptr);
+        g_engine.screen = nullptr;
+        delete m_screen;
+        ZVEngineSetQuit(false);
+        ZVEngineSetExitToTop(false);
+        m_card.SetOwner(nullptr);
+        m_stack.SetOwner(nullptr);
+        PoolFixture::TearDown();
+    }
+
+    static double Seconds(std::chrono::steady_clock::time_point p_start)
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - p_start).count();
+    }
+
+    ZVScreen *m_screen = nullptr;
+    TestObject m_stack{kZVChunkTypeStack, "stack"};
+    TestObject m_card{kZVChunkTypeCard, "card"};
+};
+
+TEST_F(MainLoopTest, TheFirstStepWithNothingOpenSendsShutDownAndQuits)
+{
+    ZVEngineSetDefaultStack(&m_stack);
+    s_current_card = &m_card;
+    ASSERT_TRUE(g_stack_list.IsEmpty());
+    auto t_start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ZVEngineMainLoopStep());
+    EXPECT_LT(Seconds(t_start), 1.0);
+    EXPECT_TRUE(ZVEngineGetQuit());
+    EXPECT_EQ(m_card.received, (std::vector<std::string>{"shutDown"}));
+}
+
+TEST_F(MainLoopTest, APendingMessageKeepsTheEngineRunningUntilItIsDelivered)
+{
+    uint32_t t_id;
+    ASSERT_TRUE(m_screen->AddPendingMessage(&m_card, ZVNAME("later"), ZVSystemGetTime() + 0.05, nullptr, t_id));
+    EXPECT_TRUE(ZVEngineMainLoopStep());
+    EXPECT_FALSE(ZVEngineGetQuit());
+    EXPECT_EQ(m_card.received, (std::vector<std::string>{"later"}));
+    EXPECT_FALSE(ZVEngineMainLoopStep());
+    EXPECT_TRUE(ZVEngineGetQuit());
+}
+
+TEST_F(MainLoopTest, AWorkersNotificationWakesASleepingWaitAndRunsOnTheMainThread)
+{
+    struct Context
+    {
+        std::thread::id ran_on;
+        std::atomic<bool> ran{false};
+    } t_context;
+    std::thread t_worker([&t_context] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ZVNotifyPush(
+            [](void *p_context) {
+                Context *t_ctx = static_cast<Context *>(p_context);
+                t_ctx->ran_on = std::this_thread::get_id();
+                t_ctx->ran = true;
+            },
+            &t_context, false, false);
+    });
+    auto t_start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_screen->Wait(10, false, true));
+    double t_elapsed = Seconds(t_start);
+    t_worker.join();
+    EXPECT_TRUE(t_context.ran);
+    EXPECT_EQ(t_context.ran_on, std::this_thread::get_id());
+    EXPECT_GE(t_elapsed, 0.04);
+    EXPECT_LT(t_elapsed, 5.0);
+}
+
+TEST_F(MainLoopTest, SafeNotificationsWaitForADispatchingWaitAndBlockingPostsReturnAfterTheRun)
+{
+    std::atomic<int> t_runs{0};
+    auto t_count = [](void *p_context) { static_cast<std::atomic<int> *>(p_context)->fetch_add(1); };
+    // A blocking safe post from the main thread could never be served: refused, nothing runs.
+    EXPECT_FALSE(ZVNotifyPush(t_count, &t_runs, true, true));
+    EXPECT_EQ(t_runs.load(), 0);
+
+    ASSERT_TRUE(ZVNotifyPush(t_count, &t_runs, false, true));
+    EXPECT_FALSE(m_screen->Wait(0, false, false));
+    EXPECT_EQ(t_runs.load(), 0);
+    EXPECT_FALSE(m_screen->Wait(0, true, false));
+    EXPECT_EQ(t_runs.load(), 1);
+
+    std::atomic<bool> t_returned{false};
+    std::thread t_worker([&] {
+        EXPECT_TRUE(ZVNotifyPush(t_count, &t_runs, true, false));
+        // The callback has run by the time the post returns.
+        EXPECT_EQ(t_runs.load(), 2);
+        t_returned = true;
+    });
+    while (!t_returned)
+        m_screen->Wait(0.5, false, true);
+    t_worker.join();
+}
+
+TEST_F(MainLoopTest, AtShutDownACancellableCallbackHearsItAndABlockedPosterIsReleased)
+{
+    std::atomic<int> t_cancelled{0};
+    auto t_cancel = [](void *p_context, bool p_cancelled) {
+        if (p_cancelled)
+            static_cast<std::atomic<int> *>(p_context)->fetch_add(1);
+    };
+    std::atomic<bool> t_posted{false};
+    std::thread t_worker([&] {
+        EXPECT_TRUE(ZVNotifyPush(reinterpret_cast<void (*)()>(+t_cancel), &t_cancelled, true, false, true));
+        t_posted = true;
+    });
+    while (!ZVNotifyHasPending())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ZVNotifyFinalize();
+    t_worker.join();
+    EXPECT_TRUE(t_posted);
+    EXPECT_EQ(t_cancelled.load(), 1);
+    EXPECT_FALSE(ZVNotifyPush([](void *) {}, nullptr, false, false));
+    ASSERT_TRUE(ZVNotifyInitialize());
+}
+
+TEST_F(MainLoopTest, MessagesAddedFromOtherThreadsAreAllKeptInOrderAndWakeTheWait)
+{
+    constexpr int kThreads = 4, kEach = 100;
+    std::vector<std::thread> t_threads;
+    std::atomic<int> t_added{0};
+    // Each thread's messages share one due time: they must run in the order that thread sent them.
+    double t_due = ZVSystemGetTime();
+    // Names are made on the main thread: only the queue is shared with the workers.
+    std::vector<ZVNameRef> t_names;
+    for (int t = 0; t < kThreads; t++)
+        for (int i = 0; i < kEach; i++)
+            t_names.push_back(ZVNAME(("m" + std::to_string(t) + "_" + std::to_string(i)).c_str()));
+    ZVNameRef t_worker_name = ZVNAME("fromWorker");
+    for (int t = 0; t < kThreads; t++)
+        t_threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; i++)
+            {
+                uint32_t t_id;
+                if (m_screen->AddPendingMessage(&m_card, t_names[size_t(t * kEach + i)], t_due + t, nullptr, t_id))
+                    t_added++;
+            }
+        });
+    // Meanwhile the main thread changes the queue too.
+    for (int i = 0; i < 50; i++)
+        m_screen->CancelMessages(&m_stack, nullptr);
+    for (std::thread &t_thread : t_threads)
+        t_thread.join();
+    ASSERT_EQ(t_added.load(), kThreads * kEach);
+    ASSERT_EQ(m_screen->CountPendingMessages(), uint32_t(kThreads * kEach));
+    double t_next = 1e18;
+    while (m_screen->HandlePendingMessages(t_due + kThreads, t_next, true))
+        ;
+    ASSERT_EQ(m_card.received.size(), size_t(kThreads * kEach));
+    for (int t = 0; t < kThreads; t++)
+        for (int i = 0; i < kEach; i++)
+            EXPECT_EQ(m_card.received[size_t(t * kEach + i)], "m" + std::to_string(t) + "_" + std::to_string(i));
+
+    // A message added by a worker wakes a wait that would otherwise sleep its whole duration.
+    m_card.received.clear();
+    std::thread t_worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        uint32_t t_id;
+        m_screen->AddPendingMessage(&m_card, t_worker_name, ZVSystemGetTime(), nullptr, t_id);
+    });
+    auto t_start = std::chrono::steady_clock::now();
+    m_screen->Wait(10, true, true);
+    t_worker.join();
+    EXPECT_LT(Seconds(t_start), 5.0);
+    EXPECT_EQ(m_card.received, (std::vector<std::string>{"fromWorker"}));
+}
+
+// ---- The event queue.
+
+TEST_F(MainLoopTest, ReshapesAndMousePositionsOfAStackCoalesce)
+{
+    ASSERT_TRUE(ZVEventQueuePostWindowReshape(&m_stack, 1.0f));
+    ASSERT_TRUE(ZVEventQueuePostWindowReshape(&m_stack, 2.0f));
+    const ZVEngineEvent *t_head = ZVEventQueueGetHead();
+    ASSERT_NE(t_head, nullptr);
+    EXPECT_EQ(t_head->next, nullptr);
+    EXPECT_EQ(t_head->scale, 2.0f);
+    ZVEventQueueFlush();
+
+    ZVEventQueuePostMousePosition(&m_stack, 1, 0, 1, 1);
+    ZVEventQueuePostMousePosition(&m_stack, 2, 0, 2, 2);
+    ZVEventQueuePostMousePress(&m_stack, 3, 0, kZVMouseStatePress, 0);
+    ZVEventQueuePostMousePosition(&m_stack, 4, 0, 4, 4);
+    std::vector<std::pair<uint32_t, uint32_t>> t_seen;
+    for (const ZVEngineEvent *t_event = ZVEventQueueGetHead(); t_event != nullptr; t_event = t_event->next)
+        t_seen.emplace_back(t_event->kind, t_event->time);
+    EXPECT_EQ(t_seen, (std::vector<std::pair<uint32_t, uint32_t>>{{10, 2}, {8, 3}, {10, 4}}));
+}
+
+TEST_F(MainLoopTest, KeyPressesDispatchTheirCharacterAsText)
+{
+    struct KeyTarget : TestObject
+    {
+        KeyTarget() : TestObject(kZVChunkTypeStack, "stack") {}
+        bool KeyDown(ZVStringRef p_text, uint32_t p_key) override
+        {
+            texts.push_back(ZVStringGetLength(p_text) == 0
+                                ? std::vector<uint32_t>{}
+                                : ZVStringGetLength(p_text) == 1
+                                      ? std::vector<uint32_t>{ZVStringGetCharAtIndex(p_text, 0)}
+                                      : std::vector<uint32_t>{ZVStringGetCharAtIndex(p_text, 0),
+                                                              ZVStringGetCharAtIndex(p_text, 1)});
+            keys.push_back(p_key);
+            return true;
+        }
+        std::vector<std::vector<uint32_t>> texts;
+        std::vector<uint32_t> keys;
+    } t_target;
+    ASSERT_TRUE(ZVEventQueuePostKeyPress(&t_target, 0, 128512, 7, kZVKeyStateDown));
+    ASSERT_TRUE(ZVEventQueuePostKeyPress(&t_target, 0, 0, 8, kZVKeyStateDownUp));
+    while (ZVEventQueueDispatchOne())
+        ;
+    EXPECT_EQ(t_target.texts, (std::vector<std::vector<uint32_t>>{{0xD83D, 0xDE00}, {}}));
+    EXPECT_EQ(t_target.keys, (std::vector<uint32_t>{7, 8}));
+}
+
+TEST_F(MainLoopTest, FlushingTellsACallbackItNeverCompletedAndQuitRequestsCanBeRefused)
+{
+    std::vector<int> t_completed;
+    ASSERT_TRUE(ZVEventQueuePostCallback(
+        [](void *p_context, int p_done) { static_cast<std::vector<int> *>(p_context)->push_back(p_done); },
+        &t_completed));
+    ZVEventQueueFlush();
+    EXPECT_EQ(t_completed, (std::vector<int>{0}));
+
+    ZVEngineSetDefaultStack(&m_stack);
+    s_current_card = &m_card;
+    m_card.handler = [](TestObject *, const std::string &p_name) {
+        return p_name == "shutDownRequest" ? kZVExecStatusNormal : kZVExecStatusNotHandled;
+    };
+    ASSERT_TRUE(ZVEventQueuePostQuitRequest());
+    EXPECT_TRUE(ZVEventQueueDispatchOne());
+    EXPECT_FALSE(ZVEngineGetQuit());
+    m_card.handler = [](TestObject *, const std::string &p_name) {
+        return p_name == "shutDownRequest" ? kZVExecStatusPass : kZVExecStatusNormal;
+    };
+    ASSERT_TRUE(ZVEventQueuePostQuitRequest());
+    EXPECT_TRUE(ZVEventQueueDispatchOne());
+    EXPECT_TRUE(ZVEngineGetQuit());
+    EXPECT_EQ(m_card.received, (std::vector<std::string>{"shutDownRequest", "shutDownRequest", "shutDown"}));
+}
