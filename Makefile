@@ -15,7 +15,7 @@ test: deps
 run: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build/release -j $(JOBS)
-	@echo "The engine's console road is not built yet: 'make run' builds the libraries only."
+	@build/release/platform/quorvane -ui
 
 bench: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

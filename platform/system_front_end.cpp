@@ -345,7 +345,8 @@ bool ZVSystemUnsetEnv(ZVStringRef p_name)
     return s_system()->SetEnv(p_name, nullptr);
 }
 
-double ZVSystemGetCurrentTime()
+// Weak while a test of property references supplies its own clock under this name.
+__attribute__((weak)) double ZVSystemGetCurrentTime()
 {
     return s_system()->GetCurrentTime();
 }

@@ -523,7 +523,3 @@ __attribute__((weak)) ZVScreen *ZVScreenCreatePlatform()
     return nullptr;
 }
 
-__attribute__((weak)) bool ZVEngineHasNoUserInterface()
-{
-    return true;
-}

@@ -291,6 +291,8 @@ ZVVariable *ZVEngineGetDialogDataVariable();
 
 // Finds or makes the global variable of the name and gives it the value (engine/script/variable.cpp).
 bool ZVVariableLookupGlobalAndSet(ZVStringRef p_name, ZVStringRef p_value);
+// Whether the engine runs without a user interface (platform/program.cpp).
+bool ZVEngineHasNoUserInterface();
 
 // ---- What the second stage needs of parts not built yet. Each has a neutral default that gives way to
 // the owner's definition.
@@ -306,5 +308,3 @@ bool ZVExtensionInitialize();
 bool ZVNativeThemeLoad(uint32_t &r_look_and_feel);
 // The platform screen for a session with a user interface; null here.
 ZVScreen *ZVScreenCreatePlatform();
-// Whether the engine runs without a user interface.
-bool ZVEngineHasNoUserInterface();

@@ -12,6 +12,7 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "platform/program.h"
 #include "platform/screen.h"
 
 // The "$" globals that exist, with their texts, as the variables hold them.
@@ -160,6 +161,8 @@ class SecondStageTest : public ::testing::Test
         }
         ZVVariableFinalizeGlobals();
         ZVEngineSetGlobalDefaults();
+        // A session without a user interface: the plain screen.
+        ZVEngineSetNoUserInterface(true);
     }
     void TearDown() override
     {

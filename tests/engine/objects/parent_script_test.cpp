@@ -122,7 +122,6 @@ class ScriptObject : public ZVObject
     {
         return ZVObjectHandleBase(this, p_kind, p_name, p_parameters, p_pass_from);
     }
-    bool ResolveParentScript() override { return ZVParentScriptResolveObject(this); }
 
     // The script as the script property sets it: with p_force the old list is parsed again in place.
     void SetScript(const char *p_script, bool p_reparse = false)
