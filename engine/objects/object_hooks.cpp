@@ -13,10 +13,9 @@ void ZVExecErrorsAddWithValue(uint32_t p_error, uint32_t p_line, uint32_t p_colu
     g_exec_errors.AddWithValue(uint16_t(p_error), uint16_t(p_line), uint16_t(p_column), p_hint);
 }
 
-// ---- Sockets and the debugger.
+// ---- Sockets.
 
 __attribute__((weak)) void ZVSocketsCloseForObject(ZVObject *) {}
-__attribute__((weak)) void ZVDebugClearBreakpoints(ZVObject *) {}
 
 // ---- Stacks.
 

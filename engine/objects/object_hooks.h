@@ -71,6 +71,9 @@ void ZVParameterChainDelete(ZVParameter *p_chain);
 // The object's font (object_appearance.cpp).
 bool ZVObjectComputeFont(ZVObject *p_object, ZVFont *&r_font);
 
+// The debugger (engine/script/debugger.cpp): the breakpoints set in the object's script go.
+void ZVDebugClearBreakpoints(ZVObject *p_object);
+
 // The pending messages of the screen (platform/screen.cpp): the object's (of the name, when given) go.
 void ZVScreenCancelMessages(ZVObject *p_object, ZVNameRef p_name);
 
@@ -79,10 +82,9 @@ void ZVExecErrorsAddWithValue(uint32_t p_error, uint32_t p_line, uint32_t p_colu
 
 // ==== Parts not built yet: neutral until their owners land.
 
-// ---- Sockets and the debugger.
+// ---- Sockets.
 
 void ZVSocketsCloseForObject(ZVObject *p_object);
-void ZVDebugClearBreakpoints(ZVObject *p_object);
 
 // ---- Stacks.
 

@@ -87,6 +87,8 @@ uint32_t s_live_breakpoints = 0;
 Table<Watch> s_watches;
 // A watch condition, or the debugger's own handler, changes variables too: they are not watched again.
 bool s_in_watch = false;
+// The logMessage set by a script (owned), or null while the start-up name is in place.
+ZVNameRef s_log_message = nullptr;
 
 void EmptyBreakpoint(Breakpoint &x_row)
 {
@@ -209,6 +211,12 @@ void ZVDebugResetState()
     g_debug.stopped_stack.Release();
     g_debug.in_error_hook = false;
     s_debug_context = kZVDebugNoContext;
+    if (s_log_message != nullptr)
+    {
+        g_engine.log_message = ZVNAME("log");
+        ZVValueRelease(s_log_message);
+        s_log_message = nullptr;
+    }
 }
 
 // ---- Context stack.
@@ -309,7 +317,7 @@ void ZVDebugTrace(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column)
         Breakpoint &t_row = s_breakpoints.rows[i];
         if (uint16_t(t_row.line) != p_line || !t_row.object.IsBound() || t_row.object.Get() != t_script_object)
             continue;
-        ZVAutoRelease<ZVStringRef> t_condition(ZVValueRetain(t_row.condition));
+        ZVAutoRelease<ZVStringRef> t_condition(t_row.condition != nullptr ? ZVValueRetain(t_row.condition) : nullptr);
         ZVDebugSendTraceMessage(x_context, ZVNAME("traceBreak"), p_line, p_column, 0, t_condition.Get());
     }
 }
@@ -790,7 +798,9 @@ void ZVDebuggingSetLogMessage(ZVExecContext &x_context, ZVStringRef p_value)
         x_context.SetStatus(kZVExecStatusError);
         return;
     }
-    ZVValueRelease(g_engine.log_message);
+    // The start-up name is the engine's constant and not ours to release; what is set here is.
+    ZVValueRelease(s_log_message);
+    s_log_message = t_name;
     g_engine.log_message = t_name;
 }
 

@@ -61,7 +61,8 @@ struct ZVDebugState
 
 extern ZVDebugState g_debug;
 
-// Tracing off, no wait, no stacks; the tables and the context stack are left as they are.
+// Tracing off, no wait, no stacks, logMessage back to "log"; the tables and the context stack are left as
+// they are.
 void ZVDebugResetState();
 
 // ---- The context stack.

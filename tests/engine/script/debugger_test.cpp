@@ -445,7 +445,9 @@ TEST_F(DebuggerTest, TraceErrorOffersARetryAndIsNeverReentered)
     EXPECT_EQ(s_log[2], "works");
     EXPECT_TRUE(g_exec_errors.IsEmpty()) << "the lines went to the debugger and were cleared";
 
-    // A debugger whose own handler fails: one traceError, no retry, and no more lines this run.
+    // Back in the event loop; then a debugger whose own handler fails: one traceError, no retry, and no
+    // more lines this run.
+    ZVU_reset_execution_state(true);
     s_log.clear();
     t_broken = true;
     m_debugger->SetScript("on traceError pHandler, pLine, pColumn, pText\n  global gTest\nend traceError\n");
@@ -538,8 +540,10 @@ TEST_F(DebuggerTest, TheDebugContextIsChosenByNumberOrByObjectAndLine)
 
     ZVStringRef t_list = nullptr;
     ZVDebuggingGetExecutionContexts(t_first, t_list);
+    // The current context is listed on top of the others for the duration of the read.
     EXPECT_EQ(Take(t_list), LongId(m_button) + ",,5\n" + LongId(m_card) + ",,6\n" + LongId(m_debugger) +
-                                 ",<protected>,0");
+                                 ",<protected>,0\n" + LongId(m_button) + ",,5");
+    EXPECT_EQ(ZVDebugGetContextStackDepth(), 3u);
     for (int i = 0; i < 3; i++)
         ZVDebugContextStackPop();
 }
@@ -569,6 +573,7 @@ TEST_F(DebuggerTest, BreakpointTextsAreReadLenientlyAndReadBack)
     // A deleted object's rows go, and with them the last breakpoint.
     SetBreakpoints("button \"A,B\",5");
     EXPECT_TRUE(ZVDebugIsTracingOrBreakpointSet());
+    t_odd->RemoveReferences();
     delete t_odd;
     EXPECT_EQ(Breakpoints(), "");
     EXPECT_FALSE(ZVDebugIsTracingOrBreakpointSet());
@@ -594,7 +599,9 @@ TEST_F(DebuggerTest, AWatchedVariableSendsUpdateVariableWhenItsConditionHolds)
             ZVVarRef *t_ref = nullptr;
             ASSERT_TRUE(x_context.FindVariable(ZVNAME(t_name), t_ref));
             ZVAutoRelease<ZVStringRef> t_value(Str("new"));
-            t_ref->GetVariable(x_context)->Set(x_context, t_value.Get(), kZVVariableModeReplace);
+            ZVVariable *t_variable = t_ref->GetVariable(x_context);
+            t_variable->SetIsLiteralName(false);
+            t_variable->Set(x_context, t_value.Get(), kZVVariableModeReplace);
             delete t_ref;
         }
     }}, 4);

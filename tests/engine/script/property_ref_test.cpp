@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "engine/objects/custom_properties.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/property_table.h"
+#include "engine/script/chunk.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/global_properties.h"
@@ -20,62 +21,51 @@
 #include "foundation/string.h"
 #include "tests/engine/objects/test_object.h"
 
-// Chunk expressions are not built yet. These stand-ins resolve every chunk to the one test object and pass
-// the request on to the object's own property dispatch, as the chunk does for a reference without text
-// parts; they record what the property node asked for.
+// The stacks, cards and controls are not built yet. These stand-ins for their lookups let the chunk
+// expressions resolve every control to the one test object, on one card of one stack, and record what the
+// chunk asked of them.
 static ZVObject *s_object = nullptr;
-static uint32_t s_last_property = 0;
-static bool s_last_effective = false;
-static std::string s_last_index;
+static ZVObject *s_card = nullptr;
+static ZVObject *s_stack = nullptr;
+static uint32_t s_control_noun = 0;
 static uint32_t s_count_type = 0, s_count_qualifier = 0;
+static ZVObject *s_counted_in = nullptr;
 
-static void Record(uint32_t p_property, ZVNameRef p_index, bool p_effective)
+bool ZVInterfaceEvalDefaultStack(ZVExecContext &x_context, ZVObject *&r_stack)
 {
-    s_last_property = p_property;
-    s_last_effective = p_effective;
-    s_last_index = ZVStringGetCString(ZVNameGetString(p_index));
+    r_stack = s_stack;
+    if (r_stack == nullptr)
+        x_context.Throw(kZVExecErrorChunkNoStack);
+    return r_stack != nullptr;
 }
 
-bool ZVChunkGetProperty(ZVExpression *, ZVExecContext &x_context, uint32_t p_property, ZVNameRef p_index,
-                        bool p_effective, ZVExecValue &r_value)
+bool ZVInterfaceEvalCardByChunk(ZVExecContext &x_context, ZVObject *p_stack, ZVObject *, const ZVChunkObjectQuery *,
+                                ZVObject *&r_card)
 {
-    Record(p_property, p_index, p_effective);
-    return ZVObjectGetProp(s_object, x_context, 0, p_property, p_index, p_effective, r_value);
+    r_card = p_stack == s_stack ? s_card : nullptr;
+    if (r_card == nullptr)
+        x_context.Throw(kZVExecErrorChunkCard);
+    return r_card != nullptr;
 }
 
-bool ZVChunkSetProperty(ZVExpression *, ZVExecContext &x_context, uint32_t p_property, ZVNameRef p_index,
-                        bool p_effective, const ZVExecValue &p_value)
+bool ZVInterfaceEvalControlByChunk(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
+                                   ZVObject *&r_control)
 {
-    Record(p_property, p_index, p_effective);
-    return ZVObjectSetProp(s_object, x_context, 0, p_property, p_index, p_effective, p_value);
+    s_control_noun = p_query.noun;
+    r_control = p_parent == s_card && s_object != nullptr && p_query.noun == s_object->GetType() ? s_object : nullptr;
+    if (r_control == nullptr)
+        x_context.Throw(kZVExecErrorChunkObject);
+    return r_control != nullptr;
 }
 
-bool ZVChunkCount(ZVExpression *, ZVExecContext &, uint32_t p_type, uint32_t p_qualifier, uint32_t &r_count)
+bool ZVInterfaceCountChildren(ZVExecContext &, ZVObject *p_object, uint32_t, ZVChunkType p_type, uint32_t p_qualifier,
+                              bool, uint32_t &r_count)
 {
+    s_counted_in = p_object;
     s_count_type = p_type;
     s_count_qualifier = p_qualifier;
     r_count = 3;
     return true;
-}
-
-bool ZVChunkGetObjectForCustomProperty(ZVExpression *, ZVExecContext &, ZVObject *&r_object, uint32_t &r_part,
-                                       const ZVNameRef *&r_path, uint32_t &r_path_length)
-{
-    r_object = s_object;
-    r_part = 0;
-    r_path = nullptr;
-    r_path_length = 0;
-    return true;
-}
-
-// Custom property sets live in a source whose definitions replace neutral defaults elsewhere in the engine
-// library; naming one of its own functions makes sure the linker takes that source into this test.
-static auto *const s_link_custom_properties = &ZVCustomPropertySetCreate;
-
-// A fixed clock, so that the clock forms give exact answers.
-double ZVSystemGetCurrentTime()
-{
-    return 1234.5678;
 }
 
 namespace
@@ -123,9 +113,21 @@ class PropertyRefTest : public ::testing::Test
         ZVScriptParserEnsureScope();
         TestObject::s_live = 0;
         ASSERT_TRUE(ZVDeletedObjectsInitialize());
+        m_stack = new TestObject(kZVChunkTypeStack, "stack");
+        m_card = new TestObject(kZVChunkTypeCard, "card");
+        m_card->SetIdForTest(1002);
+        m_card->SetOwner(m_stack);
+        // The button sits in a group on the card, so that its effective visibility is the group's too.
+        m_group = new TestObject(kZVChunkTypeGroup, "group");
+        m_group->SetOwner(m_card);
         m_object = new TestObject(kZVChunkTypeButton, "button");
+        m_object->SetOwner(m_group);
         ASSERT_TRUE(m_object->SetNameFromCString("Go"));
         s_object = m_object;
+        s_card = m_card;
+        s_stack = m_stack;
+        s_control_noun = s_count_type = s_count_qualifier = 0;
+        s_counted_in = nullptr;
         g_parse_errors.Clear();
         g_exec_errors.Clear();
     }
@@ -133,7 +135,10 @@ class PropertyRefTest : public ::testing::Test
     {
         delete m_node;
         delete m_object;
-        s_object = nullptr;
+        delete m_group;
+        delete m_card;
+        delete m_stack;
+        s_object = s_card = s_stack = s_counted_in = nullptr;
         ZVDeletedObjectsFinalize();
         g_parse_errors.Clear();
         g_exec_errors.Clear();
@@ -202,6 +207,9 @@ class PropertyRefTest : public ::testing::Test
     ZVExecContext m_context{nullptr, nullptr, nullptr};
     ZVProperty *m_node = nullptr;
     TestObject *m_object = nullptr;
+    TestObject *m_group = nullptr;
+    TestObject *m_card = nullptr;
+    TestObject *m_stack = nullptr;
     std::string m_rest;
 };
 
