@@ -228,10 +228,13 @@ extern ZVEngineGlobals g_engine;
 // Sets every global to its start-up value; the foundation must be up (the log message is a name). Values
 // the second stage made are not released: call ZVEngineFinalizeGlobals first.
 void ZVEngineSetGlobalDefaults();
-// The second stage: makes the engine's values, pools, screen and printer, imports the environment and keeps
-// the command line when the mode asks for it. False when a part that must work fails.
+// The second stage: empties the two error lists, makes the result variable ("ZVresult", plain mode), the
+// URL result and dialog data variables, seeds the random generator, makes msg and each, imports the
+// environment, keeps the command line when the mode asks for it, and makes the pools, screen and printer.
+// False when a part that must work fails (memory for the variables, a platform screen that cannot open).
 bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp);
-// Releases what the second stage made, the pools last.
+// Releases what the second stage made: the screen and values, then the pools, then the variables (the
+// result, msg, each and every global).
 void ZVEngineFinalizeGlobals();
 
 // ---- Environment.

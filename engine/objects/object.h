@@ -365,8 +365,11 @@ class ZVObject : public ZVListNode
 
     // ---- Messages.
 
-    // Sends one message to the object. The receiver's pool is moved one level out for the duration, so
-    // that a handler deleting its own receiver leaves it readable here.
+    // Sends one message to the object along the message path (front scripts, the object, its owners).
+    // Nothing is delivered while messages are locked, during an exit to top, to an object that refuses
+    // messages or has no live owner, or (unless sent by a script or forced) to a disabled object while
+    // browsing. The receiver's pool is moved one level out for the duration, so that a handler deleting its
+    // own receiver leaves it readable here.
     ZVExecStatus Message(ZVNameRef p_name, ZVParameter *p_parameters = nullptr, bool p_change_default = true,
                          bool p_sent = false, bool p_force = false);
     // The forms with values or numbers build a parameter chain of them (values retained by the chain) and
@@ -390,9 +393,10 @@ class ZVObject : public ZVListNode
     // Message(name) to this object when it or a behavior up its chain has the handler flag; else normal.
     ZVExecStatus ConditionalMessage(uint8_t p_flag, ZVNameRef p_name);
 
-    // The message path's reporting and one-line runs; neutral until the message path lands.
+    // Defined by the message path: the report of an execution error at the end of a message ("errorDialog"
+    // posted to the error object), and one-line runs.
     void SendErrorDialog();
-    // Runs a text as a statement of the object's script; false on failure.
+    // Runs a text as a statement of the object's script; false on failure, the errors left to the caller.
     bool ExecuteMessageScript(ZVStringRef p_text, ZVParameter *p_parameters);
 
     // ---- Scripts.

@@ -250,6 +250,10 @@ bool ZVObject::ParseScript(bool p_report_errors, bool p_force)
     }
     if (!p_force && m_handlers != nullptr)
         return true;
+    // Parsing again frees the handlers of the list, which a running handler of this object still needs:
+    // while the object is busy its list stays as it is.
+    if (m_handlers != nullptr && m_busy_count != 0)
+        return false;
 
     ZVScreenCancelMessages(this, ZVNAME("idle"));
     m_handler_flags = 0;

@@ -399,8 +399,3 @@ __attribute__((weak)) ZVObject *ZVEngineGetUsedStack(uint32_t)
 {
     return nullptr;
 }
-
-__attribute__((weak)) bool ZVSystemGetAddress(ZVStringRef &)
-{
-    return false;
-}

@@ -2,7 +2,6 @@
 // chunk or the global property table.
 #include "engine/script/property_ref.h"
 
-#include <chrono>
 #include <cmath>
 #include <new>
 
@@ -973,48 +972,7 @@ ZVExpression *ZVNewProperty()
     return new (std::nothrow) ZVProperty();
 }
 
-// ---- Neutral defaults of what chunk expressions and the built-in functions will provide.
-
-__attribute__((weak)) bool ZVChunkGetProperty(ZVExpression *, ZVExecContext &x_context, uint32_t, ZVNameRef, bool,
-                                              ZVExecValue &r_value)
-{
-    r_value = ZVExecValueMakeNone();
-    x_context.SetStatus(kZVExecStatusError);
-    return false;
-}
-
-__attribute__((weak)) bool ZVChunkSetProperty(ZVExpression *, ZVExecContext &x_context, uint32_t, ZVNameRef, bool,
-                                              const ZVExecValue &)
-{
-    x_context.SetStatus(kZVExecStatusError);
-    return false;
-}
-
-__attribute__((weak)) bool ZVChunkCount(ZVExpression *, ZVExecContext &x_context, uint32_t, uint32_t,
-                                        uint32_t &r_count)
-{
-    r_count = 0;
-    x_context.SetStatus(kZVExecStatusError);
-    return false;
-}
-
-__attribute__((weak)) bool ZVChunkGetObjectForCustomProperty(ZVExpression *, ZVExecContext &x_context,
-                                                             ZVObject *&r_object, uint32_t &r_part,
-                                                             const ZVNameRef *&r_path, uint32_t &r_path_length)
-{
-    r_object = nullptr;
-    r_part = 0;
-    r_path = nullptr;
-    r_path_length = 0;
-    x_context.SetStatus(kZVExecStatusError);
-    return false;
-}
-
-__attribute__((weak)) double ZVSystemGetCurrentTime()
-{
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
+// ---- Neutral default of what the built-in functions will provide.
 
 __attribute__((weak)) void ZVExecModifiedFunction(ZVExecContext &x_context, uint32_t, uint32_t, uint32_t, bool,
                                                   ZVExecValue &r_value)

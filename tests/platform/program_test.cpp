@@ -103,7 +103,9 @@ TEST(ProgramOptionTest, OptionsAreReadAndOtherArgumentsBecomeDollarVariables)
         EXPECT_EQ(GlobalText("$0"), "/opt/quorvane") << t_label;
         EXPECT_EQ(GlobalText("$#"), t_case.count) << t_label;
         if (t_case.first != nullptr)
+        {
             EXPECT_EQ(GlobalText("$1"), t_case.first) << t_label;
+        }
     }
     EXPECT_FALSE(g_engine.map_files);
     EXPECT_TRUE(ZVEngineGetScreenNoPixmaps());

@@ -505,6 +505,17 @@ TEST_F(ObjectScriptTest, ScriptThatFailsToParseIsReportedOnceUntilAForcedParse)
     EXPECT_EQ(t_button.GetHandlerFlags() & kZVHandlerFlagParseFailed, 0);
     EXPECT_EQ(t_button.calls.size(), 2u);
 
+    // While a handler of the object runs, its list is not parsed again under it.
+    ZVScriptHandler *t_running = t_button.FindHandler(kZVScriptHandlerKindMessage, ZVNAME("mouseUp"));
+    ASSERT_NE(t_running, nullptr);
+    t_button.RaiseBusyCount();
+    SetScript(&t_button, "on mouseDown\nend mouseDown\n");
+    EXPECT_FALSE(t_button.ParseScript(true, true));
+    EXPECT_EQ(t_button.FindHandler(kZVScriptHandlerKindMessage, ZVNAME("mouseUp")), t_running);
+    t_button.LowerBusyCount();
+    EXPECT_TRUE(t_button.ParseScript(true, true));
+    EXPECT_NE(t_button.FindHandler(kZVScriptHandlerKindMessage, ZVNAME("mouseDown")), nullptr);
+
     // Without a live owner nothing is parsed.
     TestObject t_template;
     SetScript(&t_template, "on mouseUp\n");

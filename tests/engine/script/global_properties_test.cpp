@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/objects/engine_globals.h"
@@ -14,10 +15,9 @@
 #include "foundation/string_compare.h"
 #include "tests/engine/objects/test_object.h"
 
-// The stacks in use and the engine's address come from parts that are not built yet; these stand in for them
-// here so that the rows can be seen passing their answers on.
+// The stacks in use come from a part that is not built yet; these stand in for it here so that the row can
+// be seen passing its answer on.
 static std::vector<ZVObject *> s_used_stacks;
-static bool s_address_works = true;
 
 uint32_t ZVEngineGetUsedStackCount()
 {
@@ -27,11 +27,6 @@ uint32_t ZVEngineGetUsedStackCount()
 ZVObject *ZVEngineGetUsedStack(uint32_t p_index)
 {
     return p_index < s_used_stacks.size() ? s_used_stacks[p_index] : nullptr;
-}
-
-bool ZVSystemGetAddress(ZVStringRef &r_address)
-{
-    return s_address_works && ZVStringCreateWithCString("host:/opt/engine", r_address);
 }
 
 namespace
@@ -60,7 +55,6 @@ class GlobalPropertiesTest : public ::testing::Test
         ZVEngineSetRequestedStackSize(8u * 1024u * 1024u);
         g_exec_errors.Clear();
         s_used_stacks.clear();
-        s_address_works = true;
     }
     void TearDown() override
     {
@@ -330,16 +324,17 @@ TEST_F(GlobalPropertiesTest, StacksInUseListsShortNamesLastStartedFirst)
     s_used_stacks.clear();
 }
 
-TEST_F(GlobalPropertiesTest, AddressFailureSetsTheStatusToError)
+TEST_F(GlobalPropertiesTest, AddressIsTheHostNameAndTheEnginePath)
 {
-    EXPECT_EQ(Get(kZVGlobalPropertyAddress), "host:/opt/engine");
-    s_address_works = false;
-    const ZVPropertyInfo *t_row = ZVGlobalPropertyFind(kZVGlobalPropertyAddress, false, false);
-    ZVGlobalPropertyTarget t_target = {&m_context, nullptr};
-    ZVExecValue t_value;
-    EXPECT_FALSE(ZVExecFetchProperty(m_context, t_row, &t_target, t_value));
-    EXPECT_EQ(m_context.GetStatus(), kZVExecStatusError);
-    EXPECT_EQ(t_value.type, kZVExecValueTypeNone);
+    char t_host[65] = {};
+    ASSERT_EQ(gethostname(t_host, sizeof(t_host) - 1), 0);
+    ASSERT_TRUE(ZVStringCreateWithCString("/opt/engine/quorvane", g_engine.command_name));
+    EXPECT_EQ(Get(kZVGlobalPropertyAddress), std::string(t_host) + ":/opt/engine/quorvane");
+    ZVValueRelease(g_engine.command_name);
+    g_engine.command_name = nullptr;
+    // Without a known path the address is the host name and the colon.
+    EXPECT_EQ(Get(kZVGlobalPropertyAddress), std::string(t_host) + ":");
+    EXPECT_EQ(m_context.GetStatus(), kZVExecStatusNormal);
 }
 
 TEST_F(GlobalPropertiesTest, NumberFormatPatternsReadBackUnchanged)

@@ -467,16 +467,19 @@ TEST_F(PropertyRefTest, GlobalsWithoutARowOrSetterFailAtTheNode)
 TEST_F(PropertyRefTest, ObjectPropertiesGoThroughTheObjectsTable)
 {
     EXPECT_EQ(Eval("short name of button 1"), "Go");
-    EXPECT_EQ(s_last_property, 218u);
+    EXPECT_EQ(s_control_noun, uint32_t(kZVChunkTypeButton));
     EXPECT_TRUE(Set("name of button 1", "Stop"));
     EXPECT_EQ(Eval("short name of button 1"), "Stop");
     EXPECT_EQ(Text(ZVNameGetString(m_object->GetName())), "Stop");
 
+    // Only the effective form sees the hidden group the button is in.
+    m_group->SetFlag(kZVObjectFlagVisible, false);
     EXPECT_EQ(Eval("visible of button 1"), "true");
+    EXPECT_EQ(Eval("effective visible of button 1"), "false");
+    m_group->SetFlag(kZVObjectFlagVisible, true);
+    EXPECT_EQ(Eval("effective visible of button 1"), "true");
     EXPECT_TRUE(Set("visible of button 1", "false"));
     EXPECT_EQ(Eval("effective visible of button 1"), "false");
-    EXPECT_TRUE(s_last_effective);
-    EXPECT_EQ(s_last_index, "");
     EXPECT_EQ(ErrorText(g_exec_errors), "");
 }
 
@@ -513,15 +516,22 @@ TEST_F(PropertyRefTest, PropertyNamedByAVariableResolvesAtRunTime)
     ASSERT_TRUE(Set("foo of button 1", "bar"));
 
     EXPECT_EQ(Eval("tKeyword of button 1"), "true");
-    EXPECT_EQ(s_last_property, 273u);
+    ASSERT_TRUE(Set("visible of button 1", "false"));
+    EXPECT_EQ(Eval("tKeyword of button 1"), "false");
     EXPECT_EQ(Eval("tCustom of button 1"), "red");
     EXPECT_EQ(Eval("tPlain of button 1"), "bar");
     EXPECT_TRUE(Set("tPlain of button 1", "baz"));
     EXPECT_EQ(Eval("foo of button 1"), "baz");
 
-    ASSERT_EQ(Parse("tCustom of button 1"), kZVParseStatusNormal);
     uint32_t t_property;
     ZVNameRef t_custom = nullptr, t_key = nullptr;
+    ASSERT_EQ(Parse("tKeyword of button 1"), kZVParseStatusNormal);
+    ASSERT_TRUE(m_node->ResolveName(m_context, t_property, t_custom, t_key));
+    EXPECT_EQ(t_property, 273u);
+    EXPECT_EQ(t_custom, nullptr);
+    EXPECT_EQ(t_key, nullptr);
+
+    ASSERT_EQ(Parse("tCustom of button 1"), kZVParseStatusNormal);
     ASSERT_TRUE(m_node->ResolveName(m_context, t_property, t_custom, t_key));
     EXPECT_EQ(t_property, 361u);
     EXPECT_EQ(Text(ZVNameGetString(t_custom)), "palette");
@@ -539,17 +549,46 @@ TEST_F(PropertyRefTest, CountsComeFromTheChunkAsUnsignedIntegers)
     EXPECT_EQ(t_value.uint_value, 3u);
     EXPECT_EQ(s_count_type, 50u);
     EXPECT_EQ(s_count_qualifier, 46u);
+    // With no container named, the current stack counts.
+    EXPECT_EQ(s_counted_in, m_stack);
     EXPECT_FALSE(Set("number of card buttons", "4"));
     EXPECT_EQ(ErrorNumbers(g_exec_errors), "449");
 }
 
 TEST_F(PropertyRefTest, ClockFormsRoundDownExceptTheLongForm)
 {
-    EXPECT_EQ(Eval("short milliseconds"), "1234567");
-    EXPECT_EQ(Eval("long milliseconds"), "1234567.8");
-    EXPECT_EQ(Eval("english seconds"), "1234");
-    EXPECT_EQ(Eval("abbr ticks"), "74074");
-    EXPECT_EQ(Eval("long seconds"), "1234.5678");
+    // Each form's answer lies between the clock read just before and just after, in its unit.
+    struct ClockCase
+    {
+        const char *text;
+        double scale;
+        bool whole;
+    };
+    const ClockCase kCases[] = {
+        {"short milliseconds", 1000.0, true}, {"long milliseconds", 1000.0, false}, {"english seconds", 1.0, true},
+        {"abbr ticks", 60.0, true},           {"long seconds", 1.0, false},
+    };
+    for (const ClockCase &t_case : kCases)
+    {
+        ASSERT_EQ(Parse(t_case.text), kZVParseStatusNormal) << t_case.text;
+        // A long form that lands on a whole unit is read again: twice in a row is not to be expected.
+        double t_answer = 0.0;
+        for (int t_try = 0; t_try < 3; t_try++)
+        {
+            double t_before = ZVSystemGetCurrentTime() * t_case.scale;
+            ZVExecValue t_value = ZVExecValueMakeNone();
+            m_node->Eval(m_context, t_value);
+            double t_after = ZVSystemGetCurrentTime() * t_case.scale;
+            ASSERT_FALSE(m_context.HasError()) << t_case.text;
+            ASSERT_EQ(t_value.type, kZVExecValueTypeDouble) << t_case.text;
+            t_answer = t_value.double_value;
+            EXPECT_GE(t_answer, t_case.whole ? std::floor(t_before) : t_before) << t_case.text;
+            EXPECT_LE(t_answer, t_after) << t_case.text;
+            if (t_case.whole || t_answer != std::floor(t_answer))
+                break;
+        }
+        EXPECT_EQ(t_answer == std::floor(t_answer), t_case.whole) << t_case.text << ": " << t_answer;
+    }
 }
 
 TEST_F(PropertyRefTest, TheExpressionParserBuildsPropertyNodes)
