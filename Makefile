@@ -12,9 +12,11 @@ test: deps
 	@cmake --build build/test -j $(JOBS)
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
 
+# The engine's main job. Without a project in the program it starts, finds nothing open, sends
+# "shutDown" and quits with status 0.
 run: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build/release -j $(JOBS)
+	@cmake --build build/release -j $(JOBS) --target quorvane
 	@build/release/platform/quorvane -ui
 
 bench: deps
