@@ -15,6 +15,7 @@
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
+#include "engine/objects/parent_script.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
@@ -25,29 +26,8 @@
 #include "engine/script/script_handler.h"
 #include "engine/script/statement.h"
 #include "foundation/string.h"
+#include "platform/program.h"
 #include "platform/screen.h"
-
-// ---- Behaviors, until their records land: a use is a test record naming the behavior object and the next
-// use up the chain. Weak, so that the real records take their place once they exist.
-
-namespace
-{
-struct FakeUse
-{
-    ZVObject *behavior;
-    FakeUse *super;
-};
-} // namespace
-
-__attribute__((weak)) ZVObject *ZVParentScriptUseGetObject(ZVParentScriptUse *p_use)
-{
-    return reinterpret_cast<FakeUse *>(p_use)->behavior;
-}
-
-__attribute__((weak)) ZVParentScriptUse *ZVParentScriptUseGetSuper(ZVParentScriptUse *p_use)
-{
-    return reinterpret_cast<ZVParentScriptUse *>(reinterpret_cast<FakeUse *>(p_use)->super);
-}
 
 // ---- Allocation counting through the sanitizer's hooks (sanitizer builds only).
 
@@ -115,8 +95,6 @@ class PathObject : public ZVObject
         SetNameFromCString(p_name);
         SetOwner(p_owner);
     }
-    ~PathObject() override { m_parent_script = nullptr; }
-
     ZVChunkType GetType() const override { return m_type; }
     const char *GetTypeString() const override { return m_type_name; }
     ZVObjectHandle GetStack() override
@@ -160,7 +138,20 @@ class PathObject : public ZVObject
         }
     }
 
-    void SetBehavior(FakeUse *p_use) { m_parent_script = reinterpret_cast<ZVParentScriptUse *>(p_use); }
+    void SetIdForTest(uint32_t p_id) { m_id = p_id; }
+
+    // The behavior as the behavior property sets it: a reference to the button's id in the stack, resolved
+    // to the button at once, whose own behavior continues the chain. Null drops the behavior.
+    void SetBehavior(PathObject *p_behavior)
+    {
+        ZVParentScriptUseRelease(m_parent_script);
+        m_parent_script = nullptr;
+        if (p_behavior == nullptr)
+            return;
+        ASSERT_NE(p_behavior->GetId(), 0u) << "id 0 names the stack";
+        ASSERT_TRUE(ZVObjectSetParentScriptReference(this, p_behavior->GetId(), ZVNAME("Main")));
+        ZVParentScriptUseInherit(m_parent_script, p_behavior);
+    }
 
     // Deletion as a script does it: detach, then hand to the pools.
     void DeleteByScript()
@@ -211,6 +202,7 @@ class MessagePathTest : public ::testing::Test
         ZVExecFinalizeGlobals();
         ZVValueRelease(g_engine.command_name);
         g_engine.command_name = nullptr;
+        ZVEngineSetNoUserInterface(false);
     }
 
     ZVExecStatus Send(ZVObject *p_object, const char *p_message, bool p_sent = false, bool p_force = false)
@@ -484,14 +476,14 @@ TEST_F(MessagePathTest, AHandlerThatDeletesTheTargetAndPassesStopsThePath)
 TEST_F(MessagePathTest, BeforeOwnBehaviorAndAfterHandlersRunInThatOrder)
 {
     PathObject *t_behavior = new PathObject(kZVChunkTypeButton, "button", "Behavior", m_card);
+    t_behavior->SetIdForTest(1010);
     t_behavior->SetScript("before mouseUp\n  global gTest\nend mouseUp\n"
                           "on mouseUp\n  global gTest\nend mouseUp\n"
                           "after mouseUp\n  global gTest\nend mouseUp\n");
     t_behavior->Program(kZVScriptHandlerKindBefore, "mouseUp", {Log("before")});
     t_behavior->Program(kZVScriptHandlerKindMessage, "mouseUp", {Log("behavior")});
     t_behavior->Program(kZVScriptHandlerKindAfter, "mouseUp", {Log("after")});
-    FakeUse t_use{t_behavior, nullptr};
-    m_button->SetBehavior(&t_use);
+    m_button->SetBehavior(t_behavior);
     m_button->SetScript(kMouseUp);
     m_button->Program(kZVScriptHandlerKindMessage, "mouseUp", {Log("own"), Finish(kZVExecStatusPass)});
     m_card->SetScript(kMouseUp);
@@ -511,7 +503,8 @@ TEST_F(MessagePathTest, BeforeOwnBehaviorAndAfterHandlersRunInThatOrder)
     s_log.clear();
     Send(m_button, "mouseUp");
     EXPECT_EQ(t_seen.GetObject(), m_button);
-    EXPECT_EQ(t_seen.GetParentScript(), reinterpret_cast<ZVParentScriptUse *>(&t_use));
+    EXPECT_EQ(t_seen.GetParentScript(), m_button->GetParentScript());
+    EXPECT_NE(t_seen.GetParentScript(), nullptr);
     EXPECT_EQ(t_seen.GetHandlerList(), t_behavior->GetHandlerList());
 
     m_button->SetBehavior(nullptr);
@@ -521,8 +514,8 @@ TEST_F(MessagePathTest, BeforeOwnBehaviorAndAfterHandlersRunInThatOrder)
 TEST_F(MessagePathTest, BeforeAndAfterHandlersCanStopButNotChangeTheOutcome)
 {
     PathObject *t_behavior = new PathObject(kZVChunkTypeButton, "button", "Behavior", m_card);
-    FakeUse t_use{t_behavior, nullptr};
-    m_button->SetBehavior(&t_use);
+    t_behavior->SetIdForTest(1010);
+    m_button->SetBehavior(t_behavior);
     m_card->SetScript(kMouseUp);
     m_card->Program(kZVScriptHandlerKindMessage, "mouseUp", {Log("card")});
 
@@ -558,10 +551,13 @@ TEST_F(MessagePathTest, ABehaviorChainIsWalkedUntilAHandlerDoesNotPass)
     t_second->Program(kZVScriptHandlerKindMessage, "mouseUp", {Log("second")});
     t_third->SetScript(kMouseUp);
     t_third->Program(kZVScriptHandlerKindMessage, "mouseUp", {Log("third")});
-    FakeUse t_third_use{t_third, nullptr};
-    FakeUse t_second_use{t_second, &t_third_use};
-    FakeUse t_first_use{t_first, &t_second_use};
-    m_button->SetBehavior(&t_first_use);
+    t_first->SetIdForTest(1011);
+    t_second->SetIdForTest(1012);
+    t_third->SetIdForTest(1013);
+    // The button's chain is its behavior's behaviors, each set on the behavior itself.
+    t_second->SetBehavior(t_third);
+    t_first->SetBehavior(t_second);
+    m_button->SetBehavior(t_first);
     m_button->SetScript("");
 
     EXPECT_EQ(Send(m_button, "mouseUp"), kZVExecStatusNormal);
@@ -628,6 +624,8 @@ class ConsoleCapture
 
 TEST_F(MessagePathTest, WithoutAUserInterfaceAFailedMessageWritesOneLineToStandardError)
 {
+    // As "-ui" on the command line sets it.
+    ZVEngineSetNoUserInterface(true);
     ASSERT_TRUE(ZVEngineHasNoUserInterface());
     ZVValueRelease(g_engine.command_name);
     ASSERT_TRUE(ZVStringCreateWithCString("qvtest", g_engine.command_name));

@@ -11,6 +11,7 @@
 #include "foundation/data.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
+#include "platform/program.h"
 
 namespace
 {
@@ -288,10 +289,21 @@ TEST_F(VariableTest, AssigningMsgWritesOneLineWhenNothingHandlesIt)
     ASSERT_NE(t_msg, nullptr);
     EXPECT_TRUE(t_msg->IsMessage());
 
+    // Without a user interface ("-ui") the line is standard output.
+    ZVEngineSetNoUserInterface(true);
     ::testing::internal::CaptureStdout();
-    ASSERT_TRUE(Put(t_msg, "hello", kZVVariableModeReplace));
-    ASSERT_TRUE(Put(t_msg, "line\n", kZVVariableModeReplace));
+    bool t_put = Put(t_msg, "hello", kZVVariableModeReplace) && Put(t_msg, "line\n", kZVVariableModeReplace);
     std::string t_output = ::testing::internal::GetCapturedStdout();
+    ZVEngineSetNoUserInterface(false);
+    ASSERT_TRUE(t_put);
     EXPECT_EQ(t_output, "hello\nline\n");
+
+    // With one it goes to the host's debug channel, standard error here.
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(Put(t_msg, "again", kZVVariableModeReplace));
+    std::string t_error = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(t_error, "again\n");
 }
 } // namespace

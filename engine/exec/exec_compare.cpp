@@ -1,0 +1,148 @@
+#include "engine/exec/exec_compare.h"
+
+#include <cmath>
+
+#include "engine/script/exec_context.h"
+#include "foundation/array.h"
+#include "foundation/data.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+
+namespace
+{
+
+// Empty text, empty data, null and the empty array: such a value is never read as a number.
+bool IsEmptyValue(ZVValueRef p_value)
+{
+    switch (ZVValueGetTypeCode(p_value))
+    {
+    case kZVValueTypeCodeNull:
+        return true;
+    case kZVValueTypeCodeString:
+        return ZVStringIsEmpty(ZVStringRef(p_value));
+    case kZVValueTypeCodeName:
+        return ZVStringIsEmpty(ZVNameGetString(ZVNameRef(p_value)));
+    case kZVValueTypeCodeData:
+        return ZVDataGetByteCount(ZVDataRef(p_value)) == 0;
+    case kZVValueTypeCodeArray:
+        return ZVArrayIsEmpty(ZVArrayRef(p_value));
+    default:
+        return false;
+    }
+}
+
+bool IsNonEmptyArray(ZVValueRef p_value)
+{
+    return ZVValueGetTypeCode(p_value) == kZVValueTypeCodeArray && !ZVArrayIsEmpty(ZVArrayRef(p_value));
+}
+
+bool AsNumber(ZVExecContext &x_context, ZVValueRef p_value, double &r_real)
+{
+    if (IsEmptyValue(p_value))
+        return false;
+    bool t_converted = false;
+    x_context.TryConvertToReal(p_value, t_converted, r_real);
+    return t_converted;
+}
+
+bool CompareStrings(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, int32_t &r_order)
+{
+    ZVAutoRelease<ZVStringRef> t_left, t_right;
+    if (!x_context.ConvertToString(p_left, t_left.Out()) || !x_context.ConvertToString(p_right, t_right.Out()))
+        return false;
+    int32_t t_order = ZVStringCompareTo(t_left.Get(), t_right.Get(), x_context.GetStringComparisonOptions());
+    r_order = t_order < 0 ? -1 : t_order > 0 ? 1 : 0;
+    return true;
+}
+
+bool ArraysEqual(ZVExecContext &x_context, ZVArrayRef p_left, ZVArrayRef p_right, bool &r_equal)
+{
+    r_equal = false;
+    if (ZVArrayGetCount(p_left) != ZVArrayGetCount(p_right))
+        return true;
+    bool t_case_sensitive = x_context.GetCaseSensitive();
+    uint32_t t_position = 0;
+    ZVNameRef t_key;
+    ZVValueRef t_element;
+    while (ZVArrayIterate(p_right, t_position, t_key, t_element))
+    {
+        ZVValueRef t_other;
+        if (!ZVArrayFetchValue(p_left, t_case_sensitive, t_key, t_other))
+            return true;
+        bool t_equal;
+        if (!ZVOperatorEqualValues(x_context, t_other, t_element, t_equal))
+            return false;
+        if (!t_equal)
+            return true;
+    }
+    r_equal = true;
+    return true;
+}
+
+} // namespace
+
+bool ZVOperatorNumbersAreEqual(double p_left, double p_right)
+{
+    if (p_left == p_right)
+        return true;
+    double t_magnitude = fmin(fabs(p_left), fabs(p_right));
+    double t_difference = fabs(p_left - p_right);
+    if (t_magnitude < kZVCompareTolerance)
+        return t_difference < kZVCompareTolerance;
+    return t_difference / t_magnitude < kZVCompareTolerance;
+}
+
+bool ZVOperatorCompareValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, int32_t &r_order)
+{
+    double t_left, t_right;
+    if (AsNumber(x_context, p_left, t_left) && AsNumber(x_context, p_right, t_right))
+    {
+        r_order = ZVOperatorNumbersAreEqual(t_left, t_right) ? 0 : t_left < t_right ? -1 : 1;
+        return true;
+    }
+    return CompareStrings(x_context, p_left, p_right, r_order);
+}
+
+bool ZVOperatorEqualValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, bool &r_equal)
+{
+    if (p_left == p_right)
+    {
+        r_equal = true;
+        return true;
+    }
+    bool t_left_array = IsNonEmptyArray(p_left);
+    bool t_right_array = IsNonEmptyArray(p_right);
+    if (t_left_array || t_right_array)
+    {
+        if (!t_left_array || !t_right_array)
+        {
+            r_equal = false;
+            return true;
+        }
+        return ArraysEqual(x_context, ZVArrayRef(p_left), ZVArrayRef(p_right), r_equal);
+    }
+    bool t_left_empty = IsEmptyValue(p_left);
+    bool t_right_empty = IsEmptyValue(p_right);
+    if (t_left_empty || t_right_empty)
+    {
+        r_equal = t_left_empty && t_right_empty;
+        return true;
+    }
+    double t_left, t_right;
+    if (AsNumber(x_context, p_left, t_left) && AsNumber(x_context, p_right, t_right))
+    {
+        r_equal = ZVOperatorNumbersAreEqual(t_left, t_right);
+        return true;
+    }
+    if (ZVValueGetTypeCode(p_left) == kZVValueTypeCodeData && ZVValueGetTypeCode(p_right) == kZVValueTypeCodeData)
+    {
+        r_equal = ZVDataIsEqualTo(ZVDataRef(p_left), ZVDataRef(p_right));
+        return true;
+    }
+    int32_t t_order;
+    if (!CompareStrings(x_context, p_left, p_right, t_order))
+        return false;
+    r_equal = t_order == 0;
+    return true;
+}

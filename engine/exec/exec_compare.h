@@ -1,0 +1,17 @@
+// The bodies of the comparison operators: ordering and equality of script values under the context's
+// comparison options, with a relative tolerance for numbers.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/value.h"
+
+class ZVExecContext;
+
+// Two numbers within this distance, relative to the smaller magnitude, are equal.
+constexpr double kZVCompareTolerance = 2.220446049250313e-15;
+
+bool ZVOperatorNumbersAreEqual(double p_left, double p_right);
+// -1, 0 or 1: numerically when both are numbers, else as strings; false when a string form cannot be made.
+bool ZVOperatorCompareValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, int32_t &r_order);
+bool ZVOperatorEqualValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, bool &r_equal);
