@@ -24,7 +24,7 @@ bool IsEmptyValue(ZVValueRef p_value)
     case kZVValueTypeCodeName:
         return ZVStringIsEmpty(ZVNameGetString(ZVNameRef(p_value)));
     case kZVValueTypeCodeData:
-        return ZVDataGetByteCount(ZVDataRef(p_value)) == 0;
+        return ZVDataGetLength(ZVDataRef(p_value)) == 0;
     case kZVValueTypeCodeArray:
         return ZVArrayIsEmpty(ZVArrayRef(p_value));
     default:

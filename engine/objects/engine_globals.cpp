@@ -325,6 +325,8 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
     g_engine.printer = g_engine.screen->CreatePrinter();
 
     bool t_extensions = ZVExtensionInitialize();
+    // The mode's start-up reports through the result: whatever the steps before left there goes first.
+    ZVExecGetResultVariable()->Clear();
     return t_extensions && ZVInstallerStartup() == 0;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/exec/exec_operators.h"
+#include "engine/objects/chunk_type.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/script_hooks.h"
@@ -13,6 +15,8 @@
 // Execution errors of the comma's two sides.
 constexpr uint32_t kZVExecErrorCommaLeft = 118;
 constexpr uint32_t kZVExecErrorCommaRight = 119;
+constexpr uint32_t kZVExecErrorGrouping = 239;
+constexpr uint16_t kZVParseErrorNoWith = 473;
 
 namespace
 {
@@ -108,6 +112,13 @@ ZVOperator::ZVOperator(uint32_t p_id) : m_id(p_id)
 ZVParseStatus ZVOperator::Parse(ZVScriptPoint &x_point, bool)
 {
     InitPosition(x_point);
+    // "begins" and "ends" are operators only with their "with".
+    if ((m_id == kZVOperatorBeginsWith || m_id == kZVOperatorEndsWith) &&
+        x_point.Skip(kZVTokenTableRepeatForms, kZVTokenClassNone, 7) != kZVParseStatusNormal)
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorNoWith, x_point);
+        return kZVParseStatusError;
+    }
     return kZVParseStatusNormal;
 }
 
@@ -119,13 +130,63 @@ void ZVOperator::MakeSign()
 
 void ZVOperator::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 {
-    // A group's value is its content's.
-    if (m_id == kZVOperatorGrouping && m_right != nullptr)
+    switch (m_id)
     {
+    case kZVOperatorGrouping:
+        // A group's value is its content's, kind and all.
+        if (m_right == nullptr)
+        {
+            x_context.Throw(kZVExecErrorGrouping);
+            return;
+        }
         m_right->Eval(x_context, r_value);
+        if (x_context.HasError())
+            x_context.Throw(kZVExecErrorGrouping);
         return;
+    case kZVOperatorTimes:
+    case kZVOperatorOver:
+    case kZVOperatorDiv:
+    case kZVOperatorMod:
+    case kZVOperatorPlus:
+    case kZVOperatorMinus:
+    case kZVOperatorWrap:
+        ZVOperatorEvalArithmetic(x_context, m_id, m_sign ? nullptr : m_left, m_right, r_value);
+        return;
+    case kZVOperatorPower:
+        ZVOperatorEvalPower(x_context, m_left, m_right, r_value);
+        return;
+    case kZVOperatorConcat:
+    case kZVOperatorConcatSpace:
+        ZVOperatorEvalConcat(x_context, m_id == kZVOperatorConcatSpace, m_left, m_right, r_value);
+        return;
+    case kZVOperatorLessThan:
+    case kZVOperatorLessThanEqual:
+    case kZVOperatorGreaterThanEqual:
+    case kZVOperatorGreaterThan:
+    case kZVOperatorEqual:
+    case kZVOperatorNotEqual:
+        ZVOperatorEvalComparison(x_context, m_id, m_left, m_right, r_value);
+        return;
+    case kZVOperatorAnd:
+    case kZVOperatorOr:
+    case kZVOperatorNot:
+        ZVOperatorEvalLogical(x_context, m_id, m_left, m_right, r_value);
+        return;
+    case kZVOperatorContains:
+    case kZVOperatorBeginsWith:
+    case kZVOperatorEndsWith:
+        ZVOperatorEvalTextTest(x_context, m_id, false, m_left, m_right, r_value);
+        return;
+    case kZVOperatorBitAnd:
+    case kZVOperatorBitOr:
+    case kZVOperatorBitXor:
+    case kZVOperatorBitNot:
+        ZVOperatorEvalBits(x_context, m_id, m_left, m_right, r_value);
+        return;
+    default:
+        break;
     }
-    // Combining the operands belongs to the operator classes that replace these nodes.
+    // "there is" needs the file and object lookups, which are not built yet.
     fprintf(stderr, "ERROR: eval method for expression not implemented properly\n");
     x_context.SetStatus(kZVExecStatusError);
 }
@@ -196,6 +257,34 @@ ZVParseStatus ZVIsOperator::Parse(ZVScriptPoint &x_point, bool)
         }
     }
     return kZVParseStatusNormal;
+}
+
+void ZVIsOperator::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
+{
+    switch (m_form)
+    {
+    case kZVIsFormPlain:
+        ZVOperatorEvalComparison(x_context, m_not ? kZVOperatorNotEqual : kZVOperatorEqual, m_left, m_right, r_value);
+        return;
+    case kZVIsFormType:
+        ZVOperatorEvalIsA(x_context, m_type, m_not, m_right, r_value);
+        return;
+    case kZVIsFormAmong:
+        // Among the characters is the same test as "is in".
+        if (m_chunk != kZVChunkTypeCharacter)
+            break;
+        [[fallthrough]];
+    case kZVIsFormIn:
+        ZVOperatorEvalTextTest(x_context, kZVOperatorContains, true, m_left, m_right, r_value);
+        if (m_not && !x_context.HasError() && r_value.type == kZVExecValueTypeBool)
+            r_value.bool_value = !r_value.bool_value;
+        return;
+    default:
+        break;
+    }
+    // Within, strictly and among other chunks need bodies that are not built yet.
+    fprintf(stderr, "ERROR: eval method for expression not implemented properly\n");
+    x_context.SetStatus(kZVExecStatusError);
 }
 
 const char *ZVIsOperator::GetFormText() const

@@ -91,6 +91,7 @@ class ZVIsOperator : public ZVOperator
     ZVIsOperator() : ZVOperator(kZVOperatorIs) {}
     // Answers 5 when the form named a type (no operand follows), else 1.
     ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
+    void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
 
     bool IsNegated() const { return m_not; }
     ZVIsForm GetForm() const { return m_form; }

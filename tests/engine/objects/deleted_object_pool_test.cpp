@@ -112,10 +112,13 @@ TEST_F(DeletedObjectPoolTest, WaitsThatMayNotDispatchOrSuspendedPoolsChangeNothi
 
 TEST_F(DeletedObjectPoolTest, AHandlerThatDeletesItsReceiverLeavesItReadableBySender)
 {
+    // Messages reach only objects with a live owner.
+    TestObject t_owner;
     // The receiver is made in the same wait that delivers the message: without its pool moved out, the
     // nested wait in the handler would destroy it under the sender.
     NestedWait([&] {
         TestObject *t_object = new TestObject;
+        t_object->SetOwner(&t_owner);
         Watch t_watch(t_object);
         t_object->SetNameFromCString("Victim");
         t_object->handler = [&](TestObject *p_self, const std::string &) {
@@ -142,10 +145,13 @@ TEST_F(DeletedObjectPoolTest, AHandlerThatDeletesItsReceiverLeavesItReadableBySe
 
 TEST_F(DeletedObjectPoolTest, AMessageWithinAMessageToTheSameObjectMovesItsPoolOnce)
 {
+    // Messages reach only objects with a live owner.
+    TestObject t_owner;
     ZVDeletedObjectPool *t_main = ZVDeletedObjectsGetCurrentPool();
     NestedWait([&] {
         ZVDeletedObjectPool *t_wait = ZVDeletedObjectsGetCurrentPool();
         TestObject *t_object = new TestObject;
+        t_object->SetOwner(&t_owner);
         EXPECT_EQ(t_object->GetDeletedObjectPool(), t_wait);
         int t_depth = 0;
         t_object->handler = [&](TestObject *p_self, const std::string &) {
@@ -166,9 +172,12 @@ TEST_F(DeletedObjectPoolTest, AMessageWithinAMessageToTheSameObjectMovesItsPoolO
 
 TEST_F(DeletedObjectPoolTest, DeletionDuringANestedMessageStillDefersToTheOutermostSender)
 {
+    // Messages reach only objects with a live owner.
+    TestObject t_owner;
     std::shared_ptr<bool> t_flag;
     NestedWait([&] {
         TestObject *t_object = new TestObject;
+        t_object->SetOwner(&t_owner);
         Watch t_watch(t_object);
         t_flag = t_watch.flag;
         t_object->handler = [&](TestObject *p_self, const std::string &p_name) {

@@ -278,6 +278,7 @@ TEST_F(SecondStageTest, TheErrorListsStartEmptyAndTheEngineVariablesExist)
     EXPECT_TRUE(g_parse_errors.IsEmpty());
     EXPECT_TRUE(g_exec_errors.IsEmpty());
     EXPECT_EQ(VariableName(ZVExecGetResultVariable()), "ZVresult");
+    EXPECT_TRUE(ZVExecGetResultVariable()->IsUnset());
     EXPECT_EQ(ZVExecGetReturnMode(), kZVExecReturnModePlain);
     EXPECT_EQ(VariableName(ZVEngineGetUrlResultVariable()), "ZVurlresult");
     EXPECT_EQ(VariableName(ZVEngineGetDialogDataVariable()), "ZVdialogdata");

@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "engine/objects/deleted_object_pool.h"
+#include "engine/objects/object.h"
 #include "engine/script/container.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/handler_list.h"
 #include "engine/script/literal.h"
+#include "engine/script/message_path.h"
 #include "engine/script/parameter.h"
 #include "engine/script/script_handler.h"
 #include "engine/script/var_ref.h"
@@ -16,6 +19,27 @@
 
 namespace
 {
+
+// An object whose script is parsed into its handler list, and whose part of the message path is the base
+// class's. Only an object with an owner has its script parsed.
+class ScriptObject : public ZVObject
+{
+  public:
+    ScriptObject(const char *p_script, ZVObject *p_owner)
+    {
+        SetOwner(p_owner);
+        ZVAutoRelease<ZVStringRef> t_text;
+        EXPECT_TRUE(ZVStringCreateWithCString(p_script, t_text.Out()));
+        SetScriptText(t_text.Get());
+        EXPECT_TRUE(ParseScript(false, true)) << p_script;
+    }
+    ZVChunkType GetType() const override { return kZVChunkTypeButton; }
+    const char *GetTypeString() const override { return "button"; }
+    ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters, ZVObject *p_pass_from) override
+    {
+        return ZVObjectHandleBase(this, p_kind, p_name, p_parameters, p_pass_from);
+    }
+};
 
 class ScriptHandlerTest : public ::testing::Test
 {
@@ -78,7 +102,9 @@ TEST_F(ScriptHandlerTest, ParametersLocalsAndItResolveInTheHandlerScope)
         EXPECT_EQ(t_reference->IsParameter(), t_case.is_parameter) << t_case.name;
         EXPECT_EQ(t_reference->GetDirectVariable() != nullptr, t_case.direct) << t_case.name;
         if (!t_case.direct)
+        {
             EXPECT_EQ(t_reference->GetIndex(), t_case.index) << t_case.name;
+        }
         delete t_reference;
     }
     ZVStringRef t_names = nullptr;
@@ -160,16 +186,22 @@ TEST_F(ScriptHandlerTest, ParameterValuesAreBoundForTheRunAndGoneAfterIt)
 
 TEST_F(ScriptHandlerTest, FailingStatementAddsTheStatementErrorWithTheHandlerName)
 {
-    // A generic command has no Exec of its own yet: running it fails, and the handler adds 241.
-    ZVScriptHandlerList t_list;
-    ZVScriptHandler *t_handler =
-        ParseOne(t_list, "on outer\n  inner\nend outer\non inner\n  frobnicate\nend inner\n",
-                 kZVScriptHandlerKindMessage, "outer");
-    ASSERT_NE(t_handler, nullptr);
-    ZVExecContext t_context(nullptr, &t_list, t_handler);
-    EXPECT_EQ(t_handler->Execute(t_context, nullptr), kZVExecStatusError);
-    // The inner handler's failing call of an unknown handler, then the outer's call, innermost first.
-    EXPECT_EQ(ExecErrors(), "241,5,1,inner\n241,2,1,outer");
+    // A call that no handler of the object's path takes fails, and each handler it failed in adds 241. The
+    // calls go through the message path, so the handlers are an object's script.
+    ASSERT_TRUE(ZVDeletedObjectsInitialize());
+    {
+        ScriptObject t_card("", nullptr);
+        ScriptObject t_object("on outer\n  inner\nend outer\non inner\n  frobnicate\nend inner\n", &t_card);
+        ZVScriptHandlerList *t_list = t_object.GetHandlerList();
+        ASSERT_NE(t_list, nullptr);
+        ZVScriptHandler *t_handler = nullptr;
+        ASSERT_EQ(t_list->Find(kZVScriptHandlerKindMessage, ZVNAME("outer"), t_handler), kZVExecStatusNormal);
+        ZVExecContext t_context(&t_object, t_list, t_handler);
+        EXPECT_EQ(t_handler->Execute(t_context, nullptr), kZVExecStatusError);
+        // The inner handler's failing call of an unknown handler, then the outer's call, innermost first.
+        EXPECT_EQ(ExecErrors(), "241,5,1,inner\n241,2,1,outer");
+    }
+    ZVDeletedObjectsFinalize();
 }
 
 TEST_F(ScriptHandlerTest, ContainerMovesKeysToTheHeapFromTheSeventhOn)

@@ -1,0 +1,52 @@
+// put: a value into, after or before a container, into the message box, or out (plain output and the
+// server forms header, content, markup and binary).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/script/statement.h"
+
+class ZVExpression;
+
+// The targets of put: the prepositions keep their factor-table ids.
+enum ZVPutTarget : uint8_t
+{
+    kZVPutTargetOutput = 0,
+    kZVPutTargetAfter = 1,
+    kZVPutTargetBefore = 4,
+    kZVPutTargetInto = 7,
+    kZVPutTargetHeader = 15,
+    kZVPutTargetNewHeader = 16,
+    kZVPutTargetContent = 17,
+    kZVPutTargetMarkup = 18,
+    kZVPutTargetBinary = 19,
+};
+
+enum : uint16_t
+{
+    kZVParseErrorPutDestination = 300,
+    kZVParseErrorPutValue = 301,
+    kZVParseErrorPutPreposition = 302,
+};
+
+constexpr uint32_t kZVExecErrorPutValue = 465;
+constexpr uint32_t kZVExecErrorPutConvert = 85;
+
+class ZVPut : public ZVStatement
+{
+  public:
+    ZVPut() = default;
+    ~ZVPut() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+    ZVPutTarget GetTarget() const { return m_target; }
+    // Null for the message box and the output forms.
+    ZVExpression *GetDestination() const { return m_destination; }
+
+  private:
+    ZVExpression *m_value = nullptr;
+    ZVExpression *m_destination = nullptr;
+    ZVPutTarget m_target = kZVPutTargetOutput;
+    bool m_unicode = false;
+};

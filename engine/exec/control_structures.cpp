@@ -1,0 +1,572 @@
+#include "engine/exec/control_structures.h"
+
+#include "engine/objects/deferred_actions.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/legacy_helpers.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/expression.h"
+#include "engine/script/marked_text.h"
+#include "engine/script/message_path.h"
+#include "engine/script/script_hooks.h"
+#include "engine/script/statement.h"
+#include "engine/script/var_ref.h"
+#include "foundation/array.h"
+#include "foundation/data.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "platform/screen.h"
+
+namespace
+{
+
+// Runs one statement the way every runner does: its position first, its status taken and the context's
+// reset, pending engine actions afterwards.
+ZVExecStatus RunOne(ZVExecContext &x_context, ZVStatement *p_statement)
+{
+    x_context.SetLineAndColumn(p_statement->GetLine(), p_statement->GetColumn());
+    x_context.SetStatus(kZVExecStatusNormal);
+    p_statement->Exec(x_context);
+    ZVExecStatus t_status = x_context.GetStatus();
+    x_context.SetStatus(kZVExecStatusNormal);
+    if (ZVEngineGetPendingActions() != 0)
+        ZVEngineRunPendingActions(0xFFFFFFFF);
+    return t_status;
+}
+
+// The runner of a try's parts: like ZVEngineExecStatements, but a failure is handed back without a line of
+// its own, because the try decides what becomes of the error. Inside a try the debugger is never offered
+// the failure.
+ZVExecStatus RunPart(ZVExecContext &x_context, ZVStatement *p_list)
+{
+    for (ZVStatement *t_statement = p_list; t_statement != nullptr; t_statement = t_statement->GetNext())
+    {
+        if (ZVDebugIsTracingOrBreakpointSet())
+        {
+            ZVDebugTrace(x_context, t_statement->GetLine(), t_statement->GetColumn());
+            if (ZVEngineIsAborting())
+                return kZVExecStatusNormal;
+        }
+        ZVExecStatus t_status = RunOne(x_context, t_statement);
+        if (t_status == kZVExecStatusNormal)
+        {
+            if (ZVEngineIsAborting())
+                return kZVExecStatusNormal;
+            continue;
+        }
+        return t_status;
+    }
+    return kZVExecStatusNormal;
+}
+
+ZVChunkType ChunkTypeOfUnit(uint32_t p_unit)
+{
+    switch (p_unit)
+    {
+    case kZVRepeatUnitCodepoint:
+        return kZVChunkTypeCodepoint;
+    case kZVRepeatUnitCodeunit:
+        return kZVChunkTypeCodeunit;
+    case kZVRepeatUnitItem:
+        return kZVChunkTypeItem;
+    case kZVRepeatUnitLine:
+        return kZVChunkTypeLine;
+    case kZVRepeatUnitParagraph:
+        return kZVChunkTypeParagraph;
+    case kZVRepeatUnitToken:
+        return kZVChunkTypeToken;
+    case kZVRepeatUnitSentence:
+        return kZVChunkTypeSentence;
+    case kZVRepeatUnitWord:
+        return kZVChunkTypeWord;
+    case kZVRepeatUnitTrueWord:
+        return kZVChunkTypeTrueWord;
+    default:
+        // Characters, and the binary units, which have no text chunks of their own.
+        return kZVChunkTypeCharacter;
+    }
+}
+
+// Stores the value (not consumed) into the loop variable, then runs one pass; true when the loop stops.
+bool StoreAndPass(ZVExecContext &x_context, ZVVarRef *p_variable, ZVValueRef p_value, ZVStatement *p_body,
+                  uint16_t p_line, uint16_t p_column)
+{
+    ZVExecValue t_value = ZVExecValueMakeValueRef(p_value);
+    bool t_stored = p_variable->SetExecValue(x_context, t_value, kZVVariableModeReplace) && !x_context.HasError();
+    ZVExecValueRelease(t_value);
+    if (!t_stored)
+    {
+        x_context.SetLineAndColumn(p_line, p_column);
+        x_context.Throw(kZVExecErrorRepeatVariable);
+        return true;
+    }
+    return ZVEngineExecLoopBody(x_context, p_body, p_line, p_column);
+}
+
+} // namespace
+
+ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error)
+{
+    for (ZVStatement *t_statement = p_list; t_statement != nullptr; t_statement = t_statement->GetNext())
+    {
+        if (ZVDebugIsTracingOrBreakpointSet())
+        {
+            ZVDebugTrace(x_context, t_statement->GetLine(), t_statement->GetColumn());
+            if (ZVEngineIsAborting())
+                return kZVExecStatusNormal;
+        }
+        ZVExecStatus t_status = RunOne(x_context, t_statement);
+        if (t_status == kZVExecStatusError && ZVDebugIsEngagedForErrors())
+        {
+            while (ZVDebugBreakOnError(x_context, t_statement->GetLine(), t_statement->GetColumn(), p_error))
+            {
+                t_status = RunOne(x_context, t_statement);
+                if (t_status != kZVExecStatusError || !ZVDebugIsTracingOrBreakpointSet())
+                    break;
+            }
+        }
+        if (t_status == kZVExecStatusError)
+        {
+            if (ZVEngineIsAborting())
+                return kZVExecStatusNormal;
+            x_context.Throw(p_error);
+            return kZVExecStatusError;
+        }
+        if (t_status == kZVExecStatusNormal)
+        {
+            if (ZVEngineIsAborting())
+                return kZVExecStatusNormal;
+            continue;
+        }
+        x_context.SetStatus(t_status);
+        return t_status;
+    }
+    return kZVExecStatusNormal;
+}
+
+bool ZVEngineExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint16_t p_line, uint16_t p_column)
+{
+    ZVExecStatus t_status = ZVEngineExecStatements(x_context, p_body, kZVExecErrorLoopStatement);
+    if ((t_status == kZVExecStatusNormal && !ZVEngineIsAborting()) || t_status == kZVExecStatusNextRepeat)
+    {
+        x_context.SetStatus(kZVExecStatusNormal);
+        if (g_engine.screen != nullptr && g_engine.screen->CheckAbortKey())
+        {
+            x_context.SetLineAndColumn(p_line, p_column);
+            x_context.Throw(kZVExecErrorLoopAbortKey);
+            return true;
+        }
+        if (ZVDebugIsTracingOrBreakpointSet())
+        {
+            ZVDebugTrace(x_context, p_line, p_column);
+            if (ZVEngineIsAborting())
+                return true;
+        }
+        return false;
+    }
+    x_context.SetStatus(t_status == kZVExecStatusExitRepeat ? kZVExecStatusNormal : t_status);
+    return true;
+}
+
+void ZVEngineExecIf(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_then, ZVStatement *p_else,
+                    uint16_t p_line, uint16_t p_column)
+{
+    bool t_true = false;
+    if (!x_context.EvalExprAsTrueWithRetry(p_condition, p_line, p_column, kZVExecErrorIfCondition, t_true))
+        return;
+    x_context.SetStatus(ZVEngineExecStatements(x_context, t_true ? p_then : p_else, kZVExecErrorIfStatement));
+}
+
+void ZVEngineExecSwitch(ZVExecContext &x_context, ZVExpression *p_value, ZVExpression *const *p_cases,
+                        const uint16_t *p_offsets, uint16_t p_count, int16_t p_default, ZVStatement *p_body,
+                        uint16_t p_line, uint16_t p_column)
+{
+    ZVStringRef t_switch = nullptr;
+    if (p_value == nullptr)
+        t_switch = ZVValueRetain(kZVTrueString);
+    else
+    {
+        ZVValueRef t_value = nullptr;
+        if (!x_context.EvalExprAsValueWithRetry(p_value, p_line, p_column, kZVExecErrorSwitchValue, t_value))
+            return;
+        bool t_converted = x_context.ConvertToString(t_value, t_switch);
+        ZVValueRelease(t_value);
+        if (!t_converted)
+        {
+            x_context.Throw(kZVExecErrorSwitchValue);
+            return;
+        }
+    }
+
+    int32_t t_offset = p_default;
+    for (uint16_t i = 0; i < p_count; i++)
+    {
+        ZVValueRef t_value = nullptr;
+        if (!x_context.EvalExprAsValueWithRetry(p_cases[i], p_line, p_column, kZVExecErrorCaseValue, t_value))
+        {
+            ZVValueRelease(t_switch);
+            return;
+        }
+        ZVStringRef t_case = nullptr;
+        bool t_converted = x_context.ConvertToString(t_value, t_case);
+        ZVValueRelease(t_value);
+        if (!t_converted)
+        {
+            ZVValueRelease(t_switch);
+            x_context.Throw(kZVExecErrorCaseValue);
+            return;
+        }
+        bool t_match = ZVStringIsEqualTo(t_switch, t_case, x_context.GetStringComparisonOptions());
+        ZVValueRelease(t_case);
+        if (t_match)
+        {
+            t_offset = p_offsets[i];
+            break;
+        }
+    }
+    ZVValueRelease(t_switch);
+    if (t_offset < 0)
+        return;
+
+    ZVStatement *t_start = p_body;
+    for (int32_t i = 0; i < t_offset && t_start != nullptr; i++)
+        t_start = t_start->GetNext();
+    ZVExecStatus t_status = ZVEngineExecStatements(x_context, t_start, kZVExecErrorSwitchStatement);
+    x_context.SetStatus(t_status == kZVExecStatusExitSwitch ? kZVExecStatusNormal : t_status);
+}
+
+void ZVEngineExecRepeatForever(ZVExecContext &x_context, ZVStatement *p_body, uint16_t p_line, uint16_t p_column)
+{
+    while (!ZVEngineExecLoopBody(x_context, p_body, p_line, p_column))
+        ;
+}
+
+void ZVEngineExecRepeatTimes(ZVExecContext &x_context, ZVExpression *p_count, ZVStatement *p_body,
+                             uint16_t p_line, uint16_t p_column)
+{
+    ZVValueRef t_value = nullptr;
+    if (!x_context.EvalExprAsValueWithRetry(p_count, p_line, p_column, kZVExecErrorRepeatCount, t_value))
+        return;
+    int32_t t_count = 0;
+    bool t_converted = x_context.ConvertToInteger(t_value, t_count);
+    ZVValueRelease(t_value);
+    if (!t_converted)
+    {
+        x_context.SetLineAndColumn(p_line, p_column);
+        x_context.Throw(kZVExecErrorRepeatCount);
+        return;
+    }
+    for (; t_count > 0; t_count--)
+        if (ZVEngineExecLoopBody(x_context, p_body, p_line, p_column))
+            return;
+}
+
+static void RepeatWhileCondition(ZVExecContext &x_context, ZVExpression *p_condition, bool p_go_on_while,
+                                 ZVStatement *p_body, uint16_t p_line, uint16_t p_column)
+{
+    for (;;)
+    {
+        bool t_true = false;
+        if (!x_context.EvalExprAsTrueWithRetry(p_condition, p_line, p_column, kZVExecErrorLoopCondition, t_true))
+            return;
+        if (t_true != p_go_on_while)
+            return;
+        if (ZVEngineExecLoopBody(x_context, p_body, p_line, p_column))
+            return;
+    }
+}
+
+void ZVEngineExecRepeatUntil(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_body,
+                             uint16_t p_line, uint16_t p_column)
+{
+    RepeatWhileCondition(x_context, p_condition, false, p_body, p_line, p_column);
+}
+
+void ZVEngineExecRepeatWhile(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_body,
+                             uint16_t p_line, uint16_t p_column)
+{
+    RepeatWhileCondition(x_context, p_condition, true, p_body, p_line, p_column);
+}
+
+void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVExpression *p_start,
+                            ZVExpression *p_end, ZVExpression *p_step, double p_default_step, ZVStatement *p_body,
+                            uint16_t p_line, uint16_t p_column)
+{
+    double t_step = p_default_step;
+    if (p_step != nullptr)
+    {
+        if (!x_context.EvalExprAsDoubleWithRetry(p_step, p_line, p_column, kZVExecErrorRepeatStep, t_step))
+            return;
+        // A zero step would never reach the end.
+        if (t_step == 0.0)
+        {
+            x_context.SetLineAndColumn(p_line, p_column);
+            x_context.Throw(kZVExecErrorRepeatStep);
+            return;
+        }
+    }
+    double t_start = 0.0, t_end = 0.0;
+    if (!x_context.EvalExprAsDoubleWithRetry(p_start, p_line, p_column, kZVExecErrorRepeatBounds, t_start))
+        return;
+    ZVExecValue t_first = ZVExecValueMakeDouble(t_start - t_step);
+    if (!x_context.StoreIntoContainerWithRetry(p_variable, t_first, p_line, p_column, kZVExecErrorRepeatVariable))
+        return;
+    if (!x_context.EvalExprAsDoubleWithRetry(p_end, p_line, p_column, kZVExecErrorRepeatBounds, t_end))
+        return;
+
+    for (;;)
+    {
+        // Read back every pass: the body may move the variable.
+        double t_current = 0.0;
+        if (!x_context.EvalExprAsDoubleWithRetry(p_variable, p_line, p_column, kZVExecErrorRepeatVariable,
+                                                 t_current))
+            return;
+        if (t_step > 0 ? t_current >= t_end : t_current <= t_end)
+            return;
+        ZVExecValue t_next = ZVExecValueMakeDouble(t_current + t_step);
+        if (!x_context.StoreIntoContainerWithRetry(p_variable, t_next, p_line, p_column, kZVExecErrorRepeatVariable))
+            return;
+        if (ZVEngineExecLoopBody(x_context, p_body, p_line, p_column))
+            return;
+    }
+}
+
+void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarRef *p_variable,
+                               ZVExpression *p_container, ZVStatement *p_body, uint16_t p_line, uint16_t p_column)
+{
+    // The container is read once: changes the body makes to it do not change the passes.
+    ZVValueRef t_value = nullptr;
+    if (!x_context.EvalExprAsValueWithRetry(p_container, p_line, p_column, kZVExecErrorRepeatCount, t_value))
+        return;
+
+    switch (p_unit)
+    {
+    case kZVRepeatUnitByte:
+    {
+        ZVDataRef t_data = nullptr;
+        bool t_converted = x_context.ConvertToData(t_value, t_data);
+        ZVValueRelease(t_value);
+        if (!t_converted)
+        {
+            x_context.Throw(kZVExecErrorRepeatCount);
+            return;
+        }
+        uint32_t t_length = ZVDataGetLength(t_data);
+        for (uint32_t i = 0; i < t_length; i++)
+        {
+            ZVDataRef t_byte = nullptr;
+            if (!ZVDataCreateWithBytes(ZVDataGetBytePtr(t_data) + i, 1, t_byte))
+            {
+                x_context.SetStatus(kZVExecStatusError);
+                break;
+            }
+            bool t_stop = StoreAndPass(x_context, p_variable, t_byte, p_body, p_line, p_column);
+            ZVValueRelease(t_byte);
+            if (t_stop)
+                break;
+        }
+        ZVValueRelease(t_data);
+        return;
+    }
+    case kZVRepeatUnitElement:
+    case kZVRepeatUnitKey:
+    {
+        ZVArrayRef t_array = nullptr;
+        bool t_converted = x_context.ConvertToArray(t_value, t_array);
+        ZVValueRelease(t_value);
+        if (!t_converted)
+        {
+            // Anything that is not an array iterates as the empty array.
+            x_context.SetStatus(kZVExecStatusNormal);
+            return;
+        }
+        int32_t t_first = 0;
+        if (p_unit == kZVRepeatUnitElement && ZVArrayIsContiguous(t_array, t_first))
+        {
+            ZVValueRef t_element = nullptr;
+            for (int64_t i = t_first; i <= INT32_MAX && ZVArrayFetchValueAtIndex(t_array, int32_t(i), t_element);
+                 i++)
+                if (StoreAndPass(x_context, p_variable, t_element, p_body, p_line, p_column))
+                    break;
+        }
+        else
+        {
+            uint32_t t_position = 0;
+            ZVNameRef t_key = nullptr;
+            ZVValueRef t_element = nullptr;
+            while (ZVArrayIterate(t_array, t_position, t_key, t_element))
+                if (StoreAndPass(x_context, p_variable, p_unit == kZVRepeatUnitKey ? ZVValueRef(t_key) : t_element,
+                                 p_body, p_line, p_column))
+                    break;
+        }
+        ZVValueRelease(t_array);
+        return;
+    }
+    default:
+        break;
+    }
+
+    ZVStringRef t_text = nullptr;
+    bool t_converted = x_context.ConvertToString(t_value, t_text);
+    ZVValueRelease(t_value);
+    if (!t_converted)
+    {
+        x_context.Throw(kZVExecErrorRepeatCount);
+        return;
+    }
+    ZVTextChunkIterator *t_iterator = ZVExecCreateChunkIterator(x_context, t_text, ChunkTypeOfUnit(p_unit));
+    if (t_iterator == nullptr)
+    {
+        ZVValueRelease(t_text);
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    while (ZVExecChunkIteratorNext(x_context, t_iterator))
+    {
+        ZVStringRef t_chunk = nullptr;
+        if (!ZVStringCopySubstring(t_text, t_iterator->GetRange(), t_chunk))
+        {
+            x_context.SetStatus(kZVExecStatusError);
+            break;
+        }
+        bool t_stop = StoreAndPass(x_context, p_variable, t_chunk, p_body, p_line, p_column);
+        ZVValueRelease(t_chunk);
+        if (t_stop)
+            break;
+    }
+    delete t_iterator;
+    ZVValueRelease(t_text);
+}
+
+void ZVEngineExecTry(ZVExecContext &x_context, ZVStatement *p_try, ZVStatement *p_catch, ZVVarRef *p_catch_variable,
+                     ZVStatement *p_finally, uint16_t p_line, uint16_t p_column)
+{
+    // While the depth is above 0 failures are not offered to the debugger; every way out lowers it.
+    g_exec_try_depth++;
+    auto t_leave = [&](ZVExecStatus p_status) {
+        g_exec_try_depth--;
+        x_context.SetStatus(p_status);
+    };
+
+    ZVExecStatus t_outcome = kZVExecStatusNormal;
+    ZVExecStatus t_status = RunPart(x_context, p_try);
+    if (ZVEngineIsAborting())
+    {
+        RunPart(x_context, p_finally);
+        t_leave(kZVExecStatusNormal);
+        return;
+    }
+    if (t_status == kZVExecStatusError)
+    {
+        if (p_catch_variable != nullptr)
+        {
+            ZVStringRef t_text = nullptr;
+            if (g_exec_errors.CopyAsString(t_text))
+            {
+                ZVExecValue t_value = ZVExecValueMakeString(t_text);
+                p_catch_variable->SetExecValue(x_context, t_value, kZVVariableModeReplace);
+                ZVExecValueRelease(t_value);
+                ZVValueRelease(t_text);
+            }
+            x_context.SetStatus(kZVExecStatusNormal);
+        }
+        g_exec_errors.Clear();
+        g_parse_errors.Clear();
+        if (p_catch != nullptr)
+        {
+            t_status = RunPart(x_context, p_catch);
+            if (ZVEngineIsAborting())
+            {
+                g_exec_errors.Clear();
+                t_leave(kZVExecStatusNormal);
+                return;
+            }
+            if (t_status == kZVExecStatusError)
+            {
+                t_leave(kZVExecStatusError);
+                return;
+            }
+            if (t_status == kZVExecStatusPass)
+            {
+                // Rethrow: what the catch variable holds now becomes the error text, with the try's own line.
+                ZVStringRef t_text = nullptr;
+                if (p_catch_variable != nullptr)
+                {
+                    ZVExecValue t_value = ZVExecValueMakeNone();
+                    p_catch_variable->Eval(x_context, t_value);
+                    if (!x_context.HasError())
+                        ZVExecValueConvertCopy(x_context, t_value, kZVExecValueTypeStringRef, &t_text);
+                    ZVExecValueRelease(t_value);
+                    x_context.SetStatus(kZVExecStatusNormal);
+                }
+                g_exec_errors.SetMessage(t_text != nullptr ? t_text : kZVEmptyString, false);
+                ZVValueRelease(t_text);
+                g_exec_errors.Add(uint16_t(kZVExecErrorRethrow), p_line, p_column);
+                t_outcome = kZVExecStatusError;
+            }
+            else if (t_status == kZVExecStatusNormal)
+                g_exec_errors.Clear();
+            else
+                t_outcome = t_status;
+        }
+    }
+    else if (t_status == kZVExecStatusNormal)
+        g_exec_errors.Clear();
+    else
+        t_outcome = t_status;
+
+    t_status = RunPart(x_context, p_finally);
+    if (t_status == kZVExecStatusError)
+    {
+        t_leave(kZVExecStatusError);
+        return;
+    }
+    if (t_status != kZVExecStatusNormal || ZVEngineIsAborting())
+    {
+        // A control status in the finally-part drops both its own status and the remembered one.
+        g_exec_errors.Clear();
+        t_leave(kZVExecStatusNormal);
+        return;
+    }
+    t_leave(t_outcome);
+}
+
+void ZVEngineExecThrow(ZVExecContext &x_context, ZVExpression *p_value)
+{
+    ZVStringRef t_text = nullptr;
+    if (!x_context.EvalExprAsString(p_value, kZVExecErrorThrowValue, t_text))
+        return;
+    x_context.UserThrow(t_text);
+    ZVValueRelease(t_text);
+}
+
+void ZVEngineExecExit(ZVExecContext &x_context, ZVExecStatus p_status)
+{
+    if (p_status == kZVExecStatusExitAllHandlers)
+    {
+        ZVEngineSetExitToTop(true);
+        x_context.SetStatus(kZVExecStatusNormal);
+        return;
+    }
+    x_context.SetStatus(p_status);
+}
+
+void ZVEngineExecNextRepeat(ZVExecContext &x_context)
+{
+    x_context.SetStatus(kZVExecStatusNextRepeat);
+}
+
+void ZVEngineExecBreak(ZVExecContext &x_context)
+{
+    x_context.SetStatus(kZVExecStatusExitSwitch);
+}
+
+void ZVEngineExecPass(ZVExecContext &x_context)
+{
+    x_context.SetStatus(kZVExecStatusPass);
+}
+
+void ZVEngineExecPassToTop(ZVExecContext &x_context)
+{
+    x_context.SetStatus(kZVExecStatusPassAll);
+}

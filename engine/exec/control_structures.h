@@ -1,0 +1,103 @@
+// The execution bodies of the control structures: the statement runner shared by handler bodies and block
+// statements, one pass of a loop body, if, switch, the forms of repeat, try, throw and the statements that
+// only set a status. They talk to their callers through the context's status alone.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/exec_status.h"
+
+class ZVExecContext;
+class ZVExpression;
+class ZVStatement;
+class ZVVarRef;
+
+// Execution errors of the control structures.
+enum : uint32_t
+{
+    kZVExecErrorIfCondition = 252,
+    kZVExecErrorIfStatement = 253,
+    kZVExecErrorLoopAbortKey = 488,
+    kZVExecErrorRepeatCount = 489,
+    kZVExecErrorLoopStatement = 490,
+    kZVExecErrorLoopCondition = 491,
+    kZVExecErrorRepeatBounds = 494,
+    kZVExecErrorRepeatStep = 495,
+    kZVExecErrorRepeatVariable = 496,
+    kZVExecErrorReturnValue = 511,
+    kZVExecErrorSwitchValue = 585,
+    kZVExecErrorCaseValue = 586,
+    kZVExecErrorSwitchStatement = 587,
+    kZVExecErrorThrowValue = 592,
+    kZVExecErrorRethrow = 603,
+};
+
+// The units of "repeat for each" (the ids of the unit words).
+enum ZVRepeatUnit : uint32_t
+{
+    kZVRepeatUnitByte = 1,
+    kZVRepeatUnitCharacter = 2,
+    kZVRepeatUnitCodepoint = 3,
+    kZVRepeatUnitCodeunit = 4,
+    kZVRepeatUnitItem = 9,
+    kZVRepeatUnitLine = 10,
+    kZVRepeatUnitParagraph = 11,
+    kZVRepeatUnitToken = 14,
+    kZVRepeatUnitSentence = 15,
+    kZVRepeatUnitWord = 16,
+    kZVRepeatUnitTrueWord = 17,
+    kZVRepeatUnitElement = 22,
+    kZVRepeatUnitKey = 23,
+};
+
+// Runs the list; the answer is also left in the context. A failing statement adds {p_error, line,
+// column} after its own lines unless the debugger retries it into success; a set abort flag ends the list
+// with status normal after the current statement; every status other than normal and error stops the
+// list and is handed back as it is.
+ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error);
+inline ZVExecStatus ZVExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error)
+{
+    return ZVEngineExecStatements(x_context, p_list, p_error);
+}
+
+// One pass of a loop body; true when the loop must stop, with the loop's outcome in the context (exit
+// repeat becomes normal).
+bool ZVEngineExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint16_t p_line, uint16_t p_column);
+inline bool ZVExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint16_t p_line, uint16_t p_column)
+{
+    return ZVEngineExecLoopBody(x_context, p_body, p_line, p_column);
+}
+
+void ZVEngineExecIf(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_then, ZVStatement *p_else,
+                    uint16_t p_line, uint16_t p_column);
+
+// p_offsets[i] is the number of body statements before case i; p_default is -1 when there is no default.
+void ZVEngineExecSwitch(ZVExecContext &x_context, ZVExpression *p_value, ZVExpression *const *p_cases,
+                        const uint16_t *p_offsets, uint16_t p_count, int16_t p_default, ZVStatement *p_body,
+                        uint16_t p_line, uint16_t p_column);
+
+void ZVEngineExecRepeatForever(ZVExecContext &x_context, ZVStatement *p_body, uint16_t p_line, uint16_t p_column);
+void ZVEngineExecRepeatTimes(ZVExecContext &x_context, ZVExpression *p_count, ZVStatement *p_body,
+                             uint16_t p_line, uint16_t p_column);
+void ZVEngineExecRepeatUntil(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_body,
+                             uint16_t p_line, uint16_t p_column);
+void ZVEngineExecRepeatWhile(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_body,
+                             uint16_t p_line, uint16_t p_column);
+// p_step null: p_default_step (+1 or -1, from "to" or "down to").
+void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVExpression *p_start,
+                            ZVExpression *p_end, ZVExpression *p_step, double p_default_step, ZVStatement *p_body,
+                            uint16_t p_line, uint16_t p_column);
+void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarRef *p_variable,
+                               ZVExpression *p_container, ZVStatement *p_body, uint16_t p_line, uint16_t p_column);
+
+// p_catch_variable may be null; so may every list.
+void ZVEngineExecTry(ZVExecContext &x_context, ZVStatement *p_try, ZVStatement *p_catch, ZVVarRef *p_catch_variable,
+                     ZVStatement *p_finally, uint16_t p_line, uint16_t p_column);
+void ZVEngineExecThrow(ZVExecContext &x_context, ZVExpression *p_value);
+
+// Exit to top sets the exit-to-top flag and leaves the status normal; every other status is set as given.
+void ZVEngineExecExit(ZVExecContext &x_context, ZVExecStatus p_status);
+void ZVEngineExecNextRepeat(ZVExecContext &x_context);
+void ZVEngineExecBreak(ZVExecContext &x_context);
+void ZVEngineExecPass(ZVExecContext &x_context);
+void ZVEngineExecPassToTop(ZVExecContext &x_context);

@@ -1,0 +1,32 @@
+// The evaluation of the operator nodes: each evaluates its operands in order with the operator's error
+// codes and stores the result only when the context's status stays normal. A null left operand of an
+// arithmetic operator is a sign: the left value is 0.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/script/exec_value.h"
+
+class ZVExecContext;
+class ZVExpression;
+
+void ZVOperatorEvalArithmetic(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
+                              ZVExpression *p_right, ZVExecValue &r_value);
+void ZVOperatorEvalPower(ZVExecContext &x_context, ZVExpression *p_left, ZVExpression *p_right,
+                         ZVExecValue &r_value);
+void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *p_left, ZVExpression *p_right,
+                          ZVExecValue &r_value);
+// < <= >= > = <>.
+void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
+                              ZVExpression *p_right, ZVExecValue &r_value);
+// and, or (the right operand only when the left does not decide), not (right only).
+void ZVOperatorEvalLogical(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
+                           ZVExpression *p_right, ZVExecValue &r_value);
+// contains, begins with, ends with; p_swapped for "is in" (the needle on the left), with its own codes.
+void ZVOperatorEvalTextTest(ZVExecContext &x_context, uint32_t p_operator, bool p_swapped, ZVExpression *p_left,
+                            ZVExpression *p_right, ZVExecValue &r_value);
+void ZVOperatorEvalBits(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
+                        ZVExpression *p_right, ZVExecValue &r_value);
+// is a <type> with the type ids of the is-a table (the operand in the right slot).
+void ZVOperatorEvalIsA(ZVExecContext &x_context, uint32_t p_type, bool p_negated, ZVExpression *p_operand,
+                       ZVExecValue &r_value);

@@ -1,0 +1,100 @@
+#include "engine/exec/exec_put.h"
+
+#include "engine/script/debugger.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/property_ref.h"
+#include "foundation/data.h"
+#include "foundation/string.h"
+
+__attribute__((weak)) bool ZVModeOutput(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_mode)
+{
+    switch (p_mode)
+    {
+    case kZVOutputModeInto:
+    case kZVOutputModePlain:
+        return ZVMessageBoxPut(x_context, p_value, 1);
+    case kZVOutputModeAfter:
+        return ZVMessageBoxPut(x_context, p_value, 2);
+    case kZVOutputModeBefore:
+        return ZVMessageBoxPut(x_context, p_value, 3);
+    default:
+        return false;
+    }
+}
+
+namespace
+{
+
+void Output(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_mode)
+{
+    if (!ZVModeOutput(x_context, p_value, p_mode))
+        x_context.Throw(kZVExecErrorPutOutput);
+}
+
+// UTF-16 code units in the data, as a string.
+bool UnicodeText(ZVExecContext &x_context, ZVDataRef p_data, ZVStringRef &r_text)
+{
+    uint32_t t_count = ZVDataGetLength(p_data) / 2;
+    if (!ZVStringCreateWithChars(reinterpret_cast<const unichar_t *>(ZVDataGetBytePtr(p_data)), t_count, r_text))
+    {
+        x_context.Throw(1);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void ZVEngineExecGet(ZVExecContext &x_context, const ZVExecValue &p_value)
+{
+    x_context.SetItFromExecValue(p_value);
+}
+
+void ZVEngineExecSet(ZVExecContext &x_context, ZVProperty *p_property, const ZVExecValue &p_value)
+{
+    p_property->Set(x_context, p_value);
+    if (x_context.HasError())
+        x_context.Throw(kZVExecErrorSetProperty);
+}
+
+void ZVEngineExecPutOutput(ZVExecContext &x_context, ZVStringRef p_text)
+{
+    Output(x_context, p_text, kZVOutputModePlain);
+}
+
+void ZVEngineExecPutUnicodeOutput(ZVExecContext &x_context, ZVDataRef p_data)
+{
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (UnicodeText(x_context, p_data, t_text.Out()))
+        Output(x_context, t_text.Get(), kZVOutputModePlain);
+}
+
+void ZVEngineExecPutHeader(ZVExecContext &x_context, ZVStringRef p_text, bool p_new)
+{
+    Output(x_context, p_text, p_new ? kZVOutputModeNewHeader : kZVOutputModeHeader);
+}
+
+void ZVEngineExecPutContent(ZVExecContext &x_context, ZVStringRef p_text)
+{
+    Output(x_context, p_text, kZVOutputModeContent);
+}
+
+void ZVEngineExecPutUnicodeContent(ZVExecContext &x_context, ZVDataRef p_data)
+{
+    Output(x_context, p_data, kZVOutputModeContent);
+}
+
+void ZVEngineExecPutMarkup(ZVExecContext &x_context, ZVStringRef p_text)
+{
+    Output(x_context, p_text, kZVOutputModeMarkup);
+}
+
+void ZVEngineExecPutUnicodeMarkup(ZVExecContext &x_context, ZVDataRef p_data)
+{
+    Output(x_context, p_data, kZVOutputModeMarkup);
+}
+
+void ZVEngineExecPutBinary(ZVExecContext &x_context, ZVDataRef p_data)
+{
+    Output(x_context, p_data, kZVOutputModeBinary);
+}

@@ -1,0 +1,44 @@
+// The bodies of get, set and the output forms of put. This build's output path knows only the message
+// variable: plain output replaces it (which lets "msgchanged" handlers see it and otherwise writes it out),
+// and every server form is refused.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/script/exec_value.h"
+#include "foundation/value.h"
+
+class ZVExecContext;
+class ZVProperty;
+
+constexpr uint32_t kZVExecErrorPutOutput = 467;
+constexpr uint32_t kZVExecErrorSetProperty = 535;
+
+// The output modes of the mode's output hook.
+enum ZVOutputMode : uint32_t
+{
+    kZVOutputModeInto = 1,
+    kZVOutputModeAfter = 2,
+    kZVOutputModeBefore = 3,
+    kZVOutputModePlain = 4,
+    kZVOutputModeBinary = 5,
+    kZVOutputModeHeader = 6,
+    kZVOutputModeNewHeader = 7,
+    kZVOutputModeContent = 8,
+    kZVOutputModeMarkup = 9,
+};
+
+// The mode's output hook: false when it refuses the mode.
+bool ZVModeOutput(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_mode);
+
+void ZVEngineExecGet(ZVExecContext &x_context, const ZVExecValue &p_value);
+void ZVEngineExecSet(ZVExecContext &x_context, ZVProperty *p_property, const ZVExecValue &p_value);
+void ZVEngineExecPutOutput(ZVExecContext &x_context, ZVStringRef p_text);
+// The bytes are UTF-16 code units in the host's order; an odd last byte is dropped.
+void ZVEngineExecPutUnicodeOutput(ZVExecContext &x_context, ZVDataRef p_data);
+void ZVEngineExecPutHeader(ZVExecContext &x_context, ZVStringRef p_text, bool p_new);
+void ZVEngineExecPutContent(ZVExecContext &x_context, ZVStringRef p_text);
+void ZVEngineExecPutUnicodeContent(ZVExecContext &x_context, ZVDataRef p_data);
+void ZVEngineExecPutMarkup(ZVExecContext &x_context, ZVStringRef p_text);
+void ZVEngineExecPutUnicodeMarkup(ZVExecContext &x_context, ZVDataRef p_data);
+void ZVEngineExecPutBinary(ZVExecContext &x_context, ZVDataRef p_data);
