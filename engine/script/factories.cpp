@@ -2,6 +2,16 @@
 
 #include <new>
 
+#include "engine/commands/arithmetic_statements.h"
+#include "engine/commands/exit_statements.h"
+#include "engine/commands/if_statement.h"
+#include "engine/commands/repeat_statement.h"
+#include "engine/commands/return_statement.h"
+#include "engine/commands/switch_statement.h"
+#include "engine/commands/try_statement.h"
+#include "engine/commands/get_statement.h"
+#include "engine/commands/put_statement.h"
+#include "engine/commands/set_statement.h"
 #include "engine/script/declaration.h"
 #include "engine/script/expression.h"
 #include "engine/script/generic_node.h"
@@ -85,6 +95,40 @@ ZVStatement *ZVNewStatement(int16_t p_command)
         return new (std::nothrow) ZVMisplacedHandlerKeyword();
     case kZVCommandTagText:
         return new (std::nothrow) ZVTagText();
+    case kZVCommandBreak:
+        return new (std::nothrow) ZVBreak();
+    case 39: // exit
+        return new (std::nothrow) ZVExit();
+    case kZVCommandIf:
+        return new (std::nothrow) ZVIf();
+    case 70: // next
+        return new (std::nothrow) ZVNextRepeat();
+    case 74: // pass
+        return new (std::nothrow) ZVPass();
+    case kZVCommandRepeat:
+        return new (std::nothrow) ZVRepeat();
+    case 101: // return
+        return new (std::nothrow) ZVReturn();
+    case kZVCommandSwitch:
+        return new (std::nothrow) ZVSwitch();
+    case 121: // throw
+        return new (std::nothrow) ZVThrow();
+    case kZVCommandTry:
+        return new (std::nothrow) ZVTry();
+    case 2: // add
+        return new (std::nothrow) ZVArithmeticStatement(kZVOperatorPlus);
+    case 30: // divide
+        return new (std::nothrow) ZVArithmeticStatement(kZVOperatorOver);
+    case 45: // get
+        return new (std::nothrow) ZVGet();
+    case 69: // multiply
+        return new (std::nothrow) ZVArithmeticStatement(kZVOperatorTimes);
+    case 85: // put
+        return new (std::nothrow) ZVPut();
+    case 111: // set
+        return new (std::nothrow) ZVSet();
+    case 118: // subtract
+        return new (std::nothrow) ZVArithmeticStatement(kZVOperatorMinus);
     default:
         break;
     }

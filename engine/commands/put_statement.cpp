@@ -1,0 +1,149 @@
+#include "engine/commands/put_statement.h"
+
+#include "engine/commands/command_parsing.h"
+#include "engine/exec/exec_put.h"
+#include "engine/script/chunk.h"
+#include "engine/script/debugger.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/expression.h"
+#include "engine/script/script_hooks.h"
+#include "engine/script/script_point.h"
+#include "foundation/data.h"
+#include "foundation/string.h"
+
+namespace
+{
+
+// "message" or "msg", with an optional "box": the message box rather than a container.
+bool SkipMessageBox(ZVScriptPoint &x_point)
+{
+    if (!ZVCommandSkipWord(x_point, "message") && !ZVCommandSkipWord(x_point, "msg"))
+        return false;
+    ZVCommandSkipWord(x_point, "box");
+    return true;
+}
+
+} // namespace
+
+ZVPut::~ZVPut()
+{
+    delete m_value;
+    delete m_destination;
+}
+
+ZVParseStatus ZVPut::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    m_unicode = ZVCommandSkipWord(x_point, "unicode");
+    if (ZVCommandSkipWord(x_point, "new"))
+    {
+        if (m_unicode || !ZVCommandSkipWord(x_point, "header"))
+        {
+            g_parse_errors.AddAtPoint(kZVParseErrorPutPreposition, x_point);
+            return kZVParseStatusError;
+        }
+        m_target = kZVPutTargetNewHeader;
+    }
+    else if (ZVCommandSkipWord(x_point, "header"))
+        m_target = kZVPutTargetHeader;
+    else if (ZVCommandSkipWord(x_point, "content"))
+        m_target = kZVPutTargetContent;
+    else if (ZVCommandSkipWord(x_point, "markup"))
+        m_target = kZVPutTargetMarkup;
+    else if (ZVCommandSkipWord(x_point, "binary"))
+        m_target = kZVPutTargetBinary;
+    // Headers and binary output are bytes as given: there is no unicode form of them.
+    if (m_unicode && (m_target == kZVPutTargetHeader || m_target == kZVPutTargetBinary))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorPutPreposition, x_point);
+        return kZVParseStatusError;
+    }
+
+    if (ZVScriptPointParseExpression(x_point, false, true, m_value) != kZVParseStatusNormal)
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorPutValue, x_point);
+        return kZVParseStatusError;
+    }
+    if (ZVCommandAtEnd(x_point))
+        return kZVParseStatusNormal;
+
+    const ZVTokenEntry *t_row = nullptr;
+    if (m_target != kZVPutTargetOutput || x_point.Lookup(kZVTokenTableFactors, t_row) != kZVParseStatusNormal ||
+        t_row->token_class != kZVTokenClassPreposition || (t_row->id != 1 && t_row->id != 4 && t_row->id != 7))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorPutPreposition, x_point);
+        return kZVParseStatusError;
+    }
+    m_target = ZVPutTarget(t_row->id);
+    if (SkipMessageBox(x_point))
+        return kZVParseStatusNormal;
+
+    m_destination = ZVNewChunk(true);
+    if (m_destination == nullptr || m_destination->Parse(x_point, false) != kZVParseStatusNormal)
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorPutDestination, x_point);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVPut::Exec(ZVExecContext &x_context)
+{
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    if (!x_context.EvalExprAsExecValue(m_value, kZVExecErrorPutValue, t_value))
+        return;
+
+    if (m_destination != nullptr)
+    {
+        static_cast<ZVChunk *>(m_destination)->SetExecValue(x_context, m_target, t_value, m_unicode);
+        ZVExecValueRelease(t_value);
+        return;
+    }
+
+    // Unicode output, content and markup take the value's bytes; everything else its text.
+    bool t_as_data = m_unicode && (m_target == kZVPutTargetOutput || m_target == kZVPutTargetContent ||
+                                   m_target == kZVPutTargetMarkup);
+    ZVAutoRelease<ZVValueRef> t_converted;
+    if (!ZVExecTypeConvert(x_context, t_value.type, &t_value,
+                           t_as_data ? kZVExecValueTypeDataRef : kZVExecValueTypeStringRef, &t_converted.Out()))
+    {
+        x_context.Throw(kZVExecErrorPutConvert);
+        return;
+    }
+    ZVStringRef t_text = ZVStringRef(t_converted.Get());
+    ZVDataRef t_data = ZVDataRef(t_converted.Get());
+    switch (m_target)
+    {
+    case kZVPutTargetOutput:
+        if (t_as_data)
+            ZVEngineExecPutUnicodeOutput(x_context, t_data);
+        else
+            ZVEngineExecPutOutput(x_context, t_text);
+        break;
+    case kZVPutTargetAfter:
+    case kZVPutTargetBefore:
+    case kZVPutTargetInto:
+        ZVDebuggingExecPutIntoMessageBox(x_context, t_text, m_target);
+        break;
+    case kZVPutTargetHeader:
+    case kZVPutTargetNewHeader:
+        ZVEngineExecPutHeader(x_context, t_text, m_target == kZVPutTargetNewHeader);
+        break;
+    case kZVPutTargetContent:
+        if (t_as_data)
+            ZVEngineExecPutUnicodeContent(x_context, t_data);
+        else
+            ZVEngineExecPutContent(x_context, t_text);
+        break;
+    case kZVPutTargetMarkup:
+        if (t_as_data)
+            ZVEngineExecPutUnicodeMarkup(x_context, t_data);
+        else
+            ZVEngineExecPutMarkup(x_context, t_text);
+        break;
+    case kZVPutTargetBinary:
+        ZVEngineExecPutBinary(x_context, t_data);
+        break;
+    }
+}

@@ -1,0 +1,112 @@
+// Runs real script text: one object (a stack under a root standing for the dispatcher) whose script is
+// parsed into handlers, a "test" message sent to it, and the globals the handler left read back as text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/objects/deleted_object_pool.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/object.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/handler_list.h"
+#include "engine/script/message_path.h"
+#include "engine/script/recursion.h"
+#include "engine/script/variable.h"
+#include "foundation/string.h"
+#include "platform/program.h"
+#include "platform/screen.h"
+
+class ScriptObject : public ZVObject
+{
+  public:
+    ScriptObject(ZVChunkType p_type, const char *p_name, ZVObject *p_owner) : m_type(p_type)
+    {
+        SetNameFromCString(p_name);
+        SetOwner(p_owner);
+    }
+    ZVChunkType GetType() const override { return m_type; }
+    const char *GetTypeString() const override { return m_type == kZVChunkTypeStack ? "stack" : "dispatcher"; }
+    ZVObjectHandle GetStack() override { return m_type == kZVChunkTypeStack ? GetHandle() : ZVObject::GetStack(); }
+    ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters, ZVObject *p_pass_from) override
+    {
+        return ZVObjectHandleBase(this, p_kind, p_name, p_parameters, p_pass_from);
+    }
+    // False when the script does not parse.
+    bool SetScript(const std::string &p_script)
+    {
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (!ZVStringCreateWithCString(p_script.c_str(), t_text.Out()))
+            return false;
+        SetScriptText(t_text.Get());
+        DestroyHandlerList();
+        return ParseScript(false, true);
+    }
+
+  private:
+    ZVChunkType m_type;
+};
+
+class ScriptTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ZVEngineSetGlobalDefaults();
+        ASSERT_TRUE(ZVDeletedObjectsInitialize());
+        g_engine.screen = new ZVScreen();
+        ZVRecursionRecordStackBase();
+        ZVEngineSetNoUserInterface(true);
+        m_root = new ScriptObject(kZVChunkTypeNone, "root", nullptr);
+        m_stack = new ScriptObject(kZVChunkTypeStack, "Main", m_root);
+    }
+
+    void TearDown() override
+    {
+        ZVU_script_rings_clear();
+        delete m_stack;
+        delete m_root;
+        g_exec_errors.Clear();
+        g_parse_errors.Clear();
+        ZVMessagePathResetState();
+        ZVEngineSetDefaultStack(nullptr);
+        delete g_engine.screen;
+        g_engine.screen = nullptr;
+        ZVDeletedObjectsFinalize();
+        ZVExecFinalizeGlobals();
+        ZVVariableFinalizeGlobals();
+        ZVValueRelease(g_engine.command_name);
+        g_engine.command_name = nullptr;
+        ZVEngineSetNoUserInterface(false);
+    }
+
+    // The body runs as the handler "test" of the stack, with the globals gR, gS and gT declared.
+    ZVExecStatus Run(const std::string &p_body, const std::string &p_more = "")
+    {
+        g_exec_errors.Clear();
+        std::string t_script = "on test\n  global gR, gS, gT\n" + p_body + "\nend test\n" + p_more;
+        EXPECT_TRUE(m_stack->SetScript(t_script)) << t_script;
+        return ZVObjectMessage(m_stack, ZVNAME("test"), nullptr, true, false, false);
+    }
+
+    // The global's value as text, with the default number format.
+    std::string Global(const char *p_name)
+    {
+        ZVVariable *t_variable = ZVVariableFindGlobalByCString(p_name);
+        if (t_variable == nullptr)
+            return "<none>";
+        ZVExecContext t_context(nullptr, nullptr, nullptr);
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (!t_context.ConvertToString(t_variable->GetValueRef(), t_text.Out()))
+            return "<array>";
+        return ZVStringGetCString(t_text.Get());
+    }
+
+    // The first number of the execution error list (0 when it is empty).
+    uint32_t FirstError() { return g_exec_errors.IsEmpty() ? 0 : g_exec_errors.GetCode(0); }
+
+    ScriptObject *m_root = nullptr;
+    ScriptObject *m_stack = nullptr;
+};
