@@ -294,8 +294,7 @@ bool ZVSystemGetArchitecture(ZVStringRef &r_architecture)
     return ZVSInfoGetArchitecture(r_architecture);
 }
 
-// Weak while a test of the global properties supplies its own answer under this name.
-__attribute__((weak)) bool ZVSystemGetAddress(ZVStringRef &r_address)
+bool ZVSystemGetAddress(ZVStringRef &r_address)
 {
     return s_system()->GetAddress(r_address);
 }
@@ -345,8 +344,7 @@ bool ZVSystemUnsetEnv(ZVStringRef p_name)
     return s_system()->SetEnv(p_name, nullptr);
 }
 
-// Weak while a test of property references supplies its own clock under this name.
-__attribute__((weak)) double ZVSystemGetCurrentTime()
+double ZVSystemGetCurrentTime()
 {
     return s_system()->GetCurrentTime();
 }

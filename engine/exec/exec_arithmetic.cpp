@@ -96,7 +96,8 @@ bool ZVMathEvalNumbers(ZVExecContext &x_context, uint32_t p_operation, double p_
     double t_result = Compute(p_operation, p_left, p_right);
     if (!std::isfinite(t_result) && std::isfinite(p_left) && std::isfinite(p_right))
     {
-        bool t_zero_divisor = p_right == 0.0 && (IsDivision(p_operation) || (p_operation == 4 && p_left == 0.0));
+        bool t_zero_divisor = p_operation == 4 ? p_left == 0.0 && p_right < 0.0
+                                               : p_right == 0.0 && IsDivision(p_operation);
         x_context.Throw(t_zero_divisor         ? kZVExecErrorDivideByZero
                         : std::isnan(t_result) ? kZVExecErrorNotANumber
                                                : kZVExecErrorOverflow);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
@@ -88,7 +91,14 @@ class ScriptTest : public ::testing::Test
         g_exec_errors.Clear();
         std::string t_script = "on test\n  global gR, gS, gT\n" + p_body + "\nend test\n" + p_more;
         EXPECT_TRUE(m_stack->SetScript(t_script)) << t_script;
-        return ZVObjectMessage(m_stack, ZVNAME("test"), nullptr, true, false, false);
+        // Sent, so that the errors stay in the list for the test to read; the report line goes to a file.
+        FILE *t_stream = std::tmpfile();
+        ZVMessagePathSetErrorStream(t_stream);
+        ZVExecStatus t_status = ZVObjectMessage(m_stack, ZVNAME("test"), nullptr, true, true, false);
+        ZVMessagePathSetErrorStream(nullptr);
+        if (t_stream != nullptr)
+            std::fclose(t_stream);
+        return t_status;
     }
 
     // The global's value as text, with the default number format.
@@ -104,8 +114,30 @@ class ScriptTest : public ::testing::Test
         return ZVStringGetCString(t_text.Get());
     }
 
-    // The first number of the execution error list (0 when it is empty).
-    uint32_t FirstError() { return g_exec_errors.IsEmpty() ? 0 : g_exec_errors.GetCode(0); }
+    // The error numbers of the execution error list, innermost first.
+    std::vector<uint32_t> Errors()
+    {
+        std::vector<uint32_t> t_codes;
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (g_exec_errors.IsEmpty() || !g_exec_errors.CopyAsString(t_text.Out()))
+            return t_codes;
+        std::string t_lines = ZVStringGetCString(t_text.Get());
+        size_t t_start = 0;
+        while (t_start < t_lines.size())
+        {
+            t_codes.push_back(uint32_t(strtoul(t_lines.c_str() + t_start, nullptr, 10)));
+            size_t t_end = t_lines.find('\n', t_start);
+            if (t_end == std::string::npos)
+                break;
+            t_start = t_end + 1;
+        }
+        return t_codes;
+    }
+    uint32_t FirstError()
+    {
+        std::vector<uint32_t> t_codes = Errors();
+        return t_codes.empty() ? 0 : t_codes.front();
+    }
 
     ScriptObject *m_root = nullptr;
     ScriptObject *m_stack = nullptr;
