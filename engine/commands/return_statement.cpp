@@ -87,7 +87,8 @@ void ZVReturn::Exec(ZVExecContext &x_context)
             return;
         }
         x_context.SetResult(t_value);
-        bool t_stored = g_engine.url_result != nullptr && g_engine.url_result->SetValue(t_url);
+        ZVVariable *t_url_result = ZVEngineGetUrlResultVariable();
+        bool t_stored = t_url_result != nullptr && t_url_result->SetValue(t_url);
         ZVValueRelease(t_url);
         if (!t_stored)
         {

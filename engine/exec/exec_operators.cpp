@@ -5,6 +5,7 @@
 
 #include "engine/exec/exec_arithmetic.h"
 #include "engine/exec/exec_compare.h"
+#include "engine/objects/chunk_type.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/expression.h"
 #include "engine/script/operator.h"
@@ -344,4 +345,49 @@ void ZVOperatorEvalIsA(ZVExecContext &x_context, uint32_t p_type, bool p_negated
         return;
     }
     StoreBool(x_context, t_result != p_negated, r_value);
+}
+
+void ZVOperatorEvalIsAmong(ZVExecContext &x_context, uint32_t p_chunk, bool p_negated, ZVExpression *p_left,
+                           ZVExpression *p_right, ZVExecValue &r_value)
+{
+    if (p_chunk == kZVAmongKeys)
+    {
+        ZVAutoRelease<ZVNameRef> t_key;
+        if (!x_context.EvalExprAsName(p_left, 268, t_key.Out()))
+            return;
+        // Anything that is not an array has no keys: it is the empty array here, not an error.
+        ZVAutoRelease<ZVArrayRef> t_array;
+        x_context.EvalExprAsArrayOrEmpty(p_right, t_array.Out());
+        ZVValueRef t_element;
+        bool t_found = t_array.Get() != nullptr &&
+                       ZVArrayFetchValue(t_array.Get(), x_context.GetCaseSensitive(), t_key.Get(), t_element);
+        StoreBool(x_context, t_found != p_negated, r_value);
+        return;
+    }
+
+    ZVAutoRelease<ZVStringRef> t_needle, t_text;
+    if (!x_context.EvalExprAsString(p_left, 268, t_needle.Out()) ||
+        !x_context.EvalExprAsString(p_right, 269, t_text.Out()))
+        return;
+    ZVStringRef t_delimiter =
+        p_chunk == kZVChunkTypeLine ? x_context.GetLineDelimiter() : x_context.GetItemDelimiter();
+    ZVStringOptions t_options = x_context.GetStringComparisonOptions();
+    uint32_t t_length = ZVStringGetLength(t_text.Get());
+    uint32_t t_delimiter_length = ZVStringGetLength(t_delimiter);
+    bool t_found = false;
+    // The chunks lie between delimiters; a delimiter at the very end closes the last chunk, it opens none.
+    uint32_t t_start = 0;
+    while (!t_found && (t_start < t_length || (t_start == 0 && t_length == 0)))
+    {
+        uint32_t t_end;
+        if (t_delimiter_length == 0 ||
+            !ZVStringFirstIndexOf(t_text.Get(), t_delimiter, t_start, ZVStringOptions(0), t_end))
+            t_end = t_length;
+        t_found = ZVStringSubstringIsEqualTo(t_text.Get(), ZVRange{t_start, t_end - t_start}, t_needle.Get(),
+                                             t_options);
+        if (t_end >= t_length)
+            break;
+        t_start = t_end + t_delimiter_length;
+    }
+    StoreBool(x_context, t_found != p_negated, r_value);
 }

@@ -30,3 +30,9 @@ void ZVOperatorEvalBits(ZVExecContext &x_context, uint32_t p_operator, ZVExpress
 // is a <type> with the type ids of the is-a table (the operand in the right slot).
 void ZVOperatorEvalIsA(ZVExecContext &x_context, uint32_t p_type, bool p_negated, ZVExpression *p_operand,
                        ZVExecValue &r_value);
+// The chunk type "is among" records for "keys", which is no text chunk.
+constexpr uint32_t kZVAmongKeys = 74;
+
+// is [not] among the keys (74), lines (61) or items (64) of.
+void ZVOperatorEvalIsAmong(ZVExecContext &x_context, uint32_t p_chunk, bool p_negated, ZVExpression *p_left,
+                           ZVExpression *p_right, ZVExecValue &r_value);

@@ -217,8 +217,8 @@ const ZVPropertyName *ZVObjectGetPropertyNames(uint32_t p_type, uint32_t &r_coun
 
 // ---- What the common properties need of other parts. Those not built yet have a neutral default (weak,
 // object_properties_hooks.cpp) that gives way to the owner's definition; the selection list, the fonts and
-// the property sets are defined by their owners (selection_list.h, object_appearance.h,
-// custom_properties.h) and declared here for the accessors.
+// the property sets and behaviors are defined by their owners (selection_list.h, object_appearance.h,
+// custom_properties.h, parent_script.cpp) and declared here for the accessors.
 
 // Cards: the number of objects of the type (49 any control) up to and including p_last, in the layer kind
 // (0 any, 45 background, 46 card); relayering a control (1 on success).

@@ -158,21 +158,6 @@ __attribute__((weak)) bool ZVModeParsesScriptOnSet(uint32_t)
 
 // ---- Behaviors.
 
-__attribute__((weak)) bool ZVParentScriptAcquire(ZVObject *, uint32_t, ZVNameRef, ZVParentScriptUse *&r_use)
-{
-    r_use = nullptr;
-    return false;
-}
-
-__attribute__((weak)) void ZVParentScriptUseInherit(ZVParentScriptUse *, ZVObject *) {}
-__attribute__((weak)) void ZVParentScriptReinherit(ZVObject *) {}
-
-__attribute__((weak)) bool ZVParentScriptGetReferrers(ZVObject *, ZVArrayRef &r_array)
-{
-    r_array = nullptr;
-    return false;
-}
-
 __attribute__((weak)) bool ZVInterfaceResolveObjectText(ZVExecContext &, ZVStringRef, ZVObject *&r_object,
                                                         uint32_t &r_part)
 {

@@ -924,18 +924,6 @@ uint32_t ZVObjectGetTreeMinimumFileVersion(ZVObject *p_object)
 
 // ---- Neutral forms of what later parts provide.
 
-__attribute__((weak)) bool ZVParentScriptUseGetReference(ZVParentScriptUse *, uint32_t &r_id, ZVNameRef &r_stack_name)
-{
-    r_id = 0;
-    r_stack_name = nullptr;
-    return false;
-}
-
-__attribute__((weak)) bool ZVObjectSetParentScriptReference(ZVObject *, uint32_t, ZVNameRef)
-{
-    return true;
-}
-
 __attribute__((weak)) bool ZVControlHasBitmapEffects(ZVObject *)
 {
     return false;

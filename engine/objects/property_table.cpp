@@ -447,11 +447,3 @@ __attribute__((weak)) void ZVEngineSetTarget(ZVObject *p_object, ZVObject *p_par
     s_target_object.Set(p_object);
     s_target_part = p_part;
 }
-
-__attribute__((weak)) bool ZVDebugContextStackPush(ZVExecContext *)
-{
-    return false;
-}
-
-__attribute__((weak)) void ZVDebugContextStackPop() {}
-

@@ -153,8 +153,8 @@ class ZVCustomPropertySet;
 ZVObject *ZVEngineGetTargetObject();
 ZVObject *ZVEngineGetTargetPart();
 void ZVEngineSetTarget(ZVObject *p_object, ZVObject *p_part);
-// The debugger's context stack: true when the context was pushed (fewer than 100 entries held). Neutral
-// (nothing pushed) until the debugger lands.
+// The debugger's context stack (debugger.cpp): true when the context was pushed (fewer than 100 entries
+// held).
 bool ZVDebugContextStackPush(ZVExecContext *p_context);
 void ZVDebugContextStackPop();
 

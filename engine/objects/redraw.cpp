@@ -296,17 +296,7 @@ ZVLayerMode ZVControlLayerComputeMode(const ZVLayerFacts &p_facts, ZVControlLaye
     return t_mode;
 }
 
-// ---- Neutral stand-ins for the stacks and the open-stack list.
-
-__attribute__((weak)) uint32_t ZVStackListCountOpen()
-{
-    return 0;
-}
-
-__attribute__((weak)) ZVObject *ZVStackListGetOpen(uint32_t)
-{
-    return nullptr;
-}
+// ---- Neutral stand-ins for the stacks.
 
 // A stack marks its rectangle in its window's dirty region and sets the engine's dirty flag; without
 // stacks, only the flag.

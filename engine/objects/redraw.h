@@ -127,8 +127,8 @@ void ZVControlLayerReset(ZVControlLayer &x_layer);
 // p_store, written back with its flags (the layer is then clean).
 ZVLayerMode ZVControlLayerComputeMode(const ZVLayerFacts &p_facts, ZVControlLayer &x_layer, bool p_store);
 
-// ---- What the redraw requests need of the stacks and the open-stack list, until they land. Each has a
-// neutral default that gives way to the owner's definition.
+// ---- What the redraw requests need of the open-stack list (stack_list.cpp) and of the stacks; those of
+// the stacks have a neutral default that gives way to the owner's definition.
 
 uint32_t ZVStackListCountOpen();
 // Index 0 is the first opened.

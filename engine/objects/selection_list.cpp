@@ -708,10 +708,6 @@ void ZVSelectedListAdd(ZVObject *p_object, bool p_notify)
 
 // ---- Neutral stand-ins.
 
-// The open-stack list is reached through its forward call, so that a program that has no open stacks does
-// not link the list for the selection's sake; with no list there is nothing to leave.
-__attribute__((weak)) void ZVStackListRemove(ZVObject *) {}
-
 __attribute__((weak)) void ZVObjectSetRectAndRedraw(ZVObject *p_object, const ZVRectangle &p_rect, bool)
 {
     ZVRectangle t_old = p_object->GetRectangle(true);

@@ -28,6 +28,7 @@
 #include "foundation/string_edit.h"
 #include "foundation/system_file.h"
 
+#include <type_traits>
 #include <new>
 
 // ---- Global state.
@@ -366,70 +367,60 @@ bool ZVExecContext::CopyElementAsEnum(ZVArrayRef p_array, ZVNameRef p_key, bool 
     return t_success;
 }
 
-bool ZVExecContext::CopyOptElementAsBoolean(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
-                                            ZVBooleanRef &r_value)
+// A missing element is the type's empty value; a present one is converted as when it is required.
+template <typename T>
+static bool CopyOptElement(ZVExecContext &x_context, bool (ZVExecContext::*p_copy)(ZVArrayRef, ZVNameRef, bool, T &),
+                           std::type_identity_t<T> p_empty, ZVArrayRef p_array, ZVNameRef p_key,
+                           bool p_case_sensitive, T &r_value)
 {
     if (!HasElement(p_array, p_key, p_case_sensitive))
     {
-        r_value = ZVValueRetain(kZVFalse);
+        r_value = ZVValueRetain(p_empty);
         return true;
     }
-    return CopyElementAsBoolean(p_array, p_key, p_case_sensitive, r_value);
+    return (x_context.*p_copy)(p_array, p_key, p_case_sensitive, r_value);
+}
+
+bool ZVExecContext::CopyOptElementAsBoolean(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
+                                            ZVBooleanRef &r_value)
+{
+    return CopyOptElement(*this, &ZVExecContext::CopyElementAsBoolean, kZVFalse, p_array, p_key, p_case_sensitive,
+                          r_value);
 }
 
 bool ZVExecContext::CopyOptElementAsString(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
                                            ZVStringRef &r_value)
 {
-    if (!HasElement(p_array, p_key, p_case_sensitive))
-    {
-        r_value = ZVValueRetain(kZVEmptyString);
-        return true;
-    }
-    return CopyElementAsString(p_array, p_key, p_case_sensitive, r_value);
+    return CopyOptElement(*this, &ZVExecContext::CopyElementAsString, kZVEmptyString, p_array, p_key, p_case_sensitive,
+                          r_value);
 }
 
 bool ZVExecContext::CopyOptElementAsLineList(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
                                              ZVArrayRef &r_value)
 {
-    if (!HasElement(p_array, p_key, p_case_sensitive))
-    {
-        r_value = ZVValueRetain(kZVEmptyArray);
-        return true;
-    }
-    return CopyElementAsLineList(p_array, p_key, p_case_sensitive, r_value);
+    return CopyOptElement(*this, &ZVExecContext::CopyElementAsLineList, kZVEmptyArray, p_array, p_key, p_case_sensitive,
+                          r_value);
 }
 
 bool ZVExecContext::CopyOptElementAsFilePath(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
                                              ZVStringRef &r_value)
 {
-    if (!HasElement(p_array, p_key, p_case_sensitive))
-    {
-        r_value = ZVValueRetain(kZVEmptyString);
-        return true;
-    }
-    return CopyElementAsFilePath(p_array, p_key, p_case_sensitive, r_value);
+    return CopyOptElement(*this, &ZVExecContext::CopyElementAsFilePath, kZVEmptyString, p_array, p_key, p_case_sensitive,
+                          r_value);
 }
 
 bool ZVExecContext::CopyOptElementAsFilePathList(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
                                                  ZVArrayRef &r_value)
 {
-    if (!HasElement(p_array, p_key, p_case_sensitive))
-    {
-        r_value = ZVValueRetain(kZVEmptyArray);
-        return true;
-    }
-    return CopyElementAsFilePathList(p_array, p_key, p_case_sensitive, r_value);
+    return CopyOptElement(*this, &ZVExecContext::CopyElementAsFilePathList, kZVEmptyArray, p_array, p_key, p_case_sensitive,
+                          r_value);
 }
 
 bool ZVExecContext::CopyOptElementAsArray(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
                                           ZVArrayRef &r_value)
 {
-    if (!HasElement(p_array, p_key, p_case_sensitive))
-    {
-        r_value = ZVValueRetain(kZVEmptyArray);
-        return true;
-    }
-    return CopyElementAsArray(p_array, p_key, p_case_sensitive, r_value);
+    return CopyOptElement(*this, &ZVExecContext::CopyElementAsArray, kZVEmptyArray, p_array, p_key, p_case_sensitive,
+                          r_value);
 }
 
 // ---- Typed evaluation.
@@ -1283,25 +1274,4 @@ ZVObject *ZVExecContextGetObject(ZVExecContext *p_context)
 bool ZVDebugIsEngagedForErrors()
 {
     return ZVDebugIsTracingOrBreakpointSet() && g_exec_try_depth <= 0 && !g_engine.lock_error_dialogs;
-}
-
-// ---- Neutral forms of what later parts provide.
-
-__attribute__((weak)) bool ZVDebugBreakOnError(ZVExecContext &, uint16_t, uint16_t, uint32_t)
-{
-    return false;
-}
-
-// Script paths use "/" on this host: an empty path is the current folder, an absolute one stays, any
-// other is joined to the current folder.
-__attribute__((weak)) bool ZVSystemResolvePath(ZVStringRef p_path, ZVStringRef &r_path)
-{
-    if (ZVU_path_is_absolute(p_path))
-        return ZVStringCopy(p_path, r_path);
-    ZVAutoRelease<ZVStringRef> t_folder;
-    if (!ZVSFileGetCurrentDirectory(t_folder.Out()))
-        return false;
-    if (ZVStringIsEmpty(p_path))
-        return ZVStringCopy(t_folder, r_path);
-    return ZVU_path_join(t_folder, p_path, r_path);
 }

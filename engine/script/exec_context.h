@@ -394,8 +394,7 @@ ZVNameRef ZVScriptHandlerGetName(ZVScriptHandler *p_handler);
 // and error dialogs are not locked.
 bool ZVDebugIsEngagedForErrors();
 
-// ---- What the context needs of the debugger and the platform layer, not built yet. Each has a plain
-// default that gives way to the owner's definition.
+// ---- What the context needs of the debugger (debugger.cpp) and the platform layer (system_front_end.cpp).
 
 // The error hook: true when the failed step should be tried again.
 bool ZVDebugBreakOnError(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column, uint32_t p_error);

@@ -12,8 +12,6 @@
 namespace
 {
 
-// The stack of the main loop's fiber when nobody asked for another size.
-constexpr uint32_t kZVDefaultStackSize = 8u * 1024u * 1024u;
 // The least recursion limit, and the margin it keeps below the end of the stack.
 constexpr uint32_t kZVRecursionLimitFloor = 65536;
 
@@ -372,23 +370,6 @@ uint32_t ZVEngineClampRecursionLimit(uint32_t p_requested)
 }
 
 // ---- Neutral defaults.
-
-static uint32_t s_requested_stack_size = kZVDefaultStackSize;
-
-__attribute__((weak)) uint32_t ZVEngineGetRequestedStackSize()
-{
-    return s_requested_stack_size;
-}
-
-__attribute__((weak)) void ZVEngineSetRequestedStackSize(uint32_t p_size)
-{
-    s_requested_stack_size = p_size;
-}
-
-__attribute__((weak)) uint32_t ZVEngineGetStackSizeInUse()
-{
-    return kZVDefaultStackSize;
-}
 
 __attribute__((weak)) uint32_t ZVEngineGetUsedStackCount()
 {

@@ -86,8 +86,8 @@ extern const ZVExecSetTypeInfo kZVEngineSecurityCategoriesTypeInfo;
 // in use nor below 64 KiB, never above the stack in use less 64 KiB (which wins when the two meet).
 uint32_t ZVEngineClampRecursionLimit(uint32_t p_requested);
 
-// ---- What the rows need of parts not built yet. Each has a neutral default that gives way to the owner's
-// definition.
+// ---- What the rows need of other parts. The fiber's stack sizes are the main loop's (program.cpp); the
+// others not built yet have a neutral default that gives way to the owner's definition.
 
 // The machine stack of the main loop's fiber: the size asked for (8 MiB until set) and the size in use. The
 // main loop recreates its fiber with the size asked for; until it does, the size in use stays the default.

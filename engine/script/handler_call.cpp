@@ -1,11 +1,7 @@
 #include "engine/script/handler_call.h"
 
-#include <new>
-
-#include "engine/script/container.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
-#include "engine/script/handler_list.h"
 #include "engine/script/parameter.h"
 #include "engine/script/script_handler.h"
 #include "engine/script/script_point.h"
@@ -137,75 +133,4 @@ bool ZVFunctionCall::Describe(ZVStringRef x_text) const
             return false;
     }
     return ZVStringAppendFormat(x_text, ")");
-}
-
-__attribute__((weak)) ZVExecStatus ZVMessagePathCallHandler(ZVExecContext &x_context, uint32_t p_kind,
-                                                             ZVNameRef p_name, ZVParameter *p_parameters)
-{
-    ZVScriptHandlerList *t_list = x_context.GetHandlerList();
-    ZVScriptHandler *t_handler = nullptr;
-    if (t_list == nullptr ||
-        t_list->Find(ZVScriptHandlerKind(p_kind), p_name, t_handler) != kZVExecStatusNormal)
-        return kZVExecStatusNotHandled;
-
-    // Parameters that designate a variable go by reference; the others by value.
-    uint32_t t_count = 0;
-    for (ZVParameter *t_parameter = p_parameters; t_parameter != nullptr; t_parameter = t_parameter->GetNext())
-        t_count++;
-    ZVContainer *t_containers[64] = {};
-    bool t_ok = true;
-    uint32_t t_index = 0;
-    for (ZVParameter *t_parameter = p_parameters; t_ok && t_parameter != nullptr;
-         t_parameter = t_parameter->GetNext(), t_index++)
-    {
-        ZVExpression *t_expression = t_parameter->GetExpression();
-        if (t_index < 64 && t_expression != nullptr && t_expression->GetRootVarRef() != nullptr)
-        {
-            ZVContainer *t_container = new (std::nothrow) ZVContainer();
-            if (t_container != nullptr && t_parameter->EvalContainer(x_context, *t_container))
-            {
-                t_containers[t_index] = t_container;
-                t_parameter->SetContainer(t_container);
-                continue;
-            }
-            delete t_container;
-        }
-        ZVExecValue t_value = ZVExecValueMakeNone();
-        t_ok = t_parameter->Eval(x_context, t_value);
-        if (t_ok)
-            t_parameter->SetExecValue(t_value);
-        ZVExecValueRelease(t_value);
-    }
-
-    ZVExecStatus t_status = kZVExecStatusError;
-    if (t_ok)
-    {
-        ZVExecContext t_context(x_context.GetObject(), t_list, t_handler);
-        // The callee starts from the caller's settings; the setters keep the delimiters' references right.
-        t_context.SetPart(x_context.GetPart());
-        t_context.SetParentScript(x_context.GetParentScript());
-        t_context.SetItemDelimiter(x_context.GetItemDelimiter());
-        t_context.SetColumnDelimiter(x_context.GetColumnDelimiter());
-        t_context.SetLineDelimiter(x_context.GetLineDelimiter());
-        t_context.SetRowDelimiter(x_context.GetRowDelimiter());
-        t_context.SetNumberFormat(x_context.GetNumberFormatWidth(), x_context.GetNumberFormatTrailing(),
-                                  x_context.GetNumberFormatForced());
-        t_context.SetCutOff(x_context.GetCutOff());
-        t_context.SetStringComparisonOptions(x_context.GetStringComparisonOptions());
-        t_context.SetConvertOctals(x_context.GetConvertOctals());
-        t_context.SetWholeMatches(x_context.GetWholeMatches());
-        t_context.SetUseSystemDate(x_context.GetUseSystemDate());
-        t_context.SetUseUnicode(x_context.GetUseUnicode());
-        t_context.SetStatus(kZVExecStatusNormal);
-        ZVExecContext *t_calling = ZVExecGetCallingContext();
-        ZVExecSetCallingContext(&x_context);
-        t_status = t_handler->Execute(t_context, p_parameters);
-        ZVExecSetCallingContext(t_calling);
-    }
-    t_index = 0;
-    for (ZVParameter *t_parameter = p_parameters; t_parameter != nullptr; t_parameter = t_parameter->GetNext())
-        t_parameter->ClearValue();
-    for (uint32_t i = 0; i < t_count && i < 64; i++)
-        delete t_containers[i];
-    return t_status;
 }

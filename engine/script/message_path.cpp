@@ -521,21 +521,4 @@ ZVExecStatus ZVMessagePathCallHandler(ZVExecContext &x_context, uint32_t p_kind,
 
 // ---- Neutral defaults of what the path needs of parts not built yet.
 
-__attribute__((weak)) ZVParentScriptUse *ZVParentScriptUseGetSuper(ZVParentScriptUse *)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVObject *ZVDebugGetStoppedStack()
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVObject *ZVDebugGetTracedStack()
-{
-    return nullptr;
-}
-
-__attribute__((weak)) void ZVDebugResetContextIndex() {}
-__attribute__((weak)) void ZVDebugTraceDone(ZVExecContext &) {}
 __attribute__((weak)) void ZVScreenStartAbortAlarm(double) {}

@@ -128,8 +128,8 @@ void ZVMessagePathWriteParseError(ZVStringRef p_file_name);
 // The stream the two lines go to; standard error unless a test puts another in its place (null restores).
 void ZVMessagePathSetErrorStream(FILE *p_stream);
 
-// ---- What the path needs of parts not built yet. Each has a neutral default that gives way to the
-// owner's definition.
+// ---- What the path needs of behaviors (parent_script.cpp), the debugger (debugger.cpp) and the screen.
+// The screen's abort alarm has a neutral default that gives way to its owner's definition.
 
 // The behavior chain: the use of the behavior's own behavior for the same object, or null.
 ZVParentScriptUse *ZVParentScriptUseGetSuper(ZVParentScriptUse *p_use);

@@ -17,6 +17,8 @@ constexpr uint32_t kZVExecErrorCommaLeft = 118;
 constexpr uint32_t kZVExecErrorCommaRight = 119;
 constexpr uint32_t kZVExecErrorGrouping = 239;
 constexpr uint16_t kZVParseErrorNoWith = 473;
+// The function word "keys" after "is among".
+constexpr uint32_t kZVFunctionKeys = 103;
 
 namespace
 {
@@ -233,6 +235,11 @@ ZVParseStatus ZVIsOperator::Parse(ZVScriptPoint &x_point, bool)
             m_chunk = t_row->id;
             x_point.Skip(kZVTokenTableFactors, kZVTokenClassOf, 0);
         }
+        else if (t_row != nullptr && t_row->token_class == kZVTokenClassFunction && t_row->id == kZVFunctionKeys)
+        {
+            m_chunk = kZVAmongKeys;
+            x_point.Skip(kZVTokenTableFactors, kZVTokenClassOf, 0);
+        }
         else if (t_row != nullptr)
             x_point.Backup();
     }
@@ -270,6 +277,11 @@ void ZVIsOperator::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         ZVOperatorEvalIsA(x_context, m_type, m_not, m_right, r_value);
         return;
     case kZVIsFormAmong:
+        if (m_chunk == kZVAmongKeys || m_chunk == kZVChunkTypeLine || m_chunk == kZVChunkTypeItem)
+        {
+            ZVOperatorEvalIsAmong(x_context, m_chunk, m_not, m_left, m_right, r_value);
+            return;
+        }
         // Among the characters is the same test as "is in".
         if (m_chunk != kZVChunkTypeCharacter)
             break;

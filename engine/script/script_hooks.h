@@ -1,7 +1,8 @@
-// What the parse bases, handlers and handler lists use of parts of the engine that are not built yet:
-// chunk and property nodes, the debugger, the engine's abort and passed flags, and the per-object script
-// locals of behaviors. Each has a neutral body, a weak definition that the owner's own definition
-// replaces without touching any caller.
+// What the parse bases, handlers and handler lists use of other parts of the engine: chunk and property
+// nodes, the debugger, the engine's abort and passed flags, and the per-object script locals of
+// behaviors. Declared here so that those callers need not include their owners' headers; each is
+// defined by its owner (chunk.cpp, property_ref.cpp, debugger.cpp, message_path.cpp, engine_globals.cpp,
+// parent_script.cpp).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ class ZVObject;
 class ZVParentScriptUse;
 class ZVVariable;
 
-// ---- Chunks and properties. Until their classes land, generic nodes stand in (generic_node.h).
+// ---- Chunks and properties.
 
 // A new chunk node (an object reference or text chunk); p_destination for the targets of commands.
 ZVExpression *ZVNewChunk(bool p_destination);

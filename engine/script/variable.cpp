@@ -662,50 +662,7 @@ ZVVarRef *ZVVariable::NewVarRef()
     return new (std::nothrow) ZVVarRef(this);
 }
 
-// ---- Neutral forms of the platform's environment and of later parts.
-
-__attribute__((weak)) bool ZVSystemGetEnv(ZVStringRef p_name, ZVStringRef &r_value)
-{
-    char *t_utf8_name;
-    if (!ZVStringConvertToUTF8String(p_name, t_utf8_name))
-        return false;
-    const char *t_value = getenv(t_utf8_name);
-    ZVMemoryDeallocate(t_utf8_name);
-    if (t_value == nullptr)
-        return false;
-    uint32_t t_length = 0;
-    while (t_value[t_length] != '\0')
-        t_length++;
-    return ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_value), t_length, kZVStringEncodingUTF8, false,
-                                   r_value);
-}
-
-__attribute__((weak)) bool ZVSystemSetEnv(ZVStringRef p_name, ZVStringRef p_value)
-{
-    char *t_name;
-    if (!ZVStringConvertToUTF8String(p_name, t_name))
-        return false;
-    char *t_value;
-    if (!ZVStringConvertToUTF8String(p_value, t_value))
-    {
-        ZVMemoryDeallocate(t_name);
-        return false;
-    }
-    bool t_success = setenv(t_name, t_value, 1) == 0;
-    ZVMemoryDeallocate(t_name);
-    ZVMemoryDeallocate(t_value);
-    return t_success;
-}
-
-__attribute__((weak)) bool ZVSystemUnsetEnv(ZVStringRef p_name)
-{
-    char *t_name;
-    if (!ZVStringConvertToUTF8String(p_name, t_name))
-        return false;
-    bool t_success = unsetenv(t_name) == 0;
-    ZVMemoryDeallocate(t_name);
-    return t_success;
-}
+// ---- Neutral forms of later parts.
 
 __attribute__((weak)) void ZVMessageVariableChanged(ZVExecContext &x_context, ZVStringRef p_text)
 {
@@ -736,5 +693,3 @@ __attribute__((weak)) void ZVMessageVariableChanged(ZVExecContext &x_context, ZV
     fflush(t_stream);
     ZVMemoryDeallocate(t_utf8);
 }
-
-__attribute__((weak)) void ZVDebugCheckWatches(ZVExecContext &, ZVVariable *) {}

@@ -141,8 +141,8 @@ void ZVVariableFinalizeGlobals();
 // The engine-wide msg variable, made on first use; null when memory runs out.
 ZVVariable *ZVVariableGetMessage();
 
-// ---- What variables need of the platform layer and of parts not built yet. Each has a plain default
-// that gives way to its owner's definition.
+// ---- What variables need of the platform layer (system_front_end.cpp), the debugger (debugger.cpp) and
+// the message box. ZVMessageVariableChanged has a plain default that gives way to its owner's definition.
 
 // The process environment, by name without "$".
 bool ZVSystemGetEnv(ZVStringRef p_name, ZVStringRef &r_value);
@@ -153,5 +153,5 @@ bool ZVSystemUnsetEnv(ZVStringRef p_name);
 // standard output with one line feed at the end, otherwise (until the system interface lands) to standard
 // error.
 void ZVMessageVariableChanged(ZVExecContext &x_context, ZVStringRef p_text);
-// The debugger's watches learn of a change to a variable (nothing until the debugger lands).
+// The debugger's watches learn of a change to a variable.
 void ZVDebugCheckWatches(ZVExecContext &x_context, ZVVariable *p_variable);

@@ -92,12 +92,12 @@ class ControlStructuresTest : public ::testing::Test
         return m_stack->SetScript(t_script);
     }
 
-    ZVExecStatus Run(const std::string &p_body, const std::string &p_more = "")
+    // Sent (as by "send"), the message leaves "the result" as the handler set it.
+    ZVExecStatus Run(const std::string &p_body, const std::string &p_more = "", bool p_sent = false)
     {
         g_exec_errors.Clear();
         EXPECT_TRUE(Parse(p_body, p_more)) << p_body << "\nparse errors: " << Text(g_parse_errors);
-        m_script_errors.clear();
-        ZVExecStatus t_status = ZVObjectMessage(m_stack, ZVNAME("test"), nullptr, true, false, false);
+        ZVExecStatus t_status = ZVObjectMessage(m_stack, ZVNAME("test"), nullptr, true, p_sent, false);
         return t_status;
     }
 
@@ -131,16 +131,16 @@ class ControlStructuresTest : public ::testing::Test
         return ZVStringGetCString(t_text.Get());
     }
 
-    // The code of the first parse error line ("code,line,column,...").
-    static uint32_t FirstParseError()
+    // Whether a parse error line ("code,line,column,...") has the code; the expression parser may have
+    // added its own line before the statement's.
+    static bool HasParseError(uint32_t p_code)
     {
-        std::string t_text = Text(g_parse_errors);
-        return t_text.empty() ? 0 : uint32_t(std::stoul(t_text));
+        std::string t_text = "\n" + Text(g_parse_errors);
+        return t_text.find("\n" + std::to_string(p_code) + ",") != std::string::npos;
     }
 
     TestObject *m_root = nullptr;
     TestObject *m_stack = nullptr;
-    std::string m_script_errors;
 };
 
 struct RunCase
@@ -298,7 +298,7 @@ TEST_F(ControlStructuresTest, TryPartsHandStatusesOnAsTheyEnd)
 
     // An error in the catch-part ends the try at once: the finally-part does not run.
     EXPECT_EQ(Run("try\n throw \"a\"\ncatch e\n throw \"b\"\nfinally\n put \"f\" after gR\nend try"), kZVExecStatusError);
-    EXPECT_EQ(Global("gR"), "<none>");
+    EXPECT_EQ(Global("gR"), "");
     ZVVariableFinalizeGlobals();
 
     // A control status in the finally-part drops the remembered one: the return below is forgotten and
@@ -309,7 +309,8 @@ TEST_F(ControlStructuresTest, TryPartsHandStatusesOnAsTheyEnd)
     ZVVariableFinalizeGlobals();
 
     // A return in the try-part runs the finally-part, then returns.
-    EXPECT_EQ(Run("try\n return \"r\"\nfinally\n put \"f\" after gR\nend try\nput \"g\" after gR"), kZVExecStatusNormal);
+    EXPECT_EQ(Run("try\n return \"r\"\nfinally\n put \"f\" after gR\nend try\nput \"g\" after gR", "", true),
+              kZVExecStatusNormal);
     EXPECT_EQ(Global("gR"), "f");
     EXPECT_EQ(Result(), "r");
     // No try is left running.
@@ -318,22 +319,29 @@ TEST_F(ControlStructuresTest, TryPartsHandStatusesOnAsTheyEnd)
 
 TEST_F(ControlStructuresTest, ReturnSetsTheResultInEachMode)
 {
-    EXPECT_EQ(Run("return \"plain\"\nput 1 into gR"), kZVExecStatusNormal);
+    EXPECT_EQ(Run("return \"plain\"\nput 1 into gR", "", true), kZVExecStatusNormal);
     EXPECT_EQ(Result(), "plain");
-    EXPECT_EQ(Global("gR"), "<none>");
+    EXPECT_EQ(Global("gR"), "");
     EXPECT_EQ(ZVExecGetReturnMode(), kZVExecReturnModePlain);
 
-    EXPECT_EQ(Run("return \"v\" for value"), kZVExecStatusNormal);
+    EXPECT_EQ(Run("return \"v\" for value", "", true), kZVExecStatusNormal);
     EXPECT_EQ(Result(), "v");
     EXPECT_EQ(ZVExecGetReturnMode(), kZVExecReturnModeValue);
 
-    EXPECT_EQ(Run("return \"e\" for error"), kZVExecStatusNormal);
+    EXPECT_EQ(Run("return \"e\" for error", "", true), kZVExecStatusNormal);
     EXPECT_EQ(Result(), "e");
     EXPECT_EQ(ZVExecGetReturnMode(), kZVExecReturnModeError);
 
-    EXPECT_EQ(Run("return \"page\" with urlresult \"body\""), kZVExecStatusNormal);
+    EXPECT_EQ(Run("return \"page\" with urlresult \"body\"", "", true), kZVExecStatusNormal);
     EXPECT_EQ(Result(), "page");
-    EXPECT_EQ(Global("ZVurlresult"), "body");
+    ZVVariable *t_url_result = ZVEngineGetUrlResultVariable();
+    ASSERT_NE(t_url_result, nullptr);
+    ZVExecContext t_context(nullptr, nullptr, nullptr);
+    ZVAutoRelease<ZVStringRef> t_text;
+    ASSERT_TRUE(t_context.ConvertToString(t_url_result->GetValueRef(), t_text.Out()));
+    EXPECT_STREQ(ZVStringGetCString(t_text.Get()), "body");
+    delete g_engine.url_result;
+    g_engine.url_result = nullptr;
 }
 
 TEST_F(ControlStructuresTest, ExitToTopUnwindsEveryHandlerNormally)
@@ -394,14 +402,65 @@ TEST_F(ControlStructuresTest, MalformedStructuresReportTheirParseErrors)
     {
         SCOPED_TRACE(t_case.what);
         EXPECT_FALSE(Parse(t_case.body));
-        EXPECT_EQ(FirstParseError(), t_case.error) << Text(g_parse_errors);
+        EXPECT_TRUE(HasParseError(t_case.error)) << Text(g_parse_errors);
     }
 }
 
 TEST_F(ControlStructuresTest, ReturnForValueIsRefusedInPropertyHandlers)
 {
     EXPECT_FALSE(Parse("put 1 into gR", "getprop size\n  return 1 for value\nend size\n"));
-    EXPECT_EQ(FirstParseError(), 573u) << Text(g_parse_errors);
+    EXPECT_TRUE(HasParseError(573)) << Text(g_parse_errors);
     EXPECT_FALSE(Parse("put 1 into gR", "private command secret\n  pass secret\nend secret\n"));
-    EXPECT_EQ(FirstParseError(), 472u) << Text(g_parse_errors);
+    EXPECT_TRUE(HasParseError(472)) << Text(g_parse_errors);
+}
+
+TEST_F(ControlStructuresTest, MoreLoopAndSwitchForms)
+{
+    const RunCase t_cases[] = {
+        {"for each byte", "repeat for each byte b in \"hi\"\n put b & \"|\" after gR\nend repeat", "h|i|"},
+        {"next repeat and exit repeat act on the innermost loop",
+         "repeat with i = 1 to 2\n repeat with j = 1 to 3\n  if j is 2 then next repeat\n  put j after gR\n end repeat\n"
+         " put \";\" after gR\nend repeat",
+         "13;13;"},
+        {"break in the last case", "switch 2\ncase 1\n put 1 after gR\ncase 2\n put 2 after gR\n break\nend switch\n"
+                                   "put \"x\" after gR",
+         "2x"},
+        {"the loop variable keeps the last value stored", "repeat for each item w in \"p,q\"\nend repeat\nput w into gR",
+         "q"},
+        {"semicolons end lines", "repeat 2 times; put \"s\" after gR; end repeat; if true then put 1 after gR",
+         "ss1"},
+        {"a default before the cases", "switch 9\ndefault\n put \"d\" after gR\ncase 1\n put 1 after gR\nend switch",
+         "d1"},
+    };
+    for (const RunCase &t_case : t_cases)
+    {
+        SCOPED_TRACE(t_case.what);
+        EXPECT_EQ(Run(t_case.body), kZVExecStatusNormal) << Text(g_exec_errors);
+        EXPECT_EQ(Global("gR"), t_case.record);
+        ZVVariableFinalizeGlobals();
+    }
+}
+
+namespace
+{
+// A screen whose abort key goes down once the script has written gR, so that the message itself starts.
+class AbortingScreen : public ZVScreen
+{
+  public:
+    bool CheckAbortKey() override
+    {
+        ZVVariable *t_record = ZVVariableFindGlobalByCString("gR");
+        return t_record != nullptr && !t_record->IsEmpty() && !t_record->IsUnset();
+    }
+};
+} // namespace
+
+TEST_F(ControlStructuresTest, TheAbortKeyEndsALoopWithAnError)
+{
+    delete g_engine.screen;
+    g_engine.screen = new AbortingScreen();
+    EXPECT_EQ(Run("try\n repeat forever\n  put \"a\" after gR\n end repeat\ncatch e\n put e into gA\nend try"),
+              kZVExecStatusNormal);
+    EXPECT_EQ(Global("gR"), "a");
+    EXPECT_EQ(Global("gA").substr(0, 4), "488,");
 }

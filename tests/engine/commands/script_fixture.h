@@ -86,7 +86,8 @@ class ScriptTest : public ::testing::Test
     }
 
     // The body runs as the handler "test" of the stack, with the globals gR, gS and gT declared.
-    ZVExecStatus Run(const std::string &p_body, const std::string &p_more = "")
+    // p_force delivers "test" even while messages are locked.
+    ZVExecStatus Run(const std::string &p_body, const std::string &p_more = "", bool p_force = false)
     {
         g_exec_errors.Clear();
         std::string t_script = "on test\n  global gR, gS, gT\n" + p_body + "\nend test\n" + p_more;
@@ -94,7 +95,7 @@ class ScriptTest : public ::testing::Test
         // Sent, so that the errors stay in the list for the test to read; the report line goes to a file.
         FILE *t_stream = std::tmpfile();
         ZVMessagePathSetErrorStream(t_stream);
-        ZVExecStatus t_status = ZVObjectMessage(m_stack, ZVNAME("test"), nullptr, true, true, false);
+        ZVExecStatus t_status = ZVObjectMessage(m_stack, ZVNAME("test"), nullptr, true, true, p_force);
         ZVMessagePathSetErrorStream(nullptr);
         if (t_stream != nullptr)
             std::fclose(t_stream);

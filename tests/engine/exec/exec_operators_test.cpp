@@ -173,6 +173,32 @@ TEST_F(OperatorTest, ArraysCompareByKeysAndValues)
     EXPECT_EQ(Eval("a = b", t_setup + "\n  put 3 into b[\"y\"]"), "false");
 }
 
+TEST_F(OperatorTest, IsAmongFindsWholeChunksAndKeys)
+{
+    struct Case
+    {
+        const char *expression;
+        const char *expected;
+    } t_cases[] = {
+        {"\"b\" is among the items of \"a,b,c\"", "true"},
+        {"\"B\" is among the items of \"a,b,c\"", "true"},
+        {"\"a,b\" is among the items of \"a,b,c\"", "false"},
+        {"\"bc\" is among the items of \"a,bcd\"", "false"},
+        {"\"d\" is not among the items of \"a,b,c\"", "true"},
+        {"empty is among the items of \"a,,c\"", "true"},
+        {"\"two\" is among the lines of (\"one\" & return & \"two\")", "true"},
+        {"\"x\" is among the keys of a", "true"},
+        {"\"z\" is among the keys of a", "false"},
+        {"\"z\" is not among the keys of \"text\"", "true"},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        SCOPED_TRACE(t_case.expression);
+        EXPECT_EQ(Eval(t_case.expression, "  put 1 into a[\"x\"]"), t_case.expected);
+        EXPECT_EQ(FirstError(), 0u);
+    }
+}
+
 TEST_F(OperatorTest, BeginsWithoutWithDoesNotParse)
 {
     EXPECT_FALSE(m_stack->SetScript("on test\n  put \"ab\" begins \"a\" into x\nend test\n"));
