@@ -30,11 +30,52 @@ ZVPut::~ZVPut()
 {
     delete m_value;
     delete m_destination;
+    delete m_cookie_name;
+    delete m_cookie_path;
+    delete m_cookie_domain;
+    delete m_cookie_expiry;
+}
+
+ZVParseStatus ZVPut::ParseCookie(ZVScriptPoint &x_point)
+{
+    m_target = kZVPutTargetCookie;
+    auto t_factor = [&](ZVExpression *&r_node) {
+        if (ZVScriptPointParseExpression(x_point, true, false, r_node) == kZVParseStatusNormal)
+            return true;
+        g_parse_errors.AddAtPoint(kZVParseErrorPutValue, x_point);
+        return false;
+    };
+    if (!t_factor(m_cookie_name))
+        return kZVParseStatusError;
+    if (ZVCommandSkipWord(x_point, "for") && !t_factor(m_cookie_path))
+        return kZVParseStatusError;
+    if (ZVCommandSkipWord(x_point, "on") && !t_factor(m_cookie_domain))
+        return kZVParseStatusError;
+    ZVCommandSkipWord(x_point, "with");
+    if (!t_factor(m_value))
+        return kZVParseStatusError;
+    if (ZVCommandSkipWord(x_point, "until") && !t_factor(m_cookie_expiry))
+        return kZVParseStatusError;
+    if (!ZVCommandAtEnd(x_point))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorPutPreposition, x_point);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
 }
 
 ZVParseStatus ZVPut::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
+    m_secure = ZVCommandSkipWord(x_point, "secure");
+    m_http_only = ZVCommandSkipWord(x_point, "httponly");
+    if (ZVCommandSkipWord(x_point, "cookie"))
+        return ParseCookie(x_point);
+    if (m_secure || m_http_only)
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorPutPreposition, x_point);
+        return kZVParseStatusError;
+    }
     m_unicode = ZVCommandSkipWord(x_point, "unicode");
     if (ZVCommandSkipWord(x_point, "new"))
     {
@@ -94,6 +135,19 @@ void ZVPut::Exec(ZVExecContext &x_context)
     if (!x_context.EvalExprAsExecValue(m_value, kZVExecErrorPutValue, t_value))
         return;
 
+    if (m_target == kZVPutTargetCookie)
+    {
+        ZVExecValueRelease(t_value);
+        // The operands are checked as a server would use them; this build has no response to set them on.
+        ZVAutoRelease<ZVStringRef> t_name, t_path, t_domain;
+        uint32_t t_expiry;
+        if (x_context.EvalExprAsString(m_cookie_name, kZVExecErrorPutOutput, t_name.Out()) &&
+            x_context.EvalOptionalExprAsUIntWithDefault(m_cookie_expiry, 0, kZVExecErrorPutOutput, t_expiry) &&
+            x_context.EvalOptionalExprAsString(m_cookie_path, kZVExecErrorPutOutput, t_path.Out()))
+            x_context.EvalOptionalExprAsString(m_cookie_domain, kZVExecErrorPutOutput, t_domain.Out());
+        return;
+    }
+
     if (m_destination != nullptr)
     {
         static_cast<ZVChunk *>(m_destination)->SetExecValue(x_context, m_target, t_value, m_unicode);
@@ -144,6 +198,8 @@ void ZVPut::Exec(ZVExecContext &x_context)
         break;
     case kZVPutTargetBinary:
         ZVEngineExecPutBinary(x_context, t_data);
+        break;
+    case kZVPutTargetCookie:
         break;
     }
 }

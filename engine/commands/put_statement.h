@@ -20,6 +20,7 @@ enum ZVPutTarget : uint8_t
     kZVPutTargetContent = 17,
     kZVPutTargetMarkup = 18,
     kZVPutTargetBinary = 19,
+    kZVPutTargetCookie = 20,
 };
 
 enum : uint16_t
@@ -45,7 +46,15 @@ class ZVPut : public ZVStatement
     ZVExpression *GetDestination() const { return m_destination; }
 
   private:
+    ZVParseStatus ParseCookie(ZVScriptPoint &x_point);
+
     ZVExpression *m_value = nullptr;
+    ZVExpression *m_cookie_name = nullptr;
+    ZVExpression *m_cookie_path = nullptr;
+    ZVExpression *m_cookie_domain = nullptr;
+    ZVExpression *m_cookie_expiry = nullptr;
+    bool m_secure = false;
+    bool m_http_only = false;
     ZVExpression *m_destination = nullptr;
     ZVPutTarget m_target = kZVPutTargetOutput;
     bool m_unicode = false;

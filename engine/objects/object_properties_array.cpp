@@ -336,33 +336,47 @@ void ZVObjectSetPropertiesArray(ZVObject *p_object, ZVExecContext &x_context, ui
 
 // ---- Lists of children.
 
+// Visits the objects of the ring that starts at p_first, of the type (0 any), in order; false as soon as
+// p_visit is.
+template <typename F> static bool ForEachOfType(ZVObject *p_first, uint32_t p_type, F p_visit)
+{
+    ZVObject *t_object = p_first;
+    do
+    {
+        if ((p_type == 0 || t_object->GetType() == p_type) && !p_visit(t_object))
+            return false;
+        t_object = static_cast<ZVObject *>(t_object->Next());
+    } while (t_object != p_first);
+    return true;
+}
+
+static uint32_t CountOfType(ZVObject *p_first, uint32_t p_type)
+{
+    uint32_t t_count = 0;
+    ForEachOfType(p_first, p_type, [&](ZVObject *) {
+        t_count += 1;
+        return true;
+    });
+    return t_count;
+}
+
 bool ZVObjectListGetIds(ZVObject *p_first, uint32_t p_type, uint32_t *&r_ids, uint32_t &r_count)
 {
     r_ids = nullptr;
     r_count = 0;
     if (p_first == nullptr)
         return true;
-    uint32_t t_count = 0;
-    ZVObject *t_object = p_first;
-    do
-    {
-        if (p_type == 0 || t_object->GetType() == p_type)
-            t_count += 1;
-        t_object = static_cast<ZVObject *>(t_object->Next());
-    } while (t_object != p_first);
+    uint32_t t_count = CountOfType(p_first, p_type);
     if (t_count == 0)
         return true;
     uint32_t *t_ids;
     if (!ZVMemoryNewArray(t_count, t_ids))
         return false;
     uint32_t t_index = 0;
-    t_object = p_first;
-    do
-    {
-        if (p_type == 0 || t_object->GetType() == p_type)
-            t_ids[t_index++] = t_object->GetId();
-        t_object = static_cast<ZVObject *>(t_object->Next());
-    } while (t_object != p_first);
+    ForEachOfType(p_first, p_type, [&](ZVObject *p_object) {
+        t_ids[t_index++] = p_object->GetId();
+        return true;
+    });
     r_ids = t_ids;
     r_count = t_count;
     return true;
@@ -375,14 +389,7 @@ bool ZVObjectListGetNames(ZVExecContext &x_context, ZVObject *p_first, uint32_t 
     r_count = 0;
     if (p_first == nullptr)
         return true;
-    uint32_t t_count = 0;
-    ZVObject *t_object = p_first;
-    do
-    {
-        if (p_type == 0 || t_object->GetType() == p_type)
-            t_count += 1;
-        t_object = static_cast<ZVObject *>(t_object->Next());
-    } while (t_object != p_first);
+    uint32_t t_count = CountOfType(p_first, p_type);
     if (t_count == 0)
         return true;
     ZVStringRef *t_names;
@@ -392,21 +399,18 @@ bool ZVObjectListGetNames(ZVExecContext &x_context, ZVObject *p_first, uint32_t 
         return false;
     }
     uint32_t t_index = 0;
-    t_object = p_first;
-    do
+    bool t_named = ForEachOfType(p_first, p_type, [&](ZVObject *p_object) {
+        if (!p_object->GetNames(kZVObjectNameFormShortName, t_names[t_index]))
+            return false;
+        t_index += 1;
+        return true;
+    });
+    if (!t_named)
     {
-        if (p_type == 0 || t_object->GetType() == p_type)
-        {
-            if (!t_object->GetNames(kZVObjectNameFormShortName, t_names[t_index]))
-            {
-                ZVExecStringListFree(t_names, t_index);
-                x_context.SetStatus(kZVExecStatusError);
-                return false;
-            }
-            t_index += 1;
-        }
-        t_object = static_cast<ZVObject *>(t_object->Next());
-    } while (t_object != p_first);
+        ZVExecStringListFree(t_names, t_index);
+        x_context.SetStatus(kZVExecStatusError);
+        return false;
+    }
     r_names = t_names;
     r_count = t_count;
     return true;

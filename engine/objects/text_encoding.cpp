@@ -197,27 +197,40 @@ static bool s_iconv(const char *p_to, const char *p_from, uint32_t p_input_unit,
     return true;
 }
 
+// Runs p_convert(out, size), which answers the size it needs when given no room: once to size the buffer,
+// once to fill it.
+template <typename F> static bool s_convert_sized(F p_convert, byte_t *&r_bytes, uint32_t &r_count)
+{
+    uint32_t t_size = p_convert(nullptr, 0);
+    byte_t *t_out;
+    if (!ZVMemoryAllocate(t_size, t_out))
+        return false;
+    r_count = p_convert(t_out, t_size);
+    r_bytes = t_out;
+    return true;
+}
+
+// UTF-16 either way is a copy, less an odd last byte.
+static bool s_copy_units(const byte_t *p_bytes, uint32_t p_count, byte_t *&r_bytes, uint32_t &r_count)
+{
+    uint32_t t_count = p_count & ~1u;
+    if (!ZVMemoryAllocateCopy(p_bytes, t_count, r_bytes))
+        return false;
+    r_count = t_count;
+    return true;
+}
+
 bool ZVU_chars_to_unicode(const byte_t *p_bytes, uint32_t p_count, uint32_t p_language, byte_t *&r_bytes,
                           uint32_t &r_count)
 {
     if (p_language == kZVLanguageUTF8)
-    {
-        uint32_t t_size = ZVU_utf8_decode(p_bytes, p_count, nullptr, 0);
-        byte_t *t_units;
-        if (!ZVMemoryAllocate(t_size, t_units))
-            return false;
-        r_count = ZVU_utf8_decode(p_bytes, p_count, reinterpret_cast<unichar_t *>(t_units), t_size);
-        r_bytes = t_units;
-        return true;
-    }
+        return s_convert_sized(
+            [&](byte_t *p_out, uint32_t p_size) {
+                return ZVU_utf8_decode(p_bytes, p_count, reinterpret_cast<unichar_t *>(p_out), p_size);
+            },
+            r_bytes, r_count);
     if (p_language == kZVLanguageUnicode)
-    {
-        uint32_t t_count = p_count & ~1u;
-        if (!ZVMemoryAllocateCopy(p_bytes, t_count, r_bytes))
-            return false;
-        r_count = t_count;
-        return true;
-    }
+        return s_copy_units(p_bytes, p_count, r_bytes, r_count);
     const char *t_page = s_code_page(p_language);
     if (t_page == nullptr)
     {
@@ -238,23 +251,11 @@ bool ZVU_chars_from_unicode(const byte_t *p_bytes, uint32_t p_count, uint32_t p_
 {
     const unichar_t *t_units = reinterpret_cast<const unichar_t *>(p_bytes);
     if (p_language == kZVLanguageUTF8)
-    {
-        uint32_t t_size = ZVU_utf8_encode(t_units, p_count, nullptr, 0);
-        byte_t *t_bytes;
-        if (!ZVMemoryAllocate(t_size, t_bytes))
-            return false;
-        r_count = ZVU_utf8_encode(t_units, p_count, t_bytes, t_size);
-        r_bytes = t_bytes;
-        return true;
-    }
+        return s_convert_sized(
+            [&](byte_t *p_out, uint32_t p_size) { return ZVU_utf8_encode(t_units, p_count, p_out, p_size); }, r_bytes,
+            r_count);
     if (p_language == kZVLanguageUnicode)
-    {
-        uint32_t t_count = p_count & ~1u;
-        if (!ZVMemoryAllocateCopy(p_bytes, t_count, r_bytes))
-            return false;
-        r_count = t_count;
-        return true;
-    }
+        return s_copy_units(p_bytes, p_count, r_bytes, r_count);
     const char *t_page = s_code_page(p_language);
     if (t_page == nullptr)
     {

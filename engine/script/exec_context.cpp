@@ -28,8 +28,8 @@
 #include "foundation/string_edit.h"
 #include "foundation/system_file.h"
 
-#include <type_traits>
 #include <new>
+#include <type_traits>
 
 // ---- Global state.
 
@@ -405,15 +405,15 @@ bool ZVExecContext::CopyOptElementAsLineList(ZVArrayRef p_array, ZVNameRef p_key
 bool ZVExecContext::CopyOptElementAsFilePath(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
                                              ZVStringRef &r_value)
 {
-    return CopyOptElement(*this, &ZVExecContext::CopyElementAsFilePath, kZVEmptyString, p_array, p_key, p_case_sensitive,
-                          r_value);
+    return CopyOptElement(*this, &ZVExecContext::CopyElementAsFilePath, kZVEmptyString, p_array, p_key,
+                          p_case_sensitive, r_value);
 }
 
 bool ZVExecContext::CopyOptElementAsFilePathList(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,
                                                  ZVArrayRef &r_value)
 {
-    return CopyOptElement(*this, &ZVExecContext::CopyElementAsFilePathList, kZVEmptyArray, p_array, p_key, p_case_sensitive,
-                          r_value);
+    return CopyOptElement(*this, &ZVExecContext::CopyElementAsFilePathList, kZVEmptyArray, p_array, p_key,
+                          p_case_sensitive, r_value);
 }
 
 bool ZVExecContext::CopyOptElementAsArray(ZVArrayRef p_array, ZVNameRef p_key, bool p_case_sensitive,

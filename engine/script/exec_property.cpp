@@ -162,6 +162,41 @@ static bool GetOptional(ZVExecContext &x_context, const ZVPropertyInfo *p_info, 
     return !x_context.HasError();
 }
 
+// A plain native value as a script sees it; "mixed" where the objects of a selection differ (only the
+// codes with a mixed twin can be).
+template <typename T>
+static bool FetchPlain(ZVExecContext &x_context, const ZVPropertyInfo *p_info, void *p_target, ZVExecValueType p_kind,
+                       ZVExecValue &r_value)
+{
+    T t_native{};
+    bool t_mixed;
+    if (!GetPlain(x_context, p_info, p_target, t_native, t_mixed))
+        return false;
+    if (t_mixed)
+        SetMixed(r_value);
+    else
+        MakePlain(r_value, p_kind, t_native);
+    return true;
+}
+
+// An optional native value: as a plain one, or empty when the property has none.
+template <typename T>
+static bool FetchOptional(ZVExecContext &x_context, const ZVPropertyInfo *p_info, void *p_target,
+                          ZVExecValueType p_kind, ZVExecValue &r_value)
+{
+    T t_native{};
+    bool t_present, t_mixed;
+    if (!GetOptional(x_context, p_info, p_target, t_native, t_present, t_mixed))
+        return false;
+    if (t_mixed)
+        SetMixed(r_value);
+    else if (!t_present)
+        SetString(r_value, nullptr);
+    else
+        MakePlain(r_value, p_kind, t_native);
+    return true;
+}
+
 template <typename E>
 static bool GetList(ZVExecContext &x_context, const ZVPropertyInfo *p_info, void *p_target, uint32_t &r_count,
                     E *&r_elements, bool &r_mixed)
@@ -256,48 +291,15 @@ bool ZVExecFetchProperty(ZVExecContext &x_context, const ZVPropertyInfo *p_info,
         return true;
     }
     case kZVPropertyTypeBool:
-    {
-        bool t_native = false;
-        if (!GetPlain(x_context, p_info, p_target, t_native, t_mixed))
-            return false;
-        if (t_mixed)
-            SetMixed(r_value);
-        else
-            MakePlain(r_value, kZVExecValueTypeBool, t_native);
-        return true;
-    }
+        return FetchPlain<bool>(x_context, p_info, p_target, kZVExecValueTypeBool, r_value);
     case kZVPropertyTypeInt16:
     case kZVPropertyTypeInt32:
-    {
-        int32_t t_native = 0;
-        if (!GetPlain(x_context, p_info, p_target, t_native, t_mixed))
-            return false;
-        if (t_mixed)
-            SetMixed(r_value);
-        else
-            MakePlain(r_value, kZVExecValueTypeInt, t_native);
-        return true;
-    }
+        return FetchPlain<int32_t>(x_context, p_info, p_target, kZVExecValueTypeInt, r_value);
     case kZVPropertyTypeUInt16:
     case kZVPropertyTypeUInt32:
-    {
-        uint32_t t_native = 0;
-        if (!GetPlain(x_context, p_info, p_target, t_native, t_mixed))
-            return false;
-        if (t_mixed)
-            SetMixed(r_value);
-        else
-            MakePlain(r_value, kZVExecValueTypeUInt, t_native);
-        return true;
-    }
+        return FetchPlain<uint32_t>(x_context, p_info, p_target, kZVExecValueTypeUInt, r_value);
     case kZVPropertyTypeDouble:
-    {
-        double t_native = 0.0;
-        if (!GetPlain(x_context, p_info, p_target, t_native, t_mixed))
-            return false;
-        MakePlain(r_value, kZVExecValueTypeDouble, t_native);
-        return true;
-    }
+        return FetchPlain<double>(x_context, p_info, p_target, kZVExecValueTypeDouble, r_value);
     case kZVPropertyTypeString:
     case kZVPropertyTypeOptionalString:
     {
@@ -377,13 +379,7 @@ bool ZVExecFetchProperty(ZVExecContext &x_context, const ZVPropertyInfo *p_info,
         return t_success;
     }
     case kZVPropertyTypeRectangle:
-    {
-        ZVRectangle t_native = {};
-        if (!GetPlain(x_context, p_info, p_target, t_native, t_mixed))
-            return false;
-        MakePlain(r_value, kZVExecValueTypeRectangle, t_native);
-        return true;
-    }
+        return FetchPlain<ZVRectangle>(x_context, p_info, p_target, kZVExecValueTypeRectangle, r_value);
     case kZVPropertyTypeRectangle32:
     {
         ZVRectangle32 t_native = {};
@@ -394,13 +390,7 @@ bool ZVExecFetchProperty(ZVExecContext &x_context, const ZVPropertyInfo *p_info,
                             int64_t(t_native.x) + t_native.width, int64_t(t_native.y) + t_native.height);
     }
     case kZVPropertyTypePoint:
-    {
-        ZVPoint t_native = {};
-        if (!GetPlain(x_context, p_info, p_target, t_native, t_mixed))
-            return false;
-        MakePlain(r_value, kZVExecValueTypePoint, t_native);
-        return true;
-    }
+        return FetchPlain<ZVPoint>(x_context, p_info, p_target, kZVExecValueTypePoint, r_value);
     case kZVPropertyTypePoint32:
     {
         ZVPoint32 t_native = {};
@@ -440,83 +430,18 @@ bool ZVExecFetchProperty(ZVExecContext &x_context, const ZVPropertyInfo *p_info,
     case kZVPropertyTypeCustom:
         return FetchCustom(x_context, p_info, p_target, r_value);
     case kZVPropertyTypeOptionalBool:
-    {
-        bool t_native = false, t_present;
-        if (!GetOptional(x_context, p_info, p_target, t_native, t_present, t_mixed))
-            return false;
-        if (t_mixed)
-            SetMixed(r_value);
-        else if (!t_present)
-            SetString(r_value, nullptr);
-        else
-            MakePlain(r_value, kZVExecValueTypeBool, t_native);
-        return true;
-    }
+        return FetchOptional<bool>(x_context, p_info, p_target, kZVExecValueTypeBool, r_value);
     case kZVPropertyTypeOptionalInt16:
-    {
-        int32_t t_native = 0;
-        bool t_present;
-        if (!GetOptional(x_context, p_info, p_target, t_native, t_present, t_mixed))
-            return false;
-        if (t_mixed)
-            SetMixed(r_value);
-        else if (!t_present)
-            SetString(r_value, nullptr);
-        else
-            MakePlain(r_value, kZVExecValueTypeInt, t_native);
-        return true;
-    }
+        return FetchOptional<int32_t>(x_context, p_info, p_target, kZVExecValueTypeInt, r_value);
     case kZVPropertyTypeOptionalUInt16:
     case kZVPropertyTypeOptionalUInt32:
-    {
-        uint32_t t_native = 0;
-        bool t_present;
-        if (!GetOptional(x_context, p_info, p_target, t_native, t_present, t_mixed))
-            return false;
-        if (t_mixed)
-            SetMixed(r_value);
-        else if (!t_present)
-            SetString(r_value, nullptr);
-        else
-            MakePlain(r_value, kZVExecValueTypeUInt, t_native);
-        return true;
-    }
+        return FetchOptional<uint32_t>(x_context, p_info, p_target, kZVExecValueTypeUInt, r_value);
     case kZVPropertyTypeOptionalDouble:
-    {
-        double t_native = 0.0;
-        bool t_present;
-        if (!GetOptional(x_context, p_info, p_target, t_native, t_present, t_mixed))
-            return false;
-        if (!t_present)
-            SetString(r_value, nullptr);
-        else
-            MakePlain(r_value, kZVExecValueTypeDouble, t_native);
-        return true;
-    }
+        return FetchOptional<double>(x_context, p_info, p_target, kZVExecValueTypeDouble, r_value);
     case kZVPropertyTypeOptionalRectangle:
-    {
-        ZVRectangle t_native = {};
-        bool t_present;
-        if (!GetOptional(x_context, p_info, p_target, t_native, t_present, t_mixed))
-            return false;
-        if (!t_present)
-            SetString(r_value, nullptr);
-        else
-            MakePlain(r_value, kZVExecValueTypeRectangle, t_native);
-        return true;
-    }
+        return FetchOptional<ZVRectangle>(x_context, p_info, p_target, kZVExecValueTypeRectangle, r_value);
     case kZVPropertyTypeOptionalPoint:
-    {
-        ZVPoint t_native = {};
-        bool t_present;
-        if (!GetOptional(x_context, p_info, p_target, t_native, t_present, t_mixed))
-            return false;
-        if (!t_present)
-            SetString(r_value, nullptr);
-        else
-            MakePlain(r_value, kZVExecValueTypePoint, t_native);
-        return true;
-    }
+        return FetchOptional<ZVPoint>(x_context, p_info, p_target, kZVExecValueTypePoint, r_value);
     case kZVPropertyTypeOptionalEnum:
     {
         int32_t t_native = 0;

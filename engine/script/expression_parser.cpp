@@ -100,6 +100,27 @@ bool IsOperatorToken(ZVTokenType p_type)
     return p_type == kZVTokenTypeOperator || p_type == kZVTokenTypeMinus || p_type == kZVTokenTypeRightParen;
 }
 
+// A property reference parsed at the point with its errors held back; null, and the point where it was,
+// when the words there are not one.
+ZVExpression *TryProperty(ZVScriptPoint &x_point, bool p_the)
+{
+    ZVScriptPoint t_saved(x_point);
+    ZVExpression *t_property = ZVNewProperty();
+    if (t_property != nullptr)
+    {
+        ZVParseStatus t_status;
+        {
+            ZVErrorSuppression t_quiet;
+            t_status = t_property->Parse(x_point, p_the);
+        }
+        if (t_status == kZVParseStatusNormal)
+            return t_property;
+        delete t_property;
+    }
+    x_point.Assign(t_saved);
+    return nullptr;
+}
+
 } // namespace
 
 ZVParseStatus ZVExpressionParser::Run(ZVExpression *&r_root)
@@ -326,20 +347,8 @@ ZVExpressionParser::Step ZVExpressionParser::Identifier()
 ZVExpressionParser::Step ZVExpressionParser::TheIdentifier()
 {
     m_point.Backup();
-    ZVScriptPoint t_saved(m_point);
-    ZVExpression *t_property = ZVNewProperty();
-    if (t_property != nullptr)
-    {
-        ZVParseStatus t_status;
-        {
-            ZVErrorSuppression t_quiet;
-            t_status = t_property->Parse(m_point, true);
-        }
-        if (t_status == kZVParseStatusNormal)
-            return OperandDone(t_property);
-        delete t_property;
-    }
-    m_point.Assign(t_saved);
+    if (ZVExpression *t_property = TryProperty(m_point, true))
+        return OperandDone(t_property);
 
     ZVTokenType t_type;
     if (m_point.Next(t_type) != kZVParseStatusNormal || m_point.GetTokenLength() == 0)
@@ -408,20 +417,8 @@ ZVExpressionParser::Step ZVExpressionParser::Chunk()
 ZVExpressionParser::Step ZVExpressionParser::Property()
 {
     m_point.Backup();
-    ZVScriptPoint t_saved(m_point);
-    ZVExpression *t_property = ZVNewProperty();
-    if (t_property != nullptr)
-    {
-        ZVParseStatus t_status;
-        {
-            ZVErrorSuppression t_quiet;
-            t_status = t_property->Parse(m_point, m_the);
-        }
-        if (t_status == kZVParseStatusNormal)
-            return OperandDone(t_property);
-        delete t_property;
-    }
-    m_point.Assign(t_saved);
+    if (ZVExpression *t_property = TryProperty(m_point, m_the))
+        return OperandDone(t_property);
     ZVTokenType t_type;
     m_point.Next(t_type);
     if (m_the || g_engine.explicit_variables)

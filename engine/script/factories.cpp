@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/commands/arithmetic_statements.h"
+#include "engine/commands/combine_statement.h"
 #include "engine/commands/exit_statements.h"
 #include "engine/commands/if_statement.h"
 #include "engine/commands/repeat_statement.h"
@@ -11,6 +12,7 @@
 #include "engine/commands/try_statement.h"
 #include "engine/commands/get_statement.h"
 #include "engine/commands/put_statement.h"
+#include "engine/commands/set_operation_statement.h"
 #include "engine/commands/set_statement.h"
 #include "engine/script/declaration.h"
 #include "engine/script/expression.h"
@@ -117,6 +119,15 @@ ZVStatement *ZVNewStatement(int16_t p_command)
         return new (std::nothrow) ZVTry();
     case 2: // add
         return new (std::nothrow) ZVArithmeticStatement(kZVOperatorPlus);
+    case 15: // combine
+        return new (std::nothrow) ZVCombine(true);
+    case 27:  // difference
+    case 57:  // intersect
+    case 119: // symmetric
+    case 130: // union
+        return new (std::nothrow) ZVSetOperation(p_command, CommandVariant(p_command));
+    case 115: // split
+        return new (std::nothrow) ZVCombine(false);
     case 30: // divide
         return new (std::nothrow) ZVArithmeticStatement(kZVOperatorOver);
     case 45: // get

@@ -727,6 +727,23 @@ void CustomPropertySlot(ZVObject *p_object, ZVNameRef p_name, ZVNameRef p_key, Z
     }
 }
 
+// Reaches the object the chunk names and the slot the reference designates there, and hands them to
+// p_access(object, set, key, path, path length); false when the object cannot be reached.
+template <typename F>
+bool AccessCustomProperty(ZVExpression *p_chunk, ZVExecContext &x_context, ZVNameRef p_name, ZVNameRef p_key,
+                          F p_access)
+{
+    ZVObject *t_object = nullptr;
+    uint32_t t_part = 0;
+    const ZVNameRef *t_path = nullptr;
+    uint32_t t_path_length = 0;
+    if (!ZVChunkGetObjectForCustomProperty(p_chunk, x_context, t_object, t_part, t_path, t_path_length))
+        return false;
+    ZVNameRef t_set, t_slot_key;
+    CustomPropertySlot(t_object, p_name, p_key, t_set, t_slot_key);
+    return p_access(t_object, t_set, t_slot_key, t_path, t_path_length);
+}
+
 void ReleaseIfSet(ZVNameRef p_name)
 {
     if (p_name != nullptr)
@@ -778,17 +795,11 @@ void ZVProperty::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
                                   m_effective, r_value);
     else
     {
-        ZVObject *t_object = nullptr;
-        uint32_t t_part = 0;
-        const ZVNameRef *t_path = nullptr;
-        uint32_t t_path_length = 0;
-        t_ok = ZVChunkGetObjectForCustomProperty(m_object, x_context, t_object, t_part, t_path, t_path_length);
-        if (t_ok)
-        {
-            ZVNameRef t_set, t_slot_key;
-            CustomPropertySlot(t_object, t_custom, t_key, t_set, t_slot_key);
-            t_ok = ZVObjectGetCustomProp(t_object, x_context, t_set, t_slot_key, t_path, t_path_length, r_value);
-        }
+        auto t_get = [&](ZVObject *p_object, ZVNameRef p_set, ZVNameRef p_key, const ZVNameRef *p_path,
+                         uint32_t p_path_length) {
+            return ZVObjectGetCustomProp(p_object, x_context, p_set, p_key, p_path, p_path_length, r_value);
+        };
+        t_ok = AccessCustomProperty(m_object, x_context, t_custom, t_key, t_get);
     }
     ReleaseIfSet(t_custom);
     ReleaseIfSet(t_key);
@@ -888,17 +899,11 @@ void ZVProperty::Set(ZVExecContext &x_context, const ZVExecValue &p_value)
                                   m_effective, p_value);
     else
     {
-        ZVObject *t_object = nullptr;
-        uint32_t t_part = 0;
-        const ZVNameRef *t_path = nullptr;
-        uint32_t t_path_length = 0;
-        t_ok = ZVChunkGetObjectForCustomProperty(m_object, x_context, t_object, t_part, t_path, t_path_length);
-        if (t_ok)
-        {
-            ZVNameRef t_set, t_slot_key;
-            CustomPropertySlot(t_object, t_custom, t_key, t_set, t_slot_key);
-            t_ok = ZVObjectSetCustomProp(t_object, x_context, t_set, t_slot_key, t_path, t_path_length, p_value);
-        }
+        auto t_set = [&](ZVObject *p_object, ZVNameRef p_set, ZVNameRef p_key, const ZVNameRef *p_path,
+                         uint32_t p_path_length) {
+            return ZVObjectSetCustomProp(p_object, x_context, p_set, p_key, p_path, p_path_length, p_value);
+        };
+        t_ok = AccessCustomProperty(m_object, x_context, t_custom, t_key, t_set);
     }
     ReleaseIfSet(t_custom);
     ReleaseIfSet(t_key);

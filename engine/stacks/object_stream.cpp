@@ -324,20 +324,27 @@ static ZVIOStatus s_read_counted(ZVStreamRef p_stream, uint32_t p_prefix_size, b
     return kZVIOStatusNormal;
 }
 
-ZVIOStatus ZVIOWriteStringLegacy(ZVStreamRef p_stream, ZVStringRef p_string, uint32_t p_prefix_size)
+// The string as a counted C text in the encoding p_convert gives; null and empty strings alike write the
+// empty text.
+template <typename C>
+static ZVIOStatus s_write_counted_string(ZVStreamRef p_stream, ZVStringRef p_string, uint32_t p_prefix_size,
+                                         bool (*p_convert)(ZVStringRef, C *&, uint32_t &))
 {
     if (p_string == nullptr || ZVStringIsEmpty(p_string))
         return s_write_counted(p_stream, nullptr, 0, p_prefix_size);
-    char_t *t_chars;
+    C *t_chars;
     uint32_t t_count;
-    if (!ZVStringConvertToNative(p_string, t_chars, t_count))
+    if (!p_convert(p_string, t_chars, t_count))
         return kZVIOStatusError;
     ZVIOStatus t_status = s_write_counted(p_stream, t_chars, t_count, p_prefix_size);
     ZVMemoryDeallocate(t_chars);
     return t_status;
 }
 
-ZVIOStatus ZVIOReadStringLegacy(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVStringRef &r_string)
+// A counted C text made a string by p_decode, which takes the bytes; the empty text is the empty string.
+static ZVIOStatus s_read_counted_string(ZVStreamRef p_stream, uint32_t p_prefix_size,
+                                        ZVIOStatus (*p_decode)(byte_t *, uint32_t, ZVStringRef &),
+                                        ZVStringRef &r_string)
 {
     byte_t *t_bytes;
     uint32_t t_count;
@@ -348,9 +355,24 @@ ZVIOStatus ZVIOReadStringLegacy(ZVStreamRef p_stream, uint32_t p_prefix_size, ZV
         r_string = ZVValueRetain(kZVEmptyString);
         return kZVIOStatusNormal;
     }
-    bool t_ok = ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(t_bytes), t_count, r_string);
-    ZVMemoryDeallocate(t_bytes);
+    return p_decode(t_bytes, t_count, r_string);
+}
+
+static ZVIOStatus s_string_from_native(byte_t *p_bytes, uint32_t p_count, ZVStringRef &r_string)
+{
+    bool t_ok = ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(p_bytes), p_count, r_string);
+    ZVMemoryDeallocate(p_bytes);
     return s_status(t_ok);
+}
+
+ZVIOStatus ZVIOWriteStringLegacy(ZVStreamRef p_stream, ZVStringRef p_string, uint32_t p_prefix_size)
+{
+    return s_write_counted_string(p_stream, p_string, p_prefix_size, ZVStringConvertToNative);
+}
+
+ZVIOStatus ZVIOReadStringLegacy(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVStringRef &r_string)
+{
+    return s_read_counted_string(p_stream, p_prefix_size, s_string_from_native, r_string);
 }
 
 ZVIOStatus ZVIOWriteNameLegacy(ZVStreamRef p_stream, ZVNameRef p_name, uint32_t p_prefix_size)
@@ -368,29 +390,12 @@ ZVIOStatus ZVIOReadNameLegacy(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVNa
 
 ZVIOStatus ZVIOWriteUTF8CString(ZVStreamRef p_stream, ZVStringRef p_string, uint32_t p_prefix_size)
 {
-    if (p_string == nullptr || ZVStringIsEmpty(p_string))
-        return s_write_counted(p_stream, nullptr, 0, p_prefix_size);
-    char *t_bytes;
-    uint32_t t_count;
-    if (!ZVStringConvertToUTF8(p_string, t_bytes, t_count))
-        return kZVIOStatusError;
-    ZVIOStatus t_status = s_write_counted(p_stream, t_bytes, t_count, p_prefix_size);
-    ZVMemoryDeallocate(t_bytes);
-    return t_status;
+    return s_write_counted_string(p_stream, p_string, p_prefix_size, ZVStringConvertToUTF8);
 }
 
 ZVIOStatus ZVIOReadUTF8CString(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVStringRef &r_string)
 {
-    byte_t *t_bytes;
-    uint32_t t_count;
-    if (s_read_counted(p_stream, p_prefix_size, t_bytes, t_count) != kZVIOStatusNormal)
-        return kZVIOStatusError;
-    if (t_bytes == nullptr)
-    {
-        r_string = ZVValueRetain(kZVEmptyString);
-        return kZVIOStatusNormal;
-    }
-    return s_string_from_utf8(t_bytes, t_count, r_string);
+    return s_read_counted_string(p_stream, p_prefix_size, s_string_from_utf8, r_string);
 }
 
 ZVIOStatus ZVIOWriteCString(ZVStreamRef p_stream, const char *p_cstring, uint32_t p_prefix_size)

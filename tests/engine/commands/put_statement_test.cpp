@@ -87,9 +87,22 @@ TEST_F(PutTest, ServerFormsFailWithOutputError)
     }
 }
 
+TEST_F(PutTest, CookiesEvaluateTheirOperandsAndDoNothingElse)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Run("  put secure httponly cookie \"id\" for \"/\" on \"example\" with 42 until 100\n"
+                  "  put cookie \"n\" \"v\"\n  put \"done\" into gR"),
+              kZVExecStatusNormal);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(Global("gR"), "done");
+    EXPECT_EQ(Run("  put cookie \"id\" with 1 until \"soon\""), kZVExecStatusError);
+    EXPECT_EQ(FirstError(), 467u) << "an expiry that is no number";
+}
+
 TEST_F(PutTest, MalformedPutsDoNotParse)
 {
-    for (const char *t_body : {"  put", "  put 1 onto", "  put 1 at x", "  put unicode header 1", "  put 1 into"})
+    for (const char *t_body : {"  put", "  put 1 onto", "  put 1 at x", "  put unicode header 1", "  put 1 into",
+                               "  put secure 1", "  put httponly 1 into x"})
     {
         SCOPED_TRACE(t_body);
         EXPECT_FALSE(m_stack->SetScript(std::string("on test\n") + t_body + "\nend test\n"));
