@@ -1016,30 +1016,17 @@ void ZVObjectPropGetNothing(ZVExecContext &, void *, ZVValueRef &r_value)
 
 void ZVObjectPropSetNothing(ZVExecContext &, void *, ZVValueRef) {}
 
-// colors: eight lines of own (or effective) colours.
-template <bool kEffective> void ZVObjectPropGetColors(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text)
+// The eight colour or pattern slots as eight lines, p_line(index, text) appending each slot's own line
+// (nothing for an empty slot; false when memory runs out).
+template <typename F> static void JoinSlotLines(ZVExecContext &x_context, F p_line, ZVStringRef &r_text)
 {
-    ZVObject *t_object = Self(p_target);
     r_text = nullptr;
     ZVAutoRelease<ZVStringRef> t_text;
     if (!ZVStringCreateMutable(0, t_text.Out()))
         return OutOfMemory(x_context);
     for (uint32_t i = 0; i < 8; i++)
     {
-        ZVColor t_color;
-        ZVStringRef t_name = nullptr;
-        bool t_has = true;
-        if (kEffective)
-            ZVObjectGetEffectiveColor(t_object, i, t_color);
-        else
-            t_has = ZVObjectGetOwnColor(t_object, i, t_color, &t_name);
-        bool t_made = true;
-        if (t_has)
-        {
-            ZVAutoRelease<ZVStringRef> t_line;
-            t_made = t_name != nullptr ? ZVStringCopy(t_name, t_line.Out()) : ZVU_format_color(t_color, t_line.Out());
-            t_made = t_made && ZVStringAppend(t_text, t_line);
-        }
+        bool t_made = p_line(i, ZVStringRef(t_text));
         if (t_made && i < 7)
             t_made = ZVStringAppendChar(t_text, '\n');
         if (!t_made)
@@ -1047,6 +1034,29 @@ template <bool kEffective> void ZVObjectPropGetColors(ZVExecContext &x_context, 
     }
     if (!ZVStringCopy(t_text, r_text))
         OutOfMemory(x_context);
+}
+
+// colors: eight lines of own (or effective) colours.
+template <bool kEffective> void ZVObjectPropGetColors(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text)
+{
+    ZVObject *t_object = Self(p_target);
+    JoinSlotLines(
+        x_context,
+        [&](uint32_t p_index, ZVStringRef x_text) {
+            ZVColor t_color;
+            ZVStringRef t_name = nullptr;
+            bool t_has = true;
+            if (kEffective)
+                ZVObjectGetEffectiveColor(t_object, p_index, t_color);
+            else
+                t_has = ZVObjectGetOwnColor(t_object, p_index, t_color, &t_name);
+            if (!t_has)
+                return true;
+            ZVAutoRelease<ZVStringRef> t_line;
+            bool t_made = t_name != nullptr ? ZVStringCopy(t_name, t_line.Out()) : ZVU_format_color(t_color, t_line.Out());
+            return t_made && ZVStringAppend(x_text, t_line);
+        },
+        r_text);
 }
 
 void ZVObjectPropSetColors(ZVExecContext &x_context, void *p_target, ZVStringRef p_text)
@@ -1093,25 +1103,15 @@ void ZVObjectPropSetColors(ZVExecContext &x_context, void *p_target, ZVStringRef
 template <bool kEffective> void ZVObjectPropGetPatterns(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text)
 {
     ZVObject *t_object = Self(p_target);
-    r_text = nullptr;
-    ZVAutoRelease<ZVStringRef> t_text;
-    if (!ZVStringCreateMutable(0, t_text.Out()))
-        return OutOfMemory(x_context);
-    for (uint32_t i = 0; i < 8; i++)
-    {
-        uint32_t t_id;
-        bool t_has = kEffective ? ZVObjectGetEffectivePattern(t_object, i, t_id)
-                                : ZVObjectGetOwnPattern(t_object, i, t_id);
-        bool t_made = true;
-        if (t_has)
-            t_made = ZVStringAppendFormat(t_text, "%u", t_id);
-        if (t_made && i < 7)
-            t_made = ZVStringAppendChar(t_text, '\n');
-        if (!t_made)
-            return OutOfMemory(x_context);
-    }
-    if (!ZVStringCopy(t_text, r_text))
-        OutOfMemory(x_context);
+    JoinSlotLines(
+        x_context,
+        [&](uint32_t p_index, ZVStringRef x_text) {
+            uint32_t t_id;
+            bool t_has = kEffective ? ZVObjectGetEffectivePattern(t_object, p_index, t_id)
+                                    : ZVObjectGetOwnPattern(t_object, p_index, t_id);
+            return !t_has || ZVStringAppendFormat(x_text, "%u", t_id);
+        },
+        r_text);
 }
 
 void ZVObjectPropSetPatterns(ZVExecContext &x_context, void *p_target, ZVStringRef p_text)

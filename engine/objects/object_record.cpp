@@ -151,6 +151,20 @@ static ZVIOStatus s_read_block_string(ZVObjectInputStream &x_stream, ZVStringRef
     return x_stream.ReadStringLegacy(r_string);
 }
 
+// Two block strings in a row; neither is kept when the second cannot be read.
+static ZVIOStatus s_read_block_string_pair(ZVObjectInputStream &x_stream, ZVStringRef &r_first,
+                                           ZVStringRef &r_second, uint32_t p_version)
+{
+    if (s_read_block_string(x_stream, r_first, p_version) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    if (s_read_block_string(x_stream, r_second, p_version) != kZVIOStatusNormal)
+    {
+        ZVValueRelease(r_first);
+        return kZVIOStatusError;
+    }
+    return kZVIOStatusNormal;
+}
+
 static ZVIOStatus s_write_extended_parts(ZVObject *p_object, ZVObjectOutputStream &x_stream, uint32_t p_parts,
                                          uint32_t p_version)
 {
@@ -270,13 +284,8 @@ ZVIOStatus ZVObjectLoadExtended(ZVObject *p_object, ZVObjectInputStream &x_strea
             x_stream.ReadUInt32(t_id) != kZVIOStatusNormal)
             return kZVIOStatusError;
         ZVStringRef t_stack, t_empty;
-        if (s_read_block_string(x_stream, t_stack, p_version) != kZVIOStatusNormal)
+        if (s_read_block_string_pair(x_stream, t_stack, t_empty, p_version) != kZVIOStatusNormal)
             return kZVIOStatusError;
-        if (s_read_block_string(x_stream, t_empty, p_version) != kZVIOStatusNormal)
-        {
-            ZVValueRelease(t_stack);
-            return kZVIOStatusError;
-        }
         ZVValueRelease(t_empty);
         ZVNameRef t_stack_name;
         if (!ZVNameCreateAndRelease(t_stack, t_stack_name))
@@ -307,13 +316,8 @@ ZVIOStatus ZVObjectLoadExtended(ZVObject *p_object, ZVObjectInputStream &x_strea
     if ((t_parts & kZVObjectExtendedTheme) != 0)
     {
         ZVStringRef t_theme, t_class;
-        if (s_read_block_string(x_stream, t_theme, p_version) != kZVIOStatusNormal)
+        if (s_read_block_string_pair(x_stream, t_theme, t_class, p_version) != kZVIOStatusNormal)
             return kZVIOStatusError;
-        if (s_read_block_string(x_stream, t_class, p_version) != kZVIOStatusNormal)
-        {
-            ZVValueRelease(t_theme);
-            return kZVIOStatusError;
-        }
         // A name this reader does not know leaves the value as it was.
         uint32_t t_value;
         if (s_enum_from_name(kZVInterfaceThemeTypeInfo, t_theme, t_value))

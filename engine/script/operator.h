@@ -1,6 +1,6 @@
 // Operator nodes: the 29 operators of the factor table and the comma the expression parser makes itself.
-// They hold their operands and their rank; combining the operands' values belongs to the operator
-// classes that replace these nodes' Eval.
+// They hold their operands and their rank; one class per parse form, with evaluation dispatched on the
+// operator id to the bodies in engine/exec/exec_operators.h.
 #pragma once
 
 #include <cstdint>
