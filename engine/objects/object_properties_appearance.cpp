@@ -1053,7 +1053,8 @@ template <bool kEffective> void ZVObjectPropGetColors(ZVExecContext &x_context, 
             if (!t_has)
                 return true;
             ZVAutoRelease<ZVStringRef> t_line;
-            bool t_made = t_name != nullptr ? ZVStringCopy(t_name, t_line.Out()) : ZVU_format_color(t_color, t_line.Out());
+            bool t_made =
+                t_name != nullptr ? ZVStringCopy(t_name, t_line.Out()) : ZVU_format_color(t_color, t_line.Out());
             return t_made && ZVStringAppend(x_text, t_line);
         },
         r_text);
