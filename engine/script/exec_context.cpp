@@ -431,6 +431,33 @@ template <typename T> static T RetainOrNull(T p_value)
     return p_value != nullptr ? ZVValueRetain(p_value) : nullptr;
 }
 
+// A missing optional expression gives the default (retained; a null default stays null); a present one is
+// evaluated as when it is required.
+template <typename T>
+static bool EvalOptionalRef(ZVExecContext &x_context, bool (ZVExecContext::*p_eval)(ZVExpression *, uint32_t, T &),
+                            ZVExpression *p_expr, std::type_identity_t<T> p_default, uint32_t p_error, T &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = RetainOrNull(p_default);
+        return true;
+    }
+    return (x_context.*p_eval)(p_expr, p_error, r_value);
+}
+
+// The same for a plain value, which the default is copied into.
+template <typename T>
+static bool EvalOptionalScalar(ZVExecContext &x_context, bool (ZVExecContext::*p_eval)(ZVExpression *, uint32_t, T &),
+                               ZVExpression *p_expr, std::type_identity_t<T> p_default, uint32_t p_error, T &r_value)
+{
+    if (p_expr == nullptr)
+    {
+        r_value = p_default;
+        return true;
+    }
+    return (x_context.*p_eval)(p_expr, p_error, r_value);
+}
+
 bool ZVExecContext::EvalExprAsExecValue(ZVExpression *p_expr, uint32_t p_error, ZVExecValue &r_value)
 {
     r_value = ZVExecValueMakeNone();
@@ -487,12 +514,7 @@ bool ZVExecContext::EvalExprAsBoolean(ZVExpression *p_expr, uint32_t p_error, ZV
 bool ZVExecContext::EvalOptionalExprAsBooleanWithDefault(ZVExpression *p_expr, ZVBooleanRef p_default,
                                                          uint32_t p_error, ZVBooleanRef &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = RetainOrNull(p_default);
-        return true;
-    }
-    return EvalExprAsBoolean(p_expr, p_error, r_value);
+    return EvalOptionalRef(*this, &ZVExecContext::EvalExprAsBoolean, p_expr, p_default, p_error, r_value);
 }
 
 bool ZVExecContext::EvalExprAsString(ZVExpression *p_expr, uint32_t p_error, ZVStringRef &r_value)
@@ -502,23 +524,13 @@ bool ZVExecContext::EvalExprAsString(ZVExpression *p_expr, uint32_t p_error, ZVS
 
 bool ZVExecContext::EvalOptionalExprAsString(ZVExpression *p_expr, uint32_t p_error, ZVStringRef &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = nullptr;
-        return true;
-    }
-    return EvalExprAsString(p_expr, p_error, r_value);
+    return EvalOptionalRef(*this, &ZVExecContext::EvalExprAsString, p_expr, nullptr, p_error, r_value);
 }
 
 bool ZVExecContext::EvalOptionalExprAsStringWithDefault(ZVExpression *p_expr, ZVStringRef p_default,
                                                         uint32_t p_error, ZVStringRef &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = RetainOrNull(p_default);
-        return true;
-    }
-    return EvalExprAsString(p_expr, p_error, r_value);
+    return EvalOptionalRef(*this, &ZVExecContext::EvalExprAsString, p_expr, p_default, p_error, r_value);
 }
 
 bool ZVExecContext::EvalExprAsMutableString(ZVExpression *p_expr, uint32_t p_error, ZVStringRef &r_value)
@@ -541,23 +553,13 @@ bool ZVExecContext::EvalExprAsName(ZVExpression *p_expr, uint32_t p_error, ZVNam
 
 bool ZVExecContext::EvalOptionalExprAsName(ZVExpression *p_expr, uint32_t p_error, ZVNameRef &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = nullptr;
-        return true;
-    }
-    return EvalExprAsName(p_expr, p_error, r_value);
+    return EvalOptionalRef(*this, &ZVExecContext::EvalExprAsName, p_expr, nullptr, p_error, r_value);
 }
 
 bool ZVExecContext::EvalOptionalExprAsNameWithDefault(ZVExpression *p_expr, ZVNameRef p_default, uint32_t p_error,
                                                       ZVNameRef &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = RetainOrNull(p_default);
-        return true;
-    }
-    return EvalExprAsName(p_expr, p_error, r_value);
+    return EvalOptionalRef(*this, &ZVExecContext::EvalExprAsName, p_expr, p_default, p_error, r_value);
 }
 
 bool ZVExecContext::EvalExprAsData(ZVExpression *p_expr, uint32_t p_error, ZVDataRef &r_value)
@@ -567,23 +569,13 @@ bool ZVExecContext::EvalExprAsData(ZVExpression *p_expr, uint32_t p_error, ZVDat
 
 bool ZVExecContext::EvalOptionalExprAsData(ZVExpression *p_expr, uint32_t p_error, ZVDataRef &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = nullptr;
-        return true;
-    }
-    return EvalExprAsData(p_expr, p_error, r_value);
+    return EvalOptionalRef(*this, &ZVExecContext::EvalExprAsData, p_expr, nullptr, p_error, r_value);
 }
 
 bool ZVExecContext::EvalOptionalExprAsDataWithDefault(ZVExpression *p_expr, ZVDataRef p_default, uint32_t p_error,
                                                       ZVDataRef &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = RetainOrNull(p_default);
-        return true;
-    }
-    return EvalExprAsData(p_expr, p_error, r_value);
+    return EvalOptionalRef(*this, &ZVExecContext::EvalExprAsData, p_expr, p_default, p_error, r_value);
 }
 
 bool ZVExecContext::EvalExprAsArray(ZVExpression *p_expr, uint32_t p_error, ZVArrayRef &r_value)
@@ -593,23 +585,13 @@ bool ZVExecContext::EvalExprAsArray(ZVExpression *p_expr, uint32_t p_error, ZVAr
 
 bool ZVExecContext::EvalOptionalExprAsArray(ZVExpression *p_expr, uint32_t p_error, ZVArrayRef &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = nullptr;
-        return true;
-    }
-    return EvalExprAsArray(p_expr, p_error, r_value);
+    return EvalOptionalRef(*this, &ZVExecContext::EvalExprAsArray, p_expr, nullptr, p_error, r_value);
 }
 
 bool ZVExecContext::EvalOptionalExprAsArrayWithDefault(ZVExpression *p_expr, ZVArrayRef p_default,
                                                        uint32_t p_error, ZVArrayRef &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = RetainOrNull(p_default);
-        return true;
-    }
-    return EvalExprAsArray(p_expr, p_error, r_value);
+    return EvalOptionalRef(*this, &ZVExecContext::EvalExprAsArray, p_expr, p_default, p_error, r_value);
 }
 
 void ZVExecContext::EvalExprAsArrayOrEmpty(ZVExpression *p_expr, ZVArrayRef &r_value)
@@ -632,12 +614,7 @@ bool ZVExecContext::EvalExprAsNumber(ZVExpression *p_expr, uint32_t p_error, ZVN
 bool ZVExecContext::EvalOptionalExprAsNumberWithDefault(ZVExpression *p_expr, ZVNumberRef p_default,
                                                         uint32_t p_error, ZVNumberRef &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = RetainOrNull(p_default);
-        return true;
-    }
-    return EvalExprAsNumber(p_expr, p_error, r_value);
+    return EvalOptionalRef(*this, &ZVExecContext::EvalExprAsNumber, p_expr, p_default, p_error, r_value);
 }
 
 bool ZVExecContext::EvalExprAsUInt(ZVExpression *p_expr, uint32_t p_error, uint32_t &r_value)
@@ -648,12 +625,7 @@ bool ZVExecContext::EvalExprAsUInt(ZVExpression *p_expr, uint32_t p_error, uint3
 bool ZVExecContext::EvalOptionalExprAsUIntWithDefault(ZVExpression *p_expr, uint32_t p_default, uint32_t p_error,
                                                       uint32_t &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = p_default;
-        return true;
-    }
-    return EvalExprAsUInt(p_expr, p_error, r_value);
+    return EvalOptionalScalar(*this, &ZVExecContext::EvalExprAsUInt, p_expr, p_default, p_error, r_value);
 }
 
 // The strict forms refuse what would silently read as 0: nothing at all, or an empty value.
@@ -688,12 +660,7 @@ bool ZVExecContext::EvalExprAsInt(ZVExpression *p_expr, uint32_t p_error, int32_
 bool ZVExecContext::EvalOptionalExprAsIntWithDefault(ZVExpression *p_expr, int32_t p_default, uint32_t p_error,
                                                      int32_t &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = p_default;
-        return true;
-    }
-    return EvalExprAsInt(p_expr, p_error, r_value);
+    return EvalOptionalScalar(*this, &ZVExecContext::EvalExprAsInt, p_expr, p_default, p_error, r_value);
 }
 
 bool ZVExecContext::EvalExprAsStrictInt(ZVExpression *p_expr, uint32_t p_error, int32_t &r_value)
@@ -719,12 +686,7 @@ bool ZVExecContext::EvalExprAsBool(ZVExpression *p_expr, uint32_t p_error, bool 
 bool ZVExecContext::EvalOptionalExprAsBoolWithDefault(ZVExpression *p_expr, bool p_default, uint32_t p_error,
                                                       bool &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = p_default;
-        return true;
-    }
-    return EvalExprAsBool(p_expr, p_error, r_value);
+    return EvalOptionalScalar(*this, &ZVExecContext::EvalExprAsBool, p_expr, p_default, p_error, r_value);
 }
 
 bool ZVExecContext::EvalExprAsNonStrictBool(ZVExpression *p_expr, uint32_t p_error, bool &r_value)
@@ -745,12 +707,7 @@ bool ZVExecContext::EvalExprAsDouble(ZVExpression *p_expr, uint32_t p_error, dou
 bool ZVExecContext::EvalOptionalExprAsDoubleWithDefault(ZVExpression *p_expr, double p_default, uint32_t p_error,
                                                         double &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = p_default;
-        return true;
-    }
-    return EvalExprAsDouble(p_expr, p_error, r_value);
+    return EvalOptionalScalar(*this, &ZVExecContext::EvalExprAsDouble, p_expr, p_default, p_error, r_value);
 }
 
 bool ZVExecContext::EvalExprAsChar(ZVExpression *p_expr, uint32_t p_error, char_t &r_value)
@@ -761,12 +718,7 @@ bool ZVExecContext::EvalExprAsChar(ZVExpression *p_expr, uint32_t p_error, char_
 bool ZVExecContext::EvalOptionalExprAsCharWithDefault(ZVExpression *p_expr, char_t p_default, uint32_t p_error,
                                                       char_t &r_value)
 {
-    if (p_expr == nullptr)
-    {
-        r_value = p_default;
-        return true;
-    }
-    return EvalExprAsChar(p_expr, p_error, r_value);
+    return EvalOptionalScalar(*this, &ZVExecContext::EvalExprAsChar, p_expr, p_default, p_error, r_value);
 }
 
 bool ZVExecContext::EvalExprAsPoint(ZVExpression *p_expr, uint32_t p_error, ZVPoint &r_value)
