@@ -1036,6 +1036,17 @@ template <typename F> static void JoinSlotLines(ZVExecContext &x_context, F p_li
         OutOfMemory(x_context);
 }
 
+// The lines of a colours or patterns text; only the first eight (r_count) have a slot.
+static bool SplitSlotLines(ZVStringRef p_text, ZVProperListRef &r_lines, uint32_t &r_count)
+{
+    if (!ZVStringSplitByDelimiter(p_text, ZVSTR("\n"), kZVStringOptionExact, r_lines))
+        return false;
+    r_count = ZVProperListGetLength(r_lines);
+    if (r_count > 8)
+        r_count = 8;
+    return true;
+}
+
 // colors: eight lines of own (or effective) colours.
 template <bool kEffective> void ZVObjectPropGetColors(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text)
 {
@@ -1064,11 +1075,9 @@ void ZVObjectPropSetColors(ZVExecContext &x_context, void *p_target, ZVStringRef
 {
     ZVObject *t_object = Self(p_target);
     ZVAutoRelease<ZVProperListRef> t_lines;
-    if (!ZVStringSplitByDelimiter(p_text, ZVSTR("\n"), kZVStringOptionExact, t_lines.Out()))
+    uint32_t t_count;
+    if (!SplitSlotLines(p_text, t_lines.Out(), t_count))
         return OutOfMemory(x_context);
-    uint32_t t_count = ZVProperListGetLength(t_lines);
-    if (t_count > 8)
-        t_count = 8;
     bool t_failed = false;
     for (uint32_t i = 0; i < t_count; i++)
     {
@@ -1119,11 +1128,9 @@ void ZVObjectPropSetPatterns(ZVExecContext &x_context, void *p_target, ZVStringR
 {
     ZVObject *t_object = Self(p_target);
     ZVAutoRelease<ZVProperListRef> t_lines;
-    if (!ZVStringSplitByDelimiter(p_text, ZVSTR("\n"), kZVStringOptionExact, t_lines.Out()))
+    uint32_t t_count;
+    if (!SplitSlotLines(p_text, t_lines.Out(), t_count))
         return OutOfMemory(x_context);
-    uint32_t t_count = ZVProperListGetLength(t_lines);
-    if (t_count > 8)
-        t_count = 8;
     // An empty line keeps its index; a line that is no whole number is skipped, and when the last non-empty
     // line was one of those the set fails.
     bool t_last_bad = false;

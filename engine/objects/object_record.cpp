@@ -507,12 +507,7 @@ static ZVIOStatus s_write_extended_part(ZVObject *p_object, ZVStreamRef p_stream
     return t_status;
 }
 
-ZVIOStatus ZVObjectSave(ZVObject *p_object, ZVStreamRef p_stream, bool p_without_ids, bool p_extended,
-                        uint32_t p_version)
-{
-    ZVObjectRecordPlan t_plan = s_plan_record(p_object, p_extended, p_version);
-    uint32_t t_id = p_without_ids ? 0 : p_object->GetId();
-
+// The record writer and reader stop at the first step that does not succeed, passing its status on.
 #define ZV_TRY(expression)                                                                                       \
     do                                                                                                           \
     {                                                                                                            \
@@ -520,6 +515,12 @@ ZVIOStatus ZVObjectSave(ZVObject *p_object, ZVStreamRef p_stream, bool p_without
         if (t_try_status != kZVIOStatusNormal)                                                                   \
             return t_try_status;                                                                                 \
     } while (false)
+
+ZVIOStatus ZVObjectSave(ZVObject *p_object, ZVStreamRef p_stream, bool p_without_ids, bool p_extended,
+                        uint32_t p_version)
+{
+    ZVObjectRecordPlan t_plan = s_plan_record(p_object, p_extended, p_version);
+    uint32_t t_id = p_without_ids ? 0 : p_object->GetId();
 
     ZV_TRY(ZVIOWriteUInt32(p_stream, t_id));
     if (p_version >= kZVStackFileVersion7000)
@@ -569,7 +570,6 @@ ZVIOStatus ZVObjectSave(ZVObject *p_object, ZVStreamRef p_stream, bool p_without
         ZV_TRY(ZVIOWriteUInt8(p_stream, p_object->GetOpacity()));
     if (p_version >= kZVStackFileVersion2700)
         ZV_TRY(ZVIOWriteUInt8(p_stream, ZVObjectRecordCheckByte(t_id, t_plan.flags)));
-#undef ZV_TRY
     return kZVIOStatusNormal;
 }
 
@@ -748,14 +748,6 @@ static ZVIOStatus s_read_extended_part(ZVObject *p_object, ZVStreamRef p_stream,
 
 ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_version)
 {
-#define ZV_TRY(expression)                                                                                       \
-    do                                                                                                           \
-    {                                                                                                            \
-        ZVIOStatus t_try_status = (expression);                                                                  \
-        if (t_try_status != kZVIOStatusNormal)                                                                   \
-            return t_try_status;                                                                                 \
-    } while (false)
-
     uint32_t t_id;
     ZV_TRY(ZVIOReadUInt32(p_stream, t_id));
     p_object->*F::id = t_id;
@@ -890,9 +882,10 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
             p_object->SetFlag(kZVObjectFlagFontIndex, false);
         }
     }
-#undef ZV_TRY
     return kZVIOStatusNormal;
 }
+
+#undef ZV_TRY
 
 // ---- The lowest format.
 

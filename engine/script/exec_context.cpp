@@ -637,17 +637,23 @@ static bool IsEmptyExecValue(const ZVExecValue &p_value)
            (p_value.valueref_value == nullptr || ZVValueIsEmpty(p_value.valueref_value));
 }
 
+// The value converted to the kind and consumed either way; false when it is empty or does not convert.
+static bool ConvertStrict(ZVExecContext &x_context, ZVExecValue &x_value, ZVExecValueType p_kind, void *r_value)
+{
+    if (IsEmptyExecValue(x_value))
+    {
+        ZVExecValueRelease(x_value);
+        return false;
+    }
+    return ZVExecTypeConvert(x_context, x_value.type, &x_value, p_kind, r_value);
+}
+
 bool ZVExecContext::EvalExprAsStrictUInt(ZVExpression *p_expr, uint32_t p_error, uint32_t &r_value)
 {
     ZVExecValue t_value;
     if (!EvalExprAsExecValue(p_expr, p_error, t_value))
         return false;
-    if (IsEmptyExecValue(t_value))
-    {
-        ZVExecValueRelease(t_value);
-        return LegacyThrow(p_error);
-    }
-    if (!ZVExecTypeConvert(*this, t_value.type, &t_value, kZVExecValueTypeUInt, &r_value))
+    if (!ConvertStrict(*this, t_value, kZVExecValueTypeUInt, &r_value))
         return LegacyThrow(p_error);
     return true;
 }
@@ -668,12 +674,7 @@ bool ZVExecContext::EvalExprAsStrictInt(ZVExpression *p_expr, uint32_t p_error, 
     ZVExecValue t_value;
     if (!EvalExprAsExecValue(p_expr, p_error, t_value))
         return false;
-    if (IsEmptyExecValue(t_value))
-    {
-        ZVExecValueRelease(t_value);
-        return LegacyThrow(p_error);
-    }
-    if (!ZVExecTypeConvert(*this, t_value.type, &t_value, kZVExecValueTypeInt, &r_value))
+    if (!ConvertStrict(*this, t_value, kZVExecValueTypeInt, &r_value))
         return LegacyThrow(p_error);
     return true;
 }

@@ -211,6 +211,28 @@ static bool GetList(ZVExecContext &x_context, const ZVPropertyInfo *p_info, void
     return !x_context.HasError();
 }
 
+// A list of plain elements as lines made by p_format; the elements are freed either way.
+template <typename E>
+static bool FetchLines(ZVExecContext &x_context, const ZVPropertyInfo *p_info, void *p_target,
+                       bool (*p_format)(const E *, uint32_t, char_t, ZVStringRef &), ZVExecValue &r_value)
+{
+    uint32_t t_count;
+    E *t_elements;
+    bool t_mixed;
+    if (!GetList(x_context, p_info, p_target, t_count, t_elements, t_mixed))
+    {
+        ZVMemoryDeleteArray(t_elements);
+        return false;
+    }
+    ZVStringRef t_string;
+    bool t_success = p_format(t_elements, t_count, '\n', t_string);
+    ZVMemoryDeleteArray(t_elements);
+    if (!t_success)
+        return Failed(x_context);
+    SetString(r_value, t_string);
+    return true;
+}
+
 static bool FetchCustom(ZVExecContext &x_context, const ZVPropertyInfo *p_info, void *p_target, ZVExecValue &r_value)
 {
     const ZVExecCustomTypeInfo *t_type = static_cast<const ZVExecCustomTypeInfo *>(p_info->type_info);
@@ -497,39 +519,9 @@ bool ZVExecFetchProperty(ZVExecContext &x_context, const ZVPropertyInfo *p_info,
         return true;
     }
     case kZVPropertyTypeLinesOfDouble:
-    {
-        uint32_t t_count;
-        double *t_elements;
-        if (!GetList(x_context, p_info, p_target, t_count, t_elements, t_mixed))
-        {
-            ZVMemoryDeleteArray(t_elements);
-            return false;
-        }
-        ZVStringRef t_string;
-        bool t_success = ZVExecFormatRealList(t_elements, t_count, '\n', t_string);
-        ZVMemoryDeleteArray(t_elements);
-        if (!t_success)
-            return Failed(x_context);
-        SetString(r_value, t_string);
-        return true;
-    }
+        return FetchLines<double>(x_context, p_info, p_target, ZVExecFormatRealList, r_value);
     case kZVPropertyTypeLinesOfPoint:
-    {
-        uint32_t t_count;
-        ZVPoint *t_elements;
-        if (!GetList(x_context, p_info, p_target, t_count, t_elements, t_mixed))
-        {
-            ZVMemoryDeleteArray(t_elements);
-            return false;
-        }
-        ZVStringRef t_string;
-        bool t_success = ZVExecFormatPointList(t_elements, t_count, '\n', t_string);
-        ZVMemoryDeleteArray(t_elements);
-        if (!t_success)
-            return Failed(x_context);
-        SetString(r_value, t_string);
-        return true;
-    }
+        return FetchLines<ZVPoint>(x_context, p_info, p_target, ZVExecFormatPointList, r_value);
     case kZVPropertyTypeExecValue:
         Cast<PlainGetter<ZVExecValue>>(p_info->getter)(x_context, p_target, r_value);
         if (x_context.HasError())

@@ -661,35 +661,3 @@ ZVVarRef *ZVVariable::NewVarRef()
 {
     return new (std::nothrow) ZVVarRef(this);
 }
-
-// ---- Neutral forms of later parts.
-
-__attribute__((weak)) void ZVMessageVariableChanged(ZVExecContext &x_context, ZVStringRef p_text)
-{
-    ZVExecStatus t_status = kZVExecStatusNotHandled;
-    ZVObject *t_object = x_context.GetObject();
-    ZVScriptHandler *t_handler = x_context.GetHandler();
-    if (t_object != nullptr)
-    {
-        ZVAutoRelease<ZVNumberRef> t_line;
-        if (ZVNumberCreateWithInteger(x_context.GetLine(), t_line.Out()))
-            t_status = t_object->MessageWithTwoValues(ZVNAME("msgchanged"),
-                                                      t_handler != nullptr ? ZVValueRef(t_handler->GetName())
-                                                                           : ZVValueRef(kZVEmptyName),
-                                                      t_line);
-    }
-    if (t_status != kZVExecStatusNotHandled && t_status != kZVExecStatusPass)
-        return;
-
-    // Without a user interface the text is a line of standard output; otherwise the host's debug channel.
-    FILE *t_stream = ZVEngineHasNoUserInterface() ? stdout : stderr;
-    char *t_utf8;
-    uint32_t t_count;
-    if (!ZVStringConvertToUTF8(p_text, t_utf8, t_count))
-        return;
-    fwrite(t_utf8, 1, t_count, t_stream);
-    if (t_count == 0 || t_utf8[t_count - 1] != '\n')
-        fputc('\n', t_stream);
-    fflush(t_stream);
-    ZVMemoryDeallocate(t_utf8);
-}

@@ -141,8 +141,8 @@ void ZVVariableFinalizeGlobals();
 // The engine-wide msg variable, made on first use; null when memory runs out.
 ZVVariable *ZVVariableGetMessage();
 
-// ---- What variables need of the platform layer (system_front_end.cpp), the debugger (debugger.cpp) and
-// the message box. ZVMessageVariableChanged has a plain default that gives way to its owner's definition.
+// ---- What variables need of the platform layer (system_front_end.cpp), the message box (message_box.cpp)
+// and the debugger (debugger.cpp).
 
 // The process environment, by name without "$".
 bool ZVSystemGetEnv(ZVStringRef p_name, ZVStringRef &r_value);
