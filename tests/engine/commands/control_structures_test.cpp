@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/exec/control_structures.h"
+#include "tests/engine/commands/script_fixture.h"
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
@@ -22,68 +23,11 @@
 namespace
 {
 
-class TestObject : public ZVObject
-{
-  public:
-    TestObject(ZVChunkType p_type, const char *p_name, ZVObject *p_owner) : m_type(p_type)
-    {
-        SetNameFromCString(p_name);
-        SetOwner(p_owner);
-    }
-    ZVChunkType GetType() const override { return m_type; }
-    const char *GetTypeString() const override { return m_type == kZVChunkTypeStack ? "stack" : "dispatcher"; }
-    ZVObjectHandle GetStack() override { return m_type == kZVChunkTypeStack ? GetHandle() : ZVObject::GetStack(); }
-    ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters, ZVObject *p_pass_from) override
-    {
-        return ZVObjectHandleBase(this, p_kind, p_name, p_parameters, p_pass_from);
-    }
-    bool SetScript(const std::string &p_script)
-    {
-        ZVAutoRelease<ZVStringRef> t_text;
-        if (!ZVStringCreateWithCString(p_script.c_str(), t_text.Out()))
-            return false;
-        SetScriptText(t_text.Get());
-        DestroyHandlerList();
-        return ParseScript(false, true);
-    }
-
-  private:
-    ZVChunkType m_type;
-};
-
-class ControlStructuresTest : public ::testing::Test
+// The stack, its root and the engine state come from the shared script fixture; these tests declare their
+// own globals and choose whether the message is sent.
+class ControlStructuresTest : public ScriptTest
 {
   protected:
-    void SetUp() override
-    {
-        ZVEngineSetGlobalDefaults();
-        ASSERT_TRUE(ZVDeletedObjectsInitialize());
-        g_engine.screen = new ZVScreen();
-        ZVRecursionRecordStackBase();
-        ZVEngineSetNoUserInterface(true);
-        m_root = new TestObject(kZVChunkTypeNone, "root", nullptr);
-        m_stack = new TestObject(kZVChunkTypeStack, "Main", m_root);
-    }
-
-    void TearDown() override
-    {
-        ZVU_script_rings_clear();
-        delete m_stack;
-        delete m_root;
-        g_exec_errors.Clear();
-        g_parse_errors.Clear();
-        ZVMessagePathResetState();
-        ZVEngineSetDefaultStack(nullptr);
-        delete g_engine.screen;
-        g_engine.screen = nullptr;
-        ZVDeletedObjectsFinalize();
-        ZVExecFinalizeGlobals();
-        ZVVariableFinalizeGlobals();
-        ZVValueRelease(g_engine.command_name);
-        g_engine.command_name = nullptr;
-        ZVEngineSetNoUserInterface(false);
-    }
-
     // The body runs as the handler "test" with the globals gR (the record), gA, gB and gList declared.
     bool Parse(const std::string &p_body, const std::string &p_more = "")
     {
@@ -109,18 +53,6 @@ class ControlStructuresTest : public ::testing::Test
         return ZVStringGetCString(t_text.Get());
     }
 
-    std::string Global(const char *p_name)
-    {
-        ZVVariable *t_variable = ZVVariableFindGlobalByCString(p_name);
-        if (t_variable == nullptr)
-            return "<none>";
-        ZVExecContext t_context(nullptr, nullptr, nullptr);
-        ZVAutoRelease<ZVStringRef> t_text;
-        if (!t_context.ConvertToString(t_variable->GetValueRef(), t_text.Out()))
-            return "<array>";
-        return ZVStringGetCString(t_text.Get());
-    }
-
     std::string Result()
     {
         ZVVariable *t_result = ZVExecGetResultVariable();
@@ -138,9 +70,6 @@ class ControlStructuresTest : public ::testing::Test
         std::string t_text = "\n" + Text(g_parse_errors);
         return t_text.find("\n" + std::to_string(p_code) + ",") != std::string::npos;
     }
-
-    TestObject *m_root = nullptr;
-    TestObject *m_stack = nullptr;
 };
 
 struct RunCase
