@@ -1590,6 +1590,30 @@ bool ZVChunk::Count(ZVExecContext &x_context, ZVChunkType p_type, uint32_t p_qua
     return true;
 }
 
+// The row of a property of a text range of a field or button: the paragraph row for a line chunk, else
+// the text-range row, each falling back to the other. False (error thrown) for an object without text;
+// r_info is null when neither row exists.
+static bool FindTextProperty(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_property, ZVNameRef p_index,
+                             bool p_effective, bool p_line_chunk, const ZVPropertyInfo *&r_info)
+{
+    r_info = nullptr;
+    uint32_t t_type = p_object->GetType();
+    if (t_type != kZVChunkTypeField && t_type != kZVChunkTypeButton)
+    {
+        x_context.Throw(kZVExecErrorChunkTextProperty);
+        return false;
+    }
+    const ZVPropertyTable *t_table = p_object->GetPropertyTable();
+    bool t_array = p_index != nullptr && !ZVNameIsEmpty(p_index);
+    uint32_t t_kind = p_line_chunk ? kZVPropertyChunkKindParagraph : kZVPropertyChunkKindTextRange;
+    r_info = ZVPropertyTableFind(t_table, p_property, p_effective, t_array, t_kind);
+    if (r_info == nullptr)
+        r_info = ZVPropertyTableFind(t_table, p_property, p_effective, t_array,
+                                     t_kind == kZVPropertyChunkKindParagraph ? kZVPropertyChunkKindTextRange
+                                                                             : kZVPropertyChunkKindParagraph);
+    return true;
+}
+
 bool ZVChunk::GetProperty(ZVExecContext &x_context, uint32_t p_property, ZVNameRef p_index, bool p_effective,
                           ZVExecValue &r_value)
 {
@@ -1606,20 +1630,9 @@ bool ZVChunk::GetProperty(ZVExecContext &x_context, uint32_t p_property, ZVNameR
         }
         return true;
     }
-    uint32_t t_type = t_text.object->GetType();
-    if (t_type != kZVChunkTypeField && t_type != kZVChunkTypeButton)
-    {
-        x_context.Throw(kZVExecErrorChunkTextProperty);
+    const ZVPropertyInfo *t_info;
+    if (!FindTextProperty(x_context, t_text.object, p_property, p_index, p_effective, IsLineChunk(), t_info))
         return false;
-    }
-    const ZVPropertyTable *t_table = t_text.object->GetPropertyTable();
-    bool t_array = p_index != nullptr && !ZVNameIsEmpty(p_index);
-    uint32_t t_kind = IsLineChunk() ? kZVPropertyChunkKindParagraph : kZVPropertyChunkKindTextRange;
-    const ZVPropertyInfo *t_info = ZVPropertyTableFind(t_table, p_property, p_effective, t_array, t_kind);
-    if (t_info == nullptr)
-        t_info = ZVPropertyTableFind(t_table, p_property, p_effective, t_array,
-                                     t_kind == kZVPropertyChunkKindParagraph ? kZVPropertyChunkKindTextRange
-                                                                             : kZVPropertyChunkKindParagraph);
     if (t_info == nullptr || t_info->getter == nullptr)
     {
         x_context.Throw(kZVExecErrorChunkPropertyGet);
@@ -1644,20 +1657,9 @@ bool ZVChunk::SetProperty(ZVExecContext &x_context, uint32_t p_property, ZVNameR
         }
         return true;
     }
-    uint32_t t_type = t_text.object->GetType();
-    if (t_type != kZVChunkTypeField && t_type != kZVChunkTypeButton)
-    {
-        x_context.Throw(kZVExecErrorChunkTextProperty);
+    const ZVPropertyInfo *t_info;
+    if (!FindTextProperty(x_context, t_text.object, p_property, p_index, p_effective, IsLineChunk(), t_info))
         return false;
-    }
-    const ZVPropertyTable *t_table = t_text.object->GetPropertyTable();
-    bool t_array = p_index != nullptr && !ZVNameIsEmpty(p_index);
-    uint32_t t_kind = IsLineChunk() ? kZVPropertyChunkKindParagraph : kZVPropertyChunkKindTextRange;
-    const ZVPropertyInfo *t_info = ZVPropertyTableFind(t_table, p_property, p_effective, t_array, t_kind);
-    if (t_info == nullptr)
-        t_info = ZVPropertyTableFind(t_table, p_property, p_effective, t_array,
-                                     t_kind == kZVPropertyChunkKindParagraph ? kZVPropertyChunkKindTextRange
-                                                                             : kZVPropertyChunkKindParagraph);
     if (t_info == nullptr || t_info->setter == nullptr)
     {
         x_context.Throw(kZVExecErrorChunkPropertySet);

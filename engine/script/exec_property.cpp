@@ -147,6 +147,18 @@ static bool GetPlain(ZVExecContext &x_context, const ZVPropertyInfo *p_info, voi
     return !x_context.HasError();
 }
 
+// GetPlain for a value reference: a getter that fails after making its value leaves nothing behind.
+template <typename T>
+static bool GetReference(ZVExecContext &x_context, const ZVPropertyInfo *p_info, void *p_target, T &r_native,
+                         bool &r_mixed)
+{
+    if (GetPlain(x_context, p_info, p_target, r_native, r_mixed))
+        return true;
+    ZVValueRelease(r_native);
+    r_native = nullptr;
+    return false;
+}
+
 // Reads an optional native value; r_present is false when the property has none.
 template <typename T>
 static bool GetOptional(ZVExecContext &x_context, const ZVPropertyInfo *p_info, void *p_target, T &r_native,
@@ -326,12 +338,8 @@ bool ZVExecFetchProperty(ZVExecContext &x_context, const ZVPropertyInfo *p_info,
     case kZVPropertyTypeOptionalString:
     {
         ZVStringRef t_native = nullptr;
-        if (!GetPlain(x_context, p_info, p_target, t_native, t_mixed))
-        {
-            if (t_native != nullptr)
-                ZVValueRelease(t_native);
+        if (!GetReference(x_context, p_info, p_target, t_native, t_mixed))
             return false;
-        }
         if (t_mixed)
         {
             if (t_native != nullptr)
@@ -345,12 +353,8 @@ bool ZVExecFetchProperty(ZVExecContext &x_context, const ZVPropertyInfo *p_info,
     case kZVPropertyTypeBinaryString:
     {
         ZVDataRef t_native = nullptr;
-        if (!GetPlain(x_context, p_info, p_target, t_native, t_mixed))
-        {
-            if (t_native != nullptr)
-                ZVValueRelease(t_native);
+        if (!GetReference(x_context, p_info, p_target, t_native, t_mixed))
             return false;
-        }
         r_value.dataref_value = t_native != nullptr ? t_native : ZVValueRetain(kZVEmptyData);
         r_value.type = kZVExecValueTypeDataRef;
         return true;
@@ -358,12 +362,8 @@ bool ZVExecFetchProperty(ZVExecContext &x_context, const ZVPropertyInfo *p_info,
     case kZVPropertyTypeName:
     {
         ZVNameRef t_native = nullptr;
-        if (!GetPlain(x_context, p_info, p_target, t_native, t_mixed))
-        {
-            if (t_native != nullptr)
-                ZVValueRelease(t_native);
+        if (!GetReference(x_context, p_info, p_target, t_native, t_mixed))
             return false;
-        }
         r_value.nameref_value = t_native != nullptr ? t_native : ZVValueRetain(kZVEmptyName);
         r_value.type = kZVExecValueTypeNameRef;
         return true;
@@ -371,12 +371,8 @@ bool ZVExecFetchProperty(ZVExecContext &x_context, const ZVPropertyInfo *p_info,
     case kZVPropertyTypeArray:
     {
         ZVArrayRef t_native = nullptr;
-        if (!GetPlain(x_context, p_info, p_target, t_native, t_mixed))
-        {
-            if (t_native != nullptr)
-                ZVValueRelease(t_native);
+        if (!GetReference(x_context, p_info, p_target, t_native, t_mixed))
             return false;
-        }
         if (t_native == nullptr)
             SetString(r_value, nullptr);
         else
@@ -389,12 +385,8 @@ bool ZVExecFetchProperty(ZVExecContext &x_context, const ZVPropertyInfo *p_info,
     case kZVPropertyTypeProperList:
     {
         ZVProperListRef t_native = nullptr;
-        if (!GetPlain(x_context, p_info, p_target, t_native, t_mixed))
-        {
-            if (t_native != nullptr)
-                ZVValueRelease(t_native);
+        if (!GetReference(x_context, p_info, p_target, t_native, t_mixed))
             return false;
-        }
         bool t_success = FetchProperList(x_context, t_native, r_value);
         if (t_native != nullptr)
             ZVValueRelease(t_native);
