@@ -20,6 +20,7 @@ run: deps
 	@build/release/platform/quorvane -ui
 
 bench: deps
+	@bash scripts/install-deps.sh bench
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build/release -j $(JOBS) --target quorvane_bench
 	@build/release/bench/quorvane_bench

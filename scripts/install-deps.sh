@@ -4,8 +4,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev libffi-dev zlib1g-dev
+  libicu-dev libffi-dev zlib1g-dev libpcre2-dev libssl-dev
+  binutils unzip zip
 )
+# The benchmarks compare against other interpreters and tools of the machine.
+[ "${1:-}" = bench ] && packages+=(tcl8.6 lua5.4 hyperfine)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
