@@ -1,6 +1,10 @@
 #include "platform/screen.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <cmath>
 #include <ctime>
 
@@ -14,6 +18,7 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "platform/color_names.h"
 #include "platform/event_queue.h"
 #include "platform/main_loop.h"
 #include "platform/notify.h"
@@ -397,12 +402,32 @@ static int32_t HexDigit(char_t c)
     return -1;
 }
 
+// A colour name without white space, in lower case, looked up in the sorted table; false when unknown.
+static bool LookupNamedColor(const char_t *p_chars, uint32_t p_length, ZVColor &r_color)
+{
+    std::string t_key;
+    for (uint32_t i = 0; i < p_length; i++)
+        if (!std::isspace(static_cast<unsigned char>(p_chars[i])))
+            t_key.push_back(char(std::tolower(static_cast<unsigned char>(p_chars[i]))));
+    const ZVColorNameEntry *t_end = kZVColorNames + kZVColorNameCount;
+    const ZVColorNameEntry *t_found = std::lower_bound(
+        kZVColorNames, t_end, t_key, [](const ZVColorNameEntry &p_entry, const std::string &p_key) {
+            return std::strcmp(p_entry.name, p_key.c_str()) < 0;
+        });
+    if (t_found == t_end || t_key != t_found->name)
+        return false;
+    r_color = ZVColor{uint16_t(t_found->red * 257), uint16_t(t_found->green * 257), uint16_t(t_found->blue * 257)};
+    return true;
+}
+
 bool ZVScreen::LookupColorName(ZVStringRef p_text, ZVColor &r_color)
 {
     uint32_t t_length;
     const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(p_text, t_length);
-    if (t_chars == nullptr || t_length == 0 || t_chars[0] != '#')
+    if (t_chars == nullptr || t_length == 0)
         return false;
+    if (t_chars[0] != '#')
+        return LookupNamedColor(t_chars, t_length, r_color);
     uint32_t t_digits = (t_length - 1) / 3;
     if ((t_length - 1) % 3 != 0 || t_digits < 1 || t_digits > 4)
         return false;
@@ -430,6 +455,18 @@ bool ZVScreen::LookupColorName(ZVStringRef p_text, ZVColor &r_color)
     }
     r_color = ZVColor{t_channels[0], t_channels[1], t_channels[2]};
     return true;
+}
+
+bool ZVScreen::GetColorNames(ZVStringRef &r_names)
+{
+    std::string t_list;
+    for (uint32_t i = 0; i < kZVColorNameCount; i++)
+    {
+        if (i != 0)
+            t_list.push_back('\n');
+        t_list += kZVColorNames[i].name;
+    }
+    return ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(t_list.data()), uint32_t(t_list.size()), r_names);
 }
 
 // ---- The engine's screen, for those that only hold an object.

@@ -85,7 +85,10 @@ class ZVScreen
     // Three integers (8-bit channels, widened by 257), one integer picking a palette entry, or a colour
     // written "#rgb" to "#rrrrggggbbbb". False for anything else; no error is recorded.
     static bool ParseColor(ZVStringRef p_text, ZVColor &r_color);
+    // "#" with 1 to 4 hexadecimal digits per channel, or a colour name (case and white space ignored).
     static bool LookupColorName(ZVStringRef p_text, ZVColor &r_color);
+    // Every colour name, one per line, in table order.
+    static bool GetColorNames(ZVStringRef &r_names);
 
     // ---- Standard colours.
 

@@ -1,5 +1,5 @@
 // Start-up to exit of the program without a user interface and without a project, beside Tcl's shell
-// running an empty script: the cost of bringing the engine up and down once.
+// running an empty script and Lua running an empty chunk: the cost of bringing the engine up and down once.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -43,6 +43,7 @@ void Startup_Ours(benchmark::State &p_state)
     Startup(p_state, s_argv);
 }
 BENCHMARK(Startup_Ours)->Name("start-up to exit, quorvane -ui vs tclsh/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Startup_Ours)->Name("start-up to exit, quorvane -ui vs lua5.4/ours")->Unit(benchmark::kMillisecond);
 
 // Tcl's shell reading an empty script from /dev/null.
 void Startup_Tcl(benchmark::State &p_state)
@@ -51,4 +52,12 @@ void Startup_Tcl(benchmark::State &p_state)
     Startup(p_state, s_argv);
 }
 BENCHMARK(Startup_Tcl)->Name("start-up to exit, quorvane -ui vs tclsh/baseline")->Unit(benchmark::kMillisecond);
+
+// Lua running an empty chunk given on its command line.
+void Startup_Lua(benchmark::State &p_state)
+{
+    static const char *const s_argv[] = {"lua5.4", "-e", "", nullptr};
+    Startup(p_state, s_argv);
+}
+BENCHMARK(Startup_Lua)->Name("start-up to exit, quorvane -ui vs lua5.4/baseline")->Unit(benchmark::kMillisecond);
 } // namespace

@@ -32,6 +32,12 @@ TEST(ScreenColorTest, ColoursParseFromNumbersPaletteEntriesAndHexadecimal)
         {"#12345", false, {}},
         {"#ggg", false, {}},
         {"5 apples", false, {}},
+        {"red", true, {65535, 0, 0}},
+        {"Light Steel Blue", true, {0xb0b0, 0xc4c4, 0xdede}},
+        {"aliceblue", true, {0xf0f0, 0xf8f8, 0xffff}},
+        {"yellowgreen", true, {0x9a9a, 0xcdcd, 0x3232}},
+        {"gray50", true, {0x7f7f, 0x7f7f, 0x7f7f}},
+        {"notacolour", false, {}},
     };
     for (const auto &t_case : kCases)
     {
@@ -43,6 +49,29 @@ TEST(ScreenColorTest, ColoursParseFromNumbersPaletteEntriesAndHexadecimal)
         EXPECT_EQ(t_color.green, t_case.color.green) << t_case.text;
         EXPECT_EQ(t_color.blue, t_case.color.blue) << t_case.text;
     }
+}
+
+TEST(ScreenTest, ColorNamesAreSortedOneLineEachAndAllParse)
+{
+    ZVAutoRelease<ZVStringRef> t_names;
+    ASSERT_TRUE(ZVScreen::GetColorNames(t_names.Out()));
+    std::string t_text = ZVStringGetCString(t_names.Get());
+    std::string t_previous;
+    size_t t_start = 0, t_count = 0;
+    while (t_start <= t_text.size())
+    {
+        size_t t_end = t_text.find('\n', t_start);
+        if (t_end == std::string::npos)
+            t_end = t_text.size();
+        std::string t_name = t_text.substr(t_start, t_end - t_start);
+        ASSERT_LT(t_previous, t_name) << "table out of order at " << t_name;
+        ZVColor t_color;
+        ASSERT_TRUE(ZVScreen::LookupColorName(ZVSTR(t_name.c_str()), t_color)) << t_name;
+        t_previous = t_name;
+        t_count++;
+        t_start = t_end + 1;
+    }
+    EXPECT_GT(t_count, 500u);
 }
 
 TEST(ScreenTest, ThePlainScreenHasNoFeaturesPrinterOrLook)
