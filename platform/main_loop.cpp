@@ -57,6 +57,9 @@ bool ZVEngineMainLoopStep()
     if ((ZVEngineGetPendingActions() & kZVPendingActionDeletions) != 0)
         ZVEngineRunPendingActions(kZVPendingActionDeletions);
 
+    if (g_engine.screen != nullptr)
+        g_engine.screen->HandlePendingSignals();
+
     ZVDispatcherApplyRequestedDefaultStack();
 
     ZVSystemSetAlarm(0);

@@ -26,6 +26,7 @@
 #include "platform/event_queue.h"
 #include "platform/fiber.h"
 #include "platform/main_loop.h"
+#include "platform/screen.h"
 #include "platform/shutdown.h"
 #include "platform/system_interface.h"
 
@@ -254,6 +255,7 @@ bool ZVEngineInitialize(ZVStartupRecord &x_record)
 
     if (!ZVEngineInitializeGlobals(x_record.argc, x_record.argv_utf8, x_record.envp))
         return false;
+    ZVScreen::InstallSignalHandlers();
 
     // This build does not open its arguments as stack files (ZVModeOpensCommandLineStacks).
     return true;

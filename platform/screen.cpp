@@ -1,6 +1,8 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -14,6 +16,8 @@
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
+#include "engine/objects/object_properties.h"
+#include "engine/script/parameter.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -266,6 +270,7 @@ bool ZVScreen::Wait(double p_duration, bool p_dispatch, bool p_any_event)
         if (!t_handled && p_dispatch)
             t_handled = ZVEventQueueDispatchOne();
 
+        HandlePendingSignals();
         if ((ZVNotifyDispatch(p_dispatch) || t_handled) && p_any_event)
             break;
         if (ZVEngineGetQuit() || CheckAbortKey())
@@ -300,6 +305,60 @@ bool ZVScreen::Wait(double p_duration, bool p_dispatch, bool p_any_event)
     ZVDeletedObjectsLeavePool(p_dispatch);
     s_wait_depth -= 1;
     return t_result;
+}
+
+// ---- Operating-system signals.
+
+namespace
+{
+// Raised by the signal handlers, lowered by the main thread: lock-free counters are all a handler may touch.
+std::atomic<uint32_t> s_pending_signals[2];
+
+void OnUserSignal(int p_signal)
+{
+    ZVScreen::RaiseSignal(p_signal == SIGUSR1 ? 1 : 2);
+}
+} // namespace
+
+void ZVScreen::RaiseSignal(uint32_t p_kind)
+{
+    if (p_kind == 1 || p_kind == 2)
+    {
+        s_pending_signals[p_kind - 1].fetch_add(1, std::memory_order_relaxed);
+        ZVNotifyWake();
+    }
+}
+
+void ZVScreen::InstallSignalHandlers()
+{
+    struct sigaction t_action = {};
+    t_action.sa_handler = OnUserSignal;
+    sigemptyset(&t_action.sa_mask);
+    t_action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &t_action, nullptr);
+    sigaction(SIGUSR2, &t_action, nullptr);
+}
+
+void ZVScreen::HandlePendingSignals()
+{
+    static const char *const s_kinds[2] = {"1", "2"};
+    for (uint32_t k = 0; k < 2; k++)
+    {
+        uint32_t t_count = s_pending_signals[k].load(std::memory_order_relaxed);
+        // Each delivery lowers the counter first, so that a handler that waits sees the rest still pending.
+        while (t_count != 0 && s_pending_signals[k].compare_exchange_weak(t_count, t_count - 1))
+        {
+            ZVObject *t_stack = ZVEngineGetDefaultStack();
+            ZVObject *t_card = t_stack != nullptr ? ZVStackGetCurrentCard(t_stack) : nullptr;
+            if (t_card != nullptr)
+            {
+                ZVParameter t_parameter;
+                t_parameter.SetValueRef(ZVSTR(s_kinds[k]));
+                t_card->Message(ZVNAME("signal"), &t_parameter);
+            }
+            t_count = s_pending_signals[k].load(std::memory_order_relaxed);
+        }
+    }
 }
 
 // ---- Listener callbacks.

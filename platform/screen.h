@@ -54,6 +54,16 @@ class ZVScreen
     // Wakes a wait in progress; safe from any thread.
     virtual void PingWait();
 
+    // ---- Operating-system signals.
+
+    // Sends "signal" with "1" to the current card of the default stack once per pending signal of the
+    // first kind, then "signal" with "2" per pending signal of the second kind.
+    void HandlePendingSignals();
+    // Counts one signal of kind 1 or 2; async-signal-safe (called from the handlers of SIGUSR1 and SIGUSR2).
+    static void RaiseSignal(uint32_t p_kind);
+    // Routes SIGUSR1 and SIGUSR2 to the two kinds.
+    static void InstallSignalHandlers();
+
     // ---- Pending messages.
 
     // The entry goes after every entry due at the same time or earlier; it takes a new id. Safe from any

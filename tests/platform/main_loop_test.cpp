@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <thread>
 
@@ -77,6 +78,22 @@ TEST_F(MainLoopTest, TheFirstStepWithNothingOpenSendsShutDownAndQuits)
     EXPECT_LT(Seconds(t_start), 1.0);
     EXPECT_TRUE(ZVEngineGetQuit());
     EXPECT_EQ(m_card.received, (std::vector<std::string>{"shutDown"}));
+}
+
+TEST_F(MainLoopTest, UserSignalsReachTheCurrentCardAsSignalMessagesOfTheirKind)
+{
+    ZVEngineSetDefaultStack(&m_stack);
+    s_current_card = &m_card;
+    ZVScreen::InstallSignalHandlers();
+    ASSERT_EQ(raise(SIGUSR2), 0);
+    ASSERT_EQ(raise(SIGUSR1), 0);
+    ASSERT_EQ(raise(SIGUSR1), 0);
+    // The wait delivers them even with nothing else to do, each once.
+    m_screen->Wait(0, true, false);
+    EXPECT_EQ(m_card.received, (std::vector<std::string>{"signal", "signal", "signal"}));
+    m_card.received.clear();
+    m_screen->HandlePendingSignals();
+    EXPECT_TRUE(m_card.received.empty());
 }
 
 TEST_F(MainLoopTest, APendingMessageKeepsTheEngineRunningUntilItIsDelivered)
