@@ -12,12 +12,17 @@ test: deps
 	@cmake --build build/test -j $(JOBS)
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
 
-# The engine's main job. Without a project in the program it starts, finds nothing open, sends
-# "shutDown" and quits with status 0.
+# The engine's main job: the example installer (examples/payload_installer) is built from the engine,
+# its project stack, start-up script and payload folder, then run without a user interface; it extracts
+# its payload into a fresh temporary folder and reports what it did.
+EXAMPLE := examples/payload_installer
 run: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build/release -j $(JOBS) --target quorvane
-	@build/release/platform/quorvane -ui
+	@cmake --build build/release -j $(JOBS) --target quorvane quorvane-build-installer
+	@build/release/installer/quorvane-build-installer --engine build/release/platform/quorvane \
+		--project $(EXAMPLE)/project.sov --startup $(EXAMPLE)/startup.txt --payload $(EXAMPLE)/payload \
+		--output build/release/payload-installer
+	@target=$$(mktemp -d) && build/release/payload-installer -ui "$$target"
 
 bench: deps
 	@bash scripts/install-deps.sh bench

@@ -13,9 +13,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_CO
   -DCMAKE_C_COMPILER=clang -DQV_FUZZ=ON >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  for src in fuzz/*/*_fuzz.cpp; do
-    dir=$(basename "$(dirname "$src")")
-    targets+=("${dir}_$(basename "$src" .cpp)")
+  for src in fuzz/*/*_fuzz.cpp fuzz/*/*/*_fuzz.cpp; do
+    [ -e "$src" ] || continue
+    dir=$(dirname "${src#fuzz/}")
+    targets+=("${dir//\//_}_$(basename "$src" .cpp)")
   done
 fi
 cmake --build "$build" -j "${FUZZ_JOBS:-4}" --target "${targets[@]}"
@@ -37,6 +38,22 @@ seed() {
       printf 'TWFu' >"$corpus/man"
       seq 1 100 | base64 >"$corpus/lines"
       printf 'TQ==junk' >"$corpus/padded"
+      ;;
+    *payload_archive*)
+      local in="$build/zip-seed" out
+      out="$(cd "$corpus" && pwd)"
+      mkdir -p "$in/sub" && seq 1 3000 >"$in/sub/numbers" && printf 'tiny' >"$in/tiny"
+      (cd "$in" && zip -q -r "$out/deflated.zip" sub tiny && zip -q -0 "$out/stored.zip" tiny)
+      printf 'PK\005\006\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$corpus/empty.zip"
+      ;;
+    *payload_patch*)
+      # base length 4, base "ABCD", then C=12 D=4 E=2 N=6, one triple (4, 2, 0), diff, extra
+      printf '\0\004ABCD\0\0\0\014\0\0\0\004\0\0\0\002\0\0\0\006\0\0\0\004\0\0\0\002\0\0\0\0\001\001\001\001xy' \
+        >"$corpus/one-triple"
+      ;;
+    *binary_stack*)
+      # The target writes its own seeds: stacks saved at every version by the engine's writer.
+      STACK_FUZZ_SEED_DIR="$corpus" "$build/fuzz/$(basename "$corpus")" -runs=0 "$corpus" >/dev/null 2>&1
       ;;
     *) printf 'x' >"$corpus/x" ;;
   esac

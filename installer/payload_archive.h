@@ -30,6 +30,8 @@ enum ZVPayloadZipError : uint32_t
     // An entry stored with a method other than stored or deflated: nothing can be delivered, so the
     // extraction fails rather than report an empty success.
     kZVPayloadZipErrorUnsupportedMethod = 13,
+    // An entry whose name would lead a file out of the folder it is extracted into.
+    kZVPayloadZipErrorUnsafeName = 14,
 };
 
 constexpr uint16_t kZVPayloadMethodStored = 0;
@@ -84,12 +86,15 @@ bool ZVPayloadZipExtractToMemory(ZVPayloadArchive *p_archive, ZVStringRef p_name
 // Copies little-endian fields by pattern: 'I'/'i' a 32-bit word at the next 4-aligned offset of the
 // record, 'S'/'s' a 16-bit word at the next 2-aligned offset; other characters consume nothing.
 void ZVPayloadZipUnpack(const uint8_t *p_bytes, const char *p_pattern, void *r_record);
+// False for names that cannot stand as a path inside a target folder: empty, absolute (a leading slash or
+// backslash, a drive letter), holding a ".." segment (either slash separates) or a NUL character.
+bool ZVPayloadZipIsSafeEntryName(ZVStringRef p_name);
 uint32_t ZVPayloadZipGetLastError();
 void ZVPayloadZipSetLastError(uint32_t p_code);
 
 // ---- The process-wide payload (one archive at a time)
 
-// Maps a whole file read-only; the mapping goes into the payload state. False, with nothing left behind,
+// Maps a whole file (a host path) read-only; the mapping goes into the payload state. False, with nothing left behind,
 // when it cannot be opened or mapped (or is empty, or does not fit 32 bits).
 bool ZVPayloadMapFile(const char *p_native_path, const uint8_t *&r_bytes, uint32_t &r_size);
 
@@ -98,7 +103,7 @@ enum ZVPayloadOpenStatus : uint32_t
 {
     kZVPayloadOpenOk = 0,          // opened now, or was already open
     kZVPayloadOpenFileFailed = 1,  // the file could not be opened or mapped
-    kZVPayloadOpenNoSection = 2,   // no ".payload" section, or its size word is 16 or less
+    kZVPayloadOpenNoSection = 2,   // no ".payload" section, or its size word is 16 or less or too large
     kZVPayloadOpenBadArchive = 3,  // the central directory could not be read
 };
 
@@ -107,8 +112,9 @@ ZVPayloadArchive *ZVPayloadGetArchive();
 // Opens from a file when p_native_path is not null, else from the ".payload" section. Does nothing when a
 // payload is already open.
 ZVPayloadOpenStatus ZVPayloadOpen(const char *p_native_path);
-// Closes the archive and releases the mapping. Nothing happens when none is open.
-void ZVPayloadClose();
+// Closes the archive and releases the mapping; nothing happens when none is open. False, closing nothing,
+// while an extraction reads the archive (a progress handler must not unmap the bytes being inflated).
+bool ZVPayloadClose();
 
 // Extractions in progress. While one runs, the archive's bytes are in use and closing is refused.
 void ZVPayloadBeginUse();

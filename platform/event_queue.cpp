@@ -623,17 +623,6 @@ const ZVEngineEvent *ZVEventQueueGetHead()
 
 // ---- Neutral stand-ins, until their owners land.
 
-__attribute__((weak)) ZVObject *ZVDispatcherGetPopup()
-{
-    return nullptr;
-}
-__attribute__((weak)) void ZVStackSetScaleFactor(ZVObject *, float) {}
-__attribute__((weak)) void ZVStackConfigureView(ZVObject *, bool) {}
-__attribute__((weak)) void ZVStackEnterCard(ZVObject *p_stack)
-{
-    if (ZVObject *t_card = ZVStackGetCurrentCard(p_stack))
-        t_card->Message(ZVNAME("mouseEnter"));
-}
 __attribute__((weak)) void ZVStackViewToStackPoint(ZVObject *, int32_t &, int32_t &) {}
 __attribute__((weak)) ZVObject *ZVStackGetMouseControl(ZVObject *)
 {

@@ -98,11 +98,6 @@ void ZVEngineSetAbort(bool p_abort)
 
 // ---- Neutral stand-ins, until their owners land.
 
-__attribute__((weak)) bool ZVDispatcherHasIconifiedStack()
-{
-    return false;
-}
-
 __attribute__((weak)) bool ZVSocketsAnyOpen()
 {
     return false;
@@ -113,11 +108,3 @@ __attribute__((weak)) ZVObject *ZVDebugTakeTraceTarget()
     return nullptr;
 }
 
-__attribute__((weak)) bool ZVDispatcherHasStacksToDestroy()
-{
-    return false;
-}
-
-__attribute__((weak)) void ZVDispatcherDestroyPendingStacks() {}
-
-__attribute__((weak)) void ZVDispatcherApplyRequestedDefaultStack() {}

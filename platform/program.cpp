@@ -12,6 +12,7 @@
 #include "engine/script/global_properties.h"
 #include "engine/script/recursion.h"
 #include "engine/script/variable.h"
+#include "engine/stacks/dispatcher.h"
 #include "engine/stacks/name_constants.h"
 #include "foundation/foundation.h"
 #include "foundation/locale.h"
@@ -255,6 +256,8 @@ bool ZVEngineInitialize(ZVStartupRecord &x_record)
 
     if (!ZVEngineInitializeGlobals(x_record.argc, x_record.argv_utf8, x_record.envp))
         return false;
+    if (!ZVDispatcherInitialize())
+        return false;
     ZVScreen::InstallSignalHandlers();
 
     // This build does not open its arguments as stack files (ZVModeOpensCommandLineStacks).
@@ -436,18 +439,6 @@ int ZVProgramMain(int argc, char **argv, char **envp)
 }
 
 // ---- Neutral stand-ins, until their owners land.
-
-__attribute__((weak)) void ZVModeEarlyStartup() {}
-
-__attribute__((weak)) bool ZVModeSetsArgumentZero()
-{
-    return true;
-}
-
-__attribute__((weak)) bool ZVModeOpensCommandLineStacks()
-{
-    return false;
-}
 
 __attribute__((weak)) int ZVElevatedWorkerMain(ZVStringRef)
 {

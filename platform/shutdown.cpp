@@ -3,6 +3,7 @@
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/stack_list.h"
+#include "engine/stacks/dispatcher.h"
 #include "engine/stacks/name_constants.h"
 #include "platform/event_queue.h"
 #include "platform/main_loop.h"
@@ -17,6 +18,9 @@ int32_t ZVEngineShutdown()
 
     // Child processes go before the objects that would hear of their end.
     ZVSystemKillAllProcesses();
+
+    // Every stack goes with the dispatcher, while the pools and the screen still stand.
+    ZVDispatcherFinalize();
 
     // The engine's values, objects, pools and the screen (which ends the notifications).
     ZVEngineFinalizeGlobals();

@@ -11,6 +11,7 @@
 #include "engine/script/script_hooks.h"
 #include "engine/script/statement.h"
 #include "engine/script/var_ref.h"
+#include "engine/script/variable.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/string.h"
@@ -105,7 +106,8 @@ bool StoreAndPass(ZVExecContext &x_context, ZVVarRef *p_variable, ZVValueRef p_v
 
 } // namespace
 
-ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error)
+ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error,
+                                    ZVValueRef p_hint)
 {
     for (ZVStatement *t_statement = p_list; t_statement != nullptr; t_statement = t_statement->GetNext())
     {
@@ -129,7 +131,7 @@ ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_lis
         {
             if (ZVEngineIsAborting())
                 return kZVExecStatusNormal;
-            x_context.Throw(p_error);
+            x_context.Throw(p_error, p_hint);
             return kZVExecStatusError;
         }
         if (t_status == kZVExecStatusNormal)
@@ -313,6 +315,36 @@ void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVEx
         return;
     if (!x_context.EvalExprAsDoubleWithRetry(p_end, p_line, p_column, kZVExecErrorRepeatBounds, t_end))
         return;
+
+    // A plain variable (no subscripts) outside the debugger is read and stored directly: the variable of
+    // a running handler stays the same object for the whole loop.
+    ZVVariable *t_direct = nullptr;
+    if (p_variable->GetSubscriptCount() == 0 && !ZVDebugIsTracingOrBreakpointSet())
+        t_direct = p_variable->GetVariable(x_context);
+    if (t_direct != nullptr)
+    {
+        for (;;)
+        {
+            double t_current = 0.0;
+            if (!x_context.ConvertToReal(t_direct->GetValueRef(), t_current))
+            {
+                x_context.SetLineAndColumn(p_line, p_column);
+                x_context.Throw(kZVExecErrorRepeatVariable);
+                return;
+            }
+            if (t_step > 0 ? t_current >= t_end : t_current <= t_end)
+                return;
+            if (!t_direct->SetExecValue(x_context, ZVExecValueMakeDouble(t_current + t_step), kZVVariableModeReplace) ||
+                x_context.HasError())
+            {
+                x_context.SetLineAndColumn(p_line, p_column);
+                x_context.Throw(kZVExecErrorRepeatVariable);
+                return;
+            }
+            if (ZVEngineExecLoopBody(x_context, p_body, p_line, p_column))
+                return;
+        }
+    }
 
     for (;;)
     {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/objects/exec_status.h"
+#include "foundation/value.h"
 
 class ZVExecContext;
 class ZVExpression;
@@ -54,10 +55,13 @@ enum ZVRepeatUnit : uint32_t
 // column} after its own lines unless the debugger retries it into success; a set abort flag ends the list
 // with status normal after the current statement; every status other than normal and error stops the
 // list and is handed back as it is.
-ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error);
-inline ZVExecStatus ZVExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error)
+// p_hint (borrowed, may be null) goes with the construct's error line: a handler body names itself there.
+ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error,
+                                    ZVValueRef p_hint = nullptr);
+inline ZVExecStatus ZVExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error,
+                                     ZVValueRef p_hint = nullptr)
 {
-    return ZVEngineExecStatements(x_context, p_list, p_error);
+    return ZVEngineExecStatements(x_context, p_list, p_error, p_hint);
 }
 
 // One pass of a loop body; true when the loop must stop, with the loop's outcome in the context (exit

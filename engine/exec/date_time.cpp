@@ -91,8 +91,9 @@ bool ZVDateTimeUniversalToSeconds(const ZVDateTimeFields &p_fields, double &r_se
 
 bool ZVDateTimeSecondsToUniversal(double p_seconds, ZVDateTimeFields &r_fields)
 {
-    // Rounded to the nearest second; values no 64-bit count can hold are clamped.
-    double t_rounded = p_seconds + 0.5;
+    // Rounded to the nearest second (floor, so that times before the epoch round the same way); values no
+    // 64-bit count can hold are clamped.
+    double t_rounded = floor(p_seconds + 0.5);
     int64_t t_whole = !(t_rounded == t_rounded) ? 0
                       : t_rounded >= 9.2e18     ? INT64_MAX
                       : t_rounded <= -9.2e18    ? INT64_MIN

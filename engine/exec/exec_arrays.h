@@ -19,3 +19,26 @@ void ZVArraysExecSplit(ZVExecContext &x_context, ZVStringRef p_text, ZVStringRef
 // Every piece becomes a key whose element is "true".
 void ZVArraysExecSplitAsSet(ZVExecContext &x_context, ZVStringRef p_text, ZVStringRef p_delimiter,
                             ZVArrayRef &r_array);
+
+// ---- The array functions and tests.
+
+constexpr uint32_t kZVExecErrorMatrixMultiply = 305;
+constexpr uint32_t kZVExecErrorTranspose = 601;
+constexpr uint32_t kZVExecErrorVectorDotProduct = 891;
+
+// The keys one per line, in the array's own order.
+void ZVArraysEvalKeys(ZVExecContext &x_context, ZVArrayRef p_array, ZVStringRef &r_keys);
+// "lowest,highest" per dimension, one per line; empty unless every key is an index key of one dimension count.
+void ZVArraysEvalExtents(ZVExecContext &x_context, ZVArrayRef p_array, ZVStringRef &r_extents);
+// Without a version (null or empty), or from 7000 on: byte 6 then the typed value; below: the legacy form.
+void ZVArraysEvalArrayEncode(ZVExecContext &x_context, ZVArrayRef p_array, ZVStringRef p_version, ZVDataRef &r_data);
+void ZVArraysEvalArrayDecode(ZVExecContext &x_context, ZVDataRef p_data, ZVArrayRef &r_array);
+void ZVArraysEvalMatrixMultiply(ZVExecContext &x_context, ZVArrayRef p_left, ZVArrayRef p_right,
+                                ZVArrayRef &r_product);
+void ZVArraysEvalTranspose(ZVExecContext &x_context, ZVArrayRef p_matrix, ZVArrayRef &r_transposed);
+void ZVArraysEvalVectorDotProduct(ZVExecContext &x_context, ZVArrayRef p_left, ZVArrayRef p_right, double &r_product);
+void ZVArraysEvalIsAnArray(ZVExecContext &x_context, ZVValueRef p_value, bool &r_result);
+void ZVArraysEvalIsNotAnArray(ZVExecContext &x_context, ZVValueRef p_value, bool &r_result);
+void ZVArraysEvalIsAmongTheKeysOf(ZVExecContext &x_context, ZVNameRef p_key, ZVArrayRef p_array, bool &r_result);
+void ZVArraysEvalIsNotAmongTheKeysOf(ZVExecContext &x_context, ZVNameRef p_key, ZVArrayRef p_array,
+                                     bool &r_result);

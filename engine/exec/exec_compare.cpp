@@ -146,3 +146,26 @@ bool ZVOperatorEqualValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValueR
     r_equal = t_order == 0;
     return true;
 }
+
+void ZVOperatorEvalIsABoolean(ZVExecContext &x_context, ZVValueRef p_value, bool &r_result)
+{
+    r_result = false;
+    if (ZVValueGetTypeCode(p_value) == kZVValueTypeCodeBoolean)
+    {
+        r_result = true;
+        return;
+    }
+    if (ZVValueGetTypeCode(p_value) == kZVValueTypeCodeArray)
+        return;
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (x_context.ConvertToString(p_value, t_text.Out()))
+        r_result = ZVStringIsEqualToCString(t_text.Get(), "true", kZVStringOptionCaseless) ||
+                   ZVStringIsEqualToCString(t_text.Get(), "false", kZVStringOptionCaseless);
+    x_context.SetStatus(kZVExecStatusNormal);
+}
+
+void ZVOperatorEvalIsNotABoolean(ZVExecContext &x_context, ZVValueRef p_value, bool &r_result)
+{
+    ZVOperatorEvalIsABoolean(x_context, p_value, r_result);
+    r_result = !r_result;
+}

@@ -1,12 +1,17 @@
 #include "engine/exec/exec_operators.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "engine/exec/exec_arithmetic.h"
+#include "engine/exec/exec_arrays.h"
 #include "engine/exec/exec_compare.h"
+#include "engine/exec/exec_dates.h"
+#include "engine/exec/exec_math.h"
+#include "engine/exec/exec_strings.h"
 #include "engine/objects/chunk_type.h"
+#include "engine/script/chunk.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/functions/function_bodies.h"
 #include "engine/script/expression.h"
 #include "engine/script/operator.h"
 #include "foundation/array.h"
@@ -252,15 +257,13 @@ void ZVOperatorEvalTextTest(ZVExecContext &x_context, uint32_t p_operator, bool 
         return;
     ZVStringRef t_haystack = p_swapped ? t_right.Get() : t_left.Get();
     ZVStringRef t_needle = p_swapped ? t_left.Get() : t_right.Get();
-    ZVStringOptions t_options = x_context.GetStringComparisonOptions();
-    bool t_result;
+    bool t_result = false;
     if (p_operator == kZVOperatorBeginsWith)
-        t_result = ZVStringBeginsWith(t_haystack, t_needle, t_options, nullptr);
+        ZVStringsEvalBeginsWith(x_context, t_haystack, t_needle, t_result);
     else if (p_operator == kZVOperatorEndsWith)
-        t_result = ZVStringEndsWith(t_haystack, t_needle, t_options, nullptr);
+        ZVStringsEvalEndsWith(x_context, t_haystack, t_needle, t_result);
     else
-        // Nothing is contained in anything: an empty needle would otherwise match everywhere.
-        t_result = !ZVStringIsEmpty(t_needle) && ZVStringContains(t_haystack, t_needle, t_options);
+        ZVStringsEvalContains(x_context, t_haystack, t_needle, t_result);
     StoreBool(x_context, t_result, r_value);
 }
 
@@ -290,66 +293,133 @@ void ZVOperatorEvalIsA(ZVExecContext &x_context, uint32_t p_type, bool p_negated
     ZVAutoRelease<ZVValueRef> t_value;
     if (!x_context.EvalExprAsValue(p_operand, 268, t_value.Out()))
         return;
-    bool t_result = false;
-    bool t_converted = false;
+    using TypeTest = void (*)(ZVExecContext &, ZVValueRef, bool &);
+    TypeTest t_test;
     switch (p_type)
     {
-    case 4: // integer
-    case 6: // number
-    {
-        ZVAutoRelease<ZVStringRef> t_text;
-        bool t_empty = ZVValueGetTypeCode(t_value.Get()) != kZVValueTypeCodeArray &&
-                       x_context.ConvertToString(t_value.Get(), t_text.Out()) && ZVStringIsEmpty(t_text.Get());
-        x_context.SetStatus(kZVExecStatusNormal);
-        double t_real = 0;
-        if (!t_empty)
-            x_context.TryConvertToReal(t_value.Get(), t_converted, t_real);
-        t_result = t_converted && (p_type == 6 || t_real == floor(t_real));
+    case 2:
+        t_test = ZVGraphicsEvalIsAColor;
         break;
-    }
-    case 5: // boolean
-    {
-        ZVAutoRelease<ZVStringRef> t_text;
-        if (x_context.ConvertToString(t_value.Get(), t_text.Out()))
-            t_result = ZVStringIsEqualToCString(t_text.Get(), "true", kZVStringOptionCaseless) ||
-                       ZVStringIsEqualToCString(t_text.Get(), "false", kZVStringOptionCaseless);
-        x_context.SetStatus(kZVExecStatusNormal);
+    case 3:
+        t_test = ZVDateTimeEvalIsADate;
         break;
-    }
-    case 9: // array
-        t_result = ZVValueGetTypeCode(t_value.Get()) == kZVValueTypeCodeArray &&
-                   !ZVArrayIsEmpty(ZVArrayRef(t_value.Get()));
+    case 4:
+        t_test = ZVMathEvalIsAnInteger;
         break;
-    case 7: // point
-    {
-        ZVPoint t_point;
-        x_context.TryConvertToPoint(t_value.Get(), t_result, t_point);
+    case 5:
+        t_test = ZVOperatorEvalIsABoolean;
         break;
-    }
-    case 8: // rect
-    {
-        ZVRectangle t_rectangle;
-        x_context.TryConvertToRectangle(t_value.Get(), t_result, t_rectangle);
+    case 6:
+        t_test = ZVMathEvalIsANumber;
         break;
-    }
-    case 2: // color
-    {
-        ZVColor t_color;
-        x_context.TryConvertToColor(t_value.Get(), t_result, t_color);
+    case 7:
+        t_test = ZVGraphicsEvalIsAPoint;
         break;
-    }
+    case 8:
+        t_test = ZVGraphicsEvalIsARectangle;
+        break;
+    case 9:
+        t_test = ZVArraysEvalIsAnArray;
+        break;
     default:
-        // Dates and ASCII tests belong to the date and string bodies, not built yet.
-        fprintf(stderr, "ERROR: eval method for expression not implemented properly\n");
-        x_context.SetStatus(kZVExecStatusError);
-        return;
+        t_test = ZVStringsEvalIsAscii;
+        break;
     }
+    bool t_result = false;
+    t_test(x_context, t_value.Get(), t_result);
     StoreBool(x_context, t_result != p_negated, r_value);
+}
+
+void ZVOperatorEvalIsStrictly(ZVExecContext &x_context, uint32_t p_type, bool p_negated, ZVExpression *p_operand,
+                              ZVExecValue &r_value)
+{
+    ZVAutoRelease<ZVValueRef> t_value;
+    if (!x_context.EvalExprAsValue(p_operand, 268, t_value.Out()))
+        return;
+    using TypeTest = void (*)(ZVExecContext &, ZVValueRef, bool &);
+    TypeTest t_test;
+    switch (p_type)
+    {
+    case kZVStrictNothing:
+        t_test = ZVEngineEvalIsStrictlyNothing;
+        break;
+    case kZVStrictBoolean:
+        t_test = ZVEngineEvalIsStrictlyABoolean;
+        break;
+    case kZVStrictInteger:
+        t_test = ZVEngineEvalIsStrictlyAnInteger;
+        break;
+    case kZVStrictReal:
+        t_test = ZVEngineEvalIsStrictlyAReal;
+        break;
+    case kZVStrictString:
+        t_test = ZVEngineEvalIsStrictlyAString;
+        break;
+    case kZVStrictBinaryString:
+        t_test = ZVEngineEvalIsStrictlyABinaryString;
+        break;
+    default:
+        t_test = ZVEngineEvalIsStrictlyAnArray;
+        break;
+    }
+    bool t_result = false;
+    t_test(x_context, t_value.Get(), t_result);
+    StoreBool(x_context, t_result != p_negated, r_value);
+}
+
+void ZVOperatorEvalIsAmongClipboardKeys(ZVExecContext &x_context, uint32_t p_property, bool p_negated,
+                                        ZVExpression *p_operand, ZVExecValue &r_value)
+{
+    ZVAutoRelease<ZVNameRef> t_key;
+    if (!x_context.EvalExprAsName(p_operand, 268, t_key.Out()))
+        return;
+    using KeyTest = void (*)(ZVExecContext &, ZVNameRef, bool &);
+    KeyTest t_test;
+    switch (p_property)
+    {
+    case 118:
+        t_test = p_negated ? ZVPasteboardEvalIsNotAmongDragboardKeys : ZVPasteboardEvalIsAmongDragboardKeys;
+        break;
+    case 123:
+        t_test = p_negated ? ZVPasteboardEvalIsNotAmongClipboardKeys : ZVPasteboardEvalIsAmongClipboardKeys;
+        break;
+    case 736:
+        t_test = p_negated ? ZVPasteboardEvalIsNotAmongRawClipboardKeys : ZVPasteboardEvalIsAmongRawClipboardKeys;
+        break;
+    case 737:
+        t_test = p_negated ? ZVPasteboardEvalIsNotAmongRawDragboardKeys : ZVPasteboardEvalIsAmongRawDragboardKeys;
+        break;
+    case 738:
+        t_test = p_negated ? ZVPasteboardEvalIsNotAmongFullClipboardKeys : ZVPasteboardEvalIsAmongFullClipboardKeys;
+        break;
+    default:
+        t_test = p_negated ? ZVPasteboardEvalIsNotAmongFullDragboardKeys : ZVPasteboardEvalIsAmongFullDragboardKeys;
+        break;
+    }
+    bool t_result = false;
+    t_test(x_context, t_key.Get(), t_result);
+    StoreBool(x_context, t_result, r_value);
+}
+
+void ZVOperatorEvalIsWithin(ZVExecContext &x_context, bool p_negated, ZVExpression *p_left, ZVExpression *p_right,
+                            ZVExecValue &r_value)
+{
+    ZVPoint t_point;
+    ZVRectangle t_rectangle;
+    if (!x_context.EvalExprAsPoint(p_left, 268, t_point) || !x_context.EvalExprAsRectangle(p_right, 269, t_rectangle))
+        return;
+    bool t_result = false;
+    if (p_negated)
+        ZVGraphicsEvalIsNotWithin(x_context, t_point, t_rectangle, t_result);
+    else
+        ZVGraphicsEvalIsWithin(x_context, t_point, t_rectangle, t_result);
+    StoreBool(x_context, t_result, r_value);
 }
 
 void ZVOperatorEvalIsAmong(ZVExecContext &x_context, uint32_t p_chunk, bool p_negated, ZVExpression *p_left,
                            ZVExpression *p_right, ZVExecValue &r_value)
 {
+    bool t_found = false;
     if (p_chunk == kZVAmongKeys)
     {
         ZVAutoRelease<ZVNameRef> t_key;
@@ -358,36 +428,77 @@ void ZVOperatorEvalIsAmong(ZVExecContext &x_context, uint32_t p_chunk, bool p_ne
         // Anything that is not an array has no keys: it is the empty array here, not an error.
         ZVAutoRelease<ZVArrayRef> t_array;
         x_context.EvalExprAsArrayOrEmpty(p_right, t_array.Out());
-        ZVValueRef t_element;
-        bool t_found = t_array.Get() != nullptr &&
-                       ZVArrayFetchValue(t_array.Get(), x_context.GetCaseSensitive(), t_key.Get(), t_element);
-        StoreBool(x_context, t_found != p_negated, r_value);
-        return;
+        ZVArraysEvalIsAmongTheKeysOf(x_context, t_key.Get(), t_array.Get(), t_found);
     }
-
-    ZVAutoRelease<ZVStringRef> t_needle, t_text;
-    if (!x_context.EvalExprAsString(p_left, 268, t_needle.Out()) ||
-        !x_context.EvalExprAsString(p_right, 269, t_text.Out()))
-        return;
-    ZVStringRef t_delimiter =
-        p_chunk == kZVChunkTypeLine ? x_context.GetLineDelimiter() : x_context.GetItemDelimiter();
-    ZVStringOptions t_options = x_context.GetStringComparisonOptions();
-    uint32_t t_length = ZVStringGetLength(t_text.Get());
-    uint32_t t_delimiter_length = ZVStringGetLength(t_delimiter);
-    bool t_found = false;
-    // The chunks lie between delimiters; a delimiter at the very end closes the last chunk, it opens none.
-    uint32_t t_start = 0;
-    while (!t_found && (t_start < t_length || (t_start == 0 && t_length == 0)))
+    else if (p_chunk == kZVChunkTypeByte)
     {
-        uint32_t t_end;
-        if (t_delimiter_length == 0 ||
-            !ZVStringFirstIndexOf(t_text.Get(), t_delimiter, t_start, ZVStringOptions(0), t_end))
-            t_end = t_length;
-        t_found = ZVStringSubstringIsEqualTo(t_text.Get(), ZVRange{t_start, t_end - t_start}, t_needle.Get(),
-                                             t_options);
-        if (t_end >= t_length)
-            break;
-        t_start = t_end + t_delimiter_length;
+        ZVAutoRelease<ZVDataRef> t_part, t_data;
+        if (!x_context.EvalExprAsData(p_left, 268, t_part.Out()) || !x_context.EvalExprAsData(p_right, 269, t_data.Out()))
+            return;
+        ZVStringsEvalIsAmongTheBytesOf(x_context, t_part.Get(), t_data.Get(), t_found);
+    }
+    else
+    {
+        ZVAutoRelease<ZVStringRef> t_needle, t_text;
+        if (!x_context.EvalExprAsString(p_left, 268, t_needle.Out()) ||
+            !x_context.EvalExprAsString(p_right, 269, t_text.Out()))
+            return;
+        ZVStringsEvalIsAmongChunks(x_context, ZVChunkType(p_chunk), t_needle.Get(), t_text.Get(), t_found);
     }
     StoreBool(x_context, t_found != p_negated, r_value);
+}
+
+void ZVOperatorEvalThereIs(ZVExecContext &x_context, uint32_t p_noun, bool p_negated, ZVExpression *p_operand,
+                           ZVExecValue &r_value)
+{
+    bool t_result = false;
+    if (p_noun == 0)
+    {
+        ZVChunk *t_object = static_cast<ZVChunk *>(p_operand);
+        if (p_negated)
+            ZVInterfaceEvalThereIsNotAnObject(x_context, t_object, t_result);
+        else
+            ZVInterfaceEvalExists(x_context, t_object, t_result);
+        StoreBool(x_context, t_result, r_value);
+        return;
+    }
+    ZVAutoRelease<ZVStringRef> t_name;
+    if (!x_context.EvalExprAsString(p_operand, 591, t_name.Out()))
+        return;
+    switch (p_noun)
+    {
+    case 1: // folder, directory
+        ZVFilesEvalThereIsAFolder(x_context, t_name.Get(), t_result);
+        break;
+    case 2: // file
+        ZVFilesEvalThereIsAFile(x_context, t_name.Get(), t_result);
+        break;
+    case 3: // process
+        ZVFilesEvalThereIsAProcess(x_context, t_name.Get(), t_result);
+        break;
+    default:
+    {
+        // A URL names a resource: for the file schemes that is the file the rest of the URL names.
+        uint32_t t_prefix = 0;
+        if (ZVStringBeginsWithCString(t_name.Get(), "file:", kZVStringOptionCaseless))
+            t_prefix = 5;
+        else if (ZVStringBeginsWithCString(t_name.Get(), "binfile:", kZVStringOptionCaseless))
+            t_prefix = 8;
+        if (t_prefix == 0)
+        {
+            ZVNetworkEvalThereIsAUrl(x_context, t_name.Get(), t_result);
+            break;
+        }
+        ZVAutoRelease<ZVStringRef> t_path;
+        if (!ZVStringCopySubstring(t_name.Get(), ZVRange{t_prefix, ZVStringGetLength(t_name.Get()) - t_prefix},
+                                   t_path.Out()))
+        {
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
+        ZVFilesEvalThereIsAFile(x_context, t_path.Get(), t_result);
+        break;
+    }
+    }
+    StoreBool(x_context, t_result != p_negated, r_value);
 }

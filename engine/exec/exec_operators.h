@@ -33,6 +33,21 @@ void ZVOperatorEvalIsA(ZVExecContext &x_context, uint32_t p_type, bool p_negated
 // The chunk type "is among" records for "keys", which is no text chunk.
 constexpr uint32_t kZVAmongKeys = 74;
 
-// is [not] among the keys (74), lines (61) or items (64) of.
+// is [not] among the keys (74), the bytes (71) or the text chunks (61 to 70) of.
 void ZVOperatorEvalIsAmong(ZVExecContext &x_context, uint32_t p_chunk, bool p_negated, ZVExpression *p_left,
                            ZVExpression *p_right, ZVExecValue &r_value);
+
+// is [not] strictly <type> (the strict type ids of operator.h; the operand in the right slot).
+void ZVOperatorEvalIsStrictly(ZVExecContext &x_context, uint32_t p_type, bool p_negated, ZVExpression *p_operand,
+                              ZVExecValue &r_value);
+// is [not] among the keys of the clipboard property (118 dragdata, 123 clipboarddata, 736 to 739 the raw and
+// full forms); the operand, a key name, in the right slot.
+void ZVOperatorEvalIsAmongClipboardKeys(ZVExecContext &x_context, uint32_t p_property, bool p_negated,
+                                        ZVExpression *p_operand, ZVExecValue &r_value);
+// point is [not] within rectangle.
+void ZVOperatorEvalIsWithin(ZVExecContext &x_context, bool p_negated, ZVExpression *p_left, ZVExpression *p_right,
+                            ZVExecValue &r_value);
+// there is [not] a <noun> (1 folder, 2 file, 3 process, 4 url; 0 for an object reference in p_operand).
+// A "file:" or "binfile:" URL names a file, which must exist; other URLs go to the network layer.
+void ZVOperatorEvalThereIs(ZVExecContext &x_context, uint32_t p_noun, bool p_negated, ZVExpression *p_operand,
+                           ZVExecValue &r_value);

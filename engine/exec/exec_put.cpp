@@ -1,6 +1,8 @@
 #include "engine/exec/exec_put.h"
 
 #include "engine/script/debugger.h"
+#include "engine/script/message_path.h"
+#include "engine/script/property_type.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/property_ref.h"
 #include "foundation/data.h"
@@ -98,3 +100,63 @@ void ZVEngineExecPutBinary(ZVExecContext &x_context, ZVDataRef p_data)
 {
     Output(x_context, p_data, kZVOutputModeBinary);
 }
+
+void ZVEngineExecPutCookie(ZVExecContext &, ZVStringRef, ZVValueRef, uint32_t, ZVStringRef, ZVStringRef, bool, bool)
+{
+}
+
+void ZVEngineExecPutTagText(ZVExecContext &x_context, ZVStringRef p_text)
+{
+    if (!ZVModeOutput(x_context, p_text, kZVOutputModePlain))
+        ZVEngineSetExitToTop(true);
+}
+
+// ---- Server properties.
+
+namespace
+{
+const ZVExecEnumTypeElement kErrorModes[] = {
+    {"", 0, false}, {"quiet", 1, false}, {"inline", 2, false}, {"stderr", 3, false}, {"debugger", 4, false},
+};
+const ZVExecEnumTypeElement kLineEndings[] = {{"lf", 0, false}, {"cr", 1, false}, {"crlf", 2, false}};
+const ZVExecEnumTypeElement kTextEncodings[] = {
+    {"windows-1252", 0, false}, {"windows", 0, false}, {"macintosh", 1, false}, {"macroman", 1, false},
+    {"mac", 1, false},          {"iso-8859-1", 2, false}, {"linux", 2, false},  {"utf-8", 3, false},
+    {"utf8", 3, false},         {"native", 0, false},
+};
+} // namespace
+
+const ZVExecEnumTypeInfo kZVServerErrorModeTypeInfo = {"Server.ErrorMode", 5, kErrorModes};
+const ZVExecEnumTypeInfo kZVServerOutputLineEndingsTypeInfo = {"Server.OutputLineEndings", 3, kLineEndings};
+const ZVExecEnumTypeInfo kZVServerOutputTextEncodingTypeInfo = {"Server.OutputTextEncoding", 10, kTextEncodings};
+
+void ZVServerGetErrorMode(ZVExecContext &, void *, int32_t &r_value)
+{
+    r_value = 0;
+}
+
+void ZVServerGetOutputLineEndings(ZVExecContext &, void *, int32_t &r_value)
+{
+    r_value = 2;
+}
+
+void ZVServerGetOutputTextEncoding(ZVExecContext &, void *, int32_t &r_value)
+{
+    r_value = 0;
+}
+
+void ZVServerSetEnum(ZVExecContext &, void *, int32_t) {}
+
+void ZVServerGetEmptyString(ZVExecContext &, void *, ZVStringRef &r_value)
+{
+    r_value = ZVStringRef(ZVValueRetain(kZVEmptyString));
+}
+
+void ZVServerSetString(ZVExecContext &, void *, ZVStringRef) {}
+
+void ZVServerGetSessionLifetime(ZVExecContext &, void *, uint32_t &r_value)
+{
+    r_value = 0;
+}
+
+void ZVServerSetSessionLifetime(ZVExecContext &, void *, uint32_t) {}

@@ -42,3 +42,24 @@ void ZVEngineExecPutUnicodeContent(ZVExecContext &x_context, ZVDataRef p_data);
 void ZVEngineExecPutMarkup(ZVExecContext &x_context, ZVStringRef p_text);
 void ZVEngineExecPutUnicodeMarkup(ZVExecContext &x_context, ZVDataRef p_data);
 void ZVEngineExecPutBinary(ZVExecContext &x_context, ZVDataRef p_data);
+// The operands were evaluated by the statement; with no response to set a cookie on, nothing happens.
+void ZVEngineExecPutCookie(ZVExecContext &x_context, ZVStringRef p_name, ZVValueRef p_value, uint32_t p_expiry,
+                           ZVStringRef p_path, ZVStringRef p_domain, bool p_secure, bool p_http_only);
+// Text between server-script tags: plain output; a refusal stops the script.
+void ZVEngineExecPutTagText(ZVExecContext &x_context, ZVStringRef p_text);
+
+// ---- The server module's global properties: fixed answers, and setters that are accepted and change nothing.
+
+struct ZVExecEnumTypeInfo;
+extern const ZVExecEnumTypeInfo kZVServerErrorModeTypeInfo;
+extern const ZVExecEnumTypeInfo kZVServerOutputLineEndingsTypeInfo;
+extern const ZVExecEnumTypeInfo kZVServerOutputTextEncodingTypeInfo;
+
+void ZVServerGetErrorMode(ZVExecContext &x_context, void *p_target, int32_t &r_value);
+void ZVServerGetOutputLineEndings(ZVExecContext &x_context, void *p_target, int32_t &r_value);
+void ZVServerGetOutputTextEncoding(ZVExecContext &x_context, void *p_target, int32_t &r_value);
+void ZVServerSetEnum(ZVExecContext &x_context, void *p_target, int32_t p_value);
+void ZVServerGetEmptyString(ZVExecContext &x_context, void *p_target, ZVStringRef &r_value);
+void ZVServerSetString(ZVExecContext &x_context, void *p_target, ZVStringRef p_value);
+void ZVServerGetSessionLifetime(ZVExecContext &x_context, void *p_target, uint32_t &r_value);
+void ZVServerSetSessionLifetime(ZVExecContext &x_context, void *p_target, uint32_t p_value);

@@ -493,21 +493,6 @@ bool ZVEngineHookCall(ZVEngineHookKind p_kind, uint32_t p_function, void *const 
 
 // ---- Neutral stand-ins, until their owners land.
 
-__attribute__((weak)) bool ZVModeKeepsCommandLine()
-{
-    return false;
-}
-
-__attribute__((weak)) bool ZVModeImportsEnvironment()
-{
-    return false;
-}
-
-__attribute__((weak)) int32_t ZVInstallerStartup()
-{
-    return 0;
-}
-
 __attribute__((weak)) bool ZVExtensionInitialize()
 {
     return true;

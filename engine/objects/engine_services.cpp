@@ -740,14 +740,7 @@ __attribute__((weak)) ZVObject *ZVEngineGetMenuBarStack()
     return nullptr;
 }
 
-__attribute__((weak)) uint32_t ZVStackGetCurrentTool(ZVObject *)
-{
-    return g_engine.tool;
-}
-
 __attribute__((weak)) void ZVStackKillFocus(ZVObject *) {}
-__attribute__((weak)) void ZVStackResetCursor(ZVObject *, bool) {}
-__attribute__((weak)) void ZVStackUpdateMenuBar(ZVObject *) {}
 __attribute__((weak)) void ZVImageEndEditing(ZVObject *) {}
 __attribute__((weak)) void ZVImageDropSelection(ZVObject *) {}
 __attribute__((weak)) void ZVPlayerSyncNativeVisibility() {}

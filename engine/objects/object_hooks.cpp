@@ -19,31 +19,6 @@ __attribute__((weak)) void ZVSocketsCloseForObject(ZVObject *) {}
 
 // ---- Stacks.
 
-__attribute__((weak)) uint32_t ZVStackNewObjectId(ZVObject *)
-{
-    return 0;
-}
-
-__attribute__((weak)) bool ZVStackGetShowInvisibles(ZVObject *)
-{
-    return false;
-}
-
-__attribute__((weak)) bool ZVStackGetHCAddressing(ZVObject *)
-{
-    return false;
-}
-
-__attribute__((weak)) ZVStringRef ZVStackGetFileName(ZVObject *)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) bool ZVStackIsMainStack(ZVObject *)
-{
-    return true;
-}
-
 // ---- Engine state.
 
 __attribute__((weak)) void ZVEngineForgetMouseObject(ZVObject *) {}

@@ -289,7 +289,3 @@ void ZVStackFreeIdCache(ZVObject *p_stack)
     *t_slot = nullptr;
 }
 
-__attribute__((weak)) ZVStackIdCache **ZVStackGetIdCacheSlot(ZVObject *)
-{
-    return nullptr;
-}

@@ -101,57 +101,11 @@ extern const ZVExecCustomTypeInfo kZVInterfaceNamedColorTypeInfo __attribute__((
 
 // ---- Cards and stacks.
 
-__attribute__((weak)) bool ZVCardCountObjects(ZVObject *, uint32_t, uint32_t, ZVObject *, uint32_t &r_count, bool)
-{
-    r_count = 0;
-    return false;
-}
-
-__attribute__((weak)) uint32_t ZVCardRelayer(ZVObject *, ZVObject *, uint32_t)
-{
-    return 0;
-}
-
-__attribute__((weak)) void ZVCardReplaceControlId(ZVObject *, uint32_t, uint32_t) {}
 __attribute__((weak)) void ZVCardKeyUnfocus(ZVObject *) {}
 
-__attribute__((weak)) ZVObject *ZVStackFindCardById(ZVObject *, uint32_t)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVObject *ZVStackFindControlById(ZVObject *, uint32_t, uint32_t, bool)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) bool ZVStackIsEditingGroup(ZVObject *)
-{
-    return false;
-}
-
-// A plain stack lets its scripts be read and written.
-__attribute__((weak)) bool ZVStackIsUnlocked(ZVObject *)
-{
-    return true;
-}
-
-__attribute__((weak)) void ZVStackSecureScript(ZVObject *, ZVObject *) {}
-__attribute__((weak)) void ZVStackUnsecureScript(ZVObject *, ZVObject *) {}
 __attribute__((weak)) void ZVStackChangeCardId(ZVObject *, uint32_t, uint32_t) {}
 
-__attribute__((weak)) ZVObject *ZVStackGetCurrentCard(ZVObject *)
-{
-    return nullptr;
-}
-
 __attribute__((weak)) bool ZVStackHasOpenPatterns(ZVObject *)
-{
-    return false;
-}
-
-// Outside the installer mode scripts are parsed when first needed.
-__attribute__((weak)) bool ZVModeParsesScriptOnSet(uint32_t)
 {
     return false;
 }

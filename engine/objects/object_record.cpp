@@ -942,7 +942,6 @@ __attribute__((weak)) uint8_t ZVControlGetRequestedLayerMode(ZVObject *)
 }
 
 __attribute__((weak)) void ZVControlSetRequestedLayerMode(ZVObject *, uint8_t) {}
-__attribute__((weak)) void ZVStackSetPendingFontIndex(ZVObject *, uint16_t) {}
 
 __attribute__((weak)) uint32_t ZVParagraphGetMinimumFileVersion(ZVParagraph *)
 {

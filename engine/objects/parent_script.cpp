@@ -778,10 +778,3 @@ bool ZVParentScriptUseGetReference(ZVParentScriptUse *p_use, uint32_t &r_id, ZVN
     r_stack_name = p_use->GetParent()->GetStackName();
     return true;
 }
-
-// ---- Neutral forms of what the stacks provide.
-
-__attribute__((weak)) ZVObject *ZVStackFindStackByName(ZVObject *, ZVNameRef)
-{
-    return nullptr;
-}

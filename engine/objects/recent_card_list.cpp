@@ -221,15 +221,8 @@ ZVObjectHandle ZVRecentCardList::Pop()
 
 // ---- Neutral stand-ins.
 
-__attribute__((weak)) void ZVStackSetCard(ZVObject *, ZVObject *, uint32_t) {}
-__attribute__((weak)) void ZVStackOpenInMode(ZVObject *, uint32_t) {}
 
 __attribute__((weak)) bool ZVStackClosesOnForward(ZVObject *)
 {
     return false;
-}
-
-__attribute__((weak)) ZVObject *ZVDispatcherGetHomeStack()
-{
-    return nullptr;
 }

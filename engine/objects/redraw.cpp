@@ -300,26 +300,6 @@ ZVLayerMode ZVControlLayerComputeMode(const ZVLayerFacts &p_facts, ZVControlLaye
 
 // A stack marks its rectangle in its window's dirty region and sets the engine's dirty flag; without
 // stacks, only the flag.
-__attribute__((weak)) void ZVStackDirtyRect(ZVObject *, const ZVRectangle &)
-{
-    ZVRedrawMarkScreenDirty();
-}
-
-__attribute__((weak)) void ZVStackDirtyAll(ZVObject *)
-{
-    ZVRedrawMarkScreenDirty();
-}
-
-__attribute__((weak)) void ZVStackApplyPendingUpdates(ZVObject *) {}
-
-__attribute__((weak)) bool ZVStackTakePendingReshape(ZVObject *)
-{
-    return false;
-}
-
-__attribute__((weak)) void ZVStackUpdateRectFromWindow(ZVObject *) {}
-__attribute__((weak)) void ZVStackReopenInMode(ZVObject *) {}
-
 __attribute__((weak)) void ZVStackPlayVisualEffects(ZVObject *)
 {
     ZVRedrawTakeVisualEffects();

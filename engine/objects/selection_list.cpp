@@ -740,46 +740,6 @@ __attribute__((weak)) bool ZVImageGetEncodedData(ZVObject *, ZVDataRef &)
     return false;
 }
 
-// Until the stack-file object writer exists, the pickle holds the long ids of its objects, one per line.
-struct ZVObjectPickle
-{
-    ZVStringRef text;
-};
-
-__attribute__((weak)) bool ZVObjectPickleCreate(ZVObjectPickle *&r_pickle)
-{
-    ZVObjectPickle *t_pickle;
-    if (!ZVMemoryNew(t_pickle))
-        return false;
-    if (!ZVStringCreateMutable(0, t_pickle->text))
-    {
-        ZVMemoryDelete(t_pickle);
-        return false;
-    }
-    r_pickle = t_pickle;
-    return true;
-}
-
-__attribute__((weak)) bool ZVObjectPickleWrite(ZVObjectPickle *p_pickle, ZVObject *p_object, ZVObject *)
-{
-    ZVAutoRelease<ZVStringRef> t_id;
-    if (!p_object->GetNames(kZVObjectNameFormLongId, t_id.Out()))
-        return false;
-    return ZVStringAppend(p_pickle->text, t_id.Get()) && ZVStringAppendChar(p_pickle->text, '\n');
-}
-
-__attribute__((weak)) bool ZVObjectPickleFinish(ZVObjectPickle *p_pickle, ZVDataRef &r_data)
-{
-    const char *t_text = ZVStringGetCString(p_pickle->text);
-    bool t_made = t_text != nullptr &&
-                  ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>(t_text), uint32_t(strlen(t_text)), r_data);
-    ZVValueRelease(p_pickle->text);
-    ZVMemoryDelete(p_pickle);
-    return t_made;
-}
-
-__attribute__((weak)) void ZVCardRemoveObjectRef(ZVObject *, ZVObject *) {}
-__attribute__((weak)) void ZVStackRemoveControl(ZVObject *, ZVObject *) {}
 __attribute__((weak)) void ZVGroupRemoveControl(ZVObject *, ZVObject *, bool) {}
 
 __attribute__((weak)) ZVObject *ZVGroupTakeSpare()

@@ -564,28 +564,6 @@ void ZVStackListRemove(ZVObject *p_stack)
 // ---- Neutral stand-ins.
 
 // Without stack windows, an open stack counts as a top-level window.
-__attribute__((weak)) uint32_t ZVStackGetMode(ZVObject *p_stack)
-{
-    return p_stack->IsOpen() ? kZVStackModeTopLevel : kZVStackModeClosed;
-}
-
-__attribute__((weak)) void *ZVStackGetWindow(ZVObject *)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) void *ZVStackGetParentWindow(ZVObject *)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) void ZVStackEnableWindow(ZVObject *, bool) {}
-__attribute__((weak)) void ZVStackReopen(ZVObject *) {}
-
-__attribute__((weak)) bool ZVDispatcherIsTransientStack(ZVObject *)
-{
-    return false;
-}
 
 __attribute__((weak)) ZVObject *ZVEngineGetMenuBar()
 {

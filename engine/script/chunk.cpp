@@ -1771,47 +1771,11 @@ bool ZVChunkGetObjectForCustomProperty(ZVExpression *p_chunk, ZVExecContext &x_c
 
 // ---- Neutral defaults of the object, field and URL services.
 
-__attribute__((weak)) bool ZVInterfaceEvalDefaultStack(ZVExecContext &x_context, ZVObject *&r_stack)
-{
-    r_stack = nullptr;
-    x_context.Throw(kZVExecErrorChunkNoStack);
-    return false;
-}
-
-__attribute__((weak)) ZVObject *ZVInterfaceEvalStackContext(ZVObject *p_object)
-{
-    return p_object;
-}
-
-__attribute__((weak)) bool ZVInterfaceEvalStackByChunk(ZVExecContext &x_context, ZVObject *,
-                                                       const ZVChunkObjectQuery &, ZVObject *&r_stack)
-{
-    r_stack = nullptr;
-    x_context.Throw(kZVExecErrorChunkNoStack);
-    return false;
-}
-
 __attribute__((weak)) bool ZVInterfaceEvalClipByChunk(ZVExecContext &x_context, ZVObject *,
                                                       const ZVChunkObjectQuery &, ZVObject *&r_clip)
 {
     r_clip = nullptr;
     x_context.Throw(89);
-    return false;
-}
-
-__attribute__((weak)) bool ZVInterfaceEvalBackgroundByChunk(ZVExecContext &x_context, ZVObject *, ZVObject *,
-                                                            const ZVChunkObjectQuery &, ZVObject *&r_background)
-{
-    r_background = nullptr;
-    x_context.Throw(87);
-    return false;
-}
-
-__attribute__((weak)) bool ZVInterfaceEvalCardByChunk(ZVExecContext &x_context, ZVObject *, ZVObject *,
-                                                      const ZVChunkObjectQuery *, ZVObject *&r_card)
-{
-    r_card = nullptr;
-    x_context.Throw(88);
     return false;
 }
 
@@ -1855,14 +1819,6 @@ __attribute__((weak)) bool ZVEngineEvalOwnerAsObject(ZVExecContext &x_context, Z
 __attribute__((weak)) uint32_t ZVInterfaceGetCardIdOfObject(ZVObject *)
 {
     return 0;
-}
-
-__attribute__((weak)) bool ZVInterfaceCountChildren(ZVExecContext &x_context, ZVObject *, uint32_t, ZVChunkType,
-                                                    uint32_t, bool, uint32_t &r_count)
-{
-    r_count = 0;
-    x_context.SetStatus(kZVExecStatusError);
-    return false;
 }
 
 __attribute__((weak)) bool ZVInterfaceGetObjectText(ZVExecContext &x_context, ZVObject *, uint32_t, uint32_t,

@@ -4,8 +4,12 @@
 
 #include "engine/commands/arithmetic_statements.h"
 #include "engine/commands/combine_statement.h"
+#include "engine/commands/container_statements.h"
+#include "engine/commands/engine_statements.h"
 #include "engine/commands/exit_statements.h"
 #include "engine/commands/if_statement.h"
+#include "engine/commands/navigation_statements.h"
+#include "engine/commands/messaging_statements.h"
 #include "engine/commands/repeat_statement.h"
 #include "engine/commands/return_statement.h"
 #include "engine/commands/switch_statement.h"
@@ -14,8 +18,10 @@
 #include "engine/commands/put_statement.h"
 #include "engine/commands/set_operation_statement.h"
 #include "engine/commands/set_statement.h"
+#include "engine/commands/stack_statements.h"
 #include "engine/script/declaration.h"
 #include "engine/script/expression.h"
+#include "engine/script/functions/function.h"
 #include "engine/script/generic_node.h"
 #include "engine/script/operator.h"
 #include "engine/script/simple_statements.h"
@@ -138,8 +144,75 @@ ZVStatement *ZVNewStatement(int16_t p_command)
         return new (std::nothrow) ZVPut();
     case 111: // set
         return new (std::nothrow) ZVSet();
+    case 14: // close
+        return new (std::nothrow) ZVClose();
+    case 20: // create, new
+        return new (std::nothrow) ZVCreate();
+    case 42: // find
+        return new (std::nothrow) ZVFind();
+    case 65: // mark
+        return new (std::nothrow) ZVMark(true);
+    case 71: // open
+        return new (std::nothrow) ZVOpen();
+    case 102: // revert
+        return new (std::nothrow) ZVRevert();
+    case 105: // save
+        return new (std::nothrow) ZVSave();
+    case 133: // unmark
+        return new (std::nothrow) ZVMark(false);
+    case 47: // go
+        return new (std::nothrow) ZVGo();
+    case 78: // pop
+        return new (std::nothrow) ZVPop();
+    case 84: // push
+        return new (std::nothrow) ZVPush();
     case 118: // subtract
         return new (std::nothrow) ZVArithmeticStatement(kZVOperatorMinus);
+    case 5: // assert
+        return new (std::nothrow) ZVAssert();
+    case kZVCommandBreakpoint:
+        return new (std::nothrow) ZVBreakpoint();
+    case 9: // call
+        return new (std::nothrow) ZVSend(false);
+    case 10: // cancel
+        return new (std::nothrow) ZVCancel();
+    case 18: // convert
+        return new (std::nothrow) ZVConvert();
+    case 23: // debugdo
+    case 31: // do
+        return new (std::nothrow) ZVDo(p_command == 23);
+    case 26: // delete, clear
+        return new (std::nothrow) ZVDelete();
+    case 29: // dispatch
+        return new (std::nothrow) ZVDispatch();
+    case 41: // filter
+        return new (std::nothrow) ZVFilter();
+    case 54: // include
+    case 98: // require
+        return new (std::nothrow) ZVInclude(p_command == 98);
+    case 55: // insert
+        return new (std::nothrow) ZVInsert();
+    case 56: // _internal
+        return new (std::nothrow) ZVInternal();
+    case 60:  // library
+    case 116: // start
+        return new (std::nothrow) ZVStart(p_command == 60);
+    case 64: // log
+        return new (std::nothrow) ZVLog();
+    case 86: // quit
+        return new (std::nothrow) ZVQuit();
+    case 92: // remove
+        return new (std::nothrow) ZVRemove();
+    case 95: // replace
+        return new (std::nothrow) ZVReplace();
+    case 110: // send
+        return new (std::nothrow) ZVSend(true);
+    case 114: // sort
+        return new (std::nothrow) ZVSort();
+    case 117: // stop, release
+        return new (std::nothrow) ZVStop();
+    case 135: // wait
+        return new (std::nothrow) ZVWait();
     default:
         break;
     }
@@ -161,19 +234,7 @@ ZVExpression *ZVNewFunction(uint32_t p_function)
         p_function == 257 || (p_function >= 222 && p_function <= 233))
         return ZVModeCreateFunction(p_function);
 
-    uint32_t t_variant = 0;
-    switch (p_function)
-    {
-    case 70:  // files (beside folders)
-    case 188: // screenrects (beside screenrect)
-    case 269: // controlatscreenloc (beside controlatloc)
-    case 272: // measureunicodetext (beside measuretext)
-        t_variant = 1;
-        break;
-    default:
-        break;
-    }
-    return new (std::nothrow) ZVGenericFunction(p_function, t_variant);
+    return ZVFunctionCreate(p_function);
 }
 
 ZVExpression *ZVNewOperator(uint32_t p_operator)

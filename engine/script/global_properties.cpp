@@ -1,6 +1,9 @@
 // The rows of the global property table that belong to the script core, and their accessors.
 #include "engine/script/global_properties.h"
 
+#include "engine/exec/exec_dates.h"
+#include "engine/exec/exec_math.h"
+#include "engine/exec/exec_put.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
@@ -310,6 +313,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(kZVGlobalPropertyUseSystemDate, kZVPropertyTypeBool, nullptr, GetUseSystemDate,
            ZV_SETTER(SetUseSystemDate)),
     ZV_ROW(kZVGlobalPropertyUseUnicode, kZVPropertyTypeBool, nullptr, GetUseUnicode, ZV_SETTER(SetUseUnicode)),
+    ZV_ROW(44, kZVPropertyTypeBool, nullptr, ZVEngineGetTwelveHourTime, ZV_SETTER(ZVEngineSetTwelveHourTime)),
     ZV_ROW(kZVGlobalPropertyRecursionLimit, kZVPropertyTypeUInt32, nullptr, GetRecursionLimit,
            ZV_SETTER(SetRecursionLimit)),
     ZV_ROW(kZVGlobalPropertyAllowInterrupts, kZVPropertyTypeBool, nullptr, GetAllowInterrupts,
@@ -319,6 +323,16 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(kZVGlobalPropertyPreserveVariables, kZVPropertyTypeBool, nullptr, GetPreserveVariables,
            ZV_SETTER(SetPreserveVariables)),
     ZV_ROW(kZVGlobalPropertySecureMode, kZVPropertyTypeBool, nullptr, GetSecureMode, ZV_SETTER(SetSecureMode)),
+    ZV_ROW(161, kZVPropertyTypeInt32, nullptr, ZVEngineGetRandomSeed, ZV_SETTER(ZVEngineSetRandomSeed)),
+    ZV_ROW(197, kZVPropertyTypeEnum, &kZVServerErrorModeTypeInfo, ZVServerGetErrorMode, ZV_SETTER(ZVServerSetEnum)),
+    ZV_ROW(202, kZVPropertyTypeEnum, &kZVServerOutputTextEncodingTypeInfo, ZVServerGetOutputTextEncoding,
+           ZV_SETTER(ZVServerSetEnum)),
+    ZV_ROW(203, kZVPropertyTypeEnum, &kZVServerOutputLineEndingsTypeInfo, ZVServerGetOutputLineEndings,
+           ZV_SETTER(ZVServerSetEnum)),
+    ZV_ROW(204, kZVPropertyTypeString, nullptr, ZVServerGetEmptyString, ZV_SETTER(ZVServerSetString)),
+    ZV_ROW(205, kZVPropertyTypeUInt32, nullptr, ZVServerGetSessionLifetime, ZV_SETTER(ZVServerSetSessionLifetime)),
+    ZV_ROW(206, kZVPropertyTypeString, nullptr, ZVServerGetEmptyString, ZV_SETTER(ZVServerSetString)),
+    ZV_ROW(207, kZVPropertyTypeString, nullptr, ZVServerGetEmptyString, ZV_SETTER(ZVServerSetString)),
     ZV_ROW(kZVGlobalPropertyScriptExecutionErrors, kZVPropertyTypeString, nullptr, GetEmptyString, nullptr),
     ZV_ROW(kZVGlobalPropertyScriptParsingErrors, kZVPropertyTypeString, nullptr, GetEmptyString, nullptr),
     ZV_ROW(kZVGlobalPropertyAddress, kZVPropertyTypeString, nullptr, GetAddress, nullptr),
@@ -367,16 +381,4 @@ uint32_t ZVEngineClampRecursionLimit(uint32_t p_requested)
     if (t_limit > t_ceiling)
         t_limit = t_ceiling;
     return uint32_t(t_limit);
-}
-
-// ---- Neutral defaults.
-
-__attribute__((weak)) uint32_t ZVEngineGetUsedStackCount()
-{
-    return 0;
-}
-
-__attribute__((weak)) ZVObject *ZVEngineGetUsedStack(uint32_t)
-{
-    return nullptr;
 }

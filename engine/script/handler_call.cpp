@@ -1,6 +1,9 @@
 #include "engine/script/handler_call.h"
 
+#include "engine/exec/dispatch_binding.h"
+#include "engine/exec/exec_messaging.h"
 #include "engine/script/error_list.h"
+#include "engine/script/handler_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/parameter.h"
 #include "engine/script/script_handler.h"
@@ -56,24 +59,38 @@ ZVParseStatus ZVHandlerCall::Parse(ZVScriptPoint &x_point)
     return kZVParseStatusNormal;
 }
 
-void ZVHandlerCall::Exec(ZVExecContext &x_context)
+// The private handler of the name in the running script, when there is one; looked for once per node.
+static ZVScriptHandler *FindPrivateHandler(ZVExecContext &x_context, uint32_t p_kind, ZVNameRef p_name,
+                                           ZVScriptHandler *&x_cached, bool &x_looked_up)
 {
-    ZVExecStatus t_status = ZVMessagePathCallHandler(x_context, kZVScriptHandlerKindMessage, m_name, m_parameters);
-    switch (t_status)
+    if (!x_looked_up)
     {
-    case kZVExecStatusNotHandled:
-    case kZVExecStatusNotFound:
+        ZVScriptHandler *t_handler = ZVEngineFindDispatchHandler(x_context, p_kind, p_name);
+        x_cached = t_handler != nullptr && t_handler->IsPrivate() ? t_handler : nullptr;
+        x_looked_up = true;
+    }
+    return x_cached;
+}
+
+// Binds the parameters and dispatches; the outcome is in the context.
+static void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters,
+                        ZVNameRef p_name, uint16_t p_line, uint16_t p_column, bool p_function)
+{
+    ZVDispatchBinding t_binding(p_parameters);
+    if (!t_binding.Bind(x_context, p_function ? kZVExecErrorCallFunctionParameter : kZVExecErrorCallCommandParameter))
+    {
         x_context.SetStatus(kZVExecStatusError);
         return;
-    case kZVExecStatusPass:
-    case kZVExecStatusPassAll:
-        t_status = kZVExecStatusNormal;
-        break;
-    default:
-        break;
     }
-    x_context.SetStatus(t_status);
-    if (t_status == kZVExecStatusNormal)
+    ZVEngineExecDispatchWithContext(x_context, p_private, p_parameters, p_name, p_line, p_column, false, p_function);
+}
+
+void ZVHandlerCall::Exec(ZVExecContext &x_context)
+{
+    ZVScriptHandler *t_private =
+        FindPrivateHandler(x_context, kZVScriptHandlerKindMessage, m_name, m_private, m_looked_up);
+    CallHandler(x_context, t_private, m_parameters, m_name, m_line, m_column, false);
+    if (x_context.GetStatus() == kZVExecStatusNormal)
         ApplyCommandReturnMode(x_context);
 }
 
@@ -100,10 +117,13 @@ ZVParseStatus ZVFunctionCall::Parse(ZVScriptPoint &x_point, bool p_the)
 
 void ZVFunctionCall::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 {
-    ZVExecStatus t_status = ZVMessagePathCallHandler(x_context, kZVScriptHandlerKindFunction, m_name, m_parameters);
-    if (t_status != kZVExecStatusNormal && t_status != kZVExecStatusPass && t_status != kZVExecStatusPassAll)
+    ZVScriptHandler *t_private =
+        FindPrivateHandler(x_context, kZVScriptHandlerKindFunction, m_name, m_private, m_looked_up);
+    CallHandler(x_context, t_private, m_parameters, m_name, m_line, m_column, true);
+    if (x_context.GetStatus() != kZVExecStatusNormal)
     {
-        x_context.SetStatus(kZVExecStatusError);
+        if (x_context.GetStatus() != kZVExecStatusExitAllHandlers)
+            x_context.SetStatus(kZVExecStatusError);
         return;
     }
     x_context.SetStatus(kZVExecStatusNormal);

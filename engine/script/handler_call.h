@@ -8,6 +8,7 @@
 #include "foundation/value.h"
 
 class ZVParameter;
+class ZVScriptHandler;
 
 // Parse errors of calls.
 enum : uint16_t
@@ -30,6 +31,9 @@ class ZVHandlerCall : public ZVStatement
   private:
     ZVNameRef m_name;
     ZVParameter *m_parameters;
+    // The private handler of the running script, looked for on the first execution.
+    ZVScriptHandler *m_private = nullptr;
+    bool m_looked_up = false;
 };
 
 class ZVFunctionCall : public ZVExpression
@@ -48,6 +52,8 @@ class ZVFunctionCall : public ZVExpression
   private:
     ZVNameRef m_name;
     ZVParameter *m_parameters;
+    ZVScriptHandler *m_private = nullptr;
+    bool m_looked_up = false;
 };
 
 // Sends a handler call along the message path from the running context: evaluates the parameters (by

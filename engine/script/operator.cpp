@@ -188,8 +188,7 @@ void ZVOperator::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     default:
         break;
     }
-    // "there is" needs the file and object lookups, which are not built yet.
-    fprintf(stderr, "ERROR: eval method for expression not implemented properly\n");
+    // Only an id outside the table reaches here; the factory never makes such a node.
     x_context.SetStatus(kZVExecStatusError);
 }
 
@@ -213,56 +212,168 @@ bool ZVOperator::Describe(ZVStringRef x_text) const
     return ZVStringAppendFormat(x_text, ")");
 }
 
+// Parse errors of "is" and "there".
+constexpr uint16_t kZVParseErrorIsAmong = 203;
+constexpr uint16_t kZVParseErrorIsType = 204;
+constexpr uint16_t kZVParseErrorIsNothing = 205;
+constexpr uint16_t kZVParseErrorIsNoToken = 206;
+constexpr uint16_t kZVParseErrorStrictlyArticle = 562;
+constexpr uint16_t kZVParseErrorStrictlyBinary = 563;
+constexpr uint16_t kZVParseErrorStrictlyType = 564;
+constexpr uint16_t kZVParseErrorThereNoIs = 417;
+constexpr uint16_t kZVParseErrorThereNothing = 418;
+constexpr uint16_t kZVParseErrorThereOperand = 416;
+constexpr uint32_t kZVFunctionWithin = 258;
+constexpr uint32_t kZVChunkTypeElements = 72;
+
+ZVParseStatus ZVIsOperator::ParseStrictly(ZVScriptPoint &x_point)
+{
+    m_form = kZVIsFormStrictly;
+    if (SkipWord(x_point, "nothing"))
+    {
+        m_type = kZVStrictNothing;
+        return kZVParseStatusBreak;
+    }
+    if (!SkipWord(x_point, "a") && !SkipWord(x_point, "an"))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorStrictlyArticle, x_point);
+        return kZVParseStatusError;
+    }
+    if (SkipWord(x_point, "binary"))
+    {
+        if (!SkipWord(x_point, "string"))
+        {
+            g_parse_errors.AddAtPoint(kZVParseErrorStrictlyBinary, x_point);
+            return kZVParseStatusError;
+        }
+        m_type = kZVStrictBinaryString;
+        return kZVParseStatusBreak;
+    }
+    static const struct
+    {
+        const char *word;
+        uint32_t type;
+    } kTypes[] = {{"nothing", kZVStrictNothing}, {"boolean", kZVStrictBoolean}, {"logical", kZVStrictBoolean},
+                  {"array", kZVStrictArray},     {"string", kZVStrictString},   {"integer", kZVStrictInteger},
+                  {"real", kZVStrictReal}};
+    for (const auto &t_row : kTypes)
+        if (SkipWord(x_point, t_row.word))
+        {
+            m_type = t_row.type;
+            return kZVParseStatusBreak;
+        }
+    g_parse_errors.AddAtPoint(kZVParseErrorStrictlyType, x_point);
+    return kZVParseStatusError;
+}
+
+ZVParseStatus ZVIsOperator::ParseAmong(ZVScriptPoint &x_point)
+{
+    SkipWord(x_point, "the");
+    ZVTokenType t_type;
+    if (x_point.Next(t_type) != kZVParseStatusNormal)
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorIsNoToken, x_point);
+        return kZVParseStatusError;
+    }
+    const ZVTokenEntry *t_row = nullptr;
+    if (x_point.Lookup(kZVTokenTableFactors, t_row) != kZVParseStatusNormal)
+        t_row = nullptr;
+    bool t_keys = t_row != nullptr && t_row->token_class == kZVTokenClassFunction && t_row->id == kZVFunctionKeys;
+    bool t_plural = t_row != nullptr && t_row->token_class == kZVTokenClassPluralChunk &&
+                    t_row->id != kZVChunkTypeElements &&
+                    ((t_row->id >= kZVChunkTypeLine && t_row->id <= kZVChunkTypeByte));
+    if (!t_keys && !t_plural)
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorIsAmong, x_point);
+        return kZVParseStatusError;
+    }
+    m_chunk = t_keys ? kZVAmongKeys : t_row->id;
+    m_form = m_chunk == kZVChunkTypeCharacter ? kZVIsFormIn : kZVIsFormAmong;
+    x_point.Skip(kZVTokenTableFactors, kZVTokenClassOf, 0);
+    if (!t_keys)
+        return kZVParseStatusNormal;
+
+    // The keys of a clipboard property complete the operator: there is no right operand.
+    ZVScriptPoint t_saved(x_point);
+    if (!SkipWord(x_point, "the"))
+        return kZVParseStatusNormal;
+    const ZVTokenEntry *t_property = nullptr;
+    if (x_point.Next(t_type) == kZVParseStatusNormal &&
+        x_point.Lookup(kZVTokenTableFactors, t_property) == kZVParseStatusNormal &&
+        t_property->token_class == kZVTokenClassProperty &&
+        (t_property->id == 118 || t_property->id == 123 || (t_property->id >= 736 && t_property->id <= 739)))
+    {
+        m_form = kZVIsFormClipboardKeys;
+        m_chunk = t_property->id;
+        return kZVParseStatusBreak;
+    }
+    x_point.Assign(t_saved);
+    return kZVParseStatusNormal;
+}
+
 ZVParseStatus ZVIsOperator::Parse(ZVScriptPoint &x_point, bool)
 {
     InitPosition(x_point);
     if (SkipWord(x_point, "not"))
         m_not = true;
+    if (SkipWord(x_point, "strictly"))
+        return ParseStrictly(x_point);
 
-    if (SkipWord(x_point, "in"))
-        m_form = kZVIsFormIn;
-    else if (SkipWord(x_point, "within"))
-        m_form = kZVIsFormWithin;
-    else if (SkipWord(x_point, "among"))
+    ZVTokenType t_type;
+    if (x_point.Next(t_type) != kZVParseStatusNormal)
     {
-        // is among the items of x: the chunk kind is part of the operator; the container follows.
-        m_form = kZVIsFormAmong;
-        SkipWord(x_point, "the");
-        const ZVTokenEntry *t_row = SkipTableWord(x_point, kZVTokenTableFactors);
-        if (t_row != nullptr && (t_row->token_class == kZVTokenClassPluralChunk ||
-                                 t_row->token_class == kZVTokenClassChunk))
-        {
-            m_chunk = t_row->id;
-            x_point.Skip(kZVTokenTableFactors, kZVTokenClassOf, 0);
-        }
-        else if (t_row != nullptr && t_row->token_class == kZVTokenClassFunction && t_row->id == kZVFunctionKeys)
-        {
-            m_chunk = kZVAmongKeys;
-            x_point.Skip(kZVTokenTableFactors, kZVTokenClassOf, 0);
-        }
-        else if (t_row != nullptr)
-            x_point.Backup();
+        g_parse_errors.AddAtPoint(kZVParseErrorIsNothing, x_point);
+        return kZVParseStatusError;
     }
-    else
+    if (t_type == kZVTokenTypeIdentifier)
     {
-        bool t_strictly = SkipWord(x_point, "strictly");
-        // "a" and "an" are ordinary words unless a type name follows them.
-        ZVScriptPoint t_saved(x_point);
-        bool t_article = SkipWord(x_point, "a") || SkipWord(x_point, "an");
-        const ZVTokenEntry *t_type = SkipTableWord(x_point, kZVTokenTableTypeNames);
-        if (t_type != nullptr && (t_article || t_strictly))
+        const ZVTokenEntry *t_row = nullptr;
+        if (x_point.Lookup(kZVTokenTableFactors, t_row) == kZVParseStatusNormal)
         {
-            m_form = t_strictly ? kZVIsFormStrictly : kZVIsFormType;
-            m_type = t_type->id;
-            return kZVParseStatusBreak;
+            if (t_row->token_class == kZVTokenClassIn)
+            {
+                m_form = kZVIsFormIn;
+                m_rank = 8;
+                return kZVParseStatusNormal;
+            }
+            if (t_row->token_class == kZVTokenClassFunction && t_row->id == kZVFunctionWithin)
+            {
+                m_form = kZVIsFormWithin;
+                return kZVParseStatusNormal;
+            }
         }
-        x_point.Assign(t_saved);
-        if (t_strictly)
+        const ZVTokenEntry *t_word = nullptr;
+        if (x_point.Lookup(kZVTokenTableTypeNames, t_word) == kZVParseStatusNormal)
         {
-            g_parse_errors.AddAtPoint(kZVParseErrorNotAFactor, x_point);
-            return kZVParseStatusError;
+            if (t_word->id == 1)
+                return ParseAmong(x_point);
+            if (t_word->id == 0)
+            {
+                // "a" or "an" and a type name.
+                if (x_point.Next(t_type) != kZVParseStatusNormal)
+                {
+                    g_parse_errors.AddAtPoint(kZVParseErrorIsNoToken, x_point);
+                    return kZVParseStatusError;
+                }
+                const ZVTokenEntry *t_name = nullptr;
+                if (t_type != kZVTokenTypeIdentifier ||
+                    x_point.Lookup(kZVTokenTableTypeNames, t_name) != kZVParseStatusNormal || t_name->id < 2)
+                {
+                    g_parse_errors.AddAtPoint(kZVParseErrorIsType, x_point);
+                    return kZVParseStatusError;
+                }
+                if (t_name->id == 10 && !SkipWord(x_point, "string"))
+                {
+                    g_parse_errors.AddAtPoint(kZVParseErrorIsType, x_point);
+                    return kZVParseStatusError;
+                }
+                m_form = kZVIsFormType;
+                m_type = t_name->id;
+                return kZVParseStatusBreak;
+            }
         }
     }
+    x_point.Backup();
     return kZVParseStatusNormal;
 }
 
@@ -276,34 +387,31 @@ void ZVIsOperator::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     case kZVIsFormType:
         ZVOperatorEvalIsA(x_context, m_type, m_not, m_right, r_value);
         return;
+    case kZVIsFormStrictly:
+        ZVOperatorEvalIsStrictly(x_context, m_type, m_not, m_right, r_value);
+        return;
+    case kZVIsFormClipboardKeys:
+        ZVOperatorEvalIsAmongClipboardKeys(x_context, m_chunk, m_not, m_right, r_value);
+        return;
+    case kZVIsFormWithin:
+        ZVOperatorEvalIsWithin(x_context, m_not, m_left, m_right, r_value);
+        return;
     case kZVIsFormAmong:
-        if (m_chunk == kZVAmongKeys || m_chunk == kZVChunkTypeLine || m_chunk == kZVChunkTypeItem)
-        {
-            ZVOperatorEvalIsAmong(x_context, m_chunk, m_not, m_left, m_right, r_value);
-            return;
-        }
-        // Among the characters is the same test as "is in".
-        if (m_chunk != kZVChunkTypeCharacter)
-            break;
-        [[fallthrough]];
+        ZVOperatorEvalIsAmong(x_context, m_chunk, m_not, m_left, m_right, r_value);
+        return;
     case kZVIsFormIn:
         ZVOperatorEvalTextTest(x_context, kZVOperatorContains, true, m_left, m_right, r_value);
         if (m_not && !x_context.HasError() && r_value.type == kZVExecValueTypeBool)
             r_value.bool_value = !r_value.bool_value;
         return;
-    default:
-        break;
     }
-    // Within, strictly and among other chunks need bodies that are not built yet.
-    fprintf(stderr, "ERROR: eval method for expression not implemented properly\n");
-    x_context.SetStatus(kZVExecStatusError);
 }
 
 const char *ZVIsOperator::GetFormText() const
 {
-    static const char *const kForms[2][6] = {
-        {"", " in", " within", " among", " strictly", " a"},
-        {" not", " not in", " not within", " not among", " not strictly", " not a"},
+    static const char *const kForms[2][7] = {
+        {"", " in", " within", " among", " strictly", " a", " among the keys of"},
+        {" not", " not in", " not within", " not among", " not strictly", " not a", " not among the keys of"},
     };
     return kForms[m_not ? 1 : 0][m_form];
 }
@@ -311,11 +419,12 @@ const char *ZVIsOperator::GetFormText() const
 ZVParseStatus ZVThereOperator::Parse(ZVScriptPoint &x_point, bool)
 {
     InitPosition(x_point);
-    if (!SkipWord(x_point, "is"))
+    if (x_point.Skip(kZVTokenTableFactors, kZVTokenClassBinaryOperator, kZVOperatorIs) != kZVParseStatusNormal)
     {
-        g_parse_errors.AddAtPoint(kZVParseErrorNotAFactor, x_point);
+        g_parse_errors.AddAtPoint(kZVParseErrorThereNoIs, x_point);
         return kZVParseStatusError;
     }
+    // "not", or "no" in place of "not a".
     if (SkipWord(x_point, "not"))
         m_not = true;
     if (SkipWord(x_point, "no"))
@@ -323,13 +432,23 @@ ZVParseStatus ZVThereOperator::Parse(ZVScriptPoint &x_point, bool)
     else if (!SkipWord(x_point, "a"))
         SkipWord(x_point, "an");
 
+    ZVScriptPoint t_peek(x_point);
+    ZVTokenType t_type;
+    if (t_peek.Next(t_type) != kZVParseStatusNormal)
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorThereNothing, x_point);
+        return kZVParseStatusError;
+    }
     ZVExpression *t_operand = nullptr;
     const ZVTokenEntry *t_noun = SkipTableWord(x_point, kZVTokenTableCreateTargets);
     if (t_noun != nullptr)
     {
         m_noun = t_noun->id;
         if (ZVScriptPointParseExpression(x_point, true, false, t_operand) != kZVParseStatusNormal)
+        {
+            g_parse_errors.AddAtPoint(kZVParseErrorThereOperand, x_point);
             return kZVParseStatusError;
+        }
     }
     else
     {
@@ -337,13 +456,18 @@ ZVParseStatus ZVThereOperator::Parse(ZVScriptPoint &x_point, bool)
         if (t_operand == nullptr || t_operand->Parse(x_point, false) != kZVParseStatusNormal)
         {
             delete t_operand;
-            g_parse_errors.AddAtPoint(kZVParseErrorChunk, x_point);
+            g_parse_errors.AddAtPoint(kZVParseErrorThereNothing, x_point);
             return kZVParseStatusError;
         }
     }
     t_operand->SetParent(this);
     m_right = t_operand;
     return kZVParseStatusBreak;
+}
+
+void ZVThereOperator::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
+{
+    ZVOperatorEvalThereIs(x_context, m_noun, m_not, m_right, r_value);
 }
 
 const char *ZVThereOperator::GetFormText() const

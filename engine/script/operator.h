@@ -73,52 +73,72 @@ class ZVOperator : public ZVExpression
     bool m_sign = false;
 };
 
-// The comparison forms of "is".
+// The forms of "is".
 enum ZVIsForm : uint8_t
 {
-    kZVIsFormPlain = 0,   // is
-    kZVIsFormIn,          // is in
-    kZVIsFormWithin,      // is within
-    kZVIsFormAmong,       // is among the <chunks> of
-    kZVIsFormStrictly,    // is strictly <type>
-    kZVIsFormType,        // is a|an <type>
+    kZVIsFormPlain = 0,    // is
+    kZVIsFormIn,           // is in (also is among the chars of)
+    kZVIsFormWithin,       // is within
+    kZVIsFormAmong,        // is among the <chunks> of, is among the keys of
+    kZVIsFormStrictly,     // is strictly <type>
+    kZVIsFormType,         // is a|an <type>
+    kZVIsFormClipboardKeys // is among the keys of the clipboarddata (and its kin)
 };
 
-// "is" with an optional "not", then "in", "within", "among", "strictly" or a type name.
+// The types of "is strictly".
+enum : uint32_t
+{
+    kZVStrictNothing = 0,
+    kZVStrictInteger = 4,
+    kZVStrictBoolean = 5,
+    kZVStrictArray = 9,
+    kZVStrictString = 11,
+    kZVStrictBinaryString = 12,
+    kZVStrictReal = 13,
+};
+
+// "is" with an optional "not", then "in", "within", "among", "strictly", "a"/"an" and a type name, or
+// nothing more.
 class ZVIsOperator : public ZVOperator
 {
   public:
     ZVIsOperator() : ZVOperator(kZVOperatorIs) {}
-    // Answers 5 when the form named a type (no operand follows), else 1.
+    // Answers 5 when the form is complete without a right operand (a type, a clipboard property), else 1.
     ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
     void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
 
     bool IsNegated() const { return m_not; }
     ZVIsForm GetForm() const { return m_form; }
+    // The type id of an is-a or is-strictly test.
     uint32_t GetTypeId() const { return m_type; }
+    // The chunk type of an is-among test (74 for keys); the property id for the clipboard forms.
     uint32_t GetChunkType() const { return m_chunk; }
 
   protected:
     const char *GetFormText() const override;
 
   private:
+    ZVParseStatus ParseStrictly(ZVScriptPoint &x_point);
+    ZVParseStatus ParseAmong(ZVScriptPoint &x_point);
+
     bool m_not = false;
     ZVIsForm m_form = kZVIsFormPlain;
     uint32_t m_type = 0;
     uint32_t m_chunk = 0;
 };
 
-// "there is [not] a|an" followed by a noun of the create table (file, folder, process, ...) and its
-// expression, or by an object reference.
+// "there is [not] [a|an]" followed by a noun of the there-is table (file, folder, directory, process, url)
+// and one factor, or by an object reference.
 class ZVThereOperator : public ZVOperator
 {
   public:
     ZVThereOperator() : ZVOperator(kZVOperatorThere) {}
     // Answers 5: the operand has been parsed.
     ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
+    void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
 
     bool IsNegated() const { return m_not; }
-    // The noun's id in the create table, or 0 for an object reference.
+    // The noun's id in the there-is table (1 folder, 2 file, 3 process, 4 url), or 0 for an object reference.
     uint32_t GetNoun() const { return m_noun; }
 
   protected:

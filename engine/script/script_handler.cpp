@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/exec/control_structures.h"
 #include "engine/objects/deferred_actions.h"
 #include "engine/script/container.h"
 #include "engine/script/error_list.h"
@@ -447,10 +448,15 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
     if (t_slots > 0xFFFF)
         t_slots = 0xFFFF;
 
-    // One container per slot. Containers taken from by-reference parameters stay the caller's.
-    ZVContainer **t_containers = nullptr;
-    bool *t_owned = nullptr;
-    bool t_ok = t_slots == 0 || (ZVMemoryNewArray(t_slots, t_containers) && ZVMemoryNewArray(t_slots, t_owned));
+    // One container per slot. Containers taken from by-reference parameters stay the caller's. A call with few
+    // slots keeps the arrays in this frame, which outlives the invocation that reads them.
+    constexpr uint32_t kInlineSlots = 8;
+    ZVContainer *t_inline_containers[kInlineSlots] = {};
+    bool t_inline_owned[kInlineSlots] = {};
+    bool t_inline = t_slots <= kInlineSlots;
+    ZVContainer **t_containers = t_inline ? t_inline_containers : nullptr;
+    bool *t_owned = t_inline ? t_inline_owned : nullptr;
+    bool t_ok = t_inline || (ZVMemoryNewArray(t_slots, t_containers) && ZVMemoryNewArray(t_slots, t_owned));
     ZVParameter *t_actual = p_parameters;
     for (uint32_t i = 0; t_ok && i < t_slots; i++)
     {
@@ -489,14 +495,17 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
     }
 
     auto t_delete_containers = [&]() {
-        for (uint32_t i = 0; t_containers != nullptr && i < t_slots; i++)
+        for (uint32_t i = 0; t_containers != nullptr && t_owned != nullptr && i < t_slots; i++)
             if (t_owned[i] && t_containers[i] != nullptr)
             {
                 delete t_containers[i]->GetVariable();
                 delete t_containers[i];
             }
-        ZVMemoryDeleteArray(t_containers);
-        ZVMemoryDeleteArray(t_owned);
+        if (!t_inline)
+        {
+            ZVMemoryDeleteArray(t_containers);
+            ZVMemoryDeleteArray(t_owned);
+        }
     };
 
     if (!t_ok)
@@ -538,66 +547,34 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
     if (ZVEngineIsAborting())
         t_done = true;
 
-    for (ZVStatement *t_statement = m_statements; !t_done && t_statement != nullptr;
-         t_statement = t_statement->GetNext())
+    if (!t_done)
     {
-        if (ZVDebugIsTracingOrBreakpointSet())
-        {
-            ZVDebugTrace(x_context, t_statement->GetLine(), t_statement->GetColumn());
-            if (ZVEngineIsAborting())
-            {
-                t_result = kZVExecStatusNormal;
-                break;
-            }
-        }
-        x_context.SetLineAndColumn(t_statement->GetLine(), t_statement->GetColumn());
-        x_context.SetStatus(kZVExecStatusNormal);
-        t_statement->Exec(x_context);
-        if (ZVEngineGetPendingActions() != 0)
-            ZVEngineRunPendingActions(0xFFFFFFFF);
-
-        ZVExecStatus t_status = x_context.GetStatus();
+        // The body runs through the shared statement runner; what a handler makes of the statuses it hands
+        // back is decided here.
+        ZVExecStatus t_status = ZVExecStatements(x_context, m_statements, kZVExecErrorStatement,
+                                                 ZVNameGetString(m_name));
         switch (t_status)
         {
         case kZVExecStatusNormal:
-            if (ZVEngineIsAborting())
-                t_done = true;
             break;
         case kZVExecStatusError:
+            t_result = ZVEngineIsAborting() ? kZVExecStatusNormal : kZVExecStatusError;
+            break;
         case kZVExecStatusNextRepeat:
         case kZVExecStatusExitRepeat:
-        {
-            bool t_recovered = false;
-            while (ZVDebugIsEngagedForErrors() &&
-                   ZVDebugBreakOnError(x_context, t_statement->GetLine(), t_statement->GetColumn(),
-                                       kZVExecErrorStatement))
-            {
-                x_context.SetStatus(kZVExecStatusNormal);
-                t_statement->Exec(x_context);
-                if (x_context.GetStatus() == kZVExecStatusNormal)
-                {
-                    t_recovered = true;
-                    break;
-                }
-            }
-            if (t_recovered)
-                break;
-            g_exec_errors.AddWithValue(kZVExecErrorStatement, t_statement->GetLine(), t_statement->GetColumn(),
+            // Outside a loop these have nothing to end.
+            g_exec_errors.AddWithValue(kZVExecErrorStatement, x_context.GetLine(), x_context.GetColumn(),
                                        ZVNameGetString(m_name));
-            t_result = ZVEngineIsAborting() ? kZVExecStatusNormal : kZVExecStatusError;
-            t_done = true;
+            t_result = kZVExecStatusError;
             break;
-        }
         case kZVExecStatusExitHandler:
         case kZVExecStatusExitSwitch:
         case kZVExecStatusReturnHandler:
             t_result = kZVExecStatusNormal;
-            t_done = true;
             break;
         default:
             // Exit to top, pass, pass to top, not handled, not found.
             t_result = t_status;
-            t_done = true;
             break;
         }
     }

@@ -4,12 +4,3 @@
 
 #include "engine/script/factories.h"
 
-__attribute__((weak)) ZVStatement *ZVModeCreateStatement(int16_t)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVExpression *ZVModeCreateFunction(uint32_t)
-{
-    return nullptr;
-}

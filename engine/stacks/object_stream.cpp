@@ -1,8 +1,10 @@
-// Stack-file reads and writes, the tagged object stream and the logical font table.
+// Stack-file primitives and the tagged object streams.
 #include "engine/stacks/object_stream.h"
 
 #include <cstring>
 
+#include "engine/objects/legacy_helpers.h"
+#include "engine/stacks/stack_security.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/error.h"
@@ -13,9 +15,31 @@
 #include "foundation/stream.h"
 #include "foundation/string.h"
 
+bool ZVStackFileCharsetFlag = false;
+
+// Mac Roman bytes to their Windows-1252 counterparts (a byte without one keeps a control code).
+const uint8_t ZVMacCharTable[256] = {
+    0,   138, 154, 166, 173, 178, 179, 185, 8,   9,   10,  188, 189, 13,  190, 208, //
+    215, 221, 222, 240, 253, 254, 22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  //
+    32,  33,  34,  35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  //
+    48,  49,  50,  51,  52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  //
+    64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  //
+    80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,  //
+    96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, //
+    112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, //
+    196, 197, 199, 201, 209, 214, 220, 225, 224, 226, 228, 227, 229, 231, 233, 232, //
+    234, 235, 237, 236, 238, 239, 241, 243, 242, 244, 246, 245, 250, 249, 251, 252, //
+    134, 176, 162, 163, 167, 149, 182, 223, 174, 169, 153, 180, 168, 14,  198, 216, //
+    15,  177, 16,  17,  165, 181, 18,  19,  20,  21,  22,  170, 186, 23,  230, 248, //
+    191, 161, 172, 24,  131, 25,  27,  171, 187, 133, 160, 192, 195, 213, 140, 156, //
+    150, 151, 147, 148, 145, 146, 247, 28,  255, 159, 29,  164, 139, 155, 30,  31,  //
+    135, 183, 130, 132, 137, 194, 202, 193, 203, 200, 205, 206, 207, 204, 211, 212, //
+    128, 210, 218, 219, 217, 129, 136, 152, 175, 141, 142, 143, 184, 144, 157, 158, //
+};
+
 // A stream that cannot tell what is left may still be asked for this much at once: a bound on what one bad
 // count can make us allocate.
-static constexpr uint32_t kZVIOUnknownAvailableLimit = 64u << 20;
+static constexpr uint64_t kZVIOUnknownAvailableLimit = 64u << 20;
 
 static ZVIOStatus s_status(bool p_ok)
 {
@@ -32,11 +56,42 @@ static bool s_can_read(ZVStreamRef p_stream, uint64_t p_count)
     return p_count <= kZVIOUnknownAvailableLimit;
 }
 
-// ---- Integers and colours.
+// Overwrites text that was deciphered before its block goes back to the allocator.
+static void s_wipe_and_free(void *p_bytes, size_t p_count)
+{
+    if (p_bytes == nullptr)
+        return;
+    volatile byte_t *t_bytes = static_cast<volatile byte_t *>(p_bytes);
+    for (size_t i = 0; i < p_count; i++)
+        t_bytes[i] = 0;
+    ZVMemoryDeallocate(p_bytes);
+}
+
+// ---- Integers, reals and colours.
+
+ZVIOStatus ZVIOWriteBytes(ZVStreamRef p_stream, const void *p_bytes, uint32_t p_item_size, uint32_t p_count)
+{
+    uint64_t t_total = uint64_t(p_item_size) * p_count;
+    if (t_total == 0)
+        return kZVIOStatusNormal;
+    return s_status(ZVStreamWrite(p_stream, p_bytes, size_t(t_total)));
+}
+
+ZVIOStatus ZVIOReadBytes(ZVStreamRef p_stream, void *r_bytes, uint32_t p_count)
+{
+    if (p_count == 0)
+        return kZVIOStatusNormal;
+    return s_status(ZVStreamRead(p_stream, r_bytes, p_count));
+}
 
 ZVIOStatus ZVIOWriteUInt32(ZVStreamRef p_stream, uint32_t p_value)
 {
     return s_status(ZVStreamWriteUInt32(p_stream, p_value));
+}
+
+ZVIOStatus ZVIOWriteInt32(ZVStreamRef p_stream, int32_t p_value)
+{
+    return s_status(ZVStreamWriteInt32(p_stream, p_value));
 }
 
 ZVIOStatus ZVIOWriteUInt16(ZVStreamRef p_stream, uint16_t p_value)
@@ -64,6 +119,11 @@ ZVIOStatus ZVIOReadUInt32(ZVStreamRef p_stream, uint32_t &r_value)
     return s_status(ZVStreamReadUInt32(p_stream, r_value));
 }
 
+ZVIOStatus ZVIOReadInt32(ZVStreamRef p_stream, int32_t &r_value)
+{
+    return s_status(ZVStreamReadInt32(p_stream, r_value));
+}
+
 ZVIOStatus ZVIOReadUInt16(ZVStreamRef p_stream, uint16_t &r_value)
 {
     return s_status(ZVStreamReadUInt16(p_stream, r_value));
@@ -84,6 +144,50 @@ ZVIOStatus ZVIOReadInt8(ZVStreamRef p_stream, int8_t &r_value)
     return s_status(ZVStreamReadInt8(p_stream, r_value));
 }
 
+ZVIOStatus ZVIOWriteReal64(ZVStreamRef p_stream, double p_value)
+{
+    uint64_t t_bits;
+    memcpy(&t_bits, &p_value, 8);
+    byte_t t_bytes[8];
+    for (uint32_t i = 0; i < 8; i++)
+        t_bytes[i] = byte_t(t_bits >> (8 * i));
+    return s_status(ZVStreamWrite(p_stream, t_bytes, 8));
+}
+
+ZVIOStatus ZVIOReadReal64(ZVStreamRef p_stream, double &r_value)
+{
+    byte_t t_bytes[8];
+    if (!ZVStreamRead(p_stream, t_bytes, 8))
+        return kZVIOStatusError;
+    uint64_t t_bits = 0;
+    for (uint32_t i = 0; i < 8; i++)
+        t_bits |= uint64_t(t_bytes[i]) << (8 * i);
+    memcpy(&r_value, &t_bits, 8);
+    return kZVIOStatusNormal;
+}
+
+ZVIOStatus ZVIOWriteReal32(ZVStreamRef p_stream, float p_value)
+{
+    uint32_t t_bits;
+    memcpy(&t_bits, &p_value, 4);
+    byte_t t_bytes[4];
+    for (uint32_t i = 0; i < 4; i++)
+        t_bytes[i] = byte_t(t_bits >> (8 * i));
+    return s_status(ZVStreamWrite(p_stream, t_bytes, 4));
+}
+
+ZVIOStatus ZVIOReadReal32(ZVStreamRef p_stream, float &r_value)
+{
+    byte_t t_bytes[4];
+    if (!ZVStreamRead(p_stream, t_bytes, 4))
+        return kZVIOStatusError;
+    uint32_t t_bits = 0;
+    for (uint32_t i = 0; i < 4; i++)
+        t_bits |= uint32_t(t_bytes[i]) << (8 * i);
+    memcpy(&r_value, &t_bits, 4);
+    return kZVIOStatusNormal;
+}
+
 ZVIOStatus ZVIOPeekUInt8(ZVStreamRef p_stream, uint8_t &r_value)
 {
     // Telling and seeking back leaves any mark a caller has set alone; a mark is the fallback.
@@ -98,6 +202,14 @@ ZVIOStatus ZVIOPeekUInt8(ZVStreamRef p_stream, uint8_t &r_value)
         return kZVIOStatusError;
     r_value = t_byte;
     return kZVIOStatusNormal;
+}
+
+ZVIOStatus ZVIOUnreadByte(ZVStreamRef p_stream)
+{
+    uint64_t t_position;
+    if (!ZVStreamTell(p_stream, t_position) || t_position == 0)
+        return kZVIOStatusError;
+    return s_status(ZVStreamSeek(p_stream, t_position - 1));
 }
 
 ZVIOStatus ZVIOWriteColor(ZVStreamRef p_stream, const ZVColor &p_color)
@@ -118,139 +230,76 @@ ZVIOStatus ZVIOReadColor(ZVStreamRef p_stream, ZVColor &r_color)
     return kZVIOStatusNormal;
 }
 
-ZVIOStatus ZVIOWriteCompactUInt32(ZVStreamRef p_stream, uint32_t p_value)
+ZVIOStatus ZVIOWriteVarLength(ZVStreamRef p_stream, uint32_t p_value)
 {
-    uint8_t t_bytes[5];
-    uint32_t t_count = 0;
-    // Seven bits a byte from the least significant group, then written most significant first.
-    do
+    // The two-word form holds 31 bits; a larger value would come back as another number.
+    if (p_value >= 0x80000000u)
+        return kZVIOStatusError;
+    if (p_value < 0x4000)
+        return s_status(ZVStreamWriteUInt16(p_stream, uint16_t(p_value)));
+    return s_status(ZVStreamWriteUInt16(p_stream, uint16_t((p_value | 0x8000) & 0xffff)) &&
+                    ZVStreamWriteUInt16(p_stream, uint16_t(p_value >> 15)));
+}
+
+ZVIOStatus ZVIOReadVarLength(ZVStreamRef p_stream, uint32_t &r_value)
+{
+    uint16_t t_first;
+    if (!ZVStreamReadUInt16(p_stream, t_first))
+        return kZVIOStatusError;
+    if ((t_first & 0x8000) == 0)
     {
-        t_bytes[t_count++] = uint8_t(p_value & 0x7f);
-        p_value >>= 7;
-    } while (p_value != 0);
-    for (uint32_t i = t_count; i > 0; i--)
+        r_value = t_first;
+        return kZVIOStatusNormal;
+    }
+    uint16_t t_second;
+    if (!ZVStreamReadUInt16(p_stream, t_second))
+        return kZVIOStatusError;
+    r_value = (uint32_t(t_second) << 15) | (t_first & 0x7fff);
+    return kZVIOStatusNormal;
+}
+
+ZVIOStatus ZVIOReadLine(ZVStreamRef p_stream, char *r_buffer, uint32_t p_size)
+{
+    if (p_size == 0 || !ZVStreamRead(p_stream, r_buffer, p_size))
+        return kZVIOStatusError;
+    r_buffer[p_size - 1] = 0;
+    char *t_feed = static_cast<char *>(memchr(r_buffer, '\n', p_size - 1));
+    uint32_t t_used = p_size;
+    if (t_feed != nullptr)
     {
-        uint8_t t_byte = t_bytes[i - 1];
-        if (i != 1)
-            t_byte |= 0x80;
-        if (!ZVStreamWriteUInt8(p_stream, t_byte))
+        t_feed[1] = 0;
+        t_used = uint32_t(t_feed - r_buffer) + 2;
+    }
+    else
+        t_used = uint32_t(strlen(r_buffer)) + 1;
+    if (t_used < p_size)
+    {
+        uint64_t t_position;
+        if (!ZVStreamTell(p_stream, t_position) || !ZVStreamSeek(p_stream, t_position - (p_size - t_used)))
             return kZVIOStatusError;
     }
     return kZVIOStatusNormal;
 }
 
-ZVIOStatus ZVIOReadCompactUInt32(ZVStreamRef p_stream, uint32_t &r_value)
+ZVIOStatus ZVIOReadRemainingData(ZVStreamRef p_stream, ZVDataRef &r_data)
 {
-    uint64_t t_value = 0;
-    for (uint32_t i = 0; i < 5; i++)
-    {
-        uint8_t t_byte;
-        if (!ZVStreamReadUInt8(p_stream, t_byte))
-            return kZVIOStatusError;
-        t_value = (t_value << 7) | (t_byte & 0x7f);
-        if ((t_byte & 0x80) == 0)
-        {
-            if (t_value > UINT32_MAX)
-                return kZVIOStatusError;
-            r_value = uint32_t(t_value);
-            return kZVIOStatusNormal;
-        }
-    }
-    return kZVIOStatusError;
-}
-
-// ---- Strings.
-
-// Reads p_count bytes into a new block with a NUL after them (freed with ZVMemoryDeallocate).
-static ZVIOStatus s_read_block(ZVStreamRef p_stream, uint32_t p_count, byte_t *&r_bytes)
-{
-    if (!s_can_read(p_stream, p_count))
+    size_t t_count;
+    if (!ZVStreamGetAvailableForRead(p_stream, t_count) || t_count > UINT32_MAX)
         return kZVIOStatusError;
-    byte_t *t_bytes;
-    if (!ZVMemoryAllocate(size_t(p_count) + 1, t_bytes))
+    byte_t *t_bytes = nullptr;
+    if (t_count != 0 && !ZVMemoryAllocate(t_count, t_bytes))
         return kZVIOStatusError;
-    if (p_count != 0 && !ZVStreamRead(p_stream, t_bytes, p_count))
+    if (t_count != 0 && !ZVStreamRead(p_stream, t_bytes, t_count))
     {
         ZVMemoryDeallocate(t_bytes);
         return kZVIOStatusError;
     }
-    t_bytes[p_count] = 0;
-    r_bytes = t_bytes;
-    return kZVIOStatusNormal;
-}
-
-static ZVIOStatus s_write_length_and_bytes(ZVStreamRef p_stream, const void *p_bytes, uint32_t p_count)
-{
-    if (ZVIOWriteCompactUInt32(p_stream, p_count) != kZVIOStatusNormal)
-        return kZVIOStatusError;
-    if (p_count != 0 && !ZVStreamWrite(p_stream, p_bytes, p_count))
-        return kZVIOStatusError;
-    return kZVIOStatusNormal;
-}
-
-static ZVIOStatus s_string_from_utf8(byte_t *p_bytes, uint32_t p_count, ZVStringRef &r_string)
-{
-    bool t_ok = ZVStringCreateWithBytes(p_bytes, p_count, kZVStringEncodingUTF8, false, r_string);
-    ZVMemoryDeallocate(p_bytes);
-    return s_status(t_ok);
-}
-
-ZVIOStatus ZVIOWriteString(ZVStreamRef p_stream, ZVStringRef p_string)
-{
-    if (p_string == nullptr || ZVStringIsEmpty(p_string))
-        return ZVIOWriteCompactUInt32(p_stream, 0);
-    char *t_bytes;
-    uint32_t t_count;
-    if (!ZVStringConvertToUTF8(p_string, t_bytes, t_count))
-        return kZVIOStatusError;
-    ZVIOStatus t_status = s_write_length_and_bytes(p_stream, t_bytes, t_count);
-    ZVMemoryDeallocate(t_bytes);
-    return t_status;
-}
-
-ZVIOStatus ZVIOReadString(ZVStreamRef p_stream, ZVStringRef &r_string)
-{
-    uint32_t t_count;
-    if (ZVIOReadCompactUInt32(p_stream, t_count) != kZVIOStatusNormal)
-        return kZVIOStatusError;
     if (t_count == 0)
-    {
-        r_string = ZVValueRetain(kZVEmptyString);
-        return kZVIOStatusNormal;
-    }
-    byte_t *t_bytes;
-    if (s_read_block(p_stream, t_count, t_bytes) != kZVIOStatusNormal)
-        return kZVIOStatusError;
-    return s_string_from_utf8(t_bytes, t_count, r_string);
+        return s_status(ZVDataCreateWithBytes(nullptr, 0, r_data));
+    return s_status(ZVDataCreateWithBytesAndRelease(t_bytes, uint32_t(t_count), r_data));
 }
 
-ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name)
-{
-    return ZVIOWriteString(p_stream, p_name != nullptr ? ZVNameGetString(p_name) : nullptr);
-}
-
-ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
-{
-    ZVStringRef t_string;
-    if (ZVIOReadString(p_stream, t_string) != kZVIOStatusNormal)
-        return kZVIOStatusError;
-    return s_status(ZVNameCreateAndRelease(t_string, r_name));
-}
-
-static bool s_write_prefix(ZVStreamRef p_stream, uint32_t p_prefix_size, uint32_t p_length)
-{
-    switch (p_prefix_size)
-    {
-    case 1:
-        return ZVStreamWriteUInt8(p_stream, uint8_t(p_length));
-    case 2:
-        return ZVStreamWriteUInt16(p_stream, uint16_t(p_length));
-    case 4:
-        return ZVStreamWriteUInt32(p_stream, p_length);
-    default:
-        return false;
-    }
-}
+// ---- Legacy counted strings.
 
 static bool s_read_prefix(ZVStreamRef p_stream, uint32_t p_prefix_size, uint32_t &r_length)
 {
@@ -273,34 +322,13 @@ static bool s_read_prefix(ZVStreamRef p_stream, uint32_t p_prefix_size, uint32_t
     case 4:
         return ZVStreamReadUInt32(p_stream, r_length);
     default:
-        return false;
+        r_length = 0;
+        return true;
     }
 }
 
-static uint32_t s_prefix_limit(uint32_t p_prefix_size)
-{
-    return p_prefix_size == 1 ? 0xff : p_prefix_size == 2 ? 0xffff : UINT32_MAX;
-}
-
-// The counted C layout: the length with its NUL, the bytes, the NUL; the empty text is the length 0 alone.
-static ZVIOStatus s_write_counted(ZVStreamRef p_stream, const void *p_bytes, uint32_t p_count,
-                                  uint32_t p_prefix_size)
-{
-    if (p_prefix_size != 1 && p_prefix_size != 2 && p_prefix_size != 4)
-        return kZVIOStatusError;
-    if (p_count == 0)
-        return s_status(s_write_prefix(p_stream, p_prefix_size, 0));
-    if (p_count >= s_prefix_limit(p_prefix_size))
-        return kZVIOStatusError;
-    if (!s_write_prefix(p_stream, p_prefix_size, p_count + 1) || !ZVStreamWrite(p_stream, p_bytes, p_count) ||
-        !ZVStreamWriteUInt8(p_stream, 0))
-        return kZVIOStatusError;
-    return kZVIOStatusNormal;
-}
-
-// The bytes of a counted C text without the NUL, which must be there; null for the empty text.
-static ZVIOStatus s_read_counted(ZVStreamRef p_stream, uint32_t p_prefix_size, byte_t *&r_bytes,
-                                 uint32_t &r_count)
+ZVIOStatus ZVIOReadCStringCore(ZVStreamRef p_stream, uint32_t p_prefix_size, bool p_terminated, bool p_translate,
+                               char *&r_bytes, uint32_t &r_length)
 {
     uint32_t t_length;
     if (!s_read_prefix(p_stream, p_prefix_size, t_length))
@@ -308,71 +336,158 @@ static ZVIOStatus s_read_counted(ZVStreamRef p_stream, uint32_t p_prefix_size, b
     if (t_length == 0)
     {
         r_bytes = nullptr;
-        r_count = 0;
+        r_length = 0;
         return kZVIOStatusNormal;
     }
-    byte_t *t_bytes;
-    if (s_read_block(p_stream, t_length, t_bytes) != kZVIOStatusNormal)
+    if (!s_can_read(p_stream, t_length))
         return kZVIOStatusError;
-    if (t_bytes[t_length - 1] != 0)
+    uint32_t t_count = p_terminated ? t_length - 1 : t_length;
+    // The deciphering read works over one byte past the characters: the block always has that slot.
+    byte_t *t_bytes;
+    if (!ZVMemoryAllocate(size_t(t_count) + 1, t_bytes))
+        return kZVIOStatusError;
+    t_bytes[t_count] = 0;
+    if (ZVStackSecurityRead(t_bytes, t_count, p_stream) != kZVIOStatusNormal ||
+        (p_terminated && !ZVStreamRead(p_stream, t_bytes + t_count, 1)))
     {
-        ZVMemoryDeallocate(t_bytes);
+        s_wipe_and_free(t_bytes, size_t(t_count) + 1);
         return kZVIOStatusError;
     }
-    r_bytes = t_bytes;
-    r_count = t_length - 1;
+    // The stored terminator is consumed; the text is always delivered terminated.
+    t_bytes[t_count] = 0;
+    if (p_translate && ZVStackFileCharsetFlag)
+        for (uint32_t i = 0; i < t_count; i++)
+            t_bytes[i] = ZVMacCharTable[t_bytes[i]];
+    r_bytes = reinterpret_cast<char *>(t_bytes);
+    r_length = t_count;
     return kZVIOStatusNormal;
 }
 
-// The string as a counted C text in the encoding p_convert gives; null and empty strings alike write the
-// empty text.
-template <typename C>
-static ZVIOStatus s_write_counted_string(ZVStreamRef p_stream, ZVStringRef p_string, uint32_t p_prefix_size,
-                                         bool (*p_convert)(ZVStringRef, C *&, uint32_t &))
+ZVIOStatus ZVIOWriteCStringCore(ZVStreamRef p_stream, const char_t *p_chars, uint32_t p_length,
+                                uint32_t p_prefix_size, bool p_terminate)
 {
-    if (p_string == nullptr || ZVStringIsEmpty(p_string))
-        return s_write_counted(p_stream, nullptr, 0, p_prefix_size);
-    C *t_chars;
-    uint32_t t_count;
-    if (!p_convert(p_string, t_chars, t_count))
+    uint64_t t_stored = uint64_t(p_length) + (p_terminate ? 1 : 0);
+    uint32_t t_value;
+    bool t_ok;
+    switch (p_prefix_size)
+    {
+    case 1:
+        t_value = p_length == 0 ? 0 : uint32_t(t_stored > 255 ? 255 : t_stored);
+        t_ok = ZVStreamWriteUInt8(p_stream, uint8_t(t_value));
+        break;
+    case 2:
+        t_value = p_length == 0 ? 0 : uint32_t(t_stored > 65535 ? 65535 : t_stored);
+        t_ok = ZVStreamWriteUInt16(p_stream, uint16_t(t_value));
+        break;
+    case 4:
+        t_value = p_length == 0 ? 0 : uint32_t(t_stored > UINT32_MAX ? UINT32_MAX : t_stored);
+        t_ok = ZVStreamWriteUInt32(p_stream, t_value);
+        break;
+    default:
+        return kZVIOStatusNormal;
+    }
+    if (!t_ok)
         return kZVIOStatusError;
-    ZVIOStatus t_status = s_write_counted(p_stream, t_chars, t_count, p_prefix_size);
-    ZVMemoryDeallocate(t_chars);
+    if (t_value == 0)
+        return kZVIOStatusNormal;
+    uint32_t t_count = p_terminate ? t_value - 1 : t_value;
+    if (ZVStackSecurityWrite(p_chars, t_count, p_stream) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    if (p_terminate && !ZVStreamWriteUInt8(p_stream, 0))
+        return kZVIOStatusError;
+    return kZVIOStatusNormal;
+}
+
+ZVIOStatus ZVIOReadCStringTranslated(ZVStreamRef p_stream, uint32_t p_prefix_size, char *&r_bytes,
+                                     uint32_t &r_length)
+{
+    return ZVIOReadCStringCore(p_stream, p_prefix_size, true, true, r_bytes, r_length);
+}
+
+ZVIOStatus ZVIOReadCStringRaw(ZVStreamRef p_stream, uint32_t p_prefix_size, char *&r_bytes, uint32_t &r_length)
+{
+    return ZVIOReadCStringCore(p_stream, p_prefix_size, true, false, r_bytes, r_length);
+}
+
+ZVIOStatus ZVIOSkipCString(ZVStreamRef p_stream, uint32_t p_prefix_size)
+{
+    char *t_bytes;
+    uint32_t t_length;
+    ZVIOStatus t_status = ZVIOReadCStringCore(p_stream, p_prefix_size, true, true, t_bytes, t_length);
+    if (t_status == kZVIOStatusNormal)
+        s_wipe_and_free(t_bytes, size_t(t_length) + 1);
     return t_status;
 }
 
-// A counted C text made a string by p_decode, which takes the bytes; the empty text is the empty string.
-static ZVIOStatus s_read_counted_string(ZVStreamRef p_stream, uint32_t p_prefix_size,
-                                        ZVIOStatus (*p_decode)(byte_t *, uint32_t, ZVStringRef &),
-                                        ZVStringRef &r_string)
+ZVIOStatus ZVIOReadCString(ZVStreamRef p_stream, uint32_t p_prefix_size, char *&r_cstring)
 {
-    byte_t *t_bytes;
+    uint32_t t_length;
+    return ZVIOReadCStringTranslated(p_stream, p_prefix_size, r_cstring, t_length);
+}
+
+ZVIOStatus ZVIOWriteCString(ZVStreamRef p_stream, const char *p_cstring, uint32_t p_prefix_size)
+{
+    uint32_t t_count = p_cstring != nullptr ? uint32_t(strlen(p_cstring)) : 0;
+    return ZVIOWriteCStringCore(p_stream, reinterpret_cast<const char_t *>(p_cstring), t_count, p_prefix_size,
+                                true);
+}
+
+ZVIOStatus ZVIOWriteCStringFromChars(ZVStreamRef p_stream, const char_t *p_chars, uint32_t p_count,
+                                     uint32_t p_prefix_size)
+{
+    return ZVIOWriteCStringCore(p_stream, p_chars, p_chars != nullptr ? p_count : 0, p_prefix_size, true);
+}
+
+// The string's bytes in an encoding (native or UTF-8); null and empty strings give no bytes.
+static bool s_string_bytes(ZVStringRef p_string, bool p_utf8, char_t *&r_bytes, uint32_t &r_count)
+{
+    r_bytes = nullptr;
+    r_count = 0;
+    if (p_string == nullptr || ZVStringIsEmpty(p_string))
+        return true;
+    if (p_utf8)
+    {
+        char *t_bytes;
+        if (!ZVStringConvertToUTF8(p_string, t_bytes, r_count))
+            return false;
+        r_bytes = reinterpret_cast<char_t *>(t_bytes);
+        return true;
+    }
+    return ZVStringConvertToNative(p_string, r_bytes, r_count);
+}
+
+static ZVIOStatus s_write_counted_string(ZVStreamRef p_stream, ZVStringRef p_string, uint32_t p_prefix_size,
+                                         bool p_utf8)
+{
+    char_t *t_bytes;
     uint32_t t_count;
-    if (s_read_counted(p_stream, p_prefix_size, t_bytes, t_count) != kZVIOStatusNormal)
+    if (!s_string_bytes(p_string, p_utf8, t_bytes, t_count))
+        return kZVIOStatusError;
+    ZVIOStatus t_status = ZVIOWriteCStringCore(p_stream, t_bytes, t_count, p_prefix_size, true);
+    if (t_bytes != nullptr)
+        ZVMemoryDeallocate(t_bytes);
+    return t_status;
+}
+
+ZVIOStatus ZVIOWriteStringLegacy(ZVStreamRef p_stream, ZVStringRef p_string, uint32_t p_prefix_size)
+{
+    return s_write_counted_string(p_stream, p_string, p_prefix_size, false);
+}
+
+ZVIOStatus ZVIOReadStringLegacy(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVStringRef &r_string)
+{
+    char *t_bytes;
+    uint32_t t_count;
+    if (ZVIOReadCStringTranslated(p_stream, p_prefix_size, t_bytes, t_count) != kZVIOStatusNormal)
         return kZVIOStatusError;
     if (t_bytes == nullptr)
     {
         r_string = ZVValueRetain(kZVEmptyString);
         return kZVIOStatusNormal;
     }
-    return p_decode(t_bytes, t_count, r_string);
-}
-
-static ZVIOStatus s_string_from_native(byte_t *p_bytes, uint32_t p_count, ZVStringRef &r_string)
-{
-    bool t_ok = ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(p_bytes), p_count, r_string);
-    ZVMemoryDeallocate(p_bytes);
+    bool t_ok = ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(t_bytes), t_count, r_string);
+    s_wipe_and_free(t_bytes, size_t(t_count) + 1);
     return s_status(t_ok);
-}
-
-ZVIOStatus ZVIOWriteStringLegacy(ZVStreamRef p_stream, ZVStringRef p_string, uint32_t p_prefix_size)
-{
-    return s_write_counted_string(p_stream, p_string, p_prefix_size, ZVStringConvertToNative);
-}
-
-ZVIOStatus ZVIOReadStringLegacy(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVStringRef &r_string)
-{
-    return s_read_counted_string(p_stream, p_prefix_size, s_string_from_native, r_string);
 }
 
 ZVIOStatus ZVIOWriteNameLegacy(ZVStreamRef p_stream, ZVNameRef p_name, uint32_t p_prefix_size)
@@ -388,464 +503,698 @@ ZVIOStatus ZVIOReadNameLegacy(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVNa
     return s_status(ZVNameCreateAndRelease(t_string, r_name));
 }
 
+ZVIOStatus ZVIOWriteStringLegacyUnicode(ZVStreamRef p_stream, ZVStringRef p_string, uint32_t p_prefix_size,
+                                        bool p_unicode)
+{
+    if (!p_unicode)
+        return ZVIOWriteStringLegacy(p_stream, p_string, p_prefix_size);
+    byte_t *t_bytes = nullptr;
+    uint32_t t_count = 0;
+    if (p_string != nullptr && !ZVStringIsEmpty(p_string) &&
+        !ZVStringConvertToBytes(p_string, kZVStringEncodingUTF16BE, false, t_bytes, t_count))
+        return kZVIOStatusError;
+    ZVIOStatus t_status =
+        ZVIOWriteCStringCore(p_stream, reinterpret_cast<const char_t *>(t_bytes), t_count, p_prefix_size, true);
+    if (t_bytes != nullptr)
+        ZVMemoryDeallocate(t_bytes);
+    return t_status;
+}
+
+ZVIOStatus ZVIOReadStringLegacyUnicode(ZVStreamRef p_stream, uint32_t p_prefix_size, bool p_unicode,
+                                       ZVStringRef &r_string)
+{
+    if (!p_unicode)
+        return ZVIOReadStringLegacy(p_stream, p_prefix_size, r_string);
+    char *t_bytes;
+    uint32_t t_count;
+    if (ZVIOReadCStringRaw(p_stream, p_prefix_size, t_bytes, t_count) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    if (t_bytes == nullptr)
+    {
+        r_string = ZVValueRetain(kZVEmptyString);
+        return kZVIOStatusNormal;
+    }
+    // An odd byte count has a dangling half unit: it is dropped.
+    bool t_ok = ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_bytes), t_count & ~1u,
+                                        kZVStringEncodingUTF16BE, false, r_string);
+    s_wipe_and_free(t_bytes, size_t(t_count) + 1);
+    return s_status(t_ok);
+}
+
 ZVIOStatus ZVIOWriteUTF8CString(ZVStreamRef p_stream, ZVStringRef p_string, uint32_t p_prefix_size)
 {
-    return s_write_counted_string(p_stream, p_string, p_prefix_size, ZVStringConvertToUTF8);
+    return s_write_counted_string(p_stream, p_string, p_prefix_size, true);
 }
 
 ZVIOStatus ZVIOReadUTF8CString(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVStringRef &r_string)
 {
-    return s_read_counted_string(p_stream, p_prefix_size, s_string_from_utf8, r_string);
-}
-
-ZVIOStatus ZVIOWriteCString(ZVStreamRef p_stream, const char *p_cstring, uint32_t p_prefix_size)
-{
-    uint32_t t_count = p_cstring != nullptr ? uint32_t(strlen(p_cstring)) : 0;
-    return s_write_counted(p_stream, p_cstring, t_count, p_prefix_size);
-}
-
-ZVIOStatus ZVIOWriteCStringFromChars(ZVStreamRef p_stream, const char_t *p_chars, uint32_t p_count,
-                                     uint32_t p_prefix_size)
-{
-    return s_write_counted(p_stream, p_chars, p_chars != nullptr ? p_count : 0, p_prefix_size);
-}
-
-ZVIOStatus ZVIOReadCString(ZVStreamRef p_stream, uint32_t p_prefix_size, char *&r_cstring)
-{
-    byte_t *t_bytes;
-    uint32_t t_count;
-    if (s_read_counted(p_stream, p_prefix_size, t_bytes, t_count) != kZVIOStatusNormal)
-        return kZVIOStatusError;
-    r_cstring = reinterpret_cast<char *>(t_bytes);
-    return kZVIOStatusNormal;
-}
-
-// ---- Typed values.
-
-static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value, uint32_t p_depth);
-
-struct ZVIOArrayWriter
-{
-    ZVStreamRef stream;
-    uint32_t depth;
-    ZVIOStatus status;
-};
-
-static bool s_write_array_entry(void *p_context, ZVArrayRef, ZVNameRef p_key, ZVValueRef p_value)
-{
-    ZVIOArrayWriter *t_writer = static_cast<ZVIOArrayWriter *>(p_context);
-    t_writer->status = ZVIOWriteName(t_writer->stream, p_key);
-    if (t_writer->status == kZVIOStatusNormal)
-        t_writer->status = s_write_value(t_writer->stream, p_value, t_writer->depth + 1);
-    return t_writer->status == kZVIOStatusNormal;
-}
-
-// Whether the value and everything in it can be written, so that a refusal leaves nothing written.
-static bool s_can_write_value(ZVValueRef p_value, uint32_t p_depth)
-{
-    if (p_depth > kZVIOValueMaxDepth)
-        return false;
-    switch (ZVValueGetTypeCode(p_value))
-    {
-    case kZVValueTypeCodeNull:
-    case kZVValueTypeCodeBoolean:
-    case kZVValueTypeCodeNumber:
-    case kZVValueTypeCodeString:
-    case kZVValueTypeCodeName:
-    case kZVValueTypeCodeData:
-        return true;
-    case kZVValueTypeCodeArray: {
-        uint32_t t_position = 0;
-        ZVNameRef t_key;
-        ZVValueRef t_element;
-        while (ZVArrayIterate(static_cast<ZVArrayRef>(p_value), t_position, t_key, t_element))
-            if (!s_can_write_value(t_element, p_depth + 1))
-                return false;
-        return true;
-    }
-    case kZVValueTypeCodeProperList: {
-        uint32_t t_position = 0;
-        ZVValueRef t_element;
-        while (ZVProperListIterate(static_cast<ZVProperListRef>(p_value), t_position, t_element))
-            if (!s_can_write_value(t_element, p_depth + 1))
-                return false;
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value, uint32_t p_depth)
-{
-    switch (ZVValueGetTypeCode(p_value))
-    {
-    case kZVValueTypeCodeNull:
-        return ZVIOWriteUInt8(p_stream, kZVIOValueKindNull);
-    case kZVValueTypeCodeBoolean:
-        return ZVIOWriteUInt8(p_stream, p_value == kZVTrue ? kZVIOValueKindTrue : kZVIOValueKindFalse);
-    case kZVValueTypeCodeNumber: {
-        ZVNumberRef t_number = static_cast<ZVNumberRef>(p_value);
-        if (ZVNumberIsInteger(t_number))
-            return s_status(ZVStreamWriteUInt8(p_stream, kZVIOValueKindInteger) &&
-                            ZVStreamWriteInt32(p_stream, ZVNumberFetchAsInteger(t_number)));
-        return s_status(ZVStreamWriteUInt8(p_stream, kZVIOValueKindReal) &&
-                        ZVStreamWriteDouble(p_stream, ZVNumberFetchAsReal(t_number)));
-    }
-    case kZVValueTypeCodeString:
-        if (ZVIOWriteUInt8(p_stream, kZVIOValueKindString) != kZVIOStatusNormal)
-            return kZVIOStatusError;
-        return ZVIOWriteString(p_stream, static_cast<ZVStringRef>(p_value));
-    case kZVValueTypeCodeName:
-        if (ZVIOWriteUInt8(p_stream, kZVIOValueKindName) != kZVIOStatusNormal)
-            return kZVIOStatusError;
-        return ZVIOWriteName(p_stream, static_cast<ZVNameRef>(p_value));
-    case kZVValueTypeCodeData: {
-        ZVDataRef t_data = static_cast<ZVDataRef>(p_value);
-        uint32_t t_length = ZVDataGetLength(t_data);
-        if (!ZVStreamWriteUInt8(p_stream, kZVIOValueKindData) || !ZVStreamWriteUInt32(p_stream, t_length))
-            return kZVIOStatusError;
-        if (t_length != 0 && !ZVStreamWrite(p_stream, ZVDataGetBytePtr(t_data), t_length))
-            return kZVIOStatusError;
-        return kZVIOStatusNormal;
-    }
-    case kZVValueTypeCodeArray: {
-        ZVArrayRef t_array = static_cast<ZVArrayRef>(p_value);
-        if (!ZVStreamWriteUInt8(p_stream, kZVIOValueKindArray) ||
-            !ZVStreamWriteUInt32(p_stream, ZVArrayGetCount(t_array)))
-            return kZVIOStatusError;
-        ZVIOArrayWriter t_writer{p_stream, p_depth, kZVIOStatusNormal};
-        ZVArrayApply(t_array, s_write_array_entry, &t_writer);
-        return t_writer.status;
-    }
-    case kZVValueTypeCodeProperList: {
-        ZVProperListRef t_list = static_cast<ZVProperListRef>(p_value);
-        if (!ZVStreamWriteUInt8(p_stream, kZVIOValueKindList) ||
-            !ZVStreamWriteUInt32(p_stream, ZVProperListGetLength(t_list)))
-            return kZVIOStatusError;
-        uint32_t t_position = 0;
-        ZVValueRef t_element;
-        while (ZVProperListIterate(t_list, t_position, t_element))
-            if (s_write_value(p_stream, t_element, p_depth + 1) != kZVIOStatusNormal)
-                return kZVIOStatusError;
-        return kZVIOStatusNormal;
-    }
-    default:
-        return kZVIOStatusError;
-    }
-}
-
-ZVIOStatus ZVIOWriteValue(ZVStreamRef p_stream, ZVValueRef p_value)
-{
-    if (!s_can_write_value(p_value, 0))
-        return kZVIOStatusError;
-    return s_write_value(p_stream, p_value, 0);
-}
-
-static ZVIOStatus s_read_value(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value);
-
-static ZVIOStatus s_read_array(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value)
-{
-    uint32_t t_count;
-    if (!ZVStreamReadUInt32(p_stream, t_count))
-        return kZVIOStatusError;
-    // Every entry takes at least two bytes: an empty key and a kind.
-    if (!s_can_read(p_stream, uint64_t(t_count) * 2))
-        return kZVIOStatusError;
-    ZVArrayRef t_array;
-    if (!ZVArrayCreateMutable(t_array))
-        return kZVIOStatusError;
-    for (uint32_t i = 0; i < t_count; i++)
-    {
-        ZVNameRef t_key;
-        if (ZVIOReadName(p_stream, t_key) != kZVIOStatusNormal)
-        {
-            ZVValueRelease(t_array);
-            return kZVIOStatusError;
-        }
-        ZVValueRef t_element;
-        bool t_ok = s_read_value(p_stream, p_depth + 1, t_element) == kZVIOStatusNormal;
-        if (t_ok)
-        {
-            t_ok = ZVArrayStoreValue(t_array, true, t_key, t_element);
-            ZVValueRelease(t_element);
-        }
-        ZVValueRelease(t_key);
-        if (!t_ok)
-        {
-            ZVValueRelease(t_array);
-            return kZVIOStatusError;
-        }
-    }
-    r_value = t_array;
-    return kZVIOStatusNormal;
-}
-
-static ZVIOStatus s_read_list(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value)
-{
-    uint32_t t_count;
-    if (!ZVStreamReadUInt32(p_stream, t_count) || !s_can_read(p_stream, t_count))
-        return kZVIOStatusError;
-    ZVProperListRef t_list;
-    if (!ZVProperListCreateMutable(t_list))
-        return kZVIOStatusError;
-    for (uint32_t i = 0; i < t_count; i++)
-    {
-        ZVValueRef t_element;
-        bool t_ok = s_read_value(p_stream, p_depth + 1, t_element) == kZVIOStatusNormal;
-        if (t_ok)
-        {
-            t_ok = ZVProperListPushElementOntoBack(t_list, t_element);
-            ZVValueRelease(t_element);
-        }
-        if (!t_ok)
-        {
-            ZVValueRelease(t_list);
-            return kZVIOStatusError;
-        }
-    }
-    r_value = t_list;
-    return kZVIOStatusNormal;
-}
-
-static ZVIOStatus s_read_value(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value)
-{
-    if (p_depth > kZVIOValueMaxDepth)
-        return kZVIOStatusError;
-    uint8_t t_kind;
-    if (!ZVStreamReadUInt8(p_stream, t_kind))
-        return kZVIOStatusError;
-    switch (t_kind)
-    {
-    case kZVIOValueKindNull:
-        r_value = ZVValueRetain(kZVNull);
-        return kZVIOStatusNormal;
-    case kZVIOValueKindTrue:
-        r_value = ZVValueRetain(kZVTrue);
-        return kZVIOStatusNormal;
-    case kZVIOValueKindFalse:
-        r_value = ZVValueRetain(kZVFalse);
-        return kZVIOStatusNormal;
-    case kZVIOValueKindInteger: {
-        int32_t t_integer;
-        ZVNumberRef t_number;
-        if (!ZVStreamReadInt32(p_stream, t_integer) || !ZVNumberCreateWithInteger(t_integer, t_number))
-            return kZVIOStatusError;
-        r_value = t_number;
-        return kZVIOStatusNormal;
-    }
-    case kZVIOValueKindReal: {
-        double t_real;
-        ZVNumberRef t_number;
-        if (!ZVStreamReadDouble(p_stream, t_real) || !ZVNumberCreateWithReal(t_real, t_number))
-            return kZVIOStatusError;
-        r_value = t_number;
-        return kZVIOStatusNormal;
-    }
-    case kZVIOValueKindString: {
-        ZVStringRef t_string;
-        if (ZVIOReadString(p_stream, t_string) != kZVIOStatusNormal)
-            return kZVIOStatusError;
-        r_value = t_string;
-        return kZVIOStatusNormal;
-    }
-    case kZVIOValueKindName: {
-        ZVNameRef t_name;
-        if (ZVIOReadName(p_stream, t_name) != kZVIOStatusNormal)
-            return kZVIOStatusError;
-        r_value = t_name;
-        return kZVIOStatusNormal;
-    }
-    case kZVIOValueKindData: {
-        uint32_t t_length;
-        if (!ZVStreamReadUInt32(p_stream, t_length))
-            return kZVIOStatusError;
-        byte_t *t_bytes;
-        if (s_read_block(p_stream, t_length, t_bytes) != kZVIOStatusNormal)
-            return kZVIOStatusError;
-        ZVDataRef t_data;
-        bool t_ok = ZVDataCreateWithBytes(t_bytes, t_length, t_data);
-        ZVMemoryDeallocate(t_bytes);
-        if (!t_ok)
-            return kZVIOStatusError;
-        r_value = t_data;
-        return kZVIOStatusNormal;
-    }
-    case kZVIOValueKindArray:
-        return s_read_array(p_stream, p_depth, r_value);
-    case kZVIOValueKindList:
-        return s_read_list(p_stream, p_depth, r_value);
-    default:
-        return kZVIOStatusError;
-    }
-}
-
-ZVIOStatus ZVIOReadValue(ZVStreamRef p_stream, ZVValueRef &r_value)
-{
-    return s_read_value(p_stream, 0, r_value);
-}
-
-// ---- The object output stream.
-
-ZVIOStatus ZVObjectOutputStream::WriteTag(uint32_t p_tag, uint32_t p_length)
-{
-    return s_status(ZVStreamWriteUInt32(m_stream, p_tag) && ZVStreamWriteUInt32(m_stream, p_length));
-}
-
-ZVIOStatus ZVObjectOutputStream::WriteUInt8(uint8_t p_value)
-{
-    return s_status(ZVStreamWriteUInt8(m_stream, p_value));
-}
-
-ZVIOStatus ZVObjectOutputStream::WriteUInt16(uint16_t p_value)
-{
-    return s_status(ZVStreamWriteUInt16(m_stream, p_value));
-}
-
-ZVIOStatus ZVObjectOutputStream::WriteUInt32(uint32_t p_value)
-{
-    return s_status(ZVStreamWriteUInt32(m_stream, p_value));
-}
-
-ZVIOStatus ZVObjectOutputStream::WriteBytes(const void *p_bytes, uint32_t p_count)
-{
-    if (p_count == 0)
-        return kZVIOStatusNormal;
-    return s_status(ZVStreamWrite(m_stream, p_bytes, p_count));
-}
-
-ZVIOStatus ZVObjectOutputStream::WriteStringLegacy(ZVStringRef p_string)
-{
-    if (p_string != nullptr && !ZVStringIsEmpty(p_string))
-    {
-        char_t *t_chars;
-        uint32_t t_count;
-        if (!ZVStringConvertToNative(p_string, t_chars, t_count))
-            return kZVIOStatusError;
-        // A NUL inside would end the text early on reading: the text is cut there.
-        uint32_t t_length = 0;
-        while (t_length < t_count && t_chars[t_length] != 0)
-            t_length++;
-        ZVIOStatus t_status = WriteBytes(t_chars, t_length);
-        ZVMemoryDeallocate(t_chars);
-        if (t_status != kZVIOStatusNormal)
-            return t_status;
-    }
-    return WriteUInt8(0);
-}
-
-ZVIOStatus ZVObjectOutputStream::WriteString(ZVStringRef p_string)
-{
-    if (p_string == nullptr || ZVStringIsEmpty(p_string))
-        return WriteUInt32(0);
     char *t_bytes;
     uint32_t t_count;
-    if (!ZVStringConvertToUTF8(p_string, t_bytes, t_count))
+    if (ZVIOReadCStringRaw(p_stream, p_prefix_size, t_bytes, t_count) != kZVIOStatusNormal)
         return kZVIOStatusError;
-    ZVIOStatus t_status = WriteUInt32(t_count);
-    if (t_status == kZVIOStatusNormal)
-        t_status = WriteBytes(t_bytes, t_count);
-    ZVMemoryDeallocate(t_bytes);
+    if (t_bytes == nullptr)
+    {
+        r_string = ZVValueRetain(kZVEmptyString);
+        return kZVIOStatusNormal;
+    }
+    bool t_ok = ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_bytes), uint32_t(strlen(t_bytes)),
+                                        kZVStringEncodingUTF8, false, r_string);
+    s_wipe_and_free(t_bytes, size_t(t_count) + 1);
+    return s_status(t_ok);
+}
+
+// ---- New-form strings.
+
+ZVIOStatus ZVIOWriteString(ZVStreamRef p_stream, ZVStringRef p_string)
+{
+    char_t *t_bytes;
+    uint32_t t_count;
+    if (!s_string_bytes(p_string, true, t_bytes, t_count))
+        return kZVIOStatusError;
+    ZVIOStatus t_status = ZVIOWriteVarLength(p_stream, t_count);
+    if (t_status == kZVIOStatusNormal && t_count != 0)
+        t_status = ZVStackSecurityWrite(t_bytes, t_count, p_stream);
+    if (t_bytes != nullptr)
+        ZVMemoryDeallocate(t_bytes);
     return t_status;
+}
+
+ZVIOStatus ZVIOReadString(ZVStreamRef p_stream, ZVStringRef &r_string)
+{
+    uint32_t t_count;
+    if (ZVIOReadVarLength(p_stream, t_count) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    if (t_count == 0)
+    {
+        r_string = ZVValueRetain(kZVEmptyString);
+        return kZVIOStatusNormal;
+    }
+    if (!s_can_read(p_stream, t_count))
+        return kZVIOStatusError;
+    return ZVStackSecurityReadUTF8String(r_string, t_count, p_stream);
+}
+
+ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name)
+{
+    return ZVIOWriteString(p_stream, p_name != nullptr ? ZVNameGetString(p_name) : nullptr);
+}
+
+ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
+{
+    ZVStringRef t_string;
+    if (ZVIOReadString(p_stream, t_string) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    return s_status(ZVNameCreateAndRelease(t_string, r_name));
+}
+
+ZVIOStatus ZVIOWriteStringForm(ZVStreamRef p_stream, ZVStringRef p_string, bool p_new_form, uint32_t p_prefix_size)
+{
+    if (p_new_form)
+        return ZVIOWriteString(p_stream, p_string);
+    return ZVIOWriteStringLegacy(p_stream, p_string, p_prefix_size);
+}
+
+ZVIOStatus ZVIOReadStringForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size, ZVStringRef &r_string)
+{
+    if (p_new_form)
+        return ZVIOReadString(p_stream, r_string);
+    return ZVIOReadStringLegacy(p_stream, p_prefix_size, r_string);
+}
+
+ZVIOStatus ZVIOWriteNameForm(ZVStreamRef p_stream, ZVNameRef p_name, bool p_new_form, uint32_t p_prefix_size)
+{
+    if (p_new_form)
+        return ZVIOWriteName(p_stream, p_name);
+    return ZVIOWriteNameLegacy(p_stream, p_name, p_prefix_size);
+}
+
+ZVIOStatus ZVIOReadNameForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size, ZVNameRef &r_name)
+{
+    if (p_new_form)
+        return ZVIOReadName(p_stream, r_name);
+    return ZVIOReadNameLegacy(p_stream, p_prefix_size, r_name);
+}
+
+// ---- Helpers of the legacy property-array encoding.
+
+ZVAutoNativeChars::~ZVAutoNativeChars()
+{
+    if (m_chars != nullptr)
+        ZVMemoryDeallocate(m_chars);
+}
+
+bool ZVAutoNativeChars::Lock(ZVStringRef p_string, const char_t *&r_chars, uint32_t &r_length)
+{
+    if (m_chars != nullptr)
+    {
+        ZVMemoryDeallocate(m_chars);
+        m_chars = nullptr;
+    }
+    char_t *t_chars;
+    uint32_t t_length;
+    if (!ZVStringConvertToNative(p_string, t_chars, t_length))
+        return false;
+    m_chars = t_chars;
+    r_chars = t_chars;
+    r_length = t_length;
+    return true;
+}
+
+bool ZVNameToArrayIndex(ZVNameRef p_name, int32_t &r_index)
+{
+    ZVStringRef t_string = ZVNameGetString(p_name);
+    uint32_t t_length = ZVStringGetLength(t_string);
+    if (t_length == 0 || (t_length > 1 && ZVStringGetCharAtIndex(t_string, 0) == u'0'))
+        return false;
+    double t_cached;
+    if (ZVStringGetNumericValue(t_string, t_cached))
+    {
+        if (t_cached != double(int32_t(t_cached)) || !(t_cached > -2147483649.0 && t_cached < 2147483648.0))
+            return false;
+        r_index = int32_t(t_cached);
+        return true;
+    }
+    int64_t t_value = 0;
+    bool t_negative = false;
+    for (uint32_t i = 0; i < t_length; i++)
+    {
+        unichar_t t_char = ZVStringGetCharAtIndex(t_string, i);
+        if (i == 0 && t_char == u'-' && t_length > 1)
+        {
+            t_negative = true;
+            continue;
+        }
+        if (t_char < u'0' || t_char > u'9')
+            return false;
+        t_value = t_value * 10 + (t_char - u'0');
+        if (t_value > int64_t(INT32_MAX) + 1)
+            return false;
+    }
+    if (t_negative)
+        t_value = -t_value;
+    if (t_value < INT32_MIN || t_value > INT32_MAX)
+        return false;
+    ZVStringSetNumericValue(t_string, double(t_value));
+    r_index = int32_t(t_value);
+    return true;
+}
+
+static uint32_t s_text_length(ZVValueRef p_value)
+{
+    switch (ZVValueGetTypeCode(p_value))
+    {
+    case kZVValueTypeCodeName:
+        return ZVStringGetLength(ZVNameGetString(static_cast<ZVNameRef>(p_value)));
+    case kZVValueTypeCodeString:
+        return ZVStringGetLength(static_cast<ZVStringRef>(p_value));
+    case kZVValueTypeCodeData:
+        return ZVDataGetLength(static_cast<ZVDataRef>(p_value));
+    default:
+        return 0;
+    }
+}
+
+uint32_t ZVLegacyArrayElementSize(ZVNameRef p_key, ZVValueRef p_value)
+{
+    uint32_t t_key = ZVStringGetLength(ZVNameGetString(p_key));
+    switch (ZVValueGetTypeCode(p_value))
+    {
+    case kZVValueTypeCodeBoolean:
+        return t_key + (p_value == kZVTrue ? 14 : 15);
+    case kZVValueTypeCodeNumber:
+        return t_key + 14;
+    case kZVValueTypeCodeName:
+    case kZVValueTypeCodeString:
+    case kZVValueTypeCodeData:
+        return t_key + s_text_length(p_value) + 10;
+    case kZVValueTypeCodeArray: {
+        uint32_t t_size = 11;
+        uint32_t t_position = 0;
+        ZVNameRef t_element_key;
+        ZVValueRef t_element;
+        while (ZVArrayIterate(static_cast<ZVArrayRef>(p_value), t_position, t_element_key, t_element))
+            t_size += ZVLegacyArrayElementSize(t_element_key, t_element);
+        return t_key + t_size;
+    }
+    default:
+        return t_key + 6;
+    }
+}
+
+// ---- Object streams: headers and measures.
+
+uint32_t ZVObjectStreamMeasureTag(uint32_t p_tag, uint32_t p_length)
+{
+    return (p_tag >= 256 || p_length > 0x7fffff) ? 8 : 4;
+}
+
+uint32_t ZVObjectOutputStreamMeasureString(ZVStringRef p_string, bool p_unicode)
+{
+    char_t *t_bytes;
+    uint32_t t_count;
+    if (!s_string_bytes(p_string, p_unicode, t_bytes, t_count))
+        return p_unicode ? 4 : 1;
+    uint32_t t_length = t_count;
+    if (!p_unicode)
+    {
+        // A NUL inside ends the text: the writer cuts it there.
+        const void *t_nul = t_bytes != nullptr ? memchr(t_bytes, 0, t_count) : nullptr;
+        if (t_nul != nullptr)
+            t_length = uint32_t(static_cast<const char_t *>(t_nul) - t_bytes);
+    }
+    if (t_bytes != nullptr)
+        ZVMemoryDeallocate(t_bytes);
+    return p_unicode ? t_length + 4 : t_length + 1;
 }
 
 uint32_t ZVObjectOutputStream::MeasureStringLegacy(ZVStringRef p_string)
 {
-    if (p_string == nullptr || ZVStringIsEmpty(p_string))
-        return 1;
-    char_t *t_chars;
-    uint32_t t_count;
-    if (!ZVStringConvertToNative(p_string, t_chars, t_count))
-        return 1;
-    uint32_t t_length = 0;
-    while (t_length < t_count && t_chars[t_length] != 0)
-        t_length++;
-    ZVMemoryDeallocate(t_chars);
-    return t_length + 1;
+    return ZVObjectOutputStreamMeasureString(p_string, false);
 }
 
 uint32_t ZVObjectOutputStream::MeasureString(ZVStringRef p_string)
 {
-    if (p_string == nullptr || ZVStringIsEmpty(p_string))
-        return 4;
-    char *t_bytes;
+    return ZVObjectOutputStreamMeasureString(p_string, true);
+}
+
+// ---- The object output stream.
+
+// The proxy streams give other layers' encoders a foundation stream that goes through an object stream.
+struct ZVObjectOutputStreamProxy
+{
+    ZVObjectOutputStream *owner;
+
+    static bool Write(ZVStreamRef p_stream, const void *p_buffer, size_t p_count)
+    {
+        ZVObjectOutputStream *t_owner = static_cast<ZVObjectOutputStreamProxy *>(ZVStreamGetExtraBytesPtr(p_stream))->owner;
+        while (p_count > 0)
+        {
+            uint32_t t_step = p_count > 0x40000000 ? 0x40000000 : uint32_t(p_count);
+            if (t_owner->Write(p_buffer, t_step) != kZVIOStatusNormal)
+                return false;
+            p_buffer = static_cast<const byte_t *>(p_buffer) + t_step;
+            p_count -= t_step;
+        }
+        return true;
+    }
+};
+
+static const ZVStreamCallbacks kZVObjectOutputProxyCallbacks = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, ZVObjectOutputStreamProxy::Write, nullptr, nullptr, nullptr,
+    nullptr, nullptr,
+};
+
+ZVObjectOutputStream::ZVObjectOutputStream(ZVStreamRef p_stream) : m_stream(p_stream) {}
+
+ZVObjectOutputStream::~ZVObjectOutputStream()
+{
+    if (m_buffer != nullptr)
+    {
+        if (m_used != 0)
+            Flush(true);
+        s_wipe_and_free(m_buffer, kZVObjectStreamBufferSize);
+    }
+    if (m_proxy != nullptr)
+        ZVValueRelease(m_proxy);
+}
+
+ZVStreamRef ZVObjectOutputStream::GetStream()
+{
+    if (m_proxy == nullptr && ZVStreamCreate(&kZVObjectOutputProxyCallbacks, sizeof(ZVObjectOutputStreamProxy), m_proxy))
+        static_cast<ZVObjectOutputStreamProxy *>(ZVStreamGetExtraBytesPtr(m_proxy))->owner = this;
+    return m_proxy;
+}
+
+ZVIOStatus ZVObjectOutputStream::Flush(bool)
+{
+    if (m_buffer == nullptr || m_used == 0)
+        return kZVIOStatusNormal;
+    if (!ZVStreamWrite(m_stream, m_buffer, m_used))
+        return kZVIOStatusError;
+    m_written += m_used;
+    m_used = 0;
+    return kZVIOStatusNormal;
+}
+
+ZVIOStatus ZVObjectOutputStream::Write(const void *p_bytes, uint32_t p_count)
+{
+    if (p_count == 0)
+        return kZVIOStatusNormal;
+    if (m_buffer == nullptr)
+    {
+        if (!ZVStreamWrite(m_stream, p_bytes, p_count))
+            return kZVIOStatusError;
+        m_written += p_count;
+        return kZVIOStatusNormal;
+    }
+    const byte_t *t_bytes = static_cast<const byte_t *>(p_bytes);
+    while (p_count > 0)
+    {
+        if (m_used == kZVObjectStreamBufferSize)
+        {
+            ZVIOStatus t_status = Flush(false);
+            if (t_status != kZVIOStatusNormal)
+                return t_status;
+            // A flush that kept everything back cannot make room.
+            if (m_used == kZVObjectStreamBufferSize)
+                return kZVIOStatusError;
+        }
+        uint32_t t_step = kZVObjectStreamBufferSize - m_used;
+        if (t_step > p_count)
+            t_step = p_count;
+        memcpy(m_buffer + m_used, t_bytes, t_step);
+        m_used += t_step;
+        t_bytes += t_step;
+        p_count -= t_step;
+    }
+    return kZVIOStatusNormal;
+}
+
+ZVIOStatus ZVObjectOutputStream::WriteTag(uint32_t p_tag, uint32_t p_length)
+{
+    if (p_tag < 256 && p_length <= 0x7fffff)
+        return WriteUInt32((p_length << 8) | p_tag);
+    ZVIOStatus t_status = WriteUInt32(0x80000000u | ((p_length & 0x7fffff) << 8) | (p_tag & 0xff));
+    if (t_status != kZVIOStatusNormal)
+        return t_status;
+    return WriteUInt32((p_tag >> 8) | ((p_length >> 23) << 24));
+}
+
+ZVIOStatus ZVObjectOutputStream::WriteUInt8(uint8_t p_value)
+{
+    return Write(&p_value, 1);
+}
+
+ZVIOStatus ZVObjectOutputStream::WriteUInt16(uint16_t p_value)
+{
+    byte_t t_bytes[2] = {byte_t(p_value >> 8), byte_t(p_value)};
+    return Write(t_bytes, 2);
+}
+
+ZVIOStatus ZVObjectOutputStream::WriteUInt32(uint32_t p_value)
+{
+    byte_t t_bytes[4] = {byte_t(p_value >> 24), byte_t(p_value >> 16), byte_t(p_value >> 8), byte_t(p_value)};
+    return Write(t_bytes, 4);
+}
+
+ZVIOStatus ZVObjectOutputStream::WriteReal32(float p_value)
+{
+    uint32_t t_bits;
+    memcpy(&t_bits, &p_value, 4);
+    return WriteUInt32(t_bits);
+}
+
+ZVIOStatus ZVObjectOutputStream::WriteReal64(double p_value)
+{
+    uint64_t t_bits;
+    memcpy(&t_bits, &p_value, 8);
+    ZVIOStatus t_status = WriteUInt32(uint32_t(t_bits >> 32));
+    if (t_status != kZVIOStatusNormal)
+        return t_status;
+    return WriteUInt32(uint32_t(t_bits));
+}
+
+ZVIOStatus ZVObjectOutputStream::WriteColor(const ZVColor &p_color)
+{
+    ZVIOStatus t_status = WriteUInt16(p_color.red);
+    if (t_status == kZVIOStatusNormal)
+        t_status = WriteUInt16(p_color.green);
+    if (t_status == kZVIOStatusNormal)
+        t_status = WriteUInt16(p_color.blue);
+    return t_status;
+}
+
+ZVIOStatus ZVObjectOutputStream::WriteStringLegacy(ZVStringRef p_string, bool p_unicode)
+{
+    char_t *t_bytes;
     uint32_t t_count;
-    if (!ZVStringConvertToUTF8(p_string, t_bytes, t_count))
-        return 4;
-    ZVMemoryDeallocate(t_bytes);
-    return 4 + t_count;
+    if (!s_string_bytes(p_string, p_unicode, t_bytes, t_count))
+        return kZVIOStatusError;
+    ZVIOStatus t_status;
+    if (p_unicode)
+    {
+        t_status = WriteUInt32(t_count);
+        if (t_status == kZVIOStatusNormal)
+            t_status = Write(t_bytes, t_count);
+    }
+    else
+    {
+        const void *t_nul = t_bytes != nullptr ? memchr(t_bytes, 0, t_count) : nullptr;
+        if (t_nul != nullptr)
+            t_count = uint32_t(static_cast<const char_t *>(t_nul) - t_bytes);
+        t_status = Write(t_bytes, t_count);
+        if (t_status == kZVIOStatusNormal)
+            t_status = WriteUInt8(0);
+    }
+    if (t_bytes != nullptr)
+        ZVMemoryDeallocate(t_bytes);
+    return t_status;
+}
+
+ZVIOStatus ZVObjectOutputStream::WriteName(ZVNameRef p_name, bool p_unicode)
+{
+    return WriteStringLegacy(p_name != nullptr ? ZVNameGetString(p_name) : nullptr, p_unicode);
 }
 
 // ---- The object input stream.
 
+struct ZVObjectInputStreamProxy
+{
+    ZVObjectInputStream *owner;
+
+    static ZVObjectInputStream *Owner(ZVStreamRef p_stream)
+    {
+        return static_cast<ZVObjectInputStreamProxy *>(ZVStreamGetExtraBytesPtr(p_stream))->owner;
+    }
+    static bool Available(ZVStreamRef p_stream, size_t &r_count)
+    {
+        r_count = Owner(p_stream)->GetRemaining();
+        return true;
+    }
+    static bool Read(ZVStreamRef p_stream, void *r_buffer, size_t p_count)
+    {
+        ZVObjectInputStream *t_owner = Owner(p_stream);
+        if (p_count > t_owner->GetRemaining() || t_owner->Read(r_buffer, uint32_t(p_count)) != kZVIOStatusNormal)
+            return false;
+        t_owner->m_proxy_credit += uint32_t(p_count);
+        return true;
+    }
+    static bool Skip(ZVStreamRef p_stream, size_t p_count)
+    {
+        return Read(p_stream, nullptr, p_count);
+    }
+    static bool Tell(ZVStreamRef p_stream, uint64_t &r_position)
+    {
+        r_position = Owner(p_stream)->GetConsumed();
+        return true;
+    }
+};
+
+static const ZVStreamCallbacks kZVObjectInputProxyCallbacks = {
+    nullptr,
+    nullptr,
+    ZVObjectInputStreamProxy::Available,
+    ZVObjectInputStreamProxy::Read,
+    nullptr,
+    nullptr,
+    ZVObjectInputStreamProxy::Skip,
+    nullptr,
+    nullptr,
+    ZVObjectInputStreamProxy::Tell,
+    nullptr,
+};
+
+ZVObjectInputStream::ZVObjectInputStream(ZVStreamRef p_stream, uint32_t p_limit, bool p_terminate)
+    : m_stream(p_stream), m_limit(p_limit), m_terminate(p_terminate), m_remaining(p_limit)
+{
+}
+
+ZVObjectInputStream::~ZVObjectInputStream()
+{
+    if (m_buffer != nullptr)
+        ZVMemoryDeallocate(m_buffer);
+    if (m_proxy != nullptr)
+        ZVValueRelease(m_proxy);
+}
+
+ZVStreamRef ZVObjectInputStream::GetStream()
+{
+    if (m_proxy == nullptr && ZVStreamCreate(&kZVObjectInputProxyCallbacks, sizeof(ZVObjectInputStreamProxy), m_proxy))
+        static_cast<ZVObjectInputStreamProxy *>(ZVStreamGetExtraBytesPtr(m_proxy))->owner = this;
+    return m_proxy;
+}
+
 ZVIOStatus ZVObjectInputStream::Consume(uint32_t p_count)
 {
-    if (p_count > m_limit - m_consumed)
+    uint32_t t_credit = p_count < m_proxy_credit ? p_count : m_proxy_credit;
+    m_proxy_credit -= t_credit;
+    p_count -= t_credit;
+    if (p_count == 0)
+        return kZVIOStatusNormal;
+    if (p_count > GetRemaining())
         return kZVIOStatusError;
-    m_consumed += p_count;
+    return Read(nullptr, p_count);
+}
+
+ZVIOStatus ZVObjectInputStream::Fill()
+{
+    if (m_remaining == 0)
+        return kZVObjectStreamEndOfBlock;
+    if (m_buffer == nullptr && !ZVMemoryAllocate(kZVObjectStreamBufferSize, m_buffer))
+        return kZVIOStatusError;
+    // Keep the unread bytes at the front.
+    uint32_t t_kept = m_fill - m_position;
+    if (t_kept != 0 && m_position != 0)
+        memmove(m_buffer, m_buffer + m_position, t_kept);
+    m_base += m_position;
+    m_fill = t_kept;
+    m_position = 0;
+    uint32_t t_step = kZVObjectStreamBufferSize - m_fill;
+    if (t_step > m_remaining)
+        t_step = m_remaining;
+    if (!ZVStreamRead(m_stream, m_buffer + m_fill, t_step))
+        return kZVIOStatusError;
+    m_fill += t_step;
+    m_remaining -= t_step;
     return kZVIOStatusNormal;
 }
 
-ZVIOStatus ZVObjectInputStream::ReadBytes(void *r_bytes, uint32_t p_count)
+ZVIOStatus ZVObjectInputStream::Read(void *r_bytes, uint32_t p_count)
 {
-    if (p_count == 0)
-        return kZVIOStatusNormal;
-    if (Consume(p_count) != kZVIOStatusNormal)
-        return kZVIOStatusError;
-    return s_status(ZVStreamRead(m_stream, r_bytes, p_count));
-}
-
-ZVIOStatus ZVObjectInputStream::ReadUInt8(uint8_t &r_value)
-{
-    if (Consume(1) != kZVIOStatusNormal)
-        return kZVIOStatusError;
-    return s_status(ZVStreamReadUInt8(m_stream, r_value));
-}
-
-ZVIOStatus ZVObjectInputStream::ReadUInt16(uint16_t &r_value)
-{
-    if (Consume(2) != kZVIOStatusNormal)
-        return kZVIOStatusError;
-    return s_status(ZVStreamReadUInt16(m_stream, r_value));
-}
-
-ZVIOStatus ZVObjectInputStream::ReadUInt32(uint32_t &r_value)
-{
-    if (Consume(4) != kZVIOStatusNormal)
-        return kZVIOStatusError;
-    return s_status(ZVStreamReadUInt32(m_stream, r_value));
+    byte_t *t_bytes = static_cast<byte_t *>(r_bytes);
+    while (p_count > 0)
+    {
+        if (m_position == m_fill)
+        {
+            ZVIOStatus t_status = Fill();
+            if (t_status != kZVIOStatusNormal)
+                return t_status;
+        }
+        uint32_t t_step = m_fill - m_position;
+        if (t_step > p_count)
+            t_step = p_count;
+        if (t_bytes != nullptr)
+        {
+            memcpy(t_bytes, m_buffer + m_position, t_step);
+            t_bytes += t_step;
+        }
+        m_position += t_step;
+        p_count -= t_step;
+    }
+    return kZVIOStatusNormal;
 }
 
 ZVIOStatus ZVObjectInputStream::ReadTag(uint32_t &r_tag, uint32_t &r_length, uint32_t &r_header_length)
 {
-    uint32_t t_tag, t_length;
-    if (ReadUInt32(t_tag) != kZVIOStatusNormal || ReadUInt32(t_length) != kZVIOStatusNormal)
-        return kZVIOStatusError;
-    r_tag = t_tag;
-    r_length = t_length;
-    r_header_length = kZVObjectStreamTagHeaderSize;
+    uint32_t t_first;
+    ZVIOStatus t_status = ReadUInt32(t_first);
+    if (t_status != kZVIOStatusNormal)
+        return t_status;
+    if ((t_first & 0x80000000u) == 0)
+    {
+        r_tag = t_first & 0xff;
+        r_length = t_first >> 8;
+        r_header_length = 4;
+        return kZVIOStatusNormal;
+    }
+    uint32_t t_second;
+    t_status = ReadUInt32(t_second);
+    if (t_status != kZVIOStatusNormal)
+        return t_status;
+    r_tag = (t_first & 0xff) | ((t_second & 0xffffff) << 8);
+    r_length = ((t_first >> 8) & 0x7fffff) | ((t_second >> 24) << 23);
+    r_header_length = 8;
     return kZVIOStatusNormal;
 }
 
-ZVIOStatus ZVObjectInputStream::ReadStringLegacy(ZVStringRef &r_string)
+ZVIOStatus ZVObjectInputStream::ReadUInt8(uint8_t &r_value)
 {
-    // Up to the NUL, which must come before the limit.
-    uint32_t t_remaining = GetRemaining();
+    return Read(&r_value, 1);
+}
+
+ZVIOStatus ZVObjectInputStream::ReadInt8(int8_t &r_value)
+{
+    return Read(&r_value, 1);
+}
+
+ZVIOStatus ZVObjectInputStream::ReadUInt16(uint16_t &r_value)
+{
+    byte_t t_bytes[2];
+    ZVIOStatus t_status = Read(t_bytes, 2);
+    if (t_status == kZVIOStatusNormal)
+        r_value = uint16_t((t_bytes[0] << 8) | t_bytes[1]);
+    return t_status;
+}
+
+ZVIOStatus ZVObjectInputStream::ReadInt16(int16_t &r_value)
+{
+    uint16_t t_value;
+    ZVIOStatus t_status = ReadUInt16(t_value);
+    if (t_status == kZVIOStatusNormal)
+        r_value = int16_t(t_value);
+    return t_status;
+}
+
+ZVIOStatus ZVObjectInputStream::ReadUInt32(uint32_t &r_value)
+{
+    byte_t t_bytes[4];
+    ZVIOStatus t_status = Read(t_bytes, 4);
+    if (t_status == kZVIOStatusNormal)
+        r_value = (uint32_t(t_bytes[0]) << 24) | (uint32_t(t_bytes[1]) << 16) | (uint32_t(t_bytes[2]) << 8) |
+                  t_bytes[3];
+    return t_status;
+}
+
+ZVIOStatus ZVObjectInputStream::ReadInt32(int32_t &r_value)
+{
+    uint32_t t_value;
+    ZVIOStatus t_status = ReadUInt32(t_value);
+    if (t_status == kZVIOStatusNormal)
+        r_value = int32_t(t_value);
+    return t_status;
+}
+
+ZVIOStatus ZVObjectInputStream::ReadReal64(double &r_value)
+{
+    uint32_t t_high, t_low;
+    ZVIOStatus t_status = ReadUInt32(t_high);
+    if (t_status == kZVIOStatusNormal)
+        t_status = ReadUInt32(t_low);
+    if (t_status == kZVIOStatusNormal)
+    {
+        uint64_t t_bits = (uint64_t(t_high) << 32) | t_low;
+        memcpy(&r_value, &t_bits, 8);
+    }
+    return t_status;
+}
+
+ZVIOStatus ZVObjectInputStream::ReadColor(ZVColor &r_color)
+{
+    ZVColor t_color;
+    ZVIOStatus t_status = ReadUInt16(t_color.red);
+    if (t_status == kZVIOStatusNormal)
+        t_status = ReadUInt16(t_color.green);
+    if (t_status == kZVIOStatusNormal)
+        t_status = ReadUInt16(t_color.blue);
+    if (t_status == kZVIOStatusNormal)
+        r_color = t_color;
+    return t_status;
+}
+
+// The native form: bytes up to the next 0, across refills.
+static ZVIOStatus s_read_native_chars(ZVObjectInputStream &x_stream, char_t *&r_chars, uint32_t &r_count)
+{
     char_t *t_chars = nullptr;
     uint32_t t_count = 0;
     uint32_t t_capacity = 0;
     for (;;)
     {
-        if (t_count == t_remaining)
-        {
-            ZVMemoryDeleteArray(t_chars);
-            return kZVIOStatusError;
-        }
         uint8_t t_char;
-        if (ReadUInt8(t_char) != kZVIOStatusNormal)
+        ZVIOStatus t_status = x_stream.ReadUInt8(t_char);
+        if (t_status != kZVIOStatusNormal)
         {
             ZVMemoryDeleteArray(t_chars);
-            return kZVIOStatusError;
+            return t_status;
         }
         if (t_char == 0)
             break;
@@ -860,98 +1209,80 @@ ZVIOStatus ZVObjectInputStream::ReadStringLegacy(ZVStringRef &r_string)
         }
         t_chars[t_count++] = t_char;
     }
-    bool t_ok = ZVStringCreateWithNativeChars(t_chars, t_count, r_string);
-    ZVMemoryDeleteArray(t_chars);
-    return s_status(t_ok);
+    r_chars = t_chars;
+    r_count = t_count;
+    return kZVIOStatusNormal;
 }
 
-ZVIOStatus ZVObjectInputStream::ReadString(ZVStringRef &r_string)
+ZVIOStatus ZVObjectInputStream::ReadStringLegacy(ZVStringRef &r_string, bool p_unicode)
 {
+    if (!p_unicode)
+    {
+        char_t *t_chars;
+        uint32_t t_count;
+        ZVIOStatus t_status = s_read_native_chars(*this, t_chars, t_count);
+        if (t_status != kZVIOStatusNormal)
+            return t_status;
+        bool t_ok = ZVStringCreateWithNativeChars(t_chars, t_count, r_string);
+        ZVMemoryDeleteArray(t_chars);
+        return s_status(t_ok);
+    }
     uint32_t t_count;
-    if (ReadUInt32(t_count) != kZVIOStatusNormal)
-        return kZVIOStatusError;
+    ZVIOStatus t_status = ReadUInt32(t_count);
+    if (t_status != kZVIOStatusNormal)
+        return t_status;
     if (t_count == 0)
     {
         r_string = ZVValueRetain(kZVEmptyString);
         return kZVIOStatusNormal;
     }
-    if (Consume(t_count) != kZVIOStatusNormal)
+    if (t_count > GetRemaining())
         return kZVIOStatusError;
     byte_t *t_bytes;
-    if (s_read_block(m_stream, t_count, t_bytes) != kZVIOStatusNormal)
+    if (!ZVMemoryAllocate(t_count, t_bytes))
         return kZVIOStatusError;
-    return s_string_from_utf8(t_bytes, t_count, r_string);
+    t_status = Read(t_bytes, t_count);
+    bool t_ok = t_status == kZVIOStatusNormal &&
+                ZVStringCreateWithBytes(t_bytes, t_count, kZVStringEncodingUTF8, false, r_string);
+    s_wipe_and_free(t_bytes, t_count);
+    if (t_status != kZVIOStatusNormal)
+        return t_status;
+    return s_status(t_ok);
+}
+
+ZVIOStatus ZVObjectInputStream::ReadName(ZVNameRef &r_name, bool p_unicode)
+{
+    ZVStringRef t_string;
+    ZVIOStatus t_status = ReadStringLegacy(t_string, p_unicode);
+    if (t_status != kZVIOStatusNormal)
+        return t_status;
+    return s_status(ZVNameCreateAndRelease(t_string, r_name));
+}
+
+ZVIOStatus ZVObjectInputStream::ReadStringTranslated(ZVStringRef &r_string)
+{
+    char_t *t_chars;
+    uint32_t t_count;
+    ZVIOStatus t_status = s_read_native_chars(*this, t_chars, t_count);
+    if (t_status != kZVIOStatusNormal)
+        return t_status;
+    if (ZVStackFileCharsetFlag)
+        for (uint32_t i = 0; i < t_count; i++)
+            t_chars[i] = char_t(ZVMacCharTable[uint8_t(t_chars[i])]);
+    bool t_ok = ZVStringCreateWithNativeChars(t_chars, t_count, r_string);
+    ZVMemoryDeleteArray(t_chars);
+    return s_status(t_ok);
 }
 
 ZVIOStatus ZVObjectInputStream::Skip(uint32_t p_length)
 {
-    uint32_t t_read = m_consumed - m_mark;
+    uint32_t t_read = GetConsumed() - m_mark;
     if (t_read > p_length)
         return kZVIOStatusError;
     uint32_t t_rest = p_length - t_read;
     if (t_rest == 0)
         return kZVIOStatusNormal;
-    if (Consume(t_rest) != kZVIOStatusNormal)
+    if (t_rest > GetRemaining())
         return kZVIOStatusError;
-    return s_status(ZVStreamSkip(m_stream, t_rest));
-}
-
-// ---- The logical font table.
-
-static ZVLogicalFontEntry *s_font_table = nullptr;
-static uint32_t s_font_table_count = 0;
-static uint32_t s_font_table_capacity = 0;
-
-void ZVLogicalFontTableLookup(uint32_t p_index, ZVLogicalFontEntry &r_entry)
-{
-    if (p_index >= s_font_table_count)
-    {
-        r_entry = ZVLogicalFontEntry{ZVNAME("Helvetica"), 14, 85, false};
-        return;
-    }
-    r_entry = s_font_table[p_index];
-}
-
-bool ZVLogicalFontTableAdd(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode,
-                           uint16_t &r_index)
-{
-    for (uint32_t i = 0; i < s_font_table_count; i++)
-    {
-        const ZVLogicalFontEntry &t_entry = s_font_table[i];
-        if (t_entry.size == p_size && t_entry.style == p_style && t_entry.unicode == p_unicode &&
-            ZVNameIsEqualToCaseless(t_entry.name, p_name))
-        {
-            r_index = uint16_t(i);
-            return true;
-        }
-    }
-    // Indices are written in 16 bits.
-    if (s_font_table_count > 0xffff)
-    {
-        ZVErrorThrowGeneric(ZVSTR("too many fonts in the stack file's font table"));
-        return false;
-    }
-    if (s_font_table_count == s_font_table_capacity &&
-        !ZVMemoryResizeArray(s_font_table_capacity < 8 ? 8 : s_font_table_capacity * 2, s_font_table,
-                             s_font_table_capacity))
-        return false;
-    s_font_table[s_font_table_count] = ZVLogicalFontEntry{ZVValueRetain(p_name), p_size, p_style, p_unicode};
-    r_index = uint16_t(s_font_table_count);
-    s_font_table_count += 1;
-    return true;
-}
-
-uint32_t ZVLogicalFontTableGetCount()
-{
-    return s_font_table_count;
-}
-
-void ZVLogicalFontTableClear()
-{
-    for (uint32_t i = 0; i < s_font_table_count; i++)
-        ZVValueRelease(s_font_table[i].name);
-    ZVMemoryDeleteArray(s_font_table);
-    s_font_table = nullptr;
-    s_font_table_count = 0;
-    s_font_table_capacity = 0;
+    return Read(nullptr, t_rest);
 }

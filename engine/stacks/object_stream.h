@@ -1,15 +1,22 @@
-// Stack-file input and output: the typed reads and writes of object records over a foundation stream (the
-// file stream), the tagged object stream of an extended-data block, and the stack file's logical font table.
+// Stack-file input and output: the primitive reads and writes of records over a foundation stream (the
+// file or memory stream a stack file is read from or written to), and the tagged object streams of the
+// blocks that newer files add (extended data, custom property sets, the stack's own extended record).
 //
-// Every integer is big-endian. Every operation answers a ZVIOStatus: 0 on success, 2 for bad data, a stream
-// that ends early, or memory running out. A reader that fails leaves its result untouched (null for the
-// value kinds); readers check every count against what the stream can still deliver before they allocate.
+// Every integer of two or more bytes is big-endian; the one exception is the 8-byte real of the raw real
+// helpers and the typed values, an IEEE double in little-endian byte order. Every operation answers a
+// ZVIOStatus: 0 normal, 2 for bad data, a short read, a failed write or memory running out, 3 at the end of
+// an object stream's block; it stops at the first failure and callers pass a non-zero status on unchanged.
+// A reader that fails leaves its result untouched. Readers check every count against what the stream can
+// still deliver before they allocate for it.
 //
-// Strings come in three forms:
-//   new form     a variable-width length (7 bits a byte, most significant group first, bit 0x80 on every
-//                byte but the last, at most 5 bytes) then that many UTF-8 bytes; names use it too
-//   legacy       a length prefix of 1, 2 or 4 bytes counting the characters and their NUL, the native
-//                (Windows-1252) characters, the NUL; the empty text is the length 0 alone
+// Strings come in these forms:
+//   new form     a variable-width length (one big-endian 16-bit word below 0x4000; else two words, the
+//                first the low 15 bits with bit 15 set, the second the value >> 15), then that many UTF-8
+//                bytes, no terminator; names use it too
+//   legacy       a length prefix of 1, 2 or 4 bytes counting the characters and their NUL, the characters
+//                (enciphered while a stack key is set), the NUL (never enciphered); the empty text is the
+//                length 0 alone; native (Windows-1252) characters, or Mac characters translated on reading
+//                while ZVStackFileCharsetFlag is set
 //   UTF-8 C form the legacy layout with UTF-8 bytes in place of native characters
 #pragma once
 
@@ -17,10 +24,18 @@
 
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/geometry.h"
+#include "engine/stacks/logical_font_table.h"
+#include "engine/stacks/typed_value.h"
 #include "foundation/value.h"
 
+// The end of an object stream's block (0 and 2 are in engine_utilities.h).
+constexpr ZVIOStatus kZVObjectStreamEndOfBlock = 3;
+
 // The format numbers of the file header; older files read as lower numbers.
+constexpr uint32_t kZVStackFileVersion1001 = 1001;
+constexpr uint32_t kZVStackFileVersion1300 = 1300;
 constexpr uint32_t kZVStackFileVersion1301 = 1301;
+constexpr uint32_t kZVStackFileVersion2300 = 2300;
 constexpr uint32_t kZVStackFileVersion2400 = 2400;
 constexpr uint32_t kZVStackFileVersion2700 = 2700;
 constexpr uint32_t kZVStackFileVersion5500 = 5500;
@@ -28,173 +43,257 @@ constexpr uint32_t kZVStackFileVersion7000 = 7000;
 constexpr uint32_t kZVStackFileVersion8000 = 8000;
 constexpr uint32_t kZVStackFileVersion8100 = 8100;
 
-// Nesting of typed values deeper than this fails the read, so that a hostile file cannot exhaust the stack.
-constexpr uint32_t kZVIOValueMaxDepth = 64;
+// Set while a file written in the Mac character set is read: legacy strings read with translation map
+// their bytes through ZVMacCharTable.
+extern bool ZVStackFileCharsetFlag;
+extern const uint8_t ZVMacCharTable[256];
 
-// ---- Integers and colours.
+// ---- Integers, reals and colours.
 
+ZVIOStatus ZVIOWriteBytes(ZVStreamRef p_stream, const void *p_bytes, uint32_t p_item_size, uint32_t p_count);
+ZVIOStatus ZVIOReadBytes(ZVStreamRef p_stream, void *r_bytes, uint32_t p_count);
 ZVIOStatus ZVIOWriteUInt32(ZVStreamRef p_stream, uint32_t p_value);
+ZVIOStatus ZVIOWriteInt32(ZVStreamRef p_stream, int32_t p_value);
 ZVIOStatus ZVIOWriteUInt16(ZVStreamRef p_stream, uint16_t p_value);
 ZVIOStatus ZVIOWriteInt16(ZVStreamRef p_stream, int16_t p_value);
 ZVIOStatus ZVIOWriteUInt8(ZVStreamRef p_stream, uint8_t p_value);
 ZVIOStatus ZVIOWriteInt8(ZVStreamRef p_stream, int8_t p_value);
 ZVIOStatus ZVIOReadUInt32(ZVStreamRef p_stream, uint32_t &r_value);
+ZVIOStatus ZVIOReadInt32(ZVStreamRef p_stream, int32_t &r_value);
 ZVIOStatus ZVIOReadUInt16(ZVStreamRef p_stream, uint16_t &r_value);
 ZVIOStatus ZVIOReadInt16(ZVStreamRef p_stream, int16_t &r_value);
 ZVIOStatus ZVIOReadUInt8(ZVStreamRef p_stream, uint8_t &r_value);
 ZVIOStatus ZVIOReadInt8(ZVStreamRef p_stream, int8_t &r_value);
-// Reads one byte and gives it back: the next read sees it again. Needs a markable or seekable stream.
+// Little-endian IEEE forms.
+ZVIOStatus ZVIOWriteReal64(ZVStreamRef p_stream, double p_value);
+ZVIOStatus ZVIOReadReal64(ZVStreamRef p_stream, double &r_value);
+ZVIOStatus ZVIOWriteReal32(ZVStreamRef p_stream, float p_value);
+ZVIOStatus ZVIOReadReal32(ZVStreamRef p_stream, float &r_value);
+// Reads one byte and gives it back: the next read sees it again. Needs a seekable or markable stream.
 ZVIOStatus ZVIOPeekUInt8(ZVStreamRef p_stream, uint8_t &r_value);
+// Moves the stream back by one byte (a tag that belongs to the next reader). Needs a seekable stream.
+ZVIOStatus ZVIOUnreadByte(ZVStreamRef p_stream);
 
 // Red, green and blue, 16 bits each.
 ZVIOStatus ZVIOWriteColor(ZVStreamRef p_stream, const ZVColor &p_color);
 ZVIOStatus ZVIOReadColor(ZVStreamRef p_stream, ZVColor &r_color);
 
-// The variable-width length of the new string form.
-ZVIOStatus ZVIOWriteCompactUInt32(ZVStreamRef p_stream, uint32_t p_value);
-ZVIOStatus ZVIOReadCompactUInt32(ZVStreamRef p_stream, uint32_t &r_value);
+// The variable-width length of the new string form: values 0 to 2^31 - 1.
+ZVIOStatus ZVIOWriteVarLength(ZVStreamRef p_stream, uint32_t p_value);
+ZVIOStatus ZVIOReadVarLength(ZVStreamRef p_stream, uint32_t &r_value);
 
-// ---- Strings and names. Null writes as the empty text; readers give new references.
+// One line of at most p_size - 1 bytes into the caller's buffer, NUL-terminated, the line feed kept; the
+// stream is left just after the line feed (needs a seekable stream). A read shorter than p_size fails.
+ZVIOStatus ZVIOReadLine(ZVStreamRef p_stream, char *r_buffer, uint32_t p_size);
+// Every byte from the current position to the end.
+ZVIOStatus ZVIOReadRemainingData(ZVStreamRef p_stream, ZVDataRef &r_data);
 
-// New form.
-ZVIOStatus ZVIOWriteString(ZVStreamRef p_stream, ZVStringRef p_string);
-ZVIOStatus ZVIOReadString(ZVStreamRef p_stream, ZVStringRef &r_string);
-ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name);
-ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name);
-// Legacy form with a prefix of p_prefix_size (1, 2 or 4) bytes. Characters that the native code page lacks
-// are written as "?". A text too long for its prefix fails with nothing written.
+// ---- Legacy counted strings.
+
+// The core pair. p_prefix_size 1, 2 or 4 (any other reads a length of 0 and writes nothing). The reader's
+// buffer comes from ZVMemoryAllocate, holds the characters and one byte more (the terminator slot, 0 when
+// the stored text had none), null with a length of 0 for the empty text. The writer cuts a text longer than
+// its prefix can count (254 characters with a 1-byte prefix and a terminator).
+ZVIOStatus ZVIOReadCStringCore(ZVStreamRef p_stream, uint32_t p_prefix_size, bool p_terminated, bool p_translate,
+                               char *&r_bytes, uint32_t &r_length);
+ZVIOStatus ZVIOWriteCStringCore(ZVStreamRef p_stream, const char_t *p_chars, uint32_t p_length,
+                                uint32_t p_prefix_size, bool p_terminate);
+
+// Terminated wrappers.
+ZVIOStatus ZVIOReadCStringTranslated(ZVStreamRef p_stream, uint32_t p_prefix_size, char *&r_bytes,
+                                     uint32_t &r_length);
+ZVIOStatus ZVIOReadCStringRaw(ZVStreamRef p_stream, uint32_t p_prefix_size, char *&r_bytes, uint32_t &r_length);
+ZVIOStatus ZVIOSkipCString(ZVStreamRef p_stream, uint32_t p_prefix_size);
+// The characters of a legacy text as a new NUL-terminated text (ZVCStringFree; null for the empty text),
+// translated.
+ZVIOStatus ZVIOReadCString(ZVStreamRef p_stream, uint32_t p_prefix_size, char *&r_cstring);
+// From a NUL-terminated text (null writes the empty text).
+ZVIOStatus ZVIOWriteCString(ZVStreamRef p_stream, const char *p_cstring, uint32_t p_prefix_size);
+ZVIOStatus ZVIOWriteCStringFromChars(ZVStreamRef p_stream, const char_t *p_chars, uint32_t p_count,
+                                     uint32_t p_prefix_size);
+
+// String values. Null writes as the empty text; readers give new references. Characters that the native
+// set lacks are written as "?".
 ZVIOStatus ZVIOWriteStringLegacy(ZVStreamRef p_stream, ZVStringRef p_string, uint32_t p_prefix_size);
 ZVIOStatus ZVIOReadStringLegacy(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVStringRef &r_string);
 ZVIOStatus ZVIOWriteNameLegacy(ZVStreamRef p_stream, ZVNameRef p_name, uint32_t p_prefix_size);
 ZVIOStatus ZVIOReadNameLegacy(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVNameRef &r_name);
-// UTF-8 C form with a prefix of p_prefix_size bytes.
+// The unicode forms: UTF-16 big-endian code units in place of native characters, never translated.
+ZVIOStatus ZVIOWriteStringLegacyUnicode(ZVStreamRef p_stream, ZVStringRef p_string, uint32_t p_prefix_size,
+                                        bool p_unicode);
+ZVIOStatus ZVIOReadStringLegacyUnicode(ZVStreamRef p_stream, uint32_t p_prefix_size, bool p_unicode,
+                                       ZVStringRef &r_string);
+// UTF-8 C form; the reader decodes up to the first NUL.
 ZVIOStatus ZVIOWriteUTF8CString(ZVStreamRef p_stream, ZVStringRef p_string, uint32_t p_prefix_size);
 ZVIOStatus ZVIOReadUTF8CString(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVStringRef &r_string);
-// Legacy form from native characters (null writes as the empty text).
-ZVIOStatus ZVIOWriteCString(ZVStreamRef p_stream, const char *p_cstring, uint32_t p_prefix_size);
-ZVIOStatus ZVIOWriteCStringFromChars(ZVStreamRef p_stream, const char_t *p_chars, uint32_t p_count,
-                                     uint32_t p_prefix_size);
-// The characters of a legacy text as a new NUL-terminated text (ZVCStringFree; null for the empty text).
-ZVIOStatus ZVIOReadCString(ZVStreamRef p_stream, uint32_t p_prefix_size, char *&r_cstring);
 
-// ---- Typed values.
-//
-// A kind byte, then the value:
-//   0 null; 1 true; 2 false
-//   3 integer   signed 32-bit
-//   4 real      IEEE double
-//   5 string    new form
-//   6 name      new form (kept exactly)
-//   7 data      unsigned 32-bit byte count, the bytes
-//   8 array     unsigned 32-bit entry count, then per entry the key (new form) and a typed value; the
-//               result is mutable and case-sensitive keys are kept apart
-//   9 list      unsigned 32-bit element count, then the typed values (a proper list)
-// Values of other kinds cannot be written (status 2, nothing written).
-enum ZVIOValueKind : uint8_t
+// ---- New-form strings, and the version-switched pair.
+
+ZVIOStatus ZVIOWriteString(ZVStreamRef p_stream, ZVStringRef p_string);
+ZVIOStatus ZVIOReadString(ZVStreamRef p_stream, ZVStringRef &r_string);
+ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name);
+ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name);
+// The new form with p_new_form (file versions 7000 and later), else a native legacy string with the prefix.
+ZVIOStatus ZVIOWriteStringForm(ZVStreamRef p_stream, ZVStringRef p_string, bool p_new_form, uint32_t p_prefix_size);
+ZVIOStatus ZVIOReadStringForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size, ZVStringRef &r_string);
+ZVIOStatus ZVIOWriteNameForm(ZVStreamRef p_stream, ZVNameRef p_name, bool p_new_form, uint32_t p_prefix_size);
+ZVIOStatus ZVIOReadNameForm(ZVStreamRef p_stream, bool p_new_form, uint32_t p_prefix_size, ZVNameRef &r_name);
+
+// ---- Helpers of the legacy property-array encoding and binaryEncode.
+
+// A native-character copy of a string held until the holder goes.
+class ZVAutoNativeChars
 {
-    kZVIOValueKindNull = 0,
-    kZVIOValueKindTrue = 1,
-    kZVIOValueKindFalse = 2,
-    kZVIOValueKindInteger = 3,
-    kZVIOValueKindReal = 4,
-    kZVIOValueKindString = 5,
-    kZVIOValueKindName = 6,
-    kZVIOValueKindData = 7,
-    kZVIOValueKindArray = 8,
-    kZVIOValueKindList = 9,
+  public:
+    ZVAutoNativeChars() = default;
+    ~ZVAutoNativeChars();
+    ZVAutoNativeChars(const ZVAutoNativeChars &) = delete;
+    ZVAutoNativeChars &operator=(const ZVAutoNativeChars &) = delete;
+    bool Lock(ZVStringRef p_string, const char_t *&r_chars, uint32_t &r_length);
+
+  private:
+    char_t *m_chars = nullptr;
 };
 
-ZVIOStatus ZVIOWriteValue(ZVStreamRef p_stream, ZVValueRef p_value);
-ZVIOStatus ZVIOReadValue(ZVStreamRef p_stream, ZVValueRef &r_value);
+// A name is an index when it is "0" or does not begin with "0" and its whole text is a decimal integer.
+bool ZVNameToArrayIndex(ZVNameRef p_name, int32_t &r_index);
+// The bytes an element takes in the legacy property-array encoding.
+uint32_t ZVLegacyArrayElementSize(ZVNameRef p_key, ZVValueRef p_value);
 
-// ---- The tagged object stream of extended data.
+// ---- Object streams: a run of tagged records inside a block of known byte count.
 //
-// A tag header is the tag and the length of what follows it, each an unsigned 32-bit value (8 bytes in
-// all). Legacy strings here are the native characters and a NUL, without a prefix; new-form strings are an
-// unsigned 32-bit byte count and UTF-8 bytes.
+// Tag header, one or two big-endian words: the short form (length << 8) | tag when the tag is below 256
+// and the length at most 0x7fffff; else the long form 0x80000000 | (length & 0x7fffff) << 8 | (tag &
+// 0xff), then (tag >> 8) | (length >> 23) << 24. The length counts the payload after the header.
+//
+// Strings inside: with the unicode flag an unsigned 32-bit byte count and UTF-8 bytes; without it the
+// native characters and a 0 byte (a null or empty string is the 0 byte alone).
+//
+// While a stack key is set the security module hands out subclasses that decipher a block as a whole and
+// encipher on flush (ZVStackSecurityCreateInputStream / ZVStackSecurityCreateOutputStream).
 
+// The larger header form; a header takes 4 bytes (short form) or this many.
 constexpr uint32_t kZVObjectStreamTagHeaderSize = 8;
+constexpr uint32_t kZVObjectStreamBufferSize = 16384;
+
+// The bytes the header of a record takes.
+uint32_t ZVObjectStreamMeasureTag(uint32_t p_tag, uint32_t p_length);
 
 class ZVObjectOutputStream
 {
   public:
-    // Writes to the stream, which the caller keeps alive.
-    explicit ZVObjectOutputStream(ZVStreamRef p_stream) : m_stream(p_stream) {}
+    // Writes to the stream, which the caller keeps alive. The plain stream hands every write on at once
+    // (its owners may take the bytes from a memory stream before they destroy it); the enciphering subclass
+    // buffers, and its owner calls Flush(true) after the last record.
+    explicit ZVObjectOutputStream(ZVStreamRef p_stream);
+    virtual ~ZVObjectOutputStream();
     ZVObjectOutputStream(const ZVObjectOutputStream &) = delete;
     ZVObjectOutputStream &operator=(const ZVObjectOutputStream &) = delete;
 
+    ZVIOStatus Write(const void *p_bytes, uint32_t p_count);
+    ZVIOStatus WriteBytes(const void *p_bytes, uint32_t p_count) { return Write(p_bytes, p_count); }
     ZVIOStatus WriteTag(uint32_t p_tag, uint32_t p_length);
     ZVIOStatus WriteUInt8(uint8_t p_value);
     ZVIOStatus WriteUInt16(uint16_t p_value);
     ZVIOStatus WriteUInt32(uint32_t p_value);
-    ZVIOStatus WriteStringLegacy(ZVStringRef p_string);
-    ZVIOStatus WriteString(ZVStringRef p_string);
-    ZVIOStatus WriteBytes(const void *p_bytes, uint32_t p_count);
+    ZVIOStatus WriteInt32(int32_t p_value) { return WriteUInt32(uint32_t(p_value)); }
+    ZVIOStatus WriteReal32(float p_value);
+    ZVIOStatus WriteReal64(double p_value);
+    ZVIOStatus WriteColor(const ZVColor &p_color);
+    // Native characters and a 0 byte (a NUL inside cuts the text there); with p_unicode the counted UTF-8
+    // form.
+    ZVIOStatus WriteStringLegacy(ZVStringRef p_string, bool p_unicode);
+    ZVIOStatus WriteStringLegacy(ZVStringRef p_string) { return WriteStringLegacy(p_string, false); }
+    ZVIOStatus WriteString(ZVStringRef p_string) { return WriteStringLegacy(p_string, true); }
+    ZVIOStatus WriteName(ZVNameRef p_name, bool p_unicode);
+
+    // Hands the buffered bytes to the stream; with p_final nothing may be kept back.
+    virtual ZVIOStatus Flush(bool p_final);
 
     // The bytes each string form takes, for the lengths written before a block.
     static uint32_t MeasureStringLegacy(ZVStringRef p_string);
     static uint32_t MeasureString(ZVStringRef p_string);
 
-    // For encodings written by other layers (the tagged arrays).
-    ZVStreamRef GetStream() const { return m_stream; }
+    // A stream whose writes go through this one, in order with its own (for encodings written by other
+    // layers, such as the tagged arrays). Owned by this object.
+    ZVStreamRef GetStream();
 
-  private:
+  protected:
     ZVStreamRef m_stream;
+    byte_t *m_buffer = nullptr;
+    uint32_t m_used = 0;
+    uint64_t m_written = 0;
+    ZVStreamRef m_proxy = nullptr;
 };
+
+// The byte count ZVObjectOutputStream::WriteStringLegacy writes: the UTF-8 length + 4 with the flag, else
+// the native character count + 1.
+uint32_t ZVObjectOutputStreamMeasureString(ZVStringRef p_string, bool p_unicode);
 
 class ZVObjectInputStream
 {
   public:
-    // Reads at most p_limit bytes of the stream, which the caller keeps alive: a record cannot run past the
-    // block it belongs to.
-    ZVObjectInputStream(ZVStreamRef p_stream, uint32_t p_limit) : m_stream(p_stream), m_limit(p_limit) {}
+    // Reads the next p_limit bytes of the stream (the block), which the caller keeps alive, and never more:
+    // the stream stands at the end of the block once the block was consumed. p_terminate asks the
+    // deciphering subclass for a 0 byte after the block.
+    ZVObjectInputStream(ZVStreamRef p_stream, uint32_t p_limit, bool p_terminate = false);
+    virtual ~ZVObjectInputStream();
     ZVObjectInputStream(const ZVObjectInputStream &) = delete;
     ZVObjectInputStream &operator=(const ZVObjectInputStream &) = delete;
 
-    // The header: the tag, the length it gives, and the bytes the header took.
+    // Copies p_count bytes, or passes over them with a null destination. Past the block: status 3.
+    ZVIOStatus Read(void *r_bytes, uint32_t p_count);
+    ZVIOStatus ReadBytes(void *r_bytes, uint32_t p_count) { return Read(r_bytes, p_count); }
+    // The header: the tag, the length it gives, and the bytes the header took (4 or 8).
     ZVIOStatus ReadTag(uint32_t &r_tag, uint32_t &r_length, uint32_t &r_header_length);
     ZVIOStatus ReadUInt8(uint8_t &r_value);
+    ZVIOStatus ReadInt8(int8_t &r_value);
     ZVIOStatus ReadUInt16(uint16_t &r_value);
+    ZVIOStatus ReadInt16(int16_t &r_value);
     ZVIOStatus ReadUInt32(uint32_t &r_value);
-    ZVIOStatus ReadStringLegacy(ZVStringRef &r_string);
-    ZVIOStatus ReadString(ZVStringRef &r_string);
-    ZVIOStatus ReadBytes(void *r_bytes, uint32_t p_count);
+    ZVIOStatus ReadInt32(int32_t &r_value);
+    ZVIOStatus ReadReal64(double &r_value);
+    ZVIOStatus ReadColor(ZVColor &r_color);
+    // The string forms of the output stream; the native form collects bytes up to the next 0 across
+    // refills and consumes the 0.
+    ZVIOStatus ReadStringLegacy(ZVStringRef &r_string, bool p_unicode);
+    ZVIOStatus ReadStringLegacy(ZVStringRef &r_string) { return ReadStringLegacy(r_string, false); }
+    ZVIOStatus ReadString(ZVStringRef &r_string) { return ReadStringLegacy(r_string, true); }
+    ZVIOStatus ReadName(ZVNameRef &r_name, bool p_unicode);
+    // The native form, translated from the Mac set while ZVStackFileCharsetFlag is set.
+    ZVIOStatus ReadStringTranslated(ZVStringRef &r_string);
 
-    // Remembers the position; Skip then moves to p_length bytes after it (failing when the reads went
-    // further, or the block runs past the limit), passing over what this reader does not know.
-    void Mark() { m_mark = m_consumed; }
+    // Remembers the position as the start of a record's payload; Skip then moves to p_length bytes after
+    // it (status 2 when the reads went further), passing over what this reader does not know.
+    void Mark() { m_mark = GetConsumed(); }
     ZVIOStatus Skip(uint32_t p_length);
 
-    uint32_t GetRemaining() const { return m_limit - m_consumed; }
-    uint32_t GetConsumed() const { return m_consumed; }
+    uint32_t GetRemaining() const { return m_limit - GetConsumed(); }
+    uint32_t GetConsumed() const { return m_base + m_position; }
 
-    // For encodings read by other layers: Consume first claims the bytes they may read.
-    ZVStreamRef GetStream() const { return m_stream; }
+    // A stream whose reads come through this one (for encodings read by other layers, such as the tagged
+    // arrays); owned by this object. Bytes read through it count as consumed; Consume then only claims
+    // what it did not already deliver.
+    ZVStreamRef GetStream();
     ZVIOStatus Consume(uint32_t p_count);
 
-  private:
+  protected:
+    // Refills the buffer from the block.
+    virtual ZVIOStatus Fill();
+
     ZVStreamRef m_stream;
     uint32_t m_limit;
-    uint32_t m_consumed = 0;
+    bool m_terminate;
+    byte_t *m_buffer = nullptr;
+    // Offsets into the buffer; m_base is the block offset of the buffer's first byte.
+    uint32_t m_position = 0;
+    uint32_t m_fill = 0;
+    uint32_t m_base = 0;
     uint32_t m_mark = 0;
+    // Bytes of the block not yet taken from the stream.
+    uint32_t m_remaining;
+    uint32_t m_proxy_credit = 0;
+    ZVStreamRef m_proxy = nullptr;
+
+    friend struct ZVObjectInputStreamProxy;
 };
-
-// ---- The logical font table of the stack file being read or written.
-
-struct ZVLogicalFontEntry
-{
-    ZVNameRef name;
-    uint16_t size;
-    uint16_t style;
-    bool unicode;
-};
-
-// The entry of an index (borrowed name); an index out of range gives the default font: "Helvetica",
-// style 85, size 14, not Unicode.
-void ZVLogicalFontTableLookup(uint32_t p_index, ZVLogicalFontEntry &r_entry);
-// Finds or adds the entry and gives its index; false when memory runs out.
-bool ZVLogicalFontTableAdd(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode,
-                           uint16_t &r_index);
-uint32_t ZVLogicalFontTableGetCount();
-// Empties the table (before a stack file is written or read).
-void ZVLogicalFontTableClear();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <chrono>
 #include <thread>
@@ -9,6 +10,8 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/stack_list.h"
 #include "engine/script/message_path.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/stack.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "platform/event_queue.h"
@@ -17,13 +20,19 @@
 #include "platform/screen.h"
 #include "tests/engine/objects/test_object.h"
 
-// The current card of the fixture's stack, for these tests.
-static ZVObject *s_current_stack = nullptr;
-static ZVObject *s_current_card = nullptr;
-ZVObject *ZVStackGetCurrentCard(ZVObject *p_stack)
+// A card of the real class that records what it receives and answers as the test says.
+class RecordingCard : public ZVCard
 {
-    return p_stack != nullptr && p_stack == s_current_stack ? s_current_card : nullptr;
-}
+  public:
+    ZVExecStatus Handle(uint32_t, ZVNameRef p_name, ZVParameter *, ZVObject *) override
+    {
+        std::string t_name = ZVStringGetCString(ZVNameGetString(p_name));
+        received.push_back(t_name);
+        return handler ? handler(nullptr, t_name) : kZVExecStatusNotHandled;
+    }
+    std::vector<std::string> received;
+    std::function<ZVExecStatus(TestObject *, const std::string &)> handler;
+};
 
 class MainLoopTest : public PoolFixture
 {
@@ -38,7 +47,6 @@ class MainLoopTest : public PoolFixture
         ZVEventQueueInitialize();
         m_card.SetOwner(&m_stack);
         m_stack.SetOwner(&m_stack);
-        s_current_stack = &m_stack;
         // The card handles what it gets, so that nothing travels on along the path.
         m_card.handler = [](TestObject *, const std::string &) { return kZVExecStatusNormal; };
     }
@@ -46,8 +54,7 @@ class MainLoopTest : public PoolFixture
     {
         ZVEventQueueFlush();
         ZVEngineSetDefaultStack(nullptr);
-        s_current_card = nullptr;
-        s_current_stack = nullptr;
+        m_stack.SetCurrentCardField(nullptr);
         m_screen->CancelMessages(&m_card, nullptr);
         g_engine.screen = nullptr;
         delete m_screen;
@@ -64,14 +71,14 @@ class MainLoopTest : public PoolFixture
     }
 
     ZVScreen *m_screen = nullptr;
-    TestObject m_stack{kZVChunkTypeStack, "stack"};
-    TestObject m_card{kZVChunkTypeCard, "card"};
+    ZVStack m_stack;
+    RecordingCard m_card;
 };
 
 TEST_F(MainLoopTest, TheFirstStepWithNothingOpenSendsShutDownAndQuits)
 {
     ZVEngineSetDefaultStack(&m_stack);
-    s_current_card = &m_card;
+    m_stack.SetCurrentCardField(&m_card);
     ASSERT_TRUE(g_stack_list.IsEmpty());
     auto t_start = std::chrono::steady_clock::now();
     EXPECT_FALSE(ZVEngineMainLoopStep());
@@ -83,7 +90,7 @@ TEST_F(MainLoopTest, TheFirstStepWithNothingOpenSendsShutDownAndQuits)
 TEST_F(MainLoopTest, UserSignalsReachTheCurrentCardAsSignalMessagesOfTheirKind)
 {
     ZVEngineSetDefaultStack(&m_stack);
-    s_current_card = &m_card;
+    m_stack.SetCurrentCardField(&m_card);
     ZVScreen::InstallSignalHandlers();
     ASSERT_EQ(raise(SIGUSR2), 0);
     ASSERT_EQ(raise(SIGUSR1), 0);
@@ -292,7 +299,7 @@ TEST_F(MainLoopTest, FlushingTellsACallbackItNeverCompletedAndQuitRequestsCanBeR
     EXPECT_EQ(t_completed, (std::vector<int>{0}));
 
     ZVEngineSetDefaultStack(&m_stack);
-    s_current_card = &m_card;
+    m_stack.SetCurrentCardField(&m_card);
     m_card.handler = [](TestObject *, const std::string &p_name) {
         return p_name == "shutDownRequest" ? kZVExecStatusNormal : kZVExecStatusNotHandled;
     };

@@ -122,11 +122,13 @@ TEST(ProgramOptionTest, FilesOptionTurnsOnFullSecureMode)
     EXPECT_EQ(g_engine.security, 2047u);
 }
 
-TEST(ProgramProcessTest, WithNothingOpenTheProgramShutsDownAndExitsWithZero)
+TEST(ProgramProcessTest, TheProgramWithoutAProjectCapsuleFailsToStartAsACorruptedInstaller)
 {
+    // The engine is an installer: it carries no ".project" section until the builder adds one.
     ProcessResult t_result = RunProgram("-ui");
-    EXPECT_EQ(t_result.exit_code, 0) << t_result.error_output;
-    EXPECT_EQ(t_result.error_output.find("ERROR"), std::string::npos) << t_result.error_output;
+    EXPECT_EQ(t_result.exit_code, 255);
+    EXPECT_NE(t_result.error_output.find("ERROR: Initialization Error: installer corrupted\n"), std::string::npos)
+        << t_result.error_output;
 }
 
 TEST(ProgramProcessTest, AFailedStartUpIsReportedOnStandardErrorWithExitCodeMinusOne)

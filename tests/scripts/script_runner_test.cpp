@@ -2,8 +2,17 @@
 // sent once, and what the script writes through the message box (standard output without a user
 // interface) must equal <name>.out beside it. A script whose message ends in an error adds the execution
 // error lines after its output, so that expected failures are written down too.
+//
+// A .sov that is a script-only stack file (its first line is the script "name" header), and every .sov
+// of the area "stacks", is loaded through the dispatcher as the engine loads a stack file: the stack it
+// gives gets "test" (a plain script there becomes the script of the stack "sovScript"). Those tests run
+// in a scratch folder that holds a copy of the area's fixtures/ folder, with ZVPATH naming its search/
+// folder. Files under a fixtures/ folder are never tests themselves.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,11 +33,65 @@ std::vector<std::string> ScriptTests()
 {
     std::vector<std::string> t_names;
     for (const auto &t_entry : std::filesystem::recursive_directory_iterator(QV_SCRIPT_TESTS_DIR))
-        if (t_entry.path().extension() == ".sov")
-            t_names.push_back(std::filesystem::relative(t_entry.path(), QV_SCRIPT_TESTS_DIR).replace_extension().string());
+    {
+        std::filesystem::path t_relative = std::filesystem::relative(t_entry.path(), QV_SCRIPT_TESTS_DIR);
+        bool t_fixture = false;
+        for (const auto &t_part : t_relative)
+            t_fixture = t_fixture || t_part == "fixtures";
+        if (t_entry.path().extension() == ".sov" && !t_fixture)
+            t_names.push_back(t_relative.replace_extension().string());
+    }
     std::sort(t_names.begin(), t_names.end());
     return t_names;
 }
+
+// After an optional UTF-8 mark, the word script and a quoted name.
+bool IsScriptOnlyStackFile(const std::string &p_text)
+{
+    size_t t_start = p_text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    return p_text.compare(t_start, 8, "script \"") == 0;
+}
+
+// A fresh folder holding a copy of the area's fixtures, made the current folder for the test's life.
+class ScratchFolder
+{
+  public:
+    explicit ScratchFolder(const std::filesystem::path &p_fixtures)
+    {
+        char t_template[] = "/tmp/qv_stacks_XXXXXX";
+        if (mkdtemp(t_template) == nullptr)
+            return;
+        m_path = t_template;
+        if (std::filesystem::exists(p_fixtures))
+            std::filesystem::copy(p_fixtures, m_path, std::filesystem::copy_options::recursive);
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_path);
+        const char *t_old = getenv("ZVPATH");
+        m_had_search_path = t_old != nullptr;
+        if (m_had_search_path)
+            m_old_search_path = t_old;
+        setenv("ZVPATH", (m_path / "search").c_str(), 1);
+    }
+    ~ScratchFolder()
+    {
+        if (m_path.empty())
+            return;
+        std::filesystem::current_path(m_previous);
+        if (m_had_search_path)
+            setenv("ZVPATH", m_old_search_path.c_str(), 1);
+        else
+            unsetenv("ZVPATH");
+        std::error_code t_error;
+        std::filesystem::remove_all(m_path, t_error);
+    }
+    bool IsReady() const { return !m_path.empty(); }
+
+  private:
+    std::filesystem::path m_path;
+    std::filesystem::path m_previous;
+    std::string m_old_search_path;
+    bool m_had_search_path = false;
+};
 
 class ScriptFileTest : public ScriptTest, public ::testing::WithParamInterface<std::string>
 {
@@ -43,15 +106,39 @@ TEST_P(ScriptFileTest, WritesItsExpectedOutput)
     ASSERT_TRUE(std::filesystem::exists(t_expected)) << t_expected << " is missing";
 
     g_exec_errors.Clear();
-    ASSERT_TRUE(m_stack->SetScript(ReadFile(t_script))) << "the script does not parse";
-    FILE *t_errors = std::tmpfile();
-    ZVMessagePathSetErrorStream(t_errors);
-    testing::internal::CaptureStdout();
-    ZVExecStatus t_status = ZVObjectMessage(m_stack, ZVNAME("test"), nullptr, true, true, false);
-    std::string t_output = testing::internal::GetCapturedStdout();
-    ZVMessagePathSetErrorStream(nullptr);
-    if (t_errors != nullptr)
-        std::fclose(t_errors);
+    std::string t_text = ReadFile(t_script);
+    bool t_stack_area = GetParam().compare(0, 7, "stacks/") == 0;
+    ZVExecStatus t_status;
+    std::string t_output;
+    if (t_stack_area || IsScriptOnlyStackFile(t_text))
+    {
+        ScratchFolder t_folder(t_script.parent_path() / "fixtures");
+        ASSERT_TRUE(t_folder.IsReady());
+        ZVStack *t_loaded = nullptr;
+        testing::internal::CaptureStdout();
+        t_status = RunStackFile(std::filesystem::absolute(t_script).string(), t_loaded);
+        t_output = testing::internal::GetCapturedStdout();
+        ASSERT_NE(t_loaded, nullptr) << "the file gives no stack";
+        g_parse_errors.Clear();
+        if (!t_loaded->ParseScript(false, true))
+        {
+            ZVAutoRelease<ZVStringRef> t_lines;
+            g_parse_errors.CopyAsString(t_lines.Out());
+            FAIL() << "the stack's script does not parse: " << ZVStringGetCString(t_lines.Get());
+        }
+    }
+    else
+    {
+        ASSERT_TRUE(m_stack->SetScript(t_text)) << "the script does not parse";
+        FILE *t_errors = std::tmpfile();
+        ZVMessagePathSetErrorStream(t_errors);
+        testing::internal::CaptureStdout();
+        t_status = ZVObjectMessage(m_stack, ZVNAME("test"), nullptr, true, true, false);
+        t_output = testing::internal::GetCapturedStdout();
+        ZVMessagePathSetErrorStream(nullptr);
+        if (t_errors != nullptr)
+            std::fclose(t_errors);
+    }
     if (t_status == kZVExecStatusError)
     {
         ZVAutoRelease<ZVStringRef> t_lines;

@@ -1,5 +1,7 @@
 // Runs real script text: one object (a stack under a root standing for the dispatcher) whose script is
 // parsed into handlers, a "test" message sent to it, and the globals the handler left read back as text.
+// The engine's dispatcher is made for every test, so that stack files can also be loaded through it as
+// real stacks (RunStackFile).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,12 +14,17 @@
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
+#include "engine/objects/recent_card_list.h"
+#include "engine/objects/stack_list.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/handler_list.h"
 #include "engine/script/message_path.h"
 #include "engine/script/recursion.h"
 #include "engine/script/variable.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/stacks/name_constants.h"
+#include "engine/stacks/stack.h"
 #include "foundation/string.h"
 #include "platform/program.h"
 #include "platform/screen.h"
@@ -62,6 +69,8 @@ class ScriptTest : public ::testing::Test
         g_engine.screen = new ZVScreen();
         ZVRecursionRecordStackBase();
         ZVEngineSetNoUserInterface(true);
+        ASSERT_TRUE(ZVNameConstantTableCreate());
+        ASSERT_TRUE(ZVDispatcherInitialize());
         m_root = new ScriptObject(kZVChunkTypeNone, "root", nullptr);
         m_stack = new ScriptObject(kZVChunkTypeStack, "Main", m_root);
     }
@@ -71,6 +80,11 @@ class ScriptTest : public ::testing::Test
         ZVU_script_rings_clear();
         delete m_stack;
         delete m_root;
+        g_recent_cards.Clear();
+        g_pushed_cards.Clear();
+        g_stack_list.CloseAll();
+        ZVDispatcherFinalize();
+        ZVDeletedObjectsDrain();
         g_exec_errors.Clear();
         g_parse_errors.Clear();
         ZVMessagePathResetState();
@@ -83,6 +97,7 @@ class ScriptTest : public ::testing::Test
         ZVValueRelease(g_engine.command_name);
         g_engine.command_name = nullptr;
         ZVEngineSetNoUserInterface(false);
+        ZVNameConstantTableRelease();
     }
 
     // The body runs as the handler "test" of the stack, with the globals gR, gS and gT declared.
@@ -96,6 +111,26 @@ class ScriptTest : public ::testing::Test
         FILE *t_stream = std::tmpfile();
         ZVMessagePathSetErrorStream(t_stream);
         ZVExecStatus t_status = ZVObjectMessage(m_stack, ZVNAME("test"), nullptr, true, true, p_force);
+        ZVMessagePathSetErrorStream(nullptr);
+        if (t_stream != nullptr)
+            std::fclose(t_stream);
+        return t_status;
+    }
+
+    // Loads the file through the dispatcher as the engine loads a stack file, and sends "test" to the stack
+    // it gives; r_stack is null (and the status error) when the file gives none.
+    ZVExecStatus RunStackFile(const std::string &p_path, ZVStack *&r_stack)
+    {
+        g_exec_errors.Clear();
+        r_stack = nullptr;
+        ZVAutoRelease<ZVStringRef> t_path;
+        if (!ZVStringCreateWithCString(p_path.c_str(), t_path.Out()) ||
+            g_dispatcher->LoadStackFile(t_path.Get(), r_stack) != kZVIOStatusNormal || r_stack == nullptr)
+            return kZVExecStatusError;
+        ZVEngineSetDefaultStack(r_stack);
+        FILE *t_stream = std::tmpfile();
+        ZVMessagePathSetErrorStream(t_stream);
+        ZVExecStatus t_status = ZVObjectMessage(r_stack, ZVNAME("test"), nullptr, true, true, false);
         ZVMessagePathSetErrorStream(nullptr);
         if (t_stream != nullptr)
             std::fclose(t_stream);

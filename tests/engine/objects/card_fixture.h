@@ -1,12 +1,12 @@
-// A stack with cards whose controls keep their layer order, for the tests of the editing lists: the card
-// holds its controls bottom to top, and a control deletes itself from its card and replays undo records
-// as the control classes do (moving back and flipping the offset; restoring into its layer and deleting
-// again). The stack and card operations the lists ask for are answered from these objects.
-//
-// Include from one source per test program: the stand-ins below are its definitions of those operations.
+// A stack with cards whose controls keep their layer order, for the tests of the editing lists: a real
+// stack and real cards (the card's entries are its layer order, the stack's control list owns the
+// controls), with controls that delete themselves from their card and replay undo records as the control
+// classes do (moving back and flipping the offset; restoring into their layer and deleting again). The
+// stack and the cards record the messages they receive.
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/objects/engine_globals.h"
@@ -14,6 +14,8 @@
 #include "engine/objects/object_properties.h"
 #include "engine/objects/selection_list.h"
 #include "engine/objects/undo_list.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/stack.h"
 #include "tests/engine/objects/test_object.h"
 
 class TestCard;
@@ -38,44 +40,135 @@ class TestControl : public TestObject
     int free_undo_calls = 0;
 };
 
-class TestCard : public TestObject
+// The card's layer order read as a list of its controls (bottom first); adding goes through the card's
+// own list editing, so the stack's control list follows.
+class TestControlList
 {
   public:
-    TestCard() : TestObject(kZVChunkTypeCard, "card") {}
+    explicit TestControlList(TestCard *p_card) : m_card(p_card) {}
+    std::vector<TestControl *> Get() const;
+    size_t size() const { return Get().size(); }
+    TestControl *operator[](size_t p_index) const { return Get()[p_index]; }
+    bool operator==(const std::vector<TestControl *> &p_other) const { return Get() == p_other; }
+    std::vector<TestControl *>::const_iterator begin() const
+    {
+        m_snapshot = Get();
+        return m_snapshot.begin();
+    }
+    std::vector<TestControl *>::const_iterator end() const { return m_snapshot.end(); }
+    // At the top; at a 0-based layer index.
+    void push_back(TestControl *p_control);
+    void InsertAt(size_t p_index, TestControl *p_control);
+
+  private:
+    TestCard *m_card;
+    mutable std::vector<TestControl *> m_snapshot;
+};
+
+inline void PrintTo(const TestControlList &p_list, std::ostream *p_stream)
+{
+    *p_stream << p_list.size() << " controls";
+}
+
+class TestCard : public ZVCard
+{
+  public:
+    TestCard() : controls(this) {}
     ~TestCard() override
     {
-        for (TestControl *t_control : controls)
+        for (TestControl *t_control : controls.Get())
+        {
+            ZVCard::RemoveControl(t_control);
             delete t_control;
+        }
     }
+
+    ZVExecStatus Handle(uint32_t, ZVNameRef p_name, ZVParameter *, ZVObject *) override
+    {
+        received.push_back(ZVStringGetCString(ZVNameGetString(p_name)));
+        return kZVExecStatusNotHandled;
+    }
+
     // 1 for the bottom control; 0 when the control is not on the card.
     uint32_t LayerOf(const ZVObject *p_control) const
     {
-        auto t_found = std::find(controls.begin(), controls.end(), p_control);
-        return t_found == controls.end() ? 0 : uint32_t(t_found - controls.begin()) + 1;
+        std::vector<TestControl *> t_controls = controls.Get();
+        auto t_found = std::find(t_controls.begin(), t_controls.end(), p_control);
+        return t_found == t_controls.end() ? 0 : uint32_t(t_found - t_controls.begin()) + 1;
     }
-    void Remove(const ZVObject *p_control)
+    void Remove(ZVObject *p_control)
     {
-        controls.erase(std::remove(controls.begin(), controls.end(), p_control), controls.end());
+        if (HasObjectRef(p_control))
+            ZVCard::RemoveControl(p_control);
     }
     TestControl *AddControl(const char *p_name)
     {
         TestControl *t_control = new TestControl(this);
         t_control->SetNameFromCString(p_name);
-        t_control->SetIdForTest(next_id++);
+        t_control->SetIdForTest(NewId());
         controls.push_back(t_control);
         return t_control;
     }
+    void SetIdForTest(uint32_t p_id) { m_id = p_id; }
+    // Ids are unique in the stack: cards find their controls by id in the stack's control list.
+    uint32_t NewId()
+    {
+        ZVStack *t_stack = ZVStackFromObject(GetOwner());
+        return t_stack != nullptr ? t_stack->NewObjectId() : 0;
+    }
 
-    std::vector<TestControl *> controls;
-    uint32_t next_id = 1003;
+    TestControlList controls;
+    std::vector<std::string> received;
 };
 
-class TestStack : public TestObject
+inline std::vector<TestControl *> TestControlList::Get() const
+{
+    std::vector<TestControl *> t_controls;
+    ZVControlRef *t_head = m_card->GetObjectRefs();
+    if (t_head == nullptr)
+        return t_controls;
+    ZVControlRef *t_entry = t_head;
+    do
+    {
+        if (ZVObject *t_control = t_entry->GetControl())
+            t_controls.push_back(static_cast<TestControl *>(t_control));
+        t_entry = t_entry->NextRef();
+    } while (t_entry != t_head);
+    return t_controls;
+}
+
+inline void TestControlList::InsertAt(size_t p_index, TestControl *p_control)
+{
+    // A copy carries its original's id; on the card each control needs its own.
+    if (p_control->GetId() == 0 || m_card->HasControlId(p_control->GetId()))
+        p_control->SetIdForTest(m_card->NewId());
+    std::vector<TestControl *> t_controls = Get();
+    static_cast<ZVCard *>(m_card)->AddControl(p_control, p_index < t_controls.size() ? t_controls[p_index] : nullptr);
+}
+
+inline void TestControlList::push_back(TestControl *p_control)
+{
+    InsertAt(size_t(-1), p_control);
+}
+
+class TestStack : public ZVStack
 {
   public:
-    TestStack() : TestObject(kZVChunkTypeStack, "stack") {}
+    TestStack() = default;
+    bool IsUnlocked() const override { return unlocked; }
+    ZVExecStatus Handle(uint32_t, ZVNameRef p_name, ZVParameter *, ZVObject *) override
+    {
+        received.push_back(ZVStringGetCString(ZVNameGetString(p_name)));
+        return kZVExecStatusNotHandled;
+    }
+    void SetCurrent(TestCard *p_card)
+    {
+        current_card = p_card;
+        SetCurrentCardField(p_card);
+    }
     TestCard *current_card = nullptr;
     bool unlocked = true;
+    std::vector<std::string> received;
 };
 
 inline TestControl::TestControl(TestCard *p_card, ZVChunkType p_type, const char *p_name)
@@ -108,8 +201,7 @@ inline void TestControl::Undo(ZVUndoRecord *p_record)
     case kZVUndoKindDeleted:
     {
         RenewHandle();
-        size_t t_at = std::min<size_t>(size_t(std::max<int16_t>(p_record->first, 1)) - 1, card->controls.size());
-        card->controls.insert(card->controls.begin() + t_at, this);
+        card->controls.InsertAt(size_t(std::max<int16_t>(p_record->first, 1)) - 1, this);
         p_record->kind = kZVUndoKindRestored;
         break;
     }
@@ -118,26 +210,6 @@ inline void TestControl::Undo(ZVUndoRecord *p_record)
         p_record->kind = kZVUndoKindDeleted;
         break;
     }
-}
-
-// ---- The stack and card operations, answered from the test objects.
-
-ZVObject *ZVStackGetCurrentCard(ZVObject *p_stack)
-{
-    if (p_stack == nullptr || p_stack->GetType() != kZVChunkTypeStack)
-        return nullptr;
-    return static_cast<TestStack *>(p_stack)->current_card;
-}
-
-bool ZVCardCountObjects(ZVObject *p_card, uint32_t, uint32_t, ZVObject *p_last, uint32_t &r_count, bool)
-{
-    r_count = static_cast<TestCard *>(p_card)->LayerOf(p_last);
-    return true;
-}
-
-bool ZVStackIsUnlocked(ZVObject *p_stack)
-{
-    return p_stack == nullptr || static_cast<TestStack *>(p_stack)->unlocked;
 }
 
 // Stack S with card 1002 current.
@@ -152,8 +224,10 @@ struct CardFixture : PoolFixture
         stack = new TestStack();
         stack->SetOwner(dispatcher);
         stack->SetNameFromCString("S");
+        // The card is 1002; its controls take 1003 on.
+        stack->SetIdCounter(1002);
         card = NewCard(stack, 1002);
-        stack->current_card = card;
+        stack->SetCurrent(card);
     }
     void TearDown() override
     {
@@ -161,8 +235,11 @@ struct CardFixture : PoolFixture
         g_selected_list.Clear(false);
         g_undo_list.FreeAll();
         ZVEngineSetDefaultStack(nullptr);
-        for (TestObject *t_object : owned)
-            delete t_object;
+        stack->SetCurrent(nullptr);
+        for (TestStack *t_other : other_stacks)
+            t_other->SetCurrent(nullptr);
+        for (TestCard *t_card : owned)
+            delete t_card;
         delete stack;
         for (TestStack *t_other : other_stacks)
             delete t_other;
@@ -183,8 +260,9 @@ struct CardFixture : PoolFixture
         TestStack *t_stack = new TestStack();
         t_stack->SetNameFromCString(p_name);
         t_stack->SetOwner(dispatcher);
+        t_stack->SetIdCounter(2002);
         other_stacks.push_back(t_stack);
-        t_stack->current_card = NewCard(t_stack, 2002);
+        t_stack->SetCurrent(NewCard(t_stack, 2002));
         return t_stack;
     }
     std::vector<std::string> Names(const TestCard *p_card)
@@ -198,7 +276,7 @@ struct CardFixture : PoolFixture
     TestObject *dispatcher = nullptr;
     TestStack *stack = nullptr;
     TestCard *card = nullptr;
-    // Cards and other objects, destroyed before their stacks.
-    std::vector<TestObject *> owned;
+    // Cards, destroyed before their stacks.
+    std::vector<TestCard *> owned;
     std::vector<TestStack *> other_stacks;
 };

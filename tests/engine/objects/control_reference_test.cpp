@@ -6,33 +6,32 @@
 
 #include "engine/objects/object_properties.h"
 #include "engine/stacks/object_stream.h"
+#include "engine/stacks/stack.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
 #include "tests/engine/objects/test_object.h"
 
 namespace
 {
-std::vector<TestObject *> s_stack_controls;
-int s_lookups = 0;
-
+// The button is one control of a real stack, found by the stack's search by id.
 struct ControlRefTest : PoolFixture
 {
     void SetUp() override
     {
         PoolFixture::SetUp();
-        s_lookups = 0;
-        stack = new TestObject(kZVChunkTypeStack, "stack");
+        stack = new ZVStack();
         card = new TestObject(kZVChunkTypeCard, "card");
         card->SetOwner(stack);
         button = new TestObject();
         button->SetIdForTest(1004);
         button->SetOwner(card);
-        s_stack_controls = {button};
+        stack->AppendControl(button);
         ref.SetCard(card);
     }
     void TearDown() override
     {
-        s_stack_controls.clear();
+        if (button != nullptr)
+            Detach();
         delete button;
         ref.SetCard(nullptr);
         ref.ClearCache();
@@ -40,43 +39,40 @@ struct ControlRefTest : PoolFixture
         delete stack;
         PoolFixture::TearDown();
     }
-    TestObject *stack = nullptr;
+    // Takes the button out of the stack's lists, so that a search of the stack can no longer find it.
+    void Detach()
+    {
+        stack->UncacheObjectId(button);
+        button->RemoveFrom(stack->GetControlsHead());
+    }
+    ZVStack *stack = nullptr;
     TestObject *card = nullptr;
     TestObject *button = nullptr;
     ZVControlRef ref;
 };
 } // namespace
 
-// The stack's search by id, over the test's controls.
-ZVObject *ZVStackFindControlById(ZVObject *, uint32_t, uint32_t p_id, bool)
-{
-    s_lookups += 1;
-    for (TestObject *t_control : s_stack_controls)
-        if (t_control->GetId() == p_id)
-            return t_control;
-    return nullptr;
-}
-
 TEST_F(ControlRefTest, AReferenceResolvesItsIdThroughTheStackOnceAndKeepsTheControl)
 {
     ref.SetId(1004);
     EXPECT_EQ(ref.GetControl(), button);
+    // Kept: the stack is not asked again.
+    Detach();
     EXPECT_EQ(ref.GetControl(), button);
-    EXPECT_EQ(s_lookups, 1);
+    stack->AppendControl(button);
 
     ref.SetControl(card);
     EXPECT_EQ(ref.GetId(), card->GetId());
     EXPECT_EQ(ref.GetControl(), card);
     ref.SetId(1004);
     EXPECT_EQ(ref.GetControl(), button);
-    EXPECT_EQ(s_lookups, 2);
 }
 
 TEST_F(ControlRefTest, AReferenceToADeletedControlAnswersNoneAndKeepsItsId)
 {
     ref.SetId(1004);
     ASSERT_EQ(ref.GetControl(), button);
-    s_stack_controls.clear();
+    Detach();
     button->DeleteByScript();
     button = nullptr;
     EXPECT_EQ(ref.GetControl(), nullptr);
@@ -91,7 +87,6 @@ TEST_F(ControlRefTest, AReferenceWithoutACardFindsNothing)
     ref.SetCard(nullptr);
     ref.SetId(1004);
     EXPECT_EQ(ref.GetControl(), nullptr);
-    EXPECT_EQ(s_lookups, 0);
 }
 
 TEST_F(ControlRefTest, AReferenceIsSavedAsTagSevenAndTheIdMostSignificantByteFirst)

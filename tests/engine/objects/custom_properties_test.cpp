@@ -304,7 +304,7 @@ TEST_F(StreamFixture, NewFormatRecordBytes)
     Store("p", "k", "v");
     Bytes t_bytes = Write([&](ZVStreamRef s) { return ZVObjectSavePropertySetRecords(m_object, s, 8000); });
     // The default set (empty, made first) and then "p" with {k: "v"}.
-    EXPECT_EQ(t_bytes, (Bytes{24, 0, 8, 0, 0, 0, 0, 24, 1, 'p', 8, 0, 0, 0, 1, 1, 'k', 5, 1, 'v'}));
+    EXPECT_EQ(t_bytes, (Bytes{24, 0, 0, 11, 24, 0, 1, 'p', 13, 0, 0, 0, 1, 0, 1, 'k', 8, 0, 1, 'v'}));
 }
 
 TEST_F(StreamFixture, NewFormatRecordThatIsNoArrayFails)

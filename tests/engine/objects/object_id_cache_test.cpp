@@ -5,18 +5,13 @@
 #include <vector>
 
 #include "engine/objects/object.h"
+#include "engine/stacks/stack.h"
 #include "tests/engine/objects/test_object.h"
 
 namespace
 {
-// A stack that keeps a cache, as the stack class will.
-class CachingStack : public TestObject
-{
-  public:
-    CachingStack() : TestObject(kZVChunkTypeStack, "stack") {}
-    ~CachingStack() override { ZVStackFreeIdCache(this); }
-    ZVStackIdCache *id_cache = nullptr;
-};
+// The stack class keeps the cache and frees it with itself.
+using CachingStack = ZVStack;
 
 struct IdCacheTest : PoolFixture
 {
@@ -53,13 +48,6 @@ struct IdCacheTest : PoolFixture
     std::vector<TestObject *> controls;
 };
 } // namespace
-
-ZVStackIdCache **ZVStackGetIdCacheSlot(ZVObject *p_stack)
-{
-    if (p_stack == nullptr || p_stack->GetType() != kZVChunkTypeStack)
-        return nullptr;
-    return &static_cast<CachingStack *>(p_stack)->id_cache;
-}
 
 TEST_F(IdCacheTest, TheTablesGrowTogetherAndEachLoadFitsItsCapacity)
 {
@@ -137,7 +125,7 @@ TEST_F(IdCacheTest, AControlFoundAgainByItsNewIdAfterRenumbering)
 {
     TestObject *t_control = NewControl(1003);
     ZVStackCacheObjectId(stack, t_control);
-    ASSERT_NE(stack->id_cache, nullptr);
+    ASSERT_NE((*stack->GetIdCacheSlot()), nullptr);
     EXPECT_EQ(ZVStackFindObjectInIdCache(stack, 1003), t_control);
 
     // The id changes: it leaves the cache, and the scan that finds it by the new id caches it again.
@@ -156,7 +144,7 @@ TEST_F(IdCacheTest, ADeletedObjectLeavesItsStacksCacheWhenItIsDetached)
     t_control->DeleteByScript();
     controls.pop_back();
     EXPECT_FALSE(IsMarked(t_control));
-    EXPECT_EQ(stack->id_cache->GetCount(), 0u);
+    EXPECT_EQ((*stack->GetIdCacheSlot())->GetCount(), 0u);
     EXPECT_EQ(ZVStackFindObjectInIdCache(stack, 1003), nullptr);
     ZVDeletedObjectsDrain();
 }
@@ -166,7 +154,7 @@ TEST_F(IdCacheTest, FreeingTheCacheUnmarksTheLiveObjects)
     TestObject *t_control = NewControl(1003);
     ZVStackCacheObjectId(stack, t_control);
     ZVStackFreeIdCache(stack);
-    EXPECT_EQ(stack->id_cache, nullptr);
+    EXPECT_EQ((*stack->GetIdCacheSlot()), nullptr);
     EXPECT_FALSE(IsMarked(t_control));
     EXPECT_EQ(ZVStackFindObjectInIdCache(stack, 1003), nullptr);
 }

@@ -37,10 +37,10 @@ struct Fixture
     }
     Fixture &u16(uint32_t p_value) { return u8(p_value >> 8).u8(p_value); }
     Fixture &u32(uint32_t p_value) { return u16(p_value >> 16).u16(p_value); }
-    // A new-form text shorter than 128 bytes.
+    // A new-form text shorter than 0x4000 bytes (its length is one 16-bit word).
     Fixture &str(const std::string &p_text)
     {
-        u8(uint32_t(p_text.size()));
+        u16(uint32_t(p_text.size()));
         bytes.insert(bytes.end(), p_text.begin(), p_text.end());
         return *this;
     }
@@ -340,7 +340,7 @@ TEST_F(RecordTest, ExtendedLengthsBeyondTheirPartAreRefused)
         // The part claims more than the file holds.
         {"part length past the data", Fixture{}.u32(0x7fffffff).u8(0).bytes, 8100},
         // The block's header claims more than the part.
-        {"block length past the part", Fixture{}.u32(8).u32(0x20).u32(100).u8(0).bytes, 8100},
+        {"block length past the part", Fixture{}.u32(4).u32((100u << 8) | 0x20).u8(0).bytes, 8100},
         // The older form's part must end with a zero byte.
         {"missing closing zero", Fixture{}.u32(1).u8(7).u8(0).bytes, 5500},
     };
@@ -362,7 +362,7 @@ TEST_F(RecordTest, UnknownTrailingDataInTheBlockIsPassedOver)
     Fixture t_fixture;
     t_fixture.u32(1).str("x").u32(kZVObjectDefaultFlags).u16(0).u16(0).u16(kZVObjectAttributeExtended);
     t_fixture.u16(0).u16(0).u16(0).u16(0);
-    t_fixture.u32(uint32_t(t_block.bytes.size()) + 8).u32(kZVObjectExtendedTheme).u32(uint32_t(t_block.bytes.size()));
+    t_fixture.u32(uint32_t(t_block.bytes.size()) + 4).u32((uint32_t(t_block.bytes.size()) << 8) | kZVObjectExtendedTheme);
     t_fixture.raw(t_block.bytes).u8(0);
     TestObject t_loaded;
     size_t t_left = 99;

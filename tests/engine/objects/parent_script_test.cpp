@@ -208,12 +208,6 @@ ZVObject *ZVStackFindControlById(ZVObject *p_stack, uint32_t p_type, uint32_t p_
     return nullptr;
 }
 
-// A stack owned by another stack is a substack.
-bool ZVStackIsMainStack(ZVObject *p_stack)
-{
-    return p_stack->GetOwner() == nullptr || p_stack->GetOwner()->GetType() != kZVChunkTypeStack;
-}
-
 class BehaviorTest : public ::testing::Test
 {
   protected:

@@ -7,15 +7,22 @@
 
 #include "engine/objects/engine_globals.h"
 #include "engine/script/exec_context.h"
+#include "engine/stacks/stack.h"
 #include "tests/engine/objects/test_object.h"
 
 namespace
 {
-class NavStack : public TestObject
+class NavStack : public ZVStack
 {
   public:
-    explicit NavStack(const char *p_name) : TestObject(kZVChunkTypeStack, "stack") { SetNameFromCString(p_name); }
+    explicit NavStack(const char *p_name) { SetNameFromCString(p_name); }
     void Close() override { closed += 1; }
+    // Records the mode navigation opens the stack in.
+    uint32_t OpenInMode(const ZVRectangle &, uint32_t p_mode, ZVStack *, uint32_t, uint32_t) override
+    {
+        opened.push_back(p_mode);
+        return 1;
+    }
     ZVObject *card = nullptr;
     bool closes_on_forward = false;
     int closed = 0;
@@ -85,11 +92,6 @@ struct RecentCardsTest : PoolFixture
 void ZVStackSetCard(ZVObject *p_stack, ZVObject *p_card, uint32_t)
 {
     static_cast<NavStack *>(p_stack)->card = p_card;
-}
-
-void ZVStackOpenInMode(ZVObject *p_stack, uint32_t p_mode)
-{
-    static_cast<NavStack *>(p_stack)->opened.push_back(p_mode);
 }
 
 bool ZVStackClosesOnForward(ZVObject *p_stack)

@@ -9,45 +9,34 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/redraw.h"
 #include "engine/objects/stack_list.h"
+#include "engine/stacks/stack.h"
 #include "tests/engine/objects/test_object.h"
 
 // What the update asked of the open stacks.
 static std::vector<std::string> s_log;
-static ZVObject *s_reshape = nullptr;
 
 static std::string Label(ZVObject *p_stack)
 {
     return ZVStringGetCString(ZVNameGetString(p_stack->GetName()));
 }
 
-void ZVStackDirtyRect(ZVObject *p_stack, const ZVRectangle &)
+// A stack whose window steps are logged in place of reaching a window.
+class LoggingStack : public ZVStack
 {
-    s_log.push_back("dirty " + Label(p_stack));
-    ZVRedrawMarkScreenDirty();
-}
-
-void ZVStackApplyPendingUpdates(ZVObject *p_stack)
-{
-    s_log.push_back("update " + Label(p_stack));
-}
-
-bool ZVStackTakePendingReshape(ZVObject *p_stack)
-{
-    if (p_stack != s_reshape)
-        return false;
-    s_reshape = nullptr;
-    return true;
-}
-
-void ZVStackUpdateRectFromWindow(ZVObject *p_stack)
-{
-    s_log.push_back("reshape " + Label(p_stack));
-}
-
-void ZVStackReopenInMode(ZVObject *p_stack)
-{
-    s_log.push_back("reopen " + Label(p_stack));
-}
+  public:
+    void DirtyRect(const ZVRectangle &) override
+    {
+        s_log.push_back("dirty " + Label(this));
+        ZVRedrawMarkScreenDirty();
+    }
+    void UpdateStep() override { s_log.push_back("update " + Label(this)); }
+    void UpdateRectFromWindow() override { s_log.push_back("reshape " + Label(this)); }
+    uint32_t OpenInMode(const ZVRectangle &, uint32_t, ZVStack *, uint32_t, uint32_t) override
+    {
+        s_log.push_back("reopen " + Label(this));
+        return 1;
+    }
+};
 
 void ZVStackPlayVisualEffects(ZVObject *p_stack)
 {
@@ -71,7 +60,6 @@ class RedrawTest : public PoolFixture
         ASSERT_TRUE(g_stack_list.Add(&m_second));
         ASSERT_TRUE(g_stack_list.Add(&m_first));
         s_log.clear();
-        s_reshape = nullptr;
     }
     void TearDown() override
     {
@@ -84,8 +72,8 @@ class RedrawTest : public PoolFixture
 
     static bool UpdatePending() { return (ZVEngineGetPendingActions() & kZVPendingActionScreenUpdate) != 0; }
 
-    TestObject m_first{kZVChunkTypeStack, "stack"};
-    TestObject m_second{kZVChunkTypeStack, "stack"};
+    LoggingStack m_first;
+    LoggingStack m_second;
 };
 
 TEST_F(RedrawTest, RequestsAccumulateUnderTheLockAndAreDrawnOnceWhenItIsReleased)
@@ -181,7 +169,7 @@ TEST_F(RedrawTest, QueuedVisualEffectsPlayOnTheDefaultStackAtTheLastUnlock)
 
 TEST_F(RedrawTest, AStackWithAPendingReshapeReopensAndEveryStackIsUpdated)
 {
-    s_reshape = &m_second;
+    m_second.SetState(kZVStackStateReshapePending, true);
     ZVRedrawMarkScreenDirty();
     ZVRedrawUpdateScreenIfNeeded();
     EXPECT_EQ(s_log, (std::vector<std::string>{"reshape second", "reopen second", "update second", "update first",

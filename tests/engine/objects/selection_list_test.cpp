@@ -96,11 +96,6 @@ ZVObject *ZVGroupCloneTemplate()
     return new TestGroup(s_group_card);
 }
 
-void ZVCardRemoveObjectRef(ZVObject *p_card, ZVObject *p_control)
-{
-    static_cast<TestCard *>(p_card)->Remove(p_control);
-}
-
 void ZVGroupReparent(ZVObject *p_group, ZVObject *p_controls, ZVObject *p_owner)
 {
     TestGroup *t_group = static_cast<TestGroup *>(p_group);
@@ -298,7 +293,11 @@ TEST_F(SelectionTest, CopyPutsTheObjectsOnTheClipboardAndCutDeletesThem)
     ZVDataRef t_data = g_local_clipboard.GetObjects();
     ASSERT_NE(t_data, nullptr);
     std::string t_bytes(reinterpret_cast<const char *>(ZVDataGetBytePtr(t_data)), ZVDataGetLength(t_data));
-    EXPECT_EQ(std::count(t_bytes.begin(), t_bytes.end(), '\n'), 2) << t_bytes;
+    // One pickle section for each object.
+    size_t t_sections = 0;
+    for (size_t t_at = t_bytes.find("SOVR"); t_at != std::string::npos; t_at = t_bytes.find("SOVR", t_at + 1))
+        t_sections += 1;
+    EXPECT_EQ(t_sections, 2u);
     EXPECT_EQ(g_local_clipboard.GetChangeCount(), 1u);
     EXPECT_EQ(g_selected_list.Count(), 2u);
 

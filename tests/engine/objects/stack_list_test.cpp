@@ -8,27 +8,28 @@
 
 #include "engine/objects/engine_globals.h"
 #include "engine/script/exec_context.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/stacks/stack.h"
 #include "tests/engine/objects/test_object.h"
 
 namespace
 {
-// A stack with a window of its own (its address), a mode and an optional parent window.
-class WindowStack : public TestObject
+// An open stack with a window of its own (its address, standing for a platform window) in a mode.
+class WindowStack : public ZVStack
 {
   public:
-    WindowStack(const char *p_name, uint32_t p_mode) : TestObject(kZVChunkTypeStack, "stack"), mode(p_mode)
+    WindowStack(const char *p_name, uint32_t p_mode)
     {
         SetNameFromCString(p_name);
+        m_mode = p_mode;
+        m_open_count = p_mode != 0 ? 1 : 0;
+        m_window = p_mode != 0 ? this : nullptr;
     }
-    uint32_t mode;
-    void *parent_window = nullptr;
-    bool enabled = true;
 };
 
 ZVObject *s_menu_bar = nullptr;
 std::vector<std::pair<ZVObject *, uint32_t>> s_activated;
 uint32_t s_modifier_state = 0;
-std::vector<ZVObject *> s_transient;
 
 struct StackListTest : PoolFixture
 {
@@ -38,12 +39,16 @@ struct StackListTest : PoolFixture
         g_engine.raise_palettes = true;
         s_menu_bar = nullptr;
         s_activated.clear();
-        s_transient.clear();
+        ASSERT_TRUE(ZVDispatcherInitialize());
     }
     void TearDown() override
     {
         list.~ZVStackList();
         new (&list) ZVStackList(true);
+        // The dispatcher deletes what it holds: the test's stacks leave it first.
+        for (WindowStack *t_stack : stacks)
+            g_dispatcher->RemoveTransientStack(t_stack);
+        ZVDispatcherFinalize();
         for (WindowStack *t_stack : stacks)
             delete t_stack;
         for (TestObject *t_object : others)
@@ -77,31 +82,6 @@ struct StackListTest : PoolFixture
 } // namespace
 
 // ---- The window and menu operations of these tests.
-
-uint32_t ZVStackGetMode(ZVObject *p_stack)
-{
-    return static_cast<WindowStack *>(p_stack)->mode;
-}
-
-void *ZVStackGetWindow(ZVObject *p_stack)
-{
-    return static_cast<WindowStack *>(p_stack)->mode == 0 ? nullptr : p_stack;
-}
-
-void *ZVStackGetParentWindow(ZVObject *p_stack)
-{
-    return static_cast<WindowStack *>(p_stack)->parent_window;
-}
-
-void ZVStackEnableWindow(ZVObject *p_stack, bool p_enabled)
-{
-    static_cast<WindowStack *>(p_stack)->enabled = p_enabled;
-}
-
-bool ZVDispatcherIsTransientStack(ZVObject *p_stack)
-{
-    return std::find(s_transient.begin(), s_transient.end(), p_stack) != s_transient.end();
-}
 
 ZVObject *ZVEngineGetMenuBar()
 {
@@ -189,7 +169,7 @@ TEST_F(StackListTest, OpenStackNamesLeaveOutMenusAndTransientStacks)
     others.push_back(t_button);
     t_menu->SetOwner(t_button);
     WindowStack *t_tooltip = Open("tooltip", kZVStackModeTopLevel);
-    s_transient.push_back(t_tooltip);
+    g_dispatcher->AppendTransientStack(t_tooltip);
     EXPECT_EQ(Order(), "tooltip menu main");
 
     ZVExecContext t_context(nullptr, nullptr, nullptr);
@@ -221,12 +201,12 @@ TEST_F(StackListTest, AModalDialogBlocksTheWindowsBehindItAndASheetOnlyItsParent
     WindowStack *t_doc = Open("doc", kZVStackModeTopLevel);
     WindowStack *t_other = Open("other", kZVStackModeTopLevel);
     WindowStack *t_sheet = Open("sheet", kZVStackModeSheet);
-    t_sheet->parent_window = t_doc;
+    t_sheet->SetParentStack(t_doc);
     list.UpdateModalBlocking(nullptr, false);
     EXPECT_TRUE(t_doc->GetFlag(kZVStackFlagBlocked));
-    EXPECT_FALSE(t_doc->enabled);
+    EXPECT_FALSE(t_doc->IsWindowEnabled());
     EXPECT_FALSE(t_other->GetFlag(kZVStackFlagBlocked));
-    EXPECT_TRUE(t_other->enabled);
+    EXPECT_TRUE(t_other->IsWindowEnabled());
 
     WindowStack *t_modal = Open("modal", kZVStackModeModal);
     list.UpdateModalBlocking(nullptr, false);
@@ -236,7 +216,7 @@ TEST_F(StackListTest, AModalDialogBlocksTheWindowsBehindItAndASheetOnlyItsParent
     // The modal window that is going away does not count.
     list.UpdateModalBlocking(t_modal, true);
     EXPECT_FALSE(t_other->GetFlag(kZVStackFlagBlocked));
-    EXPECT_TRUE(t_other->enabled);
+    EXPECT_TRUE(t_other->IsWindowEnabled());
     EXPECT_TRUE(t_doc->GetFlag(kZVStackFlagBlocked));
 }
 

@@ -26,6 +26,7 @@
 #include "engine/script/recursion.h"
 #include "engine/script/script_handler.h"
 #include "engine/script/statement.h"
+#include "engine/stacks/stack.h"
 #include "engine/script/var_ref.h"
 #include "engine/script/variable.h"
 #include "foundation/string.h"
@@ -201,11 +202,6 @@ bool ZVInterfaceResolveObjectText(ZVExecContext &, ZVStringRef p_text, ZVObject 
     return false;
 }
 
-bool ZVStackIsUnlocked(ZVObject *p_stack)
-{
-    return std::find(s_locked_stacks.begin(), s_locked_stacks.end(), p_stack) == s_locked_stacks.end();
-}
-
 ZVObject *ZVStackFindStackByName(ZVObject *, ZVNameRef p_name)
 {
     for (ZVObject *t_object : s_world)
@@ -221,6 +217,29 @@ ZVObject *ZVStackFindControlById(ZVObject *p_stack, uint32_t p_type, uint32_t p_
             return t_object;
     return nullptr;
 }
+
+// A stack of the stack class, whose lock the stack answers itself.
+class LockableStack : public ZVStack
+{
+  public:
+    LockableStack(const char *p_name, ZVObject *p_owner, uint32_t p_id)
+    {
+        SetNameFromCString(p_name);
+        SetOwner(p_owner);
+        m_id = p_id;
+        s_world.push_back(this);
+    }
+    ~LockableStack() override { s_world.erase(std::find(s_world.begin(), s_world.end(), this)); }
+    bool IsUnlocked() const override
+    {
+        return std::find(s_locked_stacks.begin(), s_locked_stacks.end(), static_cast<const ZVObject *>(this)) ==
+               s_locked_stacks.end();
+    }
+    ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters, ZVObject *p_pass_from) override
+    {
+        return ZVObjectHandleBase(this, p_kind, p_name, p_parameters, p_pass_from);
+    }
+};
 
 class DebuggerTest : public ::testing::Test
 {
@@ -240,7 +259,7 @@ class DebuggerTest : public ::testing::Test
         m_stack = new ScriptObject(kZVChunkTypeStack, "stack", "Main", m_root, 1);
         m_card = new ScriptObject(kZVChunkTypeCard, "card", "One", m_stack, 2);
         m_button = new ScriptObject(kZVChunkTypeButton, "button", "OK", m_card, 3);
-        m_tools = new ScriptObject(kZVChunkTypeStack, "stack", "Tools", m_root, 4);
+        m_tools = new LockableStack("Tools", m_root, 4);
         m_debugger = new ScriptObject(kZVChunkTypeButton, "button", "Debugger", m_tools, 5);
         m_button->SetScript(kTwoLines);
         m_button->Program("mouseUp", {Log("after")}, 4);
@@ -294,7 +313,7 @@ class DebuggerTest : public ::testing::Test
     ScriptObject *m_stack = nullptr;
     ScriptObject *m_card = nullptr;
     ScriptObject *m_button = nullptr;
-    ScriptObject *m_tools = nullptr;
+    ZVStack *m_tools = nullptr;
     ScriptObject *m_debugger = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/script/expression.h"
 #include "engine/script/factories.h"
+#include "engine/script/functions/system_functions.h"
 #include "engine/script/generic_node.h"
 #include "engine/script/operator.h"
 #include "engine/script/statement.h"
@@ -26,8 +27,8 @@ TEST(FactoriesTest, SharedCommandClassesCarryTheirVariant)
         int16_t id;
         uint32_t variant;
     };
-    // union 1, intersect 3, difference 5, symmetric 6; call and send share a class.
-    const Case kCases[] = {{130, 1}, {57, 3}, {27, 5}, {119, 6}, {9, 0}, {110, 1}};
+    // union 1, intersect 3, difference 5, symmetric 6.
+    const Case kCases[] = {{130, 1}, {57, 3}, {27, 5}, {119, 6}};
     for (const Case &t_case : kCases)
     {
         ZVStatement *t_statement = ZVNewStatement(t_case.id);
@@ -40,7 +41,7 @@ TEST(FactoriesTest, SharedCommandClassesCarryTheirVariant)
 
 TEST(FactoriesTest, FunctionIdsWithoutAClassGiveNull)
 {
-    const uint32_t kNone[] = {0, 106, 182, 222, 233, 257, 281};
+    const uint32_t kNone[] = {0, 106, 182, 191, 222, 233, 257, 281};
     for (uint32_t t_id : kNone)
         EXPECT_EQ(ZVNewFunction(t_id), nullptr) << t_id;
     uint32_t t_made = 0;
@@ -50,16 +51,16 @@ TEST(FactoriesTest, FunctionIdsWithoutAClassGiveNull)
         t_made += t_node != nullptr;
         delete t_node;
     }
-    // 280 ids less 106, 182, 257 and the twelve template words.
-    EXPECT_EQ(t_made, 265u);
+    // 280 ids less 106, 182, 191 (scriptlimits, in no function table), 257 and the twelve template words.
+    EXPECT_EQ(t_made, 264u);
 }
 
 TEST(FactoriesTest, FoldersAndFilesShareAClassWithDifferentFlags)
 {
     ZVExpression *t_folders = ZVNewFunction(54);
     ZVExpression *t_files = ZVNewFunction(70);
-    EXPECT_EQ(static_cast<ZVGenericFunction *>(t_folders)->GetVariant(), 0u);
-    EXPECT_EQ(static_cast<ZVGenericFunction *>(t_files)->GetVariant(), 1u);
+    EXPECT_FALSE(static_cast<ZVFuncFolders *>(t_folders)->IsFiles());
+    EXPECT_TRUE(static_cast<ZVFuncFolders *>(t_files)->IsFiles());
     delete t_folders;
     delete t_files;
 }

@@ -17,36 +17,17 @@
 #include "engine/script/script_point.h"
 #include "engine/script/token_ids.h"
 #include "engine/script/var_ref.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/stack.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "tests/engine/objects/test_object.h"
 
-// The stacks, cards and controls are not built yet. These stand-ins for their lookups let the chunk
-// expressions resolve every control to the one test object, on one card of one stack, and record what the
-// chunk asked of them.
+// Controls are not built yet. This stand-in for their lookup lets the chunk expressions resolve every
+// control to the one test object on the card of a real stack, and records what the chunk asked of it.
 static ZVObject *s_object = nullptr;
 static ZVObject *s_card = nullptr;
-static ZVObject *s_stack = nullptr;
 static uint32_t s_control_noun = 0;
-static uint32_t s_count_type = 0, s_count_qualifier = 0;
-static ZVObject *s_counted_in = nullptr;
-
-bool ZVInterfaceEvalDefaultStack(ZVExecContext &x_context, ZVObject *&r_stack)
-{
-    r_stack = s_stack;
-    if (r_stack == nullptr)
-        x_context.Throw(kZVExecErrorChunkNoStack);
-    return r_stack != nullptr;
-}
-
-bool ZVInterfaceEvalCardByChunk(ZVExecContext &x_context, ZVObject *p_stack, ZVObject *, const ZVChunkObjectQuery *,
-                                ZVObject *&r_card)
-{
-    r_card = p_stack == s_stack ? s_card : nullptr;
-    if (r_card == nullptr)
-        x_context.Throw(kZVExecErrorChunkCard);
-    return r_card != nullptr;
-}
 
 bool ZVInterfaceEvalControlByChunk(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
                                    ZVObject *&r_control)
@@ -56,16 +37,6 @@ bool ZVInterfaceEvalControlByChunk(ZVExecContext &x_context, ZVObject *p_parent,
     if (r_control == nullptr)
         x_context.Throw(kZVExecErrorChunkObject);
     return r_control != nullptr;
-}
-
-bool ZVInterfaceCountChildren(ZVExecContext &, ZVObject *p_object, uint32_t, ZVChunkType p_type, uint32_t p_qualifier,
-                              bool, uint32_t &r_count)
-{
-    s_counted_in = p_object;
-    s_count_type = p_type;
-    s_count_qualifier = p_qualifier;
-    r_count = 3;
-    return true;
 }
 
 namespace
@@ -113,10 +84,14 @@ class PropertyRefTest : public ::testing::Test
         ZVScriptParserEnsureScope();
         TestObject::s_live = 0;
         ASSERT_TRUE(ZVDeletedObjectsInitialize());
-        m_stack = new TestObject(kZVChunkTypeStack, "stack");
-        m_card = new TestObject(kZVChunkTypeCard, "card");
-        m_card->SetIdForTest(1002);
+        // The default stack with its one card, the current card.
+        m_stack = new ZVStack();
+        m_stack->SetNameFromCString("stack");
+        m_card = new ZVCard();
         m_card->SetOwner(m_stack);
+        m_card->AppendTo(m_stack->GetCardsHead());
+        m_stack->SetCurrentCardField(m_card);
+        ZVEngineSetDefaultStack(m_stack);
         // The button sits in a group on the card, so that its effective visibility is the group's too.
         m_group = new TestObject(kZVChunkTypeGroup, "group");
         m_group->SetOwner(m_card);
@@ -125,9 +100,7 @@ class PropertyRefTest : public ::testing::Test
         ASSERT_TRUE(m_object->SetNameFromCString("Go"));
         s_object = m_object;
         s_card = m_card;
-        s_stack = m_stack;
-        s_control_noun = s_count_type = s_count_qualifier = 0;
-        s_counted_in = nullptr;
+        s_control_noun = 0;
         g_parse_errors.Clear();
         g_exec_errors.Clear();
     }
@@ -136,9 +109,10 @@ class PropertyRefTest : public ::testing::Test
         delete m_node;
         delete m_object;
         delete m_group;
-        delete m_card;
+        ZVEngineSetDefaultStack(nullptr);
+        // The stack deletes its cards.
         delete m_stack;
-        s_object = s_card = s_stack = s_counted_in = nullptr;
+        s_object = s_card = nullptr;
         ZVDeletedObjectsFinalize();
         g_parse_errors.Clear();
         g_exec_errors.Clear();
@@ -208,8 +182,8 @@ class PropertyRefTest : public ::testing::Test
     ZVProperty *m_node = nullptr;
     TestObject *m_object = nullptr;
     TestObject *m_group = nullptr;
-    TestObject *m_card = nullptr;
-    TestObject *m_stack = nullptr;
+    ZVCard *m_card = nullptr;
+    ZVStack *m_stack = nullptr;
     std::string m_rest;
 };
 
@@ -546,11 +520,8 @@ TEST_F(PropertyRefTest, CountsComeFromTheChunkAsUnsignedIntegers)
     ZVExecValue t_value = ZVExecValueMakeNone();
     m_node->Eval(m_context, t_value);
     EXPECT_EQ(t_value.type, kZVExecValueTypeUInt);
-    EXPECT_EQ(t_value.uint_value, 3u);
-    EXPECT_EQ(s_count_type, 50u);
-    EXPECT_EQ(s_count_qualifier, 46u);
-    // With no container named, the current stack counts.
-    EXPECT_EQ(s_counted_in, m_stack);
+    // With no container named, the current stack counts: its card places no buttons.
+    EXPECT_EQ(t_value.uint_value, 0u);
     EXPECT_FALSE(Set("number of card buttons", "4"));
     EXPECT_EQ(ErrorNumbers(g_exec_errors), "449");
 }

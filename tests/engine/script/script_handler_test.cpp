@@ -198,12 +198,12 @@ TEST_F(ScriptHandlerTest, FailingStatementAddsTheStatementErrorWithTheHandlerNam
         ASSERT_EQ(t_list->Find(kZVScriptHandlerKindMessage, ZVNAME("outer"), t_handler), kZVExecStatusNormal);
         ZVExecContext t_context(&t_object, t_list, t_handler);
         EXPECT_EQ(t_handler->Execute(t_context, nullptr), kZVExecStatusError);
-        // The inner handler's failing call of an unknown handler, then the outer's call, innermost first;
-        // between them the path names the object whose handler the outer call ran.
+        // The unknown handler's name (573), the inner handler's failing call of it, then the outer's call,
+        // innermost first; between them the path names the object whose handler the outer call ran.
         ZVAutoRelease<ZVStringRef> t_id;
         ASSERT_TRUE(t_object.GetNames(kZVObjectNameFormLongId, t_id.Out()));
-        EXPECT_EQ(ExecErrors(),
-                  std::string("241,5,1,inner\n353,0,0,") + ZVStringGetCString(t_id.Get()) + "\n241,2,1,outer");
+        EXPECT_EQ(ExecErrors(), std::string("573,5,1,frobnicate\n241,5,1,inner\n353,0,0,") +
+                                    ZVStringGetCString(t_id.Get()) + "\n241,2,1,outer");
     }
     ZVDeletedObjectsFinalize();
 }

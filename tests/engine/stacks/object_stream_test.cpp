@@ -1,4 +1,5 @@
 #include "engine/stacks/object_stream.h"
+#include "engine/stacks/stack_security.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,8 @@ TEST(ObjectStreamTest, IntegersAndColoursAreBigEndian)
     EXPECT_EQ(ZVIOReadUInt8(t_in.Get(), t_u8), kZVIOStatusError);
 }
 
-TEST(ObjectStreamTest, CompactLengthsUseSevenBitsPerByteMostSignificantFirst)
+
+TEST(ObjectStreamTest, VariableLengthsTakeOneWordBelow0x4000AndTwoFromThere)
 {
     struct Case
     {
@@ -127,31 +129,30 @@ TEST(ObjectStreamTest, CompactLengthsUseSevenBitsPerByteMostSignificantFirst)
         Bytes bytes;
     };
     const Case kCases[] = {
-        {0, {0x00}},
-        {127, {0x7f}},
-        {128, {0x81, 0x00}},
-        {300, {0x82, 0x2c}},
-        {0xffffffffu, {0x8f, 0xff, 0xff, 0xff, 0x7f}},
+        {0, {0x00, 0x00}},
+        {16383, {0x3f, 0xff}},
+        {16384, {0xc0, 0x00, 0x00, 0x00}},
+        {32768, {0x80, 0x00, 0x00, 0x01}},
+        {0x7fffffffu, {0xff, 0xff, 0xff, 0xff}},
     };
     for (const Case &t_case : kCases)
     {
         Output t_out;
-        ASSERT_EQ(ZVIOWriteCompactUInt32(t_out.Get(), t_case.value), kZVIOStatusNormal);
+        ASSERT_EQ(ZVIOWriteVarLength(t_out.Get(), t_case.value), kZVIOStatusNormal);
         EXPECT_EQ(t_out.Take(), t_case.bytes) << t_case.value;
         Input t_in(t_case.bytes);
         uint32_t t_value = 0;
-        EXPECT_EQ(ZVIOReadCompactUInt32(t_in.Get(), t_value), kZVIOStatusNormal);
+        EXPECT_EQ(ZVIOReadVarLength(t_in.Get(), t_value), kZVIOStatusNormal);
         EXPECT_EQ(t_value, t_case.value);
     }
-    // More than 32 bits, more than five bytes, or a stream ending inside are refused.
-    for (const Bytes &t_bad : {Bytes{0x90, 0x80, 0x80, 0x80, 0x00}, Bytes{0x80, 0x80, 0x80, 0x80, 0x80, 0x01},
-                               Bytes{0x81}})
-    {
-        Input t_in(t_bad);
-        uint32_t t_value = 7;
-        EXPECT_EQ(ZVIOReadCompactUInt32(t_in.Get(), t_value), kZVIOStatusError);
-        EXPECT_EQ(t_value, 7u);
-    }
+    // 2^31 has no two-word form: it would come back as another number.
+    Output t_out;
+    EXPECT_EQ(ZVIOWriteVarLength(t_out.Get(), 0x80000000u), kZVIOStatusError);
+    // A stream ending inside the second word.
+    Input t_in(Bytes{0x80, 0x01, 0x00});
+    uint32_t t_value = 7;
+    EXPECT_EQ(ZVIOReadVarLength(t_in.Get(), t_value), kZVIOStatusError);
+    EXPECT_EQ(t_value, 7u);
 }
 
 TEST(ObjectStreamTest, NewFormStringsAreCountedUTF8)
@@ -162,7 +163,7 @@ TEST(ObjectStreamTest, NewFormStringsAreCountedUTF8)
     ASSERT_EQ(ZVIOWriteName(t_out.Get(), ZVNAME("Key")), kZVIOStatusNormal);
     ASSERT_EQ(ZVIOWriteString(t_out.Get(), nullptr), kZVIOStatusNormal);
     Bytes t_bytes = t_out.Take();
-    EXPECT_EQ(t_bytes, (Bytes{6, 'h', 0xc3, 0xa9, 0xe2, 0x82, 0xac, 3, 'K', 'e', 'y', 0}));
+    EXPECT_EQ(t_bytes, (Bytes{0, 6, 'h', 0xc3, 0xa9, 0xe2, 0x82, 0xac, 0, 3, 'K', 'e', 'y', 0, 0}));
 
     Input t_in(t_bytes);
     ZVStringRef t_read = nullptr;
@@ -183,7 +184,7 @@ TEST(ObjectStreamTest, NewFormStringsAreCountedUTF8)
 TEST(ObjectStreamTest, StringReadersRefuseCountsBeyondTheData)
 {
     // A truncated text, and a length far beyond the stream, which must fail before any allocation of it.
-    const Bytes kCases[] = {Bytes{5, 'a', 'b'}, Bytes{0x8f, 0xff, 0xff, 0xff, 0x70, 'a'}};
+    const Bytes kCases[] = {Bytes{0, 5, 'a', 'b'}, Bytes{0xff, 0xff, 0x7f, 0xff, 'a'}};
     for (const Bytes &t_case : kCases)
     {
         Input t_in(t_case);
@@ -220,23 +221,98 @@ TEST(ObjectStreamTest, LegacyStringsCountTheirTerminator)
     EXPECT_TRUE(ZVStringIsEmpty(t_empty));
     EXPECT_STREQ(t_xy, "xy");
     EXPECT_EQ(Text(t_utf8), "\xc3\xa9");
+    EXPECT_EQ(t_in.Left(), 0u);
     ZVValueRelease(t_abc);
     ZVValueRelease(t_empty);
     ZVValueRelease(t_utf8);
     ZVMemoryDeallocate(t_xy);
 }
 
-TEST(ObjectStreamTest, LegacyStringsRefuseAMissingTerminatorAndAnOverlongText)
+TEST(ObjectStreamTest, LegacyStringsTakeTheirLastByteAsTerminatorAndCutOverlongTexts)
 {
+    // The stored terminator is read as it stands, whatever it is.
     Input t_in(Bytes{0, 3, 'a', 'b', 'c'});
     ZVStringRef t_string = nullptr;
-    EXPECT_EQ(ZVIOReadStringLegacy(t_in.Get(), 2, t_string), kZVIOStatusError);
+    ASSERT_EQ(ZVIOReadStringLegacy(t_in.Get(), 2, t_string), kZVIOStatusNormal);
+    EXPECT_EQ(Text(t_string), "ab");
+    ZVValueRelease(t_string);
 
-    // 255 characters and their NUL do not fit a one-byte count: nothing at all is written.
-    std::string t_long(255, 'x');
+    // 300 characters with a one-byte prefix and a terminator keep their first 254.
+    std::string t_long(300, 'x');
     Output t_out;
-    EXPECT_EQ(ZVIOWriteCString(t_out.Get(), t_long.c_str(), 1), kZVIOStatusError);
-    EXPECT_TRUE(t_out.Take().empty());
+    ASSERT_EQ(ZVIOWriteCString(t_out.Get(), t_long.c_str(), 1), kZVIOStatusNormal);
+    Bytes t_bytes = t_out.Take();
+    EXPECT_EQ(t_bytes.size(), 256u);
+    EXPECT_EQ(t_bytes[0], 255);
+    Input t_back(t_bytes);
+    ASSERT_EQ(ZVIOReadStringLegacy(t_back.Get(), 1, t_string), kZVIOStatusNormal);
+    EXPECT_EQ(Text(t_string), std::string(254, 'x'));
+    ZVValueRelease(t_string);
+}
+
+TEST(ObjectStreamTest, MacCharacterSetTranslatesOnlyWhenAsked)
+{
+    EXPECT_EQ(ZVMacCharTable[0x8e], 0xe9);
+    EXPECT_EQ(ZVMacCharTable['A'], 'A');
+    EXPECT_EQ(ZVMacCharTable[0xf0], 128);
+    const Bytes kStored{0, 3, 'a', 0x8e, 0};
+    ZVStackFileCharsetFlag = true;
+    char *t_translated = nullptr, *t_raw = nullptr;
+    uint32_t t_length = 0;
+    Input t_in(kStored);
+    ASSERT_EQ(ZVIOReadCStringTranslated(t_in.Get(), 2, t_translated, t_length), kZVIOStatusNormal);
+    Input t_in_raw(kStored);
+    ASSERT_EQ(ZVIOReadCStringRaw(t_in_raw.Get(), 2, t_raw, t_length), kZVIOStatusNormal);
+    ZVStackFileCharsetFlag = false;
+    EXPECT_EQ(uint8_t(t_translated[1]), 0xe9);
+    EXPECT_EQ(uint8_t(t_raw[1]), 0x8e);
+    EXPECT_EQ(t_length, 2u);
+    ZVMemoryDeallocate(t_translated);
+    ZVMemoryDeallocate(t_raw);
+}
+
+TEST(ObjectStreamTest, CipheredStringsRoundTripUnderTheKeyAndAreUnreadableWithout)
+{
+    ZVDataRef t_key = nullptr;
+    ASSERT_TRUE(ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>("k3yk3yk3"), 8, t_key));
+    ZVStringRef t_text = MakeUTF8("secret h\xc3\xa9");
+    Output t_out;
+    {
+        ZVStackSecurityKeyScope t_scope(t_key);
+        ASSERT_EQ(ZVIOWriteString(t_out.Get(), t_text), kZVIOStatusNormal);
+        ASSERT_EQ(ZVIOWriteStringLegacy(t_out.Get(), ZVSTR("legacy"), 2), kZVIOStatusNormal);
+    }
+    Bytes t_bytes = t_out.Take();
+    // Lengths and terminators are plain; the characters are not.
+    EXPECT_EQ(t_bytes[1], 10);
+    EXPECT_EQ(t_bytes.back(), 0);
+    EXPECT_EQ(std::string(t_bytes.begin() + 2, t_bytes.begin() + 8).find("secret"), std::string::npos);
+    {
+        ZVStackSecurityKeyScope t_scope(t_key);
+        Input t_in(t_bytes);
+        ZVStringRef t_read = nullptr, t_legacy = nullptr;
+        ASSERT_EQ(ZVIOReadString(t_in.Get(), t_read), kZVIOStatusNormal);
+        ASSERT_EQ(ZVIOReadStringLegacy(t_in.Get(), 2, t_legacy), kZVIOStatusNormal);
+        EXPECT_TRUE(ZVStringIsEqualTo(t_read, t_text, kZVStringOptionExact));
+        EXPECT_EQ(Text(t_legacy), "legacy");
+        ZVValueRelease(t_read);
+        ZVValueRelease(t_legacy);
+    }
+    EXPECT_FALSE(ZVStackSecurityHasKey());
+    // The unterminated form deciphers one byte past the characters: its buffer has that byte (the address
+    // sanitizer watches the slot).
+    {
+        ZVStackSecurityKeyScope t_scope(t_key);
+        Input t_in(Bytes{0, 3, 'a', 'b', 'c'});
+        char *t_bytes_read = nullptr;
+        uint32_t t_length = 0;
+        ASSERT_EQ(ZVIOReadCStringCore(t_in.Get(), 2, false, false, t_bytes_read, t_length), kZVIOStatusNormal);
+        EXPECT_EQ(t_length, 3u);
+        EXPECT_EQ(t_bytes_read[3], 0);
+        ZVMemoryDeallocate(t_bytes_read);
+    }
+    ZVValueRelease(t_text);
+    ZVValueRelease(t_key);
 }
 
 TEST(ObjectStreamTest, PeekGivesTheByteBack)
@@ -262,9 +338,10 @@ TEST(ObjectStreamTest, TypedValuesRoundTripWithTheirKinds)
     ZVDataRef t_data = nullptr;
     const byte_t kBytes[] = {0, 1, 255};
     ASSERT_TRUE(ZVDataCreateWithBytes(kBytes, 3, t_data));
-    ZVValueRef kListValues[] = {kZVTrue, kZVNull};
+    ZVValueRef kListValues[] = {kZVTrue, kZVNull, kZVEmptyString, kZVEmptyName, kZVEmptyData, kZVEmptyArray,
+                                kZVEmptyProperList};
     ZVProperListRef t_list = nullptr;
-    ASSERT_TRUE(ZVProperListCreate(kListValues, 2, t_list));
+    ASSERT_TRUE(ZVProperListCreate(kListValues, 7, t_list));
     ZVStringRef t_euro = MakeUTF8("\xe2\x82\xac");
     ASSERT_TRUE(ZVArrayStoreValue(t_inner, true, ZVNAME("int"), t_seven));
     ASSERT_TRUE(ZVArrayStoreValue(t_inner, true, ZVNAME("Int"), t_half));
@@ -285,47 +362,87 @@ TEST(ObjectStreamTest, TypedValuesRoundTripWithTheirKinds)
     EXPECT_EQ(t_in.Left(), 0u);
     EXPECT_TRUE(ZVValueIsEqualTo(t_read, t_outer));
 
-    // Keys differing in case stay apart, and an integer stays an integer.
+    // Keys differing in case stay apart, an integer stays an integer, and what is read cannot change.
     ZVValueRef t_read_inner = nullptr, t_number = nullptr;
     ASSERT_TRUE(ZVArrayFetchValue(static_cast<ZVArrayRef>(t_read), true, ZVNAME("inner"), t_read_inner));
     ASSERT_TRUE(ZVArrayFetchValue(static_cast<ZVArrayRef>(t_read_inner), true, ZVNAME("int"), t_number));
     EXPECT_TRUE(ZVNumberIsInteger(static_cast<ZVNumberRef>(t_number)));
     ASSERT_TRUE(ZVArrayFetchValue(static_cast<ZVArrayRef>(t_read_inner), true, ZVNAME("Int"), t_number));
     EXPECT_TRUE(ZVNumberIsReal(static_cast<ZVNumberRef>(t_number)));
-    EXPECT_TRUE(ZVArrayIsMutable(static_cast<ZVArrayRef>(t_read)));
+    EXPECT_FALSE(ZVArrayIsMutable(static_cast<ZVArrayRef>(t_read)));
 
     for (ZVValueRef t_value : {ZVValueRef(t_read), ZVValueRef(t_outer), ZVValueRef(t_inner), ZVValueRef(t_seven),
                                ZVValueRef(t_half), ZVValueRef(t_data), ZVValueRef(t_list), ZVValueRef(t_euro)})
         ZVValueRelease(t_value);
 }
 
-TEST(ObjectStreamTest, TypedValueBytesOfASmallArray)
+// The bytes one value writes.
+static Bytes ValueBytes(ZVValueRef p_value)
+{
+    Output t_out;
+    EXPECT_EQ(ZVIOWriteValue(t_out.Get(), p_value), kZVIOStatusNormal);
+    return t_out.Take();
+}
+
+static ZVArrayRef ArrayWithKeys(std::initializer_list<const char *> p_keys)
 {
     ZVArrayRef t_array = nullptr;
-    ASSERT_TRUE(ZVArrayCreateMutable(t_array));
-    ZVNumberRef t_one = nullptr;
+    EXPECT_TRUE(ZVArrayCreateMutable(t_array));
+    for (const char *t_key : p_keys)
+    {
+        ZVNameRef t_name = nullptr;
+        EXPECT_TRUE(ZVNameCreateWithNativeChars(t_key, uint32_t(strlen(t_key)), t_name));
+        EXPECT_TRUE(ZVArrayStoreValue(t_array, true, t_name, kZVTrue));
+        ZVValueRelease(t_name);
+    }
+    return t_array;
+}
+
+TEST(ObjectStreamTest, TypedValueBytes)
+{
+    ZVNumberRef t_real = nullptr, t_one = nullptr;
+    ASSERT_TRUE(ZVNumberCreateWithReal(1.5, t_real));
     ASSERT_TRUE(ZVNumberCreateWithInteger(1, t_one));
-    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, ZVNAME("a"), t_one));
-    Output t_out;
-    ASSERT_EQ(ZVIOWriteValue(t_out.Get(), t_array), kZVIOStatusNormal);
-    EXPECT_EQ(t_out.Take(), (Bytes{8, 0, 0, 0, 1, 1, 'a', 3, 0, 0, 0, 1}));
-    ZVValueRelease(t_array);
-    ZVValueRelease(t_one);
+    EXPECT_EQ(ValueBytes(t_real), (Bytes{4, 0, 0, 0, 0, 0, 0, 0xf8, 0x3f}));
+    EXPECT_EQ(ValueBytes(t_one), (Bytes{3, 0, 0, 0, 1}));
+    EXPECT_EQ(ValueBytes(kZVNull), Bytes{0});
+    EXPECT_EQ(ValueBytes(kZVFalse), Bytes{1});
+    EXPECT_EQ(ValueBytes(kZVTrue), Bytes{2});
+    EXPECT_EQ(ValueBytes(ZVSTR("ab")), (Bytes{8, 0, 2, 'a', 'b'}));
+    EXPECT_EQ(ValueBytes(kZVEmptyString), Bytes{7});
+
+    // Keys exactly 1..N make a sequence, read back under the same keys; any other keys a keyed array.
+    ZVArrayRef t_sequence = ArrayWithKeys({"1", "2", "3"});
+    EXPECT_EQ(ValueBytes(t_sequence), (Bytes{12, 0, 0, 0, 3, 2, 2, 2}));
+    Input t_in(ValueBytes(t_sequence));
+    ZVValueRef t_read = nullptr;
+    ASSERT_EQ(ZVIOReadValue(t_in.Get(), t_read), kZVIOStatusNormal);
+    EXPECT_TRUE(ZVValueIsEqualTo(t_read, t_sequence));
+    ZVArrayRef t_gap = ArrayWithKeys({"1", "3"});
+    EXPECT_EQ(ValueBytes(t_gap)[0], 13);
+    ZVArrayRef t_keyed = ArrayWithKeys({"a"});
+    EXPECT_EQ(ValueBytes(t_keyed), (Bytes{13, 0, 0, 0, 1, 0, 1, 'a', 2}));
+    for (ZVValueRef t_value : {ZVValueRef(t_real), ZVValueRef(t_one), ZVValueRef(t_sequence), ZVValueRef(t_read),
+                               ZVValueRef(t_gap), ZVValueRef(t_keyed)})
+        ZVValueRelease(t_value);
 }
 
 TEST(ObjectStreamTest, TypedValueReaderRefusesBadInput)
 {
     Bytes t_deep;
     for (uint32_t i = 0; i <= kZVIOValueMaxDepth + 1; i++)
-        t_deep.insert(t_deep.end(), {9, 0, 0, 0, 1});
+        t_deep.insert(t_deep.end(), {15, 0, 0, 0, 1});
     t_deep.push_back(0);
     const Bytes kCases[] = {
-        Bytes{42},                         // unknown kind
-        Bytes{3, 0, 0},                    // integer cut short
-        Bytes{8, 0xff, 0xff, 0xff, 0xff},  // array count far beyond the data
-        Bytes{8, 0, 0, 0, 2, 1, 'a', 0},   // second entry missing
-        Bytes{7, 0, 0, 1, 0, 1, 2},        // data longer than the stream
-        t_deep,                            // nesting beyond the bound
+        Bytes{16},                                // unknown tag
+        Bytes{3, 0, 0},                           // integer cut short
+        Bytes{13, 0xff, 0xff, 0xff, 0xff},        // keyed count far beyond the data
+        Bytes{12, 0x10, 0, 0, 0, 2},              // sequence count far beyond the data
+        Bytes{15, 0x7f, 0xff, 0xff, 0xff, 0},     // list count far beyond the data
+        Bytes{13, 0, 0, 0, 2, 0, 1, 'a', 0},      // second element missing
+        Bytes{10, 0, 0, 1, 0, 1, 2},              // data longer than the stream
+        Bytes{8, 0x80, 0x10, 0xff, 0xff, 'a'},    // string length beyond the stream
+        t_deep,                                   // nesting beyond the bound
     };
     for (const Bytes &t_case : kCases)
     {
@@ -347,89 +464,187 @@ TEST(ObjectStreamTest, ValuesWithoutAFormAreRefusedWithNothingWritten)
     ASSERT_TRUE(ZVArrayStoreValue(t_array, true, ZVNAME("fine"), kZVTrue));
     ASSERT_TRUE(ZVArrayStoreValue(t_array, true, ZVNAME("bad"), t_set));
     Output t_out;
+    EXPECT_EQ(ZVIOWriteValue(t_out.Get(), t_set), kZVIOStatusError);
     EXPECT_EQ(ZVIOWriteValue(t_out.Get(), t_array), kZVIOStatusError);
     EXPECT_TRUE(t_out.Take().empty());
     ZVValueRelease(t_array);
     ZVValueRelease(t_set);
 }
 
-TEST(ObjectStreamTest, ObjectStreamsWriteTagsAndBothStringForms)
+TEST(ObjectStreamTest, TagHeadersTakeTheShortFormUnlessTagOrLengthIsTooLarge)
+{
+    struct Case
+    {
+        uint32_t tag;
+        uint32_t length;
+        Bytes bytes;
+    };
+    const Case kCases[] = {
+        {5, 300, {0x00, 0x01, 0x2c, 0x05}},
+        {300, 10, {0x80, 0x00, 0x0a, 0x2c, 0x00, 0x00, 0x00, 0x01}},
+        {1, 0x800000, {0x80, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00}},
+        {0, 0, {0, 0, 0, 0}},
+    };
+    for (const Case &t_case : kCases)
+    {
+        Output t_out;
+        {
+            ZVObjectOutputStream t_stream(t_out.Get());
+            ASSERT_EQ(t_stream.WriteTag(t_case.tag, t_case.length), kZVIOStatusNormal);
+        }
+        Bytes t_bytes = t_out.Take();
+        EXPECT_EQ(t_bytes, t_case.bytes) << t_case.tag;
+        EXPECT_EQ(ZVObjectStreamMeasureTag(t_case.tag, t_case.length), t_case.bytes.size());
+        Input t_in(t_bytes);
+        ZVObjectInputStream t_reader(t_in.Get(), uint32_t(t_bytes.size()));
+        uint32_t t_tag = 0, t_length = 0, t_header = 0;
+        ASSERT_EQ(t_reader.ReadTag(t_tag, t_length, t_header), kZVIOStatusNormal);
+        EXPECT_EQ(t_tag, t_case.tag);
+        EXPECT_EQ(t_length, t_case.length);
+        EXPECT_EQ(t_header, t_case.bytes.size());
+    }
+}
+
+TEST(ObjectStreamTest, ObjectStreamsWriteBothStringForms)
 {
     Output t_out;
-    ZVObjectOutputStream t_stream(t_out.Get());
-    ASSERT_EQ(t_stream.WriteTag(0x12, 0x345), kZVIOStatusNormal);
-    ASSERT_EQ(t_stream.WriteStringLegacy(ZVSTR("ab")), kZVIOStatusNormal);
-    ASSERT_EQ(t_stream.WriteString(ZVSTR("cd")), kZVIOStatusNormal);
-    ASSERT_EQ(t_stream.WriteUInt16(0x0102), kZVIOStatusNormal);
-    EXPECT_EQ(ZVObjectOutputStream::MeasureStringLegacy(ZVSTR("ab")), 3u);
-    EXPECT_EQ(ZVObjectOutputStream::MeasureString(ZVSTR("cd")), 6u);
+    {
+        ZVObjectOutputStream t_stream(t_out.Get());
+        ASSERT_EQ(t_stream.WriteStringLegacy(ZVSTR("ab")), kZVIOStatusNormal);
+        ASSERT_EQ(t_stream.WriteString(ZVSTR("cd")), kZVIOStatusNormal);
+        ASSERT_EQ(t_stream.WriteStringLegacy(kZVEmptyString, false), kZVIOStatusNormal);
+        ASSERT_EQ(t_stream.WriteUInt16(0x0102), kZVIOStatusNormal);
+        ASSERT_EQ(t_stream.WriteReal64(1.5), kZVIOStatusNormal);
+    }
+    EXPECT_EQ(ZVObjectOutputStreamMeasureString(ZVSTR("ab"), false), 3u);
+    EXPECT_EQ(ZVObjectOutputStreamMeasureString(ZVSTR("cd"), true), 6u);
+    EXPECT_EQ(ZVObjectOutputStreamMeasureString(kZVEmptyString, false), 1u);
     Bytes t_bytes = t_out.Take();
-    EXPECT_EQ(t_bytes, (Bytes{0, 0, 0, 0x12, 0, 0, 3, 0x45, 'a', 'b', 0, 0, 0, 0, 2, 'c', 'd', 1, 2}));
+    EXPECT_EQ(t_bytes, (Bytes{'a', 'b', 0, 0, 0, 0, 2, 'c', 'd', 0, 1, 2, 0x3f, 0xf8, 0, 0, 0, 0, 0, 0}));
 
     Input t_in(t_bytes);
     ZVObjectInputStream t_reader(t_in.Get(), uint32_t(t_bytes.size()));
-    uint32_t t_tag, t_length, t_header;
-    ZVStringRef t_ab = nullptr, t_cd = nullptr;
+    ZVStringRef t_ab = nullptr, t_cd = nullptr, t_empty = nullptr;
     uint16_t t_u16;
-    ASSERT_EQ(t_reader.ReadTag(t_tag, t_length, t_header), kZVIOStatusNormal);
-    EXPECT_EQ(t_tag, 0x12u);
-    EXPECT_EQ(t_length, 0x345u);
-    EXPECT_EQ(t_header, kZVObjectStreamTagHeaderSize);
+    double t_real = 0;
     ASSERT_EQ(t_reader.ReadStringLegacy(t_ab), kZVIOStatusNormal);
     ASSERT_EQ(t_reader.ReadString(t_cd), kZVIOStatusNormal);
+    ASSERT_EQ(t_reader.ReadStringLegacy(t_empty, false), kZVIOStatusNormal);
     ASSERT_EQ(t_reader.ReadUInt16(t_u16), kZVIOStatusNormal);
+    ASSERT_EQ(t_reader.ReadReal64(t_real), kZVIOStatusNormal);
     EXPECT_EQ(Text(t_ab), "ab");
     EXPECT_EQ(Text(t_cd), "cd");
+    EXPECT_TRUE(ZVStringIsEmpty(t_empty));
     EXPECT_EQ(t_u16, 0x0102);
+    EXPECT_EQ(t_real, 1.5);
     EXPECT_EQ(t_reader.GetRemaining(), 0u);
-    ZVValueRelease(t_ab);
-    ZVValueRelease(t_cd);
+    for (ZVStringRef t_string : {t_ab, t_cd, t_empty})
+        ZVValueRelease(t_string);
 }
 
-TEST(ObjectStreamTest, ObjectInputStreamStaysInsideItsLimit)
+TEST(ObjectStreamTest, ObjectInputStreamStaysInsideItsBlock)
 {
-    // The underlying stream has more, but the block ends after three bytes.
+    // The underlying stream has more, but the block ends after three bytes: reading on is the block's end.
     Input t_in(Bytes{'a', 'b', 'c', 0, 9, 9, 9, 9});
     {
         ZVObjectInputStream t_reader(t_in.Get(), 3);
         ZVStringRef t_string = nullptr;
-        EXPECT_EQ(t_reader.ReadStringLegacy(t_string), kZVIOStatusError);
+        EXPECT_EQ(t_reader.ReadStringLegacy(t_string), kZVObjectStreamEndOfBlock);
         EXPECT_EQ(t_string, nullptr);
     }
+    // The plain reader never took more than the block from the stream.
+    EXPECT_EQ(t_in.Left(), 5u);
+
     Input t_in2(Bytes{1, 2, 3, 4, 5, 6});
     ZVObjectInputStream t_reader(t_in2.Get(), 5);
     uint8_t t_byte;
     t_reader.Mark();
     ASSERT_EQ(t_reader.ReadUInt8(t_byte), kZVIOStatusNormal);
-    // Skip goes to the end of a four-byte block counted from the mark.
+    // Skip goes to the end of a four-byte record counted from the mark; skipping again does nothing.
+    ASSERT_EQ(t_reader.Skip(4), kZVIOStatusNormal);
     ASSERT_EQ(t_reader.Skip(4), kZVIOStatusNormal);
     ASSERT_EQ(t_reader.ReadUInt8(t_byte), kZVIOStatusNormal);
     EXPECT_EQ(t_byte, 5);
     uint32_t t_word;
-    EXPECT_EQ(t_reader.ReadUInt32(t_word), kZVIOStatusError);
-    // A block shorter than what was read already cannot be skipped to.
+    EXPECT_EQ(t_reader.ReadUInt32(t_word), kZVObjectStreamEndOfBlock);
+    // A record shorter than what was read already cannot be skipped to.
     t_reader.Mark();
+    ASSERT_EQ(t_reader.Skip(0), kZVIOStatusNormal);
+    EXPECT_EQ(t_reader.GetRemaining(), 0u);
+}
+
+TEST(ObjectStreamTest, SkipFailsOnceARecordWasReadPastItsEnd)
+{
+    Input t_in(Bytes{1, 2, 3});
+    ZVObjectInputStream t_reader(t_in.Get(), 3);
+    t_reader.Mark();
+    uint16_t t_word;
+    ASSERT_EQ(t_reader.ReadUInt16(t_word), kZVIOStatusNormal);
     EXPECT_EQ(t_reader.Skip(1), kZVIOStatusError);
 }
 
-TEST(ObjectStreamTest, FontTableFindsEntriesAgainAndDefaultsOutOfRange)
+TEST(ObjectStreamTest, ProxyStreamsKeepOtherEncodersInStepWithTheObjectStream)
 {
-    ZVLogicalFontTableClear();
-    uint16_t t_first = 99, t_second = 99, t_again = 99;
-    ASSERT_TRUE(ZVLogicalFontTableAdd(ZVNAME("Courier"), 12, 0x55, false, t_first));
-    ASSERT_TRUE(ZVLogicalFontTableAdd(ZVNAME("Courier"), 12, 0x55, true, t_second));
-    ASSERT_TRUE(ZVLogicalFontTableAdd(ZVNAME("courier"), 12, 0x55, false, t_again));
-    EXPECT_EQ(t_first, 0);
-    EXPECT_EQ(t_second, 1);
-    EXPECT_EQ(t_again, 0);
-    ZVLogicalFontEntry t_entry;
-    ZVLogicalFontTableLookup(1, t_entry);
-    EXPECT_TRUE(t_entry.unicode);
-    EXPECT_EQ(t_entry.size, 12);
-    ZVLogicalFontTableLookup(2, t_entry);
-    EXPECT_EQ(Text(ZVNameGetString(t_entry.name)), "Helvetica");
-    EXPECT_EQ(t_entry.style, 85);
-    EXPECT_EQ(t_entry.size, 14);
-    ZVLogicalFontTableClear();
-    EXPECT_EQ(ZVLogicalFontTableGetCount(), 0u);
+    Output t_out;
+    {
+        ZVObjectOutputStream t_stream(t_out.Get());
+        ASSERT_EQ(t_stream.WriteUInt8(1), kZVIOStatusNormal);
+        ASSERT_EQ(ZVIOWriteValue(t_stream.GetStream(), ZVSTR("x")), kZVIOStatusNormal);
+        ASSERT_EQ(t_stream.WriteUInt8(2), kZVIOStatusNormal);
+    }
+    Bytes t_bytes = t_out.Take();
+    EXPECT_EQ(t_bytes, (Bytes{1, 8, 0, 1, 'x', 2}));
+    Input t_in(t_bytes);
+    ZVObjectInputStream t_reader(t_in.Get(), uint32_t(t_bytes.size()));
+    uint8_t t_byte;
+    ASSERT_EQ(t_reader.ReadUInt8(t_byte), kZVIOStatusNormal);
+    ZVValueRef t_value = nullptr;
+    ASSERT_EQ(ZVIOReadValue(t_reader.GetStream(), t_value), kZVIOStatusNormal);
+    // What the proxy delivered is consumed already: claiming it again moves nothing.
+    ASSERT_EQ(t_reader.Consume(4), kZVIOStatusNormal);
+    ASSERT_EQ(t_reader.ReadUInt8(t_byte), kZVIOStatusNormal);
+    EXPECT_EQ(t_byte, 2);
+    ZVValueRelease(t_value);
+}
+
+TEST(ObjectStreamTest, CipheredBlocksRoundTripAcrossFlushesAndAreNotPlain)
+{
+    ZVDataRef t_key = nullptr;
+    ASSERT_TRUE(ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>("digest!!"), 8, t_key));
+    // More than one buffer's worth, so that flushes keep back tails and continue the cipher.
+    std::string t_text;
+    for (uint32_t i = 0; i < 3000; i++)
+        t_text += "block" + std::to_string(i) + ";";
+    ZVStringRef t_string = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString(t_text.c_str(), t_string));
+    Output t_out;
+    {
+        ZVStackSecurityKeyScope t_scope(t_key);
+        ZVObjectOutputStream *t_stream = nullptr;
+        ASSERT_TRUE(ZVStackSecurityCreateOutputStream(t_out.Get(), t_stream));
+        for (uint32_t i = 0; i < 3; i++)
+            ASSERT_EQ(t_stream->WriteString(t_string), kZVIOStatusNormal);
+        ASSERT_EQ(t_stream->Flush(true), kZVIOStatusNormal);
+        delete t_stream;
+    }
+    Bytes t_bytes = t_out.Take();
+    EXPECT_EQ(t_bytes.size(), 3 * (4 + t_text.size()));
+    EXPECT_EQ(std::string(t_bytes.begin(), t_bytes.end()).find("block1;"), std::string::npos);
+    {
+        ZVStackSecurityKeyScope t_scope(t_key);
+        Input t_in(t_bytes);
+        ZVObjectInputStream *t_reader = nullptr;
+        ASSERT_TRUE(ZVStackSecurityCreateInputStream(t_in.Get(), uint32_t(t_bytes.size()), true, t_reader));
+        for (uint32_t i = 0; i < 3; i++)
+        {
+            ZVStringRef t_read = nullptr;
+            ASSERT_EQ(t_reader->ReadString(t_read), kZVIOStatusNormal);
+            EXPECT_TRUE(ZVStringIsEqualTo(t_read, t_string, kZVStringOptionExact)) << i;
+            ZVValueRelease(t_read);
+        }
+        EXPECT_EQ(t_reader->GetRemaining(), 0u);
+        delete t_reader;
+    }
+    ZVValueRelease(t_string);
+    ZVValueRelease(t_key);
 }

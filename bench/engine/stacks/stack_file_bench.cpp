@@ -1,0 +1,219 @@
+// Loading and saving a binary stack file of 10,000 cards carrying 50,000 custom properties (five per card),
+// beside a plain `cp` of the same file, in the same run. The benchmark library prints the MB/s of each side.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/objects/custom_properties.h"
+#include "engine/objects/deleted_object_pool.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_file.h"
+#include "engine/stacks/stack_security.h"
+#include "foundation/array.h"
+#include "foundation/name.h"
+#include "foundation/number.h"
+#include "foundation/string.h"
+#include "platform/program.h"
+#include "platform/screen.h"
+#include "platform/system_front_end.h"
+#include "platform/system_interface.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr uint32_t kCardCount = 10000;
+constexpr uint32_t kPropertiesPerCard = 5;
+
+struct StackFile
+{
+    fs::path folder;
+    fs::path file;
+    std::string path;
+    uintmax_t size = 0;
+    ZVStack *stack = nullptr;
+    bool ready = false;
+};
+
+bool StartEngine()
+{
+    static bool s_started = [] {
+        if (!ZVSystemInitialize())
+            return false;
+        ZVEngineSetGlobalDefaults();
+        if (!ZVDeletedObjectsInitialize())
+            return false;
+        if (g_engine.screen == nullptr)
+            g_engine.screen = new ZVScreen();
+        ZVEngineSetNoUserInterface(true);
+        ZVStackSecurityInitialize();
+        return true;
+    }();
+    return s_started;
+}
+
+ZVStack *MakeStack()
+{
+    ZVStack *t_stack = nullptr;
+    if (!ZVStackSecurityCreateStack(t_stack))
+        return nullptr;
+    t_stack->SetNameFromCString("Bench");
+    for (uint32_t i = 0; i < kCardCount; i++)
+    {
+        ZVCard *t_card = new ZVCard();
+        std::string t_name = "card " + std::to_string(i);
+        t_card->SetNameFromCString(t_name.c_str());
+        t_stack->AppendCard(t_card);
+        ZVCustomPropertySet *t_set = nullptr;
+        ZVArrayRef t_array = nullptr;
+        if (!ZVObjectEnsureCustomPropertySet(t_card, kZVEmptyName, false, t_set) || !ZVArrayCreateMutable(t_array))
+            return t_stack;
+        for (uint32_t j = 0; j < kPropertiesPerCard; j++)
+        {
+            std::string t_key = "prop" + std::to_string(j);
+            std::string t_value = "value " + std::to_string(i * kPropertiesPerCard + j) + " of the card";
+            ZVNameRef t_key_name = nullptr;
+            ZVStringRef t_text = nullptr;
+            if (ZVNameCreateWithNativeChars(t_key.c_str(), uint32_t(t_key.size()), t_key_name) &&
+                ZVStringCreateWithCString(t_value.c_str(), t_text))
+                ZVArrayStoreValue(t_array, false, t_key_name, t_text);
+            if (t_key_name != nullptr)
+                ZVValueRelease(t_key_name);
+            if (t_text != nullptr)
+                ZVValueRelease(t_text);
+        }
+        ZVCustomPropertySetSetArray(t_set, t_array);
+        ZVValueRelease(t_array);
+    }
+    return t_stack;
+}
+
+ZVIOStatus SaveTo(ZVStack *p_stack, const std::string &p_path)
+{
+    ZVAutoRelease<ZVStringRef> t_path;
+    if (!ZVStringCreateWithCString(p_path.c_str(), t_path.Out()))
+        return kZVIOStatusError;
+    ZVSystemFileHandle *t_handle = ZVSystemOpenFile(t_path.Get(), kZVSystemOpenWrite, false, false, 0);
+    if (t_handle == nullptr)
+        return kZVIOStatusError;
+    ZVAutoRelease<ZVStringRef> t_message;
+    ZVIOStatus t_status = ZVStackFileWriteBinaryStackToHandle(t_handle, p_stack, 7000, t_message.Out());
+    ZVSystemClose(t_handle);
+    return t_status;
+}
+
+ZVStack *LoadFrom(const std::string &p_path)
+{
+    ZVAutoRelease<ZVStringRef> t_path;
+    if (!ZVStringCreateWithCString(p_path.c_str(), t_path.Out()))
+        return nullptr;
+    ZVSystemFileHandle *t_handle = ZVSystemOpenFile(t_path.Get(), kZVSystemOpenRead, false, false, 0);
+    if (t_handle == nullptr)
+        return nullptr;
+    ZVStack *t_stack = nullptr;
+    ZVAutoRelease<ZVStringRef> t_message;
+    ZVStackFileLoadBinaryStackFromHandle(t_path.Get(), t_path.Get(), t_handle, nullptr, t_stack, t_message.Out());
+    ZVSystemClose(t_handle);
+    return t_stack;
+}
+
+// Made once per run; every side works on the same file.
+StackFile &GetStackFile()
+{
+    static StackFile s_file;
+    if (!s_file.folder.empty())
+        return s_file;
+    s_file.folder = fs::temp_directory_path() / ("stack_file_bench_" + std::to_string(getpid()));
+    fs::create_directories(s_file.folder);
+    s_file.file = s_file.folder / "bench.sov";
+    s_file.path = s_file.file.string();
+    std::atexit([] {
+        delete s_file.stack;
+        fs::remove_all(s_file.folder);
+    });
+    if (!StartEngine())
+        return s_file;
+    s_file.stack = MakeStack();
+    s_file.ready = s_file.stack != nullptr && SaveTo(s_file.stack, s_file.path) == kZVIOStatusNormal;
+    if (s_file.ready)
+        s_file.size = fs::file_size(s_file.file);
+    return s_file;
+}
+
+bool Copy(const StackFile &p_file)
+{
+    std::string t_command = "cp '" + p_file.path + "' '" + p_file.path + ".copy'";
+    return std::system(t_command.c_str()) == 0;
+}
+
+void Load_Ours(benchmark::State &p_state)
+{
+    StackFile &t_file = GetStackFile();
+    if (!t_file.ready)
+    {
+        p_state.SkipWithError("the stack file could not be made");
+        return;
+    }
+    for (auto _ : p_state)
+    {
+        ZVStack *t_stack = LoadFrom(t_file.path);
+        if (t_stack == nullptr)
+        {
+            p_state.SkipWithError("the stack did not load");
+            break;
+        }
+        p_state.PauseTiming();
+        delete t_stack;
+        p_state.ResumeTiming();
+    }
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
+}
+
+void Save_Ours(benchmark::State &p_state)
+{
+    StackFile &t_file = GetStackFile();
+    if (!t_file.ready)
+    {
+        p_state.SkipWithError("the stack file could not be made");
+        return;
+    }
+    std::string t_target = t_file.path + ".saved";
+    for (auto _ : p_state)
+        if (SaveTo(t_file.stack, t_target) != kZVIOStatusNormal)
+        {
+            p_state.SkipWithError("the stack did not save");
+            break;
+        }
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
+}
+
+void Copy_Baseline(benchmark::State &p_state)
+{
+    StackFile &t_file = GetStackFile();
+    if (!t_file.ready)
+    {
+        p_state.SkipWithError("the stack file could not be made");
+        return;
+    }
+    for (auto _ : p_state)
+        if (!Copy(t_file))
+        {
+            p_state.SkipWithError("cp failed");
+            break;
+        }
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
+}
+
+BENCHMARK(Load_Ours)->Name("stack load 10000 cards 50000 properties vs cp/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Copy_Baseline)->Name("stack load 10000 cards 50000 properties vs cp/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(Save_Ours)->Name("stack save 10000 cards 50000 properties vs cp/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Copy_Baseline)->Name("stack save 10000 cards 50000 properties vs cp/baseline")->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,85 @@
+#include "engine/exec/exec_containers.h"
+
+#include "engine/exec/exec_dates.h"
+
+#include "engine/script/chunk.h"
+#include "engine/script/container.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/var_ref.h"
+
+void ZVEngineExecDeleteVariable(ZVExecContext &x_context, ZVVarRef *p_variable)
+{
+    ZVContainer t_container;
+    if (!p_variable->EvalContainer(x_context, t_container) || x_context.HasError())
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    // An element leaves its array; a whole variable is left empty (its name stays declared).
+    bool t_done = t_container.GetKeyCount() > 0 ? t_container.Remove(x_context) : t_container.Clear();
+    if (!t_done)
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+void ZVEngineExecDeleteVariableChunks(ZVExecContext &x_context, ZVChunk *const *p_chunks, uint32_t p_count)
+{
+    for (uint32_t i = 0; i < p_count; i++)
+        if (!p_chunks[i]->Delete(x_context) || x_context.HasError())
+        {
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
+}
+
+// ---- Bodies of later subsystems. Their owners' definitions take the place of these.
+
+__attribute__((weak)) void ZVInterfaceExecDeleteSelection(ZVExecContext &) {}
+
+__attribute__((weak)) void ZVInterfaceExecDeleteObjects(ZVExecContext &x_context, ZVObject *const *, uint32_t)
+{
+    x_context.Throw(kZVExecErrorDeleteChunk);
+}
+
+__attribute__((weak)) void ZVInterfaceExecDeleteFieldChunks(ZVExecContext &x_context, ZVChunk *const *, uint32_t)
+{
+    x_context.Throw(kZVExecErrorDeleteChunk);
+}
+
+__attribute__((weak)) void ZVFilesExecDeleteFile(ZVExecContext &x_context, ZVStringRef)
+{
+    if (!x_context.CheckDiskAccess())
+        return;
+    x_context.SetResultNativeString("can't delete that file");
+}
+
+__attribute__((weak)) void ZVNetworkExecDeleteUrl(ZVExecContext &x_context, ZVStringRef)
+{
+    x_context.SetResultNativeString("can't delete that file");
+}
+
+__attribute__((weak)) void ZVInterfaceExecReplaceInField(ZVExecContext &x_context, ZVStringRef, ZVStringRef,
+                                                         ZVChunk *, bool)
+{
+    x_context.Throw(kZVExecErrorReplaceField);
+}
+
+// ---- The date conversions of convert and of the dateTime sort, until the date bodies are built.
+
+__attribute__((weak)) bool ZVDateParseValue(ZVExecContext &x_context, ZVValueRef, uint32_t, uint32_t, ZVDateItems &)
+{
+    x_context.SetStatus(kZVExecStatusError);
+    return false;
+}
+
+__attribute__((weak)) bool ZVDateItemsToSeconds(const ZVDateItems &, double &r_seconds)
+{
+    r_seconds = 0;
+    return false;
+}
+
+__attribute__((weak)) void ZVDateTimeExecConvert(ZVExecContext &x_context, ZVValueRef p_input, uint32_t, uint32_t,
+                                                 uint32_t, uint32_t, ZVValueRef &r_output)
+{
+    r_output = ZVValueRetain(p_input);
+    x_context.SetResultNativeString("invalid date");
+}

@@ -1,0 +1,478 @@
+#include "engine/exec/exec_sort.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "engine/exec/exec_containers.h"
+#include "engine/exec/exec_dates.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/expression.h"
+#include "engine/script/script_hooks.h"
+#include "engine/script/variable.h"
+#include "foundation/data.h"
+#include "foundation/name.h"
+#include "foundation/number.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "foundation/string_edit.h"
+
+namespace
+{
+
+// The collator of international sorts: the engine's locale, accents always counted, case only when the
+// comparison is case-sensitive. Null when the locale has none.
+std::unique_ptr<icu::Collator> MakeCollator(uint32_t p_options)
+{
+    UErrorCode t_error = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> t_collator(icu::Collator::createInstance(icu::Locale::getDefault(), t_error));
+    if (U_FAILURE(t_error) || t_collator == nullptr)
+        return nullptr;
+    t_collator->setStrength((p_options & kZVStringOptionCaseless) != 0 ? icu::Collator::SECONDARY
+                                                                       : icu::Collator::TERTIARY);
+    return t_collator;
+}
+
+// The collation key of a text as data; empty data on failure.
+ZVDataRef CollationKey(icu::Collator *p_collator, ZVStringRef p_text)
+{
+    ZVDataRef t_key = nullptr;
+    const unichar_t *t_chars = ZVStringGetCharPtr(p_text);
+    if (p_collator != nullptr && t_chars != nullptr)
+    {
+        icu::UnicodeString t_string(reinterpret_cast<const UChar *>(t_chars), int32_t(ZVStringGetLength(p_text)));
+        int32_t t_size = p_collator->getSortKey(t_string, nullptr, 0);
+        uint8_t *t_bytes = t_size > 0 ? static_cast<uint8_t *>(std::malloc(size_t(t_size))) : nullptr;
+        if (t_bytes != nullptr)
+        {
+            p_collator->getSortKey(t_string, t_bytes, t_size);
+            // The key ends with a zero byte that is not part of it.
+            if (!ZVDataCreateWithBytes(t_bytes, uint32_t(t_size - 1), t_key))
+                t_key = nullptr;
+            std::free(t_bytes);
+        }
+    }
+    if (t_key == nullptr)
+        t_key = ZVDataRef(ZVValueRetain(kZVEmptyData));
+    return t_key;
+}
+
+// The numeric key of a value: its number, else the longest run of digits, signs and points after leading
+// white space, else the lowest number.
+double NumericKey(ZVExecContext &x_context, ZVValueRef p_value)
+{
+    // An empty value would convert to 0, but sorts with the values that are not numbers.
+    ZVValueTypeCode t_code = p_value != nullptr ? ZVValueGetTypeCode(p_value) : kZVValueTypeCodeNull;
+    if (t_code == kZVValueTypeCodeNull ||
+        ((t_code == kZVValueTypeCodeString || t_code == kZVValueTypeCodeName) &&
+         ZVStringIsEmpty(t_code == kZVValueTypeCodeName ? ZVNameGetString(ZVNameRef(p_value)) : ZVStringRef(p_value))))
+        return kZVSortLowestNumber;
+    ZVExecStatus t_status = x_context.GetStatus();
+    double t_number = 0;
+    bool t_converted;
+    {
+        ZVErrorSuppression t_suppress;
+        t_converted = x_context.ConvertToReal(p_value, t_number);
+    }
+    x_context.SetStatus(t_status);
+    if (t_converted)
+        return t_number;
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!x_context.ConvertToString(p_value, t_text.Out()))
+    {
+        x_context.SetStatus(t_status);
+        return kZVSortLowestNumber;
+    }
+    const char *t_chars = ZVStringGetCString(t_text.Get());
+    if (t_chars == nullptr)
+        return kZVSortLowestNumber;
+    while (*t_chars != '\0' && std::isspace(static_cast<unsigned char>(*t_chars)))
+        t_chars++;
+    size_t t_run = 0;
+    while (t_chars[t_run] != '\0' && (std::isdigit(static_cast<unsigned char>(t_chars[t_run])) ||
+                                      t_chars[t_run] == '+' || t_chars[t_run] == '-' || t_chars[t_run] == '.'))
+        t_run++;
+    if (t_run == 0)
+        return kZVSortLowestNumber;
+    char t_buffer[64];
+    if (t_run >= sizeof(t_buffer))
+        t_run = sizeof(t_buffer) - 1;
+    std::memcpy(t_buffer, t_chars, t_run);
+    t_buffer[t_run] = '\0';
+    char *t_end = nullptr;
+    double t_value = std::strtod(t_buffer, &t_end);
+    if (t_end == t_buffer)
+        return kZVSortLowestNumber;
+    return t_value;
+}
+
+double DateTimeKey(ZVExecContext &x_context, ZVValueRef p_value)
+{
+    if (p_value == nullptr)
+        return kZVSortLowestNumber;
+    ZVExecStatus t_status = x_context.GetStatus();
+    ZVDateItems t_items;
+    double t_seconds = 0;
+    bool t_ok;
+    {
+        ZVErrorSuppression t_suppress;
+        t_ok = ZVDateParseValue(x_context, p_value, 0, 0, t_items) && ZVDateItemsToSeconds(t_items, t_seconds);
+    }
+    x_context.SetStatus(t_status);
+    return t_ok ? t_seconds : kZVSortLowestNumber;
+}
+
+// The text key: the value's text, folded when the comparison is not exact.
+ZVStringRef TextKey(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_options)
+{
+    ZVExecStatus t_status = x_context.GetStatus();
+    ZVStringRef t_text = nullptr;
+    if (p_value == nullptr || !x_context.ConvertToString(p_value, t_text))
+    {
+        x_context.SetStatus(t_status);
+        return ZVStringRef(ZVValueRetain(kZVEmptyString));
+    }
+    if (p_options == kZVStringOptionExact)
+        return t_text;
+    ZVStringRef t_folded = nullptr;
+    if (!ZVStringMutableCopyAndRelease(t_text, t_folded) || !ZVStringFold(t_folded, ZVStringOptions(p_options)))
+    {
+        ZVValueRelease(t_folded);
+        return ZVStringRef(ZVValueRetain(kZVEmptyString));
+    }
+    return t_folded;
+}
+
+ZVDataRef DataKey(ZVExecContext &x_context, ZVValueRef p_value)
+{
+    ZVExecStatus t_status = x_context.GetStatus();
+    ZVDataRef t_data = nullptr;
+    if (p_value == nullptr || !x_context.ConvertToData(p_value, t_data))
+    {
+        x_context.SetStatus(t_status);
+        return ZVDataRef(ZVValueRetain(kZVEmptyData));
+    }
+    return t_data;
+}
+
+// The key source of one value: the key expression evaluated with "each" holding the value, or the value
+// itself; null when the expression fails.
+ZVValueRef KeySource(ZVExecContext &x_context, ZVValueRef p_value, ZVExpression *p_key, bool p_fallback)
+{
+    if (p_key == nullptr)
+        return ZVValueRetain(p_value);
+    ZVVariable *t_each = ZVEngineGetEachVariable();
+    ZVExecStatus t_status = x_context.GetStatus();
+    ZVValueRef t_key = nullptr;
+    bool t_evaluated = false;
+    if (t_each != nullptr && t_each->SetValue(p_value))
+    {
+        ZVErrorSuppression t_suppress;
+        t_evaluated = x_context.EvalExprAsValue(p_key, 0, t_key);
+    }
+    x_context.SetStatus(t_status);
+    if (t_evaluated)
+        return t_key;
+    return p_fallback ? ZVValueRetain(p_value) : nullptr;
+}
+
+bool IsNumericType(uint32_t p_type)
+{
+    return p_type == kZVSortTypeNumeric || p_type == kZVSortTypeDateTime;
+}
+
+int CompareItems(const ZVSortItem &p_left, const ZVSortItem &p_right, uint32_t p_type)
+{
+    if (IsNumericType(p_type))
+        return p_left.number < p_right.number ? -1 : (p_left.number > p_right.number ? 1 : 0);
+    if (p_type == kZVSortTypeBinary || p_type == kZVSortTypeInternational)
+        return ZVDataCompareTo(ZVDataRef(p_left.key), ZVDataRef(p_right.key));
+    return ZVStringCompareTo(ZVStringRef(p_left.key), ZVStringRef(p_right.key), kZVStringOptionExact);
+}
+
+} // namespace
+
+void ZVStringsSortAddItem(ZVExecContext &x_context, ZVSortItem *p_items, uint32_t &x_index, uint32_t p_type,
+                          ZVValueRef p_value, ZVExpression *p_key, void *p_payload)
+{
+    ZVSortItem &t_item = p_items[x_index];
+    t_item.key = nullptr;
+    t_item.number = 0;
+    t_item.payload = p_payload;
+    ZVValueRef t_source = KeySource(x_context, p_value, p_key, false);
+    uint32_t t_options = x_context.GetStringComparisonOptions();
+    switch (p_type)
+    {
+    case kZVSortTypeBinary:
+        t_item.key = DataKey(x_context, t_source);
+        break;
+    case kZVSortTypeNumeric:
+        t_item.number = NumericKey(x_context, t_source);
+        break;
+    case kZVSortTypeDateTime:
+        t_item.number = DateTimeKey(x_context, t_source);
+        break;
+    case kZVSortTypeInternational:
+    {
+        std::unique_ptr<icu::Collator> t_collator = MakeCollator(t_options);
+        ZVAutoRelease<ZVStringRef> t_text;
+        t_text.Out() = TextKey(x_context, t_source, kZVStringOptionExact);
+        t_item.key = CollationKey(t_collator.get(), t_text.Get());
+        break;
+    }
+    default:
+        t_item.key = TextKey(x_context, t_source, (t_options & kZVStringOptionCaseless) != 0 ? t_options : 0);
+        break;
+    }
+    ZVValueRelease(t_source);
+    x_index++;
+}
+
+void ZVStringsSortMerge(ZVSortItem *p_items, uint32_t p_count, ZVSortItem *p_scratch, uint32_t p_type,
+                        bool p_descending, uint32_t p_options)
+{
+    if (p_count < 2)
+        return;
+    uint32_t t_half = p_count / 2;
+    ZVStringsSortMerge(p_items, t_half, p_scratch, p_type, p_descending, p_options);
+    ZVStringsSortMerge(p_items + t_half, p_count - t_half, p_scratch, p_type, p_descending, p_options);
+    uint32_t l = 0, r = t_half, o = 0;
+    while (l < t_half && r < p_count)
+    {
+        int t_order = CompareItems(p_items[l], p_items[r], p_type);
+        // Ties take the left one: equal keys keep their order of arrival.
+        bool t_left = p_descending ? t_order >= 0 : t_order <= 0;
+        p_scratch[o++] = t_left ? p_items[l++] : p_items[r++];
+    }
+    while (l < t_half)
+        p_scratch[o++] = p_items[l++];
+    // What is left of the right half is already in place.
+    for (uint32_t i = 0; i < o; i++)
+        p_items[i] = p_scratch[i];
+}
+
+void ZVStringsSortItems(ZVSortItem *p_items, uint32_t p_count, uint32_t p_direction, uint32_t p_type,
+                        uint32_t p_options)
+{
+    if (p_count >= 2)
+    {
+        ZVSortItem *t_scratch = new (std::nothrow) ZVSortItem[p_count];
+        if (t_scratch != nullptr)
+        {
+            ZVStringsSortMerge(p_items, p_count, t_scratch, p_type, p_direction == kZVSortDescending, p_options);
+            delete[] t_scratch;
+        }
+    }
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        ZVValueRelease(p_items[i].key);
+        p_items[i].key = nullptr;
+    }
+}
+
+void ZVStringsMergeSortIndices(uint32_t *p_indices, uint32_t p_count, uint32_t *p_scratch,
+                               int (*p_compare)(const void *p_keys, uint32_t p_left, uint32_t p_right),
+                               const void *p_keys, bool p_descending)
+{
+    if (p_count < 2)
+        return;
+    uint32_t t_half = p_count / 2;
+    ZVStringsMergeSortIndices(p_indices, t_half, p_scratch, p_compare, p_keys, p_descending);
+    ZVStringsMergeSortIndices(p_indices + t_half, p_count - t_half, p_scratch, p_compare, p_keys, p_descending);
+    uint32_t l = 0, r = t_half, o = 0;
+    while (l < t_half && r < p_count)
+    {
+        int t_order = p_compare(p_keys, p_indices[l], p_indices[r]);
+        bool t_left = p_descending ? t_order >= 0 : t_order <= 0;
+        p_scratch[o++] = t_left ? p_indices[l++] : p_indices[r++];
+    }
+    while (l < t_half)
+        p_scratch[o++] = p_indices[l++];
+    std::memcpy(p_indices, p_scratch, o * sizeof(uint32_t));
+}
+
+namespace
+{
+
+struct ChunkKeys
+{
+    uint32_t type;
+    ZVValueRef *values;
+    double *numbers;
+};
+
+int CompareChunkKeys(const void *p_keys, uint32_t p_left, uint32_t p_right)
+{
+    const ChunkKeys *t_keys = static_cast<const ChunkKeys *>(p_keys);
+    if (IsNumericType(t_keys->type))
+    {
+        double a = t_keys->numbers[p_left], b = t_keys->numbers[p_right];
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    if (t_keys->type == kZVSortTypeBinary || t_keys->type == kZVSortTypeInternational)
+        return ZVDataCompareTo(ZVDataRef(t_keys->values[p_left]), ZVDataRef(t_keys->values[p_right]));
+    return ZVStringCompareTo(ZVStringRef(t_keys->values[p_left]), ZVStringRef(t_keys->values[p_right]),
+                             kZVStringOptionExact);
+}
+
+} // namespace
+
+bool ZVStringsSortChunks(ZVExecContext &x_context, uint32_t p_direction, uint32_t p_type, ZVStringRef *p_chunks,
+                         uint32_t p_count, ZVExpression *p_key, ZVStringRef *&r_sorted, uint32_t &r_count)
+{
+    r_sorted = nullptr;
+    r_count = 0;
+    if (p_count == 0)
+        return true;
+    ChunkKeys t_keys = {p_type, nullptr, nullptr};
+    uint32_t *t_indices = new (std::nothrow) uint32_t[p_count];
+    uint32_t *t_scratch = new (std::nothrow) uint32_t[p_count];
+    ZVStringRef *t_sorted = new (std::nothrow) ZVStringRef[p_count];
+    bool t_ok = t_indices != nullptr && t_scratch != nullptr && t_sorted != nullptr;
+    if (t_ok && IsNumericType(p_type))
+        t_ok = (t_keys.numbers = new (std::nothrow) double[p_count]) != nullptr;
+    else if (t_ok)
+        t_ok = (t_keys.values = new (std::nothrow) ZVValueRef[p_count]()) != nullptr;
+
+    uint32_t t_options = x_context.GetStringComparisonOptions();
+    std::unique_ptr<icu::Collator> t_collator;
+    if (t_ok && p_type == kZVSortTypeInternational)
+        t_collator = MakeCollator(t_options);
+    for (uint32_t i = 0; t_ok && i < p_count; i++)
+    {
+        t_indices[i] = i;
+        // A key that fails to evaluate is the chunk itself.
+        ZVValueRef t_source = KeySource(x_context, p_chunks[i], p_key, true);
+        switch (p_type)
+        {
+        case kZVSortTypeNumeric:
+            t_keys.numbers[i] = NumericKey(x_context, t_source);
+            break;
+        case kZVSortTypeDateTime:
+            t_keys.numbers[i] = DateTimeKey(x_context, t_source);
+            break;
+        case kZVSortTypeBinary:
+            t_keys.values[i] = DataKey(x_context, t_source);
+            break;
+        case kZVSortTypeInternational:
+        {
+            ZVAutoRelease<ZVStringRef> t_text;
+            t_text.Out() = TextKey(x_context, t_source, kZVStringOptionExact);
+            t_keys.values[i] = CollationKey(t_collator.get(), t_text.Get());
+            break;
+        }
+        default:
+            t_keys.values[i] = TextKey(x_context, t_source, t_options);
+            break;
+        }
+        ZVValueRelease(t_source);
+    }
+    if (t_ok)
+    {
+        ZVStringsMergeSortIndices(t_indices, p_count, t_scratch, CompareChunkKeys, &t_keys,
+                                  p_direction == kZVSortDescending);
+        for (uint32_t i = 0; i < p_count; i++)
+            t_sorted[i] = ZVStringRef(ZVValueRetain(p_chunks[t_indices[i]]));
+        r_sorted = t_sorted;
+        r_count = p_count;
+        t_sorted = nullptr;
+    }
+    if (t_keys.values != nullptr)
+        for (uint32_t i = 0; i < p_count; i++)
+            ZVValueRelease(t_keys.values[i]);
+    delete[] t_keys.values;
+    delete[] t_keys.numbers;
+    delete[] t_indices;
+    delete[] t_scratch;
+    delete[] t_sorted;
+    if (!t_ok)
+        x_context.Throw(1);
+    return t_ok;
+}
+
+void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, uint32_t p_unit, bool p_ascending,
+                                  uint32_t p_type, ZVExpression *p_key, ZVStringRef &r_sorted)
+{
+    r_sorted = nullptr;
+    ZVStringRef t_delimiter = p_unit == kZVSortUnitItem ? x_context.GetItemDelimiter() : x_context.GetLineDelimiter();
+    uint32_t t_length = ZVStringGetLength(p_text);
+    if (t_length == 0 || ZVStringIsEmpty(t_delimiter))
+    {
+        r_sorted = ZVStringRef(ZVValueRetain(p_text));
+        return;
+    }
+
+    // The chunks; a delimiter at the very end ends the last chunk and comes back after the sorted text.
+    uint32_t t_capacity = 16, t_count = 0;
+    ZVStringRef *t_chunks = new (std::nothrow) ZVStringRef[t_capacity];
+    bool t_ok = t_chunks != nullptr;
+    uint32_t t_start = 0;
+    bool t_trailing = false;
+    ZVStringOptions t_options = x_context.GetStringComparisonOptions();
+    while (t_ok)
+    {
+        ZVRange t_found;
+        bool t_has = ZVStringFind(p_text, ZVRangeMake(t_start, t_length - t_start), t_delimiter, t_options, t_found);
+        uint32_t t_end = t_has ? t_found.offset : t_length;
+        if (t_count == t_capacity)
+        {
+            ZVStringRef *t_grown = new (std::nothrow) ZVStringRef[t_capacity * 2];
+            t_ok = t_grown != nullptr;
+            if (!t_ok)
+                break;
+            std::memcpy(t_grown, t_chunks, t_count * sizeof(ZVStringRef));
+            delete[] t_chunks;
+            t_chunks = t_grown;
+            t_capacity *= 2;
+        }
+        t_ok = ZVStringCopySubstring(p_text, ZVRangeMake(t_start, t_end - t_start), t_chunks[t_count]);
+        if (!t_ok)
+            break;
+        t_count++;
+        if (!t_has)
+            break;
+        t_start = t_found.offset + t_found.length;
+        if (t_start >= t_length)
+        {
+            t_trailing = true;
+            break;
+        }
+    }
+
+    ZVStringRef *t_sorted = nullptr;
+    uint32_t t_sorted_count = 0;
+    if (t_ok)
+        t_ok = ZVStringsSortChunks(x_context, p_ascending ? kZVSortAscending : kZVSortDescending, p_type, t_chunks,
+                                   t_count, p_key, t_sorted, t_sorted_count);
+    ZVStringRef t_result = nullptr;
+    if (t_ok)
+        t_ok = ZVStringCreateMutable(t_length, t_result);
+    for (uint32_t i = 0; t_ok && i < t_sorted_count; i++)
+        t_ok = (i == 0 || ZVStringAppend(t_result, t_delimiter)) && ZVStringAppend(t_result, t_sorted[i]);
+    if (t_ok && t_trailing)
+        t_ok = ZVStringAppend(t_result, t_delimiter);
+    if (t_ok)
+        t_ok = ZVStringCopyAndRelease(t_result, r_sorted);
+    else
+        ZVValueRelease(t_result);
+    for (uint32_t i = 0; i < t_sorted_count; i++)
+        ZVValueRelease(t_sorted[i]);
+    delete[] t_sorted;
+    for (uint32_t i = 0; i < t_count; i++)
+        ZVValueRelease(t_chunks[i]);
+    delete[] t_chunks;
+    if (!t_ok && !x_context.HasError())
+        x_context.Throw(1);
+}
+
+__attribute__((weak)) void ZVInterfaceExecSortField(ZVExecContext &x_context, ZVObject *, uint32_t, uint32_t, bool,
+                                                    uint32_t, ZVExpression *)
+{
+    x_context.Throw(kZVExecErrorSortObject);
+}

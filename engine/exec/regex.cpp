@@ -1,0 +1,400 @@
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include "engine/exec/regex.h"
+
+#include <pcre2.h>
+
+#include <new>
+
+#include "engine/script/exec_context.h"
+#include "foundation/string.h"
+#include "foundation/string_edit.h"
+
+static_assert(sizeof(unichar_t) == sizeof(PCRE2_UCHAR16), "the engine's text is UTF-16 code units");
+
+struct ZVRegexPattern
+{
+    pcre2_code_16 *code;
+    uint32_t capture_count;
+    // Retained: the cache finds patterns by the identity of this value.
+    ZVStringRef pattern;
+    uint32_t flags;
+    // The cache's reference and one per match record: an entry displaced while a record uses it lives on
+    // until the record is freed.
+    uint32_t references;
+};
+
+namespace
+{
+
+const char *const kMessages[17] = {
+    "internal error",        "invalid repeat counts in {}",
+    "pattern error",         "? * + invalid",
+    "unbalanced {}",         "unbalanced []",
+    "collation error - not relevant", "bad class",
+    "bad escape sequence",   "empty expression",
+    "unbalanced ()",         "bad range inside []",
+    "expression too big",    "failed to get memory",
+    "bad back reference",    "bad argument",
+    "match failed",
+};
+
+// Compile error numbers (1 upward, PCRE2's less its base of 100) to message numbers.
+const uint8_t kCompileErrors[51] = {9, 9, 9, 2, 2,  6, 8, 12, 4,  4,  1, 3, 13, 11, 15, 16, 16,
+                                    11, 13, 13, 14, 11, 1, 3, 3, 3, 3, 3, 3,  8,  3,  16, 3, 3,
+                                    3,  3,  9, 3, 3,  3, 3, 3,  3, 3, 3, 3, 3,  3,  3,  3,  3};
+
+ZVRegexPattern *s_slots[kZVRegexCacheSize];
+ZVStringRef s_last_error = nullptr;
+pcre2_match_context_16 *s_match_context = nullptr;
+// Set by the last run that stopped at the match limit.
+bool s_hit_limit = false;
+
+void SetLastError(const char *p_message)
+{
+    ZVStringRef t_text = nullptr;
+    if (!ZVStringCreateWithCString(p_message, t_text))
+        return;
+    ZVValueRelease(s_last_error);
+    s_last_error = t_text;
+}
+
+void ReleasePattern(ZVRegexPattern *p_pattern)
+{
+    if (p_pattern == nullptr || --p_pattern->references > 0)
+        return;
+    pcre2_code_free_16(p_pattern->code);
+    ZVValueRelease(p_pattern->pattern);
+    delete p_pattern;
+}
+
+ZVRegexPattern *Compile(ZVStringRef p_pattern, uint32_t p_flags)
+{
+    const unichar_t *t_chars = ZVStringGetCharPtr(p_pattern);
+    if (t_chars == nullptr)
+    {
+        SetLastError(kMessages[13]);
+        return nullptr;
+    }
+    uint32_t t_options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    if ((p_flags & kZVRegexFlagCaseless) != 0)
+        t_options |= PCRE2_CASELESS;
+    if ((p_flags & kZVRegexFlagMultiline) != 0)
+        t_options |= PCRE2_MULTILINE;
+    int t_error = 0;
+    PCRE2_SIZE t_offset = 0;
+    pcre2_code_16 *t_code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(t_chars), ZVStringGetLength(p_pattern),
+                                             t_options, &t_error, &t_offset, nullptr);
+    if (t_code == nullptr)
+    {
+        int t_index = t_error - 100;
+        SetLastError(t_index >= 1 && t_index <= 51 ? kMessages[kCompileErrors[t_index - 1] - 1]
+                                                   : "unknown error code");
+        return nullptr;
+    }
+    ZVRegexPattern *t_entry = new (std::nothrow) ZVRegexPattern();
+    if (t_entry == nullptr)
+    {
+        pcre2_code_free_16(t_code);
+        SetLastError(kMessages[13]);
+        return nullptr;
+    }
+    uint32_t t_count = 0;
+    pcre2_pattern_info_16(t_code, PCRE2_INFO_CAPTURECOUNT, &t_count);
+    t_entry->code = t_code;
+    t_entry->capture_count = t_count;
+    t_entry->pattern = ZVStringRef(ZVValueRetain(p_pattern));
+    t_entry->flags = p_flags;
+    t_entry->references = 1;
+    return t_entry;
+}
+
+ZVRegexMatchRecord *NewRecord(ZVRegexPattern *p_pattern)
+{
+    ZVRegexMatchRecord *t_record = new (std::nothrow) ZVRegexMatchRecord();
+    if (t_record == nullptr)
+        return nullptr;
+    p_pattern->references++;
+    t_record->pattern = p_pattern;
+    for (auto &t_slot : t_record->captures)
+        t_slot[0] = t_slot[1] = -1;
+    return t_record;
+}
+
+} // namespace
+
+const char *ZVRegexErrorMessage(uint32_t p_number)
+{
+    return p_number >= 1 && p_number <= 17 ? kMessages[p_number - 1] : "unknown error code";
+}
+
+ZVRegexMatchRecord *ZVRegexCacheLookup(ZVStringRef p_pattern, uint32_t p_flags)
+{
+    int32_t t_empty = -1;
+    for (uint32_t i = 0; i < kZVRegexCacheSize; i++)
+    {
+        ZVRegexPattern *t_entry = s_slots[i];
+        if (t_entry == nullptr)
+        {
+            t_empty = int32_t(i);
+            continue;
+        }
+        if (t_entry->pattern == p_pattern && t_entry->flags == p_flags)
+            return NewRecord(t_entry);
+    }
+
+    ZVRegexPattern *t_entry = Compile(p_pattern, p_flags);
+    if (t_entry == nullptr)
+        return nullptr;
+    uint32_t t_slot;
+    if (t_empty >= 0)
+        t_slot = uint32_t(t_empty);
+    else
+    {
+        t_slot = uint32_t((reinterpret_cast<uintptr_t>(p_pattern) >> 4) % kZVRegexCacheSize);
+        ReleasePattern(s_slots[t_slot]);
+    }
+    // The newest pattern always sits in slot 0; the one it displaces there takes the freed slot.
+    if (t_slot != 0)
+        s_slots[t_slot] = s_slots[0];
+    s_slots[0] = t_entry;
+    return NewRecord(t_entry);
+}
+
+void ZVRegexFree(ZVRegexMatchRecord *p_record)
+{
+    if (p_record == nullptr)
+        return;
+    ReleasePattern(p_record->pattern);
+    delete p_record;
+}
+
+uint32_t ZVRegexGetCaptureCount(ZVRegexMatchRecord *p_record)
+{
+    return p_record->pattern->capture_count;
+}
+
+bool ZVRegexMatch(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_start, uint32_t p_length)
+{
+    s_hit_limit = false;
+    for (auto &t_slot : p_record->captures)
+        t_slot[0] = t_slot[1] = -1;
+    const unichar_t *t_chars = ZVStringGetCharPtr(p_text);
+    static const unichar_t kEmpty[1] = {0};
+    if (t_chars == nullptr)
+    {
+        if (ZVStringGetLength(p_text) != 0)
+        {
+            SetLastError(kMessages[13]);
+            return false;
+        }
+        t_chars = kEmpty;
+    }
+    if (s_match_context == nullptr)
+    {
+        s_match_context = pcre2_match_context_create_16(nullptr);
+        if (s_match_context == nullptr)
+        {
+            SetLastError(kMessages[13]);
+            return false;
+        }
+        pcre2_set_match_limit_16(s_match_context, kZVRegexMatchLimit);
+    }
+    pcre2_match_data_16 *t_data = pcre2_match_data_create_16(kZVRegexCaptureSlots, nullptr);
+    if (t_data == nullptr)
+    {
+        SetLastError(kMessages[13]);
+        return false;
+    }
+    int t_result = pcre2_match_16(p_record->pattern->code, reinterpret_cast<PCRE2_SPTR16>(t_chars),
+                                  PCRE2_SIZE(p_start) + p_length, p_start, 0, t_data, s_match_context);
+    bool t_matched = false;
+    if (t_result >= 0)
+    {
+        uint32_t t_pairs = t_result == 0 ? kZVRegexCaptureSlots : uint32_t(t_result);
+        PCRE2_SIZE *t_vector = pcre2_get_ovector_pointer_16(t_data);
+        for (uint32_t i = 0; i < t_pairs && i < kZVRegexCaptureSlots; i++)
+        {
+            if (t_vector[2 * i] == PCRE2_UNSET)
+                continue;
+            p_record->captures[i][0] = int32_t(t_vector[2 * i]);
+            p_record->captures[i][1] = int32_t(t_vector[2 * i + 1]);
+        }
+        t_matched = true;
+    }
+    else if (t_result == PCRE2_ERROR_NOMATCH)
+        t_matched = false;
+    else if (t_result == PCRE2_ERROR_NOMEMORY)
+        SetLastError(kMessages[13]);
+    else if (t_result == PCRE2_ERROR_NULL || t_result == PCRE2_ERROR_BADOPTION || t_result == PCRE2_ERROR_BADMAGIC)
+        SetLastError(kMessages[15]);
+    else if (t_result == PCRE2_ERROR_MATCHLIMIT || t_result == PCRE2_ERROR_DEPTHLIMIT ||
+             t_result == PCRE2_ERROR_HEAPLIMIT)
+    {
+        // A pattern that backtracks without end is cut off rather than left to hang the engine.
+        s_hit_limit = true;
+        SetLastError("match limit exceeded");
+    }
+    else
+        SetLastError(kMessages[0]);
+    pcre2_match_data_free_16(t_data);
+    return t_matched;
+}
+
+bool ZVRegexHitMatchLimit()
+{
+    return s_hit_limit;
+}
+
+void ZVRegexCacheClear()
+{
+    for (ZVRegexPattern *&t_slot : s_slots)
+    {
+        ReleasePattern(t_slot);
+        t_slot = nullptr;
+    }
+    ZVValueRelease(s_last_error);
+    s_last_error = nullptr;
+    if (s_match_context != nullptr)
+        pcre2_match_context_free_16(s_match_context);
+    s_match_context = nullptr;
+}
+
+ZVStringRef ZVRegexGetLastError()
+{
+    return s_last_error != nullptr ? s_last_error : kZVEmptyString;
+}
+
+ZVStringRef ZVRegexCacheSlotPattern(uint32_t p_slot)
+{
+    return p_slot < kZVRegexCacheSize && s_slots[p_slot] != nullptr ? s_slots[p_slot]->pattern : nullptr;
+}
+
+// ---- The script functions.
+
+namespace
+{
+
+// The record for a function's pattern; null (with the error thrown) when it does not compile.
+ZVRegexMatchRecord *LookupOrThrow(ZVExecContext &x_context, ZVStringRef p_pattern, uint32_t p_error)
+{
+    ZVRegexMatchRecord *t_record = ZVRegexCacheLookup(p_pattern, 0);
+    if (t_record == nullptr)
+        x_context.Throw(p_error, ZVRegexGetLastError());
+    return t_record;
+}
+
+// A run cut off by the match limit is reported, so that a script never mistakes it for "no match".
+bool CheckLimit(ZVExecContext &x_context, uint32_t p_error)
+{
+    if (!s_hit_limit)
+        return true;
+    x_context.Throw(p_error, ZVRegexGetLastError());
+    return false;
+}
+
+} // namespace
+
+bool ZVStringsEvalMatchText(ZVExecContext &x_context, ZVStringRef p_text, ZVStringRef p_pattern,
+                            uint32_t p_variable_count, ZVStringRef *r_captures, bool &r_matched)
+{
+    ZVRegexMatchRecord *t_record = LookupOrThrow(x_context, p_pattern, kZVExecErrorRegexPattern);
+    if (t_record == nullptr)
+        return false;
+    r_matched = ZVRegexMatch(t_record, p_text, 0, ZVStringGetLength(p_text));
+    bool t_ok = CheckLimit(x_context, kZVExecErrorRegexPattern);
+    for (uint32_t i = 0; t_ok && i < p_variable_count; i++)
+    {
+        uint32_t t_slot = (i + 1) % kZVRegexCaptureSlots;
+        int32_t t_start = t_record->captures[t_slot][0];
+        int32_t t_end = t_record->captures[t_slot][1];
+        if (!r_matched || t_start < 0)
+            r_captures[i] = ZVStringRef(ZVValueRetain(kZVEmptyString));
+        else if (!ZVStringCopySubstring(p_text, ZVRangeMake(uint32_t(t_start), uint32_t(t_end - t_start)),
+                                        r_captures[i]))
+        {
+            for (uint32_t j = 0; j < i; j++)
+                ZVValueRelease(r_captures[j]);
+            x_context.SetStatus(kZVExecStatusError);
+            t_ok = false;
+        }
+    }
+    ZVRegexFree(t_record);
+    return t_ok;
+}
+
+bool ZVStringsEvalMatchChunk(ZVExecContext &x_context, ZVStringRef p_text, ZVStringRef p_pattern,
+                             uint32_t p_variable_count, ZVStringRef *r_positions, bool &r_matched)
+{
+    ZVRegexMatchRecord *t_record = LookupOrThrow(x_context, p_pattern, kZVExecErrorRegexPattern);
+    if (t_record == nullptr)
+        return false;
+    r_matched = ZVRegexMatch(t_record, p_text, 0, ZVStringGetLength(p_text));
+    bool t_ok = CheckLimit(x_context, kZVExecErrorRegexPattern);
+    for (uint32_t i = 0; t_ok && i < p_variable_count; i++)
+    {
+        // Two variables per group: the position of its first and of its last character.
+        uint32_t t_slot = (i / 2 + 1) % kZVRegexCaptureSlots;
+        int32_t t_start = t_record->captures[t_slot][0];
+        int32_t t_end = t_record->captures[t_slot][1];
+        bool t_pair_complete = (i | 1) < p_variable_count;
+        if (!r_matched || t_start < 0 || !t_pair_complete)
+        {
+            r_positions[i] = ZVStringRef(ZVValueRetain(kZVEmptyString));
+            continue;
+        }
+        int32_t t_position = (i % 2) == 0 ? t_start + 1 : t_end;
+        if (!x_context.FormatInteger(t_position, r_positions[i]))
+        {
+            for (uint32_t j = 0; j < i; j++)
+                ZVValueRelease(r_positions[j]);
+            x_context.SetStatus(kZVExecStatusError);
+            t_ok = false;
+        }
+    }
+    ZVRegexFree(t_record);
+    return t_ok;
+}
+
+bool ZVStringsEvalReplaceText(ZVExecContext &x_context, ZVStringRef p_text, ZVStringRef p_pattern,
+                              ZVStringRef p_replacement, ZVStringRef &r_result)
+{
+    ZVRegexMatchRecord *t_record = LookupOrThrow(x_context, p_pattern, kZVExecErrorReplaceTextPattern);
+    if (t_record == nullptr)
+        return false;
+    bool t_anchored = ZVStringGetLength(p_pattern) > 0 && ZVStringGetCharAtIndex(p_pattern, 0) == '^';
+    uint32_t t_length = ZVStringGetLength(p_text);
+    ZVStringRef t_result = nullptr;
+    bool t_ok = ZVStringCreateMutable(0, t_result);
+    uint32_t t_position = 0;
+    while (t_ok && t_position <= t_length)
+    {
+        if (!ZVRegexMatch(t_record, p_text, t_position, t_length - t_position))
+            break;
+        uint32_t t_start = uint32_t(t_record->captures[0][0]);
+        uint32_t t_end = uint32_t(t_record->captures[0][1]);
+        // An empty match would replace forever at one place.
+        if (t_end == t_start)
+            break;
+        t_ok = ZVStringAppendSubstring(t_result, p_text, ZVRangeMake(t_position, t_start - t_position)) &&
+               ZVStringAppend(t_result, p_replacement);
+        t_position = t_end;
+        if (t_anchored)
+            break;
+    }
+    bool t_failed = !t_ok || !CheckLimit(x_context, kZVExecErrorReplaceTextPattern) ||
+                    !ZVStringAppendSubstring(t_result, p_text, ZVRangeMake(t_position, t_length - t_position));
+    ZVRegexFree(t_record);
+    if (t_failed)
+    {
+        ZVValueRelease(t_result);
+        if (!x_context.HasError())
+            x_context.SetStatus(kZVExecStatusError);
+        return false;
+    }
+    if (!ZVStringCopyAndRelease(t_result, r_result))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,221 @@
+// The logical font table of the stack file or pickle being read or written.
+#include "engine/stacks/logical_font_table.h"
+
+#include <cstring>
+
+#include "engine/objects/object.h"
+#include "engine/objects/object_appearance.h"
+#include "engine/objects/object_visitor.h"
+#include "engine/stacks/object_stream.h"
+#include "foundation/error.h"
+#include "foundation/memory.h"
+#include "foundation/name.h"
+#include "foundation/stream.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "foundation/string_format.h"
+
+static ZVLogicalFontEntry *s_entries = nullptr;
+static uint32_t s_count = 0;
+static uint32_t s_capacity = 0;
+
+static constexpr uint16_t kZVLogicalFontUnicodeBit = 0x8000;
+
+void ZVLogicalFontTableClear()
+{
+    for (uint32_t i = 0; i < s_count; i++)
+        ZVValueRelease(s_entries[i].name);
+    ZVMemoryDeleteArray(s_entries);
+    s_entries = nullptr;
+    s_count = 0;
+    s_capacity = 0;
+}
+
+uint32_t ZVLogicalFontTableGetCount()
+{
+    return s_count;
+}
+
+uint32_t ZVLogicalFontTableGetCapacity()
+{
+    return s_capacity;
+}
+
+static bool s_matches(const ZVLogicalFontEntry &p_entry, ZVNameRef p_name, uint16_t p_size, uint16_t p_style,
+                      bool p_unicode)
+{
+    return p_entry.size == p_size && p_entry.style == p_style && p_entry.unicode == p_unicode &&
+           ZVNameIsEqualToCaseless(p_entry.name, p_name);
+}
+
+static bool s_append(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode)
+{
+    // Indices are written in 16 bits.
+    if (s_count > 0xffff)
+    {
+        ZVErrorThrowGeneric(ZVSTR("too many fonts in the stack file's font table"));
+        return false;
+    }
+    if (s_count == s_capacity)
+    {
+        uint32_t t_new = s_capacity < kZVLogicalFontTableInitialCapacity ? kZVLogicalFontTableInitialCapacity
+                                                                        : s_capacity * 2;
+        uint32_t t_capacity = s_capacity;
+        if (!ZVMemoryResizeArray(t_new, s_entries, t_capacity))
+            return false;
+        s_capacity = t_capacity;
+    }
+    s_entries[s_count] = ZVLogicalFontEntry{ZVValueRetain(p_name), uint16_t(p_size & 0x7fff), p_style, p_unicode};
+    s_count += 1;
+    return true;
+}
+
+uint32_t ZVLogicalFontTableFind(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode, bool p_add)
+{
+    for (uint32_t i = 0; i < s_count; i++)
+        if (s_matches(s_entries[i], p_name, p_size, p_style, p_unicode))
+            return i;
+    if (p_add && s_append(p_name, p_size, p_style, p_unicode))
+        return s_count - 1;
+    if (!p_add)
+        return s_count == 0 ? 0 : s_count - 1;
+    return s_count;
+}
+
+bool ZVLogicalFontTableAdd(ZVNameRef p_name, uint16_t p_size, uint16_t p_style, bool p_unicode,
+                           uint16_t &r_index)
+{
+    for (uint32_t i = 0; i < s_count; i++)
+        if (s_matches(s_entries[i], p_name, p_size, p_style, p_unicode))
+        {
+            r_index = uint16_t(i);
+            return true;
+        }
+    if (!s_append(p_name, p_size, p_style, p_unicode))
+        return false;
+    r_index = uint16_t(s_count - 1);
+    return true;
+}
+
+void ZVLogicalFontTableLookup(uint32_t p_index, ZVLogicalFontEntry &r_entry)
+{
+    if (p_index >= s_count)
+    {
+        r_entry = ZVLogicalFontEntry{ZVNAME("Helvetica"), 14, 85, false};
+        return;
+    }
+    r_entry = s_entries[p_index];
+}
+
+namespace
+{
+// Every object adds the font its record will name, so that the writers' later finds all hit.
+class ZVFontTableBuilder : public ZVObjectVisitor
+{
+  public:
+    bool OnObject(ZVObject *p_object) override
+    {
+        uint16_t t_index;
+        m_ok = ZVObjectGetFontTableIndex(p_object, t_index);
+        return m_ok;
+    }
+    bool m_ok = true;
+};
+} // namespace
+
+bool ZVLogicalFontTableBuild(ZVObject *p_object)
+{
+    ZVLogicalFontTableClear();
+    if (p_object == nullptr)
+        return true;
+    ZVFontTableBuilder t_builder;
+    p_object->Visit(kZVVisitStyleDepthFirst, 0, &t_builder);
+    if (!t_builder.m_ok)
+        ZVLogicalFontTableClear();
+    return t_builder.m_ok;
+}
+
+ZVIOStatus ZVLogicalFontTableWrite(ZVStreamRef p_stream, uint32_t p_version)
+{
+    bool t_new_form = p_version >= kZVStackFileVersion7000;
+    ZVIOStatus t_status = ZVIOWriteUInt16(p_stream, uint16_t(s_count));
+    for (uint32_t i = 0; i < s_count && t_status == kZVIOStatusNormal; i++)
+    {
+        const ZVLogicalFontEntry &t_entry = s_entries[i];
+        t_status = ZVIOWriteUInt16(p_stream, t_entry.size);
+        if (t_status == kZVIOStatusNormal)
+            t_status = ZVIOWriteUInt16(p_stream, t_entry.style);
+        if (t_status != kZVIOStatusNormal)
+            break;
+        ZVStringRef t_name = ZVNameGetString(t_entry.name);
+        if (!t_entry.unicode)
+        {
+            t_status = ZVIOWriteStringForm(p_stream, t_name, t_new_form, 2);
+            continue;
+        }
+        ZVStringRef t_stored;
+        if (!ZVStringFormat(t_stored, "%@,unicode", t_name))
+            return kZVIOStatusError;
+        t_status = ZVIOWriteStringForm(p_stream, t_stored, t_new_form, 2);
+        ZVValueRelease(t_stored);
+    }
+    return t_status;
+}
+
+ZVIOStatus ZVLogicalFontTableRead(ZVStreamRef p_stream, uint32_t p_version)
+{
+    ZVLogicalFontTableClear();
+    uint16_t t_count;
+    ZVIOStatus t_status = ZVIOReadUInt16(p_stream, t_count);
+    if (t_status != kZVIOStatusNormal)
+        return t_status;
+    // Every entry takes at least six bytes (two words and an empty name).
+    size_t t_available;
+    if (ZVStreamGetAvailableForRead(p_stream, t_available) && uint64_t(t_count) * 6 > t_available)
+        return kZVIOStatusError;
+    if (t_count == 0)
+        return kZVIOStatusNormal;
+    uint32_t t_capacity = 0;
+    if (!ZVMemoryResizeArray(t_count, s_entries, t_capacity))
+        return kZVIOStatusError;
+    s_capacity = t_capacity;
+    bool t_new_form = p_version >= kZVStackFileVersion7000;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        uint16_t t_size, t_style;
+        ZVStringRef t_stored;
+        t_status = ZVIOReadUInt16(p_stream, t_size);
+        if (t_status == kZVIOStatusNormal)
+            t_status = ZVIOReadUInt16(p_stream, t_style);
+        if (t_status == kZVIOStatusNormal)
+            t_status = ZVIOReadStringForm(p_stream, t_new_form, 2, t_stored);
+        if (t_status != kZVIOStatusNormal)
+        {
+            ZVLogicalFontTableClear();
+            return t_status;
+        }
+        // The unicode flag travels in the stored name, after its first comma.
+        uint32_t t_comma;
+        bool t_unicode = ZVStringFirstIndexOfChar(t_stored, ',', 0, kZVStringOptionExact, t_comma);
+        ZVNameRef t_name = nullptr;
+        bool t_ok;
+        if (t_unicode)
+        {
+            ZVStringRef t_font;
+            t_ok = ZVStringCopySubstring(t_stored, ZVRangeMake(0, t_comma), t_font) &&
+                   ZVNameCreateAndRelease(t_font, t_name);
+        }
+        else
+            t_ok = ZVNameCreate(t_stored, t_name);
+        ZVValueRelease(t_stored);
+        if (!t_ok)
+        {
+            ZVLogicalFontTableClear();
+            return kZVIOStatusError;
+        }
+        uint16_t t_word = t_size;
+        s_entries[s_count++] = ZVLogicalFontEntry{t_name, uint16_t(t_word & 0x7fff), t_style,
+                                                  t_unicode || (t_word & kZVLogicalFontUnicodeBit) != 0};
+    }
+    return kZVIOStatusNormal;
+}

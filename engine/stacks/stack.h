@@ -1,0 +1,772 @@
+// The stack: the document object of the engine. A stack holds its cards (in card order), every control
+// that its cards place (cards refer to them by id), its audio and video clips and, for a main stack, its
+// substacks; it owns the window that shows its current card.
+//
+// The stack's id field is its id counter: the last id handed out to an object of the stack. It only
+// grows, so ids are never reused within a stack.
+//
+// Every stack the engine makes is a ZVPasswordStack made by the stack factories
+// (engine/stacks/stack_security.h); the plain class behaves as an unprotected stack.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/engine_utilities.h"
+#include "engine/objects/object.h"
+#include "engine/objects/property_table.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "foundation/value.h"
+
+class ZVCard;
+class ZVExecContext;
+class ZVStackIdCache;
+class ZVObjectInputStream;
+class ZVObjectOutputStream;
+struct ZVInterfaceNamedColor;
+
+// ---- Window modes. The stack's mode field holds 0-15; open requests may pass 16, the stack's own mode.
+enum ZVWindowMode : uint32_t
+{
+    kZVWindowModeClosed = 0,
+    kZVWindowModeTopLevel = 1,
+    kZVWindowModeTopLevelLocked = 2,
+    kZVWindowModeModeless = 3,
+    kZVWindowModePalette = 4,
+    kZVWindowModeModal = 5,
+    kZVWindowModeSheet = 6,
+    kZVWindowModePulldown = 7,
+    kZVWindowModePopup = 8,
+    kZVWindowModeOption = 9,
+    kZVWindowModeCascade = 10,
+    kZVWindowModeCombobox = 11,
+    kZVWindowModeIconified = 12,
+    kZVWindowModeDrawer = 13,
+    kZVWindowModeMenuLike = 14,
+    kZVWindowModeModalLike = 15,
+    kZVWindowModeOwn = 16,
+};
+
+// Placement position and alignment of an open (popups: position 1 takes the rectangle as given).
+enum ZVWindowPosition : uint32_t
+{
+    kZVWindowPositionNone = 0,
+    kZVWindowPositionExactRect = 1,
+    kZVWindowPositionRight = 5,
+    kZVWindowPositionLeft = 6,
+    kZVWindowPositionTop = 7,
+    kZVWindowPositionBottom = 8,
+};
+
+enum ZVWindowAlignment : uint32_t
+{
+    kZVWindowAlignmentNone = 0,
+    kZVWindowAlignmentLeft = 1,
+    kZVWindowAlignmentCenter = 3,
+    kZVWindowAlignmentRight = 5,
+    kZVWindowAlignmentTop = 6,
+    kZVWindowAlignmentBottom = 10,
+};
+
+enum ZVStackFullscreenMode : uint32_t
+{
+    kZVStackFullscreenModeNone = 1,
+    kZVStackFullscreenModeExactFit = 2,
+    kZVStackFullscreenModeLetterbox = 3,
+    kZVStackFullscreenModeNoBorder = 4,
+    kZVStackFullscreenModeNoScale = 5,
+    kZVStackFullscreenModeShowAll = 6,
+};
+
+// ---- Flag word bits of a stack (besides the object bits).
+constexpr uint32_t kZVStackFlagStyleMask = 0x7; // 0 top-level, 1 modeless, 2 palette, 3 modal, 4 sheet
+constexpr uint32_t kZVStackFlagCantDelete = 0x4000;
+constexpr uint32_t kZVStackFlagAlwaysBuffer = 0x8000;
+constexpr uint32_t kZVStackFlagCantAbort = 0x10000;
+constexpr uint32_t kZVStackFlagHasMenubar = 0x20000;
+constexpr uint32_t kZVStackFlagCantModify = 0x40000;
+constexpr uint32_t kZVStackFlagDynamicPaths = 0x80000;
+constexpr uint32_t kZVStackFlagWindowManagerPlace = 0x100000;
+constexpr uint32_t kZVStackFlagDecorations = 0x200000;
+constexpr uint32_t kZVStackFlagHCAddressing = 0x400000;
+constexpr uint32_t kZVStackFlagHCStack = 0x800000;
+constexpr uint32_t kZVStackFlagResizable = 0x1000000;
+constexpr uint32_t kZVStackFlagStartUpIconic = 0x4000000;
+constexpr uint32_t kZVStackFlagFormatForPrinting = 0x8000000;
+constexpr uint32_t kZVStackFlagDestroyWindow = 0x10000000;
+constexpr uint32_t kZVStackFlagDestroyStack = 0x20000000;
+constexpr uint32_t kZVStackFlagHasStackFiles = 0x80000000;
+
+// ---- State word bits of a stack (besides the object bits).
+constexpr uint32_t kZVStackStateDefer = 0x4000; // re-opening defers the raise to a reshape
+constexpr uint32_t kZVStackStateEngineLocation = 0x2000;
+constexpr uint32_t kZVStackStateOpening = 0x8000;
+constexpr uint32_t kZVStackStateRestoreFocus = 0x10000;
+constexpr uint32_t kZVStackStateMarkedOnly = 0x20000;
+constexpr uint32_t kZVStackStateIconified = 0x40000;
+constexpr uint32_t kZVStackStateBorrowedWindow = 0x200000;
+constexpr uint32_t kZVStackStateClosing = 0x400000;
+constexpr uint32_t kZVStackStateReshapePending = 0x800000;
+constexpr uint32_t kZVStackStateBeingDeleted = 0x1000000;
+constexpr uint32_t kZVStackStateApplyingReshape = 0x2000000;
+constexpr uint32_t kZVStackStateTitleStale = 0x4000000;
+constexpr uint32_t kZVStackStateEditMenus = 0x8000000;
+constexpr uint32_t kZVStackStateMacCharset = 0x10000000;
+constexpr uint32_t kZVStackStateWindowMove = 0x40000000;
+
+// ---- Second flag word.
+constexpr uint32_t kZVStackFlag2IgnoreMouseEvents = 0x20000;
+constexpr uint32_t kZVStackFlag2ModifiedMark = 0x200000;
+constexpr uint32_t kZVStackFlag2SubstacksResolved = 0x400000;
+constexpr uint32_t kZVStackFlag2NameChanged = 0x800000;
+constexpr uint32_t kZVStackFlag2Fullscreen = 0x1000000;
+
+// ---- Option byte.
+constexpr uint8_t kZVStackOptionMenu = 0x1;
+constexpr uint8_t kZVStackOptionScriptOnly = 0x2;
+
+// ---- Decoration word.
+constexpr uint16_t kZVDecorationTitle = 0x01;
+constexpr uint16_t kZVDecorationMenu = 0x02;
+constexpr uint16_t kZVDecorationMinimize = 0x04;
+constexpr uint16_t kZVDecorationMaximize = 0x08;
+constexpr uint16_t kZVDecorationClose = 0x10;
+constexpr uint16_t kZVDecorationShape = 0x20;
+constexpr uint16_t kZVDecorationMetal = 0x40;
+constexpr uint16_t kZVDecorationNoShadow = 0x80;
+constexpr uint16_t kZVDecorationSystem = 0x100;
+constexpr uint16_t kZVDecorationLiveResizing = 0x200;
+constexpr uint16_t kZVDecorationForceTaskbar = 0x400;
+// A word parsed from a plain number.
+constexpr uint16_t kZVDecorationRawNumber = 0x8000;
+constexpr uint16_t kZVDecorationsDefault = 0x21f;
+// The word a first single-decoration change starts from.
+constexpr uint16_t kZVDecorationsExplicitDefault = 0x1f;
+
+// Chunk designators of the lookups besides the ordinals of ZVChunkType.
+constexpr uint32_t kZVChunkTermId = 27;
+constexpr uint32_t kZVChunkTermExpression = 28;
+
+// ---- Defaults.
+constexpr uint32_t kZVStackFirstId = 1001;
+// The engine's size unit; a new stack is 32 units square.
+constexpr uint16_t kZVEngineSizeUnit = 8;
+constexpr uint16_t kZVStackDefaultSize = 32 * kZVEngineSizeUnit;
+constexpr uint16_t kZVStackDefaultMinSize = 32;
+constexpr uint16_t kZVStackDefaultMaxSize = 65535;
+
+// ---- Execution errors of the stack.
+constexpr uint32_t kZVExecErrorStackMissingValue = 354;
+constexpr uint32_t kZVExecErrorStackBadDecoration = 556;
+constexpr uint32_t kZVExecErrorStackIdTooLow = 557;
+constexpr uint32_t kZVExecErrorStackNoSubstack = 559;
+constexpr uint32_t kZVExecErrorStackMainStackChange = 560;
+constexpr uint32_t kZVExecErrorStackLocked = 564;
+constexpr uint32_t kZVExecErrorStackNoMainStack = 565;
+constexpr uint32_t kZVExecErrorStackNotMainStack = 566;
+constexpr uint32_t kZVExecErrorStackModalAborted = 624;
+constexpr uint32_t kZVExecErrorStackBadTileSize = 744;
+constexpr uint32_t kZVExecErrorStackBadCompositor = 746;
+constexpr uint32_t kZVExecErrorStackBadScaleFactor = 802;
+constexpr uint32_t kZVExecErrorStackBadDocumentPath = 882;
+constexpr uint32_t kZVExecErrorStackScriptOnlyProtected = 887;
+constexpr uint32_t kZVExecErrorStackNoPassword = 904;
+
+// The value of the decorations property: whether decorations are explicit, and the word.
+struct ZVStackDecorations
+{
+    bool set;
+    uint16_t word;
+};
+
+// "default", a number (kept with bit 0x8000) or a comma list of decoration words; false with the item
+// that is no decoration word.
+bool ZVStackParseDecorations(ZVStringRef p_text, ZVStackDecorations &r_value, ZVStringRef &r_bad_item);
+bool ZVStackFormatDecorations(const ZVStackDecorations &p_value, ZVStringRef &r_text);
+
+// The cursors a tool gives besides the tool's own (tool numbers 2-25 name their own cursors).
+constexpr uint32_t kZVStackCursorBrowse = 1;
+constexpr uint32_t kZVStackCursorDrawing = 100;
+constexpr uint32_t kZVStackCursorBusy = 101;
+
+// A keyboard accelerator of the stack.
+struct ZVStackAccelerator
+{
+    uint32_t key;
+    ZVObject *target;
+};
+
+// One stackFiles entry: a stack name and the file it is loaded from.
+struct ZVStackFilePair
+{
+    ZVStringRef stack_name;
+    ZVStringRef file;
+};
+
+// The stack's own link colours; absent means the engine defaults apply.
+struct ZVStackLinkAttributes
+{
+    ZVColor color;
+    ZVStringRef color_name;
+    ZVColor hilite_color;
+    ZVStringRef hilite_color_name;
+    ZVColor visited_color;
+    ZVStringRef visited_color_name;
+    bool underline;
+};
+
+// Events told to attachments: 0 deleted, 1 window realised, 2 window released or stack destroyed.
+enum ZVStackAttachmentEvent : uint32_t
+{
+    kZVStackAttachmentEventDeleted = 0,
+    kZVStackAttachmentEventRealized = 1,
+    kZVStackAttachmentEventReleased = 2,
+};
+
+class ZVStack;
+typedef void (*ZVStackAttachmentCallback)(void *p_context, ZVStack *p_stack, ZVStackAttachmentEvent p_event);
+typedef void (*ZVStackIdleCallback)(ZVStack *p_stack);
+// Answers false to stop the walk.
+typedef bool (*ZVStackCallback)(ZVStack *p_stack, void *p_context);
+
+struct ZVStackAttachment
+{
+    ZVStackAttachment *next;
+    void *context;
+    ZVStackAttachmentCallback callback;
+};
+
+// The geometry of the view inside the window; the host keeps it as data (no compositor here).
+struct ZVStackView
+{
+    bool fullscreen;
+    ZVStackFullscreenMode fullscreen_mode;
+    ZVRectangle requested_rect;
+    ZVRectangle stack_rect;
+    ZVRectangle window_rect;
+    ZVRectangle view_rect;
+    // a, b, c, d, tx, ty of the content-to-view transform.
+    float transform[6];
+    void *tile_cache;
+    void *redraw_region;
+    float scale_factor;
+    float backing_scale;
+};
+
+class ZVStack : public ZVObject
+{
+  public:
+    ZVStack();
+    // The copy of Part "copying": lists are cloned, window state is not.
+    ZVStack(const ZVStack &p_source);
+    ~ZVStack() override;
+
+    // ---- ZVObject overrides.
+
+    ZVChunkType GetType() const override;
+    const char *GetTypeString() const override;
+    const ZVPropertyTable *GetPropertyTable() const override;
+    const ZVPropertyTable *GetExtraPropertyTable() const override;
+    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
+    bool VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor) override;
+    // Opens in the stack's own mode.
+    void Open() override;
+    void Close() override;
+    void SetRect(const ZVRectangle &p_rect) override;
+    bool Delete() override;
+    void Paste() override;
+    void RemoveReferences() override;
+    ZVObjectHandle GetStack() override;
+    ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters,
+                        ZVObject *p_pass_from) override;
+    void Recompute() override;
+    void ToolChanged(uint32_t p_tool) override;
+    void GeometryRefresh() override;
+    void OnAttach() override;
+    void OnDetach() override;
+    bool GetShape(ZVObjectShape &r_shape) override;
+    void ReleaseShape(ZVObjectShape &x_shape) override;
+    ZVRectangle GetRectangle(bool p_with_focus_border) const override;
+    void RemoveControl(ZVObject *p_control) override;
+    void AddControl(ZVObject *p_control) override;
+    bool IsDeletable() override;
+    uint32_t GetMinimumFileVersion() const override;
+
+    // ---- Virtual operations the stack adds.
+
+    virtual bool HasStandardWindow() const;
+    virtual bool IsPasswordProtected() const;
+    virtual bool IsUnlocked() const;
+    virtual void SecureScript(ZVObject *p_object);
+    virtual void UnsecureScript(ZVObject *p_object);
+    // The object's script as UTF-16 code units and a 2-byte zero terminator.
+    virtual bool GetScriptBytes(ZVObject *p_object, ZVDataRef &r_bytes);
+    virtual void ReleaseScriptBytes(ZVDataRef p_bytes);
+
+    // ---- Object setters the stack overrides (property side effects, stack_properties.cpp).
+
+    // Below the counter: error 557; higher: the new counter and "idChanged".
+    bool SetId(ZVExecContext &x_context, uint32_t p_id);
+    void SetNameProp(ZVExecContext &x_context, ZVStringRef p_name);
+    void SetVisible(ZVExecContext &x_context, bool p_visible);
+    void SetBlendLevel(ZVExecContext &x_context, uint32_t p_level);
+
+    // ---- Lists and ids (stack_substacks.cpp).
+
+    // The next id of the stack's objects.
+    uint32_t NewObjectId();
+    // Link or unlink in the control list, no messages (RemoveControl/AddControl are the same operations).
+    void AppendControl(ZVObject *p_control);
+    void AppendAudioClip(ZVObject *p_clip);
+    void AppendVideoClip(ZVObject *p_clip);
+    void RemoveAudioClip(ZVObject *p_clip);
+    void RemoveVideoClip(ZVObject *p_clip);
+    // Appends a substack (owned by this stack); RemoveSubstack unlinks it.
+    void AppendSubstack(ZVStack *p_substack);
+    void RemoveSubstack(ZVStack *p_substack);
+    // Replaces the substacks by the stacks named one a line; 559 for the first unknown name.
+    bool SetSubstacks(ZVExecContext &x_context, ZVStringRef p_text);
+    bool GetGroupList(ZVExecContext &x_context, uint32_t p_property, ZVStringRef &r_text);
+    void RaiseWindow();
+
+    // Menu stacks.
+    void InitMenuStack(ZVObject *p_controls, uint16_t p_width, uint16_t p_height);
+    void SetMenuItemPosition(uint32_t p_item, uint16_t p_default);
+    ZVExecStatus MenuMouseRelease(uint32_t p_button, ZVStringRef &r_text, uint32_t &r_item);
+    bool MenuKeyDown(ZVStringRef p_text, uint32_t p_key, ZVStringRef &r_label, uint32_t &r_item);
+    void FindMenuItemByAccelerator(uint32_t p_key, ZVStringRef &r_text, bool &r_disabled);
+
+    // Property helpers.
+    void SetDecoration(uint32_t p_property, bool p_flag);
+    // An empty name removes the record (every link property returns to the engine default).
+    void SetLinkColor(uint32_t p_property, const ZVInterfaceNamedColor &p_color);
+    // The stack's record, or the engine's default one.
+    const ZVStackLinkAttributes *GetLinkColorRecord() const;
+    // Sets underlineLinks: null removes the record.
+    void SetUnderlineLinks(const bool *p_value);
+    void ClearLinkAttributes();
+
+    // ---- Id cache.
+
+    void CacheObjectId(ZVObject *p_object);
+    void UncacheObjectId(ZVObject *p_object);
+    ZVObject *FindObjectInIdCache(uint32_t p_id);
+    void FreeIdCache();
+    ZVStackIdCache **GetIdCacheSlot() { return &m_id_cache; }
+
+    // ---- Lookups of the stack's children.
+
+    // Terms: 10 this, 11-20 first to tenth, 21 last, 22 next, 23 previous, 24 middle, 25 any, 27 id, 28 an
+    // expression. A stack without cards first gets one.
+    ZVCard *GetCardByChunk(uint32_t p_term, ZVStringRef p_text, uint32_t p_type);
+    ZVObject *GetBackgroundByChunk(uint32_t p_term, ZVStringRef p_text, uint32_t p_type);
+    ZVObject *GetGroupByChunk(uint32_t p_term, ZVStringRef p_text, uint32_t p_type);
+    ZVObject *GetAVClip(uint32_t p_term, ZVStringRef p_text, uint32_t p_type);
+    ZVObject *FindBackgroundById(uint32_t p_id);
+    ZVObject *FindBackgroundByName(ZVNameRef p_name);
+    bool MatchesName(uint32_t p_type, ZVNameRef p_name) const;
+    bool MatchesId(uint32_t p_type, uint32_t p_id, bool p_alternate) const;
+    // Number of children of the type; with p_up_to, the position of that child.
+    uint32_t CountChildren(uint32_t p_type, ZVObject *p_up_to);
+    void SetMarkedOnly() { SetState(kZVStackStateMarkedOnly, true); }
+    void ClearMarkedOnly() { SetState(kZVStackStateMarkedOnly, false); }
+    bool GetMarkedOnly() const { return GetState(kZVStackStateMarkedOnly); }
+    void SetBackgroundFilter(ZVObject *p_group);
+    void ClearBackgroundFilter() { m_background_filter = 0; }
+    uint32_t GetBackgroundFilter() const { return m_background_filter; }
+    // Whether the card passes the background filter and the marked-only rule.
+    bool CardPassesFilter(ZVCard *p_card) const;
+    bool IsObjectOnCard(uint32_t p_card_id, ZVObject *p_control);
+    // The position of the card in the list (from 1) among the cards that pass the filter; 0 none.
+    uint32_t GetCardNumber(ZVCard *p_card);
+    void SetCardNumber(ZVCard *p_card, uint32_t p_number);
+    // A stack without cards gets one from the card template; the first card becomes current.
+    bool EnsureCard();
+
+    // ---- Stack commands.
+
+    ZVStack *NewStack();
+    int32_t SaveStackFile(ZVStringRef p_file_name, uint32_t p_version);
+    bool ResolveFilePath(ZVStringRef p_path, ZVStringRef &r_path);
+    bool ResolveExistingFilePath(ZVStringRef p_path, ZVStringRef &r_path);
+    bool PathInCurrentFolder(ZVStringRef p_path, ZVStringRef &r_path);
+    bool GetStackFilesString(ZVStringRef &r_text) const;
+    bool SetStackFilesString(ZVStringRef p_text);
+    bool FindStackFile(ZVStringRef p_stack_name, ZVStringRef &r_path) const;
+    bool SetFileNameFromPath(ZVStringRef p_path);
+    bool ForEachSubstackOwnedBy(ZVStackCallback p_callback, void *p_context);
+    bool ForEachStackInFamily(ZVStackCallback p_callback, void *p_context);
+    bool AddAttachment(void *p_context, ZVStackAttachmentCallback p_callback);
+    void RemoveAttachment(void *p_context, ZVStackAttachmentCallback p_callback);
+    void NotifyAttachments(ZVStackAttachmentEvent p_event);
+    void LoadExternals();
+    void UnloadExternals();
+    bool SetScriptOnlyScript(ZVStringRef p_script);
+    bool ReportScriptParse(ZVStringRef p_script);
+    void SetIdleCallback(ZVStackIdleCallback p_callback);
+    ZVStackIdleCallback GetIdleCallback() const { return m_idle_callback; }
+    // The after-load step of a stack with substacks: open step then close count, so it stays closed.
+    void ResolveAfterLoad(bool p_force);
+    void UnresolveAfterLoad(bool p_force);
+    // Queues a closed, unused main stack with destroyStack set for destruction.
+    void DestroyIfUnused();
+
+    // ---- Windows and modes (stack_window.cpp).
+
+    // 1 when the open completed or the stack was left alone; 0 when a handler error or an aborted modal
+    // wait cut it short.
+    // The steps that reach the platform window (OpenInMode, UpdateRectFromWindow, UpdateStep, DirtyRect)
+    // are virtual so that a window layer can take them over.
+    virtual uint32_t OpenInMode(const ZVRectangle &p_rect, uint32_t p_mode, ZVStack *p_parent,
+                                uint32_t p_position, uint32_t p_alignment);
+    void Reopen();
+    bool RealizeWindowIfNeeded();
+    bool RealizeWindow();
+    void UnrealizeWindow();
+    void DestroyWindow(bool p_flag = false);
+    void ShowWindow(bool p_menu_like);
+    bool TakeOverWindow(ZVStack *p_other);
+    bool AdoptWindow(void *p_window);
+    void *GetWindow() const;
+    bool HasWindow() const { return m_window != nullptr; }
+    void *GetParentWindow();
+    void SetParentStack(ZVStack *p_stack);
+    ZVStack *GetParentStack();
+    uint32_t GetMode() const;
+    uint32_t GetStoredMode() const { return m_mode; }
+    uint32_t GetWindowPosition() const { return m_window_position; }
+    uint32_t GetWindowAlignment() const { return m_window_alignment; }
+    // The mode an open request with mode 16 gets: the current mode when open, else that of the style.
+    uint32_t GetOwnMode() const;
+    uint32_t GetStyle() const { return m_flags & kZVStackFlagStyleMask; }
+    bool GetHCAddressing() const { return GetFlag(kZVStackFlagHCAddressing); }
+    bool GetHCStack() const { return GetFlag(kZVStackFlagHCStack); }
+    bool GetCantModify() const { return GetFlag(kZVStackFlagCantModify); }
+    bool IsIconified() const { return GetState(kZVStackStateIconified); }
+    bool IsEditingGroup() const { return m_edited_group != nullptr; }
+    void Iconify();
+    void Uniconify();
+    void SetIconified(bool p_iconified);
+    // The title text the window gets (label, name, card number and editing marks).
+    bool ComputeWindowTitle(ZVStringRef &r_title);
+    void UpdateWindowTitle();
+    void MarkTitleStale();
+    void UpdateMenuBar();
+    void SyncRectFromWindow(bool p_notify);
+    void ApplyResize(uint16_t p_old_width, uint16_t p_old_height);
+    virtual void UpdateRectFromWindow();
+    void RecordOwnerWindow();
+    void UpdateWindowShape();
+    void SetWindowShape(void *p_shape);
+    void UpdateWindowStyle();
+    // A modal window disables the windows it blocks; kept as data when there is no platform window.
+    void EnableWindow(bool p_enabled);
+    bool IsWindowEnabled() const { return m_window_enabled; }
+    void SetWindowOpacity(uint8_t p_opacity);
+    uint32_t GetCurrentTool(ZVObject *p_object);
+    uint32_t GetToolCursor();
+    void SetCursor(void *p_cursor, bool p_force);
+    void ResetCursor(bool p_force);
+    void PushBusyCursor();
+    void RestoreCursor();
+    void ResetCursorIfStandard();
+    void ApplyStandardCursor();
+    void ClampToSizeLimits(uint16_t &x_width, uint16_t &x_height) const;
+    virtual void UpdateStep();
+    // Sizes (the platform layer has no windows here, so the window's rectangle is the stack's).
+    bool GetStackRect(ZVRectangle &r_rect) const;
+    ZVRectangle GetContentRect() const;
+
+    // ---- View as data.
+
+    void InitView();
+    void CopyView(const ZVStack &p_source);
+    void FinalizeView();
+    void SetViewRect(const ZVRectangle &p_rect);
+    void UpdateView();
+    void ConfigureView(bool p_user_reshape);
+    bool IsViewScaled() const;
+    void SetFullscreen(bool p_fullscreen);
+    void SetFullscreenMode(ZVStackFullscreenMode p_mode);
+    void SetScaleFactor(float p_scale);
+    void RecomputeFontsAndRedraw();
+    void DirtyAll();
+    virtual void DirtyRect(const ZVRectangle &p_rect);
+    const ZVStackView &GetView() const { return m_view; }
+
+    // ---- Field access.
+
+    ZVStack *GetSubstacks() const { return m_substacks; }
+    ZVCard *GetCards() const { return m_cards; }
+    ZVCard *GetCurrentCard() const { return m_current_card; }
+    // The list searched by lookups: the saved one while a background is edited.
+    ZVCard *GetCardList() const { return IsEditingGroup() && m_saved_cards != nullptr ? m_saved_cards : m_cards; }
+    ZVObject *GetControls() const { return m_controls; }
+    ZVObject *GetControlList() const { return IsEditingGroup() ? m_saved_controls : m_controls; }
+    ZVObject *GetEditedGroup() const { return m_edited_group; }
+    ZVObject *GetAudioClips() const { return m_audio_clips; }
+    ZVObject *GetVideoClips() const { return m_video_clips; }
+    ZVStringRef GetLabel() const { return m_label; }
+    void SetLabel(ZVStringRef p_label);
+    ZVStringRef GetCachedTitle() const { return m_cached_title; }
+    uint32_t GetIconId() const { return m_icon_id; }
+    uint32_t GetWindowShapeId() const { return m_window_shape_id; }
+    uint16_t GetMinWidth() const { return m_min_width; }
+    uint16_t GetMinHeight() const { return m_min_height; }
+    uint16_t GetMaxWidth() const { return m_max_width; }
+    uint16_t GetMaxHeight() const { return m_max_height; }
+    void SetSizeLimits(uint16_t p_min_width, uint16_t p_min_height, uint16_t p_max_width, uint16_t p_max_height);
+    uint16_t GetDecorations() const { return m_decorations; }
+    bool HasExplicitDecorations() const { return GetFlag(kZVStackFlagDecorations); }
+    // Stores the explicit flag and the word; true when either changed.
+    bool SetDecorations(bool p_explicit, uint16_t p_decorations);
+    uint16_t GetStackFileCount() const { return m_stack_file_count; }
+    const ZVStackFilePair *GetStackFiles() const { return m_stack_files; }
+    const ZVStackLinkAttributes *GetLinkAttributes() const { return m_link_attributes; }
+    ZVStringRef GetExternals() const { return m_externals; }
+    void SetExternals(ZVStringRef p_externals);
+    ZVStringRef GetFileName() const { return m_file_name; }
+    void SetFileName(ZVStringRef p_file_name);
+    ZVStringRef GetDocumentFilename() const { return m_document_filename; }
+    void SetDocumentFilename(ZVStringRef p_path);
+    ZVNameRef GetMenubar() const { return m_menubar; }
+    void SetMenubarName(ZVNameRef p_name);
+    uint32_t GetFlags2() const { return m_flags2; }
+    bool GetFlag2(uint32_t p_mask) const { return (m_flags2 & p_mask) != 0; }
+    bool ChangeFlag2(uint32_t p_mask, bool p_on) { return ChangeBits(m_flags2, p_mask, p_on); }
+    int32_t GetVerticalScroll() const { return m_vertical_scroll; }
+    void SetVerticalScroll(int32_t p_scroll) { m_vertical_scroll = p_scroll; }
+    uint16_t GetMenuItemPosition() const { return m_menu_item_position; }
+    uint16_t GetMenuHeight() const { return m_menu_height; }
+    bool GetDeferScreenUpdates() const { return m_defer_screen_updates; }
+    void SetDeferScreenUpdates(bool p_defer) { m_defer_screen_updates = p_defer; }
+    uint8_t GetWindowOpacity() const { return m_window_opacity; }
+    bool IsMenu() const { return (m_option_flags & kZVStackOptionMenu) != 0; }
+    bool IsScriptOnly() const { return (m_option_flags & kZVStackOptionScriptOnly) != 0; }
+    void SetScriptOnly(bool p_on);
+    // 0 the global setting, 1 true, 2 false.
+    uint8_t GetShowInvisiblesSetting() const { return m_show_invisibles; }
+    void SetShowInvisiblesSetting(uint8_t p_setting) { m_show_invisibles = p_setting; }
+    bool GetEffectiveShowInvisibles() const;
+    bool IsMainStack() const;
+    // The main stack: this one for a main stack, else the owner.
+    ZVStack *GetMainStack();
+    bool IsHomeStack() const;
+    // Sets the current card without messages (readers, card operations).
+    void SetCurrentCardField(ZVCard *p_card) { m_current_card = p_card; }
+    // The card list head (readers, card operations).
+    ZVCard *&GetCardsHead() { return m_cards; }
+    ZVObject *&GetControlsHead() { return m_controls; }
+    ZVStack *&GetSubstacksHead() { return m_substacks; }
+    ZVObject *&GetAudioClipsHead() { return m_audio_clips; }
+    ZVObject *&GetVideoClipsHead() { return m_video_clips; }
+    void SetIconId(uint32_t p_id) { m_icon_id = p_id; }
+    void SetWindowShapeId(uint32_t p_id) { m_window_shape_id = p_id; }
+    void SetModeField(uint32_t p_mode) { m_mode = p_mode; }
+    void SetStateWord(uint32_t p_state) { m_state = p_state; }
+    void SetIdCounter(uint32_t p_id) { m_id = p_id; }
+
+    // ---- Lookups by name, id and window within the family (stack_lookup.cpp; the dispatcher engineer
+    // defines these and may adjust this block).
+
+    ZVStack *FindSubstackByName(ZVNameRef p_name);
+    ZVStack *FindStackByName(ZVNameRef p_name);
+    ZVStack *FindStackByString(ZVStringRef p_text);
+    ZVStack *FindSubstackById(uint32_t p_id);
+    ZVStack *FindStackById(uint32_t p_id);
+    ZVStack *LoadFromStackFiles(ZVNameRef p_name);
+    ZVStack *FindStackByWindowInFamily(void *p_window);
+    ZVCard *FindCardByIdCached(uint32_t p_id);
+    ZVCard *FindCardById(uint32_t p_id);
+    ZVObject *FindControlById(uint32_t p_type, uint32_t p_id, bool p_descend);
+    ZVObject *FindControlByName(uint32_t p_type, ZVNameRef p_name);
+    ZVObject *FindAVClipById(uint32_t p_type, uint32_t p_id);
+    ZVObject *FindAVClipByName(uint32_t p_type, ZVNameRef p_name);
+    ZVObject *FindObjectByIdInFamily(uint32_t p_type, uint32_t p_id);
+    ZVObject *FindObjectById(uint32_t p_type, uint32_t p_id);
+    ZVObject *FindObjectByNameInFamily(uint32_t p_type, ZVNameRef p_name);
+    ZVObject *FindObjectByName(uint32_t p_type, ZVNameRef p_name);
+    void MapPointToStack(ZVStack *p_other, int32_t &x_x, int32_t &x_y);
+
+    // ---- Cards: changing, adding, stepping, marking, sorting, finding (stack_cards.cpp)
+
+    // Makes the card current: close messages to the old card and the backgrounds it does not share, open
+    // messages to the new one, redraw, visual effects (p_effects) and the recent cards (p_record with
+    // effects). 0 when a handler ended with an error while the requested card stayed current in the open
+    // stack; 1 otherwise, including changes that handlers redirected.
+    uint32_t SetCard(ZVCard *p_card, bool p_effects, bool p_record);
+    // The stack owns the card; it goes after the current card and becomes current; "newCard" follows.
+    void AppendCard(ZVCard *p_card);
+    // Takes the card out of the stack (a stack never stays without a card).
+    void RemoveCard(ZVCard *p_card);
+    // Goes p_count qualifying cards forward, one SetCard per card; the abort key stops it with error 488.
+    void StepCards(uint16_t p_count);
+    // Without a condition every card's mark becomes p_mark; else the cards for which it is true.
+    void MarkCards(ZVExecContext &x_context, class ZVExpression *p_condition, bool p_mark);
+    void MarkCardsByFind(ZVExecContext &x_context, uint32_t p_mode, ZVStringRef p_text, class ZVChunk *p_field,
+                         bool p_mark);
+    // Orders the cards (or with p_marked_only the marked ones first) by the key computed on each card as the
+    // current card; p_direction 12 ascending, 13 descending; p_type a sort type. False without a key.
+    bool SortCards(ZVExecContext &x_context, uint32_t p_direction, uint32_t p_type, class ZVExpression *p_key,
+                   bool p_marked_only);
+    // One round of the card list from the current card; the result is empty when found, else "not found".
+    void Find(ZVExecContext &x_context, uint32_t p_mode, ZVStringRef p_text, class ZVChunk *p_field);
+    // The words of find modes 1, 3 and 4 (split at runs of spaces), else the whole text: a list of strings.
+    static bool SplitFindText(ZVStringRef p_text, uint32_t p_mode, ZVProperListRef &r_words);
+    // Whether every word is found on the card, in order (in the field's text when one is given).
+    bool FindOnCard(ZVExecContext &x_context, ZVCard *p_card, uint32_t p_mode, ZVProperListRef p_words,
+                    class ZVChunk *p_field, bool p_first);
+    // Resets the cursor and sends "mouseEnter" to the current card.
+    void EnterCard();
+
+    // ---- Stack record (stack_record.cpp)
+
+    // The whole record: tag 3, the object record, two empty legacy strings, then SaveStackFields. p_part is
+    // the card whose per-card data goes with the record (0 for all); p_force_extended as the object record
+    // takes it.
+    virtual ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version);
+    // A stack cannot be read through the generic object loader: status 2.
+    virtual ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version);
+    // After the tag (read by the caller): the object record, the owner string, the password digest and the
+    // stack fields. Every loaded stack is a password stack, whose override handles tags 3 and 22.
+    virtual ZVIOStatus LoadRecord(ZVStreamRef p_stream, uint32_t p_version, uint8_t p_tag);
+    // Substack records while the next tag is 3 or 22; the first other tag stays in the stream.
+    virtual ZVIOStatus LoadSubstacks(ZVStreamRef p_stream, uint32_t p_version);
+    // Icon to custom property sets, then the child records; the first tag that is no child's stays.
+    ZVIOStatus LoadStackFields(ZVStreamRef p_stream, uint32_t p_version);
+    // Icon to custom property sets, the children and the substacks.
+    ZVIOStatus SaveStackFields(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version);
+    // The record's leading steps shared with the password stack: the font table, leaving background
+    // editing, the presence bits; then the object record with the saved rectangle (restored after).
+    ZVIOStatus SaveObjectPart(ZVStreamRef p_stream, bool p_force_extended, uint32_t p_version);
+    void PrepareRecordSave(uint32_t p_version);
+    // After a read: groups placed on no card or on several get the shared bit.
+    void MarkSharedGroups();
+    // The stack, its cards and controls and, recursively, its substacks resolve their behaviors; false at
+    // the first that fails.
+    bool ResolveParentScripts();
+    // The font index the object record read, applied once the stack's font table is read.
+    void SetPendingFontIndex(uint16_t p_index) { m_pending_font_index = p_index; }
+    // The rectangle as last loaded or before the stack went fullscreen.
+    const ZVRectangle &GetRememberedRect() const { return m_remembered_rect; }
+    void SetRememberedRect(const ZVRectangle &p_rect) { m_remembered_rect = p_rect; }
+    // The bytes of a child record of a kind this build cannot make, and all that followed it in the file up
+    // to the end byte (other children, clips, substacks), kept as they stand. The file can only be written
+    // back at the version it was read at; the bytes go out in place of what followed them.
+    bool HasOpaqueTail() const { return m_opaque_tail != nullptr; }
+    uint32_t GetOpaqueTailVersion() const { return m_opaque_tail_version; }
+    ZVDataRef GetOpaqueTail() const { return m_opaque_tail; }
+    void SetOpaqueTail(ZVDataRef p_tail, uint32_t p_version);
+
+  protected:
+    uint16_t m_pending_font_index = 0;
+    ZVRectangle m_remembered_rect{};
+    ZVDataRef m_opaque_tail = nullptr;
+    uint32_t m_opaque_tail_version = 0;
+
+  public:
+
+  protected:
+    friend struct ZVStackEditState;
+
+    // Deletes every object of the ring (owned by the stack).
+    static void DeleteRing(ZVObject *&x_head);
+    // The card made when the stack has none.
+    ZVCard *MakeFirstCard();
+    // Index among cards passing the filter; null when too few.
+    ZVCard *GetFilteredCard(uint32_t p_index);
+
+    // 1.
+    void *m_window = nullptr;
+    // 2.
+    void *m_cursor = nullptr;
+    // 3-6.
+    ZVStack *m_substacks = nullptr;
+    ZVCard *m_cards = nullptr;
+    ZVCard *m_current_card = nullptr;
+    ZVObject *m_controls = nullptr;
+    // 7-8.
+    ZVObject *m_edited_group = nullptr;
+    ZVCard *m_saved_current_card = nullptr;
+    ZVCard *m_saved_cards = nullptr;
+    ZVObject *m_saved_controls = nullptr;
+    // 9-10.
+    ZVObject *m_audio_clips = nullptr;
+    ZVObject *m_video_clips = nullptr;
+    uint32_t m_background_filter = 0;
+    // 11.
+    uint32_t m_mode = kZVWindowModeClosed;
+    uint32_t m_window_position = 0;
+    uint32_t m_window_alignment = 0;
+    // 12-13.
+    ZVStackAccelerator *m_accelerators = nullptr;
+    uint16_t m_accelerator_count = 0;
+    ZVObject **m_menu_buttons = nullptr;
+    uint16_t m_menu_button_count = 0;
+    // 14-15.
+    ZVStringRef m_label = nullptr;
+    ZVStringRef m_cached_title = nullptr;
+    uint32_t m_icon_id = 0;
+    uint32_t m_window_shape_id = 0;
+    // 16-17.
+    uint16_t m_min_width = kZVStackDefaultMinSize;
+    uint16_t m_min_height = kZVStackDefaultMinSize;
+    uint16_t m_max_width = kZVStackDefaultMaxSize;
+    uint16_t m_max_height = kZVStackDefaultMaxSize;
+    uint16_t m_decorations = kZVDecorationsDefault;
+    // 18-19.
+    ZVStackFilePair *m_stack_files = nullptr;
+    uint16_t m_stack_file_count = 0;
+    ZVStackLinkAttributes *m_link_attributes = nullptr;
+    // 20-22.
+    ZVStringRef m_externals = nullptr;
+    void *m_externals_handlers = nullptr;
+    ZVStringRef m_file_name = nullptr;
+    ZVStringRef m_document_filename = nullptr;
+    ZVNameRef m_menubar = nullptr;
+    // 23-24.
+    ZVStackIdleCallback m_idle_callback = nullptr;
+    uint32_t m_flags2 = 0;
+    // 25-28.
+    ZVObjectHandle m_parent_stack;
+    int32_t m_vertical_scroll = 0;
+    void *m_effect_snapshot = nullptr;
+    void *m_window_shape = nullptr;
+    // 29.
+    int16_t m_menu_scroll = 0;
+    uint16_t m_menu_height = 0;
+    uint8_t m_scroll_direction = 0;
+    uint16_t m_menu_item_position = 0;
+    // 30-31.
+    bool m_defer_screen_updates = false;
+    uint8_t m_window_opacity = 100;
+    ZVStackView m_view{};
+    // 32.
+    uint8_t m_option_flags = 0;
+    uint8_t m_menu_owner_mark = 0;
+    uint8_t m_field_chose_cursor = 0;
+    // 33-34.
+    ZVStackAttachment *m_attachments = nullptr;
+    uint8_t m_show_invisibles = 0;
+
+    ZVStackIdCache *m_id_cache = nullptr;
+    bool m_window_enabled = true;
+};
+
+// The stack's property table (its parent is the object table), and the types of its rows.
+extern const ZVPropertyTable kZVStackPropertyTable;
+extern const ZVExecEnumTypeInfo kZVInterfaceStackStyleTypeInfo;
+extern const ZVExecEnumTypeInfo kZVInterfaceCharsetTypeInfo;
+extern const ZVExecEnumTypeInfo kZVInterfaceCompositorTypeTypeInfo;
+extern const ZVExecEnumTypeInfo kZVInterfaceStackFullscreenModeTypeInfo;
+extern const ZVExecCustomTypeInfo kZVInterfaceDecorationTypeInfo;
+extern const ZVExecCustomTypeInfo kZVInterfaceStackPasswordTypeInfo;
+
+// The stack of an object as its class: null unless the object is of the stack class. Type 41 alone does
+// not say so (stand-in objects of other classes carry it too): the class is known by its property table,
+// which every stack class has or extends.
+ZVStack *ZVStackFromObject(ZVObject *p_object);
+
+// A new stack or a copy (password stacks, through the stack security factories); null without memory.
+ZVStack *ZVStackCreate();
+ZVStack *ZVStackClone(const ZVStack &p_source);

@@ -1,0 +1,454 @@
+// Binary stack files as a whole: headers, the reader and the writer of a file body.
+#include "engine/stacks/stack_file.h"
+
+#include <cstring>
+
+#include "engine/objects/object_record.h"
+#include "engine/objects/recent_card_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/variable.h"
+#include "engine/stacks/object_stream.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_security.h"
+#include "foundation/memory.h"
+#include "foundation/stream.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "platform/system_file_handle.h"
+#include "platform/system_front_end.h"
+
+const char kZVStackFileErrorCorrupted[] = "stack is corrupted, check for ~ backup file";
+const char kZVStackFileErrorNewer[] = "stack was produced by a newer version";
+const char kZVStackFileErrorTransfer[] = "stack was corrupted by a non-binary file transfer";
+const char kZVStackFileErrorCreate[] = "couldn't create stack";
+const char kZVStackFileErrorWrite[] = "Error writing stack (disk full?)";
+const char kZVStackFileErrorNoFileName[] = "stack does not have a filename";
+const char kZVStackFileErrorNoPermission[] = "can't open stack file, no permission";
+const char kZVStackFileErrorBackup[] = "can't open stack backup file";
+const char kZVStackFileErrorOpen[] = "can't open stack file";
+
+bool ZVStackFileOpaqueTailTaken = false;
+bool ZVStackFileOpaqueTailWritten = false;
+
+// The header of files older than 2700: a shell script line that keeps text tools away, then zeros.
+static const char kZVStackFileLegacyText[] = "#!/bin/sh\n# ZoraVelt 2.4 stack\n# The following is not ASCII text,\n"
+                                             "# so now would be a good time to q out of more\f\nexec zv $0 \"$@\"\n";
+static_assert(sizeof(kZVStackFileLegacyText) - 1 == 130, "the legacy header text is 130 characters");
+
+static char s_legacy_header[kZVStackFileLegacyHeaderSize];
+
+bool ZVStackFileIsChildTag(uint8_t p_tag)
+{
+    switch (p_tag)
+    {
+    case kZVStackFileTagCard:
+    case kZVStackFileTagGroup:
+    case kZVStackFileTagButton:
+    case kZVStackFileTagField:
+    case kZVStackFileTagPlayer:
+    case kZVStackFileTagWidget:
+        return true;
+    default:
+        return p_tag >= kZVStackFileTagImage && p_tag <= kZVStackFileTagVideoClip;
+    }
+}
+
+bool ZVStackFileIsStackTag(uint8_t p_tag)
+{
+    return p_tag == kZVStackFileTagStack || p_tag == kZVStackFileTagPasswordStack;
+}
+
+// ---- Headers.
+
+bool ZVStackFileParseVersion(const char p_header[8], uint32_t &r_version)
+{
+    if (memcmp(p_header, "SOVR", 4) != 0)
+        return false;
+    uint32_t t_version = 0;
+    for (uint32_t i = 4; i < 8; i++)
+    {
+        char t_char = p_header[i];
+        uint32_t t_value;
+        if (t_char >= '0' && t_char <= '9')
+            t_value = uint32_t(t_char - '0');
+        else if (t_char >= 'A' && t_char <= 'Z')
+            t_value = uint32_t(t_char - 'A') + 10;
+        else if (t_char >= 'a' && t_char <= 'z')
+            t_value = uint32_t(t_char - 'a') + 36;
+        else
+            return false;
+        t_version = t_version * 10 + t_value;
+    }
+    r_version = t_version;
+    return true;
+}
+
+static void s_set_result(const char *p_text)
+{
+    ZVVariable *t_result = ZVExecGetResultVariable();
+    if (t_result == nullptr)
+        return;
+    ZVStringRef t_string;
+    if (!ZVStringCreateWithCString(p_text, t_string))
+        return;
+    t_result->SetValue(t_string);
+    ZVValueRelease(t_string);
+}
+
+ZVIOStatus ZVStackFileReadHeader(ZVStreamRef p_stream, uint32_t &r_version)
+{
+    char t_header[kZVStackFileLegacyHeaderSize + 1];
+    if (!ZVStreamRead(p_stream, t_header, 8))
+        return kZVIOStatusError;
+    if (ZVStackFileParseVersion(t_header, r_version))
+        return kZVIOStatusNormal;
+    if (!ZVStreamRead(p_stream, t_header + 8, kZVStackFileLegacyHeaderSize - 8))
+        return kZVIOStatusError;
+    t_header[kZVStackFileLegacyHeaderSize] = 0;
+    const char *t_match = strstr(t_header, "# ZoraVelt ");
+    // The version digits must lie inside the header, and a line feed must come before the match: a match
+    // at the very start has none, and is no header.
+    if (t_match == nullptr || t_match - t_header < 1 ||
+        size_t(t_match - t_header) + 14 > kZVStackFileLegacyHeaderSize)
+        return kZVIOStatusError;
+    size_t k = size_t(t_match - t_header);
+    if (t_header[k - 1] != '\n')
+        return kZVIOStatusError;
+    if (k >= 2 && t_header[k - 2] == '\r')
+    {
+        s_set_result(kZVStackFileErrorTransfer);
+        return kZVIOStatusError;
+    }
+    char t_major = t_header[k + 11];
+    char t_minor = t_header[k + 13];
+    if (t_major < '0' || t_major > '9' || t_minor < '0' || t_minor > '9')
+        return kZVIOStatusError;
+    r_version = uint32_t(10 * (t_major - '0') + (t_minor - '0')) * 100;
+    return kZVIOStatusNormal;
+}
+
+void ZVStackFileHeaderForVersion(uint32_t p_version, const char *&r_bytes, uint32_t &r_count)
+{
+    r_count = 8;
+    if (p_version >= 8100)
+        r_bytes = "SOVR8100";
+    else if (p_version >= 8000)
+        r_bytes = "SOVR8000";
+    else if (p_version >= 7000)
+        r_bytes = "SOVR7000";
+    else if (p_version >= 5500)
+        r_bytes = "SOVR5500";
+    else if (p_version >= 2700)
+        r_bytes = "SOVR2700";
+    else
+    {
+        if (s_legacy_header[0] == 0)
+            memcpy(s_legacy_header, kZVStackFileLegacyText, sizeof(kZVStackFileLegacyText) - 1);
+        r_bytes = s_legacy_header;
+        r_count = kZVStackFileLegacyHeaderSize;
+    }
+}
+
+// ---- Reading.
+
+static bool s_message(ZVStringRef &r_message, const char *p_text)
+{
+    return ZVStringCreateWithCString(p_text, r_message);
+}
+
+ZVIOStatus ZVStackFileLoadBinaryStack(ZVStringRef p_path, ZVStringRef, ZVStreamRef p_stream, ZVObject *p_parent,
+                                      ZVStack *&r_stack, ZVStringRef &r_message)
+{
+    r_stack = nullptr;
+    r_message = nullptr;
+    uint32_t t_version;
+    if (ZVStackFileReadHeader(p_stream, t_version) != kZVIOStatusNormal)
+    {
+        // Damage by a text-mode transfer is a binary stack all the same: no other reader may take it, and
+        // its message stays the result.
+        ZVVariable *t_result = ZVExecGetResultVariable();
+        ZVValueRef t_text = t_result != nullptr ? t_result->GetValueRef() : nullptr;
+        if (t_text != nullptr && ZVValueGetTypeCode(t_text) == kZVValueTypeCodeString &&
+            ZVStringIsEqualTo(static_cast<ZVStringRef>(t_text), ZVSTR(kZVStackFileErrorTransfer),
+                              kZVStringOptionExact))
+        {
+            s_message(r_message, kZVStackFileErrorTransfer);
+            return kZVIOStatusError;
+        }
+        return kZVIOStatusNormal;
+    }
+    if (t_version > kZVStackFileNewestVersion)
+    {
+        s_message(r_message, kZVStackFileErrorNewer);
+        return kZVIOStatusError;
+    }
+
+    uint8_t t_charset, t_reserved;
+    if (ZVIOReadUInt8(p_stream, t_charset) != kZVIOStatusNormal ||
+        ZVIOReadUInt8(p_stream, t_reserved) != kZVIOStatusNormal ||
+        ZVIOSkipCString(p_stream, 2) != kZVIOStatusNormal)
+    {
+        s_message(r_message, kZVStackFileErrorCorrupted);
+        return kZVIOStatusError;
+    }
+
+    ZVStack *t_stack;
+    if (!ZVStackSecurityCreateStack(t_stack))
+    {
+        s_message(r_message, kZVStackFileErrorCreate);
+        return kZVIOStatusError;
+    }
+    ZVObject *t_owner = p_parent != nullptr ? p_parent : ZVDispatcherGetHomeStack();
+    if (t_owner != nullptr)
+        t_stack->SetOwner(t_owner);
+    if (p_path != nullptr)
+        t_stack->SetFileName(p_path);
+
+    // A file in the Mac character set is translated while it is read; the reader's state is the file's only.
+    bool t_charset_before = ZVStackFileCharsetFlag;
+    ZVStackFileCharsetFlag = t_charset != 0;
+    ZVStackFileOpaqueTailTaken = false;
+    ZVDataRef t_key_before = ZVStackSecurityGetKey();
+    if (t_key_before != nullptr)
+        ZVValueRetain(t_key_before);
+    ZVStackSecuritySetKey(nullptr);
+
+    uint8_t t_tag;
+    ZVIOStatus t_status = ZVIOReadUInt8(p_stream, t_tag);
+    if (t_status == kZVIOStatusNormal && !ZVStackFileIsStackTag(t_tag))
+        t_status = kZVIOStatusError;
+    if (t_status == kZVIOStatusNormal)
+        t_status = t_stack->LoadRecord(p_stream, t_version, t_tag);
+    if (t_status == kZVIOStatusNormal)
+    {
+        t_stack->MarkSharedGroups();
+        t_status = t_stack->LoadSubstacks(p_stream, t_version);
+    }
+    if (t_status == kZVIOStatusNormal && !ZVStackFileOpaqueTailTaken)
+    {
+        uint8_t t_end;
+        t_status = ZVIOReadUInt8(p_stream, t_end);
+        if (t_status == kZVIOStatusNormal && t_end != kZVStackFileTagEnd)
+            t_status = kZVIOStatusError;
+    }
+
+    ZVStackFileCharsetFlag = t_charset_before;
+    ZVStackFileOpaqueTailTaken = false;
+    ZVStackSecuritySetKey(t_key_before);
+    if (t_key_before != nullptr)
+        ZVValueRelease(t_key_before);
+    ZVLogicalFontTableClear();
+
+    if (t_status != kZVIOStatusNormal)
+    {
+        delete t_stack;
+        s_message(r_message, kZVStackFileErrorCorrupted);
+        return kZVIOStatusError;
+    }
+    r_stack = t_stack;
+    return kZVIOStatusNormal;
+}
+
+// ---- Writing.
+
+namespace
+{
+// The version of the kept bytes of the stack or any of its substacks; 0 when none keeps any.
+uint32_t s_opaque_tail_version(ZVStack *p_stack)
+{
+    if (p_stack->HasOpaqueTail())
+        return p_stack->GetOpaqueTailVersion();
+    ZVStack *t_substack = p_stack->GetSubstacks();
+    if (t_substack == nullptr)
+        return 0;
+    do
+    {
+        if (t_substack->HasOpaqueTail())
+            return t_substack->GetOpaqueTailVersion();
+        t_substack = static_cast<ZVStack *>(t_substack->Next());
+    } while (t_substack != p_stack->GetSubstacks());
+    return 0;
+}
+} // namespace
+
+ZVIOStatus ZVStackFileWriteBinaryStack(ZVStreamRef p_stream, ZVStack *p_stack, uint32_t p_version,
+                                       ZVStringRef &r_message)
+{
+    r_message = nullptr;
+    // Kept bytes can only go back at the version they were read at.
+    uint32_t t_kept = s_opaque_tail_version(p_stack);
+    uint32_t t_version = t_kept != 0 ? t_kept : p_version;
+
+    const char *t_header;
+    uint32_t t_header_size;
+    ZVStackFileHeaderForVersion(t_version, t_header, t_header_size);
+    ZVStackFileOpaqueTailWritten = false;
+    ZVObjectSetSavingOrigin(0, 0);
+    s_set_result("");
+
+    ZVIOStatus t_status = ZVIOWriteBytes(p_stream, t_header, 1, t_header_size);
+    if (t_status == kZVIOStatusNormal)
+        t_status = ZVIOWriteUInt8(p_stream, 0);
+    if (t_status == kZVIOStatusNormal)
+        t_status = ZVIOWriteUInt8(p_stream, 2);
+    if (t_status == kZVIOStatusNormal)
+        t_status = ZVIOWriteUInt16(p_stream, 0);
+    if (t_status == kZVIOStatusNormal)
+    {
+        ZVDataRef t_key_before = ZVStackSecurityGetKey();
+        if (t_key_before != nullptr)
+            ZVValueRetain(t_key_before);
+        ZVStackSecuritySetKey(nullptr);
+        t_status = p_stack->Save(p_stream, 0, false, t_version);
+        ZVStackSecuritySetKey(t_key_before);
+        if (t_key_before != nullptr)
+            ZVValueRelease(t_key_before);
+    }
+    // The kept bytes end with the file's end byte.
+    if (t_status == kZVIOStatusNormal && !ZVStackFileOpaqueTailWritten)
+        t_status = ZVIOWriteUInt8(p_stream, kZVStackFileTagEnd);
+    ZVStackFileOpaqueTailWritten = false;
+    ZVLogicalFontTableClear();
+    if (t_status == kZVIOStatusNormal)
+        return kZVIOStatusNormal;
+
+    ZVVariable *t_result = ZVExecGetResultVariable();
+    ZVValueRef t_text = t_result != nullptr ? t_result->GetValueRef() : nullptr;
+    if (t_text != nullptr && ZVValueGetTypeCode(t_text) == kZVValueTypeCodeString &&
+        !ZVStringIsEmpty(static_cast<ZVStringRef>(t_text)))
+        r_message = static_cast<ZVStringRef>(ZVValueRetain(t_text));
+    else
+        s_message(r_message, kZVStackFileErrorWrite);
+    return kZVIOStatusError;
+}
+
+uint32_t ZVStackFileSelectSaveVersion(ZVStack *p_stack, uint32_t p_requested)
+{
+    uint32_t t_version = (p_requested == UINT32_MAX || int32_t(p_requested) < 0) ? kZVStackFileNewestVersion
+                                                                                  : p_requested;
+    if (t_version > kZVStackFileVersion7000 && ZVObjectGetTreeMinimumFileVersion(p_stack) <= kZVStackFileVersion7000)
+        t_version = kZVStackFileVersion7000;
+    uint32_t t_kept = s_opaque_tail_version(p_stack);
+    return t_kept != 0 ? t_kept : t_version;
+}
+
+// ---- Streams over system file handles.
+
+namespace
+{
+struct ZVHandleStream
+{
+    ZVSystemFileHandle *handle;
+
+    static ZVSystemFileHandle *Handle(ZVStreamRef p_stream)
+    {
+        return static_cast<ZVHandleStream *>(ZVStreamGetExtraBytesPtr(p_stream))->handle;
+    }
+    static bool Available(ZVStreamRef p_stream, size_t &r_count)
+    {
+        ZVSystemFileHandle *t_handle = Handle(p_stream);
+        uint64_t t_size = t_handle->GetFileSize();
+        uint64_t t_position = t_handle->Tell();
+        r_count = t_position < t_size ? size_t(t_size - t_position) : 0;
+        return true;
+    }
+    static bool Read(ZVStreamRef p_stream, void *r_buffer, size_t p_count)
+    {
+        return ZVSystemRead(r_buffer, p_count, Handle(p_stream)) == kZVIOStatusNormal;
+    }
+    static bool Write(ZVStreamRef p_stream, const void *p_buffer, size_t p_count)
+    {
+        return ZVSystemWrite(p_buffer, 1, p_count, Handle(p_stream)) == kZVIOStatusNormal;
+    }
+    static bool Skip(ZVStreamRef p_stream, size_t p_count)
+    {
+        return ZVSystemSeekCurrent(Handle(p_stream), int64_t(p_count)) == kZVIOStatusNormal;
+    }
+    static bool Tell(ZVStreamRef p_stream, uint64_t &r_position)
+    {
+        r_position = Handle(p_stream)->Tell();
+        return true;
+    }
+    static bool Seek(ZVStreamRef p_stream, uint64_t p_position)
+    {
+        return ZVSystemSeekSet(Handle(p_stream), int64_t(p_position)) == kZVIOStatusNormal;
+    }
+};
+
+const ZVStreamCallbacks kZVHandleStreamCallbacks = {
+    nullptr, nullptr, ZVHandleStream::Available, ZVHandleStream::Read, nullptr, ZVHandleStream::Write,
+    ZVHandleStream::Skip, nullptr, nullptr, ZVHandleStream::Tell, ZVHandleStream::Seek,
+};
+} // namespace
+
+bool ZVStackFileCreateStreamForHandle(ZVSystemFileHandle *p_handle, ZVStreamRef &r_stream)
+{
+    if (!ZVStreamCreate(&kZVHandleStreamCallbacks, sizeof(ZVHandleStream), r_stream))
+        return false;
+    static_cast<ZVHandleStream *>(ZVStreamGetExtraBytesPtr(r_stream))->handle = p_handle;
+    return true;
+}
+
+// The whole file is taken into memory first: the record readers make many small reads, which a memory stream
+// serves without a call to the system for each.
+ZVIOStatus ZVStackFileLoadBinaryStackFromHandle(ZVStringRef p_path, ZVStringRef p_name, ZVSystemFileHandle *p_handle,
+                                                ZVObject *p_parent, ZVStack *&r_stack, ZVStringRef &r_message)
+{
+    r_stack = nullptr;
+    r_message = nullptr;
+    if (p_handle == nullptr)
+        return kZVIOStatusError;
+    uint64_t t_start = p_handle->Tell();
+    uint64_t t_size = p_handle->GetFileSize();
+    if (t_start > t_size || t_size - t_start > UINT32_MAX)
+        return kZVIOStatusError;
+    size_t t_count = size_t(t_size - t_start);
+    byte_t *t_bytes = nullptr;
+    if (t_count != 0 && !ZVMemoryAllocate(t_count, t_bytes))
+        return kZVIOStatusError;
+    if (t_count != 0 && ZVSystemRead(t_bytes, t_count, p_handle) != kZVIOStatusNormal)
+    {
+        ZVMemoryDeallocate(t_bytes);
+        return kZVIOStatusError;
+    }
+    ZVStreamRef t_stream;
+    if (!ZVMemoryInputStreamCreate(t_bytes, t_count, t_stream))
+    {
+        ZVMemoryDeallocate(t_bytes);
+        return kZVIOStatusError;
+    }
+    ZVIOStatus t_status = ZVStackFileLoadBinaryStack(p_path, p_name, t_stream, p_parent, r_stack, r_message);
+    // The handle is left where the reader stopped, as if it had read from it directly.
+    uint64_t t_used = 0;
+    ZVStreamTell(t_stream, t_used);
+    ZVValueRelease(t_stream);
+    if (t_bytes != nullptr)
+        ZVMemoryDeallocate(t_bytes);
+    ZVSystemSeekSet(p_handle, int64_t(t_start + t_used));
+    return t_status;
+}
+
+// The body is written to memory and handed to the handle in one piece.
+ZVIOStatus ZVStackFileWriteBinaryStackToHandle(ZVSystemFileHandle *p_handle, ZVStack *p_stack, uint32_t p_version,
+                                               ZVStringRef &r_message)
+{
+    r_message = nullptr;
+    ZVStreamRef t_stream;
+    if (p_handle == nullptr || !ZVMemoryOutputStreamCreate(t_stream))
+        return kZVIOStatusError;
+    ZVIOStatus t_status = ZVStackFileWriteBinaryStack(t_stream, p_stack, p_version, r_message);
+    void *t_bytes = nullptr;
+    size_t t_length = 0;
+    if (!ZVMemoryOutputStreamFinish(t_stream, t_bytes, t_length) && t_status == kZVIOStatusNormal)
+        t_status = kZVIOStatusError;
+    ZVValueRelease(t_stream);
+    if (t_status == kZVIOStatusNormal && t_length != 0 &&
+        ZVSystemWrite(t_bytes, 1, t_length, p_handle) != kZVIOStatusNormal)
+    {
+        t_status = kZVIOStatusError;
+        ZVStringCreateWithCString(kZVStackFileErrorWrite, r_message);
+    }
+    if (t_bytes != nullptr)
+        ZVMemoryDeallocate(t_bytes);
+    return t_status;
+}

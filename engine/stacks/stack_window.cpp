@@ -1,0 +1,1009 @@
+// The engine side of a stack's window: opening in a window mode with its placement and its messages,
+// closing, re-creating the window, iconifying, the title, the menu bar, the tool and cursor as the stack
+// sees them, and the view geometry kept as data.
+//
+// The plain screen of this host has no windows: the steps that would create, show, move or retitle a
+// platform window have nothing to act on, so they are steps without effect, while the mode, the title
+// text, the rectangle and the message order are kept exactly so that scripts read them back.
+#include <cstring>
+
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/engine_services.h"
+#include "engine/objects/engine_utilities.h"
+#include "engine/objects/object_hooks.h"
+#include "engine/objects/recent_card_list.h"
+#include "engine/objects/redraw.h"
+#include "engine/objects/stack_list.h"
+#include "engine/script/debugger.h"
+#include "engine/script/error_list.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_private.h"
+#include "foundation/string_compare.h"
+#include "foundation/string_format.h"
+#include "platform/main_loop.h"
+#include "platform/screen.h"
+
+// ---- Engine counts kept by the stacks.
+
+static uint32_t s_iconified_count = 0;
+static uint32_t s_busy_count = 0;
+
+uint32_t ZVStackGetIconifiedCount()
+{
+    return s_iconified_count;
+}
+
+uint32_t ZVStackGetBusyCount()
+{
+    return s_busy_count;
+}
+
+// ---- Edit-background state (the whole of background editing belongs to the input part).
+
+void ZVStackStartEditingGroup(ZVStack *p_stack, ZVObject *p_group)
+{
+    ZVStackEditState::Start(p_stack, p_group);
+}
+
+void ZVStackStopEditingGroup(ZVStack *p_stack)
+{
+    ZVStackEditState::Stop(p_stack);
+}
+
+void ZVStackEditState::Start(ZVStack *p_stack, ZVObject *p_group)
+{
+    if (p_stack->m_edited_group != nullptr || p_group == nullptr)
+        return;
+    // The stack's own lists are kept aside; lookups read the saved ones while the group is edited.
+    p_stack->m_edited_group = p_group;
+    p_stack->m_saved_controls = p_stack->m_controls;
+    p_stack->m_saved_cards = p_stack->m_cards;
+    p_stack->m_saved_current_card = p_stack->m_current_card;
+}
+
+void ZVStackEditState::Stop(ZVStack *p_stack)
+{
+    if (p_stack->m_edited_group == nullptr)
+        return;
+    p_stack->m_controls = p_stack->m_saved_controls;
+    if (p_stack->m_saved_cards != nullptr)
+        p_stack->m_cards = p_stack->m_saved_cards;
+    if (p_stack->m_saved_current_card != nullptr)
+        p_stack->m_current_card = p_stack->m_saved_current_card;
+    p_stack->m_saved_controls = nullptr;
+    p_stack->m_saved_cards = nullptr;
+    p_stack->m_saved_current_card = nullptr;
+    p_stack->m_edited_group = nullptr;
+}
+
+// ---- Modes.
+
+uint32_t ZVStack::GetMode() const
+{
+    if (!IsOpen())
+        return kZVWindowModeClosed;
+    if (IsIconified())
+        return kZVWindowModeIconified;
+    return m_mode;
+}
+
+uint32_t ZVStack::GetOwnMode() const
+{
+    if (IsOpen())
+        return m_mode;
+    uint32_t t_style = GetStyle();
+    return t_style == 0 ? uint32_t(kZVWindowModeTopLevel) : t_style + 2;
+}
+
+// The kinds of placement of the modes.
+static bool ZVWindowModeIsMenuLike(uint32_t p_mode)
+{
+    return p_mode > kZVWindowModeSheet;
+}
+
+void ZVStack::Open()
+{
+    OpenInMode(m_rect, kZVWindowModeOwn, nullptr, 0, 0);
+}
+
+// The pre-open or open messages in order; false when one ended in an error while the card stayed.
+static bool ZVStackSendOpenMessages(ZVStack *p_stack, ZVCard *p_card, bool p_pre)
+{
+    if (p_card->Message(ZVNAME(p_pre ? "preOpenStack" : "openStack")) == kZVExecStatusError &&
+        p_stack->GetCurrentCard() == p_card)
+        return false;
+    if (p_stack->GetCurrentCard() != p_card)
+        return true;
+    if (!p_card->OpenBackgrounds(p_pre, nullptr) && p_stack->GetCurrentCard() == p_card)
+        return false;
+    if (p_stack->GetCurrentCard() != p_card)
+        return true;
+    if (p_card->Message(ZVNAME(p_pre ? "preOpenCard" : "openCard")) == kZVExecStatusError &&
+        p_stack->GetCurrentCard() == p_card)
+        return false;
+    if (p_stack->GetCurrentCard() != p_card)
+        return true;
+    if (!p_card->OpenControls(p_pre) && p_stack->GetCurrentCard() == p_card)
+        return false;
+    return true;
+}
+
+uint32_t ZVStack::OpenInMode(const ZVRectangle &p_rect, uint32_t p_mode, ZVStack *p_parent, uint32_t p_position,
+                             uint32_t p_alignment)
+{
+    if (GetState(kZVStackStateOpening | kZVStackStateClosing | kZVStackStateBeingDeleted))
+        return 1;
+
+    uint32_t t_mode = p_mode == kZVWindowModeOwn ? GetOwnMode() : p_mode;
+    if (t_mode == kZVWindowModeTopLevel && GetCantModify())
+        t_mode = kZVWindowModeTopLevelLocked;
+
+    ZVObjectHandle t_self = GetHandle();
+    if (IsOpen())
+    {
+        if (t_mode == m_mode && p_parent == nullptr)
+        {
+            // Brought forward without closing and without any message.
+            if (IsIconified())
+                SetIconified(false);
+            else if (GetState(kZVStackStateDefer) || ZVRedrawIsScreenLocked())
+            {
+                SetState(kZVStackStateReshapePending, true);
+                ZVRedrawMarkScreenDirty();
+            }
+            RaiseWindow();
+            g_stack_list.BringToTop(this);
+            if (GetFlag(kZVStackFlagDynamicPaths) && m_current_card != nullptr)
+                g_engine.dynamic_card.Set(m_current_card);
+            return 1;
+        }
+        Close();
+        if (!t_self.IsValid())
+            return 0;
+    }
+
+    if (GetState(kZVStackStateBorrowedWindow))
+        m_mode = t_mode;
+    if ((t_mode != m_mode || p_parent != nullptr) && m_window != nullptr)
+    {
+        UnrealizeWindow();
+        DestroyWindow(false);
+        ZVValueRelease(m_cached_title);
+        m_cached_title = nullptr;
+    }
+    m_window_position = p_position;
+    m_mode = t_mode;
+    m_window_alignment = p_alignment;
+    if (p_parent != nullptr)
+        SetParentStack(p_parent);
+    ZVStack *t_parent = GetParentStack();
+
+    if (m_window == nullptr)
+    {
+        SetViewRect(m_rect);
+        RealizeWindowIfNeeded();
+    }
+
+    // A stack with substacks was resolved after loading: it only counts up.
+    if (m_substacks != nullptr && GetFlag2(kZVStackFlag2SubstacksResolved))
+        m_open_count += 1;
+    else
+        ZVObject::Open();
+
+    // Placement against the reference rectangle.
+    ZVRectangle t_ref = p_rect;
+    switch (t_mode)
+    {
+    case kZVWindowModeTopLevel:
+    case kZVWindowModeTopLevelLocked:
+        ZVEngineSetLastTopLevelStack(this);
+        break;
+    case kZVWindowModeModal:
+    case kZVWindowModeSheet:
+    case kZVWindowModeModalLike:
+        m_rect = ZVU_center_rect(t_ref, m_rect.width, m_rect.height);
+        break;
+    case kZVWindowModePopup:
+        if (p_position == kZVWindowPositionExactRect)
+            m_rect = t_ref;
+        else
+        {
+            // The top-left corner at the pointer; the plain screen's pointer is at its origin.
+            m_rect.x = 0;
+            m_rect.y = 0;
+        }
+        break;
+    case kZVWindowModeCascade:
+        m_rect.x = int16_t(t_ref.x - 4 + t_ref.width);
+        m_rect.y = int16_t(t_ref.y - 4);
+        break;
+    case kZVWindowModePulldown:
+    case kZVWindowModeCombobox:
+    case kZVWindowModeMenuLike:
+        m_rect.x = t_ref.x;
+        m_rect.y = int16_t(t_ref.y + t_ref.height);
+        break;
+    case kZVWindowModeOption:
+        m_rect.x = int16_t(t_ref.x + (int32_t(t_ref.width) - int32_t(m_rect.width)) / 2);
+        m_rect.y = int16_t(t_ref.y + t_ref.height / 2 - m_menu_item_position);
+        break;
+    case kZVWindowModeDrawer:
+        if (t_parent != nullptr)
+        {
+            const ZVRectangle &t_prect = t_parent->GetRect();
+            switch (p_position)
+            {
+            case kZVWindowPositionRight:
+                if (m_rect.height > t_prect.height)
+                    m_rect.height = t_prect.height;
+                m_rect.x = int16_t(t_prect.x + t_prect.width + 18);
+                m_rect.y = int16_t(t_prect.y + (int32_t(t_prect.height) - m_rect.height) / 2);
+                break;
+            case kZVWindowPositionTop:
+                if (m_rect.width > t_prect.width)
+                    m_rect.width = t_prect.width;
+                m_rect.x = int16_t(t_prect.x + (int32_t(t_prect.width) - m_rect.width) / 2);
+                m_rect.y = int16_t(t_prect.y - 25 - m_rect.height);
+                break;
+            case kZVWindowPositionBottom:
+                if (m_rect.width > t_prect.width)
+                    m_rect.width = t_prect.width;
+                m_rect.x = int16_t(t_prect.x + (int32_t(t_prect.width) - m_rect.width) / 2);
+                m_rect.y = int16_t(t_prect.y + t_prect.height + 25);
+                break;
+            default:
+                if (m_rect.height > t_prect.height)
+                    m_rect.height = t_prect.height;
+                m_rect.x = int16_t(t_prect.x - 18 - m_rect.width);
+                m_rect.y = int16_t(t_prect.y + (int32_t(t_prect.height) - m_rect.height) / 2);
+                break;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+
+    EnsureCard();
+    ZVCard *t_card = m_current_card;
+
+    ZVRedrawLockScreen();
+    RecordOwnerWindow();
+    g_stack_list.Add(this);
+    t_card->Open();
+    ZVRectangle t_content = GetContentRect();
+    t_card->ResizeAndRedraw(t_content.width, t_content.height);
+
+    ZVExecutionState t_saved;
+    uint16_t t_lock;
+    ZVRedrawSaveScreenLock(t_lock);
+    ZVRedrawUnlockScreen();
+    ZVU_save_execution_state(t_saved);
+    ZVRedrawRestoreScreenLock(t_lock);
+    if (t_mode >= kZVWindowModeModeless)
+    {
+        ZVU_reset_execution_state(false);
+        ZVRedrawRestoreScreenLock(t_lock);
+    }
+
+    SetState(kZVStackStateOpening, true);
+    if (GetFlag(kZVStackFlagDynamicPaths))
+        g_engine.dynamic_card.Set(t_card);
+
+    bool t_pre_ok = ZVStackSendOpenMessages(this, t_card, true);
+    if (!t_self.IsValid())
+        return 0;
+    if (!t_pre_ok)
+    {
+        UpdateRectFromWindow();
+        SetState(kZVStackStateOpening | kZVStackStateDefer | kZVObjectStateKeyFocused, false);
+        DirtyAll();
+        ZVRedrawUnlockScreen();
+        ShowWindow(ZVWindowModeIsMenuLike(t_mode));
+        if (t_mode >= kZVWindowModeModeless)
+        {
+            ZVU_restore_execution_state(t_saved);
+            ZVRedrawUnlockScreen();
+        }
+        return 0;
+    }
+
+    if (IsMenu() && ZVWindowModeIsMenuLike(t_mode) && m_menu_height == 0)
+        m_menu_height = m_rect.height;
+    if (IsMenu() && ZVWindowModeIsMenuLike(t_mode))
+        m_min_height = m_max_height = m_rect.height;
+
+    SetState(kZVStackStateWindowMove, true);
+    UpdateRectFromWindow();
+    SetState(kZVStackStateWindowMove, false);
+    ZVRedrawUnlockScreen();
+
+    if (m_current_card == t_card)
+    {
+        if (t_mode == kZVWindowModeTopLevel || t_mode == kZVWindowModeTopLevelLocked)
+            g_recent_cards.AddCard(t_card);
+        DirtyAll();
+        MarkTitleStale();
+    }
+    if (IsOpen() && GetFlag(kZVObjectFlagVisible))
+    {
+        DirtyAll();
+        ShowWindow(ZVWindowModeIsMenuLike(t_mode));
+        ConfigureView(false);
+    }
+    // The title is written now so that it reads back at once (the update step would do it later).
+    UpdateWindowTitle();
+
+    uint32_t t_result = 1;
+    ZVCard *t_open_card = m_current_card;
+    if (t_open_card != nullptr && !ZVStackSendOpenMessages(this, t_open_card, false))
+        t_result = 0;
+    if (!t_self.IsValid())
+        return 0;
+    SetState(kZVStackStateOpening, false);
+    if (t_result == 0)
+    {
+        if (t_mode >= kZVWindowModeModeless)
+        {
+            ZVU_restore_execution_state(t_saved);
+            ZVRedrawUnlockScreen();
+        }
+        return 0;
+    }
+    ResetCursor(true);
+
+    if (t_mode == kZVWindowModeModal || t_mode == kZVWindowModeSheet)
+    {
+        // A modal window holds the script that opened it until the window closes.
+        while (t_self.IsValid() && IsOpen() && (m_mode == kZVWindowModeModal || m_mode == kZVWindowModeSheet) &&
+               !ZVEngineGetQuit())
+        {
+            ZVU_reset_execution_state(false);
+            if (g_engine.screen == nullptr)
+                break;
+            if (g_engine.screen->Wait(10.0, true, true))
+            {
+                g_exec_errors.Add(kZVExecErrorStackModalAborted, 0, 0);
+                t_result = 0;
+                break;
+            }
+        }
+        if (!t_self.IsValid())
+            return t_result;
+        if (t_result == 1)
+            m_mode = kZVWindowModeClosed;
+        else
+        {
+            Close();
+            DestroyIfUnused();
+        }
+    }
+
+    if (t_mode >= kZVWindowModeModeless && t_self.IsValid())
+    {
+        ZVU_restore_execution_state(t_saved);
+        ZVRedrawUnlockScreen();
+    }
+    return t_result;
+}
+
+void ZVStack::Close()
+{
+    if (!IsOpen())
+        return;
+    ZVRedrawLockScreen();
+    ZVObjectHandle t_self = GetHandle();
+
+    if (IsMenu() && m_menu_height != 0)
+    {
+        m_menu_scroll = 0;
+        m_rect.height = m_menu_height;
+        m_min_height = m_max_height = m_menu_height;
+    }
+    if (GetState(kZVStackStateClosing))
+    {
+        SetState(kZVStackStateClosing, false);
+        ZVRedrawUnlockScreen();
+        return;
+    }
+    ZVStackStopEditingGroup(this);
+    SetState(kZVStackStateClosing, true);
+
+    ZVCard *t_card = m_current_card;
+    if (t_card != nullptr)
+    {
+        t_card->CloseControls();
+        if (t_self.IsValid() && m_current_card == t_card)
+            t_card->Message(ZVNAME("closeCard"));
+        if (t_self.IsValid() && m_current_card == t_card)
+            t_card->CloseBackgrounds(nullptr);
+        if (t_self.IsValid() && m_current_card == t_card)
+            t_card->Message(ZVNAME("closeStack"));
+        if (!t_self.IsValid())
+        {
+            ZVRedrawUnlockScreen();
+            return;
+        }
+        SetState(kZVStackStateRestoreFocus, false);
+        if (m_current_card != nullptr)
+            m_current_card->Close();
+    }
+
+    if (IsIconified())
+        SetIconified(false);
+    if (ZVEngineGetMouseStack() == this)
+        s_busy_count = 0;
+    if (!IsIconified())
+        g_stack_list.Remove(this);
+
+    if (m_window != nullptr && !GetState(kZVStackStateBorrowedWindow) && GetFlag(kZVStackFlagDestroyWindow) &&
+        !IsHomeStack())
+    {
+        UnrealizeWindow();
+        DestroyWindow(false);
+        m_cursor = nullptr;
+        ZVValueRelease(m_cached_title);
+        m_cached_title = nullptr;
+        SetState(kZVStackStateEngineLocation, false);
+    }
+
+    if (m_substacks != nullptr && GetFlag2(kZVStackFlag2SubstacksResolved))
+    {
+        if (m_open_count > 0)
+            m_open_count -= 1;
+    }
+    else
+        ZVObject::Close();
+    if (!IsOpen())
+        m_mode = kZVWindowModeClosed;
+
+    m_effect_snapshot = nullptr;
+    SetState(kZVStackStateWindowMove | kZVStackStateClosing | kZVObjectStateKeyFocused, false);
+    ZVRedrawUnlockScreen();
+}
+
+void ZVStack::Reopen()
+{
+    if (GetState(kZVStackStateBorrowedWindow))
+        return;
+    // The mode follows a style change made while open.
+    if (IsOpen() && GetStyle() != 0)
+        m_mode = GetStyle() + 2;
+    UpdateView();
+    if (m_window == nullptr)
+    {
+        MarkTitleStale();
+        return;
+    }
+    UnrealizeWindow();
+    OnDetach();
+    DestroyWindow(false);
+    ZVValueRelease(m_cached_title);
+    m_cached_title = nullptr;
+    ZVRedrawLockScreen();
+    if (RealizeWindow())
+        OnAttach();
+    RecordOwnerWindow();
+    ZVRedrawUnlockScreen();
+    SyncRectFromWindow(true);
+    MarkTitleStale();
+    if (GetFlag(kZVObjectFlagVisible))
+        ShowWindow(ZVWindowModeIsMenuLike(m_mode));
+}
+
+// ---- The platform window (none on this host).
+
+bool ZVStack::RealizeWindow()
+{
+    // The plain screen makes no windows.
+    return m_window != nullptr;
+}
+
+bool ZVStack::RealizeWindowIfNeeded()
+{
+    if (m_window == nullptr && RealizeWindow())
+    {
+        OnAttach();
+        LoadExternals();
+    }
+    return m_window != nullptr;
+}
+
+void ZVStack::UnrealizeWindow()
+{
+    if (m_window != nullptr)
+        NotifyAttachments(kZVStackAttachmentEventReleased);
+}
+
+void ZVStack::DestroyWindow(bool)
+{
+    if (m_window == nullptr)
+        return;
+    OnDetach();
+    m_window = nullptr;
+}
+
+void ZVStack::ShowWindow(bool) {}
+
+bool ZVStack::AdoptWindow(void *p_window)
+{
+    // The screen can report the content of no outside window here.
+    (void)p_window;
+    return false;
+}
+
+bool ZVStack::TakeOverWindow(ZVStack *p_other)
+{
+    if (p_other == nullptr || p_other == this)
+        return false;
+    p_other->OnDetach();
+    ZVCard *t_card = p_other->m_current_card;
+    if (t_card != nullptr)
+    {
+        if (!t_card->CloseControls() || t_card->Message(ZVNAME("closeCard")) == kZVExecStatusError ||
+            !t_card->CloseBackgrounds(nullptr) || t_card->Message(ZVNAME("closeStack")) == kZVExecStatusError)
+            return false;
+    }
+    if (m_window != nullptr)
+    {
+        DestroyWindow(false);
+        m_cursor = nullptr;
+        ZVValueRelease(m_cached_title);
+        m_cached_title = nullptr;
+    }
+    m_window = p_other->m_window;
+    m_icon_id = p_other->m_icon_id;
+    p_other->m_window = nullptr;
+
+    const uint32_t t_flags = kZVStackFlagStyleMask | kZVObjectFlagVisible | kZVStackFlagAlwaysBuffer |
+                             kZVStackFlagCantModify | kZVStackFlagDecorations | kZVStackFlagResizable;
+    m_flags = (m_flags & ~t_flags) | (p_other->m_flags & t_flags);
+    m_state = p_other->m_state & ~(kZVStackStateOpening | kZVStackStateClosing | kZVStackStateBeingDeleted);
+    m_decorations = p_other->m_decorations;
+    m_rect = p_other->m_rect;
+    m_min_width = p_other->m_min_width;
+    m_min_height = p_other->m_min_height;
+    m_max_width = p_other->m_max_width;
+    m_max_height = p_other->m_max_height;
+    m_mode = p_other->m_mode;
+    p_other->m_mode = kZVWindowModeClosed;
+    m_vertical_scroll = 0;
+    m_effect_snapshot = p_other->m_effect_snapshot;
+    p_other->m_effect_snapshot = nullptr;
+    CopyView(*p_other);
+    OnAttach();
+    return true;
+}
+
+void *ZVStack::GetWindow() const
+{
+    return IsOpen() && !IsIconified() ? m_window : nullptr;
+}
+
+void *ZVStack::GetParentWindow()
+{
+    ZVStack *t_parent = GetParentStack();
+    return t_parent != nullptr ? t_parent->GetWindow() : nullptr;
+}
+
+void ZVStack::SetParentStack(ZVStack *p_stack)
+{
+    m_parent_stack.Set(p_stack);
+}
+
+ZVStack *ZVStack::GetParentStack()
+{
+    if (m_parent_stack.IsBound() && !m_parent_stack.IsValid())
+        m_parent_stack.Release();
+    return static_cast<ZVStack *>(m_parent_stack.Get());
+}
+
+void ZVStack::RecordOwnerWindow() {}
+
+void ZVStack::UpdateRectFromWindow() {}
+
+void ZVStack::UpdateWindowStyle() {}
+
+void ZVStack::EnableWindow(bool p_enabled)
+{
+    m_window_enabled = p_enabled;
+}
+
+void ZVStack::SetWindowOpacity(uint8_t) {}
+
+void ZVStack::UpdateWindowShape()
+{
+    // No image can be resolved into a window shape without the image part; the id stays as set.
+}
+
+void ZVStack::SetWindowShape(void *p_shape)
+{
+    m_window_shape = p_shape;
+    DirtyAll();
+}
+
+// ---- Iconifying.
+
+void ZVStack::SetIconified(bool p_iconified)
+{
+    if (p_iconified)
+        Iconify();
+    else
+        Uniconify();
+}
+
+void ZVStack::Iconify()
+{
+    if (IsIconified())
+        return;
+    SetState(kZVStackStateIconified, true);
+    s_iconified_count += 1;
+    g_stack_list.BringToTop(nullptr);
+    if (m_current_card != nullptr)
+        m_current_card->Message(ZVNAME("iconifyStack"));
+}
+
+void ZVStack::Uniconify()
+{
+    if (!IsIconified())
+        return;
+    SetState(kZVStackStateIconified, false);
+    if (s_iconified_count > 0)
+        s_iconified_count -= 1;
+    g_stack_list.BringToTop(this);
+    if (m_current_card != nullptr)
+        m_current_card->Message(ZVNAME("uniconifyStack"));
+    DirtyAll();
+    ResetCursor(true);
+    MarkTitleStale();
+    ZVRedrawMarkScreenDirty();
+}
+
+// ---- Title and menu bar.
+
+bool ZVStack::ComputeWindowTitle(ZVStringRef &r_title)
+{
+    ZVStringRef t_base = !ZVStringIsEmpty(m_label) ? m_label : ZVNameGetString(GetName());
+    if (m_edited_group != nullptr)
+    {
+        ZVAutoRelease<ZVStringRef> t_group;
+        if (!m_edited_group->GetNames(kZVObjectNameFormShortName, t_group.Out()))
+            return false;
+        return ZVStringFormat(r_title, "%@ (%s \"%@\")", t_base, "background", t_group.Get());
+    }
+    if (!ZVStringIsEmpty(m_label))
+        return ZVStringCopy(m_label, r_title);
+    uint32_t t_count = CountChildren(kZVChunkTypeCard, nullptr);
+    if (m_mode == kZVWindowModeTopLevel || m_mode == kZVWindowModeTopLevelLocked)
+    {
+        bool t_editable = m_mode == kZVWindowModeTopLevel;
+        if (t_count <= 1)
+            return t_editable ? ZVStringFormat(r_title, "%@ *", t_base) : ZVStringCopy(t_base, r_title);
+        uint32_t t_number = GetCardNumber(m_current_card);
+        return t_editable ? ZVStringFormat(r_title, "%@ (%u) *", t_base, t_number)
+                          : ZVStringFormat(r_title, "%@ (%u)", t_base, t_number);
+    }
+    return ZVStringCopy(t_base, r_title);
+}
+
+void ZVStack::UpdateWindowTitle()
+{
+    // The title is worked out for an open, named stack; retitling the window is the screen's step, which
+    // has no window here.
+    if (!IsOpen() || ZVNameIsEmpty(GetName()))
+        return;
+    ZVAutoRelease<ZVStringRef> t_title;
+    if (!ComputeWindowTitle(t_title.Out()))
+        return;
+    if (m_cached_title == nullptr || !ZVStringIsEqualTo(m_cached_title, t_title.Get(), kZVStringOptionExact))
+    {
+        ZVValueRelease(m_cached_title);
+        m_cached_title = t_title.Take();
+    }
+    SetState(kZVStackStateTitleStale, false);
+}
+
+void ZVStack::MarkTitleStale()
+{
+    SetState(kZVStackStateTitleStale, true);
+    ZVValueRelease(m_cached_title);
+    m_cached_title = nullptr;
+    ZVRedrawMarkScreenDirty();
+}
+
+void ZVStack::UpdateMenuBar()
+{
+    // The plain screen shows no menu bar; the group that would be it is found and nothing else follows.
+}
+
+// ---- Rectangles and resizing.
+
+void ZVStack::SyncRectFromWindow(bool p_notify)
+{
+    if (ZVRedrawIsScreenLocked() || GetState(kZVStackStateApplyingReshape) || m_window == nullptr || !IsOpen())
+        return;
+    ZVRectangle t_rect;
+    if (!GetStackRect(t_rect))
+        return;
+    bool t_changed = false;
+    if (t_rect.width > 0 && t_rect.height > 0 && (t_rect.width != m_rect.width || t_rect.height != m_rect.height))
+    {
+        uint16_t t_old_width = m_rect.width, t_old_height = m_rect.height;
+        m_rect.width = t_rect.width;
+        m_rect.height = t_rect.height;
+        ApplyResize(t_old_width, uint16_t(t_old_height + m_vertical_scroll));
+        t_changed = true;
+    }
+    if (!(t_rect.x == -1 && t_rect.y == -1) && (t_rect.x != m_rect.x || t_rect.y != m_rect.y))
+    {
+        m_rect.x = t_rect.x;
+        m_rect.y = t_rect.y;
+        if (p_notify)
+        {
+            SetState(kZVStackStateEngineLocation, true);
+            SignalPropertyChanged(264);
+            if (m_current_card != nullptr)
+                m_current_card->MessageWithTwoNumbers(ZVNAME("moveStack"), m_rect.x, m_rect.y);
+        }
+        t_changed = true;
+    }
+    if (t_changed)
+        ForEachSubstackOwnedBy(
+            [](ZVStack *p_substack, void *p_notify_flag) {
+                p_substack->SyncRectFromWindow(*static_cast<bool *>(p_notify_flag));
+                return true;
+            },
+            &p_notify);
+}
+
+void ZVStack::ApplyResize(uint16_t p_old_width, uint16_t p_old_height)
+{
+    ZVRedrawLockScreen();
+    ZVRectangle t_content = GetContentRect();
+    if (m_current_card != nullptr &&
+        (t_content.width != m_current_card->GetRect().width || t_content.height != m_current_card->GetRect().height))
+    {
+        m_current_card->ResizeAndRedraw(t_content.width, t_content.height);
+        m_current_card->SignalPropertyChanged(264);
+        SignalPropertyChanged(264);
+        m_current_card->MessageWithFourNumbers(ZVNAME("resizeStack"), t_content.width,
+                                               double(t_content.height) + m_vertical_scroll, p_old_width,
+                                               p_old_height);
+    }
+    ZVRedrawUnlockScreen();
+}
+
+void ZVStack::SetRect(const ZVRectangle &p_rect)
+{
+    ZVRectangle t_old = m_rect;
+    uint16_t t_width = p_rect.width, t_height = p_rect.height;
+    ClampToSizeLimits(t_width, t_height);
+    m_rect = ZVRectangle{p_rect.x, p_rect.y, t_width, t_height};
+    SetViewRect(m_rect);
+    if (IsOpen() && (t_old.width != m_rect.width || t_old.height != m_rect.height))
+        ApplyResize(t_old.width, t_old.height);
+}
+
+bool ZVStack::GetStackRect(ZVRectangle &r_rect) const
+{
+    // Without a window the content seen by the stack is its own rectangle.
+    r_rect = m_rect;
+    return true;
+}
+
+ZVRectangle ZVStack::GetContentRect() const
+{
+    return ZVRectangle{0, 0, m_rect.width, uint16_t(m_rect.height + m_vertical_scroll)};
+}
+
+void ZVStack::ClampToSizeLimits(uint16_t &x_width, uint16_t &x_height) const
+{
+    if (x_width > m_max_width)
+        x_width = m_max_width;
+    if (x_width < m_min_width)
+        x_width = m_min_width;
+    if (x_height > m_max_height)
+        x_height = m_max_height;
+    if (x_height < m_min_height)
+        x_height = m_min_height;
+}
+
+// ---- Visibility and the update step.
+
+void ZVStack::SetVisible(ZVExecContext &, bool p_visible)
+{
+    bool t_changed = ChangeFlag(kZVObjectFlagVisible, p_visible);
+    if (IsOpen() && !GetState(kZVStackStateClosing))
+    {
+        if (p_visible)
+        {
+            MarkTitleStale();
+            ShowWindow(ZVWindowModeIsMenuLike(m_mode));
+        }
+    }
+    if (t_changed && m_window_shape_id != 0)
+        DirtyAll();
+}
+
+void ZVStack::UpdateStep()
+{
+    m_effect_snapshot = nullptr;
+    if (GetState(kZVStackStateTitleStale))
+        UpdateWindowTitle();
+    // The opacity applied follows the blend level; 0 gives a fully opaque window.
+    uint8_t t_opacity = m_opacity;
+    if (t_opacity != m_window_opacity)
+    {
+        m_window_opacity = t_opacity;
+        if (m_window != nullptr)
+            SetWindowOpacity(uint8_t(uint32_t(t_opacity) * 255 / 100));
+    }
+}
+
+// ---- Tool and cursor.
+
+uint32_t ZVStack::GetCurrentTool(ZVObject *p_object)
+{
+    if (g_engine.tool == kZVToolHelp)
+        return kZVToolHelp;
+    if (GetMode() != kZVWindowModeTopLevel)
+        return kZVToolBrowse;
+    if (g_engine.tool != kZVToolPointer)
+        return g_engine.tool;
+    if (p_object != nullptr && !p_object->IsSelectable(true))
+        return kZVToolBrowse;
+    return kZVToolPointer;
+}
+
+uint32_t ZVStack::GetToolCursor()
+{
+    uint32_t t_tool = GetCurrentTool(this);
+    if (m_controls != nullptr && m_controls->GetType() == kZVChunkTypeMagnifier)
+        t_tool = g_engine.tool;
+    switch (t_tool)
+    {
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+    case kZVToolHelp:
+    case 15:
+    case kZVToolPointer:
+    case 25:
+        return t_tool;
+    case kZVToolBrowse:
+    case kZVToolBrowser:
+        // The busy cursor while busy, else the browse cursor.
+        return s_busy_count > 0 ? kZVStackCursorBusy : kZVStackCursorBrowse;
+    default:
+        return t_tool >= 2 && t_tool <= 26 ? kZVStackCursorDrawing : kZVStackCursorBrowse;
+    }
+}
+
+void ZVStack::SetCursor(void *p_cursor, bool p_force)
+{
+    if (m_window == nullptr)
+        return;
+    if (p_cursor != m_cursor || p_force)
+        m_cursor = p_cursor;
+}
+
+void ZVStack::ResetCursor(bool p_force)
+{
+    SetCursor(m_cursor, p_force);
+}
+
+void ZVStack::PushBusyCursor()
+{
+    if (!IsOpen())
+        return;
+    s_busy_count += 1;
+    ResetCursor(true);
+}
+
+void ZVStack::RestoreCursor()
+{
+    if (!IsOpen())
+        return;
+    if (s_busy_count > 0)
+        s_busy_count -= 1;
+    ResetCursor(true);
+}
+
+void ZVStack::ResetCursorIfStandard()
+{
+    m_cursor = nullptr;
+}
+
+void ZVStack::ApplyStandardCursor()
+{
+    if (ZVEngineGetMouseStack() == this)
+        m_cursor = nullptr;
+}
+
+// ---- The view, as data.
+
+void ZVStack::InitView()
+{
+    m_view = ZVStackView{};
+    m_view.fullscreen_mode = kZVStackFullscreenModeNone;
+    m_view.transform[0] = 1.0f;
+    m_view.transform[3] = 1.0f;
+    m_view.scale_factor = 1.0f;
+    m_view.backing_scale = 1.0f;
+    m_view.requested_rect = m_rect;
+    m_view.stack_rect = m_rect;
+    m_view.window_rect = m_rect;
+    m_view.view_rect = m_rect;
+}
+
+void ZVStack::CopyView(const ZVStack &p_source)
+{
+    m_view.fullscreen = p_source.m_view.fullscreen;
+    m_view.fullscreen_mode = p_source.m_view.fullscreen_mode;
+    m_view.scale_factor = p_source.m_view.scale_factor;
+}
+
+void ZVStack::FinalizeView()
+{
+    m_view.tile_cache = nullptr;
+    m_view.redraw_region = nullptr;
+}
+
+void ZVStack::SetViewRect(const ZVRectangle &p_rect)
+{
+    m_view.requested_rect = p_rect;
+    m_view.stack_rect = p_rect;
+    m_view.window_rect = p_rect;
+    m_view.view_rect = ZVRectangle{0, 0, p_rect.width, p_rect.height};
+}
+
+void ZVStack::UpdateView()
+{
+    SetViewRect(m_rect);
+}
+
+void ZVStack::ConfigureView(bool) {}
+
+bool ZVStack::IsViewScaled() const
+{
+    return m_view.scale_factor != 1.0f || GetFlag(kZVStackFlagFormatForPrinting);
+}
+
+void ZVStack::SetFullscreen(bool p_fullscreen)
+{
+    ChangeFlag2(kZVStackFlag2Fullscreen, p_fullscreen);
+    m_view.fullscreen = p_fullscreen;
+    if (IsOpen())
+        Reopen();
+}
+
+void ZVStack::SetFullscreenMode(ZVStackFullscreenMode p_mode)
+{
+    m_view.fullscreen_mode = p_mode;
+    UpdateView();
+}
+
+void ZVStack::SetScaleFactor(float p_scale)
+{
+    m_view.scale_factor = p_scale;
+    UpdateView();
+}
+
+void ZVStack::RecomputeFontsAndRedraw()
+{
+    Recompute();
+    DirtyAll();
+}
+
+void ZVStack::DirtyAll()
+{
+    ZVRedrawMarkScreenDirty();
+}
+
+void ZVStack::DirtyRect(const ZVRectangle &)
+{
+    ZVRedrawMarkScreenDirty();
+}

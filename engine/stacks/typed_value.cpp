@@ -1,0 +1,393 @@
+// The typed value encoding.
+#include "engine/stacks/typed_value.h"
+
+#include "engine/objects/legacy_helpers.h"
+#include "engine/stacks/object_stream.h"
+#include "engine/stacks/stack_security.h"
+#include "foundation/array.h"
+#include "foundation/data.h"
+#include "foundation/memory.h"
+#include "foundation/name.h"
+#include "foundation/number.h"
+#include "foundation/proper_list.h"
+#include "foundation/stream.h"
+#include "foundation/string.h"
+
+static constexpr uint64_t kZVIOUnknownAvailableLimit = 64u << 20;
+
+static ZVIOStatus s_status(bool p_ok)
+{
+    return p_ok ? kZVIOStatusNormal : kZVIOStatusError;
+}
+
+// Whether p_count elements of at least p_min_size bytes each can still be in the stream.
+static bool s_can_hold(ZVStreamRef p_stream, uint64_t p_count, uint32_t p_min_size)
+{
+    size_t t_available;
+    uint64_t t_needed = p_count * p_min_size;
+    if (ZVStreamGetAvailableForRead(p_stream, t_available))
+        return t_needed <= t_available;
+    return t_needed <= kZVIOUnknownAvailableLimit;
+}
+
+// ---- Writing.
+
+// Whether the value and everything in it can be written, so that a refusal leaves nothing written.
+static bool s_can_write(ZVValueRef p_value, uint32_t p_depth)
+{
+    if (p_depth > kZVIOValueMaxDepth)
+        return false;
+    switch (ZVValueGetTypeCode(p_value))
+    {
+    case kZVValueTypeCodeNull:
+    case kZVValueTypeCodeBoolean:
+    case kZVValueTypeCodeNumber:
+    case kZVValueTypeCodeName:
+    case kZVValueTypeCodeString:
+    case kZVValueTypeCodeData:
+        return true;
+    case kZVValueTypeCodeArray: {
+        uint32_t t_position = 0;
+        ZVNameRef t_key;
+        ZVValueRef t_element;
+        while (ZVArrayIterate(static_cast<ZVArrayRef>(p_value), t_position, t_key, t_element))
+            if (!s_can_write(t_element, p_depth + 1))
+                return false;
+        return true;
+    }
+    case kZVValueTypeCodeProperList: {
+        uint32_t t_position = 0;
+        ZVValueRef t_element;
+        while (ZVProperListIterate(static_cast<ZVProperListRef>(p_value), t_position, t_element))
+            if (!s_can_write(t_element, p_depth + 1))
+                return false;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+static ZVIOStatus s_write_tag(ZVStreamRef p_stream, ZVTypedValueTag p_tag)
+{
+    return s_status(ZVStreamWriteUInt8(p_stream, p_tag));
+}
+
+static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value);
+
+static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array)
+{
+    uint32_t t_count = ZVArrayGetCount(p_array);
+    if (t_count == 0)
+        return s_write_tag(p_stream, kZVTypedValueTagEmptyArray);
+    if (ZVArrayIsSequence(p_array))
+    {
+        if (s_write_tag(p_stream, kZVTypedValueTagSequence) != kZVIOStatusNormal ||
+            !ZVStreamWriteUInt32(p_stream, t_count))
+            return kZVIOStatusError;
+        for (uint32_t i = 1; i <= t_count; i++)
+        {
+            ZVValueRef t_element;
+            if (!ZVArrayFetchValueAtIndex(p_array, int32_t(i), t_element) ||
+                s_write_value(p_stream, t_element) != kZVIOStatusNormal)
+                return kZVIOStatusError;
+        }
+        return kZVIOStatusNormal;
+    }
+    if (s_write_tag(p_stream, kZVTypedValueTagArray) != kZVIOStatusNormal || !ZVStreamWriteUInt32(p_stream, t_count))
+        return kZVIOStatusError;
+    uint32_t t_position = 0;
+    ZVNameRef t_key;
+    ZVValueRef t_element;
+    while (ZVArrayIterate(p_array, t_position, t_key, t_element))
+        if (ZVIOWriteName(p_stream, t_key) != kZVIOStatusNormal || s_write_value(p_stream, t_element) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+    return kZVIOStatusNormal;
+}
+
+static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value)
+{
+    switch (ZVValueGetTypeCode(p_value))
+    {
+    case kZVValueTypeCodeNull:
+        return s_write_tag(p_stream, kZVTypedValueTagNull);
+    case kZVValueTypeCodeBoolean:
+        return s_write_tag(p_stream, p_value == kZVTrue ? kZVTypedValueTagTrue : kZVTypedValueTagFalse);
+    case kZVValueTypeCodeNumber: {
+        ZVNumberRef t_number = static_cast<ZVNumberRef>(p_value);
+        if (ZVNumberIsInteger(t_number))
+        {
+            if (s_write_tag(p_stream, kZVTypedValueTagInteger) != kZVIOStatusNormal)
+                return kZVIOStatusError;
+            return s_status(ZVStreamWriteInt32(p_stream, ZVNumberFetchAsInteger(t_number)));
+        }
+        if (s_write_tag(p_stream, kZVTypedValueTagReal) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+        return ZVIOWriteReal64(p_stream, ZVNumberFetchAsReal(t_number));
+    }
+    case kZVValueTypeCodeName: {
+        ZVNameRef t_name = static_cast<ZVNameRef>(p_value);
+        if (ZVStringIsEmpty(ZVNameGetString(t_name)))
+            return s_write_tag(p_stream, kZVTypedValueTagEmptyName);
+        if (s_write_tag(p_stream, kZVTypedValueTagName) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+        return ZVIOWriteName(p_stream, t_name);
+    }
+    case kZVValueTypeCodeString: {
+        ZVStringRef t_string = static_cast<ZVStringRef>(p_value);
+        if (ZVStringIsEmpty(t_string))
+            return s_write_tag(p_stream, kZVTypedValueTagEmptyString);
+        if (s_write_tag(p_stream, kZVTypedValueTagString) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+        return ZVIOWriteString(p_stream, t_string);
+    }
+    case kZVValueTypeCodeData: {
+        ZVDataRef t_data = static_cast<ZVDataRef>(p_value);
+        uint32_t t_length = ZVDataGetLength(t_data);
+        if (t_length == 0)
+            return s_write_tag(p_stream, kZVTypedValueTagEmptyData);
+        if (s_write_tag(p_stream, kZVTypedValueTagData) != kZVIOStatusNormal || !ZVStreamWriteUInt32(p_stream, t_length))
+            return kZVIOStatusError;
+        return ZVStackSecurityWrite(ZVDataGetBytePtr(t_data), t_length, p_stream);
+    }
+    case kZVValueTypeCodeArray:
+        return s_write_array(p_stream, static_cast<ZVArrayRef>(p_value));
+    case kZVValueTypeCodeProperList: {
+        ZVProperListRef t_list = static_cast<ZVProperListRef>(p_value);
+        uint32_t t_length = ZVProperListGetLength(t_list);
+        if (t_length == 0)
+            return s_write_tag(p_stream, kZVTypedValueTagEmptyProperList);
+        if (s_write_tag(p_stream, kZVTypedValueTagProperList) != kZVIOStatusNormal ||
+            !ZVStreamWriteUInt32(p_stream, t_length))
+            return kZVIOStatusError;
+        uint32_t t_position = 0;
+        ZVValueRef t_element;
+        while (ZVProperListIterate(t_list, t_position, t_element))
+            if (s_write_value(p_stream, t_element) != kZVIOStatusNormal)
+                return kZVIOStatusError;
+        return kZVIOStatusNormal;
+    }
+    default:
+        return kZVIOStatusError;
+    }
+}
+
+ZVIOStatus ZVIOWriteValue(ZVStreamRef p_stream, ZVValueRef p_value)
+{
+    if (!s_can_write(p_value, 0))
+        return kZVIOStatusError;
+    return s_write_value(p_stream, p_value);
+}
+
+// ---- Reading.
+
+static ZVIOStatus s_read_value(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value);
+
+static ZVIOStatus s_read_count(ZVStreamRef p_stream, uint32_t p_min_size, uint32_t &r_count)
+{
+    if (!ZVStreamReadUInt32(p_stream, r_count) || !s_can_hold(p_stream, r_count, p_min_size))
+        return kZVIOStatusError;
+    return kZVIOStatusNormal;
+}
+
+static ZVIOStatus s_read_sequence(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value)
+{
+    uint32_t t_count;
+    if (s_read_count(p_stream, 1, t_count) != kZVIOStatusNormal || t_count > uint32_t(INT32_MAX))
+        return kZVIOStatusError;
+    ZVArrayRef t_array;
+    if (!ZVArrayCreateMutable(t_array))
+        return kZVIOStatusError;
+    for (uint32_t i = 1; i <= t_count; i++)
+    {
+        ZVValueRef t_element;
+        bool t_ok = s_read_value(p_stream, p_depth + 1, t_element) == kZVIOStatusNormal;
+        if (t_ok)
+        {
+            t_ok = ZVArrayStoreValueAtIndex(t_array, int32_t(i), t_element);
+            ZVValueRelease(t_element);
+        }
+        if (!t_ok)
+        {
+            ZVValueRelease(t_array);
+            return kZVIOStatusError;
+        }
+    }
+    ZVArrayRef t_result;
+    if (!ZVArrayCopyAndRelease(t_array, t_result))
+        return kZVIOStatusError;
+    r_value = t_result;
+    return kZVIOStatusNormal;
+}
+
+static ZVIOStatus s_read_keyed(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value)
+{
+    // A key takes at least its 2-byte length, an element at least its tag.
+    uint32_t t_count;
+    if (s_read_count(p_stream, 3, t_count) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    ZVArrayRef t_array;
+    if (!ZVArrayCreateMutable(t_array))
+        return kZVIOStatusError;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        ZVNameRef t_key;
+        if (ZVIOReadName(p_stream, t_key) != kZVIOStatusNormal)
+        {
+            ZVValueRelease(t_array);
+            return kZVIOStatusError;
+        }
+        ZVValueRef t_element;
+        bool t_ok = s_read_value(p_stream, p_depth + 1, t_element) == kZVIOStatusNormal;
+        if (t_ok)
+        {
+            // Keys that differ only in case stay apart, as they were written.
+            t_ok = ZVArrayStoreValue(t_array, true, t_key, t_element);
+            ZVValueRelease(t_element);
+        }
+        ZVValueRelease(t_key);
+        if (!t_ok)
+        {
+            ZVValueRelease(t_array);
+            return kZVIOStatusError;
+        }
+    }
+    ZVArrayRef t_result;
+    if (!ZVArrayCopyAndRelease(t_array, t_result))
+        return kZVIOStatusError;
+    r_value = t_result;
+    return kZVIOStatusNormal;
+}
+
+static ZVIOStatus s_read_list(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value)
+{
+    uint32_t t_count;
+    if (s_read_count(p_stream, 1, t_count) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    ZVProperListRef t_list;
+    if (!ZVProperListCreateMutable(t_list))
+        return kZVIOStatusError;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        ZVValueRef t_element;
+        bool t_ok = s_read_value(p_stream, p_depth + 1, t_element) == kZVIOStatusNormal;
+        if (t_ok)
+        {
+            t_ok = ZVProperListPushElementOntoBack(t_list, t_element);
+            ZVValueRelease(t_element);
+        }
+        if (!t_ok)
+        {
+            ZVValueRelease(t_list);
+            return kZVIOStatusError;
+        }
+    }
+    ZVProperListRef t_result;
+    if (!ZVProperListCopyAndRelease(t_list, t_result))
+        return kZVIOStatusError;
+    r_value = t_result;
+    return kZVIOStatusNormal;
+}
+
+static ZVIOStatus s_read_data(ZVStreamRef p_stream, ZVValueRef &r_value)
+{
+    uint32_t t_length;
+    if (s_read_count(p_stream, 1, t_length) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    byte_t *t_bytes;
+    if (!ZVMemoryAllocate(size_t(t_length) + 1, t_bytes))
+        return kZVIOStatusError;
+    if (ZVStackSecurityRead(t_bytes, t_length, p_stream) != kZVIOStatusNormal)
+    {
+        ZVMemoryDeallocate(t_bytes);
+        return kZVIOStatusError;
+    }
+    ZVDataRef t_data;
+    bool t_ok = ZVDataCreateWithBytes(t_bytes, t_length, t_data);
+    ZVMemoryDeallocate(t_bytes);
+    if (!t_ok)
+        return kZVIOStatusError;
+    r_value = t_data;
+    return kZVIOStatusNormal;
+}
+
+static ZVIOStatus s_read_value(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value)
+{
+    if (p_depth > kZVIOValueMaxDepth)
+        return kZVIOStatusError;
+    uint8_t t_tag;
+    if (!ZVStreamReadUInt8(p_stream, t_tag))
+        return kZVIOStatusError;
+    switch (t_tag)
+    {
+    case kZVTypedValueTagNull:
+        r_value = ZVValueRetain(kZVNull);
+        return kZVIOStatusNormal;
+    case kZVTypedValueTagFalse:
+        r_value = ZVValueRetain(kZVFalse);
+        return kZVIOStatusNormal;
+    case kZVTypedValueTagTrue:
+        r_value = ZVValueRetain(kZVTrue);
+        return kZVIOStatusNormal;
+    case kZVTypedValueTagInteger: {
+        int32_t t_integer;
+        ZVNumberRef t_number;
+        if (!ZVStreamReadInt32(p_stream, t_integer) || !ZVNumberCreateWithInteger(t_integer, t_number))
+            return kZVIOStatusError;
+        r_value = t_number;
+        return kZVIOStatusNormal;
+    }
+    case kZVTypedValueTagReal: {
+        double t_real;
+        ZVNumberRef t_number;
+        if (ZVIOReadReal64(p_stream, t_real) != kZVIOStatusNormal || !ZVNumberCreateWithReal(t_real, t_number))
+            return kZVIOStatusError;
+        r_value = t_number;
+        return kZVIOStatusNormal;
+    }
+    case kZVTypedValueTagEmptyName:
+        r_value = ZVValueRetain(kZVEmptyName);
+        return kZVIOStatusNormal;
+    case kZVTypedValueTagName: {
+        ZVNameRef t_name;
+        if (ZVIOReadName(p_stream, t_name) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+        r_value = t_name;
+        return kZVIOStatusNormal;
+    }
+    case kZVTypedValueTagEmptyString:
+        r_value = ZVValueRetain(kZVEmptyString);
+        return kZVIOStatusNormal;
+    case kZVTypedValueTagString: {
+        ZVStringRef t_string;
+        if (ZVIOReadString(p_stream, t_string) != kZVIOStatusNormal)
+            return kZVIOStatusError;
+        r_value = t_string;
+        return kZVIOStatusNormal;
+    }
+    case kZVTypedValueTagEmptyData:
+        r_value = ZVValueRetain(kZVEmptyData);
+        return kZVIOStatusNormal;
+    case kZVTypedValueTagData:
+        return s_read_data(p_stream, r_value);
+    case kZVTypedValueTagEmptyArray:
+        r_value = ZVValueRetain(kZVEmptyArray);
+        return kZVIOStatusNormal;
+    case kZVTypedValueTagSequence:
+        return s_read_sequence(p_stream, p_depth, r_value);
+    case kZVTypedValueTagArray:
+        return s_read_keyed(p_stream, p_depth, r_value);
+    case kZVTypedValueTagEmptyProperList:
+        r_value = ZVValueRetain(kZVEmptyProperList);
+        return kZVIOStatusNormal;
+    case kZVTypedValueTagProperList:
+        return s_read_list(p_stream, p_depth, r_value);
+    default:
+        return kZVIOStatusError;
+    }
+}
+
+ZVIOStatus ZVIOReadValue(ZVStreamRef p_stream, ZVValueRef &r_value)
+{
+    return s_read_value(p_stream, 0, r_value);
+}

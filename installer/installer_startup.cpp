@@ -1,0 +1,264 @@
+#include "installer/installer_startup.h"
+
+#include <cstring>
+
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/object.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/variable.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/stacks/script_only_stack.h"
+#include "engine/stacks/stack.h"
+#include "foundation/memory.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "foundation/string_format.h"
+#include "installer/elf_sections.h"
+#include "installer/project_capsule.h"
+#include "platform/main_loop.h"
+#include "platform/program.h"
+#include "platform/system_file_handle.h"
+#include "platform/system_front_end.h"
+
+namespace
+{
+
+// Every failure of a section is reported through the result variable and stops the read.
+bool Fail(const char *p_message)
+{
+    ZVVariable *t_result = ZVExecGetResultVariable();
+    if (t_result != nullptr)
+        t_result->SetNativeCharsFromString(p_message);
+    return false;
+}
+
+// Reads exactly p_count bytes.
+bool ReadExactly(ZVSystemFileHandle *p_stream, void *p_buffer, size_t p_count)
+{
+    size_t t_read = 0;
+    return p_stream->Read(p_buffer, p_count, t_read) && t_read == p_count;
+}
+
+// The project stack becomes the default stack (and the stack that takes over when the default one goes).
+void MakeProjectStackDefault(ZVObject *p_stack)
+{
+    ZVEngineSetDefaultStack(p_stack);
+}
+
+bool ReadStartupScript(ZVInstallerStartupContext &x_context, uint32_t p_length, ZVSystemFileHandle *p_stream)
+{
+    // The script runs as a handler of the project stack: there must be one by now.
+    if (x_context.project_stack == nullptr)
+        return Fail("startup script before project stack");
+    // The buffer grows with what actually arrives, so a length the data does not back allocates nothing.
+    uint8_t *t_text = nullptr;
+    size_t t_capacity = 0;
+    size_t t_used = 0;
+    bool t_ok = true;
+    while (t_ok && t_used < p_length)
+    {
+        size_t t_step = p_length - t_used;
+        if (t_step > 65536)
+            t_step = 65536;
+        if (t_used + t_step > t_capacity)
+        {
+            size_t t_new_capacity = t_capacity * 2 > t_used + t_step ? t_capacity * 2 : t_used + t_step;
+            if (t_new_capacity > p_length)
+                t_new_capacity = p_length;
+            uint8_t *t_new;
+            if (!ZVMemoryReallocate(t_text, t_new_capacity, t_new))
+                t_ok = false;
+            else
+            {
+                t_text = t_new;
+                t_capacity = t_new_capacity;
+            }
+        }
+        t_ok = t_ok && ReadExactly(p_stream, t_text + t_used, t_step);
+        t_used += t_step;
+    }
+    if (!t_ok)
+    {
+        ZVMemoryDeallocate(t_text);
+        return Fail("failed to read startup script");
+    }
+    const void *t_zero = t_used == 0 ? nullptr : memchr(t_text, 0, t_used);
+    size_t t_length = t_zero == nullptr ? t_used : size_t(static_cast<const uint8_t *>(t_zero) - t_text);
+    ZVAutoRelease<ZVStringRef> t_script;
+    bool t_made = ZVStringCreateWithBytes(t_text, uint32_t(t_length), kZVStringEncodingNative, false, t_script.Out());
+    ZVMemoryDeallocate(t_text);
+    if (!t_made)
+        return Fail("failed to read startup script");
+    // The script's own errors are its business: it ran, and the read goes on.
+    x_context.project_stack->ExecuteMessageScript(t_script, nullptr);
+    return true;
+}
+
+bool SkipBytes(ZVSystemFileHandle *p_stream, uint32_t p_length)
+{
+    uint8_t t_scratch[4096];
+    while (p_length > 0)
+    {
+        uint32_t t_step = p_length > sizeof(t_scratch) ? uint32_t(sizeof(t_scratch)) : p_length;
+        if (!ReadExactly(p_stream, t_scratch, t_step))
+            return false;
+        p_length -= t_step;
+    }
+    return true;
+}
+
+} // namespace
+
+const uint8_t *ZVInstallerFindSectionWithSize(const char *p_name, uint64_t &r_size)
+{
+    return ZVElfFindProgramSection(p_name, r_size);
+}
+
+const uint8_t *ZVInstallerFindSection(const char *p_name)
+{
+    uint64_t t_size;
+    return ZVElfFindProgramSection(p_name, t_size);
+}
+
+bool ZVInstallerCapsuleSection(void *p_context, const uint8_t *p_digest, uint32_t p_kind, uint32_t p_length,
+                               ZVSystemFileHandle *p_stream)
+{
+    ZVInstallerStartupContext &t_context = *static_cast<ZVInstallerStartupContext *>(p_context);
+    if (t_context.end_seen)
+        return Fail("unexpected data encountered");
+    switch (p_kind)
+    {
+        case kZVCapsuleSectionEnd:
+            t_context.end_seen = true;
+            return true;
+
+        case kZVCapsuleSectionPrologue:
+        {
+            uint8_t t_prologue[8];
+            if (!ReadExactly(p_stream, t_prologue, sizeof(t_prologue)))
+                return Fail("failed to read project prologue");
+            return true;
+        }
+
+        case kZVCapsuleSectionChecksum:
+        {
+            uint8_t t_checksum[kZVCapsuleDigestSize];
+            if (!ReadExactly(p_stream, t_checksum, sizeof(t_checksum)))
+                return Fail("failed to read project checksum");
+            if (memcmp(t_checksum, p_digest, sizeof(t_checksum)) != 0)
+                return Fail("project checksum mismatch");
+            return true;
+        }
+
+        case kZVCapsuleSectionProjectStack:
+        case kZVCapsuleSectionProjectScriptStack:
+        {
+            ZVStack *t_stack = nullptr;
+            ZVIOStatus t_status =
+                g_dispatcher == nullptr ? kZVIOStatusError
+                : p_kind == kZVCapsuleSectionProjectStack
+                    ? g_dispatcher->LoadCapsuleStack(p_stream, t_stack)
+                    : g_dispatcher->LoadCapsuleScriptOnlyStack(p_stream, p_length, t_stack);
+            if (t_status != kZVIOStatusNormal || t_stack == nullptr)
+                return Fail("failed to read project stack");
+            t_context.project_stack = t_stack;
+            MakeProjectStackDefault(t_stack);
+            return true;
+        }
+
+        case kZVCapsuleSectionAuxiliaryStack:
+        case kZVCapsuleSectionAuxiliaryScriptStack:
+        {
+            ZVStack *t_stack = nullptr;
+            ZVIOStatus t_status = kZVIOStatusError;
+            if (g_dispatcher != nullptr && p_kind == kZVCapsuleSectionAuxiliaryStack)
+            {
+                ZVAutoRelease<ZVStringRef> t_error;
+                t_status = g_dispatcher->LoadBinaryStack(kZVEmptyString, kZVEmptyString, p_stream, nullptr, t_stack,
+                                                         t_error.Out());
+            }
+            else if (g_dispatcher != nullptr)
+                t_status = ZVScriptOnlyStackRead(kZVEmptyString, p_stream, p_length, nullptr, t_stack);
+            if (t_status != kZVIOStatusNormal || t_stack == nullptr ||
+                g_dispatcher->AddLoadedStack(kZVEmptyString, t_stack) != kZVIOStatusNormal)
+                return Fail("failed to read auxillary stack");
+            return true;
+        }
+
+        case kZVCapsuleSectionStartupScript:
+            return ReadStartupScript(t_context, p_length, p_stream);
+
+        case kZVCapsuleSectionBannerStack:
+            if (!SkipBytes(p_stream, p_length))
+                return Fail("failed to read banner stack");
+            return true;
+
+        default:
+            return Fail("unrecognized section encountered");
+    }
+}
+
+int32_t ZVInstallerStartup()
+{
+    ZVStringRef t_engine_path = ZVEngineGetPath();
+    // The project stack needs the dispatcher to belong to (made once; nothing else may have made it yet).
+    if (!ZVDispatcherInitialize())
+        return 2;
+    {
+        ZVAutoRelease<ZVStringRef> t_start_folder;
+        char *t_current = ZVSystemGetCurrentFolderCString();
+        if (t_current != nullptr)
+            ZVStringCreateWithCString(t_current, t_start_folder.Out());
+        ZVMemoryDeallocate(t_current);
+        ZVAutoRelease<ZVStringRef> t_engine_folder;
+        uint32_t t_slash;
+        if (t_engine_path != nullptr && ZVStringLastIndexOfChar(t_engine_path, '/', UINT32_MAX, kZVStringOptionExact, t_slash))
+            ZVStringCopySubstring(t_engine_path, ZVRangeMake(0, t_slash), t_engine_folder.Out());
+        else
+            t_engine_folder.Reset(ZVValueRetain(kZVEmptyString));
+        g_dispatcher->SetFolders(t_start_folder, t_engine_folder);
+    }
+
+    uint64_t t_section_size = 0;
+    const uint8_t *t_section = ZVInstallerFindSectionWithSize(".project", t_section_size);
+    uint32_t t_word = 0;
+    if (t_section != nullptr && t_section_size >= 4)
+        t_word = uint32_t(t_section[0]) | uint32_t(t_section[1]) << 8 | uint32_t(t_section[2]) << 16 |
+                 uint32_t(t_section[3]) << 24;
+    bool t_beside = t_section != nullptr && int32_t(t_word) < 0;
+    // A size word that claims more than the section holds would read past it.
+    if (t_section == nullptr || t_word <= kZVCapsuleMinimumSizeWord || (!t_beside && t_word > t_section_size))
+    {
+        Fail("installer corrupted");
+        return 2;
+    }
+
+    ZVInstallerStartupContext t_context;
+    ZVCapsuleReader *t_reader;
+    if (!ZVCapsuleReaderCreate(ZVInstallerCapsuleSection, &t_context, t_reader))
+        return 2;
+    bool t_filled;
+    if (t_beside)
+    {
+        ZVAutoRelease<ZVStringRef> t_path;
+        t_filled = ZVStringFormat(t_path.Out(), "%@.dat", t_engine_path != nullptr ? t_engine_path : kZVEmptyString) &&
+                   ZVCapsuleReaderFillFromFile(t_reader, t_path, 0, true);
+    }
+    else
+        t_filled = ZVCapsuleReaderFillFromMemory(t_reader, t_section + 4, t_word - 4, true);
+    if (!t_filled || !ZVCapsuleReaderProcess(t_reader) || t_context.project_stack == nullptr)
+    {
+        ZVCapsuleReaderDestroy(t_reader);
+        return 2;
+    }
+    ZVStack *t_project = static_cast<ZVStack *>(t_context.project_stack);
+    MakeProjectStackDefault(t_project);
+    ZVCapsuleReaderDestroy(t_reader);
+
+    t_project->ResolveAfterLoad(false);
+    g_dispatcher->ResolveAllParentScripts();
+    ZVEngineStartUpMessage(true);
+    if (!ZVEngineGetQuit())
+        t_project->Open();
+    return 0;
+}

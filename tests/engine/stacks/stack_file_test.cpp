@@ -1,0 +1,590 @@
+#include "engine/stacks/stack_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/objects/custom_properties.h"
+#include "engine/objects/legacy_helpers.h"
+#include "engine/stacks/object_stream.h"
+#include "engine/stacks/password_stack.h"
+#include "engine/stacks/stack_security.h"
+#include "foundation/array.h"
+#include "foundation/data.h"
+#include "foundation/memory.h"
+#include "foundation/set.h"
+#include "foundation/stream.h"
+#include "tests/engine/stacks/stack_fixture.h"
+
+namespace
+{
+typedef std::vector<uint8_t> Bytes;
+
+std::string Text(ZVStringRef p_string)
+{
+    if (p_string == nullptr)
+        return "";
+    char *t_utf8 = nullptr;
+    EXPECT_TRUE(ZVStringConvertToUTF8String(p_string, t_utf8));
+    std::string t_text = t_utf8 != nullptr ? t_utf8 : "";
+    ZVMemoryDeallocate(t_utf8);
+    return t_text;
+}
+
+std::string NameText(ZVObject *p_object)
+{
+    return p_object->GetName() != nullptr ? Text(ZVNameGetString(p_object->GetName())) : "";
+}
+
+ZVStringRef MakeString(const std::string &p_text)
+{
+    ZVStringRef t_string = nullptr;
+    EXPECT_TRUE(ZVStringCreateWithCString(p_text.c_str(), t_string));
+    return t_string;
+}
+
+// A card whose content demands the newest format, as a widget's would.
+class NewestFormatCard : public ZVCard
+{
+  public:
+    uint32_t GetMinimumFileVersion() const override { return 8100; }
+};
+
+class StackFileTest : public StackTest
+{
+  protected:
+    void TearDown() override
+    {
+        for (ZVStack *t_stack : m_made)
+            delete t_stack;
+        m_made.clear();
+        ZVStackSecuritySetPasskeyDelay(nullptr);
+        StackTest::TearDown();
+    }
+
+    // A stack the test owns, with p_cards named cards ("c1", "c2" ...); the first is current.
+    ZVStack *MakeStack(const char *p_name, uint32_t p_cards, bool p_owned = true)
+    {
+        ZVStack *t_stack = nullptr;
+        EXPECT_TRUE(ZVStackSecurityCreateStack(t_stack));
+        t_stack->SetNameFromCString(p_name);
+        for (uint32_t i = 0; i < p_cards; i++)
+        {
+            ZVCard *t_card = new ZVCard();
+            t_card->SetNameFromCString(("c" + std::to_string(i + 1)).c_str());
+            t_stack->AppendCard(t_card);
+        }
+        if (t_stack->GetCards() != nullptr)
+            t_stack->SetCurrentCardField(t_stack->GetCards());
+        if (p_owned)
+            m_made.push_back(t_stack);
+        return t_stack;
+    }
+
+    static void SetScript(ZVObject *p_object, const std::string &p_script)
+    {
+        ZVAutoRelease<ZVStringRef> t_text(MakeString(p_script));
+        p_object->SetScriptText(t_text.Get());
+        p_object->SetFlag(kZVObjectFlagScript, true);
+    }
+
+    // Stores key=value in the named set (the default set for "").
+    static void SetCustom(ZVObject *p_object, const char *p_set, const char *p_key, ZVValueRef p_value)
+    {
+        ZVCustomPropertySet *t_set = nullptr;
+        ZVNameRef t_set_name = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(p_set, uint32_t(strlen(p_set)), t_set_name));
+        ASSERT_TRUE(ZVObjectEnsureCustomPropertySet(p_object, t_set_name, false, t_set));
+        ZVValueRelease(t_set_name);
+        ZVArrayRef t_array = nullptr;
+        ASSERT_TRUE(ZVCustomPropertySetCopyArray(t_set, t_array));
+        ZVArrayRef t_mutable = nullptr;
+        ASSERT_TRUE(ZVArrayMutableCopyAndRelease(t_array, t_mutable));
+        ZVNameRef t_key = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(p_key, uint32_t(strlen(p_key)), t_key));
+        ASSERT_TRUE(ZVArrayStoreValue(t_mutable, false, t_key, p_value));
+        ZVValueRelease(t_key);
+        ASSERT_TRUE(ZVCustomPropertySetSetArray(t_set, t_mutable));
+        ZVValueRelease(t_mutable);
+    }
+
+    static std::string GetCustom(ZVObject *p_object, const char *p_set, const char *p_key)
+    {
+        ZVCustomPropertySet *t_set = nullptr;
+        ZVNameRef t_set_name = nullptr;
+        EXPECT_TRUE(ZVNameCreateWithNativeChars(p_set, uint32_t(strlen(p_set)), t_set_name));
+        bool t_found = ZVObjectFindCustomPropertySet(p_object, t_set_name, false, t_set);
+        ZVValueRelease(t_set_name);
+        if (!t_found || t_set == nullptr)
+            return "<no set>";
+        ZVArrayRef t_array = nullptr;
+        EXPECT_TRUE(ZVCustomPropertySetCopyArray(t_set, t_array));
+        ZVNameRef t_key = nullptr;
+        EXPECT_TRUE(ZVNameCreateWithNativeChars(p_key, uint32_t(strlen(p_key)), t_key));
+        ZVValueRef t_value = nullptr;
+        std::string t_text = "<no key>";
+        if (ZVArrayFetchValue(t_array, false, t_key, t_value))
+        {
+            ZVStringRef t_string = nullptr;
+            if (ZVValueCopyAsLegacyString(t_value, t_string))
+            {
+                t_text = Text(t_string);
+                ZVValueRelease(t_string);
+            }
+        }
+        ZVValueRelease(t_key);
+        ZVValueRelease(t_array);
+        return t_text;
+    }
+
+    static Bytes Save(ZVStack *p_stack, uint32_t p_version, ZVIOStatus p_expected = kZVIOStatusNormal)
+    {
+        ZVAutoRelease<ZVStreamRef> t_stream;
+        EXPECT_TRUE(ZVMemoryOutputStreamCreate(t_stream.Out()));
+        ZVAutoRelease<ZVStringRef> t_message;
+        EXPECT_EQ(ZVStackFileWriteBinaryStack(t_stream.Get(), p_stack, p_version, t_message.Out()), p_expected);
+        void *t_buffer = nullptr;
+        size_t t_length = 0;
+        EXPECT_TRUE(ZVMemoryOutputStreamFinish(t_stream.Get(), t_buffer, t_length));
+        Bytes t_bytes(static_cast<uint8_t *>(t_buffer), static_cast<uint8_t *>(t_buffer) + t_length);
+        ZVMemoryDeallocate(t_buffer);
+        return t_bytes;
+    }
+
+    // The stack read from the bytes (owned by the test), or null with the status and message.
+    ZVStack *Load(const Bytes &p_bytes, ZVIOStatus *r_status = nullptr, std::string *r_message = nullptr)
+    {
+        ZVAutoRelease<ZVStreamRef> t_stream;
+        EXPECT_TRUE(ZVMemoryInputStreamCreate(p_bytes.data(), p_bytes.size(), t_stream.Out()));
+        ZVStack *t_stack = nullptr;
+        ZVAutoRelease<ZVStringRef> t_message;
+        ZVIOStatus t_status =
+            ZVStackFileLoadBinaryStack(ZVSTR("/tmp/x.sov"), ZVSTR("x.sov"), t_stream.Get(), nullptr, t_stack,
+                                       t_message.Out());
+        if (r_status != nullptr)
+            *r_status = t_status;
+        if (r_message != nullptr)
+            *r_message = Text(t_message.Get());
+        if (t_stack != nullptr)
+            m_made.push_back(t_stack);
+        return t_stack;
+    }
+
+    static std::vector<ZVStack *> Substacks(ZVStack *p_stack)
+    {
+        std::vector<ZVStack *> t_list;
+        ZVStack *t_head = p_stack->GetSubstacks();
+        if (t_head == nullptr)
+            return t_list;
+        ZVStack *t_stack = t_head;
+        do
+        {
+            t_list.push_back(t_stack);
+            t_stack = static_cast<ZVStack *>(t_stack->Next());
+        } while (t_stack != t_head);
+        return t_list;
+    }
+
+    // The script as the stack would give it to a reader (plain even when kept scrambled).
+    static std::string ScriptOf(ZVStack *p_stack, ZVObject *p_object)
+    {
+        ZVAutoRelease<ZVDataRef> t_bytes;
+        EXPECT_TRUE(p_stack->GetScriptBytes(p_object, t_bytes.Out()));
+        ZVAutoRelease<ZVStringRef> t_text;
+        uint32_t t_length = ZVDataGetLength(t_bytes.Get());
+        EXPECT_TRUE(ZVStringCreateWithBytes(ZVDataGetBytePtr(t_bytes.Get()), t_length >= 2 ? t_length - 2 : 0,
+                                            kZVStringEncodingUTF16, false, t_text.Out()));
+        return Text(t_text.Get());
+    }
+
+    // Main "Family" with three cards, scripts, two property sets, and substack "Sub" with two cards.
+    ZVStack *MakeFamily()
+    {
+        ZVStack *t_main = MakeStack("Family", 3);
+        SetScript(t_main, "on mouseUp\n  beep\nend mouseUp\n");
+        SetScript(CardAt(t_main, 1), "on openCard\n  put 1\nend openCard\n");
+        SetCustom(t_main, "", "plain", ZVSTR("default value"));
+        SetCustom(t_main, "mySet", "k", ZVSTR("v\xe9"));
+        ZVStack *t_sub = MakeStack("Sub", 2, false);
+        SetScript(t_sub, "on subHandler\nend subHandler\n");
+        SetCustom(CardAt(t_sub, 1), "cardSet", "n", ZVSTR("42"));
+        t_main->AppendSubstack(t_sub);
+        return t_main;
+    }
+
+    void ExpectFamily(ZVStack *p_stack, uint32_t p_version)
+    {
+        ASSERT_NE(p_stack, nullptr) << p_version;
+        EXPECT_EQ(NameText(p_stack), "Family");
+        EXPECT_EQ(CountCards(p_stack), 3u);
+        EXPECT_EQ(NameText(CardAt(p_stack, 2)), "c3");
+        EXPECT_EQ(p_stack->GetCurrentCard(), CardAt(p_stack, 0));
+        EXPECT_EQ(Text(p_stack->GetScript()), "on mouseUp\n  beep\nend mouseUp\n");
+        EXPECT_EQ(Text(CardAt(p_stack, 1)->GetScript()), "on openCard\n  put 1\nend openCard\n");
+        EXPECT_EQ(GetCustom(p_stack, "", "plain"), "default value");
+        EXPECT_EQ(GetCustom(p_stack, "mySet", "k"), "v\xc3\xa9");
+        std::vector<ZVStack *> t_subs = Substacks(p_stack);
+        ASSERT_EQ(t_subs.size(), 1u);
+        EXPECT_EQ(NameText(t_subs[0]), "Sub");
+        EXPECT_EQ(t_subs[0]->GetOwner(), p_stack);
+        EXPECT_EQ(CountCards(t_subs[0]), 2u);
+        EXPECT_EQ(Text(t_subs[0]->GetScript()), "on subHandler\nend subHandler\n");
+        EXPECT_EQ(GetCustom(CardAt(t_subs[0], 1), "cardSet", "n"), "42");
+    }
+
+    std::vector<ZVStack *> m_made;
+};
+
+const uint32_t kSaveVersions[] = {2400, 2700, 5500, 7000, 8000, 8100};
+} // namespace
+
+TEST(StackFileHeaderTest, VersionCharactersFoldAsDigitsAndLetters)
+{
+    struct Case
+    {
+        const char *header;
+        bool parses;
+        uint32_t version;
+    };
+    const Case kCases[] = {
+        {"SOVR2700", true, 2700}, {"SOVR8100", true, 8100}, {"SOVR8101", true, 8101},
+        {"SOVR81A0", true, 8200}, {"SOVR000a", true, 36},   {"SOVr2700", false, 0},
+        {"SOVR27!0", false, 0},   {"XOVR2700", false, 0},
+    };
+    for (const Case &t_case : kCases)
+    {
+        uint32_t t_version = 0;
+        EXPECT_EQ(ZVStackFileParseVersion(t_case.header, t_version), t_case.parses) << t_case.header;
+        if (t_case.parses)
+        {
+            EXPECT_EQ(t_version, t_case.version) << t_case.header;
+        }
+    }
+}
+
+TEST(StackFileHeaderTest, EachVersionGetsItsHeader)
+{
+    struct Case
+    {
+        uint32_t version;
+        const char *header;
+    };
+    const Case kCases[] = {{9000, "SOVR8100"}, {8100, "SOVR8100"}, {8099, "SOVR8000"}, {7999, "SOVR7000"},
+                           {7000, "SOVR7000"}, {6999, "SOVR5500"}, {5499, "SOVR2700"}, {2700, "SOVR2700"}};
+    for (const Case &t_case : kCases)
+    {
+        const char *t_bytes;
+        uint32_t t_count;
+        ZVStackFileHeaderForVersion(t_case.version, t_bytes, t_count);
+        EXPECT_EQ(std::string(t_bytes, t_count), t_case.header) << t_case.version;
+    }
+    const char *t_bytes;
+    uint32_t t_count;
+    ZVStackFileHeaderForVersion(2000, t_bytes, t_count);
+    ASSERT_EQ(t_count, 255u);
+    EXPECT_EQ(std::string(t_bytes, 10), "#!/bin/sh\n");
+    EXPECT_EQ(std::string(t_bytes + 10, 20), "# ZoraVelt 2.4 stack");
+    for (uint32_t i = 130; i < 255; i++)
+        ASSERT_EQ(t_bytes[i], 0) << i;
+}
+
+TEST_F(StackFileTest, HeaderReaderTellsBinaryLegacyDamagedAndForeignFilesApart)
+{
+    const char *t_legacy;
+    uint32_t t_count;
+    ZVStackFileHeaderForVersion(2400, t_legacy, t_count);
+    std::string t_damaged(t_legacy, t_count);
+    t_damaged.replace(t_damaged.find('\n'), 1, "\r\n");
+    t_damaged.resize(255);
+    struct Case
+    {
+        std::string bytes;
+        ZVIOStatus status;
+        uint32_t version;
+        const char *result;
+    };
+    const Case kCases[] = {
+        {"SOVR7000", kZVIOStatusNormal, 7000, ""},
+        {std::string(t_legacy, t_count), kZVIOStatusNormal, 2400, ""},
+        {t_damaged, kZVIOStatusError, 0, "stack was corrupted by a non-binary file transfer"},
+        {std::string(255, 'x'), kZVIOStatusError, 0, ""},
+        {"SOVR", kZVIOStatusError, 0, ""},
+        {"# ZoraVelt 2.4 stack" + std::string(235, ' '), kZVIOStatusError, 0, ""},
+    };
+    for (const Case &t_case : kCases)
+    {
+        ZVExecGetResultVariable()->SetValue(kZVEmptyString);
+        ZVAutoRelease<ZVStreamRef> t_stream;
+        ASSERT_TRUE(ZVMemoryInputStreamCreate(t_case.bytes.data(), t_case.bytes.size(), t_stream.Out()));
+        uint32_t t_version = 0;
+        EXPECT_EQ(ZVStackFileReadHeader(t_stream.Get(), t_version), t_case.status);
+        if (t_case.status == kZVIOStatusNormal)
+        {
+            EXPECT_EQ(t_version, t_case.version);
+        }
+        ZVValueRef t_result = ZVExecGetResultVariable()->GetValueRef();
+        ZVAutoRelease<ZVStringRef> t_text;
+        ASSERT_TRUE(ZVValueCopyAsLegacyString(t_result, t_text.Out()));
+        EXPECT_EQ(Text(t_text.Get()), t_case.result);
+    }
+}
+
+TEST_F(StackFileTest, FamilyRoundTripsAtEverySaveVersionAndResavesByteForByte)
+{
+    ZVStack *t_family = MakeFamily();
+    for (uint32_t t_version : kSaveVersions)
+    {
+        Bytes t_bytes = Save(t_family, t_version);
+        ASSERT_GT(t_bytes.size(), 20u);
+        ZVIOStatus t_status;
+        std::string t_message;
+        ZVStack *t_loaded = Load(t_bytes, &t_status, &t_message);
+        EXPECT_EQ(t_status, kZVIOStatusNormal) << t_version << " " << t_message;
+        ExpectFamily(t_loaded, t_version);
+        if (t_loaded == nullptr)
+            continue;
+        EXPECT_EQ(Text(t_loaded->GetFileName()), "/tmp/x.sov");
+        EXPECT_EQ(Save(t_loaded, t_version), t_bytes) << t_version;
+    }
+}
+
+TEST_F(StackFileTest, FileLayoutIsHeaderPreambleStackRecordsAndEndByte)
+{
+    ZVStack *t_main = MakeStack("M", 1);
+    t_main->AppendSubstack(MakeStack("S1", 1, false));
+    t_main->AppendSubstack(MakeStack("S2", 1, false));
+    Bytes t_bytes = Save(t_main, 8100);
+    EXPECT_EQ(std::string(t_bytes.begin(), t_bytes.begin() + 8), "SOVR8100");
+    EXPECT_EQ((Bytes{t_bytes[8], t_bytes[9], t_bytes[10], t_bytes[11], t_bytes[12]}), (Bytes{0, 2, 0, 0, 3}));
+    EXPECT_EQ(t_bytes.back(), 0);
+    // Saving at 2000 writes the legacy text header and reads back with the pre-2700 layout.
+    Bytes t_old = Save(t_main, 2000);
+    EXPECT_EQ(std::string(t_old.begin(), t_old.begin() + 9), "#!/bin/sh");
+    ZVStack *t_loaded = Load(t_old);
+    ASSERT_NE(t_loaded, nullptr);
+    EXPECT_EQ(Substacks(t_loaded).size(), 2u);
+    EXPECT_TRUE(t_loaded->GetFlag(0x40));
+}
+
+TEST_F(StackFileTest, SaveVersionComesDownTo7000UnlessTheContentNeedsMore)
+{
+    ZVStack *t_plain = MakeStack("Plain", 2);
+    EXPECT_EQ(ZVStackFileSelectSaveVersion(t_plain, UINT32_MAX), 7000u);
+    EXPECT_EQ(ZVStackFileSelectSaveVersion(t_plain, 8100), 7000u);
+    EXPECT_EQ(ZVStackFileSelectSaveVersion(t_plain, 5500), 5500u);
+    ZVStack *t_rich = MakeStack("Rich", 1);
+    t_rich->AppendCard(new NewestFormatCard());
+    EXPECT_EQ(ZVStackFileSelectSaveVersion(t_rich, UINT32_MAX), 8100u);
+    EXPECT_EQ(ZVStackFileSelectSaveVersion(t_rich, 5500), 5500u);
+}
+
+TEST_F(StackFileTest, NewerVersionsAreRefusedAndForeignFilesLeftToOtherReaders)
+{
+    Bytes t_bytes = Save(MakeStack("New", 1), 8100);
+    t_bytes[7] = '1';
+    ZVIOStatus t_status;
+    std::string t_message;
+    EXPECT_EQ(Load(t_bytes, &t_status, &t_message), nullptr);
+    EXPECT_EQ(t_status, kZVIOStatusError);
+    EXPECT_EQ(t_message, "stack was produced by a newer version");
+
+    std::string t_script = "script \"foo\"\non mouseUp\nend mouseUp\n" + std::string(300, ' ');
+    EXPECT_EQ(Load(Bytes(t_script.begin(), t_script.end()), &t_status, &t_message), nullptr);
+    EXPECT_EQ(t_status, kZVIOStatusNormal);
+    EXPECT_EQ(t_message, "");
+}
+
+TEST_F(StackFileTest, TruncatedFilesAreCorruptedAtEveryLengthWithoutACrash)
+{
+    Bytes t_bytes = Save(MakeFamily(), 8100);
+    for (size_t t_length = 8; t_length < t_bytes.size(); t_length++)
+    {
+        ZVIOStatus t_status;
+        std::string t_message;
+        EXPECT_EQ(Load(Bytes(t_bytes.begin(), t_bytes.begin() + t_length), &t_status, &t_message), nullptr);
+        ASSERT_EQ(t_status, kZVIOStatusError) << t_length;
+        EXPECT_EQ(t_message, "stack is corrupted, check for ~ backup file") << t_length;
+    }
+}
+
+TEST_F(StackFileTest, AnOversizedCountIsRefusedBeforeAnythingIsAllocated)
+{
+    ZVStack *t_stack = MakeStack("Counts", 1);
+    ZVAutoRelease<ZVArrayRef> t_inner;
+    ASSERT_TRUE(ZVArrayCreateMutable(t_inner.Out()));
+    ASSERT_TRUE(ZVArrayStoreValue(t_inner.Get(), false, ZVNAME("x"), kZVTrue));
+    SetCustom(t_stack, "countSet", "nested", t_inner.Get());
+    Bytes t_bytes = Save(t_stack, 8100);
+    // The nested array: tag 13 and a count of 1, then the key "x".
+    const Bytes kNeedle{13, 0, 0, 0, 1, 0, 1, 'x'};
+    auto t_at = std::search(t_bytes.begin(), t_bytes.end(), kNeedle.begin(), kNeedle.end());
+    ASSERT_NE(t_at, t_bytes.end());
+    for (uint32_t t_count : {0xffffffffu, 0x7fffffffu, 0x00100000u})
+    {
+        Bytes t_bad = t_bytes;
+        size_t t_offset = size_t(t_at - t_bytes.begin()) + 1;
+        for (uint32_t i = 0; i < 4; i++)
+            t_bad[t_offset + i] = uint8_t(t_count >> (24 - 8 * i));
+        ZVIOStatus t_status;
+        std::string t_message;
+        EXPECT_EQ(Load(t_bad, &t_status, &t_message), nullptr);
+        EXPECT_EQ(t_status, kZVIOStatusError);
+        EXPECT_EQ(t_message, "stack is corrupted, check for ~ backup file");
+    }
+    ASSERT_NE(Load(t_bytes), nullptr);
+}
+
+TEST_F(StackFileTest, RecordsOfKindsNotYetBuiltAreKeptAndWrittenBackUnchanged)
+{
+    // A hand-made button record (tag 8 and bytes this build cannot read) after the last card.
+    Bytes t_bytes = Save(MakeStack("Keeper", 2), 7000);
+    ASSERT_EQ(t_bytes.back(), 0);
+    const Bytes kButton{8, 0, 0, 0x03, 0xf2, 0, 2, 'b', '1', 0xde, 0xad, 0xbe, 0xef};
+    t_bytes.insert(t_bytes.end() - 1, kButton.begin(), kButton.end());
+    ZVIOStatus t_status;
+    std::string t_message;
+    ZVStack *t_loaded = Load(t_bytes, &t_status, &t_message);
+    ASSERT_NE(t_loaded, nullptr) << t_message;
+    EXPECT_EQ(CountCards(t_loaded), 2u);
+    EXPECT_TRUE(t_loaded->HasOpaqueTail());
+    // Saved again, at its own version or at any other, the file is the same to the byte.
+    EXPECT_EQ(Save(t_loaded, 7000), t_bytes);
+    EXPECT_EQ(Save(t_loaded, 8100), t_bytes);
+    EXPECT_EQ(ZVStackFileSelectSaveVersion(t_loaded, UINT32_MAX), 7000u);
+    // A card added after loading goes in before the kept records.
+    t_loaded->AppendCard(new ZVCard());
+    Bytes t_more = Save(t_loaded, 7000);
+    ZVStack *t_again = Load(t_more);
+    ASSERT_NE(t_again, nullptr);
+    EXPECT_EQ(CountCards(t_again), 3u);
+    EXPECT_TRUE(std::equal(kButton.begin(), kButton.end(), t_more.end() - 1 - kButton.size()));
+}
+
+TEST_F(StackFileTest, SharedGroupsAreThoseOnNoCardOrOnSeveral)
+{
+    // Groups are read opaque in this build; the pass works on whatever groups the stack holds.
+    class Group : public ZVObject
+    {
+      public:
+        explicit Group(uint32_t p_id) { m_id = p_id; }
+        ZVChunkType GetType() const override { return kZVChunkTypeGroup; }
+    };
+    ZVStack *t_stack = MakeStack("Groups", 2);
+    Group *t_once = new Group(2001), *t_twice = new Group(2002), *t_none = new Group(2003);
+    for (Group *t_group : {t_once, t_twice, t_none})
+        t_stack->AppendControl(t_group);
+    ZVCard *t_first = CardAt(t_stack, 0);
+    ZVCard *t_second = CardAt(t_stack, 1);
+    t_first->AddObjectRef(t_once);
+    t_first->AddObjectRef(t_twice);
+    t_second->AddObjectRef(t_twice);
+    t_stack->MarkSharedGroups();
+    EXPECT_FALSE(t_once->GetFlag(0x40000000));
+    EXPECT_TRUE(t_twice->GetFlag(0x40000000));
+    EXPECT_TRUE(t_none->GetFlag(0x40000000));
+}
+
+TEST_F(StackFileTest, AFailedWriteRestoresTheOldFileAndLeavesNoBackup)
+{
+    char t_folder[] = "/tmp/stackfile-XXXXXX";
+    ASSERT_NE(mkdtemp(t_folder), nullptr);
+    std::string t_path = std::string(t_folder) + "/keep.sov";
+    ZVAutoRelease<ZVStringRef> t_file(MakeString(t_path));
+    auto t_read = [&](const std::string &p_path) {
+        FILE *t_handle = fopen(p_path.c_str(), "rb");
+        Bytes t_bytes;
+        if (t_handle == nullptr)
+            return t_bytes;
+        int t_char;
+        while ((t_char = fgetc(t_handle)) != EOF)
+            t_bytes.push_back(uint8_t(t_char));
+        fclose(t_handle);
+        return t_bytes;
+    };
+
+    ZVStack *t_stack = MakeStack("Keep", 2);
+    ASSERT_EQ(g_dispatcher->SaveBinaryStack(t_stack, t_file.Get(), 7000), kZVIOStatusNormal);
+    Bytes t_first = t_read(t_path);
+    ASSERT_FALSE(t_first.empty());
+    EXPECT_EQ(access((t_path + "~").c_str(), F_OK), -1);
+
+    // A value the file format cannot hold makes the body fail half way.
+    ZVAutoRelease<ZVSetRef> t_set;
+    ASSERT_TRUE(ZVSetCreateWithIndices(nullptr, 0, t_set.Out()));
+    SetCustom(t_stack, "bad", "set", t_set.Get());
+    EXPECT_EQ(g_dispatcher->SaveBinaryStack(t_stack, t_file.Get(), 7000), kZVIOStatusError);
+    ZVAutoRelease<ZVStringRef> t_result;
+    ASSERT_TRUE(ZVValueCopyAsLegacyString(ZVExecGetResultVariable()->GetValueRef(), t_result.Out()));
+    EXPECT_EQ(Text(t_result.Get()), "Error writing stack (disk full?)");
+    EXPECT_EQ(t_read(t_path), t_first);
+    EXPECT_EQ(access((t_path + "~").c_str(), F_OK), -1);
+
+    unlink(t_path.c_str());
+    rmdir(t_folder);
+}
+
+TEST_F(StackFileTest, ProtectedStackIsLockedUntilTheRightPasskey)
+{
+    static std::vector<double> s_delays;
+    s_delays.clear();
+    ZVStackSecuritySetPasskeyDelay([](double p_seconds) { s_delays.push_back(p_seconds); });
+
+    ZVStack *t_stack = MakeStack("Locked", 2);
+    SetScript(t_stack, "on secretHandler\n  put 42\nend secretHandler\n");
+    ZVStack *t_sub = MakeStack("LockedSub", 1, false);
+    SetScript(t_sub, "on subSecret\nend subSecret\n");
+    t_stack->AppendSubstack(t_sub);
+    EXPECT_EQ(Set(t_stack, 345, "opensesame"), 0u);
+    EXPECT_EQ(Get(t_stack, 345), "true");
+
+    for (uint32_t t_version : {2700u, 7000u, 8100u})
+    {
+        Bytes t_bytes = Save(t_stack, t_version);
+        std::string t_file(t_bytes.begin(), t_bytes.end());
+        size_t t_record = t_version < 2700 ? 255 : 8;
+        EXPECT_EQ(t_bytes[t_record + 4], kZVStackFileTagPasswordStack);
+        EXPECT_EQ(t_file.find("secretHandler"), std::string::npos) << t_version;
+        EXPECT_EQ(t_file.find("subSecret"), std::string::npos) << t_version;
+        EXPECT_EQ(t_file.find("Locked"), std::string::npos) << t_version;
+
+        ZVStack *t_loaded = Load(t_bytes);
+        ASSERT_NE(t_loaded, nullptr) << t_version;
+        EXPECT_EQ(NameText(t_loaded), "Locked");
+        EXPECT_FALSE(t_loaded->IsUnlocked());
+        EXPECT_EQ(Get(t_loaded, 345), "true");
+        EXPECT_EQ(Get(t_loaded, 346), "false");
+        // Kept scrambled in memory, readable to the engine.
+        EXPECT_EQ(Text(t_loaded->GetScript()).find("secretHandler"), std::string::npos);
+        EXPECT_EQ(ScriptOf(t_loaded, t_loaded), "on secretHandler\n  put 42\nend secretHandler\n");
+        // The substack was written and read with the main stack's key.
+        ASSERT_EQ(Substacks(t_loaded).size(), 1u);
+        EXPECT_EQ(ScriptOf(t_loaded, Substacks(t_loaded)[0]), "on subSecret\nend subSecret\n");
+
+        s_delays.clear();
+        EXPECT_EQ(Set(t_loaded, 346, "wrong"), kZVExecErrorStackBadPasskey);
+        EXPECT_EQ(s_delays, std::vector<double>{1.0});
+        EXPECT_FALSE(t_loaded->IsUnlocked());
+        // A locked stack's password cannot be changed.
+        EXPECT_EQ(Set(t_loaded, 345, "other"), kZVExecErrorStackLocked);
+        EXPECT_EQ(Set(t_loaded, 346, "opensesame"), 0u);
+        EXPECT_TRUE(t_loaded->IsUnlocked());
+        EXPECT_EQ(Get(t_loaded, 346), "true");
+        EXPECT_EQ(s_delays.size(), 1u);
+        // Saved again it stays protected and reads the same.
+        EXPECT_EQ(Save(t_loaded, t_version), t_bytes) << t_version;
+    }
+
+    // Removing the password of an unlocked stack writes a plain record with two empty strings.
+    EXPECT_EQ(Set(t_stack, 345, ""), 0u);
+    EXPECT_EQ(Get(t_stack, 345), "");
+    Bytes t_plain = Save(t_stack, 8100);
+    EXPECT_EQ(t_plain[12], kZVStackFileTagStack);
+    ZVStack *t_open = Load(t_plain);
+    ASSERT_NE(t_open, nullptr);
+    EXPECT_TRUE(t_open->IsUnlocked());
+    EXPECT_EQ(Text(t_open->GetScript()), "on secretHandler\n  put 42\nend secretHandler\n");
+}

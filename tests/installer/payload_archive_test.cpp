@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "foundation/memory.h"
+#include "foundation/string.h"
+#include "installer/payload_archive.h"
+#include "tests/installer/zip_fixture.h"
+
+namespace
+{
+
+struct Chunk
+{
+    uint32_t count;
+    uint32_t offset;
+    uint32_t total;
+};
+
+struct Collected
+{
+    std::vector<Chunk> chunks;
+    std::string bytes;
+    bool refuse = false;
+};
+
+bool Collect(void *p_context, const uint8_t *p_bytes, uint32_t p_count, uint32_t p_offset, uint32_t p_total)
+{
+    Collected &t_collected = *static_cast<Collected *>(p_context);
+    t_collected.chunks.push_back({p_count, p_offset, p_total});
+    t_collected.bytes.append((const char *)p_bytes, p_count);
+    return !t_collected.refuse;
+}
+
+ZVStringRef Name(const char *p_name)
+{
+    return ZVSTR(p_name);
+}
+
+// Opens the fixture, failing the test when it does not open.
+struct OpenArchive
+{
+    explicit OpenArchive(const ZipFixture &p_zip)
+    {
+        EXPECT_TRUE(ZVPayloadZipOpen(p_zip.bytes.data(), uint32_t(p_zip.bytes.size()), archive));
+    }
+    ~OpenArchive() { ZVPayloadZipClose(archive); }
+    ZVPayloadArchive *archive = nullptr;
+};
+
+ZipFixture OneEntry(uint16_t p_method = 8)
+{
+    ZipFixtureEntry t_entry;
+    t_entry.name = "readme.txt";
+    t_entry.data = ZipFixtureText(300);
+    t_entry.method = p_method;
+    return ZipFixture({t_entry});
+}
+
+} // namespace
+
+// ---- Reading the directory
+
+struct BrokenArchive
+{
+    const char *what;
+    std::function<std::vector<uint8_t>()> make;
+    uint32_t code;
+};
+
+TEST(PayloadZipOpenTest, BrokenArchivesFailWithTheirCodes)
+{
+    const BrokenArchive t_cases[] = {
+        {"an empty archive has no data", [] { return std::vector<uint8_t>(); }, kZVPayloadZipErrorNoData},
+        {"21 bytes cannot hold an end record", [] { return std::vector<uint8_t>(21, 0); },
+         kZVPayloadZipErrorNoEndRecord},
+        {"bytes without an end signature", [] { return std::vector<uint8_t>(200, 'x'); },
+         kZVPayloadZipErrorNoEndRecord},
+        {"a directory size of 47 bytes for one entry is no end record",
+         [] {
+             ZipFixture t_zip = OneEntry();
+             t_zip.Set32(t_zip.end_offset + ZipFixture::kEndDirectorySize, 47);
+             return t_zip.bytes;
+         },
+         kZVPayloadZipErrorNoEndRecord},
+        {"a directory offset at or after the end record",
+         [] {
+             ZipFixture t_zip = OneEntry();
+             t_zip.Set32(t_zip.end_offset + ZipFixture::kEndDirectoryOffset, uint32_t(t_zip.end_offset));
+             return t_zip.bytes;
+         },
+         kZVPayloadZipErrorNoEndRecord},
+        {"more entries on the disk than in total",
+         [] {
+             ZipFixture t_zip = OneEntry();
+             t_zip.Set16(t_zip.end_offset + ZipFixture::kEndTotalEntries, 0);
+             return t_zip.bytes;
+         },
+         kZVPayloadZipErrorNoEndRecord},
+        {"a comment longer than what follows the end record",
+         [] {
+             ZipFixture t_zip = OneEntry();
+             t_zip.Set16(t_zip.end_offset + 20, 5);
+             return t_zip.bytes;
+         },
+         kZVPayloadZipErrorNoEndRecord},
+        {"a second entry's fixed bytes would reach past the end record",
+         [] {
+             ZipFixture t_zip = OneEntry();
+             t_zip.Set16(t_zip.end_offset + ZipFixture::kEndDiskEntries, 2);
+             t_zip.Set16(t_zip.end_offset + ZipFixture::kEndTotalEntries, 2);
+             t_zip.Set32(t_zip.end_offset + ZipFixture::kEndDirectorySize, 96);
+             return t_zip.bytes;
+         },
+         kZVPayloadZipErrorDirectoryTruncated},
+        {"a directory entry without its signature",
+         [] {
+             ZipFixture t_zip = OneEntry();
+             t_zip.bytes[t_zip.central_offsets[0]] = 'X';
+             return t_zip.bytes;
+         },
+         kZVPayloadZipErrorBadEntrySignature},
+        {"a name length reaching past the end record",
+         [] {
+             ZipFixture t_zip = OneEntry();
+             t_zip.Set16(t_zip.central_offsets[0] + ZipFixture::kCentralNameLength, 0xFFFF);
+             return t_zip.bytes;
+         },
+         kZVPayloadZipErrorEntryTruncated},
+        {"a local header offset beyond the directory",
+         [] {
+             ZipFixture t_zip = OneEntry();
+             t_zip.Set32(t_zip.central_offsets[0] + ZipFixture::kCentralLocalOffset, 0xFFFFFFF0u);
+             return t_zip.bytes;
+         },
+         kZVPayloadZipErrorBadOffsets},
+        {"a compressed size beyond the directory",
+         [] {
+             ZipFixture t_zip = OneEntry();
+             t_zip.Set32(t_zip.central_offsets[0] + ZipFixture::kCentralCompressed, 0xFFFFFFF0u);
+             return t_zip.bytes;
+         },
+         kZVPayloadZipErrorBadOffsets},
+    };
+    for (const BrokenArchive &t_case : t_cases)
+    {
+        std::vector<uint8_t> t_bytes = t_case.make();
+        ZVPayloadZipSetLastError(0);
+        ZVPayloadArchive *t_archive = nullptr;
+        EXPECT_FALSE(ZVPayloadZipOpen(t_bytes.data(), uint32_t(t_bytes.size()), t_archive)) << t_case.what;
+        EXPECT_EQ(t_archive, nullptr) << t_case.what;
+        EXPECT_EQ(ZVPayloadZipGetLastError(), t_case.code) << t_case.what;
+    }
+}
+
+TEST(PayloadZipOpenTest, EmptyArchiveAndTrailingCommentAreValid)
+{
+    ZipFixture t_empty({});
+    OpenArchive t_open(t_empty);
+    ASSERT_NE(t_open.archive, nullptr);
+    EXPECT_EQ(t_open.archive->entry_count, 0u);
+
+    ZipFixture t_commented({{"a", "alpha", 0}}, "a comment that holds PK\x05\x06 inside");
+    OpenArchive t_second(t_commented);
+    ASSERT_NE(t_second.archive, nullptr);
+    EXPECT_EQ(t_second.archive->entry_count, 1u);
+}
+
+TEST(PayloadZipOpenTest, NamesComeInDirectoryOrderAndAreFoundCaselessly)
+{
+    ZipFixture t_zip({{"Docs/Read Me.txt", "first", 0}, {"docs/read me.TXT", "second", 0}, {"b", "bee", 8}});
+    OpenArchive t_open(t_zip);
+    ASSERT_NE(t_open.archive, nullptr);
+
+    std::vector<std::string> t_names;
+    ZVPayloadZipForEachName(
+        t_open.archive,
+        [](void *p_names, ZVStringRef p_name) {
+            static_cast<std::vector<std::string> *>(p_names)->push_back(ZVStringGetCString(p_name));
+            return true;
+        },
+        &t_names);
+    EXPECT_EQ(t_names, (std::vector<std::string>{"Docs/Read Me.txt", "docs/read me.TXT", "b"}));
+
+    // The first of two caselessly equal names wins.
+    Collected t_collected;
+    EXPECT_TRUE(ZVPayloadZipExtract(t_open.archive, Name("DOCS/READ ME.TXT"), Collect, &t_collected));
+    EXPECT_EQ(t_collected.bytes, "first");
+
+    ZVPayloadEntryInfo t_info;
+    ASSERT_TRUE(ZVPayloadZipFindEntry(t_open.archive, Name("B"), t_info));
+    EXPECT_EQ(t_info.uncompressed_size, 3u);
+    EXPECT_EQ(t_info.reserved, 0u);
+    ZVPayloadZipSetLastError(0);
+    EXPECT_FALSE(ZVPayloadZipFindEntry(t_open.archive, Name("c"), t_info));
+    EXPECT_EQ(ZVPayloadZipGetLastError(), kZVPayloadZipErrorNotFound);
+}
+
+// ---- Extracting
+
+TEST(PayloadZipExtractTest, DeflatedEntryArrivesInFullChunksWithOffsets)
+{
+    std::string t_data = ZipFixtureText(200000);
+    ZipFixture t_zip({{"big", t_data, 8}});
+    OpenArchive t_open(t_zip);
+    Collected t_collected;
+    ASSERT_TRUE(ZVPayloadZipExtract(t_open.archive, Name("big"), Collect, &t_collected));
+    ASSERT_EQ(t_collected.chunks.size(), 4u);
+    const uint32_t t_counts[] = {65536, 65536, 65536, 3392};
+    for (size_t t_index = 0; t_index < 4; t_index++)
+    {
+        EXPECT_EQ(t_collected.chunks[t_index].count, t_counts[t_index]);
+        EXPECT_EQ(t_collected.chunks[t_index].offset, 65536u * t_index);
+        EXPECT_EQ(t_collected.chunks[t_index].total, 200000u);
+    }
+    EXPECT_TRUE(t_collected.bytes == t_data);
+}
+
+TEST(PayloadZipExtractTest, StoredEntryArrivesInOneCallAfterLocalExtraField)
+{
+    ZipFixtureEntry t_entry{"s", ZipFixtureText(100000), 0};
+    t_entry.local_extra = std::string("\x55\x54\x05\x00\x01\x02\x03\x04\x05", 9);
+    ZipFixture t_zip({t_entry});
+    OpenArchive t_open(t_zip);
+    Collected t_collected;
+    ASSERT_TRUE(ZVPayloadZipExtract(t_open.archive, Name("s"), Collect, &t_collected));
+    ASSERT_EQ(t_collected.chunks.size(), 1u);
+    EXPECT_EQ(t_collected.chunks[0].count, 100000u);
+    EXPECT_TRUE(t_collected.bytes == t_entry.data);
+}
+
+TEST(PayloadZipExtractTest, EmptyEntriesReachTheCallbackOnlyWhenStored)
+{
+    ZipFixture t_zip({{"stored", "", 0}, {"deflated", "", 8}});
+    OpenArchive t_open(t_zip);
+    Collected t_stored, t_deflated;
+    EXPECT_TRUE(ZVPayloadZipExtract(t_open.archive, Name("stored"), Collect, &t_stored));
+    EXPECT_TRUE(ZVPayloadZipExtract(t_open.archive, Name("deflated"), Collect, &t_deflated));
+    ASSERT_EQ(t_stored.chunks.size(), 1u);
+    EXPECT_EQ(t_stored.chunks[0].count, 0u);
+    EXPECT_TRUE(t_deflated.chunks.empty());
+}
+
+TEST(PayloadZipExtractTest, WrongCrcFailsStoredBeforeAndDeflatedAfterDelivery)
+{
+    std::string t_data = ZipFixtureText(70000);
+    ZipFixtureEntry t_stored{"stored", t_data, 0}, t_deflated{"deflated", t_data, 8};
+    t_stored.wrong_crc = t_deflated.wrong_crc = true;
+    ZipFixture t_zip({t_stored, t_deflated});
+    OpenArchive t_open(t_zip);
+
+    Collected t_first;
+    ZVPayloadZipSetLastError(0);
+    EXPECT_FALSE(ZVPayloadZipExtract(t_open.archive, Name("stored"), Collect, &t_first));
+    EXPECT_EQ(ZVPayloadZipGetLastError(), kZVPayloadZipErrorCrcMismatch);
+    EXPECT_TRUE(t_first.chunks.empty());
+
+    Collected t_second;
+    ZVPayloadZipSetLastError(0);
+    EXPECT_FALSE(ZVPayloadZipExtract(t_open.archive, Name("deflated"), Collect, &t_second));
+    EXPECT_EQ(ZVPayloadZipGetLastError(), kZVPayloadZipErrorCrcMismatch);
+    EXPECT_TRUE(t_second.bytes == t_data);
+}
+
+struct BrokenEntry
+{
+    const char *what;
+    std::function<void(ZipFixture &)> damage;
+    uint32_t code;
+};
+
+TEST(PayloadZipExtractTest, BrokenEntriesFailWithTheirCodes)
+{
+    const BrokenEntry t_cases[] = {
+        {"a local header without its signature", [](ZipFixture &x_zip) { x_zip.bytes[x_zip.local_offsets[0]] = 'X'; },
+         kZVPayloadZipErrorBadLocalHeader},
+        {"a local name length that moves the data past the end",
+         [](ZipFixture &x_zip) { x_zip.Set16(x_zip.local_offsets[0] + 26, 0xFFFF); },
+         kZVPayloadZipErrorDataOutOfRange},
+        // 32-bit sums would wrap round to a small offset and pass the bound.
+        {"a stored size whose sum with the data offset wraps round 32 bits",
+         [](ZipFixture &x_zip) {
+             x_zip.Set16(x_zip.central_offsets[0] + ZipFixture::kCentralMethod, 0);
+             x_zip.Set32(x_zip.central_offsets[0] + ZipFixture::kCentralUncompressed, 0xFFFFFFF0u);
+         },
+         kZVPayloadZipErrorDataOutOfRange},
+        {"corrupt deflate data",
+         [](ZipFixture &x_zip) {
+             size_t t_data = x_zip.local_offsets[0] + 30 + 10;
+             for (size_t t_index = 0; t_index < 8; t_index++)
+                 x_zip.bytes[t_data + t_index] = 0xFF;
+         },
+         kZVPayloadZipErrorInflate},
+        {"deflate data that inflates to more than the stated size",
+         [](ZipFixture &x_zip) { x_zip.Set32(x_zip.central_offsets[0] + ZipFixture::kCentralUncompressed, 100); },
+         kZVPayloadZipErrorInflate},
+        {"deflate data that ends short of the stated size",
+         [](ZipFixture &x_zip) { x_zip.Set32(x_zip.central_offsets[0] + ZipFixture::kCentralUncompressed, 301); },
+         kZVPayloadZipErrorInflate},
+        // Nothing could be delivered: this must not pass for a successful, empty extraction.
+        {"a compression method other than stored or deflated",
+         [](ZipFixture &x_zip) { x_zip.Set16(x_zip.central_offsets[0] + ZipFixture::kCentralMethod, 12); },
+         kZVPayloadZipErrorUnsupportedMethod},
+    };
+    for (const BrokenEntry &t_case : t_cases)
+    {
+        ZipFixture t_zip = OneEntry();
+        t_case.damage(t_zip);
+        OpenArchive t_open(t_zip);
+        ASSERT_NE(t_open.archive, nullptr) << t_case.what;
+        Collected t_collected;
+        ZVPayloadZipSetLastError(0);
+        EXPECT_FALSE(ZVPayloadZipExtract(t_open.archive, Name("readme.txt"), Collect, &t_collected)) << t_case.what;
+        EXPECT_EQ(ZVPayloadZipGetLastError(), t_case.code) << t_case.what;
+    }
+}
+
+TEST(PayloadZipExtractTest, RefusingCallbackStopsTheExtraction)
+{
+    ZipFixture t_zip({{"big", ZipFixtureText(200000), 8}});
+    OpenArchive t_open(t_zip);
+    Collected t_collected;
+    t_collected.refuse = true;
+    EXPECT_FALSE(ZVPayloadZipExtract(t_open.archive, Name("big"), Collect, &t_collected));
+    EXPECT_EQ(t_collected.chunks.size(), 1u);
+}
+
+TEST(PayloadZipExtractTest, ToMemoryGivesTheWholeEntry)
+{
+    std::string t_data = ZipFixtureText(150000);
+    ZipFixture t_zip({{"d", t_data, 8}, {"e", "", 0}});
+    OpenArchive t_open(t_zip);
+    void *t_bytes = nullptr;
+    uint32_t t_size = 0;
+    ASSERT_TRUE(ZVPayloadZipExtractToMemory(t_open.archive, Name("d"), t_bytes, t_size));
+    EXPECT_TRUE(std::string((const char *)t_bytes, t_size) == t_data);
+    ZVMemoryDeallocate(t_bytes);
+
+    ASSERT_TRUE(ZVPayloadZipExtractToMemory(t_open.archive, Name("e"), t_bytes, t_size));
+    EXPECT_EQ(t_size, 0u);
+    ZVMemoryDeallocate(t_bytes);
+
+    t_bytes = nullptr;
+    EXPECT_FALSE(ZVPayloadZipExtractToMemory(t_open.archive, Name("missing"), t_bytes, t_size));
+    EXPECT_EQ(t_bytes, nullptr);
+}
+
+TEST(PayloadZipTest, UnsafeEntryNamesAreRecognised)
+{
+    const struct
+    {
+        const char *name;
+        bool safe;
+    } t_cases[] = {
+        {"a/b/c.txt", true},  {"..a/b..", true},    {"./a", true},     {"a/../b", false}, {"../a", false},
+        {"a/..", false},      {"a\\..\\b", false},  {"/etc/x", false}, {"\\x", false},    {"C:x", false},
+        {"", false},
+    };
+    for (const auto &t_case : t_cases)
+        EXPECT_EQ(ZVPayloadZipIsSafeEntryName(ZVSTR(t_case.name)), t_case.safe) << t_case.name;
+    ZVAutoRelease<ZVStringRef> t_with_nul;
+    ASSERT_TRUE(ZVStringCreateWithNativeChars("a\0b", 3, t_with_nul.Out()));
+    EXPECT_FALSE(ZVPayloadZipIsSafeEntryName(t_with_nul.Get()));
+}
+
+// ---- The process-wide payload over a file made by the zip tool
+
+TEST(PayloadFileTest, ArchiveWrittenByTheZipToolIsMappedAndExtracted)
+{
+    std::filesystem::path t_folder = std::filesystem::temp_directory_path() / ("payload_zip_" + std::to_string(getpid()));
+    std::filesystem::create_directories(t_folder / "in" / "sub");
+    std::string t_large = ZipFixtureText(300000);
+    std::ofstream(t_folder / "in" / "sub" / "large.txt", std::ios::binary) << t_large;
+    std::ofstream(t_folder / "in" / "tiny", std::ios::binary) << "x";
+    std::string t_command = "cd '" + (t_folder / "in").string() + "' && echo 'archive comment' | zip -qr -z ../p.zip sub tiny";
+    ASSERT_EQ(std::system(t_command.c_str()), 0);
+
+    EXPECT_EQ(ZVPayloadOpen((t_folder / "missing.zip").c_str()), kZVPayloadOpenFileFailed);
+    EXPECT_FALSE(ZVPayloadIsOpen());
+    ASSERT_EQ(ZVPayloadOpen((t_folder / "p.zip").c_str()), kZVPayloadOpenOk);
+    ASSERT_TRUE(ZVPayloadIsOpen());
+    Collected t_collected;
+    EXPECT_TRUE(ZVPayloadZipExtract(ZVPayloadGetArchive(), Name("sub/large.txt"), Collect, &t_collected));
+    EXPECT_TRUE(t_collected.bytes == t_large);
+
+    // Closing is refused while an extraction holds the archive.
+    ZVPayloadBeginUse();
+    EXPECT_FALSE(ZVPayloadClose());
+    EXPECT_TRUE(ZVPayloadIsOpen());
+    ZVPayloadEndUse();
+    EXPECT_TRUE(ZVPayloadClose());
+    EXPECT_FALSE(ZVPayloadIsOpen());
+
+    // A file that is no archive is mapped, refused and unmapped.
+    EXPECT_EQ(ZVPayloadOpen((t_folder / "in" / "tiny").c_str()), kZVPayloadOpenBadArchive);
+    EXPECT_FALSE(ZVPayloadIsOpen());
+    std::filesystem::remove_all(t_folder);
+}
