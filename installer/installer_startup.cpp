@@ -212,7 +212,8 @@ int32_t ZVInstallerStartup()
         ZVMemoryDeallocate(t_current);
         ZVAutoRelease<ZVStringRef> t_engine_folder;
         uint32_t t_slash;
-        if (t_engine_path != nullptr && ZVStringLastIndexOfChar(t_engine_path, '/', UINT32_MAX, kZVStringOptionExact, t_slash))
+        if (t_engine_path != nullptr &&
+            ZVStringLastIndexOfChar(t_engine_path, '/', UINT32_MAX, kZVStringOptionExact, t_slash))
             ZVStringCopySubstring(t_engine_path, ZVRangeMake(0, t_slash), t_engine_folder.Out());
         else
             t_engine_folder.Reset(ZVValueRetain(kZVEmptyString));

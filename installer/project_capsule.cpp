@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <new>
 
 #include "foundation/memory.h"
 #include "installer/project_capsule_private.h"
@@ -204,7 +205,8 @@ bool ZVCapsuleReaderRead(ZVCapsuleReader *p_reader, uint8_t *p_buffer, uint32_t 
     for (;;)
     {
         int t_result = inflate(&t_z, Z_NO_FLUSH);
-        if (t_result == Z_DATA_ERROR || t_result == Z_STREAM_ERROR || t_result == Z_MEM_ERROR || t_result == Z_NEED_DICT)
+        if (t_result == Z_DATA_ERROR || t_result == Z_STREAM_ERROR || t_result == Z_MEM_ERROR ||
+            t_result == Z_NEED_DICT)
             return false;
         if (t_result == Z_STREAM_END)
         {
@@ -257,7 +259,8 @@ bool ZVCapsuleReaderEnsure(ZVCapsuleReader *p_reader, uint32_t p_size)
         return true;
     if (p_size > p_reader->section_capacity)
     {
-        uint64_t t_capacity = (uint64_t(p_size) + kZVCapsuleBufferSize - 1) / kZVCapsuleBufferSize * kZVCapsuleBufferSize;
+        uint64_t t_capacity =
+            (uint64_t(p_size) + kZVCapsuleBufferSize - 1) / kZVCapsuleBufferSize * kZVCapsuleBufferSize;
         if (t_capacity > UINT32_MAX)
             return false;
         uint8_t *t_section;
@@ -368,6 +371,20 @@ ZVIOStatus SectionStreamStepBack(void *p_context, int64_t p_offset)
 
 const ZVSystemFileCallbacks kSectionStreamCallbacks = {SectionStreamRead, SectionStreamTell, SectionStreamSeek,
                                                        SectionStreamStepBack};
+
+// The section's stream is as long as the section: readers that take a whole stream at once ask its size.
+class SectionStream : public ZVCustomFileHandle
+{
+  public:
+    explicit SectionStream(ZVCapsuleReader *p_reader)
+        : ZVCustomFileHandle(&kSectionStreamCallbacks, p_reader), m_reader(p_reader)
+    {
+    }
+    uint64_t GetFileSize() override { return m_reader->section_length; }
+
+  private:
+    ZVCapsuleReader *m_reader;
+};
 
 } // namespace
 
@@ -540,7 +557,7 @@ bool ZVCapsuleReaderProcess(ZVCapsuleReader *p_reader)
             p_reader->has_last_byte = false;
             p_reader->section_length = t_length;
             p_reader->section_position = 0;
-            t_stream = ZVSystemOpenCustom(&kSectionStreamCallbacks, p_reader);
+            t_stream = new (std::nothrow) SectionStream(p_reader);
         }
         if (t_stream == nullptr)
             return false;
@@ -624,7 +641,8 @@ bool WriterAdd(ZVCapsuleWriter *p_writer, const void *p_bytes, size_t p_length)
     while (p_length > 0)
     {
         size_t t_step = p_length > 0x40000000 ? 0x40000000 : p_length;
-        if (EVP_DigestUpdate(p_writer->md5, t_bytes, t_step) != 1 || !WriterDeflate(p_writer, t_bytes, t_step, Z_NO_FLUSH))
+        if (EVP_DigestUpdate(p_writer->md5, t_bytes, t_step) != 1 ||
+            !WriterDeflate(p_writer, t_bytes, t_step, Z_NO_FLUSH))
             return false;
         p_writer->plain_length += t_step;
         t_bytes += t_step;

@@ -8,6 +8,7 @@
 
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/marked_text.h"
 #include "engine/script/variable.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
@@ -216,33 +217,6 @@ const PropertyName kPropertyNames[] = {
     {93, "Unicode 1 Name"},
     {94, "Uppercase Mapping"},
 };
-
-ZVTextChunkType TextChunkTypeOf(ZVChunkType p_type)
-{
-    switch (p_type)
-    {
-    case kZVChunkTypeLine:
-        return kZVTextChunkTypeLine;
-    case kZVChunkTypeParagraph:
-        return kZVTextChunkTypeParagraph;
-    case kZVChunkTypeSentence:
-        return kZVTextChunkTypeSentence;
-    case kZVChunkTypeItem:
-        return kZVTextChunkTypeItem;
-    case kZVChunkTypeWord:
-        return kZVTextChunkTypeWord;
-    case kZVChunkTypeTrueWord:
-        return kZVTextChunkTypeTrueWord;
-    case kZVChunkTypeToken:
-        return kZVTextChunkTypeToken;
-    case kZVChunkTypeCharacter:
-        return kZVTextChunkTypeCharacter;
-    case kZVChunkTypeCodepoint:
-        return kZVTextChunkTypeCodepoint;
-    default:
-        return kZVTextChunkTypeCodeunit;
-    }
-}
 
 // The first occurrence at or after p_start whose both ends fall on grapheme boundaries.
 bool FindOnBoundaries(ZVStringRef p_text, ZVStringRef p_part, uint32_t p_start, ZVStringOptions p_options,
@@ -682,8 +656,12 @@ void ZVStringsEvalFormat(ZVExecContext &x_context, ZVStringRef p_format, ZVValue
 {
     std::u16string t_out;
     uint32_t t_length = ZVStringGetLength(p_format);
+    // The pattern's units read once; the walk looks ahead by index.
+    std::u16string t_pattern(t_length, u'\0');
+    ZVStringGetChars(p_format, ZVRange{0, t_length}, t_pattern.data());
+    t_out.reserve(t_length + 16);
     uint32_t t_next = 0;
-    auto t_char = [&](uint32_t i) -> unichar_t { return i < t_length ? ZVStringGetCharAtIndex(p_format, i) : 0; };
+    auto t_char = [&](uint32_t i) -> unichar_t { return i < t_length ? t_pattern[i] : 0; };
     auto t_fail = [&](ZVValueRef p_hint) {
         x_context.Throw(kZVExecErrorFormat, p_hint);
     };
@@ -900,8 +878,18 @@ void ZVStringsEvalFormat(ZVExecContext &x_context, ZVStringRef p_format, ZVValue
         if (t_width >= 0)
             t_spec += std::to_string(t_width);
         if (t_precision >= 0)
-            t_spec += "." + std::to_string(t_precision);
-        std::vector<char> t_buffer(size_t(std::max<int64_t>(t_width, 0) + std::max<int64_t>(t_precision, 0) + 400));
+        {
+            t_spec.push_back('.');
+            t_spec += std::to_string(t_precision);
+        }
+        // Numbers need at most about 330 characters besides width and precision; most fit the stack buffer.
+        char t_small[512];
+        std::vector<char> t_large;
+        size_t t_needed = size_t(std::max<int64_t>(t_width, 0) + std::max<int64_t>(t_precision, 0) + 400);
+        if (t_needed > sizeof(t_small))
+            t_large.resize(t_needed);
+        char *t_buffer_data = t_large.empty() ? t_small : t_large.data();
+        size_t t_buffer_size = t_large.empty() ? sizeof(t_small) : t_large.size();
         if (t_integral)
         {
             int64_t t_value;
@@ -914,7 +902,7 @@ void ZVStringsEvalFormat(ZVExecContext &x_context, ZVStringRef p_format, ZVValue
             if (t_letter == 'c')
             {
                 t_spec += "c";
-                snprintf(t_buffer.data(), t_buffer.size(), t_spec.c_str(), int(uint8_t(t_value)));
+                snprintf(t_buffer_data, t_buffer_size, t_spec.c_str(), int(uint8_t(t_value)));
             }
             else
             {
@@ -923,10 +911,10 @@ void ZVStringsEvalFormat(ZVExecContext &x_context, ZVStringRef p_format, ZVValue
                 t_spec.push_back(t_conversion);
                 // The 32-bit (or 16-bit with "h") value of the C conversion.
                 if (t_conversion == 'd')
-                    snprintf(t_buffer.data(), t_buffer.size(), t_spec.c_str(),
+                    snprintf(t_buffer_data, t_buffer_size, t_spec.c_str(),
                              (long long)(t_short ? int16_t(t_value) : int32_t(t_value)));
                 else
-                    snprintf(t_buffer.data(), t_buffer.size(), t_spec.c_str(),
+                    snprintf(t_buffer_data, t_buffer_size, t_spec.c_str(),
                              (unsigned long long)(t_short ? uint16_t(t_value) : uint32_t(t_value)));
             }
         }
@@ -941,9 +929,9 @@ void ZVStringsEvalFormat(ZVExecContext &x_context, ZVStringRef p_format, ZVValue
             }
             t_next++;
             t_spec.push_back(char(t_letter));
-            snprintf(t_buffer.data(), t_buffer.size(), t_spec.c_str(), t_value);
+            snprintf(t_buffer_data, t_buffer_size, t_spec.c_str(), t_value);
         }
-        AppendNative(t_out, t_buffer.data());
+        AppendNative(t_out, t_buffer_data);
     }
     if (!ZVStringCreateWithChars(t_out.data(), uint32_t(t_out.size()), r_result))
         Fail(x_context);
@@ -1152,9 +1140,7 @@ void ZVStringsEvalEndsWith(ZVExecContext &x_context, ZVStringRef p_text, ZVStrin
 void ZVStringsEvalIsAmongChunks(ZVExecContext &x_context, ZVChunkType p_type, ZVStringRef p_part,
                                 ZVStringRef p_text, bool &r_result)
 {
-    ZVTextChunkIterator *t_iterator =
-        ZVChunkCreateTextIterator(p_text, nullptr, TextChunkTypeOf(p_type), x_context.GetLineDelimiter(),
-                                  x_context.GetItemDelimiter(), x_context.GetStringComparisonOptions());
+    ZVTextChunkIterator *t_iterator = ZVExecCreateChunkIterator(x_context, p_text, p_type);
     if (t_iterator == nullptr)
     {
         ZVErrorReset();
@@ -1285,15 +1271,7 @@ void ZVStringsEvalChunkOffset(ZVExecContext &x_context, ZVChunkType p_type, ZVSt
         r_result = t_found + 1 - p_skip;
         return;
     }
-    if (p_type == kZVChunkTypeToken)
-    {
-        // Tokens need the script scanner's rules, which the text chunk iterators do not have.
-        Fail(x_context);
-        return;
-    }
-    ZVTextChunkIterator *t_iterator =
-        ZVChunkCreateTextIterator(p_text, nullptr, TextChunkTypeOf(p_type), x_context.GetLineDelimiter(),
-                                  x_context.GetItemDelimiter(), t_options);
+    ZVTextChunkIterator *t_iterator = ZVExecCreateChunkIterator(x_context, p_text, p_type);
     if (t_iterator == nullptr)
     {
         ZVErrorReset();

@@ -122,30 +122,6 @@ __attribute__((weak)) bool ZVInterfaceResolveObjectText(ZVExecContext &, ZVStrin
 
 // ---- Defaults, themes, mouse, script descriptions.
 
-// Without a look and feel: black text and marks on white, the engine's hilite colour.
-__attribute__((weak)) bool ZVDispatcherGetDefaultColor(uint32_t p_index, ZVColor &r_color)
-{
-    switch (p_index)
-    {
-    case 0:
-    case 5:
-        r_color = ZVColor{0, 0, 0};
-        break;
-    case 2:
-        r_color = g_engine.hilite_color;
-        break;
-    default:
-        r_color = ZVColor{0xffff, 0xffff, 0xffff};
-        break;
-    }
-    return true;
-}
-
-__attribute__((weak)) ZVTextStyle ZVDispatcherGetDefaultTextStyle()
-{
-    return kZVTextStylePlain;
-}
-
 __attribute__((weak)) bool ZVThemeGetControlColor(uint32_t, uint32_t, uint32_t, uint32_t, ZVColor &)
 {
     return false;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "engine/objects/modifier_keys.h"
 #include "engine/objects/list_node.h"
 #include "engine/objects/object_handle.h"
 #include "foundation/value.h"
@@ -34,10 +35,6 @@ constexpr uint32_t kZVStackStateNeverTop = 0x1000000;
 // The flags-word bit of a stack whose window a modal window blocks.
 constexpr uint32_t kZVStackFlagBlocked = 0x100000;
 
-// Modifier bits of an accelerator (and of the engine's modifier word).
-constexpr uint8_t kZVModifierShift = 1u << 0;
-constexpr uint8_t kZVModifierControl = 1u << 1;
-constexpr uint8_t kZVModifierOption = 1u << 2;
 
 // A menu button's keyboard shortcut. The button removes its records before it goes.
 struct ZVAccelerator

@@ -977,11 +977,3 @@ ZVExpression *ZVNewProperty()
     return new (std::nothrow) ZVProperty();
 }
 
-// ---- Neutral default of what the built-in functions will provide.
-
-__attribute__((weak)) void ZVExecModifiedFunction(ZVExecContext &x_context, uint32_t, uint32_t, uint32_t, bool,
-                                                  ZVExecValue &r_value)
-{
-    r_value = ZVExecValueMakeNone();
-    x_context.SetStatus(kZVExecStatusError);
-}

@@ -227,7 +227,8 @@ ZVScriptPoint::ZVScriptPoint(const ZVScriptPoint &p_other)
       m_token_text(p_other.m_token_text), m_token_length(p_other.m_token_length), m_line(p_other.m_line),
       m_column(p_other.m_column), m_last_type(p_other.m_last_type), m_char(p_other.m_char),
       m_width(p_other.m_width), m_tagged(p_other.m_tagged), m_in_tag_text(p_other.m_in_tag_text),
-      m_tag_line(p_other.m_tag_line), m_tag_column(p_other.m_tag_column)
+      m_backslash_escapes(p_other.m_backslash_escapes), m_tag_line(p_other.m_tag_line),
+      m_tag_column(p_other.m_tag_column)
 {
 }
 
@@ -680,6 +681,14 @@ ZVParseStatus ZVScriptPoint::Next(ZVTokenType &r_type)
                 r_type = t_type;
                 m_last_type = t_type;
                 return kZVParseStatusError;
+            }
+            if (m_backslash_escapes && m_char == '\\')
+            {
+                // The escaped character is taken with the backslash unless it would be the line break or the
+                // end, which still end the literal as an error.
+                ZVTokenType t_next = CharClass(PeekNextChar());
+                if (t_next != kZVTokenTypeLineBreak && t_next != kZVTokenTypeEndOfScript)
+                    Advance(1);
             }
             Advance(1);
         }

@@ -151,6 +151,12 @@ class ZVScriptPoint
     void SetTagged(bool p_tagged);
     bool IsTagged() const { return m_tagged; }
 
+    // ---- Backslash reading. While it is on, a backslash inside a quoted literal takes the next character
+    // with it, so that \" does not end the literal; both characters stay in the token text for whoever
+    // interprets the escapes. It is a reading setting, not a position: copies take it, Assign leaves it.
+    void SetBackslashEscapes(bool p_on) { m_backslash_escapes = p_on; }
+    bool HasBackslashEscapes() const { return m_backslash_escapes; }
+
     // ---- State.
     ZVObject *GetOwner() const { return m_object; }
     ZVScriptHandlerList *GetHandlerList() const { return m_handler_list; }
@@ -204,6 +210,7 @@ class ZVScriptPoint
     uint32_t m_width = 1;
     bool m_tagged = false;
     bool m_in_tag_text = false;
+    bool m_backslash_escapes = false;
     // Where the last tag text began, so that backing up over it restores the line it crossed.
     uint16_t m_tag_line = 0;
     uint16_t m_tag_column = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/objects/modifier_keys.h"
 #include "engine/script/token.h"
 
 class ZVExecContext;
@@ -31,10 +32,6 @@ constexpr uint32_t kZVDelayUnitMilliseconds = 129;
 constexpr uint32_t kZVDelayUnitSeconds = 192;
 constexpr uint32_t kZVDelayUnitTicks = 237;
 
-// The modifier-key bits of ParseModifierKeys.
-constexpr uint16_t kZVModifierShift = 1;
-constexpr uint16_t kZVModifierCommand = 2;
-constexpr uint16_t kZVModifierOption = 4;
 
 class ZVStatement
 {

@@ -19,6 +19,7 @@
 #include "engine/stacks/stack.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_format.h"
+#include "platform/event_queue.h"
 
 namespace
 {
@@ -199,30 +200,27 @@ void ZVCard::ValidateObjectRefs()
 {
     if (m_objects == nullptr)
         return;
-    ZVStack *t_stack = StackOf(this);
-    ZVControlRef *t_entry = m_objects;
-    // Each entry is resolved afresh; the walk ends when it comes round to a head that survived.
-    bool t_at_start = true;
-    while (m_objects != nullptr && (t_at_start || t_entry != m_objects))
+    // Without a stack nothing can be resolved: the entries stay as they are, ids only.
+    if (StackOf(this) == nullptr)
     {
-        t_at_start = false;
-        ZVControlRef *t_next = t_entry->NextRef();
-        t_entry->ClearCache();
-        ZVObject *t_control = t_stack != nullptr ? t_entry->GetControl() : nullptr;
-        if (t_control == nullptr)
-        {
-            bool t_was_head = t_entry == m_objects;
-            ClearFocusEntry(t_entry);
-            t_entry->RemoveFrom(m_objects);
-            delete t_entry;
-            if (t_was_head)
-                t_at_start = true;
-            if (m_objects == nullptr)
-                break;
-            t_entry = t_was_head ? m_objects : t_next;
+        ClearObjectRefCache();
+        return;
+    }
+    std::vector<ZVControlRef *> t_entries;
+    ZVControlRef *t_entry = m_objects;
+    do
+    {
+        t_entries.push_back(t_entry);
+        t_entry = t_entry->NextRef();
+    } while (t_entry != m_objects);
+    for (ZVControlRef *t_each : t_entries)
+    {
+        t_each->ClearCache();
+        if (t_each->GetControl() != nullptr)
             continue;
-        }
-        t_entry = t_next;
+        ClearFocusEntry(t_each);
+        t_each->RemoveFrom(m_objects);
+        delete t_each;
     }
 }
 
@@ -294,14 +292,8 @@ void ZVCard::ChangeControlId(uint32_t p_old_id, uint32_t p_new_id)
     {
         if (t_entry->GetId() == p_old_id)
         {
-            // The cached control keeps the entry valid on an open card; the id is what files keep.
-            ZVObjectHandle t_control = t_entry->GetControlHandle();
+            // The entry is resolved again under the new id the next time it is asked for.
             t_entry->SetId(p_new_id);
-            if (t_control.IsValid())
-                t_entry->SetControl(t_control.Get());
-            t_entry->SetId(p_new_id);
-            if (t_control.IsValid() && IsOpen())
-                t_entry->GetControlHandle();
             return;
         }
         t_entry = t_entry->NextRef();
@@ -1086,8 +1078,6 @@ ZVExecStatus ZVCard::Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_pa
                 else if (t_status != kZVExecStatusNotHandled)
                     break;
             }
-            if (!IsOpen())
-                ClearObjectRefCache();
             if (t_passed && (t_status == kZVExecStatusPass || t_status == kZVExecStatusNotHandled))
                 t_status = kZVExecStatusPass;
         }
@@ -1099,7 +1089,7 @@ ZVExecStatus ZVCard::Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_pa
                 t_status = t_stack_status;
         }
     }
-    else if (t_closed)
+    if (t_closed && !IsOpen())
         ClearObjectRefCache();
     if (t_status == kZVExecStatusError && g_exec_errors.GetErrorObject() == nullptr)
         g_exec_errors.SetErrorObject(this);
@@ -1485,6 +1475,22 @@ bool ZVCard::GetSelectedButtonName(uint32_t p_family, bool p_background, ZVStrin
     uint32_t t_number = 0;
     t_current->CountObjects(kZVChunkTypeButton, t_layer, t_hilited, t_number, false);
     return ZVStringFormat(r_text, p_background ? "bkgnd button %d" : "card button %d", t_number);
+}
+
+ZVObject *ZVGetActiveFocusedObject()
+{
+    ZVStack *t_stack = ZVStackFromObject(ZVEngineGetFocusedStack());
+    ZVCard *t_card = t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
+    if (t_card == nullptr)
+        return nullptr;
+    if (ZVObject *t_object = t_card->GetMouseFocusedObject())
+        return t_object;
+    // The engine's mouse control counts only when it lies on that same card.
+    ZVObject *t_mouse = ZVStackGetMouseControl(t_stack);
+    for (ZVObject *t_owner = t_mouse; t_owner != nullptr; t_owner = t_owner->GetOwner())
+        if (t_owner == t_card)
+            return t_mouse;
+    return nullptr;
 }
 
 // ---- The card's operations for parts that know it as ZVObject.

@@ -284,5 +284,9 @@ void ZVTooltipCardClosed(ZVObject *p_card);
 
 // ---- Free forms used by parts that know objects only as ZVObject.
 
+// The control under the mouse on the current card of the focused stack, else the engine's mouse control
+// when it lies on that card; null otherwise.
+ZVObject *ZVGetActiveFocusedObject();
+
 // The card of type 46 behind an object pointer; null for anything else.
 ZVCard *ZVCardCast(ZVObject *p_object);

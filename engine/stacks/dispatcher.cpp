@@ -5,6 +5,7 @@
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/objects/object_properties.h"
 #include "engine/objects/parent_script.h"
 #include "engine/objects/property_table.h"
 #include "engine/objects/property_id.h"
@@ -1254,6 +1255,31 @@ void ZVDispatcherFinalize()
 }
 
 // ---- Free forms.
+
+// The root colours that objects inherit when no owner sets one: black text and marks on white, the
+// engine's hilite colour (the plain screen has no look and feel to ask).
+bool ZVDispatcherGetDefaultColor(uint32_t p_index, ZVColor &r_color)
+{
+    switch (p_index)
+    {
+    case kZVObjectColorFore:
+    case kZVObjectColorBottom:
+        r_color = ZVColor{0, 0, 0};
+        break;
+    case kZVObjectColorHilite:
+        r_color = g_engine.hilite_color;
+        break;
+    default:
+        r_color = ZVColor{0xffff, 0xffff, 0xffff};
+        break;
+    }
+    return true;
+}
+
+ZVTextStyle ZVDispatcherGetDefaultTextStyle()
+{
+    return kZVTextStylePlain;
+}
 
 ZVObject *ZVDispatcherGetHomeStack()
 {

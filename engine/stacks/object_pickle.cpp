@@ -175,8 +175,9 @@ bool ZVObjectPickleFinish(ZVObjectPickle *p_pickle, ZVDataRef &r_data)
     ZVValueRelease(p_pickle->stream);
     delete p_pickle;
     if (t_ok)
-        t_ok = t_length == 0 ? ZVDataCreateWithBytes(nullptr, 0, r_data)
-                             : ZVDataCreateWithBytesAndRelease(static_cast<byte_t *>(t_bytes), uint32_t(t_length), r_data);
+        t_ok = t_length == 0
+                   ? ZVDataCreateWithBytes(nullptr, 0, r_data)
+                   : ZVDataCreateWithBytesAndRelease(static_cast<byte_t *>(t_bytes), uint32_t(t_length), r_data);
     else if (t_bytes != nullptr)
         ZVMemoryDeallocate(t_bytes);
     return t_ok;

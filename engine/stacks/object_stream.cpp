@@ -263,15 +263,11 @@ ZVIOStatus ZVIOReadLine(ZVStreamRef p_stream, char *r_buffer, uint32_t p_size)
     if (p_size == 0 || !ZVStreamRead(p_stream, r_buffer, p_size))
         return kZVIOStatusError;
     r_buffer[p_size - 1] = 0;
+    // The line ends at its feed, which is consumed but not kept.
     char *t_feed = static_cast<char *>(memchr(r_buffer, '\n', p_size - 1));
-    uint32_t t_used = p_size;
     if (t_feed != nullptr)
-    {
-        t_feed[1] = 0;
-        t_used = uint32_t(t_feed - r_buffer) + 2;
-    }
-    else
-        t_used = uint32_t(strlen(r_buffer)) + 1;
+        *t_feed = 0;
+    uint32_t t_used = uint32_t(strlen(r_buffer)) + 1;
     if (t_used < p_size)
     {
         uint64_t t_position;
@@ -601,10 +597,17 @@ ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name)
 
 ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
 {
-    ZVStringRef t_string;
-    if (ZVIOReadString(p_stream, t_string) != kZVIOStatusNormal)
+    uint32_t t_count;
+    if (ZVIOReadVarLength(p_stream, t_count) != kZVIOStatusNormal)
         return kZVIOStatusError;
-    return s_status(ZVNameCreateAndRelease(t_string, r_name));
+    if (t_count == 0)
+    {
+        r_name = ZVValueRetain(kZVEmptyName);
+        return kZVIOStatusNormal;
+    }
+    if (!s_can_read(p_stream, t_count))
+        return kZVIOStatusError;
+    return ZVStackSecurityReadUTF8Name(r_name, t_count, p_stream);
 }
 
 ZVIOStatus ZVIOWriteStringForm(ZVStreamRef p_stream, ZVStringRef p_string, bool p_new_form, uint32_t p_prefix_size)
@@ -786,7 +789,8 @@ struct ZVObjectOutputStreamProxy
 
     static bool Write(ZVStreamRef p_stream, const void *p_buffer, size_t p_count)
     {
-        ZVObjectOutputStream *t_owner = static_cast<ZVObjectOutputStreamProxy *>(ZVStreamGetExtraBytesPtr(p_stream))->owner;
+        ZVObjectOutputStream *t_owner =
+            static_cast<ZVObjectOutputStreamProxy *>(ZVStreamGetExtraBytesPtr(p_stream))->owner;
         while (p_count > 0)
         {
             uint32_t t_step = p_count > 0x40000000 ? 0x40000000 : uint32_t(p_count);
@@ -820,7 +824,8 @@ ZVObjectOutputStream::~ZVObjectOutputStream()
 
 ZVStreamRef ZVObjectOutputStream::GetStream()
 {
-    if (m_proxy == nullptr && ZVStreamCreate(&kZVObjectOutputProxyCallbacks, sizeof(ZVObjectOutputStreamProxy), m_proxy))
+    if (m_proxy == nullptr &&
+        ZVStreamCreate(&kZVObjectOutputProxyCallbacks, sizeof(ZVObjectOutputStreamProxy), m_proxy))
         static_cast<ZVObjectOutputStreamProxy *>(ZVStreamGetExtraBytesPtr(m_proxy))->owner = this;
     return m_proxy;
 }
@@ -1019,7 +1024,8 @@ ZVObjectInputStream::~ZVObjectInputStream()
 
 ZVStreamRef ZVObjectInputStream::GetStream()
 {
-    if (m_proxy == nullptr && ZVStreamCreate(&kZVObjectInputProxyCallbacks, sizeof(ZVObjectInputStreamProxy), m_proxy))
+    if (m_proxy == nullptr &&
+        ZVStreamCreate(&kZVObjectInputProxyCallbacks, sizeof(ZVObjectInputStreamProxy), m_proxy))
         static_cast<ZVObjectInputStreamProxy *>(ZVStreamGetExtraBytesPtr(m_proxy))->owner = this;
     return m_proxy;
 }

@@ -82,8 +82,8 @@ ZVIOStatus ZVIOReadColor(ZVStreamRef p_stream, ZVColor &r_color);
 ZVIOStatus ZVIOWriteVarLength(ZVStreamRef p_stream, uint32_t p_value);
 ZVIOStatus ZVIOReadVarLength(ZVStreamRef p_stream, uint32_t &r_value);
 
-// One line of at most p_size - 1 bytes into the caller's buffer, NUL-terminated, the line feed kept; the
-// stream is left just after the line feed (needs a seekable stream). A read shorter than p_size fails.
+// One line of at most p_size - 1 bytes into the caller's buffer, NUL-terminated in place of its line feed;
+// the stream is left just after the line feed (needs a seekable stream). A read shorter than p_size fails.
 ZVIOStatus ZVIOReadLine(ZVStreamRef p_stream, char *r_buffer, uint32_t p_size);
 // Every byte from the current position to the end.
 ZVIOStatus ZVIOReadRemainingData(ZVStreamRef p_stream, ZVDataRef &r_data);

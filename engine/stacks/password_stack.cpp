@@ -132,9 +132,12 @@ bool ZVStackSecurityCreateStack(ZVStack *&r_stack)
 
 bool ZVStackSecurityCloneStack(const ZVStack *p_stack, ZVStack *&r_copy)
 {
-    // Every stack the engine makes is a password stack; a plain one copies without password state.
-    const ZVPasswordStack *t_source = static_cast<const ZVPasswordStack *>(p_stack);
-    r_copy = new (std::nothrow) ZVPasswordStack(*t_source);
+    // A stack made outside the factories is a plain stack: it copies without password state. The class is
+    // told by the property table only this class answers.
+    if (p_stack->GetPropertyTable() == &kZVPasswordStackPropertyTable)
+        r_copy = new (std::nothrow) ZVPasswordStack(*static_cast<const ZVPasswordStack *>(p_stack));
+    else
+        r_copy = new (std::nothrow) ZVPasswordStack(*p_stack);
     return r_copy != nullptr;
 }
 
@@ -221,6 +224,9 @@ class ZVScriptSecuringVisitor : public ZVObjectVisitor
     ZVScriptSecuringVisitor(ZVPasswordStack *p_stack, bool p_secure) : m_stack(p_stack), m_secure(p_secure) {}
     bool OnObject(ZVObject *p_object) override
     {
+        // A substack's objects follow their own stack's rule.
+        if (p_object->GetStack().Get() != m_stack)
+            return true;
         if (m_secure)
             m_stack->SecureScript(p_object);
         else

@@ -599,7 +599,8 @@ class ZVStack : public ZVObject
     void AppendCard(ZVCard *p_card);
     // Takes the card out of the stack (a stack never stays without a card).
     void RemoveCard(ZVCard *p_card);
-    // Goes p_count qualifying cards forward, one SetCard per card; the abort key stops it with error 488.
+    // Goes p_count qualifying cards forward (0 counts as 1), one SetCard per card; the abort key stops it
+    // with error 488.
     void StepCards(uint16_t p_count);
     // Without a condition every card's mark becomes p_mark; else the cards for which it is true.
     void MarkCards(ZVExecContext &x_context, class ZVExpression *p_condition, bool p_mark);

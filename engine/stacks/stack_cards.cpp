@@ -59,9 +59,13 @@ uint32_t ZVStack::SetCard(ZVCard *p_card, bool p_effects, bool p_record)
     bool t_refocus = false;
     bool t_changed = p_card != t_old;
 
-    // Still this stack, still open, and (when given) still on the card the step expects.
+    // Still this stack, still open, and still on the card the step expects (which still exists).
     auto t_current_is = [&](ZVCard *p_expected) {
-        return t_self.IsValid() && IsOpen() && m_current_card == p_expected;
+        if (!t_self.IsValid() || !IsOpen() || m_current_card != p_expected)
+            return false;
+        if (p_expected == p_card)
+            return t_new.IsValid();
+        return p_expected == nullptr || t_old_handle.IsValid();
     };
 
     if (t_changed)
@@ -136,7 +140,8 @@ uint32_t ZVStack::SetCard(ZVCard *p_card, bool p_effects, bool p_record)
     if (t_refocus && t_self.IsValid() && m_current_card != nullptr)
         m_current_card->KeyFocus();
 
-    if (t_changed && t_self.IsValid() && ZVEngineGetMouseStack() == this && m_current_card == p_card)
+    if (t_changed && t_self.IsValid() && t_new.IsValid() && ZVEngineGetMouseStack() == this &&
+        m_current_card == p_card)
         p_card->Message(kZVNameMouseEnter);
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "engine/objects/recent_card_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/variable.h"
+#include "engine/stacks/dispatcher.h"
 #include "engine/stacks/object_stream.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_security.h"
@@ -22,10 +23,6 @@ const char kZVStackFileErrorNewer[] = "stack was produced by a newer version";
 const char kZVStackFileErrorTransfer[] = "stack was corrupted by a non-binary file transfer";
 const char kZVStackFileErrorCreate[] = "couldn't create stack";
 const char kZVStackFileErrorWrite[] = "Error writing stack (disk full?)";
-const char kZVStackFileErrorNoFileName[] = "stack does not have a filename";
-const char kZVStackFileErrorNoPermission[] = "can't open stack file, no permission";
-const char kZVStackFileErrorBackup[] = "can't open stack backup file";
-const char kZVStackFileErrorOpen[] = "can't open stack file";
 
 bool ZVStackFileOpaqueTailTaken = false;
 bool ZVStackFileOpaqueTailWritten = false;
@@ -199,6 +196,8 @@ ZVIOStatus ZVStackFileLoadBinaryStack(ZVStringRef p_path, ZVStringRef, ZVStreamR
         return kZVIOStatusError;
     }
     ZVObject *t_owner = p_parent != nullptr ? p_parent : ZVDispatcherGetHomeStack();
+    if (t_owner == nullptr)
+        t_owner = g_dispatcher;
     if (t_owner != nullptr)
         t_stack->SetOwner(t_owner);
     if (p_path != nullptr)

@@ -56,10 +56,6 @@ extern const char kZVStackFileErrorNewer[];        // "stack was produced by a n
 extern const char kZVStackFileErrorTransfer[];     // "stack was corrupted by a non-binary file transfer"
 extern const char kZVStackFileErrorCreate[];       // "couldn't create stack"
 extern const char kZVStackFileErrorWrite[];        // "Error writing stack (disk full?)"
-extern const char kZVStackFileErrorNoFileName[];   // "stack does not have a filename"
-extern const char kZVStackFileErrorNoPermission[]; // "can't open stack file, no permission"
-extern const char kZVStackFileErrorBackup[];       // "can't open stack backup file"
-extern const char kZVStackFileErrorOpen[];         // "can't open stack file"
 
 // Whether the tag starts a record of the stack's child list (cards, controls, clips) or of a stack.
 bool ZVStackFileIsChildTag(uint8_t p_tag);

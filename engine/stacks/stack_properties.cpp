@@ -1205,6 +1205,51 @@ static void GetHCStackFlag(ZVExecContext &, void *p_target, bool &r_value)
     r_value = Stack(p_target)->GetHCStack();
 }
 
+// ---- Colours, patterns and text: the object's setters, then every open stack is redrawn.
+
+template <uint32_t kIndex> static void SetPixelRedraw(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel)
+{
+    ZVObjectPropSetPixelAccessor<kIndex>(x_context, p_target, p_pixel);
+    ZVRedrawDirtyAllStacks();
+}
+
+template <uint32_t kIndex> static void SetColorRedraw(ZVExecContext &x_context, void *p_target, void *p_native)
+{
+    ZVObjectPropSetColorAccessor<kIndex>(x_context, p_target, p_native);
+    ZVRedrawDirtyAllStacks();
+}
+
+template <uint32_t kIndex> static void SetPatternRedraw(ZVExecContext &x_context, void *p_target, uint32_t *p_id)
+{
+    ZVObjectPropSetPatternAccessor<kIndex>(x_context, p_target, p_id);
+    ZVRedrawDirtyAllStacks();
+}
+
+static void SetTextHeightRedraw(ZVExecContext &x_context, void *p_target, uint32_t *p_value)
+{
+    ZVObjectPropSetTextHeightAccessor(x_context, p_target, p_value);
+    ZVRedrawDirtyAllStacks();
+}
+
+static void SetTextSizeRedraw(ZVExecContext &x_context, void *p_target, uint32_t *p_value)
+{
+    ZVObjectPropSetTextSizeAccessor(x_context, p_target, p_value);
+    ZVRedrawDirtyAllStacks();
+}
+
+static void SetTextStyleRedraw(ZVExecContext &x_context, void *p_target, void *p_native)
+{
+    ZVObjectPropSetTextStyleAccessor(x_context, p_target, p_native);
+    ZVRedrawDirtyAllStacks();
+}
+
+static void SetTextFontRedraw(ZVExecContext &x_context, void *p_target, ZVStringRef p_font)
+{
+    ZVObjectPropSetTextFontAccessor(x_context, p_target, p_font);
+    if (!StatusFailed(x_context))
+        ZVRedrawDirtyAllStacks();
+}
+
 // ---- The table, sorted by id (rows of one id in the order plain, effective).
 
 #define ZV_ROW(id, type, info, get, set)                                                                          \
@@ -1243,6 +1288,38 @@ static const ZVPropertyInfo kZVStackPropertyRows[] = {
     ZV_ROW(221, kZVPropertyTypeUInt32, nullptr, GetId, SetIdAccessor),
     ZV_RO(226, kZVPropertyTypeUInt16, nullptr, GetNumber),
     ZV_NONE(227),
+    ZV_PLAIN(231, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<0>, SetPixelRedraw<0>),
+    ZV_PLAIN(232, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<1>, SetPixelRedraw<1>),
+    ZV_PLAIN(233, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<2>, SetPixelRedraw<2>),
+    ZV_PLAIN(234, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<3>, SetPixelRedraw<3>),
+    ZV_PLAIN(235, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<4>, SetPixelRedraw<4>),
+    ZV_PLAIN(236, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<5>, SetPixelRedraw<5>),
+    ZV_PLAIN(237, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<6>, SetPixelRedraw<6>),
+    ZV_PLAIN(238, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<7>, SetPixelRedraw<7>),
+    ZV_PLAIN(239, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<0>,
+             SetColorRedraw<0>),
+    ZV_PLAIN(240, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<1>,
+             SetColorRedraw<1>),
+    ZV_PLAIN(241, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<2>,
+             SetColorRedraw<2>),
+    ZV_PLAIN(242, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<3>,
+             SetColorRedraw<3>),
+    ZV_PLAIN(243, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<4>,
+             SetColorRedraw<4>),
+    ZV_PLAIN(244, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<5>,
+             SetColorRedraw<5>),
+    ZV_PLAIN(245, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<6>,
+             SetColorRedraw<6>),
+    ZV_PLAIN(246, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<7>,
+             SetColorRedraw<7>),
+    ZV_PLAIN(248, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<0>, SetPatternRedraw<0>),
+    ZV_PLAIN(249, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<1>, SetPatternRedraw<1>),
+    ZV_PLAIN(250, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<2>, SetPatternRedraw<2>),
+    ZV_PLAIN(251, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<3>, SetPatternRedraw<3>),
+    ZV_PLAIN(252, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<4>, SetPatternRedraw<4>),
+    ZV_PLAIN(253, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<5>, SetPatternRedraw<5>),
+    ZV_PLAIN(254, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<6>, SetPatternRedraw<6>),
+    ZV_PLAIN(255, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<7>, SetPatternRedraw<7>),
     ZV_NONE(260),
     ZV_NONE(261),
     ZV_NONE(262),
@@ -1251,6 +1328,9 @@ static const ZVPropertyInfo kZVStackPropertyRows[] = {
     ZV_PLAIN(273, kZVPropertyTypeBool, nullptr, GetVisible<false>, SetVisibleAccessor),
     ZV_EFFECTIVE(273, kZVPropertyTypeBool, nullptr, GetVisible<true>),
     ZV_NONE(275),
+    ZV_PLAIN(298, kZVPropertyTypeOptionalString, nullptr, ZVObjectPropGetTextFont, SetTextFontRedraw),
+    ZV_PLAIN(299, kZVPropertyTypeOptionalUInt16, nullptr, ZVObjectPropGetTextHeight, SetTextHeightRedraw),
+    ZV_PLAIN(300, kZVPropertyTypeOptionalUInt16, nullptr, ZVObjectPropGetTextSize, SetTextSizeRedraw),
     ZV_ROW(306, kZVPropertyTypeBool, nullptr, GetFlag2<kZVStackFlag2Fullscreen>, SetFullscreen),
     ZV_ROW(307, kZVPropertyTypeEnum, &kZVInterfaceStackFullscreenModeTypeInfo, GetFullscreenMode,
            SetFullscreenModeAccessor),
@@ -1340,6 +1420,7 @@ static const ZVPropertyInfo kZVStackPropertyRows[] = {
     ZV_PLAIN(630, kZVPropertyTypeBool, nullptr, GetDeferScreenUpdates<false>, SetDeferScreenUpdates),
     ZV_EFFECTIVE(630, kZVPropertyTypeBool, nullptr, GetDeferScreenUpdates<true>),
     ZV_ROW(650, kZVPropertyTypeString, nullptr, GetDocumentFilename, SetDocumentFilename),
+    ZV_PLAIN(661, kZVPropertyTypeCustom, &kZVInterfaceTextStyleTypeInfo, ZVObjectPropGetTextStyle, SetTextStyleRedraw),
 };
 
 #undef ZV_ROW

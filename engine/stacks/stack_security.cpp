@@ -282,19 +282,53 @@ ZVIOStatus ZVStackSecurityRead(byte_t *x_buffer, uint32_t p_count, ZVStreamRef p
     return kZVIOStatusNormal;
 }
 
-ZVIOStatus ZVStackSecurityReadUTF8String(ZVStringRef &r_string, uint32_t p_count, ZVStreamRef p_stream)
+// Text that is all ASCII is its own native form: it skips the UTF-16 round trip of the general decoder.
+static bool s_is_ascii(const byte_t *p_bytes, uint32_t p_count)
 {
-    byte_t *t_bytes;
-    if (!ZVMemoryAllocate(size_t(p_count) + 1, t_bytes))
+    uint8_t t_high = 0;
+    for (uint32_t i = 0; i < p_count; i++)
+        t_high |= p_bytes[i];
+    return (t_high & 0x80) == 0;
+}
+
+// Reads p_count bytes into a buffer of p_count + 1 (the caller's when it is large enough) and decodes them
+// with p_decode; deciphered bytes are wiped before the buffer goes.
+template <typename F>
+static ZVIOStatus s_read_utf8(uint32_t p_count, ZVStreamRef p_stream, F p_decode)
+{
+    byte_t t_small[256];
+    byte_t *t_bytes = t_small;
+    if (size_t(p_count) + 1 > sizeof(t_small) && !ZVMemoryAllocate(size_t(p_count) + 1, t_bytes))
         return kZVIOStatusError;
     t_bytes[p_count] = 0;
     ZVIOStatus t_status = ZVStackSecurityRead(t_bytes, p_count, p_stream);
-    if (t_status == kZVIOStatusNormal &&
-        !ZVStringCreateWithBytes(t_bytes, p_count, kZVStringEncodingUTF8, false, r_string))
+    if (t_status == kZVIOStatusNormal && !p_decode(t_bytes, p_count, s_is_ascii(t_bytes, p_count)))
         t_status = kZVIOStatusError;
-    s_wipe(t_bytes, size_t(p_count) + 1);
-    ZVMemoryDeallocate(t_bytes);
+    if (s_key != nullptr)
+        s_wipe(t_bytes, size_t(p_count) + 1);
+    if (t_bytes != t_small)
+        ZVMemoryDeallocate(t_bytes);
     return t_status;
+}
+
+ZVIOStatus ZVStackSecurityReadUTF8String(ZVStringRef &r_string, uint32_t p_count, ZVStreamRef p_stream)
+{
+    return s_read_utf8(p_count, p_stream, [&](const byte_t *p_bytes, uint32_t p_length, bool p_ascii) {
+        if (p_ascii)
+            return ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(p_bytes), p_length, r_string);
+        return ZVStringCreateWithBytes(p_bytes, p_length, kZVStringEncodingUTF8, false, r_string);
+    });
+}
+
+ZVIOStatus ZVStackSecurityReadUTF8Name(ZVNameRef &r_name, uint32_t p_count, ZVStreamRef p_stream)
+{
+    return s_read_utf8(p_count, p_stream, [&](const byte_t *p_bytes, uint32_t p_length, bool p_ascii) {
+        if (p_ascii)
+            return ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(p_bytes), p_length, r_name);
+        ZVStringRef t_string;
+        return ZVStringCreateWithBytes(p_bytes, p_length, kZVStringEncodingUTF8, false, t_string) &&
+               ZVNameCreateAndRelease(t_string, r_name);
+    });
 }
 
 // ---- Ciphering object streams.
@@ -484,10 +518,10 @@ void ZVMd2Digest(const byte_t *p_bytes, uint32_t p_length, byte_t r_digest[16])
         if (b < t_blocks)
         {
             uint32_t t_offset = b * 16;
+            // Only the last block is short (possibly empty); it is padded with its missing byte count.
             uint32_t t_have = p_length - t_offset < 16 ? p_length - t_offset : 16;
-            if (b == t_blocks - 1)
-                t_have = p_length - t_offset;
-            memcpy(t_block, p_bytes + t_offset, t_have);
+            if (t_have != 0)
+                memcpy(t_block, p_bytes + t_offset, t_have);
             if (t_have < 16)
                 memset(t_block + t_have, int(16 - t_have), 16 - t_have);
             for (uint32_t j = 0; j < 16; j++)

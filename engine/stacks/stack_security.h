@@ -57,6 +57,7 @@ ZVIOStatus ZVStackSecurityWrite(const void *p_bytes, uint32_t p_count, ZVStreamR
 ZVIOStatus ZVStackSecurityRead(byte_t *x_buffer, uint32_t p_count, ZVStreamRef p_stream);
 // ZVStackSecurityRead, then UTF-8 decoding; the temporary buffers are wiped before they are freed.
 ZVIOStatus ZVStackSecurityReadUTF8String(ZVStringRef &r_string, uint32_t p_count, ZVStreamRef p_stream);
+ZVIOStatus ZVStackSecurityReadUTF8Name(ZVNameRef &r_name, uint32_t p_count, ZVStreamRef p_stream);
 
 // ---- Factories.
 

@@ -100,7 +100,8 @@ static ZVIOStatus s_write_array(ZVStreamRef p_stream, ZVArrayRef p_array)
     ZVNameRef t_key;
     ZVValueRef t_element;
     while (ZVArrayIterate(p_array, t_position, t_key, t_element))
-        if (ZVIOWriteName(p_stream, t_key) != kZVIOStatusNormal || s_write_value(p_stream, t_element) != kZVIOStatusNormal)
+        if (ZVIOWriteName(p_stream, t_key) != kZVIOStatusNormal ||
+            s_write_value(p_stream, t_element) != kZVIOStatusNormal)
             return kZVIOStatusError;
     return kZVIOStatusNormal;
 }
@@ -146,7 +147,8 @@ static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value)
         uint32_t t_length = ZVDataGetLength(t_data);
         if (t_length == 0)
             return s_write_tag(p_stream, kZVTypedValueTagEmptyData);
-        if (s_write_tag(p_stream, kZVTypedValueTagData) != kZVIOStatusNormal || !ZVStreamWriteUInt32(p_stream, t_length))
+        if (s_write_tag(p_stream, kZVTypedValueTagData) != kZVIOStatusNormal ||
+            !ZVStreamWriteUInt32(p_stream, t_length))
             return kZVIOStatusError;
         return ZVStackSecurityWrite(ZVDataGetBytePtr(t_data), t_length, p_stream);
     }

@@ -156,7 +156,8 @@ bool MakePayload(const Options &p_options, std::vector<uint8_t> &r_archive)
     {
         ZVZipWriter t_writer(p_options.level);
         if (!ZVZipWriterAddFolder(t_writer, p_options.payload,
-                                  p_options.store ? ZVZipMethodChoice::kStored : ZVZipMethodChoice::kSmallest, t_error) ||
+                                  p_options.store ? ZVZipMethodChoice::kStored : ZVZipMethodChoice::kSmallest,
+                                  t_error) ||
             !t_writer.Finish(r_archive, t_error))
         {
             fprintf(stderr, "quorvane-build-installer: %s\n", t_error.c_str());
@@ -176,9 +177,11 @@ bool MakePayload(const Options &p_options, std::vector<uint8_t> &r_archive)
 std::vector<uint8_t> WithSizeWord(const std::vector<uint8_t> &p_bytes)
 {
     uint32_t t_size = uint32_t(p_bytes.size() + 4);
-    std::vector<uint8_t> t_section = {uint8_t(t_size), uint8_t(t_size >> 8), uint8_t(t_size >> 16),
-                                      uint8_t(t_size >> 24)};
-    t_section.insert(t_section.end(), p_bytes.begin(), p_bytes.end());
+    std::vector<uint8_t> t_section(t_size);
+    for (int i = 0; i < 4; i++)
+        t_section[size_t(i)] = uint8_t(t_size >> (8 * i));
+    if (!p_bytes.empty())
+        memcpy(t_section.data() + 4, p_bytes.data(), p_bytes.size());
     return t_section;
 }
 
@@ -267,7 +270,7 @@ int main(int argc, char **argv)
         else if (t_argument == "--beside")
             t_options.beside = true;
         else if (!t_has_value)
-            return Usage(("missing value for " + t_argument).c_str());
+            return Usage(std::string("missing value for ").append(t_argument).c_str());
         else if (t_argument == "--engine")
             t_options.engine = t_value();
         else if (t_argument == "--project")
@@ -290,7 +293,7 @@ int main(int argc, char **argv)
             t_options.level = int(t_level);
         }
         else
-            return Usage(("unknown option " + t_argument).c_str());
+            return Usage(std::string("unknown option ").append(t_argument).c_str());
     }
     if (t_options.engine.empty() || t_options.project.empty() || t_options.output.empty())
         return Usage("--engine, --project and --output are required");

@@ -2,7 +2,10 @@
 // messages a failing section leaves in the result, the project stack and the start-up script.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <unistd.h>
 
 #include "capsule_fixture.h"
 #include "engine/objects/engine_globals.h"
@@ -161,4 +164,35 @@ TEST_F(CapsuleStartupTest, TheStartupScriptEndsAtItsFirstZeroByte)
                       {kZVCapsuleSectionStartupScript, t_script}}))
         << ResultText();
     EXPECT_EQ(GlobalText("gCapsuleCut"), "before");
+}
+
+TEST_F(CapsuleStartupTest, BinaryStackFilesLoadAsProjectAndAuxiliaryStacks)
+{
+    // A binary stack file made by the engine's own writer from a script-only stack.
+    ASSERT_TRUE(Read({{kZVCapsuleSectionProjectScriptStack, kProjectStack},
+                      {kZVCapsuleSectionAuxiliaryScriptStack,
+                       TextBytes("script \"Binary Source\"\nfunction probe\n  return \"binary\"\nend probe\n")}}))
+        << ResultText();
+    ZVStack *t_source = g_dispatcher->FindStackByName(ZVNAME("Binary Source"));
+    ASSERT_NE(t_source, nullptr);
+    std::string t_path = testing::TempDir() + "capsule_binary_" + std::to_string(getpid());
+    ZVAutoRelease<ZVStringRef> t_path_string;
+    ASSERT_TRUE(ZVStringCreateWithCString(t_path.c_str(), t_path_string.Out()));
+    ASSERT_EQ(g_dispatcher->SaveBinaryStack(t_source, t_path_string, -1), kZVIOStatusNormal) << ResultText();
+    std::ifstream t_file(t_path, std::ios::binary);
+    Bytes t_binary((std::istreambuf_iterator<char>(t_file)), std::istreambuf_iterator<char>());
+    unlink(t_path.c_str());
+    ASSERT_FALSE(t_binary.empty());
+
+    for (uint32_t t_kind : {uint32_t(kZVCapsuleSectionProjectStack), uint32_t(kZVCapsuleSectionAuxiliaryStack)})
+    {
+        SCOPED_TRACE(t_kind);
+        TearDown();
+        SetUp();
+        m_context = ZVInstallerStartupContext();
+        ASSERT_TRUE(Read({{t_kind, t_binary}, {kZVCapsuleSectionChecksum, {}}})) << ResultText();
+        ZVStack *t_loaded = g_dispatcher->FindStackByName(ZVNAME("Binary Source"));
+        ASSERT_NE(t_loaded, nullptr);
+        EXPECT_EQ(m_context.project_stack, t_kind == kZVCapsuleSectionProjectStack ? t_loaded : nullptr);
+    }
 }

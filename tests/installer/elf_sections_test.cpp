@@ -28,7 +28,8 @@ Bytes AddSections(const Bytes &p_image, const std::vector<ZVElfNewSection> &p_se
 {
     uint8_t *t_output = nullptr;
     size_t t_size = 0;
-    EXPECT_TRUE(ZVElfAddSections(p_image.data(), p_image.size(), p_sections.data(), p_sections.size(), t_output, t_size));
+    EXPECT_TRUE(
+        ZVElfAddSections(p_image.data(), p_image.size(), p_sections.data(), p_sections.size(), t_output, t_size));
     Bytes t_image(t_output, t_output + t_size);
     ZVMemoryDeallocate(t_output);
     return t_image;

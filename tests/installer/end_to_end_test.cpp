@@ -66,7 +66,8 @@ Bytes LargeFile()
     {
         std::string t_text = "line " + std::to_string(t_line) + " of the large payload entry\n";
         t_bytes.insert(t_bytes.end(), t_text.begin(), t_text.end());
-        t_bytes.insert(t_bytes.end(), t_noise.begin() + long(t_line % 4096 * 200), t_noise.begin() + long(t_line % 4096 * 200 + 17));
+        t_bytes.insert(t_bytes.end(), t_noise.begin() + long(t_line % 4096 * 200),
+                       t_noise.begin() + long(t_line % 4096 * 200 + 17));
         t_line++;
     }
     t_bytes.resize(50u * 1000u * 1000u);

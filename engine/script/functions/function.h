@@ -35,7 +35,8 @@ enum ZVFunctionForm : uint8_t
 constexpr uint32_t kZVFunctionMaxSlots = 6;
 
 // One body of a table row: the thunk unpacks the evaluated slots by the body's own parameter types, calls it
-// and stores its result; kinds are the slot conversions, deduced from those parameter types.
+// and stores its result; kinds are the slot conversions, deduced from those parameter types. Slots beyond the
+// body's arity are parsed and kept but never evaluated (drivernames(1/0) raises nothing).
 using ZVFunctionThunk = void (*)(ZVExecContext &x_context, ZVExecValue *p_slots, ZVExecValue &r_result);
 struct ZVFunctionBody
 {
@@ -50,8 +51,6 @@ enum : uint8_t
     kZVFunctionSlotOptional = 1u << 0,
     // An empty value is refused with the slot's code (before the body is called).
     kZVFunctionSlotNonEmpty = 1u << 1,
-    // Parsed and kept, never evaluated.
-    kZVFunctionSlotUnused = 1u << 2,
 };
 
 // Row flags.

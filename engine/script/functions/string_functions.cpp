@@ -226,7 +226,17 @@ ZVFuncParameters::~ZVFuncParameters()
 ZVParseStatus ZVFuncParameters::Parse(ZVScriptPoint &x_point, bool)
 {
     SkipKeyword(x_point);
-    if (ParseParameterList(x_point, m_parameters) != kZVParseStatusNormal || GetParameterCount() < m_minimum)
+    // A format or pattern carries its own backslash escapes, so a quote written as \" must not end the
+    // literal; the point reads normally again once the list ends, parsed or not.
+    uint32_t t_id = GetFunctionId();
+    bool t_escapes = t_id == 78 || t_id == 118 || t_id == 119;
+    bool t_was_escaping = x_point.HasBackslashEscapes();
+    if (t_escapes)
+        x_point.SetBackslashEscapes(true);
+    ZVParseStatus t_status = ParseParameterList(x_point, m_parameters);
+    if (t_escapes)
+        x_point.SetBackslashEscapes(t_was_escaping);
+    if (t_status != kZVParseStatusNormal || GetParameterCount() < m_minimum)
     {
         AddParseError(x_point, m_code, true);
         return kZVParseStatusError;

@@ -60,7 +60,8 @@ ZVStack *Load(const uint8_t *p_bytes, size_t p_size, std::string *r_message)
     ZVIOStatus t_status = ZVStackFileLoadBinaryStack(nullptr, nullptr, t_stream, nullptr, t_stack, t_message);
     ZVValueRelease(t_stream);
     // A stack comes only with success, and a failure always says why.
-    if ((t_stack != nullptr && t_status != kZVIOStatusNormal) || (t_status != kZVIOStatusNormal && t_message == nullptr))
+    if ((t_stack != nullptr && t_status != kZVIOStatusNormal) ||
+        (t_status != kZVIOStatusNormal && t_message == nullptr))
         abort();
     if (r_message != nullptr && t_message != nullptr)
         *r_message = ZVStringGetCString(t_message);

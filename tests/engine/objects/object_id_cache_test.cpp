@@ -10,15 +10,14 @@
 
 namespace
 {
-// The stack class keeps the cache and frees it with itself.
-using CachingStack = ZVStack;
-
 struct IdCacheTest : PoolFixture
 {
     void SetUp() override
     {
         PoolFixture::SetUp();
-        stack = new CachingStack();
+        // A real stack, made by the stack factory: it keeps the cache and frees it with itself.
+        stack = MakeRealStack("Cache");
+        ASSERT_NE(stack, nullptr);
         cache = ZVStackIdCache::Create();
         ASSERT_NE(cache, nullptr);
     }
@@ -43,7 +42,7 @@ struct IdCacheTest : PoolFixture
         return (p_object->GetListenerFlags() & kZVObjectListenerFlagInIdCache) != 0;
     }
 
-    CachingStack *stack = nullptr;
+    ZVStack *stack = nullptr;
     ZVStackIdCache *cache = nullptr;
     std::vector<TestObject *> controls;
 };

@@ -1,7 +1,8 @@
 // Behaviors over small script objects: a root standing for the dispatcher, stacks, a card and buttons, each
-// with a script parsed into a handler list. The stack lookups that resolution asks for are answered from
-// the objects registered with the fixture. What a handler does beyond the statements the parser can run
-// now is given by test statements appended to it ("global gTest" runs as nothing).
+// with a script parsed into a handler list. The stacks are real stacks, and every button is a control of
+// its stack, so that resolution finds them through the stacks' own lookups. What a handler does beyond the
+// statements the parser can run now is given by test statements appended to it ("global gTest" runs as
+// nothing).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,12 +26,12 @@
 #include "engine/script/variable.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "engine/stacks/stack.h"
 #include "platform/screen.h"
 
 namespace
 {
 std::vector<std::string> s_log;
-std::vector<ZVObject *> s_world;
 
 using Action = std::function<void(ZVExecContext &)>;
 
@@ -100,15 +101,33 @@ class ScriptObject : public ZVObject
         SetNameFromCString(p_name);
         SetOwner(p_owner);
         m_id = p_id;
-        s_world.push_back(this);
+        JoinStack();
     }
     ScriptObject(const ScriptObject &p_source)
         : ZVObject(p_source), m_type(p_source.m_type), m_type_name(p_source.m_type_name)
     {
         SetOwner(p_source.GetOwner());
-        s_world.push_back(this);
+        JoinStack();
     }
-    ~ScriptObject() override { s_world.erase(std::find(s_world.begin(), s_world.end(), this)); }
+    ~ScriptObject() override { LeaveStack(); }
+
+    // A button is one of its stack's controls for the life of the test object.
+    void JoinStack()
+    {
+        if (m_type != kZVChunkTypeButton)
+            return;
+        m_stack = ZVStackFromObject(GetStack().Get());
+        if (m_stack != nullptr)
+            m_stack->AppendControl(this);
+    }
+    void LeaveStack()
+    {
+        if (m_stack == nullptr)
+            return;
+        m_stack->UncacheObjectId(this);
+        RemoveFrom(m_stack->GetControlsHead());
+        m_stack = nullptr;
+    }
 
     ZVChunkType GetType() const override { return m_type; }
     const char *GetTypeString() const override { return m_type_name; }
@@ -154,6 +173,7 @@ class ScriptObject : public ZVObject
 
     void DeleteByScript()
     {
+        LeaveStack();
         RemoveReferences();
         ScheduleDelete(false);
     }
@@ -163,6 +183,30 @@ class ScriptObject : public ZVObject
   private:
     ZVChunkType m_type;
     const char *m_type_name;
+    ZVStack *m_stack = nullptr;
+};
+
+// A stack of the stack class, named and numbered by the test; a substack joins its main stack.
+class TestStack : public ZVStack
+{
+  public:
+    TestStack(const char *p_name, ZVObject *p_owner, uint32_t p_id)
+    {
+        SetNameFromCString(p_name);
+        m_id = p_id;
+        m_main = ZVStackFromObject(p_owner);
+        if (m_main != nullptr)
+            m_main->AppendSubstack(this);
+        SetOwner(p_owner);
+    }
+    ~TestStack() override
+    {
+        if (m_main != nullptr)
+            m_main->RemoveSubstack(this);
+    }
+
+  private:
+    ZVStack *m_main = nullptr;
 };
 
 ZVExecStatus Send(ZVObject *p_object, const char *p_message)
@@ -189,25 +233,6 @@ std::vector<ZVObject *> Chain(ZVObject *p_object)
 }
 } // namespace
 
-// ---- The stacks' lookups, answered from the registered objects.
-
-ZVObject *ZVStackFindStackByName(ZVObject *, ZVNameRef p_name)
-{
-    for (ZVObject *t_object : s_world)
-        if (t_object->GetType() == kZVChunkTypeStack && t_object->GetName() != nullptr &&
-            ZVNameIsEqualToCaseless(t_object->GetName(), p_name))
-            return t_object;
-    return nullptr;
-}
-
-ZVObject *ZVStackFindControlById(ZVObject *p_stack, uint32_t p_type, uint32_t p_id, bool)
-{
-    for (ZVObject *t_object : s_world)
-        if (t_object->GetType() == p_type && t_object->GetId() == p_id && t_object->GetStack().Get() == p_stack)
-            return t_object;
-    return nullptr;
-}
-
 class BehaviorTest : public ::testing::Test
 {
   protected:
@@ -221,7 +246,7 @@ class BehaviorTest : public ::testing::Test
         s_log.clear();
 
         m_root = new ScriptObject(kZVChunkTypeNone, "dispatcher", "root", nullptr, 0);
-        m_stack = new ScriptObject(kZVChunkTypeStack, "stack", "Main", m_root, 1);
+        m_stack = new TestStack("Main", m_root, 1);
         m_card = new ScriptObject(kZVChunkTypeCard, "card", "One", m_stack, 2);
     }
 
@@ -243,7 +268,6 @@ class BehaviorTest : public ::testing::Test
         ZVDeletedObjectsFinalize();
         ZVExecFinalizeGlobals();
         g_engine.preserve_variables = false;
-        EXPECT_TRUE(s_world.empty());
     }
 
     ScriptObject *Button(const char *p_name, uint32_t p_id, ZVObject *p_owner = nullptr)
@@ -264,7 +288,7 @@ class BehaviorTest : public ::testing::Test
     }
 
     ScriptObject *m_root = nullptr;
-    ScriptObject *m_stack = nullptr;
+    TestStack *m_stack = nullptr;
     ScriptObject *m_card = nullptr;
     std::vector<ScriptObject *> m_objects;
 };
@@ -442,8 +466,7 @@ TEST_F(BehaviorTest, ABehaviorInAStackNotOpenBlocksUntilTheBehaviorIsSetAgain)
     EXPECT_TRUE(t_ref->IsBlocked());
 
     // The stack opens, as a substack of Main, but a blocked reference does not look again.
-    ScriptObject *t_library = new ScriptObject(kZVChunkTypeStack, "stack", "Library", m_stack, 3);
-    m_objects.insert(m_objects.begin(), t_library);
+    TestStack *t_library = new TestStack("Library", m_stack, 3);
     ScriptObject *t_library_card = new ScriptObject(kZVChunkTypeCard, "card", "L", t_library, 4);
     m_objects.insert(m_objects.begin() + 1, t_library_card);
     ScriptObject *t_behavior = Button("Behavior", 7, t_library_card);
@@ -461,6 +484,10 @@ TEST_F(BehaviorTest, ABehaviorInAStackNotOpenBlocksUntilTheBehaviorIsSetAgain)
     ZVParentScriptFlushStack(t_library);
     EXPECT_EQ(t_user->GetParentScriptObject(), nullptr);
     EXPECT_EQ(t_behavior->ObjectFlags() & kZVParentScriptObjectFlagTarget, 0);
+    // The library goes before the fixture's objects: they leave its lists first.
+    for (ScriptObject *t_object : m_objects)
+        t_object->LeaveStack();
+    delete t_library;
 }
 
 TEST_F(BehaviorTest, ReparsingTheBehaviorKeepsTheValuesOfLocalsThatStillExist)

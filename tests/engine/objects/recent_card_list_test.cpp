@@ -2,67 +2,60 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/stack_list.h"
 #include "engine/script/exec_context.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack.h"
+#include "tests/engine/commands/script_fixture.h"
 #include "tests/engine/objects/test_object.h"
 
 namespace
 {
-class NavStack : public ZVStack
-{
-  public:
-    explicit NavStack(const char *p_name) { SetNameFromCString(p_name); }
-    void Close() override { closed += 1; }
-    // Records the mode navigation opens the stack in.
-    uint32_t OpenInMode(const ZVRectangle &, uint32_t p_mode, ZVStack *, uint32_t, uint32_t) override
-    {
-        opened.push_back(p_mode);
-        return 1;
-    }
-    ZVObject *card = nullptr;
-    bool closes_on_forward = false;
-    int closed = 0;
-    std::vector<uint32_t> opened;
-};
+// The stacks that close when another stack comes forward. Who answers this for real is not built yet: the
+// code base has only the neutral answer (never), which these tests replace.
+std::set<ZVObject *> s_closes_on_forward;
 
-ZVObject *s_home = nullptr;
-
-struct RecentCardsTest : PoolFixture
+// Real stacks and cards under the real dispatcher and script engine: the stacks are main stacks (A the
+// home stack), so that messages reach them, and the dispatcher deletes them.
+struct RecentCardsTest : ScriptTest
 {
     void SetUp() override
     {
-        PoolFixture::SetUp();
+        ScriptTest::SetUp();
         g_engine.lock_recent = false;
-        s_home = nullptr;
+        s_closes_on_forward.clear();
         a = NewStack("A");
         b = NewStack("B");
     }
     void TearDown() override
     {
         list.Clear();
+        s_closes_on_forward.clear();
         ZVEngineSetDefaultStack(nullptr);
-        for (TestObject *t_card : cards)
-            delete t_card;
-        for (NavStack *t_stack : stacks)
-            delete t_stack;
-        PoolFixture::TearDown();
+        for (ZVStack *t_stack : stacks)
+            while (t_stack->IsOpen())
+                t_stack->Close();
+        ScriptTest::TearDown();
     }
-    NavStack *NewStack(const char *p_name)
+    ZVStack *NewStack(const char *p_name)
     {
-        NavStack *t_stack = new NavStack(p_name);
+        ZVStack *t_stack = MakeRealStack(p_name);
+        g_dispatcher->AppendMainStack(t_stack);
+        t_stack->SetOwner(g_dispatcher);
         stacks.push_back(t_stack);
         return t_stack;
     }
-    TestObject *NewCard(NavStack *p_stack, const std::string &p_name)
+    ZVCard *NewCard(ZVStack *p_stack, const std::string &p_name)
     {
-        TestObject *t_card = new TestObject(kZVChunkTypeCard, "card");
-        t_card->SetNameFromCString(p_name.c_str());
-        t_card->SetIdForTest(1000 + uint32_t(cards.size()));
-        t_card->SetOwner(p_stack);
+        ZVCard *t_card = MakeRealCard(p_stack, p_name.c_str());
+        EXPECT_NE(t_card, nullptr) << p_name;
         cards.push_back(t_card);
         return t_card;
     }
@@ -78,41 +71,31 @@ struct RecentCardsTest : PoolFixture
                 t_char = ' ';
         return t_text;
     }
+    static std::string LongId(ZVObject *p_object)
+    {
+        ZVAutoRelease<ZVStringRef> t_id;
+        if (!p_object->GetNames(kZVObjectNameFormLongId, t_id.Out()))
+            return "<none>";
+        return ZVStringGetCString(t_id.Get());
+    }
 
     ZVRecentCardList list;
-    NavStack *a = nullptr;
-    NavStack *b = nullptr;
-    std::vector<TestObject *> cards;
-    std::vector<NavStack *> stacks;
+    ZVStack *a = nullptr;
+    ZVStack *b = nullptr;
+    std::vector<ZVCard *> cards;
+    std::vector<ZVStack *> stacks;
 };
 } // namespace
 
-// ---- What navigation asks of the stacks, recorded on the test stacks.
-
-void ZVStackSetCard(ZVObject *p_stack, ZVObject *p_card, uint32_t)
-{
-    static_cast<NavStack *>(p_stack)->card = p_card;
-}
-
 bool ZVStackClosesOnForward(ZVObject *p_stack)
 {
-    return static_cast<NavStack *>(p_stack)->closes_on_forward;
-}
-
-ZVObject *ZVDispatcherGetHomeStack()
-{
-    return s_home;
-}
-
-ZVObject *ZVStackGetCurrentCard(ZVObject *p_stack)
-{
-    return static_cast<NavStack *>(p_stack)->card;
+    return s_closes_on_forward.count(p_stack) != 0;
 }
 
 TEST_F(RecentCardsTest, AVisitIsRecordedOnceInARowAndNotAtAllWhileLocked)
 {
-    TestObject *c1 = NewCard(a, "c1");
-    TestObject *c2 = NewCard(a, "c2");
+    ZVCard *c1 = NewCard(a, "c1");
+    ZVCard *c2 = NewCard(a, "c2");
     ASSERT_TRUE(list.AddCard(c1));
     ASSERT_TRUE(list.AddCard(c1));
     ASSERT_TRUE(list.AddCard(c2));
@@ -140,72 +123,101 @@ TEST_F(RecentCardsTest, TheListNeverShowsMoreThan32Cards)
 
 TEST_F(RecentCardsTest, ADeletedCardLeavesAtTheNextListingAndAStacksCardsWithIt)
 {
-    TestObject *c1 = NewCard(a, "c1");
-    TestObject *c2 = NewCard(a, "c2");
-    TestObject *c3 = NewCard(b, "c3");
+    ZVCard *c1 = NewCard(a, "c1");
+    ZVCard *c2 = NewCard(a, "c2");
+    ZVCard *c3 = NewCard(b, "c3");
     list.AddCard(c1);
     list.AddCard(c2);
     list.AddCard(c3);
     EXPECT_EQ(List(a), "c2 c1");
-    c1->DeleteByScript();
+    // Deleted as the delete command does it: the card leaves its stack, then goes to the pools.
+    ASSERT_TRUE(c1->Delete());
+    c1->ScheduleDelete(false);
+    cards.erase(cards.begin());
     EXPECT_EQ(list.GetCount(), 3);
     EXPECT_EQ(List(), "c3 c2");
     EXPECT_EQ(list.GetFirstCard(), c2);
-    EXPECT_NE(List(nullptr, kZVObjectNameFormLongId).find("card id 1002"), std::string::npos);
+    EXPECT_EQ(List(nullptr, kZVObjectNameFormLongId), LongId(c3) + " " + LongId(c2));
+    EXPECT_NE(LongId(c3).find("card id " + std::to_string(c3->GetId())), std::string::npos);
 
     list.RemoveStack(b);
     EXPECT_EQ(List(), "c2");
     list.RemoveCard(c2);
     EXPECT_TRUE(list.IsEmpty());
     EXPECT_EQ(list.GetFirstCard(), nullptr);
-    cards.erase(cards.begin());
     ZVDeletedObjectsDrain();
 }
 
 TEST_F(RecentCardsTest, GoingBackAndForthShowsTheCardsAndMakesTheirStackTheDefault)
 {
-    TestObject *c1 = NewCard(a, "c1");
-    TestObject *c2 = NewCard(a, "c2");
-    TestObject *c3 = NewCard(b, "c3");
+    ZVCard *c1 = NewCard(a, "c1");
+    ZVCard *c2 = NewCard(a, "c2");
+    ZVCard *c3 = NewCard(b, "c3");
     list.AddCard(c1);
     list.AddCard(c2);
     list.AddCard(c3);
+    b->Open();
+    ASSERT_TRUE(b->IsOpen());
     ZVEngineSetDefaultStack(b);
     EXPECT_EQ(list.GetRelative(-2), c1);
     EXPECT_EQ(list.GetRelative(1), c1) << "the ring wraps";
 
+    // a is closed: going back makes c2 its current card and opens it in its own mode.
     list.GoRelative(-1);
     EXPECT_EQ(list.GetCurrentCard(), c2);
-    EXPECT_EQ(a->card, c2);
-    EXPECT_EQ(a->opened, (std::vector<uint32_t>{kZVStackOpenInCurrentMode}));
+    EXPECT_EQ(a->GetCurrentCard(), c2);
+    EXPECT_TRUE(a->IsOpen());
+    EXPECT_EQ(a->GetMode(), uint32_t(kZVWindowModeTopLevel));
     EXPECT_EQ(ZVEngineGetDefaultStack(), a);
-    EXPECT_EQ(b->closed, 0);
+    EXPECT_TRUE(b->IsOpen()) << "b does not close on forward";
 
     // Visiting the card shown records nothing new.
     list.AddCard(c2);
     EXPECT_EQ(list.GetCount(), 3);
 
-    b->closes_on_forward = false;
-    a->closes_on_forward = true;
+    s_closes_on_forward.insert(a);
     list.GoRelative(1);
     EXPECT_EQ(list.GetCurrentCard(), c3);
-    EXPECT_EQ(b->card, c3);
-    EXPECT_EQ(a->closed, 1);
+    EXPECT_EQ(b->GetCurrentCard(), c3);
+    EXPECT_FALSE(a->IsOpen()) << "a closes when another stack comes forward";
     EXPECT_EQ(ZVEngineGetDefaultStack(), b);
+    s_closes_on_forward.clear();
 
+    // The ends go to a card that is not current in its open stack.
     list.GoEnd(true);
     EXPECT_EQ(list.GetCurrentCard(), c1);
+    EXPECT_EQ(a->GetCurrentCard(), c1);
+    EXPECT_TRUE(a->IsOpen());
     list.GoEnd(false);
     EXPECT_EQ(list.GetCurrentCard(), c3);
+    EXPECT_EQ(ZVEngineGetDefaultStack(), b);
+}
+
+TEST_F(RecentCardsTest, GoingToACardShowsItInItsOpenStackWithTheCardMessages)
+{
+    ZVCard *c1 = NewCard(a, "c1");
+    ZVCard *c2 = NewCard(a, "c2");
+    ASSERT_TRUE(SetRealScript(a, "on openCard\n  global gLog\n  put \"open,\" after gLog\nend openCard\n"
+                                 "on closeCard\n  global gLog\n  put \"close,\" after gLog\nend closeCard\n"));
+    list.AddCard(c1);
+    list.AddCard(c2);
+    a->Open();
+    ASSERT_EQ(a->GetCurrentCard(), c2);
+    ZVVariableLookupGlobalAndSet(ZVSTR("gLog"), kZVEmptyString);
+    list.GoRelative(-1);
+    EXPECT_EQ(a->GetCurrentCard(), c1);
+    EXPECT_EQ(Global("gLog"), "close,open,");
 }
 
 TEST_F(RecentCardsTest, PushedCardsComeBackLastInFirstOutAndTheHomeCardAfterThem)
 {
-    TestObject *c1 = NewCard(a, "c1");
-    TestObject *c2 = NewCard(a, "c2");
-    TestObject *t_home_card = NewCard(b, "home");
-    b->card = t_home_card;
-    s_home = b;
+    ZVCard *c1 = NewCard(a, "c1");
+    ZVCard *c2 = NewCard(a, "c2");
+    ZVCard *t_home_card = NewCard(b, "home");
+    // b becomes the home stack, the first of the dispatcher's main stacks, when a leaves them.
+    g_dispatcher->RemoveMainStack(a);
+    ASSERT_EQ(g_dispatcher->GetHomeStack(), b);
+    ASSERT_EQ(b->GetCurrentCard(), t_home_card);
     ASSERT_TRUE(list.Push(c1));
     ASSERT_TRUE(list.Push(c2));
     ASSERT_TRUE(list.Push(c2));
@@ -213,6 +225,8 @@ TEST_F(RecentCardsTest, PushedCardsComeBackLastInFirstOutAndTheHomeCardAfterThem
     EXPECT_EQ(list.Pop().Get(), c2);
     EXPECT_EQ(list.Pop().Get(), c1);
     EXPECT_EQ(list.Pop().Get(), t_home_card);
-    s_home = nullptr;
+    g_dispatcher->RemoveMainStack(b);
     EXPECT_EQ(list.Pop().Get(), nullptr);
+    g_dispatcher->AppendMainStack(a);
+    g_dispatcher->AppendMainStack(b);
 }

@@ -8,8 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/commands/stack_statements.h"
 #include "engine/objects/deleted_object_pool.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
+#include "engine/script/exec_context.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_security.h"
 
 class TestObject : public ZVObject
 {
@@ -88,3 +94,48 @@ class PoolFixture : public ::testing::Test
         EXPECT_EQ(TestObject::s_live, 0) << "objects outlived the pools";
     }
 };
+
+// ---- Real stacks and cards, made as the engine makes them (the stack factory, the create-card command).
+// Cards need the name constants and the deletion pools; a stack made here belongs to the caller until it
+// is handed to the dispatcher.
+
+inline ZVStack *MakeRealStack(const char *p_name)
+{
+    ZVStack *t_stack = nullptr;
+    EXPECT_TRUE(ZVStackSecurityCreateStack(t_stack));
+    if (t_stack != nullptr)
+    {
+        EXPECT_TRUE(t_stack->SetNameFromCString(p_name));
+    }
+    return t_stack;
+}
+
+// A new card of the stack named p_name, made current by the create-card command (the stack's first card
+// comes first when it has none). Null when the command failed.
+inline ZVCard *MakeRealCard(ZVStack *p_stack, const char *p_name)
+{
+    ZVObject *t_default = ZVEngineGetDefaultStack();
+    ZVEngineSetDefaultStack(p_stack);
+    ZVExecContext t_context(nullptr, nullptr, nullptr);
+    ZVAutoRelease<ZVStringRef> t_name;
+    EXPECT_TRUE(ZVStringCreateWithCString(p_name, t_name.Out()));
+    ZVInterfaceExecCreateCard(t_context, t_name.Get());
+    ZVEngineSetDefaultStack(t_default);
+    if (t_context.GetStatus() == kZVExecStatusError)
+        return nullptr;
+    ZVCard *t_card = p_stack->GetCurrentCard();
+    return t_card != nullptr && t_card->GetName() != nullptr &&
+                   std::string(ZVStringGetCString(ZVNameGetString(t_card->GetName()))) == p_name
+               ? t_card
+               : nullptr;
+}
+
+// Gives the object a script, parsed at once; false when it does not parse.
+inline bool SetRealScript(ZVObject *p_object, const std::string &p_script)
+{
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!ZVStringCreateWithCString(p_script.c_str(), t_text.Out()))
+        return false;
+    p_object->SetScriptText(t_text.Get());
+    return p_object->ParseScript(false, true);
+}

@@ -202,22 +202,6 @@ bool ZVInterfaceResolveObjectText(ZVExecContext &, ZVStringRef p_text, ZVObject 
     return false;
 }
 
-ZVObject *ZVStackFindStackByName(ZVObject *, ZVNameRef p_name)
-{
-    for (ZVObject *t_object : s_world)
-        if (t_object->GetType() == kZVChunkTypeStack && ZVNameIsEqualToCaseless(t_object->GetName(), p_name))
-            return t_object;
-    return nullptr;
-}
-
-ZVObject *ZVStackFindControlById(ZVObject *p_stack, uint32_t p_type, uint32_t p_id, bool)
-{
-    for (ZVObject *t_object : s_world)
-        if (t_object->GetType() == p_type && t_object->GetId() == p_id && t_object->GetStack().Get() == p_stack)
-            return t_object;
-    return nullptr;
-}
-
 // A stack of the stack class, whose lock the stack answers itself.
 class LockableStack : public ZVStack
 {
@@ -350,8 +334,10 @@ TEST_F(DebuggerTest, ABehaviorsHandlerStopsAtTheBehaviorsBreakpointsOnly)
 {
     ScriptObject *t_behavior = new ScriptObject(kZVChunkTypeButton, "button", "Behavior", m_card, 6);
     t_behavior->SetScript("on mouseDown\n  global gTest\n  global gTest\nend mouseDown\n");
+    // Set as the behavior property sets it: resolved to the object directly.
     ASSERT_TRUE(ZVObjectSetParentScriptReference(m_button, 6, ZVNAME("Main")));
-    ASSERT_TRUE(ZVParentScriptResolveObject(m_button));
+    ZVParentScriptUseInherit(m_button->GetParentScript(), t_behavior);
+    ASSERT_EQ(m_button->GetParentScriptObject(), t_behavior);
     Debugger(kTraceBreak);
     m_debugger->Program("traceBreak", {LogTrace("traceBreak"), Resume()});
 

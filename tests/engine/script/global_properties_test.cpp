@@ -13,21 +13,10 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "engine/exec/exec_messaging.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_security.h"
 #include "tests/engine/objects/test_object.h"
-
-// The stacks in use come from a part that is not built yet; these stand in for it here so that the row can
-// be seen passing its answer on.
-static std::vector<ZVObject *> s_used_stacks;
-
-uint32_t ZVEngineGetUsedStackCount()
-{
-    return uint32_t(s_used_stacks.size());
-}
-
-ZVObject *ZVEngineGetUsedStack(uint32_t p_index)
-{
-    return p_index < s_used_stacks.size() ? s_used_stacks[p_index] : nullptr;
-}
 
 namespace
 {
@@ -54,7 +43,6 @@ class GlobalPropertiesTest : public ::testing::Test
         ZVEngineSetGlobalDefaults();
         ZVEngineSetRequestedStackSize(8u * 1024u * 1024u);
         g_exec_errors.Clear();
-        s_used_stacks.clear();
     }
     void TearDown() override
     {
@@ -316,12 +304,26 @@ TEST_F(GlobalPropertiesTest, RecursionLimitIsClampedToTheStack)
 TEST_F(GlobalPropertiesTest, StacksInUseListsShortNamesLastStartedFirst)
 {
     EXPECT_EQ(Get(kZVGlobalPropertyStacksInUse), "");
-    TestObject t_first(kZVChunkTypeStack, "stack"), t_second(kZVChunkTypeStack, "stack");
-    ASSERT_TRUE(t_first.SetNameFromCString("Utilities"));
-    ASSERT_TRUE(t_second.SetNameFromCString("Helpers"));
-    s_used_stacks = {&t_first, &t_second};
+    ZVStack *t_stacks[3] = {};
+    const char *t_names[3] = {"Utilities", "Helpers", "Gone"};
+    for (uint32_t i = 0; i < 3; i++)
+    {
+        ASSERT_TRUE(ZVStackSecurityCreateStack(t_stacks[i]));
+        ASSERT_TRUE(t_stacks[i]->SetNameFromCString(t_names[i]));
+        ZVEngineExecStartUsingStack(m_context, t_stacks[i]);
+    }
+    // Started again, a stack moves to the front.
+    ZVEngineExecStartUsingStack(m_context, t_stacks[1]);
+    EXPECT_EQ(Get(kZVGlobalPropertyStacksInUse), "Helpers\nGone\nUtilities");
+    // A deleted stack drops out of the list by itself.
+    delete t_stacks[2];
     EXPECT_EQ(Get(kZVGlobalPropertyStacksInUse), "Helpers\nUtilities");
-    s_used_stacks.clear();
+    ZVEngineExecStopUsingStack(m_context, t_stacks[0]);
+    EXPECT_EQ(Get(kZVGlobalPropertyStacksInUse), "Helpers");
+    ZVEngineExecStopUsingStack(m_context, t_stacks[1]);
+    EXPECT_EQ(Get(kZVGlobalPropertyStacksInUse), "");
+    delete t_stacks[0];
+    delete t_stacks[1];
 }
 
 TEST_F(GlobalPropertiesTest, AddressIsTheHostNameAndTheEnginePath)

@@ -84,13 +84,12 @@ class PropertyRefTest : public ::testing::Test
         ZVScriptParserEnsureScope();
         TestObject::s_live = 0;
         ASSERT_TRUE(ZVDeletedObjectsInitialize());
-        // The default stack with its one card, the current card.
-        m_stack = new ZVStack();
-        m_stack->SetNameFromCString("stack");
-        m_card = new ZVCard();
-        m_card->SetOwner(m_stack);
-        m_card->AppendTo(m_stack->GetCardsHead());
-        m_stack->SetCurrentCardField(m_card);
+        // The default stack, made by the stack factory, with its first card as the current card.
+        m_stack = MakeRealStack("stack");
+        ASSERT_NE(m_stack, nullptr);
+        ASSERT_TRUE(m_stack->EnsureCard());
+        m_card = m_stack->GetCurrentCard();
+        ASSERT_NE(m_card, nullptr);
         ZVEngineSetDefaultStack(m_stack);
         // The button sits in a group on the card, so that its effective visibility is the group's too.
         m_group = new TestObject(kZVChunkTypeGroup, "group");
@@ -520,8 +519,20 @@ TEST_F(PropertyRefTest, CountsComeFromTheChunkAsUnsignedIntegers)
     ZVExecValue t_value = ZVExecValueMakeNone();
     m_node->Eval(m_context, t_value);
     EXPECT_EQ(t_value.type, kZVExecValueTypeUInt);
-    // With no container named, the current stack counts: its card places no buttons.
+    // With no container named, the current stack's card counts: it places no buttons yet.
     EXPECT_EQ(t_value.uint_value, 0u);
+    // Two buttons placed on the card (the stack owns and deletes them) count in the card layer.
+    for (const char *t_name : {"One", "Two"})
+    {
+        TestObject *t_button = new TestObject(kZVChunkTypeButton, "button");
+        ASSERT_TRUE(t_button->SetNameFromCString(t_name));
+        t_button->SetIdForTest(m_stack->NewObjectId());
+        m_card->AddControl(t_button);
+    }
+    t_value = ZVExecValueMakeNone();
+    m_node->Eval(m_context, t_value);
+    EXPECT_EQ(t_value.type, kZVExecValueTypeUInt);
+    EXPECT_EQ(t_value.uint_value, 2u);
     EXPECT_FALSE(Set("number of card buttons", "4"));
     EXPECT_EQ(ErrorNumbers(g_exec_errors), "449");
 }

@@ -315,6 +315,28 @@ TEST(ObjectStreamTest, CipheredStringsRoundTripUnderTheKeyAndAreUnreadableWithou
     ZVValueRelease(t_key);
 }
 
+TEST(ObjectStreamTest, UnicodeLegacyStringsAreBigEndianUnitsAndLinesStopAtTheirFeed)
+{
+    ZVStringRef t_text = MakeUTF8("a\xe2\x82\xac");
+    Output t_out;
+    ASSERT_EQ(ZVIOWriteStringLegacyUnicode(t_out.Get(), t_text, 2, true), kZVIOStatusNormal);
+    Bytes t_bytes = t_out.Take();
+    EXPECT_EQ(t_bytes, (Bytes{0, 5, 0, 'a', 0x20, 0xac, 0}));
+    Input t_in(t_bytes);
+    ZVStringRef t_read = nullptr;
+    ASSERT_EQ(ZVIOReadStringLegacyUnicode(t_in.Get(), 2, true, t_read), kZVIOStatusNormal);
+    EXPECT_TRUE(ZVStringIsEqualTo(t_read, t_text, kZVStringOptionExact));
+    ZVValueRelease(t_read);
+    ZVValueRelease(t_text);
+
+    Input t_lines(Bytes{'a', 'b', '\n', 'c', 'd', 'e', 'f', 'g', 'h'});
+    char t_line[8];
+    ASSERT_EQ(ZVIOReadLine(t_lines.Get(), t_line, sizeof(t_line)), kZVIOStatusNormal);
+    EXPECT_STREQ(t_line, "ab");
+    EXPECT_EQ(t_lines.Left(), 6u);
+    EXPECT_EQ(ZVIOReadLine(t_lines.Get(), t_line, sizeof(t_line)), kZVIOStatusError);
+}
+
 TEST(ObjectStreamTest, PeekGivesTheByteBack)
 {
     Input t_in(Bytes{24, 7});

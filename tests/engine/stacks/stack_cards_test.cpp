@@ -132,6 +132,28 @@ TEST_F(StackCardsTest, ACloseCardHandlerThatGoesElsewhereLeavesThatCardCurrent)
     EXPECT_EQ(Log(), "A:closeCard A:closeCard C:preOpenCard C:openCard");
 }
 
+TEST_F(StackCardsTest, ACloseCardHandlerThatDeletesTheRequestedCardLeavesTheOldCardCurrent)
+{
+    MakeCards("ABC");
+    stack->Open();
+    ZVObjectHandle t_b = cards[1]->GetHandle();
+    cards[0]->handler = [&](const std::string &p_name, ZVExecStatus &r_status) {
+        if (p_name != "closeCard" || !t_b.IsValid())
+            return false;
+        EXPECT_TRUE(cards[1]->Delete());
+        cards[1]->ScheduleDelete(false);
+        r_status = kZVExecStatusNormal;
+        return true;
+    };
+    Log();
+    EXPECT_EQ(stack->SetCard(cards[1], false, false), 1u);
+    EXPECT_FALSE(t_b.IsValid());
+    EXPECT_EQ(Current(), "A");
+    EXPECT_TRUE(cards[0]->IsOpen());
+    EXPECT_EQ(CardOrder(), "A C");
+    EXPECT_EQ(Log(), "A:closeCard B:closeCard B:deleteCard");
+}
+
 TEST_F(StackCardsTest, AnErrorInPreOpenCardAnswersZeroAndLeavesTheCardCurrentWithoutOpenCard)
 {
     MakeCards("AB");
@@ -162,6 +184,8 @@ TEST_F(StackCardsTest, AnAppendedCardGoesAfterTheCurrentCardAndGetsNewCardLast)
     EXPECT_EQ(Current(), "N");
     EXPECT_EQ(t_new->GetOwner(), stack);
     EXPECT_EQ(Log(), "A:closeCard N:preOpenCard N:openCard N:newCard");
+    stack->SetCard(cards[0], false, false);
+    EXPECT_EQ(Log(), "N:closeCard A:preOpenCard A:openCard");
 }
 
 TEST_F(StackCardsTest, RemovingTheCurrentCardGoesToTheNextOne)

@@ -444,6 +444,9 @@ TEST_F(StackFileTest, RecordsOfKindsNotYetBuiltAreKeptAndWrittenBackUnchanged)
     Bytes t_bytes = Save(MakeStack("Keeper", 2), 7000);
     ASSERT_EQ(t_bytes.back(), 0);
     const Bytes kButton{8, 0, 0, 0x03, 0xf2, 0, 2, 'b', '1', 0xde, 0xad, 0xbe, 0xef};
+    // The last card places it: an entry (7 and the control's id) closes the card's record.
+    const Bytes kEntry{7, 0, 0, 0x03, 0xf2};
+    t_bytes.insert(t_bytes.end() - 1, kEntry.begin(), kEntry.end());
     t_bytes.insert(t_bytes.end() - 1, kButton.begin(), kButton.end());
     ZVIOStatus t_status;
     std::string t_message;
@@ -451,6 +454,9 @@ TEST_F(StackFileTest, RecordsOfKindsNotYetBuiltAreKeptAndWrittenBackUnchanged)
     ASSERT_NE(t_loaded, nullptr) << t_message;
     EXPECT_EQ(CountCards(t_loaded), 2u);
     EXPECT_TRUE(t_loaded->HasOpaqueTail());
+    ZVControlRef *t_entry = CardAt(t_loaded, 1)->GetObjectRefs();
+    ASSERT_NE(t_entry, nullptr);
+    EXPECT_EQ(t_entry->GetId(), 0x3f2u);
     // Saved again, at its own version or at any other, the file is the same to the byte.
     EXPECT_EQ(Save(t_loaded, 7000), t_bytes);
     EXPECT_EQ(Save(t_loaded, 8100), t_bytes);
@@ -587,4 +593,50 @@ TEST_F(StackFileTest, ProtectedStackIsLockedUntilTheRightPasskey)
     ASSERT_NE(t_open, nullptr);
     EXPECT_TRUE(t_open->IsUnlocked());
     EXPECT_EQ(Text(t_open->GetScript()), "on secretHandler\n  put 42\nend secretHandler\n");
+}
+
+TEST_F(StackFileTest, OldWritersNoLimitSizeReadsAsNoLimit)
+{
+    struct Case
+    {
+        uint16_t max_width, max_height;
+        uint16_t read_width, read_height;
+    };
+    const Case kCases[] = {{1280, 1024, 65535, 65535}, {1280, 1000, 1280, 1000}, {800, 600, 800, 600}};
+    for (const Case &t_case : kCases)
+    {
+        ZVStack *t_stack = MakeStack("Sized", 1);
+        t_stack->SetSizeLimits(10, 20, t_case.max_width, t_case.max_height);
+        t_stack->SetFlag(kZVStackFlagResizable, true);
+        ZVStack *t_loaded = Load(Save(t_stack, 8100));
+        ASSERT_NE(t_loaded, nullptr);
+        EXPECT_EQ(t_loaded->GetMinHeight(), 20);
+        EXPECT_EQ(t_loaded->GetMaxWidth(), t_case.read_width);
+        EXPECT_EQ(t_loaded->GetMaxHeight(), t_case.read_height);
+    }
+}
+
+TEST_F(StackFileTest, CopiesOfAProtectedStackKeepItsPasswordState)
+{
+    ZVStack *t_stack = MakeStack("Guarded", 1);
+    ASSERT_EQ(Set(t_stack, 345, "pw"), 0u);
+    ZVStack *t_locked = Load(Save(t_stack, 8100));
+    ASSERT_NE(t_locked, nullptr);
+    ZVStack *t_copy = nullptr;
+    ASSERT_TRUE(ZVStackSecurityCloneStack(t_locked, t_copy));
+    m_made.push_back(t_copy);
+    EXPECT_TRUE(t_copy->IsPasswordProtected());
+    EXPECT_FALSE(t_copy->IsUnlocked());
+    EXPECT_EQ(Set(t_copy, 346, "pw"), 0u);
+    EXPECT_TRUE(t_copy->IsUnlocked());
+    EXPECT_FALSE(t_locked->IsUnlocked());
+
+    // A stack made outside the factories copies as an unprotected password stack.
+    ZVStack t_plain;
+    t_plain.SetNameFromCString("Plain");
+    ZVStack *t_plain_copy = nullptr;
+    ASSERT_TRUE(ZVStackSecurityCloneStack(&t_plain, t_plain_copy));
+    m_made.push_back(t_plain_copy);
+    EXPECT_FALSE(t_plain_copy->IsPasswordProtected());
+    EXPECT_EQ(NameText(t_plain_copy), "Plain");
 }

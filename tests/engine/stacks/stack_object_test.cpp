@@ -3,6 +3,7 @@
 #include "tests/engine/stacks/stack_fixture.h"
 
 #include "engine/objects/object_visitor.h"
+#include "engine/objects/stack_list.h"
 
 namespace
 {
@@ -288,6 +289,34 @@ TEST_F(StackTest, StackWithCantDeleteOrARunningHandlerIsNotDeletable)
     EXPECT_TRUE(t_other->IsDeletable());
     // The home stack never is.
     EXPECT_FALSE(m_main->IsDeletable());
+}
+
+TEST_F(StackTest, PastingAStackWhoseNameIsTakenNumbersTheCopy)
+{
+    MakeMainStack("Copy of Main");
+    ZVStack *t_pasted = ZVStackCreate();
+    t_pasted->SetNameFromCString("Main");
+    t_pasted->Paste();
+    EXPECT_TRUE(ZVNameIsEqualToCaseless(t_pasted->GetName(), ZVNAME("Copy (2) of Main")));
+    EXPECT_TRUE(g_dispatcher->IsMainStack(t_pasted));
+    EXPECT_EQ(t_pasted->GetOwner(), m_main);
+    EXPECT_TRUE(t_pasted->IsOpen());
+    t_pasted->Close();
+}
+
+TEST_F(StackTest, DeletingAStackSendsDeleteStackAndTakesItOutOfTheDispatcher)
+{
+    ZVStack *t_other = MakeMainStack("Other");
+    t_other->SetOwner(m_main);
+    AddCards(t_other, 1);
+    t_other->Open();
+    LogMessages(t_other, {"closeStack", "deleteStack"});
+    ZVObjectHandle t_handle = t_other->GetHandle();
+    EXPECT_TRUE(t_other->Delete());
+    EXPECT_EQ(Global("gLog"), "closeStack,deleteStack,");
+    EXPECT_FALSE(t_handle.IsValid());
+    EXPECT_FALSE(g_dispatcher->IsMainStack(t_other));
+    EXPECT_FALSE(g_stack_list.Contains(t_other));
 }
 
 TEST_F(StackTest, VisitWithoutTheDeepOptionSeesCardsAloneThenControls)

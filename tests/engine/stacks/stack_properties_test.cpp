@@ -1,6 +1,7 @@
 // The stack's property table read and written through the generic property dispatch.
 #include "tests/engine/stacks/stack_fixture.h"
 
+#include "engine/objects/redraw.h"
 #include "engine/stacks/stack_private.h"
 
 namespace
@@ -145,6 +146,22 @@ TEST_F(StackTest, SetterErrorsCarryTheirNumbers)
         EXPECT_EQ(Set(m_main, t_case.property, t_case.value), t_case.error) << t_case.property << " " << t_case.value;
     EXPECT_EQ(Set(m_main, kZVStackPropCompositorTileSize, "64"), 0u);
     EXPECT_EQ(Set(m_main, kZVStackPropCompositorType, "Software"), 0u);
+}
+
+TEST_F(StackTest, AColourOrTextChangeOnAStackRedrawsTheOpenStacks)
+{
+    AddCards(m_main, 1);
+    m_main->Open();
+    for (uint32_t t_property : {uint32_t(kZVPropertyIdBackColor), uint32_t(kZVPropertyIdTextSize)})
+    {
+        ZVRedrawUpdateScreen();
+        ASSERT_FALSE(ZVRedrawIsScreenDirty());
+        EXPECT_EQ(Set(m_main, t_property, t_property == kZVPropertyIdTextSize ? "14" : "255,0,0"), 0u);
+        EXPECT_TRUE(ZVRedrawIsScreenDirty()) << t_property;
+    }
+    EXPECT_EQ(Get(m_main, kZVPropertyIdBackColor), "255,0,0");
+    EXPECT_EQ(Get(m_main, kZVPropertyIdTextSize), "14");
+    m_main->Close();
 }
 
 TEST_F(StackTest, ThePlainClassHasNoPassword)

@@ -131,7 +131,9 @@ TEST(FunctionTableTest, RowsAgreeWithTheirForms)
             EXPECT_NE(t_row->slot_flags[t_row->slot_count - 1] & kZVFunctionSlotOptional, 0) << t_id;
         }
         if (t_row->form == kZVFunctionFormNone)
+        {
             EXPECT_EQ(t_row->body.arity, 0u) << t_id;
+        }
     }
     // The special classes (offsets, encodings, parameter lists, objects, files, digests) are not rows.
     EXPECT_EQ(t_rows, 264u - 11 - 4 - 17 - 16 - 5);
