@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/objects/engine_globals.h"
 #include "engine/script/exec_context.h"
@@ -260,14 +261,16 @@ bool ZVPosixSystem::SetEnv(ZVStringRef p_name, ZVStringRef p_value)
 
 // ---- Code pages.
 
-// Engine character sets and the language ids whose code pages they use, in search order.
+// Engine character sets (the language numbers) and the language ids whose code pages they use, in search
+// order. Vietnamese and Lithuanian have ids of their own here: without them they would fall to the Western
+// code page and lose every letter that makes them what they are.
 static const struct
 {
     uint32_t charset;
     uint32_t language_id;
 } kZVCharsetLanguages[] = {
-    {0, 1033}, {1, 1033}, {2, 1041}, {3, 1028}, {5, 1025},  {7, 1049},  {8, 1055},  {9, 1026},
-    {11, 1045}, {10, 1058}, {6, 1037}, {12, 1032}, {4, 1042}, {14, 1054}, {13, 2052}, {17, 1024},
+    {0, 1033}, {1, 1033}, {2, 1041}, {3, 1028}, {5, 1025},  {7, 1049},  {8, 1055},  {9, 1026},  {11, 1045},
+    {10, 1058}, {6, 1037}, {12, 1032}, {4, 1042}, {14, 1054}, {13, 2052}, {17, 1024}, {15, 1066}, {16, 1063},
 };
 
 // The ANSI code page of each language id above.
@@ -278,7 +281,7 @@ static const struct
 } kZVLanguageCodePages[] = {
     {1024, 1252}, {1025, 1256}, {1026, 1251}, {1028, 950},  {1032, 1253}, {1033, 1252}, {1037, 1255},
     {1041, 932},  {1042, 949},  {1045, 1250}, {1049, 1251}, {1054, 874},  {1055, 1254}, {1058, 1251},
-    {2052, 936},
+    {1063, 1257}, {1066, 1258}, {2052, 936},
 };
 
 uint32_t ZVPosixSystem::LanguageIdFromCharset(uint32_t p_charset)
@@ -295,6 +298,16 @@ uint32_t ZVPosixSystem::CharsetFromLanguageId(uint32_t p_language_id)
         if (t_entry.language_id == p_language_id)
             return t_entry.charset;
     return 0;
+}
+
+uint32_t ZVPosixSystem::CodePageOfCharset(uint32_t p_charset)
+{
+    uint32_t t_language = LanguageIdFromCharset(p_charset);
+    for (const auto &t_entry : kZVLanguageCodePages)
+        if (t_entry.language_id == t_language)
+            return t_entry.code_page;
+    // Language id 0 stands for the user's default, which on this host is the native (Western) set.
+    return 1252;
 }
 
 void ZVPosixSystem::CodePageName(uint32_t p_code_page, char *r_name)
@@ -320,106 +333,144 @@ void ZVPosixSystem::CodePageName(uint32_t p_code_page, char *r_name)
     snprintf(r_name, 32, "CP%u", p_code_page);
 }
 
-// Converts with iconv; false when the conversion cannot be opened or the input is invalid. r_size is the
-// size written, or the size needed when the output is too small (r_fits then false).
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+static const char *const kZVHostUTF16 = "UTF-16LE";
+#else
+static const char *const kZVHostUTF16 = "UTF-16BE";
+#endif
+
+// What an input sequence the converter cannot take becomes: nothing (the conversion fails), or one
+// substitute in the output while the input moves on by one character.
+struct ZVCodePageSubstitute
+{
+    const char *bytes; // null: fail instead
+    size_t length;
+    bool utf16_input; // a character is one unit, or a surrogate pair
+};
+
+// Converts the whole input with iconv into r_output. False when there is no converter for the pair, or when
+// an input sequence is invalid and there is no substitute.
 static bool s_iconv_convert(const char *p_from, const char *p_to, const void *p_input, size_t p_length,
-                            void *p_output, size_t p_capacity, size_t &r_size, bool &r_fits)
+                            const ZVCodePageSubstitute &p_substitute, std::vector<char> &r_output)
 {
     iconv_t t_conversion = iconv_open(p_to, p_from);
     if (t_conversion == iconv_t(-1))
         return false;
     char *t_in = static_cast<char *>(const_cast<void *>(p_input));
     size_t t_in_left = p_length;
-    char t_scratch[1024];
-    char *t_out = static_cast<char *>(p_output);
-    size_t t_out_left = p_output != nullptr ? p_capacity : 0;
-    size_t t_total = 0;
-    r_fits = true;
+    size_t t_used = 0;
     bool t_ok = true;
+    r_output.resize(p_length * 2 + 16);
     while (t_in_left != 0)
     {
-        char *t_target = r_fits ? t_out : t_scratch;
-        size_t t_target_left = r_fits ? t_out_left : sizeof(t_scratch);
-        size_t t_target_before = t_target_left;
-        size_t t_result = iconv(t_conversion, &t_in, &t_in_left, &t_target, &t_target_left);
-        t_total += t_target_before - t_target_left;
-        if (r_fits)
+        char *t_out = r_output.data() + t_used;
+        size_t t_out_left = r_output.size() - t_used;
+        size_t t_result = iconv(t_conversion, &t_in, &t_in_left, &t_out, &t_out_left);
+        t_used = size_t(t_out - r_output.data());
+        if (t_result != size_t(-1))
+            break;
+        if (errno == E2BIG || r_output.size() - t_used < p_substitute.length)
         {
-            t_out = t_target;
-            t_out_left = t_target_left;
+            r_output.resize(r_output.size() * 2);
+            continue;
         }
-        if (t_result == size_t(-1))
+        // EILSEQ (a sequence the target cannot take, or invalid input) or EINVAL (input cut short).
+        if (p_substitute.bytes == nullptr)
         {
-            if (errno == E2BIG)
-            {
-                // Go on counting into scratch space to learn the size needed.
-                r_fits = false;
-                continue;
-            }
             t_ok = false;
             break;
         }
+        memcpy(r_output.data() + t_used, p_substitute.bytes, p_substitute.length);
+        t_used += p_substitute.length;
+        size_t t_skip = 1;
+        if (p_substitute.utf16_input)
+        {
+            t_skip = 2;
+            uint16_t t_units[2] = {0, 0};
+            memcpy(t_units, t_in, t_in_left >= 4 ? 4 : (t_in_left >= 2 ? 2 : 0));
+            if (t_in_left >= 4 && t_units[0] >= 0xD800 && t_units[0] <= 0xDBFF && t_units[1] >= 0xDC00 &&
+                t_units[1] <= 0xDFFF)
+                t_skip = 4;
+        }
+        if (t_skip > t_in_left)
+            t_skip = t_in_left;
+        t_in += t_skip;
+        t_in_left -= t_skip;
+        iconv(t_conversion, nullptr, nullptr, nullptr, nullptr);
     }
+    // Stateful targets may need to return to their initial shift state.
+    for (;;)
+    {
+        char *t_out = r_output.data() + t_used;
+        size_t t_out_left = r_output.size() - t_used;
+        size_t t_result = iconv(t_conversion, nullptr, nullptr, &t_out, &t_out_left);
+        t_used = size_t(t_out - r_output.data());
+        if (t_result == size_t(-1) && errno == E2BIG)
+        {
+            r_output.resize(r_output.size() * 2);
+            continue;
+        }
+        break;
+    }
+    r_output.resize(t_used);
     iconv_close(t_conversion);
-    r_size = t_total;
     return t_ok;
 }
 
 uint32_t ZVPosixSystem::TextConvert(const void *p_input, uint32_t p_input_length, void *p_output,
                                     uint32_t p_output_capacity, uint32_t p_direction, uint32_t p_charset)
 {
-    uint32_t t_language = LanguageIdFromCharset(p_charset);
-    uint32_t t_code_page = 1252;
-    for (const auto &t_entry : kZVLanguageCodePages)
-        if (t_entry.language_id == t_language)
-            t_code_page = t_entry.code_page;
+    if (p_input_length == 0)
+        return 0;
     char t_name[32];
-    CodePageName(t_code_page, t_name);
-    size_t t_size = 0;
-    bool t_fits;
+    CodePageName(CodePageOfCharset(p_charset), t_name);
+    // A character the code page lacks becomes "?", as does a byte sequence that is not valid in it: the
+    // conversion goes on rather than losing the whole text.
+    static const char kQuestion8 = '?';
+    static const uint16_t kQuestion16 = '?';
+    std::vector<char> t_output;
     bool t_ok = p_direction == 17
-                    ? s_iconv_convert("UTF-16LE", t_name, p_input, p_input_length, p_output, p_output_capacity,
-                                      t_size, t_fits)
-                    : s_iconv_convert(t_name, "UTF-16LE", p_input, p_input_length, p_output, p_output_capacity,
-                                      t_size, t_fits);
-    if (!t_ok || !t_fits)
-        return t_ok ? p_output_capacity : 0;
-    return uint32_t(t_size);
+                    ? s_iconv_convert(kZVHostUTF16, t_name, p_input, p_input_length,
+                                      {&kQuestion8, 1, true}, t_output)
+                    : s_iconv_convert(t_name, kZVHostUTF16, p_input, p_input_length,
+                                      {reinterpret_cast<const char *>(&kQuestion16), 2, false}, t_output);
+    if (!t_ok || t_output.size() > UINT32_MAX)
+        return 0;
+    if (p_output == nullptr || p_output_capacity == 0)
+        return uint32_t(t_output.size());
+    if (t_output.size() > p_output_capacity)
+        return 0;
+    memcpy(p_output, t_output.data(), t_output.size());
+    return uint32_t(t_output.size());
 }
 
 bool ZVPosixSystem::TextConvertToUnicode(uint32_t p_code_page, const void *p_input, uint32_t p_input_length,
                                          void *p_output, uint32_t p_output_capacity, uint32_t &r_size)
 {
+    r_size = 0;
     if (p_input_length == 0)
-    {
-        r_size = 0;
         return true;
-    }
     uint32_t t_code_page;
     if (p_code_page < 65536)
     {
         // Legacy engine numbers: below 1024 there is nothing to convert with, which is a failure (an empty
         // answer would pass for an empty text).
         if (p_code_page < 1024)
-        {
-            r_size = 0;
             return false;
-        }
         t_code_page = p_code_page + 8976;
     }
     else
         t_code_page = p_code_page - 65536;
     char t_name[32];
     CodePageName(t_code_page, t_name);
-    size_t t_size = 0;
-    bool t_fits;
-    if (!s_iconv_convert(t_name, "UTF-16LE", p_input, p_input_length, p_output, p_output_capacity, t_size, t_fits))
-    {
-        r_size = 0;
+    std::vector<char> t_output;
+    if (!s_iconv_convert(t_name, kZVHostUTF16, p_input, p_input_length, {nullptr, 0, false}, t_output) ||
+        t_output.size() > UINT32_MAX)
         return false;
-    }
-    if (t_size > UINT32_MAX)
+    r_size = uint32_t(t_output.size());
+    if (t_output.size() > p_output_capacity || (p_output == nullptr && !t_output.empty()))
         return false;
-    r_size = uint32_t(t_size);
-    return t_fits;
+    if (!t_output.empty())
+        memcpy(p_output, t_output.data(), t_output.size());
+    return true;
 }

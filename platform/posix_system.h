@@ -84,6 +84,8 @@ class ZVPosixSystem : public ZVSystemInterface
     // The language id of an engine character set, 0 when it has none; the first character set of an id.
     static uint32_t LanguageIdFromCharset(uint32_t p_charset);
     static uint32_t CharsetFromLanguageId(uint32_t p_language_id);
+    // The ANSI code page of an engine character set's language (1252 for a set without a language).
+    static uint32_t CodePageOfCharset(uint32_t p_charset);
     // The iconv name of a code page (into a buffer of at least 32 characters).
     static void CodePageName(uint32_t p_code_page, char *r_name);
 

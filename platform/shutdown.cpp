@@ -1,10 +1,16 @@
 #include "platform/shutdown.h"
 
+#include "engine/exec/regex.h"
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/parent_script.h"
+#include "engine/objects/selection_list.h"
 #include "engine/objects/stack_list.h"
+#include "engine/objects/undo_list.h"
+#include "engine/script/debugger.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/name_constants.h"
+#include "installer/mode_hooks.h"
 #include "platform/event_queue.h"
 #include "platform/main_loop.h"
 #include "platform/system_front_end.h"
@@ -16,14 +22,26 @@ int32_t ZVEngineShutdown()
     ZVEngineRunPendingActions(kZVPendingActionsAll);
     g_stack_list.CloseAll();
 
+    // The selection and the undo steps refer to objects about to go; nobody is told.
+    g_selected_list.Clear(false);
+    g_undo_list.FreeAll();
+
     // Child processes go before the objects that would hear of their end.
     ZVSystemKillAllProcesses();
 
     // Every stack goes with the dispatcher, while the pools and the screen still stand.
     ZVDispatcherFinalize();
 
+    // The mode's last word comes before the deferred deletions it may still add to.
+    ZVModeShutdownHook();
+
     // The engine's values, objects, pools and the screen (which ends the notifications).
     ZVEngineFinalizeGlobals();
+
+    // What scripts left behind that refers to no object any more.
+    ZVDebugClearBreakpoints(nullptr);
+    ZVRegexCacheClear();
+    ZVParentScriptFinalize();
 
     // Callbacks still queued are told they will never run.
     ZVEventQueueFlush();

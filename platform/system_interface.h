@@ -115,7 +115,10 @@ class ZVSystemInterface
     // Runs the command through the command interpreter and collects all it writes.
     virtual bool Shell(ZVStringRef p_command, ZVDataRef &r_output, int32_t &r_exit_code) = 0;
 
-    // Code pages: the bytes written.
+    // Code pages. TextConvert takes UTF-16 in host order to the code page of the character set's language
+    // (direction 17) or back (any other direction), a character the target lacks becoming "?"; the answer is
+    // the bytes written, or the bytes needed when given no output. 0 for a non-empty input is failure: no
+    // converter, or an output too small.
     virtual uint32_t TextConvert(const void *p_input, uint32_t p_input_length, void *p_output,
                                  uint32_t p_output_capacity, uint32_t p_direction, uint32_t p_charset) = 0;
     // UTF-16 in host order. False when the output is too small (r_size is then the size needed) or when

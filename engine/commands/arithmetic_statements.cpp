@@ -119,9 +119,27 @@ void ZVArithmeticStatement::Exec(ZVExecContext &x_context)
     // A plain variable is read and written as a container, so that array elements keep their path.
     ZVChunk *t_chunk = static_cast<ZVChunk *>(m_destination);
     ZVVarRef *t_variable = t_chunk->IsPlainVariable() ? t_chunk->GetRootVarRef() : nullptr;
+    // A whole variable is read and written in place; a plain number in it stays plain.
+    ZVVariable *t_whole = t_variable != nullptr ? t_variable->GetWholeVariable(x_context) : nullptr;
     ZVContainer t_container;
     SlotGuard t_destination;
-    if (t_variable != nullptr)
+    if (t_whole != nullptr)
+    {
+        const ZVExecValue &t_current = t_whole->GetExecValue();
+        if (!t_whole->IsLiteralName() && ZVExecTypeIsNumber(t_current.type))
+            t_destination.value = t_current;
+        else
+        {
+            ZVValueRef t_copy = nullptr;
+            if (!t_whole->CopyValueRef(t_copy))
+            {
+                x_context.Throw(t_row.exec_destination);
+                return;
+            }
+            ZVExecValueFromValueRef(t_destination.value, t_copy);
+        }
+    }
+    else if (t_variable != nullptr)
     {
         ZVValueRef t_current = nullptr;
         if (!t_variable->EvalContainer(x_context, t_container) || !t_container.CopyValue(x_context, t_current))
@@ -172,6 +190,25 @@ void ZVArithmeticStatement::Exec(ZVExecContext &x_context)
                                t_operand.value.double_value, t_real))
             return;
         t_result.value = ZVExecValueMakeDouble(t_real);
+    }
+
+    if (t_whole != nullptr)
+    {
+        // As a container store does: the variable stops reading as its own name.
+        if (t_whole->IsLiteralName())
+        {
+            t_whole->SetIsLiteralName(false);
+            t_whole->Clear();
+        }
+        bool t_stored = t_result.value.type == kZVExecValueTypeArrayRef
+                            ? t_whole->SetAtPath(x_context, t_result.value.arrayref_value, nullptr, 0,
+                                                 kZVVariableModeReplace)
+                            : t_whole->SetExecValueAtPath(x_context, t_result.value, nullptr, 0,
+                                                          kZVVariableModeReplace);
+        // A refused store leaves the status error without a line of its own.
+        if (!t_stored)
+            x_context.SetStatus(kZVExecStatusError);
+        return;
     }
 
     ZVAutoRelease<ZVValueRef> t_stored;

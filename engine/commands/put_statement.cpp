@@ -9,6 +9,7 @@
 #include "engine/script/expression.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
+#include "engine/script/var_ref.h"
 #include "foundation/data.h"
 #include "foundation/string.h"
 
@@ -150,7 +151,23 @@ void ZVPut::Exec(ZVExecContext &x_context)
 
     if (m_destination != nullptr)
     {
-        static_cast<ZVChunk *>(m_destination)->SetExecValue(x_context, m_target, t_value, m_unicode);
+        ZVChunk *t_chunk = static_cast<ZVChunk *>(m_destination);
+        if (t_chunk->IsPlainVariable() && t_chunk->GetDestination() != nullptr)
+        {
+            // The store a chunk makes into a whole variable, without its copy of the value: the variable
+            // copies what it keeps. The value goes in as a reference of the kind its type names.
+            if (!ZVExecValueConvertInPlace(x_context, t_value, kZVExecValueTypeValueRef))
+                return;
+            ZVExecValueFromValueRef(t_value, t_value.valueref_value != nullptr ? t_value.valueref_value
+                                                                               : ZVValueRetain(kZVNull));
+            ZVVariableModifyMode t_mode = m_target == kZVPutTargetAfter    ? kZVVariableModeAppend
+                                          : m_target == kZVPutTargetBefore ? kZVVariableModePrepend
+                                                                           : kZVVariableModeReplace;
+            t_chunk->GetDestination()->SetExecValue(x_context, t_value, t_mode);
+            ZVExecValueRelease(t_value);
+            return;
+        }
+        t_chunk->SetExecValue(x_context, m_target, t_value, m_unicode);
         ZVExecValueRelease(t_value);
         return;
     }

@@ -326,7 +326,11 @@ void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVEx
         for (;;)
         {
             double t_current = 0.0;
-            if (!x_context.ConvertToReal(t_direct->GetValueRef(), t_current))
+            // The number this loop stored is read as it is, without boxing it first.
+            const ZVExecValue &t_held = t_direct->GetExecValue();
+            if (t_held.type == kZVExecValueTypeDouble && !t_direct->IsLiteralName())
+                t_current = t_held.double_value;
+            else if (!x_context.ConvertToReal(t_direct->GetValueRef(), t_current))
             {
                 x_context.SetLineAndColumn(p_line, p_column);
                 x_context.Throw(kZVExecErrorRepeatVariable);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/exec/exec_strings.h"
+#include "engine/objects/engine_utilities.h"
 #include "engine/script/exec_context.h"
 #include "foundation/data.h"
 #include "foundation/error.h"
@@ -16,6 +17,7 @@
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_units.h"
+#include "platform/system_interface.h"
 
 namespace
 {
@@ -743,6 +745,28 @@ void ZVStringsEvalMacToIso(ZVExecContext &x_context, ZVDataRef p_data, ZVDataRef
 
 // ---- UTF-16.
 
+// The languages that have a code page of their own go through the system's text conversion: direction 17
+// is UTF-16 to the code page. A non-empty input that gives nothing is a failure (no converter on this
+// host), never an empty text.
+static bool s_system_convert(uint32_t p_language, bool p_to_code_page, ZVDataRef p_input, ZVDataRef &r_output)
+{
+    ZVSystemInterface *t_system = ZVSystemGetInterface();
+    if (t_system == nullptr || p_language == kZVLanguageAnsi || p_language >= kZVLanguageUnicode)
+        return false;
+    uint32_t t_length = ZVDataGetLength(p_input);
+    if (t_length == 0)
+        return ZVDataCreateWithBytes(nullptr, 0, r_output);
+    uint32_t t_direction = p_to_code_page ? 17 : 0;
+    const byte_t *t_input = ZVDataGetBytePtr(p_input);
+    uint32_t t_needed = t_system->TextConvert(t_input, t_length, nullptr, 0, t_direction, p_language);
+    if (t_needed == 0)
+        return false;
+    std::vector<byte_t> t_output(t_needed);
+    if (t_system->TextConvert(t_input, t_length, t_output.data(), t_needed, t_direction, p_language) != t_needed)
+        return false;
+    return ZVDataCreateWithBytes(t_output.data(), t_needed, r_output);
+}
+
 void ZVStringsEvalUniEncode(ZVExecContext &x_context, ZVStringRef p_text, ZVDataRef &r_data)
 {
     if (!ZVStringEncode(p_text, kZVStringEncodingUTF16, false, r_data))
@@ -777,7 +801,11 @@ void ZVStringsEvalUniEncodeToEncoding(ZVExecContext &x_context, ZVDataRef p_data
     else if (ZVStringIsEqualToCString(t_language, "roman", kZVStringOptionCaseless))
         t_ok = DecodeText(p_data, kZVTextEncodingMacRoman, t_text.Out());
     else
-        t_ok = false;
+    {
+        if (!s_system_convert(ZVU_language_from_string(t_language), false, p_data, r_data))
+            Fail(x_context);
+        return;
+    }
     if (!t_ok || !ZVStringEncode(t_text.Get(), kZVStringEncodingUTF16, false, r_data))
         Fail(x_context);
 }
@@ -786,8 +814,7 @@ void ZVStringsEvalUniDecodeFromEncoding(ZVExecContext &x_context, ZVDataRef p_da
                                       ZVDataRef &r_data)
 {
     // UTF-16 data to the language's set: UTF-8 directly, the Western set through the native code page, the
-    // Roman set through Mac Roman; the other code pages need the system's text conversion, which this
-    // build does not have, and fail.
+    // Roman set through Mac Roman, the others through the system's text conversion.
     ZVStringRef t_language = ZVNameGetString(p_language);
     ZVAutoRelease<ZVStringRef> t_text;
     if (!ZVStringDecode(p_data, kZVStringEncodingUTF16, false, t_text.Out()))
@@ -821,5 +848,6 @@ void ZVStringsEvalUniDecodeFromEncoding(ZVExecContext &x_context, ZVDataRef p_da
             Fail(x_context);
         return;
     }
-    Fail(x_context);
+    if (!s_system_convert(ZVU_language_from_string(t_language), true, p_data, r_data))
+        Fail(x_context);
 }

@@ -230,13 +230,7 @@ void ZVEngineEvalValueWithObject(ZVExecContext &x_context, ZVStringRef p_text, Z
     // The object's script sees the caller's delimiters, number format and comparison settings, but none of
     // its variables.
     ZVExecContext t_context(p_object, nullptr, nullptr);
-    // CopyFrom takes the delimiters without retaining them, over the defaults the context holds.
-    ZVValueRelease(t_context.GetItemDelimiter());
-    ZVValueRelease(t_context.GetColumnDelimiter());
-    ZVValueRelease(t_context.GetLineDelimiter());
-    ZVValueRelease(t_context.GetRowDelimiter());
     t_context.CopyFrom(x_context);
-    t_context.RetainDelimiters();
     t_context.SetObject(p_object);
     t_context.SetParentScript(nullptr);
     t_context.SetHandlerList(nullptr);

@@ -344,10 +344,10 @@ void ZVParentScript::Resolve(ZVObject *p_object)
     ZVObject *t_stack_object = t_stack.Get();
     if (t_stack_object == nullptr)
         return;
-    bool t_was_marked = t_stack_object->GetFlag(kZVStackFlagHoldsBehaviors);
-    t_stack_object->SetFlag(kZVStackFlagHoldsBehaviors, true);
+    bool t_was_marked = t_stack_object->GetState(kZVStackStateHoldsBehaviors);
+    t_stack_object->SetState(kZVStackStateHoldsBehaviors, true);
     if (!t_was_marked && !ZVStackIsMainStack(t_stack_object) && t_stack_object->GetOwner() != nullptr)
-        t_stack_object->GetOwner()->SetFlag(kZVStackFlagHoldsBehaviors, true);
+        t_stack_object->GetOwner()->SetState(kZVStackStateHoldsBehaviors, true);
 }
 
 void ZVParentScript::Unresolve()

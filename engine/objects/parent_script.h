@@ -27,8 +27,9 @@ class ZVParentScriptUse;
 
 // The object flag of an object that some reference resolved to.
 constexpr uint8_t kZVParentScriptObjectFlagTarget = 0x2;
-// The stack flag of a stack that holds behaviors (also set on the main stack of such a substack).
-constexpr uint32_t kZVStackFlagHoldsBehaviors = 0x800000;
+// The stack state bit of a stack that holds behaviors (also set on the main stack of such a substack).
+// A state bit, not a flag: the flags word is stored in stack files, and its 0x800000 is hcStack there.
+constexpr uint32_t kZVStackStateHoldsBehaviors = 0x80000;
 
 // The table never shrinks below this many buckets.
 constexpr uint32_t kZVParentScriptMinimumBuckets = 1024;

@@ -334,7 +334,7 @@ void ZVStackList::UpdateModalBlocking(void *p_window, bool p_ignore_window)
                     }
                 }
             }
-            t_stack->SetFlag(kZVStackFlagBlocked, t_blocked);
+            t_stack->SetState(kZVStackStateBlocked, t_blocked);
             ZVStackEnableWindow(t_stack, !t_blocked);
         }
         t_entry = t_entry->NextEntry();

@@ -32,8 +32,9 @@ enum ZVStackMode : uint32_t
 
 // A stack with this state bit never becomes the top stack.
 constexpr uint32_t kZVStackStateNeverTop = 0x1000000;
-// The flags-word bit of a stack whose window a modal window blocks.
-constexpr uint32_t kZVStackFlagBlocked = 0x100000;
+// The state bit of a stack whose window a modal window blocks. A state bit, not a flag: the flags word
+// is stored in stack files, and its 0x100000 is windowManagerPlace there.
+constexpr uint32_t kZVStackStateBlocked = 0x100000;
 
 
 // A menu button's keyboard shortcut. The button removes its records before it goes.

@@ -21,12 +21,14 @@
 #include "engine/script/parameter.h"
 #include "engine/script/script_handler.h"
 #include "engine/script/variable.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_lookup.h"
 #include "foundation/number.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
 #include "platform/screen.h"
 
-ZVDebugState g_debug = {false, false, 0, 0, kZVDebugAnyDepth, {}, {}, {}, false};
+ZVDebugState g_debug = {false, false, 1, kZVDebugDefaultTraceDelay, kZVDebugAnyDepth, {}, {}, {}, false};
 
 namespace
 {
@@ -203,8 +205,8 @@ void ZVDebugResetState()
 {
     g_debug.tracing = false;
     g_debug.trace_abort = false;
-    g_debug.trace_return = 0;
-    g_debug.trace_delay = 0;
+    g_debug.trace_return = 1;
+    g_debug.trace_delay = kZVDebugDefaultTraceDelay;
     g_debug.trace_until = kZVDebugAnyDepth;
     g_debug.trace_stack.Release();
     g_debug.trace_done_target.Release();
@@ -802,6 +804,87 @@ void ZVDebuggingSetLogMessage(ZVExecContext &x_context, ZVStringRef p_value)
     ZVValueRelease(s_log_message);
     s_log_message = t_name;
     g_engine.log_message = t_name;
+}
+
+void ZVDebuggingGetTraceAbort(ZVExecContext &, bool &r_value)
+{
+    r_value = g_debug.trace_abort;
+}
+
+void ZVDebuggingSetTraceAbort(ZVExecContext &, bool p_value)
+{
+    g_debug.trace_abort = p_value;
+}
+
+void ZVDebuggingGetTraceDelay(ZVExecContext &, int32_t &r_value)
+{
+    r_value = int32_t(g_debug.trace_delay);
+}
+
+void ZVDebuggingSetTraceDelay(ZVExecContext &, int32_t p_value)
+{
+    g_debug.trace_delay = uint32_t(p_value);
+}
+
+void ZVDebuggingGetTraceReturn(ZVExecContext &, bool &r_value)
+{
+    r_value = g_debug.trace_return != 0;
+}
+
+void ZVDebuggingSetTraceReturn(ZVExecContext &, bool p_value)
+{
+    g_debug.trace_return = p_value ? 1 : 0;
+}
+
+void ZVDebuggingGetTraceUntil(ZVExecContext &, uint32_t &r_value)
+{
+    r_value = g_debug.trace_until;
+}
+
+void ZVDebuggingSetTraceUntil(ZVExecContext &, uint32_t p_value)
+{
+    g_debug.trace_until = uint16_t(p_value);
+}
+
+void ZVDebuggingGetTraceStack(ZVExecContext &x_context, ZVStringRef &r_value)
+{
+    ZVObject *t_stack = g_debug.trace_stack.Get();
+    ZVStringRef t_name = nullptr;
+    if (t_stack == nullptr)
+        r_value = ZVValueRetain(kZVEmptyString);
+    else if (t_stack->GetNames(kZVObjectNameFormShortName, t_name))
+        r_value = t_name;
+    else
+    {
+        r_value = nullptr;
+        x_context.SetStatus(kZVExecStatusError);
+    }
+}
+
+void ZVDebuggingSetTraceStack(ZVExecContext &x_context, ZVStringRef p_value)
+{
+    if (ZVStringIsEmpty(p_value))
+    {
+        g_debug.trace_stack.Release();
+        return;
+    }
+    ZVStack *t_stack = ZVStackFindStackByString(ZVStackFromObject(ZVEngineGetDefaultStack()), p_value);
+    if (t_stack == nullptr)
+    {
+        x_context.Throw(kZVExecErrorDebugNoTraceStack, p_value);
+        return;
+    }
+    g_debug.trace_stack = static_cast<ZVObject *>(t_stack);
+}
+
+void ZVDebuggingGetMessageMessages(ZVExecContext &, bool &r_value)
+{
+    r_value = ZVEngineGetMessageMessages();
+}
+
+void ZVDebuggingSetMessageMessages(ZVExecContext &, bool p_value)
+{
+    ZVEngineSetMessageMessages(p_value);
 }
 
 void ZVDebuggingExecPutIntoMessageBox(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition)

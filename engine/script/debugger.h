@@ -36,6 +36,9 @@ constexpr uint32_t kZVExecErrorDebugStatement = 241;
 constexpr uint32_t kZVExecErrorDebugObject = 353;
 constexpr uint32_t kZVExecErrorDebugPutMessageBox = 467;
 constexpr uint32_t kZVExecErrorDebugProtectedStack = 564;
+constexpr uint32_t kZVExecErrorDebugNoTraceStack = 454;
+// The trace delay a run starts with, in milliseconds.
+constexpr uint32_t kZVDebugDefaultTraceDelay = 500;
 
 // ---- Trace state.
 
@@ -146,6 +149,22 @@ void ZVDebuggingSetDebugContext(ZVExecContext &x_context, ZVStringRef p_value);
 void ZVDebuggingGetExecutionContexts(ZVExecContext &x_context, ZVStringRef &r_value);
 void ZVDebuggingGetLogMessage(ZVExecContext &x_context, ZVStringRef &r_value);
 void ZVDebuggingSetLogMessage(ZVExecContext &x_context, ZVStringRef p_value);
+// The trace properties: the stored values of the trace state. traceReturn and traceAbort are flags;
+// traceDelay is milliseconds; traceUntil a context-stack depth (65535 for none), kept to 16 bits.
+void ZVDebuggingGetTraceAbort(ZVExecContext &x_context, bool &r_value);
+void ZVDebuggingSetTraceAbort(ZVExecContext &x_context, bool p_value);
+void ZVDebuggingGetTraceDelay(ZVExecContext &x_context, int32_t &r_value);
+void ZVDebuggingSetTraceDelay(ZVExecContext &x_context, int32_t p_value);
+void ZVDebuggingGetTraceReturn(ZVExecContext &x_context, bool &r_value);
+void ZVDebuggingSetTraceReturn(ZVExecContext &x_context, bool p_value);
+void ZVDebuggingGetTraceUntil(ZVExecContext &x_context, uint32_t &r_value);
+void ZVDebuggingSetTraceUntil(ZVExecContext &x_context, uint32_t p_value);
+// The trace stack's short name, empty when there is none or it is gone. Setting looks the name up from the
+// default stack (error 454 when there is no such stack, the old one kept); empty clears it.
+void ZVDebuggingGetTraceStack(ZVExecContext &x_context, ZVStringRef &r_value);
+void ZVDebuggingSetTraceStack(ZVExecContext &x_context, ZVStringRef p_value);
+void ZVDebuggingGetMessageMessages(ZVExecContext &x_context, bool &r_value);
+void ZVDebuggingSetMessageMessages(ZVExecContext &x_context, bool p_value);
 // The put command without a container: into (7), after (1), before (4) become message-box modes 1, 2, 3.
 void ZVDebuggingExecPutIntoMessageBox(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition);
 

@@ -100,6 +100,13 @@ ZVExecContext::~ZVExecContext()
     ZVValueRelease(m_row_delimiter);
 }
 
+static void AssignDelimiter(ZVStringRef &x_slot, ZVStringRef p_delimiter)
+{
+    ZVValueRef t_slot = x_slot;
+    ZVValueAssign(t_slot, p_delimiter != nullptr ? p_delimiter : kZVEmptyString);
+    x_slot = ZVStringRef(t_slot);
+}
+
 void ZVExecContext::CopyFrom(const ZVExecContext &p_other)
 {
     m_status = p_other.m_status;
@@ -108,10 +115,12 @@ void ZVExecContext::CopyFrom(const ZVExecContext &p_other)
     m_parent_script = p_other.m_parent_script;
     m_handler_list = p_other.m_handler_list;
     m_handler = p_other.m_handler;
-    m_item_delimiter = p_other.m_item_delimiter;
-    m_column_delimiter = p_other.m_column_delimiter;
-    m_line_delimiter = p_other.m_line_delimiter;
-    m_row_delimiter = p_other.m_row_delimiter;
+    // Each context owns its delimiters: the other's are retained before ours are let go, so that copying a
+    // context onto itself or onto one that shares them keeps them alive.
+    AssignDelimiter(m_item_delimiter, p_other.m_item_delimiter);
+    AssignDelimiter(m_column_delimiter, p_other.m_column_delimiter);
+    AssignDelimiter(m_line_delimiter, p_other.m_line_delimiter);
+    AssignDelimiter(m_row_delimiter, p_other.m_row_delimiter);
     m_nf_width = p_other.m_nf_width;
     m_nf_trailing = p_other.m_nf_trailing;
     m_nf_forced = p_other.m_nf_forced;
@@ -120,21 +129,6 @@ void ZVExecContext::CopyFrom(const ZVExecContext &p_other)
     m_column = p_other.m_column;
     m_options = p_other.m_options;
     m_flags = p_other.m_flags;
-}
-
-void ZVExecContext::RetainDelimiters()
-{
-    ZVValueRetain(m_item_delimiter);
-    ZVValueRetain(m_column_delimiter);
-    ZVValueRetain(m_line_delimiter);
-    ZVValueRetain(m_row_delimiter);
-}
-
-static void AssignDelimiter(ZVStringRef &x_slot, ZVStringRef p_delimiter)
-{
-    ZVValueRef t_slot = x_slot;
-    ZVValueAssign(t_slot, p_delimiter != nullptr ? p_delimiter : kZVEmptyString);
-    x_slot = ZVStringRef(t_slot);
 }
 
 void ZVExecContext::SetItemDelimiter(ZVStringRef p_delimiter)
@@ -1114,12 +1108,7 @@ void ZVExecContext::DoScript(ZVExecContext &x_context, ZVStringRef p_text, uint1
 
     // A fresh context, so that the settings the text changes end with it.
     ZVExecContext t_fresh(x_context.m_object, x_context.m_handler_list, x_context.m_handler);
-    ZVValueRelease(t_fresh.m_item_delimiter);
-    ZVValueRelease(t_fresh.m_column_delimiter);
-    ZVValueRelease(t_fresh.m_line_delimiter);
-    ZVValueRelease(t_fresh.m_row_delimiter);
     t_fresh.CopyFrom(x_context);
-    t_fresh.RetainDelimiters();
     t_fresh.m_status = kZVExecStatusNormal;
 
     bool t_all_normal = true;

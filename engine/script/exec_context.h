@@ -68,10 +68,8 @@ class ZVExecContext
     ZVExecContext(const ZVExecContext &) = delete;
     ZVExecContext &operator=(const ZVExecContext &) = delete;
 
-    // Copies every field; the four delimiters are not retained (RetainDelimiters when the copy must own
-    // them).
+    // Copies every field. The copy owns its delimiters: it retains the other's and releases its own.
     void CopyFrom(const ZVExecContext &p_other);
-    void RetainDelimiters();
 
     // ---- State.
 

@@ -806,13 +806,38 @@ bool ZVExecContext::ConvertToUnsignedInteger(ZVValueRef p_value, uint32_t &r_int
     return true;
 }
 
+// The same answers as ConvertToNumber followed by a fetch of the real (a number made from a real gives it
+// back exactly), without making the number.
 bool ZVExecContext::ConvertToReal(ZVValueRef p_value, double &r_real)
 {
-    ZVNumberRef t_number;
-    if (!ConvertToNumber(p_value, t_number))
-        return false;
-    r_real = ZVNumberFetchAsReal(t_number);
-    ZVValueRelease(t_number);
+    double t_real = 0.0;
+    bool t_converted;
+    switch (TypeCodeOf(p_value))
+    {
+    case kZVValueTypeCodeNull:
+        t_real = ZVNumberFetchAsReal(kZVZero);
+        t_converted = true;
+        break;
+    case kZVValueTypeCodeNumber:
+        t_real = ZVNumberFetchAsReal(ZVNumberRef(p_value));
+        t_converted = true;
+        break;
+    case kZVValueTypeCodeString:
+        t_converted = TextToReal(*this, ZVStringRef(p_value), t_real);
+        break;
+    case kZVValueTypeCodeName:
+        t_converted = TextToReal(*this, ZVNameGetString(ZVNameRef(p_value)), t_real);
+        break;
+    case kZVValueTypeCodeData:
+        t_converted = ZVTypeConvertDataToReal(ZVDataRef(p_value), t_real, GetConvertOctals());
+        break;
+    default:
+        t_converted = false;
+        break;
+    }
+    if (!t_converted)
+        return ConversionFailed(*this);
+    r_real = t_real;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
+#include "engine/script/debugger.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/recursion.h"
 #include "foundation/string.h"
@@ -263,6 +264,16 @@ void GetStacksInUse(ZVExecContext &x_context, void *, ZVStringRef &r_value)
     }
 }
 
+// The debugger's bodies take no target; these give them the shape of a row's accessors.
+template <typename T, void (*F)(ZVExecContext &, T &)> void DebugGet(ZVExecContext &x_context, void *, T &r_value)
+{
+    F(x_context, r_value);
+}
+template <typename T, void (*F)(ZVExecContext &, T)> void DebugSet(ZVExecContext &x_context, void *, T p_value)
+{
+    F(x_context, p_value);
+}
+
 // Tags and bits of the security word, in bit order.
 const ZVExecSetTypeElement s_security_categories[] = {
     {"disk", 0},     {"network", 1},     {"process", 2},   {"registryRead", 3},
@@ -316,6 +327,16 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(44, kZVPropertyTypeBool, nullptr, ZVEngineGetTwelveHourTime, ZV_SETTER(ZVEngineSetTwelveHourTime)),
     ZV_ROW(kZVGlobalPropertyRecursionLimit, kZVPropertyTypeUInt32, nullptr, GetRecursionLimit,
            ZV_SETTER(SetRecursionLimit)),
+    ZV_ROW(79, kZVPropertyTypeBool, nullptr, (DebugGet<bool, ZVDebuggingGetTraceAbort>),
+           ZV_SETTER((DebugSet<bool, ZVDebuggingSetTraceAbort>))),
+    ZV_ROW(80, kZVPropertyTypeInt32, nullptr, (DebugGet<int32_t, ZVDebuggingGetTraceDelay>),
+           ZV_SETTER((DebugSet<int32_t, ZVDebuggingSetTraceDelay>))),
+    ZV_ROW(81, kZVPropertyTypeBool, nullptr, (DebugGet<bool, ZVDebuggingGetTraceReturn>),
+           ZV_SETTER((DebugSet<bool, ZVDebuggingSetTraceReturn>))),
+    ZV_ROW(82, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetTraceStack>),
+           ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetTraceStack>))),
+    ZV_ROW(83, kZVPropertyTypeUInt16, nullptr, (DebugGet<uint32_t, ZVDebuggingGetTraceUntil>),
+           ZV_SETTER((DebugSet<uint32_t, ZVDebuggingSetTraceUntil>))),
     ZV_ROW(kZVGlobalPropertyAllowInterrupts, kZVPropertyTypeBool, nullptr, GetAllowInterrupts,
            ZV_SETTER(SetAllowInterrupts)),
     ZV_ROW(kZVGlobalPropertyExplicitVariables, kZVPropertyTypeBool, nullptr, GetExplicitVariables,
@@ -324,6 +345,18 @@ static const ZVPropertyInfo s_global_rows[] = {
            ZV_SETTER(SetPreserveVariables)),
     ZV_ROW(kZVGlobalPropertySecureMode, kZVPropertyTypeBool, nullptr, GetSecureMode, ZV_SETTER(SetSecureMode)),
     ZV_ROW(161, kZVPropertyTypeInt32, nullptr, ZVEngineGetRandomSeed, ZV_SETTER(ZVEngineSetRandomSeed)),
+    ZV_ROW(185, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetBreakpoints>),
+           ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetBreakpoints>))),
+    ZV_ROW(186, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetDebugContext>),
+           ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetDebugContext>))),
+    ZV_ROW(187, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetExecutionContexts>),
+           nullptr),
+    ZV_ROW(188, kZVPropertyTypeBool, nullptr, (DebugGet<bool, ZVDebuggingGetMessageMessages>),
+           ZV_SETTER((DebugSet<bool, ZVDebuggingSetMessageMessages>))),
+    ZV_ROW(189, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetWatchedVariables>),
+           ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetWatchedVariables>))),
+    ZV_ROW(190, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetLogMessage>),
+           ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetLogMessage>))),
     ZV_ROW(197, kZVPropertyTypeEnum, &kZVServerErrorModeTypeInfo, ZVServerGetErrorMode, ZV_SETTER(ZVServerSetEnum)),
     ZV_ROW(202, kZVPropertyTypeEnum, &kZVServerOutputTextEncodingTypeInfo, ZVServerGetOutputTextEncoding,
            ZV_SETTER(ZVServerSetEnum)),

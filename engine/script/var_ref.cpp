@@ -225,8 +225,28 @@ bool ZVVarRef::EvalContainer(ZVExecContext &x_context, ZVContainer &r_container)
     return true;
 }
 
+ZVVariable *ZVVarRef::GetWholeVariable(ZVExecContext &x_context)
+{
+    if (m_subscript_count != 0)
+        return nullptr;
+    if (!m_is_parameter)
+        return GetVariable(x_context);
+    ZVContainer *t_parameter = GetParameterContainer(x_context);
+    if (t_parameter == nullptr || t_parameter->GetKeyCount() != 0)
+        return nullptr;
+    return t_parameter->GetVariable();
+}
+
 void ZVVarRef::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 {
+    // A whole variable is read without building a container: the commonest read of all.
+    ZVVariable *t_whole = GetWholeVariable(x_context);
+    if (t_whole != nullptr)
+    {
+        if (!t_whole->CopyValue(x_context, r_value))
+            x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
     ZVContainer t_container;
     if (!EvalContainer(x_context, t_container) || !t_container.GetExecValue(x_context, r_value))
         x_context.SetStatus(kZVExecStatusError);
@@ -234,6 +254,17 @@ void ZVVarRef::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 
 bool ZVVarRef::SetExecValue(ZVExecContext &x_context, const ZVExecValue &p_value, ZVVariableModifyMode p_mode)
 {
+    ZVVariable *t_whole = GetWholeVariable(x_context);
+    if (t_whole != nullptr)
+    {
+        // As a container store does: the variable stops reading as its own name.
+        if (t_whole->IsLiteralName())
+        {
+            t_whole->SetIsLiteralName(false);
+            t_whole->Clear();
+        }
+        return t_whole->SetExecValueAtPath(x_context, p_value, nullptr, 0, p_mode);
+    }
     ZVContainer t_container;
     return EvalContainer(x_context, t_container) && t_container.SetExecValue(x_context, p_value, p_mode);
 }

@@ -47,6 +47,9 @@ class ZVVarRef : public ZVExpression
 
     // Direct access without subscripts.
     ZVVariable *GetVariable(ZVExecContext &x_context);
+    // The variable when the reference names all of it (no subscripts, and a parameter bound to a whole
+    // variable), else null: reads and stores of it need no container.
+    ZVVariable *GetWholeVariable(ZVExecContext &x_context);
     bool SetNativeChars(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count);
     void ClearVariable(ZVExecContext &x_context);
     void ClearLiteralName(ZVExecContext &x_context);

@@ -151,9 +151,26 @@ bool ZVVariableLookupGlobalAndSet(ZVStringRef p_name, ZVStringRef p_value)
 
 // ---- Reading.
 
-// Boxes a plain value into a value reference; only memory can make it fail.
+// Boxes a plain value into a value reference; only memory can make it fail. Numbers, the commonest plain
+// values, are boxed without the context the general conversion needs.
 static bool BoxPlainValue(const ZVExecValue &p_value, ZVValueRef &r_value)
 {
+    ZVNumberRef t_number;
+    switch (p_value.type)
+    {
+    case kZVExecValueTypeDouble:
+        if (!ZVNumberCreateWithReal(p_value.double_value, t_number))
+            return false;
+        r_value = t_number;
+        return true;
+    case kZVExecValueTypeInt:
+        if (!ZVNumberCreateWithInteger(p_value.int_value, t_number))
+            return false;
+        r_value = t_number;
+        return true;
+    default:
+        break;
+    }
     ZVExecContext t_context(nullptr, nullptr, nullptr);
     ZVExecValue t_copy = p_value;
     return ZVExecTypeConvertToValueRef(t_context, t_copy.type, &t_copy, r_value);
@@ -283,6 +300,12 @@ bool ZVVariable::SetExecValueAtPath(ZVExecContext &x_context, const ZVExecValue 
         SyncEnvironment(x_context);
         return true;
     }
+
+    // A modification only reads the value, so a value reference is lent as it is, unless it is this
+    // variable's own value, which the modification is about to change.
+    if (p_mode != kZVVariableModeReplace && ZVExecTypeIsValueRef(p_value.type) && p_value.valueref_value != nullptr &&
+        (!ZVExecTypeIsValueRef(m_value.type) || p_value.valueref_value != m_value.valueref_value))
+        return Modify(x_context, p_value.valueref_value, p_path, p_length, p_mode);
 
     ZVExecValue t_copy;
     if (!ZVExecValueCopy(p_value, t_copy))

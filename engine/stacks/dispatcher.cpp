@@ -859,12 +859,11 @@ ZVIOStatus ZVDispatcher::AddLoadedStack(ZVStringRef p_path, ZVStack *&x_stack)
 ZVIOStatus ZVDispatcher::LoadCapsuleStack(ZVSystemFileHandle *p_handle, ZVStack *&r_stack)
 {
     r_stack = nullptr;
-    ZVStringRef t_path = nullptr;
-    ZVEngineGetFolder(t_path);
-    ZVAutoRelease<ZVStringRef> t_engine_path(t_path);
+    // The stack's file name is the engine's own path: the capsule lives inside the program.
+    ZVStringRef t_engine_path = ZVEngineGetPath() != nullptr ? ZVEngineGetPath() : kZVEmptyString;
     ZVStack *t_stack = nullptr;
     ZVAutoRelease<ZVStringRef> t_error;
-    if (LoadBinaryStack(t_engine_path.Get(), kZVEmptyString, p_handle, nullptr, t_stack, t_error.Out()) !=
+    if (LoadBinaryStack(t_engine_path, kZVEmptyString, p_handle, nullptr, t_stack, t_error.Out()) !=
             kZVIOStatusNormal ||
         t_stack == nullptr)
         return kZVIOStatusError;
@@ -878,11 +877,10 @@ ZVIOStatus ZVDispatcher::LoadCapsuleStack(ZVSystemFileHandle *p_handle, ZVStack 
 ZVIOStatus ZVDispatcher::LoadCapsuleScriptOnlyStack(ZVSystemFileHandle *p_handle, uint32_t p_size, ZVStack *&r_stack)
 {
     r_stack = nullptr;
-    ZVStringRef t_path = nullptr;
-    ZVEngineGetFolder(t_path);
-    ZVAutoRelease<ZVStringRef> t_engine_path(t_path);
+    // The stack's file name is the engine's own path: the capsule lives inside the program.
+    ZVStringRef t_engine_path = ZVEngineGetPath() != nullptr ? ZVEngineGetPath() : kZVEmptyString;
     ZVStack *t_stack = nullptr;
-    if (ZVScriptOnlyStackRead(t_engine_path.Get(), p_handle, p_size, nullptr, t_stack) != kZVIOStatusNormal ||
+    if (ZVScriptOnlyStackRead(t_engine_path, p_handle, p_size, nullptr, t_stack) != kZVIOStatusNormal ||
         t_stack == nullptr)
         return kZVIOStatusError;
     t_stack->SetOwner(this);

@@ -22,7 +22,7 @@ struct ZVExecValue;
 // Dispatcher flag bit: foreign (HyperCard) stacks may be imported even with a user interface.
 constexpr uint32_t kZVDispatcherFlagImportForeign = 0x4000;
 // Stack state bit: the stack is receiving "startUp".
-constexpr uint32_t kZVStackStateStartingUp = 0x4000000;
+constexpr uint32_t kZVStackStateStartingUp = 0x20000000;
 
 // The stack-file version written when none is asked for, and the lower one used when the content allows.
 constexpr int32_t kZVStackFileVersionNewest = 8100;

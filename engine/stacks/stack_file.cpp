@@ -276,7 +276,9 @@ ZVIOStatus ZVStackFileWriteBinaryStack(ZVStreamRef p_stream, ZVStack *p_stack, u
     r_message = nullptr;
     // Kept bytes can only go back at the version they were read at.
     uint32_t t_kept = s_opaque_tail_version(p_stack);
-    uint32_t t_version = t_kept != 0 ? t_kept : p_version;
+    // Anything past the newest format (-1 among them) asks for the newest.
+    uint32_t t_version = t_kept != 0 ? t_kept : p_version > kZVStackFileNewestVersion ? kZVStackFileNewestVersion
+                                                                                      : p_version;
 
     const char *t_header;
     uint32_t t_header_size;

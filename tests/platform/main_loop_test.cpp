@@ -2,15 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
+#include <string>
+#include <vector>
 #include <csignal>
 #include <chrono>
 #include <thread>
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/stack_list.h"
+#include "engine/script/error_list.h"
 #include "engine/script/message_path.h"
+#include "engine/script/recursion.h"
+#include "engine/script/variable.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -20,20 +25,23 @@
 #include "platform/screen.h"
 #include "tests/engine/objects/test_object.h"
 
-// A card of the real class that records what it receives and answers as the test says.
-class RecordingCard : public ZVCard
+// The messages the card's script handles, each of which it records in gLog; "shutDownRequest" is refused
+// while gRefuse is true and passed on otherwise.
+static std::string CardScript()
 {
-  public:
-    ZVExecStatus Handle(uint32_t, ZVNameRef p_name, ZVParameter *, ZVObject *) override
-    {
-        std::string t_name = ZVStringGetCString(ZVNameGetString(p_name));
-        received.push_back(t_name);
-        return handler ? handler(nullptr, t_name) : kZVExecStatusNotHandled;
-    }
-    std::vector<std::string> received;
-    std::function<ZVExecStatus(TestObject *, const std::string &)> handler;
-};
+    std::vector<std::string> t_names = {"shutDown", "signal", "later", "fromWorker"};
+    for (int t = 0; t < 4; t++)
+        for (int i = 0; i < 100; i++)
+            t_names.push_back("m" + std::to_string(t) + "_" + std::to_string(i));
+    std::string t_script;
+    for (const std::string &t_name : t_names)
+        t_script += "on " + t_name + "\n  global gLog\n  put \"" + t_name + ",\" after gLog\nend " + t_name + "\n";
+    t_script += "on shutDownRequest\n  global gLog, gRefuse\n  put \"shutDownRequest,\" after gLog\n"
+                "  if gRefuse is not true then pass shutDownRequest\nend shutDownRequest\n";
+    return t_script;
+}
 
+// A real stack, made by the stack factory, whose first card records through its script what reaches it.
 class MainLoopTest : public PoolFixture
 {
   protected:
@@ -42,27 +50,51 @@ class MainLoopTest : public PoolFixture
         PoolFixture::SetUp();
         ZVEngineSetGlobalDefaults();
         ZVEngineSetQuit(false);
+        ZVRecursionRecordStackBase();
+        ASSERT_TRUE(ZVNameConstantTableCreate());
         m_screen = new ZVScreen();
         g_engine.screen = m_screen;
         ZVEventQueueInitialize();
-        m_card.SetOwner(&m_stack);
-        m_stack.SetOwner(&m_stack);
-        // The card handles what it gets, so that nothing travels on along the path.
-        m_card.handler = [](TestObject *, const std::string &) { return kZVExecStatusNormal; };
+        m_stack = MakeRealStack("stack");
+        ASSERT_NE(m_stack, nullptr);
+        ASSERT_TRUE(m_stack->EnsureCard());
+        m_card = m_stack->GetCurrentCard();
+        ASSERT_TRUE(SetRealScript(m_card, CardScript()));
+        ZVVariableLookupGlobalAndSet(ZVSTR("gLog"), kZVEmptyString);
+        ZVVariableLookupGlobalAndSet(ZVSTR("gRefuse"), kZVTrueString);
     }
     void TearDown() override
     {
         ZVEventQueueFlush();
         ZVEngineSetDefaultStack(nullptr);
-        m_stack.SetCurrentCardField(nullptr);
-        m_screen->CancelMessages(&m_card, nullptr);
+        m_screen->CancelMessages(m_card, nullptr);
+        delete m_stack;
         g_engine.screen = nullptr;
         delete m_screen;
         ZVEngineSetQuit(false);
         ZVEngineSetExitToTop(false);
-        m_card.SetOwner(nullptr);
-        m_stack.SetOwner(nullptr);
+        ZVMessagePathResetState();
+        g_exec_errors.Clear();
+        ZVExecFinalizeGlobals();
+        ZVVariableFinalizeGlobals();
+        ZVNameConstantTableRelease();
         PoolFixture::TearDown();
+    }
+
+    // What the card's handlers recorded since the last call.
+    std::vector<std::string> Received()
+    {
+        std::vector<std::string> t_names;
+        ZVVariable *t_log = ZVVariableFindGlobalByCString("gLog");
+        ZVExecContext t_context(nullptr, nullptr, nullptr);
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (t_log == nullptr || !t_context.ConvertToString(t_log->GetValueRef(), t_text.Out()))
+            return {"<no log>"};
+        std::string t_all = ZVStringGetCString(t_text.Get());
+        for (size_t t_start = 0, t_end; (t_end = t_all.find(',', t_start)) != std::string::npos; t_start = t_end + 1)
+            t_names.push_back(t_all.substr(t_start, t_end - t_start));
+        ZVVariableLookupGlobalAndSet(ZVSTR("gLog"), kZVEmptyString);
+        return t_names;
     }
 
     static double Seconds(std::chrono::steady_clock::time_point p_start)
@@ -71,45 +103,42 @@ class MainLoopTest : public PoolFixture
     }
 
     ZVScreen *m_screen = nullptr;
-    ZVStack m_stack;
-    RecordingCard m_card;
+    ZVStack *m_stack = nullptr;
+    ZVCard *m_card = nullptr;
 };
 
 TEST_F(MainLoopTest, TheFirstStepWithNothingOpenSendsShutDownAndQuits)
 {
-    ZVEngineSetDefaultStack(&m_stack);
-    m_stack.SetCurrentCardField(&m_card);
+    ZVEngineSetDefaultStack(m_stack);
     ASSERT_TRUE(g_stack_list.IsEmpty());
     auto t_start = std::chrono::steady_clock::now();
     EXPECT_FALSE(ZVEngineMainLoopStep());
     EXPECT_LT(Seconds(t_start), 1.0);
     EXPECT_TRUE(ZVEngineGetQuit());
-    EXPECT_EQ(m_card.received, (std::vector<std::string>{"shutDown"}));
+    EXPECT_EQ(Received(), (std::vector<std::string>{"shutDown"}));
 }
 
 TEST_F(MainLoopTest, UserSignalsReachTheCurrentCardAsSignalMessagesOfTheirKind)
 {
-    ZVEngineSetDefaultStack(&m_stack);
-    m_stack.SetCurrentCardField(&m_card);
+    ZVEngineSetDefaultStack(m_stack);
     ZVScreen::InstallSignalHandlers();
     ASSERT_EQ(raise(SIGUSR2), 0);
     ASSERT_EQ(raise(SIGUSR1), 0);
     ASSERT_EQ(raise(SIGUSR1), 0);
     // The wait delivers them even with nothing else to do, each once.
     m_screen->Wait(0, true, false);
-    EXPECT_EQ(m_card.received, (std::vector<std::string>{"signal", "signal", "signal"}));
-    m_card.received.clear();
+    EXPECT_EQ(Received(), (std::vector<std::string>{"signal", "signal", "signal"}));
     m_screen->HandlePendingSignals();
-    EXPECT_TRUE(m_card.received.empty());
+    EXPECT_TRUE(Received().empty());
 }
 
 TEST_F(MainLoopTest, APendingMessageKeepsTheEngineRunningUntilItIsDelivered)
 {
     uint32_t t_id;
-    ASSERT_TRUE(m_screen->AddPendingMessage(&m_card, ZVNAME("later"), ZVSystemGetTime() + 0.05, nullptr, t_id));
+    ASSERT_TRUE(m_screen->AddPendingMessage(m_card, ZVNAME("later"), ZVSystemGetTime() + 0.05, nullptr, t_id));
     EXPECT_TRUE(ZVEngineMainLoopStep());
     EXPECT_FALSE(ZVEngineGetQuit());
-    EXPECT_EQ(m_card.received, (std::vector<std::string>{"later"}));
+    EXPECT_EQ(Received(), (std::vector<std::string>{"later"}));
     EXPECT_FALSE(ZVEngineMainLoopStep());
     EXPECT_TRUE(ZVEngineGetQuit());
 }
@@ -207,13 +236,13 @@ TEST_F(MainLoopTest, MessagesAddedFromOtherThreadsAreAllKeptInOrderAndWakeTheWai
             for (int i = 0; i < kEach; i++)
             {
                 uint32_t t_id;
-                if (m_screen->AddPendingMessage(&m_card, t_names[size_t(t * kEach + i)], t_due + t, nullptr, t_id))
+                if (m_screen->AddPendingMessage(m_card, t_names[size_t(t * kEach + i)], t_due + t, nullptr, t_id))
                     t_added++;
             }
         });
     // Meanwhile the main thread changes the queue too.
     for (int i = 0; i < 50; i++)
-        m_screen->CancelMessages(&m_stack, nullptr);
+        m_screen->CancelMessages(m_stack, nullptr);
     for (std::thread &t_thread : t_threads)
         t_thread.join();
     ASSERT_EQ(t_added.load(), kThreads * kEach);
@@ -221,41 +250,41 @@ TEST_F(MainLoopTest, MessagesAddedFromOtherThreadsAreAllKeptInOrderAndWakeTheWai
     double t_next = 1e18;
     while (m_screen->HandlePendingMessages(t_due + kThreads, t_next, true))
         ;
-    ASSERT_EQ(m_card.received.size(), size_t(kThreads * kEach));
+    std::vector<std::string> t_received = Received();
+    ASSERT_EQ(t_received.size(), size_t(kThreads * kEach));
     for (int t = 0; t < kThreads; t++)
         for (int i = 0; i < kEach; i++)
-            EXPECT_EQ(m_card.received[size_t(t * kEach + i)], "m" + std::to_string(t) + "_" + std::to_string(i));
+            EXPECT_EQ(t_received[size_t(t * kEach + i)], "m" + std::to_string(t) + "_" + std::to_string(i));
 
     // A message added by a worker wakes a wait that would otherwise sleep its whole duration.
-    m_card.received.clear();
     std::thread t_worker([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         uint32_t t_id;
-        m_screen->AddPendingMessage(&m_card, t_worker_name, ZVSystemGetTime(), nullptr, t_id);
+        m_screen->AddPendingMessage(m_card, t_worker_name, ZVSystemGetTime(), nullptr, t_id);
     });
     auto t_start = std::chrono::steady_clock::now();
     m_screen->Wait(10, true, true);
     t_worker.join();
     EXPECT_LT(Seconds(t_start), 5.0);
-    EXPECT_EQ(m_card.received, (std::vector<std::string>{"fromWorker"}));
+    EXPECT_EQ(Received(), (std::vector<std::string>{"fromWorker"}));
 }
 
 // ---- The event queue.
 
 TEST_F(MainLoopTest, ReshapesAndMousePositionsOfAStackCoalesce)
 {
-    ASSERT_TRUE(ZVEventQueuePostWindowReshape(&m_stack, 1.0f));
-    ASSERT_TRUE(ZVEventQueuePostWindowReshape(&m_stack, 2.0f));
+    ASSERT_TRUE(ZVEventQueuePostWindowReshape(m_stack, 1.0f));
+    ASSERT_TRUE(ZVEventQueuePostWindowReshape(m_stack, 2.0f));
     const ZVEngineEvent *t_head = ZVEventQueueGetHead();
     ASSERT_NE(t_head, nullptr);
     EXPECT_EQ(t_head->next, nullptr);
     EXPECT_EQ(t_head->scale, 2.0f);
     ZVEventQueueFlush();
 
-    ZVEventQueuePostMousePosition(&m_stack, 1, 0, 1, 1);
-    ZVEventQueuePostMousePosition(&m_stack, 2, 0, 2, 2);
-    ZVEventQueuePostMousePress(&m_stack, 3, 0, kZVMouseStatePress, 0);
-    ZVEventQueuePostMousePosition(&m_stack, 4, 0, 4, 4);
+    ZVEventQueuePostMousePosition(m_stack, 1, 0, 1, 1);
+    ZVEventQueuePostMousePosition(m_stack, 2, 0, 2, 2);
+    ZVEventQueuePostMousePress(m_stack, 3, 0, kZVMouseStatePress, 0);
+    ZVEventQueuePostMousePosition(m_stack, 4, 0, 4, 4);
     std::vector<std::pair<uint32_t, uint32_t>> t_seen;
     for (const ZVEngineEvent *t_event = ZVEventQueueGetHead(); t_event != nullptr; t_event = t_event->next)
         t_seen.emplace_back(t_event->kind, t_event->time);
@@ -298,19 +327,13 @@ TEST_F(MainLoopTest, FlushingTellsACallbackItNeverCompletedAndQuitRequestsCanBeR
     ZVEventQueueFlush();
     EXPECT_EQ(t_completed, (std::vector<int>{0}));
 
-    ZVEngineSetDefaultStack(&m_stack);
-    m_stack.SetCurrentCardField(&m_card);
-    m_card.handler = [](TestObject *, const std::string &p_name) {
-        return p_name == "shutDownRequest" ? kZVExecStatusNormal : kZVExecStatusNotHandled;
-    };
+    ZVEngineSetDefaultStack(m_stack);
     ASSERT_TRUE(ZVEventQueuePostQuitRequest());
     EXPECT_TRUE(ZVEventQueueDispatchOne());
     EXPECT_FALSE(ZVEngineGetQuit());
-    m_card.handler = [](TestObject *, const std::string &p_name) {
-        return p_name == "shutDownRequest" ? kZVExecStatusPass : kZVExecStatusNormal;
-    };
+    ZVVariableLookupGlobalAndSet(ZVSTR("gRefuse"), kZVFalseString);
     ASSERT_TRUE(ZVEventQueuePostQuitRequest());
     EXPECT_TRUE(ZVEventQueueDispatchOne());
     EXPECT_TRUE(ZVEngineGetQuit());
-    EXPECT_EQ(m_card.received, (std::vector<std::string>{"shutDownRequest", "shutDownRequest", "shutDown"}));
+    EXPECT_EQ(Received(), (std::vector<std::string>{"shutDownRequest", "shutDownRequest", "shutDown"}));
 }

@@ -86,21 +86,22 @@ class DressedObject : public TestObject
     void ForgetPatternForTest() { m_patterns[0].pattern = nullptr; }
 };
 
-// Stack S (a main stack without a file), card 1002, and what the test puts on it.
+// Stack S (a main stack without a file, made by the stack factory), its first card 1002, and what the
+// test puts on it.
 struct StackFixture : PoolFixture
 {
     void SetUp() override
     {
         PoolFixture::SetUp();
-        stack = new TestObject(kZVChunkTypeStack, "stack");
-        stack->SetNameFromCString("S");
-        card = new TestObject(kZVChunkTypeCard, "card");
-        card->SetIdForTest(1002);
-        card->SetOwner(stack);
+        stack = MakeRealStack("S");
+        ASSERT_NE(stack, nullptr);
+        ASSERT_TRUE(stack->EnsureCard());
+        card = stack->GetCurrentCard();
+        ASSERT_EQ(card->GetId(), 1002u);
     }
     void TearDown() override
     {
-        delete card;
+        // The stack deletes its card.
         delete stack;
         s_modifiers = 0;
         g_engine.emacs_key_bindings = false;
@@ -123,8 +124,8 @@ struct StackFixture : PoolFixture
             return "<false>";
         return ZVStringGetCString(t_text.Get());
     }
-    TestObject *stack = nullptr;
-    TestObject *card = nullptr;
+    ZVStack *stack = nullptr;
+    ZVCard *card = nullptr;
 };
 
 using ObjectTest = PoolFixture;
@@ -612,6 +613,9 @@ TEST_F(ObjectNamesTest, DueMessageIsSentAndIdleOnlyToAnOpenObjectWhoseScriptHand
     t_button.SetHandlerFlagsForTest(kZVHandlerFlagIdle);
     uint32_t t_tool = g_engine.tool;
     g_engine.tool = kZVToolPointer;
+    // The pointer tool applies in a stack open in a top-level window (any other stack browses).
+    stack->Open();
+    ASSERT_EQ(stack->GetMode(), uint32_t(kZVWindowModeTopLevel));
     t_button.Timer(ZVNAME("idle"), nullptr);
     EXPECT_TRUE(t_button.received.empty()) << "idle sent while not browsing";
     g_engine.tool = kZVToolBrowse;
@@ -619,6 +623,7 @@ TEST_F(ObjectNamesTest, DueMessageIsSentAndIdleOnlyToAnOpenObjectWhoseScriptHand
     EXPECT_EQ(t_button.received, std::vector<std::string>{"idle"});
     g_engine.tool = t_tool;
     t_button.Close();
+    stack->Close();
 }
 
 TEST_F(ObjectScriptTest, ADueMessageNobodyTakesRunsAsALineOfTheScriptUnlessAPrivateHandlerHasItsName)

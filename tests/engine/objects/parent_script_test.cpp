@@ -26,7 +26,9 @@
 #include "engine/script/variable.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
+#include "tests/engine/objects/test_object.h"
 #include "platform/screen.h"
 
 namespace
@@ -186,28 +188,26 @@ class ScriptObject : public ZVObject
     ZVStack *m_stack = nullptr;
 };
 
-// A stack of the stack class, named and numbered by the test; a substack joins its main stack.
-class TestStack : public ZVStack
+// A stack made by the stack factory, named and numbered by the test; a substack joins its main stack,
+// which owns it from then on.
+ZVStack *NewStack(const char *p_name, ZVObject *p_owner, uint32_t p_id)
 {
-  public:
-    TestStack(const char *p_name, ZVObject *p_owner, uint32_t p_id)
-    {
-        SetNameFromCString(p_name);
-        m_id = p_id;
-        m_main = ZVStackFromObject(p_owner);
-        if (m_main != nullptr)
-            m_main->AppendSubstack(this);
-        SetOwner(p_owner);
-    }
-    ~TestStack() override
-    {
-        if (m_main != nullptr)
-            m_main->RemoveSubstack(this);
-    }
+    ZVStack *t_stack = MakeRealStack(p_name);
+    t_stack->SetIdCounter(p_id);
+    if (ZVStack *t_main = ZVStackFromObject(p_owner))
+        t_main->AppendSubstack(t_stack);
+    t_stack->SetOwner(p_owner);
+    return t_stack;
+}
 
-  private:
-    ZVStack *m_main = nullptr;
-};
+// The stack's first card, made through the stack, named by the test.
+ZVCard *FirstCard(ZVStack *p_stack, const char *p_name)
+{
+    EXPECT_TRUE(p_stack->EnsureCard());
+    ZVCard *t_card = p_stack->GetCurrentCard();
+    EXPECT_TRUE(t_card->SetNameFromCString(p_name));
+    return t_card;
+}
 
 ZVExecStatus Send(ZVObject *p_object, const char *p_message)
 {
@@ -246,15 +246,15 @@ class BehaviorTest : public ::testing::Test
         s_log.clear();
 
         m_root = new ScriptObject(kZVChunkTypeNone, "dispatcher", "root", nullptr, 0);
-        m_stack = new TestStack("Main", m_root, 1);
-        m_card = new ScriptObject(kZVChunkTypeCard, "card", "One", m_stack, 2);
+        m_stack = NewStack("Main", m_root, 1);
+        m_card = FirstCard(m_stack, "One");
     }
 
     void TearDown() override
     {
         for (auto t_object = m_objects.rbegin(); t_object != m_objects.rend(); ++t_object)
             delete *t_object;
-        delete m_card;
+        // The stack deletes its cards and substacks.
         delete m_stack;
         delete m_root;
         EXPECT_EQ(ZVParentScriptGetCount(), 0u) << "a reference outlived its last use";
@@ -288,8 +288,8 @@ class BehaviorTest : public ::testing::Test
     }
 
     ScriptObject *m_root = nullptr;
-    TestStack *m_stack = nullptr;
-    ScriptObject *m_card = nullptr;
+    ZVStack *m_stack = nullptr;
+    ZVCard *m_card = nullptr;
     std::vector<ScriptObject *> m_objects;
 };
 
@@ -313,7 +313,9 @@ TEST_F(BehaviorTest, TwoUsersShareOneReferenceAndKeepTheirOwnScriptLocals)
     EXPECT_EQ(t_second->GetParentScript()->GetParent(), t_ref);
     EXPECT_EQ(Referrers(t_ref), (std::vector<ZVObject *>{t_second, t_first}));
     EXPECT_NE(t_behavior->ObjectFlags() & kZVParentScriptObjectFlagTarget, 0);
-    EXPECT_TRUE(m_stack->GetFlag(kZVStackFlagHoldsBehaviors));
+    EXPECT_TRUE(m_stack->GetState(kZVStackStateHoldsBehaviors));
+    // The mark is no stored flag: the flags word's 0x800000 is hcStack in a stack file.
+    EXPECT_FALSE(m_stack->GetFlag(kZVStackFlagHCStack));
 
     EXPECT_EQ(Send(t_first, "mouseUp"), kZVExecStatusNormal);
     EXPECT_EQ(Send(t_first, "mouseUp"), kZVExecStatusNormal);
@@ -466,9 +468,8 @@ TEST_F(BehaviorTest, ABehaviorInAStackNotOpenBlocksUntilTheBehaviorIsSetAgain)
     EXPECT_TRUE(t_ref->IsBlocked());
 
     // The stack opens, as a substack of Main, but a blocked reference does not look again.
-    TestStack *t_library = new TestStack("Library", m_stack, 3);
-    ScriptObject *t_library_card = new ScriptObject(kZVChunkTypeCard, "card", "L", t_library, 4);
-    m_objects.insert(m_objects.begin() + 1, t_library_card);
+    ZVStack *t_library = NewStack("Library", m_stack, 3);
+    ZVCard *t_library_card = FirstCard(t_library, "L");
     ScriptObject *t_behavior = Button("Behavior", 7, t_library_card);
     EXPECT_TRUE(ZVParentScriptResolveObject(t_user));
     EXPECT_EQ(t_user->GetParentScriptObject(), nullptr);
@@ -477,8 +478,8 @@ TEST_F(BehaviorTest, ABehaviorInAStackNotOpenBlocksUntilTheBehaviorIsSetAgain)
     ZVParentScriptUseInherit(t_user->GetParentScript(), t_behavior);
     EXPECT_FALSE(t_ref->IsBlocked());
     EXPECT_EQ(t_user->GetParentScriptObject(), t_behavior);
-    EXPECT_TRUE(t_library->GetFlag(kZVStackFlagHoldsBehaviors));
-    EXPECT_TRUE(m_stack->GetFlag(kZVStackFlagHoldsBehaviors)) << "the substack's main stack is marked too";
+    EXPECT_TRUE(t_library->GetState(kZVStackStateHoldsBehaviors));
+    EXPECT_TRUE(m_stack->GetState(kZVStackStateHoldsBehaviors)) << "the substack's main stack is marked too";
 
     // The stack closes: its behaviors are forgotten.
     ZVParentScriptFlushStack(t_library);
@@ -487,6 +488,7 @@ TEST_F(BehaviorTest, ABehaviorInAStackNotOpenBlocksUntilTheBehaviorIsSetAgain)
     // The library goes before the fixture's objects: they leave its lists first.
     for (ScriptObject *t_object : m_objects)
         t_object->LeaveStack();
+    m_stack->RemoveSubstack(t_library);
     delete t_library;
 }
 

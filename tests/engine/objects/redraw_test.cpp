@@ -9,10 +9,11 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/redraw.h"
 #include "engine/objects/stack_list.h"
+#include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
 #include "tests/engine/objects/test_object.h"
 
-// What the update asked of the open stacks.
+// The visual effects played. Who plays them is not built yet: the code base has only a neutral stand-in.
 static std::vector<std::string> s_log;
 
 static std::string Label(ZVObject *p_stack)
@@ -20,76 +21,81 @@ static std::string Label(ZVObject *p_stack)
     return ZVStringGetCString(ZVNameGetString(p_stack->GetName()));
 }
 
-// A stack whose window steps are logged in place of reaching a window.
-class LoggingStack : public ZVStack
-{
-  public:
-    void DirtyRect(const ZVRectangle &) override
-    {
-        s_log.push_back("dirty " + Label(this));
-        ZVRedrawMarkScreenDirty();
-    }
-    void UpdateStep() override { s_log.push_back("update " + Label(this)); }
-    void UpdateRectFromWindow() override { s_log.push_back("reshape " + Label(this)); }
-    uint32_t OpenInMode(const ZVRectangle &, uint32_t, ZVStack *, uint32_t, uint32_t) override
-    {
-        s_log.push_back("reopen " + Label(this));
-        return 1;
-    }
-};
-
 void ZVStackPlayVisualEffects(ZVObject *p_stack)
 {
     s_log.push_back("effects " + Label(p_stack) + " " + std::to_string(ZVRedrawTakeVisualEffects()));
 }
 
+// Two real stacks, made by the stack factory and opened in their own mode (the plain screen gives them no
+// window). A stack's update step works out the window title its open, stale title asks for: a title
+// still stale after a step shows that the update did not reach the stack.
 class RedrawTest : public PoolFixture
 {
   protected:
     void SetUp() override
     {
         PoolFixture::SetUp();
-        m_first.SetNameFromCString("first");
-        m_second.SetNameFromCString("second");
+        ZVEngineSetGlobalDefaults();
+        ASSERT_TRUE(ZVNameConstantTableCreate());
         ZVRedrawResetScreenLock();
         ZVRedrawAllowUpdates();
         ZVEngineRunPendingActions(kZVPendingActionScreenUpdate);
         ZVEngineClearPendingActions(kZVPendingActionsAll);
         ZVRedrawTakeVisualEffects();
-        // Frontmost first: the second is added first so that the first ends on top.
-        ASSERT_TRUE(g_stack_list.Add(&m_second));
-        ASSERT_TRUE(g_stack_list.Add(&m_first));
+        m_first = MakeRealStack("first");
+        m_second = MakeRealStack("second");
+        ASSERT_TRUE(m_first != nullptr && m_second != nullptr);
+        // Frontmost first: the second opens first so that the first ends on top.
+        m_second->Open();
+        m_first->Open();
+        ASSERT_EQ(g_stack_list.GetTopStack(), m_first);
+        ZVEngineRunPendingActions(kZVPendingActionScreenUpdate);
+        ZVEngineClearPendingActions(kZVPendingActionsAll);
+        ZVRedrawUpdateScreen();
         s_log.clear();
     }
     void TearDown() override
     {
-        g_stack_list.Remove(&m_first);
-        g_stack_list.Remove(&m_second);
         ZVEngineSetDefaultStack(nullptr);
+        for (ZVStack *t_stack : {m_first, m_second})
+        {
+            while (t_stack != nullptr && t_stack->IsOpen())
+                t_stack->Close();
+            delete t_stack;
+        }
+        ZVRedrawResetScreenLock();
         ZVEngineClearPendingActions(kZVPendingActionsAll);
+        ZVNameConstantTableRelease();
         PoolFixture::TearDown();
     }
 
     static bool UpdatePending() { return (ZVEngineGetPendingActions() & kZVPendingActionScreenUpdate) != 0; }
+    static bool TitleStale(ZVStack *p_stack)
+    {
+        return p_stack->GetState(kZVStackStateTitleStale) || p_stack->GetCachedTitle() == nullptr;
+    }
 
-    LoggingStack m_first;
-    LoggingStack m_second;
+    ZVStack *m_first = nullptr;
+    ZVStack *m_second = nullptr;
 };
 
 TEST_F(RedrawTest, RequestsAccumulateUnderTheLockAndAreDrawnOnceWhenItIsReleased)
 {
+    ASSERT_FALSE(TitleStale(m_first));
     ZVRedrawLockScreen();
     ZVRedrawLockScreen();
-    ZVStackDirtyRect(&m_first, ZVRectangle{0, 0, 10, 10});
-    ZVStackDirtyRect(&m_second, ZVRectangle{5, 5, 10, 10});
-    ZVStackDirtyRect(&m_first, ZVRectangle{20, 20, 10, 10});
+    m_first->MarkTitleStale();
+    m_second->MarkTitleStale();
+    ZVStackDirtyRect(m_first, ZVRectangle{0, 0, 10, 10});
+    ZVStackDirtyRect(m_second, ZVRectangle{5, 5, 10, 10});
     EXPECT_TRUE(ZVRedrawIsScreenDirty());
     EXPECT_FALSE(UpdatePending());
 
-    // The main loop runs while the screen is locked: nothing reaches any window.
+    // The main loop runs while the screen is locked: nothing reaches any stack.
     ZVEngineRunPendingActions(kZVPendingActionsAll);
     ZVRedrawUpdateScreen();
-    EXPECT_EQ(s_log.size(), 3u);
+    EXPECT_TRUE(TitleStale(m_first));
+    EXPECT_TRUE(TitleStale(m_second));
 
     EXPECT_EQ(ZVRedrawUnlockScreen(), 1u);
     EXPECT_TRUE(ZVRedrawIsScreenLocked());
@@ -97,10 +103,11 @@ TEST_F(RedrawTest, RequestsAccumulateUnderTheLockAndAreDrawnOnceWhenItIsReleased
     EXPECT_EQ(ZVRedrawUnlockScreen(), 0u);
     EXPECT_TRUE(UpdatePending());
 
-    s_log.clear();
     ZVEngineRunPendingActions(kZVPendingActionsAll);
-    // Each stack once, the last opened first.
-    EXPECT_EQ(s_log, (std::vector<std::string>{"update second", "update first"}));
+    // Every open stack is updated.
+    EXPECT_FALSE(TitleStale(m_first));
+    EXPECT_FALSE(TitleStale(m_second));
+    EXPECT_EQ(std::string(ZVStringGetCString(m_first->GetCachedTitle())).substr(0, 5), "first");
     EXPECT_FALSE(ZVRedrawIsScreenDirty());
     EXPECT_FALSE(UpdatePending());
 }
@@ -120,12 +127,15 @@ TEST_F(RedrawTest, HeldBackUpdatesWaitUntilAllowedWhateverTheLock)
     ZVRedrawSuppressUpdates();
     ZVRedrawLockScreen();
     ZVRedrawMarkScreenDirty();
+    m_first->MarkTitleStale();
     ZVRedrawUnlockScreen();
     EXPECT_FALSE(UpdatePending());
     ZVRedrawUpdateScreen();
-    EXPECT_TRUE(s_log.empty());
+    EXPECT_TRUE(TitleStale(m_first)) << "held back: the stack is not updated";
     ZVRedrawAllowUpdates();
     EXPECT_TRUE(UpdatePending());
+    ZVEngineRunPendingActions(kZVPendingActionsAll);
+    EXPECT_FALSE(TitleStale(m_first));
 }
 
 TEST_F(RedrawTest, TheLockCountSaturatesInsteadOfWrappingToUnlocked)
@@ -155,7 +165,7 @@ TEST_F(RedrawTest, RestoringASavedCountOfZeroRequestsTheUpdate)
 
 TEST_F(RedrawTest, QueuedVisualEffectsPlayOnTheDefaultStackAtTheLastUnlock)
 {
-    ZVEngineSetDefaultStack(&m_second);
+    ZVEngineSetDefaultStack(m_second);
     ZVRedrawLockScreen();
     ZVRedrawLockScreen();
     ZVRedrawQueueVisualEffect();
@@ -169,22 +179,32 @@ TEST_F(RedrawTest, QueuedVisualEffectsPlayOnTheDefaultStackAtTheLastUnlock)
 
 TEST_F(RedrawTest, AStackWithAPendingReshapeReopensAndEveryStackIsUpdated)
 {
-    m_second.SetState(kZVStackStateReshapePending, true);
+    m_first->MarkTitleStale();
+    m_second->MarkTitleStale();
+    m_second->SetState(kZVStackStateReshapePending, true);
     ZVRedrawMarkScreenDirty();
     ZVRedrawUpdateScreenIfNeeded();
-    EXPECT_EQ(s_log, (std::vector<std::string>{"reshape second", "reopen second", "update second", "update first",
-                                               "update first"}));
+    // Re-opened in its own mode, the open stack comes to the front without closing.
+    EXPECT_FALSE(m_second->GetState(kZVStackStateReshapePending));
+    EXPECT_TRUE(m_second->IsOpen());
+    EXPECT_EQ(g_stack_list.GetTopStack(), m_second);
+    EXPECT_FALSE(TitleStale(m_first));
+    EXPECT_FALSE(TitleStale(m_second));
     EXPECT_FALSE(ZVRedrawIsScreenDirty());
     EXPECT_FALSE(UpdatePending());
 }
 
 TEST_F(RedrawTest, AnObjectAsksItsStackToMarkTheRectangle)
 {
-    // The base class finds the stack through its owners, ending at the default stack.
-    ZVEngineSetDefaultStack(&m_first);
+    // The base class finds the stack through its owners, ending at the default stack: without one,
+    // nothing is marked.
     TestObject t_button;
     ZVRedrawInvalidateStackRect(&t_button, ZVRectangle{1, 2, 3, 4});
-    EXPECT_EQ(s_log, (std::vector<std::string>{"dirty first"}));
+    EXPECT_FALSE(ZVRedrawIsScreenDirty());
+    EXPECT_FALSE(UpdatePending());
+    ZVEngineSetDefaultStack(m_first);
+    ZVRedrawInvalidateStackRect(&t_button, ZVRectangle{1, 2, 3, 4});
+    EXPECT_TRUE(ZVRedrawIsScreenDirty());
     EXPECT_TRUE(UpdatePending());
 }
 

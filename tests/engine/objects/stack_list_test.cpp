@@ -9,22 +9,28 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/script/exec_context.h"
 #include "engine/stacks/dispatcher.h"
+#include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
 #include "tests/engine/objects/test_object.h"
 
 namespace
 {
-// An open stack with a window of its own (its address, standing for a platform window) in a mode.
-class WindowStack : public ZVStack
+// The plain screen makes no windows, and the window steps of the stack class (its modal wait among them)
+// are the screen's. So the tests mark a stack open in a mode with the object's open count and the stack's
+// mode field, as its window layer would leave them, without running the open sequence.
+void MarkOpen(ZVStack *p_stack, uint32_t p_mode)
+{
+    p_stack->SetModeField(p_mode);
+    if (p_mode != kZVStackModeClosed)
+        p_stack->ZVObject::Open();
+}
+
+// The modal-blocking rules concern windows only: this stack of the stack class has a stand-in window (its
+// own address), which no stack can get on this host otherwise. It changes no behaviour.
+class WindowedStack : public ZVStack
 {
   public:
-    WindowStack(const char *p_name, uint32_t p_mode)
-    {
-        SetNameFromCString(p_name);
-        m_mode = p_mode;
-        m_open_count = p_mode != 0 ? 1 : 0;
-        m_window = p_mode != 0 ? this : nullptr;
-    }
+    void GiveWindow() { m_window = this; }
 };
 
 ZVObject *s_menu_bar = nullptr;
@@ -39,6 +45,7 @@ struct StackListTest : PoolFixture
         g_engine.raise_palettes = true;
         s_menu_bar = nullptr;
         s_activated.clear();
+        ASSERT_TRUE(ZVNameConstantTableCreate());
         ASSERT_TRUE(ZVDispatcherInitialize());
     }
     void TearDown() override
@@ -46,18 +53,29 @@ struct StackListTest : PoolFixture
         list.~ZVStackList();
         new (&list) ZVStackList(true);
         // The dispatcher deletes what it holds: the test's stacks leave it first.
-        for (WindowStack *t_stack : stacks)
+        for (ZVStack *t_stack : stacks)
             g_dispatcher->RemoveTransientStack(t_stack);
         ZVDispatcherFinalize();
-        for (WindowStack *t_stack : stacks)
+        for (ZVStack *t_stack : stacks)
+        {
+            while (t_stack->IsOpen())
+                t_stack->ZVObject::Close();
             delete t_stack;
+        }
         for (TestObject *t_object : others)
             delete t_object;
+        ZVNameConstantTableRelease();
         PoolFixture::TearDown();
     }
-    WindowStack *Open(const char *p_name, uint32_t p_mode)
+    // A stack made by the stack factory (with p_windowed, one with a stand-in window), open in the mode and
+    // added to the test's list.
+    ZVStack *Open(const char *p_name, uint32_t p_mode, bool p_windowed = false)
     {
-        WindowStack *t_stack = new WindowStack(p_name, p_mode);
+        ZVStack *t_stack = p_windowed ? new WindowedStack() : MakeRealStack(p_name);
+        t_stack->SetNameFromCString(p_name);
+        MarkOpen(t_stack, p_mode);
+        if (p_windowed)
+            static_cast<WindowedStack *>(t_stack)->GiveWindow();
         stacks.push_back(t_stack);
         EXPECT_TRUE(list.Add(t_stack));
         return t_stack;
@@ -76,7 +94,7 @@ struct StackListTest : PoolFixture
     }
 
     ZVStackList list{true};
-    std::vector<WindowStack *> stacks;
+    std::vector<ZVStack *> stacks;
     std::vector<TestObject *> others;
 };
 } // namespace
@@ -122,8 +140,8 @@ TEST_F(StackListTest, ADocumentGoesBehindAnOpenPaletteOnlyWhileRaisePalettesIsOn
 
 TEST_F(StackListTest, AModalDialogStaysAboveASheetButNotTheOtherWayRound)
 {
-    WindowStack *t_modal = Open("modal", kZVStackModeModal);
-    WindowStack *t_sheet = Open("sheet", kZVStackModeSheet);
+    ZVStack *t_modal = Open("modal", kZVStackModeModal);
+    ZVStack *t_sheet = Open("sheet", kZVStackModeSheet);
     EXPECT_EQ(Order(), "modal sheet");
     list.BringToTop(t_modal);
     EXPECT_EQ(Order(), "modal sheet");
@@ -133,10 +151,10 @@ TEST_F(StackListTest, AModalDialogStaysAboveASheetButNotTheOtherWayRound)
 
 TEST_F(StackListTest, TheTopStackIsTheFrontmostOfTheLowestModeThatMayBeTop)
 {
-    WindowStack *t_palette = Open("palette", kZVStackModePalette);
+    ZVStack *t_palette = Open("palette", kZVStackModePalette);
     EXPECT_EQ(TopName(), "palette");
-    WindowStack *t_doc = Open("doc", kZVStackModeTopLevel);
-    WindowStack *t_help = Open("help", kZVStackModeTopLevel);
+    ZVStack *t_doc = Open("doc", kZVStackModeTopLevel);
+    ZVStack *t_help = Open("help", kZVStackModeTopLevel);
     t_help->SetState(kZVStackStateNeverTop, true);
     list.BringToTop(nullptr);
     EXPECT_EQ(TopName(), "doc");
@@ -164,11 +182,11 @@ TEST_F(StackListTest, WithoutOrderingTheListKeepsTheOrderOfOpening)
 TEST_F(StackListTest, OpenStackNamesLeaveOutMenusAndTransientStacks)
 {
     Open("main", kZVStackModeTopLevel);
-    WindowStack *t_menu = Open("menu", kZVStackModeTopLevel);
+    ZVStack *t_menu = Open("menu", kZVStackModeTopLevel);
     TestObject *t_button = new TestObject(kZVChunkTypeButton, "button");
     others.push_back(t_button);
     t_menu->SetOwner(t_button);
-    WindowStack *t_tooltip = Open("tooltip", kZVStackModeTopLevel);
+    ZVStack *t_tooltip = Open("tooltip", kZVStackModeTopLevel);
     g_dispatcher->AppendTransientStack(t_tooltip);
     EXPECT_EQ(Order(), "tooltip menu main");
 
@@ -185,39 +203,42 @@ TEST_F(StackListTest, OpenStackNamesLeaveOutMenusAndTransientStacks)
 TEST_F(StackListTest, RaisingPalettesBringsVisibleFloatingWindowsInFrontOfDocuments)
 {
     g_engine.raise_palettes = false;
-    WindowStack *t_palette = Open("palette", kZVStackModePalette);
+    ZVStack *t_palette = Open("palette", kZVStackModePalette, true);
     Open("hidden", kZVStackModePalette)->SetFlag(kZVObjectFlagVisible, false);
-    WindowStack *t_doc = Open("doc", kZVStackModeTopLevel);
+    ZVStack *t_doc = Open("doc", kZVStackModeTopLevel);
     EXPECT_EQ(Order(), "doc hidden palette");
     EXPECT_EQ(list.RaisePalettes(t_doc), nullptr);
 
     g_engine.raise_palettes = true;
-    EXPECT_EQ(list.RaisePalettes(t_doc), static_cast<void *>(t_palette));
+    ASSERT_NE(t_palette->GetWindow(), nullptr);
+    EXPECT_EQ(list.RaisePalettes(t_doc), t_palette->GetWindow());
     EXPECT_EQ(Order(), "palette doc hidden");
 }
 
 TEST_F(StackListTest, AModalDialogBlocksTheWindowsBehindItAndASheetOnlyItsParent)
 {
-    WindowStack *t_doc = Open("doc", kZVStackModeTopLevel);
-    WindowStack *t_other = Open("other", kZVStackModeTopLevel);
-    WindowStack *t_sheet = Open("sheet", kZVStackModeSheet);
+    ZVStack *t_doc = Open("doc", kZVStackModeTopLevel, true);
+    ZVStack *t_other = Open("other", kZVStackModeTopLevel, true);
+    ZVStack *t_sheet = Open("sheet", kZVStackModeSheet, true);
     t_sheet->SetParentStack(t_doc);
     list.UpdateModalBlocking(nullptr, false);
-    EXPECT_TRUE(t_doc->GetFlag(kZVStackFlagBlocked));
+    EXPECT_TRUE(t_doc->GetState(kZVStackStateBlocked));
+    // Blocking stores nothing: the flags word's 0x100000 is windowManagerPlace in a stack file.
+    EXPECT_FALSE(t_doc->GetFlag(0x100000));
     EXPECT_FALSE(t_doc->IsWindowEnabled());
-    EXPECT_FALSE(t_other->GetFlag(kZVStackFlagBlocked));
+    EXPECT_FALSE(t_other->GetState(kZVStackStateBlocked));
     EXPECT_TRUE(t_other->IsWindowEnabled());
 
-    WindowStack *t_modal = Open("modal", kZVStackModeModal);
+    ZVStack *t_modal = Open("modal", kZVStackModeModal, true);
     list.UpdateModalBlocking(nullptr, false);
-    EXPECT_TRUE(t_other->GetFlag(kZVStackFlagBlocked));
-    EXPECT_FALSE(t_modal->GetFlag(kZVStackFlagBlocked));
+    EXPECT_TRUE(t_other->GetState(kZVStackStateBlocked));
+    EXPECT_FALSE(t_modal->GetState(kZVStackStateBlocked));
 
     // The modal window that is going away does not count.
-    list.UpdateModalBlocking(t_modal, true);
-    EXPECT_FALSE(t_other->GetFlag(kZVStackFlagBlocked));
+    list.UpdateModalBlocking(t_modal->GetWindow(), true);
+    EXPECT_FALSE(t_other->GetState(kZVStackStateBlocked));
     EXPECT_TRUE(t_other->IsWindowEnabled());
-    EXPECT_TRUE(t_doc->GetFlag(kZVStackFlagBlocked));
+    EXPECT_TRUE(t_doc->GetState(kZVStackStateBlocked));
 }
 
 TEST_F(StackListTest, CloseAllEndsEvenWhenClosingLeavesTheStackInTheList)
@@ -232,8 +253,8 @@ TEST_F(StackListTest, CloseAllEndsEvenWhenClosingLeavesTheStackInTheList)
 
 TEST_F(StackListTest, TheAcceleratorOfTheFrontmostStackThatHasTheKeyWins)
 {
-    WindowStack *t_back = Open("back", kZVStackModeTopLevel);
-    WindowStack *t_front = Open("front", kZVStackModeTopLevel);
+    ZVStack *t_back = Open("back", kZVStackModeTopLevel);
+    ZVStack *t_front = Open("front", kZVStackModeTopLevel);
     TestObject t_back_button, t_front_button;
     ASSERT_TRUE(list.AddAccelerator(&t_back_button, t_back, 'q', kZVModifierControl));
     ASSERT_TRUE(list.AddAccelerator(&t_front_button, t_front, 'q', kZVModifierControl));
@@ -249,7 +270,7 @@ TEST_F(StackListTest, TheAcceleratorOfTheFrontmostStackThatHasTheKeyWins)
 
 TEST_F(StackListTest, AnAcceleratorKeyMatchesTheMaskedModifiersOfItsCharacter)
 {
-    WindowStack *t_stack = Open("s", kZVStackModeTopLevel);
+    ZVStack *t_stack = Open("s", kZVStackModeTopLevel);
     TestObject t_letter, t_plus;
     ASSERT_TRUE(list.AddAccelerator(&t_letter, t_stack, 'a', kZVModifierControl | kZVModifierShift));
     ASSERT_TRUE(list.AddAccelerator(&t_plus, t_stack, '+', kZVModifierControl));
@@ -282,7 +303,7 @@ TEST_F(StackListTest, AnAcceleratorKeyMatchesTheMaskedModifiersOfItsCharacter)
 
 TEST_F(StackListTest, TheMenuBarHearsOfTheMouseBeforeItsAcceleratorIsActivated)
 {
-    WindowStack *t_stack = Open("s", kZVStackModeTopLevel);
+    ZVStack *t_stack = Open("s", kZVStackModeTopLevel);
     TestObject t_menu_bar(kZVChunkTypeGroup, "group");
     TestObject t_menu(kZVChunkTypeButton, "button");
     // Messages reach only objects with a live owner.
@@ -322,18 +343,20 @@ TEST_F(StackListTest, MenuOwnersComeAndGo)
 
 TEST_F(StackListTest, TheEngineListAnswersTheRedrawsInRingOrder)
 {
-    WindowStack *t_first = new WindowStack("first", kZVStackModeTopLevel);
-    WindowStack *t_second = new WindowStack("second", kZVStackModeTopLevel);
+    // Opened for real, the stacks join the engine's list themselves and leave it when they close.
+    ZVStack *t_first = MakeRealStack("first");
+    ZVStack *t_second = MakeRealStack("second");
     stacks.push_back(t_first);
     stacks.push_back(t_second);
-    ASSERT_TRUE(g_stack_list.Add(t_first));
-    ASSERT_TRUE(g_stack_list.Add(t_second));
+    t_first->Open();
+    t_second->Open();
     EXPECT_EQ(ZVStackListCountOpen(), 2u);
     EXPECT_EQ(ZVStackListGetOpen(0), t_second);
     EXPECT_EQ(ZVStackListGetOpen(1), t_first);
     EXPECT_EQ(ZVStackListGetOpen(2), nullptr);
     EXPECT_EQ(ZVEngineGetTopStack(), t_second);
-    g_stack_list.Remove(t_first);
-    g_stack_list.Remove(t_second);
+    t_first->Close();
+    EXPECT_EQ(ZVStackListCountOpen(), 1u);
+    t_second->Close();
     EXPECT_EQ(ZVEngineGetTopStack(), nullptr);
 }

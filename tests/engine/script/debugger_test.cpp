@@ -26,7 +26,13 @@
 #include "engine/script/recursion.h"
 #include "engine/script/script_handler.h"
 #include "engine/script/statement.h"
+#include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/password_stack.h"
+#include "engine/stacks/stack_file.h"
+#include "foundation/memory.h"
+#include "foundation/stream.h"
+#include "tests/engine/objects/test_object.h"
 #include "engine/script/var_ref.h"
 #include "engine/script/variable.h"
 #include "foundation/string.h"
@@ -36,7 +42,6 @@ namespace
 {
 std::vector<std::string> s_log;
 std::vector<ZVObject *> s_world;
-std::vector<ZVObject *> s_locked_stacks;
 
 using Action = std::function<void(ZVExecContext &)>;
 
@@ -202,28 +207,50 @@ bool ZVInterfaceResolveObjectText(ZVExecContext &, ZVStringRef p_text, ZVObject 
     return false;
 }
 
-// A stack of the stack class, whose lock the stack answers itself.
-class LockableStack : public ZVStack
+// A stack made by the stack factory, known to the object lookups of these tests.
+ZVStack *NewStack(const char *p_name, ZVObject *p_owner, uint32_t p_id)
 {
-  public:
-    LockableStack(const char *p_name, ZVObject *p_owner, uint32_t p_id)
-    {
-        SetNameFromCString(p_name);
-        SetOwner(p_owner);
-        m_id = p_id;
-        s_world.push_back(this);
-    }
-    ~LockableStack() override { s_world.erase(std::find(s_world.begin(), s_world.end(), this)); }
-    bool IsUnlocked() const override
-    {
-        return std::find(s_locked_stacks.begin(), s_locked_stacks.end(), static_cast<const ZVObject *>(this)) ==
-               s_locked_stacks.end();
-    }
-    ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters, ZVObject *p_pass_from) override
-    {
-        return ZVObjectHandleBase(this, p_kind, p_name, p_parameters, p_pass_from);
-    }
-};
+    ZVStack *t_stack = MakeRealStack(p_name);
+    t_stack->SetOwner(p_owner);
+    t_stack->SetIdCounter(p_id);
+    s_world.push_back(t_stack);
+    return t_stack;
+}
+
+void ForgetObject(ZVObject *p_object)
+{
+    s_world.erase(std::find(s_world.begin(), s_world.end(), p_object));
+}
+
+// A locked copy of the stack: given a password, written as a stack file and read back, as a protected
+// stack is found on disk. Null when either step failed.
+ZVStack *LoadLockedCopy(ZVStack *p_stack, const char *p_password)
+{
+    ZVExecContext t_context(nullptr, nullptr, nullptr);
+    ZVAutoRelease<ZVStringRef> t_password(Str(p_password));
+    // The factory makes password stacks.
+    static_cast<ZVPasswordStack *>(p_stack)->SetPassword(t_context, t_password.Get());
+    if (t_context.GetStatus() == kZVExecStatusError)
+        return nullptr;
+    ZVAutoRelease<ZVStreamRef> t_out;
+    ZVAutoRelease<ZVStringRef> t_message;
+    if (!ZVMemoryOutputStreamCreate(t_out.Out()) ||
+        ZVStackFileWriteBinaryStack(t_out.Get(), p_stack, 8100, t_message.Out()) != kZVIOStatusNormal)
+        return nullptr;
+    void *t_buffer = nullptr;
+    size_t t_length = 0;
+    if (!ZVMemoryOutputStreamFinish(t_out.Get(), t_buffer, t_length))
+        return nullptr;
+    ZVAutoRelease<ZVStreamRef> t_in;
+    ZVStack *t_loaded = nullptr;
+    ZVAutoRelease<ZVStringRef> t_error;
+    if (ZVMemoryInputStreamCreate(t_buffer, t_length, t_in.Out()))
+        ZVStackFileLoadBinaryStack(ZVSTR("/tmp/locked.zv"), ZVSTR("locked.zv"), t_in.Get(), nullptr, t_loaded,
+                                   t_error.Out());
+    t_in.Reset();
+    ZVMemoryDeallocate(t_buffer);
+    return t_loaded;
+}
 
 class DebuggerTest : public ::testing::Test
 {
@@ -236,14 +263,16 @@ class DebuggerTest : public ::testing::Test
         g_engine.tool = kZVToolBrowse;
         ZVRecursionRecordStackBase();
         s_log.clear();
-        s_locked_stacks.clear();
         ZVDebugResetState();
 
         m_root = new ScriptObject(kZVChunkTypeNone, "dispatcher", "root", nullptr, 0);
-        m_stack = new ScriptObject(kZVChunkTypeStack, "stack", "Main", m_root, 1);
-        m_card = new ScriptObject(kZVChunkTypeCard, "card", "One", m_stack, 2);
+        m_stack = NewStack("Main", m_root, 1);
+        ASSERT_TRUE(m_stack->EnsureCard());
+        m_card = m_stack->GetCurrentCard();
+        ASSERT_TRUE(m_card->SetNameFromCString("One"));
+        s_world.push_back(m_card);
         m_button = new ScriptObject(kZVChunkTypeButton, "button", "OK", m_card, 3);
-        m_tools = new LockableStack("Tools", m_root, 4);
+        m_tools = NewStack("Tools", m_root, 4);
         m_debugger = new ScriptObject(kZVChunkTypeButton, "button", "Debugger", m_tools, 5);
         m_button->SetScript(kTwoLines);
         m_button->Program("mouseUp", {Log("after")}, 4);
@@ -257,9 +286,12 @@ class DebuggerTest : public ::testing::Test
         ZVDebugClearWatches();
         ZVDebugResetState();
         delete m_debugger;
+        ForgetObject(m_tools);
         delete m_tools;
         delete m_button;
-        delete m_card;
+        // The stack deletes its card.
+        ForgetObject(m_card);
+        ForgetObject(m_stack);
         delete m_stack;
         delete m_root;
         ZVParentScriptFinalize();
@@ -294,8 +326,8 @@ class DebuggerTest : public ::testing::Test
     static constexpr const char *kTwoLines = "on mouseUp\n  global gTest\n  global gTest\nend mouseUp\n";
 
     ScriptObject *m_root = nullptr;
-    ScriptObject *m_stack = nullptr;
-    ScriptObject *m_card = nullptr;
+    ZVStack *m_stack = nullptr;
+    ZVCard *m_card = nullptr;
     ScriptObject *m_button = nullptr;
     ZVStack *m_tools = nullptr;
     ScriptObject *m_debugger = nullptr;
@@ -536,7 +568,12 @@ TEST_F(DebuggerTest, TheDebugContextIsChosenByNumberOrByObjectAndLine)
     // Unreadable: the error status alone. A protected stack: error 564.
     EXPECT_EQ(t_set("button \"Nobody\",5"), kZVExecStatusError);
     EXPECT_TRUE(g_exec_errors.IsEmpty());
-    s_locked_stacks.push_back(m_tools);
+    // The debugger's button moves to a locked copy of its stack.
+    ZVStack *t_locked = LoadLockedCopy(m_tools, "secret");
+    ASSERT_NE(t_locked, nullptr);
+    ASSERT_FALSE(t_locked->IsUnlocked());
+    t_locked->SetOwner(m_root);
+    m_debugger->SetOwner(t_locked);
     EXPECT_EQ(t_get(), LongId(m_debugger) + ",<protected>,0");
     EXPECT_EQ(t_set("button \"Debugger\",7"), kZVExecStatusError);
     ZVAutoRelease<ZVStringRef> t_errors;
@@ -551,6 +588,8 @@ TEST_F(DebuggerTest, TheDebugContextIsChosenByNumberOrByObjectAndLine)
     EXPECT_EQ(ZVDebugGetContextStackDepth(), 3u);
     for (int i = 0; i < 3; i++)
         ZVDebugContextStackPop();
+    m_debugger->SetOwner(m_tools);
+    delete t_locked;
 }
 
 // ---- The text forms.

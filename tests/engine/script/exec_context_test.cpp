@@ -125,7 +125,7 @@ TEST_F(ExecContextTest, ANewContextHasTheDefaultSettings)
     EXPECT_EQ(t_context.GetStringComparisonOptions(), kZVStringOptionExact);
 }
 
-TEST_F(ExecContextTest, CopyFromSharesTheDelimitersWithoutRetainingThem)
+TEST_F(ExecContextTest, CopyFromGivesTheCopyItsOwnDelimiters)
 {
     ZVAutoRelease<ZVStringRef> t_semicolon;
     ASSERT_TRUE(ZVStringCreateWithCString(";", t_semicolon.Out()));
@@ -135,19 +135,41 @@ TEST_F(ExecContextTest, CopyFromSharesTheDelimitersWithoutRetainingThem)
     uint32_t t_count = ZVValueGetRetainCount(t_semicolon);
     {
         ZVExecContext t_copy(nullptr, nullptr, nullptr);
-        ZVValueRelease(t_copy.GetItemDelimiter());
-        ZVValueRelease(t_copy.GetColumnDelimiter());
-        ZVValueRelease(t_copy.GetLineDelimiter());
-        ZVValueRelease(t_copy.GetRowDelimiter());
-        t_copy.CopyFrom(m_context);
-        EXPECT_EQ(ZVValueGetRetainCount(t_semicolon), t_count);
-        t_copy.RetainDelimiters();
+        // Copied again and again, onto itself too: each copy holds one reference, and the defaults the
+        // copy started with are let go (the leak check sees any that are not).
+        for (int i = 0; i < 100; i++)
+        {
+            t_copy.CopyFrom(m_context);
+            t_copy.CopyFrom(t_copy);
+        }
+        EXPECT_EQ(ZVValueGetRetainCount(t_semicolon), t_count + 1);
         EXPECT_EQ(t_copy.GetItemDelimiter(), t_semicolon.Get());
         EXPECT_EQ(t_copy.GetNumberFormatForced(), 1);
         EXPECT_TRUE(t_copy.GetConvertOctals());
         EXPECT_EQ(t_copy.GetLine(), 12);
+
+        // The copy's own settings no longer reach the original.
+        ZVAutoRelease<ZVStringRef> t_colon;
+        ASSERT_TRUE(ZVStringCreateWithCString(":", t_colon.Out()));
+        t_copy.SetItemDelimiter(t_colon);
+        EXPECT_EQ(m_context.GetItemDelimiter(), t_semicolon.Get());
+        EXPECT_EQ(ZVValueGetRetainCount(t_semicolon), t_count);
+        t_copy.CopyFrom(m_context);
     }
     EXPECT_EQ(ZVValueGetRetainCount(t_semicolon), t_count);
+
+    // A delimiter only the copy still holds outlives the original's change.
+    {
+        ZVExecContext t_copy(nullptr, nullptr, nullptr);
+        {
+            ZVAutoRelease<ZVStringRef> t_bar;
+            ASSERT_TRUE(ZVStringCreateWithCString("|", t_bar.Out()));
+            m_context.SetLineDelimiter(t_bar);
+        }
+        t_copy.CopyFrom(m_context);
+        m_context.SetLineDelimiter(t_semicolon);
+        EXPECT_EQ(Text(t_copy.GetLineDelimiter()), "|");
+    }
 }
 
 TEST_F(ExecContextTest, ThrowsRecordTheContextPosition)

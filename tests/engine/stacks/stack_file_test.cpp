@@ -361,6 +361,8 @@ TEST_F(StackFileTest, FileLayoutIsHeaderPreambleStackRecordsAndEndByte)
     EXPECT_EQ(std::string(t_bytes.begin(), t_bytes.begin() + 8), "SOVR8100");
     EXPECT_EQ((Bytes{t_bytes[8], t_bytes[9], t_bytes[10], t_bytes[11], t_bytes[12]}), (Bytes{0, 2, 0, 0, 3}));
     EXPECT_EQ(t_bytes.back(), 0);
+    // -1 asks for the newest format: the same file.
+    EXPECT_EQ(Save(t_main, UINT32_MAX), t_bytes);
     // Saving at 2000 writes the legacy text header and reads back with the pre-2700 layout.
     Bytes t_old = Save(t_main, 2000);
     EXPECT_EQ(std::string(t_old.begin(), t_old.begin() + 9), "#!/bin/sh");

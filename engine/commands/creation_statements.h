@@ -1,0 +1,95 @@
+// create (new) and clone: making stacks, cards, controls, folders and aliases, and copying objects.
+//
+// The node reads the kind of object and its clauses, resolves the container by its type and calls the
+// creation bodies (engine/exec/exec_creation.h). Kinds whose object classes are not part of the engine
+// yet still parse, and fail by error number when run.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/script/statement.h"
+
+class ZVChunk;
+class ZVExpression;
+
+// Parse errors of create and clone.
+enum : uint16_t
+{
+    kZVParseErrorCreateBadContainer = 65,
+    kZVParseErrorCreateAliasTarget = 66,
+    kZVParseErrorCreateNotCreatable = 67,
+    kZVParseErrorCreateAliasTo = 68,
+    kZVParseErrorCreatePath = 69,
+    kZVParseErrorCreateUnknownWord = 70,
+    kZVParseErrorCreateNothing = 71,
+    kZVParseErrorCloneObject = 48,
+    kZVParseErrorCloneName = 49,
+};
+
+// Execution errors of the nodes.
+enum : uint32_t
+{
+    kZVExecErrorCloneName = 103,
+    kZVExecErrorCloneObject = 106,
+    kZVExecErrorCreateContainer = 131,
+    kZVExecErrorCreateText = 132,
+    kZVExecErrorCreateAliasPath = 133,
+};
+
+// What create makes.
+enum ZVCreateKind : uint32_t
+{
+    kZVCreateKindNone = 0,
+    kZVCreateKindStack,
+    kZVCreateKindScriptOnlyStack,
+    kZVCreateKindCard,
+    kZVCreateKindControl,
+    kZVCreateKindWidget,
+    kZVCreateKindFolder,
+    kZVCreateKindAlias,
+};
+
+// The create (and new) command. Named apart from the plain create-card node of the stack commands,
+// which this class replaces in the command factory.
+class ZVCreateCommand : public ZVStatement
+{
+  public:
+    ZVCreateCommand() = default;
+    ~ZVCreateCommand() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    ZVParseStatus ParseObject(ZVScriptPoint &x_point);
+    void ExecStack(ZVExecContext &x_context, ZVStringRef p_name);
+    void ExecCard(ZVExecContext &x_context, ZVStringRef p_name);
+    void ExecControl(ZVExecContext &x_context, ZVStringRef p_name);
+
+    ZVCreateKind m_kind = kZVCreateKindNone;
+    // The ZVChunkType of a control kind (48 group or background, 50 button or menu ...).
+    uint32_t m_control_type = 0;
+    bool m_menu = false;
+    bool m_invisible = false;
+    ZVExpression *m_name = nullptr;
+    // "in" container, or for a stack "with" container.
+    ZVChunk *m_container = nullptr;
+    // The widget's kind name; the folder's or alias's path.
+    ZVExpression *m_kind_name = nullptr;
+    ZVExpression *m_path = nullptr;
+    ZVExpression *m_target = nullptr;
+};
+
+class ZVClone : public ZVStatement
+{
+  public:
+    ZVClone() = default;
+    ~ZVClone() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    // Set by the factory: on; the "invisible" word clears it.
+    bool m_visible = true;
+    ZVChunk *m_object = nullptr;
+    ZVExpression *m_name = nullptr;
+};
