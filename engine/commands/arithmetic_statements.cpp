@@ -103,6 +103,17 @@ ZVParseStatus ZVArithmeticStatement::Parse(ZVScriptPoint &x_point)
     return kZVParseStatusNormal;
 }
 
+ZVVarRef *ZVArithmeticStatement::PlainVariable()
+{
+    if (!m_destination_checked)
+    {
+        ZVChunk *t_chunk = static_cast<ZVChunk *>(m_destination);
+        m_plain_variable = t_chunk->IsPlainVariable() ? t_chunk->GetRootVarRef() : nullptr;
+        m_destination_checked = true;
+    }
+    return m_plain_variable;
+}
+
 void ZVArithmeticStatement::Exec(ZVExecContext &x_context)
 {
     const ArithmeticRow &t_row = RowFor(m_operation);
@@ -118,7 +129,7 @@ void ZVArithmeticStatement::Exec(ZVExecContext &x_context)
 
     // A plain variable is read and written as a container, so that array elements keep their path.
     ZVChunk *t_chunk = static_cast<ZVChunk *>(m_destination);
-    ZVVarRef *t_variable = t_chunk->IsPlainVariable() ? t_chunk->GetRootVarRef() : nullptr;
+    ZVVarRef *t_variable = PlainVariable();
     // A whole variable is read and written in place; a plain number in it stays plain.
     ZVVariable *t_whole = t_variable != nullptr ? t_variable->GetWholeVariable(x_context) : nullptr;
     ZVContainer t_container;

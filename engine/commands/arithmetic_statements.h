@@ -7,6 +7,7 @@
 #include "engine/script/statement.h"
 
 class ZVExpression;
+class ZVVarRef;
 
 // Shares one class; the operation is the operator id (10 add, 11 subtract, 6 multiply, 7 divide).
 class ZVArithmeticStatement : public ZVStatement
@@ -20,7 +21,13 @@ class ZVArithmeticStatement : public ZVStatement
     uint32_t GetOperation() const { return m_operation; }
 
   private:
+    // The destination's root variable when it names a plain variable, else null; the shape of a parsed
+    // chunk never changes, so it is worked out once, on the first run.
+    ZVVarRef *PlainVariable();
+
     uint32_t m_operation;
     ZVExpression *m_operand = nullptr;
     ZVExpression *m_destination = nullptr;
+    ZVVarRef *m_plain_variable = nullptr;
+    bool m_destination_checked = false;
 };

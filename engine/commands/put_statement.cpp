@@ -130,6 +130,17 @@ ZVParseStatus ZVPut::Parse(ZVScriptPoint &x_point)
     return kZVParseStatusNormal;
 }
 
+ZVVarRef *ZVPut::PlainVariable()
+{
+    if (!m_destination_checked)
+    {
+        ZVChunk *t_chunk = static_cast<ZVChunk *>(m_destination);
+        m_plain_variable = t_chunk->IsPlainVariable() ? t_chunk->GetDestination() : nullptr;
+        m_destination_checked = true;
+    }
+    return m_plain_variable;
+}
+
 void ZVPut::Exec(ZVExecContext &x_context)
 {
     ZVExecValue t_value = ZVExecValueMakeNone();
@@ -151,23 +162,24 @@ void ZVPut::Exec(ZVExecContext &x_context)
 
     if (m_destination != nullptr)
     {
-        ZVChunk *t_chunk = static_cast<ZVChunk *>(m_destination);
-        if (t_chunk->IsPlainVariable() && t_chunk->GetDestination() != nullptr)
+        ZVVarRef *t_variable = PlainVariable();
+        if (t_variable != nullptr)
         {
             // The store a chunk makes into a whole variable, without its copy of the value: the variable
             // copies what it keeps. The value goes in as a reference of the kind its type names.
-            if (!ZVExecValueConvertInPlace(x_context, t_value, kZVExecValueTypeValueRef))
+            if (t_value.type != kZVExecValueTypeValueRef &&
+                !ZVExecValueConvertInPlace(x_context, t_value, kZVExecValueTypeValueRef))
                 return;
             ZVExecValueFromValueRef(t_value, t_value.valueref_value != nullptr ? t_value.valueref_value
                                                                                : ZVValueRetain(kZVNull));
             ZVVariableModifyMode t_mode = m_target == kZVPutTargetAfter    ? kZVVariableModeAppend
                                           : m_target == kZVPutTargetBefore ? kZVVariableModePrepend
                                                                            : kZVVariableModeReplace;
-            t_chunk->GetDestination()->SetExecValue(x_context, t_value, t_mode);
+            t_variable->SetExecValue(x_context, t_value, t_mode);
             ZVExecValueRelease(t_value);
             return;
         }
-        t_chunk->SetExecValue(x_context, m_target, t_value, m_unicode);
+        static_cast<ZVChunk *>(m_destination)->SetExecValue(x_context, m_target, t_value, m_unicode);
         ZVExecValueRelease(t_value);
         return;
     }

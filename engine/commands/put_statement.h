@@ -7,6 +7,7 @@
 #include "engine/script/statement.h"
 
 class ZVExpression;
+class ZVVarRef;
 
 // The targets of put: the prepositions keep their factor-table ids.
 enum ZVPutTarget : uint8_t
@@ -47,6 +48,9 @@ class ZVPut : public ZVStatement
 
   private:
     ZVParseStatus ParseCookie(ZVScriptPoint &x_point);
+    // The destination's variable when it is a plain variable, else null; worked out on the first run, as
+    // the shape of a parsed chunk never changes.
+    ZVVarRef *PlainVariable();
 
     ZVExpression *m_value = nullptr;
     ZVExpression *m_cookie_name = nullptr;
@@ -58,4 +62,6 @@ class ZVPut : public ZVStatement
     ZVExpression *m_destination = nullptr;
     ZVPutTarget m_target = kZVPutTargetOutput;
     bool m_unicode = false;
+    bool m_destination_checked = false;
+    ZVVarRef *m_plain_variable = nullptr;
 };

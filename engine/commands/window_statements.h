@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/script/statement.h"
+#include "foundation/value.h"
 
 class ZVChunk;
 class ZVExpression;

@@ -33,13 +33,6 @@ void ZVEngineExecDeleteVariableChunks(ZVExecContext &x_context, ZVChunk *const *
 
 // ---- Bodies of later subsystems. Their owners' definitions take the place of these.
 
-__attribute__((weak)) void ZVInterfaceExecDeleteSelection(ZVExecContext &) {}
-
-__attribute__((weak)) void ZVInterfaceExecDeleteObjects(ZVExecContext &x_context, ZVObject *const *, uint32_t)
-{
-    x_context.Throw(kZVExecErrorDeleteChunk);
-}
-
 __attribute__((weak)) void ZVInterfaceExecDeleteFieldChunks(ZVExecContext &x_context, ZVChunk *const *, uint32_t)
 {
     x_context.Throw(kZVExecErrorDeleteChunk);

@@ -8,13 +8,6 @@
 #include "foundation/number.h"
 #include "foundation/string.h"
 
-ZVContainer::ZVContainer() : m_key_count(0), m_keys{}, m_heap_keys(nullptr), m_heap_capacity(0), m_variable(nullptr) {}
-
-ZVContainer::~ZVContainer()
-{
-    ClearKeys();
-}
-
 void ZVContainer::ClearKeys()
 {
     const ZVNameRef *t_keys = Keys();

@@ -14,9 +14,14 @@ class ZVExpression;
 class ZVContainer
 {
   public:
-    ZVContainer();
+    // The key slots past the count are never read, so they are left as they are.
+    ZVContainer() : m_key_count(0), m_heap_keys(nullptr), m_heap_capacity(0), m_variable(nullptr) {}
     // Releases the keys.
-    ~ZVContainer();
+    ~ZVContainer()
+    {
+        if (m_key_count != 0 || m_heap_keys != nullptr)
+            ClearKeys();
+    }
     ZVContainer(const ZVContainer &) = delete;
     ZVContainer &operator=(const ZVContainer &) = delete;
 

@@ -28,25 +28,6 @@ static ZVValueTypeCode TypeCodeOf(ZVValueRef p_value)
 
 // ---- Slot operations.
 
-bool ZVExecTypeIsValueRef(ZVExecValueType p_type)
-{
-    return p_type >= kZVExecValueTypeValueRef && p_type <= kZVExecValueTypeNumberRef;
-}
-
-bool ZVExecTypeIsNumber(ZVExecValueType p_type)
-{
-    return p_type == kZVExecValueTypeUInt || p_type == kZVExecValueTypeInt || p_type == kZVExecValueTypeDouble ||
-           p_type == kZVExecValueTypeFloat;
-}
-
-void ZVExecValueRelease(ZVExecValue &x_value)
-{
-    if (ZVExecTypeIsValueRef(x_value.type))
-        ZVValueRelease(x_value.valueref_value);
-    x_value.storage_bits = 0;
-    x_value.type = kZVExecValueTypeNone;
-}
-
 void ZVExecValueFromValueRef(ZVExecValue &r_value, ZVValueRef p_value)
 {
     r_value.storage_bits = 0;
@@ -83,23 +64,18 @@ void ZVExecValueFromValueRef(ZVExecValue &r_value, ZVValueRef p_value)
     }
 }
 
-bool ZVExecValueCopy(const ZVExecValue &p_source, ZVExecValue &r_destination)
+// The reference kinds of ZVExecValueCopy: a reference kind, or kind 0 holding a non-null value.
+bool ZVExecValueCopyReference(const ZVExecValue &p_source, ZVExecValue &r_destination)
 {
-    if (ZVExecTypeIsValueRef(p_source.type) ||
-        (p_source.type == kZVExecValueTypeNone && p_source.valueref_value != nullptr))
+    ZVValueRef t_copy;
+    if (!ZVValueCopy(p_source.valueref_value, t_copy))
     {
-        ZVValueRef t_copy;
-        if (!ZVValueCopy(p_source.valueref_value, t_copy))
-        {
-            r_destination = ZVExecValueMakeNone();
-            return false;
-        }
-        r_destination.storage_bits = 0;
-        r_destination.valueref_value = t_copy;
-        r_destination.type = p_source.type;
-        return true;
+        r_destination = ZVExecValueMakeNone();
+        return false;
     }
-    r_destination = p_source;
+    r_destination.storage_bits = 0;
+    r_destination.valueref_value = t_copy;
+    r_destination.type = p_source.type;
     return true;
 }
 
@@ -128,37 +104,6 @@ ZVExecValue ZVExecValueMakeString(ZVStringRef p_string)
     return t_value;
 }
 
-ZVExecValue ZVExecValueMakeInt(int32_t p_value)
-{
-    ZVExecValue t_value = ZVExecValueMakeNone();
-    t_value.int_value = p_value;
-    t_value.type = kZVExecValueTypeInt;
-    return t_value;
-}
-
-ZVExecValue ZVExecValueMakeUInt(uint32_t p_value)
-{
-    ZVExecValue t_value = ZVExecValueMakeNone();
-    t_value.uint_value = p_value;
-    t_value.type = kZVExecValueTypeUInt;
-    return t_value;
-}
-
-ZVExecValue ZVExecValueMakeDouble(double p_value)
-{
-    ZVExecValue t_value = ZVExecValueMakeNone();
-    t_value.double_value = p_value;
-    t_value.type = kZVExecValueTypeDouble;
-    return t_value;
-}
-
-ZVExecValue ZVExecValueMakeBool(bool p_value)
-{
-    ZVExecValue t_value = ZVExecValueMakeNone();
-    t_value.bool_value = p_value;
-    t_value.type = kZVExecValueTypeBool;
-    return t_value;
-}
 
 // ---- Number rules.
 
@@ -965,6 +910,28 @@ void ZVExecContext::TryConvertToColor(ZVValueRef p_value, bool &r_converted, ZVC
     m_status = t_status;
 }
 
+// The real of a number, or of a non-empty text whose number is cached: what ConvertToReal answers for them,
+// without a conversion.
+static bool FetchReadyReal(ZVValueRef p_value, double &r_real)
+{
+    ZVStringRef t_string;
+    switch (ZVValueGetTypeCode(p_value))
+    {
+    case kZVValueTypeCodeNumber:
+        r_real = ZVNumberFetchAsReal(ZVNumberRef(p_value));
+        return true;
+    case kZVValueTypeCodeString:
+        t_string = ZVStringRef(p_value);
+        break;
+    case kZVValueTypeCodeName:
+        t_string = ZVNameGetString(ZVNameRef(p_value));
+        break;
+    default:
+        return false;
+    }
+    return !ZVStringIsEmpty(t_string) && ZVStringGetNumericValue(t_string, r_real);
+}
+
 bool ZVExecContext::ConvertExecValueToDoubleOrArray(ZVExecValue &x_value)
 {
     switch (x_value.type)
@@ -993,6 +960,13 @@ bool ZVExecContext::ConvertExecValueToDoubleOrArray(ZVExecValue &x_value)
     ZVValueRef t_value = x_value.valueref_value;
     double t_real;
     bool t_converted;
+    // Numbers and texts that hold their number (literals, numbers turned into text) need no conversion.
+    if (t_value != nullptr && (t_converted = FetchReadyReal(t_value, t_real)))
+    {
+        ZVExecValueRelease(x_value);
+        x_value = ZVExecValueMakeDouble(t_real);
+        return true;
+    }
     TryConvertToReal(t_value, t_converted, t_real);
     if (t_converted)
     {

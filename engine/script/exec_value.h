@@ -74,26 +74,72 @@ inline ZVExecValue ZVExecValueMakeNone()
 
 // ---- Slot operations.
 
+inline bool ZVExecTypeIsValueRef(ZVExecValueType p_type)
+{
+    return p_type >= kZVExecValueTypeValueRef && p_type <= kZVExecValueTypeNumberRef;
+}
+inline bool ZVExecTypeIsNumber(ZVExecValueType p_type)
+{
+    return p_type == kZVExecValueTypeUInt || p_type == kZVExecValueTypeInt || p_type == kZVExecValueTypeDouble ||
+           p_type == kZVExecValueTypeFloat;
+}
+
 // Releases the reference of kinds 1 to 7, then zeroes the slot (kind 0).
-void ZVExecValueRelease(ZVExecValue &x_value);
+inline void ZVExecValueRelease(ZVExecValue &x_value)
+{
+    if (ZVExecTypeIsValueRef(x_value.type))
+        ZVValueRelease(x_value.valueref_value);
+    x_value.storage_bits = 0;
+    x_value.type = kZVExecValueTypeNone;
+}
 // Takes over the reference and picks the kind from its type code: null 0, boolean 2, number 7, name 4,
 // string 3, data 5, array 6, any other type 1.
 void ZVExecValueFromValueRef(ZVExecValue &r_value, ZVValueRef p_value);
 // A reference kind (or kind 0 holding a non-null value) is copied with the foundation's copy; other kinds
 // bitwise. False when the copy fails (the destination is then kind 0).
-bool ZVExecValueCopy(const ZVExecValue &p_source, ZVExecValue &r_destination);
-bool ZVExecTypeIsValueRef(ZVExecValueType p_type);
-bool ZVExecTypeIsNumber(ZVExecValueType p_type);
+bool ZVExecValueCopyReference(const ZVExecValue &p_source, ZVExecValue &r_destination);
+inline bool ZVExecValueCopy(const ZVExecValue &p_source, ZVExecValue &r_destination)
+{
+    if (ZVExecTypeIsValueRef(p_source.type) ||
+        (p_source.type == kZVExecValueTypeNone && p_source.valueref_value != nullptr))
+        return ZVExecValueCopyReference(p_source, r_destination);
+    r_destination = p_source;
+    return true;
+}
 // Replaces the value held in a slot: retains the new one and releases the old, unless they are one value.
 void ZVValueAssign(ZVValueRef &x_slot, ZVValueRef p_value);
 
 // Small makers of filled slots. The reference forms retain the value.
 ZVExecValue ZVExecValueMakeValueRef(ZVValueRef p_value);
 ZVExecValue ZVExecValueMakeString(ZVStringRef p_string);
-ZVExecValue ZVExecValueMakeInt(int32_t p_value);
-ZVExecValue ZVExecValueMakeUInt(uint32_t p_value);
-ZVExecValue ZVExecValueMakeDouble(double p_value);
-ZVExecValue ZVExecValueMakeBool(bool p_value);
+inline ZVExecValue ZVExecValueMakeInt(int32_t p_value)
+{
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    t_value.int_value = p_value;
+    t_value.type = kZVExecValueTypeInt;
+    return t_value;
+}
+inline ZVExecValue ZVExecValueMakeUInt(uint32_t p_value)
+{
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    t_value.uint_value = p_value;
+    t_value.type = kZVExecValueTypeUInt;
+    return t_value;
+}
+inline ZVExecValue ZVExecValueMakeDouble(double p_value)
+{
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    t_value.double_value = p_value;
+    t_value.type = kZVExecValueTypeDouble;
+    return t_value;
+}
+inline ZVExecValue ZVExecValueMakeBool(bool p_value)
+{
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    t_value.bool_value = p_value;
+    t_value.type = kZVExecValueTypeBool;
+    return t_value;
+}
 
 // ---- Conversion.
 

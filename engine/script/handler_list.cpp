@@ -390,11 +390,12 @@ ZVParseStatus ZVScriptHandlerList::AddScriptLocal(ZVNameRef p_name, ZVValueRef p
         m_locals_tail->next = t_node;
     m_locals_tail = t_node;
 
+    // A declared local without a value starts empty; only a variable made for an unquoted literal reads as
+    // its own name (and is then skipped by handlers' lookups, so that their own literals stay theirs).
     if (p_initialise && p_initial != nullptr)
         t_variable->SetValue(p_initial);
-    else if (!t_reused)
+    else if (p_initialise && !t_reused)
     {
-        // Without a value a local reads as its own name until it is assigned.
         t_variable->SetValue(p_name);
         t_variable->SetIsLiteralName(true);
     }

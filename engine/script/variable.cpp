@@ -477,6 +477,21 @@ static bool ExtendData(ZVDataRef x_target, ZVDataRef p_data, ZVVariableModifyMod
 bool ZVVariable::ModifyText(ZVExecContext &x_context, ZVValueRef p_value, const ZVNameRef *p_path,
                             uint32_t p_length, ZVVariableModifyMode p_mode)
 {
+    // Text added to the whole variable is read where it is: the commonest modification of all.
+    if (p_length == 0 && p_value != nullptr)
+    {
+        ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value);
+        if (t_code == kZVValueTypeCodeString || t_code == kZVValueTypeCodeName)
+        {
+            // Held while the variable's own string may be replaced: the text may be that string.
+            ZVAutoRelease<ZVStringRef> t_text(ZVValueRetain(
+                t_code == kZVValueTypeCodeString ? ZVStringRef(p_value) : ZVNameGetString(ZVNameRef(p_value))));
+            if (!MakeMutableString(x_context))
+                return false;
+            return ExtendString(m_value.stringref_value, t_text, p_mode);
+        }
+    }
+
     ZVAutoRelease<ZVStringRef> t_text;
     if (!x_context.ConvertToString(p_value, t_text.Out()))
         return false;
@@ -652,7 +667,7 @@ bool ZVVariable::IsEnvironmentWritable() const
 
 void ZVVariable::SyncEnvironment(ZVExecContext &x_context)
 {
-    if (IsEnvironmentWritable() || m_is_message)
+    if ((m_is_environment && IsEnvironmentWritable()) || m_is_message)
     {
         ZVExecStatus t_status = x_context.GetStatus();
         ZVAutoRelease<ZVStringRef> t_text;

@@ -200,8 +200,11 @@ void ZVCard::ValidateObjectRefs()
 {
     if (m_objects == nullptr)
         return;
-    // Without a stack nothing can be resolved: the entries stay as they are, ids only.
-    if (StackOf(this) == nullptr)
+    // Without a stack nothing can be resolved: the entries stay as they are, ids only. Nor may entries be
+    // dropped while the stack keeps records this build cannot make: their controls are in those bytes, and
+    // the next save must write the entries back with them.
+    ZVStack *t_stack = StackOf(this);
+    if (t_stack == nullptr || t_stack->HasOpaqueTail())
     {
         ClearObjectRefCache();
         return;

@@ -1,5 +1,6 @@
 // Loading and saving a binary stack file of 10,000 cards carrying 50,000 custom properties (five per card),
-// beside a plain `cp` of the same file, in the same run. The benchmark library prints the MB/s of each side.
+// beside a plain `cp` of the same file, in the same run. The benchmark library prints the MB/s of each side,
+// by wall-clock time (the copy runs in a child process).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -211,9 +212,17 @@ void Copy_Baseline(benchmark::State &p_state)
     p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
 }
 
-BENCHMARK(Load_Ours)->Name("stack load 10000 cards 50000 properties vs cp/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(Copy_Baseline)->Name("stack load 10000 cards 50000 properties vs cp/baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(Save_Ours)->Name("stack save 10000 cards 50000 properties vs cp/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(Copy_Baseline)->Name("stack save 10000 cards 50000 properties vs cp/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(Load_Ours)->Name("stack load 10000 cards 50000 properties vs cp/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Copy_Baseline)->Name("stack load 10000 cards 50000 properties vs cp/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Save_Ours)->Name("stack save 10000 cards 50000 properties vs cp/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Copy_Baseline)->Name("stack save 10000 cards 50000 properties vs cp/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

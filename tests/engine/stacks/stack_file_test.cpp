@@ -459,6 +459,10 @@ TEST_F(StackFileTest, RecordsOfKindsNotYetBuiltAreKeptAndWrittenBackUnchanged)
     ZVControlRef *t_entry = CardAt(t_loaded, 1)->GetObjectRefs();
     ASSERT_NE(t_entry, nullptr);
     EXPECT_EQ(t_entry->GetId(), 0x3f2u);
+    // Checking the cards' entries (as opening and going to a card do) keeps the entry whose control lives
+    // in the kept bytes.
+    CardAt(t_loaded, 1)->ValidateObjectRefs();
+    ASSERT_NE(CardAt(t_loaded, 1)->GetObjectRefs(), nullptr);
     // Saved again, at its own version or at any other, the file is the same to the byte.
     EXPECT_EQ(Save(t_loaded, 7000), t_bytes);
     EXPECT_EQ(Save(t_loaded, 8100), t_bytes);

@@ -1,0 +1,378 @@
+#include "engine/exec/exec_creation.h"
+
+#include <new>
+
+#include "engine/commands/stack_statements.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/object.h"
+#include "engine/objects/property_id.h"
+#include "engine/objects/property_table.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/exec_value.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/stacks/name_constants.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_private.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+
+namespace
+{
+
+constexpr uint32_t kZVPropertyIdMainStack = 332;
+
+// The names of the control kinds, for the error that refuses a kind the engine has no class for.
+const char *ControlTypeName(uint32_t p_type)
+{
+    switch (p_type)
+    {
+    case kZVChunkTypeGroup:
+        return "group";
+    case kZVChunkTypeButton:
+        return "button";
+    case kZVChunkTypeMenu:
+        return "menu";
+    case kZVChunkTypeScrollbar:
+        return "scrollbar";
+    case kZVChunkTypePlayer:
+        return "player";
+    case kZVChunkTypeImage:
+        return "image";
+    case kZVChunkTypeGraphic:
+        return "graphic";
+    case kZVChunkTypeEPS:
+        return "eps";
+    case kZVChunkTypeWidget:
+        return "widget";
+    case kZVChunkTypeField:
+        return "field";
+    default:
+        return "object";
+    }
+}
+
+void ThrowWithText(ZVExecContext &x_context, uint32_t p_error, const char *p_text)
+{
+    ZVAutoRelease<ZVStringRef> t_hint;
+    if (ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(p_text), uint32_t(strlen(p_text)),
+                                      t_hint.Out()))
+        x_context.Throw(p_error, t_hint.Get());
+    else
+        x_context.Throw(p_error);
+}
+
+void SetNameIfGiven(ZVObject *p_object, ZVStringRef p_name)
+{
+    if (p_name == nullptr || ZVStringIsEmpty(p_name))
+        return;
+    ZVAutoRelease<ZVNameRef> t_name;
+    if (ZVNameCreate(p_name, t_name.Out()))
+        p_object->SetName(t_name.Get());
+}
+
+void SetItToLongId(ZVExecContext &x_context, ZVObject *p_object)
+{
+    ZVAutoRelease<ZVStringRef> t_id;
+    if (p_object->GetNames(kZVObjectNameFormLongId, t_id.Out()))
+        x_context.SetIt(t_id.Get());
+}
+
+// Puts the remembered default stack back when it still exists.
+class DefaultStackScope
+{
+  public:
+    DefaultStackScope() : m_saved(ZVEngineGetDefaultStack()) {}
+    ~DefaultStackScope()
+    {
+        if (m_saved.IsValid())
+            ZVEngineSetDefaultStack(m_saved.Get());
+    }
+    DefaultStackScope(const DefaultStackScope &) = delete;
+    DefaultStackScope &operator=(const DefaultStackScope &) = delete;
+
+  private:
+    ZVObjectHandle m_saved;
+};
+
+// A stack whose password protection has not been lifted refuses copies into or out of it.
+bool IsLockedByPassword(ZVStack *p_stack)
+{
+    return p_stack != nullptr && p_stack->IsPasswordProtected() && !p_stack->IsUnlocked();
+}
+
+// A new main stack from a plain stack standing in for the template stack (the reset command's templates
+// are not kept by the engine yet, so every new stack starts from the defaults).
+ZVStack *NewStackFromTemplate(bool p_invisible)
+{
+    ZVStack *t_template = ZVStackCreate();
+    if (t_template == nullptr)
+        return nullptr;
+    if (p_invisible)
+        t_template->SetFlag(kZVObjectFlagVisible, false);
+    ZVStack *t_stack = t_template->NewStack();
+    delete t_template;
+    if (t_stack != nullptr)
+        t_stack->EnsureCard();
+    return t_stack;
+}
+
+} // namespace
+
+void ZVInterfaceExecCreateStack(ZVExecContext &x_context, ZVObject *p_main_stack, ZVStringRef p_name,
+                                bool p_invisible)
+{
+    ZVStack *t_stack = nullptr;
+    {
+        DefaultStackScope t_scope;
+        t_stack = NewStackFromTemplate(p_invisible);
+        if (t_stack == nullptr)
+        {
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
+        ZVObjectHandle t_handle(t_stack);
+        ZVEngineSetDefaultStack(t_stack);
+        t_stack->Open();
+        if (!t_handle.IsValid())
+            return;
+        if (p_main_stack != nullptr)
+        {
+            // The main stack is named through the property, whose setter moves the stack into that family.
+            ZVNameRef t_name = p_main_stack->GetName();
+            ZVObjectSetStringProp(t_stack, x_context, 0, kZVPropertyIdMainStack, false,
+                                  t_name != nullptr ? ZVNameGetString(t_name) : kZVEmptyString);
+            if (x_context.HasError())
+            {
+                if (t_handle.IsValid() && g_dispatcher != nullptr)
+                    g_dispatcher->DestroyStack(t_stack, true);
+                x_context.SetStatus(kZVExecStatusNormal);
+                x_context.Throw(kZVExecErrorCreateMainStack);
+                return;
+            }
+        }
+    }
+    SetNameIfGiven(t_stack, p_name);
+    SetItToLongId(x_context, t_stack);
+}
+
+void ZVInterfaceExecCreateStackWithGroup(ZVExecContext &x_context, ZVObject *p_group, ZVStringRef p_name,
+                                         bool p_invisible)
+{
+    // The copy of the group is the group class's operation; without it no stack is made.
+    ZVObject *t_copy = ZVControlClone(p_group);
+    if (t_copy == nullptr)
+    {
+        ThrowWithText(x_context, kZVExecErrorCreateMainStack, "group");
+        return;
+    }
+    ZVStack *t_stack = nullptr;
+    {
+        DefaultStackScope t_scope;
+        t_stack = NewStackFromTemplate(p_invisible);
+        if (t_stack == nullptr)
+        {
+            delete t_copy;
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
+        ZVObjectHandle t_source_stack = p_group->GetStack();
+        if (t_source_stack.IsValid())
+            t_stack->SetRect(t_source_stack.Get()->GetRect());
+        ZVEngineSetDefaultStack(t_stack);
+        t_copy->SetOwner(t_stack);
+        ZVStackSetObjectId(t_copy, t_stack->NewObjectId());
+        t_stack->AppendControl(t_copy);
+        if (ZVCard *t_card = t_stack->GetCurrentCard())
+            t_card->AddObjectRef(t_copy);
+        t_stack->Open();
+    }
+    SetNameIfGiven(t_stack, p_name);
+    SetItToLongId(x_context, t_stack);
+}
+
+void ZVInterfaceExecCreateScriptOnlyStack(ZVExecContext &x_context, ZVStringRef p_name)
+{
+    ZVStack *t_stack = nullptr;
+    if (!ZVStackSecurityCreateStack(t_stack) || t_stack == nullptr)
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    t_stack->SetScriptOnly(true);
+    if (g_dispatcher != nullptr)
+    {
+        g_dispatcher->AppendMainStack(t_stack);
+        t_stack->SetOwner(g_dispatcher->GetHomeStack() != nullptr ? static_cast<ZVObject *>(g_dispatcher->GetHomeStack())
+                                                                   : static_cast<ZVObject *>(g_dispatcher));
+    }
+    t_stack->EnsureCard();
+    ZVObjectHandle t_handle(t_stack);
+    t_stack->Message(kZVNameNewStack);
+    if (!t_handle.IsValid())
+        return;
+    t_stack->SetFlag(kZVObjectFlagVisible, false);
+    t_stack->SetFileName(nullptr);
+    SetNameIfGiven(t_stack, p_name);
+    t_stack->Open();
+    if (t_handle.IsValid())
+        SetItToLongId(x_context, t_stack);
+}
+
+void ZVInterfaceExecCreateCardInStack(ZVExecContext &x_context, ZVObject *p_stack, ZVStringRef p_name)
+{
+    ZVStack *t_stack = ZVStackFromObject(p_stack != nullptr ? p_stack : ZVEngineGetDefaultStack());
+    if (t_stack == nullptr)
+    {
+        ZVInterfaceExecCreateCard(x_context, p_name);
+        return;
+    }
+    if (t_stack->GetCantModify())
+    {
+        x_context.Throw(kZVExecErrorCreateCantModify);
+        return;
+    }
+    if (t_stack->IsEditingGroup())
+        ZVStackStopEditingGroup(t_stack);
+    if (p_stack == nullptr)
+    {
+        ZVInterfaceExecCreateCard(x_context, p_name);
+        return;
+    }
+    DefaultStackScope t_scope;
+    ZVEngineSetDefaultStack(t_stack);
+    ZVInterfaceExecCreateCard(x_context, p_name);
+}
+
+void ZVInterfaceExecCreateControl(ZVExecContext &x_context, ZVStringRef, uint32_t p_type, ZVObject *p_container,
+                                  bool)
+{
+    ZVObject *t_stack_object = p_container != nullptr ? p_container->GetStack().Get() : ZVEngineGetDefaultStack();
+    ZVStack *t_stack = ZVStackFromObject(t_stack_object);
+    if (t_stack != nullptr && t_stack->GetCantModify())
+    {
+        x_context.Throw(kZVExecErrorCreateCantModify);
+        return;
+    }
+    // The engine holds no template objects of the control classes yet, so there is nothing to copy.
+    ThrowWithText(x_context, kZVExecErrorCreateMainStack, ControlTypeName(p_type));
+}
+
+void ZVInterfaceExecCreateWidget(ZVExecContext &x_context, ZVStringRef, ZVNameRef, ZVObject *p_container, bool)
+{
+    ZVObject *t_stack_object = p_container != nullptr ? p_container->GetStack().Get() : ZVEngineGetDefaultStack();
+    ZVStack *t_stack = ZVStackFromObject(t_stack_object);
+    if (t_stack != nullptr && t_stack->GetCantModify())
+    {
+        x_context.Throw(kZVExecErrorCreateCantModify);
+        return;
+    }
+    ThrowWithText(x_context, kZVExecErrorCreateMainStack, "widget");
+}
+
+void ZVInterfaceExecClone(ZVExecContext &x_context, ZVObject *p_object, ZVStringRef p_name, bool p_invisible)
+{
+    DefaultStackScope t_scope;
+    ZVObject *t_clone = nullptr;
+    uint32_t t_type = p_object->GetType();
+    if (t_type == kZVChunkTypeStack)
+    {
+        ZVStack *t_source = ZVStackFromObject(p_object);
+        if (t_source == nullptr)
+        {
+            x_context.Throw(kZVExecErrorCloneCannot);
+            return;
+        }
+        ZVStack *t_stack = t_source->NewStack();
+        if (t_stack == nullptr)
+        {
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
+        ZVObjectHandle t_handle(t_stack);
+        if (p_name == nullptr || ZVStringIsEmpty(p_name))
+        {
+            ZVAutoRelease<ZVStringRef> t_copy_name;
+            ZVStringRef t_short = t_source->GetName() != nullptr ? ZVNameGetString(t_source->GetName()) : kZVEmptyString;
+            ZVAutoRelease<ZVNameRef> t_name;
+            if (ZVStringFormat(t_copy_name.Out(), "Copy of %@", t_short) && ZVNameCreate(t_copy_name.Get(), t_name.Out()))
+                t_stack->SetName(t_name.Get());
+        }
+        ZVEngineSetDefaultStack(t_stack);
+        if (p_invisible)
+            t_stack->SetFlag(kZVObjectFlagVisible, false);
+        t_stack->EnsureCard();
+        t_stack->Open();
+        if (!t_handle.IsValid())
+            return;
+        t_clone = t_stack;
+    }
+    else if (t_type == kZVChunkTypeCard)
+    {
+        ZVCard *t_card = ZVCardCast(p_object);
+        ZVStack *t_stack = ZVStackFromObject(t_card != nullptr ? t_card->GetStackObject() : nullptr);
+        ZVStack *t_default = ZVStackFromObject(ZVEngineGetDefaultStack());
+        if (t_card == nullptr || t_stack == nullptr)
+        {
+            x_context.Throw(kZVExecErrorCloneCannot);
+            return;
+        }
+        if (t_stack->GetCantModify() || (t_default != nullptr && t_default != t_stack && t_default->GetCantModify()) ||
+            (t_default != t_stack && (IsLockedByPassword(t_stack) || IsLockedByPassword(t_default))))
+        {
+            x_context.Throw(kZVExecErrorCloneNotModifiable);
+            return;
+        }
+        if (t_stack->IsEditingGroup())
+            ZVStackStopEditingGroup(t_stack);
+        ZVCard *t_copy = t_card->Clone(true, true, t_stack);
+        if (t_copy == nullptr)
+        {
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
+        t_clone = t_copy;
+    }
+    else if (ZVChunkTypeIsControl(t_type))
+    {
+        ZVObjectHandle t_stack_handle = p_object->GetStack();
+        ZVStack *t_stack = ZVStackFromObject(t_stack_handle.Get());
+        if (t_stack != nullptr && t_stack->GetCantModify())
+        {
+            x_context.Throw(kZVExecErrorCloneNotModifiable);
+            return;
+        }
+        if (t_type == kZVChunkTypeGroup && t_stack != nullptr && t_stack->GetEditedGroup() == p_object)
+        {
+            x_context.Throw(kZVExecErrorCloneCannot);
+            return;
+        }
+        // The copy of a control is its class's operation; a control whose class gives none is refused.
+        ThrowWithText(x_context, kZVExecErrorCloneCannot, ControlTypeName(t_type));
+        return;
+    }
+    else
+    {
+        x_context.Throw(kZVExecErrorCloneCannot);
+        return;
+    }
+    if (p_name != nullptr && !ZVStringIsEmpty(p_name))
+        SetNameIfGiven(t_clone, p_name);
+    SetItToLongId(x_context, t_clone);
+}
+
+// ---- Files bodies, until the files module defines them.
+
+__attribute__((weak)) void ZVFilesExecCreateFolder(ZVExecContext &x_context, ZVStringRef)
+{
+    if (!x_context.CheckDiskAccess())
+        return;
+    x_context.SetResultNativeString("can't create that directory");
+}
+
+__attribute__((weak)) void ZVFilesExecCreateAlias(ZVExecContext &x_context, ZVStringRef, ZVStringRef)
+{
+    if (!x_context.CheckDiskAccess())
+        return;
+    x_context.SetResultNativeString("can't create that alias");
+}

@@ -1,0 +1,46 @@
+// The object forms of delete: the selection, or objects named by the script.
+
+#include "engine/exec/exec_containers.h"
+
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/object.h"
+#include "engine/objects/selection_list.h"
+#include "engine/objects/stack_list.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/stacks/stack.h"
+
+namespace
+{
+
+constexpr uint32_t kZVExecErrorDeleteRefused = 76;
+
+} // namespace
+
+void ZVInterfaceExecDeleteSelection(ZVExecContext &x_context)
+{
+    // No field text or image selection can exist without those classes: the selected objects go.
+    if (!g_selected_list.Delete() && !g_exec_errors.IsEmpty())
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+void ZVInterfaceExecDeleteObjects(ZVExecContext &x_context, ZVObject *const *p_objects, uint32_t p_count)
+{
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        ZVObject *t_object = p_objects[i];
+        // A stack's own delete sends its messages and hands it to the deletion pools; the others are
+        // scheduled here once they have let go of their owner. Either way the object lives on until the
+        // pools drain, so a handler that is running in it can finish.
+        bool t_stack = t_object->GetType() == kZVChunkTypeStack && ZVStackFromObject(t_object) != nullptr;
+        if (!t_object->Delete())
+        {
+            x_context.Throw(kZVExecErrorDeleteRefused);
+            return;
+        }
+        if (t_stack)
+            g_stack_list.Remove(t_object);
+        else
+            t_object->ScheduleDelete(false);
+    }
+}
