@@ -203,6 +203,30 @@ constexpr uint32_t kAtEnd = UINT32_MAX;
 
 bool ZVStringAppend(ZVStringRef x_target, ZVStringRef p_string)
 {
+    // Native text onto the end of a direct native string that has room for it, the commonest append of
+    // all, goes straight into the buffer; the outcome is the general insertion's.
+    if ((x_target->flags & (kZVStringFlagMutable | kZVStringFlagIndirect | kZVStringFlagUnicode)) ==
+        kZVStringFlagMutable)
+    {
+        ZVStringRef t_source = ZVStringResolved(p_string);
+        uint32_t t_length = x_target->length;
+        uint32_t t_count = t_source->length;
+        uint64_t t_new_length = uint64_t(t_length) + t_count;
+        if (t_source != x_target && !ZVStringFlagIsSet(t_source, kZVStringFlagUnicode) &&
+            t_new_length <= kZVStringMaxLength && t_new_length + 1 <= x_target->capacity)
+        {
+            if (t_count == 0)
+                return true;
+            if (t_count == 1)
+                x_target->native_chars[t_length] = t_source->native_chars[0];
+            else
+                memcpy(x_target->native_chars + t_length, t_source->native_chars, t_count);
+            x_target->native_chars[t_new_length] = 0;
+            x_target->length = uint32_t(t_new_length);
+            MarkNativeChanged(x_target);
+            return true;
+        }
+    }
     return InsertString(x_target, kAtEnd, p_string, nullptr);
 }
 

@@ -26,6 +26,7 @@
 #include "modules/module_runtime.h"
 #include "platform/event_queue.h"
 #include "platform/fiber.h"
+#include "installer/mode_hooks.h"
 #include "platform/main_loop.h"
 #include "platform/screen.h"
 #include "platform/shutdown.h"
@@ -266,19 +267,18 @@ bool ZVEngineInitialize(ZVStartupRecord &x_record)
 
 void ZVFatalStartupError()
 {
-    const char *t_message = "unknown reason";
-    char *t_owned = nullptr;
-    ZVVariable *t_result = ZVExecGetResultVariable();
-    if (t_result != nullptr)
+    // The mode words the report: its title and the reason start-up left in the result.
+    ZVAutoRelease<ZVStringRef> t_title, t_message;
+    char *t_title_text = nullptr, *t_message_text = nullptr;
+    uint32_t t_length;
+    if (ZVModeGetStartupErrorText(t_title.Out(), t_message.Out()))
     {
-        ZVValueRef t_value = t_result->GetValueRef();
-        uint32_t t_length;
-        if (t_value != nullptr && ZVValueGetTypeCode(t_value) == kZVValueTypeCodeString &&
-            ZVStringConvertToSysString((ZVStringRef)t_value, t_owned, t_length))
-            t_message = t_owned;
+        ZVStringConvertToSysString(t_title.Get(), t_title_text, t_length);
+        ZVStringConvertToSysString(t_message.Get(), t_message_text, t_length);
     }
     // No message box here: with or without a user interface the report goes to standard error.
-    fprintf(stderr, "ERROR: %s: %s\n", "Initialization Error", t_message);
+    fprintf(stderr, "ERROR: %s: %s\n", t_title_text != nullptr ? t_title_text : "Initialization Error",
+            t_message_text != nullptr ? t_message_text : "unknown reason");
     fflush(stderr);
     _exit(-1);
 }

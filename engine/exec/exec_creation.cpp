@@ -1,5 +1,6 @@
 #include "engine/exec/exec_creation.h"
 
+#include <cstring>
 #include <new>
 
 #include "engine/commands/stack_statements.h"
@@ -14,8 +15,10 @@
 #include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_private.h"
+#include "engine/stacks/stack_security.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
+#include "foundation/string_format.h"
 
 namespace
 {

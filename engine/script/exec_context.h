@@ -183,8 +183,12 @@ class ZVExecContext
     void TryConvertToRectangle(ZVValueRef p_value, bool &r_converted, ZVRectangle &r_rectangle);
     void TryConvertToColor(ZVValueRef p_value, bool &r_converted, ZVColor &r_color);
 
-    // For arithmetic that also takes arrays: the slot becomes a double or an array.
-    bool ConvertExecValueToDoubleOrArray(ZVExecValue &x_value);
+    // For arithmetic that also takes arrays: the slot becomes a double or an array. A double (the common
+    // case) is answered here, without a call.
+    bool ConvertExecValueToDoubleOrArray(ZVExecValue &x_value)
+    {
+        return x_value.type == kZVExecValueTypeDouble || ConvertSlotToDoubleOrArray(x_value);
+    }
 
     // ---- Formatting.
 
@@ -341,6 +345,7 @@ class ZVExecContext
     void SetFlag(uint8_t p_flag, bool p_on) { m_flags = p_on ? uint8_t(m_flags | p_flag) : uint8_t(m_flags & ~p_flag); }
     // The error line of a failed typed evaluation; false always.
     bool LegacyThrow(uint32_t p_error);
+    bool ConvertSlotToDoubleOrArray(ZVExecValue &x_value);
     bool EvalTyped(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_type, void *r_storage);
     bool CheckSecurity(uint32_t p_category, uint32_t p_error);
     // The debugger's offer of a retry after a failed evaluation: true when the evaluation should run again.

@@ -932,7 +932,8 @@ static bool FetchReadyReal(ZVValueRef p_value, double &r_real)
     return !ZVStringIsEmpty(t_string) && ZVStringGetNumericValue(t_string, r_real);
 }
 
-bool ZVExecContext::ConvertExecValueToDoubleOrArray(ZVExecValue &x_value)
+// Every kind that holds no ready real. Kept apart so that the ready cases run without this one's frame.
+static bool __attribute__((noinline)) ConvertGeneralSlotToDoubleOrArray(ZVExecContext &x_context, ZVExecValue &x_value)
 {
     switch (x_value.type)
     {
@@ -955,19 +956,12 @@ bool ZVExecContext::ConvertExecValueToDoubleOrArray(ZVExecValue &x_value)
         break;
     }
     if (!ZVExecTypeIsValueRef(x_value.type))
-        return ConversionFailed(*this);
+        return ConversionFailed(x_context);
 
     ZVValueRef t_value = x_value.valueref_value;
     double t_real;
     bool t_converted;
-    // Numbers and texts that hold their number (literals, numbers turned into text) need no conversion.
-    if (t_value != nullptr && (t_converted = FetchReadyReal(t_value, t_real)))
-    {
-        ZVExecValueRelease(x_value);
-        x_value = ZVExecValueMakeDouble(t_real);
-        return true;
-    }
-    TryConvertToReal(t_value, t_converted, t_real);
+    x_context.TryConvertToReal(t_value, t_converted, t_real);
     if (t_converted)
     {
         ZVExecValueRelease(x_value);
@@ -975,13 +969,27 @@ bool ZVExecContext::ConvertExecValueToDoubleOrArray(ZVExecValue &x_value)
         return true;
     }
     ZVArrayRef t_array;
-    if (!ConvertToArray(t_value, t_array, true))
+    if (!x_context.ConvertToArray(t_value, t_array, true))
         return false;
     ZVExecValueRelease(x_value);
     x_value.storage_bits = 0;
     x_value.arrayref_value = t_array;
     x_value.type = kZVExecValueTypeArrayRef;
     return true;
+}
+
+bool ZVExecContext::ConvertSlotToDoubleOrArray(ZVExecValue &x_value)
+{
+    // Numbers and texts that hold their number (literals, numbers turned into text) need no conversion.
+    double t_real;
+    if (ZVExecTypeIsValueRef(x_value.type) && x_value.valueref_value != nullptr &&
+        FetchReadyReal(x_value.valueref_value, t_real))
+    {
+        ZVExecValueRelease(x_value);
+        x_value = ZVExecValueMakeDouble(t_real);
+        return true;
+    }
+    return ConvertGeneralSlotToDoubleOrArray(*this, x_value);
 }
 
 // ---- Formatting.

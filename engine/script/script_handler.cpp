@@ -145,16 +145,6 @@ ZVNameRef ZVScriptHandler::GetLocalName(uint32_t p_index) const
     return p_index < m_local_count ? m_locals[p_index].name : nullptr;
 }
 
-ZVVariable *ZVScriptHandler::GetLocalVariable(uint32_t p_index) const
-{
-    return p_index < m_live_local_count && m_live_locals != nullptr ? m_live_locals[p_index] : nullptr;
-}
-
-ZVContainer *ZVScriptHandler::GetParameterContainer(uint32_t p_index) const
-{
-    return p_index < m_live_parameter_count && m_live_parameters != nullptr ? m_live_parameters[p_index] : nullptr;
-}
-
 // ---- Names.
 
 ZVParseStatus ZVScriptHandler::FindVariable(ZVNameRef p_name, ZVVarRef *&r_node)

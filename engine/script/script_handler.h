@@ -80,8 +80,15 @@ class ZVScriptHandler
     // 0: the handler's name; beyond the live containers: the empty string. Retained.
     bool GetParameterValue(ZVExecContext &x_context, uint32_t p_index, ZVValueRef &r_value);
     uint32_t GetParameterCount() const { return m_passed_count; }
-    ZVVariable *GetLocalVariable(uint32_t p_index) const;
-    ZVContainer *GetParameterContainer(uint32_t p_index) const;
+    ZVVariable *GetLocalVariable(uint32_t p_index) const
+    {
+        return p_index < m_live_local_count && m_live_locals != nullptr ? m_live_locals[p_index] : nullptr;
+    }
+    ZVContainer *GetParameterContainer(uint32_t p_index) const
+    {
+        return p_index < m_live_parameter_count && m_live_parameters != nullptr ? m_live_parameters[p_index]
+                                                                               : nullptr;
+    }
     ZVVarRef *GetItVarRef() const { return m_it; }
 
     // ---- Name lists (comma-separated).

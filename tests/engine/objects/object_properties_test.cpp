@@ -30,12 +30,10 @@ class PropertiesFixture : public PoolFixture
         PoolFixture::SetUp();
         g_exec_errors.Clear();
         g_parse_errors.Clear();
-        stack = new TestObject(kZVChunkTypeStack, "stack");
-        stack->SetNameFromCString("S");
-        stack->SetIdForTest(1010);
-        card = new TestObject(kZVChunkTypeCard, "card");
-        card->SetIdForTest(1002);
-        card->SetOwner(stack);
+        stack = MakeRealStack("S");
+        ASSERT_NE(stack, nullptr);
+        ASSERT_TRUE(stack->EnsureCard());
+        card = stack->GetCurrentCard();
         button = new TestObject();
         button->SetIdForTest(7);
         button->SetOwner(card);
@@ -45,7 +43,7 @@ class PropertiesFixture : public PoolFixture
     {
         delete context;
         delete button;
-        delete card;
+        // The stack deletes its card.
         delete stack;
         g_exec_errors.Clear();
         g_parse_errors.Clear();
@@ -94,8 +92,8 @@ class PropertiesFixture : public PoolFixture
         return t_result;
     }
 
-    TestObject *stack = nullptr;
-    TestObject *card = nullptr;
+    ZVStack *stack = nullptr;
+    ZVCard *card = nullptr;
     TestObject *button = nullptr;
     ZVExecContext *context = nullptr;
 };
