@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/exec/exec_creation.h"
+#include "engine/exec/exec_folders.h"
 #include "engine/objects/chunk_type.h"
 #include "engine/objects/object.h"
 #include "engine/script/chunk.h"
@@ -226,6 +227,14 @@ ZVParseStatus ZVCreateCommand::ParseObject(ZVScriptPoint &x_point)
         m_control_type = t_kind;
         break;
     }
+    if (!AtLineEnd(x_point) && !NextWordIs(x_point, "in") && !NextWordIs(x_point, "with") &&
+        !(m_kind == kZVCreateKindWidget && NextWordIs(x_point, "as")) &&
+        ZVScriptPointParseExpression(x_point, false, false, m_name) != kZVParseStatusNormal)
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorCreateBadContainer, x_point);
+        return kZVParseStatusError;
+    }
+    // create widget [name] as kind
     if (m_kind == kZVCreateKindWidget)
     {
         if (!SkipWord(x_point, "as") ||
@@ -234,12 +243,6 @@ ZVParseStatus ZVCreateCommand::ParseObject(ZVScriptPoint &x_point)
             g_parse_errors.AddAtPoint(kZVParseErrorCreateNotCreatable, x_point);
             return kZVParseStatusError;
         }
-    }
-    if (!AtLineEnd(x_point) && !NextWordIs(x_point, "in") && !NextWordIs(x_point, "with") &&
-        ZVScriptPointParseExpression(x_point, false, false, m_name) != kZVParseStatusNormal)
-    {
-        g_parse_errors.AddAtPoint(kZVParseErrorCreateBadContainer, x_point);
-        return kZVParseStatusError;
     }
     bool t_with = m_kind == kZVCreateKindStack && SkipWord(x_point, "with");
     if (t_with || SkipWord(x_point, "in"))

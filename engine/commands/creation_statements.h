@@ -94,3 +94,104 @@ class ZVClone : public ZVStatement
     ZVChunk *m_object = nullptr;
     ZVExpression *m_name = nullptr;
 };
+
+// copy and cut share their parse and exec; IsCut tells them apart.
+class ZVClipboardCommand : public ZVStatement
+{
+  public:
+    ~ZVClipboardCommand() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+    virtual bool IsCut() const = 0;
+
+  private:
+    ZVExpression *m_targets = nullptr;
+    ZVChunk *m_destination = nullptr;
+};
+
+class ZVCopy : public ZVClipboardCommand
+{
+  public:
+    bool IsCut() const override { return false; }
+};
+
+class ZVCut : public ZVClipboardCommand
+{
+  public:
+    bool IsCut() const override { return true; }
+};
+
+class ZVPaste : public ZVStatement
+{
+  public:
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+};
+
+class ZVGroupCommand : public ZVStatement
+{
+  public:
+    ~ZVGroupCommand() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    ZVExpression *m_targets = nullptr;
+};
+
+class ZVUngroup : public ZVStatement
+{
+  public:
+    ~ZVUngroup() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    ZVChunk *m_group = nullptr;
+};
+
+class ZVPlace : public ZVStatement
+{
+  public:
+    ~ZVPlace() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    ZVChunk *m_group = nullptr;
+    ZVChunk *m_card = nullptr;
+};
+
+class ZVMove : public ZVStatement
+{
+  public:
+    ~ZVMove() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    ZVChunk *m_object = nullptr;
+    ZVExpression *m_from = nullptr;
+    ZVExpression *m_destination = nullptr;
+    ZVExpression *m_duration = nullptr;
+    uint32_t m_unit = 0;
+    // Set by the factory: with messages and waiting on, relative off.
+    bool m_messages = true;
+    bool m_waiting = true;
+    bool m_relative = false;
+};
+
+// Select modes: 1 after, 3 the whole chunk, 4 before.
+class ZVSelect : public ZVStatement
+{
+  public:
+    ~ZVSelect() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    uint32_t m_mode = 3;
+    bool m_text_of = false;
+    bool m_empty = false;
+    ZVExpression *m_targets = nullptr;
+};

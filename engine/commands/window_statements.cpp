@@ -68,13 +68,6 @@ bool SkipWord(ZVScriptPoint &x_point, const char *p_word)
     return true;
 }
 
-bool NextWordIs(ZVScriptPoint &x_point, const char *p_word)
-{
-    ZVScriptPoint t_try(x_point);
-    ZVTokenType t_type;
-    return t_try.Next(t_type) == kZVParseStatusNormal && t_type == kZVTokenTypeIdentifier && t_try.TokenIs(p_word);
-}
-
 bool ParseChunk(ZVScriptPoint &x_point, ZVChunk *&r_chunk)
 {
     ZVExpression *t_chunk = ZVNewChunk(false);
@@ -259,7 +252,8 @@ ZVParseStatus ZVVisual::ParseWords(ZVScriptPoint &x_point, bool p_quiet, uint32_
                     return kZVParseStatusError;
                 t_argument->name = t_native;
                 t_argument->by_id = SkipWord(x_point, "id");
-                if (ZVScriptPointParseExpression(x_point, false, false, t_argument->value) != kZVParseStatusNormal)
+                // One factor: "and" joins the arguments.
+                if (ZVScriptPointParseExpression(x_point, true, false, t_argument->value) != kZVParseStatusNormal)
                     return t_fail(kZVParseErrorVisualArgument);
                 if (!SkipWord(x_point, "and"))
                     break;

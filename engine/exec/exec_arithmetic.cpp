@@ -90,8 +90,8 @@ uint32_t ZVMathArrayError(uint32_t p_operation)
     }
 }
 
-bool ZVMathEvalNumbers(ZVExecContext &x_context, uint32_t p_operation, double p_left, double p_right,
-                       double &r_result)
+bool ZVMathEvalNumbersChecked(ZVExecContext &x_context, uint32_t p_operation, double p_left, double p_right,
+                              double &r_result)
 {
     double t_result = Compute(p_operation, p_left, p_right);
     if (!std::isfinite(t_result) && std::isfinite(p_left) && std::isfinite(p_right))

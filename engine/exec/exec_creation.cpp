@@ -363,19 +363,3 @@ void ZVInterfaceExecClone(ZVExecContext &x_context, ZVObject *p_object, ZVString
         SetNameIfGiven(t_clone, p_name);
     SetItToLongId(x_context, t_clone);
 }
-
-// ---- Files bodies, until the files module defines them.
-
-__attribute__((weak)) void ZVFilesExecCreateFolder(ZVExecContext &x_context, ZVStringRef)
-{
-    if (!x_context.CheckDiskAccess())
-        return;
-    x_context.SetResultNativeString("can't create that directory");
-}
-
-__attribute__((weak)) void ZVFilesExecCreateAlias(ZVExecContext &x_context, ZVStringRef, ZVStringRef)
-{
-    if (!x_context.CheckDiskAccess())
-        return;
-    x_context.SetResultNativeString("can't create that alias");
-}

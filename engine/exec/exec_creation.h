@@ -41,7 +41,3 @@ void ZVInterfaceExecCreateControl(ZVExecContext &x_context, ZVStringRef p_name, 
 void ZVInterfaceExecCreateWidget(ZVExecContext &x_context, ZVStringRef p_name, ZVNameRef p_kind,
                                  ZVObject *p_container, bool p_invisible);
 void ZVInterfaceExecClone(ZVExecContext &x_context, ZVObject *p_object, ZVStringRef p_name, bool p_invisible);
-
-// The folder and alias bodies of the files module.
-void ZVFilesExecCreateFolder(ZVExecContext &x_context, ZVStringRef p_path);
-void ZVFilesExecCreateAlias(ZVExecContext &x_context, ZVStringRef p_target, ZVStringRef p_alias);

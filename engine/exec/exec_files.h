@@ -70,6 +70,8 @@ struct ZVOpenFileEntry
     // The handle reads use and the one writes use; the same handle in update mode.
     ZVSystemFileHandle *input;
     ZVSystemFileHandle *output;
+    // Opened as a device: a short read waits for more.
+    bool driver;
 };
 
 uint32_t ZVOpenFilesGetCount();

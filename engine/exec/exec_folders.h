@@ -37,19 +37,20 @@ void ZVFilesExecCreateFolder(ZVExecContext &x_context, ZVStringRef p_path);
 // A symbolic link at p_alias pointing to p_target.
 void ZVFilesExecCreateAlias(ZVExecContext &x_context, ZVStringRef p_target, ZVStringRef p_alias);
 
-void ZVFilesGetDefaultFolder(ZVExecContext &x_context, ZVStringRef &r_path);
-void ZVFilesSetDefaultFolder(ZVExecContext &x_context, ZVStringRef p_path);
+// The property bodies take the global property rows' form: the context, the (unused) target, the value.
+void ZVFilesGetDefaultFolder(ZVExecContext &x_context, void *p_target, ZVStringRef &r_path);
+void ZVFilesSetDefaultFolder(ZVExecContext &x_context, void *p_target, ZVStringRef p_path);
 void ZVFilesGetEngineFolder(ZVExecContext &x_context, ZVStringRef &r_path);
 void ZVFilesGetHomeFolder(ZVExecContext &x_context, ZVStringRef &r_path);
 void ZVFilesGetDocumentsFolder(ZVExecContext &x_context, ZVStringRef &r_path);
 void ZVFilesGetDesktopFolder(ZVExecContext &x_context, ZVStringRef &r_path);
 void ZVFilesGetTemporaryFolder(ZVExecContext &x_context, ZVStringRef &r_path);
-void ZVFilesGetUmask(ZVExecContext &x_context, uint32_t &r_mask);
-void ZVFilesSetUmask(ZVExecContext &x_context, uint32_t p_mask);
-void ZVFilesGetFileType(ZVExecContext &x_context, ZVStringRef &r_type);
-void ZVFilesSetFileType(ZVExecContext &x_context, ZVStringRef p_type);
-void ZVFilesGetSerialControlString(ZVExecContext &x_context, ZVStringRef &r_value);
-void ZVFilesSetSerialControlString(ZVExecContext &x_context, ZVStringRef p_value);
+void ZVFilesGetUmask(ZVExecContext &x_context, void *p_target, uint32_t &r_mask);
+void ZVFilesSetUmask(ZVExecContext &x_context, void *p_target, uint32_t p_mask);
+void ZVFilesGetFileType(ZVExecContext &x_context, void *p_target, ZVStringRef &r_type);
+void ZVFilesSetFileType(ZVExecContext &x_context, void *p_target, ZVStringRef p_type);
+void ZVFilesGetSerialControlString(ZVExecContext &x_context, void *p_target, ZVStringRef &r_value);
+void ZVFilesSetSerialControlString(ZVExecContext &x_context, void *p_target, ZVStringRef p_value);
 
 // The resource functions: "not supported" in the result, the answer empty.
 void ZVFilesEvalCopyResource(ZVExecContext &x_context, ZVStringRef p_source, ZVStringRef p_destination,

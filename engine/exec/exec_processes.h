@@ -35,7 +35,8 @@ void ZVFilesEvalProcessId(ZVExecContext &x_context, int32_t &r_pid);
 void ZVFilesEvalThereIsAProcess(ZVExecContext &x_context, ZVStringRef p_name, bool &r_result);
 void ZVFilesEvalThereIsNotAProcess(ZVExecContext &x_context, ZVStringRef p_name, bool &r_result);
 
-void ZVFilesGetHideConsoleWindows(ZVExecContext &x_context, bool &r_value);
-void ZVFilesSetHideConsoleWindows(ZVExecContext &x_context, bool p_value);
-void ZVFilesGetShellCommand(ZVExecContext &x_context, ZVStringRef &r_value);
-void ZVFilesSetShellCommand(ZVExecContext &x_context, ZVStringRef p_value);
+// In the global property rows' form.
+void ZVFilesGetHideConsoleWindows(ZVExecContext &x_context, void *p_target, bool &r_value);
+void ZVFilesSetHideConsoleWindows(ZVExecContext &x_context, void *p_target, bool p_value);
+void ZVFilesGetShellCommand(ZVExecContext &x_context, void *p_target, ZVStringRef &r_value);
+void ZVFilesSetShellCommand(ZVExecContext &x_context, void *p_target, ZVStringRef p_value);

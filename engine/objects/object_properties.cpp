@@ -13,6 +13,7 @@
 #include "engine/objects/redraw.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/global_properties.h"
 #include "engine/script/token.h"
 #include "foundation/array.h"
 #include "foundation/memory.h"
@@ -898,7 +899,8 @@ static void GetScriptStatus(ZVExecContext &, void *p_target, int32_t &r_status)
 }
 
 // The objects of the message path of an object, in path order: front scripts, the object and its owners,
-// back scripts. The callback answers false to stop.
+// back scripts, then the library stacks in use other than the object (the one started last first, as
+// messages reach them). The callback answers false to stop.
 template <typename F> static bool WalkMessagePath(ZVObject *p_object, F p_visit)
 {
     ZVScriptRingNode *t_front = ZVU_script_ring_head(kZVScriptRingFront);
@@ -921,6 +923,12 @@ template <typename F> static bool WalkMessagePath(ZVObject *p_object, F p_visit)
         t_node = t_node->NextNode();
         if (t_node == t_back)
             break;
+    }
+    for (uint32_t i = ZVEngineGetUsedStackCount(); i > 0; i--)
+    {
+        ZVObject *t_stack = ZVEngineGetUsedStack(i - 1);
+        if (t_stack != nullptr && t_stack != p_object && !p_visit(t_stack))
+            return false;
     }
     return true;
 }

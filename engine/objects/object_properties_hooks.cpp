@@ -110,16 +110,6 @@ __attribute__((weak)) bool ZVStackHasOpenPatterns(ZVObject *)
     return false;
 }
 
-// ---- Behaviors.
-
-__attribute__((weak)) bool ZVInterfaceResolveObjectText(ZVExecContext &, ZVStringRef, ZVObject *&r_object,
-                                                        uint32_t &r_part)
-{
-    r_object = nullptr;
-    r_part = 0;
-    return false;
-}
-
 // ---- Defaults, themes, mouse, script descriptions.
 
 __attribute__((weak)) bool ZVThemeGetControlColor(uint32_t, uint32_t, uint32_t, uint32_t, ZVColor &)

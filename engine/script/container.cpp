@@ -8,6 +8,18 @@
 #include "foundation/number.h"
 #include "foundation/string.h"
 
+using ZVContainerPool = ZVRecordPool<sizeof(ZVContainer), 256>;
+
+void *ZVContainer::operator new(size_t, const std::nothrow_t &) noexcept
+{
+    return ZVContainerPool::Allocate();
+}
+
+void ZVContainer::operator delete(void *p_record) noexcept
+{
+    ZVContainerPool::Release(p_record);
+}
+
 void ZVContainer::ClearKeys()
 {
     const ZVNameRef *t_keys = Keys();

@@ -25,6 +25,12 @@ class ZVContainer
     ZVContainer(const ZVContainer &) = delete;
     ZVContainer &operator=(const ZVContainer &) = delete;
 
+    // Containers made on the heap (one per parameter of each handler call) have pooled records; placement
+    // in storage of the caller's stays as it is.
+    static void *operator new(size_t p_size, const std::nothrow_t &) noexcept;
+    static void *operator new(size_t, void *p_storage) noexcept { return p_storage; }
+    static void operator delete(void *p_record) noexcept;
+
     ZVVariable *GetVariable() const { return m_variable; }
     void SetVariable(ZVVariable *p_variable) { m_variable = p_variable; }
     // Retains the key; false when memory runs out.

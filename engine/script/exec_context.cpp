@@ -452,16 +452,10 @@ static bool EvalOptionalScalar(ZVExecContext &x_context, bool (ZVExecContext::*p
     return (x_context.*p_eval)(p_expr, p_error, r_value);
 }
 
-bool ZVExecContext::EvalExprAsExecValue(ZVExpression *p_expr, uint32_t p_error, ZVExecValue &r_value)
+bool ZVExecContext::EvalFailed(uint32_t p_error, ZVExecValue &x_value)
 {
-    r_value = ZVExecValueMakeNone();
-    p_expr->Eval(*this, r_value);
-    if (HasError())
-    {
-        ZVExecValueRelease(r_value);
-        return LegacyThrow(p_error);
-    }
-    return true;
+    ZVExecValueRelease(x_value);
+    return LegacyThrow(p_error);
 }
 
 bool ZVExecContext::EvalTyped(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_type, void *r_storage)
@@ -896,8 +890,17 @@ bool ZVExecContext::StoreIntoContainerWithRetry(ZVExpression *p_container, const
 void ZVExecContext::SetResultWithMode(ZVValueRef p_value, ZVExecReturnMode p_mode)
 {
     ZVVariable *t_result = ZVExecGetResultVariable();
+    // Every handler call clears the result, which is mostly empty already: storing the empty string again
+    // would change nothing.
     if (t_result != nullptr)
-        t_result->SetValue(p_value != nullptr ? p_value : kZVEmptyString);
+    {
+        const ZVExecValue &t_held = t_result->GetExecValue();
+        bool t_already_empty = (p_value == nullptr || p_value == kZVEmptyString) &&
+                               t_held.type == kZVExecValueTypeStringRef &&
+                               t_held.stringref_value == kZVEmptyString && !t_result->IsLiteralName();
+        if (!t_already_empty)
+            t_result->SetValue(p_value != nullptr ? p_value : kZVEmptyString);
+    }
     s_return_mode = p_mode;
 }
 

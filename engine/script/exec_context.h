@@ -14,6 +14,7 @@
 #include "engine/objects/geometry.h"
 #include "engine/objects/object_handle.h"
 #include "engine/script/exec_value.h"
+#include "engine/script/expression.h"
 #include "foundation/string.h"
 #include "foundation/value.h"
 
@@ -229,7 +230,13 @@ class ZVExecContext
     // handled or not found it adds {error, line, column} without a hint, sets the status to error and answers
     // false. A missing optional expression is never an error: the default (or null) stands in.
 
-    bool EvalExprAsExecValue(ZVExpression *p_expr, uint32_t p_error, ZVExecValue &r_value);
+    // Inline: every operand of every statement comes through here.
+    bool EvalExprAsExecValue(ZVExpression *p_expr, uint32_t p_error, ZVExecValue &r_value)
+    {
+        r_value = ZVExecValueMakeNone();
+        p_expr->Eval(*this, r_value);
+        return !HasError() || EvalFailed(p_error, r_value);
+    }
     // The shared body of the unsigned, integer and double forms.
     bool EvalExprAsKind(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_type, void *r_storage);
 
@@ -346,6 +353,8 @@ class ZVExecContext
     // The error line of a failed typed evaluation; false always.
     bool LegacyThrow(uint32_t p_error);
     bool ConvertSlotToDoubleOrArray(ZVExecValue &x_value);
+    // Releases the failed evaluation's value, then throws the error; false.
+    bool EvalFailed(uint32_t p_error, ZVExecValue &x_value);
     bool EvalTyped(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_type, void *r_storage);
     bool CheckSecurity(uint32_t p_category, uint32_t p_error);
     // The debugger's offer of a retry after a failed evaluation: true when the evaluation should run again.

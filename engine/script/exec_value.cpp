@@ -30,37 +30,23 @@ static ZVValueTypeCode TypeCodeOf(ZVValueRef p_value)
 
 void ZVExecValueFromValueRef(ZVExecValue &r_value, ZVValueRef p_value)
 {
+    // The kind of each type code up to arrays; every later code is kind 1.
+    static constexpr ZVExecValueType kKinds[] = {
+        kZVExecValueTypeNone,    kZVExecValueTypeBooleanRef, kZVExecValueTypeNumberRef, kZVExecValueTypeNameRef,
+        kZVExecValueTypeStringRef, kZVExecValueTypeDataRef,  kZVExecValueTypeArrayRef,
+    };
+    static_assert(kZVValueTypeCodeNull == 0 && kZVValueTypeCodeBoolean == 1 && kZVValueTypeCodeNumber == 2 &&
+                  kZVValueTypeCodeName == 3 && kZVValueTypeCodeString == 4 && kZVValueTypeCodeData == 5 &&
+                  kZVValueTypeCodeArray == 6);
     r_value.storage_bits = 0;
     r_value.valueref_value = p_value;
-    switch (TypeCodeOf(p_value))
+    uint32_t t_code = TypeCodeOf(p_value);
+    r_value.type = t_code < sizeof(kKinds) / sizeof(kKinds[0]) ? kKinds[t_code] : kZVExecValueTypeValueRef;
+    if (r_value.type == kZVExecValueTypeNone)
     {
-    case kZVValueTypeCodeNull:
         // The slot of kind 0 owns nothing: the null value's reference is dropped here.
         ZVValueRelease(p_value);
         r_value.valueref_value = nullptr;
-        r_value.type = kZVExecValueTypeNone;
-        break;
-    case kZVValueTypeCodeBoolean:
-        r_value.type = kZVExecValueTypeBooleanRef;
-        break;
-    case kZVValueTypeCodeNumber:
-        r_value.type = kZVExecValueTypeNumberRef;
-        break;
-    case kZVValueTypeCodeName:
-        r_value.type = kZVExecValueTypeNameRef;
-        break;
-    case kZVValueTypeCodeString:
-        r_value.type = kZVExecValueTypeStringRef;
-        break;
-    case kZVValueTypeCodeData:
-        r_value.type = kZVExecValueTypeDataRef;
-        break;
-    case kZVValueTypeCodeArray:
-        r_value.type = kZVExecValueTypeArrayRef;
-        break;
-    default:
-        r_value.type = kZVExecValueTypeValueRef;
-        break;
     }
 }
 

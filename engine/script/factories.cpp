@@ -5,6 +5,7 @@
 #include "engine/commands/arithmetic_statements.h"
 #include "engine/commands/combine_statement.h"
 #include "engine/commands/container_statements.h"
+#include "engine/commands/creation_statements.h"
 #include "engine/commands/engine_statements.h"
 #include "engine/commands/exit_statements.h"
 #include "engine/commands/if_statement.h"
@@ -14,11 +15,13 @@
 #include "engine/commands/return_statement.h"
 #include "engine/commands/switch_statement.h"
 #include "engine/commands/try_statement.h"
+#include "engine/commands/window_statements.h"
 #include "engine/commands/get_statement.h"
 #include "engine/commands/put_statement.h"
 #include "engine/commands/set_operation_statement.h"
 #include "engine/commands/set_statement.h"
 #include "engine/commands/stack_statements.h"
+#include "engine/commands/stream_statements.h"
 #include "engine/script/declaration.h"
 #include "engine/script/expression.h"
 #include "engine/script/functions/function.h"
@@ -145,15 +148,57 @@ ZVStatement *ZVNewStatement(int16_t p_command)
     case 111: // set
         return new (std::nothrow) ZVSet();
     case 14: // close
-        return new (std::nothrow) ZVClose();
+        return new (std::nothrow) ZVCloseStream();
     case 20: // create, new
-        return new (std::nothrow) ZVCreate();
+        return new (std::nothrow) ZVCreateCommand();
+    case 13: // clone
+        return new (std::nothrow) ZVClone();
+    case 50: // hide
+        return new (std::nothrow) ZVHide();
+    case 63: // lock
+        return new (std::nothrow) ZVLock();
+    case 113: // show
+        return new (std::nothrow) ZVShow();
+    case 132: // unlock
+        return new (std::nothrow) ZVUnlock();
+    case 134: // visual
+        return new (std::nothrow) ZVVisual();
+    case 122: // toplevel
+        return new (std::nothrow) ZVSubwindow(1);
+    case 67: // modeless
+        return new (std::nothrow) ZVSubwindow(3);
+    case 73: // palette
+        return new (std::nothrow) ZVSubwindow(4);
+    case 66: // modal
+        return new (std::nothrow) ZVSubwindow(5);
+    case 112: // sheet
+        return new (std::nothrow) ZVSubwindow(6);
+    case 83: // pulldown
+        return new (std::nothrow) ZVSubwindow(7);
+    case 79: // popup
+        return new (std::nothrow) ZVSubwindow(8);
+    case 72: // option
+        return new (std::nothrow) ZVSubwindow(9);
+    case 34: // drawer
+        return new (std::nothrow) ZVSubwindow(13);
     case 42: // find
         return new (std::nothrow) ZVFind();
     case 65: // mark
         return new (std::nothrow) ZVMark(true);
     case 71: // open
-        return new (std::nothrow) ZVOpen();
+        return new (std::nothrow) ZVOpenStream();
+    case 87: // read
+        return new (std::nothrow) ZVRead();
+    case 136: // write
+        return new (std::nothrow) ZVWrite();
+    case 108: // seek
+        return new (std::nothrow) ZVSeek();
+    case 93: // rename
+        return new (std::nothrow) ZVRename();
+    case 58: // kill
+        return new (std::nothrow) ZVKill();
+    case 59: // launch
+        return new (std::nothrow) ZVLaunch();
     case 102: // revert
         return new (std::nothrow) ZVRevert();
     case 105: // save

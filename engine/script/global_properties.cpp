@@ -2,8 +2,10 @@
 #include "engine/script/global_properties.h"
 
 #include "engine/exec/exec_dates.h"
+#include "engine/exec/exec_folders.h"
 #include "engine/exec/exec_math.h"
 #include "engine/exec/exec_put.h"
+#include "engine/exec/exec_processes.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
@@ -324,6 +326,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(kZVGlobalPropertyUseSystemDate, kZVPropertyTypeBool, nullptr, GetUseSystemDate,
            ZV_SETTER(SetUseSystemDate)),
     ZV_ROW(kZVGlobalPropertyUseUnicode, kZVPropertyTypeBool, nullptr, GetUseUnicode, ZV_SETTER(SetUseUnicode)),
+    ZV_ROW(43, kZVPropertyTypeString, nullptr, ZVFilesGetDefaultFolder, ZV_SETTER(ZVFilesSetDefaultFolder)),
     ZV_ROW(44, kZVPropertyTypeBool, nullptr, ZVEngineGetTwelveHourTime, ZV_SETTER(ZVEngineSetTwelveHourTime)),
     ZV_ROW(kZVGlobalPropertyRecursionLimit, kZVPropertyTypeUInt32, nullptr, GetRecursionLimit,
            ZV_SETTER(SetRecursionLimit)),
@@ -335,15 +338,21 @@ static const ZVPropertyInfo s_global_rows[] = {
            ZV_SETTER((DebugSet<bool, ZVDebuggingSetTraceReturn>))),
     ZV_ROW(82, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetTraceStack>),
            ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetTraceStack>))),
-    ZV_ROW(83, kZVPropertyTypeUInt16, nullptr, (DebugGet<uint32_t, ZVDebuggingGetTraceUntil>),
+    ZV_ROW(83, kZVPropertyTypeUInt32, nullptr, (DebugGet<uint32_t, ZVDebuggingGetTraceUntil>),
            ZV_SETTER((DebugSet<uint32_t, ZVDebuggingSetTraceUntil>))),
+    ZV_ROW(84, kZVPropertyTypeString, nullptr, ZVFilesGetShellCommand, ZV_SETTER(ZVFilesSetShellCommand)),
+    ZV_ROW(130, kZVPropertyTypeUInt32, nullptr, ZVFilesGetUmask, ZV_SETTER(ZVFilesSetUmask)),
     ZV_ROW(kZVGlobalPropertyAllowInterrupts, kZVPropertyTypeBool, nullptr, GetAllowInterrupts,
            ZV_SETTER(SetAllowInterrupts)),
     ZV_ROW(kZVGlobalPropertyExplicitVariables, kZVPropertyTypeBool, nullptr, GetExplicitVariables,
            ZV_SETTER(SetExplicitVariables)),
     ZV_ROW(kZVGlobalPropertyPreserveVariables, kZVPropertyTypeBool, nullptr, GetPreserveVariables,
            ZV_SETTER(SetPreserveVariables)),
+    ZV_ROW(141, kZVPropertyTypeString, nullptr, ZVFilesGetFileType, ZV_SETTER(ZVFilesSetFileType)),
     ZV_ROW(kZVGlobalPropertySecureMode, kZVPropertyTypeBool, nullptr, GetSecureMode, ZV_SETTER(SetSecureMode)),
+    ZV_ROW(146, kZVPropertyTypeString, nullptr, ZVFilesGetSerialControlString,
+           ZV_SETTER(ZVFilesSetSerialControlString)),
+    ZV_ROW(155, kZVPropertyTypeBool, nullptr, ZVFilesGetHideConsoleWindows, ZV_SETTER(ZVFilesSetHideConsoleWindows)),
     ZV_ROW(161, kZVPropertyTypeInt32, nullptr, ZVEngineGetRandomSeed, ZV_SETTER(ZVEngineSetRandomSeed)),
     ZV_ROW(185, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetBreakpoints>),
            ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetBreakpoints>))),

@@ -221,7 +221,23 @@ ZVParseStatus ZVScriptHandler::AddLocal(ZVNameRef p_name, ZVValueRef p_initial, 
         ZVVariable *t_variable = nullptr;
         if (!MakeLiveLocal(t_index, t_variable))
             return kZVParseStatusError;
-        if (!ZVMemoryResizeArray(t_index + 1, m_live_locals, t_count))
+        bool t_grown;
+        if (m_live_locals_in_frame)
+        {
+            // The frame's array cannot grow: the locals move to one of their own.
+            ZVVariable **t_array = nullptr;
+            t_grown = ZVMemoryNewArray(size_t(t_index) + 1, t_array);
+            if (t_grown)
+            {
+                for (uint32_t i = 0; i < t_count; i++)
+                    t_array[i] = m_live_locals[i];
+                m_live_locals = t_array;
+                m_live_locals_in_frame = false;
+            }
+        }
+        else
+            t_grown = ZVMemoryResizeArray(t_index + 1, m_live_locals, t_count);
+        if (!t_grown)
         {
             delete t_variable;
             return kZVParseStatusError;
@@ -512,6 +528,7 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
     uint16_t t_saved_parameter_count = m_live_parameter_count;
     ZVVariable **t_saved_locals = m_live_locals;
     uint16_t t_saved_local_count = m_live_local_count;
+    bool t_saved_locals_in_frame = m_live_locals_in_frame;
     uint16_t t_saved_passed = m_passed_count;
     uint16_t t_declared_locals = m_local_count;
 
@@ -520,11 +537,24 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
     m_passed_count = uint16_t(t_passed);
     m_live_locals = nullptr;
     m_live_local_count = 0;
+    m_live_locals_in_frame = false;
+    // A handler with few locals (every one has "it") keeps their array in this frame.
+    constexpr uint32_t kInlineLocals = 8;
+    ZVVariable *t_inline_locals[kInlineLocals];
     uint32_t t_live_count = 0;
-    if (m_local_count > 0 && ZVMemoryNewArray(uint32_t(m_local_count), m_live_locals, t_live_count))
+    if (m_local_count > 0 && m_local_count <= kInlineLocals)
+    {
+        m_live_locals = t_inline_locals;
+        m_live_locals_in_frame = true;
+    }
+    if (m_local_count > 0 &&
+        (m_live_locals_in_frame || ZVMemoryNewArray(uint32_t(m_local_count), m_live_locals, t_live_count)))
     {
         for (uint32_t i = 0; i < m_local_count; i++)
+        {
+            m_live_locals[i] = nullptr;
             MakeLiveLocal(i, m_live_locals[i]);
+        }
         m_live_local_count = m_local_count;
     }
 
@@ -575,7 +605,8 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
     m_depth--;
     for (uint32_t i = 0; i < m_live_local_count; i++)
         delete m_live_locals[i];
-    ZVMemoryDeleteArray(m_live_locals);
+    if (!m_live_locals_in_frame)
+        ZVMemoryDeleteArray(m_live_locals);
     t_delete_containers();
     // Locals declared while the handler ran (by do) end with it.
     while (m_local_count > t_declared_locals)
@@ -588,6 +619,7 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
     m_live_parameter_count = t_saved_parameter_count;
     m_live_locals = t_saved_locals;
     m_live_local_count = t_saved_local_count;
+    m_live_locals_in_frame = t_saved_locals_in_frame;
     m_passed_count = t_saved_passed;
 
     if (t_result == kZVExecStatusPass)

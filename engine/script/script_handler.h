@@ -151,6 +151,9 @@ class ZVScriptHandler
     uint16_t m_constant_count;
     // The live locals of the running invocation exist for the first m_live_local_count declared locals.
     uint16_t m_live_local_count;
+    // The live locals' array lives in the running invocation's frame (a local declared while it runs moves
+    // it to the heap).
+    bool m_live_locals_in_frame = false;
     int16_t m_depth;
     uint16_t m_first_line;
     uint16_t m_last_line;

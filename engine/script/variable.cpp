@@ -20,6 +20,8 @@
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 
+static bool ExtendString(ZVStringRef x_target, ZVStringRef p_text, ZVVariableModifyMode p_mode);
+
 // Newest first; never shrinks while the engine runs.
 static ZVVariable *s_globals = nullptr;
 static ZVVariable *s_message = nullptr;
@@ -35,6 +37,18 @@ ZVVariable::~ZVVariable()
     ZVExecValueRelease(m_value);
     if (m_name != nullptr)
         ZVValueRelease(m_name);
+}
+
+using ZVVariablePool = ZVRecordPool<sizeof(ZVVariable), 256>;
+
+void *ZVVariable::operator new(size_t, const std::nothrow_t &) noexcept
+{
+    return ZVVariablePool::Allocate();
+}
+
+void ZVVariable::operator delete(void *p_record) noexcept
+{
+    ZVVariablePool::Release(p_record);
 }
 
 // ---- Creation and globals.
@@ -276,13 +290,8 @@ bool ZVVariable::SetAtPath(ZVExecContext &x_context, ZVValueRef p_value, const Z
     return true;
 }
 
-bool ZVVariable::SetExecValue(ZVExecContext &x_context, const ZVExecValue &p_value, ZVVariableModifyMode p_mode)
-{
-    return SetExecValueAtPath(x_context, p_value, nullptr, 0, p_mode);
-}
-
-bool ZVVariable::SetExecValueAtPath(ZVExecContext &x_context, const ZVExecValue &p_value, const ZVNameRef *p_path,
-                                    uint32_t p_length, ZVVariableModifyMode p_mode)
+bool ZVVariable::StoreExecValue(ZVExecContext &x_context, const ZVExecValue &p_value, const ZVNameRef *p_path,
+                                uint32_t p_length, ZVVariableModifyMode p_mode)
 {
     if (p_mode == kZVVariableModeReplace && p_length == 0)
     {
@@ -305,7 +314,24 @@ bool ZVVariable::SetExecValueAtPath(ZVExecContext &x_context, const ZVExecValue 
     // variable's own value, which the modification is about to change.
     if (p_mode != kZVVariableModeReplace && ZVExecTypeIsValueRef(p_value.type) && p_value.valueref_value != nullptr &&
         (!ZVExecTypeIsValueRef(m_value.type) || p_value.valueref_value != m_value.valueref_value))
+    {
+        // Text added to a whole variable whose string is its own and changeable: the string grows in place.
+        if (p_length == 0 && m_value.type == kZVExecValueTypeStringRef && !m_is_literal_name &&
+            ZVStringIsMutable(m_value.stringref_value) && ZVValueGetRetainCount(m_value.stringref_value) == 1)
+        {
+            ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value.valueref_value);
+            if (t_code == kZVValueTypeCodeString || t_code == kZVValueTypeCodeName)
+            {
+                ZVStringRef t_text = t_code == kZVValueTypeCodeString ? ZVStringRef(p_value.valueref_value)
+                                                                      : ZVNameGetString(p_value.nameref_value);
+                if (!ExtendString(m_value.stringref_value, t_text, p_mode))
+                    return false;
+                SyncEnvironment(x_context);
+                return true;
+            }
+        }
         return Modify(x_context, p_value.valueref_value, p_path, p_length, p_mode);
+    }
 
     ZVExecValue t_copy;
     if (!ZVExecValueCopy(p_value, t_copy))
@@ -665,9 +691,9 @@ bool ZVVariable::IsEnvironmentWritable() const
     return !(t_char == u'#' || (t_char >= u'0' && t_char <= u'9'));
 }
 
-void ZVVariable::SyncEnvironment(ZVExecContext &x_context)
+void ZVVariable::SyncSpecial(ZVExecContext &x_context)
 {
-    if ((m_is_environment && IsEnvironmentWritable()) || m_is_message)
+    if (IsEnvironmentWritable() || m_is_message)
     {
         ZVExecStatus t_status = x_context.GetStatus();
         ZVAutoRelease<ZVStringRef> t_text;
@@ -692,7 +718,6 @@ void ZVVariable::SyncEnvironment(ZVExecContext &x_context)
                 ZVMessageVariableChanged(x_context, t_text);
         }
     }
-    ZVDebugCheckWatches(x_context, this);
 }
 
 ZVVarRef *ZVVariable::NewVarRef()

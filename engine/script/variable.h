@@ -7,13 +7,63 @@
 // "$0", "$1", ... and "$#", the command-line arguments, which stay inside the engine).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "engine/script/exec_value.h"
 #include "foundation/value.h"
 
 class ZVExecContext;
 class ZVVarRef;
+class ZVVariable;
+
+// Records of one size that every handler call makes and frees (variables, containers): freed records are
+// kept, up to a bound, for the next one instead of going back to the allocator. Sanitizer builds always use
+// the allocator, so that it sees every lifetime.
+template <size_t kSize, uint32_t kLimit> class ZVRecordPool
+{
+  public:
+    static void *Allocate() noexcept
+    {
+#if !defined(__SANITIZE_ADDRESS__)
+        if (s_free != nullptr)
+        {
+            Free *t_record = s_free;
+            s_free = t_record->next;
+            s_count--;
+            return t_record;
+        }
+#endif
+        return ::operator new(kSize < sizeof(Free) ? sizeof(Free) : kSize, std::nothrow);
+    }
+    static void Release(void *p_record) noexcept
+    {
+        if (p_record == nullptr)
+            return;
+#if !defined(__SANITIZE_ADDRESS__)
+        if (s_count < kLimit)
+        {
+            Free *t_record = static_cast<Free *>(p_record);
+            t_record->next = s_free;
+            s_free = t_record;
+            s_count++;
+            return;
+        }
+#endif
+        ::operator delete(p_record);
+    }
+
+  private:
+    struct Free
+    {
+        Free *next;
+    };
+    static inline Free *s_free = nullptr;
+    static inline uint32_t s_count = 0;
+};
+
+void ZVDebugCheckWatches(ZVExecContext &x_context, ZVVariable *p_variable);
 
 // How an assignment combines with what the target holds.
 enum ZVVariableModifyMode : uint32_t
@@ -30,6 +80,10 @@ class ZVVariable
     ~ZVVariable();
     ZVVariable(const ZVVariable &) = delete;
     ZVVariable &operator=(const ZVVariable &) = delete;
+
+    // Every handler call makes and frees its variables: their records are pooled.
+    static void *operator new(size_t p_size, const std::nothrow_t &) noexcept;
+    static void operator delete(void *p_record) noexcept;
 
     // ---- Reading.
 
@@ -64,9 +118,24 @@ class ZVVariable
                    ZVVariableModifyMode p_mode);
     // Replacing the whole variable keeps the execution value as it is (a plain number stays plain); an
     // element store boxes it first; a modification uses its text or data. The value stays the caller's.
-    bool SetExecValue(ZVExecContext &x_context, const ZVExecValue &p_value, ZVVariableModifyMode p_mode);
+    bool SetExecValue(ZVExecContext &x_context, const ZVExecValue &p_value, ZVVariableModifyMode p_mode)
+    {
+        return SetExecValueAtPath(x_context, p_value, nullptr, 0, p_mode);
+    }
     bool SetExecValueAtPath(ZVExecContext &x_context, const ZVExecValue &p_value, const ZVNameRef *p_path,
-                            uint32_t p_length, ZVVariableModifyMode p_mode);
+                            uint32_t p_length, ZVVariableModifyMode p_mode)
+    {
+        // A plain value (a number mostly) replacing the whole variable is kept as it is, here.
+        if (p_mode == kZVVariableModeReplace && p_length == 0 && p_value.type != kZVExecValueTypeNone &&
+            !ZVExecTypeIsValueRef(p_value.type))
+        {
+            ZVExecValueRelease(m_value);
+            m_value = p_value;
+            SyncEnvironment(x_context);
+            return true;
+        }
+        return StoreExecValue(x_context, p_value, p_path, p_length, p_mode);
+    }
     // With a path the variable becomes a mutable array holding a copy of the value at the path (the
     // intermediate arrays are made); without one the whole value becomes a copy of it (kind 1).
     bool StoreAtPath(const ZVNameRef *p_path, uint32_t p_length, bool p_case_sensitive, ZVValueRef p_value);
@@ -87,7 +156,12 @@ class ZVVariable
     bool SetNativeChars(const char_t *p_chars, uint32_t p_count);
     bool SetNativeCharsFromString(const char *p_cstring);
     // The environment, the msg variable and the debugger's watches learn of an assignment.
-    void SyncEnvironment(ZVExecContext &x_context);
+    void SyncEnvironment(ZVExecContext &x_context)
+    {
+        if (m_is_environment || m_is_message)
+            SyncSpecial(x_context);
+        ZVDebugCheckWatches(x_context, this);
+    }
     // A new variable-reference node that refers to this variable directly.
     ZVVarRef *NewVarRef();
 
@@ -113,6 +187,11 @@ class ZVVariable
     bool TargetTakesBinary(const ZVNameRef *p_path, uint32_t p_length, bool p_case_sensitive);
     bool CaseSensitive(ZVExecContext &x_context) const;
     bool IsEnvironmentWritable() const;
+    // The environment and msg half of SyncEnvironment.
+    void SyncSpecial(ZVExecContext &x_context);
+    // SetExecValueAtPath for every value but a plain one replacing the whole variable.
+    bool StoreExecValue(ZVExecContext &x_context, const ZVExecValue &p_value, const ZVNameRef *p_path,
+                        uint32_t p_length, ZVVariableModifyMode p_mode);
 
     ZVNameRef m_name;
     ZVExecValue m_value;
