@@ -1,5 +1,6 @@
 #include "platform/shutdown.h"
 
+#include "engine/exec/exec_files.h"
 #include "engine/exec/regex.h"
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
@@ -26,8 +27,10 @@ int32_t ZVEngineShutdown()
     g_selected_list.Clear(false);
     g_undo_list.FreeAll();
 
-    // Child processes go before the objects that would hear of their end.
+    // Child processes go before the objects that would hear of their end; the files scripts left open are
+    // closed with them.
     ZVSystemKillAllProcesses();
+    ZVOpenFilesCloseAll();
 
     // Every stack goes with the dispatcher, while the pools and the screen still stand.
     ZVDispatcherFinalize();

@@ -1,10 +1,13 @@
 #include "engine/commands/creation_statements.h"
 
 #include <new>
+#include <vector>
 
+#include "engine/exec/exec_arrange.h"
 #include "engine/exec/exec_creation.h"
 #include "engine/exec/exec_folders.h"
 #include "engine/objects/chunk_type.h"
+#include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
 #include "engine/script/chunk.h"
 #include "engine/script/error_list.h"
@@ -14,6 +17,7 @@
 #include "engine/script/script_point.h"
 #include "engine/script/token.h"
 #include "engine/stacks/stack.h"
+#include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 
@@ -105,7 +109,7 @@ bool ResolveContainer(ZVExecContext &x_context, ZVChunk *p_chunk, ZVObject *&r_o
 
 // ---- create.
 
-ZVCreateCommand::~ZVCreateCommand()
+ZVCreate::~ZVCreate()
 {
     delete m_name;
     delete m_container;
@@ -114,7 +118,7 @@ ZVCreateCommand::~ZVCreateCommand()
     delete m_target;
 }
 
-ZVParseStatus ZVCreateCommand::Parse(ZVScriptPoint &x_point)
+ZVParseStatus ZVCreate::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
     if (AtLineEnd(x_point))
@@ -181,7 +185,7 @@ ZVParseStatus ZVCreateCommand::Parse(ZVScriptPoint &x_point)
     return ParseObject(x_point);
 }
 
-ZVParseStatus ZVCreateCommand::ParseObject(ZVScriptPoint &x_point)
+ZVParseStatus ZVCreate::ParseObject(ZVScriptPoint &x_point)
 {
     ZVTokenType t_type;
     if (x_point.Next(t_type) != kZVParseStatusNormal)
@@ -261,7 +265,7 @@ ZVParseStatus ZVCreateCommand::ParseObject(ZVScriptPoint &x_point)
     return kZVParseStatusNormal;
 }
 
-void ZVCreateCommand::Exec(ZVExecContext &x_context)
+void ZVCreate::Exec(ZVExecContext &x_context)
 {
     x_context.SetLineAndColumn(m_line, m_column);
     switch (m_kind)
@@ -306,7 +310,7 @@ void ZVCreateCommand::Exec(ZVExecContext &x_context)
     }
 }
 
-void ZVCreateCommand::ExecStack(ZVExecContext &x_context, ZVStringRef p_name)
+void ZVCreate::ExecStack(ZVExecContext &x_context, ZVStringRef p_name)
 {
     ZVObject *t_container = nullptr;
     if (!ResolveContainer(x_context, m_container, t_container))
@@ -321,7 +325,7 @@ void ZVCreateCommand::ExecStack(ZVExecContext &x_context, ZVStringRef p_name)
         x_context.Throw(kZVExecErrorCreateContainer);
 }
 
-void ZVCreateCommand::ExecCard(ZVExecContext &x_context, ZVStringRef p_name)
+void ZVCreate::ExecCard(ZVExecContext &x_context, ZVStringRef p_name)
 {
     ZVObject *t_container = nullptr;
     if (!ResolveContainer(x_context, m_container, t_container))
@@ -334,7 +338,7 @@ void ZVCreateCommand::ExecCard(ZVExecContext &x_context, ZVStringRef p_name)
     ZVInterfaceExecCreateCardInStack(x_context, t_container, p_name);
 }
 
-void ZVCreateCommand::ExecControl(ZVExecContext &x_context, ZVStringRef p_name)
+void ZVCreate::ExecControl(ZVExecContext &x_context, ZVStringRef p_name)
 {
     ZVObject *t_container = nullptr;
     if (!ResolveContainer(x_context, m_container, t_container))
@@ -398,4 +402,446 @@ void ZVClone::Exec(ZVExecContext &x_context)
     if (!x_context.EvalOptionalExprAsString(m_name, kZVExecErrorCloneName, t_name.Out()))
         return;
     ZVInterfaceExecClone(x_context, t_object, t_name.Get(), !m_visible);
+}
+
+// ---- copy and cut.
+
+namespace
+{
+
+// The objects of a target list; false (with the error) at the first that does not resolve or is text.
+bool ResolveObjectList(ZVExecContext &x_context, ZVExpression *p_targets, uint32_t p_error,
+                       std::vector<ZVObject *> &r_objects)
+{
+    for (ZVChunk *t_chunk = static_cast<ZVChunk *>(p_targets); t_chunk != nullptr; t_chunk = t_chunk->GetNext())
+    {
+        if (t_chunk->HasTextParts())
+        {
+            x_context.Throw(kZVExecErrorCopyTextChunk);
+            return false;
+        }
+        ZVObject *t_object = nullptr;
+        uint32_t t_part = 0;
+        if (!t_chunk->GetObject(x_context, t_object, t_part, true) || t_object == nullptr)
+        {
+            x_context.Throw(p_error);
+            return false;
+        }
+        r_objects.push_back(t_object);
+    }
+    return true;
+}
+
+// A target list that may be absent: a list that does not parse is no list, and the point stays.
+void ParseTentativeTargets(ZVStatement &p_statement, ZVScriptPoint &x_point, ZVExpression *&r_targets)
+{
+    ZVScriptPoint t_try(x_point);
+    ZVErrorSuppression t_quiet;
+    if (p_statement.ParseTargetList(t_try, false, r_targets) == kZVParseStatusNormal)
+        x_point.Assign(t_try);
+    else
+        r_targets = nullptr;
+}
+
+} // namespace
+
+ZVClipboardCommand::~ZVClipboardCommand()
+{
+    ZVChunkListDelete(m_targets);
+    delete m_destination;
+}
+
+ZVParseStatus ZVClipboardCommand::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    ParseTentativeTargets(*this, x_point, m_targets);
+    if (SkipWord(x_point, "to") && !ParseChunk(x_point, m_destination))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorCopyDestination, x_point);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVClipboardCommand::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    bool t_cut = IsCut();
+    if (m_targets == nullptr)
+    {
+        t_cut ? ZVPasteboardExecCut(x_context) : ZVPasteboardExecCopy(x_context);
+        return;
+    }
+    ZVChunk *t_first = static_cast<ZVChunk *>(m_targets);
+    if (t_first->HasTextParts())
+    {
+        // Text of a field: the only target, and a field.
+        if (t_first->GetNext() != nullptr)
+        {
+            x_context.Throw(kZVExecErrorCopyTextChunk);
+            return;
+        }
+        ZVObject *t_field = nullptr;
+        uint32_t t_part = 0;
+        if (!t_first->GetObject(x_context, t_field, t_part, true) || t_field == nullptr)
+        {
+            x_context.Throw(641);
+            return;
+        }
+        // Fields are not part of the engine yet, so no text chunk can name one.
+        x_context.Throw(kZVExecErrorCopyNotField);
+        return;
+    }
+    std::vector<ZVObject *> t_objects;
+    if (!ResolveObjectList(x_context, m_targets, kZVExecErrorCopyTarget, t_objects))
+        return;
+    if (m_destination != nullptr)
+    {
+        ZVObject *t_destination = nullptr;
+        uint32_t t_part = 0;
+        if (!m_destination->GetObject(x_context, t_destination, t_part, true) || t_destination == nullptr)
+        {
+            x_context.Throw(kZVExecErrorCopyTarget);
+            return;
+        }
+        if (t_cut)
+            ZVInterfaceExecCutObjectsToContainer(x_context, t_objects.data(), uint32_t(t_objects.size()), t_destination);
+        else
+            ZVInterfaceExecCopyObjectsToContainer(x_context, t_objects.data(), uint32_t(t_objects.size()),
+                                                  t_destination);
+        return;
+    }
+    if (t_cut)
+        ZVPasteboardExecCutObjects(x_context, t_objects.data(), uint32_t(t_objects.size()));
+    else
+        ZVPasteboardExecCopyObjects(x_context, t_objects.data(), uint32_t(t_objects.size()));
+}
+
+ZVParseStatus ZVPaste::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    return kZVParseStatusNormal;
+}
+
+void ZVPaste::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    ZVPasteboardExecPaste(x_context);
+}
+
+// ---- group, ungroup, place.
+
+ZVGroupCommand::~ZVGroupCommand()
+{
+    ZVChunkListDelete(m_targets);
+}
+
+ZVParseStatus ZVGroupCommand::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    ParseTentativeTargets(*this, x_point, m_targets);
+    return kZVParseStatusNormal;
+}
+
+void ZVGroupCommand::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    if (m_targets == nullptr)
+    {
+        ZVInterfaceExecGroupSelection(x_context);
+        return;
+    }
+    std::vector<ZVObject *> t_objects;
+    for (ZVChunk *t_chunk = static_cast<ZVChunk *>(m_targets); t_chunk != nullptr; t_chunk = t_chunk->GetNext())
+    {
+        ZVObject *t_object = nullptr;
+        uint32_t t_part = 0;
+        bool t_found;
+        {
+            ZVErrorSuppression t_quiet;
+            t_found = t_chunk->GetObject(x_context, t_object, t_part, true) && t_object != nullptr;
+        }
+        if (!t_found || !ZVChunkTypeIsControl(t_object->GetType()))
+        {
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
+        t_objects.push_back(t_object);
+    }
+    ZVInterfaceExecGroupObjects(x_context, t_objects.data(), uint32_t(t_objects.size()));
+}
+
+ZVUngroup::~ZVUngroup()
+{
+    delete m_group;
+}
+
+ZVParseStatus ZVUngroup::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    if (AtLineEnd(x_point))
+        return kZVParseStatusNormal;
+    ZVScriptPoint t_try(x_point);
+    ZVErrorSuppression t_quiet;
+    if (ParseChunk(t_try, m_group))
+        x_point.Assign(t_try);
+    return kZVParseStatusNormal;
+}
+
+void ZVUngroup::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    if (m_group == nullptr)
+    {
+        ZVInterfaceExecUngroupSelection(x_context);
+        return;
+    }
+    ZVObject *t_group = nullptr;
+    uint32_t t_part = 0;
+    if (!m_group->GetObject(x_context, t_group, t_part, true) || t_group == nullptr)
+    {
+        x_context.Throw(kZVExecErrorUngroupNoGroup);
+        return;
+    }
+    if (t_group->GetType() != kZVChunkTypeGroup)
+    {
+        x_context.Throw(kZVExecErrorUngroupNotAGroup);
+        return;
+    }
+    ZVInterfaceExecUngroupGroup(x_context, t_group);
+}
+
+ZVPlace::~ZVPlace()
+{
+    delete m_group;
+    delete m_card;
+}
+
+ZVParseStatus ZVPlace::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    if (!ParseChunk(x_point, m_group))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorPlaceGroup, x_point);
+        return kZVParseStatusError;
+    }
+    while (SkipWord(x_point, "onto") || SkipWord(x_point, "on") || SkipWord(x_point, "to") ||
+           SkipWord(x_point, "into") || SkipWord(x_point, "in"))
+    {
+    }
+    if (!ParseChunk(x_point, m_card))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorPlaceCard, x_point);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVPlace::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    ZVObject *t_group = nullptr;
+    ZVObject *t_card = nullptr;
+    uint32_t t_part = 0;
+    if (!m_group->GetObject(x_context, t_group, t_part, true) || t_group == nullptr)
+    {
+        x_context.Throw(kZVExecErrorPlaceNoGroup);
+        return;
+    }
+    if (t_group->GetType() != kZVChunkTypeGroup)
+    {
+        x_context.Throw(kZVExecErrorPlaceNotGroup);
+        return;
+    }
+    if (!m_card->GetObject(x_context, t_card, t_part, true) || t_card == nullptr)
+    {
+        x_context.Throw(kZVExecErrorPlaceNoCard);
+        return;
+    }
+    if (t_card->GetType() != kZVChunkTypeCard)
+    {
+        x_context.Throw(kZVExecErrorPlaceNotCardObject);
+        return;
+    }
+    ZVInterfaceExecPlace(x_context, t_group, t_card);
+}
+
+// ---- move.
+
+ZVMove::~ZVMove()
+{
+    delete m_object;
+    delete m_from;
+    delete m_destination;
+    delete m_duration;
+}
+
+ZVParseStatus ZVMove::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    if (!ParseChunk(x_point, m_object))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorMoveObject, x_point);
+        return kZVParseStatusError;
+    }
+    if (SkipWord(x_point, "from") &&
+        ZVScriptPointParseExpression(x_point, false, true, m_from) != kZVParseStatusNormal)
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorMoveFrom, x_point);
+        return kZVParseStatusError;
+    }
+    if (SkipWord(x_point, "rel") || SkipWord(x_point, "relative"))
+        m_relative = true;
+    else if (!SkipWord(x_point, "to"))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorMoveTo, x_point);
+        return kZVParseStatusError;
+    }
+    if (ZVScriptPointParseExpression(x_point, false, true, m_destination) != kZVParseStatusNormal)
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorMoveDestination, x_point);
+        return kZVParseStatusError;
+    }
+    if (ParseDelay(x_point, m_duration, m_unit) != kZVParseStatusNormal)
+        return kZVParseStatusError;
+    while (SkipWord(x_point, "without"))
+    {
+        if (SkipWord(x_point, "messages"))
+            m_messages = false;
+        else if (SkipWord(x_point, "waiting"))
+            m_waiting = false;
+        else
+        {
+            g_parse_errors.AddAtPoint(kZVParseErrorMoveWithout, x_point);
+            return kZVParseStatusError;
+        }
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVMove::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    ZVObject *t_object = nullptr;
+    uint32_t t_part = 0;
+    if (!m_object->GetObject(x_context, t_object, t_part, true) || t_object == nullptr)
+    {
+        x_context.Throw(kZVExecErrorMoveObject);
+        return;
+    }
+    double t_duration = 0.0;
+    if (m_duration != nullptr)
+    {
+        ZVAutoRelease<ZVValueRef> t_value;
+        if (!x_context.EvalExprAsValue(m_duration, kZVExecErrorMoveDuration, t_value.Out()))
+            return;
+        if (!x_context.ConvertToReal(t_value.Get(), t_duration))
+        {
+            x_context.Throw(kZVExecErrorMoveDuration);
+            return;
+        }
+    }
+    if (m_from == nullptr)
+    {
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (!x_context.EvalExprAsString(m_destination, kZVExecErrorMoveDestination, t_text.Out()))
+            return;
+        ZVPoint *t_points = nullptr;
+        uint32_t t_count = 0;
+        bool t_parsed = ZVU_parse_points(t_text.Get(), t_points, t_count);
+        if (!t_parsed)
+        {
+            ZVMemoryDeallocate(t_points);
+            x_context.Throw(kZVExecErrorMovePoints);
+            return;
+        }
+        ZVInterfaceExecMoveObjectAlong(x_context, t_object, t_points, t_count, m_relative, t_duration, m_unit,
+                                       m_waiting, m_messages);
+        ZVMemoryDeallocate(t_points);
+        return;
+    }
+    ZVAutoRelease<ZVValueRef> t_to_value;
+    ZVAutoRelease<ZVValueRef> t_from_value;
+    ZVPoint t_to{};
+    ZVPoint t_from{};
+    if (!x_context.EvalExprAsValue(m_destination, kZVExecErrorMoveDestination, t_to_value.Out()))
+        return;
+    if (!x_context.ConvertToPoint(t_to_value.Get(), t_to))
+    {
+        x_context.Throw(kZVExecErrorMoveDestination);
+        return;
+    }
+    if (!x_context.EvalExprAsValue(m_from, kZVExecErrorMoveFrom, t_from_value.Out()))
+        return;
+    if (!x_context.ConvertToPoint(t_from_value.Get(), t_from))
+    {
+        x_context.Throw(kZVExecErrorMoveFrom);
+        return;
+    }
+    ZVInterfaceExecMoveObjectBetween(x_context, t_object, t_from, t_to, t_duration, m_unit, m_waiting, m_messages);
+}
+
+// ---- select.
+
+ZVSelect::~ZVSelect()
+{
+    ZVChunkListDelete(m_targets);
+}
+
+ZVParseStatus ZVSelect::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    if (AtLineEnd(x_point))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorSelectNothing, x_point);
+        return kZVParseStatusError;
+    }
+    if (SkipWord(x_point, "empty"))
+    {
+        m_empty = true;
+        return kZVParseStatusNormal;
+    }
+    if (SkipWord(x_point, "before"))
+        m_mode = 4;
+    else if (SkipWord(x_point, "after"))
+        m_mode = 1;
+    if (SkipWord(x_point, "text"))
+    {
+        m_text_of = true;
+        SkipWord(x_point, "of");
+    }
+    if (ParseTargetList(x_point, false, m_targets) != kZVParseStatusNormal || m_targets == nullptr)
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorSelectTargets, x_point);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVSelect::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    if (m_empty)
+    {
+        ZVInterfaceExecSelectEmpty(x_context);
+        return;
+    }
+    ZVChunk *t_first = static_cast<ZVChunk *>(m_targets);
+    if (t_first->GetNext() == nullptr && (m_text_of || t_first->HasTextParts() || m_mode != 3))
+    {
+        ZVObject *t_object = nullptr;
+        uint32_t t_part = 0;
+        if (!t_first->GetObject(x_context, t_object, t_part, true) || t_object == nullptr)
+        {
+            x_context.Throw(kZVExecErrorSelectTarget);
+            return;
+        }
+        // Selecting text needs a field or a button, which the engine does not have yet.
+        x_context.Throw(kZVExecErrorCopyNotField);
+        return;
+    }
+    std::vector<ZVObject *> t_objects;
+    if (!ResolveObjectList(x_context, m_targets, kZVExecErrorSelectTarget, t_objects))
+        return;
+    ZVInterfaceExecSelectObjects(x_context, t_objects.data(), uint32_t(t_objects.size()));
 }

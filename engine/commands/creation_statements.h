@@ -25,6 +25,16 @@ enum : uint16_t
     kZVParseErrorCreateNothing = 71,
     kZVParseErrorCloneObject = 48,
     kZVParseErrorCloneName = 49,
+    kZVParseErrorCopyDestination = 63,
+    kZVParseErrorMoveObject = 247,
+    kZVParseErrorMoveDestination = 248,
+    kZVParseErrorMoveFrom = 249,
+    kZVParseErrorMoveWithout = 250,
+    kZVParseErrorMoveTo = 251,
+    kZVParseErrorPlaceGroup = 272,
+    kZVParseErrorPlaceCard = 273,
+    kZVParseErrorSelectNothing = 364,
+    kZVParseErrorSelectTargets = 366,
 };
 
 // Execution errors of the nodes.
@@ -35,6 +45,21 @@ enum : uint32_t
     kZVExecErrorCreateContainer = 131,
     kZVExecErrorCreateText = 132,
     kZVExecErrorCreateAliasPath = 133,
+    kZVExecErrorCopyTextChunk = 640,
+    kZVExecErrorCopyTarget = 126,
+    kZVExecErrorCopyNotField = 65,
+    kZVExecErrorMoveObject = 325,
+    kZVExecErrorMoveDestination = 326,
+    kZVExecErrorMoveDuration = 327,
+    kZVExecErrorMovePoints = 329,
+    kZVExecErrorMoveFrom = 330,
+    kZVExecErrorPlaceNoGroup = 387,
+    kZVExecErrorPlaceNoCard = 388,
+    kZVExecErrorPlaceNotGroup = 389,
+    kZVExecErrorPlaceNotCardObject = 390,
+    kZVExecErrorSelectTarget = 524,
+    kZVExecErrorUngroupNoGroup = 606,
+    kZVExecErrorUngroupNotAGroup = 607,
 };
 
 // What create makes.
@@ -52,11 +77,11 @@ enum ZVCreateKind : uint32_t
 
 // The create (and new) command. Named apart from the plain create-card node of the stack commands,
 // which this class replaces in the command factory.
-class ZVCreateCommand : public ZVStatement
+class ZVCreate : public ZVStatement
 {
   public:
-    ZVCreateCommand() = default;
-    ~ZVCreateCommand() override;
+    ZVCreate() = default;
+    ~ZVCreate() override;
     ZVParseStatus Parse(ZVScriptPoint &x_point) override;
     void Exec(ZVExecContext &x_context) override;
 

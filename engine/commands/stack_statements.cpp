@@ -41,7 +41,6 @@ constexpr uint16_t kZVParseErrorOpenNothing = 264;
 constexpr uint16_t kZVParseErrorOpenStack = 262;
 constexpr uint16_t kZVParseErrorCloseNothing = 52;
 constexpr uint16_t kZVParseErrorCloseStack = 50;
-constexpr uint16_t kZVParseErrorCreateName = 15;
 
 // Execution errors.
 constexpr uint32_t kZVExecErrorMarkNotCard = 297;
@@ -52,7 +51,6 @@ constexpr uint32_t kZVExecErrorSaveNotStack = 520;
 constexpr uint32_t kZVExecErrorSaveFile = 517;
 constexpr uint32_t kZVExecErrorSaveFormat = 883;
 constexpr uint32_t kZVExecErrorCloseNotStack = 108;
-constexpr uint32_t kZVExecErrorCreateName = 135;
 
 constexpr int16_t kZVCommandClose = 14;
 constexpr int16_t kZVCommandCreate = 20;
@@ -509,48 +507,6 @@ void ZVClose::Exec(ZVExecContext &x_context)
 }
 
 // ---- create card.
-
-ZVCreate::~ZVCreate()
-{
-    delete m_name;
-    delete m_other;
-}
-
-ZVParseStatus ZVCreate::Parse(ZVScriptPoint &x_point)
-{
-    InitPosition(x_point);
-    ZVScriptPoint t_try(x_point);
-    ZVTokenType t_type;
-    if (t_try.Next(t_type) == kZVParseStatusNormal && t_type == kZVTokenTypeIdentifier &&
-        (t_try.TokenIs("card") || t_try.TokenIs("cd")))
-    {
-        x_point.Assign(t_try);
-        if (AtLineEnd(x_point))
-            return kZVParseStatusNormal;
-        if (ZVScriptPointParseExpression(x_point, false, false, m_name) != kZVParseStatusNormal)
-        {
-            g_parse_errors.AddAtPoint(kZVParseErrorCreateName, x_point);
-            return kZVParseStatusError;
-        }
-        return kZVParseStatusNormal;
-    }
-    ZVParseStatus t_status;
-    m_other = ParseOther(x_point, kZVCommandCreate, t_status);
-    return t_status;
-}
-
-void ZVCreate::Exec(ZVExecContext &x_context)
-{
-    if (m_other != nullptr)
-    {
-        m_other->Exec(x_context);
-        return;
-    }
-    ZVAutoRelease<ZVStringRef> t_name;
-    if (!x_context.EvalOptionalExprAsString(m_name, kZVExecErrorCreateName, t_name.Out()))
-        return;
-    ZVInterfaceExecCreateCard(x_context, t_name.Get());
-}
 
 void ZVInterfaceExecCreateCard(ZVExecContext &x_context, ZVStringRef p_name)
 {

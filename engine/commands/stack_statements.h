@@ -109,21 +109,6 @@ class ZVClose : public ZVStatement
     ZVStatement *m_other = nullptr;
 };
 
-// create card [name]: a new card after the current card of the default stack; other objects go to the
-// stand-in.
-class ZVCreate : public ZVStatement
-{
-  public:
-    ZVCreate() = default;
-    ~ZVCreate() override;
-    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
-    void Exec(ZVExecContext &x_context) override;
-
-  private:
-    ZVExpression *m_name = nullptr;
-    ZVStatement *m_other = nullptr;
-};
-
 // The body of create card: the new card (named when p_name is not empty) becomes the current card of the
 // default stack, and "it" holds its long id.
 void ZVInterfaceExecCreateCard(ZVExecContext &x_context, ZVStringRef p_name);

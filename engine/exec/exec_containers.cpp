@@ -38,13 +38,6 @@ __attribute__((weak)) void ZVInterfaceExecDeleteFieldChunks(ZVExecContext &x_con
     x_context.Throw(kZVExecErrorDeleteChunk);
 }
 
-__attribute__((weak)) void ZVFilesExecDeleteFile(ZVExecContext &x_context, ZVStringRef)
-{
-    if (!x_context.CheckDiskAccess())
-        return;
-    x_context.SetResultNativeString("can't delete that file");
-}
-
 __attribute__((weak)) void ZVNetworkExecDeleteUrl(ZVExecContext &x_context, ZVStringRef)
 {
     x_context.SetResultNativeString("can't delete that file");

@@ -39,8 +39,13 @@ void ZVInterfaceExecDeleteObjects(ZVExecContext &x_context, ZVObject *const *p_o
             return;
         }
         if (t_stack)
+        {
             g_stack_list.Remove(t_object);
-        else
-            t_object->ScheduleDelete(false);
+            continue;
+        }
+        // A card lets go of its references in its own delete; a control is detached here.
+        if (t_object->GetType() != kZVChunkTypeCard)
+            t_object->RemoveReferences();
+        t_object->ScheduleDelete(false);
     }
 }

@@ -1114,8 +1114,8 @@ bool ZVFileTextEncodingFromName(ZVStringRef p_name, uint32_t &r_encoding, uint32
         r_encoding = kZVFileTextEncodingBinary;
         return true;
     }
-    // "UTF-16LE", "utf_16le" and "utf16le" are one name; a "0" counts only after another digit, so that
-    // "utf-08" is not "utf8" while "cp1252" keeps its digits.
+    // "UTF-16LE", "utf_16le" and "utf16le" are one name. A "0" counts only after another digit: a zero that
+    // pads a number ("utf-08") is dropped, one inside it ("cp1250"-like names) is kept.
     char t_key[32];
     uint32_t t_key_length = 0;
     uint32_t t_length = ZVStringGetLength(p_name);

@@ -265,6 +265,9 @@ void ZVFilesExecDeleteFile(ZVExecContext &x_context, ZVStringRef p_path)
     }
     else if (ZVSystemExists(p_path, false))
         t_ok = ZVSystemDeleteFolder(p_path);
+    else
+        // An alias whose target is gone is neither a file nor a folder, but is still there to remove.
+        t_ok = ZVSystemDeleteFile(p_path);
     if (!t_ok)
         x_context.SetResultNativeString("can't delete that file");
     else

@@ -425,7 +425,8 @@ void ZVFilesGetShellCommand(ZVExecContext &, void *, ZVStringRef &r_value)
 
 void ZVFilesSetShellCommand(ZVExecContext &, void *, ZVStringRef p_value)
 {
+    // No shell is kept as no string at all.
     ZVStringRef t_old = g_engine.shell_command;
-    g_engine.shell_command = ZVValueRetain(p_value != nullptr ? p_value : kZVEmptyString);
+    g_engine.shell_command = p_value != nullptr && !ZVStringIsEmpty(p_value) ? ZVValueRetain(p_value) : nullptr;
     ZVValueRelease(t_old);
 }

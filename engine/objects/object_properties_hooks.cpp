@@ -127,12 +127,6 @@ __attribute__((weak)) bool ZVEngineScriptDescribeObject(ZVObject *, ZVValueRef &
 
 // ---- Handler lists.
 
-__attribute__((weak)) bool ZVScriptHandlerListGetListing(ZVObject *, ZVStringRef &r_listing)
-{
-    r_listing = ZVValueRetain(kZVEmptyString);
-    return true;
-}
-
 __attribute__((weak)) bool ZVScriptHandlerListGetVariables(ZVObject *, uint32_t, ZVStringRef, ZVStringRef &r_names)
 {
     r_names = ZVValueRetain(kZVEmptyString);

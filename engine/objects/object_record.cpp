@@ -488,7 +488,7 @@ static ZVIOStatus s_write_extended_part(ZVObject *p_object, ZVStreamRef p_stream
     if (p_version < kZVStackFileVersion7000 && p_plan.script_in_extended)
         t_status = t_stream.WriteStringLegacy(p_object->GetScript());
     if (t_status == kZVIOStatusNormal)
-        t_status = ZVObjectSaveExtended(p_object, t_stream, p_plan.parts, p_version);
+        t_status = ZVObjectSaveClassExtended(p_object, t_stream, p_plan.parts, p_version);
     if (t_status == kZVIOStatusNormal && p_version < kZVStackFileVersion7000)
         t_status = t_stream.WriteUInt8(0);
     void *t_bytes = nullptr;
@@ -722,7 +722,7 @@ static ZVIOStatus s_read_extended_part(ZVObject *p_object, ZVStreamRef p_stream,
     ZVObjectInputStream t_stream(p_stream, t_length);
     if (p_version >= kZVStackFileVersion7000)
     {
-        if (ZVObjectLoadExtended(p_object, t_stream, p_version, t_length) != kZVIOStatusNormal)
+        if (ZVObjectLoadClassExtended(p_object, t_stream, p_version, t_length) != kZVIOStatusNormal)
             return kZVIOStatusError;
         // Whatever follows the block inside the part belongs to a newer writer.
         return s_skip_rest(t_stream);
@@ -738,7 +738,7 @@ static ZVIOStatus s_read_extended_part(ZVObject *p_object, ZVStreamRef p_stream,
     // The block takes what is left but the closing zero byte.
     if (t_stream.GetRemaining() == 0)
         return kZVIOStatusError;
-    if (ZVObjectLoadExtended(p_object, t_stream, p_version, t_stream.GetRemaining() - 1) != kZVIOStatusNormal)
+    if (ZVObjectLoadClassExtended(p_object, t_stream, p_version, t_stream.GetRemaining() - 1) != kZVIOStatusNormal)
         return kZVIOStatusError;
     uint8_t t_zero;
     if (t_stream.ReadUInt8(t_zero) != kZVIOStatusNormal || t_zero != 0)
@@ -935,13 +935,6 @@ __attribute__((weak)) ZVIOStatus ZVBitmapEffectsLoad(ZVObject *, ZVObjectInputSt
 {
     return kZVIOStatusNormal;
 }
-
-__attribute__((weak)) uint8_t ZVControlGetRequestedLayerMode(ZVObject *)
-{
-    return 0;
-}
-
-__attribute__((weak)) void ZVControlSetRequestedLayerMode(ZVObject *, uint8_t) {}
 
 __attribute__((weak)) uint32_t ZVParagraphGetMinimumFileVersion(ZVParagraph *)
 {

@@ -101,6 +101,13 @@ ZVIOStatus ZVBitmapEffectsSave(ZVObject *p_control, ZVObjectOutputStream &x_stre
 ZVIOStatus ZVBitmapEffectsLoad(ZVObject *p_control, ZVObjectInputStream &x_stream);
 uint8_t ZVControlGetRequestedLayerMode(ZVObject *p_control);
 void ZVControlSetRequestedLayerMode(ZVObject *p_control, uint8_t p_mode);
+// The extended block as the object's class writes and reads it (engine/controls/control.cpp): a class with
+// extended data of its own (groups) puts it around the object's block; every other object has the plain
+// block.
+ZVIOStatus ZVObjectSaveClassExtended(ZVObject *p_object, ZVObjectOutputStream &x_stream, uint32_t p_parts,
+                                     uint32_t p_version);
+ZVIOStatus ZVObjectLoadClassExtended(ZVObject *p_object, ZVObjectInputStream &x_stream, uint32_t p_version,
+                                     uint32_t p_length);
 // Stacks: the font-table index read with the stack's record, applied once its font table is read.
 void ZVStackSetPendingFontIndex(ZVObject *p_stack, uint16_t p_index);
 // The minimum formats of a field's paragraphs and style runs.

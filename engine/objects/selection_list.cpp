@@ -716,13 +716,6 @@ __attribute__((weak)) void ZVObjectSetRectAndRedraw(ZVObject *p_object, const ZV
     ZVRedrawInvalidateStackRect(p_object, p_object->GetRectangle(true));
 }
 
-__attribute__((weak)) void ZVObjectNotifyOwningGroup(ZVObject *) {}
-
-__attribute__((weak)) ZVObject *ZVControlCopy(ZVObject *)
-{
-    return nullptr;
-}
-
 __attribute__((weak)) bool ZVWidgetDeleteKeepingState(ZVObject *p_widget, bool)
 {
     return p_widget->Delete();
@@ -739,17 +732,3 @@ __attribute__((weak)) bool ZVImageGetEncodedData(ZVObject *, ZVDataRef &)
 {
     return false;
 }
-
-__attribute__((weak)) void ZVGroupRemoveControl(ZVObject *, ZVObject *, bool) {}
-
-__attribute__((weak)) ZVObject *ZVGroupTakeSpare()
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVObject *ZVGroupCloneTemplate()
-{
-    return nullptr;
-}
-
-__attribute__((weak)) void ZVGroupReparent(ZVObject *, ZVObject *, ZVObject *) {}

@@ -10,14 +10,18 @@
 
 using ZVContainerPool = ZVRecordPool<sizeof(ZVContainer), 256>;
 
-void *ZVContainer::operator new(size_t, const std::nothrow_t &) noexcept
+// A record of another size (a subclass) goes to the allocator.
+void *ZVContainer::operator new(size_t p_size, const std::nothrow_t &) noexcept
 {
-    return ZVContainerPool::Allocate();
+    return p_size == sizeof(ZVContainer) ? ZVContainerPool::Allocate() : ::operator new(p_size, std::nothrow);
 }
 
-void ZVContainer::operator delete(void *p_record) noexcept
+void ZVContainer::operator delete(void *p_record, size_t p_size) noexcept
 {
-    ZVContainerPool::Release(p_record);
+    if (p_size == sizeof(ZVContainer))
+        ZVContainerPool::Release(p_record);
+    else
+        ::operator delete(p_record);
 }
 
 void ZVContainer::ClearKeys()

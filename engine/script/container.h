@@ -29,7 +29,7 @@ class ZVContainer
     // in storage of the caller's stays as it is.
     static void *operator new(size_t p_size, const std::nothrow_t &) noexcept;
     static void *operator new(size_t, void *p_storage) noexcept { return p_storage; }
-    static void operator delete(void *p_record) noexcept;
+    static void operator delete(void *p_record, size_t p_size) noexcept;
 
     ZVVariable *GetVariable() const { return m_variable; }
     void SetVariable(ZVVariable *p_variable) { m_variable = p_variable; }

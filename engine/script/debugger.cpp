@@ -21,6 +21,7 @@
 #include "engine/script/parameter.h"
 #include "engine/script/script_handler.h"
 #include "engine/script/variable.h"
+#include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
 #include "foundation/number.h"
@@ -672,8 +673,10 @@ ZVExecStatus ZVDebugSendMessage(ZVExecContext &x_context, ZVNameRef p_message, Z
 
 void ZVDebuggingGetBreakpoints(ZVExecContext &, ZVStringRef &r_value)
 {
+    // Made first: the text must be read after it is built, not in the same argument list.
     ZVStringRef t_text = nullptr;
-    GiveText(ZVDebugGetBreakpoints(t_text), t_text, r_value);
+    bool t_made = ZVDebugGetBreakpoints(t_text);
+    GiveText(t_made, t_text, r_value);
 }
 
 void ZVDebuggingSetBreakpoints(ZVExecContext &x_context, ZVStringRef p_value)
@@ -684,7 +687,8 @@ void ZVDebuggingSetBreakpoints(ZVExecContext &x_context, ZVStringRef p_value)
 void ZVDebuggingGetWatchedVariables(ZVExecContext &, ZVStringRef &r_value)
 {
     ZVStringRef t_text = nullptr;
-    GiveText(ZVDebugGetWatches(t_text), t_text, r_value);
+    bool t_made = ZVDebugGetWatches(t_text);
+    GiveText(t_made, t_text, r_value);
 }
 
 void ZVDebuggingSetWatchedVariables(ZVExecContext &x_context, ZVStringRef p_value)
@@ -868,7 +872,17 @@ void ZVDebuggingSetTraceStack(ZVExecContext &x_context, ZVStringRef p_value)
         g_debug.trace_stack.Release();
         return;
     }
-    ZVStack *t_stack = ZVStackFindStackByString(ZVStackFromObject(ZVEngineGetDefaultStack()), p_value);
+    // From the default stack (its family first); with none, among the open main stacks.
+    ZVStack *t_default = ZVStackFromObject(ZVEngineGetDefaultStack());
+    ZVStack *t_stack = nullptr;
+    if (t_default != nullptr)
+        t_stack = ZVStackFindStackByString(t_default, p_value);
+    else if (g_dispatcher != nullptr)
+    {
+        ZVAutoRelease<ZVNameRef> t_name;
+        if (ZVNameCreate(p_value, t_name.Out()))
+            t_stack = g_dispatcher->FindStackByName(t_name.Get());
+    }
     if (t_stack == nullptr)
     {
         x_context.Throw(kZVExecErrorDebugNoTraceStack, p_value);

@@ -75,13 +75,6 @@ void ZVValueAssign(ZVValueRef &x_slot, ZVValueRef p_value)
         ZVValueRelease(t_old);
 }
 
-ZVExecValue ZVExecValueMakeValueRef(ZVValueRef p_value)
-{
-    ZVExecValue t_value;
-    ZVExecValueFromValueRef(t_value, ZVValueRetain(p_value != nullptr ? p_value : kZVNull));
-    return t_value;
-}
-
 ZVExecValue ZVExecValueMakeString(ZVStringRef p_string)
 {
     ZVExecValue t_value = ZVExecValueMakeNone();

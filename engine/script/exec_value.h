@@ -110,7 +110,12 @@ inline bool ZVExecValueCopy(const ZVExecValue &p_source, ZVExecValue &r_destinat
 void ZVValueAssign(ZVValueRef &x_slot, ZVValueRef p_value);
 
 // Small makers of filled slots. The reference forms retain the value.
-ZVExecValue ZVExecValueMakeValueRef(ZVValueRef p_value);
+inline ZVExecValue ZVExecValueMakeValueRef(ZVValueRef p_value)
+{
+    ZVExecValue t_value;
+    ZVExecValueFromValueRef(t_value, ZVValueRetain(p_value != nullptr ? p_value : ZVValueRef(kZVNull)));
+    return t_value;
+}
 ZVExecValue ZVExecValueMakeString(ZVStringRef p_string);
 inline ZVExecValue ZVExecValueMakeInt(int32_t p_value)
 {

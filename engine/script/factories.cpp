@@ -150,7 +150,7 @@ ZVStatement *ZVNewStatement(int16_t p_command)
     case 14: // close
         return new (std::nothrow) ZVCloseStream();
     case 20: // create, new
-        return new (std::nothrow) ZVCreateCommand();
+        return new (std::nothrow) ZVCreate();
     case 13: // clone
         return new (std::nothrow) ZVClone();
     case 50: // hide
@@ -181,6 +181,22 @@ ZVStatement *ZVNewStatement(int16_t p_command)
         return new (std::nothrow) ZVSubwindow(9);
     case 34: // drawer
         return new (std::nothrow) ZVSubwindow(13);
+    case 19: // copy
+        return new (std::nothrow) ZVCopy();
+    case 22: // cut
+        return new (std::nothrow) ZVCut();
+    case 75: // paste
+        return new (std::nothrow) ZVPaste();
+    case 49: // group
+        return new (std::nothrow) ZVGroupCommand();
+    case 128: // ungroup
+        return new (std::nothrow) ZVUngroup();
+    case 76: // place
+        return new (std::nothrow) ZVPlace();
+    case 68: // move
+        return new (std::nothrow) ZVMove();
+    case 109: // select
+        return new (std::nothrow) ZVSelect();
     case 42: // find
         return new (std::nothrow) ZVFind();
     case 65: // mark

@@ -9,8 +9,10 @@
 #include "engine/script/script_point.h"
 #include "foundation/error.h"
 
-bool ZVInterfaceResolveObjectText(ZVExecContext &x_context, ZVStringRef p_text, ZVObject *&r_object,
-                                  uint32_t &r_part)
+// Weak, unlike the other real definitions: the debugger's unit tests answer it from a world of stand-in
+// objects that no chunk expression can reach. Once they use real controls the attribute can go.
+__attribute__((weak)) bool ZVInterfaceResolveObjectText(ZVExecContext &x_context, ZVStringRef p_text,
+                                                        ZVObject *&r_object, uint32_t &r_part)
 {
     r_object = nullptr;
     r_part = 0;

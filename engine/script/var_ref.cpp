@@ -225,10 +225,8 @@ bool ZVVarRef::EvalContainer(ZVExecContext &x_context, ZVContainer &r_container)
     return true;
 }
 
-ZVVariable *ZVVarRef::GetWholeVariable(ZVExecContext &x_context)
+ZVVariable *ZVVarRef::GetWholeSpecialVariable(ZVExecContext &x_context)
 {
-    if (m_subscript_count != 0)
-        return nullptr;
     if (!m_is_parameter)
         return GetVariable(x_context);
     ZVContainer *t_parameter = GetParameterContainer(x_context);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/script/expression.h"
+#include "engine/script/script_handler.h"
 #include "engine/script/variable.h"
 
 class ZVScriptHandler;
@@ -48,8 +49,16 @@ class ZVVarRef : public ZVExpression
     // Direct access without subscripts.
     ZVVariable *GetVariable(ZVExecContext &x_context);
     // The variable when the reference names all of it (no subscripts, and a parameter bound to a whole
-    // variable), else null: reads and stores of it need no container.
-    ZVVariable *GetWholeVariable(ZVExecContext &x_context);
+    // variable), else null: reads and stores of it need no container. A handler's local or a variable held
+    // directly is answered inline.
+    ZVVariable *GetWholeVariable(ZVExecContext &x_context)
+    {
+        if (m_subscript_count != 0)
+            return nullptr;
+        if (!m_is_parameter && !m_is_script_local)
+            return m_owner != nullptr ? m_owner->GetLocalVariable(m_index) : m_variable;
+        return GetWholeSpecialVariable(x_context);
+    }
     bool SetNativeChars(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count);
     void ClearVariable(ZVExecContext &x_context);
     void ClearLiteralName(ZVExecContext &x_context);
@@ -66,6 +75,8 @@ class ZVVarRef : public ZVExpression
     ZVVariable *GetDirectVariable() const { return m_variable; }
 
   private:
+    // GetWholeVariable of a parameter or a script local.
+    ZVVariable *GetWholeSpecialVariable(ZVExecContext &x_context);
     ZVExpression *GetSubscript(uint32_t p_index) const;
     bool AddSubscript(ZVExpression *p_subscript);
     // Turns one subscript value into keys, expanding sequences.

@@ -41,14 +41,18 @@ ZVVariable::~ZVVariable()
 
 using ZVVariablePool = ZVRecordPool<sizeof(ZVVariable), 256>;
 
-void *ZVVariable::operator new(size_t, const std::nothrow_t &) noexcept
+// A record of another size (a subclass) goes to the allocator.
+void *ZVVariable::operator new(size_t p_size, const std::nothrow_t &) noexcept
 {
-    return ZVVariablePool::Allocate();
+    return p_size == sizeof(ZVVariable) ? ZVVariablePool::Allocate() : ::operator new(p_size, std::nothrow);
 }
 
-void ZVVariable::operator delete(void *p_record) noexcept
+void ZVVariable::operator delete(void *p_record, size_t p_size) noexcept
 {
-    ZVVariablePool::Release(p_record);
+    if (p_size == sizeof(ZVVariable))
+        ZVVariablePool::Release(p_record);
+    else
+        ::operator delete(p_record);
 }
 
 // ---- Creation and globals.
@@ -111,7 +115,7 @@ bool ZVVariableLookupGlobal(ZVNameRef p_name, ZVVariable *&r_variable)
         return true;
     }
 
-    ZVVariable *t_variable;
+    ZVVariable *t_variable = nullptr;
     if (!ZVVariableCreate(p_name, t_variable))
         return false;
     t_variable->m_is_global = true;

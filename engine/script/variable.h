@@ -83,7 +83,7 @@ class ZVVariable
 
     // Every handler call makes and frees its variables: their records are pooled.
     static void *operator new(size_t p_size, const std::nothrow_t &) noexcept;
-    static void operator delete(void *p_record) noexcept;
+    static void operator delete(void *p_record, size_t p_size) noexcept;
 
     // ---- Reading.
 

@@ -1526,31 +1526,6 @@ void ZVCardRemoveObjectRef(ZVObject *p_card, ZVObject *p_control)
 
 // ---- Neutral stand-ins for controls and groups, until their owners land.
 
-__attribute__((weak)) ZVObject *ZVGroupGetControls(ZVObject *)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVObject *ZVGroupGetFocusedChild(ZVObject *)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVObject *ZVGroupGetMouseChild(ZVObject *)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) bool ZVGroupSendOpenToNested(ZVObject *, bool)
-{
-    return true;
-}
-
-__attribute__((weak)) bool ZVGroupSendCloseToNested(ZVObject *)
-{
-    return true;
-}
-
 __attribute__((weak)) bool ZVFieldFind(ZVObject *, ZVExecContext &, uint32_t, uint32_t, ZVStringRef, bool)
 {
     return false;
@@ -1567,11 +1542,6 @@ __attribute__((weak)) bool ZVButtonGetCardHilite(ZVObject *, ZVObject *)
 __attribute__((weak)) uint32_t ZVButtonGetFamily(ZVObject *)
 {
     return 0;
-}
-
-__attribute__((weak)) ZVObject *ZVControlClone(ZVObject *)
-{
-    return nullptr;
 }
 
 __attribute__((weak)) void ZVTooltipCardClosed(ZVObject *) {}

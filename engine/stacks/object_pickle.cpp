@@ -44,56 +44,6 @@ bool ZVObjectPickleCreate(ZVObjectPickle *&r_pickle)
     return r_pickle != nullptr;
 }
 
-// The record tag of a control type; 0 for a type that has none.
-static uint8_t s_control_tag(uint32_t p_type)
-{
-    switch (p_type)
-    {
-    case kZVChunkTypeGroup:
-        return kZVStackFileTagGroup;
-    case kZVChunkTypeButton:
-        return kZVStackFileTagButton;
-    case kZVChunkTypeField:
-        return kZVStackFileTagField;
-    case kZVChunkTypeImage:
-        return kZVStackFileTagImage;
-    case kZVChunkTypeScrollbar:
-        return kZVStackFileTagScrollbar;
-    case kZVChunkTypeMagnifier:
-        return kZVStackFileTagMagnifier;
-    case kZVChunkTypeColorPalette:
-        return kZVStackFileTagColorPalette;
-    case kZVChunkTypeGraphic:
-        return kZVStackFileTagGraphic;
-    case kZVChunkTypeEPS:
-        return kZVStackFileTagEPS;
-    case kZVChunkTypeAudioClip:
-        return kZVStackFileTagAudioClip;
-    case kZVChunkTypeVideoClip:
-        return kZVStackFileTagVideoClip;
-    case kZVChunkTypePlayer:
-        return kZVStackFileTagPlayer;
-    case kZVChunkTypeWidget:
-        return kZVStackFileTagWidget;
-    default:
-        return 0;
-    }
-}
-
-// A control's record; its class writes it once the control classes exist. Until then a control goes out as
-// its tag and object part, which the copy of a selection can carry but no reader takes back.
-__attribute__((weak)) ZVIOStatus ZVControlSaveRecord(ZVObject *p_control, ZVStreamRef p_stream, uint32_t,
-                                                     uint32_t p_version)
-{
-    uint8_t t_tag = s_control_tag(p_control->GetType());
-    if (t_tag == 0)
-        return kZVIOStatusError;
-    ZVIOStatus t_status = ZVIOWriteUInt8(p_stream, t_tag);
-    if (t_status == kZVIOStatusNormal)
-        t_status = ZVObjectSave(p_control, p_stream, false, false, p_version);
-    return t_status;
-}
-
 // The record of one object at a version.
 static ZVIOStatus s_save_object(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_part, uint32_t p_version)
 {

@@ -2,6 +2,8 @@
 // records and the substacks, and the passes that follow a read.
 #include <algorithm>
 
+#include "engine/controls/control.h"
+
 #include "engine/objects/control_reference.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/object_appearance.h"
@@ -191,6 +193,15 @@ ZVIOStatus ZVStack::SaveStackFields(ZVStreamRef p_stream, uint32_t p_part, bool 
     ZV_TRY(ZVObjectSavePropertySetRecords(this, p_stream, p_version));
 
     ZV_TRY(s_save_ring(m_cards, p_stream, p_part, p_force_extended, p_version, true));
+    if (m_controls != nullptr)
+    {
+        ZVObject *t_control = m_controls;
+        do
+        {
+            ZV_TRY(ZVControlSaveRecord(t_control, p_stream, p_part, p_version));
+            t_control = static_cast<ZVObject *>(t_control->Next());
+        } while (t_control != m_controls);
+    }
     // Records this build cannot make stand for themselves and all that followed them in the file.
     if (m_opaque_tail != nullptr)
     {
@@ -200,9 +211,8 @@ ZVIOStatus ZVStack::SaveStackFields(ZVStreamRef p_stream, uint32_t p_part, bool 
         ZVStackFileOpaqueTailWritten = true;
         return kZVIOStatusNormal;
     }
-    // Controls and clips exist only as kept bytes until their classes are built: a live one cannot be
-    // written.
-    if (m_controls != nullptr || m_audio_clips != nullptr || m_video_clips != nullptr)
+    // Clips exist only as kept bytes until their classes are built: a live one cannot be written.
+    if (m_audio_clips != nullptr || m_video_clips != nullptr)
         return kZVIOStatusError;
     ZVStack *t_substack = m_substacks;
     if (t_substack != nullptr)
@@ -351,7 +361,23 @@ ZVIOStatus ZVStack::LoadStackFields(ZVStreamRef p_stream, uint32_t p_version)
         if (!ZVStackFileIsChildTag(t_tag))
             break;
         if (t_tag != kZVStackFileTagCard)
-            return s_take_opaque_tail(this, p_stream, p_version);
+        {
+            // A control record this build can make joins the control list; any other is kept with all that
+            // follows it.
+            uint64_t t_after_tag;
+            if (!ZVStreamTell(p_stream, t_after_tag))
+                return kZVIOStatusError;
+            ZVObject *t_control;
+            ZV_TRY(ZVControlLoadRecord(this, p_stream, p_version, t_tag, t_control));
+            if (t_control == nullptr)
+            {
+                if (!ZVStreamSeek(p_stream, t_after_tag))
+                    return kZVIOStatusError;
+                return s_take_opaque_tail(this, p_stream, p_version);
+            }
+            AppendControl(t_control);
+            continue;
+        }
         ZVCard *t_card = new (std::nothrow) ZVCard();
         if (t_card == nullptr)
             return kZVIOStatusError;

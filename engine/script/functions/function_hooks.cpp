@@ -1,6 +1,6 @@
 // Weak stand-ins for the bodies of other subsystems that the function and operator nodes call. The owner of
 // a body replaces its stand-in with the real definition. Most fail with a line naming the body; the type
-// tests and the file tests give the answer the engine can compute on its own.
+// tests give the answer the engine can compute on its own.
 #include "engine/script/functions/function_bodies.h"
 
 #include <cmath>
@@ -36,7 +36,6 @@
 ZV_NO_ARGUMENT_FAILING(ZV_WEAK_BODY_0)
 
 // One-input bodies that simply fail.
-ZV_WEAK_BODY_1(ZVFilesEvalAliasReference, ZVStringRef, ZVStringRef)
 ZV_WEAK_BODY_1(ZVSecurityEvalZvEncrypt, ZVStringRef, ZVStringRef)
 ZV_WEAK_BODY_1(ZVInterfaceEvalFlushEvents, ZVNameRef, ZVStringRef)
 ZV_WEAK_BODY_1(ZVTextEvalFontLanguage, ZVStringRef, ZVNameRef)
@@ -46,25 +45,16 @@ ZV_WEAK_BODY_1(ZVEngineEvalHasMemory, uint32_t, bool)
 ZV_WEAK_BODY_1(ZVNetworkEvalHostAddress, ZVNameRef, ZVStringRef)
 ZV_WEAK_BODY_1(ZVNetworkEvalHostAddressToName, ZVStringRef, ZVStringRef)
 ZV_WEAK_BODY_1(ZVInterfaceEvalLocalLoc, ZVPoint, ZVPoint)
-ZV_WEAK_BODY_1(ZVFilesEvalLongFilePath, ZVStringRef, ZVStringRef)
 ZV_WEAK_BODY_1(ZVNetworkEvalPeerAddress, ZVNameRef, ZVStringRef)
 ZV_WEAK_BODY_1(ZVEngineEvalParam, int32_t, ZVValueRef)
-ZV_WEAK_BODY_1(ZVFilesEvalShell, ZVStringRef, ZVStringRef)
-ZV_WEAK_BODY_1(ZVFilesEvalShortFilePath, ZVStringRef, ZVStringRef)
-ZV_WEAK_BODY_1(ZVFilesEvalSpecialFolderPath, ZVStringRef, ZVStringRef)
 ZV_WEAK_BODY_1(ZVNetworkEvalUrlStatus, ZVStringRef, ZVStringRef)
-ZV_WEAK_BODY_1(ZVFilesEvalDeleteRegistry, ZVStringRef, bool)
-ZV_WEAK_BODY_1(ZVFilesEvalListRegistry, ZVStringRef, ZVStringRef)
 ZV_WEAK_BODY_1(ZVEngineEvalCommandArgumentAtIndex, uint32_t, ZVStringRef)
 ZV_WEAK_BODY_1(ZVTextEvalFontNames, ZVStringRef, ZVStringRef)
-ZV_WEAK_BODY_1(ZVFilesEvalGetResources, ZVStringRef, ZVStringRef)
 ZV_WEAK_BODY_1(ZVMultimediaEvalMciSendString, ZVStringRef, ZVStringRef)
 ZV_WEAK_BODY_1(ZVInterfaceEvalMouse, uint32_t, ZVNameRef)
 ZV_WEAK_BODY_1(ZVInterfaceEvalTopStackOf, uint32_t, ZVStringRef)
 ZV_WEAK_BODY_1(ZVInterfaceEvalControlAtLoc, ZVPoint, ZVStringRef)
 ZV_WEAK_BODY_1(ZVInterfaceEvalControlAtScreenLoc, ZVPoint, ZVStringRef)
-ZV_WEAK_BODY_1(ZVFilesEvalThereIsAProcess, ZVStringRef, bool)
-ZV_WEAK_BODY_1(ZVFilesEvalThereIsNotAProcess, ZVStringRef, bool)
 ZV_WEAK_BODY_1(ZVNetworkEvalThereIsAUrl, ZVStringRef, bool)
 ZV_WEAK_BODY_1(ZVPasteboardEvalIsAmongDragboardKeys, ZVNameRef, bool)
 ZV_WEAK_BODY_1(ZVPasteboardEvalIsNotAmongDragboardKeys, ZVNameRef, bool)
@@ -83,36 +73,6 @@ __attribute__((weak)) void ZVInterfaceEvalScreenRect(ZVExecContext &x_context, b
 {
     ZVFunctionBodyUnavailable(x_context, "ZVInterfaceEvalScreenRect");
 }
-__attribute__((weak)) void ZVFilesEvalCopyResource(ZVExecContext &x_context, ZVStringRef, ZVStringRef, ZVStringRef,
-                                                   ZVStringRef, ZVStringRef &)
-{
-    ZVFunctionBodyUnavailable(x_context, "ZVFilesEvalCopyResource");
-}
-__attribute__((weak)) void ZVFilesEvalCopyResourceWithNewId(ZVExecContext &x_context, ZVStringRef, ZVStringRef,
-                                                            ZVStringRef, ZVStringRef, ZVStringRef, ZVStringRef &)
-{
-    ZVFunctionBodyUnavailable(x_context, "ZVFilesEvalCopyResourceWithNewId");
-}
-__attribute__((weak)) void ZVFilesEvalDeleteResource(ZVExecContext &x_context, ZVStringRef, ZVStringRef, ZVStringRef,
-                                                     ZVStringRef &)
-{
-    ZVFunctionBodyUnavailable(x_context, "ZVFilesEvalDeleteResource");
-}
-__attribute__((weak)) void ZVFilesEvalGetResource(ZVExecContext &x_context, ZVStringRef, ZVStringRef, ZVStringRef,
-                                                  ZVStringRef &)
-{
-    ZVFunctionBodyUnavailable(x_context, "ZVFilesEvalGetResource");
-}
-__attribute__((weak)) void ZVFilesEvalGetResourcesWithType(ZVExecContext &x_context, ZVStringRef, ZVStringRef,
-                                                           ZVStringRef &)
-{
-    ZVFunctionBodyUnavailable(x_context, "ZVFilesEvalGetResourcesWithType");
-}
-__attribute__((weak)) void ZVFilesEvalSetResource(ZVExecContext &x_context, ZVStringRef, ZVStringRef, ZVStringRef,
-                                                  ZVStringRef, ZVStringRef, ZVStringRef, ZVStringRef &)
-{
-    ZVFunctionBodyUnavailable(x_context, "ZVFilesEvalSetResource");
-}
 __attribute__((weak)) void ZVTextEvalFontStyles(ZVExecContext &x_context, ZVStringRef, uint32_t, ZVStringRef &)
 {
     ZVFunctionBodyUnavailable(x_context, "ZVTextEvalFontStyles");
@@ -121,15 +81,6 @@ __attribute__((weak)) void ZVNetworkEvalHostNameToAddress(ZVExecContext &x_conte
                                                           ZVStringRef &)
 {
     ZVFunctionBodyUnavailable(x_context, "ZVNetworkEvalHostNameToAddress");
-}
-__attribute__((weak)) void ZVFilesEvalSetRegistry(ZVExecContext &x_context, ZVStringRef, ZVStringRef, bool &)
-{
-    ZVFunctionBodyUnavailable(x_context, "ZVFilesEvalSetRegistry");
-}
-__attribute__((weak)) void ZVFilesEvalSetRegistryWithType(ZVExecContext &x_context, ZVStringRef, ZVStringRef,
-                                                          ZVStringRef, bool &)
-{
-    ZVFunctionBodyUnavailable(x_context, "ZVFilesEvalSetRegistryWithType");
 }
 __attribute__((weak)) void ZVNetworkEvalHttpProxyForUrl(ZVExecContext &x_context, ZVStringRef, ZVStringRef,
                                                         ZVStringRef &)
@@ -140,19 +91,6 @@ __attribute__((weak)) void ZVNetworkEvalHttpProxyForUrlWithPac(ZVExecContext &x_
                                                                ZVStringRef, ZVStringRef &)
 {
     ZVFunctionBodyUnavailable(x_context, "ZVNetworkEvalHttpProxyForUrlWithPac");
-}
-__attribute__((weak)) void ZVFilesEvalQueryRegistry(ZVExecContext &x_context, ZVStringRef, ZVStringRef &)
-{
-    ZVFunctionBodyUnavailable(x_context, "ZVFilesEvalQueryRegistry");
-}
-__attribute__((weak)) void ZVFilesEvalQueryRegistryWithType(ZVExecContext &x_context, ZVStringRef, ZVStringRef &,
-                                                            ZVStringRef &)
-{
-    ZVFunctionBodyUnavailable(x_context, "ZVFilesEvalQueryRegistryWithType");
-}
-__attribute__((weak)) void ZVFilesEvalFolders(ZVExecContext &x_context, ZVStringRef, bool, bool, bool, ZVStringRef &)
-{
-    ZVFunctionBodyUnavailable(x_context, "ZVFilesEvalFolders");
 }
 
 // ---- Objects.
@@ -232,38 +170,6 @@ __attribute__((weak)) void ZVTextEvalMeasureText(ZVExecContext &x_context, ZVObj
 }
 
 // ---- What the engine answers without the owning subsystem.
-
-// The system front end's test (platform layer): false for the empty path.
-bool ZVSystemExists(ZVStringRef p_path, bool p_file);
-
-static bool PathHasType(ZVStringRef p_path, bool p_folder)
-{
-    return ZVSystemExists(p_path, !p_folder);
-}
-
-__attribute__((weak)) void ZVFilesEvalThereIsAFile(ZVExecContext &x_context, ZVStringRef p_path, bool &r_result)
-{
-    if (!x_context.CheckDiskAccess())
-        return;
-    r_result = PathHasType(p_path, false);
-}
-__attribute__((weak)) void ZVFilesEvalThereIsNotAFile(ZVExecContext &x_context, ZVStringRef p_path, bool &r_result)
-{
-    ZVFilesEvalThereIsAFile(x_context, p_path, r_result);
-    r_result = !r_result;
-}
-__attribute__((weak)) void ZVFilesEvalThereIsAFolder(ZVExecContext &x_context, ZVStringRef p_path, bool &r_result)
-{
-    if (!x_context.CheckDiskAccess())
-        return;
-    r_result = PathHasType(p_path, true);
-}
-__attribute__((weak)) void ZVFilesEvalThereIsNotAFolder(ZVExecContext &x_context, ZVStringRef p_path,
-                                                        bool &r_result)
-{
-    ZVFilesEvalThereIsAFolder(x_context, p_path, r_result);
-    r_result = !r_result;
-}
 
 __attribute__((weak)) void ZVGraphicsEvalIsAColor(ZVExecContext &x_context, ZVValueRef p_value, bool &r_result)
 {

@@ -64,6 +64,26 @@ TEST_F(CreationParseTest, CreateAndCloneFormsParse)
         "clone stack \"A\"",
         "clone invisible card 2 as \"Copy\"",
         "if true then create card else create stack",
+        "copy",
+        "copy card 1 to stack \"B\"",
+        "cut card 1 and card 2",
+        "copy to stack \"B\"",
+        "paste",
+        "group",
+        "group button 1 and button 2",
+        "ungroup",
+        "ungroup group 1",
+        "place group 1 onto card 2",
+        "place bg \"Header\" onto cd 3",
+        "move stack \"A\" to 10,20",
+        "move stack \"A\" from 0,0 to 10,10 in 30 ticks without waiting",
+        "move stack \"A\" rel 5,5 without messages without waiting",
+        "move stack \"A\" to tPoints in 500 milliseconds",
+        "select empty",
+        "select stack \"A\"",
+        "select before char 2 of field 1",
+        "select text of field 1",
+        "select button 1 and button 2",
     };
     for (const char *t_line : kLines)
         EXPECT_TRUE(ParseErrors(t_line).empty()) << t_line;
@@ -91,6 +111,16 @@ TEST_F(CreationParseTest, CreateReportsWhatItCannotRead)
         {"create card \"A\" with stack 1", 65},
         {"clone", 48},
         {"clone card 1 as", 49},
+        {"copy card 1 to", 63},
+        {"place", 272},
+        {"place group 1 onto", 273},
+        {"move", 247},
+        {"move stack 1 from", 249},
+        {"move stack 1 by 3", 251},
+        {"move stack 1 to", 248},
+        {"move stack 1 to 1,1 without care", 250},
+        {"select", 364},
+        {"select before", 366},
     };
     for (const Case &t_case : kCases)
         EXPECT_TRUE(ReportsError(t_case.line, t_case.error)) << t_case.line;

@@ -31,8 +31,6 @@ class TestGroup : public TestControl
     ZVObject *children = nullptr;
 };
 
-TestCard *s_group_card = nullptr;
-
 std::string ResultText()
 {
     ZVValueRef t_value = ZVExecGetResultVariable()->GetValueRef();
@@ -52,7 +50,6 @@ struct SelectionTest : CardFixture
         a->Place(10, 10);
         b->Place(40, 10);
         c->Place(70, 10);
-        s_group_card = card;
         g_local_clipboard.Reset();
         g_exec_errors.Clear();
         ZVExecGetResultVariable()->SetValue(kZVEmptyString);
@@ -81,34 +78,6 @@ struct SelectionTest : CardFixture
     TestControl *c = nullptr;
 };
 } // namespace
-
-// ---- The control copies and groups of these tests.
-
-ZVObject *ZVControlCopy(ZVObject *p_control)
-{
-    TestControl *t_copy = new TestControl(*static_cast<TestControl *>(p_control));
-    t_copy->card->controls.push_back(t_copy);
-    return t_copy;
-}
-
-ZVObject *ZVGroupCloneTemplate()
-{
-    return new TestGroup(s_group_card);
-}
-
-void ZVGroupReparent(ZVObject *p_group, ZVObject *p_controls, ZVObject *p_owner)
-{
-    TestGroup *t_group = static_cast<TestGroup *>(p_group);
-    t_group->children = p_controls;
-    ZVObject *t_child = p_controls;
-    do
-    {
-        t_child->SetOwner(t_group);
-        t_child = static_cast<ZVObject *>(t_child->Next());
-    } while (t_child != p_controls);
-    t_group->SetOwner(p_owner);
-    static_cast<TestCard *>(p_owner)->controls.push_back(t_group);
-}
 
 // ---- Selecting.
 
@@ -231,26 +200,6 @@ TEST_F(SelectionTest, ADragThatDoesNotMoveRecordsNothing)
     EXPECT_TRUE(g_undo_list.IsEmpty());
 }
 
-TEST_F(SelectionTest, ADuplicatingDragMovesCopiesAndLeavesTheOriginals)
-{
-    a->SetFlag(kZVObjectFlagLockLocation, true);
-    Select({a, b});
-    g_selected_list.SetDragStart(0, 0, true);
-    g_selected_list.DragTo(5, 0);
-    EXPECT_FALSE(g_selected_list.GetDuplicateOnDrag());
-    ASSERT_EQ(card->controls.size(), 5u);
-    TestControl *t_copy_a = card->controls[3];
-    TestControl *t_copy_b = card->controls[4];
-    EXPECT_EQ(Selected(), (std::vector<ZVObject *>{t_copy_a, t_copy_b}));
-    EXPECT_EQ(a->GetRect().x, 10);
-    EXPECT_EQ(b->GetRect().x, 40);
-    // The copy of the first object may move although the original was locked.
-    EXPECT_EQ(t_copy_a->GetRect().x, 15);
-    EXPECT_EQ(t_copy_b->GetRect().x, 45);
-    EXPECT_TRUE(t_copy_a->GetState(kZVObjectStateGrabPress));
-    EXPECT_FALSE(a->GetState(kZVObjectStateGrabPress));
-}
-
 // ---- Deleting.
 
 TEST_F(SelectionTest, DeletingTwoControlsAndUndoingRestoresBothInTheirLayers)
@@ -334,23 +283,7 @@ TEST_F(SelectionTest, AClipboardThatRefusesTheDataKeepsTheSelection)
     EXPECT_FALSE(g_selected_list.Copy());
 }
 
-// ---- Duplicating and grouping.
-
-TEST_F(SelectionTest, DuplicatingKeepsTheLayerOrderOfTheCopies)
-{
-    Select({c, a});
-    ZVObject *t_copy = g_selected_list.Duplicate(c);
-    ASSERT_EQ(card->controls.size(), 5u);
-    TestControl *t_copy_a = card->controls[3];
-    TestControl *t_copy_c = card->controls[4];
-    EXPECT_EQ(t_copy, t_copy_c);
-    EXPECT_EQ(ZVStringGetCString(ZVNameGetString(t_copy_a->GetName())), std::string("A"));
-    EXPECT_EQ(Selected(), (std::vector<ZVObject *>{t_copy_a, t_copy_c}));
-    EXPECT_FALSE(a->GetState(kZVObjectStateSelected));
-    EXPECT_FALSE(c->GetState(kZVObjectStateSelected));
-    EXPECT_EQ(t_copy_c->received, (std::vector<std::string>{"selectedObjectChanged"}));
-    EXPECT_EQ(g_selected_list.Duplicate(b), nullptr);
-}
+// ---- Grouping. Copies and groups made of real controls are tested with the controls.
 
 TEST_F(SelectionTest, GroupingControlsOfDifferentOwnersOrASharedGroupFailsAndChangesNothing)
 {
@@ -378,18 +311,3 @@ TEST_F(SelectionTest, GroupingControlsOfDifferentOwnersOrASharedGroupFailsAndCha
     EXPECT_EQ(card->controls.size(), 4u);
 }
 
-TEST_F(SelectionTest, GroupingPutsTheControlsInLayerOrderIntoANewSelectedGroup)
-{
-    ZVExecContext t_context(a, nullptr, nullptr);
-    Select({c, a});
-    ZVObject *t_made = nullptr;
-    ASSERT_TRUE(g_selected_list.Group(t_context, t_made));
-    ASSERT_NE(t_made, nullptr);
-    TestGroup *t_group = static_cast<TestGroup *>(t_made);
-    EXPECT_EQ(card->controls, (std::vector<TestControl *>{b, t_group}));
-    ASSERT_EQ(t_group->children, a);
-    EXPECT_EQ(a->Next(), c);
-    EXPECT_EQ(c->GetOwner(), t_group);
-    EXPECT_EQ(Selected(), (std::vector<ZVObject *>{t_group}));
-    EXPECT_EQ(t_group->received, (std::vector<std::string>{"selectedObjectChanged"}));
-}

@@ -1,0 +1,635 @@
+// The control base class: construction, the mouse control, keyboard focus, the base forms of the control
+// operations and the free forms the rest of the engine calls.
+#include "engine/controls/control.h"
+
+#include <cstdio>
+#include <new>
+
+#include "engine/controls/group.h"
+#include "engine/objects/engine_services.h"
+#include "engine/objects/object_record.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/name_constants.h"
+#include "engine/stacks/object_stream.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_file.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+
+namespace
+{
+// The control that last received "mouseEnter".
+ZVObjectHandle s_mouse_control;
+
+constexpr uint32_t kToolBrowse = 1;
+constexpr uint32_t kToolPointer = 16;
+
+constexpr uint32_t kKeySpace = 32;
+constexpr uint32_t kKeyReturn = 65293;
+constexpr uint32_t kKeyEnter = 65421;
+
+uint32_t ToolOf(ZVObject *p_object)
+{
+    ZVObjectHandle t_stack = p_object->GetStack();
+    return t_stack.IsValid() ? ZVStackGetCurrentTool(t_stack.Get()) : kToolBrowse;
+}
+
+bool IsObjectTool(uint32_t p_tool)
+{
+    switch (p_tool)
+    {
+    case 4:  // button
+    case 8:  // field
+    case 9:  // graphic
+    case 11: // image
+    case 21: // scrollbar
+    case 22: // player
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ZVControl::ZVControl()
+{
+    m_rect = ZVRectangle{-1, -1, uint16_t(16 * kZVControlDefaultUnit), uint16_t(4 * kZVControlDefaultUnit)};
+    ZVControlLayerReset(m_layer);
+}
+
+ZVControl::ZVControl(const ZVControl &p_source)
+    : ZVObject(p_source), m_left_margin(p_source.m_left_margin), m_right_margin(p_source.m_right_margin),
+      m_top_margin(p_source.m_top_margin), m_bottom_margin(p_source.m_bottom_margin),
+      m_layer_clip(p_source.m_layer_clip), m_has_layer_clip(p_source.m_has_layer_clip)
+{
+    SetState(kZVControlStateFocused, false);
+    ZVControlLayerReset(m_layer);
+    m_layer.word = uint8_t(p_source.GetRequestedLayerMode());
+}
+
+ZVControl::~ZVControl()
+{
+    if (s_mouse_control.Get() == this)
+        s_mouse_control.Release();
+}
+
+// ---- Open and close.
+
+void ZVControl::Open()
+{
+    if (m_open_count == 0)
+    {
+        if (!GetState(kZVControlStateVisualEffect))
+            ResetLayer();
+        m_state &= kZVControlStateKeptOnOpen;
+    }
+    ZVObject::Open();
+}
+
+void ZVControl::Close()
+{
+    if (m_open_count == 1 && s_mouse_control.Get() == this)
+        s_mouse_control.Release();
+    ZVObject::Close();
+}
+
+// ---- Keyboard.
+
+void ZVControl::KeyFocus()
+{
+    if (!GetFlag(kZVObjectFlagTraversalOn))
+        return;
+    SetState(kZVControlStateFocused, true);
+    Redraw();
+    Message(kZVNameFocusIn);
+}
+
+void ZVControl::KeyUnfocus()
+{
+    if (!GetState(kZVControlStateFocused))
+        return;
+    SetState(kZVControlStateFocused, false);
+    Redraw();
+    Message(kZVNameFocusOut);
+}
+
+bool ZVControl::KeyDown(ZVStringRef p_text, uint32_t p_key)
+{
+    if (ZVObject::KeyDown(p_text, p_key))
+        return true;
+    if (p_key == kKeySpace || p_key == kKeyReturn || p_key == kKeyEnter)
+    {
+        MessageWithNumber(kZVNameMouseUp, 1);
+        return true;
+    }
+    return false;
+}
+
+uint16_t ZVControl::GetFocusBorderWidth() const
+{
+    // Only the "Motif" look draws a focus border outside the control; this build has no other look
+    // setting than the default, which does not.
+    return 0;
+}
+
+// ---- Mouse.
+
+bool ZVControl::MouseMove(int32_t p_x, int32_t p_y)
+{
+    if (GetState(kZVControlStateMenuTracking))
+        return ZVObject::MouseMove(p_x, p_y);
+    uint32_t t_tool = ToolOf(this);
+    if ((!GetFlag(kZVObjectFlagVisible) && !GetShowInvisibles()) ||
+        (GetFlag(kZVObjectFlagDisabled) && t_tool == kToolBrowse))
+        return false;
+    m_last_mouse = ZVPoint{int16_t(p_x), int16_t(p_y)};
+    if (GetState(kZVControlStateGrabbed | kZVControlStateMoving | kZVControlStateResizing))
+    {
+        MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
+        return true;
+    }
+    bool t_inside = IntersectsRect(ZVRectangle{int16_t(p_x), int16_t(p_y), 1, 1});
+    bool t_pressed = GetState(kZVControlStatePressed);
+    if ((t_inside || t_pressed) && (s_mouse_control.Get() == this || t_tool == kToolPointer))
+        MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
+    if (t_tool == kToolBrowse || t_tool == 10 || t_tool == kToolPointer)
+        return t_pressed || t_inside;
+    if (IsObjectTool(t_tool))
+        return t_pressed || (t_inside && GetState(kZVControlStateSelected));
+    return false;
+}
+
+void ZVControl::MouseRelease(uint32_t)
+{
+    if (s_mouse_control.Get() == this)
+    {
+        if (GetState(kZVControlStatePressed))
+        {
+            ZVObjectHandle t_self = GetHandle();
+            MouseMove(m_last_mouse.x, m_last_mouse.y);
+            if (!t_self.IsValid())
+                return;
+            SetState(kZVControlStateGrabbed | kZVControlStatePressed, false);
+            MessageWithNumber(kZVNameMouseRelease, 1);
+            if (!t_self.IsValid())
+                return;
+        }
+        else
+            ForgetMouseControl();
+    }
+    m_last_mouse = ZVPoint{int16_t(m_rect.x - 1), int16_t(m_rect.y - 1)};
+}
+
+bool ZVControl::DoubleDown(uint32_t p_button)
+{
+    if (p_button == 1)
+    {
+        uint32_t t_tool = ToolOf(this);
+        if (t_tool != kToolBrowse && t_tool != kToolPointer && !IsObjectTool(t_tool))
+            return false;
+        MessageWithNumber(kZVNameMouseDoubleDown, 1);
+        return true;
+    }
+    if (p_button == 2 || p_button == 3)
+        MessageWithNumber(kZVNameMouseDoubleDown, p_button);
+    return true;
+}
+
+bool ZVControl::DoubleUp(uint32_t p_button)
+{
+    if (p_button == 1)
+    {
+        uint32_t t_tool = ToolOf(this);
+        if (t_tool != kToolBrowse && t_tool != kToolPointer && !IsObjectTool(t_tool))
+            return false;
+        MessageWithNumber(kZVNameMouseDoubleUp, 1);
+        return true;
+    }
+    if (p_button == 2 || p_button == 3)
+        MessageWithNumber(kZVNameMouseDoubleUp, p_button);
+    return true;
+}
+
+void ZVControl::BecomeMouseControl()
+{
+    ZVObjectHandle t_self = GetHandle();
+    ZVObject *t_previous = s_mouse_control.Get();
+    if (t_previous != nullptr && t_previous != this)
+        ForgetMouseControl();
+    if (!t_self.IsValid())
+        return;
+    Message(kZVNameMouseEnter);
+    if (!t_self.IsValid())
+        return;
+    s_mouse_control.Set(this);
+}
+
+void ZVControl::ForgetMouseControl()
+{
+    ZVObjectHandle t_previous = s_mouse_control;
+    s_mouse_control.Release();
+    if (ZVObject *t_control = t_previous.Get())
+        t_control->Message(kZVNameMouseLeave);
+}
+
+// ---- Base forms of the control operations.
+
+void ZVControl::Draw(ZVContext *, const ZVRectangle &, bool, bool) {}
+
+bool ZVControl::FocusOn(ZVObject *p_object)
+{
+    return p_object == this;
+}
+
+ZVControl *ZVControl::Clone(bool, uint32_t, bool)
+{
+    fprintf(stderr, "Control: ERROR tried to clone control id %u\n", GetId());
+    return nullptr;
+}
+
+ZVControl *ZVControl::FindByNumber(uint32_t p_type, uint16_t &x_counter)
+{
+    if (!MatchesType(p_type))
+        return nullptr;
+    if (x_counter == 0)
+        return this;
+    x_counter -= 1;
+    return nullptr;
+}
+
+ZVControl *ZVControl::FindByName(uint32_t p_type, ZVNameRef p_name)
+{
+    if (!MatchesType(p_type) || p_name == nullptr || GetName() == nullptr)
+        return nullptr;
+    return ZVU_match_object_name(ZVNameGetString(p_name), GetType(), GetName()) ? this : nullptr;
+}
+
+ZVControl *ZVControl::FindById(uint32_t p_type, uint32_t p_id, bool p_alt_ids)
+{
+    if (!MatchesType(p_type))
+        return nullptr;
+    if (GetId() == p_id || (p_alt_ids && GetAltId() == p_id))
+        return this;
+    return nullptr;
+}
+
+bool ZVControl::Count(uint32_t p_type, ZVObject *p_stop, uint16_t &x_counter)
+{
+    if (MatchesType(p_type))
+        x_counter += 1;
+    return p_stop == this;
+}
+
+bool ZVControl::IntersectsRect(const ZVRectangle &p_rect)
+{
+    if (!GetFlag(kZVObjectFlagVisible) && !GetShowInvisibles())
+        return false;
+    int32_t t_left = p_rect.x > m_rect.x ? p_rect.x : m_rect.x;
+    int32_t t_top = p_rect.y > m_rect.y ? p_rect.y : m_rect.y;
+    int32_t t_right = p_rect.x + p_rect.width < m_rect.x + m_rect.width ? p_rect.x + p_rect.width
+                                                                         : m_rect.x + m_rect.width;
+    int32_t t_bottom = p_rect.y + p_rect.height < m_rect.y + m_rect.height ? p_rect.y + p_rect.height
+                                                                            : m_rect.y + m_rect.height;
+    return t_right > t_left && t_bottom > t_top;
+}
+
+void ZVControl::InstallAccelerator(ZVStack *) {}
+void ZVControl::RemoveAccelerator(ZVStack *) {}
+
+bool ZVControl::HScroll(int32_t, bool)
+{
+    return true;
+}
+
+bool ZVControl::VScroll(int32_t, bool)
+{
+    return true;
+}
+
+void ZVControl::ReadScrollbars() {}
+void ZVControl::LayoutScrollbars() {}
+void ZVControl::ResetScrollbars(bool) {}
+void ZVControl::FlipHorizontal() {}
+void ZVControl::FlipVertical() {}
+
+ZVControl *ZVControl::HitTest(int32_t p_x, int32_t p_y)
+{
+    if (!GetFlag(kZVObjectFlagVisible) && !GetShowInvisibles())
+        return nullptr;
+    if (GetFlag(kZVObjectFlagDisabled) && ToolOf(this) == kToolBrowse)
+        return nullptr;
+    return IntersectsRect(ZVRectangle{int16_t(p_x), int16_t(p_y), 1, 1}) ? this : nullptr;
+}
+
+ZVRectangle ZVControl::GetEffectiveRect() const
+{
+    int32_t t_grow = GetFocusBorderWidth();
+    ZVRectangle t_rect = m_rect;
+    t_rect.x = int16_t(t_rect.x - t_grow);
+    t_rect.y = int16_t(t_rect.y - t_grow);
+    t_rect.width = uint16_t(t_rect.width + 2 * t_grow);
+    t_rect.height = uint16_t(t_rect.height + 2 * t_grow);
+    return t_rect;
+}
+
+void ZVControl::SetLeftMargin(ZVExecContext &, int32_t p_value)
+{
+    m_left_margin = int16_t(p_value);
+    Redraw();
+}
+
+void ZVControl::SetRightMargin(ZVExecContext &, int32_t p_value)
+{
+    m_right_margin = int16_t(p_value);
+    Redraw();
+}
+
+void ZVControl::SetTopMargin(ZVExecContext &, int32_t p_value)
+{
+    m_top_margin = int16_t(p_value);
+    Redraw();
+}
+
+void ZVControl::SetBottomMargin(ZVExecContext &, int32_t p_value)
+{
+    m_bottom_margin = int16_t(p_value);
+    Redraw();
+}
+
+void ZVControl::SetMargins(ZVExecContext &, const ZVControlMargins &p_margins)
+{
+    if (p_margins.kind == 0)
+        StoreMargins(int16_t(p_margins.margins[0]), int16_t(p_margins.margins[0]), int16_t(p_margins.margins[0]),
+                     int16_t(p_margins.margins[0]));
+    else
+        StoreMargins(int16_t(p_margins.margins[0]), int16_t(p_margins.margins[2]), int16_t(p_margins.margins[1]),
+                     int16_t(p_margins.margins[3]));
+    Redraw();
+}
+
+// ---- Records.
+
+ZVIOStatus ZVControl::Save(ZVStreamRef p_stream, uint32_t, bool p_force_extended, uint32_t p_version)
+{
+    return ZVObjectSave(this, p_stream, false, p_force_extended, p_version);
+}
+
+ZVIOStatus ZVControl::Load(ZVStreamRef p_stream, uint32_t p_version)
+{
+    return ZVObjectLoad(this, p_stream, p_version);
+}
+
+ZVIOStatus ZVControl::SaveExtended(ZVObjectOutputStream &x_stream, uint32_t p_parts, uint32_t p_version)
+{
+    return ZVObjectSaveExtended(this, x_stream, p_parts, p_version);
+}
+
+ZVIOStatus ZVControl::LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_version, uint32_t p_length)
+{
+    return ZVObjectLoadExtended(this, x_stream, p_version, p_length);
+}
+
+// ---- Helpers.
+
+void ZVControl::Attach(uint32_t p_placement, bool p_invisible)
+{
+    ZVObject *t_owner = GetOwner();
+    if (t_owner == nullptr)
+        return;
+    if (p_invisible)
+        SetFlag(kZVObjectFlagVisible, false);
+    ZVObjectHandle t_stack_handle = GetStack();
+    ZVStack *t_stack = ZVStackFromObject(t_stack_handle.Get());
+    if (GetId() == 0 && t_stack != nullptr)
+        m_id = t_stack->NewObjectId();
+    if (ZVGroup *t_group = ZVGroupCast(t_owner))
+    {
+        t_group->AppendControl(this);
+        return;
+    }
+    ZVCard *t_card = ZVCardCast(t_owner);
+    if (t_card == nullptr && t_stack != nullptr)
+        t_card = t_stack->GetCurrentCard();
+    if (t_card == nullptr)
+        return;
+    // A control without a place of its own goes to the middle of the card.
+    if (p_placement != 0 && m_rect.x == -1 && m_rect.y == -1)
+    {
+        const ZVRectangle &t_card_rect = t_card->GetRect();
+        m_rect.x = int16_t((t_card_rect.width - m_rect.width) / 2);
+        m_rect.y = int16_t((t_card_rect.height - m_rect.height) / 2);
+    }
+    if (t_stack != nullptr)
+        t_stack->AppendControl(this);
+    t_card->AddObjectRef(this);
+    Redraw();
+}
+
+void ZVControl::SendNewMessage()
+{
+    char t_message[64];
+    int t_length = snprintf(t_message, sizeof(t_message), "new%s", GetTypeString());
+    if (t_length <= 0 || size_t(t_length) >= sizeof(t_message))
+        return;
+    ZVAutoRelease<ZVNameRef> t_name;
+    if (ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(t_message), uint32_t(t_length), t_name.Out()))
+        Message(t_name.Get());
+}
+
+void ZVControl::Redraw()
+{
+    if (IsOpen())
+        ZVRedrawInvalidateStackRect(this, GetEffectiveRect());
+}
+
+void ZVControl::StoreMargins(int16_t p_left, int16_t p_right, int16_t p_top, int16_t p_bottom)
+{
+    m_left_margin = p_left;
+    m_right_margin = p_right;
+    m_top_margin = p_top;
+    m_bottom_margin = p_bottom;
+}
+
+bool ZVControl::MarginsAreDefault() const
+{
+    return m_left_margin == kZVControlDefaultMargin && m_right_margin == kZVControlDefaultMargin &&
+           m_top_margin == kZVControlDefaultMargin && m_bottom_margin == kZVControlDefaultMargin;
+}
+
+void ZVControl::SetRequestedLayerMode(uint8_t p_mode)
+{
+    m_layer.word = uint8_t((m_layer.word & ~7u) | (p_mode & 7u));
+    m_layer.state |= kZVLayerStateDirty;
+}
+
+void ZVControl::SetLayerClip(const ZVRectangle *p_clip)
+{
+    if (p_clip == nullptr)
+    {
+        m_has_layer_clip = false;
+        m_layer_clip = ZVRectangle{0, 0, 0, 0};
+        return;
+    }
+    m_has_layer_clip = true;
+    m_layer_clip = *p_clip;
+}
+
+void ZVControl::SetToolTipText(ZVStringRef p_text)
+{
+    ZVStringRef t_old = m_tooltip;
+    m_tooltip = p_text != nullptr && !ZVStringIsEmpty(p_text) ? ZVValueRetain(p_text) : nullptr;
+    if (t_old != nullptr)
+        ZVValueRelease(t_old);
+}
+
+// ---- Free forms.
+
+static bool s_table_derives_from(const ZVPropertyTable *p_table, const ZVPropertyTable *p_base)
+{
+    for (const ZVPropertyTable *t_table = p_table; t_table != nullptr; t_table = t_table->parent)
+        if (t_table == p_base)
+            return true;
+    return false;
+}
+
+ZVControl *ZVControlCast(ZVObject *p_object)
+{
+    if (p_object == nullptr || !ZVChunkTypeIsControl(p_object->GetType()))
+        return nullptr;
+    // Only the classes derived from ZVControl answer a table that descends from the control table.
+    if (!s_table_derives_from(p_object->GetPropertyTable(), &kZVControlPropertyTable))
+        return nullptr;
+    return static_cast<ZVControl *>(p_object);
+}
+
+ZVControl *ZVControlCreateOfKind(uint32_t p_type)
+{
+    switch (p_type)
+    {
+    case kZVChunkTypeGroup:
+        return ZVGroupCreate();
+    default:
+        return nullptr;
+    }
+}
+
+ZVObject *ZVControlGetMouseControl()
+{
+    return s_mouse_control.Get();
+}
+
+// The record tag of a control type; 0 for a type that has none.
+static uint8_t s_control_tag(uint32_t p_type)
+{
+    switch (p_type)
+    {
+    case kZVChunkTypeGroup:
+        return kZVStackFileTagGroup;
+    case kZVChunkTypeButton:
+        return kZVStackFileTagButton;
+    case kZVChunkTypeField:
+        return kZVStackFileTagField;
+    case kZVChunkTypeImage:
+        return kZVStackFileTagImage;
+    case kZVChunkTypeScrollbar:
+        return kZVStackFileTagScrollbar;
+    case kZVChunkTypeMagnifier:
+        return kZVStackFileTagMagnifier;
+    case kZVChunkTypeColorPalette:
+        return kZVStackFileTagColorPalette;
+    case kZVChunkTypeGraphic:
+        return kZVStackFileTagGraphic;
+    case kZVChunkTypeEPS:
+        return kZVStackFileTagEPS;
+    case kZVChunkTypePlayer:
+        return kZVStackFileTagPlayer;
+    case kZVChunkTypeWidget:
+        return kZVStackFileTagWidget;
+    default:
+        return 0;
+    }
+}
+
+ZVIOStatus ZVControlSaveRecord(ZVObject *p_control, ZVStreamRef p_stream, uint32_t p_part, uint32_t p_version)
+{
+    if (ZVControl *t_control = ZVControlCast(p_control))
+        return t_control->Save(p_stream, p_part, false, p_version);
+    // An object of a control kind whose class is not built yet goes out as its tag and object part: the
+    // copy of a selection can carry it, though no reader takes it back.
+    uint8_t t_tag = s_control_tag(p_control->GetType());
+    if (t_tag == 0)
+        return kZVIOStatusError;
+    ZVIOStatus t_status = ZVIOWriteUInt8(p_stream, t_tag);
+    if (t_status == kZVIOStatusNormal)
+        t_status = ZVObjectSave(p_control, p_stream, false, false, p_version);
+    return t_status;
+}
+
+ZVIOStatus ZVControlLoadRecord(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t p_version, uint8_t p_tag,
+                               ZVObject *&r_control)
+{
+    r_control = nullptr;
+    if (p_tag != kZVStackFileTagGroup)
+        return kZVIOStatusNormal;
+    ZVGroup *t_group = ZVGroupCreate();
+    if (t_group == nullptr)
+        return kZVIOStatusError;
+    t_group->SetOwner(p_owner);
+    ZVIOStatus t_status = t_group->Load(p_stream, p_version);
+    if (t_status != kZVIOStatusNormal || t_group->HasUnmakeableChild())
+    {
+        delete t_group;
+        return t_status;
+    }
+    r_control = t_group;
+    return kZVIOStatusNormal;
+}
+
+ZVObject *ZVControlClone(ZVObject *p_control)
+{
+    ZVGroup *t_group = ZVGroupCast(p_control);
+    if (t_group == nullptr)
+        return nullptr;
+    ZVGroup *t_copy = new (std::nothrow) ZVGroup(*t_group, true);
+    if (t_copy != nullptr)
+        t_copy->SetId(t_group->GetId());
+    return t_copy;
+}
+
+ZVObject *ZVControlCopy(ZVObject *p_control)
+{
+    ZVControl *t_control = ZVControlCast(p_control);
+    if (t_control == nullptr)
+        return nullptr;
+    return t_control->Clone(false, 0, false);
+}
+
+// The object record's hooks for the control's share of the extended block.
+uint8_t ZVControlGetRequestedLayerMode(ZVObject *p_control)
+{
+    ZVControl *t_control = ZVControlCast(p_control);
+    return t_control != nullptr ? t_control->GetRequestedLayerMode() : 0;
+}
+
+void ZVControlSetRequestedLayerMode(ZVObject *p_control, uint8_t p_mode)
+{
+    if (ZVControl *t_control = ZVControlCast(p_control))
+        t_control->SetRequestedLayerMode(p_mode);
+}
+
+ZVIOStatus ZVObjectSaveClassExtended(ZVObject *p_object, ZVObjectOutputStream &x_stream, uint32_t p_parts,
+                                     uint32_t p_version)
+{
+    if (ZVControl *t_control = ZVControlCast(p_object))
+        return t_control->SaveExtended(x_stream, p_parts, p_version);
+    return ZVObjectSaveExtended(p_object, x_stream, p_parts, p_version);
+}
+
+ZVIOStatus ZVObjectLoadClassExtended(ZVObject *p_object, ZVObjectInputStream &x_stream, uint32_t p_version,
+                                     uint32_t p_length)
+{
+    if (ZVControl *t_control = ZVControlCast(p_object))
+        return t_control->LoadExtended(x_stream, p_version, p_length);
+    return ZVObjectLoadExtended(p_object, x_stream, p_version, p_length);
+}

@@ -1,0 +1,229 @@
+// The base class of every object that lies on a card (groups, buttons, fields, images, graphics,
+// scrollbars, players, widgets ...): inner margins, the layer fields the tile cache reads, tool tips, the
+// mouse-control membership and the standard keyboard and mouse messages, and the virtual operations every
+// control class inherits or overrides (drawing, finding and counting by type, scrolling, its stack-file
+// record).
+//
+// A control is owned by its stack's control list (a top-level control) or by its group's child ring; a
+// card places top-level controls through ZVControlRef entries. The owner handle of a top-level control is
+// the card it is open on, else the stack.
+//
+// Controls never draw at once: a change of an open control asks for a redraw of its rectangle. Drawing
+// itself goes through ZVContext, which is not built yet: Draw takes it as an opaque pointer.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/engine_utilities.h"
+#include "engine/objects/object.h"
+#include "engine/objects/property_table.h"
+#include "engine/objects/redraw.h"
+#include "foundation/value.h"
+
+class ZVContext;
+class ZVStack;
+class ZVObjectOutputStream;
+class ZVObjectInputStream;
+
+// Object state bits of controls (the state word is not saved).
+constexpr uint32_t kZVControlStateCreating = 0x4;
+constexpr uint32_t kZVControlStateSelected = 0x8;
+constexpr uint32_t kZVControlStateFocused = 0x10;
+constexpr uint32_t kZVControlStatePressed = 0x20;
+constexpr uint32_t kZVControlStateMoving = 0x80;
+constexpr uint32_t kZVControlStateResizeLeft = 0x100;
+constexpr uint32_t kZVControlStateResizeRight = 0x200;
+constexpr uint32_t kZVControlStateResizeTop = 0x400;
+constexpr uint32_t kZVControlStateResizeBottom = 0x800;
+constexpr uint32_t kZVControlStateResizing = 0xf00;
+constexpr uint32_t kZVControlStateHScrollPress = 0x4000;
+constexpr uint32_t kZVControlStateVScrollPress = 0x8000;
+constexpr uint32_t kZVControlStateVisualEffect = 0x20000000;
+constexpr uint32_t kZVControlStateGrabbed = 0x40000000;
+constexpr uint32_t kZVControlStateMenuTracking = 0x80000000;
+// What survives a first open: messages off, bit 1, selected, the visual-effect mark.
+constexpr uint32_t kZVControlStateKeptOnOpen = 0x1 | 0x2 | 0x8 | 0x20000000;
+
+// Object flags of controls.
+constexpr uint32_t kZVControlFlagHScrollbar = 0x400000;
+constexpr uint32_t kZVControlFlagVScrollbar = 0x800000;
+
+// Settings.
+constexpr int16_t kZVControlDefaultMargin = 4;
+constexpr uint16_t kZVControlDefaultUnit = 8;
+constexpr uint16_t kZVControlFocusBorderWidth = 2;
+constexpr uint32_t kZVControlIdleRate = 200;
+
+// Type number asking for a control of any kind.
+constexpr uint32_t kZVControlAnyType = kZVChunkTypeControl;
+
+// Look and feel values that change a control's behaviour.
+constexpr uint32_t kZVLookAndFeelMotif = 2;
+constexpr uint32_t kZVLookAndFeelWindows95 = 5;
+
+// The `Interface.Margins` value: kind 0 one margin for all four sides, kind 1 left, top, right, bottom.
+struct ZVControlMargins
+{
+    uint32_t kind;
+    int32_t margins[4];
+};
+
+// The control property table (parent: the object table).
+extern const ZVPropertyTable kZVControlPropertyTable;
+extern const ZVExecEnumTypeInfo kZVInterfaceLayerModeTypeInfo;
+extern const ZVExecCustomTypeInfo kZVInterfaceMarginsTypeInfo;
+
+class ZVControl : public ZVObject
+{
+  public:
+    // Rectangle (-1, -1, 128, 32) until attached, margins 4, static layer mode, no clip.
+    ZVControl();
+    // Margins, layer mode and clip copied; focus cleared; layer reset.
+    ZVControl(const ZVControl &p_source);
+    // Forgets the control as the mouse control.
+    ~ZVControl() override;
+
+    const ZVPropertyTable *GetPropertyTable() const override;
+
+    // ---- Overrides of the object's operations.
+
+    // First open: layer reset (unless in a visual effect) and transient state cleared.
+    void Open() override;
+    // The last close forgets the control as the mouse control, without a message.
+    void Close() override;
+    // Only with traversalOn: focused, redraw, "focusIn".
+    void KeyFocus() override;
+    // Only when focused: unfocused, redraw, "focusOut".
+    void KeyUnfocus() override;
+    // The object's handling first; Space, Return and keypad Enter not handled act as a click ("mouseUp" 1).
+    bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
+    // The card's claim of the mouse: whether the point is inside (pressed: always).
+    bool MouseMove(int32_t p_x, int32_t p_y) override;
+    void MouseRelease(uint32_t p_button) override;
+    bool DoubleDown(uint32_t p_button) override;
+    bool DoubleUp(uint32_t p_button) override;
+    // The focus border width under "Motif" with the focus and showFocusBorder; else 0.
+    uint16_t GetFocusBorderWidth() const override;
+
+    // ---- Operations every control class inherits or overrides.
+
+    // Abstract in effect: the concrete control draws itself into the context within the dirty rectangle.
+    virtual void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite);
+    virtual bool FocusOn(ZVObject *p_object);
+    // A copy; the base writes "Control: ERROR tried to clone control id %d\n" to standard error and answers
+    // none.
+    virtual ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible);
+    // Type 49 matches any control. The counter counts down to the match (0: this one).
+    virtual ZVControl *FindByNumber(uint32_t p_type, uint16_t &x_counter);
+    virtual ZVControl *FindByName(uint32_t p_type, ZVNameRef p_name);
+    virtual ZVControl *FindById(uint32_t p_type, uint32_t p_id, bool p_alt_ids);
+    // Counts the controls of the type up to p_stop; true when p_stop was reached.
+    virtual bool Count(uint32_t p_type, ZVObject *p_stop, uint16_t &x_counter);
+    virtual bool IntersectsRect(const ZVRectangle &p_rect);
+    virtual void InstallAccelerator(ZVStack *p_stack);
+    virtual void RemoveAccelerator(ZVStack *p_stack);
+    virtual bool HScroll(int32_t p_delta, bool p_redraw);
+    virtual bool VScroll(int32_t p_delta, bool p_redraw);
+    virtual void ReadScrollbars();
+    virtual void LayoutScrollbars();
+    virtual void ResetScrollbars(bool p_thumb_only);
+    virtual void FlipHorizontal();
+    virtual void FlipVertical();
+    virtual ZVControl *HitTest(int32_t p_x, int32_t p_y);
+    // The rectangle grown by the focus border (effects are not built: nothing more).
+    virtual ZVRectangle GetEffectiveRect() const;
+    virtual void SetLeftMargin(ZVExecContext &x_context, int32_t p_value);
+    virtual void SetRightMargin(ZVExecContext &x_context, int32_t p_value);
+    virtual void SetTopMargin(ZVExecContext &x_context, int32_t p_value);
+    virtual void SetBottomMargin(ZVExecContext &x_context, int32_t p_value);
+    virtual void SetMargins(ZVExecContext &x_context, const ZVControlMargins &p_margins);
+
+    // ---- Stack-file records.
+
+    // The whole record, tag first. The base writes no tag of its own: the object part only (what every
+    // control record starts with after its tag).
+    virtual ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version);
+    // After the tag.
+    virtual ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version);
+    // The class's extended data: the base is the object's extended block.
+    virtual ZVIOStatus SaveExtended(ZVObjectOutputStream &x_stream, uint32_t p_parts, uint32_t p_version);
+    virtual ZVIOStatus LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_version, uint32_t p_length);
+
+    // ---- Shared helpers.
+
+    // Places a new, pasted or duplicated control: at the top of its card (or its group) with a new id.
+    // p_placement 0 keeps the rectangle; otherwise a control without a place is centred on the card.
+    void Attach(uint32_t p_placement, bool p_invisible);
+    // "new<type>" to the control ("newBackground" to its card for a group that is a background).
+    void SendNewMessage();
+    bool IsMovable() const { return !GetFlag(kZVObjectFlagLockLocation); }
+    // Redraws the control when open.
+    void Redraw();
+    // This control becomes the engine's mouse control ("mouseLeave" to the one before, "mouseEnter" here).
+    void BecomeMouseControl();
+    // The current mouse control loses the mouse ("mouseLeave").
+    static void ForgetMouseControl();
+
+    // ---- Fields.
+
+    // Record readers and copies that keep ids.
+    void SetId(uint32_t p_id) { m_id = p_id; }
+    int16_t GetLeftMargin() const { return m_left_margin; }
+    int16_t GetRightMargin() const { return m_right_margin; }
+    int16_t GetTopMargin() const { return m_top_margin; }
+    int16_t GetBottomMargin() const { return m_bottom_margin; }
+    // Stores the four margins without redrawing (record readers).
+    void StoreMargins(int16_t p_left, int16_t p_right, int16_t p_top, int16_t p_bottom);
+    bool MarginsAreDefault() const;
+    ZVPoint GetLastMouse() const { return m_last_mouse; }
+    ZVControlLayer &GetLayer() { return m_layer; }
+    uint8_t GetRequestedLayerMode() const { return ZVControlLayerGetRequestedMode(m_layer); }
+    void SetRequestedLayerMode(uint8_t p_mode);
+    bool HasLayerClip() const { return m_has_layer_clip; }
+    const ZVRectangle &GetLayerClip() const { return m_layer_clip; }
+    void SetLayerClip(const ZVRectangle *p_clip);
+    void MarkLayerChanged() { m_layer_attributes_changed = true; }
+    bool TakeLayerChanged()
+    {
+        bool t_changed = m_layer_attributes_changed;
+        m_layer_attributes_changed = false;
+        return t_changed;
+    }
+    void ResetLayer() { ZVControlLayerReset(m_layer); }
+    // The tool-tip text; an empty text clears it.
+    void SetToolTipText(ZVStringRef p_text);
+
+  protected:
+    // Whether the type asks for this control: its own type or any control.
+    bool MatchesType(uint32_t p_type) const { return p_type == GetType() || p_type == kZVControlAnyType; }
+
+    ZVPoint m_last_mouse{0, 0};
+    int16_t m_left_margin = kZVControlDefaultMargin;
+    int16_t m_right_margin = kZVControlDefaultMargin;
+    int16_t m_top_margin = kZVControlDefaultMargin;
+    int16_t m_bottom_margin = kZVControlDefaultMargin;
+    ZVControlLayer m_layer{};
+    ZVRectangle m_layer_clip{0, 0, 0, 0};
+    bool m_has_layer_clip = false;
+    bool m_layer_attributes_changed = false;
+};
+
+// ---- Free forms.
+
+// The control behind an object pointer: objects of control types whose class derives from ZVControl (told
+// by their property table); null for anything else.
+ZVControl *ZVControlCast(ZVObject *p_object);
+// A new control of the type (48 group; the other kinds are not built yet and answer null), not linked
+// anywhere and without an id. The creation commands use it.
+ZVControl *ZVControlCreateOfKind(uint32_t p_type);
+// The engine's current mouse control (the one that received "mouseEnter"), or null.
+ZVObject *ZVControlGetMouseControl();
+// A control's record in a stack file, tag first; error for objects that are no control.
+ZVIOStatus ZVControlSaveRecord(ZVObject *p_control, ZVStreamRef p_stream, uint32_t p_part, uint32_t p_version);
+// Reads a control record whose tag was just read, owned by p_owner (a stack or a group). Status normal with
+// null: the record is of a kind this build cannot make (the stream position is then unspecified).
+ZVIOStatus ZVControlLoadRecord(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t p_version, uint8_t p_tag,
+                               ZVObject *&r_control);
+// The copy a clone of a card or a selection makes (same id), not linked anywhere; null when none is made.
+ZVObject *ZVControlClone(ZVObject *p_control);
+ZVObject *ZVControlCopy(ZVObject *p_control);

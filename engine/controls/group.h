@@ -1,0 +1,223 @@
+// The group control (type 48): a container that keeps its children in a ring in drawing order (the first
+// is drawn first, the last lies on top), computes its rectangle from theirs, passes focus, mouse and
+// keyboard events to them, and, as a background, is placed on many cards through their control
+// references, all of them seeing the one group.
+//
+// Its stack-file record is tag 5, the object part, the label, margins and bounding rectangle when flagged,
+// the custom property sets, the embedded scrollbars, each child's record and tag 6. A child the build
+// cannot make (buttons, fields and the rest are not built yet) makes the whole group unreadable here; the
+// stack reader then keeps the records from the group on as bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/controls/control.h"
+#include "foundation/string.h"
+
+// Group flags (the object flag word).
+constexpr uint32_t kZVGroupFlagRadioBehavior = 0x4000;
+constexpr uint32_t kZVGroupFlagTabGroup = 0x8000;
+constexpr uint32_t kZVGroupFlagCantDelete = 0x10000;
+constexpr uint32_t kZVGroupFlagDontSearch = 0x20000;
+constexpr uint32_t kZVGroupFlagShowName = 0x40000;
+constexpr uint32_t kZVGroupFlagMargins = 0x80000;
+constexpr uint32_t kZVGroupFlagLabel = 0x200000;
+constexpr uint32_t kZVGroupFlagNotABackground = 0x1000000;
+constexpr uint32_t kZVGroupFlagBoundingRect = 0x2000000;
+constexpr uint32_t kZVGroupFlagNoSelectGrouped = 0x4000000;
+constexpr uint32_t kZVGroupFlagUnboundedHScroll = 0x10000000;
+constexpr uint32_t kZVGroupFlagUnboundedVScroll = 0x20000000;
+constexpr uint32_t kZVGroupFlagSharedBehavior = 0x40000000;
+
+// The group's own flag byte.
+constexpr uint8_t kZVGroupLockUpdates = 0x1;
+constexpr uint8_t kZVGroupClipsToRect = 0x2;
+
+// The engine's default thickness of embedded scrollbars.
+constexpr uint16_t kZVGroupDefaultScrollbarWidth = 20;
+
+// The tag that closes a group record.
+constexpr uint8_t kZVGroupRecordEndTag = 6;
+
+// Execution errors of the background and shared properties.
+constexpr uint32_t kZVExecErrorGroupCantBeBackground = 721;
+constexpr uint32_t kZVExecErrorGroupSharedOnSeveralCards = 722;
+
+// The group property table (parent: the control table).
+extern const ZVPropertyTable kZVGroupPropertyTable;
+
+class ZVGroup : public ZVControl
+{
+  public:
+    // No children; showBorder and opaque off, traversalOn, radioBehavior and not-a-background on.
+    ZVGroup();
+    // Copies of the children (their ids kept with p_keep_ids), the label, scroll offsets, the formatted
+    // rectangle and clipsToRect.
+    ZVGroup(const ZVGroup &p_source, bool p_keep_ids);
+    // Deletes every child.
+    ~ZVGroup() override;
+
+    ZVChunkType GetType() const override;
+    const char *GetTypeString() const override;
+    const ZVPropertyTable *GetPropertyTable() const override;
+
+    // ---- Visiting and life.
+
+    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
+    bool VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor) override;
+    void Open() override;
+    void Close() override;
+    void Recompute() override;
+    void ToolChanged(uint32_t p_tool) override;
+    void GeometryRefresh() override;
+    void OnAttach() override;
+    void OnDetach() override;
+    bool ResolveParentScript() override;
+    void ScheduleDelete(bool p_keep) override;
+    void RemoveReferences() override;
+    // A valid owner, no running handler, cantDelete clear; and every child deletable. Else error 347.
+    bool IsDeletable() override;
+    bool IsDeletableChecking(bool p_check_cant_delete);
+    uint32_t GetMinimumFileVersion() const override;
+
+    // ---- Focus, keys, mouse.
+
+    void KeyFocus() override;
+    bool FocusNext() override;
+    bool FocusPrevious() override;
+    void KeyUnfocus() override;
+    bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
+    bool KeyUp(ZVStringRef p_text, uint32_t p_key) override;
+    bool MouseMove(int32_t p_x, int32_t p_y) override;
+    void MouseRelease(uint32_t p_button) override;
+    bool MouseDown(uint32_t p_button) override;
+    bool MouseUp(uint32_t p_button) override;
+    bool DoubleDown(uint32_t p_button) override;
+    bool DoubleUp(uint32_t p_button) override;
+    uint16_t GetFocusBorderWidth() const override;
+    // Moving the group moves its children; resizing its frame keeps them in place.
+    void SetRect(const ZVRectangle &p_rect) override;
+
+    // ---- Children as the object's list operations.
+
+    void RelayerControl(ZVObject *p_control, ZVObject *p_target) override;
+    void RemoveControl(ZVObject *p_control) override;
+    void AddControl(ZVObject *p_control) override;
+
+    // ---- Control operations.
+
+    void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;
+    bool FocusOn(ZVObject *p_object) override;
+    ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
+    ZVControl *FindByNumber(uint32_t p_type, uint16_t &x_counter) override;
+    ZVControl *FindByName(uint32_t p_type, ZVNameRef p_name) override;
+    ZVControl *FindById(uint32_t p_type, uint32_t p_id, bool p_alt_ids) override;
+    bool Count(uint32_t p_type, ZVObject *p_stop, uint16_t &x_counter) override;
+    bool IntersectsRect(const ZVRectangle &p_rect) override;
+    void InstallAccelerator(ZVStack *p_stack) override;
+    void RemoveAccelerator(ZVStack *p_stack) override;
+    bool HScroll(int32_t p_delta, bool p_redraw) override;
+    bool VScroll(int32_t p_delta, bool p_redraw) override;
+    ZVControl *HitTest(int32_t p_x, int32_t p_y) override;
+    void SetLeftMargin(ZVExecContext &x_context, int32_t p_value) override;
+    void SetRightMargin(ZVExecContext &x_context, int32_t p_value) override;
+    void SetTopMargin(ZVExecContext &x_context, int32_t p_value) override;
+    void SetBottomMargin(ZVExecContext &x_context, int32_t p_value) override;
+    void SetMargins(ZVExecContext &x_context, const ZVControlMargins &p_margins) override;
+    // The rectangle, within the owner's visible rectangle when the owner is a group.
+    virtual ZVRectangle GetVisibleRect() const;
+
+    // ---- Records (group_record.cpp).
+
+    ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version) override;
+    ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version) override;
+    ZVIOStatus SaveExtended(ZVObjectOutputStream &x_stream, uint32_t p_parts, uint32_t p_version) override;
+    ZVIOStatus LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_version, uint32_t p_length) override;
+    // Set by Load when a child record is of a kind this build cannot make.
+    bool HasUnmakeableChild() const { return m_unmakeable_child; }
+
+    // ---- Group operations.
+
+    // The ring's head (null when empty), the layer number recomputed on the group's card.
+    ZVControl *GetControls();
+    ZVControl *GetControlsHead() const { return m_controls; }
+    // Installs a ring of controls as the children: each is owned by the group, its layer reset.
+    void SetControls(ZVControl *p_ring);
+    // Appends a control (owned by the group), recomputes the rectangle and opens it when the group is open.
+    void AppendControl(ZVControl *p_control);
+    // Takes a child out of the ring; the group's stack becomes its owner.
+    void RemoveChild(ZVControl *p_control, bool p_forget_focus);
+    // A copy with copies of the children; with p_attach placed and "newBackground" sent.
+    ZVGroup *Duplicate(bool p_attach, uint32_t p_placement, bool p_keep_ids, bool p_invisible);
+    // The formatted rectangle of the children (and margins, border), and the group's rectangle from it
+    // unless locked or clipping. True when the rectangle changed.
+    bool ComputeRect(bool p_keep_mouse_in_view);
+    ZVRectangle ComputeFormattedRect() const;
+    ZVRectangle GetContentRect() const;
+    const ZVRectangle &GetFormattedRect() const { return m_formatted_rect; }
+    // Moves every child by the scroll a scrolled group no longer needs.
+    void ShiftContentHome();
+    ZVControl *FindControlById(uint32_t p_type, uint32_t p_id);
+    // Ordinals 11-20 first to tenth, 21 last, 24 middle, 25 any.
+    ZVControl *GetChildByOrdinal(uint32_t p_ordinal, uint32_t p_type);
+    ZVControl *GetChildById(uint32_t p_id, uint32_t p_type);
+    // A name that reads as a positive 16-bit number selects by number.
+    ZVControl *GetChildByName(ZVStringRef p_name, uint32_t p_type);
+    void ForgetFocusedChild(ZVControl *p_child);
+    void ClearMouseChild();
+    ZVControl *GetFocusedChild() const { return m_focused; }
+    ZVControl *GetMouseChild() const;
+    // "preOpenControl" or "openControl" to each nested group that handles it, depth first; false at the
+    // first error.
+    bool SendOpenToNested(bool p_pre);
+    // Each nested group's own nested groups, then "closeControl" to it when handled.
+    bool SendCloseToNested();
+    // A new stack id for every child without one (0), nested groups included.
+    void AssignChildIds(ZVStack *p_stack);
+    bool TrackMouseInChildren(int32_t p_x, int32_t p_y, bool p_edit_mode);
+
+    // ---- Fields.
+
+    ZVStringRef GetLabel() const { return m_label; }
+    // Retains the text (null: empty).
+    void SetLabel(ZVStringRef p_label);
+    int32_t GetHScroll() const { return m_hscroll; }
+    int32_t GetVScroll() const { return m_vscroll; }
+    uint16_t GetScrollbarWidth() const { return m_scrollbar_width; }
+    void SetScrollbarWidth(uint16_t p_width) { m_scrollbar_width = p_width; }
+    uint8_t GetGroupFlags() const { return m_group_flags; }
+    void SetGroupFlag(uint8_t p_mask, bool p_on) { ChangeBits(m_group_flags, p_mask, p_on); }
+    void SetFormattedRect(const ZVRectangle &p_rect) { m_formatted_rect = p_rect; }
+    bool IsBackground() const { return !GetFlag(kZVGroupFlagNotABackground); }
+    bool IsNested() const;
+    int16_t GetLayerNumber() const { return m_layer_number; }
+
+  private:
+    // Each child in ring order; the walk reads the next child before it calls out.
+    template <typename F> void ForEachChild(F &&p_each) const;
+    void MoveChildren(int32_t p_dx, int32_t p_dy, bool p_signal);
+    bool ScrollBy(bool p_horizontal, int32_t p_delta, bool p_redraw);
+
+    ZVControl *m_controls = nullptr;
+    ZVControl *m_focused = nullptr;
+    ZVControl *m_last_focused = nullptr;
+    ZVControl *m_key_target = nullptr;
+    ZVObjectHandle m_mouse_child;
+    int32_t m_hscroll = 0;
+    int32_t m_vscroll = 0;
+    uint16_t m_scrollbar_width = kZVGroupDefaultScrollbarWidth;
+    ZVStringRef m_label = nullptr;
+    ZVRectangle m_formatted_rect{0, 0, 0, 0};
+    int16_t m_layer_number = -1;
+    uint8_t m_press_in_child = 0;
+    uint8_t m_group_flags = 0;
+    bool m_unmakeable_child = false;
+};
+
+// ---- Free forms.
+
+// The group behind an object pointer; null for anything else.
+ZVGroup *ZVGroupCast(ZVObject *p_object);
+// A new empty group, not linked anywhere and without an id: the body of "create group" makes one, gives it
+// an id and attaches it (ZVControl::Attach) or appends it to a group.
+ZVGroup *ZVGroupCreate();
