@@ -22,7 +22,7 @@ run: deps
 	@build/release/installer/quorvane-build-installer --engine build/release/platform/quorvane \
 		--project $(EXAMPLE)/project.sov --startup $(EXAMPLE)/startup.txt --payload $(EXAMPLE)/payload \
 		--output build/release/payload-installer
-	@target=$$(mktemp -d) && build/release/payload-installer -ui "$$target"
+	@build/release/payload-installer -ui
 
 bench: deps
 	@bash scripts/install-deps.sh bench

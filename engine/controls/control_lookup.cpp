@@ -1,5 +1,5 @@
-// The object references of scripts that name a group or a control inside a card or a group ("group 2",
-// "button id 1004 of group "nav"", "last field of background 1").
+// The object references of scripts that name a group inside a card or a group ("group 2", "group "inner" of
+// group "nav""). Controls of the other kinds are found the same way once their classes exist.
 #include "engine/controls/group.h"
 #include "engine/script/chunk.h"
 #include "engine/script/exec_context.h"
@@ -10,7 +10,6 @@
 namespace
 {
 constexpr uint32_t kZVExecErrorNoGroup = 87;
-constexpr uint32_t kZVExecErrorNoControl = 89;
 
 ZVObject *FindIn(ZVObject *p_parent, const ZVChunkObjectQuery &p_query, uint32_t p_type)
 {
@@ -52,16 +51,5 @@ bool ZVInterfaceEvalGroupByChunk(ZVExecContext &x_context, ZVObject *p_parent, c
     if (r_group != nullptr)
         return true;
     x_context.Throw(kZVExecErrorNoGroup);
-    return false;
-}
-
-bool ZVInterfaceEvalControlByChunk(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
-                                   ZVObject *&r_control)
-{
-    uint32_t t_type = ZVChunkTypeIsControl(p_query.noun) ? p_query.noun : uint32_t(kZVChunkTypeControl);
-    r_control = FindIn(p_parent, p_query, t_type);
-    if (r_control != nullptr)
-        return true;
-    x_context.Throw(kZVExecErrorNoControl);
     return false;
 }

@@ -1779,6 +1779,14 @@ __attribute__((weak)) bool ZVInterfaceEvalClipByChunk(ZVExecContext &x_context, 
     return false;
 }
 
+__attribute__((weak)) bool ZVInterfaceEvalControlByChunk(ZVExecContext &x_context, ZVObject *,
+                                                         const ZVChunkObjectQuery &, ZVObject *&r_control)
+{
+    r_control = nullptr;
+    x_context.Throw(89);
+    return false;
+}
+
 __attribute__((weak)) bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t, uint32_t,
                                                                ZVObject *&r_object, uint32_t &r_part)
 {
