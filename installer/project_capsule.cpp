@@ -1,12 +1,12 @@
 #include "installer/project_capsule.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <cstring>
 #include <new>
 
 #include "foundation/memory.h"
+#include "installer/md5.h"
 #include "installer/project_capsule_private.h"
 #include "platform/system_file_handle.h"
 
@@ -15,25 +15,11 @@ namespace
 
 // ---- MD5 over the decompressed bytes. The per-section digest is a finalised copy; the running state goes on.
 
-EVP_MD_CTX *Md5Create()
+bool Md5FinalCopy(const ZVMd5 &p_md5, uint8_t *r_digest)
 {
-    EVP_MD_CTX *t_context = EVP_MD_CTX_new();
-    if (t_context != nullptr && EVP_DigestInit_ex(t_context, EVP_md5(), nullptr) != 1)
-    {
-        EVP_MD_CTX_free(t_context);
-        t_context = nullptr;
-    }
-    return t_context;
-}
-
-bool Md5FinalCopy(EVP_MD_CTX *p_context, uint8_t *r_digest)
-{
-    EVP_MD_CTX *t_copy = EVP_MD_CTX_new();
-    unsigned int t_length = 0;
-    bool t_ok = t_copy != nullptr && EVP_MD_CTX_copy_ex(t_copy, p_context) == 1 &&
-                EVP_DigestFinal_ex(t_copy, r_digest, &t_length) == 1 && t_length == kZVCapsuleDigestSize;
-    EVP_MD_CTX_free(t_copy);
-    return t_ok;
+    static_assert(kZVMd5DigestSize == kZVCapsuleDigestSize, "the capsule's digest is an MD5");
+    ZVMd5Peek(p_md5, r_digest);
+    return true;
 }
 
 uint32_t ReadBigEndian32(const uint8_t *p_bytes)
@@ -90,7 +76,7 @@ struct ZVCapsuleReader
 
     z_stream inflater;
     bool inflater_ready;
-    EVP_MD_CTX *md5;
+    ZVMd5 md5;
     uint8_t digest[kZVCapsuleDigestSize];
 
     uint64_t section_length;
@@ -247,8 +233,8 @@ bool ZVCapsuleReaderRead(ZVCapsuleReader *p_reader, uint8_t *p_buffer, uint32_t 
         t_z.avail_in = t_usable > t_start ? t_usable - t_start : 0;
     }
     r_produced = p_count - t_z.avail_out;
-    if (r_produced != 0 && EVP_DigestUpdate(p_reader->md5, p_buffer, r_produced) != 1)
-        return false;
+    if (r_produced != 0)
+        ZVMd5Update(p_reader->md5, p_buffer, r_produced);
     return true;
 }
 
@@ -413,12 +399,7 @@ bool ZVCapsuleReaderCreate(ZVCapsuleSectionCallback p_callback, void *p_context,
         return false;
     }
     t_reader->inflater_ready = true;
-    t_reader->md5 = Md5Create();
-    if (t_reader->md5 == nullptr)
-    {
-        ZVCapsuleReaderDestroy(t_reader);
-        return false;
-    }
+    ZVMd5Init(t_reader->md5);
     t_reader->callback = p_callback;
     t_reader->context = p_context;
     r_reader = t_reader;
@@ -437,7 +418,6 @@ void ZVCapsuleReaderDestroy(ZVCapsuleReader *p_reader)
     }
     if (p_reader->inflater_ready)
         inflateEnd(&p_reader->inflater);
-    EVP_MD_CTX_free(p_reader->md5);
     ZVMemoryDeallocate(p_reader->raw);
     ZVMemoryDeallocate(p_reader->section);
     ZVMemoryDelete(p_reader);
@@ -594,7 +574,7 @@ struct ZVCapsuleWriter
 {
     z_stream deflater;
     bool deflater_ready;
-    EVP_MD_CTX *md5;
+    ZVMd5 md5;
     uint8_t *output;
     size_t output_length;
     size_t output_capacity;
@@ -641,8 +621,8 @@ bool WriterAdd(ZVCapsuleWriter *p_writer, const void *p_bytes, size_t p_length)
     while (p_length > 0)
     {
         size_t t_step = p_length > 0x40000000 ? 0x40000000 : p_length;
-        if (EVP_DigestUpdate(p_writer->md5, t_bytes, t_step) != 1 ||
-            !WriterDeflate(p_writer, t_bytes, t_step, Z_NO_FLUSH))
+        ZVMd5Update(p_writer->md5, t_bytes, t_step);
+        if (!WriterDeflate(p_writer, t_bytes, t_step, Z_NO_FLUSH))
             return false;
         p_writer->plain_length += t_step;
         t_bytes += t_step;
@@ -682,12 +662,7 @@ bool ZVCapsuleWriterCreate(int p_level, ZVCapsuleWriter *&r_writer)
         return false;
     }
     t_writer->deflater_ready = true;
-    t_writer->md5 = Md5Create();
-    if (t_writer->md5 == nullptr)
-    {
-        ZVCapsuleWriterDestroy(t_writer);
-        return false;
-    }
+    ZVMd5Init(t_writer->md5);
     r_writer = t_writer;
     return true;
 }
@@ -698,7 +673,6 @@ void ZVCapsuleWriterDestroy(ZVCapsuleWriter *p_writer)
         return;
     if (p_writer->deflater_ready)
         deflateEnd(&p_writer->deflater);
-    EVP_MD_CTX_free(p_writer->md5);
     ZVMemoryDeallocate(p_writer->output);
     ZVMemoryDelete(p_writer);
 }

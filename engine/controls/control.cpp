@@ -602,7 +602,8 @@ ZVObject *ZVControlCopy(ZVObject *p_control)
     ZVControl *t_control = ZVControlCast(p_control);
     if (t_control == nullptr)
         return nullptr;
-    return t_control->Clone(false, 0, false);
+    // Placed where the original is, on its card or in its group.
+    return t_control->Clone(true, 0, false);
 }
 
 // The object record's hooks for the control's share of the extended block.

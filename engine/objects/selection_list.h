@@ -134,8 +134,9 @@ void ZVSelectedListRemove(ZVObject *p_object, bool p_notify);
 void ZVSelectedListClear(bool p_notify);
 void ZVSelectedListAdd(ZVObject *p_object, bool p_notify);
 
-// ---- What the selection needs of parts not built yet. Each has a neutral default that gives way to the
-// owner's definition.
+// ---- What the selection needs of other parts. The control copy, the owning-group notification and the
+// grouping operations are defined with the controls (engine/controls/); the others have a neutral default
+// that gives way to the owner's definition.
 
 // Object geometry: the object takes the rectangle and the old and new places are redrawn; the owning group
 // recomputes its bounds.

@@ -257,7 +257,8 @@ class ZVCard : public ZVObject
     uint8_t m_selection_flags = 0;
 };
 
-// ---- What the card needs of controls and groups, which are not built yet. Each has a neutral weak
+// ---- What the card needs of controls and groups. The group operations and the control clone are defined
+// with the controls (engine/controls/); the others, whose classes are not built yet, have a neutral weak
 // default in card.cpp that gives way to its owner's definition.
 
 // The head of a group's circular list of child controls, or null.

@@ -40,6 +40,7 @@ bool ZVObjectPickleRead(ZVDataRef p_data, ZVObject *p_target, ZVObjectPickleResu
 // Frees the array (not the objects).
 void ZVObjectPickleResultFree(ZVObjectPickleResult &x_result);
 
-// A control's tag and record at a version, as a stack file holds it: defined by the control classes. Until
-// they exist the stand-in writes the tag and the object part only, which no reader takes back.
+// A control's tag and record at a version, as a stack file holds it: defined by the control classes
+// (engine/controls/control.cpp). A control whose class is not built yet goes out as its tag and object part
+// only, which no reader takes back.
 ZVIOStatus ZVControlSaveRecord(ZVObject *p_control, ZVStreamRef p_stream, uint32_t p_part, uint32_t p_version);

@@ -617,3 +617,21 @@ TEST_F(GroupTest, GroupingSelectedGroupsPutsThemInLayerOrderIntoANewGroupOnTheCa
     EXPECT_FALSE(t_card->HasObjectRef(t_a));
     g_selected_list.Clear(false);
 }
+
+TEST_F(GroupTest, DuplicatingASelectedGroupPlacesTheCopyOnTheSameCardAndSelectsIt)
+{
+    ZVStack *t_stack = MakeStack("Duplicate", 1);
+    ZVCard *t_card = CardAt(t_stack, 0);
+    ZVGroup *t_group = PlaceCardGroup(t_stack, "g", t_card);
+    g_selected_list.Clear(false);
+    ASSERT_TRUE(g_selected_list.Add(t_group, false));
+    ZVObject *t_copy = g_selected_list.Duplicate(t_group);
+    ASSERT_NE(t_copy, nullptr);
+    ASSERT_NE(t_copy, t_group);
+    EXPECT_EQ(Name(t_copy), "g");
+    EXPECT_TRUE(t_card->HasObjectRef(t_copy));
+    EXPECT_EQ(Controls(t_stack), (std::vector<ZVObject *>{t_group, t_copy}));
+    EXPECT_TRUE(t_copy->GetState(kZVObjectStateSelected));
+    EXPECT_FALSE(t_group->GetState(kZVObjectStateSelected));
+    g_selected_list.Clear(false);
+}
