@@ -1,5 +1,7 @@
 #include "engine/commands/command_parsing.h"
 
+#include "engine/script/chunk.h"
+#include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
 
 bool ZVCommandSkipWord(ZVScriptPoint &x_point, const char *p_word)
@@ -24,4 +26,43 @@ bool ZVCommandAtEnd(ZVScriptPoint &x_point)
         return true;
     }
     return false;
+}
+
+bool ZVCommandAtLineEnd(const ZVScriptPoint &p_point)
+{
+    ZVScriptPoint t_try(p_point);
+    ZVTokenType t_type;
+    ZVParseStatus t_status = t_try.Next(t_type);
+    return t_status == kZVParseStatusEndOfLine || t_status == kZVParseStatusEndOfScript;
+}
+
+bool ZVCommandAtStatementEnd(const ZVScriptPoint &p_point)
+{
+    ZVScriptPoint t_try(p_point);
+    ZVTokenType t_type;
+    ZVParseStatus t_status = t_try.Next(t_type);
+    return t_status == kZVParseStatusEndOfLine || t_status == kZVParseStatusEndOfScript ||
+           (t_status == kZVParseStatusNormal && t_type == kZVTokenTypeIdentifier && t_try.TokenIs("else"));
+}
+
+bool ZVCommandTakeWord(ZVScriptPoint &x_point, const char *p_word)
+{
+    ZVScriptPoint t_try(x_point);
+    ZVTokenType t_type;
+    if (t_try.Next(t_type) != kZVParseStatusNormal || t_type != kZVTokenTypeIdentifier || !t_try.TokenIs(p_word))
+        return false;
+    x_point.Assign(t_try);
+    return true;
+}
+
+bool ZVCommandParseChunk(ZVScriptPoint &x_point, bool p_destination, ZVChunk *&r_chunk)
+{
+    ZVExpression *t_chunk = ZVNewChunk(p_destination);
+    if (t_chunk == nullptr || t_chunk->Parse(x_point, false) != kZVParseStatusNormal)
+    {
+        delete t_chunk;
+        return false;
+    }
+    r_chunk = static_cast<ZVChunk *>(t_chunk);
+    return true;
 }

@@ -1,3 +1,4 @@
+#include "engine/commands/command_parsing.h"
 #include "engine/commands/creation_statements.h"
 
 #include <new>
@@ -24,43 +25,11 @@
 namespace
 {
 
-bool AtLineEnd(ZVScriptPoint &x_point)
-{
-    ZVScriptPoint t_try(x_point);
-    ZVTokenType t_type;
-    ZVParseStatus t_status = t_try.Next(t_type);
-    return t_status == kZVParseStatusEndOfLine || t_status == kZVParseStatusEndOfScript ||
-           (t_status == kZVParseStatusNormal && t_type == kZVTokenTypeIdentifier && t_try.TokenIs("else"));
-}
-
-// Reads the next word when it is the given one.
-bool SkipWord(ZVScriptPoint &x_point, const char *p_word)
-{
-    ZVScriptPoint t_try(x_point);
-    ZVTokenType t_type;
-    if (t_try.Next(t_type) != kZVParseStatusNormal || t_type != kZVTokenTypeIdentifier || !t_try.TokenIs(p_word))
-        return false;
-    x_point.Assign(t_try);
-    return true;
-}
-
 bool NextWordIs(ZVScriptPoint &x_point, const char *p_word)
 {
     ZVScriptPoint t_try(x_point);
     ZVTokenType t_type;
     return t_try.Next(t_type) == kZVParseStatusNormal && t_type == kZVTokenTypeIdentifier && t_try.TokenIs(p_word);
-}
-
-bool ParseChunk(ZVScriptPoint &x_point, ZVChunk *&r_chunk)
-{
-    ZVExpression *t_chunk = ZVNewChunk(false);
-    if (t_chunk == nullptr || t_chunk->Parse(x_point, false) != kZVParseStatusNormal)
-    {
-        delete t_chunk;
-        return false;
-    }
-    r_chunk = static_cast<ZVChunk *>(t_chunk);
-    return true;
 }
 
 // The object kind word of create, as its chunk type (0 when the word names no object kind).
@@ -121,12 +90,12 @@ ZVCreate::~ZVCreate()
 ZVParseStatus ZVCreate::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (AtLineEnd(x_point))
+    if (ZVCommandAtStatementEnd(x_point))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorCreateNothing, x_point);
         return kZVParseStatusError;
     }
-    if (SkipWord(x_point, "folder") || SkipWord(x_point, "directory"))
+    if (ZVCommandTakeWord(x_point, "folder") || ZVCommandTakeWord(x_point, "directory"))
     {
         m_kind = kZVCreateKindFolder;
         if (ZVScriptPointParseExpression(x_point, false, false, m_path) != kZVParseStatusNormal)
@@ -136,7 +105,7 @@ ZVParseStatus ZVCreate::Parse(ZVScriptPoint &x_point)
         }
         return kZVParseStatusNormal;
     }
-    if (SkipWord(x_point, "alias"))
+    if (ZVCommandTakeWord(x_point, "alias"))
     {
         m_kind = kZVCreateKindAlias;
         if (ZVScriptPointParseExpression(x_point, false, false, m_path) != kZVParseStatusNormal)
@@ -144,13 +113,13 @@ ZVParseStatus ZVCreate::Parse(ZVScriptPoint &x_point)
             g_parse_errors.AddAtPoint(kZVParseErrorCreatePath, x_point);
             return kZVParseStatusError;
         }
-        if (!SkipWord(x_point, "to"))
+        if (!ZVCommandTakeWord(x_point, "to"))
         {
             g_parse_errors.AddAtPoint(kZVParseErrorCreateAliasTo, x_point);
             return kZVParseStatusError;
         }
-        if (!SkipWord(x_point, "file"))
-            SkipWord(x_point, "folder");
+        if (!ZVCommandTakeWord(x_point, "file"))
+            ZVCommandTakeWord(x_point, "folder");
         if (ZVScriptPointParseExpression(x_point, false, false, m_target) != kZVParseStatusNormal)
         {
             g_parse_errors.AddAtPoint(kZVParseErrorCreateAliasTarget, x_point);
@@ -158,15 +127,15 @@ ZVParseStatus ZVCreate::Parse(ZVScriptPoint &x_point)
         }
         return kZVParseStatusNormal;
     }
-    if (SkipWord(x_point, "script"))
+    if (ZVCommandTakeWord(x_point, "script"))
     {
-        if (!SkipWord(x_point, "only") || !(SkipWord(x_point, "stack")))
+        if (!ZVCommandTakeWord(x_point, "only") || !(ZVCommandTakeWord(x_point, "stack")))
         {
             g_parse_errors.AddAtPoint(kZVParseErrorCreateNotCreatable, x_point);
             return kZVParseStatusError;
         }
         m_kind = kZVCreateKindScriptOnlyStack;
-        if (!AtLineEnd(x_point) && !NextWordIs(x_point, "in") &&
+        if (!ZVCommandAtStatementEnd(x_point) && !NextWordIs(x_point, "in") &&
             ZVScriptPointParseExpression(x_point, false, false, m_name) != kZVParseStatusNormal)
         {
             g_parse_errors.AddAtPoint(kZVParseErrorCreateNotCreatable, x_point);
@@ -180,7 +149,7 @@ ZVParseStatus ZVCreate::Parse(ZVScriptPoint &x_point)
         }
         return kZVParseStatusNormal;
     }
-    if (SkipWord(x_point, "invisible"))
+    if (ZVCommandTakeWord(x_point, "invisible"))
         m_invisible = true;
     return ParseObject(x_point);
 }
@@ -231,7 +200,7 @@ ZVParseStatus ZVCreate::ParseObject(ZVScriptPoint &x_point)
         m_control_type = t_kind;
         break;
     }
-    if (!AtLineEnd(x_point) && !NextWordIs(x_point, "in") && !NextWordIs(x_point, "with") &&
+    if (!ZVCommandAtStatementEnd(x_point) && !NextWordIs(x_point, "in") && !NextWordIs(x_point, "with") &&
         !(m_kind == kZVCreateKindWidget && NextWordIs(x_point, "as")) &&
         ZVScriptPointParseExpression(x_point, false, false, m_name) != kZVParseStatusNormal)
     {
@@ -241,23 +210,23 @@ ZVParseStatus ZVCreate::ParseObject(ZVScriptPoint &x_point)
     // create widget [name] as kind
     if (m_kind == kZVCreateKindWidget)
     {
-        if (!SkipWord(x_point, "as") ||
+        if (!ZVCommandTakeWord(x_point, "as") ||
             ZVScriptPointParseExpression(x_point, false, false, m_kind_name) != kZVParseStatusNormal)
         {
             g_parse_errors.AddAtPoint(kZVParseErrorCreateNotCreatable, x_point);
             return kZVParseStatusError;
         }
     }
-    bool t_with = m_kind == kZVCreateKindStack && SkipWord(x_point, "with");
-    if (t_with || SkipWord(x_point, "in"))
+    bool t_with = m_kind == kZVCreateKindStack && ZVCommandTakeWord(x_point, "with");
+    if (t_with || ZVCommandTakeWord(x_point, "in"))
     {
-        if (!ParseChunk(x_point, m_container))
+        if (!ZVCommandParseChunk(x_point, false, m_container))
         {
             g_parse_errors.AddAtPoint(kZVParseErrorCreateBadContainer, x_point);
             return kZVParseStatusError;
         }
     }
-    if (!AtLineEnd(x_point))
+    if (!ZVCommandAtStatementEnd(x_point))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorCreateBadContainer, x_point);
         return kZVParseStatusError;
@@ -372,14 +341,14 @@ ZVClone::~ZVClone()
 ZVParseStatus ZVClone::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (SkipWord(x_point, "invisible"))
+    if (ZVCommandTakeWord(x_point, "invisible"))
         m_visible = false;
-    if (!ParseChunk(x_point, m_object))
+    if (!ZVCommandParseChunk(x_point, false, m_object))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorCloneObject, x_point);
         return kZVParseStatusError;
     }
-    if (SkipWord(x_point, "as") &&
+    if (ZVCommandTakeWord(x_point, "as") &&
         ZVScriptPointParseExpression(x_point, false, false, m_name) != kZVParseStatusNormal)
     {
         g_parse_errors.AddAtPoint(kZVParseErrorCloneName, x_point);
@@ -455,7 +424,7 @@ ZVParseStatus ZVClipboardCommand::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
     ParseTentativeTargets(*this, x_point, m_targets);
-    if (SkipWord(x_point, "to") && !ParseChunk(x_point, m_destination))
+    if (ZVCommandTakeWord(x_point, "to") && !ZVCommandParseChunk(x_point, false, m_destination))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorCopyDestination, x_point);
         return kZVParseStatusError;
@@ -579,11 +548,11 @@ ZVUngroup::~ZVUngroup()
 ZVParseStatus ZVUngroup::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (AtLineEnd(x_point))
+    if (ZVCommandAtStatementEnd(x_point))
         return kZVParseStatusNormal;
     ZVScriptPoint t_try(x_point);
     ZVErrorSuppression t_quiet;
-    if (ParseChunk(t_try, m_group))
+    if (ZVCommandParseChunk(t_try, false, m_group))
         x_point.Assign(t_try);
     return kZVParseStatusNormal;
 }
@@ -620,16 +589,16 @@ ZVPlace::~ZVPlace()
 ZVParseStatus ZVPlace::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (!ParseChunk(x_point, m_group))
+    if (!ZVCommandParseChunk(x_point, false, m_group))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorPlaceGroup, x_point);
         return kZVParseStatusError;
     }
-    while (SkipWord(x_point, "onto") || SkipWord(x_point, "on") || SkipWord(x_point, "to") ||
-           SkipWord(x_point, "into") || SkipWord(x_point, "in"))
+    while (ZVCommandTakeWord(x_point, "onto") || ZVCommandTakeWord(x_point, "on") || ZVCommandTakeWord(x_point, "to") ||
+           ZVCommandTakeWord(x_point, "into") || ZVCommandTakeWord(x_point, "in"))
     {
     }
-    if (!ParseChunk(x_point, m_card))
+    if (!ZVCommandParseChunk(x_point, false, m_card))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorPlaceCard, x_point);
         return kZVParseStatusError;
@@ -679,20 +648,20 @@ ZVMove::~ZVMove()
 ZVParseStatus ZVMove::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (!ParseChunk(x_point, m_object))
+    if (!ZVCommandParseChunk(x_point, false, m_object))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorMoveObject, x_point);
         return kZVParseStatusError;
     }
-    if (SkipWord(x_point, "from") &&
+    if (ZVCommandTakeWord(x_point, "from") &&
         ZVScriptPointParseExpression(x_point, false, true, m_from) != kZVParseStatusNormal)
     {
         g_parse_errors.AddAtPoint(kZVParseErrorMoveFrom, x_point);
         return kZVParseStatusError;
     }
-    if (SkipWord(x_point, "rel") || SkipWord(x_point, "relative"))
+    if (ZVCommandTakeWord(x_point, "rel") || ZVCommandTakeWord(x_point, "relative"))
         m_relative = true;
-    else if (!SkipWord(x_point, "to"))
+    else if (!ZVCommandTakeWord(x_point, "to"))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorMoveTo, x_point);
         return kZVParseStatusError;
@@ -704,11 +673,11 @@ ZVParseStatus ZVMove::Parse(ZVScriptPoint &x_point)
     }
     if (ParseDelay(x_point, m_duration, m_unit) != kZVParseStatusNormal)
         return kZVParseStatusError;
-    while (SkipWord(x_point, "without"))
+    while (ZVCommandTakeWord(x_point, "without"))
     {
-        if (SkipWord(x_point, "messages"))
+        if (ZVCommandTakeWord(x_point, "messages"))
             m_messages = false;
-        else if (SkipWord(x_point, "waiting"))
+        else if (ZVCommandTakeWord(x_point, "waiting"))
             m_waiting = false;
         else
         {
@@ -791,24 +760,24 @@ ZVSelect::~ZVSelect()
 ZVParseStatus ZVSelect::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (AtLineEnd(x_point))
+    if (ZVCommandAtStatementEnd(x_point))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorSelectNothing, x_point);
         return kZVParseStatusError;
     }
-    if (SkipWord(x_point, "empty"))
+    if (ZVCommandTakeWord(x_point, "empty"))
     {
         m_empty = true;
         return kZVParseStatusNormal;
     }
-    if (SkipWord(x_point, "before"))
+    if (ZVCommandTakeWord(x_point, "before"))
         m_mode = 4;
-    else if (SkipWord(x_point, "after"))
+    else if (ZVCommandTakeWord(x_point, "after"))
         m_mode = 1;
-    if (SkipWord(x_point, "text"))
+    if (ZVCommandTakeWord(x_point, "text"))
     {
         m_text_of = true;
-        SkipWord(x_point, "of");
+        ZVCommandTakeWord(x_point, "of");
     }
     if (ParseTargetList(x_point, false, m_targets) != kZVParseStatusNormal || m_targets == nullptr)
     {

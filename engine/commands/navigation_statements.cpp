@@ -1,3 +1,4 @@
+#include "engine/commands/command_parsing.h"
 #include "engine/commands/navigation_statements.h"
 
 #include <cstdio>
@@ -96,14 +97,6 @@ uint32_t ModeOfWord(ZVScriptPoint &x_point)
         if (x_point.TokenIs(t_row.word))
             return t_row.mode;
     return 0;
-}
-
-bool AtLineEnd(ZVScriptPoint &x_point)
-{
-    ZVScriptPoint t_try(x_point);
-    ZVTokenType t_type;
-    ZVParseStatus t_status = t_try.Next(t_type);
-    return t_status == kZVParseStatusEndOfLine || t_status == kZVParseStatusEndOfScript;
 }
 
 void DeleteParts(ZVGoPart *p_part)
@@ -313,7 +306,7 @@ ZVParseStatus ZVGo::Parse(ZVScriptPoint &x_point)
                 if (AddPart(t_part) != kZVParseStatusNormal)
                     return t_fail(kZVParseErrorGoOrder);
                 // An optional step count, tried: anything else is left for the end of the line.
-                if (!AtLineEnd(x_point))
+                if (!ZVCommandAtLineEnd(x_point))
                 {
                     ZVScriptPoint t_count_point(x_point);
                     ZVExpression *t_count = nullptr;
@@ -860,7 +853,7 @@ ZVParseStatus ZVPush::Parse(ZVScriptPoint &x_point)
                 x_point.Assign(t_card);
             return kZVParseStatusNormal;
         }
-        if ((t_try.TokenIs("card") || t_try.TokenIs("cd")) && AtLineEnd(t_try))
+        if ((t_try.TokenIs("card") || t_try.TokenIs("cd")) && ZVCommandAtLineEnd(t_try))
         {
             x_point.Assign(t_try);
             return kZVParseStatusNormal;

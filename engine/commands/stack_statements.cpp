@@ -1,3 +1,4 @@
+#include "engine/commands/command_parsing.h"
 #include "engine/commands/stack_statements.h"
 
 #include <new>
@@ -56,37 +57,6 @@ constexpr int16_t kZVCommandClose = 14;
 constexpr int16_t kZVCommandCreate = 20;
 constexpr int16_t kZVCommandOpen = 71;
 
-bool AtLineEnd(ZVScriptPoint &x_point)
-{
-    ZVScriptPoint t_try(x_point);
-    ZVTokenType t_type;
-    ZVParseStatus t_status = t_try.Next(t_type);
-    return t_status == kZVParseStatusEndOfLine || t_status == kZVParseStatusEndOfScript;
-}
-
-// Reads the next word when it is the given one.
-bool SkipWord(ZVScriptPoint &x_point, const char *p_word)
-{
-    ZVScriptPoint t_try(x_point);
-    ZVTokenType t_type;
-    if (t_try.Next(t_type) != kZVParseStatusNormal || t_type != kZVTokenTypeIdentifier || !t_try.TokenIs(p_word))
-        return false;
-    x_point.Assign(t_try);
-    return true;
-}
-
-bool ParseChunk(ZVScriptPoint &x_point, bool p_destination, ZVChunk *&r_chunk)
-{
-    ZVExpression *t_chunk = ZVNewChunk(p_destination);
-    if (t_chunk == nullptr || t_chunk->Parse(x_point, false) != kZVParseStatusNormal)
-    {
-        delete t_chunk;
-        return false;
-    }
-    r_chunk = static_cast<ZVChunk *>(t_chunk);
-    return true;
-}
-
 // The find mode word of table 9 when one comes next (normal 1 otherwise).
 uint32_t ParseFindMode(ZVScriptPoint &x_point)
 {
@@ -111,7 +81,7 @@ bool ParseFindText(ZVScriptPoint &x_point, ZVExpression *&r_text, ZVChunk *&r_fi
         g_parse_errors.AddAtPoint(p_text_error, x_point);
         return false;
     }
-    if (SkipWord(x_point, "in") && !ParseChunk(x_point, false, r_field))
+    if (ZVCommandTakeWord(x_point, "in") && !ZVCommandParseChunk(x_point, false, r_field))
     {
         g_parse_errors.AddAtPoint(p_field_error, x_point);
         return false;
@@ -154,14 +124,14 @@ ZVMark::~ZVMark()
 ZVParseStatus ZVMark::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (AtLineEnd(x_point))
+    if (ZVCommandAtLineEnd(x_point))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorMarkNothing, x_point);
         return kZVParseStatusError;
     }
-    if (SkipWord(x_point, "all"))
+    if (ZVCommandTakeWord(x_point, "all"))
     {
-        if (!SkipWord(x_point, "cards") && !SkipWord(x_point, "cds"))
+        if (!ZVCommandTakeWord(x_point, "cards") && !ZVCommandTakeWord(x_point, "cds"))
         {
             g_parse_errors.AddAtPoint(kZVParseErrorMarkWords, x_point);
             return kZVParseStatusError;
@@ -169,9 +139,9 @@ ZVParseStatus ZVMark::Parse(ZVScriptPoint &x_point)
         m_form = kFormAll;
         return kZVParseStatusNormal;
     }
-    if (SkipWord(x_point, "cards") || SkipWord(x_point, "cds"))
+    if (ZVCommandTakeWord(x_point, "cards") || ZVCommandTakeWord(x_point, "cds"))
     {
-        if (SkipWord(x_point, "where"))
+        if (ZVCommandTakeWord(x_point, "where"))
         {
             m_form = kFormWhere;
             if (ZVScriptPointParseExpression(x_point, false, false, m_where) != kZVParseStatusNormal)
@@ -181,9 +151,9 @@ ZVParseStatus ZVMark::Parse(ZVScriptPoint &x_point)
             }
             return kZVParseStatusNormal;
         }
-        if (SkipWord(x_point, "by"))
+        if (ZVCommandTakeWord(x_point, "by"))
         {
-            if (!SkipWord(x_point, "finding"))
+            if (!ZVCommandTakeWord(x_point, "finding"))
             {
                 g_parse_errors.AddAtPoint(kZVParseErrorMarkFinding, x_point);
                 return kZVParseStatusError;
@@ -197,7 +167,7 @@ ZVParseStatus ZVMark::Parse(ZVScriptPoint &x_point)
         g_parse_errors.AddAtPoint(kZVParseErrorMarkWords, x_point);
         return kZVParseStatusError;
     }
-    if (!ParseChunk(x_point, false, m_card))
+    if (!ZVCommandParseChunk(x_point, false, m_card))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorMarkCard, x_point);
         return kZVParseStatusError;
@@ -264,7 +234,7 @@ ZVFind::~ZVFind()
 ZVParseStatus ZVFind::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (AtLineEnd(x_point))
+    if (ZVCommandAtLineEnd(x_point))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorFindNothing, x_point);
         return kZVParseStatusError;
@@ -297,29 +267,29 @@ ZVSave::~ZVSave()
 ZVParseStatus ZVSave::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (!ParseChunk(x_point, false, m_stack))
+    if (!ZVCommandParseChunk(x_point, false, m_stack))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorSaveStack, x_point);
         return kZVParseStatusError;
     }
-    if (SkipWord(x_point, "as") &&
+    if (ZVCommandTakeWord(x_point, "as") &&
         ZVScriptPointParseExpression(x_point, false, false, m_file) != kZVParseStatusNormal)
     {
         g_parse_errors.AddAtPoint(kZVParseErrorSaveFile, x_point);
         return kZVParseStatusError;
     }
-    if (SkipWord(x_point, "with"))
+    if (ZVCommandTakeWord(x_point, "with"))
     {
-        if (SkipWord(x_point, "newest"))
+        if (ZVCommandTakeWord(x_point, "newest"))
         {
-            if (!SkipWord(x_point, "format"))
+            if (!ZVCommandTakeWord(x_point, "format"))
             {
                 g_parse_errors.AddAtPoint(kZVParseErrorSaveWith, x_point);
                 return kZVParseStatusError;
             }
             m_newest = true;
         }
-        else if (!SkipWord(x_point, "format") ||
+        else if (!ZVCommandTakeWord(x_point, "format") ||
                  ZVScriptPointParseExpression(x_point, false, false, m_format) != kZVParseStatusNormal)
         {
             g_parse_errors.AddAtPoint(kZVParseErrorSaveWith, x_point);
@@ -377,9 +347,9 @@ ZVRevert::~ZVRevert()
 ZVParseStatus ZVRevert::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (AtLineEnd(x_point))
+    if (ZVCommandAtLineEnd(x_point))
         return kZVParseStatusNormal;
-    if (!ParseChunk(x_point, false, m_stack))
+    if (!ZVCommandParseChunk(x_point, false, m_stack))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorRevert, x_point);
         return kZVParseStatusError;
@@ -454,7 +424,7 @@ ZVClose::~ZVClose()
 ZVParseStatus ZVClose::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (AtLineEnd(x_point))
+    if (ZVCommandAtLineEnd(x_point))
         return kZVParseStatusNormal;
     ZVScriptPoint t_try(x_point);
     ZVTokenType t_type;
@@ -467,17 +437,19 @@ ZVParseStatus ZVClose::Parse(ZVScriptPoint &x_point)
         return t_status;
     }
     // "close card" and "close window" (words of the visual-effect table) close the default stack.
-    if (t_type == kZVTokenTypeIdentifier && (t_try.TokenIs("card") || t_try.TokenIs("window")) && AtLineEnd(t_try))
+    if (t_type == kZVTokenTypeIdentifier && (t_try.TokenIs("card") || t_try.TokenIs("window")) &&
+        ZVCommandAtLineEnd(t_try))
     {
         x_point.Assign(t_try);
         return kZVParseStatusNormal;
     }
-    if (t_type == kZVTokenTypeIdentifier && t_try.TokenIs("card") && SkipWord(t_try, "window") && AtLineEnd(t_try))
+    if (t_type == kZVTokenTypeIdentifier && t_try.TokenIs("card") && ZVCommandTakeWord(t_try, "window") &&
+        ZVCommandAtLineEnd(t_try))
     {
         x_point.Assign(t_try);
         return kZVParseStatusNormal;
     }
-    if (!ParseChunk(x_point, false, m_stack))
+    if (!ZVCommandParseChunk(x_point, false, m_stack))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorCloseStack, x_point);
         return kZVParseStatusError;

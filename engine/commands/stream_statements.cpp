@@ -1,3 +1,4 @@
+#include "engine/commands/command_parsing.h"
 #include "engine/commands/stream_statements.h"
 
 #include <cmath>
@@ -97,17 +98,6 @@ bool AtStatementEnd(ZVScriptPoint &x_point)
     return t_type == kZVTokenTypeIdentifier && t_try.TokenIs("else");
 }
 
-// Reads the next token when it is the word.
-bool SkipWord(ZVScriptPoint &x_point, const char *p_word)
-{
-    ZVScriptPoint t_try(x_point);
-    ZVTokenType t_type;
-    if (t_try.Next(t_type) != kZVParseStatusNormal || t_type != kZVTokenTypeIdentifier || !t_try.TokenIs(p_word))
-        return false;
-    x_point.Assign(t_try);
-    return true;
-}
-
 // The id of the next token in a small table, read when found; UINT32_MAX otherwise (the point unmoved).
 uint32_t SkipTableWord(ZVScriptPoint &x_point, uint32_t p_table)
 {
@@ -192,11 +182,11 @@ ZVParseStatus ZVOpenStream::Parse(ZVScriptPoint &x_point)
         return kZVParseStatusError;
     }
     ZVScriptPoint t_start(x_point);
-    if (SkipWord(x_point, "secure"))
+    if (ZVCommandTakeWord(x_point, "secure"))
         m_secure = true;
-    else if (SkipWord(x_point, "datagram"))
+    else if (ZVCommandTakeWord(x_point, "datagram"))
         m_datagram = true;
-    else if (SkipWord(x_point, "elevated"))
+    else if (ZVCommandTakeWord(x_point, "elevated"))
         m_elevated = true;
 
     m_kind = SkipTableWord(x_point, kZVTokenTableOpenTargets);
@@ -217,16 +207,16 @@ ZVParseStatus ZVOpenStream::Parse(ZVScriptPoint &x_point)
 
     if (m_kind == kZVStreamKindPrinting)
     {
-        if (SkipWord(x_point, "with"))
+        if (ZVCommandTakeWord(x_point, "with"))
         {
-            if (SkipWord(x_point, "dialog"))
+            if (ZVCommandTakeWord(x_point, "dialog"))
             {
                 m_with_dialog = true;
-                if (SkipWord(x_point, "as"))
-                    m_as_sheet = SkipWord(x_point, "sheet");
+                if (ZVCommandTakeWord(x_point, "as"))
+                    m_as_sheet = ZVCommandTakeWord(x_point, "sheet");
             }
         }
-        else if (SkipWord(x_point, "to"))
+        else if (ZVCommandTakeWord(x_point, "to"))
         {
             ZVTokenType t_type;
             if (x_point.Next(t_type) != kZVParseStatusNormal || t_type != kZVTokenTypeIdentifier)
@@ -240,7 +230,7 @@ ZVParseStatus ZVOpenStream::Parse(ZVScriptPoint &x_point)
                 g_parse_errors.AddAtPoint(kZVParseErrorOpenPrintingFile, x_point);
                 return kZVParseStatusError;
             }
-            if (SkipWord(x_point, "with") && (!SkipWord(x_point, "options") ||
+            if (ZVCommandTakeWord(x_point, "with") && (!ZVCommandTakeWord(x_point, "options") ||
                                               !ParseExpression(x_point, m_printing_options)))
             {
                 g_parse_errors.AddAtPoint(kZVParseErrorOpenPrintingOptions, x_point);
@@ -250,7 +240,7 @@ ZVParseStatus ZVOpenStream::Parse(ZVScriptPoint &x_point)
         return kZVParseStatusNormal;
     }
 
-    if (m_kind == kZVStreamKindSocket && SkipWord(x_point, "from"))
+    if (m_kind == kZVStreamKindSocket && ZVCommandTakeWord(x_point, "from"))
     {
         if (!ParseExpression(x_point, m_from_address))
         {
@@ -258,7 +248,7 @@ ZVParseStatus ZVOpenStream::Parse(ZVScriptPoint &x_point)
             return kZVParseStatusError;
         }
     }
-    SkipWord(x_point, "to");
+    ZVCommandTakeWord(x_point, "to");
     if (!(IsStandardStream(m_kind) && AtStatementEnd(x_point)) && !ParseExpression(x_point, m_name))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorOpenName, x_point);
@@ -267,7 +257,7 @@ ZVParseStatus ZVOpenStream::Parse(ZVScriptPoint &x_point)
 
     while (!AtStatementEnd(x_point))
     {
-        if (SkipWord(x_point, "for"))
+        if (ZVCommandTakeWord(x_point, "for"))
         {
             if (AtStatementEnd(x_point))
             {
@@ -311,13 +301,13 @@ ZVParseStatus ZVOpenStream::Parse(ZVScriptPoint &x_point)
             }
             m_mode = t_mode;
         }
-        else if (SkipWord(x_point, "with"))
+        else if (ZVCommandTakeWord(x_point, "with"))
         {
-            if (SkipWord(x_point, "verification"))
+            if (ZVCommandTakeWord(x_point, "verification"))
             {
-                if (SkipWord(x_point, "for"))
+                if (ZVCommandTakeWord(x_point, "for"))
                 {
-                    if (!SkipWord(x_point, "host"))
+                    if (!ZVCommandTakeWord(x_point, "host"))
                     {
                         g_parse_errors.AddAtPoint(kZVParseErrorOpenForHost, x_point);
                         return kZVParseStatusError;
@@ -331,7 +321,7 @@ ZVParseStatus ZVOpenStream::Parse(ZVScriptPoint &x_point)
             }
             else
             {
-                SkipWord(x_point, "message");
+                ZVCommandTakeWord(x_point, "message");
                 if (!ParseExpression(x_point, m_message))
                 {
                     g_parse_errors.AddAtPoint(kZVParseErrorOpenMessage, x_point);
@@ -339,9 +329,9 @@ ZVParseStatus ZVOpenStream::Parse(ZVScriptPoint &x_point)
                 }
             }
         }
-        else if (SkipWord(x_point, "without"))
+        else if (ZVCommandTakeWord(x_point, "without"))
         {
-            if (SkipWord(x_point, "verification"))
+            if (ZVCommandTakeWord(x_point, "verification"))
                 m_verify = false;
             else
             {
@@ -502,7 +492,7 @@ ZVRead::~ZVRead()
 ZVParseStatus ZVRead::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (!SkipWord(x_point, "from"))
+    if (!ZVCommandTakeWord(x_point, "from"))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorReadFrom, x_point);
         return kZVParseStatusError;
@@ -524,7 +514,7 @@ ZVParseStatus ZVRead::Parse(ZVScriptPoint &x_point)
         g_parse_errors.AddAtPoint(kZVParseErrorReadName, x_point);
         return kZVParseStatusError;
     }
-    if (SkipWord(x_point, "at") && !ParseExpression(x_point, m_at))
+    if (ZVCommandTakeWord(x_point, "at") && !ParseExpression(x_point, m_at))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorReadPosition, x_point);
         return kZVParseStatusError;
@@ -534,7 +524,7 @@ ZVParseStatus ZVRead::Parse(ZVScriptPoint &x_point)
         g_parse_errors.AddAtPoint(kZVParseErrorReadNoForm, x_point);
         return kZVParseStatusError;
     }
-    if (SkipWord(x_point, "for"))
+    if (ZVCommandTakeWord(x_point, "for"))
     {
         m_form = kFormFor;
         if (!ParseExpression(x_point, m_count))
@@ -546,7 +536,7 @@ ZVParseStatus ZVRead::Parse(ZVScriptPoint &x_point)
         if (t_unit != UINT32_MAX)
             m_unit = t_unit;
     }
-    else if (SkipWord(x_point, "until"))
+    else if (ZVCommandTakeWord(x_point, "until"))
     {
         m_form = kFormUntil;
         if (!ParseExpression(x_point, m_count))
@@ -555,11 +545,11 @@ ZVParseStatus ZVRead::Parse(ZVScriptPoint &x_point)
             return kZVParseStatusError;
         }
     }
-    else if (SkipWord(x_point, "with"))
+    else if (ZVCommandTakeWord(x_point, "with"))
     {
         // Directly after the name: a socket read of what is there, reported to a message.
         m_form = m_kind == kZVStreamKindSocket ? kFormUntil : kFormWithMessage;
-        SkipWord(x_point, "message");
+        ZVCommandTakeWord(x_point, "message");
         if (!ParseExpression(x_point, m_message))
         {
             g_parse_errors.AddAtPoint(kZVParseErrorReadMessage, x_point);
@@ -577,9 +567,9 @@ ZVParseStatus ZVRead::Parse(ZVScriptPoint &x_point)
         g_parse_errors.AddAtPoint(kZVParseErrorReadDelay, x_point);
         return kZVParseStatusError;
     }
-    if (SkipWord(x_point, "with"))
+    if (ZVCommandTakeWord(x_point, "with"))
     {
-        if (!SkipWord(x_point, "message") || !ParseExpression(x_point, m_message))
+        if (!ZVCommandTakeWord(x_point, "message") || !ParseExpression(x_point, m_message))
         {
             g_parse_errors.AddAtPoint(kZVParseErrorReadMessage, x_point);
             return kZVParseStatusError;
@@ -702,7 +692,7 @@ ZVParseStatus ZVWrite::Parse(ZVScriptPoint &x_point)
         g_parse_errors.AddAtPoint(kZVParseErrorWriteData, x_point);
         return kZVParseStatusError;
     }
-    if (!SkipWord(x_point, "to"))
+    if (!ZVCommandTakeWord(x_point, "to"))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorWriteTo, x_point);
         return kZVParseStatusError;
@@ -724,7 +714,7 @@ ZVParseStatus ZVWrite::Parse(ZVScriptPoint &x_point)
         g_parse_errors.AddAtPoint(kZVParseErrorWriteName, x_point);
         return kZVParseStatusError;
     }
-    if (SkipWord(x_point, "at"))
+    if (ZVCommandTakeWord(x_point, "at"))
     {
         if (!ParseExpression(x_point, m_at))
         {
@@ -732,10 +722,10 @@ ZVParseStatus ZVWrite::Parse(ZVScriptPoint &x_point)
             return kZVParseStatusError;
         }
     }
-    else if (SkipWord(x_point, "with"))
+    else if (ZVCommandTakeWord(x_point, "with"))
     {
         m_with_message = true;
-        if (!SkipWord(x_point, "message") || !ParseExpression(x_point, m_at))
+        if (!ZVCommandTakeWord(x_point, "message") || !ParseExpression(x_point, m_at))
         {
             g_parse_errors.AddAtPoint(kZVParseErrorWritePosition, x_point);
             return kZVParseStatusError;
@@ -743,7 +733,7 @@ ZVParseStatus ZVWrite::Parse(ZVScriptPoint &x_point)
     }
     // An optional unit, after a preposition ("as int4s") or alone.
     ZVScriptPoint t_try(x_point);
-    SkipWord(t_try, "as");
+    ZVCommandTakeWord(t_try, "as");
     uint32_t t_unit = SkipTableWord(t_try, kZVTokenTableUnits);
     if (t_unit != UINT32_MAX)
     {
@@ -825,9 +815,9 @@ ZVParseStatus ZVSeek::Parse(ZVScriptPoint &x_point)
         g_parse_errors.AddAtPoint(kZVParseErrorSeekNothing, x_point);
         return kZVParseStatusError;
     }
-    if (SkipWord(x_point, "rel") || SkipWord(x_point, "relative"))
+    if (ZVCommandTakeWord(x_point, "rel") || ZVCommandTakeWord(x_point, "relative"))
         m_relative = true;
-    else if (!SkipWord(x_point, "to") && !SkipWord(x_point, "from"))
+    else if (!ZVCommandTakeWord(x_point, "to") && !ZVCommandTakeWord(x_point, "from"))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorSeekRelation, x_point);
         return kZVParseStatusError;
@@ -837,7 +827,7 @@ ZVParseStatus ZVSeek::Parse(ZVScriptPoint &x_point)
         g_parse_errors.AddAtPoint(kZVParseErrorSeekPosition, x_point);
         return kZVParseStatusError;
     }
-    if (!SkipWord(x_point, "in"))
+    if (!ZVCommandTakeWord(x_point, "in"))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorSeekIn, x_point);
         return kZVParseStatusError;
@@ -847,7 +837,7 @@ ZVParseStatus ZVSeek::Parse(ZVScriptPoint &x_point)
         g_parse_errors.AddAtPoint(kZVParseErrorSeekNothingAfterIn, x_point);
         return kZVParseStatusError;
     }
-    if (!SkipWord(x_point, "file"))
+    if (!ZVCommandTakeWord(x_point, "file"))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorSeekFile, x_point);
         return kZVParseStatusError;
@@ -898,10 +888,10 @@ ZVRename::~ZVRename()
 ZVParseStatus ZVRename::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (!SkipWord(x_point, "file"))
-        if (!SkipWord(x_point, "folder"))
-            SkipWord(x_point, "directory");
-    if (!ParseExpression(x_point, m_from) || !SkipWord(x_point, "to") || !ParseExpression(x_point, m_to))
+    if (!ZVCommandTakeWord(x_point, "file"))
+        if (!ZVCommandTakeWord(x_point, "folder"))
+            ZVCommandTakeWord(x_point, "directory");
+    if (!ParseExpression(x_point, m_from) || !ZVCommandTakeWord(x_point, "to") || !ParseExpression(x_point, m_to))
     {
         g_parse_errors.AddAtPoint(kZVParseErrorRename, x_point);
         return kZVParseStatusError;
@@ -930,10 +920,10 @@ ZVKill::~ZVKill()
 ZVParseStatus ZVKill::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (!SkipWord(x_point, "process"))
+    if (!ZVCommandTakeWord(x_point, "process"))
     {
         if (ZVScriptPointParseExpression(x_point, true, false, m_signal) != kZVParseStatusNormal ||
-            !SkipWord(x_point, "process"))
+            !ZVCommandTakeWord(x_point, "process"))
         {
             g_parse_errors.AddAtPoint(kZVParseErrorKillProcess, x_point);
             return kZVParseStatusError;
@@ -968,7 +958,7 @@ ZVLaunch::~ZVLaunch()
 ZVParseStatus ZVLaunch::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (SkipWord(x_point, "url"))
+    if (ZVCommandTakeWord(x_point, "url"))
     {
         m_url = true;
         if (!ParseExpression(x_point, m_document))
@@ -978,7 +968,7 @@ ZVParseStatus ZVLaunch::Parse(ZVScriptPoint &x_point)
         }
         return kZVParseStatusNormal;
     }
-    if (SkipWord(x_point, "document"))
+    if (ZVCommandTakeWord(x_point, "document"))
     {
         m_document_only = true;
         if (!ParseExpression(x_point, m_document))
@@ -993,7 +983,7 @@ ZVParseStatus ZVLaunch::Parse(ZVScriptPoint &x_point)
         g_parse_errors.AddAtPoint(kZVParseErrorLaunch, x_point);
         return kZVParseStatusError;
     }
-    if (SkipWord(x_point, "with"))
+    if (ZVCommandTakeWord(x_point, "with"))
     {
         m_document = m_application;
         m_application = nullptr;

@@ -1,3 +1,4 @@
+#include "engine/commands/command_parsing.h"
 #include "engine/commands/window_statements.h"
 
 #include <cstdio>
@@ -44,42 +45,6 @@ enum : uint32_t
     kEffectWordSound = 43,
 };
 
-bool IsLineEnd(ZVParseStatus p_status)
-{
-    return p_status == kZVParseStatusEndOfLine || p_status == kZVParseStatusEndOfScript;
-}
-
-bool AtLineEnd(ZVScriptPoint &x_point)
-{
-    ZVScriptPoint t_try(x_point);
-    ZVTokenType t_type;
-    ZVParseStatus t_status = t_try.Next(t_type);
-    return IsLineEnd(t_status) ||
-           (t_status == kZVParseStatusNormal && t_type == kZVTokenTypeIdentifier && t_try.TokenIs("else"));
-}
-
-bool SkipWord(ZVScriptPoint &x_point, const char *p_word)
-{
-    ZVScriptPoint t_try(x_point);
-    ZVTokenType t_type;
-    if (t_try.Next(t_type) != kZVParseStatusNormal || t_type != kZVTokenTypeIdentifier || !t_try.TokenIs(p_word))
-        return false;
-    x_point.Assign(t_try);
-    return true;
-}
-
-bool ParseChunk(ZVScriptPoint &x_point, ZVChunk *&r_chunk)
-{
-    ZVExpression *t_chunk = ZVNewChunk(false);
-    if (t_chunk == nullptr || t_chunk->Parse(x_point, false) != kZVParseStatusNormal)
-    {
-        delete t_chunk;
-        return false;
-    }
-    r_chunk = static_cast<ZVChunk *>(t_chunk);
-    return true;
-}
-
 // The row of a table for the next word (identifier or quoted literal) without reading it; null when the
 // word is in no row or the next token is no word.
 const ZVTokenEntry *PeekRow(ZVScriptPoint &x_point, uint32_t p_table, bool p_literals)
@@ -99,9 +64,9 @@ const ZVTokenEntry *PeekRow(ZVScriptPoint &x_point, uint32_t p_table, bool p_lit
 // "with" "visual" ["effect"] clause: the effect node, or false with the given parse error.
 bool ParseEffectClause(ZVScriptPoint &x_point, ZVVisual *&r_effect, uint16_t p_error)
 {
-    if (!SkipWord(x_point, "with"))
+    if (!ZVCommandTakeWord(x_point, "with"))
         return true;
-    if (!SkipWord(x_point, "visual"))
+    if (!ZVCommandTakeWord(x_point, "visual"))
     {
         g_parse_errors.AddAtPoint(p_error, x_point);
         return false;
@@ -161,7 +126,7 @@ ZVVisual::~ZVVisual()
 ZVParseStatus ZVVisual::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    SkipWord(x_point, "effect");
+    ZVCommandTakeWord(x_point, "effect");
     const ZVTokenEntry *t_row = PeekRow(x_point, kZVTokenTableVisualEffects, false);
     if (t_row != nullptr && t_row->token_class == kZVTokenClassVisualEffect)
     {
@@ -231,7 +196,7 @@ ZVParseStatus ZVVisual::ParseWords(ZVScriptPoint &x_point, bool p_quiet, uint32_
         {
             if (p_quiet)
                 return kZVParseStatusNormal;
-            if (SkipWord(x_point, "sound"))
+            if (ZVCommandTakeWord(x_point, "sound"))
             {
                 if (ZVScriptPointParseExpression(x_point, false, false, m_sound) != kZVParseStatusNormal)
                     return t_fail(kZVParseErrorVisualArgument);
@@ -251,11 +216,11 @@ ZVParseStatus ZVVisual::ParseWords(ZVScriptPoint &x_point, bool p_quiet, uint32_
                 if (!ZVStringConvertToCString(t_name.Get(), t_native))
                     return kZVParseStatusError;
                 t_argument->name = t_native;
-                t_argument->by_id = SkipWord(x_point, "id");
+                t_argument->by_id = ZVCommandTakeWord(x_point, "id");
                 // One factor: "and" joins the arguments.
                 if (ZVScriptPointParseExpression(x_point, true, false, t_argument->value) != kZVParseStatusNormal)
                     return t_fail(kZVParseErrorVisualArgument);
-                if (!SkipWord(x_point, "and"))
+                if (!ZVCommandTakeWord(x_point, "and"))
                     break;
             }
         }
@@ -358,7 +323,7 @@ ZVParseStatus ZVShowHide::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     const uint16_t t_object_error = m_show ? kZVParseErrorShowObject : kZVParseErrorHideObject;
     const uint16_t t_effect_error = m_show ? kZVParseErrorShowEffect : kZVParseErrorHideEffect;
-    if (AtLineEnd(x_point))
+    if (ZVCommandAtStatementEnd(x_point))
     {
         g_parse_errors.AddAtPoint(t_object_error, x_point);
         return kZVParseStatusError;
@@ -374,11 +339,11 @@ ZVParseStatus ZVShowHide::Parse(ZVScriptPoint &x_point)
         if (!m_show)
         {
             // hide all cards, hide marked cards: the words are read and nothing happens.
-            SkipWord(x_point, "cards") || SkipWord(x_point, "cds");
+            ZVCommandTakeWord(x_point, "cards") || ZVCommandTakeWord(x_point, "cds");
             m_form = kZVShowFormNothing;
             return kZVParseStatusNormal;
         }
-        if (!SkipWord(x_point, "cards") && !SkipWord(x_point, "cds"))
+        if (!ZVCommandTakeWord(x_point, "cards") && !ZVCommandTakeWord(x_point, "cds"))
         {
             g_parse_errors.AddAtPoint(kZVParseErrorShowObject, x_point);
             return kZVParseStatusError;
@@ -391,13 +356,14 @@ ZVParseStatus ZVShowHide::Parse(ZVScriptPoint &x_point)
         ZVScriptPoint t_after(x_point);
         t_after.Next(t_type);
         bool t_plural = t_after.TokenIs("cards") || t_after.TokenIs("cds");
-        if (SkipWord(t_after, "picture") || SkipWord(t_after, "window") || (!m_show && SkipWord(t_after, "cards")))
+        if (ZVCommandTakeWord(t_after, "picture") || ZVCommandTakeWord(t_after, "window") ||
+            (!m_show && ZVCommandTakeWord(t_after, "cards")))
         {
             x_point.Assign(t_after);
             m_form = kZVShowFormNothing;
             return kZVParseStatusNormal;
         }
-        if (m_show && t_plural && AtLineEnd(t_after))
+        if (m_show && t_plural && ZVCommandAtStatementEnd(t_after))
         {
             // show cards: the count form without its count.
             x_point.Assign(t_after);
@@ -414,7 +380,7 @@ ZVParseStatus ZVShowHide::Parse(ZVScriptPoint &x_point)
         return kZVParseStatusNormal;
     case kZVShowFormMessageBox:
         x_point.Next(t_type);
-        SkipWord(x_point, "box");
+        ZVCommandTakeWord(x_point, "box");
         m_form = t_word;
         return kZVParseStatusNormal;
     case kZVShowFormObject:
@@ -423,7 +389,7 @@ ZVParseStatus ZVShowHide::Parse(ZVScriptPoint &x_point)
     default:
         // break, page, pattern, picture, tool, titlebar: read and ignored.
         x_point.Next(t_type);
-        if (m_show && SkipWord(x_point, "at") &&
+        if (m_show && ZVCommandTakeWord(x_point, "at") &&
             ZVScriptPointParseExpression(x_point, false, true, m_point) != kZVParseStatusNormal)
         {
             g_parse_errors.AddAtPoint(kZVParseErrorShowPoint, x_point);
@@ -434,14 +400,14 @@ ZVParseStatus ZVShowHide::Parse(ZVScriptPoint &x_point)
     }
 
     m_form = kZVShowFormObject;
-    if (!ParseChunk(x_point, m_object))
+    if (!ZVCommandParseChunk(x_point, false, m_object))
     {
         g_parse_errors.AddAtPoint(t_object_error, x_point);
         return kZVParseStatusError;
     }
     if (m_show)
     {
-        if (SkipWord(x_point, "at"))
+        if (ZVCommandTakeWord(x_point, "at"))
         {
             if (ZVScriptPointParseExpression(x_point, false, true, m_point) != kZVParseStatusNormal)
             {
@@ -449,8 +415,8 @@ ZVParseStatus ZVShowHide::Parse(ZVScriptPoint &x_point)
                 return kZVParseStatusError;
             }
         }
-        else if (SkipWord(x_point, "card") || SkipWord(x_point, "cards") || SkipWord(x_point, "cds") ||
-                 SkipWord(x_point, "cd"))
+        else if (ZVCommandTakeWord(x_point, "card") || ZVCommandTakeWord(x_point, "cards") ||
+                 ZVCommandTakeWord(x_point, "cds") || ZVCommandTakeWord(x_point, "cd"))
         {
             // show n cards: what was read as an object is the count.
             m_form = kZVShowFormCards;
@@ -549,7 +515,7 @@ ZVLockUnlock::~ZVLockUnlock()
 ZVParseStatus ZVLockUnlock::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    SkipWord(x_point, "the");
+    ZVCommandTakeWord(x_point, "the");
     ZVTokenType t_type;
     ZVParseStatus t_status = x_point.Next(t_type);
     if (t_status != kZVParseStatusNormal)
@@ -566,23 +532,23 @@ ZVParseStatus ZVLockUnlock::Parse(ZVScriptPoint &x_point)
     }
     m_form = t_row->id;
     if (m_form == kZVLockFormErrorDialogs && x_point.TokenIs("error"))
-        SkipWord(x_point, "dialogs") || SkipWord(x_point, "dialog");
+        ZVCommandTakeWord(x_point, "dialogs") || ZVCommandTakeWord(x_point, "dialog");
     if (m_form != kZVLockFormScreen)
         return kZVParseStatusNormal;
     if (m_lock)
     {
-        if (!SkipWord(x_point, "for"))
+        if (!ZVCommandTakeWord(x_point, "for"))
             return kZVParseStatusNormal;
-        if (!SkipWord(x_point, "visual"))
+        if (!ZVCommandTakeWord(x_point, "visual"))
         {
             g_parse_errors.AddAtPoint(kZVParseErrorLockWord, x_point);
             return kZVParseStatusError;
         }
-        SkipWord(x_point, "effect");
+        ZVCommandTakeWord(x_point, "effect");
         m_form = kZVLockFormScreenForEffect;
-        if (!SkipWord(x_point, "in"))
+        if (!ZVCommandTakeWord(x_point, "in"))
             return kZVParseStatusNormal;
-        if (!SkipWord(x_point, "rect") && !SkipWord(x_point, "rectangle"))
+        if (!ZVCommandTakeWord(x_point, "rect") && !ZVCommandTakeWord(x_point, "rectangle"))
         {
             g_parse_errors.AddAtPoint(kZVParseErrorLockInWithoutRect, x_point);
             return kZVParseStatusError;
@@ -688,46 +654,48 @@ ZVParseStatus ZVSubwindow::Parse(ZVScriptPoint &x_point)
         g_parse_errors.AddAtPoint(kZVParseErrorSubwindow, x_point);
         return kZVParseStatusError;
     };
-    if (m_mode == 8 && SkipWord(x_point, "widget"))
+    if (m_mode == 8 && ZVCommandTakeWord(x_point, "widget"))
     {
         if (ZVScriptPointParseExpression(x_point, false, false, m_widget_kind) != kZVParseStatusNormal)
             return t_fail();
     }
-    else if (!ParseChunk(x_point, m_target))
+    else if (!ZVCommandParseChunk(x_point, false, m_target))
         return t_fail();
-    if (SkipWord(x_point, "at") && ZVScriptPointParseExpression(x_point, false, true, m_at) != kZVParseStatusNormal)
+    if (ZVCommandTakeWord(x_point, "at") &&
+        ZVScriptPointParseExpression(x_point, false, true, m_at) != kZVParseStatusNormal)
         return t_fail();
-    if (SkipWord(x_point, "in"))
+    if (ZVCommandTakeWord(x_point, "in"))
     {
-        if (SkipWord(x_point, "this"))
+        if (ZVCommandTakeWord(x_point, "this"))
         {
-            if (!SkipWord(x_point, "stack") && !SkipWord(x_point, "window"))
+            if (!ZVCommandTakeWord(x_point, "stack") && !ZVCommandTakeWord(x_point, "window"))
                 return t_fail();
             m_this_window = true;
         }
         else
         {
-            if (!SkipWord(x_point, "stack") && !SkipWord(x_point, "window"))
+            if (!ZVCommandTakeWord(x_point, "stack") && !ZVCommandTakeWord(x_point, "window"))
                 return t_fail();
-            if (SkipWord(x_point, "of") && !SkipWord(x_point, "stack") && !SkipWord(x_point, "window"))
+            if (ZVCommandTakeWord(x_point, "of") && !ZVCommandTakeWord(x_point, "stack") &&
+                !ZVCommandTakeWord(x_point, "window"))
                 return t_fail();
             if (ZVScriptPointParseExpression(x_point, false, false, m_parent) != kZVParseStatusNormal)
                 return t_fail();
         }
     }
-    if (SkipWord(x_point, "aligned"))
+    if (ZVCommandTakeWord(x_point, "aligned"))
     {
-        SkipWord(x_point, "to");
+        ZVCommandTakeWord(x_point, "to");
         if (ZVScriptPointParseExpression(x_point, false, false, m_aligned) != kZVParseStatusNormal)
             return t_fail();
     }
-    if (SkipWord(x_point, "with"))
+    if (ZVCommandTakeWord(x_point, "with"))
     {
-        SkipWord(x_point, "properties");
+        ZVCommandTakeWord(x_point, "properties");
         if (ZVScriptPointParseExpression(x_point, false, false, m_properties) != kZVParseStatusNormal)
             return t_fail();
     }
-    if (!AtLineEnd(x_point))
+    if (!ZVCommandAtStatementEnd(x_point))
         return t_fail();
     return kZVParseStatusNormal;
 }

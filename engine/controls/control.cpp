@@ -66,12 +66,14 @@ ZVControl::ZVControl(const ZVControl &p_source)
     SetState(kZVControlStateFocused, false);
     ZVControlLayerReset(m_layer);
     m_layer.word = uint8_t(p_source.GetRequestedLayerMode());
+    SetEffectsBlock(p_source.m_effects_block);
 }
 
 ZVControl::~ZVControl()
 {
     if (s_mouse_control.Get() == this)
         s_mouse_control.Release();
+    SetEffectsBlock(nullptr);
 }
 
 // ---- Open and close.
@@ -473,6 +475,14 @@ void ZVControl::SetLayerClip(const ZVRectangle *p_clip)
     }
     m_has_layer_clip = true;
     m_layer_clip = *p_clip;
+}
+
+void ZVControl::SetEffectsBlock(ZVDataRef p_block)
+{
+    ZVDataRef t_old = m_effects_block;
+    m_effects_block = p_block != nullptr ? ZVValueRetain(p_block) : nullptr;
+    if (t_old != nullptr)
+        ZVValueRelease(t_old);
 }
 
 void ZVControl::SetToolTipText(ZVStringRef p_text)

@@ -192,6 +192,10 @@ class ZVControl : public ZVObject
     void ResetLayer() { ZVControlLayerReset(m_layer); }
     // The tool-tip text; an empty text clears it.
     void SetToolTipText(ZVStringRef p_text);
+    // The layer effects as their stack-file block (its 16-bit length first), kept verbatim until the
+    // effects record is built; null for none. The setter retains the data.
+    ZVDataRef GetEffectsBlock() const { return m_effects_block; }
+    void SetEffectsBlock(ZVDataRef p_block);
 
   protected:
     // Whether the type asks for this control: its own type or any control.
@@ -206,6 +210,7 @@ class ZVControl : public ZVObject
     ZVRectangle m_layer_clip{0, 0, 0, 0};
     bool m_has_layer_clip = false;
     bool m_layer_attributes_changed = false;
+    ZVDataRef m_effects_block = nullptr;
 };
 
 // ---- Free forms.

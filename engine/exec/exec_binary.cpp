@@ -185,13 +185,19 @@ bool NativeBytes(ZVStringRef p_string, std::string &r_bytes)
     return true;
 }
 
+// The text encoding command's name for an encoding number; false for a number past the table.
+bool EncodingName(uint32_t p_encoding, ZVStringRef &r_name)
+{
+    static const char *const kNames[] = {"ascii",   "native",  "macroman", "iso88591", "utf8", "utf16le",
+                                         "utf16be", "utf32le", "utf32be",  "utf16",    "utf32"};
+    return p_encoding < sizeof(kNames) / sizeof(kNames[0]) && ZVStringCreateWithCString(kNames[p_encoding], r_name);
+}
+
 bool EncodeText(ZVStringRef p_text, uint32_t p_encoding, ZVDataRef &r_data)
 {
     ZVExecContext t_context(nullptr, nullptr, nullptr);
     ZVAutoRelease<ZVStringRef> t_name;
-    static const char *const kNames[] = {"ascii",   "native",  "macroman", "iso88591", "utf8", "utf16le",
-                                         "utf16be", "utf32le", "utf32be",  "utf16",    "utf32"};
-    if (p_encoding > 10 || !ZVStringCreateWithCString(kNames[p_encoding], t_name.Out()))
+    if (!EncodingName(p_encoding, t_name.Out()))
         return false;
     ZVStringsEvalTextEncode(t_context, t_name.Get(), p_text, r_data);
     return !t_context.HasError();
@@ -201,9 +207,7 @@ bool DecodeText(ZVDataRef p_data, uint32_t p_encoding, ZVStringRef &r_text)
 {
     ZVExecContext t_context(nullptr, nullptr, nullptr);
     ZVAutoRelease<ZVStringRef> t_name;
-    static const char *const kNames[] = {"ascii",   "native",  "macroman", "iso88591", "utf8", "utf16le",
-                                         "utf16be", "utf32le", "utf32be",  "utf16",    "utf32"};
-    if (p_encoding > 10 || !ZVStringCreateWithCString(kNames[p_encoding], t_name.Out()))
+    if (!EncodingName(p_encoding, t_name.Out()))
         return false;
     ZVStringsEvalTextDecode(t_context, t_name.Get(), p_data, r_text);
     return !t_context.HasError();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/commands/stack_statements.h"
+#include "engine/controls/group.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
 #include "engine/objects/property_id.h"
@@ -247,8 +248,8 @@ void ZVInterfaceExecCreateCardInStack(ZVExecContext &x_context, ZVObject *p_stac
     ZVInterfaceExecCreateCard(x_context, p_name);
 }
 
-void ZVInterfaceExecCreateControl(ZVExecContext &x_context, ZVStringRef, uint32_t p_type, ZVObject *p_container,
-                                  bool)
+void ZVInterfaceExecCreateControl(ZVExecContext &x_context, ZVStringRef p_name, uint32_t p_type,
+                                  ZVObject *p_container, bool p_invisible)
 {
     ZVObject *t_stack_object = p_container != nullptr ? p_container->GetStack().Get() : ZVEngineGetDefaultStack();
     ZVStack *t_stack = ZVStackFromObject(t_stack_object);
@@ -257,8 +258,32 @@ void ZVInterfaceExecCreateControl(ZVExecContext &x_context, ZVStringRef, uint32_
         x_context.Throw(kZVExecErrorCreateCantModify);
         return;
     }
-    // The engine holds no template objects of the control classes yet, so there is nothing to copy.
-    ThrowWithText(x_context, kZVExecErrorCreateMainStack, ControlTypeName(p_type));
+    // Groups (and backgrounds, which are groups) exist; the other control classes do not yet.
+    if (p_type != kZVChunkTypeGroup && p_type != kZVChunkTypeBackground)
+    {
+        ThrowWithText(x_context, kZVExecErrorCreateMainStack, ControlTypeName(p_type));
+        return;
+    }
+    ZVObject *t_owner = p_container != nullptr && ZVGroupCast(p_container) != nullptr ? p_container : nullptr;
+    if (t_owner == nullptr)
+        t_owner = p_container != nullptr && ZVCardCast(p_container) != nullptr
+                      ? p_container
+                      : (t_stack != nullptr ? static_cast<ZVObject *>(t_stack->GetCurrentCard()) : nullptr);
+    ZVGroup *t_group = t_owner != nullptr ? ZVGroupCreate() : nullptr;
+    if (t_group == nullptr)
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    t_group->SetOwner(t_owner);
+    t_group->Attach(1, p_invisible);
+    if (p_name != nullptr && !ZVStringIsEmpty(p_name))
+    {
+        ZVAutoRelease<ZVNameRef> t_name;
+        if (ZVNameCreate(p_name, t_name.Out()))
+            t_group->SetName(t_name.Get());
+    }
+    SetItToLongId(x_context, t_group);
 }
 
 void ZVInterfaceExecCreateWidget(ZVExecContext &x_context, ZVStringRef, ZVNameRef, ZVObject *p_container, bool)

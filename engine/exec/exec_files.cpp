@@ -782,16 +782,25 @@ void DoReadFor(ZVExecContext &x_context, FileReader &x_reader, uint32_t p_count,
     FinishRead(x_context, t_status, t_binary, t_bytes, t_text, t_use_text);
 }
 
-// The entry of a read: it must exist and be open for reading.
-bool EntryForRead(ZVExecContext &x_context, ZVNameRef p_name, ZVOpenFileEntry *&r_entry)
+// The open entry of the name; "file is not open" in the result when there is none.
+ZVOpenFileEntry *OpenEntry(ZVExecContext &x_context, ZVNameRef p_name)
 {
     uint32_t t_index;
     if (!FindEntry(p_name, t_index))
     {
         x_context.SetResultNativeString("file is not open");
-        return false;
+        return nullptr;
     }
-    ZVOpenFileEntry &t_entry = s_open_files[t_index];
+    return &s_open_files[t_index];
+}
+
+// The entry of a read: it must exist and be open for reading.
+bool EntryForRead(ZVExecContext &x_context, ZVNameRef p_name, ZVOpenFileEntry *&r_entry)
+{
+    ZVOpenFileEntry *t_found = OpenEntry(x_context, p_name);
+    if (t_found == nullptr)
+        return false;
+    ZVOpenFileEntry &t_entry = *t_found;
     if (t_entry.mode == kZVFileOpenModeAppend || t_entry.mode == kZVFileOpenModeWrite || t_entry.input == nullptr)
     {
         x_context.SetResultNativeString("file is not open for read");
@@ -803,13 +812,10 @@ bool EntryForRead(ZVExecContext &x_context, ZVNameRef p_name, ZVOpenFileEntry *&
 
 bool EntryForWrite(ZVExecContext &x_context, ZVNameRef p_name, ZVOpenFileEntry *&r_entry)
 {
-    uint32_t t_index;
-    if (!FindEntry(p_name, t_index))
-    {
-        x_context.SetResultNativeString("file is not open");
+    ZVOpenFileEntry *t_found = OpenEntry(x_context, p_name);
+    if (t_found == nullptr)
         return false;
-    }
-    ZVOpenFileEntry &t_entry = s_open_files[t_index];
+    ZVOpenFileEntry &t_entry = *t_found;
     if (t_entry.mode == kZVFileOpenModeRead || t_entry.mode == kZVFileOpenModeNeither || t_entry.output == nullptr)
     {
         x_context.SetResultNativeString("file is not open for write");

@@ -693,17 +693,23 @@ void ZVEngineExecStartUsingStack(ZVExecContext &x_context, ZVObject *p_stack)
     x_context.SetStatus(kZVExecStatusNormal);
 }
 
-void ZVEngineExecStartUsingStackByName(ZVExecContext &x_context, ZVStringRef p_name)
+// The stack that start or stop using names; null, with the error thrown, when no stack has the name.
+static ZVObject *LibraryStackNamed(ZVExecContext &x_context, ZVStringRef p_name)
 {
     ZVAutoRelease<ZVNameRef> t_name;
     ZVObject *t_stack = nullptr;
     if (ZVNameCreate(p_name, t_name.Out()))
         t_stack = ZVStackFindStackByName(nullptr, t_name.Get());
     if (t_stack == nullptr)
-    {
         x_context.Throw(kZVExecErrorStartUsing, p_name);
+    return t_stack;
+}
+
+void ZVEngineExecStartUsingStackByName(ZVExecContext &x_context, ZVStringRef p_name)
+{
+    ZVObject *t_stack = LibraryStackNamed(x_context, p_name);
+    if (t_stack == nullptr)
         return;
-    }
     if (!t_stack->ParseScript(false, false))
     {
         x_context.Throw(kZVExecErrorLibraryScript, p_name);
@@ -724,15 +730,9 @@ void ZVEngineExecStopUsingStack(ZVExecContext &x_context, ZVObject *p_stack)
 
 void ZVEngineExecStopUsingStackByName(ZVExecContext &x_context, ZVStringRef p_name)
 {
-    ZVAutoRelease<ZVNameRef> t_name;
-    ZVObject *t_stack = nullptr;
-    if (ZVNameCreate(p_name, t_name.Out()))
-        t_stack = ZVStackFindStackByName(nullptr, t_name.Get());
+    ZVObject *t_stack = LibraryStackNamed(x_context, p_name);
     if (t_stack == nullptr)
-    {
-        x_context.Throw(kZVExecErrorStartUsing, p_name);
         return;
-    }
     ZVEngineExecStopUsingStack(x_context, t_stack);
 }
 

@@ -921,21 +921,6 @@ uint32_t ZVObjectGetTreeMinimumFileVersion(ZVObject *p_object)
 
 // ---- Neutral forms of what later parts provide.
 
-__attribute__((weak)) bool ZVControlHasBitmapEffects(ZVObject *)
-{
-    return false;
-}
-
-__attribute__((weak)) ZVIOStatus ZVBitmapEffectsSave(ZVObject *, ZVObjectOutputStream &)
-{
-    return kZVIOStatusNormal;
-}
-
-__attribute__((weak)) ZVIOStatus ZVBitmapEffectsLoad(ZVObject *, ZVObjectInputStream &)
-{
-    return kZVIOStatusNormal;
-}
-
 __attribute__((weak)) uint32_t ZVParagraphGetMinimumFileVersion(ZVParagraph *)
 {
     return kZVObjectMinimumFileVersion;

@@ -95,7 +95,7 @@ uint32_t ZVObjectGetTreeMinimumFileVersion(ZVObject *p_object);
 // installing a reference read from a file (false fails the read).
 bool ZVParentScriptUseGetReference(ZVParentScriptUse *p_use, uint32_t &r_id, ZVNameRef &r_stack_name);
 bool ZVObjectSetParentScriptReference(ZVObject *p_object, uint32_t p_id, ZVNameRef p_stack_name);
-// Controls: bitmap effects and the requested layer mode (0-7).
+// Controls (engine/controls/): bitmap effects and the requested layer mode (0-7).
 bool ZVControlHasBitmapEffects(ZVObject *p_control);
 ZVIOStatus ZVBitmapEffectsSave(ZVObject *p_control, ZVObjectOutputStream &x_stream);
 ZVIOStatus ZVBitmapEffectsLoad(ZVObject *p_control, ZVObjectInputStream &x_stream);

@@ -49,6 +49,19 @@ bool IsBackgroundGroup(const ZVObject *p_object)
     return IsGroup(p_object) && !p_object->GetFlag(kZVGroupFlagNotBackground);
 }
 
+// Follows a focus down through groups, each asked for its child by the step, to the innermost object.
+ZVObject *DescendGroups(ZVObject *p_object, ZVObject *(*p_child)(ZVObject *))
+{
+    while (IsGroup(p_object))
+    {
+        ZVObject *t_child = p_child(p_object);
+        if (t_child == nullptr)
+            break;
+        p_object = t_child;
+    }
+    return p_object;
+}
+
 bool TypeMatches(const ZVObject *p_object, uint32_t p_type)
 {
     if (p_type == kZVChunkTypeControl)
@@ -822,28 +835,14 @@ ZVObject *ZVCard::HitTestObjects(int32_t p_x, int32_t p_y)
 
 ZVObject *ZVCard::GetKeyboardFocusedObject()
 {
-    ZVObject *t_object = m_key_focused != nullptr ? m_key_focused->GetControl() : nullptr;
-    while (IsGroup(t_object))
-    {
-        ZVObject *t_child = ZVGroupGetFocusedChild(t_object);
-        if (t_child == nullptr)
-            break;
-        t_object = t_child;
-    }
-    return t_object;
+    ZVObject *t_focused = m_key_focused != nullptr ? m_key_focused->GetControl() : nullptr;
+    return DescendGroups(t_focused, ZVGroupGetFocusedChild);
 }
 
 ZVObject *ZVCard::GetMouseFocusedObject()
 {
-    ZVObject *t_object = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
-    while (IsGroup(t_object))
-    {
-        ZVObject *t_child = ZVGroupGetMouseChild(t_object);
-        if (t_child == nullptr)
-            break;
-        t_object = t_child;
-    }
-    return t_object;
+    ZVObject *t_focused = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
+    return DescendGroups(t_focused, ZVGroupGetMouseChild);
 }
 
 bool ZVCard::MatchesFilter(uint32_t p_background_id, bool p_marked_only)

@@ -951,18 +951,26 @@ ZVIOStatus ZVDispatcher::SaveAbandon(ZVSystemFileHandle *&x_handle, ZVStringRef 
     return kZVIOStatusError;
 }
 
+ZVStringRef ZVDispatcher::SaveTargetPath(ZVStack *p_stack, ZVStringRef p_path)
+{
+    ZVStringRef t_path = p_path != nullptr && !ZVStringIsEmpty(p_path) ? p_path : p_stack->GetFileName();
+    if (t_path == nullptr || ZVStringIsEmpty(t_path))
+    {
+        SetResultText(kZVDispatcherErrorNoFileName);
+        return nullptr;
+    }
+    return t_path;
+}
+
 ZVIOStatus ZVDispatcher::SaveBinaryStack(ZVStack *p_stack, ZVStringRef p_path, int32_t p_version)
 {
     ClearResult();
     if (ZVModeCheckSaveTarget(p_stack, p_path) != kZVIOStatusNormal)
         return kZVIOStatusError;
 
-    ZVStringRef t_path = p_path != nullptr && !ZVStringIsEmpty(p_path) ? p_path : p_stack->GetFileName();
-    if (t_path == nullptr || ZVStringIsEmpty(t_path))
-    {
-        SetResultText(kZVDispatcherErrorNoFileName);
+    ZVStringRef t_path = SaveTargetPath(p_stack, p_path);
+    if (t_path == nullptr)
         return kZVIOStatusError;
-    }
     ZVAutoRelease<ZVStringRef> t_target(ZVValueRetain(t_path));
     if (HasFolder(t_target.Get()) || (ZVSystemExists(t_target.Get(), true) && ZVSystemIsUnwritable(t_target.Get())))
     {

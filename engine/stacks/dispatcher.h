@@ -168,6 +168,9 @@ class ZVDispatcher : public ZVObject
     ZVIOStatus ReadPlainScript(ZVSystemFileHandle *p_handle, ZVStack *&r_stack);
     ZVIOStatus SaveAbandon(ZVSystemFileHandle *&x_handle, ZVStringRef p_path, ZVStringRef p_backup,
                            bool p_had_backup);
+    // The path a save writes to: the one given, else the stack's file name; null, with the result set, when
+    // the stack has neither.
+    ZVStringRef SaveTargetPath(ZVStack *p_stack, ZVStringRef p_path);
 
     ZVStack *m_stacks = nullptr;
     ZVStack *m_menu_stacks = nullptr;

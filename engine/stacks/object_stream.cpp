@@ -144,24 +144,38 @@ ZVIOStatus ZVIOReadInt8(ZVStreamRef p_stream, int8_t &r_value)
     return s_status(ZVStreamReadInt8(p_stream, r_value));
 }
 
+// Reals are stored as the little-endian bytes of their bit pattern, whatever the host's order.
+static ZVIOStatus s_write_little_endian(ZVStreamRef p_stream, uint64_t p_bits, uint32_t p_size)
+{
+    byte_t t_bytes[8];
+    for (uint32_t i = 0; i < p_size; i++)
+        t_bytes[i] = byte_t(p_bits >> (8 * i));
+    return s_status(ZVStreamWrite(p_stream, t_bytes, p_size));
+}
+
+static bool s_read_little_endian(ZVStreamRef p_stream, uint32_t p_size, uint64_t &r_bits)
+{
+    byte_t t_bytes[8];
+    if (!ZVStreamRead(p_stream, t_bytes, p_size))
+        return false;
+    r_bits = 0;
+    for (uint32_t i = 0; i < p_size; i++)
+        r_bits |= uint64_t(t_bytes[i]) << (8 * i);
+    return true;
+}
+
 ZVIOStatus ZVIOWriteReal64(ZVStreamRef p_stream, double p_value)
 {
     uint64_t t_bits;
     memcpy(&t_bits, &p_value, 8);
-    byte_t t_bytes[8];
-    for (uint32_t i = 0; i < 8; i++)
-        t_bytes[i] = byte_t(t_bits >> (8 * i));
-    return s_status(ZVStreamWrite(p_stream, t_bytes, 8));
+    return s_write_little_endian(p_stream, t_bits, 8);
 }
 
 ZVIOStatus ZVIOReadReal64(ZVStreamRef p_stream, double &r_value)
 {
-    byte_t t_bytes[8];
-    if (!ZVStreamRead(p_stream, t_bytes, 8))
+    uint64_t t_bits;
+    if (!s_read_little_endian(p_stream, 8, t_bits))
         return kZVIOStatusError;
-    uint64_t t_bits = 0;
-    for (uint32_t i = 0; i < 8; i++)
-        t_bits |= uint64_t(t_bytes[i]) << (8 * i);
     memcpy(&r_value, &t_bits, 8);
     return kZVIOStatusNormal;
 }
@@ -170,21 +184,16 @@ ZVIOStatus ZVIOWriteReal32(ZVStreamRef p_stream, float p_value)
 {
     uint32_t t_bits;
     memcpy(&t_bits, &p_value, 4);
-    byte_t t_bytes[4];
-    for (uint32_t i = 0; i < 4; i++)
-        t_bytes[i] = byte_t(t_bits >> (8 * i));
-    return s_status(ZVStreamWrite(p_stream, t_bytes, 4));
+    return s_write_little_endian(p_stream, t_bits, 4);
 }
 
 ZVIOStatus ZVIOReadReal32(ZVStreamRef p_stream, float &r_value)
 {
-    byte_t t_bytes[4];
-    if (!ZVStreamRead(p_stream, t_bytes, 4))
+    uint64_t t_bits;
+    if (!s_read_little_endian(p_stream, 4, t_bits))
         return kZVIOStatusError;
-    uint32_t t_bits = 0;
-    for (uint32_t i = 0; i < 4; i++)
-        t_bits |= uint32_t(t_bytes[i]) << (8 * i);
-    memcpy(&r_value, &t_bits, 4);
+    uint32_t t_low = uint32_t(t_bits);
+    memcpy(&r_value, &t_low, 4);
     return kZVIOStatusNormal;
 }
 

@@ -430,12 +430,9 @@ ZVIOStatus ZVDispatcher::SaveScriptOnlyStack(ZVStack *p_stack, ZVStringRef p_pat
     if (ZVModeCheckSaveTarget(p_stack, p_path) != kZVIOStatusNormal)
         return kZVIOStatusError;
 
-    ZVStringRef t_path = p_path != nullptr && !ZVStringIsEmpty(p_path) ? p_path : p_stack->GetFileName();
-    if (t_path == nullptr || ZVStringIsEmpty(t_path))
-    {
-        SetResultText(kZVDispatcherErrorNoFileName);
+    ZVStringRef t_path = SaveTargetPath(p_stack, p_path);
+    if (t_path == nullptr)
         return kZVIOStatusError;
-    }
     ZVAutoRelease<ZVStringRef> t_target(ZVValueRetain(t_path));
     if (ZVSystemExists(t_target.Get(), false) ||
         (ZVSystemExists(t_target.Get(), true) && ZVSystemIsUnwritable(t_target.Get())))

@@ -109,6 +109,24 @@ bool IsClipType(uint32_t p_type)
     return p_type == kZVChunkTypeAudioClip || p_type == kZVChunkTypeVideoClip;
 }
 
+// The first answer the step gives for a stack of the ring of substacks below the owner; null when none
+// answers.
+template <typename Step>
+auto FirstInSubstacks(ZVStack *p_owner, Step p_step) -> decltype(p_step(p_owner))
+{
+    ZVStack *t_head = p_owner->GetSubstacks();
+    if (t_head == nullptr)
+        return nullptr;
+    ZVStack *t_stack = t_head;
+    do
+    {
+        if (auto t_found = p_step(t_stack))
+            return t_found;
+        t_stack = NextStack(t_stack);
+    } while (t_stack != t_head);
+    return nullptr;
+}
+
 } // namespace
 
 // ---- Family searches.
@@ -137,17 +155,9 @@ ZVStack *ZVStackFindSubstackByName(ZVStack *p_stack, ZVNameRef p_name)
         return t_stack;
     }
 
-    ZVStack *t_head = MainStackOf(p_stack)->GetSubstacks();
-    if (t_head == nullptr)
-        return nullptr;
-    ZVStack *t_stack = t_head;
-    do
-    {
-        if (t_stack->MatchesName(kZVChunkTypeStack, p_name))
-            return t_stack;
-        t_stack = NextStack(t_stack);
-    } while (t_stack != t_head);
-    return nullptr;
+    return FirstInSubstacks(MainStackOf(p_stack), [&](ZVStack *p_member) {
+        return p_member->MatchesName(kZVChunkTypeStack, p_name) ? p_member : nullptr;
+    });
 }
 
 ZVStack *ZVStackFindStackByNameFrom(ZVStack *p_stack, ZVNameRef p_name)
@@ -171,17 +181,8 @@ ZVStack *ZVStackFindSubstackById(ZVStack *p_stack, uint32_t p_id)
         return nullptr;
     if (p_stack->GetAltId() == p_id)
         return p_stack;
-    ZVStack *t_head = MainStackOf(p_stack)->GetSubstacks();
-    if (t_head == nullptr)
-        return nullptr;
-    ZVStack *t_stack = t_head;
-    do
-    {
-        if (t_stack->GetAltId() == p_id)
-            return t_stack;
-        t_stack = NextStack(t_stack);
-    } while (t_stack != t_head);
-    return nullptr;
+    return FirstInSubstacks(MainStackOf(p_stack),
+                            [&](ZVStack *p_member) { return p_member->GetAltId() == p_id ? p_member : nullptr; });
 }
 
 ZVStack *ZVStackFindStackById(ZVStack *p_stack, uint32_t p_id)
@@ -219,17 +220,8 @@ ZVStack *ZVStackFindStackByWindowInFamily(ZVStack *p_stack, void *p_window)
         return nullptr;
     if (p_stack->GetWindow() == p_window)
         return p_stack;
-    ZVStack *t_head = p_stack->GetSubstacks();
-    if (t_head == nullptr)
-        return nullptr;
-    ZVStack *t_stack = t_head;
-    do
-    {
-        if (t_stack->GetWindow() == p_window)
-            return t_stack;
-        t_stack = NextStack(t_stack);
-    } while (t_stack != t_head);
-    return nullptr;
+    return FirstInSubstacks(
+        p_stack, [&](ZVStack *p_member) { return p_member->GetWindow() == p_window ? p_member : nullptr; });
 }
 
 // ---- Within the stack's lists.
@@ -352,17 +344,7 @@ ZVObject *ZVStackFindObjectByIdInFamily(ZVStack *p_stack, uint32_t p_type, uint3
     };
     if (ZVObject *t_found = t_one(t_main))
         return t_found;
-    ZVStack *t_head = t_main->GetSubstacks();
-    if (t_head == nullptr)
-        return nullptr;
-    ZVStack *t_stack = t_head;
-    do
-    {
-        if (ZVObject *t_found = t_one(t_stack))
-            return t_found;
-        t_stack = NextStack(t_stack);
-    } while (t_stack != t_head);
-    return nullptr;
+    return FirstInSubstacks(t_main, t_one);
 }
 
 ZVObject *ZVStackFindObjectById(ZVStack *p_stack, uint32_t p_type, uint32_t p_id)
@@ -392,17 +374,7 @@ ZVObject *ZVStackFindObjectByNameInFamily(ZVStack *p_stack, uint32_t p_type, ZVN
     };
     if (ZVObject *t_found = t_one(t_main))
         return t_found;
-    ZVStack *t_head = t_main->GetSubstacks();
-    if (t_head == nullptr)
-        return nullptr;
-    ZVStack *t_stack = t_head;
-    do
-    {
-        if (ZVObject *t_found = t_one(t_stack))
-            return t_found;
-        t_stack = NextStack(t_stack);
-    } while (t_stack != t_head);
-    return nullptr;
+    return FirstInSubstacks(t_main, t_one);
 }
 
 ZVObject *ZVStackFindObjectByName(ZVStack *p_stack, uint32_t p_type, ZVNameRef p_name)
@@ -562,4 +534,9 @@ bool ZVMessagePathCollect(ZVObject *p_object, ZVObject **&r_objects, uint32_t &r
     r_objects = t_list.objects;
     r_count = t_list.count;
     return true;
+}
+
+ZVObject *ZVStack::FindControlById(uint32_t p_type, uint32_t p_id, bool p_descend)
+{
+    return ZVStackFindControlByIdIn(this, p_type, p_id, p_descend);
 }

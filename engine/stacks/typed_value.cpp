@@ -192,6 +192,19 @@ static ZVIOStatus s_read_count(ZVStreamRef p_stream, uint32_t p_min_size, uint32
     return kZVIOStatusNormal;
 }
 
+// Reads one element (a level deeper) and hands it to the store; the reading's reference is released
+// either way.
+template <typename Store>
+static bool s_read_element(ZVStreamRef p_stream, uint32_t p_depth, Store p_store)
+{
+    ZVValueRef t_element;
+    if (s_read_value(p_stream, p_depth + 1, t_element) != kZVIOStatusNormal)
+        return false;
+    bool t_ok = p_store(t_element);
+    ZVValueRelease(t_element);
+    return t_ok;
+}
+
 static ZVIOStatus s_read_sequence(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef &r_value)
 {
     uint32_t t_count;
@@ -202,14 +215,9 @@ static ZVIOStatus s_read_sequence(ZVStreamRef p_stream, uint32_t p_depth, ZVValu
         return kZVIOStatusError;
     for (uint32_t i = 1; i <= t_count; i++)
     {
-        ZVValueRef t_element;
-        bool t_ok = s_read_value(p_stream, p_depth + 1, t_element) == kZVIOStatusNormal;
-        if (t_ok)
-        {
-            t_ok = ZVArrayStoreValueAtIndex(t_array, int32_t(i), t_element);
-            ZVValueRelease(t_element);
-        }
-        if (!t_ok)
+        if (!s_read_element(p_stream, p_depth, [&](ZVValueRef p_element) {
+                return ZVArrayStoreValueAtIndex(t_array, int32_t(i), p_element);
+            }))
         {
             ZVValueRelease(t_array);
             return kZVIOStatusError;
@@ -239,14 +247,10 @@ static ZVIOStatus s_read_keyed(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRe
             ZVValueRelease(t_array);
             return kZVIOStatusError;
         }
-        ZVValueRef t_element;
-        bool t_ok = s_read_value(p_stream, p_depth + 1, t_element) == kZVIOStatusNormal;
-        if (t_ok)
-        {
-            // Keys that differ only in case stay apart, as they were written.
-            t_ok = ZVArrayStoreValue(t_array, true, t_key, t_element);
-            ZVValueRelease(t_element);
-        }
+        // Keys that differ only in case stay apart, as they were written.
+        bool t_ok = s_read_element(p_stream, p_depth, [&](ZVValueRef p_element) {
+            return ZVArrayStoreValue(t_array, true, t_key, p_element);
+        });
         ZVValueRelease(t_key);
         if (!t_ok)
         {
@@ -271,14 +275,9 @@ static ZVIOStatus s_read_list(ZVStreamRef p_stream, uint32_t p_depth, ZVValueRef
         return kZVIOStatusError;
     for (uint32_t i = 0; i < t_count; i++)
     {
-        ZVValueRef t_element;
-        bool t_ok = s_read_value(p_stream, p_depth + 1, t_element) == kZVIOStatusNormal;
-        if (t_ok)
-        {
-            t_ok = ZVProperListPushElementOntoBack(t_list, t_element);
-            ZVValueRelease(t_element);
-        }
-        if (!t_ok)
+        if (!s_read_element(p_stream, p_depth, [&](ZVValueRef p_element) {
+                return ZVProperListPushElementOntoBack(t_list, p_element);
+            }))
         {
             ZVValueRelease(t_list);
             return kZVIOStatusError;

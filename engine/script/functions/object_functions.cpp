@@ -49,6 +49,13 @@ bool SkipWord(ZVScriptPoint &x_point, const char *p_word)
     return false;
 }
 
+// Adds the parse error at the point; the answer is the status a failed parse returns.
+ZVParseStatus ParseError(ZVScriptPoint &x_point, uint16_t p_error)
+{
+    g_parse_errors.AddAtPoint(p_error, x_point);
+    return kZVParseStatusError;
+}
+
 bool SkipOf(ZVScriptPoint &x_point)
 {
     return x_point.Skip(kZVTokenTableFactors, kZVTokenClassOf, 0) == kZVParseStatusNormal;
@@ -137,32 +144,20 @@ ZVParseStatus ZVFuncObjectArgument::Parse(ZVScriptPoint &x_point, bool p_the)
     {
         m_object = ParseObject(x_point, this);
         if (m_object == nullptr)
-        {
-            g_parse_errors.AddAtPoint(142, x_point);
-            return kZVParseStatusError;
-        }
+            return ParseError(x_point, 142);
         return kZVParseStatusNormal;
     }
     if (IsObjectOptional() && p_the)
         return kZVParseStatusNormal;
     if (!SkipTokenType(x_point, kZVTokenTypeLeftParen))
-    {
-        g_parse_errors.AddAtPoint(kZVParseErrorNoLeftParen, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, kZVParseErrorNoLeftParen);
     if (IsObjectOptional() && SkipTokenType(x_point, kZVTokenTypeRightParen))
         return kZVParseStatusNormal;
     m_object = ParseObject(x_point, this);
     if (m_object == nullptr)
-    {
-        g_parse_errors.AddAtPoint(142, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, 142);
     if (!SkipTokenType(x_point, kZVTokenTypeRightParen))
-    {
-        g_parse_errors.AddAtPoint(kZVParseErrorTooManyArguments, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, kZVParseErrorTooManyArguments);
     return kZVParseStatusNormal;
 }
 
@@ -241,26 +236,14 @@ ZVParseStatus ZVFuncWithin::Parse(ZVScriptPoint &x_point, bool)
 {
     SkipKeyword(x_point);
     if (!SkipTokenType(x_point, kZVTokenTypeLeftParen))
-    {
-        g_parse_errors.AddAtPoint(kZVParseErrorNoLeftParen, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, kZVParseErrorNoLeftParen);
     m_object = ParseObject(x_point, this);
     if (m_object == nullptr)
-    {
-        g_parse_errors.AddAtPoint(451, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, 451);
     if (!SkipTokenType(x_point, kZVTokenTypeComma) || (m_point = ParseFactor(x_point, this, true)) == nullptr)
-    {
-        g_parse_errors.AddAtPoint(452, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, 452);
     if (!SkipTokenType(x_point, kZVTokenTypeRightParen))
-    {
-        g_parse_errors.AddAtPoint(kZVParseErrorTooManyArguments, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, kZVParseErrorTooManyArguments);
     return kZVParseStatusNormal;
 }
 
@@ -291,26 +274,14 @@ ZVParseStatus ZVFuncIntersect::Parse(ZVScriptPoint &x_point, bool)
 {
     SkipKeyword(x_point);
     if (!SkipTokenType(x_point, kZVTokenTypeLeftParen))
-    {
-        g_parse_errors.AddAtPoint(kZVParseErrorNoLeftParen, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, kZVParseErrorNoLeftParen);
     if ((m_first = ParseObject(x_point, this)) == nullptr || !SkipTokenType(x_point, kZVTokenTypeComma) ||
         (m_second = ParseObject(x_point, this)) == nullptr)
-    {
-        g_parse_errors.AddAtPoint(202, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, 202);
     if (SkipTokenType(x_point, kZVTokenTypeComma) && (m_threshold = ParseFactor(x_point, this, false)) == nullptr)
-    {
-        g_parse_errors.AddAtPoint(202, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, 202);
     if (!SkipTokenType(x_point, kZVTokenTypeRightParen))
-    {
-        g_parse_errors.AddAtPoint(kZVParseErrorTooManyArguments, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, kZVParseErrorTooManyArguments);
     return kZVParseStatusNormal;
 }
 
@@ -347,29 +318,17 @@ ZVParseStatus ZVFuncSelectedButton::Parse(ZVScriptPoint &x_point, bool)
 {
     SkipKeyword(x_point);
     if (!SkipOf(x_point))
-    {
-        g_parse_errors.AddAtPoint(kZVParseErrorNoOf, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, kZVParseErrorNoOf);
     if (SkipWord(x_point, "background") || SkipWord(x_point, "bg") || SkipWord(x_point, "bkgnd"))
         m_background = true;
     else if (!SkipWord(x_point, "card") && !SkipWord(x_point, "cd") && !SkipWord(x_point, "cards"))
         SkipWord(x_point, "cds");
     if (!SkipWord(x_point, "family"))
-    {
-        g_parse_errors.AddAtPoint(367, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, 367);
     if ((m_family = ParseFactor(x_point, this, true)) == nullptr)
-    {
-        g_parse_errors.AddAtPoint(kZVParseErrorBadArgument, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, kZVParseErrorBadArgument);
     if (SkipOf(x_point) && (m_object = ParseObject(x_point, this)) == nullptr)
-    {
-        g_parse_errors.AddAtPoint(368, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, 368);
     return kZVParseStatusNormal;
 }
 
@@ -406,39 +365,23 @@ ZVParseStatus ZVFuncValue::Parse(ZVScriptPoint &x_point, bool p_the)
     if (p_the)
     {
         if (ParseOfExpression(x_point, true, m_text) != kZVParseStatusNormal)
-        {
-            g_parse_errors.AddAtPoint(440, x_point);
-            return kZVParseStatusError;
-        }
+            return ParseError(x_point, 440);
         m_text->SetParent(this);
         return kZVParseStatusNormal;
     }
     if (!SkipTokenType(x_point, kZVTokenTypeLeftParen))
-    {
-        g_parse_errors.AddAtPoint(kZVParseErrorNoLeftParen, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, kZVParseErrorNoLeftParen);
     if ((m_text = ParseFactor(x_point, this, false)) == nullptr)
-    {
-        g_parse_errors.AddAtPoint(440, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, 440);
     if (SkipTokenType(x_point, kZVTokenTypeRightParen))
         return kZVParseStatusNormal;
     if (!SkipTokenType(x_point, kZVTokenTypeComma))
-    {
-        g_parse_errors.AddAtPoint(kZVParseErrorTooManyArguments, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, kZVParseErrorTooManyArguments);
     if ((m_object = ParseObject(x_point, this)) == nullptr)
-    {
-        g_parse_errors.AddAtPoint(441, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, 441);
     if (SkipTokenType(x_point, kZVTokenTypeRightParen) || SkipTokenType(x_point, kZVTokenTypeComma))
         return kZVParseStatusNormal;
-    g_parse_errors.AddAtPoint(kZVParseErrorTooManyArguments, x_point);
-    return kZVParseStatusError;
+    return ParseError(x_point, kZVParseErrorTooManyArguments);
 }
 
 void ZVFuncValue::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
@@ -478,36 +421,20 @@ ZVParseStatus ZVFuncMeasureText::Parse(ZVScriptPoint &x_point, bool)
 {
     SkipKeyword(x_point);
     if (!SkipTokenType(x_point, kZVTokenTypeLeftParen))
-    {
-        g_parse_errors.AddAtPoint(kZVParseErrorNoLeftParen, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, kZVParseErrorNoLeftParen);
     if ((m_text = ParseFactor(x_point, this, true)) == nullptr)
-    {
-        g_parse_errors.AddAtPoint(532, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, 532);
     if (!SkipTokenType(x_point, kZVTokenTypeComma) || (m_object = ParseObject(x_point, this)) == nullptr)
-    {
-        g_parse_errors.AddAtPoint(531, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, 531);
     if (SkipTokenType(x_point, kZVTokenTypeRightParen))
         return kZVParseStatusNormal;
     if (!SkipTokenType(x_point, kZVTokenTypeComma))
-    {
-        g_parse_errors.AddAtPoint(kZVParseErrorTooManyArguments, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, kZVParseErrorTooManyArguments);
     if ((m_mode = ParseFactor(x_point, this, true)) == nullptr)
-    {
-        g_parse_errors.AddAtPoint(533, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, 533);
     if (SkipTokenType(x_point, kZVTokenTypeRightParen) || SkipTokenType(x_point, kZVTokenTypeComma))
         return kZVParseStatusNormal;
-    g_parse_errors.AddAtPoint(kZVParseErrorTooManyArguments, x_point);
-    return kZVParseStatusError;
+    return ParseError(x_point, kZVParseErrorTooManyArguments);
 }
 
 void ZVFuncMeasureText::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
@@ -538,10 +465,7 @@ ZVParseStatus ZVFuncKeys::Parse(ZVScriptPoint &x_point, bool p_the)
     SkipKeyword(x_point);
     bool t_paren = !p_the && SkipTokenType(x_point, kZVTokenTypeLeftParen);
     if (!t_paren && !SkipOf(x_point))
-    {
-        g_parse_errors.AddAtPoint(kZVParseErrorNoOf, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, kZVParseErrorNoOf);
     ZVScriptPoint t_saved(x_point);
     if (SkipWord(x_point, "the"))
     {
@@ -552,17 +476,11 @@ ZVParseStatus ZVFuncKeys::Parse(ZVScriptPoint &x_point, bool p_the)
                        t_row->token_class == kZVTokenClassProperty &&
                        (t_row->id == 118 || t_row->id == 123 || (t_row->id >= 736 && t_row->id <= 739));
         if (!t_found)
-        {
-            g_parse_errors.AddAtPoint(209, x_point);
-            return kZVParseStatusError;
-        }
+            return ParseError(x_point, 209);
         m_property = t_row->id;
     }
     else if ((m_array = ParseFactor(x_point, this, true)) == nullptr)
-    {
-        g_parse_errors.AddAtPoint(209, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, 209);
     if (t_paren)
         SkipTokenType(x_point, kZVTokenTypeRightParen);
     return kZVParseStatusNormal;
@@ -609,10 +527,7 @@ ZVParseStatus ZVFuncMe::Parse(ZVScriptPoint &x_point, bool p_the)
 {
     SkipKeyword(x_point);
     if (p_the)
-    {
-        g_parse_errors.AddAtPoint(242, x_point);
-        return kZVParseStatusError;
-    }
+        return ParseError(x_point, 242);
     return kZVParseStatusNormal;
 }
 
@@ -631,10 +546,7 @@ ZVParseStatus ZVFuncTarget::Parse(ZVScriptPoint &x_point, bool p_the)
     if (SkipTokenType(x_point, kZVTokenTypeLeftParen))
     {
         if (!SkipTokenType(x_point, kZVTokenTypeRightParen))
-        {
-            g_parse_errors.AddAtPoint(kZVParseErrorTooManyArguments, x_point);
-            return kZVParseStatusError;
-        }
+            return ParseError(x_point, kZVParseErrorTooManyArguments);
         return kZVParseStatusNormal;
     }
     m_bare = true;

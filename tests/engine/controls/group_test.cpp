@@ -13,6 +13,7 @@
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/stack_security.h"
 #include "foundation/array.h"
+#include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
 #include "engine/stacks/stack_lookup.h"
@@ -274,6 +275,37 @@ TEST_F(GroupTest, BackgroundOnThreeCardsAndACardGroupRoundTripByteExactAtEveryFo
     }
 }
 
+TEST_F(GroupTest, ShowingALoadedStackLeavesItsGroupRecordsAsTheyWereWritten)
+{
+    // Opening computes every group's rectangle from its children; groups written after that read back to
+    // the same rectangles, so showing the cards of a loaded stack changes none of its group records.
+    ZVStack *t_stack = MakeBackgroundStack();
+    t_stack->Open();
+    for (uint32_t i : {1u, 2u, 3u, 0u})
+        t_stack->SetCard(CardAt(t_stack, i), false, false);
+    t_stack->Close();
+    ZVStack *t_loaded = Load(Save(t_stack, 7000));
+    ASSERT_NE(t_loaded, nullptr);
+    auto t_records = [&]() {
+        ZVAutoRelease<ZVStreamRef> t_stream;
+        EXPECT_TRUE(ZVMemoryOutputStreamCreate(t_stream.Out()));
+        for (ZVObject *t_control : Controls(t_loaded))
+            EXPECT_EQ(ZVControlSaveRecord(t_control, t_stream.Get(), 0, 7000), kZVIOStatusNormal);
+        void *t_buffer = nullptr;
+        size_t t_length = 0;
+        EXPECT_TRUE(ZVMemoryOutputStreamFinish(t_stream.Get(), t_buffer, t_length));
+        Bytes t_bytes(static_cast<uint8_t *>(t_buffer), static_cast<uint8_t *>(t_buffer) + t_length);
+        ZVMemoryDeallocate(t_buffer);
+        return t_bytes;
+    };
+    Bytes t_before = t_records();
+    t_loaded->Open();
+    for (uint32_t i : {1u, 2u, 3u, 0u})
+        t_loaded->SetCard(CardAt(t_loaded, i), false, false);
+    t_loaded->Close();
+    EXPECT_EQ(t_records(), t_before);
+}
+
 TEST_F(GroupTest, AGroupHoldingARecordOfAnUnbuiltKindIsKeptAsBytesAndWrittenBackUnchanged)
 {
     ZVStack *t_stack = MakeStack("Kept", 2);
@@ -292,6 +324,49 @@ TEST_F(GroupTest, AGroupHoldingARecordOfAnUnbuiltKindIsKeptAsBytesAndWrittenBack
     ASSERT_EQ(t_controls.size(), 1u);
     EXPECT_EQ(Name(t_controls[0]), "live");
     EXPECT_EQ(Save(t_loaded, 7000), t_first);
+}
+
+TEST_F(GroupTest, LayerEffectsAreKeptAsTheirBlockAndWrittenBackUnchanged)
+{
+    // A drop shadow: length 14, flags 1, colour word, packed word, distance and knockout.
+    const byte_t kShadow[] = {0x00, 0x0e, 0x00, 0x01, 0x80, 0x00, 0x00, 0x00,
+                              0x30, 0x0a, 0x04, 0x2d, 0x00, 0x0a};
+    for (uint32_t t_version : {2700u, 8100u})
+    {
+        SCOPED_TRACE(t_version);
+        ZVStack *t_stack = MakeStack("Effects", 1);
+        ZVGroup *t_group = PlaceCardGroup(t_stack, "shadowed", CardAt(t_stack, 0));
+        ZVAutoRelease<ZVDataRef> t_block;
+        ASSERT_TRUE(ZVDataCreateWithBytes(kShadow, sizeof(kShadow), t_block.Out()));
+        t_group->SetEffectsBlock(t_block.Get());
+        t_group->SetRequestedLayerMode(1);
+        Bytes t_first = Save(t_stack, t_version);
+        ZVStack *t_loaded = Load(t_first);
+        ASSERT_NE(t_loaded, nullptr);
+        ZVGroup *t_read = ZVGroupCast(t_loaded->GetControls());
+        ASSERT_NE(t_read, nullptr);
+        ASSERT_NE(t_read->GetEffectsBlock(), nullptr);
+        EXPECT_EQ(Bytes(ZVDataGetBytePtr(t_read->GetEffectsBlock()),
+                        ZVDataGetBytePtr(t_read->GetEffectsBlock()) + ZVDataGetLength(t_read->GetEffectsBlock())),
+                  Bytes(kShadow, kShadow + sizeof(kShadow)));
+        // The part after the effects is read in its place.
+        EXPECT_EQ(t_read->GetRequestedLayerMode(), 1);
+        EXPECT_EQ(Save(t_loaded, t_version), t_first);
+
+        // A block whose length is shorter than its own header is damage, not an empty effect.
+        Bytes t_damaged = t_first;
+        auto t_at = std::search(t_damaged.begin(), t_damaged.end(), kShadow, kShadow + sizeof(kShadow));
+        ASSERT_NE(t_at, t_damaged.end());
+        t_at[1] = 0x01;
+        ZVAutoRelease<ZVStreamRef> t_stream;
+        ASSERT_TRUE(ZVMemoryInputStreamCreate(t_damaged.data(), t_damaged.size(), t_stream.Out()));
+        ZVStack *t_none = nullptr;
+        ZVAutoRelease<ZVStringRef> t_message;
+        EXPECT_NE(ZVStackFileLoadBinaryStack(ZVSTR("/tmp/d.sov"), ZVSTR("d.sov"), t_stream.Get(), nullptr, t_none,
+                                             t_message.Out()),
+                  kZVIOStatusNormal);
+        EXPECT_EQ(t_none, nullptr);
+    }
 }
 
 TEST_F(GroupTest, MarginsOfTheDefaultAreNotWrittenAndFourStoredDefaultsClearTheFlag)
