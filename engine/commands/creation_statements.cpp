@@ -1,9 +1,9 @@
-#include "engine/commands/command_parsing.h"
 #include "engine/commands/creation_statements.h"
 
 #include <new>
 #include <vector>
 
+#include "engine/commands/command_parsing.h"
 #include "engine/exec/exec_arrange.h"
 #include "engine/exec/exec_creation.h"
 #include "engine/exec/exec_folders.h"

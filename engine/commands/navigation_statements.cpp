@@ -1,9 +1,9 @@
-#include "engine/commands/command_parsing.h"
 #include "engine/commands/navigation_statements.h"
 
 #include <cstdio>
 #include <new>
 
+#include "engine/commands/command_parsing.h"
 #include "engine/exec/exec_navigation.h"
 #include "engine/objects/chunk_type.h"
 #include "engine/objects/engine_globals.h"

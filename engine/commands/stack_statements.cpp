@@ -1,8 +1,8 @@
-#include "engine/commands/command_parsing.h"
 #include "engine/commands/stack_statements.h"
 
 #include <new>
 
+#include "engine/commands/command_parsing.h"
 #include "engine/commands/navigation_statements.h"
 #include "engine/exec/exec_navigation.h"
 #include "engine/objects/engine_globals.h"

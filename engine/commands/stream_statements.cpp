@@ -1,9 +1,9 @@
-#include "engine/commands/command_parsing.h"
 #include "engine/commands/stream_statements.h"
 
 #include <cmath>
 #include <new>
 
+#include "engine/commands/command_parsing.h"
 #include "engine/commands/stack_statements.h"
 #include "engine/exec/exec_files.h"
 #include "engine/exec/exec_folders.h"

@@ -1,10 +1,10 @@
-#include "engine/commands/command_parsing.h"
 #include "engine/commands/window_statements.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "engine/commands/command_parsing.h"
 #include "engine/exec/exec_messaging.h"
 #include "engine/exec/exec_show_hide.h"
 #include "engine/objects/chunk_type.h"
