@@ -8,9 +8,11 @@
 #include "engine/exec/exec_processes.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/redraw.h"
 #include "engine/objects/object.h"
 #include "engine/script/debugger.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/message_path.h"
 #include "engine/script/recursion.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
@@ -152,6 +154,72 @@ void GetEmptyString(ZVExecContext &, void *, ZVStringRef &r_value)
 }
 
 // ---- Engine-wide settings.
+
+// ---- The locks. Each is a plain engine flag but the screen's, whose lock count nests.
+
+void GetLockCursor(ZVExecContext &, void *, bool &r_value)
+{
+    r_value = g_engine.lock_cursor;
+}
+void SetLockCursor(ZVExecContext &, void *, bool p_value)
+{
+    g_engine.lock_cursor = p_value;
+}
+void GetLockErrorDialogs(ZVExecContext &, void *, bool &r_value)
+{
+    r_value = g_engine.lock_error_dialogs;
+}
+void SetLockErrorDialogs(ZVExecContext &x_context, void *, bool p_value)
+{
+    // The object that locked them hears of the errors instead.
+    g_engine.lock_error_dialogs = p_value;
+    ZVEngineSetErrorDialogReceiver(x_context.GetObject());
+}
+void GetLockMenus(ZVExecContext &, void *, bool &r_value)
+{
+    r_value = g_engine.lock_menus;
+}
+void SetLockMenus(ZVExecContext &, void *, bool p_value)
+{
+    g_engine.lock_menus = p_value;
+    ZVScreenRefreshMenuBar();
+}
+void GetLockMessages(ZVExecContext &, void *, bool &r_value)
+{
+    r_value = g_engine.lock_messages;
+}
+void SetLockMessages(ZVExecContext &, void *, bool p_value)
+{
+    g_engine.lock_messages = p_value;
+}
+void GetLockMoves(ZVExecContext &, void *, bool &r_value)
+{
+    r_value = ZVScreenGetLockMoves();
+}
+void SetLockMoves(ZVExecContext &, void *, bool p_value)
+{
+    ZVScreenSetLockMoves(p_value);
+}
+void GetLockRecent(ZVExecContext &, void *, bool &r_value)
+{
+    r_value = g_engine.lock_recent;
+}
+void SetLockRecent(ZVExecContext &, void *, bool p_value)
+{
+    g_engine.lock_recent = p_value;
+}
+void GetLockScreen(ZVExecContext &, void *, bool &r_value)
+{
+    r_value = ZVRedrawIsScreenLocked();
+}
+void SetLockScreen(ZVExecContext &, void *, bool p_value)
+{
+    // True locks once more; false unlocks once, playing the visual effects that wait.
+    if (p_value)
+        ZVRedrawLockScreen();
+    else
+        ZVRedrawUnlockScreenWithEffects();
+}
 
 void GetAllowInterrupts(ZVExecContext &, void *, bool &r_value)
 {
@@ -326,6 +394,13 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(kZVGlobalPropertyUseSystemDate, kZVPropertyTypeBool, nullptr, GetUseSystemDate,
            ZV_SETTER(SetUseSystemDate)),
     ZV_ROW(kZVGlobalPropertyUseUnicode, kZVPropertyTypeBool, nullptr, GetUseUnicode, ZV_SETTER(SetUseUnicode)),
+    ZV_ROW(29, kZVPropertyTypeBool, nullptr, GetLockCursor, ZV_SETTER(SetLockCursor)),
+    ZV_ROW(30, kZVPropertyTypeBool, nullptr, GetLockErrorDialogs, ZV_SETTER(SetLockErrorDialogs)),
+    ZV_ROW(31, kZVPropertyTypeBool, nullptr, GetLockMenus, ZV_SETTER(SetLockMenus)),
+    ZV_ROW(32, kZVPropertyTypeBool, nullptr, GetLockMessages, ZV_SETTER(SetLockMessages)),
+    ZV_ROW(33, kZVPropertyTypeBool, nullptr, GetLockMoves, ZV_SETTER(SetLockMoves)),
+    ZV_ROW(34, kZVPropertyTypeBool, nullptr, GetLockRecent, ZV_SETTER(SetLockRecent)),
+    ZV_ROW(35, kZVPropertyTypeBool, nullptr, GetLockScreen, ZV_SETTER(SetLockScreen)),
     ZV_ROW(43, kZVPropertyTypeString, nullptr, ZVFilesGetDefaultFolder, ZV_SETTER(ZVFilesSetDefaultFolder)),
     ZV_ROW(44, kZVPropertyTypeBool, nullptr, ZVEngineGetTwelveHourTime, ZV_SETTER(ZVEngineSetTwelveHourTime)),
     ZV_ROW(kZVGlobalPropertyRecursionLimit, kZVPropertyTypeUInt32, nullptr, GetRecursionLimit,
