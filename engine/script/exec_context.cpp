@@ -636,14 +636,19 @@ static bool ConvertStrict(ZVExecContext &x_context, ZVExecValue &x_value, ZVExec
     return ZVExecTypeConvert(x_context, x_value.type, &x_value, p_kind, r_value);
 }
 
-bool ZVExecContext::EvalExprAsStrictUInt(ZVExpression *p_expr, uint32_t p_error, uint32_t &r_value)
+bool ZVExecContext::EvalExprAsStrict(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_kind, void *r_value)
 {
     ZVExecValue t_value;
     if (!EvalExprAsExecValue(p_expr, p_error, t_value))
         return false;
-    if (!ConvertStrict(*this, t_value, kZVExecValueTypeUInt, &r_value))
+    if (!ConvertStrict(*this, t_value, p_kind, r_value))
         return LegacyThrow(p_error);
     return true;
+}
+
+bool ZVExecContext::EvalExprAsStrictUInt(ZVExpression *p_expr, uint32_t p_error, uint32_t &r_value)
+{
+    return EvalExprAsStrict(p_expr, p_error, kZVExecValueTypeUInt, &r_value);
 }
 
 bool ZVExecContext::EvalExprAsInt(ZVExpression *p_expr, uint32_t p_error, int32_t &r_value)
@@ -659,12 +664,7 @@ bool ZVExecContext::EvalOptionalExprAsIntWithDefault(ZVExpression *p_expr, int32
 
 bool ZVExecContext::EvalExprAsStrictInt(ZVExpression *p_expr, uint32_t p_error, int32_t &r_value)
 {
-    ZVExecValue t_value;
-    if (!EvalExprAsExecValue(p_expr, p_error, t_value))
-        return false;
-    if (!ConvertStrict(*this, t_value, kZVExecValueTypeInt, &r_value))
-        return LegacyThrow(p_error);
-    return true;
+    return EvalExprAsStrict(p_expr, p_error, kZVExecValueTypeInt, &r_value);
 }
 
 bool ZVExecContext::EvalExprAsBool(ZVExpression *p_expr, uint32_t p_error, bool &r_value)

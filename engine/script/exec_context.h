@@ -352,6 +352,8 @@ class ZVExecContext
     void SetFlag(uint8_t p_flag, bool p_on) { m_flags = p_on ? uint8_t(m_flags | p_flag) : uint8_t(m_flags & ~p_flag); }
     // The error line of a failed typed evaluation; false always.
     bool LegacyThrow(uint32_t p_error);
+    // The strict forms: an empty value is the error, not 0.
+    bool EvalExprAsStrict(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_kind, void *r_value);
     bool ConvertSlotToDoubleOrArray(ZVExecValue &x_value);
     // Releases the failed evaluation's value, then throws the error; false.
     bool EvalFailed(uint32_t p_error, ZVExecValue &x_value);
