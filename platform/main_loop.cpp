@@ -8,6 +8,7 @@
 #include "engine/script/message_path.h"
 #include "engine/script/recursion.h"
 #include "foundation/name.h"
+#include "platform/notify.h"
 #include "platform/screen.h"
 #include "platform/system_front_end.h"
 
@@ -94,6 +95,32 @@ bool ZVEngineGetAbort()
 void ZVEngineSetAbort(bool p_abort)
 {
     s_abort = p_abort;
+}
+
+// ---- The run loop for extensions.
+
+bool ZVEngineAddRunloopAction(void (*p_callback)(void *), void *p_context)
+{
+    return g_engine.screen != nullptr && g_engine.screen->AddRunloopAction(p_callback, p_context);
+}
+
+void ZVEngineRemoveRunloopAction(void (*p_callback)(void *), void *p_context)
+{
+    if (g_engine.screen != nullptr)
+        g_engine.screen->RemoveRunloopAction(p_callback, p_context);
+}
+
+static void s_nothing(void *) {}
+
+bool ZVEngineRunloopBreakWait()
+{
+    // Only to wake the wait: a safe notification is run by a dispatching wait alone.
+    return ZVNotifyPush(s_nothing, nullptr, false, true);
+}
+
+bool ZVEngineRunloopWait()
+{
+    return g_engine.screen != nullptr && g_engine.screen->Wait(kZVEngineMaxWait, true, true);
 }
 
 // ---- Neutral stand-ins, until their owners land.

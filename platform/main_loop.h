@@ -22,6 +22,14 @@ void ZVEngineSetAbort(bool p_abort);
 // The number of waits in progress ("waitdepth").
 int32_t ZVEngineGetWaitDepth();
 
+// The run loop as extensions reach it: actions that every wait runs (forwarded to the screen; false without
+// a screen or memory), a wake of the wait in progress from any thread, and one dispatching wait of at most
+// the longest wait that returns on the first event (true when it was aborted).
+bool ZVEngineAddRunloopAction(void (*p_callback)(void *), void *p_context);
+void ZVEngineRemoveRunloopAction(void (*p_callback)(void *), void *p_context);
+bool ZVEngineRunloopBreakWait();
+bool ZVEngineRunloopWait();
+
 // The longest single wait of a step, in seconds.
 constexpr double kZVEngineMaxWait = 60.0;
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
+#include "platform/elevated_worker.h"
 #include "platform/open_processes.h"
 #include "platform/posix_private.h"
 #include "platform/posix_system.h"
@@ -126,13 +128,6 @@ bool ZVPosixSystem::StartProcess(ZVNameRef p_name, ZVStringRef p_arguments, uint
     bool t_writing = p_mode == kZVOpenProcessModeAppend || p_mode == kZVOpenProcessModeWrite ||
                      p_mode == kZVOpenProcessModeUpdate;
 
-    // Raising a child's rights is a matter for the user's own tools here.
-    if (p_elevated)
-    {
-        ZVSystemSetResultCString("not supported");
-        return false;
-    }
-
     ZVPosixCString t_name(ZVNameGetString(p_name));
     bool t_has_arguments = p_arguments != nullptr && !ZVStringIsEmpty(p_arguments);
     ZVPosixCString t_arguments(t_has_arguments ? p_arguments : nullptr);
@@ -144,11 +139,14 @@ bool ZVPosixSystem::StartProcess(ZVNameRef p_name, ZVStringRef p_arguments, uint
     char *t_argv[3] = {const_cast<char *>(t_name.Get()),
                        t_has_arguments ? const_cast<char *>(t_arguments.Get()) : nullptr, nullptr};
 
+    // A process with raised rights is started by a worker copy of this program (platform/elevated_worker.h).
     int t_to_child, t_from_child;
     int32_t t_pid;
-    if (!SpawnChild(t_argv, t_to_child, t_from_child, t_pid))
+    bool t_denied = false;
+    if (!(p_elevated ? ZVElevatedRequestStart(t_argv, t_to_child, t_from_child, t_pid, t_denied)
+                     : SpawnChild(t_argv, t_to_child, t_from_child, t_pid)))
     {
-        ZVSystemSetResultCString("not opened");
+        ZVSystemSetResultCString(t_denied ? "access denied" : "not opened");
         return false;
     }
 
@@ -412,7 +410,8 @@ void ZVPosixSystem::Alarm(double)
 
 bool ZVPosixSystem::Poll(double p_seconds, int p_fd)
 {
-    int t_timeout = p_seconds <= 0 ? 0 : p_seconds >= 2147483.0 ? INT32_MAX : int(p_seconds * 1000.0);
+    // Rounded up: a wait for less than a millisecond must not come back early and spin.
+    int t_timeout = p_seconds <= 0 ? 0 : p_seconds >= 2147483.0 ? INT32_MAX : int(std::ceil(p_seconds * 1000.0));
     if (p_fd < 0)
     {
         Sleep(p_seconds);

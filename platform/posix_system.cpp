@@ -16,6 +16,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/variable.h"
+#include "engine/stacks/stack_security.h"
 #include "foundation/list.h"
 #include "foundation/string_format.h"
 #include "foundation/system.h"
@@ -62,6 +63,7 @@ bool ZVSystemInitialize()
         return false;
     s_interface->SetErrno(errno);
     g_system_infinity = __builtin_inf();
+    ZVStackSecurityInitialize();
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The system interface of this host, over POSIX: paths are native as they stand, processes start with
 // posix_spawn over pipes, the shell is /bin/sh -c, the clock is the monotonic clock on a wall-clock base.
-// Services that exist only on other hosts (registry, media command strings, serial control strings, the
-// elevated worker) answer "not supported".
+// Services that exist only on other hosts (registry, media command strings, serial control strings) answer
+// "not supported"; elevated starts go through the worker of platform/elevated_worker.h.
 #pragma once
 
 #include "platform/system_interface.h"

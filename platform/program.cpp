@@ -12,7 +12,9 @@
 #include "engine/script/global_properties.h"
 #include "engine/script/recursion.h"
 #include "engine/script/variable.h"
+#include "engine/exec/date_time.h"
 #include "engine/stacks/dispatcher.h"
+#include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/name_constants.h"
 #include "foundation/foundation.h"
 #include "foundation/locale.h"
@@ -25,6 +27,7 @@
 #include "foundation/system.h"
 #include "modules/module_runtime.h"
 #include "platform/event_queue.h"
+#include "platform/elevated_worker.h"
 #include "platform/fiber.h"
 #include "installer/mode_hooks.h"
 #include "platform/main_loop.h"
@@ -44,6 +47,7 @@ uint32_t s_current_stack_size = kZVDefaultStackSize;
 ZVStringRef s_argument_text = nullptr;
 ZVStringRef s_engine_path = nullptr;
 ZVLocaleRef s_locale = nullptr;
+ZVLocaleRef s_system_locale = nullptr;
 ZVProperListRef s_arguments = nullptr;
 bool s_no_user_interface = false;
 bool s_screen_no_pixmaps = false;
@@ -233,7 +237,11 @@ bool ZVEngineInitialize(ZVStartupRecord &x_record)
     RecordStackBase();
 
     ZVEngineSetGlobalDefaults();
-    if (!ZVNameConstantTableCreate() || !ZVEventQueueInitialize())
+    if (!ZVNameConstantTableCreate())
+        return false;
+    ZVFontInitialize();
+    ZVLogicalFontTableClear();
+    if (!ZVEventQueueInitialize())
         return false;
 
     if (!ZVSystemInitialize())
@@ -250,6 +258,12 @@ bool ZVEngineInitialize(ZVStartupRecord &x_record)
     }
 
     if (s_locale == nullptr && !ZVLocaleCreateWithName("en_US", s_locale))
+        return false;
+
+    // The user's own locale and its date and time names and layouts, from the host's locale data.
+    if (s_system_locale == nullptr && !ZVDateTimeCreateSystemLocale(s_system_locale))
+        return false;
+    if (ZVDateTimeGetLocaleFormats() == nullptr)
         return false;
 
     if (!ZVEngineReadCommandLine(x_record.argc, x_record.argv))
@@ -353,6 +367,11 @@ bool ZVEngineGetScreenNoPixmaps()
     return s_screen_no_pixmaps;
 }
 
+ZVLocaleRef ZVEngineGetSystemLocale()
+{
+    return s_system_locale;
+}
+
 // ---- The entry.
 
 int ZVProgramMain(int argc, char **argv, char **envp)
@@ -432,6 +451,9 @@ int ZVProgramMain(int argc, char **argv, char **envp)
     if (s_locale != nullptr)
         ZVLocaleRelease(s_locale);
     s_locale = nullptr;
+    if (s_system_locale != nullptr)
+        ZVLocaleRelease(s_system_locale);
+    s_system_locale = nullptr;
     ZVScriptFinalize();
     ZVSFinalize();
     ZVFoundationFinalize();
@@ -440,7 +462,7 @@ int ZVProgramMain(int argc, char **argv, char **envp)
 
 // ---- Neutral stand-ins, until their owners land.
 
-__attribute__((weak)) int ZVElevatedWorkerMain(ZVStringRef)
-{
-    return -1;
-}
+// The font cache belongs to the text subsystem; until it lands there is no cache and no loaded font file.
+__attribute__((weak)) void ZVFontInitialize() {}
+
+__attribute__((weak)) void ZVFontFinalize() {}

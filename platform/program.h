@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/unicode.h"
 #include "foundation/value.h"
 
 // Handed from the entry to the start-up fiber.
@@ -43,6 +44,8 @@ ZVStringRef ZVEngineGetPath();
 void ZVEngineSetNoUserInterface(bool p_flag);
 // Set by "-n" / "-nopixmaps": the starting value of "screennopixmaps".
 bool ZVEngineGetScreenNoPixmaps();
+// The locale of the user's own conventions (made at start-up beside the engine's "en_US"), or null.
+ZVLocaleRef ZVEngineGetSystemLocale();
 
 // ---- Mode hooks and parts not built yet. Each has a neutral default that gives way to the owner's
 // definition.
@@ -50,5 +53,7 @@ bool ZVEngineGetScreenNoPixmaps();
 void ZVModeEarlyStartup();
 bool ZVModeSetsArgumentZero();
 bool ZVModeOpensCommandLineStacks();
-// The elevated worker's own program (the engine is not started); its exit code.
-int ZVElevatedWorkerMain(ZVStringRef p_argument_text);
+// The font subsystem: its cache and the list of font files that scripts loaded are emptied at start-up;
+// the files are unloaded at shutdown.
+void ZVFontInitialize();
+void ZVFontFinalize();

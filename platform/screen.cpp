@@ -26,6 +26,8 @@
 #include "platform/event_queue.h"
 #include "platform/main_loop.h"
 #include "platform/notify.h"
+#include "platform/system_front_end.h"
+#include "platform/system_interface.h"
 
 // The waits in progress (raised on entry to a wait, lowered on exit).
 static int32_t s_wait_depth = 0;
@@ -37,6 +39,9 @@ int32_t ZVEngineGetWaitDepth()
 
 double ZVSystemGetTime()
 {
+    // The system's engine clock: steady against changes of the wall clock.
+    if (ZVSystemInterface *t_system = ZVSystemGetInterface())
+        return t_system->GetCurrentTime();
     timespec t_now;
     clock_gettime(CLOCK_REALTIME, &t_now);
     return double(t_now.tv_sec) + double(t_now.tv_nsec) / 1e9;
@@ -59,6 +64,12 @@ ZVScreen::~ZVScreen()
         ListenerCallback *t_next = m_listeners->next;
         ZVMemoryDelete(m_listeners);
         m_listeners = t_next;
+    }
+    while (m_runloop_actions != nullptr)
+    {
+        RunloopAction *t_next = m_runloop_actions->next;
+        ZVMemoryDelete(m_runloop_actions);
+        m_runloop_actions = t_next;
     }
     ZVNotifyFinalize();
 }
@@ -263,6 +274,7 @@ bool ZVScreen::Wait(double p_duration, bool p_dispatch, bool p_any_event)
     bool t_result = false;
     for (;;)
     {
+        RunRunloopActions();
         ZVEngineRunPendingActions(kZVPendingActionsAll);
 
         double t_next = t_deadline;
@@ -285,10 +297,10 @@ bool ZVScreen::Wait(double p_duration, bool p_dispatch, bool p_any_event)
             double t_sleep = t_handled ? 0 : t_next - t_now;
             if (t_sleep > g_engine.max_wait)
                 t_sleep = g_engine.max_wait;
-            // The wake event: a notification, a posted engine event or a message added by another thread.
-            // Its signal is consumed here; what woke the wait is performed by the next pass, which ends
-            // the wait when it was something to handle.
-            t_woken = ZVNotifyWaitForWake(t_sleep);
+            // The sockets and the wake event together: a notification, a posted engine event or a message
+            // added by another thread signals the event. Its signal is consumed here; what woke the wait is
+            // performed by the next pass, which ends the wait when it was something to handle.
+            t_woken = ZVSystemPoll(t_sleep, ZVNotifyGetWakeDescriptor());
             if (t_woken)
                 ZVNotifyResetWake();
         }
@@ -359,6 +371,68 @@ void ZVScreen::HandlePendingSignals()
             t_count = s_pending_signals[k].load(std::memory_order_relaxed);
         }
     }
+}
+
+// ---- Run-loop actions.
+
+bool ZVScreen::AddRunloopAction(void (*p_callback)(void *), void *p_context)
+{
+    for (RunloopAction *t_action = m_runloop_actions; t_action != nullptr; t_action = t_action->next)
+        if (t_action->callback == p_callback && t_action->context == p_context && t_action->references != 0)
+        {
+            t_action->references += 1;
+            return true;
+        }
+    RunloopAction *t_action;
+    if (!ZVMemoryNew(t_action))
+        return false;
+    t_action->callback = p_callback;
+    t_action->context = p_context;
+    t_action->references = 1;
+    t_action->next = m_runloop_actions;
+    m_runloop_actions = t_action;
+    return true;
+}
+
+void ZVScreen::RemoveRunloopAction(void (*p_callback)(void *), void *p_context)
+{
+    for (RunloopAction *t_action = m_runloop_actions; t_action != nullptr; t_action = t_action->next)
+        if (t_action->callback == p_callback && t_action->context == p_context && t_action->references != 0)
+        {
+            t_action->references -= 1;
+            if (t_action->references == 0 && m_running_actions == 0)
+                SweepRunloopActions();
+            return;
+        }
+}
+
+void ZVScreen::SweepRunloopActions()
+{
+    RunloopAction **t_link = &m_runloop_actions;
+    while (*t_link != nullptr)
+    {
+        RunloopAction *t_action = *t_link;
+        if (t_action->references == 0)
+        {
+            *t_link = t_action->next;
+            ZVMemoryDelete(t_action);
+        }
+        else
+            t_link = &t_action->next;
+    }
+}
+
+void ZVScreen::RunRunloopActions()
+{
+    // Records stay allocated while any run is in progress (an action may wait, and so run them again),
+    // so the walk never steps onto freed memory.
+    m_running_actions += 1;
+    for (RunloopAction *t_action = m_runloop_actions; t_action != nullptr; t_action = t_action->next)
+        if (t_action->references != 0)
+            t_action->callback(t_action->context);
+    m_running_actions -= 1;
+    if (m_running_actions == 0)
+        SweepRunloopActions();
 }
 
 // ---- Listener callbacks.

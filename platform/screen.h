@@ -85,6 +85,14 @@ class ZVScreen
     // something is due.
     bool HandlePendingMessages(double p_now, double &x_next, bool p_dispatch);
 
+    // ---- Run-loop actions: callbacks that every wait runs on each of its passes (and the shutdown once
+    // more). Adding a registered callback and context again counts one more reference; removing drops one.
+
+    bool AddRunloopAction(void (*p_callback)(void *), void *p_context);
+    void RemoveRunloopAction(void (*p_callback)(void *), void *p_context);
+    // Newest registration first. An action may add or remove actions (itself included) while it runs.
+    void RunRunloopActions();
+
     // ---- Listener callbacks (the debugger runs them before it sends a debugger message).
 
     bool AddListenerCallback(void (*p_callback)(void *), void *p_context);
@@ -116,6 +124,17 @@ class ZVScreen
         ListenerCallback *next;
     };
 
+    struct RunloopAction
+    {
+        void (*callback)(void *);
+        void *context;
+        // 0 marks an action removed while the actions ran; it is freed once they are done.
+        uint32_t references;
+        RunloopAction *next;
+    };
+
+    void SweepRunloopActions();
+
     bool InsertMessage(ZVPendingMessage &x_message);
     void RemoveMessageAt(uint32_t p_index);
 
@@ -125,6 +144,8 @@ class ZVScreen
     ZVPendingMessageList m_messages;
     uint32_t m_message_id = 0;
     ListenerCallback *m_listeners = nullptr;
+    RunloopAction *m_runloop_actions = nullptr;
+    uint32_t m_running_actions = 0;
     bool m_beep_internal = false;
     bool m_beep_set = false;
     ZVColor m_white;

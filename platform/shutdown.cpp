@@ -1,5 +1,7 @@
 #include "platform/shutdown.h"
 
+#include "engine/exec/date_time.h"
+#include "engine/exec/exec_dates.h"
 #include "engine/exec/exec_files.h"
 #include "engine/exec/regex.h"
 #include "engine/objects/deferred_actions.h"
@@ -14,6 +16,8 @@
 #include "installer/mode_hooks.h"
 #include "platform/event_queue.h"
 #include "platform/main_loop.h"
+#include "platform/program.h"
+#include "platform/screen.h"
 #include "platform/system_front_end.h"
 #include "platform/system_interface.h"
 
@@ -22,6 +26,10 @@ int32_t ZVEngineShutdown()
     // Work the last step asked for, then no stack may stay open while the rest is taken apart.
     ZVEngineRunPendingActions(kZVPendingActionsAll);
     g_stack_list.CloseAll();
+
+    // Extensions' run-loop actions get their last pass.
+    if (g_engine.screen != nullptr)
+        g_engine.screen->RunRunloopActions();
 
     // The selection and the undo steps refer to objects about to go; nobody is told.
     g_selected_list.Clear(false);
@@ -38,6 +46,9 @@ int32_t ZVEngineShutdown()
     // The mode's last word comes before the deferred deletions it may still add to.
     ZVModeShutdownHook();
 
+    // Font files loaded by scripts are unloaded before the screen goes.
+    ZVFontFinalize();
+
     // The engine's values, objects, pools and the screen (which ends the notifications).
     ZVEngineFinalizeGlobals();
 
@@ -49,6 +60,8 @@ int32_t ZVEngineShutdown()
     // Callbacks still queued are told they will never run.
     ZVEventQueueFlush();
     ZVSystemFinalize();
+    ZVDateTimeFinalize();
+    ZVDateEnglishFinalize();
     ZVNameConstantTableRelease();
     return ZVEngineGetExitCode();
 }

@@ -6,11 +6,13 @@
 #include "engine/exec/secure_mode.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/stacks/stack.h"
 #include "foundation/error.h"
 #include "engine/script/script_hooks.h"
 #include "foundation/data.h"
 #include "foundation/list.h"
 #include "foundation/memory.h"
+#include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
 #include "foundation/system.h"
@@ -101,6 +103,31 @@ bool ZVSystemGetStandardFolder(ZVStringRef p_name, ZVStringRef &r_path)
     ZVOwnedString t_native;
     return s_system()->GetStandardFolder(p_name, t_native.Out()) &&
            ZVSystemPathFromNative(t_native.Get(), r_path);
+}
+
+bool ZVSystemGetDefaultFolder(bool p_resources, ZVStringRef &r_path)
+{
+    if (p_resources)
+    {
+        ZVOwnedString t_name;
+        if (ZVStringCreateWithCString("resources", t_name.Out()) && ZVSystemGetStandardFolder(t_name.Get(), r_path))
+            return true;
+        return ZVStringCopy(kZVEmptyString, r_path);
+    }
+    ZVStack *t_stack = ZVStackFromObject(ZVEngineGetDefaultStack());
+    ZVStringRef t_file = t_stack != nullptr ? t_stack->GetFileName() : nullptr;
+    if ((t_file == nullptr || ZVStringIsEmpty(t_file)) && t_stack != nullptr)
+    {
+        ZVStack *t_main = t_stack->GetMainStack();
+        if (t_main != nullptr && t_main != t_stack)
+            t_file = t_main->GetFileName();
+    }
+    if (t_file == nullptr || ZVStringIsEmpty(t_file))
+        return ZVStringCopy(kZVEmptyString, r_path);
+    uint32_t t_slash;
+    if (!ZVStringLastIndexOfChar(t_file, '/', UINT32_MAX, kZVStringOptionExact, t_slash))
+        return ZVStringCopy(t_file, r_path);
+    return ZVStringCopySubstring(t_file, ZVRange{0, t_slash}, r_path);
 }
 
 bool ZVSystemGetLongFilePath(ZVStringRef p_path, ZVStringRef &r_path)

@@ -24,6 +24,10 @@ bool ZVSystemGetCurrentFolder(ZVStringRef &r_path);
 char *ZVSystemGetCurrentFolderCString();
 bool ZVSystemSetCurrentFolder(ZVStringRef p_path);
 bool ZVSystemGetStandardFolder(ZVStringRef p_name, ZVStringRef &r_path);
+// With p_resources the "resources" folder; else the folder of the default stack's file (or, for a stack
+// never saved, of its main stack's file): the file name cut before its last "/". The empty string when
+// there is none.
+bool ZVSystemGetDefaultFolder(bool p_resources, ZVStringRef &r_path);
 bool ZVSystemGetLongFilePath(ZVStringRef p_path, ZVStringRef &r_path);
 bool ZVSystemGetShortFilePath(ZVStringRef p_path, ZVStringRef &r_path);
 bool ZVSystemGetTemporaryFileName(ZVStringRef &r_path);

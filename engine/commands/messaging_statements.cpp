@@ -16,6 +16,7 @@
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
 #include "engine/script/variable.h"
+#include "engine/stacks/stack_lookup.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 
@@ -208,15 +209,29 @@ void ZVDispatch::Exec(ZVExecContext &x_context)
     ZVAutoRelease<ZVNameRef> t_name;
     if (!x_context.EvalExprAsName(m_name, kZVExecErrorDispatchName, t_name.Out()))
         return;
-    ZVObject *t_target = nullptr;
-    if (!ResolveTarget(x_context, m_target, kZVExecErrorDispatchTarget, t_target))
+    // The target with the card it was reached through; without a reference, the handler's object with its
+    // own.
+    ZVObject *t_target = x_context.GetObject();
+    uint32_t t_part = x_context.GetPart();
+    if (m_target != nullptr &&
+        (!m_target->GetObject(x_context, t_target, t_part, true) || t_target == nullptr))
+    {
+        x_context.Throw(kZVExecErrorDispatchTarget);
         return;
+    }
+    ZVObject *t_card = nullptr;
+    if (t_target != nullptr && t_part != 0)
+    {
+        ZVObjectHandle t_stack = t_target->GetStack();
+        if (t_stack.IsValid())
+            t_card = ZVStackFindCardById(t_stack.Get(), t_part);
+    }
     ZVDispatchBinding t_binding(m_parameters);
     if (!t_binding.Bind(x_context, m_function ? kZVExecErrorCallFunctionParameter : kZVExecErrorCallCommandParameter))
         return;
     x_context.SetLineAndColumn(m_line, m_column);
     ZVEngineExecDispatch(x_context, m_function ? kZVDispatchKindFunction : kZVDispatchKindCommand, t_name.Get(),
-                         t_target, m_parameters);
+                         t_target, t_card, m_parameters);
 }
 
 // ---- do and debugdo.
@@ -348,12 +363,17 @@ ZVParseStatus ZVWait::Parse(ZVScriptPoint &x_point)
         return Fail(x_point, kZVParseErrorWaitForm);
     x_point.Backup();
 
-    if (ZVCommandSkipWord(x_point, "for"))
-        m_form = kZVWaitFormFor;
-    else if (ZVCommandSkipWord(x_point, "until"))
-        m_form = kZVWaitFormUntil;
-    else if (ZVCommandSkipWord(x_point, "while"))
-        m_form = kZVWaitFormWhile;
+    // Any word of the repeat forms is a form ("for", "until" and "while" have bodies; "wait with messages"
+    // is a wait for messages); anything else begins the duration of the for form.
+    {
+        const ZVTokenEntry *t_row = nullptr;
+        x_point.Next(t_type);
+        if (t_type == kZVTokenTypeIdentifier &&
+            x_point.Lookup(kZVTokenTableRepeatForms, t_row) == kZVParseStatusNormal && t_row != nullptr)
+            m_form = t_row->id;
+        else
+            x_point.Backup();
+    }
 
     if (ZVCommandSkipWord(x_point, "messages"))
     {

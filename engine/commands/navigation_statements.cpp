@@ -789,6 +789,18 @@ bool ZVGo::FindCard(ZVExecContext &x_context, ZVObject *p_stack, ZVObject *&r_ca
     return false;
 }
 
+// Whether the whole text reads as one object reference (whether or not it names an object).
+static bool TextParsesAsReference(ZVExecContext &x_context, ZVStringRef p_text)
+{
+    ZVChunk t_chunk(false);
+    ZVErrorSuppression t_quiet;
+    ZVScriptPoint t_point = ZVScriptPoint::ZVScriptPointForContext(x_context, p_text);
+    if (t_chunk.Parse(t_point, false) != kZVParseStatusNormal)
+        return false;
+    ZVTokenType t_type;
+    return t_point.Next(t_type) != kZVParseStatusNormal;
+}
+
 ZVObject *ZVGoFindStack(ZVExecContext &x_context, ZVStringRef p_text, uint32_t p_type, ZVObject *&r_card)
 {
     r_card = nullptr;
@@ -796,6 +808,12 @@ ZVObject *ZVGoFindStack(ZVExecContext &x_context, ZVStringRef p_text, uint32_t p
         return nullptr;
     if (ZVObject *t_built = ZVInterfaceReadStackFromText(p_text))
         return t_built;
+    if (ZVInterfaceTextIsStackFile(p_text))
+    {
+        if (ResultIsEmpty())
+            x_context.SetResultNativeString("can't build stack from string");
+        return nullptr;
+    }
 
     ZVAutoRelease<ZVNameRef> t_name;
     if (!ZVNameCreate(p_text, t_name.Out()))
@@ -813,6 +831,8 @@ ZVObject *ZVGoFindStack(ZVExecContext &x_context, ZVStringRef p_text, uint32_t p
     bool t_errors_before = !g_exec_errors.IsEmpty();
     bool t_parse_errors_before = !g_parse_errors.IsEmpty();
     bool t_resolved = ZVInterfaceResolveObjectText(x_context, p_text, t_object, t_part);
+    if (!t_resolved && ResultIsEmpty() && !TextParsesAsReference(x_context, p_text))
+        x_context.SetResultNativeString("no such card");
     if (!t_errors_before)
         g_exec_errors.Clear();
     if (!t_parse_errors_before)

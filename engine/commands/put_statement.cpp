@@ -165,17 +165,7 @@ void ZVPut::Exec(ZVExecContext &x_context)
         ZVVarRef *t_variable = PlainVariable();
         if (t_variable != nullptr)
         {
-            // The store a chunk makes into a whole variable, without its copy of the value: the variable
-            // copies what it keeps. The value goes in as a reference of the kind its type names.
-            if (t_value.type != kZVExecValueTypeValueRef &&
-                !ZVExecValueConvertInPlace(x_context, t_value, kZVExecValueTypeValueRef))
-                return;
-            ZVExecValueFromValueRef(t_value, t_value.valueref_value != nullptr ? t_value.valueref_value
-                                                                               : ZVValueRetain(kZVNull));
-            ZVVariableModifyMode t_mode = m_target == kZVPutTargetAfter    ? kZVVariableModeAppend
-                                          : m_target == kZVPutTargetBefore ? kZVVariableModePrepend
-                                                                           : kZVVariableModeReplace;
-            t_variable->SetExecValue(x_context, t_value, t_mode);
+            ZVEngineExecPutIntoVariable(x_context, t_variable, m_target, t_value);
             ZVExecValueRelease(t_value);
             return;
         }

@@ -439,12 +439,6 @@ void ZVControl::SendNewMessage()
         Message(t_name.Get());
 }
 
-void ZVControl::Redraw()
-{
-    if (IsOpen())
-        ZVRedrawInvalidateStackRect(this, GetEffectiveRect());
-}
-
 void ZVControl::StoreMargins(int16_t p_left, int16_t p_right, int16_t p_top, int16_t p_bottom)
 {
     m_left_margin = p_left;
@@ -634,6 +628,8 @@ ZVIOStatus ZVObjectSaveClassExtended(ZVObject *p_object, ZVObjectOutputStream &x
 {
     if (ZVControl *t_control = ZVControlCast(p_object))
         return t_control->SaveExtended(x_stream, p_parts, p_version);
+    if (ZVStack *t_stack = ZVStackFromObject(p_object))
+        return t_stack->SaveExtended(x_stream, p_parts, p_version);
     return ZVObjectSaveExtended(p_object, x_stream, p_parts, p_version);
 }
 
@@ -642,5 +638,7 @@ ZVIOStatus ZVObjectLoadClassExtended(ZVObject *p_object, ZVObjectInputStream &x_
 {
     if (ZVControl *t_control = ZVControlCast(p_object))
         return t_control->LoadExtended(x_stream, p_version, p_length);
+    if (ZVStack *t_stack = ZVStackFromObject(p_object))
+        return t_stack->LoadExtended(x_stream, p_version, p_length);
     return ZVObjectLoadExtended(p_object, x_stream, p_version, p_length);
 }

@@ -18,6 +18,7 @@
 #include "engine/objects/object.h"
 #include "engine/objects/property_table.h"
 #include "engine/objects/redraw.h"
+#include "engine/script/property_type.h"
 #include "foundation/value.h"
 
 class ZVContext;
@@ -157,8 +158,45 @@ class ZVControl : public ZVObject
     // "new<type>" to the control ("newBackground" to its card for a group that is a background).
     void SendNewMessage();
     bool IsMovable() const { return !GetFlag(kZVObjectFlagLockLocation); }
-    // Redraws the control when open.
+    // ---- Redraw requests (control_redraw.cpp). Each does nothing unless the control is open and either
+    // effectively visible (or its stack shows invisible objects) or a sprite; the stack's dirty rectangle
+    // is marked only in the visible case, so an invisible sprite only has its tile-cache layer updated.
+
+    // The effective rectangle (a scrolling group: its layer rectangle).
     void Redraw();
+    // A rectangle, grown by the bitmap effects.
+    void RedrawRect(const ZVRectangle &p_rect);
+    // The rectangle grown by n on every side, and by the effects.
+    void RedrawGrown(int32_t p_amount);
+    // Takes the rectangle and redraws the old and the new places. The size counts as changed when the
+    // width or height differ (never for a scrolling group, whose sprite scrolls) or when p_size_changed.
+    void SetRectAndRedraw(const ZVRectangle &p_rect, bool p_size_changed);
+    // As if the control had had the rectangle, which it keeps: the old place and the present one.
+    void RedrawForRect(const ZVRectangle &p_old_rect, bool p_size_changed);
+    // After the visible flag changed; p_old_rect is the area it covered (empty when it was invisible).
+    void RedrawVisibilityChange(const ZVRectangle &p_old_rect);
+    // After the bitmap effects changed; p_old_rect is the effective rectangle they gave before.
+    void RedrawEffectArea(const ZVRectangle &p_old_rect);
+    // A group's content: its whole layer, or its effective rectangle.
+    void RedrawContent();
+    // A scrolling group scrolled: its sprite scrolls in the tile cache; without one the content redraws.
+    void ScrollLayer(int32_t p_dx, int32_t p_dy);
+    // Clips the rectangle by the enclosing groups, invalidates the tile-cache layer that holds it and, with
+    // p_dirty_stack, marks it dirty on the stack.
+    void RedrawInvalidateRect(const ZVRectangle &p_rect, bool p_dirty_stack);
+    // After a geometry, visibility or layer change from p_old_rect to the present effective rectangle.
+    void RedrawLayerChange(const ZVRectangle &p_old_rect, bool p_size_changed, bool p_dirty_stack);
+    // A scrolling group's content in its sprite, and on the stack within the group's rectangle.
+    void RedrawDynamicLayer(const ZVRectangle &p_rect, bool p_dirty_stack);
+    // The effective layer mode, computed from the control's class and flags when the layer is dirty; with
+    // p_store it is kept with its layer flags and the layer is clean.
+    ZVLayerMode ComputeLayerMode(bool p_store);
+    // The content rectangle, united with the rectangle when the group is opaque (flag 0x40).
+    ZVRectangle GetLayerRect() const;
+    bool IsSprite() const { return (m_layer.flags & kZVLayerFlagSprite) != 0; }
+    bool IsScenery() const { return !IsSprite() && ZVControlLayerGetEffectiveMode(m_layer) != kZVLayerModeContainer; }
+    bool IsScrollingLayer() const { return ZVControlLayerGetEffectiveMode(m_layer) == kZVLayerModeScrolling; }
+    bool IsContainerLayer() const { return ZVControlLayerGetEffectiveMode(m_layer) == kZVLayerModeContainer; }
     // This control becomes the engine's mouse control ("mouseLeave" to the one before, "mouseEnter" here).
     void BecomeMouseControl();
     // The current mouse control loses the mouse ("mouseLeave").
@@ -232,3 +270,29 @@ ZVIOStatus ZVControlLoadRecord(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t
 // The copy a clone of a card or a selection makes (same id), not linked anywhere; null when none is made.
 ZVObject *ZVControlClone(ZVObject *p_control);
 ZVObject *ZVControlCopy(ZVObject *p_control);
+
+// ---- Layer order and tile-cache geometry (control_redraw.cpp).
+
+// The outermost group that holds the object through nested groups; the object itself when its owner is
+// not a group.
+ZVObject *ZVGroupOutermost(ZVObject *p_object);
+// The neighbours of a control in its card's layer order, which enters a group after the group itself and
+// leaves it after its last child; null at either end.
+ZVControl *ZVControlPreviousInLayerOrder(ZVControl *p_control);
+ZVControl *ZVControlNextInLayerOrder(ZVControl *p_control);
+// The device rectangle of a stack rectangle through the stack's view transform, rounded out.
+ZVRectangle32 ZVStackRectToDeviceRect(ZVStack *p_stack, const ZVRectangle &p_rect);
+
+// ---- What the redraw requests need of the tile cache (graphics library, not built yet): neutral until
+// it lands. The cache is the stack view's opaque pointer.
+
+bool ZVTileCacheIsValid(void *p_cache);
+void ZVTileCacheInvalidateScenery(void *p_cache, const ZVRectangle32 &p_device_rect);
+void ZVTileCacheInvalidateSprite(void *p_cache, uint32_t p_sprite, const ZVRectangle32 &p_rect);
+void ZVTileCacheScrollSprite(void *p_cache, uint32_t p_sprite, int32_t p_dx, int32_t p_dy);
+void ZVTileCacheReleaseSprite(void *p_cache, uint32_t p_sprite);
+// And of the classes and effects not built yet: the bitmap effects leave an opaque control opaque; a
+// button's style number; an image's paintCompression value.
+bool ZVBitmapEffectsAllowOpaque(ZVObject *p_control);
+uint32_t ZVButtonGetStyle(ZVObject *p_button);
+uint32_t ZVImageGetPaintCompression(ZVObject *p_image);

@@ -290,6 +290,13 @@ void ZVEngineExecRepeatWhile(ZVExecContext &x_context, ZVExpression *p_condition
     RepeatWhileCondition(x_context, p_condition, true, p_body, p_line, p_column);
 }
 
+// The value a pass would run with lies beyond the end. Testing the value before the step is added would run
+// one pass too many whenever the step does not land on the end (1 to 4 step 2 would reach 5).
+static bool PassesEnd(double p_next, double p_step, double p_end)
+{
+    return p_step > 0 ? p_next > p_end : p_next < p_end;
+}
+
 void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVExpression *p_start,
                             ZVExpression *p_end, ZVExpression *p_step, double p_default_step, ZVStatement *p_body,
                             uint16_t p_line, uint16_t p_column)
@@ -336,7 +343,7 @@ void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVEx
                 x_context.Throw(kZVExecErrorRepeatVariable);
                 return;
             }
-            if (t_step > 0 ? t_current >= t_end : t_current <= t_end)
+            if (PassesEnd(t_current + t_step, t_step, t_end))
                 return;
             if (!t_direct->SetExecValue(x_context, ZVExecValueMakeDouble(t_current + t_step), kZVVariableModeReplace) ||
                 x_context.HasError())
@@ -357,7 +364,7 @@ void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVEx
         if (!x_context.EvalExprAsDoubleWithRetry(p_variable, p_line, p_column, kZVExecErrorRepeatVariable,
                                                  t_current))
             return;
-        if (t_step > 0 ? t_current >= t_end : t_current <= t_end)
+        if (PassesEnd(t_current + t_step, t_step, t_end))
             return;
         ZVExecValue t_next = ZVExecValueMakeDouble(t_current + t_step);
         if (!x_context.StoreIntoContainerWithRetry(p_variable, t_next, p_line, p_column, kZVExecErrorRepeatVariable))

@@ -1,13 +1,14 @@
 #include "engine/exec/date_time.h"
 
-#include <langinfo.h>
+#include <unicode/udat.h>
+#include <unicode/ustring.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string>
 
 #include "foundation/locale.h"
 #include "foundation/string.h"
@@ -111,12 +112,6 @@ bool ZVDateTimeSecondsToUniversal(double p_seconds, ZVDateTimeFields &r_fields)
 
 // ---- Patterns.
 
-// Appends native text to the growing format.
-static bool s_append(ZVStringRef x_format, const char *p_text)
-{
-    return ZVStringAppendNativeChars(x_format, p_text, uint32_t(strlen(p_text)));
-}
-
 // One pattern letter's run: the item for each length (index 1 to 4), null for a length that is dropped.
 struct ZVPatternLetter
 {
@@ -137,6 +132,25 @@ static const ZVPatternLetter kZVTimeLetters[] = {
     {'s', {nullptr, "%#S", "%S", nullptr, nullptr}},
 };
 
+static bool s_append_ascii(ZVStringRef x_format, const char *p_text)
+{
+    return ZVStringAppendNativeChars(x_format, p_text, uint32_t(strlen(p_text)));
+}
+
+// Patterns are UTF-8: a locale's literal text may be any script.
+static bool s_append_utf8(ZVStringRef x_format, const char *p_text, size_t p_length)
+{
+    if (p_length == 0)
+        return true;
+    ZVStringRef t_text;
+    if (!ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(p_text), uint32_t(p_length),
+                                 kZVStringEncodingUTF8, false, t_text))
+        return false;
+    bool t_ok = ZVStringAppend(x_format, t_text);
+    ZVValueRelease(t_text);
+    return t_ok;
+}
+
 static bool s_convert_pattern(const char *p_pattern, const ZVPatternLetter *p_letters, size_t p_letter_count,
                               bool p_time, ZVStringRef &r_format)
 {
@@ -152,7 +166,7 @@ static bool s_convert_pattern(const char *p_pattern, const ZVPatternLetter *p_le
             // Quoted text is copied without its quotes.
             const char *t_end = strchr(t_char + 1, '\'');
             size_t t_length = t_end != nullptr ? size_t(t_end - t_char - 1) : strlen(t_char + 1);
-            t_ok = ZVStringAppendNativeChars(t_format, t_char + 1, uint32_t(t_length));
+            t_ok = s_append_utf8(t_format, t_char + 1, t_length);
             t_char += 1 + t_length + (t_end != nullptr ? 1 : 0);
             continue;
         }
@@ -166,12 +180,12 @@ static bool s_convert_pattern(const char *p_pattern, const ZVPatternLetter *p_le
         if (t_letter != nullptr)
         {
             if (t_run <= 4 && t_letter->items[t_run] != nullptr)
-                t_ok = s_append(t_format, t_letter->items[t_run]);
+                t_ok = s_append_ascii(t_format, t_letter->items[t_run]);
         }
         else if (p_time && *t_char == 't')
-            t_ok = s_append(t_format, "%p");
+            t_ok = s_append_ascii(t_format, "%p");
         else
-            t_ok = ZVStringAppendNativeChars(t_format, t_char, uint32_t(t_run));
+            t_ok = s_append_utf8(t_format, t_char, t_run);
         t_char += t_run;
     }
     t_ok = t_ok && ZVStringCopy(t_format, r_format);
@@ -189,6 +203,118 @@ bool ZVDateTimeConvertTimePattern(const char *p_pattern, ZVStringRef &r_format)
 {
     return s_convert_pattern(p_pattern, kZVTimeLetters, sizeof(kZVTimeLetters) / sizeof(kZVTimeLetters[0]), true,
                              r_format);
+}
+
+// The host's locale data writes its layouts in the letters of the Unicode locale data (E weekday, y the
+// whole year, a the day period, ...): they become the day-month-year letters above. Fields the engine has
+// no item for (era, zone, quarter, ...) are dropped; no-break spaces become plain ones, so that the
+// formats stay plain text and dates typed with an ordinary space parse.
+bool ZVDateTimePatternFromHost(const char *p_host, std::string &r_pattern)
+{
+    r_pattern.clear();
+    const char *t_char = p_host != nullptr ? p_host : "";
+    while (*t_char != '\0')
+    {
+        char c = *t_char;
+        if (c == '\'')
+        {
+            // '' is an apostrophe; 'text' is literal text, in which '' is an apostrophe too. The engine's
+            // quoting has no apostrophe, so they are left out.
+            std::string t_literal;
+            t_char++;
+            if (*t_char == '\'')
+            {
+                t_char++;
+                continue;
+            }
+            while (*t_char != '\0')
+            {
+                if (*t_char == '\'')
+                {
+                    if (t_char[1] == '\'')
+                    {
+                        t_char += 2;
+                        continue;
+                    }
+                    t_char++;
+                    break;
+                }
+                t_literal.push_back(*t_char++);
+            }
+            if (!t_literal.empty())
+                r_pattern.append("'").append(t_literal).append("'");
+            continue;
+        }
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+        {
+            size_t t_run = 1;
+            while (t_char[t_run] == c)
+                t_run++;
+            t_char += t_run;
+            switch (c)
+            {
+                case 'E':
+                    r_pattern.append(t_run >= 4 ? "dddd" : "ddd");
+                    break;
+                case 'c':
+                case 'e':
+                    // One or two of these are the weekday's number.
+                    if (t_run >= 3)
+                        r_pattern.append(t_run >= 4 ? "dddd" : "ddd");
+                    break;
+                case 'd':
+                    r_pattern.append(t_run >= 2 ? "dd" : "d");
+                    break;
+                case 'M':
+                case 'L':
+                    r_pattern.append(t_run >= 4 ? 4 : t_run, 'M');
+                    break;
+                case 'y':
+                    r_pattern.append(t_run == 2 ? "yy" : "yyyy");
+                    break;
+                case 'h':
+                case 'K':
+                    r_pattern.append(t_run >= 2 ? "hh" : "h");
+                    break;
+                case 'H':
+                case 'k':
+                    r_pattern.append(t_run >= 2 ? "HH" : "H");
+                    break;
+                case 'm':
+                case 's':
+                    r_pattern.append(t_run >= 2 ? 2 : 1, c);
+                    break;
+                case 'a':
+                case 'b':
+                case 'B':
+                    r_pattern.append("tt");
+                    break;
+                default:
+                    break;
+            }
+            continue;
+        }
+        // U+00A0 and U+202F (no-break spaces) in UTF-8.
+        if ((unsigned char)c == 0xC2 && (unsigned char)t_char[1] == 0xA0)
+        {
+            r_pattern.push_back(' ');
+            t_char += 2;
+            continue;
+        }
+        if ((unsigned char)c == 0xE2 && (unsigned char)t_char[1] == 0x80 && (unsigned char)t_char[2] == 0xAF)
+        {
+            r_pattern.push_back(' ');
+            t_char += 3;
+            continue;
+        }
+        r_pattern.push_back(c);
+        t_char++;
+    }
+    // A dropped field may leave its separator at an end.
+    size_t t_first = r_pattern.find_first_not_of(" ,");
+    size_t t_last = r_pattern.find_last_not_of(" ,");
+    r_pattern = t_first == std::string::npos ? std::string() : r_pattern.substr(t_first, t_last - t_first + 1);
+    return true;
 }
 
 // ---- Formats.
@@ -212,6 +338,13 @@ static bool s_prefixed(const char *p_prefix, ZVStringRef p_format, ZVStringRef &
     return t_ok;
 }
 
+static bool s_utf8_string(const char *p_text, ZVStringRef &r_string)
+{
+    const char *t_text = p_text != nullptr ? p_text : "";
+    return ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_text), uint32_t(strlen(t_text)),
+                                   kZVStringEncodingUTF8, false, r_string);
+}
+
 bool ZVDateTimeFillFormats(const char *const p_names[38], const char *p_short_date, const char *p_long_date,
                            const char *p_short_time, const char *p_time, const char *p_am, const char *p_pm,
                            ZVDateTimeFormats &r_formats)
@@ -219,7 +352,7 @@ bool ZVDateTimeFillFormats(const char *const p_names[38], const char *p_short_da
     r_formats = ZVDateTimeFormats{};
     bool t_ok = true;
     for (uint32_t i = 0; t_ok && i < 38; i++)
-        t_ok = ZVStringCreateWithCString(p_names[i] != nullptr ? p_names[i] : "", r_formats.slots[i]);
+        t_ok = s_utf8_string(p_names[i], r_formats.slots[i]);
 
     ZVStringRef t_short = nullptr, t_long = nullptr, t_short_time = nullptr, t_time = nullptr;
     t_ok = t_ok && ZVDateTimeConvertDatePattern(p_short_date, t_short) &&
@@ -236,8 +369,8 @@ bool ZVDateTimeFillFormats(const char *const p_names[38], const char *p_short_da
     t_ok = t_ok && s_prefixed("!", t_short_time, r_formats.slots[kZVDateTimeShortTime]);
     for (uint32_t i = kZVDateTimeLongTime; t_ok && i <= kZVDateTimeLongTime24; i++)
         t_ok = s_prefixed("!", t_time, r_formats.slots[i]);
-    t_ok = t_ok && ZVStringCreateWithCString(p_am != nullptr ? p_am : "", r_formats.slots[kZVDateTimeMorning]) &&
-           ZVStringCreateWithCString(p_pm != nullptr ? p_pm : "", r_formats.slots[kZVDateTimeAfternoon]);
+    t_ok = t_ok && s_utf8_string(p_am, r_formats.slots[kZVDateTimeMorning]) &&
+           s_utf8_string(p_pm, r_formats.slots[kZVDateTimeAfternoon]);
     ZVValueRelease(t_short);
     ZVValueRelease(t_long);
     ZVValueRelease(t_short_time);
@@ -247,37 +380,149 @@ bool ZVDateTimeFillFormats(const char *const p_names[38], const char *p_short_da
     return t_ok;
 }
 
+namespace
+{
+
+// One date format of the host's locale data, open for its symbols and layout.
+class ZVHostDateFormat
+{
+  public:
+    ZVHostDateFormat(UDateFormatStyle p_time, UDateFormatStyle p_date, const char *p_locale)
+    {
+        UErrorCode t_status = U_ZERO_ERROR;
+        // A fixed zone: only layouts and names are read, and no zone data need load.
+        static const UChar kUTC[] = {'U', 'T', 'C', 0};
+        m_format = udat_open(p_time, p_date, p_locale, kUTC, 3, nullptr, 0, &t_status);
+        if (U_FAILURE(t_status))
+            m_format = nullptr;
+    }
+    ~ZVHostDateFormat()
+    {
+        if (m_format != nullptr)
+            udat_close(m_format);
+    }
+    ZVHostDateFormat(const ZVHostDateFormat &) = delete;
+    ZVHostDateFormat &operator=(const ZVHostDateFormat &) = delete;
+
+    bool IsValid() const { return m_format != nullptr; }
+
+    bool Pattern(std::string &r_pattern) const
+    {
+        UChar t_buffer[256];
+        UErrorCode t_status = U_ZERO_ERROR;
+        int32_t t_length = udat_toPattern(m_format, false, t_buffer, 256, &t_status);
+        std::string t_host;
+        return ToUTF8(t_buffer, t_length, t_status, t_host) && ZVDateTimePatternFromHost(t_host.c_str(), r_pattern);
+    }
+
+    bool Symbol(UDateFormatSymbolType p_type, int32_t p_index, std::string &r_name) const
+    {
+        UChar t_buffer[128];
+        UErrorCode t_status = U_ZERO_ERROR;
+        int32_t t_length = udat_getSymbols(m_format, p_type, p_index, t_buffer, 128, &t_status);
+        return ToUTF8(t_buffer, t_length, t_status, r_name);
+    }
+
+  private:
+    static bool ToUTF8(const UChar *p_chars, int32_t p_length, UErrorCode p_status, std::string &r_text)
+    {
+        r_text.clear();
+        if (U_FAILURE(p_status) || p_status == U_STRING_NOT_TERMINATED_WARNING || p_length < 0)
+            return false;
+        char t_utf8[1024];
+        int32_t t_size = 0;
+        UErrorCode t_status = U_ZERO_ERROR;
+        u_strToUTF8(t_utf8, sizeof(t_utf8), &t_size, p_chars, p_length, &t_status);
+        if (U_FAILURE(t_status) || t_size >= int32_t(sizeof(t_utf8)))
+            return false;
+        r_text.assign(t_utf8, size_t(t_size));
+        return true;
+    }
+
+    UDateFormat *m_format = nullptr;
+};
+
+} // namespace
+
+bool ZVDateTimeFillFormatsForLocale(const char *p_locale, ZVDateTimeFormats &r_formats)
+{
+    r_formats = ZVDateTimeFormats{};
+    // The short and long date layouts, the short time and the time with seconds, as the locale has them; a
+    // layout or name that cannot be read stays empty.
+    ZVHostDateFormat t_short_date(UDAT_NONE, UDAT_SHORT, p_locale);
+    ZVHostDateFormat t_long_date(UDAT_NONE, UDAT_FULL, p_locale);
+    ZVHostDateFormat t_short_time(UDAT_SHORT, UDAT_NONE, p_locale);
+    ZVHostDateFormat t_time(UDAT_MEDIUM, UDAT_NONE, p_locale);
+    if (!t_short_date.IsValid() || !t_long_date.IsValid() || !t_short_time.IsValid() || !t_time.IsValid())
+        return false;
+
+    std::string t_names[38];
+    // The locale's weekdays are numbered from Sunday (1), whatever its first day of the week.
+    for (int32_t i = 0; i < 7; i++)
+    {
+        t_short_date.Symbol(UDAT_WEEKDAYS, i + 1, t_names[i]);
+        t_short_date.Symbol(UDAT_SHORT_WEEKDAYS, i + 1, t_names[7 + i]);
+    }
+    for (int32_t i = 0; i < 12; i++)
+    {
+        t_short_date.Symbol(UDAT_MONTHS, i, t_names[14 + i]);
+        t_short_date.Symbol(UDAT_SHORT_MONTHS, i, t_names[26 + i]);
+    }
+    std::string t_am, t_pm;
+    t_short_date.Symbol(UDAT_AM_PMS, 0, t_am);
+    t_short_date.Symbol(UDAT_AM_PMS, 1, t_pm);
+
+    std::string t_short_pattern, t_long_pattern, t_short_time_pattern, t_time_pattern;
+    t_short_date.Pattern(t_short_pattern);
+    t_long_date.Pattern(t_long_pattern);
+    t_short_time.Pattern(t_short_time_pattern);
+    t_time.Pattern(t_time_pattern);
+
+    const char *t_name_texts[38];
+    for (int i = 0; i < 38; i++)
+        t_name_texts[i] = t_names[i].c_str();
+    return ZVDateTimeFillFormats(t_name_texts, t_short_pattern.c_str(), t_long_pattern.c_str(),
+                                 t_short_time_pattern.c_str(), t_time_pattern.c_str(), t_am.c_str(), t_pm.c_str(),
+                                 r_formats);
+}
+
+bool ZVDateTimeGetUserLocaleName(char *r_name, size_t p_capacity)
+{
+    // The user's time conventions, as the C library would pick them: LC_ALL, then LC_TIME, then LANG.
+    // "de_DE.UTF-8@euro" gives "de_DE"; none, "C" and "POSIX" are the English of the United States.
+    const char *t_name = nullptr;
+    for (const char *t_variable : {"LC_ALL", "LC_TIME", "LANG"})
+    {
+        const char *t_value = getenv(t_variable);
+        if (t_value != nullptr && *t_value != '\0')
+        {
+            t_name = t_value;
+            break;
+        }
+    }
+    size_t t_length = t_name != nullptr ? strcspn(t_name, ".@") : 0;
+    if (t_length == 0 || (t_length == 1 && t_name[0] == 'C') || strncmp(t_name, "POSIX", t_length) == 0)
+    {
+        t_name = "en_US";
+        t_length = 5;
+    }
+    if (p_capacity == 0 || t_length >= p_capacity)
+        return false;
+    memcpy(r_name, t_name, t_length);
+    r_name[t_length] = '\0';
+    return true;
+}
+
 const ZVDateTimeFormats *ZVDateTimeGetLocaleFormats()
 {
     if (s_system_formats != nullptr)
         return s_system_formats;
-    // Names come from the C library's time locale. Its date and time layouts use another notation; the
-    // patterns of the user's conventional layout (month, day, year and a 12-hour clock) stand in for them.
-    static const nl_item kDays[7] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7};
-    static const nl_item kAbbrevDays[7] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7};
-    static const nl_item kMonths[12] = {MON_1, MON_2, MON_3, MON_4, MON_5, MON_6,
-                                        MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
-    static const nl_item kAbbrevMonths[12] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4, ABMON_5, ABMON_6,
-                                              ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
-    const char *t_names[38];
-    // DAY_1 is Sunday, so the names already start with Sunday.
-    for (int i = 0; i < 7; i++)
-    {
-        t_names[i] = nl_langinfo(kDays[i]);
-        t_names[7 + i] = nl_langinfo(kAbbrevDays[i]);
-    }
-    for (int i = 0; i < 12; i++)
-    {
-        t_names[14 + i] = nl_langinfo(kMonths[i]);
-        t_names[26 + i] = nl_langinfo(kAbbrevMonths[i]);
-    }
-    const char *t_am = nl_langinfo(AM_STR);
-    const char *t_pm = nl_langinfo(PM_STR);
+    char t_locale[64];
     ZVDateTimeFormats *t_formats = new (std::nothrow) ZVDateTimeFormats{};
     if (t_formats == nullptr)
         return nullptr;
-    if (!ZVDateTimeFillFormats(t_names, "M/d/yyyy", "dddd, MMMM d, yyyy", "h:mm tt", "h:mm:ss tt",
-                               t_am[0] != '\0' ? t_am : "AM", t_pm[0] != '\0' ? t_pm : "PM", *t_formats))
+    if (!ZVDateTimeGetUserLocaleName(t_locale, sizeof(t_locale)) ||
+        !ZVDateTimeFillFormatsForLocale(t_locale, *t_formats))
     {
         delete t_formats;
         return nullptr;
@@ -297,16 +542,6 @@ void ZVDateTimeFinalize()
 
 bool ZVDateTimeCreateSystemLocale(ZVLocaleRef &r_locale)
 {
-    // The user's locale name as the C library has it ("de_DE.UTF-8" gives "de_DE"); "C" and "POSIX" are
-    // the English of the United States.
-    const char *t_name = setlocale(LC_TIME, nullptr);
-    char t_base[64];
-    if (t_name == nullptr || strcmp(t_name, "C") == 0 || strcmp(t_name, "POSIX") == 0)
-        t_name = "en_US";
-    size_t t_length = strcspn(t_name, ".@");
-    if (t_length >= sizeof(t_base))
-        t_length = sizeof(t_base) - 1;
-    memcpy(t_base, t_name, t_length);
-    t_base[t_length] = '\0';
-    return ZVLocaleCreateWithName(t_base, r_locale);
+    char t_name[64];
+    return ZVDateTimeGetUserLocaleName(t_name, sizeof(t_name)) && ZVLocaleCreateWithName(t_name, r_locale);
 }

@@ -2,7 +2,9 @@
 // universal fields and seconds, and the user's locale names and formats in the engine's date-format items.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "foundation/value.h"
 
@@ -47,10 +49,15 @@ bool ZVDateTimeUniversalToLocal(ZVDateTimeFields &x_fields);
 bool ZVDateTimeUniversalToSeconds(const ZVDateTimeFields &p_fields, double &r_seconds);
 bool ZVDateTimeSecondsToUniversal(double p_seconds, ZVDateTimeFields &r_fields);
 
-// The user's formats, filled on first use and kept while the engine runs; null when they could not be made.
+// The user's formats, filled on first use from the host's locale data for the user's locale and kept while
+// the engine runs; null when they could not be made.
 const ZVDateTimeFormats *ZVDateTimeGetLocaleFormats();
-// Fills the formats from given names and patterns (day-month-year letters: d, M, y, h, H, m, s, t and
-// quoted text); the names are 7 weekdays from Sunday, 7 abbreviated, 12 months, 12 abbreviated.
+// Fills the formats from the host's locale data of a locale ("de_DE").
+bool ZVDateTimeFillFormatsForLocale(const char *p_locale, ZVDateTimeFormats &r_formats);
+// The user's locale name from the environment ("en_US" when none is set); false when it does not fit.
+bool ZVDateTimeGetUserLocaleName(char *r_name, size_t p_capacity);
+// Fills the formats from given names and patterns (UTF-8; day-month-year letters: d, M, y, h, H, m, s, t
+// and quoted text); the names are 7 weekdays from Sunday, 7 abbreviated, 12 months, 12 abbreviated.
 bool ZVDateTimeFillFormats(const char *const p_names[38], const char *p_short_date, const char *p_long_date,
                            const char *p_short_time, const char *p_time, const char *p_am, const char *p_pm,
                            ZVDateTimeFormats &r_formats);
@@ -60,6 +67,8 @@ void ZVDateTimeFinalize();
 // Locale date and time patterns in the engine's format items.
 bool ZVDateTimeConvertDatePattern(const char *p_pattern, ZVStringRef &r_format);
 bool ZVDateTimeConvertTimePattern(const char *p_pattern, ZVStringRef &r_format);
+// A layout of the host's locale data (Unicode locale-data letters, UTF-8) in the day-month-year letters.
+bool ZVDateTimePatternFromHost(const char *p_host, std::string &r_pattern);
 
-// The foundation locale of the user's default locale.
+// The foundation locale of the user's locale (ZVDateTimeGetUserLocaleName).
 bool ZVDateTimeCreateSystemLocale(ZVLocaleRef &r_locale);

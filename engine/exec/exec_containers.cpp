@@ -38,11 +38,6 @@ __attribute__((weak)) void ZVInterfaceExecDeleteFieldChunks(ZVExecContext &x_con
     x_context.Throw(kZVExecErrorDeleteChunk);
 }
 
-__attribute__((weak)) void ZVNetworkExecDeleteUrl(ZVExecContext &x_context, ZVStringRef)
-{
-    x_context.SetResultNativeString("can't delete that file");
-}
-
 __attribute__((weak)) void ZVInterfaceExecReplaceInField(ZVExecContext &x_context, ZVStringRef, ZVStringRef,
                                                          ZVChunk *, bool)
 {

@@ -8,6 +8,7 @@
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
+#include "engine/objects/object_properties.h"
 #include "engine/objects/parent_script.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/container.h"
@@ -198,7 +199,27 @@ void ZVEngineExecDoAlternate(ZVExecContext &x_context, ZVStringRef, ZVStringRef)
 
 void ZVDebuggingExecDebugDo(ZVExecContext &x_context, ZVStringRef p_script, uint16_t p_line, uint16_t p_column)
 {
-    ZVEngineExecDo(x_context, p_script, p_line, p_column);
+    x_context.SetLineAndColumn(p_line, p_column);
+    ContextStackEntry t_entry(x_context);
+    uint16_t t_depth = ZVDebugGetContextStackDepth();
+    if (t_depth == 0)
+        return;
+    // The debugger chooses the context it inspects; without a choice, or beyond the stack, it is the top.
+    if (ZVDebugGetContextIndex() == kZVDebugNoContext || ZVDebugGetContextIndex() >= t_depth)
+        ZVDebugSetContextIndex(uint16_t(t_depth - 1));
+    ZVExecContext *t_target = ZVDebugGetContextAt(ZVDebugGetContextIndex());
+    ZVObject *t_object = t_target != nullptr ? t_target->GetObject() : nullptr;
+    ZVObjectHandle t_stack = t_object != nullptr ? t_object->GetStack() : ZVObjectHandle();
+    if (t_object == nullptr || (t_stack.IsValid() && !ZVStackIsUnlocked(t_stack.Get())))
+    {
+        // A protected stack's handlers are not to be looked into, nor run in.
+        x_context.Throw(kZVExecErrorDebugProtectedStack);
+        return;
+    }
+    ZVExecContext::DoScript(*t_target, p_script, p_line, p_column);
+    // What the debugger types must not leave the inspected handler failing; its error lines stay for the
+    // debugger to read.
+    t_target->SetStatus(kZVExecStatusNormal);
 }
 
 void ZVEngineEvalValue(ZVExecContext &x_context, ZVStringRef p_text, ZVValueRef &r_value)
@@ -343,7 +364,7 @@ void ZVEngineExecSendToProgram(ZVExecContext &x_context, ZVStringRef, ZVStringRe
 }
 
 void ZVEngineExecDispatch(ZVExecContext &x_context, uint32_t p_kind, ZVNameRef p_name, ZVObject *p_target,
-                          ZVParameter *p_parameters)
+                          ZVObject *p_part, ZVParameter *p_parameters)
 {
     if (g_engine.screen != nullptr && g_engine.screen->CheckAbortKey())
     {
@@ -363,7 +384,7 @@ void ZVEngineExecDispatch(ZVExecContext &x_context, uint32_t p_kind, ZVNameRef p
         ZVEngineSetDefaultStack(t_stack.Get());
     ZVObjectHandle t_old_target(ZVEngineGetTargetObject());
     ZVObject *t_old_part = ZVEngineGetTargetPart();
-    ZVEngineSetTarget(t_target, nullptr);
+    ZVEngineSetTarget(t_target, p_part);
     ZVExecContext *t_old_calling = ZVExecGetCallingContext();
     ZVExecSetCallingContext(&x_context);
     bool t_old_dynamic = g_engine.dynamic_path;
@@ -452,7 +473,7 @@ void ZVEngineReleaseDispatchParameters(ZVParameter *p_parameters)
 
 void ZVEngineExecDispatchWithContext(ZVExecContext &x_context, ZVScriptHandler *p_handler,
                                      ZVParameter *p_parameters, ZVNameRef p_name, uint16_t p_line,
-                                     uint16_t p_column, bool, bool p_function)
+                                     uint16_t p_column, bool p_hook, bool p_function)
 {
     ZVObject *t_object = x_context.GetObject();
     uint32_t t_error = p_function ? kZVExecErrorCallFunction : kZVExecErrorCallCommand;
@@ -503,6 +524,13 @@ void ZVEngineExecDispatchWithContext(ZVExecContext &x_context, ZVScriptHandler *
                 if (t_status == kZVExecStatusNotHandled && t_front == kZVExecStatusPass)
                     t_status = kZVExecStatusPass;
             }
+            // A name that an engine hook answers is the hook's when no script takes it.
+            if (p_hook && (t_status == kZVExecStatusNotHandled || t_status == kZVExecStatusNotFound))
+            {
+                ZVExecStatus t_hooked;
+                if (ZVEngineHookCallHandler(p_name, p_parameters, t_hooked))
+                    t_status = t_hooked;
+            }
             if (p_function)
                 t_failed = t_status != kZVExecStatusNormal && t_status != kZVExecStatusExitHandler &&
                            t_status != kZVExecStatusPass && t_status != kZVExecStatusPassAll &&
@@ -544,23 +572,7 @@ void ZVEngineEvalResult(ZVExecContext &x_context, ZVValueRef &r_result)
         r_result = ZVValueRetain(kZVEmptyString);
 }
 
-void ZVEngineEvalParamCount(ZVExecContext &x_context, int32_t &r_result)
-{
-    ZVScriptHandler *t_handler = x_context.GetHandler();
-    r_result = t_handler != nullptr ? int32_t(t_handler->GetParameterCount()) : 0;
-}
-
-void ZVEngineEvalParam(ZVExecContext &x_context, int32_t p_index, ZVValueRef &r_result)
-{
-    ZVScriptHandler *t_handler = x_context.GetHandler();
-    if (t_handler == nullptr || p_index < 0)
-    {
-        r_result = ZVValueRetain(kZVEmptyString);
-        return;
-    }
-    if (!t_handler->GetParameterValue(x_context, uint32_t(p_index), r_result))
-        x_context.SetStatus(kZVExecStatusError);
-}
+// The param and paramCount bodies live with the other introspection bodies (exec_engine.cpp).
 
 // ---- Return and locks.
 

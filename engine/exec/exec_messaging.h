@@ -108,9 +108,11 @@ void ZVEngineExecSendToProgram(ZVExecContext &x_context, ZVStringRef p_message, 
                                ZVStringRef p_event_type, bool p_with_reply);
 
 // dispatch [function] name [to object] [with parameters]: "it" becomes "handled", "passed", "unhandled" or
-// empty. p_target null: the context's object. The parameters are already bound.
+// empty. p_target null: the context's object. p_part is the card through which the reference reached the
+// target (null for none): with the target it is the engine's target while the message travels. The
+// parameters are already bound.
 void ZVEngineExecDispatch(ZVExecContext &x_context, uint32_t p_kind, ZVNameRef p_name, ZVObject *p_target,
-                          ZVParameter *p_parameters);
+                          ZVObject *p_part, ZVParameter *p_parameters);
 
 // ---- Handler calls of scripts.
 
@@ -123,7 +125,7 @@ void ZVEngineReleaseDispatchParameters(ZVParameter *p_parameters);
 // A command or function call of a script: the private handler (when given) runs directly, otherwise the
 // message goes to the front scripts and along the path of the context's object. The outcome is left in
 // the context (normal, exit to top, or error with 219 / 573 and the name as hint). The parameters must be
-// bound already.
+// bound already. With p_hook, a message that nobody on the path handles goes to the engine's handler hooks.
 void ZVEngineExecDispatchWithContext(ZVExecContext &x_context, ZVScriptHandler *p_handler,
                                      ZVParameter *p_parameters, ZVNameRef p_name, uint16_t p_line,
                                      uint16_t p_column, bool p_hook, bool p_function);

@@ -9,6 +9,7 @@
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/expression.h"
+#include "engine/script/functions/function_bodies.h"
 #include "engine/script/variable.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
@@ -256,7 +257,7 @@ void ZVInterfaceExecFind(ZVExecContext &x_context, uint32_t p_mode, ZVStringRef 
 {
     if (p_text == nullptr || ZVStringIsEmpty(p_text))
     {
-        ZVFieldClearFound();
+        ZVFindClearFound();
         x_context.SetResultNativeString("not found");
         return;
     }
@@ -483,12 +484,10 @@ void ZVInterfaceExecResetCursors(ZVExecContext &)
 
 // ---- Stacks read from texts.
 
-namespace
+bool ZVInterfaceTextIsStackFile(ZVStringRef p_text)
 {
-
-// Whether the text holds a whole stack file: the binary header, or a script-only header line.
-bool TextIsStackFile(ZVStringRef p_text)
-{
+    if (p_text == nullptr)
+        return false;
     uint32_t t_length = ZVStringGetLength(p_text);
     ZVAutoRelease<ZVStringRef> t_marker;
     if (ZVStringCreateWithCString("# ZoraVelt ", t_marker.Out()))
@@ -505,11 +504,9 @@ bool TextIsStackFile(ZVStringRef p_text)
     return ZVStringBeginsWithCString(p_text, "script \"", kZVStringOptionCaseless);
 }
 
-} // namespace
-
 ZVObject *ZVInterfaceReadStackFromText(ZVStringRef p_text)
 {
-    if (p_text == nullptr || g_dispatcher == nullptr || !TextIsStackFile(p_text))
+    if (p_text == nullptr || g_dispatcher == nullptr || !ZVInterfaceTextIsStackFile(p_text))
         return nullptr;
     char_t *t_chars = nullptr;
     uint32_t t_count = 0;
@@ -710,4 +707,57 @@ void ZVInterfaceEvalMainStacks(ZVExecContext &x_context, ZVStringRef &r_result)
     }
     if (!g_dispatcher->GetMainStackNames(r_result))
         x_context.SetStatus(kZVExecStatusError);
+}
+
+// ---- The found text of the last find.
+
+namespace
+{
+
+// The found field's text described in a form; empty without a found field.
+void EvalFound(ZVFoundTextForm p_form, ZVStringRef &r_result)
+{
+    r_result = nullptr;
+    ZVObject *t_field = ZVFindGetFoundField();
+    if (t_field != nullptr && ZVFieldDescribeFound(t_field, p_form, r_result) && r_result != nullptr)
+        return;
+    ZVValueRelease(r_result);
+    r_result = (ZVStringRef)ZVValueRetain(kZVEmptyString);
+}
+
+} // namespace
+
+void ZVInterfaceEvalFoundChunk(ZVExecContext &, ZVStringRef &r_result)
+{
+    EvalFound(kZVFoundTextChunk, r_result);
+}
+
+void ZVInterfaceEvalFoundLine(ZVExecContext &, ZVStringRef &r_result)
+{
+    EvalFound(kZVFoundTextLine, r_result);
+}
+
+void ZVInterfaceEvalFoundLoc(ZVExecContext &, ZVStringRef &r_result)
+{
+    EvalFound(kZVFoundTextLoc, r_result);
+}
+
+void ZVInterfaceEvalFoundText(ZVExecContext &, ZVStringRef &r_result)
+{
+    EvalFound(kZVFoundTextText, r_result);
+}
+
+void ZVInterfaceEvalFoundField(ZVExecContext &, ZVStringRef &r_result)
+{
+    r_result = nullptr;
+    ZVObject *t_field = ZVFindGetFoundField();
+    ZVObjectHandle t_stack = t_field != nullptr ? t_field->GetStack() : ZVObjectHandle();
+    ZVStack *t_found_stack = ZVStackFromObject(t_stack.Get());
+    ZVCard *t_card = t_found_stack != nullptr ? t_found_stack->GetCurrentCard() : nullptr;
+    uint32_t t_number = 0;
+    // The field's number as scripts name it on the card it was found on.
+    if (t_card != nullptr && t_card->CountObjects(kZVChunkTypeField, kZVCardLayerAny, t_field, t_number, false) &&
+        ZVStringFormat(r_result, "field %u", t_number))
+        return;
+    r_result = (ZVStringRef)ZVValueRetain(kZVEmptyString);
 }

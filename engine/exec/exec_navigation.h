@@ -114,6 +114,8 @@ void ZVInterfaceEvalMainStacks(ZVExecContext &x_context, ZVStringRef &r_result);
 // A stack read from a text that holds a whole stack file (binary or script-only); null when the text is no
 // stack file or does not read. The stack joins the main stacks as a loaded file would.
 ZVObject *ZVInterfaceReadStackFromText(ZVStringRef p_text);
+// Whether the text looks like a whole stack file (the binary header or a script-only header line).
+bool ZVInterfaceTextIsStackFile(ZVStringRef p_text);
 
 // A stack-file version from its text form ("8.1" is 8100, "2.4" 2400, "5.5" 5500, "7.0" 7000, "8.0"
 // 8000); false for a text that names no version this engine writes.

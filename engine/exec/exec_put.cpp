@@ -5,6 +5,7 @@
 #include "engine/script/property_type.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/property_ref.h"
+#include "engine/script/var_ref.h"
 #include "foundation/data.h"
 #include "foundation/string.h"
 
@@ -22,6 +23,27 @@ __attribute__((weak)) bool ZVModeOutput(ZVExecContext &x_context, ZVValueRef p_v
     default:
         return false;
     }
+}
+
+void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable, uint32_t p_preposition,
+                                 ZVExecValue &x_value)
+{
+    // The variable copies what it keeps; the value goes in as a reference of the kind its type names.
+    if (x_value.type != kZVExecValueTypeValueRef &&
+        !ZVExecValueConvertInPlace(x_context, x_value, kZVExecValueTypeValueRef))
+        return;
+    ZVExecValueFromValueRef(x_value, x_value.valueref_value != nullptr ? x_value.valueref_value
+                                                                       : ZVValueRetain(kZVNull));
+    ZVVariableModifyMode t_mode = p_preposition == 1   ? kZVVariableModeAppend
+                                  : p_preposition == 4 ? kZVVariableModePrepend
+                                                       : kZVVariableModeReplace;
+    p_variable->SetExecValue(x_context, x_value, t_mode);
+}
+
+bool ZVEngineReplaceVariableRange(ZVExecContext &x_context, ZVVarRef *p_variable, ZVValueRef p_value,
+                                  uint32_t p_start, uint32_t p_finish)
+{
+    return p_variable->ReplaceRange(x_context, p_value, p_start, p_finish);
 }
 
 namespace

@@ -10,6 +10,7 @@
 
 class ZVExecContext;
 class ZVProperty;
+class ZVVarRef;
 
 constexpr uint32_t kZVExecErrorPutOutput = 467;
 constexpr uint32_t kZVExecErrorSetProperty = 535;
@@ -33,6 +34,13 @@ bool ZVModeOutput(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_mode)
 
 void ZVEngineExecGet(ZVExecContext &x_context, const ZVExecValue &p_value);
 void ZVEngineExecSet(ZVExecContext &x_context, ZVProperty *p_property, const ZVExecValue &p_value);
+// Put into (7), after (1) or before (4) a whole variable. The value is consumed: the variable keeps it.
+void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable, uint32_t p_preposition,
+                                 ZVExecValue &x_value);
+// Replaces the range [start, finish) of a variable's content with the value: bytes when both are binary
+// data, code units of the two as strings otherwise.
+bool ZVEngineReplaceVariableRange(ZVExecContext &x_context, ZVVarRef *p_variable, ZVValueRef p_value,
+                                  uint32_t p_start, uint32_t p_finish);
 void ZVEngineExecPutOutput(ZVExecContext &x_context, ZVStringRef p_text);
 // The bytes are UTF-16 code units in the host's order; an odd last byte is dropped.
 void ZVEngineExecPutUnicodeOutput(ZVExecContext &x_context, ZVDataRef p_data);

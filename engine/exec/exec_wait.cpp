@@ -175,10 +175,7 @@ void ZVEngineEvalPendingMessages(ZVExecContext &x_context, ZVStringRef &r_text)
         x_context.SetStatus(kZVExecStatusError);
 }
 
-void ZVEngineEvalInterrupt(ZVExecContext &, bool &r_interrupt)
-{
-    r_interrupt = ZVEngineGetInterrupt();
-}
+// The interrupt function's body lives with the other introspection bodies (exec_engine.cpp).
 
 void ZVEngineExecQuit(ZVExecContext &, int32_t p_code)
 {

@@ -7,7 +7,9 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
 #include "engine/objects/redraw.h"
+#include "engine/script/exec_context.h"
 #include "engine/script/parameter.h"
+#include "engine/script/variable.h"
 #include "foundation/error.h"
 #include "foundation/filter.h"
 #include "foundation/memory.h"
@@ -19,6 +21,7 @@
 #include "foundation/system_file.h"
 #include "foundation/system_library.h"
 #include "platform/screen.h"
+#include "platform/system_front_end.h"
 
 // ---- Paths.
 
@@ -277,6 +280,121 @@ ZVUrlKind ZVU_url_kind(ZVStringRef p_url, bool p_reading, uint32_t &r_path_offse
             return t_prefix.kind;
         }
     return ZVU_is_url(p_url) ? kZVUrlKindScripted : kZVUrlKindInvalid;
+}
+
+static void SetInvalidUrlResult(ZVExecContext *p_context, ZVStringRef p_url)
+{
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (p_context != nullptr && ZVStringFormat(t_text.Out(), "invalid URL: %@", p_url))
+        p_context->SetResult(t_text.Get());
+    ZVErrorReset();
+}
+
+// Sends a URL message to the context's object. Handlers that implement the network schemes run even
+// while scripts hold messages locked: the lock is lifted for the send only.
+static void SendUrlMessage(ZVExecContext *p_context, ZVNameRef p_message, ZVValueRef p_first, ZVValueRef p_second)
+{
+    ZVObject *t_object = ZVExecContextGetObject(p_context);
+    if (t_object == nullptr)
+        return;
+    bool t_was_locked = g_engine.lock_messages;
+    g_engine.lock_messages = false;
+    ZVExecStatus t_status = p_second == nullptr ? t_object->MessageWithValue(p_message, p_first)
+                                                : t_object->MessageWithTwoValues(p_message, p_first, p_second);
+    g_engine.lock_messages = t_was_locked;
+    if (t_status == kZVExecStatusError)
+        p_context->SetStatus(kZVExecStatusError);
+}
+
+bool ZVU_get_url(ZVExecContext *p_context, ZVStringRef p_url, ZVValueRef &r_value)
+{
+    r_value = nullptr;
+    uint32_t t_offset;
+    ZVUrlKind t_kind = ZVU_url_kind(p_url, true, t_offset);
+    switch (t_kind)
+    {
+    case kZVUrlKindFile:
+    case kZVUrlKindBinaryFile:
+    case kZVUrlKindResourceFile:
+    {
+        ZVAutoRelease<ZVStringRef> t_path;
+        if (!ZVStringCopySubstring(p_url, ZVRangeMake(t_offset, UINT32_MAX), t_path.Out()))
+            return false;
+        // The loaders put their failure into the result and leave the value missing.
+        if (t_kind == kZVUrlKindFile)
+        {
+            ZVStringRef t_text = nullptr;
+            if (ZVSystemLoadTextFile(t_path, t_text))
+                r_value = t_text;
+        }
+        else if (t_kind == kZVUrlKindBinaryFile)
+        {
+            ZVDataRef t_data = nullptr;
+            if (ZVSystemLoadBinaryFile(t_path, t_data))
+                r_value = t_data;
+        }
+        else
+        {
+            ZVStringRef t_data = nullptr;
+            ZVSystemLoadResFile(t_path, t_data);
+            r_value = t_data;
+        }
+        break;
+    }
+    case kZVUrlKindScripted:
+    {
+        SendUrlMessage(p_context, ZVNAME("getURL"), p_url, nullptr);
+        ZVVariable *t_response = ZVEngineGetUrlResultVariable();
+        if (t_response != nullptr && !t_response->CopyValueRef(r_value))
+            r_value = nullptr;
+        break;
+    }
+    case kZVUrlKindInvalid:
+        SetInvalidUrlResult(p_context, p_url);
+        break;
+    }
+    ZVErrorReset();
+    if (r_value == nullptr)
+        r_value = ZVValueRetain(kZVEmptyString);
+    return true;
+}
+
+bool ZVU_put_url(ZVExecContext *p_context, ZVValueRef p_value, ZVStringRef p_url)
+{
+    uint32_t t_offset;
+    ZVUrlKind t_kind = ZVU_url_kind(p_url, false, t_offset);
+    if (t_kind == kZVUrlKindScripted)
+    {
+        SendUrlMessage(p_context, ZVNAME("putURL"), p_value, p_url);
+        return true;
+    }
+    if (t_kind == kZVUrlKindInvalid)
+    {
+        SetInvalidUrlResult(p_context, p_url);
+        return true;
+    }
+
+    ZVAutoRelease<ZVStringRef> t_path;
+    if (!ZVStringCopySubstring(p_url, ZVRangeMake(t_offset, UINT32_MAX), t_path.Out()))
+        return false;
+    if (t_kind == kZVUrlKindBinaryFile)
+    {
+        ZVAutoRelease<ZVDataRef> t_data;
+        if (p_context == nullptr || !p_context->ConvertToData(p_value, t_data.Out()))
+            return false;
+        ZVSystemSaveBinaryFile(t_path, t_data);
+        return true;
+    }
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (p_context == nullptr || !p_context->ConvertToString(p_value, t_text.Out()))
+        return false;
+    // The savers put their failure ("can't open file", "not supported") into the result.
+    if (t_kind == kZVUrlKindFile)
+        ZVSystemSaveTextFile(t_path, t_text);
+    else
+        ZVSystemSaveResFile(t_path, t_text);
+    ZVErrorReset();
+    return true;
 }
 
 // ---- Libraries.

@@ -56,6 +56,14 @@ bool ZVU_is_url(ZVStringRef p_string);
 // The kind of a URL and where its path begins. Reading needs something after a local prefix (p_reading);
 // writing does not.
 ZVUrlKind ZVU_url_kind(ZVStringRef p_url, bool p_reading, uint32_t &r_path_offset);
+// The whole contents of a URL: a local file as text or binary data, any other URL through "getURL" to the
+// context's object (with messages unlocked while it runs) and then the URL response. Failures go to the
+// result ("invalid URL: %@" for text that is no URL) and give the empty string; a failing handler leaves
+// the context's status error. False only when memory runs out.
+bool ZVU_get_url(ZVExecContext *p_context, ZVStringRef p_url, ZVValueRef &r_value);
+// Writes the whole contents: a local file as text or data, any other URL through "putURL" (value, URL).
+// Failures go to the result as for reading; false when the value does not convert or memory runs out.
+bool ZVU_put_url(ZVExecContext *p_context, ZVValueRef p_value, ZVStringRef p_url);
 
 // ---- Libraries.
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/objects/legacy_helpers.h"
+#include "engine/stacks/stack_security.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/error.h"
@@ -15,23 +16,21 @@
 #include "foundation/stream.h"
 #include "foundation/string.h"
 
-// ---- The stack-key state of the stack-file layer (no key can be set until that layer lands).
-
-static bool s_stack_key_flag = false;
+// ---- The stack-key state of the stack-file layer: the security module's key and its encrypted flag.
 
 bool ZVIOHasStackKey()
 {
-    return false;
+    return ZVStackSecurityHasKey();
 }
 
 bool ZVIOGetStackKeyFlag()
 {
-    return s_stack_key_flag;
+    return ZVStackSecurityIsEncrypted();
 }
 
 void ZVIOSetStackKeyFlag(bool p_flag)
 {
-    s_stack_key_flag = p_flag;
+    ZVStackSecuritySetEncrypted(p_flag);
 }
 
 // ---- Sequences.
@@ -244,7 +243,9 @@ ZVIOStatus ZVArrayWriteLegacy(ZVArrayRef p_array, ZVStreamRef p_stream)
             continue;
         uint32_t t_key_length;
         const char_t *t_key_chars = s_native(ZVNameGetString(t_key), t_key_length);
-        if (!ZVStreamWriteUInt8(p_stream, uint8_t(t_key_length + 1)) || !s_write(p_stream, t_key_chars, t_key_length) ||
+        // The characters are enciphered while a stack key is set; the terminator never is.
+        if (!ZVStreamWriteUInt8(p_stream, uint8_t(t_key_length + 1)) ||
+            ZVStackSecurityWrite(t_key_chars, t_key_length, p_stream) != kZVIOStatusNormal ||
             !ZVStreamWriteUInt8(p_stream, 0))
             return kZVIOStatusError;
 
@@ -255,10 +256,18 @@ ZVIOStatus ZVArrayWriteLegacy(ZVArrayRef p_array, ZVStreamRef p_stream)
         const char_t *t_text_chars = s_native(t_text, t_text_length);
         bool t_ok = t_long_values ? ZVStreamWriteUInt32(p_stream, t_text_length)
                                   : ZVStreamWriteUInt16(p_stream, uint16_t(t_text_length));
-        if (!t_ok || !s_write(p_stream, t_text_chars, t_text_length))
+        if (!t_ok || ZVStackSecurityWrite(t_text_chars, t_text_length, p_stream) != kZVIOStatusNormal)
             return kZVIOStatusError;
     }
     return kZVIOStatusNormal;
+}
+
+// The characters of a counted string as they were stored while the array's strings are enciphered (the
+// header's bit 31) and a stack key is set; the stack-file string reader does the same.
+static void s_decipher(char_t *x_chars, uint32_t p_count)
+{
+    if (p_count != 0 && ZVStackSecurityHasKey() && ZVStackSecurityIsEncrypted())
+        ZVStackCipherDecrypt(reinterpret_cast<byte_t *>(x_chars), ZVStackSecurityGetKey(), p_count);
 }
 
 static ZVIOStatus s_read_legacy_elements(ZVArrayRef p_array, ZVStreamRef p_stream, uint32_t p_count,
@@ -271,8 +280,9 @@ static ZVIOStatus s_read_legacy_elements(ZVArrayRef p_array, ZVStreamRef p_strea
         if (!ZVStreamReadUInt8(p_stream, t_key_size) ||
             (t_key_size != 0 && !ZVStreamRead(p_stream, t_key_chars, t_key_size)))
             return kZVIOStatusError;
-        // The length counts the terminating NUL.
+        // The length counts the terminating NUL, which is stored plain.
         uint32_t t_key_length = t_key_size != 0 && t_key_chars[t_key_size - 1] == '\0' ? t_key_size - 1u : t_key_size;
+        s_decipher(t_key_chars, t_key_size != 0 ? t_key_size - 1u : 0);
         ZVAutoRelease<ZVNameRef> t_key;
         if (!s_name_from_chars(t_key_chars, t_key_length, t_key.Out()))
             return kZVIOStatusError;
@@ -293,6 +303,7 @@ static ZVIOStatus s_read_legacy_elements(ZVArrayRef p_array, ZVStreamRef p_strea
         char_t *t_chars;
         if (!s_read_block(p_stream, t_length, t_chars))
             return kZVIOStatusError;
+        s_decipher(t_chars, t_length);
         ZVAutoRelease<ZVStringRef> t_string;
         if (!ZVStringCreateWithNativeCharsAndRelease(t_chars, t_length, t_string.Out()))
         {

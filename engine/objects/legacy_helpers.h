@@ -63,8 +63,8 @@ ZVIOStatus ZVArrayReadTagged(ZVArrayRef p_array, ZVStreamRef p_stream);
 uint32_t ZVArrayMeasureTagged(ZVArrayRef p_array, bool p_arrays_only);
 
 // The stack-file layer's stack-key state as the legacy form needs it: whether a key is set (bit 31 on
-// write) and whether strings being read are enciphered. Until that layer lands no key is ever set and the
-// flag is only remembered.
+// write, and the characters of keys and values are enciphered with it) and whether strings being read are
+// enciphered (the security module's encrypted flag, which the reader sets from bit 31 and restores).
 bool ZVIOHasStackKey();
 bool ZVIOGetStackKeyFlag();
 void ZVIOSetStackKeyFlag(bool p_flag);

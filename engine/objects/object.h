@@ -240,6 +240,9 @@ class ZVObject : public ZVListNode
 
     // ---- Grab and layout.
 
+    // While a popup menu is open the object that opened it holds the mouse grab: presses, releases, moves
+    // and keys go to the menu stack. Refused (false) while another menu is open.
+    bool BeginMouseGrab(ZVObject *p_menu_stack);
     virtual void EndMouseGrab(bool p_cancelled, bool p_notify);
     virtual void Recompute();
 

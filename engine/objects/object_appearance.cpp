@@ -10,6 +10,7 @@
 #include "engine/objects/object_record.h"
 #include "engine/objects/object_record_private.h"
 #include "engine/stacks/object_stream.h"
+#include "engine/stacks/stack.h"
 #include "foundation/bidi.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -434,7 +435,9 @@ static bool s_make_font(ZVObject *p_object, ZVFont *p_owner_font, ZVFont *&r_fon
         ZVTextStyle t_style;
         ZVObjectGetFontAttributes(p_object, t_name, t_size, t_style);
         uint16_t t_flags = t_style;
-        if (p_owner_font != nullptr && ZVFontIsPrinterFont(p_owner_font))
+        // Text laid out for the printer measures with printer fonts all the way down.
+        if ((p_owner_font != nullptr && ZVFontIsPrinterFont(p_owner_font)) ||
+            (p_object->GetType() == kZVChunkTypeStack && p_object->GetFlag(kZVStackFlagFormatForPrinting)))
             t_flags |= kZVFontFlagPrinter;
         // "(Default)" asks for the theme's font; having none is no failure.
         if (ZVStringIsEqualToCString(ZVNameGetString(t_name), "(Default)", kZVStringOptionCaseless))
@@ -818,6 +821,28 @@ ZVRectangle ZVU_float_rect_to_rect(const ZVFloatRectangle &p_rect)
     double t_right = std::ceil(double(p_rect.x) + double(p_rect.width));
     double t_bottom = std::ceil(double(p_rect.y) + double(p_rect.height));
     return s_bounds_to_rect(t_left, t_top, t_right, t_bottom);
+}
+
+ZVRectangle32 ZVU_float_rect_integer_bounds(const ZVFloatRectangle &p_rect)
+{
+    // In doubles, so that the far edges of large floats neither overflow nor lose the rounding.
+    auto t_coord = [](double p_value) -> int32_t {
+        if (!(p_value >= double(INT32_MIN)))
+            return INT32_MIN;
+        return p_value > double(INT32_MAX) ? INT32_MAX : int32_t(p_value);
+    };
+    auto t_extent = [](double p_value) -> int32_t {
+        if (!(p_value > 0))
+            return 0;
+        return p_value > double(INT32_MAX) ? INT32_MAX : int32_t(p_value);
+    };
+    double t_left = std::floor(double(p_rect.x));
+    double t_top = std::floor(double(p_rect.y));
+    double t_right = std::ceil(double(p_rect.x) + double(p_rect.width));
+    double t_bottom = std::ceil(double(p_rect.y) + double(p_rect.height));
+    int32_t t_x = t_coord(t_left);
+    int32_t t_y = t_coord(t_top);
+    return ZVRectangle32{t_x, t_y, t_extent(t_right - double(t_x)), t_extent(t_bottom - double(t_y))};
 }
 
 ZVRectangle ZVU_float_rect_to_rect_inner(const ZVFloatRectangle &p_rect)

@@ -13,6 +13,7 @@
 
 #include "engine/objects/geometry.h"
 #include "engine/objects/object.h"
+#include "engine/script/property_type.h"
 #include "foundation/value.h"
 
 class ZVContext;
@@ -123,6 +124,9 @@ ZVFloatRectangle ZVU_rect_to_float_rect(const ZVRectangle &p_rect);
 // Integer bounds (floor of the origin, ceiling of the far edges), the position clamped to -32768..32767 and
 // the size to 0..65535.
 ZVRectangle ZVU_float_rect_to_rect(const ZVFloatRectangle &p_rect);
+// Integer bounds of a float rectangle (floor of the origin, ceiling of the far edges) in 32 bits, the width
+// and height clamped to the largest signed 32-bit value.
+ZVRectangle32 ZVU_float_rect_integer_bounds(const ZVFloatRectangle &p_rect);
 // The largest 16-bit rectangle inside: ceiling of the origin, floor of the far edges.
 ZVRectangle ZVU_float_rect_to_rect_inner(const ZVFloatRectangle &p_rect);
 

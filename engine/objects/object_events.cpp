@@ -7,8 +7,11 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object.h"
+#include "engine/objects/modifier_keys.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/property_table.h"
+#include "engine/objects/redraw.h"
+#include "engine/objects/stack_list.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/handler_list.h"
@@ -16,6 +19,10 @@
 #include "engine/script/parameter.h"
 #include "engine/script/script_handler.h"
 #include "foundation/string_format.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/stacks/stack.h"
+#include "platform/event_queue.h"
 #include "platform/screen.h"
 
 // ---- Key codes (X keysyms, plus the engine's own editing codes).
@@ -39,9 +46,6 @@ constexpr uint32_t kZVKeyPaste = 0x1004ff04;
 constexpr uint32_t kZVKeyUndo = 0x1004ff65;
 constexpr uint32_t kZVKeyHelp = 0x1004ff6a;
 
-constexpr uint32_t kZVModifierShift = 1;
-constexpr uint32_t kZVModifierControl = 2;
-constexpr uint32_t kZVModifierOption = 4;
 
 // ---- Identity.
 
@@ -359,6 +363,92 @@ static bool SendPlain(ZVObject *p_object, const char *p_message)
     return p_object->Message(ZVNAME(p_message)) == kZVExecStatusNormal;
 }
 
+// ---- The popup menu that the mouse grab routes to: one open at a time.
+
+namespace
+{
+
+struct ZVMenuGrabState
+{
+    ZVObjectHandle menu;
+    ZVObjectHandle grab_object;
+    uint32_t open_count = 0;
+    // The mouse position when the grab began, for the drag delta of the opening click.
+    ZVPoint grab_point{0, 0};
+};
+
+ZVMenuGrabState s_menu_grab;
+
+// A point of the object's stack in the coordinates of the menu stack: both rectangles are the windows'
+// places on the screen.
+ZVPoint MapToMenu(ZVObject *p_object, ZVStack *p_menu, int32_t p_x, int32_t p_y)
+{
+    ZVObjectHandle t_stack = p_object->GetStack();
+    ZVObject *t_own = t_stack.Get();
+    int32_t t_x = p_x, t_y = p_y;
+    if (t_own != nullptr && t_own != p_menu)
+    {
+        t_x += t_own->GetRect().x - p_menu->GetRect().x;
+        t_y += t_own->GetRect().y - p_menu->GetRect().y;
+    }
+    auto t_clamp = [](int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
+    return ZVPoint{t_clamp(t_x), t_clamp(t_y)};
+}
+
+// Inside the menu's card, its right and bottom edges included: the point moved by -1, -1 must lie within.
+bool PointOnMenuCard(const ZVRectangle &p_card, ZVPoint p_point)
+{
+    int32_t t_x = int32_t(p_point.x) - 1;
+    int32_t t_y = int32_t(p_point.y) - 1;
+    return t_x >= int32_t(p_card.x) - 1 && t_y >= int32_t(p_card.y) - 1 &&
+           t_x < int32_t(p_card.x) + p_card.width && t_y < int32_t(p_card.y) + p_card.height;
+}
+
+// The keys a grabbing object takes for its open menu: Escape cancels, Space, Return and Enter pick the
+// highlighted item, and a menu item's accelerator picks and activates that item.
+bool MenuGrabKeyDown(ZVObject *p_object, ZVStringRef p_text, uint32_t p_key)
+{
+    ZVObjectHandle t_menu_handle = s_menu_grab.menu;
+    ZVStack *t_menu = ZVStackFromObject(t_menu_handle.Get());
+    if (t_menu == nullptr)
+        return false;
+    if (p_key == kZVKeyEscape)
+    {
+        p_object->EndMouseGrab(true, true);
+        return true;
+    }
+    ZVObjectHandle t_self = p_object->GetHandle();
+    ZVAutoRelease<ZVStringRef> t_label;
+    uint32_t t_item = 0;
+    if (p_key == ' ' || p_key == kZVKeyReturn || p_key == kZVKeyKeypadEnter)
+    {
+        p_object->EndMouseGrab(false, true);
+        if (t_menu_handle.IsValid())
+            t_menu->MenuKeyDown(p_text, p_key, t_label.Out(), t_item);
+        if (t_self.IsValid())
+            p_object->MessageWithNumber(ZVNAME("mouseUp"), 1);
+        return true;
+    }
+    ZVObject *t_button = t_menu->FindAccelerator(p_key);
+    if (t_button == nullptr)
+        return false;
+    ZVObjectHandle t_button_handle = t_button->GetHandle();
+    p_object->EndMouseGrab(false, true);
+    if (t_menu_handle.IsValid())
+        t_menu->MenuKeyDown(p_text, p_key, t_label.Out(), t_item);
+    if (t_button_handle.IsValid())
+    {
+        ZVAccelerator t_record{ZVU_fold_key_code(p_key), uint8_t(ZVEngineGetModifierState()), t_button,
+                               t_menu_handle.Get()};
+        ZVButtonActivate(t_button, t_record, true, p_key);
+    }
+    if (t_self.IsValid())
+        p_object->MessageWithNumber(ZVNAME("mouseUp"), 1);
+    return true;
+}
+
+} // namespace
+
 bool ZVObject::KeyDown(ZVStringRef p_text, uint32_t p_key)
 {
     if (SendText(this, "rawKeyDown", "%d", int32_t(p_key)))
@@ -489,7 +579,7 @@ bool ZVObject::KeyDown(ZVStringRef p_text, uint32_t p_key)
     }
 
     if (GetState(kZVObjectStateGrab))
-        return ZVMenuGrabKeyDown(this, p_text, p_key);
+        return MenuGrabKeyDown(this, p_text, p_key);
     return false;
 }
 
@@ -509,19 +599,16 @@ bool ZVObject::KeyUp(ZVStringRef p_text, uint32_t p_key)
 
 // ---- Mouse.
 
-// Events routed to the open menu while the object holds the grab.
-enum : uint32_t
-{
-    kZVGrabEventMove = 0,
-    kZVGrabEventDown = 1,
-    kZVGrabEventUp = 2,
-};
-
 bool ZVObject::MouseMove(int32_t p_x, int32_t p_y)
 {
     if (!GetState(kZVObjectStateGrab))
         return false;
-    ZVMenuGrabMouseEvent(this, kZVGrabEventMove, p_x, p_y, 0);
+    ZVStack *t_menu = ZVStackFromObject(s_menu_grab.menu.Get());
+    if (t_menu != nullptr)
+    {
+        ZVPoint t_point = MapToMenu(this, t_menu, p_x, p_y);
+        t_menu->MouseMove(t_point.x, t_point.y);
+    }
     return true;
 }
 
@@ -540,18 +627,74 @@ void ZVObject::DragStart()
     ZVEngineSetDragSource(this);
 }
 
+bool ZVObject::BeginMouseGrab(ZVObject *p_menu_stack)
+{
+    if (s_menu_grab.menu.IsValid() || p_menu_stack == nullptr)
+        return false;
+    s_menu_grab.menu.Set(p_menu_stack);
+    ZVObjectHandle t_stack = GetStack();
+    ZVStack *t_own_stack = ZVStackFromObject(t_stack.Get());
+    if (g_engine.screen != nullptr && t_own_stack != nullptr)
+        g_engine.screen->GrabPointer(t_own_stack->GetWindow());
+    if (g_dispatcher != nullptr)
+        g_dispatcher->SetActivePopup(ZVStackFromObject(p_menu_stack));
+    SetState(kZVObjectStateGrab, true);
+    s_menu_grab.open_count++;
+    s_menu_grab.grab_object.Set(this);
+    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    s_menu_grab.grab_point = ZVPoint{t_mouse.mouse_x, t_mouse.mouse_y};
+    return true;
+}
+
 bool ZVObject::MouseDown(uint32_t p_button)
 {
     if (!GetState(kZVObjectStateGrab))
         return false;
-    return ZVMenuGrabMouseEvent(this, kZVGrabEventDown, 0, 0, p_button);
+    ZVStack *t_menu = ZVStackFromObject(s_menu_grab.menu.Get());
+    if (t_menu != nullptr)
+    {
+        const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+        ZVPoint t_point = MapToMenu(this, t_menu, t_mouse.mouse_x, t_mouse.mouse_y);
+        ZVCard *t_card = t_menu->GetCurrentCard();
+        if (t_card != nullptr && PointOnMenuCard(t_card->GetRect(), t_point))
+        {
+            SetState(kZVObjectStateGrabPress, true);
+            t_menu->MouseDown(p_button);
+            return true;
+        }
+        // A cascading menu opened from this one may hold the point.
+        if (ZVButtonCascadeMouseDown(t_menu, t_point.x, t_point.y, p_button))
+        {
+            SetState(kZVObjectStateGrabPress, true);
+            return true;
+        }
+    }
+    EndMouseGrab(false, true);
+    SetState(kZVObjectStateGrabPress, false);
+    return false;
 }
 
 bool ZVObject::MouseUp(uint32_t p_button)
 {
     if (!GetState(kZVObjectStateGrab))
         return false;
-    return ZVMenuGrabMouseEvent(this, kZVGrabEventUp, 0, 0, p_button);
+    // The release of the click that opened the menu leaves it open.
+    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    int32_t t_dx = int32_t(t_mouse.mouse_x) - s_menu_grab.grab_point.x;
+    int32_t t_dy = int32_t(t_mouse.mouse_y) - s_menu_grab.grab_point.y;
+    int32_t t_delta = g_engine.drag_delta;
+    if (t_dx >= -t_delta && t_dx <= t_delta && t_dy >= -t_delta && t_dy <= t_delta)
+        return true;
+    SetState(kZVObjectStateGrabPress, false);
+    ZVStack *t_menu = ZVStackFromObject(s_menu_grab.menu.Get());
+    if (t_menu != nullptr && !ZVButtonCascadeMouseUp(t_menu, p_button))
+    {
+        ZVAutoRelease<ZVStringRef> t_text;
+        uint32_t t_item = 0;
+        t_menu->MenuMouseRelease(p_button, t_text.Out(), t_item);
+    }
+    EndMouseGrab(true, true);
+    return true;
 }
 
 bool ZVObject::DoubleDown(uint32_t)
@@ -568,9 +711,56 @@ void ZVObject::EndMouseGrab(bool p_cancelled, bool p_notify)
 {
     if (!GetState(kZVObjectStateGrab))
         return;
+    ZVObjectHandle t_self = GetHandle();
+    if (g_engine.screen != nullptr)
+        g_engine.screen->UngrabPointer();
     SetState(kZVObjectStateGrab, false);
-    ZVMenuGrabEnd(this, p_cancelled, p_notify);
-    SetState(kZVObjectStateGrabPress, false);
+    if (g_dispatcher != nullptr)
+        g_dispatcher->ClearActivePopup();
+    if (GetType() >= kZVChunkTypeGroup)
+        ZVRedrawInvalidateStackRect(this, GetRectangle(true));
+    ZVObject *t_menu = s_menu_grab.menu.Get();
+    if (t_menu != nullptr)
+    {
+        // A cancelled menu in which nothing was pressed loses the focus it took.
+        if (p_cancelled && !GetState(kZVObjectStateGrabPress))
+            ZVStackKillFocus(t_menu);
+        ZVObject *t_parent = ZVButtonGetCascadeParent(t_menu);
+        if (t_parent != nullptr && t_parent != this)
+            t_parent->EndMouseGrab(p_cancelled, p_notify);
+        if (s_menu_grab.menu.Get() == t_menu)
+            t_menu->Close();
+    }
+    // A later grab starts without the press of this one.
+    if (t_self.IsValid())
+        SetState(kZVObjectStateGrabPress, false);
+    if (s_menu_grab.open_count > 0)
+        s_menu_grab.open_count--;
+    s_menu_grab.menu.Release();
+    if (t_self.IsValid() && s_menu_grab.grab_object.Get() == this)
+        s_menu_grab.grab_object.Release();
+}
+
+ZVObject *ZVEngineGetOpenMenu()
+{
+    return s_menu_grab.menu.Get();
+}
+
+ZVObject *ZVEngineGetGrabObject()
+{
+    return s_menu_grab.grab_object.Get();
+}
+
+uint32_t ZVEngineGetOpenMenuCount()
+{
+    return s_menu_grab.open_count;
+}
+
+bool ZVEngineIsPopupOrGrabObject(ZVObject *p_object)
+{
+    return p_object != nullptr &&
+           (p_object == s_menu_grab.menu.Get() || p_object == s_menu_grab.grab_object.Get() ||
+            (g_dispatcher != nullptr && static_cast<ZVObject *>(g_dispatcher->GetActivePopup()) == p_object));
 }
 
 // ---- Due pending messages.

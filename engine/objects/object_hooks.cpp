@@ -23,11 +23,6 @@ __attribute__((weak)) void ZVSocketsCloseForObject(ZVObject *) {}
 
 __attribute__((weak)) void ZVEngineForgetMouseObject(ZVObject *) {}
 
-__attribute__((weak)) bool ZVEngineIsPopupOrGrabObject(ZVObject *)
-{
-    return false;
-}
-
 // ---- Keyboard and focus.
 
 __attribute__((weak)) uint32_t ZVEngineGetModifierState()
@@ -37,17 +32,21 @@ __attribute__((weak)) uint32_t ZVEngineGetModifierState()
 
 __attribute__((weak)) void ZVStackFocusNextOnCurrentCard(ZVObject *, bool) {}
 
-__attribute__((weak)) bool ZVMenuGrabKeyDown(ZVObject *, ZVStringRef, uint32_t)
+__attribute__((weak)) bool ZVButtonCascadeMouseDown(ZVObject *, int32_t, int32_t, uint32_t)
 {
     return false;
 }
 
-__attribute__((weak)) bool ZVMenuGrabMouseEvent(ZVObject *, uint32_t, int32_t, int32_t, uint32_t)
+__attribute__((weak)) bool ZVButtonCascadeMouseUp(ZVObject *, uint32_t)
 {
     return false;
 }
 
-__attribute__((weak)) void ZVMenuGrabEnd(ZVObject *, bool, bool) {}
+__attribute__((weak)) ZVObject *ZVButtonGetCascadeParent(ZVObject *)
+{
+    return nullptr;
+}
+
 __attribute__((weak)) void ZVEngineSetDragSource(ZVObject *) {}
 
 // ---- Property listeners.

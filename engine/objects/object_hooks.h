@@ -103,8 +103,13 @@ bool ZVStackIsMainStack(ZVObject *p_stack);
 
 // The object stops being the current mouse control and the current drag object.
 void ZVEngineForgetMouseObject(ZVObject *p_object);
-// Whether the object is the popup or menu stack open now, or the object that holds the mouse grab.
+// Whether the object is the popup or menu stack open now, or the object that holds the mouse grab
+// (object_events.cpp).
 bool ZVEngineIsPopupOrGrabObject(ZVObject *p_object);
+// The open popup menu and the object that holds the grab, or null; how many menus are open.
+ZVObject *ZVEngineGetOpenMenu();
+ZVObject *ZVEngineGetGrabObject();
+uint32_t ZVEngineGetOpenMenuCount();
 
 // ---- Keyboard and focus.
 
@@ -112,11 +117,12 @@ bool ZVEngineIsPopupOrGrabObject(ZVObject *p_object);
 uint32_t ZVEngineGetModifierState();
 // The current card of the stack moves the keyboard focus on (or back).
 void ZVStackFocusNextOnCurrentCard(ZVObject *p_stack, bool p_previous);
-// Keys and mouse events routed to the popup menu while the object holds the grab; false when not taken.
-bool ZVMenuGrabKeyDown(ZVObject *p_object, ZVStringRef p_text, uint32_t p_key);
-bool ZVMenuGrabMouseEvent(ZVObject *p_object, uint32_t p_event, int32_t p_x, int32_t p_y, uint32_t p_button);
-// Ends the popup menu's part of a grab: pointer release, focus loss, closing the menu stack.
-void ZVMenuGrabEnd(ZVObject *p_object, bool p_cancelled, bool p_notify);
+// The menu buttons that open cascading menus (menu mode 10): a press or release inside the menu of a
+// cascade button above the open menu goes to that menu (false when no such menu holds the point, given in
+// the coordinates of the open menu's stack); the button that opened a menu as a cascade, or null.
+bool ZVButtonCascadeMouseDown(ZVObject *p_menu_stack, int32_t p_x, int32_t p_y, uint32_t p_button);
+bool ZVButtonCascadeMouseUp(ZVObject *p_menu_stack, uint32_t p_button);
+ZVObject *ZVButtonGetCascadeParent(ZVObject *p_menu_stack);
 // Makes the object the drag source.
 void ZVEngineSetDragSource(ZVObject *p_object);
 

@@ -512,7 +512,13 @@ void ZVObjectSetVisible(ZVObject *p_object, ZVExecContext &, bool p_flag)
     p_object->SignalPropertyChanged(kZVPropertyIdVisible);
     p_object->VisibilityChanged(p_flag);
     if (t_control)
+    {
         ZVRedrawInvalidateStackRect(p_object, t_before);
+        // The selection handles stand out of the rectangle by up to their size: that area of the card
+        // shows them or must stop showing them.
+        if (p_object->GetState(kZVObjectStateSelected))
+            ZVRedrawInvalidateStackRect(p_object, ZVU_reduce_rect(t_before, -int32_t(g_engine.selection_handle_size)));
+    }
     ZVObjectRefreshMouseState(p_object);
 }
 
@@ -952,7 +958,7 @@ static void GetAvailableHandlers(ZVExecContext &x_context, void *p_target, uint3
     ZVObject *t_object = Self(p_target);
     t_object->ParseScript(false, false);
     ZVAutoRelease<ZVStringRef> t_listing;
-    if (!ZVScriptHandlerListGetListing(t_object, t_listing.Out()))
+    if (!ZVScriptHandlerListGetListing(t_object, false, t_listing.Out()))
         return x_context.SetStatus(kZVExecStatusError);
     GiveLines(x_context, t_listing, r_count, r_lines);
 }
@@ -970,7 +976,7 @@ static void GetEffectiveAvailableHandlers(ZVExecContext &x_context, void *p_targ
             return true;
         p_object->ParseScript(false, false);
         ZVAutoRelease<ZVStringRef> t_listing;
-        if (!ZVScriptHandlerListGetListing(p_object, t_listing.Out()))
+        if (!ZVScriptHandlerListGetListing(p_object, true, t_listing.Out()))
             return false;
         if (ZVStringIsEmpty(t_listing))
             return true;

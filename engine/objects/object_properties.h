@@ -259,14 +259,19 @@ ZVTextStyle ZVDispatcherGetDefaultTextStyle();
 // The native theme.
 bool ZVThemeGetControlColor(uint32_t p_type, uint32_t p_part, uint32_t p_state, uint32_t p_attribute,
                             ZVColor &r_color);
+// The native theme's font for a control part in a state: its name (the theme's own, not retained) and size;
+// false when the theme has none.
+bool ZVThemeGetControlFont(uint32_t p_type, uint32_t p_part, uint32_t p_state, ZVNameRef &r_name,
+                           uint16_t &r_size);
 // Fonts: the object recomputes its font with its owner's; true when it changed.
 bool ZVObjectRecomputeFonts(ZVObject *p_object, ZVFont *p_parent_font, bool p_force);
 // The mouse state is evaluated again after geometry or visibility changed.
 void ZVObjectRefreshMouseState(ZVObject *p_object);
 // The engine module's script description of an object (read-only value), for sovScriptDescription.
 bool ZVEngineScriptDescribeObject(ZVObject *p_object, ZVValueRef &r_description);
-// Handler lists: the listing after parsing, every handler of the path, and the variable names.
-bool ZVScriptHandlerListGetListing(ZVObject *p_object, ZVStringRef &r_listing);
+// Handler lists: the listing after parsing (its first line naming the owner when asked, for listings that
+// join several objects), and the variable names.
+bool ZVScriptHandlerListGetListing(ZVObject *p_object, bool p_name_owner, ZVStringRef &r_listing);
 bool ZVScriptHandlerListGetVariables(ZVObject *p_object, uint32_t p_kind, ZVStringRef p_handler,
                                      ZVStringRef &r_names);
 // Custom property sets beyond a single key.

@@ -13,6 +13,8 @@
 #include "engine/objects/redraw.h"
 #include "engine/objects/selection_list.h"
 #include "engine/script/exec_context.h"
+#include "engine/stacks/card.h"
+#include "platform/event_queue.h"
 #include "foundation/memory.h"
 #include "foundation/proper_list.h"
 #include "foundation/string_edit.h"
@@ -540,9 +542,33 @@ uint8_t ZVObjectGetFontAttributes(const ZVObject *p_object, ZVNameRef &r_name, u
         }
         t_object = t_next;
     }
-    if ((t_found & kZVObjectFontFlagHasFont) == 0)
+    // What the object and its owners leave open comes from the theme's font for the object's control type;
+    // the answer still tells only what the object and its owners gave.
+    uint8_t t_given = t_found;
+    if ((t_given & (kZVObjectFontFlagHasFont | kZVObjectFontFlagHasSize)) !=
+        (kZVObjectFontFlagHasFont | kZVObjectFontFlagHasSize))
+    {
+        ZVThemeQuery t_query;
+        ZVNameRef t_theme_name = nullptr;
+        uint16_t t_theme_size = 0;
+        if (ZVObjectGetThemeQuery(p_object, kZVPropertyIdTextFont, t_query) &&
+            ZVThemeGetControlFont(t_query.control_type, t_query.part, t_query.state, t_theme_name, t_theme_size))
+        {
+            if ((t_given & kZVObjectFontFlagHasFont) == 0 && t_theme_name != nullptr && !ZVNameIsEmpty(t_theme_name))
+            {
+                r_name = t_theme_name;
+                t_given |= kZVObjectFontFlagHasFont;
+            }
+            if ((t_given & kZVObjectFontFlagHasSize) == 0 && t_theme_size != 0)
+            {
+                r_size = t_theme_size;
+                t_given |= kZVObjectFontFlagHasSize;
+            }
+        }
+    }
+    if ((t_given & kZVObjectFontFlagHasFont) == 0)
         r_name = ZVNAME("Helvetica");
-    if ((t_found & kZVObjectFontFlagHasSize) == 0)
+    if ((t_given & kZVObjectFontFlagHasSize) == 0)
         r_size = 14;
     if ((t_found & kZVObjectFontFlagHasStyle) == 0)
         r_style = kZVTextStylePlain;
@@ -639,7 +665,19 @@ uint32_t ZVObjectGetThemeState(const ZVObject *p_object)
     for (ZVObject *t_owner = p_object->GetOwner(); t_owner != nullptr; t_owner = t_owner->GetOwner())
         if (t_owner == t_card)
             t_on_current_card = true;
-    // The hovered bit needs the pointer's position over the mouse stack, which the platform layer has.
+    // Hovered and active are asked only of an object shown under the pointer: on the current card of the
+    // stack the pointer is over.
+    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    if (t_on_current_card && t_mouse.mouse_stack.IsValid() && t_mouse.mouse_stack.Get() == t_stack.Get())
+    {
+        ZVRectangle t_rect = p_object->GetRectangle(false);
+        int32_t t_x = t_mouse.mouse_x, t_y = t_mouse.mouse_y;
+        if (t_x >= t_rect.x && t_x < int32_t(t_rect.x) + int32_t(t_rect.width) && t_y >= t_rect.y &&
+            t_y < int32_t(t_rect.y) + int32_t(t_rect.height))
+            t_state |= 1u << 2;
+        if (ZVGetActiveFocusedObject() == p_object)
+            t_state |= 1u << 3;
+    }
     if (t_on_current_card && t_stack.IsValid() && t_stack.Get()->GetState(kZVObjectStateKeyFocused))
         t_state |= 0x200;
     if (ZVObjectGetEffectiveTheme(p_object) == 2)

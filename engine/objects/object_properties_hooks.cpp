@@ -117,6 +117,13 @@ __attribute__((weak)) bool ZVThemeGetControlColor(uint32_t, uint32_t, uint32_t, 
     return false;
 }
 
+__attribute__((weak)) bool ZVThemeGetControlFont(uint32_t, uint32_t, uint32_t, ZVNameRef &r_name, uint16_t &r_size)
+{
+    r_name = nullptr;
+    r_size = 0;
+    return false;
+}
+
 __attribute__((weak)) void ZVObjectRefreshMouseState(ZVObject *) {}
 
 __attribute__((weak)) bool ZVEngineScriptDescribeObject(ZVObject *, ZVValueRef &r_description)
@@ -124,12 +131,3 @@ __attribute__((weak)) bool ZVEngineScriptDescribeObject(ZVObject *, ZVValueRef &
     r_description = ZVValueRetain(kZVNull);
     return true;
 }
-
-// ---- Handler lists.
-
-__attribute__((weak)) bool ZVScriptHandlerListGetVariables(ZVObject *, uint32_t, ZVStringRef, ZVStringRef &r_names)
-{
-    r_names = ZVValueRetain(kZVEmptyString);
-    return true;
-}
-

@@ -2,6 +2,7 @@
 #include "engine/objects/object_record.h"
 
 #include "engine/objects/custom_properties.h"
+#include "engine/objects/legacy_helpers.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/object_hooks.h"
@@ -10,6 +11,8 @@
 #include "engine/objects/object_visitor.h"
 #include "engine/script/property_type.h"
 #include "engine/stacks/object_stream.h"
+#include "engine/stacks/stack_security.h"
+#include "foundation/array.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/stream.h"
@@ -479,18 +482,27 @@ static ZVIOStatus s_write_tooltip(ZVObject *p_object, ZVStreamRef p_stream, uint
 static ZVIOStatus s_write_extended_part(ZVObject *p_object, ZVStreamRef p_stream, const ZVObjectRecordPlan &p_plan,
                                         uint32_t p_version)
 {
-    // Written whole into memory first: its length comes before it.
+    // Written whole into memory first: its length comes before it. While a stack key is set the part is
+    // enciphered as one block.
     ZVStreamRef t_memory;
     if (!ZVMemoryOutputStreamCreate(t_memory))
         return kZVIOStatusError;
-    ZVObjectOutputStream t_stream(t_memory);
+    ZVObjectOutputStream *t_stream;
+    if (!ZVStackSecurityCreateOutputStream(t_memory, t_stream))
+    {
+        ZVValueRelease(t_memory);
+        return kZVIOStatusError;
+    }
     ZVIOStatus t_status = kZVIOStatusNormal;
     if (p_version < kZVStackFileVersion7000 && p_plan.script_in_extended)
-        t_status = t_stream.WriteStringLegacy(p_object->GetScript());
+        t_status = t_stream->WriteStringLegacy(p_object->GetScript());
     if (t_status == kZVIOStatusNormal)
-        t_status = ZVObjectSaveClassExtended(p_object, t_stream, p_plan.parts, p_version);
+        t_status = ZVObjectSaveClassExtended(p_object, *t_stream, p_plan.parts, p_version);
     if (t_status == kZVIOStatusNormal && p_version < kZVStackFileVersion7000)
-        t_status = t_stream.WriteUInt8(0);
+        t_status = t_stream->WriteUInt8(0);
+    if (t_status == kZVIOStatusNormal)
+        t_status = t_stream->Flush(true);
+    delete t_stream;
     void *t_bytes = nullptr;
     size_t t_length = 0;
     if (t_status == kZVIOStatusNormal && !ZVMemoryOutputStreamFinish(t_memory, t_bytes, t_length))
@@ -710,6 +722,11 @@ static ZVIOStatus s_skip_rest(ZVObjectInputStream &x_stream)
     return x_stream.Skip(x_stream.GetRemaining());
 }
 
+static ZVIOStatus s_read_extended_block(ZVObject *p_object, ZVObjectInputStream &x_stream, uint32_t p_version,
+                                        uint16_t p_attributes, uint32_t p_length);
+
+// The part is read through an object stream bounded by its length, which deciphers it while a stack key
+// is set.
 static ZVIOStatus s_read_extended_part(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_version,
                                        uint16_t p_attributes)
 {
@@ -719,31 +736,41 @@ static ZVIOStatus s_read_extended_part(ZVObject *p_object, ZVStreamRef p_stream,
     size_t t_available;
     if (ZVStreamGetAvailableForRead(p_stream, t_available) && t_length > t_available)
         return kZVIOStatusError;
-    ZVObjectInputStream t_stream(p_stream, t_length);
+    ZVObjectInputStream *t_reader;
+    if (!ZVStackSecurityCreateInputStream(p_stream, t_length, true, t_reader))
+        return kZVIOStatusError;
+    ZVIOStatus t_status = s_read_extended_block(p_object, *t_reader, p_version, p_attributes, t_length);
+    delete t_reader;
+    return t_status;
+}
+
+static ZVIOStatus s_read_extended_block(ZVObject *p_object, ZVObjectInputStream &x_stream, uint32_t p_version,
+                                        uint16_t p_attributes, uint32_t p_length)
+{
     if (p_version >= kZVStackFileVersion7000)
     {
-        if (ZVObjectLoadClassExtended(p_object, t_stream, p_version, t_length) != kZVIOStatusNormal)
+        if (ZVObjectLoadClassExtended(p_object, x_stream, p_version, p_length) != kZVIOStatusNormal)
             return kZVIOStatusError;
         // Whatever follows the block inside the part belongs to a newer writer.
-        return s_skip_rest(t_stream);
+        return s_skip_rest(x_stream);
     }
     if ((p_attributes & kZVObjectAttributeScriptInExtended) != 0)
     {
         ZVStringRef t_script;
-        if (t_stream.ReadStringLegacy(t_script) != kZVIOStatusNormal)
+        if (x_stream.ReadStringLegacy(t_script) != kZVIOStatusNormal)
             return kZVIOStatusError;
         s_set_script(p_object, t_script);
         ZVValueRelease(t_script);
     }
     // The block takes what is left but the closing zero byte.
-    if (t_stream.GetRemaining() == 0)
+    if (x_stream.GetRemaining() == 0)
         return kZVIOStatusError;
-    if (ZVObjectLoadClassExtended(p_object, t_stream, p_version, t_stream.GetRemaining() - 1) != kZVIOStatusNormal)
+    if (ZVObjectLoadClassExtended(p_object, x_stream, p_version, x_stream.GetRemaining() - 1) != kZVIOStatusNormal)
         return kZVIOStatusError;
     uint8_t t_zero;
-    if (t_stream.ReadUInt8(t_zero) != kZVIOStatusNormal || t_zero != 0)
+    if (x_stream.ReadUInt8(t_zero) != kZVIOStatusNormal || t_zero != 0)
         return kZVIOStatusError;
-    return s_skip_rest(t_stream);
+    return s_skip_rest(x_stream);
 }
 
 ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_version)
@@ -882,6 +909,125 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
             p_object->SetFlag(kZVObjectFlagFontIndex, false);
         }
     }
+    return kZVIOStatusNormal;
+}
+
+// ---- Passing over a record.
+
+// A value read only to be passed over: released once read.
+template <typename T> static ZVIOStatus s_drop(ZVIOStatus p_status, T &x_value)
+{
+    if (p_status == kZVIOStatusNormal && x_value != nullptr)
+        ZVValueRelease(x_value);
+    x_value = nullptr;
+    return p_status;
+}
+
+ZVIOStatus ZVObjectSkipRecord(ZVStreamRef p_stream, uint32_t p_version, uint32_t &r_flags)
+{
+    bool t_new_form = p_version >= kZVStackFileVersion7000;
+    uint32_t t_id;
+    ZV_TRY(ZVIOReadUInt32(p_stream, t_id));
+    ZVNameRef t_name = nullptr;
+    ZVIOStatus t_read = t_new_form ? ZVIOReadName(p_stream, t_name) : ZVIOReadNameLegacy(p_stream, 2, t_name);
+    ZV_TRY(s_drop(t_read, t_name));
+    uint32_t t_flags;
+    ZV_TRY(ZVIOReadUInt32(p_stream, t_flags));
+    uint16_t t_word;
+    if ((t_flags & kZVObjectFlagFontIndex) != 0)
+    {
+        if (p_version < kZVStackFileVersion1301)
+        {
+            ZVStringRef t_font = nullptr;
+            t_read = ZVIOReadStringLegacy(p_stream, 2, t_font);
+            ZV_TRY(s_drop(t_read, t_font));
+            for (uint32_t i = 0; i < 3; i++)
+                ZV_TRY(ZVIOReadUInt16(p_stream, t_word));
+        }
+        else
+            for (uint32_t i = 0; i < 2; i++)
+                ZV_TRY(ZVIOReadUInt16(p_stream, t_word));
+    }
+    if ((t_flags & kZVObjectFlagScript) != 0)
+    {
+        ZVStringRef t_script = nullptr;
+        t_read = s_read_record_string(p_stream, t_script, p_version);
+        ZV_TRY(s_drop(t_read, t_script));
+    }
+    uint16_t t_mask, t_count;
+    ZV_TRY(ZVIOReadUInt16(p_stream, t_mask));
+    ZV_TRY(ZVIOReadUInt16(p_stream, t_count));
+    if (t_count != uint16_t(__builtin_popcount(t_mask & 0xff)))
+        return kZVIOStatusError;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        ZVColor t_color;
+        ZV_TRY(ZVIOReadColor(p_stream, t_color));
+        ZVStringRef t_color_name = nullptr;
+        t_read = s_read_record_string(p_stream, t_color_name, p_version);
+        ZV_TRY(s_drop(t_read, t_color_name));
+    }
+    uint16_t t_attributes;
+    ZV_TRY(ZVIOReadUInt16(p_stream, t_attributes));
+    uint32_t t_pattern_count = t_attributes & kZVObjectAttributePatternCountMask;
+    if (t_pattern_count > 8 || t_pattern_count != uint32_t(__builtin_popcount(t_mask & 0xff00)))
+        return kZVIOStatusError;
+    for (uint32_t i = 0; i < t_pattern_count + 2; i++)
+    {
+        // The pattern ids, then the rectangle's four words.
+        uint32_t t_long;
+        ZV_TRY(ZVIOReadUInt32(p_stream, t_long));
+    }
+    if (!t_new_form && (t_attributes & kZVObjectAttributeCustomProperties) != 0)
+    {
+        ZVArrayRef t_array;
+        if (!ZVArrayCreateMutable(t_array))
+            return kZVIOStatusError;
+        ZVIOStatus t_status = ZVArrayReadLegacy(t_array, p_stream);
+        ZVValueRelease(t_array);
+        ZV_TRY(t_status);
+    }
+    uint8_t t_byte;
+    if ((t_attributes & kZVObjectAttributeBorderWidth) != 0)
+        ZV_TRY(ZVIOReadUInt8(p_stream, t_byte));
+    if ((t_attributes & kZVObjectAttributeShadowOffset) != 0)
+        ZV_TRY(ZVIOReadUInt8(p_stream, t_byte));
+    if ((t_attributes & kZVObjectAttributeToolTip) != 0)
+    {
+        ZVStringRef t_tooltip = nullptr;
+        ZVIOStatus t_status = p_version < kZVStackFileVersion5500   ? ZVIOReadStringLegacy(p_stream, 2, t_tooltip)
+                              : p_version < kZVStackFileVersion7000 ? ZVIOReadUTF8CString(p_stream, 2, t_tooltip)
+                                                                    : ZVIOReadString(p_stream, t_tooltip);
+        ZV_TRY(s_drop(t_status, t_tooltip));
+    }
+    if ((t_attributes & kZVObjectAttributeAltId) != 0)
+        ZV_TRY(ZVIOReadUInt16(p_stream, t_word));
+    if ((t_attributes & kZVObjectAttributeInk) != 0)
+        ZV_TRY(ZVIOReadUInt8(p_stream, t_byte));
+    if (p_version >= kZVStackFileVersion2700 && (t_attributes & kZVObjectAttributeExtended) != 0)
+    {
+        // The extended part is passed over by its length, whatever the class put into it.
+        uint32_t t_length;
+        ZV_TRY(ZVIOReadUInt32(p_stream, t_length));
+        size_t t_available;
+        if (ZVStreamGetAvailableForRead(p_stream, t_available) && t_length > t_available)
+            return kZVIOStatusError;
+        if (t_length != 0 && !ZVStreamSkip(p_stream, t_length))
+            return kZVIOStatusError;
+    }
+    else if (!t_new_form && (t_attributes & kZVObjectAttributeScriptInExtended) != 0)
+    {
+        ZVStringRef t_script = nullptr;
+        t_read = ZVIOReadStringLegacy(p_stream, 4, t_script);
+        ZV_TRY(s_drop(t_read, t_script));
+    }
+    if (p_version >= kZVStackFileVersion2700)
+    {
+        if ((t_attributes & kZVObjectAttributeOpacity) != 0)
+            ZV_TRY(ZVIOReadUInt8(p_stream, t_byte));
+        ZV_TRY(ZVIOReadUInt8(p_stream, t_byte));
+    }
+    r_flags = t_flags;
     return kZVIOStatusNormal;
 }
 

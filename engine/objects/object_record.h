@@ -57,6 +57,10 @@ constexpr uint32_t kZVObjectLegacyScriptLimit = 65535;
 ZVIOStatus ZVObjectSave(ZVObject *p_object, ZVStreamRef p_stream, bool p_without_ids, bool p_extended,
                         uint32_t p_version);
 ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_version);
+// Reads past the object part of a record without making anything of it (the extended part goes by its
+// length, whatever its class wrote there) and gives the flag word it holds. For records this build keeps
+// as bytes.
+ZVIOStatus ZVObjectSkipRecord(ZVStreamRef p_stream, uint32_t p_version, uint32_t &r_flags);
 
 // The extended block: a tag header (the presence bits and the block's byte count) and the parts whose bits
 // are set. Nothing at all is written when no bit is set. Reading skips to the end of the block, passing
@@ -102,8 +106,8 @@ ZVIOStatus ZVBitmapEffectsLoad(ZVObject *p_control, ZVObjectInputStream &x_strea
 uint8_t ZVControlGetRequestedLayerMode(ZVObject *p_control);
 void ZVControlSetRequestedLayerMode(ZVObject *p_control, uint8_t p_mode);
 // The extended block as the object's class writes and reads it (engine/controls/control.cpp): a class with
-// extended data of its own (groups) puts it around the object's block; every other object has the plain
-// block.
+// extended data of its own (groups, stacks) puts it around the object's block; every other object has the
+// plain block.
 ZVIOStatus ZVObjectSaveClassExtended(ZVObject *p_object, ZVObjectOutputStream &x_stream, uint32_t p_parts,
                                      uint32_t p_version);
 ZVIOStatus ZVObjectLoadClassExtended(ZVObject *p_object, ZVObjectInputStream &x_stream, uint32_t p_version,

@@ -708,14 +708,6 @@ void ZVSelectedListAdd(ZVObject *p_object, bool p_notify)
 
 // ---- Neutral stand-ins.
 
-__attribute__((weak)) void ZVObjectSetRectAndRedraw(ZVObject *p_object, const ZVRectangle &p_rect, bool)
-{
-    ZVRectangle t_old = p_object->GetRectangle(true);
-    p_object->SetRectangle(p_rect);
-    ZVRedrawInvalidateStackRect(p_object, t_old);
-    ZVRedrawInvalidateStackRect(p_object, p_object->GetRectangle(true));
-}
-
 __attribute__((weak)) bool ZVWidgetDeleteKeepingState(ZVObject *p_widget, bool)
 {
     return p_widget->Delete();

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/exec/exec_put.h"
+#include "engine/exec/exec_urls.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
 #include "engine/objects/property_id.h"
@@ -1397,7 +1399,7 @@ bool ZVChunk::PutIntoVariable(ZVExecContext &x_context, uint32_t p_preposition, 
         t_finish = t_start;
     if (t_mark.inserted == 0)
         // The variable's text is as it was marked: replace the range in place.
-        return m_destvar->ReplaceRange(x_context, p_value, t_start, t_finish);
+        return ZVEngineReplaceVariableRange(x_context, m_destvar, p_value, t_start, t_finish);
 
     // Padding added delimiters: the padded text goes back whole.
     ZVValueRef t_result = nullptr;
@@ -1421,7 +1423,7 @@ bool ZVChunk::PutIntoVariable(ZVExecContext &x_context, uint32_t p_preposition, 
         t_result = t_string;
     }
     else
-        return m_destvar->ReplaceRange(x_context, p_value, t_start, t_finish);
+        return ZVEngineReplaceVariableRange(x_context, m_destvar, p_value, t_start, t_finish);
     ZVExecValue t_value;
     ZVExecValueFromValueRef(t_value, t_result);
     bool t_ok = m_destvar->SetExecValue(x_context, t_value, kZVVariableModeReplace);
@@ -1446,7 +1448,8 @@ bool ZVChunk::Set(ZVExecContext &x_context, uint32_t p_preposition, ZVValueRef p
         ZVChunkUrlText t_text;
         if (!MarkUrlText(x_context, false, true, p_preposition, t_text))
             return false;
-        return ZVNetworkPutUrl(x_context, p_value, p_preposition, t_text.url, t_text.mark) && !x_context.HasError();
+        return ZVNetworkPutIntoUrl(x_context, p_value, p_preposition, t_text.url, t_text.chunk_type, t_text.mark) &&
+               !x_context.HasError();
     }
 
     ZVChunkObjectText t_text;
@@ -1769,7 +1772,7 @@ bool ZVChunkGetObjectForCustomProperty(ZVExpression *p_chunk, ZVExecContext &x_c
                                                                       r_path_length);
 }
 
-// ---- Neutral defaults of the object, field and URL services.
+// ---- Neutral defaults of the object and field services.
 
 __attribute__((weak)) bool ZVInterfaceEvalClipByChunk(ZVExecContext &x_context, ZVObject *,
                                                       const ZVChunkObjectQuery &, ZVObject *&r_clip)
@@ -1835,16 +1838,3 @@ __attribute__((weak)) bool ZVInterfaceEvalChunkFunction(ZVExecContext &x_context
     return true;
 }
 
-__attribute__((weak)) bool ZVNetworkGetUrl(ZVExecContext &x_context, ZVStringRef, ZVValueRef &r_value)
-{
-    r_value = nullptr;
-    x_context.Throw(kZVExecErrorChunkSource);
-    return false;
-}
-
-__attribute__((weak)) bool ZVNetworkPutUrl(ZVExecContext &x_context, ZVValueRef, uint32_t, ZVStringRef,
-                                           const ZVMarkedText &)
-{
-    x_context.Throw(kZVExecErrorChunkSource);
-    return false;
-}

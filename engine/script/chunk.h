@@ -369,7 +369,4 @@ bool ZVInterfacePutIntoObject(ZVExecContext &x_context, ZVValueRef p_value, uint
                               ZVObject *p_object, uint32_t p_part, const ZVMarkedText &p_mark, bool p_binary);
 // The text value of a text-valued chunk function (clickLine, foundText, selectedChunk, ...).
 bool ZVInterfaceEvalChunkFunction(ZVExecContext &x_context, uint32_t p_function, ZVExecValue &r_value);
-// The contents of a URL, and putting into one.
-bool ZVNetworkGetUrl(ZVExecContext &x_context, ZVStringRef p_url, ZVValueRef &r_value);
-bool ZVNetworkPutUrl(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition, ZVStringRef p_url,
-                     const ZVMarkedText &p_mark);
+// The contents of a URL, and putting into one, are the URL bodies' (engine/exec/exec_urls.h).

@@ -2,6 +2,7 @@
 
 #include "engine/exec/dispatch_binding.h"
 #include "engine/exec/exec_messaging.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/script/error_list.h"
 #include "engine/script/handler_list.h"
 #include "engine/script/exec_context.h"
@@ -38,6 +39,16 @@ void ApplyCommandReturnMode(ZVExecContext &x_context)
     }
 }
 
+// A name that an engine hook answers is the hook's: the call is marked so, and counts as looked up, so that
+// no private handler of the script stands in for it.
+void NoteHook(ZVNameRef p_name, bool &r_hook, bool &r_looked_up)
+{
+    if (!ZVEngineHookHasHandler(p_name))
+        return;
+    r_hook = true;
+    r_looked_up = true;
+}
+
 } // namespace
 
 ZVHandlerCall::ZVHandlerCall(ZVNameRef p_name) : m_name(ZVValueRetain(p_name)), m_parameters(nullptr) {}
@@ -56,6 +67,7 @@ ZVParseStatus ZVHandlerCall::Parse(ZVScriptPoint &x_point)
         g_parse_errors.AddAtPoint(kZVParseErrorHandlerCall, x_point);
         return kZVParseStatusError;
     }
+    NoteHook(m_name, m_hook, m_looked_up);
     return kZVParseStatusNormal;
 }
 
@@ -74,7 +86,7 @@ static ZVScriptHandler *FindPrivateHandler(ZVExecContext &x_context, uint32_t p_
 
 // Binds the parameters and dispatches; the outcome is in the context.
 static void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters,
-                        ZVNameRef p_name, uint16_t p_line, uint16_t p_column, bool p_function)
+                        ZVNameRef p_name, uint16_t p_line, uint16_t p_column, bool p_hook, bool p_function)
 {
     ZVDispatchBinding t_binding(p_parameters);
     if (!t_binding.Bind(x_context, p_function ? kZVExecErrorCallFunctionParameter : kZVExecErrorCallCommandParameter))
@@ -82,14 +94,15 @@ static void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZV
         x_context.SetStatus(kZVExecStatusError);
         return;
     }
-    ZVEngineExecDispatchWithContext(x_context, p_private, p_parameters, p_name, p_line, p_column, false, p_function);
+    ZVEngineExecDispatchWithContext(x_context, p_private, p_parameters, p_name, p_line, p_column, p_hook,
+                                    p_function);
 }
 
 void ZVHandlerCall::Exec(ZVExecContext &x_context)
 {
     ZVScriptHandler *t_private =
         FindPrivateHandler(x_context, kZVScriptHandlerKindMessage, m_name, m_private, m_looked_up);
-    CallHandler(x_context, t_private, m_parameters, m_name, m_line, m_column, false);
+    CallHandler(x_context, t_private, m_parameters, m_name, m_line, m_column, m_hook, false);
     if (x_context.GetStatus() == kZVExecStatusNormal)
         ApplyCommandReturnMode(x_context);
 }
@@ -106,12 +119,16 @@ ZVParseStatus ZVFunctionCall::Parse(ZVScriptPoint &x_point, bool p_the)
 {
     InitPosition(x_point);
     if (p_the)
+    {
+        NoteHook(m_name, m_hook, m_looked_up);
         return kZVParseStatusNormal;
+    }
     if (ParseParameterList(x_point, m_parameters) != kZVParseStatusNormal)
     {
         g_parse_errors.AddAtPoint(kZVParseErrorFunctionCall, x_point);
         return kZVParseStatusError;
     }
+    NoteHook(m_name, m_hook, m_looked_up);
     return kZVParseStatusNormal;
 }
 
@@ -119,7 +136,7 @@ void ZVFunctionCall::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 {
     ZVScriptHandler *t_private =
         FindPrivateHandler(x_context, kZVScriptHandlerKindFunction, m_name, m_private, m_looked_up);
-    CallHandler(x_context, t_private, m_parameters, m_name, m_line, m_column, true);
+    CallHandler(x_context, t_private, m_parameters, m_name, m_line, m_column, m_hook, true);
     if (x_context.GetStatus() != kZVExecStatusNormal)
     {
         if (x_context.GetStatus() != kZVExecStatusExitAllHandlers)

@@ -34,6 +34,9 @@ class ZVHandlerCall : public ZVStatement
     // The private handler of the running script, looked for on the first execution.
     ZVScriptHandler *m_private = nullptr;
     bool m_looked_up = false;
+    // An engine hook answers the name: no private handler is looked for, and the hook takes the call that
+    // nobody on the path handles.
+    bool m_hook = false;
 };
 
 class ZVFunctionCall : public ZVExpression
@@ -54,6 +57,9 @@ class ZVFunctionCall : public ZVExpression
     ZVParameter *m_parameters;
     ZVScriptHandler *m_private = nullptr;
     bool m_looked_up = false;
+    // An engine hook answers the name: no private handler is looked for, and the hook takes the call that
+    // nobody on the path handles.
+    bool m_hook = false;
 };
 
 // Sends a handler call along the message path from the running context: evaluates the parameters (by

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/controls/control.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
@@ -217,7 +218,7 @@ void ZVCard::ValidateObjectRefs()
     // dropped while the stack keeps records this build cannot make: their controls are in those bytes, and
     // the next save must write the entries back with them.
     ZVStack *t_stack = StackOf(this);
-    if (t_stack == nullptr || t_stack->HasOpaqueTail())
+    if (t_stack == nullptr || t_stack->HasKeptRecords())
     {
         ClearObjectRefCache();
         return;
@@ -910,6 +911,20 @@ void ZVCard::Close()
 
 // ---- Forwarded operations.
 
+void ZVCard::InstallAccelerators(ZVStack *p_stack)
+{
+    for (const ZVObjectHandle &t_handle : SnapshotControls(m_objects))
+        if (ZVControl *t_control = ZVControlCast(t_handle.Get()))
+            t_control->InstallAccelerator(p_stack);
+}
+
+void ZVCard::RemoveAccelerators(ZVStack *p_stack)
+{
+    for (const ZVObjectHandle &t_handle : SnapshotControls(m_objects))
+        if (ZVControl *t_control = ZVControlCast(t_handle.Get()))
+            t_control->RemoveAccelerator(p_stack);
+}
+
 void ZVCard::Recompute()
 {
     for (const ZVObjectHandle &t_handle : SnapshotControls(m_objects))
@@ -1434,21 +1449,42 @@ ZVIOStatus ZVCard::Load(ZVStreamRef p_stream, uint32_t p_version)
 
 // ---- Find and buttons.
 
-bool ZVCard::Find(ZVExecContext &x_context, uint32_t p_mode, ZVStringRef p_word, bool p_first)
+bool ZVCard::Find(ZVExecContext &x_context, uint32_t p_mode, ZVStringRef p_word, bool p_first, ZVObject **r_field)
 {
+    if (r_field != nullptr)
+        *r_field = nullptr;
     if (GetFlag(kZVCardFlagDontSearch))
         return false;
+    // A marked search continues a previous find on this card from the found field: the fields before it
+    // were searched already, and the found field itself goes on after its found text.
+    ZVObject *t_resume = p_first ? ZVFindGetFoundField() : nullptr;
+    if (t_resume != nullptr)
+    {
+        ZVObject *t_top = t_resume;
+        while (IsGroup(t_top->GetOwner()))
+            t_top = t_top->GetOwner();
+        if (!HasObjectRef(t_top))
+            t_resume = nullptr;
+    }
     // Fields in field-number order; groups with dontSearch keep theirs out.
     bool t_found = false;
     WalkNumbered(kZVChunkTypeField, kZVCardLayerAny, [&](ZVObject *p_object) {
         if (p_object->GetType() != kZVChunkTypeField)
             return true;
+        if (t_resume != nullptr)
+        {
+            if (p_object != t_resume)
+                return true;
+            t_resume = nullptr;
+        }
         for (ZVObject *t_owner = p_object->GetOwner(); IsGroup(t_owner); t_owner = t_owner->GetOwner())
             if (t_owner->GetFlag(kZVGroupFlagDontSearchFields))
                 return true;
         if (ZVFieldFind(p_object, x_context, GetId(), p_mode, p_word, p_first))
         {
             t_found = true;
+            if (r_field != nullptr)
+                *r_field = p_object;
             return false;
         }
         return true;
@@ -1530,8 +1566,14 @@ __attribute__((weak)) bool ZVFieldFind(ZVObject *, ZVExecContext &, uint32_t, ui
     return false;
 }
 
-__attribute__((weak)) void ZVFieldClearFound() {}
-__attribute__((weak)) void ZVFieldScrollToFound() {}
+__attribute__((weak)) void ZVFieldClearFound(ZVObject *) {}
+__attribute__((weak)) void ZVFieldScrollToFound(ZVObject *) {}
+
+__attribute__((weak)) bool ZVFieldDescribeFound(ZVObject *, ZVFoundTextForm, ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    return false;
+}
 
 __attribute__((weak)) bool ZVButtonGetCardHilite(ZVObject *, ZVObject *)
 {

@@ -22,6 +22,7 @@
 #include "foundation/value.h"
 
 class ZVExecContext;
+class ZVStack;
 
 // Flag word bits of a card.
 constexpr uint32_t kZVCardFlagCantDelete = 0x4000;
@@ -186,6 +187,10 @@ class ZVCard : public ZVObject
     bool CloseControls();
     // The message with the group's id to the card for each background group the other card does not place.
     bool SendToBackgrounds(ZVNameRef p_message, ZVCard *p_other);
+    // Every control of the card registers (or drops) its keyboard accelerator for the stack; buttons do,
+    // other controls ignore it, groups pass it to their children.
+    void InstallAccelerators(ZVStack *p_stack);
+    void RemoveAccelerators(ZVStack *p_stack);
 
     // ---- Copies.
 
@@ -205,8 +210,11 @@ class ZVCard : public ZVObject
     // ---- Find and buttons.
 
     // The card's step of find for one word: false at once with dontSearch; else each field, in field-number
-    // order, searches its text on this card. p_first: the word starts a new search.
-    bool Find(ZVExecContext &x_context, uint32_t p_mode, ZVStringRef p_word, bool p_first);
+    // order, searches its text on this card.
+    // With p_first the word is marked as the found text, and when the found field lies on this card the
+    // search goes on from it (the fields before it are skipped). r_field: the field that matched.
+    bool Find(ZVExecContext &x_context, uint32_t p_mode, ZVStringRef p_word, bool p_first,
+              ZVObject **r_field = nullptr);
     // The selectedButton body: "card button %d" / "bkgnd button %d", empty when no button of the family is
     // hilited.
     bool GetSelectedButtonName(uint32_t p_family, bool p_background, ZVStringRef &r_text);
@@ -269,12 +277,23 @@ ZVObject *ZVGroupGetMouseChild(ZVObject *p_group);
 // Open and close messages of a group's nested groups (false at the first error).
 bool ZVGroupSendOpenToNested(ZVObject *p_group, bool p_pre);
 bool ZVGroupSendCloseToNested(ZVObject *p_group);
-// A field's search of its text on a card (p_card_id); true when it matched.
+// A field's search of its text on a card (p_card_id); true when it matched. With p_mark the match becomes
+// the field's found text, and a search that starts while the field holds found text starts after it.
 bool ZVFieldFind(ZVObject *p_field, ZVExecContext &x_context, uint32_t p_card_id, uint32_t p_mode,
-                 ZVStringRef p_word, bool p_first);
-// The find command's found mark: cleared from its field, or its text scrolled into view.
-void ZVFieldClearFound();
-void ZVFieldScrollToFound();
+                 ZVStringRef p_word, bool p_mark);
+// The field's found text: dropped (and the field redrawn), or scrolled into view.
+void ZVFieldClearFound(ZVObject *p_field);
+void ZVFieldScrollToFound(ZVObject *p_field);
+// The field's found text described as a chunk, a line chunk, a location, or the text itself; false when
+// the field holds none.
+enum ZVFoundTextForm : uint32_t
+{
+    kZVFoundTextChunk,
+    kZVFoundTextLine,
+    kZVFoundTextLoc,
+    kZVFoundTextText,
+};
+bool ZVFieldDescribeFound(ZVObject *p_field, ZVFoundTextForm p_form, ZVStringRef &r_text);
 // A button's hilite on a card, and its radio family.
 bool ZVButtonGetCardHilite(ZVObject *p_button, ZVObject *p_card);
 uint32_t ZVButtonGetFamily(ZVObject *p_button);
@@ -282,6 +301,15 @@ uint32_t ZVButtonGetFamily(ZVObject *p_button);
 ZVObject *ZVControlClone(ZVObject *p_control);
 // The tooltip stack learns that a card closed.
 void ZVTooltipCardClosed(ZVObject *p_card);
+
+// ---- The find command's state: the field that holds the found text (engine-wide, one at a time).
+
+// Null when no find has marked text, or the field has gone.
+ZVObject *ZVFindGetFoundField();
+// The field now holds the found text; a found text in another field is dropped.
+void ZVFindSetFoundField(ZVObject *p_field);
+// The found field drops its found text and is forgotten.
+void ZVFindClearFound();
 
 // ---- Free forms used by parts that know objects only as ZVObject.
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/controls/control.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_record.h"
 #include "engine/stacks/card.h"
@@ -189,7 +190,14 @@ static ZVObject *s_read_object(ZVStreamRef p_stream, uint32_t p_version)
             t_status = t_card != nullptr ? t_card->Load(p_stream, p_version) : kZVIOStatusError;
         }
         else
-            t_status = kZVIOStatusError;
+        {
+            // Groups are the controls this build can make; a record of any other kind yields no object.
+            ZVObject *t_control = nullptr;
+            t_status = ZVControlLoadRecord(nullptr, p_stream, p_version, t_tag, t_control);
+            t_object = t_control;
+            if (t_status == kZVIOStatusNormal && t_control == nullptr)
+                t_status = kZVIOStatusError;
+        }
     }
     if (t_status == kZVIOStatusNormal && !ZVStackFileOpaqueTailTaken)
     {

@@ -121,7 +121,6 @@ ZVPasswordStack::~ZVPasswordStack()
         ZVValueRelease(m_owner);
     if (m_digest != nullptr)
         ZVValueRelease(m_digest);
-    SetOpaqueTail(nullptr, 0);
 }
 
 bool ZVStackSecurityCreateStack(ZVStack *&r_stack)

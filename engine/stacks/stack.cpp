@@ -220,9 +220,7 @@ ZVStack::~ZVStack()
         delete t_substack;
     }
     m_parent_stack.Release();
-    ZVMemoryDeleteArray(m_accelerators);
-    m_accelerators = nullptr;
-    m_accelerator_count = 0;
+    FreeAccelerators();
     ZVValueRelease(m_label);
     m_label = nullptr;
     ZVValueRelease(m_cached_title);
@@ -283,8 +281,7 @@ ZVStack::~ZVStack()
     ZVScreenCancelMessages(this, nullptr);
     m_effect_snapshot = nullptr;
     FinalizeView();
-    ZVValueRelease(m_opaque_tail);
-    m_opaque_tail = nullptr;
+    ClearKeptRecords();
     if (m_window != nullptr)
         DestroyWindow(false);
 }

@@ -189,11 +189,12 @@ constexpr uint32_t kZVStackCursorBrowse = 1;
 constexpr uint32_t kZVStackCursorDrawing = 100;
 constexpr uint32_t kZVStackCursorBusy = 101;
 
-// A keyboard accelerator of the stack.
+// A keyboard accelerator of the stack: the folded key and the control it activates. The control is held by
+// its handle cell, so an entry whose control was deleted answers null and is passed over.
 struct ZVStackAccelerator
 {
     uint32_t key;
-    ZVObject *target;
+    ZVObjectHandle::Cell *target;
 };
 
 // One stackFiles entry: a stack name and the file it is loaded from.
@@ -335,6 +336,27 @@ class ZVStack : public ZVObject
     ZVExecStatus MenuMouseRelease(uint32_t p_button, ZVStringRef &r_text, uint32_t &r_item);
     bool MenuKeyDown(ZVStringRef p_text, uint32_t p_key, ZVStringRef &r_label, uint32_t &r_item);
     void FindMenuItemByAccelerator(uint32_t p_key, ZVStringRef &r_text, bool &r_disabled);
+
+    // Accelerators: {folded key, control} in the order added. False when memory runs out.
+    bool AddAccelerator(ZVObject *p_control, uint32_t p_key);
+    // The control's first entry; the others keep their order.
+    void RemoveAccelerator(ZVObject *p_control);
+    // The control of the first entry whose key equals the folded key; null when none.
+    ZVObject *FindAccelerator(uint32_t p_key) const;
+    // The key step of the stack's key handling: the first entry of the folded key whose control is visible
+    // (effective) and enabled activates it with the key; true then. Entries of hidden or disabled controls
+    // are passed over.
+    bool HandleAcceleratorKey(uint32_t p_key);
+    uint16_t GetAcceleratorCount() const { return m_accelerator_count; }
+    // The buttons that use this stack as their menu (they add and remove themselves).
+    bool AddMenuButton(ZVObject *p_button);
+    void RemoveMenuButton(ZVObject *p_button);
+    uint16_t GetMenuButtonCount() const { return m_menu_button_count; }
+    ZVObject *GetMenuButton(uint16_t p_index) const { return m_menu_buttons[p_index]; }
+    // Every control of the current card installs (or removes) its accelerator for the target stack; used by
+    // the buttons whose menu this stack is.
+    void InstallCardAccelerators(ZVStack *p_target);
+    void RemoveCardAccelerators(ZVStack *p_target);
 
     // Property helpers.
     void SetDecoration(uint32_t p_property, bool p_flag);
@@ -492,6 +514,8 @@ class ZVStack : public ZVObject
     void RecomputeFontsAndRedraw();
     void DirtyAll();
     virtual void DirtyRect(const ZVRectangle &p_rect);
+    // The union of the areas marked since the last update step (stack coordinates; empty when clean).
+    const ZVRectangle &GetDirtyRect() const { return m_dirty_rect; }
     const ZVStackView &GetView() const { return m_view; }
 
     // ---- Field access.
@@ -628,6 +652,11 @@ class ZVStack : public ZVObject
     virtual ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version);
     // A stack cannot be read through the generic object loader: status 2.
     virtual ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version);
+    // The stack's own record in the extended block, before the object's: a header with tag 0 and length 0.
+    // On reading, a tag with bit 0 set carries a 32-bit value, read and ignored; the rest of the record is
+    // passed over.
+    virtual ZVIOStatus SaveExtended(ZVObjectOutputStream &x_stream, uint32_t p_parts, uint32_t p_version);
+    virtual ZVIOStatus LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_version, uint32_t p_length);
     // After the tag (read by the caller): the object record, the owner string, the password digest and the
     // stack fields. Every loaded stack is a password stack, whose override handles tags 3 and 22.
     virtual ZVIOStatus LoadRecord(ZVStreamRef p_stream, uint32_t p_version, uint8_t p_tag);
@@ -651,19 +680,39 @@ class ZVStack : public ZVObject
     // The rectangle as last loaded or before the stack went fullscreen.
     const ZVRectangle &GetRememberedRect() const { return m_remembered_rect; }
     void SetRememberedRect(const ZVRectangle &p_rect) { m_remembered_rect = p_rect; }
-    // The bytes of a child record of a kind this build cannot make, and all that followed it in the file up
-    // to the end byte (other children, clips, substacks), kept as they stand. The file can only be written
-    // back at the version it was read at; the bytes go out in place of what followed them.
-    bool HasOpaqueTail() const { return m_opaque_tail != nullptr; }
-    uint32_t GetOpaqueTailVersion() const { return m_opaque_tail_version; }
-    ZVDataRef GetOpaqueTail() const { return m_opaque_tail; }
-    void SetOpaqueTail(ZVDataRef p_tail, uint32_t p_version);
+    // Child records of kinds this build cannot make, kept as their bytes and written back in their places.
+    // A record whose end its layout shows without its class (magnifiers, colour palettes, EPS objects
+    // without a preview, audio and video clips) is kept alone: after the first `position` controls of the
+    // control list, clips after all controls. Any other is kept with every byte that followed it in the
+    // file up to the end byte (the opaque tail: later children, clips, substacks), which goes out in place
+    // of all that followed it. Kept bytes can only go back at the version and under the stack key they
+    // were read with.
+    struct KeptRecord
+    {
+        ZVDataRef bytes;
+        uint32_t position;
+        bool tail;
+    };
+    bool HasKeptRecords() const { return m_kept_count != 0; }
+    bool HasOpaqueTail() const { return m_kept_count != 0 && m_kept[m_kept_count - 1].tail; }
+    uint32_t GetKeptRecordCount() const { return m_kept_count; }
+    const KeptRecord &GetKeptRecord(uint32_t p_index) const { return m_kept[p_index]; }
+    uint32_t GetKeptRecordsVersion() const { return m_kept_version; }
+    // Every record must come at the same version and key; nothing may follow a tail. False when memory
+    // runs out.
+    bool AddKeptRecord(ZVDataRef p_bytes, uint32_t p_position, bool p_tail, uint32_t p_version, ZVDataRef p_key);
+    void ClearKeptRecords();
+    // Whether the records can go out at this version under the current stack key.
+    bool CanWriteKeptRecords(uint32_t p_version) const;
 
   protected:
     uint16_t m_pending_font_index = 0;
     ZVRectangle m_remembered_rect{};
-    ZVDataRef m_opaque_tail = nullptr;
-    uint32_t m_opaque_tail_version = 0;
+    KeptRecord *m_kept = nullptr;
+    uint32_t m_kept_count = 0;
+    uint32_t m_kept_capacity = 0;
+    uint32_t m_kept_version = 0;
+    ZVDataRef m_kept_key = nullptr;
 
   public:
 
@@ -672,6 +721,8 @@ class ZVStack : public ZVObject
 
     // Deletes every object of the ring (owned by the stack).
     static void DeleteRing(ZVObject *&x_head);
+    // Releases every accelerator entry and the array.
+    void FreeAccelerators();
     // The card made when the stack has none.
     ZVCard *MakeFirstCard();
     // Index among cards passing the filter; null when too few.
@@ -700,6 +751,7 @@ class ZVStack : public ZVObject
     uint32_t m_window_position = 0;
     uint32_t m_window_alignment = 0;
     // 12-13.
+    ZVRectangle m_dirty_rect{0, 0, 0, 0};
     ZVStackAccelerator *m_accelerators = nullptr;
     uint16_t m_accelerator_count = 0;
     ZVObject **m_menu_buttons = nullptr;

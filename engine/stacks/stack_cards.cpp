@@ -70,7 +70,7 @@ uint32_t ZVStack::SetCard(ZVCard *p_card, bool p_effects, bool p_record)
 
     if (t_changed)
     {
-        ZVFieldClearFound();
+        ZVFindClearFound();
         if (t_old != nullptr && GetState(kZVObjectStateKeyFocused))
         {
             t_old->KeyUnfocus();
@@ -296,7 +296,8 @@ void ZVStack::MarkCardsByFind(ZVExecContext &x_context, uint32_t p_mode, ZVStrin
     ZVCard *t_card = t_first;
     do
     {
-        if (FindOnCard(x_context, t_card, p_mode, t_words.Get(), p_field, true))
+        // Marking looks for the text without moving the find command's found text.
+        if (FindOnCard(x_context, t_card, p_mode, t_words.Get(), p_field, false))
             t_card->SetMarked(p_mark);
         t_card = NextCard(t_card);
     } while (t_card != t_first);
@@ -369,7 +370,41 @@ bool ZVStack::SortCards(ZVExecContext &x_context, uint32_t p_direction, uint32_t
     return true;
 }
 
-// ---- Find.
+// ---- Find, and the found text.
+
+namespace
+{
+ZVObjectHandle s_found_field;
+
+// The found field is forgotten without dropping its found text (a find going to the card of its match).
+ZVObjectHandle TakeFoundField()
+{
+    ZVObjectHandle t_field;
+    t_field.Swap(s_found_field);
+    return t_field;
+}
+} // namespace
+
+ZVObject *ZVFindGetFoundField()
+{
+    return s_found_field.Get();
+}
+
+void ZVFindSetFoundField(ZVObject *p_field)
+{
+    ZVObject *t_old = s_found_field.Get();
+    s_found_field.Set(p_field);
+    if (t_old != nullptr && t_old != p_field)
+        ZVFieldClearFound(t_old);
+}
+
+void ZVFindClearFound()
+{
+    ZVObject *t_field = s_found_field.Get();
+    s_found_field.Release();
+    if (t_field != nullptr)
+        ZVFieldClearFound(t_field);
+}
 
 bool ZVStack::SplitFindText(ZVStringRef p_text, uint32_t p_mode, ZVProperListRef &r_words)
 {
@@ -429,11 +464,15 @@ bool ZVStack::FindOnCard(ZVExecContext &x_context, ZVCard *p_card, uint32_t p_mo
     for (uint32_t i = 0; i < t_count; i++)
     {
         ZVStringRef t_word = static_cast<ZVStringRef>(ZVProperListFetchElementAtIndex(p_words, i));
-        bool t_first = p_first && i == 0;
-        bool t_found = t_field != nullptr ? ZVFieldFind(t_field, x_context, p_card->GetId(), p_mode, t_word, t_first)
-                                          : p_card->Find(x_context, p_mode, t_word, t_first);
+        // Only the first word is marked: the others need only be on the card too.
+        bool t_mark = p_first && i == 0;
+        ZVObject *t_matched = t_field;
+        bool t_found = t_field != nullptr ? ZVFieldFind(t_field, x_context, p_card->GetId(), p_mode, t_word, t_mark)
+                                          : p_card->Find(x_context, p_mode, t_word, t_mark, &t_matched);
         if (!t_found)
             return false;
+        if (t_mark && t_matched != nullptr)
+            ZVFindSetFoundField(t_matched);
     }
     return true;
 }
@@ -447,26 +486,34 @@ void ZVStack::Find(ZVExecContext &x_context, uint32_t p_mode, ZVStringRef p_text
         return;
     ZVObjectHandle t_self = GetHandle();
     ZVCard *t_start = m_current_card;
+    ZVObjectHandle t_start_handle = t_start->GetHandle();
     ZVCard *t_card = t_start;
-    bool t_first = true;
     do
     {
-        if (FindOnCard(x_context, t_card, p_mode, t_words.Get(), p_field, t_first))
+        if (FindOnCard(x_context, t_card, p_mode, t_words.Get(), p_field, true))
         {
+            // Going to the card drops the found text of the card left; the match on the new card keeps its.
             if (t_card != m_current_card)
+            {
+                ZVObjectHandle t_found = TakeFoundField();
                 SetCard(t_card, true, false);
-            if (t_self.IsValid() && IsOpen())
-                ZVFieldScrollToFound();
+                if (t_found.IsValid() && ZVFindGetFoundField() == nullptr)
+                    ZVFindSetFoundField(t_found.Get());
+            }
+            if (!t_self.IsValid())
+                return;
+            if (IsOpen() && ZVFindGetFoundField() != nullptr)
+                ZVFieldScrollToFound(ZVFindGetFoundField());
             x_context.ClearResult();
             return;
         }
-        ZVFieldClearFound();
-        t_first = true;
+        ZVFindClearFound();
         t_card = NextCard(t_card);
     } while (t_card != t_start && t_self.IsValid());
     if (!t_self.IsValid())
         return;
-    m_current_card = t_start;
+    if (t_start_handle.IsValid())
+        m_current_card = t_start;
     DirtyAll();
     x_context.SetResultNativeString("not found");
 }

@@ -23,6 +23,8 @@ const char kZVStackFileErrorNewer[] = "stack was produced by a newer version";
 const char kZVStackFileErrorTransfer[] = "stack was corrupted by a non-binary file transfer";
 const char kZVStackFileErrorCreate[] = "couldn't create stack";
 const char kZVStackFileErrorWrite[] = "Error writing stack (disk full?)";
+const char kZVStackFileErrorKeptRecords[] =
+    "can't save stack: it holds objects this version keeps as read, which need their own format and password";
 
 bool ZVStackFileOpaqueTailTaken = false;
 bool ZVStackFileOpaqueTailWritten = false;
@@ -250,20 +252,25 @@ ZVIOStatus ZVStackFileLoadBinaryStack(ZVStringRef p_path, ZVStringRef, ZVStreamR
 
 // ---- Writing.
 
+void ZVStackFileSetWriterMessage(const char *p_message)
+{
+    s_set_result(p_message);
+}
+
 namespace
 {
 // The version of the kept bytes of the stack or any of its substacks; 0 when none keeps any.
 uint32_t s_opaque_tail_version(ZVStack *p_stack)
 {
-    if (p_stack->HasOpaqueTail())
-        return p_stack->GetOpaqueTailVersion();
+    if (p_stack->HasKeptRecords())
+        return p_stack->GetKeptRecordsVersion();
     ZVStack *t_substack = p_stack->GetSubstacks();
     if (t_substack == nullptr)
         return 0;
     do
     {
-        if (t_substack->HasOpaqueTail())
-            return t_substack->GetOpaqueTailVersion();
+        if (t_substack->HasKeptRecords())
+            return t_substack->GetKeptRecordsVersion();
         t_substack = static_cast<ZVStack *>(t_substack->Next());
     } while (t_substack != p_stack->GetSubstacks());
     return 0;

@@ -56,6 +56,8 @@ extern const char kZVStackFileErrorNewer[];        // "stack was produced by a n
 extern const char kZVStackFileErrorTransfer[];     // "stack was corrupted by a non-binary file transfer"
 extern const char kZVStackFileErrorCreate[];       // "couldn't create stack"
 extern const char kZVStackFileErrorWrite[];        // "Error writing stack (disk full?)"
+// A stack that keeps records as read is written at another version or under another stack key.
+extern const char kZVStackFileErrorKeptRecords[];
 
 // Whether the tag starts a record of the stack's child list (cards, controls, clips) or of a stack.
 bool ZVStackFileIsChildTag(uint8_t p_tag);
@@ -92,13 +94,16 @@ ZVIOStatus ZVStackFileWriteBinaryStackToHandle(ZVSystemFileHandle *p_handle, ZVS
 // The version a save writes: -1 (as uint32_t, UINT32_MAX) asks for 8100; a version above 7000 comes down to
 // 7000 when the stack's content needs no more.
 uint32_t ZVStackFileSelectSaveVersion(ZVStack *p_stack, uint32_t p_requested);
+// A record writer's own message for a failed write: the file writer reports it in place of its own.
+void ZVStackFileSetWriterMessage(const char *p_message);
 // A foundation stream over a system file handle (reads, writes, tell, seek, available bytes); the handle
 // stays the caller's and must outlive the stream.
 bool ZVStackFileCreateStreamForHandle(ZVSystemFileHandle *p_handle, ZVStreamRef &r_stream);
 
-// A child record of a kind this build cannot make is kept, with every byte after it up to and including the
-// file's end byte, as the stack's opaque tail (ZVStack::SetOpaqueTail). While one file is read or written
-// these say that the tail was taken or written, so that the substack readers and writers and the end byte
-// step after it stand aside. Reset by each file or pickle read and write.
+// A child record of a kind this build cannot make is kept as bytes (ZVStack::AddKeptRecord): alone when its
+// end can be found, else with every byte after it up to and including the file's end byte, as the stack's
+// opaque tail. While one file is read or written these say that a tail was taken or written, so that the
+// substack readers and writers and the end byte step after it stand aside. Reset by each file or pickle
+// read and write.
 extern bool ZVStackFileOpaqueTailTaken;
 extern bool ZVStackFileOpaqueTailWritten;

@@ -16,6 +16,7 @@
 #include "engine/stacks/stack_private.h"
 #include "engine/stacks/stack_security.h"
 #include "foundation/data.h"
+#include "foundation/error.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/stream.h"
@@ -54,13 +55,60 @@ template <typename T> static void s_append(T *&x_head, T *p_node)
     x_head = static_cast<T *>(t_head);
 }
 
-void ZVStack::SetOpaqueTail(ZVDataRef p_tail, uint32_t p_version)
+// ---- Kept records.
+
+static bool s_same_key(ZVDataRef p_left, ZVDataRef p_right)
 {
-    ZVDataRef t_old = m_opaque_tail;
-    m_opaque_tail = p_tail != nullptr ? ZVValueRetain(p_tail) : nullptr;
-    m_opaque_tail_version = p_tail != nullptr ? p_version : 0;
-    if (t_old != nullptr)
-        ZVValueRelease(t_old);
+    if (p_left == nullptr || p_right == nullptr)
+        return p_left == p_right;
+    return ZVDataIsEqualTo(p_left, p_right);
+}
+
+bool ZVStack::AddKeptRecord(ZVDataRef p_bytes, uint32_t p_position, bool p_tail, uint32_t p_version, ZVDataRef p_key)
+{
+    if (m_kept_count != 0 &&
+        (HasOpaqueTail() || m_kept_version != p_version || !s_same_key(m_kept_key, p_key)))
+        return false;
+    if (m_kept_count == m_kept_capacity &&
+        !ZVMemoryResizeArray(m_kept_capacity < 4 ? 4 : m_kept_capacity * 2, m_kept, m_kept_capacity))
+        return false;
+    if (m_kept_count == 0)
+    {
+        m_kept_version = p_version;
+        m_kept_key = p_key != nullptr ? ZVValueRetain(p_key) : nullptr;
+    }
+    m_kept[m_kept_count++] = KeptRecord{ZVValueRetain(p_bytes), p_position, p_tail};
+    return true;
+}
+
+void ZVStack::ClearKeptRecords()
+{
+    for (uint32_t i = 0; i < m_kept_count; i++)
+        ZVValueRelease(m_kept[i].bytes);
+    ZVMemoryDeleteArray(m_kept);
+    m_kept = nullptr;
+    m_kept_count = m_kept_capacity = 0;
+    m_kept_version = 0;
+    if (m_kept_key != nullptr)
+        ZVValueRelease(m_kept_key);
+    m_kept_key = nullptr;
+}
+
+bool ZVStack::CanWriteKeptRecords(uint32_t p_version) const
+{
+    return m_kept_count == 0 || (p_version == m_kept_version && s_same_key(m_kept_key, ZVStackSecurityGetKey()));
+}
+
+// Clips come after every control; the first byte of a kept record is its tag.
+static bool s_is_kept_clip(const ZVStack::KeptRecord &p_record)
+{
+    uint8_t t_tag = ZVDataGetBytePtr(p_record.bytes)[0];
+    return !p_record.tail && (t_tag == kZVStackFileTagAudioClip || t_tag == kZVStackFileTagVideoClip);
+}
+
+static ZVIOStatus s_write_kept(ZVStreamRef p_stream, const ZVStack::KeptRecord &p_record)
+{
+    return ZVIOWriteBytes(p_stream, ZVDataGetBytePtr(p_record.bytes), 1, ZVDataGetLength(p_record.bytes));
 }
 
 // ---- Saving.
@@ -104,6 +152,30 @@ ZVIOStatus ZVStack::Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_ext
 ZVIOStatus ZVStack::Load(ZVStreamRef, uint32_t)
 {
     return kZVIOStatusError;
+}
+
+ZVIOStatus ZVStack::SaveExtended(ZVObjectOutputStream &x_stream, uint32_t p_parts, uint32_t p_version)
+{
+    return ZVObjectSaveExtendedBlock(this, x_stream, p_parts, p_version);
+}
+
+ZVIOStatus ZVStack::LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_version, uint32_t p_length)
+{
+    if (p_length == 0)
+        return kZVIOStatusNormal;
+    uint32_t t_tag, t_length, t_header_length;
+    ZV_TRY(x_stream.ReadTag(t_tag, t_length, t_header_length));
+    if (t_header_length > p_length || t_length > p_length - t_header_length)
+        return kZVIOStatusError;
+    x_stream.Mark();
+    // Bit 0 announces a value no reader uses any more.
+    if ((t_tag & 1) != 0)
+    {
+        uint32_t t_ignored;
+        ZV_TRY(x_stream.ReadUInt32(t_ignored));
+    }
+    ZV_TRY(x_stream.Skip(t_length));
+    return ZVObjectLoadExtended(this, x_stream, p_version, p_length - t_header_length - t_length);
 }
 
 static ZVIOStatus s_write_title(ZVStreamRef p_stream, ZVStringRef p_title, uint32_t p_version)
@@ -192,22 +264,46 @@ ZVIOStatus ZVStack::SaveStackFields(ZVStreamRef p_stream, uint32_t p_part, bool 
     }
     ZV_TRY(ZVObjectSavePropertySetRecords(this, p_stream, p_version));
 
+    // Kept bytes hold their strings as they were read: another layout or another key cannot take them.
+    if (!CanWriteKeptRecords(p_version))
+    {
+        ZVStackFileSetWriterMessage(kZVStackFileErrorKeptRecords);
+        return kZVIOStatusError;
+    }
     ZV_TRY(s_save_ring(m_cards, p_stream, p_part, p_force_extended, p_version, true));
+    // Kept control records go back after as many controls as preceded them when they were read.
+    uint32_t t_kept = 0;
+    auto t_write_kept_up_to = [&](uint32_t p_index) -> ZVIOStatus {
+        for (; t_kept < m_kept_count; t_kept++)
+        {
+            const KeptRecord &t_record = m_kept[t_kept];
+            if (t_record.tail || t_record.position > p_index)
+                break;
+            if (!s_is_kept_clip(t_record))
+                ZV_TRY(s_write_kept(p_stream, t_record));
+        }
+        return kZVIOStatusNormal;
+    };
     if (m_controls != nullptr)
     {
         ZVObject *t_control = m_controls;
+        uint32_t t_index = 0;
         do
         {
+            ZV_TRY(t_write_kept_up_to(t_index));
             ZV_TRY(ZVControlSaveRecord(t_control, p_stream, p_part, p_version));
             t_control = static_cast<ZVObject *>(t_control->Next());
+            t_index++;
         } while (t_control != m_controls);
     }
-    // Records this build cannot make stand for themselves and all that followed them in the file.
-    if (m_opaque_tail != nullptr)
+    ZV_TRY(t_write_kept_up_to(UINT32_MAX));
+    for (uint32_t i = 0; i < m_kept_count; i++)
+        if (s_is_kept_clip(m_kept[i]))
+            ZV_TRY(s_write_kept(p_stream, m_kept[i]));
+    // A tail stands for itself and all that followed it in the file.
+    if (HasOpaqueTail())
     {
-        if (p_version != m_opaque_tail_version)
-            return kZVIOStatusError;
-        ZV_TRY(ZVIOWriteBytes(p_stream, ZVDataGetBytePtr(m_opaque_tail), 1, ZVDataGetLength(m_opaque_tail)));
+        ZV_TRY(s_write_kept(p_stream, m_kept[m_kept_count - 1]));
         ZVStackFileOpaqueTailWritten = true;
         return kZVIOStatusNormal;
     }
@@ -238,21 +334,152 @@ ZVIOStatus ZVStack::LoadRecord(ZVStreamRef p_stream, uint32_t p_version, uint8_t
     return LoadStackFields(p_stream, p_version);
 }
 
-// Keeps the record that starts at the tag just read, and all after it, as bytes.
-static ZVIOStatus s_take_opaque_tail(ZVStack *p_stack, ZVStreamRef p_stream, uint32_t p_version)
+// Passes over the data of a record with a 32-bit byte count before it.
+static ZVIOStatus s_skip_counted(ZVStreamRef p_stream)
 {
-    ZV_TRY(ZVIOUnreadByte(p_stream));
-    ZVDataRef t_tail;
-    ZV_TRY(ZVIOReadRemainingData(p_stream, t_tail));
-    // The tail must at least hold the record's tag and the file's end byte.
-    if (ZVDataGetLength(t_tail) < 2)
-    {
-        ZVValueRelease(t_tail);
+    uint32_t t_count;
+    ZV_TRY(ZVIOReadUInt32(p_stream, t_count));
+    size_t t_available;
+    if (ZVStreamGetAvailableForRead(p_stream, t_available) && t_count > t_available)
         return kZVIOStatusError;
+    if (t_count != 0 && !ZVStreamSkip(p_stream, t_count))
+        return kZVIOStatusError;
+    return kZVIOStatusNormal;
+}
+
+static ZVIOStatus s_skip_words(ZVStreamRef p_stream, uint32_t p_count)
+{
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        uint16_t t_word;
+        ZV_TRY(ZVIOReadUInt16(p_stream, t_word));
     }
-    p_stack->SetOpaqueTail(t_tail, p_version);
-    ZVValueRelease(t_tail);
-    ZVStackFileOpaqueTailTaken = true;
+    return kZVIOStatusNormal;
+}
+
+// The custom property sets after a record, read into an object that is thrown away.
+static ZVIOStatus s_skip_property_sets(ZVStreamRef p_stream, uint32_t p_version)
+{
+    ZVCard *t_scratch = new (std::nothrow) ZVCard();
+    if (t_scratch == nullptr)
+        return kZVIOStatusError;
+    ZVIOStatus t_status = ZVObjectLoadPropertySetRecords(t_scratch, p_stream, p_version);
+    delete t_scratch;
+    return t_status;
+}
+
+// Flag bits of the kinds whose records are passed over here.
+static constexpr uint32_t kZVKeptFlagPreview = 0x4000;     // EPS: a preview image record follows
+static constexpr uint32_t kZVKeptFlagYScale = 0x10000;     // EPS: a y scale of its own
+static constexpr uint32_t kZVKeptFlagClipWord = 0x4000;    // clips: loudness (audio), frame rate (video)
+static constexpr uint32_t kZVKeptFlagVideoScale = 0x8000;  // video clips: a scale
+
+// Reads past a record (after its tag) of a kind this build cannot make, where the layout alone shows its
+// end: the object part, the kind's own fields, its custom property sets. r_found is false for a kind (or
+// a record) whose end only its class can find.
+static ZVIOStatus s_skip_record(uint8_t p_tag, ZVStreamRef p_stream, uint32_t p_version, bool &r_found)
+{
+    r_found = false;
+    uint32_t t_flags;
+    switch (p_tag)
+    {
+    case kZVStackFileTagMagnifier:
+        ZV_TRY(ZVObjectSkipRecord(p_stream, p_version, t_flags));
+        break;
+    case kZVStackFileTagColorPalette:
+        ZV_TRY(ZVObjectSkipRecord(p_stream, p_version, t_flags));
+        ZV_TRY(s_skip_property_sets(p_stream, p_version));
+        break;
+    case kZVStackFileTagAudioClip:
+        // The samples; format, channels, sample width and rate; the loudness.
+        ZV_TRY(ZVObjectSkipRecord(p_stream, p_version, t_flags));
+        ZV_TRY(s_skip_counted(p_stream));
+        ZV_TRY(s_skip_words(p_stream, (t_flags & kZVKeptFlagClipWord) != 0 ? 5 : 4));
+        ZV_TRY(s_skip_property_sets(p_stream, p_version));
+        break;
+    case kZVStackFileTagVideoClip:
+        // The movie; the frame rate; the scale.
+        ZV_TRY(ZVObjectSkipRecord(p_stream, p_version, t_flags));
+        ZV_TRY(s_skip_counted(p_stream));
+        ZV_TRY(s_skip_words(p_stream, ((t_flags & kZVKeptFlagClipWord) != 0 ? 1 : 0) +
+                                          ((t_flags & kZVKeptFlagVideoScale) != 0 ? 2 : 0)));
+        ZV_TRY(s_skip_property_sets(p_stream, p_version));
+        break;
+    case kZVStackFileTagEPS:
+        // The PostScript; the prolog; the scales; angle and bounding box; the pages. A preview is an image
+        // record, which only the image class can read.
+        ZV_TRY(ZVObjectSkipRecord(p_stream, p_version, t_flags));
+        if ((t_flags & kZVKeptFlagPreview) != 0)
+            return kZVIOStatusNormal;
+        ZV_TRY(s_skip_counted(p_stream));
+        ZV_TRY(ZVIOSkipCString(p_stream, 2));
+        ZV_TRY(s_skip_words(p_stream, ((t_flags & kZVKeptFlagYScale) != 0 ? 4 : 2) + 5));
+        if (p_version > kZVStackFileVersion1300)
+        {
+            uint16_t t_pages;
+            ZV_TRY(s_skip_words(p_stream, 1));
+            ZV_TRY(ZVIOReadUInt16(p_stream, t_pages));
+            ZV_TRY(s_skip_words(p_stream, 2 * uint32_t(t_pages)));
+        }
+        ZV_TRY(s_skip_property_sets(p_stream, p_version));
+        break;
+    default:
+        return kZVIOStatusNormal;
+    }
+    r_found = true;
+    return kZVIOStatusNormal;
+}
+
+// Keeps the record that starts at p_start (its tag): alone when its end can be found, else with all that
+// follows it up to the file's end byte.
+static ZVIOStatus s_keep_record(ZVStack *p_stack, ZVStreamRef p_stream, uint32_t p_version, uint8_t p_tag,
+                                uint64_t p_start, uint32_t p_position, bool &r_tail)
+{
+    if (!ZVStreamSeek(p_stream, p_start + 1))
+        return kZVIOStatusError;
+    bool t_found = false;
+    uint64_t t_end = 0;
+    // A record that does not read as its kind's layout is kept with the rest, as it stands.
+    if (s_skip_record(p_tag, p_stream, p_version, t_found) != kZVIOStatusNormal || !ZVStreamTell(p_stream, t_end))
+    {
+        t_found = false;
+        ZVErrorReset();
+    }
+    if (!ZVStreamSeek(p_stream, p_start))
+        return kZVIOStatusError;
+    ZVDataRef t_bytes;
+    if (t_found)
+    {
+        if (t_end - p_start > UINT32_MAX)
+            return kZVIOStatusError;
+        byte_t *t_buffer;
+        uint32_t t_length = uint32_t(t_end - p_start);
+        if (!ZVMemoryAllocate(t_length, t_buffer))
+            return kZVIOStatusError;
+        if (ZVIOReadBytes(p_stream, t_buffer, t_length) != kZVIOStatusNormal ||
+            !ZVDataCreateWithBytesAndRelease(t_buffer, t_length, t_bytes))
+        {
+            ZVMemoryDeallocate(t_buffer);
+            return kZVIOStatusError;
+        }
+    }
+    else
+    {
+        ZV_TRY(ZVIOReadRemainingData(p_stream, t_bytes));
+        // The tail must at least hold the record's tag and the file's end byte.
+        if (ZVDataGetLength(t_bytes) < 2)
+        {
+            ZVValueRelease(t_bytes);
+            return kZVIOStatusError;
+        }
+    }
+    bool t_added = p_stack->AddKeptRecord(t_bytes, p_position, !t_found, p_version, ZVStackSecurityGetKey());
+    ZVValueRelease(t_bytes);
+    if (!t_added)
+        return kZVIOStatusError;
+    r_tail = !t_found;
+    if (r_tail)
+        ZVStackFileOpaqueTailTaken = true;
     return kZVIOStatusNormal;
 }
 
@@ -354,6 +581,7 @@ ZVIOStatus ZVStack::LoadStackFields(ZVStreamRef p_stream, uint32_t p_version)
     }
     ZV_TRY(ZVObjectLoadPropertySetRecords(this, p_stream, p_version));
 
+    uint32_t t_controls_read = 0;
     for (;;)
     {
         uint8_t t_tag;
@@ -362,8 +590,7 @@ ZVIOStatus ZVStack::LoadStackFields(ZVStreamRef p_stream, uint32_t p_version)
             break;
         if (t_tag != kZVStackFileTagCard)
         {
-            // A control record this build can make joins the control list; any other is kept with all that
-            // follows it.
+            // A control record this build can make joins the control list; any other is kept as bytes.
             uint64_t t_after_tag;
             if (!ZVStreamTell(p_stream, t_after_tag))
                 return kZVIOStatusError;
@@ -371,11 +598,14 @@ ZVIOStatus ZVStack::LoadStackFields(ZVStreamRef p_stream, uint32_t p_version)
             ZV_TRY(ZVControlLoadRecord(this, p_stream, p_version, t_tag, t_control));
             if (t_control == nullptr)
             {
-                if (!ZVStreamSeek(p_stream, t_after_tag))
-                    return kZVIOStatusError;
-                return s_take_opaque_tail(this, p_stream, p_version);
+                bool t_tail;
+                ZV_TRY(s_keep_record(this, p_stream, p_version, t_tag, t_after_tag - 1, t_controls_read, t_tail));
+                if (t_tail)
+                    return kZVIOStatusNormal;
+                continue;
             }
             AppendControl(t_control);
+            t_controls_read++;
             continue;
         }
         ZVCard *t_card = new (std::nothrow) ZVCard();

@@ -18,6 +18,7 @@
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_private.h"
+#include "foundation/error.h"
 #include "foundation/memory.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
@@ -428,6 +429,112 @@ void ZVStack::FindMenuItemByAccelerator(uint32_t p_key, ZVStringRef &r_text, boo
         } while (t_control != m_controls);
     }
     r_text = ZVValueRetain(kZVEmptyString);
+}
+
+// ---- Accelerators and menu buttons.
+
+bool ZVStack::AddAccelerator(ZVObject *p_control, uint32_t p_key)
+{
+    if (p_control == nullptr)
+        return false;
+    if (m_accelerator_count == UINT16_MAX)
+        return ZVErrorThrowOutOfMemory();
+    ZVObjectHandle t_handle(p_control);
+    if (!t_handle.IsValid())
+        return false;
+    uint32_t t_count = m_accelerator_count;
+    if (!ZVMemoryResizeArray(t_count + 1, m_accelerators, t_count))
+        return false;
+    m_accelerators[m_accelerator_count] = ZVStackAccelerator{ZVU_fold_key_code(p_key),
+                                                             ZVObjectHandle::Retain(t_handle.GetCell())};
+    m_accelerator_count = uint16_t(t_count);
+    return true;
+}
+
+void ZVStack::RemoveAccelerator(ZVObject *p_control)
+{
+    for (uint16_t i = 0; i < m_accelerator_count; i++)
+        if (ZVObjectHandle::Get(m_accelerators[i].target) == p_control)
+        {
+            ZVObjectHandle::Release(m_accelerators[i].target);
+            for (uint16_t j = i; j + 1 < m_accelerator_count; j++)
+                m_accelerators[j] = m_accelerators[j + 1];
+            m_accelerator_count -= 1;
+            return;
+        }
+}
+
+ZVObject *ZVStack::FindAccelerator(uint32_t p_key) const
+{
+    uint32_t t_key = ZVU_fold_key_code(p_key);
+    for (uint16_t i = 0; i < m_accelerator_count; i++)
+        if (m_accelerators[i].key == t_key && ZVObjectHandle::IsValid(m_accelerators[i].target))
+            return ZVObjectHandle::Get(m_accelerators[i].target);
+    return nullptr;
+}
+
+bool ZVStack::HandleAcceleratorKey(uint32_t p_key)
+{
+    uint32_t t_key = ZVU_fold_key_code(p_key);
+    for (uint16_t i = 0; i < m_accelerator_count; i++)
+    {
+        ZVObject *t_control = ZVObjectHandle::Get(m_accelerators[i].target);
+        if (m_accelerators[i].key != t_key || t_control == nullptr || !t_control->IsVisible(true) ||
+            t_control->GetFlag(kZVObjectFlagDisabled))
+            continue;
+        // The button's script may change the table while it runs: nothing of it is read afterwards.
+        ZVAccelerator t_record{t_key, uint8_t(ZVEngineGetModifierState()), t_control, this};
+        ZVButtonActivate(t_control, t_record, true, p_key);
+        return true;
+    }
+    return false;
+}
+
+void ZVStack::FreeAccelerators()
+{
+    for (uint16_t i = 0; i < m_accelerator_count; i++)
+        ZVObjectHandle::Release(m_accelerators[i].target);
+    ZVMemoryDeleteArray(m_accelerators);
+    m_accelerators = nullptr;
+    m_accelerator_count = 0;
+}
+
+bool ZVStack::AddMenuButton(ZVObject *p_button)
+{
+    if (p_button == nullptr)
+        return false;
+    if (m_menu_button_count == UINT16_MAX)
+        return ZVErrorThrowOutOfMemory();
+    uint32_t t_count = m_menu_button_count;
+    if (!ZVMemoryResizeArray(t_count + 1, m_menu_buttons, t_count))
+        return false;
+    m_menu_buttons[m_menu_button_count] = p_button;
+    m_menu_button_count = uint16_t(t_count);
+    return true;
+}
+
+void ZVStack::RemoveMenuButton(ZVObject *p_button)
+{
+    for (uint16_t i = 0; i < m_menu_button_count; i++)
+        if (m_menu_buttons[i] == p_button)
+        {
+            for (uint16_t j = i; j + 1 < m_menu_button_count; j++)
+                m_menu_buttons[j] = m_menu_buttons[j + 1];
+            m_menu_button_count -= 1;
+            return;
+        }
+}
+
+void ZVStack::InstallCardAccelerators(ZVStack *p_target)
+{
+    if (m_current_card != nullptr)
+        m_current_card->InstallAccelerators(p_target);
+}
+
+void ZVStack::RemoveCardAccelerators(ZVStack *p_target)
+{
+    if (m_current_card != nullptr)
+        m_current_card->RemoveAccelerators(p_target);
 }
 
 // ---- Decorations and link colours.

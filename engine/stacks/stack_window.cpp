@@ -829,6 +829,8 @@ void ZVStack::SetVisible(ZVExecContext &, bool p_visible)
 
 void ZVStack::UpdateStep()
 {
+    // The window is brought up to date here: what was marked has been shown.
+    m_dirty_rect = ZVRectangle{0, 0, 0, 0};
     m_effect_snapshot = nullptr;
     if (GetState(kZVStackStateTitleStale))
         UpdateWindowTitle();
@@ -1000,10 +1002,12 @@ void ZVStack::RecomputeFontsAndRedraw()
 
 void ZVStack::DirtyAll()
 {
+    m_dirty_rect = ZVRectangle{0, 0, m_rect.width, m_rect.height};
     ZVRedrawMarkScreenDirty();
 }
 
-void ZVStack::DirtyRect(const ZVRectangle &)
+void ZVStack::DirtyRect(const ZVRectangle &p_rect)
 {
+    m_dirty_rect = ZVU_union_rect(m_dirty_rect, p_rect);
     ZVRedrawMarkScreenDirty();
 }

@@ -337,3 +337,68 @@ TEST_F(MainLoopTest, FlushingTellsACallbackItNeverCompletedAndQuitRequestsCanBeR
     EXPECT_TRUE(ZVEngineGetQuit());
     EXPECT_EQ(Received(), (std::vector<std::string>{"shutDownRequest", "shutDownRequest", "shutDown"}));
 }
+
+namespace
+{
+
+struct ActionCounter
+{
+    ZVScreen *screen;
+    int runs;
+};
+
+void CountingAction(void *p_context)
+{
+    static_cast<ActionCounter *>(p_context)->runs += 1;
+}
+
+// Takes itself out while the actions run.
+void SelfRemovingAction(void *p_context)
+{
+    ActionCounter *t_counter = static_cast<ActionCounter *>(p_context);
+    t_counter->runs += 1;
+    t_counter->screen->RemoveRunloopAction(SelfRemovingAction, p_context);
+}
+
+} // namespace
+
+TEST_F(MainLoopTest, RunloopActionsRunOnEveryPassOnceEachAndCountTheirRegistrations)
+{
+    ActionCounter t_first{m_screen, 0}, t_second{m_screen, 0}, t_self{m_screen, 0};
+    ASSERT_TRUE(ZVEngineAddRunloopAction(CountingAction, &t_first));
+    ASSERT_TRUE(ZVEngineAddRunloopAction(CountingAction, &t_first));
+    ASSERT_TRUE(ZVEngineAddRunloopAction(SelfRemovingAction, &t_self));
+    ASSERT_TRUE(ZVEngineAddRunloopAction(CountingAction, &t_second));
+    // A wait of 0 seconds that neither dispatches nor waits for an event makes one pass.
+    m_screen->Wait(0, false, false);
+    EXPECT_EQ(t_first.runs, 1);
+    EXPECT_EQ(t_second.runs, 1);
+    EXPECT_EQ(t_self.runs, 1);
+
+    // Registered twice, it stays until removed twice; the one that removed itself is gone.
+    ZVEngineRemoveRunloopAction(CountingAction, &t_first);
+    m_screen->Wait(0, false, false);
+    EXPECT_EQ(t_first.runs, 2);
+    ZVEngineRemoveRunloopAction(CountingAction, &t_first);
+    m_screen->Wait(0, false, false);
+    EXPECT_EQ(t_first.runs, 2);
+    EXPECT_EQ(t_second.runs, 3);
+    EXPECT_EQ(t_self.runs, 1);
+    ZVEngineRemoveRunloopAction(CountingAction, &t_second);
+    m_screen->Wait(0, false, false);
+    EXPECT_EQ(t_second.runs, 3);
+}
+
+TEST_F(MainLoopTest, BreakingTheRunloopWaitFromAWorkerWakesIt)
+{
+    std::thread t_worker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ZVEngineRunloopBreakWait();
+    });
+    auto t_start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ZVEngineRunloopWait());
+    double t_elapsed = Seconds(t_start);
+    t_worker.join();
+    EXPECT_GE(t_elapsed, 0.04);
+    EXPECT_LT(t_elapsed, 30.0);
+}

@@ -17,6 +17,10 @@
 #include "foundation/list.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
+#include "engine/objects/deleted_object_pool.h"
+#include "engine/stacks/stack.h"
+#include "platform/elevated_worker.h"
+#include "tests/engine/objects/test_object.h"
 #include "platform/open_processes.h"
 #include "platform/system_front_end.h"
 
@@ -166,8 +170,12 @@ TEST_F(PosixSystemTest, ProcessThatCannotStartIsNotOpened)
     EXPECT_FALSE(ZVSystemStartProcess(t_name, nullptr, kZVOpenProcessModeRead, false));
     EXPECT_EQ(ResultText(), "not opened");
     EXPECT_EQ(ZVOpenProcessesGetCount(), 0u);
+    // A launcher that cannot be started starts nothing either.
+    ZVElevatedSetLauncher("/nonexistent/launcher");
     EXPECT_FALSE(ZVSystemStartProcess(t_name, nullptr, kZVOpenProcessModeRead, true));
-    EXPECT_EQ(ResultText(), "not supported");
+    EXPECT_EQ(ResultText(), "not opened");
+    EXPECT_EQ(ZVOpenProcessesGetCount(), 0u);
+    ZVElevatedSetLauncher(nullptr);
     ZVValueRelease(t_name);
 }
 
@@ -371,3 +379,33 @@ TEST_F(PosixSystemTest, RenameNeverReplacesAnExistingTarget)
 }
 
 } // namespace
+
+TEST_F(PosixSystemTest, TheDefaultFolderIsTheFolderOfTheDefaultStacksFile)
+{
+    ASSERT_TRUE(ZVDeletedObjectsInitialize());
+    ZVStack *t_stack = MakeRealStack("folders");
+    ASSERT_NE(t_stack, nullptr);
+    ZVEngineSetDefaultStack(t_stack);
+    const struct
+    {
+        const char *file;
+        const char *folder;
+    } kCases[] = {{"/opt/app/stacks/main.sov", "/opt/app/stacks"}, {"alone.sov", "alone.sov"}, {"", ""}};
+    for (const auto &t_case : kCases)
+    {
+        ZVStringRef t_file = Str(t_case.file);
+        t_stack->SetFileName(t_file);
+        ZVValueRelease(t_file);
+        ZVStringRef t_folder = nullptr;
+        ASSERT_TRUE(ZVSystemGetDefaultFolder(false, t_folder));
+        EXPECT_EQ(Text(t_folder), t_case.folder) << t_case.file;
+        ZVValueRelease(t_folder);
+    }
+    ZVEngineSetDefaultStack(nullptr);
+    ZVStringRef t_folder = nullptr;
+    ASSERT_TRUE(ZVSystemGetDefaultFolder(false, t_folder));
+    EXPECT_EQ(Text(t_folder), "");
+    ZVValueRelease(t_folder);
+    delete t_stack;
+    ZVDeletedObjectsFinalize();
+}

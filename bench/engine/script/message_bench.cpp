@@ -65,8 +65,12 @@ void MessageTwoOwnersUpOurs(benchmark::State &p_state)
         if (!t_ok || ZVObjectMessage(&t_button, t_name, nullptr, true, false, false) != kZVExecStatusNormal)
             p_state.SkipWithError("the stack did not handle the message");
         else
+        {
             for (auto _ : p_state)
                 benchmark::DoNotOptimize(ZVObjectMessage(&t_button, t_name, nullptr, true, false, false));
+            p_state.counters["messages_per_second"] =
+                benchmark::Counter(double(p_state.iterations()), benchmark::Counter::kIsRate);
+        }
     }
     g_exec_errors.Clear();
     ZVMessagePathResetState();

@@ -298,6 +298,15 @@ void ZVFunctionBodyUnavailable(ZVExecContext &x_context, const char *p_body)
         x_context.SetStatus(kZVExecStatusError);
 }
 
+void ZVFunctionNeedsSubsystem(ZVExecContext &x_context, const char *p_function, const char *p_subsystem)
+{
+    ZVAutoRelease<ZVStringRef> t_hint;
+    if (ZVStringFormat(t_hint.Out(), "%s needs %s, which this build does not have", p_function, p_subsystem))
+        x_context.Throw(0, t_hint.Get());
+    else
+        x_context.SetStatus(kZVExecStatusError);
+}
+
 // ---- The modifier forms ("the long date", "the english time", "the detailed files").
 
 void ZVExecModifiedFunction(ZVExecContext &x_context, uint32_t p_function, uint32_t p_modifier, uint32_t,

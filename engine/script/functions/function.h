@@ -141,3 +141,6 @@ void ZVFunctionStoreValue(ZVValueRef p_value, ZVExecValue &r_result);
 
 // A body of another subsystem that is not linked in: the status becomes error with a line naming it.
 void ZVFunctionBodyUnavailable(ZVExecContext &x_context, const char *p_body);
+// A script function whose owner subsystem this build does not have: the status becomes error with the line
+// "<function> needs <subsystem>, which this build does not have".
+void ZVFunctionNeedsSubsystem(ZVExecContext &x_context, const char *p_function, const char *p_subsystem);

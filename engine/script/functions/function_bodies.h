@@ -1,7 +1,7 @@
 // The execution bodies of other subsystems that the built-in function and operator nodes call: interface,
-// engine, files, network, multimedia, pasteboard, text, security and type-test bodies. Until their owners
-// link them in, weak stand-ins (function_hooks.cpp) fail with a line naming the missing body, or give the
-// plain answer the engine can compute without that subsystem.
+// engine, files, network, multimedia, pasteboard, text, security and type-test bodies. They are defined in
+// the engine/exec/ file of their family; the bodies whose owner subsystem this build does not have are weak
+// stand-ins (function_hooks.cpp) that fail with a line saying what they need.
 #pragma once
 
 #include <cstdint>

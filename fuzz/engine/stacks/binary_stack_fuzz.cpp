@@ -3,7 +3,7 @@
 // sanitizers' to find.
 //
 // With STACK_FUZZ_SEED_DIR set, start-up first writes seed files there: stacks saved at every version, with
-// cards, substacks, scripts and property sets, a protected one, and one with a record of a kind the reader
+// cards, substacks, scripts and property sets, protected ones, and some with records of kinds the reader
 // keeps as bytes.
 #include <cstddef>
 #include <cstdint>
@@ -119,8 +119,9 @@ void WriteSeeds(const std::string &p_folder)
 
     ZVExecContext t_context(t_family, nullptr, nullptr);
     static_cast<ZVPasswordStack *>(t_family)->SetPassword(t_context, ZVSTR("seed"));
-    if (Save(t_family, 8100, t_bytes))
-        WriteSeed(p_folder, "protected-8100", t_bytes);
+    for (uint32_t t_version : {2700u, 8100u})
+        if (Save(t_family, t_version, t_bytes))
+            WriteSeed(p_folder, "protected-" + std::to_string(t_version), t_bytes);
     static_cast<ZVPasswordStack *>(t_family)->SetPassword(t_context, kZVEmptyString);
 
     if (Save(t_family, 7000, t_bytes) && !t_bytes.empty())
@@ -128,6 +129,24 @@ void WriteSeeds(const std::string &p_folder)
         // A button record this build keeps as bytes, before the end byte.
         t_bytes.insert(t_bytes.size() - 1, std::string("\x08\x00\x00\x03\xf2\x00\x02" "b1\xde\xad", 11));
         WriteSeed(p_folder, "kept-record-7000", t_bytes);
+    }
+    if (Save(t_family, 7000, t_bytes) && !t_bytes.empty())
+    {
+        // Records kept alone, their ends found from their layouts: a magnifier and an audio clip with a
+        // property set, between the main stack's children and its substack.
+        std::string t_object("\x00\x00\x03\xf4\x00\x00\x00\x00\x40\x00\x00\x00\x00\x00\x00\x00"
+                             "\x00\x0a\x00\x14\x00\x1e\x00\x28\x5a",
+                             25);
+        std::string t_records = "\x10" + t_object + "\x14" + t_object +
+                                std::string("\x00\x00\x00\x03" "abc\x00\x01\x00\x01\x00\x08\x1f\x40\x00\x50"
+                                            "\x18\x00\x00\x0d\x00\x00\x00\x01\x00\x01k\x08\x00\x01v",
+                                            32);
+        size_t t_sub = t_bytes.find(std::string("\x00\x03Sub", 5));
+        if (t_sub != std::string::npos && t_sub >= 5)
+        {
+            t_bytes.insert(t_sub - 5, t_records);
+            WriteSeed(p_folder, "kept-alone-7000", t_bytes);
+        }
     }
     delete t_family;
 }

@@ -3,6 +3,8 @@
 #include "tests/engine/commands/script_fixture.h"
 
 #include "engine/exec/exec_messaging.h"
+#include "engine/script/parameter.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/debugger.h"
@@ -152,6 +154,108 @@ TEST_F(MessagingTest, DispatchAnswersInIt)
                   t_handlers),
               kZVExecStatusNormal);
     EXPECT_EQ(Global("gR"), "handled,unhandled,passed,handled");
+}
+
+// A handler hook that knows one name, "gadgetPing": it notes each call and the first parameter, and
+// answers what the test asks for.
+std::string s_hook_calls;
+ZVExecStatus s_hook_status = kZVExecStatusNormal;
+bool HookKnows(ZVNameRef p_name)
+{
+    return ZVNameIsEqualToCaseless(p_name, ZVNAME("gadgetPing"));
+}
+bool HookCall(ZVNameRef p_name, ZVParameter *p_parameters, ZVExecStatus &r_status)
+{
+    if (!HookKnows(p_name))
+        return false;
+    ZVExecContext t_context(nullptr, nullptr, nullptr);
+    ZVAutoRelease<ZVValueRef> t_value;
+    ZVAutoRelease<ZVStringRef> t_text;
+    s_hook_calls += "[";
+    if (p_parameters != nullptr && p_parameters->CopyValue(t_context, t_value.Out()) &&
+        t_context.ConvertToString(t_value.Get(), t_text.Out()))
+        s_hook_calls += ZVStringGetCString(t_text.Get());
+    s_hook_calls += "]";
+    r_status = s_hook_status;
+    return true;
+}
+const ZVEngineHandlerHook kGadgetHook{HookKnows, HookCall};
+
+class HookTest : public MessagingTest
+{
+  protected:
+    void SetUp() override
+    {
+        MessagingTest::SetUp();
+        s_hook_calls.clear();
+        s_hook_status = kZVExecStatusNormal;
+        ASSERT_TRUE(ZVEngineRegisterHook(kZVEngineHookKindHandler, &kGadgetHook));
+    }
+    void TearDown() override
+    {
+        ZVEngineUnregisterHook(kZVEngineHookKindHandler, &kGadgetHook);
+        MessagingTest::TearDown();
+    }
+};
+
+TEST_F(HookTest, AHookTakesTheCallsThatNoScriptHandles)
+{
+    // Commands and functions alike; the hook sees the evaluated parameters.
+    EXPECT_EQ(Run("  gadgetPing 1 + 1\n  get gadgetPing(\"x\")\n  put \"done\" into gR"), kZVExecStatusNormal);
+    EXPECT_EQ(s_hook_calls, "[2][x]");
+    EXPECT_EQ(Global("gR"), "done");
+
+    // A script handler on the path comes first; the hook hears nothing.
+    s_hook_calls.clear();
+    EXPECT_EQ(Run("  gadgetPing 3", "on gadgetPing p\n  global gR\n  put \"script \" & p into gR\nend gadgetPing\n"),
+              kZVExecStatusNormal);
+    EXPECT_EQ(Global("gR"), "script 3");
+    EXPECT_EQ(s_hook_calls, "");
+
+    // The name is the hook's: a private handler of the script does not stand in for it.
+    EXPECT_EQ(Run("  gadgetPing 4", "private command gadgetPing p\n  global gR\n  put \"private\" into gR\n"
+                                    "end gadgetPing\n"),
+              kZVExecStatusNormal);
+    EXPECT_EQ(s_hook_calls, "[4]");
+    EXPECT_NE(Global("gR"), "private");
+
+    // A failing hook fails the call with its own status, as a failing handler does; a name no hook knows
+    // is still unhandled.
+    s_hook_status = kZVExecStatusError;
+    s_hook_calls.clear();
+    EXPECT_EQ(Run("  gadgetPing 5"), kZVExecStatusError);
+    EXPECT_EQ(s_hook_calls, "[5]");
+    EXPECT_NE(FirstError(), 573u);
+    EXPECT_EQ(Run("  gadgetPong 5"), kZVExecStatusError);
+    EXPECT_EQ(FirstError(), 573u);
+}
+
+TEST_F(MessagingTest, DispatchMakesItsTargetAndTheCardItWasReachedThroughTheEnginesTarget)
+{
+    ScriptObject t_card(kZVChunkTypeCard, "Card", m_root);
+    ZVEngineSetTarget(m_stack, nullptr);
+    ZVObject *t_part_seen = nullptr;
+    struct PartProbe : RecordingObject
+    {
+        using RecordingObject::RecordingObject;
+        ZVObject **seen = nullptr;
+        ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters, ZVObject *p_from) override
+        {
+            *seen = ZVEngineGetTargetPart();
+            return RecordingObject::Handle(p_kind, p_name, p_parameters, p_from);
+        }
+    } t_probe("Probe", m_root);
+    t_probe.seen = &t_part_seen;
+    ASSERT_TRUE(t_probe.SetScript("on probe\nend probe\n"));
+
+    ZVExecContext t_context(m_stack, nullptr, nullptr);
+    ZVEngineExecDispatch(t_context, kZVDispatchKindCommand, ZVNAME("probe"), &t_probe, &t_card, nullptr);
+    EXPECT_EQ(t_context.GetStatus(), kZVExecStatusNormal);
+    EXPECT_EQ(t_probe.target, &t_probe);
+    EXPECT_EQ(t_part_seen, &t_card);
+    EXPECT_EQ(ZVEngineGetTargetObject(), m_stack) << "the previous target comes back";
+    EXPECT_EQ(ZVEngineGetTargetPart(), nullptr);
+    ZVEngineSetTarget(nullptr, nullptr);
 }
 
 TEST_F(MessagingTest, DoRunsTextInTheHandlersScopeAndInCaller)

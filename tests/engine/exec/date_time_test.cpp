@@ -149,14 +149,95 @@ TEST_F(DateTimeTest, FormatsFillTheirSlotsFromNamesAndPatterns)
     ZVDateTimeFormatsClear(t_formats);
 }
 
-TEST_F(DateTimeTest, UserFormatsStartWithSunday)
+} // namespace
+
+TEST_F(DateTimeTest, HostLayoutsBecomeLocalePatterns)
 {
-    const ZVDateTimeFormats *t_formats = ZVDateTimeGetLocaleFormats();
-    ASSERT_NE(t_formats, nullptr);
-    EXPECT_EQ(Text(t_formats->slots[0]), "Sunday");
-    EXPECT_EQ(Text(t_formats->slots[kZVDateTimeMonthNames]), "January");
-    EXPECT_EQ(Text(t_formats->slots[kZVDateTimeShortDate]), "^%#m/%#d/%Y");
-    ZVDateTimeFinalize();
+    const struct
+    {
+        const char *host;
+        const char *pattern;
+    } kCases[] = {
+        {"M/d/yy", "M/d/yy"},
+        {"EEEE, MMMM d, y", "dddd, MMMM d, yyyy"},
+        {"EEE d LLL y", "ddd d MMM yyyy"},
+        {"h:mm:ss\xE2\x80\xAF" "a", "h:mm:ss tt"},
+        {"HH:mm:ss zzzz", "HH:mm:ss"},
+        {"d 'de' MMMM 'de' y", "d 'de' MMMM 'de' yyyy"},
+        {"h 'o''clock' a", "h 'oclock' tt"},
+        {"G y", "yyyy"},
+        {"k:mm", "H:mm"},
+    };
+    for (const auto &t_case : kCases)
+    {
+        std::string t_pattern;
+        ASSERT_TRUE(ZVDateTimePatternFromHost(t_case.host, t_pattern));
+        EXPECT_EQ(t_pattern, t_case.pattern) << t_case.host;
+    }
 }
 
-} // namespace
+TEST_F(DateTimeTest, FormatsOfALocaleComeFromTheHostsLocaleData)
+{
+    ZVDateTimeFormats t_us;
+    ASSERT_TRUE(ZVDateTimeFillFormatsForLocale("en_US", t_us));
+    EXPECT_EQ(Text(t_us.slots[0]), "Sunday");
+    EXPECT_EQ(Text(t_us.slots[kZVDateTimeAbbrevWeekdayNames + 6]), "Sat");
+    EXPECT_EQ(Text(t_us.slots[kZVDateTimeMonthNames]), "January");
+    EXPECT_EQ(Text(t_us.slots[kZVDateTimeAbbrevMonthNames + 11]), "Dec");
+    EXPECT_EQ(Text(t_us.slots[kZVDateTimeShortDate]), "^%#m/%#d/%y");
+    EXPECT_EQ(Text(t_us.slots[kZVDateTimeLongDate]), "%A, %B %#d, %Y");
+    EXPECT_EQ(Text(t_us.slots[kZVDateTimeAbbrevDate]), "%a, %b %#d, %Y");
+    EXPECT_EQ(Text(t_us.slots[kZVDateTimeShortTime]), "!%#I:%M %p");
+    EXPECT_EQ(Text(t_us.slots[kZVDateTimeLongTime]), "!%#I:%M:%S %p");
+    EXPECT_EQ(Text(t_us.slots[kZVDateTimeMorning]), "AM");
+    ZVDateTimeFormatsClear(t_us);
+
+    // Another locale's names and a day-first, 24-hour layout; the weekdays still start with Sunday.
+    ZVDateTimeFormats t_de;
+    ASSERT_TRUE(ZVDateTimeFillFormatsForLocale("de_DE", t_de));
+    EXPECT_EQ(Text(t_de.slots[0]), "Sonntag");
+    EXPECT_EQ(Text(t_de.slots[kZVDateTimeMonthNames + 2]), "M\xE4rz");
+    EXPECT_EQ(Text(t_de.slots[kZVDateTimeShortDate]), "^%d.%m.%y");
+    EXPECT_EQ(Text(t_de.slots[kZVDateTimeLongDate]), "%A, %#d. %B %Y");
+    EXPECT_EQ(Text(t_de.slots[kZVDateTimeLongTime]), "!%H:%M:%S");
+    ZVDateTimeFormatsClear(t_de);
+}
+
+TEST_F(DateTimeTest, TheUsersLocaleIsReadFromTheEnvironment)
+{
+    const char *kVariables[] = {"LC_ALL", "LC_TIME", "LANG"};
+    std::string t_saved[3];
+    bool t_had[3];
+    for (int i = 0; i < 3; i++)
+    {
+        const char *t_value = getenv(kVariables[i]);
+        t_had[i] = t_value != nullptr;
+        t_saved[i] = t_had[i] ? t_value : "";
+        unsetenv(kVariables[i]);
+    }
+    char t_name[64];
+    ASSERT_TRUE(ZVDateTimeGetUserLocaleName(t_name, sizeof(t_name)));
+    EXPECT_STREQ(t_name, "en_US");
+    setenv("LANG", "fr_FR.UTF-8", 1);
+    setenv("LC_TIME", "de_DE.UTF-8@euro", 1);
+    ASSERT_TRUE(ZVDateTimeGetUserLocaleName(t_name, sizeof(t_name)));
+    EXPECT_STREQ(t_name, "de_DE");
+    setenv("LC_ALL", "C.UTF-8", 1);
+    ASSERT_TRUE(ZVDateTimeGetUserLocaleName(t_name, sizeof(t_name)));
+    EXPECT_STREQ(t_name, "en_US");
+    EXPECT_FALSE(ZVDateTimeGetUserLocaleName(t_name, 3));
+
+    // The kept user formats are those of the user's locale.
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const ZVDateTimeFormats *t_formats = ZVDateTimeGetLocaleFormats();
+    ASSERT_NE(t_formats, nullptr);
+    EXPECT_EQ(Text(t_formats->slots[0]), "Sonntag");
+    EXPECT_EQ(Text(t_formats->slots[kZVDateTimeShortDate]), "^%d.%m.%y");
+    EXPECT_EQ(ZVDateTimeGetLocaleFormats(), t_formats);
+    ZVDateTimeFinalize();
+    for (int i = 0; i < 3; i++)
+        if (t_had[i])
+            setenv(kVariables[i], t_saved[i].c_str(), 1);
+        else
+            unsetenv(kVariables[i]);
+}

@@ -12,6 +12,7 @@
 #include "engine/script/variable.h"
 #include "foundation/array.h"
 #include "foundation/memory.h"
+#include "platform/event_queue.h"
 #include "tests/engine/objects/test_object.h"
 
 namespace
@@ -710,4 +711,105 @@ TEST_F(CommonPropertiesTest, ChildListsGiveIdsAndShortNamesInListOrder)
     t_other.RemoveFrom(t_head);
     t_field.RemoveFrom(t_head);
     button->RemoveFrom(t_head);
+}
+
+// ---- Theme state and the redraws of a visibility change.
+
+namespace
+{
+// A stack that keeps the rectangles it is asked to mark dirty.
+class RecordingStack : public ZVStack
+{
+  public:
+    void DirtyRect(const ZVRectangle &p_rect) override { dirty.push_back(p_rect); }
+    std::vector<ZVRectangle> dirty;
+};
+
+bool Covers(const ZVRectangle &p_outer, const ZVRectangle &p_inner)
+{
+    return p_outer.x <= p_inner.x && p_outer.y <= p_inner.y &&
+           p_outer.x + p_outer.width >= p_inner.x + p_inner.width &&
+           p_outer.y + p_outer.height >= p_inner.y + p_inner.height;
+}
+} // namespace
+
+TEST_F(CommonPropertiesTest, ThemeStateSeesThePointerOnlyOverTheObjectOnTheMouseStacksCurrentCard)
+{
+    button->SetRectangle(ZVRectangle{10, 20, 30, 40});
+    ZVEngineMouseState &x_mouse = ZVEngineGetMouseState();
+    ZVEngineMouseState t_saved = x_mouse;
+    struct Case
+    {
+        bool over_this_stack;
+        int16_t x, y;
+        bool hovered;
+    };
+    const Case kCases[] = {
+        {true, 10, 20, true},  {true, 39, 59, true},  // both near edges are inside
+        {true, 40, 30, false}, {true, 15, 60, false}, // the far edges are not
+        {true, 9, 30, false},  {false, 15, 30, false}, // a pointer over another stack hovers nothing
+    };
+    for (const Case &t_case : kCases)
+    {
+        x_mouse.mouse_stack = t_case.over_this_stack ? ZVObjectHandle(stack) : ZVObjectHandle();
+        x_mouse.mouse_x = t_case.x;
+        x_mouse.mouse_y = t_case.y;
+        EXPECT_EQ((ZVObjectGetThemeState(button) & (1u << 2)) != 0, t_case.hovered)
+            << t_case.x << "," << t_case.y << (t_case.over_this_stack ? "" : " over no stack");
+    }
+    // Disabled and legacy-themed objects say so whatever the pointer does.
+    button->SetFlag(kZVObjectFlagDisabled, true);
+    ASSERT_TRUE(Set(kZVPropertyIdTheme, "legacy"));
+    uint32_t t_state = ZVObjectGetThemeState(button);
+    EXPECT_NE(t_state & 1u, 0u);
+    EXPECT_NE(t_state & (1u << 31), 0u);
+    // An object that is not on the current card is never hovered.
+    x_mouse.mouse_stack = ZVObjectHandle(stack);
+    x_mouse.mouse_x = 15;
+    x_mouse.mouse_y = 30;
+    button->SetOwner(nullptr);
+    EXPECT_EQ(ZVObjectGetThemeState(button) & (1u << 2), 0u);
+    button->SetOwner(card);
+    x_mouse.mouse_stack = t_saved.mouse_stack;
+    x_mouse.mouse_x = t_saved.mouse_x;
+    x_mouse.mouse_y = t_saved.mouse_y;
+}
+
+TEST_F(CommonPropertiesTest, HidingASelectedControlMarksItsSelectionHandlesDirtyToo)
+{
+    RecordingStack *t_stack = new RecordingStack();
+    ASSERT_TRUE(t_stack->EnsureCard());
+    TestObject t_control;
+    t_control.SetIdForTest(12);
+    t_control.SetOwner(t_stack->GetCurrentCard());
+    t_control.SetRectangle(ZVRectangle{50, 60, 20, 10});
+    t_control.SetFlag(kZVObjectFlagVisible, true);
+    t_control.Open();
+    uint16_t t_saved_size = g_engine.selection_handle_size;
+    g_engine.selection_handle_size = 8;
+    ZVRectangle t_handles = ZVU_reduce_rect(t_control.GetRectangle(true), -int32_t(g_engine.selection_handle_size));
+
+    ASSERT_TRUE(Set(&t_control, kZVPropertyIdVisible, "false"));
+    ASSERT_FALSE(t_stack->dirty.empty()) << "the hidden control's area is redrawn";
+    for (const ZVRectangle &t_rect : t_stack->dirty)
+        EXPECT_FALSE(Covers(t_rect, t_handles)) << "an unselected control has no handles to clear";
+
+    t_stack->dirty.clear();
+    t_control.SetState(kZVObjectStateSelected, true);
+    ASSERT_TRUE(Set(&t_control, kZVPropertyIdVisible, "true"));
+    bool t_covered = false;
+    for (const ZVRectangle &t_rect : t_stack->dirty)
+        t_covered = t_covered || Covers(t_rect, t_handles);
+    EXPECT_TRUE(t_covered) << "the handles stand out of the rectangle by their size";
+
+    // Setting the same value again redraws nothing.
+    t_stack->dirty.clear();
+    ASSERT_TRUE(Set(&t_control, kZVPropertyIdVisible, "true"));
+    EXPECT_TRUE(t_stack->dirty.empty());
+
+    g_engine.selection_handle_size = t_saved_size;
+    t_control.SetState(kZVObjectStateSelected, false);
+    t_control.Close();
+    t_control.SetOwner(nullptr);
+    delete t_stack;
 }

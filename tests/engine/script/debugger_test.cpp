@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/exec/exec_messaging.h"
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
@@ -588,6 +589,59 @@ TEST_F(DebuggerTest, TheDebugContextIsChosenByNumberOrByObjectAndLine)
     EXPECT_EQ(ZVDebugGetContextStackDepth(), 3u);
     for (int i = 0; i < 3; i++)
         ZVDebugContextStackPop();
+    m_debugger->SetOwner(m_tools);
+    delete t_locked;
+}
+
+TEST_F(DebuggerTest, DebugDoRunsInTheChosenContextAndNeverInAProtectedOne)
+{
+    ZVExecContext t_inspected(m_debugger, nullptr, nullptr), t_current(m_button, nullptr, nullptr);
+    t_inspected.SetLineAndColumn(7, 1);
+    ASSERT_TRUE(ZVDebugContextStackPush(&t_inspected));
+    auto t_debugdo = [&](const char *p_text) {
+        ZVAutoRelease<ZVStringRef> t_text(Str(p_text));
+        t_current.SetStatus(kZVExecStatusNormal);
+        ZVDebuggingExecDebugDo(t_current, t_text.Get(), 12, 3);
+        return t_current.GetStatus();
+    };
+    // What the text puts goes into the message box.
+    const char *kWho = "put the short name of me";
+    auto GlobalWho = []() {
+        ZVVariable *t_variable = ZVVariableGetMessage();
+        return t_variable != nullptr ? Text(t_variable->GetValueRef()) : std::string("<none>");
+    };
+
+    // Nothing chosen: the running context itself, which is on the stack only for the duration.
+    EXPECT_EQ(t_debugdo(kWho), kZVExecStatusNormal);
+    EXPECT_EQ(GlobalWho(), "OK");
+    EXPECT_EQ(ZVDebugGetContextStackDepth(), 1u);
+    EXPECT_EQ(ZVDebugGetContextIndex(), kZVDebugNoContext);
+
+    // The chosen context (a message sent meanwhile, as the message box's "msgchanged", forgets the choice).
+    ZVDebugSetContextIndex(0);
+    EXPECT_EQ(t_debugdo(kWho), kZVExecStatusNormal);
+    EXPECT_EQ(GlobalWho(), "Debugger");
+    // A text that fails does not fail the debugger's statement, nor leave the inspected handler failing.
+    ZVDebugSetContextIndex(0);
+    EXPECT_EQ(t_debugdo("put 1 +"), kZVExecStatusNormal);
+    EXPECT_EQ(t_inspected.GetStatus(), kZVExecStatusNormal);
+    EXPECT_EQ(ZVDebugGetContextIndex(), 0u);
+
+    // The chosen handler's stack becomes protected: error 564 and nothing runs.
+    ZVStack *t_locked = LoadLockedCopy(m_tools, "secret");
+    ASSERT_NE(t_locked, nullptr);
+    t_locked->SetOwner(m_root);
+    m_debugger->SetOwner(t_locked);
+    g_exec_errors.Clear();
+    ZVDebugSetContextIndex(0);
+    EXPECT_EQ(t_debugdo("put \"ran\""), kZVExecStatusError);
+    EXPECT_EQ(GlobalWho(), "Debugger");
+    ZVAutoRelease<ZVStringRef> t_errors;
+    ASSERT_TRUE(g_exec_errors.CopyAsString(t_errors.Out()));
+    EXPECT_EQ(Text(t_errors.Get()), "564,12,3");
+    EXPECT_EQ(ZVDebugGetContextStackDepth(), 1u);
+
+    ZVDebugContextStackPop();
     m_debugger->SetOwner(m_tools);
     delete t_locked;
 }

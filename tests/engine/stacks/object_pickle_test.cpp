@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/controls/group.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/stack_security.h"
 #include "foundation/data.h"
@@ -131,4 +132,33 @@ TEST_F(ObjectPickleTest, ABadSectionSpoilsTheWholePickle)
     EXPECT_EQ(t_read(t_bytes.substr(0, t_bytes.size() - 3)), std::vector<std::string>{"<none>"});
     EXPECT_EQ(t_read(""), std::vector<std::string>{"<none>"});
     EXPECT_EQ(t_read(t_bytes), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(ObjectPickleTest, GroupsPickleInEitherFormOneOrTwoAtATime)
+{
+    ZVGroup *t_groups[2];
+    for (uint32_t i = 0; i < 2; i++)
+    {
+        t_groups[i] = ZVGroupCreate();
+        t_groups[i]->SetId(1001 + i);
+        t_groups[i]->SetNameFromCString(i == 0 ? "left" : "right");
+        t_groups[i]->SetOwner(m_main);
+        m_main->AppendControl(t_groups[i]);
+    }
+    for (bool t_legacy : {true, false})
+    {
+        ZVObjectPickle *t_pickle = ZVObjectPickleCreate(t_legacy);
+        ASSERT_TRUE(ZVObjectPickleWrite(t_pickle, t_groups[0], nullptr));
+        ZVAutoRelease<ZVDataRef> t_one;
+        ASSERT_TRUE(ZVObjectPickleFinish(t_pickle, t_one.Out()));
+        EXPECT_EQ(Bytes(t_one.Get()).substr(0, 8), t_legacy ? "SOVR2700" : "SOVR8100");
+        EXPECT_EQ(Read(t_one.Get()), std::vector<std::string>{"left"});
+
+        t_pickle = ZVObjectPickleCreate(t_legacy);
+        ASSERT_TRUE(ZVObjectPickleWrite(t_pickle, t_groups[1], nullptr));
+        ASSERT_TRUE(ZVObjectPickleWrite(t_pickle, t_groups[0], nullptr));
+        ZVAutoRelease<ZVDataRef> t_two;
+        ASSERT_TRUE(ZVObjectPickleFinish(t_pickle, t_two.Out()));
+        EXPECT_EQ(Read(t_two.Get()), (std::vector<std::string>{"right", "left"}));
+    }
 }

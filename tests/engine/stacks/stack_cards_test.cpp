@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
+#include "engine/exec/exec_navigation.h"
 #include "engine/exec/exec_sort.h"
 #include "engine/script/expression.h"
+#include "engine/script/functions/function_bodies.h"
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
 #include "tests/engine/stacks/card_fixture.h"
@@ -404,4 +407,236 @@ TEST_F(StackCardsTest, FindWithNoMatchKeepsTheCardAndSaysNotFound)
     ASSERT_NE(t_variable, nullptr);
     ASSERT_TRUE(t_context.ConvertToString(t_variable->GetValueRef(), t_result.Out()));
     EXPECT_STREQ(ZVStringGetCString(t_result.Get()), "not found");
+}
+
+// ---- Find through fields.
+//
+// The fields of these tests are stand-ins: each holds one text per card id and finds a word anywhere in it
+// (as the characters mode does), keeping its own found range; a marked search starts after it.
+
+namespace
+{
+struct TestFieldState
+{
+    std::map<uint32_t, std::string> texts;
+    bool has_found = false;
+    uint32_t found_card = 0;
+    size_t found_start = 0;
+    size_t found_length = 0;
+};
+std::map<ZVObject *, TestFieldState> *s_fields = nullptr;
+std::vector<std::string> *s_field_log = nullptr;
+} // namespace
+
+bool ZVFieldFind(ZVObject *p_field, ZVExecContext &, uint32_t p_card_id, uint32_t, ZVStringRef p_word, bool p_mark)
+{
+    if (s_fields == nullptr || s_fields->count(p_field) == 0)
+        return false;
+    TestFieldState &t_state = (*s_fields)[p_field];
+    auto t_text = t_state.texts.find(p_card_id);
+    if (t_text == t_state.texts.end())
+        return false;
+    size_t t_from = p_mark && t_state.has_found && t_state.found_card == p_card_id
+                        ? t_state.found_start + t_state.found_length
+                        : 0;
+    std::string t_word = ZVStringGetCString(p_word);
+    size_t t_at = t_text->second.find(t_word, t_from);
+    if (t_at == std::string::npos)
+        return false;
+    if (p_mark)
+    {
+        t_state.has_found = true;
+        t_state.found_card = p_card_id;
+        t_state.found_start = t_at;
+        t_state.found_length = t_word.size();
+    }
+    return true;
+}
+
+void ZVFieldClearFound(ZVObject *p_field)
+{
+    if (s_fields != nullptr && s_fields->count(p_field) != 0)
+        (*s_fields)[p_field].has_found = false;
+    if (s_field_log != nullptr)
+        s_field_log->push_back("clear " + CardTestShortName(p_field));
+}
+
+bool ZVFieldDescribeFound(ZVObject *p_field, ZVFoundTextForm p_form, ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    if (s_fields == nullptr || s_fields->count(p_field) == 0 || !(*s_fields)[p_field].has_found)
+        return false;
+    TestFieldState &t_state = (*s_fields)[p_field];
+    std::string t_text = t_state.texts[t_state.found_card].substr(t_state.found_start, t_state.found_length);
+    if (p_form == kZVFoundTextChunk)
+        t_text = "char " + std::to_string(t_state.found_start + 1) + " to " +
+                 std::to_string(t_state.found_start + t_state.found_length);
+    return ZVStringCreateWithCString(t_text.c_str(), r_text);
+}
+
+namespace
+{
+class StackFindTest : public StackCardsTest
+{
+  protected:
+    void SetUp() override
+    {
+        StackCardsTest::SetUp();
+        s_fields = &fields;
+        s_field_log = &field_log;
+    }
+    void TearDown() override
+    {
+        ZVFindClearFound();
+        s_fields = nullptr;
+        s_field_log = nullptr;
+        StackCardsTest::TearDown();
+    }
+
+    // A field placed on the card, holding the text for that card.
+    LogControl *PlaceField(ZVCard *p_card, const char *p_name, const char *p_text)
+    {
+        LogControl *t_field = Place(p_card, kZVChunkTypeField, p_name);
+        fields[t_field].texts[p_card->GetId()] = p_text;
+        return t_field;
+    }
+
+    // Runs find on the stack; the result afterwards ("" when found).
+    std::string Find(const char *p_text, uint32_t p_mode = kZVFindModeCharacters)
+    {
+        ZVExecContext t_context(stack, nullptr, nullptr);
+        t_context.ClearResult();
+        ZVInterfaceExecFind(t_context, p_mode, ZVSTR(p_text), nullptr);
+        return ResultText(t_context);
+    }
+
+    static std::string ResultText(ZVExecContext &x_context)
+    {
+        ZVVariable *t_variable = ZVExecGetResultVariable();
+        if (t_variable == nullptr || t_variable->GetValueRef() == nullptr)
+            return "";
+        ZVAutoRelease<ZVStringRef> t_result;
+        if (!x_context.ConvertToString(t_variable->GetValueRef(), t_result.Out()))
+            return "<error>";
+        return ZVStringGetCString(t_result.Get());
+    }
+
+    std::string FoundField() { return Eval(ZVInterfaceEvalFoundField); }
+    std::string FoundText() { return Eval(ZVInterfaceEvalFoundText); }
+    std::string FoundChunk() { return Eval(ZVInterfaceEvalFoundChunk); }
+
+    std::string Eval(void (*p_body)(ZVExecContext &, ZVStringRef &))
+    {
+        ZVExecContext t_context(stack, nullptr, nullptr);
+        ZVAutoRelease<ZVStringRef> t_text;
+        p_body(t_context, t_text.Out());
+        return t_text.Get() != nullptr ? ZVStringGetCString(t_text.Get()) : "<null>";
+    }
+
+    std::map<ZVObject *, TestFieldState> fields;
+    std::vector<std::string> field_log;
+};
+} // namespace
+
+TEST_F(StackFindTest, FindSearchesFromTheCurrentCardRoundTheStackAndGoesToTheMatch)
+{
+    MakeCards("ABCD");
+    PlaceField(cards[1], "fb", "hello there");
+    PlaceField(cards[3], "fd", "say hello");
+    stack->SetCard(cards[2], false, false);
+    stack->Open();
+    // From C the search reaches D before it wraps round to B; going to D keeps the match found there.
+    EXPECT_EQ(Find("hello"), "");
+    EXPECT_EQ(Current(), "D");
+    EXPECT_EQ(FoundField(), "field 1");
+    EXPECT_EQ(FoundText(), "hello");
+    EXPECT_EQ(FoundChunk(), "char 5 to 9");
+    stack->Close();
+}
+
+TEST_F(StackFindTest, FindingAgainGoesOnAfterTheFoundTextThenToTheNextFieldsAndCards)
+{
+    MakeCards("ABC");
+    PlaceField(cards[0], "f1", "cat cat");
+    PlaceField(cards[0], "f2", "cat");
+    PlaceField(cards[2], "f3", "a cat");
+    const char *t_expected[][3] = {
+        // card, found chunk, found field
+        {"A", "char 1 to 3", "field 1"},
+        {"A", "char 5 to 7", "field 1"},
+        {"A", "char 1 to 3", "field 2"},
+        {"C", "char 3 to 5", "field 1"},
+        // C is used up; the round goes on to A, whose found text went with the card change.
+        {"A", "char 1 to 3", "field 1"},
+    };
+    for (const auto &t_step : t_expected)
+    {
+        EXPECT_EQ(Find("cat"), "");
+        EXPECT_EQ(Current(), t_step[0]);
+        EXPECT_EQ(FoundChunk(), t_step[1]);
+        EXPECT_EQ(FoundField(), t_step[2]);
+    }
+}
+
+TEST_F(StackFindTest, TwoWordsMatchOnlyOnACardThatHoldsBothAndTheFirstIsFound)
+{
+    MakeCards("ABC");
+    PlaceField(cards[1], "b1", "two");
+    PlaceField(cards[2], "c1", "words");
+    PlaceField(cards[2], "c2", "two");
+    EXPECT_EQ(Find("two words", kZVFindModeNormal), "");
+    EXPECT_EQ(Current(), "C");
+    EXPECT_EQ(FoundText(), "two");
+    EXPECT_EQ(FoundField(), "field 2");
+}
+
+TEST_F(StackFindTest, DontSearchCardsAreSkippedAndAMissLeavesTheStartCard)
+{
+    MakeCards("AB");
+    PlaceField(cards[1], "fb", "needle");
+    cards[1]->SetFlag(kZVCardFlagDontSearch, true);
+    EXPECT_EQ(Find("needle"), "not found");
+    EXPECT_EQ(Current(), "A");
+    cards[1]->SetFlag(kZVCardFlagDontSearch, false);
+    EXPECT_EQ(Find("needle"), "");
+    EXPECT_EQ(Current(), "B");
+    // Once the only match is used up the round comes back to B without one.
+    EXPECT_EQ(Find("needle"), "not found");
+    EXPECT_EQ(Current(), "B");
+    EXPECT_EQ(FoundText(), "");
+}
+
+TEST_F(StackFindTest, AnEmptyTextOrACardChangeDropsTheFoundText)
+{
+    MakeCards("AB");
+    LogControl *t_field = PlaceField(cards[0], "fa", "word");
+    ASSERT_EQ(Find("word"), "");
+    field_log.clear();
+    EXPECT_EQ(Find(""), "not found");
+    EXPECT_EQ(field_log, std::vector<std::string>{"clear fa"});
+    EXPECT_FALSE(fields[t_field].has_found);
+    EXPECT_EQ(FoundText(), "");
+
+    ASSERT_EQ(Find("word"), "");
+    ASSERT_EQ(FoundText(), "word");
+    stack->Open();
+    stack->SetCard(cards[1], false, false);
+    EXPECT_FALSE(fields[t_field].has_found);
+    EXPECT_EQ(FoundField(), "");
+    stack->Close();
+}
+
+TEST_F(StackFindTest, MarkingCardsByFindingLeavesTheFoundTextAlone)
+{
+    MakeCards("ABC");
+    PlaceField(cards[0], "fa", "x");
+    PlaceField(cards[2], "fc", "x x");
+    ASSERT_EQ(Find("x"), "");
+    ZVExecContext t_context(stack, nullptr, nullptr);
+    ZVInterfaceExecMarkCardsByFinding(t_context, kZVFindModeCharacters, ZVSTR("x"), nullptr);
+    EXPECT_TRUE(cards[0]->IsMarked());
+    EXPECT_FALSE(cards[1]->IsMarked());
+    EXPECT_TRUE(cards[2]->IsMarked());
+    EXPECT_EQ(Current(), "A");
+    EXPECT_EQ(FoundChunk(), "char 1 to 1");
 }

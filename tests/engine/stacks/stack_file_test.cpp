@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "engine/controls/group.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/legacy_helpers.h"
 #include "engine/stacks/object_stream.h"
@@ -240,6 +242,54 @@ class StackFileTest : public StackTest
 };
 
 const uint32_t kSaveVersions[] = {2400, 2700, 5500, 7000, 8000, 8100};
+
+// The object part of a record in the 7000 layout: id, empty name, flags, no colours, patterns or
+// attributes, a rectangle and the check byte.
+Bytes ObjectPart7000(uint32_t p_id, uint32_t p_flags)
+{
+    Bytes t_bytes{uint8_t(p_id >> 24), uint8_t(p_id >> 16), uint8_t(p_id >> 8), uint8_t(p_id), 0, 0,
+                  uint8_t(p_flags >> 24), uint8_t(p_flags >> 16), uint8_t(p_flags >> 8), uint8_t(p_flags)};
+    const Bytes kRest{0, 0, 0, 0, 0, 0, 0, 10, 0, 20, 0, 30, 0, 40, 0x5a};
+    t_bytes.insert(t_bytes.end(), kRest.begin(), kRest.end());
+    return t_bytes;
+}
+
+// Hand-made records of kinds this build keeps as bytes and whose end their layout shows.
+Bytes MagnifierRecord(uint32_t p_id)
+{
+    Bytes t_bytes{16};
+    Bytes t_object = ObjectPart7000(p_id, 0);
+    t_bytes.insert(t_bytes.end(), t_object.begin(), t_object.end());
+    return t_bytes;
+}
+
+Bytes AudioClipRecord(uint32_t p_id)
+{
+    // Flag 0x4000: a loudness follows the sound's four words; then one property set {k: "v"}.
+    Bytes t_bytes{20};
+    Bytes t_object = ObjectPart7000(p_id, 0x4000);
+    t_bytes.insert(t_bytes.end(), t_object.begin(), t_object.end());
+    const Bytes kClip{0, 0, 0, 3, 'a', 'b', 'c', 0, 1, 0, 1, 0, 8, 0x1f, 0x40, 0, 80,
+                      24, 0, 0, 13, 0, 0, 0, 1, 0, 1, 'k', 8, 0, 1, 'v'};
+    t_bytes.insert(t_bytes.end(), kClip.begin(), kClip.end());
+    return t_bytes;
+}
+
+// Where the record of the object with this name starts (its tag, id and new-form name).
+size_t RecordOffset(const Bytes &p_bytes, uint8_t p_tag, const std::string &p_name)
+{
+    Bytes t_needle{0, uint8_t(p_name.size())};
+    t_needle.insert(t_needle.end(), p_name.begin(), p_name.end());
+    for (auto t_at = p_bytes.begin(); (t_at = std::search(t_at, p_bytes.end(), t_needle.begin(), t_needle.end())) !=
+                                      p_bytes.end();
+         ++t_at)
+    {
+        size_t t_offset = size_t(t_at - p_bytes.begin());
+        if (t_offset >= 5 && p_bytes[t_offset - 5] == p_tag)
+            return t_offset - 5;
+    }
+    return std::string::npos;
+}
 } // namespace
 
 TEST(StackFileHeaderTest, VersionCharactersFoldAsDigitsAndLetters)
@@ -645,4 +695,154 @@ TEST_F(StackFileTest, CopiesOfAProtectedStackKeepItsPasswordState)
     m_made.push_back(t_plain_copy);
     EXPECT_FALSE(t_plain_copy->IsPasswordProtected());
     EXPECT_EQ(NameText(t_plain_copy), "Plain");
+}
+
+TEST_F(StackFileTest, RecordsWhoseEndIsKnownAreKeptAloneInTheirPlaces)
+{
+    // Two groups with a magnifier between them, an audio clip after the controls, and a substack after
+    // that: the substack is read as a stack of its own, and the file saves again to the byte.
+    ZVStack *t_stack = MakeStack("Holder", 1);
+    for (uint32_t i = 1; i <= 2; i++)
+    {
+        ZVGroup *t_group = ZVGroupCreate();
+        t_group->SetId(1000 + i);
+        t_group->SetNameFromCString(("g" + std::to_string(i)).c_str());
+        t_group->SetOwner(t_stack);
+        t_stack->AppendControl(t_group);
+        // Placed on a card, so that the read leaves it unshared.
+        CardAt(t_stack, 0)->AddObjectRef(t_group);
+    }
+    t_stack->AppendSubstack(MakeStack("Sub", 1, false));
+    Bytes t_bytes = Save(t_stack, 7000);
+    size_t t_second = RecordOffset(t_bytes, kZVStackFileTagGroup, "g2");
+    ASSERT_NE(t_second, std::string::npos);
+    Bytes t_magnifier = MagnifierRecord(0x3f4);
+    t_bytes.insert(t_bytes.begin() + long(t_second), t_magnifier.begin(), t_magnifier.end());
+    size_t t_sub = RecordOffset(t_bytes, kZVStackFileTagStack, "Sub");
+    ASSERT_NE(t_sub, std::string::npos);
+    Bytes t_clip = AudioClipRecord(0x3f5);
+    t_bytes.insert(t_bytes.begin() + long(t_sub), t_clip.begin(), t_clip.end());
+
+    std::string t_message;
+    ZVStack *t_loaded = Load(t_bytes, nullptr, &t_message);
+    ASSERT_NE(t_loaded, nullptr) << t_message;
+    EXPECT_TRUE(t_loaded->HasKeptRecords());
+    EXPECT_FALSE(t_loaded->HasOpaqueTail());
+    ASSERT_EQ(t_loaded->GetKeptRecordCount(), 2u);
+    EXPECT_EQ(t_loaded->GetKeptRecord(0).position, 1u);
+    EXPECT_EQ(ZVDataGetLength(t_loaded->GetKeptRecord(1).bytes), uint32_t(t_clip.size()));
+    ASSERT_EQ(Substacks(t_loaded).size(), 1u);
+    EXPECT_EQ(NameText(Substacks(t_loaded)[0]), "Sub");
+    EXPECT_EQ(Save(t_loaded, 7000), t_bytes);
+    EXPECT_EQ(ZVStackFileSelectSaveVersion(t_loaded, UINT32_MAX), 7000u);
+
+    // A control added after loading follows the kept one that came after the last control.
+    ZVGroup *t_third = ZVGroupCreate();
+    t_third->SetId(1003);
+    t_third->SetNameFromCString("g3");
+    t_third->SetOwner(t_loaded);
+    t_loaded->AppendControl(t_third);
+    CardAt(t_loaded, 0)->AddObjectRef(t_third);
+    Bytes t_more = Save(t_loaded, 7000);
+    ZVStack *t_again = Load(t_more);
+    ASSERT_NE(t_again, nullptr);
+    EXPECT_EQ(t_again->GetKeptRecordCount(), 2u);
+    EXPECT_EQ(Save(t_again, 7000), t_more);
+}
+
+TEST_F(StackFileTest, KeptRecordsGoBackOnlyUnderTheKeyTheyWereReadWith)
+{
+    ZVStack *t_stack = MakeStack("Sealed", 1);
+    ASSERT_EQ(Set(t_stack, 345, "first"), 0u);
+    Bytes t_bytes = Save(t_stack, 7000);
+    // The magnifier's record holds no string, so it reads the same under any key.
+    Bytes t_magnifier = MagnifierRecord(0x3f6);
+    t_bytes.insert(t_bytes.end() - 1, t_magnifier.begin(), t_magnifier.end());
+    ZVStack *t_loaded = Load(t_bytes);
+    ASSERT_NE(t_loaded, nullptr);
+    ASSERT_EQ(t_loaded->GetKeptRecordCount(), 1u);
+    EXPECT_EQ(Save(t_loaded, 7000), t_bytes);
+    ASSERT_EQ(Set(t_loaded, 346, "first"), 0u);
+    for (const char *t_password : {"second", ""})
+    {
+        ASSERT_EQ(Set(t_loaded, 345, t_password), 0u);
+        ZVAutoRelease<ZVStreamRef> t_stream;
+        ASSERT_TRUE(ZVMemoryOutputStreamCreate(t_stream.Out()));
+        ZVAutoRelease<ZVStringRef> t_message;
+        EXPECT_EQ(ZVStackFileWriteBinaryStack(t_stream.Get(), t_loaded, 7000, t_message.Out()), kZVIOStatusError);
+        EXPECT_EQ(Text(t_message.Get()), kZVStackFileErrorKeptRecords) << t_password;
+    }
+    ASSERT_EQ(Set(t_loaded, 345, "first"), 0u);
+    EXPECT_EQ(Save(t_loaded, 7000), t_bytes);
+}
+
+TEST_F(StackFileTest, ProtectedStacksEncipherPropertyArraysAndExtendedParts)
+{
+    // Before 7000 the default set is a legacy array inside the object record, named sets are legacy arrays
+    // after it, and the extended part holds the sets' tagged arrays and the script.
+    auto t_make = [&](const char *p_password) {
+        ZVStack *t_stack = MakeStack("Vault", 1);
+        SetScript(t_stack, "on vaultHandler\nend vaultHandler\n");
+        SetCustom(t_stack, "", "secretKey", ZVSTR("secretValue"));
+        SetCustom(t_stack, "hiddenSet", "hiddenKey", ZVSTR("hiddenValue"));
+        if (p_password != nullptr)
+            EXPECT_EQ(Set(t_stack, 345, p_password), 0u);
+        return t_stack;
+    };
+    const char *kSecrets[] = {"secretKey", "secretValue", "hiddenKey", "hiddenValue", "hiddenSet", "vaultHandler"};
+    ZVStack *t_plain = t_make(nullptr);
+    ZVStack *t_protected = t_make("pw");
+    for (uint32_t t_version : {2700u, 5500u, 7000u, 8100u})
+    {
+        Bytes t_open = Save(t_plain, t_version);
+        Bytes t_bytes = Save(t_protected, t_version);
+        std::string t_open_text(t_open.begin(), t_open.end()), t_text(t_bytes.begin(), t_bytes.end());
+        for (const char *t_secret : kSecrets)
+        {
+            EXPECT_NE(t_open_text.find(t_secret), std::string::npos) << t_version << " " << t_secret;
+            EXPECT_EQ(t_text.find(t_secret), std::string::npos) << t_version << " " << t_secret;
+        }
+        ZVStack *t_loaded = Load(t_bytes);
+        ASSERT_NE(t_loaded, nullptr) << t_version;
+        EXPECT_EQ(GetCustom(t_loaded, "", "secretKey"), "secretValue") << t_version;
+        EXPECT_EQ(GetCustom(t_loaded, "hiddenSet", "hiddenKey"), "hiddenValue") << t_version;
+        EXPECT_EQ(ScriptOf(t_loaded, t_loaded), "on vaultHandler\nend vaultHandler\n") << t_version;
+        EXPECT_EQ(Save(t_loaded, t_version), t_bytes) << t_version;
+    }
+}
+
+TEST_F(StackFileTest, TheStacksOwnExtendedRecordComesFirstInItsExtendedPart)
+{
+    // A text height of its own needs the extended part; the stack's record (tag 0, length 0) leads it,
+    // before the object's block (font flags, tag 0x10, one byte).
+    ZVStack *t_stack = MakeStack("Tall", 1);
+    ASSERT_EQ(Set(t_stack, 299, "20"), 0u);
+    const Bytes kNeedle{0, 0, 0, 0, 0, 0, 1, 0x10};
+    for (uint32_t t_version : {2700u, 5500u, 7000u, 8100u})
+    {
+        Bytes t_bytes = Save(t_stack, t_version);
+        auto t_at = std::search(t_bytes.begin(), t_bytes.end(), kNeedle.begin(), kNeedle.end());
+        ASSERT_NE(t_at, t_bytes.end()) << t_version;
+        ZVStack *t_loaded = Load(t_bytes);
+        ASSERT_NE(t_loaded, nullptr) << t_version;
+        EXPECT_EQ(Get(t_loaded, 299), "20") << t_version;
+        EXPECT_EQ(Save(t_loaded, t_version), t_bytes) << t_version;
+
+        // A record whose tag has bit 0 carries a value that is read past; the object's block still reads.
+        Bytes t_valued = t_bytes;
+        size_t t_header = size_t(t_at - t_bytes.begin());
+        const Bytes kValued{0, 0, 4, 1, 0xca, 0xfe, 0xba, 0xbe};
+        t_valued.erase(t_valued.begin() + long(t_header), t_valued.begin() + long(t_header) + 4);
+        t_valued.insert(t_valued.begin() + long(t_header), kValued.begin(), kValued.end());
+        // The part's length word comes right before the part (after the script, before 7000: none here).
+        size_t t_length_at = t_header - 4;
+        uint32_t t_length = (uint32_t(t_valued[t_length_at]) << 24) | (uint32_t(t_valued[t_length_at + 1]) << 16) |
+                            (uint32_t(t_valued[t_length_at + 2]) << 8) | t_valued[t_length_at + 3];
+        t_length += 4;
+        for (uint32_t i = 0; i < 4; i++)
+            t_valued[t_length_at + i] = uint8_t(t_length >> (24 - 8 * i));
+        ZVStack *t_read = Load(t_valued);
+        ASSERT_NE(t_read, nullptr) << t_version;
+        EXPECT_EQ(Get(t_read, 299), "20") << t_version;
+    }
 }

@@ -1,0 +1,680 @@
+#include "engine/exec/exec_interface.h"
+
+#include <cmath>
+#include <strings.h>
+
+#include <string>
+
+#include "engine/controls/control.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/engine_services.h"
+#include "engine/objects/object.h"
+#include "engine/objects/object_appearance.h"
+#include "engine/objects/object_handle.h"
+#include "engine/objects/modifier_keys.h"
+#include "engine/objects/object_hooks.h"
+#include "engine/objects/property_id.h"
+#include "engine/objects/property_table.h"
+#include "engine/objects/selection_list.h"
+#include "engine/objects/stack_list.h"
+#include "engine/script/chunk.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/functions/function_bodies.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/stacks/name_constants.h"
+#include "engine/stacks/stack.h"
+#include "foundation/error.h"
+#include "foundation/list.h"
+#include "foundation/memory.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "foundation/string_format.h"
+#include "platform/main_loop.h"
+#include "platform/screen.h"
+
+namespace
+{
+
+// ---- The screen's queries: the answers of the plain screen, this build's only one.
+
+// One display: its index and rectangle.
+struct Display
+{
+    ZVRectangle rect;
+};
+
+uint32_t ScreenGetDisplays(Display *r_displays, uint32_t p_capacity)
+{
+    if (p_capacity == 0)
+        return 0;
+    r_displays[0].rect = ZVRectangle{0, 0, 1, 1};
+    return 1;
+}
+
+uint32_t ScreenGetDepth()
+{
+    return 0;
+}
+
+uint32_t ScreenGetVisualClass()
+{
+    return 1;
+}
+
+// The display and system names: none.
+ZVNameRef ScreenGetDisplayName()
+{
+    return kZVEmptyName;
+}
+
+ZVNameRef ScreenGetSystemName()
+{
+    return kZVEmptyName;
+}
+
+// The pointer, in screen coordinates.
+ZVPoint ScreenQueryMouse()
+{
+    return ZVPoint{0, 0};
+}
+
+// The live modifier word (bit 0 shift, 1 command and control, 2 option, 7 caps lock).
+uint32_t ScreenQueryModifiers()
+{
+    return 0;
+}
+
+bool ScreenGetMouseButtonState(uint32_t)
+{
+    return false;
+}
+
+bool ScreenWaitForClick()
+{
+    return false;
+}
+
+// The stack whose window lies under a screen point: no windows, so none.
+ZVObject *ScreenGetStackAtPoint(ZVPoint)
+{
+    return nullptr;
+}
+
+// The colour under a screen point: without a snapshot of the screen, the standard black.
+ZVColor ScreenPickColor(ZVPoint)
+{
+    return g_engine.screen != nullptr ? g_engine.screen->GetBlack() : ZVColor{0, 0, 0};
+}
+
+// Discarding the pending events of a class: the plain screen queues no input events.
+void ScreenFlushEvents(int32_t) {}
+
+// ---- Helpers.
+
+void SetEmpty(ZVStringRef &r_text)
+{
+    ZVValueRelease(r_text);
+    r_text = ZVValueRetain(kZVEmptyString);
+}
+
+void Fail(ZVExecContext &x_context, ZVStringRef &r_text)
+{
+    SetEmpty(r_text);
+    x_context.SetStatus(kZVExecStatusError);
+}
+
+void FormatPoint(ZVExecContext &x_context, int32_t p_x, int32_t p_y, ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    if (!ZVStringFormat(r_text, "%d,%d", p_x, p_y))
+        Fail(x_context, r_text);
+}
+
+void ObjectNames(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_form, ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    if (p_object == nullptr)
+    {
+        SetEmpty(r_text);
+        return;
+    }
+    if (!p_object->GetNames(p_form, r_text))
+        Fail(x_context, r_text);
+}
+
+ZVNameRef KeyState(bool p_down)
+{
+    ZVNameRef t_name = p_down ? kZVNameDown : kZVNameUp;
+    return ZVValueRetain(t_name != nullptr ? t_name : kZVEmptyName);
+}
+
+// The origin of the default stack's window on the screen: the stack's rectangle is its window's.
+ZVPoint DefaultStackOrigin()
+{
+    ZVObject *t_stack = ZVEngineGetDefaultStack();
+    if (t_stack == nullptr)
+        return ZVPoint{0, 0};
+    return ZVPoint{t_stack->GetRect().x, t_stack->GetRect().y};
+}
+
+int16_t ClampCoordinate(int32_t p_value)
+{
+    return int16_t(p_value < -32768 ? -32768 : p_value > 32767 ? 32767 : p_value);
+}
+
+bool PointInRect(ZVPoint p_point, const ZVRectangle &p_rect)
+{
+    return p_rect.x <= p_point.x && p_point.x < p_rect.x + int32_t(p_rect.width) && p_rect.y <= p_point.y &&
+           p_point.y < p_rect.y + int32_t(p_rect.height);
+}
+
+// "control %d" with the layer of the top-most control of the card at the point; empty for the card.
+void ControlAtPoint(ZVExecContext &x_context, ZVCard *p_card, ZVPoint p_point, bool p_long_id, ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    ZVObject *t_hit = p_card != nullptr ? p_card->HitTestObjects(p_point.x, p_point.y) : nullptr;
+    if (t_hit == nullptr || !ZVChunkTypeIsControl(t_hit->GetType()))
+    {
+        SetEmpty(r_text);
+        return;
+    }
+    if (p_long_id)
+    {
+        ObjectNames(x_context, t_hit, kZVObjectNameFormLongId, r_text);
+        return;
+    }
+    uint32_t t_layer = 0;
+    if (!ZVObjectGetUnsignedProp(t_hit, x_context, 0, kZVPropertyIdLayer, false, t_layer) ||
+        !ZVStringFormat(r_text, "control %u", t_layer))
+        Fail(x_context, r_text);
+}
+
+ZVCard *CurrentCardOf(ZVObject *p_stack)
+{
+    ZVStack *t_stack = p_stack != nullptr ? ZVStackFromObject(p_stack) : nullptr;
+    return t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
+}
+
+ZVObjectHandle s_click_stack;
+ZVPoint s_click_point{0, 0};
+
+const char *const kEventClasses[] = {"all",      "mouseDown", "mouseUp",  "keyDown",   "keyUp",
+                                     "autokey",  "disk",      "activate", "highlevel", "system"};
+
+} // namespace
+
+void ZVEngineSetClickLocation(ZVObject *p_stack, ZVPoint p_point)
+{
+    s_click_stack.Set(p_stack);
+    s_click_point = p_point;
+}
+
+ZVObject *ZVEngineGetClickLocation(ZVPoint &r_point)
+{
+    r_point = s_click_point;
+    return s_click_stack.Get();
+}
+
+int32_t ZVInterfaceEventClassIndex(const char *p_name)
+{
+    for (int32_t i = 0; i < int32_t(sizeof(kEventClasses) / sizeof(kEventClasses[0])); i++)
+        if (strcasecmp(p_name, kEventClasses[i]) == 0)
+            return i;
+    return -1;
+}
+
+// ---- Screen.
+
+void ZVInterfaceEvalScreenDepth(ZVExecContext &, int32_t &r_depth)
+{
+    r_depth = int32_t(ScreenGetDepth());
+}
+
+void ZVInterfaceEvalScreenColors(ZVExecContext &, double &r_colors)
+{
+    r_colors = std::pow(2.0, double(ScreenGetDepth()));
+}
+
+void ZVInterfaceEvalScreenName(ZVExecContext &, ZVNameRef &r_name)
+{
+    r_name = ZVValueRetain(ScreenGetDisplayName());
+}
+
+void ZVInterfaceEvalScreenVendor(ZVExecContext &, ZVNameRef &r_name)
+{
+    r_name = ZVValueRetain(ScreenGetSystemName());
+}
+
+void ZVInterfaceEvalScreenType(ZVExecContext &x_context, ZVNameRef &r_name)
+{
+    static const char *const kVisualClasses[] = {"StaticGray",  "GrayScale", "StaticColor",
+                                                 "PseudoColor", "TrueColor", "DirectColor"};
+    uint32_t t_class = ScreenGetVisualClass();
+    const char *t_text = t_class < 6 ? kVisualClasses[t_class] : "";
+    r_name = nullptr;
+    ZVAutoRelease<ZVStringRef> t_string;
+    if (!ZVStringCreateWithCString(t_text, t_string.Out()) || !ZVNameCreate(t_string.Get(), r_name))
+    {
+        r_name = ZVValueRetain(kZVEmptyName);
+        x_context.SetStatus(kZVExecStatusError);
+    }
+}
+
+void ZVInterfaceEvalScreenRect(ZVExecContext &x_context, bool p_all_screens, ZVStringRef &r_rects)
+{
+    Display t_displays[16];
+    uint32_t t_count = ScreenGetDisplays(t_displays, 16);
+    r_rects = nullptr;
+    ZVAutoRelease<ZVListRef> t_list;
+    bool t_ok = ZVListCreateMutable('\n', t_list.Out());
+    for (uint32_t i = 0; t_ok && i < (p_all_screens ? t_count : (t_count > 0 ? 1u : 0u)); i++)
+    {
+        const ZVRectangle &t_rect = t_displays[i].rect;
+        t_ok = ZVListAppendFormat(t_list.Get(), "%d,%d,%d,%d", t_rect.x, t_rect.y, t_rect.x + t_rect.width,
+                                  t_rect.y + t_rect.height);
+    }
+    if (!t_ok || !ZVListCopyAsString(t_list.Get(), r_rects))
+        Fail(x_context, r_rects);
+}
+
+void ZVInterfaceEvalScreenLoc(ZVExecContext &x_context, ZVStringRef &r_loc)
+{
+    Display t_display;
+    if (ScreenGetDisplays(&t_display, 1) == 0)
+    {
+        FormatPoint(x_context, 0, 0, r_loc);
+        return;
+    }
+    FormatPoint(x_context, t_display.rect.x + t_display.rect.width / 2, t_display.rect.y + t_display.rect.height / 2,
+                r_loc);
+}
+
+void ZVInterfaceEvalColorNames(ZVExecContext &x_context, ZVStringRef &r_names)
+{
+    r_names = nullptr;
+    if (!ZVScreen::GetColorNames(r_names))
+        Fail(x_context, r_names);
+}
+
+void ZVInterfaceEvalFlushEvents(ZVExecContext &x_context, ZVNameRef p_class, ZVStringRef &r_result)
+{
+    r_result = nullptr;
+    char_t *t_chars = nullptr;
+    uint32_t t_count = 0;
+    if (!ZVStringConvertToNative(ZVNameGetString(p_class), t_chars, t_count))
+    {
+        Fail(x_context, r_result);
+        return;
+    }
+    std::string t_name(reinterpret_cast<const char *>(t_chars), t_count);
+    ZVMemoryDeallocate(t_chars);
+    int32_t t_index = ZVInterfaceEventClassIndex(t_name.c_str());
+    if (t_index >= 0)
+        ScreenFlushEvents(t_index);
+    SetEmpty(r_result);
+}
+
+// ---- Click and mouse.
+
+void ZVInterfaceEvalClickH(ZVExecContext &, int32_t &r_h)
+{
+    ZVPoint t_point;
+    ZVEngineGetClickLocation(t_point);
+    r_h = t_point.x;
+}
+
+void ZVInterfaceEvalClickV(ZVExecContext &, int32_t &r_v)
+{
+    ZVPoint t_point;
+    ZVEngineGetClickLocation(t_point);
+    r_v = t_point.y;
+}
+
+void ZVInterfaceEvalClickLoc(ZVExecContext &x_context, ZVStringRef &r_loc)
+{
+    ZVPoint t_point;
+    ZVEngineGetClickLocation(t_point);
+    FormatPoint(x_context, t_point.x, t_point.y, r_loc);
+}
+
+void ZVInterfaceEvalClickStack(ZVExecContext &x_context, ZVStringRef &r_stack)
+{
+    ZVPoint t_point;
+    ObjectNames(x_context, ZVEngineGetClickLocation(t_point), kZVObjectNameFormLongName, r_stack);
+}
+
+void ZVInterfaceEvalMouse(ZVExecContext &, uint32_t p_button, ZVNameRef &r_state)
+{
+    r_state = KeyState(ScreenGetMouseButtonState(p_button));
+}
+
+void ZVInterfaceEvalMouseClick(ZVExecContext &, bool &r_clicked)
+{
+    r_clicked = ScreenWaitForClick();
+}
+
+void ZVInterfaceEvalMouseColor(ZVExecContext &, ZVColor &r_color)
+{
+    r_color = ScreenPickColor(ScreenQueryMouse());
+}
+
+// The pointer in the default stack's coordinates.
+static ZVPoint MouseInDefaultStack()
+{
+    ZVPoint t_screen = ScreenQueryMouse();
+    ZVPoint t_origin = DefaultStackOrigin();
+    return ZVPoint{ClampCoordinate(t_screen.x - t_origin.x), ClampCoordinate(t_screen.y - t_origin.y)};
+}
+
+void ZVInterfaceEvalMouseH(ZVExecContext &, int32_t &r_h)
+{
+    r_h = MouseInDefaultStack().x;
+}
+
+void ZVInterfaceEvalMouseV(ZVExecContext &, int32_t &r_v)
+{
+    r_v = MouseInDefaultStack().y;
+}
+
+void ZVInterfaceEvalMouseLoc(ZVExecContext &x_context, ZVStringRef &r_loc)
+{
+    ZVPoint t_point = MouseInDefaultStack();
+    FormatPoint(x_context, t_point.x, t_point.y, r_loc);
+}
+
+void ZVInterfaceEvalMouseStack(ZVExecContext &x_context, ZVStringRef &r_stack)
+{
+    ObjectNames(x_context, ZVEngineGetMouseStack(), kZVObjectNameFormShortName, r_stack);
+}
+
+void ZVInterfaceEvalMouseControl(ZVExecContext &x_context, ZVStringRef &r_control)
+{
+    ZVObject *t_stack = ZVEngineGetMouseStack();
+    if (t_stack == nullptr)
+    {
+        r_control = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    ZVPoint t_screen = ScreenQueryMouse();
+    ZVPoint t_point{ClampCoordinate(t_screen.x - t_stack->GetRect().x),
+                    ClampCoordinate(t_screen.y - t_stack->GetRect().y)};
+    ControlAtPoint(x_context, CurrentCardOf(t_stack), t_point, false, r_control);
+}
+
+// ---- Keys.
+
+void ZVInterfaceEvalShiftKey(ZVExecContext &, ZVNameRef &r_state)
+{
+    r_state = KeyState((ScreenQueryModifiers() & kZVModifierShift) != 0);
+}
+
+void ZVInterfaceEvalCommandKey(ZVExecContext &, ZVNameRef &r_state)
+{
+    r_state = KeyState((ScreenQueryModifiers() & kZVModifierControl) != 0);
+}
+
+void ZVInterfaceEvalControlKey(ZVExecContext &, ZVNameRef &r_state)
+{
+    r_state = KeyState((ScreenQueryModifiers() & kZVModifierControl) != 0);
+}
+
+void ZVInterfaceEvalOptionKey(ZVExecContext &, ZVNameRef &r_state)
+{
+    r_state = KeyState((ScreenQueryModifiers() & kZVModifierOption) != 0);
+}
+
+void ZVInterfaceEvalCapsLockKey(ZVExecContext &, ZVNameRef &r_state)
+{
+    r_state = KeyState((ScreenQueryModifiers() & kZVModifierCapsLock) != 0);
+}
+
+void ZVInterfaceEvalEventShiftKey(ZVExecContext &, ZVNameRef &r_state)
+{
+    r_state = KeyState((ZVEngineGetModifierState() & kZVModifierShift) != 0);
+}
+
+void ZVInterfaceEvalEventCommandKey(ZVExecContext &, ZVNameRef &r_state)
+{
+    r_state = KeyState((ZVEngineGetModifierState() & kZVModifierControl) != 0);
+}
+
+void ZVInterfaceEvalEventControlKey(ZVExecContext &, ZVNameRef &r_state)
+{
+    r_state = KeyState((ZVEngineGetModifierState() & kZVModifierControl) != 0);
+}
+
+void ZVInterfaceEvalEventOptionKey(ZVExecContext &, ZVNameRef &r_state)
+{
+    r_state = KeyState((ZVEngineGetModifierState() & kZVModifierOption) != 0);
+}
+
+void ZVInterfaceEvalEventCapsLockKey(ZVExecContext &, ZVNameRef &r_state)
+{
+    r_state = KeyState((ZVEngineGetModifierState() & kZVModifierCapsLock) != 0);
+}
+
+void ZVInterfaceEvalKeysDown(ZVExecContext &, ZVStringRef &r_keys)
+{
+    // The plain screen knows of no key held down.
+    r_keys = ZVValueRetain(kZVEmptyString);
+}
+
+// ---- Stacks and objects.
+
+void ZVInterfaceEvalOpenStacks(ZVExecContext &x_context, ZVStringRef &r_names)
+{
+    r_names = nullptr;
+    if (!g_stack_list.GetNames(x_context, 0, r_names))
+        Fail(x_context, r_names);
+}
+
+void ZVInterfaceEvalStacks(ZVExecContext &x_context, ZVStringRef &r_names)
+{
+    r_names = nullptr;
+    ZVAutoRelease<ZVListRef> t_list;
+    bool t_ok = ZVListCreateMutable('\n', t_list.Out());
+    for (uint32_t i = 0; t_ok && i < g_stack_list.Count(); i++)
+    {
+        ZVStack *t_stack = ZVStackFromObject(g_stack_list.GetAt(i));
+        if (t_stack != nullptr)
+            t_ok = ZVListAppend(t_list.Get(), t_stack->GetFileName() != nullptr ? t_stack->GetFileName()
+                                                                                : kZVEmptyString);
+    }
+    if (!t_ok || !ZVListCopyAsString(t_list.Get(), r_names))
+        Fail(x_context, r_names);
+}
+
+void ZVInterfaceEvalTopStack(ZVExecContext &x_context, ZVStringRef &r_name)
+{
+    ObjectNames(x_context, ZVEngineGetTopStack(), kZVObjectNameFormLongName, r_name);
+}
+
+void ZVInterfaceEvalTopStackOf(ZVExecContext &x_context, uint32_t p_index, ZVStringRef &r_name)
+{
+    ObjectNames(x_context, p_index == 0 ? nullptr : g_stack_list.GetNth(p_index), kZVObjectNameFormLongName, r_name);
+}
+
+void ZVInterfaceEvalFocusedObject(ZVExecContext &x_context, ZVStringRef &r_id)
+{
+    ZVCard *t_card = CurrentCardOf(ZVEngineGetFocusedStack());
+    if (t_card == nullptr)
+    {
+        r_id = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    ZVObject *t_focused = t_card->GetKeyboardFocusedObject();
+    ObjectNames(x_context, t_focused != nullptr ? t_focused : t_card, kZVObjectNameFormLongId, r_id);
+}
+
+void ZVInterfaceEvalSelectedObject(ZVExecContext &x_context, ZVStringRef &r_list)
+{
+    r_list = nullptr;
+    if (!g_selected_list.GetList(r_list))
+        Fail(x_context, r_list);
+}
+
+void ZVInterfaceEvalMenus(ZVExecContext &, ZVStringRef &r_menus)
+{
+    r_menus = ZVValueRetain(kZVEmptyString);
+}
+
+void ZVInterfaceEvalMenuObject(ZVExecContext &x_context, ZVStringRef &r_name)
+{
+    // The most recently opened menu is the one in use.
+    uint16_t t_count = g_stack_list.GetMenuOwnerCount();
+    ObjectNames(x_context, t_count == 0 ? nullptr : g_stack_list.GetMenuOwner(t_count - 1).button,
+                kZVObjectNameFormName, r_name);
+}
+
+void ZVInterfaceEvalWaitDepth(ZVExecContext &, int32_t &r_depth)
+{
+    r_depth = ZVEngineGetWaitDepth();
+}
+
+void ZVInterfaceEvalTextHeightSum(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, int32_t &r_height)
+{
+    constexpr uint32_t kPropertyFormattedHeight = 562;
+    if (!ZVObjectGetIntegerProp(p_object, x_context, p_part, kPropertyFormattedHeight, false, r_height))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+// ---- Coordinates.
+
+void ZVInterfaceEvalGlobalLoc(ZVExecContext &, ZVPoint p_point, ZVPoint &r_point)
+{
+    ZVPoint t_origin = DefaultStackOrigin();
+    r_point = ZVPoint{ClampCoordinate(p_point.x + t_origin.x), ClampCoordinate(p_point.y + t_origin.y)};
+}
+
+void ZVInterfaceEvalLocalLoc(ZVExecContext &, ZVPoint p_point, ZVPoint &r_point)
+{
+    ZVPoint t_origin = DefaultStackOrigin();
+    r_point = ZVPoint{ClampCoordinate(p_point.x - t_origin.x), ClampCoordinate(p_point.y - t_origin.y)};
+}
+
+// ---- Object tests.
+
+void ZVInterfaceEvalExists(ZVExecContext &x_context, ZVChunk *p_object, bool &r_result)
+{
+    ZVObject *t_object = nullptr;
+    uint32_t t_part = 0;
+    {
+        ZVErrorSuppression t_quiet;
+        r_result = p_object != nullptr && p_object->GetObjectOptional(x_context, t_object, t_part, true) &&
+                   t_object != nullptr;
+    }
+    x_context.SetStatus(kZVExecStatusNormal);
+}
+
+void ZVInterfaceEvalThereIsNotAnObject(ZVExecContext &x_context, ZVChunk *p_object, bool &r_result)
+{
+    ZVInterfaceEvalExists(x_context, p_object, r_result);
+    r_result = !r_result;
+}
+
+void ZVInterfaceEvalWithin(ZVExecContext &, ZVObject *p_object, uint32_t, ZVPoint p_point, bool &r_result)
+{
+    if (ZVChunkTypeIsControl(p_object->GetType()))
+        r_result = static_cast<ZVControl *>(p_object)->IntersectsRect(ZVRectangle{p_point.x, p_point.y, 1, 1});
+    else
+        r_result = PointInRect(p_point, p_object->GetRect());
+}
+
+void ZVInterfaceEvalIntersect(ZVExecContext &, ZVObject *p_first, uint32_t, ZVObject *p_second, uint32_t,
+                              bool &r_result)
+{
+    r_result = ZVObjectIntersects(p_first, p_second, 0);
+}
+
+void ZVInterfaceEvalIntersectWithThreshold(ZVExecContext &x_context, ZVObject *p_first, uint32_t,
+                                           ZVObject *p_second, uint32_t, ZVStringRef p_threshold, bool &r_result)
+{
+    uint32_t t_threshold = 0;
+    bool t_number = false;
+    x_context.TryConvertToUnsignedInteger(p_threshold, t_number, t_threshold);
+    if (!t_number)
+    {
+        if (ZVStringIsEqualToCString(p_threshold, "bounds", kZVStringOptionCaseless))
+            t_threshold = 0;
+        else if (ZVStringIsEqualToCString(p_threshold, "pixels", kZVStringOptionCaseless))
+            t_threshold = 1;
+        else if (ZVStringIsEqualToCString(p_threshold, "opaque pixels", kZVStringOptionCaseless))
+            t_threshold = 255;
+        else
+        {
+            x_context.Throw(kZVExecErrorIntersectThreshold, p_threshold);
+            return;
+        }
+    }
+    r_result = ZVObjectIntersects(p_first, p_second, t_threshold);
+}
+
+void ZVInterfaceEvalControlAtLoc(ZVExecContext &x_context, ZVPoint p_point, ZVStringRef &r_control)
+{
+    ControlAtPoint(x_context, CurrentCardOf(ZVEngineGetDefaultStack()), p_point, false, r_control);
+}
+
+void ZVInterfaceEvalControlAtScreenLoc(ZVExecContext &x_context, ZVPoint p_point, ZVStringRef &r_control)
+{
+    ZVObject *t_stack = ScreenGetStackAtPoint(p_point);
+    if (t_stack == nullptr)
+    {
+        r_control = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    ZVPoint t_point{ClampCoordinate(p_point.x - t_stack->GetRect().x),
+                    ClampCoordinate(p_point.y - t_stack->GetRect().y)};
+    ControlAtPoint(x_context, CurrentCardOf(t_stack), t_point, true, r_control);
+}
+
+// ---- Value tests of "is a" and "is within".
+
+void ZVGraphicsEvalIsAColor(ZVExecContext &x_context, ZVValueRef p_value, bool &r_result)
+{
+    ZVColor t_color;
+    x_context.TryConvertToColor(p_value, r_result, t_color);
+}
+
+void ZVGraphicsEvalIsNotAColor(ZVExecContext &x_context, ZVValueRef p_value, bool &r_result)
+{
+    ZVGraphicsEvalIsAColor(x_context, p_value, r_result);
+    r_result = !r_result;
+}
+
+void ZVGraphicsEvalIsAPoint(ZVExecContext &x_context, ZVValueRef p_value, bool &r_result)
+{
+    ZVPoint t_point;
+    x_context.TryConvertToPoint(p_value, r_result, t_point);
+}
+
+void ZVGraphicsEvalIsNotAPoint(ZVExecContext &x_context, ZVValueRef p_value, bool &r_result)
+{
+    ZVGraphicsEvalIsAPoint(x_context, p_value, r_result);
+    r_result = !r_result;
+}
+
+void ZVGraphicsEvalIsARectangle(ZVExecContext &x_context, ZVValueRef p_value, bool &r_result)
+{
+    ZVRectangle t_rectangle;
+    x_context.TryConvertToRectangle(p_value, r_result, t_rectangle);
+}
+
+void ZVGraphicsEvalIsNotARectangle(ZVExecContext &x_context, ZVValueRef p_value, bool &r_result)
+{
+    ZVGraphicsEvalIsARectangle(x_context, p_value, r_result);
+    r_result = !r_result;
+}
+
+void ZVGraphicsEvalIsWithin(ZVExecContext &, ZVPoint p_point, ZVRectangle p_rectangle, bool &r_result)
+{
+    r_result = PointInRect(p_point, p_rectangle);
+}
+
+void ZVGraphicsEvalIsNotWithin(ZVExecContext &x_context, ZVPoint p_point, ZVRectangle p_rectangle, bool &r_result)
+{
+    ZVGraphicsEvalIsWithin(x_context, p_point, p_rectangle, r_result);
+    r_result = !r_result;
+}

@@ -1,0 +1,30 @@
+// The Interface module's function bodies that read engine state and the screen: the displays, the mouse
+// and the last click, the modifier keys, the stack lists, the focused and selected objects, coordinate
+// conversion, the object tests (exists, within, intersect, the control at a point) and the value tests of
+// "is a color / point / rect" and "is within". The bodies are declared with the function nodes
+// (engine/script/functions/function_bodies.h); what the input layer records for them is declared here.
+//
+// This build's screen is the plain one of a session without a user interface: one 1-by-1 display at the
+// origin, no windows under any point, the pointer at the origin, no button or key held. Its answers are
+// gathered in exec_interface.cpp ("the screen's queries") so that a windowed screen replaces them in one
+// place.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/geometry.h"
+
+class ZVObject;
+
+// Execution errors of these bodies.
+constexpr uint32_t kZVExecErrorIntersectThreshold = 748;
+
+// The last click: the stack that received it (null for none) and the point in that stack's coordinates.
+// The input layer records every click here; clickH, clickV, clickLoc and clickStack read it.
+void ZVEngineSetClickLocation(ZVObject *p_stack, ZVPoint p_point);
+// The stack of the last click while it still exists, else null; r_point is the recorded point either way.
+ZVObject *ZVEngineGetClickLocation(ZVPoint &r_point);
+
+// The index (0 to 9) of an event class of flushEvents, matched caselessly: "all", "mouseDown", "mouseUp",
+// "keyDown", "keyUp", "autokey", "disk", "activate", "highlevel", "system"; -1 for any other name.
+int32_t ZVInterfaceEventClassIndex(const char *p_name);

@@ -1,0 +1,174 @@
+#include "engine/exec/exec_urls.h"
+
+#include "engine/exec/exec_folders.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/engine_services.h"
+#include "engine/objects/object.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/marked_text.h"
+#include "foundation/data.h"
+#include "foundation/error.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "foundation/string_edit.h"
+#include "foundation/string_format.h"
+#include "platform/system_front_end.h"
+
+bool ZVNetworkGetUrl(ZVExecContext &x_context, ZVStringRef p_url, ZVValueRef &r_value)
+{
+    r_value = nullptr;
+    if (!ZVU_get_url(&x_context, p_url, r_value))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return false;
+    }
+    if (x_context.HasError())
+    {
+        ZVValueRelease(r_value);
+        r_value = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// The new contents when a text chunk of the old ones was named: the old contents as text with the value
+// put into, before or after the marked range.
+static bool PutIntoChunk(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition,
+                         const ZVMarkedText &p_mark, ZVValueRef &r_contents)
+{
+    ZVAutoRelease<ZVStringRef> t_old;
+    ZVAutoRelease<ZVStringRef> t_value;
+    ZVAutoRelease<ZVStringRef> t_new;
+    if (!x_context.ConvertToString(p_mark.text != nullptr ? p_mark.text : kZVEmptyString, t_old.Out()) ||
+        !x_context.ConvertToString(p_value, t_value.Out()) || !ZVStringMutableCopy(t_old.Get(), t_new.Out()))
+        return false;
+    uint32_t t_length = ZVStringGetLength(t_new.Get());
+    uint32_t t_start = p_mark.start < t_length ? p_mark.start : t_length;
+    uint32_t t_finish = p_mark.finish < t_length ? p_mark.finish : t_length;
+    bool t_ok;
+    if (p_preposition == kZVChunkPrepositionBefore)
+        t_ok = ZVStringInsert(t_new.Get(), t_start, t_value.Get());
+    else if (p_preposition == kZVChunkPrepositionAfter)
+        t_ok = ZVStringInsert(t_new.Get(), t_finish, t_value.Get());
+    else if (t_finish < t_start)
+        t_ok = ZVStringInsert(t_new.Get(), t_start, t_value.Get());
+    else
+        t_ok = ZVStringReplace(t_new.Get(), ZVRangeMakeFromBounds(t_start, t_finish), t_value.Get());
+    if (!t_ok)
+        return false;
+    r_contents = t_new.Take();
+    return true;
+}
+
+// The new contents of a put before or after the whole URL: text when both are text, else binary data.
+static bool JoinWhole(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition, ZVValueRef p_old,
+                      ZVValueRef &r_contents)
+{
+    bool t_before = p_preposition == kZVChunkPrepositionBefore;
+    if (ZVValueGetTypeCode(p_old) != kZVValueTypeCodeData && ZVValueGetTypeCode(p_value) != kZVValueTypeCodeData)
+    {
+        ZVAutoRelease<ZVStringRef> t_old;
+        ZVAutoRelease<ZVStringRef> t_value;
+        ZVAutoRelease<ZVStringRef> t_new;
+        if (!x_context.ConvertToString(p_old, t_old.Out()) || !x_context.ConvertToString(p_value, t_value.Out()) ||
+            !ZVStringMutableCopy(t_old.Get(), t_new.Out()))
+            return false;
+        if (!(t_before ? ZVStringPrepend(t_new.Get(), t_value.Get()) : ZVStringAppend(t_new.Get(), t_value.Get())))
+            return false;
+        r_contents = t_new.Take();
+        return true;
+    }
+    ZVAutoRelease<ZVDataRef> t_old;
+    ZVAutoRelease<ZVDataRef> t_value;
+    ZVAutoRelease<ZVDataRef> t_new;
+    if (!x_context.ConvertToData(p_old, t_old.Out()) || !x_context.ConvertToData(p_value, t_value.Out()) ||
+        !ZVDataMutableCopy(t_old.Get(), t_new.Out()))
+        return false;
+    if (!(t_before ? ZVDataPrepend(t_new.Get(), t_value.Get()) : ZVDataAppend(t_new.Get(), t_value.Get())))
+        return false;
+    r_contents = t_new.Take();
+    return true;
+}
+
+bool ZVNetworkPutIntoUrl(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition, ZVStringRef p_url,
+                         ZVChunkType p_chunk_type, const ZVMarkedText &p_mark)
+{
+    ZVAutoRelease<ZVValueRef> t_contents;
+    bool t_ok;
+    if (p_chunk_type != kZVChunkTypeNone)
+        t_ok = PutIntoChunk(x_context, p_value, p_preposition, p_mark, t_contents.Out());
+    else if (p_preposition == kZVChunkPrepositionInto)
+    {
+        t_contents.Reset(ZVValueRetain(p_value));
+        t_ok = true;
+    }
+    else if (p_mark.text != nullptr)
+        // The chunk machinery has just read the contents: a second read could differ (or run a getURL
+        // handler twice).
+        t_ok = JoinWhole(x_context, p_value, p_preposition, p_mark.text, t_contents.Out());
+    else
+    {
+        ZVAutoRelease<ZVValueRef> t_old;
+        t_ok = ZVNetworkGetUrl(x_context, p_url, t_old.Out()) &&
+               JoinWhole(x_context, p_value, p_preposition, t_old.Get(), t_contents.Out());
+    }
+    if (!t_ok)
+    {
+        ZVErrorReset();
+        x_context.SetStatus(kZVExecStatusError);
+        return false;
+    }
+    x_context.ClearResult();
+    if (!ZVU_put_url(&x_context, t_contents.Get(), p_url))
+    {
+        ZVErrorReset();
+        x_context.SetStatus(kZVExecStatusError);
+        return false;
+    }
+    return !x_context.HasError();
+}
+
+void ZVNetworkExecDeleteUrl(ZVExecContext &x_context, ZVStringRef p_url)
+{
+    uint32_t t_offset;
+    ZVUrlKind t_kind = ZVU_url_kind(p_url, true, t_offset);
+    if (t_kind == kZVUrlKindFile || t_kind == kZVUrlKindBinaryFile)
+    {
+        ZVAutoRelease<ZVStringRef> t_path;
+        if (!ZVStringCopySubstring(p_url, ZVRangeMake(t_offset, UINT32_MAX), t_path.Out()))
+        {
+            ZVErrorReset();
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
+        ZVFilesExecDeleteFile(x_context, t_path.Get());
+        return;
+    }
+    if (t_kind == kZVUrlKindResourceFile)
+    {
+        // Deleting a resource fork writes it empty, which this host answers "not supported".
+        ZVAutoRelease<ZVStringRef> t_path;
+        if (x_context.CheckDiskAccess() &&
+            ZVStringCopySubstring(p_url, ZVRangeMake(t_offset, UINT32_MAX), t_path.Out()))
+            ZVSystemSaveResFile(t_path.Get(), kZVEmptyString);
+        ZVErrorReset();
+        return;
+    }
+    if (t_kind == kZVUrlKindInvalid)
+    {
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (ZVStringFormat(t_text.Out(), "invalid URL: %@", p_url))
+            x_context.SetResult(t_text.Get());
+        ZVErrorReset();
+        return;
+    }
+    ZVObject *t_object = x_context.GetObject();
+    if (t_object == nullptr)
+        return;
+    bool t_was_locked = g_engine.lock_messages;
+    g_engine.lock_messages = false;
+    ZVExecStatus t_status = t_object->MessageWithValue(ZVNAME("deleteURL"), p_url);
+    g_engine.lock_messages = t_was_locked;
+    if (t_status == kZVExecStatusError)
+        x_context.SetStatus(kZVExecStatusError);
+}

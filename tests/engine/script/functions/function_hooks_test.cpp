@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "engine/script/error_list.h"
+#include "tests/engine/commands/script_fixture.h"
+
+namespace
+{
+
+using FunctionStandInTest = ScriptTest;
+
+// A function whose subsystem this build lacks fails with a line that says what it needs, and a try
+// catches it like any other error.
+TEST_F(FunctionStandInTest, SayWhatTheyNeed)
+{
+    struct Case
+    {
+        const char *expression;
+        const char *hint;
+    };
+    const Case t_cases[] = {
+        {"the clipboard", "the clipboard needs the clipboards, which this build does not have"},
+        {"fontNames()", "fontNames() needs the fonts and text layout, which this build does not have"},
+        {"the sound", "the sound needs the audio clips, video clips and players, which this build does not have"},
+        {"hostAddress(\"s\")", "hostAddress() needs the network layer, which this build does not have"},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        EXPECT_NE(Run(std::string("get ") + t_case.expression), kZVExecStatusNormal) << t_case.expression;
+        ZVAutoRelease<ZVStringRef> t_text;
+        ASSERT_TRUE(g_exec_errors.CopyAsString(t_text.Out()));
+        EXPECT_NE(std::string(ZVStringGetCString(t_text.Get())).find(t_case.hint), std::string::npos)
+            << ZVStringGetCString(t_text.Get());
+    }
+    ASSERT_EQ(Run("try\n get the dragSource\n put \"no\" into gR\ncatch tError\n put \"caught\" into gR\nend try"),
+              kZVExecStatusNormal);
+    EXPECT_EQ(Global("gR"), "caught");
+}
+
+} // namespace
