@@ -7,10 +7,12 @@
 #include "engine/objects/exec_status.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_properties.h"
+#include "engine/script/debugger.h"
 #include "engine/script/message_path.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
+#include "installer/mode_hooks.h"
 #include "platform/main_loop.h"
 #include "platform/screen.h"
 
@@ -134,8 +136,11 @@ void DispatchQuitRequest()
         t_card->Message(ZVNAME("shutDown"));
     }
     ZVEngineSetQuit(true);
-    // As the quit command does: every running handler exits.
+    // As the quit command does: every running handler exits, and a debugger that is tracing lets go.
     ZVEngineSetExitToTop(true);
+    g_debug.trace_stack.Release();
+    g_debug.trace_abort = true;
+    g_debug.trace_return = 1;
 }
 
 void DispatchMousePress(const ZVEngineEvent &p_event, ZVObject *p_stack)
@@ -307,9 +312,15 @@ void Dispatch(const ZVEngineEvent &p_event)
     }
     case kZVEngineEventImeCompose:
         if (ZVObject *t_field = ZVEngineGetActiveField())
+        {
             // The field counts its caret in bytes of UTF-16.
             ZVFieldImeCompose(t_field, p_event.ime.composing, p_event.ime.caret * 2, p_event.ime.chars,
                               p_event.ime.count);
+            // The candidate window follows the composition, just below it.
+            ZVRectangle t_rect;
+            if (p_event.ime.composing && ZVFieldGetCompositionRect(t_field, t_rect))
+                ZVModeConfigureIme(t_object, true, t_rect.x, int32_t(t_rect.y) + t_rect.height);
+        }
         break;
     case kZVEngineEventObject:
         p_event.api_object->Run();
@@ -633,3 +644,7 @@ __attribute__((weak)) ZVObject *ZVEngineGetActiveField()
     return nullptr;
 }
 __attribute__((weak)) void ZVFieldImeCompose(ZVObject *, bool, uint32_t, const uint16_t *, uint32_t) {}
+__attribute__((weak)) bool ZVFieldGetCompositionRect(ZVObject *, ZVRectangle &)
+{
+    return false;
+}

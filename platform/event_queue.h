@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/objects/geometry.h"
 #include "engine/objects/object_handle.h"
 #include "foundation/value.h"
 
@@ -114,13 +115,14 @@ bool ZVEventQueuePostResume();
 bool ZVEventQueuePostMenuMouseDown(ZVObject *p_object);
 // The item is retained.
 bool ZVEventQueuePostMenuPick(ZVObject *p_object, ZVStringRef p_item);
+// The seven window-event posts are exported by the program under these plain names, for extensions.
+extern "C"
+{
 // Only the latest reshape of a stack stays queued.
 bool ZVEventQueuePostWindowReshape(ZVObject *p_stack, float p_scale);
 bool ZVEventQueuePostMouseFocus(ZVObject *p_stack, uint32_t p_time, bool p_entered);
 bool ZVEventQueuePostMousePress(ZVObject *p_stack, uint32_t p_time, uint32_t p_modifiers, uint8_t p_state,
                                 uint8_t p_button);
-bool ZVEventQueuePostMouseWheel(ZVObject *p_stack, uint32_t p_time, uint32_t p_modifiers, int32_t p_dx,
-                                int32_t p_dy);
 // Replaces the stack's last mouse event when that is a position too.
 bool ZVEventQueuePostMousePosition(ZVObject *p_stack, uint32_t p_time, uint32_t p_modifiers, int32_t p_x,
                                    int32_t p_y);
@@ -130,6 +132,9 @@ bool ZVEventQueuePostKeyPress(ZVObject *p_stack, uint32_t p_modifiers, uint32_t 
 // The characters are copied.
 bool ZVEventQueuePostImeCompose(ZVObject *p_stack, bool p_composing, uint32_t p_caret, const uint16_t *p_chars,
                                 uint32_t p_count);
+}
+bool ZVEventQueuePostMouseWheel(ZVObject *p_stack, uint32_t p_time, uint32_t p_modifiers, int32_t p_dx,
+                                int32_t p_dy);
 bool ZVEventQueuePostObject(ZVEngineEventObject *p_object);
 bool ZVEventQueuePostObjectAtHead(ZVEngineEventObject *p_object);
 
@@ -184,3 +189,5 @@ ZVObject *ZVStackGetMouseControl(ZVObject *p_stack);
 ZVObject *ZVEngineGetActiveField();
 void ZVFieldImeCompose(ZVObject *p_field, bool p_composing, uint32_t p_caret, const uint16_t *p_chars,
                        uint32_t p_count);
+// The screen rectangle of the field's composition text; false when it has none.
+bool ZVFieldGetCompositionRect(ZVObject *p_field, ZVRectangle &r_rect);

@@ -2,6 +2,7 @@
 
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/engine_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/stack_list.h"
@@ -44,6 +45,8 @@ bool ZVEngineMainLoopStep()
         g_engine.screen->Wait(g_engine.max_wait, true, true);
 
     ZVMessagePathResetState();
+    // No send walks a script ring now: the nodes that removals only flagged can go.
+    ZVU_script_rings_purge();
     if ((ZVEngineGetPendingActions() & kZVPendingActionScreenUpdate) != 0)
         ZVEngineRunPendingActions(kZVPendingActionScreenUpdate);
     s_abort = false;

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace
@@ -106,7 +107,8 @@ bool DispatchQueue(Queue &x_queue)
     return t_ran;
 }
 
-// Under the lock.
+// Run outside the lock, on queues already taken off the module state: a cancelled callback may ask about
+// notifications or try to post again (and is refused) without waiting for itself.
 void FlushQueue(Queue &x_queue)
 {
     while (Notification *t_note = TakeFirst(x_queue))
@@ -116,6 +118,7 @@ void FlushQueue(Queue &x_queue)
         if (t_note->waiter != nullptr)
         {
             // The poster owns the notification; taking its record away tells it the record is gone.
+            std::lock_guard<std::mutex> t_guard(s_lock);
             PoolRecord *t_record = t_note->waiter;
             t_note->waiter = nullptr;
             t_record->signalled = true;
@@ -145,18 +148,26 @@ void ZVNotifyFinalize()
 {
     if (!s_initialised)
         return;
-    std::unique_lock<std::mutex> t_guard(s_lock);
-    s_shut_down = true;
-    s_initialised = false;
-    FlushQueue(s_normal);
-    FlushQueue(s_safe);
-    while (s_pool != nullptr)
+    Queue t_normal, t_safe;
     {
-        PoolRecord *t_next = s_pool->next;
-        delete s_pool;
-        s_pool = t_next;
+        std::lock_guard<std::mutex> t_guard(s_lock);
+        s_shut_down = true;
+        s_initialised = false;
+        std::swap(t_normal, s_normal);
+        std::swap(t_safe, s_safe);
     }
-    t_guard.unlock();
+    // Every push from here on is refused, so the two queues taken are all there will be.
+    FlushQueue(t_normal);
+    FlushQueue(t_safe);
+    {
+        std::lock_guard<std::mutex> t_guard(s_lock);
+        while (s_pool != nullptr)
+        {
+            PoolRecord *t_next = s_pool->next;
+            delete s_pool;
+            s_pool = t_next;
+        }
+    }
     close(s_wake_fd);
     s_wake_fd = -1;
 }

@@ -311,7 +311,7 @@ ZVSystemFileHandle *ZVPosixSystem::OpenStdStream(int32_t p_which)
     int t_fd = p_which == kZVSystemStdInput ? 0 : p_which == kZVSystemStdOutput ? 1 : p_which == kZVSystemStdError ? 2 : -1;
     if (t_fd < 0 || fcntl(t_fd, F_GETFD) < 0)
         return nullptr;
-    return new (std::nothrow) ZVPosixFileHandle(t_fd, true, t_fd == 0);
+    return new (std::nothrow) ZVPosixFileHandle(t_fd, true, t_fd == 0, true);
 }
 
 bool ZVPosixSystem::GetTemporaryFileName(ZVStringRef &r_path)

@@ -16,6 +16,7 @@
 #include "installer/mode_hooks.h"
 #include "platform/event_queue.h"
 #include "platform/main_loop.h"
+#include "platform/open_processes.h"
 #include "platform/program.h"
 #include "platform/screen.h"
 #include "platform/system_front_end.h"
@@ -27,21 +28,30 @@ int32_t ZVEngineShutdown()
     ZVEngineRunPendingActions(kZVPendingActionsAll);
     g_stack_list.CloseAll();
 
-    // Extensions' run-loop actions get their last pass.
+    // Extensions' run-loop actions get their last pass, then the extensions go.
     if (g_engine.screen != nullptr)
         g_engine.screen->RunRunloopActions();
+    ZVExtensionFinalize();
 
     // The selection and the undo steps refer to objects about to go; nobody is told.
     g_selected_list.Clear(false);
     g_undo_list.FreeAll();
+    ZVAudioClipStopPlaying();
 
     // Child processes go before the objects that would hear of their end; the files scripts left open are
     // closed with them.
     ZVSystemKillAllProcesses();
+
+    // What was copied stays on the system clipboard after the engine ends.
+    ZVClipboardFlushAll();
+
     ZVOpenFilesCloseAll();
+    ZVOpenProcessesClear();
+    ZVSocketsCloseAll();
 
     // Every stack goes with the dispatcher, while the pools and the screen still stand.
     ZVDispatcherFinalize();
+    ZVImageFreePaintTools();
 
     // The mode's last word comes before the deferred deletions it may still add to.
     ZVModeShutdownHook();
@@ -51,6 +61,7 @@ int32_t ZVEngineShutdown()
 
     // The engine's values, objects, pools and the screen (which ends the notifications).
     ZVEngineFinalizeGlobals();
+    ZVClipboardReleaseAll();
 
     // What scripts left behind that refers to no object any more.
     ZVDebugClearBreakpoints(nullptr);
@@ -59,9 +70,20 @@ int32_t ZVEngineShutdown()
 
     // Callbacks still queued are told they will never run.
     ZVEventQueueFlush();
+    ZVGraphicsFinalize();
     ZVSystemFinalize();
     ZVDateTimeFinalize();
     ZVDateEnglishFinalize();
     ZVNameConstantTableRelease();
     return ZVEngineGetExitCode();
 }
+
+// ---- Neutral stand-ins, until their owners land.
+
+__attribute__((weak)) void ZVExtensionFinalize() {}
+__attribute__((weak)) void ZVAudioClipStopPlaying() {}
+__attribute__((weak)) void ZVClipboardFlushAll() {}
+__attribute__((weak)) void ZVClipboardReleaseAll() {}
+__attribute__((weak)) void ZVSocketsCloseAll() {}
+__attribute__((weak)) void ZVImageFreePaintTools() {}
+__attribute__((weak)) void ZVGraphicsFinalize() {}

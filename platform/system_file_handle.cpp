@@ -133,6 +133,9 @@ bool ZVMemoryFileHandle::PutBack(char)
 
 bool ZVMemoryFileHandle::TakeBuffer(void *&r_bytes, size_t &r_length)
 {
+    // A view's bytes belong to someone else: handing them over would have the caller free them.
+    if (m_buffer != nullptr && m_capacity == 0)
+        return false;
     byte_t *t_buffer = m_buffer;
     if (t_buffer != nullptr && m_capacity != 0 && m_length != 0 && m_length < m_capacity)
     {
@@ -209,15 +212,16 @@ uint64_t ZVCustomFileHandle::Tell()
 
 // ---- Descriptor handle.
 
-ZVPosixFileHandle::ZVPosixFileHandle(int p_fd, bool p_is_pipe, bool p_is_stdin)
-    : m_fd(p_fd), m_is_pipe(p_is_pipe), m_is_stdin(p_is_stdin)
+ZVPosixFileHandle::ZVPosixFileHandle(int p_fd, bool p_is_pipe, bool p_is_stdin, bool p_is_standard_stream)
+    : m_fd(p_fd), m_is_pipe(p_is_pipe), m_is_stdin(p_is_stdin), m_is_standard_stream(p_is_standard_stream)
 {
 }
 
 void ZVPosixFileHandle::Close()
 {
-    // The standard streams stay open for the rest of the process.
-    if (m_fd > 2)
+    // The standard streams stay open for the rest of the process. A file may have any descriptor, 0 to 2
+    // too when the process was started with a standard stream closed.
+    if (m_fd >= 0 && !m_is_standard_stream)
         close(m_fd);
     delete this;
 }

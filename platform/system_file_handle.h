@@ -127,7 +127,8 @@ class ZVCustomFileHandle : public ZVSystemFileHandle
 class ZVPosixFileHandle : public ZVSystemFileHandle
 {
   public:
-    ZVPosixFileHandle(int p_fd, bool p_is_pipe, bool p_is_stdin = false);
+    // A standard stream's descriptor stays open when the handle is closed.
+    ZVPosixFileHandle(int p_fd, bool p_is_pipe, bool p_is_stdin = false, bool p_is_standard_stream = false);
 
     void Close() override;
     bool IsExhausted() override { return m_exhausted; }
@@ -156,6 +157,7 @@ class ZVPosixFileHandle : public ZVSystemFileHandle
     int32_t m_put_back = -1;
     bool m_is_pipe;
     bool m_is_stdin;
+    bool m_is_standard_stream;
     bool m_exhausted = false;
 };
 

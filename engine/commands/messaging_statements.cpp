@@ -521,6 +521,8 @@ ZVParseStatus ZVRemove::Parse(ZVScriptPoint &x_point)
     if (ZVCommandSkipWord(x_point, "all"))
     {
         m_all = true;
+        // "remove all scripts from back" says what "remove all from back" means.
+        ZVCommandSkipWord(x_point, "scripts");
         if (!ZVCommandSkipWord(x_point, "from"))
             return Fail(x_point, kZVParseErrorRemoveFrom);
         if (!ParseFrontOrBack(x_point, m_front))

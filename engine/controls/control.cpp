@@ -276,7 +276,7 @@ ZVControl *ZVControl::FindById(uint32_t p_type, uint32_t p_id, bool p_alt_ids)
     return nullptr;
 }
 
-bool ZVControl::Count(uint32_t p_type, ZVObject *p_stop, uint16_t &x_counter)
+bool ZVControl::Count(uint32_t p_type, ZVObject *p_stop, uint32_t &x_counter)
 {
     if (MatchesType(p_type))
         x_counter += 1;

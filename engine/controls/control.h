@@ -119,7 +119,7 @@ class ZVControl : public ZVObject
     virtual ZVControl *FindByName(uint32_t p_type, ZVNameRef p_name);
     virtual ZVControl *FindById(uint32_t p_type, uint32_t p_id, bool p_alt_ids);
     // Counts the controls of the type up to p_stop; true when p_stop was reached.
-    virtual bool Count(uint32_t p_type, ZVObject *p_stop, uint16_t &x_counter);
+    virtual bool Count(uint32_t p_type, ZVObject *p_stop, uint32_t &x_counter);
     virtual bool IntersectsRect(const ZVRectangle &p_rect);
     virtual void InstallAccelerator(ZVStack *p_stack);
     virtual void RemoveAccelerator(ZVStack *p_stack);

@@ -784,7 +784,7 @@ ZVControl *ZVGroup::FindControlById(uint32_t p_type, uint32_t p_id)
     return t_found;
 }
 
-bool ZVGroup::Count(uint32_t p_type, ZVObject *p_stop, uint16_t &x_counter)
+bool ZVGroup::Count(uint32_t p_type, ZVObject *p_stop, uint32_t &x_counter)
 {
     if (p_type == kZVChunkTypeCard)
     {
@@ -820,7 +820,7 @@ ZVControl *ZVGroup::GetChildByOrdinal(uint32_t p_ordinal, uint32_t p_type)
         t_index = uint16_t(p_ordinal - 11);
     else if (p_ordinal == 21 || p_ordinal == 24 || p_ordinal == 25)
     {
-        uint16_t t_count = 0;
+        uint32_t t_count = 0;
         Count(p_type, nullptr, t_count);
         if (p_type == kZVChunkTypeGroup || p_type == kZVControlAnyType)
             t_count -= 1;

@@ -112,7 +112,7 @@ class ZVGroup : public ZVControl
     ZVControl *FindByNumber(uint32_t p_type, uint16_t &x_counter) override;
     ZVControl *FindByName(uint32_t p_type, ZVNameRef p_name) override;
     ZVControl *FindById(uint32_t p_type, uint32_t p_id, bool p_alt_ids) override;
-    bool Count(uint32_t p_type, ZVObject *p_stop, uint16_t &x_counter) override;
+    bool Count(uint32_t p_type, ZVObject *p_stop, uint32_t &x_counter) override;
     bool IntersectsRect(const ZVRectangle &p_rect) override;
     void InstallAccelerator(ZVStack *p_stack) override;
     void RemoveAccelerator(ZVStack *p_stack) override;

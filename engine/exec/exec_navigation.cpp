@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/controls/group.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/recent_card_list.h"
 #include "engine/objects/stack_list.h"
@@ -689,7 +690,16 @@ bool ZVInterfaceCountChildren(ZVExecContext &x_context, ZVObject *p_object, uint
         uint32_t t_layer = p_qualifier == kZVChunkTypeBackground ? kZVCardLayerBackground
                            : p_qualifier == kZVChunkTypeCard     ? kZVCardLayerCard
                                                                   : kZVCardLayerAny;
-        return t_card->CountObjects(p_type, t_layer, nullptr, r_count, true);
+        // The answer of CountObjects tells whether a stop object was reached: there is none here.
+        t_card->CountObjects(p_type, t_layer, nullptr, r_count, true);
+        return true;
+    }
+    if (ZVGroup *t_group = ZVGroupCast(p_object))
+    {
+        // Cards count the cards that hold the group; groups and controls count the group too (the chunk
+        // takes it off).
+        t_group->Count(p_type == kZVChunkTypeMarkedCard ? uint32_t(kZVChunkTypeCard) : p_type, nullptr, r_count);
+        return true;
     }
     x_context.SetStatus(kZVExecStatusError);
     return false;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/objects/deleted_object_pool.h"
+#include "engine/objects/engine_services.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
@@ -22,8 +23,26 @@ ZVEngineGlobals g_engine;
 static ZVObjectHandle s_default_stack;
 static ZVVariable *s_each = nullptr;
 
+// The texts that global properties keep (shellCommand, fileType, serialControlString, ...): owned by the
+// globals from the moment a script sets them, so every reset and the shut-down give them back.
+static void ReleaseSettingTexts(ZVEngineGlobals &g)
+{
+    ZVStringRef *t_texts[] = {
+        &g.serial_control_string, &g.text_file_type, &g.stack_file_type, &g.first_string_setting,
+        &g.http_headers,          &g.http_proxy,     &g.ftp_proxy,       &g.shell_command,
+        &g.video_clip_player,     &g.stacks_in_use,
+    };
+    for (ZVStringRef *t_slot : t_texts)
+    {
+        ZVValueRelease(*t_slot);
+        *t_slot = nullptr;
+    }
+}
+
 void ZVEngineSetGlobalDefaults()
 {
+    // Wiping the record would drop what a script stored there, not free it.
+    ReleaseSettingTexts(g_engine);
     g_engine = ZVEngineGlobals{};
     ZVEngineGlobals &g = g_engine;
 
@@ -275,6 +294,7 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
 
     ZVU_random_init();
     ZVU_quarter_circle_table();
+    ZVGraphicsInitialize();
 
     if (ZVVariableGetMessage() == nullptr || ZVEngineGetEachVariable() == nullptr)
         return false;
@@ -347,14 +367,13 @@ void ZVEngineFinalizeGlobals()
     }
     g.printer = nullptr;
     ZVDeletedObjectsFinalize();
+    // The script rings name objects that are all gone now.
+    ZVU_script_rings_clear();
 
+    ReleaseSettingTexts(g);
     ZVValueRef *t_values[] = {
-        (ZVValueRef *)&g.serial_control_string, (ZVValueRef *)&g.text_file_type,
-        (ZVValueRef *)&g.stack_file_type,       (ZVValueRef *)&g.first_string_setting,
-        (ZVValueRef *)&g.http_headers,          (ZVValueRef *)&g.http_proxy,
-        (ZVValueRef *)&g.ftp_proxy,             (ZVValueRef *)&g.shell_command,
-        (ZVValueRef *)&g.video_clip_player,     (ZVValueRef *)&g.stacks_in_use,
-        (ZVValueRef *)&g.command_name,          (ZVValueRef *)&g.command_arguments,
+        (ZVValueRef *)&g.command_name,
+        (ZVValueRef *)&g.command_arguments,
         (ZVValueRef *)&g.environment,
     };
     for (ZVValueRef *t_slot : t_values)
@@ -492,6 +511,9 @@ bool ZVEngineHookCall(ZVEngineHookKind p_kind, uint32_t p_function, void *const 
 }
 
 // ---- Neutral stand-ins, until their owners land.
+
+// Nothing to start until the graphics library lands.
+__attribute__((weak)) void ZVGraphicsInitialize() {}
 
 __attribute__((weak)) bool ZVExtensionInitialize()
 {

@@ -225,8 +225,9 @@ extern ZVEngineGlobals g_engine;
 
 // ---- Start-up.
 
-// Sets every global to its start-up value; the foundation must be up (the log message is a name). Values
-// the second stage made are not released: call ZVEngineFinalizeGlobals first.
+// Sets every global to its start-up value; the foundation must be up (the log message is a name). The
+// setting texts (shellCommand, fileType, serialControlString and the rest) are released; the command line,
+// the environment and the variables the second stage made are not: call ZVEngineFinalizeGlobals first.
 void ZVEngineSetGlobalDefaults();
 // The second stage: empties the two error lists, makes the result variable ("ZVresult", plain mode), the
 // URL result and dialog data variables, seeds the random generator, makes msg and each, imports the
@@ -300,6 +301,8 @@ bool ZVEngineHasNoUserInterface();
 // ---- What the second stage needs of parts not built yet. Each has a neutral default that gives way to
 // the owner's definition.
 
+// The graphics library's start-up.
+void ZVGraphicsInitialize();
 // The mode keeps the command line / imports the environment (the installer mode answers true).
 bool ZVModeKeepsCommandLine();
 bool ZVModeImportsEnvironment();

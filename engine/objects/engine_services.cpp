@@ -810,6 +810,13 @@ void ZVU_watch_cursor_off(ZVObject *p_stack, bool p_flag)
     SetWatchCursor(p_stack, false, p_flag);
 }
 
+// ---- Stacks.
+
+ZVRectangle ZVU_stack_rect_to_window(ZVObject *p_stack, const ZVRectangle &p_rect)
+{
+    return ZVStackStackToWindowRect(p_stack, p_rect);
+}
+
 // ---- Forwarders kept for older callers.
 
 bool ZVU_base64_encode(ZVDataRef p_data, ZVStringRef &r_string)
@@ -856,6 +863,12 @@ __attribute__((weak)) ZVObject *ZVEngineGetMouseStack()
 __attribute__((weak)) ZVObject *ZVEngineGetMenuBarStack()
 {
     return nullptr;
+}
+
+// A window that neither scales nor scrolls its stack shows stack coordinates as they are.
+__attribute__((weak)) ZVRectangle ZVStackStackToWindowRect(ZVObject *, const ZVRectangle &p_rect)
+{
+    return p_rect;
 }
 
 __attribute__((weak)) void ZVStackKillFocus(ZVObject *) {}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/objects/exec_status.h"
+#include "engine/objects/geometry.h"
 #include "engine/objects/list_node.h"
 #include "foundation/value.h"
 
@@ -146,6 +147,11 @@ bool ZVU_choose_tool(ZVExecContext *p_context, ZVStringRef p_name, uint32_t p_to
 void ZVU_watch_cursor_on(ZVObject *p_stack, bool p_flag);
 void ZVU_watch_cursor_off(ZVObject *p_stack, bool p_flag);
 
+// ---- Stacks.
+
+// A rectangle in the stack's coordinates through the stack's window transform.
+ZVRectangle ZVU_stack_rect_to_window(ZVObject *p_stack, const ZVRectangle &p_rect);
+
 // ---- Forwarders kept for older callers: base64 (lines of 72 characters) and URL encoding.
 
 bool ZVU_base64_encode(ZVDataRef p_data, ZVStringRef &r_string);
@@ -183,6 +189,8 @@ uint32_t ZVStackGetCurrentTool(ZVObject *p_stack);
 void ZVStackKillFocus(ZVObject *p_stack);
 void ZVStackResetCursor(ZVObject *p_stack, bool p_flag);
 void ZVStackUpdateMenuBar(ZVObject *p_stack);
+// The stack's window transform of a rectangle (the bounding rectangle of its transformed corners).
+ZVRectangle ZVStackStackToWindowRect(ZVObject *p_stack, const ZVRectangle &p_rect);
 void ZVImageEndEditing(ZVObject *p_image);
 void ZVImageDropSelection(ZVObject *p_image);
 void ZVPlayerSyncNativeVisibility();

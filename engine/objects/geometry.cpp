@@ -5,22 +5,22 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "foundation/memory.h"
 
-static bool s_grid_on = true;
-static uint16_t s_grid_size = 4;
-
+// The grid is the engine's own "grid" and "gridsize" state: a copy here would miss what the property
+// setters and the start-up defaults store there.
 void ZVU_set_grid(bool p_on, uint16_t p_size)
 {
-    s_grid_on = p_on;
-    s_grid_size = p_size;
+    g_engine.grid = p_on;
+    g_engine.grid_size = p_size;
 }
 
 bool ZVU_get_grid(uint16_t &r_size)
 {
-    r_size = s_grid_size;
-    return s_grid_on;
+    r_size = g_engine.grid_size;
+    return g_engine.grid;
 }
 
 static inline int16_t s_i16(int32_t p_value)
@@ -218,9 +218,9 @@ void ZVU_offset_points(ZVPoint *x_points, uint32_t p_count, int32_t p_dx, int32_
 
 void ZVU_snap_to_grid(int16_t &x_coordinate)
 {
-    if (!s_grid_on || s_grid_size == 0)
+    if (!g_engine.grid || g_engine.grid_size == 0)
         return;
-    int32_t t_grid = s_grid_size;
+    int32_t t_grid = g_engine.grid_size;
     x_coordinate = s_i16(((t_grid / 2 + x_coordinate) / t_grid) * t_grid);
 }
 

@@ -342,6 +342,13 @@ static const ZVTokenEntry *PeekFactorRow(ZVScriptPoint &x_point, ZVTokenType *r_
     return t_row;
 }
 
+// Whether the row is a chunk ordinal (first, last, middle, next...).
+static bool IsOrdinalRow(const ZVTokenEntry *p_row)
+{
+    return p_row != nullptr && p_row->token_class == kZVTokenClassChunk && p_row->id >= 8 &&
+           p_row->id <= kZVChunkTypeAny;
+}
+
 bool ZVChunk::StorePart(ZVChunkPart *p_part)
 {
     uint32_t t_noun = p_part->noun;
@@ -407,6 +414,16 @@ ZVParseStatus ZVChunk::ParseAsSource(ZVScriptPoint &x_point, ZVScriptPoint &p_re
 
 ZVParseStatus ZVChunk::Parse(ZVScriptPoint &x_point, bool p_the)
 {
+    return ParseFrom(x_point, p_the, nullptr);
+}
+
+ZVParseStatus ZVChunk::ParseAfterThe(ZVScriptPoint &x_point, const ZVScriptPoint &p_the_point)
+{
+    return ParseFrom(x_point, true, &p_the_point);
+}
+
+ZVParseStatus ZVChunk::ParseFrom(ZVScriptPoint &x_point, bool p_the, const ZVScriptPoint *p_the_point)
+{
     ZVScriptParserEnsureScope();
     InitPosition(x_point);
     m_parsed_object = x_point.GetOwner();
@@ -416,9 +433,11 @@ ZVParseStatus ZVChunk::Parse(ZVScriptPoint &x_point, bool p_the)
     uint32_t t_previous = UINT32_MAX;
     ZVChunkPart *t_last = nullptr;
     bool t_the = p_the;
-    // Where a "the" that was read began: when the rest turns out to be an expression it starts there.
-    ZVScriptPoint t_the_point(x_point);
-    bool t_the_seen = false;
+    // Where a "the" that was read began: when the rest turns out to be an expression it starts there, so
+    // that "the colorNames" stays a function call and not the bare word. The caller may have read it.
+    ZVScriptPoint t_the_point(p_the_point != nullptr ? *p_the_point : x_point);
+    bool t_the_seen = p_the_point != nullptr;
+    bool t_the_from_caller = t_the_seen;
 
     auto t_fail = [&](uint16_t p_error) {
         g_parse_errors.AddAtPoint(p_error, x_point);
@@ -428,7 +447,6 @@ ZVParseStatus ZVChunk::Parse(ZVScriptPoint &x_point, bool p_the)
     for (;;)
     {
         ZVScriptPoint t_before(x_point);
-        ZVScriptPoint &t_restart = t_the_seen ? t_the_point : t_before;
         ZVTokenType t_type;
         ZVParseStatus t_status = x_point.Next(t_type);
         if (t_status == kZVParseStatusError)
@@ -441,6 +459,9 @@ ZVParseStatus ZVChunk::Parse(ZVScriptPoint &x_point, bool p_the)
                        x_point.Lookup(kZVTokenTableFactors, t_row) == kZVParseStatusNormal;
         uint32_t t_class = t_found ? t_row->token_class : kZVTokenClassProperty;
         bool t_identifier = t_type == kZVTokenTypeIdentifier;
+        // A "the" that the caller read goes with a keyword of the table only: a plain word after it stays
+        // what it was, a variable.
+        ZVScriptPoint &t_restart = t_the_seen && (t_found || !t_the_from_caller) ? t_the_point : t_before;
 
         if (!t_identifier || (t_found && t_class != kZVTokenClassThe && t_class != kZVTokenClassChunk &&
                               t_class != kZVTokenClassFunction && t_class != kZVTokenClassProperty &&
@@ -463,11 +484,15 @@ ZVParseStatus ZVChunk::Parse(ZVScriptPoint &x_point, bool p_the)
         switch (t_class)
         {
         case kZVTokenClassThe:
-            if (m_dest_kind != kZVChunkDestDestination && !HasObjectParts() && HasNoTextParts())
+            // "the last card of me" is this reference with an ordinal: read as an expression it would give
+            // the card's text, and the object would be lost.
+            if (m_dest_kind != kZVChunkDestDestination && !HasObjectParts() && HasNoTextParts() &&
+                !IsOrdinalRow(PeekFactorRow(x_point)))
                 return ParseAsSource(x_point, t_before);
             t_the = true;
             t_the_point.Assign(t_before);
             t_the_seen = true;
+            t_the_from_caller = false;
             continue;
 
         case kZVTokenClassChunk:
@@ -1757,6 +1782,11 @@ bool ZVChunkSetProperty(ZVExpression *p_chunk, ZVExecContext &x_context, uint32_
                         bool p_effective, const ZVExecValue &p_value)
 {
     return static_cast<ZVChunk *>(p_chunk)->SetProperty(x_context, p_property, p_index, p_effective, p_value);
+}
+
+ZVParseStatus ZVChunkParseAfterThe(ZVExpression *p_chunk, ZVScriptPoint &x_point, const ZVScriptPoint &p_the_point)
+{
+    return static_cast<ZVChunk *>(p_chunk)->ParseAfterThe(x_point, p_the_point);
 }
 
 bool ZVChunkCount(ZVExpression *p_chunk, ZVExecContext &x_context, uint32_t p_type, uint32_t p_qualifier,

@@ -178,6 +178,9 @@ class ZVChunk : public ZVExpression
     ~ZVChunk() override;
 
     ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
+    // Parse when the caller has already read a "the" at p_the_point: a source expression then begins with
+    // that "the" (the lines of the colorNames).
+    ZVParseStatus ParseAfterThe(ZVScriptPoint &x_point, const ZVScriptPoint &p_the_point);
     void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
     ZVVarRef *GetRootVarRef() override;
     bool Describe(ZVStringRef x_text) const override;
@@ -275,6 +278,7 @@ class ZVChunk : public ZVExpression
     ZVChunkPart *TextPart(ZVChunkType p_type) const;
     bool HasObjectParts() const;
     bool StorePart(ZVChunkPart *p_part);
+    ZVParseStatus ParseFrom(ZVScriptPoint &x_point, bool p_the, const ZVScriptPoint *p_the_point);
     ZVParseStatus ParseAsSource(ZVScriptPoint &x_point, ZVScriptPoint &p_restart);
     bool MarkPart(ZVExecContext &x_context, ZVChunkPart *p_part, ZVChunkType p_type, bool p_include,
                   bool p_pad, bool p_inner, ZVMarkedText &x_mark);

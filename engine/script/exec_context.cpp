@@ -3,6 +3,7 @@
 // conversion routine in exec_value.cpp.
 #include "engine/script/exec_context.h"
 
+#include "engine/exec/secure_mode.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/legacy_helpers.h"
@@ -979,38 +980,38 @@ void ZVExecContext::SetItFromExecValue(const ZVExecValue &p_value)
 
 // ---- Secure mode.
 
-bool ZVExecContext::CheckSecurity(uint32_t p_category, uint32_t p_error)
+// The failure is recorded at the statement that asked, so the handler's error names it.
+bool ZVExecContext::CheckSecurity(bool (*p_check)(uint16_t p_line, uint16_t p_column))
 {
-    if ((g_engine.security & p_category) == 0)
+    if (p_check(m_line, m_column))
         return true;
-    g_exec_errors.Add(uint16_t(p_error), 0, 0);
     m_status = kZVExecStatusError;
     return false;
 }
 
 bool ZVExecContext::CheckDiskAccess()
 {
-    return CheckSecurity(kZVSecurityCategoryDisk, kZVExecErrorSecureDisk);
+    return CheckSecurity(ZVSecureModeCheckDisk);
 }
 
 bool ZVExecContext::CheckNetworkAccess()
 {
-    return CheckSecurity(kZVSecurityCategoryNetwork, kZVExecErrorSecureNetwork);
+    return CheckSecurity(ZVSecureModeCheckNetwork);
 }
 
 bool ZVExecContext::CheckProcessAccess()
 {
-    return CheckSecurity(kZVSecurityCategoryProcess, kZVExecErrorSecureProcess);
+    return CheckSecurity(ZVSecureModeCheckProcess);
 }
 
 bool ZVExecContext::CheckPrintingAccess()
 {
-    return CheckSecurity(kZVSecurityCategoryPrinting, kZVExecErrorSecurePrinting);
+    return CheckSecurity(ZVSecureModeCheckPrinting);
 }
 
 bool ZVExecContext::CheckPrivacyAccess()
 {
-    return CheckSecurity(kZVSecurityCategoryPrivacy, kZVExecErrorSecurePrivacy);
+    return CheckSecurity(ZVSecureModeCheckPrivacy);
 }
 
 // ---- Running text.

@@ -358,7 +358,7 @@ class ZVExecContext
     // Releases the failed evaluation's value, then throws the error; false.
     bool EvalFailed(uint32_t p_error, ZVExecValue &x_value);
     bool EvalTyped(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_type, void *r_storage);
-    bool CheckSecurity(uint32_t p_category, uint32_t p_error);
+    bool CheckSecurity(bool (*p_check)(uint16_t p_line, uint16_t p_column));
     // The debugger's offer of a retry after a failed evaluation: true when the evaluation should run again.
     bool OfferRetry(uint16_t p_line, uint16_t p_column, uint32_t p_error);
     void SetResultWithMode(ZVValueRef p_value, ZVExecReturnMode p_mode);

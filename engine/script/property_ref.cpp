@@ -597,9 +597,14 @@ ZVParseStatus ZVProperty::ParseCount(ZVScriptPoint &x_point)
     bool t_container = SkipOf(x_point) || x_point.Skip(kZVTokenTableFactors, kZVTokenClassIn, 0) == kZVParseStatusNormal;
     if (t_container)
     {
+        ZVScriptPoint t_the_point(x_point);
         bool t_the = x_point.Skip(kZVTokenTableFactors, kZVTokenClassThe, 0) == kZVParseStatusNormal;
         m_object = ZVNewChunk(false);
-        if (m_object == nullptr || m_object->Parse(x_point, t_the) != kZVParseStatusNormal)
+        if (m_object == nullptr)
+            return Fail(x_point, kZVParseErrorPropertyBadChunk);
+        ZVParseStatus t_status = t_the ? ZVChunkParseAfterThe(m_object, x_point, t_the_point)
+                                       : m_object->Parse(x_point, false);
+        if (t_status != kZVParseStatusNormal)
             return Fail(x_point, kZVParseErrorPropertyBadChunk);
         return kZVParseStatusNormal;
     }
@@ -855,8 +860,9 @@ void ZVProperty::EvalModifiedFunction(ZVExecContext &x_context, ZVExecValue &r_v
         ZVExecModifiedFunction(x_context, m_function, m_property, m_property, m_effective, r_value);
         return;
     }
+    // The modifier may carry the offset of a following english or system: it is still the long form.
     double t_time = ZVSystemGetCurrentTime() * t_scale;
-    if (m_property != kZVPropertyModifierLong)
+    if (m_property % kZVPropertyModifierEnglishOffset != kZVPropertyModifierLong)
         t_time = std::floor(t_time);
     r_value = ZVExecValueMakeDouble(t_time);
 }

@@ -1209,6 +1209,21 @@ bool ZVDispatcher::QueueStackToDestroy(ZVStack *p_stack)
     return true;
 }
 
+void ZVDispatcher::UnqueueStackToDestroy(ZVStack *p_stack)
+{
+    uint32_t t_kept = 0;
+    for (uint32_t i = 0; i < m_to_destroy_count; i++)
+        if (m_to_destroy[i].Get() != p_stack)
+        {
+            if (t_kept != i)
+                m_to_destroy[t_kept].Set(m_to_destroy[i].Get());
+            t_kept += 1;
+        }
+    for (uint32_t i = t_kept; i < m_to_destroy_count; i++)
+        m_to_destroy[i].Set(nullptr);
+    m_to_destroy_count = t_kept;
+}
+
 bool ZVDispatcher::HasStacksToDestroy() const
 {
     return m_to_destroy_count != 0;

@@ -156,6 +156,8 @@ class ZVDispatcher : public ZVObject
     // ---- Stacks waiting to be destroyed (emptied by the main loop).
 
     bool QueueStackToDestroy(ZVStack *p_stack);
+    // A stack that opens again leaves the queue.
+    void UnqueueStackToDestroy(ZVStack *p_stack);
     bool HasStacksToDestroy() const;
     void DestroyPendingStacks();
     // A stack named to become the default stack at the end of the main-loop step.

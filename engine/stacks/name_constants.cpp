@@ -5,7 +5,7 @@
 #include "foundation/name.h"
 
 // The version the engine reports; the stack files it writes carry their own format numbers.
-static const char kZVEngineVersion[] = "1.0.0";
+static const char kZVEngineVersion[] = "9.6.5";
 
 ZVNameRef kZVNameMsg = nullptr;
 ZVNameRef kZVNameEach = nullptr;

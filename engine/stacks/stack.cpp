@@ -165,6 +165,11 @@ ZVStack::ZVStack(const ZVStack &p_source) : ZVObject(p_source)
         } while (t_clip != t_head);
     }
 
+    // Records this build keeps as bytes go with the copy, so that saving the copy loses nothing.
+    for (uint32_t i = 0; i < p_source.m_kept_count; i++)
+        AddKeptRecord(p_source.m_kept[i].bytes, p_source.m_kept[i].position, p_source.m_kept[i].tail,
+                      p_source.m_kept_version, p_source.m_kept_key);
+
     if (ZVNameIsEmpty(p_source.GetName()))
     {
         uint32_t t_second = uint32_t(ZVSystemGetTime());

@@ -8,6 +8,7 @@
 #include "engine/objects/object_properties.h"
 #include "engine/objects/selection_list.h"
 #include "engine/objects/property_table.h"
+#include "engine/objects/property_id.h"
 #include "engine/objects/redraw.h"
 #include "engine/objects/stack_list.h"
 #include "engine/script/error_list.h"
@@ -164,13 +165,23 @@ bool ZVStack::SetSubstacks(ZVExecContext &x_context, ZVStringRef p_text)
                 t_unknown.Reset(ZVValueRetain(t_line.Get()));
             continue;
         }
-        // A copy of the stack found; the original stays where it is.
-        ZVStack *t_stack = ZVStackClone(*t_found);
-        if (t_stack == nullptr)
-            continue;
+        // A main stack is copied and the original stays a main stack; a substack of another stack moves
+        // over as it is.
         ZVObject *t_former_main = t_found->IsMainStack() ? t_found : t_found->GetOwner();
         ZVAutoRelease<ZVStringRef> t_former_name(ZVValueRetain(ZVStackNameString(t_former_main)));
-        t_stack->SetName(t_found->GetName());
+        ZVStack *t_stack;
+        if (t_found->IsMainStack())
+        {
+            t_stack = ZVStackClone(*t_found);
+            if (t_stack == nullptr)
+                continue;
+            t_stack->SetName(t_found->GetName());
+        }
+        else
+        {
+            t_stack = t_found;
+            ZVStackDetachFromOwner(t_stack);
+        }
         AppendSubstack(t_stack);
         t_stack->MessageWithTwoValues(ZVNAME("mainStackChanged"), t_former_name.Get(), ZVStackNameString(this));
     }
@@ -281,10 +292,16 @@ void ZVStack::RaiseWindow()
 
 // ---- Menu stacks.
 
+// The look-and-feel settings that change how a menu stack is framed.
+constexpr uint32_t kZVLookAndFeelRaisedFieldMenus = 2;
+constexpr uint32_t kZVLookAndFeelFlatMenus = 4;
+
 void ZVStack::InitMenuStack(ZVObject *p_controls, uint16_t p_width, uint16_t p_height)
 {
     m_option_flags |= kZVStackOptionMenu;
     Recompute();
+    // A menu keeps the size it is given: no size limits of its own (the same flag bit says resizable).
+    SetFlag(kZVStackFlagResizable, false);
     m_rect.width = p_width;
     m_rect.height = p_height;
     m_min_width = m_max_width = p_width;
@@ -300,10 +317,12 @@ void ZVStack::InitMenuStack(ZVObject *p_controls, uint16_t p_width, uint16_t p_h
     m_current_card = nullptr;
     ZVCard *t_card = MakeFirstCard();
     t_card->SetFlag(kZVObjectFlagShowBorder, true);
-    // The plain screen reports no native menu theme: the look-and-feel branch that applies is the one for
-    // a field menu (a border of 1, no 3-D) and the plain one for buttons.
+    SetStringPropQuiet(kZVPropertyIdColors, kZVEmptyString);
+    // The plain screen has no native theme, so only the look-and-feel rules apply: a field menu, except
+    // under look and feel 2, and every menu under look and feel 4 get a thin flat border.
     bool t_field = p_controls != nullptr && p_controls->GetType() == kZVChunkTypeField;
-    if (t_field)
+    bool t_flat_look = g_engine.look_and_feel == kZVLookAndFeelFlatMenus;
+    if ((t_field && g_engine.look_and_feel != kZVLookAndFeelRaisedFieldMenus) || t_flat_look)
     {
         t_card->SetStringPropQuiet(kZVStackPropBorderWidth, ZVSTR("1"));
         t_card->SetStringPropQuiet(kZVStackPropThreeD, ZVSTR("false"));

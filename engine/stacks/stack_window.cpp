@@ -103,6 +103,17 @@ static bool ZVWindowModeIsMenuLike(uint32_t p_mode)
     return p_mode > kZVWindowModeSheet;
 }
 
+// The look and feel under which an option menu drops like a pulldown instead of opening over its button.
+constexpr uint32_t kZVLookAndFeelDropDownOptions = 5;
+
+// The menus that are kept on their display once placed: pulldowns, popups, cascades and options that open
+// over their button.
+static bool ZVWindowModeStaysOnDisplay(uint32_t p_mode)
+{
+    return p_mode == kZVWindowModePulldown || p_mode == kZVWindowModePopup || p_mode == kZVWindowModeCascade ||
+           (p_mode == kZVWindowModeOption && g_engine.look_and_feel != kZVLookAndFeelDropDownOptions);
+}
+
 void ZVStack::Open()
 {
     OpenInMode(m_rect, kZVWindowModeOwn, nullptr, 0, 0);
@@ -136,6 +147,9 @@ uint32_t ZVStack::OpenInMode(const ZVRectangle &p_rect, uint32_t p_mode, ZVStack
     if (GetState(kZVStackStateOpening | kZVStackStateClosing | kZVStackStateBeingDeleted))
         return 1;
 
+    if (g_dispatcher != nullptr)
+        g_dispatcher->UnqueueStackToDestroy(this);
+
     uint32_t t_mode = p_mode == kZVWindowModeOwn ? GetOwnMode() : p_mode;
     if (t_mode == kZVWindowModeTopLevel && GetCantModify())
         t_mode = kZVWindowModeTopLevelLocked;
@@ -145,15 +159,22 @@ uint32_t ZVStack::OpenInMode(const ZVRectangle &p_rect, uint32_t p_mode, ZVStack
     {
         if (t_mode == m_mode && p_parent == nullptr)
         {
-            // Brought forward without closing and without any message.
+            // Brought forward without closing and without any message: an iconified window comes back
+            // (the screen's step, so no "uniconifyStack"), a deferred one waits for its reshape, any
+            // other is raised.
             if (IsIconified())
-                SetIconified(false);
+            {
+                SetState(kZVStackStateIconified, false);
+                if (s_iconified_count > 0)
+                    s_iconified_count -= 1;
+            }
             else if (GetState(kZVStackStateDefer) || ZVRedrawIsScreenLocked())
             {
                 SetState(kZVStackStateReshapePending, true);
                 ZVRedrawMarkScreenDirty();
             }
-            RaiseWindow();
+            else
+                RaiseWindow();
             g_stack_list.BringToTop(this);
             if (GetFlag(kZVStackFlagDynamicPaths) && m_current_card != nullptr)
                 g_engine.dynamic_card.Set(m_current_card);
@@ -226,6 +247,12 @@ uint32_t ZVStack::OpenInMode(const ZVRectangle &p_rect, uint32_t p_mode, ZVStack
         m_rect.y = int16_t(t_ref.y + t_ref.height);
         break;
     case kZVWindowModeOption:
+        if (g_engine.look_and_feel == kZVLookAndFeelDropDownOptions)
+        {
+            m_rect.x = t_ref.x;
+            m_rect.y = int16_t(t_ref.y + t_ref.height);
+            break;
+        }
         m_rect.x = int16_t(t_ref.x + (int32_t(t_ref.width) - int32_t(m_rect.width)) / 2);
         m_rect.y = int16_t(t_ref.y + t_ref.height / 2 - m_menu_item_position);
         break;
@@ -310,9 +337,11 @@ uint32_t ZVStack::OpenInMode(const ZVRectangle &p_rect, uint32_t p_mode, ZVStack
         return 0;
     }
 
-    if (IsMenu() && ZVWindowModeIsMenuLike(t_mode) && m_menu_height == 0)
+    // The display's work area is not known to the plain screen, so the menu keeps its place and height;
+    // a menu stack still records its full height and fixes its size limits to it.
+    if (IsMenu() && ZVWindowModeStaysOnDisplay(t_mode) && m_menu_height == 0)
         m_menu_height = m_rect.height;
-    if (IsMenu() && ZVWindowModeIsMenuLike(t_mode))
+    if (IsMenu() && ZVWindowModeStaysOnDisplay(t_mode))
         m_min_height = m_max_height = m_rect.height;
 
     SetState(kZVStackStateWindowMove, true);
@@ -356,13 +385,15 @@ uint32_t ZVStack::OpenInMode(const ZVRectangle &p_rect, uint32_t p_mode, ZVStack
 
     if (t_mode == kZVWindowModeModal || t_mode == kZVWindowModeSheet)
     {
-        // A modal window holds the script that opened it until the window closes.
-        while (t_self.IsValid() && IsOpen() && (m_mode == kZVWindowModeModal || m_mode == kZVWindowModeSheet) &&
-               !ZVEngineGetQuit())
+        // A modal window holds the script that opened it until the window closes. Without a screen
+        // nothing could ever close it, so the open returns at once and the stack stays open in its mode.
+        bool t_waited = false;
+        while (g_engine.screen != nullptr && t_self.IsValid() && IsOpen() &&
+               (m_mode == kZVWindowModeModal || m_mode == kZVWindowModeSheet) && !ZVEngineGetQuit())
         {
+            t_waited = true;
             ZVU_reset_execution_state(false);
-            if (g_engine.screen == nullptr)
-                break;
+            g_engine.screen->HandlePendingSignals();
             if (g_engine.screen->Wait(10.0, true, true))
             {
                 g_exec_errors.Add(kZVExecErrorStackModalAborted, 0, 0);
@@ -373,7 +404,10 @@ uint32_t ZVStack::OpenInMode(const ZVRectangle &p_rect, uint32_t p_mode, ZVStack
         if (!t_self.IsValid())
             return t_result;
         if (t_result == 1)
-            m_mode = kZVWindowModeClosed;
+        {
+            if (t_waited)
+                m_mode = kZVWindowModeClosed;
+        }
         else
         {
             Close();
@@ -556,6 +590,23 @@ bool ZVStack::TakeOverWindow(ZVStack *p_other)
     m_window = p_other->m_window;
     m_icon_id = p_other->m_icon_id;
     p_other->m_window = nullptr;
+    // Windows that hung on the other's window now hang on this one.
+    if (g_dispatcher != nullptr)
+    {
+        struct Reparent
+        {
+            ZVStack *from;
+            ZVStack *to;
+        } t_reparent{p_other, this};
+        g_dispatcher->ForEachStack(
+            [](ZVStack *p_stack, void *p_context) {
+                Reparent *t_context = static_cast<Reparent *>(p_context);
+                if (p_stack->GetParentStack() == t_context->from)
+                    p_stack->SetParentStack(t_context->to);
+                return true;
+            },
+            &t_reparent);
+    }
 
     const uint32_t t_flags = kZVStackFlagStyleMask | kZVObjectFlagVisible | kZVStackFlagAlwaysBuffer |
                              kZVStackFlagCantModify | kZVStackFlagDecorations | kZVStackFlagResizable;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/engine_services.h"
 #include "engine/objects/stack_list.h"
 #include "engine/script/error_list.h"
 #include "engine/script/message_path.h"
@@ -143,6 +144,24 @@ TEST_F(MainLoopTest, APendingMessageKeepsTheEngineRunningUntilItIsDelivered)
     EXPECT_TRUE(ZVEngineGetQuit());
 }
 
+TEST_F(MainLoopTest, RemovedFrontAndBackScriptsAreUnlinkedAtTheReturnToTheEventLoop)
+{
+    ASSERT_TRUE(ZVU_script_ring_insert(kZVScriptRingFront, m_card));
+    ASSERT_TRUE(ZVU_script_ring_insert(kZVScriptRingBack, m_stack));
+    ZVU_script_rings_remove_object(m_card);
+    ZVU_script_rings_remove_object(m_stack);
+    // Removal only flags the nodes.
+    ASSERT_NE(ZVU_script_ring_head(kZVScriptRingFront), nullptr);
+    ASSERT_NE(ZVU_script_ring_head(kZVScriptRingBack), nullptr);
+
+    uint32_t t_id;
+    ASSERT_TRUE(m_screen->AddPendingMessage(m_card, ZVNAME("later"), ZVSystemGetTime(), nullptr, t_id));
+    EXPECT_TRUE(ZVEngineMainLoopStep());
+    EXPECT_EQ(Received(), (std::vector<std::string>{"later"}));
+    EXPECT_EQ(ZVU_script_ring_head(kZVScriptRingFront), nullptr);
+    EXPECT_EQ(ZVU_script_ring_head(kZVScriptRingBack), nullptr);
+}
+
 TEST_F(MainLoopTest, AWorkersNotificationWakesASleepingWaitAndRunsOnTheMainThread)
 {
     struct Context
@@ -215,6 +234,27 @@ TEST_F(MainLoopTest, AtShutDownACancellableCallbackHearsItAndABlockedPosterIsRel
     EXPECT_TRUE(t_posted);
     EXPECT_EQ(t_cancelled.load(), 1);
     EXPECT_FALSE(ZVNotifyPush([](void *) {}, nullptr, false, false));
+    ASSERT_TRUE(ZVNotifyInitialize());
+
+    // A cancelled callback that asks about notifications or posts again is answered (the post refused)
+    // instead of waiting for the shut-down that called it.
+    struct Reentry
+    {
+        int calls = 0;
+        bool pending = true;
+        bool posted = true;
+    } t_reentry;
+    auto t_reenter = [](void *p_context, bool) {
+        Reentry *t_state = static_cast<Reentry *>(p_context);
+        t_state->calls += 1;
+        t_state->pending = ZVNotifyHasPending();
+        t_state->posted = ZVNotifyPush([](void *) {}, nullptr, false, false);
+    };
+    ASSERT_TRUE(ZVNotifyPush(reinterpret_cast<void (*)()>(+t_reenter), &t_reentry, false, true, true));
+    ZVNotifyFinalize();
+    EXPECT_EQ(t_reentry.calls, 1);
+    EXPECT_FALSE(t_reentry.pending);
+    EXPECT_FALSE(t_reentry.posted);
     ASSERT_TRUE(ZVNotifyInitialize());
 }
 

@@ -190,3 +190,21 @@ TEST_F(MainLoopFiberTest, NoFiberAtAnySizeGivesUp)
     EXPECT_FALSE(ZVEngineRunMainLoopFibers());
     EXPECT_FALSE(ZVEngineGetQuit());
 }
+
+TEST(ProgramProcessTest, TheWindowEventPostsAreExportedUnderTheirPlainNames)
+{
+    std::string t_command = std::string("nm -D --defined-only '") + QV_PROGRAM_PATH + "'";
+    FILE *t_pipe = popen(t_command.c_str(), "r");
+    ASSERT_NE(t_pipe, nullptr);
+    std::string t_symbols;
+    char t_buffer[4096];
+    size_t t_read;
+    while ((t_read = fread(t_buffer, 1, sizeof(t_buffer), t_pipe)) > 0)
+        t_symbols.append(t_buffer, t_read);
+    ASSERT_EQ(pclose(t_pipe), 0);
+    for (const char *t_name :
+         {"ZVEventQueuePostWindowReshape", "ZVEventQueuePostMouseFocus", "ZVEventQueuePostMousePress",
+          "ZVEventQueuePostMousePosition", "ZVEventQueuePostKeyFocus", "ZVEventQueuePostKeyPress",
+          "ZVEventQueuePostImeCompose"})
+        EXPECT_NE(t_symbols.find(std::string(" T ") + t_name + "\n"), std::string::npos) << t_name;
+}

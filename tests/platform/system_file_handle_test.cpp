@@ -81,6 +81,12 @@ TEST(SystemFileHandleTest, ViewsRefuseWritesAndGrowableBuffersGrowByTheRule)
     ZVSystemFileHandle *t_view = ZVSystemOpenMemory("abcd", 4);
     EXPECT_FALSE(t_view->Write("x", 1));
     EXPECT_FALSE(t_view->Truncate());
+    // The view's bytes are not the handle's to give away (the taker would free them).
+    void *t_view_bytes = nullptr;
+    size_t t_view_length = 0;
+    EXPECT_FALSE(t_view->TakeBuffer(t_view_bytes, t_view_length));
+    EXPECT_EQ(t_view_bytes, nullptr);
+    EXPECT_EQ(t_view->GetFileSize(), 4u);
     t_view->Close();
 
     ZVMemoryFileHandle *t_buffer = static_cast<ZVMemoryFileHandle *>(ZVSystemOpenMemoryForWrite());
@@ -253,6 +259,24 @@ TEST_F(FileHandleTest, WriteSeekTellTruncateAndSize)
     EXPECT_TRUE(t_handle->Sync());
     EXPECT_FALSE(t_handle->Seek(-1, kZVSeekFromStart));
     t_handle->Close();
+}
+
+TEST_F(FileHandleTest, AFileOnADescriptorOfAStandardStreamIsClosedButAStandardStreamIsNot)
+{
+    // A process started with its standard input closed gets descriptor 0 for the first file it opens.
+    int t_saved = dup(0);
+    ASSERT_GE(t_saved, 0);
+    close(0);
+    int t_fd = open(m_path, O_RDONLY);
+    ASSERT_EQ(t_fd, 0);
+    (new ZVPosixFileHandle(t_fd, false))->Close();
+    bool t_file_closed = fcntl(0, F_GETFD) < 0;
+    ASSERT_EQ(dup2(t_saved, 0), 0);
+    close(t_saved);
+    EXPECT_TRUE(t_file_closed);
+
+    (new ZVPosixFileHandle(0, true, true, true))->Close();
+    EXPECT_GE(fcntl(0, F_GETFD), 0);
 }
 
 TEST(SystemFileHandleTest, PipeReadsNeverWaitAndReportTheHangUp)

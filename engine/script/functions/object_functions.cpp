@@ -475,11 +475,13 @@ ZVParseStatus ZVFuncKeys::Parse(ZVScriptPoint &x_point, bool p_the)
                        x_point.Lookup(kZVTokenTableFactors, t_row) == kZVParseStatusNormal &&
                        t_row->token_class == kZVTokenClassProperty &&
                        (t_row->id == 118 || t_row->id == 123 || (t_row->id >= 736 && t_row->id <= 739));
-        if (!t_found)
-            return ParseError(x_point, 209);
-        m_property = t_row->id;
+        if (t_found)
+            m_property = t_row->id;
+        else
+            // Any other "the" starts the array factor (the keys of the commandArguments).
+            x_point.Assign(t_saved);
     }
-    else if ((m_array = ParseFactor(x_point, this, true)) == nullptr)
+    if (m_property == 0 && (m_array = ParseFactor(x_point, this, true)) == nullptr)
         return ParseError(x_point, 209);
     if (t_paren)
         SkipTokenType(x_point, kZVTokenTypeRightParen);

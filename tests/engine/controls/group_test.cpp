@@ -513,7 +513,7 @@ TEST_F(GroupTest, TheLastControlOfAnyTypeIsTheLastInDepthFirstOrderAndCardsCount
     EXPECT_EQ(t_bg->FindById(kZVChunkTypeGroup, t_b1->GetId(), false), nullptr);
     EXPECT_EQ(t_bg->FindById(kZVChunkTypeGroup, t_b1->GetId(), true), t_b1);
     EXPECT_EQ(t_bg->FindControlById(kZVChunkTypeGroup, t_b1->GetId()), t_b1);
-    uint16_t t_cards = 0;
+    uint32_t t_cards = 0;
     EXPECT_TRUE(t_bg->Count(kZVChunkTypeCard, nullptr, t_cards));
     EXPECT_EQ(t_cards, 2u);
 }

@@ -3,8 +3,12 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
+#include "engine/exec/exec_folders.h"
+#include "engine/exec/exec_processes.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/engine_utilities.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/variable.h"
@@ -135,6 +139,72 @@ TEST(EngineDefaultsTest, EveryGlobalWithAStartUpValueHasIt)
     EXPECT_STREQ(g.legacy_true, "true");
     EXPECT_STREQ(g.legacy_false, "false");
     EXPECT_STREQ(g.legacy_empty, "");
+}
+
+// Snapping reads the engine's own grid state, which the defaults and the global properties set.
+TEST(EngineDefaultsTest, SnappingFollowsTheEnginesGridSetting)
+{
+    ZVEngineSetGlobalDefaults();
+    int16_t t_value = 5;
+    ZVU_snap_to_grid(t_value);
+    EXPECT_EQ(t_value, 4);
+
+    g_engine.grid = false;
+    t_value = 5;
+    ZVU_snap_to_grid(t_value);
+    EXPECT_EQ(t_value, 5);
+
+    g_engine.grid = true;
+    g_engine.grid_size = 10;
+    t_value = 14;
+    ZVU_snap_to_grid(t_value);
+    EXPECT_EQ(t_value, 10);
+
+    ZVEngineSetGlobalDefaults();
+    uint16_t t_size = 0;
+    EXPECT_TRUE(ZVU_get_grid(t_size));
+    EXPECT_EQ(t_size, 4);
+}
+
+// What a script sets shellCommand, fileType or serialControlString to is the engine's to give back: both a
+// reset of the defaults and the shut-down release it.
+TEST(EngineDefaultsTest, ResetAndShutDownReleaseTheTextsThatScriptsSet)
+{
+    using Setter = void (*)(ZVExecContext &, void *, ZVStringRef);
+    const struct
+    {
+        const char *what;
+        Setter set;
+        ZVStringRef ZVEngineGlobals::*slot;
+    } kSettings[] = {
+        {"shellCommand", ZVFilesSetShellCommand, &ZVEngineGlobals::shell_command},
+        {"fileType", ZVFilesSetFileType, &ZVEngineGlobals::text_file_type},
+        {"serialControlString", ZVFilesSetSerialControlString, &ZVEngineGlobals::serial_control_string},
+    };
+    for (bool t_shut_down : {false, true})
+    {
+        ZVEngineSetGlobalDefaults();
+        ZVExecContext t_context(nullptr, nullptr, nullptr);
+        std::vector<ZVStringRef> t_texts;
+        for (const auto &t_setting : kSettings)
+        {
+            ZVStringRef t_text = nullptr;
+            ASSERT_TRUE(ZVStringCreateWithCString("set by a script", t_text));
+            t_texts.push_back(t_text);
+            t_setting.set(t_context, nullptr, t_text);
+            EXPECT_EQ(ZVValueGetRetainCount(t_text), 2u) << t_setting.what;
+        }
+        if (t_shut_down)
+            ZVEngineFinalizeGlobals();
+        else
+            ZVEngineSetGlobalDefaults();
+        for (size_t t_index = 0; t_index < t_texts.size(); t_index++)
+        {
+            EXPECT_EQ(ZVValueGetRetainCount(t_texts[t_index]), 1u) << kSettings[t_index].what << t_shut_down;
+            EXPECT_EQ(g_engine.*kSettings[t_index].slot, nullptr) << kSettings[t_index].what;
+            ZVValueRelease(t_texts[t_index]);
+        }
+    }
 }
 
 class SecondStageTest : public ::testing::Test

@@ -463,19 +463,20 @@ TEST_F(ExecContextTest, ArrayElementsAreReadByKindOrByDefault)
     EXPECT_TRUE(g_exec_errors.IsEmpty());
 }
 
-TEST_F(ExecContextTest, SecureModeRefusesForbiddenCategoriesAtLineZero)
+TEST_F(ExecContextTest, SecureModeRefusesForbiddenCategoriesAtTheStatementsPosition)
 {
     g_engine.security = kZVSecurityCategoryDisk | kZVSecurityCategoryPrivacy;
     EXPECT_FALSE(m_context.CheckDiskAccess());
     EXPECT_EQ(m_context.GetStatus(), kZVExecStatusError);
-    EXPECT_EQ(ErrorText(), "679,0,0");
+    EXPECT_EQ(ErrorText(), "679,12,5");
     m_context.SetStatus(kZVExecStatusNormal);
     EXPECT_TRUE(m_context.CheckNetworkAccess());
     EXPECT_TRUE(m_context.CheckProcessAccess());
     EXPECT_TRUE(m_context.CheckPrintingAccess());
     EXPECT_EQ(m_context.GetStatus(), kZVExecStatusNormal);
+    m_context.SetLineAndColumn(20, 3);
     EXPECT_FALSE(m_context.CheckPrivacyAccess());
-    EXPECT_EQ(ErrorText(), "679,0,0\n685,0,0");
+    EXPECT_EQ(ErrorText(), "679,12,5\n685,20,3");
 }
 
 TEST_F(ExecContextTest, SettingItOutsideAHandlerChangesNothing)

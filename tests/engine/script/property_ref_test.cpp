@@ -549,6 +549,8 @@ TEST_F(PropertyRefTest, ClockFormsRoundDownExceptTheLongForm)
     const ClockCase kCases[] = {
         {"short milliseconds", 1000.0, true}, {"long milliseconds", 1000.0, false}, {"english seconds", 1.0, true},
         {"abbr ticks", 60.0, true},           {"long seconds", 1.0, false},
+        // A long form stays long when english or system follows the modifier.
+        {"long english milliseconds", 1000.0, false}, {"long system ticks", 60.0, false},
     };
     for (const ClockCase &t_case : kCases)
     {

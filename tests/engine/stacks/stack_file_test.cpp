@@ -736,6 +736,16 @@ TEST_F(StackFileTest, RecordsWhoseEndIsKnownAreKeptAloneInTheirPlaces)
     EXPECT_EQ(Save(t_loaded, 7000), t_bytes);
     EXPECT_EQ(ZVStackFileSelectSaveVersion(t_loaded, UINT32_MAX), 7000u);
 
+    // A copy of the stack takes the kept records along and writes them where the original does.
+    ZVStack *t_copy = ZVStackClone(*t_loaded);
+    ASSERT_NE(t_copy, nullptr);
+    m_made.push_back(t_copy);
+    ASSERT_EQ(t_copy->GetKeptRecordCount(), 2u);
+    Bytes t_copied = Save(t_copy, 7000);
+    EXPECT_NE(std::search(t_copied.begin(), t_copied.end(), t_magnifier.begin(), t_magnifier.end()),
+              t_copied.end());
+    EXPECT_NE(std::search(t_copied.begin(), t_copied.end(), t_clip.begin(), t_clip.end()), t_copied.end());
+
     // A control added after loading follows the kept one that came after the last control.
     ZVGroup *t_third = ZVGroupCreate();
     t_third->SetId(1003);

@@ -229,4 +229,99 @@ TEST_F(StackTest, MainStackPropertyMovesAStackBetweenFamilies)
     EXPECT_EQ(Set(m_main, kZVStackPropMainStack, "Other"), kZVExecErrorStackMainStackChange);
 }
 
+TEST_F(StackTest, SetSubstacksMovesASubstackOfAnotherStackAsItIs)
+{
+    ZVStack *t_other = MakeMainStack("Other");
+    ZVStack *t_moving = MakeSubstack(t_other, "Moving");
+    LogMessages(t_moving, {"mainStackChanged"});
+    ZVExecContext t_context(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(m_main->SetSubstacks(t_context, ZVSTR("Moving")));
+    // The very stack, not a copy: it left its old family, which is now without substacks.
+    EXPECT_EQ(m_main->GetSubstacks(), t_moving);
+    EXPECT_EQ(t_moving->GetOwner(), m_main);
+    EXPECT_EQ(t_other->GetSubstacks(), nullptr);
+    EXPECT_FALSE(t_other->GetFlag2(kZVStackFlag2SubstacksResolved));
+    EXPECT_EQ(Global("gLog"), "mainStackChanged,");
+}
+
+TEST_F(StackTest, AStackQueuedForDestructionThatOpensAgainStays)
+{
+    ZVStack *t_stack = MakeMainStack("Passing");
+    AddCards(t_stack, 1);
+    ASSERT_TRUE(g_dispatcher->QueueStackToDestroy(t_stack));
+    ZVObjectHandle t_handle(t_stack);
+    t_stack->Open();
+    t_stack->Close();
+    g_dispatcher->DestroyPendingStacks();
+    EXPECT_TRUE(t_handle.IsValid());
+}
+
+TEST_F(StackTest, OpeningAnIconifiedStackInItsModeBringsItBackWithoutMessages)
+{
+    AddCards(m_main, 1);
+    m_main->Open();
+    m_main->Iconify();
+    uint32_t t_count = ZVStackGetIconifiedCount();
+    LogMessages(m_main, {"uniconifyStack", "openStack", "closeStack"});
+    EXPECT_EQ(m_main->OpenInMode(m_main->GetRect(), kZVWindowModeOwn, nullptr, 0, 0), 1u);
+    EXPECT_EQ(Global("gLog"), "");
+    EXPECT_FALSE(m_main->IsIconified());
+    EXPECT_EQ(ZVStackGetIconifiedCount(), t_count - 1);
+    EXPECT_EQ(m_main->GetMode(), kZVWindowModeTopLevel);
+    m_main->Close();
+}
+
+TEST_F(StackTest, TakingOverAWindowSendsTheClosesAndMovesTheChildWindows)
+{
+    ZVStack *t_old = MakeMainStack("Old");
+    ZVStack *t_child = MakeMainStack("Child");
+    AddCards(t_old, 1);
+    t_old->Open();
+    t_child->SetParentStack(t_old);
+    LogMessages(t_old, {"closeCard", "closeStack"});
+    EXPECT_TRUE(m_main->TakeOverWindow(t_old));
+    EXPECT_EQ(Global("gLog"), "closeCard,closeStack,");
+    EXPECT_EQ(t_child->GetParentStack(), m_main);
+    EXPECT_EQ(m_main->GetStoredMode(), kZVWindowModeTopLevel);
+    EXPECT_EQ(t_old->GetStoredMode(), kZVWindowModeClosed);
+}
+
+TEST_F(StackTest, AMenuStackTakesItsSizeAndItsFrameFromTheLookAndFeel)
+{
+    uint32_t t_look = g_engine.look_and_feel;
+    struct Case
+    {
+        uint32_t look_and_feel;
+        const char *border_width;
+        const char *three_d;
+    } t_cases[] = {{1, "2", "true"}, {4, "1", "false"}};
+    for (const Case &t_case : t_cases)
+    {
+        ZVStack *t_menu = MakeMainStack("Menu");
+        g_engine.look_and_feel = t_case.look_and_feel;
+        t_menu->InitMenuStack(nullptr, 120, 90);
+        EXPECT_TRUE(t_menu->IsMenu());
+        EXPECT_FALSE(t_menu->GetFlag(kZVStackFlagResizable));
+        EXPECT_EQ(t_menu->GetRect().width, 120u);
+        EXPECT_EQ(t_menu->GetMinHeight(), 90u);
+        EXPECT_EQ(t_menu->GetMaxHeight(), 90u);
+        ZVCard *t_card = t_menu->GetCurrentCard();
+        ASSERT_NE(t_card, nullptr);
+        EXPECT_EQ(CountCards(t_menu), 1u);
+        EXPECT_EQ(t_card->GetRect().width, 120u);
+        EXPECT_EQ(Get(t_card, kZVStackPropShowBorder), "true");
+        EXPECT_EQ(Get(t_card, kZVStackPropBorderWidth), t_case.border_width) << t_case.look_and_feel;
+        EXPECT_EQ(Get(t_card, kZVStackPropThreeD), t_case.three_d) << t_case.look_and_feel;
+
+        // Opened as a pulldown it records its full height; closing gives it back.
+        t_menu->OpenInMode(ZVRectangle{10, 10, 40, 20}, kZVWindowModePulldown, nullptr, 0, 0);
+        EXPECT_EQ(t_menu->GetMenuHeight(), 90u);
+        EXPECT_EQ(t_menu->GetRect().y, 30);
+        t_menu->Close();
+        EXPECT_EQ(t_menu->GetRect().height, 90u);
+        g_dispatcher->DestroyStack(t_menu, true);
+    }
+    g_engine.look_and_feel = t_look;
+}
+
 } // namespace

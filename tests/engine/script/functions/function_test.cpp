@@ -106,6 +106,11 @@ TEST_F(FunctionParseTest, FormsAcceptTheirTextsAndReportTheirCodes)
         {"the me", "error 242 110"},
         {"selectedtext", "error 124 110"},
         {"the keys of x", "keys(x)"},
+        // A "the" that no clipboard word follows begins the array; a clipboard word names the board.
+        {"the keys of the commandarguments", "keys(cmdargs())"},
+        {"keys(the commandarguments)", "keys(cmdargs())"},
+        {"the keys of the clipboarddata", "keys()"},
+        {"the keys of the", "error 114 209 110"},
         {"textencode(a, b, c)", "error 543 110"},
     };
     for (const Case &t_case : kCases)
