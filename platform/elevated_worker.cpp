@@ -18,6 +18,7 @@
 
 #include "foundation/memory.h"
 #include "foundation/string.h"
+#include "platform/posix_private.h"
 #include "platform/system_front_end.h"
 
 extern char **environ;
@@ -338,15 +339,7 @@ bool ZVElevatedRequestStart(char *const *p_argv, int &r_input, int &r_output, in
     posix_spawnattr_init(&t_attributes);
     posix_spawn_file_actions_adddup2(&t_actions, t_to_worker[0], 0);
     posix_spawn_file_actions_adddup2(&t_actions, t_from_worker[1], 1);
-    // Ignored signals survive exec: the worker gets the defaults back.
-    sigset_t t_defaults, t_mask;
-    sigemptyset(&t_defaults);
-    sigaddset(&t_defaults, SIGPIPE);
-    sigaddset(&t_defaults, SIGFPE);
-    sigemptyset(&t_mask);
-    posix_spawnattr_setsigdefault(&t_attributes, &t_defaults);
-    posix_spawnattr_setsigmask(&t_attributes, &t_mask);
-    posix_spawnattr_setflags(&t_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    ZVPosixSpawnResetSignals(t_attributes, false);
     pid_t t_pid = 0;
     int t_error = posix_spawnp(&t_pid, t_worker_argv[0], &t_actions, &t_attributes, t_worker_argv.data(), environ);
     posix_spawn_file_actions_destroy(&t_actions);

@@ -1,6 +1,8 @@
 // Helpers shared by this host's system sources: texts of the system are UTF-8.
 #pragma once
 
+#include <spawn.h>
+
 #include "foundation/memory.h"
 #include "foundation/string.h"
 
@@ -28,3 +30,8 @@ class ZVPosixCString
 bool ZVPosixStringFromCString(const char *p_text, ZVStringRef &r_string);
 // The result variable's text; an empty text empties it.
 void ZVSystemSetResultCString(const char *p_text);
+
+// The engine ignores SIGPIPE (and SIGFPE), and ignored signals survive exec: a spawned program gets the
+// defaults back and starts with nothing blocked. A new process group keeps the terminal's interrupt from
+// reaching it. Adds to flags already set on the attributes.
+void ZVPosixSpawnResetSignals(posix_spawnattr_t &x_attributes, bool p_new_group);

@@ -89,17 +89,7 @@ bool ZVPosixSystem::SpawnChild(char *const *p_argv, int &r_to_child, int &r_from
     posix_spawn_file_actions_adddup2(&t_actions, t_input[0], 0);
     posix_spawn_file_actions_adddup2(&t_actions, t_output[1], 1);
     posix_spawn_file_actions_adddup2(&t_actions, t_output[1], 2);
-    // The engine ignores SIGPIPE, and ignored signals survive exec: the child gets the defaults back. Its
-    // own process group keeps the terminal's interrupt from reaching it.
-    sigset_t t_defaults, t_mask;
-    sigemptyset(&t_defaults);
-    sigaddset(&t_defaults, SIGPIPE);
-    sigaddset(&t_defaults, SIGFPE);
-    sigemptyset(&t_mask);
-    posix_spawnattr_setsigdefault(&t_attributes, &t_defaults);
-    posix_spawnattr_setsigmask(&t_attributes, &t_mask);
-    posix_spawnattr_setpgroup(&t_attributes, 0);
-    posix_spawnattr_setflags(&t_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    ZVPosixSpawnResetSignals(t_attributes, true);
 
     pid_t t_pid = 0;
     int t_error = posix_spawnp(&t_pid, p_argv[0], &t_actions, &t_attributes, p_argv, environ);
@@ -458,4 +448,24 @@ void ZVPosixSystem::LaunchDocument(ZVStringRef p_document)
 void ZVPosixSystem::LaunchUrl(ZVStringRef p_url)
 {
     LaunchDocument(p_url);
+}
+
+void ZVPosixSpawnResetSignals(posix_spawnattr_t &x_attributes, bool p_new_group)
+{
+    sigset_t t_defaults, t_mask;
+    sigemptyset(&t_defaults);
+    sigaddset(&t_defaults, SIGPIPE);
+    sigaddset(&t_defaults, SIGFPE);
+    sigemptyset(&t_mask);
+    posix_spawnattr_setsigdefault(&x_attributes, &t_defaults);
+    posix_spawnattr_setsigmask(&x_attributes, &t_mask);
+    short t_flags = 0;
+    posix_spawnattr_getflags(&x_attributes, &t_flags);
+    t_flags |= POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (p_new_group)
+    {
+        posix_spawnattr_setpgroup(&x_attributes, 0);
+        t_flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&x_attributes, t_flags);
 }

@@ -155,15 +155,10 @@ void ZVControl::RedrawEffectArea(const ZVRectangle &p_old_rect)
     RedrawLayerChange(p_old_rect, true, t_visible);
 }
 
+// A group's content is its whole layer when it scrolls, else its area: what Redraw covers.
 void ZVControl::RedrawContent()
 {
-    bool t_visible;
-    if (!RedrawWanted(this, t_visible))
-        return;
-    if (IsScrollingLayer())
-        RedrawDynamicLayer(GetLayerRect(), t_visible);
-    else
-        RedrawInvalidateRect(GetEffectiveRect(), t_visible);
+    Redraw();
 }
 
 void ZVControl::ScrollLayer(int32_t p_dx, int32_t p_dy)

@@ -202,10 +202,7 @@ ZVIOStatus ZVGroup::LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_versi
     if (p_length == 0)
         return ZVObjectLoadExtended(this, x_stream, p_version, 0);
     uint32_t t_tag, t_length, t_header_length;
-    ZV_TRY(x_stream.ReadTag(t_tag, t_length, t_header_length));
-    if (t_header_length > p_length || t_length > p_length - t_header_length)
-        return kZVIOStatusError;
-    x_stream.Mark();
+    ZV_TRY(x_stream.ReadBlockTag(p_length, t_tag, t_length, t_header_length));
     // The bit only ever turns clipping on: a reader that does not know it leaves the group unclipped.
     if ((t_tag & 1) != 0)
         m_group_flags |= kZVGroupClipsToRect;

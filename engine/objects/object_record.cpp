@@ -270,11 +270,8 @@ ZVIOStatus ZVObjectLoadExtended(ZVObject *p_object, ZVObjectInputStream &x_strea
     if (p_length == 0)
         return kZVIOStatusNormal;
     uint32_t t_parts, t_block_length, t_header_length;
-    if (x_stream.ReadTag(t_parts, t_block_length, t_header_length) != kZVIOStatusNormal)
+    if (x_stream.ReadBlockTag(p_length, t_parts, t_block_length, t_header_length) != kZVIOStatusNormal)
         return kZVIOStatusError;
-    if (t_header_length > p_length || t_block_length > p_length - t_header_length)
-        return kZVIOStatusError;
-    x_stream.Mark();
 
     if ((t_parts & kZVObjectExtendedCustomProperties) != 0 &&
         ZVObjectLoadCustomPropertySets(p_object, x_stream) != kZVIOStatusNormal)
@@ -346,11 +343,8 @@ ZVIOStatus ZVObjectLoadExtendedBlock(ZVObject *p_object, ZVObjectInputStream &x_
                                      uint32_t p_length)
 {
     uint32_t t_tag, t_length, t_header_length;
-    if (x_stream.ReadTag(t_tag, t_length, t_header_length) != kZVIOStatusNormal)
+    if (x_stream.ReadBlockTag(p_length, t_tag, t_length, t_header_length) != kZVIOStatusNormal)
         return kZVIOStatusError;
-    if (t_header_length > p_length || t_length > p_length - t_header_length)
-        return kZVIOStatusError;
-    x_stream.Mark();
     if (x_stream.Skip(t_length) != kZVIOStatusNormal)
         return kZVIOStatusError;
     return ZVObjectLoadExtended(p_object, x_stream, p_version, p_length - t_header_length - t_length);

@@ -1122,6 +1122,17 @@ ZVIOStatus ZVObjectInputStream::ReadTag(uint32_t &r_tag, uint32_t &r_length, uin
     return kZVIOStatusNormal;
 }
 
+ZVIOStatus ZVObjectInputStream::ReadBlockTag(uint32_t p_limit, uint32_t &r_tag, uint32_t &r_length,
+                                              uint32_t &r_header_length)
+{
+    if (ReadTag(r_tag, r_length, r_header_length) != kZVIOStatusNormal)
+        return kZVIOStatusError;
+    if (r_header_length > p_limit || r_length > p_limit - r_header_length)
+        return kZVIOStatusError;
+    Mark();
+    return kZVIOStatusNormal;
+}
+
 ZVIOStatus ZVObjectInputStream::ReadUInt8(uint8_t &r_value)
 {
     return Read(&r_value, 1);

@@ -246,6 +246,9 @@ class ZVObjectInputStream
     ZVIOStatus ReadBytes(void *r_bytes, uint32_t p_count) { return Read(r_bytes, p_count); }
     // The header: the tag, the length it gives, and the bytes the header took (4 or 8).
     ZVIOStatus ReadTag(uint32_t &r_tag, uint32_t &r_length, uint32_t &r_header_length);
+    // ReadTag for a header that opens a block of p_limit bytes: header and the length it gives must fit
+    // in the block (status error otherwise), and the block's start is marked after the header.
+    ZVIOStatus ReadBlockTag(uint32_t p_limit, uint32_t &r_tag, uint32_t &r_length, uint32_t &r_header_length);
     ZVIOStatus ReadUInt8(uint8_t &r_value);
     ZVIOStatus ReadInt8(int8_t &r_value);
     ZVIOStatus ReadUInt16(uint16_t &r_value);

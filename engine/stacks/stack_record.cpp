@@ -164,10 +164,7 @@ ZVIOStatus ZVStack::LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_versi
     if (p_length == 0)
         return kZVIOStatusNormal;
     uint32_t t_tag, t_length, t_header_length;
-    ZV_TRY(x_stream.ReadTag(t_tag, t_length, t_header_length));
-    if (t_header_length > p_length || t_length > p_length - t_header_length)
-        return kZVIOStatusError;
-    x_stream.Mark();
+    ZV_TRY(x_stream.ReadBlockTag(p_length, t_tag, t_length, t_header_length));
     // Bit 0 announces a value no reader uses any more.
     if ((t_tag & 1) != 0)
     {

@@ -15,15 +15,10 @@
 #include "capsule_fixture.h"
 #include "foundation/memory.h"
 #include "installer/elf_sections.h"
+#include "tests/support/run_program.h"
 
 namespace
 {
-
-struct ProcessResult
-{
-    int exit_code;
-    std::string output; // standard output and standard error together
-};
 
 Bytes ReadFile(const std::string &p_path)
 {
@@ -35,25 +30,6 @@ void WriteFile(const std::string &p_path, const Bytes &p_bytes)
 {
     std::ofstream t_file(p_path, std::ios::binary | std::ios::trunc);
     t_file.write(reinterpret_cast<const char *>(p_bytes.data()), std::streamsize(p_bytes.size()));
-}
-
-ProcessResult RunProgram(const std::string &p_program, const std::string &p_arguments)
-{
-    std::string t_command = "'" + p_program + "' " + p_arguments + " 2>&1";
-    FILE *t_pipe = popen(t_command.c_str(), "r");
-    ProcessResult t_result{-1, ""};
-    if (t_pipe == nullptr)
-        return t_result;
-    char t_buffer[4096];
-    size_t t_read;
-    while ((t_read = fread(t_buffer, 1, sizeof(t_buffer), t_pipe)) > 0)
-        t_result.output.append(t_buffer, t_read);
-    int t_status = pclose(t_pipe);
-    t_result.exit_code = WIFEXITED(t_status) ? WEXITSTATUS(t_status) : -1;
-    // The sanitizer's one notice about fibers is not the program's output.
-    static const std::regex s_notice("==[0-9]+==WARNING: ASan doesn't fully support makecontext[^\n]*\n");
-    t_result.output = std::regex_replace(t_result.output, s_notice, "");
-    return t_result;
 }
 
 Bytes SizeWord(uint32_t p_word)

@@ -17,6 +17,7 @@
 #include "platform/fiber.h"
 #include "platform/main_loop.h"
 #include "platform/program.h"
+#include "tests/support/run_program.h"
 
 namespace
 {
@@ -34,27 +35,10 @@ std::string GlobalText(const char *p_name)
     return ZVStringGetCString((ZVStringRef)t_value);
 }
 
-struct ProcessResult
+// Runs the built program with the arguments; the output is what it wrote to standard error.
+ProcessResult RunProgramErrors(const std::string &p_arguments)
 {
-    int exit_code;
-    std::string error_output;
-};
-
-// Runs the built program with the arguments, standard error captured.
-ProcessResult RunProgram(const std::string &p_arguments)
-{
-    std::string t_command = std::string("'") + QV_PROGRAM_PATH + "' " + p_arguments + " 2>&1 >/dev/null";
-    FILE *t_pipe = popen(t_command.c_str(), "r");
-    ProcessResult t_result{-100, ""};
-    if (t_pipe == nullptr)
-        return t_result;
-    char t_buffer[512];
-    size_t t_read;
-    while ((t_read = fread(t_buffer, 1, sizeof(t_buffer), t_pipe)) != 0)
-        t_result.error_output.append(t_buffer, t_read);
-    int t_status = pclose(t_pipe);
-    t_result.exit_code = WIFEXITED(t_status) ? WEXITSTATUS(t_status) : -1;
-    return t_result;
+    return RunCommand(std::string("'") + QV_PROGRAM_PATH + "' " + p_arguments + " 2>&1 >/dev/null");
 }
 
 } // namespace
@@ -125,25 +109,25 @@ TEST(ProgramOptionTest, FilesOptionTurnsOnFullSecureMode)
 TEST(ProgramProcessTest, TheProgramWithoutAProjectCapsuleFailsToStartAsACorruptedInstaller)
 {
     // The engine is an installer: it carries no ".project" section until the builder adds one.
-    ProcessResult t_result = RunProgram("-ui");
+    ProcessResult t_result = RunProgramErrors("-ui");
     EXPECT_EQ(t_result.exit_code, 255);
-    EXPECT_NE(t_result.error_output.find("ERROR: Initialization Error: installer corrupted\n"), std::string::npos)
-        << t_result.error_output;
+    EXPECT_NE(t_result.output.find("ERROR: Initialization Error: installer corrupted\n"), std::string::npos)
+        << t_result.output;
 }
 
 TEST(ProgramProcessTest, AFailedStartUpIsReportedOnStandardErrorWithExitCodeMinusOne)
 {
     // "-g" as the last argument has no geometry to skip.
-    ProcessResult t_result = RunProgram("-ui -g");
+    ProcessResult t_result = RunProgramErrors("-ui -g");
     EXPECT_EQ(t_result.exit_code, 255);
-    EXPECT_NE(t_result.error_output.find(": bad geometry\n"), std::string::npos) << t_result.error_output;
-    EXPECT_NE(t_result.error_output.find("ERROR: Initialization Error: unknown reason\n"), std::string::npos)
-        << t_result.error_output;
+    EXPECT_NE(t_result.output.find(": bad geometry\n"), std::string::npos) << t_result.output;
+    EXPECT_NE(t_result.output.find("ERROR: Initialization Error: unknown reason\n"), std::string::npos)
+        << t_result.output;
     // This host has no windowed screen: without "-u" the screen cannot open and start-up fails.
-    t_result = RunProgram("");
+    t_result = RunProgramErrors("");
     EXPECT_EQ(t_result.exit_code, 255);
-    EXPECT_NE(t_result.error_output.find("ERROR: Initialization Error: "), std::string::npos)
-        << t_result.error_output;
+    EXPECT_NE(t_result.output.find("ERROR: Initialization Error: "), std::string::npos)
+        << t_result.output;
 }
 
 class MainLoopFiberTest : public ::testing::Test

@@ -16,33 +16,10 @@
 #include "foundation/memory.h"
 #include "installer/elf_sections.h"
 #include "tests/installer/capsule_fixture.h"
+#include "tests/support/run_program.h"
 
 namespace
 {
-
-struct ProcessResult
-{
-    int exit_code;
-    std::string output;
-};
-
-ProcessResult RunProgram(const std::string &p_program, const std::string &p_arguments)
-{
-    std::string t_command = "'" + p_program + "' " + p_arguments + " 2>&1";
-    FILE *t_pipe = popen(t_command.c_str(), "r");
-    ProcessResult t_result{-1, ""};
-    if (t_pipe == nullptr)
-        return t_result;
-    char t_buffer[4096];
-    size_t t_read;
-    while ((t_read = fread(t_buffer, 1, sizeof(t_buffer), t_pipe)) > 0)
-        t_result.output.append(t_buffer, t_read);
-    int t_status = pclose(t_pipe);
-    t_result.exit_code = WIFEXITED(t_status) ? WEXITSTATUS(t_status) : -1;
-    static const std::regex s_notice("==[0-9]+==WARNING: ASan doesn't fully support makecontext[^\n]*\n");
-    t_result.output = std::regex_replace(t_result.output, s_notice, "");
-    return t_result;
-}
 
 class ShutdownTest : public ::testing::Test
 {
