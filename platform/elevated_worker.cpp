@@ -491,6 +491,8 @@ int ZVElevatedWorkerMain(ZVStringRef p_argument_text)
         if (getppid() != t_worker || read(t_go[0], &t_byte, 1) != 1)
             _exit(127);
         dup2(1, 2);
+        // Whatever else the requester or the launcher left open is not the process's to have.
+        closefrom(3);
         signal(SIGPIPE, SIG_DFL);
         execve(t_program.c_str(), t_argv.data(), t_envp.data());
         _exit(127);

@@ -260,10 +260,10 @@ bool ZVEngineInitialize(ZVStartupRecord &x_record)
     if (s_locale == nullptr && !ZVLocaleCreateWithName("en_US", s_locale))
         return false;
 
-    // The user's own locale and its date and time names and layouts, from the host's locale data.
+    // The user's own locale. Its date and time names and layouts are read from the host's locale data when
+    // a script first asks for a system date: opening the host's date formats costs more than the rest of
+    // start-up, and most runs never need them.
     if (s_system_locale == nullptr && !ZVDateTimeCreateSystemLocale(s_system_locale))
-        return false;
-    if (ZVDateTimeGetLocaleFormats() == nullptr)
         return false;
 
     if (!ZVEngineReadCommandLine(x_record.argc, x_record.argv))

@@ -6,6 +6,7 @@
 #include "engine/commands/navigation_statements.h"
 #include "engine/exec/exec_navigation.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/object_templates.h"
 #include "engine/script/chunk.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
@@ -38,6 +39,8 @@ constexpr uint16_t kZVParseErrorSaveStack = 355;
 constexpr uint16_t kZVParseErrorSaveFile = 356;
 constexpr uint16_t kZVParseErrorSaveWith = 569;
 constexpr uint16_t kZVParseErrorRevert = 571;
+constexpr uint16_t kZVParseErrorResetNothing = 33;
+constexpr uint16_t kZVParseErrorResetWord = 349;
 constexpr uint16_t kZVParseErrorOpenNothing = 264;
 constexpr uint16_t kZVParseErrorOpenStack = 262;
 constexpr uint16_t kZVParseErrorCloseNothing = 52;
@@ -52,6 +55,7 @@ constexpr uint32_t kZVExecErrorSaveNotStack = 520;
 constexpr uint32_t kZVExecErrorSaveFile = 517;
 constexpr uint32_t kZVExecErrorSaveFormat = 883;
 constexpr uint32_t kZVExecErrorCloseNotStack = 108;
+constexpr uint32_t kZVExecErrorResetPaint = 445;
 
 constexpr int16_t kZVCommandClose = 14;
 constexpr int16_t kZVCommandCreate = 20;
@@ -373,6 +377,47 @@ void ZVRevert::Exec(ZVExecContext &x_context)
     ZVInterfaceExecRevertStack(x_context, t_stack);
 }
 
+// ---- reset.
+
+ZVParseStatus ZVReset::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    x_point.Skip(kZVTokenTableFactors, kZVTokenClassThe, 0);
+    ZVTokenType t_type;
+    if (ZVCommandAtLineEnd(x_point) || x_point.Next(t_type) != kZVParseStatusNormal)
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorResetNothing, x_point);
+        return kZVParseStatusError;
+    }
+    const ZVTokenEntry *t_row = nullptr;
+    if (t_type != kZVTokenTypeIdentifier || x_point.Lookup(kZVTokenTableResetTargets, t_row) != kZVParseStatusNormal)
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorResetWord, x_point);
+        return kZVParseStatusError;
+    }
+    m_which = t_row->id;
+    return kZVParseStatusNormal;
+}
+
+void ZVReset::Exec(ZVExecContext &x_context)
+{
+    switch (m_which)
+    {
+    case 1:
+        ZVInterfaceExecResetCursors(x_context);
+        break;
+    case 2:
+        ZVInterfaceExecResetPaint(x_context);
+        break;
+    case 3:
+        ZVPrintingExecResetPrinting(x_context);
+        break;
+    default:
+        ZVInterfaceExecResetTemplate(x_context, m_which);
+        break;
+    }
+}
+
 // ---- open, close.
 
 ZVOpen::~ZVOpen()
@@ -489,7 +534,7 @@ void ZVInterfaceExecCreateCard(ZVExecContext &x_context, ZVStringRef p_name)
         return;
     }
     t_stack->EnsureCard();
-    ZVCard *t_card = new (std::nothrow) ZVCard();
+    ZVCard *t_card = ZVTemplateCopyCard(t_stack);
     if (t_card == nullptr)
     {
         x_context.SetStatus(kZVExecStatusError);
@@ -510,3 +555,14 @@ void ZVInterfaceExecCreateCard(ZVExecContext &x_context, ZVStringRef p_name)
     if (t_handle.IsValid() && t_card->GetNames(kZVObjectNameFormLongId, t_id.Out()))
         x_context.SetIt(t_id.Get());
 }
+
+// ---- Neutral stand-ins, until their owners land.
+
+// The paint tools are not built: their reset reports so.
+__attribute__((weak)) void ZVInterfaceExecResetPaint(ZVExecContext &x_context)
+{
+    x_context.Throw(kZVExecErrorResetPaint);
+}
+
+// Without a printing subsystem there are no print settings to return to their defaults.
+__attribute__((weak)) void ZVPrintingExecResetPrinting(ZVExecContext &) {}

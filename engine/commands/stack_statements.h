@@ -1,7 +1,7 @@
 // The commands on cards and stacks that the navigation bodies serve: mark and unmark, find, save, revert,
-// the stack forms of open and close, and create card. Forms of open, close and create that name no stack
-// or card (files, processes, sockets, controls) are read by a stand-in node and report that their class
-// is missing when run.
+// reset, the stack forms of open and close, and create card. Forms of open, close and create that name no
+// stack or card (files, processes, sockets, controls) are read by a stand-in node and report that their
+// class is missing when run.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +80,19 @@ class ZVRevert : public ZVStatement
     ZVChunk *m_stack = nullptr;
 };
 
+// reset ["the"] cursors, paint, printing or a template word (templateAudioClip ... templateVideoClip).
+class ZVReset : public ZVStatement
+{
+  public:
+    ZVReset() = default;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    // The word's id in the reset targets: 1 cursors, 2 paint, 3 printing, 4 to 15 the templates.
+    uint32_t m_which = 0;
+};
+
 // open: a word of the stream kinds goes to the stand-in; anything else opens a stack as go does.
 class ZVOpen : public ZVStatement
 {
@@ -108,6 +121,10 @@ class ZVClose : public ZVStatement
     ZVChunk *m_stack = nullptr;
     ZVStatement *m_other = nullptr;
 };
+
+// The reset bodies of the paint tools and the printer, whose subsystems are not built yet.
+void ZVInterfaceExecResetPaint(ZVExecContext &x_context);
+void ZVPrintingExecResetPrinting(ZVExecContext &x_context);
 
 // The body of create card: the new card (named when p_name is not empty) becomes the current card of the
 // default stack, and "it" holds its long id.

@@ -7,6 +7,7 @@
 
 #include "engine/objects/engine_services.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/object_templates.h"
 #include "engine/objects/selection_list.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/name_constants.h"
@@ -1403,7 +1404,7 @@ ZVObject *ZVGroupTakeSpare()
 
 ZVObject *ZVGroupCloneTemplate()
 {
-    return ZVGroupCreate();
+    return ZVTemplateCopyGroup();
 }
 
 void ZVGroupReparent(ZVObject *p_group, ZVObject *p_controls, ZVObject *p_owner)

@@ -171,8 +171,14 @@ static bool s_convert_pattern(const char *p_pattern, const ZVPatternLetter *p_le
             continue;
         }
         size_t t_run = 1;
-        while (t_char[t_run] == t_char[0])
-            t_run++;
+        // A character of several bytes is text, taken whole with any that follow it; a run of one byte
+        // would split it into bytes that are no text at all.
+        if ((unsigned char)t_char[0] >= 0x80)
+            while ((unsigned char)t_char[t_run] >= 0x80)
+                t_run++;
+        else
+            while (t_char[t_run] == t_char[0])
+                t_run++;
         const ZVPatternLetter *t_letter = nullptr;
         for (size_t i = 0; i < p_letter_count; i++)
             if (p_letters[i].letter == *t_char)
@@ -521,8 +527,10 @@ const ZVDateTimeFormats *ZVDateTimeGetLocaleFormats()
     ZVDateTimeFormats *t_formats = new (std::nothrow) ZVDateTimeFormats{};
     if (t_formats == nullptr)
         return nullptr;
-    if (!ZVDateTimeGetUserLocaleName(t_locale, sizeof(t_locale)) ||
-        !ZVDateTimeFillFormatsForLocale(t_locale, *t_formats))
+    // A setting too long to be a locale name is none: the engine still starts, in English.
+    if (!ZVDateTimeGetUserLocaleName(t_locale, sizeof(t_locale)))
+        strcpy(t_locale, "en_US");
+    if (!ZVDateTimeFillFormatsForLocale(t_locale, *t_formats))
     {
         delete t_formats;
         return nullptr;
@@ -543,5 +551,7 @@ void ZVDateTimeFinalize()
 bool ZVDateTimeCreateSystemLocale(ZVLocaleRef &r_locale)
 {
     char t_name[64];
-    return ZVDateTimeGetUserLocaleName(t_name, sizeof(t_name)) && ZVLocaleCreateWithName(t_name, r_locale);
+    if (!ZVDateTimeGetUserLocaleName(t_name, sizeof(t_name)))
+        strcpy(t_name, "en_US");
+    return ZVLocaleCreateWithName(t_name, r_locale);
 }

@@ -7,6 +7,7 @@
 #include "engine/controls/group.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_templates.h"
 #include "engine/objects/property_id.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/exec_context.h"
@@ -105,17 +106,29 @@ bool IsLockedByPassword(ZVStack *p_stack)
     return p_stack != nullptr && p_stack->IsPasswordProtected() && !p_stack->IsUnlocked();
 }
 
-// A new main stack from a plain stack standing in for the template stack (the reset command's templates
-// are not kept by the engine yet, so every new stack starts from the defaults).
+// A new main stack copied from the template stack; the invisible form hides the template for the copy
+// only. Without a template (it could not be made) a default stack stands in for it.
 ZVStack *NewStackFromTemplate(bool p_invisible)
 {
-    ZVStack *t_template = ZVStackCreate();
+    ZVStack *t_template = ZVEngineGetTemplateStack();
+    ZVStack *t_stand_in = nullptr;
     if (t_template == nullptr)
-        return nullptr;
+    {
+        t_stand_in = ZVStackCreate();
+        if (t_stand_in == nullptr)
+            return nullptr;
+        t_template = t_stand_in;
+    }
+    bool t_was_visible = t_template->GetFlag(kZVObjectFlagVisible);
     if (p_invisible)
         t_template->SetFlag(kZVObjectFlagVisible, false);
+    // The newStack handler may reset the template stack, deleting this one.
+    ZVObjectHandle t_handle(t_template);
     ZVStack *t_stack = t_template->NewStack();
-    delete t_template;
+    if (t_stand_in != nullptr)
+        delete t_stand_in;
+    else if (t_handle.IsValid())
+        t_template->SetFlag(kZVObjectFlagVisible, t_was_visible);
     if (t_stack != nullptr)
         t_stack->EnsureCard();
     return t_stack;
@@ -269,7 +282,7 @@ void ZVInterfaceExecCreateControl(ZVExecContext &x_context, ZVStringRef p_name, 
         t_owner = p_container != nullptr && ZVCardCast(p_container) != nullptr
                       ? p_container
                       : (t_stack != nullptr ? static_cast<ZVObject *>(t_stack->GetCurrentCard()) : nullptr);
-    ZVGroup *t_group = t_owner != nullptr ? ZVGroupCreate() : nullptr;
+    ZVGroup *t_group = t_owner != nullptr ? ZVTemplateCopyGroup() : nullptr;
     if (t_group == nullptr)
     {
         x_context.SetStatus(kZVExecStatusError);

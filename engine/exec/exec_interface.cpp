@@ -13,6 +13,7 @@
 #include "engine/objects/object_handle.h"
 #include "engine/objects/modifier_keys.h"
 #include "engine/objects/object_hooks.h"
+#include "engine/objects/object_templates.h"
 #include "engine/objects/property_id.h"
 #include "engine/objects/property_table.h"
 #include "engine/objects/selection_list.h"
@@ -21,6 +22,7 @@
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/functions/function_bodies.h"
+#include "engine/script/token_ids.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/name_constants.h"
@@ -527,6 +529,75 @@ void ZVInterfaceEvalMenuObject(ZVExecContext &x_context, ZVStringRef &r_name)
     uint16_t t_count = g_stack_list.GetMenuOwnerCount();
     ObjectNames(x_context, t_count == 0 ? nullptr : g_stack_list.GetMenuOwner(t_count - 1).button,
                 kZVObjectNameFormName, r_name);
+}
+
+// The object references of the engine's current objects. A role with no live object leaves the object
+// null: the error (92) names what was asked for when that is a template.
+bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t p_kind, uint32_t p_function,
+                                         ZVObject *&r_object, uint32_t &r_part)
+{
+    r_object = nullptr;
+    r_part = 0;
+    switch (p_kind)
+    {
+    case kZVChunkDestMenuObject:
+    {
+        uint16_t t_count = g_stack_list.GetMenuOwnerCount();
+        if (t_count != 0)
+            r_object = g_stack_list.GetMenuOwner(t_count - 1).button;
+        break;
+    }
+    case kZVChunkDestTarget:
+        r_object = ZVEngineGetTargetObject();
+        break;
+    case kZVChunkDestSelectedObject:
+        r_object = g_selected_list.First().Get();
+        break;
+    case kZVChunkDestTopStack:
+        r_object = ZVEngineGetTopStack();
+        break;
+    case kZVChunkDestClickStack:
+    {
+        ZVPoint t_point;
+        r_object = ZVEngineGetClickLocation(t_point);
+        break;
+    }
+    case kZVChunkDestMouseStack:
+        r_object = ZVEngineGetMouseStack();
+        break;
+    case kZVChunkDestFunction:
+        // Of the chunk functions only the focused object names something this build has; the click, found,
+        // selected and mouse fields and the drag objects need the field class.
+        if (p_function == kZVFunctionIdFocusedobject)
+        {
+            ZVCard *t_card = CurrentCardOf(ZVEngineGetFocusedStack());
+            if (t_card != nullptr)
+                r_object = t_card->GetKeyboardFocusedObject() != nullptr ? t_card->GetKeyboardFocusedObject()
+                                                                          : static_cast<ZVObject *>(t_card);
+        }
+        break;
+    default:
+        if (p_kind >= kZVTemplateKindFirst && p_kind <= kZVTemplateKindLast)
+        {
+            r_object = ZVEngineGetTemplate(p_kind);
+            if (r_object == nullptr)
+            {
+                ZVAutoRelease<ZVStringRef> t_hint;
+                if (ZVStringCreateWithCString(ZVTemplateKindName(p_kind), t_hint.Out()))
+                    x_context.Throw(kZVExecErrorChunkEngineObject, t_hint.Get());
+                else
+                    x_context.Throw(kZVExecErrorChunkEngineObject);
+                return false;
+            }
+        }
+        break;
+    }
+    if (r_object == nullptr)
+    {
+        x_context.Throw(kZVExecErrorChunkEngineObject);
+        return false;
+    }
+    return true;
 }
 
 void ZVInterfaceEvalWaitDepth(ZVExecContext &, int32_t &r_depth)

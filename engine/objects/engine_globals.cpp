@@ -6,6 +6,7 @@
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/object_templates.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/variable.h"
@@ -316,6 +317,9 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
     if (!MakeStringSettings(p_argc, p_argv))
         return false;
 
+    // A template that cannot be made stays null; creating from it then falls back to the defaults.
+    ZVEngineCreateTemplates();
+
     if (ZVEngineHasNoUserInterface())
     {
         g_engine.screen = new (std::nothrow) ZVScreen();
@@ -359,6 +363,8 @@ void ZVEngineFinalizeGlobals()
     g.dynamic_card.Release();
     g.active_image.Release();
     s_default_stack.Release();
+    // The templates go after the stacks and the dispatcher, while the screen and the pools still stand.
+    ZVEngineDeleteTemplates();
     if (g.screen != nullptr)
     {
         g.screen->Close();

@@ -231,11 +231,12 @@ extern ZVEngineGlobals g_engine;
 void ZVEngineSetGlobalDefaults();
 // The second stage: empties the two error lists, makes the result variable ("ZVresult", plain mode), the
 // URL result and dialog data variables, seeds the random generator, makes msg and each, imports the
-// environment, keeps the command line when the mode asks for it, and makes the pools, screen and printer.
+// environment, keeps the command line when the mode asks for it, and makes the pools, the object templates,
+// screen and printer.
 // False when a part that must work fails (memory for the variables, a platform screen that cannot open).
 bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp);
-// Releases what the second stage made: the screen and values, then the pools, then the variables (the
-// result, msg, each and every global).
+// Releases what the second stage made: the object templates, the screen and values, then the pools, then
+// the variables (the result, msg, each and every global).
 void ZVEngineFinalizeGlobals();
 
 // ---- Environment.

@@ -349,6 +349,13 @@ static bool IsOrdinalRow(const ZVTokenEntry *p_row)
            p_row->id <= kZVChunkTypeAny;
 }
 
+// The template words name objects only: as an expression they have no value.
+static bool IsTemplateRow(const ZVTokenEntry *p_row)
+{
+    return p_row != nullptr && p_row->token_class == kZVTokenClassFunction &&
+           p_row->id >= kZVFunctionIdTemplatebutton && p_row->id <= kZVFunctionIdTemplatestack;
+}
+
 bool ZVChunk::StorePart(ZVChunkPart *p_part)
 {
     uint32_t t_noun = p_part->noun;
@@ -487,7 +494,7 @@ ZVParseStatus ZVChunk::ParseFrom(ZVScriptPoint &x_point, bool p_the, const ZVScr
             // "the last card of me" is this reference with an ordinal: read as an expression it would give
             // the card's text, and the object would be lost.
             if (m_dest_kind != kZVChunkDestDestination && !HasObjectParts() && HasNoTextParts() &&
-                !IsOrdinalRow(PeekFactorRow(x_point)))
+                !IsOrdinalRow(PeekFactorRow(x_point)) && !IsTemplateRow(PeekFactorRow(x_point)))
                 return ParseAsSource(x_point, t_before);
             t_the = true;
             t_the_point.Assign(t_before);
@@ -1817,15 +1824,6 @@ __attribute__((weak)) bool ZVInterfaceEvalControlByChunk(ZVExecContext &x_contex
 {
     r_control = nullptr;
     x_context.Throw(89);
-    return false;
-}
-
-__attribute__((weak)) bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t, uint32_t,
-                                                               ZVObject *&r_object, uint32_t &r_part)
-{
-    r_object = nullptr;
-    r_part = 0;
-    x_context.Throw(kZVExecErrorChunkEngineObject);
     return false;
 }
 

@@ -217,6 +217,8 @@ ZVStatement *ZVNewStatement(int16_t p_command)
         return new (std::nothrow) ZVLaunch();
     case 102: // revert
         return new (std::nothrow) ZVRevert();
+    case 99: // reset
+        return new (std::nothrow) ZVReset();
     case 105: // save
         return new (std::nothrow) ZVSave();
     case 133: // unmark

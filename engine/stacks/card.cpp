@@ -2,6 +2,7 @@
 // copies, deletion and the stack-file record.
 #include "engine/stacks/card.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/controls/control.h"
@@ -18,6 +19,7 @@
 #include "engine/stacks/name_constants.h"
 #include "engine/stacks/object_stream.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/stack_file.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_format.h"
 #include "platform/event_queue.h"
@@ -96,6 +98,46 @@ void SetObjectId(ZVObject *p_object, uint32_t p_id)
 {
     ZVObjectIdAccess::Set(p_object, p_id);
 }
+
+// The controls inside a group that joins a stack under a new id take new ids of that stack as well: ids
+// are unique in a stack, and the controls the group was copied from keep theirs.
+void RenumberGroupChildren(ZVObject *p_group, ZVStack *p_stack)
+{
+    if (!IsGroup(p_group))
+        return;
+    ZVObject *t_head = ZVGroupGetControls(p_group);
+    if (t_head == nullptr)
+        return;
+    ZVObject *t_child = t_head;
+    do
+    {
+        SetObjectId(t_child, p_stack->NewObjectId());
+        RenumberGroupChildren(t_child, p_stack);
+        t_child = static_cast<ZVObject *>(t_child->Next());
+    } while (t_child != t_head);
+}
+
+// Whether the tag starts the record of a control.
+bool IsControlTag(uint8_t p_tag)
+{
+    switch (p_tag)
+    {
+    case kZVStackFileTagGroup:
+    case kZVStackFileTagButton:
+    case kZVStackFileTagField:
+    case kZVStackFileTagImage:
+    case kZVStackFileTagScrollbar:
+    case kZVStackFileTagMagnifier:
+    case kZVStackFileTagColorPalette:
+    case kZVStackFileTagGraphic:
+    case kZVStackFileTagEPS:
+    case kZVStackFileTagPlayer:
+    case kZVStackFileTagWidget:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 ZVCard *ZVCardCast(ZVObject *p_object)
@@ -137,6 +179,10 @@ ZVCard::~ZVCard()
         delete t_entry;
     }
     m_key_focused = m_old_focused = m_mouse_focused = nullptr;
+    // Controls read with the card that no stack took.
+    for (ZVObject *t_control : m_carried)
+        delete t_control;
+    m_carried.clear();
 }
 
 ZVChunkType ZVCard::GetType() const
@@ -249,6 +295,27 @@ void ZVCard::ClearObjectRefCache()
     do
     {
         t_entry->ClearCache();
+        t_entry = t_entry->NextRef();
+    } while (t_entry != m_objects);
+    // Carried controls are in no stack to be found by id again: the entries keep them.
+    PointAtCarried();
+}
+
+void ZVCard::PointAtCarried()
+{
+    if (m_carried.empty() || m_objects == nullptr)
+        return;
+    std::vector<ZVObject *> t_left = m_carried;
+    ZVControlRef *t_entry = m_objects;
+    do
+    {
+        for (size_t i = 0; i < t_left.size(); i++)
+            if (t_left[i]->GetId() == t_entry->GetId())
+            {
+                t_entry->SetControl(t_left[i]);
+                t_left.erase(t_left.begin() + long(i));
+                break;
+            }
         t_entry = t_entry->NextRef();
     } while (t_entry != m_objects);
 }
@@ -1278,6 +1345,7 @@ ZVCard *ZVCard::Clone(bool p_attach, bool p_copy_controls, ZVObject *p_target_st
                 {
                     t_clone->SetOwner(t_target);
                     SetObjectId(t_clone, t_target->NewObjectId());
+                    RenumberGroupChildren(t_clone, t_target);
                     t_target->AppendControl(t_clone);
                 }
             }
@@ -1288,6 +1356,7 @@ ZVCard *ZVCard::Clone(bool p_attach, bool p_copy_controls, ZVObject *p_target_st
                 if (p_attach && t_target != nullptr)
                 {
                     SetObjectId(t_clone, t_target->NewObjectId());
+                    RenumberGroupChildren(t_clone, t_target);
                     t_target->AppendControl(t_clone);
                 }
             }
@@ -1314,22 +1383,45 @@ void ZVCard::Paste()
         return;
     m_id = t_stack->NewObjectId();
     SetOwner(t_stack);
+    // The controls that came with the card join the stack under new ids, the controls inside groups too.
+    // An entry whose control did not come along goes: its id would name whatever has it in this stack.
+    std::vector<ZVObject *> t_carried;
+    t_carried.swap(m_carried);
+    std::vector<ZVControlRef *> t_entries;
     if (m_objects != nullptr)
     {
-        // The pasted controls came with the card (held by handle); each joins the stack under a new id.
         ZVControlRef *t_entry = m_objects;
         do
         {
-            ZVObject *t_control = t_entry->GetControl();
-            if (t_control != nullptr)
-            {
-                SetObjectId(t_control, t_stack->NewObjectId());
-                t_stack->AppendControl(t_control);
-                t_entry->SetControl(t_control);
-            }
+            t_entries.push_back(t_entry);
             t_entry = t_entry->NextRef();
         } while (t_entry != m_objects);
     }
+    for (ZVControlRef *t_entry : t_entries)
+    {
+        ZVObject *t_control = nullptr;
+        for (size_t i = 0; i < t_carried.size(); i++)
+            if (t_carried[i]->GetId() == t_entry->GetId())
+            {
+                t_control = t_carried[i];
+                t_carried.erase(t_carried.begin() + long(i));
+                break;
+            }
+        if (t_control == nullptr)
+        {
+            ClearFocusEntry(t_entry);
+            t_entry->RemoveFrom(m_objects);
+            delete t_entry;
+            continue;
+        }
+        t_control->SetOwner(this);
+        SetObjectId(t_control, t_stack->NewObjectId());
+        RenumberGroupChildren(t_control, t_stack);
+        t_stack->AppendControl(t_control);
+        t_entry->SetControl(t_control);
+    }
+    for (ZVObject *t_control : t_carried)
+        delete t_control;
     t_stack->AppendCard(this);
 }
 
@@ -1444,6 +1536,71 @@ ZVIOStatus ZVCard::Load(ZVStreamRef p_stream, uint32_t p_version)
         }
         t_entry->SetCard(this);
         t_entry->AppendTo(m_objects);
+    }
+}
+
+ZVIOStatus ZVCard::SaveControls(ZVStreamRef p_stream, uint32_t p_part, uint32_t p_version)
+{
+    if (m_objects == nullptr)
+        return kZVIOStatusNormal;
+    bool t_closed = !IsOpen();
+    if (t_closed)
+        ValidateObjectRefs();
+    ZVIOStatus t_status = kZVIOStatusNormal;
+    ZVControlRef *t_entry = m_objects;
+    do
+    {
+        ZVObject *t_control = t_entry->GetControl();
+        if (t_control != nullptr)
+            t_status = ZVControlSaveRecord(t_control, p_stream, p_part, p_version);
+        t_entry = t_entry->NextRef();
+    } while (t_status == kZVIOStatusNormal && t_entry != m_objects);
+    if (t_closed)
+        ClearObjectRefCache();
+    return t_status;
+}
+
+ZVIOStatus ZVCard::LoadControls(ZVStreamRef p_stream, uint32_t p_version)
+{
+    for (;;)
+    {
+        uint8_t t_tag;
+        // The end of the data (or the end byte) ends the controls; the caller reads what follows.
+        if (ZVIOPeekUInt8(p_stream, t_tag) != kZVIOStatusNormal || t_tag == kZVStackFileTagEnd)
+            return kZVIOStatusNormal;
+        if (!IsControlTag(t_tag))
+            return kZVIOStatusError;
+        ZVIOReadUInt8(p_stream, t_tag);
+        ZVObject *t_control = nullptr;
+        ZVIOStatus t_status = ZVControlLoadRecord(this, p_stream, p_version, t_tag, t_control);
+        if (t_status != kZVIOStatusNormal)
+            return t_status;
+        // A kind this build cannot make: the rest of its record cannot be told from what follows.
+        if (t_control == nullptr)
+            return kZVIOStatusError;
+        // Each control goes to the first entry of its id that has none yet.
+        ZVControlRef *t_place = nullptr;
+        if (m_objects != nullptr)
+        {
+            ZVControlRef *t_entry = m_objects;
+            do
+            {
+                if (t_entry->GetId() == t_control->GetId() &&
+                    std::find(m_carried.begin(), m_carried.end(), t_entry->GetControl()) == m_carried.end())
+                {
+                    t_place = t_entry;
+                    break;
+                }
+                t_entry = t_entry->NextRef();
+            } while (t_entry != m_objects);
+        }
+        if (t_place == nullptr)
+        {
+            delete t_control;
+            return kZVIOStatusError;
+        }
+        m_carried.push_back(t_control);
+        t_place->SetControl(t_control);
     }
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/objects/control_reference.h"
 #include "engine/objects/object.h"
@@ -91,6 +92,8 @@ class ZVCard : public ZVObject
     // ---- Editing and deletion.
 
     bool Delete() override;
+    // A card read with its controls joins the default stack (unless it has cantModify) after its current
+    // card, under a new id; each carried control, and each control inside it, takes a new id of the stack.
     void Paste() override;
     // The base test without cantDelete; the card's own conditions follow IsDeletableChecking.
     bool IsDeletable() override;
@@ -206,6 +209,14 @@ class ZVCard : public ZVObject
     // After the tag: the object record, the property sets and the entries while the next byte is 7; the
     // first other byte stays in the stream.
     ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version);
+    // The records of the controls the card places, in list order, after the card record: the form a card
+    // travels in with its controls (object pickles). Entries whose control is gone write nothing.
+    ZVIOStatus SaveControls(ZVStreamRef p_stream, uint32_t p_part, uint32_t p_version);
+    // Reads such records while the next byte is a control tag and gives each control to the entry of its
+    // id; the card holds them (and deletes them with itself) until Paste hands them to a stack. A tag of
+    // no control kind, a record of a kind this build cannot make, or a control without an entry fails with
+    // status 2; the control being read is deleted. The first byte that is no tag (0) stays in the stream.
+    ZVIOStatus LoadControls(ZVStreamRef p_stream, uint32_t p_version);
 
     // ---- Find and buttons.
 
@@ -252,6 +263,8 @@ class ZVCard : public ZVObject
     bool PlacesControlId(uint32_t p_id) const;
     ZVControlRef *NewEntry(ZVObject *p_control);
     void ClearFocusEntry(ZVControlRef *p_entry);
+    // Re-points the entries at the carried controls (entries of a card without a stack resolve nothing).
+    void PointAtCarried();
 
     ZVControlRef *m_objects = nullptr;
     ZVControlRef *m_key_focused = nullptr;
@@ -263,6 +276,8 @@ class ZVCard : public ZVObject
     uint32_t m_foreground_layer_id = 0;
     uint32_t m_background_layer_id = 0;
     uint8_t m_selection_flags = 0;
+    // Controls read with the card (LoadControls) that no stack holds yet: the card owns them until Paste.
+    std::vector<ZVObject *> m_carried;
 };
 
 // ---- What the card needs of controls and groups. The group operations and the control clone are defined

@@ -71,7 +71,9 @@ static ZVIOStatus s_write_body(ZVObject *p_object, ZVStreamRef p_stream, uint32_
         ZVStackFileOpaqueTailWritten = false;
         t_status = s_save_object(p_object, p_stream, p_part, p_version);
     }
-    // A card's controls would follow here; a card places none this build can write.
+    // A card travels with the controls it places.
+    if (t_status == kZVIOStatusNormal && p_object->GetType() == kZVChunkTypeCard)
+        t_status = static_cast<ZVCard *>(p_object)->SaveControls(p_stream, p_part, p_version);
     if (t_status == kZVIOStatusNormal && !ZVStackFileOpaqueTailWritten)
         t_status = ZVIOWriteUInt8(p_stream, 0);
     ZVStackFileOpaqueTailWritten = false;
@@ -188,6 +190,8 @@ static ZVObject *s_read_object(ZVStreamRef p_stream, uint32_t p_version)
             ZVCard *t_card = new (std::nothrow) ZVCard();
             t_object = t_card;
             t_status = t_card != nullptr ? t_card->Load(p_stream, p_version) : kZVIOStatusError;
+            if (t_status == kZVIOStatusNormal)
+                t_status = t_card->LoadControls(p_stream, p_version);
         }
         else
         {

@@ -28,7 +28,8 @@ bool ZVObjectPickleFinish(ZVObjectPickle *p_pickle, ZVDataRef &r_data);
 // Create (flag clear), write the object, finish.
 bool ZVObjectPickleToData(ZVObject *p_object, ZVObject *p_part, ZVDataRef &r_data);
 
-// The objects of a pickle, in order, owned by the caller (owners not set: the caller places them). The
+// The objects of a pickle, in order, owned by the caller (owners not set: the caller places them; a card
+// holds the controls read with it, under their old ids, until its Paste gives them to a stack). The
 // target (a stack or a card) gives the current card that loose field text is attached to. Any bad section
 // yields nothing at all: false, with every object read so far deleted.
 struct ZVObjectPickleResult

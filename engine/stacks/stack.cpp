@@ -11,6 +11,7 @@
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_id_cache.h"
+#include "engine/objects/object_templates.h"
 #include "engine/objects/recent_card_list.h"
 #include "engine/objects/parent_script.h"
 #include "engine/objects/redraw.h"
@@ -576,10 +577,12 @@ void ZVStack::SetBackgroundFilter(ZVObject *p_group)
 
 ZVCard *ZVStack::MakeFirstCard()
 {
-    ZVCard *t_card = new ZVCard();
+    // A copy of the card template, of the size of the stack's content.
+    ZVCard *t_card = ZVTemplateCopyCard(this);
+    if (t_card == nullptr)
+        return nullptr;
     t_card->SetOwner(this);
     t_card->AppendTo(m_cards);
-    // The card template's size is the stack's content.
     t_card->SetSize(m_rect.width, m_rect.height);
     ZVStackAssignCardId(this, t_card);
     m_current_card = t_card;

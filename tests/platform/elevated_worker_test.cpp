@@ -3,6 +3,7 @@
 // host's matter.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -251,6 +252,30 @@ TEST_F(ElevatedWorkerTest, TheLaunchersRightsAreTheProcesssRights)
     EXPECT_EQ(ReadToEnd(t_output), "65534\n");
     close(t_output);
     EXPECT_EQ(WaitForExit(pid_t(t_pid)), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ElevatedWorkerTest, TheProcessGetsNoneOfTheEnginesOtherDescriptors)
+{
+    // A descriptor the engine has open without close-on-exec must not reach a process with raised rights.
+    int t_stray = open("/dev/null", O_RDONLY);
+    ASSERT_GE(t_stray, 0);
+    char t_shell[] = "/bin/sh", t_option[] = "-c";
+    std::string t_script = "if [ -e /proc/$$/fd/" + std::to_string(t_stray) + " ]; then echo open; else echo closed; fi";
+    char *t_argv[] = {t_shell, t_option, t_script.data(), nullptr};
+    int t_input = -1, t_output = -1;
+    int32_t t_pid = 0;
+    bool t_denied = false;
+    ASSERT_TRUE(ZVElevatedRequestStart(t_argv, t_input, t_output, t_pid, t_denied));
+    close(t_input);
+    EXPECT_EQ(ReadToEnd(t_output), "closed\n");
+    close(t_output);
+    EXPECT_EQ(WaitForExit(pid_t(t_pid)), 0);
+    close(t_stray);
 }
 
 } // namespace

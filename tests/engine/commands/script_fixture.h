@@ -14,6 +14,7 @@
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_templates.h"
 #include "engine/objects/recent_card_list.h"
 #include "engine/objects/stack_list.h"
 #include "engine/script/error_list.h"
@@ -71,6 +72,7 @@ class ScriptTest : public ::testing::Test
         ZVEngineSetNoUserInterface(true);
         ASSERT_TRUE(ZVNameConstantTableCreate());
         ASSERT_TRUE(ZVDispatcherInitialize());
+        ZVEngineCreateTemplates();
         m_root = new ScriptObject(kZVChunkTypeNone, "root", nullptr);
         m_stack = new ScriptObject(kZVChunkTypeStack, "Main", m_root);
     }
@@ -84,6 +86,7 @@ class ScriptTest : public ::testing::Test
         g_pushed_cards.Clear();
         g_stack_list.CloseAll();
         ZVDispatcherFinalize();
+        ZVEngineDeleteTemplates();
         ZVDeletedObjectsDrain();
         g_exec_errors.Clear();
         g_parse_errors.Clear();

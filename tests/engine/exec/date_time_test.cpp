@@ -4,6 +4,8 @@
 #include <ctime>
 
 #include "engine/exec/date_time.h"
+#include "foundation/locale.h"
+#include "foundation/memory.h"
 #include "foundation/string.h"
 
 namespace
@@ -235,9 +237,45 @@ TEST_F(DateTimeTest, TheUsersLocaleIsReadFromTheEnvironment)
     EXPECT_EQ(Text(t_formats->slots[kZVDateTimeShortDate]), "^%d.%m.%y");
     EXPECT_EQ(ZVDateTimeGetLocaleFormats(), t_formats);
     ZVDateTimeFinalize();
+
+    // A setting too long to be a locale name leaves English formats, not an engine that cannot start.
+    setenv("LC_ALL", std::string(100, 'x').c_str(), 1);
+    t_formats = ZVDateTimeGetLocaleFormats();
+    ASSERT_NE(t_formats, nullptr);
+    EXPECT_EQ(Text(t_formats->slots[0]), "Sunday");
+    ZVDateTimeFinalize();
+    ZVLocaleRef t_locale = nullptr;
+    EXPECT_TRUE(ZVDateTimeCreateSystemLocale(t_locale));
+    if (t_locale != nullptr)
+        ZVLocaleRelease(t_locale);
     for (int i = 0; i < 3; i++)
         if (t_had[i])
             setenv(kVariables[i], t_saved[i].c_str(), 1);
         else
             unsetenv(kVariables[i]);
+}
+
+std::string Utf8(ZVStringRef p_string)
+{
+    char *t_utf8 = nullptr;
+    if (p_string == nullptr || !ZVStringConvertToUTF8String(p_string, t_utf8))
+        return "";
+    std::string t_text(t_utf8);
+    ZVMemoryDeallocate(t_utf8);
+    return t_text;
+}
+
+TEST_F(DateTimeTest, LayoutsWithTextOfAnyScriptKeepIt)
+{
+    // Literal text outside quotes, in a script of several bytes a character, is copied whole.
+    ZVStringRef t_format = nullptr;
+    ASSERT_TRUE(ZVDateTimeConvertDatePattern("yyyy\xE5\xB9\xB4M\xE6\x9C\x88" "d\xE6\x97\xA5 \xC3\xA0", t_format));
+    EXPECT_EQ(Utf8(t_format), "%Y\xE5\xB9\xB4%#m\xE6\x9C\x88%#d\xE6\x97\xA5 \xC3\xA0");
+    ZVValueRelease(t_format);
+
+    // The locale's own long layout: year, month and day each followed by their sign.
+    ZVDateTimeFormats t_ja;
+    ASSERT_TRUE(ZVDateTimeFillFormatsForLocale("ja_JP", t_ja));
+    EXPECT_EQ(Utf8(t_ja.slots[kZVDateTimeLongDate]), "%Y\xE5\xB9\xB4%#m\xE6\x9C\x88%#d\xE6\x97\xA5%A");
+    ZVDateTimeFormatsClear(t_ja);
 }

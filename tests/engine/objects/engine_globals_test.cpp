@@ -9,6 +9,10 @@
 #include "engine/exec/exec_processes.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/object.h"
+#include "engine/objects/object_templates.h"
+#include "engine/stacks/card.h"
+#include "engine/controls/group.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/variable.h"
@@ -439,4 +443,27 @@ TEST(EngineHookTest, AGenericCallStopsAtTheFirstHookThatAnswersTrue)
     EXPECT_FALSE(ZVEngineHookCall(kZVEngineHookKindGeneric, 0, t_args));
     ZVEngineUnregisterHook(kZVEngineHookKindGeneric, &t_older);
     ZVEngineUnregisterHook(kZVEngineHookKindGeneric, &t_newer);
+}
+
+TEST_F(SecondStageTest, TheTemplatesOfTheBuiltClassesAreMadeAndTheFinalStageDeletesThem)
+{
+    ASSERT_TRUE(Start({}));
+    ZVObject *t_stack = ZVEngineGetTemplate(kZVTemplateKindStack);
+    ASSERT_NE(t_stack, nullptr);
+    EXPECT_EQ(t_stack->GetType(), kZVChunkTypeStack);
+    ASSERT_NE(ZVEngineGetTemplateCard(), nullptr);
+    EXPECT_EQ(ZVEngineGetTemplateCard()->GetType(), kZVChunkTypeCard);
+    ASSERT_NE(ZVEngineGetTemplateGroup(), nullptr);
+    EXPECT_EQ(ZVEngineGetTemplateGroup()->GetType(), kZVChunkTypeGroup);
+    // Templates have no owner, so that their names read as templates.
+    EXPECT_EQ(ZVEngineGetTemplateCard()->GetOwner(), nullptr);
+    for (uint32_t t_kind : {kZVTemplateKindButton, kZVTemplateKindField, kZVTemplateKindAudioClip,
+                            kZVTemplateKindVideoClip, kZVTemplateKindEPS, kZVTemplateKindPlayer})
+        EXPECT_EQ(ZVEngineGetTemplate(t_kind), nullptr) << t_kind;
+
+    ZVObjectHandle t_card(ZVEngineGetTemplateCard());
+    ZVEngineFinalizeGlobals();
+    EXPECT_FALSE(t_card.IsValid());
+    for (uint32_t t_kind = kZVTemplateKindFirst; t_kind <= kZVTemplateKindLast; t_kind++)
+        EXPECT_EQ(ZVEngineGetTemplate(t_kind), nullptr) << t_kind;
 }

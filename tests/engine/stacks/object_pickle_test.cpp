@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "engine/controls/control.h"
 #include "engine/controls/group.h"
+#include "engine/stacks/object_stream.h"
 #include "engine/stacks/stack_file.h"
+#include "engine/stacks/stack_lookup.h"
 #include "engine/stacks/stack_security.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
@@ -27,6 +32,43 @@ uint32_t CountAt(const std::string &p_bytes, size_t p_offset)
 {
     return (uint32_t(uint8_t(p_bytes[p_offset])) << 24) | (uint32_t(uint8_t(p_bytes[p_offset + 1])) << 16) |
            (uint32_t(uint8_t(p_bytes[p_offset + 2])) << 8) | uint8_t(p_bytes[p_offset + 3]);
+}
+
+// A control of a kind whose class is not built yet: its record is its tag and object part.
+class UnbuiltButton : public ZVControl
+{
+  public:
+    ZVChunkType GetType() const override { return kZVChunkTypeButton; }
+    const char *GetTypeString() const override { return "button"; }
+    ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force, uint32_t p_version) override
+    {
+        ZVIOStatus t_status = ZVIOWriteUInt8(p_stream, kZVStackFileTagButton);
+        return t_status == kZVIOStatusNormal ? ZVControl::Save(p_stream, p_part, p_force, p_version) : t_status;
+    }
+};
+
+ZVGroup *NewGroup(ZVStack *p_stack, const char *p_name)
+{
+    ZVGroup *t_group = ZVGroupCreate();
+    t_group->SetNameFromCString(p_name);
+    t_group->SetId(p_stack->NewObjectId());
+    return t_group;
+}
+
+// The controls an entry list points at, bottom to top.
+std::vector<ZVObject *> Placed(ZVCard *p_card)
+{
+    std::vector<ZVObject *> t_controls;
+    ZVControlRef *t_head = p_card->GetObjectRefs();
+    if (t_head == nullptr)
+        return t_controls;
+    ZVControlRef *t_entry = t_head;
+    do
+    {
+        t_controls.push_back(t_entry->GetControl());
+        t_entry = t_entry->NextRef();
+    } while (t_entry != t_head);
+    return t_controls;
 }
 
 class ObjectPickleTest : public StackTest
@@ -161,4 +203,174 @@ TEST_F(ObjectPickleTest, GroupsPickleInEitherFormOneOrTwoAtATime)
         ASSERT_TRUE(ZVObjectPickleFinish(t_pickle, t_two.Out()));
         EXPECT_EQ(Read(t_two.Get()), (std::vector<std::string>{"right", "left"}));
     }
+}
+
+// ---- Cards with their controls.
+
+namespace
+{
+class CardPickleTest : public ObjectPickleTest
+{
+  protected:
+    void SetUp() override
+    {
+        ObjectPickleTest::SetUp();
+        ZVCard *t_first = CardAt(m_main, 0);
+        m_card = CardAt(m_main, 1);
+        // A shared background with a label and margins on the first two cards, then a card group on the
+        // second holding a group that holds another.
+        m_bg = NewGroup(m_main, "bg");
+        m_bg->SetFlag(kZVGroupFlagNotABackground, false);
+        m_bg->SetFlag(kZVGroupFlagSharedBehavior, true);
+        ZVAutoRelease<ZVStringRef> t_label;
+        ASSERT_TRUE(ZVStringCreateWithCString("Shared", t_label.Out()));
+        m_bg->SetLabel(t_label.Get());
+        m_bg->SetFlag(kZVGroupFlagLabel, true);
+        m_bg->StoreMargins(1, 2, 3, 4);
+        m_main->AppendControl(m_bg);
+        t_first->AddObjectRef(m_bg);
+        m_card->AddObjectRef(m_bg);
+        m_outer = NewGroup(m_main, "outer");
+        m_inner = NewGroup(m_main, "inner");
+        m_outer->AppendControl(m_inner);
+        m_deep = NewGroup(m_main, "deep");
+        m_inner->AppendControl(m_deep);
+        m_main->AppendControl(m_outer);
+        m_card->AddObjectRef(m_outer);
+    }
+
+    // One card read back from the card's pickle; null when the read fails.
+    ZVCard *RoundTrip(bool p_legacy)
+    {
+        ZVObjectPickle *t_pickle = ZVObjectPickleCreate(p_legacy);
+        EXPECT_TRUE(ZVObjectPickleWrite(t_pickle, m_card, m_main));
+        ZVAutoRelease<ZVDataRef> t_data;
+        EXPECT_TRUE(ZVObjectPickleFinish(t_pickle, t_data.Out()));
+        ZVObjectPickleResult t_result;
+        if (!ZVObjectPickleRead(t_data.Get(), m_main, t_result))
+            return nullptr;
+        EXPECT_EQ(t_result.count, 1u);
+        ZVCard *t_card = ZVCardCast(t_result.objects[0]);
+        EXPECT_NE(t_card, nullptr);
+        ZVObjectPickleResultFree(t_result);
+        return t_card;
+    }
+
+    ZVCard *m_card = nullptr;
+    ZVGroup *m_bg = nullptr;
+    ZVGroup *m_outer = nullptr;
+    ZVGroup *m_inner = nullptr;
+    ZVGroup *m_deep = nullptr;
+};
+} // namespace
+
+TEST_F(CardPickleTest, ACardCarriesItsGroupsAndTheirNestedGroupsInEitherForm)
+{
+    for (bool t_legacy : {true, false})
+    {
+        SCOPED_TRACE(t_legacy);
+        ZVCard *t_card = RoundTrip(t_legacy);
+        ASSERT_NE(t_card, nullptr);
+        EXPECT_EQ(NameOf(t_card), "second");
+        EXPECT_EQ(t_card->GetId(), m_card->GetId());
+        // Each entry holds the control read for it, under the original's id, owned by the card.
+        std::vector<ZVObject *> t_placed = Placed(t_card);
+        ASSERT_EQ(t_placed.size(), 2u);
+        ZVGroup *t_bg = ZVGroupCast(t_placed[0]);
+        ZVGroup *t_outer = ZVGroupCast(t_placed[1]);
+        ASSERT_NE(t_bg, nullptr);
+        ASSERT_NE(t_outer, nullptr);
+        EXPECT_NE(t_bg, m_bg);
+        EXPECT_EQ(t_bg->GetId(), m_bg->GetId());
+        EXPECT_EQ(t_bg->GetOwner(), t_card);
+        EXPECT_EQ(NameOf(t_bg), "bg");
+        EXPECT_TRUE(t_bg->IsBackground());
+        EXPECT_TRUE(t_bg->GetFlag(kZVGroupFlagSharedBehavior));
+        EXPECT_EQ(ZVStringGetCString(t_bg->GetLabel()), std::string("Shared"));
+        EXPECT_EQ(t_bg->GetLeftMargin(), 1);
+        EXPECT_EQ(t_bg->GetBottomMargin(), 4);
+        EXPECT_EQ(NameOf(t_outer), "outer");
+        EXPECT_EQ(t_outer->GetId(), m_outer->GetId());
+        EXPECT_FALSE(t_outer->IsBackground());
+        EXPECT_EQ(t_outer->GetRect().x, m_outer->GetRect().x);
+        EXPECT_EQ(t_outer->GetRect().width, m_outer->GetRect().width);
+        ZVGroup *t_inner = ZVGroupCast(t_outer->GetControlsHead());
+        ASSERT_NE(t_inner, nullptr);
+        EXPECT_EQ(NameOf(t_inner), "inner");
+        EXPECT_EQ(t_inner->GetId(), m_inner->GetId());
+        EXPECT_EQ(t_inner->GetOwner(), t_outer);
+        ZVGroup *t_deep = ZVGroupCast(t_inner->GetControlsHead());
+        ASSERT_NE(t_deep, nullptr);
+        EXPECT_EQ(t_deep->GetId(), m_deep->GetId());
+        // A walk of the card, which has no stack to resolve ids in, keeps its controls.
+        uint32_t t_count = 0;
+        t_card->CountObjects(kZVChunkTypeGroup, 0, nullptr, t_count, false);
+        EXPECT_EQ(t_count, 4u);
+        EXPECT_EQ(t_card->GetObjectById(kZVChunkTypeGroup, m_outer->GetId(), 0), t_outer);
+        // Unpasted, the card takes its controls with it (the leak check sees to it).
+        delete t_card;
+    }
+}
+
+TEST_F(CardPickleTest, PastingGivesTheCardAndEveryControlInItNewIdsOfTheStack)
+{
+    ZVCard *t_card = RoundTrip(false);
+    ASSERT_NE(t_card, nullptr);
+    ZVEngineSetDefaultStack(m_main);
+    t_card->Paste();
+    EXPECT_EQ(t_card->GetOwner(), m_main);
+    EXPECT_EQ(CountCards(m_main), 4u);
+    EXPECT_NE(t_card->GetId(), m_card->GetId());
+    std::vector<ZVObject *> t_placed = Placed(t_card);
+    ASSERT_EQ(t_placed.size(), 2u);
+    ZVGroup *t_outer = ZVGroupCast(t_placed[1]);
+    ASSERT_NE(t_outer, nullptr);
+    ZVGroup *t_inner = ZVGroupCast(t_outer->GetControlsHead());
+    ZVGroup *t_deep = ZVGroupCast(t_inner->GetControlsHead());
+    // The stack holds both copies apart: originals under their ids, copies under new ones.
+    std::vector<uint32_t> t_ids = {t_card->GetId(), t_placed[0]->GetId(), t_outer->GetId(), t_inner->GetId(),
+                                   t_deep->GetId()};
+    std::sort(t_ids.begin(), t_ids.end());
+    EXPECT_EQ(std::unique(t_ids.begin(), t_ids.end()), t_ids.end());
+    for (ZVGroup *t_original : {m_bg, m_outer, m_inner, m_deep})
+    {
+        EXPECT_EQ(ZVStackFindControlById(m_main, kZVChunkTypeGroup, t_original->GetId(), true), t_original);
+        EXPECT_EQ(std::count(t_ids.begin(), t_ids.end(), t_original->GetId()), 0);
+    }
+    EXPECT_EQ(ZVStackFindControlById(m_main, kZVChunkTypeGroup, t_deep->GetId(), true), t_deep);
+    EXPECT_EQ(ZVStackFindControlById(m_main, kZVChunkTypeGroup, t_placed[0]->GetId(), true), t_placed[0]);
+    EXPECT_TRUE(t_card->HasObjectRef(t_outer));
+}
+
+TEST_F(CardPickleTest, AnEntryWhoseControlDidNotComeAlongIsDroppedOnPaste)
+{
+    // The card's record still names a control deleted while the card was closed.
+    uint32_t t_gone_id = m_outer->GetId();
+    m_main->RemoveControl(m_outer);
+    delete m_outer;
+    ZVCard *t_card = RoundTrip(false);
+    ASSERT_NE(t_card, nullptr);
+    // In the stack pasted into, that id belongs to something else, which the card must not take.
+    ZVStack *t_other = MakeMainStack("Other");
+    AddCards(t_other, 1);
+    ZVGroup *t_stranger = ZVGroupCreate();
+    t_stranger->SetId(t_gone_id);
+    t_other->AppendControl(t_stranger);
+    ZVEngineSetDefaultStack(t_other);
+    t_card->Paste();
+    std::vector<ZVObject *> t_placed = Placed(t_card);
+    ASSERT_EQ(t_placed.size(), 1u);
+    EXPECT_EQ(NameOf(t_placed[0]), "bg");
+    EXPECT_FALSE(t_card->HasObjectRef(t_stranger));
+}
+
+TEST_F(CardPickleTest, ACardPlacingAControlOfAnUnbuiltKindIsRefused)
+{
+    UnbuiltButton *t_button = new UnbuiltButton();
+    t_button->SetId(m_main->NewObjectId());
+    m_main->AppendControl(t_button);
+    m_card->AddObjectRef(t_button);
+    // Its record's length is known only to its class: nothing after it could be read.
+    EXPECT_EQ(RoundTrip(false), nullptr);
+    EXPECT_EQ(RoundTrip(true), nullptr);
 }
