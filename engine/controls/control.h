@@ -290,7 +290,6 @@ bool ZVTileCacheIsValid(void *p_cache);
 void ZVTileCacheInvalidateScenery(void *p_cache, const ZVRectangle32 &p_device_rect);
 void ZVTileCacheInvalidateSprite(void *p_cache, uint32_t p_sprite, const ZVRectangle32 &p_rect);
 void ZVTileCacheScrollSprite(void *p_cache, uint32_t p_sprite, int32_t p_dx, int32_t p_dy);
-void ZVTileCacheReleaseSprite(void *p_cache, uint32_t p_sprite);
 // And of the classes and effects not built yet: the bitmap effects leave an opaque control opaque; a
 // button's style number; an image's paintCompression value.
 bool ZVBitmapEffectsAllowOpaque(ZVObject *p_control);

@@ -477,7 +477,6 @@ __attribute__((weak)) bool ZVTileCacheIsValid(void *)
 __attribute__((weak)) void ZVTileCacheInvalidateScenery(void *, const ZVRectangle32 &) {}
 __attribute__((weak)) void ZVTileCacheInvalidateSprite(void *, uint32_t, const ZVRectangle32 &) {}
 __attribute__((weak)) void ZVTileCacheScrollSprite(void *, uint32_t, int32_t, int32_t) {}
-__attribute__((weak)) void ZVTileCacheReleaseSprite(void *, uint32_t) {}
 
 __attribute__((weak)) bool ZVBitmapEffectsAllowOpaque(ZVObject *)
 {

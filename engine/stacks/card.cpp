@@ -442,6 +442,7 @@ void ZVCard::AddControl(ZVObject *p_control, ZVObject *p_target)
         t_entry->InsertAtFront(m_objects);
     else
         t_target->InsertBefore(t_entry);
+    EnteredLayerOrder(p_control);
     p_control->LayerChanged();
 }
 
@@ -452,6 +453,7 @@ ZVControlRef *ZVCard::AddObjectRef(ZVObject *p_control)
     t_entry->AppendTo(m_objects);
     if (IsOpen())
         p_control->Open();
+    EnteredLayerOrder(p_control);
     return t_entry;
 }
 
@@ -460,9 +462,11 @@ void ZVCard::RemoveControl(ZVObject *p_control)
     ZVControlRef *t_entry = FindObjectRef(p_control);
     if (t_entry != nullptr)
     {
+        LayerLeave t_leave = LeavingLayerOrder(p_control);
         ClearFocusEntry(t_entry);
         t_entry->RemoveFrom(m_objects);
         delete t_entry;
+        LayerRemoved(t_leave.control, t_leave.previous, t_leave.next);
     }
     if (ZVStack *t_stack = StackOf(this))
         t_stack->RemoveControl(p_control);
@@ -480,9 +484,11 @@ bool ZVCard::RemoveObjectRef(ZVObject *p_control, bool p_forget)
         s_removed_focus.old_focused = m_old_focused == t_entry;
         s_removed_focus.mouse_focused = m_mouse_focused == t_entry;
     }
+    LayerLeave t_leave = LeavingLayerOrder(p_control);
     ClearFocusEntry(t_entry);
     t_entry->RemoveFrom(m_objects);
     delete t_entry;
+    LayerRemoved(t_leave.control, t_leave.previous, t_leave.next);
     if (IsOpen())
     {
         p_control->Close();
@@ -502,13 +508,16 @@ void ZVCard::RelayerControl(ZVObject *p_control, ZVObject *p_target)
     ZVControlRef *t_next = t_entry->NextRef() != m_objects ? t_entry->NextRef() : nullptr;
     if (t_target == t_next)
         return;
+    LayerLeave t_leave = LeavingLayerOrder(p_control);
     t_entry->RemoveFrom(m_objects);
+    LayerRemoved(t_leave.control, t_leave.previous, t_leave.next);
     if (t_target == nullptr)
         t_entry->AppendTo(m_objects);
     else if (t_target == m_objects)
         t_entry->InsertAtFront(m_objects);
     else
         t_target->InsertBefore(t_entry);
+    EnteredLayerOrder(p_control);
     p_control->LayerChanged();
 }
 
@@ -525,7 +534,9 @@ bool ZVCard::SetControlLayer(ZVObject *p_control, uint32_t p_layer)
     // One more open keeps the control open while it is out of the card.
     p_control->Open();
     bool t_key = m_key_focused == t_old, t_prev = m_old_focused == t_old, t_mouse = m_mouse_focused == t_old;
+    LayerLeave t_leave = LeavingLayerOrder(p_control);
     t_old->RemoveFrom(m_objects);
+    LayerRemoved(t_leave.control, t_leave.previous, t_leave.next);
     ClearFocusEntry(t_old);
     delete t_old;
     ZVStack *t_stack = StackOf(this);
@@ -577,6 +588,7 @@ bool ZVCard::SetControlLayer(ZVObject *p_control, uint32_t p_layer)
             m_mouse_focused = t_entry;
         s_removed_focus.control.Release();
     }
+    EnteredLayerOrder(p_control);
     p_control->Close();
     p_control->LayerChanged();
     return true;

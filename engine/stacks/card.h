@@ -22,6 +22,8 @@
 #include "engine/objects/property_table.h"
 #include "foundation/value.h"
 
+class ZVContext;
+class ZVControl;
 class ZVExecContext;
 class ZVStack;
 
@@ -239,6 +241,28 @@ class ZVCard : public ZVObject
     void SetSize(uint16_t p_width, uint16_t p_height);
     void ResizeAndRedraw(uint16_t p_width, uint16_t p_height);
 
+    // ---- Tile-cache layers (card_layers.cpp). All do nothing unless the card is its stack's open current
+    // card and the stack renders through a valid tile cache.
+
+    // A control entered or left the card's layer order between p_previous and p_next (its neighbours in
+    // layer order, null at the ends): its layer is placed afresh, the cache drops the tiles it changes, and
+    // the stack marks the control's rectangle dirty.
+    void LayerAdded(ZVControl *p_control, ZVControl *p_previous, ZVControl *p_next);
+    void LayerRemoved(ZVControl *p_control, ZVControl *p_previous, ZVControl *p_next);
+    // Declares the card's layers of the frame the stack's cache is building, frontmost first: the
+    // foreground, each control from the top down, the background. After a flush every layer is new.
+    void RenderTileLayers();
+    // Every control of the card, and of its groups at any depth, forgets its layer.
+    void ResetControlLayers();
+    // Declares one control's layer (a container group's children first), clipped to p_visible (device).
+    void RenderControlLayer(void *p_cache, ZVControl *p_control, const ZVRectangle32 &p_visible);
+    // The number of the scenery layer a control placed above p_below appears in front of: the nearest one
+    // down the layer order from p_below that was declared in the last frame (sprites, container groups and
+    // controls without a layer have no scenery number), else the card's background layer; 0 for none.
+    uint32_t SceneryLayerBehind(ZVControl *p_below) const;
+    uint32_t GetBackgroundLayerId() const { return m_background_layer_id; }
+    uint32_t GetForegroundLayerId() const { return m_foreground_layer_id; }
+
     // ---- Entries.
 
     ZVControlRef *GetObjectRefs() const { return m_objects; }
@@ -265,6 +289,19 @@ class ZVCard : public ZVObject
     void ClearFocusEntry(ZVControlRef *p_entry);
     // Re-points the entries at the carried controls (entries of a card without a stack resolve nothing).
     void PointAtCarried();
+    // The valid tile cache the card's layers live in, or null.
+    void *LayerCache() const;
+    // The control behind an entry's object (null for none) with its layer-order neighbours, taken while
+    // its entry is still linked; the leave is reported once it is unlinked.
+    struct LayerLeave
+    {
+        ZVControl *control;
+        ZVControl *previous;
+        ZVControl *next;
+    };
+    LayerLeave LeavingLayerOrder(ZVObject *p_object);
+    // Reports a linked entry's control as entered.
+    void EnteredLayerOrder(ZVObject *p_object);
 
     ZVControlRef *m_objects = nullptr;
     ZVControlRef *m_key_focused = nullptr;
@@ -316,6 +353,10 @@ uint32_t ZVButtonGetFamily(ZVObject *p_button);
 ZVObject *ZVControlClone(ZVObject *p_control);
 // The tooltip stack learns that a card closed.
 void ZVTooltipCardClosed(ZVObject *p_card);
+// The card's own drawing in its tile-cache layers (stack coordinates): the background (the card's fill and
+// its background objects, over a cleared area) and the foreground (selection handles and overlays).
+void ZVCardDrawBackground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle &p_dirty);
+void ZVCardDrawForeground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle &p_dirty);
 
 // ---- The find command's state: the field that holds the found text (engine-wide, one at a time).
 
