@@ -8,6 +8,7 @@
 #include "engine/objects/engine_services.h"
 #include "engine/stacks/stack.h"
 #include "foundation/error.h"
+#include "engine/script/debugger.h"
 #include "engine/script/script_hooks.h"
 #include "foundation/data.h"
 #include "foundation/list.h"

@@ -3,6 +3,7 @@
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/legacy_helpers.h"
+#include "engine/script/debugger.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/expression.h"

@@ -266,7 +266,8 @@ void ZVInterfaceExecCreateControl(ZVExecContext &x_context, ZVStringRef p_name, 
 {
     ZVObject *t_stack_object = p_container != nullptr ? p_container->GetStack().Get() : ZVEngineGetDefaultStack();
     ZVStack *t_stack = ZVStackFromObject(t_stack_object);
-    if (t_stack != nullptr && t_stack->GetCantModify())
+    // A template takes no controls: copies of it would name them in stacks that do not hold them.
+    if ((t_stack != nullptr && t_stack->GetCantModify()) || ZVObjectIsEngineTemplate(p_container))
     {
         x_context.Throw(kZVExecErrorCreateCantModify);
         return;

@@ -4,6 +4,7 @@
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_templates.h"
 #include "engine/objects/selection_list.h"
 #include "engine/objects/stack_list.h"
 #include "engine/script/error_list.h"
@@ -33,7 +34,8 @@ void ZVInterfaceExecDeleteObjects(ZVExecContext &x_context, ZVObject *const *p_o
         // scheduled here once they have let go of their owner. Either way the object lives on until the
         // pools drain, so a handler that is running in it can finish.
         bool t_stack = t_object->GetType() == kZVChunkTypeStack && ZVStackFromObject(t_object) != nullptr;
-        if (!t_object->Delete())
+        // A template stays the engine's until a reset replaces it.
+        if (ZVObjectIsEngineTemplate(t_object) || !t_object->Delete())
         {
             x_context.Throw(kZVExecErrorDeleteRefused);
             return;

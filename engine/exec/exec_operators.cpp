@@ -53,14 +53,7 @@ struct SlotGuard
 
 bool EvalNumberOrArray(ZVExecContext &x_context, ZVExpression *p_expr, uint32_t p_error, ZVExecValue &r_value)
 {
-    if (!x_context.EvalExprAsExecValue(p_expr, p_error, r_value))
-        return false;
-    if (!x_context.ConvertExecValueToDoubleOrArray(r_value))
-    {
-        x_context.Throw(p_error);
-        return false;
-    }
-    return true;
+    return x_context.EvalExprAsDoubleOrArray(p_expr, p_error, r_value);
 }
 
 void StoreBool(ZVExecContext &x_context, bool p_flag, ZVExecValue &r_value)

@@ -2,21 +2,16 @@
 
 #include "engine/objects/redraw.h"
 
-static uint32_t s_pending_actions = 0;
+uint32_t g_engine_pending_actions = 0;
 
 void ZVEngineAddPendingActions(uint32_t p_bits)
 {
-    s_pending_actions |= p_bits;
-}
-
-uint32_t ZVEngineGetPendingActions()
-{
-    return s_pending_actions;
+    g_engine_pending_actions |= p_bits;
 }
 
 void ZVEngineClearPendingActions(uint32_t p_bits)
 {
-    s_pending_actions &= ~p_bits;
+    g_engine_pending_actions &= ~p_bits;
 }
 
 uint32_t ZVEngineRunPendingActions(uint32_t p_mask)

@@ -14,7 +14,12 @@ constexpr uint32_t kZVPendingActionsAll = kZVPendingActionScreenUpdate | kZVPend
 
 // Sets bits of the word.
 void ZVEngineAddPendingActions(uint32_t p_bits);
-uint32_t ZVEngineGetPendingActions();
+// Read inline: the statement runner asks after every statement.
+extern uint32_t g_engine_pending_actions;
+inline uint32_t ZVEngineGetPendingActions()
+{
+    return g_engine_pending_actions;
+}
 // Clears bits of the word without performing them.
 void ZVEngineClearPendingActions(uint32_t p_bits);
 

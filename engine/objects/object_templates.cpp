@@ -90,6 +90,16 @@ ZVGroup *ZVEngineGetTemplateGroup()
     return static_cast<ZVGroup *>(Slot(kZVTemplateKindGroup));
 }
 
+bool ZVObjectIsEngineTemplate(const ZVObject *p_object)
+{
+    if (p_object == nullptr)
+        return false;
+    for (const ZVObject *t_template : s_templates)
+        if (t_template == p_object)
+            return true;
+    return false;
+}
+
 const char *ZVTemplateKindName(uint32_t p_kind)
 {
     static const char *const kNames[kKindCount] = {

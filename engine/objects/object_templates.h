@@ -46,6 +46,9 @@ ZVObject *ZVEngineGetTemplate(uint32_t p_kind);
 ZVStack *ZVEngineGetTemplateStack();
 ZVCard *ZVEngineGetTemplateCard();
 ZVGroup *ZVEngineGetTemplateGroup();
+// Whether the object is one of the templates: they are the engine's, and no script deletes them or puts
+// controls in them.
+bool ZVObjectIsEngineTemplate(const ZVObject *p_object);
 // The script word of the kind ("templateCard"), for messages; "template" for a number outside the kinds.
 const char *ZVTemplateKindName(uint32_t p_kind);
 

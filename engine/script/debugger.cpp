@@ -30,6 +30,8 @@
 #include "platform/screen.h"
 
 ZVDebugState g_debug = {false, false, 1, kZVDebugDefaultTraceDelay, kZVDebugAnyDepth, {}, {}, {}, false};
+uint32_t g_debug_live_breakpoints = 0;
+uint32_t g_debug_watch_count = 0;
 
 namespace
 {
@@ -85,8 +87,6 @@ template <typename Row> struct Table
 };
 
 Table<Breakpoint> s_breakpoints;
-// Rows that name an object: while none does, no breakpoint exists.
-uint32_t s_live_breakpoints = 0;
 Table<Watch> s_watches;
 // A watch condition, or the debugger's own handler, changes variables too: they are not watched again.
 bool s_in_watch = false;
@@ -96,7 +96,7 @@ ZVNameRef s_log_message = nullptr;
 void EmptyBreakpoint(Breakpoint &x_row)
 {
     if (x_row.object.IsBound())
-        s_live_breakpoints -= 1;
+        g_debug_live_breakpoints -= 1;
     x_row.object.Release();
     x_row.line = 0;
     ZVValueRelease(x_row.condition);
@@ -273,16 +273,6 @@ ZVExecContext *ZVDebugGetDebugContext()
 
 // ---- Hooks.
 
-bool ZVDebugIsTracingOrBreakpointSet()
-{
-    return g_debug.tracing || s_live_breakpoints != 0;
-}
-
-bool ZVEngineIsAborting()
-{
-    return ZVEngineGetExitToTop();
-}
-
 ZVObject *ZVDebugGetStoppedStack()
 {
     return g_debug.stopped_stack.Get();
@@ -429,7 +419,7 @@ void ZVDebugClearBreakpoints(ZVObject *p_object)
         for (uint32_t i = 0; i < s_breakpoints.count; i++)
             EmptyBreakpoint(s_breakpoints.rows[i]);
         s_breakpoints.Free();
-        s_live_breakpoints = 0;
+        g_debug_live_breakpoints = 0;
         return;
     }
     for (uint32_t i = 0; i < s_breakpoints.count; i++)
@@ -445,6 +435,7 @@ void ZVDebugClearWatches()
     for (uint32_t i = 0; i < s_watches.count; i++)
         EmptyWatch(s_watches.rows[i]);
     s_watches.Free();
+    g_debug_watch_count = 0;
 }
 
 uint16_t ZVDebugCountBreakpointRows()
@@ -483,7 +474,7 @@ void ZVDebugSetBreakpoints(ZVExecContext &x_context, ZVStringRef p_text)
         t_row->line = uint32_t(t_line);
         t_row->condition = ZVStringIsEmpty(t_condition) ? nullptr : t_condition.Take();
         if (t_row->object.IsBound())
-            s_live_breakpoints += 1;
+            g_debug_live_breakpoints += 1;
     });
 }
 
@@ -533,6 +524,7 @@ void ZVDebugSetWatches(ZVExecContext &x_context, ZVStringRef p_text)
         Watch *t_row = s_watches.Append();
         if (t_row == nullptr)
             return;
+        g_debug_watch_count = s_watches.count;
         t_row->object = t_object;
         t_row->handler = t_handler_name.Take();
         t_row->variable = t_variable_name.Take();

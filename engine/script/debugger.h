@@ -86,8 +86,13 @@ ZVExecContext *ZVDebugGetDebugContext();
 
 // ---- Hooks of the handler runner, the typed evaluations, the variable store and the path.
 
-// Tracing is on or at least one breakpoint exists.
-bool ZVDebugIsTracingOrBreakpointSet();
+// Breakpoint rows that name an object: while none does, no breakpoint exists.
+extern uint32_t g_debug_live_breakpoints;
+// Tracing is on or at least one breakpoint exists. Inline: the statement runners ask before every statement.
+inline bool ZVDebugIsTracingOrBreakpointSet()
+{
+    return g_debug.tracing || g_debug_live_breakpoints != 0;
+}
 // The statement hook (entering a handler, before each statement, leaving it).
 void ZVDebugTrace(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column);
 // The error hook: sends "traceError"; true when the failed step should be tried again. Never re-enters.
@@ -107,7 +112,10 @@ void ZVDebugCheckWatches(ZVExecContext &x_context, ZVVariable *p_variable);
 ZVObject *ZVDebugGetStoppedStack();
 ZVObject *ZVDebugGetTracedStack();
 // The running script is being abandoned: exit to top, or the debugger's abort.
-bool ZVEngineIsAborting();
+inline bool ZVEngineIsAborting()
+{
+    return ZVEngineGetExitToTop();
+}
 
 // ---- Breakpoints and watches.
 

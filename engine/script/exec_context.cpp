@@ -8,6 +8,7 @@
 #include "engine/objects/engine_services.h"
 #include "engine/objects/legacy_helpers.h"
 #include "engine/script/container.h"
+#include "engine/script/debugger.h"
 #include "engine/script/error_list.h"
 #include "engine/script/expression.h"
 #include "engine/script/factories.h"

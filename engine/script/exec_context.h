@@ -237,6 +237,25 @@ class ZVExecContext
         p_expr->Eval(*this, r_value);
         return !HasError() || EvalFailed(p_error, r_value);
     }
+    // EvalExprAsExecValue, then the slot as a double or an array (ConvertExecValueToDoubleOrArray), with the
+    // one error number for either failure. A node that knows its number hands it over without a slot.
+    bool EvalExprAsDoubleOrArray(ZVExpression *p_expr, uint32_t p_error, ZVExecValue &r_value)
+    {
+        double t_real;
+        if (p_expr->EvalReadyReal(*this, t_real))
+        {
+            r_value = ZVExecValueMakeDouble(t_real);
+            return true;
+        }
+        if (!EvalExprAsExecValue(p_expr, p_error, r_value))
+            return false;
+        if (!ConvertExecValueToDoubleOrArray(r_value))
+        {
+            Throw(p_error);
+            return false;
+        }
+        return true;
+    }
     // The shared body of the unsigned, integer and double forms.
     bool EvalExprAsKind(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_type, void *r_storage);
 

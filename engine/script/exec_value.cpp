@@ -889,9 +889,7 @@ void ZVExecContext::TryConvertToColor(ZVValueRef p_value, bool &r_converted, ZVC
     m_status = t_status;
 }
 
-// The real of a number, or of a non-empty text whose number is cached: what ConvertToReal answers for them,
-// without a conversion.
-static bool FetchReadyReal(ZVValueRef p_value, double &r_real)
+bool ZVExecValueFetchReadyReal(ZVValueRef p_value, double &r_real)
 {
     ZVStringRef t_string;
     switch (ZVValueGetTypeCode(p_value))
@@ -962,7 +960,7 @@ bool ZVExecContext::ConvertSlotToDoubleOrArray(ZVExecValue &x_value)
     // Numbers and texts that hold their number (literals, numbers turned into text) need no conversion.
     double t_real;
     if (ZVExecTypeIsValueRef(x_value.type) && x_value.valueref_value != nullptr &&
-        FetchReadyReal(x_value.valueref_value, t_real))
+        ZVExecValueFetchReadyReal(x_value.valueref_value, t_real))
     {
         ZVExecValueRelease(x_value);
         x_value = ZVExecValueMakeDouble(t_real);

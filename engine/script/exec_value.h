@@ -167,6 +167,10 @@ bool ZVExecTypeConvertToValueRef(ZVExecContext &x_context, ZVExecValueType p_fro
 bool ZVExecTypeConvertFromValueRef(ZVExecContext &x_context, ZVValueRef p_value, ZVExecValueType p_to_type,
                                    void *r_to_storage);
 
+// The real of a number, or of a non-empty text whose number is cached: what a conversion to a real answers
+// for them, without converting. False for every other value.
+bool ZVExecValueFetchReadyReal(ZVValueRef p_value, double &r_real);
+
 // The rounding of doubles to the integer kinds. Signed: halves away from zero; beyond the 32-bit range the
 // result saturates, NaN gives 0. Unsigned: negative values give 0, others are rounded half up and keep the
 // low 32 bits of the whole number (computed exactly, so no magnitude is undefined); infinity gives

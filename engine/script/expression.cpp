@@ -35,6 +35,11 @@ void ZVExpression::Eval(ZVExecContext &, ZVExecValue &)
     abort();
 }
 
+bool ZVExpression::EvalReadyReal(ZVExecContext &, double &)
+{
+    return false;
+}
+
 bool ZVExpression::EvalContainer(ZVExecContext &, ZVContainer &)
 {
     return false;

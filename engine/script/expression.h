@@ -66,6 +66,11 @@ class ZVExpression
     // Leaves the outcome in the context's status; the value is filled unless the status is an error. The
     // base reports a node class that forgot to replace it and ends the program.
     virtual void Eval(ZVExecContext &x_context, ZVExecValue &r_value);
+    // The node's number when it can be had without a slot, without side effects and without failing: a
+    // numeric literal, a whole variable holding a number, arithmetic with a finite result on such operands.
+    // False when the node cannot tell (nothing is reported; Eval then does the whole work). The base answers
+    // false.
+    virtual bool EvalReadyReal(ZVExecContext &x_context, double &r_real);
     // True only for nodes that designate a variable or an element of one.
     virtual bool EvalContainer(ZVExecContext &x_context, ZVContainer &r_container);
     virtual ZVVarRef *GetRootVarRef();

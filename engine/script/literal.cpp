@@ -8,7 +8,10 @@
 #include "foundation/string.h"
 #include "foundation/string_format.h"
 
-ZVLiteral::ZVLiteral(ZVValueRef p_value) : m_value(ZVValueRetain(p_value)) {}
+ZVLiteral::ZVLiteral(ZVValueRef p_value)
+    : m_value(ZVValueRetain(p_value)), m_is_null(ZVValueGetTypeCode(p_value) == kZVValueTypeCodeNull)
+{
+}
 
 ZVLiteral::~ZVLiteral()
 {
@@ -23,8 +26,18 @@ ZVParseStatus ZVLiteral::Parse(ZVScriptPoint &x_point, bool)
 
 void ZVLiteral::Eval(ZVExecContext &, ZVExecValue &r_value)
 {
-    r_value = ZVExecValueMakeValueRef(m_value);
+    r_value.storage_bits = 0;
+    r_value.valueref_value = m_is_null ? nullptr : ZVValueRetain(m_value);
     r_value.type = kZVExecValueTypeValueRef;
+}
+
+bool ZVLiteral::EvalReadyReal(ZVExecContext &, double &r_real)
+{
+    // A text's number may be cached after the parse (by its first conversion): asked again until then.
+    if (!m_real_ready)
+        m_real_ready = ZVExecValueFetchReadyReal(m_value, m_real);
+    r_real = m_real;
+    return m_real_ready;
 }
 
 bool ZVLiteral::Describe(ZVStringRef x_text) const

@@ -13,12 +13,19 @@ class ZVLiteral : public ZVExpression
     ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
     // The value, retained, as kind 1.
     void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
+    // The number cached in the value (numbers, and texts once their number is cached).
+    bool EvalReadyReal(ZVExecContext &x_context, double &r_real) override;
     bool Describe(ZVStringRef x_text) const override;
 
     ZVValueRef GetValue() const { return m_value; }
 
   private:
     ZVValueRef m_value;
+    // The constant's number, once it is known: a literal's value never changes, nor does a cached number.
+    double m_real = 0.0;
+    bool m_real_ready = false;
+    // The null value goes out as an empty slot of kind 1.
+    bool m_is_null;
 };
 
 // A new literal of the value, or null when memory runs out.

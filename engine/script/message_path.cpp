@@ -24,7 +24,7 @@
 
 // ---- Engine-wide state.
 
-static bool s_exit_to_top = false;
+bool g_engine_exit_to_top = false;
 static bool s_message_messages = false;
 static bool s_passed = false;
 static ZVObjectHandle s_error_dialog_receiver;
@@ -37,14 +37,9 @@ const char *ZVScriptHandlerKindName(uint32_t p_kind)
     return p_kind < 8 ? kZVHandlerKindNames[p_kind] : kZVHandlerKindNames[0];
 }
 
-bool ZVEngineGetExitToTop()
-{
-    return s_exit_to_top;
-}
-
 void ZVEngineSetExitToTop(bool p_flag)
 {
-    s_exit_to_top = p_flag;
+    g_engine_exit_to_top = p_flag;
 }
 
 bool ZVEngineGetMessageMessages()
@@ -104,7 +99,7 @@ void ZVEngineSetPassedFlag(bool p_flag)
 
 void ZVMessagePathResetState()
 {
-    s_exit_to_top = false;
+    g_engine_exit_to_top = false;
     g_engine.dynamic_path = false;
     g_engine.lock_messages = false;
     g_engine.lock_error_dialogs = false;
@@ -175,7 +170,7 @@ ZVExecStatus ZVObjectMessage(ZVObject *p_object, ZVNameRef p_name, ZVParameter *
     ZVObjectHandle t_stack = p_object->GetStack();
 
     // Undeliverable messages change nothing at all.
-    if (g_engine.lock_messages || s_exit_to_top || !p_object->GetMessagesEnabled() ||
+    if (g_engine.lock_messages || g_engine_exit_to_top || !p_object->GetMessagesEnabled() ||
         !p_object->GetOwnerHandle().IsValid())
         return kZVExecStatusNotHandled;
     if (p_object->GetFlag(kZVObjectFlagDisabled) && !p_sent && !p_force &&

@@ -39,8 +39,13 @@ const char *ZVScriptHandlerKindName(uint32_t p_kind);
 // ---- Engine-wide state of the path that the engine globals do not hold. Reset when control returns to
 // the event loop (ZVMessagePathResetState).
 
-// Set by exit to top and by quit: while set no message is delivered.
-bool ZVEngineGetExitToTop();
+// Set by exit to top and by quit: while set no message is delivered. Read inline: the statement runners
+// ask after every statement.
+extern bool g_engine_exit_to_top;
+inline bool ZVEngineGetExitToTop()
+{
+    return g_engine_exit_to_top;
+}
 void ZVEngineSetExitToTop(bool p_flag);
 // Every handler run is announced with "messageHandled", every message nobody handles with
 // "messageNotHandled".

@@ -1,5 +1,6 @@
 #include "engine/script/operator.h"
 
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -128,6 +129,40 @@ void ZVOperator::MakeSign()
 {
     m_sign = true;
     m_rank = kZVRankSign;
+}
+
+bool ZVOperator::EvalReadyReal(ZVExecContext &x_context, double &r_real)
+{
+    if (m_id == kZVOperatorGrouping)
+        return m_right != nullptr && m_right->EvalReadyReal(x_context, r_real);
+    if (m_id != kZVOperatorTimes && m_id != kZVOperatorOver && m_id != kZVOperatorPlus && m_id != kZVOperatorMinus)
+        return false;
+    // A sign, or a missing left operand, stands for 0 on the left, as in Eval.
+    double t_left = 0.0, t_right;
+    if (m_right == nullptr || (!m_sign && m_left != nullptr && !m_left->EvalReadyReal(x_context, t_left)) ||
+        !m_right->EvalReadyReal(x_context, t_right))
+        return false;
+    double t_result;
+    switch (m_id)
+    {
+    case kZVOperatorTimes:
+        t_result = t_left * t_right;
+        break;
+    case kZVOperatorOver:
+        t_result = t_left / t_right;
+        break;
+    case kZVOperatorPlus:
+        t_result = t_left + t_right;
+        break;
+    default:
+        t_result = t_left - t_right;
+        break;
+    }
+    // What is not finite may be an error (a zero divisor, an overflow): Eval's checked form decides.
+    if (!std::isfinite(t_result))
+        return false;
+    r_real = t_result;
+    return true;
 }
 
 void ZVOperator::Eval(ZVExecContext &x_context, ZVExecValue &r_value)

@@ -58,6 +58,8 @@ class ZVOperator : public ZVExpression
     // Answers 1: an operand follows.
     ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
     void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
+    // Groups, and + - * / with a finite result, over operands that know their numbers.
+    bool EvalReadyReal(ZVExecContext &x_context, double &r_real) override;
     bool Describe(ZVStringRef x_text) const override;
 
     uint32_t GetOperatorId() const { return m_id; }

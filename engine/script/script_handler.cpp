@@ -5,6 +5,7 @@
 #include "engine/exec/control_structures.h"
 #include "engine/objects/deferred_actions.h"
 #include "engine/script/container.h"
+#include "engine/script/debugger.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/expression.h"

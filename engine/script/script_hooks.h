@@ -27,15 +27,13 @@ ZVExpression *ZVNewProperty();
 
 // ---- Debugger.
 
-// Tracing is on or at least one breakpoint exists.
-bool ZVDebugIsTracingOrBreakpointSet();
+// ZVDebugIsTracingOrBreakpointSet is inline in debugger.h.
 // The statement hook: on entering a handler, before every statement and on leaving it.
 void ZVDebugTrace(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column);
 
 // ---- Engine flags.
 
-// The running script is being abandoned (exit to top, or the debugger's abort).
-bool ZVEngineIsAborting();
+// ZVEngineIsAborting (the running script is being abandoned) is inline in debugger.h.
 // A handler ended by passing its message.
 void ZVEngineSetPassedFlag(bool p_flag);
 // The engine-wide "each" variable; null when memory runs out.

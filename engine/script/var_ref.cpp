@@ -11,6 +11,7 @@
 #include "foundation/array.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
+#include "foundation/number.h"
 #include "foundation/string.h"
 #include "foundation/string_format.h"
 
@@ -248,6 +249,26 @@ void ZVVarRef::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     ZVContainer t_container;
     if (!EvalContainer(x_context, t_container) || !t_container.GetExecValue(x_context, r_value))
         x_context.SetStatus(kZVExecStatusError);
+}
+
+bool ZVVarRef::EvalReadyReal(ZVExecContext &x_context, double &r_real)
+{
+    ZVVariable *t_whole = GetWholeVariable(x_context);
+    if (t_whole == nullptr || t_whole->IsLiteralName())
+        return false;
+    const ZVExecValue &t_held = t_whole->GetExecValue();
+    if (t_held.type == kZVExecValueTypeDouble)
+    {
+        r_real = t_held.double_value;
+        return true;
+    }
+    // A number value is immutable: its copy, which Eval would make, reads the same.
+    if (t_held.type == kZVExecValueTypeNumberRef && t_held.numberref_value != nullptr)
+    {
+        r_real = ZVNumberFetchAsReal(t_held.numberref_value);
+        return true;
+    }
+    return false;
 }
 
 bool ZVVarRef::SetExecValue(ZVExecContext &x_context, const ZVExecValue &p_value, ZVVariableModifyMode p_mode)

@@ -34,6 +34,8 @@ class ZVVarRef : public ZVExpression
     ~ZVVarRef() override;
 
     void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
+    // A whole variable holding a plain number or a number value.
+    bool EvalReadyReal(ZVExecContext &x_context, double &r_real) override;
     bool EvalContainer(ZVExecContext &x_context, ZVContainer &r_container) override;
     ZVVarRef *GetRootVarRef() override { return this; }
     bool Describe(ZVStringRef x_text) const override;

@@ -64,6 +64,8 @@ template <size_t kSize, uint32_t kLimit> class ZVRecordPool
 };
 
 void ZVDebugCheckWatches(ZVExecContext &x_context, ZVVariable *p_variable);
+// The debugger's count of watched-variable rows: while it is 0 an assignment does not call it.
+extern uint32_t g_debug_watch_count;
 
 // How an assignment combines with what the target holds.
 enum ZVVariableModifyMode : uint32_t
@@ -129,8 +131,10 @@ class ZVVariable
         if (p_mode == kZVVariableModeReplace && p_length == 0 && p_value.type != kZVExecValueTypeNone &&
             !ZVExecTypeIsValueRef(p_value.type))
         {
+            // Member by member: a whole-slot copy of a slot just filled would wait on its stores.
             ZVExecValueRelease(m_value);
-            m_value = p_value;
+            m_value.storage_bits = p_value.storage_bits;
+            m_value.type = p_value.type;
             SyncEnvironment(x_context);
             return true;
         }
@@ -160,7 +164,8 @@ class ZVVariable
     {
         if (m_is_environment || m_is_message)
             SyncSpecial(x_context);
-        ZVDebugCheckWatches(x_context, this);
+        if (g_debug_watch_count != 0)
+            ZVDebugCheckWatches(x_context, this);
     }
     // A new variable-reference node that refers to this variable directly.
     ZVVarRef *NewVarRef();

@@ -316,6 +316,9 @@ void ZVStack::InitMenuStack(ZVObject *p_controls, uint16_t p_width, uint16_t p_h
     }
     m_current_card = nullptr;
     ZVCard *t_card = MakeFirstCard();
+    // Out of memory: the stack keeps its controls, on no card, and the menu shows nothing.
+    if (t_card == nullptr)
+        return;
     t_card->SetFlag(kZVObjectFlagShowBorder, true);
     SetStringPropQuiet(kZVPropertyIdColors, kZVEmptyString);
     // The plain screen has no native theme, so only the look-and-feel rules apply: a field menu, except
