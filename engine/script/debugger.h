@@ -15,6 +15,7 @@
 
 #include "engine/objects/exec_status.h"
 #include "engine/objects/object_handle.h"
+#include "engine/script/message_path.h"
 #include "foundation/value.h"
 
 class ZVObject;

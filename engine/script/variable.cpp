@@ -323,7 +323,11 @@ bool ZVVariable::StoreExecValue(ZVExecContext &x_context, const ZVExecValue &p_v
         if (p_length == 0 && m_value.type == kZVExecValueTypeStringRef && !m_is_literal_name &&
             ZVStringIsMutable(m_value.stringref_value) && ZVValueGetRetainCount(m_value.stringref_value) == 1)
         {
-            ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value.valueref_value);
+            // The kinds of strings and names tell their type without asking the value.
+            ZVValueTypeCode t_code = p_value.type == kZVExecValueTypeStringRef ? kZVValueTypeCodeString
+                                     : p_value.type == kZVExecValueTypeNameRef
+                                         ? kZVValueTypeCodeName
+                                         : ZVValueGetTypeCode(p_value.valueref_value);
             if (t_code == kZVValueTypeCodeString || t_code == kZVValueTypeCodeName)
             {
                 ZVStringRef t_text = t_code == kZVValueTypeCodeString ? ZVStringRef(p_value.valueref_value)

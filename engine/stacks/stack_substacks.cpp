@@ -1,6 +1,7 @@
 // The stack's object lists and ids, its substacks (SetSubstacks and the main-stack bookkeeping), menu
 // stacks, and the helpers behind the decoration, link-colour and group-list properties.
 #include <cstring>
+#include <vector>
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
@@ -126,6 +127,14 @@ bool ZVStack::SetSubstacks(ZVExecContext &x_context, ZVStringRef p_text)
     }
 
     ZVAutoRelease<ZVStringRef> t_unknown;
+    // "mainStackChanged" goes out once the list is whole: a handler run in the middle would see the old
+    // substacks detached and could change the list being built.
+    struct MovedStack
+    {
+        ZVObjectHandle stack;
+        ZVStringRef former_name;
+    };
+    std::vector<MovedStack> t_moved;
     for (uint32_t i = 0; i < t_line_count; i++)
     {
         if (t_lines[i].length == 0)
@@ -183,16 +192,19 @@ bool ZVStack::SetSubstacks(ZVExecContext &x_context, ZVStringRef p_text)
             ZVStackDetachFromOwner(t_stack);
         }
         AppendSubstack(t_stack);
-        t_stack->MessageWithTwoValues(ZVNAME("mainStackChanged"), t_former_name.Get(), ZVStackNameString(this));
+        t_moved.push_back(MovedStack{t_stack->GetHandle(), t_former_name.Take()});
     }
     ZVMemoryDeleteArray(t_lines);
 
-    // Old substacks not named go.
+    // Old substacks not named go, through the deletion pools: a handler of one of them may be what set
+    // the list, and it is freed only once nothing runs in it any more.
     while (t_old != nullptr)
     {
         ZVStack *t_stack = t_old;
         t_stack->RemoveFrom(t_old);
-        delete t_stack;
+        t_stack->SetState(kZVStackStateBeingDeleted, true);
+        t_stack->RemoveReferences();
+        t_stack->ScheduleDelete(false);
     }
 
     bool t_has = m_substacks != nullptr;
@@ -201,6 +213,15 @@ bool ZVStack::SetSubstacks(ZVExecContext &x_context, ZVStringRef p_text)
     else if (t_had && !t_has)
         UnresolveAfterLoad(true);
     ZVRedrawDirtyAllStacks();
+
+    ZVObjectHandle t_self = GetHandle();
+    for (MovedStack &t_each : t_moved)
+    {
+        ZVObject *t_stack = t_each.stack.Get();
+        if (t_stack != nullptr && t_self.IsValid())
+            t_stack->MessageWithTwoValues(ZVNAME("mainStackChanged"), t_each.former_name, ZVStackNameString(this));
+        ZVValueRelease(t_each.former_name);
+    }
 
     if (t_unknown.Get() != nullptr)
     {
