@@ -116,28 +116,50 @@ ZVVarRef *ZVArithmeticStatement::PlainVariable()
 
 void ZVArithmeticStatement::Exec(ZVExecContext &x_context)
 {
+    double t_operand;
+    if (!m_operand->EvalReadyReal(x_context, t_operand))
+    {
+        ExecGeneral(x_context, false, 0.0);
+        return;
+    }
+    // A ready number and a whole variable holding a plain number, the commonest form: no slots, and the
+    // store of a plain number into a whole variable cannot be refused.
+    ZVVarRef *t_variable = PlainVariable();
+    ZVVariable *t_whole = t_variable != nullptr ? t_variable->GetWholeVariable(x_context) : nullptr;
+    if (t_whole == nullptr || t_whole->IsLiteralName() || t_whole->GetExecValue().type != kZVExecValueTypeDouble)
+    {
+        ExecGeneral(x_context, true, t_operand);
+        return;
+    }
+    double t_real;
+    if (ZVMathEvalNumbers(x_context, m_operation, t_whole->GetExecValue().double_value, t_operand, t_real))
+        t_whole->SetExecValueAtPath(x_context, ZVExecValueMakeDouble(t_real), nullptr, 0, kZVVariableModeReplace);
+}
+
+__attribute__((noinline)) void ZVArithmeticStatement::ExecGeneral(ZVExecContext &x_context, bool p_ready,
+                                                                  double p_real)
+{
     const ArithmeticRow &t_row = RowFor(m_operation);
 
     SlotGuard t_operand;
-    if (!x_context.EvalExprAsDoubleOrArray(m_operand, t_row.exec_operand, t_operand.value))
-        return;
+    if (p_ready)
+        t_operand.value = ZVExecValueMakeDouble(p_real);
+    else
+    {
+        if (!x_context.EvalExprAsExecValue(m_operand, t_row.exec_operand, t_operand.value))
+            return;
+        if (!x_context.ConvertExecValueToDoubleOrArray(t_operand.value))
+        {
+            x_context.Throw(t_row.exec_operand);
+            return;
+        }
+    }
 
     // A plain variable is read and written as a container, so that array elements keep their path.
     ZVChunk *t_chunk = static_cast<ZVChunk *>(m_destination);
     ZVVarRef *t_variable = PlainVariable();
     // A whole variable is read and written in place; a plain number in it stays plain.
     ZVVariable *t_whole = t_variable != nullptr ? t_variable->GetWholeVariable(x_context) : nullptr;
-    if (t_whole != nullptr && t_operand.value.type == kZVExecValueTypeDouble && !t_whole->IsLiteralName() &&
-        t_whole->GetExecValue().type == kZVExecValueTypeDouble)
-    {
-        // A number and a whole variable holding a plain number, the commonest form: no slots, and the
-        // store of a plain number into a whole variable cannot be refused.
-        double t_real;
-        if (ZVMathEvalNumbers(x_context, m_operation, t_whole->GetExecValue().double_value,
-                              t_operand.value.double_value, t_real))
-            t_whole->SetExecValueAtPath(x_context, ZVExecValueMakeDouble(t_real), nullptr, 0, kZVVariableModeReplace);
-        return;
-    }
     ZVContainer t_container;
     SlotGuard t_destination;
     if (t_whole != nullptr)

@@ -24,6 +24,9 @@ class ZVArithmeticStatement : public ZVStatement
     // The destination's root variable when it names a plain variable, else null; the shape of a parsed
     // chunk never changes, so it is worked out once, on the first run.
     ZVVarRef *PlainVariable();
+    // Every form but a ready number combined with a whole variable holding a plain number; p_ready says
+    // that the operand's number is already known (p_real), else the operand is evaluated here.
+    void ExecGeneral(ZVExecContext &x_context, bool p_ready, double p_real);
 
     uint32_t m_operation;
     ZVExpression *m_operand = nullptr;

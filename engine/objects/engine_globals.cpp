@@ -319,6 +319,12 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
 
     // A template that cannot be made stays null; creating from it then falls back to the defaults.
     ZVEngineCreateTemplates();
+    g_engine.tooltip_stack = ZVObjectHandle(ZVTooltipStackCreate());
+
+    g_engine.clipboard = ZVClipboardCreateSystem();
+    g_engine.drag_board = ZVClipboardCreateDragboard();
+    g_engine.selection_clipboard = ZVClipboardCreateSelection();
+    ZVResolutionInitialize();
 
     if (ZVEngineHasNoUserInterface())
     {
@@ -372,6 +378,8 @@ void ZVEngineFinalizeGlobals()
         g.screen = nullptr;
     }
     g.printer = nullptr;
+    // The clipboards' owner has released the boards by now.
+    g.clipboard = g.selection_clipboard = g.drag_board = nullptr;
     ZVDeletedObjectsFinalize();
     // The script rings name objects that are all gone now.
     ZVU_script_rings_clear();
@@ -537,4 +545,26 @@ __attribute__((weak)) ZVScreen *ZVScreenCreatePlatform()
 {
     return nullptr;
 }
+
+__attribute__((weak)) ZVClipboard *ZVClipboardCreateSystem()
+{
+    return nullptr;
+}
+
+__attribute__((weak)) ZVClipboard *ZVClipboardCreateSelection()
+{
+    return nullptr;
+}
+
+__attribute__((weak)) ZVClipboard *ZVClipboardCreateDragboard()
+{
+    return nullptr;
+}
+
+__attribute__((weak)) ZVObject *ZVTooltipStackCreate()
+{
+    return nullptr;
+}
+
+__attribute__((weak)) void ZVResolutionInitialize() {}
 

@@ -17,6 +17,7 @@
 class ZVObject;
 class ZVScreen;
 class ZVPrinter;
+class ZVClipboard;
 class ZVParameter;
 class ZVVariable;
 
@@ -217,6 +218,10 @@ struct ZVEngineGlobals
     ZVObjectHandle active_image;
     ZVScreen *screen;
     ZVPrinter *printer;
+    // The system clipboard, the second (selection) board and the drag board; null without clipboards.
+    ZVClipboard *clipboard;
+    ZVClipboard *selection_clipboard;
+    ZVClipboard *drag_board;
     // The screen's answers to features 1, 2 and 3.
     uint32_t capabilities;
 };
@@ -313,5 +318,13 @@ int32_t ZVInstallerStartup();
 bool ZVExtensionInitialize();
 // The native theme: false when none loads; r_look_and_feel is what it reports either way.
 bool ZVNativeThemeLoad(uint32_t &r_look_and_feel);
+// The three boards, made by the clipboards' owner; null until it lands. It releases them at shutdown.
+ZVClipboard *ZVClipboardCreateSystem();
+ZVClipboard *ZVClipboardCreateSelection();
+ZVClipboard *ZVClipboardCreateDragboard();
+// The engine's tooltip stack ("Tool Tip"), or null until the tooltip stack lands.
+ZVObject *ZVTooltipStackCreate();
+// Pixel scaling from the display's resolution; nothing to scale on the plain screen.
+void ZVResolutionInitialize();
 // The platform screen for a session with a user interface; null here.
 ZVScreen *ZVScreenCreatePlatform();
