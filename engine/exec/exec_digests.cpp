@@ -1,11 +1,10 @@
 #include "engine/exec/exec_digests.h"
 
-#include <openssl/evp.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "engine/exec/security_library.h"
 #include "engine/script/exec_context.h"
 #include "foundation/data.h"
 #include "foundation/error.h"
@@ -17,28 +16,28 @@
 namespace
 {
 
-struct DigestName
-{
-    const char *name;
-    const EVP_MD *(*method)();
-};
+// The digest names scripts give, in the order of the library's methods.
+const char *const kDigestNames[] = {"md5",     "sha-1",    "sha-224",  "sha-256",  "sha-384",
+                                    "sha-512", "sha3-224", "sha3-256", "sha3-384", "sha3-512"};
 
-const DigestName kDigests[] = {
-    {"md5", EVP_md5},           {"sha-1", EVP_sha1},         {"sha-224", EVP_sha224},     {"sha-256", EVP_sha256},
-    {"sha-384", EVP_sha384},    {"sha-512", EVP_sha512},     {"sha3-224", EVP_sha3_224},  {"sha3-256", EVP_sha3_256},
-    {"sha3-384", EVP_sha3_384}, {"sha3-512", EVP_sha3_512},
-};
-
-bool Digest(const EVP_MD *p_method, const byte_t *p_bytes, size_t p_length, byte_t *r_digest, unsigned &r_length)
+// False with the result naming the library when it cannot be loaded.
+bool Digest(ZVExecContext &x_context, ZVSecurityDigest p_method, const byte_t *p_bytes, size_t p_length,
+            byte_t *r_digest, unsigned &r_length)
 {
-    return EVP_Digest(p_bytes, p_length, r_digest, &r_length, p_method, nullptr) == 1;
+    const ZVSecurityLibrary *t_library = ZVSecurityLibraryGet();
+    if (t_library == nullptr)
+    {
+        x_context.SetResultNativeString("error: the security library (libcrypto.so.3) could not be loaded");
+        return false;
+    }
+    return t_library->digest(p_bytes, p_length, r_digest, &r_length, t_library->methods[p_method](), nullptr) == 1;
 }
 
-void DigestData(ZVExecContext &x_context, const EVP_MD *p_method, ZVDataRef p_data, ZVDataRef &r_digest)
+void DigestData(ZVExecContext &x_context, ZVSecurityDigest p_method, ZVDataRef p_data, ZVDataRef &r_digest)
 {
     byte_t t_digest[EVP_MAX_MD_SIZE];
     unsigned t_length = 0;
-    if (!Digest(p_method, ZVDataGetBytePtr(p_data), ZVDataGetLength(p_data), t_digest, t_length) ||
+    if (!Digest(x_context, p_method, ZVDataGetBytePtr(p_data), ZVDataGetLength(p_data), t_digest, t_length) ||
         !ZVDataCreateWithBytes(t_digest, t_length, r_digest))
         x_context.SetStatus(kZVExecStatusError);
 }
@@ -87,7 +86,7 @@ bool ParseUuid(ZVStringRef p_text, byte_t r_bytes[16])
 
 // Name-based UUIDs: the hash of the namespace's bytes (network order, as the text reads) and the name's native
 // bytes, version and variant set.
-void NameUuid(ZVExecContext &x_context, const EVP_MD *p_method, uint8_t p_version, ZVStringRef p_namespace,
+void NameUuid(ZVExecContext &x_context, ZVSecurityDigest p_method, uint8_t p_version, ZVStringRef p_namespace,
               ZVStringRef p_name, ZVStringRef &r_uuid)
 {
     byte_t t_namespace[16];
@@ -107,7 +106,7 @@ void NameUuid(ZVExecContext &x_context, const EVP_MD *p_method, uint8_t p_versio
     t_input.append(ZVDataGetBytePtr(t_name.Get()), t_name_length);
     byte_t t_digest[EVP_MAX_MD_SIZE];
     unsigned t_length = 0;
-    if (!Digest(p_method, t_input.data(), t_input.size(), t_digest, t_length))
+    if (!Digest(x_context, p_method, t_input.data(), t_input.size(), t_digest, t_length))
     {
         x_context.SetStatus(kZVExecStatusError);
         return;
@@ -122,21 +121,21 @@ void NameUuid(ZVExecContext &x_context, const EVP_MD *p_method, uint8_t p_versio
 
 void ZVSecurityEvalMd5Digest(ZVExecContext &x_context, ZVDataRef p_data, ZVDataRef &r_digest)
 {
-    DigestData(x_context, EVP_md5(), p_data, r_digest);
+    DigestData(x_context, kZVSecurityDigestMd5, p_data, r_digest);
 }
 
 void ZVSecurityEvalSha1Digest(ZVExecContext &x_context, ZVDataRef p_data, ZVDataRef &r_digest)
 {
-    DigestData(x_context, EVP_sha1(), p_data, r_digest);
+    DigestData(x_context, kZVSecurityDigestSha1, p_data, r_digest);
 }
 
 void ZVSecurityEvalMessageDigest(ZVExecContext &x_context, ZVDataRef p_data, ZVNameRef p_type, ZVDataRef &r_digest)
 {
     ZVStringRef t_name = ZVNameGetString(p_type);
-    for (const DigestName &t_row : kDigests)
-        if (ZVStringIsEqualToCString(t_name, t_row.name, kZVStringOptionCaseless))
+    for (uint32_t i = 0; i < sizeof(kDigestNames) / sizeof(kDigestNames[0]); i++)
+        if (ZVStringIsEqualToCString(t_name, kDigestNames[i], kZVStringOptionCaseless))
         {
-            DigestData(x_context, t_row.method(), p_data, r_digest);
+            DigestData(x_context, ZVSecurityDigest(i), p_data, r_digest);
             return;
         }
     x_context.Throw(kZVExecErrorDigestType, t_name);
@@ -173,10 +172,10 @@ void ZVEngineEvalRandomUuid(ZVExecContext &x_context, ZVStringRef &r_uuid)
 
 void ZVEngineEvalMd5Uuid(ZVExecContext &x_context, ZVStringRef p_namespace, ZVStringRef p_name, ZVStringRef &r_uuid)
 {
-    NameUuid(x_context, EVP_md5(), 3, p_namespace, p_name, r_uuid);
+    NameUuid(x_context, kZVSecurityDigestMd5, 3, p_namespace, p_name, r_uuid);
 }
 
 void ZVEngineEvalSha1Uuid(ZVExecContext &x_context, ZVStringRef p_namespace, ZVStringRef p_name, ZVStringRef &r_uuid)
 {
-    NameUuid(x_context, EVP_sha1(), 5, p_namespace, p_name, r_uuid);
+    NameUuid(x_context, kZVSecurityDigestSha1, 5, p_namespace, p_name, r_uuid);
 }
