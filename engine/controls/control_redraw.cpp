@@ -430,26 +430,11 @@ ZVControl *ZVControlNextInLayerOrder(ZVControl *p_control)
 
 ZVRectangle32 ZVStackRectToDeviceRect(ZVStack *p_stack, const ZVRectangle &p_rect)
 {
+    static const float kIdentity[6] = {1, 0, 0, 1, 0, 0};
     const float *t = p_stack != nullptr ? p_stack->GetView().transform : nullptr;
-    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-    if (t != nullptr)
-    {
-        a = t[0], b = t[1], c = t[2], d = t[3], tx = t[4], ty = t[5];
-    }
-    float t_xs[2] = {float(p_rect.x), float(p_rect.x) + float(p_rect.width)};
-    float t_ys[2] = {float(p_rect.y), float(p_rect.y) + float(p_rect.height)};
-    float t_left = INFINITY, t_top = INFINITY, t_right = -INFINITY, t_bottom = -INFINITY;
-    for (float x : t_xs)
-        for (float y : t_ys)
-        {
-            float t_x = a * x + c * y + tx;
-            float t_y = b * x + d * y + ty;
-            t_left = std::min(t_left, t_x);
-            t_right = std::max(t_right, t_x);
-            t_top = std::min(t_top, t_y);
-            t_bottom = std::max(t_bottom, t_y);
-        }
-    return ZVU_float_rect_integer_bounds(ZVFloatRectangle{t_left, t_top, t_right - t_left, t_bottom - t_top});
+    return ZVU_float_rect_integer_bounds(ZVU_transform_rect_bounds(t != nullptr ? t : kIdentity, float(p_rect.x),
+                                                                   float(p_rect.y), float(p_rect.width),
+                                                                   float(p_rect.height)));
 }
 
 // ---- The object form of the rectangle change, which the property setters and the selection use.

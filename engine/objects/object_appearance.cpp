@@ -1,6 +1,7 @@
 // Effective colours, patterns and fonts, the shared drawing services, snapshots and intersection.
 #include "engine/objects/object_appearance.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/objects/engine_globals.h"
@@ -821,6 +822,25 @@ ZVRectangle ZVU_float_rect_to_rect(const ZVFloatRectangle &p_rect)
     double t_right = std::ceil(double(p_rect.x) + double(p_rect.width));
     double t_bottom = std::ceil(double(p_rect.y) + double(p_rect.height));
     return s_bounds_to_rect(t_left, t_top, t_right, t_bottom);
+}
+
+ZVFloatRectangle ZVU_transform_rect_bounds(const float p_matrix[6], float p_x, float p_y, float p_width,
+                                           float p_height)
+{
+    const float a = p_matrix[0], b = p_matrix[1], c = p_matrix[2], d = p_matrix[3];
+    const float tx = p_matrix[4], ty = p_matrix[5];
+    float t_left = INFINITY, t_top = INFINITY, t_right = -INFINITY, t_bottom = -INFINITY;
+    for (float x : {p_x, p_x + p_width})
+        for (float y : {p_y, p_y + p_height})
+        {
+            float t_x = a * x + c * y + tx;
+            float t_y = b * x + d * y + ty;
+            t_left = std::min(t_left, t_x);
+            t_right = std::max(t_right, t_x);
+            t_top = std::min(t_top, t_y);
+            t_bottom = std::max(t_bottom, t_y);
+        }
+    return ZVFloatRectangle{t_left, t_top, t_right - t_left, t_bottom - t_top};
 }
 
 ZVRectangle32 ZVU_float_rect_integer_bounds(const ZVFloatRectangle &p_rect)

@@ -129,6 +129,10 @@ ZVRectangle ZVU_float_rect_to_rect(const ZVFloatRectangle &p_rect);
 ZVRectangle32 ZVU_float_rect_integer_bounds(const ZVFloatRectangle &p_rect);
 // The largest 16-bit rectangle inside: ceiling of the origin, floor of the far edges.
 ZVRectangle ZVU_float_rect_to_rect_inner(const ZVFloatRectangle &p_rect);
+// The bounds of a rectangle's four corners mapped through the affine matrix [a c tx; b d ty], given as
+// {a, b, c, d, tx, ty}.
+ZVFloatRectangle ZVU_transform_rect_bounds(const float p_matrix[6], float p_x, float p_y, float p_width,
+                                           float p_height);
 
 // ---- Snapshots and intersection.
 

@@ -361,20 +361,9 @@ ZVRectangle ZVRedrawDeviceRectToStackRect(const float p_transform[6], const ZVRe
     // The inverse of [a c tx; b d ty].
     float ia = d / t_det, ib = -b / t_det, ic = -c / t_det, id = a / t_det;
     float itx = -(ia * tx + ic * ty), ity = -(ib * tx + id * ty);
-    float t_xs[2] = {float(p_rect.x), float(p_rect.x) + float(p_rect.width)};
-    float t_ys[2] = {float(p_rect.y), float(p_rect.y) + float(p_rect.height)};
-    float t_left = INFINITY, t_top = INFINITY, t_right = -INFINITY, t_bottom = -INFINITY;
-    for (float x : t_xs)
-        for (float y : t_ys)
-        {
-            float t_x = ia * x + ic * y + itx;
-            float t_y = ib * x + id * y + ity;
-            t_left = std::min(t_left, t_x);
-            t_right = std::max(t_right, t_x);
-            t_top = std::min(t_top, t_y);
-            t_bottom = std::max(t_bottom, t_y);
-        }
-    return ZVU_float_rect_to_rect(ZVFloatRectangle{t_left, t_top, t_right - t_left, t_bottom - t_top});
+    const float t_inverse[6] = {ia, ib, ic, id, itx, ity};
+    return ZVU_float_rect_to_rect(ZVU_transform_rect_bounds(t_inverse, float(p_rect.x), float(p_rect.y),
+                                                            float(p_rect.width), float(p_rect.height)));
 }
 
 bool ZVRedrawRenderLayer(ZVRedrawLayerDraw p_draw, ZVObject *p_object, void *p_gcontext,
