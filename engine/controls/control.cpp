@@ -1,6 +1,7 @@
 // The control base class: construction, the mouse control, keyboard focus, the base forms of the control
 // operations and the free forms the rest of the engine calls.
 #include "engine/controls/control.h"
+#include "engine/controls/control_kinds.h"
 
 #include <cstdio>
 #include <new>
@@ -513,6 +514,26 @@ ZVControl *ZVControlCreateOfKind(uint32_t p_type)
     {
     case kZVChunkTypeGroup:
         return ZVGroupCreate();
+    case kZVChunkTypeButton:
+        return ZVButtonCreate();
+    case kZVChunkTypeField:
+        return ZVFieldCreate();
+    case kZVChunkTypeImage:
+        return ZVImageCreate();
+    case kZVChunkTypeScrollbar:
+        return ZVScrollbarCreate();
+    case kZVChunkTypeGraphic:
+        return ZVGraphicCreate();
+    case kZVChunkTypePlayer:
+        return ZVPlayerCreate();
+    case kZVChunkTypeEPS:
+        return ZVEPSCreate();
+    case kZVChunkTypeMagnifier:
+        return ZVMagnifierCreate();
+    case kZVChunkTypeColorPalette:
+        return ZVColorPaletteCreate();
+    case kZVChunkTypeWidget:
+        return ZVWidgetCreate();
     default:
         return nullptr;
     }
@@ -555,6 +576,17 @@ static uint8_t s_control_tag(uint32_t p_type)
     }
 }
 
+// The control type of a record tag; 0 for a tag of no control.
+static uint32_t s_control_type_of_tag(uint8_t p_tag)
+{
+    if (p_tag == 0)
+        return 0;
+    for (uint32_t t_type = kZVChunkTypeGroup; t_type <= kZVChunkTypeField; t_type++)
+        if (t_type != kZVChunkTypeControl && s_control_tag(t_type) == p_tag)
+            return t_type;
+    return 0;
+}
+
 ZVIOStatus ZVControlSaveRecord(ZVObject *p_control, ZVStreamRef p_stream, uint32_t p_part, uint32_t p_version)
 {
     if (ZVControl *t_control = ZVControlCast(p_control))
@@ -574,30 +606,41 @@ ZVIOStatus ZVControlLoadRecord(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t
                                ZVObject *&r_control)
 {
     r_control = nullptr;
-    if (p_tag != kZVStackFileTagGroup)
+    uint32_t t_type = s_control_type_of_tag(p_tag);
+    if (t_type == 0)
         return kZVIOStatusNormal;
-    ZVGroup *t_group = ZVGroupCreate();
-    if (t_group == nullptr)
-        return kZVIOStatusError;
-    t_group->SetOwner(p_owner);
-    ZVIOStatus t_status = t_group->Load(p_stream, p_version);
-    if (t_status != kZVIOStatusNormal || t_group->HasUnmakeableChild())
+    ZVControl *t_control = ZVControlCreateOfKind(t_type);
+    if (t_control == nullptr)
+        return kZVIOStatusNormal;
+    t_control->SetOwner(p_owner);
+    ZVIOStatus t_status = t_control->Load(p_stream, p_version);
+    // A group holding a child this build cannot make is kept whole as bytes instead.
+    ZVGroup *t_group = ZVGroupCast(t_control);
+    if (t_status != kZVIOStatusNormal || (t_group != nullptr && t_group->HasUnmakeableChild()))
     {
-        delete t_group;
+        delete t_control;
         return t_status;
     }
-    r_control = t_group;
+    r_control = t_control;
     return kZVIOStatusNormal;
 }
 
 ZVObject *ZVControlClone(ZVObject *p_control)
 {
-    ZVGroup *t_group = ZVGroupCast(p_control);
-    if (t_group == nullptr)
+    // A group's copy keeps its children's ids too.
+    if (ZVGroup *t_group = ZVGroupCast(p_control))
+    {
+        ZVGroup *t_copy = new (std::nothrow) ZVGroup(*t_group, true);
+        if (t_copy != nullptr)
+            t_copy->SetId(t_group->GetId());
+        return t_copy;
+    }
+    ZVControl *t_control = ZVControlCast(p_control);
+    if (t_control == nullptr)
         return nullptr;
-    ZVGroup *t_copy = new (std::nothrow) ZVGroup(*t_group, true);
+    ZVControl *t_copy = t_control->Clone(false, 0, false);
     if (t_copy != nullptr)
-        t_copy->SetId(t_group->GetId());
+        t_copy->SetId(t_control->GetId());
     return t_copy;
 }
 
