@@ -143,25 +143,6 @@ ZVIOStatus ZVGroup::Load(ZVStreamRef p_stream, uint32_t p_version)
         ZV_TRY(ZVIOReadUInt8(p_stream, t_tag));
         switch (t_tag)
         {
-        case kZVStackFileTagGroup:
-        {
-            ZVGroup *t_child = new (std::nothrow) ZVGroup();
-            if (t_child == nullptr)
-                return kZVIOStatusError;
-            t_child->SetOwner(this);
-            ZVIOStatus t_status = t_child->Load(p_stream, p_version);
-            if (t_status != kZVIOStatusNormal || t_child->m_unmakeable_child)
-            {
-                m_unmakeable_child = t_child->m_unmakeable_child;
-                delete t_child;
-                return t_status;
-            }
-            // A nested group is never a background.
-            t_child->SetFlag(kZVGroupFlagSharedBehavior, false);
-            t_child->SetFlag(kZVGroupFlagNotABackground, true);
-            t_child->AppendTo(m_controls);
-            break;
-        }
         case kZVGroupRecordEndTag:
             if (p_version == kVersionOldest)
             {
@@ -171,22 +152,29 @@ ZVIOStatus ZVGroup::Load(ZVStreamRef p_stream, uint32_t p_version)
                     SetFlag(kZVObjectFlagShowBorder | kZVObjectFlagOpaque, false);
             }
             return kZVIOStatusNormal;
-        case kZVStackFileTagButton:
-        case kZVStackFileTagField:
-        case kZVStackFileTagImage:
-        case kZVStackFileTagScrollbar:
-        case kZVStackFileTagMagnifier:
-        case kZVStackFileTagColorPalette:
-        case kZVStackFileTagGraphic:
-        case kZVStackFileTagEPS:
-        case kZVStackFileTagPlayer:
-        case kZVStackFileTagWidget:
-            // No class of this build reads these records, and their length is known only to their reader.
-            m_unmakeable_child = true;
-            return kZVIOStatusNormal;
         default:
+        {
             // The byte belongs to the enclosing record.
-            return ZVIOUnreadByte(p_stream);
+            if (!ZVStackFileIsControlTag(t_tag))
+                return ZVIOUnreadByte(p_stream);
+            ZVObject *t_child;
+            ZV_TRY(ZVControlLoadRecord(this, p_stream, p_version, t_tag, t_child));
+            // A kind this build cannot make: its length is known only to its reader, so the whole group
+            // is kept as bytes by whoever reads it.
+            if (t_child == nullptr)
+            {
+                m_unmakeable_child = true;
+                return kZVIOStatusNormal;
+            }
+            // A nested group is never a background.
+            if (ZVGroup *t_group = ZVGroupCast(t_child))
+            {
+                t_group->SetFlag(kZVGroupFlagSharedBehavior, false);
+                t_group->SetFlag(kZVGroupFlagNotABackground, true);
+            }
+            static_cast<ZVControl *>(t_child)->AppendTo(m_controls);
+            break;
+        }
         }
     }
 }

@@ -117,27 +117,6 @@ void RenumberGroupChildren(ZVObject *p_group, ZVStack *p_stack)
     } while (t_child != t_head);
 }
 
-// Whether the tag starts the record of a control.
-bool IsControlTag(uint8_t p_tag)
-{
-    switch (p_tag)
-    {
-    case kZVStackFileTagGroup:
-    case kZVStackFileTagButton:
-    case kZVStackFileTagField:
-    case kZVStackFileTagImage:
-    case kZVStackFileTagScrollbar:
-    case kZVStackFileTagMagnifier:
-    case kZVStackFileTagColorPalette:
-    case kZVStackFileTagGraphic:
-    case kZVStackFileTagEPS:
-    case kZVStackFileTagPlayer:
-    case kZVStackFileTagWidget:
-        return true;
-    default:
-        return false;
-    }
-}
 } // namespace
 
 ZVCard *ZVCardCast(ZVObject *p_object)
@@ -1580,7 +1559,7 @@ ZVIOStatus ZVCard::LoadControls(ZVStreamRef p_stream, uint32_t p_version)
         // The end of the data (or the end byte) ends the controls; the caller reads what follows.
         if (ZVIOPeekUInt8(p_stream, t_tag) != kZVIOStatusNormal || t_tag == kZVStackFileTagEnd)
             return kZVIOStatusNormal;
-        if (!IsControlTag(t_tag))
+        if (!ZVStackFileIsControlTag(t_tag))
             return kZVIOStatusError;
         ZVIOReadUInt8(p_stream, t_tag);
         ZVObject *t_control = nullptr;

@@ -57,6 +57,27 @@ bool ZVStackFileIsStackTag(uint8_t p_tag)
     return p_tag == kZVStackFileTagStack || p_tag == kZVStackFileTagPasswordStack;
 }
 
+bool ZVStackFileIsControlTag(uint8_t p_tag)
+{
+    switch (p_tag)
+    {
+    case kZVStackFileTagGroup:
+    case kZVStackFileTagButton:
+    case kZVStackFileTagField:
+    case kZVStackFileTagImage:
+    case kZVStackFileTagScrollbar:
+    case kZVStackFileTagMagnifier:
+    case kZVStackFileTagColorPalette:
+    case kZVStackFileTagGraphic:
+    case kZVStackFileTagEPS:
+    case kZVStackFileTagPlayer:
+    case kZVStackFileTagWidget:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---- Headers.
 
 bool ZVStackFileParseVersion(const char p_header[8], uint32_t &r_version)

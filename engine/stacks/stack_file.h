@@ -62,6 +62,8 @@ extern const char kZVStackFileErrorKeptRecords[];
 // Whether the tag starts a record of the stack's child list (cards, controls, clips) or of a stack.
 bool ZVStackFileIsChildTag(uint8_t p_tag);
 bool ZVStackFileIsStackTag(uint8_t p_tag);
+// The tags that start a control record (groups included; cards and clips are no controls).
+bool ZVStackFileIsControlTag(uint8_t p_tag);
 
 // ---- Headers.
 
