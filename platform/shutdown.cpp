@@ -81,7 +81,6 @@ int32_t ZVEngineShutdown()
 // ---- Neutral stand-ins, until their owners land.
 
 __attribute__((weak)) void ZVExtensionFinalize() {}
-__attribute__((weak)) void ZVAudioClipStopPlaying() {}
 __attribute__((weak)) void ZVClipboardFlushAll() {}
 __attribute__((weak)) void ZVClipboardReleaseAll() {}
 __attribute__((weak)) void ZVSocketsCloseAll() {}

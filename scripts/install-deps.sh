@@ -5,6 +5,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libffi-dev zlib1g-dev libpcre2-dev libssl-dev
+  libgif-dev libpng-dev libjpeg62-turbo-dev
   binutils unzip zip
 )
 # The benchmarks compare against other interpreters and tools of the machine.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/controls/eps.h"
 #include "engine/controls/group.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object_record.h"
@@ -234,6 +235,75 @@ void ZVControl::ForgetMouseControl()
     s_mouse_control.Release();
     if (ZVObject *t_control = t_previous.Get())
         t_control->Message(kZVNameMouseLeave);
+}
+
+// ---- Deletion.
+
+// The message a control of the kind is deleted with; none for magnifiers and colour palettes.
+static ZVNameRef s_delete_message(uint32_t p_type)
+{
+    switch (p_type)
+    {
+    case kZVChunkTypeGroup:
+        return kZVNameDeleteGroup;
+    case kZVChunkTypeButton:
+        return kZVNameDeleteButton;
+    case kZVChunkTypeScrollbar:
+        return kZVNameDeleteScrollbar;
+    case kZVChunkTypePlayer:
+        return kZVNameDeletePlayer;
+    case kZVChunkTypeImage:
+        return kZVNameDeleteImage;
+    case kZVChunkTypeGraphic:
+        return kZVNameDeleteGraphic;
+    case kZVChunkTypeEPS:
+        return kZVNameDeleteEPS;
+    case kZVChunkTypeWidget:
+        return kZVNameDeleteWidget;
+    case kZVChunkTypeField:
+        return kZVNameDeleteField;
+    default:
+        return nullptr;
+    }
+}
+
+bool ZVControl::Delete()
+{
+    if (!IsDeletable())
+        return false;
+    ZVObjectHandle t_self = GetHandle();
+    if (ZVNameRef t_message = s_delete_message(GetType()))
+    {
+        Message(t_message);
+        if (t_self.IsValid() && GetType() == kZVChunkTypeGroup)
+            Message(kZVNameDeleteBackground);
+        // A handler that deleted the control has done the rest.
+        if (!t_self.IsValid())
+            return false;
+    }
+    ZVObjectHandle t_stack_handle = GetStack();
+    ZVStack *t_stack = ZVStackFromObject(t_stack_handle.Get());
+    ZVObject *t_owner = GetOwner();
+    if (ZVGroup *t_group = ZVGroupCast(t_owner))
+    {
+        t_group->RemoveControl(this);
+        RemoveReferences();
+    }
+    else if (ZVCard *t_card = ZVCardCast(t_owner))
+    {
+        if (!t_card->RemoveObjectRef(this, true))
+            return false;
+        RemoveReferences();
+        if (t_stack != nullptr)
+            t_stack->RemoveControl(this);
+    }
+    else
+    {
+        RemoveReferences();
+        if (t_stack != nullptr)
+            t_stack->RemoveControl(this);
+    }
+    return ZVObject::Delete();
 }
 
 // ---- Base forms of the control operations.
@@ -614,9 +684,12 @@ ZVIOStatus ZVControlLoadRecord(ZVObject *p_owner, ZVStreamRef p_stream, uint32_t
         return kZVIOStatusNormal;
     t_control->SetOwner(p_owner);
     ZVIOStatus t_status = t_control->Load(p_stream, p_version);
-    // A group holding a child this build cannot make is kept whole as bytes instead.
+    // A group holding a child this build cannot make, or an EPS control whose preview image no class
+    // reads, is kept whole as bytes instead.
     ZVGroup *t_group = ZVGroupCast(t_control);
-    if (t_status != kZVIOStatusNormal || (t_group != nullptr && t_group->HasUnmakeableChild()))
+    ZVEPS *t_eps = ZVEPSCast(t_control);
+    if (t_status != kZVIOStatusNormal || (t_group != nullptr && t_group->HasUnmakeableChild()) ||
+        (t_eps != nullptr && t_eps->HasUnreadablePreview()))
     {
         delete t_control;
         return t_status;

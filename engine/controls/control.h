@@ -105,6 +105,9 @@ class ZVControl : public ZVObject
     bool DoubleUp(uint32_t p_button) override;
     // The focus border width under "Motif" with the focus and showFocusBorder; else 0.
     uint16_t GetFocusBorderWidth() const override;
+    // Unless IsDeletable refuses: the kind's delete message ("deleteScrollbar" ...), then the control leaves
+    // its card and stack, or its group, and lets go of its references.
+    bool Delete() override;
 
     // ---- Operations every control class inherits or overrides.
 

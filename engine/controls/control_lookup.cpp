@@ -1,5 +1,5 @@
-// The object references of scripts that name a group inside a card or a group ("group 2", "group "inner" of
-// group "nav""). Controls of the other kinds are found the same way once their classes exist.
+// The object references of scripts that name a control inside a card or a group ("group 2", "field "name"
+// of group "nav"", "button id 1003").
 #include "engine/controls/group.h"
 #include "engine/script/chunk.h"
 #include "engine/script/exec_context.h"
@@ -10,6 +10,7 @@
 namespace
 {
 constexpr uint32_t kZVExecErrorNoGroup = 87;
+constexpr uint32_t kZVExecErrorNoControl = 89;
 
 ZVObject *FindIn(ZVObject *p_parent, const ZVChunkObjectQuery &p_query, uint32_t p_type)
 {
@@ -43,6 +44,17 @@ ZVObject *FindIn(ZVObject *p_parent, const ZVChunkObjectQuery &p_query, uint32_t
     return nullptr;
 }
 } // namespace
+
+// Any control kind: the query's noun is the type (49 any control).
+bool ZVInterfaceEvalControlByChunk(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
+                                   ZVObject *&r_control)
+{
+    r_control = FindIn(p_parent, p_query, p_query.noun);
+    if (r_control != nullptr)
+        return true;
+    x_context.Throw(kZVExecErrorNoControl);
+    return false;
+}
 
 bool ZVInterfaceEvalGroupByChunk(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
                                  ZVObject *&r_group)

@@ -467,13 +467,3 @@ __attribute__((weak)) bool ZVBitmapEffectsAllowOpaque(ZVObject *)
 {
     return false;
 }
-
-__attribute__((weak)) uint32_t ZVButtonGetStyle(ZVObject *)
-{
-    return 0;
-}
-
-__attribute__((weak)) uint32_t ZVImageGetPaintCompression(ZVObject *)
-{
-    return 0;
-}

@@ -31,19 +31,6 @@ void ZVEngineExecDeleteVariableChunks(ZVExecContext &x_context, ZVChunk *const *
         }
 }
 
-// ---- Bodies of later subsystems. Their owners' definitions take the place of these.
-
-__attribute__((weak)) void ZVInterfaceExecDeleteFieldChunks(ZVExecContext &x_context, ZVChunk *const *, uint32_t)
-{
-    x_context.Throw(kZVExecErrorDeleteChunk);
-}
-
-__attribute__((weak)) void ZVInterfaceExecReplaceInField(ZVExecContext &x_context, ZVStringRef, ZVStringRef,
-                                                         ZVChunk *, bool)
-{
-    x_context.Throw(kZVExecErrorReplaceField);
-}
-
 // ---- The date conversions of convert and of the dateTime sort, until the date bodies are built.
 
 __attribute__((weak)) bool ZVDateParseValue(ZVExecContext &x_context, ZVValueRef, uint32_t, uint32_t, ZVDateItems &)

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/commands/stack_statements.h"
+#include "engine/controls/button.h"
 #include "engine/controls/group.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
@@ -272,8 +273,16 @@ void ZVInterfaceExecCreateControl(ZVExecContext &x_context, ZVStringRef p_name, 
         x_context.Throw(kZVExecErrorCreateCantModify);
         return;
     }
-    // Groups (and backgrounds, which are groups) exist; the other control classes do not yet.
-    if (p_type != kZVChunkTypeGroup && p_type != kZVChunkTypeBackground)
+    // Groups (and backgrounds, which are groups) come from their template, the other kinds from their
+    // class's maker; a kind whose class this build lacks is refused.
+    bool t_group_kind = p_type == kZVChunkTypeGroup || p_type == kZVChunkTypeBackground;
+    ZVControl *t_made = t_group_kind ? nullptr
+                                     : ZVControlCreateOfKind(p_type == kZVChunkTypeMenu ? kZVChunkTypeButton : p_type);
+    // A menu is a button with the look of a menu item.
+    if (p_type == kZVChunkTypeMenu)
+        if (ZVButton *t_button = ZVButtonCast(t_made))
+            t_button->SetMenuItemLook();
+    if (!t_group_kind && t_made == nullptr)
     {
         ThrowWithText(x_context, kZVExecErrorCreateMainStack, ControlTypeName(p_type));
         return;
@@ -283,21 +292,22 @@ void ZVInterfaceExecCreateControl(ZVExecContext &x_context, ZVStringRef p_name, 
         t_owner = p_container != nullptr && ZVCardCast(p_container) != nullptr
                       ? p_container
                       : (t_stack != nullptr ? static_cast<ZVObject *>(t_stack->GetCurrentCard()) : nullptr);
-    ZVGroup *t_group = t_owner != nullptr ? ZVTemplateCopyGroup() : nullptr;
-    if (t_group == nullptr)
+    ZVControl *t_control = t_owner == nullptr ? nullptr : t_group_kind ? ZVTemplateCopyGroup() : t_made;
+    if (t_control == nullptr)
     {
+        delete t_made;
         x_context.SetStatus(kZVExecStatusError);
         return;
     }
-    t_group->SetOwner(t_owner);
-    t_group->Attach(1, p_invisible);
+    t_control->SetOwner(t_owner);
+    t_control->Attach(1, p_invisible);
     if (p_name != nullptr && !ZVStringIsEmpty(p_name))
     {
         ZVAutoRelease<ZVNameRef> t_name;
         if (ZVNameCreate(p_name, t_name.Out()))
-            t_group->SetName(t_name.Get());
+            t_control->SetName(t_name.Get());
     }
-    SetItToLongId(x_context, t_group);
+    SetItToLongId(x_context, t_control);
 }
 
 void ZVInterfaceExecCreateWidget(ZVExecContext &x_context, ZVStringRef, ZVNameRef, ZVObject *p_container, bool)
@@ -389,9 +399,16 @@ void ZVInterfaceExecClone(ZVExecContext &x_context, ZVObject *p_object, ZVString
             x_context.Throw(kZVExecErrorCloneCannot);
             return;
         }
-        // The copy of a control is its class's operation; a control whose class gives none is refused.
-        ThrowWithText(x_context, kZVExecErrorCloneCannot, ControlTypeName(t_type));
-        return;
+        // The copy of a control is its class's operation, placed where the original is; a control whose
+        // class gives none is refused.
+        ZVControl *t_control = ZVControlCast(p_object);
+        ZVControl *t_copy = t_control != nullptr ? t_control->Clone(true, 0, p_invisible) : nullptr;
+        if (t_copy == nullptr)
+        {
+            ThrowWithText(x_context, kZVExecErrorCloneCannot, ControlTypeName(t_type));
+            return;
+        }
+        t_clone = t_copy;
     }
     else
     {

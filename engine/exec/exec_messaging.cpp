@@ -821,15 +821,6 @@ __attribute__((weak)) void ZVTextExecStopUsingFont(ZVExecContext &x_context, ZVS
     x_context.SetResultNativeString("can't unload font file");
 }
 
-__attribute__((weak)) void ZVMultimediaExecStartPlayer(ZVExecContext &x_context, ZVObject *)
-{
-    x_context.Throw(kZVExecErrorStartObject);
-}
-
-__attribute__((weak)) void ZVMultimediaExecStopPlayingObject(ZVExecContext &, ZVObject *) {}
-
-__attribute__((weak)) void ZVMultimediaExecStopPlaying(ZVExecContext &) {}
-
 __attribute__((weak)) void ZVMultimediaExecStopRecording(ZVExecContext &) {}
 
 __attribute__((weak)) void ZVInterfaceExecStartEditingGroup(ZVExecContext &x_context, ZVObject *)

@@ -1,7 +1,6 @@
 // The multimedia bodies this build answers without a media layer: the media command interpreter of the
 // platform (mciSendString) and the legacy QuickTime and recording queries, which this platform does not
-// support. The sound, the movies and the player's version need the audio clips, video clips and players,
-// which this build does not have (their stand-ins are in function_hooks.cpp).
+// support. The sound, the movies and the player's version are the media objects' (engine/media/).
 #include "engine/script/exec_context.h"
 #include "engine/script/functions/function_bodies.h"
 #include "foundation/error.h"

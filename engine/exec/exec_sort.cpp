@@ -470,9 +470,3 @@ void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, 
     if (!t_ok && !x_context.HasError())
         x_context.Throw(1);
 }
-
-__attribute__((weak)) void ZVInterfaceExecSortField(ZVExecContext &x_context, ZVObject *, uint32_t, uint32_t, bool,
-                                                    uint32_t, ZVExpression *)
-{
-    x_context.Throw(kZVExecErrorSortObject);
-}

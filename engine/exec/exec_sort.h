@@ -61,6 +61,6 @@ void ZVStringsMergeSortIndices(uint32_t *p_indices, uint32_t p_count, uint32_t *
 // sort [lines | items of] a text: r_sorted is the text with its chunks reordered.
 void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, uint32_t p_unit, bool p_ascending,
                                   uint32_t p_type, ZVExpression *p_key, ZVStringRef &r_sorted);
-// Fields belong to their owner; until it exists this fails with 551.
+// The field sorts its own lines (its text for other units); an object that is no field fails with 551.
 void ZVInterfaceExecSortField(ZVExecContext &x_context, ZVObject *p_field, uint32_t p_part, uint32_t p_unit,
                               bool p_ascending, uint32_t p_type, ZVExpression *p_key);

@@ -874,7 +874,6 @@ __attribute__((weak)) ZVRectangle ZVStackStackToWindowRect(ZVObject *, const ZVR
 __attribute__((weak)) void ZVStackKillFocus(ZVObject *) {}
 __attribute__((weak)) void ZVImageEndEditing(ZVObject *) {}
 __attribute__((weak)) void ZVImageDropSelection(ZVObject *) {}
-__attribute__((weak)) void ZVPlayerSyncNativeVisibility() {}
 __attribute__((weak)) void ZVStackNotifyListeners(ZVObject *, uint32_t) {}
 
 __attribute__((weak)) bool ZVExtensionGetCurrentResourcePath(ZVStringRef &)

@@ -999,9 +999,14 @@ template <uint32_t kIndex> void ZVObjectPropSetColorAccessor(ZVExecContext &x_co
     ZVObjectSetColorProp(Self(p_target), x_context, kIndex, *static_cast<ZVInterfaceNamedColor *>(p_native));
 }
 
+// A graphic gives up its gradient of the role (fill: back, stroke: fore) before the colour or pattern of
+// that role is set (engine/controls/graphic.cpp).
+void ZVGraphicColorWillChange(ZVObject *p_object, uint32_t p_index);
+
 void ZVObjectSetColorProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index,
                           const ZVInterfaceNamedColor &p_color)
 {
+    ZVGraphicColorWillChange(p_object, p_index);
     if (p_color.name != nullptr && ZVStringIsEmpty(p_color.name))
         ZVObjectRemoveOwnColor(p_object, p_index);
     else if (!ZVObjectSetOwnColor(p_object, p_index, p_color.color, p_color.name))
@@ -1032,6 +1037,7 @@ void ZVObjectPropSetPatternAccessor(ZVExecContext &x_context, void *p_target, ui
 
 void ZVObjectSetPatternProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index, const uint32_t *p_id)
 {
+    ZVGraphicColorWillChange(p_object, p_index);
     if (!ZVObjectSetOwnPattern(p_object, p_index, p_id != nullptr ? *p_id : 0))
     {
         OutOfMemory(x_context);

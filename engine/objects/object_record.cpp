@@ -406,9 +406,10 @@ static ZVObjectRecordPlan s_plan_record(ZVObject *p_object, bool p_extended, uin
     if (t_plan.font_info)
         t_plan.flags |= kZVObjectFlagFontIndex;
 
-    // The oldest readers know only the first 25 inks.
+    // The oldest readers know only the first 25 inks; images carry a blend there as 0x80 and a percentage.
     t_plan.ink = p_object->GetInk();
-    if (p_version < kZVStackFileVersion2700 && t_plan.ink >= 25)
+    bool t_image_blend = p_object->GetType() == kZVChunkTypeImage && (t_plan.ink & 0x80) != 0;
+    if (p_version < kZVStackFileVersion2700 && t_plan.ink >= 25 && !t_image_blend)
         t_plan.ink = kZVObjectDefaultInk;
 
     uint16_t t_attributes = uint16_t(p_object->GetPatternCount() & kZVObjectAttributePatternCountMask);
@@ -837,8 +838,11 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
     uint16_t t_mask, t_count;
     ZV_TRY(ZVIOReadUInt16(p_stream, t_mask));
     ZV_TRY(ZVIOReadUInt16(p_stream, t_count));
-    // The array must agree with the mask: one colour per set bit 0-7.
-    if (t_count != uint16_t(__builtin_popcount(t_mask & 0xff)))
+    // The array must agree with the mask: one colour per set bit 0-7. An image's table is the palette of its
+    // stored data instead (up to 256 colours, the mask's low seven bits set past seven).
+    uint16_t t_mask_colors = uint16_t(__builtin_popcount(t_mask & 0xff));
+    bool t_palette = p_object->GetType() == kZVChunkTypeImage && t_count > 7 && t_count <= 256 && t_mask_colors == 7;
+    if (t_count != t_mask_colors && !t_palette)
         return kZVIOStatusError;
     ZV_TRY(s_read_colors(p_object, p_stream, p_version, t_mask, t_count));
 
@@ -1059,14 +1063,3 @@ uint32_t ZVObjectGetTreeMinimumFileVersion(ZVObject *p_object)
     return t_visitor.m_version;
 }
 
-// ---- Neutral forms of what later parts provide.
-
-__attribute__((weak)) uint32_t ZVParagraphGetMinimumFileVersion(ZVParagraph *)
-{
-    return kZVObjectMinimumFileVersion;
-}
-
-__attribute__((weak)) uint32_t ZVBlockGetMinimumFileVersion(ZVBlock *)
-{
-    return kZVObjectMinimumFileVersion;
-}

@@ -708,19 +708,7 @@ void ZVSelectedListAdd(ZVObject *p_object, bool p_notify)
 
 // ---- Neutral stand-ins.
 
-__attribute__((weak)) bool ZVWidgetDeleteKeepingState(ZVObject *p_widget, bool)
-{
-    return p_widget->Delete();
-}
-
 __attribute__((weak)) ZVObject *ZVEngineGetFocusedField()
 {
     return nullptr;
-}
-
-__attribute__((weak)) void ZVFieldUnselect(ZVObject *, bool, bool) {}
-
-__attribute__((weak)) bool ZVImageGetEncodedData(ZVObject *, ZVDataRef &)
-{
-    return false;
 }

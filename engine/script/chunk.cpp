@@ -1318,6 +1318,10 @@ void ZVChunk::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
                 ZVChunkObjectText t_text;
                 if (!MarkObjectText(x_context, false, false, t_text))
                     return;
+                // A field named alone gives its whole text.
+                if (t_text.mark.text == nullptr && t_text.object->GetType() == kZVChunkTypeField &&
+                    !ZVInterfaceGetObjectText(x_context, t_text.object, t_text.part, 0, t_text.mark))
+                    return;
                 if (t_text.mark.text == nullptr)
                 {
                     r_value = ZVExecValueMakeString(kZVEmptyString);
@@ -1700,7 +1704,9 @@ bool ZVChunk::SetProperty(ZVExecContext &x_context, uint32_t p_property, ZVNameR
         x_context.Throw(kZVExecErrorChunkPropertySet);
         return false;
     }
-    ZVChunkTextRangeTarget t_target = {t_text.object, t_text.part, t_text.mark.start, t_text.mark.finish, p_index};
+    // The padding travels with the target: the setter makes the field's text as long as the resolution's.
+    ZVChunkTextRangeTarget t_target = {t_text.object, t_text.part,      t_text.mark.start,   t_text.mark.finish,
+                                       p_index,       t_text.mark.text, t_text.mark.inserted};
     return ZVExecStoreProperty(x_context, t_info, &t_target, p_value);
 }
 
@@ -1811,22 +1817,6 @@ bool ZVChunkGetObjectForCustomProperty(ZVExpression *p_chunk, ZVExecContext &x_c
 
 // ---- Neutral defaults of the object and field services.
 
-__attribute__((weak)) bool ZVInterfaceEvalClipByChunk(ZVExecContext &x_context, ZVObject *,
-                                                      const ZVChunkObjectQuery &, ZVObject *&r_clip)
-{
-    r_clip = nullptr;
-    x_context.Throw(89);
-    return false;
-}
-
-__attribute__((weak)) bool ZVInterfaceEvalControlByChunk(ZVExecContext &x_context, ZVObject *,
-                                                         const ZVChunkObjectQuery &, ZVObject *&r_control)
-{
-    r_control = nullptr;
-    x_context.Throw(89);
-    return false;
-}
-
 __attribute__((weak)) bool ZVEngineEvalOwnerAsObject(ZVExecContext &x_context, ZVObject *p_object,
                                                      ZVObject *&r_owner)
 {
@@ -1842,21 +1832,6 @@ __attribute__((weak)) bool ZVEngineEvalOwnerAsObject(ZVExecContext &x_context, Z
 __attribute__((weak)) uint32_t ZVInterfaceGetCardIdOfObject(ZVObject *)
 {
     return 0;
-}
-
-__attribute__((weak)) bool ZVInterfaceGetObjectText(ZVExecContext &x_context, ZVObject *, uint32_t, uint32_t,
-                                                    ZVMarkedText &r_mark)
-{
-    r_mark.Reset(ZVValueRetain(kZVEmptyString));
-    x_context.Throw(kZVExecErrorChunkNotInContainer);
-    return false;
-}
-
-__attribute__((weak)) bool ZVInterfacePutIntoObject(ZVExecContext &x_context, ZVValueRef, uint32_t, ZVObject *,
-                                                    uint32_t, const ZVMarkedText &, bool)
-{
-    x_context.Throw(kZVExecErrorChunkPutElements);
-    return false;
 }
 
 __attribute__((weak)) bool ZVInterfaceEvalChunkFunction(ZVExecContext &x_context, uint32_t, ZVExecValue &r_value)

@@ -145,6 +145,11 @@ struct ZVChunkTextRangeTarget
     uint32_t start;
     uint32_t finish;
     ZVNameRef index;
+    // A set of a chunk beyond the end of the text: the resolved text (borrowed) with the number of
+    // delimiters that were appended to it so that the chunk exists; the setter appends them to the object's
+    // text first. 0 for every get.
+    ZVValueRef text = nullptr;
+    uint32_t padding = 0;
 };
 
 // Results of the marking operations.

@@ -1134,8 +1134,3 @@ bool ZVExecFieldChunkPad(ZVExecContext &x_context, ZVObject *p_field, uint32_t p
     ZVFieldReplaceTextOfRange(p_field, p_card_id, INT32_MAX, INT32_MAX, t_pad, false, false);
     return true;
 }
-
-__attribute__((weak)) bool ZVFieldReplaceTextOfRange(ZVObject *, uint32_t, int32_t, int32_t, ZVStringRef, bool, bool)
-{
-    return false;
-}

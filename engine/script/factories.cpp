@@ -17,6 +17,7 @@
 #include "engine/commands/try_statement.h"
 #include "engine/commands/window_statements.h"
 #include "engine/commands/get_statement.h"
+#include "engine/commands/play_statement.h"
 #include "engine/commands/put_statement.h"
 #include "engine/commands/set_operation_statement.h"
 #include "engine/commands/set_statement.h"
@@ -193,6 +194,9 @@ ZVStatement *ZVNewStatement(int16_t p_command)
         return new (std::nothrow) ZVUngroup();
     case 76: // place
         return new (std::nothrow) ZVPlace();
+    case 77: // play
+    case 81: // prepare
+        return new (std::nothrow) ZVPlay(p_command == 81);
     case 68: // move
         return new (std::nothrow) ZVMove();
     case 109: // select

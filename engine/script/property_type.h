@@ -234,7 +234,7 @@ bool ZVExecFieldChunkPad(ZVExecContext &x_context, ZVObject *p_field, uint32_t p
                          const ZVExecValue &p_padding, int32_t p_start, int32_t p_end, uint32_t p_pad_count,
                          int32_t &r_start, int32_t &r_end);
 
-// What the padding needs of fields, which are not built yet: replaces the range of the field's text on the
-// card (a start and end of 2147483647 append). The neutral form changes nothing and answers false.
+// What the padding needs of fields (defined with the field): replaces the range of the field's text on the
+// card (a start and end of 2147483647 append); false for an object that is no field.
 bool ZVFieldReplaceTextOfRange(ZVObject *p_field, uint32_t p_card_id, int32_t p_start, int32_t p_end,
                                ZVStringRef p_text, bool p_first_flag, bool p_second_flag);

@@ -1709,28 +1709,4 @@ void ZVCardRemoveObjectRef(ZVObject *p_card, ZVObject *p_control)
 
 // ---- Neutral stand-ins for controls and groups, until their owners land.
 
-__attribute__((weak)) bool ZVFieldFind(ZVObject *, ZVExecContext &, uint32_t, uint32_t, ZVStringRef, bool)
-{
-    return false;
-}
-
-__attribute__((weak)) void ZVFieldClearFound(ZVObject *) {}
-__attribute__((weak)) void ZVFieldScrollToFound(ZVObject *) {}
-
-__attribute__((weak)) bool ZVFieldDescribeFound(ZVObject *, ZVFoundTextForm, ZVStringRef &r_text)
-{
-    r_text = nullptr;
-    return false;
-}
-
-__attribute__((weak)) bool ZVButtonGetCardHilite(ZVObject *, ZVObject *)
-{
-    return false;
-}
-
-__attribute__((weak)) uint32_t ZVButtonGetFamily(ZVObject *)
-{
-    return 0;
-}
-
 __attribute__((weak)) void ZVTooltipCardClosed(ZVObject *) {}

@@ -7,6 +7,7 @@
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/object_visitor.h"
 #include "engine/stacks/object_stream.h"
+#include "engine/text/text_run.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -117,6 +118,12 @@ class ZVFontTableBuilder : public ZVObjectVisitor
     {
         uint16_t t_index;
         m_ok = ZVObjectGetFontTableIndex(p_object, t_index);
+        return m_ok;
+    }
+    // Field text names its runs' fonts by index too.
+    bool OnBlock(ZVBlock *p_block) override
+    {
+        m_ok = ZVBlockAddFontToTable(p_block);
         return m_ok;
     }
     bool m_ok = true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/controls/control.h"
+#include "engine/media/audio_clip.h"
+#include "engine/media/video_clip.h"
 
 #include "engine/objects/control_reference.h"
 #include "engine/objects/custom_properties.h"
@@ -297,6 +299,32 @@ ZVIOStatus ZVStack::SaveStackFields(ZVStreamRef p_stream, uint32_t p_part, bool 
     for (uint32_t i = 0; i < m_kept_count; i++)
         if (s_is_kept_clip(m_kept[i]))
             ZV_TRY(s_write_kept(p_stream, m_kept[i]));
+    // The stack's clips follow its controls, audio clips first; a clip the play command made for one
+    // playing is not the stack's to keep.
+    if (m_audio_clips != nullptr)
+    {
+        ZVObject *t_clip = m_audio_clips;
+        do
+        {
+            ZVAudioClip *t_audio = static_cast<ZVAudioClip *>(t_clip);
+            if (!t_audio->IsDisposable())
+            {
+                ZV_TRY(ZVIOWriteUInt8(p_stream, kZVStackFileTagAudioClip));
+                ZV_TRY(t_audio->Save(p_stream, p_version));
+            }
+            t_clip = static_cast<ZVObject *>(t_clip->Next());
+        } while (t_clip != m_audio_clips);
+    }
+    if (m_video_clips != nullptr)
+    {
+        ZVObject *t_clip = m_video_clips;
+        do
+        {
+            ZV_TRY(ZVIOWriteUInt8(p_stream, kZVStackFileTagVideoClip));
+            ZV_TRY(static_cast<ZVVideoClip *>(t_clip)->Save(p_stream, p_version));
+            t_clip = static_cast<ZVObject *>(t_clip->Next());
+        } while (t_clip != m_video_clips);
+    }
     // A tail stands for itself and all that followed it in the file.
     if (HasOpaqueTail())
     {
@@ -304,9 +332,6 @@ ZVIOStatus ZVStack::SaveStackFields(ZVStreamRef p_stream, uint32_t p_part, bool 
         ZVStackFileOpaqueTailWritten = true;
         return kZVIOStatusNormal;
     }
-    // Clips exist only as kept bytes until their classes are built: a live one cannot be written.
-    if (m_audio_clips != nullptr || m_video_clips != nullptr)
-        return kZVIOStatusError;
     ZVStack *t_substack = m_substacks;
     if (t_substack != nullptr)
         do
@@ -585,6 +610,26 @@ ZVIOStatus ZVStack::LoadStackFields(ZVStreamRef p_stream, uint32_t p_version)
         ZV_TRY(ZVIOReadUInt8(p_stream, t_tag));
         if (!ZVStackFileIsChildTag(t_tag))
             break;
+        if (t_tag == kZVStackFileTagAudioClip || t_tag == kZVStackFileTagVideoClip)
+        {
+            // Clips join their lists as they were saved, without the messages of a new clip.
+            bool t_audio = t_tag == kZVStackFileTagAudioClip;
+            ZVAudioClip *t_audio_clip = t_audio ? new (std::nothrow) ZVAudioClip() : nullptr;
+            ZVVideoClip *t_video_clip = t_audio ? nullptr : new (std::nothrow) ZVVideoClip();
+            ZVObject *t_clip = t_audio ? static_cast<ZVObject *>(t_audio_clip) : t_video_clip;
+            if (t_clip == nullptr)
+                return kZVIOStatusError;
+            t_clip->SetOwner(this);
+            ZVIOStatus t_status = t_audio ? t_audio_clip->Load(p_stream, p_version)
+                                          : t_video_clip->Load(p_stream, p_version);
+            if (t_status != kZVIOStatusNormal)
+            {
+                delete t_clip;
+                return t_status;
+            }
+            s_append(t_audio ? m_audio_clips : m_video_clips, t_clip);
+            continue;
+        }
         if (t_tag != kZVStackFileTagCard)
         {
             // A control record this build can make joins the control list; any other is kept as bytes.

@@ -1,8 +1,11 @@
 // The stack's object lists and ids, its substacks (SetSubstacks and the main-stack bookkeeping), menu
 // stacks, and the helpers behind the decoration, link-colour and group-list properties.
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "engine/media/audio_clip.h"
+#include "engine/media/video_clip.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object_hooks.h"
@@ -748,10 +751,16 @@ bool ZVStackGetObjectStringProp(ZVObject *p_object, uint32_t p_property, ZVStrin
     return false;
 }
 
-ZVObject *ZVStackCloneClip(ZVObject *)
+ZVObject *ZVStackCloneClip(ZVObject *p_clip)
 {
-    // Audio and video clips are classes of the media part; until it exists no clip can be made or copied.
-    return nullptr;
+    ZVObject *t_copy = nullptr;
+    if (ZVAudioClip *t_audio = ZVAudioClipCast(p_clip))
+        t_copy = new (std::nothrow) ZVAudioClip(*t_audio);
+    else if (ZVVideoClip *t_video = ZVVideoClipCast(p_clip))
+        t_copy = new (std::nothrow) ZVVideoClip(*t_video);
+    if (t_copy != nullptr)
+        ZVStackSetObjectId(t_copy, p_clip->GetId());
+    return t_copy;
 }
 
 bool ZVStackFileExists(ZVStringRef p_path)
@@ -778,35 +787,3 @@ bool ZVStackHandlerListIsEmpty(ZVScriptHandlerList *p_list)
 // ---- What menu stacks need of buttons and fields, which are not built yet. Neutral bodies that give way
 // to their owners' definitions.
 
-__attribute__((weak)) bool ZVButtonGetMenuNameFlag(ZVObject *)
-{
-    return false;
-}
-
-__attribute__((weak)) bool ZVButtonIsCascade(ZVObject *)
-{
-    return false;
-}
-
-__attribute__((weak)) ZVObject *ZVButtonGetMenuStack(ZVObject *)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) bool ZVButtonGetAccelerator(ZVObject *, uint32_t &r_key, uint8_t &r_modifiers)
-{
-    r_key = 0;
-    r_modifiers = 0;
-    return false;
-}
-
-__attribute__((weak)) uint32_t ZVFieldGetFirstHilitedLine(ZVObject *)
-{
-    return 0;
-}
-
-__attribute__((weak)) bool ZVFieldCopySelectedText(ZVObject *, ZVStringRef &r_text)
-{
-    r_text = nullptr;
-    return false;
-}

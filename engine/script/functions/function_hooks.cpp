@@ -38,14 +38,11 @@ ZV_NEEDS_0(ZVInterfaceEvalMouseCharChunk, ZVStringRef, "the mouseCharChunk", "th
 ZV_NEEDS_0(ZVInterfaceEvalMouseChunk, ZVStringRef, "the mouseChunk", "the fields")
 ZV_NEEDS_0(ZVInterfaceEvalMouseLine, ZVStringRef, "the mouseLine", "the fields")
 ZV_NEEDS_0(ZVInterfaceEvalMouseText, ZVStringRef, "the mouseText", "the fields")
-ZV_NEEDS_0(ZVMultimediaEvalMovies, ZVStringRef, "the movies", "the audio clips, video clips and players")
 ZV_NEEDS_0(ZVInterfaceEvalMovingControls, ZVStringRef, "the movingControls",
            "the screen's moves of objects along paths")
 ZV_NEEDS_0(ZVNetworkEvalOpenSockets, ZVStringRef, "the openSockets", "the network layer")
-ZV_NEEDS_0(ZVMultimediaEvalQtVersion, ZVStringRef, "the qtVersion", "the audio clips, video clips and players")
 ZV_NEEDS_0(ZVInterfaceEvalSelectedField, ZVStringRef, "the selectedField", "the fields")
 ZV_NEEDS_0(ZVInterfaceEvalSelectedImage, ZVStringRef, "the selectedImage", "the images")
-ZV_NEEDS_0(ZVMultimediaEvalSound, ZVStringRef, "the sound", "the audio clips, video clips and players")
 ZV_NEEDS_0(ZVInterfaceEvalSelectedChunk, ZVStringRef, "the selectedChunk", "the fields")
 ZV_NEEDS_0(ZVInterfaceEvalSelectedLine, ZVStringRef, "the selectedLine", "the fields")
 ZV_NEEDS_0(ZVInterfaceEvalSelectedLoc, ZVStringRef, "the selectedLoc", "the fields")
@@ -138,15 +135,6 @@ __attribute__((weak)) void ZVInterfaceEvalSelectedTextOf(ZVExecContext &x_contex
                                                          ZVStringRef &)
 {
     ZVFunctionNeedsSubsystem(x_context, "the selectedText of an object", "the fields and buttons");
-}
-__attribute__((weak)) void ZVInterfaceEvalSelectedButton(ZVExecContext &x_context, bool, int32_t, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedButton", "the buttons");
-}
-__attribute__((weak)) void ZVInterfaceEvalSelectedButtonOf(ZVExecContext &x_context, bool, int32_t, ZVObject *,
-                                                           uint32_t, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedButton", "the buttons");
 }
 __attribute__((weak)) void ZVTextEvalMeasureText(ZVExecContext &x_context, ZVObject *, uint32_t, ZVStringRef,
                                                  ZVStringRef, bool, ZVStringRef &)

@@ -116,7 +116,11 @@ TEST_F(ControlTest, OnlyControlClassesAreCastAndOnlyGroupsAsGroups)
     ASSERT_NE(t_group, nullptr);
     EXPECT_EQ(ZVControlCast(t_group), t_group);
     delete t_group;
-    EXPECT_EQ(ZVControlCreateOfKind(kZVChunkTypeButton), nullptr);
+    ZVControl *t_button = ZVControlCreateOfKind(kZVChunkTypeButton);
+    ASSERT_NE(t_button, nullptr);
+    EXPECT_EQ(ZVControlCast(t_button), t_button);
+    EXPECT_EQ(ZVGroupCast(t_button), nullptr);
+    delete t_button;
 }
 
 TEST_F(ControlTest, ControlPropertiesReadAndWrite)

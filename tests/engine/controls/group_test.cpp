@@ -35,17 +35,49 @@ std::string Text(ZVStringRef p_string)
 }
 
 // A control of a kind whose class is not built: its record is its tag and object part, which only this test
-// knows how long it is.
-class OpaqueButton : public ZVControl
+// knows how long it is. The kind is the first of these that this build cannot make.
+struct UnbuiltKind
+{
+    ZVChunkType type;
+    uint8_t tag;
+};
+
+bool FindUnbuiltKind(UnbuiltKind &r_kind)
+{
+    const UnbuiltKind kKinds[] = {
+        {kZVChunkTypeWidget, kZVStackFileTagWidget},       {kZVChunkTypeColorPalette, kZVStackFileTagColorPalette},
+        {kZVChunkTypeMagnifier, kZVStackFileTagMagnifier}, {kZVChunkTypeEPS, kZVStackFileTagEPS},
+        {kZVChunkTypePlayer, kZVStackFileTagPlayer},       {kZVChunkTypeImage, kZVStackFileTagImage},
+        {kZVChunkTypeGraphic, kZVStackFileTagGraphic},     {kZVChunkTypeScrollbar, kZVStackFileTagScrollbar},
+        {kZVChunkTypeField, kZVStackFileTagField},         {kZVChunkTypeButton, kZVStackFileTagButton},
+    };
+    for (const UnbuiltKind &t_kind : kKinds)
+    {
+        ZVControl *t_made = ZVControlCreateOfKind(t_kind.type);
+        delete t_made;
+        if (t_made == nullptr)
+        {
+            r_kind = t_kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+class OpaqueControl : public ZVControl
 {
   public:
-    ZVChunkType GetType() const override { return kZVChunkTypeButton; }
-    const char *GetTypeString() const override { return "button"; }
+    explicit OpaqueControl(const UnbuiltKind &p_kind) : m_kind(p_kind) {}
+    ZVChunkType GetType() const override { return m_kind.type; }
+    const char *GetTypeString() const override { return "control"; }
     ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force, uint32_t p_version) override
     {
-        ZVIOStatus t_status = ZVIOWriteUInt8(p_stream, kZVStackFileTagButton);
+        ZVIOStatus t_status = ZVIOWriteUInt8(p_stream, m_kind.tag);
         return t_status == kZVIOStatusNormal ? ZVControl::Save(p_stream, p_part, p_force, p_version) : t_status;
     }
+
+  private:
+    UnbuiltKind m_kind;
 };
 
 class GroupTest : public StackTest
@@ -311,7 +343,10 @@ TEST_F(GroupTest, AGroupHoldingARecordOfAnUnbuiltKindIsKeptAsBytesAndWrittenBack
     ZVStack *t_stack = MakeStack("Kept", 2);
     PlaceCardGroup(t_stack, "live", CardAt(t_stack, 0));
     ZVGroup *t_holder = PlaceBackground(t_stack, "holder", {CardAt(t_stack, 0), CardAt(t_stack, 1)});
-    OpaqueButton *t_button = new OpaqueButton();
+    UnbuiltKind t_kind{};
+    if (!FindUnbuiltKind(t_kind))
+        GTEST_SKIP() << "every control kind is built";
+    OpaqueControl *t_button = new OpaqueControl(t_kind);
     t_button->SetNameFromCString("b");
     t_button->SetId(t_stack->NewObjectId());
     t_holder->AppendControl(t_button);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/controls/group.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/chunk.h"
@@ -23,21 +24,14 @@
 #include "foundation/string.h"
 #include "tests/engine/objects/test_object.h"
 
-// Controls are not built yet. This stand-in for their lookup lets the chunk expressions resolve every
-// control to the one test object on the card of a real stack, and records what the chunk asked of it.
-static ZVObject *s_object = nullptr;
-static ZVObject *s_card = nullptr;
-static uint32_t s_control_noun = 0;
-
-bool ZVInterfaceEvalControlByChunk(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
-                                   ZVObject *&r_control)
+// A control of the button kind with only the control's own properties: the chunk expressions find it
+// inside a real group on the card of a real stack.
+class TestButton : public ZVControl
 {
-    s_control_noun = p_query.noun;
-    r_control = p_parent == s_card && s_object != nullptr && p_query.noun == s_object->GetType() ? s_object : nullptr;
-    if (r_control == nullptr)
-        x_context.Throw(kZVExecErrorChunkObject);
-    return r_control != nullptr;
-}
+  public:
+    ZVChunkType GetType() const override { return kZVChunkTypeButton; }
+    const char *GetTypeString() const override { return "button"; }
+};
 
 namespace
 {
@@ -92,26 +86,23 @@ class PropertyRefTest : public ::testing::Test
         ASSERT_NE(m_card, nullptr);
         ZVEngineSetDefaultStack(m_stack);
         // The button sits in a group on the card, so that its effective visibility is the group's too.
-        m_group = new TestObject(kZVChunkTypeGroup, "group");
-        m_group->SetOwner(m_card);
-        m_object = new TestObject(kZVChunkTypeButton, "button");
-        m_object->SetOwner(m_group);
+        m_group = ZVGroupCreate();
+        m_group->SetId(m_stack->NewObjectId());
+        m_stack->AppendControl(m_group);
+        m_card->AddObjectRef(m_group);
+        m_object = new TestButton();
+        m_object->SetId(m_stack->NewObjectId());
         ASSERT_TRUE(m_object->SetNameFromCString("Go"));
-        s_object = m_object;
-        s_card = m_card;
-        s_control_noun = 0;
+        m_group->AppendControl(m_object);
         g_parse_errors.Clear();
         g_exec_errors.Clear();
     }
     void TearDown() override
     {
         delete m_node;
-        delete m_object;
-        delete m_group;
         ZVEngineSetDefaultStack(nullptr);
         // The stack deletes its cards.
         delete m_stack;
-        s_object = s_card = nullptr;
         ZVDeletedObjectsFinalize();
         g_parse_errors.Clear();
         g_exec_errors.Clear();
@@ -179,8 +170,9 @@ class PropertyRefTest : public ::testing::Test
     ZVScriptHandlerList m_list;
     ZVExecContext m_context{nullptr, nullptr, nullptr};
     ZVProperty *m_node = nullptr;
-    TestObject *m_object = nullptr;
-    TestObject *m_group = nullptr;
+    // Owned by the stack.
+    TestButton *m_object = nullptr;
+    ZVGroup *m_group = nullptr;
     ZVCard *m_card = nullptr;
     ZVStack *m_stack = nullptr;
     std::string m_rest;
@@ -440,7 +432,6 @@ TEST_F(PropertyRefTest, GlobalsWithoutARowOrSetterFailAtTheNode)
 TEST_F(PropertyRefTest, ObjectPropertiesGoThroughTheObjectsTable)
 {
     EXPECT_EQ(Eval("short name of button 1"), "Go");
-    EXPECT_EQ(s_control_noun, uint32_t(kZVChunkTypeButton));
     EXPECT_TRUE(Set("name of button 1", "Stop"));
     EXPECT_EQ(Eval("short name of button 1"), "Stop");
     EXPECT_EQ(Text(ZVNameGetString(m_object->GetName())), "Stop");
@@ -519,8 +510,8 @@ TEST_F(PropertyRefTest, CountsComeFromTheChunkAsUnsignedIntegers)
     ZVExecValue t_value = ZVExecValueMakeNone();
     m_node->Eval(m_context, t_value);
     EXPECT_EQ(t_value.type, kZVExecValueTypeUInt);
-    // With no container named, the current stack's card counts: it places no buttons yet.
-    EXPECT_EQ(t_value.uint_value, 0u);
+    // With no container named, the current stack's card counts: the fixture's button in its card group.
+    EXPECT_EQ(t_value.uint_value, 1u);
     // Two buttons placed on the card (the stack owns and deletes them) count in the card layer.
     for (const char *t_name : {"One", "Two"})
     {
@@ -532,7 +523,7 @@ TEST_F(PropertyRefTest, CountsComeFromTheChunkAsUnsignedIntegers)
     t_value = ZVExecValueMakeNone();
     m_node->Eval(m_context, t_value);
     EXPECT_EQ(t_value.type, kZVExecValueTypeUInt);
-    EXPECT_EQ(t_value.uint_value, 2u);
+    EXPECT_EQ(t_value.uint_value, 3u);
     EXPECT_FALSE(Set("number of card buttons", "4"));
     EXPECT_EQ(ErrorNumbers(g_exec_errors), "449");
 }

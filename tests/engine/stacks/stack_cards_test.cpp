@@ -10,6 +10,8 @@
 #include "engine/script/functions/function_bodies.h"
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
+#include "engine/controls/control_kinds.h"
+#include "engine/text/field.h"
 #include "tests/engine/stacks/card_fixture.h"
 
 namespace
@@ -411,68 +413,7 @@ TEST_F(StackCardsTest, FindWithNoMatchKeepsTheCardAndSaysNotFound)
 
 // ---- Find through fields.
 //
-// The fields of these tests are stand-ins: each holds one text per card id and finds a word anywhere in it
-// (as the characters mode does), keeping its own found range; a marked search starts after it.
-
-namespace
-{
-struct TestFieldState
-{
-    std::map<uint32_t, std::string> texts;
-    bool has_found = false;
-    uint32_t found_card = 0;
-    size_t found_start = 0;
-    size_t found_length = 0;
-};
-std::map<ZVObject *, TestFieldState> *s_fields = nullptr;
-std::vector<std::string> *s_field_log = nullptr;
-} // namespace
-
-bool ZVFieldFind(ZVObject *p_field, ZVExecContext &, uint32_t p_card_id, uint32_t, ZVStringRef p_word, bool p_mark)
-{
-    if (s_fields == nullptr || s_fields->count(p_field) == 0)
-        return false;
-    TestFieldState &t_state = (*s_fields)[p_field];
-    auto t_text = t_state.texts.find(p_card_id);
-    if (t_text == t_state.texts.end())
-        return false;
-    size_t t_from = p_mark && t_state.has_found && t_state.found_card == p_card_id
-                        ? t_state.found_start + t_state.found_length
-                        : 0;
-    std::string t_word = ZVStringGetCString(p_word);
-    size_t t_at = t_text->second.find(t_word, t_from);
-    if (t_at == std::string::npos)
-        return false;
-    if (p_mark)
-    {
-        t_state.has_found = true;
-        t_state.found_card = p_card_id;
-        t_state.found_start = t_at;
-        t_state.found_length = t_word.size();
-    }
-    return true;
-}
-
-void ZVFieldClearFound(ZVObject *p_field)
-{
-    if (s_fields != nullptr && s_fields->count(p_field) != 0)
-        (*s_fields)[p_field].has_found = false;
-    if (s_field_log != nullptr)
-        s_field_log->push_back("clear " + CardTestShortName(p_field));
-}
-
-bool ZVFieldDescribeFound(ZVObject *p_field, ZVFoundTextForm p_form, ZVStringRef &r_text)
-{
-    r_text = nullptr;
-    if (s_fields == nullptr || s_fields->count(p_field) == 0 || !(*s_fields)[p_field].has_found)
-        return false;
-    TestFieldState &t_state = (*s_fields)[p_field];
-    std::string t_text = t_state.texts[t_state.found_card].substr(t_state.found_start, t_state.found_length);
-    if (p_form == kZVFoundTextChunk)
-        t_text = "char " + std::to_string(t_state.found_start + 1) + " to " +
-                 std::to_string(t_state.found_start + t_state.found_length);
-    return ZVStringCreateWithCString(t_text.c_str(), r_text);
-}
+// The fields of these tests are real fields placed on one card each, holding the text for that card.
 
 namespace
 {
@@ -482,22 +423,23 @@ class StackFindTest : public StackCardsTest
     void SetUp() override
     {
         StackCardsTest::SetUp();
-        s_fields = &fields;
-        s_field_log = &field_log;
     }
     void TearDown() override
     {
         ZVFindClearFound();
-        s_fields = nullptr;
-        s_field_log = nullptr;
         StackCardsTest::TearDown();
     }
 
     // A field placed on the card, holding the text for that card.
-    LogControl *PlaceField(ZVCard *p_card, const char *p_name, const char *p_text)
+    ZVField *PlaceField(ZVCard *p_card, const char *p_name, const char *p_text)
     {
-        LogControl *t_field = Place(p_card, kZVChunkTypeField, p_name);
-        fields[t_field].texts[p_card->GetId()] = p_text;
+        ZVField *t_field = ZVFieldCast(ZVFieldCreate());
+        t_field->SetNameFromCString(p_name);
+        t_field->SetId(stack->NewObjectId());
+        p_card->AddControl(t_field);
+        ZVAutoRelease<ZVStringRef> t_text;
+        EXPECT_TRUE(ZVStringCreateWithCString(p_text, t_text.Out()));
+        EXPECT_TRUE(t_field->SetPlainText(p_card->GetId(), t_text.Get(), false));
         return t_field;
     }
 
@@ -532,9 +474,6 @@ class StackFindTest : public StackCardsTest
         p_body(t_context, t_text.Out());
         return t_text.Get() != nullptr ? ZVStringGetCString(t_text.Get()) : "<null>";
     }
-
-    std::map<ZVObject *, TestFieldState> fields;
-    std::vector<std::string> field_log;
 };
 } // namespace
 
@@ -550,7 +489,7 @@ TEST_F(StackFindTest, FindSearchesFromTheCurrentCardRoundTheStackAndGoesToTheMat
     EXPECT_EQ(Current(), "D");
     EXPECT_EQ(FoundField(), "field 1");
     EXPECT_EQ(FoundText(), "hello");
-    EXPECT_EQ(FoundChunk(), "char 5 to 9");
+    EXPECT_EQ(FoundChunk(), "char 5 to 9 of field 1");
     stack->Close();
 }
 
@@ -562,12 +501,12 @@ TEST_F(StackFindTest, FindingAgainGoesOnAfterTheFoundTextThenToTheNextFieldsAndC
     PlaceField(cards[2], "f3", "a cat");
     const char *t_expected[][3] = {
         // card, found chunk, found field
-        {"A", "char 1 to 3", "field 1"},
-        {"A", "char 5 to 7", "field 1"},
-        {"A", "char 1 to 3", "field 2"},
-        {"C", "char 3 to 5", "field 1"},
+        {"A", "char 1 to 3 of field 1", "field 1"},
+        {"A", "char 5 to 7 of field 1", "field 1"},
+        {"A", "char 1 to 3 of field 2", "field 2"},
+        {"C", "char 3 to 5 of field 1", "field 1"},
         // C is used up; the round goes on to A, whose found text went with the card change.
-        {"A", "char 1 to 3", "field 1"},
+        {"A", "char 1 to 3 of field 1", "field 1"},
     };
     for (const auto &t_step : t_expected)
     {
@@ -609,19 +548,18 @@ TEST_F(StackFindTest, DontSearchCardsAreSkippedAndAMissLeavesTheStartCard)
 TEST_F(StackFindTest, AnEmptyTextOrACardChangeDropsTheFoundText)
 {
     MakeCards("AB");
-    LogControl *t_field = PlaceField(cards[0], "fa", "word");
+    ZVField *t_field = PlaceField(cards[0], "fa", "word");
     ASSERT_EQ(Find("word"), "");
-    field_log.clear();
+    ASSERT_TRUE(t_field->HasFoundText());
     EXPECT_EQ(Find(""), "not found");
-    EXPECT_EQ(field_log, std::vector<std::string>{"clear fa"});
-    EXPECT_FALSE(fields[t_field].has_found);
+    EXPECT_FALSE(t_field->HasFoundText());
     EXPECT_EQ(FoundText(), "");
 
     ASSERT_EQ(Find("word"), "");
     ASSERT_EQ(FoundText(), "word");
     stack->Open();
     stack->SetCard(cards[1], false, false);
-    EXPECT_FALSE(fields[t_field].has_found);
+    EXPECT_FALSE(t_field->HasFoundText());
     EXPECT_EQ(FoundField(), "");
     stack->Close();
 }
@@ -638,5 +576,5 @@ TEST_F(StackFindTest, MarkingCardsByFindingLeavesTheFoundTextAlone)
     EXPECT_FALSE(cards[1]->IsMarked());
     EXPECT_TRUE(cards[2]->IsMarked());
     EXPECT_EQ(Current(), "A");
-    EXPECT_EQ(FoundChunk(), "char 1 to 1");
+    EXPECT_EQ(FoundChunk(), "char 1 to 1 of field 1");
 }

@@ -263,15 +263,14 @@ Bytes MagnifierRecord(uint32_t p_id)
     return t_bytes;
 }
 
-Bytes AudioClipRecord(uint32_t p_id)
+Bytes ColorPaletteRecord(uint32_t p_id)
 {
-    // Flag 0x4000: a loudness follows the sound's four words; then one property set {k: "v"}.
-    Bytes t_bytes{20};
-    Bytes t_object = ObjectPart7000(p_id, 0x4000);
+    // The object part, then one property set {k: "v"}.
+    Bytes t_bytes{17};
+    Bytes t_object = ObjectPart7000(p_id, 0);
     t_bytes.insert(t_bytes.end(), t_object.begin(), t_object.end());
-    const Bytes kClip{0, 0, 0, 3, 'a', 'b', 'c', 0, 1, 0, 1, 0, 8, 0x1f, 0x40, 0, 80,
-                      24, 0, 0, 13, 0, 0, 0, 1, 0, 1, 'k', 8, 0, 1, 'v'};
-    t_bytes.insert(t_bytes.end(), kClip.begin(), kClip.end());
+    const Bytes kSets{24, 0, 0, 13, 0, 0, 0, 1, 0, 1, 'k', 8, 0, 1, 'v'};
+    t_bytes.insert(t_bytes.end(), kSets.begin(), kSets.end());
     return t_bytes;
 }
 
@@ -492,10 +491,28 @@ TEST_F(StackFileTest, AnOversizedCountIsRefusedBeforeAnythingIsAllocated)
 
 TEST_F(StackFileTest, RecordsOfKindsNotYetBuiltAreKeptAndWrittenBackUnchanged)
 {
-    // A hand-made button record (tag 8 and bytes this build cannot read) after the last card.
+    // A hand-made record of a control kind this build cannot make (its tag and bytes no reader takes) after
+    // the last card.
+    uint8_t t_tag = 0;
+    const std::pair<uint32_t, uint8_t> kKinds[] = {
+        {kZVChunkTypeButton, kZVStackFileTagButton},       {kZVChunkTypeField, kZVStackFileTagField},
+        {kZVChunkTypeImage, kZVStackFileTagImage},         {kZVChunkTypeScrollbar, kZVStackFileTagScrollbar},
+        {kZVChunkTypeGraphic, kZVStackFileTagGraphic},     {kZVChunkTypeEPS, kZVStackFileTagEPS},
+        {kZVChunkTypePlayer, kZVStackFileTagPlayer},       {kZVChunkTypeMagnifier, kZVStackFileTagMagnifier},
+        {kZVChunkTypeColorPalette, kZVStackFileTagColorPalette}, {kZVChunkTypeWidget, kZVStackFileTagWidget},
+    };
+    for (const auto &t_kind : kKinds)
+    {
+        ZVControl *t_made = ZVControlCreateOfKind(t_kind.first);
+        delete t_made;
+        if (t_made == nullptr && t_tag == 0)
+            t_tag = t_kind.second;
+    }
+    if (t_tag == 0)
+        GTEST_SKIP() << "every control kind is built";
     Bytes t_bytes = Save(MakeStack("Keeper", 2), 7000);
     ASSERT_EQ(t_bytes.back(), 0);
-    const Bytes kButton{8, 0, 0, 0x03, 0xf2, 0, 2, 'b', '1', 0xde, 0xad, 0xbe, 0xef};
+    const Bytes kButton{t_tag, 0, 0, 0x03, 0xf2, 0, 2, 'b', '1', 0xde, 0xad, 0xbe, 0xef};
     // The last card places it: an entry (7 and the control's id) closes the card's record.
     const Bytes kEntry{7, 0, 0, 0x03, 0xf2};
     t_bytes.insert(t_bytes.end() - 1, kEntry.begin(), kEntry.end());
@@ -699,7 +716,7 @@ TEST_F(StackFileTest, CopiesOfAProtectedStackKeepItsPasswordState)
 
 TEST_F(StackFileTest, RecordsWhoseEndIsKnownAreKeptAloneInTheirPlaces)
 {
-    // Two groups with a magnifier between them, an audio clip after the controls, and a substack after
+    // Two groups with a magnifier between them, a colour palette after the controls, and a substack after
     // that: the substack is read as a stack of its own, and the file saves again to the byte.
     ZVStack *t_stack = MakeStack("Holder", 1);
     for (uint32_t i = 1; i <= 2; i++)
@@ -720,8 +737,8 @@ TEST_F(StackFileTest, RecordsWhoseEndIsKnownAreKeptAloneInTheirPlaces)
     t_bytes.insert(t_bytes.begin() + long(t_second), t_magnifier.begin(), t_magnifier.end());
     size_t t_sub = RecordOffset(t_bytes, kZVStackFileTagStack, "Sub");
     ASSERT_NE(t_sub, std::string::npos);
-    Bytes t_clip = AudioClipRecord(0x3f5);
-    t_bytes.insert(t_bytes.begin() + long(t_sub), t_clip.begin(), t_clip.end());
+    Bytes t_palette = ColorPaletteRecord(0x3f5);
+    t_bytes.insert(t_bytes.begin() + long(t_sub), t_palette.begin(), t_palette.end());
 
     std::string t_message;
     ZVStack *t_loaded = Load(t_bytes, nullptr, &t_message);
@@ -730,7 +747,7 @@ TEST_F(StackFileTest, RecordsWhoseEndIsKnownAreKeptAloneInTheirPlaces)
     EXPECT_FALSE(t_loaded->HasOpaqueTail());
     ASSERT_EQ(t_loaded->GetKeptRecordCount(), 2u);
     EXPECT_EQ(t_loaded->GetKeptRecord(0).position, 1u);
-    EXPECT_EQ(ZVDataGetLength(t_loaded->GetKeptRecord(1).bytes), uint32_t(t_clip.size()));
+    EXPECT_EQ(ZVDataGetLength(t_loaded->GetKeptRecord(1).bytes), uint32_t(t_palette.size()));
     ASSERT_EQ(Substacks(t_loaded).size(), 1u);
     EXPECT_EQ(NameText(Substacks(t_loaded)[0]), "Sub");
     EXPECT_EQ(Save(t_loaded, 7000), t_bytes);
@@ -744,7 +761,8 @@ TEST_F(StackFileTest, RecordsWhoseEndIsKnownAreKeptAloneInTheirPlaces)
     Bytes t_copied = Save(t_copy, 7000);
     EXPECT_NE(std::search(t_copied.begin(), t_copied.end(), t_magnifier.begin(), t_magnifier.end()),
               t_copied.end());
-    EXPECT_NE(std::search(t_copied.begin(), t_copied.end(), t_clip.begin(), t_clip.end()), t_copied.end());
+    EXPECT_NE(std::search(t_copied.begin(), t_copied.end(), t_palette.begin(), t_palette.end()),
+              t_copied.end());
 
     // A control added after loading follows the kept one that came after the last control.
     ZVGroup *t_third = ZVGroupCreate();

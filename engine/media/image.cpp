@@ -1,0 +1,566 @@
+// The image object: construction and copies, attaching, opening and closing its representation, frames,
+// referrers, and the hooks other parts of the engine call on images.
+#include "engine/media/image.h"
+
+#include <new>
+
+#include "engine/controls/control_kinds.h"
+#include "engine/media/image_compression.h"
+#include "engine/media/image_storage.h"
+#include "engine/objects/selection_list.h"
+#include "engine/stacks/stack.h"
+#include "foundation/data.h"
+#include "foundation/string_compare.h"
+
+ZVImage::ZVImage()
+{
+    SetFlag(kZVObjectFlagShowBorder | kZVObjectFlagTraversalOn, false);
+}
+
+ZVImage::ZVImage(const ZVImage &p_source) : ZVControl(p_source)
+{
+    m_rep = p_source.m_rep != nullptr ? p_source.m_rep->Retain() : nullptr;
+    m_xhot = p_source.m_xhot;
+    m_yhot = p_source.m_yhot;
+    m_file_name = p_source.m_file_name != nullptr ? ZVValueRetain(p_source.m_file_name) : nullptr;
+    m_angle = p_source.m_angle;
+    m_repeat_count = p_source.m_repeat_count;
+    m_repeats_left = p_source.m_repeat_count;
+    m_resize_quality = p_source.m_resize_quality;
+    m_center_rect = p_source.m_center_rect;
+}
+
+ZVImage::~ZVImage()
+{
+    while (IsOpen())
+    {
+        if (GetOpenCount() == 1 && m_rep_open_count != 0)
+            CloseRep();
+        ZVControl::Close();
+    }
+    NotifyReferrers(true);
+    if (m_rep != nullptr)
+        m_rep->Release();
+    if (m_file_name != nullptr)
+        ZVValueRelease(m_file_name);
+}
+
+ZVChunkType ZVImage::GetType() const
+{
+    return kZVChunkTypeImage;
+}
+
+const char *ZVImage::GetTypeString() const
+{
+    return "image";
+}
+
+bool ZVImage::VisitSelf(ZVObjectVisitor *p_visitor)
+{
+    return p_visitor->OnImage(this);
+}
+
+void ZVImage::Open()
+{
+    bool t_first = !IsOpen();
+    ZVControl::Open();
+    if (t_first && GetFlag(kZVImageFlagAlwaysBuffer))
+        OpenRep();
+}
+
+void ZVImage::Close()
+{
+    if (GetOpenCount() == 1 && m_rep_open_count != 0)
+        CloseRep();
+    ZVControl::Close();
+}
+
+void ZVImage::SetRect(const ZVRectangle &p_rect)
+{
+    bool t_size_changed = p_rect.width != m_rect.width || p_rect.height != m_rect.height;
+    ZVRectangle t_old = m_rect;
+    ZVControl::SetRect(p_rect);
+    if (t_size_changed && m_rep != nullptr)
+    {
+        RedrawForRect(t_old, true);
+        NotifyReferrers(false);
+    }
+}
+
+void ZVImage::Draw(ZVContext *, const ZVRectangle &, bool, bool)
+{
+    // Drawing lands with the graphics library.
+}
+
+ZVControl *ZVImage::Clone(bool p_attach, uint32_t p_placement, bool p_invisible)
+{
+    ZVImage *t_copy = new (std::nothrow) ZVImage(*this);
+    if (t_copy != nullptr && p_attach)
+        t_copy->Attach(p_placement, p_invisible);
+    return t_copy;
+}
+
+// ---- Content.
+
+void ZVImage::SetRep(ZVImageRep *p_rep)
+{
+    if (p_rep == m_rep)
+        return;
+    if (p_rep != nullptr)
+        p_rep->Retain();
+    if (m_rep != nullptr)
+        m_rep->Release();
+    m_rep = p_rep;
+    if (m_current_frame != 0)
+    {
+        int32_t t_frame = m_current_frame;
+        m_current_frame = 0;
+        ShowFrame(t_frame);
+    }
+    NotifyReferrers(false);
+}
+
+void ZVImage::DropRep()
+{
+    SetRep(nullptr);
+    m_current_frame = 0;
+}
+
+bool ZVImage::SetRepFromCompressed(const ZVImageCompressedData *p_record)
+{
+    ZVImageRep *t_rep;
+    if (!ZVImageRepCreateWithCompressed(p_record, t_rep))
+        return false;
+    SetRep(t_rep);
+    t_rep->Release();
+    SetFlag(kZVImageFlagCompressionMask | kZVImageFlagOldPalette | kZVImageFlagFileReference | kZVImageFlagNoPalette,
+            false);
+    SetFlag(p_record->compression & kZVImageFlagCompressionMask, true);
+    if (p_record->compression == 0 && p_record->palette == nullptr)
+        SetFlag(kZVImageFlagNoPalette, true);
+    if (m_file_name != nullptr)
+        ZVValueRelease(m_file_name);
+    m_file_name = nullptr;
+    return true;
+}
+
+bool ZVImage::SetRepFromEncoded(const uint8_t *p_bytes, uint32_t p_length)
+{
+    ZVImageRep *t_rep;
+    if (!ZVImageRepCreateWithData(p_bytes, p_length, t_rep))
+        return false;
+    SetRep(t_rep);
+    t_rep->Release();
+    if (m_file_name != nullptr)
+        ZVValueRelease(m_file_name);
+    m_file_name = nullptr;
+    return true;
+}
+
+bool ZVImage::SetFromBitmap(const ZVImageBitmap *p_bitmap, bool p_resize)
+{
+    ZVImageCompressedData *t_record;
+    if (!ZVImageCompressForStorage(p_bitmap, !GetFlag(kZVImageFlagDontDither), t_record))
+        return false;
+    bool t_ok = SetRepFromCompressed(t_record);
+    ZVImageCompressedDataFree(t_record);
+    if (!t_ok)
+        return false;
+    m_angle = 0;
+    SetFlag(kZVImageFlagAngle, false);
+    uint32_t t_width, t_height;
+    if (p_resize && !GetFlag(kZVObjectFlagLockLocation) && m_rep->GetGeometry(t_width, t_height))
+    {
+        ZVRectangle t_rect = m_rect;
+        t_rect.width = uint16_t(t_width);
+        t_rect.height = uint16_t(t_height);
+        SetRectAndRedraw(t_rect, true);
+    }
+    return true;
+}
+
+bool ZVImage::SetFileNameInternal(ZVStringRef p_name)
+{
+    const uint32_t kCleared = kZVImageFlagCompressionMask | kZVImageFlagOldPalette | kZVImageFlagNoPalette;
+    if (p_name == nullptr || ZVStringIsEmpty(p_name))
+    {
+        DropRep();
+        SetFlag(kCleared | kZVImageFlagFileReference, false);
+        if (m_file_name != nullptr)
+            ZVValueRelease(m_file_name);
+        m_file_name = nullptr;
+        return true;
+    }
+    ZVImageRep *t_rep = nullptr;
+    ZVObjectHandle t_stack = GetStack();
+    bool t_found = ZVImageRepGetForFileReference(p_name, t_stack.Get(), t_rep) && t_rep != nullptr;
+    SetRep(t_found ? t_rep : nullptr);
+    if (t_rep != nullptr)
+        t_rep->Release();
+    SetFlag(kCleared, false);
+    SetFlag(kZVImageFlagFileReference, true);
+    ZVStringRef t_old = m_file_name;
+    m_file_name = ZVValueRetain(p_name);
+    if (t_old != nullptr)
+        ZVValueRelease(t_old);
+    return t_found;
+}
+
+bool ZVImage::TakeSizeAboutCentre(uint32_t p_width, uint32_t p_height)
+{
+    if (GetFlag(kZVObjectFlagLockLocation) || (p_width == m_rect.width && p_height == m_rect.height))
+        return false;
+    ZVRectangle t_rect = m_rect;
+    t_rect.x = int16_t(t_rect.x + ((int32_t(m_rect.width) - int32_t(p_width)) >> 1));
+    t_rect.y = int16_t(t_rect.y + ((int32_t(m_rect.height) - int32_t(p_height)) >> 1));
+    t_rect.width = uint16_t(p_width);
+    t_rect.height = uint16_t(p_height);
+    SetRectAndRedraw(t_rect, true);
+    return true;
+}
+
+void ZVImage::OpenRep()
+{
+    uint32_t t_width, t_height;
+    if (m_rep_open_count == 0 && m_rep != nullptr && m_rep->GetGeometry(t_width, t_height))
+    {
+        TakeSizeAboutCentre(t_width, t_height);
+        if (GetFrameCount() > 1)
+        {
+            SetState(kZVImageStateAnimate, true);
+            m_repeats_left = m_repeat_count;
+        }
+    }
+    m_rep_open_count += 1;
+}
+
+void ZVImage::CloseRep()
+{
+    if (m_rep_open_count == 0)
+        return;
+    m_rep_open_count -= 1;
+}
+
+void ZVImage::Reopen()
+{
+    if (m_rep != nullptr)
+    {
+        uint32_t t_width, t_height;
+        GetNaturalSize(t_width, t_height);
+        TakeSizeAboutCentre(t_width, t_height);
+        if (GetFrameCount() > 1)
+        {
+            if (!GetFlag(kZVImageFlagRepeatCount))
+                m_repeat_count = -1;
+            SetState(kZVImageStateAnimate, true);
+            m_repeats_left = m_repeat_count;
+        }
+    }
+    Redraw();
+}
+
+void ZVImage::GetNaturalSize(uint32_t &r_width, uint32_t &r_height)
+{
+    if (m_rep == nullptr || !m_rep->GetGeometry(r_width, r_height))
+    {
+        r_width = m_rect.width;
+        r_height = m_rect.height;
+    }
+}
+
+bool ZVImage::CopyBitmap(ZVImageBitmap *&r_bitmap)
+{
+    if (m_rep == nullptr)
+        return false;
+    ZVImageBitmap *t_frame;
+    if (!m_rep->LockBitmapFrame(m_current_frame, 1.0f, t_frame))
+        return false;
+    bool t_ok = ZVImageBitmapCopy(t_frame, r_bitmap);
+    m_rep->UnlockBitmapFrame(m_current_frame, t_frame);
+    return t_ok;
+}
+
+bool ZVImage::CopyBitmapAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap)
+{
+    ZVImageBitmap *t_frame;
+    if (!CopyBitmap(t_frame))
+        return false;
+    if (t_frame->width == p_width && t_frame->height == p_height)
+    {
+        r_bitmap = t_frame;
+        return true;
+    }
+    ZVImageBitmap *t_scaled;
+    bool t_ok = ZVImageBitmapCreate(p_width, p_height, t_scaled);
+    if (t_ok)
+    {
+        ZVImageBitmapClear(t_scaled);
+        if (t_frame->width != 0 && t_frame->height != 0)
+            for (uint32_t y = 0; y < p_height; y++)
+            {
+                const uint32_t *t_source = t_frame->Row(uint32_t(uint64_t(y) * t_frame->height / p_height));
+                uint32_t *t_target = t_scaled->Row(y);
+                for (uint32_t x = 0; x < p_width; x++)
+                    t_target[x] = t_source[uint64_t(x) * t_frame->width / p_width];
+            }
+        ZVImageBitmapCheckTransparency(t_scaled);
+        r_bitmap = t_scaled;
+    }
+    ZVImageBitmapDestroy(t_frame);
+    return t_ok;
+}
+
+uint32_t ZVImage::GetStoredSize() const
+{
+    if (m_rep == nullptr)
+        return 0;
+    switch (m_rep->GetKind())
+    {
+    case kZVImageRepKindEncoded:
+        return static_cast<ZVEncodedImageRep *>(m_rep)->GetLength();
+    case kZVImageRepKindVector:
+        return static_cast<ZVVectorImageRep *>(m_rep)->GetLength();
+    case kZVImageRepKindResident:
+    {
+        const ZVImageCompressedData *t_record = static_cast<ZVResidentImageRep *>(m_rep)->GetRecord();
+        if (t_record->data != nullptr || t_record->planes == nullptr)
+            return t_record->size;
+        uint32_t t_total = 0;
+        for (uint32_t i = 0; i < t_record->color_count; i++)
+            t_total += t_record->plane_sizes[i];
+        return t_total;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool ZVImage::CopyStoredData(ZVDataRef &r_data) const
+{
+    const uint8_t *t_bytes = nullptr;
+    uint32_t t_length = 0;
+    if (m_rep != nullptr)
+        switch (m_rep->GetKind())
+        {
+        case kZVImageRepKindEncoded:
+            t_bytes = static_cast<ZVEncodedImageRep *>(m_rep)->GetBytes();
+            t_length = static_cast<ZVEncodedImageRep *>(m_rep)->GetLength();
+            break;
+        case kZVImageRepKindVector:
+            t_bytes = static_cast<ZVVectorImageRep *>(m_rep)->GetBytes();
+            t_length = static_cast<ZVVectorImageRep *>(m_rep)->GetLength();
+            break;
+        case kZVImageRepKindResident:
+        {
+            const ZVImageCompressedData *t_record = static_cast<ZVResidentImageRep *>(m_rep)->GetRecord();
+            if (t_record->data != nullptr || t_record->planes == nullptr || t_record->color_count == 0)
+            {
+                t_bytes = t_record->data;
+                t_length = t_record->size;
+            }
+            else
+            {
+                t_bytes = t_record->planes[0];
+                t_length = t_record->plane_sizes[0];
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    if (t_bytes == nullptr)
+        t_length = 0;
+    return ZVDataCreateWithBytes(t_bytes, t_length, r_data);
+}
+
+bool ZVImage::GetEncodedData(ZVDataRef &r_data)
+{
+    if (m_rep != nullptr && m_rep->GetCompression() != 0)
+    {
+        ZVImageRepKind t_kind = m_rep->GetKind();
+        if (t_kind != kZVImageRepKindEncoded && t_kind != kZVImageRepKindVector)
+            return false;
+        return CopyStoredData(r_data);
+    }
+    ZVImageBitmap *t_bitmap;
+    if (!CopyBitmap(t_bitmap))
+        return false;
+    bool t_ok = ZVImageEncodePNGData(t_bitmap, r_data);
+    ZVImageBitmapDestroy(t_bitmap);
+    return t_ok;
+}
+
+// ---- Frames.
+
+uint32_t ZVImage::GetFrameCount() const
+{
+    uint32_t t_count;
+    if (m_rep == nullptr || !m_rep->GetFrameCount(t_count))
+        return 0;
+    return t_count;
+}
+
+void ZVImage::ShowFrame(int32_t p_index)
+{
+    ZVObjectHandle t_stack = GetStack();
+    ZVStack *t_owner = ZVStackFromObject(t_stack.Get());
+    if (t_owner != nullptr && t_owner->GetState(kZVControlStateVisualEffect))
+        return;
+    uint32_t t_count = GetFrameCount();
+    if (t_count <= 1)
+    {
+        m_current_frame = 0;
+        return;
+    }
+    if (p_index < 0)
+        p_index = 0;
+    if (uint32_t(p_index) >= t_count)
+        p_index = int32_t(t_count - 1);
+    if (uint32_t(p_index) == m_current_frame)
+        return;
+    m_current_frame = uint16_t(p_index);
+    NotifyReferrers(false);
+    Redraw();
+}
+
+void ZVImage::AdvanceFrame()
+{
+    uint32_t t_count = GetFrameCount();
+    if (t_count < 2)
+        return;
+    bool t_backwards = GetState(kZVImageStateBackwards);
+    int32_t t_next = t_backwards ? int32_t(m_current_frame) - 1 : int32_t(m_current_frame) + 1;
+    if (t_next < 0 || uint32_t(t_next) >= t_count)
+    {
+        // A used-up counter stays stopped: only a negative one repeats for ever.
+        if (m_repeats_left == 0)
+            return;
+        if (m_repeats_left > 0)
+        {
+            m_repeats_left -= 1;
+            if (m_repeats_left == 0)
+                return;
+        }
+        if (GetFlag(kZVImageFlagPalindromeFrames))
+        {
+            SetState(kZVImageStateBackwards, !t_backwards);
+            t_next = t_backwards ? 1 : int32_t(t_count) - 2;
+        }
+        else
+            t_next = t_backwards ? int32_t(t_count) - 1 : 0;
+    }
+    ShowFrame(t_next);
+}
+
+void ZVImage::SetRepeatCount(int32_t p_count)
+{
+    SetFlag(kZVImageFlagRepeatCount, p_count >= 0);
+    m_repeat_count = int16_t(p_count);
+    m_repeats_left = int16_t(p_count);
+    if (IsOpen() && GetFrameCount() > 1 && p_count != 0)
+        ShowFrame(int32_t((m_current_frame + 1) % GetFrameCount()));
+}
+
+void ZVImage::SetAngle(int32_t p_angle)
+{
+    int32_t t_angle = p_angle >= 0 ? p_angle % 360 : 359 - ((-(p_angle + 1)) % 360);
+    if (uint16_t(t_angle) == m_angle)
+        return;
+    m_angle = uint16_t(t_angle);
+    SetFlag(kZVImageFlagAngle, m_angle != 0);
+    Redraw();
+    NotifyReferrers(false);
+}
+
+void ZVImage::SetCenterRect(const ZVRectangle *p_rect)
+{
+    if (p_rect == nullptr)
+        m_center_rect = ZVRectangle{kZVImageNoCenterRect, kZVImageNoCenterRect, 65535, 65535};
+    else
+        m_center_rect = ZVRectangle{int16_t(p_rect->x > 0 ? p_rect->x : 0), int16_t(p_rect->y > 0 ? p_rect->y : 0),
+                                    p_rect->width, p_rect->height};
+    NotifyReferrers(false);
+    Redraw();
+}
+
+// ---- Referrers.
+
+void ZVImage::AddReference(ZVObject *p_object)
+{
+    Referrer **t_link = &m_referrers;
+    Referrer *t_found = nullptr;
+    while (*t_link != nullptr)
+    {
+        Referrer *t_entry = *t_link;
+        if (!t_entry->object.IsValid())
+        {
+            *t_link = t_entry->next;
+            delete t_entry;
+            m_referrers_count -= 1;
+            continue;
+        }
+        if (t_entry->object.Get() == p_object && t_found == nullptr)
+        {
+            *t_link = t_entry->next;
+            t_found = t_entry;
+            continue;
+        }
+        t_link = &t_entry->next;
+    }
+    if (t_found == nullptr)
+    {
+        t_found = new (std::nothrow) Referrer{p_object->GetHandle(), nullptr};
+        if (t_found == nullptr)
+            return;
+        m_referrers_count += 1;
+    }
+    t_found->next = m_referrers;
+    m_referrers = t_found;
+}
+
+void ZVImage::NotifyReferrers(bool p_destroying)
+{
+    Referrer **t_link = &m_referrers;
+    while (*t_link != nullptr)
+    {
+        Referrer *t_entry = *t_link;
+        bool t_alive = t_entry->object.IsValid();
+        if (t_alive)
+            t_entry->object.Get()->ReleaseImageReference(this);
+        if (t_alive && !p_destroying)
+        {
+            t_link = &t_entry->next;
+            continue;
+        }
+        *t_link = t_entry->next;
+        delete t_entry;
+        m_referrers_count -= 1;
+    }
+}
+
+// ---- Free forms and the hooks of other parts.
+
+ZVImage *ZVImageCast(ZVObject *p_object)
+{
+    if (p_object == nullptr || p_object->GetType() != kZVChunkTypeImage ||
+        p_object->GetPropertyTable() != &kZVImagePropertyTable)
+        return nullptr;
+    return static_cast<ZVImage *>(p_object);
+}
+
+ZVControl *ZVImageCreate()
+{
+    return new (std::nothrow) ZVImage();
+}
+
+uint32_t ZVImageGetPaintCompression(ZVObject *p_image)
+{
+    ZVImage *t_image = ZVImageCast(p_image);
+    return t_image != nullptr && t_image->GetRep() != nullptr ? t_image->GetRep()->GetCompression() : 0;
+}
+
+bool ZVImageGetEncodedData(ZVObject *p_image, ZVDataRef &r_data)
+{
+    ZVImage *t_image = ZVImageCast(p_image);
+    return t_image != nullptr && t_image->GetEncodedData(r_data);
+}

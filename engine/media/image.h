@@ -1,0 +1,181 @@
+// The image control (type 54): a control that shows one shared image representation in its rectangle.
+// The representation comes from a referenced file, from data stored in the stack file, or from data set by
+// a script; the image keeps its hot spot, angle, frame, repeat count, resize quality, centre rectangle and
+// the list of objects that show it elsewhere (button icons, images in field text).
+//
+// Drawing, the paint tools and the magnifier are not in this build: Draw draws nothing (and so schedules no
+// animation step), an image is never being edited (so never busy), and the data properties read the
+// current decoded frame scaled to the rectangle by nearest pixels.
+//
+// Stack-file record (tag 14), after the tag (integers big-endian):
+//   object part, whose colour table carries the palette of the stored data while the image's own colours
+//     and patterns travel in its extended data
+//   [file name]            flag 0x10000: new-form string from 7000, else legacy with a 2-byte count
+//   [image data]           flag 0x10000 clear and a representation: [repeat count i16 when flag 0x100000 and
+//                          one block] then one block (size u32, bytes) or one plane per palette colour (size
+//                          u32, bytes); mask size u32 and bytes; [width u16, height u16 when flag 0x800000]
+//   hot spot x i16, y i16
+//   [angle u16]            flag 0x4000000
+//   custom property sets
+// Extended data: resize quality u8, then a tagged block (bit 4 own colours and patterns, bit 8 the centre
+// rectangle), then the object's.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/controls/control.h"
+#include "engine/media/image_rep.h"
+#include "foundation/string.h"
+
+// Image flags (the object flag word).
+constexpr uint32_t kZVImageFlagDontDither = 0x4000;
+constexpr uint32_t kZVImageFlagNoPalette = 0x8000;
+constexpr uint32_t kZVImageFlagFileReference = 0x10000;
+constexpr uint32_t kZVImageFlagCompressionMask = 0x460000;
+constexpr uint32_t kZVImageFlagOldPalette = 0x80000;
+constexpr uint32_t kZVImageFlagRepeatCount = 0x100000;
+constexpr uint32_t kZVImageFlagPalindromeFrames = 0x200000;
+constexpr uint32_t kZVImageFlagDataSize = 0x800000;
+constexpr uint32_t kZVImageFlagAlwaysBuffer = 0x1000000;
+constexpr uint32_t kZVImageFlagConstantMask = 0x2000000;
+constexpr uint32_t kZVImageFlagAngle = 0x4000000;
+
+// Image state bits.
+constexpr uint32_t kZVImageStateMagnify = 0x4000;
+constexpr uint32_t kZVImageStateCropResize = 0x400000;
+constexpr uint32_t kZVImageStateBackwards = 0x1000000;
+constexpr uint32_t kZVImageStateAnimate = 0x2000000;
+
+// The centre rectangle's left when there is none.
+constexpr int16_t kZVImageNoCenterRect = -32768;
+
+// Execution errors.
+constexpr uint32_t kZVExecErrorImageBusy = 895;
+
+// The image property table (parent: the control table).
+extern const ZVPropertyTable kZVImagePropertyTable;
+extern const ZVExecEnumTypeInfo kZVInterfaceImageResizeQualityTypeInfo;
+extern const ZVExecEnumTypeInfo kZVInterfaceImagePaintCompressionTypeInfo;
+
+class ZVImage : public ZVControl
+{
+  public:
+    ZVImage();
+    // The control part, the representation shared, the hot spot, file name, angle, repeat count, resize
+    // quality and centre rectangle; frame 0, no referrers.
+    ZVImage(const ZVImage &p_source);
+    ~ZVImage() override;
+
+    ZVChunkType GetType() const override;
+    const char *GetTypeString() const override;
+    const ZVPropertyTable *GetPropertyTable() const override;
+    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
+    void Open() override;
+    void Close() override;
+    void SetRect(const ZVRectangle &p_rect) override;
+    void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;
+    ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
+
+    // ---- Records (image_record.cpp).
+
+    ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version) override;
+    ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version) override;
+    ZVIOStatus SaveExtended(ZVObjectOutputStream &x_stream, uint32_t p_parts, uint32_t p_version) override;
+    ZVIOStatus LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_version, uint32_t p_length) override;
+
+    // ---- Content.
+
+    ZVImageRep *GetRep() const { return m_rep; }
+    // Takes a reference on the new one; the frame is clamped and the referrers told.
+    void SetRep(ZVImageRep *p_rep);
+    // By the record's compression: resident, encoded or vector. False for any other compression.
+    bool SetRepFromCompressed(const ZVImageCompressedData *p_record);
+    bool SetRepFromEncoded(const uint8_t *p_bytes, uint32_t p_length);
+    // Stored by the paintCompression rules (dithered unless dontDither); with p_resize the rectangle takes
+    // the size unless lockLocation.
+    bool SetFromBitmap(const ZVImageBitmap *p_bitmap, bool p_resize);
+    // Looks the file up and attaches what was found; the name is kept in any case. True when found.
+    bool SetFileNameInternal(ZVStringRef p_name);
+    void OpenRep();
+    void CloseRep();
+    // After new content: the rectangle follows the natural size about its centre unless lockLocation.
+    void Reopen();
+    bool IsBusy() const { return m_rep != nullptr && m_rep->IsBusy(); }
+    void GetNaturalSize(uint32_t &r_width, uint32_t &r_height);
+    // A bitmap the caller owns: frame `current frame` of the representation at its own size.
+    bool CopyBitmap(ZVImageBitmap *&r_bitmap);
+    // The same frame scaled to a size by nearest pixels (the data properties use the rectangle's size);
+    // without the graphics library no filtered resampling is done.
+    bool CopyBitmapAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap);
+    // The stored bytes of an encoded or vector representation, else the bitmap as PNG; false for a
+    // referenced file.
+    bool GetEncodedData(ZVDataRef &r_data);
+    // The stored data size in bytes (the size property).
+    uint32_t GetStoredSize() const;
+    // The stored bytes (the text property): empty for a referenced file or no representation.
+    bool CopyStoredData(ZVDataRef &r_data) const;
+
+    // ---- Frames.
+
+    uint32_t GetFrameCount() const;
+    // Clamped to the frames; a still image stays at 0.
+    void ShowFrame(int32_t p_index);
+    // One animation step.
+    void AdvanceFrame();
+
+    // ---- Referrers.
+
+    void AddReference(ZVObject *p_object);
+    void NotifyReferrers(bool p_destroying);
+    uint32_t GetReferrerCount() const { return uint32_t(m_referrers_count); }
+
+    // ---- Fields.
+
+    ZVStringRef GetFileName() const { return m_file_name; }
+    int16_t GetXHot() const { return m_xhot; }
+    int16_t GetYHot() const { return m_yhot; }
+    void SetHotSpot(int16_t p_x, int16_t p_y)
+    {
+        m_xhot = p_x;
+        m_yhot = p_y;
+    }
+    uint16_t GetAngle() const { return m_angle; }
+    void SetAngle(int32_t p_angle);
+    uint16_t GetCurrentFrame() const { return m_current_frame; }
+    int16_t GetRepeatCount() const { return m_repeat_count; }
+    void SetRepeatCount(int32_t p_count);
+    uint8_t GetResizeQuality() const { return m_resize_quality; }
+    void SetResizeQuality(uint8_t p_quality) { m_resize_quality = p_quality; }
+    const ZVRectangle &GetCenterRect() const { return m_center_rect; }
+    void SetCenterRect(const ZVRectangle *p_rect);
+
+  private:
+    // Releases the representation and everything tied to it.
+    void DropRep();
+    // Resizes about the centre to the size unless lockLocation; true when the rectangle changed.
+    bool TakeSizeAboutCentre(uint32_t p_width, uint32_t p_height);
+
+    struct Referrer
+    {
+        ZVObjectHandle object;
+        Referrer *next;
+    };
+
+    ZVImageRep *m_rep = nullptr;
+    uint32_t m_rep_open_count = 0;
+    ZVRectangle m_center_rect{kZVImageNoCenterRect, kZVImageNoCenterRect, 65535, 65535};
+    uint8_t m_flips = 0;
+    Referrer *m_referrers = nullptr;
+    size_t m_referrers_count = 0;
+    int16_t m_xhot = 1;
+    int16_t m_yhot = 1;
+    uint16_t m_angle = 0;
+    uint16_t m_current_frame = 0;
+    int16_t m_repeat_count = 0;
+    int16_t m_repeats_left = 0;
+    uint8_t m_resize_quality = 0;
+    ZVStringRef m_file_name = nullptr;
+};
+
+// The image behind an object pointer; null for anything else.
+ZVImage *ZVImageCast(ZVObject *p_object);

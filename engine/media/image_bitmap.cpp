@@ -1,0 +1,221 @@
+// Bitmap storage, transparency scans, premultiplication and the conversion to palette indices.
+#include "engine/media/image_bitmap.h"
+
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+bool ZVImageBitmapSizeIsValid(uint64_t p_width, uint64_t p_height)
+{
+    return p_width <= kZVImageBitmapMaxSide && p_height <= kZVImageBitmapMaxSide &&
+           p_width * p_height <= kZVImageBitmapMaxPixels;
+}
+
+bool ZVImageBitmapCreate(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap)
+{
+    if (!ZVImageBitmapSizeIsValid(p_width, p_height))
+        return false;
+    ZVImageBitmap *t_bitmap = new (std::nothrow) ZVImageBitmap();
+    if (t_bitmap == nullptr)
+        return false;
+    t_bitmap->width = p_width;
+    t_bitmap->height = p_height;
+    t_bitmap->stride = p_width * 4;
+    size_t t_count = size_t(p_width) * p_height;
+    if (t_count != 0)
+    {
+        t_bitmap->pixels = new (std::nothrow) uint32_t[t_count];
+        if (t_bitmap->pixels == nullptr)
+        {
+            delete t_bitmap;
+            return false;
+        }
+    }
+    r_bitmap = t_bitmap;
+    return true;
+}
+
+void ZVImageBitmapDestroy(ZVImageBitmap *p_bitmap)
+{
+    if (p_bitmap == nullptr)
+        return;
+    delete[] p_bitmap->pixels;
+    delete p_bitmap;
+}
+
+bool ZVImageBitmapCopy(const ZVImageBitmap *p_source, ZVImageBitmap *&r_copy)
+{
+    ZVImageBitmap *t_copy;
+    if (!ZVImageBitmapCreate(p_source->width, p_source->height, t_copy))
+        return false;
+    for (uint32_t y = 0; y < p_source->height; y++)
+        std::memcpy(t_copy->Row(y), p_source->Row(y), size_t(p_source->width) * 4);
+    t_copy->has_mask = p_source->has_mask;
+    t_copy->has_alpha = p_source->has_alpha;
+    r_copy = t_copy;
+    return true;
+}
+
+void ZVImageBitmapFill(ZVImageBitmap *p_bitmap, uint32_t p_pixel)
+{
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+    {
+        uint32_t *t_row = p_bitmap->Row(y);
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+            t_row[x] = p_pixel;
+    }
+    uint32_t t_alpha = p_pixel >> 24;
+    p_bitmap->has_mask = t_alpha != 255 && p_bitmap->width != 0 && p_bitmap->height != 0;
+    p_bitmap->has_alpha = p_bitmap->has_mask && t_alpha != 0;
+}
+
+void ZVImageBitmapClear(ZVImageBitmap *p_bitmap)
+{
+    ZVImageBitmapFill(p_bitmap, 0);
+}
+
+void ZVImageBitmapCheckTransparency(ZVImageBitmap *p_bitmap)
+{
+    bool t_mask = false, t_alpha = false;
+    for (uint32_t y = 0; y < p_bitmap->height && !t_alpha; y++)
+    {
+        const uint32_t *t_row = p_bitmap->Row(y);
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+        {
+            uint32_t t_a = t_row[x] >> 24;
+            if (t_a != 255)
+            {
+                t_mask = true;
+                if (t_a != 0)
+                {
+                    t_alpha = true;
+                    break;
+                }
+            }
+        }
+    }
+    p_bitmap->has_mask = t_mask;
+    p_bitmap->has_alpha = t_alpha;
+}
+
+void ZVImageBitmapSetAlpha(ZVImageBitmap *p_bitmap, uint8_t p_alpha)
+{
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+    {
+        uint32_t *t_row = p_bitmap->Row(y);
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+            t_row[x] = (t_row[x] & 0x00FFFFFFu) | uint32_t(p_alpha) << 24;
+    }
+    p_bitmap->has_mask = p_alpha != 255 && p_bitmap->width != 0 && p_bitmap->height != 0;
+    p_bitmap->has_alpha = p_bitmap->has_mask && p_alpha != 0;
+}
+
+// Channel × alpha ÷ 255, rounded.
+static inline uint32_t s_scale(uint32_t p_channel, uint32_t p_alpha)
+{
+    uint32_t t = p_channel * p_alpha + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+void ZVImageBitmapPremultiply(ZVImageBitmap *p_bitmap)
+{
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+    {
+        uint32_t *t_row = p_bitmap->Row(y);
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+        {
+            uint32_t p = t_row[x], a = p >> 24;
+            if (a == 255)
+                continue;
+            t_row[x] = a << 24 | s_scale((p >> 16) & 0xff, a) << 16 | s_scale((p >> 8) & 0xff, a) << 8 |
+                       s_scale(p & 0xff, a);
+        }
+    }
+}
+
+void ZVImageBitmapUnpremultiply(ZVImageBitmap *p_bitmap)
+{
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+    {
+        uint32_t *t_row = p_bitmap->Row(y);
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+        {
+            uint32_t p = t_row[x], a = p >> 24;
+            if (a == 255 || a == 0)
+                continue;
+            auto t_un = [a](uint32_t c) {
+                uint32_t v = (c * 255 + a / 2) / a;
+                return v > 255 ? 255u : v;
+            };
+            t_row[x] = a << 24 | t_un((p >> 16) & 0xff) << 16 | t_un((p >> 8) & 0xff) << 8 | t_un(p & 0xff);
+        }
+    }
+}
+
+void ZVImageIndexedBitmapDestroy(ZVImageIndexedBitmap *p_bitmap)
+{
+    if (p_bitmap == nullptr)
+        return;
+    delete[] p_bitmap->indices;
+    delete p_bitmap;
+}
+
+bool ZVImageBitmapConvertToIndexed(const ZVImageBitmap *p_bitmap, ZVImageIndexedBitmap *&r_indexed)
+{
+    ZVImageIndexedBitmap *t_indexed = new (std::nothrow) ZVImageIndexedBitmap();
+    if (t_indexed == nullptr)
+        return false;
+    t_indexed->width = p_bitmap->width;
+    t_indexed->height = p_bitmap->height;
+    t_indexed->stride = p_bitmap->width;
+    size_t t_count = size_t(p_bitmap->width) * p_bitmap->height;
+    if (t_count != 0)
+    {
+        t_indexed->indices = new (std::nothrow) uint8_t[t_count];
+        if (t_indexed->indices == nullptr)
+        {
+            delete t_indexed;
+            return false;
+        }
+    }
+    // Every transparent pixel is keyed as 0: alpha 0 makes the colour bytes irrelevant.
+    std::unordered_map<uint32_t, uint32_t> t_numbers;
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+    {
+        const uint32_t *t_row = p_bitmap->Row(y);
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+        {
+            uint32_t t_pixel = t_row[x], t_alpha = t_pixel >> 24;
+            if (t_alpha != 0 && t_alpha != 255)
+            {
+                ZVImageIndexedBitmapDestroy(t_indexed);
+                return false;
+            }
+            uint32_t t_key = t_alpha == 0 ? 0 : t_pixel;
+            auto t_found = t_numbers.find(t_key);
+            uint32_t t_index;
+            if (t_found != t_numbers.end())
+                t_index = t_found->second;
+            else
+            {
+                if (t_indexed->palette_count == 256)
+                {
+                    ZVImageIndexedBitmapDestroy(t_indexed);
+                    return false;
+                }
+                t_index = t_indexed->palette_count++;
+                t_numbers.emplace(t_key, t_index);
+                if (t_alpha == 0)
+                {
+                    t_indexed->palette[t_index] = ZVColor{0xFFFF, 0xFFFF, 0xFFFF};
+                    t_indexed->transparent_index = t_index;
+                }
+                else
+                    t_indexed->palette[t_index] = ZVImagePixelToColor(t_pixel);
+            }
+            t_indexed->indices[size_t(y) * t_indexed->stride + x] = uint8_t(t_index);
+        }
+    }
+    r_indexed = t_indexed;
+    return true;
+}

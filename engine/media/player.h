@@ -1,0 +1,267 @@
+// The player control (type 53): plays a movie or sound file through a platform player (platform_player.h).
+// It keeps the movie's settings as its own state (file name, rate, selection, looping, volume, callbacks),
+// saves them in stack files and hands them to the platform player, which does the decoding and showing.
+// It reports to scripts with "playStarted", "playPaused", "playStopped", "currentTimeChanged",
+// "selectionChanged" and the script's own callback messages. Every player is in the engine-wide player
+// list (player_list.cpp). A player in clip mode plays a video clip's temporary file and deletes itself when
+// the movie ends.
+//
+// The controller bar is not drawn in this build, and there are no native views: the platform player of
+// this host opens no movie (platform_player_none.cpp).
+//
+// Stack-file record, after tag 23 (big-endian): the object part; the file name (new-form string from 7000,
+// else legacy); start time u32; end time u32; the play rate as i32 (rate / 10 × 2147483647, truncated);
+// the callbacks (as the file name); the custom property sets. A clip-mode player writes nothing at all.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/controls/control.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+
+class ZVPlatformPlayer;
+
+// Object flags of players.
+constexpr uint32_t kZVPlayerFlagAlwaysBuffer = 0x8000;
+constexpr uint32_t kZVPlayerFlagDontRefresh = 0x10000;
+constexpr uint32_t kZVPlayerFlagShowController = 0x20000;
+constexpr uint32_t kZVPlayerFlagShowBadge = 0x40000;
+constexpr uint32_t kZVPlayerFlagLooping = 0x80000;
+constexpr uint32_t kZVPlayerFlagPlaySelection = 0x100000;
+constexpr uint32_t kZVPlayerFlagShowSelection = 0x200000;
+constexpr uint32_t kZVPlayerFlagMirrored = 0x800000;
+
+// Object state bits of players.
+constexpr uint32_t kZVPlayerStatePrepared = 0x2000;
+constexpr uint32_t kZVPlayerStatePaused = 0x8000;
+constexpr uint32_t kZVPlayerStateClosing = 0x10000;
+constexpr uint32_t kZVPlayerStateTimePending = 0x40000;
+
+// Controller-state bits.
+constexpr uint8_t kZVPlayerControllerWasPaused = 0x01;
+constexpr uint8_t kZVPlayerControllerPressed = 0x02;
+constexpr uint8_t kZVPlayerControllerVolumeShown = 0x04;
+constexpr uint8_t kZVPlayerControllerStepBack = 0x08;
+constexpr uint8_t kZVPlayerControllerStepForward = 0x10;
+constexpr uint8_t kZVPlayerControllerRecording = 0x20;
+
+// An unset selection end: low word all ones. Files keep the times in 32 bits.
+constexpr uint64_t kZVPlayerTimeUnset = 0xFFFFFFFFull;
+// The height of the controller bar below the movie.
+constexpr int32_t kZVPlayerControllerHeight = 26;
+
+// What a prepare that finds no movie puts into the result.
+constexpr char kZVPlayerNoMovieReference[] = "could not create movie reference";
+
+// One parsed line of the callbacks text.
+struct ZVPlayerCallback
+{
+    ZVNameRef message;
+    ZVNameRef parameter;
+    uint64_t time;
+};
+
+extern const ZVPropertyTable kZVPlayerPropertyTable;
+
+class ZVPlayer : public ZVControl
+{
+  public:
+    // 128 by 128, traversalOn; put at the front of the player list.
+    ZVPlayer();
+    // The movie settings (file names, rate, times, callbacks, loudness, balances, pan); no platform player,
+    // not in clip mode. Put at the front of the list too.
+    ZVPlayer(const ZVPlayer &p_source);
+    // Leaves the list; releases the platform player and the callbacks.
+    ~ZVPlayer() override;
+
+    ZVChunkType GetType() const override;
+    const char *GetTypeString() const override;
+    const ZVPropertyTable *GetPropertyTable() const override;
+    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
+
+    // Prepares the movie after the base open.
+    void Open() override;
+    // The last close closes the movie and lets the platform player go.
+    void Close() override;
+    // Space or Return toggle playing, the arrows step; always handled.
+    bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
+    bool KeyUp(ZVStringRef p_text, uint32_t p_key) override;
+    bool MouseDown(uint32_t p_button) override;
+    bool MouseUp(uint32_t p_button) override;
+    void MouseRelease(uint32_t p_button) override;
+    void Timer(ZVNameRef p_name, ZVParameter *p_parameters) override;
+    void Select() override;
+    void Deselect() override;
+    void RemoveReferences() override;
+    void ToolChanged(uint32_t p_tool) override;
+    ZVRectangle GetNativeLayerRect(const ZVRectangle &p_rect) const override;
+    // Nothing to draw without the graphics library; the request is accepted.
+    void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;
+    ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
+
+    ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version) override;
+    ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version) override;
+
+    // Stores the loudness without applying it.
+    virtual void SetLoudnessValue(uint32_t p_value) { m_play_loudness = uint16_t(p_value); }
+
+    // ---- The player operations.
+
+    ZVStringRef GetPlatformVersion() const;
+    void DeleteTemporaryFile();
+    uint64_t GetDuration();
+    uint64_t GetTimeScale();
+    uint64_t GetCurrentTime();
+    void SetCurrentTime(uint64_t p_time, bool p_notify);
+    void SyncSelection(bool p_notify);
+    void SyncLooping(bool p_flag);
+    void ApplyPlayRate();
+    void SyncShowBadge(bool) {}
+    void SyncShowController(bool p_shown);
+    void SyncShowSelection(bool p_flag);
+    void SyncPlaySelection(bool p_flag);
+    bool IsPaused();
+    bool GetTracksText(ZVStringRef &r_text);
+    ZVRectangle GetFormattedRect();
+    uint32_t GetLoudness();
+    void SyncLoudness();
+    double GetLeftBalance();
+    void SetLeftBalance(double p_value);
+    double GetRightBalance();
+    void SetRightBalance(double p_value);
+    double GetAudioPan();
+    void SetAudioPan(double p_value);
+    void SetDontUseQT(bool p_flag) { m_dont_use_qt = p_flag; }
+    bool GetDontUseQT() const { return m_dont_use_qt; }
+    bool Prepare();
+    bool Play();
+    bool SetPaused(bool p_paused);
+    void StepForward();
+    void StepBackward();
+    // Answers false when no movie was prepared. In clip mode the player is gone afterwards.
+    bool CloseMovie();
+    void LoudnessChanged() {}
+    void SetClip(ZVStringRef p_path, bool p_temporary);
+    void SetStartTime(uint64_t p_time);
+    void ApplyEndTime();
+    void SetRestoreTime(uint64_t p_time) { m_restore_time = p_time; }
+    // Whether the platform player draws offscreen, from the selection, the tool and alwaysBuffer.
+    void SyncOffscreen(ZVContext *p_context);
+    bool IsOffscreen();
+    void SetCallbacks(ZVStringRef p_text);
+    bool ResolveFilePath(ZVStringRef p_name, ZVStringRef &r_path);
+    void RedrawIfVisible();
+    // The file-name setter of the property.
+    void SetFileName(ZVExecContext &x_context, ZVStringRef p_name);
+    // Fits the rectangle to the movie's natural size (and the controller and border).
+    void FitToMovie(const ZVRectangle &p_movie);
+
+    // ---- Platform events (the platform player's callbacks reach them through the list).
+
+    void NotifyMarker(uint64_t p_time);
+    void NotifyTimeChanged();
+    void NotifyFinished();
+    void NotifyFrame();
+    void NotifyRateChanged();
+
+    // ---- Fields.
+
+    ZVStringRef GetFileName() const { return m_file_name; }
+    ZVStringRef GetResolvedFileName() const { return m_resolved_file_name; }
+    ZVStringRef GetCallbacks() const { return m_callbacks; }
+    uint32_t GetCallbackCount() const { return m_callback_count; }
+    const ZVPlayerCallback &GetCallback(uint32_t p_index) const { return m_callback_records[p_index]; }
+    bool IsClipMode() const { return m_clip_mode != 0; }
+    double GetScale() const { return m_scale; }
+    void SetScale(double p_scale) { m_scale = p_scale; }
+    double GetPlayRate() const { return m_play_rate; }
+    void SetPlayRate(double p_rate) { m_play_rate = p_rate; }
+    uint64_t GetStartTime() const { return m_start_time; }
+    uint64_t GetEndTime() const { return m_end_time; }
+    void SetSelectionTimes(uint64_t p_start, uint64_t p_end)
+    {
+        m_start_time = p_start;
+        m_end_time = p_end;
+    }
+    uint16_t GetPlayLoudness() const { return m_play_loudness; }
+    uint16_t GetNaturalWidth() const { return m_natural_width; }
+    uint16_t GetNaturalHeight() const { return m_natural_height; }
+    uint64_t GetRestoreTime() const { return m_restore_time; }
+    ZVPlatformPlayer *GetPlatformPlayer() const { return m_platform_player; }
+    bool HasMovie() const { return m_platform_player != nullptr && !ZVStringIsEmpty(m_file_name); }
+    bool IsPrepared() const { return GetState(kZVPlayerStatePrepared); }
+    uint8_t GetControllerState() const { return m_controller_state; }
+    void SetControllerBits(uint8_t p_mask, bool p_on) { ChangeBits(m_controller_state, p_mask, p_on); }
+    // The list links (player_list.cpp).
+    ZVPlayer *&GetPreviousPlayerLink() { return m_previous_player; }
+    ZVPlayer *&GetNextPlayerLink() { return m_next_player; }
+
+  private:
+    void ReleaseCallbacks();
+    void RebuildCallbacks();
+    // Posts "currentTimeChanged" with the current time, unless one is already pending.
+    void PostCurrentTimeChanged();
+    // Sends a message through this control's own timer handling at once.
+    void SendAtOnce(const char *p_message);
+    void StorePlatformDouble(uint32_t p_property, double p_value);
+    double FetchPlatformDouble(uint32_t p_property, double p_stored);
+
+    ZVStringRef m_file_name = nullptr;
+    ZVStringRef m_resolved_file_name = nullptr;
+    uint8_t m_clip_mode = 0;
+    uint8_t m_delete_file_on_close = 0;
+    double m_scale = 1.0;
+    double m_play_rate = 1.0;
+    uint64_t m_start_time = kZVPlayerTimeUnset;
+    uint64_t m_end_time = kZVPlayerTimeUnset;
+    ZVStringRef m_callbacks = nullptr;
+    uint16_t m_natural_width = 0;
+    uint16_t m_natural_height = 0;
+    uint16_t m_play_loudness = 100;
+    uint64_t m_restore_time = 0;
+    bool m_dont_use_qt = false;
+    double m_left_balance = 100.0;
+    double m_right_balance = 100.0;
+    double m_audio_pan = 0.0;
+    ZVPlayer *m_previous_player = nullptr;
+    ZVPlayer *m_next_player = nullptr;
+    ZVPlatformPlayer *m_platform_player = nullptr;
+    ZVPlayerCallback *m_callback_records = nullptr;
+    uint32_t m_callback_count = 0;
+    uint8_t m_controller_state = kZVPlayerControllerWasPaused;
+};
+
+// ---- Free forms.
+
+// The player behind an object pointer; null for anything else.
+ZVPlayer *ZVPlayerCast(ZVObject *p_object);
+
+// ---- The player list (player_list.cpp). Players join at construction and leave at destruction; walks
+// take a handle on every live player first and skip those deleted meanwhile, so that a player deleted by a
+// script (detached, waiting in a deletion pool) neither cuts a walk short nor is visited.
+
+// The first live player (null when there is none).
+ZVPlayer *ZVPlayerGetFirst();
+// Puts a new player at the front.
+void ZVPlayerListPrepend(ZVPlayer *p_player);
+// Takes the player out (its destructor).
+void ZVPlayerListRemove(ZVPlayer *p_player);
+ZVPlayer *ZVPlayerFindByName(ZVNameRef p_name);
+ZVPlayer *ZVPlayerFindByAltId(uint16_t p_id);
+// The player whose platform player this is.
+ZVPlayer *ZVPlayerFindByPlatformPlayer(ZVPlatformPlayer *p_platform);
+void ZVPlayerCloseMoviesOfStack(ZVObject *p_stack);
+void ZVPlayerCloseAllOfStack(ZVObject *p_stack);
+// SyncOffscreen for every player, or every player of the stack.
+void ZVPlayerSyncNativeVisibility(ZVObject *p_stack, ZVContext *p_context);
+void ZVPlayerAttachNativeViews(ZVObject *p_stack);
+void ZVPlayerDetachNativeViews(ZVObject *p_stack);
+void ZVPlayerBroadcastLoudness(uint32_t p_value);
+
+// The platform callbacks: each finds the control through the list.
+void ZVPlayerNotifyMarker(ZVPlatformPlayer *p_platform, uint64_t p_time);
+void ZVPlayerNotifyTimeChanged(ZVPlatformPlayer *p_platform);
+void ZVPlayerNotifyFinished(ZVPlatformPlayer *p_platform);
+void ZVPlayerNotifyFrame(ZVPlatformPlayer *p_platform);
+void ZVPlayerNotifyRateChanged(ZVPlatformPlayer *p_platform);

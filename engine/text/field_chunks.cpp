@@ -1,0 +1,328 @@
+// How a field describes ranges of its text as chunk expressions, and what chunk expressions of scripts ask
+// of fields: the text to mark, and putting text into a marked range.
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "engine/exec/exec_containers.h"
+#include "engine/script/chunk.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/marked_text.h"
+#include "engine/script/token_ids.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/stack.h"
+#include "engine/text/field.h"
+#include "engine/text/paragraph.h"
+#include "foundation/data.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "foundation/string_format.h"
+
+namespace
+{
+// The field's number on its stack's current card (as scripts name it there), 0 when it is not on it.
+uint32_t NumberOf(ZVField *p_field)
+{
+    ZVStack *t_stack = ZVStackFromObject(p_field->GetStack().Get());
+    ZVCard *t_card = t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
+    uint32_t t_number = 0;
+    if (t_card == nullptr || !t_card->CountObjects(kZVChunkTypeField, kZVCardLayerAny, p_field, t_number, false))
+        return 0;
+    return t_number;
+}
+
+// "card field" is how a field directly on a card is named when its stack addresses the old way.
+bool UsesCardForm(ZVField *p_field)
+{
+    ZVStack *t_stack = ZVStackFromObject(p_field->GetStack().Get());
+    ZVObject *t_owner = p_field->GetOwner();
+    return t_stack != nullptr && t_stack->GetHCAddressing() &&
+           (t_owner == nullptr || t_owner->GetType() != kZVChunkTypeGroup);
+}
+
+uint32_t LineOf(ZVParagraph *p_first, int32_t p_index)
+{
+    int32_t t_start = p_index, t_end = p_index;
+    uint32_t t_number = 1;
+    ZVField::ParagraphAtIndex(p_first, t_start, t_end, &t_number);
+    return t_number;
+}
+} // namespace
+
+bool ZVField::FormatCharChunk(int32_t p_start, int32_t p_end, bool p_already_chars, ZVStringRef &r_text)
+{
+    int32_t t_start = p_start, t_end = p_end;
+    if (!p_already_chars)
+        UnitRangeToCharRange(0, t_start, t_end);
+    return ZVStringFormat(r_text, UsesCardForm(this) ? "char %d to %d of card field %u" : "char %d to %d of field %u",
+                          t_start + 1, t_end, NumberOf(this));
+}
+
+bool ZVField::FormatLineChunk(int32_t p_start, int32_t p_end, ZVStringRef &r_text)
+{
+    ZVParagraph *t_first = GetParagraphs(0);
+    if (t_first == nullptr)
+        return ZVStringCopy(kZVEmptyString, r_text);
+    uint32_t t_from = LineOf(t_first, p_start), t_to = LineOf(t_first, p_end);
+    bool t_card = UsesCardForm(this);
+    if (t_from == t_to)
+        return ZVStringFormat(r_text, t_card ? "line %u of card field %u" : "line %u of field %u", t_from,
+                              NumberOf(this));
+    return ZVStringFormat(r_text, t_card ? "line %u to %u of card field %u" : "line %u to %u of field %u", t_from,
+                          t_to, NumberOf(this));
+}
+
+// ---- The found text for the engine's found functions.
+
+bool ZVFieldDescribeFound(ZVObject *p_field, ZVFoundTextForm p_form, ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    ZVField *t_field = ZVFieldCast(p_field);
+    if (t_field == nullptr || !t_field->HasFoundText())
+        return false;
+    int32_t t_start = t_field->GetFoundStart();
+    int32_t t_end = t_start + t_field->GetFoundLength();
+    switch (p_form)
+    {
+    case kZVFoundTextChunk:
+        return t_field->FormatCharChunk(t_start, t_end, false, r_text);
+    case kZVFoundTextLine:
+        return t_field->FormatLineChunk(t_start, t_end, r_text);
+    case kZVFoundTextLoc:
+        // Positions of characters come from layout, which this build does not have.
+        return ZVStringCopy(kZVEmptyString, r_text);
+    default:
+        return t_field->ExportText(0, t_start, t_end, r_text);
+    }
+}
+
+// ---- Chunk expressions over fields.
+
+bool ZVInterfaceGetObjectText(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, uint32_t p_function,
+                              ZVMarkedText &r_mark)
+{
+    ZVField *t_field = ZVFieldCast(p_object);
+    if (t_field == nullptr)
+    {
+        r_mark.Reset(ZVValueRetain(kZVEmptyString));
+        x_context.Throw(kZVExecErrorChunkNotInContainer);
+        return false;
+    }
+    ZVStringRef t_text = nullptr;
+    if (!t_field->ExportText(p_part, 0, INT32_MAX, t_text))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return false;
+    }
+    r_mark.Reset(t_text);
+    // The found functions mark the found text (or found line) inside the whole text.
+    int32_t t_start, t_end;
+    if ((p_function == kZVFunctionIdFoundchunk || p_function == kZVFunctionIdFoundtext ||
+         p_function == kZVFunctionIdFoundline) &&
+        t_field->GetFoundRange(p_function == kZVFunctionIdFoundline, false, t_start, t_end))
+    {
+        r_mark.start = uint32_t(t_start);
+        r_mark.finish = uint32_t(t_end);
+    }
+    return true;
+}
+
+bool ZVInterfacePutIntoObject(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition,
+                              ZVObject *p_object, uint32_t p_part, const ZVMarkedText &p_mark, bool p_binary)
+{
+    ZVField *t_field = ZVFieldCast(p_object);
+    if (t_field == nullptr)
+    {
+        x_context.Throw(kZVExecErrorChunkPutElements);
+        return false;
+    }
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (p_binary)
+    {
+        ZVDataRef t_data = static_cast<ZVDataRef>(p_value);
+        if (!ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(ZVDataGetBytePtr(t_data)),
+                                           ZVDataGetLength(t_data), t_text.Out()))
+        {
+            x_context.SetStatus(kZVExecStatusError);
+            return false;
+        }
+    }
+    else if (!x_context.ConvertToString(p_value, t_text.Out()))
+    {
+        x_context.Throw(kZVExecErrorChunkCantSetText);
+        return false;
+    }
+    // The whole field (no chunk named).
+    if (p_mark.text == nullptr)
+    {
+        bool t_ok;
+        if (p_preposition == kZVChunkPrepositionInto)
+            t_ok = t_field->SetText(p_part, t_text.Get());
+        else
+        {
+            int32_t t_at = p_preposition == kZVChunkPrepositionAfter ? kZVFieldEndOfText : 0;
+            t_ok = t_field->ReplaceTextOfRange(p_part, t_at, t_at, t_text.Get(), false, 1);
+        }
+        if (t_ok)
+            t_field->TextChanged();
+        return t_ok;
+    }
+    // Padding added delimiters to the marked text: they go into the field first, where the marked text
+    // first differs from the field's.
+    if (p_mark.inserted != 0)
+    {
+        ZVAutoRelease<ZVStringRef> t_current;
+        if (!t_field->ExportText(p_part, 0, INT32_MAX, t_current.Out()))
+            return false;
+        ZVStringRef t_marked = static_cast<ZVStringRef>(p_mark.text);
+        uint32_t t_length = ZVStringGetLength(t_current.Get());
+        uint32_t t_at = 0;
+        while (t_at < t_length &&
+               ZVStringGetCharAtIndex(t_current.Get(), t_at) == ZVStringGetCharAtIndex(t_marked, t_at))
+            t_at++;
+        ZVAutoRelease<ZVStringRef> t_padding;
+        if (!ZVStringCopySubstring(t_marked, ZVRangeMake(t_at, p_mark.inserted), t_padding.Out()) ||
+            !t_field->ReplaceTextOfRange(p_part, int32_t(t_at), int32_t(t_at), t_padding.Get(), false, 1))
+            return false;
+    }
+    int32_t t_start = int32_t(p_mark.start < p_mark.finish ? p_mark.start : p_mark.finish);
+    int32_t t_finish = int32_t(p_mark.finish);
+    if (p_preposition == kZVChunkPrepositionAfter)
+        t_start = t_finish;
+    else if (p_preposition == kZVChunkPrepositionBefore)
+        t_finish = t_start;
+    if (!t_field->ReplaceTextOfRange(p_part, t_start, t_finish, t_text.Get(), false, 1))
+        return false;
+    t_field->TextChanged();
+    return true;
+}
+
+// ---- What other parts of the engine ask of fields.
+
+bool ZVFieldReplaceTextOfRange(ZVObject *p_field, uint32_t p_card_id, int32_t p_start, int32_t p_end,
+                               ZVStringRef p_text, bool p_first_flag, bool p_second_flag)
+{
+    ZVField *t_field = ZVFieldCast(p_field);
+    return t_field != nullptr &&
+           t_field->ReplaceTextOfRange(p_card_id, p_start, p_end, p_text, p_first_flag, p_second_flag ? 1 : 0);
+}
+
+void ZVFieldUnselect(ZVObject *p_field, bool p_stop_composition, bool p_keep_focus)
+{
+    if (ZVField *t_field = ZVFieldCast(p_field))
+        t_field->Unselect(p_stop_composition, p_keep_focus);
+}
+
+bool ZVFieldCopySelectedText(ZVObject *p_field, ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    ZVField *t_field = ZVFieldCast(p_field);
+    return t_field != nullptr && t_field->CopySelectedText(r_text);
+}
+
+uint32_t ZVFieldGetFirstHilitedLine(ZVObject *p_field)
+{
+    ZVField *t_field = ZVFieldCast(p_field);
+    return t_field != nullptr ? t_field->GetFirstHilitedLine() : 0;
+}
+
+// ---- delete and replace over field text.
+
+void ZVInterfaceExecDeleteFieldChunks(ZVExecContext &x_context, ZVChunk *const *p_chunks, uint32_t p_count)
+{
+    // Every range is marked before any goes, and they go from the last to the first, so that one deletion
+    // does not move the others.
+    struct Range
+    {
+        ZVField *field;
+        uint32_t part;
+        int32_t start;
+        int32_t finish;
+    };
+    Range t_inline[8];
+    Range *t_ranges = p_count <= 8 ? t_inline : new (std::nothrow) Range[p_count];
+    if (t_ranges == nullptr)
+    {
+        x_context.Throw(1);
+        return;
+    }
+    uint32_t t_count = 0;
+    bool t_ok = true;
+    for (uint32_t i = 0; t_ok && i < p_count; i++)
+    {
+        ZVChunkObjectText t_text;
+        t_ok = p_chunks[i]->MarkObjectText(x_context, true, false, t_text);
+        ZVField *t_field = t_ok ? ZVFieldCast(t_text.object) : nullptr;
+        if (t_ok && t_field == nullptr)
+        {
+            x_context.Throw(kZVExecErrorDeleteChunk);
+            t_ok = false;
+        }
+        if (t_ok)
+            t_ranges[t_count++] = {t_field, t_text.part,
+                                   int32_t(t_text.mark.start < t_text.mark.finish ? t_text.mark.start
+                                                                                  : t_text.mark.finish),
+                                   int32_t(t_text.mark.finish)};
+    }
+    for (uint32_t i = 1; t_ok && i < t_count; i++)
+        for (uint32_t j = i; j > 0 && t_ranges[j].start > t_ranges[j - 1].start; j--)
+            std::swap(t_ranges[j], t_ranges[j - 1]);
+    for (uint32_t i = 0; t_ok && i < t_count; i++)
+    {
+        t_ok = t_ranges[i].field->ReplaceTextOfRange(t_ranges[i].part, t_ranges[i].start, t_ranges[i].finish,
+                                                     kZVEmptyString, false, 1);
+        if (t_ok)
+            t_ranges[i].field->TextChanged();
+    }
+    if (t_ranges != t_inline)
+        delete[] t_ranges;
+    if (!t_ok && !x_context.HasError())
+        x_context.Throw(kZVExecErrorDeleteChunk);
+}
+
+void ZVInterfaceExecReplaceInField(ZVExecContext &x_context, ZVStringRef p_pattern, ZVStringRef p_replacement,
+                                   ZVChunk *p_chunk, bool p_preserving)
+{
+    (void)p_preserving;
+    ZVChunkObjectText t_text;
+    if (!p_chunk->MarkObjectText(x_context, false, false, t_text))
+        return;
+    ZVField *t_field = ZVFieldCast(t_text.object);
+    if (t_field == nullptr)
+    {
+        x_context.Throw(kZVExecErrorReplaceField);
+        return;
+    }
+    if (t_text.mark.text == nullptr && !ZVInterfaceGetObjectText(x_context, t_field, t_text.part, 0, t_text.mark))
+        return;
+    ZVStringRef t_whole = static_cast<ZVStringRef>(t_text.mark.text);
+    uint32_t t_from = t_text.mark.start, t_to = t_text.mark.finish;
+    uint32_t t_length = ZVStringGetLength(t_whole);
+    if (t_to > t_length)
+        t_to = t_length;
+    uint32_t t_pattern = ZVStringGetLength(p_pattern);
+    if (t_pattern == 0 || t_from >= t_to)
+        return;
+    // The matches are found in the text as it was, then replaced from the last one back: each keeps the
+    // style of the text it replaces.
+    std::vector<uint32_t> t_matches;
+    ZVStringOptions t_options = x_context.GetStringComparisonOptions();
+    for (uint32_t t_at = t_from; t_at < t_to;)
+    {
+        ZVRange t_found;
+        if (!ZVStringFind(t_whole, ZVRangeMake(t_at, t_to - t_at), p_pattern, t_options, t_found))
+            break;
+        t_matches.push_back(t_found.offset);
+        t_matches.push_back(t_found.length);
+        t_at = t_found.offset + (t_found.length != 0 ? t_found.length : 1);
+    }
+    for (size_t i = t_matches.size(); i >= 2; i -= 2)
+        if (!t_field->ReplaceTextOfRange(t_text.part, int32_t(t_matches[i - 2]),
+                                         int32_t(t_matches[i - 2] + t_matches[i - 1]), p_replacement, false, 2))
+        {
+            x_context.Throw(kZVExecErrorReplaceField);
+            return;
+        }
+    if (!t_matches.empty())
+        t_field->TextChanged();
+}

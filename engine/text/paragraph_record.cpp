@@ -1,0 +1,499 @@
+// The paragraph record of stack files (tags 12 and 26) and the attribute record inside tag 26.
+//
+// Paragraph: tag; the text (the new string form from 7000; before it a counted string with a 16-bit
+// length of its bytes plus a NUL, holding native characters or big-endian UTF-16); for tag 26 the
+// attribute record; then one run record per run. Old files store run ranges in bytes of the stored text,
+// from which the text is rebuilt run by run.
+//
+// Attributes: a variable-width length of what follows, the presence word, then each present value in a
+// fixed order; later engines may append more, which the length lets a reader skip.
+
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+#include "engine/objects/object_record.h"
+#include "engine/stacks/object_stream.h"
+#include "engine/text/paragraph.h"
+#include "foundation/memory.h"
+#include "foundation/stream.h"
+#include "foundation/string.h"
+#include "foundation/string_edit.h"
+
+#define ZV_TRY(expression)                                                                                       \
+    do                                                                                                           \
+    {                                                                                                            \
+        ZVIOStatus t_try_status = (expression);                                                                  \
+        if (t_try_status != kZVIOStatusNormal)                                                                   \
+            return t_try_status;                                                                                 \
+    } while (false)
+
+// The presence bits whose values travel in the layout word (item 3).
+static constexpr uint32_t kZVParagraphLayoutWordBits = 0x5803;
+// A legacy counted text holds at most this many bytes before its NUL.
+static constexpr uint32_t kZVParagraphLegacyTextLimit = 65534;
+
+uint32_t ZVParagraphGetMinimumFileVersion(ZVParagraph *p_paragraph)
+{
+    return p_paragraph->GetMinimumFileVersion();
+}
+
+// ---- Attribute record.
+
+static bool s_measure_metadata(ZVStringRef p_string, bool p_new_form, uint32_t &r_size)
+{
+    if (p_string == nullptr || ZVStringIsEmpty(p_string))
+    {
+        r_size = 2;
+        return true;
+    }
+    uint32_t t_count;
+    if (p_new_form)
+    {
+        char *t_bytes;
+        if (!ZVStringConvertToUTF8(p_string, t_bytes, t_count))
+            return false;
+        ZVMemoryDeallocate(t_bytes);
+        r_size = (t_count < 0x4000 ? 2 : 4) + t_count;
+        return true;
+    }
+    char_t *t_native;
+    if (!ZVStringConvertToNative(p_string, t_native, t_count))
+        return false;
+    ZVMemoryDeallocate(t_native);
+    r_size = 2 + (t_count > 65534 ? 65534 : t_count) + 1;
+    return true;
+}
+
+ZVIOStatus ZVParagraph::SaveAttributes(ZVStreamRef p_stream, uint32_t p_version) const
+{
+    static const ZVParagraphAttrs kNone;
+    const ZVParagraphAttrs *a = m_attrs != nullptr ? m_attrs : &kNone;
+    bool t_new_form = p_version >= kZVStackFileVersion7000;
+    uint32_t f = a->flags;
+
+    uint32_t t_length = 2;
+    if (f & kZVParagraphLayoutWordBits)
+        t_length += 2;
+    if (f & kZVParagraphAttrBorderWidth)
+        t_length += 1;
+    if (f & (kZVParagraphAttrFirstIndent | kZVParagraphAttrListIndent))
+        t_length += 2;
+    for (uint32_t t_bit : {kZVParagraphAttrLeftIndent, kZVParagraphAttrRightIndent, kZVParagraphAttrSpaceAbove,
+                           kZVParagraphAttrSpaceBelow})
+        if (f & t_bit)
+            t_length += 2;
+    if (f & kZVParagraphAttrTabStops)
+        t_length += 2 + 2 * uint32_t(a->tab_count);
+    if (f & kZVParagraphAttrBackgroundColor)
+        t_length += 4;
+    if (f & kZVParagraphAttrBorderColor)
+        t_length += 4;
+    if (f & kZVParagraphAttrPadding)
+        t_length += 1;
+    if (f & kZVParagraphAttrExtendedMask)
+        t_length += 2;
+    if (f & kZVParagraphAttrMetadata)
+    {
+        uint32_t t_size;
+        if (!s_measure_metadata(a->metadata, t_new_form, t_size))
+            return kZVIOStatusError;
+        t_length += t_size;
+    }
+    if (f & kZVParagraphAttrListIndex)
+        t_length += 2;
+    if (f & kZVParagraphAttrTabAlign)
+        t_length += 2 + uint32_t(a->tab_alignment_count);
+
+    ZV_TRY(ZVIOWriteVarLength(p_stream, t_length));
+    ZV_TRY(ZVIOWriteUInt16(p_stream, uint16_t(f & 0xFFFF)));
+    if (f & kZVParagraphLayoutWordBits)
+    {
+        uint32_t t_word = ((f >> kZVParagraphAttrTextAlignShift) & 0x3) |
+                          (((f >> kZVParagraphAttrListStyleShift) & 0xF) << 2) |
+                          (((f >> kZVParagraphAttrListDepthShift) & 0xF) << 6);
+        if (a->switches & kZVParagraphSwitchVGrid)
+            t_word |= 1u << 10;
+        if (a->switches & kZVParagraphSwitchHGrid)
+            t_word |= 1u << 11;
+        if (a->switches & kZVParagraphSwitchDontWrap)
+            t_word |= 1u << 12;
+        ZV_TRY(ZVIOWriteUInt16(p_stream, uint16_t(t_word)));
+    }
+    if (f & kZVParagraphAttrBorderWidth)
+        ZV_TRY(ZVIOWriteUInt8(p_stream, a->border_width));
+    if (f & (kZVParagraphAttrFirstIndent | kZVParagraphAttrListIndent))
+        ZV_TRY(ZVIOWriteInt16(p_stream, a->indent));
+    if (f & kZVParagraphAttrLeftIndent)
+        ZV_TRY(ZVIOWriteInt16(p_stream, a->left_indent));
+    if (f & kZVParagraphAttrRightIndent)
+        ZV_TRY(ZVIOWriteInt16(p_stream, a->right_indent));
+    if (f & kZVParagraphAttrSpaceAbove)
+        ZV_TRY(ZVIOWriteInt16(p_stream, a->space_above));
+    if (f & kZVParagraphAttrSpaceBelow)
+        ZV_TRY(ZVIOWriteInt16(p_stream, a->space_below));
+    if (f & kZVParagraphAttrTabStops)
+    {
+        ZV_TRY(ZVIOWriteUInt16(p_stream, a->tab_count));
+        for (uint32_t i = 0; i < a->tab_count; i++)
+            ZV_TRY(ZVIOWriteUInt16(p_stream, a->tabs[i]));
+    }
+    if (f & kZVParagraphAttrBackgroundColor)
+        ZV_TRY(ZVIOWriteUInt32(p_stream, a->background_color));
+    if (f & kZVParagraphAttrBorderColor)
+        ZV_TRY(ZVIOWriteUInt32(p_stream, a->border_color));
+    if (f & kZVParagraphAttrPadding)
+        ZV_TRY(ZVIOWriteUInt8(p_stream, a->padding));
+    if (f & kZVParagraphAttrExtendedMask)
+        ZV_TRY(ZVIOWriteUInt16(p_stream, uint16_t((f >> 16) & 0xF)));
+    if (f & kZVParagraphAttrMetadata)
+        ZV_TRY(ZVIOWriteStringForm(p_stream, a->metadata != nullptr ? a->metadata : kZVEmptyString, t_new_form, 2));
+    if (f & kZVParagraphAttrListIndex)
+        ZV_TRY(ZVIOWriteUInt16(p_stream, a->list_index));
+    if (f & kZVParagraphAttrTabAlign)
+    {
+        ZV_TRY(ZVIOWriteUInt16(p_stream, a->tab_alignment_count));
+        for (uint32_t i = 0; i < a->tab_alignment_count; i++)
+            ZV_TRY(ZVIOWriteInt8(p_stream, int8_t(a->tab_alignments[i])));
+    }
+    return kZVIOStatusNormal;
+}
+
+// Bytes of the record left before its stated end.
+static bool s_remaining(ZVStreamRef p_stream, uint64_t p_end, uint64_t &r_left)
+{
+    uint64_t t_position;
+    if (!ZVStreamTell(p_stream, t_position) || t_position > p_end)
+        return false;
+    r_left = p_end - t_position;
+    return true;
+}
+
+ZVIOStatus ZVParagraph::LoadAttributes(ZVStreamRef p_stream, uint32_t p_version)
+{
+    bool t_new_form = p_version >= kZVStackFileVersion7000;
+    uint32_t t_length;
+    ZV_TRY(ZVIOReadVarLength(p_stream, t_length));
+    uint64_t t_start;
+    if (!ZVStreamTell(p_stream, t_start))
+        return kZVIOStatusError;
+    size_t t_available;
+    if (ZVStreamGetAvailableForRead(p_stream, t_available) && t_length > t_available)
+        return kZVIOStatusError;
+    uint64_t t_end = t_start + t_length;
+
+    if (!EnsureAttributes())
+        return kZVIOStatusError;
+    ZVParagraphAttrs *a = m_attrs;
+    uint16_t t_word;
+    ZV_TRY(ZVIOReadUInt16(p_stream, t_word));
+    a->flags = t_word;
+    uint32_t f = t_word;
+    if (f & kZVParagraphLayoutWordBits)
+    {
+        uint16_t t_layout;
+        ZV_TRY(ZVIOReadUInt16(p_stream, t_layout));
+        a->flags |= (uint32_t(t_layout & 0x3) << kZVParagraphAttrTextAlignShift) |
+                    (uint32_t((t_layout >> 2) & 0xF) << kZVParagraphAttrListStyleShift) |
+                    (uint32_t((t_layout >> 6) & 0xF) << kZVParagraphAttrListDepthShift);
+        if (t_layout & (1u << 10))
+            a->switches |= kZVParagraphSwitchVGrid;
+        if (t_layout & (1u << 11))
+            a->switches |= kZVParagraphSwitchHGrid;
+        if (t_layout & (1u << 12))
+            a->switches |= kZVParagraphSwitchDontWrap;
+    }
+    if (f & kZVParagraphAttrBorderWidth)
+        ZV_TRY(ZVIOReadUInt8(p_stream, a->border_width));
+    if (f & (kZVParagraphAttrFirstIndent | kZVParagraphAttrListIndent))
+        ZV_TRY(ZVIOReadInt16(p_stream, a->indent));
+    if (f & kZVParagraphAttrLeftIndent)
+        ZV_TRY(ZVIOReadInt16(p_stream, a->left_indent));
+    if (f & kZVParagraphAttrRightIndent)
+        ZV_TRY(ZVIOReadInt16(p_stream, a->right_indent));
+    if (f & kZVParagraphAttrSpaceAbove)
+        ZV_TRY(ZVIOReadInt16(p_stream, a->space_above));
+    if (f & kZVParagraphAttrSpaceBelow)
+        ZV_TRY(ZVIOReadInt16(p_stream, a->space_below));
+    if (f & kZVParagraphAttrTabStops)
+    {
+        uint16_t t_count;
+        ZV_TRY(ZVIOReadUInt16(p_stream, t_count));
+        uint64_t t_left;
+        if (!s_remaining(p_stream, t_end, t_left) || 2 * uint64_t(t_count) > t_left)
+            return kZVIOStatusError;
+        if (t_count != 0)
+        {
+            uint16_t *t_tabs;
+            if (!ZVMemoryAllocate(sizeof(uint16_t) * t_count, t_tabs))
+                return kZVIOStatusError;
+            a->tabs = t_tabs;
+            for (uint32_t i = 0; i < t_count; i++)
+            {
+                ZVIOStatus t_status = ZVIOReadUInt16(p_stream, t_tabs[i]);
+                a->tab_count = uint16_t(i + (t_status == kZVIOStatusNormal ? 1 : 0));
+                if (t_status != kZVIOStatusNormal)
+                    return t_status;
+            }
+        }
+    }
+    if (f & kZVParagraphAttrBackgroundColor)
+        ZV_TRY(ZVIOReadUInt32(p_stream, a->background_color));
+    if (f & kZVParagraphAttrBorderColor)
+        ZV_TRY(ZVIOReadUInt32(p_stream, a->border_color));
+    if (f & kZVParagraphAttrPadding)
+        ZV_TRY(ZVIOReadUInt8(p_stream, a->padding));
+
+    uint64_t t_left;
+    if (!s_remaining(p_stream, t_end, t_left))
+        return kZVIOStatusError;
+    if (t_left >= 2)
+    {
+        uint16_t t_extended;
+        ZV_TRY(ZVIOReadUInt16(p_stream, t_extended));
+        a->flags |= uint32_t(t_extended & 0xF) << 16;
+        if (t_extended & 0x1)
+            a->switches |= kZVParagraphSwitchHidden;
+        if (t_extended & 0x2)
+        {
+            ZVStringRef t_metadata;
+            ZV_TRY(ZVIOReadStringForm(p_stream, t_new_form, 2, t_metadata));
+            ZVValueRef t_unique;
+            if (!ZVValueInterAndRelease(t_metadata, t_unique))
+                return kZVIOStatusError;
+            a->metadata = static_cast<ZVStringRef>(t_unique);
+        }
+        if (t_extended & 0x4)
+            ZV_TRY(ZVIOReadUInt16(p_stream, a->list_index));
+        if (t_extended & 0x8)
+        {
+            uint16_t t_count;
+            ZV_TRY(ZVIOReadUInt16(p_stream, t_count));
+            if (!s_remaining(p_stream, t_end, t_left) || t_count > t_left)
+                return kZVIOStatusError;
+            if (t_count != 0)
+            {
+                int32_t *t_alignments;
+                if (!ZVMemoryAllocate(sizeof(int32_t) * t_count, t_alignments))
+                    return kZVIOStatusError;
+                a->tab_alignments = t_alignments;
+                for (uint32_t i = 0; i < t_count; i++)
+                {
+                    int8_t t_value;
+                    ZVIOStatus t_status = ZVIOReadInt8(p_stream, t_value);
+                    if (t_status != kZVIOStatusNormal)
+                        return t_status;
+                    t_alignments[i] = t_value;
+                    a->tab_alignment_count = uint16_t(i + 1);
+                }
+            }
+        }
+    }
+    // The stated end: records of later engines carry more, which is passed over.
+    if (!s_remaining(p_stream, t_end, t_left) || !ZVStreamSeek(p_stream, t_end))
+        return kZVIOStatusError;
+    return kZVIOStatusNormal;
+}
+
+// ---- Paragraph record.
+
+ZVIOStatus ZVParagraph::Save(ZVStreamRef p_stream, uint32_t p_version)
+{
+    MergeRuns();
+    ZVBlock *t_head = GetRuns();
+    if (t_head == nullptr || m_text == nullptr)
+        return kZVIOStatusError;
+    bool t_with_attributes = p_version >= kZVStackFileVersion5500 && m_attrs != nullptr;
+    ZV_TRY(ZVIOWriteUInt8(p_stream, t_with_attributes ? kZVParagraphTagWithAttributes : kZVParagraphTag));
+    if (p_version >= kZVStackFileVersion7000)
+        ZV_TRY(ZVIOWriteString(p_stream, m_text));
+    else
+    {
+        uint32_t t_length = ZVStringGetLength(m_text);
+        bool t_native = ZVStringCanBeNative(m_text);
+        uint64_t t_bytes = t_native ? t_length : 2 * uint64_t(t_length);
+        // The 16-bit length cannot count more; cutting would leave runs pointing past the text, so the
+        // old format refuses such a paragraph.
+        if (t_bytes > kZVParagraphLegacyTextLimit)
+            return kZVIOStatusError;
+        if (t_native)
+        {
+            uint32_t t_count;
+            const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(m_text, t_count);
+            char_t *t_copy = nullptr;
+            if (t_chars == nullptr && t_length != 0)
+            {
+                if (!ZVStringConvertToNative(m_text, t_copy, t_count))
+                    return kZVIOStatusError;
+                t_chars = t_copy;
+            }
+            ZVIOStatus t_status = ZVIOWriteCStringCore(p_stream, t_chars, t_length, 2, true);
+            ZVMemoryDeallocate(t_copy);
+            ZV_TRY(t_status);
+        }
+        else
+        {
+            char_t *t_pairs;
+            if (!ZVMemoryAllocate(size_t(t_bytes), t_pairs))
+                return kZVIOStatusError;
+            for (uint32_t i = 0; i < t_length; i++)
+            {
+                unichar_t t_unit = ZVStringGetCharAtIndex(m_text, i);
+                t_pairs[2 * i] = char_t(t_unit >> 8);
+                t_pairs[2 * i + 1] = char_t(t_unit & 0xFF);
+            }
+            ZVIOStatus t_status = ZVIOWriteCStringCore(p_stream, t_pairs, uint32_t(t_bytes), 2, true);
+            ZVMemoryDeallocate(t_pairs);
+            ZV_TRY(t_status);
+        }
+    }
+    if (t_with_attributes)
+        ZV_TRY(SaveAttributes(p_stream, p_version));
+    ZVBlock *t_run = t_head;
+    do
+    {
+        ZV_TRY(t_run->Save(p_stream, p_version));
+        t_run = t_run->NextRun();
+    } while (t_run != t_head);
+    return kZVIOStatusNormal;
+}
+
+// Appends the bytes [p_from, p_from + p_count) of an old record's text as native characters, translated
+// from the Mac set when the file was written with it.
+static bool s_append_native(ZVStringRef x_text, const char *p_bytes, uint32_t p_count)
+{
+    if (!ZVStackFileCharsetFlag)
+        return ZVStringAppendNativeChars(x_text, reinterpret_cast<const char_t *>(p_bytes), p_count);
+    for (uint32_t i = 0; i < p_count; i++)
+        if (!ZVStringAppendNativeChar(x_text, char_t(ZVMacCharTable[uint8_t(p_bytes[i])])))
+            return false;
+    return true;
+}
+
+ZVIOStatus ZVParagraph::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_with_attributes)
+{
+    bool t_new_form = p_version >= kZVStackFileVersion7000;
+    char *t_buffer = nullptr;
+    uint32_t t_buffer_length = 0;
+    if (t_new_form)
+    {
+        ZVStringRef t_text;
+        ZV_TRY(ZVIOReadString(p_stream, t_text));
+        ZVStringRef t_mutable;
+        if (!ZVStringMutableCopyAndRelease(t_text, t_mutable))
+            return kZVIOStatusError;
+        ZVValueRelease(m_text);
+        m_text = t_mutable;
+    }
+    else
+        ZV_TRY(ZVIOReadCStringRaw(p_stream, 2, t_buffer, t_buffer_length));
+
+    struct BufferHolder
+    {
+        char *bytes;
+        ~BufferHolder() { ZVMemoryDeallocate(bytes); }
+    } t_holder{t_buffer};
+
+    ClearLayout();
+    DeleteRuns();
+    FreeAttributes();
+    if (!t_new_form)
+    {
+        ZVValueRelease(m_text);
+        m_text = nullptr;
+        if (!ZVStringCreateMutable(t_buffer_length, m_text))
+            return kZVIOStatusError;
+    }
+
+    if (p_with_attributes)
+        ZV_TRY(LoadAttributes(p_stream, p_version));
+
+    for (;;)
+    {
+        uint8_t t_tag;
+        if (ZVIOReadUInt8(p_stream, t_tag) != kZVIOStatusNormal)
+            break; // the end of the data ends the paragraph; the caller's next read reports it
+        if (t_tag != kZVBlockTag && t_tag != kZVBlockTagExtended)
+        {
+            ZV_TRY(ZVIOUnreadByte(p_stream));
+            break;
+        }
+        ZVBlock *t_run = new (std::nothrow) ZVBlock(this);
+        if (t_run == nullptr)
+            return kZVIOStatusError;
+        ZVIOStatus t_status = t_run->Load(p_stream, p_version, t_tag == kZVBlockTagExtended);
+        if (t_status != kZVIOStatusNormal)
+        {
+            delete t_run;
+            return t_status;
+        }
+        if (t_new_form)
+        {
+            t_run->SetRange(t_run->GetStart() / 2, t_run->GetSize() / 2);
+            t_run->AppendTo(m_runs);
+            continue;
+        }
+        // Old records: the run's range counts bytes of the stored text, whose pieces are native or UTF-16.
+        uint32_t t_from = uint32_t(t_run->GetStart());
+        uint32_t t_count = uint32_t(t_run->GetSize());
+        if (t_from > t_buffer_length)
+        {
+            delete t_run;
+            return kZVIOStatusError;
+        }
+        if (t_count > t_buffer_length - t_from)
+            t_count = t_buffer_length - t_from;
+        uint32_t t_before = ZVStringGetLength(m_text);
+        bool t_ok = true;
+        if (t_run->GetFlag(kZVBlockFlagUnicode))
+        {
+            for (uint32_t i = 0; t_ok && i + 1 < t_count; i += 2)
+                t_ok = ZVStringAppendChar(m_text, unichar_t((uint8_t(t_buffer[t_from + i]) << 8) |
+                                                            uint8_t(t_buffer[t_from + i + 1])));
+            if (t_ok && (t_count & 1) != 0)
+                t_ok = s_append_native(m_text, t_buffer + t_from + t_count - 1, 1);
+        }
+        else
+            t_ok = s_append_native(m_text, t_buffer + t_from, t_count);
+        if (!t_ok)
+        {
+            delete t_run;
+            return kZVIOStatusError;
+        }
+        t_run->SetRange(int32_t(t_before), int32_t(ZVStringGetLength(m_text) - t_before));
+        t_run->AppendTo(m_runs);
+    }
+
+    if (!t_new_form && (m_runs == nullptr || m_runs->PrevRun()->GetEnd() == 0) && t_buffer_length != 0)
+    {
+        if (!s_append_native(m_text, t_buffer, t_buffer_length))
+            return kZVIOStatusError;
+        if (m_runs != nullptr)
+        {
+            ZVBlock *t_last = m_runs->PrevRun();
+            t_last->SetRange(t_last->GetStart(), int32_t(ZVStringGetLength(m_text)) - t_last->GetStart());
+        }
+    }
+
+    // Every run is UTF-16 in memory; what the file said was only how its range was counted.
+    int32_t t_length = int32_t(GetLength());
+    if (m_runs != nullptr)
+    {
+        // The runs must tile the text: a record whose runs leave gaps, overlap or pass its end is damaged.
+        int32_t t_expected = 0;
+        ZVBlock *t_run = m_runs;
+        do
+        {
+            if (t_run->GetStart() != t_expected || t_run->GetSize() < 0 || t_run->GetEnd() > t_length)
+                return kZVIOStatusError;
+            t_run->MarkUnicode();
+            t_expected = t_run->GetEnd();
+            t_run = t_run->NextRun();
+        } while (t_run != m_runs);
+        if (t_expected != t_length)
+            return kZVIOStatusError;
+    }
+    MarkRunsChanged();
+    SetNeedsLayout(true);
+    return kZVIOStatusNormal;
+}

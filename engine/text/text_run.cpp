@@ -1,0 +1,567 @@
+// Style runs: lifetime, fonts, ranges, attribute access, comparison and the export record.
+
+#include "engine/text/text_run.h"
+
+#include <new>
+
+#include "engine/objects/object.h"
+#include "engine/objects/object_appearance.h"
+#include "engine/objects/object_hooks.h"
+#include "engine/objects/object_properties.h"
+#include "engine/objects/object_properties_private.h"
+#include "engine/text/paragraph.h"
+#include "engine/text/paragraph_export_style.h"
+#include "engine/text/paragraph_owner.h"
+#include "engine/text/text_run_hooks.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+
+// Flags compared when merging; the export form ignores flagged, link pressed and visited.
+static constexpr uint32_t kZVBlockMergeMask = 0x3FA3C000;
+static constexpr uint32_t kZVBlockExportMergeMask = 0x2723C000;
+
+ZVBlock::ZVBlock(ZVParagraph *p_paragraph)
+    : m_paragraph(p_paragraph), m_flags(kZVBlockFlagUnicode), m_attrs(nullptr), m_start(0), m_size(0),
+      m_width(0), m_x(0), m_open_count(0), m_visual_index(0), m_level(0), m_segment(nullptr), m_font(nullptr)
+{
+}
+
+template <typename T> static T s_retain(T p_value)
+{
+    return p_value != nullptr ? static_cast<T>(ZVValueRetain(p_value)) : nullptr;
+}
+
+static ZVColor *s_copy_color(const ZVColor *p_color)
+{
+    if (p_color == nullptr)
+        return nullptr;
+    return new (std::nothrow) ZVColor(*p_color);
+}
+
+ZVBlock::ZVBlock(const ZVBlock &p_other)
+    : ZVListNode(p_other), m_paragraph(p_other.m_paragraph), m_flags(p_other.m_flags), m_attrs(nullptr),
+      m_start(p_other.m_start), m_size(p_other.m_size), m_width(0), m_x(0), m_open_count(0), m_visual_index(0),
+      m_level(p_other.m_level), m_segment(nullptr), m_font(nullptr)
+{
+    if ((m_flags & kZVBlockAttributeMask) == 0 || p_other.m_attrs == nullptr)
+        return;
+    m_attrs = new (std::nothrow) ZVBlockAttrs();
+    if (m_attrs == nullptr)
+    {
+        // Without memory for the record the copy is a plain run.
+        m_flags &= ~kZVBlockAttributeMask;
+        return;
+    }
+    const ZVBlockAttrs *s = p_other.m_attrs;
+    m_attrs->text_color = s_copy_color(s->text_color);
+    m_attrs->back_color = s_copy_color(s->back_color);
+    if (s->text_color != nullptr && m_attrs->text_color == nullptr)
+        m_flags &= ~kZVBlockFlagTextColor;
+    if (s->back_color != nullptr && m_attrs->back_color == nullptr)
+        m_flags &= ~kZVBlockFlagBackColor;
+    m_attrs->link_text = s_retain(s->link_text);
+    m_attrs->image_source = s_retain(s->image_source);
+    m_attrs->metadata = s_retain(s->metadata);
+    m_attrs->text_font = s_retain(s->text_font);
+    m_attrs->text_size = s->text_size;
+    m_attrs->text_style = s->text_style;
+    m_attrs->text_shift = s->text_shift;
+}
+
+static void s_free_attrs(ZVBlockAttrs *p_attrs)
+{
+    if (p_attrs == nullptr)
+        return;
+    delete p_attrs->text_color;
+    delete p_attrs->back_color;
+    ZVValueRelease(p_attrs->link_text);
+    ZVValueRelease(p_attrs->image_source);
+    ZVValueRelease(p_attrs->metadata);
+    ZVValueRelease(p_attrs->text_font);
+    delete p_attrs;
+}
+
+ZVBlock::~ZVBlock()
+{
+    while (m_open_count != 0)
+        Close();
+    s_free_attrs(m_attrs);
+}
+
+bool ZVBlock::EnsureAttributes()
+{
+    if (m_attrs != nullptr)
+        return true;
+    m_attrs = new (std::nothrow) ZVBlockAttrs();
+    return m_attrs != nullptr;
+}
+
+void ZVBlock::CompactAttributes()
+{
+    if ((m_flags & kZVBlockAttributeMask) != 0 || m_attrs == nullptr)
+        return;
+    s_free_attrs(m_attrs);
+    m_attrs = nullptr;
+}
+
+// ---- Open and close.
+
+void ZVBlock::Open(ZVFont *p_field_font)
+{
+    if (m_open_count++ != 0)
+        return;
+    SelectFont(p_field_font);
+    ResolveImage();
+    m_width = 0;
+}
+
+void ZVBlock::Close()
+{
+    if (m_open_count == 0)
+        return;
+    if (--m_open_count != 0)
+        return;
+    if (m_attrs != nullptr && m_attrs->image != nullptr)
+    {
+        ZVBlockCloseImage(m_attrs->image);
+        m_attrs->image = nullptr;
+    }
+    ZVFontRelease(m_font);
+    m_font = nullptr;
+}
+
+void ZVBlock::GetFontAttributes(const ZVNameRef *p_default_name, const uint16_t *p_default_size,
+                                const ZVTextStyle *p_default_style, ZVNameRef &r_name, uint16_t &r_size,
+                                ZVTextStyle &r_style) const
+{
+    r_name = nullptr;
+    r_size = 0;
+    r_style = 0;
+    if ((m_flags & kZVBlockFontMask) != kZVBlockFontMask)
+    {
+        if (p_default_name != nullptr || p_default_size != nullptr || p_default_style != nullptr)
+        {
+            r_name = p_default_name != nullptr ? *p_default_name : nullptr;
+            r_size = p_default_size != nullptr ? *p_default_size : 0;
+            r_style = p_default_style != nullptr ? *p_default_style : 0;
+        }
+        else
+        {
+            ZVObject *t_field = m_paragraph != nullptr ? ZVFieldAsObject(m_paragraph->GetOwner()) : nullptr;
+            if (t_field != nullptr)
+                ZVObjectGetFontAttributes(t_field, r_name, r_size, r_style);
+            else
+            {
+                r_name = ZVNAME("Helvetica");
+                r_size = 14;
+                r_style = kZVTextStylePlain;
+            }
+        }
+    }
+    if (m_attrs != nullptr)
+    {
+        if (m_flags & kZVBlockFlagTextFont)
+            r_name = m_attrs->text_font;
+        if (m_flags & kZVBlockFlagTextSize)
+            r_size = m_attrs->text_size;
+        if (m_flags & kZVBlockFlagTextStyle)
+            r_style = m_attrs->text_style;
+    }
+}
+
+void ZVBlock::SelectFont(ZVFont *p_field_font)
+{
+    ZVFont *t_old = m_font;
+    m_font = nullptr;
+    if (!HasFontAttributes())
+        m_font = p_field_font != nullptr ? ZVFontRetain(p_field_font) : nullptr;
+    else
+    {
+        ZVNameRef t_name;
+        uint16_t t_size;
+        ZVTextStyle t_style;
+        GetFontAttributes(nullptr, nullptr, nullptr, t_name, t_size, t_style);
+        uint16_t t_flags = t_style;
+        if (p_field_font != nullptr && ZVFontIsPrinterFont(p_field_font))
+            t_flags |= kZVFontFlagPrinter;
+        ZVFont *t_font = nullptr;
+        if (ZVFontCreate(t_name, t_size, t_flags, t_font))
+            m_font = t_font;
+    }
+    ZVFontRelease(t_old);
+}
+
+bool ZVBlock::UpdateFont(ZVFont *p_field_font)
+{
+    ZVFont *t_old = m_font != nullptr ? ZVFontRetain(m_font) : nullptr;
+    if (HasFontAttributes() || m_font != p_field_font)
+        SelectFont(p_field_font);
+    bool t_changed = m_font != t_old;
+    ZVFontRelease(t_old);
+    if (t_changed)
+        m_width = 0;
+    return t_changed;
+}
+
+void ZVBlock::ResolveImage()
+{
+    if (!HasImage() || m_attrs == nullptr || m_attrs->image_source == nullptr)
+        return;
+    ZVField *t_field = m_paragraph != nullptr ? m_paragraph->GetOwner() : nullptr;
+    m_attrs->image = ZVBlockResolveImageSource(ZVFieldAsObject(t_field), m_attrs->image_source);
+}
+
+bool ZVBlock::ForgetImage(ZVObject *p_image, bool p_clear)
+{
+    if (m_attrs == nullptr || m_attrs->image == nullptr || m_attrs->image != p_image)
+        return false;
+    if (p_clear)
+        m_attrs->image = nullptr;
+    return true;
+}
+
+// ---- Range.
+
+void ZVBlock::LoseImageRecordIfEmpty()
+{
+    // An image that lost all its characters has nothing left to show: the run becomes plain.
+    if (m_size == 0 && HasImage())
+        ClearAttributes();
+}
+
+void ZVBlock::SetRange(int32_t p_start, int32_t p_size)
+{
+    m_start = p_start;
+    m_size = p_size;
+    m_width = 0;
+    LoseImageRecordIfEmpty();
+}
+
+void ZVBlock::MoveRange(int32_t p_delta_start, int32_t p_delta_size)
+{
+    m_start += p_delta_start;
+    if (p_delta_size != 0)
+    {
+        m_size += p_delta_size;
+        m_width = 0;
+        LoseImageRecordIfEmpty();
+    }
+}
+
+ZVBlock *ZVBlock::SplitAt(int32_t p_index)
+{
+    ZVBlock *t_piece = new (std::nothrow) ZVBlock(*this);
+    if (t_piece == nullptr)
+        return nullptr;
+    int32_t t_end = GetEnd();
+    t_piece->m_start = p_index;
+    t_piece->m_size = t_end - p_index;
+    m_size = p_index - m_start;
+    m_width = 0;
+    t_piece->m_width = 0;
+    InsertAfter(t_piece);
+    t_piece->LoseImageRecordIfEmpty();
+    LoseImageRecordIfEmpty();
+    if (m_open_count != 0)
+        t_piece->Open(m_paragraph != nullptr ? m_paragraph->GetFieldFont() : nullptr);
+    return t_piece;
+}
+
+codepoint_t ZVBlock::CodePointAt(int32_t p_offset) const
+{
+    return m_paragraph != nullptr ? m_paragraph->CodePointAt(m_start + p_offset) : 0;
+}
+
+bool ZVBlock::FindLineSeparator(int32_t &r_after) const
+{
+    if (m_paragraph == nullptr)
+        return false;
+    ZVStringRef t_text = m_paragraph->GetText();
+    for (int32_t i = m_start; i < GetEnd(); i++)
+        if (ZVStringGetCharAtIndex(t_text, uint32_t(i)) == 0x0B)
+        {
+            r_after = m_paragraph->NextCodePoint(i);
+            return true;
+        }
+    return false;
+}
+
+// ---- Attribute getters.
+
+bool ZVBlock::GetTextFont(ZVNameRef &r_name) const
+{
+    if ((m_flags & kZVBlockFlagTextFont) == 0 || m_attrs == nullptr)
+        return false;
+    r_name = m_attrs->text_font;
+    return true;
+}
+
+bool ZVBlock::GetTextSize(uint16_t &r_size) const
+{
+    if ((m_flags & kZVBlockFlagTextSize) == 0 || m_attrs == nullptr)
+        return false;
+    r_size = m_attrs->text_size;
+    return true;
+}
+
+bool ZVBlock::GetTextStyle(ZVTextStyle &r_style) const
+{
+    if ((m_flags & kZVBlockFlagTextStyle) == 0 || m_attrs == nullptr)
+        return false;
+    r_style = m_attrs->text_style;
+    return true;
+}
+
+bool ZVBlock::GetTextShift(int16_t &r_shift) const
+{
+    if ((m_flags & kZVBlockFlagTextShift) == 0 || m_attrs == nullptr)
+        return false;
+    r_shift = m_attrs->text_shift;
+    return true;
+}
+
+bool ZVBlock::GetTextColor(const ZVColor *&r_color) const
+{
+    if ((m_flags & kZVBlockFlagTextColor) == 0 || m_attrs == nullptr || m_attrs->text_color == nullptr)
+        return false;
+    r_color = m_attrs->text_color;
+    return true;
+}
+
+bool ZVBlock::GetBackColor(const ZVColor *&r_color) const
+{
+    if ((m_flags & kZVBlockFlagBackColor) == 0 || m_attrs == nullptr || m_attrs->back_color == nullptr)
+        return false;
+    r_color = m_attrs->back_color;
+    return true;
+}
+
+ZVStringRef ZVBlock::GetLinkText() const
+{
+    return (m_flags & kZVBlockFlagLinkText) != 0 && m_attrs != nullptr ? m_attrs->link_text : nullptr;
+}
+
+ZVStringRef ZVBlock::GetImageSource() const
+{
+    return (m_flags & kZVBlockFlagImageSource) != 0 && m_attrs != nullptr ? m_attrs->image_source : nullptr;
+}
+
+ZVStringRef ZVBlock::GetMetadata() const
+{
+    if ((m_flags & kZVBlockFlagMetadata) != 0 && m_attrs != nullptr && m_attrs->metadata != nullptr)
+        return m_attrs->metadata;
+    return kZVEmptyString;
+}
+
+// ---- Simple setters.
+
+static bool s_set_color(ZVColor *&x_slot, const ZVColor *p_color)
+{
+    if (x_slot == nullptr)
+    {
+        x_slot = new (std::nothrow) ZVColor(*p_color);
+        return x_slot != nullptr;
+    }
+    *x_slot = *p_color;
+    return true;
+}
+
+bool ZVBlock::SetTextColor(const ZVColor *p_color)
+{
+    if (p_color == nullptr)
+    {
+        if (m_attrs != nullptr)
+        {
+            delete m_attrs->text_color;
+            m_attrs->text_color = nullptr;
+        }
+        m_flags &= ~kZVBlockFlagTextColor;
+        return true;
+    }
+    if (!EnsureAttributes() || !s_set_color(m_attrs->text_color, p_color))
+        return false;
+    m_flags |= kZVBlockFlagTextColor;
+    return true;
+}
+
+bool ZVBlock::SetBackColor(const ZVColor *p_color)
+{
+    if (p_color == nullptr)
+    {
+        if (m_attrs != nullptr)
+        {
+            delete m_attrs->back_color;
+            m_attrs->back_color = nullptr;
+        }
+        m_flags &= ~kZVBlockFlagBackColor;
+        return true;
+    }
+    if (!EnsureAttributes() || !s_set_color(m_attrs->back_color, p_color))
+        return false;
+    m_flags |= kZVBlockFlagBackColor;
+    return true;
+}
+
+bool ZVBlock::SetTextShift(int16_t p_shift)
+{
+    if (p_shift == 0)
+        return SetTextShiftValue(nullptr);
+    return SetTextShiftValue(&p_shift);
+}
+
+void ZVBlock::SetLinkPressed(bool p_pressed)
+{
+    if (p_pressed)
+        m_flags |= kZVBlockFlagLinkPressed;
+    else
+        m_flags &= ~kZVBlockFlagLinkPressed;
+}
+
+void ZVBlock::ClearAttributes()
+{
+    if (m_attrs != nullptr && m_attrs->image != nullptr && m_open_count != 0)
+        ZVBlockCloseImage(m_attrs->image);
+    s_free_attrs(m_attrs);
+    m_attrs = nullptr;
+    m_flags &= ~kZVBlockAttributeMask;
+}
+
+void ZVBlock::ClearStrings()
+{
+    if (m_attrs != nullptr)
+    {
+        if (m_attrs->image != nullptr && m_open_count != 0)
+            ZVBlockCloseImage(m_attrs->image);
+        m_attrs->image = nullptr;
+        ZVValueRelease(m_attrs->link_text);
+        ZVValueRelease(m_attrs->image_source);
+        ZVValueRelease(m_attrs->metadata);
+        m_attrs->link_text = nullptr;
+        m_attrs->image_source = nullptr;
+        m_attrs->metadata = nullptr;
+    }
+    m_flags &= ~(kZVBlockFlagLinkText | kZVBlockFlagImageSource | kZVBlockFlagMetadata);
+}
+
+// ---- Comparison.
+
+static bool s_same_color(const ZVColor *p_left, const ZVColor *p_right)
+{
+    if (p_left == nullptr || p_right == nullptr)
+        return p_left == p_right;
+    return p_left->red == p_right->red && p_left->green == p_right->green && p_left->blue == p_right->blue;
+}
+
+bool ZVBlock::IsMergeableWith(const ZVBlock *p_other, bool p_for_export) const
+{
+    if (HasImage() || p_other->HasImage())
+        return false;
+    uint32_t t_mask = p_for_export ? kZVBlockExportMergeMask : kZVBlockMergeMask;
+    if ((m_flags & t_mask) != (p_other->m_flags & t_mask))
+        return false;
+    if (m_level != p_other->m_level)
+        return false;
+    if ((m_flags & kZVBlockAttributeMask) == 0)
+        return true;
+    const ZVBlockAttrs *a = m_attrs;
+    const ZVBlockAttrs *b = p_other->m_attrs;
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    uint32_t f = m_flags;
+    if ((f & kZVBlockFlagTextFont) && a->text_font != b->text_font)
+        return false;
+    if ((f & kZVBlockFlagTextStyle) && a->text_style != b->text_style)
+        return false;
+    if ((f & kZVBlockFlagTextSize) && a->text_size != b->text_size)
+        return false;
+    if ((f & kZVBlockFlagLinkText) && a->link_text != b->link_text)
+        return false;
+    if ((f & kZVBlockFlagMetadata) && a->metadata != b->metadata)
+        return false;
+    if ((f & kZVBlockFlagTextColor) && !s_same_color(a->text_color, b->text_color))
+        return false;
+    if ((f & kZVBlockFlagBackColor) && !s_same_color(a->back_color, b->back_color))
+        return false;
+    if ((f & kZVBlockFlagTextShift) && a->text_shift != b->text_shift)
+        return false;
+    return true;
+}
+
+// ---- Export and import.
+
+void ZVBlock::ExportStyle(ZVFieldRunStyle &r_style) const
+{
+    r_style = ZVFieldRunStyle();
+    const ZVColor *t_color;
+    if (GetTextColor(t_color))
+    {
+        r_style.presence |= kZVRunStyleTextColor;
+        r_style.text_color = ZVParagraphPackColor(*t_color);
+    }
+    if (GetBackColor(t_color))
+    {
+        r_style.presence |= kZVRunStyleBackColor;
+        r_style.back_color = ZVParagraphPackColor(*t_color);
+    }
+    if (GetLinkText() != nullptr)
+    {
+        r_style.presence |= kZVRunStyleLinkText;
+        r_style.link_text = GetLinkText();
+    }
+    if (GetImageSource() != nullptr)
+    {
+        r_style.presence |= kZVRunStyleImageSource;
+        r_style.image_source = GetImageSource();
+    }
+    if (m_flags & kZVBlockFlagMetadata)
+    {
+        r_style.presence |= kZVRunStyleMetadata;
+        r_style.metadata = GetMetadata();
+    }
+    if (GetTextFont(r_style.text_font))
+        r_style.presence |= kZVRunStyleTextFont;
+    if (GetTextStyle(r_style.text_style))
+        r_style.presence |= kZVRunStyleTextStyle;
+    if (GetTextSize(r_style.text_size))
+        r_style.presence |= kZVRunStyleTextSize;
+    int16_t t_shift;
+    if (GetTextShift(t_shift))
+    {
+        r_style.presence |= kZVRunStyleTextShift;
+        r_style.text_shift = t_shift;
+    }
+}
+
+bool ZVBlock::ImportStyle(const ZVFieldRunStyle &p_style)
+{
+    bool t_ok = true;
+    if (p_style.presence & kZVRunStyleTextColor)
+    {
+        ZVColor t_color = ZVParagraphUnpackColor(p_style.text_color);
+        t_ok = t_ok && SetTextColor(&t_color);
+    }
+    if (p_style.presence & kZVRunStyleBackColor)
+    {
+        ZVColor t_color = ZVParagraphUnpackColor(p_style.back_color);
+        t_ok = t_ok && SetBackColor(&t_color);
+    }
+    if (p_style.presence & kZVRunStyleLinkText)
+        t_ok = t_ok && SetLinkText(p_style.link_text);
+    if (p_style.presence & kZVRunStyleImageSource)
+        t_ok = t_ok && SetImageSource(p_style.image_source);
+    if (p_style.presence & kZVRunStyleMetadata)
+        t_ok = t_ok && SetMetadata(p_style.metadata);
+    if (p_style.presence & kZVRunStyleTextFont)
+        t_ok = t_ok && SetTextFontName(p_style.text_font);
+    if (p_style.presence & kZVRunStyleTextStyle)
+        t_ok = t_ok && SetTextStyle(p_style.text_style);
+    if (p_style.presence & kZVRunStyleTextSize)
+        t_ok = t_ok && SetTextSize(&p_style.text_size);
+    if (p_style.presence & kZVRunStyleTextShift)
+    {
+        int32_t t_value = p_style.text_shift;
+        int16_t t_shift = int16_t(t_value < -32768 ? -32768 : t_value > 32767 ? 32767 : t_value);
+        t_ok = t_ok && SetTextShiftValue(&t_shift);
+    }
+    return t_ok;
+}

@@ -1,0 +1,216 @@
+// A style run of a paragraph (ZVBlock): a stretch of the paragraph's text with one set of character
+// attributes, and its record in stack files.
+//
+// A paragraph keeps its runs in a circular list covering its text without gaps (a run may be empty).
+// Attributes live in the flag word (one presence bit each) and an optional record that exists while any
+// attribute bit is set. Link text, image source and metadata are interned and the font name is a uniqued
+// name, so comparing runs compares pointers.
+//
+// Measuring and drawing belong to line layout and drawing; the run keeps the fields they use (width, x,
+// visual index, level, segment, font).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/engine_utilities.h"
+#include "engine/objects/geometry.h"
+#include "engine/objects/list_node.h"
+#include "foundation/value.h"
+
+class ZVParagraph;
+class ZVLineSegment;
+class ZVFont;
+class ZVObject;
+class ZVExecContext;
+struct ZVFieldRunStyle;
+typedef uint16_t ZVTextStyle;
+
+// Flag bits of the in-memory word.
+constexpr uint32_t kZVBlockFlagTextColor = 0x4000;
+constexpr uint32_t kZVBlockFlagMetadata = 0x8000;
+constexpr uint32_t kZVBlockFlagTextShift = 0x10000;
+constexpr uint32_t kZVBlockFlagBackColor = 0x20000;
+constexpr uint32_t kZVBlockFlagLinkText = 0x200000;
+constexpr uint32_t kZVBlockFlagImageSource = 0x400000;
+constexpr uint32_t kZVBlockFlagFlagged = 0x800000;
+constexpr uint32_t kZVBlockFlagTextFont = 0x1000000;
+constexpr uint32_t kZVBlockFlagTextSize = 0x2000000;
+constexpr uint32_t kZVBlockFlagTextStyle = 0x4000000;
+constexpr uint32_t kZVBlockFlagLinkPressed = 0x8000000;
+constexpr uint32_t kZVBlockFlagVisited = 0x10000000;
+constexpr uint32_t kZVBlockFlagUnicode = 0x20000000;
+constexpr uint32_t kZVBlockAttributeMask = 0x763C000;
+constexpr uint32_t kZVBlockFontMask = 0x7000000;
+// Stack files only.
+constexpr uint32_t kZVBlockFileFlagFontIndex = 0x8;
+constexpr uint32_t kZVBlockFileFlagTabbedLine = 0x80000;
+constexpr uint32_t kZVBlockFileFlagLegacyTextColorName = 0x40000;
+constexpr uint32_t kZVBlockFileFlagLegacyBackColorName = 0x100000;
+
+// The textStyle link bit.
+constexpr ZVTextStyle kZVTextStyleLink = 0x4000;
+
+// Run record tags.
+constexpr uint8_t kZVBlockTag = 13;
+constexpr uint8_t kZVBlockTagExtended = 27;
+
+struct ZVBlockAttrs
+{
+    ZVColor *text_color = nullptr; // owned
+    ZVColor *back_color = nullptr; // owned
+    ZVStringRef link_text = nullptr; // interned, owned reference
+    ZVStringRef image_source = nullptr;
+    ZVStringRef metadata = nullptr;
+    ZVObject *image = nullptr; // the image the source resolved to (not owned)
+    int16_t image_x = 0;
+    int16_t image_y = 0;
+    ZVNameRef text_font = nullptr; // owned reference
+    uint16_t text_size = 0;
+    ZVTextStyle text_style = 0;
+    int16_t text_shift = 0;
+};
+
+class ZVBlock : public ZVListNode
+{
+  public:
+    // A plain run of the paragraph: unicode flag only, no attributes, empty range.
+    explicit ZVBlock(ZVParagraph *p_paragraph);
+    // Same paragraph, flags, range and level, a fresh copy of the attributes; no image object, width,
+    // position, segment or font. Unlinked.
+    ZVBlock(const ZVBlock &p_other);
+    ~ZVBlock() override;
+
+    ZVBlock *NextRun() const { return static_cast<ZVBlock *>(Next()); }
+    ZVBlock *PrevRun() const { return static_cast<ZVBlock *>(Prev()); }
+
+    ZVParagraph *GetParagraph() const { return m_paragraph; }
+    void SetParagraph(ZVParagraph *p_paragraph) { m_paragraph = p_paragraph; }
+    uint32_t GetFlags() const { return m_flags; }
+    bool GetFlag(uint32_t p_mask) const { return (m_flags & p_mask) != 0; }
+    const ZVBlockAttrs *GetAttributes() const { return m_attrs; }
+    bool HasAttributes() const { return (m_flags & kZVBlockAttributeMask) != 0; }
+
+    // ---- Open and close (fonts are held while open).
+    void Open(ZVFont *p_field_font);
+    void Close();
+    bool IsOpen() const { return m_open_count != 0; }
+    void SelectFont(ZVFont *p_field_font);
+    bool UpdateFont(ZVFont *p_field_font);
+    ZVFont *GetFont() const { return m_font; }
+    void ResolveImage();
+    bool ForgetImage(ZVObject *p_image, bool p_clear);
+
+    // ---- Range.
+    int32_t GetStart() const { return m_start; }
+    int32_t GetSize() const { return m_size; }
+    int32_t GetEnd() const { return m_start + m_size; }
+    void GetRange(int32_t &r_start, int32_t &r_size) const
+    {
+        r_start = m_start;
+        r_size = m_size;
+    }
+    void SetRange(int32_t p_start, int32_t p_size);
+    void MoveRange(int32_t p_delta_start, int32_t p_delta_size);
+    // Inserts a copy covering [index, end) after this run, which keeps [start, index); the copy is opened
+    // when this run is open. Answers the copy, or null when memory runs out (nothing changed).
+    ZVBlock *SplitAt(int32_t p_index);
+    codepoint_t CodePointAt(int32_t p_offset) const;
+    bool FindLineSeparator(int32_t &r_after) const;
+
+    // ---- Layout state (used by line layout).
+    float GetCachedWidth() const { return m_width; }
+    void SetCachedWidth(float p_width) { m_width = p_width; }
+    float GetX() const { return m_x; }
+    void SetX(float p_x) { m_x = p_x; }
+    uint16_t GetVisualIndex() const { return m_visual_index; }
+    void SetVisualIndex(uint16_t p_index) { m_visual_index = p_index; }
+    uint8_t GetLevel() const { return m_level; }
+    void SetLevel(uint8_t p_level) { m_level = p_level; }
+    ZVLineSegment *GetSegment() const { return m_segment; }
+    void SetSegment(ZVLineSegment *p_segment) { m_segment = p_segment; }
+
+    // ---- Attributes: each getter answers whether the run has the attribute.
+    bool GetTextFont(ZVNameRef &r_name) const;
+    bool GetTextSize(uint16_t &r_size) const;
+    bool GetTextStyle(ZVTextStyle &r_style) const;
+    bool HasFontAttributes() const { return (m_flags & kZVBlockFontMask) != 0; }
+    bool GetTextShift(int16_t &r_shift) const;
+    bool GetTextColor(const ZVColor *&r_color) const;
+    bool GetBackColor(const ZVColor *&r_color) const;
+    // Borrowed; null when none.
+    ZVStringRef GetLinkText() const;
+    ZVStringRef GetImageSource() const;
+    // Borrowed; the empty string when none.
+    ZVStringRef GetMetadata() const;
+    bool HasImage() const { return (m_flags & kZVBlockFlagImageSource) != 0; }
+    ZVObject *GetImage() const { return m_attrs != nullptr ? m_attrs->image : nullptr; }
+
+    // Null removes. False when memory runs out.
+    bool SetTextColor(const ZVColor *p_color);
+    bool SetBackColor(const ZVColor *p_color);
+    // 0 removes.
+    bool SetTextShift(int16_t p_shift);
+    void SetLinkPressed(bool p_pressed);
+    void ClearAttributes();
+    void ClearStrings();
+
+    // The attribute setters of the text-range properties and importers (null / empty removes where the
+    // attribute is optional). False only when memory runs out.
+    bool SetTextFont(ZVStringRef p_font);
+    bool SetTextFontName(ZVNameRef p_font);
+    bool SetTextSize(const uint16_t *p_size);
+    bool SetTextStyle(ZVTextStyle p_style);
+    bool SetTextShiftValue(const int16_t *p_shift);
+    bool SetLinkText(ZVStringRef p_text);
+    bool SetMetadata(ZVStringRef p_text);
+    bool SetImageSource(ZVStringRef p_text);
+    void SetVisited(bool p_visited);
+    // Runs are UTF-16 in memory; a record read from an old file may have said otherwise.
+    void MarkUnicode() { m_flags |= kZVBlockFlagUnicode; }
+    void SetFlagged(bool p_flagged);
+    // Switches one style kind (a kind number of ZVObjectTextStyleSetKind) on or off, starting from the
+    // field's effective style when the run has none.
+    bool SetStyleKind(uint32_t p_kind, bool p_on);
+
+    // The run's effective font: its own values over the defaults (the field's when p_default_* are null).
+    void GetFontAttributes(const ZVNameRef *p_default_name, const uint16_t *p_default_size,
+                           const ZVTextStyle *p_default_style, ZVNameRef &r_name, uint16_t &r_size,
+                           ZVTextStyle &r_style) const;
+
+    // The run style record of the text walker and the formats.
+    void ExportStyle(ZVFieldRunStyle &r_style) const;
+    bool ImportStyle(const ZVFieldRunStyle &p_style);
+
+    // Equal attributes (interned strings by identity, colours by channel), flags under the merge mask,
+    // levels; never with an image.
+    bool IsMergeableWith(const ZVBlock *p_other, bool p_for_export) const;
+    // Drops the attribute record when no attribute bit is left.
+    void CompactAttributes();
+
+    // ---- Stack files.
+    ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_version) const;
+    // The tag (13 or 27) was read by the paragraph; p_extended is tag 27.
+    ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version, bool p_extended);
+    uint32_t GetMinimumFileVersion() const;
+
+  private:
+    bool EnsureAttributes();
+    void LoseImageRecordIfEmpty();
+
+    ZVParagraph *m_paragraph;
+    uint32_t m_flags;
+    ZVBlockAttrs *m_attrs;
+    int32_t m_start;
+    int32_t m_size;
+    float m_width;
+    float m_x;
+    uint16_t m_open_count;
+    uint16_t m_visual_index;
+    uint8_t m_level;
+    ZVLineSegment *m_segment;
+    ZVFont *m_font;
+};
+
+// Adds the run's effective font to the logical font table, so that its record's index finds it (the table
+// builder calls it for every run). False when memory runs out.
+bool ZVBlockAddFontToTable(const ZVBlock *p_run);

@@ -1,0 +1,337 @@
+// The run record of stack files (tags 13 and 27).
+//
+// Layout: tag; for tag 27 a variable-width length of the attribute part; the flags word (on disk a set font
+// bit means the value is inherited, and bit 0x8 says a font-table index follows); the present attributes
+// in a fixed order; start and size, doubled when they count UTF-16 bytes, 16-bit below 8100 and 32-bit
+// from it.
+
+#include <cstring>
+
+#include "engine/objects/object_record.h"
+#include "engine/stacks/logical_font_table.h"
+#include "engine/stacks/object_stream.h"
+#include "engine/text/paragraph.h"
+#include "engine/text/text_run.h"
+#include "foundation/memory.h"
+#include "foundation/name.h"
+#include "foundation/stream.h"
+#include "foundation/string.h"
+
+#define ZV_TRY(expression)                                                                                       \
+    do                                                                                                           \
+    {                                                                                                            \
+        ZVIOStatus t_try_status = (expression);                                                                  \
+        if (t_try_status != kZVIOStatusNormal)                                                                   \
+            return t_try_status;                                                                                 \
+    } while (false)
+
+// A legacy string with a 16-bit prefix takes the prefix, its characters and a NUL (the empty text only the
+// prefix); the new form a variable-width length and the UTF-8 bytes.
+static bool s_measure_string(ZVStringRef p_string, bool p_new_form, uint32_t &r_size)
+{
+    if (p_string == nullptr || ZVStringIsEmpty(p_string))
+    {
+        r_size = 2;
+        return true;
+    }
+    char *t_bytes = nullptr;
+    uint32_t t_count = 0;
+    if (p_new_form)
+    {
+        if (!ZVStringConvertToUTF8(p_string, t_bytes, t_count))
+            return false;
+        ZVMemoryDeallocate(t_bytes);
+        r_size = (t_count < 0x4000 ? 2 : 4) + t_count;
+        return true;
+    }
+    char_t *t_native = nullptr;
+    if (!ZVStringConvertToNative(p_string, t_native, t_count))
+        return false;
+    ZVMemoryDeallocate(t_native);
+    r_size = 2 + (t_count > 65534 ? 65534 : t_count) + 1;
+    return true;
+}
+
+static ZVIOStatus s_write_string(ZVStreamRef p_stream, ZVStringRef p_string, bool p_new_form)
+{
+    return ZVIOWriteStringForm(p_stream, p_string != nullptr ? p_string : kZVEmptyString, p_new_form, 2);
+}
+
+// The effective font of the run as the font table keys it (always with the unicode flag).
+static uint16_t s_font_index(const ZVBlock *p_run)
+{
+    ZVNameRef t_name;
+    uint16_t t_size;
+    ZVTextStyle t_style;
+    p_run->GetFontAttributes(nullptr, nullptr, nullptr, t_name, t_size, t_style);
+    return uint16_t(ZVLogicalFontTableFind(t_name, t_size, t_style, true, false));
+}
+
+bool ZVBlockAddFontToTable(const ZVBlock *p_run)
+{
+    ZVNameRef t_name;
+    uint16_t t_size;
+    ZVTextStyle t_style;
+    p_run->GetFontAttributes(nullptr, nullptr, nullptr, t_name, t_size, t_style);
+    uint16_t t_index;
+    return ZVLogicalFontTableAdd(t_name, t_size, t_style, true, t_index);
+}
+
+ZVIOStatus ZVBlock::Save(ZVStreamRef p_stream, uint32_t p_version) const
+{
+    bool t_new_form = p_version >= kZVStackFileVersion7000;
+    bool t_extended = p_version >= kZVStackFileVersion5500 && (m_flags & kZVBlockFlagMetadata) != 0;
+
+    uint32_t t_flags = m_flags & ~(kZVBlockFlagFlagged | kZVBlockFlagVisited | kZVBlockFileFlagFontIndex);
+    if (!t_extended)
+        t_flags &= ~kZVBlockFlagMetadata;
+    bool t_native_text = m_paragraph != nullptr && ZVStringCanBeNative(m_paragraph->GetText());
+    if (!t_new_form && t_native_text)
+        t_flags &= ~kZVBlockFlagUnicode;
+    else
+        t_flags |= kZVBlockFlagUnicode;
+    bool t_index = (t_flags & (kZVBlockFlagUnicode | kZVBlockFontMask)) != 0;
+    if (t_index)
+        t_flags = (t_flags | kZVBlockFileFlagFontIndex) ^ kZVBlockFontMask;
+
+    // The stored range counts bytes of UTF-16 when the unicode bit is written.
+    uint32_t t_factor = (t_flags & kZVBlockFlagUnicode) != 0 ? 2 : 1;
+    uint64_t t_start = uint64_t(m_start) * t_factor;
+    uint64_t t_size = uint64_t(m_size) * t_factor;
+    bool t_wide = p_version >= kZVStackFileVersion8100;
+    // A range that the 16-bit form cannot hold would be written wrong: the caller asked for too old a
+    // format (GetMinimumFileVersion says 8100).
+    if (t_start > (t_wide ? 0xFFFFFFFFull : 0xFFFFull) || t_size > (t_wide ? 0xFFFFFFFFull : 0xFFFFull))
+        return kZVIOStatusError;
+
+    const ZVBlockAttrs *a = m_attrs;
+    ZVStringRef t_metadata = a != nullptr ? a->metadata : nullptr;
+
+    ZV_TRY(ZVIOWriteUInt8(p_stream, t_extended ? kZVBlockTagExtended : kZVBlockTag));
+    if (t_extended)
+    {
+        uint32_t t_length = 4 + (t_index ? 2 : 0);
+        if (t_flags & kZVBlockFlagTextColor)
+            t_length += 6;
+        if (t_flags & kZVBlockFlagBackColor)
+            t_length += 6;
+        if (t_flags & kZVBlockFlagTextShift)
+            t_length += 2;
+        uint32_t t_part;
+        if (t_flags & kZVBlockFlagLinkText)
+        {
+            if (!s_measure_string(a->link_text, t_new_form, t_part))
+                return kZVIOStatusError;
+            t_length += t_part;
+        }
+        if (t_flags & kZVBlockFlagImageSource)
+        {
+            if (!s_measure_string(a->image_source, t_new_form, t_part))
+                return kZVIOStatusError;
+            t_length += t_part;
+        }
+        if (!s_measure_string(t_metadata, t_new_form, t_part))
+            return kZVIOStatusError;
+        t_length += t_part;
+        ZV_TRY(ZVIOWriteVarLength(p_stream, t_length));
+    }
+    ZV_TRY(ZVIOWriteUInt32(p_stream, t_flags));
+    if (t_index)
+        ZV_TRY(ZVIOWriteUInt16(p_stream, s_font_index(this)));
+    static const ZVColor kBlack = {0, 0, 0};
+    if (t_flags & kZVBlockFlagTextColor)
+        ZV_TRY(ZVIOWriteColor(p_stream, a->text_color != nullptr ? *a->text_color : kBlack));
+    if (t_flags & kZVBlockFlagBackColor)
+        ZV_TRY(ZVIOWriteColor(p_stream, a->back_color != nullptr ? *a->back_color : kBlack));
+    if (t_flags & kZVBlockFlagTextShift)
+        ZV_TRY(ZVIOWriteInt16(p_stream, a->text_shift));
+    if (t_flags & kZVBlockFlagLinkText)
+        ZV_TRY(s_write_string(p_stream, a->link_text, t_new_form));
+    if (t_flags & kZVBlockFlagImageSource)
+        ZV_TRY(s_write_string(p_stream, a->image_source, t_new_form));
+    if (t_extended)
+        ZV_TRY(s_write_string(p_stream, t_metadata, t_new_form));
+    if (t_wide)
+    {
+        ZV_TRY(ZVIOWriteUInt32(p_stream, uint32_t(t_start)));
+        ZV_TRY(ZVIOWriteUInt32(p_stream, uint32_t(t_size)));
+    }
+    else
+    {
+        ZV_TRY(ZVIOWriteUInt16(p_stream, uint16_t(t_start)));
+        ZV_TRY(ZVIOWriteUInt16(p_stream, uint16_t(t_size)));
+    }
+    return kZVIOStatusNormal;
+}
+
+static ZVIOStatus s_read_interned(ZVStreamRef p_stream, bool p_new_form, ZVStringRef &x_slot)
+{
+    ZVStringRef t_string;
+    ZV_TRY(ZVIOReadStringForm(p_stream, p_new_form, 2, t_string));
+    ZVValueRef t_unique;
+    if (!ZVValueInterAndRelease(t_string, t_unique))
+        return kZVIOStatusError;
+    ZVValueRelease(x_slot);
+    x_slot = static_cast<ZVStringRef>(t_unique);
+    return kZVIOStatusNormal;
+}
+
+ZVIOStatus ZVBlock::Load(ZVStreamRef p_stream, uint32_t p_version, bool p_extended)
+{
+    bool t_new_form = p_version >= kZVStackFileVersion7000;
+    uint64_t t_end = 0;
+    if (p_extended)
+    {
+        uint32_t t_length;
+        ZV_TRY(ZVIOReadVarLength(p_stream, t_length));
+        uint64_t t_position;
+        if (!ZVStreamTell(p_stream, t_position))
+            return kZVIOStatusError;
+        size_t t_available;
+        if (ZVStreamGetAvailableForRead(p_stream, t_available) && t_length > t_available)
+            return kZVIOStatusError;
+        t_end = t_position + t_length;
+    }
+
+    uint32_t t_flags;
+    ZV_TRY(ZVIOReadUInt32(p_stream, t_flags));
+    if (!p_extended)
+        t_flags &= ~kZVBlockFlagMetadata;
+    t_flags &= ~kZVBlockFlagFlagged;
+    if ((t_flags & kZVBlockAttributeMask) != 0 && !EnsureAttributes())
+        return kZVIOStatusError;
+    m_flags = t_flags;
+    ZVBlockAttrs *a = m_attrs;
+
+    if (t_flags & kZVBlockFileFlagFontIndex)
+    {
+        if (p_version <= kZVStackFileVersion1300)
+        {
+            // Very old records name the font in place; their bits are cleared below, so the values are not
+            // kept.
+            ZV_TRY(ZVIOSkipCString(p_stream, 2));
+            uint16_t t_ignored;
+            ZV_TRY(ZVIOReadUInt16(p_stream, t_ignored));
+            ZV_TRY(ZVIOReadUInt16(p_stream, t_ignored));
+            m_flags |= kZVBlockFontMask;
+        }
+        else
+        {
+            uint16_t t_index;
+            ZV_TRY(ZVIOReadUInt16(p_stream, t_index));
+            ZVLogicalFontEntry t_entry;
+            ZVLogicalFontTableLookup(t_index, t_entry);
+            // On disk a clear font bit means the run's own value.
+            if ((t_flags & kZVBlockFlagTextFont) == 0)
+            {
+                if (!EnsureAttributes())
+                    return kZVIOStatusError;
+                a = m_attrs;
+                ZVValueRelease(a->text_font);
+                a->text_font = t_entry.name != nullptr ? static_cast<ZVNameRef>(ZVValueRetain(t_entry.name)) : nullptr;
+            }
+            if ((t_flags & kZVBlockFlagTextSize) == 0)
+            {
+                if (!EnsureAttributes())
+                    return kZVIOStatusError;
+                a = m_attrs;
+                a->text_size = t_entry.size;
+            }
+            if ((t_flags & kZVBlockFlagTextStyle) == 0)
+            {
+                if (!EnsureAttributes())
+                    return kZVIOStatusError;
+                a = m_attrs;
+                a->text_style = t_entry.style;
+            }
+        }
+    }
+    if (t_flags & kZVBlockFlagTextColor)
+    {
+        ZVColor t_color;
+        ZV_TRY(ZVIOReadColor(p_stream, t_color));
+        if (!SetTextColor(&t_color))
+            return kZVIOStatusError;
+        if (t_flags & kZVBlockFileFlagLegacyTextColorName)
+        {
+            ZV_TRY(ZVIOSkipCString(p_stream, 2));
+            m_flags &= ~kZVBlockFileFlagLegacyTextColorName;
+        }
+    }
+    if (t_flags & kZVBlockFlagBackColor)
+    {
+        ZVColor t_color;
+        ZV_TRY(ZVIOReadColor(p_stream, t_color));
+        if (!SetBackColor(&t_color))
+            return kZVIOStatusError;
+        if (p_version < 2000 || (t_flags & kZVBlockFileFlagLegacyBackColorName) != 0)
+        {
+            ZV_TRY(ZVIOSkipCString(p_stream, 2));
+            m_flags &= ~kZVBlockFileFlagLegacyBackColorName;
+        }
+    }
+    a = m_attrs;
+    if (t_flags & kZVBlockFlagTextShift)
+        ZV_TRY(ZVIOReadInt16(p_stream, reinterpret_cast<int16_t &>(a->text_shift)));
+    if (t_flags & kZVBlockFlagLinkText)
+        ZV_TRY(s_read_interned(p_stream, t_new_form, a->link_text));
+    if (t_flags & kZVBlockFlagImageSource)
+        ZV_TRY(s_read_interned(p_stream, t_new_form, a->image_source));
+    if (t_flags & kZVBlockFlagMetadata)
+        ZV_TRY(s_read_interned(p_stream, t_new_form, a->metadata));
+    if (p_extended)
+    {
+        uint64_t t_position;
+        // Reading past the stated end means the length lied: the record is damaged.
+        if (!ZVStreamTell(p_stream, t_position) || t_position > t_end || !ZVStreamSeek(p_stream, t_end))
+            return kZVIOStatusError;
+    }
+    if (p_version >= kZVStackFileVersion8100)
+    {
+        uint32_t t_start, t_size;
+        ZV_TRY(ZVIOReadUInt32(p_stream, t_start));
+        ZV_TRY(ZVIOReadUInt32(p_stream, t_size));
+        if (t_start > 0x7FFFFFFFu || t_size > 0x7FFFFFFFu)
+            return kZVIOStatusError;
+        m_start = int32_t(t_start);
+        m_size = int32_t(t_size);
+    }
+    else
+    {
+        uint16_t t_start, t_size;
+        ZV_TRY(ZVIOReadUInt16(p_stream, t_start));
+        ZV_TRY(ZVIOReadUInt16(p_stream, t_size));
+        m_start = t_start;
+        m_size = t_size;
+    }
+    if (m_flags & kZVBlockFileFlagFontIndex)
+        m_flags = (m_flags & ~kZVBlockFileFlagFontIndex) ^ kZVBlockFontMask;
+    else
+        m_flags &= ~kZVBlockFontMask;
+    if (m_attrs != nullptr)
+    {
+        if ((m_flags & kZVBlockFlagTextFont) == 0)
+        {
+            ZVValueRelease(m_attrs->text_font);
+            m_attrs->text_font = nullptr;
+        }
+        if ((m_flags & kZVBlockFlagTextSize) == 0)
+            m_attrs->text_size = 0;
+        if ((m_flags & kZVBlockFlagTextStyle) == 0)
+            m_attrs->text_style = 0;
+    }
+    CompactAttributes();
+    return kZVIOStatusNormal;
+}
+
+uint32_t ZVBlock::GetMinimumFileVersion() const
+{
+    if (2 * int64_t(m_start) > 65535 || 2 * int64_t(m_size) > 65535)
+        return kZVStackFileVersion8100;
+    return kZVStackFileVersion2400;
+}
+
+uint32_t ZVBlockGetMinimumFileVersion(ZVBlock *p_block)
+{
+    return p_block->GetMinimumFileVersion();
+}
