@@ -32,6 +32,8 @@ constexpr uint32_t kKeyEnter = 65421;
 
 // The hilite a press of a checkbox, radio or autoHilite button is about to give.
 uint8_t s_pressed_hilite = 0;
+// The mouse button of the press being tracked: only the first button's press moves the hilite.
+uint32_t s_pressed_button = 0;
 
 bool IsMotif()
 {
@@ -149,10 +151,11 @@ bool ZVButton::IsInside() const
            m_last_mouse.y < m_rect.y + m_rect.height;
 }
 
-// The engine keeps no record of the buttons held down: a press counts as held until its release.
+// The engine keeps no record of the buttons held down: a press of the first button counts as held until
+// its release.
 bool ZVButton::MouseButtonIsDown() const
 {
-    return GetState(kZVControlStatePressed);
+    return GetState(kZVControlStatePressed) && s_pressed_button == 1;
 }
 
 // ---- Hilite.
@@ -430,6 +433,7 @@ bool ZVButton::MouseDown(uint32_t p_button)
         return false;
     }
     SetState(kZVControlStatePressed, true);
+    s_pressed_button = p_button;
     uint32_t t_tool = Tool();
     bool t_menu_button = m_menu_mouse_button == 0 || p_button == m_menu_mouse_button;
     if (HasMenu() && t_menu_button && (t_tool == kToolBrowse || t_tool == kToolHelp))

@@ -578,8 +578,22 @@ ZVControl *ZVControlCast(ZVObject *p_object)
     return static_cast<ZVControl *>(p_object);
 }
 
+static uint32_t s_withheld_kinds = 0;
+
+void ZVControlSetWithheldKinds(uint32_t p_mask)
+{
+    s_withheld_kinds = p_mask;
+}
+
+uint32_t ZVControlGetWithheldKinds()
+{
+    return s_withheld_kinds;
+}
+
 ZVControl *ZVControlCreateOfKind(uint32_t p_type)
 {
+    if (ZVChunkTypeIsControl(p_type) && (s_withheld_kinds & ZVControlKindBit(p_type)) != 0)
+        return nullptr;
     switch (p_type)
     {
     case kZVChunkTypeGroup:

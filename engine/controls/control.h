@@ -262,6 +262,13 @@ ZVControl *ZVControlCast(ZVObject *p_object);
 // A new control of the type (48 group; the other kinds are not built yet and answer null), not linked
 // anywhere and without an id. The creation commands use it.
 ZVControl *ZVControlCreateOfKind(uint32_t p_type);
+// Kinds that the readers and the creation commands treat as if this build had no class for them: their
+// records are kept as bytes and written back unchanged. For tools that must carry such records through
+// untouched, and for the tests of that keeping. A bit per control type, bit 0 the group: 1 << (type - 48).
+// None by default.
+void ZVControlSetWithheldKinds(uint32_t p_mask);
+uint32_t ZVControlGetWithheldKinds();
+constexpr uint32_t ZVControlKindBit(uint32_t p_type) { return 1u << (p_type - kZVChunkTypeGroup); }
 // The engine's current mouse control (the one that received "mouseEnter"), or null.
 ZVObject *ZVControlGetMouseControl();
 // A control's record in a stack file, tag first; error for objects that are no control.

@@ -139,7 +139,7 @@ ZVIOStatus ZVEPS::Load(ZVStreamRef p_stream, uint32_t p_version)
 
     if (GetFlag(kZVEPSFlagPreview))
     {
-        ZVControl *t_image = ZVImageCreate();
+        ZVControl *t_image = ZVControlCreateOfKind(kZVChunkTypeImage);
         if (t_image == nullptr)
         {
             // Only the image class knows where its record ends.

@@ -682,8 +682,7 @@ class ZVStack : public ZVObject
     void SetRememberedRect(const ZVRectangle &p_rect) { m_remembered_rect = p_rect; }
     // Child records of kinds this build cannot make, kept as their bytes and written back in their places.
     // A record whose end its layout shows without its class (magnifiers, colour palettes, EPS objects
-    // without a preview, audio and video clips) is kept alone: after the first `position` controls of the
-    // control list, clips after all controls. Any other is kept with every byte that followed it in the
+    // without a preview) is kept alone, after the first `position` controls of the control list. Any other is kept with every byte that followed it in the
     // file up to the end byte (the opaque tail: later children, clips, substacks), which goes out in place
     // of all that followed it. Kept bytes can only go back at the version and under the stack key they
     // were read with.

@@ -101,13 +101,6 @@ bool ZVStack::CanWriteKeptRecords(uint32_t p_version) const
     return m_kept_count == 0 || (p_version == m_kept_version && s_same_key(m_kept_key, ZVStackSecurityGetKey()));
 }
 
-// Clips come after every control; the first byte of a kept record is its tag.
-static bool s_is_kept_clip(const ZVStack::KeptRecord &p_record)
-{
-    uint8_t t_tag = ZVDataGetBytePtr(p_record.bytes)[0];
-    return !p_record.tail && (t_tag == kZVStackFileTagAudioClip || t_tag == kZVStackFileTagVideoClip);
-}
-
 static ZVIOStatus s_write_kept(ZVStreamRef p_stream, const ZVStack::KeptRecord &p_record)
 {
     return ZVIOWriteBytes(p_stream, ZVDataGetBytePtr(p_record.bytes), 1, ZVDataGetLength(p_record.bytes));
@@ -278,8 +271,7 @@ ZVIOStatus ZVStack::SaveStackFields(ZVStreamRef p_stream, uint32_t p_part, bool 
             const KeptRecord &t_record = m_kept[t_kept];
             if (t_record.tail || t_record.position > p_index)
                 break;
-            if (!s_is_kept_clip(t_record))
-                ZV_TRY(s_write_kept(p_stream, t_record));
+            ZV_TRY(s_write_kept(p_stream, t_record));
         }
         return kZVIOStatusNormal;
     };
@@ -296,9 +288,6 @@ ZVIOStatus ZVStack::SaveStackFields(ZVStreamRef p_stream, uint32_t p_part, bool 
         } while (t_control != m_controls);
     }
     ZV_TRY(t_write_kept_up_to(UINT32_MAX));
-    for (uint32_t i = 0; i < m_kept_count; i++)
-        if (s_is_kept_clip(m_kept[i]))
-            ZV_TRY(s_write_kept(p_stream, m_kept[i]));
     // The stack's clips follow its controls, audio clips first; a clip the play command made for one
     // playing is not the stack's to keep.
     if (m_audio_clips != nullptr)
@@ -393,8 +382,6 @@ static ZVIOStatus s_skip_property_sets(ZVStreamRef p_stream, uint32_t p_version)
 // Flag bits of the kinds whose records are passed over here.
 static constexpr uint32_t kZVKeptFlagPreview = 0x4000;     // EPS: a preview image record follows
 static constexpr uint32_t kZVKeptFlagYScale = 0x10000;     // EPS: a y scale of its own
-static constexpr uint32_t kZVKeptFlagClipWord = 0x4000;    // clips: loudness (audio), frame rate (video)
-static constexpr uint32_t kZVKeptFlagVideoScale = 0x8000;  // video clips: a scale
 
 // Reads past a record (after its tag) of a kind this build cannot make, where the layout alone shows its
 // end: the object part, the kind's own fields, its custom property sets. r_found is false for a kind (or
@@ -410,21 +397,6 @@ static ZVIOStatus s_skip_record(uint8_t p_tag, ZVStreamRef p_stream, uint32_t p_
         break;
     case kZVStackFileTagColorPalette:
         ZV_TRY(ZVObjectSkipRecord(p_stream, p_version, t_flags));
-        ZV_TRY(s_skip_property_sets(p_stream, p_version));
-        break;
-    case kZVStackFileTagAudioClip:
-        // The samples; format, channels, sample width and rate; the loudness.
-        ZV_TRY(ZVObjectSkipRecord(p_stream, p_version, t_flags));
-        ZV_TRY(s_skip_counted(p_stream));
-        ZV_TRY(s_skip_words(p_stream, (t_flags & kZVKeptFlagClipWord) != 0 ? 5 : 4));
-        ZV_TRY(s_skip_property_sets(p_stream, p_version));
-        break;
-    case kZVStackFileTagVideoClip:
-        // The movie; the frame rate; the scale.
-        ZV_TRY(ZVObjectSkipRecord(p_stream, p_version, t_flags));
-        ZV_TRY(s_skip_counted(p_stream));
-        ZV_TRY(s_skip_words(p_stream, ((t_flags & kZVKeptFlagClipWord) != 0 ? 1 : 0) +
-                                          ((t_flags & kZVKeptFlagVideoScale) != 0 ? 2 : 0)));
         ZV_TRY(s_skip_property_sets(p_stream, p_version));
         break;
     case kZVStackFileTagEPS:

@@ -9,6 +9,7 @@
 #include "engine/stacks/stack_file.h"
 #include "foundation/name.h"
 #include "tests/engine/controls/control_record_fixture.h"
+#include "tests/support/withheld_kinds.h"
 
 namespace
 {
@@ -239,12 +240,8 @@ TEST_F(EPSTest, CopiesOwnTheirDocument)
 
 TEST_F(EPSTest, AStackHoldingAPreviewNoClassReadsKeepsItAndWritesItBackUnchanged)
 {
-    ZVControl *t_image = ZVImageCreate();
-    if (t_image != nullptr)
-    {
-        delete t_image;
-        GTEST_SKIP() << "this build reads previews (APreviewIsReadByTheImageClassOrTheRecordIsLeftToBeKept)";
-    }
+    // The image class withheld, no reader knows where the preview ends.
+    ScopedWithheldKinds t_withheld(ZVControlKindBit(kZVChunkTypeImage));
     AddCards(m_main, 1);
     auto t_save = [](ZVStack *p_stack) {
         RecordBuilder t_out;

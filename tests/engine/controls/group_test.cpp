@@ -18,6 +18,7 @@
 #include "foundation/stream.h"
 #include "engine/stacks/stack_lookup.h"
 #include "tests/engine/stacks/stack_fixture.h"
+#include "tests/support/withheld_kinds.h"
 
 namespace
 {
@@ -34,35 +35,13 @@ std::string Text(ZVStringRef p_string)
     return t_text;
 }
 
-// A control of a kind whose class is not built: its record is its tag and object part, which only this test
-// knows how long it is. The kind is the first of these that this build cannot make.
+// A control of a kind withheld from the readers: its record is its tag and object part, which only this test
+// knows how long it is.
 struct UnbuiltKind
 {
     ZVChunkType type;
     uint8_t tag;
 };
-
-bool FindUnbuiltKind(UnbuiltKind &r_kind)
-{
-    const UnbuiltKind kKinds[] = {
-        {kZVChunkTypeWidget, kZVStackFileTagWidget},       {kZVChunkTypeColorPalette, kZVStackFileTagColorPalette},
-        {kZVChunkTypeMagnifier, kZVStackFileTagMagnifier}, {kZVChunkTypeEPS, kZVStackFileTagEPS},
-        {kZVChunkTypePlayer, kZVStackFileTagPlayer},       {kZVChunkTypeImage, kZVStackFileTagImage},
-        {kZVChunkTypeGraphic, kZVStackFileTagGraphic},     {kZVChunkTypeScrollbar, kZVStackFileTagScrollbar},
-        {kZVChunkTypeField, kZVStackFileTagField},         {kZVChunkTypeButton, kZVStackFileTagButton},
-    };
-    for (const UnbuiltKind &t_kind : kKinds)
-    {
-        ZVControl *t_made = ZVControlCreateOfKind(t_kind.type);
-        delete t_made;
-        if (t_made == nullptr)
-        {
-            r_kind = t_kind;
-            return true;
-        }
-    }
-    return false;
-}
 
 class OpaqueControl : public ZVControl
 {
@@ -343,9 +322,8 @@ TEST_F(GroupTest, AGroupHoldingARecordOfAnUnbuiltKindIsKeptAsBytesAndWrittenBack
     ZVStack *t_stack = MakeStack("Kept", 2);
     PlaceCardGroup(t_stack, "live", CardAt(t_stack, 0));
     ZVGroup *t_holder = PlaceBackground(t_stack, "holder", {CardAt(t_stack, 0), CardAt(t_stack, 1)});
-    UnbuiltKind t_kind{};
-    if (!FindUnbuiltKind(t_kind))
-        GTEST_SKIP() << "every control kind is built";
+    ScopedWithheldKinds t_withheld(ZVControlKindBit(kZVChunkTypeButton));
+    const UnbuiltKind t_kind{kZVChunkTypeButton, kZVStackFileTagButton};
     OpaqueControl *t_button = new OpaqueControl(t_kind);
     t_button->SetNameFromCString("b");
     t_button->SetId(t_stack->NewObjectId());

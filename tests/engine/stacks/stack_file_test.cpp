@@ -21,6 +21,7 @@
 #include "foundation/set.h"
 #include "foundation/stream.h"
 #include "tests/engine/stacks/stack_fixture.h"
+#include "tests/support/withheld_kinds.h"
 
 namespace
 {
@@ -493,23 +494,8 @@ TEST_F(StackFileTest, RecordsOfKindsNotYetBuiltAreKeptAndWrittenBackUnchanged)
 {
     // A hand-made record of a control kind this build cannot make (its tag and bytes no reader takes) after
     // the last card.
-    uint8_t t_tag = 0;
-    const std::pair<uint32_t, uint8_t> kKinds[] = {
-        {kZVChunkTypeButton, kZVStackFileTagButton},       {kZVChunkTypeField, kZVStackFileTagField},
-        {kZVChunkTypeImage, kZVStackFileTagImage},         {kZVChunkTypeScrollbar, kZVStackFileTagScrollbar},
-        {kZVChunkTypeGraphic, kZVStackFileTagGraphic},     {kZVChunkTypeEPS, kZVStackFileTagEPS},
-        {kZVChunkTypePlayer, kZVStackFileTagPlayer},       {kZVChunkTypeMagnifier, kZVStackFileTagMagnifier},
-        {kZVChunkTypeColorPalette, kZVStackFileTagColorPalette}, {kZVChunkTypeWidget, kZVStackFileTagWidget},
-    };
-    for (const auto &t_kind : kKinds)
-    {
-        ZVControl *t_made = ZVControlCreateOfKind(t_kind.first);
-        delete t_made;
-        if (t_made == nullptr && t_tag == 0)
-            t_tag = t_kind.second;
-    }
-    if (t_tag == 0)
-        GTEST_SKIP() << "every control kind is built";
+    ScopedWithheldKinds t_withheld(ZVControlKindBit(kZVChunkTypeButton));
+    const uint8_t t_tag = kZVStackFileTagButton;
     Bytes t_bytes = Save(MakeStack("Keeper", 2), 7000);
     ASSERT_EQ(t_bytes.back(), 0);
     const Bytes kButton{t_tag, 0, 0, 0x03, 0xf2, 0, 2, 'b', '1', 0xde, 0xad, 0xbe, 0xef};
@@ -716,6 +702,8 @@ TEST_F(StackFileTest, CopiesOfAProtectedStackKeepItsPasswordState)
 
 TEST_F(StackFileTest, RecordsWhoseEndIsKnownAreKeptAloneInTheirPlaces)
 {
+    ScopedWithheldKinds t_withheld(ZVControlKindBit(kZVChunkTypeMagnifier) |
+                                   ZVControlKindBit(kZVChunkTypeColorPalette));
     // Two groups with a magnifier between them, a colour palette after the controls, and a substack after
     // that: the substack is read as a stack of its own, and the file saves again to the byte.
     ZVStack *t_stack = MakeStack("Holder", 1);
@@ -780,6 +768,7 @@ TEST_F(StackFileTest, RecordsWhoseEndIsKnownAreKeptAloneInTheirPlaces)
 
 TEST_F(StackFileTest, KeptRecordsGoBackOnlyUnderTheKeyTheyWereReadWith)
 {
+    ScopedWithheldKinds t_withheld(ZVControlKindBit(kZVChunkTypeMagnifier));
     ZVStack *t_stack = MakeStack("Sealed", 1);
     ASSERT_EQ(Set(t_stack, 345, "first"), 0u);
     Bytes t_bytes = Save(t_stack, 7000);
