@@ -660,7 +660,8 @@ void ZVDelete::Exec(ZVExecContext &x_context)
         t_done();
         return;
     }
-    if (t_first->GetType() == kZVChunkTypeField && m_targets->HasTextParts())
+    if ((t_first->GetType() == kZVChunkTypeField || t_first->GetType() == kZVChunkTypeButton) &&
+        m_targets->HasTextParts())
     {
         for (uint32_t i = 0; i < t_count; i++)
             if (!t_chunks[i]->HasTextParts())

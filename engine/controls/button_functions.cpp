@@ -1,9 +1,11 @@
-// The selectedButton function: the first hilited button of a radio family on a card, its background, or
-// in a group, named by its number as a script would write it on the current card.
+// The free functions of buttons: the selectedButton function (the first hilited button of a radio family on
+// a card, its background, or in a group, named by its number as a script would write it on the current
+// card) and the activation of a button by its accelerator key.
 #include "engine/controls/button.h"
 #include "engine/controls/group.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/objects/stack_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/functions/function_bodies.h"
 #include "engine/stacks/card.h"
@@ -81,4 +83,13 @@ void ZVInterfaceEvalSelectedButtonOf(ZVExecContext &x_context, bool p_background
     }
     if (!t_made)
         x_context.SetStatus(kZVExecStatusError);
+}
+
+// ---- Accelerators.
+
+void ZVButtonActivate(ZVObject *p_button, const ZVAccelerator &, bool, uint32_t p_key)
+{
+    // The stacks' accelerator tables may hold any control; only buttons are activated by a key.
+    if (ZVButton *t_button = ZVButtonCast(p_button))
+        t_button->Activate(p_key);
 }

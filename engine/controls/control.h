@@ -269,6 +269,15 @@ ZVControl *ZVControlCreateOfKind(uint32_t p_type);
 void ZVControlSetWithheldKinds(uint32_t p_mask);
 uint32_t ZVControlGetWithheldKinds();
 constexpr uint32_t ZVControlKindBit(uint32_t p_type) { return 1u << (p_type - kZVChunkTypeGroup); }
+// The layer-effect properties (656 dropShadow, 657 innerShadow, 658 outerGlow, 659 innerGlow, 660
+// colorOverlay) read from the control's effects block: with a key (the target's index) that key's value,
+// empty when the effect is absent; without one an array of every key of the effect, or empty when it is
+// absent. A key that is unknown (686) or not of the effect (687) is thrown with the key as hint.
+void ZVControlGetEffectProperty(ZVExecContext &x_context, uint32_t p_property, void *p_target,
+                                ZVExecValue &r_value);
+extern const ZVExecEnumTypeInfo kZVInterfaceBitmapEffectBlendModeTypeInfo;
+extern const ZVExecEnumTypeInfo kZVInterfaceBitmapEffectFilterTypeInfo;
+extern const ZVExecEnumTypeInfo kZVInterfaceBitmapEffectSourceTypeInfo;
 // The engine's current mouse control (the one that received "mouseEnter"), or null.
 ZVObject *ZVControlGetMouseControl();
 // A control's record in a stack file, tag first; error for objects that are no control.

@@ -1,19 +1,331 @@
-// The layer effects of controls in stack files. Until the effects record and its properties are built, a
-// control keeps the block of its effects exactly as it was read and writes it back unchanged, so that a
-// file's drop shadows and glows survive a load and a save.
+// The layer effects of controls in stack files, and reading them from script. A control keeps the block of
+// its effects exactly as it was read and writes it back unchanged, so that a file's drop shadows and glows
+// survive a load and a save; the properties decode the block when they are read.
 //
 // Block (big-endian, inside the object's extended part when its bit 4 is set):
-//   length u16 (the whole block, this field and the flags included) | flags u16 | the present effects
+//   length u16 (the whole block, this field and the flags included) | flags u16 | the present effects, in the
+//   order drop shadow, outer glow, inner shadow, inner glow, colour overlay (not the order of the flag bits)
+// Shadow (10 bytes): colour u32 | blend 28-31, filter 25-27, size 17-24, spread 9-16, angle 0-8 |
+//   u16 distance * 2 + knockout
+// Glow (8 bytes): colour u32 | blend 28-31, filter 25-27, size 17-24, spread 9-16, range 1-8, source 0
+// Overlay (5 bytes): colour u32 | blend in the high four bits of one byte
+// The colour word is opacity in bits 24-31, then red, green and blue.
 #include "engine/controls/control.h"
+#include "engine/objects/property_table.h"
+#include "engine/script/exec_context.h"
 #include "engine/stacks/object_stream.h"
+#include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
+#include "foundation/string_compare.h"
 
 namespace
 {
 // The length and flags words.
 constexpr uint16_t kBlockHeaderSize = 4;
+
+// Effects by index, which is also the flag bit and the property id less 656.
+enum Effect : uint32_t
+{
+    kDropShadow = 0,
+    kInnerShadow = 1,
+    kOuterGlow = 2,
+    kInnerGlow = 3,
+    kColorOverlay = 4,
+    kEffectCount = 5,
+};
+constexpr uint32_t kFirstEffectProperty = 656;
+
+// Unknown key, and a key the effect does not have; the key is the hint.
+constexpr uint32_t kErrorEffectKeyUnknown = 686;
+constexpr uint32_t kErrorEffectKeyNotOfEffect = 687;
+
+// The effects in the order of the block, with the bytes each takes there.
+constexpr Effect kBlockOrder[kEffectCount] = {kDropShadow, kOuterGlow, kInnerShadow, kInnerGlow, kColorOverlay};
+
+uint32_t BlockSizeOf(Effect p_effect)
+{
+    switch (p_effect)
+    {
+    case kDropShadow:
+    case kInnerShadow:
+        return 10;
+    case kOuterGlow:
+    case kInnerGlow:
+        return 8;
+    default:
+        return 5;
+    }
+}
+
+// The bytes that the present effects of the flags take after the header.
+uint32_t BodySizeOf(uint16_t p_flags)
+{
+    uint32_t t_size = 0;
+    for (Effect t_effect : kBlockOrder)
+        if ((p_flags & (1u << t_effect)) != 0)
+            t_size += BlockSizeOf(t_effect);
+    return t_size;
+}
+
+struct EffectParameters
+{
+    uint32_t color = 0;
+    uint8_t blend_mode = 0;
+    uint8_t filter = 0;
+    uint8_t size = 0;
+    uint8_t spread = 0;
+    uint16_t angle = 0;
+    uint8_t range = 0;
+    uint8_t source = 0;
+    uint16_t distance = 0;
+    bool knockout = false;
+};
+
+struct DecodedEffects
+{
+    uint16_t flags = 0;
+    EffectParameters effects[kEffectCount];
+};
+
+uint32_t ReadWord(const byte_t *p_bytes)
+{
+    return (uint32_t(p_bytes[0]) << 24) | (uint32_t(p_bytes[1]) << 16) | (uint32_t(p_bytes[2]) << 8) | p_bytes[3];
+}
+
+// The block as the loader kept it; false when the present effects do not fit in it (the loader refuses
+// such a block, so only a block made elsewhere can be short).
+bool DecodeBlock(ZVDataRef p_block, DecodedEffects &r_effects)
+{
+    r_effects = DecodedEffects();
+    uint32_t t_length = ZVDataGetLength(p_block);
+    const byte_t *t_bytes = ZVDataGetBytePtr(p_block);
+    if (t_length < kBlockHeaderSize)
+        return false;
+    uint16_t t_flags = uint16_t((t_bytes[2] << 8) | t_bytes[3]);
+    if (BodySizeOf(t_flags) > t_length - kBlockHeaderSize)
+        return false;
+    r_effects.flags = t_flags & ((1u << kEffectCount) - 1);
+    const byte_t *t_at = t_bytes + kBlockHeaderSize;
+    for (Effect t_effect : kBlockOrder)
+    {
+        if ((t_flags & (1u << t_effect)) == 0)
+            continue;
+        EffectParameters &t_out = r_effects.effects[t_effect];
+        t_out.color = ReadWord(t_at);
+        if (t_effect == kColorOverlay)
+            t_out.blend_mode = uint8_t(t_at[4] >> 4);
+        else
+        {
+            uint32_t t_packed = ReadWord(t_at + 4);
+            t_out.blend_mode = uint8_t(t_packed >> 28);
+            t_out.filter = uint8_t((t_packed >> 25) & 0x7);
+            t_out.size = uint8_t((t_packed >> 17) & 0xff);
+            t_out.spread = uint8_t((t_packed >> 9) & 0xff);
+            if (t_effect == kDropShadow || t_effect == kInnerShadow)
+            {
+                t_out.angle = uint16_t(t_packed & 0x1ff);
+                uint16_t t_word = uint16_t((t_at[8] << 8) | t_at[9]);
+                t_out.distance = uint16_t(t_word >> 1);
+                t_out.knockout = (t_word & 1) != 0;
+            }
+            else
+            {
+                t_out.range = uint8_t((t_packed >> 1) & 0xff);
+                t_out.source = uint8_t(t_packed & 1);
+            }
+        }
+        t_at += BlockSizeOf(t_effect);
+    }
+    return true;
+}
+
+// ---- Keys.
+
+enum Key : uint32_t
+{
+    kKeyColor,
+    kKeyOpacity,
+    kKeyBlendMode,
+    kKeyFilter,
+    kKeySize,
+    kKeySpread,
+    kKeyRange,
+    kKeyKnockout,
+    kKeyDistance,
+    kKeyAngle,
+    kKeySource,
+    kKeyCount,
+};
+
+struct KeyRow
+{
+    const char *name;
+    // The effects that have the key, a bit per effect index.
+    uint32_t effects;
+};
+
+constexpr uint32_t kAll = 0x1f, kShadowsAndGlows = 0xf, kShadows = 0x3, kGlows = 0xc;
+const KeyRow kKeyRows[kKeyCount] = {
+    {"color", kAll},     {"opacity", kAll},          {"blendmode", kAll}, {"filter", kShadowsAndGlows},
+    {"size", kShadowsAndGlows}, {"spread", kShadowsAndGlows}, {"range", kGlows},
+    {"knockout", 1u << kDropShadow}, {"distance", kShadows}, {"angle", kShadows}, {"source", 1u << kInnerGlow},
+};
+
+const ZVExecEnumTypeElement kBlendModeElements[] = {
+    {"normal", 0, false},
+    {"multiply", 1, false},
+    {"colordodge", 6, false},
+};
+const ZVExecEnumTypeElement kFilterElements[] = {
+    {"gaussian", 0, false},
+    {"box1pass", 1, false},
+    {"box2pass", 2, false},
+    {"box3pass", 3, false},
+};
+const ZVExecEnumTypeElement kSourceElements[] = {
+    {"edge", 0, false},
+    {"center", 1, false},
+};
+
+// The key of the name for the effect; false (error thrown) for a name that is no key, or a key the effect
+// does not have.
+bool FindKey(ZVExecContext &x_context, ZVNameRef p_name, Effect p_effect, Key &r_key)
+{
+    ZVStringRef t_name = ZVNameGetString(p_name);
+    for (uint32_t i = 0; i < kKeyCount; i++)
+    {
+        ZVStringRef t_row = ZVSTR(kKeyRows[i].name);
+        if (!ZVStringIsEqualTo(t_name, t_row, kZVStringOptionCaseless))
+            continue;
+        if ((kKeyRows[i].effects & (1u << p_effect)) == 0)
+        {
+            x_context.Throw(kErrorEffectKeyNotOfEffect, t_name);
+            return false;
+        }
+        r_key = Key(i);
+        return true;
+    }
+    x_context.Throw(kErrorEffectKeyUnknown, t_name);
+    return false;
+}
+
+bool GetKeyValue(ZVExecContext &x_context, const EffectParameters &p_effect, Key p_key, ZVExecValue &r_value)
+{
+    r_value = ZVExecValueMakeNone();
+    switch (p_key)
+    {
+    case kKeyColor:
+        r_value.type = kZVExecValueTypeColor;
+        r_value.color_value.red = uint16_t(((p_effect.color >> 16) & 0xff) * 257);
+        r_value.color_value.green = uint16_t(((p_effect.color >> 8) & 0xff) * 257);
+        r_value.color_value.blue = uint16_t((p_effect.color & 0xff) * 257);
+        return true;
+    case kKeyOpacity:
+        r_value = ZVExecValueMakeUInt(p_effect.color >> 24);
+        return true;
+    case kKeyBlendMode:
+        return ZVExecFormatEnum(x_context, &kZVInterfaceBitmapEffectBlendModeTypeInfo, p_effect.blend_mode,
+                                r_value);
+    case kKeyFilter:
+        return ZVExecFormatEnum(x_context, &kZVInterfaceBitmapEffectFilterTypeInfo, p_effect.filter, r_value);
+    case kKeySource:
+        return ZVExecFormatEnum(x_context, &kZVInterfaceBitmapEffectSourceTypeInfo, p_effect.source, r_value);
+    case kKeySize:
+        r_value = ZVExecValueMakeUInt(p_effect.size);
+        return true;
+    case kKeySpread:
+        r_value = ZVExecValueMakeUInt(p_effect.spread);
+        return true;
+    case kKeyRange:
+        r_value = ZVExecValueMakeUInt(p_effect.range);
+        return true;
+    case kKeyDistance:
+        r_value = ZVExecValueMakeUInt(p_effect.distance);
+        return true;
+    case kKeyAngle:
+        r_value = ZVExecValueMakeUInt(p_effect.angle);
+        return true;
+    default:
+        r_value = ZVExecValueMakeBool(p_effect.knockout);
+        return true;
+    }
+}
+
+// Every key of the effect, in the order of the key table.
+bool GetEffectArray(ZVExecContext &x_context, const EffectParameters &p_effect, Effect p_index,
+                    ZVArrayRef &r_array)
+{
+    ZVAutoRelease<ZVArrayRef> t_array;
+    if (!ZVArrayCreateMutable(t_array.Out()))
+        return false;
+    for (uint32_t i = 0; i < kKeyCount; i++)
+    {
+        if ((kKeyRows[i].effects & (1u << p_index)) == 0)
+            continue;
+        ZVExecValue t_value;
+        if (!GetKeyValue(x_context, p_effect, Key(i), t_value))
+            return false;
+        ZVValueRef t_ref = nullptr;
+        if (!ZVExecTypeConvertToValueRef(x_context, t_value.type, &t_value, t_ref))
+            return false;
+        bool t_stored = ZVArrayStoreValue(t_array.Get(), false, ZVNAME(kKeyRows[i].name), t_ref);
+        ZVValueRelease(t_ref);
+        if (!t_stored)
+            return false;
+    }
+    r_array = t_array.Take();
+    return true;
+}
 } // namespace
+
+extern const ZVExecEnumTypeInfo kZVInterfaceBitmapEffectBlendModeTypeInfo = {"Interface.BitmapEffectBlendMode", 3,
+                                                                            kBlendModeElements};
+extern const ZVExecEnumTypeInfo kZVInterfaceBitmapEffectFilterTypeInfo = {"Interface.BitmapEffectFilter", 4,
+                                                                         kFilterElements};
+extern const ZVExecEnumTypeInfo kZVInterfaceBitmapEffectSourceTypeInfo = {"Interface.BitmapEffectSource", 2,
+                                                                         kSourceElements};
+
+void ZVControlGetEffectProperty(ZVExecContext &x_context, uint32_t p_property, void *p_target,
+                                ZVExecValue &r_value)
+{
+    r_value = ZVExecValueMakeNone();
+    ZVObjectPropertyTarget *t_target = static_cast<ZVObjectPropertyTarget *>(p_target);
+    ZVControl *t_control = ZVControlCast(t_target->object);
+    if (t_control == nullptr || p_property < kFirstEffectProperty ||
+        p_property >= kFirstEffectProperty + kEffectCount)
+        return x_context.SetStatus(kZVExecStatusError);
+    Effect t_effect = Effect(p_property - kFirstEffectProperty);
+    DecodedEffects t_effects;
+    if (t_control->GetEffectsBlock() != nullptr && !DecodeBlock(t_control->GetEffectsBlock(), t_effects))
+        return x_context.SetStatus(kZVExecStatusError);
+    bool t_present = (t_effects.flags & (1u << t_effect)) != 0;
+    if (t_target->index != nullptr && !ZVNameIsEmpty(t_target->index))
+    {
+        Key t_key;
+        if (!FindKey(x_context, t_target->index, t_effect, t_key))
+            return;
+        if (!t_present)
+        {
+            r_value = ZVExecValueMakeString(kZVEmptyString);
+            return;
+        }
+        if (!GetKeyValue(x_context, t_effects.effects[t_effect], t_key, r_value))
+            x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    // A control without the effect answers empty.
+    if (!t_present)
+    {
+        r_value = ZVExecValueMakeString(kZVEmptyString);
+        return;
+    }
+    ZVArrayRef t_array = nullptr;
+    if (!GetEffectArray(x_context, t_effects.effects[t_effect], t_effect, t_array))
+        return x_context.SetStatus(kZVExecStatusError);
+    r_value = ZVExecValueMakeValueRef(t_array);
+    ZVValueRelease(t_array);
+}
 
 bool ZVControlHasBitmapEffects(ZVObject *p_control)
 {
@@ -45,6 +357,10 @@ ZVIOStatus ZVBitmapEffectsLoad(ZVObject *p_control, ZVObjectInputStream &x_strea
     t_bytes[0] = byte_t(t_length >> 8);
     t_bytes[1] = byte_t(t_length & 0xff);
     t_status = x_stream.ReadBytes(t_bytes + 2, uint32_t(t_length - 2));
+    // So are present effects that do not fit in the length: nothing of them could be read.
+    if (t_status == kZVIOStatusNormal &&
+        BodySizeOf(uint16_t((t_bytes[2] << 8) | t_bytes[3])) > uint32_t(t_length - kBlockHeaderSize))
+        t_status = kZVIOStatusError;
     ZVDataRef t_block = nullptr;
     if (t_status != kZVIOStatusNormal || !ZVDataCreateWithBytesAndRelease(t_bytes, t_length, t_block))
     {

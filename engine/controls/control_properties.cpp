@@ -203,6 +203,13 @@ void GetEffectiveLayerMode(ZVExecContext &, void *p_target, int32_t &r_mode)
     r_mode = ZVControlLayerComputeMode(t_facts, t_control->GetLayer(), false);
 }
 
+// ---- Layer effects (control_effects.cpp).
+
+template <uint32_t kProperty> void GetEffect(ZVExecContext &x_context, void *p_target, ZVExecValue &r_value)
+{
+    ZVControlGetEffectProperty(x_context, kProperty, p_target, r_value);
+}
+
 const ZVExecEnumTypeElement kLayerModeElements[] = {
     {"static", 0, false},
     {"dynamic", 1, false},
@@ -214,6 +221,12 @@ constexpr ZVPropertyChunkKind kObject = kZVPropertyChunkKindObject;
 
 #define ZV_CONTROL_ROW(id, type, info, getter, setter) \
     {id, false, type, info, ZVPropertyAccessorOf(getter), setter, false, false, kObject}
+// An effect has its element row (a key of the effect) first, then its whole row; the effects are not yet
+// set from script.
+#define ZV_CONTROL_EFFECT_ROW(id, element) \
+    {id, false, kZVPropertyTypeExecValue, nullptr, ZVPropertyAccessorOf(GetEffect<id>), nullptr, false, element, \
+     kObject}
+#define ZV_CONTROL_EFFECT_ROWS(id) ZV_CONTROL_EFFECT_ROW(id, true), ZV_CONTROL_EFFECT_ROW(id, false)
 } // namespace
 
 extern const ZVExecEnumTypeInfo kZVInterfaceLayerModeTypeInfo = {"Interface.LayerMode", 4, kLayerModeElements};
@@ -237,6 +250,11 @@ const ZVPropertyInfo kZVControlPropertyRows[] = {
      ZVPropertyAccessorOf(SetLayerMode), true, false, kObject},
     {624, true, kZVPropertyTypeEnum, &kZVInterfaceLayerModeTypeInfo, ZVPropertyAccessorOf(GetEffectiveLayerMode),
      nullptr, true, false, kObject},
+    ZV_CONTROL_EFFECT_ROWS(656),
+    ZV_CONTROL_EFFECT_ROWS(657),
+    ZV_CONTROL_EFFECT_ROWS(658),
+    ZV_CONTROL_EFFECT_ROWS(659),
+    ZV_CONTROL_EFFECT_ROWS(660),
     ZV_CONTROL_ROW(747, kZVPropertyTypeOptionalRectangle, nullptr, GetLayerClipRect,
                    ZVPropertyAccessorOf(SetLayerClipRect)),
 };

@@ -273,16 +273,13 @@ void ZVInterfaceExecCreateControl(ZVExecContext &x_context, ZVStringRef p_name, 
         x_context.Throw(kZVExecErrorCreateCantModify);
         return;
     }
-    // Groups (and backgrounds, which are groups) come from their template, the other kinds from their
-    // class's maker; a kind whose class this build lacks is refused.
-    bool t_group_kind = p_type == kZVChunkTypeGroup || p_type == kZVChunkTypeBackground;
-    ZVControl *t_made = t_group_kind ? nullptr
-                                     : ZVControlCreateOfKind(p_type == kZVChunkTypeMenu ? kZVChunkTypeButton : p_type);
-    // A menu is a button with the look of a menu item.
-    if (p_type == kZVChunkTypeMenu)
-        if (ZVButton *t_button = ZVButtonCast(t_made))
-            t_button->SetMenuItemLook();
-    if (!t_group_kind && t_made == nullptr)
+    // Every kind the command names is copied from its template: menus from the button's, backgrounds from
+    // the group's. A kind this build withholds is refused as if it had no class.
+    uint32_t t_kind_type = p_type == kZVChunkTypeMenu         ? uint32_t(kZVChunkTypeButton)
+                           : p_type == kZVChunkTypeBackground ? uint32_t(kZVChunkTypeGroup)
+                                                              : p_type;
+    if (ZVTemplateKindOfType(t_kind_type) == 0 || !ZVChunkTypeIsControl(t_kind_type) ||
+        (ZVControlGetWithheldKinds() & ZVControlKindBit(t_kind_type)) != 0)
     {
         ThrowWithText(x_context, kZVExecErrorCreateMainStack, ControlTypeName(p_type));
         return;
@@ -292,13 +289,17 @@ void ZVInterfaceExecCreateControl(ZVExecContext &x_context, ZVStringRef p_name, 
         t_owner = p_container != nullptr && ZVCardCast(p_container) != nullptr
                       ? p_container
                       : (t_stack != nullptr ? static_cast<ZVObject *>(t_stack->GetCurrentCard()) : nullptr);
-    ZVControl *t_control = t_owner == nullptr ? nullptr : t_group_kind ? ZVTemplateCopyGroup() : t_made;
+    // The template itself is left alone: the copy is what becomes invisible and gets the owner.
+    ZVControl *t_control = t_owner != nullptr ? ZVTemplateCopyControl(t_kind_type) : nullptr;
     if (t_control == nullptr)
     {
-        delete t_made;
         x_context.SetStatus(kZVExecStatusError);
         return;
     }
+    // A menu is a button with the look of a menu item.
+    if (p_type == kZVChunkTypeMenu)
+        if (ZVButton *t_button = ZVButtonCast(t_control))
+            t_button->SetMenuItemLook();
     t_control->SetOwner(t_owner);
     t_control->Attach(1, p_invisible);
     if (p_name != nullptr && !ZVStringIsEmpty(p_name))
@@ -383,6 +384,27 @@ void ZVInterfaceExecClone(ZVExecContext &x_context, ZVObject *p_object, ZVString
             x_context.SetStatus(kZVExecStatusError);
             return;
         }
+        t_clone = t_copy;
+    }
+    else if (ZVChunkTypeIsControl(t_type) && ZVObjectIsEngineTemplate(p_object))
+    {
+        // A template lies in no card or group for its copy to join: the copy goes where a created control
+        // of the kind would, on the default stack's current card.
+        ZVStack *t_stack = ZVStackFromObject(ZVEngineGetDefaultStack());
+        if (t_stack != nullptr && t_stack->GetCantModify())
+        {
+            x_context.Throw(kZVExecErrorCloneNotModifiable);
+            return;
+        }
+        ZVCard *t_card = t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
+        ZVControl *t_copy = t_card != nullptr ? ZVTemplateCopyControl(t_type) : nullptr;
+        if (t_copy == nullptr)
+        {
+            ThrowWithText(x_context, kZVExecErrorCloneCannot, ControlTypeName(t_type));
+            return;
+        }
+        t_copy->SetOwner(t_card);
+        t_copy->Attach(1, p_invisible);
         t_clone = t_copy;
     }
     else if (ZVChunkTypeIsControl(t_type))

@@ -48,8 +48,10 @@ bool ZVImageBitmapCopy(const ZVImageBitmap *p_source, ZVImageBitmap *&r_copy)
     ZVImageBitmap *t_copy;
     if (!ZVImageBitmapCreate(p_source->width, p_source->height, t_copy))
         return false;
-    for (uint32_t y = 0; y < p_source->height; y++)
-        std::memcpy(t_copy->Row(y), p_source->Row(y), size_t(p_source->width) * 4);
+    // A bitmap without pixels (a side of 0, as a GIF screen may give) has no rows to copy.
+    if (p_source->pixels != nullptr)
+        for (uint32_t y = 0; y < p_source->height; y++)
+            std::memcpy(t_copy->Row(y), p_source->Row(y), size_t(p_source->width) * 4);
     t_copy->has_mask = p_source->has_mask;
     t_copy->has_alpha = p_source->has_alpha;
     r_copy = t_copy;

@@ -122,13 +122,17 @@ bool ZVImageDecodeByteRuns(const uint8_t *p_input, uint32_t p_length, uint8_t *r
         {
             if (t_in >= p_length)
                 return false;
-            std::memset(r_bytes + t_out, p_input[t_in++], n);
+            // Runs of length 0 are legal and may meet an output of no bytes (a null buffer).
+            if (n != 0)
+                std::memset(r_bytes + t_out, p_input[t_in], n);
+            t_in++;
         }
         else
         {
             if (p_length - t_in < n)
                 return false;
-            std::memcpy(r_bytes + t_out, p_input + t_in, n);
+            if (n != 0)
+                std::memcpy(r_bytes + t_out, p_input + t_in, n);
             t_in += n;
         }
         t_out += n;

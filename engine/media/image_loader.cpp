@@ -39,7 +39,9 @@ bool ZVImageLoader::EnsureFrames()
 {
     if (m_frames_loaded)
         return true;
-    if (!EnsureHeader())
+    // A frame stage that failed is not run again: a decoder is not made to read its data twice (giflib's
+    // slurp would drop the extensions of the first attempt).
+    if (!EnsureHeader() || !m_valid)
         return false;
     ZVImageFrame *t_frames = nullptr;
     uint32_t t_count = 0;

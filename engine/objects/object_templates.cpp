@@ -2,7 +2,11 @@
 
 #include <new>
 
+#include "engine/controls/control.h"
+#include "engine/controls/control_kinds.h"
 #include "engine/controls/group.h"
+#include "engine/media/audio_clip.h"
+#include "engine/media/video_clip.h"
 #include "engine/script/chunk.h"
 #include "engine/script/exec_context.h"
 #include "engine/stacks/card.h"
@@ -15,7 +19,7 @@ namespace
 
 constexpr uint32_t kKindCount = kZVTemplateKindLast - kZVTemplateKindFirst + 1;
 
-// One slot per kind; only the kinds with a class are ever filled.
+// One slot per kind; null only while a template could not be made.
 ZVObject *s_templates[kKindCount] = {};
 
 ZVObject *&Slot(uint32_t p_kind)
@@ -28,7 +32,35 @@ bool IsKind(uint32_t p_kind)
     return p_kind >= kZVTemplateKindFirst && p_kind <= kZVTemplateKindLast;
 }
 
-// A new default object of the kind; null when the kind has no class or memory runs out.
+// A new default control of a control kind, through the class's own maker rather than the creation
+// path's, so that the template exists whatever kinds a tool withholds from the readers; null for the other
+// kinds or when memory runs out.
+ZVControl *MakeControl(uint32_t p_kind)
+{
+    switch (p_kind)
+    {
+    case kZVTemplateKindButton:
+        return ZVButtonCreate();
+    case kZVTemplateKindField:
+        return ZVFieldCreate();
+    case kZVTemplateKindGroup:
+        return ZVGroupCreate();
+    case kZVTemplateKindImage:
+        return ZVImageCreate();
+    case kZVTemplateKindGraphic:
+        return ZVGraphicCreate();
+    case kZVTemplateKindEPS:
+        return ZVEPSCreate();
+    case kZVTemplateKindScrollbar:
+        return ZVScrollbarCreate();
+    case kZVTemplateKindPlayer:
+        return ZVPlayerCreate();
+    default:
+        return nullptr;
+    }
+}
+
+// A new default object of the kind; null when memory runs out.
 ZVObject *MakeDefault(uint32_t p_kind)
 {
     switch (p_kind)
@@ -40,10 +72,12 @@ ZVObject *MakeDefault(uint32_t p_kind)
     }
     case kZVTemplateKindCard:
         return new (std::nothrow) ZVCard();
-    case kZVTemplateKindGroup:
-        return ZVGroupCreate();
+    case kZVTemplateKindAudioClip:
+        return new (std::nothrow) ZVAudioClip();
+    case kZVTemplateKindVideoClip:
+        return new (std::nothrow) ZVVideoClip();
     default:
-        return nullptr;
+        return MakeControl(p_kind);
     }
 }
 
@@ -115,13 +149,8 @@ bool ZVEngineResetTemplate(uint32_t p_kind)
     if (!IsKind(p_kind))
         return false;
     ZVObject *t_new = MakeDefault(p_kind);
-    if (t_new == nullptr)
-    {
-        // A kind with no class has nothing to replace; one whose new object could not be made loses the
-        // old template all the same, as a reset asks for the defaults and the old state is not them.
-        if (Slot(p_kind) == nullptr)
-            return false;
-    }
+    // A template whose new object could not be made is lost all the same, as a reset asks for the
+    // defaults and the old state is not them.
     delete Slot(p_kind);
     Slot(p_kind) = t_new;
     return t_new != nullptr;
@@ -151,6 +180,58 @@ ZVGroup *ZVTemplateCopyGroup()
     if (t_group != nullptr)
         t_group->SetOwner(nullptr);
     return t_group;
+}
+
+ZVControl *ZVTemplateCopyControl(uint32_t p_chunk_type)
+{
+    uint32_t t_kind = ZVTemplateKindOfType(p_chunk_type);
+    // A group's copy makes new children rather than copies that keep ids.
+    if (t_kind == kZVTemplateKindGroup)
+        return ZVTemplateCopyGroup();
+    ZVControl *t_template = ZVControlCast(ZVEngineGetTemplate(t_kind));
+    ZVControl *t_copy = t_template != nullptr ? t_template->Clone(false, 0, false) : MakeControl(t_kind);
+    if (t_copy != nullptr)
+    {
+        // The copy took the default stack for the owner the template lacks.
+        t_copy->SetOwner(nullptr);
+        t_copy->SetId(0);
+    }
+    return t_copy;
+}
+
+uint32_t ZVTemplateKindOfType(uint32_t p_chunk_type)
+{
+    switch (p_chunk_type)
+    {
+    case kZVChunkTypeButton:
+    case kZVChunkTypeMenu:
+        return kZVTemplateKindButton;
+    case kZVChunkTypeCard:
+        return kZVTemplateKindCard;
+    case kZVChunkTypeField:
+        return kZVTemplateKindField;
+    case kZVChunkTypeGroup:
+    case kZVChunkTypeBackground:
+        return kZVTemplateKindGroup;
+    case kZVChunkTypeImage:
+        return kZVTemplateKindImage;
+    case kZVChunkTypeGraphic:
+        return kZVTemplateKindGraphic;
+    case kZVChunkTypeEPS:
+        return kZVTemplateKindEPS;
+    case kZVChunkTypeScrollbar:
+        return kZVTemplateKindScrollbar;
+    case kZVChunkTypeAudioClip:
+        return kZVTemplateKindAudioClip;
+    case kZVChunkTypeVideoClip:
+        return kZVTemplateKindVideoClip;
+    case kZVChunkTypePlayer:
+        return kZVTemplateKindPlayer;
+    case kZVChunkTypeStack:
+        return kZVTemplateKindStack;
+    default:
+        return 0;
+    }
 }
 
 uint32_t ZVTemplateKindOfResetWord(uint32_t p_word)

@@ -2,8 +2,8 @@
 // kind are copied from, so that a script can preset the properties of everything it creates ("set the name
 // of the templateCard to ..."). They are made by the second stage of start-up and deleted at shut-down.
 //
-// Only the kinds whose classes the engine has (stacks, cards, groups) have a template; the others stay null,
-// and a reference to them is refused like any absent engine object.
+// Every kind has a template once start-up has run; one that could not be made (memory ran out) stays null,
+// and a reference to it is then refused like any absent engine object.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@ class ZVObject;
 class ZVStack;
 class ZVCard;
 class ZVGroup;
+class ZVControl;
 class ZVExecContext;
 
 // The template kinds, numbered as the object references that name them (the template word's function id
@@ -41,7 +42,7 @@ void ZVEngineCreateTemplates();
 // Deletes the templates (before the deleted-object pools are finalised).
 void ZVEngineDeleteTemplates();
 
-// The template of the kind, or null (no class for the kind, or it could not be made).
+// The template of the kind, or null (a number outside the kinds, or it could not be made).
 ZVObject *ZVEngineGetTemplate(uint32_t p_kind);
 ZVStack *ZVEngineGetTemplateStack();
 ZVCard *ZVEngineGetTemplateCard();
@@ -53,7 +54,8 @@ bool ZVObjectIsEngineTemplate(const ZVObject *p_object);
 const char *ZVTemplateKindName(uint32_t p_kind);
 
 // Deletes the template of the kind and puts a new default object in its place (the stack through the
-// stack-security service). False when the kind has no class, or memory ran out (the template is then null).
+// stack-security service). False for a number outside the kinds, or when memory ran out (the template is
+// then null).
 bool ZVEngineResetTemplate(uint32_t p_kind);
 
 // ---- Copies.
@@ -63,11 +65,19 @@ bool ZVEngineResetTemplate(uint32_t p_kind);
 ZVCard *ZVTemplateCopyCard(ZVStack *p_stack);
 // A new group copied from the group template (a default group when there is none); it has no owner yet.
 ZVGroup *ZVTemplateCopyGroup();
+// A new control of the chunk type copied from its kind's template (a menu from the button's, a background
+// from the group's), or a default one of the kind when the template could not be made. It has no owner and
+// no id, so that attaching it gives it both. Null for a type that has no template, or when memory runs out.
+ZVControl *ZVTemplateCopyControl(uint32_t p_chunk_type);
+
+// The template kind of an object type (button 50 ... stack 41; menu is a button, background a group); 0
+// for a type that has no template.
+uint32_t ZVTemplateKindOfType(uint32_t p_chunk_type);
 
 // The template of the reset word (4 templateAudioClip ... 15 templateVideoClip, the order of the reset
 // targets) as a template kind; 0 for any other word.
 uint32_t ZVTemplateKindOfResetWord(uint32_t p_word);
 
-// The reset body for a template word of the reset targets: error 92, with the template's name, when the
-// kind has no class.
+// The reset body for a template word of the reset targets: error 92, with the template's name, when no new
+// template could be made.
 void ZVInterfaceExecResetTemplate(ZVExecContext &x_context, uint32_t p_word);

@@ -636,6 +636,9 @@ bool ZVSelectedList::Group(ZVExecContext &x_context, ZVObject *&r_group)
         return true;
 
     ZVObject *t_owner = m_entries->handle.Get()->GetOwner();
+    // A control without an owner is an engine template, which lies on no card and stays the engine's.
+    if (t_owner == nullptr)
+        return true;
     Entry *t_entry = m_entries;
     do
     {

@@ -571,7 +571,6 @@ __attribute__((weak)) ZVObject *ZVEngineGetMenuBar()
 }
 
 __attribute__((weak)) void ZVEngineSetModifierState(uint32_t) {}
-__attribute__((weak)) void ZVButtonActivate(ZVObject *, const ZVAccelerator &, bool, uint32_t) {}
 
 __attribute__((weak)) uint32_t ZVU_fold_key_code(uint32_t p_key)
 {

@@ -1318,8 +1318,10 @@ void ZVChunk::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
                 ZVChunkObjectText t_text;
                 if (!MarkObjectText(x_context, false, false, t_text))
                     return;
-                // A field named alone gives its whole text.
-                if (t_text.mark.text == nullptr && t_text.object->GetType() == kZVChunkTypeField &&
+                // A field or button named alone gives its whole text.
+                if (t_text.mark.text == nullptr &&
+                    (t_text.object->GetType() == kZVChunkTypeField ||
+                     t_text.object->GetType() == kZVChunkTypeButton) &&
                     !ZVInterfaceGetObjectText(x_context, t_text.object, t_text.part, 0, t_text.mark))
                     return;
                 if (t_text.mark.text == nullptr)

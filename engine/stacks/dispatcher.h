@@ -50,6 +50,8 @@ class ZVDispatcher : public ZVObject
 
     ZVChunkType GetType() const override { return kZVChunkTypeNone; }
     const char *GetTypeString() const override { return "dispatcher"; }
+    // The root defaults as read-only rows (dispatcher_properties.cpp).
+    const ZVPropertyTable *GetPropertyTable() const override;
     bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     void Timer(ZVNameRef p_name, ZVParameter *p_parameters) override;
     // The tail of the message path: library stacks, back scripts, externals, "messageNotHandled".

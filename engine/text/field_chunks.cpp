@@ -1,9 +1,11 @@
 // How a field describes ranges of its text as chunk expressions, and what chunk expressions of scripts ask
-// of fields: the text to mark, and putting text into a marked range.
+// of fields (and of buttons, whose text is their menu text): the text to mark, and putting text into a
+// marked range.
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "engine/controls/button.h"
 #include "engine/exec/exec_containers.h"
 #include "engine/script/chunk.h"
 #include "engine/script/exec_context.h"
@@ -16,6 +18,7 @@
 #include "foundation/data.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "foundation/string_edit.h"
 #include "foundation/string_format.h"
 
 namespace
@@ -38,6 +41,61 @@ bool UsesCardForm(ZVField *p_field)
     ZVObject *t_owner = p_field->GetOwner();
     return t_stack != nullptr && t_stack->GetHCAddressing() &&
            (t_owner == nullptr || t_owner->GetType() != kZVChunkTypeGroup);
+}
+
+// A button's text is its menu text: an edit builds the new whole text and gives it to the button, whose own
+// setter then resets the chosen item and re-applies the text as setting the text property does.
+bool ReplaceButtonRange(ZVButton *p_button, ZVStringRef p_base, uint32_t p_start, uint32_t p_finish,
+                        ZVStringRef p_value)
+{
+    uint32_t t_length = ZVStringGetLength(p_base);
+    if (p_finish > t_length)
+        p_finish = t_length;
+    if (p_start > p_finish)
+        p_start = p_finish;
+    ZVAutoRelease<ZVStringRef> t_edited, t_text;
+    if (!ZVStringCreateMutable(0, t_edited.Out()) ||
+        !ZVStringAppendSubstring(t_edited.Get(), p_base, ZVRangeMake(0, p_start)) ||
+        !ZVStringAppend(t_edited.Get(), p_value) ||
+        !ZVStringAppendSubstring(t_edited.Get(), p_base, ZVRangeMake(p_finish, t_length - p_finish)) ||
+        !ZVStringCopy(t_edited.Get(), t_text.Out()))
+        return false;
+    p_button->SetMenuText(t_text.Get());
+    return true;
+}
+
+ZVStringRef ButtonText(ZVButton *p_button)
+{
+    return p_button->GetMenuText() != nullptr ? p_button->GetMenuText() : kZVEmptyString;
+}
+
+bool PutIntoButton(ZVExecContext &x_context, ZVButton *p_button, ZVStringRef p_value, uint32_t p_preposition,
+                   const ZVMarkedText &p_mark)
+{
+    // With a chunk the marked text is the whole text as resolved, delimiters added by padding included;
+    // without one the range is the whole current text. Byte chunks mark data, which a menu text is not.
+    if (p_mark.text != nullptr && ZVValueGetTypeCode(p_mark.text) == kZVValueTypeCodeData)
+    {
+        x_context.Throw(kZVExecErrorChunkPutElements);
+        return false;
+    }
+    ZVStringRef t_base = p_mark.text != nullptr ? static_cast<ZVStringRef>(p_mark.text) : ButtonText(p_button);
+    uint32_t t_start = 0, t_finish = ZVStringGetLength(t_base);
+    if (p_mark.text != nullptr)
+    {
+        t_start = p_mark.start < p_mark.finish ? p_mark.start : p_mark.finish;
+        t_finish = p_mark.finish;
+    }
+    if (p_preposition == kZVChunkPrepositionAfter)
+        t_start = t_finish;
+    else if (p_preposition == kZVChunkPrepositionBefore)
+        t_finish = t_start;
+    if (!ReplaceButtonRange(p_button, t_base, t_start, t_finish, p_value))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return false;
+    }
+    return true;
 }
 
 uint32_t LineOf(ZVParagraph *p_first, int32_t p_index)
@@ -102,6 +160,13 @@ bool ZVInterfaceGetObjectText(ZVExecContext &x_context, ZVObject *p_object, uint
                               ZVMarkedText &r_mark)
 {
     ZVField *t_field = ZVFieldCast(p_object);
+    ZVStringRef t_button_text = nullptr;
+    if (t_field == nullptr && ZVButtonCopyText(p_object, t_button_text))
+    {
+        // A button's text has no found range: the found functions name fields only.
+        r_mark.Reset(t_button_text);
+        return true;
+    }
     if (t_field == nullptr)
     {
         r_mark.Reset(ZVValueRetain(kZVEmptyString));
@@ -131,7 +196,8 @@ bool ZVInterfacePutIntoObject(ZVExecContext &x_context, ZVValueRef p_value, uint
                               ZVObject *p_object, uint32_t p_part, const ZVMarkedText &p_mark, bool p_binary)
 {
     ZVField *t_field = ZVFieldCast(p_object);
-    if (t_field == nullptr)
+    ZVButton *t_button = t_field == nullptr ? ZVButtonCast(p_object) : nullptr;
+    if (t_field == nullptr && (t_button == nullptr || p_binary))
     {
         x_context.Throw(kZVExecErrorChunkPutElements);
         return false;
@@ -152,6 +218,8 @@ bool ZVInterfacePutIntoObject(ZVExecContext &x_context, ZVValueRef p_value, uint
         x_context.Throw(kZVExecErrorChunkCantSetText);
         return false;
     }
+    if (t_button != nullptr)
+        return PutIntoButton(x_context, t_button, t_text.Get(), p_preposition, p_mark);
     // The whole field (no chunk named).
     if (p_mark.text == nullptr)
     {
@@ -226,7 +294,7 @@ uint32_t ZVFieldGetFirstHilitedLine(ZVObject *p_field)
     return t_field != nullptr ? t_field->GetFirstHilitedLine() : 0;
 }
 
-// ---- delete and replace over field text.
+// ---- delete over field and button text, replace over field text.
 
 void ZVInterfaceExecDeleteFieldChunks(ZVExecContext &x_context, ZVChunk *const *p_chunks, uint32_t p_count)
 {
@@ -235,6 +303,7 @@ void ZVInterfaceExecDeleteFieldChunks(ZVExecContext &x_context, ZVChunk *const *
     struct Range
     {
         ZVField *field;
+        ZVButton *button;
         uint32_t part;
         int32_t start;
         int32_t finish;
@@ -253,13 +322,14 @@ void ZVInterfaceExecDeleteFieldChunks(ZVExecContext &x_context, ZVChunk *const *
         ZVChunkObjectText t_text;
         t_ok = p_chunks[i]->MarkObjectText(x_context, true, false, t_text);
         ZVField *t_field = t_ok ? ZVFieldCast(t_text.object) : nullptr;
-        if (t_ok && t_field == nullptr)
+        ZVButton *t_button = t_ok && t_field == nullptr ? ZVButtonCast(t_text.object) : nullptr;
+        if (t_ok && t_field == nullptr && t_button == nullptr)
         {
             x_context.Throw(kZVExecErrorDeleteChunk);
             t_ok = false;
         }
         if (t_ok)
-            t_ranges[t_count++] = {t_field, t_text.part,
+            t_ranges[t_count++] = {t_field, t_button, t_text.part,
                                    int32_t(t_text.mark.start < t_text.mark.finish ? t_text.mark.start
                                                                                   : t_text.mark.finish),
                                    int32_t(t_text.mark.finish)};
@@ -269,6 +339,12 @@ void ZVInterfaceExecDeleteFieldChunks(ZVExecContext &x_context, ZVChunk *const *
             std::swap(t_ranges[j], t_ranges[j - 1]);
     for (uint32_t i = 0; t_ok && i < t_count; i++)
     {
+        if (t_ranges[i].button != nullptr)
+        {
+            t_ok = ReplaceButtonRange(t_ranges[i].button, ButtonText(t_ranges[i].button),
+                                      uint32_t(t_ranges[i].start), uint32_t(t_ranges[i].finish), kZVEmptyString);
+            continue;
+        }
         t_ok = t_ranges[i].field->ReplaceTextOfRange(t_ranges[i].part, t_ranges[i].start, t_ranges[i].finish,
                                                      kZVEmptyString, false, 1);
         if (t_ok)

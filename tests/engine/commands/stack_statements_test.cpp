@@ -58,9 +58,15 @@ TEST_F(ResetTest, ResetPutsANewDefaultTemplateInPlaceOfTheOld)
     ZVCard *t_new = ZVEngineGetTemplateCard();
     ASSERT_NE(t_new, nullptr);
     EXPECT_TRUE(ZVNameIsEmpty(t_new->GetName()));
-    // A kind without a class stays without a template.
-    EXPECT_EQ(Run("reset the templateField"), kZVExecStatusError);
-    EXPECT_EQ(ZVEngineGetTemplate(kZVTemplateKindField), nullptr);
+    // The control kinds reset alike.
+    ZVObjectHandle t_old_field(ZVEngineGetTemplate(kZVTemplateKindField));
+    ASSERT_TRUE(t_old_field.IsValid());
+    EXPECT_EQ(Run("set the name of the templateField to \"Kept\"\nreset the templateField"), kZVExecStatusNormal);
+    EXPECT_FALSE(t_old_field.IsValid());
+    ZVObject *t_field = ZVEngineGetTemplate(kZVTemplateKindField);
+    ASSERT_NE(t_field, nullptr);
+    EXPECT_EQ(t_field->GetType(), kZVChunkTypeField);
+    EXPECT_TRUE(ZVNameIsEmpty(t_field->GetName()));
 }
 
 } // namespace

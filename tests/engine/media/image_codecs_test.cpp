@@ -227,6 +227,66 @@ TEST(ImageGIFTest, WrittenIndexedBitmapReadsBackAsGIF87aWithTransparency)
     EXPECT_FALSE(Decode(t_empty, t_frames, t_count, t_width, t_height));
 }
 
+TEST(ImageGIFTest, AScreenWithoutWidthGivesFramesWithoutPixels)
+{
+    // Screen 0 x 1, one 1 x 1 image outside it: the frames are copies of a canvas that has no pixels.
+    const Bytes t_gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,
+                         2, 2, 0x44, 1, 0, 0x3B};
+    ZVImageFrame *t_frames = nullptr;
+    uint32_t t_count = 0, t_width = 9, t_height = 9;
+    ASSERT_TRUE(Decode(t_gif, t_frames, t_count, t_width, t_height));
+    EXPECT_EQ(t_width, 0u);
+    EXPECT_EQ(t_height, 1u);
+    ASSERT_EQ(t_count, 1u);
+    EXPECT_EQ(t_frames[0].bitmap->width, 0u);
+    EXPECT_EQ(t_frames[0].bitmap->pixels, nullptr);
+    ZVImageFramesFree(t_frames, t_count);
+}
+
+// A loader whose header reads and whose frame stage always fails, counting its attempts.
+class FailingFramesLoader : public ZVImageLoader
+{
+  public:
+    FailingFramesLoader() : ZVImageLoader(nullptr, 0) {}
+    ZVImageFormat GetFormat() const override { return kZVImageFormatGIF; }
+    uint32_t frame_attempts = 0;
+
+  protected:
+    bool LoadHeader(uint32_t &r_width, uint32_t &r_height, int32_t &r_hot_x, int32_t &r_hot_y,
+                    uint32_t &r_frame_count, ZVImageMetadata &) override
+    {
+        r_width = r_height = 1;
+        r_hot_x = r_hot_y = 0;
+        r_frame_count = 1;
+        return true;
+    }
+    bool LoadFrames(ZVImageFrame *&, uint32_t &) override
+    {
+        frame_attempts += 1;
+        return false;
+    }
+};
+
+TEST(ImageLoaderTest, AFailedFrameStageIsNotRunAgain)
+{
+    FailingFramesLoader t_loader;
+    uint32_t t_count = 0;
+    ZVImageFrame *t_frames = nullptr;
+    EXPECT_FALSE(t_loader.TakeFrames(t_frames, t_count));
+    EXPECT_FALSE(t_loader.TakeFrames(t_frames, t_count));
+    EXPECT_EQ(t_loader.frame_attempts, 1u);
+
+    // A 1 x 1 GIF whose image after a graphic control block has width 0: giflib's slurp fails holding the
+    // extension, and a second slurp of the same file dropped it (the leak sanitizer saw it).
+    const Bytes t_gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x21, 0xF9, 4, 0, 0, 0, 0, 0,
+                         0x2C, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    ZVImageLoader *t_gif_loader = nullptr;
+    ASSERT_TRUE(ZVImageCreateLoader(t_gif.data(), t_gif.size(), t_gif_loader));
+    EXPECT_FALSE(t_gif_loader->GetFrameCount(t_count));
+    EXPECT_FALSE(t_gif_loader->TakeFrames(t_frames, t_count));
+    delete t_gif_loader;
+}
+
 TEST(ImageJPEGTest, WrittenPixelsDecodeCloseAndTruncatedDataDoesNotOverrun)
 {
     std::vector<uint32_t> t_pixels(16 * 8, 0xFF4080C0);

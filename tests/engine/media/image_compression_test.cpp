@@ -54,6 +54,12 @@ TEST(ImageRunCodersTest, TruncatedOrOverlongPacketsFailPartialCoverSucceeds)
     uint32_t t_pixels[2];
     const uint8_t t_short_pixel[] = {0x81, 1, 2, 3};
     EXPECT_FALSE(ZVImageDecodePixelRuns(t_short_pixel, 4, t_pixels, 2));
+    // Runs of length 0 (a literal and a repeat) into the no-byte output of an empty image: nothing is
+    // written through the null buffer, and a run with bytes still fails.
+    const uint8_t t_empty_runs[] = {0x00, 0x80, 7};
+    EXPECT_TRUE(ZVImageDecodeByteRuns(t_empty_runs, 3, nullptr, 0));
+    const uint8_t t_one_byte[] = {0x80 | 1, 7};
+    EXPECT_FALSE(ZVImageDecodeByteRuns(t_one_byte, 2, nullptr, 0));
 }
 
 TEST(ImageCompressionTest, TwoOpaqueColoursArePlanarWithOneBitRowEach)

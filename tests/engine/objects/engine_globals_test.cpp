@@ -445,25 +445,39 @@ TEST(EngineHookTest, AGenericCallStopsAtTheFirstHookThatAnswersTrue)
     ZVEngineUnregisterHook(kZVEngineHookKindGeneric, &t_newer);
 }
 
-TEST_F(SecondStageTest, TheTemplatesOfTheBuiltClassesAreMadeAndTheFinalStageDeletesThem)
+TEST_F(SecondStageTest, EveryTemplateIsMadeWithoutOwnerOrIdAndTheFinalStageDeletesThem)
 {
     ASSERT_TRUE(Start({}));
-    ZVObject *t_stack = ZVEngineGetTemplate(kZVTemplateKindStack);
-    ASSERT_NE(t_stack, nullptr);
-    EXPECT_EQ(t_stack->GetType(), kZVChunkTypeStack);
-    ASSERT_NE(ZVEngineGetTemplateCard(), nullptr);
-    EXPECT_EQ(ZVEngineGetTemplateCard()->GetType(), kZVChunkTypeCard);
-    ASSERT_NE(ZVEngineGetTemplateGroup(), nullptr);
-    EXPECT_EQ(ZVEngineGetTemplateGroup()->GetType(), kZVChunkTypeGroup);
-    // Templates have no owner, so that their names read as templates.
-    EXPECT_EQ(ZVEngineGetTemplateCard()->GetOwner(), nullptr);
-    for (uint32_t t_kind : {kZVTemplateKindButton, kZVTemplateKindField, kZVTemplateKindAudioClip,
-                            kZVTemplateKindVideoClip, kZVTemplateKindEPS, kZVTemplateKindPlayer})
-        EXPECT_EQ(ZVEngineGetTemplate(t_kind), nullptr) << t_kind;
+    static const struct
+    {
+        uint32_t kind;
+        uint32_t type;
+    } kKinds[] = {
+        {kZVTemplateKindButton, kZVChunkTypeButton},       {kZVTemplateKindCard, kZVChunkTypeCard},
+        {kZVTemplateKindField, kZVChunkTypeField},         {kZVTemplateKindGroup, kZVChunkTypeGroup},
+        {kZVTemplateKindImage, kZVChunkTypeImage},         {kZVTemplateKindGraphic, kZVChunkTypeGraphic},
+        {kZVTemplateKindEPS, kZVChunkTypeEPS},             {kZVTemplateKindScrollbar, kZVChunkTypeScrollbar},
+        {kZVTemplateKindAudioClip, kZVChunkTypeAudioClip}, {kZVTemplateKindVideoClip, kZVChunkTypeVideoClip},
+        {kZVTemplateKindPlayer, kZVChunkTypePlayer},       {kZVTemplateKindStack, kZVChunkTypeStack},
+    };
+    std::vector<ZVObjectHandle> t_handles;
+    for (const auto &t_case : kKinds)
+    {
+        ZVObject *t_template = ZVEngineGetTemplate(t_case.kind);
+        ASSERT_NE(t_template, nullptr) << ZVTemplateKindName(t_case.kind);
+        EXPECT_EQ(t_template->GetType(), t_case.type) << ZVTemplateKindName(t_case.kind);
+        EXPECT_TRUE(ZVObjectIsEngineTemplate(t_template)) << ZVTemplateKindName(t_case.kind);
+        // Templates have no owner, so that their names read as templates and no script deletes them; the
+        // others' ids come from the stack they join (a stack starts with its own).
+        EXPECT_EQ(t_template->GetOwner(), nullptr) << ZVTemplateKindName(t_case.kind);
+        if (t_case.kind != kZVTemplateKindStack)
+            EXPECT_EQ(t_template->GetId(), 0u) << ZVTemplateKindName(t_case.kind);
+        t_handles.emplace_back(t_template);
+    }
 
-    ZVObjectHandle t_card(ZVEngineGetTemplateCard());
     ZVEngineFinalizeGlobals();
-    EXPECT_FALSE(t_card.IsValid());
+    for (size_t i = 0; i < t_handles.size(); i++)
+        EXPECT_FALSE(t_handles[i].IsValid()) << ZVTemplateKindName(kKinds[i].kind);
     for (uint32_t t_kind = kZVTemplateKindFirst; t_kind <= kZVTemplateKindLast; t_kind++)
         EXPECT_EQ(ZVEngineGetTemplate(t_kind), nullptr) << t_kind;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/controls/button.h"
+#include "engine/controls/control_kinds.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/script/exec_context.h"
 #include "engine/stacks/dispatcher.h"
@@ -34,7 +36,6 @@ class WindowedStack : public ZVStack
 };
 
 ZVObject *s_menu_bar = nullptr;
-std::vector<std::pair<ZVObject *, uint32_t>> s_activated;
 uint32_t s_modifier_state = 0;
 
 struct StackListTest : PoolFixture
@@ -44,12 +45,13 @@ struct StackListTest : PoolFixture
         PoolFixture::SetUp();
         g_engine.raise_palettes = true;
         s_menu_bar = nullptr;
-        s_activated.clear();
         ASSERT_TRUE(ZVNameConstantTableCreate());
         ASSERT_TRUE(ZVDispatcherInitialize());
     }
     void TearDown() override
     {
+        for (ZVButton *t_button : buttons)
+            delete t_button;
         list.~ZVStackList();
         new (&list) ZVStackList(true);
         // The dispatcher deletes what it holds: the test's stacks leave it first.
@@ -63,7 +65,10 @@ struct StackListTest : PoolFixture
             delete t_stack;
         }
         for (TestObject *t_object : others)
+        {
+            t_object->SetOwner(nullptr);
             delete t_object;
+        }
         ZVNameConstantTableRelease();
         PoolFixture::TearDown();
     }
@@ -93,9 +98,27 @@ struct StackListTest : PoolFixture
         return t_top == nullptr ? "<none>" : ZVStringGetCString(ZVNameGetString(t_top->GetName()));
     }
 
+    // An object of the type that logs the messages it receives, owned by the stack so that messages reach it.
+    TestObject *Holder(ZVStack *p_stack, ZVChunkType p_type = kZVChunkTypeGroup, const char *p_name = "group")
+    {
+        TestObject *t_holder = new TestObject(p_type, p_name);
+        t_holder->SetOwner(p_stack);
+        others.push_back(t_holder);
+        return t_holder;
+    }
+    // A button of the button class inside the holder: what its activation sends passes on to the holder.
+    ZVButton *RealButton(ZVObject *p_owner)
+    {
+        ZVButton *t_button = ZVButtonCast(ZVButtonCreate());
+        t_button->SetOwner(p_owner);
+        buttons.push_back(t_button);
+        return t_button;
+    }
+
     ZVStackList list{true};
     std::vector<ZVStack *> stacks;
     std::vector<TestObject *> others;
+    std::vector<ZVButton *> buttons;
 };
 } // namespace
 
@@ -109,11 +132,6 @@ ZVObject *ZVEngineGetMenuBar()
 void ZVEngineSetModifierState(uint32_t p_modifiers)
 {
     s_modifier_state = p_modifiers;
-}
-
-void ZVButtonActivate(ZVObject *p_button, const ZVAccelerator &, bool, uint32_t p_key)
-{
-    s_activated.push_back({p_button, p_key});
 }
 
 // ---- Ordering and the top stack.
@@ -271,63 +289,67 @@ TEST_F(StackListTest, TheAcceleratorOfTheFrontmostStackThatHasTheKeyWins)
 TEST_F(StackListTest, AnAcceleratorKeyMatchesTheMaskedModifiersOfItsCharacter)
 {
     ZVStack *t_stack = Open("s", kZVStackModeTopLevel);
-    TestObject t_letter, t_plus;
-    ASSERT_TRUE(list.AddAccelerator(&t_letter, t_stack, 'a', kZVModifierControl | kZVModifierShift));
-    ASSERT_TRUE(list.AddAccelerator(&t_plus, t_stack, '+', kZVModifierControl));
+    TestObject *t_letter_holder = Holder(t_stack), *t_plus_holder = Holder(t_stack);
+    ZVButton *t_letter = RealButton(t_letter_holder);
+    ZVButton *t_plus = RealButton(t_plus_holder);
+    // A check box keeps the hilite its activation gives it.
+    t_plus->SetStyle(kZVButtonStyleCheckbox);
+    ASSERT_TRUE(list.AddAccelerator(t_letter, t_stack, 'a', kZVModifierControl | kZVModifierShift));
+    ASSERT_TRUE(list.AddAccelerator(t_plus, t_stack, '+', kZVModifierControl));
     struct Case
     {
         uint32_t key;
         uint32_t modifiers;
-        ZVObject *button;
+        TestObject *holder;
     } const t_cases[] = {
         // Letters fold to lower case and keep shift in the comparison.
-        {'A', kZVModifierControl | kZVModifierShift, &t_letter},
+        {'A', kZVModifierControl | kZVModifierShift, t_letter_holder},
         {'a', kZVModifierControl, nullptr},
         // Shift makes "+", so it is ignored for it.
-        {'+', kZVModifierControl | kZVModifierShift, &t_plus},
+        {'+', kZVModifierControl | kZVModifierShift, t_plus_holder},
         {'+', kZVModifierOption, nullptr},
     };
     for (const Case &t_case : t_cases)
     {
-        s_activated.clear();
+        t_letter_holder->received.clear();
+        t_plus_holder->received.clear();
         bool t_handled = list.HandleAcceleratorKey(t_case.key, t_case.modifiers);
-        EXPECT_EQ(t_handled, t_case.button != nullptr) << char(t_case.key) << " " << t_case.modifiers;
-        if (t_case.button != nullptr)
-        {
-            ASSERT_EQ(s_activated.size(), 1u);
-            EXPECT_EQ(s_activated[0].first, t_case.button);
+        EXPECT_EQ(t_handled, t_case.holder != nullptr) << char(t_case.key) << " " << t_case.modifiers;
+        // The activated button is clicked: its "mouseUp" passes on to its holder, and only to that one.
+        for (TestObject *t_holder : {t_letter_holder, t_plus_holder})
+            EXPECT_EQ(t_holder->received, t_holder == t_case.holder ? std::vector<std::string>{"mouseUp"}
+                                                                     : std::vector<std::string>{})
+                << char(t_case.key) << " " << t_case.modifiers;
+        if (t_case.holder != nullptr)
             EXPECT_EQ(s_modifier_state, t_case.modifiers & (t_case.key == '+' ? 6u : 7u));
-        }
     }
+    EXPECT_TRUE(t_letter->GetState(kZVButtonStateVisited));
+    EXPECT_FALSE(t_letter->GetCardHilite(0));
+    EXPECT_TRUE(t_plus->GetCardHilite(0));
 }
 
 TEST_F(StackListTest, TheMenuBarHearsOfTheMouseBeforeItsAcceleratorIsActivated)
 {
     ZVStack *t_stack = Open("s", kZVStackModeTopLevel);
-    TestObject t_menu_bar(kZVChunkTypeGroup, "group");
-    TestObject t_menu(kZVChunkTypeButton, "button");
-    // Messages reach only objects with a live owner.
-    t_menu_bar.SetOwner(t_stack);
-    t_menu.SetOwner(&t_menu_bar);
-    s_menu_bar = &t_menu_bar;
-    ASSERT_TRUE(list.AddAccelerator(&t_menu, t_stack, 'n', kZVModifierControl));
+    TestObject *t_menu_bar = Holder(t_stack);
+    ZVButton *t_menu = RealButton(t_menu_bar);
+    s_menu_bar = t_menu_bar;
+    ASSERT_TRUE(list.AddAccelerator(t_menu, t_stack, 'n', kZVModifierControl));
 
+    // The menu bar hears "mouseDown" first; then the button is activated and its "mouseUp" passes to it.
     EXPECT_TRUE(list.HandleAcceleratorKey('n', kZVModifierControl));
-    EXPECT_EQ(t_menu_bar.received, (std::vector<std::string>{"mouseDown"}));
-    ASSERT_EQ(s_activated.size(), 1u);
-    EXPECT_EQ(s_activated[0].first, &t_menu);
+    EXPECT_EQ(t_menu_bar->received, (std::vector<std::string>{"mouseDown", "mouseUp"}));
 
     // A script that takes the accelerator away while the menus are rebuilt leaves the key handled.
-    s_activated.clear();
-    t_menu_bar.handler = [&](TestObject *, const std::string &) {
-        list.RemoveAccelerators(&t_menu, nullptr);
+    t_menu_bar->received.clear();
+    t_menu_bar->handler = [&](TestObject *, const std::string &p_message) {
+        if (p_message == "mouseDown")
+            list.RemoveAccelerators(t_menu, nullptr);
         return kZVExecStatusNormal;
     };
     EXPECT_TRUE(list.HandleAcceleratorKey('n', kZVModifierControl));
-    EXPECT_TRUE(s_activated.empty());
+    EXPECT_EQ(t_menu_bar->received, (std::vector<std::string>{"mouseDown"}));
     EXPECT_FALSE(list.HandleAcceleratorKey('n', kZVModifierControl));
-    t_menu.SetOwner(nullptr);
-    t_menu_bar.SetOwner(nullptr);
 }
 
 TEST_F(StackListTest, MenuOwnersComeAndGo)

@@ -4,19 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/controls/button.h"
 #include "engine/controls/control.h"
+#include "engine/controls/control_kinds.h"
 #include "engine/objects/stack_list.h"
 #include "engine/stacks/stack_private.h"
 #include "tests/engine/stacks/card_fixture.h"
 
 namespace
 {
-struct Activation
-{
-    ZVObject *button;
-    uint32_t key;
-};
-std::vector<Activation> s_activated;
 std::vector<std::string> s_installs;
 
 // A control class of its own, so that the card's installation reaches it as a control.
@@ -42,7 +38,6 @@ class StackAcceleratorTest : public CardStackTest
     void SetUp() override
     {
         CardStackTest::SetUp();
-        s_activated.clear();
         s_installs.clear();
     }
     void TearDown() override
@@ -61,14 +56,32 @@ class StackAcceleratorTest : public CardStackTest
         return t_button;
     }
 
+    // A button of the button class on the card, visible and enabled: an activation clicks it, so that its
+    // "mouseUp" passes through the card's log and the button is marked visited.
+    ZVButton *MakeRealButton(ZVCard *p_card, const char *p_name)
+    {
+        ZVButton *t_button = ZVButtonCast(ZVButtonCreate());
+        t_button->SetNameFromCString(p_name);
+        ZVStackSetObjectId(t_button, stack->NewObjectId());
+        t_button->SetFlag(kZVObjectFlagVisible, true);
+        // The card puts it in the stack's control list, which deletes it with the stack.
+        p_card->AddControl(t_button);
+        return t_button;
+    }
+    // The mouseUp messages the log holds, which it then forgets.
+    std::vector<std::string> TakeMouseUps()
+    {
+        std::vector<std::string> t_ups;
+        for (const std::string &t_line : log)
+            if (t_line.find(":mouseUp") != std::string::npos)
+                t_ups.push_back(t_line);
+        log.clear();
+        return t_ups;
+    }
+
     std::vector<AcceleratorButton *> buttons;
 };
 } // namespace
-
-void ZVButtonActivate(ZVObject *p_button, const ZVAccelerator &, bool, uint32_t p_key)
-{
-    s_activated.push_back({p_button, p_key});
-}
 
 TEST_F(StackAcceleratorTest, KeysAreFoldedAndTheFirstEntryOfAKeyWins)
 {
@@ -94,38 +107,43 @@ TEST_F(StackAcceleratorTest, KeysAreFoldedAndTheFirstEntryOfAKeyWins)
 
 TEST_F(StackAcceleratorTest, TheKeyActivatesTheFirstVisibleEnabledControlOfItsEntries)
 {
-    AcceleratorButton *t_disabled = MakeButton("disabled");
-    AcceleratorButton *t_hidden = MakeButton("hidden");
-    AcceleratorButton *t_shown = MakeButton("shown");
+    LogCard *t_card = AddCard("card");
+    ZVButton *t_disabled = MakeRealButton(t_card, "disabled");
+    ZVButton *t_hidden = MakeRealButton(t_card, "hidden");
+    ZVButton *t_shown = MakeRealButton(t_card, "shown");
     t_disabled->SetFlag(kZVObjectFlagDisabled, true);
     t_hidden->SetFlag(kZVObjectFlagVisible, false);
-    for (AcceleratorButton *t_button : {t_disabled, t_hidden, t_shown})
+    for (ZVButton *t_button : {t_disabled, t_hidden, t_shown})
         ASSERT_TRUE(stack->AddAccelerator(t_button, 'k'));
+    log.clear();
 
     EXPECT_TRUE(stack->HandleAcceleratorKey('K'));
-    ASSERT_EQ(s_activated.size(), 1u);
-    EXPECT_EQ(s_activated[0].button, t_shown);
-    EXPECT_EQ(s_activated[0].key, uint32_t('K'));
+    EXPECT_EQ(TakeMouseUps(), (std::vector<std::string>{"card:mouseUp"}));
+    EXPECT_TRUE(t_shown->GetState(kZVButtonStateVisited));
+    EXPECT_FALSE(t_disabled->GetState(kZVButtonStateVisited));
+    EXPECT_FALSE(t_hidden->GetState(kZVButtonStateVisited));
 
-    s_activated.clear();
     t_shown->SetFlag(kZVObjectFlagDisabled, true);
     EXPECT_FALSE(stack->HandleAcceleratorKey('k'));
     EXPECT_FALSE(stack->HandleAcceleratorKey('j'));
-    EXPECT_TRUE(s_activated.empty());
+    EXPECT_TRUE(TakeMouseUps().empty());
 }
 
 TEST_F(StackAcceleratorTest, AnEntryWhoseControlWasDeletedIsPassedOver)
 {
+    LogCard *t_card = AddCard("card");
+    // A control that does not take its entry away when it goes: the entry is left behind.
     AcceleratorButton *t_gone = new AcceleratorButton("gone");
     t_gone->SetFlag(kZVObjectFlagVisible, true);
-    AcceleratorButton *t_kept = MakeButton("kept");
+    ZVButton *t_kept = MakeRealButton(t_card, "kept");
     ASSERT_TRUE(stack->AddAccelerator(t_gone, 'x'));
     ASSERT_TRUE(stack->AddAccelerator(t_kept, 'x'));
     delete t_gone;
+    log.clear();
     EXPECT_EQ(stack->FindAccelerator('x'), t_kept);
     EXPECT_TRUE(stack->HandleAcceleratorKey('x'));
-    ASSERT_EQ(s_activated.size(), 1u);
-    EXPECT_EQ(s_activated[0].button, t_kept);
+    EXPECT_EQ(TakeMouseUps(), (std::vector<std::string>{"card:mouseUp"}));
+    EXPECT_TRUE(t_kept->GetState(kZVButtonStateVisited));
 }
 
 TEST_F(StackAcceleratorTest, MenuButtonsAreKeptInOrderAndRemovedOnce)
