@@ -20,6 +20,7 @@
 
 struct ZVDeletedObjectPool;
 struct ZVPropertyTable;
+class ZVExecContext;
 class ZVScriptHandlerList;
 class ZVScriptHandler;
 class ZVParentScriptUse;
@@ -281,6 +282,16 @@ class ZVObject : public ZVListNode
     virtual bool IsDeletable();
     virtual void ReleaseImageReference(ZVObject *p_image);
     virtual uint32_t GetMinimumFileVersion() const;
+
+    // ---- Setters of the common properties that classes refine: the object table's rows call these, so
+    // that one row serves every class (the bodies are in object_properties.cpp).
+
+    virtual void SetId(ZVExecContext &x_context, uint32_t p_id);
+    virtual void SetNameProp(ZVExecContext &x_context, ZVStringRef p_name);
+    virtual void SetVisible(ZVExecContext &x_context, bool p_visible);
+    virtual void SetBlendLevel(ZVExecContext &x_context, uint32_t p_level);
+    // After a row set a pixel, colour, pattern or text attribute (the property's id): nothing more here.
+    virtual void AppearanceSet(ZVExecContext &x_context, uint32_t p_property);
 
     // ---- Field access.
 

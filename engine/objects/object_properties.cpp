@@ -89,7 +89,12 @@ static void GetId(ZVExecContext &, void *p_target, uint32_t &r_id)
 
 static void SetIdAccessor(ZVExecContext &x_context, void *p_target, uint32_t p_id)
 {
-    ZVObjectSetId(Self(p_target), x_context, p_id);
+    Self(p_target)->SetId(x_context, p_id);
+}
+
+void ZVObject::SetId(ZVExecContext &x_context, uint32_t p_id)
+{
+    ZVObjectSetId(this, x_context, p_id);
 }
 
 void ZVObjectSetId(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_id)
@@ -148,7 +153,12 @@ template <uint32_t kForm> static void GetNameForm(ZVExecContext &x_context, void
 
 static void SetNamePropAccessor(ZVExecContext &x_context, void *p_target, ZVStringRef p_name)
 {
-    ZVObjectSetNameProp(Self(p_target), x_context, p_name);
+    Self(p_target)->SetNameProp(x_context, p_name);
+}
+
+void ZVObject::SetNameProp(ZVExecContext &x_context, ZVStringRef p_name)
+{
+    ZVObjectSetNameProp(this, x_context, p_name);
 }
 
 void ZVObjectSetNameProp(ZVObject *p_object, ZVExecContext &x_context, ZVStringRef p_name)
@@ -626,7 +636,6 @@ ZV_BOOL_SETTER(SetShowBorderAccessor, ZVObjectSetShowBorder)
 ZV_BOOL_SETTER(SetShowFocusBorderAccessor, ZVObjectSetShowFocusBorder)
 ZV_BOOL_SETTER(SetOpaqueAccessor, ZVObjectSetOpaque)
 ZV_BOOL_SETTER(SetThreeDAccessor, ZVObjectSetThreeD)
-ZV_BOOL_SETTER(SetVisibleAccessor, ZVObjectSetVisible)
 ZV_BOOL_SETTER(SetInvisibleAccessor, ZVObjectSetInvisible)
 ZV_BOOL_SETTER(SetEnabledAccessor, ZVObjectSetEnabled)
 ZV_BOOL_SETTER(SetDisabledAccessor, ZVObjectSetDisabled)
@@ -648,9 +657,69 @@ static void SetInkAccessor(ZVExecContext &x_context, void *p_target, int32_t p_i
     ZVObjectSetInk(Self(p_target), x_context, p_ink);
 }
 
+static void SetVisibleAccessor(ZVExecContext &x_context, void *p_target, bool p_flag)
+{
+    Self(p_target)->SetVisible(x_context, p_flag);
+}
+
+void ZVObject::SetVisible(ZVExecContext &x_context, bool p_visible)
+{
+    ZVObjectSetVisible(this, x_context, p_visible);
+}
+
 static void SetBlendLevelAccessor(ZVExecContext &x_context, void *p_target, uint32_t p_level)
 {
-    ZVObjectSetBlendLevel(Self(p_target), x_context, p_level);
+    Self(p_target)->SetBlendLevel(x_context, p_level);
+}
+
+void ZVObject::SetBlendLevel(ZVExecContext &x_context, uint32_t p_level)
+{
+    ZVObjectSetBlendLevel(this, x_context, p_level);
+}
+
+void ZVObject::AppearanceSet(ZVExecContext &, uint32_t) {}
+
+// The appearance setters of the rows: the object's setter, then the class's refinement.
+template <uint32_t kIndex> static void SetPixelRow(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel)
+{
+    ZVObjectPropSetPixelAccessor<kIndex>(x_context, p_target, p_pixel);
+    Self(p_target)->AppearanceSet(x_context, kZVPropertyIdForePixel + kIndex);
+}
+
+template <uint32_t kIndex> static void SetColorRow(ZVExecContext &x_context, void *p_target, void *p_native)
+{
+    ZVObjectPropSetColorAccessor<kIndex>(x_context, p_target, p_native);
+    Self(p_target)->AppearanceSet(x_context, kZVPropertyIdForeColor + kIndex);
+}
+
+template <uint32_t kIndex> static void SetPatternRow(ZVExecContext &x_context, void *p_target, uint32_t *p_id)
+{
+    ZVObjectPropSetPatternAccessor<kIndex>(x_context, p_target, p_id);
+    Self(p_target)->AppearanceSet(x_context, kZVPropertyIdForePattern + kIndex);
+}
+
+static void SetTextHeightRow(ZVExecContext &x_context, void *p_target, uint32_t *p_value)
+{
+    ZVObjectPropSetTextHeightAccessor(x_context, p_target, p_value);
+    Self(p_target)->AppearanceSet(x_context, kZVPropertyIdTextHeight);
+}
+
+static void SetTextSizeRow(ZVExecContext &x_context, void *p_target, uint32_t *p_value)
+{
+    ZVObjectPropSetTextSizeAccessor(x_context, p_target, p_value);
+    Self(p_target)->AppearanceSet(x_context, kZVPropertyIdTextSize);
+}
+
+static void SetTextStyleRow(ZVExecContext &x_context, void *p_target, void *p_native)
+{
+    ZVObjectPropSetTextStyleAccessor(x_context, p_target, p_native);
+    Self(p_target)->AppearanceSet(x_context, kZVPropertyIdTextStyle);
+}
+
+static void SetTextFontRow(ZVExecContext &x_context, void *p_target, ZVStringRef p_font)
+{
+    ZVObjectPropSetTextFontAccessor(x_context, p_target, p_font);
+    Self(p_target)->AppearanceSet(x_context, kZVPropertyIdTextFont);
 }
 
 // ---- Owner.
@@ -1147,82 +1216,82 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
      ZVPropertyAccessorOf(GetGeometryPoint<230, true>), ZVPropertyAccessorOf(SetGeometryPoint<230, true>),
      true, false, kZVPropertyChunkKindObject},
     {231, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPixel<0>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<0>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<0>), ZVPropertyAccessorOf(SetPixelRow<0>),
      true, false, kZVPropertyChunkKindObject},
     {231, true, kZVPropertyTypeUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<0>), nullptr, true, false, kZVPropertyChunkKindObject},
     {232, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPixel<1>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<1>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<1>), ZVPropertyAccessorOf(SetPixelRow<1>),
      true, false, kZVPropertyChunkKindObject},
     {232, true, kZVPropertyTypeUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<1>), nullptr, true, false, kZVPropertyChunkKindObject},
     {233, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPixel<2>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<2>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<2>), ZVPropertyAccessorOf(SetPixelRow<2>),
      true, false, kZVPropertyChunkKindObject},
     {233, true, kZVPropertyTypeUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<2>), nullptr, true, false, kZVPropertyChunkKindObject},
     {234, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPixel<3>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<3>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<3>), ZVPropertyAccessorOf(SetPixelRow<3>),
      true, false, kZVPropertyChunkKindObject},
     {234, true, kZVPropertyTypeUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<3>), nullptr, true, false, kZVPropertyChunkKindObject},
     {235, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPixel<4>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<4>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<4>), ZVPropertyAccessorOf(SetPixelRow<4>),
      true, false, kZVPropertyChunkKindObject},
     {235, true, kZVPropertyTypeUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<4>), nullptr, true, false, kZVPropertyChunkKindObject},
     {236, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPixel<5>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<5>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<5>), ZVPropertyAccessorOf(SetPixelRow<5>),
      true, false, kZVPropertyChunkKindObject},
     {236, true, kZVPropertyTypeUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<5>), nullptr, true, false, kZVPropertyChunkKindObject},
     {237, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPixel<6>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<6>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<6>), ZVPropertyAccessorOf(SetPixelRow<6>),
      true, false, kZVPropertyChunkKindObject},
     {237, true, kZVPropertyTypeUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<6>), nullptr, true, false, kZVPropertyChunkKindObject},
     {238, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPixel<7>), ZVPropertyAccessorOf(ZVObjectPropSetPixelAccessor<7>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPixel<7>), ZVPropertyAccessorOf(SetPixelRow<7>),
      true, false, kZVPropertyChunkKindObject},
     {238, true, kZVPropertyTypeUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePixel<7>), nullptr, true, false, kZVPropertyChunkKindObject},
     {239, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(ZVObjectPropGetColor<0>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<0>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<0>), ZVPropertyAccessorOf(SetColorRow<0>),
      true, false, kZVPropertyChunkKindObject},
     {239, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<0>), nullptr, true, false, kZVPropertyChunkKindObject},
     {240, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(ZVObjectPropGetColor<1>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<1>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<1>), ZVPropertyAccessorOf(SetColorRow<1>),
      true, false, kZVPropertyChunkKindObject},
     {240, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<1>), nullptr, true, false, kZVPropertyChunkKindObject},
     {241, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(ZVObjectPropGetColor<2>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<2>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<2>), ZVPropertyAccessorOf(SetColorRow<2>),
      true, false, kZVPropertyChunkKindObject},
     {241, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<2>), nullptr, true, false, kZVPropertyChunkKindObject},
     {242, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(ZVObjectPropGetColor<3>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<3>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<3>), ZVPropertyAccessorOf(SetColorRow<3>),
      true, false, kZVPropertyChunkKindObject},
     {242, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<3>), nullptr, true, false, kZVPropertyChunkKindObject},
     {243, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(ZVObjectPropGetColor<4>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<4>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<4>), ZVPropertyAccessorOf(SetColorRow<4>),
      true, false, kZVPropertyChunkKindObject},
     {243, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<4>), nullptr, true, false, kZVPropertyChunkKindObject},
     {244, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(ZVObjectPropGetColor<5>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<5>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<5>), ZVPropertyAccessorOf(SetColorRow<5>),
      true, false, kZVPropertyChunkKindObject},
     {244, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<5>), nullptr, true, false, kZVPropertyChunkKindObject},
     {245, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(ZVObjectPropGetColor<6>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<6>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<6>), ZVPropertyAccessorOf(SetColorRow<6>),
      true, false, kZVPropertyChunkKindObject},
     {245, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<6>), nullptr, true, false, kZVPropertyChunkKindObject},
     {246, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(ZVObjectPropGetColor<7>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<7>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<7>), ZVPropertyAccessorOf(SetColorRow<7>),
      true, false, kZVPropertyChunkKindObject},
     {246, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<7>), nullptr, true, false, kZVPropertyChunkKindObject},
@@ -1232,42 +1301,42 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {247, true, kZVPropertyTypeString, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetColors<true>), nullptr, true, false, kZVPropertyChunkKindObject},
     {248, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPattern<0>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<0>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<0>), ZVPropertyAccessorOf(SetPatternRow<0>),
      true, false, kZVPropertyChunkKindObject},
     {248, true, kZVPropertyTypeOptionalUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<0>), nullptr, true, false, kZVPropertyChunkKindObject},
     {249, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPattern<1>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<1>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<1>), ZVPropertyAccessorOf(SetPatternRow<1>),
      true, false, kZVPropertyChunkKindObject},
     {249, true, kZVPropertyTypeOptionalUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<1>), nullptr, true, false, kZVPropertyChunkKindObject},
     {250, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPattern<2>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<2>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<2>), ZVPropertyAccessorOf(SetPatternRow<2>),
      true, false, kZVPropertyChunkKindObject},
     {250, true, kZVPropertyTypeOptionalUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<2>), nullptr, true, false, kZVPropertyChunkKindObject},
     {251, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPattern<3>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<3>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<3>), ZVPropertyAccessorOf(SetPatternRow<3>),
      true, false, kZVPropertyChunkKindObject},
     {251, true, kZVPropertyTypeOptionalUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<3>), nullptr, true, false, kZVPropertyChunkKindObject},
     {252, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPattern<4>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<4>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<4>), ZVPropertyAccessorOf(SetPatternRow<4>),
      true, false, kZVPropertyChunkKindObject},
     {252, true, kZVPropertyTypeOptionalUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<4>), nullptr, true, false, kZVPropertyChunkKindObject},
     {253, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPattern<5>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<5>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<5>), ZVPropertyAccessorOf(SetPatternRow<5>),
      true, false, kZVPropertyChunkKindObject},
     {253, true, kZVPropertyTypeOptionalUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<5>), nullptr, true, false, kZVPropertyChunkKindObject},
     {254, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPattern<6>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<6>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<6>), ZVPropertyAccessorOf(SetPatternRow<6>),
      true, false, kZVPropertyChunkKindObject},
     {254, true, kZVPropertyTypeOptionalUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<6>), nullptr, true, false, kZVPropertyChunkKindObject},
     {255, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetPattern<7>), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<7>),
+     ZVPropertyAccessorOf(ZVObjectPropGetPattern<7>), ZVPropertyAccessorOf(SetPatternRow<7>),
      true, false, kZVPropertyChunkKindObject},
     {255, true, kZVPropertyTypeOptionalUInt32, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectivePattern<7>), nullptr, true, false, kZVPropertyChunkKindObject},
@@ -1367,12 +1436,12 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {276, false, kZVPropertyTypeBool, nullptr,
      ZVPropertyAccessorOf(GetSelected), ZVPropertyAccessorOf(SetSelected), false, false, kZVPropertyChunkKindObject},
     {278, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(ZVObjectPropGetColor<1>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<1>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<1>), ZVPropertyAccessorOf(SetColorRow<1>),
      true, false, kZVPropertyChunkKindObject},
     {278, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<1>), nullptr, true, false, kZVPropertyChunkKindObject},
     {279, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetNoPattern), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<0>),
+     ZVPropertyAccessorOf(ZVObjectPropGetNoPattern), ZVPropertyAccessorOf(SetPatternRow<0>),
      false, false, kZVPropertyChunkKindObject},
     {280, false, kZVPropertyTypeAny, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetNothing), ZVPropertyAccessorOf(ZVObjectPropSetNothing),
@@ -1384,12 +1453,12 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
      ZVPropertyAccessorOf(GetBorderWidth), ZVPropertyAccessorOf(SetBorderWidthAccessor),
      false, false, kZVPropertyChunkKindObject},
     {289, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
-     ZVPropertyAccessorOf(ZVObjectPropGetColor<0>), ZVPropertyAccessorOf(ZVObjectPropSetColorAccessor<0>),
+     ZVPropertyAccessorOf(ZVObjectPropGetColor<0>), ZVPropertyAccessorOf(SetColorRow<0>),
      true, false, kZVPropertyChunkKindObject},
     {289, true, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveColor<0>), nullptr, true, false, kZVPropertyChunkKindObject},
     {290, false, kZVPropertyTypeOptionalUInt32, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetNoPattern), ZVPropertyAccessorOf(ZVObjectPropSetPatternAccessor<0>),
+     ZVPropertyAccessorOf(ZVObjectPropGetNoPattern), ZVPropertyAccessorOf(SetPatternRow<0>),
      false, false, kZVPropertyChunkKindObject},
     {291, false, kZVPropertyTypeAny, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetNothing), ZVPropertyAccessorOf(ZVObjectPropSetNothing),
@@ -1402,17 +1471,17 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {297, true, kZVPropertyTypeEnum, &kZVInterfaceTextAlignTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveTextAlign), nullptr, true, false, kZVPropertyChunkKindObject},
     {298, false, kZVPropertyTypeOptionalString, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetTextFont), ZVPropertyAccessorOf(ZVObjectPropSetTextFontAccessor),
+     ZVPropertyAccessorOf(ZVObjectPropGetTextFont), ZVPropertyAccessorOf(SetTextFontRow),
      true, false, kZVPropertyChunkKindObject},
     {298, true, kZVPropertyTypeString, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveTextFont), nullptr, true, false, kZVPropertyChunkKindObject},
     {299, false, kZVPropertyTypeOptionalUInt16, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetTextHeight), ZVPropertyAccessorOf(ZVObjectPropSetTextHeightAccessor),
+     ZVPropertyAccessorOf(ZVObjectPropGetTextHeight), ZVPropertyAccessorOf(SetTextHeightRow),
      true, false, kZVPropertyChunkKindObject},
     {299, true, kZVPropertyTypeUInt16, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveTextHeight), nullptr, true, false, kZVPropertyChunkKindObject},
     {300, false, kZVPropertyTypeOptionalUInt16, nullptr,
-     ZVPropertyAccessorOf(ZVObjectPropGetTextSize), ZVPropertyAccessorOf(ZVObjectPropSetTextSizeAccessor),
+     ZVPropertyAccessorOf(ZVObjectPropGetTextSize), ZVPropertyAccessorOf(SetTextSizeRow),
      true, false, kZVPropertyChunkKindObject},
     {300, true, kZVPropertyTypeUInt16, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveTextSize), nullptr, true, false, kZVPropertyChunkKindObject},
@@ -1481,7 +1550,7 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {653, false, kZVPropertyTypeString, nullptr,
      ZVPropertyAccessorOf(GetAvailableVariablesElement), nullptr, false, true, kZVPropertyChunkKindObject},
     {661, false, kZVPropertyTypeCustom, &kZVInterfaceTextStyleTypeInfo,
-     ZVPropertyAccessorOf(ZVObjectPropGetTextStyle), ZVPropertyAccessorOf(ZVObjectPropSetTextStyleAccessor),
+     ZVPropertyAccessorOf(ZVObjectPropGetTextStyle), ZVPropertyAccessorOf(SetTextStyleRow),
      true, false, kZVPropertyChunkKindObject},
     {661, true, kZVPropertyTypeCustom, &kZVInterfaceTextStyleTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveTextStyle), nullptr, true, false, kZVPropertyChunkKindObject},

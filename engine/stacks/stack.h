@@ -307,10 +307,12 @@ class ZVStack : public ZVObject
     // ---- Object setters the stack overrides (property side effects, stack_properties.cpp).
 
     // Below the counter: error 557; higher: the new counter and "idChanged".
-    bool SetId(ZVExecContext &x_context, uint32_t p_id);
-    void SetNameProp(ZVExecContext &x_context, ZVStringRef p_name);
-    void SetVisible(ZVExecContext &x_context, bool p_visible);
-    void SetBlendLevel(ZVExecContext &x_context, uint32_t p_level);
+    void SetId(ZVExecContext &x_context, uint32_t p_id) override;
+    void SetNameProp(ZVExecContext &x_context, ZVStringRef p_name) override;
+    void SetVisible(ZVExecContext &x_context, bool p_visible) override;
+    void SetBlendLevel(ZVExecContext &x_context, uint32_t p_level) override;
+    // Every open stack redraws after a colour, pattern or text attribute of a stack changed.
+    void AppearanceSet(ZVExecContext &x_context, uint32_t p_property) override;
 
     // ---- Lists and ids (stack_substacks.cpp).
 

@@ -239,25 +239,15 @@ const ZVExecCustomTypeInfo kZVInterfaceStackPasswordTypeInfo = {"Interface.Stack
 
 // ---- Identity: id, name, number, layer.
 
-static void GetId(ZVExecContext &, void *p_target, uint32_t &r_id)
-{
-    r_id = Stack(p_target)->GetId();
-}
-
-static void SetIdAccessor(ZVExecContext &x_context, void *p_target, uint32_t p_id)
-{
-    Stack(p_target)->SetId(x_context, p_id);
-}
-
-bool ZVStack::SetId(ZVExecContext &x_context, uint32_t p_id)
+void ZVStack::SetId(ZVExecContext &x_context, uint32_t p_id)
 {
     // The id is the counter of the ids handed out: it may only grow, or ids in use could be given again.
     if (p_id == m_id)
-        return true;
+        return;
     if (p_id < m_id)
     {
         x_context.ThrowWithNumber(kZVExecErrorStackIdTooLow, p_id);
-        return false;
+        return;
     }
     uint32_t t_old = m_id;
     m_id = p_id;
@@ -266,20 +256,9 @@ bool ZVStack::SetId(ZVExecContext &x_context, uint32_t p_id)
         !ZVNumberCreateWithUnsignedInteger(p_id, t_new_number.Out()))
     {
         OutOfMemory(x_context);
-        return false;
+        return;
     }
     MessageWithTwoValues(ZVNAME("idChanged"), t_old_number.Get(), t_new_number.Get());
-    return true;
-}
-
-static void GetName(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text)
-{
-    GiveString(x_context, Stack(p_target)->GetNames(kZVObjectNameFormName, r_text), r_text);
-}
-
-static void SetNameAccessor(ZVExecContext &x_context, void *p_target, ZVStringRef p_name)
-{
-    Stack(p_target)->SetNameProp(x_context, p_name);
 }
 
 void ZVStack::SetNameProp(ZVExecContext &x_context, ZVStringRef p_name)
@@ -315,26 +294,6 @@ static void GetNumber(ZVExecContext &, void *p_target, uint32_t &r_number)
 }
 
 // ---- Visible and blend level.
-
-template <bool kEffective> static void GetVisible(ZVExecContext &, void *p_target, bool &r_value)
-{
-    r_value = Stack(p_target)->GetFlag(kZVObjectFlagVisible);
-}
-
-static void SetVisibleAccessor(ZVExecContext &x_context, void *p_target, bool p_value)
-{
-    Stack(p_target)->SetVisible(x_context, p_value);
-}
-
-static void GetBlendLevel(ZVExecContext &, void *p_target, uint32_t &r_level)
-{
-    r_level = 100u - Stack(p_target)->GetOpacity();
-}
-
-static void SetBlendLevelAccessor(ZVExecContext &x_context, void *p_target, uint32_t p_level)
-{
-    Stack(p_target)->SetBlendLevel(x_context, p_level);
-}
 
 void ZVStack::SetBlendLevel(ZVExecContext &, uint32_t p_level)
 {
@@ -1207,47 +1166,12 @@ static void GetHCStackFlag(ZVExecContext &, void *p_target, bool &r_value)
 
 // ---- Colours, patterns and text: the object's setters, then every open stack is redrawn.
 
-template <uint32_t kIndex> static void SetPixelRedraw(ZVExecContext &x_context, void *p_target, uint32_t *p_pixel)
+void ZVStack::AppearanceSet(ZVExecContext &x_context, uint32_t p_property)
 {
-    ZVObjectPropSetPixelAccessor<kIndex>(x_context, p_target, p_pixel);
+    // A font that failed to apply changes nothing on screen.
+    if (p_property == kZVPropertyIdTextFont && StatusFailed(x_context))
+        return;
     ZVRedrawDirtyAllStacks();
-}
-
-template <uint32_t kIndex> static void SetColorRedraw(ZVExecContext &x_context, void *p_target, void *p_native)
-{
-    ZVObjectPropSetColorAccessor<kIndex>(x_context, p_target, p_native);
-    ZVRedrawDirtyAllStacks();
-}
-
-template <uint32_t kIndex> static void SetPatternRedraw(ZVExecContext &x_context, void *p_target, uint32_t *p_id)
-{
-    ZVObjectPropSetPatternAccessor<kIndex>(x_context, p_target, p_id);
-    ZVRedrawDirtyAllStacks();
-}
-
-static void SetTextHeightRedraw(ZVExecContext &x_context, void *p_target, uint32_t *p_value)
-{
-    ZVObjectPropSetTextHeightAccessor(x_context, p_target, p_value);
-    ZVRedrawDirtyAllStacks();
-}
-
-static void SetTextSizeRedraw(ZVExecContext &x_context, void *p_target, uint32_t *p_value)
-{
-    ZVObjectPropSetTextSizeAccessor(x_context, p_target, p_value);
-    ZVRedrawDirtyAllStacks();
-}
-
-static void SetTextStyleRedraw(ZVExecContext &x_context, void *p_target, void *p_native)
-{
-    ZVObjectPropSetTextStyleAccessor(x_context, p_target, p_native);
-    ZVRedrawDirtyAllStacks();
-}
-
-static void SetTextFontRedraw(ZVExecContext &x_context, void *p_target, ZVStringRef p_font)
-{
-    ZVObjectPropSetTextFontAccessor(x_context, p_target, p_font);
-    if (!StatusFailed(x_context))
-        ZVRedrawDirtyAllStacks();
 }
 
 // ---- The table, sorted by id (rows of one id in the order plain, effective).
@@ -1284,53 +1208,14 @@ static const ZVPropertyInfo kZVStackPropertyRows[] = {
     ZV_EFFECTIVE(176, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, (GetLinkColor<176, true>)),
     ZV_PLAIN(177, kZVPropertyTypeOptionalBool, nullptr, GetUnderlineLinks, SetUnderlineLinks),
     ZV_EFFECTIVE(177, kZVPropertyTypeBool, nullptr, GetEffectiveUnderlineLinks),
-    ZV_ROW(217, kZVPropertyTypeString, nullptr, GetName, SetNameAccessor),
-    ZV_ROW(221, kZVPropertyTypeUInt32, nullptr, GetId, SetIdAccessor),
     ZV_RO(226, kZVPropertyTypeUInt16, nullptr, GetNumber),
     ZV_NONE(227),
-    ZV_PLAIN(231, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<0>, SetPixelRedraw<0>),
-    ZV_PLAIN(232, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<1>, SetPixelRedraw<1>),
-    ZV_PLAIN(233, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<2>, SetPixelRedraw<2>),
-    ZV_PLAIN(234, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<3>, SetPixelRedraw<3>),
-    ZV_PLAIN(235, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<4>, SetPixelRedraw<4>),
-    ZV_PLAIN(236, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<5>, SetPixelRedraw<5>),
-    ZV_PLAIN(237, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<6>, SetPixelRedraw<6>),
-    ZV_PLAIN(238, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPixel<7>, SetPixelRedraw<7>),
-    ZV_PLAIN(239, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<0>,
-             SetColorRedraw<0>),
-    ZV_PLAIN(240, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<1>,
-             SetColorRedraw<1>),
-    ZV_PLAIN(241, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<2>,
-             SetColorRedraw<2>),
-    ZV_PLAIN(242, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<3>,
-             SetColorRedraw<3>),
-    ZV_PLAIN(243, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<4>,
-             SetColorRedraw<4>),
-    ZV_PLAIN(244, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<5>,
-             SetColorRedraw<5>),
-    ZV_PLAIN(245, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<6>,
-             SetColorRedraw<6>),
-    ZV_PLAIN(246, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVObjectPropGetColor<7>,
-             SetColorRedraw<7>),
-    ZV_PLAIN(248, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<0>, SetPatternRedraw<0>),
-    ZV_PLAIN(249, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<1>, SetPatternRedraw<1>),
-    ZV_PLAIN(250, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<2>, SetPatternRedraw<2>),
-    ZV_PLAIN(251, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<3>, SetPatternRedraw<3>),
-    ZV_PLAIN(252, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<4>, SetPatternRedraw<4>),
-    ZV_PLAIN(253, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<5>, SetPatternRedraw<5>),
-    ZV_PLAIN(254, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<6>, SetPatternRedraw<6>),
-    ZV_PLAIN(255, kZVPropertyTypeOptionalUInt32, nullptr, ZVObjectPropGetPattern<7>, SetPatternRedraw<7>),
     ZV_NONE(260),
     ZV_NONE(261),
     ZV_NONE(262),
     ZV_ROW(266, kZVPropertyTypeBool, nullptr, GetShadow, SetDecorationAccessor<kZVStackPropShadow>),
     ZV_NONE(268),
-    ZV_PLAIN(273, kZVPropertyTypeBool, nullptr, GetVisible<false>, SetVisibleAccessor),
-    ZV_EFFECTIVE(273, kZVPropertyTypeBool, nullptr, GetVisible<true>),
     ZV_NONE(275),
-    ZV_PLAIN(298, kZVPropertyTypeOptionalString, nullptr, ZVObjectPropGetTextFont, SetTextFontRedraw),
-    ZV_PLAIN(299, kZVPropertyTypeOptionalUInt16, nullptr, ZVObjectPropGetTextHeight, SetTextHeightRedraw),
-    ZV_PLAIN(300, kZVPropertyTypeOptionalUInt16, nullptr, ZVObjectPropGetTextSize, SetTextSizeRedraw),
     ZV_ROW(306, kZVPropertyTypeBool, nullptr, GetFlag2<kZVStackFlag2Fullscreen>, SetFullscreen),
     ZV_ROW(307, kZVPropertyTypeEnum, &kZVInterfaceStackFullscreenModeTypeInfo, GetFullscreenMode,
            SetFullscreenModeAccessor),
@@ -1412,15 +1297,15 @@ static const ZVPropertyInfo kZVStackPropertyRows[] = {
     ZV_RO(407, kZVPropertyTypeString, nullptr, GetGroupList<407>),
     ZV_RO(408, kZVPropertyTypeString, nullptr, GetGroupList<408>),
     ZV_RO(459, kZVPropertyTypeInt16, nullptr, GetZeroInteger),
+    // Listed again among the object properties that do not apply to stacks; lookups stop at the row above.
+    ZV_NONE(459),
     ZV_ROW(460, kZVPropertyTypeEnum, &kZVInterfaceStackStyleTypeInfo, GetStyle, SetStyle),
     ZV_ROW(474, kZVPropertyTypeUInt16, nullptr, GetIcon, SetIcon),
     ZV_ROW(497, kZVPropertyTypeString, nullptr, GetLabel, SetLabel),
-    ZV_ROW(520, kZVPropertyTypeUInt16, nullptr, GetBlendLevel, SetBlendLevelAccessor),
     ZV_RO(565, kZVPropertyTypeInt32, nullptr, GetScroll),
     ZV_PLAIN(630, kZVPropertyTypeBool, nullptr, GetDeferScreenUpdates<false>, SetDeferScreenUpdates),
     ZV_EFFECTIVE(630, kZVPropertyTypeBool, nullptr, GetDeferScreenUpdates<true>),
     ZV_ROW(650, kZVPropertyTypeString, nullptr, GetDocumentFilename, SetDocumentFilename),
-    ZV_PLAIN(661, kZVPropertyTypeCustom, &kZVInterfaceTextStyleTypeInfo, ZVObjectPropGetTextStyle, SetTextStyleRedraw),
 };
 
 #undef ZV_ROW

@@ -58,6 +58,7 @@ TEST_F(ClassPropertyTablesTest, EachClassHasItsRowsOverItsParentsTable)
     const Case kCases[] = {
         {"object", [] { return static_cast<ZVObject *>(new ZVCard()); }, nullptr, 157},
         {"dispatcher", [] { return static_cast<ZVObject *>(nullptr); }, &kZVObjectPropertyTable, 29},
+        {"stack", [] { return static_cast<ZVObject *>(ZVStackCreate()); }, &kZVObjectPropertyTable, 106},
         {"card", [] { return static_cast<ZVObject *>(new ZVCard()); }, &kZVObjectPropertyTable, 53},
         {"audio clip", [] { return static_cast<ZVObject *>(new ZVAudioClip()); }, &kZVObjectPropertyTable, 3},
         {"video clip", [] { return static_cast<ZVObject *>(new ZVVideoClip()); }, &kZVObjectPropertyTable, 5},
@@ -89,7 +90,9 @@ TEST_F(ClassPropertyTablesTest, EachClassHasItsRowsOverItsParentsTable)
         }
         EXPECT_EQ(RowsUpTo(t_table, t_case.parent), t_case.rows);
         if (t_case.parent != nullptr)
+        {
             EXPECT_TRUE(Reaches(t_table, t_case.parent));
+        }
         delete t_object;
     }
     // The small controls answer the control table's rows and nothing of their own.
@@ -100,7 +103,7 @@ TEST_F(ClassPropertyTablesTest, EachClassHasItsRowsOverItsParentsTable)
         EXPECT_EQ(RowsUpTo(t_made->GetPropertyTable(), t_control), 0u) << t_type;
         delete t_made;
     }
-    // Every stack is made protectable: its two rows come before the stack's own.
+    // Every stack is made protectable: its two rows come before the stack's own 104.
     ZVStack *t_stack = ZVStackCreate();
     const ZVPropertyTable *t_stack_table = t_stack->GetPropertyTable();
     EXPECT_EQ(t_stack_table->count, 2u);
