@@ -55,6 +55,14 @@ seed() {
       # The target writes its own seeds: stacks saved at every version by the engine's writer.
       STACK_FUZZ_SEED_DIR="$corpus" "$build/fuzz/$(basename "$corpus")" -runs=0 "$corpus" >/dev/null 2>&1
       ;;
+    *image_loader*)
+      # Likewise: a small picture exported by the engine's own PNG, GIF and JPEG writers.
+      IMAGE_FUZZ_SEED_DIR="$corpus" "$build/fuzz/$(basename "$corpus")" -runs=0 "$corpus" >/dev/null 2>&1
+      ;;
+    *paragraph_record*)
+      # Likewise: styled paragraphs with and without attributes, saved at every version.
+      PARAGRAPH_FUZZ_SEED_DIR="$corpus" "$build/fuzz/$(basename "$corpus")" -runs=0 "$corpus" >/dev/null 2>&1
+      ;;
     *) printf 'x' >"$corpus/x" ;;
   esac
 }

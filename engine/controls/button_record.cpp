@@ -26,14 +26,7 @@
 #include "engine/objects/object_record.h"
 #include "engine/stacks/object_stream.h"
 #include "engine/stacks/stack_file.h"
-
-#define ZV_TRY(expression)                                                                                       \
-    do                                                                                                           \
-    {                                                                                                            \
-        ZVIOStatus t_try_status = (expression);                                                                  \
-        if (t_try_status != kZVIOStatusNormal)                                                                   \
-            return t_try_status;                                                                                 \
-    } while (false)
+#include "engine/objects/io_try.h"
 
 namespace
 {
@@ -303,4 +296,3 @@ ZVIOStatus ZVButton::LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_vers
     return ZVObjectLoadExtended(this, x_stream, p_version, p_length - t_length - t_header_length);
 }
 
-#undef ZV_TRY

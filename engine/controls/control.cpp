@@ -36,22 +36,6 @@ uint32_t ToolOf(ZVObject *p_object)
     return t_stack.IsValid() ? ZVStackGetCurrentTool(t_stack.Get()) : kToolBrowse;
 }
 
-bool IsObjectTool(uint32_t p_tool)
-{
-    switch (p_tool)
-    {
-    case 4:  // button
-    case 8:  // field
-    case 9:  // graphic
-    case 11: // image
-    case 21: // scrollbar
-    case 22: // player
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 ZVControl::ZVControl()
@@ -159,7 +143,7 @@ bool ZVControl::MouseMove(int32_t p_x, int32_t p_y)
         MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
     if (t_tool == kToolBrowse || t_tool == 10 || t_tool == kToolPointer)
         return t_pressed || t_inside;
-    if (IsObjectTool(t_tool))
+    if (ZVControlIsObjectTool(t_tool))
         return t_pressed || (t_inside && GetState(kZVControlStateSelected));
     return false;
 }
@@ -190,7 +174,7 @@ bool ZVControl::DoubleDown(uint32_t p_button)
     if (p_button == 1)
     {
         uint32_t t_tool = ToolOf(this);
-        if (t_tool != kToolBrowse && t_tool != kToolPointer && !IsObjectTool(t_tool))
+        if (t_tool != kToolBrowse && t_tool != kToolPointer && !ZVControlIsObjectTool(t_tool))
             return false;
         MessageWithNumber(kZVNameMouseDoubleDown, 1);
         return true;
@@ -205,7 +189,7 @@ bool ZVControl::DoubleUp(uint32_t p_button)
     if (p_button == 1)
     {
         uint32_t t_tool = ToolOf(this);
-        if (t_tool != kToolBrowse && t_tool != kToolPointer && !IsObjectTool(t_tool))
+        if (t_tool != kToolBrowse && t_tool != kToolPointer && !ZVControlIsObjectTool(t_tool))
             return false;
         MessageWithNumber(kZVNameMouseDoubleUp, 1);
         return true;
@@ -771,4 +755,20 @@ ZVIOStatus ZVObjectLoadClassExtended(ZVObject *p_object, ZVObjectInputStream &x_
     if (ZVStack *t_stack = ZVStackFromObject(p_object))
         return t_stack->LoadExtended(x_stream, p_version, p_length);
     return ZVObjectLoadExtended(p_object, x_stream, p_version, p_length);
+}
+
+bool ZVControlIsObjectTool(uint32_t p_tool)
+{
+    switch (p_tool)
+    {
+    case 4:  // button
+    case 8:  // field
+    case 9:  // graphic
+    case 11: // image
+    case 21: // scrollbar
+    case 22: // player
+        return true;
+    default:
+        return false;
+    }
 }

@@ -278,6 +278,8 @@ void ZVControlGetEffectProperty(ZVExecContext &x_context, uint32_t p_property, v
 extern const ZVExecEnumTypeInfo kZVInterfaceBitmapEffectBlendModeTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceBitmapEffectFilterTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceBitmapEffectSourceTypeInfo;
+// Whether the tool is one of the object-making tools (button, field, graphic, image, scrollbar, player).
+bool ZVControlIsObjectTool(uint32_t p_tool);
 // The engine's current mouse control (the one that received "mouseEnter"), or null.
 ZVObject *ZVControlGetMouseControl();
 // A control's record in a stack file, tag first; error for objects that are no control.

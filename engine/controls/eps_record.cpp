@@ -21,14 +21,7 @@
 #include "engine/stacks/stack_file.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
-
-#define ZV_TRY(expression)                                                                                       \
-    do                                                                                                           \
-    {                                                                                                            \
-        ZVIOStatus t_try_status = (expression);                                                                  \
-        if (t_try_status != kZVIOStatusNormal)                                                                   \
-            return t_try_status;                                                                                 \
-    } while (false)
+#include "engine/objects/io_try.h"
 
 namespace
 {
@@ -176,4 +169,3 @@ ZVIOStatus ZVEPS::Load(ZVStreamRef p_stream, uint32_t p_version)
     return ZVObjectLoadPropertySetRecords(this, p_stream, p_version);
 }
 
-#undef ZV_TRY

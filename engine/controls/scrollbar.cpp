@@ -50,22 +50,6 @@ struct Tracking
 
 Tracking s_tracking;
 
-bool IsObjectTool(uint32_t p_tool)
-{
-    switch (p_tool)
-    {
-    case 4:  // button
-    case 8:  // field
-    case 9:  // graphic
-    case 11: // image
-    case 21: // scrollbar
-    case 22: // player
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsUnhandled(ZVExecStatus p_status)
 {
     return p_status == kZVExecStatusPass || p_status == kZVExecStatusPassAll ||
@@ -407,7 +391,7 @@ bool ZVScrollbar::MouseDown(uint32_t p_button)
     }
     // Selecting and moving under the pointer and object tools belong to the control editing code: the
     // press is held here until its release.
-    if (t_tool == kToolPointer || IsObjectTool(t_tool))
+    if (t_tool == kToolPointer || ZVControlIsObjectTool(t_tool))
         return true;
     SetState(kZVControlStatePressed, false);
     return false;
@@ -494,7 +478,7 @@ bool ZVScrollbar::MouseUp(uint32_t p_button)
     uint32_t t_tool = EffectiveTool();
     if (t_tool == kToolBrowse)
         return BrowseMouseUp(p_button);
-    return t_tool == kToolHelp || t_tool == kToolPointer || IsObjectTool(t_tool);
+    return t_tool == kToolHelp || t_tool == kToolPointer || ZVControlIsObjectTool(t_tool);
 }
 
 bool ZVScrollbar::BrowseMouseUp(uint32_t p_button)

@@ -20,14 +20,7 @@
 #include "engine/stacks/object_stream.h"
 #include "engine/stacks/stack_file.h"
 #include "foundation/string.h"
-
-#define ZV_TRY(expression)                                                                                       \
-    do                                                                                                           \
-    {                                                                                                            \
-        ZVIOStatus t_try_status = (expression);                                                                  \
-        if (t_try_status != kZVIOStatusNormal)                                                                   \
-            return t_try_status;                                                                                 \
-    } while (false)
+#include "engine/objects/io_try.h"
 
 namespace
 {
@@ -149,4 +142,3 @@ ZVIOStatus ZVScrollbar::Load(ZVStreamRef p_stream, uint32_t p_version)
     return ZVObjectLoadPropertySetRecords(this, p_stream, p_version);
 }
 
-#undef ZV_TRY

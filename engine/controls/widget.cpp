@@ -14,14 +14,7 @@
 #include "engine/stacks/typed_value.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
-
-#define ZV_TRY(expression)                                                                                       \
-    do                                                                                                           \
-    {                                                                                                            \
-        ZVIOStatus t_try_status = (expression);                                                                  \
-        if (t_try_status != kZVIOStatusNormal)                                                                   \
-            return t_try_status;                                                                                 \
-    } while (false)
+#include "engine/objects/io_try.h"
 
 namespace
 {
@@ -228,4 +221,3 @@ bool ZVWidgetDeleteKeepingState(ZVObject *p_widget, bool p_undoable)
     return p_widget->Delete();
 }
 
-#undef ZV_TRY

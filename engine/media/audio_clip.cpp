@@ -17,14 +17,7 @@
 #include "foundation/string.h"
 #include "platform/screen.h"
 #include "platform/system_front_end.h"
-
-#define ZV_TRY(expression)                                                                                       \
-    do                                                                                                           \
-    {                                                                                                            \
-        ZVIOStatus t_try_status = (expression);                                                                  \
-        if (t_try_status != kZVIOStatusNormal)                                                                   \
-            return t_try_status;                                                                                 \
-    } while (false)
+#include "engine/objects/io_try.h"
 
 namespace
 {
@@ -492,21 +485,8 @@ ZVIOStatus ZVAudioClip::Load(ZVStreamRef p_stream, uint32_t p_version)
 {
     ZV_TRY(ZVObjectLoad(this, p_stream, p_version));
     uint32_t t_size;
-    ZV_TRY(ZVIOReadUInt32(p_stream, t_size));
-    size_t t_available;
-    if (ZVStreamGetAvailableForRead(p_stream, t_available) && t_size > t_available)
-        return kZVIOStatusError;
-    byte_t *t_samples = nullptr;
-    if (t_size != 0)
-    {
-        if (!ZVMemoryAllocate(t_size, t_samples))
-            return kZVIOStatusError;
-        if (ZVIOReadBytes(p_stream, t_samples, t_size) != kZVIOStatusNormal)
-        {
-            ZVMemoryDeallocate(t_samples);
-            return kZVIOStatusError;
-        }
-    }
+    byte_t *t_samples;
+    ZV_TRY(ZVIOReadCountedBytes(p_stream, t_samples, t_size));
     FreeSound();
     m_samples = t_samples;
     m_size = t_size;
@@ -592,4 +572,3 @@ int16_t ZVAudioClipMuLawToLinear(uint8_t p_byte)
     return int16_t((t_byte & 0x80) != 0 ? -t_magnitude : t_magnitude);
 }
 
-#undef ZV_TRY

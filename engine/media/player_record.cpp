@@ -9,14 +9,7 @@
 #include "engine/objects/object_record.h"
 #include "engine/stacks/object_stream.h"
 #include "engine/stacks/stack_file.h"
-
-#define ZV_TRY(expression)                                                                                       \
-    do                                                                                                           \
-    {                                                                                                            \
-        ZVIOStatus t_try_status = (expression);                                                                  \
-        if (t_try_status != kZVIOStatusNormal)                                                                   \
-            return t_try_status;                                                                                 \
-    } while (false)
+#include "engine/objects/io_try.h"
 
 namespace
 {
@@ -83,4 +76,3 @@ ZVIOStatus ZVPlayer::Load(ZVStreamRef p_stream, uint32_t p_version)
     return ZVObjectLoadPropertySetRecords(this, p_stream, p_version);
 }
 
-#undef ZV_TRY

@@ -14,14 +14,7 @@
 #include "foundation/string.h"
 #include "platform/system_front_end.h"
 #include "platform/system_interface.h"
-
-#define ZV_TRY(expression)                                                                                       \
-    do                                                                                                           \
-    {                                                                                                            \
-        ZVIOStatus t_try_status = (expression);                                                                  \
-        if (t_try_status != kZVIOStatusNormal)                                                                   \
-            return t_try_status;                                                                                 \
-    } while (false)
+#include "engine/objects/io_try.h"
 
 namespace
 {
@@ -181,21 +174,8 @@ ZVIOStatus ZVVideoClip::Load(ZVStreamRef p_stream, uint32_t p_version)
 {
     ZV_TRY(ZVObjectLoad(this, p_stream, p_version));
     uint32_t t_size;
-    ZV_TRY(ZVIOReadUInt32(p_stream, t_size));
-    size_t t_available;
-    if (ZVStreamGetAvailableForRead(p_stream, t_available) && t_size > t_available)
-        return kZVIOStatusError;
-    byte_t *t_data = nullptr;
-    if (t_size != 0)
-    {
-        if (!ZVMemoryAllocate(t_size, t_data))
-            return kZVIOStatusError;
-        if (ZVIOReadBytes(p_stream, t_data, t_size) != kZVIOStatusNormal)
-        {
-            ZVMemoryDeallocate(t_data);
-            return kZVIOStatusError;
-        }
-    }
+    byte_t *t_data;
+    ZV_TRY(ZVIOReadCountedBytes(p_stream, t_data, t_size));
     ZVMemoryDeallocate(m_data);
     m_data = t_data;
     m_size = t_size;
@@ -218,4 +198,3 @@ ZVVideoClip *ZVVideoClipCast(ZVObject *p_object)
     return static_cast<ZVVideoClip *>(p_object);
 }
 
-#undef ZV_TRY

@@ -18,6 +18,7 @@
 #include "foundation/stream.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "engine/objects/io_try.h"
 
 using F = ZVObjectRecordFields;
 
@@ -515,13 +516,6 @@ static ZVIOStatus s_write_extended_part(ZVObject *p_object, ZVStreamRef p_stream
 }
 
 // The record writer and reader stop at the first step that does not succeed, passing its status on.
-#define ZV_TRY(expression)                                                                                       \
-    do                                                                                                           \
-    {                                                                                                            \
-        ZVIOStatus t_try_status = (expression);                                                                  \
-        if (t_try_status != kZVIOStatusNormal)                                                                   \
-            return t_try_status;                                                                                 \
-    } while (false)
 
 ZVIOStatus ZVObjectSave(ZVObject *p_object, ZVStreamRef p_stream, bool p_without_ids, bool p_extended,
                         uint32_t p_version)
@@ -1028,8 +1022,6 @@ ZVIOStatus ZVObjectSkipRecord(ZVStreamRef p_stream, uint32_t p_version, uint32_t
     r_flags = t_flags;
     return kZVIOStatusNormal;
 }
-
-#undef ZV_TRY
 
 // ---- The lowest format.
 

@@ -286,6 +286,31 @@ ZVIOStatus ZVIOReadLine(ZVStreamRef p_stream, char *r_buffer, uint32_t p_size)
     return kZVIOStatusNormal;
 }
 
+ZVIOStatus ZVIOReadCountedBytes(ZVStreamRef p_stream, byte_t *&r_bytes, uint32_t &r_count)
+{
+    uint32_t t_count;
+    ZVIOStatus t_status = ZVIOReadUInt32(p_stream, t_count);
+    if (t_status != kZVIOStatusNormal)
+        return t_status;
+    size_t t_available;
+    if (ZVStreamGetAvailableForRead(p_stream, t_available) && t_count > t_available)
+        return kZVIOStatusError;
+    byte_t *t_bytes = nullptr;
+    if (t_count != 0)
+    {
+        if (!ZVMemoryAllocate(t_count, t_bytes))
+            return kZVIOStatusError;
+        if (ZVIOReadBytes(p_stream, t_bytes, t_count) != kZVIOStatusNormal)
+        {
+            ZVMemoryDeallocate(t_bytes);
+            return kZVIOStatusError;
+        }
+    }
+    r_bytes = t_bytes;
+    r_count = t_count;
+    return kZVIOStatusNormal;
+}
+
 ZVIOStatus ZVIOReadRemainingData(ZVStreamRef p_stream, ZVDataRef &r_data)
 {
     size_t t_count;

@@ -87,6 +87,9 @@ ZVIOStatus ZVIOReadVarLength(ZVStreamRef p_stream, uint32_t &r_value);
 ZVIOStatus ZVIOReadLine(ZVStreamRef p_stream, char *r_buffer, uint32_t p_size);
 // Every byte from the current position to the end.
 ZVIOStatus ZVIOReadRemainingData(ZVStreamRef p_stream, ZVDataRef &r_data);
+// A block of bytes after its 32-bit count, in a new buffer (null for 0 bytes) the caller frees with
+// ZVMemoryDeallocate. A count beyond the bytes the stream still holds fails before anything is allocated.
+ZVIOStatus ZVIOReadCountedBytes(ZVStreamRef p_stream, byte_t *&r_bytes, uint32_t &r_count);
 
 // ---- Legacy counted strings.
 

@@ -23,6 +23,7 @@
 #include "foundation/name.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
+#include "engine/objects/io_try.h"
 
 // Presence bits of the stack's flag word.
 static constexpr uint32_t kZVStackRecordLinkColors = 0x20;
@@ -39,14 +40,6 @@ static constexpr uint32_t kZVStackRecordPre2300Cleared = 0x20 | 0x40 | 0x100 | 0
 // A stored maximum of exactly this size meant "no limit" to old writers.
 static constexpr uint16_t kZVStackRecordOldMaxWidth = 1280;
 static constexpr uint16_t kZVStackRecordOldMaxHeight = 1024;
-
-#define ZV_TRY(expression)                                                                                       \
-    do                                                                                                           \
-    {                                                                                                            \
-        ZVIOStatus t_try_status = (expression);                                                                  \
-        if (t_try_status != kZVIOStatusNormal)                                                                   \
-            return t_try_status;                                                                                 \
-    } while (false)
 
 // ---- Lists. The heads are typed; the ring operations take the base node.
 
@@ -800,4 +793,3 @@ void ZVStackSetPendingFontIndex(ZVObject *p_stack, uint16_t p_index)
         t_stack->SetPendingFontIndex(p_index);
 }
 
-#undef ZV_TRY

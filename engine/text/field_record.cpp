@@ -24,14 +24,7 @@
 #include "engine/text/paragraph.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
-
-#define ZV_TRY(expression)                                                                                       \
-    do                                                                                                           \
-    {                                                                                                            \
-        ZVIOStatus t_try_status = (expression);                                                                  \
-        if (t_try_status != kZVIOStatusNormal)                                                                   \
-            return t_try_status;                                                                                 \
-    } while (false)
+#include "engine/objects/io_try.h"
 
 namespace
 {
@@ -349,4 +342,3 @@ ZVIOStatus ZVField::LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_versi
     return ZVObjectLoadExtended(this, x_stream, p_version, p_length - t_length - t_header_length);
 }
 
-#undef ZV_TRY

@@ -19,14 +19,7 @@
 #include "foundation/stream.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
-
-#define ZV_TRY(expression)                                                                                       \
-    do                                                                                                           \
-    {                                                                                                            \
-        ZVIOStatus t_try_status = (expression);                                                                  \
-        if (t_try_status != kZVIOStatusNormal)                                                                   \
-            return t_try_status;                                                                                 \
-    } while (false)
+#include "engine/objects/io_try.h"
 
 // The presence bits whose values travel in the layout word (item 3).
 static constexpr uint32_t kZVParagraphLayoutWordBits = 0x5803;

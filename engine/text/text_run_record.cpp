@@ -16,14 +16,7 @@
 #include "foundation/name.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
-
-#define ZV_TRY(expression)                                                                                       \
-    do                                                                                                           \
-    {                                                                                                            \
-        ZVIOStatus t_try_status = (expression);                                                                  \
-        if (t_try_status != kZVIOStatusNormal)                                                                   \
-            return t_try_status;                                                                                 \
-    } while (false)
+#include "engine/objects/io_try.h"
 
 // A legacy string with a 16-bit prefix takes the prefix, its characters and a NUL (the empty text only the
 // prefix); the new form a variable-width length and the UTF-8 bytes.

@@ -1,0 +1,114 @@
+// The image decoders on arbitrary bytes: whatever the format detection picks (GIF, PNG, JPEG) is asked for
+// its header and its frames, and the one-shot decoder runs on the same bytes. A stage either answers or
+// fails; frames that come back have the header's size. Overruns and leaks are the sanitizers' to find.
+//
+// With IMAGE_FUZZ_SEED_DIR set, start-up first writes seed files there: a small picture exported as PNG,
+// GIF and JPEG, with and without transparency.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/media/image_bitmap.h"
+#include "engine/media/image_codecs.h"
+#include "engine/media/image_compressed_data.h"
+#include "engine/media/image_loader.h"
+#include "foundation/foundation.h"
+#include "foundation/string.h"
+
+namespace
+{
+void WriteSeed(const std::string &p_path, const std::vector<uint8_t> &p_bytes)
+{
+    FILE *t_file = fopen(p_path.c_str(), "wb");
+    if (t_file == nullptr)
+        return;
+    fwrite(p_bytes.data(), 1, p_bytes.size(), t_file);
+    fclose(t_file);
+}
+
+void WriteSeeds(const std::string &p_folder)
+{
+    for (bool t_transparent : {false, true})
+    {
+        ZVImageBitmap *t_bitmap = nullptr;
+        if (!ZVImageBitmapCreate(7, 5, t_bitmap))
+            return;
+        for (uint32_t i = 0; i < 35; i++)
+            t_bitmap->Row(i / 7)[i % 7] =
+                (t_transparent && i % 4 == 0 ? 0x00000000u : 0xFF000000u) | (i % 5) * 0x332211u;
+        ZVImageBitmapCheckTransparency(t_bitmap);
+        std::string t_suffix = t_transparent ? "-alpha" : "";
+        std::vector<uint8_t> t_bytes;
+        ZVImageMetadata t_metadata;
+        t_metadata.flags = kZVImageMetadataHasDensity;
+        t_metadata.density = 144.0;
+        if (ZVImageExportPNG(t_bitmap, &t_metadata, t_bytes))
+            WriteSeed(p_folder + "/png" + t_suffix, t_bytes);
+        t_bytes.clear();
+        if (ZVImageExportGIF(t_bitmap, t_transparent, t_bytes))
+            WriteSeed(p_folder + "/gif" + t_suffix, t_bytes);
+        t_bytes.clear();
+        if (!t_transparent && ZVImageExportJPEG(t_bitmap, &t_metadata, 75, t_bytes))
+            WriteSeed(p_folder + "/jpeg", t_bytes);
+        ZVImageBitmapDestroy(t_bitmap);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    if (!ZVFoundationInitialize())
+        abort();
+    if (const char *t_folder = getenv("IMAGE_FUZZ_SEED_DIR"))
+        WriteSeeds(t_folder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size)
+{
+    ZVImageLoader *t_loader = nullptr;
+    if (ZVImageCreateLoader(p_data, p_size, t_loader))
+    {
+        uint32_t t_width = 0, t_height = 0, t_count = 0;
+        int32_t t_x = 0, t_y = 0;
+        ZVStringRef t_name = nullptr;
+        ZVImageMetadata t_metadata;
+        bool t_header = t_loader->GetGeometry(t_width, t_height);
+        t_loader->GetHotSpot(t_x, t_y);
+        if (t_loader->GetName(t_name))
+            ZVValueRelease(t_name);
+        t_loader->GetMetadata(t_metadata);
+        t_loader->GetFrameCount(t_count);
+        ZVImageFrame *t_frames = nullptr;
+        if (t_loader->TakeFrames(t_frames, t_count))
+        {
+            // Every frame is a whole bitmap of the header's size.
+            for (uint32_t i = 0; i < t_count; i++)
+                if (!t_header || t_frames[i].bitmap == nullptr || t_frames[i].bitmap->width != t_width ||
+                    t_frames[i].bitmap->height != t_height)
+                    abort();
+            ZVImageFramesFree(t_frames, t_count);
+        }
+        delete t_loader;
+    }
+
+    int32_t t_x = 0, t_y = 0;
+    ZVStringRef t_name = nullptr;
+    ZVImageCompressedData *t_record = nullptr;
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (ZVImageDecode(p_data, p_size, t_x, t_y, t_name, t_record, t_bitmap))
+    {
+        if ((t_record == nullptr) == (t_bitmap == nullptr))
+            abort();
+        if (t_record != nullptr)
+            ZVImageCompressedDataFree(t_record);
+        if (t_bitmap != nullptr)
+            ZVImageBitmapDestroy(t_bitmap);
+        if (t_name != nullptr)
+            ZVValueRelease(t_name);
+    }
+    return 0;
+}
