@@ -157,95 +157,64 @@ int32_t ZVField::CountChars(uint32_t p_card_id, int32_t p_from, int32_t p_to)
     return t_end - t_start;
 }
 
-// Both conversions walk the paragraphs: separators count one unit and one character.
-void ZVField::UnitRangeToCharRange(uint32_t p_card_id, int32_t &x_start, int32_t &x_end)
+// Both conversions walk the paragraphs: separators count one unit and one character. With p_to_chars the
+// range is given in code units and answered in characters, else the other way round.
+static void s_convert_range(ZVParagraph *p_first, bool p_to_chars, int32_t &x_start, int32_t &x_end)
 {
-    ZVParagraph *t_first = GetParagraphs(p_card_id);
-    if (t_first == nullptr)
+    if (p_first == nullptr)
         return;
-    int32_t t_units = 0, t_chars = 0;
+    // Where the paragraph starts in the range's measure and in the answer's.
+    int32_t t_from = 0, t_to = 0;
     int32_t t_start = x_start, t_end = x_end;
     bool t_start_done = false, t_end_done = false;
-    ZVParagraph *t_paragraph = t_first;
+    ZVParagraph *t_paragraph = p_first;
     do
     {
-        int32_t t_length = int32_t(t_paragraph->GetLength());
+        int32_t t_from_length = int32_t(t_paragraph->GetLength(!p_to_chars));
         ZVStringRef t_text = t_paragraph->GetText();
         auto t_map = [&](int32_t p_index, int32_t &r_out) {
-            int32_t t_inside = p_index - t_units;
+            int32_t t_inside = p_index - t_from;
             ZVRange t_range;
+            ZVRange t_prefix = ZVRangeMake(0, uint32_t(t_inside > 0 ? t_inside : 0));
             if (t_inside <= 0)
-                r_out = t_chars;
-            else if (ZVStringUnmapIndices(t_text, kZVStringUnitCharacter, ZVRangeMake(0, uint32_t(t_inside)), t_range))
-                r_out = t_chars + int32_t(t_range.length);
+                r_out = t_to;
+            else if (p_to_chars ? ZVStringUnmapIndices(t_text, kZVStringUnitCharacter, t_prefix, t_range)
+                                : ZVStringMapIndices(t_text, kZVStringUnitCharacter, t_prefix, t_range))
+                r_out = t_to + int32_t(t_range.length);
             else
-                r_out = t_chars + t_inside;
+                r_out = t_to + t_inside;
         };
-        if (!t_start_done && t_start <= t_units + t_length)
+        if (!t_start_done && t_start <= t_from + t_from_length)
         {
             t_map(t_start, x_start);
             t_start_done = true;
         }
-        if (!t_end_done && t_end <= t_units + t_length)
+        if (!t_end_done && t_end <= t_from + t_from_length)
         {
             t_map(t_end, x_end);
             t_end_done = true;
         }
         if (t_start_done && t_end_done)
             return;
-        t_units += t_length + 1;
-        t_chars += int32_t(t_paragraph->GetLength(true)) + 1;
+        t_from += t_from_length + 1;
+        t_to += int32_t(t_paragraph->GetLength(p_to_chars)) + 1;
         t_paragraph = t_paragraph->NextParagraph();
-    } while (t_paragraph != t_first);
+    } while (t_paragraph != p_first);
+    // Past the end: the rest counts one for one.
     if (!t_start_done)
-        x_start = t_chars - 1 + (t_start - (t_units - 1));
+        x_start = t_to - 1 + (t_start - (t_from - 1));
     if (!t_end_done)
-        x_end = t_chars - 1 + (t_end - (t_units - 1));
+        x_end = t_to - 1 + (t_end - (t_from - 1));
+}
+
+void ZVField::UnitRangeToCharRange(uint32_t p_card_id, int32_t &x_start, int32_t &x_end)
+{
+    s_convert_range(GetParagraphs(p_card_id), true, x_start, x_end);
 }
 
 void ZVField::CharRangeToUnitRange(uint32_t p_card_id, int32_t &x_start, int32_t &x_end)
 {
-    ZVParagraph *t_first = GetParagraphs(p_card_id);
-    if (t_first == nullptr)
-        return;
-    int32_t t_units = 0, t_chars = 0;
-    int32_t t_start = x_start, t_end = x_end;
-    bool t_start_done = false, t_end_done = false;
-    ZVParagraph *t_paragraph = t_first;
-    do
-    {
-        int32_t t_char_length = int32_t(t_paragraph->GetLength(true));
-        ZVStringRef t_text = t_paragraph->GetText();
-        auto t_map = [&](int32_t p_index, int32_t &r_out) {
-            int32_t t_inside = p_index - t_chars;
-            ZVRange t_range;
-            if (t_inside <= 0)
-                r_out = t_units;
-            else if (ZVStringMapIndices(t_text, kZVStringUnitCharacter, ZVRangeMake(0, uint32_t(t_inside)), t_range))
-                r_out = t_units + int32_t(t_range.length);
-            else
-                r_out = t_units + t_inside;
-        };
-        if (!t_start_done && t_start <= t_chars + t_char_length)
-        {
-            t_map(t_start, x_start);
-            t_start_done = true;
-        }
-        if (!t_end_done && t_end <= t_chars + t_char_length)
-        {
-            t_map(t_end, x_end);
-            t_end_done = true;
-        }
-        if (t_start_done && t_end_done)
-            return;
-        t_units += int32_t(t_paragraph->GetLength()) + 1;
-        t_chars += t_char_length + 1;
-        t_paragraph = t_paragraph->NextParagraph();
-    } while (t_paragraph != t_first);
-    if (!t_start_done)
-        x_start = t_units - 1 + (t_start - (t_chars - 1));
-    if (!t_end_done)
-        x_end = t_units - 1 + (t_end - (t_chars - 1));
+    s_convert_range(GetParagraphs(p_card_id), false, x_start, x_end);
 }
 
 // ---- Whole texts.
