@@ -332,6 +332,21 @@ void ZVField::StoreCurrentParagraphs()
         m_contents->SetParagraphs(m_paragraphs);
 }
 
+void ZVField::ShowParagraphs()
+{
+    if (m_paragraphs != nullptr)
+    {
+        ZVParagraph *t_paragraph = m_paragraphs;
+        do
+        {
+            t_paragraph->Open(GetFont());
+            t_paragraph = t_paragraph->NextParagraph();
+        } while (t_paragraph != m_paragraphs);
+    }
+    AdoptParagraphs();
+    Recompute();
+}
+
 void ZVField::AdoptParagraphs()
 {
     if (m_paragraphs == nullptr)
@@ -429,17 +444,7 @@ void ZVField::Open()
         m_remembered_record = nullptr;
         return;
     }
-    if (m_paragraphs != nullptr)
-    {
-        ZVParagraph *t_paragraph = m_paragraphs;
-        do
-        {
-            t_paragraph->Open(GetFont());
-            t_paragraph = t_paragraph->NextParagraph();
-        } while (t_paragraph != m_paragraphs);
-    }
-    AdoptParagraphs();
-    Recompute();
+    ShowParagraphs();
     if (GetFlag(kZVFieldFlagVScrollbar))
     {
         m_vscroll = RecallScrollMemory(t_record->GetId());
@@ -569,17 +574,7 @@ void ZVField::ReplaceCardContent(ZVCardContent *p_record, uint32_t p_card_id)
     if (IsOpen() && (t_shown || ResolveCardId(0) == p_card_id))
     {
         m_paragraphs = p_record->GetParagraphs(this);
-        if (m_paragraphs != nullptr)
-        {
-            ZVParagraph *t_paragraph = m_paragraphs;
-            do
-            {
-                t_paragraph->Open(GetFont());
-                t_paragraph = t_paragraph->NextParagraph();
-            } while (t_paragraph != m_paragraphs);
-        }
-        AdoptParagraphs();
-        Recompute();
+        ShowParagraphs();
         Redraw();
     }
 }

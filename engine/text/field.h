@@ -186,6 +186,8 @@ class ZVField : public ZVControl
     void StoreCurrentParagraphs();
     // Makes the field own every current paragraph and resets the selection state.
     void AdoptParagraphs();
+    // Opens every current paragraph with the field's font, adopts them and recomputes the layout.
+    void ShowParagraphs();
     // The selection is forgotten and the field scrolls to its top.
     void ResetSelectionState();
     // The card-content slots of the control interface: a copy or the record taken out; a replacement put in

@@ -152,7 +152,9 @@ TEST_F(EPSTest, RecordsBuiltFromTheLayoutRoundTripByteForByte)
         EXPECT_EQ(ZVIOWriteCString(t_record.Stream(), t_case.prolog, 2), kZVIOStatusNormal);
         EXPECT_EQ(ZVIOWriteInt32(t_record.Stream(), 32767), kZVIOStatusNormal);
         if (t_case.separate)
+        {
             EXPECT_EQ(ZVIOWriteInt32(t_record.Stream(), 65535 * 2), kZVIOStatusNormal);
+        }
         t_record.U16(90).U16(0).U16(0).U16(100).U16(50);
         if (t_case.version > kZVStackFileVersion1300)
         {

@@ -283,7 +283,9 @@ TEST_F(ScrollbarTest, RecordsBuiltFromTheLayoutRoundTripByteForByte)
         EXPECT_EQ(t_read->GetStartValue(), t_case.start);
         EXPECT_EQ(t_read->GetEndValue(), t_case.end);
         if (t_case.custom)
+        {
             EXPECT_EQ(t_read->GetNumberFormatWidth(), 3);
+        }
         EXPECT_EQ(SaveRecord(t_read, t_case.version), t_bytes);
     }
 }

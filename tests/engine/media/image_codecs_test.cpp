@@ -63,7 +63,9 @@ TEST(ImageFormatTest, SignaturesOfEightBytesOrMoreDecideTheFormat)
         bool t_detected = ZVImageDetectFormat(reinterpret_cast<const uint8_t *>(c.bytes), c.length, t_format);
         EXPECT_EQ(t_detected, c.detected) << c.bytes;
         if (c.detected)
+        {
             EXPECT_EQ(t_format, c.format) << c.bytes;
+        }
     }
     // "QVD", version 0 and two sizes rounded up.
     uint8_t t_drawing[12] = {'Q', 'V', 'D', 0};

@@ -141,7 +141,9 @@ TEST_P(ImageRoundTripTest, LoadThenSaveGivesTheSameBytesAndPixels)
     t_image.SetRectangle(ZVRectangle{10, 20, 20, 15});
     ZVImageBitmap *t_bitmap = Bitmap(20, 15, c.colours);
     if (c.own_colour)
+    {
         ASSERT_TRUE(ZVObjectSetOwnColor(&t_image, kZVObjectColorFore, ZVColor{0x1111, 0x2222, 0x3333}, nullptr));
+    }
     ASSERT_TRUE(t_image.SetFromBitmap(t_bitmap, false));
     ASSERT_EQ(t_image.GetRep()->GetKind(), kZVImageRepKindResident);
     if (c.centre)
@@ -163,7 +165,9 @@ TEST_P(ImageRoundTripTest, LoadThenSaveGivesTheSameBytesAndPixels)
     // The palette stays with the stored data; the object keeps exactly its own colours.
     ASSERT_EQ(t_loaded->GetColorCount(), c.own_colour ? 1 : 0);
     if (c.own_colour)
+    {
         EXPECT_EQ(t_loaded->GetColors()[0].green, 0x2222);
+    }
     ZVImageBitmap *t_pixels = nullptr;
     ASSERT_TRUE(t_loaded->CopyBitmap(t_pixels));
     for (uint32_t i = 0; i < 300; i++)
@@ -249,7 +253,9 @@ TEST_F(ImageRecordTest, OldFilesCarryABlendAsTheInkByteAndBringItBack)
         ASSERT_NE(t_loaded, nullptr);
         EXPECT_EQ(t_loaded->GetInk(), c.ink_read) << int(c.opacity);
         if (c.ink_read == 29)
+        {
             EXPECT_EQ(t_loaded->GetOpacity(), c.opacity_read) << int(c.opacity);
+        }
         delete t_loaded;
     }
 }

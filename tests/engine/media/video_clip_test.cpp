@@ -72,7 +72,9 @@ TEST(VideoClipRecordTest, HandBuiltRecordsReadAndWriteByteForByte)
         EXPECT_EQ(t_unread, 0u);
         EXPECT_EQ(t_clip.GetSize(), 4u);
         if (t_case.scale_units >= 0)
+        {
             EXPECT_DOUBLE_EQ(t_clip.GetScale(), double(t_case.scale_units) / 65535.0);
+        }
         EXPECT_EQ(Saved(t_clip), t_record);
     }
 

@@ -471,7 +471,9 @@ TEST_F(SecondStageTest, EveryTemplateIsMadeWithoutOwnerOrIdAndTheFinalStageDelet
         // others' ids come from the stack they join (a stack starts with its own).
         EXPECT_EQ(t_template->GetOwner(), nullptr) << ZVTemplateKindName(t_case.kind);
         if (t_case.kind != kZVTemplateKindStack)
+        {
             EXPECT_EQ(t_template->GetId(), 0u) << ZVTemplateKindName(t_case.kind);
+        }
         t_handles.emplace_back(t_template);
     }
 

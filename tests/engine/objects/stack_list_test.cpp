@@ -321,7 +321,9 @@ TEST_F(StackListTest, AnAcceleratorKeyMatchesTheMaskedModifiersOfItsCharacter)
                                                                      : std::vector<std::string>{})
                 << char(t_case.key) << " " << t_case.modifiers;
         if (t_case.holder != nullptr)
+        {
             EXPECT_EQ(s_modifier_state, t_case.modifiers & (t_case.key == '+' ? 6u : 7u));
+        }
     }
     EXPECT_TRUE(t_letter->GetState(kZVButtonStateVisited));
     EXPECT_FALSE(t_letter->GetCardHilite(0));

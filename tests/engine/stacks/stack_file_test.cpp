@@ -803,7 +803,9 @@ TEST_F(StackFileTest, ProtectedStacksEncipherPropertyArraysAndExtendedParts)
         SetCustom(t_stack, "", "secretKey", ZVSTR("secretValue"));
         SetCustom(t_stack, "hiddenSet", "hiddenKey", ZVSTR("hiddenValue"));
         if (p_password != nullptr)
+        {
             EXPECT_EQ(Set(t_stack, 345, p_password), 0u);
+        }
         return t_stack;
     };
     const char *kSecrets[] = {"secretKey", "secretValue", "hiddenKey", "hiddenValue", "hiddenSet", "vaultHandler"};

@@ -154,7 +154,9 @@ class FieldRecordTest : public StackTest
         ZVIOStatus t_status = x_field.Load(t_stream.Get(), p_version);
         r_next = 0xEE;
         if (t_status == kZVIOStatusNormal)
+        {
             EXPECT_EQ(ZVIOReadUInt8(t_stream.Get(), r_next), kZVIOStatusNormal);
+        }
         return t_status;
     }
 };

@@ -20,7 +20,9 @@ TEST(TextRangeTableTest, RowsAreSortedReadableAndOfTextKinds)
             << t_row.id;
         // Effective rows are read-only.
         if (t_row.effective)
+        {
             EXPECT_EQ(t_row.setter, nullptr) << t_row.id;
+        }
     }
 }
 
