@@ -52,6 +52,9 @@ enum : uint16_t
     kZVParseErrorProperty = 297,
 };
 
+// The execution error of a function call that no handler takes.
+constexpr uint32_t kZVExecErrorNoFunctionHandler = 219;
+
 class ZVExpression
 {
   public:
@@ -64,7 +67,9 @@ class ZVExpression
     // p_the: the word "the" came before the keyword. The base records the position and answers 1.
     virtual ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the);
     // Leaves the outcome in the context's status; the value is filled unless the status is an error. The
-    // base reports a node class that forgot to replace it and ends the program.
+    // base, for a node class that forgot to replace it, writes a line for the developer and fails with
+    // error 219 (the error of a function no handler takes), the node's description as the hint: the engine
+    // goes on running and the script sees the failure.
     virtual void Eval(ZVExecContext &x_context, ZVExecValue &r_value);
     // The node's number when it can be had without a slot, without side effects and without failing: a
     // numeric literal, a whole variable holding a number, arithmetic with a finite result on such operands.

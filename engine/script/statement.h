@@ -27,6 +27,10 @@ enum : uint16_t
     kZVParseErrorParameterList = 399,
 };
 
+// The execution error of a command call that no handler takes. A statement without a class of its own has
+// no handler either and fails with it, so that a script never goes on as if the command had run.
+constexpr uint32_t kZVExecErrorNoCommandHandler = 573;
+
 // The units of a delay, as the function ids of their words.
 constexpr uint32_t kZVDelayUnitMilliseconds = 129;
 constexpr uint32_t kZVDelayUnitSeconds = 192;
@@ -43,8 +47,8 @@ class ZVStatement
 
     // The base records the position and answers 1.
     virtual ZVParseStatus Parse(ZVScriptPoint &x_point);
-    // Leaves the outcome in the context's status. The base reports a statement class that forgot to
-    // replace it and changes nothing else.
+    // Leaves the outcome in the context's status. The base, for a statement class that forgot to replace it,
+    // writes a line for the developer and fails with error 573.
     virtual void Exec(ZVExecContext &x_context);
 
     void InitPosition(ZVScriptPoint &p_point);
