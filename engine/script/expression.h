@@ -88,9 +88,9 @@ class ZVExpression
 
     void InitPosition(ZVScriptPoint &p_point);
 
-    uint16_t GetLine() const { return m_line; }
-    uint16_t GetColumn() const { return m_column; }
-    void SetPosition(uint16_t p_line, uint16_t p_column)
+    uint32_t GetLine() const { return m_line; }
+    uint32_t GetColumn() const { return m_column; }
+    void SetPosition(uint32_t p_line, uint32_t p_column)
     {
         m_line = p_line;
         m_column = p_column;
@@ -143,8 +143,8 @@ class ZVExpression
     ZVParseStatus ParseParameterList(ZVScriptPoint &x_point, ZVParameter *&r_list);
 
   protected:
-    uint16_t m_line;
-    uint16_t m_column;
+    uint32_t m_line;
+    uint32_t m_column;
     uint32_t m_rank;
     ZVExpression *m_parent;
     ZVExpression *m_left;

@@ -52,8 +52,8 @@ class ZVStatement
     virtual void Exec(ZVExecContext &x_context);
 
     void InitPosition(ZVScriptPoint &p_point);
-    uint16_t GetLine() const { return m_line; }
-    uint16_t GetColumn() const { return m_column; }
+    uint32_t GetLine() const { return m_line; }
+    uint32_t GetColumn() const { return m_column; }
     ZVStatement *GetNext() const { return m_next; }
     void SetNext(ZVStatement *p_next) { m_next = p_next; }
 
@@ -67,8 +67,8 @@ class ZVStatement
     ZVParseStatus ParseDelay(ZVScriptPoint &x_point, ZVExpression *&r_delay, uint32_t &r_unit);
 
   protected:
-    uint16_t m_line;
-    uint16_t m_column;
+    uint32_t m_line;
+    uint32_t m_column;
     ZVStatement *m_next;
 };
 
