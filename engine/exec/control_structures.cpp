@@ -91,7 +91,7 @@ ZVChunkType ChunkTypeOfUnit(uint32_t p_unit)
 
 // Stores the value (not consumed) into the loop variable, then runs one pass; true when the loop stops.
 bool StoreAndPass(ZVExecContext &x_context, ZVVarRef *p_variable, ZVValueRef p_value, ZVStatement *p_body,
-                  uint16_t p_line, uint16_t p_column)
+                  uint32_t p_line, uint32_t p_column)
 {
     ZVExecValue t_value = ZVExecValueMakeValueRef(p_value);
     bool t_stored = p_variable->SetExecValue(x_context, t_value, kZVVariableModeReplace) && !x_context.HasError();
@@ -147,7 +147,7 @@ ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_lis
     return kZVExecStatusNormal;
 }
 
-bool ZVEngineExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint16_t p_line, uint16_t p_column)
+bool ZVEngineExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint32_t p_line, uint32_t p_column)
 {
     ZVExecStatus t_status = ZVEngineExecStatements(x_context, p_body, kZVExecErrorLoopStatement);
     if ((t_status == kZVExecStatusNormal && !ZVEngineIsAborting()) || t_status == kZVExecStatusNextRepeat)
@@ -172,7 +172,7 @@ bool ZVEngineExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint16_
 }
 
 void ZVEngineExecIf(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_then, ZVStatement *p_else,
-                    uint16_t p_line, uint16_t p_column)
+                    uint32_t p_line, uint32_t p_column)
 {
     bool t_true = false;
     if (!x_context.EvalExprAsTrueWithRetry(p_condition, p_line, p_column, kZVExecErrorIfCondition, t_true))
@@ -182,7 +182,7 @@ void ZVEngineExecIf(ZVExecContext &x_context, ZVExpression *p_condition, ZVState
 
 void ZVEngineExecSwitch(ZVExecContext &x_context, ZVExpression *p_value, ZVExpression *const *p_cases,
                         const uint16_t *p_offsets, uint16_t p_count, int16_t p_default, ZVStatement *p_body,
-                        uint16_t p_line, uint16_t p_column)
+                        uint32_t p_line, uint32_t p_column)
 {
     ZVStringRef t_switch = nullptr;
     if (p_value == nullptr)
@@ -238,14 +238,14 @@ void ZVEngineExecSwitch(ZVExecContext &x_context, ZVExpression *p_value, ZVExpre
     x_context.SetStatus(t_status == kZVExecStatusExitSwitch ? kZVExecStatusNormal : t_status);
 }
 
-void ZVEngineExecRepeatForever(ZVExecContext &x_context, ZVStatement *p_body, uint16_t p_line, uint16_t p_column)
+void ZVEngineExecRepeatForever(ZVExecContext &x_context, ZVStatement *p_body, uint32_t p_line, uint32_t p_column)
 {
     while (!ZVEngineExecLoopBody(x_context, p_body, p_line, p_column))
         ;
 }
 
 void ZVEngineExecRepeatTimes(ZVExecContext &x_context, ZVExpression *p_count, ZVStatement *p_body,
-                             uint16_t p_line, uint16_t p_column)
+                             uint32_t p_line, uint32_t p_column)
 {
     ZVValueRef t_value = nullptr;
     if (!x_context.EvalExprAsValueWithRetry(p_count, p_line, p_column, kZVExecErrorRepeatCount, t_value))
@@ -265,7 +265,7 @@ void ZVEngineExecRepeatTimes(ZVExecContext &x_context, ZVExpression *p_count, ZV
 }
 
 static void RepeatWhileCondition(ZVExecContext &x_context, ZVExpression *p_condition, bool p_go_on_while,
-                                 ZVStatement *p_body, uint16_t p_line, uint16_t p_column)
+                                 ZVStatement *p_body, uint32_t p_line, uint32_t p_column)
 {
     for (;;)
     {
@@ -280,13 +280,13 @@ static void RepeatWhileCondition(ZVExecContext &x_context, ZVExpression *p_condi
 }
 
 void ZVEngineExecRepeatUntil(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_body,
-                             uint16_t p_line, uint16_t p_column)
+                             uint32_t p_line, uint32_t p_column)
 {
     RepeatWhileCondition(x_context, p_condition, false, p_body, p_line, p_column);
 }
 
 void ZVEngineExecRepeatWhile(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_body,
-                             uint16_t p_line, uint16_t p_column)
+                             uint32_t p_line, uint32_t p_column)
 {
     RepeatWhileCondition(x_context, p_condition, true, p_body, p_line, p_column);
 }
@@ -300,7 +300,7 @@ static bool PassesEnd(double p_next, double p_step, double p_end)
 
 void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVExpression *p_start,
                             ZVExpression *p_end, ZVExpression *p_step, double p_default_step, ZVStatement *p_body,
-                            uint16_t p_line, uint16_t p_column)
+                            uint32_t p_line, uint32_t p_column)
 {
     double t_step = p_default_step;
     if (p_step != nullptr)
@@ -376,7 +376,7 @@ void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVEx
 }
 
 void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarRef *p_variable,
-                               ZVExpression *p_container, ZVStatement *p_body, uint16_t p_line, uint16_t p_column)
+                               ZVExpression *p_container, ZVStatement *p_body, uint32_t p_line, uint32_t p_column)
 {
     // The container is read once: changes the body makes to it do not change the passes.
     ZVValueRef t_value = nullptr;
@@ -483,7 +483,7 @@ void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarR
 }
 
 void ZVEngineExecTry(ZVExecContext &x_context, ZVStatement *p_try, ZVStatement *p_catch, ZVVarRef *p_catch_variable,
-                     ZVStatement *p_finally, uint16_t p_line, uint16_t p_column)
+                     ZVStatement *p_finally, uint32_t p_line, uint32_t p_column)
 {
     // While the depth is above 0 failures are not offered to the debugger; every way out lowers it.
     g_exec_try_depth++;

@@ -66,37 +66,37 @@ inline ZVExecStatus ZVExecStatements(ZVExecContext &x_context, ZVStatement *p_li
 
 // One pass of a loop body; true when the loop must stop, with the loop's outcome in the context (exit
 // repeat becomes normal).
-bool ZVEngineExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint16_t p_line, uint16_t p_column);
-inline bool ZVExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint16_t p_line, uint16_t p_column)
+bool ZVEngineExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint32_t p_line, uint32_t p_column);
+inline bool ZVExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint32_t p_line, uint32_t p_column)
 {
     return ZVEngineExecLoopBody(x_context, p_body, p_line, p_column);
 }
 
 void ZVEngineExecIf(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_then, ZVStatement *p_else,
-                    uint16_t p_line, uint16_t p_column);
+                    uint32_t p_line, uint32_t p_column);
 
 // p_offsets[i] is the number of body statements before case i; p_default is -1 when there is no default.
 void ZVEngineExecSwitch(ZVExecContext &x_context, ZVExpression *p_value, ZVExpression *const *p_cases,
                         const uint16_t *p_offsets, uint16_t p_count, int16_t p_default, ZVStatement *p_body,
-                        uint16_t p_line, uint16_t p_column);
+                        uint32_t p_line, uint32_t p_column);
 
-void ZVEngineExecRepeatForever(ZVExecContext &x_context, ZVStatement *p_body, uint16_t p_line, uint16_t p_column);
+void ZVEngineExecRepeatForever(ZVExecContext &x_context, ZVStatement *p_body, uint32_t p_line, uint32_t p_column);
 void ZVEngineExecRepeatTimes(ZVExecContext &x_context, ZVExpression *p_count, ZVStatement *p_body,
-                             uint16_t p_line, uint16_t p_column);
+                             uint32_t p_line, uint32_t p_column);
 void ZVEngineExecRepeatUntil(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_body,
-                             uint16_t p_line, uint16_t p_column);
+                             uint32_t p_line, uint32_t p_column);
 void ZVEngineExecRepeatWhile(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_body,
-                             uint16_t p_line, uint16_t p_column);
+                             uint32_t p_line, uint32_t p_column);
 // p_step null: p_default_step (+1 or -1, from "to" or "down to").
 void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVExpression *p_start,
                             ZVExpression *p_end, ZVExpression *p_step, double p_default_step, ZVStatement *p_body,
-                            uint16_t p_line, uint16_t p_column);
+                            uint32_t p_line, uint32_t p_column);
 void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarRef *p_variable,
-                               ZVExpression *p_container, ZVStatement *p_body, uint16_t p_line, uint16_t p_column);
+                               ZVExpression *p_container, ZVStatement *p_body, uint32_t p_line, uint32_t p_column);
 
 // p_catch_variable may be null; so may every list.
 void ZVEngineExecTry(ZVExecContext &x_context, ZVStatement *p_try, ZVStatement *p_catch, ZVVarRef *p_catch_variable,
-                     ZVStatement *p_finally, uint16_t p_line, uint16_t p_column);
+                     ZVStatement *p_finally, uint32_t p_line, uint32_t p_column);
 void ZVEngineExecThrow(ZVExecContext &x_context, ZVExpression *p_value);
 
 // Exit to top sets the exit-to-top flag and leaves the status normal; every other status is set as given.

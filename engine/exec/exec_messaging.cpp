@@ -151,14 +151,14 @@ void DeliverMessage(ZVExecContext &x_context, ZVStringRef p_message, ZVObject *p
 
 // ---- Running text.
 
-void ZVEngineExecDo(ZVExecContext &x_context, ZVStringRef p_script, uint16_t p_line, uint16_t p_column)
+void ZVEngineExecDo(ZVExecContext &x_context, ZVStringRef p_script, uint32_t p_line, uint32_t p_column)
 {
     x_context.SetLineAndColumn(p_line, p_column);
     ContextStackEntry t_entry(x_context);
     ZVExecContext::DoScript(x_context, p_script, p_line, p_column);
 }
 
-void ZVEngineExecDoInCaller(ZVExecContext &x_context, ZVStringRef p_script, uint16_t p_line, uint16_t p_column)
+void ZVEngineExecDoInCaller(ZVExecContext &x_context, ZVStringRef p_script, uint32_t p_line, uint32_t p_column)
 {
     x_context.SetLineAndColumn(p_line, p_column);
     bool t_pushed = ZVDebugContextStackPush(&x_context);
@@ -197,7 +197,7 @@ void ZVEngineExecDoAlternate(ZVExecContext &x_context, ZVStringRef, ZVStringRef)
     x_context.SetResultNativeString("alternate language not found");
 }
 
-void ZVDebuggingExecDebugDo(ZVExecContext &x_context, ZVStringRef p_script, uint16_t p_line, uint16_t p_column)
+void ZVDebuggingExecDebugDo(ZVExecContext &x_context, ZVStringRef p_script, uint32_t p_line, uint32_t p_column)
 {
     x_context.SetLineAndColumn(p_line, p_column);
     ContextStackEntry t_entry(x_context);
@@ -472,8 +472,8 @@ void ZVEngineReleaseDispatchParameters(ZVParameter *p_parameters)
 }
 
 void ZVEngineExecDispatchWithContext(ZVExecContext &x_context, ZVScriptHandler *p_handler,
-                                     ZVParameter *p_parameters, ZVNameRef p_name, uint16_t p_line,
-                                     uint16_t p_column, bool p_hook, bool p_function)
+                                     ZVParameter *p_parameters, ZVNameRef p_name, uint32_t p_line,
+                                     uint32_t p_column, bool p_hook, bool p_function)
 {
     ZVObject *t_object = x_context.GetObject();
     uint32_t t_error = p_function ? kZVExecErrorCallFunction : kZVExecErrorCallCommand;
@@ -804,7 +804,7 @@ void ZVEngineExecAssert(ZVExecContext &x_context, uint32_t p_kind, bool p_evalua
     x_context.SetStatus(kZVExecStatusNormal);
 }
 
-void ZVDebuggingExecBreakpoint(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column)
+void ZVDebuggingExecBreakpoint(ZVExecContext &x_context, uint32_t p_line, uint32_t p_column)
 {
     ZVDebugBreakpoint(x_context, p_line, p_column);
 }

@@ -63,17 +63,17 @@ constexpr uint32_t kZVDispatchKindFunction = 2;
 
 // ---- Running text.
 
-void ZVEngineExecDo(ZVExecContext &x_context, ZVStringRef p_script, uint16_t p_line, uint16_t p_column);
+void ZVEngineExecDo(ZVExecContext &x_context, ZVStringRef p_script, uint32_t p_line, uint32_t p_column);
 // Runs the text in the context of the handler that called this one (the entry below the top of the
 // context stack); 778 when there is none.
-void ZVEngineExecDoInCaller(ZVExecContext &x_context, ZVStringRef p_script, uint16_t p_line, uint16_t p_column);
+void ZVEngineExecDoInCaller(ZVExecContext &x_context, ZVStringRef p_script, uint32_t p_line, uint32_t p_column);
 // Refused in this build: 702.
 void ZVEngineExecDoInBrowser(ZVExecContext &x_context, ZVStringRef p_script);
 // Alternate languages are not available here: after the secure-mode check (697) the result becomes
 // "alternate language not found".
 void ZVEngineExecDoAlternate(ZVExecContext &x_context, ZVStringRef p_script, ZVStringRef p_language);
 // debugdo: the text runs as do does, with errors handed to the debugger as they arise.
-void ZVDebuggingExecDebugDo(ZVExecContext &x_context, ZVStringRef p_script, uint16_t p_line, uint16_t p_column);
+void ZVDebuggingExecDebugDo(ZVExecContext &x_context, ZVStringRef p_script, uint32_t p_line, uint32_t p_column);
 
 // value(text) and value(text, object); an empty text yields empty without evaluating anything. The value
 // is retained for the caller; 618 with the text as hint when the evaluation fails.
@@ -127,8 +127,8 @@ void ZVEngineReleaseDispatchParameters(ZVParameter *p_parameters);
 // the context (normal, exit to top, or error with 219 / 573 and the name as hint). The parameters must be
 // bound already. With p_hook, a message that nobody on the path handles goes to the engine's handler hooks.
 void ZVEngineExecDispatchWithContext(ZVExecContext &x_context, ZVScriptHandler *p_handler,
-                                     ZVParameter *p_parameters, ZVNameRef p_name, uint16_t p_line,
-                                     uint16_t p_column, bool p_hook, bool p_function);
+                                     ZVParameter *p_parameters, ZVNameRef p_name, uint32_t p_line,
+                                     uint32_t p_column, bool p_hook, bool p_function);
 
 // ---- The result and the parameters of the running handler.
 
@@ -168,7 +168,7 @@ ZVObject *ZVEngineGetUsedStack(uint32_t p_index);
 
 // Assertion kinds: 0 plain, 1 "true", 2 "false", 3 "success", 4 "failure".
 void ZVEngineExecAssert(ZVExecContext &x_context, uint32_t p_kind, bool p_evaluated, bool p_truth);
-void ZVDebuggingExecBreakpoint(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column);
+void ZVDebuggingExecBreakpoint(ZVExecContext &x_context, uint32_t p_line, uint32_t p_column);
 
 // ---- Bodies of later subsystems that the messaging commands route to. Each fails with its command's
 // code until its owner defines it (weak definitions here).

@@ -49,9 +49,11 @@ bool ZVEngineReplaceVariableRange(ZVExecContext &x_context, ZVVarRef *p_variable
 namespace
 {
 
+// The output may fail after its value was stored: the message box's "msgchanged" send can fail (the
+// recursion check, a failing handler) and leave only the status error.
 void Output(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_mode)
 {
-    if (!ZVModeOutput(x_context, p_value, p_mode))
+    if (!ZVModeOutput(x_context, p_value, p_mode) || x_context.HasError())
         x_context.Throw(kZVExecErrorPutOutput);
 }
 

@@ -89,6 +89,13 @@ void ZVMessageVariableChanged(ZVExecContext &x_context, ZVStringRef p_text)
                 t_handler != nullptr ? ZVValueRef(ZVNameGetString(t_handler->GetName())) : ZVValueRef(kZVEmptyString),
                 t_line.Get());
         }
+        // A send that failed (the recursion check refused it, or its handler failed) neither showed the
+        // text nor may pass for done: the assignment fails with the send's error lines.
+        if (t_status == kZVExecStatusError)
+        {
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
         if (t_status != kZVExecStatusPass && t_status != kZVExecStatusNotHandled)
             return;
     }

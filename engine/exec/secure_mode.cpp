@@ -10,7 +10,7 @@ static bool s_allowed(uint32_t p_category)
 
 // The error goes to the execution error list with an empty hint, so the handler's failure names the
 // statement that asked.
-static bool s_check(uint32_t p_category, uint16_t p_error, uint16_t p_line, uint16_t p_column)
+static bool s_check(uint32_t p_category, uint16_t p_error, uint32_t p_line, uint32_t p_column)
 {
     if (s_allowed(p_category))
         return true;
@@ -18,37 +18,37 @@ static bool s_check(uint32_t p_category, uint16_t p_error, uint16_t p_line, uint
     return false;
 }
 
-bool ZVSecureModeCheckDisk(uint16_t p_line, uint16_t p_column)
+bool ZVSecureModeCheckDisk(uint32_t p_line, uint32_t p_column)
 {
     return s_check(kZVSecurityCategoryDisk, kZVErrorSecureDisk, p_line, p_column);
 }
 
-bool ZVSecureModeCheckNetwork(uint16_t p_line, uint16_t p_column)
+bool ZVSecureModeCheckNetwork(uint32_t p_line, uint32_t p_column)
 {
     return s_check(kZVSecurityCategoryNetwork, kZVErrorSecureNetwork, p_line, p_column);
 }
 
-bool ZVSecureModeCheckProcess(uint16_t p_line, uint16_t p_column)
+bool ZVSecureModeCheckProcess(uint32_t p_line, uint32_t p_column)
 {
     return s_check(kZVSecurityCategoryProcess, kZVErrorSecureProcess, p_line, p_column);
 }
 
-bool ZVSecureModeCheckPrinting(uint16_t p_line, uint16_t p_column)
+bool ZVSecureModeCheckPrinting(uint32_t p_line, uint32_t p_column)
 {
     return s_check(kZVSecurityCategoryPrinting, kZVErrorSecurePrinting, p_line, p_column);
 }
 
-bool ZVSecureModeCheckPrivacy(uint16_t p_line, uint16_t p_column)
+bool ZVSecureModeCheckPrivacy(uint32_t p_line, uint32_t p_column)
 {
     return s_check(kZVSecurityCategoryPrivacy, kZVErrorSecurePrivacy, p_line, p_column);
 }
 
-bool ZVSecureModeCheckAppleScript(uint16_t p_line, uint16_t p_column)
+bool ZVSecureModeCheckAppleScript(uint32_t p_line, uint32_t p_column)
 {
     return s_check(kZVSecurityCategoryAppleScript, kZVErrorSecureAppleScript, p_line, p_column);
 }
 
-bool ZVSecureModeCheckAlternateLanguage(uint16_t p_line, uint16_t p_column)
+bool ZVSecureModeCheckAlternateLanguage(uint32_t p_line, uint32_t p_column)
 {
     return s_check(kZVSecurityCategoryDoAlternate, kZVErrorSecureAlternateLanguage, p_line, p_column);
 }

@@ -22,13 +22,13 @@ constexpr uint16_t kZVErrorSecurePrivacy = 685;
 constexpr uint16_t kZVErrorSecureAppleScript = 696;
 constexpr uint16_t kZVErrorSecureAlternateLanguage = 697;
 
-bool ZVSecureModeCheckDisk(uint16_t p_line, uint16_t p_column);
-bool ZVSecureModeCheckNetwork(uint16_t p_line, uint16_t p_column);
-bool ZVSecureModeCheckProcess(uint16_t p_line, uint16_t p_column);
-bool ZVSecureModeCheckPrinting(uint16_t p_line, uint16_t p_column);
-bool ZVSecureModeCheckPrivacy(uint16_t p_line, uint16_t p_column);
-bool ZVSecureModeCheckAppleScript(uint16_t p_line, uint16_t p_column);
-bool ZVSecureModeCheckAlternateLanguage(uint16_t p_line, uint16_t p_column);
+bool ZVSecureModeCheckDisk(uint32_t p_line, uint32_t p_column);
+bool ZVSecureModeCheckNetwork(uint32_t p_line, uint32_t p_column);
+bool ZVSecureModeCheckProcess(uint32_t p_line, uint32_t p_column);
+bool ZVSecureModeCheckPrinting(uint32_t p_line, uint32_t p_column);
+bool ZVSecureModeCheckPrivacy(uint32_t p_line, uint32_t p_column);
+bool ZVSecureModeCheckAppleScript(uint32_t p_line, uint32_t p_column);
+bool ZVSecureModeCheckAlternateLanguage(uint32_t p_line, uint32_t p_column);
 
 bool ZVSecureModeCanAccessDisk();
 bool ZVSecureModeCanAccessNetwork();

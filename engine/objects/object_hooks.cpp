@@ -7,10 +7,10 @@
 #include "engine/script/error_list.h"
 #include "foundation/string.h"
 
-// Error numbers and positions of the list are 16-bit; larger ones do not occur.
+// Error numbers of the list are 16-bit; larger ones do not occur.
 void ZVExecErrorsAddWithValue(uint32_t p_error, uint32_t p_line, uint32_t p_column, ZVValueRef p_hint)
 {
-    g_exec_errors.AddWithValue(uint16_t(p_error), uint16_t(p_line), uint16_t(p_column), p_hint);
+    g_exec_errors.AddWithValue(uint16_t(p_error), p_line, p_column, p_hint);
 }
 
 // ---- Sockets.

@@ -284,7 +284,7 @@ ZVObject *ZVDebugGetTracedStack()
     return g_debug.tracing ? nullptr : g_debug.trace_stack.Get();
 }
 
-void ZVDebugTrace(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column)
+void ZVDebugTrace(ZVExecContext &x_context, uint32_t p_line, uint32_t p_column)
 {
     // The handler that wraps text typed into the message box is never traced.
     if (ZVNameIsEqualToCaseless(HandlerName(x_context), ZVNAME("message")))
@@ -308,14 +308,14 @@ void ZVDebugTrace(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column)
     for (uint32_t i = 0; i < s_breakpoints.count; i++)
     {
         Breakpoint &t_row = s_breakpoints.rows[i];
-        if (uint16_t(t_row.line) != p_line || !t_row.object.IsBound() || t_row.object.Get() != t_script_object)
+        if (t_row.line != p_line || !t_row.object.IsBound() || t_row.object.Get() != t_script_object)
             continue;
         ZVAutoRelease<ZVStringRef> t_condition(t_row.condition != nullptr ? ZVValueRetain(t_row.condition) : nullptr);
         ZVDebugSendTraceMessage(x_context, ZVNAME("traceBreak"), p_line, p_column, 0, t_condition.Get());
     }
 }
 
-bool ZVDebugBreakOnError(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column, uint32_t p_error)
+bool ZVDebugBreakOnError(ZVExecContext &x_context, uint32_t p_line, uint32_t p_column, uint32_t p_error)
 {
     if (g_engine.screen != nullptr)
         g_engine.screen->RunListenerCallbacks();
@@ -338,7 +338,7 @@ void ZVDebugTraceDone(ZVExecContext &x_context)
         t_object->Message(ZVNAME("traceDone"));
 }
 
-void ZVDebugBreakpoint(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column)
+void ZVDebugBreakpoint(ZVExecContext &x_context, uint32_t p_line, uint32_t p_column)
 {
     ZVDebugSendTraceMessage(x_context, ZVNAME("traceBreak"), p_line, p_column, 0, kZVEmptyString);
 }
@@ -556,8 +556,8 @@ bool ZVDebugGetWatches(ZVStringRef &r_text)
 
 // ---- Debugger messages.
 
-ZVExecStatus ZVDebugSendTraceMessage(ZVExecContext &x_context, ZVNameRef p_message, uint16_t p_line,
-                                     uint16_t p_column, uint32_t p_error, ZVStringRef p_text)
+ZVExecStatus ZVDebugSendTraceMessage(ZVExecContext &x_context, ZVNameRef p_message, uint32_t p_line,
+                                     uint32_t p_column, uint32_t p_error, ZVStringRef p_text)
 {
     x_context.SetLineAndColumn(p_line, p_column);
     bool t_pushed = ZVDebugContextStackPush(&x_context);

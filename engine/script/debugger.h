@@ -95,13 +95,13 @@ inline bool ZVDebugIsTracingOrBreakpointSet()
     return g_debug.tracing || g_debug_live_breakpoints != 0;
 }
 // The statement hook (entering a handler, before each statement, leaving it).
-void ZVDebugTrace(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column);
+void ZVDebugTrace(ZVExecContext &x_context, uint32_t p_line, uint32_t p_column);
 // The error hook: sends "traceError"; true when the failed step should be tried again. Never re-enters.
-bool ZVDebugBreakOnError(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column, uint32_t p_error);
+bool ZVDebugBreakOnError(ZVExecContext &x_context, uint32_t p_line, uint32_t p_column, uint32_t p_error);
 // Sends "traceDone" to the context's object and switches tracing off.
 void ZVDebugTraceDone(ZVExecContext &x_context);
 // The breakpoint command: "traceBreak" with an empty condition.
-void ZVDebugBreakpoint(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column);
+void ZVDebugBreakpoint(ZVExecContext &x_context, uint32_t p_line, uint32_t p_column);
 // "updateVariable" with the context's line, the variable's name and a copy of its value.
 void ZVDebugUpdateVariable(ZVExecContext &x_context, ZVVariable *p_variable);
 void ZVDebugUpdateVariableValue(ZVExecContext &x_context, ZVNameRef p_name, ZVValueRef p_value);
@@ -140,8 +140,8 @@ uint32_t ZVDebugCountWatchRows();
 // Pushes the context (storing the line and column), builds the parameters {handler name, line, column,
 // [text]} and sends; with an error code the error lines and the list's text travel along and the list is
 // cleared afterwards. p_text may be null.
-ZVExecStatus ZVDebugSendTraceMessage(ZVExecContext &x_context, ZVNameRef p_message, uint16_t p_line,
-                                     uint16_t p_column, uint32_t p_error, ZVStringRef p_text);
+ZVExecStatus ZVDebugSendTraceMessage(ZVExecContext &x_context, ZVNameRef p_message, uint32_t p_line,
+                                     uint32_t p_column, uint32_t p_error, ZVStringRef p_text);
 // Sends the message to the context's object with the execution state saved and reset, the result variable
 // replaced by "ZVdebugresult", tracing and the recursion check off; when it was handled, waits until
 // traceReturn is set. A traceAbort makes the exit-to-top flag set on return.

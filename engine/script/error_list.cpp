@@ -22,7 +22,7 @@ bool ZVErrorList::IsEmpty() const
     return m_text == nullptr || ZVStringIsEmpty(m_text);
 }
 
-void ZVErrorList::Append(uint16_t p_error, uint16_t p_line, uint16_t p_column, ZVStringRef p_hint)
+void ZVErrorList::Append(uint16_t p_error, uint32_t p_line, uint32_t p_column, ZVStringRef p_hint)
 {
     // The first position is kept even past the cap, so that a report still points at the first error.
     if (p_line != 0 && m_first_line == 0)
@@ -76,14 +76,14 @@ void ZVErrorList::AddAtPoint(uint16_t p_error, ZVScriptPoint &p_point)
     ZVValueRelease(t_hint);
 }
 
-void ZVErrorList::Add(uint16_t p_error, uint16_t p_line, uint16_t p_column)
+void ZVErrorList::Add(uint16_t p_error, uint32_t p_line, uint32_t p_column)
 {
     if (Suppressed())
         return;
     Append(p_error, p_line, p_column, nullptr);
 }
 
-void ZVErrorList::AddWithCString(uint16_t p_error, uint16_t p_line, uint16_t p_column, const char *p_hint)
+void ZVErrorList::AddWithCString(uint16_t p_error, uint32_t p_line, uint32_t p_column, const char *p_hint)
 {
     if (Suppressed())
         return;
@@ -94,7 +94,7 @@ void ZVErrorList::AddWithCString(uint16_t p_error, uint16_t p_line, uint16_t p_c
     ZVValueRelease(t_hint);
 }
 
-void ZVErrorList::AddWithNumber(uint16_t p_error, uint16_t p_line, uint16_t p_column, uint32_t p_hint)
+void ZVErrorList::AddWithNumber(uint16_t p_error, uint32_t p_line, uint32_t p_column, uint32_t p_hint)
 {
     if (Suppressed())
         return;
@@ -104,7 +104,7 @@ void ZVErrorList::AddWithNumber(uint16_t p_error, uint16_t p_line, uint16_t p_co
     ZVValueRelease(t_hint);
 }
 
-void ZVErrorList::AddWithValue(uint16_t p_error, uint16_t p_line, uint16_t p_column, ZVValueRef p_hint)
+void ZVErrorList::AddWithValue(uint16_t p_error, uint32_t p_line, uint32_t p_column, ZVValueRef p_hint)
 {
     if (Suppressed())
         return;
@@ -137,7 +137,7 @@ bool ZVErrorList::CopyAsString(ZVStringRef &r_string) const
     return ZVStringCopy(m_text, r_string);
 }
 
-void ZVErrorList::GetFirstPosition(uint16_t &r_line, uint16_t &r_column) const
+void ZVErrorList::GetFirstPosition(uint32_t &r_line, uint32_t &r_column) const
 {
     r_line = m_first_line;
     r_column = m_first_column;

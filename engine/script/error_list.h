@@ -20,15 +20,15 @@ class ZVErrorList
 
     // At the point's token: its line, its token column, and the token's text as the hint.
     void AddAtPoint(uint16_t p_error, ZVScriptPoint &p_point);
-    void Add(uint16_t p_error, uint16_t p_line, uint16_t p_column);
-    void AddWithCString(uint16_t p_error, uint16_t p_line, uint16_t p_column, const char *p_hint);
-    void AddWithNumber(uint16_t p_error, uint16_t p_line, uint16_t p_column, uint32_t p_hint);
+    void Add(uint16_t p_error, uint32_t p_line, uint32_t p_column);
+    void AddWithCString(uint16_t p_error, uint32_t p_line, uint32_t p_column, const char *p_hint);
+    void AddWithNumber(uint16_t p_error, uint32_t p_line, uint32_t p_column, uint32_t p_hint);
     // Any value as the hint: null and arrays give none, booleans true or false, numbers the default
     // numberFormat, names their string, strings themselves, data its bytes as native text, others none.
-    void AddWithValue(uint16_t p_error, uint16_t p_line, uint16_t p_column, ZVValueRef p_hint);
+    void AddWithValue(uint16_t p_error, uint32_t p_line, uint32_t p_column, ZVValueRef p_hint);
 
     bool CopyAsString(ZVStringRef &r_string) const;
-    void GetFirstPosition(uint16_t &r_line, uint16_t &r_column) const;
+    void GetFirstPosition(uint32_t &r_line, uint32_t &r_column) const;
     uint16_t GetCount() const { return m_count; }
     bool IsEmpty() const;
     bool IsFrozen() const { return m_frozen; }
@@ -51,11 +51,11 @@ class ZVErrorList
 
   private:
     bool Suppressed() const;
-    void Append(uint16_t p_error, uint16_t p_line, uint16_t p_column, ZVStringRef p_hint);
+    void Append(uint16_t p_error, uint32_t p_line, uint32_t p_column, ZVStringRef p_hint);
 
     ZVStringRef m_text = nullptr; // null until the first line: the empty text
-    uint16_t m_first_line = 0;
-    uint16_t m_first_column = 0;
+    uint32_t m_first_line = 0;
+    uint32_t m_first_column = 0;
     uint16_t m_count = 0;
     bool m_frozen = false;
     ZVObjectHandle m_error_object;

@@ -784,7 +784,7 @@ bool ZVExecContext::EvalOptionalExprAsRectangle(ZVExpression *p_expr, ZVRectangl
 
 // ---- Evaluations with a debugger retry.
 
-bool ZVExecContext::OfferRetry(uint16_t p_line, uint16_t p_column, uint32_t p_error)
+bool ZVExecContext::OfferRetry(uint32_t p_line, uint32_t p_column, uint32_t p_error)
 {
     if (!ZVDebugIsEngagedForErrors())
         return false;
@@ -793,7 +793,7 @@ bool ZVExecContext::OfferRetry(uint16_t p_line, uint16_t p_column, uint32_t p_er
     return t_retry;
 }
 
-bool ZVExecContext::EvalExprAsValueWithRetry(ZVExpression *p_expr, uint16_t p_line, uint16_t p_column,
+bool ZVExecContext::EvalExprAsValueWithRetry(ZVExpression *p_expr, uint32_t p_line, uint32_t p_column,
                                              uint32_t p_error, ZVValueRef &r_value)
 {
     do
@@ -808,7 +808,7 @@ bool ZVExecContext::EvalExprAsValueWithRetry(ZVExpression *p_expr, uint16_t p_li
     return LegacyThrow(p_error);
 }
 
-bool ZVExecContext::EvalExprAsDoubleWithRetry(ZVExpression *p_expr, uint16_t p_line, uint16_t p_column,
+bool ZVExecContext::EvalExprAsDoubleWithRetry(ZVExpression *p_expr, uint32_t p_line, uint32_t p_column,
                                               uint32_t p_error, double &r_value)
 {
     do
@@ -833,7 +833,7 @@ bool ZVExecContext::EvalExprAsDoubleWithRetry(ZVExpression *p_expr, uint16_t p_l
     return LegacyThrow(p_error);
 }
 
-bool ZVExecContext::EvalExprAsTrueWithRetry(ZVExpression *p_expr, uint16_t p_line, uint16_t p_column,
+bool ZVExecContext::EvalExprAsTrueWithRetry(ZVExpression *p_expr, uint32_t p_line, uint32_t p_column,
                                             uint32_t p_error, bool &r_value)
 {
     do
@@ -857,7 +857,7 @@ bool ZVExecContext::EvalExprAsTrueWithRetry(ZVExpression *p_expr, uint16_t p_lin
     return LegacyThrow(p_error);
 }
 
-bool ZVExecContext::EvalParameterWithRetry(ZVParameter *p_parameter, uint16_t p_line, uint16_t p_column,
+bool ZVExecContext::EvalParameterWithRetry(ZVParameter *p_parameter, uint32_t p_line, uint32_t p_column,
                                            uint32_t p_error, ZVExecValue &r_value)
 {
     do
@@ -873,7 +873,7 @@ bool ZVExecContext::EvalParameterWithRetry(ZVParameter *p_parameter, uint16_t p_
 }
 
 bool ZVExecContext::StoreIntoContainerWithRetry(ZVExpression *p_container, const ZVExecValue &p_value,
-                                                uint16_t p_line, uint16_t p_column, uint32_t p_error)
+                                                uint32_t p_line, uint32_t p_column, uint32_t p_error)
 {
     do
     {
@@ -982,7 +982,7 @@ void ZVExecContext::SetItFromExecValue(const ZVExecValue &p_value)
 // ---- Secure mode.
 
 // The failure is recorded at the statement that asked, so the handler's error names it.
-bool ZVExecContext::CheckSecurity(bool (*p_check)(uint16_t p_line, uint16_t p_column))
+bool ZVExecContext::CheckSecurity(bool (*p_check)(uint32_t p_line, uint32_t p_column))
 {
     if (p_check(m_line, m_column))
         return true;
@@ -1019,7 +1019,7 @@ bool ZVExecContext::CheckPrivacyAccess()
 
 // Parses the text into a statement list; every error goes to the execution error list at the caller's
 // line and column.
-static bool ParseDoText(ZVScriptPoint &x_point, ZVStringRef p_text, uint16_t p_line, uint16_t p_column,
+static bool ParseDoText(ZVScriptPoint &x_point, ZVStringRef p_text, uint32_t p_line, uint32_t p_column,
                         ZVStatement *&r_statements)
 {
     ZVStatement *t_head = nullptr;
@@ -1094,7 +1094,7 @@ static bool ParseDoText(ZVScriptPoint &x_point, ZVStringRef p_text, uint16_t p_l
     return true;
 }
 
-void ZVExecContext::DoScript(ZVExecContext &x_context, ZVStringRef p_text, uint16_t p_line, uint16_t p_column)
+void ZVExecContext::DoScript(ZVExecContext &x_context, ZVStringRef p_text, uint32_t p_line, uint32_t p_column)
 {
     ZVScriptParserEnsureScope();
     ZVScriptPoint t_point = ZVScriptPoint::ZVScriptPointForContext(x_context, p_text);

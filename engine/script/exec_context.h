@@ -116,9 +116,9 @@ class ZVExecContext
     uint16_t GetCutOff() const { return m_cutoff; }
     void SetCutOff(uint16_t p_cutoff) { m_cutoff = p_cutoff; }
 
-    uint16_t GetLine() const { return m_line; }
-    uint16_t GetColumn() const { return m_column; }
-    void SetLineAndColumn(uint16_t p_line, uint16_t p_column)
+    uint32_t GetLine() const { return m_line; }
+    uint32_t GetColumn() const { return m_column; }
+    void SetLineAndColumn(uint32_t p_line, uint32_t p_column)
     {
         m_line = p_line;
         m_column = p_column;
@@ -320,17 +320,17 @@ class ZVExecContext
 
     // ---- Evaluations that offer the debugger a retry before they fail (the control structures use them).
 
-    bool EvalExprAsValueWithRetry(ZVExpression *p_expr, uint16_t p_line, uint16_t p_column, uint32_t p_error,
+    bool EvalExprAsValueWithRetry(ZVExpression *p_expr, uint32_t p_line, uint32_t p_column, uint32_t p_error,
                                   ZVValueRef &r_value);
-    bool EvalExprAsDoubleWithRetry(ZVExpression *p_expr, uint16_t p_line, uint16_t p_column, uint32_t p_error,
+    bool EvalExprAsDoubleWithRetry(ZVExpression *p_expr, uint32_t p_line, uint32_t p_column, uint32_t p_error,
                                    double &r_value);
     // True when the text equals "true" caselessly, false for any other text.
-    bool EvalExprAsTrueWithRetry(ZVExpression *p_expr, uint16_t p_line, uint16_t p_column, uint32_t p_error,
+    bool EvalExprAsTrueWithRetry(ZVExpression *p_expr, uint32_t p_line, uint32_t p_column, uint32_t p_error,
                                  bool &r_value);
-    bool EvalParameterWithRetry(ZVParameter *p_parameter, uint16_t p_line, uint16_t p_column, uint32_t p_error,
+    bool EvalParameterWithRetry(ZVParameter *p_parameter, uint32_t p_line, uint32_t p_column, uint32_t p_error,
                                 ZVExecValue &r_value);
-    bool StoreIntoContainerWithRetry(ZVExpression *p_container, const ZVExecValue &p_value, uint16_t p_line,
-                                     uint16_t p_column, uint32_t p_error);
+    bool StoreIntoContainerWithRetry(ZVExpression *p_container, const ZVExecValue &p_value, uint32_t p_line,
+                                     uint32_t p_column, uint32_t p_error);
 
     // ---- The result and "it".
 
@@ -360,7 +360,7 @@ class ZVExecContext
     // ---- Running text.
 
     // Runs the text as statements in this context's scope, reporting at the given line and column.
-    static void DoScript(ZVExecContext &x_context, ZVStringRef p_text, uint16_t p_line, uint16_t p_column);
+    static void DoScript(ZVExecContext &x_context, ZVStringRef p_text, uint32_t p_line, uint32_t p_column);
     // A text that holds exactly one expression, evaluated in the context.
     static bool EvalTextAsExpression(ZVExecContext &x_context, ZVStringRef p_text, ZVValueRef &r_value);
     static bool EvalTextAsExecValue(ZVExecContext &x_context, ZVStringRef p_text, ZVExecValue &r_value);
@@ -377,9 +377,9 @@ class ZVExecContext
     // Releases the failed evaluation's value, then throws the error; false.
     bool EvalFailed(uint32_t p_error, ZVExecValue &x_value);
     bool EvalTyped(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_type, void *r_storage);
-    bool CheckSecurity(bool (*p_check)(uint16_t p_line, uint16_t p_column));
+    bool CheckSecurity(bool (*p_check)(uint32_t p_line, uint32_t p_column));
     // The debugger's offer of a retry after a failed evaluation: true when the evaluation should run again.
-    bool OfferRetry(uint16_t p_line, uint16_t p_column, uint32_t p_error);
+    bool OfferRetry(uint32_t p_line, uint32_t p_column, uint32_t p_error);
     void SetResultWithMode(ZVValueRef p_value, ZVExecReturnMode p_mode);
 
     ZVExecStatus m_status;
@@ -396,8 +396,8 @@ class ZVExecContext
     uint16_t m_nf_trailing;
     uint16_t m_nf_forced;
     uint16_t m_cutoff;
-    uint16_t m_line;
-    uint16_t m_column;
+    uint32_t m_line;
+    uint32_t m_column;
     uint32_t m_options;
     uint8_t m_flags;
 };
@@ -430,7 +430,7 @@ bool ZVDebugIsEngagedForErrors();
 // ---- What the context needs of the debugger (debugger.cpp) and the platform layer (system_front_end.cpp).
 
 // The error hook: true when the failed step should be tried again.
-bool ZVDebugBreakOnError(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column, uint32_t p_error);
+bool ZVDebugBreakOnError(ZVExecContext &x_context, uint32_t p_line, uint32_t p_column, uint32_t p_error);
 
 // The platform's resolution of a script path to an absolute one; false on failure, with no error recorded.
 bool ZVSystemResolvePath(ZVStringRef p_path, ZVStringRef &r_path);

@@ -28,11 +28,13 @@ ZVParseStatus ZVExpression::Parse(ZVScriptPoint &x_point, bool)
     return kZVParseStatusNormal;
 }
 
-void ZVExpression::Eval(ZVExecContext &, ZVExecValue &)
+void ZVExpression::Eval(ZVExecContext &x_context, ZVExecValue &)
 {
-    // A node class without its own Eval is a programming error that no script can recover from.
     fprintf(stderr, "ERROR: eval method for expression not implemented properly\n");
-    abort();
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!ZVStringCreateMutable(0, t_text.Out()) || !Describe(t_text.Get()))
+        t_text.Reset();
+    x_context.Throw(kZVExecErrorNoFunctionHandler, t_text.Get());
 }
 
 bool ZVExpression::EvalReadyReal(ZVExecContext &, double &)

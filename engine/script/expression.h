@@ -52,6 +52,9 @@ enum : uint16_t
     kZVParseErrorProperty = 297,
 };
 
+// The execution error of a function call that no handler takes.
+constexpr uint32_t kZVExecErrorNoFunctionHandler = 219;
+
 class ZVExpression
 {
   public:
@@ -64,7 +67,9 @@ class ZVExpression
     // p_the: the word "the" came before the keyword. The base records the position and answers 1.
     virtual ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the);
     // Leaves the outcome in the context's status; the value is filled unless the status is an error. The
-    // base reports a node class that forgot to replace it and ends the program.
+    // base, for a node class that forgot to replace it, writes a line for the developer and fails with
+    // error 219 (the error of a function no handler takes), the node's description as the hint: the engine
+    // goes on running and the script sees the failure.
     virtual void Eval(ZVExecContext &x_context, ZVExecValue &r_value);
     // The node's number when it can be had without a slot, without side effects and without failing: a
     // numeric literal, a whole variable holding a number, arithmetic with a finite result on such operands.
@@ -83,9 +88,9 @@ class ZVExpression
 
     void InitPosition(ZVScriptPoint &p_point);
 
-    uint16_t GetLine() const { return m_line; }
-    uint16_t GetColumn() const { return m_column; }
-    void SetPosition(uint16_t p_line, uint16_t p_column)
+    uint32_t GetLine() const { return m_line; }
+    uint32_t GetColumn() const { return m_column; }
+    void SetPosition(uint32_t p_line, uint32_t p_column)
     {
         m_line = p_line;
         m_column = p_column;
@@ -138,8 +143,8 @@ class ZVExpression
     ZVParseStatus ParseParameterList(ZVScriptPoint &x_point, ZVParameter *&r_list);
 
   protected:
-    uint16_t m_line;
-    uint16_t m_column;
+    uint32_t m_line;
+    uint32_t m_column;
     uint32_t m_rank;
     ZVExpression *m_parent;
     ZVExpression *m_left;

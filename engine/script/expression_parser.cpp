@@ -291,8 +291,8 @@ ZVExpressionParser::Step ZVExpressionParser::Identifier()
 
     // The name outlives the peek at the next token, which replaces the point's token.
     ZVNameRef t_name = ZVValueRetain(m_point.GetToken());
-    uint16_t t_line = m_point.GetLine();
-    uint16_t t_column = m_point.GetTokenColumn();
+    uint32_t t_line = m_point.GetLine();
+    uint32_t t_column = m_point.GetTokenColumn();
 
     ZVTokenType t_next = kZVTokenTypeNone;
     bool t_has_next = m_point.Next(t_next) == kZVParseStatusNormal;

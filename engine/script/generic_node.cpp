@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
 #include "engine/script/factories.h"
 #include "engine/script/handler_call.h"
 #include "engine/script/script_handler.h"
@@ -55,12 +56,31 @@ const char *FunctionKeyword(uint32_t p_function)
     return "function";
 }
 
+const char *CommandKeyword(int16_t p_command)
+{
+    const ZVTokenEntry *t_table = kZVTokenTables[kZVTokenTableCommands];
+    for (uint32_t i = 0; i < kZVTokenTableSizes[kZVTokenTableCommands]; i++)
+        if (t_table[i].token_class == kZVTokenClassCommand && t_table[i].id == uint32_t(int32_t(p_command)))
+            return t_table[i].keyword;
+    return "command";
+}
+
+// The failure of a node whose class is not built: the keyword as the hint, so the report names it.
+void ThrowNotBuilt(ZVExecContext &x_context, uint32_t p_error, const char *p_keyword)
+{
+    ZVAutoRelease<ZVStringRef> t_hint;
+    if (!ZVStringCreateWithCString(p_keyword, t_hint.Out()))
+        t_hint.Reset();
+    x_context.Throw(p_error, t_hint.Get());
+}
+
 } // namespace
 
 // ---- Statements.
 
 ZVGenericStatement::ZVGenericStatement(int16_t p_command, uint32_t p_variant)
-    : m_command(p_command), m_variant(p_variant), m_word_count(0), m_body(nullptr), m_body_tail(nullptr)
+    : m_command(p_command), m_variant(p_variant), m_word_count(0), m_keyword(nullptr), m_body(nullptr),
+      m_body_tail(nullptr)
 {
 }
 
@@ -104,9 +124,26 @@ ZVParseStatus ZVGenericStatement::SkipWords(ZVScriptPoint &x_point, bool p_stop_
     }
 }
 
+const char *ZVGenericStatement::GetKeyword() const
+{
+    return m_keyword != nullptr ? m_keyword : CommandKeyword(m_command);
+}
+
+void ZVGenericStatement::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    ThrowNotBuilt(x_context, kZVExecErrorNoCommandHandler, GetKeyword());
+}
+
 ZVParseStatus ZVGenericStatement::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
+    // The word just read is the command's own when the handler parser made this node; of two words for one
+    // id (dehilite, unhilite) the report names the one the script wrote.
+    const ZVTokenEntry *t_row = nullptr;
+    if (x_point.Lookup(kZVTokenTableCommands, t_row) == kZVParseStatusNormal && t_row->token_class == kZVTokenClassCommand &&
+        t_row->id == uint32_t(int32_t(m_command)))
+        m_keyword = t_row->keyword;
     switch (m_command)
     {
     case kZVCommandIf:
@@ -368,6 +405,12 @@ bool ZVGenericFunction::Describe(ZVStringRef x_text) const
             return false;
     }
     return ZVStringAppendFormat(x_text, ")");
+}
+
+void ZVGenericFunction::Eval(ZVExecContext &x_context, ZVExecValue &)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    ThrowNotBuilt(x_context, kZVExecErrorNoFunctionHandler, FunctionKeyword(m_function));
 }
 
 // ---- Chunks.

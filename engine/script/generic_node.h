@@ -1,7 +1,8 @@
 // Stand-in nodes for the ids whose own classes are not written yet: commands, built-in functions, chunks
 // and properties. Each reads the words of its construct with the general grammar of the language, so that
 // whole scripts parse into handlers with the right structure, and keeps what it read for the class that
-// replaces it. Running one reports that its class is missing.
+// replaces it. Running one fails: a command without its class is error 573 with its keyword as the hint, the
+// error of a command call that no handler takes, so that a script never goes on as if it had run.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,12 @@ class ZVGenericStatement : public ZVStatement
     ZVGenericStatement(int16_t p_command, uint32_t p_variant);
     ~ZVGenericStatement() override;
     ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    // Error 573 with the command's keyword as the hint; status error.
+    void Exec(ZVExecContext &x_context) override;
 
     int16_t GetCommand() const { return m_command; }
+    // The keyword the script wrote (in the table's spelling), or the first keyword of the id.
+    const char *GetKeyword() const;
     uint32_t GetVariant() const { return m_variant; }
     uint32_t GetWordCount() const { return m_word_count; }
     // The nested statements of a block, in order of appearance across its branches.
@@ -37,6 +42,7 @@ class ZVGenericStatement : public ZVStatement
     int16_t m_command;
     uint32_t m_variant;
     uint32_t m_word_count;
+    const char *m_keyword;
     ZVStatement *m_body;
     ZVStatement *m_body_tail;
 };
@@ -48,6 +54,8 @@ class ZVGenericFunction : public ZVExpression
     ZVGenericFunction(uint32_t p_function, uint32_t p_variant);
     ~ZVGenericFunction() override;
     ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
+    // Error 219 with the function's keyword as the hint; status error.
+    void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
     bool Describe(ZVStringRef x_text) const override;
 
     uint32_t GetFunction() const { return m_function; }

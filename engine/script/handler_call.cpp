@@ -86,7 +86,7 @@ static ZVScriptHandler *FindPrivateHandler(ZVExecContext &x_context, uint32_t p_
 
 // Binds the parameters and dispatches; the outcome is in the context.
 static void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters,
-                        ZVNameRef p_name, uint16_t p_line, uint16_t p_column, bool p_hook, bool p_function)
+                        ZVNameRef p_name, uint32_t p_line, uint32_t p_column, bool p_hook, bool p_function)
 {
     ZVDispatchBinding t_binding(p_parameters);
     if (!t_binding.Bind(x_context, p_function ? kZVExecErrorCallFunctionParameter : kZVExecErrorCallCommandParameter))

@@ -29,7 +29,7 @@ static const char *ZVTextOrEmpty(ZVStringRef p_text)
 
 void ZVMessagePathWriteExecutionError(ZVObject *p_object)
 {
-    uint16_t t_line, t_column;
+    uint32_t t_line, t_column;
     g_exec_errors.GetFirstPosition(t_line, t_column);
     ZVAutoRelease<ZVStringRef> t_name;
     if (p_object == nullptr || !p_object->GetNames(kZVObjectNameFormName, t_name.Out()))
@@ -41,7 +41,7 @@ void ZVMessagePathWriteExecutionError(ZVObject *p_object)
 
 void ZVMessagePathWriteParseError(ZVStringRef p_file_name)
 {
-    uint16_t t_line, t_column;
+    uint32_t t_line, t_column;
     g_parse_errors.GetFirstPosition(t_line, t_column);
     std::fprintf(ZVErrorStream(), "%s: Script parsing error at line %d, column %d\n", ZVTextOrEmpty(p_file_name),
                  t_line, t_column);

@@ -57,12 +57,12 @@ class ZVParameter
     void SetExpression(ZVExpression *p_expression);
     ZVParameter *GetNext() const { return m_next; }
     void SetNext(ZVParameter *p_next) { m_next = p_next; }
-    uint16_t GetLine() const { return m_line; }
-    uint16_t GetColumn() const { return m_column; }
+    uint32_t GetLine() const { return m_line; }
+    uint32_t GetColumn() const { return m_column; }
 
   private:
-    uint16_t m_line;
-    uint16_t m_column;
+    uint32_t m_line;
+    uint32_t m_column;
     ZVExpression *m_expression;
     ZVParameter *m_next;
     ZVContainer *m_container;

@@ -232,7 +232,7 @@ ZVParseStatus ParseKey(ZVScriptPoint &x_point, ZVExpression *&r_key, uint16_t p_
 }
 
 // The key expression's value as a name (the empty name without one); false with error 422 at the node.
-bool EvalKeyName(ZVExecContext &x_context, ZVExpression *p_key, uint16_t p_line, uint16_t p_column,
+bool EvalKeyName(ZVExecContext &x_context, ZVExpression *p_key, uint32_t p_line, uint32_t p_column,
                  ZVNameRef &r_key)
 {
     r_key = nullptr;

@@ -436,7 +436,7 @@ ZVParseStatus ZVScriptHandler::Parse(ZVScriptPoint &x_point, bool p_is_property)
 
 // ---- Running.
 
-void ZVScriptHandler::RunTrace(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column)
+void ZVScriptHandler::RunTrace(ZVExecContext &x_context, uint32_t p_line, uint32_t p_column)
 {
     if (ZVDebugIsTracingOrBreakpointSet())
         ZVDebugTrace(x_context, p_line, p_column);
@@ -519,7 +519,7 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
     {
         t_delete_containers();
         x_context.SetStatus(kZVExecStatusNormal);
-        g_exec_errors.AddWithValue(kZVExecErrorBinding, uint16_t(m_first_line - 1), 1, ZVNameGetString(m_name));
+        g_exec_errors.AddWithValue(kZVExecErrorBinding, uint32_t(m_first_line - 1), 1, ZVNameGetString(m_name));
         x_context.SetStatus(kZVExecStatusError);
         return kZVExecStatusError;
     }

@@ -103,8 +103,8 @@ class ZVScriptHandler
     bool IsPrivate() const { return m_private; }
     bool IsPropertyHandler() const { return m_is_property; }
     bool HasKeyParameter() const { return m_has_key; }
-    uint16_t GetFirstLine() const { return m_first_line; }
-    uint16_t GetLastLine() const { return m_last_line; }
+    uint32_t GetFirstLine() const { return m_first_line; }
+    uint32_t GetLastLine() const { return m_last_line; }
     int16_t GetDepth() const { return m_depth; }
     ZVScriptHandlerList *GetHandlerList() const { return m_list; }
     ZVStatement *GetStatements() const { return m_statements; }
@@ -133,7 +133,7 @@ class ZVScriptHandler
 
   private:
     bool MakeLiveLocal(uint32_t p_index, ZVVariable *&r_variable);
-    void RunTrace(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column);
+    void RunTrace(ZVExecContext &x_context, uint32_t p_line, uint32_t p_column);
 
     ZVScriptHandlerList *m_list;
     ZVStatement *m_statements;
@@ -155,8 +155,8 @@ class ZVScriptHandler
     // it to the heap).
     bool m_live_locals_in_frame = false;
     int16_t m_depth;
-    uint16_t m_first_line;
-    uint16_t m_last_line;
+    uint32_t m_first_line;
+    uint32_t m_last_line;
     ZVNameRef m_name;
     bool m_is_property;
     bool m_has_key;

@@ -29,7 +29,7 @@ ZVExpression *ZVNewProperty();
 
 // ZVDebugIsTracingOrBreakpointSet is inline in debugger.h.
 // The statement hook: on entering a handler, before every statement and on leaving it.
-void ZVDebugTrace(ZVExecContext &x_context, uint16_t p_line, uint16_t p_column);
+void ZVDebugTrace(ZVExecContext &x_context, uint32_t p_line, uint32_t p_column);
 
 // ---- Engine flags.
 

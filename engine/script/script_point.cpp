@@ -181,7 +181,7 @@ void ZVScriptPointSetScope(const ZVScriptPointScope *p_scope)
 static const unichar_t s_empty_text[1] = {0};
 
 ZVScriptPoint::ZVScriptPoint(ZVObject *p_object, ZVScriptHandlerList *p_list, ZVScriptHandler *p_handler,
-                             ZVDataRef p_data, uint16_t p_line)
+                             ZVDataRef p_data, uint32_t p_line)
     : m_object(p_object), m_handler_list(p_list), m_handler(p_handler)
 {
     Start(p_data, p_line);
@@ -262,7 +262,7 @@ void ZVScriptPoint::Assign(const ZVScriptPoint &p_other)
     m_token_name = t_name;
 }
 
-void ZVScriptPoint::StartWithString(ZVStringRef p_string, uint16_t p_line)
+void ZVScriptPoint::StartWithString(ZVStringRef p_string, uint32_t p_line)
 {
     uint32_t t_count = p_string != nullptr ? ZVStringGetLength(p_string) : 0;
     ZVDataRef t_data = nullptr;
@@ -281,7 +281,7 @@ void ZVScriptPoint::StartWithString(ZVStringRef p_string, uint16_t p_line)
     Start(t_data, p_line);
 }
 
-void ZVScriptPoint::Start(ZVDataRef p_data, uint16_t p_line)
+void ZVScriptPoint::Start(ZVDataRef p_data, uint32_t p_line)
 {
     ZVValueRelease(m_script);
     m_script = p_data;
@@ -416,10 +416,10 @@ void ZVScriptPoint::ClearToken()
     m_token_name = nullptr;
 }
 
-uint16_t ZVScriptPoint::GetTokenColumn() const
+uint32_t ZVScriptPoint::GetTokenColumn() const
 {
     uintptr_t t_read = uintptr_t(m_position - m_previous_token_start);
-    return t_read < m_column ? uint16_t(m_column - t_read) : 1;
+    return t_read < m_column ? uint32_t(m_column - t_read) : 1;
 }
 
 // ---- Server-script tags.
@@ -559,8 +559,8 @@ ZVParseStatus ZVScriptPoint::SkipSpace()
         if (m_char == '/' && m_position[1] == '*')
         {
             const unichar_t *t_start = m_position;
-            uint16_t t_line = m_line;
-            uint16_t t_column = m_column;
+            uint32_t t_line = m_line;
+            uint32_t t_column = m_column;
             m_column += 2;
             Advance(2);
             for (;;)
@@ -676,7 +676,7 @@ ZVParseStatus ZVScriptPoint::Next(ZVTokenType &r_type)
             {
                 // The literal so far is the hint; the point stays at the break for the caller.
                 m_token_length = uint32_t(m_position - m_token_text);
-                m_column += uint16_t(m_position - m_token_start);
+                m_column += uint32_t(m_position - m_token_start);
                 g_parse_errors.AddAtPoint(268, *this);
                 r_type = t_type;
                 m_last_type = t_type;
@@ -703,7 +703,7 @@ ZVParseStatus ZVScriptPoint::Next(ZVTokenType &r_type)
 
     if (t_type != kZVTokenTypeQuote)
         m_token_length = uint32_t(m_position - m_token_text);
-    m_column += uint16_t(m_position - m_token_start);
+    m_column += uint32_t(m_position - m_token_start);
     m_last_type = t_type;
     r_type = t_type;
     return kZVParseStatusNormal;
@@ -747,7 +747,7 @@ ZVParseStatus ZVScriptPoint::Backup()
     else
     {
         uintptr_t t_back = uintptr_t(m_position - t_target);
-        m_column = t_back < m_column ? uint16_t(m_column - t_back) : 0;
+        m_column = t_back < m_column ? uint32_t(m_column - t_back) : 0;
     }
     SetPosition(t_target);
     ClearToken();

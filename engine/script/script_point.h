@@ -162,11 +162,11 @@ class ZVScriptPoint
     ZVScriptHandlerList *GetHandlerList() const { return m_handler_list; }
     ZVScriptHandler *GetHandler() const { return m_handler; }
     void SetHandler(ZVScriptHandler *p_handler) { m_handler = p_handler; }
-    uint16_t GetLine() const { return m_line; }
-    uint16_t GetColumn() const { return m_column; }
+    uint32_t GetLine() const { return m_line; }
+    uint32_t GetColumn() const { return m_column; }
     // The column that nodes and parse errors record: the column less the units read since the previous
     // token start, or 1 when that is not less than the column.
-    uint16_t GetTokenColumn() const;
+    uint32_t GetTokenColumn() const;
     ZVTokenType GetLastTokenType() const { return m_last_type; }
     const unichar_t *GetPosition() const { return m_position; }
     const unichar_t *GetTokenStart() const { return m_token_start; }
@@ -179,9 +179,9 @@ class ZVScriptPoint
 
   private:
     ZVScriptPoint(ZVObject *p_object, ZVScriptHandlerList *p_list, ZVScriptHandler *p_handler,
-                  ZVDataRef p_data, uint16_t p_line);
-    void Start(ZVDataRef p_data, uint16_t p_line);
-    void StartWithString(ZVStringRef p_string, uint16_t p_line);
+                  ZVDataRef p_data, uint32_t p_line);
+    void Start(ZVDataRef p_data, uint32_t p_line);
+    void StartWithString(ZVStringRef p_string, uint32_t p_line);
     void Decode();
     void ClearToken();
     // Consumes one line break (CR LF as one) and moves to the start of the next line.
@@ -203,8 +203,8 @@ class ZVScriptPoint
     const unichar_t *m_token_text = nullptr;
     uint32_t m_token_length = 0;
     ZVNameRef m_token_name = nullptr; // null: not made yet (the empty name)
-    uint16_t m_line = 0;
-    uint16_t m_column = 0;
+    uint32_t m_line = 0;
+    uint32_t m_column = 0;
     ZVTokenType m_last_type = kZVTokenTypeNone;
     codepoint_t m_char = 0;
     uint32_t m_width = 1;
@@ -212,6 +212,6 @@ class ZVScriptPoint
     bool m_in_tag_text = false;
     bool m_backslash_escapes = false;
     // Where the last tag text began, so that backing up over it restores the line it crossed.
-    uint16_t m_tag_line = 0;
-    uint16_t m_tag_column = 0;
+    uint32_t m_tag_line = 0;
+    uint32_t m_tag_column = 0;
 };

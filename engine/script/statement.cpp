@@ -28,9 +28,10 @@ ZVParseStatus ZVStatement::Parse(ZVScriptPoint &x_point)
     return kZVParseStatusNormal;
 }
 
-void ZVStatement::Exec(ZVExecContext &)
+void ZVStatement::Exec(ZVExecContext &x_context)
 {
     fprintf(stderr, "ERROR: exec method for statement not implemented properly\n");
+    x_context.Throw(kZVExecErrorNoCommandHandler);
 }
 
 void ZVStatement::InitPosition(ZVScriptPoint &p_point)

@@ -27,6 +27,10 @@ enum : uint16_t
     kZVParseErrorParameterList = 399,
 };
 
+// The execution error of a command call that no handler takes. A statement without a class of its own has
+// no handler either and fails with it, so that a script never goes on as if the command had run.
+constexpr uint32_t kZVExecErrorNoCommandHandler = 573;
+
 // The units of a delay, as the function ids of their words.
 constexpr uint32_t kZVDelayUnitMilliseconds = 129;
 constexpr uint32_t kZVDelayUnitSeconds = 192;
@@ -43,13 +47,13 @@ class ZVStatement
 
     // The base records the position and answers 1.
     virtual ZVParseStatus Parse(ZVScriptPoint &x_point);
-    // Leaves the outcome in the context's status. The base reports a statement class that forgot to
-    // replace it and changes nothing else.
+    // Leaves the outcome in the context's status. The base, for a statement class that forgot to replace it,
+    // writes a line for the developer and fails with error 573.
     virtual void Exec(ZVExecContext &x_context);
 
     void InitPosition(ZVScriptPoint &p_point);
-    uint16_t GetLine() const { return m_line; }
-    uint16_t GetColumn() const { return m_column; }
+    uint32_t GetLine() const { return m_line; }
+    uint32_t GetColumn() const { return m_column; }
     ZVStatement *GetNext() const { return m_next; }
     void SetNext(ZVStatement *p_next) { m_next = p_next; }
 
@@ -63,8 +67,8 @@ class ZVStatement
     ZVParseStatus ParseDelay(ZVScriptPoint &x_point, ZVExpression *&r_delay, uint32_t &r_unit);
 
   protected:
-    uint16_t m_line;
-    uint16_t m_column;
+    uint32_t m_line;
+    uint32_t m_column;
     ZVStatement *m_next;
 };
 

@@ -941,13 +941,10 @@ ZVIOStatus ZVDispatcher::SaveStack(ZVStack *p_stack, ZVStringRef p_path, int32_t
     return t_status;
 }
 
-ZVIOStatus ZVDispatcher::SaveAbandon(ZVSystemFileHandle *&x_handle, ZVStringRef p_path, ZVStringRef p_backup,
-                                     bool p_had_backup)
+ZVIOStatus ZVDispatcher::SaveAbandon(ZVSystemFileHandle *&x_handle, ZVStringRef p_temporary)
 {
     ZVSystemClose(x_handle);
-    ZVSystemDeleteFile(p_path);
-    if (p_had_backup)
-        ZVSystemRenameFile(p_backup, p_path);
+    ZVSystemDeleteFile(p_temporary);
     return kZVIOStatusError;
 }
 
@@ -978,27 +975,30 @@ ZVIOStatus ZVDispatcher::SaveBinaryStack(ZVStack *p_stack, ZVStringRef p_path, i
         return kZVIOStatusError;
     }
 
-    ZVAutoRelease<ZVStringRef> t_backup;
-    if (!ZVStringFormat(t_backup.Out(), "%@~", t_target.Get()))
+    // The stack is written beside the target ("<path>~tmp") and takes the target's name only once it is
+    // whole, so that a save that stops part way (a failed write, the process killed) leaves the previous
+    // file under its name. The host's rename never replaces a file: the previous one steps aside as the
+    // "~" backup for the moment of the swap and comes back if the new one cannot take its place.
+    ZVAutoRelease<ZVStringRef> t_backup, t_temporary;
+    if (!ZVStringFormat(t_backup.Out(), "%@~", t_target.Get()) ||
+        !ZVStringFormat(t_temporary.Out(), "%@~tmp", t_target.Get()))
         return kZVIOStatusError;
-    ZVSystemDeleteFile(t_backup.Get());
-    bool t_had_file = ZVSystemExists(t_target.Get(), true);
-    if (t_had_file && !ZVSystemRenameFile(t_target.Get(), t_backup.Get()))
-    {
-        SetResultText(kZVDispatcherErrorBackup);
-        return kZVIOStatusError;
-    }
 
     // Files are created with the stack-file type while the stack is written.
     ZVStringRef t_old_type = g_engine.text_file_type;
     if (g_engine.stack_file_type != nullptr)
         g_engine.text_file_type = g_engine.stack_file_type;
-    ZVSystemFileHandle *t_handle = ZVSystemOpenFile(t_target.Get(), kZVSystemOpenWrite, false, false, 0);
+    ZVSystemFileHandle *t_handle = nullptr;
+    if (!ZVSystemExists(t_temporary.Get(), false))
+    {
+        ZVSystemDeleteFile(t_temporary.Get());
+        t_handle = ZVSystemOpenFile(t_temporary.Get(), kZVSystemOpenWrite, false, false, 0);
+    }
     g_engine.text_file_type = t_old_type;
     if (t_handle == nullptr)
     {
         SetResultText(kZVDispatcherErrorOpen);
-        return SaveAbandon(t_handle, t_target.Get(), t_backup.Get(), t_had_file);
+        return kZVIOStatusError;
     }
 
     if (WriteBinaryStackBody(t_handle, p_stack, uint32_t(p_version)) != kZVIOStatusNormal ||
@@ -1006,9 +1006,25 @@ ZVIOStatus ZVDispatcher::SaveBinaryStack(ZVStack *p_stack, ZVStringRef p_path, i
     {
         if (ResultIsEmpty())
             SetResultText(kZVDispatcherErrorWrite);
-        return SaveAbandon(t_handle, t_target.Get(), t_backup.Get(), t_had_file);
+        return SaveAbandon(t_handle, t_temporary.Get());
     }
     ZVSystemClose(t_handle);
+
+    ZVSystemDeleteFile(t_backup.Get());
+    bool t_had_file = ZVSystemExists(t_target.Get(), true);
+    if (t_had_file && !ZVSystemRenameFile(t_target.Get(), t_backup.Get()))
+    {
+        SetResultText(kZVDispatcherErrorBackup);
+        return SaveAbandon(t_handle, t_temporary.Get());
+    }
+    if (!ZVSystemRenameFile(t_temporary.Get(), t_target.Get()))
+    {
+        SetResultText(kZVDispatcherErrorWrite);
+        SaveAbandon(t_handle, t_temporary.Get());
+        if (t_had_file)
+            ZVSystemRenameFile(t_backup.Get(), t_target.Get());
+        return kZVIOStatusError;
+    }
 
     // 0777 less the creation mask; an execute bit goes wherever the mask removes the matching read bit.
     uint32_t t_mask = ZVSystemGetUmask();

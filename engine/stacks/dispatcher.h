@@ -170,8 +170,8 @@ class ZVDispatcher : public ZVObject
     // Runs the finding of a file of the search path; the handle is open on success.
     bool OpenOnSearchPath(ZVStringRef p_path, ZVSystemFileHandle *&r_handle, ZVStringRef &r_resolved);
     ZVIOStatus ReadPlainScript(ZVSystemFileHandle *p_handle, ZVStack *&r_stack);
-    ZVIOStatus SaveAbandon(ZVSystemFileHandle *&x_handle, ZVStringRef p_path, ZVStringRef p_backup,
-                           bool p_had_backup);
+    // Closes the handle (when open) and deletes the partly written temporary file; answers error.
+    ZVIOStatus SaveAbandon(ZVSystemFileHandle *&x_handle, ZVStringRef p_temporary);
     // The path a save writes to: the one given, else the stack's file name; null, with the result set, when
     // the stack has neither.
     ZVStringRef SaveTargetPath(ZVStack *p_stack, ZVStringRef p_path);

@@ -770,10 +770,7 @@ bool ZVStackFileExists(ZVStringRef p_path)
 
 void ZVStackGetParseErrorPosition(uint32_t &r_line, uint32_t &r_column)
 {
-    uint16_t t_line = 0, t_column = 0;
-    g_parse_errors.GetFirstPosition(t_line, t_column);
-    r_line = t_line;
-    r_column = t_column;
+    g_parse_errors.GetFirstPosition(r_line, r_column);
 }
 
 bool ZVStackHandlerListIsEmpty(ZVScriptHandlerList *p_list)

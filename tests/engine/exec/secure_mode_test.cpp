@@ -36,7 +36,7 @@ struct RaisingCase
 {
     const char *category;
     uint32_t bit;
-    bool (*check)(uint16_t, uint16_t);
+    bool (*check)(uint32_t, uint32_t);
     const char *error_line;
 };
 

@@ -106,7 +106,7 @@ TEST_F(ErrorListTest, LinesJoinWithLineFeedsAndTheFirstPositionIsTheFirstWithALi
     m_list.Add(3, 6, 7);
     EXPECT_EQ(Text(m_list), "1,0,0\n2,4,5\n3,6,7");
     EXPECT_EQ(m_list.GetCount(), 3);
-    uint16_t t_line, t_column;
+    uint32_t t_line, t_column;
     m_list.GetFirstPosition(t_line, t_column);
     EXPECT_EQ(t_line, 4);
     EXPECT_EQ(t_column, 5);
@@ -130,7 +130,7 @@ TEST_F(ErrorListTest, AListHoldsAtMost1025LinesButStillRecordsTheFirstPosition)
     m_list.AddWithCString(8, 9, 10, "more");
     EXPECT_EQ(Text(m_list), t_full);
     EXPECT_EQ(m_list.GetCount(), 1025);
-    uint16_t t_line, t_column;
+    uint32_t t_line, t_column;
     m_list.GetFirstPosition(t_line, t_column);
     EXPECT_EQ(t_line, 9);
     EXPECT_EQ(t_column, 10);
@@ -154,7 +154,7 @@ TEST_F(ErrorListTest, SuppressionSilencesEveryAdd)
     EXPECT_EQ(g_error_suppression, 0);
     EXPECT_TRUE(m_list.IsEmpty());
     EXPECT_TRUE(g_parse_errors.IsEmpty());
-    uint16_t t_line, t_column;
+    uint32_t t_line, t_column;
     m_list.GetFirstPosition(t_line, t_column);
     EXPECT_EQ(t_line, 0);
 }

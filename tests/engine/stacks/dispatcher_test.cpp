@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -226,6 +228,50 @@ TEST_F(DispatcherTest, AFailedBinarySaveRestoresTheOldFileAndLeavesNoBackup)
     EXPECT_EQ(g_dispatcher->SaveStack(t_stack, kZVEmptyString, -1), kZVIOStatusNormal) << Result();
     EXPECT_NE(ReadBytes(m_folder / "bin.sov"), t_old);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "bin.sov~"));
+}
+
+TEST_F(DispatcherTest, ABinarySaveKilledPartWayLeavesTheOldFileUnderItsName)
+{
+    WriteBytes(m_folder / "home.sov", "script \"Home\"\n");
+    ASSERT_NE(Load((m_folder / "home.sov").string()), nullptr);
+    WriteBytes(m_folder / "bin.sov", "script \"Binary\"\n");
+    ZVStack *t_stack = Load((m_folder / "bin.sov").string());
+    ASSERT_NE(t_stack, nullptr);
+    t_stack->SetScriptOnly(false);
+    ZVAutoRelease<ZVStringRef> t_script;
+    ASSERT_TRUE(ZVStringCreateWithCString(("on big\n-- " + std::string(100 * 1024, 'x') + "\nend big\n").c_str(),
+                                          t_script.Out()));
+    t_stack->SetScriptText(t_script.Get());
+    std::string t_old = ReadBytes(m_folder / "bin.sov");
+
+    // A child process saves under a 4 KiB file-size limit with the signal's default action: the kernel
+    // kills it in the middle of the write, and nothing of the save gets to clean up.
+    fflush(nullptr);
+    pid_t t_child = fork();
+    ASSERT_GE(t_child, 0);
+    if (t_child == 0)
+    {
+        struct rlimit t_no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &t_no_core);
+        struct rlimit t_limit;
+        getrlimit(RLIMIT_FSIZE, &t_limit);
+        t_limit.rlim_cur = 4096;
+        std::signal(SIGXFSZ, SIG_DFL);
+        setrlimit(RLIMIT_FSIZE, &t_limit);
+        g_dispatcher->SaveStack(t_stack, kZVEmptyString, -1);
+        _exit(0);
+    }
+    int t_wait_status = 0;
+    ASSERT_EQ(waitpid(t_child, &t_wait_status, 0), t_child);
+    ASSERT_TRUE(WIFSIGNALED(t_wait_status)) << "the save was not stopped part way";
+    EXPECT_EQ(WTERMSIG(t_wait_status), SIGXFSZ);
+
+    EXPECT_EQ(ReadBytes(m_folder / "bin.sov"), t_old);
+    // The next save replaces what the killed one left beside the file, and the backup is gone afterwards.
+    EXPECT_EQ(g_dispatcher->SaveStack(t_stack, kZVEmptyString, -1), kZVIOStatusNormal) << Result();
+    EXPECT_GT(ReadBytes(m_folder / "bin.sov").size(), 100u * 1024u);
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "bin.sov~"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "bin.sov~tmp"));
 }
 
 TEST_F(DispatcherTest, NamingAStackLoadsItsFileOnlyWhenSecureModeAllowsTheDisk)
