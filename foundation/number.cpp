@@ -173,16 +173,9 @@ uint32_t ZVNumberHash(ZVNumberRef p_number)
     if (!s_is_real(p_number))
         return ZVHashInteger(s_record(p_number)->integer);
 
-    // The double hash works on the value's rounding, which is not defined for NaN and the infinities;
-    // they hash by their bits, the same bits being what makes two of them equal.
-    double t_real = s_record(p_number)->real;
-    if (!std::isfinite(t_real))
-    {
-        uint64_t t_bits;
-        std::memcpy(&t_bits, &t_real, sizeof(t_bits));
-        return ZVHashUInt64(t_bits);
-    }
-    return ZVHashDouble(t_real);
+    // Non-finite reals take the double hash's fixed values: every NaN one, both infinities the other. That
+    // agrees with equality, which lets a NaN equal only a NaN of the same bits.
+    return ZVHashDouble(s_record(p_number)->real);
 }
 
 static bool s_number_copy_description(ZVValueRef p_value, ZVStringRef &r_description)

@@ -27,26 +27,20 @@ struct Entry
 {
     ZVNameRef key;
     ZVValueRef value;
-    double number;
 };
 
-// The entries in the order combine writes them: by number when every key is a number, else as stored.
+// The entries in the order combine writes them: by key under an exact string comparison, whatever the
+// keys look like, so that storage order never shows through (keys 1, 2, 10 come as 1, 10, 2).
 std::vector<Entry> SortedEntries(ZVArrayRef p_array)
 {
     std::vector<Entry> t_entries;
-    bool t_numeric = true;
     uint32_t t_position = 0;
     Entry t_entry;
     while (ZVArrayIterate(p_array, t_position, t_entry.key, t_entry.value))
-    {
-        t_entry.number = 0;
-        if (t_numeric && !ZVTypeConvertStringToReal(ZVNameGetString(t_entry.key), t_entry.number, false))
-            t_numeric = false;
         t_entries.push_back(t_entry);
-    }
-    if (t_numeric)
-        std::stable_sort(t_entries.begin(), t_entries.end(),
-                         [](const Entry &a, const Entry &b) { return a.number < b.number; });
+    std::sort(t_entries.begin(), t_entries.end(), [](const Entry &a, const Entry &b) {
+        return ZVStringCompareTo(ZVNameGetString(a.key), ZVNameGetString(b.key), kZVStringOptionExact) < 0;
+    });
     return t_entries;
 }
 

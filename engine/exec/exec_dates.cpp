@@ -948,8 +948,12 @@ bool ZVDateConvert(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_from
     ZVAutoRelease<ZVValueRef> t_output;
     if (p_to % 1000 == kZVDateKindSeconds)
     {
+        // Through universal date items, which hold whole seconds: a fraction is rounded away as every other
+        // conversion loses it, and no local-time step can move a time inside a repeated hour.
+        ZVDateTimeFields t_fields;
         ZVNumberRef t_number;
-        if (!ZVNumberCreateWithReal(t_seconds, t_number))
+        if (!ZVDateTimeSecondsToUniversal(t_seconds, t_fields) ||
+            !ZVDateTimeUniversalToSeconds(t_fields, t_seconds) || !ZVNumberCreateWithReal(t_seconds, t_number))
             return false;
         t_output.Reset(t_number);
     }

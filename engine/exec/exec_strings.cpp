@@ -252,8 +252,13 @@ bool ValueAsInteger(ZVExecContext &x_context, ZVValueRef p_value, int64_t &r_int
         x_context.SetStatus(kZVExecStatusNormal);
         return false;
     }
-    // Out-of-range reals are clamped rather than converted with undefined behaviour.
-    r_integer = !(t_real == t_real) ? 0 : t_real >= 9.2e18 ? INT64_MAX : t_real <= -9.2e18 ? INT64_MIN : int64_t(t_real);
+    // Rounded half away from zero, as every number-to-integer conversion is; out-of-range reals are
+    // clamped rather than converted with undefined behaviour.
+    double t_rounded = std::round(t_real);
+    r_integer = !(t_rounded == t_rounded) ? 0
+                : t_rounded >= 9.2e18     ? INT64_MAX
+                : t_rounded <= -9.2e18    ? INT64_MIN
+                                          : int64_t(t_rounded);
     return true;
 }
 
@@ -782,8 +787,16 @@ void ZVStringsEvalFormat(ZVExecContext &x_context, ZVStringRef p_format, ZVValue
             }
             return true;
         };
+        bool t_width_from_star = t_char(i) == '*';
         if (!t_number_or_star(t_width))
             return;
+        // A negative width from "*" asks for left justification, as in C.
+        if (t_width_from_star && t_width < 0)
+        {
+            t_minus = true;
+            t_spec.push_back('-');
+            t_width = t_width == INT64_MIN ? INT64_MAX : -t_width;
+        }
         if (t_char(i) == '.')
         {
             i++;
@@ -828,18 +841,18 @@ void ZVStringsEvalFormat(ZVExecContext &x_context, ZVStringRef p_format, ZVValue
                 // Padding counts characters, not code units.
                 int64_t t_shown = GraphemeCount(t_string.Get());
                 int64_t t_pad = t_width > t_shown ? t_width - t_shown : 0;
+                // Left justification wins over zero padding, as in C.
                 if (t_pad == 0)
                     t_out += t_chars;
-                else if (t_zero_before_width)
-                {
-                    if (!t_minus)
-                        t_out.append(size_t(t_pad), u'0');
-                    t_out += t_chars;
-                }
                 else if (t_minus)
                 {
                     t_out += t_chars;
                     t_out.append(size_t(t_pad), u' ');
+                }
+                else if (t_zero_before_width)
+                {
+                    t_out.append(size_t(t_pad), u'0');
+                    t_out += t_chars;
                 }
                 else
                 {

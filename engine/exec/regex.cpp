@@ -8,6 +8,7 @@
 #include "engine/script/exec_context.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
+#include "foundation/string_units.h"
 
 static_assert(sizeof(unichar_t) == sizeof(PCRE2_UCHAR16), "the engine's text is UTF-16 code units");
 
@@ -292,6 +293,25 @@ bool CheckLimit(ZVExecContext &x_context, uint32_t p_error)
     return false;
 }
 
+// PCRE reports code units; scripts count characters (grapheme clusters), as offset() does.
+// The characters that begin before the unit: for the end of a group, the position of its last character.
+int32_t CharactersBefore(ZVStringRef p_text, uint32_t p_unit)
+{
+    ZVRange t_chars;
+    if (!ZVStringUnmapGraphemeIndices(p_text, ZVRange{0, p_unit}, t_chars))
+        return int32_t(p_unit);
+    return int32_t(t_chars.length);
+}
+
+// The position (from 1) of the character holding the unit; a group may begin inside a character (at a
+// combining mark), and then it is that character's position. At the end of the text, one past the last.
+int32_t FirstCharacterAt(ZVStringRef p_text, uint32_t p_unit)
+{
+    if (p_unit >= ZVStringGetLength(p_text))
+        return CharactersBefore(p_text, p_unit) + 1;
+    return CharactersBefore(p_text, p_unit + 1);
+}
+
 } // namespace
 
 bool ZVStringsEvalMatchText(ZVExecContext &x_context, ZVStringRef p_text, ZVStringRef p_pattern,
@@ -342,7 +362,8 @@ bool ZVStringsEvalMatchChunk(ZVExecContext &x_context, ZVStringRef p_text, ZVStr
             r_positions[i] = ZVStringRef(ZVValueRetain(kZVEmptyString));
             continue;
         }
-        int32_t t_position = (i % 2) == 0 ? t_start + 1 : t_end;
+        int32_t t_position = (i % 2) == 0 ? FirstCharacterAt(p_text, uint32_t(t_start))
+                                          : CharactersBefore(p_text, uint32_t(t_end));
         if (!x_context.FormatInteger(t_position, r_positions[i]))
         {
             for (uint32_t j = 0; j < i; j++)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/error.h"
+#include "foundation/hash.h"
 #include "foundation/number.h"
 #include "foundation/string.h"
 #include "tests/foundation/made_values.h"
@@ -185,6 +186,22 @@ TEST(NumberTest, NaNEqualsOnlyANaNOfTheSameBits)
     EXPECT_TRUE(ZVValueIsEqualTo(t_infinity, t_infinity_again));
     EXPECT_EQ(ZVValueHash(t_infinity), ZVValueHash(t_infinity_again));
     EXPECT_FALSE(ZVValueIsEqualTo(t_infinity, t_minus_infinity));
+}
+
+// Every real hashes as the double hash does, the non-finite ones included, so that a number hashes the
+// same wherever a double of its value is hashed.
+TEST(NumberTest, NonFiniteRealsHashAsTheDoubleHashDoes)
+{
+    double t_other_nan;
+    uint64_t t_bits;
+    std::memcpy(&t_bits, &kNaN, sizeof(t_bits));
+    t_bits ^= 1;
+    std::memcpy(&t_other_nan, &t_bits, sizeof(t_bits));
+    for (double t_value : {kNaN, -kNaN, t_other_nan, kInfinity, -kInfinity, 2.5})
+    {
+        ZVAutoRelease<ZVNumberRef> t_number(Real(t_value));
+        EXPECT_EQ(ZVValueHash(t_number), ZVHashDouble(t_value)) << t_value;
+    }
 }
 
 TEST(NumberTest, DescriptionIsDecimalIntegerOrSixDecimalReal)

@@ -403,8 +403,9 @@ void ZVFuncMatchText::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     else
         ZVStringsEvalMatchText(x_context, t_subject.Get(), t_pattern.Get(), uint32_t(t_targets.size()),
                                t_outputs.data(), t_matched);
+    // Without a match the bodies give empty slots: a variable must never keep a capture of an earlier call.
     bool t_ok = !x_context.HasError();
-    if (t_ok && t_matched)
+    if (t_ok)
         for (size_t i = 0; t_ok && i < t_targets.size(); i++)
             t_ok = StoreIntoParameter(x_context, t_targets[i],
                                       t_outputs[i] != nullptr ? ZVValueRef(t_outputs[i]) : ZVValueRef(kZVEmptyString),

@@ -25,7 +25,7 @@ TEST_F(CombineTest, SplitAndCombineRoundTrip)
         {"  put \"p\" & return & \"q\" into x\n  split x by row\n  put x[2] into gR", "q"},
         {"  put \"z\" into x[10]\n  put \"y\" into x[9]\n  put \"w\" into x[1]\n  combine x with comma\n"
          "  put x into gR",
-         "w,y,z"},
+         "w,z,y"},
     };
     for (const Case &t_case : t_cases)
     {
