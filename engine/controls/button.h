@@ -104,6 +104,10 @@ constexpr uint32_t kZVPropertyIdMenuHistory = 482;
 // The tag of a per-card hilite record.
 constexpr uint8_t kZVButtonCardContentTag = 9;
 
+// The file keeps the family and the menu mouse button in four bits each, so neither may go past 15.
+constexpr uint32_t kZVButtonFamilyMax = 15;
+constexpr uint32_t kZVButtonMenuMouseButtonMax = 15;
+
 // The button property table (parent: the control table) and its types.
 extern const ZVPropertyTable kZVButtonPropertyTable;
 extern const ZVExecEnumTypeInfo kZVInterfaceButtonStyleTypeInfo;

@@ -7,6 +7,7 @@
 #include "engine/objects/object_properties.h"
 #include "engine/script/chunk.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/property_type.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
 #include "foundation/data.h"
@@ -170,8 +171,10 @@ void GetFamily(ZVExecContext &, void *p_target, uint32_t &r_family)
     r_family = Self(p_target)->GetFamily();
 }
 
-void SetFamily(ZVExecContext &, void *p_target, uint32_t p_family)
+void SetFamily(ZVExecContext &x_context, void *p_target, uint32_t p_family)
 {
+    if (p_family > kZVButtonFamilyMax)
+        return x_context.Throw(kZVExecErrorPropertyBadInteger);
     Self(p_target)->StoreFamily(uint16_t(p_family));
 }
 
@@ -229,8 +232,10 @@ void GetMenuMouseButton(ZVExecContext &, void *p_target, uint32_t &r_value)
     r_value = Self(p_target)->GetMenuMouseButton();
 }
 
-void SetMenuMouseButton(ZVExecContext &, void *p_target, uint32_t p_value)
+void SetMenuMouseButton(ZVExecContext &x_context, void *p_target, uint32_t p_value)
 {
+    if (p_value > kZVButtonMenuMouseButtonMax)
+        return x_context.Throw(kZVExecErrorPropertyBadInteger);
     Self(p_target)->StoreMenuMouseButton(uint8_t(p_value));
 }
 

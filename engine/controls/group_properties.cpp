@@ -212,7 +212,8 @@ void SetUnicodeLabel(ZVExecContext &x_context, void *p_target, ZVDataRef p_data)
         x_context.SetStatus(kZVExecStatusError);
         return;
     }
-    Self(p_target)->SetLabel(t_label);
+    // The label-present flag decides whether the label is saved, so this sets it as the label does.
+    SetLabel(x_context, p_target, t_label);
     ZVValueRelease(t_label);
 }
 

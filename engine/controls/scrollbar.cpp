@@ -278,7 +278,7 @@ bool ZVScrollbar::KeyDown(ZVStringRef p_text, uint32_t p_key)
     switch (p_key)
     {
     case kKeyHome:
-        t_position = 0.0;
+        t_position = m_start_value;
         t_message = kZVNameScrollbarBeginning;
         break;
     case kKeyLeft:

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/text/paragraph.h"
+#include "foundation/error.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 
@@ -126,15 +127,17 @@ ZVParagraph *SplitAt(ZVParagraph *p_paragraph, int32_t p_index)
     return t_new;
 }
 
-bool JoinNext(ZVParagraph *p_paragraph, bool p_keep_own)
+bool JoinNext(ZVParagraph *p_paragraph, bool p_keep_own, int32_t p_limit)
 {
     ZVParagraph *t_next = p_paragraph->NextParagraph();
     if (t_next == p_paragraph)
         return false;
     int32_t t_join = int32_t(p_paragraph->GetLength());
     int32_t t_add = int32_t(t_next->GetLength());
-    if (t_add > kZVParagraphMaxLength - t_join)
-        t_add = kZVParagraphMaxLength - t_join;
+    // Cutting the next paragraph short would drop its text: the join is refused and both stay as they are,
+    // with the error a string gives when it would grow past its longest.
+    if (t_add > p_limit - t_join)
+        return ZVErrorThrowOutOfMemory();
     if (!p_keep_own && t_join == 0 && t_next->HasAttributes())
         p_paragraph->CopyAttributesFrom(t_next);
     ZVBlock *t_head = t_next->GetRuns();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/text/paragraph.h"
 #include "foundation/value.h"
 
 class ZVParagraph;
@@ -19,6 +20,7 @@ bool InsertPlain(ZVParagraph *p_paragraph, int32_t p_index, ZVStringRef p_text);
 // A new paragraph after this one holding [index, length) with its runs; this one keeps [0, index).
 ZVParagraph *SplitAt(ZVParagraph *p_paragraph, int32_t p_index);
 // Appends the next paragraph of the ring to this one and deletes it. Unless p_keep_own, an empty paragraph
-// takes the next one's attributes. The next paragraph must not be the ring's head.
-bool JoinNext(ZVParagraph *p_paragraph, bool p_keep_own);
+// takes the next one's attributes. The next paragraph must not be the ring's head. A join whose text would
+// be longer than p_limit fails with an error pending and changes neither paragraph.
+bool JoinNext(ZVParagraph *p_paragraph, bool p_keep_own, int32_t p_limit = kZVParagraphMaxLength);
 } // namespace field_edit

@@ -310,6 +310,7 @@ bool ZVField::SetParagraphsOfRange(ZVParagraph *p_ring, uint32_t p_card_id, int3
         m_focus_paragraph = nullptr;
     }
     ZVParagraphListSetOwner(p_ring, this);
+    bool t_ok = true;
     if (p_start == kZVFieldWholeText && p_end == kZVFieldWholeText)
     {
         ZVParagraph *t_old = t_record->TakeParagraphs();
@@ -344,12 +345,15 @@ bool ZVField::SetParagraphsOfRange(ZVParagraph *p_ring, uint32_t p_card_id, int3
         t_at->InsertAfter(p_ring);
         if (!p_keep_attributes && t_at->GetLength() == 0)
             t_at->CopyAttributesFrom(p_ring);
-        field_edit::JoinNext(t_at, true);
+        // A join that would be too long leaves the paragraphs apart, their text whole, and fails the set.
+        bool t_joined = field_edit::JoinNext(t_at, true);
         if (t_tail != nullptr)
         {
-            ZVParagraph *t_before_tail = t_ring_last == p_ring ? t_at : t_ring_last;
-            field_edit::JoinNext(t_before_tail, true);
+            // A ring of one paragraph is part of t_at once joined.
+            ZVParagraph *t_before_tail = t_joined && t_ring_last == p_ring ? t_at : t_ring_last;
+            t_joined = field_edit::JoinNext(t_before_tail, true) && t_joined;
         }
+        t_ok = t_joined;
     }
     if (t_shown)
     {
@@ -359,7 +363,7 @@ bool ZVField::SetParagraphsOfRange(ZVParagraph *p_ring, uint32_t p_card_id, int3
         Recompute();
         Redraw();
     }
-    return true;
+    return t_ok;
 }
 
 bool ZVField::ReplaceTextOfRange(uint32_t p_card_id, int32_t p_start, int32_t p_end, ZVStringRef p_text,
@@ -418,8 +422,10 @@ bool ZVField::ReplaceTextOfRange(uint32_t p_card_id, int32_t p_start, int32_t p_
             }
             if (t_paragraph->NextParagraph() != t_first)
             {
-                field_edit::DeleteRange(t_paragraph->NextParagraph(), 0, t_rest);
-                field_edit::JoinNext(t_paragraph, true);
+                // Too long a join keeps the two paragraphs apart and fails the replacement.
+                if (!field_edit::DeleteRange(t_paragraph->NextParagraph(), 0, t_rest) ||
+                    !field_edit::JoinNext(t_paragraph, true))
+                    return false;
             }
         }
     }

@@ -126,7 +126,8 @@ bool ZVParagraphSetFirstIndentProperty(ZVParagraph *p_paragraph, const int32_t *
         return false;
     ZVParagraphAttrs *a = p_paragraph->GetMutableAttributes();
     a->indent = s_clamp16(*p_indent);
-    a->flags |= kZVParagraphAttrFirstIndent;
+    // The two indents share one field: the list indent no longer holds.
+    a->flags = (a->flags | kZVParagraphAttrFirstIndent) & ~kZVParagraphAttrListIndent;
     return true;
 }
 

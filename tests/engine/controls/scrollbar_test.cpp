@@ -98,6 +98,30 @@ TEST_F(ScrollbarTest, KeysMoveTheThumbAndReportEachMoveThenAMouseUp)
     EXPECT_FALSE(t_bar->KeyDown(kZVEmptyString, 'a'));
 }
 
+TEST_F(ScrollbarTest, HomeGoesToTheStartOfTheRangeEitherWayRound)
+{
+    struct Case
+    {
+        double start, end;
+        const char *reported;
+    };
+    const Case kCases[] = {{1000, 65000, "scrollbarBeginning 1000,mouseUp 1,"},
+                           {60000, -3000, "scrollbarBeginning 60000,mouseUp 1,"}};
+    ZVScrollbar *t_bar = Placed(ZVRectangle{0, 0, 20, 200}, kMoves);
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.start);
+        t_bar->StoreRangeEnd(false, t_case.start, nullptr);
+        t_bar->StoreRangeEnd(true, t_case.end, nullptr);
+        t_bar->SetFlag(kZVScrollbarFlagCustomRange, true);
+        ZVScrollbarSetPosition(t_bar, (t_case.start + t_case.end) / 2, kZVNameScrollbarDrag);
+        Log();
+        EXPECT_TRUE(t_bar->KeyDown(kZVEmptyString, kKeyHome));
+        EXPECT_EQ(t_bar->GetPosition(), t_case.start);
+        EXPECT_EQ(Log(), t_case.reported);
+    }
+}
+
 TEST_F(ScrollbarTest, AMoveNobodyHandlesIsReportedAgainAsADrag)
 {
     ZVScrollbar *t_bar = Placed(ZVRectangle{0, 0, 20, 200}, {"scrollbarDrag"});

@@ -280,13 +280,17 @@ TEST_F(GlobalPropertiesTest, SecurityPermissionsOnlyEverShrink)
     g_exec_errors.Clear();
 }
 
-// A frame large enough that the stack already in use dominates the recursion limit's floor.
+// A frame large enough that the stack already in use dominates the recursion limit's floor. The ballast is
+// touched again after the call, so an optimiser can neither drop the frame nor turn the call into a jump
+// that leaves it first.
 __attribute__((noinline)) uint32_t ClampFromDeepFrame(uint32_t p_requested)
 {
     volatile char t_ballast[200000];
     t_ballast[0] = 1;
     t_ballast[sizeof(t_ballast) - 1] = t_ballast[0];
-    return ZVEngineClampRecursionLimit(p_requested);
+    uint32_t t_limit = ZVEngineClampRecursionLimit(p_requested);
+    t_ballast[1] = t_ballast[sizeof(t_ballast) - 1];
+    return t_limit;
 }
 
 TEST_F(GlobalPropertiesTest, RecursionLimitIsClampedToTheStack)
