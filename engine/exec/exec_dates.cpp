@@ -948,12 +948,12 @@ bool ZVDateConvert(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_from
     ZVAutoRelease<ZVValueRef> t_output;
     if (p_to % 1000 == kZVDateKindSeconds)
     {
-        // Through universal date items, which hold whole seconds: a fraction is rounded away as every other
-        // conversion loses it, and no local-time step can move a time inside a repeated hour.
-        ZVDateTimeFields t_fields;
+        // Date items hold whole seconds: a fraction is rounded away (half up, as the date items round) as every
+        // other conversion loses it. Rounded here rather than through the calendar, so that a count of
+        // seconds past what the calendar holds keeps its value instead of collapsing to the epoch.
+        t_seconds = floor(t_seconds + 0.5);
         ZVNumberRef t_number;
-        if (!ZVDateTimeSecondsToUniversal(t_seconds, t_fields) ||
-            !ZVDateTimeUniversalToSeconds(t_fields, t_seconds) || !ZVNumberCreateWithReal(t_seconds, t_number))
+        if (!ZVNumberCreateWithReal(t_seconds, t_number))
             return false;
         t_output.Reset(t_number);
     }
