@@ -228,11 +228,37 @@ bool SendStartUpWithoutUserInterface()
     t_stack->SetState(kZVStackStateStartingUp, true);
     ZVExecStatus t_status = t_card->Message(ZVNAME("startUp"), nullptr, true, true);
     t_stack->SetState(kZVStackStateStartingUp, false);
-    if (t_status != kZVExecStatusError || ZVEngineGetQuit())
+    if (ZVEngineGetQuit())
         return true;
-    WriteErrorLines("startUp: Script execution error", g_exec_errors, 0);
-    g_exec_errors.Clear();
-    return Fail("startUp failed");
+    if (t_status == kZVExecStatusError)
+    {
+        WriteErrorLines("startUp: Script execution error", g_exec_errors, 0);
+        g_exec_errors.Clear();
+        return Fail("startUp failed");
+    }
+    if (t_status != kZVExecStatusNotHandled)
+        return true;
+    // Nobody handled it because the script that would have does not parse: its errors were never shown.
+    ZVObject *t_path[2] = {t_card, t_stack};
+    for (ZVObject *t_object : t_path)
+    {
+        if ((t_object->GetHandlerFlags() & kZVHandlerFlagParseFailed) == 0)
+            continue;
+        g_parse_errors.Clear();
+        t_object->ParseScript(false, true);
+        ZVAutoRelease<ZVStringRef> t_name;
+        char *t_text = nullptr;
+        uint32_t t_length = 0;
+        if (!t_object->GetNames(kZVObjectNameFormName, t_name.Out()) ||
+            !ZVStringConvertToSysString(t_name.Get(), t_text, t_length))
+            t_text = nullptr;
+        fprintf(stderr, "startUp: not handled: the script of %s does not parse\n", t_text != nullptr ? t_text : "");
+        ZVMemoryDeallocate(t_text);
+        WriteErrorLines("Script parsing error", g_parse_errors, 0);
+        g_parse_errors.Clear();
+        return Fail("startUp failed");
+    }
+    return true;
 }
 
 } // namespace

@@ -239,6 +239,11 @@ TEST_F(CapsuleProgramTest, AnUncaughtStartUpErrorWithoutAUserInterfaceIsReported
                                        "  installEverything\n"
                                        "  quit 0\n"
                                        "end startUp\n");
+    const Bytes kUnparsed = TextBytes("script \"Probe\"\n"
+                                      "on startUp\n"
+                                      "  if then\n"
+                                      "  quit 0\n"
+                                      "end startUp\n");
     struct Case
     {
         const char *what;
@@ -259,6 +264,9 @@ TEST_F(CapsuleProgramTest, AnUncaughtStartUpErrorWithoutAUserInterfaceIsReported
           "ERROR: Initialization Error: startUp failed\n"}},
         {"a command nobody handles in startUp", kUnhandled, "put \"script\"",
          {"startUp: Script execution error\n", "installEverything", "ERROR: Initialization Error: startUp failed\n"}},
+        {"a startUp in a script that does not parse", kUnparsed, "put \"script\"",
+         {"script\n", "startUp: not handled: the script of ", " does not parse\n", "Script parsing error\n",
+          "ERROR: Initialization Error: startUp failed\n"}},
     };
     for (const Case &t_case : kCases)
     {
