@@ -5,11 +5,11 @@
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
+#include "engine/objects/stack_list.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/handler_list.h"
 #include "engine/script/variable.h"
-#include "engine/objects/stack_list.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/script_only_stack.h"
@@ -56,14 +56,13 @@ void WriteErrorLines(const char *p_heading, const ZVErrorList &p_errors, uint32_
 {
     ZVAutoRelease<ZVStringRef> t_text;
     char *t_bytes = nullptr;
-    uint32_t t_length = 0;
     if (!p_errors.CopyAsString(t_text.Out()) || !ZVStringConvertToUTF8String(t_text.Get(), t_bytes))
         t_bytes = nullptr;
     fprintf(stderr, "%s\n", p_heading);
     for (const char *t_line = t_bytes; t_line != nullptr && *t_line != '\0';)
     {
         const char *t_end = strchr(t_line, '\n');
-        t_length = uint32_t(t_end != nullptr ? t_end - t_line : strlen(t_line));
+        uint32_t t_length = uint32_t(t_end != nullptr ? t_end - t_line : strlen(t_line));
         unsigned t_number = 0, t_row = 0;
         int t_used = 0;
         if (p_line_offset != 0 && sscanf(t_line, "%u,%u%n", &t_number, &t_row, &t_used) == 2 && t_used > 0 &&
