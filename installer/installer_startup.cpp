@@ -1,11 +1,16 @@
 #include "installer/installer_startup.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
+#include "engine/objects/stack_list.h"
+#include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/handler_list.h"
 #include "engine/script/variable.h"
+#include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/script_only_stack.h"
 #include "engine/stacks/stack.h"
@@ -43,6 +48,33 @@ bool ReadExactly(ZVSystemFileHandle *p_stream, void *p_buffer, size_t p_count)
 void MakeProjectStackDefault(ZVObject *p_stack)
 {
     ZVEngineSetDefaultStack(p_stack);
+}
+
+// Writes a heading and then each "number,line,column[,hint]" line of the list to standard error, the line
+// field less p_line_offset (the lines the wrapping around a message script added before it).
+void WriteErrorLines(const char *p_heading, const ZVErrorList &p_errors, uint32_t p_line_offset)
+{
+    ZVAutoRelease<ZVStringRef> t_text;
+    char *t_bytes = nullptr;
+    if (!p_errors.CopyAsString(t_text.Out()) || !ZVStringConvertToUTF8String(t_text.Get(), t_bytes))
+        t_bytes = nullptr;
+    fprintf(stderr, "%s\n", p_heading);
+    for (const char *t_line = t_bytes; t_line != nullptr && *t_line != '\0';)
+    {
+        const char *t_end = strchr(t_line, '\n');
+        uint32_t t_length = uint32_t(t_end != nullptr ? t_end - t_line : strlen(t_line));
+        unsigned t_number = 0, t_row = 0;
+        int t_used = 0;
+        if (p_line_offset != 0 && sscanf(t_line, "%u,%u%n", &t_number, &t_row, &t_used) == 2 && t_used > 0 &&
+            uint32_t(t_used) <= t_length && t_row > p_line_offset)
+            fprintf(stderr, "%u,%u%.*s\n", t_number, t_row - p_line_offset, int(t_length - uint32_t(t_used)),
+                    t_line + t_used);
+        else
+            fprintf(stderr, "%.*s\n", int(t_length), t_line);
+        t_line = t_end != nullptr ? t_end + 1 : t_line + t_length;
+    }
+    fflush(stderr);
+    ZVMemoryDeallocate(t_bytes);
 }
 
 bool ReadStartupScript(ZVInstallerStartupContext &x_context, uint32_t p_length, ZVSystemFileHandle *p_stream)
@@ -89,9 +121,28 @@ bool ReadStartupScript(ZVInstallerStartupContext &x_context, uint32_t p_length, 
     ZVMemoryDeallocate(t_text);
     if (!t_made)
         return Fail("failed to read startup script");
-    // The script's own errors are its business: it ran, and the read goes on.
-    x_context.project_stack->ExecuteMessageScript(t_script, nullptr);
-    return true;
+    g_exec_errors.Clear();
+    if (x_context.project_stack->ExecuteMessageScript(t_script, nullptr) || ZVEngineGetQuit())
+        return true;
+    // With a user interface the script's own errors are its business: it ran, and the read goes on.
+    // Without one nobody would ever see them and the installer would sit with nothing to do.
+    if (!ZVEngineHasNoUserInterface())
+        return true;
+    if (g_exec_errors.IsEmpty())
+    {
+        // The run parses with its errors suppressed: parse again to have them.
+        ZVAutoRelease<ZVStringRef> t_wrapped;
+        ZVScriptHandlerList t_list;
+        g_parse_errors.Clear();
+        if (ZVStringFormat(t_wrapped.Out(), "on message\n%@\nend message\n", t_script.Get()))
+            t_list.ParseString(x_context.project_stack, t_wrapped.Get());
+        WriteErrorLines("startup script: Script parsing error", g_parse_errors, 1);
+        g_parse_errors.Clear();
+    }
+    else
+        WriteErrorLines("startup script: Script execution error", g_exec_errors, 1);
+    g_exec_errors.Clear();
+    return Fail("startup script failed");
 }
 
 bool SkipBytes(ZVSystemFileHandle *p_stream, uint32_t p_length)
@@ -103,6 +154,108 @@ bool SkipBytes(ZVSystemFileHandle *p_stream, uint32_t p_length)
         if (!ReadExactly(p_stream, t_scratch, t_step))
             return false;
         p_length -= t_step;
+    }
+    return true;
+}
+
+// The first pass over the capsule: only the checksum and the end are looked at (the reader skips what a
+// callback leaves unread), so a capsule that fails anywhere fails before any of it is used.
+struct VerifyContext
+{
+    bool end_seen = false;
+};
+
+bool VerifySection(void *p_context, const uint8_t *p_digest, uint32_t p_kind, uint32_t, ZVSystemFileHandle *p_stream)
+{
+    VerifyContext &t_context = *static_cast<VerifyContext *>(p_context);
+    if (t_context.end_seen)
+        return Fail("unexpected data encountered");
+    switch (p_kind)
+    {
+        case kZVCapsuleSectionEnd:
+            t_context.end_seen = true;
+            return true;
+        case kZVCapsuleSectionChecksum:
+        {
+            uint8_t t_checksum[kZVCapsuleDigestSize];
+            if (!ReadExactly(p_stream, t_checksum, sizeof(t_checksum)))
+                return Fail("failed to read project checksum");
+            if (memcmp(t_checksum, p_digest, sizeof(t_checksum)) != 0)
+                return Fail("project checksum mismatch");
+            return true;
+        }
+        case kZVCapsuleSectionPrologue:
+        case kZVCapsuleSectionProjectStack:
+        case kZVCapsuleSectionProjectScriptStack:
+        case kZVCapsuleSectionAuxiliaryStack:
+        case kZVCapsuleSectionAuxiliaryScriptStack:
+        case kZVCapsuleSectionStartupScript:
+        case kZVCapsuleSectionBannerStack:
+            return true;
+        default:
+            return Fail("unrecognized section encountered");
+    }
+}
+
+bool FillReader(ZVCapsuleReader *p_reader, bool p_beside, ZVStringRef p_path, const uint8_t *p_section, uint32_t p_word)
+{
+    if (p_beside)
+        return ZVCapsuleReaderFillFromFile(p_reader, p_path, 0, true);
+    return ZVCapsuleReaderFillFromMemory(p_reader, p_section + 4, p_word - 4, true);
+}
+
+// "startUp" as the engine sends it at start-up, for a run without a user interface: an error that ends it
+// is written out with its lines and fails the start-up, where the engine would otherwise wait for events
+// that can never come. Sent as a script sends, so that the error lines are left for this report.
+bool SendStartUpWithoutUserInterface()
+{
+    ZVEngineRelaunchCheck();
+    ZVStack *t_stack = ZVStackFromObject(ZVEngineGetTopStack());
+    if (t_stack == nullptr)
+        t_stack = ZVStackFromObject(ZVEngineGetDefaultStack());
+    if (t_stack == nullptr)
+        return true;
+    ZVCard *t_card = t_stack->GetCurrentCard();
+    if (t_card == nullptr)
+    {
+        t_stack->EnsureCard();
+        t_card = t_stack->GetCurrentCard();
+    }
+    if (t_card == nullptr)
+        return true;
+    g_exec_errors.Clear();
+    t_stack->SetState(kZVStackStateStartingUp, true);
+    ZVExecStatus t_status = t_card->Message(ZVNAME("startUp"), nullptr, true, true);
+    t_stack->SetState(kZVStackStateStartingUp, false);
+    if (ZVEngineGetQuit())
+        return true;
+    if (t_status == kZVExecStatusError)
+    {
+        WriteErrorLines("startUp: Script execution error", g_exec_errors, 0);
+        g_exec_errors.Clear();
+        return Fail("startUp failed");
+    }
+    if (t_status != kZVExecStatusNotHandled)
+        return true;
+    // Nobody handled it because the script that would have does not parse: its errors were never shown.
+    ZVObject *t_path[2] = {t_card, t_stack};
+    for (ZVObject *t_object : t_path)
+    {
+        if ((t_object->GetHandlerFlags() & kZVHandlerFlagParseFailed) == 0)
+            continue;
+        g_parse_errors.Clear();
+        t_object->ParseScript(false, true);
+        ZVAutoRelease<ZVStringRef> t_name;
+        char *t_text = nullptr;
+        uint32_t t_length = 0;
+        if (!t_object->GetNames(kZVObjectNameFormName, t_name.Out()) ||
+            !ZVStringConvertToSysString(t_name.Get(), t_text, t_length))
+            t_text = nullptr;
+        fprintf(stderr, "startUp: not handled: the script of %s does not parse\n", t_text != nullptr ? t_text : "");
+        ZVMemoryDeallocate(t_text);
+        WriteErrorLines("Script parsing error", g_parse_errors, 0);
+        g_parse_errors.Clear();
+        return Fail("startUp failed");
     }
     return true;
 }
@@ -234,20 +387,29 @@ int32_t ZVInstallerStartup()
         return 2;
     }
 
+    // The whole capsule is checked before anything in it is used: a damaged tail must not let the
+    // start-up script run (and extract) before the damage is found.
+    ZVAutoRelease<ZVStringRef> t_path;
+    if (t_beside &&
+        !ZVStringFormat(t_path.Out(), "%@.dat", t_engine_path != nullptr ? t_engine_path : kZVEmptyString))
+        return 2;
+    {
+        VerifyContext t_verify;
+        ZVCapsuleReader *t_verifier;
+        if (!ZVCapsuleReaderCreate(VerifySection, &t_verify, t_verifier))
+            return 2;
+        bool t_sound = FillReader(t_verifier, t_beside, t_path, t_section, t_word) && ZVCapsuleReaderProcess(t_verifier);
+        ZVCapsuleReaderDestroy(t_verifier);
+        if (!t_sound)
+            return 2;
+    }
+
     ZVInstallerStartupContext t_context;
     ZVCapsuleReader *t_reader;
     if (!ZVCapsuleReaderCreate(ZVInstallerCapsuleSection, &t_context, t_reader))
         return 2;
-    bool t_filled;
-    if (t_beside)
-    {
-        ZVAutoRelease<ZVStringRef> t_path;
-        t_filled = ZVStringFormat(t_path.Out(), "%@.dat", t_engine_path != nullptr ? t_engine_path : kZVEmptyString) &&
-                   ZVCapsuleReaderFillFromFile(t_reader, t_path, 0, true);
-    }
-    else
-        t_filled = ZVCapsuleReaderFillFromMemory(t_reader, t_section + 4, t_word - 4, true);
-    if (!t_filled || !ZVCapsuleReaderProcess(t_reader) || t_context.project_stack == nullptr)
+    if (!FillReader(t_reader, t_beside, t_path, t_section, t_word) || !ZVCapsuleReaderProcess(t_reader) ||
+        t_context.project_stack == nullptr)
     {
         ZVCapsuleReaderDestroy(t_reader);
         return 2;
@@ -258,7 +420,10 @@ int32_t ZVInstallerStartup()
 
     t_project->ResolveAfterLoad(false);
     g_dispatcher->ResolveAllParentScripts();
-    ZVEngineStartUpMessage(true);
+    if (!ZVEngineHasNoUserInterface())
+        ZVEngineStartUpMessage(true);
+    else if (!SendStartUpWithoutUserInterface())
+        return 2;
     if (!ZVEngineGetQuit())
         t_project->Open();
     return 0;

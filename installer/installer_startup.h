@@ -1,6 +1,8 @@
-// The installer start-up: finds the capsule in the program, reads it (the project stack becomes the
-// dispatcher's home stack and the default stack), runs its start-up script, sends "startUp" and opens the
-// project stack. Runs once on the start-up fiber, before any event is dispatched.
+// The installer start-up: finds the capsule in the program, checks it whole (checksum and end) before
+// using any of it, reads it (the project stack becomes the dispatcher's home stack and the default stack),
+// runs its start-up script, sends "startUp" and opens the project stack. Runs once on the start-up fiber,
+// before any event is dispatched. Without a user interface an error that ends the start-up script or
+// "startUp" uncaught is written to standard error with its lines and fails the start-up.
 #pragma once
 
 #include <cstdint>

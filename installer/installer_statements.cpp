@@ -228,7 +228,12 @@ void ZVInternalPayloadOpen::Exec(ZVExecContext &x_context)
         case kZVPayloadOpenOk: x_context.ClearResult(); break;
         case kZVPayloadOpenFileFailed: x_context.SetResultNativeString("could not load paylod from file"); break;
         case kZVPayloadOpenNoSection: x_context.SetResultNativeString("could not find payload"); break;
-        case kZVPayloadOpenBadArchive: x_context.SetResultNativeString("could not open payload"); break;
+        case kZVPayloadOpenBadArchive:
+            // A ZIP64 archive is a valid archive this reader cannot take: say so, or it reads as damage.
+            x_context.SetResultNativeString(ZVPayloadZipGetLastError() == kZVPayloadZipErrorZip64
+                                                ? "could not open payload: ZIP64 archives are not supported"
+                                                : "could not open payload");
+            break;
     }
 }
 

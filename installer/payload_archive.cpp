@@ -14,6 +14,11 @@ namespace
 constexpr uint32_t kEndRecordSignature = 0x06054b50;
 constexpr uint32_t kCentralHeaderSignature = 0x02014b50;
 constexpr uint32_t kLocalHeaderSignature = 0x04034b50;
+// The ZIP64 end record locator stands right before the classic end record of every ZIP64 archive.
+constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr uint32_t kZip64LocatorSize = 20;
+// A 32-bit field holding this value means "the value is in the ZIP64 extra field".
+constexpr uint32_t kZip64Marker = 0xFFFFFFFFu;
 constexpr uint32_t kEndRecordSize = 22;
 constexpr uint32_t kCentralHeaderSize = 46;
 constexpr uint32_t kLocalHeaderSize = 30;
@@ -86,6 +91,61 @@ uint32_t ReadUInt32(const uint8_t *p_bytes)
     return uint32_t(p_bytes[0]) | uint32_t(p_bytes[1]) << 8 | uint32_t(p_bytes[2]) << 16 | uint32_t(p_bytes[3]) << 24;
 }
 
+// Well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates or code points past U+10FFFF.
+bool IsUTF8(const uint8_t *p_bytes, uint32_t p_count)
+{
+    for (uint32_t i = 0; i < p_count;)
+    {
+        uint8_t t_lead = p_bytes[i];
+        uint32_t t_extra;
+        uint32_t t_code;
+        if (t_lead < 0x80)
+        {
+            i++;
+            continue;
+        }
+        if (t_lead >= 0xC2 && t_lead <= 0xDF)
+            t_extra = 1, t_code = t_lead & 0x1F;
+        else if (t_lead >= 0xE0 && t_lead <= 0xEF)
+            t_extra = 2, t_code = t_lead & 0x0F;
+        else if (t_lead >= 0xF0 && t_lead <= 0xF4)
+            t_extra = 3, t_code = t_lead & 0x07;
+        else
+            return false;
+        if (p_count - i <= t_extra)
+            return false;
+        for (uint32_t j = 1; j <= t_extra; j++)
+        {
+            if ((p_bytes[i + j] & 0xC0) != 0x80)
+                return false;
+            t_code = t_code << 6 | (p_bytes[i + j] & 0x3F);
+        }
+        if ((t_extra == 2 && (t_code < 0x800 || (t_code >= 0xD800 && t_code <= 0xDFFF))) ||
+            (t_extra == 3 && (t_code < 0x10000 || t_code > 0x10FFFF)))
+            return false;
+        i += t_extra + 1;
+    }
+    return true;
+}
+
+bool BuildIndex(ZVPayloadArchive &x_archive)
+{
+    uint32_t t_capacity = 16;
+    while (t_capacity < 2 * x_archive.entry_count)
+        t_capacity *= 2;
+    if (!ZVMemoryNewArray(size_t(t_capacity), x_archive.index))
+        return Fail(kZVPayloadZipErrorOutOfMemory);
+    x_archive.index_mask = t_capacity - 1;
+    for (uint32_t t_index = 0; t_index < x_archive.entry_count; t_index++)
+    {
+        uint32_t t_slot = x_archive.entries[t_index].name_hash & x_archive.index_mask;
+        while (x_archive.index[t_slot] != 0)
+            t_slot = (t_slot + 1) & x_archive.index_mask;
+        x_archive.index[t_slot] = t_index + 1;
+    }
+    return true;
+}
+
 // Every offset sum below is taken in 64 bits: 32-bit sizes and offsets from the archive must never wrap
 // round to pass a bound.
 bool ReadDirectory(ZVPayloadArchive &x_archive)
@@ -107,6 +167,9 @@ bool ReadDirectory(ZVPayloadArchive &x_archive)
         if (ReadUInt32(t_data + t_position) != kEndRecordSignature)
             continue;
         ZVPayloadZipUnpack(t_data + t_position, kEndRecordPattern, &t_end);
+        if (t_position + kEndRecordSize + t_end.comment_length <= t_size && t_position >= kZip64LocatorSize &&
+            ReadUInt32(t_data + t_position - kZip64LocatorSize) == kZip64LocatorSignature)
+            return Fail(kZVPayloadZipErrorZip64);
         // An archive of no entries may be its end record alone, its empty directory at the record's own
         // offset.
         bool t_directory_before = t_end.directory_offset < t_position ||
@@ -139,6 +202,9 @@ bool ReadDirectory(ZVPayloadArchive &x_archive)
                                  t_header.comment_length;
         if (t_position + t_record_size > t_end_position)
             return Fail(kZVPayloadZipErrorEntryTruncated);
+        if (t_header.local_header_offset == kZip64Marker || t_header.compressed_size == kZip64Marker ||
+            t_header.uncompressed_size == kZip64Marker)
+            return Fail(kZVPayloadZipErrorZip64);
         if (t_header.local_header_offset > t_end.directory_offset ||
             t_header.compressed_size > t_end.directory_offset)
             return Fail(kZVPayloadZipErrorBadOffsets);
@@ -149,23 +215,48 @@ bool ReadDirectory(ZVPayloadArchive &x_archive)
         t_entry.compressed_size = t_header.compressed_size;
         t_entry.uncompressed_size = t_header.uncompressed_size;
         t_entry.local_header_offset = t_header.local_header_offset;
-        if (!ZVStringCreateWithNativeChars((const char_t *)t_data + t_position + kCentralHeaderSize,
-                                           t_header.name_length, t_entry.name))
+        t_entry.name_position = uint32_t(t_position + kCentralHeaderSize);
+        t_entry.name_length = t_header.name_length;
+        const uint8_t *t_name = t_data + t_entry.name_position;
+        if ((t_header.flags & kZVPayloadFlagUTF8) != 0)
+        {
+            if (!IsUTF8(t_name, t_header.name_length))
+                return Fail(kZVPayloadZipErrorBadName);
+            if (!ZVStringCreateWithBytes(t_name, t_header.name_length, kZVStringEncodingUTF8, false, t_entry.name))
+                return Fail(kZVPayloadZipErrorOutOfMemory);
+        }
+        else if (!ZVStringCreateWithNativeChars((const char_t *)t_name, t_header.name_length, t_entry.name))
             return Fail(kZVPayloadZipErrorOutOfMemory);
+        t_entry.name_hash = ZVStringHash(t_entry.name, kZVStringOptionCaselessNormalised);
         x_archive.entry_count = t_index + 1;
         t_position += t_record_size;
     }
-    return true;
+    return BuildIndex(x_archive);
 }
 
 const ZVPayloadEntry *FindEntry(ZVPayloadArchive *p_archive, ZVStringRef p_name)
 {
-    if (p_archive != nullptr && p_name != nullptr)
-        for (uint32_t t_index = 0; t_index < p_archive->entry_count; t_index++)
-            if (ZVStringIsEqualTo(p_archive->entries[t_index].name, p_name, kZVStringOptionCaselessNormalised))
-                return &p_archive->entries[t_index];
-    s_last_error = kZVPayloadZipErrorNotFound;
-    return nullptr;
+    const ZVPayloadEntry *t_caseless = nullptr;
+    if (p_archive != nullptr && p_name != nullptr && p_archive->index != nullptr)
+    {
+        // Entries of one hash lie along one probe run in directory order, so the first caseless match met
+        // is the directory's first; the run is walked on to its end for an exact match, which wins.
+        uint32_t t_hash = ZVStringHash(p_name, kZVStringOptionCaselessNormalised);
+        for (uint32_t t_slot = t_hash & p_archive->index_mask; p_archive->index[t_slot] != 0;
+             t_slot = (t_slot + 1) & p_archive->index_mask)
+        {
+            const ZVPayloadEntry &t_entry = p_archive->entries[p_archive->index[t_slot] - 1];
+            if (t_entry.name_hash != t_hash)
+                continue;
+            if (ZVStringIsEqualTo(t_entry.name, p_name, kZVStringOptionExact))
+                return &t_entry;
+            if (t_caseless == nullptr && ZVStringIsEqualTo(t_entry.name, p_name, kZVStringOptionCaselessNormalised))
+                t_caseless = &t_entry;
+        }
+    }
+    if (t_caseless == nullptr)
+        s_last_error = kZVPayloadZipErrorNotFound;
+    return t_caseless;
 }
 
 // Inflates the entry's raw deflate data in output chunks of kZVPayloadChunkSize. Each chunk but the last
@@ -305,6 +396,7 @@ void ZVPayloadZipClose(ZVPayloadArchive *p_archive)
         for (uint32_t t_index = 0; t_index < p_archive->entry_count; t_index++)
             ZVValueRelease(p_archive->entries[t_index].name);
     ZVMemoryDeleteArray(p_archive->entries);
+    ZVMemoryDeleteArray(p_archive->index);
     ZVMemoryDelete(p_archive);
 }
 
@@ -348,6 +440,13 @@ bool ZVPayloadZipExtract(ZVPayloadArchive *p_archive, ZVStringRef p_name, ZVPayl
     if (t_data_position + t_entry->compressed_size > p_archive->size ||
         (t_entry->method == kZVPayloadMethodStored && t_data_position + t_entry->uncompressed_size > p_archive->size))
         return Fail(kZVPayloadZipErrorDataOutOfRange);
+    // The name the file would be written under comes from the directory; a local header that names
+    // another file means the two records do not describe one entry. (Its bytes lie before the data, which
+    // was just found within the archive.)
+    if (t_local.name_length != t_entry->name_length ||
+        std::memcmp(p_archive->data + t_header_position + kLocalHeaderSize, p_archive->data + t_entry->name_position,
+                    t_entry->name_length) != 0)
+        return Fail(kZVPayloadZipErrorNameMismatch);
     const uint8_t *t_input = p_archive->data + t_data_position;
 
     switch (t_entry->method)

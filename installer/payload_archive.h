@@ -2,9 +2,11 @@
 // file, or a read-only mapping of a ZIP file), and the one process-wide open payload.
 //
 // The reader understands the classic layout only: end of central directory record, central directory file
-// headers and local file headers, methods 0 (stored) and 8 (deflated). No ZIP64, multi-disk archives,
-// encryption or data descriptors; sizes and offsets are 32-bit and entry counts 16-bit. Every failure
-// records a code (ZVPayloadZipError) that a success leaves unchanged.
+// headers and local file headers, methods 0 (stored) and 8 (deflated). No multi-disk archives, encryption
+// or data descriptors; sizes and offsets are 32-bit and entry counts 16-bit. A ZIP64 archive is refused
+// outright: reading its classic fields alone would lose entries silently. Names flagged as UTF-8 (general
+// purpose bit 11) are decoded as UTF-8, others as native text. Every failure records a code
+// (ZVPayloadZipError) that a success leaves unchanged.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +34,17 @@ enum ZVPayloadZipError : uint32_t
     kZVPayloadZipErrorUnsupportedMethod = 13,
     // An entry whose name would lead a file out of the folder it is extracted into.
     kZVPayloadZipErrorUnsafeName = 14,
+    // A ZIP64 archive (its end record locator, or an entry whose size or offset says "see the ZIP64
+    // field"): the classic fields do not describe it.
+    kZVPayloadZipErrorZip64 = 15,
+    // The local header names another file than the central directory does: the entry is corrupt.
+    kZVPayloadZipErrorNameMismatch = 16,
+    // A name flagged as UTF-8 whose bytes are not UTF-8.
+    kZVPayloadZipErrorBadName = 17,
 };
+
+// General purpose flag bit 11: the entry's name (and comment) are UTF-8.
+constexpr uint16_t kZVPayloadFlagUTF8 = 1u << 11;
 
 constexpr uint16_t kZVPayloadMethodStored = 0;
 constexpr uint16_t kZVPayloadMethodDeflated = 8;
@@ -42,7 +54,10 @@ constexpr uint32_t kZVPayloadChunkSize = 65536;
 
 struct ZVPayloadEntry
 {
-    ZVStringRef name; // from the central directory's name bytes, native characters
+    ZVStringRef name; // from the central directory's name bytes: UTF-8 when flagged so, else native
+    uint32_t name_hash; // caseless hash of name, for the index
+    uint32_t name_position; // the name bytes in the central directory, checked against the local header
+    uint16_t name_length;
     uint16_t method;
     uint32_t crc;
     uint32_t compressed_size;
@@ -64,6 +79,10 @@ struct ZVPayloadArchive
     uint32_t size;
     uint32_t entry_count;
     ZVPayloadEntry *entries; // room for the end record's total entry count
+    // Open-addressed table of entry index + 1 (0 empty) by caseless name hash, so that finding a name
+    // does not walk the directory. Its capacity (index_mask + 1) is a power of two above twice the count.
+    uint32_t *index;
+    uint32_t index_mask;
 };
 
 // Receives one chunk of an entry's uncompressed bytes at p_offset of p_total; false stops the extraction,
@@ -76,7 +95,8 @@ typedef bool (*ZVPayloadNameCallback)(void *p_context, ZVStringRef p_name);
 bool ZVPayloadZipOpen(const uint8_t *p_bytes, uint32_t p_size, ZVPayloadArchive *&r_archive);
 void ZVPayloadZipClose(ZVPayloadArchive *p_archive);
 bool ZVPayloadZipForEachName(ZVPayloadArchive *p_archive, ZVPayloadNameCallback p_callback, void *p_context);
-// The first entry, in directory order, whose name equals p_name caselessly.
+// The first entry, in directory order, whose name equals p_name exactly; else the first that equals it
+// caselessly. Names differing only in case are distinct files.
 bool ZVPayloadZipFindEntry(ZVPayloadArchive *p_archive, ZVStringRef p_name, ZVPayloadEntryInfo &r_info);
 bool ZVPayloadZipExtract(ZVPayloadArchive *p_archive, ZVStringRef p_name, ZVPayloadChunkCallback p_callback,
                          void *p_context);

@@ -16,7 +16,9 @@
 #include "foundation/foundation.h"
 #include "foundation/memory.h"
 #include "installer/builder/payload_zip_writer.h"
+#include "engine/stacks/stack_file.h"
 #include "installer/elf_sections.h"
+#include "installer/payload_archive.h"
 #include "installer/project_capsule.h"
 
 namespace
@@ -97,6 +99,39 @@ bool IsScriptOnlyStack(const std::vector<uint8_t> &p_bytes)
     return p_bytes.size() - i >= 6 && strncasecmp(reinterpret_cast<const char *>(p_bytes.data() + i), "script", 6) == 0;
 }
 
+// Why the bytes are no stack file, or null when they are one as far as its first line shows: a script-only
+// stack's first line is `script "name"`, a binary stack file starts with its version header (or the old
+// shell-script header). An installer made of anything else could only fail when it starts.
+const char *WhyNoStack(const std::vector<uint8_t> &p_bytes)
+{
+    if (IsScriptOnlyStack(p_bytes))
+    {
+        size_t i = 0;
+        if (p_bytes.size() >= 3 && p_bytes[0] == 0xEF && p_bytes[1] == 0xBB && p_bytes[2] == 0xBF)
+            i = 3;
+        while (p_bytes[i] != 's' && p_bytes[i] != 'S')
+            i++;
+        i += 6;
+        size_t t_gap = 0;
+        while (i < p_bytes.size() && (p_bytes[i] == ' ' || p_bytes[i] == '\t'))
+            i++, t_gap++;
+        if (t_gap == 0 || i == p_bytes.size() || p_bytes[i] == '\n' || p_bytes[i] == '\r')
+            return "its first line is \"script\" without the stack's name (script \"name\")";
+        return nullptr;
+    }
+    char t_header[8] = {};
+    uint32_t t_version;
+    if (p_bytes.size() >= 8)
+        memcpy(t_header, p_bytes.data(), 8);
+    if (p_bytes.size() >= 8 && ZVStackFileParseVersion(t_header, t_version))
+        return nullptr;
+    if (p_bytes.size() >= 2 && p_bytes[0] == '#' && p_bytes[1] == '!')
+        return nullptr;
+    if (p_bytes.empty())
+        return "it is empty";
+    return "it neither begins with a line script \"name\" nor with a binary stack file header";
+}
+
 bool AddFileSection(ZVCapsuleWriter *p_writer, const std::string &p_path, uint32_t p_binary_kind,
                     uint32_t p_script_kind)
 {
@@ -109,6 +144,11 @@ bool AddFileSection(ZVCapsuleWriter *p_writer, const std::string &p_path, uint32
     if (t_bytes.size() > UINT32_MAX)
     {
         fprintf(stderr, "quorvane-build-installer: %s is too large\n", p_path.c_str());
+        return false;
+    }
+    if (const char *t_reason = WhyNoStack(t_bytes))
+    {
+        fprintf(stderr, "quorvane-build-installer: %s is not a stack: %s\n", p_path.c_str(), t_reason);
         return false;
     }
     uint32_t t_kind = IsScriptOnlyStack(t_bytes) ? p_script_kind : p_binary_kind;
@@ -170,6 +210,21 @@ bool MakePayload(const Options &p_options, std::vector<uint8_t> &r_archive)
         fprintf(stderr, "quorvane-build-installer: cannot read %s\n", p_options.payload.c_str());
         return false;
     }
+    // A given archive goes in as it is, so it is read now as the installer will read it.
+    ZVPayloadArchive *t_archive = nullptr;
+    if (r_archive.size() > UINT32_MAX || !ZVPayloadZipOpen(r_archive.data(), uint32_t(r_archive.size()), t_archive))
+    {
+        if (r_archive.size() <= UINT32_MAX && ZVPayloadZipGetLastError() == kZVPayloadZipErrorZip64)
+            fprintf(stderr,
+                    "quorvane-build-installer: %s is a ZIP64 archive; a payload must be a classic ZIP archive "
+                    "(at most 65535 entries, sizes and offsets below 4 GiB)\n",
+                    p_options.payload.c_str());
+        else
+            fprintf(stderr, "quorvane-build-installer: %s is not a ZIP archive the installer can read (reader error %u)\n",
+                    p_options.payload.c_str(), unsigned(ZVPayloadZipGetLastError()));
+        return false;
+    }
+    ZVPayloadZipClose(t_archive);
     return true;
 }
 

@@ -39,6 +39,37 @@ bool Deflate(const uint8_t *p_bytes, size_t p_length, int p_level, std::vector<u
     return t_result == Z_STREAM_END;
 }
 
+constexpr size_t kZip64Marker = 0xFFFFFFFFu;
+constexpr size_t kMaximumEntries = 0xFFFF;
+// General purpose bit 11: the name is UTF-8. Every name here is (the host's file names are taken as UTF-8
+// and checked), so every entry carries it; without it readers take the bytes for their native text.
+constexpr uint16_t kFlagUTF8 = 1u << 11;
+
+bool IsUTF8(const std::string &p_text)
+{
+    for (size_t i = 0; i < p_text.size();)
+    {
+        uint8_t t_lead = uint8_t(p_text[i]);
+        size_t t_extra = t_lead < 0x80 ? 0 : t_lead >= 0xC2 && t_lead <= 0xDF ? 1 : t_lead >= 0xE0 && t_lead <= 0xEF ? 2
+                                           : t_lead >= 0xF0 && t_lead <= 0xF4 ? 3 : 4;
+        if (t_extra == 4 || p_text.size() - i <= t_extra)
+            return false;
+        uint32_t t_code = t_extra == 0 ? t_lead : t_lead & (0x3F >> t_extra);
+        for (size_t j = 1; j <= t_extra; j++)
+        {
+            uint8_t t_byte = uint8_t(p_text[i + j]);
+            if ((t_byte & 0xC0) != 0x80)
+                return false;
+            t_code = t_code << 6 | (t_byte & 0x3F);
+        }
+        if ((t_extra == 2 && (t_code < 0x800 || (t_code >= 0xD800 && t_code <= 0xDFFF))) ||
+            (t_extra == 3 && (t_code < 0x10000 || t_code > 0x10FFFF)))
+            return false;
+        i += t_extra + 1;
+    }
+    return true;
+}
+
 // A fixed time stamp (1 January 2000, midnight) keeps archives reproducible.
 constexpr uint16_t kDosTime = 0;
 constexpr uint16_t kDosDate = (20 << 9) | (1 << 5) | 1;
@@ -48,14 +79,20 @@ constexpr uint16_t kDosDate = (20 << 9) | (1 << 5) | 1;
 bool ZVZipWriter::Add(const std::string &p_name, const uint8_t *p_bytes, size_t p_length, ZVZipMethodChoice p_method,
                       std::string &r_error)
 {
-    if (p_length > 0xFFFFFFFFu || p_name.size() > 0xFFFF || p_name.empty())
+    // 0xFFFFFFFF in a size or offset field is the ZIP64 marker, so the classic limit is one below it.
+    if (p_length >= kZip64Marker || p_name.size() > 0xFFFF || p_name.empty())
     {
         r_error = "entry cannot be stored in a classic ZIP archive: " + p_name;
         return false;
     }
-    if (m_directory_count >= 0xFFFF)
+    if (!IsUTF8(p_name))
     {
-        r_error = "too many entries for a classic ZIP archive";
+        r_error = "entry name is not UTF-8: " + p_name;
+        return false;
+    }
+    if (m_directory_count >= kMaximumEntries)
+    {
+        r_error = "too many entries for a classic ZIP archive (at most 65535)";
         return false;
     }
     uint32_t t_crc = uint32_t(crc32(0L, Z_NULL, 0));
@@ -81,7 +118,7 @@ bool ZVZipWriter::Add(const std::string &p_name, const uint8_t *p_bytes, size_t 
     const uint8_t *t_data = t_method == 8 ? t_deflated.data() : p_bytes;
     size_t t_data_size = t_method == 8 ? t_deflated.size() : p_length;
     size_t t_offset = m_body.size();
-    if (t_offset + 30 + p_name.size() + t_data_size > 0xFFFFFFFFu)
+    if (t_data_size >= kZip64Marker || t_offset >= kZip64Marker || t_offset + 30 + p_name.size() + t_data_size >= kZip64Marker)
     {
         r_error = "archive too large for a classic ZIP archive";
         return false;
@@ -89,7 +126,7 @@ bool ZVZipWriter::Add(const std::string &p_name, const uint8_t *p_bytes, size_t 
 
     Put32(m_body, 0x04034b50);
     Put16(m_body, t_method == 8 ? 20 : 10);
-    Put16(m_body, 0);
+    Put16(m_body, kFlagUTF8);
     Put16(m_body, t_method);
     Put16(m_body, kDosTime);
     Put16(m_body, kDosDate);
@@ -104,7 +141,7 @@ bool ZVZipWriter::Add(const std::string &p_name, const uint8_t *p_bytes, size_t 
     Put32(m_directory, 0x02014b50);
     Put16(m_directory, (3 << 8) | 20); // made on a Unix host
     Put16(m_directory, t_method == 8 ? 20 : 10);
-    Put16(m_directory, 0);
+    Put16(m_directory, kFlagUTF8);
     Put16(m_directory, t_method);
     Put16(m_directory, kDosTime);
     Put16(m_directory, kDosDate);
@@ -125,7 +162,8 @@ bool ZVZipWriter::Add(const std::string &p_name, const uint8_t *p_bytes, size_t 
 
 bool ZVZipWriter::Finish(std::vector<uint8_t> &r_archive, std::string &r_error)
 {
-    if (m_body.size() + m_directory.size() + 22 > 0xFFFFFFFFu)
+    if (m_body.size() >= kZip64Marker || m_directory.size() >= kZip64Marker ||
+        m_body.size() + m_directory.size() + 22 > 0xFFFFFFFFu)
     {
         r_error = "archive too large for a classic ZIP archive";
         return false;

@@ -177,3 +177,114 @@ TEST_F(CapsuleProgramTest, ACapsuleThatFailsStopsTheStartUpWithItsMessage)
         EXPECT_EQ(t_result.exit_code, 255);
     }
 }
+
+namespace
+{
+
+// Without a user interface a start-up that fails must end the process: a program that would wait
+// forever is stopped after a minute and shows as exit code 124.
+ProcessResult RunWithoutUserInterface(const std::string &p_program)
+{
+    return RunCommand("timeout 60 '" + p_program + "' -ui 2>&1");
+}
+
+Bytes Terminated(const char *p_text)
+{
+    Bytes t_bytes = TextBytes(p_text);
+    t_bytes.push_back(0);
+    return t_bytes;
+}
+
+} // namespace
+
+TEST_F(CapsuleProgramTest, NoStartUpScriptRunsBeforeTheWholeCapsuleIsChecked)
+{
+    const Bytes kWrongDigest(16, 0x5a);
+    Bytes t_startup = Terminated("put \"startup script ran\"");
+    Bytes t_wrong = MakeCapsule({{kZVCapsuleSectionProjectScriptStack, kProject},
+                                 {kZVCapsuleSectionStartupScript, t_startup},
+                                 {kZVCapsuleSectionChecksum, kWrongDigest},
+                                 {kZVCapsuleSectionEnd, {}}});
+    ProcessResult t_result = RunProgram(MakeProgram("wrong_digest", WithSizeWord(t_wrong)), "-ui");
+    EXPECT_EQ(t_result.output, "ERROR: Initialization Error: project checksum mismatch\n");
+    EXPECT_EQ(t_result.exit_code, 255);
+
+    // One flipped byte in the stored tail: whatever the reader then finds, the script must not have run.
+    Bytes t_capsule = ProbeCapsule();
+    for (size_t t_back : {5u, 9u, 13u})
+    {
+        SCOPED_TRACE(t_back);
+        Bytes t_flipped = t_capsule;
+        t_flipped[t_flipped.size() - t_back] ^= 0x10;
+        ProcessResult t_run = RunProgram(MakeProgram("flipped", WithSizeWord(t_flipped)), "-ui");
+        EXPECT_EQ(t_run.output.find("startup script ran"), std::string::npos) << t_run.output;
+        EXPECT_EQ(t_run.exit_code, 255) << t_run.output;
+    }
+}
+
+TEST_F(CapsuleProgramTest, AnUncaughtStartUpErrorWithoutAUserInterfaceIsReportedAndExits)
+{
+    const Bytes kWaits = TextBytes("script \"Probe\"\n"
+                                   "on startUp\n"
+                                   "  put \"startUp ran\"\n"
+                                   "end startUp\n");
+    const Bytes kFailing = TextBytes("script \"Probe\"\n"
+                                     "on startUp\n"
+                                     "  put \"startUp ran\"\n"
+                                     "  put 1 + \"x\" into tSum\n"
+                                     "  quit 0\n"
+                                     "end startUp\n");
+    const Bytes kUnhandled = TextBytes("script \"Probe\"\n"
+                                       "on startUp\n"
+                                       "  installEverything\n"
+                                       "  quit 0\n"
+                                       "end startUp\n");
+    const Bytes kUnparsed = TextBytes("script \"Probe\"\n"
+                                      "on startUp\n"
+                                      "  if then\n"
+                                      "  quit 0\n"
+                                      "end startUp\n");
+    struct Case
+    {
+        const char *what;
+        Bytes project;
+        const char *startup;
+        // Expected on standard error, in order.
+        std::vector<std::string> lines;
+    };
+    const Case kCases[] = {
+        // Nothing of a script that does not parse runs.
+        {"parse error in the start-up script", kWaits, "put \"one\"\nif then\n",
+         {"startup script: Script parsing error\n", ",end\n", "ERROR: Initialization Error: startup script failed\n"}},
+        {"runtime error in the start-up script", kWaits, "put \"one\"\nput 1 + \"x\" into tSum\n",
+         {"one\n", "startup script: Script execution error\n", ",2,",
+          "ERROR: Initialization Error: startup script failed\n"}},
+        {"runtime error in startUp", kFailing, "put \"script\"",
+         {"script\n", "startUp ran\n", "startUp: Script execution error\n", ",3,1\n",
+          "ERROR: Initialization Error: startUp failed\n"}},
+        {"a command nobody handles in startUp", kUnhandled, "put \"script\"",
+         {"startUp: Script execution error\n", "installEverything", "ERROR: Initialization Error: startUp failed\n"}},
+        {"a startUp in a script that does not parse", kUnparsed, "put \"script\"",
+         {"script\n", "startUp: not handled: the script of ", " does not parse\n", "Script parsing error\n",
+          "ERROR: Initialization Error: startUp failed\n"}},
+    };
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.what);
+        Bytes t_capsule = MakeCapsule({{kZVCapsuleSectionProjectScriptStack, t_case.project},
+                                       {kZVCapsuleSectionStartupScript, Terminated(t_case.startup)},
+                                       {kZVCapsuleSectionChecksum, {}},
+                                       {kZVCapsuleSectionEnd, {}}});
+        ProcessResult t_result = RunWithoutUserInterface(MakeProgram("uncaught", WithSizeWord(t_capsule)));
+        EXPECT_EQ(t_result.exit_code, 255) << t_result.output;
+        EXPECT_EQ(t_result.output.find("one\n") == std::string::npos, t_case.lines[0] != "one\n") << t_result.output;
+        size_t t_at = 0;
+        for (const std::string &t_line : t_case.lines)
+        {
+            size_t t_found = t_result.output.find(t_line, t_at);
+            EXPECT_NE(t_found, std::string::npos) << "missing " << t_line << " in:\n" << t_result.output;
+            if (t_found != std::string::npos)
+                t_at = t_found + t_line.size();
+        }
+    }
+}

@@ -1,5 +1,5 @@
 // The whole job: the builder makes the example installer with a generated payload of a few hundred files
-// (one of 50 MB), the installer runs as a process without a user interface, and the folder it extracts
+// (one of 50 MB, some in nested folders), the installer runs as a process without a user interface, and the folder it extracts
 // into must hold the payload byte for byte.
 #include <gtest/gtest.h>
 
@@ -103,6 +103,13 @@ TEST(EndToEndTest, TheExampleInstallerExtractsItsPayloadByteForByte)
         WriteFile(t_payload / t_name, t_bytes);
     }
     WriteFile(t_payload / "large.dat", LargeFile());
+    // A payload is a tree: entries in folders, one several levels down, and names beyond ASCII.
+    fs::create_directories(t_payload / "docs" / "guide");
+    fs::create_directories(t_payload / "data" / "a" / "b" / "c");
+    fs::create_directories(t_payload / "caf\xC3\xA9");
+    WriteFile(t_payload / "docs" / "guide" / "notes.txt", TextBytes("notes\n"));
+    WriteFile(t_payload / "data" / "a" / "b" / "c" / "deep.bin", NoiseBytes(70000, 7));
+    WriteFile(t_payload / "caf\xC3\xA9" / "r\xC3\xA9sum\xC3\xA9.txt", TextBytes("r\xC3\xA9sum\xC3\xA9\n"));
 
     fs::path t_installer = t_root / "installer";
     std::string t_example = std::string(QV_EXAMPLES_DIR) + "/payload_installer";
@@ -118,9 +125,9 @@ TEST(EndToEndTest, TheExampleInstallerExtractsItsPayloadByteForByte)
     int t_status = RunCommand("'" + t_installer.string() + "' -ui '" + t_target.string() + "'", t_output);
     EXPECT_EQ(t_status, 0) << t_output.substr(0, 4000);
     // The summary, and the last progress line of the large entry.
-    EXPECT_NE(t_output.find("payload installer: 301 entries"), std::string::npos) << t_output.substr(0, 4000);
+    EXPECT_NE(t_output.find("payload installer: 304 entries"), std::string::npos) << t_output.substr(0, 4000);
     EXPECT_NE(t_output.find("large.dat: 50000000 / 50000000"), std::string::npos);
-    EXPECT_NE(t_output.find("payload installer: extracted 301 files,"), std::string::npos);
+    EXPECT_NE(t_output.find("payload installer: extracted 304 files,"), std::string::npos);
 
     std::map<std::string, Bytes> t_expected = Tree(t_payload);
     std::map<std::string, Bytes> t_extracted = Tree(t_target);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -403,4 +404,175 @@ TEST(PayloadFileTest, ArchiveWrittenByTheZipToolIsMappedAndExtracted)
     EXPECT_EQ(ZVPayloadOpen((t_folder / "in" / "tiny").c_str()), kZVPayloadOpenBadArchive);
     EXPECT_FALSE(ZVPayloadIsOpen());
     std::filesystem::remove_all(t_folder);
+}
+
+// ---- Names, ZIP64 and large directories
+
+namespace
+{
+
+// The name as UTF-8 bytes.
+std::string Utf8Name(ZVStringRef p_name)
+{
+    char *t_bytes = nullptr;
+    if (!ZVStringConvertToUTF8String(p_name, t_bytes))
+        return "<unconvertible>";
+    std::string t_text(t_bytes);
+    ZVMemoryDeallocate(t_bytes);
+    return t_text;
+}
+
+std::vector<std::string> Names(ZVPayloadArchive *p_archive)
+{
+    std::vector<std::string> t_names;
+    ZVPayloadZipForEachName(
+        p_archive,
+        [](void *p_names, ZVStringRef p_name) {
+            static_cast<std::vector<std::string> *>(p_names)->push_back(Utf8Name(p_name));
+            return true;
+        },
+        &t_names);
+    return t_names;
+}
+
+std::vector<ZipFixtureEntry> EmptyEntries(size_t p_count)
+{
+    std::vector<ZipFixtureEntry> t_entries(p_count);
+    for (size_t t_index = 0; t_index < p_count; t_index++)
+    {
+        char t_name[32];
+        snprintf(t_name, sizeof(t_name), "dir%02zu/entry-%05zu.txt", t_index % 97, t_index);
+        t_entries[t_index].name = t_name;
+        t_entries[t_index].method = 0;
+        t_entries[t_index].central_extra.clear();
+    }
+    return t_entries;
+}
+
+} // namespace
+
+TEST(PayloadZipOpenTest, Zip64ArchivesAreRefusedNotTruncated)
+{
+    // 65,536 entries: the classic counts can hold 65,535 of them.
+    ZipFixture t_many(EmptyEntries(65536));
+    std::vector<uint8_t> t_many64 = ZipFixtureAsZip64(t_many, 65536);
+    // A small ZIP64 archive, and an entry whose offset field defers to a ZIP64 extra field.
+    ZipFixture t_small({{"a.txt", "alpha", 0}});
+    std::vector<uint8_t> t_small64 = ZipFixtureAsZip64(t_small, 1);
+    ZipFixture t_marked({{"a.txt", "alpha", 0}});
+    t_marked.Set32(t_marked.central_offsets[0] + ZipFixture::kCentralLocalOffset, 0xFFFFFFFFu);
+    ZipFixture t_sized({{"a.txt", "alpha", 0}});
+    t_sized.Set32(t_sized.central_offsets[0] + ZipFixture::kCentralUncompressed, 0xFFFFFFFFu);
+
+    const struct
+    {
+        const char *what;
+        const std::vector<uint8_t> &bytes;
+    } kCases[] = {
+        {"65,536 entries", t_many64},
+        {"one entry, ZIP64 end records", t_small64},
+        {"offset marker", t_marked.bytes},
+        {"size marker", t_sized.bytes},
+    };
+    for (const auto &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.what);
+        ZVPayloadZipSetLastError(0);
+        ZVPayloadArchive *t_archive = nullptr;
+        EXPECT_FALSE(ZVPayloadZipOpen(t_case.bytes.data(), uint32_t(t_case.bytes.size()), t_archive));
+        EXPECT_EQ(ZVPayloadZipGetLastError(), kZVPayloadZipErrorZip64);
+    }
+}
+
+TEST(PayloadZipOpenTest, AClassicDirectoryOf65535EntriesIsReadWholeAndIndexed)
+{
+    ZipFixture t_zip(EmptyEntries(65535));
+    OpenArchive t_open(t_zip);
+    ASSERT_NE(t_open.archive, nullptr);
+    EXPECT_EQ(t_open.archive->entry_count, 65535u);
+    // Every name is found, the last as well as the first, in either case.
+    size_t t_missing = 0;
+    for (size_t t_index = 0; t_index < 65535; t_index += 1)
+    {
+        char t_name[32];
+        snprintf(t_name, sizeof(t_name), t_index % 2 == 0 ? "dir%02zu/entry-%05zu.txt" : "DIR%02zu/ENTRY-%05zu.TXT",
+                 t_index % 97, t_index);
+        ZVPayloadEntryInfo t_info;
+        ZVAutoRelease<ZVStringRef> t_string;
+        ASSERT_TRUE(ZVStringCreateWithCString(t_name, t_string.Out()));
+        if (!ZVPayloadZipFindEntry(t_open.archive, t_string.Get(), t_info))
+            t_missing++;
+    }
+    EXPECT_EQ(t_missing, 0u);
+    ZVPayloadEntryInfo t_info;
+    EXPECT_FALSE(ZVPayloadZipFindEntry(t_open.archive, Name("dir00/entry-65535.txt"), t_info));
+}
+
+TEST(PayloadZipOpenTest, NamesAreUtf8WhenFlaggedAndNativeOtherwise)
+{
+    ZipFixtureEntry t_flagged("caf\xC3\xA9/r\xC3\xA9sum\xC3\xA9.txt", "utf8", 0);
+    t_flagged.flags = kZVPayloadFlagUTF8;
+    ZipFixtureEntry t_native("caf\xE9.txt", "native", 0);
+    ZipFixtureEntry t_unflagged("na\xC3\xAFve.txt", "unflagged", 0);
+    ZipFixture t_zip({t_flagged, t_native, t_unflagged});
+    OpenArchive t_open(t_zip);
+    ASSERT_NE(t_open.archive, nullptr);
+    EXPECT_EQ(Names(t_open.archive), (std::vector<std::string>{"caf\xC3\xA9/r\xC3\xA9sum\xC3\xA9.txt",
+                                                                "caf\xC3\xA9.txt", "na\xC3\x83\xC2\xAFve.txt"}));
+    ZVAutoRelease<ZVStringRef> t_name;
+    const char *t_upper = "CAF\xC3\x89/R\xC3\x89SUM\xC3\x89.TXT";
+    ASSERT_TRUE(ZVStringCreateWithBytes((const byte_t *)t_upper, uint32_t(strlen(t_upper)), kZVStringEncodingUTF8,
+                                        false, t_name.Out()));
+    Collected t_collected;
+    EXPECT_TRUE(ZVPayloadZipExtract(t_open.archive, t_name.Get(), Collect, &t_collected));
+    EXPECT_EQ(t_collected.bytes, "utf8");
+
+    // A name flagged as UTF-8 that is not.
+    ZipFixtureEntry t_broken("caf\xE9.txt", "x", 0);
+    t_broken.flags = kZVPayloadFlagUTF8;
+    ZipFixture t_bad({t_broken});
+    ZVPayloadArchive *t_archive = nullptr;
+    EXPECT_FALSE(ZVPayloadZipOpen(t_bad.bytes.data(), uint32_t(t_bad.bytes.size()), t_archive));
+    EXPECT_EQ(ZVPayloadZipGetLastError(), kZVPayloadZipErrorBadName);
+}
+
+TEST(PayloadZipExtractTest, AnExactNameWinsOverACaselessOne)
+{
+    ZipFixture t_zip({{"Setup.txt", "upper", 0}, {"setup.txt", "lower", 8}, {"SETUP.TXT", "capitals", 0}});
+    OpenArchive t_open(t_zip);
+    ASSERT_NE(t_open.archive, nullptr);
+    const struct
+    {
+        const char *name;
+        const char *data;
+    } kCases[] = {{"Setup.txt", "upper"}, {"setup.txt", "lower"}, {"SETUP.TXT", "capitals"}, {"sEtUp.TxT", "upper"}};
+    for (const auto &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.name);
+        Collected t_collected;
+        EXPECT_TRUE(ZVPayloadZipExtract(t_open.archive, Name(t_case.name), Collect, &t_collected));
+        EXPECT_EQ(t_collected.bytes, t_case.data);
+    }
+}
+
+TEST(PayloadZipExtractTest, ALocalHeaderNamingAnotherFileIsCorrupt)
+{
+    ZipFixtureEntry t_entry("readme.txt", "text", 0);
+    t_entry.local_name = "../../evil.sh";
+    ZipFixtureEntry t_longer("notes.txt", "more", 8);
+    t_longer.local_name = "notes.txt2";
+    ZipFixture t_zip({t_entry, t_longer, {"fine.txt", "fine", 0}});
+    OpenArchive t_open(t_zip);
+    ASSERT_NE(t_open.archive, nullptr);
+    for (const char *t_name : {"readme.txt", "notes.txt"})
+    {
+        SCOPED_TRACE(t_name);
+        Collected t_collected;
+        EXPECT_FALSE(ZVPayloadZipExtract(t_open.archive, Name(t_name), Collect, &t_collected));
+        EXPECT_EQ(ZVPayloadZipGetLastError(), kZVPayloadZipErrorNameMismatch);
+        EXPECT_TRUE(t_collected.chunks.empty());
+    }
+    Collected t_collected;
+    EXPECT_TRUE(ZVPayloadZipExtract(t_open.archive, Name("fine.txt"), Collect, &t_collected));
+    EXPECT_EQ(t_collected.bytes, "fine");
 }

@@ -20,6 +20,8 @@ struct ZipFixtureEntry
     std::string name;
     std::string data;
     uint16_t method = 8; // 0 stored, 8 deflated; anything else is written stored but labelled so
+    uint16_t flags = 0;  // general purpose flags, in both headers
+    std::string local_name; // the local header's name when it is to differ from the directory's
     bool wrong_crc = false;
     std::string local_extra; // an extra field in the local header only
     // The directory's extra field: an extended timestamp, as the common writers add.
@@ -48,16 +50,17 @@ class ZipFixture
             local_offsets.push_back(bytes.size());
             Put32(0x04034b50);
             Put16(20);
-            Put16(0);
+            Put16(t_entry.flags);
             Put16(t_entry.method);
             Put16(0);
             Put16(0);
             Put32(t_crc);
             Put32(uint32_t(t_payload.size()));
             Put32(uint32_t(t_entry.data.size()));
-            Put16(uint16_t(t_entry.name.size()));
+            const std::string &t_local_name = t_entry.local_name.empty() ? t_entry.name : t_entry.local_name;
+            Put16(uint16_t(t_local_name.size()));
             Put16(uint16_t(t_entry.local_extra.size()));
-            PutBytes(t_entry.name);
+            PutBytes(t_local_name);
             PutBytes(t_entry.local_extra);
             PutBytes(t_payload);
             t_crcs.push_back(t_crc);
@@ -71,7 +74,7 @@ class ZipFixture
             Put32(0x02014b50);
             Put16(0x031e);
             Put16(20);
-            Put16(0);
+            Put16(t_entry.flags);
             Put16(t_entry.method);
             Put16(0);
             Put16(0);
@@ -154,4 +157,40 @@ inline std::string ZipFixtureText(size_t p_size)
         t_text += "line " + std::to_string(t_line * 7919 % 100003) + " of the payload\n";
     t_text.resize(p_size);
     return t_text;
+}
+
+// The fixture turned into what a ZIP64 writer makes of it: a ZIP64 end record and its locator before the
+// classic end record, whose counts then say 0xFFFF.
+inline std::vector<uint8_t> ZipFixtureAsZip64(const ZipFixture &p_zip, size_t p_count)
+{
+    std::vector<uint8_t> t_bytes(p_zip.bytes.begin(), p_zip.bytes.begin() + long(p_zip.end_offset));
+    auto t_put = [&t_bytes](uint64_t p_value, int p_size) {
+        for (int t_byte = 0; t_byte < p_size; t_byte++)
+            t_bytes.push_back(uint8_t(p_value >> (8 * t_byte)));
+    };
+    uint64_t t_directory_size = p_zip.end_offset - p_zip.directory_offset;
+    uint64_t t_record = t_bytes.size();
+    t_put(0x06064b50, 4);
+    t_put(44, 8);
+    t_put(45, 2);
+    t_put(45, 2);
+    t_put(0, 4);
+    t_put(0, 4);
+    t_put(p_count, 8);
+    t_put(p_count, 8);
+    t_put(t_directory_size, 8);
+    t_put(p_zip.directory_offset, 8);
+    t_put(0x07064b50, 4);
+    t_put(0, 4);
+    t_put(t_record, 8);
+    t_put(1, 4);
+    t_put(0x06054b50, 4);
+    t_put(0, 2);
+    t_put(0, 2);
+    t_put(p_count >= 0xFFFF ? 0xFFFF : p_count, 2);
+    t_put(p_count >= 0xFFFF ? 0xFFFF : p_count, 2);
+    t_put(t_directory_size, 4);
+    t_put(p_zip.directory_offset, 4);
+    t_put(0, 2);
+    return t_bytes;
 }
