@@ -2,6 +2,8 @@
 // uniquing table of interned values.
 #include "foundation/value.h"
 
+#include <cstdlib>
+
 #include "foundation/custom_value.h"
 #include "foundation/error.h"
 #include "foundation/hash.h"
@@ -381,7 +383,77 @@ bool ZVValueCreate(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_v
     return true;
 }
 
+// Containers hold containers to any depth (an array nested 100,000 deep): a container released while
+// another is being destroyed waits on this list instead of being destroyed inside it, so that destroying
+// never recurses per level. Per thread, as the values a thread makes are its own.
+namespace
+{
+struct ZVValueDestroyQueue
+{
+    bool active = false;
+    ZVValueRef *pending = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+};
+thread_local ZVValueDestroyQueue s_destroy_queue;
+
+bool IsContainerCode(ZVValueTypeCode p_code)
+{
+    return p_code == kZVValueTypeCodeArray || p_code == kZVValueTypeCodeList ||
+           p_code == kZVValueTypeCodeProperList || p_code == kZVValueTypeCodeRecord ||
+           p_code == kZVValueTypeCodeError;
+}
+
+// False when the list cannot grow: the caller then destroys the value at once.
+bool Defer(ZVValueDestroyQueue &x_queue, ZVValueRef p_value)
+{
+    if (x_queue.count == x_queue.capacity)
+    {
+        uint32_t t_capacity = x_queue.capacity == 0 ? 64 : x_queue.capacity * 2;
+        void *t_grown = nullptr;
+        if (!ZVMemoryReallocate(x_queue.pending, size_t(t_capacity) * sizeof(ZVValueRef), t_grown))
+            return false;
+        x_queue.pending = static_cast<ZVValueRef *>(t_grown);
+        x_queue.capacity = t_capacity;
+    }
+    x_queue.pending[x_queue.count++] = p_value;
+    return true;
+}
+
+void DestroyOne(ZVValueRef p_value);
+} // namespace
+
 void ZVValueDestroy(ZVValueRef p_value)
+{
+    ZVValueDestroyQueue &t_queue = s_destroy_queue;
+    if (!IsContainerCode(ZVValueGetTypeCode(p_value)))
+    {
+        DestroyOne(p_value);
+        return;
+    }
+    if (t_queue.active)
+    {
+        if (!Defer(t_queue, p_value))
+            DestroyOne(p_value);
+        return;
+    }
+    t_queue.active = true;
+    DestroyOne(p_value);
+    while (t_queue.count > 0)
+        DestroyOne(t_queue.pending[--t_queue.count]);
+    t_queue.active = false;
+    // A deep release leaves a large list behind: it is not kept.
+    if (t_queue.capacity > 4096)
+    {
+        ZVMemoryDeallocate(t_queue.pending);
+        t_queue.pending = nullptr;
+        t_queue.capacity = 0;
+    }
+}
+
+namespace
+{
+void DestroyOne(ZVValueRef p_value)
 {
     __ZVValue *t_header = ZVValueHeader(p_value);
     ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value);
@@ -405,6 +477,7 @@ void ZVValueDestroy(ZVValueRef p_value)
     }
     ZVMemoryDelete(t_header);
 }
+} // namespace
 
 ZVValueRef ZVValueRetain(ZVValueRef p_value)
 {

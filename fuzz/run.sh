@@ -63,15 +63,54 @@ seed() {
       # Likewise: styled paragraphs with and without attributes, saved at every version.
       PARAGRAPH_FUZZ_SEED_DIR="$corpus" "$build/fuzz/$(basename "$corpus")" -runs=0 "$corpus" >/dev/null 2>&1
       ;;
+    *script_parser*|*script_only_stack*)
+      # Every script test, as a whole script (mode byte 0) and, for the stack reader, under a header.
+      local src n=0
+      for src in tests/scripts/*/*.sov; do
+        n=$((n + 1))
+        case "$corpus" in
+          *script_parser*) { printf '\0'; cat "$src"; } >"$corpus/seed$n" ;;
+          *) { printf 'script "seed%s"\n' "$n"; cat "$src"; } >"$corpus/seed$n" ;;
+        esac
+      done
+      # And constructs nested 20,000 deep, for the mutations to start from: lead, opening, middle, closing.
+      local kind lead open middle close prefix='\x00'
+      case "$corpus" in *script_only_stack*) prefix='script "deep"\n' ;; esac
+      for kind in 'get :abs(:-1:)' 'get :a[:1:]' 'get :(:1:)' 'get :char 1 of :"x":' 'get 1:+1::' \
+                  ':if true then\n:get 1\n:end if\n' ':repeat 1\n:get 1\n:end repeat\n'; do
+        IFS=: read -r lead open middle close <<<"$kind"
+        n=$((n + 1))
+        python3 -c 'import sys
+p, l, o, m, c = (x.encode().decode("unicode_escape") for x in sys.argv[1:6])
+sys.stdout.write(p + "on deep\n" + l + o * 20000 + m + c * 20000 + "\nend deep\n")' \
+          "$prefix" "$lead" "$open" "$middle" "$close" >"$corpus/deep-$n"
+      done
+      ;;
+    *array_decode*)
+      # The target writes its own seeds: arrays encoded by the engine's writers.
+      ARRAY_FUZZ_SEED_DIR="$corpus" "$build/fuzz/$(basename "$corpus")" -runs=0 "$corpus" >/dev/null 2>&1
+      ;;
     *) printf 'x' >"$corpus/x" ;;
   esac
 }
 
+# The script targets mutate with the words of the token tables, and take inputs long enough to nest a
+# construct 100,000 deep.
+dictionary="$build/script.dict"
+# (libFuzzer's dictionary escapes only \\, \" and \xNN: words with other escapes are left out.)
+grep -o '^ *{"[^"]*"' engine/script/token_tables.cpp | sed 's/^ *{//' | grep -v '\\' | sort -u >"$dictionary"
+printf '"("\n")"\n"["\n"]"\n"&"\n"+"\n"-"\n"\\x0A"\n"abs("\n"a["\n"if "\n" then\\x0A"\n"end if\\x0A"\n' >>"$dictionary"
+
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   seed "$corpus"
+  options=()
+  case "$target" in
+    *script_parser*|*script_only_stack*) options=(-dict="$dictionary" -max_len=600000) ;;
+    *array_decode*) options=(-max_len=600000) ;;
+  esac
   echo "== $target for ${seconds}s"
-  "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 "$corpus" \
+  "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 "${options[@]}" "$corpus" \
     2>"$build/$target.log" || { tail -50 "$build/$target.log"; exit 1; }
   grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$build/$target.log" || true
 done

@@ -160,6 +160,21 @@ size_t ZVFiberGetReserve(const ZVFiber *p_fiber)
     return p_fiber == nullptr ? 0 : p_fiber->reserve;
 }
 
+bool ZVFiberFindStack(const void *p_address, uintptr_t &r_low, uintptr_t &r_high)
+{
+    ZVFiber *t_fiber = s_current;
+    if (t_fiber == nullptr || t_fiber->mapping == nullptr)
+        return false;
+    uintptr_t t_low = reinterpret_cast<uintptr_t>(t_fiber->stack_bottom);
+    uintptr_t t_high = t_low + t_fiber->stack_size;
+    uintptr_t t_address = reinterpret_cast<uintptr_t>(p_address);
+    if (t_address < t_low || t_address >= t_high)
+        return false;
+    r_low = t_low;
+    r_high = t_high;
+    return true;
+}
+
 void ZVFiberSetReserveLimit(size_t p_limit)
 {
     s_reserve_limit = p_limit;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 class ZVFiber;
 
@@ -19,6 +20,9 @@ void ZVFiberSwitchTo(ZVFiber *p_fiber);
 void ZVFiberDelete(ZVFiber *p_fiber);
 ZVFiber *ZVFiberGetCurrent();
 size_t ZVFiberGetReserve(const ZVFiber *p_fiber);
+// The mapped stack of the fiber that is running, when the address lies in it (false on the thread's own
+// stack, or when the address is another thread's): lets a depth check find the end of the stack it runs on.
+bool ZVFiberFindStack(const void *p_address, uintptr_t &r_low, uintptr_t &r_high);
 
 // The largest reserve ZVFiberCreate maps; larger requests fail as if the system refused them (0: no limit).
 // Lets a caller see how the program steps down when stacks cannot be had.

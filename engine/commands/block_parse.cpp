@@ -5,11 +5,18 @@
 #include "engine/script/error_list.h"
 #include "engine/script/factories.h"
 #include "engine/script/handler_call.h"
+#include "engine/script/recursion.h"
 #include "engine/script/script_point.h"
 #include "engine/script/statement.h"
 
 ZVStatement *ZVParseOneStatement(ZVScriptPoint &x_point, ZVTokenType p_type, const ZVBlockParseErrors &p_errors)
 {
+    // Blocks nest through here: an if inside a repeat inside a switch ...
+    if (ZVStackIsNearlyExhausted())
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorNestedTooDeeply, x_point);
+        return nullptr;
+    }
     ZVStatement *t_statement = nullptr;
     const ZVTokenEntry *t_row = nullptr;
     if (p_type == kZVTokenTypeTagText)

@@ -110,6 +110,9 @@ bool StoreAndPass(ZVExecContext &x_context, ZVVarRef *p_variable, ZVValueRef p_v
 ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error,
                                     ZVValueRef p_hint)
 {
+    // Blocks nest through here.
+    if (x_context.ThrowIfStackExhausted())
+        return kZVExecStatusError;
     for (ZVStatement *t_statement = p_list; t_statement != nullptr; t_statement = t_statement->GetNext())
     {
         if (ZVDebugIsTracingOrBreakpointSet())

@@ -14,8 +14,10 @@
 #include "engine/script/factories.h"
 #include "engine/script/handler_call.h"
 #include "engine/script/handler_list.h"
+#include "engine/script/message_path.h"
 #include "engine/script/parameter.h"
 #include "engine/script/property_type.h"
+#include "engine/script/recursion.h"
 #include "engine/script/script_handler.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
@@ -460,8 +462,18 @@ bool ZVExecContext::EvalFailed(uint32_t p_error, ZVExecValue &x_value)
     return LegacyThrow(p_error);
 }
 
+bool ZVExecContext::ThrowIfStackExhausted()
+{
+    if (!ZVStackIsNearlyExhausted())
+        return false;
+    Throw(kZVExecErrorRecursionLimit);
+    return true;
+}
+
 bool ZVExecContext::EvalTyped(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_type, void *r_storage)
 {
+    if (ThrowIfStackExhausted())
+        return false;
     ZVExecValue t_value = ZVExecValueMakeNone();
     p_expr->Eval(*this, t_value);
     if (HasError())

@@ -150,6 +150,9 @@ class ZVExecContext
 
     // Adds {error, line, column, hint} to the execution error list; status error.
     void Throw(uint32_t p_error, ZVValueRef p_hint = nullptr);
+    // The depth check of nested evaluation: when the machine stack is nearly used up, throws the recursion
+    // error and answers true.
+    bool ThrowIfStackExhausted();
     void ThrowWithNumber(uint32_t p_error, uint32_t p_number);
     // The script's own throw: the error list's text becomes the value and the list is frozen; status error.
     void UserThrow(ZVValueRef p_value);
@@ -234,6 +237,8 @@ class ZVExecContext
     bool EvalExprAsExecValue(ZVExpression *p_expr, uint32_t p_error, ZVExecValue &r_value)
     {
         r_value = ZVExecValueMakeNone();
+        if (ThrowIfStackExhausted())
+            return false;
         p_expr->Eval(*this, r_value);
         return !HasError() || EvalFailed(p_error, r_value);
     }

@@ -18,8 +18,27 @@ ZVExpression::ZVExpression()
 
 ZVExpression::~ZVExpression()
 {
-    delete m_left;
-    delete m_right;
+    // A tree may be as deep as its text is long (a chain of 100,000 operators): the operands are taken
+    // apart one level at a time on a list threaded through the parent links, so that no delete recurses.
+    ZVExpression *t_pending = nullptr;
+    auto t_hold = [&t_pending](ZVExpression *p_node) {
+        if (p_node == nullptr)
+            return;
+        p_node->m_parent = t_pending;
+        t_pending = p_node;
+    };
+    t_hold(m_left);
+    t_hold(m_right);
+    while (t_pending != nullptr)
+    {
+        ZVExpression *t_node = t_pending;
+        t_pending = t_node->m_parent;
+        t_hold(t_node->m_left);
+        t_hold(t_node->m_right);
+        t_node->m_left = nullptr;
+        t_node->m_right = nullptr;
+        delete t_node;
+    }
 }
 
 ZVParseStatus ZVExpression::Parse(ZVScriptPoint &x_point, bool)
@@ -59,6 +78,8 @@ bool ZVExpression::Describe(ZVStringRef x_text) const
 
 bool ZVExpression::EvalTyped(ZVExecContext &x_context, ZVExecValueType p_type, void *r_storage)
 {
+    if (x_context.ThrowIfStackExhausted())
+        return false;
     ZVExecValue t_value = ZVExecValueMakeNone();
     Eval(x_context, t_value);
     if (x_context.HasError())

@@ -13,6 +13,7 @@
 #include "engine/script/handler_call.h"
 #include "engine/script/literal.h"
 #include "engine/script/operator.h"
+#include "engine/script/recursion.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
 #include "engine/script/var_ref.h"
@@ -608,6 +609,12 @@ ZVParseStatus ZVScriptPointParseExpression(ZVScriptPoint &x_point, bool p_single
 {
     ZVScriptParserEnsureScope();
     r_root = nullptr;
+    // Every nested expression (an argument, a subscript, a chunk's range) comes through here.
+    if (ZVStackIsNearlyExhausted())
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorNestedTooDeeply, x_point);
+        return kZVParseStatusError;
+    }
     ZVExpressionParser t_parser(x_point, p_single_factor, p_comma_allowed);
     return t_parser.Run(r_root);
 }

@@ -8,6 +8,7 @@
 #include "engine/objects/chunk_type.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/recursion.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
 #include "foundation/string.h"
@@ -131,7 +132,24 @@ void ZVOperator::MakeSign()
     m_rank = kZVRankSign;
 }
 
+// The operators the ready-number walk is inside. Past the most, the walk gives up and Eval takes the chain
+// level by level: otherwise a chain that cannot be had ready (an operand that is no number, or a chain too
+// deep for the stack) is walked again from every level, in time quadratic in its length.
+static uint32_t s_ready_real_depth = 0;
+constexpr uint32_t kZVReadyRealMostDepth = 64;
+
 bool ZVOperator::EvalReadyReal(ZVExecContext &x_context, double &r_real)
+{
+    // Too deep to tell here: Eval does the work, and fails with the recursion error.
+    if (s_ready_real_depth >= kZVReadyRealMostDepth || ZVStackIsNearlyExhausted())
+        return false;
+    s_ready_real_depth++;
+    bool t_ready = ReadyReal(x_context, r_real);
+    s_ready_real_depth--;
+    return t_ready;
+}
+
+bool ZVOperator::ReadyReal(ZVExecContext &x_context, double &r_real)
 {
     if (m_id == kZVOperatorGrouping)
         return m_right != nullptr && m_right->EvalReadyReal(x_context, r_real);
@@ -167,6 +185,8 @@ bool ZVOperator::EvalReadyReal(ZVExecContext &x_context, double &r_real)
 
 void ZVOperator::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 {
+    if (x_context.ThrowIfStackExhausted())
+        return;
     switch (m_id)
     {
     case kZVOperatorGrouping:

@@ -58,7 +58,8 @@ class ZVOperator : public ZVExpression
     // Answers 1: an operand follows.
     ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
     void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
-    // Groups, and + - * / with a finite result, over operands that know their numbers.
+    // Groups, and + - * / with a finite result, over operands that know their numbers; no more than 64
+    // operators deep, so that a long chain is not walked again from each of its levels.
     bool EvalReadyReal(ZVExecContext &x_context, double &r_real) override;
     bool Describe(ZVStringRef x_text) const override;
 
@@ -73,6 +74,9 @@ class ZVOperator : public ZVExpression
 
     uint32_t m_id;
     bool m_sign = false;
+
+  private:
+    bool ReadyReal(ZVExecContext &x_context, double &r_real);
 };
 
 // The forms of "is".

@@ -13,3 +13,13 @@ void ZVRecursionRecordStackBase();
 uintptr_t ZVRecursionGetStackUsed();
 // True when the check is on and the stack used exceeds the limit.
 bool ZVRecursionIsTooDeep();
+
+// The depth check of every recursive parse and evaluation (nested calls, subscripts, blocks, operator
+// trees): true when the caller's frame is within a margin of the end of the machine stack it runs on (the
+// thread's own, or the running fiber's), whatever the recursion limit and whether or not the check is on.
+// A parse then fails with kZVParseErrorNestedTooDeeply, an evaluation with execution error 2. Cheap: one
+// comparison of the frame address against a bound found once per stack.
+bool ZVStackIsNearlyExhausted();
+
+// The parse error of text nested too deeply for the stack.
+constexpr uint16_t kZVParseErrorNestedTooDeeply = 583;
