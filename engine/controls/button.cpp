@@ -10,6 +10,7 @@
 #include "engine/controls/group.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/objects/input_services.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/stack_list.h"
 #include "engine/stacks/card.h"
@@ -357,7 +358,7 @@ bool ZVButton::KeyDown(ZVStringRef p_text, uint32_t p_key)
         ((p_key == kKeyReturn || p_key == kKeyEnter) &&
          GetState(kZVButtonStateArmed | kZVButtonStateShowsDefault)))
     {
-        if ((ZVEngineGetModifierState() & kZVMenuModifierAlt) == 0)
+        if ((g_zv_input_services->get_modifier_state() & kZVMenuModifierAlt) == 0)
             Activate(p_key);
         return true;
     }
@@ -386,7 +387,7 @@ void ZVButton::Activate(uint32_t p_key)
         // The item of the key in the menu text stands in for the menu stack, which is not built.
         ZVAutoRelease<ZVStringRef> t_text;
         bool t_disabled = false;
-        uint8_t t_modifiers = uint8_t(ZVEngineGetModifierState() & 7);
+        uint8_t t_modifiers = uint8_t(g_zv_input_services->get_modifier_state() & 7);
         if (FindMenuItemByAccelerator(ZVU_fold_key_code(p_key), t_modifiers, t_text.Out(), t_disabled))
         {
             if (!t_disabled)

@@ -304,15 +304,8 @@ ZVControl *ZVControlNextInLayerOrder(ZVControl *p_control);
 // The device rectangle of a stack rectangle through the stack's view transform, rounded out.
 ZVRectangle32 ZVStackRectToDeviceRect(ZVStack *p_stack, const ZVRectangle &p_rect);
 
-// ---- What the redraw requests need of the tile cache (graphics library, not built yet): neutral until
-// it lands. The cache is the stack view's opaque pointer.
-
-bool ZVTileCacheIsValid(void *p_cache);
-void ZVTileCacheInvalidateScenery(void *p_cache, const ZVRectangle32 &p_device_rect);
-void ZVTileCacheInvalidateSprite(void *p_cache, uint32_t p_sprite, const ZVRectangle32 &p_rect);
-void ZVTileCacheScrollSprite(void *p_cache, uint32_t p_sprite, int32_t p_dx, int32_t p_dy);
-// And of the classes and effects not built yet: the bitmap effects leave an opaque control opaque; a
-// button's style number; an image's paintCompression value.
-bool ZVBitmapEffectsAllowOpaque(ZVObject *p_control);
+// What the redraw requests need of the classes not built yet: a button's style number; an image's
+// paintCompression value. The tile cache and the bitmap effects are reached through their seams
+// (tile_cache_services.h, drawing_services.h).
 uint32_t ZVButtonGetStyle(ZVObject *p_button);
 uint32_t ZVImageGetPaintCompression(ZVObject *p_image);

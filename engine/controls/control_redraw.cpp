@@ -7,6 +7,8 @@
 
 #include "engine/controls/control.h"
 #include "engine/controls/group.h"
+#include "engine/objects/drawing_services.h"
+#include "engine/objects/tile_cache_services.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/selection_list.h"
@@ -27,7 +29,7 @@ void *TileCacheOf(ZVStack *p_stack)
     if (p_stack == nullptr)
         return nullptr;
     void *t_cache = p_stack->GetView().tile_cache;
-    return t_cache != nullptr && ZVTileCacheIsValid(t_cache) ? t_cache : nullptr;
+    return t_cache != nullptr && g_zv_tile_cache_services->is_valid(t_cache) ? t_cache : nullptr;
 }
 
 bool IsEmpty(const ZVRectangle &p_rect)
@@ -170,7 +172,7 @@ void ZVControl::ScrollLayer(int32_t p_dx, int32_t p_dy)
     void *t_cache = TileCacheOf(t_stack);
     if (t_cache != nullptr && IsScrollingLayer() && m_layer.id != 0)
     {
-        ZVTileCacheScrollSprite(t_cache, m_layer.id, p_dx, p_dy);
+        g_zv_tile_cache_services->scroll_sprite(t_cache, m_layer.id, p_dx, p_dy);
         // The sprite moved its pixels; the window still has to show them.
         if (t_visible)
             ZVStackDirtyRect(t_stack, GetEffectiveRect());
@@ -218,10 +220,10 @@ void ZVControl::RedrawInvalidateRect(const ZVRectangle &p_rect, bool p_dirty_sta
         if (t_layer_control->IsSprite())
         {
             ZVRectangle32 t_origin = ZVStackRectToDeviceRect(t_stack, t_layer_control->GetEffectiveRect());
-            ZVTileCacheInvalidateSprite(t_cache, t_layer_control->m_layer.id, RelativeTo(t_device, t_origin));
+            g_zv_tile_cache_services->invalidate_sprite(t_cache, t_layer_control->m_layer.id, RelativeTo(t_device, t_origin));
         }
         else
-            ZVTileCacheInvalidateScenery(t_cache, t_device);
+            g_zv_tile_cache_services->invalidate_scenery(t_cache, t_device);
     }
     if (p_dirty_stack && t_stack != nullptr)
         ZVStackDirtyRect(t_stack, t_rect);
@@ -264,13 +266,13 @@ void ZVControl::RedrawLayerChange(const ZVRectangle &p_old_rect, bool p_size_cha
             return;
         if (!IsSprite())
         {
-            ZVTileCacheInvalidateScenery(t_cache, ZVStackRectToDeviceRect(t_stack, p_old_rect));
-            ZVTileCacheInvalidateScenery(t_cache, ZVStackRectToDeviceRect(t_stack, t_new));
+            g_zv_tile_cache_services->invalidate_scenery(t_cache, ZVStackRectToDeviceRect(t_stack, p_old_rect));
+            g_zv_tile_cache_services->invalidate_scenery(t_cache, ZVStackRectToDeviceRect(t_stack, t_new));
         }
         else if (p_size_changed)
         {
             ZVRectangle32 t_whole = ZVStackRectToDeviceRect(t_stack, IsScrollingLayer() ? GetLayerRect() : t_new);
-            ZVTileCacheInvalidateSprite(t_cache, m_layer.id, ZVRectangle32{0, 0, t_whole.width, t_whole.height});
+            g_zv_tile_cache_services->invalidate_sprite(t_cache, m_layer.id, ZVRectangle32{0, 0, t_whole.width, t_whole.height});
         }
         return;
     }
@@ -290,7 +292,7 @@ void ZVControl::RedrawDynamicLayer(const ZVRectangle &p_rect, bool p_dirty_stack
     {
         ZVRectangle32 t_device = ZVStackRectToDeviceRect(t_stack, p_rect);
         ZVRectangle32 t_origin = ZVStackRectToDeviceRect(t_stack, GetLayerRect());
-        ZVTileCacheInvalidateSprite(t_cache, m_layer.id, RelativeTo(t_device, t_origin));
+        g_zv_tile_cache_services->invalidate_sprite(t_cache, m_layer.id, RelativeTo(t_device, t_origin));
     }
     if (p_dirty_stack && t_stack != nullptr)
     {
@@ -309,7 +311,7 @@ ZVLayerMode ZVControl::ComputeLayerMode(bool p_store)
     t_facts.flags = GetFlags();
     t_facts.ink = GetInk();
     t_facts.has_effects = m_effects_block != nullptr;
-    t_facts.effects_allow_opaque = t_facts.has_effects && ZVBitmapEffectsAllowOpaque(this);
+    t_facts.effects_allow_opaque = t_facts.has_effects && g_zv_drawing_services->bitmap_effects_allow_opaque(this);
     t_facts.focus_border_hidden = GetExtraFlag(kZVObjectExtraFlagNoFocusBorder);
     uint32_t t_slot;
     t_facts.has_back_color = ZVObjectGetColorSlot(this, kZVObjectColorBack, t_slot);
@@ -450,20 +452,4 @@ void ZVObjectSetRectAndRedraw(ZVObject *p_object, const ZVRectangle &p_rect, boo
     p_object->SetRectangle(p_rect);
     ZVRedrawInvalidateStackRect(p_object, t_old);
     ZVRedrawInvalidateStackRect(p_object, p_object->GetRectangle(true));
-}
-
-// ---- Neutral stand-ins for the tile cache and the classes not built yet.
-
-__attribute__((weak)) bool ZVTileCacheIsValid(void *)
-{
-    return false;
-}
-
-__attribute__((weak)) void ZVTileCacheInvalidateScenery(void *, const ZVRectangle32 &) {}
-__attribute__((weak)) void ZVTileCacheInvalidateSprite(void *, uint32_t, const ZVRectangle32 &) {}
-__attribute__((weak)) void ZVTileCacheScrollSprite(void *, uint32_t, int32_t, int32_t) {}
-
-__attribute__((weak)) bool ZVBitmapEffectsAllowOpaque(ZVObject *)
-{
-    return false;
 }

@@ -3,6 +3,7 @@
 
 #include "engine/controls/graphic.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/input_services.h"
 #include "engine/objects/modifier_keys.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/engine_services.h"
@@ -95,7 +96,7 @@ bool ZVGradientEditTool::MouseMove(int32_t p_x, int32_t p_y)
         return HitTestHandle(p_x, p_y) != -1;
     m_graphic->DirtyEditToolHandles();
     ZVPoint t_q{int16_t(p_x - m_grab.x), int16_t(p_y - m_grab.y)};
-    bool t_shift = (ZVEngineGetModifierState() & kZVModifierShift) != 0;
+    bool t_shift = (g_zv_input_services->get_modifier_state() & kZVModifierShift) != 0;
     switch (m_active)
     {
     case 0:

@@ -7,6 +7,7 @@
 #include "engine/controls/graphic_edit_tool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/objects/input_services.h"
 #include "engine/objects/modifier_keys.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/stacks/name_constants.h"
@@ -76,7 +77,7 @@ bool ZVGraphic::MouseMove(int32_t p_x, int32_t p_y)
             int16_t t_x = int16_t(p_x), t_y = int16_t(p_y);
             ZVU_snap_to_grid(t_x);
             ZVU_snap_to_grid(t_y);
-            if ((ZVEngineGetModifierState() & kZVModifierShift) != 0 && g_engine.slices != 0)
+            if ((g_zv_input_services->get_modifier_state() & kZVModifierShift) != 0 && g_engine.slices != 0)
             {
                 // The nearest of the slices' directions around the anchor, at the same distance.
                 double t_dx = t_x - m_anchor.x, t_dy = t_y - m_anchor.y;

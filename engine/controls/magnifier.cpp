@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/objects/object_record.h"
+#include "engine/objects/paint_services.h"
 #include "engine/stacks/object_stream.h"
 #include "engine/stacks/stack_file.h"
 
@@ -66,7 +67,7 @@ void ZVMagnifier::Close()
 {
     ZVControl::Close();
     if (ZVObject *t_image = s_magnified_image.Get())
-        ZVImageEndMagnify(t_image);
+        g_zv_paint_services->end_magnify(t_image);
     if (s_magnifier.Get() == this)
         s_magnifier.Release();
 }
@@ -88,7 +89,7 @@ bool ZVMagnifier::MouseMove(int32_t p_x, int32_t p_y)
         return false;
     // The cursor follows the image's stack's tool through the stack window, which keeps it itself.
     m_entered = 1;
-    return ZVImageMagnifyMouseMove(t_image, p_x, p_y);
+    return g_zv_paint_services->magnify_mouse_move(t_image, p_x, p_y);
 }
 
 void ZVMagnifier::MouseRelease(uint32_t)
@@ -99,31 +100,31 @@ void ZVMagnifier::MouseRelease(uint32_t)
 bool ZVMagnifier::MouseDown(uint32_t p_button)
 {
     ZVObject *t_image = s_magnified_image.Get();
-    return t_image != nullptr && ZVImageMagnifyMouseDown(t_image, p_button);
+    return t_image != nullptr && g_zv_paint_services->magnify_mouse_down(t_image, p_button);
 }
 
 bool ZVMagnifier::MouseUp(uint32_t p_button)
 {
     ZVObject *t_image = s_magnified_image.Get();
-    return t_image != nullptr && ZVImageMagnifyMouseUp(t_image, p_button);
+    return t_image != nullptr && g_zv_paint_services->magnify_mouse_up(t_image, p_button);
 }
 
 bool ZVMagnifier::DoubleDown(uint32_t p_button)
 {
     ZVObject *t_image = s_magnified_image.Get();
-    return t_image != nullptr && ZVImageMagnifyDoubleDown(t_image, p_button);
+    return t_image != nullptr && g_zv_paint_services->magnify_double_down(t_image, p_button);
 }
 
 bool ZVMagnifier::DoubleUp(uint32_t p_button)
 {
     ZVObject *t_image = s_magnified_image.Get();
-    return t_image != nullptr && ZVImageMagnifyDoubleUp(t_image, p_button);
+    return t_image != nullptr && g_zv_paint_services->magnify_double_up(t_image, p_button);
 }
 
 void ZVMagnifier::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool, bool)
 {
     if (ZVObject *t_image = s_magnified_image.Get())
-        ZVImageMagnifyDraw(t_image, p_context, p_dirty);
+        g_zv_paint_services->magnify_draw(t_image, p_context, p_dirty);
 }
 
 ZVControl *ZVMagnifier::Clone(bool p_attach, uint32_t p_placement, bool p_invisible)

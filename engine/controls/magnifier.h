@@ -51,14 +51,3 @@ ZVObject *ZVMagnifierGetOpen();
 ZVObject *ZVMagnifierGetMagnifiedImage();
 void ZVMagnifierSetMagnifiedImage(ZVObject *p_image);
 
-// ---- What the magnifier needs of the image editing code, which is not built: neutral weak stand-ins
-// (magnifier_hooks.cpp) that answer false and do nothing until it lands.
-
-bool ZVImageMagnifyMouseMove(ZVObject *p_image, int32_t p_x, int32_t p_y);
-bool ZVImageMagnifyMouseDown(ZVObject *p_image, uint32_t p_button);
-bool ZVImageMagnifyMouseUp(ZVObject *p_image, uint32_t p_button);
-bool ZVImageMagnifyDoubleDown(ZVObject *p_image, uint32_t p_button);
-bool ZVImageMagnifyDoubleUp(ZVObject *p_image, uint32_t p_button);
-void ZVImageMagnifyDraw(ZVObject *p_image, ZVContext *p_context, const ZVRectangle &p_dirty);
-// Turns the image's magnify mode off.
-void ZVImageEndMagnify(ZVObject *p_image);

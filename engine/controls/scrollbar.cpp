@@ -8,6 +8,7 @@
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/objects/input_services.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/property_id.h"
 #include "engine/stacks/card.h"
@@ -409,7 +410,7 @@ bool ZVScrollbar::BrowseMouseDown(uint32_t p_button)
             return true;
         double t_mouse_position;
         ZVScrollbarPart t_part = HitPart(t_mouse_position);
-        bool t_shift = (ZVEngineGetModifierState() & kModifierShift) != 0;
+        bool t_shift = (g_zv_input_services->get_modifier_state() & kModifierShift) != 0;
         if (t_part == kZVScrollbarPartLineDecrease && t_shift)
             t_part = kZVScrollbarPartToBeginning;
         else if (t_part == kZVScrollbarPartLineIncrease && t_shift)

@@ -8,6 +8,7 @@
 #include "engine/controls/control.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/objects/input_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/object_handle.h"
@@ -389,12 +390,12 @@ void ZVInterfaceEvalMouseLoc(ZVExecContext &x_context, ZVStringRef &r_loc)
 
 void ZVInterfaceEvalMouseStack(ZVExecContext &x_context, ZVStringRef &r_stack)
 {
-    ObjectNames(x_context, ZVEngineGetMouseStack(), kZVObjectNameFormShortName, r_stack);
+    ObjectNames(x_context, g_zv_input_services->get_mouse_stack(), kZVObjectNameFormShortName, r_stack);
 }
 
 void ZVInterfaceEvalMouseControl(ZVExecContext &x_context, ZVStringRef &r_control)
 {
-    ZVObject *t_stack = ZVEngineGetMouseStack();
+    ZVObject *t_stack = g_zv_input_services->get_mouse_stack();
     if (t_stack == nullptr)
     {
         r_control = ZVValueRetain(kZVEmptyString);
@@ -435,27 +436,27 @@ void ZVInterfaceEvalCapsLockKey(ZVExecContext &, ZVNameRef &r_state)
 
 void ZVInterfaceEvalEventShiftKey(ZVExecContext &, ZVNameRef &r_state)
 {
-    r_state = KeyState((ZVEngineGetModifierState() & kZVModifierShift) != 0);
+    r_state = KeyState((g_zv_input_services->get_modifier_state() & kZVModifierShift) != 0);
 }
 
 void ZVInterfaceEvalEventCommandKey(ZVExecContext &, ZVNameRef &r_state)
 {
-    r_state = KeyState((ZVEngineGetModifierState() & kZVModifierControl) != 0);
+    r_state = KeyState((g_zv_input_services->get_modifier_state() & kZVModifierControl) != 0);
 }
 
 void ZVInterfaceEvalEventControlKey(ZVExecContext &, ZVNameRef &r_state)
 {
-    r_state = KeyState((ZVEngineGetModifierState() & kZVModifierControl) != 0);
+    r_state = KeyState((g_zv_input_services->get_modifier_state() & kZVModifierControl) != 0);
 }
 
 void ZVInterfaceEvalEventOptionKey(ZVExecContext &, ZVNameRef &r_state)
 {
-    r_state = KeyState((ZVEngineGetModifierState() & kZVModifierOption) != 0);
+    r_state = KeyState((g_zv_input_services->get_modifier_state() & kZVModifierOption) != 0);
 }
 
 void ZVInterfaceEvalEventCapsLockKey(ZVExecContext &, ZVNameRef &r_state)
 {
-    r_state = KeyState((ZVEngineGetModifierState() & kZVModifierCapsLock) != 0);
+    r_state = KeyState((g_zv_input_services->get_modifier_state() & kZVModifierCapsLock) != 0);
 }
 
 void ZVInterfaceEvalKeysDown(ZVExecContext &, ZVStringRef &r_keys)
@@ -501,7 +502,7 @@ void ZVInterfaceEvalTopStackOf(ZVExecContext &x_context, uint32_t p_index, ZVStr
 
 void ZVInterfaceEvalFocusedObject(ZVExecContext &x_context, ZVStringRef &r_id)
 {
-    ZVCard *t_card = CurrentCardOf(ZVEngineGetFocusedStack());
+    ZVCard *t_card = CurrentCardOf(g_zv_input_services->get_focused_stack());
     if (t_card == nullptr)
     {
         r_id = ZVValueRetain(kZVEmptyString);
@@ -563,14 +564,14 @@ bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t p_ki
         break;
     }
     case kZVChunkDestMouseStack:
-        r_object = ZVEngineGetMouseStack();
+        r_object = g_zv_input_services->get_mouse_stack();
         break;
     case kZVChunkDestFunction:
         // Of the chunk functions only the focused object names something this build has; the click, found,
         // selected and mouse fields and the drag objects need the field class.
         if (p_function == kZVFunctionIdFocusedobject)
         {
-            ZVCard *t_card = CurrentCardOf(ZVEngineGetFocusedStack());
+            ZVCard *t_card = CurrentCardOf(g_zv_input_services->get_focused_stack());
             if (t_card != nullptr)
                 r_object = t_card->GetKeyboardFocusedObject() != nullptr ? t_card->GetKeyboardFocusedObject()
                                                                           : static_cast<ZVObject *>(t_card);

@@ -6,6 +6,8 @@
 #include "engine/commands/window_statements.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/objects/input_services.h"
+#include "engine/objects/stack_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/property_id.h"
 #include "engine/objects/property_table.h"
@@ -63,7 +65,7 @@ void PlayEffects(ZVObject *p_object)
 {
     ZVObjectHandle t_stack = p_object->GetStack();
     if (t_stack.IsValid())
-        ZVStackPlayVisualEffects(t_stack.Get());
+        g_zv_stack_services->play_visual_effects(t_stack.Get());
     ForgetPlayedEffects();
 }
 
@@ -517,7 +519,7 @@ void ZVInterfaceExecPopupStackByName(ZVExecContext &x_context, ZVStringRef p_nam
 void ZVInterfaceExecPopupButton(ZVExecContext &x_context, ZVObject *, const ZVPoint *)
 {
     // A button's menu opens in the stack under the mouse; without one there is nowhere to show it.
-    if (ZVEngineGetMouseStack() == nullptr)
+    if (g_zv_input_services->get_mouse_stack() == nullptr)
     {
         x_context.Throw(kZVExecErrorSubwindowButton);
         return;
@@ -526,7 +528,7 @@ void ZVInterfaceExecPopupButton(ZVExecContext &x_context, ZVObject *, const ZVPo
 
 void ZVInterfaceExecPopupWidget(ZVExecContext &x_context, ZVNameRef, const ZVPoint *p_at, ZVArrayRef)
 {
-    if (p_at == nullptr ? ZVEngineGetMouseStack() == nullptr : ZVEngineGetTargetObject() == nullptr)
+    if (p_at == nullptr ? g_zv_input_services->get_mouse_stack() == nullptr : ZVEngineGetTargetObject() == nullptr)
     {
         x_context.Throw(kZVExecErrorSubwindowButton);
         return;

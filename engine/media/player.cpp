@@ -10,6 +10,7 @@
 #include "engine/media/platform_player.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/objects/input_services.h"
 #include "engine/objects/modifier_keys.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/script/exec_context.h"
@@ -837,7 +838,7 @@ void ZVPlayer::NotifyTimeChanged()
 {
     if ((m_controller_state & kZVPlayerControllerRecording) != 0)
     {
-        if ((ZVEngineGetModifierState() & kZVModifierShift) == 0)
+        if ((g_zv_input_services->get_modifier_state() & kZVModifierShift) == 0)
             SetPaused(true);
         uint64_t t_now = GetCurrentTime();
         if (m_end_time == kZVPlayerTimeUnset || t_now > m_end_time)
@@ -909,7 +910,7 @@ void ZVPlayer::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
 
 bool ZVPlayer::KeyDown(ZVStringRef p_text, uint32_t p_key)
 {
-    bool t_shift = (ZVEngineGetModifierState() & kZVModifierShift) != 0;
+    bool t_shift = (g_zv_input_services->get_modifier_state() & kZVModifierShift) != 0;
     if (t_shift)
     {
         if (IsPrepared() && p_key == kKeySpace)

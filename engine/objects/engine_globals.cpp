@@ -3,6 +3,11 @@
 #include <cstring>
 #include <new>
 
+#include "engine/objects/clipboard_services.h"
+#include "engine/objects/drawing_services.h"
+#include "engine/objects/extension_services.h"
+#include "engine/objects/theme_services.h"
+#include "engine/objects/windowed_screen_services.h"
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/engine_utilities.h"
@@ -295,7 +300,7 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
 
     ZVU_random_init();
     ZVU_quarter_circle_table();
-    ZVGraphicsInitialize();
+    g_zv_drawing_services->initialize();
 
     if (ZVVariableGetMessage() == nullptr || ZVEngineGetEachVariable() == nullptr)
         return false;
@@ -319,12 +324,12 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
 
     // A template that cannot be made stays null; creating from it then falls back to the defaults.
     ZVEngineCreateTemplates();
-    g_engine.tooltip_stack = ZVObjectHandle(ZVTooltipStackCreate());
+    g_engine.tooltip_stack = ZVObjectHandle(g_zv_windowed_screen_services->create_tooltip_stack());
 
-    g_engine.clipboard = ZVClipboardCreateSystem();
-    g_engine.drag_board = ZVClipboardCreateDragboard();
-    g_engine.selection_clipboard = ZVClipboardCreateSelection();
-    ZVResolutionInitialize();
+    g_engine.clipboard = g_zv_clipboard_services->create_system();
+    g_engine.drag_board = g_zv_clipboard_services->create_dragboard();
+    g_engine.selection_clipboard = g_zv_clipboard_services->create_selection();
+    g_zv_windowed_screen_services->initialize_resolution();
 
     if (ZVEngineHasNoUserInterface())
     {
@@ -335,7 +340,7 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
     }
     else
     {
-        g_engine.screen = ZVScreenCreatePlatform();
+        g_engine.screen = g_zv_windowed_screen_services->create_platform_screen();
         if (g_engine.screen == nullptr || !g_engine.screen->Open())
             return false;
     }
@@ -346,7 +351,7 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
             g_engine.capabilities |= 1u << t_feature;
 
     uint32_t t_look_and_feel = 0;
-    if (ZVNativeThemeLoad(t_look_and_feel) || t_look_and_feel == 5)
+    if (g_zv_theme_services->load_native(t_look_and_feel) || t_look_and_feel == 5)
     {
         g_engine.look_and_feel = t_look_and_feel;
         LoadLookAndFeelTable();
@@ -354,7 +359,7 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
 
     g_engine.printer = g_engine.screen->CreatePrinter();
 
-    bool t_extensions = ZVExtensionInitialize();
+    bool t_extensions = g_zv_extension_services->initialize();
     // The mode's start-up reports through the result: whatever the steps before left there goes first.
     ZVExecGetResultVariable()->Clear();
     return t_extensions && ZVInstallerStartup() == 0;
@@ -523,48 +528,3 @@ bool ZVEngineHookCall(ZVEngineHookKind p_kind, uint32_t p_function, void *const 
     }
     return false;
 }
-
-// ---- Neutral stand-ins, until their owners land.
-
-// Nothing to start until the graphics library lands.
-__attribute__((weak)) void ZVGraphicsInitialize() {}
-
-__attribute__((weak)) bool ZVExtensionInitialize()
-{
-    return true;
-}
-
-// No native theme on this host.
-__attribute__((weak)) bool ZVNativeThemeLoad(uint32_t &r_look_and_feel)
-{
-    r_look_and_feel = 0;
-    return false;
-}
-
-__attribute__((weak)) ZVScreen *ZVScreenCreatePlatform()
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVClipboard *ZVClipboardCreateSystem()
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVClipboard *ZVClipboardCreateSelection()
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVClipboard *ZVClipboardCreateDragboard()
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVObject *ZVTooltipStackCreate()
-{
-    return nullptr;
-}
-
-__attribute__((weak)) void ZVResolutionInitialize() {}
-

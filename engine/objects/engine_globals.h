@@ -307,24 +307,8 @@ bool ZVEngineHasNoUserInterface();
 // ---- What the second stage needs of parts not built yet. Each has a neutral default that gives way to
 // the owner's definition.
 
-// The graphics library's start-up.
-void ZVGraphicsInitialize();
 // The mode keeps the command line / imports the environment (the installer mode answers true).
 bool ZVModeKeepsCommandLine();
 bool ZVModeImportsEnvironment();
 // The mode's start-up step, run last; 0 on success.
 int32_t ZVInstallerStartup();
-// Initialises the extension loader.
-bool ZVExtensionInitialize();
-// The native theme: false when none loads; r_look_and_feel is what it reports either way.
-bool ZVNativeThemeLoad(uint32_t &r_look_and_feel);
-// The three boards, made by the clipboards' owner; null until it lands. It releases them at shutdown.
-ZVClipboard *ZVClipboardCreateSystem();
-ZVClipboard *ZVClipboardCreateSelection();
-ZVClipboard *ZVClipboardCreateDragboard();
-// The engine's tooltip stack ("Tool Tip"), or null until the tooltip stack lands.
-ZVObject *ZVTooltipStackCreate();
-// Pixel scaling from the display's resolution; nothing to scale on the plain screen.
-void ZVResolutionInitialize();
-// The platform screen for a session with a user interface; null here.
-ZVScreen *ZVScreenCreatePlatform();

@@ -5,6 +5,13 @@
 #include <string>
 
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/extension_services.h"
+#include "engine/objects/input_services.h"
+#include "engine/objects/library_mapping_services.h"
+#include "engine/objects/listener_services.h"
+#include "engine/objects/menu_services.h"
+#include "engine/objects/paint_services.h"
+#include "engine/objects/stack_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/redraw.h"
 #include "engine/script/exec_context.h"
@@ -94,7 +101,7 @@ bool ZVU_path_join(ZVStringRef p_base, ZVStringRef p_relative, ZVStringRef &r_pa
 bool ZVU_resolve_resource_path(ZVStringRef p_file, ZVStringRef &r_path)
 {
     ZVAutoRelease<ZVStringRef> t_folder;
-    if (!ZVExtensionGetCurrentResourcePath(t_folder.Out()))
+    if (!g_zv_extension_services->get_current_resource_path(t_folder.Out()))
         return false;
     return ZVU_path_join(t_folder, p_file, r_path);
 }
@@ -411,13 +418,13 @@ ZVCustomValueRef ZVU_library_load(ZVStringRef p_path)
             ZVErrorReset();
             return nullptr;
         }
-        if (ZVEngineGetLibraryMapping(t_name, t_mapped.Out()) && !ZVStringIsEmpty(t_mapped))
+        if (g_zv_library_mapping_services->get_library_mapping(t_name, t_mapped.Out()) && !ZVStringIsEmpty(t_mapped))
             t_path.Reset(t_mapped.Take());
         if (ZVStringBeginsWithCString(t_path, "./", kZVStringOptionExact))
         {
             ZVAutoRelease<ZVStringRef> t_folder;
             ZVAutoRelease<ZVStringRef> t_joined;
-            if (ZVEngineGetFolder(t_folder.Out()) &&
+            if (g_zv_library_mapping_services->get_engine_folder(t_folder.Out()) &&
                 ZVStringFormat(t_joined.Out(), "%@/%@", t_folder.Get(), t_path.Get()))
                 t_path.Reset(t_joined.Take());
         }
@@ -737,19 +744,19 @@ bool ZVU_choose_tool(ZVExecContext *p_context, ZVStringRef p_name, uint32_t p_to
 
     ZVObject *t_image = g_engine.active_image.Get();
     if (t_image != nullptr)
-        ZVImageEndEditing(t_image);
+        g_zv_paint_services->end_editing(t_image);
     g_engine.tool = t_tool;
     ZVUndoListClear();
     if (t_tool != kZVToolPointer)
         ZVSelectedListClear(true);
     t_image = g_engine.active_image.Get();
     if (t_image != nullptr && t_tool != kZVToolSelect)
-        ZVImageDropSelection(t_image);
+        g_zv_paint_services->drop_selection(t_image);
     g_engine.active_image.Release();
 
-    ZVObject *t_focused = ZVEngineGetFocusedStack();
+    ZVObject *t_focused = g_zv_input_services->get_focused_stack();
     if (t_focused != nullptr && ZVStackGetCurrentTool(t_focused) != kZVToolBrowse)
-        ZVStackKillFocus(t_focused);
+        g_zv_stack_services->kill_focus(t_focused);
 
     ZVObject *t_object = ZVExecContextGetObject(p_context);
     if (t_object != nullptr)
@@ -764,14 +771,14 @@ bool ZVU_choose_tool(ZVExecContext *p_context, ZVStringRef p_name, uint32_t p_to
         for (uint32_t i = 0; i < ZVStackListCountOpen(); i++)
             g_engine.screen->DelayMessage(ZVStackListGetOpen(i), ZVNAME("idle"), g_engine.idle_rate);
 
-    ZVObject *t_menu_stack = ZVEngineGetMenuBarStack();
+    ZVObject *t_menu_stack = g_zv_menu_services->get_menu_bar_stack();
     if (t_menu_stack != nullptr)
         ZVStackUpdateMenuBar(t_menu_stack);
     for (uint32_t i = 0; i < ZVStackListCountOpen(); i++)
         ZVStackListGetOpen(i)->ToolChanged(t_tool);
     ZVPlayerSyncNativeVisibility();
     for (uint32_t i = 0; i < ZVStackListCountOpen(); i++)
-        ZVStackNotifyListeners(ZVStackListGetOpen(i), 3);
+        g_zv_listener_services->stack_notify(ZVStackListGetOpen(i), 3);
 
     if (t_object != nullptr)
     {
@@ -793,7 +800,7 @@ static void SetWatchCursor(ZVObject *p_stack, bool p_on, bool p_flag)
     g_engine.watch_cursor = p_on;
     ZVObject *t_stack = p_stack;
     if (t_stack == nullptr)
-        t_stack = ZVEngineGetMouseStack();
+        t_stack = g_zv_input_services->get_mouse_stack();
     if (t_stack == nullptr)
         t_stack = ZVEngineGetDefaultStack();
     if (t_stack != nullptr)
@@ -814,7 +821,7 @@ void ZVU_watch_cursor_off(ZVObject *p_stack, bool p_flag)
 
 ZVRectangle ZVU_stack_rect_to_window(ZVObject *p_stack, const ZVRectangle &p_rect)
 {
-    return ZVStackStackToWindowRect(p_stack, p_rect);
+    return g_zv_stack_services->stack_to_window_rect(p_stack, p_rect);
 }
 
 // ---- Forwarders kept for older callers.
@@ -846,47 +853,4 @@ void ZVU_parameter_init(ZVParameter &x_parameter)
     x_parameter.SetExpression(nullptr);
     x_parameter.SetNext(nullptr);
     x_parameter.ClearValue();
-}
-
-// ---- Neutral stand-ins, until their owners land.
-
-__attribute__((weak)) ZVObject *ZVEngineGetFocusedStack()
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVObject *ZVEngineGetMouseStack()
-{
-    return nullptr;
-}
-
-__attribute__((weak)) ZVObject *ZVEngineGetMenuBarStack()
-{
-    return nullptr;
-}
-
-// A window that neither scales nor scrolls its stack shows stack coordinates as they are.
-__attribute__((weak)) ZVRectangle ZVStackStackToWindowRect(ZVObject *, const ZVRectangle &p_rect)
-{
-    return p_rect;
-}
-
-__attribute__((weak)) void ZVStackKillFocus(ZVObject *) {}
-__attribute__((weak)) void ZVImageEndEditing(ZVObject *) {}
-__attribute__((weak)) void ZVImageDropSelection(ZVObject *) {}
-__attribute__((weak)) void ZVStackNotifyListeners(ZVObject *, uint32_t) {}
-
-__attribute__((weak)) bool ZVExtensionGetCurrentResourcePath(ZVStringRef &)
-{
-    return false;
-}
-
-__attribute__((weak)) bool ZVEngineGetLibraryMapping(ZVStringRef, ZVStringRef &)
-{
-    return false;
-}
-
-__attribute__((weak)) bool ZVEngineGetFolder(ZVStringRef &r_folder)
-{
-    return ZVSFileGetCurrentDirectory(r_folder);
 }

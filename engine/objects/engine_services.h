@@ -177,28 +177,11 @@ ZVObject *ZVExecContextGetObject(ZVExecContext *p_context);
 void ZVUndoListClear();
 void ZVSelectedListClear(bool p_notify);
 
-// ---- What these services need of parts not built yet. Each has a neutral default that gives way to the
-// owner's definition.
+// ---- What these services need of parts not built yet (the input, menu, stack, paint, listener, extension
+// and library-mapping services are reached through their seams, *_services.h).
 
-// The stack that has the keyboard focus, the mouse stack and the stack that shows the menu bar, or null.
-ZVObject *ZVEngineGetFocusedStack();
-ZVObject *ZVEngineGetMouseStack();
-ZVObject *ZVEngineGetMenuBarStack();
 // The tool in effect for a stack.
 uint32_t ZVStackGetCurrentTool(ZVObject *p_stack);
-void ZVStackKillFocus(ZVObject *p_stack);
 void ZVStackResetCursor(ZVObject *p_stack, bool p_flag);
 void ZVStackUpdateMenuBar(ZVObject *p_stack);
-// The stack's window transform of a rectangle (the bounding rectangle of its transformed corners).
-ZVRectangle ZVStackStackToWindowRect(ZVObject *p_stack, const ZVRectangle &p_rect);
-void ZVImageEndEditing(ZVObject *p_image);
-void ZVImageDropSelection(ZVObject *p_image);
 void ZVPlayerSyncNativeVisibility();
-// Every object of the stack tells its listeners of the event.
-void ZVStackNotifyListeners(ZVObject *p_stack, uint32_t p_event);
-// The folder of the extension whose module handler is running; false when none runs.
-bool ZVExtensionGetCurrentResourcePath(ZVStringRef &r_path);
-// The engine's library mapping entry for a name (sovlibrarymapping); false when there is none.
-bool ZVEngineGetLibraryMapping(ZVStringRef p_name, ZVStringRef &r_path);
-// The folder that holds the engine's file.
-bool ZVEngineGetFolder(ZVStringRef &r_folder);

@@ -3,6 +3,11 @@
 
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/object_hooks.h"
+#include "engine/objects/extension_services.h"
+#include "engine/objects/font_services.h"
+#include "engine/objects/input_services.h"
+#include "engine/objects/pattern_services.h"
+#include "engine/objects/socket_services.h"
 #include "engine/script/error_list.h"
 #include "engine/script/handler_list.h"
 #include "foundation/memory.h"
@@ -130,7 +135,7 @@ ZVObject::~ZVObject()
 
     if (GetState(kZVObjectStateSelected))
         ZVSelectedListRemove(this, false);
-    ZVSocketsCloseForObject(this);
+    g_zv_socket_services->close_for_object(this);
     ZVUndoListRemove(this);
 
     DestroyHandlerList();
@@ -145,7 +150,7 @@ ZVObject::~ZVObject()
     m_script = nullptr;
     for (uint16_t i = 0; i < m_pattern_count; i++)
         if (m_patterns[i].pattern != nullptr)
-            ZVImagePatternListRelease(m_patterns[i].pattern);
+            g_zv_pattern_services->release(m_patterns[i].pattern);
     ZVMemoryDeleteArray(m_patterns);
     m_patterns = nullptr;
     m_pattern_count = 0;
@@ -158,7 +163,7 @@ ZVObject::~ZVObject()
 
     if (m_native_layer != nullptr)
     {
-        ZVNativeLayerDestroy(m_native_layer);
+        g_zv_extension_services->native_layer_destroy(m_native_layer);
         m_native_layer = nullptr;
     }
 
@@ -186,7 +191,7 @@ void ZVObject::Open()
     }
     ZVObjectComputeFont(this, m_font);
     for (uint16_t i = 0; i < m_pattern_count; i++)
-        m_patterns[i].pattern = ZVImagePatternListAcquire(m_patterns[i].image_id, this);
+        m_patterns[i].pattern = g_zv_pattern_services->acquire(m_patterns[i].image_id, this);
     OnOpen();
 }
 
@@ -204,12 +209,12 @@ void ZVObject::Close()
     for (uint16_t i = 0; i < m_pattern_count; i++)
     {
         if (m_patterns[i].pattern != nullptr)
-            ZVImagePatternListRelease(m_patterns[i].pattern);
+            g_zv_pattern_services->release(m_patterns[i].pattern);
         m_patterns[i].pattern = nullptr;
     }
     if (m_font != nullptr)
     {
-        ZVFontRelease(m_font);
+        g_zv_font_services->release(m_font);
         m_font = nullptr;
     }
     if (GetState(kZVObjectStateSelected))
@@ -217,7 +222,7 @@ void ZVObject::Close()
         ZVSelectedListRemove(this, false);
         SetState(kZVObjectStateSelected, false);
     }
-    ZVEngineForgetMouseObject(this);
+    g_zv_input_services->forget_mouse_object(this);
 
     // A closed object is parsed again when needed, but script-local values must survive closing, and a
     // running handler needs its list.

@@ -6,6 +6,8 @@
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/font_services.h"
+#include "engine/objects/pattern_services.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_record.h"
@@ -172,7 +174,7 @@ void ZVObjectRemovePatternSlot(ZVObject *p_object, uint32_t p_index, uint32_t p_
         return;
     ZVObjectPattern *t_patterns = p_object->*F::patterns;
     if (t_patterns[p_position].pattern != nullptr)
-        ZVImagePatternListRelease(t_patterns[p_position].pattern);
+        g_zv_pattern_services->release(t_patterns[p_position].pattern);
     for (uint32_t i = p_position + 1; i < t_count; i++)
         t_patterns[i - 1] = t_patterns[i];
     p_object->*F::pattern_count = uint16_t(t_count - 1);
@@ -498,7 +500,7 @@ bool ZVObjectComputeFont(ZVObject *p_object, ZVFont *&r_font)
     ZVFont *t_old = p_object->GetFont();
     p_object->*F::font = t_font;
     if (t_old != nullptr)
-        ZVFontRelease(t_old);
+        g_zv_font_services->release(t_old);
     r_font = t_font;
     return true;
 }
@@ -508,7 +510,7 @@ void ZVObjectReleaseFont(ZVObject *p_object)
     ZVFont *t_font = p_object->GetFont();
     p_object->*F::font = nullptr;
     if (t_font != nullptr)
-        ZVFontRelease(t_font);
+        g_zv_font_services->release(t_font);
 }
 
 ZVFont *ZVObjectGetFont(ZVObject *p_object)
@@ -532,14 +534,14 @@ bool ZVObjectRecomputeFonts(ZVObject *p_object, ZVFont *p_parent_font, bool p_fo
         bool t_ok = ZVObjectComputeFont(p_object, t_font);
         bool t_changed = !t_ok || t_font != t_old;
         if (t_old != nullptr)
-            ZVFontRelease(t_old);
+            g_zv_font_services->release(t_old);
         return t_changed || p_force;
     }
     if (t_old == p_parent_font)
         return p_force;
     p_object->*F::font = p_parent_font != nullptr ? ZVFontRetain(p_parent_font) : nullptr;
     if (t_old != nullptr)
-        ZVFontRelease(t_old);
+        g_zv_font_services->release(t_old);
     return true;
 }
 

@@ -6,6 +6,11 @@
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/objects/extension_services.h"
+#include "engine/objects/input_services.h"
+#include "engine/objects/listener_services.h"
+#include "engine/objects/menu_services.h"
+#include "engine/objects/stack_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/modifier_keys.h"
 #include "engine/objects/object_hooks.h"
@@ -438,7 +443,7 @@ bool MenuGrabKeyDown(ZVObject *p_object, ZVStringRef p_text, uint32_t p_key)
         t_menu->MenuKeyDown(p_text, p_key, t_label.Out(), t_item);
     if (t_button_handle.IsValid())
     {
-        ZVAccelerator t_record{ZVU_fold_key_code(p_key), uint8_t(ZVEngineGetModifierState()), t_button,
+        ZVAccelerator t_record{ZVU_fold_key_code(p_key), uint8_t(g_zv_input_services->get_modifier_state()), t_button,
                                t_menu_handle.Get()};
         ZVButtonActivate(t_button, t_record, true, p_key);
     }
@@ -462,7 +467,7 @@ bool ZVObject::KeyDown(ZVStringRef p_text, uint32_t p_key)
             return true;
     }
 
-    uint32_t t_modifiers = ZVEngineGetModifierState();
+    uint32_t t_modifiers = g_zv_input_services->get_modifier_state();
     bool t_shift = (t_modifiers & kZVModifierShift) != 0;
     bool t_control = (t_modifiers & kZVModifierControl) != 0;
     bool t_option = (t_modifiers & kZVModifierOption) != 0;
@@ -479,7 +484,7 @@ bool ZVObject::KeyDown(ZVStringRef p_text, uint32_t p_key)
         {
             ZVObjectHandle t_stack = GetStack();
             if (t_stack.IsValid())
-                ZVStackFocusNextOnCurrentCard(t_stack.Get(), t_shift);
+                g_zv_stack_services->focus_next_on_current_card(t_stack.Get(), t_shift);
         }
         break;
     case kZVKeyReturn:
@@ -624,7 +629,7 @@ void ZVObject::MouseRelease(uint32_t) {}
 void ZVObject::DragStart()
 {
     SendPlain(this, "dragStart");
-    ZVEngineSetDragSource(this);
+    g_zv_input_services->set_drag_source(this);
 }
 
 bool ZVObject::BeginMouseGrab(ZVObject *p_menu_stack)
@@ -663,7 +668,7 @@ bool ZVObject::MouseDown(uint32_t p_button)
             return true;
         }
         // A cascading menu opened from this one may hold the point.
-        if (ZVButtonCascadeMouseDown(t_menu, t_point.x, t_point.y, p_button))
+        if (g_zv_menu_services->cascade_mouse_down(t_menu, t_point.x, t_point.y, p_button))
         {
             SetState(kZVObjectStateGrabPress, true);
             return true;
@@ -687,7 +692,7 @@ bool ZVObject::MouseUp(uint32_t p_button)
         return true;
     SetState(kZVObjectStateGrabPress, false);
     ZVStack *t_menu = ZVStackFromObject(s_menu_grab.menu.Get());
-    if (t_menu != nullptr && !ZVButtonCascadeMouseUp(t_menu, p_button))
+    if (t_menu != nullptr && !g_zv_menu_services->cascade_mouse_up(t_menu, p_button))
     {
         ZVAutoRelease<ZVStringRef> t_text;
         uint32_t t_item = 0;
@@ -724,8 +729,8 @@ void ZVObject::EndMouseGrab(bool p_cancelled, bool p_notify)
     {
         // A cancelled menu in which nothing was pressed loses the focus it took.
         if (p_cancelled && !GetState(kZVObjectStateGrabPress))
-            ZVStackKillFocus(t_menu);
-        ZVObject *t_parent = ZVButtonGetCascadeParent(t_menu);
+            g_zv_stack_services->kill_focus(t_menu);
+        ZVObject *t_parent = g_zv_menu_services->get_cascade_parent(t_menu);
         if (t_parent != nullptr && t_parent != this)
             t_parent->EndMouseGrab(p_cancelled, p_notify);
         if (s_menu_grab.menu.Get() == t_menu)
@@ -867,7 +872,7 @@ void ZVObject::SignalPropertyChanged(uint32_t p_property)
     if ((m_listener_flags & kZVObjectListenerFlagRegistered) == 0 || p_property == kZVPropertyIdCustomPropertySet)
         return;
     m_listener_flags |= kZVObjectListenerFlagPropertyChanged;
-    ZVObjectListenersSignal();
+    g_zv_listener_services->signal();
 }
 
 // ---- Geometry and editing.
@@ -914,13 +919,13 @@ void ZVObject::GeometryRefresh() {}
 void ZVObject::OnOpen()
 {
     if (m_native_layer != nullptr)
-        ZVNativeLayerAttach(m_native_layer);
+        g_zv_extension_services->native_layer_attach(m_native_layer);
 }
 
 void ZVObject::OnClose()
 {
     if (m_native_layer != nullptr)
-        ZVNativeLayerDetach(m_native_layer);
+        g_zv_extension_services->native_layer_detach(m_native_layer);
 }
 
 void ZVObject::OnAttach() {}

@@ -1,8 +1,7 @@
 // Calls the object base class makes into other parts of the engine. The first group names functions whose
 // owners exist: their definitions are the owners' own. The second group names parts that are not built
-// yet: each does nothing (or gives the neutral answer) until the part that owns it fills it in; the names
-// are the ones those parts use, so that filling one in changes no caller. Their neutral bodies are weak
-// definitions, which an owner's own definition replaces without touching this file.
+// yet, defined by whoever builds them. The services that may be missing from a program (sockets, fonts,
+// patterns, native layers, input, menus, listeners) are reached through their seams (*_services.h).
 #pragma once
 
 #include <cstdint>
@@ -82,10 +81,6 @@ void ZVExecErrorsAddWithValue(uint32_t p_error, uint32_t p_line, uint32_t p_colu
 
 // ==== Parts not built yet: neutral until their owners land.
 
-// ---- Sockets.
-
-void ZVSocketsCloseForObject(ZVObject *p_object);
-
 // ---- Stacks.
 
 // The stack's next object id.
@@ -101,8 +96,6 @@ bool ZVStackIsMainStack(ZVObject *p_stack);
 
 // ---- Engine state.
 
-// The object stops being the current mouse control and the current drag object.
-void ZVEngineForgetMouseObject(ZVObject *p_object);
 // Whether the object is the popup or menu stack open now, or the object that holds the mouse grab
 // (object_events.cpp).
 bool ZVEngineIsPopupOrGrabObject(ZVObject *p_object);
@@ -111,31 +104,3 @@ ZVObject *ZVEngineGetOpenMenu();
 ZVObject *ZVEngineGetGrabObject();
 uint32_t ZVEngineGetOpenMenuCount();
 
-// ---- Keyboard and focus.
-
-// The modifier word: bit 0 shift, bit 1 control (command), bit 2 option (alt).
-uint32_t ZVEngineGetModifierState();
-// The current card of the stack moves the keyboard focus on (or back).
-void ZVStackFocusNextOnCurrentCard(ZVObject *p_stack, bool p_previous);
-// The menu buttons that open cascading menus (menu mode 10): a press or release inside the menu of a
-// cascade button above the open menu goes to that menu (false when no such menu holds the point, given in
-// the coordinates of the open menu's stack); the button that opened a menu as a cascade, or null.
-bool ZVButtonCascadeMouseDown(ZVObject *p_menu_stack, int32_t p_x, int32_t p_y, uint32_t p_button);
-bool ZVButtonCascadeMouseUp(ZVObject *p_menu_stack, uint32_t p_button);
-ZVObject *ZVButtonGetCascadeParent(ZVObject *p_menu_stack);
-// Makes the object the drag source.
-void ZVEngineSetDragSource(ZVObject *p_object);
-
-// ---- Property listeners.
-
-// Tells the engine that some object's property listeners have changes to hear of.
-void ZVObjectListenersSignal();
-
-// ---- Fonts, patterns, native layers.
-
-void ZVFontRelease(ZVFont *p_font);
-ZVImagePattern *ZVImagePatternListAcquire(uint32_t p_image_id, ZVObject *p_object);
-void ZVImagePatternListRelease(ZVImagePattern *p_pattern);
-void ZVNativeLayerDestroy(ZVNativeLayer *p_layer);
-void ZVNativeLayerAttach(ZVNativeLayer *p_layer);
-void ZVNativeLayerDetach(ZVNativeLayer *p_layer);

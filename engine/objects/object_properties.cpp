@@ -7,6 +7,9 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/extension_services.h"
+#include "engine/objects/input_services.h"
+#include "engine/objects/stack_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties_private.h"
@@ -121,7 +124,7 @@ void ZVObjectSetId(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_id)
             return;
         }
         if (p_object->GetType() == kZVChunkTypeCard)
-            ZVStackChangeCardId(t_stack, t_old, p_id);
+            g_zv_stack_services->change_card_id(t_stack, t_old, p_id);
         else if (p_object->GetType() >= kZVChunkTypeGroup && p_object->GetOwner() != nullptr &&
                  p_object->GetOwner()->GetType() == kZVChunkTypeCard)
             ZVCardReplaceControlId(p_object->GetOwner(), t_old, p_id);
@@ -529,7 +532,7 @@ void ZVObjectSetVisible(ZVObject *p_object, ZVExecContext &, bool p_flag)
         if (p_object->GetState(kZVObjectStateSelected))
             ZVRedrawInvalidateStackRect(p_object, ZVU_reduce_rect(t_before, -int32_t(g_engine.selection_handle_size)));
     }
-    ZVObjectRefreshMouseState(p_object);
+    g_zv_input_services->refresh_mouse_state(p_object);
 }
 
 void ZVObjectSetInvisible(ZVObject *p_object, ZVExecContext &x_context, bool p_flag)
@@ -556,7 +559,7 @@ void ZVObjectSetDisabled(ZVObject *p_object, ZVExecContext &, bool p_flag)
     {
         ZVObject *t_card = CardOfPart(p_object, 0);
         if (t_card != nullptr)
-            ZVCardKeyUnfocus(t_card);
+            g_zv_stack_services->card_key_unfocus(t_card);
     }
     ZVObjectRedraw(p_object);
 }
@@ -1103,7 +1106,7 @@ static void GetScriptDescription(ZVExecContext &x_context, void *p_target, ZVVal
     r_value = nullptr;
     if (!CheckScriptAccess(x_context, t_object))
         return;
-    if (!ZVEngineScriptDescribeObject(t_object, r_value))
+    if (!g_zv_extension_services->describe_object_script(t_object, r_value))
         x_context.SetStatus(kZVExecStatusError);
 }
 
@@ -1121,7 +1124,7 @@ static void GetEffectiveScriptDescription(ZVExecContext &x_context, void *p_targ
         ZVAutoRelease<ZVStringRef> t_id;
         ZVAutoRelease<ZVValueRef> t_description;
         if (!ZVArrayCreateMutable(t_entry.Out()) || !p_object->GetNames(kZVObjectNameFormLongId, t_id.Out()) ||
-            !ZVEngineScriptDescribeObject(p_object, t_description.Out()))
+            !g_zv_extension_services->describe_object_script(p_object, t_description.Out()))
             return false;
         t_index += 1;
         return ZVArrayStoreValue(t_entry, false, ZVNAME("object"), t_id.Get()) &&

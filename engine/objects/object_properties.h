@@ -226,7 +226,6 @@ bool ZVCardCountObjects(ZVObject *p_card, uint32_t p_type, uint32_t p_layer_kind
                         uint32_t &r_count, bool p_recurse);
 uint32_t ZVCardRelayer(ZVObject *p_card, ZVObject *p_control, uint32_t p_layer);
 void ZVCardReplaceControlId(ZVObject *p_card, uint32_t p_old_id, uint32_t p_new_id);
-void ZVCardKeyUnfocus(ZVObject *p_card);
 // Stacks.
 ZVObject *ZVStackFindCardById(ZVObject *p_stack, uint32_t p_id);
 ZVObject *ZVStackFindControlById(ZVObject *p_stack, uint32_t p_type, uint32_t p_id, bool p_search_groups);
@@ -234,12 +233,8 @@ bool ZVStackIsEditingGroup(ZVObject *p_stack);
 bool ZVStackIsUnlocked(ZVObject *p_stack);
 void ZVStackSecureScript(ZVObject *p_stack, ZVObject *p_object);
 void ZVStackUnsecureScript(ZVObject *p_stack, ZVObject *p_object);
-// Every object of the stack replaces its references to the old card id.
-void ZVStackChangeCardId(ZVObject *p_stack, uint32_t p_old_id, uint32_t p_new_id);
 // The stack's current card, or null.
 ZVObject *ZVStackGetCurrentCard(ZVObject *p_stack);
-// Whether the stack has been opened before (it keeps its patterns acquired).
-bool ZVStackHasOpenPatterns(ZVObject *p_stack);
 // The mode's compile-on-set hook: true when a script set on the object is parsed at once.
 bool ZVModeParsesScriptOnSet(uint32_t p_id);
 // Selection (with notification).
@@ -256,19 +251,8 @@ bool ZVInterfaceResolveObjectText(ZVExecContext &x_context, ZVStringRef p_text, 
 // The dispatcher's defaults, for objects whose owners set none.
 bool ZVDispatcherGetDefaultColor(uint32_t p_index, ZVColor &r_color);
 ZVTextStyle ZVDispatcherGetDefaultTextStyle();
-// The native theme.
-bool ZVThemeGetControlColor(uint32_t p_type, uint32_t p_part, uint32_t p_state, uint32_t p_attribute,
-                            ZVColor &r_color);
-// The native theme's font for a control part in a state: its name (the theme's own, not retained) and size;
-// false when the theme has none.
-bool ZVThemeGetControlFont(uint32_t p_type, uint32_t p_part, uint32_t p_state, ZVNameRef &r_name,
-                           uint16_t &r_size);
 // Fonts: the object recomputes its font with its owner's; true when it changed.
 bool ZVObjectRecomputeFonts(ZVObject *p_object, ZVFont *p_parent_font, bool p_force);
-// The mouse state is evaluated again after geometry or visibility changed.
-void ZVObjectRefreshMouseState(ZVObject *p_object);
-// The engine module's script description of an object (read-only value), for sovScriptDescription.
-bool ZVEngineScriptDescribeObject(ZVObject *p_object, ZVValueRef &r_description);
 // Handler lists: the listing after parsing (its first line naming the owner when asked, for listings that
 // join several objects), and the variable names.
 bool ZVScriptHandlerListGetListing(ZVObject *p_object, bool p_name_owner, ZVStringRef &r_listing);

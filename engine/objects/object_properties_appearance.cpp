@@ -5,6 +5,10 @@
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/font_services.h"
+#include "engine/objects/input_services.h"
+#include "engine/objects/pattern_services.h"
+#include "engine/objects/theme_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/object_hooks.h"
@@ -392,7 +396,7 @@ uint32_t ZVPatternIdFromStored(uint32_t p_stored)
 static void ReleasePatternOf(ZVObjectPattern &x_pattern)
 {
     if (x_pattern.pattern != nullptr)
-        ZVImagePatternListRelease(x_pattern.pattern);
+        g_zv_pattern_services->release(x_pattern.pattern);
     x_pattern.pattern = nullptr;
 }
 
@@ -450,7 +454,7 @@ bool ZVObjectSetOwnColor(ZVObject *p_object, uint32_t p_index, const ZVColor &p_
 static bool HoldsPatterns(ZVObject *p_object)
 {
     return p_object->IsOpen() ||
-           (p_object->GetType() == kZVChunkTypeStack && ZVStackHasOpenPatterns(p_object));
+           (p_object->GetType() == kZVChunkTypeStack && g_zv_pattern_services->stack_has_open_patterns(p_object));
 }
 
 bool ZVObjectSetOwnPattern(ZVObject *p_object, uint32_t p_index, uint32_t p_id)
@@ -467,7 +471,7 @@ bool ZVObjectSetOwnPattern(ZVObject *p_object, uint32_t p_index, uint32_t p_id)
     ReleasePatternOf(x_pattern);
     x_pattern.image_id = ZVPatternIdToStored(p_id);
     if (HoldsPatterns(p_object))
-        x_pattern.pattern = ZVImagePatternListAcquire(x_pattern.image_id, p_object);
+        x_pattern.pattern = g_zv_pattern_services->acquire(x_pattern.image_id, p_object);
     ZVObjectRemoveOwnColor(p_object, p_index);
     return true;
 }
@@ -485,7 +489,7 @@ void ZVObjectGetEffectiveColor(const ZVObject *p_object, uint32_t p_index, ZVCol
             return;
     ZVThemeQuery t_query;
     if (ZVObjectGetThemeQuery(p_object, ColorPropertyOfIndex(p_index), t_query) &&
-        ZVThemeGetControlColor(t_query.control_type, t_query.part, t_query.state, t_query.attribute, r_color))
+        g_zv_theme_services->get_control_color(t_query.control_type, t_query.part, t_query.state, t_query.attribute, r_color))
         return;
     if (!ZVDispatcherGetDefaultColor(p_index, r_color))
         r_color = ZVColor{0, 0, 0};
@@ -552,7 +556,7 @@ uint8_t ZVObjectGetFontAttributes(const ZVObject *p_object, ZVNameRef &r_name, u
         ZVNameRef t_theme_name = nullptr;
         uint16_t t_theme_size = 0;
         if (ZVObjectGetThemeQuery(p_object, kZVPropertyIdTextFont, t_query) &&
-            ZVThemeGetControlFont(t_query.control_type, t_query.part, t_query.state, t_theme_name, t_theme_size))
+            g_zv_theme_services->get_control_font(t_query.control_type, t_query.part, t_query.state, t_theme_name, t_theme_size))
         {
             if ((t_given & kZVObjectFontFlagHasFont) == 0 && t_theme_name != nullptr && !ZVNameIsEmpty(t_theme_name))
             {
@@ -921,7 +925,7 @@ void ZVObjectSetGeometry(ZVObject *p_object, const ZVRectangle &p_rect, bool p_e
     else
         p_object->SetRectangle(t_rect);
     // Whether the pointer entered or left the object is for the mouse state to work out.
-    ZVObjectRefreshMouseState(p_object);
+    g_zv_input_services->refresh_mouse_state(p_object);
 }
 
 // ---- Pixels, colours and patterns. The index is a template argument: one accessor per colour index.
@@ -1227,7 +1231,7 @@ class ZVTemporaryFont
             return;
         ZVFont *t_font = m_object->*ZVObjectFields::font;
         m_object->*ZVObjectFields::font = nullptr;
-        ZVFontRelease(t_font);
+        g_zv_font_services->release(t_font);
     }
     ZVTemporaryFont(const ZVTemporaryFont &) = delete;
     ZVTemporaryFont &operator=(const ZVTemporaryFont &) = delete;

@@ -1,5 +1,5 @@
-// The neutral bodies of what the common properties need of parts not built yet. Each is weak, so that its
-// owner's definition replaces it.
+// The value types the common properties share with subsystems not built yet (ink names, control types,
+// named colours); they move to their owners when those land.
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
@@ -30,7 +30,7 @@ static const ZVExecEnumTypeElement kZVInkNameElements[] = {
     {"blendBurn", 45, false},      {"blendHardLight", 46, false}, {"blendSoftLight", 47, false},
     {"blendDifference", 48, false}, {"blendExclusion", 49, false},
 };
-extern const ZVExecEnumTypeInfo kZVInterfaceInkNamesTypeInfo __attribute__((weak)) = {"Interface.InkNames", 50,
+extern const ZVExecEnumTypeInfo kZVInterfaceInkNamesTypeInfo = {"Interface.InkNames", 50,
                                                                                kZVInkNameElements};
 
 static const ZVExecEnumTypeElement kZVControlTypeElements[] = {
@@ -41,7 +41,7 @@ static const ZVExecEnumTypeElement kZVControlTypeElements[] = {
     {"scrollbar", 17, false}, {"slider", 18, false},      {"spinarrows", 19, false}, {"window", 21, false},
     {"messagebox", 22, false}, {"richtext", 16, false},   {"tooltip", 20, false},
 };
-extern const ZVExecEnumTypeInfo kZVInterfaceControlTypeTypeInfo __attribute__((weak)) = {"Interface.ControlType", 23,
+extern const ZVExecEnumTypeInfo kZVInterfaceControlTypeTypeInfo = {"Interface.ControlType", 23,
                                                                                   kZVControlTypeElements};
 
 // The stand-in named colour knows no colour names and no palette (the screen's colour parser has them): it
@@ -96,38 +96,5 @@ static void NamedColorFree(ZVExecContext &, void *p_native)
     x_color.name = nullptr;
 }
 
-extern const ZVExecCustomTypeInfo kZVInterfaceNamedColorTypeInfo __attribute__((weak)) = {
+extern const ZVExecCustomTypeInfo kZVInterfaceNamedColorTypeInfo = {
     "Interface.NamedColor", sizeof(ZVInterfaceNamedColor), NamedColorParse, NamedColorFormat, NamedColorFree};
-
-// ---- Cards and stacks.
-
-__attribute__((weak)) void ZVCardKeyUnfocus(ZVObject *) {}
-
-__attribute__((weak)) void ZVStackChangeCardId(ZVObject *, uint32_t, uint32_t) {}
-
-__attribute__((weak)) bool ZVStackHasOpenPatterns(ZVObject *)
-{
-    return false;
-}
-
-// ---- Defaults, themes, mouse, script descriptions.
-
-__attribute__((weak)) bool ZVThemeGetControlColor(uint32_t, uint32_t, uint32_t, uint32_t, ZVColor &)
-{
-    return false;
-}
-
-__attribute__((weak)) bool ZVThemeGetControlFont(uint32_t, uint32_t, uint32_t, ZVNameRef &r_name, uint16_t &r_size)
-{
-    r_name = nullptr;
-    r_size = 0;
-    return false;
-}
-
-__attribute__((weak)) void ZVObjectRefreshMouseState(ZVObject *) {}
-
-__attribute__((weak)) bool ZVEngineScriptDescribeObject(ZVObject *, ZVValueRef &r_description)
-{
-    r_description = ZVValueRetain(kZVNull);
-    return true;
-}

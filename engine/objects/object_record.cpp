@@ -9,6 +9,7 @@
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_record_private.h"
 #include "engine/objects/object_visitor.h"
+#include "engine/objects/pattern_services.h"
 #include "engine/script/property_type.h"
 #include "engine/stacks/object_stream.h"
 #include "engine/stacks/stack_security.h"
@@ -594,7 +595,7 @@ static void s_free_patterns(ZVObject *p_object)
     ZVObjectPattern *t_patterns = p_object->*F::patterns;
     for (uint32_t i = 0; i < p_object->GetPatternCount(); i++)
         if (t_patterns[i].pattern != nullptr)
-            ZVImagePatternListRelease(t_patterns[i].pattern);
+            g_zv_pattern_services->release(t_patterns[i].pattern);
     ZVMemoryDeleteArray(t_patterns);
     p_object->*F::patterns = nullptr;
     p_object->*F::pattern_count = 0;

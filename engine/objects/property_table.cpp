@@ -432,17 +432,17 @@ void ZVObjectSetPointProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t
 static ZVObjectHandle s_target_object;
 static ZVObject *s_target_part = nullptr;
 
-__attribute__((weak)) ZVObject *ZVEngineGetTargetObject()
+ZVObject *ZVEngineGetTargetObject()
 {
     return s_target_object.Get();
 }
 
-__attribute__((weak)) ZVObject *ZVEngineGetTargetPart()
+ZVObject *ZVEngineGetTargetPart()
 {
     return s_target_object.IsValid() ? s_target_part : nullptr;
 }
 
-__attribute__((weak)) void ZVEngineSetTarget(ZVObject *p_object, ZVObject *p_part)
+void ZVEngineSetTarget(ZVObject *p_object, ZVObject *p_part)
 {
     s_target_object.Set(p_object);
     s_target_part = p_part;

@@ -149,7 +149,7 @@ void ZVObjectSetPointProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t
 class ZVCustomPropertySet;
 
 // The engine's target (the object and card the current message is for), saved and restored around sends.
-// Kept here until the engine state that owns it lands (weak definitions).
+// Kept here until the engine state that owns it lands.
 ZVObject *ZVEngineGetTargetObject();
 ZVObject *ZVEngineGetTargetPart();
 void ZVEngineSetTarget(ZVObject *p_object, ZVObject *p_part);

@@ -6,6 +6,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_properties.h"
+#include "engine/objects/stack_services.h"
 #include "foundation/error.h"
 #include "foundation/string_edit.h"
 
@@ -163,7 +164,7 @@ void ZVRecentCardList::GoToCurrent()
     if (!t_stack.IsValid())
         return;
     ZVObject *t_default = ZVEngineGetDefaultStack();
-    if (t_default != nullptr && !(t_stack == t_default) && ZVStackClosesOnForward(t_default))
+    if (t_default != nullptr && !(t_stack == t_default) && g_zv_stack_services->closes_on_forward(t_default))
         t_default->Close();
     // Closing ran scripts; the card and its stack are asked for again.
     if (!t_card.IsValid() || !t_stack.IsValid())
@@ -217,12 +218,4 @@ ZVObjectHandle ZVRecentCardList::Pop()
     ZVObjectHandle t_card(m_current->card);
     RemoveEntry(m_current);
     return t_card;
-}
-
-// ---- Neutral stand-ins.
-
-
-__attribute__((weak)) bool ZVStackClosesOnForward(ZVObject *)
-{
-    return false;
 }

@@ -84,7 +84,5 @@ extern ZVRecentCardList g_pushed_cards;
 void ZVStackSetCard(ZVObject *p_stack, ZVObject *p_card, uint32_t p_flags);
 // Opens or re-opens the stack's window in the mode (16: its current mode).
 void ZVStackOpenInMode(ZVObject *p_stack, uint32_t p_mode);
-// Whether the stack closes when another stack comes forward by recent-card navigation.
-bool ZVStackClosesOnForward(ZVObject *p_stack);
 // The dispatcher's home stack, or null.
 ZVObject *ZVDispatcherGetHomeStack();

@@ -3,6 +3,7 @@
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
+#include "engine/objects/stack_services.h"
 
 static uint16_t s_lock_count = 0;
 static bool s_dirty = false;
@@ -51,7 +52,7 @@ uint16_t ZVRedrawUnlockScreenWithEffects()
     {
         ZVObject *t_stack = ZVEngineGetDefaultStack();
         if (t_stack != nullptr)
-            ZVStackPlayVisualEffects(t_stack);
+            g_zv_stack_services->play_visual_effects(t_stack);
         // Effects that no stack can show would otherwise play at some unrelated later unlock.
         s_visual_effects = 0;
     }
@@ -294,13 +295,4 @@ ZVLayerMode ZVControlLayerComputeMode(const ZVLayerFacts &p_facts, ZVControlLaye
         x_layer.state &= uint8_t(~kZVLayerStateDirty);
     }
     return t_mode;
-}
-
-// ---- Neutral stand-ins for the stacks.
-
-// A stack marks its rectangle in its window's dirty region and sets the engine's dirty flag; without
-// stacks, only the flag.
-__attribute__((weak)) void ZVStackPlayVisualEffects(ZVObject *)
-{
-    ZVRedrawTakeVisualEffects();
 }

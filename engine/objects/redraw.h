@@ -156,4 +156,3 @@ void ZVStackApplyPendingUpdates(ZVObject *p_stack);
 bool ZVStackTakePendingReshape(ZVObject *p_stack);
 void ZVStackUpdateRectFromWindow(ZVObject *p_stack);
 void ZVStackReopenInMode(ZVObject *p_stack);
-void ZVStackPlayVisualEffects(ZVObject *p_stack);

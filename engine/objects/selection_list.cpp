@@ -6,6 +6,7 @@
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/input_services.h"
 #include "engine/objects/local_clipboard.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_properties.h"
@@ -220,7 +221,7 @@ bool ZVSelectedList::Add(ZVObject *p_object, bool p_notify)
     // An object is selected once: a second entry would move it twice in a drag and deselect it twice.
     if (FindEntry(p_object) == nullptr)
     {
-        ZVObject *t_field = ZVEngineGetFocusedField();
+        ZVObject *t_field = g_zv_input_services->get_focused_field();
         if (t_field != nullptr)
             ZVFieldUnselect(t_field, false, true);
 
@@ -707,11 +708,4 @@ void ZVSelectedListClear(bool p_notify)
 void ZVSelectedListAdd(ZVObject *p_object, bool p_notify)
 {
     g_selected_list.Add(p_object, p_notify);
-}
-
-// ---- Neutral stand-ins.
-
-__attribute__((weak)) ZVObject *ZVEngineGetFocusedField()
-{
-    return nullptr;
 }

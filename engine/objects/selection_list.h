@@ -147,8 +147,7 @@ void ZVObjectNotifyOwningGroup(ZVObject *p_object);
 ZVObject *ZVControlCopy(ZVObject *p_control);
 // Widgets delete themselves keeping their state, so that undo can bring them back.
 bool ZVWidgetDeleteKeepingState(ZVObject *p_widget, bool p_undoable);
-// The field that holds the text focus (null when none) and the removal of its text selection.
-ZVObject *ZVEngineGetFocusedField();
+// The removal of a field's text selection (the focused field is the input seam's, input_services.h).
 void ZVFieldUnselect(ZVObject *p_field, bool p_stop_composition, bool p_keep_focus);
 // An image's encoded bytes; false when it has none.
 bool ZVImageGetEncodedData(ZVObject *p_image, ZVDataRef &r_data);

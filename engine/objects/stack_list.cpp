@@ -4,6 +4,8 @@
 #include <new>
 
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/input_services.h"
+#include "engine/objects/menu_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
@@ -463,7 +465,7 @@ bool ZVStackList::ActivateAccelerator(uint16_t p_index, uint32_t p_key, uint32_t
 {
     // A copy: the button's script may change the table while it runs.
     ZVAccelerator t_record = m_accelerators[p_index];
-    ZVEngineSetModifierState(p_modifiers & p_mask);
+    g_zv_input_services->set_modifier_state(p_modifiers & p_mask);
     ZVButtonActivate(t_record.button, t_record, true, p_key);
     return true;
 }
@@ -495,7 +497,7 @@ bool ZVStackList::HandleAcceleratorKey(uint32_t p_key, uint32_t p_modifiers)
         return false;
     };
 
-    ZVObject *t_menu_bar = ZVEngineGetMenuBar();
+    ZVObject *t_menu_bar = g_zv_menu_services->get_menu_bar();
     uint16_t t_index;
     if (t_menu_bar != nullptr && t_matches_menu_bar(t_menu_bar, t_index))
     {
@@ -561,18 +563,9 @@ void ZVStackListRemove(ZVObject *p_stack)
     g_stack_list.Remove(p_stack);
 }
 
-// ---- Neutral stand-ins.
+// ---- Keys.
 
-// Without stack windows, an open stack counts as a top-level window.
-
-__attribute__((weak)) ZVObject *ZVEngineGetMenuBar()
-{
-    return nullptr;
-}
-
-__attribute__((weak)) void ZVEngineSetModifierState(uint32_t) {}
-
-__attribute__((weak)) uint32_t ZVU_fold_key_code(uint32_t p_key)
+uint32_t ZVU_fold_key_code(uint32_t p_key)
 {
     if (p_key < 128 || (p_key & 0x1000000) != 0)
     {

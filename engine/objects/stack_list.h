@@ -171,9 +171,6 @@ void ZVStackEnableWindow(ZVObject *p_stack, bool p_enabled);
 void ZVStackReopen(ZVObject *p_stack);
 // Tooltip stacks and the like, left out of the open stack names.
 bool ZVDispatcherIsTransientStack(ZVObject *p_stack);
-// The menu bar group in use (the current one, else the default one), or null.
-ZVObject *ZVEngineGetMenuBar();
-void ZVEngineSetModifierState(uint32_t p_modifiers);
 // A menu button chosen as if by its menu item for the key ("menuPick").
 void ZVButtonActivate(ZVObject *p_button, const ZVAccelerator &p_record, bool p_from_keyboard, uint32_t p_key);
 // Lower-cases plain characters below 128 and tagged character codes; other codes pass.

@@ -8,6 +8,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/input_services.h"
 #include "engine/objects/local_clipboard.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
@@ -961,7 +962,7 @@ void ZVU_reset_execution_state(bool p_full)
                 ZVU_watch_cursor_off(nullptr, true);
             if (!g_engine.lock_cursor)
                 ZVEngineClearCursor();
-            ZVObject *t_stack = ZVEngineGetMouseStack();
+            ZVObject *t_stack = g_zv_input_services->get_mouse_stack();
             if (t_stack == nullptr)
                 t_stack = ZVEngineGetDefaultStack();
             if (t_stack != nullptr)

@@ -9,6 +9,8 @@
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/objects/input_services.h"
+#include "engine/objects/windowed_screen_services.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_record.h"
 #include "engine/objects/redraw.h"
@@ -964,7 +966,7 @@ void ZVCard::Close()
         ClearObjectRefCache();
     m_default_button.Release();
     m_initial_default_button.Release();
-    ZVTooltipCardClosed(this);
+    g_zv_windowed_screen_services->tooltip_card_closed(this);
 }
 
 // ---- Forwarded operations.
@@ -1665,7 +1667,7 @@ bool ZVCard::GetSelectedButtonName(uint32_t p_family, bool p_background, ZVStrin
 
 ZVObject *ZVGetActiveFocusedObject()
 {
-    ZVStack *t_stack = ZVStackFromObject(ZVEngineGetFocusedStack());
+    ZVStack *t_stack = ZVStackFromObject(g_zv_input_services->get_focused_stack());
     ZVCard *t_card = t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
     if (t_card == nullptr)
         return nullptr;
@@ -1706,7 +1708,3 @@ void ZVCardRemoveObjectRef(ZVObject *p_card, ZVObject *p_control)
     if (ZVCard *t_card = ZVCardCast(p_card))
         t_card->RemoveObjectRef(p_control, true);
 }
-
-// ---- Neutral stand-ins for controls and groups, until their owners land.
-
-__attribute__((weak)) void ZVTooltipCardClosed(ZVObject *) {}

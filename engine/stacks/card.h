@@ -351,12 +351,6 @@ bool ZVButtonGetCardHilite(ZVObject *p_button, ZVObject *p_card);
 uint32_t ZVButtonGetFamily(ZVObject *p_button);
 // The control's clone operation: a copy with the same id, not linked anywhere; null when none is made.
 ZVObject *ZVControlClone(ZVObject *p_control);
-// The tooltip stack learns that a card closed.
-void ZVTooltipCardClosed(ZVObject *p_card);
-// The card's own drawing in its tile-cache layers (stack coordinates): the background (the card's fill and
-// its background objects, over a cleared area) and the foreground (selection handles and overlays).
-void ZVCardDrawBackground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle &p_dirty);
-void ZVCardDrawForeground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle &p_dirty);
 
 // ---- The find command's state: the field that holds the found text (engine-wide, one at a time).
 

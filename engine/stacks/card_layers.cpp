@@ -11,10 +11,12 @@
 
 #include "engine/controls/control.h"
 #include "engine/controls/group.h"
+#include "engine/objects/drawing_services.h"
+#include "engine/objects/tile_cache_services.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/redraw.h"
-#include "engine/objects/tile_cache_hooks.h"
+#include "engine/objects/tile_cache_services.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
 
@@ -93,9 +95,9 @@ void RemoveLayerTree(void *p_cache, ZVStack *p_stack, ZVControl *p_control)
     if (t_id != 0)
     {
         if (p_control->IsSprite())
-            ZVTileCacheRemoveSprite(p_cache, t_id);
+            g_zv_tile_cache_services->remove_sprite(p_cache, t_id);
         else
-            ZVTileCacheRemoveScenery(p_cache, t_id, ZVStackRectToDeviceRect(p_stack, p_control->GetEffectiveRect()));
+            g_zv_tile_cache_services->remove_scenery(p_cache, t_id, ZVStackRectToDeviceRect(p_stack, p_control->GetEffectiveRect()));
     }
     p_control->ResetLayer();
 }
@@ -115,18 +117,18 @@ void DrawControlSprite(ZVObject *p_object, ZVContext *p_context, const ZVRectang
     ZVRectangle t_origin = t_control->IsScrollingLayer() ? t_control->GetLayerRect() : t_control->GetEffectiveRect();
     ZVRectangle t_dirty = ZVU_set_rect32(int32_t(p_dirty.x) + t_origin.x, int32_t(p_dirty.y) + t_origin.y,
                                          p_dirty.width, p_dirty.height);
-    ZVGraphicsContextBeginSprite(p_context, -int32_t(t_origin.x), -int32_t(t_origin.y), t_dirty);
+    g_zv_drawing_services->context_begin_sprite(p_context, -int32_t(t_origin.x), -int32_t(t_origin.y), t_dirty);
     t_control->Draw(p_context, t_dirty, true, true);
 }
 
 void DrawCardBackground(ZVObject *p_object, ZVContext *p_context, const ZVRectangle &p_dirty)
 {
-    ZVCardDrawBackground(static_cast<ZVCard *>(p_object), p_context, p_dirty);
+    g_zv_drawing_services->card_draw_background(static_cast<ZVCard *>(p_object), p_context, p_dirty);
 }
 
 void DrawCardForeground(ZVObject *p_object, ZVContext *p_context, const ZVRectangle &p_dirty)
 {
-    ZVCardDrawForeground(static_cast<ZVCard *>(p_object), p_context, p_dirty);
+    g_zv_drawing_services->card_draw_foreground(static_cast<ZVCard *>(p_object), p_context, p_dirty);
 }
 
 bool SceneryCallback(void *p_object, void *p_gcontext, const ZVRectangle32 *p_rect)
@@ -159,7 +161,7 @@ void *ZVCard::LayerCache() const
     if (t_stack == nullptr || !IsOpen() || t_stack->GetCurrentCard() != this)
         return nullptr;
     void *t_cache = t_stack->GetView().tile_cache;
-    return t_cache != nullptr && ZVTileCacheIsValid(t_cache) ? t_cache : nullptr;
+    return t_cache != nullptr && g_zv_tile_cache_services->is_valid(t_cache) ? t_cache : nullptr;
 }
 
 namespace
@@ -222,7 +224,7 @@ void ZVCard::LayerAdded(ZVControl *p_control, ZVControl *p_previous, ZVControl *
     {
         uint32_t t_behind = SceneryLayerBehind(p_previous);
         if (t_behind != 0)
-            ZVTileCacheInsertScenery(t_cache, t_behind, ZVStackRectToDeviceRect(t_stack, t_rect));
+            g_zv_tile_cache_services->insert_scenery(t_cache, t_behind, ZVStackRectToDeviceRect(t_stack, t_rect));
     }
     t_stack->DirtyRect(t_rect);
 }
@@ -261,7 +263,7 @@ void ZVCard::RenderTileLayers()
         return;
     ZVStack *t_stack = ZVStackFromObject(GetStackObject());
     // After a flush no id of the last frame means anything: every layer is declared as new.
-    if (ZVTileCacheIsFlushed(t_cache))
+    if (g_zv_tile_cache_services->is_flushed(t_cache))
         ResetControlLayers();
     ZVRectangle32 t_visible = ZVStackRectToDeviceRect(t_stack, GetRect());
 
@@ -275,7 +277,7 @@ void ZVCard::RenderTileLayers()
     t_layer.ink = kInkBlendSrcOver;
     t_layer.callback = ForegroundCallback;
     t_layer.context = this;
-    ZVTileCacheRenderScenery(t_cache, &t_layer);
+    g_zv_tile_cache_services->render_scenery(t_cache, &t_layer);
     m_foreground_layer_id = t_layer.id;
 
     if (m_objects != nullptr)
@@ -301,7 +303,7 @@ void ZVCard::RenderTileLayers()
     t_layer.ink = kInkBlendSrcOver;
     t_layer.callback = BackgroundCallback;
     t_layer.context = this;
-    ZVTileCacheRenderScenery(t_cache, &t_layer);
+    g_zv_tile_cache_services->render_scenery(t_cache, &t_layer);
     m_background_layer_id = t_layer.id;
 }
 
@@ -336,7 +338,7 @@ void ZVCard::RenderControlLayer(void *p_cache, ZVControl *p_control, const ZVRec
         t_layer.clip = t_clip;
         t_layer.opaque = (t_state.flags & (kZVLayerFlagOpaqueSprite | (t_mode == kZVLayerModeScrolling ? kZVLayerFlagOpaque : 0))) != 0;
         t_layer.callback = SpriteCallback;
-        ZVTileCacheRenderSprite(p_cache, &t_layer);
+        g_zv_tile_cache_services->render_sprite(p_cache, &t_layer);
     }
     else
     {
@@ -344,7 +346,7 @@ void ZVCard::RenderControlLayer(void *p_cache, ZVControl *p_control, const ZVRec
         t_layer.clip = t_layer.rect;
         t_layer.opaque = (t_state.flags & kZVLayerFlagOpaque) != 0;
         t_layer.callback = SceneryCallback;
-        ZVTileCacheRenderScenery(p_cache, &t_layer);
+        g_zv_tile_cache_services->render_scenery(p_cache, &t_layer);
     }
     p_control->GetLayer().id = t_layer.id;
 }
@@ -377,19 +379,14 @@ bool ZVRedrawRenderLayer(ZVRedrawLayerDraw p_draw, ZVObject *p_object, void *p_g
     if (p_sprite)
         t_transform[4] = t_transform[5] = 0;
 
-    ZVGContextSave(p_gcontext);
-    ZVGContextConcatTransform(p_gcontext, t_transform);
-    ZVContext *t_context = ZVGraphicsContextCreate(p_gcontext);
+    g_zv_drawing_services->gcontext_save(p_gcontext);
+    g_zv_drawing_services->gcontext_concat_transform(p_gcontext, t_transform);
+    ZVContext *t_context = g_zv_drawing_services->context_create(p_gcontext);
     if (t_context != nullptr)
     {
         p_draw(p_object, t_context, ZVRedrawDeviceRectToStackRect(t_transform, p_rect));
-        ZVGraphicsContextDestroy(t_context);
+        g_zv_drawing_services->context_destroy(t_context);
     }
-    ZVGContextRestore(p_gcontext);
+    g_zv_drawing_services->gcontext_restore(p_gcontext);
     return t_context != nullptr;
 }
-
-// ---- Neutral stand-ins for the card's own drawing, which is not built yet.
-
-__attribute__((weak)) void ZVCardDrawBackground(ZVCard *, ZVContext *, const ZVRectangle &) {}
-__attribute__((weak)) void ZVCardDrawForeground(ZVCard *, ZVContext *, const ZVRectangle &) {}

@@ -5,6 +5,7 @@
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/objects/importer_services.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/parent_script.h"
 #include "engine/objects/property_table.h"
@@ -219,13 +220,7 @@ bool RootColorIsWhite(uint32_t p_index)
 
 } // namespace
 
-// ---- Hooks of parts built elsewhere, neutral until their owners land.
-
-__attribute__((weak)) ZVIOStatus ZVHyperCardImport(ZVStringRef, ZVSystemFileHandle *, ZVStack *&r_stack)
-{
-    r_stack = nullptr;
-    return kZVIOStatusError;
-}
+// ---- The binary stack file.
 
 ZVIOStatus ZVDispatcher::LoadBinaryStack(ZVStringRef p_path, ZVStringRef p_name, ZVSystemFileHandle *p_handle,
                                          ZVStack *p_parent, ZVStack *&r_stack, ZVStringRef &r_error)
@@ -730,7 +725,7 @@ ZVIOStatus ZVDispatcher::ReadFile(ZVStringRef p_path, ZVStringRef p_name, ZVSyst
     if (m_stacks == nullptr)
         return ReadPlainScript(p_handle, r_stack);
 
-    if (!CanImportForeignStacks(true) || ZVHyperCardImport(p_name, p_handle, t_stack) != kZVIOStatusNormal ||
+    if (!CanImportForeignStacks(true) || g_zv_importer_services->import_stack(p_name, p_handle, t_stack) != kZVIOStatusNormal ||
         t_stack == nullptr)
     {
         SetResultText(kZVDispatcherErrorNotAStack);

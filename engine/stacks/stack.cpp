@@ -9,6 +9,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/library_mapping_services.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_id_cache.h"
 #include "engine/objects/object_templates.h"
@@ -1346,7 +1347,7 @@ bool ZVStack::PathInCurrentFolder(ZVStringRef p_path, ZVStringRef &r_path)
     if (ZVStringIsEmpty(p_path))
         return false;
     ZVAutoRelease<ZVStringRef> t_folder;
-    if (!ZVEngineGetFolder(t_folder.Out()))
+    if (!g_zv_library_mapping_services->get_engine_folder(t_folder.Out()))
         return false;
     ZVRange t_rest;
     ZVStackStripDotSlash(p_path, t_rest);

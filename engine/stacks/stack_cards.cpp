@@ -9,6 +9,8 @@
 #include "engine/exec/exec_sort.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/objects/input_services.h"
+#include "engine/objects/stack_services.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/recent_card_list.h"
 #include "engine/objects/redraw.h"
@@ -124,7 +126,7 @@ uint32_t ZVStack::SetCard(ZVCard *p_card, bool p_effects, bool p_record)
 
     ZVRedrawUnlockScreen();
     if (!ZVRedrawIsScreenLocked())
-        ZVStackPlayVisualEffects(this);
+        g_zv_stack_services->play_visual_effects(this);
     g_engine.lock_messages = t_old_lock;
 
     if (t_old != nullptr && t_changed)
@@ -140,7 +142,7 @@ uint32_t ZVStack::SetCard(ZVCard *p_card, bool p_effects, bool p_record)
     if (t_refocus && t_self.IsValid() && m_current_card != nullptr)
         m_current_card->KeyFocus();
 
-    if (t_changed && t_self.IsValid() && t_new.IsValid() && ZVEngineGetMouseStack() == this &&
+    if (t_changed && t_self.IsValid() && t_new.IsValid() && g_zv_input_services->get_mouse_stack() == this &&
         m_current_card == p_card)
         p_card->Message(kZVNameMouseEnter);
     return 1;

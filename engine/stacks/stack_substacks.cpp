@@ -8,6 +8,7 @@
 #include "engine/media/video_clip.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/input_services.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/selection_list.h"
@@ -440,7 +441,7 @@ void ZVStack::FindMenuItemByAccelerator(uint32_t p_key, ZVStringRef &r_text, boo
     r_disabled = false;
     if (m_controls != nullptr)
     {
-        uint32_t t_modifiers = ZVEngineGetModifierState();
+        uint32_t t_modifiers = g_zv_input_services->get_modifier_state();
         ZVObject *t_control = m_controls;
         do
         {
@@ -529,7 +530,7 @@ bool ZVStack::HandleAcceleratorKey(uint32_t p_key)
             t_control->GetFlag(kZVObjectFlagDisabled))
             continue;
         // The button's script may change the table while it runs: nothing of it is read afterwards.
-        ZVAccelerator t_record{t_key, uint8_t(ZVEngineGetModifierState()), t_control, this};
+        ZVAccelerator t_record{t_key, uint8_t(g_zv_input_services->get_modifier_state()), t_control, this};
         ZVButtonActivate(t_control, t_record, true, p_key);
         return true;
     }

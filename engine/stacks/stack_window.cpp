@@ -10,6 +10,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/input_services.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/recent_card_list.h"
 #include "engine/objects/redraw.h"
@@ -467,7 +468,7 @@ void ZVStack::Close()
 
     if (IsIconified())
         SetIconified(false);
-    if (ZVEngineGetMouseStack() == this)
+    if (g_zv_input_services->get_mouse_stack() == this)
         s_busy_count = 0;
     if (!IsIconified())
         g_stack_list.Remove(this);
@@ -972,7 +973,7 @@ void ZVStack::ResetCursorIfStandard()
 
 void ZVStack::ApplyStandardCursor()
 {
-    if (ZVEngineGetMouseStack() == this)
+    if (g_zv_input_services->get_mouse_stack() == this)
         m_cursor = nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "engine/objects/font_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/object_hooks.h"
@@ -126,7 +127,7 @@ void ZVBlock::Close()
         ZVBlockCloseImage(m_attrs->image);
         m_attrs->image = nullptr;
     }
-    ZVFontRelease(m_font);
+    g_zv_font_services->release(m_font);
     m_font = nullptr;
 }
 
@@ -188,7 +189,7 @@ void ZVBlock::SelectFont(ZVFont *p_field_font)
         if (ZVFontCreate(t_name, t_size, t_flags, t_font))
             m_font = t_font;
     }
-    ZVFontRelease(t_old);
+    g_zv_font_services->release(t_old);
 }
 
 bool ZVBlock::UpdateFont(ZVFont *p_field_font)
@@ -197,7 +198,7 @@ bool ZVBlock::UpdateFont(ZVFont *p_field_font)
     if (HasFontAttributes() || m_font != p_field_font)
         SelectFont(p_field_font);
     bool t_changed = m_font != t_old;
-    ZVFontRelease(t_old);
+    g_zv_font_services->release(t_old);
     if (t_changed)
         m_width = 0;
     return t_changed;

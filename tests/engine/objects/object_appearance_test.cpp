@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/font_services.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_record_private.h"
 #include "engine/stacks/object_stream.h"
@@ -130,7 +131,7 @@ ZVFont *ZVFontRetain(ZVFont *p_font)
     return p_font;
 }
 
-void ZVFontRelease(ZVFont *p_font)
+static void FakeFontRelease(ZVFont *p_font)
 {
     if (p_font != nullptr && --p_font->references == 0)
     {
@@ -138,6 +139,13 @@ void ZVFontRelease(ZVFont *p_font)
         delete p_font;
     }
 }
+
+static const ZVFontServices kFakeFonts = [] {
+    ZVFontServices t_ops = g_zv_font_services.GetDefaults();
+    t_ops.release = FakeFontRelease;
+    return t_ops;
+}();
+static ZVSeamScope<ZVFontServices> s_fonts(g_zv_font_services, kFakeFonts);
 
 void ZVFontMeasureText(ZVFont *, ZVStringRef p_text, int32_t &r_width, int32_t &r_ascent, int32_t &r_descent)
 {
@@ -428,7 +436,7 @@ TEST_F(AppearanceTest, RecomputingReportsAChangeOfTheSharedFont)
     ASSERT_TRUE(ZVFontCreate(ZVNAME("Times"), 9, 0, t_other));
     EXPECT_TRUE(ZVObjectRecomputeFonts(m_button, t_other, false));
     EXPECT_EQ(m_button->GetFont(), t_other);
-    ZVFontRelease(t_other);
+    g_zv_font_services->release(t_other);
 }
 
 TEST_F(AppearanceTest, MeasureTextUsesTheEffectiveFont)

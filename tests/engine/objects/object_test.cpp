@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/input_services.h"
 #include "engine/objects/property_id.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/error_list.h"
@@ -21,10 +22,17 @@
 // The modifier keys this program holds down, in place of the keyboard's.
 static uint32_t s_modifiers = 0;
 
-uint32_t ZVEngineGetModifierState()
+static uint32_t FakeGetModifierState()
 {
     return s_modifiers;
 }
+
+static const ZVInputServices kFakeInput = [] {
+    ZVInputServices t_ops = g_zv_input_services.GetDefaults();
+    t_ops.get_modifier_state = FakeGetModifierState;
+    return t_ops;
+}();
+static ZVSeamScope<ZVInputServices> s_input(g_zv_input_services, kFakeInput);
 
 namespace
 {

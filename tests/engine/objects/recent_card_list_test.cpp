@@ -9,6 +9,7 @@
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/stack_list.h"
+#include "engine/objects/stack_services.h"
 #include "engine/script/exec_context.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
@@ -24,8 +25,21 @@ std::set<ZVObject *> s_closes_on_forward;
 
 // Real stacks and cards under the real dispatcher and script engine: the stacks are main stacks (A the
 // home stack), so that messages reach them, and the dispatcher deletes them.
+static bool FakeClosesOnForward(ZVObject *p_stack)
+{
+    return s_closes_on_forward.count(p_stack) != 0;
+}
+
+static const ZVStackServices kFakeStacks = [] {
+    ZVStackServices t_ops = g_zv_stack_services.GetDefaults();
+    t_ops.closes_on_forward = FakeClosesOnForward;
+    return t_ops;
+}();
+
 struct RecentCardsTest : ScriptTest
 {
+    ZVSeamScope<ZVStackServices> stacks_seam{g_zv_stack_services, kFakeStacks};
+
     void SetUp() override
     {
         ScriptTest::SetUp();
@@ -87,10 +101,6 @@ struct RecentCardsTest : ScriptTest
 };
 } // namespace
 
-bool ZVStackClosesOnForward(ZVObject *p_stack)
-{
-    return s_closes_on_forward.count(p_stack) != 0;
-}
 
 TEST_F(RecentCardsTest, AVisitIsRecordedOnceInARowAndNotAtAllWhileLocked)
 {

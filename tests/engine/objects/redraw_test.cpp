@@ -9,11 +9,12 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/redraw.h"
 #include "engine/objects/stack_list.h"
+#include "engine/objects/stack_services.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
 #include "tests/engine/objects/test_object.h"
 
-// The visual effects played. Who plays them is not built yet: the code base has only a neutral stand-in.
+// The visual effects played. Who plays them is not built yet: this program puts a recorder in the stack seam.
 static std::vector<std::string> s_log;
 
 static std::string Label(ZVObject *p_stack)
@@ -21,10 +22,17 @@ static std::string Label(ZVObject *p_stack)
     return ZVStringGetCString(ZVNameGetString(p_stack->GetName()));
 }
 
-void ZVStackPlayVisualEffects(ZVObject *p_stack)
+static void FakePlayVisualEffects(ZVObject *p_stack)
 {
     s_log.push_back("effects " + Label(p_stack) + " " + std::to_string(ZVRedrawTakeVisualEffects()));
 }
+
+static const ZVStackServices kFakeStacks = [] {
+    ZVStackServices t_ops = g_zv_stack_services.GetDefaults();
+    t_ops.play_visual_effects = FakePlayVisualEffects;
+    return t_ops;
+}();
+static ZVSeamScope<ZVStackServices> s_stacks(g_zv_stack_services, kFakeStacks);
 
 // Two real stacks, made by the stack factory and opened in their own mode (the plain screen gives them no
 // window). A stack's update step works out the window title its open, stale title asks for: a title

@@ -9,6 +9,8 @@
 #include "engine/controls/button.h"
 #include "engine/controls/control_kinds.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/input_services.h"
+#include "engine/objects/menu_services.h"
 #include "engine/script/exec_context.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/name_constants.h"
@@ -38,8 +40,35 @@ class WindowedStack : public ZVStack
 ZVObject *s_menu_bar = nullptr;
 uint32_t s_modifier_state = 0;
 
+// ---- The window and menu operations of these tests.
+
+static ZVObject *FakeGetMenuBar()
+{
+    return s_menu_bar;
+}
+
+static void FakeSetModifierState(uint32_t p_modifiers)
+{
+    s_modifier_state = p_modifiers;
+}
+
+static const ZVMenuServices kFakeMenus = [] {
+    ZVMenuServices t_ops = g_zv_menu_services.GetDefaults();
+    t_ops.get_menu_bar = FakeGetMenuBar;
+    return t_ops;
+}();
+
+static const ZVInputServices kFakeInput = [] {
+    ZVInputServices t_ops = g_zv_input_services.GetDefaults();
+    t_ops.set_modifier_state = FakeSetModifierState;
+    return t_ops;
+}();
+
 struct StackListTest : PoolFixture
 {
+    ZVSeamScope<ZVMenuServices> menus{g_zv_menu_services, kFakeMenus};
+    ZVSeamScope<ZVInputServices> input{g_zv_input_services, kFakeInput};
+
     void SetUp() override
     {
         PoolFixture::SetUp();
@@ -122,17 +151,6 @@ struct StackListTest : PoolFixture
 };
 } // namespace
 
-// ---- The window and menu operations of these tests.
-
-ZVObject *ZVEngineGetMenuBar()
-{
-    return s_menu_bar;
-}
-
-void ZVEngineSetModifierState(uint32_t p_modifiers)
-{
-    s_modifier_state = p_modifiers;
-}
 
 // ---- Ordering and the top stack.
 

@@ -1,0 +1,26 @@
+// Extensions (the module runtime's loaded modules) and the native layers of their widgets. Without them
+// nothing is loaded, no module handler runs, no object has a description, and no native layer exists.
+#pragma once
+
+#include "engine/objects/seam.h"
+#include "foundation/value.h"
+
+class ZVObject;
+class ZVNativeLayer;
+
+struct ZVExtensionServices
+{
+    // Loads the built-in extensions at start-up; false when that failed (with none, nothing fails).
+    bool (*initialize)();
+    // The folder of the extension whose module handler is running; false when none runs.
+    bool (*get_current_resource_path)(ZVStringRef &r_path);
+    // The engine module's script description of an object (a read-only value); false when memory runs out.
+    // Without the module runtime nothing is described: the description is null.
+    bool (*describe_object_script)(ZVObject *p_object, ZVValueRef &r_description);
+    // A widget's native layer goes, is shown in its window, or is taken out of it.
+    void (*native_layer_destroy)(ZVNativeLayer *p_layer);
+    void (*native_layer_attach)(ZVNativeLayer *p_layer);
+    void (*native_layer_detach)(ZVNativeLayer *p_layer);
+};
+
+extern ZVSeam<ZVExtensionServices> g_zv_extension_services;

@@ -1,0 +1,28 @@
+#include "engine/objects/windowed_screen_services.h"
+
+static ZVScreen *DefaultCreatePlatformScreen()
+{
+    return nullptr;
+}
+
+static void DefaultInitializeResolution()
+{
+}
+
+static ZVObject *DefaultCreateTooltipStack()
+{
+    return nullptr;
+}
+
+static void DefaultTooltipCardClosed(ZVObject *)
+{
+}
+
+static constexpr ZVWindowedScreenServices kDefaults = {
+    DefaultCreatePlatformScreen,
+    DefaultInitializeResolution,
+    DefaultCreateTooltipStack,
+    DefaultTooltipCardClosed,
+};
+
+constinit ZVSeam<ZVWindowedScreenServices> g_zv_windowed_screen_services("windowed_screen", kDefaults);

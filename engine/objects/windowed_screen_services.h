@@ -1,0 +1,23 @@
+// The windowed screen of the host and what lives only in windows (the tooltip stack, the resolution
+// scale). Without it the engine runs on its plain screen: no platform screen is made, no tooltip stack
+// exists and the resolution stays as it is.
+#pragma once
+
+#include "engine/objects/seam.h"
+
+class ZVObject;
+class ZVScreen;
+
+struct ZVWindowedScreenServices
+{
+    // The host's windowed screen, or null when the host has none.
+    ZVScreen *(*create_platform_screen)();
+    // Reads the displays' pixel scale at start-up.
+    void (*initialize_resolution)();
+    // The stack that shows tooltips, or null.
+    ZVObject *(*create_tooltip_stack)();
+    // The tooltip stack learns that a card closed.
+    void (*tooltip_card_closed)(ZVObject *p_card);
+};
+
+extern ZVSeam<ZVWindowedScreenServices> g_zv_windowed_screen_services;
