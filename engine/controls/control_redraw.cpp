@@ -220,7 +220,8 @@ void ZVControl::RedrawInvalidateRect(const ZVRectangle &p_rect, bool p_dirty_sta
         if (t_layer_control->IsSprite())
         {
             ZVRectangle32 t_origin = ZVStackRectToDeviceRect(t_stack, t_layer_control->GetEffectiveRect());
-            g_zv_tile_cache_services->invalidate_sprite(t_cache, t_layer_control->m_layer.id, RelativeTo(t_device, t_origin));
+            g_zv_tile_cache_services->invalidate_sprite(t_cache, t_layer_control->m_layer.id,
+                                                        RelativeTo(t_device, t_origin));
         }
         else
             g_zv_tile_cache_services->invalidate_scenery(t_cache, t_device);
@@ -272,7 +273,8 @@ void ZVControl::RedrawLayerChange(const ZVRectangle &p_old_rect, bool p_size_cha
         else if (p_size_changed)
         {
             ZVRectangle32 t_whole = ZVStackRectToDeviceRect(t_stack, IsScrollingLayer() ? GetLayerRect() : t_new);
-            g_zv_tile_cache_services->invalidate_sprite(t_cache, m_layer.id, ZVRectangle32{0, 0, t_whole.width, t_whole.height});
+            g_zv_tile_cache_services->invalidate_sprite(t_cache, m_layer.id,
+                                                        ZVRectangle32{0, 0, t_whole.width, t_whole.height});
         }
         return;
     }

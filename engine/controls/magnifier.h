@@ -50,4 +50,3 @@ ZVMagnifier *ZVMagnifierCast(ZVObject *p_object);
 ZVObject *ZVMagnifierGetOpen();
 ZVObject *ZVMagnifierGetMagnifiedImage();
 void ZVMagnifierSetMagnifiedImage(ZVObject *p_image);
-

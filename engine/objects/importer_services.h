@@ -2,8 +2,8 @@
 // then reports the file as no stack).
 #pragma once
 
-#include "engine/objects/seam.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/seam.h"
 #include "foundation/value.h"
 
 class ZVStack;

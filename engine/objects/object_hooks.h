@@ -103,4 +103,3 @@ bool ZVEngineIsPopupOrGrabObject(ZVObject *p_object);
 ZVObject *ZVEngineGetOpenMenu();
 ZVObject *ZVEngineGetGrabObject();
 uint32_t ZVEngineGetOpenMenuCount();
-

@@ -489,7 +489,8 @@ void ZVObjectGetEffectiveColor(const ZVObject *p_object, uint32_t p_index, ZVCol
             return;
     ZVThemeQuery t_query;
     if (ZVObjectGetThemeQuery(p_object, ColorPropertyOfIndex(p_index), t_query) &&
-        g_zv_theme_services->get_control_color(t_query.control_type, t_query.part, t_query.state, t_query.attribute, r_color))
+        g_zv_theme_services->get_control_color(t_query.control_type, t_query.part, t_query.state, t_query.attribute,
+                                               r_color))
         return;
     if (!ZVDispatcherGetDefaultColor(p_index, r_color))
         r_color = ZVColor{0, 0, 0};
@@ -556,7 +557,8 @@ uint8_t ZVObjectGetFontAttributes(const ZVObject *p_object, ZVNameRef &r_name, u
         ZVNameRef t_theme_name = nullptr;
         uint16_t t_theme_size = 0;
         if (ZVObjectGetThemeQuery(p_object, kZVPropertyIdTextFont, t_query) &&
-            g_zv_theme_services->get_control_font(t_query.control_type, t_query.part, t_query.state, t_theme_name, t_theme_size))
+            g_zv_theme_services->get_control_font(t_query.control_type, t_query.part, t_query.state, t_theme_name,
+                                                  t_theme_size))
         {
             if ((t_given & kZVObjectFontFlagHasFont) == 0 && t_theme_name != nullptr && !ZVNameIsEmpty(t_theme_name))
             {

@@ -30,8 +30,7 @@ static const ZVExecEnumTypeElement kZVInkNameElements[] = {
     {"blendBurn", 45, false},      {"blendHardLight", 46, false}, {"blendSoftLight", 47, false},
     {"blendDifference", 48, false}, {"blendExclusion", 49, false},
 };
-extern const ZVExecEnumTypeInfo kZVInterfaceInkNamesTypeInfo = {"Interface.InkNames", 50,
-                                                                               kZVInkNameElements};
+extern const ZVExecEnumTypeInfo kZVInterfaceInkNamesTypeInfo = {"Interface.InkNames", 50, kZVInkNameElements};
 
 static const ZVExecEnumTypeElement kZVControlTypeElements[] = {
     {"", 0, false},           {"button", 1, false},       {"checkbox", 2, false},    {"radiobutton", 3, false},
@@ -41,8 +40,7 @@ static const ZVExecEnumTypeElement kZVControlTypeElements[] = {
     {"scrollbar", 17, false}, {"slider", 18, false},      {"spinarrows", 19, false}, {"window", 21, false},
     {"messagebox", 22, false}, {"richtext", 16, false},   {"tooltip", 20, false},
 };
-extern const ZVExecEnumTypeInfo kZVInterfaceControlTypeTypeInfo = {"Interface.ControlType", 23,
-                                                                                  kZVControlTypeElements};
+extern const ZVExecEnumTypeInfo kZVInterfaceControlTypeTypeInfo = {"Interface.ControlType", 23, kZVControlTypeElements};
 
 // The stand-in named colour knows no colour names and no palette (the screen's colour parser has them): it
 // reads "red,green,blue" with 8-bit channels.

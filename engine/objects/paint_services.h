@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/objects/seam.h"
 #include "engine/objects/geometry.h"
+#include "engine/objects/seam.h"
 
 class ZVObject;
 class ZVContext;

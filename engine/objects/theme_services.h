@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "engine/objects/seam.h"
 #include "engine/objects/geometry.h"
+#include "engine/objects/seam.h"
 #include "foundation/value.h"
 
 struct ZVThemeServices
@@ -13,7 +13,8 @@ struct ZVThemeServices
     // Loads the native theme; false (look and feel 0) when there is none.
     bool (*load_native)(uint32_t &r_look_and_feel);
     // The theme's colour of a control part in a state; false when the theme has none.
-    bool (*get_control_color)(uint32_t p_type, uint32_t p_part, uint32_t p_state, uint32_t p_attribute, ZVColor &r_color);
+    bool (*get_control_color)(uint32_t p_type, uint32_t p_part, uint32_t p_state, uint32_t p_attribute,
+                              ZVColor &r_color);
     // The theme's font for a control part in a state: its name (the theme's own, not retained) and size;
     // false when the theme has none.
     bool (*get_control_font)(uint32_t p_type, uint32_t p_part, uint32_t p_state, ZVNameRef &r_name, uint16_t &r_size);

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "engine/objects/geometry.h"
 #include "engine/objects/seam.h"
 #include "engine/script/property_type.h"
-#include "engine/objects/geometry.h"
 
 // Draws a layer's pixels for the cache: (context, library drawing context, rectangle being drawn in
 // viewport coordinates); true on success.
@@ -30,7 +30,6 @@ struct ZVTileCacheLayer
     ZVTileCacheDrawCallback callback;
     void *context;
 };
-
 
 struct ZVTileCacheServices
 {

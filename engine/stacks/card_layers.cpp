@@ -97,7 +97,8 @@ void RemoveLayerTree(void *p_cache, ZVStack *p_stack, ZVControl *p_control)
         if (p_control->IsSprite())
             g_zv_tile_cache_services->remove_sprite(p_cache, t_id);
         else
-            g_zv_tile_cache_services->remove_scenery(p_cache, t_id, ZVStackRectToDeviceRect(p_stack, p_control->GetEffectiveRect()));
+            g_zv_tile_cache_services->remove_scenery(p_cache, t_id,
+                                                     ZVStackRectToDeviceRect(p_stack, p_control->GetEffectiveRect()));
     }
     p_control->ResetLayer();
 }

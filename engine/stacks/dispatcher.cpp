@@ -725,8 +725,8 @@ ZVIOStatus ZVDispatcher::ReadFile(ZVStringRef p_path, ZVStringRef p_name, ZVSyst
     if (m_stacks == nullptr)
         return ReadPlainScript(p_handle, r_stack);
 
-    if (!CanImportForeignStacks(true) || g_zv_importer_services->import_stack(p_name, p_handle, t_stack) != kZVIOStatusNormal ||
-        t_stack == nullptr)
+    if (!CanImportForeignStacks(true) ||
+        g_zv_importer_services->import_stack(p_name, p_handle, t_stack) != kZVIOStatusNormal || t_stack == nullptr)
     {
         SetResultText(kZVDispatcherErrorNotAStack);
         return kZVIOStatusError;

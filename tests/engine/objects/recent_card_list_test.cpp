@@ -101,7 +101,6 @@ struct RecentCardsTest : ScriptTest
 };
 } // namespace
 
-
 TEST_F(RecentCardsTest, AVisitIsRecordedOnceInARowAndNotAtAllWhileLocked)
 {
     ZVCard *c1 = NewCard(a, "c1");

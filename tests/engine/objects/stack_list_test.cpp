@@ -151,7 +151,6 @@ struct StackListTest : PoolFixture
 };
 } // namespace
 
-
 // ---- Ordering and the top stack.
 
 TEST_F(StackListTest, ADocumentGoesBehindAnOpenPaletteOnlyWhileRaisePalettesIsOn)
