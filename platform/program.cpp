@@ -13,6 +13,7 @@
 #include "engine/script/recursion.h"
 #include "engine/script/variable.h"
 #include "engine/exec/date_time.h"
+#include "engine/exec/exec_seams.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/name_constants.h"
@@ -236,6 +237,7 @@ bool ZVEngineInitialize(ZVStartupRecord &x_record)
 {
     RecordStackBase();
 
+    ZVExecInstallSeams();
     ZVEngineSetGlobalDefaults();
     if (!ZVNameConstantTableCreate())
         return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/commands/canvas_services.h"
 #include "engine/commands/command_parsing.h"
 #include "engine/exec/exec_messaging.h"
 #include "engine/exec/exec_wait.h"
@@ -64,12 +65,6 @@ bool MatchVerb(ZVScriptPoint &x_point, const ZVInternalVerb &p_row, const char *
 }
 
 } // namespace
-
-__attribute__((weak)) bool ZVCanvasPathBoundsOfInstructions(ZVStringRef, double r_bounds[4])
-{
-    r_bounds[0] = r_bounds[1] = r_bounds[2] = r_bounds[3] = 0;
-    return false;
-}
 
 // ---- assert.
 
@@ -230,7 +225,7 @@ void ZVInternalVectorPathBounds::Exec(ZVExecContext &x_context)
     if (!x_context.EvalExprAsString(m_path, kZVExecErrorVectorPath, t_path.Out()))
         return;
     double t_bounds[4];
-    if (!ZVCanvasPathBoundsOfInstructions(t_path.Get(), t_bounds))
+    if (!g_zv_canvas_services->path_bounds(t_path.Get(), t_bounds))
     {
         x_context.Throw(kZVExecErrorVectorPath);
         return;

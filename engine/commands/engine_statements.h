@@ -92,7 +92,3 @@ class ZVInternalVectorPathBounds : public ZVStatement
     ZVExpression *m_path = nullptr;
 };
 
-// The bounds {x, y, width, height} of the canvas path made from SVG path data; false, with the reader's
-// error pending, when the text is not valid path data. The canvas module answers it; until it exists no
-// text is valid path data.
-bool ZVCanvasPathBoundsOfInstructions(ZVStringRef p_instructions, double r_bounds[4]);

@@ -55,7 +55,6 @@ constexpr uint32_t kZVExecErrorSaveNotStack = 520;
 constexpr uint32_t kZVExecErrorSaveFile = 517;
 constexpr uint32_t kZVExecErrorSaveFormat = 883;
 constexpr uint32_t kZVExecErrorCloseNotStack = 108;
-constexpr uint32_t kZVExecErrorResetPaint = 445;
 
 constexpr int16_t kZVCommandClose = 14;
 constexpr int16_t kZVCommandCreate = 20;
@@ -555,14 +554,3 @@ void ZVInterfaceExecCreateCard(ZVExecContext &x_context, ZVStringRef p_name)
     if (t_handle.IsValid() && t_card->GetNames(kZVObjectNameFormLongId, t_id.Out()))
         x_context.SetIt(t_id.Get());
 }
-
-// ---- Neutral stand-ins, until their owners land.
-
-// The paint tools are not built: their reset reports so.
-__attribute__((weak)) void ZVInterfaceExecResetPaint(ZVExecContext &x_context)
-{
-    x_context.Throw(kZVExecErrorResetPaint);
-}
-
-// Without a printing subsystem there are no print settings to return to their defaults.
-__attribute__((weak)) void ZVPrintingExecResetPrinting(ZVExecContext &) {}

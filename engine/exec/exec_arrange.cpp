@@ -103,33 +103,6 @@ void ZVInterfaceExecCutObjectsToContainer(ZVExecContext &x_context, ZVObject *co
     CopyOrCutToContainer(x_context, p_objects, p_count, p_destination, true);
 }
 
-// ---- The clipboard bodies, until the clipboard is part of the engine.
-
-__attribute__((weak)) void ZVPasteboardExecCopy(ZVExecContext &x_context)
-{
-    x_context.SetResultNativeString("not supported");
-}
-
-__attribute__((weak)) void ZVPasteboardExecCut(ZVExecContext &x_context)
-{
-    x_context.SetResultNativeString("not supported");
-}
-
-__attribute__((weak)) void ZVPasteboardExecCopyObjects(ZVExecContext &x_context, ZVObject *const *, uint32_t)
-{
-    x_context.SetResultNativeString("not supported");
-}
-
-__attribute__((weak)) void ZVPasteboardExecCutObjects(ZVExecContext &x_context, ZVObject *const *, uint32_t)
-{
-    x_context.SetResultNativeString("not supported");
-}
-
-__attribute__((weak)) void ZVPasteboardExecPaste(ZVExecContext &x_context)
-{
-    x_context.SetResultNativeString("not supported");
-}
-
 // ---- Groups.
 
 void ZVInterfaceExecGroupObjects(ZVExecContext &x_context, ZVObject *const *p_objects, uint32_t p_count)

@@ -1,7 +1,6 @@
 #include "engine/exec/exec_containers.h"
 
 #include "engine/exec/exec_dates.h"
-
 #include "engine/script/chunk.h"
 #include "engine/script/container.h"
 #include "engine/script/exec_context.h"
@@ -29,25 +28,4 @@ void ZVEngineExecDeleteVariableChunks(ZVExecContext &x_context, ZVChunk *const *
             x_context.SetStatus(kZVExecStatusError);
             return;
         }
-}
-
-// ---- The date conversions of convert and of the dateTime sort, until the date bodies are built.
-
-__attribute__((weak)) bool ZVDateParseValue(ZVExecContext &x_context, ZVValueRef, uint32_t, uint32_t, ZVDateItems &)
-{
-    x_context.SetStatus(kZVExecStatusError);
-    return false;
-}
-
-__attribute__((weak)) bool ZVDateItemsToSeconds(const ZVDateItems &, double &r_seconds)
-{
-    r_seconds = 0;
-    return false;
-}
-
-__attribute__((weak)) void ZVDateTimeExecConvert(ZVExecContext &x_context, ZVValueRef p_input, uint32_t, uint32_t,
-                                                 uint32_t, uint32_t, ZVValueRef &r_output)
-{
-    r_output = ZVValueRetain(p_input);
-    x_context.SetResultNativeString("invalid date");
 }

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "engine/commands/stack_statements.h"
 #include "engine/controls/control.h"
+#include "engine/exec/exec_messaging.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/input_services.h"
@@ -22,6 +24,7 @@
 #include "engine/script/chunk.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/functions/function.h"
 #include "engine/script/functions/function_bodies.h"
 #include "engine/script/token_ids.h"
 #include "engine/stacks/card.h"
@@ -749,4 +752,146 @@ void ZVGraphicsEvalIsNotWithin(ZVExecContext &x_context, ZVPoint p_point, ZVRect
 {
     ZVGraphicsEvalIsWithin(x_context, p_point, p_rectangle, r_result);
     r_result = !r_result;
+}
+
+// ---- The click, mouse and selection functions over field text, images and moving controls: their owners
+// are not in this build.
+
+void ZVInterfaceEvalClickChar(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the clickChar", "the fields");
+}
+
+void ZVInterfaceEvalClickCharChunk(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the clickCharChunk", "the fields");
+}
+
+void ZVInterfaceEvalClickChunk(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the clickChunk", "the fields");
+}
+
+void ZVInterfaceEvalClickField(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the clickField", "the fields");
+}
+
+void ZVInterfaceEvalClickLine(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the clickLine", "the fields");
+}
+
+void ZVInterfaceEvalClickText(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the clickText", "the fields");
+}
+
+void ZVInterfaceEvalMouseChar(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the mouseChar", "the fields");
+}
+
+void ZVInterfaceEvalMouseCharChunk(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the mouseCharChunk", "the fields");
+}
+
+void ZVInterfaceEvalMouseChunk(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the mouseChunk", "the fields");
+}
+
+void ZVInterfaceEvalMouseLine(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the mouseLine", "the fields");
+}
+
+void ZVInterfaceEvalMouseText(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the mouseText", "the fields");
+}
+
+void ZVInterfaceEvalMovingControls(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the movingControls", "the screen's moves of objects along paths");
+}
+
+void ZVInterfaceEvalSelectedField(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the selectedField", "the fields");
+}
+
+void ZVInterfaceEvalSelectedImage(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the selectedImage", "the images");
+}
+
+void ZVInterfaceEvalSelectedChunk(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the selectedChunk", "the fields");
+}
+
+void ZVInterfaceEvalSelectedLine(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the selectedLine", "the fields");
+}
+
+void ZVInterfaceEvalSelectedLoc(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the selectedLoc", "the fields");
+}
+
+void ZVInterfaceEvalSelectedText(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the selectedText", "the fields");
+}
+
+void ZVInterfaceEvalSelectedChunkOf(ZVExecContext &x_context, ZVObject *, uint32_t, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the selectedChunk of an object", "the fields and buttons");
+}
+
+void ZVInterfaceEvalSelectedLineOf(ZVExecContext &x_context, ZVObject *, uint32_t, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the selectedLine of an object", "the fields and buttons");
+}
+
+void ZVInterfaceEvalSelectedLocOf(ZVExecContext &x_context, ZVObject *, uint32_t, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the selectedLoc of an object", "the fields and buttons");
+}
+
+void ZVInterfaceEvalSelectedTextOf(ZVExecContext &x_context, ZVObject *, uint32_t, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the selectedText of an object", "the fields and buttons");
+}
+
+// ---- Editing groups, moving objects and the paint tools: their owners are not in this build, so each
+// fails with its command's code or does nothing where there is nothing to stop.
+
+void ZVInterfaceExecStartEditingGroup(ZVExecContext &x_context, ZVObject *)
+{
+    x_context.Throw(kZVExecErrorStartObject);
+}
+
+void ZVInterfaceExecStopEditingGroup(ZVExecContext &x_context, ZVObject *)
+{
+    x_context.Throw(kZVExecErrorStopEditing);
+}
+
+void ZVInterfaceExecStopEditingGroups(ZVExecContext &) {}
+
+void ZVInterfaceExecStopMoving(ZVExecContext &, ZVObject *) {}
+
+void ZVInterfaceExecRemoveGroup(ZVExecContext &x_context, ZVObject *, ZVObject *)
+{
+    x_context.Throw(kZVExecErrorRemoveNotGroup);
+}
+
+constexpr uint32_t kZVExecErrorResetPaint = 445;
+
+void ZVInterfaceExecResetPaint(ZVExecContext &x_context)
+{
+    x_context.Throw(kZVExecErrorResetPaint);
 }

@@ -808,36 +808,3 @@ void ZVDebuggingExecBreakpoint(ZVExecContext &x_context, uint32_t p_line, uint32
 {
     ZVDebugBreakpoint(x_context, p_line, p_column);
 }
-
-// ---- Bodies of later subsystems. Their owners' definitions take the place of these.
-
-__attribute__((weak)) void ZVTextExecStartUsingFont(ZVExecContext &x_context, ZVStringRef, bool)
-{
-    x_context.SetResultNativeString("can't load font file");
-}
-
-__attribute__((weak)) void ZVTextExecStopUsingFont(ZVExecContext &x_context, ZVStringRef)
-{
-    x_context.SetResultNativeString("can't unload font file");
-}
-
-__attribute__((weak)) void ZVMultimediaExecStopRecording(ZVExecContext &) {}
-
-__attribute__((weak)) void ZVInterfaceExecStartEditingGroup(ZVExecContext &x_context, ZVObject *)
-{
-    x_context.Throw(kZVExecErrorStartObject);
-}
-
-__attribute__((weak)) void ZVInterfaceExecStopEditingGroup(ZVExecContext &x_context, ZVObject *)
-{
-    x_context.Throw(kZVExecErrorStopEditing);
-}
-
-__attribute__((weak)) void ZVInterfaceExecStopEditingGroups(ZVExecContext &) {}
-
-__attribute__((weak)) void ZVInterfaceExecStopMoving(ZVExecContext &, ZVObject *) {}
-
-__attribute__((weak)) void ZVInterfaceExecRemoveGroup(ZVExecContext &x_context, ZVObject *, ZVObject *)
-{
-    x_context.Throw(kZVExecErrorRemoveNotGroup);
-}

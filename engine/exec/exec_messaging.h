@@ -170,8 +170,9 @@ ZVObject *ZVEngineGetUsedStack(uint32_t p_index);
 void ZVEngineExecAssert(ZVExecContext &x_context, uint32_t p_kind, bool p_evaluated, bool p_truth);
 void ZVDebuggingExecBreakpoint(ZVExecContext &x_context, uint32_t p_line, uint32_t p_column);
 
-// ---- Bodies of later subsystems that the messaging commands route to. Each fails with its command's
-// code until its owner defines it (weak definitions here).
+// ---- Bodies of other subsystems that the messaging commands route to (fonts in exec_text.cpp, players in
+// exec_players.cpp, groups in exec_interface.cpp); those whose owner is not built fail with the command's
+// code or do nothing.
 
 void ZVTextExecStartUsingFont(ZVExecContext &x_context, ZVStringRef p_path, bool p_globally);
 void ZVTextExecStopUsingFont(ZVExecContext &x_context, ZVStringRef p_path);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/stacks/find_mode.h"
 #include "foundation/value.h"
 
 class ZVExecContext;
@@ -33,16 +34,6 @@ enum ZVGoVisibility : uint32_t
 
 // The window mode meaning "the stack's own mode".
 constexpr uint32_t kZVGoModeDefault = 16;
-
-// Find modes: normal 1, whole 2, word 3, characters 4, string 5.
-enum ZVFindMode : uint32_t
-{
-    kZVFindModeNormal = 1,
-    kZVFindModeWhole = 2,
-    kZVFindModeWord = 3,
-    kZVFindModeCharacters = 4,
-    kZVFindModeString = 5,
-};
 
 // Sort types and directions as the sort statement gives them.
 enum ZVSortType : uint32_t

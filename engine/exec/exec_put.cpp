@@ -1,5 +1,6 @@
 #include "engine/exec/exec_put.h"
 
+#include "engine/exec/output_services.h"
 #include "engine/script/debugger.h"
 #include "engine/script/message_path.h"
 #include "engine/script/property_type.h"
@@ -8,22 +9,6 @@
 #include "engine/script/var_ref.h"
 #include "foundation/data.h"
 #include "foundation/string.h"
-
-__attribute__((weak)) bool ZVModeOutput(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_mode)
-{
-    switch (p_mode)
-    {
-    case kZVOutputModeInto:
-    case kZVOutputModePlain:
-        return ZVMessageBoxPut(x_context, p_value, 1);
-    case kZVOutputModeAfter:
-        return ZVMessageBoxPut(x_context, p_value, 2);
-    case kZVOutputModeBefore:
-        return ZVMessageBoxPut(x_context, p_value, 3);
-    default:
-        return false;
-    }
-}
 
 void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable, uint32_t p_preposition,
                                  ZVExecValue &x_value)
@@ -53,7 +38,7 @@ namespace
 // recursion check, a failing handler) and leave only the status error.
 void Output(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_mode)
 {
-    if (!ZVModeOutput(x_context, p_value, p_mode) || x_context.HasError())
+    if (!g_zv_output_services->output(x_context, p_value, p_mode) || x_context.HasError())
         x_context.Throw(kZVExecErrorPutOutput);
 }
 
@@ -131,7 +116,7 @@ void ZVEngineExecPutCookie(ZVExecContext &, ZVStringRef, ZVValueRef, uint32_t, Z
 
 void ZVEngineExecPutTagText(ZVExecContext &x_context, ZVStringRef p_text)
 {
-    if (!ZVModeOutput(x_context, p_text, kZVOutputModePlain))
+    if (!g_zv_output_services->output(x_context, p_text, kZVOutputModePlain))
         ZVEngineSetExitToTop(true);
 }
 

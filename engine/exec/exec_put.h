@@ -15,7 +15,7 @@ class ZVVarRef;
 constexpr uint32_t kZVExecErrorPutOutput = 467;
 constexpr uint32_t kZVExecErrorSetProperty = 535;
 
-// The output modes of the mode's output hook.
+// The output modes of put without a container (output_services.h).
 enum ZVOutputMode : uint32_t
 {
     kZVOutputModeInto = 1,
@@ -29,8 +29,6 @@ enum ZVOutputMode : uint32_t
     kZVOutputModeMarkup = 9,
 };
 
-// The mode's output hook: false when it refuses the mode.
-bool ZVModeOutput(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_mode);
 
 void ZVEngineExecGet(ZVExecContext &x_context, const ZVExecValue &p_value);
 void ZVEngineExecSet(ZVExecContext &x_context, ZVProperty *p_property, const ZVExecValue &p_value);

@@ -6,39 +6,17 @@
 #include <cstdint>
 
 #include "engine/exec/exec_navigation.h"
+#include "engine/stacks/sort_services.h"
 #include "foundation/value.h"
 
 class ZVExecContext;
 class ZVExpression;
 class ZVObject;
 
-// Sort types (ZVSortType) come with the card sort; directions are the ids of the sort table's words.
-enum ZVSortDirection : uint32_t
-{
-    kZVSortAscending = 12,
-    kZVSortDescending = 13,
-};
-// Units of the sort command.
-enum ZVSortUnit : uint32_t
-{
-    kZVSortUnitNone = 60,
-    kZVSortUnitLine = 61,
-    kZVSortUnitItem = 64,
-    kZVSortUnitCard = 46,
-    kZVSortUnitMarkedCard = 47,
-};
+// Sort types (ZVSortType) come with the card sort; directions, units and items with the keyed sort.
 
 // The key of values that are not numbers.
 constexpr double kZVSortLowestNumber = -1.7976931348623157e308;
-
-// One item of the keyed sort; the key is a string, data or a number by type (owned until ZVStringsSortItems
-// releases it).
-struct ZVSortItem
-{
-    ZVValueRef key;
-    double number;
-    void *payload;
-};
 
 // Computes one item's key into p_items[x_index] and increments the index.
 void ZVStringsSortAddItem(ZVExecContext &x_context, ZVSortItem *p_items, uint32_t &x_index, uint32_t p_type,

@@ -5,6 +5,8 @@
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/functions/function.h"
+#include "engine/script/functions/function_bodies.h"
 #include "engine/script/marked_text.h"
 #include "foundation/data.h"
 #include "foundation/error.h"
@@ -171,4 +173,27 @@ void ZVNetworkExecDeleteUrl(ZVExecContext &x_context, ZVStringRef p_url)
     g_engine.lock_messages = t_was_locked;
     if (t_status == kZVExecStatusError)
         x_context.SetStatus(kZVExecStatusError);
+}
+
+// ---- The URL cache, URL status and proxy configuration: these need the URL layer, which this build does
+// not have.
+
+void ZVNetworkEvalCachedUrls(ZVExecContext &x_context, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "the cachedURLs", "the URL layer");
+}
+
+void ZVNetworkEvalUrlStatus(ZVExecContext &x_context, ZVStringRef, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "URLStatus()", "the URL layer");
+}
+
+void ZVNetworkEvalHttpProxyForUrl(ZVExecContext &x_context, ZVStringRef, ZVStringRef, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "httpProxyForURL()", "the proxy auto-configuration of the URL layer");
+}
+
+void ZVNetworkEvalHttpProxyForUrlWithPac(ZVExecContext &x_context, ZVStringRef, ZVStringRef, ZVStringRef, ZVStringRef &)
+{
+    ZVFunctionNeedsSubsystem(x_context, "httpProxyForURL()", "the proxy auto-configuration of the URL layer");
 }

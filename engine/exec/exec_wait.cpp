@@ -137,8 +137,6 @@ void ZVEngineExecCancelMessage(ZVExecContext &, uint32_t p_id)
     g_engine.screen->CancelMessageById(p_id);
 }
 
-__attribute__((weak)) void ZVPrintingExecCancelPrinting(ZVExecContext &) {}
-
 void ZVEngineEvalPendingMessages(ZVExecContext &x_context, ZVStringRef &r_text)
 {
     r_text = nullptr;

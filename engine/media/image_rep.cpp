@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "engine/exec/secure_mode.h"
 #include "engine/media/image_compression.h"
+#include "engine/objects/engine_globals.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
@@ -347,7 +347,7 @@ bool ZVReferencedImageRep::OpenSource(const uint8_t *&r_bytes, size_t &r_length)
 {
     CloseSource();
     // In secure mode without disk access a file reference shows nothing.
-    if (!ZVSecureModeCanAccessDisk())
+    if ((g_engine.security & kZVSecurityCategoryDisk) != 0)
         return false;
     char *t_path = nullptr;
     if (!ZVStringConvertToUTF8String(m_path, t_path))

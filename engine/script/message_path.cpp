@@ -9,6 +9,7 @@
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/property_table.h"
+#include "engine/script/abort_check_services.h"
 #include "engine/script/container.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
@@ -199,7 +200,7 @@ ZVExecStatus ZVObjectMessage(ZVObject *p_object, ZVNameRef p_name, ZVParameter *
     }
     else
     {
-        ZVScreenStartAbortAlarm(0.5);
+        g_zv_abort_check_services->start(0.5);
         ZVDebugResetContextIndex();
         t_status = ZVMessagePathSendToFrontScripts(kZVScriptHandlerKindMessage, p_name, p_parameters);
         // A stack stopped in the debugger hears nothing until it is let go.
@@ -513,7 +514,3 @@ ZVExecStatus ZVMessagePathCallHandler(ZVExecContext &x_context, uint32_t p_kind,
     ZVExecSetCallingContext(t_old_calling);
     return t_status;
 }
-
-// ---- Neutral defaults of what the path needs of parts not built yet.
-
-__attribute__((weak)) void ZVScreenStartAbortAlarm(double) {}

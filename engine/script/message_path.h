@@ -144,5 +144,3 @@ ZVObject *ZVDebugGetStoppedStack();
 ZVObject *ZVDebugGetTracedStack();
 void ZVDebugResetContextIndex();
 void ZVDebugTraceDone(ZVExecContext &x_context);
-// The periodic abort-key check of the screen, started at each message.
-void ZVScreenStartAbortAlarm(double p_period);

@@ -3,16 +3,15 @@
 // navigation commands.
 #include "engine/objects/object_properties.h"
 
+#include "engine/objects/object_text_services.h"
+
 #include "engine/script/chunk.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/script_point.h"
 #include "foundation/error.h"
 
-// Weak, unlike the other real definitions: the debugger's unit tests answer it from a world of stand-in
-// objects that no chunk expression can reach. Once they use real controls the attribute can go.
-__attribute__((weak)) bool ZVInterfaceResolveObjectText(ZVExecContext &x_context, ZVStringRef p_text,
-                                                        ZVObject *&r_object, uint32_t &r_part)
+static bool ResolveObjectText(ZVExecContext &x_context, ZVStringRef p_text, ZVObject *&r_object, uint32_t &r_part)
 {
     r_object = nullptr;
     r_part = 0;
@@ -46,4 +45,14 @@ __attribute__((weak)) bool ZVInterfaceResolveObjectText(ZVExecContext &x_context
     r_object = t_object;
     r_part = t_part;
     return true;
+}
+
+// The chunk parser is the resolver; the debugger's tests put in one over their stand-in objects.
+static constexpr ZVObjectTextServices kDefaults = {ResolveObjectText};
+constinit ZVSeam<ZVObjectTextServices> g_zv_object_text_services("object text", kDefaults);
+
+bool ZVInterfaceResolveObjectText(ZVExecContext &x_context, ZVStringRef p_text, ZVObject *&r_object,
+                                  uint32_t &r_part)
+{
+    return g_zv_object_text_services->resolve(x_context, p_text, r_object, r_part);
 }

@@ -6,7 +6,6 @@
 // stack, and the objects are held by handle across the sends.
 #include <vector>
 
-#include "engine/exec/exec_sort.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/input_services.h"
@@ -19,6 +18,7 @@
 #include "engine/script/exec_context.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/stacks/sort_services.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_private.h"
 #include "foundation/proper_list.h"
@@ -338,7 +338,8 @@ bool ZVStack::SortCards(ZVExecContext &x_context, uint32_t p_direction, uint32_t
                 m_current_card = t_card;
                 t_items.push_back(ZVSortItem{nullptr, 0.0, nullptr});
                 uint32_t t_index = uint32_t(t_items.size() - 1);
-                ZVStringsSortAddItem(x_context, t_items.data(), t_index, p_type, kZVEmptyString, p_key, t_card);
+                g_zv_sort_services->add_item(x_context, t_items.data(), t_index, p_type, kZVEmptyString, p_key,
+                                             t_card);
                 if (x_context.HasError())
                     x_context.SetStatus(kZVExecStatusNormal);
             }
@@ -349,8 +350,8 @@ bool ZVStack::SortCards(ZVExecContext &x_context, uint32_t p_direction, uint32_t
         if (t_self.IsValid())
             m_current_card = t_saved;
     }
-    ZVStringsSortItems(t_items.data(), uint32_t(t_items.size()), p_direction, p_type,
-                       x_context.GetStringComparisonOptions());
+    g_zv_sort_services->sort_items(t_items.data(), uint32_t(t_items.size()), p_direction, p_type,
+                                   x_context.GetStringComparisonOptions());
     if (!t_self.IsValid())
     {
         ZVEngineSetDefaultStack(t_old_default_handle.Get());

@@ -886,13 +886,3 @@ ZVControl *ZVFieldCreate()
     return new (std::nothrow) ZVField();
 }
 
-// Layout is not in this build: no measured width or height.
-__attribute__((weak)) uint32_t ZVFieldMeasureFormattedWidth(ZVField *)
-{
-    return 0;
-}
-
-__attribute__((weak)) uint32_t ZVFieldMeasureTextHeight(ZVField *)
-{
-    return 0;
-}

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/controls/button.h"
-#include "engine/exec/exec_containers.h"
 #include "engine/script/chunk.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/marked_text.h"
@@ -14,12 +13,41 @@
 #include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
 #include "engine/text/field.h"
+#include "engine/text/field_chunks.h"
 #include "engine/text/paragraph.h"
 #include "foundation/data.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
+
+// ---- Button text, for the chunk edits here and for delete.
+
+// A button's text is its menu text: an edit builds the new whole text and gives it to the button, whose own
+// setter then resets the chosen item and re-applies the text as setting the text property does.
+bool ZVButtonReplaceTextRange(ZVButton *p_button, ZVStringRef p_base, uint32_t p_start, uint32_t p_finish,
+                              ZVStringRef p_value)
+{
+    uint32_t t_length = ZVStringGetLength(p_base);
+    if (p_finish > t_length)
+        p_finish = t_length;
+    if (p_start > p_finish)
+        p_start = p_finish;
+    ZVAutoRelease<ZVStringRef> t_edited, t_text;
+    if (!ZVStringCreateMutable(0, t_edited.Out()) ||
+        !ZVStringAppendSubstring(t_edited.Get(), p_base, ZVRangeMake(0, p_start)) ||
+        !ZVStringAppend(t_edited.Get(), p_value) ||
+        !ZVStringAppendSubstring(t_edited.Get(), p_base, ZVRangeMake(p_finish, t_length - p_finish)) ||
+        !ZVStringCopy(t_edited.Get(), t_text.Out()))
+        return false;
+    p_button->SetMenuText(t_text.Get());
+    return true;
+}
+
+ZVStringRef ZVButtonGetText(ZVButton *p_button)
+{
+    return p_button->GetMenuText() != nullptr ? p_button->GetMenuText() : kZVEmptyString;
+}
 
 namespace
 {
@@ -43,32 +71,6 @@ bool UsesCardForm(ZVField *p_field)
            (t_owner == nullptr || t_owner->GetType() != kZVChunkTypeGroup);
 }
 
-// A button's text is its menu text: an edit builds the new whole text and gives it to the button, whose own
-// setter then resets the chosen item and re-applies the text as setting the text property does.
-bool ReplaceButtonRange(ZVButton *p_button, ZVStringRef p_base, uint32_t p_start, uint32_t p_finish,
-                        ZVStringRef p_value)
-{
-    uint32_t t_length = ZVStringGetLength(p_base);
-    if (p_finish > t_length)
-        p_finish = t_length;
-    if (p_start > p_finish)
-        p_start = p_finish;
-    ZVAutoRelease<ZVStringRef> t_edited, t_text;
-    if (!ZVStringCreateMutable(0, t_edited.Out()) ||
-        !ZVStringAppendSubstring(t_edited.Get(), p_base, ZVRangeMake(0, p_start)) ||
-        !ZVStringAppend(t_edited.Get(), p_value) ||
-        !ZVStringAppendSubstring(t_edited.Get(), p_base, ZVRangeMake(p_finish, t_length - p_finish)) ||
-        !ZVStringCopy(t_edited.Get(), t_text.Out()))
-        return false;
-    p_button->SetMenuText(t_text.Get());
-    return true;
-}
-
-ZVStringRef ButtonText(ZVButton *p_button)
-{
-    return p_button->GetMenuText() != nullptr ? p_button->GetMenuText() : kZVEmptyString;
-}
-
 bool PutIntoButton(ZVExecContext &x_context, ZVButton *p_button, ZVStringRef p_value, uint32_t p_preposition,
                    const ZVMarkedText &p_mark)
 {
@@ -79,7 +81,7 @@ bool PutIntoButton(ZVExecContext &x_context, ZVButton *p_button, ZVStringRef p_v
         x_context.Throw(kZVExecErrorChunkPutElements);
         return false;
     }
-    ZVStringRef t_base = p_mark.text != nullptr ? static_cast<ZVStringRef>(p_mark.text) : ButtonText(p_button);
+    ZVStringRef t_base = p_mark.text != nullptr ? static_cast<ZVStringRef>(p_mark.text) : ZVButtonGetText(p_button);
     uint32_t t_start = 0, t_finish = ZVStringGetLength(t_base);
     if (p_mark.text != nullptr)
     {
@@ -90,7 +92,7 @@ bool PutIntoButton(ZVExecContext &x_context, ZVButton *p_button, ZVStringRef p_v
         t_start = t_finish;
     else if (p_preposition == kZVChunkPrepositionBefore)
         t_finish = t_start;
-    if (!ReplaceButtonRange(p_button, t_base, t_start, t_finish, p_value))
+    if (!ZVButtonReplaceTextRange(p_button, t_base, t_start, t_finish, p_value))
     {
         x_context.SetStatus(kZVExecStatusError);
         return false;
@@ -292,113 +294,4 @@ uint32_t ZVFieldGetFirstHilitedLine(ZVObject *p_field)
 {
     ZVField *t_field = ZVFieldCast(p_field);
     return t_field != nullptr ? t_field->GetFirstHilitedLine() : 0;
-}
-
-// ---- delete over field and button text, replace over field text.
-
-void ZVInterfaceExecDeleteFieldChunks(ZVExecContext &x_context, ZVChunk *const *p_chunks, uint32_t p_count)
-{
-    // Every range is marked before any goes, and they go from the last to the first, so that one deletion
-    // does not move the others.
-    struct Range
-    {
-        ZVField *field;
-        ZVButton *button;
-        uint32_t part;
-        int32_t start;
-        int32_t finish;
-    };
-    Range t_inline[8];
-    Range *t_ranges = p_count <= 8 ? t_inline : new (std::nothrow) Range[p_count];
-    if (t_ranges == nullptr)
-    {
-        x_context.Throw(1);
-        return;
-    }
-    uint32_t t_count = 0;
-    bool t_ok = true;
-    for (uint32_t i = 0; t_ok && i < p_count; i++)
-    {
-        ZVChunkObjectText t_text;
-        t_ok = p_chunks[i]->MarkObjectText(x_context, true, false, t_text);
-        ZVField *t_field = t_ok ? ZVFieldCast(t_text.object) : nullptr;
-        ZVButton *t_button = t_ok && t_field == nullptr ? ZVButtonCast(t_text.object) : nullptr;
-        if (t_ok && t_field == nullptr && t_button == nullptr)
-        {
-            x_context.Throw(kZVExecErrorDeleteChunk);
-            t_ok = false;
-        }
-        if (t_ok)
-            t_ranges[t_count++] = {t_field, t_button, t_text.part,
-                                   int32_t(t_text.mark.start < t_text.mark.finish ? t_text.mark.start
-                                                                                  : t_text.mark.finish),
-                                   int32_t(t_text.mark.finish)};
-    }
-    for (uint32_t i = 1; t_ok && i < t_count; i++)
-        for (uint32_t j = i; j > 0 && t_ranges[j].start > t_ranges[j - 1].start; j--)
-            std::swap(t_ranges[j], t_ranges[j - 1]);
-    for (uint32_t i = 0; t_ok && i < t_count; i++)
-    {
-        if (t_ranges[i].button != nullptr)
-        {
-            t_ok = ReplaceButtonRange(t_ranges[i].button, ButtonText(t_ranges[i].button),
-                                      uint32_t(t_ranges[i].start), uint32_t(t_ranges[i].finish), kZVEmptyString);
-            continue;
-        }
-        t_ok = t_ranges[i].field->ReplaceTextOfRange(t_ranges[i].part, t_ranges[i].start, t_ranges[i].finish,
-                                                     kZVEmptyString, false, 1);
-        if (t_ok)
-            t_ranges[i].field->TextChanged();
-    }
-    if (t_ranges != t_inline)
-        delete[] t_ranges;
-    if (!t_ok && !x_context.HasError())
-        x_context.Throw(kZVExecErrorDeleteChunk);
-}
-
-void ZVInterfaceExecReplaceInField(ZVExecContext &x_context, ZVStringRef p_pattern, ZVStringRef p_replacement,
-                                   ZVChunk *p_chunk, bool p_preserving)
-{
-    (void)p_preserving;
-    ZVChunkObjectText t_text;
-    if (!p_chunk->MarkObjectText(x_context, false, false, t_text))
-        return;
-    ZVField *t_field = ZVFieldCast(t_text.object);
-    if (t_field == nullptr)
-    {
-        x_context.Throw(kZVExecErrorReplaceField);
-        return;
-    }
-    if (t_text.mark.text == nullptr && !ZVInterfaceGetObjectText(x_context, t_field, t_text.part, 0, t_text.mark))
-        return;
-    ZVStringRef t_whole = static_cast<ZVStringRef>(t_text.mark.text);
-    uint32_t t_from = t_text.mark.start, t_to = t_text.mark.finish;
-    uint32_t t_length = ZVStringGetLength(t_whole);
-    if (t_to > t_length)
-        t_to = t_length;
-    uint32_t t_pattern = ZVStringGetLength(p_pattern);
-    if (t_pattern == 0 || t_from >= t_to)
-        return;
-    // The matches are found in the text as it was, then replaced from the last one back: each keeps the
-    // style of the text it replaces.
-    std::vector<uint32_t> t_matches;
-    ZVStringOptions t_options = x_context.GetStringComparisonOptions();
-    for (uint32_t t_at = t_from; t_at < t_to;)
-    {
-        ZVRange t_found;
-        if (!ZVStringFind(t_whole, ZVRangeMake(t_at, t_to - t_at), p_pattern, t_options, t_found))
-            break;
-        t_matches.push_back(t_found.offset);
-        t_matches.push_back(t_found.length);
-        t_at = t_found.offset + (t_found.length != 0 ? t_found.length : 1);
-    }
-    for (size_t i = t_matches.size(); i >= 2; i -= 2)
-        if (!t_field->ReplaceTextOfRange(t_text.part, int32_t(t_matches[i - 2]),
-                                         int32_t(t_matches[i - 2] + t_matches[i - 1]), p_replacement, false, 2))
-        {
-            x_context.Throw(kZVExecErrorReplaceField);
-            return;
-        }
-    if (!t_matches.empty())
-        t_field->TextChanged();
 }

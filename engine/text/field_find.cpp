@@ -2,11 +2,10 @@
 // of a field's lines.
 #include <new>
 
-#include "engine/exec/exec_containers.h"
-#include "engine/exec/exec_navigation.h"
-#include "engine/exec/exec_sort.h"
 #include "engine/script/exec_context.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/find_mode.h"
+#include "engine/stacks/sort_services.h"
 #include "engine/text/field.h"
 #include "engine/text/paragraph.h"
 #include "foundation/memory.h"
@@ -163,8 +162,8 @@ bool ZVField::Sort(ZVExecContext &x_context, uint32_t p_card_id, uint32_t p_chun
         ZVAutoRelease<ZVStringRef> t_text, t_sorted;
         if (!ExportText(t_id, 0, INT32_MAX, t_text.Out()))
             return false;
-        ZVInterfaceExecSortContainer(x_context, t_text.Get(), p_chunk_type, !p_descending, p_sort_type, p_key,
-                                     t_sorted.Out());
+        g_zv_sort_services->sort_text(x_context, t_text.Get(), p_chunk_type, !p_descending, p_sort_type, p_key,
+                                      t_sorted.Out());
         if (x_context.HasError() || t_sorted.Get() == nullptr)
             return false;
         return SetPlainText(t_id, t_sorted.Get(), false);
@@ -199,7 +198,7 @@ bool ZVField::Sort(ZVExecContext &x_context, uint32_t p_card_id, uint32_t p_chun
         if (!t_paragraph->CopyText(t_text.Out()))
             break;
         ZVParagraph *t_next = t_paragraph->NextParagraph();
-        ZVStringsSortAddItem(x_context, t_items, t_made, p_sort_type, t_text.Get(), p_key, t_paragraph);
+        g_zv_sort_services->add_item(x_context, t_items, t_made, p_sort_type, t_text.Get(), p_key, t_paragraph);
         if (x_context.HasError())
             break;
         t_paragraph = t_next;
@@ -211,8 +210,8 @@ bool ZVField::Sort(ZVExecContext &x_context, uint32_t p_card_id, uint32_t p_chun
         ZVMemoryDeleteArray(t_items);
         return false;
     }
-    ZVStringsSortItems(t_items, t_count, p_descending ? kZVSortDescending : kZVSortAscending, p_sort_type,
-                       x_context.GetStringComparisonOptions());
+    g_zv_sort_services->sort_items(t_items, t_count, p_descending ? kZVSortDescending : kZVSortAscending, p_sort_type,
+                                   x_context.GetStringComparisonOptions());
     // Relink in the sorted order, the kept empty line last.
     ZVParagraph *t_ring = nullptr;
     ZVParagraph *t_all = t_first;
@@ -259,17 +258,4 @@ void ZVFieldScrollToFound(ZVObject *p_field)
 {
     if (ZVField *t_field = ZVFieldCast(p_field))
         t_field->ScrollToFound();
-}
-
-void ZVInterfaceExecSortField(ZVExecContext &x_context, ZVObject *p_field, uint32_t p_part, uint32_t p_unit,
-                              bool p_ascending, uint32_t p_type, ZVExpression *p_key)
-{
-    ZVField *t_field = ZVFieldCast(p_field);
-    if (t_field == nullptr)
-    {
-        x_context.Throw(kZVExecErrorSortObject);
-        return;
-    }
-    if (!t_field->Sort(x_context, p_part, p_unit, !p_ascending, p_type, p_key) && !x_context.HasError())
-        x_context.Throw(kZVExecErrorSortObject);
 }

@@ -8,7 +8,7 @@
 #include "engine/text/field.h"
 #include "engine/text/field_tabs.h"
 #include "engine/text/paragraph.h"
-#include "engine/text/text_range_format_hooks.h"
+#include "engine/text/text_range_formats.h"
 #include "engine/text/text_range_table.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
@@ -958,10 +958,3 @@ extern const ZVPropertyTable kZVFieldPropertyTable = {
     &kZVFieldTextRangePropertyTable, uint32_t(sizeof(kZVFieldPropertyRows) / sizeof(kZVFieldPropertyRows[0])),
     kZVFieldPropertyRows};
 
-// Page breaking places paragraphs' laid-out lines, which this build does not make: no pages.
-__attribute__((weak)) bool ZVFieldComputePages(ZVField *, bool, uint32_t &r_count, int32_t *&r_values)
-{
-    r_count = 0;
-    r_values = nullptr;
-    return true;
-}

@@ -1,8 +1,8 @@
 // What paragraphs, runs and the text-range walkers ask of the field that owns them.
 //
-// The field class answers these; until it does, neutral stand-ins (paragraph_owner_hooks.cpp, weak) answer
-// as a field with no attributes of its own would: left aligned, no indents, tab stops or grid, the
-// default font, no layout. Every hook accepts a null field and answers neutrally for it.
+// The field class answers these; the measures of laid-out text go through the layout seam
+// (text_layout_services.h), which without layout measures 0 and frees nothing. Every hook accepts a null
+// field and answers neutrally for it.
 #pragma once
 
 #include <cstdint>

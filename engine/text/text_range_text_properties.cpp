@@ -4,7 +4,7 @@
 
 #include "engine/text/field.h"
 #include "engine/text/text_range_accessors.h"
-#include "engine/text/text_range_format_hooks.h"
+#include "engine/text/text_range_formats.h"
 #include "engine/text/text_range_target.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"

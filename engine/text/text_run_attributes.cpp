@@ -7,7 +7,7 @@
 #include "engine/text/paragraph.h"
 #include "engine/text/paragraph_owner.h"
 #include "engine/text/text_run.h"
-#include "engine/text/text_run_hooks.h"
+#include "engine/text/text_run_images.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 

@@ -1,7 +1,11 @@
-// Every test program runs inside a started foundation, as the engine does.
+// Every test program runs inside a started foundation, as the engine does; a program over the engine has
+// its layers' services installed first.
 #include <gtest/gtest.h>
 
 #include "foundation/foundation.h"
+#ifdef QV_TEST_WITH_ENGINE
+#include "engine/exec/exec_seams.h"
+#endif
 
 namespace
 {
@@ -16,6 +20,9 @@ class FoundationEnvironment : public ::testing::Environment
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef QV_TEST_WITH_ENGINE
+    ZVExecInstallSeams();
+#endif
     ::testing::AddGlobalTestEnvironment(new FoundationEnvironment);
     return RUN_ALL_TESTS();
 }

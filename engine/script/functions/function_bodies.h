@@ -1,7 +1,7 @@
 // The execution bodies of other subsystems that the built-in function and operator nodes call: interface,
 // engine, files, network, multimedia, pasteboard, text, security and type-test bodies. They are defined in
-// the engine/exec/ file of their family; the bodies whose owner subsystem this build does not have are weak
-// stand-ins (function_hooks.cpp) that fail with a line saying what they need.
+// the engine/exec/ file of their family; a body whose owner subsystem this build does not have fails there
+// with a line saying what it needs.
 #pragma once
 
 #include <cstdint>

@@ -146,6 +146,30 @@ TEST_F(DateTest, ConvertKeepsTheInputOfWhatIsNoDate)
     EXPECT_STREQ(ZVStringGetCString(t_result.Get()), "invalid date");
 }
 
+// The entry points that convert and the dateTime sort call: a date reads as its items and seconds, and a
+// seconds value converts without the "invalid date" of a value that is no date.
+TEST_F(DateTest, ConvertAndTheSortKeysReadRealDates)
+{
+    ZVAutoRelease<ZVStringRef> t_input;
+    ASSERT_TRUE(ZVStringCreateWithCString("946702800", t_input.Out()));
+    ZVDateItems t_items{};
+    ASSERT_TRUE(ZVDateParseValue(m_context, t_input.Get(), kZVDateKindSeconds, 0, t_items));
+    EXPECT_EQ(t_items.year, 2000);
+    EXPECT_EQ(t_items.month, 1);
+    EXPECT_EQ(t_items.day, 1);
+    EXPECT_EQ(t_items.hour, 0);
+    double t_seconds = 0;
+    ASSERT_TRUE(ZVDateItemsToSeconds(t_items, t_seconds));
+    EXPECT_EQ(t_seconds, 946702800.0);
+
+    ZVAutoRelease<ZVValueRef> t_output;
+    ZVDateTimeExecConvert(m_context, t_input.Get(), kZVDateKindAny, 0, kZVDateKindDateItems, 0, t_output.Out());
+    EXPECT_FALSE(m_context.HasError());
+    ZVAutoRelease<ZVStringRef> t_text;
+    ASSERT_TRUE(m_context.ConvertToString(t_output.Get(), t_text.Out()));
+    EXPECT_STREQ(ZVStringGetCString(t_text.Get()), "2000,1,1,0,0,0,7");
+}
+
 TEST_F(DateTest, ClockFunctionsAgreeAndLongFormsKeepTheFraction)
 {
     double t_seconds, t_milliseconds, t_ticks;

@@ -17,6 +17,7 @@
 #include "engine/objects/local_clipboard.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_properties.h"
+#include "engine/objects/object_text_services.h"
 #include "engine/objects/parent_script.h"
 #include "engine/objects/redraw.h"
 #include "engine/script/debugger.h"
@@ -194,7 +195,7 @@ ZVExecStatus Send(ZVObject *p_object, const char *p_message)
 
 // ---- What the debugger asks of the interface and stacks, answered from the registered objects.
 
-bool ZVInterfaceResolveObjectText(ZVExecContext &, ZVStringRef p_text, ZVObject *&r_object, uint32_t &r_part)
+static bool ResolveWorldObjectText(ZVExecContext &, ZVStringRef p_text, ZVObject *&r_object, uint32_t &r_part)
 {
     r_part = 0;
     for (ZVObject *t_object : s_world)
@@ -207,6 +208,7 @@ bool ZVInterfaceResolveObjectText(ZVExecContext &, ZVStringRef p_text, ZVObject 
     r_object = nullptr;
     return false;
 }
+static constexpr ZVObjectTextServices kWorldObjectText = {ResolveWorldObjectText};
 
 // A stack made by the stack factory, known to the object lookups of these tests.
 ZVStack *NewStack(const char *p_name, ZVObject *p_owner, uint32_t p_id)
@@ -332,6 +334,7 @@ class DebuggerTest : public ::testing::Test
     ScriptObject *m_button = nullptr;
     ZVStack *m_tools = nullptr;
     ScriptObject *m_debugger = nullptr;
+    ZVSeamScope<ZVObjectTextServices> m_object_text{g_zv_object_text_services, kWorldObjectText};
 };
 
 constexpr const char *kTraceBreak = "on traceBreak pHandler, pLine, pColumn, pText\n  global gTest\nend traceBreak\n";

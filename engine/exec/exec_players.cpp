@@ -1,6 +1,7 @@
 // The script bodies that drive players and the playing audio clip: start and stop, and the sound and
 // movies functions.
 #include "engine/exec/exec_messaging.h"
+
 #include "engine/media/audio_clip.h"
 #include "engine/media/player.h"
 #include "engine/script/exec_context.h"
@@ -79,3 +80,7 @@ void ZVMultimediaEvalQtVersion(ZVExecContext &, ZVStringRef &r_version)
     // The platform player's version: the one this host has gives "0.0".
     r_version = ZVValueRetain(ZVSTR("0.0"));
 }
+
+// No recording subsystem: nothing records, so there is nothing to stop.
+
+void ZVMultimediaExecStopRecording(ZVExecContext &) {}

@@ -1,7 +1,8 @@
-// What runs ask of the image control for inline images. The image class answers these; until it does,
-// the weak stand-ins in text_run_hooks.cpp find no image, so an image run measures and draws as text.
+// What runs ask of the image control for inline images, through the images seam: until the image control
+// installs its answers no image is found, so an image run measures and draws as text.
 #pragma once
 
+#include "engine/objects/seam.h"
 #include "foundation/value.h"
 
 class ZVObject;
@@ -12,3 +13,11 @@ class ZVObject;
 ZVObject *ZVBlockResolveImageSource(ZVObject *p_field, ZVStringRef p_source);
 // Closes an image opened by ZVBlockResolveImageSource.
 void ZVBlockCloseImage(ZVObject *p_image);
+
+struct ZVTextImageServices
+{
+    ZVObject *(*resolve_image_source)(ZVObject *p_field, ZVStringRef p_source);
+    void (*close_image)(ZVObject *p_image);
+};
+
+extern ZVSeam<ZVTextImageServices> g_zv_text_image_services;
