@@ -240,8 +240,6 @@ void ZVStackChangeCardId(ZVObject *p_stack, uint32_t p_old_id, uint32_t p_new_id
 ZVObject *ZVStackGetCurrentCard(ZVObject *p_stack);
 // Whether the stack has been opened before (it keeps its patterns acquired).
 bool ZVStackHasOpenPatterns(ZVObject *p_stack);
-// The mode's compile-on-set hook: true when a script set on the object is parsed at once.
-bool ZVModeParsesScriptOnSet(uint32_t p_id);
 // Selection (with notification).
 void ZVSelectedListAdd(ZVObject *p_object, bool p_notify);
 // Behaviors.

@@ -215,8 +215,6 @@ bool ZVDispatcherHasMainStacks();
 void ZVEngineRelaunchCheck();
 void ZVEngineStartUpMessage(bool p_check_first);
 
-// The running mode's veto of a save: status 2 (with the reason in the result) for a stack it keeps.
-ZVIOStatus ZVModeCheckSaveTarget(ZVObject *p_stack, ZVStringRef p_path);
 
 // The foreign stack importer, defined with it: status 2 when the file is no such stack.
 ZVIOStatus ZVHyperCardImport(ZVStringRef p_path, ZVSystemFileHandle *p_stream, ZVStack *&r_stack);

@@ -1,7 +1,13 @@
-// Every test program runs inside a started foundation, as the engine does.
+// Every test program runs inside a started foundation, as the engine does. The engine's tests run in the
+// installer build, as the program does: its seams and the program's own are installed first.
 #include <gtest/gtest.h>
 
 #include "foundation/foundation.h"
+
+#ifdef QV_TEST_ENGINE_SEAMS
+#include "engine/program/program_seams.h"
+#include "installer/mode_hooks.h"
+#endif
 
 namespace
 {
@@ -15,6 +21,10 @@ class FoundationEnvironment : public ::testing::Environment
 
 int main(int argc, char **argv)
 {
+#ifdef QV_TEST_ENGINE_SEAMS
+    ZVProgramInstallSeams();
+    ZVInstallerInstallSeams();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new FoundationEnvironment);
     return RUN_ALL_TESTS();
