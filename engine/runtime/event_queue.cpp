@@ -667,3 +667,8 @@ constexpr ZVEventTargetServices kEventTargetDefaults = {
 } // namespace
 
 constinit ZVSeam<ZVEventTargetServices> g_zv_event_target_services("event targets", kEventTargetDefaults);
+
+ZVObject *ZVStackGetMouseControl(ZVObject *p_stack)
+{
+    return g_zv_event_target_services->get_mouse_control(p_stack);
+}

@@ -206,7 +206,4 @@ void ZVStackConfigureView(ZVObject *p_stack, bool p_user);
 void ZVStackEnterCard(ZVObject *p_stack);
 
 // The control under the mouse on the stack's current card, or null (the cards ask it too).
-inline ZVObject *ZVStackGetMouseControl(ZVObject *p_stack)
-{
-    return g_zv_event_target_services->get_mouse_control(p_stack);
-}
+ZVObject *ZVStackGetMouseControl(ZVObject *p_stack);

@@ -76,154 +76,34 @@ struct ZVModeServices
 
 extern ZVSeam<ZVModeServices> g_zv_mode_services;
 
-// The engine's callers ask the mode by these names.
-
-inline uint32_t ZVModeGetCode()
-{
-    return g_zv_mode_services->get_code();
-}
-
-inline const char *ZVModeGetEnvironment()
-{
-    return g_zv_mode_services->get_environment();
-}
-
-inline void ZVModeAttachConsole()
-{
-    g_zv_mode_services->attach_console();
-}
-
-inline void ZVModeEarlyStartup()
-{
-    g_zv_mode_services->early_startup();
-}
-
-inline bool ZVModeSetsArgumentZero()
-{
-    return g_zv_mode_services->sets_argument_zero();
-}
-
-inline bool ZVModeKeepsCommandLine()
-{
-    return g_zv_mode_services->keeps_command_line();
-}
-
-inline bool ZVModeImportsEnvironment()
-{
-    return g_zv_mode_services->imports_environment();
-}
-
-inline bool ZVModeOpensCommandLineStacks()
-{
-    return g_zv_mode_services->opens_command_line_stacks();
-}
-
-inline bool ZVModeSupportsHighDpi()
-{
-    return g_zv_mode_services->supports_high_dpi();
-}
-
-inline bool ZVModeSetsDpiAwareness()
-{
-    return g_zv_mode_services->sets_dpi_awareness();
-}
-
-inline bool ZVModeGetStartupErrorText(ZVStringRef &r_title, ZVStringRef &r_message)
-{
-    return g_zv_mode_services->get_startup_error_text(r_title, r_message);
-}
-
-inline void ZVModeShutdownHook()
-{
-    g_zv_mode_services->shutdown_hook();
-}
-
-inline bool ZVModeUsesPlatformWindows()
-{
-    return g_zv_mode_services->uses_platform_windows();
-}
-
-inline void ZVModeResetCursors()
-{
-    g_zv_mode_services->reset_cursors();
-}
-
-inline void *ZVModeGetParentWindow()
-{
-    return g_zv_mode_services->get_parent_window();
-}
-
-inline ZVIOStatus ZVModeCheckSaveTarget(ZVObject *p_stack, ZVStringRef p_path)
-{
-    return g_zv_mode_services->check_save_target(p_stack, p_path);
-}
-
-inline bool ZVModeGetResourcesFolder(ZVStringRef &r_folder)
-{
-    return g_zv_mode_services->get_resources_folder(r_folder);
-}
-
-inline bool ZVModeGetRelaunchName(ZVStringRef &r_name)
-{
-    return g_zv_mode_services->get_relaunch_name(r_name);
-}
-
-inline bool ZVModeOpenStackAllowed()
-{
-    return g_zv_mode_services->open_stack_allowed();
-}
-
-inline bool ZVModeCheckStackTrailer()
-{
-    return g_zv_mode_services->check_stack_trailer();
-}
-
-inline bool ZVModeStackForwardsToOwner()
-{
-    return g_zv_mode_services->stack_forwards_to_owner();
-}
-
-inline bool ZVModeParsesScriptOnSet(uint32_t p_id)
-{
-    return g_zv_mode_services->parses_script_on_set(p_id);
-}
-
-inline ZVStatement *ZVModeCreateStatement(int16_t p_command)
-{
-    return g_zv_mode_services->create_statement(p_command);
-}
-
-inline ZVExpression *ZVModeCreateFunction(uint32_t p_function)
-{
-    return g_zv_mode_services->create_function(p_function);
-}
-
-inline uint32_t ZVModeDoInBrowser(ZVExecContext &x_context, ZVStringRef p_script)
-{
-    return g_zv_mode_services->do_in_browser(x_context, p_script);
-}
-
-inline bool ZVModeCanAccessHost(ZVStringRef p_host)
-{
-    return g_zv_mode_services->can_access_host(p_host);
-}
-
-inline bool ZVModeFeedsRandomPool()
-{
-    return g_zv_mode_services->feeds_random_pool();
-}
-
-inline void ZVModeWaitHook()
-{
-    g_zv_mode_services->wait_hook();
-}
-
-inline void ZVModeActivateIme(ZVObject *p_stack, bool p_on)
-{
-    g_zv_mode_services->activate_ime(p_stack, p_on);
-}
-
-inline void ZVModeConfigureIme(ZVObject *p_stack, bool p_set, int32_t p_x, int32_t p_y)
-{
-    g_zv_mode_services->configure_ime(p_stack, p_set, p_x, p_y);
-}
+// The engine's callers ask the mode by these names (each asks the seam's table).
+uint32_t ZVModeGetCode();
+const char *ZVModeGetEnvironment();
+void ZVModeAttachConsole();
+void ZVModeEarlyStartup();
+bool ZVModeSetsArgumentZero();
+bool ZVModeKeepsCommandLine();
+bool ZVModeImportsEnvironment();
+bool ZVModeOpensCommandLineStacks();
+bool ZVModeSupportsHighDpi();
+bool ZVModeSetsDpiAwareness();
+bool ZVModeGetStartupErrorText(ZVStringRef &r_title, ZVStringRef &r_message);
+void ZVModeShutdownHook();
+bool ZVModeUsesPlatformWindows();
+void ZVModeResetCursors();
+void *ZVModeGetParentWindow();
+ZVIOStatus ZVModeCheckSaveTarget(ZVObject *p_stack, ZVStringRef p_path);
+bool ZVModeGetResourcesFolder(ZVStringRef &r_folder);
+bool ZVModeGetRelaunchName(ZVStringRef &r_name);
+bool ZVModeOpenStackAllowed();
+bool ZVModeCheckStackTrailer();
+bool ZVModeStackForwardsToOwner();
+bool ZVModeParsesScriptOnSet(uint32_t p_id);
+ZVStatement *ZVModeCreateStatement(int16_t p_command);
+ZVExpression *ZVModeCreateFunction(uint32_t p_function);
+uint32_t ZVModeDoInBrowser(ZVExecContext &x_context, ZVStringRef p_script);
+bool ZVModeCanAccessHost(ZVStringRef p_host);
+bool ZVModeFeedsRandomPool();
+void ZVModeWaitHook();
+void ZVModeActivateIme(ZVObject *p_stack, bool p_on);
+void ZVModeConfigureIme(ZVObject *p_stack, bool p_set, int32_t p_x, int32_t p_y);
