@@ -6,7 +6,9 @@
 #include <map>
 #include <string>
 
+#include "engine/program/program_seams.h"
 #include "foundation/foundation.h"
+#include "installer/mode_hooks.h"
 
 namespace
 {
@@ -72,6 +74,9 @@ class ComparisonReporter : public benchmark::ConsoleReporter
 
 int main(int argc, char **argv)
 {
+    // The benchmarks run the engine as the program does: the installer build, with the program's seams.
+    ZVProgramInstallSeams();
+    ZVInstallerInstallSeams();
     benchmark::Initialize(&argc, argv);
     if (!ZVFoundationInitialize())
     {

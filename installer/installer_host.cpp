@@ -12,7 +12,7 @@
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "installer/installer_statements.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 namespace
 {

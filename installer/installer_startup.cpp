@@ -20,10 +20,10 @@
 #include "foundation/string_format.h"
 #include "installer/elf_sections.h"
 #include "installer/project_capsule.h"
-#include "platform/main_loop.h"
-#include "platform/program.h"
+#include "engine/runtime/main_loop.h"
+#include "engine/program/program.h"
 #include "platform/system_file_handle.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 namespace
 {

@@ -23,7 +23,7 @@
 #include "installer/payload_patch.h"
 #include "installer/replacing_file.h"
 #include "platform/system_file_handle.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 namespace
 {

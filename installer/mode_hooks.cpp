@@ -1,4 +1,4 @@
-// The installer build's mode hooks. Most answer a constant; the rest read engine state.
+// The installer build's answers to the mode questions. Most answer a constant; the rest read engine state.
 #include "installer/mode_hooks.h"
 
 #include "engine/objects/engine_globals.h"
@@ -10,56 +10,60 @@
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack.h"
 #include "foundation/string.h"
-#include "platform/program.h"
-#include "platform/system_front_end.h"
+#include "engine/program/program.h"
+#include "engine/runtime/mode_services.h"
+#include "engine/runtime/system_front_end.h"
+
+namespace
+{
 
 // ---- Identity and start-up
 
-uint32_t ZVModeGetCode()
+uint32_t InstallerGetCode()
 {
     return kZVModeCodeInstaller;
 }
 
-const char *ZVModeGetEnvironment()
+const char *InstallerGetEnvironment()
 {
     return ZVEngineHasNoUserInterface() ? "installer command line" : "installer";
 }
 
-void ZVModeAttachConsole() {}
+void InstallerAttachConsole() {}
 
-void ZVModeEarlyStartup() {}
+void InstallerEarlyStartup() {}
 
-bool ZVModeSetsArgumentZero()
+bool InstallerSetsArgumentZero()
 {
     return true;
 }
 
-bool ZVModeKeepsCommandLine()
+bool InstallerKeepsCommandLine()
 {
     return true;
 }
 
-bool ZVModeImportsEnvironment()
+bool InstallerImportsEnvironment()
 {
     return true;
 }
 
-bool ZVModeOpensCommandLineStacks()
+bool InstallerOpensCommandLineStacks()
 {
     return false;
 }
 
-bool ZVModeSupportsHighDpi()
+bool InstallerSupportsHighDpi()
 {
     return true;
 }
 
-bool ZVModeSetsDpiAwareness()
+bool InstallerSetsDpiAwareness()
 {
     return true;
 }
 
-bool ZVModeGetStartupErrorText(ZVStringRef &r_title, ZVStringRef &r_message)
+bool InstallerGetStartupErrorText(ZVStringRef &r_title, ZVStringRef &r_message)
 {
     ZVVariable *t_result = ZVExecGetResultVariable();
     ZVValueRef t_value = t_result != nullptr ? t_result->GetValueRef() : nullptr;
@@ -78,19 +82,19 @@ bool ZVModeGetStartupErrorText(ZVStringRef &r_title, ZVStringRef &r_message)
     return true;
 }
 
-void ZVModeShutdownHook() {}
+void InstallerShutdownHook() {}
 
 // ---- Stacks, windows and files
 
-bool ZVModeUsesPlatformWindows()
+bool InstallerUsesPlatformWindows()
 {
     return true;
 }
 
 // The screens of this host keep no cursors of their own to reload.
-void ZVModeResetCursors() {}
+void InstallerResetCursors() {}
 
-void *ZVModeGetParentWindow()
+void *InstallerGetParentWindow()
 {
     ZVStack *t_default = static_cast<ZVStack *>(ZVEngineGetDefaultStack());
     if (t_default != nullptr && t_default->GetWindow() != nullptr)
@@ -98,7 +102,7 @@ void *ZVModeGetParentWindow()
     return nullptr;
 }
 
-ZVIOStatus ZVModeCheckSaveTarget(ZVObject *p_stack, ZVStringRef)
+ZVIOStatus InstallerCheckSaveTarget(ZVObject *p_stack, ZVStringRef)
 {
     // The project stack lives in the program: there is no file to write it back to.
     if (p_stack != nullptr && g_dispatcher != nullptr && p_stack == g_dispatcher->GetHomeStack())
@@ -111,12 +115,12 @@ ZVIOStatus ZVModeCheckSaveTarget(ZVObject *p_stack, ZVStringRef)
     return kZVIOStatusNormal;
 }
 
-bool ZVModeGetResourcesFolder(ZVStringRef &r_folder)
+bool InstallerGetResourcesFolder(ZVStringRef &r_folder)
 {
     return ZVSystemGetStandardFolder(ZVSTR("resources"), r_folder);
 }
 
-bool ZVModeGetRelaunchName(ZVStringRef &r_name)
+bool InstallerGetRelaunchName(ZVStringRef &r_name)
 {
     ZVObject *t_default = ZVEngineGetDefaultStack();
     if (t_default == nullptr)
@@ -125,56 +129,96 @@ bool ZVModeGetRelaunchName(ZVStringRef &r_name)
     return t_default->HasMessageHandler(ZVNAME("relaunch"));
 }
 
-bool ZVModeOpenStackAllowed()
+bool InstallerOpenStackAllowed()
 {
     return true;
 }
 
-bool ZVModeCheckStackTrailer()
+bool InstallerCheckStackTrailer()
 {
     return false;
 }
 
-bool ZVModeStackForwardsToOwner()
+bool InstallerStackForwardsToOwner()
 {
     return false;
 }
 
-bool ZVModeParsesScriptOnSet(uint32_t p_id)
+bool InstallerParsesScriptOnSet(uint32_t p_id)
 {
     return p_id != 0;
 }
 
 // ---- Script language and services
 
-ZVStatement *ZVModeCreateStatement(int16_t)
+ZVStatement *InstallerCreateStatement(int16_t)
 {
     return nullptr;
 }
 
-ZVExpression *ZVModeCreateFunction(uint32_t)
+ZVExpression *InstallerCreateFunction(uint32_t)
 {
     return nullptr;
 }
 
-uint32_t ZVModeDoInBrowser(ZVExecContext &x_context, ZVStringRef)
+uint32_t InstallerDoInBrowser(ZVExecContext &x_context, ZVStringRef)
 {
     x_context.Throw(702);
     return 0;
 }
 
-bool ZVModeCanAccessHost(ZVStringRef)
+bool InstallerCanAccessHost(ZVStringRef)
 {
     return false;
 }
 
-bool ZVModeFeedsRandomPool()
+bool InstallerFeedsRandomPool()
 {
     return false;
 }
 
-void ZVModeWaitHook() {}
+void InstallerWaitHook() {}
 
-void ZVModeActivateIme(ZVObject *, bool) {}
+void InstallerActivateIme(ZVObject *, bool) {}
 
-void ZVModeConfigureIme(ZVObject *, bool, int32_t, int32_t) {}
+void InstallerConfigureIme(ZVObject *, bool, int32_t, int32_t) {}
+
+constexpr ZVModeServices kInstallerMode = {
+    InstallerGetCode,
+    InstallerGetEnvironment,
+    InstallerAttachConsole,
+    InstallerEarlyStartup,
+    InstallerSetsArgumentZero,
+    InstallerKeepsCommandLine,
+    InstallerImportsEnvironment,
+    InstallerOpensCommandLineStacks,
+    InstallerSupportsHighDpi,
+    InstallerSetsDpiAwareness,
+    InstallerGetStartupErrorText,
+    InstallerShutdownHook,
+    InstallerUsesPlatformWindows,
+    InstallerResetCursors,
+    InstallerGetParentWindow,
+    InstallerCheckSaveTarget,
+    InstallerGetResourcesFolder,
+    InstallerGetRelaunchName,
+    InstallerOpenStackAllowed,
+    InstallerCheckStackTrailer,
+    InstallerStackForwardsToOwner,
+    InstallerParsesScriptOnSet,
+    InstallerCreateStatement,
+    InstallerCreateFunction,
+    InstallerDoInBrowser,
+    InstallerCanAccessHost,
+    InstallerFeedsRandomPool,
+    InstallerWaitHook,
+    InstallerActivateIme,
+    InstallerConfigureIme,
+};
+
+} // namespace
+
+void ZVInstallerInstallSeams()
+{
+    g_zv_mode_services.Install(kInstallerMode);
+}

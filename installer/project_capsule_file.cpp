@@ -6,7 +6,7 @@
 
 #include "installer/project_capsule_private.h"
 #include "platform/system_file_handle.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 #include "platform/system_interface.h"
 
 bool ZVCapsuleReaderFillFromFile(ZVCapsuleReader *p_reader, ZVStringRef p_path, uint32_t p_offset, bool p_streaming)

@@ -11,7 +11,7 @@
 #include "foundation/memory.h"
 #include "foundation/string.h"
 #include "platform/system_file_handle.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 namespace
 {

@@ -19,7 +19,6 @@
 #include "foundation/memory.h"
 #include "foundation/string.h"
 #include "platform/posix_private.h"
-#include "platform/system_front_end.h"
 
 extern char **environ;
 
@@ -309,7 +308,7 @@ bool ZVElevatedRequestStart(char *const *p_argv, int &r_input, int &r_output, in
     std::string t_program = WorkerProgram();
     if (p_argv == nullptr || p_argv[0] == nullptr || t_program.empty())
     {
-        ZVSystemSetErrno(EINVAL);
+        ZVPosixSetErrno(EINVAL);
         return false;
     }
 
@@ -327,7 +326,7 @@ bool ZVElevatedRequestStart(char *const *p_argv, int &r_input, int &r_output, in
     int t_from_worker[2] = {-1, -1};
     if (pipe2(t_to_worker, O_CLOEXEC) != 0 || pipe2(t_from_worker, O_CLOEXEC) != 0)
     {
-        ZVSystemSetErrno(errno);
+        ZVPosixSetErrno(errno);
         CloseIfOpen(t_to_worker[0]);
         CloseIfOpen(t_to_worker[1]);
         return false;
@@ -348,7 +347,7 @@ bool ZVElevatedRequestStart(char *const *p_argv, int &r_input, int &r_output, in
     CloseIfOpen(t_from_worker[1]);
     if (t_error != 0)
     {
-        ZVSystemSetErrno(t_error);
+        ZVPosixSetErrno(t_error);
         CloseIfOpen(t_to_worker[1]);
         CloseIfOpen(t_from_worker[0]);
         return false;
@@ -411,7 +410,7 @@ bool ZVElevatedRequestStart(char *const *p_argv, int &r_input, int &r_output, in
         }
         else if (!t_spoke && t_reaped == t_pid && ExitCodeOf(t_status) != 0)
             r_access_denied = true;
-        ZVSystemSetErrno(r_access_denied ? EACCES : t_saved != 0 ? t_saved : EPIPE);
+        ZVPosixSetErrno(r_access_denied ? EACCES : t_saved != 0 ? t_saved : EPIPE);
         return false;
     }
     r_input = t_input;

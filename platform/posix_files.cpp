@@ -12,7 +12,6 @@
 #include <cstring>
 #include <new>
 
-#include "engine/objects/engine_globals.h"
 #include "foundation/string_format.h"
 #include "platform/posix_private.h"
 #include "platform/posix_system.h"
@@ -84,14 +83,14 @@ bool ZVPosixSystem::CreateAlias(ZVStringRef p_target, ZVStringRef p_alias)
     return t_target.IsValid() && t_alias.IsValid() && symlink(t_target.Get(), t_alias.Get()) == 0;
 }
 
-bool ZVPosixSystem::ResolveAlias(ZVStringRef p_alias, ZVStringRef &r_resolved)
+bool ZVPosixSystem::ResolveAlias(ZVStringRef p_alias, ZVStringRef &r_resolved, const char *&r_result)
 {
     ZVPosixCString t_alias(p_alias);
     char *t_target = t_alias.IsValid() ? realpath(t_alias.Get(), nullptr) : nullptr;
     if (t_target == nullptr)
     {
         SetErrno(errno);
-        ZVSystemSetResultCString("can't get");
+        r_result = "can't get";
         return ZVStringCopy(kZVEmptyString, r_resolved);
     }
     ZVStringRef t_native;

@@ -9,8 +9,6 @@
 #include <csignal>
 #include <cstring>
 
-#include "engine/objects/engine_globals.h"
-#include "engine/script/error_list.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -18,14 +16,9 @@
 #include "platform/open_processes.h"
 #include "platform/posix_private.h"
 #include "platform/posix_system.h"
-#include "platform/screen.h"
 #include "platform/system_file_handle.h"
 
 extern char **environ;
-
-// Execution errors of the shell function.
-static constexpr uint16_t kZVErrorShellInterrupted = 538;
-static constexpr uint16_t kZVErrorShellCannotStart = 539;
 
 static constexpr size_t kZVShellChunk = 16384;
 
@@ -112,7 +105,8 @@ bool ZVPosixSystem::SpawnChild(char *const *p_argv, int &r_to_child, int &r_from
     return true;
 }
 
-bool ZVPosixSystem::StartProcess(ZVNameRef p_name, ZVStringRef p_arguments, uint32_t p_mode, bool p_elevated)
+bool ZVPosixSystem::StartProcess(ZVNameRef p_name, ZVStringRef p_arguments, uint32_t p_mode, bool p_elevated,
+                                 const char *&r_result)
 {
     bool t_reading = p_mode == kZVOpenProcessModeRead || p_mode == kZVOpenProcessModeUpdate;
     bool t_writing = p_mode == kZVOpenProcessModeAppend || p_mode == kZVOpenProcessModeWrite ||
@@ -123,7 +117,7 @@ bool ZVPosixSystem::StartProcess(ZVNameRef p_name, ZVStringRef p_arguments, uint
     ZVPosixCString t_arguments(t_has_arguments ? p_arguments : nullptr);
     if (!t_name.IsValid() || (t_has_arguments && !t_arguments.IsValid()))
     {
-        ZVSystemSetResultCString("not opened");
+        r_result = "not opened";
         return false;
     }
     char *t_argv[3] = {const_cast<char *>(t_name.Get()),
@@ -136,7 +130,7 @@ bool ZVPosixSystem::StartProcess(ZVNameRef p_name, ZVStringRef p_arguments, uint
     if (!(p_elevated ? ZVElevatedRequestStart(t_argv, t_to_child, t_from_child, t_pid, t_denied)
                      : SpawnChild(t_argv, t_to_child, t_from_child, t_pid)))
     {
-        ZVSystemSetResultCString(t_denied ? "access denied" : "not opened");
+        r_result = t_denied ? "access denied" : "not opened";
         return false;
     }
 
@@ -165,14 +159,14 @@ bool ZVPosixSystem::StartProcess(ZVNameRef p_name, ZVStringRef p_arguments, uint
             close(t_from_child);
         kill(t_pid, SIGKILL);
         waitpid(t_pid, nullptr, 0);
-        ZVSystemSetResultCString("not opened");
+        r_result = "not opened";
         return false;
     }
     ZVOpenProcess &t_record = ZVOpenProcessesGet(t_index);
     t_record.input = t_input;
     t_record.output = t_output;
     t_record.pid = t_pid;
-    ZVSystemSetResultCString("");
+    r_result = "";
     return true;
 }
 
@@ -268,10 +262,12 @@ static bool s_collect(ZVPosixFileHandle *p_pipe, ZVSystemFileHandle *p_collector
     return true;
 }
 
-bool ZVPosixSystem::Shell(ZVStringRef p_command, ZVDataRef &r_output, int32_t &r_exit_code)
+bool ZVPosixSystem::RunShell(const ZVSystemShellOptions &p_options, ZVStringRef p_command, ZVDataRef &r_output,
+                             int32_t &r_exit_code, ZVSystemShellFailure &r_failure)
 {
-    ZVPosixCString t_interpreter(g_engine.shell_command != nullptr && !ZVStringIsEmpty(g_engine.shell_command)
-                                     ? g_engine.shell_command
+    r_failure = kZVSystemShellNoFailure;
+    ZVPosixCString t_interpreter(p_options.interpreter != nullptr && !ZVStringIsEmpty(p_options.interpreter)
+                                     ? p_options.interpreter
                                      : nullptr);
     ZVPosixCString t_command(p_command);
     char t_default_shell[] = "/bin/sh";
@@ -282,7 +278,7 @@ bool ZVPosixSystem::Shell(ZVStringRef p_command, ZVDataRef &r_output, int32_t &r
     ZVNameRef t_shell_name;
     if (!t_command.IsValid() || !ZVNameCreateWithNativeChars("shell", 5, t_shell_name))
     {
-        g_exec_errors.AddWithValue(kZVErrorShellCannotStart, 0, 0, p_command);
+        r_failure = kZVSystemShellCannotStart;
         return false;
     }
 
@@ -315,7 +311,7 @@ bool ZVPosixSystem::Shell(ZVStringRef p_command, ZVDataRef &r_output, int32_t &r
     ZVValueRelease(t_shell_name);
     if (!t_started)
     {
-        g_exec_errors.AddWithValue(kZVErrorShellCannotStart, 0, 0, p_command);
+        r_failure = kZVSystemShellCannotStart;
         return false;
     }
     {
@@ -342,7 +338,7 @@ bool ZVPosixSystem::Shell(ZVStringRef p_command, ZVDataRef &r_output, int32_t &r
             s_collect(t_pipe, t_collector, t_buffer);
             break;
         }
-        if (g_engine.screen != nullptr && g_engine.screen->Wait(0.0, false, false))
+        if (p_options.should_interrupt != nullptr && p_options.should_interrupt(p_options.context))
         {
             t_aborted = true;
             break;
@@ -353,7 +349,7 @@ bool ZVPosixSystem::Shell(ZVStringRef p_command, ZVDataRef &r_output, int32_t &r
     ZVOpenProcess &t_record = ZVOpenProcessesGet(t_index);
     if (!t_ok || t_aborted)
     {
-        g_exec_errors.AddWithValue(kZVErrorShellInterrupted, 0, 0, p_command);
+        r_failure = kZVSystemShellInterrupted;
         if (!t_record.reaped)
         {
             kill(t_record.pid, SIGKILL);
@@ -415,12 +411,12 @@ bool ZVPosixSystem::Poll(double p_seconds, int p_fd)
     return t_ready > 0;
 }
 
-void ZVPosixSystem::LaunchDocument(ZVStringRef p_document)
+void ZVPosixSystem::LaunchDocument(ZVStringRef p_document, const char *&r_result)
 {
     ZVPosixCString t_document(p_document);
     if (!t_document.IsValid())
     {
-        ZVSystemSetResultCString("no memory");
+        r_result = "no memory";
         return;
     }
     char t_opener[] = "xdg-open";
@@ -428,26 +424,26 @@ void ZVPosixSystem::LaunchDocument(ZVStringRef p_document)
     pid_t t_pid;
     if (posix_spawnp(&t_pid, t_opener, nullptr, nullptr, t_argv, environ) != 0)
     {
-        ZVSystemSetResultCString("no association");
+        r_result = "no association";
         return;
     }
     int t_status = 0;
     waitpid(t_pid, &t_status, 0);
     if (!WIFEXITED(t_status))
-        ZVSystemSetResultCString("request failed");
+        r_result = "request failed";
     else
         switch (WEXITSTATUS(t_status))
         {
-            case 0: ZVSystemSetResultCString(""); break;
-            case 2: ZVSystemSetResultCString("can't open file"); break;
-            case 3: ZVSystemSetResultCString("no association"); break;
-            default: ZVSystemSetResultCString("request failed"); break;
+            case 0: r_result = ""; break;
+            case 2: r_result = "can't open file"; break;
+            case 3: r_result = "no association"; break;
+            default: r_result = "request failed"; break;
         }
 }
 
-void ZVPosixSystem::LaunchUrl(ZVStringRef p_url)
+void ZVPosixSystem::LaunchUrl(ZVStringRef p_url, const char *&r_result)
 {
-    LaunchDocument(p_url);
+    LaunchDocument(p_url, r_result);
 }
 
 void ZVPosixSpawnResetSignals(posix_spawnattr_t &x_attributes, bool p_new_group)

@@ -13,16 +13,11 @@
 #include <new>
 #include <vector>
 
-#include "engine/objects/engine_globals.h"
-#include "engine/script/exec_context.h"
-#include "engine/script/variable.h"
-#include "engine/stacks/stack_security.h"
 #include "foundation/list.h"
 #include "foundation/string_format.h"
 #include "foundation/system.h"
 #include "platform/posix_private.h"
 #include "platform/system_file_handle.h"
-#include "platform/system_front_end.h"
 
 static ZVSystemInterface *s_interface = nullptr;
 static ZVSystemFileHandle *s_std_handles[3] = {nullptr, nullptr, nullptr};
@@ -57,13 +52,11 @@ void ZVSystemSetStdHandles(ZVSystemFileHandle *p_input, ZVSystemFileHandle *p_ou
     s_std_handles[2] = p_error;
 }
 
-bool ZVSystemInitialize()
+bool ZVSystemHostInitialize()
 {
     if (ZVSystemGetInterface() == nullptr || !s_interface->Initialize())
         return false;
     s_interface->SetErrno(errno);
-    g_system_infinity = __builtin_inf();
-    ZVStackSecurityInitialize();
     return true;
 }
 
@@ -89,18 +82,6 @@ bool ZVPosixStringFromCString(const char *p_text, ZVStringRef &r_string)
     return ZVStringCreateWithNativeChars(p_text, uint32_t(t_length), r_string);
 }
 
-void ZVSystemSetResultCString(const char *p_text)
-{
-    ZVVariable *t_result = ZVExecGetResultVariable();
-    if (t_result == nullptr)
-        return;
-    ZVStringRef t_string;
-    if (!ZVStringCreateWithCString(p_text, t_string))
-        return;
-    t_result->SetValue(t_string);
-    ZVValueRelease(t_string);
-}
-
 // ---- Set-up.
 
 void *ZVPosixSystem::QueryService(uint32_t)
@@ -121,10 +102,6 @@ bool ZVPosixSystem::Initialize()
     setlocale(LC_COLLATE, "");
 
     ResetTimeBase();
-
-    // The command interpreter of the shell function.
-    if (g_engine.shell_command == nullptr)
-        ZVStringCreateWithCString("/bin/sh", g_engine.shell_command);
 
     // Writes to a child that has gone must fail, not end the engine.
     signal(SIGPIPE, SIG_IGN);
@@ -171,14 +148,13 @@ bool ZVPosixSystem::GetProcessor(ZVStringRef &r_processor)
     return ZVSInfoGetArchitecture(r_processor);
 }
 
-bool ZVPosixSystem::GetAddress(ZVStringRef &r_address)
+bool ZVPosixSystem::GetAddress(ZVStringRef p_program, ZVStringRef &r_address)
 {
     char t_host[65];
     if (gethostname(t_host, sizeof(t_host)) != 0)
         return ZVStringCreateWithCString("unknown", r_address);
     t_host[64] = '\0';
-    ZVStringRef t_engine = g_engine.command_name != nullptr ? g_engine.command_name : kZVEmptyString;
-    return ZVStringFormat(r_address, "%s:%@", t_host, t_engine);
+    return ZVStringFormat(r_address, "%s:%@", t_host, p_program != nullptr ? p_program : kZVEmptyString);
 }
 
 uint32_t ZVPosixSystem::GetProcessId()
@@ -226,9 +202,9 @@ bool ZVPosixSystem::GetDNSServers(ZVListRef &r_list)
     return ZVListCopyAndRelease(t_list, r_list);
 }
 
-void ZVPosixSystem::DoAlternateLanguage(ZVStringRef, ZVStringRef)
+void ZVPosixSystem::DoAlternateLanguage(ZVStringRef, ZVStringRef, const char *&r_result)
 {
-    ZVSystemSetResultCString("alternate language not found");
+    r_result = "alternate language not found";
 }
 
 bool ZVPosixSystem::GetAlternateLanguages(ZVListRef &r_list)

@@ -17,7 +17,7 @@ class ZVPosixSystem : public ZVSystemInterface
     void ResetTimeBase() override;
     bool GetVersion(ZVStringRef &r_version) override;
     bool GetProcessor(ZVStringRef &r_processor) override;
-    bool GetAddress(ZVStringRef &r_address) override;
+    bool GetAddress(ZVStringRef p_program, ZVStringRef &r_address) override;
     uint32_t GetProcessId() override;
     void Alarm(double p_seconds) override;
     void Sleep(double p_seconds) override;
@@ -30,7 +30,7 @@ class ZVPosixSystem : public ZVSystemInterface
     bool BackupFile(ZVStringRef p_old, ZVStringRef p_new) override;
     bool UnbackupFile(ZVStringRef p_backup, ZVStringRef p_target) override;
     bool CreateAlias(ZVStringRef p_target, ZVStringRef p_alias) override;
-    bool ResolveAlias(ZVStringRef p_alias, ZVStringRef &r_resolved) override;
+    bool ResolveAlias(ZVStringRef p_alias, ZVStringRef &r_resolved, const char *&r_result) override;
     bool GetCurrentFolder(ZVStringRef &r_path) override;
     bool SetCurrentFolder(ZVStringRef p_path) override;
     bool GetStandardFolder(ZVStringRef p_name, ZVStringRef &r_path) override;
@@ -54,14 +54,16 @@ class ZVPosixSystem : public ZVSystemInterface
     bool ResolvePath(ZVStringRef p_path, ZVStringRef &r_resolved) override;
     bool LongFilePath(ZVStringRef p_path, ZVStringRef &r_long) override;
     bool ShortFilePath(ZVStringRef p_path, ZVStringRef &r_short) override;
-    bool Shell(ZVStringRef p_command, ZVDataRef &r_output, int32_t &r_exit_code) override;
+    bool RunShell(const ZVSystemShellOptions &p_options, ZVStringRef p_command, ZVDataRef &r_output,
+                  int32_t &r_exit_code, ZVSystemShellFailure &r_failure) override;
     uint32_t TextConvert(const void *p_input, uint32_t p_input_length, void *p_output,
                          uint32_t p_output_capacity, uint32_t p_direction, uint32_t p_charset) override;
     bool TextConvertToUnicode(uint32_t p_code_page, const void *p_input, uint32_t p_input_length,
                               void *p_output, uint32_t p_output_capacity, uint32_t &r_size) override;
     void CheckProcesses() override;
     uint32_t GetSystemError() override;
-    bool StartProcess(ZVNameRef p_name, ZVStringRef p_arguments, uint32_t p_mode, bool p_elevated) override;
+    bool StartProcess(ZVNameRef p_name, ZVStringRef p_arguments, uint32_t p_mode, bool p_elevated,
+                      const char *&r_result) override;
     void CloseProcess(uint32_t p_index) override;
     void KillProcess(int32_t p_pid, int32_t p_signal) override;
     void KillAllProcesses() override;
@@ -69,9 +71,9 @@ class ZVPosixSystem : public ZVSystemInterface
     bool IsInteractiveConsole(int p_fd) override;
     int GetErrno() override;
     void SetErrno(int p_errno) override;
-    void LaunchDocument(ZVStringRef p_document) override;
-    void LaunchUrl(ZVStringRef p_url) override;
-    void DoAlternateLanguage(ZVStringRef p_script, ZVStringRef p_language) override;
+    void LaunchDocument(ZVStringRef p_document, const char *&r_result) override;
+    void LaunchUrl(ZVStringRef p_url, const char *&r_result) override;
+    void DoAlternateLanguage(ZVStringRef p_script, ZVStringRef p_language, const char *&r_result) override;
     bool GetAlternateLanguages(ZVListRef &r_list) override;
     bool GetDNSServers(ZVListRef &r_list) override;
     void Alert(ZVStringRef p_title, ZVStringRef p_message) override;

@@ -12,7 +12,7 @@
 #include <new>
 
 #include "foundation/memory.h"
-#include "platform/system_front_end.h"
+#include "platform/posix_private.h"
 
 // Reads from files go in chunks of this size so that one huge read never asks the kernel for more than it
 // hands over in one call anyway.
@@ -240,7 +240,7 @@ bool ZVPosixFileHandle::ReadPipe(byte_t *p_buffer, size_t p_length, size_t &r_co
     size_t t_available;
     if (!GetAvailable(t_available))
     {
-        ZVSystemSetErrno(errno);
+        ZVPosixSetErrno(errno);
         m_exhausted = false;
         return false;
     }
@@ -277,7 +277,7 @@ bool ZVPosixFileHandle::ReadPipe(byte_t *p_buffer, size_t p_length, size_t &r_co
         while (t_read < 0 && errno == EINTR);
         if (t_read < 0)
         {
-            ZVSystemSetErrno(errno);
+            ZVPosixSetErrno(errno);
             m_exhausted = false;
             r_count = t_delivered;
             return false;
@@ -315,7 +315,7 @@ bool ZVPosixFileHandle::ReadFile(byte_t *p_buffer, size_t p_length, size_t &r_co
         {
             if (errno == EINTR)
                 continue;
-            ZVSystemSetErrno(errno);
+            ZVPosixSetErrno(errno);
             r_count = t_done;
             return false;
         }
@@ -357,7 +357,7 @@ bool ZVPosixFileHandle::Write(const void *p_bytes, size_t p_length)
         {
             if (errno == EINTR)
                 continue;
-            ZVSystemSetErrno(errno);
+            ZVPosixSetErrno(errno);
             return false;
         }
         t_done += size_t(t_written);
@@ -370,7 +370,7 @@ bool ZVPosixFileHandle::Seek(int64_t p_offset, int p_whence)
     int t_whence = p_whence == kZVSeekFromStart ? SEEK_SET : p_whence == kZVSeekFromEnd ? SEEK_END : SEEK_CUR;
     if (lseek(m_fd, off_t(p_offset), t_whence) < 0)
     {
-        ZVSystemSetErrno(errno);
+        ZVPosixSetErrno(errno);
         return false;
     }
     // A byte put back belongs to the old position.

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/objects/engine_utilities.h"
+#include "foundation/value.h"
+#include "platform/io_status.h"
 
 // The end-of-file status of the stream readers (0 and 2 are kept with the other statuses).
 constexpr ZVIOStatus kZVIOStatusEndOfFile = 3;

@@ -1,7 +1,9 @@
 // The engine's one way to the operating system: an abstract set of services with one implementation per
-// host, created once by ZVSystemInitialize and kept for the whole process. Paths given to it and taken from
-// it are native; the front end (platform/system_front_end.h) converts from and to script paths and turns
-// failures into the texts scripts see.
+// host, created once by ZVSystemHostInitialize and kept for the whole process. Paths given to it and taken
+// from it are native; the front end (engine/runtime/system_front_end.h) converts from and to script paths
+// and turns failures into the texts scripts see. The host never writes the script's result: the calls that
+// have a text for it answer it in an r_result parameter (a constant text, left null when the result keeps
+// its value), and the front end puts it there.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +50,23 @@ struct ZVSystemFolderEntry
 
 typedef bool (*ZVSystemFolderEntryCallback)(void *p_context, const ZVSystemFolderEntry &p_entry);
 
+// How the shell function runs a command: through the interpreter (null or empty: /bin/sh), asking the
+// interrupt check (when given) between reads whether to stop.
+struct ZVSystemShellOptions
+{
+    ZVStringRef interpreter;
+    bool (*should_interrupt)(void *p_context);
+    void *context;
+};
+
+// Why a shell run failed.
+enum ZVSystemShellFailure : uint32_t
+{
+    kZVSystemShellNoFailure = 0,
+    kZVSystemShellCannotStart = 1,
+    kZVSystemShellInterrupted = 2,
+};
+
 class ZVSystemInterface
 {
   public:
@@ -63,7 +82,8 @@ class ZVSystemInterface
     virtual void ResetTimeBase() = 0;
     virtual bool GetVersion(ZVStringRef &r_version) = 0;
     virtual bool GetProcessor(ZVStringRef &r_processor) = 0;
-    virtual bool GetAddress(ZVStringRef &r_address) = 0;
+    // "<host name>:<program>", or "unknown" when the host has no name.
+    virtual bool GetAddress(ZVStringRef p_program, ZVStringRef &r_address) = 0;
     virtual uint32_t GetProcessId() = 0;
     virtual void Alarm(double p_seconds) = 0;
     virtual void Sleep(double p_seconds) = 0;
@@ -81,8 +101,9 @@ class ZVSystemInterface
     virtual bool BackupFile(ZVStringRef p_old, ZVStringRef p_new) = 0;
     virtual bool UnbackupFile(ZVStringRef p_backup, ZVStringRef p_target) = 0;
     virtual bool CreateAlias(ZVStringRef p_target, ZVStringRef p_alias) = 0;
-    // The answer is a script path.
-    virtual bool ResolveAlias(ZVStringRef p_alias, ZVStringRef &r_resolved) = 0;
+    // The answer is a script path; an alias that cannot be resolved gives the empty string, true and the
+    // result "can't get".
+    virtual bool ResolveAlias(ZVStringRef p_alias, ZVStringRef &r_resolved, const char *&r_result) = 0;
     virtual bool GetCurrentFolder(ZVStringRef &r_path) = 0;
     virtual bool SetCurrentFolder(ZVStringRef p_path) = 0;
     // An unknown name gives the empty string and true.
@@ -112,8 +133,17 @@ class ZVSystemInterface
     virtual bool LongFilePath(ZVStringRef p_path, ZVStringRef &r_long) = 0;
     virtual bool ShortFilePath(ZVStringRef p_path, ZVStringRef &r_short) = 0;
 
-    // Runs the command through the command interpreter and collects all it writes.
-    virtual bool Shell(ZVStringRef p_command, ZVDataRef &r_output, int32_t &r_exit_code) = 0;
+    // Runs the command through the command interpreter and collects all it writes; on failure r_failure
+    // says why.
+    virtual bool RunShell(const ZVSystemShellOptions &p_options, ZVStringRef p_command, ZVDataRef &r_output,
+                          int32_t &r_exit_code, ZVSystemShellFailure &r_failure) = 0;
+    // The same through /bin/sh, never interrupted.
+    bool Shell(ZVStringRef p_command, ZVDataRef &r_output, int32_t &r_exit_code)
+    {
+        ZVSystemShellFailure t_failure;
+        return RunShell(ZVSystemShellOptions{nullptr, nullptr, nullptr}, p_command, r_output, r_exit_code,
+                        t_failure);
+    }
 
     // Code pages. TextConvert takes UTF-16 in host order to the code page of the character set's language
     // (direction 17) or back (any other direction), a character the target lacks becoming "?"; the answer is
@@ -129,8 +159,10 @@ class ZVSystemInterface
     virtual void CheckProcesses() = 0;
     virtual uint32_t GetSystemError() = 0;
     // The name is started with the arguments as one argument (never re-split); p_mode is the script's open
-    // mode (0 append, 1 neither, 3 read, 4 write, 5 update).
-    virtual bool StartProcess(ZVNameRef p_name, ZVStringRef p_arguments, uint32_t p_mode, bool p_elevated) = 0;
+    // mode (0 append, 1 neither, 3 read, 4 write, 5 update). The result is "" once started, else "not
+    // opened" or "access denied".
+    virtual bool StartProcess(ZVNameRef p_name, ZVStringRef p_arguments, uint32_t p_mode, bool p_elevated,
+                              const char *&r_result) = 0;
     virtual void CloseProcess(uint32_t p_index) = 0;
     virtual void KillProcess(int32_t p_pid, int32_t p_signal) = 0;
     virtual void KillAllProcesses() = 0;
@@ -139,9 +171,10 @@ class ZVSystemInterface
     virtual bool IsInteractiveConsole(int p_fd) = 0;
     virtual int GetErrno() = 0;
     virtual void SetErrno(int p_errno) = 0;
-    virtual void LaunchDocument(ZVStringRef p_document) = 0;
-    virtual void LaunchUrl(ZVStringRef p_url) = 0;
-    virtual void DoAlternateLanguage(ZVStringRef p_script, ZVStringRef p_language) = 0;
+    // The result is "" once opened, else why not.
+    virtual void LaunchDocument(ZVStringRef p_document, const char *&r_result) = 0;
+    virtual void LaunchUrl(ZVStringRef p_url, const char *&r_result) = 0;
+    virtual void DoAlternateLanguage(ZVStringRef p_script, ZVStringRef p_language, const char *&r_result) = 0;
     virtual bool GetAlternateLanguages(ZVListRef &r_list) = 0;
     virtual bool GetDNSServers(ZVListRef &r_list) = 0;
     virtual void Alert(ZVStringRef p_title, ZVStringRef p_message) = 0;
@@ -151,8 +184,9 @@ class ZVSystemInterface
 // The one interface object, made on first use (ZVSystemInitialize then sets it up); never null but when
 // memory ran out at the first call.
 ZVSystemInterface *ZVSystemGetInterface();
-// Makes the host's interface when none exists, initialises it and the layer's state.
-bool ZVSystemInitialize();
+// Makes the host's interface when none exists and initialises it (the engine's ZVSystemInitialize adds its
+// own state).
+bool ZVSystemHostInitialize();
 void ZVSystemFinalize();
 
 // The engine's standard streams, made by the interface's Initialize; null before.

@@ -15,7 +15,7 @@
 #include "foundation/string.h"
 #include "installer/payload_archive.h"
 #include "installer/replacing_file.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 #include "platform/system_interface.h"
 
 namespace

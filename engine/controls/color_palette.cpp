@@ -12,7 +12,7 @@
 #include "engine/stacks/stack_file.h"
 #include "foundation/string.h"
 #include "foundation/string_format.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 namespace
 {

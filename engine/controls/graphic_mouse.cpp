@@ -13,7 +13,7 @@
 #include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
 #include "foundation/memory.h"
-#include "platform/event_queue.h"
+#include "engine/runtime/event_queue.h"
 
 namespace
 {

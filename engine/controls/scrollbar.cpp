@@ -14,7 +14,7 @@
 #include "engine/stacks/card.h"
 #include "engine/stacks/name_constants.h"
 #include "foundation/string.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "foundation/data.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 namespace
 {

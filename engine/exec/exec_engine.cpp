@@ -27,8 +27,8 @@
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
-#include "installer/mode_hooks.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/mode_services.h"
+#include "engine/runtime/system_front_end.h"
 
 namespace
 {

@@ -17,8 +17,8 @@
 #include "foundation/string_compare.h"
 #include "foundation/unicode.h"
 #include "platform/open_processes.h"
-#include "platform/screen.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/screen.h"
+#include "engine/runtime/system_front_end.h"
 
 namespace
 {

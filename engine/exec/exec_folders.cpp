@@ -10,7 +10,8 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
+#include "engine/runtime/mode_services.h"
 
 // The installer mode answers the special folder "resources" (installer/mode_hooks.h).
 bool ZVModeGetResourcesFolder(ZVStringRef &r_folder);

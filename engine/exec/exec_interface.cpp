@@ -38,8 +38,8 @@
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_format.h"
-#include "platform/main_loop.h"
-#include "platform/screen.h"
+#include "engine/runtime/main_loop.h"
+#include "engine/runtime/screen.h"
 
 namespace
 {

@@ -26,7 +26,7 @@
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 namespace
 {

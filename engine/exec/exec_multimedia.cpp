@@ -5,7 +5,7 @@
 #include "engine/script/functions/function_bodies.h"
 #include "foundation/error.h"
 #include "foundation/string.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 namespace
 {

@@ -21,7 +21,7 @@
 #include "foundation/memory.h"
 #include "foundation/string_format.h"
 #include "platform/system_file_handle.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "foundation/error.h"
 #include "foundation/list.h"
 #include "foundation/string.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 void ZVNetworkEvalHostName(ZVExecContext &x_context, ZVStringRef &r_name)
 {

@@ -17,9 +17,9 @@
 #include "foundation/string_compare.h"
 #include "foundation/string_format.h"
 #include "platform/open_processes.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 #include "platform/system_file_handle.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 bool ZVNetworkGetUrl(ZVExecContext &x_context, ZVStringRef p_url, ZVValueRef &r_value)
 {

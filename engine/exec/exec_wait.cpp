@@ -10,12 +10,12 @@
 #include "engine/script/expression.h"
 #include "engine/script/message_path.h"
 #include "engine/script/parameter.h"
-#include "engine/stacks/pending_message_list.h"
+#include "engine/runtime/pending_message_list.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
-#include "platform/main_loop.h"
-#include "platform/screen.h"
+#include "engine/runtime/main_loop.h"
+#include "engine/runtime/screen.h"
 
 namespace
 {

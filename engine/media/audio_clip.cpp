@@ -15,8 +15,8 @@
 #include "foundation/memory.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
-#include "platform/screen.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/screen.h"
+#include "engine/runtime/system_front_end.h"
 #include "engine/objects/io_try.h"
 
 namespace

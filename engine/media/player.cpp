@@ -22,8 +22,8 @@
 #include "foundation/number.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_format.h"
-#include "platform/screen.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/screen.h"
+#include "engine/runtime/system_front_end.h"
 
 namespace
 {

@@ -18,8 +18,8 @@
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/string_compare.h"
-#include "platform/screen.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/screen.h"
+#include "engine/runtime/system_front_end.h"
 #include "platform/system_interface.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "foundation/memory.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 #include "platform/system_interface.h"
 #include "engine/objects/io_try.h"
 

@@ -22,7 +22,8 @@
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_format.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
+#include "engine/runtime/mode_services.h"
 
 ZVEngineGlobals g_engine;
 

@@ -301,14 +301,11 @@ ZVVariable *ZVEngineGetDialogDataVariable();
 
 // Finds or makes the global variable of the name and gives it the value (engine/script/variable.cpp).
 bool ZVVariableLookupGlobalAndSet(ZVStringRef p_name, ZVStringRef p_value);
-// Whether the engine runs without a user interface (platform/program.cpp).
+// Whether the engine runs without a user interface (engine/program/program.cpp).
 bool ZVEngineHasNoUserInterface();
 
 // ---- What the second stage needs of parts not built yet. Each has a neutral default that gives way to
 // the owner's definition.
 
-// The mode keeps the command line / imports the environment (the installer mode answers true).
-bool ZVModeKeepsCommandLine();
-bool ZVModeImportsEnvironment();
 // The mode's start-up step, run last; 0 on success.
 int32_t ZVInstallerStartup();

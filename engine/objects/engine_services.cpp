@@ -27,8 +27,8 @@
 #include "foundation/string_format.h"
 #include "foundation/system_file.h"
 #include "foundation/system_library.h"
-#include "platform/screen.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/screen.h"
+#include "engine/runtime/system_front_end.h"
 
 // ---- Paths.
 

@@ -12,14 +12,11 @@
 
 #include "engine/objects/geometry.h"
 #include "foundation/value.h"
+#include "platform/io_status.h"
 
 // ---- Shared small types.
 
-// The status word of the stack-file readers and writers: 0 success, 2 bad data or no memory. Kept here
-// until the stack-file layer that owns it lands.
-typedef uint32_t ZVIOStatus;
-constexpr ZVIOStatus kZVIOStatusNormal = 0;
-constexpr ZVIOStatus kZVIOStatusError = 2;
+// The status word of the readers and writers (ZVIOStatus) is the host layer's: platform/io_status.h.
 
 // A run of native characters not owned by the holder. Set from a NUL-terminated text, a null text gives
 // length 0.

@@ -27,8 +27,8 @@
 #include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack.h"
-#include "platform/event_queue.h"
-#include "platform/screen.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/runtime/screen.h"
 
 // ---- Key codes (X keysyms, plus the engine's own editing codes).
 

@@ -73,7 +73,7 @@ bool ZVObjectComputeFont(ZVObject *p_object, ZVFont *&r_font);
 // The debugger (engine/script/debugger.cpp): the breakpoints set in the object's script go.
 void ZVDebugClearBreakpoints(ZVObject *p_object);
 
-// The pending messages of the screen (platform/screen.cpp): the object's (of the name, when given) go.
+// The pending messages of the screen (engine/runtime/screen.cpp): the object's (of the name, when given) go.
 void ZVScreenCancelMessages(ZVObject *p_object, ZVNameRef p_name);
 
 // Adds a line to the execution error list with the value as hint (object_hooks.cpp, over the list).

@@ -18,6 +18,7 @@
 #include "engine/script/exec_context.h"
 #include "engine/script/global_properties.h"
 #include "engine/script/token.h"
+#include "engine/runtime/mode_services.h"
 #include "foundation/array.h"
 #include "foundation/memory.h"
 #include "foundation/number.h"

@@ -235,8 +235,6 @@ void ZVStackSecureScript(ZVObject *p_stack, ZVObject *p_object);
 void ZVStackUnsecureScript(ZVObject *p_stack, ZVObject *p_object);
 // The stack's current card, or null.
 ZVObject *ZVStackGetCurrentCard(ZVObject *p_stack);
-// The mode's compile-on-set hook: true when a script set on the object is parsed at once.
-bool ZVModeParsesScriptOnSet(uint32_t p_id);
 // Selection (with notification).
 void ZVSelectedListAdd(ZVObject *p_object, bool p_notify);
 // Behaviors.

@@ -18,7 +18,7 @@
 #include "engine/objects/selection_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/stacks/card.h"
-#include "platform/event_queue.h"
+#include "engine/runtime/event_queue.h"
 #include "foundation/memory.h"
 #include "foundation/proper_list.h"
 #include "foundation/string_edit.h"

@@ -15,7 +15,7 @@
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string_edit.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 ZVStackList g_stack_list(true);
 

@@ -28,7 +28,7 @@
 #include "foundation/number.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 ZVDebugState g_debug = {false, false, 1, kZVDebugDefaultTraceDelay, kZVDebugAnyDepth, {}, {}, {}, false};
 uint32_t g_debug_live_breakpoints = 0;

@@ -24,7 +24,7 @@
 #include "engine/script/statement.h"
 #include "engine/script/var_ref.h"
 #include "engine/script/variable.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 #include "foundation/array.h"
 #include "foundation/name.h"
 #include "foundation/number.h"

@@ -18,7 +18,7 @@
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/type_conversion.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 // A null pointer reads as the null value wherever a value is expected.
 static ZVValueTypeCode TypeCodeOf(ZVValueRef p_value)

@@ -30,6 +30,7 @@
 #include "engine/script/operator.h"
 #include "engine/script/simple_statements.h"
 #include "engine/script/statement.h"
+#include "engine/runtime/mode_services.h"
 
 namespace
 {

@@ -35,6 +35,3 @@ ZVExpression *ZVNewFunction(uint32_t p_function);
 // The operator node with its rank; for 0 or an unknown id a plain operand-rank node.
 ZVExpression *ZVNewOperator(uint32_t p_operator);
 
-// The hooks of the running mode for ids without a class of their own; null when the mode makes nothing.
-ZVStatement *ZVModeCreateStatement(int16_t p_command);
-ZVExpression *ZVModeCreateFunction(uint32_t p_function);

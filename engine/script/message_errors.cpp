@@ -6,7 +6,7 @@
 #include "engine/objects/object.h"
 #include "engine/script/error_list.h"
 #include "engine/script/message_path.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 static FILE *s_error_stream = nullptr;
 

@@ -21,7 +21,7 @@
 #include "engine/script/script_hooks.h"
 #include "engine/script/variable.h"
 #include "foundation/number.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 // ---- Engine-wide state.
 

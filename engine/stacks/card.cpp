@@ -24,7 +24,7 @@
 #include "engine/stacks/stack_file.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_format.h"
-#include "platform/event_queue.h"
+#include "engine/runtime/event_queue.h"
 
 namespace
 {

@@ -33,10 +33,11 @@
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
-#include "platform/program.h"
-#include "platform/screen.h"
+#include "engine/runtime/command_line.h"
+#include "engine/runtime/screen.h"
 #include "platform/system_file_handle.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
+#include "engine/runtime/mode_services.h"
 #include "platform/system_interface.h"
 
 const char *const kZVDispatcherErrorScriptOnlyLoad = "failed to load script only stack";

@@ -215,5 +215,3 @@ bool ZVDispatcherHasMainStacks();
 void ZVEngineRelaunchCheck();
 void ZVEngineStartUpMessage(bool p_check_first);
 
-// The running mode's veto of a save: status 2 (with the reason in the result) for a stack it keeps.
-ZVIOStatus ZVModeCheckSaveTarget(ZVObject *p_stack, ZVStringRef p_path);

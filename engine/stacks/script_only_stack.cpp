@@ -19,7 +19,8 @@
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
 #include "platform/system_file_handle.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
+#include "engine/runtime/mode_services.h"
 #include "platform/system_interface.h"
 
 namespace

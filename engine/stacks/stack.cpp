@@ -31,8 +31,8 @@
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
-#include "platform/event_queue.h"
-#include "platform/screen.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/runtime/screen.h"
 
 // ---- Engine references to stacks that the stack keeps up to date.
 

@@ -23,8 +23,8 @@
 #include "engine/stacks/stack_private.h"
 #include "foundation/proper_list.h"
 #include "foundation/string_compare.h"
-#include "platform/event_queue.h"
-#include "platform/screen.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/runtime/screen.h"
 
 // Find modes whose text is a list of words (the others search for the whole text).
 static bool FindModeSplitsWords(uint32_t p_mode)

@@ -16,7 +16,7 @@
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "platform/system_file_handle.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 const char kZVStackFileErrorCorrupted[] = "stack is corrupted, check for ~ backup file";
 const char kZVStackFileErrorNewer[] = "stack was produced by a newer version";

@@ -20,7 +20,7 @@
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 // ---- Accessor helpers.
 

@@ -29,8 +29,8 @@
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
-#include "platform/system_front_end.h"
-#include "platform/screen.h"
+#include "engine/runtime/system_front_end.h"
+#include "engine/runtime/screen.h"
 
 // ---- Lists and ids.
 

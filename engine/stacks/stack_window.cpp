@@ -23,8 +23,8 @@
 #include "engine/stacks/stack_private.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_format.h"
-#include "platform/main_loop.h"
-#include "platform/screen.h"
+#include "engine/runtime/main_loop.h"
+#include "engine/runtime/screen.h"
 
 // ---- Engine counts kept by the stacks.
 

@@ -17,7 +17,7 @@
 #include "foundation/string.h"
 #include "installer/installer_startup.h"
 #include "installer/mode_hooks.h"
-#include "platform/program.h"
+#include "engine/program/program.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "foundation/memory.h"
 #include "installer/payload_patch.h"
 #include "platform/system_file_handle.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 namespace
 {

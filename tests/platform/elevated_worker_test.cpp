@@ -21,7 +21,7 @@
 #include "platform/elevated_worker.h"
 #include "platform/open_processes.h"
 #include "platform/system_file_handle.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 #include "engine/script/message_path.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
-#include "platform/event_queue.h"
-#include "platform/main_loop.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/runtime/main_loop.h"
 #include "tests/engine/objects/test_object.h"
 
 namespace

@@ -20,10 +20,11 @@
 #include "engine/stacks/stack.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
-#include "platform/event_queue.h"
-#include "platform/main_loop.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/runtime/main_loop.h"
+#include "engine/program/main_loop_step.h"
 #include "platform/notify.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 #include "tests/engine/objects/test_object.h"
 
 // The messages the card's script handles, each of which it records in gLog; "shutDownRequest" is refused

@@ -22,7 +22,7 @@
 #include "platform/elevated_worker.h"
 #include "tests/engine/objects/test_object.h"
 #include "platform/open_processes.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 namespace
 {

@@ -15,8 +15,8 @@
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "platform/fiber.h"
-#include "platform/main_loop.h"
-#include "platform/program.h"
+#include "engine/runtime/main_loop.h"
+#include "engine/program/program.h"
 #include "tests/support/run_program.h"
 
 namespace

@@ -1,10 +1,12 @@
-// Every test program runs inside a started foundation, as the engine does; a program over the engine has
-// its layers' services installed first.
+// Every test program runs inside a started foundation, as the engine does. A program over the engine runs
+// in the installer build, as the quorvane program does: every layer's seams are installed first.
 #include <gtest/gtest.h>
 
 #include "foundation/foundation.h"
 #ifdef QV_TEST_WITH_ENGINE
 #include "engine/exec/exec_seams.h"
+#include "engine/program/program_seams.h"
+#include "installer/mode_hooks.h"
 #endif
 
 namespace
@@ -19,10 +21,12 @@ class FoundationEnvironment : public ::testing::Environment
 
 int main(int argc, char **argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
 #ifdef QV_TEST_WITH_ENGINE
     ZVExecInstallSeams();
+    ZVProgramInstallSeams();
+    ZVInstallerInstallSeams();
 #endif
+    ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new FoundationEnvironment);
     return RUN_ALL_TESTS();
 }

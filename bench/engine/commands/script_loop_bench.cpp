@@ -16,7 +16,7 @@
 #include "engine/script/recursion.h"
 #include "engine/script/variable.h"
 #include "foundation/string.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include "engine/script/variable.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 namespace
 {

@@ -21,9 +21,9 @@
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "foundation/string.h"
-#include "platform/program.h"
-#include "platform/screen.h"
-#include "platform/system_front_end.h"
+#include "engine/program/program.h"
+#include "engine/runtime/screen.h"
+#include "engine/runtime/system_front_end.h"
 #include "platform/system_interface.h"
 
 namespace

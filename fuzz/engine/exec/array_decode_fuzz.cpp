@@ -22,7 +22,7 @@
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "foundation/string.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 namespace
 {

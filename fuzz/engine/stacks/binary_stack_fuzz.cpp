@@ -46,8 +46,8 @@
 #include "foundation/memory.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
-#include "platform/program.h"
-#include "platform/screen.h"
+#include "engine/program/program.h"
+#include "engine/runtime/screen.h"
 
 namespace
 {

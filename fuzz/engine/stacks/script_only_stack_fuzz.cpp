@@ -16,8 +16,8 @@
 #include "foundation/error.h"
 #include "foundation/foundation.h"
 #include "foundation/string.h"
-#include "platform/program.h"
-#include "platform/screen.h"
+#include "engine/program/program.h"
+#include "engine/runtime/screen.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

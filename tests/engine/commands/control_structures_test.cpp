@@ -17,8 +17,8 @@
 #include "engine/script/recursion.h"
 #include "engine/script/variable.h"
 #include "foundation/string.h"
-#include "platform/program.h"
-#include "platform/screen.h"
+#include "engine/program/program.h"
+#include "engine/runtime/screen.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "engine/objects/engine_services.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/debugger.h"
-#include "platform/main_loop.h"
+#include "engine/runtime/main_loop.h"
 
 namespace
 {

@@ -27,8 +27,8 @@
 #include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
 #include "foundation/string.h"
-#include "platform/program.h"
-#include "platform/screen.h"
+#include "engine/program/program.h"
+#include "engine/runtime/screen.h"
 
 class ScriptObject : public ZVObject
 {

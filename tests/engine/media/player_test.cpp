@@ -16,7 +16,7 @@
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/stack_security.h"
 #include "foundation/number.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 #include "tests/engine/media/media_fixture.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "engine/stacks/stack_security.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 #include "platform/system_interface.h"
 #include "tests/engine/media/media_fixture.h"
 

@@ -20,8 +20,8 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
-#include "platform/program.h"
-#include "platform/screen.h"
+#include "engine/program/program.h"
+#include "engine/runtime/screen.h"
 
 // The "$" globals that exist, with their texts, as the variables hold them.
 static std::map<std::string, std::string> DollarGlobals()

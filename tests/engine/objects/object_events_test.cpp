@@ -6,7 +6,7 @@
 #include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack.h"
-#include "platform/event_queue.h"
+#include "engine/runtime/event_queue.h"
 #include "tests/engine/stacks/stack_fixture.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "engine/script/variable.h"
 #include "foundation/array.h"
 #include "foundation/memory.h"
-#include "platform/event_queue.h"
+#include "engine/runtime/event_queue.h"
 #include "tests/engine/objects/test_object.h"
 
 namespace

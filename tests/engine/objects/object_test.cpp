@@ -16,7 +16,7 @@
 #include "engine/script/variable.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 #include "tests/engine/objects/test_object.h"
 
 // The modifier keys this program holds down, in place of the keyboard's.

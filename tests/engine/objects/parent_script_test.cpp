@@ -29,7 +29,7 @@
 #include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
 #include "tests/engine/objects/test_object.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 namespace
 {

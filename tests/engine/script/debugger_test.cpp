@@ -38,7 +38,7 @@
 #include "engine/script/var_ref.h"
 #include "engine/script/variable.h"
 #include "foundation/string.h"
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 namespace
 {

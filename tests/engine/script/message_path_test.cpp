@@ -26,8 +26,8 @@
 #include "engine/script/script_handler.h"
 #include "engine/script/statement.h"
 #include "foundation/string.h"
-#include "platform/program.h"
-#include "platform/screen.h"
+#include "engine/program/program.h"
+#include "engine/runtime/screen.h"
 
 // ---- Allocation counting through the sanitizer's hooks (sanitizer builds only).
 

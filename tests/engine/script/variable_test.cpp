@@ -11,7 +11,7 @@
 #include "foundation/data.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
-#include "platform/program.h"
+#include "engine/program/program.h"
 
 namespace
 {

@@ -25,8 +25,8 @@
 #include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
-#include "platform/program.h"
-#include "platform/screen.h"
+#include "engine/program/program.h"
+#include "engine/runtime/screen.h"
 
 inline std::vector<std::string> *g_card_test_log = nullptr;
 

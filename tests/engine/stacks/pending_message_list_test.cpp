@@ -1,7 +1,7 @@
 // The pending-message array: inserting, removing and moving entries at indices.
 #include <gtest/gtest.h>
 
-#include "engine/stacks/pending_message_list.h"
+#include "engine/runtime/pending_message_list.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 

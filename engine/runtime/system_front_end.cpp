@@ -1,12 +1,12 @@
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/exec/secure_mode.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
-#include "engine/stacks/stack.h"
+#include "engine/objects/object.h"
+#include "engine/objects/object_hooks.h"
 #include "foundation/error.h"
 #include "engine/script/debugger.h"
 #include "engine/script/script_hooks.h"
@@ -17,13 +17,56 @@
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
 #include "foundation/system.h"
-#include "platform/posix_private.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/variable.h"
+#include "engine/runtime/screen.h"
 
 double g_system_infinity = __builtin_inf();
 
 static ZVSystemInterface *s_system()
 {
     return ZVSystemGetInterface();
+}
+
+// Execution errors of the shell function.
+static constexpr uint16_t kZVErrorShellInterrupted = 538;
+static constexpr uint16_t kZVErrorShellCannotStart = 539;
+
+void ZVSystemSetResultCString(const char *p_text)
+{
+    ZVVariable *t_result = ZVExecGetResultVariable();
+    if (t_result == nullptr)
+        return;
+    ZVStringRef t_string;
+    if (!ZVStringCreateWithCString(p_text, t_string))
+        return;
+    t_result->SetValue(t_string);
+    ZVValueRelease(t_string);
+}
+
+// The host's answer for the result, when it gave one.
+static void s_set_result(const char *p_text)
+{
+    if (p_text != nullptr)
+        ZVSystemSetResultCString(p_text);
+}
+
+static bool s_shell_interrupted(void *)
+{
+    return g_engine.screen != nullptr && g_engine.screen->Wait(0.0, false, false);
+}
+
+bool ZVSystemInitialize()
+{
+    if (!ZVSystemHostInitialize())
+        return false;
+    g_system_infinity = __builtin_inf();
+    // The command interpreter of the shell function.
+    if (g_engine.shell_command == nullptr)
+        ZVStringCreateWithCString("/bin/sh", g_engine.shell_command);
+    g_zv_security_services->initialize();
+    return true;
 }
 
 // A string released when the holder goes out of scope, so that every exit frees what was made on the way.
@@ -115,14 +158,11 @@ bool ZVSystemGetDefaultFolder(bool p_resources, ZVStringRef &r_path)
             return true;
         return ZVStringCopy(kZVEmptyString, r_path);
     }
-    ZVStack *t_stack = ZVStackFromObject(ZVEngineGetDefaultStack());
-    ZVStringRef t_file = t_stack != nullptr ? t_stack->GetFileName() : nullptr;
-    if ((t_file == nullptr || ZVStringIsEmpty(t_file)) && t_stack != nullptr)
-    {
-        ZVStack *t_main = t_stack->GetMainStack();
-        if (t_main != nullptr && t_main != t_stack)
-            t_file = t_main->GetFileName();
-    }
+    // A substack without a file of its own lives in its main stack's.
+    ZVObject *t_stack = ZVEngineGetDefaultStack();
+    ZVStringRef t_file = ZVStackGetFileName(t_stack);
+    if ((t_file == nullptr || ZVStringIsEmpty(t_file)) && t_stack != nullptr && !ZVStackIsMainStack(t_stack))
+        t_file = ZVStackGetFileName(t_stack->GetOwner());
     if (t_file == nullptr || ZVStringIsEmpty(t_file))
         return ZVStringCopy(kZVEmptyString, r_path);
     uint32_t t_slash;
@@ -196,7 +236,10 @@ bool ZVSystemChangePermissions(ZVStringRef p_path, uint32_t p_bits)
 bool ZVSystemResolveAlias(ZVStringRef p_alias, ZVStringRef &r_resolved)
 {
     ZVOwnedString t_native;
-    return s_native(p_alias, t_native) && s_system()->ResolveAlias(t_native.Get(), r_resolved);
+    const char *t_result = nullptr;
+    bool t_ok = s_native(p_alias, t_native) && s_system()->ResolveAlias(t_native.Get(), r_resolved, t_result);
+    s_set_result(t_result);
+    return t_ok;
 }
 
 uint32_t ZVSystemGetUmask()
@@ -324,7 +367,7 @@ bool ZVSystemGetArchitecture(ZVStringRef &r_architecture)
 
 bool ZVSystemGetAddress(ZVStringRef &r_address)
 {
-    return s_system()->GetAddress(r_address);
+    return s_system()->GetAddress(g_engine.command_name, r_address);
 }
 
 bool ZVSystemGetDNSServers(ZVListRef &r_list)
@@ -415,8 +458,16 @@ ZVIOStatus ZVSystemShell(ZVStringRef p_command, ZVStringRef &r_output)
 {
     ZVDataRef t_output;
     int32_t t_exit_code = 0;
-    if (!s_system()->Shell(p_command, t_output, t_exit_code))
+    // The shell property's interpreter; the user's abort keys stop the command.
+    ZVSystemShellOptions t_options = {g_engine.shell_command, s_shell_interrupted, nullptr};
+    ZVSystemShellFailure t_failure;
+    if (!s_system()->RunShell(t_options, p_command, t_output, t_exit_code, t_failure))
+    {
+        g_exec_errors.AddWithValue(t_failure == kZVSystemShellInterrupted ? kZVErrorShellInterrupted
+                                                                          : kZVErrorShellCannotStart,
+                                   0, 0, p_command);
         return kZVIOStatusError;
+    }
     if (t_exit_code != 0)
     {
         char t_code[16];
@@ -436,7 +487,10 @@ ZVIOStatus ZVSystemShell(ZVStringRef p_command, ZVStringRef &r_output)
 
 bool ZVSystemStartProcess(ZVNameRef p_name, ZVStringRef p_arguments, uint32_t p_mode, bool p_elevated)
 {
-    return s_system()->StartProcess(p_name, p_arguments, p_mode, p_elevated);
+    const char *t_result = nullptr;
+    bool t_ok = s_system()->StartProcess(p_name, p_arguments, p_mode, p_elevated, t_result);
+    s_set_result(t_result);
+    return t_ok;
 }
 
 void ZVSystemCheckProcesses()
@@ -461,17 +515,23 @@ void ZVSystemKillAllProcesses()
 
 void ZVSystemLaunchDocument(ZVStringRef p_document)
 {
-    s_system()->LaunchDocument(p_document);
+    const char *t_result = nullptr;
+    s_system()->LaunchDocument(p_document, t_result);
+    s_set_result(t_result);
 }
 
 void ZVSystemLaunchUrl(ZVStringRef p_url)
 {
-    s_system()->LaunchUrl(p_url);
+    const char *t_result = nullptr;
+    s_system()->LaunchUrl(p_url, t_result);
+    s_set_result(t_result);
 }
 
 void ZVSystemDoAlternateLanguage(ZVStringRef p_script, ZVStringRef p_language)
 {
-    s_system()->DoAlternateLanguage(p_script, p_language);
+    const char *t_result = nullptr;
+    s_system()->DoAlternateLanguage(p_script, p_language, t_result);
+    s_set_result(t_result);
 }
 
 bool ZVSystemGetAlternateLanguages(ZVListRef &r_list)
@@ -500,7 +560,7 @@ static ZVStringEncoding s_string_encoding(uint32_t p_file_encoding)
 static bool s_load(ZVStringRef p_path, byte_t *&r_bytes, uint32_t &r_count, ZVSystemFileHandle *&r_handle)
 {
     r_handle = nullptr;
-    if (!ZVSecureModeCanAccessDisk())
+    if (!g_zv_security_services->can_access_disk())
     {
         ZVSystemSetResultCString("can't open file");
         return false;
@@ -572,7 +632,7 @@ bool ZVSystemLoadBinaryFile(ZVStringRef p_path, ZVDataRef &r_data)
 
 static bool s_save(ZVStringRef p_path, const byte_t *p_bytes, uint32_t p_count)
 {
-    if (!ZVSecureModeCanAccessDisk())
+    if (!g_zv_security_services->can_access_disk())
     {
         ZVSystemSetResultCString("can't open file");
         return false;
@@ -882,3 +942,15 @@ bool ZVSystemConvertCodePageToUnicode(uint32_t p_code_page, const void *p_bytes,
 {
     return s_system()->TextConvertToUnicode(p_code_page, p_bytes, p_length, p_buffer, p_capacity, r_size);
 }
+
+// ---- No secure mode: every access is allowed, and there is no stack security to reset.
+
+static bool s_disk_allowed()
+{
+    return true;
+}
+
+static void s_no_security() {}
+
+static constexpr ZVSecurityServices kSecurityDefaults = {s_disk_allowed, s_no_security};
+constinit ZVSeam<ZVSecurityServices> g_zv_security_services("security", kSecurityDefaults);

@@ -1,4 +1,4 @@
-#include "platform/screen.h"
+#include "engine/runtime/screen.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,10 +23,10 @@
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "platform/color_names.h"
-#include "platform/event_queue.h"
-#include "platform/main_loop.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/runtime/main_loop.h"
 #include "platform/notify.h"
-#include "platform/system_front_end.h"
+#include "engine/runtime/system_front_end.h"
 #include "platform/system_interface.h"
 
 // The waits in progress (raised on entry to a wait, lowered on exit).

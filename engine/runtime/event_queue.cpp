@@ -1,4 +1,4 @@
-#include "platform/event_queue.h"
+#include "engine/runtime/event_queue.h"
 
 #include <new>
 
@@ -12,9 +12,9 @@
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
-#include "installer/mode_hooks.h"
-#include "platform/main_loop.h"
-#include "platform/screen.h"
+#include "engine/runtime/main_loop.h"
+#include "engine/runtime/mode_services.h"
+#include "engine/runtime/screen.h"
 
 namespace
 {
@@ -97,13 +97,14 @@ ZVObject *DefaultCard()
 
 ZVObject *Target(ZVObject *p_stack)
 {
-    ZVObject *t_popup = ZVDispatcherGetPopup();
+    ZVObject *t_popup = g_zv_event_target_services->get_popup();
     return t_popup != nullptr ? t_popup : p_stack;
 }
 
 bool MouseTargetAllowed(ZVObject *p_stack)
 {
-    return ZVDispatcherGetPopup() != nullptr || (p_stack != nullptr && s_mouse.mouse_stack.Get() == p_stack);
+    return g_zv_event_target_services->get_popup() != nullptr ||
+           (p_stack != nullptr && s_mouse.mouse_stack.Get() == p_stack);
 }
 
 // One UTF-16 unit, a surrogate pair above the basic plane, or nothing for character 0.
@@ -231,8 +232,8 @@ void Dispatch(const ZVEngineEvent &p_event)
     case kZVEngineEventWindowReshape:
         if (t_object != nullptr)
         {
-            ZVStackSetScaleFactor(t_object, p_event.scale);
-            ZVStackConfigureView(t_object, true);
+            g_zv_event_target_services->set_scale_factor(t_object, p_event.scale);
+            g_zv_event_target_services->configure_view(t_object, true);
         }
         break;
     case kZVEngineEventMouseFocus:
@@ -243,7 +244,7 @@ void Dispatch(const ZVEngineEvent &p_event)
             if (s_mouse.mouse_stack.Get() != t_object)
             {
                 s_mouse.mouse_stack = ZVObjectHandle(t_object);
-                ZVStackEnterCard(t_object);
+                g_zv_event_target_services->enter_card(t_object);
             }
             Target(t_object)->MouseMove(s_mouse.mouse_x, s_mouse.mouse_y);
         }
@@ -260,7 +261,7 @@ void Dispatch(const ZVEngineEvent &p_event)
     {
         if (t_object == nullptr || s_mouse.mouse_stack.Get() != t_object)
             break;
-        ZVObject *t_target = ZVStackGetMouseControl(t_object);
+        ZVObject *t_target = g_zv_event_target_services->get_mouse_control(t_object);
         if (t_target == nullptr)
             t_target = ZVStackGetCurrentCard(t_object);
         if (t_target == nullptr)
@@ -280,7 +281,7 @@ void Dispatch(const ZVEngineEvent &p_event)
         s_mouse.last_event_time = p_event.time;
         s_mouse.modifiers = p_event.modifiers;
         int32_t t_x = p_event.position.x, t_y = p_event.position.y;
-        ZVStackViewToStackPoint(t_object, t_x, t_y);
+        g_zv_event_target_services->view_to_stack_point(t_object, t_x, t_y);
         s_mouse.mouse_x = int16_t(t_x);
         s_mouse.mouse_y = int16_t(t_y);
         Target(t_object)->MouseMove(t_x, t_y);
@@ -311,15 +312,15 @@ void Dispatch(const ZVEngineEvent &p_event)
         break;
     }
     case kZVEngineEventImeCompose:
-        if (ZVObject *t_field = ZVEngineGetActiveField())
+        if (ZVObject *t_field = g_zv_event_target_services->get_active_field())
         {
             // The field counts its caret in bytes of UTF-16.
-            ZVFieldImeCompose(t_field, p_event.ime.composing, p_event.ime.caret * 2, p_event.ime.chars,
-                              p_event.ime.count);
+            g_zv_event_target_services->ime_compose(t_field, p_event.ime.composing, p_event.ime.caret * 2,
+                                                    p_event.ime.chars, p_event.ime.count);
             // The candidate window follows the composition, just below it.
             ZVRectangle t_rect;
-            if (p_event.ime.composing && ZVFieldGetCompositionRect(t_field, t_rect))
-                ZVModeConfigureIme(t_object, true, t_rect.x, int32_t(t_rect.y) + t_rect.height);
+            if (p_event.ime.composing && g_zv_event_target_services->get_composition_rect(t_field, t_rect))
+                g_zv_mode_services->configure_ime(t_object, true, t_rect.x, int32_t(t_rect.y) + t_rect.height);
         }
         break;
     case kZVEngineEventObject:
@@ -583,7 +584,7 @@ bool ZVEventQueueWaitForClick(uint32_t p_button)
         {
             int32_t t_x = t_last_position->position.x, t_y = t_last_position->position.y;
             if (ZVObject *t_stack = t_last_position->object.Get())
-                ZVStackViewToStackPoint(t_stack, t_x, t_y);
+                g_zv_event_target_services->view_to_stack_point(t_stack, t_x, t_y);
             s_mouse.click_x = int16_t(t_x);
             s_mouse.click_y = int16_t(t_y);
         }
@@ -632,19 +633,42 @@ const ZVEngineEvent *ZVEventQueueGetHead()
     return s_head;
 }
 
-// ---- Neutral stand-ins, until their owners land.
+// ---- The event targets of an engine without stacks.
 
-__attribute__((weak)) void ZVStackViewToStackPoint(ZVObject *, int32_t &, int32_t &) {}
-__attribute__((weak)) ZVObject *ZVStackGetMouseControl(ZVObject *)
+namespace
+{
+
+ZVObject *NoObject()
 {
     return nullptr;
 }
-__attribute__((weak)) ZVObject *ZVEngineGetActiveField()
+
+ZVObject *NoObjectOf(ZVObject *)
 {
     return nullptr;
 }
-__attribute__((weak)) void ZVFieldImeCompose(ZVObject *, bool, uint32_t, const uint16_t *, uint32_t) {}
-__attribute__((weak)) bool ZVFieldGetCompositionRect(ZVObject *, ZVRectangle &)
+
+void NoScale(ZVObject *, float) {}
+void NoView(ZVObject *, bool) {}
+void NoCard(ZVObject *) {}
+// Stack and view coordinates are the same without a scaled view.
+void NoViewTransform(ZVObject *, int32_t &, int32_t &) {}
+void NoComposition(ZVObject *, bool, uint32_t, const uint16_t *, uint32_t) {}
+
+bool NoCompositionRect(ZVObject *, ZVRectangle &)
 {
     return false;
+}
+
+constexpr ZVEventTargetServices kEventTargetDefaults = {
+    NoObject, NoScale, NoView, NoCard, NoViewTransform, NoObjectOf, NoObject, NoComposition, NoCompositionRect,
+};
+
+} // namespace
+
+constinit ZVSeam<ZVEventTargetServices> g_zv_event_target_services("event targets", kEventTargetDefaults);
+
+ZVObject *ZVStackGetMouseControl(ZVObject *p_stack)
+{
+    return g_zv_event_target_services->get_mouse_control(p_stack);
 }

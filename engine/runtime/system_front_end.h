@@ -8,9 +8,32 @@
 #include <cstdint>
 
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/seam.h"
 #include "foundation/value.h"
 #include "platform/system_file_handle.h"
 #include "platform/system_interface.h"
+
+// ---- What the front end needs of the secure mode and the stack security above it: the "security" seam,
+// filled in by the program (engine/program/program_seams.cpp). Without them every access is allowed and
+// there is nothing to reset.
+
+struct ZVSecurityServices
+{
+    // Whether scripts may read and write files (the whole-file loads and saves ask).
+    bool (*can_access_disk)();
+    // Resets the stack security (its key, encryption on) at the system's start-up.
+    void (*initialize)();
+};
+
+// ---- Start-up and the result.
+
+// The host's start-up (ZVSystemHostInitialize), then the engine's own: the infinity, the shell's default
+// interpreter, the stack security.
+bool ZVSystemInitialize();
+// Puts the text into the result variable (nothing when there is none or memory runs out).
+void ZVSystemSetResultCString(const char *p_text);
+
+extern ZVSeam<ZVSecurityServices> g_zv_security_services;
 
 // ---- Paths.
 

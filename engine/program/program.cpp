@@ -1,4 +1,4 @@
-#include "platform/program.h"
+#include "engine/program/program.h"
 
 #include <cerrno>
 #include <climits>
@@ -27,13 +27,16 @@
 #include "foundation/string_compare.h"
 #include "foundation/system.h"
 #include "modules/module_runtime.h"
-#include "platform/event_queue.h"
+#include "engine/runtime/event_queue.h"
 #include "platform/elevated_worker.h"
 #include "platform/fiber.h"
-#include "installer/mode_hooks.h"
-#include "platform/main_loop.h"
-#include "platform/screen.h"
-#include "platform/shutdown.h"
+#include "engine/runtime/mode_services.h"
+#include "engine/runtime/main_loop.h"
+#include "engine/program/main_loop_step.h"
+#include "engine/program/subsystem_services.h"
+#include "engine/runtime/screen.h"
+#include "engine/runtime/system_front_end.h"
+#include "engine/program/shutdown.h"
 #include "platform/system_interface.h"
 
 namespace
@@ -50,7 +53,6 @@ ZVStringRef s_engine_path = nullptr;
 ZVLocaleRef s_locale = nullptr;
 ZVLocaleRef s_system_locale = nullptr;
 ZVProperListRef s_arguments = nullptr;
-bool s_no_user_interface = false;
 bool s_screen_no_pixmaps = false;
 int *s_errno_location = nullptr;
 ZVFiber *s_main_fiber = nullptr;
@@ -210,7 +212,7 @@ bool ZVEngineReadCommandLine(int32_t p_argc, const ZVStringRef *p_argv)
                  IsEqual(t_argument, "+s", "+sharedon"))
             ;
         else if (IsEqual(t_argument, "-u", "-ui"))
-            s_no_user_interface = true;
+            ZVEngineSetNoUserInterface(true);
         else if (IsEqual(t_argument, "-v", "-visualid"))
         {
             if (!t_has_next || StartsWithMinus(p_argv[i + 1]) || !ReadsAsInteger(p_argv[i + 1]))
@@ -241,7 +243,7 @@ bool ZVEngineInitialize(ZVStartupRecord &x_record)
     ZVEngineSetGlobalDefaults();
     if (!ZVNameConstantTableCreate())
         return false;
-    ZVFontInitialize();
+    g_zv_subsystem_services->font_initialize();
     ZVLogicalFontTableClear();
     if (!ZVEventQueueInitialize())
         return false;
@@ -258,6 +260,7 @@ bool ZVEngineInitialize(ZVStartupRecord &x_record)
             return false;
         s_engine_path = (ZVStringRef)ZVValueRetain(x_record.argv[0]);
     }
+    ZVEngineSetPath(s_engine_path);
 
     if (s_locale == nullptr && !ZVLocaleCreateWithName("en_US", s_locale))
         return false;
@@ -349,21 +352,6 @@ ZVStringRef ZVEngineGetArgumentText()
     return s_argument_text;
 }
 
-ZVStringRef ZVEngineGetPath()
-{
-    return s_engine_path;
-}
-
-bool ZVEngineHasNoUserInterface()
-{
-    return s_no_user_interface;
-}
-
-void ZVEngineSetNoUserInterface(bool p_flag)
-{
-    s_no_user_interface = p_flag;
-}
-
 bool ZVEngineGetScreenNoPixmaps()
 {
     return s_screen_no_pixmaps;
@@ -448,6 +436,7 @@ int ZVProgramMain(int argc, char **argv, char **envp)
     s_argument_text = nullptr;
     ZVValueRelease(s_arguments);
     s_arguments = nullptr;
+    ZVEngineSetPath(nullptr);
     ZVValueRelease(s_engine_path);
     s_engine_path = nullptr;
     if (s_locale != nullptr)
@@ -461,10 +450,3 @@ int ZVProgramMain(int argc, char **argv, char **envp)
     ZVFoundationFinalize();
     return t_exit_code;
 }
-
-// ---- Neutral stand-ins, until their owners land.
-
-// The font cache belongs to the text subsystem; until it lands there is no cache and no loaded font file.
-__attribute__((weak)) void ZVFontInitialize() {}
-
-__attribute__((weak)) void ZVFontFinalize() {}

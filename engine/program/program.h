@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/unicode.h"
+#include "engine/runtime/command_line.h"
 #include "foundation/value.h"
 
 // Handed from the entry to the start-up fiber.
@@ -37,23 +38,10 @@ bool ZVEngineReadCommandLine(int32_t p_argc, const ZVStringRef *p_argv);
 // stepping down by 1 MiB while one cannot be made. False when none can be made at all.
 bool ZVEngineRunMainLoopFibers();
 
-// The command line after the program name, and the engine's own path (the file holding its code).
+// The command line after the program name (the engine's path and the no-user-interface flag are kept in
+// engine/runtime/command_line.h).
 ZVStringRef ZVEngineGetArgumentText();
-ZVStringRef ZVEngineGetPath();
-// Set by "-u" / "-ui".
-void ZVEngineSetNoUserInterface(bool p_flag);
 // Set by "-n" / "-nopixmaps": the starting value of "screennopixmaps".
 bool ZVEngineGetScreenNoPixmaps();
 // The locale of the user's own conventions (made at start-up beside the engine's "en_US"), or null.
 ZVLocaleRef ZVEngineGetSystemLocale();
-
-// ---- Mode hooks and parts not built yet. Each has a neutral default that gives way to the owner's
-// definition.
-
-void ZVModeEarlyStartup();
-bool ZVModeSetsArgumentZero();
-bool ZVModeOpensCommandLineStacks();
-// The font subsystem: its cache and the list of font files that scripts loaded are emptied at start-up;
-// the files are unloaded at shutdown.
-void ZVFontInitialize();
-void ZVFontFinalize();

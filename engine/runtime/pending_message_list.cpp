@@ -1,4 +1,4 @@
-#include "engine/stacks/pending_message_list.h"
+#include "engine/runtime/pending_message_list.h"
 
 #include <new>
 #include <utility>

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "engine/objects/geometry.h"
-#include "engine/stacks/pending_message_list.h"
+#include "engine/runtime/pending_message_list.h"
 #include "engine/objects/object_handle.h"
 #include "foundation/value.h"
 

@@ -9,6 +9,7 @@
 
 #include "engine/objects/geometry.h"
 #include "engine/objects/object_handle.h"
+#include "engine/objects/seam.h"
 #include "foundation/value.h"
 
 class ZVObject;
@@ -173,21 +174,36 @@ struct ZVEngineMouseState
 
 ZVEngineMouseState &ZVEngineGetMouseState();
 
-// ---- What dispatch needs of parts not built yet. Each has a neutral default that gives way to the
-// owner's definition.
+// ---- What dispatch needs of the stacks, cards and fields above it: reached through the "event targets"
+// seam, which the program fills in (engine/program/program_seams.cpp). Its defaults answer as an engine
+// without stacks: no popup, no control under the mouse, no focused field, nothing to configure.
 
-// The dispatcher's open popup, or null.
+struct ZVEventTargetServices
+{
+    // The dispatcher's open popup, or null.
+    ZVObject *(*get_popup)();
+    void (*set_scale_factor)(ZVObject *p_stack, float p_scale);
+    void (*configure_view)(ZVObject *p_stack, bool p_user);
+    // The stack's cursor is reset and "mouseEnter" goes to its current card.
+    void (*enter_card)(ZVObject *p_stack);
+    void (*view_to_stack_point)(ZVObject *p_stack, int32_t &x_x, int32_t &x_y);
+    // The control under the mouse on the stack's current card, or null.
+    ZVObject *(*get_mouse_control)(ZVObject *p_stack);
+    // The focused field's composition (input methods).
+    ZVObject *(*get_active_field)();
+    void (*ime_compose)(ZVObject *p_field, bool p_composing, uint32_t p_caret, const uint16_t *p_chars,
+                        uint32_t p_count);
+    // The screen rectangle of the field's composition text; false when it has none.
+    bool (*get_composition_rect)(ZVObject *p_field, ZVRectangle &r_rect);
+};
+
+extern ZVSeam<ZVEventTargetServices> g_zv_event_target_services;
+
+// The stacks' own functions that the program installs into the seam.
 ZVObject *ZVDispatcherGetPopup();
 void ZVStackSetScaleFactor(ZVObject *p_stack, float p_scale);
 void ZVStackConfigureView(ZVObject *p_stack, bool p_user);
-// The stack's cursor is reset and "mouseEnter" goes to its current card.
 void ZVStackEnterCard(ZVObject *p_stack);
-void ZVStackViewToStackPoint(ZVObject *p_stack, int32_t &x_x, int32_t &x_y);
-// The control under the mouse on the stack's current card, or null.
+
+// The control under the mouse on the stack's current card, or null (the cards ask it too).
 ZVObject *ZVStackGetMouseControl(ZVObject *p_stack);
-// The focused field's composition (input methods).
-ZVObject *ZVEngineGetActiveField();
-void ZVFieldImeCompose(ZVObject *p_field, bool p_composing, uint32_t p_caret, const uint16_t *p_chars,
-                       uint32_t p_count);
-// The screen rectangle of the field's composition text; false when it has none.
-bool ZVFieldGetCompositionRect(ZVObject *p_field, ZVRectangle &r_rect);

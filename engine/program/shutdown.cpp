@@ -1,9 +1,10 @@
-#include "platform/shutdown.h"
+#include "engine/program/shutdown.h"
 
 #include "engine/exec/date_time.h"
 #include "engine/exec/exec_dates.h"
 #include "engine/exec/exec_files.h"
 #include "engine/exec/regex.h"
+#include "engine/media/audio_clip.h"
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/parent_script.h"
@@ -13,13 +14,14 @@
 #include "engine/script/debugger.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/name_constants.h"
-#include "installer/mode_hooks.h"
-#include "platform/event_queue.h"
-#include "platform/main_loop.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/runtime/main_loop.h"
 #include "platform/open_processes.h"
-#include "platform/program.h"
-#include "platform/screen.h"
-#include "platform/system_front_end.h"
+#include "engine/program/program.h"
+#include "engine/program/subsystem_services.h"
+#include "engine/runtime/mode_services.h"
+#include "engine/runtime/screen.h"
+#include "engine/runtime/system_front_end.h"
 #include "platform/system_interface.h"
 
 int32_t ZVEngineShutdown()
@@ -31,7 +33,7 @@ int32_t ZVEngineShutdown()
     // Extensions' run-loop actions get their last pass, then the extensions go.
     if (g_engine.screen != nullptr)
         g_engine.screen->RunRunloopActions();
-    ZVExtensionFinalize();
+    g_zv_subsystem_services->extension_finalize();
 
     // The selection and the undo steps refer to objects about to go; nobody is told.
     g_selected_list.Clear(false);
@@ -43,25 +45,25 @@ int32_t ZVEngineShutdown()
     ZVSystemKillAllProcesses();
 
     // What was copied stays on the system clipboard after the engine ends.
-    ZVClipboardFlushAll();
+    g_zv_subsystem_services->clipboard_flush_all();
 
     ZVOpenFilesCloseAll();
     ZVOpenProcessesClear();
-    ZVSocketsCloseAll();
+    g_zv_subsystem_services->sockets_close_all();
 
     // Every stack goes with the dispatcher, while the pools and the screen still stand.
     ZVDispatcherFinalize();
-    ZVImageFreePaintTools();
+    g_zv_subsystem_services->image_free_paint_tools();
 
     // The mode's last word comes before the deferred deletions it may still add to.
-    ZVModeShutdownHook();
+    g_zv_mode_services->shutdown_hook();
 
     // Font files loaded by scripts are unloaded before the screen goes.
-    ZVFontFinalize();
+    g_zv_subsystem_services->font_finalize();
 
     // The engine's values, objects, pools and the screen (which ends the notifications).
     ZVEngineFinalizeGlobals();
-    ZVClipboardReleaseAll();
+    g_zv_subsystem_services->clipboard_release_all();
 
     // What scripts left behind that refers to no object any more.
     ZVDebugClearBreakpoints(nullptr);
@@ -70,19 +72,10 @@ int32_t ZVEngineShutdown()
 
     // Callbacks still queued are told they will never run.
     ZVEventQueueFlush();
-    ZVGraphicsFinalize();
+    g_zv_subsystem_services->graphics_finalize();
     ZVSystemFinalize();
     ZVDateTimeFinalize();
     ZVDateEnglishFinalize();
     ZVNameConstantTableRelease();
     return ZVEngineGetExitCode();
 }
-
-// ---- Neutral stand-ins, until their owners land.
-
-__attribute__((weak)) void ZVExtensionFinalize() {}
-__attribute__((weak)) void ZVClipboardFlushAll() {}
-__attribute__((weak)) void ZVClipboardReleaseAll() {}
-__attribute__((weak)) void ZVSocketsCloseAll() {}
-__attribute__((weak)) void ZVImageFreePaintTools() {}
-__attribute__((weak)) void ZVGraphicsFinalize() {}

@@ -1,13 +1,9 @@
-// The engine's one loop: ZVEngineMainLoopStep runs again and again on the main-loop fiber; each step waits
-// through the screen and then does the engine's housekeeping. The quit flag ends the loop.
+// The state of the engine's one loop (the step itself is the program's: engine/program/main_loop_step.h):
+// the quit flag that ends it, the exit code, the abort flag, the wait depth, and the run loop as extensions
+// reach it.
 #pragma once
 
 #include <cstdint>
-
-class ZVObject;
-
-// One iteration; false when it made the engine quit (nothing open: "shutDown" was sent).
-bool ZVEngineMainLoopStep();
 
 // Set by the step, by the quit request event and by the script command quit; once set, no further
 // main-loop fiber is made.
@@ -32,16 +28,3 @@ bool ZVEngineRunloopWait();
 
 // The longest single wait of a step, in seconds.
 constexpr double kZVEngineMaxWait = 60.0;
-
-// ---- What the step needs of parts not built yet. Each has a neutral default that gives way to the
-// owner's definition.
-
-bool ZVDispatcherHasIconifiedStack();
-bool ZVSocketsAnyOpen();
-// The trace target of the debugger ("traceDone" goes to it once a traced run ended), or null; forgetting it.
-ZVObject *ZVDebugTakeTraceTarget();
-// Stacks waiting for deletion: true when there are any; destroying them (the tooltip is closed first).
-bool ZVDispatcherHasStacksToDestroy();
-void ZVDispatcherDestroyPendingStacks();
-// A different default stack was asked for: it becomes the default.
-void ZVDispatcherApplyRequestedDefaultStack();

@@ -1,0 +1,34 @@
+#include "engine/program/program_seams.h"
+
+#include "engine/exec/secure_mode.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/runtime/system_front_end.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/stacks/stack_security.h"
+
+namespace
+{
+
+constexpr ZVSecurityServices kSecurity = {ZVSecureModeCanAccessDisk, ZVStackSecurityInitialize};
+
+} // namespace
+
+void ZVProgramInstallSeams()
+{
+    // The stacks are built; the fields' input-method composition, the control under the mouse and the
+    // scaled view are not yet, so those keep the run-time's defaults.
+    const ZVEventTargetServices &t_defaults = g_zv_event_target_services.GetDefaults();
+    static const ZVEventTargetServices s_event_targets = {
+        ZVDispatcherGetPopup,
+        ZVStackSetScaleFactor,
+        ZVStackConfigureView,
+        ZVStackEnterCard,
+        t_defaults.view_to_stack_point,
+        t_defaults.get_mouse_control,
+        t_defaults.get_active_field,
+        t_defaults.ime_compose,
+        t_defaults.get_composition_rect,
+    };
+    g_zv_event_target_services.Install(s_event_targets);
+    g_zv_security_services.Install(kSecurity);
+}
