@@ -2,6 +2,8 @@
 // behavior, appearance flags, geometry, custom property sets, theme and the script-inspection properties.
 // The colour, pattern and font accessors live with their rules in object_properties_appearance.cpp, the
 // properties array in object_properties_array.cpp.
+#include <functional>
+
 #include "engine/objects/object_properties.h"
 
 #include "engine/objects/engine_globals.h"
@@ -88,11 +90,6 @@ static void GetId(ZVExecContext &, void *p_target, uint32_t &r_id)
     r_id = Self(p_target)->GetId();
 }
 
-static void SetIdAccessor(ZVExecContext &x_context, void *p_target, uint32_t p_id)
-{
-    Self(p_target)->SetId(x_context, p_id);
-}
-
 void ZVObject::SetId(ZVExecContext &x_context, uint32_t p_id)
 {
     ZVObjectSetId(this, x_context, p_id);
@@ -150,11 +147,6 @@ template <uint32_t kForm> static void GetNameForm(ZVExecContext &x_context, void
     else
         t_made = t_object->GetNames(kForm, r_text);
     GiveNames(x_context, t_made, r_text);
-}
-
-static void SetNamePropAccessor(ZVExecContext &x_context, void *p_target, ZVStringRef p_name)
-{
-    Self(p_target)->SetNameProp(x_context, p_name);
 }
 
 void ZVObject::SetNameProp(ZVExecContext &x_context, ZVStringRef p_name)
@@ -627,25 +619,11 @@ void ZVObjectSetBlendLevel(ZVObject *p_object, ZVExecContext &, uint32_t p_level
     ZVObjectRedraw(p_object);
 }
 
-// The flag setters that subclasses refine, as row setters.
-#define ZV_BOOL_SETTER(name, body)                                                                                \
-    static void name(ZVExecContext &x_context, void *p_target, bool p_flag)                                     \
-    {                                                                                                            \
-        body(Self(p_target), x_context, p_flag);                                                                 \
-    }
-ZV_BOOL_SETTER(SetShowBorderAccessor, ZVObjectSetShowBorder)
-ZV_BOOL_SETTER(SetShowFocusBorderAccessor, ZVObjectSetShowFocusBorder)
-ZV_BOOL_SETTER(SetOpaqueAccessor, ZVObjectSetOpaque)
-ZV_BOOL_SETTER(SetThreeDAccessor, ZVObjectSetThreeD)
-ZV_BOOL_SETTER(SetInvisibleAccessor, ZVObjectSetInvisible)
-ZV_BOOL_SETTER(SetEnabledAccessor, ZVObjectSetEnabled)
-ZV_BOOL_SETTER(SetDisabledAccessor, ZVObjectSetDisabled)
-ZV_BOOL_SETTER(SetCantSelectAccessor, ZVObjectSetCantSelect)
-#undef ZV_BOOL_SETTER
-
-static void SetBorderWidthAccessor(ZVExecContext &x_context, void *p_target, uint32_t p_width)
+// A row setter over an object setter (a free one or a member that subclasses refine): the row's target is
+// the object. One template serves every value type.
+template <typename T, auto kSet> static void SetThrough(ZVExecContext &x_context, void *p_target, T p_value)
 {
-    ZVObjectSetBorderWidth(Self(p_target), x_context, p_width);
+    std::invoke(kSet, Self(p_target), x_context, p_value);
 }
 
 static void SetShadowAccessor(ZVExecContext &x_context, void *p_target, void *p_native)
@@ -653,24 +631,9 @@ static void SetShadowAccessor(ZVExecContext &x_context, void *p_target, void *p_
     ZVObjectSetShadow(Self(p_target), x_context, *static_cast<ZVInterfaceShadow *>(p_native));
 }
 
-static void SetInkAccessor(ZVExecContext &x_context, void *p_target, int32_t p_ink)
-{
-    ZVObjectSetInk(Self(p_target), x_context, p_ink);
-}
-
-static void SetVisibleAccessor(ZVExecContext &x_context, void *p_target, bool p_flag)
-{
-    Self(p_target)->SetVisible(x_context, p_flag);
-}
-
 void ZVObject::SetVisible(ZVExecContext &x_context, bool p_visible)
 {
     ZVObjectSetVisible(this, x_context, p_visible);
-}
-
-static void SetBlendLevelAccessor(ZVExecContext &x_context, void *p_target, uint32_t p_level)
-{
-    Self(p_target)->SetBlendLevel(x_context, p_level);
 }
 
 void ZVObject::SetBlendLevel(ZVExecContext &x_context, uint32_t p_level)
@@ -1166,11 +1129,11 @@ static void SetPropertiesAccessor(ZVExecContext &x_context, void *p_target, ZVAr
 
 static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {kZVPropertyIdPenWidth, false, kZVPropertyTypeUInt16, nullptr, ZVPropertyAccessorOf(GetBorderWidth),
-     ZVPropertyAccessorOf(SetBorderWidthAccessor), false, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(SetThrough<uint32_t, ZVObjectSetBorderWidth>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdPenHeight, false, kZVPropertyTypeUInt16, nullptr, ZVPropertyAccessorOf(GetBorderWidth),
-     ZVPropertyAccessorOf(SetBorderWidthAccessor), false, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(SetThrough<uint32_t, ZVObjectSetBorderWidth>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdName, false, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormName>),
-     ZVPropertyAccessorOf(SetNamePropAccessor), false, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(SetThrough<ZVStringRef, &ZVObject::SetNameProp>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdShortName, false, kZVPropertyTypeString, nullptr,
      ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormShortName>), nullptr, false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdAbbreviatedName, false, kZVPropertyTypeString, nullptr,
@@ -1179,9 +1142,9 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {kZVPropertyIdLongName, false, kZVPropertyTypeString, nullptr,
      ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormLongName>), nullptr, false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdId, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetId),
-     ZVPropertyAccessorOf(SetIdAccessor), false, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(SetThrough<uint32_t, &ZVObject::SetId>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdShortId, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetId),
-     ZVPropertyAccessorOf(SetIdAccessor), false, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(SetThrough<uint32_t, &ZVObject::SetId>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdAbbreviatedId, false, kZVPropertyTypeString, nullptr,
      ZVPropertyAccessorOf(GetNameForm<kZVObjectNameFormAbbreviatedId>), nullptr, false, false,
      kZVPropertyChunkKindObject},
@@ -1192,8 +1155,8 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {kZVPropertyIdNumber, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetNumber), nullptr, false, false,
      kZVPropertyChunkKindObject},
     {kZVPropertyIdShowBorder, false, kZVPropertyTypeBool, nullptr,
-     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagShowBorder>), ZVPropertyAccessorOf(SetShowBorderAccessor), false,
-     false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagShowBorder>),
+     ZVPropertyAccessorOf(SetThrough<bool, ZVObjectSetShowBorder>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdBottom, false, kZVPropertyTypeInt16, nullptr, ZVPropertyAccessorOf(GetGeometryInteger<228, false>),
      ZVPropertyAccessorOf(SetGeometryInteger<228, false>), true, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdBottom, true, kZVPropertyTypeInt16, nullptr, ZVPropertyAccessorOf(GetGeometryInteger<228, true>),
@@ -1350,13 +1313,13 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
      ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagLockLocation>), ZVPropertyAccessorOf(SetLockLocation), false,
      false, kZVPropertyChunkKindObject},
     {kZVPropertyIdDisabled, false, kZVPropertyTypeBool, nullptr,
-     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagDisabled>), ZVPropertyAccessorOf(SetDisabledAccessor), false,
-     false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagDisabled>),
+     ZVPropertyAccessorOf(SetThrough<bool, ZVObjectSetDisabled>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdEnabled, false, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetEnabled),
-     ZVPropertyAccessorOf(SetEnabledAccessor), false, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(SetThrough<bool, ZVObjectSetEnabled>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdOpaque, false, kZVPropertyTypeBool, nullptr,
-     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagOpaque>), ZVPropertyAccessorOf(SetOpaqueAccessor), false, false,
-     kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagOpaque>),
+     ZVPropertyAccessorOf(SetThrough<bool, ZVObjectSetOpaque>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdRectangle, false, kZVPropertyTypeRectangle, nullptr,
      ZVPropertyAccessorOf(GetRectangleAccessor<false>), ZVPropertyAccessorOf(SetRectangleAccessor<false>), true, false,
      kZVPropertyChunkKindObject},
@@ -1371,8 +1334,8 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {kZVPropertyIdShadowOffset, false, kZVPropertyTypeInt16, nullptr, ZVPropertyAccessorOf(GetShadowOffset),
      ZVPropertyAccessorOf(SetShadowOffset), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdThreeD, false, kZVPropertyTypeBool, nullptr,
-     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagThreeD>), ZVPropertyAccessorOf(SetThreeDAccessor), false, false,
-     kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagThreeD>),
+     ZVPropertyAccessorOf(SetThrough<bool, ZVObjectSetThreeD>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdTop, false, kZVPropertyTypeInt16, nullptr, ZVPropertyAccessorOf(GetGeometryInteger<269, false>),
      ZVPropertyAccessorOf(SetGeometryInteger<269, false>), true, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdTop, true, kZVPropertyTypeInt16, nullptr, ZVPropertyAccessorOf(GetGeometryInteger<269, true>),
@@ -1386,11 +1349,11 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {kZVPropertyIdTopRight, true, kZVPropertyTypePoint, nullptr, ZVPropertyAccessorOf(GetGeometryPoint<271, true>),
      ZVPropertyAccessorOf(SetGeometryPoint<271, true>), true, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdInvisible, false, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetInvisible<false>),
-     ZVPropertyAccessorOf(SetInvisibleAccessor), true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(SetThrough<bool, ZVObjectSetInvisible>), true, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdInvisible, true, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetInvisible<true>), nullptr,
      true, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdVisible, false, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetVisible<false>),
-     ZVPropertyAccessorOf(SetVisibleAccessor), true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(SetThrough<bool, &ZVObject::SetVisible>), true, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdVisible, true, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetVisible<true>), nullptr, true,
      false, kZVPropertyChunkKindObject},
     {kZVPropertyIdWidth, false, kZVPropertyTypeUInt16, nullptr, ZVPropertyAccessorOf(GetWidth<false>),
@@ -1398,7 +1361,7 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {kZVPropertyIdWidth, true, kZVPropertyTypeUInt16, nullptr, ZVPropertyAccessorOf(GetWidth<true>),
      ZVPropertyAccessorOf(SetWidthAccessor<true>), true, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdBorderWidth, false, kZVPropertyTypeUInt16, nullptr, ZVPropertyAccessorOf(GetBorderWidth),
-     ZVPropertyAccessorOf(SetBorderWidthAccessor), false, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(SetThrough<uint32_t, ZVObjectSetBorderWidth>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdSelected, false, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetSelected),
      ZVPropertyAccessorOf(SetSelected), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdBrushColor, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
@@ -1412,10 +1375,10 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {kZVPropertyIdFillBack, false, kZVPropertyTypeAny, nullptr, ZVPropertyAccessorOf(ZVObjectPropGetNothing),
      ZVPropertyAccessorOf(ZVObjectPropSetNothing), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdFilled, false, kZVPropertyTypeBool, nullptr,
-     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagOpaque>), ZVPropertyAccessorOf(SetOpaqueAccessor), false, false,
-     kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagOpaque>),
+     ZVPropertyAccessorOf(SetThrough<bool, ZVObjectSetOpaque>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdLineSize, false, kZVPropertyTypeUInt16, nullptr, ZVPropertyAccessorOf(GetBorderWidth),
-     ZVPropertyAccessorOf(SetBorderWidthAccessor), false, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(SetThrough<uint32_t, ZVObjectSetBorderWidth>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdPenColor, false, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetColor<0>), ZVPropertyAccessorOf(SetColorRow<0>), true, false,
      kZVPropertyChunkKindObject},
@@ -1427,7 +1390,7 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {kZVPropertyIdPenBack, false, kZVPropertyTypeAny, nullptr, ZVPropertyAccessorOf(ZVObjectPropGetNothing),
      ZVPropertyAccessorOf(ZVObjectPropSetNothing), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdInk, false, kZVPropertyTypeEnum, &kZVInterfaceInkNamesTypeInfo, ZVPropertyAccessorOf(GetInk),
-     ZVPropertyAccessorOf(SetInkAccessor), false, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(SetThrough<int32_t, ZVObjectSetInk>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdTextAlign, false, kZVPropertyTypeOptionalEnum, &kZVInterfaceTextAlignTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetTextAlign), ZVPropertyAccessorOf(ZVObjectPropSetTextAlign), true, false,
      kZVPropertyChunkKindObject},
@@ -1449,7 +1412,7 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
     {kZVPropertyIdTextSize, true, kZVPropertyTypeUInt16, nullptr,
      ZVPropertyAccessorOf(ZVObjectPropGetEffectiveTextSize), nullptr, true, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdCantSelect, false, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetCantSelect<false>),
-     ZVPropertyAccessorOf(SetCantSelectAccessor), true, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(SetThrough<bool, ZVObjectSetCantSelect>), true, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdCantSelect, true, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetCantSelect<true>), nullptr,
      true, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdScript, false, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetScript),
@@ -1478,9 +1441,9 @@ static const ZVPropertyInfo kZVObjectPropertyRows[] = {
      ZVPropertyAccessorOf(GetFlagAccessor<kZVObjectFlagTraversalOn>), ZVPropertyAccessorOf(SetTraversalOn), false,
      false, kZVPropertyChunkKindObject},
     {kZVPropertyIdShowFocusBorder, false, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetShowFocusBorder),
-     ZVPropertyAccessorOf(SetShowFocusBorderAccessor), false, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(SetThrough<bool, ZVObjectSetShowFocusBorder>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdBlendLevel, false, kZVPropertyTypeUInt16, nullptr, ZVPropertyAccessorOf(GetBlendLevel),
-     ZVPropertyAccessorOf(SetBlendLevelAccessor), false, false, kZVPropertyChunkKindObject},
+     ZVPropertyAccessorOf(SetThrough<uint32_t, &ZVObject::SetBlendLevel>), false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdEncoding, false, kZVPropertyTypeEnum, &kZVInterfaceEncodingTypeInfo,
      ZVPropertyAccessorOf(ZVObjectPropGetEncoding), nullptr, false, false, kZVPropertyChunkKindObject},
     {kZVPropertyIdAvailableHandlers, false, kZVPropertyTypeLinesOfString, nullptr,

@@ -396,7 +396,7 @@ TEST(PropertyIdTest, EachNamedIdIsItsKeywordsId)
 {
     for (const NamedProperty &t_case : kNamedProperties)
     {
-        const ZVTokenEntry *t_entry = ZVTokenTableFind(kZVTokenTableGeneralOptions, t_case.keyword,
+        const ZVTokenEntry *t_entry = ZVTokenTableFind(kZVTokenTableFactors, t_case.keyword,
                                                        uint32_t(std::strlen(t_case.keyword)));
         ASSERT_NE(t_entry, nullptr) << t_case.keyword;
         EXPECT_EQ(t_entry->token_class, kZVTokenClassProperty) << t_case.keyword;
