@@ -1,6 +1,7 @@
 // The control property table: margins, tool tips, the layer clip and the layer mode.
 #include "engine/controls/control.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/property_id.h"
 #include "engine/script/exec_context.h"
 #include "foundation/data.h"
 #include "foundation/string.h"
@@ -237,25 +238,29 @@ namespace
 {
 // Sorted by id; the layer mode has its plain row first.
 const ZVPropertyInfo kZVControlPropertyRows[] = {
-    ZV_CONTROL_ROW(366, kZVPropertyTypeString, nullptr, GetToolTip, ZVPropertyAccessorOf(SetToolTip)),
-    ZV_CONTROL_ROW(367, kZVPropertyTypeBinaryString, nullptr, GetUnicodeToolTip,
+    ZV_CONTROL_ROW(kZVPropertyIdToolTip, kZVPropertyTypeString, nullptr, GetToolTip, ZVPropertyAccessorOf(SetToolTip)),
+    ZV_CONTROL_ROW(kZVPropertyIdUnicodeToolTip, kZVPropertyTypeBinaryString, nullptr, GetUnicodeToolTip,
                    ZVPropertyAccessorOf(SetUnicodeToolTip)),
-    ZV_CONTROL_ROW(491, kZVPropertyTypeCustom, &kZVInterfaceMarginsTypeInfo, GetMargins,
+    ZV_CONTROL_ROW(kZVPropertyIdMargins, kZVPropertyTypeCustom, &kZVInterfaceMarginsTypeInfo, GetMargins,
                    ZVPropertyAccessorOf(SetMargins)),
-    ZV_CONTROL_ROW(492, kZVPropertyTypeInt16, nullptr, GetLeftMargin, ZVPropertyAccessorOf(SetLeftMargin)),
-    ZV_CONTROL_ROW(493, kZVPropertyTypeInt16, nullptr, GetRightMargin, ZVPropertyAccessorOf(SetRightMargin)),
-    ZV_CONTROL_ROW(494, kZVPropertyTypeInt16, nullptr, GetTopMargin, ZVPropertyAccessorOf(SetTopMargin)),
-    ZV_CONTROL_ROW(495, kZVPropertyTypeInt16, nullptr, GetBottomMargin, ZVPropertyAccessorOf(SetBottomMargin)),
-    {624, false, kZVPropertyTypeEnum, &kZVInterfaceLayerModeTypeInfo, ZVPropertyAccessorOf(GetLayerMode),
-     ZVPropertyAccessorOf(SetLayerMode), true, false, kObject},
-    {624, true, kZVPropertyTypeEnum, &kZVInterfaceLayerModeTypeInfo, ZVPropertyAccessorOf(GetEffectiveLayerMode),
-     nullptr, true, false, kObject},
-    ZV_CONTROL_EFFECT_ROWS(656),
-    ZV_CONTROL_EFFECT_ROWS(657),
-    ZV_CONTROL_EFFECT_ROWS(658),
-    ZV_CONTROL_EFFECT_ROWS(659),
-    ZV_CONTROL_EFFECT_ROWS(660),
-    ZV_CONTROL_ROW(747, kZVPropertyTypeOptionalRectangle, nullptr, GetLayerClipRect,
+    ZV_CONTROL_ROW(kZVPropertyIdLeftMargin, kZVPropertyTypeInt16, nullptr, GetLeftMargin,
+                   ZVPropertyAccessorOf(SetLeftMargin)),
+    ZV_CONTROL_ROW(kZVPropertyIdRightMargin, kZVPropertyTypeInt16, nullptr, GetRightMargin,
+                   ZVPropertyAccessorOf(SetRightMargin)),
+    ZV_CONTROL_ROW(kZVPropertyIdTopMargin, kZVPropertyTypeInt16, nullptr, GetTopMargin,
+                   ZVPropertyAccessorOf(SetTopMargin)),
+    ZV_CONTROL_ROW(kZVPropertyIdBottomMargin, kZVPropertyTypeInt16, nullptr, GetBottomMargin,
+                   ZVPropertyAccessorOf(SetBottomMargin)),
+    {kZVPropertyIdLayerMode, false, kZVPropertyTypeEnum, &kZVInterfaceLayerModeTypeInfo,
+     ZVPropertyAccessorOf(GetLayerMode), ZVPropertyAccessorOf(SetLayerMode), true, false, kObject},
+    {kZVPropertyIdLayerMode, true, kZVPropertyTypeEnum, &kZVInterfaceLayerModeTypeInfo,
+     ZVPropertyAccessorOf(GetEffectiveLayerMode), nullptr, true, false, kObject},
+    ZV_CONTROL_EFFECT_ROWS(kZVPropertyIdDropShadow),
+    ZV_CONTROL_EFFECT_ROWS(kZVPropertyIdInnerShadow),
+    ZV_CONTROL_EFFECT_ROWS(kZVPropertyIdOuterGlow),
+    ZV_CONTROL_EFFECT_ROWS(kZVPropertyIdInnerGlow),
+    ZV_CONTROL_EFFECT_ROWS(kZVPropertyIdColorOverlay),
+    ZV_CONTROL_ROW(kZVPropertyIdLayerClipRect, kZVPropertyTypeOptionalRectangle, nullptr, GetLayerClipRect,
                    ZVPropertyAccessorOf(SetLayerClipRect)),
 };
 } // namespace

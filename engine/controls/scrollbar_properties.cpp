@@ -4,6 +4,7 @@
 
 #include "engine/controls/scrollbar.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/property_id.h"
 #include "engine/script/exec_context.h"
 #include "engine/stacks/name_constants.h"
 #include "foundation/string.h"
@@ -243,17 +244,26 @@ constexpr ZVPropertyChunkKind kObject = kZVPropertyChunkKindObject;
 
 // Sorted by id.
 const ZVPropertyInfo kZVScrollbarPropertyRows[] = {
-    ZV_SCROLLBAR_ROW(17, kZVPropertyTypeString, nullptr, GetNumberFormat, ZVPropertyAccessorOf(SetNumberFormat)),
-    ZV_SCROLLBAR_ROW(460, kZVPropertyTypeEnum, &kZVInterfaceScrollbarStyleTypeInfo, GetStyle,
+    ZV_SCROLLBAR_ROW(kZVPropertyIdNumberFormat, kZVPropertyTypeString, nullptr, GetNumberFormat,
+                     ZVPropertyAccessorOf(SetNumberFormat)),
+    ZV_SCROLLBAR_ROW(kZVPropertyIdStyle, kZVPropertyTypeEnum, &kZVInterfaceScrollbarStyleTypeInfo, GetStyle,
                      ZVPropertyAccessorOf(SetStyle)),
-    ZV_SCROLLBAR_ROW(542, kZVPropertyTypeDouble, nullptr, GetThumbSize, ZVPropertyAccessorOf(SetThumbSize)),
-    ZV_SCROLLBAR_ROW(543, kZVPropertyTypeDouble, nullptr, GetThumbPosition, ZVPropertyAccessorOf(SetThumbPosition)),
-    ZV_SCROLLBAR_ROW(544, kZVPropertyTypeDouble, nullptr, GetLineIncrement, ZVPropertyAccessorOf(SetLineIncrement)),
-    ZV_SCROLLBAR_ROW(545, kZVPropertyTypeDouble, nullptr, GetPageIncrement, ZVPropertyAccessorOf(SetPageIncrement)),
-    ZV_SCROLLBAR_ROW(546, kZVPropertyTypeEnum, &kZVInterfaceScrollbarOrientationTypeInfo, GetOrientation, nullptr),
-    ZV_SCROLLBAR_ROW(547, kZVPropertyTypeString, nullptr, GetStartValue, ZVPropertyAccessorOf(SetStartValue)),
-    ZV_SCROLLBAR_ROW(548, kZVPropertyTypeString, nullptr, GetEndValue, ZVPropertyAccessorOf(SetEndValue)),
-    ZV_SCROLLBAR_ROW(549, kZVPropertyTypeBool, nullptr, GetShowValue, ZVPropertyAccessorOf(SetShowValue)),
+    ZV_SCROLLBAR_ROW(kZVPropertyIdThumbSize, kZVPropertyTypeDouble, nullptr, GetThumbSize,
+                     ZVPropertyAccessorOf(SetThumbSize)),
+    ZV_SCROLLBAR_ROW(kZVPropertyIdThumbPosition, kZVPropertyTypeDouble, nullptr, GetThumbPosition,
+                     ZVPropertyAccessorOf(SetThumbPosition)),
+    ZV_SCROLLBAR_ROW(kZVPropertyIdLineIncrement, kZVPropertyTypeDouble, nullptr, GetLineIncrement,
+                     ZVPropertyAccessorOf(SetLineIncrement)),
+    ZV_SCROLLBAR_ROW(kZVPropertyIdPageIncrement, kZVPropertyTypeDouble, nullptr, GetPageIncrement,
+                     ZVPropertyAccessorOf(SetPageIncrement)),
+    ZV_SCROLLBAR_ROW(kZVPropertyIdOrientation, kZVPropertyTypeEnum, &kZVInterfaceScrollbarOrientationTypeInfo,
+                     GetOrientation, nullptr),
+    ZV_SCROLLBAR_ROW(kZVPropertyIdStartValue, kZVPropertyTypeString, nullptr, GetStartValue,
+                     ZVPropertyAccessorOf(SetStartValue)),
+    ZV_SCROLLBAR_ROW(kZVPropertyIdEndValue, kZVPropertyTypeString, nullptr, GetEndValue,
+                     ZVPropertyAccessorOf(SetEndValue)),
+    ZV_SCROLLBAR_ROW(kZVPropertyIdShowValue, kZVPropertyTypeBool, nullptr, GetShowValue,
+                     ZVPropertyAccessorOf(SetShowValue)),
 };
 
 #undef ZV_SCROLLBAR_ROW

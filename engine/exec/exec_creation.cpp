@@ -26,8 +26,6 @@
 namespace
 {
 
-constexpr uint32_t kZVPropertyIdMainStack = 332;
-
 // The names of the control kinds, for the error that refuses a kind the engine has no class for.
 const char *ControlTypeName(uint32_t p_type)
 {

@@ -1,5 +1,6 @@
 // The audio clip's property table: its size, where it plays and its loudness.
 #include "engine/media/audio_clip.h"
+#include "engine/objects/property_id.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/exec_context.h"
 
@@ -45,11 +46,12 @@ constexpr ZVPropertyChunkKind kObject = kZVPropertyChunkKindObject;
 
 // Sorted by id.
 const ZVPropertyInfo kZVAudioClipPropertyRows[] = {
-    {41, false, kZVPropertyTypeInt16, nullptr, ZVPropertyAccessorOf(GetPlayLoudness),
+    {kZVPropertyIdPlayLoudness, false, kZVPropertyTypeInt16, nullptr, ZVPropertyAccessorOf(GetPlayLoudness),
      ZVPropertyAccessorOf(SetPlayLoudness), false, false, kObject},
-    {42, false, kZVPropertyTypeEnum, &kPlayDestinationTypeInfo, ZVPropertyAccessorOf(GetPlayDestination),
-     ZVPropertyAccessorOf(SetPlayDestination), false, false, kObject},
-    {355, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetSize), nullptr, false, false, kObject},
+    {kZVPropertyIdPlayDestination, false, kZVPropertyTypeEnum, &kPlayDestinationTypeInfo,
+     ZVPropertyAccessorOf(GetPlayDestination), ZVPropertyAccessorOf(SetPlayDestination), false, false, kObject},
+    {kZVPropertyIdSize, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetSize), nullptr, false, false,
+     kObject},
 };
 } // namespace
 

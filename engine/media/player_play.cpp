@@ -28,6 +28,8 @@ constexpr char kNoAudioData[] = "no data in audioClip";
 constexpr char kAudioReadError[] = "error reading audioClip";
 constexpr char kVideoNotPlaying[] = "videoClip is not playing";
 constexpr char kVideoWriteError[] = "error writing videoClip";
+// The play command's own code for an operand it cannot use: here a player id that is not a number.
+constexpr uint32_t kZVExecErrorPlayOperand = 391;
 
 ZVStack *StackFor(ZVObject *p_stack)
 {
@@ -239,7 +241,7 @@ void ZVMultimediaExecPlayPlayerOperation(ZVExecContext &x_context, ZVObject *, b
         int32_t t_id;
         if (!ZVU_string_to_int32(p_name, t_id))
         {
-            x_context.Throw(391);
+            x_context.Throw(kZVExecErrorPlayOperand);
             return;
         }
         t_player = ZVPlayerFindByAltId(uint16_t(t_id));

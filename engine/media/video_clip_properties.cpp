@@ -1,5 +1,6 @@
 // The video clip's property table: refresh, frame rate, scale, size and the movie bytes as text.
 #include "engine/media/video_clip.h"
+#include "engine/objects/property_id.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/exec_context.h"
 #include "foundation/memory.h"
@@ -83,15 +84,16 @@ constexpr ZVPropertyChunkKind kObject = kZVPropertyChunkKindObject;
 
 // Sorted by id.
 const ZVPropertyInfo kZVVideoClipPropertyRows[] = {
-    {355, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetSize), nullptr, false, false, kObject},
-    {409, false, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetDontRefresh),
+    {kZVPropertyIdSize, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetSize), nullptr, false, false,
+     kObject},
+    {kZVPropertyIdDontRefresh, false, kZVPropertyTypeBool, nullptr, ZVPropertyAccessorOf(GetDontRefresh),
      ZVPropertyAccessorOf(SetDontRefresh), false, false, kObject},
-    {410, false, kZVPropertyTypeOptionalUInt16, nullptr, ZVPropertyAccessorOf(GetFrameRate),
+    {kZVPropertyIdFrameRate, false, kZVPropertyTypeOptionalUInt16, nullptr, ZVPropertyAccessorOf(GetFrameRate),
      ZVPropertyAccessorOf(SetFrameRate), false, false, kObject},
-    {449, false, kZVPropertyTypeDouble, nullptr, ZVPropertyAccessorOf(GetScale), ZVPropertyAccessorOf(SetScale),
-     false, false, kObject},
-    {572, false, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetText), ZVPropertyAccessorOf(SetText), false,
-     false, kObject},
+    {kZVPropertyIdScale, false, kZVPropertyTypeDouble, nullptr, ZVPropertyAccessorOf(GetScale),
+     ZVPropertyAccessorOf(SetScale), false, false, kObject},
+    {kZVPropertyIdText, false, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(GetText),
+     ZVPropertyAccessorOf(SetText), false, false, kObject},
 };
 } // namespace
 
