@@ -1,0 +1,57 @@
+#include "engine/objects/theme_services.h"
+
+#include "engine/objects/engine_globals.h"
+
+namespace
+{
+
+void DefaultGetScreenColor(ZVScreenColor p_which, ZVColor &r_color)
+{
+    switch (p_which)
+    {
+    case kZVScreenColorBlack:
+        r_color = ZVColor{0, 0, 0};
+        return;
+    case kZVScreenColorGrey:
+        r_color = ZVColor{0x8080, 0x8080, 0x8080};
+        return;
+    case kZVScreenColorBackground:
+        r_color = ZVColor{0xdcdc, 0xdcdc, 0xdcdc};
+        return;
+    case kZVScreenColorDisabledText:
+        r_color = ZVColor{0x8080, 0x8080, 0x8080};
+        return;
+    case kZVScreenColorSelection:
+    case kZVScreenColorFocus:
+    case kZVScreenColorButtonHilite:
+        r_color = g_engine.hilite_color;
+        return;
+    case kZVScreenColorWhite:
+    default:
+        r_color = ZVColor{0xffff, 0xffff, 0xffff};
+        return;
+    }
+}
+
+bool DefaultGetIndexColor(uint32_t, bool, ZVColor &)
+{
+    return false;
+}
+
+bool DefaultGetObjectBackground(ZVObject *, ZVColor &)
+{
+    return false;
+}
+
+bool DefaultGetObjectFont(ZVObject *, ZVFont *&r_font)
+{
+    r_font = nullptr;
+    return false;
+}
+
+constexpr ZVThemeServices kDefaults = {DefaultGetScreenColor, DefaultGetIndexColor, DefaultGetObjectBackground,
+                                       DefaultGetObjectFont};
+
+} // namespace
+
+constinit ZVSeam<ZVThemeServices> g_zv_theme_services("theme", kDefaults);
