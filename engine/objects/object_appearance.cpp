@@ -6,12 +6,11 @@
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/font_table_services.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_record.h"
 #include "engine/objects/object_record_private.h"
-#include "engine/stacks/object_stream.h"
-#include "engine/stacks/stack.h"
 #include "foundation/bidi.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -387,13 +386,14 @@ bool ZVObjectSetFontAttributes(ZVObject *p_object, ZVNameRef p_name, uint16_t p_
 
 bool ZVObjectSetFontFromTableIndex(ZVObject *p_object, uint16_t p_index)
 {
-    ZVLogicalFontEntry t_entry;
-    ZVLogicalFontTableLookup(p_index, t_entry);
+    ZVNameRef t_name;
+    uint16_t t_size, t_style;
+    bool t_unicode;
+    g_zv_font_table_services->lookup(p_index, t_name, t_size, t_style, t_unicode);
     uint8_t t_mask = p_object->GetFontFlags() & kZVObjectFontFlagHasAttributes;
-    if (t_mask != 0 &&
-        !ZVObjectSetFontAttributesMasked(p_object, t_mask, t_entry.name, t_entry.style, t_entry.size))
+    if (t_mask != 0 && !ZVObjectSetFontAttributesMasked(p_object, t_mask, t_name, t_style, t_size))
         return false;
-    if (t_entry.unicode)
+    if (t_unicode)
         p_object->*F::font_flags |= kZVObjectFontFlagUnicodeFont;
     return true;
 }
@@ -405,7 +405,7 @@ bool ZVObjectGetFontTableIndex(ZVObject *p_object, uint16_t &r_index)
     ZVTextStyle t_style;
     ZVObjectGetFontAttributes(p_object, t_name, t_size, t_style);
     bool t_unicode = (p_object->GetFontFlags() & kZVObjectFontFlagUnicodeText) != 0;
-    return ZVLogicalFontTableAdd(t_name, t_size, t_style, t_unicode, r_index);
+    return g_zv_font_table_services->add(t_name, t_size, t_style, t_unicode, r_index);
 }
 
 // ---- Fonts.
@@ -438,7 +438,7 @@ static bool s_make_font(ZVObject *p_object, ZVFont *p_owner_font, ZVFont *&r_fon
         uint16_t t_flags = t_style;
         // Text laid out for the printer measures with printer fonts all the way down.
         if ((p_owner_font != nullptr && g_zv_font_services->is_printer_font(p_owner_font)) ||
-            (p_object->GetType() == kZVChunkTypeStack && p_object->GetFlag(kZVStackFlagFormatForPrinting)))
+            p_object->FormatsForPrinting())
             t_flags |= kZVFontFlagPrinter;
         // "(Default)" asks for the theme's font; having none is no failure.
         if (ZVStringIsEqualToCString(ZVNameGetString(t_name), "(Default)", kZVStringOptionCaseless))

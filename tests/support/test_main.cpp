@@ -1,6 +1,7 @@
 // Every test program runs inside a started foundation, as the engine does.
 #include <gtest/gtest.h>
 
+#include "engine/stacks/object_class_seams.h"
 #include "foundation/foundation.h"
 
 namespace
@@ -16,6 +17,7 @@ class FoundationEnvironment : public ::testing::Environment
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ZVObjectClassesInstallSeams();
     ::testing::AddGlobalTestEnvironment(new FoundationEnvironment);
     return RUN_ALL_TESTS();
 }
