@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "engine/stacks/object_class_seams.h"
 #include "foundation/foundation.h"
 
 namespace
@@ -78,6 +79,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "foundation failed to start\n");
         return 1;
     }
+    ZVObjectClassesInstallSeams();
     ComparisonReporter t_reporter;
     benchmark::RunSpecifiedBenchmarks(&t_reporter);
     t_reporter.PrintComparisons();

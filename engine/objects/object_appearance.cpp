@@ -984,7 +984,8 @@ bool ZVObjectIntersects(ZVObject *p_object, ZVObject *p_other, uint32_t p_thresh
         if (t_bounds.width == 0 || t_bounds.height == 0)
             t_result = false;
         else
-            t_result = g_zv_drawing_services->shapes_intersect(p_object, t_shape, p_other, t_other_shape, t_bounds, p_threshold);
+            t_result = g_zv_drawing_services->shapes_intersect(p_object, t_shape, p_other, t_other_shape, t_bounds,
+                                                               p_threshold);
     }
     p_other->ReleaseShape(t_other_shape);
     p_object->ReleaseShape(t_shape);

@@ -1,7 +1,6 @@
 // Every test program runs inside a started foundation, as the engine does.
 #include <gtest/gtest.h>
 
-#include "engine/stacks/object_class_seams.h"
 #include "foundation/foundation.h"
 
 namespace
@@ -17,7 +16,6 @@ class FoundationEnvironment : public ::testing::Environment
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    ZVObjectClassesInstallSeams();
     ::testing::AddGlobalTestEnvironment(new FoundationEnvironment);
     return RUN_ALL_TESTS();
 }
