@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/program/program_seams.h"
+#include "engine/stacks/object_class_seams.h"
 #include "foundation/foundation.h"
 #include "installer/mode_hooks.h"
 
@@ -83,6 +84,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "foundation failed to start\n");
         return 1;
     }
+    ZVObjectClassesInstallSeams();
     ComparisonReporter t_reporter;
     benchmark::RunSpecifiedBenchmarks(&t_reporter);
     t_reporter.PrintComparisons();

@@ -6,7 +6,7 @@
 #include "engine/commands/navigation_statements.h"
 #include "engine/exec/exec_navigation.h"
 #include "engine/objects/engine_globals.h"
-#include "engine/objects/object_templates.h"
+#include "engine/stacks/object_templates.h"
 #include "engine/script/chunk.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"

@@ -40,7 +40,7 @@ bool IsEmpty(const ZVRectangle &p_rect)
 // A group's rectangle as far as it clips what lies in it: grown by its bitmap effects.
 ZVRectangle ClipRectOf(ZVControl *p_group)
 {
-    return ZVBitmapEffectsGrowRect(p_group, p_group->GetRect());
+    return g_zv_drawing_services->bitmap_effects_grow_rect(p_group, p_group->GetRect());
 }
 
 // Whether the request concerns the control at all, and whether the stack's rectangle is to be marked.
@@ -91,7 +91,7 @@ void ZVControl::RedrawRect(const ZVRectangle &p_rect)
     bool t_visible;
     if (!RedrawWanted(this, t_visible))
         return;
-    RedrawInvalidateRect(ZVBitmapEffectsGrowRect(this, p_rect), t_visible);
+    RedrawInvalidateRect(g_zv_drawing_services->bitmap_effects_grow_rect(this, p_rect), t_visible);
 }
 
 void ZVControl::RedrawGrown(int32_t p_amount)

@@ -7,7 +7,7 @@
 
 #include "engine/objects/engine_services.h"
 #include "engine/objects/engine_utilities.h"
-#include "engine/objects/object_templates.h"
+#include "engine/stacks/object_templates.h"
 #include "engine/objects/selection_list.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/name_constants.h"

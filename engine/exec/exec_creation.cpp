@@ -8,7 +8,7 @@
 #include "engine/controls/group.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
-#include "engine/objects/object_templates.h"
+#include "engine/stacks/object_templates.h"
 #include "engine/objects/property_id.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/exec_context.h"

@@ -4,7 +4,7 @@
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
-#include "engine/objects/object_templates.h"
+#include "engine/stacks/object_templates.h"
 #include "engine/objects/selection_list.h"
 #include "engine/objects/stack_list.h"
 #include "engine/script/error_list.h"

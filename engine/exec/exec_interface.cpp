@@ -16,7 +16,7 @@
 #include "engine/objects/object_handle.h"
 #include "engine/objects/modifier_keys.h"
 #include "engine/objects/object_hooks.h"
-#include "engine/objects/object_templates.h"
+#include "engine/stacks/object_templates.h"
 #include "engine/objects/property_id.h"
 #include "engine/objects/property_table.h"
 #include "engine/objects/selection_list.h"

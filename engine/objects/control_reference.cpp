@@ -3,7 +3,7 @@
 
 #include "engine/objects/object.h"
 #include "engine/objects/object_properties.h"
-#include "engine/stacks/object_stream.h"
+#include "foundation/stream.h"
 
 void ZVControlRef::SetId(uint32_t p_id)
 {
@@ -51,16 +51,15 @@ bool ZVControlRef::Visit(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor 
 ZVIOStatus ZVControlRef::Load(ZVStreamRef p_stream)
 {
     uint32_t t_id;
-    ZVIOStatus t_status = ZVIOReadUInt32(p_stream, t_id);
-    if (t_status == kZVIOStatusNormal)
-        SetId(t_id);
-    return t_status;
+    if (!ZVStreamReadUInt32(p_stream, t_id))
+        return kZVIOStatusError;
+    SetId(t_id);
+    return kZVIOStatusNormal;
 }
 
 ZVIOStatus ZVControlRef::Save(ZVStreamRef p_stream) const
 {
-    ZVIOStatus t_status = ZVIOWriteUInt8(p_stream, kZVControlRefTag);
-    if (t_status == kZVIOStatusNormal)
-        t_status = ZVIOWriteUInt32(p_stream, m_control_id);
-    return t_status;
+    return ZVStreamWriteUInt8(p_stream, kZVControlRefTag) && ZVStreamWriteUInt32(p_stream, m_control_id)
+               ? kZVIOStatusNormal
+               : kZVIOStatusError;
 }

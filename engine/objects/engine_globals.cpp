@@ -11,7 +11,7 @@
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/engine_utilities.h"
-#include "engine/objects/object_templates.h"
+#include "engine/objects/template_services.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/variable.h"
@@ -324,7 +324,7 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
         return false;
 
     // A template that cannot be made stays null; creating from it then falls back to the defaults.
-    ZVEngineCreateTemplates();
+    g_zv_template_services->create_all();
     g_engine.tooltip_stack = ZVObjectHandle(g_zv_windowed_screen_services->create_tooltip_stack());
 
     g_engine.clipboard = g_zv_clipboard_services->create_system();
@@ -376,7 +376,7 @@ void ZVEngineFinalizeGlobals()
     g.active_image.Release();
     s_default_stack.Release();
     // The templates go after the stacks and the dispatcher, while the screen and the pools still stand.
-    ZVEngineDeleteTemplates();
+    g_zv_template_services->delete_all();
     if (g.screen != nullptr)
     {
         g.screen->Close();

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/objects/cipher_services.h"
 #include "engine/objects/legacy_helpers.h"
-#include "engine/stacks/stack_security.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/error.h"
@@ -16,21 +16,21 @@
 #include "foundation/stream.h"
 #include "foundation/string.h"
 
-// ---- The stack-key state of the stack-file layer: the security module's key and its encrypted flag.
+// ---- The stack-key state of the stack-file layer: the cipher service's key and its encrypted flag.
 
 bool ZVIOHasStackKey()
 {
-    return ZVStackSecurityHasKey();
+    return g_zv_cipher_services->has_key();
 }
 
 bool ZVIOGetStackKeyFlag()
 {
-    return ZVStackSecurityIsEncrypted();
+    return g_zv_cipher_services->is_encrypted();
 }
 
 void ZVIOSetStackKeyFlag(bool p_flag)
 {
-    ZVStackSecuritySetEncrypted(p_flag);
+    g_zv_cipher_services->set_encrypted(p_flag);
 }
 
 // ---- Sequences.
@@ -245,7 +245,7 @@ ZVIOStatus ZVArrayWriteLegacy(ZVArrayRef p_array, ZVStreamRef p_stream)
         const char_t *t_key_chars = s_native(ZVNameGetString(t_key), t_key_length);
         // The characters are enciphered while a stack key is set; the terminator never is.
         if (!ZVStreamWriteUInt8(p_stream, uint8_t(t_key_length + 1)) ||
-            ZVStackSecurityWrite(t_key_chars, t_key_length, p_stream) != kZVIOStatusNormal ||
+            g_zv_cipher_services->write(t_key_chars, t_key_length, p_stream) != kZVIOStatusNormal ||
             !ZVStreamWriteUInt8(p_stream, 0))
             return kZVIOStatusError;
 
@@ -256,7 +256,7 @@ ZVIOStatus ZVArrayWriteLegacy(ZVArrayRef p_array, ZVStreamRef p_stream)
         const char_t *t_text_chars = s_native(t_text, t_text_length);
         bool t_ok = t_long_values ? ZVStreamWriteUInt32(p_stream, t_text_length)
                                   : ZVStreamWriteUInt16(p_stream, uint16_t(t_text_length));
-        if (!t_ok || ZVStackSecurityWrite(t_text_chars, t_text_length, p_stream) != kZVIOStatusNormal)
+        if (!t_ok || g_zv_cipher_services->write(t_text_chars, t_text_length, p_stream) != kZVIOStatusNormal)
             return kZVIOStatusError;
     }
     return kZVIOStatusNormal;
@@ -266,8 +266,8 @@ ZVIOStatus ZVArrayWriteLegacy(ZVArrayRef p_array, ZVStreamRef p_stream)
 // header's bit 31) and a stack key is set; the stack-file string reader does the same.
 static void s_decipher(char_t *x_chars, uint32_t p_count)
 {
-    if (p_count != 0 && ZVStackSecurityHasKey() && ZVStackSecurityIsEncrypted())
-        ZVStackCipherDecrypt(reinterpret_cast<byte_t *>(x_chars), ZVStackSecurityGetKey(), p_count);
+    if (p_count != 0 && g_zv_cipher_services->has_key() && g_zv_cipher_services->is_encrypted())
+        g_zv_cipher_services->decipher(reinterpret_cast<byte_t *>(x_chars), p_count);
 }
 
 static ZVIOStatus s_read_legacy_elements(ZVArrayRef p_array, ZVStreamRef p_stream, uint32_t p_count,

@@ -206,9 +206,25 @@ class ZVObject : public ZVListNode
     virtual bool DoubleDown(uint32_t p_button);
     virtual bool DoubleUp(uint32_t p_button);
 
+    // ---- An open menu: what an object that grabs the mouse for a menu asks of it. Only a menu stack has
+    // items; any other object picks nothing and has no accelerators.
+
+    // The item picked by a release, its text and number; not handled when nothing took the release.
+    virtual ZVExecStatus MenuMouseRelease(uint32_t p_button, ZVStringRef &r_text, uint32_t &r_item);
+    // The item a key picks (Space, Return, Enter: the highlighted one; else its accelerator); false for none.
+    virtual bool MenuKeyDown(ZVStringRef p_text, uint32_t p_key, ZVStringRef &r_label, uint32_t &r_item);
+    // The menu item whose accelerator is the key, or null.
+    virtual ZVObject *FindAccelerator(uint32_t p_key) const;
+
     // ---- Pending messages: a message sent with a delay is due.
 
     virtual void Timer(ZVNameRef p_name, ZVParameter *p_parameters);
+
+    // ---- Fonts.
+
+    // Whether its text is laid out for the printer, so that its fonts and its children's are printer
+    // fonts: only a stack can be set so.
+    virtual bool FormatsForPrinting() const { return false; }
 
     // ---- Geometry.
 

@@ -8,12 +8,11 @@
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/font_services.h"
 #include "engine/objects/pattern_services.h"
+#include "engine/objects/font_table_services.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_record.h"
 #include "engine/objects/object_record_private.h"
-#include "engine/stacks/object_stream.h"
-#include "engine/stacks/stack.h"
 #include "foundation/bidi.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -245,36 +244,36 @@ static void s_top_level_color(ZVObject *p_object, uint32_t p_index, ZVColor &r_c
         t_attribute = 246;
     else
         t_attribute = 239;
-    if (ZVThemeGetIndexColor(t_attribute, t_dimmed, r_color))
+    if (g_zv_theme_services->get_index_color(t_attribute, t_dimmed, r_color))
         return;
 
     ZVColor t_background;
-    ZVScreenGetColor(kZVScreenColorBackground, t_background);
+    g_zv_theme_services->get_screen_color(kZVScreenColorBackground, t_background);
     // A dark background wants light text and edges.
     bool t_dark = uint32_t(t_background.red) + t_background.green + t_background.blue < 3u * 0x8000;
     switch (t_base)
     {
     case kZVObjectColorFore:
     case kZVObjectColorBottom:
-        ZVScreenGetColor(t_dark ? kZVScreenColorWhite : kZVScreenColorBlack, r_color);
+        g_zv_theme_services->get_screen_color(t_dark ? kZVScreenColorWhite : kZVScreenColorBlack, r_color);
         return;
     case kZVObjectColorBack:
         r_color = t_background;
         return;
     case kZVObjectColorHilite:
         if (p_object->GetType() == kZVChunkTypeButton)
-            ZVScreenGetColor(kZVScreenColorButtonHilite, r_color);
+            g_zv_theme_services->get_screen_color(kZVScreenColorButtonHilite, r_color);
         else
             r_color = g_engine.hilite_color;
         return;
     case kZVObjectColorTop:
-        ZVScreenGetColor(t_dark ? kZVScreenColorBlack : kZVScreenColorWhite, r_color);
+        g_zv_theme_services->get_screen_color(t_dark ? kZVScreenColorBlack : kZVScreenColorWhite, r_color);
         return;
     case kZVObjectColorFocus:
-        ZVScreenGetColor(kZVScreenColorFocus, r_color);
+        g_zv_theme_services->get_screen_color(kZVScreenColorFocus, r_color);
         return;
     default:
-        ZVScreenGetColor(kZVScreenColorWhite, r_color);
+        g_zv_theme_services->get_screen_color(kZVScreenColorWhite, r_color);
         return;
     }
 }
@@ -306,14 +305,14 @@ bool ZVObjectGetColorForIndex(ZVObject *p_object, uint32_t p_index, bool p_use_t
     bool t_disabled = p_object->GetFlag(kZVObjectFlagDisabled);
     if (t_base == kZVObjectColorFore && t_disabled)
     {
-        ZVScreenGetColor(kZVScreenColorDisabledText, r_color);
+        g_zv_theme_services->get_screen_color(kZVScreenColorDisabledText, r_color);
         return true;
     }
     if (g_engine.look_and_feel != 2 && p_use_theme && p_object->GetFlag(kZVObjectFlagOpaque) && !t_disabled &&
         t_base == kZVObjectColorBack)
     {
-        if (!ZVThemeGetObjectBackground(p_object, r_color))
-            ZVScreenGetColor(kZVScreenColorBackground, r_color);
+        if (!g_zv_theme_services->get_object_background(p_object, r_color))
+            g_zv_theme_services->get_screen_color(kZVScreenColorBackground, r_color);
         return true;
     }
     ZVObject *t_owner = s_owner_below_dispatcher(p_object);
@@ -341,13 +340,13 @@ uint32_t ZVObjectGetEffectiveColorPixel(ZVObject *p_object, uint32_t p_index)
     if (!t_found)
     {
         if (t_base == kZVObjectColorBack)
-            ZVScreenGetColor(kZVScreenColorBackground, t_color);
+            g_zv_theme_services->get_screen_color(kZVScreenColorBackground, t_color);
         else if (t_base == kZVObjectColorHilite)
             t_color = g_engine.hilite_color;
         else if (t_base == kZVObjectColorFocus)
-            ZVScreenGetColor(kZVScreenColorSelection, t_color);
+            g_zv_theme_services->get_screen_color(kZVScreenColorSelection, t_color);
         else
-            ZVScreenGetColor(kZVScreenColorBlack, t_color);
+            g_zv_theme_services->get_screen_color(kZVScreenColorBlack, t_color);
     }
     return 0xff000000u | (uint32_t(t_color.red >> 8) << 16) | (uint32_t(t_color.green >> 8) << 8) |
            uint32_t(t_color.blue >> 8);
@@ -389,13 +388,14 @@ bool ZVObjectSetFontAttributes(ZVObject *p_object, ZVNameRef p_name, uint16_t p_
 
 bool ZVObjectSetFontFromTableIndex(ZVObject *p_object, uint16_t p_index)
 {
-    ZVLogicalFontEntry t_entry;
-    ZVLogicalFontTableLookup(p_index, t_entry);
+    ZVNameRef t_name;
+    uint16_t t_size, t_style;
+    bool t_unicode;
+    g_zv_font_table_services->lookup(p_index, t_name, t_size, t_style, t_unicode);
     uint8_t t_mask = p_object->GetFontFlags() & kZVObjectFontFlagHasAttributes;
-    if (t_mask != 0 &&
-        !ZVObjectSetFontAttributesMasked(p_object, t_mask, t_entry.name, t_entry.style, t_entry.size))
+    if (t_mask != 0 && !ZVObjectSetFontAttributesMasked(p_object, t_mask, t_name, t_style, t_size))
         return false;
-    if (t_entry.unicode)
+    if (t_unicode)
         p_object->*F::font_flags |= kZVObjectFontFlagUnicodeFont;
     return true;
 }
@@ -407,7 +407,7 @@ bool ZVObjectGetFontTableIndex(ZVObject *p_object, uint16_t &r_index)
     ZVTextStyle t_style;
     ZVObjectGetFontAttributes(p_object, t_name, t_size, t_style);
     bool t_unicode = (p_object->GetFontFlags() & kZVObjectFontFlagUnicodeText) != 0;
-    return ZVLogicalFontTableAdd(t_name, t_size, t_style, t_unicode, r_index);
+    return g_zv_font_table_services->add(t_name, t_size, t_style, t_unicode, r_index);
 }
 
 // ---- Fonts.
@@ -439,23 +439,23 @@ static bool s_make_font(ZVObject *p_object, ZVFont *p_owner_font, ZVFont *&r_fon
         ZVObjectGetFontAttributes(p_object, t_name, t_size, t_style);
         uint16_t t_flags = t_style;
         // Text laid out for the printer measures with printer fonts all the way down.
-        if ((p_owner_font != nullptr && ZVFontIsPrinterFont(p_owner_font)) ||
-            (p_object->GetType() == kZVChunkTypeStack && p_object->GetFlag(kZVStackFlagFormatForPrinting)))
+        if ((p_owner_font != nullptr && g_zv_font_services->is_printer_font(p_owner_font)) ||
+            p_object->FormatsForPrinting())
             t_flags |= kZVFontFlagPrinter;
         // "(Default)" asks for the theme's font; having none is no failure.
         if (ZVStringIsEqualToCString(ZVNameGetString(t_name), "(Default)", kZVStringOptionCaseless))
         {
-            ZVThemeGetObjectFont(p_object, r_font);
+            g_zv_theme_services->get_object_font(p_object, r_font);
             return true;
         }
-        return ZVFontCreate(t_name, t_size, t_flags, r_font);
+        return g_zv_font_services->create(t_name, t_size, t_flags, r_font);
     }
     if (p_owner_font != nullptr)
     {
-        r_font = ZVFontRetain(p_owner_font);
+        r_font = g_zv_font_services->retain(p_owner_font);
         return true;
     }
-    ZVThemeGetObjectFont(p_object, r_font);
+    g_zv_theme_services->get_object_font(p_object, r_font);
     return true;
 }
 
@@ -518,7 +518,7 @@ ZVFont *ZVObjectGetFont(ZVObject *p_object)
     ZVFont *t_font = p_object->GetFont();
     if (t_font == nullptr && !ZVObjectComputeFont(p_object, t_font))
         return nullptr;
-    return t_font != nullptr ? ZVFontRetain(t_font) : nullptr;
+    return t_font != nullptr ? g_zv_font_services->retain(t_font) : nullptr;
 }
 
 bool ZVObjectRecomputeFonts(ZVObject *p_object, ZVFont *p_parent_font, bool p_force)
@@ -528,7 +528,7 @@ bool ZVObjectRecomputeFonts(ZVObject *p_object, ZVFont *p_parent_font, bool p_fo
     {
         // Hold the old font so that the cache cannot hand back a freed one as "the same".
         if (t_old != nullptr)
-            ZVFontRetain(t_old);
+            g_zv_font_services->retain(t_old);
         ZVObjectReleaseFont(p_object);
         ZVFont *t_font;
         bool t_ok = ZVObjectComputeFont(p_object, t_font);
@@ -539,7 +539,7 @@ bool ZVObjectRecomputeFonts(ZVObject *p_object, ZVFont *p_parent_font, bool p_fo
     }
     if (t_old == p_parent_font)
         return p_force;
-    p_object->*F::font = p_parent_font != nullptr ? ZVFontRetain(p_parent_font) : nullptr;
+    p_object->*F::font = p_parent_font != nullptr ? g_zv_font_services->retain(p_parent_font) : nullptr;
     if (t_old != nullptr)
         g_zv_font_services->release(t_old);
     return true;
@@ -558,7 +558,7 @@ ZVRectangle ZVObjectMeasureText(ZVObject *p_object, ZVStringRef p_text)
     int32_t t_width = 0, t_ascent = 0, t_descent = 0;
     if (t_font != nullptr)
     {
-        ZVFontMeasureText(t_font, p_text, t_width, t_ascent, t_descent);
+        g_zv_font_services->measure_text(t_font, p_text, t_width, t_ascent, t_descent);
         if (p_text == nullptr || ZVStringIsEmpty(p_text))
             t_width = 0;
     }
@@ -572,7 +572,7 @@ void ZVObjectDrawText(ZVObject *, ZVContext *p_context, int32_t p_x, int32_t p_y
 {
     // The text's first strong character decides its direction.
     bool t_right_to_left = p_text != nullptr && ZVBidiIsFirstStrongRightToLeft(p_text, 0);
-    ZVContextDrawText(p_context, p_x, p_y, p_text, p_font, t_right_to_left);
+    g_zv_drawing_services->draw_text(p_context, p_x, p_y, p_text, p_font, t_right_to_left);
 }
 
 // ---- Drawing services.
@@ -607,11 +607,11 @@ void ZVObjectSetForeground(ZVObject *p_object, ZVContext *p_context, uint32_t p_
             t_origin = ZVPoint{0, 0};
         else
             t_origin = ZVPoint{t_anchor->GetRect().x, t_anchor->GetRect().y};
-        ZVContextSetFillPattern(p_context, t_pattern, t_origin);
+        g_zv_drawing_services->set_fill_pattern(p_context, t_pattern, t_origin);
         return;
     }
     // On a one-bit screen a colour equal to what lies beneath would vanish: it is inverted.
-    if (ZVContextGetDepth(p_context) == 1 && t_index != kZVObjectColorBack)
+    if (g_zv_drawing_services->get_depth(p_context) == 1 && t_index != kZVObjectColorBack)
     {
         bool t_hilite_beneath = p_object->GetFlag(kZVObjectFlagOpaque) && p_object->GetState(0x40);
         ZVColor t_beneath;
@@ -622,7 +622,7 @@ void ZVObjectSetForeground(ZVObject *p_object, ZVContext *p_context, uint32_t p_
             t_beneath.red == t_color.red && t_beneath.green == t_color.green && t_beneath.blue == t_color.blue)
             t_color = ZVColor{uint16_t(~t_color.red), uint16_t(~t_color.green), uint16_t(~t_color.blue)};
     }
-    ZVContextSetForegroundColor(p_context, t_color);
+    g_zv_drawing_services->set_foreground_color(p_context, t_color);
 }
 
 void ZVObjectDrawShadow(ZVObject *p_object, ZVContext *p_context, const ZVRectangle &p_rect, int32_t p_offset)
@@ -632,14 +632,14 @@ void ZVObjectDrawShadow(ZVObject *p_object, ZVContext *p_context, const ZVRectan
     if (p_offset >= 0)
     {
         int32_t s = p_offset;
-        ZVContextFillRect(p_context, ZVU_set_rect32(x + s, y + h - s, w - s, s));
-        ZVContextFillRect(p_context, ZVU_set_rect32(x + w - s, y + s, s, h - s));
+        g_zv_drawing_services->fill_rect(p_context, ZVU_set_rect32(x + s, y + h - s, w - s, s));
+        g_zv_drawing_services->fill_rect(p_context, ZVU_set_rect32(x + w - s, y + s, s, h - s));
     }
     else
     {
         int32_t d = -p_offset;
-        ZVContextFillRect(p_context, ZVU_set_rect32(x, y, w - d, d));
-        ZVContextFillRect(p_context, ZVU_set_rect32(x, y + d, d, h - 2 * d));
+        g_zv_drawing_services->fill_rect(p_context, ZVU_set_rect32(x, y, w - d, d));
+        g_zv_drawing_services->fill_rect(p_context, ZVU_set_rect32(x, y + d, d, h - 2 * d));
     }
 }
 
@@ -648,14 +648,14 @@ static void s_fill_polygon(ZVContext *p_context, const int32_t (&p_coords)[12])
     ZVPoint t_points[6];
     for (uint32_t i = 0; i < 6; i++)
         t_points[i] = ZVPoint{int16_t(p_coords[2 * i]), int16_t(p_coords[2 * i + 1])};
-    ZVContextFillPolygon(p_context, t_points, 6);
+    g_zv_drawing_services->fill_polygon(p_context, t_points, 6);
 }
 
 static void s_set_screen_color(ZVContext *p_context, ZVScreenColor p_which)
 {
     ZVColor t_color;
-    ZVScreenGetColor(p_which, t_color);
-    ZVContextSetForegroundColor(p_context, t_color);
+    g_zv_theme_services->get_screen_color(p_which, t_color);
+    g_zv_drawing_services->set_foreground_color(p_context, t_color);
 }
 
 void ZVObjectDraw3DBorder(ZVObject *p_object, ZVContext *p_context, const ZVRectangle &p_rect, uint32_t p_kind,
@@ -743,23 +743,23 @@ void ZVObjectDrawBorder(ZVObject *p_object, ZVContext *p_context, const ZVRectan
 {
     if (p_width == 0)
         return;
-    ZVContextSaveLineSettings(p_context);
+    g_zv_drawing_services->save_line_settings(p_context);
     ZVObjectSetForeground(p_object, p_context, kZVObjectColorBorder, false);
-    ZVContextStrokeRect(p_context, p_rect, p_width);
-    ZVContextRestoreLineSettings(p_context);
+    g_zv_drawing_services->stroke_rect(p_context, p_rect, p_width);
+    g_zv_drawing_services->restore_line_settings(p_context);
 }
 
 void ZVObjectDrawMarquee(ZVObject *, ZVContext *p_context, const ZVRectangle &p_rect)
 {
     static const uint8_t kDashes[2] = {1, 1};
-    ZVContextSaveLineSettings(p_context);
-    ZVContextSetDashes(p_context, 0, kDashes, 2);
+    g_zv_drawing_services->save_line_settings(p_context);
+    g_zv_drawing_services->set_dashes(p_context, 0, kDashes, 2);
     s_set_screen_color(p_context, kZVScreenColorBlack);
-    ZVContextStrokeRect(p_context, p_rect, 1);
-    ZVContextSetDashes(p_context, 1, kDashes, 2);
+    g_zv_drawing_services->stroke_rect(p_context, p_rect, 1);
+    g_zv_drawing_services->set_dashes(p_context, 1, kDashes, 2);
     s_set_screen_color(p_context, kZVScreenColorWhite);
-    ZVContextStrokeRect(p_context, p_rect, 1);
-    ZVContextRestoreLineSettings(p_context);
+    g_zv_drawing_services->stroke_rect(p_context, p_rect, 1);
+    g_zv_drawing_services->restore_line_settings(p_context);
 }
 
 void ZVObjectAlignRect(ZVObject *p_object, const ZVRectangle &p_other, uint32_t p_horizontal,
@@ -894,7 +894,7 @@ bool ZVObjectGetSnapshotArea(ZVObject *p_object, const ZVRectangle *p_region, bo
     {
         t_area = p_object->GetRectangle(true);
         if (p_with_effects)
-            t_area = ZVBitmapEffectsGrowRect(p_object, t_area);
+            t_area = g_zv_drawing_services->bitmap_effects_grow_rect(p_object, t_area);
     }
     if (p_region != nullptr)
         t_area = ZVU_intersect_rect(t_area, *p_region);
@@ -942,7 +942,7 @@ ZVImageBitmap *ZVObjectSnapshot(ZVObject *p_object, const ZVRectangle *p_region,
     for (uint32_t i = t_opened_count; i > 0; i--)
         t_opened[i - 1]->Open();
 
-    ZVImageBitmap *t_bitmap = ZVObjectRenderSnapshot(p_object, t_area, uint32_t(t_pixels_wide),
+    ZVImageBitmap *t_bitmap = g_zv_drawing_services->render_snapshot(p_object, t_area, uint32_t(t_pixels_wide),
                                                      uint32_t(t_pixels_high), p_with_effects);
 
     for (uint32_t i = 0; i < t_opened_count; i++)
@@ -956,8 +956,8 @@ bool ZVObjectIntersects(ZVObject *p_object, ZVObject *p_other, uint32_t p_thresh
 {
     if (p_threshold >= 256)
         return false;
-    ZVRectangle t_rect = ZVObjectGetDeviceRect(p_object);
-    ZVRectangle t_other_rect = ZVObjectGetDeviceRect(p_other);
+    ZVRectangle t_rect = g_zv_drawing_services->get_device_rect(p_object);
+    ZVRectangle t_other_rect = g_zv_drawing_services->get_device_rect(p_other);
     ZVRectangle t_overlap = ZVU_intersect_rect(t_rect, t_other_rect);
     if (t_overlap.width == 0 || t_overlap.height == 0)
         return false;
@@ -986,116 +986,10 @@ bool ZVObjectIntersects(ZVObject *p_object, ZVObject *p_other, uint32_t p_thresh
         if (t_bounds.width == 0 || t_bounds.height == 0)
             t_result = false;
         else
-            t_result = ZVObjectShapesIntersect(p_object, t_shape, p_other, t_other_shape, t_bounds, p_threshold);
+            t_result = g_zv_drawing_services->shapes_intersect(p_object, t_shape, p_other, t_other_shape, t_bounds,
+                                                               p_threshold);
     }
     p_other->ReleaseShape(t_other_shape);
     p_object->ReleaseShape(t_shape);
     return t_result;
-}
-
-// ---- Neutral forms of what the graphics layer, the screen and the theme provide.
-
-__attribute__((weak)) uint32_t ZVContextGetDepth(ZVContext *)
-{
-    return 32;
-}
-
-__attribute__((weak)) void ZVContextSetForegroundColor(ZVContext *, const ZVColor &) {}
-__attribute__((weak)) void ZVContextSetFillPattern(ZVContext *, const ZVObjectPattern &, ZVPoint) {}
-__attribute__((weak)) void ZVContextFillRect(ZVContext *, const ZVRectangle &) {}
-__attribute__((weak)) void ZVContextFillPolygon(ZVContext *, const ZVPoint *, uint32_t) {}
-__attribute__((weak)) void ZVContextStrokeRect(ZVContext *, const ZVRectangle &, uint32_t) {}
-__attribute__((weak)) void ZVContextSetDashes(ZVContext *, uint32_t, const uint8_t *, uint32_t) {}
-__attribute__((weak)) void ZVContextSaveLineSettings(ZVContext *) {}
-__attribute__((weak)) void ZVContextRestoreLineSettings(ZVContext *) {}
-__attribute__((weak)) void ZVContextDrawText(ZVContext *, int32_t, int32_t, ZVStringRef, ZVFont *, bool) {}
-
-__attribute__((weak)) void ZVScreenGetColor(ZVScreenColor p_which, ZVColor &r_color)
-{
-    switch (p_which)
-    {
-    case kZVScreenColorBlack:
-        r_color = ZVColor{0, 0, 0};
-        return;
-    case kZVScreenColorGrey:
-        r_color = ZVColor{0x8080, 0x8080, 0x8080};
-        return;
-    case kZVScreenColorBackground:
-        r_color = ZVColor{0xdcdc, 0xdcdc, 0xdcdc};
-        return;
-    case kZVScreenColorDisabledText:
-        r_color = ZVColor{0x8080, 0x8080, 0x8080};
-        return;
-    case kZVScreenColorSelection:
-    case kZVScreenColorFocus:
-    case kZVScreenColorButtonHilite:
-        r_color = g_engine.hilite_color;
-        return;
-    case kZVScreenColorWhite:
-    default:
-        r_color = ZVColor{0xffff, 0xffff, 0xffff};
-        return;
-    }
-}
-
-__attribute__((weak)) bool ZVThemeGetIndexColor(uint32_t, bool, ZVColor &)
-{
-    return false;
-}
-
-__attribute__((weak)) bool ZVThemeGetObjectBackground(ZVObject *, ZVColor &)
-{
-    return false;
-}
-
-__attribute__((weak)) bool ZVThemeGetObjectFont(ZVObject *, ZVFont *&r_font)
-{
-    r_font = nullptr;
-    return false;
-}
-
-__attribute__((weak)) bool ZVFontCreate(ZVNameRef, uint16_t, uint16_t, ZVFont *&r_font)
-{
-    r_font = nullptr;
-    return true;
-}
-
-__attribute__((weak)) ZVFont *ZVFontRetain(ZVFont *p_font)
-{
-    return p_font;
-}
-
-__attribute__((weak)) bool ZVFontIsPrinterFont(ZVFont *)
-{
-    return false;
-}
-
-__attribute__((weak)) void ZVFontMeasureText(ZVFont *, ZVStringRef, int32_t &r_width, int32_t &r_ascent,
-                                             int32_t &r_descent)
-{
-    r_width = 0;
-    r_ascent = 0;
-    r_descent = 0;
-}
-
-__attribute__((weak)) ZVImageBitmap *ZVObjectRenderSnapshot(ZVObject *, const ZVRectangle &, uint32_t, uint32_t,
-                                                            bool)
-{
-    return nullptr;
-}
-
-__attribute__((weak)) bool ZVObjectShapesIntersect(ZVObject *, const ZVObjectShape &, ZVObject *,
-                                                   const ZVObjectShape &, const ZVRectangle &, uint32_t)
-{
-    return false;
-}
-
-__attribute__((weak)) ZVRectangle ZVBitmapEffectsGrowRect(ZVObject *, const ZVRectangle &p_rect)
-{
-    return p_rect;
-}
-
-__attribute__((weak)) ZVRectangle ZVObjectGetDeviceRect(ZVObject *p_object)
-{
-    return p_object->GetRect();
 }

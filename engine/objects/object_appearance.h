@@ -4,16 +4,20 @@
 // snapshot of an object into a bitmap and the intersect test of two objects.
 //
 // The own colours and patterns, the inherited font attributes and the effective text height are kept by
-// the common properties (object_properties.h); this file builds the rest on them. Drawing goes through the
-// drawing-context hooks below, which the graphics layer fills: until it lands they draw nothing, and the
-// algorithms here (which shapes, in which colours) are what they are given.
+// the common properties (object_properties.h); this file builds the rest on them. Drawing, fonts and the
+// theme are reached through their seams (drawing_services.h, font_services.h, theme_services.h): until their
+// owners install them nothing is drawn, and the algorithms here (which shapes, in which colours) are what
+// the context is given.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/objects/drawing_services.h"
+#include "engine/objects/font_services.h"
 #include "engine/objects/geometry.h"
 #include "engine/objects/object.h"
 #include "engine/script/property_type.h"
+#include "engine/objects/theme_services.h"
 #include "foundation/value.h"
 
 class ZVContext;
@@ -149,60 +153,3 @@ ZVImageBitmap *ZVObjectSnapshot(ZVObject *p_object, const ZVRectangle *p_region,
 // Whether the two objects overlap; threshold 0 compares rectangles only, 1-255 the alpha of what they
 // draw, 256 and above never intersect.
 bool ZVObjectIntersects(ZVObject *p_object, ZVObject *p_other, uint32_t p_threshold);
-
-// ---- What these need of the graphics layer, the screen and the theme. Each is a weak neutral default
-// that gives way to the owner's definition.
-
-// Drawing contexts.
-uint32_t ZVContextGetDepth(ZVContext *p_context);
-void ZVContextSetForegroundColor(ZVContext *p_context, const ZVColor &p_color);
-void ZVContextSetFillPattern(ZVContext *p_context, const ZVObjectPattern &p_pattern, ZVPoint p_origin);
-void ZVContextFillRect(ZVContext *p_context, const ZVRectangle &p_rect);
-void ZVContextFillPolygon(ZVContext *p_context, const ZVPoint *p_points, uint32_t p_count);
-// Strokes the rectangle with the line width; the dashes (lengths, with the phase) apply until cleared.
-void ZVContextStrokeRect(ZVContext *p_context, const ZVRectangle &p_rect, uint32_t p_line_width);
-void ZVContextSetDashes(ZVContext *p_context, uint32_t p_phase, const uint8_t *p_dashes, uint32_t p_count);
-void ZVContextSaveLineSettings(ZVContext *p_context);
-void ZVContextRestoreLineSettings(ZVContext *p_context);
-void ZVContextDrawText(ZVContext *p_context, int32_t p_x, int32_t p_y, ZVStringRef p_text, ZVFont *p_font,
-                       bool p_right_to_left);
-
-// The screen's standard colours.
-enum ZVScreenColor : uint32_t
-{
-    kZVScreenColorBlack = 0,
-    kZVScreenColorWhite = 1,
-    kZVScreenColorGrey = 2,
-    kZVScreenColorBackground = 3,
-    kZVScreenColorDisabledText = 4,
-    kZVScreenColorSelection = 5,
-    kZVScreenColorFocus = 6,
-    kZVScreenColorButtonHilite = 7,
-};
-void ZVScreenGetColor(ZVScreenColor p_which, ZVColor &r_color);
-// The native theme's colour of a top-level attribute (239-246), dimmed or not; false when it has none.
-bool ZVThemeGetIndexColor(uint32_t p_attribute, bool p_dimmed, ZVColor &r_color);
-// The theme's background for the object's control type, part and state; false when it has none.
-bool ZVThemeGetObjectBackground(ZVObject *p_object, ZVColor &r_color);
-// The theme's font for the object's control type, part and state, shared (retained); false when none.
-bool ZVThemeGetObjectFont(ZVObject *p_object, ZVFont *&r_font);
-
-// Fonts (the font cache): made or shared for the attributes; retained and released; measured.
-bool ZVFontCreate(ZVNameRef p_name, uint16_t p_size, uint16_t p_flags, ZVFont *&r_font);
-ZVFont *ZVFontRetain(ZVFont *p_font);
-bool ZVFontIsPrinterFont(ZVFont *p_font);
-// Width, ascent and descent of the text.
-void ZVFontMeasureText(ZVFont *p_font, ZVStringRef p_text, int32_t &r_width, int32_t &r_ascent,
-                       int32_t &r_descent);
-
-// Images: the bitmap of a snapshot. The drawing of the object onto it is the graphics layer's.
-ZVImageBitmap *ZVObjectRenderSnapshot(ZVObject *p_object, const ZVRectangle &p_area, uint32_t p_width,
-                                      uint32_t p_height, bool p_with_effects);
-// Whether the shapes of the two objects share a pixel over the area (device coordinates) whose alpha
-// reaches the threshold; the other object's mask against an unbounded shape when p_one_unbounded.
-bool ZVObjectShapesIntersect(ZVObject *p_object, const ZVObjectShape &p_shape, ZVObject *p_other,
-                             const ZVObjectShape &p_other_shape, const ZVRectangle &p_area, uint32_t p_threshold);
-// The rectangle grown by the object's bitmap effects (drop shadows, glows).
-ZVRectangle ZVBitmapEffectsGrowRect(ZVObject *p_object, const ZVRectangle &p_rect);
-// The object's rectangle in its stack's device coordinates.
-ZVRectangle ZVObjectGetDeviceRect(ZVObject *p_object);

@@ -12,8 +12,10 @@
 #include "engine/objects/menu_services.h"
 #include "engine/objects/stack_services.h"
 #include "engine/objects/object.h"
+#include "engine/objects/menu_services.h"
 #include "engine/objects/modifier_keys.h"
 #include "engine/objects/object_hooks.h"
+#include "engine/objects/object_properties.h"
 #include "engine/objects/property_table.h"
 #include "engine/objects/redraw.h"
 #include "engine/objects/stack_list.h"
@@ -24,9 +26,6 @@
 #include "engine/script/parameter.h"
 #include "engine/script/script_handler.h"
 #include "foundation/string_format.h"
-#include "engine/stacks/card.h"
-#include "engine/stacks/dispatcher.h"
-#include "engine/stacks/stack.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/runtime/screen.h"
 
@@ -384,9 +383,15 @@ struct ZVMenuGrabState
 
 ZVMenuGrabState s_menu_grab;
 
+// The object as a stack (a menu opens as one), or null.
+ZVObject *MenuStack(ZVObject *p_object)
+{
+    return p_object != nullptr && p_object->GetType() == kZVChunkTypeStack ? p_object : nullptr;
+}
+
 // A point of the object's stack in the coordinates of the menu stack: both rectangles are the windows'
 // places on the screen.
-ZVPoint MapToMenu(ZVObject *p_object, ZVStack *p_menu, int32_t p_x, int32_t p_y)
+ZVPoint MapToMenu(ZVObject *p_object, ZVObject *p_menu, int32_t p_x, int32_t p_y)
 {
     ZVObjectHandle t_stack = p_object->GetStack();
     ZVObject *t_own = t_stack.Get();
@@ -414,7 +419,7 @@ bool PointOnMenuCard(const ZVRectangle &p_card, ZVPoint p_point)
 bool MenuGrabKeyDown(ZVObject *p_object, ZVStringRef p_text, uint32_t p_key)
 {
     ZVObjectHandle t_menu_handle = s_menu_grab.menu;
-    ZVStack *t_menu = ZVStackFromObject(t_menu_handle.Get());
+    ZVObject *t_menu = MenuStack(t_menu_handle.Get());
     if (t_menu == nullptr)
         return false;
     if (p_key == kZVKeyEscape)
@@ -608,7 +613,7 @@ bool ZVObject::MouseMove(int32_t p_x, int32_t p_y)
 {
     if (!GetState(kZVObjectStateGrab))
         return false;
-    ZVStack *t_menu = ZVStackFromObject(s_menu_grab.menu.Get());
+    ZVObject *t_menu = MenuStack(s_menu_grab.menu.Get());
     if (t_menu != nullptr)
     {
         ZVPoint t_point = MapToMenu(this, t_menu, p_x, p_y);
@@ -638,11 +643,10 @@ bool ZVObject::BeginMouseGrab(ZVObject *p_menu_stack)
         return false;
     s_menu_grab.menu.Set(p_menu_stack);
     ZVObjectHandle t_stack = GetStack();
-    ZVStack *t_own_stack = ZVStackFromObject(t_stack.Get());
+    ZVObject *t_own_stack = MenuStack(t_stack.Get());
     if (g_engine.screen != nullptr && t_own_stack != nullptr)
-        g_engine.screen->GrabPointer(t_own_stack->GetWindow());
-    if (g_dispatcher != nullptr)
-        g_dispatcher->SetActivePopup(ZVStackFromObject(p_menu_stack));
+        g_engine.screen->GrabPointer(ZVStackGetWindow(t_own_stack));
+    g_zv_popup_services->set_active_popup(MenuStack(p_menu_stack));
     SetState(kZVObjectStateGrab, true);
     s_menu_grab.open_count++;
     s_menu_grab.grab_object.Set(this);
@@ -655,12 +659,12 @@ bool ZVObject::MouseDown(uint32_t p_button)
 {
     if (!GetState(kZVObjectStateGrab))
         return false;
-    ZVStack *t_menu = ZVStackFromObject(s_menu_grab.menu.Get());
+    ZVObject *t_menu = MenuStack(s_menu_grab.menu.Get());
     if (t_menu != nullptr)
     {
         const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
         ZVPoint t_point = MapToMenu(this, t_menu, t_mouse.mouse_x, t_mouse.mouse_y);
-        ZVCard *t_card = t_menu->GetCurrentCard();
+        ZVObject *t_card = ZVStackGetCurrentCard(t_menu);
         if (t_card != nullptr && PointOnMenuCard(t_card->GetRect(), t_point))
         {
             SetState(kZVObjectStateGrabPress, true);
@@ -691,7 +695,7 @@ bool ZVObject::MouseUp(uint32_t p_button)
     if (t_dx >= -t_delta && t_dx <= t_delta && t_dy >= -t_delta && t_dy <= t_delta)
         return true;
     SetState(kZVObjectStateGrabPress, false);
-    ZVStack *t_menu = ZVStackFromObject(s_menu_grab.menu.Get());
+    ZVObject *t_menu = MenuStack(s_menu_grab.menu.Get());
     if (t_menu != nullptr && !g_zv_menu_services->cascade_mouse_up(t_menu, p_button))
     {
         ZVAutoRelease<ZVStringRef> t_text;
@@ -700,6 +704,25 @@ bool ZVObject::MouseUp(uint32_t p_button)
     }
     EndMouseGrab(true, true);
     return true;
+}
+
+ZVExecStatus ZVObject::MenuMouseRelease(uint32_t, ZVStringRef &r_text, uint32_t &r_item)
+{
+    r_text = nullptr;
+    r_item = 0;
+    return kZVExecStatusNotHandled;
+}
+
+bool ZVObject::MenuKeyDown(ZVStringRef, uint32_t, ZVStringRef &r_label, uint32_t &r_item)
+{
+    r_label = nullptr;
+    r_item = 0;
+    return false;
+}
+
+ZVObject *ZVObject::FindAccelerator(uint32_t) const
+{
+    return nullptr;
 }
 
 bool ZVObject::DoubleDown(uint32_t)
@@ -720,8 +743,7 @@ void ZVObject::EndMouseGrab(bool p_cancelled, bool p_notify)
     if (g_engine.screen != nullptr)
         g_engine.screen->UngrabPointer();
     SetState(kZVObjectStateGrab, false);
-    if (g_dispatcher != nullptr)
-        g_dispatcher->ClearActivePopup();
+    g_zv_popup_services->clear_active_popup();
     if (GetType() >= kZVChunkTypeGroup)
         ZVRedrawInvalidateStackRect(this, GetRectangle(true));
     ZVObject *t_menu = s_menu_grab.menu.Get();
@@ -765,7 +787,7 @@ bool ZVEngineIsPopupOrGrabObject(ZVObject *p_object)
 {
     return p_object != nullptr &&
            (p_object == s_menu_grab.menu.Get() || p_object == s_menu_grab.grab_object.Get() ||
-            (g_dispatcher != nullptr && static_cast<ZVObject *>(g_dispatcher->GetActivePopup()) == p_object));
+            g_zv_popup_services->get_active_popup() == p_object);
 }
 
 // ---- Due pending messages.

@@ -9,6 +9,7 @@
 #include "engine/objects/input_services.h"
 #include "engine/objects/pattern_services.h"
 #include "engine/objects/theme_services.h"
+#include "engine/objects/focus_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/object_hooks.h"
@@ -17,7 +18,6 @@
 #include "engine/objects/redraw.h"
 #include "engine/objects/selection_list.h"
 #include "engine/script/exec_context.h"
-#include "engine/stacks/card.h"
 #include "engine/runtime/event_queue.h"
 #include "foundation/memory.h"
 #include "foundation/proper_list.h"
@@ -681,7 +681,7 @@ uint32_t ZVObjectGetThemeState(const ZVObject *p_object)
         if (t_x >= t_rect.x && t_x < int32_t(t_rect.x) + int32_t(t_rect.width) && t_y >= t_rect.y &&
             t_y < int32_t(t_rect.y) + int32_t(t_rect.height))
             t_state |= 1u << 2;
-        if (ZVGetActiveFocusedObject() == p_object)
+        if (g_zv_focus_services->get_active_focused_object() == p_object)
             t_state |= 1u << 3;
     }
     if (t_on_current_card && t_stack.IsValid() && t_stack.Get()->GetState(kZVObjectStateKeyFocused))

@@ -1,6 +1,7 @@
 // The object part of stack-file records, the extended-data block and the lowest format of an object tree.
 #include "engine/objects/object_record.h"
 
+#include "engine/objects/cipher_services.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/legacy_helpers.h"
 #include "engine/objects/object.h"
@@ -12,7 +13,6 @@
 #include "engine/objects/pattern_services.h"
 #include "engine/script/property_type.h"
 #include "engine/stacks/object_stream.h"
-#include "engine/stacks/stack_security.h"
 #include "foundation/array.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -485,7 +485,7 @@ static ZVIOStatus s_write_extended_part(ZVObject *p_object, ZVStreamRef p_stream
     if (!ZVMemoryOutputStreamCreate(t_memory))
         return kZVIOStatusError;
     ZVObjectOutputStream *t_stream;
-    if (!ZVStackSecurityCreateOutputStream(t_memory, t_stream))
+    if (!g_zv_cipher_services->create_output_stream(t_memory, t_stream))
     {
         ZVValueRelease(t_memory);
         return kZVIOStatusError;
@@ -727,7 +727,7 @@ static ZVIOStatus s_read_extended_part(ZVObject *p_object, ZVStreamRef p_stream,
     if (ZVStreamGetAvailableForRead(p_stream, t_available) && t_length > t_available)
         return kZVIOStatusError;
     ZVObjectInputStream *t_reader;
-    if (!ZVStackSecurityCreateInputStream(p_stream, t_length, true, t_reader))
+    if (!g_zv_cipher_services->create_input_stream(p_stream, t_length, true, t_reader))
         return kZVIOStatusError;
     ZVIOStatus t_status = s_read_extended_block(p_object, *t_reader, p_version, p_attributes, t_length);
     delete t_reader;

@@ -92,8 +92,8 @@ uint8_t ZVObjectRecordCheckByte(uint32_t p_id, uint32_t p_flags);
 // stopping as soon as 8100 is reached.
 uint32_t ZVObjectGetTreeMinimumFileVersion(ZVObject *p_object);
 
-// ---- What the records need of other parts. Behaviors are defined by their owner (parent_script.cpp); the
-// others not built yet have a neutral weak default that gives way to the owner's definition.
+// ---- What the records need of other parts, defined by their owners: behaviors by parent_script.cpp, the
+// others by the controls, stacks and text above.
 
 // Behaviors: the id and stack name of the behavior a use refers to (false when it has none to write), and
 // installing a reference read from a file (false fails the read).

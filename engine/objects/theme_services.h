@@ -1,15 +1,38 @@
-// The native look of controls. This host has no native theme: nothing is loaded and the theme has no
-// colour and no font for any control part, so the engine's own defaults apply.
+// The theme service: the screen's standard colours and the native theme's colours and fonts for controls.
+// Without a theme the standard colours are a light grey desktop's and the theme has nothing of its own.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/objects/geometry.h"
-#include "engine/objects/seam.h"
 #include "foundation/value.h"
+#include "engine/objects/seam.h"
+
+class ZVFont;
+class ZVObject;
+
+// The screen's standard colours.
+enum ZVScreenColor : uint32_t
+{
+    kZVScreenColorBlack = 0,
+    kZVScreenColorWhite = 1,
+    kZVScreenColorGrey = 2,
+    kZVScreenColorBackground = 3,
+    kZVScreenColorDisabledText = 4,
+    kZVScreenColorSelection = 5,
+    kZVScreenColorFocus = 6,
+    kZVScreenColorButtonHilite = 7,
+};
 
 struct ZVThemeServices
 {
+    void (*get_screen_color)(ZVScreenColor p_which, ZVColor &r_color);
+    // The native theme's colour of a top-level attribute (239-246), dimmed or not; false when it has none.
+    bool (*get_index_color)(uint32_t p_attribute, bool p_dimmed, ZVColor &r_color);
+    // The theme's background for the object's control type, part and state; false when it has none.
+    bool (*get_object_background)(ZVObject *p_object, ZVColor &r_color);
+    // The theme's font for the object's control type, part and state, shared (retained); false when none.
+    bool (*get_object_font)(ZVObject *p_object, ZVFont *&r_font);
     // Loads the native theme; false (look and feel 0) when there is none.
     bool (*load_native)(uint32_t &r_look_and_feel);
     // The theme's colour of a control part in a state; false when the theme has none.

@@ -17,6 +17,7 @@
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/stacks/object_class_seams.h"
 #include "foundation/foundation.h"
 #include "foundation/locale.h"
 #include "foundation/memory.h"
@@ -238,6 +239,7 @@ bool ZVEngineReadCommandLine(int32_t p_argc, const ZVStringRef *p_argv)
 bool ZVEngineInitialize(ZVStartupRecord &x_record)
 {
     RecordStackBase();
+    ZVObjectClassesInstallSeams();
 
     ZVExecInstallSeams();
     ZVEngineSetGlobalDefaults();

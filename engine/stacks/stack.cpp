@@ -12,7 +12,7 @@
 #include "engine/objects/library_mapping_services.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_id_cache.h"
-#include "engine/objects/object_templates.h"
+#include "engine/stacks/object_templates.h"
 #include "engine/objects/recent_card_list.h"
 #include "engine/objects/parent_script.h"
 #include "engine/objects/redraw.h"

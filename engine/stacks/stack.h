@@ -267,6 +267,7 @@ class ZVStack : public ZVObject
     ZVChunkType GetType() const override;
     const char *GetTypeString() const override;
     const ZVPropertyTable *GetPropertyTable() const override;
+    bool FormatsForPrinting() const override { return GetFlag(kZVStackFlagFormatForPrinting); }
     const ZVPropertyTable *GetExtraPropertyTable() const override;
     bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     bool VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor) override;
@@ -335,8 +336,8 @@ class ZVStack : public ZVObject
     // Menu stacks.
     void InitMenuStack(ZVObject *p_controls, uint16_t p_width, uint16_t p_height);
     void SetMenuItemPosition(uint32_t p_item, uint16_t p_default);
-    ZVExecStatus MenuMouseRelease(uint32_t p_button, ZVStringRef &r_text, uint32_t &r_item);
-    bool MenuKeyDown(ZVStringRef p_text, uint32_t p_key, ZVStringRef &r_label, uint32_t &r_item);
+    ZVExecStatus MenuMouseRelease(uint32_t p_button, ZVStringRef &r_text, uint32_t &r_item) override;
+    bool MenuKeyDown(ZVStringRef p_text, uint32_t p_key, ZVStringRef &r_label, uint32_t &r_item) override;
     void FindMenuItemByAccelerator(uint32_t p_key, ZVStringRef &r_text, bool &r_disabled);
 
     // Accelerators: {folded key, control} in the order added. False when memory runs out.
@@ -344,7 +345,7 @@ class ZVStack : public ZVObject
     // The control's first entry; the others keep their order.
     void RemoveAccelerator(ZVObject *p_control);
     // The control of the first entry whose key equals the folded key; null when none.
-    ZVObject *FindAccelerator(uint32_t p_key) const;
+    ZVObject *FindAccelerator(uint32_t p_key) const override;
     // The key step of the stack's key handling: the first entry of the folded key whose control is visible
     // (effective) and enabled activates it with the key; true then. Entries of hidden or disabled controls
     // are passed over.

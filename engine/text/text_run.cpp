@@ -175,7 +175,7 @@ void ZVBlock::SelectFont(ZVFont *p_field_font)
     ZVFont *t_old = m_font;
     m_font = nullptr;
     if (!HasFontAttributes())
-        m_font = p_field_font != nullptr ? ZVFontRetain(p_field_font) : nullptr;
+        m_font = p_field_font != nullptr ? g_zv_font_services->retain(p_field_font) : nullptr;
     else
     {
         ZVNameRef t_name;
@@ -183,10 +183,10 @@ void ZVBlock::SelectFont(ZVFont *p_field_font)
         ZVTextStyle t_style;
         GetFontAttributes(nullptr, nullptr, nullptr, t_name, t_size, t_style);
         uint16_t t_flags = t_style;
-        if (p_field_font != nullptr && ZVFontIsPrinterFont(p_field_font))
+        if (p_field_font != nullptr && g_zv_font_services->is_printer_font(p_field_font))
             t_flags |= kZVFontFlagPrinter;
         ZVFont *t_font = nullptr;
-        if (ZVFontCreate(t_name, t_size, t_flags, t_font))
+        if (g_zv_font_services->create(t_name, t_size, t_flags, t_font))
             m_font = t_font;
     }
     g_zv_font_services->release(t_old);
@@ -194,7 +194,7 @@ void ZVBlock::SelectFont(ZVFont *p_field_font)
 
 bool ZVBlock::UpdateFont(ZVFont *p_field_font)
 {
-    ZVFont *t_old = m_font != nullptr ? ZVFontRetain(m_font) : nullptr;
+    ZVFont *t_old = m_font != nullptr ? g_zv_font_services->retain(m_font) : nullptr;
     if (HasFontAttributes() || m_font != p_field_font)
         SelectFont(p_field_font);
     bool t_changed = m_font != t_old;

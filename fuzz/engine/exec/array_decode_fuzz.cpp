@@ -15,6 +15,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/script/exec_context.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/stacks/object_class_seams.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/error.h"
@@ -84,6 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     if (!ZVFoundationInitialize())
         abort();
+    ZVObjectClassesInstallSeams();
     ZVEngineSetGlobalDefaults();
     if (!ZVDeletedObjectsInitialize() || !ZVNameConstantTableCreate())
         abort();

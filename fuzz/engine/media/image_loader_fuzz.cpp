@@ -15,6 +15,7 @@
 #include "engine/media/image_codecs.h"
 #include "engine/media/image_compressed_data.h"
 #include "engine/media/image_loader.h"
+#include "engine/stacks/object_class_seams.h"
 #include "foundation/foundation.h"
 #include "foundation/string.h"
 
@@ -62,6 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     if (!ZVFoundationInitialize())
         abort();
+    ZVObjectClassesInstallSeams();
     if (const char *t_folder = getenv("IMAGE_FUZZ_SEED_DIR"))
         WriteSeeds(t_folder);
     return 0;

@@ -12,6 +12,7 @@
 #include "engine/script/error_list.h"
 #include "engine/script/handler_list.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/stacks/object_class_seams.h"
 #include "foundation/error.h"
 #include "foundation/foundation.h"
 #include "foundation/string.h"
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     if (!ZVFoundationInitialize())
         abort();
+    ZVObjectClassesInstallSeams();
     ZVEngineSetGlobalDefaults();
     if (!ZVDeletedObjectsInitialize() || !ZVNameConstantTableCreate())
         abort();

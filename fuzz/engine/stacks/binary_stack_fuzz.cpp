@@ -33,6 +33,7 @@
 #include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/stacks/object_class_seams.h"
 #include "engine/stacks/password_stack.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/stack_security.h"
@@ -316,6 +317,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     if (!ZVFoundationInitialize())
         abort();
+    ZVObjectClassesInstallSeams();
     ZVEngineSetGlobalDefaults();
     if (!ZVDeletedObjectsInitialize() || !ZVNameConstantTableCreate())
         abort();

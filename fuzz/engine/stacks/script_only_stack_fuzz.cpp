@@ -10,6 +10,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/script/error_list.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/stacks/object_class_seams.h"
 #include "engine/stacks/script_only_stack.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_security.h"
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     if (!ZVFoundationInitialize())
         abort();
+    ZVObjectClassesInstallSeams();
     ZVEngineSetGlobalDefaults();
     if (!ZVDeletedObjectsInitialize() || !ZVNameConstantTableCreate())
         abort();

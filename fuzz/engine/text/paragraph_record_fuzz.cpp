@@ -14,6 +14,7 @@
 #include "engine/script/exec_context.h"
 #include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/stacks/object_class_seams.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/paragraph_range_setters.h"
 #include "engine/text/paragraph_setters.h"
@@ -94,6 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     if (!ZVFoundationInitialize())
         abort();
+    ZVObjectClassesInstallSeams();
     ZVEngineSetGlobalDefaults();
     if (!ZVNameConstantTableCreate())
         abort();

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "engine/objects/object_templates.h"
+#include "engine/stacks/object_templates.h"
 #include "engine/stacks/card.h"
 #include "tests/engine/commands/script_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
-#include "engine/objects/object_templates.h"
+#include "engine/stacks/object_templates.h"
 #include "engine/stacks/card.h"
 #include "engine/controls/group.h"
 #include "engine/script/error_list.h"

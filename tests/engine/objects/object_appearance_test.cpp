@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/objects/engine_globals.h"
-#include "engine/objects/font_services.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_record_private.h"
 #include "engine/stacks/object_stream.h"
@@ -46,51 +46,48 @@ class ZVFont
 namespace
 {
 int s_fonts_alive = 0;
-}
 
-uint32_t ZVContextGetDepth(ZVContext *p_context)
+uint32_t FakeGetDepth(ZVContext *p_context)
 {
     return p_context->depth;
 }
 
-void ZVContextSetForegroundColor(ZVContext *p_context, const ZVColor &p_color)
+void FakeSetForegroundColor(ZVContext *p_context, const ZVColor &p_color)
 {
     p_context->color = p_color;
 }
 
-void ZVContextFillPolygon(ZVContext *p_context, const ZVPoint *p_points, uint32_t p_count)
+void FakeFillPolygon(ZVContext *p_context, const ZVPoint *p_points, uint32_t p_count)
 {
     p_context->ops.push_back({"polygon", p_context->color, std::vector<ZVPoint>(p_points, p_points + p_count), {}, 0});
 }
 
-void ZVContextFillRect(ZVContext *p_context, const ZVRectangle &p_rect)
+void FakeFillRect(ZVContext *p_context, const ZVRectangle &p_rect)
 {
     p_context->ops.push_back({"fill", p_context->color, {}, p_rect, 0});
 }
 
-void ZVContextStrokeRect(ZVContext *p_context, const ZVRectangle &p_rect, uint32_t p_width)
+void FakeStrokeRect(ZVContext *p_context, const ZVRectangle &p_rect, uint32_t p_width)
 {
     p_context->ops.push_back({"stroke", p_context->color, {}, p_rect, p_width});
 }
 
-void ZVContextSetFillPattern(ZVContext *p_context, const ZVObjectPattern &p_pattern, ZVPoint p_origin)
+void FakeSetFillPattern(ZVContext *p_context, const ZVObjectPattern &p_pattern, ZVPoint p_origin)
 {
     p_context->ops.push_back({"pattern", p_context->color, {p_origin}, {}, p_pattern.image_id});
 }
 
-void ZVContextSetDashes(ZVContext *p_context, uint32_t p_phase, const uint8_t *, uint32_t p_count)
+void FakeSetDashes(ZVContext *p_context, uint32_t p_phase, const uint8_t *, uint32_t p_count)
 {
     p_context->ops.push_back({"dashes", p_context->color, {}, {}, p_phase * 100 + p_count});
 }
 
-void ZVContextDrawText(ZVContext *p_context, int32_t p_x, int32_t p_y, ZVStringRef, ZVFont *, bool p_right_to_left)
+void FakeDrawText(ZVContext *p_context, int32_t p_x, int32_t p_y, ZVStringRef, ZVFont *, bool p_right_to_left)
 {
     p_context->ops.push_back({p_right_to_left ? "text rtl" : "text ltr", p_context->color, {},
                               ZVRectangle{int16_t(p_x), int16_t(p_y), 0, 0}, 0});
 }
 
-namespace
-{
 // What the snapshot renderer saw: whether the object and its owners were open, and the bitmap size.
 struct SnapshotSeen
 {
@@ -99,9 +96,8 @@ struct SnapshotSeen
     uint32_t width = 0;
     uint32_t height = 0;
 } s_snapshot_seen;
-} // namespace
 
-ZVImageBitmap *ZVObjectRenderSnapshot(ZVObject *p_object, const ZVRectangle &, uint32_t p_width, uint32_t p_height,
+ZVImageBitmap *FakeRenderSnapshot(ZVObject *p_object, const ZVRectangle &, uint32_t p_width, uint32_t p_height,
                                       bool)
 {
     s_snapshot_seen.object_open = p_object->IsOpen();
@@ -114,7 +110,7 @@ ZVImageBitmap *ZVObjectRenderSnapshot(ZVObject *p_object, const ZVRectangle &, u
     return reinterpret_cast<ZVImageBitmap *>(&s_bitmap);
 }
 
-bool ZVFontCreate(ZVNameRef p_name, uint16_t p_size, uint16_t p_flags, ZVFont *&r_font)
+bool FakeFontCreate(ZVNameRef p_name, uint16_t p_size, uint16_t p_flags, ZVFont *&r_font)
 {
     ZVFont *t_font = new ZVFont;
     t_font->name = ZVStringGetCString(ZVNameGetString(p_name));
@@ -125,13 +121,21 @@ bool ZVFontCreate(ZVNameRef p_name, uint16_t p_size, uint16_t p_flags, ZVFont *&
     return true;
 }
 
-ZVFont *ZVFontRetain(ZVFont *p_font)
+ZVFont *FakeFontRetain(ZVFont *p_font)
 {
     p_font->references += 1;
     return p_font;
 }
 
-static void FakeFontRelease(ZVFont *p_font)
+
+void FakeFontMeasureText(ZVFont *, ZVStringRef p_text, int32_t &r_width, int32_t &r_ascent, int32_t &r_descent)
+{
+    r_width = int32_t(7 * ZVStringGetLength(p_text));
+    r_ascent = 10;
+    r_descent = 3;
+}
+
+void FakeFontRelease(ZVFont *p_font)
 {
     if (p_font != nullptr && --p_font->references == 0)
     {
@@ -140,22 +144,35 @@ static void FakeFontRelease(ZVFont *p_font)
     }
 }
 
-static const ZVFontServices kFakeFonts = [] {
-    ZVFontServices t_ops = g_zv_font_services.GetDefaults();
-    t_ops.release = FakeFontRelease;
-    return t_ops;
-}();
-static ZVSeamScope<ZVFontServices> s_fonts(g_zv_font_services, kFakeFonts);
-
-void ZVFontMeasureText(ZVFont *, ZVStringRef p_text, int32_t &r_width, int32_t &r_ascent, int32_t &r_descent)
+// The tables the fixture installs: the recording context and the counting font cache over the defaults.
+ZVDrawingServices RecordingDrawing()
 {
-    r_width = int32_t(7 * ZVStringGetLength(p_text));
-    r_ascent = 10;
-    r_descent = 3;
+    ZVDrawingServices t_ops = g_zv_drawing_services.GetDefaults();
+    t_ops.get_depth = FakeGetDepth;
+    t_ops.set_foreground_color = FakeSetForegroundColor;
+    t_ops.fill_polygon = FakeFillPolygon;
+    t_ops.fill_rect = FakeFillRect;
+    t_ops.stroke_rect = FakeStrokeRect;
+    t_ops.set_fill_pattern = FakeSetFillPattern;
+    t_ops.set_dashes = FakeSetDashes;
+    t_ops.draw_text = FakeDrawText;
+    t_ops.render_snapshot = FakeRenderSnapshot;
+    return t_ops;
 }
 
-namespace
+ZVFontServices CountingFonts()
 {
+    ZVFontServices t_ops = g_zv_font_services.GetDefaults();
+    t_ops.create = FakeFontCreate;
+    t_ops.retain = FakeFontRetain;
+    t_ops.measure_text = FakeFontMeasureText;
+    t_ops.release = FakeFontRelease;
+    return t_ops;
+}
+
+const ZVDrawingServices kRecordingDrawing = RecordingDrawing();
+const ZVFontServices kCountingFonts = CountingFonts();
+
 using F = ZVObjectRecordFields;
 
 bool SameColor(const ZVColor &p_left, const ZVColor &p_right)
@@ -169,6 +186,8 @@ class AppearanceTest : public PoolFixture
     void SetUp() override
     {
         PoolFixture::SetUp();
+        m_drawing_scope = std::make_unique<ZVSeamScope<ZVDrawingServices>>(g_zv_drawing_services, kRecordingDrawing);
+        m_font_scope = std::make_unique<ZVSeamScope<ZVFontServices>>(g_zv_font_services, kCountingFonts);
         m_saved_look = g_engine.look_and_feel;
         g_engine.look_and_feel = 2;
         g_engine.hilite_color = ZVColor{0, 0, 0x8080};
@@ -191,8 +210,13 @@ class AppearanceTest : public PoolFixture
         EXPECT_EQ(s_fonts_alive, 0) << "fonts outlived their objects";
         g_engine.look_and_feel = m_saved_look;
         ZVLogicalFontTableClear();
+        m_font_scope.reset();
+        m_drawing_scope.reset();
         PoolFixture::TearDown();
     }
+
+    std::unique_ptr<ZVSeamScope<ZVDrawingServices>> m_drawing_scope;
+    std::unique_ptr<ZVSeamScope<ZVFontServices>> m_font_scope;
 
     ZVColor ColorOf(ZVObject *p_object, uint32_t p_index, bool *r_is_pattern = nullptr,
                     ZVObjectPattern *r_pattern = nullptr, ZVPoint *r_origin = nullptr)
@@ -433,7 +457,7 @@ TEST_F(AppearanceTest, RecomputingReportsAChangeOfTheSharedFont)
     EXPECT_FALSE(ZVObjectRecomputeFonts(m_button, t_first, false));
     EXPECT_TRUE(ZVObjectRecomputeFonts(m_button, t_first, true));
     ZVFont *t_other = nullptr;
-    ASSERT_TRUE(ZVFontCreate(ZVNAME("Times"), 9, 0, t_other));
+    ASSERT_TRUE(g_zv_font_services->create(ZVNAME("Times"), 9, 0, t_other));
     EXPECT_TRUE(ZVObjectRecomputeFonts(m_button, t_other, false));
     EXPECT_EQ(m_button->GetFont(), t_other);
     g_zv_font_services->release(t_other);

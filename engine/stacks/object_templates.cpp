@@ -1,4 +1,4 @@
-#include "engine/objects/object_templates.h"
+#include "engine/stacks/object_templates.h"
 
 #include <new>
 

@@ -1,0 +1,69 @@
+#include "engine/stacks/object_class_seams.h"
+
+#include "engine/objects/cipher_services.h"
+#include "engine/objects/focus_services.h"
+#include "engine/objects/font_table_services.h"
+#include "engine/objects/popup_services.h"
+#include "engine/objects/template_services.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/stacks/logical_font_table.h"
+#include "engine/stacks/object_templates.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_security.h"
+
+namespace
+{
+
+constexpr ZVTemplateServices kTemplates = {ZVEngineCreateTemplates, ZVEngineDeleteTemplates};
+
+// The dispatcher keeps the open popup; before it is made and after it is gone there is none.
+void SetActivePopup(ZVObject *p_menu_stack)
+{
+    if (g_dispatcher != nullptr)
+        g_dispatcher->SetActivePopup(ZVStackFromObject(p_menu_stack));
+}
+
+void ClearActivePopup()
+{
+    if (g_dispatcher != nullptr)
+        g_dispatcher->ClearActivePopup();
+}
+
+constexpr ZVPopupServices kPopups = {SetActivePopup, ClearActivePopup, ZVDispatcherGetPopup};
+
+constexpr ZVFocusServices kFocus = {ZVGetActiveFocusedObject};
+
+void DecipherWithStackKey(byte_t *x_bytes, uint32_t p_count)
+{
+    ZVStackCipherDecrypt(x_bytes, ZVStackSecurityGetKey(), p_count);
+}
+
+constexpr ZVCipherServices kCipher = {
+    ZVStackSecurityHasKey, ZVStackSecurityIsEncrypted, ZVStackSecuritySetEncrypted,
+    ZVStackSecurityWrite,  DecipherWithStackKey,       ZVStackSecurityCreateInputStream,
+    ZVStackSecurityCreateOutputStream,
+};
+
+void LookupLogicalFont(uint32_t p_index, ZVNameRef &r_name, uint16_t &r_size, uint16_t &r_style, bool &r_unicode)
+{
+    ZVLogicalFontEntry t_entry;
+    ZVLogicalFontTableLookup(p_index, t_entry);
+    r_name = t_entry.name;
+    r_size = t_entry.size;
+    r_style = t_entry.style;
+    r_unicode = t_entry.unicode;
+}
+
+constexpr ZVFontTableServices kFontTable = {LookupLogicalFont, ZVLogicalFontTableAdd};
+
+} // namespace
+
+void ZVObjectClassesInstallSeams()
+{
+    g_zv_template_services.Install(kTemplates);
+    g_zv_popup_services.Install(kPopups);
+    g_zv_focus_services.Install(kFocus);
+    g_zv_cipher_services.Install(kCipher);
+    g_zv_font_table_services.Install(kFontTable);
+}
