@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "engine/commands/script_tables_seams.h"
 #include "foundation/foundation.h"
 
 namespace
@@ -78,6 +79,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "foundation failed to start\n");
         return 1;
     }
+    // The engine's benchmarks parse scripts, as the program does after its start-up installed the tables.
+    ZVScriptTablesInstallSeams();
     ComparisonReporter t_reporter;
     benchmark::RunSpecifiedBenchmarks(&t_reporter);
     t_reporter.PrintComparisons();

@@ -1,7 +1,7 @@
 // The installer's answers to the engine's mode questions: the points where the engine's build modes
 // differ (start-up, saving, windows, security, dialogs). This program is the installer build, so these are
 // linked directly. The hooks whose callers already declare them (program.h, engine_globals.h,
-// factories.h, object_properties.h) are defined in mode_hooks.cpp with those declarations; the rest are
+// statement_factory.h, object_properties.h) are defined in mode_hooks.cpp with those declarations; the rest are
 // declared here.
 #pragma once
 

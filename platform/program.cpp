@@ -12,6 +12,7 @@
 #include "engine/script/global_properties.h"
 #include "engine/script/recursion.h"
 #include "engine/script/variable.h"
+#include "engine/commands/script_tables_seams.h"
 #include "engine/exec/date_time.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/logical_font_table.h"
@@ -235,6 +236,7 @@ bool ZVEngineReadCommandLine(int32_t p_argc, const ZVStringRef *p_argv)
 bool ZVEngineInitialize(ZVStartupRecord &x_record)
 {
     RecordStackBase();
+    ZVScriptTablesInstallSeams();
 
     ZVEngineSetGlobalDefaults();
     if (!ZVNameConstantTableCreate())

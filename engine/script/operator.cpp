@@ -8,6 +8,7 @@
 #include "engine/objects/chunk_type.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/factories.h"
 #include "engine/script/recursion.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
@@ -570,4 +571,20 @@ bool ZVCommaOperator::Describe(ZVStringRef x_text) const
     if (m_right != nullptr && !m_right->Describe(x_text))
         return false;
     return ZVStringAppendFormat(x_text, ")");
+}
+
+ZVExpression *ZVNewOperator(uint32_t p_operator)
+{
+    switch (p_operator)
+    {
+    case kZVOperatorIs:
+        return new (std::nothrow) ZVIsOperator();
+    case kZVOperatorThere:
+        return new (std::nothrow) ZVThereOperator();
+    default:
+        break;
+    }
+    if (p_operator == kZVOperatorNone || p_operator > kZVOperatorCount)
+        return new (std::nothrow) ZVExpression();
+    return new (std::nothrow) ZVOperator(p_operator);
 }

@@ -1,5 +1,6 @@
-// The rows of the global property table that belong to the script core, and their accessors.
-#include "engine/script/global_properties.h"
+// The global property table: the rows of the script core's settings and of the subsystems beside them, and
+// the accessors of the core's rows.
+#include "engine/exec/global_property_table.h"
 
 #include "engine/exec/exec_dates.h"
 #include "engine/exec/exec_folders.h"
@@ -475,7 +476,7 @@ const ZVPropertyTable kZVGlobalPropertyTable = {
 
 const ZVPropertyTable kZVExtraGlobalPropertyTable = {nullptr, 0, nullptr};
 
-const ZVPropertyInfo *ZVGlobalPropertyFind(uint32_t p_property, bool p_effective, bool p_array)
+const ZVPropertyInfo *ZVGlobalPropertyTableFind(uint32_t p_property, bool p_effective, bool p_array)
 {
     const ZVPropertyInfo *t_row =
         ZVPropertyTableFind(&kZVGlobalPropertyTable, p_property, p_effective, p_array, kZVPropertyChunkKindObject);
