@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/exec/secure_mode.h"
+#include "engine/script/secure_mode.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/stacks/stack.h"

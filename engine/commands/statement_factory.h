@@ -1,5 +1,5 @@
-// The statement factory: the statement class of every command id. The core's parser reaches it through
-// the script tables seam (engine/script/script_tables.h), which ZVScriptTablesInstallSeams (script_tables_seams.h) installs.
+// The statement factory: the statement class of every command id. The core's parser reaches it through the script
+// tables seam (engine/script/script_tables.h), which ZVScriptTablesInstallSeams (script_tables_seams.h) installs.
 #pragma once
 
 #include <cstdint>

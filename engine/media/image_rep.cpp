@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/exec/secure_mode.h"
+#include "engine/script/secure_mode.h"
 #include "engine/media/image_compression.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"

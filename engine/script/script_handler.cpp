@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "engine/exec/control_structures.h"
 #include "engine/objects/deferred_actions.h"
 #include "engine/script/container.h"
 #include "engine/script/debugger.h"
@@ -18,6 +17,7 @@
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
 #include "engine/script/statement.h"
+#include "engine/script/statement_runner.h"
 #include "engine/script/token_ids.h"
 #include "engine/script/var_ref.h"
 #include "engine/script/variable.h"

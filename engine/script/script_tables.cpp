@@ -61,9 +61,9 @@ const ZVPropertyInfo *ZVGlobalPropertyFind(uint32_t p_property, bool p_effective
     return g_zv_script_tables_services->find_global_property(p_property, p_effective, p_array);
 }
 
-void ZVExecModifiedFunction(ZVExecContext &x_context, uint32_t p_function, uint32_t p_modifier,
-                            uint32_t p_property, bool p_effective, ZVExecValue &r_value)
+void ZVExecModifiedFunction(ZVExecContext &x_context, uint32_t p_function, uint32_t p_modifier, uint32_t p_property,
+                            bool p_effective, ZVExecValue &r_value)
 {
-    g_zv_script_tables_services->eval_modified_function(x_context, p_function, p_modifier, p_property,
-                                                        p_effective, r_value);
+    g_zv_script_tables_services->eval_modified_function(x_context, p_function, p_modifier, p_property, p_effective,
+                                                        r_value);
 }

@@ -1,9 +1,8 @@
-// The script tables: the places that name every class of a kind (the statement factory, the built-in
-// function table, the global property table). They belong to the exec layer, which knows those classes;
-// the core's parser and property references reach them through this seam, which the exec layer installs
-// (ZVScriptTablesInstallSeams). The defaults answer as a core without commands: every command word makes a
-// plain statement (which runs as an unknown command), no function word makes a node (a parse error), and
-// no global property has a row.
+// The script tables: the places that name every class of a kind (the statement factory, the built-in function table,
+// the global property table). They belong to the exec layer, which knows those classes; the core's parser and property
+// references reach them through this seam, which the exec layer installs (ZVScriptTablesInstallSeams). The defaults
+// answer as a core without commands: every command word makes a plain statement (which runs as an unknown command), no
+// function word makes a node (a parse error), and no global property has a row.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
-// The engine's test programs parse scripts, so they start with the exec layer's script tables installed, as
-// the engine's start-up does. Linked into every test program that links the engine (the foundation's tests
-// link neither).
+// The engine's test programs parse scripts, so they start with the exec layer's script tables installed, as the
+// engine's start-up does. Linked into every test program that links the engine (the foundation's tests link neither).
 #include <gtest/gtest.h>
 
 #include "engine/commands/script_tables_seams.h"
