@@ -608,7 +608,7 @@ namespace
 // No operator bodies: every operator fails with an error that names what is missing.
 template <typename... Operands> void Unavailable(ZVExecContext &x_context, Operands...)
 {
-    ZVFunctionBodyUnavailable(x_context, "the operator bodies");
+    ZVFunctionBodyUnavailable(x_context, "operator evaluation");
 }
 
 constexpr ZVOperatorServices kOperatorDefaults = {
