@@ -8,6 +8,7 @@
 
 #include "engine/program/program_seams.h"
 #include "engine/stacks/object_class_seams.h"
+#include "engine/commands/script_tables_seams.h"
 #include "foundation/foundation.h"
 #include "installer/mode_hooks.h"
 
@@ -85,6 +86,8 @@ int main(int argc, char **argv)
         return 1;
     }
     ZVObjectClassesInstallSeams();
+    // The engine's benchmarks parse scripts, as the program does after its start-up installed the tables.
+    ZVScriptTablesInstallSeams();
     ComparisonReporter t_reporter;
     benchmark::RunSpecifiedBenchmarks(&t_reporter);
     t_reporter.PrintComparisons();

@@ -5,7 +5,7 @@
 #include "engine/objects/object.h"
 #include "engine/objects/object_properties.h"
 #include "engine/script/exec_context.h"
-#include "engine/script/factories.h"
+#include "engine/commands/statement_factory.h"
 #include "engine/script/variable.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack.h"

@@ -4,6 +4,7 @@
 
 #include "engine/script/error_list.h"
 #include "engine/script/factories.h"
+#include "engine/script/token_ids.h"
 #include "engine/script/handler_call.h"
 #include "engine/script/recursion.h"
 #include "engine/script/script_point.h"
@@ -20,7 +21,7 @@ ZVStatement *ZVParseOneStatement(ZVScriptPoint &x_point, ZVTokenType p_type, con
     ZVStatement *t_statement = nullptr;
     const ZVTokenEntry *t_row = nullptr;
     if (p_type == kZVTokenTypeTagText)
-        t_statement = ZVNewStatement(kZVCommandTagText);
+        t_statement = ZVNewStatement(kZVCommandIdTagText);
     else if (x_point.Lookup(kZVTokenTableCommands, t_row) == kZVParseStatusNormal)
     {
         if (t_row->token_class != kZVTokenClassCommand)

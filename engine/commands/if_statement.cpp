@@ -4,7 +4,7 @@
 #include "engine/exec/control_structures.h"
 #include "engine/script/error_list.h"
 #include "engine/script/expression.h"
-#include "engine/script/factories.h"
+#include "engine/script/token_ids.h"
 #include "engine/script/script_point.h"
 
 namespace
@@ -64,7 +64,7 @@ ZVParseStatus ZVIf::ParsePart(ZVScriptPoint &x_point, bool p_then, ZVStatement *
         const ZVTokenEntry *t_row = nullptr;
         if (x_point.Next(t_type) == kZVParseStatusNormal &&
             x_point.Lookup(kZVTokenTableCommands, t_row) == kZVParseStatusNormal &&
-            t_row->token_class == kZVTokenClassCommand && t_row->id == uint32_t(kZVCommandIf))
+            t_row->token_class == kZVTokenClassCommand && t_row->id == uint32_t(kZVCommandIdIf))
             return kZVParseStatusNormal;
         g_parse_errors.AddAtPoint(kZVParseErrorIfEnd, x_point);
         return kZVParseStatusError;

@@ -6,7 +6,7 @@
 #include "engine/exec/control_structures.h"
 #include "engine/script/error_list.h"
 #include "engine/script/expression.h"
-#include "engine/script/factories.h"
+#include "engine/script/token_ids.h"
 #include "engine/script/script_point.h"
 #include "engine/script/var_ref.h"
 #include "foundation/name.h"
@@ -216,7 +216,7 @@ ZVParseStatus ZVRepeat::ParseBody(ZVScriptPoint &x_point)
     const ZVTokenEntry *t_row = nullptr;
     if (x_point.Next(t_type) != kZVParseStatusNormal ||
         x_point.Lookup(kZVTokenTableCommands, t_row) != kZVParseStatusNormal ||
-        t_row->token_class != kZVTokenClassCommand || t_row->id != uint32_t(kZVCommandRepeat))
+        t_row->token_class != kZVTokenClassCommand || t_row->id != uint32_t(kZVCommandIdRepeat))
         return Fail(x_point, kZVParseErrorRepeatWrongEnd);
     return kZVParseStatusNormal;
 }

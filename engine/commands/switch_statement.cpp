@@ -4,7 +4,7 @@
 #include "engine/exec/control_structures.h"
 #include "engine/script/error_list.h"
 #include "engine/script/expression.h"
-#include "engine/script/factories.h"
+#include "engine/script/token_ids.h"
 #include "engine/script/script_point.h"
 #include "foundation/memory.h"
 
@@ -116,7 +116,7 @@ ZVParseStatus ZVSwitch::Parse(ZVScriptPoint &x_point)
             const ZVTokenEntry *t_row = nullptr;
             if (x_point.Next(t_type) != kZVParseStatusNormal ||
                 x_point.Lookup(kZVTokenTableCommands, t_row) != kZVParseStatusNormal ||
-                t_row->token_class != kZVTokenClassCommand || t_row->id != uint32_t(kZVCommandSwitch))
+                t_row->token_class != kZVTokenClassCommand || t_row->id != uint32_t(kZVCommandIdSwitch))
                 return Fail(x_point, kZVParseErrorSwitchEnd);
             return kZVParseStatusNormal;
         }

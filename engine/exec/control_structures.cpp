@@ -11,6 +11,7 @@
 #include "engine/script/message_path.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/statement.h"
+#include "engine/script/statement_runner.h"
 #include "engine/script/var_ref.h"
 #include "engine/script/variable.h"
 #include "foundation/array.h"
@@ -21,20 +22,6 @@
 
 namespace
 {
-
-// Runs one statement the way every runner does: its position first, its status taken and the context's
-// reset, pending engine actions afterwards.
-ZVExecStatus RunOne(ZVExecContext &x_context, ZVStatement *p_statement)
-{
-    x_context.SetLineAndColumn(p_statement->GetLine(), p_statement->GetColumn());
-    x_context.SetStatus(kZVExecStatusNormal);
-    p_statement->Exec(x_context);
-    ZVExecStatus t_status = x_context.GetStatus();
-    x_context.SetStatus(kZVExecStatusNormal);
-    if (ZVEngineGetPendingActions() != 0)
-        ZVEngineRunPendingActions(0xFFFFFFFF);
-    return t_status;
-}
 
 // The runner of a try's parts: like ZVEngineExecStatements, but a failure is handed back without a line of
 // its own, because the try decides what becomes of the error. Inside a try the debugger is never offered
@@ -49,7 +36,7 @@ ZVExecStatus RunPart(ZVExecContext &x_context, ZVStatement *p_list)
             if (ZVEngineIsAborting())
                 return kZVExecStatusNormal;
         }
-        ZVExecStatus t_status = RunOne(x_context, t_statement);
+        ZVExecStatus t_status = ZVStatementRunOne(x_context, t_statement);
         if (t_status == kZVExecStatusNormal)
         {
             if (ZVEngineIsAborting())
@@ -106,49 +93,6 @@ bool StoreAndPass(ZVExecContext &x_context, ZVVarRef *p_variable, ZVValueRef p_v
 }
 
 } // namespace
-
-ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error,
-                                    ZVValueRef p_hint)
-{
-    // Blocks nest through here.
-    if (x_context.ThrowIfStackExhausted())
-        return kZVExecStatusError;
-    for (ZVStatement *t_statement = p_list; t_statement != nullptr; t_statement = t_statement->GetNext())
-    {
-        if (ZVDebugIsTracingOrBreakpointSet())
-        {
-            ZVDebugTrace(x_context, t_statement->GetLine(), t_statement->GetColumn());
-            if (ZVEngineIsAborting())
-                return kZVExecStatusNormal;
-        }
-        ZVExecStatus t_status = RunOne(x_context, t_statement);
-        if (t_status == kZVExecStatusError && ZVDebugIsEngagedForErrors())
-        {
-            while (ZVDebugBreakOnError(x_context, t_statement->GetLine(), t_statement->GetColumn(), p_error))
-            {
-                t_status = RunOne(x_context, t_statement);
-                if (t_status != kZVExecStatusError || !ZVDebugIsTracingOrBreakpointSet())
-                    break;
-            }
-        }
-        if (t_status == kZVExecStatusError)
-        {
-            if (ZVEngineIsAborting())
-                return kZVExecStatusNormal;
-            x_context.Throw(p_error, p_hint);
-            return kZVExecStatusError;
-        }
-        if (t_status == kZVExecStatusNormal)
-        {
-            if (ZVEngineIsAborting())
-                return kZVExecStatusNormal;
-            continue;
-        }
-        x_context.SetStatus(t_status);
-        return t_status;
-    }
-    return kZVExecStatusNormal;
-}
 
 bool ZVEngineExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint32_t p_line, uint32_t p_column)
 {

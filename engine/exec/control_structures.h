@@ -1,11 +1,11 @@
-// The execution bodies of the control structures: the statement runner shared by handler bodies and block
-// statements, one pass of a loop body, if, switch, the forms of repeat, try, throw and the statements that
+// The execution bodies of the control structures: one pass of a loop body, if, switch, the forms of repeat, try, throw and the statements that
 // only set a status. They talk to their callers through the context's status alone.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/objects/exec_status.h"
+#include "engine/script/statement_runner.h"
 #include "foundation/value.h"
 
 class ZVExecContext;
@@ -51,18 +51,7 @@ enum ZVRepeatUnit : uint32_t
     kZVRepeatUnitKey = 23,
 };
 
-// Runs the list; the answer is also left in the context. A failing statement adds {p_error, line,
-// column} after its own lines unless the debugger retries it into success; a set abort flag ends the list
-// with status normal after the current statement; every status other than normal and error stops the
-// list and is handed back as it is.
-// p_hint (borrowed, may be null) goes with the construct's error line: a handler body names itself there.
-ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error,
-                                    ZVValueRef p_hint = nullptr);
-inline ZVExecStatus ZVExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error,
-                                     ZVValueRef p_hint = nullptr)
-{
-    return ZVEngineExecStatements(x_context, p_list, p_error, p_hint);
-}
+// The statement runner itself (ZVExecStatements) is the core's: engine/script/statement_runner.h.
 
 // One pass of a loop body; true when the loop must stop, with the loop's outcome in the context (exit
 // repeat becomes normal).

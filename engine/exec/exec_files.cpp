@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/exec/secure_mode.h"
+#include "engine/script/secure_mode.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/script/exec_context.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/exec/exec_files.h"
-#include "engine/exec/secure_mode.h"
+#include "engine/script/secure_mode.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/script/exec_context.h"
 #include "foundation/list.h"

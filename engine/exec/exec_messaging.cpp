@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/exec/dispatch_binding.h"
-#include "engine/exec/secure_mode.h"
+#include "engine/script/secure_mode.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object.h"

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/script/exec_value.h"
+#include "engine/script/operator_services.h"
 
 class ZVExecContext;
 class ZVExpression;
@@ -30,8 +31,6 @@ void ZVOperatorEvalBits(ZVExecContext &x_context, uint32_t p_operator, ZVExpress
 // is a <type> with the type ids of the is-a table (the operand in the right slot).
 void ZVOperatorEvalIsA(ZVExecContext &x_context, uint32_t p_type, bool p_negated, ZVExpression *p_operand,
                        ZVExecValue &r_value);
-// The chunk type "is among" records for "keys", which is no text chunk.
-constexpr uint32_t kZVAmongKeys = 74;
 
 // is [not] among the keys (74), the bytes (71) or the text chunks (61 to 70) of.
 void ZVOperatorEvalIsAmong(ZVExecContext &x_context, uint32_t p_chunk, bool p_negated, ZVExpression *p_left,

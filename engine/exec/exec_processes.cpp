@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/exec/exec_files.h"
-#include "engine/exec/secure_mode.h"
+#include "engine/script/secure_mode.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/script/error_list.h"

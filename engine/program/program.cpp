@@ -12,6 +12,7 @@
 #include "engine/script/global_properties.h"
 #include "engine/script/recursion.h"
 #include "engine/script/variable.h"
+#include "engine/commands/script_tables_seams.h"
 #include "engine/exec/date_time.h"
 #include "engine/exec/exec_seams.h"
 #include "engine/stacks/dispatcher.h"
@@ -240,6 +241,7 @@ bool ZVEngineInitialize(ZVStartupRecord &x_record)
 {
     RecordStackBase();
     ZVObjectClassesInstallSeams();
+    ZVScriptTablesInstallSeams();
 
     ZVExecInstallSeams();
     ZVEngineSetGlobalDefaults();

@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <new>
 
-#include "engine/exec/exec_put.h"
-#include "engine/exec/exec_urls.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
 #include "engine/objects/property_id.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/functions/function.h"
 #include "engine/script/property_type.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
@@ -1209,7 +1208,7 @@ bool ZVChunk::MarkUrlText(ZVExecContext &x_context, bool p_include_delimiter, bo
     if (p_preposition == kZVChunkPrepositionInto && HasNoTextParts())
         return true;
     ZVValueRef t_contents = nullptr;
-    if (!ZVNetworkGetUrl(x_context, r_result.url, t_contents))
+    if (!g_zv_url_services->get_url(x_context, r_result.url, t_contents))
     {
         x_context.Throw(kZVExecErrorChunkMark);
         return false;
@@ -1293,7 +1292,7 @@ void ZVChunk::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
                 ZVStringRef t_url = nullptr;
                 if (!x_context.EvalExprAsString(m_url->start, kZVExecErrorChunkVariable, t_url))
                     return;
-                bool t_ok = ZVNetworkGetUrl(x_context, t_url, t_contents);
+                bool t_ok = g_zv_url_services->get_url(x_context, t_url, t_contents);
                 ZVValueRelease(t_url);
                 if (!t_ok)
                     return;
@@ -1437,7 +1436,7 @@ bool ZVChunk::PutIntoVariable(ZVExecContext &x_context, uint32_t p_preposition, 
         t_finish = t_start;
     if (t_mark.inserted == 0)
         // The variable's text is as it was marked: replace the range in place.
-        return ZVEngineReplaceVariableRange(x_context, m_destvar, p_value, t_start, t_finish);
+        return m_destvar->ReplaceRange(x_context, p_value, t_start, t_finish);
 
     // Padding added delimiters: the padded text goes back whole.
     ZVValueRef t_result = nullptr;
@@ -1461,7 +1460,7 @@ bool ZVChunk::PutIntoVariable(ZVExecContext &x_context, uint32_t p_preposition, 
         t_result = t_string;
     }
     else
-        return ZVEngineReplaceVariableRange(x_context, m_destvar, p_value, t_start, t_finish);
+        return m_destvar->ReplaceRange(x_context, p_value, t_start, t_finish);
     ZVExecValue t_value;
     ZVExecValueFromValueRef(t_value, t_result);
     bool t_ok = m_destvar->SetExecValue(x_context, t_value, kZVVariableModeReplace);
@@ -1486,7 +1485,7 @@ bool ZVChunk::Set(ZVExecContext &x_context, uint32_t p_preposition, ZVValueRef p
         ZVChunkUrlText t_text;
         if (!MarkUrlText(x_context, false, true, p_preposition, t_text))
             return false;
-        return ZVNetworkPutIntoUrl(x_context, p_value, p_preposition, t_text.url, t_text.chunk_type, t_text.mark) &&
+        return g_zv_url_services->put_into_url(x_context, p_value, p_preposition, t_text.url, t_text.chunk_type, t_text.mark) &&
                !x_context.HasError();
     }
 
@@ -1817,10 +1816,9 @@ bool ZVChunkGetObjectForCustomProperty(ZVExpression *p_chunk, ZVExecContext &x_c
                                                                       r_path_length);
 }
 
-// ---- Neutral defaults of the object and field services.
+// ---- The owner of an object, and what chunks ask of the cards and fields.
 
-__attribute__((weak)) bool ZVEngineEvalOwnerAsObject(ZVExecContext &x_context, ZVObject *p_object,
-                                                     ZVObject *&r_owner)
+bool ZVEngineEvalOwnerAsObject(ZVExecContext &x_context, ZVObject *p_object, ZVObject *&r_owner)
 {
     r_owner = p_object != nullptr ? p_object->GetOwner() : nullptr;
     if (r_owner == nullptr)
@@ -1831,15 +1829,58 @@ __attribute__((weak)) bool ZVEngineEvalOwnerAsObject(ZVExecContext &x_context, Z
     return true;
 }
 
-__attribute__((weak)) uint32_t ZVInterfaceGetCardIdOfObject(ZVObject *)
+namespace
+{
+
+// No card service: an object reached directly names no card.
+uint32_t DefaultGetCardIdOfObject(ZVObject *)
 {
     return 0;
 }
 
-__attribute__((weak)) bool ZVInterfaceEvalChunkFunction(ZVExecContext &x_context, uint32_t, ZVExecValue &r_value)
+// No fields: the text-valued chunk functions are empty.
+bool DefaultEvalChunkFunction(ZVExecContext &, uint32_t, ZVExecValue &r_value)
 {
-    (void)x_context;
     r_value = ZVExecValueMakeString(kZVEmptyString);
     return true;
 }
 
+constexpr ZVChunkServices kChunkDefaults = {DefaultGetCardIdOfObject, DefaultEvalChunkFunction};
+
+} // namespace
+
+constinit ZVSeam<ZVChunkServices> g_zv_chunk_services("chunk", kChunkDefaults);
+
+namespace
+{
+
+// No URL layer: a URL can be neither read nor written.
+bool DefaultGetUrl(ZVExecContext &x_context, ZVStringRef, ZVValueRef &r_value)
+{
+    r_value = nullptr;
+    ZVFunctionBodyUnavailable(x_context, "the URL layer");
+    return false;
+}
+
+bool DefaultPutIntoUrl(ZVExecContext &x_context, ZVValueRef, uint32_t, ZVStringRef, ZVChunkType,
+                       const ZVMarkedText &)
+{
+    ZVFunctionBodyUnavailable(x_context, "the URL layer");
+    return false;
+}
+
+constexpr ZVUrlServices kUrlDefaults = {DefaultGetUrl, DefaultPutIntoUrl};
+
+} // namespace
+
+constinit ZVSeam<ZVUrlServices> g_zv_url_services("url", kUrlDefaults);
+
+uint32_t ZVInterfaceGetCardIdOfObject(ZVObject *p_object)
+{
+    return g_zv_chunk_services->get_card_id_of_object(p_object);
+}
+
+bool ZVInterfaceEvalChunkFunction(ZVExecContext &x_context, uint32_t p_function, ZVExecValue &r_value)
+{
+    return g_zv_chunk_services->eval_chunk_function(x_context, p_function, r_value);
+}

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/objects/chunk_type.h"
+#include "engine/objects/seam.h"
 #include "engine/script/exec_value.h"
 #include "engine/script/expression.h"
 #include "engine/script/marked_text.h"
@@ -360,8 +361,6 @@ bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t p_ki
                                          ZVObject *&r_object, uint32_t &r_part);
 // The owner of an object; error 92 for a stack that has none.
 bool ZVEngineEvalOwnerAsObject(ZVExecContext &x_context, ZVObject *p_object, ZVObject *&r_owner);
-// The id of the card an object is on (its part id when reached directly); 0 for none.
-uint32_t ZVInterfaceGetCardIdOfObject(ZVObject *p_object);
 // The number of objects of the type held by a stack, card or group (32-bit; the caller clamps where a
 // 16-bit field is stored).
 // A group counting groups or controls counts itself too, as the group's own count does. p_qualifier is 45
@@ -376,6 +375,28 @@ bool ZVInterfaceGetObjectText(ZVExecContext &x_context, ZVObject *p_object, uint
 // text; error 97 for an object that holds no text.
 bool ZVInterfacePutIntoObject(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition,
                               ZVObject *p_object, uint32_t p_part, const ZVMarkedText &p_mark, bool p_binary);
-// The text value of a text-valued chunk function (clickLine, foundText, selectedChunk, ...).
+// What chunks ask of the cards and the fields. Without them (the default) an object reached directly names
+// no card (0) and the text-valued chunk functions are empty.
+struct ZVChunkServices
+{
+    // The id of the card an object is on (its part id when reached directly); 0 for none.
+    uint32_t (*get_card_id_of_object)(ZVObject *p_object);
+    // The text value of a text-valued chunk function (clickLine, foundText, selectedChunk, ...).
+    bool (*eval_chunk_function)(ZVExecContext &x_context, uint32_t p_function, ZVExecValue &r_value);
+};
+extern ZVSeam<ZVChunkServices> g_zv_chunk_services;
+
+uint32_t ZVInterfaceGetCardIdOfObject(ZVObject *p_object);
 bool ZVInterfaceEvalChunkFunction(ZVExecContext &x_context, uint32_t p_function, ZVExecValue &r_value);
-// The contents of a URL, and putting into one, are the URL bodies' (engine/exec/exec_urls.h).
+// What URL chunks ask of the URL layer (the exec layer's engine/exec/exec_urls.h installs it). Without it
+// (the default) reading and putting fail with an error that says the URL layer is not available.
+struct ZVUrlServices
+{
+    // The whole contents of a URL; false (status error) when a getURL handler failed or memory ran out.
+    bool (*get_url)(ZVExecContext &x_context, ZVStringRef p_url, ZVValueRef &r_value);
+    // Puts the value after (1), before (4) or into (7) the URL's contents, or the marked chunk of them, and
+    // writes the whole new contents back.
+    bool (*put_into_url)(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition, ZVStringRef p_url,
+                         ZVChunkType p_chunk_type, const ZVMarkedText &p_mark);
+};
+extern ZVSeam<ZVUrlServices> g_zv_url_services;

@@ -22,9 +22,6 @@
 #include "engine/script/parameter.h"
 #include "engine/script/script_handler.h"
 #include "engine/script/variable.h"
-#include "engine/stacks/dispatcher.h"
-#include "engine/stacks/stack.h"
-#include "engine/stacks/stack_lookup.h"
 #include "foundation/number.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
@@ -858,32 +855,6 @@ void ZVDebuggingGetTraceStack(ZVExecContext &x_context, ZVStringRef &r_value)
     }
 }
 
-void ZVDebuggingSetTraceStack(ZVExecContext &x_context, ZVStringRef p_value)
-{
-    if (ZVStringIsEmpty(p_value))
-    {
-        g_debug.trace_stack.Release();
-        return;
-    }
-    // From the default stack (its family first); with none, among the open main stacks.
-    ZVStack *t_default = ZVStackFromObject(ZVEngineGetDefaultStack());
-    ZVStack *t_stack = nullptr;
-    if (t_default != nullptr)
-        t_stack = ZVStackFindStackByString(t_default, p_value);
-    else if (g_dispatcher != nullptr)
-    {
-        ZVAutoRelease<ZVNameRef> t_name;
-        if (ZVNameCreate(p_value, t_name.Out()))
-            t_stack = g_dispatcher->FindStackByName(t_name.Get());
-    }
-    if (t_stack == nullptr)
-    {
-        x_context.Throw(kZVExecErrorDebugNoTraceStack, p_value);
-        return;
-    }
-    g_debug.trace_stack = static_cast<ZVObject *>(t_stack);
-}
-
 void ZVDebuggingGetMessageMessages(ZVExecContext &, bool &r_value)
 {
     r_value = ZVEngineGetMessageMessages();
@@ -997,60 +968,36 @@ void ZVU_reset_execution_state(bool p_full)
         g_local_clipboard.Unlock();
 }
 
-// ---- Neutral forms of what later parts provide. The plain state kept here is what those parts will own.
+// ---- The engine's interrupt flag, dragSpeed and lockMoves: plain state kept here until the parts that use
+// them (the abort key, dragging, the windowed screen) own it.
 
 namespace
 {
 bool s_interrupt = false;
 uint16_t s_drag_speed = 0;
 bool s_lock_moves = false;
-} // namespace
 
-__attribute__((weak)) bool ZVEngineGetInterrupt()
+// No windowed screen: there is no script cursor, no menu bar and no selection to redraw.
+bool DefaultHasCursor()
 {
-    return s_interrupt;
+    return false;
 }
-
-__attribute__((weak)) void ZVEngineSetInterrupt(bool p_flag)
-{
-    s_interrupt = p_flag;
-}
-
-__attribute__((weak)) uint16_t ZVEngineGetDragSpeed()
-{
-    return s_drag_speed;
-}
-
-__attribute__((weak)) void ZVEngineSetDragSpeed(uint16_t p_speed)
-{
-    s_drag_speed = p_speed;
-}
-
-__attribute__((weak)) bool ZVScreenGetLockMoves()
-{
-    return s_lock_moves;
-}
-
-__attribute__((weak)) void ZVScreenSetLockMoves(bool p_flag)
-{
-    s_lock_moves = p_flag;
-}
-
-__attribute__((weak)) bool ZVEngineHasCursor()
+void DefaultClearCursor() {}
+void DefaultRefreshMenuBar() {}
+bool DefaultTakePendingSelectionRedraw()
 {
     return false;
 }
 
-__attribute__((weak)) void ZVEngineClearCursor() {}
-__attribute__((weak)) void ZVScreenRefreshMenuBar() {}
+constexpr ZVExecutionStateServices kExecutionStateDefaults = {
+    DefaultHasCursor,
+    DefaultClearCursor,
+    DefaultRefreshMenuBar,
+    DefaultTakePendingSelectionRedraw,
+};
 
-__attribute__((weak)) bool ZVSelectedListTakePendingRedraw()
-{
-    return false;
-}
-
-// Until the message box lands, the msg variable stands for its text.
-__attribute__((weak)) bool ZVMessageBoxPut(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_mode)
+// No message box: the msg variable stands for its text.
+bool DefaultMessageBoxPut(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_mode)
 {
     ZVVariable *t_message = ZVVariableGetMessage();
     if (t_message == nullptr)
@@ -1059,4 +1006,66 @@ __attribute__((weak)) bool ZVMessageBoxPut(ZVExecContext &x_context, ZVValueRef 
                                   : p_mode == 3 ? kZVVariableModePrepend
                                                 : kZVVariableModeReplace;
     return t_message->Set(x_context, p_value, t_mode);
+}
+
+constexpr ZVMessageBoxServices kMessageBoxDefaults = {DefaultMessageBoxPut};
+} // namespace
+
+constinit ZVSeam<ZVExecutionStateServices> g_zv_execution_state_services("execution state",
+                                                                         kExecutionStateDefaults);
+constinit ZVSeam<ZVMessageBoxServices> g_zv_message_box_services("message box", kMessageBoxDefaults);
+
+bool ZVEngineGetInterrupt()
+{
+    return s_interrupt;
+}
+
+void ZVEngineSetInterrupt(bool p_flag)
+{
+    s_interrupt = p_flag;
+}
+
+uint16_t ZVEngineGetDragSpeed()
+{
+    return s_drag_speed;
+}
+
+void ZVEngineSetDragSpeed(uint16_t p_speed)
+{
+    s_drag_speed = p_speed;
+}
+
+bool ZVScreenGetLockMoves()
+{
+    return s_lock_moves;
+}
+
+void ZVScreenSetLockMoves(bool p_flag)
+{
+    s_lock_moves = p_flag;
+}
+
+bool ZVEngineHasCursor()
+{
+    return g_zv_execution_state_services->has_cursor();
+}
+
+void ZVEngineClearCursor()
+{
+    g_zv_execution_state_services->clear_cursor();
+}
+
+void ZVScreenRefreshMenuBar()
+{
+    g_zv_execution_state_services->refresh_menu_bar();
+}
+
+bool ZVSelectedListTakePendingRedraw()
+{
+    return g_zv_execution_state_services->take_pending_selection_redraw();
+}
+
+bool ZVMessageBoxPut(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_mode)
+{
+    return g_zv_message_box_services->put(x_context, p_value, p_mode);
 }

@@ -15,6 +15,7 @@
 
 #include "engine/objects/exec_status.h"
 #include "engine/objects/object_handle.h"
+#include "engine/objects/seam.h"
 #include "engine/script/message_path.h"
 #include "foundation/value.h"
 
@@ -168,10 +169,9 @@ void ZVDebuggingGetTraceReturn(ZVExecContext &x_context, bool &r_value);
 void ZVDebuggingSetTraceReturn(ZVExecContext &x_context, bool p_value);
 void ZVDebuggingGetTraceUntil(ZVExecContext &x_context, uint32_t &r_value);
 void ZVDebuggingSetTraceUntil(ZVExecContext &x_context, uint32_t p_value);
-// The trace stack's short name, empty when there is none or it is gone. Setting looks the name up from the
-// default stack (error 454 when there is no such stack, the old one kept); empty clears it.
+// The trace stack's short name, empty when there is none or it is gone. Setting it looks the name up among
+// the stacks, so the global property row does it (engine/exec/global_property_table.cpp).
 void ZVDebuggingGetTraceStack(ZVExecContext &x_context, ZVStringRef &r_value);
-void ZVDebuggingSetTraceStack(ZVExecContext &x_context, ZVStringRef p_value);
 void ZVDebuggingGetMessageMessages(ZVExecContext &x_context, bool &r_value);
 void ZVDebuggingSetMessageMessages(ZVExecContext &x_context, bool p_value);
 // The put command without a container: into (7), after (1), before (4) become message-box modes 1, 2, 3.
@@ -205,22 +205,41 @@ void ZVU_restore_execution_state(const ZVExecutionState &p_state);
 // cursor, the screen lock (updating a dirty screen), lockMenus and a pending selection redraw.
 void ZVU_reset_execution_state(bool p_full);
 
-// ---- What the debugger needs of parts not built yet. Each has a neutral default (its own plain state where
-// the part keeps one) that gives way to the owner's definition.
+// ---- What the execution state keeps and asks of other parts.
 
-// The engine's interrupt flag (the abort key was pressed), dragSpeed and lockMoves.
+// The engine's interrupt flag (the abort key was pressed), dragSpeed and lockMoves: plain state.
 bool ZVEngineGetInterrupt();
 void ZVEngineSetInterrupt(bool p_flag);
 uint16_t ZVEngineGetDragSpeed();
 void ZVEngineSetDragSpeed(uint16_t p_speed);
 bool ZVScreenGetLockMoves();
 void ZVScreenSetLockMoves(bool p_flag);
-// The cursor set by scripts is cleared (not while lockCursor is set); whether one is set.
+
+// What resetting the execution state asks of the windowed screen. Without one (the default) there is no
+// script cursor, no menu bar and no selection redraw.
+struct ZVExecutionStateServices
+{
+    // Whether a cursor set by scripts is shown; clearing it (not while lockCursor is set).
+    bool (*has_cursor)();
+    void (*clear_cursor)();
+    // The screen brings the menu bar up to date.
+    void (*refresh_menu_bar)();
+    // A redraw of the selected objects is pending; taking it clears it and redraws them.
+    bool (*take_pending_selection_redraw)();
+};
+extern ZVSeam<ZVExecutionStateServices> g_zv_execution_state_services;
+
 bool ZVEngineHasCursor();
 void ZVEngineClearCursor();
-// The screen brings the menu bar up to date.
 void ZVScreenRefreshMenuBar();
-// A redraw of the selected objects is pending; taking it clears it and redraws them.
 bool ZVSelectedListTakePendingRedraw();
-// The message box: mode 1 replaces its text, 2 appends, 3 prepends; false on failure.
+
+// The message box. Without one (the default) the msg variable stands for its text.
+struct ZVMessageBoxServices
+{
+    // Mode 1 replaces its text, 2 appends, 3 prepends; false on failure.
+    bool (*put)(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_mode);
+};
+extern ZVSeam<ZVMessageBoxServices> g_zv_message_box_services;
+
 bool ZVMessageBoxPut(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_mode);

@@ -3,7 +3,6 @@
 // conversion routine in exec_value.cpp.
 #include "engine/script/exec_context.h"
 
-#include "engine/exec/secure_mode.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/legacy_helpers.h"
@@ -21,6 +20,7 @@
 #include "engine/script/script_handler.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
+#include "engine/script/secure_mode.h"
 #include "engine/script/statement.h"
 #include "engine/script/var_ref.h"
 #include "engine/script/variable.h"

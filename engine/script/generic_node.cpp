@@ -5,6 +5,7 @@
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/factories.h"
+#include "engine/script/token_ids.h"
 #include "engine/script/handler_call.h"
 #include "engine/script/script_handler.h"
 #include "engine/script/script_point.h"
@@ -146,11 +147,11 @@ ZVParseStatus ZVGenericStatement::Parse(ZVScriptPoint &x_point)
         m_keyword = t_row->keyword;
     switch (m_command)
     {
-    case kZVCommandIf:
+    case kZVCommandIdIf:
         return ParseIf(x_point);
-    case kZVCommandRepeat:
-    case kZVCommandSwitch:
-    case kZVCommandTry:
+    case kZVCommandIdRepeat:
+    case kZVCommandIdSwitch:
+    case kZVCommandIdTry:
         if (SkipWords(x_point, false, false) != kZVParseStatusNormal)
             return kZVParseStatusError;
         return ParseBlock(x_point, uint32_t(m_command));
@@ -188,21 +189,21 @@ ZVParseStatus ZVGenericStatement::ParseBlock(ZVScriptPoint &x_point, uint32_t p_
         }
         case kZVTokenClassCase:
         case kZVTokenClassDefault:
-            if (p_end_id != uint32_t(kZVCommandSwitch))
+            if (p_end_id != uint32_t(kZVCommandIdSwitch))
                 break;
             if (SkipWords(x_point, false, false) == kZVParseStatusError)
                 return kZVParseStatusError;
             continue;
         case kZVTokenClassCatch:
         case kZVTokenClassFinally:
-            if (p_end_id != uint32_t(kZVCommandTry))
+            if (p_end_id != uint32_t(kZVCommandIdTry))
                 break;
             if (SkipWords(x_point, false, false) == kZVParseStatusError)
                 return kZVParseStatusError;
             continue;
         case kZVTokenClassElse:
             // The if block's own else.
-            if (p_end_id != uint32_t(kZVCommandIf))
+            if (p_end_id != uint32_t(kZVCommandIdIf))
                 break;
             return ParseElse(x_point);
         default:
@@ -268,7 +269,7 @@ ZVParseStatus ZVGenericStatement::ParseIf(ZVScriptPoint &x_point)
 
     ZVTokenType t_type;
     if (x_point.Next(t_type) != kZVParseStatusNormal)
-        return ParseBlock(x_point, uint32_t(kZVCommandIf));
+        return ParseBlock(x_point, uint32_t(kZVCommandIdIf));
 
     x_point.Backup();
     if (ParseInlineStatement(x_point) != kZVParseStatusNormal)
@@ -299,7 +300,7 @@ ZVParseStatus ZVGenericStatement::ParseElse(ZVScriptPoint &x_point)
             return t_status;
         const ZVTokenEntry *t_row = nullptr;
         if (t_end->token_class != kZVTokenClassEnd || x_point.Next(t_type) != kZVParseStatusNormal ||
-            x_point.Lookup(kZVTokenTableCommands, t_row) != kZVParseStatusNormal || t_row->id != uint32_t(kZVCommandIf))
+            x_point.Lookup(kZVTokenTableCommands, t_row) != kZVParseStatusNormal || t_row->id != uint32_t(kZVCommandIdIf))
         {
             g_parse_errors.AddAtPoint(kZVParseErrorWrongEnd, x_point);
             return kZVParseStatusError;

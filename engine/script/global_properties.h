@@ -3,8 +3,8 @@
 // settings beside them (interrupts, the variable rules, the stack and recursion limits, secure mode, the
 // stacks in use, the engine's address).
 //
-// They are rows of the global property table, which the property reference searches for every property that
-// belongs to no object. A global row's accessors get nothing but the running context: the target they are
+// They are rows of the global property table (the exec layer's), which the property reference searches for
+// every property that belongs to no object. A global row's accessors get nothing but the running context: the target they are
 // handed is that same context. A change to a context setting therefore lasts until the handler that made it
 // ends; a handler it calls starts again from the defaults.
 #pragma once
@@ -47,12 +47,6 @@ enum : uint32_t
     kZVGlobalPropertyStackLimit = 623,
 };
 
-// The global property table: one flat run of rows sorted by id, no parent, chunk kind 0 throughout. The rows
-// of the other subsystems join it as their bodies are written.
-extern const ZVPropertyTable kZVGlobalPropertyTable;
-// Searched after the global table; empty.
-extern const ZVPropertyTable kZVExtraGlobalPropertyTable;
-
 // What a global row's accessors receive as their target: the running context once more, and for the element
 // form of a property (a key in brackets) the key.
 struct ZVGlobalPropertyTarget
@@ -62,7 +56,8 @@ struct ZVGlobalPropertyTarget
 };
 
 // The row that serves a global property in the form asked for (the effective flag, and whether a non-empty
-// key was given), from the global table and then the extra one; null when neither has one.
+// key was given); null when there is none. The rows are the exec layer's (engine/exec/global_property_table.h),
+// reached through the script tables seam.
 const ZVPropertyInfo *ZVGlobalPropertyFind(uint32_t p_property, bool p_effective, bool p_array);
 
 // ---- Value types of the rows.
@@ -74,17 +69,6 @@ struct ZVEngineNumberFormat
     uint16_t trailing;
     uint16_t forced;
 };
-
-// "Engine.NumberFormat": the numberFormat pattern ("0.######") to and from the three numbers.
-extern const ZVExecCustomTypeInfo kZVEngineNumberFormatTypeInfo;
-// "Engine.SecurityCategories": the eleven categories of the security word, bit 0 to bit 10.
-extern const ZVExecSetTypeInfo kZVEngineSecurityCategoriesTypeInfo;
-
-// ---- The engine-wide settings as the rows apply them.
-
-// The recursion limit that a request of p_requested bytes gives: never below three times the stack already
-// in use nor below 64 KiB, never above the stack in use less 64 KiB (which wins when the two meet).
-uint32_t ZVEngineClampRecursionLimit(uint32_t p_requested);
 
 // ---- What the rows need of other parts. The fiber's stack sizes are the main loop's (program.cpp); the
 // others not built yet have a neutral default that gives way to the owner's definition.

@@ -1,9 +1,9 @@
 #include "engine/script/handler_call.h"
 
-#include "engine/exec/dispatch_binding.h"
-#include "engine/exec/exec_messaging.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/script/error_list.h"
+#include "engine/script/functions/function.h"
+#include "engine/script/handler_dispatch.h"
 #include "engine/script/handler_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/parameter.h"
@@ -77,32 +77,18 @@ static ZVScriptHandler *FindPrivateHandler(ZVExecContext &x_context, uint32_t p_
 {
     if (!x_looked_up)
     {
-        ZVScriptHandler *t_handler = ZVEngineFindDispatchHandler(x_context, p_kind, p_name);
+        ZVScriptHandler *t_handler = g_zv_handler_dispatch_services->find_handler(x_context, p_kind, p_name);
         x_cached = t_handler != nullptr && t_handler->IsPrivate() ? t_handler : nullptr;
         x_looked_up = true;
     }
     return x_cached;
 }
 
-// Binds the parameters and dispatches; the outcome is in the context.
-static void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters,
-                        ZVNameRef p_name, uint32_t p_line, uint32_t p_column, bool p_hook, bool p_function)
-{
-    ZVDispatchBinding t_binding(p_parameters);
-    if (!t_binding.Bind(x_context, p_function ? kZVExecErrorCallFunctionParameter : kZVExecErrorCallCommandParameter))
-    {
-        x_context.SetStatus(kZVExecStatusError);
-        return;
-    }
-    ZVEngineExecDispatchWithContext(x_context, p_private, p_parameters, p_name, p_line, p_column, p_hook,
-                                    p_function);
-}
-
 void ZVHandlerCall::Exec(ZVExecContext &x_context)
 {
     ZVScriptHandler *t_private =
         FindPrivateHandler(x_context, kZVScriptHandlerKindMessage, m_name, m_private, m_looked_up);
-    CallHandler(x_context, t_private, m_parameters, m_name, m_line, m_column, m_hook, false);
+    g_zv_handler_dispatch_services->call(x_context, t_private, m_parameters, m_name, m_line, m_column, m_hook, false);
     if (x_context.GetStatus() == kZVExecStatusNormal)
         ApplyCommandReturnMode(x_context);
 }
@@ -136,7 +122,7 @@ void ZVFunctionCall::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 {
     ZVScriptHandler *t_private =
         FindPrivateHandler(x_context, kZVScriptHandlerKindFunction, m_name, m_private, m_looked_up);
-    CallHandler(x_context, t_private, m_parameters, m_name, m_line, m_column, m_hook, true);
+    g_zv_handler_dispatch_services->call(x_context, t_private, m_parameters, m_name, m_line, m_column, m_hook, true);
     if (x_context.GetStatus() != kZVExecStatusNormal)
     {
         if (x_context.GetStatus() != kZVExecStatusExitAllHandlers)
@@ -171,3 +157,24 @@ bool ZVFunctionCall::Describe(ZVStringRef x_text) const
     }
     return ZVStringAppendFormat(x_text, ")");
 }
+
+namespace
+{
+
+// No message path: the running script's handlers are not looked up, and a call reaches nobody.
+ZVScriptHandler *DefaultFindHandler(ZVExecContext &, uint32_t, ZVNameRef)
+{
+    return nullptr;
+}
+
+void DefaultCall(ZVExecContext &x_context, ZVScriptHandler *, ZVParameter *, ZVNameRef, uint32_t, uint32_t, bool,
+                 bool)
+{
+    ZVFunctionBodyUnavailable(x_context, "the message path");
+}
+
+constexpr ZVHandlerDispatchServices kDispatchDefaults = {DefaultFindHandler, DefaultCall};
+
+} // namespace
+
+constinit ZVSeam<ZVHandlerDispatchServices> g_zv_handler_dispatch_services("dispatch", kDispatchDefaults);

@@ -10,6 +10,7 @@
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/factories.h"
+#include "engine/script/global_list.h"
 #include "engine/script/literal.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
@@ -408,17 +409,7 @@ ZVParseStatus ZVScriptHandlerList::AddScriptLocal(ZVNameRef p_name, ZVValueRef p
 
 bool ZVScriptHandlerList::AddGlobal(ZVNameRef p_name)
 {
-    for (uint32_t i = 0; i < m_global_count; i++)
-        if (ZVNameIsEqualToCaseless(m_globals[i]->GetName(), p_name))
-            return true;
-    ZVVariable *t_global = nullptr;
-    if (!ZVVariableLookupGlobal(p_name, t_global))
-        return false;
-    uint32_t t_count = m_global_count;
-    if (!ZVMemoryResizeArray(t_count + 1, m_globals, t_count))
-        return false;
-    m_globals[m_global_count++] = t_global;
-    return true;
+    return ZVGlobalListAdd(m_globals, m_global_count, p_name);
 }
 
 bool ZVScriptHandlerList::AddConstant(ZVNameRef p_name, ZVValueRef p_value)

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <new>
 
-#include "engine/exec/exec_operators.h"
 #include "engine/objects/chunk_type.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/factories.h"
+#include "engine/script/functions/function.h"
+#include "engine/script/operator_services.h"
 #include "engine/script/recursion.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
@@ -183,13 +185,68 @@ bool ZVOperator::ReadyReal(ZVExecContext &x_context, double &r_real)
     return true;
 }
 
+// The bodies of the operators other than grouping. Kept out of Eval so that the frame of a nested group,
+// which recurses through Eval alone, stays as small as it was when Eval called the bodies directly.
+[[gnu::noinline]] static void EvalBody(ZVExecContext &x_context, const ZVOperator *p_node, ZVExecValue &r_value)
+{
+    uint32_t t_id = p_node->GetOperatorId();
+    ZVExpression *t_left = p_node->GetLeft();
+    ZVExpression *t_right = p_node->GetRight();
+    switch (t_id)
+    {
+    case kZVOperatorTimes:
+    case kZVOperatorOver:
+    case kZVOperatorDiv:
+    case kZVOperatorMod:
+    case kZVOperatorPlus:
+    case kZVOperatorMinus:
+    case kZVOperatorWrap:
+        g_zv_operator_services->arithmetic(x_context, t_id, p_node->IsSign() ? nullptr : t_left, t_right, r_value);
+        return;
+    case kZVOperatorPower:
+        g_zv_operator_services->power(x_context, t_left, t_right, r_value);
+        return;
+    case kZVOperatorConcat:
+    case kZVOperatorConcatSpace:
+        g_zv_operator_services->concat(x_context, t_id == kZVOperatorConcatSpace, t_left, t_right, r_value);
+        return;
+    case kZVOperatorLessThan:
+    case kZVOperatorLessThanEqual:
+    case kZVOperatorGreaterThanEqual:
+    case kZVOperatorGreaterThan:
+    case kZVOperatorEqual:
+    case kZVOperatorNotEqual:
+        g_zv_operator_services->comparison(x_context, t_id, t_left, t_right, r_value);
+        return;
+    case kZVOperatorAnd:
+    case kZVOperatorOr:
+    case kZVOperatorNot:
+        g_zv_operator_services->logical(x_context, t_id, t_left, t_right, r_value);
+        return;
+    case kZVOperatorContains:
+    case kZVOperatorBeginsWith:
+    case kZVOperatorEndsWith:
+        g_zv_operator_services->text_test(x_context, t_id, false, t_left, t_right, r_value);
+        return;
+    case kZVOperatorBitAnd:
+    case kZVOperatorBitOr:
+    case kZVOperatorBitXor:
+    case kZVOperatorBitNot:
+        g_zv_operator_services->bits(x_context, t_id, t_left, t_right, r_value);
+        return;
+    default:
+        break;
+    }
+    // Only an id outside the table reaches here; the factory never makes such a node.
+    x_context.SetStatus(kZVExecStatusError);
+}
+
 void ZVOperator::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 {
     if (x_context.ThrowIfStackExhausted())
         return;
-    switch (m_id)
+    if (m_id == kZVOperatorGrouping)
     {
-    case kZVOperatorGrouping:
         // A group's value is its content's, kind and all.
         if (m_right == nullptr)
         {
@@ -200,51 +257,8 @@ void ZVOperator::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         if (x_context.HasError())
             x_context.Throw(kZVExecErrorGrouping);
         return;
-    case kZVOperatorTimes:
-    case kZVOperatorOver:
-    case kZVOperatorDiv:
-    case kZVOperatorMod:
-    case kZVOperatorPlus:
-    case kZVOperatorMinus:
-    case kZVOperatorWrap:
-        ZVOperatorEvalArithmetic(x_context, m_id, m_sign ? nullptr : m_left, m_right, r_value);
-        return;
-    case kZVOperatorPower:
-        ZVOperatorEvalPower(x_context, m_left, m_right, r_value);
-        return;
-    case kZVOperatorConcat:
-    case kZVOperatorConcatSpace:
-        ZVOperatorEvalConcat(x_context, m_id == kZVOperatorConcatSpace, m_left, m_right, r_value);
-        return;
-    case kZVOperatorLessThan:
-    case kZVOperatorLessThanEqual:
-    case kZVOperatorGreaterThanEqual:
-    case kZVOperatorGreaterThan:
-    case kZVOperatorEqual:
-    case kZVOperatorNotEqual:
-        ZVOperatorEvalComparison(x_context, m_id, m_left, m_right, r_value);
-        return;
-    case kZVOperatorAnd:
-    case kZVOperatorOr:
-    case kZVOperatorNot:
-        ZVOperatorEvalLogical(x_context, m_id, m_left, m_right, r_value);
-        return;
-    case kZVOperatorContains:
-    case kZVOperatorBeginsWith:
-    case kZVOperatorEndsWith:
-        ZVOperatorEvalTextTest(x_context, m_id, false, m_left, m_right, r_value);
-        return;
-    case kZVOperatorBitAnd:
-    case kZVOperatorBitOr:
-    case kZVOperatorBitXor:
-    case kZVOperatorBitNot:
-        ZVOperatorEvalBits(x_context, m_id, m_left, m_right, r_value);
-        return;
-    default:
-        break;
     }
-    // Only an id outside the table reaches here; the factory never makes such a node.
-    x_context.SetStatus(kZVExecStatusError);
+    EvalBody(x_context, this, r_value);
 }
 
 bool ZVOperator::Describe(ZVStringRef x_text) const
@@ -437,25 +451,25 @@ void ZVIsOperator::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     switch (m_form)
     {
     case kZVIsFormPlain:
-        ZVOperatorEvalComparison(x_context, m_not ? kZVOperatorNotEqual : kZVOperatorEqual, m_left, m_right, r_value);
+        g_zv_operator_services->comparison(x_context, m_not ? kZVOperatorNotEqual : kZVOperatorEqual, m_left, m_right, r_value);
         return;
     case kZVIsFormType:
-        ZVOperatorEvalIsA(x_context, m_type, m_not, m_right, r_value);
+        g_zv_operator_services->is_a(x_context, m_type, m_not, m_right, r_value);
         return;
     case kZVIsFormStrictly:
-        ZVOperatorEvalIsStrictly(x_context, m_type, m_not, m_right, r_value);
+        g_zv_operator_services->is_strictly(x_context, m_type, m_not, m_right, r_value);
         return;
     case kZVIsFormClipboardKeys:
-        ZVOperatorEvalIsAmongClipboardKeys(x_context, m_chunk, m_not, m_right, r_value);
+        g_zv_operator_services->is_among_clipboard_keys(x_context, m_chunk, m_not, m_right, r_value);
         return;
     case kZVIsFormWithin:
-        ZVOperatorEvalIsWithin(x_context, m_not, m_left, m_right, r_value);
+        g_zv_operator_services->is_within(x_context, m_not, m_left, m_right, r_value);
         return;
     case kZVIsFormAmong:
-        ZVOperatorEvalIsAmong(x_context, m_chunk, m_not, m_left, m_right, r_value);
+        g_zv_operator_services->is_among(x_context, m_chunk, m_not, m_left, m_right, r_value);
         return;
     case kZVIsFormIn:
-        ZVOperatorEvalTextTest(x_context, kZVOperatorContains, true, m_left, m_right, r_value);
+        g_zv_operator_services->text_test(x_context, kZVOperatorContains, true, m_left, m_right, r_value);
         if (m_not && !x_context.HasError() && r_value.type == kZVExecValueTypeBool)
             r_value.bool_value = !r_value.bool_value;
         return;
@@ -522,7 +536,7 @@ ZVParseStatus ZVThereOperator::Parse(ZVScriptPoint &x_point, bool)
 
 void ZVThereOperator::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 {
-    ZVOperatorEvalThereIs(x_context, m_noun, m_not, m_right, r_value);
+    g_zv_operator_services->there_is(x_context, m_noun, m_not, m_right, r_value);
 }
 
 const char *ZVThereOperator::GetFormText() const
@@ -571,3 +585,48 @@ bool ZVCommaOperator::Describe(ZVStringRef x_text) const
         return false;
     return ZVStringAppendFormat(x_text, ")");
 }
+
+ZVExpression *ZVNewOperator(uint32_t p_operator)
+{
+    switch (p_operator)
+    {
+    case kZVOperatorIs:
+        return new (std::nothrow) ZVIsOperator();
+    case kZVOperatorThere:
+        return new (std::nothrow) ZVThereOperator();
+    default:
+        break;
+    }
+    if (p_operator == kZVOperatorNone || p_operator > kZVOperatorCount)
+        return new (std::nothrow) ZVExpression();
+    return new (std::nothrow) ZVOperator(p_operator);
+}
+
+namespace
+{
+
+// No operator bodies: every operator fails with an error that names what is missing.
+template <typename... Operands> void Unavailable(ZVExecContext &x_context, Operands...)
+{
+    ZVFunctionBodyUnavailable(x_context, "operator evaluation");
+}
+
+constexpr ZVOperatorServices kOperatorDefaults = {
+    Unavailable<uint32_t, ZVExpression *, ZVExpression *, ZVExecValue &>,
+    Unavailable<ZVExpression *, ZVExpression *, ZVExecValue &>,
+    Unavailable<bool, ZVExpression *, ZVExpression *, ZVExecValue &>,
+    Unavailable<uint32_t, ZVExpression *, ZVExpression *, ZVExecValue &>,
+    Unavailable<uint32_t, ZVExpression *, ZVExpression *, ZVExecValue &>,
+    Unavailable<uint32_t, bool, ZVExpression *, ZVExpression *, ZVExecValue &>,
+    Unavailable<uint32_t, ZVExpression *, ZVExpression *, ZVExecValue &>,
+    Unavailable<uint32_t, bool, ZVExpression *, ZVExecValue &>,
+    Unavailable<uint32_t, bool, ZVExpression *, ZVExpression *, ZVExecValue &>,
+    Unavailable<uint32_t, bool, ZVExpression *, ZVExecValue &>,
+    Unavailable<uint32_t, bool, ZVExpression *, ZVExecValue &>,
+    Unavailable<bool, ZVExpression *, ZVExpression *, ZVExecValue &>,
+    Unavailable<uint32_t, bool, ZVExpression *, ZVExecValue &>,
+};
+
+} // namespace
+
+constinit ZVSeam<ZVOperatorServices> g_zv_operator_services("operators", kOperatorDefaults);

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "engine/exec/control_structures.h"
 #include "engine/objects/deferred_actions.h"
 #include "engine/script/container.h"
 #include "engine/script/debugger.h"
@@ -10,6 +9,7 @@
 #include "engine/script/exec_context.h"
 #include "engine/script/expression.h"
 #include "engine/script/factories.h"
+#include "engine/script/global_list.h"
 #include "engine/script/handler_call.h"
 #include "engine/script/handler_list.h"
 #include "engine/script/literal.h"
@@ -17,6 +17,8 @@
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
 #include "engine/script/statement.h"
+#include "engine/script/statement_runner.h"
+#include "engine/script/token_ids.h"
 #include "engine/script/var_ref.h"
 #include "engine/script/variable.h"
 #include "foundation/memory.h"
@@ -59,7 +61,7 @@ ZVParseStatus ZVParseStatementLines(ZVScriptPoint &x_point, ZVStatement *&x_head
         ZVStatement *t_statement = nullptr;
         const ZVTokenEntry *t_row = nullptr;
         if (t_type == kZVTokenTypeTagText)
-            t_statement = ZVNewStatement(kZVCommandTagText);
+            t_statement = ZVNewStatement(kZVCommandIdTagText);
         else if (x_point.Lookup(kZVTokenTableCommands, t_row) == kZVParseStatusNormal)
         {
             if (t_row->token_class != kZVTokenClassCommand)
@@ -252,17 +254,7 @@ ZVParseStatus ZVScriptHandler::AddLocal(ZVNameRef p_name, ZVValueRef p_initial, 
 
 bool ZVScriptHandler::AddGlobal(ZVNameRef p_name)
 {
-    for (uint32_t i = 0; i < m_global_count; i++)
-        if (ZVNameIsEqualToCaseless(m_globals[i]->GetName(), p_name))
-            return true;
-    ZVVariable *t_global = nullptr;
-    if (!ZVVariableLookupGlobal(p_name, t_global))
-        return false;
-    uint32_t t_index = m_global_count;
-    if (!GrowByOne(m_globals, m_global_count))
-        return false;
-    m_globals[t_index] = t_global;
-    return true;
+    return ZVGlobalListAdd(m_globals, m_global_count, p_name);
 }
 
 bool ZVScriptHandler::AddConstant(ZVNameRef p_name, ZVValueRef p_value)

@@ -425,8 +425,8 @@ enum ZVFunctionId : uint32_t
     kZVFunctionIdEventaltkey = 279, // also eventoptionkey
     kZVFunctionIdEventshiftkey = 280,
 };
-// Operators (the rows of classes 17 to 21 of the factor table).
-enum ZVOperatorId : uint32_t
+// Operators (the rows of classes 17 to 21 of the factor table; the operator nodes name them by operator.h).
+enum ZVOperatorTokenId : uint32_t
 {
     kZVOperatorIdNone = 0, // ")" and "the"
     kZVOperatorIdGrouping = 1, // "("

@@ -4,6 +4,7 @@
 
 #include "foundation/foundation.h"
 #ifdef QV_TEST_WITH_ENGINE
+#include "engine/commands/script_tables_seams.h"
 #include "engine/exec/exec_seams.h"
 #include "engine/program/program_seams.h"
 #include "installer/mode_hooks.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
 {
 #ifdef QV_TEST_WITH_ENGINE
     ZVExecInstallSeams();
+    ZVScriptTablesInstallSeams();
     ZVProgramInstallSeams();
     ZVInstallerInstallSeams();
 #endif

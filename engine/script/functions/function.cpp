@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "engine/exec/exec_dates.h"
 #include "engine/objects/legacy_helpers.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
@@ -305,59 +304,4 @@ void ZVFunctionNeedsSubsystem(ZVExecContext &x_context, const char *p_function, 
         x_context.Throw(0, t_hint.Get());
     else
         x_context.SetStatus(kZVExecStatusError);
-}
-
-// ---- The modifier forms ("the long date", "the english time", "the detailed files").
-
-void ZVExecModifiedFunction(ZVExecContext &x_context, uint32_t p_function, uint32_t p_modifier, uint32_t,
-                            bool, ZVExecValue &r_value)
-{
-    // "english" and "system" alone come as their own word numbers (6 and 7, with 6 already lifted by
-    // 1000): they stand for the plain form of that table.
-    uint32_t t_base = p_modifier % 1000;
-    uint32_t t_offset = p_modifier - t_base;
-    if (t_base == kZVPropertyModifierEnglish)
-        t_base = 0, t_offset = kZVDateKindEnglish;
-    else if (t_base == kZVPropertyModifierSystem)
-        t_base = 0, t_offset = kZVDateKindSystem;
-    uint32_t t_modifier = t_base + t_offset;
-
-    ZVStringRef t_result = nullptr;
-    switch (p_function)
-    {
-    case kZVFunctionIdDate:
-        ZVDateTimeEvalDateWithModifier(x_context, t_modifier, t_result);
-        break;
-    case kZVFunctionIdTime:
-        ZVDateTimeEvalTimeWithModifier(x_context, t_modifier, t_result);
-        break;
-    case kZVFunctionIdDateformat:
-        ZVDateTimeEvalDateFormatWithModifier(x_context, t_modifier, t_result);
-        break;
-    case kZVFunctionIdMonthnames:
-        ZVDateTimeEvalMonthNamesWithModifier(x_context, t_modifier, t_result);
-        break;
-    case kZVFunctionIdWeekdaynames:
-        ZVDateTimeEvalWeekdayNamesWithModifier(x_context, t_modifier, t_result);
-        break;
-    case kZVFunctionIdDirectories:
-    case kZVFunctionIdFiles:
-        // The long (detailed) listing of the default folder.
-        ZVFilesEvalFolders(x_context, nullptr, p_function == kZVFunctionIdFiles, t_base == kZVPropertyModifierLong,
-                           false, t_result);
-        break;
-    case kZVFunctionIdScreenrect:
-        ZVInterfaceEvalScreenRect(x_context, false, t_result);
-        break;
-    default:
-        x_context.SetStatus(kZVExecStatusError);
-        break;
-    }
-    if (x_context.HasError())
-    {
-        ZVValueRelease(t_result);
-        return;
-    }
-    r_value = ZVExecValueMakeString(t_result != nullptr ? t_result : kZVEmptyString);
-    ZVValueRelease(t_result);
 }

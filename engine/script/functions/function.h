@@ -1,8 +1,9 @@
-// Built-in function nodes. Every built-in function id has a node made by ZVFunctionCreate. The functions
+// Built-in function nodes. Every built-in function id has a node made by the function table (the exec
+// layer's engine/exec/functions/function_table.h, reached through ZVNewFunction). The functions
 // whose parse and evaluation follow the common forms share one table-driven class, ZVFuncTable: a row
 // gives the parse form and its error code, the argument conversions with their error codes and the body
 // (one or two), and the node does the rest. The functions with a parse or evaluation of their own have
-// classes of their own (string_functions.h, math_functions.h, object_functions.h ...), all derived from
+// classes of their own (engine/exec/functions/: string_functions.h, math_functions.h ...), all derived from
 // ZVFunction.
 #pragma once
 
@@ -123,12 +124,6 @@ class ZVFuncTable : public ZVFunction
     const ZVFunctionRow &m_row;
     ZVExpression *m_slots[kZVFunctionMaxSlots] = {};
 };
-
-// The row of a table-driven id; null for ids with classes of their own or without a node.
-const ZVFunctionRow *ZVFunctionFindRow(uint32_t p_id);
-// The node of a built-in function id (1 to 280); null for ids that have none (the template words, 106,
-// 182, 257).
-ZVExpression *ZVFunctionCreate(uint32_t p_id);
 
 // ---- The evaluation helpers the classes share.
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/commands/script_tables_seams.h"
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/script/error_list.h"
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         abort();
     ZVObjectClassesInstallSeams();
     ZVEngineSetGlobalDefaults();
+    ZVScriptTablesInstallSeams();
     if (!ZVDeletedObjectsInitialize() || !ZVNameConstantTableCreate())
         abort();
     g_engine.screen = new ZVScreen();

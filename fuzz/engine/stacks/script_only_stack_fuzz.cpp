@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/commands/script_tables_seams.h"
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/script/error_list.h"
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         abort();
     ZVObjectClassesInstallSeams();
     ZVEngineSetGlobalDefaults();
+    ZVScriptTablesInstallSeams();
     if (!ZVDeletedObjectsInitialize() || !ZVNameConstantTableCreate())
         abort();
     g_engine.screen = new ZVScreen();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/exec/secure_mode.h"
+#include "engine/script/secure_mode.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/script/error_list.h"
 #include "foundation/string.h"

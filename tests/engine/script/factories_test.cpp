@@ -2,7 +2,7 @@
 
 #include "engine/script/expression.h"
 #include "engine/script/factories.h"
-#include "engine/script/functions/system_functions.h"
+#include "engine/exec/functions/system_functions.h"
 #include "engine/script/generic_node.h"
 #include "engine/script/operator.h"
 #include "engine/script/statement.h"

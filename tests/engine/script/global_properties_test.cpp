@@ -1,4 +1,5 @@
 #include "engine/script/global_properties.h"
+#include "engine/exec/global_property_table.h"
 
 #include <gtest/gtest.h>
 

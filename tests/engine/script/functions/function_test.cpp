@@ -9,6 +9,7 @@
 #include "engine/script/expression.h"
 #include "engine/script/factories.h"
 #include "engine/script/functions/function.h"
+#include "engine/exec/functions/function_table.h"
 #include "engine/script/handler_list.h"
 #include "engine/script/script_point.h"
 #include "foundation/string.h"

@@ -1,4 +1,4 @@
-#include "engine/script/functions/math_functions.h"
+#include "engine/exec/functions/math_functions.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "engine/script/functions/string_functions.h"
+#include "engine/exec/functions/string_functions.h"
 
 #include <new>
 #include <vector>

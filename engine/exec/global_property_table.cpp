@@ -1,5 +1,6 @@
-// The rows of the global property table that belong to the script core, and their accessors.
-#include "engine/script/global_properties.h"
+// The global property table: the rows of the script core's settings and of the subsystems beside them, and
+// the accessors of the core's rows.
+#include "engine/exec/global_property_table.h"
 
 #include "engine/exec/exec_dates.h"
 #include "engine/exec/exec_folders.h"
@@ -11,6 +12,9 @@
 #include "engine/objects/redraw.h"
 #include "engine/objects/object.h"
 #include "engine/script/debugger.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_lookup.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/message_path.h"
 #include "engine/script/recursion.h"
@@ -334,6 +338,33 @@ void GetStacksInUse(ZVExecContext &x_context, void *, ZVStringRef &r_value)
     }
 }
 
+// traceStack names a stack: from the default stack (its family first); with none, among the open main
+// stacks. An unknown name is an error and keeps the stack traced before.
+void SetTraceStack(ZVExecContext &x_context, void *, ZVStringRef p_value)
+{
+    if (ZVStringIsEmpty(p_value))
+    {
+        g_debug.trace_stack.Release();
+        return;
+    }
+    ZVStack *t_default = ZVStackFromObject(ZVEngineGetDefaultStack());
+    ZVStack *t_stack = nullptr;
+    if (t_default != nullptr)
+        t_stack = ZVStackFindStackByString(t_default, p_value);
+    else if (g_dispatcher != nullptr)
+    {
+        ZVAutoRelease<ZVNameRef> t_name;
+        if (ZVNameCreate(p_value, t_name.Out()))
+            t_stack = g_dispatcher->FindStackByName(t_name.Get());
+    }
+    if (t_stack == nullptr)
+    {
+        x_context.Throw(kZVExecErrorDebugNoTraceStack, p_value);
+        return;
+    }
+    g_debug.trace_stack = static_cast<ZVObject *>(t_stack);
+}
+
 // The debugger's bodies take no target; these give them the shape of a row's accessors.
 template <typename T, void (*F)(ZVExecContext &, T &)> void DebugGet(ZVExecContext &x_context, void *, T &r_value)
 {
@@ -412,7 +443,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(81, kZVPropertyTypeBool, nullptr, (DebugGet<bool, ZVDebuggingGetTraceReturn>),
            ZV_SETTER((DebugSet<bool, ZVDebuggingSetTraceReturn>))),
     ZV_ROW(82, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetTraceStack>),
-           ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetTraceStack>))),
+           ZV_SETTER(SetTraceStack)),
     ZV_ROW(83, kZVPropertyTypeUInt32, nullptr, (DebugGet<uint32_t, ZVDebuggingGetTraceUntil>),
            ZV_SETTER((DebugSet<uint32_t, ZVDebuggingSetTraceUntil>))),
     ZV_ROW(84, kZVPropertyTypeString, nullptr, ZVFilesGetShellCommand, ZV_SETTER(ZVFilesSetShellCommand)),
@@ -475,7 +506,7 @@ const ZVPropertyTable kZVGlobalPropertyTable = {
 
 const ZVPropertyTable kZVExtraGlobalPropertyTable = {nullptr, 0, nullptr};
 
-const ZVPropertyInfo *ZVGlobalPropertyFind(uint32_t p_property, bool p_effective, bool p_array)
+const ZVPropertyInfo *ZVGlobalPropertyTableFind(uint32_t p_property, bool p_effective, bool p_array)
 {
     const ZVPropertyInfo *t_row =
         ZVPropertyTableFind(&kZVGlobalPropertyTable, p_property, p_effective, p_array, kZVPropertyChunkKindObject);

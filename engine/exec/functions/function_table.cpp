@@ -1,22 +1,29 @@
 // The factory of the built-in function nodes: the rows of the table-driven functions, in id order, and
 // the classes of the functions with a parse or evaluation of their own.
+#include "engine/exec/functions/function_table.h"
+
 #include <algorithm>
 #include <new>
 
+#include "engine/commands/statement_factory.h"
 #include "engine/exec/exec_arrays.h"
 #include "engine/exec/exec_binary.h"
 #include "engine/exec/exec_dates.h"
 #include "engine/exec/exec_digests.h"
 #include "engine/exec/exec_math.h"
 #include "engine/exec/exec_strings.h"
+#include "engine/exec/functions/math_functions.h"
+#include "engine/exec/functions/object_functions.h"
+#include "engine/exec/functions/string_functions.h"
+#include "engine/exec/functions/system_functions.h"
 #include "engine/exec/regex.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/factories.h"
 #include "engine/script/functions/function.h"
 #include "engine/script/functions/function_bodies.h"
 #include "engine/script/functions/function_body.h"
-#include "engine/script/functions/math_functions.h"
-#include "engine/script/functions/object_functions.h"
-#include "engine/script/functions/string_functions.h"
-#include "engine/script/functions/system_functions.h"
+#include "engine/script/property_ref.h"
+#include "engine/script/token_ids.h"
 
 namespace
 {
@@ -293,4 +300,69 @@ ZVExpression *ZVFunctionCreate(uint32_t p_id)
     if (ZVExpression *t_node = ZVSystemFunctionCreate(p_id))
         return t_node;
     return ZVObjectFunctionCreate(p_id);
+}
+
+ZVExpression *ZVFunctionTableCreate(uint32_t p_function)
+{
+    // Ids without a keyword, and the template words, which name objects through object references.
+    if (p_function < 1 || p_function > kZVFunctionIdCount || p_function == 106 || p_function == 182 ||
+        p_function == 257 || (p_function >= kZVFunctionIdTemplatebutton && p_function <= kZVFunctionIdTemplatestack))
+        return ZVModeCreateFunction(p_function);
+
+    return ZVFunctionCreate(p_function);
+}
+
+// ---- The modifier forms ("the long date", "the english time", "the detailed files").
+
+void ZVFunctionTableEvalModified(ZVExecContext &x_context, uint32_t p_function, uint32_t p_modifier, uint32_t,
+                                 bool, ZVExecValue &r_value)
+{
+    // "english" and "system" alone come as their own word numbers (6 and 7, with 6 already lifted by
+    // 1000): they stand for the plain form of that table.
+    uint32_t t_base = p_modifier % 1000;
+    uint32_t t_offset = p_modifier - t_base;
+    if (t_base == kZVPropertyModifierEnglish)
+        t_base = 0, t_offset = kZVDateKindEnglish;
+    else if (t_base == kZVPropertyModifierSystem)
+        t_base = 0, t_offset = kZVDateKindSystem;
+    uint32_t t_modifier = t_base + t_offset;
+
+    ZVStringRef t_result = nullptr;
+    switch (p_function)
+    {
+    case kZVFunctionIdDate:
+        ZVDateTimeEvalDateWithModifier(x_context, t_modifier, t_result);
+        break;
+    case kZVFunctionIdTime:
+        ZVDateTimeEvalTimeWithModifier(x_context, t_modifier, t_result);
+        break;
+    case kZVFunctionIdDateformat:
+        ZVDateTimeEvalDateFormatWithModifier(x_context, t_modifier, t_result);
+        break;
+    case kZVFunctionIdMonthnames:
+        ZVDateTimeEvalMonthNamesWithModifier(x_context, t_modifier, t_result);
+        break;
+    case kZVFunctionIdWeekdaynames:
+        ZVDateTimeEvalWeekdayNamesWithModifier(x_context, t_modifier, t_result);
+        break;
+    case kZVFunctionIdDirectories:
+    case kZVFunctionIdFiles:
+        // The long (detailed) listing of the default folder.
+        ZVFilesEvalFolders(x_context, nullptr, p_function == kZVFunctionIdFiles, t_base == kZVPropertyModifierLong,
+                           false, t_result);
+        break;
+    case kZVFunctionIdScreenrect:
+        ZVInterfaceEvalScreenRect(x_context, false, t_result);
+        break;
+    default:
+        x_context.SetStatus(kZVExecStatusError);
+        break;
+    }
+    if (x_context.HasError())
+    {
+        ZVValueRelease(t_result);
+        return;
+    }
+    r_value = ZVExecValueMakeString(t_result != nullptr ? t_result : kZVEmptyString);
+    ZVValueRelease(t_result);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/exec/exec_math.h"
-#include "engine/script/functions/string_functions.h"
+#include "engine/exec/functions/string_functions.h"
 
 using ZVStatisticsBody = void (*)(ZVExecContext &x_context, const double *p_values, uint32_t p_count,
                                   double &r_result);

@@ -1,4 +1,4 @@
-#include "engine/script/functions/system_functions.h"
+#include "engine/exec/functions/system_functions.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "engine/exec/secure_mode.h"
+#include "engine/script/secure_mode.h"
 
 #include "engine/objects/engine_globals.h"
 #include "engine/script/error_list.h"

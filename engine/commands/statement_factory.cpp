@@ -1,4 +1,5 @@
-#include "engine/script/factories.h"
+// The statement factory: the class of every command id.
+#include "engine/commands/statement_factory.h"
 
 #include <new>
 
@@ -24,13 +25,13 @@
 #include "engine/commands/stack_statements.h"
 #include "engine/commands/stream_statements.h"
 #include "engine/script/declaration.h"
-#include "engine/script/expression.h"
-#include "engine/script/functions/function.h"
+#include "engine/script/factories.h"
 #include "engine/script/generic_node.h"
 #include "engine/script/operator.h"
 #include "engine/script/simple_statements.h"
 #include "engine/script/statement.h"
 #include "engine/runtime/mode_services.h"
+#include "engine/script/token_ids.h"
 
 namespace
 {
@@ -46,42 +47,42 @@ struct VariantRow
 // The set operations carry their operation; enable/disable/hilite/unhilite the property (0 disabled,
 // 2 hilite) plus 1 when they set it; the window modes their stack mode; the pairs 0 and 1.
 const VariantRow kCommandVariants[] = {
-    {15, 0},  // combine
-    {19, 0},  // copy
-    {22, 1},  // cut
-    {23, 1},  // debugdo
-    {24, 1},  // decrypt
-    {25, 0},  // define
-    {27, 5},  // difference
-    {28, 1},  // disable: sets disabled
-    {31, 0},  // do
-    {34, 9},  // drawer
-    {37, 0},  // enable: clears disabled
-    {38, 0},  // encrypt
-    {51, 3},  // hilite: sets hilite
-    {54, 0},  // include
-    {57, 3},  // intersect
-    {60, 0},  // library
-    {65, 0},  // mark
-    {66, 5},  // modal
-    {67, 2},  // modeless
-    {72, 7},  // option
-    {73, 3},  // palette
-    {77, 0},  // play
-    {79, 6},  // popup
-    {81, 1},  // prepare
-    {83, 7},  // pulldown
-    {98, 1},  // require
-    {110, 1}, // send (call is 0)
-    {112, 8}, // sheet
-    {115, 1}, // split
-    {116, 1}, // start
-    {119, 6}, // symmetric
-    {122, 1}, // toplevel
-    {126, 1}, // undefine
-    {129, 2}, // unhilite: clears hilite
-    {130, 1}, // union
-    {133, 1}, // unmark
+    {kZVCommandIdCombine, 0},
+    {kZVCommandIdCopy, 0},
+    {kZVCommandIdCut, 1},
+    {kZVCommandIdDebugdo, 1},
+    {kZVCommandIdDecrypt, 1},
+    {kZVCommandIdDefine, 0},
+    {kZVCommandIdDifference, 5},
+    {kZVCommandIdDisable, 1}, // sets disabled
+    {kZVCommandIdDo, 0},
+    {kZVCommandIdDrawer, 9},
+    {kZVCommandIdEnable, 0}, // clears disabled
+    {kZVCommandIdEncrypt, 0},
+    {kZVCommandIdHilite, 3}, // sets hilite
+    {kZVCommandIdInclude, 0},
+    {kZVCommandIdIntersect, 3},
+    {kZVCommandIdLibrary, 0},
+    {kZVCommandIdMark, 0},
+    {kZVCommandIdModal, 5},
+    {kZVCommandIdModeless, 2},
+    {kZVCommandIdOption, 7},
+    {kZVCommandIdPalette, 3},
+    {kZVCommandIdPlay, 0},
+    {kZVCommandIdPopup, 6},
+    {kZVCommandIdPrepare, 1},
+    {kZVCommandIdPulldown, 7},
+    {kZVCommandIdRequire, 1},
+    {kZVCommandIdSend, 1}, // call is 0
+    {kZVCommandIdSheet, 8},
+    {kZVCommandIdSplit, 1},
+    {kZVCommandIdStart, 1},
+    {kZVCommandIdSymmetric, 6},
+    {kZVCommandIdToplevel, 1},
+    {kZVCommandIdUndefine, 1},
+    {kZVCommandIdDehilite, 2}, // unhilite: clears hilite
+    {kZVCommandIdUnion, 1},
+    {kZVCommandIdUnmark, 1},
 };
 
 uint32_t CommandVariant(int16_t p_command)
@@ -94,196 +95,197 @@ uint32_t CommandVariant(int16_t p_command)
 
 } // namespace
 
-ZVStatement *ZVNewStatement(int16_t p_command)
+ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
 {
     switch (p_command)
     {
-    case kZVCommandConstant:
+    case kZVCommandIdConstant:
         return new (std::nothrow) ZVLocal(true);
-    case kZVCommandLocal:
+    case kZVCommandIdLocal:
         return new (std::nothrow) ZVLocal(false);
-    case kZVCommandGlobal:
+    case kZVCommandIdGlobal:
         return new (std::nothrow) ZVGlobal();
-    case kZVCommandHandlerKeyword:
+    case kZVCommandIdHandlerKeyword:
         return new (std::nothrow) ZVMisplacedHandlerKeyword();
-    case kZVCommandTagText:
+    case kZVCommandIdTagText:
         return new (std::nothrow) ZVTagText();
-    case kZVCommandBreak:
+    case kZVCommandIdBreak:
         return new (std::nothrow) ZVBreak();
-    case 39: // exit
+    case kZVCommandIdExit:
         return new (std::nothrow) ZVExit();
-    case kZVCommandIf:
+    case kZVCommandIdIf:
         return new (std::nothrow) ZVIf();
-    case 70: // next
+    case kZVCommandIdNext:
         return new (std::nothrow) ZVNextRepeat();
-    case 74: // pass
+    case kZVCommandIdPass:
         return new (std::nothrow) ZVPass();
-    case kZVCommandRepeat:
+    case kZVCommandIdRepeat:
         return new (std::nothrow) ZVRepeat();
-    case 101: // return
+    case kZVCommandIdReturn:
         return new (std::nothrow) ZVReturn();
-    case kZVCommandSwitch:
+    case kZVCommandIdSwitch:
         return new (std::nothrow) ZVSwitch();
-    case 121: // throw
+    case kZVCommandIdThrow:
         return new (std::nothrow) ZVThrow();
-    case kZVCommandTry:
+    case kZVCommandIdTry:
         return new (std::nothrow) ZVTry();
-    case 2: // add
+    case kZVCommandIdAdd:
         return new (std::nothrow) ZVArithmeticStatement(kZVOperatorPlus);
-    case 15: // combine
+    case kZVCommandIdCombine:
         return new (std::nothrow) ZVCombine(true);
-    case 27:  // difference
-    case 57:  // intersect
-    case 119: // symmetric
-    case 130: // union
+    case kZVCommandIdDifference:
+    case kZVCommandIdIntersect:
+    case kZVCommandIdSymmetric:
+    case kZVCommandIdUnion:
         return new (std::nothrow) ZVSetOperation(p_command, CommandVariant(p_command));
-    case 115: // split
+    case kZVCommandIdSplit:
         return new (std::nothrow) ZVCombine(false);
-    case 30: // divide
+    case kZVCommandIdDivide:
         return new (std::nothrow) ZVArithmeticStatement(kZVOperatorOver);
-    case 45: // get
+    case kZVCommandIdGet:
         return new (std::nothrow) ZVGet();
-    case 69: // multiply
+    case kZVCommandIdMultiply:
         return new (std::nothrow) ZVArithmeticStatement(kZVOperatorTimes);
-    case 85: // put
+    case kZVCommandIdPut:
         return new (std::nothrow) ZVPut();
-    case 111: // set
+    case kZVCommandIdSet:
         return new (std::nothrow) ZVSet();
-    case 14: // close
+    case kZVCommandIdClose:
         return new (std::nothrow) ZVCloseStream();
-    case 20: // create, new
+    case kZVCommandIdCreate: // create, new
         return new (std::nothrow) ZVCreate();
-    case 13: // clone
+    case kZVCommandIdClone:
         return new (std::nothrow) ZVClone();
-    case 50: // hide
+    case kZVCommandIdHide:
         return new (std::nothrow) ZVHide();
-    case 63: // lock
+    case kZVCommandIdLock:
         return new (std::nothrow) ZVLock();
-    case 113: // show
+    case kZVCommandIdShow:
         return new (std::nothrow) ZVShow();
-    case 132: // unlock
+    case kZVCommandIdUnlock:
         return new (std::nothrow) ZVUnlock();
-    case 134: // visual
+    case kZVCommandIdVisual:
         return new (std::nothrow) ZVVisual();
-    case 122: // toplevel
+    case kZVCommandIdToplevel:
         return new (std::nothrow) ZVSubwindow(1);
-    case 67: // modeless
+    case kZVCommandIdModeless:
         return new (std::nothrow) ZVSubwindow(3);
-    case 73: // palette
+    case kZVCommandIdPalette:
         return new (std::nothrow) ZVSubwindow(4);
-    case 66: // modal
+    case kZVCommandIdModal:
         return new (std::nothrow) ZVSubwindow(5);
-    case 112: // sheet
+    case kZVCommandIdSheet:
         return new (std::nothrow) ZVSubwindow(6);
-    case 83: // pulldown
+    case kZVCommandIdPulldown:
         return new (std::nothrow) ZVSubwindow(7);
-    case 79: // popup
+    case kZVCommandIdPopup:
         return new (std::nothrow) ZVSubwindow(8);
-    case 72: // option
+    case kZVCommandIdOption:
         return new (std::nothrow) ZVSubwindow(9);
-    case 34: // drawer
+    case kZVCommandIdDrawer:
         return new (std::nothrow) ZVSubwindow(13);
-    case 19: // copy
+    case kZVCommandIdCopy:
         return new (std::nothrow) ZVCopy();
-    case 22: // cut
+    case kZVCommandIdCut:
         return new (std::nothrow) ZVCut();
-    case 75: // paste
+    case kZVCommandIdPaste:
         return new (std::nothrow) ZVPaste();
-    case 49: // group
+    case kZVCommandIdGroup:
         return new (std::nothrow) ZVGroupCommand();
-    case 128: // ungroup
+    case kZVCommandIdUngroup:
         return new (std::nothrow) ZVUngroup();
-    case 76: // place
+    case kZVCommandIdPlace:
         return new (std::nothrow) ZVPlace();
-    case 77: // play
-    case 81: // prepare
-        return new (std::nothrow) ZVPlay(p_command == 81);
-    case 68: // move
+    case kZVCommandIdPlay:
+    case kZVCommandIdPrepare:
+        return new (std::nothrow) ZVPlay(p_command == kZVCommandIdPrepare);
+    case kZVCommandIdMove:
         return new (std::nothrow) ZVMove();
-    case 109: // select
+    case kZVCommandIdSelect:
         return new (std::nothrow) ZVSelect();
-    case 42: // find
+    case kZVCommandIdFind:
         return new (std::nothrow) ZVFind();
-    case 65: // mark
+    case kZVCommandIdMark:
         return new (std::nothrow) ZVMark(true);
-    case 71: // open
+    case kZVCommandIdOpen:
         return new (std::nothrow) ZVOpenStream();
-    case 87: // read
+    case kZVCommandIdRead:
         return new (std::nothrow) ZVRead();
-    case 136: // write
+    case kZVCommandIdWrite:
         return new (std::nothrow) ZVWrite();
-    case 108: // seek
+    case kZVCommandIdSeek:
         return new (std::nothrow) ZVSeek();
-    case 93: // rename
+    case kZVCommandIdRename:
         return new (std::nothrow) ZVRename();
-    case 58: // kill
+    case kZVCommandIdKill:
         return new (std::nothrow) ZVKill();
-    case 59: // launch
+    case kZVCommandIdLaunch:
         return new (std::nothrow) ZVLaunch();
-    case 102: // revert
+    case kZVCommandIdRevert:
         return new (std::nothrow) ZVRevert();
-    case 99: // reset
+    case kZVCommandIdReset:
         return new (std::nothrow) ZVReset();
-    case 105: // save
+    case kZVCommandIdSave:
         return new (std::nothrow) ZVSave();
-    case 133: // unmark
+    case kZVCommandIdUnmark:
         return new (std::nothrow) ZVMark(false);
-    case 47: // go
+    case kZVCommandIdGo:
         return new (std::nothrow) ZVGo();
-    case 78: // pop
+    case kZVCommandIdPop:
         return new (std::nothrow) ZVPop();
-    case 84: // push
+    case kZVCommandIdPush:
         return new (std::nothrow) ZVPush();
-    case 118: // subtract
+    case kZVCommandIdSubtract:
         return new (std::nothrow) ZVArithmeticStatement(kZVOperatorMinus);
-    case 5: // assert
+    case kZVCommandIdAssert:
         return new (std::nothrow) ZVAssert();
-    case kZVCommandBreakpoint:
+    case kZVCommandIdBreakpoint:
         return new (std::nothrow) ZVBreakpoint();
-    case 9: // call
+    case kZVCommandIdCall:
         return new (std::nothrow) ZVSend(false);
-    case 10: // cancel
+    case kZVCommandIdCancel:
         return new (std::nothrow) ZVCancel();
-    case 18: // convert
+    case kZVCommandIdConvert:
         return new (std::nothrow) ZVConvert();
-    case 23: // debugdo
-    case 31: // do
-        return new (std::nothrow) ZVDo(p_command == 23);
-    case 26: // delete, clear
+    case kZVCommandIdDebugdo:
+    case kZVCommandIdDo:
+        return new (std::nothrow) ZVDo(p_command == kZVCommandIdDebugdo);
+    case kZVCommandIdClear: // delete, clear
         return new (std::nothrow) ZVDelete();
-    case 29: // dispatch
+    case kZVCommandIdDispatch:
         return new (std::nothrow) ZVDispatch();
-    case 41: // filter
+    case kZVCommandIdFilter:
         return new (std::nothrow) ZVFilter();
-    case 54: // include
-    case 98: // require
-        return new (std::nothrow) ZVInclude(p_command == 98);
-    case 55: // insert
+    case kZVCommandIdInclude:
+    case kZVCommandIdRequire:
+        return new (std::nothrow) ZVInclude(p_command == kZVCommandIdRequire);
+    case kZVCommandIdInsert:
         return new (std::nothrow) ZVInsert();
-    case 56: // _internal
+    case kZVCommandIdInternal:
         return new (std::nothrow) ZVInternal();
-    case 60:  // library
-    case 116: // start
-        return new (std::nothrow) ZVStart(p_command == 60);
-    case 64: // log
+    case kZVCommandIdLibrary:
+    case kZVCommandIdStart:
+        return new (std::nothrow) ZVStart(p_command == kZVCommandIdLibrary);
+    case kZVCommandIdLog:
         return new (std::nothrow) ZVLog();
-    case 86: // quit
+    case kZVCommandIdQuit:
         return new (std::nothrow) ZVQuit();
-    case 92: // remove
+    case kZVCommandIdRemove:
         return new (std::nothrow) ZVRemove();
-    case 95: // replace
+    case kZVCommandIdReplace:
         return new (std::nothrow) ZVReplace();
-    case 110: // send
+    case kZVCommandIdSend:
         return new (std::nothrow) ZVSend(true);
-    case 114: // sort
+    case kZVCommandIdSort:
         return new (std::nothrow) ZVSort();
-    case 117: // stop, release
+    case kZVCommandIdRelease: // stop, release
         return new (std::nothrow) ZVStop();
-    case 135: // wait
+    case kZVCommandIdWait:
         return new (std::nothrow) ZVWait();
     default:
         break;
     }
+    // The ids outside the table and the three unused ones inside it (91, 103, 123) have no keyword.
     if (p_command < 1 || p_command > int16_t(kZVCommandIdCount) || p_command == 91 || p_command == 103 ||
         p_command == 123)
     {
@@ -293,30 +295,4 @@ ZVStatement *ZVNewStatement(int16_t p_command)
         return t_statement;
     }
     return new (std::nothrow) ZVGenericStatement(p_command, CommandVariant(p_command));
-}
-
-ZVExpression *ZVNewFunction(uint32_t p_function)
-{
-    // Ids without a keyword, and the template words, which name objects through object references.
-    if (p_function < 1 || p_function > kZVFunctionIdCount || p_function == 106 || p_function == 182 ||
-        p_function == 257 || (p_function >= 222 && p_function <= 233))
-        return ZVModeCreateFunction(p_function);
-
-    return ZVFunctionCreate(p_function);
-}
-
-ZVExpression *ZVNewOperator(uint32_t p_operator)
-{
-    switch (p_operator)
-    {
-    case kZVOperatorIs:
-        return new (std::nothrow) ZVIsOperator();
-    case kZVOperatorThere:
-        return new (std::nothrow) ZVThereOperator();
-    default:
-        break;
-    }
-    if (p_operator == kZVOperatorNone || p_operator > kZVOperatorCount)
-        return new (std::nothrow) ZVExpression();
-    return new (std::nothrow) ZVOperator(p_operator);
 }

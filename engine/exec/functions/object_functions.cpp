@@ -1,4 +1,4 @@
-#include "engine/script/functions/object_functions.h"
+#include "engine/exec/functions/object_functions.h"
 
 #include <new>
 

@@ -1,0 +1,67 @@
+#include "engine/commands/script_tables_seams.h"
+
+#include "engine/commands/statement_factory.h"
+#include "engine/exec/dispatch_binding.h"
+#include "engine/exec/exec_messaging.h"
+#include "engine/exec/exec_operators.h"
+#include "engine/exec/exec_urls.h"
+#include "engine/exec/functions/function_table.h"
+#include "engine/exec/global_property_table.h"
+#include "engine/script/chunk.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/handler_dispatch.h"
+#include "engine/script/operator_services.h"
+#include "engine/script/script_tables.h"
+
+namespace
+{
+
+constexpr ZVScriptTablesServices kScriptTables = {
+    ZVStatementFactoryCreate,
+    ZVFunctionTableCreate,
+    ZVGlobalPropertyTableFind,
+    ZVFunctionTableEvalModified,
+};
+
+// Binds the parameters and dispatches; the outcome is in the context.
+void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters, ZVNameRef p_name,
+                 uint32_t p_line, uint32_t p_column, bool p_hook, bool p_function)
+{
+    ZVDispatchBinding t_binding(p_parameters);
+    if (!t_binding.Bind(x_context, p_function ? kZVExecErrorCallFunctionParameter : kZVExecErrorCallCommandParameter))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    ZVEngineExecDispatchWithContext(x_context, p_private, p_parameters, p_name, p_line, p_column, p_hook, p_function);
+}
+
+constexpr ZVHandlerDispatchServices kHandlerDispatch = {ZVEngineFindDispatchHandler, CallHandler};
+
+constexpr ZVUrlServices kUrls = {ZVNetworkGetUrl, ZVNetworkPutIntoUrl};
+
+constexpr ZVOperatorServices kOperators = {
+    ZVOperatorEvalArithmetic,
+    ZVOperatorEvalPower,
+    ZVOperatorEvalConcat,
+    ZVOperatorEvalComparison,
+    ZVOperatorEvalLogical,
+    ZVOperatorEvalTextTest,
+    ZVOperatorEvalBits,
+    ZVOperatorEvalIsA,
+    ZVOperatorEvalIsAmong,
+    ZVOperatorEvalIsStrictly,
+    ZVOperatorEvalIsAmongClipboardKeys,
+    ZVOperatorEvalIsWithin,
+    ZVOperatorEvalThereIs,
+};
+
+} // namespace
+
+void ZVScriptTablesInstallSeams()
+{
+    g_zv_script_tables_services.Install(kScriptTables);
+    g_zv_handler_dispatch_services.Install(kHandlerDispatch);
+    g_zv_url_services.Install(kUrls);
+    g_zv_operator_services.Install(kOperators);
+}

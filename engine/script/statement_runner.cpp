@@ -1,0 +1,65 @@
+#include "engine/script/statement_runner.h"
+
+#include "engine/objects/deferred_actions.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/script/debugger.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/script_hooks.h"
+#include "engine/script/statement.h"
+
+// Runs one statement the way every runner does: its position first, its status taken and the context's
+// reset, pending engine actions afterwards.
+ZVExecStatus ZVStatementRunOne(ZVExecContext &x_context, ZVStatement *p_statement)
+{
+    x_context.SetLineAndColumn(p_statement->GetLine(), p_statement->GetColumn());
+    x_context.SetStatus(kZVExecStatusNormal);
+    p_statement->Exec(x_context);
+    ZVExecStatus t_status = x_context.GetStatus();
+    x_context.SetStatus(kZVExecStatusNormal);
+    if (ZVEngineGetPendingActions() != 0)
+        ZVEngineRunPendingActions(0xFFFFFFFF);
+    return t_status;
+}
+
+ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error,
+                                    ZVValueRef p_hint)
+{
+    // Blocks nest through here.
+    if (x_context.ThrowIfStackExhausted())
+        return kZVExecStatusError;
+    for (ZVStatement *t_statement = p_list; t_statement != nullptr; t_statement = t_statement->GetNext())
+    {
+        if (ZVDebugIsTracingOrBreakpointSet())
+        {
+            ZVDebugTrace(x_context, t_statement->GetLine(), t_statement->GetColumn());
+            if (ZVEngineIsAborting())
+                return kZVExecStatusNormal;
+        }
+        ZVExecStatus t_status = ZVStatementRunOne(x_context, t_statement);
+        if (t_status == kZVExecStatusError && ZVDebugIsEngagedForErrors())
+        {
+            while (ZVDebugBreakOnError(x_context, t_statement->GetLine(), t_statement->GetColumn(), p_error))
+            {
+                t_status = ZVStatementRunOne(x_context, t_statement);
+                if (t_status != kZVExecStatusError || !ZVDebugIsTracingOrBreakpointSet())
+                    break;
+            }
+        }
+        if (t_status == kZVExecStatusError)
+        {
+            if (ZVEngineIsAborting())
+                return kZVExecStatusNormal;
+            x_context.Throw(p_error, p_hint);
+            return kZVExecStatusError;
+        }
+        if (t_status == kZVExecStatusNormal)
+        {
+            if (ZVEngineIsAborting())
+                return kZVExecStatusNormal;
+            continue;
+        }
+        x_context.SetStatus(t_status);
+        return t_status;
+    }
+    return kZVExecStatusNormal;
+}

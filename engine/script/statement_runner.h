@@ -1,0 +1,28 @@
+// The statement runner shared by handler bodies and block statements. They talk to their callers through
+// the context's status alone.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/exec_status.h"
+#include "foundation/value.h"
+
+class ZVExecContext;
+class ZVStatement;
+
+// Runs one statement the way every runner does: its position first, its status taken and the context's
+// reset, pending engine actions afterwards.
+ZVExecStatus ZVStatementRunOne(ZVExecContext &x_context, ZVStatement *p_statement);
+
+// Runs the list; the answer is also left in the context. A failing statement adds {p_error, line,
+// column} after its own lines unless the debugger retries it into success; a set abort flag ends the list
+// with status normal after the current statement; every status other than normal and error stops the
+// list and is handed back as it is.
+// p_hint (borrowed, may be null) goes with the construct's error line: a handler body names itself there.
+ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error,
+                                    ZVValueRef p_hint = nullptr);
+inline ZVExecStatus ZVExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error,
+                                     ZVValueRef p_hint = nullptr)
+{
+    return ZVEngineExecStatements(x_context, p_list, p_error, p_hint);
+}
