@@ -7,6 +7,7 @@
 #include "engine/commands/script_tables_seams.h"
 #include "engine/exec/exec_seams.h"
 #include "engine/program/program_seams.h"
+#include "engine/stacks/object_class_seams.h"
 #include "installer/mode_hooks.h"
 #endif
 
@@ -23,6 +24,7 @@ class FoundationEnvironment : public ::testing::Environment
 int main(int argc, char **argv)
 {
 #ifdef QV_TEST_WITH_ENGINE
+    ZVObjectClassesInstallSeams();
     ZVExecInstallSeams();
     ZVScriptTablesInstallSeams();
     ZVProgramInstallSeams();
