@@ -1,6 +1,6 @@
 #include "engine/program/program_seams.h"
 
-#include "engine/exec/secure_mode.h"
+#include "engine/script/secure_mode.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/runtime/system_front_end.h"
 #include "engine/stacks/dispatcher.h"

@@ -1,6 +1,7 @@
 // The factory of the built-in function nodes: the rows of the table-driven functions, in id order, and
 // the classes of the functions with a parse or evaluation of their own.
 #include "engine/exec/functions/function_table.h"
+#include "engine/runtime/mode_services.h"
 
 #include <algorithm>
 #include <new>
