@@ -6,10 +6,8 @@
 #include <map>
 #include <string>
 
-#include "engine/program/program_seams.h"
-#include "engine/stacks/object_class_seams.h"
-#include "engine/commands/script_tables_seams.h"
 #include "foundation/foundation.h"
+#include "engine/program/seam_list.h"
 #include "installer/mode_hooks.h"
 
 namespace
@@ -76,8 +74,8 @@ class ComparisonReporter : public benchmark::ConsoleReporter
 
 int main(int argc, char **argv)
 {
-    // The benchmarks run the engine as the program does: the installer build, with the program's seams.
-    ZVProgramInstallSeams();
+    // The benchmarks run the engine as the program does: the installer build, with every seam it installs.
+    ZVEngineInstallSeams();
     ZVInstallerInstallSeams();
     benchmark::Initialize(&argc, argv);
     if (!ZVFoundationInitialize())
@@ -85,9 +83,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "foundation failed to start\n");
         return 1;
     }
-    ZVObjectClassesInstallSeams();
-    // The engine's benchmarks parse scripts, as the program does after its start-up installed the tables.
-    ZVScriptTablesInstallSeams();
     ComparisonReporter t_reporter;
     benchmark::RunSpecifiedBenchmarks(&t_reporter);
     t_reporter.PrintComparisons();

@@ -13,8 +13,9 @@
 class ZVExpression;
 
 // The installer's rows, in table order, ended by an all-null row. ZVModeInternalVerbTable answers them
-// (without the end row) to "_internal".
+// (without the end row) to "_internal", through the mode's table.
 extern const ZVInternalVerb ZVInstallerInternalStatements[];
+const ZVInternalVerb *ZVModeInternalVerbTable(uint32_t &r_count);
 
 // ---- Nodes
 

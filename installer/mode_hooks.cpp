@@ -1,5 +1,7 @@
 // The installer build's answers to the mode questions. Most answer a constant; the rest read engine state.
 #include "installer/mode_hooks.h"
+#include "installer/installer_startup.h"
+#include "installer/installer_statements.h"
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
@@ -214,6 +216,8 @@ constexpr ZVModeServices kInstallerMode = {
     InstallerWaitHook,
     InstallerActivateIme,
     InstallerConfigureIme,
+    ZVInstallerStartup,
+    ZVModeInternalVerbTable,
 };
 
 } // namespace

@@ -25,6 +25,13 @@ LAYERS = {
 # Programs sit on top of everything.
 PROGRAMS = ["engine/program/main.cpp", "installer/builder/"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# Upward includes that are known and waiting for their move; any other fails. The object streams and typed
+# values are the record format that the core's objects write themselves in: they belong in the core, once
+# the stack cipher they call goes behind the cipher seam.
+KNOWN = {
+    ("engine/objects/custom_properties.cpp", "engine/stacks/object_stream.h"),
+    ("engine/objects/object_record.cpp", "engine/stacks/object_stream.h"),
+}
 
 
 def layer_of(path):
@@ -56,7 +63,7 @@ def main():
                             if not m:
                                 continue
                             target = layer_of(m.group(1))
-                            if target is not None and target not in allowed:
+                            if target is not None and target not in allowed and (path, m.group(1)) not in KNOWN:
                                 faults.append(f"{path}:{number}: the {name} layer includes {m.group(1)} "
                                               f"of the {target} layer above it")
     for fault in faults:

@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libffi-dev zlib1g-dev libpcre2-dev libssl-dev
   libgif-dev libpng-dev libjpeg62-turbo-dev
-  binutils unzip zip
+  binutils unzip zip python3
 )
 # The benchmarks compare against other interpreters and tools of the machine.
 [ "${1:-}" = bench ] && packages+=(tcl8.6 lua5.4 hyperfine)

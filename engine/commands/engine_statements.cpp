@@ -1,4 +1,5 @@
 #include "engine/commands/engine_statements.h"
+#include "engine/runtime/mode_services.h"
 
 #include <cstdio>
 #include <cstring>
@@ -180,7 +181,8 @@ ZVParseStatus ZVInternal::Parse(ZVScriptPoint &x_point)
         return true;
     };
     uint32_t t_mode_count = 0;
-    const ZVInternalVerb *t_mode = ZVModeInternalVerbTable(t_mode_count);
+    // The mode's own verbs (the installer's in that build) are searched before the engine's.
+    const ZVInternalVerb *t_mode = g_zv_mode_services->internal_verb_table(t_mode_count);
     for (uint32_t i = 0; i < t_mode_count; i++)
         if (t_try(t_mode[i]))
             break;

@@ -76,10 +76,6 @@ struct ZVInternalVerb
     ZVStatement *(*factory)();
 };
 
-// The mode's internal statements (the installer's in that build), searched before the engine's own; null
-// and 0 when the mode has none.
-const ZVInternalVerb *ZVModeInternalVerbTable(uint32_t &r_count);
-
 // "_internal vectorpath getbbox" path: the path's bounds into the result.
 class ZVInternalVectorPathBounds : public ZVStatement
 {

@@ -363,7 +363,7 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
     bool t_extensions = g_zv_extension_services->initialize();
     // The mode's start-up reports through the result: whatever the steps before left there goes first.
     ZVExecGetResultVariable()->Clear();
-    return t_extensions && ZVInstallerStartup() == 0;
+    return t_extensions && g_zv_mode_services->startup() == 0;
 }
 
 void ZVEngineFinalizeGlobals()

@@ -307,5 +307,3 @@ bool ZVEngineHasNoUserInterface();
 // ---- What the second stage needs of parts not built yet. Each has a neutral default that gives way to
 // the owner's definition.
 
-// The mode's start-up step, run last; 0 on success.
-int32_t ZVInstallerStartup();

@@ -24,4 +24,4 @@ constexpr ZVFontTableServices kDefaults = {DefaultLookup, DefaultAdd};
 
 } // namespace
 
-constinit ZVSeam<ZVFontTableServices> g_zv_font_table_services("fonttable", kDefaults);
+constinit ZVSeam<ZVFontTableServices> g_zv_font_table_services("font table", kDefaults);

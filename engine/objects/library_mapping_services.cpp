@@ -17,4 +17,4 @@ static constexpr ZVLibraryMappingServices kDefaults = {
     DefaultGetEngineFolder,
 };
 
-constinit ZVSeam<ZVLibraryMappingServices> g_zv_library_mapping_services("library_mapping", kDefaults);
+constinit ZVSeam<ZVLibraryMappingServices> g_zv_library_mapping_services("library mapping", kDefaults);

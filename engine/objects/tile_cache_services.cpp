@@ -55,4 +55,4 @@ static constexpr ZVTileCacheServices kDefaults = {
     DefaultScrollSprite,
 };
 
-constinit ZVSeam<ZVTileCacheServices> g_zv_tile_cache_services("tile_cache", kDefaults);
+constinit ZVSeam<ZVTileCacheServices> g_zv_tile_cache_services("tile cache", kDefaults);

@@ -25,4 +25,4 @@ static constexpr ZVWindowedScreenServices kDefaults = {
     DefaultTooltipCardClosed,
 };
 
-constinit ZVSeam<ZVWindowedScreenServices> g_zv_windowed_screen_services("windowed_screen", kDefaults);
+constinit ZVSeam<ZVWindowedScreenServices> g_zv_windowed_screen_services("windowed screen", kDefaults);

@@ -12,13 +12,10 @@
 #include "engine/script/global_properties.h"
 #include "engine/script/recursion.h"
 #include "engine/script/variable.h"
-#include "engine/commands/script_tables_seams.h"
 #include "engine/exec/date_time.h"
-#include "engine/exec/exec_seams.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/name_constants.h"
-#include "engine/stacks/object_class_seams.h"
 #include "foundation/foundation.h"
 #include "foundation/locale.h"
 #include "foundation/memory.h"
@@ -240,10 +237,6 @@ bool ZVEngineReadCommandLine(int32_t p_argc, const ZVStringRef *p_argv)
 bool ZVEngineInitialize(ZVStartupRecord &x_record)
 {
     RecordStackBase();
-    ZVObjectClassesInstallSeams();
-    ZVScriptTablesInstallSeams();
-
-    ZVExecInstallSeams();
     ZVEngineSetGlobalDefaults();
     if (!ZVNameConstantTableCreate())
         return false;

@@ -136,6 +136,18 @@ void DefaultActivateIme(ZVObject *, bool) {}
 
 void DefaultConfigureIme(ZVObject *, bool, int32_t, int32_t) {}
 
+// A plain engine has nothing of its own to start.
+int32_t DefaultStartup()
+{
+    return 0;
+}
+
+const ZVInternalVerb *DefaultInternalVerbTable(uint32_t &r_count)
+{
+    r_count = 0;
+    return nullptr;
+}
+
 constexpr ZVModeServices kDefaults = {
     DefaultGetCode,
     DefaultGetEnvironment,
@@ -167,6 +179,8 @@ constexpr ZVModeServices kDefaults = {
     DefaultWaitHook,
     DefaultActivateIme,
     DefaultConfigureIme,
+    DefaultStartup,
+    DefaultInternalVerbTable,
 };
 
 } // namespace

@@ -14,6 +14,7 @@ class ZVExecContext;
 class ZVExpression;
 class ZVObject;
 class ZVStatement;
+struct ZVInternalVerb;
 
 // The plain engine's mode code.
 constexpr uint32_t kZVModeCodeEngine = 0;
@@ -72,6 +73,10 @@ struct ZVModeServices
     // Input-method operations of a stack's window.
     void (*activate_ime)(ZVObject *p_stack, bool p_on);
     void (*configure_ime)(ZVObject *p_stack, bool p_set, int32_t p_x, int32_t p_y);
+    // The mode's own start-up, once the engine's globals stand: 0 when it went well.
+    int32_t (*startup)();
+    // The mode's rows of the "_internal" verbs, ended by an all-null row; null (and 0) when it has none.
+    const ZVInternalVerb *(*internal_verb_table)(uint32_t &r_count);
 };
 
 extern ZVSeam<ZVModeServices> g_zv_mode_services;

@@ -4,10 +4,7 @@
 
 #include "foundation/foundation.h"
 #ifdef QV_TEST_WITH_ENGINE
-#include "engine/commands/script_tables_seams.h"
-#include "engine/exec/exec_seams.h"
-#include "engine/program/program_seams.h"
-#include "engine/stacks/object_class_seams.h"
+#include "engine/program/seam_list.h"
 #include "installer/mode_hooks.h"
 #endif
 
@@ -24,10 +21,7 @@ class FoundationEnvironment : public ::testing::Environment
 int main(int argc, char **argv)
 {
 #ifdef QV_TEST_WITH_ENGINE
-    ZVObjectClassesInstallSeams();
-    ZVExecInstallSeams();
-    ZVScriptTablesInstallSeams();
-    ZVProgramInstallSeams();
+    ZVEngineInstallSeams();
     ZVInstallerInstallSeams();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
