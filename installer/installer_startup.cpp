@@ -160,6 +160,17 @@ bool SkipBytes(ZVSystemFileHandle *p_stream, uint32_t p_length)
 
 // The first pass over the capsule: only the checksum and the end are looked at (the reader skips what a
 // callback leaves unread), so a capsule that fails anywhere fails before any of it is used.
+// The checksum section: the digest of everything before it in the capsule.
+bool CheckChecksum(ZVSystemFileHandle *p_stream, const uint8_t *p_digest)
+{
+    uint8_t t_checksum[kZVCapsuleDigestSize];
+    if (!ReadExactly(p_stream, t_checksum, sizeof(t_checksum)))
+        return Fail("failed to read project checksum");
+    if (memcmp(t_checksum, p_digest, sizeof(t_checksum)) != 0)
+        return Fail("project checksum mismatch");
+    return true;
+}
+
 struct VerifyContext
 {
     bool end_seen = false;
@@ -176,14 +187,7 @@ bool VerifySection(void *p_context, const uint8_t *p_digest, uint32_t p_kind, ui
             t_context.end_seen = true;
             return true;
         case kZVCapsuleSectionChecksum:
-        {
-            uint8_t t_checksum[kZVCapsuleDigestSize];
-            if (!ReadExactly(p_stream, t_checksum, sizeof(t_checksum)))
-                return Fail("failed to read project checksum");
-            if (memcmp(t_checksum, p_digest, sizeof(t_checksum)) != 0)
-                return Fail("project checksum mismatch");
-            return true;
-        }
+            return CheckChecksum(p_stream, p_digest);
         case kZVCapsuleSectionPrologue:
         case kZVCapsuleSectionProjectStack:
         case kZVCapsuleSectionProjectScriptStack:
@@ -294,14 +298,7 @@ bool ZVInstallerCapsuleSection(void *p_context, const uint8_t *p_digest, uint32_
         }
 
         case kZVCapsuleSectionChecksum:
-        {
-            uint8_t t_checksum[kZVCapsuleDigestSize];
-            if (!ReadExactly(p_stream, t_checksum, sizeof(t_checksum)))
-                return Fail("failed to read project checksum");
-            if (memcmp(t_checksum, p_digest, sizeof(t_checksum)) != 0)
-                return Fail("project checksum mismatch");
-            return true;
-        }
+            return CheckChecksum(p_stream, p_digest);
 
         case kZVCapsuleSectionProjectStack:
         case kZVCapsuleSectionProjectScriptStack:

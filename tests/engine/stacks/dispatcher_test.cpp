@@ -108,6 +108,8 @@ class DispatcherTest : public ScriptTest
         return t_stack;
     }
 
+    void LoadBigBinaryStack(ZVStack *&r_stack);
+
     std::string Result()
     {
         ZVVariable *t_result = ZVExecGetResultVariable();
@@ -192,20 +194,28 @@ TEST_F(DispatcherTest, APlainTextFileIsAScriptOnlyWhileNoStackIsOpen)
     EXPECT_EQ(Result(), "file is not a stack");
 }
 
-TEST_F(DispatcherTest, AFailedBinarySaveRestoresTheOldFileAndLeavesNoBackup)
+// A stack loaded from a script-only file and turned binary, with a 100 KiB script: more than a 4 KiB
+// file-size limit lets a save write.
+void DispatcherTest::LoadBigBinaryStack(ZVStack *&r_stack)
 {
     WriteBytes(m_folder / "home.sov", "script \"Home\"\n");
     ASSERT_NE(Load((m_folder / "home.sov").string()), nullptr);
     WriteBytes(m_folder / "bin.sov", "script \"Binary\"\n");
-    ZVStack *t_stack = Load((m_folder / "bin.sov").string());
-    ASSERT_NE(t_stack, nullptr);
-    // Saved as a binary stack: no longer script-only. A 100 KiB script cannot be written under a 4 KiB
-    // file-size limit, so the write fails part way.
-    t_stack->SetScriptOnly(false);
+    r_stack = Load((m_folder / "bin.sov").string());
+    ASSERT_NE(r_stack, nullptr);
+    r_stack->SetScriptOnly(false);
     ZVAutoRelease<ZVStringRef> t_script;
     ASSERT_TRUE(ZVStringCreateWithCString(("on big\n-- " + std::string(100 * 1024, 'x') + "\nend big\n").c_str(),
                                           t_script.Out()));
-    t_stack->SetScriptText(t_script.Get());
+    r_stack->SetScriptText(t_script.Get());
+}
+
+TEST_F(DispatcherTest, AFailedBinarySaveRestoresTheOldFileAndLeavesNoBackup)
+{
+    // Saved as a binary stack: no longer script-only. A 100 KiB script cannot be written under a 4 KiB
+    // file-size limit, so the write fails part way.
+    ZVStack *t_stack = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadBigBinaryStack(t_stack));
     std::string t_old = ReadBytes(m_folder / "bin.sov");
 
     struct rlimit t_old_limit;
@@ -232,16 +242,8 @@ TEST_F(DispatcherTest, AFailedBinarySaveRestoresTheOldFileAndLeavesNoBackup)
 
 TEST_F(DispatcherTest, ABinarySaveKilledPartWayLeavesTheOldFileUnderItsName)
 {
-    WriteBytes(m_folder / "home.sov", "script \"Home\"\n");
-    ASSERT_NE(Load((m_folder / "home.sov").string()), nullptr);
-    WriteBytes(m_folder / "bin.sov", "script \"Binary\"\n");
-    ZVStack *t_stack = Load((m_folder / "bin.sov").string());
-    ASSERT_NE(t_stack, nullptr);
-    t_stack->SetScriptOnly(false);
-    ZVAutoRelease<ZVStringRef> t_script;
-    ASSERT_TRUE(ZVStringCreateWithCString(("on big\n-- " + std::string(100 * 1024, 'x') + "\nend big\n").c_str(),
-                                          t_script.Out()));
-    t_stack->SetScriptText(t_script.Get());
+    ZVStack *t_stack = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadBigBinaryStack(t_stack));
     std::string t_old = ReadBytes(m_folder / "bin.sov");
 
     // A child process saves under a 4 KiB file-size limit with the signal's default action: the kernel
