@@ -3,9 +3,10 @@
 // interface) must equal <name>.out beside it. A script whose message ends in an error adds the execution
 // error lines after its output, so that expected failures are written down too.
 //
-// A .sov that is a script-only stack file (its first line is the script "name" header), and every .sov
-// of the area "stacks", is loaded through the dispatcher as the engine loads a stack file: the stack it
-// gives gets "test" (a plain script there becomes the script of the stack "sovScript"). Those tests run
+// A .sov that is a script-only stack file (its first line is the script "name" header), or whose first
+// line is the marker "-- test: loaded as a stack file", is loaded through the dispatcher as the engine
+// loads a stack file: the stack it gives gets "test" (a plain script becomes the script of the stack
+// "sovScript"). Those tests run
 // in a scratch folder that holds a copy of the area's fixtures/ folder, with ZVPATH naming its search/
 // folder. Files under a fixtures/ folder are never tests themselves.
 #include <gtest/gtest.h>
@@ -46,10 +47,11 @@ std::vector<std::string> ScriptTests()
 }
 
 // After an optional UTF-8 mark, the word script and a quoted name.
-bool IsScriptOnlyStackFile(const std::string &p_text)
+bool IsLoadedAsStackFile(const std::string &p_text)
 {
     size_t t_start = p_text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    return p_text.compare(t_start, 8, "script \"") == 0;
+    return p_text.compare(t_start, 8, "script \"") == 0 ||
+           p_text.compare(t_start, 32, "-- test: loaded as a stack file\n") == 0;
 }
 
 // A fresh folder holding a copy of the area's fixtures, made the current folder for the test's life.
@@ -107,10 +109,9 @@ TEST_P(ScriptFileTest, WritesItsExpectedOutput)
 
     g_exec_errors.Clear();
     std::string t_text = ReadFile(t_script);
-    bool t_stack_area = GetParam().compare(0, 7, "stacks/") == 0;
     ZVExecStatus t_status;
     std::string t_output;
-    if (t_stack_area || IsScriptOnlyStackFile(t_text))
+    if (IsLoadedAsStackFile(t_text))
     {
         ScratchFolder t_folder(t_script.parent_path() / "fixtures");
         ASSERT_TRUE(t_folder.IsReady());
