@@ -3,6 +3,7 @@
 
 #include "engine/objects/object.h"
 #include "engine/objects/object_properties.h"
+#include "engine/objects/stack_object_services.h"
 #include "foundation/stream.h"
 
 void ZVControlRef::SetId(uint32_t p_id)
@@ -27,7 +28,8 @@ ZVObjectHandle ZVControlRef::GetControlHandle()
         {
             ZVObjectHandle t_stack = t_card->GetStack();
             if (t_stack.IsValid())
-                m_control.Set(ZVStackFindControlById(t_stack.Get(), kZVChunkTypeControl, m_control_id, true));
+                m_control.Set(g_zv_stack_object_services->stack_find_control_by_id(t_stack.Get(), kZVChunkTypeControl,
+                                                                                   m_control_id, true));
             else
                 m_control.Release();
         }

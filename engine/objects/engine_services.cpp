@@ -4,16 +4,20 @@
 #include <new>
 #include <string>
 
+#include "engine/objects/control_services.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/extension_services.h"
 #include "engine/objects/input_services.h"
 #include "engine/objects/library_mapping_services.h"
 #include "engine/objects/listener_services.h"
 #include "engine/objects/menu_services.h"
-#include "engine/objects/paint_services.h"
-#include "engine/objects/stack_services.h"
 #include "engine/objects/object.h"
+#include "engine/objects/paint_services.h"
 #include "engine/objects/redraw.h"
+#include "engine/objects/stack_object_services.h"
+#include "engine/objects/stack_services.h"
+#include "engine/runtime/screen.h"
+#include "engine/runtime/system_front_end.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/parameter.h"
 #include "engine/script/variable.h"
@@ -27,8 +31,6 @@
 #include "foundation/string_format.h"
 #include "foundation/system_file.h"
 #include "foundation/system_library.h"
-#include "engine/runtime/screen.h"
-#include "engine/runtime/system_front_end.h"
 
 // ---- Paths.
 
@@ -755,7 +757,7 @@ bool ZVU_choose_tool(ZVExecContext *p_context, ZVStringRef p_name, uint32_t p_to
     g_engine.active_image.Release();
 
     ZVObject *t_focused = g_zv_input_services->get_focused_stack();
-    if (t_focused != nullptr && ZVStackGetCurrentTool(t_focused) != kZVToolBrowse)
+    if (t_focused != nullptr && g_zv_stack_object_services->stack_get_current_tool(t_focused) != kZVToolBrowse)
         g_zv_stack_services->kill_focus(t_focused);
 
     ZVObject *t_object = ZVExecContextGetObject(p_context);
@@ -763,7 +765,7 @@ bool ZVU_choose_tool(ZVExecContext *p_context, ZVStringRef p_name, uint32_t p_to
     {
         ZVObjectHandle t_stack = t_object->GetStack();
         if (t_stack.IsValid())
-            ZVStackResetCursor(t_stack.Get(), true);
+            g_zv_stack_object_services->stack_reset_cursor(t_stack.Get(), true);
     }
 
     // Idle time comes back for the scripts of every open stack once browsing again.
@@ -773,10 +775,10 @@ bool ZVU_choose_tool(ZVExecContext *p_context, ZVStringRef p_name, uint32_t p_to
 
     ZVObject *t_menu_stack = g_zv_menu_services->get_menu_bar_stack();
     if (t_menu_stack != nullptr)
-        ZVStackUpdateMenuBar(t_menu_stack);
+        g_zv_stack_object_services->stack_update_menu_bar(t_menu_stack);
     for (uint32_t i = 0; i < ZVStackListCountOpen(); i++)
         ZVStackListGetOpen(i)->ToolChanged(t_tool);
-    ZVPlayerSyncNativeVisibility();
+    g_zv_control_services->player_sync_native_visibility();
     for (uint32_t i = 0; i < ZVStackListCountOpen(); i++)
         g_zv_listener_services->stack_notify(ZVStackListGetOpen(i), 3);
 
@@ -804,7 +806,7 @@ static void SetWatchCursor(ZVObject *p_stack, bool p_on, bool p_flag)
     if (t_stack == nullptr)
         t_stack = ZVEngineGetDefaultStack();
     if (t_stack != nullptr)
-        ZVStackResetCursor(t_stack, p_flag);
+        g_zv_stack_object_services->stack_reset_cursor(t_stack, p_flag);
 }
 
 void ZVU_watch_cursor_on(ZVObject *p_stack, bool p_flag)

@@ -2,12 +2,13 @@
 #include "engine/objects/object.h"
 
 #include "engine/objects/deleted_object_pool.h"
-#include "engine/objects/object_hooks.h"
 #include "engine/objects/extension_services.h"
 #include "engine/objects/font_services.h"
 #include "engine/objects/input_services.h"
+#include "engine/objects/object_hooks.h"
 #include "engine/objects/pattern_services.h"
 #include "engine/objects/socket_services.h"
+#include "engine/objects/stack_object_services.h"
 #include "engine/script/error_list.h"
 #include "engine/script/handler_list.h"
 #include "foundation/memory.h"
@@ -187,7 +188,7 @@ void ZVObject::Open()
     {
         ZVObjectHandle t_stack = GetStack();
         if (t_stack.IsValid())
-            m_id = ZVStackNewObjectId(t_stack.Get());
+            m_id = g_zv_stack_object_services->stack_new_object_id(t_stack.Get());
     }
     ZVObjectComputeFont(this, m_font);
     for (uint16_t i = 0; i < m_pattern_count; i++)

@@ -4,15 +4,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/objects/control_services.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/font_services.h"
-#include "engine/objects/pattern_services.h"
 #include "engine/objects/font_table_services.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_record.h"
 #include "engine/objects/object_record_private.h"
+#include "engine/objects/pattern_services.h"
+#include "engine/objects/stack_object_services.h"
 #include "foundation/bidi.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -598,7 +600,7 @@ void ZVObjectSetForeground(ZVObject *p_object, ZVContext *p_context, uint32_t p_
         ZVObject *t_anchor = p_object;
         for (ZVObject *t_control = p_object; t_control != nullptr && ZVChunkTypeIsControl(t_control->GetType());
              t_control = t_control->GetOwner())
-            if (ZVControlHasBitmapEffects(t_control))
+            if (g_zv_control_services->control_has_bitmap_effects(t_control))
             {
                 t_anchor = t_control;
                 break;
@@ -925,7 +927,7 @@ ZVImageBitmap *ZVObjectSnapshot(ZVObject *p_object, const ZVRectangle *p_region,
     if (p_object->GetOwner() == nullptr && p_object->GetType() != kZVChunkTypeStack)
     {
         ZVObject *t_stack = ZVEngineGetDefaultStack();
-        ZVObject *t_card = t_stack != nullptr ? ZVStackGetCurrentCard(t_stack) : nullptr;
+        ZVObject *t_card = t_stack != nullptr ? g_zv_stack_object_services->stack_get_current_card(t_stack) : nullptr;
         if (t_card != nullptr)
         {
             p_object->SetOwner(t_card);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <new>
 
+#include "engine/objects/control_services.h"
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
@@ -10,17 +11,18 @@
 #include "engine/objects/input_services.h"
 #include "engine/objects/listener_services.h"
 #include "engine/objects/menu_services.h"
-#include "engine/objects/popup_services.h"
-#include "engine/objects/stack_services.h"
-#include "engine/objects/object.h"
-#include "engine/objects/menu_services.h"
-#include "engine/objects/popup_services.h"
 #include "engine/objects/modifier_keys.h"
+#include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
+#include "engine/objects/popup_services.h"
 #include "engine/objects/property_table.h"
 #include "engine/objects/redraw.h"
 #include "engine/objects/stack_list.h"
+#include "engine/objects/stack_object_services.h"
+#include "engine/objects/stack_services.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/runtime/screen.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/handler_list.h"
@@ -28,8 +30,6 @@
 #include "engine/script/parameter.h"
 #include "engine/script/script_handler.h"
 #include "foundation/string_format.h"
-#include "engine/runtime/event_queue.h"
-#include "engine/runtime/screen.h"
 
 // ---- Key codes (X keysyms, plus the engine's own editing codes).
 
@@ -452,7 +452,7 @@ bool MenuGrabKeyDown(ZVObject *p_object, ZVStringRef p_text, uint32_t p_key)
     {
         ZVAccelerator t_record{ZVU_fold_key_code(p_key), uint8_t(g_zv_input_services->get_modifier_state()), t_button,
                                t_menu_handle.Get()};
-        ZVButtonActivate(t_button, t_record, true, p_key);
+        g_zv_control_services->button_activate(t_button, t_record, true, p_key);
     }
     if (t_self.IsValid())
         p_object->MessageWithNumber(ZVNAME("mouseUp"), 1);
@@ -647,7 +647,7 @@ bool ZVObject::BeginMouseGrab(ZVObject *p_menu_stack)
     ZVObjectHandle t_stack = GetStack();
     ZVObject *t_own_stack = MenuStack(t_stack.Get());
     if (g_engine.screen != nullptr && t_own_stack != nullptr)
-        g_engine.screen->GrabPointer(ZVStackGetWindow(t_own_stack));
+        g_engine.screen->GrabPointer(g_zv_stack_object_services->stack_get_window(t_own_stack));
     g_zv_popup_services->set_active_popup(MenuStack(p_menu_stack));
     SetState(kZVObjectStateGrab, true);
     s_menu_grab.open_count++;
@@ -666,7 +666,7 @@ bool ZVObject::MouseDown(uint32_t p_button)
     {
         const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
         ZVPoint t_point = MapToMenu(this, t_menu, t_mouse.mouse_x, t_mouse.mouse_y);
-        ZVObject *t_card = ZVStackGetCurrentCard(t_menu);
+        ZVObject *t_card = g_zv_stack_object_services->stack_get_current_card(t_menu);
         if (t_card != nullptr && PointOnMenuCard(t_card->GetRect(), t_point))
         {
             SetState(kZVObjectStateGrabPress, true);
@@ -803,7 +803,7 @@ void ZVObject::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
         if (!IsOpen() || (m_handler_flags & kZVHandlerFlagIdle) == 0)
             return;
         ZVObjectHandle t_stack = GetStack();
-        if (!t_stack.IsValid() || ZVStackGetCurrentTool(t_stack.Get()) != kZVToolBrowse)
+        if (!t_stack.IsValid() || g_zv_stack_object_services->stack_get_current_tool(t_stack.Get()) != kZVToolBrowse)
             return;
         ZVObjectHandle t_self = GetHandle();
         ZVExecStatus t_status = Message(p_name, p_parameters, true, true, false);
@@ -888,7 +888,7 @@ void ZVObject::SendHelp()
         return;
     ZVObjectHandle t_stack = GetStack();
     if (t_stack.IsValid())
-        ZVStackResetCursor(t_stack.Get(), true);
+        g_zv_stack_object_services->stack_reset_cursor(t_stack.Get(), true);
 }
 
 void ZVObject::SignalPropertyChanged(uint32_t p_property)
@@ -1027,7 +1027,7 @@ bool ZVObject::IsVisible(bool p_effective) const
 bool ZVObject::GetShowInvisibles() const
 {
     ZVObjectHandle t_stack = const_cast<ZVObject *>(this)->GetStack();
-    return t_stack.IsValid() && ZVStackGetShowInvisibles(t_stack.Get());
+    return t_stack.IsValid() && g_zv_stack_object_services->stack_get_show_invisibles(t_stack.Get());
 }
 
 bool ZVObject::Contains(ZVObject *p_object) const
@@ -1053,7 +1053,7 @@ bool ZVObject::CopyTypeText(ZVStringRef &r_text) const
     if (GetType() >= kZVChunkTypeButton && t_owner != nullptr)
     {
         ZVObjectHandle t_stack = const_cast<ZVObject *>(this)->GetStack();
-        if (t_stack.IsValid() && ZVStackGetHCAddressing(t_stack.Get()))
+        if (t_stack.IsValid() && g_zv_stack_object_services->stack_get_hc_addressing(t_stack.Get()))
             return ZVStringFormat(r_text, "%s %s", t_owner->GetType() == kZVChunkTypeGroup ? "bkgnd" : "card",
                                   GetTypeString());
     }
@@ -1100,10 +1100,10 @@ bool ZVObject::Names(uint32_t p_form, ZVObject *p_part, ZVStringRef &r_text)
     uint32_t t_form = p_form;
     if (GetType() == kZVChunkTypeStack)
     {
-        ZVStringRef t_file = ZVStackGetFileName(this);
+        ZVStringRef t_file = g_zv_stack_object_services->stack_get_file_name(this);
         if (t_file != nullptr && !ZVStringIsEmpty(t_file) && p_form != kZVObjectNameFormLongNameNoFilePaths)
             return ZVStringFormat(r_text, "stack \"%@\"", t_file);
-        if (ZVStackIsMainStack(this))
+        if (g_zv_stack_object_services->stack_is_main_stack(this))
         {
             if (t_unnamed)
                 return ZVStringCopy(kZVEmptyString, r_text);

@@ -5,6 +5,7 @@
 
 #include "engine/objects/object.h"
 #include "engine/objects/object_properties_private.h"
+#include "engine/objects/stack_object_services.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
 
@@ -256,7 +257,7 @@ uint32_t ZVStackIdCache::CountDeletedMarkers() const
 
 void ZVStackCacheObjectId(ZVObject *p_stack, ZVObject *p_object)
 {
-    ZVStackIdCache **t_slot = ZVStackGetIdCacheSlot(p_stack);
+    ZVStackIdCache **t_slot = g_zv_stack_object_services->stack_get_id_cache_slot(p_stack);
     if (t_slot == nullptr)
         return;
     if (*t_slot == nullptr)
@@ -267,14 +268,14 @@ void ZVStackCacheObjectId(ZVObject *p_stack, ZVObject *p_object)
 
 void ZVStackUncacheObjectId(ZVObject *p_stack, ZVObject *p_object)
 {
-    ZVStackIdCache **t_slot = ZVStackGetIdCacheSlot(p_stack);
+    ZVStackIdCache **t_slot = g_zv_stack_object_services->stack_get_id_cache_slot(p_stack);
     if (t_slot != nullptr && *t_slot != nullptr)
         (*t_slot)->Remove(p_object);
 }
 
 ZVObject *ZVStackFindObjectInIdCache(ZVObject *p_stack, uint32_t p_id)
 {
-    ZVStackIdCache **t_slot = ZVStackGetIdCacheSlot(p_stack);
+    ZVStackIdCache **t_slot = g_zv_stack_object_services->stack_get_id_cache_slot(p_stack);
     if (t_slot == nullptr || *t_slot == nullptr)
         return nullptr;
     return (*t_slot)->Find(p_id);
@@ -282,7 +283,7 @@ ZVObject *ZVStackFindObjectInIdCache(ZVObject *p_stack, uint32_t p_id)
 
 void ZVStackFreeIdCache(ZVObject *p_stack)
 {
-    ZVStackIdCache **t_slot = ZVStackGetIdCacheSlot(p_stack);
+    ZVStackIdCache **t_slot = g_zv_stack_object_services->stack_get_id_cache_slot(p_stack);
     if (t_slot == nullptr)
         return;
     ZVStackIdCache::Destroy(*t_slot);

@@ -11,17 +11,19 @@
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/extension_services.h"
 #include "engine/objects/input_services.h"
-#include "engine/objects/stack_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties_private.h"
 #include "engine/objects/property_id.h"
 #include "engine/objects/redraw.h"
+#include "engine/objects/stack_object_services.h"
+#include "engine/objects/stack_services.h"
+#include "engine/objects/used_stack_services.h"
+#include "engine/runtime/mode_services.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/global_properties.h"
 #include "engine/script/token.h"
-#include "engine/runtime/mode_services.h"
 #include "foundation/array.h"
 #include "foundation/memory.h"
 #include "foundation/number.h"
@@ -68,18 +70,18 @@ static ZVObject *CardOfPart(ZVObject *p_object, uint32_t p_part)
 {
     ZVObjectHandle t_stack = p_object->GetStack();
     if (p_part != 0)
-        return t_stack.IsValid() ? ZVStackFindCardById(t_stack.Get(), p_part) : nullptr;
+        return t_stack.IsValid() ? g_zv_stack_object_services->stack_find_card_by_id(t_stack.Get(), p_part) : nullptr;
     for (ZVObject *t_owner = p_object->GetOwner(); t_owner != nullptr; t_owner = t_owner->GetOwner())
         if (t_owner->GetType() == kZVChunkTypeCard)
             return t_owner;
-    return t_stack.IsValid() ? ZVStackGetCurrentCard(t_stack.Get()) : nullptr;
+    return t_stack.IsValid() ? g_zv_stack_object_services->stack_get_current_card(t_stack.Get()) : nullptr;
 }
 
 // Whether the object's stack lets its scripts be read and written; error 564 when not.
 static bool CheckScriptAccess(ZVExecContext &x_context, ZVObject *p_object)
 {
     ZVObjectHandle t_stack = p_object->GetStack();
-    if (t_stack.IsValid() && !ZVStackIsUnlocked(t_stack.Get()))
+    if (t_stack.IsValid() && !g_zv_stack_object_services->stack_is_unlocked(t_stack.Get()))
     {
         x_context.Throw(kZVExecErrorScriptAccess);
         return false;
@@ -106,7 +108,7 @@ void ZVObjectSetId(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_id)
         return;
     ZVObjectHandle t_stack_handle = p_object->GetStack();
     ZVObject *t_stack = t_stack_handle.Get();
-    if (t_stack != nullptr && ZVStackIsEditingGroup(t_stack))
+    if (t_stack != nullptr && g_zv_stack_object_services->stack_is_editing_group(t_stack))
     {
         x_context.Throw(kZVExecErrorIdWhileEditingGroup);
         return;
@@ -116,8 +118,9 @@ void ZVObjectSetId(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_id)
         // The stack's id is the highest one handed out: a larger id cannot be in use yet.
         if (p_id > t_stack->GetId())
             t_stack->*ZVObjectFields::id = p_id;
-        else if (ZVStackFindControlById(t_stack, kZVChunkTypeControl, p_id, true) != nullptr ||
-                 ZVStackFindCardById(t_stack, p_id) != nullptr)
+        else if (g_zv_stack_object_services->stack_find_control_by_id(t_stack, kZVChunkTypeControl, p_id, true) !=
+                     nullptr ||
+                 g_zv_stack_object_services->stack_find_card_by_id(t_stack, p_id) != nullptr)
         {
             x_context.ThrowWithNumber(kZVExecErrorDuplicateId, p_id);
             return;
@@ -126,7 +129,7 @@ void ZVObjectSetId(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_id)
             g_zv_stack_services->change_card_id(t_stack, t_old, p_id);
         else if (p_object->GetType() >= kZVChunkTypeGroup && p_object->GetOwner() != nullptr &&
                  p_object->GetOwner()->GetType() == kZVChunkTypeCard)
-            ZVCardReplaceControlId(p_object->GetOwner(), t_old, p_id);
+            g_zv_stack_object_services->card_replace_control_id(p_object->GetOwner(), t_old, p_id);
         if ((p_object->GetListenerFlags() & kZVObjectListenerFlagInIdCache) != 0)
             ZVStackUncacheObjectId(t_stack, p_object);
     }
@@ -206,7 +209,7 @@ static void GetLayer(ZVExecContext &x_context, void *p_target, void *r_native)
         x_context.Throw(kZVExecErrorNoCardForLayer);
         return;
     }
-    ZVCardCountObjects(t_card, kZVChunkTypeControl, 0, t_object, r_layer, true);
+    g_zv_stack_object_services->card_count_objects(t_card, kZVChunkTypeControl, 0, t_object, r_layer, true);
 }
 
 static void SetLayer(ZVExecContext &x_context, void *p_target, void *p_native)
@@ -218,7 +221,7 @@ static void SetLayer(ZVExecContext &x_context, void *p_target, void *p_native)
         x_context.Throw(kZVExecErrorNoCardForLayer);
         return;
     }
-    if (ZVCardRelayer(t_card, t_object, *static_cast<uint32_t *>(p_native)) != 1)
+    if (g_zv_stack_object_services->card_relayer(t_card, t_object, *static_cast<uint32_t *>(p_native)) != 1)
         x_context.Throw(kZVExecErrorRelayerFailed);
 }
 
@@ -232,11 +235,12 @@ static void GetNumber(ZVExecContext &, void *p_target, uint32_t &r_number)
     // With hcAddressing card and background controls are numbered apart.
     uint32_t t_layer_kind = 0;
     ZVObjectHandle t_stack = t_object->GetStack();
-    if (t_object->GetType() >= kZVChunkTypeGroup && t_stack.IsValid() && ZVStackGetHCAddressing(t_stack.Get()))
+    if (t_object->GetType() >= kZVChunkTypeGroup && t_stack.IsValid() &&
+        g_zv_stack_object_services->stack_get_hc_addressing(t_stack.Get()))
         t_layer_kind = t_object->GetOwner() != nullptr && t_object->GetOwner()->GetType() == kZVChunkTypeCard
                            ? kZVChunkTypeCard
                            : kZVChunkTypeBackground;
-    ZVCardCountObjects(t_card, t_object->GetType(), t_layer_kind, t_object, r_number, true);
+    g_zv_stack_object_services->card_count_objects(t_card, t_object->GetType(), t_layer_kind, t_object, r_number, true);
 }
 
 // ---- Script.
@@ -249,10 +253,10 @@ static void GetScript(ZVExecContext &x_context, void *p_target, ZVStringRef &r_s
         return;
     ZVObjectHandle t_stack = t_object->GetStack();
     if (t_stack.IsValid())
-        ZVStackUnsecureScript(t_stack.Get(), t_object);
+        g_zv_stack_object_services->stack_unsecure_script(t_stack.Get(), t_object);
     r_script = ZVValueRetain(t_object->GetScript() != nullptr ? t_object->GetScript() : kZVEmptyString);
     if (t_stack.IsValid())
-        ZVStackSecureScript(t_stack.Get(), t_object);
+        g_zv_stack_object_services->stack_secure_script(t_stack.Get(), t_object);
 }
 
 static void SetScript(ZVExecContext &x_context, void *p_target, ZVStringRef p_script)
@@ -302,7 +306,7 @@ static void SetScript(ZVExecContext &x_context, void *p_target, ZVStringRef p_sc
         t_object->*ZVObjectFields::object_flags &= uint8_t(~kZVObjectObjectFlagSecuredScript);
         ZVObjectHandle t_stack = t_object->GetStack();
         if (t_stack.IsValid())
-            ZVStackSecureScript(t_stack.Get(), t_object);
+            g_zv_stack_object_services->stack_secure_script(t_stack.Get(), t_object);
         // Handlers of the old text must not answer for the new one: the list is parsed again when needed.
         ZVObjectFields::DestroyHandlers(t_object);
         t_object->*ZVObjectFields::handler_flags = 0;
@@ -967,9 +971,9 @@ template <typename F> static bool WalkMessagePath(ZVObject *p_object, F p_visit)
         if (t_node == t_back)
             break;
     }
-    for (uint32_t i = ZVEngineGetUsedStackCount(); i > 0; i--)
+    for (uint32_t i = g_zv_used_stack_services->used_stack_count(); i > 0; i--)
     {
-        ZVObject *t_stack = ZVEngineGetUsedStack(i - 1);
+        ZVObject *t_stack = g_zv_used_stack_services->used_stack(i - 1);
         if (t_stack != nullptr && t_stack != p_object && !p_visit(t_stack))
             return false;
     }
@@ -979,7 +983,7 @@ template <typename F> static bool WalkMessagePath(ZVObject *p_object, F p_visit)
 static bool StackAllowsScripts(ZVObject *p_object)
 {
     ZVObjectHandle t_stack = p_object->GetStack();
-    return !t_stack.IsValid() || ZVStackIsUnlocked(t_stack.Get());
+    return !t_stack.IsValid() || g_zv_stack_object_services->stack_is_unlocked(t_stack.Get());
 }
 
 static void GiveLines(ZVExecContext &x_context, ZVStringRef p_text, uint32_t &r_count, ZVStringRef *&r_lines)

@@ -3,26 +3,28 @@
 // geometry rules, and the table's accessors of colours, patterns and fonts.
 #include <cstring>
 
+#include "engine/objects/control_services.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/focus_services.h"
 #include "engine/objects/font_services.h"
 #include "engine/objects/input_services.h"
-#include "engine/objects/pattern_services.h"
-#include "engine/objects/theme_services.h"
-#include "engine/objects/focus_services.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_properties_private.h"
+#include "engine/objects/pattern_services.h"
 #include "engine/objects/redraw.h"
 #include "engine/objects/selection_list.h"
-#include "engine/script/exec_context.h"
+#include "engine/objects/stack_object_services.h"
+#include "engine/objects/theme_services.h"
 #include "engine/runtime/event_queue.h"
+#include "engine/script/exec_context.h"
 #include "foundation/memory.h"
 #include "foundation/proper_list.h"
-#include "foundation/string_edit.h"
 #include "foundation/string_compare.h"
+#include "foundation/string_edit.h"
 #include "foundation/string_format.h"
 
 // ---- Accessor helpers.
@@ -492,7 +494,7 @@ void ZVObjectGetEffectiveColor(const ZVObject *p_object, uint32_t p_index, ZVCol
         g_zv_theme_services->get_control_color(t_query.control_type, t_query.part, t_query.state, t_query.attribute,
                                                r_color))
         return;
-    if (!ZVDispatcherGetDefaultColor(p_index, r_color))
+    if (!g_zv_stack_object_services->dispatcher_get_default_color(p_index, r_color))
         r_color = ZVColor{0, 0, 0};
 }
 
@@ -666,7 +668,7 @@ uint32_t ZVObjectGetThemeState(const ZVObject *p_object)
     if (p_object->GetFlag(kZVObjectFlagDisabled))
         t_state |= 1u << 0;
     ZVObjectHandle t_stack = const_cast<ZVObject *>(p_object)->GetStack();
-    ZVObject *t_card = t_stack.IsValid() ? ZVStackGetCurrentCard(t_stack.Get()) : nullptr;
+    ZVObject *t_card = t_stack.IsValid() ? g_zv_stack_object_services->stack_get_current_card(t_stack.Get()) : nullptr;
     bool t_on_current_card = false;
     for (ZVObject *t_owner = p_object->GetOwner(); t_owner != nullptr; t_owner = t_owner->GetOwner())
         if (t_owner == t_card)
@@ -921,8 +923,8 @@ void ZVObjectSetGeometry(ZVObject *p_object, const ZVRectangle &p_rect, bool p_e
     if (p_object->GetType() >= kZVChunkTypeGroup)
     {
         bool t_resized = t_rect.width != t_plain.width || t_rect.height != t_plain.height;
-        ZVObjectSetRectAndRedraw(p_object, t_rect, t_resized);
-        ZVObjectNotifyOwningGroup(p_object);
+        g_zv_control_services->object_set_rect_and_redraw(p_object, t_rect, t_resized);
+        g_zv_control_services->object_notify_owning_group(p_object);
     }
     else
         p_object->SetRectangle(t_rect);
@@ -1007,12 +1009,11 @@ template <uint32_t kIndex> void ZVObjectPropSetColorAccessor(ZVExecContext &x_co
 
 // A graphic gives up its gradient of the role (fill: back, stroke: fore) before the colour or pattern of
 // that role is set (engine/controls/graphic.cpp).
-void ZVGraphicColorWillChange(ZVObject *p_object, uint32_t p_index);
 
 void ZVObjectSetColorProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index,
                           const ZVInterfaceNamedColor &p_color)
 {
-    ZVGraphicColorWillChange(p_object, p_index);
+    g_zv_control_services->graphic_color_will_change(p_object, p_index);
     if (p_color.name != nullptr && ZVStringIsEmpty(p_color.name))
         ZVObjectRemoveOwnColor(p_object, p_index);
     else if (!ZVObjectSetOwnColor(p_object, p_index, p_color.color, p_color.name))
@@ -1043,7 +1044,7 @@ void ZVObjectPropSetPatternAccessor(ZVExecContext &x_context, void *p_target, ui
 
 void ZVObjectSetPatternProp(ZVObject *p_object, ZVExecContext &x_context, uint32_t p_index, const uint32_t *p_id)
 {
-    ZVGraphicColorWillChange(p_object, p_index);
+    g_zv_control_services->graphic_color_will_change(p_object, p_index);
     if (!ZVObjectSetOwnPattern(p_object, p_index, p_id != nullptr ? *p_id : 0))
     {
         OutOfMemory(x_context);
@@ -1410,7 +1411,7 @@ void ZVObjectPropGetEffectiveTextStyle(ZVExecContext &, void *p_target, void *r_
             return;
         }
     }
-    *static_cast<ZVTextStyle *>(r_native) = ZVDispatcherGetDefaultTextStyle();
+    *static_cast<ZVTextStyle *>(r_native) = g_zv_stack_object_services->dispatcher_get_default_text_style();
 }
 
 void ZVObjectPropSetTextStyleAccessor(ZVExecContext &x_context, void *p_target, void *p_native)

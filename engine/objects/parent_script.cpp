@@ -6,6 +6,7 @@
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
+#include "engine/objects/stack_object_services.h"
 #include "engine/script/handler_list.h"
 #include "engine/script/variable.h"
 #include "foundation/memory.h"
@@ -346,7 +347,8 @@ void ZVParentScript::Resolve(ZVObject *p_object)
         return;
     bool t_was_marked = t_stack_object->GetState(kZVStackStateHoldsBehaviors);
     t_stack_object->SetState(kZVStackStateHoldsBehaviors, true);
-    if (!t_was_marked && !ZVStackIsMainStack(t_stack_object) && t_stack_object->GetOwner() != nullptr)
+    if (!t_was_marked && !g_zv_stack_object_services->stack_is_main_stack(t_stack_object) &&
+        t_stack_object->GetOwner() != nullptr)
         t_stack_object->GetOwner()->SetState(kZVStackStateHoldsBehaviors, true);
 }
 
@@ -678,12 +680,12 @@ bool ZVParentScriptResolveObject(ZVObject *p_object)
     }
 
     ZVObjectHandle t_from = p_object->GetStack();
-    ZVObject *t_stack = ZVStackFindStackByName(t_from.Get(), t_ref->GetStackName());
+    ZVObject *t_stack = g_zv_stack_object_services->stack_find_stack_by_name(t_from.Get(), t_ref->GetStackName());
     ZVObject *t_target = nullptr;
     if (t_stack != nullptr)
-        t_target = t_ref->GetObjectId() == 0
-                       ? t_stack
-                       : ZVStackFindControlById(t_stack, kZVChunkTypeButton, t_ref->GetObjectId(), true);
+        t_target = t_ref->GetObjectId() == 0 ? t_stack
+                                             : g_zv_stack_object_services->stack_find_control_by_id(
+                                                   t_stack, kZVChunkTypeButton, t_ref->GetObjectId(), true);
     if (t_target == nullptr || t_target == p_object)
     {
         t_ref->Block();

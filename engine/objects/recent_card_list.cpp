@@ -6,6 +6,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_properties.h"
+#include "engine/objects/stack_object_services.h"
 #include "engine/objects/stack_services.h"
 #include "foundation/error.h"
 #include "foundation/string_edit.h"
@@ -169,10 +170,10 @@ void ZVRecentCardList::GoToCurrent()
     // Closing ran scripts; the card and its stack are asked for again.
     if (!t_card.IsValid() || !t_stack.IsValid())
         return;
-    ZVStackSetCard(t_stack.Get(), t_card.Get(), 0);
+    g_zv_stack_object_services->stack_set_card(t_stack.Get(), t_card.Get(), 0);
     if (!t_stack.IsValid())
         return;
-    ZVStackOpenInMode(t_stack.Get(), kZVStackOpenInCurrentMode);
+    g_zv_stack_object_services->stack_open_in_mode(t_stack.Get(), kZVStackOpenInCurrentMode);
     if (t_stack.IsValid())
         ZVEngineSetDefaultStack(t_stack.Get());
 }
@@ -212,8 +213,8 @@ ZVObjectHandle ZVRecentCardList::Pop()
 {
     if (m_current == nullptr)
     {
-        ZVObject *t_home = ZVDispatcherGetHomeStack();
-        return ZVObjectHandle(t_home != nullptr ? ZVStackGetCurrentCard(t_home) : nullptr);
+        ZVObject *t_home = g_zv_stack_object_services->dispatcher_get_home_stack();
+        return ZVObjectHandle(t_home != nullptr ? g_zv_stack_object_services->stack_get_current_card(t_home) : nullptr);
     }
     ZVObjectHandle t_card(m_current->card);
     RemoveEntry(m_current);

@@ -3,6 +3,7 @@
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
+#include "engine/objects/stack_object_services.h"
 #include "engine/objects/stack_services.h"
 
 static uint16_t s_lock_count = 0;
@@ -95,7 +96,7 @@ void ZVRedrawDirtyAllStacks()
 {
     uint32_t t_count = ZVStackListCountOpen();
     for (uint32_t i = 0; i < t_count; i++)
-        ZVStackDirtyAll(ZVStackListGetOpen(i));
+        g_zv_stack_object_services->stack_dirty_all(ZVStackListGetOpen(i));
 }
 
 bool ZVRedrawIsUpdateAllowed()
@@ -125,16 +126,16 @@ void ZVRedrawUpdateScreen()
         if (i > ZVStackListCountOpen())
             continue;
         ZVObject *t_stack = ZVStackListGetOpen(i - 1);
-        if (ZVStackTakePendingReshape(t_stack))
+        if (g_zv_stack_object_services->stack_take_pending_reshape(t_stack))
         {
-            ZVStackUpdateRectFromWindow(t_stack);
-            ZVStackReopenInMode(t_stack);
+            g_zv_stack_object_services->stack_update_rect_from_window(t_stack);
+            g_zv_stack_object_services->stack_reopen_in_mode(t_stack);
             s_dirty = true;
             ZVEngineAddPendingActions(kZVPendingActionScreenUpdate);
             ZVEngineRunPendingActions(kZVPendingActionScreenUpdate);
         }
         else
-            ZVStackApplyPendingUpdates(t_stack);
+            g_zv_stack_object_services->stack_apply_pending_updates(t_stack);
     }
     s_dirty = false;
 }
@@ -166,7 +167,7 @@ void ZVRedrawInvalidateStackRect(ZVObject *p_object, const ZVRectangle &p_rect)
 {
     ZVObjectHandle t_stack = p_object->GetStack();
     if (t_stack.IsValid())
-        ZVStackDirtyRect(t_stack.Get(), p_rect);
+        g_zv_stack_object_services->stack_dirty_rect(t_stack.Get(), p_rect);
 }
 
 // ---- Layer modes.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/objects/control_services.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/input_services.h"
@@ -13,6 +14,7 @@
 #include "engine/objects/object_properties_private.h"
 #include "engine/objects/redraw.h"
 #include "engine/objects/stack_list.h"
+#include "engine/objects/stack_object_services.h"
 #include "engine/objects/undo_list.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
@@ -60,11 +62,11 @@ static uint32_t s_layer_of(ZVObject *p_object)
     ZVObjectHandle t_stack = p_object->GetStack();
     if (!t_stack.IsValid())
         return 0;
-    ZVObject *t_card = ZVStackGetCurrentCard(t_stack.Get());
+    ZVObject *t_card = g_zv_stack_object_services->stack_get_current_card(t_stack.Get());
     if (t_card == nullptr)
         return 0;
     uint32_t t_count = 0;
-    if (!ZVCardCountObjects(t_card, kZVChunkTypeControl, 0, p_object, t_count, true))
+    if (!g_zv_stack_object_services->card_count_objects(t_card, kZVChunkTypeControl, 0, p_object, t_count, true))
         return 0;
     return t_count;
 }
@@ -223,7 +225,7 @@ bool ZVSelectedList::Add(ZVObject *p_object, bool p_notify)
     {
         ZVObject *t_field = g_zv_input_services->get_focused_field();
         if (t_field != nullptr)
-            ZVFieldUnselect(t_field, false, true);
+            g_zv_control_services->field_unselect(t_field, false, true);
 
         Entry *t_entry = new (std::nothrow) Entry(p_object);
         if (t_entry == nullptr)
@@ -387,8 +389,8 @@ void ZVSelectedList::DragTo(int16_t p_x, int16_t p_y)
                 ZVRectangle t_new = t_rect;
                 t_new.x = s_clamp16(t_left);
                 t_new.y = s_clamp16(t_top);
-                ZVObjectSetRectAndRedraw(t_object, t_new, false);
-                ZVObjectNotifyOwningGroup(t_object);
+                g_zv_control_services->object_set_rect_and_redraw(t_object, t_new, false);
+                g_zv_control_services->object_notify_owning_group(t_object);
             }
         }
         t_entry = t_next;
@@ -437,7 +439,7 @@ void ZVSelectedList::RedrawAll()
             {
                 ZVObjectHandle t_stack = t_object->GetStack();
                 if (t_stack.IsValid())
-                    ZVStackDirtyAll(t_stack.Get());
+                    g_zv_stack_object_services->stack_dirty_all(t_stack.Get());
             }
         }
         t_entry = t_entry->NextEntry();
@@ -459,7 +461,7 @@ bool ZVSelectedList::Delete()
         {
             int16_t t_layer = s_clamp16(int32_t(s_layer_of(t_object)));
             if (t_object->GetType() == kZVChunkTypeWidget)
-                t_deleted = ZVWidgetDeleteKeepingState(t_object, true);
+                t_deleted = g_zv_control_services->widget_delete_keeping_state(t_object, true);
             else
                 t_deleted = t_object->Delete();
             if (t_deleted)
@@ -485,7 +487,7 @@ bool ZVSelectedList::CopyOrCut(bool p_cut)
         return false;
 
     ZVObjectPickle *t_pickle;
-    if (!ZVObjectPickleCreate(t_pickle))
+    if (!g_zv_stack_object_services->object_pickle_create(t_pickle))
         return false;
     bool t_added = false;
     uint32_t t_count = 0;
@@ -497,9 +499,9 @@ bool ZVSelectedList::CopyOrCut(bool p_cut)
         {
             t_count += 1;
             ZVObjectHandle t_stack = t_object->GetStack();
-            if (ZVStackIsUnlocked(t_stack.Get()))
+            if (g_zv_stack_object_services->stack_is_unlocked(t_stack.Get()))
             {
-                if (ZVObjectPickleWrite(t_pickle, t_object, t_stack.Get()))
+                if (g_zv_stack_object_services->object_pickle_write(t_pickle, t_object, t_stack.Get()))
                     t_added = true;
             }
             else
@@ -509,7 +511,7 @@ bool ZVSelectedList::CopyOrCut(bool p_cut)
     } while (t_entry != m_entries);
 
     ZVAutoRelease<ZVDataRef> t_data;
-    if (!ZVObjectPickleFinish(t_pickle, t_data.Out()) || !t_added)
+    if (!g_zv_stack_object_services->object_pickle_finish(t_pickle, t_data.Out()) || !t_added)
         return false;
     if (!g_local_clipboard.Lock(false))
         return false;
@@ -519,7 +521,7 @@ bool ZVSelectedList::CopyOrCut(bool p_cut)
     if (t_written && t_count == 1 && t_only->GetType() == kZVChunkTypeImage)
     {
         ZVAutoRelease<ZVDataRef> t_image;
-        if (ZVImageGetEncodedData(t_only, t_image.Out()))
+        if (g_zv_control_services->image_get_encoded_data(t_only, t_image.Out()))
             t_written = g_local_clipboard.AddImage(t_image.Get());
     }
     g_local_clipboard.Unlock();
@@ -541,7 +543,7 @@ bool ZVSelectedList::CopyOrCut(bool p_cut)
         if (t_object == nullptr)
             continue;
         ZVObjectHandle t_object_stack = t_object->GetStack();
-        if (!ZVStackIsUnlocked(t_object_stack.Get()) || !t_object->Delete())
+        if (!g_zv_stack_object_services->stack_is_unlocked(t_object_stack.Get()) || !t_object->Delete())
             continue;
         if (t_object->GetType() == kZVChunkTypeStack)
             ZVStackListRemove(t_object);
@@ -609,7 +611,7 @@ ZVObject *ZVSelectedList::Duplicate(ZVObject *p_primary)
         ZVObject *t_object = t_objects[i].Get();
         if (t_object == nullptr)
             continue;
-        ZVObject *t_copy = ZVControlCopy(t_object);
+        ZVObject *t_copy = g_zv_control_services->control_copy(t_object);
         if (t_copy == nullptr)
         {
             // What cannot be copied stays selected itself, so that the selection never silently empties.
@@ -658,9 +660,9 @@ bool ZVSelectedList::Group(ZVExecContext &x_context, ZVObject *&r_group)
     } while (t_entry != m_entries);
 
     // The group is found first: once the controls have left their owner nothing may fail.
-    ZVObject *t_group = ZVGroupTakeSpare();
+    ZVObject *t_group = g_zv_control_services->group_take_spare();
     if (t_group == nullptr)
-        t_group = ZVGroupCloneTemplate();
+        t_group = g_zv_control_services->group_clone_template();
     if (t_group == nullptr)
         return false;
 
@@ -675,19 +677,19 @@ bool ZVSelectedList::Group(ZVExecContext &x_context, ZVObject *&r_group)
             continue;
         if (t_owner != nullptr && t_owner->GetType() == kZVChunkTypeCard)
         {
-            ZVCardRemoveObjectRef(t_owner, t_object);
+            g_zv_stack_object_services->card_remove_object_ref(t_owner, t_object);
             ZVObjectHandle t_stack = t_owner->GetStack();
             if (t_stack.IsValid())
-                ZVStackRemoveControl(t_stack.Get(), t_object);
+                g_zv_stack_object_services->stack_remove_control(t_stack.Get(), t_object);
         }
         else if (t_owner != nullptr && t_owner->GetType() == kZVChunkTypeGroup)
-            ZVGroupRemoveControl(t_owner, t_object, true);
+            g_zv_control_services->group_remove_control(t_owner, t_object, true);
         // Cut out on its own: were it still linked, its former siblings would come along into the group.
         ZVListNode *t_none = nullptr;
         t_object->RemoveFrom(t_none);
         t_object->AppendTo(t_controls);
     }
-    ZVGroupReparent(t_group, t_controls, t_owner);
+    g_zv_control_services->group_reparent(t_group, t_controls, t_owner);
     Replace(t_group);
     r_group = t_group;
     return true;

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "engine/objects/control_services.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/input_services.h"
 #include "engine/objects/menu_services.h"
@@ -10,12 +11,13 @@
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/redraw.h"
+#include "engine/objects/stack_object_services.h"
+#include "engine/runtime/screen.h"
 #include "engine/script/error_list.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string_edit.h"
-#include "engine/runtime/screen.h"
 
 ZVStackList g_stack_list(true);
 
@@ -153,7 +155,7 @@ bool ZVStackList::IsLeftOutOfNames(ZVObject *p_stack) const
     ZVObject *t_owner = p_stack->GetOwner();
     if (t_owner != nullptr && t_owner->GetType() == kZVChunkTypeButton)
         return true;
-    return ZVDispatcherIsTransientStack(p_stack);
+    return g_zv_stack_object_services->dispatcher_is_transient_stack(p_stack);
 }
 
 bool ZVStackList::GetNames(ZVExecContext &, uint32_t, ZVStringRef &r_names)
@@ -204,7 +206,8 @@ void ZVStackList::ChooseTopStack()
         do
         {
             ZVObject *t_stack = t_entry->stack;
-            if (ZVStackGetMode(t_stack) == t_mode && !t_stack->GetState(kZVStackStateNeverTop))
+            if (g_zv_stack_object_services->stack_get_mode(t_stack) == t_mode &&
+                !t_stack->GetState(kZVStackStateNeverTop))
             {
                 m_top_stack.Set(t_stack);
                 return;
@@ -222,7 +225,7 @@ void ZVStackList::BringToTop(ZVObject *p_stack)
     Entry *t_own = p_stack != nullptr ? FindEntry(p_stack) : nullptr;
     if (t_own != nullptr)
     {
-        uint32_t t_mode = ZVStackGetMode(p_stack);
+        uint32_t t_mode = g_zv_stack_object_services->stack_get_mode(p_stack);
         uint32_t t_floating = g_engine.raise_palettes ? kZVStackModePalette : kZVStackModeModal;
         Entry *t_last_above = nullptr;
         Entry *t_entry = m_stacks;
@@ -230,7 +233,7 @@ void ZVStackList::BringToTop(ZVObject *p_stack)
         {
             if (t_entry != t_own)
             {
-                uint32_t t_other = ZVStackGetMode(t_entry->stack);
+                uint32_t t_other = g_zv_stack_object_services->stack_get_mode(t_entry->stack);
                 if (t_other >= t_floating && s_stays_above(t_other, t_mode))
                     t_last_above = t_entry;
             }
@@ -252,7 +255,7 @@ void *ZVStackList::RaisePalettes(ZVObject *p_stack)
 {
     if (m_stacks == nullptr || !g_engine.raise_palettes)
         return nullptr;
-    uint32_t t_mode = p_stack != nullptr ? ZVStackGetMode(p_stack) : kZVStackModeTopLevel;
+    uint32_t t_mode = p_stack != nullptr ? g_zv_stack_object_services->stack_get_mode(p_stack) : kZVStackModeTopLevel;
     if (t_mode > kZVStackModeModeless)
         return nullptr;
 
@@ -262,7 +265,8 @@ void *ZVStackList::RaisePalettes(ZVObject *p_stack)
     while (t_entry != t_head)
     {
         Entry *t_prev = t_entry->PrevEntry();
-        if (t_entry->stack->IsVisible(true) && ZVStackGetMode(t_entry->stack) > kZVStackModeModeless)
+        if (t_entry->stack->IsVisible(true) &&
+            g_zv_stack_object_services->stack_get_mode(t_entry->stack) > kZVStackModeModeless)
         {
             if (t_remembered == nullptr)
                 t_remembered = t_entry;
@@ -270,13 +274,14 @@ void *ZVStackList::RaisePalettes(ZVObject *p_stack)
         }
         t_entry = t_prev;
     }
-    if (ZVStackGetMode(t_head->stack) == kZVStackModePalette && t_head->stack->IsVisible(true))
+    if (g_zv_stack_object_services->stack_get_mode(t_head->stack) == kZVStackModePalette &&
+        t_head->stack->IsVisible(true))
     {
         if (t_remembered == nullptr)
             t_remembered = t_head;
         t_head->MoveToFront(m_stacks);
     }
-    return t_remembered != nullptr ? ZVStackGetWindow(t_remembered->stack) : nullptr;
+    return t_remembered != nullptr ? g_zv_stack_object_services->stack_get_window(t_remembered->stack) : nullptr;
 }
 
 ZVObject *ZVStackList::FindStackByWindow(void *p_window) const
@@ -286,7 +291,7 @@ ZVObject *ZVStackList::FindStackByWindow(void *p_window) const
     const Entry *t_entry = m_stacks;
     do
     {
-        if (ZVStackGetWindow(t_entry->stack) == p_window)
+        if (g_zv_stack_object_services->stack_get_window(t_entry->stack) == p_window)
             return t_entry->stack;
         t_entry = t_entry->NextEntry();
     } while (t_entry != m_stacks);
@@ -302,28 +307,28 @@ void ZVStackList::UpdateModalBlocking(void *p_window, bool p_ignore_window)
     do
     {
         ZVObject *t_stack = t_entry->stack;
-        void *t_window = ZVStackGetWindow(t_stack);
+        void *t_window = g_zv_stack_object_services->stack_get_window(t_stack);
         if (t_stack->IsVisible(true) && t_window != nullptr)
         {
             bool t_blocked = false;
             for (Entry *t_front = m_stacks; t_front != t_entry && !t_blocked; t_front = t_front->NextEntry())
             {
                 ZVObject *t_other = t_front->stack;
-                void *t_other_window = ZVStackGetWindow(t_other);
+                void *t_other_window = g_zv_stack_object_services->stack_get_window(t_other);
                 if (!t_other->IsVisible(true) || t_other_window == nullptr)
                     continue;
                 if (p_ignore_window && t_other_window == p_window)
                     continue;
-                uint32_t t_mode = ZVStackGetMode(t_other);
-                ZVObject *t_parent = FindStackByWindow(ZVStackGetParentWindow(t_other));
+                uint32_t t_mode = g_zv_stack_object_services->stack_get_mode(t_other);
+                ZVObject *t_parent = FindStackByWindow(g_zv_stack_object_services->stack_get_parent_window(t_other));
                 if (t_mode == kZVStackModeModal ||
-                    (t_parent != nullptr && ZVStackGetMode(t_parent) == kZVStackModeModal))
+                    (t_parent != nullptr && g_zv_stack_object_services->stack_get_mode(t_parent) == kZVStackModeModal))
                     t_blocked = true;
                 else if (t_mode == kZVStackModeSheet)
                 {
                     // A sheet blocks the windows it hangs from, directly or through other windows. The
                     // walk is bounded by the number of stacks, so a cycle of parents cannot hold it.
-                    void *t_up = ZVStackGetParentWindow(t_other);
+                    void *t_up = g_zv_stack_object_services->stack_get_parent_window(t_other);
                     for (uint32_t i = 0; t_up != nullptr && i <= t_count && !t_blocked; i++)
                     {
                         if (t_up == t_window)
@@ -331,13 +336,15 @@ void ZVStackList::UpdateModalBlocking(void *p_window, bool p_ignore_window)
                         else
                         {
                             ZVObject *t_up_stack = FindStackByWindow(t_up);
-                            t_up = t_up_stack != nullptr ? ZVStackGetParentWindow(t_up_stack) : nullptr;
+                            t_up = t_up_stack != nullptr
+                                       ? g_zv_stack_object_services->stack_get_parent_window(t_up_stack)
+                                       : nullptr;
                         }
                     }
                 }
             }
             t_stack->SetState(kZVStackStateBlocked, t_blocked);
-            ZVStackEnableWindow(t_stack, !t_blocked);
+            g_zv_stack_object_services->stack_enable_window(t_stack, !t_blocked);
         }
         t_entry = t_entry->NextEntry();
     } while (t_entry != m_stacks);
@@ -362,7 +369,7 @@ void ZVStackList::RescheduleIdle()
     for (uint32_t i = 0; i < Count(); i++)
     {
         ZVObject *t_stack = GetAt(i);
-        ZVObject *t_card = ZVStackGetCurrentCard(t_stack);
+        ZVObject *t_card = g_zv_stack_object_services->stack_get_current_card(t_stack);
         // DelayMessage cancels what is pending of the name first.
         g_engine.screen->DelayMessage(t_stack, ZVNAME("idle"), g_engine.idle_rate);
         if (t_card != nullptr)
@@ -377,7 +384,7 @@ void ZVStackList::RefreshAll()
         ZVObject *t_stack = GetAt(i);
         ZVObjectRecomputeFonts(t_stack, nullptr, true);
         t_stack->Recompute();
-        ZVStackDirtyAll(t_stack);
+        g_zv_stack_object_services->stack_dirty_all(t_stack);
     }
 }
 
@@ -387,8 +394,8 @@ void ZVStackList::ReopenWindows()
     for (uint32_t i = 0; i < Count(); i++)
     {
         ZVObject *t_stack = GetAt(i);
-        if (ZVStackGetWindow(t_stack) != nullptr)
-            ZVStackReopen(t_stack);
+        if (g_zv_stack_object_services->stack_get_window(t_stack) != nullptr)
+            g_zv_stack_object_services->stack_reopen(t_stack);
     }
 }
 
@@ -466,7 +473,7 @@ bool ZVStackList::ActivateAccelerator(uint16_t p_index, uint32_t p_key, uint32_t
     // A copy: the button's script may change the table while it runs.
     ZVAccelerator t_record = m_accelerators[p_index];
     g_zv_input_services->set_modifier_state(p_modifiers & p_mask);
-    ZVButtonActivate(t_record.button, t_record, true, p_key);
+    g_zv_control_services->button_activate(t_record.button, t_record, true, p_key);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
+#include "engine/objects/stack_object_services.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -78,7 +79,7 @@ bool ZVUndoList::SaveUndo(ZVObject *p_object, ZVUndoRecord *p_record)
     ZVObject *t_stack = ZVEngineGetDefaultStack();
     if (t_stack != nullptr)
     {
-        ZVObject *t_card = ZVStackGetCurrentCard(t_stack);
+        ZVObject *t_card = g_zv_stack_object_services->stack_get_current_card(t_stack);
         if (t_card != nullptr)
             t_card->Message(ZVNAME("undoChanged"));
     }

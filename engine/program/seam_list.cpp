@@ -1,7 +1,8 @@
 // Every seam of the engine in one table, and the one call that installs what this build provides: the
-// classes' tables (templates, popups, focus, the record cipher, the font table), the script tables and
-// operators, the exec layer's sort and the program's event targets and security check. Whatever is still on
-// its default after that is a service this build does not have.
+// classes' tables (templates, popups, focus, the record cipher, the font table, the stacks' and controls'
+// answers to the objects), the script tables and operators, the exec layer's sort and used stacks and the
+// program's event targets and security check. Whatever is still on its default after that is a service this
+// build does not have.
 #include "engine/program/seam_list.h"
 
 #include "engine/commands/canvas_services.h"
@@ -10,6 +11,7 @@
 #include "engine/exec/output_services.h"
 #include "engine/objects/cipher_services.h"
 #include "engine/objects/clipboard_services.h"
+#include "engine/objects/control_services.h"
 #include "engine/objects/drawing_services.h"
 #include "engine/objects/extension_services.h"
 #include "engine/objects/focus_services.h"
@@ -25,10 +27,12 @@
 #include "engine/objects/pattern_services.h"
 #include "engine/objects/popup_services.h"
 #include "engine/objects/socket_services.h"
+#include "engine/objects/stack_object_services.h"
 #include "engine/objects/stack_services.h"
 #include "engine/objects/template_services.h"
 #include "engine/objects/theme_services.h"
 #include "engine/objects/tile_cache_services.h"
+#include "engine/objects/used_stack_services.h"
 #include "engine/objects/windowed_screen_services.h"
 #include "engine/program/program_seams.h"
 #include "engine/program/subsystem_services.h"
@@ -56,6 +60,7 @@ const ZVSeamBase *const kSeams[] = {
     &g_zv_chunk_services,
     &g_zv_cipher_services,
     &g_zv_clipboard_services,
+    &g_zv_control_services,
     &g_zv_drawing_services,
     &g_zv_event_target_services,
     &g_zv_execution_state_services,
@@ -81,6 +86,7 @@ const ZVSeamBase *const kSeams[] = {
     &g_zv_security_services,
     &g_zv_socket_services,
     &g_zv_sort_services,
+    &g_zv_stack_object_services,
     &g_zv_stack_services,
     &g_zv_subsystem_services,
     &g_zv_template_services,
@@ -90,6 +96,7 @@ const ZVSeamBase *const kSeams[] = {
     &g_zv_theme_services,
     &g_zv_tile_cache_services,
     &g_zv_url_services,
+    &g_zv_used_stack_services,
     &g_zv_windowed_screen_services,
 };
 

@@ -1,9 +1,22 @@
 #include "engine/stacks/object_class_seams.h"
 
+#include "engine/controls/graphic.h"
 #include "engine/objects/cipher_services.h"
+#include "engine/objects/control_services.h"
+#include "engine/objects/engine_services.h"
 #include "engine/objects/focus_services.h"
 #include "engine/objects/font_table_services.h"
+#include "engine/objects/object_hooks.h"
+#include "engine/objects/object_id_cache.h"
+#include "engine/objects/object_properties.h"
+#include "engine/objects/object_record.h"
+#include "engine/objects/parent_script.h"
 #include "engine/objects/popup_services.h"
+#include "engine/objects/recent_card_list.h"
+#include "engine/objects/redraw.h"
+#include "engine/objects/selection_list.h"
+#include "engine/objects/stack_list.h"
+#include "engine/objects/stack_object_services.h"
 #include "engine/objects/template_services.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
@@ -57,6 +70,69 @@ void LookupLogicalFont(uint32_t p_index, ZVNameRef &r_name, uint16_t &r_size, ui
 
 constexpr ZVFontTableServices kFontTable = {LookupLogicalFont, ZVLogicalFontTableAdd};
 
+// The stacks, cards, dispatcher and controls that exist answer the objects below them directly.
+constexpr ZVStackObjectServices kStackObjectServices = {
+    ZVStackGetCurrentCard,
+    ZVStackFindCardById,
+    ZVStackFindControlById,
+    ZVStackFindStackByName,
+    ZVStackNewObjectId,
+    ZVStackGetIdCacheSlot,
+    ZVStackGetFileName,
+    ZVStackIsMainStack,
+    ZVStackGetHCAddressing,
+    ZVStackGetShowInvisibles,
+    ZVStackIsEditingGroup,
+    ZVStackIsUnlocked,
+    ZVStackGetCurrentTool,
+    ZVStackGetMode,
+    ZVStackSecureScript,
+    ZVStackUnsecureScript,
+    ZVStackSetCard,
+    ZVStackRemoveControl,
+    ZVStackResetCursor,
+    ZVStackUpdateMenuBar,
+    ZVStackGetWindow,
+    ZVStackGetParentWindow,
+    ZVStackEnableWindow,
+    ZVStackOpenInMode,
+    ZVStackReopen,
+    ZVStackReopenInMode,
+    ZVStackDirtyRect,
+    ZVStackDirtyAll,
+    ZVStackApplyPendingUpdates,
+    ZVStackTakePendingReshape,
+    ZVStackUpdateRectFromWindow,
+    ZVCardCountObjects,
+    ZVCardRelayer,
+    ZVCardReplaceControlId,
+    ZVCardRemoveObjectRef,
+    ZVDispatcherGetHomeStack,
+    ZVDispatcherIsTransientStack,
+    ZVDispatcherGetDefaultColor,
+    ZVDispatcherGetDefaultTextStyle,
+    ZVObjectPickleCreate,
+    ZVObjectPickleWrite,
+    ZVObjectPickleFinish,
+};
+
+constexpr ZVControlServices kControlServices = {
+    ZVObjectSetRectAndRedraw,
+    ZVObjectNotifyOwningGroup,
+    ZVControlCopy,
+    ZVControlHasBitmapEffects,
+    ZVButtonActivate,
+    ZVGraphicColorWillChange,
+    ZVWidgetDeleteKeepingState,
+    ZVFieldUnselect,
+    ZVImageGetEncodedData,
+    ZVGroupRemoveControl,
+    ZVGroupTakeSpare,
+    ZVGroupCloneTemplate,
+    ZVGroupReparent,
+    ZVPlayerSyncNativeVisibility,
+};
+
 } // namespace
 
 void ZVObjectClassesInstallSeams()
@@ -66,4 +142,6 @@ void ZVObjectClassesInstallSeams()
     g_zv_focus_services.Install(kFocus);
     g_zv_cipher_services.Install(kCipher);
     g_zv_font_table_services.Install(kFontTable);
+    g_zv_stack_object_services.Install(kStackObjectServices);
+    g_zv_control_services.Install(kControlServices);
 }

@@ -40,16 +40,17 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
         EXPECT_TRUE(t_names.insert(t_seams[i]->GetName()).second) << t_seams[i]->GetName();
         EXPECT_TRUE(t_objects.insert(t_seams[i]).second);
     }
-    EXPECT_EQ(t_count, 40u);
+    EXPECT_EQ(t_count, 43u);
 }
 
 // The test program installed what the quorvane program installs (the engine's tables and the installer's
 // mode) before the first test.
 TEST(SeamListTest, TheProgramProvidesTheseServices)
 {
-    EXPECT_EQ(Names(false), (std::vector<std::string>{"cipher", "dispatch", "event targets", "focus",
-                                                       "font table", "mode", "operators", "popups",
-                                                       "script tables", "security", "sort", "templates", "url"}));
+    EXPECT_EQ(Names(false),
+              (std::vector<std::string>{"cipher", "controls", "dispatch", "event targets", "focus", "font table",
+                                        "mode", "operators", "popups", "script tables", "security", "sort",
+                                        "stack objects", "templates", "url", "used stacks"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
