@@ -25,13 +25,8 @@ LAYERS = {
 # Programs sit on top of everything.
 PROGRAMS = ["engine/program/main.cpp", "installer/builder/"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-# Upward includes that are known and waiting for their move; any other fails. The object streams and typed
-# values are the record format that the core's objects write themselves in: they belong in the core, once
-# the stack cipher they call goes behind the cipher seam.
-KNOWN = {
-    ("engine/objects/custom_properties.cpp", "engine/stacks/object_stream.h"),
-    ("engine/objects/object_record.cpp", "engine/stacks/object_stream.h"),
-}
+# Upward includes that are known and waiting for their move; any other fails.
+KNOWN = set()
 
 
 def layer_of(path):

@@ -24,7 +24,7 @@
 #include "engine/controls/button.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/object_record.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/objects/io_try.h"
 

@@ -8,7 +8,7 @@
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object_record.h"
 #include "engine/stacks/name_constants.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
 #include "foundation/string.h"
 #include "foundation/string_format.h"

@@ -12,7 +12,7 @@
 #include "engine/objects/object_record.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/name_constants.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_file.h"
 #include "foundation/name.h"
@@ -722,39 +722,6 @@ ZVObject *ZVControlCopy(ZVObject *p_control)
         return nullptr;
     // Placed where the original is, on its card or in its group.
     return t_control->Clone(true, 0, false);
-}
-
-// The object record's hooks for the control's share of the extended block.
-uint8_t ZVControlGetRequestedLayerMode(ZVObject *p_control)
-{
-    ZVControl *t_control = ZVControlCast(p_control);
-    return t_control != nullptr ? t_control->GetRequestedLayerMode() : 0;
-}
-
-void ZVControlSetRequestedLayerMode(ZVObject *p_control, uint8_t p_mode)
-{
-    if (ZVControl *t_control = ZVControlCast(p_control))
-        t_control->SetRequestedLayerMode(p_mode);
-}
-
-ZVIOStatus ZVObjectSaveClassExtended(ZVObject *p_object, ZVObjectOutputStream &x_stream, uint32_t p_parts,
-                                     uint32_t p_version)
-{
-    if (ZVControl *t_control = ZVControlCast(p_object))
-        return t_control->SaveExtended(x_stream, p_parts, p_version);
-    if (ZVStack *t_stack = ZVStackFromObject(p_object))
-        return t_stack->SaveExtended(x_stream, p_parts, p_version);
-    return ZVObjectSaveExtended(p_object, x_stream, p_parts, p_version);
-}
-
-ZVIOStatus ZVObjectLoadClassExtended(ZVObject *p_object, ZVObjectInputStream &x_stream, uint32_t p_version,
-                                     uint32_t p_length)
-{
-    if (ZVControl *t_control = ZVControlCast(p_object))
-        return t_control->LoadExtended(x_stream, p_version, p_length);
-    if (ZVStack *t_stack = ZVStackFromObject(p_object))
-        return t_stack->LoadExtended(x_stream, p_version, p_length);
-    return ZVObjectLoadExtended(p_object, x_stream, p_version, p_length);
 }
 
 bool ZVControlIsObjectTool(uint32_t p_tool)

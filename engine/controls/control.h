@@ -150,8 +150,8 @@ class ZVControl : public ZVObject
     // After the tag.
     virtual ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version);
     // The class's extended data: the base is the object's extended block.
-    virtual ZVIOStatus SaveExtended(ZVObjectOutputStream &x_stream, uint32_t p_parts, uint32_t p_version);
-    virtual ZVIOStatus LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_version, uint32_t p_length);
+    ZVIOStatus SaveExtended(ZVObjectOutputStream &x_stream, uint32_t p_parts, uint32_t p_version) override;
+    ZVIOStatus LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_version, uint32_t p_length) override;
 
     // ---- Shared helpers.
 
@@ -218,8 +218,8 @@ class ZVControl : public ZVObject
     bool MarginsAreDefault() const;
     ZVPoint GetLastMouse() const { return m_last_mouse; }
     ZVControlLayer &GetLayer() { return m_layer; }
-    uint8_t GetRequestedLayerMode() const { return ZVControlLayerGetRequestedMode(m_layer); }
-    void SetRequestedLayerMode(uint8_t p_mode);
+    uint8_t GetRequestedLayerMode() const override { return ZVControlLayerGetRequestedMode(m_layer); }
+    void SetRequestedLayerMode(uint8_t p_mode) override;
     bool HasLayerClip() const { return m_has_layer_clip; }
     const ZVRectangle &GetLayerClip() const { return m_layer_clip; }
     void SetLayerClip(const ZVRectangle *p_clip);
@@ -235,8 +235,8 @@ class ZVControl : public ZVObject
     void SetToolTipText(ZVStringRef p_text);
     // The layer effects as their stack-file block (its 16-bit length first), kept verbatim until the
     // effects record is built; null for none. The setter retains the data.
-    ZVDataRef GetEffectsBlock() const { return m_effects_block; }
-    void SetEffectsBlock(ZVDataRef p_block);
+    ZVDataRef GetEffectsBlock() const override { return m_effects_block; }
+    void SetEffectsBlock(ZVDataRef p_block) override;
 
   protected:
     // Whether the type asks for this control: its own type or any control.

@@ -13,7 +13,8 @@
 #include "engine/controls/control.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/exec_context.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_record.h"
+#include "engine/objects/object_stream.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
@@ -22,7 +23,7 @@
 namespace
 {
 // The length and flags words.
-constexpr uint16_t kBlockHeaderSize = 4;
+constexpr uint16_t kBlockHeaderSize = kZVBitmapEffectsHeaderSize;
 
 // Effects by index, which is also the flag bit and the property id less 656.
 enum Effect : uint32_t
@@ -45,27 +46,7 @@ constexpr Effect kBlockOrder[kEffectCount] = {kDropShadow, kOuterGlow, kInnerSha
 
 uint32_t BlockSizeOf(Effect p_effect)
 {
-    switch (p_effect)
-    {
-    case kDropShadow:
-    case kInnerShadow:
-        return 10;
-    case kOuterGlow:
-    case kInnerGlow:
-        return 8;
-    default:
-        return 5;
-    }
-}
-
-// The bytes that the present effects of the flags take after the header.
-uint32_t BodySizeOf(uint16_t p_flags)
-{
-    uint32_t t_size = 0;
-    for (Effect t_effect : kBlockOrder)
-        if ((p_flags & (1u << t_effect)) != 0)
-            t_size += BlockSizeOf(t_effect);
-    return t_size;
+    return ZVBitmapEffectSize(p_effect);
 }
 
 struct EffectParameters
@@ -103,7 +84,7 @@ bool DecodeBlock(ZVDataRef p_block, DecodedEffects &r_effects)
     if (t_length < kBlockHeaderSize)
         return false;
     uint16_t t_flags = uint16_t((t_bytes[2] << 8) | t_bytes[3]);
-    if (BodySizeOf(t_flags) > t_length - kBlockHeaderSize)
+    if (ZVBitmapEffectsBodySize(t_flags) > t_length - kBlockHeaderSize)
         return false;
     r_effects.flags = t_flags & ((1u << kEffectCount) - 1);
     const byte_t *t_at = t_bytes + kBlockHeaderSize;
@@ -327,49 +308,3 @@ void ZVControlGetEffectProperty(ZVExecContext &x_context, uint32_t p_property, v
     ZVValueRelease(t_array);
 }
 
-bool ZVControlHasBitmapEffects(ZVObject *p_control)
-{
-    ZVControl *t_control = ZVControlCast(p_control);
-    return t_control != nullptr && t_control->GetEffectsBlock() != nullptr;
-}
-
-ZVIOStatus ZVBitmapEffectsSave(ZVObject *p_control, ZVObjectOutputStream &x_stream)
-{
-    ZVControl *t_control = ZVControlCast(p_control);
-    if (t_control == nullptr || t_control->GetEffectsBlock() == nullptr)
-        return kZVIOStatusError;
-    ZVDataRef t_block = t_control->GetEffectsBlock();
-    return x_stream.WriteBytes(ZVDataGetBytePtr(t_block), ZVDataGetLength(t_block));
-}
-
-ZVIOStatus ZVBitmapEffectsLoad(ZVObject *p_control, ZVObjectInputStream &x_stream)
-{
-    uint16_t t_length;
-    ZVIOStatus t_status = x_stream.ReadUInt16(t_length);
-    if (t_status != kZVIOStatusNormal)
-        return t_status;
-    // The length counts itself: anything shorter than the header, or longer than the part, is damage.
-    if (t_length < kBlockHeaderSize || uint32_t(t_length - 2) > x_stream.GetRemaining())
-        return kZVIOStatusError;
-    byte_t *t_bytes;
-    if (!ZVMemoryAllocate(t_length, t_bytes))
-        return kZVIOStatusError;
-    t_bytes[0] = byte_t(t_length >> 8);
-    t_bytes[1] = byte_t(t_length & 0xff);
-    t_status = x_stream.ReadBytes(t_bytes + 2, uint32_t(t_length - 2));
-    // So are present effects that do not fit in the length: nothing of them could be read.
-    if (t_status == kZVIOStatusNormal &&
-        BodySizeOf(uint16_t((t_bytes[2] << 8) | t_bytes[3])) > uint32_t(t_length - kBlockHeaderSize))
-        t_status = kZVIOStatusError;
-    ZVDataRef t_block = nullptr;
-    if (t_status != kZVIOStatusNormal || !ZVDataCreateWithBytesAndRelease(t_bytes, t_length, t_block))
-    {
-        ZVMemoryDeallocate(t_bytes);
-        return t_status != kZVIOStatusNormal ? t_status : kZVIOStatusError;
-    }
-    // Objects that are no controls carry no effects: their block is read past and dropped.
-    if (ZVControl *t_control = ZVControlCast(p_control))
-        t_control->SetEffectsBlock(t_block);
-    ZVValueRelease(t_block);
-    return kZVIOStatusNormal;
-}

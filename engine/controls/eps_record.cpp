@@ -17,7 +17,7 @@
 #include "engine/controls/eps.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/object_record.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "foundation/list.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"

@@ -7,7 +7,7 @@
 
 #include "engine/objects/object_record.h"
 #include "engine/objects/paint_services.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
 
 namespace

@@ -17,7 +17,7 @@
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_record.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
 #include "foundation/string.h"
 #include "engine/objects/io_try.h"

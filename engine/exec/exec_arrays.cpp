@@ -6,7 +6,7 @@
 
 #include "engine/objects/legacy_helpers.h"
 #include "engine/script/exec_context.h"
-#include "engine/stacks/typed_value.h"
+#include "engine/objects/typed_value.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/error.h"

@@ -10,7 +10,7 @@
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_record.h"
 #include "engine/stacks/card.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"

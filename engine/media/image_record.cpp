@@ -9,7 +9,7 @@
 #include "engine/media/image_compression.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/object_record.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"

@@ -7,7 +7,7 @@
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_record.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"

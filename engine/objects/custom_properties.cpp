@@ -7,7 +7,7 @@
 #include "engine/objects/object.h"
 #include "engine/objects/object_record_private.h"
 #include "engine/script/exec_context.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "foundation/array.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"

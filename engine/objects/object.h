@@ -17,6 +17,7 @@
 #include "engine/objects/object_visitor.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
+#include "platform/io_status.h"
 
 struct ZVDeletedObjectPool;
 struct ZVPropertyTable;
@@ -29,6 +30,8 @@ class ZVParameter;
 class ZVFont;
 class ZVNativeLayer;
 class ZVImagePattern;
+class ZVObjectInputStream;
+class ZVObjectOutputStream;
 struct ZVUndoRecord;
 
 // Flags word bits of the base class; the other bits belong to subclasses.
@@ -298,6 +301,26 @@ class ZVObject : public ZVListNode
     virtual bool IsDeletable();
     virtual void ReleaseImageReference(ZVObject *p_image);
     virtual uint32_t GetMinimumFileVersion() const;
+
+    // ---- The object's own parts of its record (the bodies of the defaults are in object_record.cpp).
+
+    // The extended block as the object's class writes and reads it: a class with extended data of its own
+    // puts it around the object's block; the default is the plain block.
+    virtual ZVIOStatus SaveExtended(ZVObjectOutputStream &x_stream, uint32_t p_parts, uint32_t p_version);
+    virtual ZVIOStatus LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_version, uint32_t p_length);
+    // The layer effects block, kept as it was read (null when there is none). Only controls carry one:
+    // other objects drop what they are given.
+    virtual ZVDataRef GetEffectsBlock() const { return nullptr; }
+    virtual void SetEffectsBlock(ZVDataRef) {}
+    // The requested layer mode (0-7) of a control; other objects have none.
+    virtual uint8_t GetRequestedLayerMode() const { return 0; }
+    virtual void SetRequestedLayerMode(uint8_t) {}
+    // The font-table index read with a stack's record, applied once the stack's font table is read; other
+    // objects take their font from the table at once.
+    virtual void SetPendingFontIndex(uint16_t) {}
+    // A protected stack keeps the scripts of its objects scrambled in memory; any other object leaves the
+    // object's script as it is.
+    virtual void SecureScript(ZVObject *) {}
 
     // ---- Setters of the common properties that classes refine: the object table's rows call these, so
     // that one row serves every class (the bodies are in object_properties.cpp).

@@ -12,8 +12,9 @@
 #include "engine/objects/object_visitor.h"
 #include "engine/objects/pattern_services.h"
 #include "engine/script/property_type.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "foundation/array.h"
+#include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/stream.h"
@@ -103,9 +104,9 @@ uint32_t ZVObjectGetExtendedParts(ZVObject *p_object, uint32_t p_version)
         t_parts |= kZVObjectExtendedBehavior;
     if (s_is_control(p_object))
     {
-        if (ZVControlHasBitmapEffects(p_object))
+        if (p_object->GetEffectsBlock() != nullptr)
             t_parts |= kZVObjectExtendedBitmapEffects;
-        if (ZVControlGetRequestedLayerMode(p_object) != 0)
+        if (p_object->GetRequestedLayerMode() != 0)
             t_parts |= kZVObjectExtendedLayerMode;
     }
     if (s_has_some_own_font_attributes(p_object) || s_unicode_text_differs_from_owner(p_object) ||
@@ -196,7 +197,7 @@ static ZVIOStatus s_write_extended_parts(ZVObject *p_object, ZVObjectOutputStrea
     if (t_status == kZVIOStatusNormal && (p_parts & kZVObjectExtendedBitmapEffects) != 0)
         t_status = ZVBitmapEffectsSave(p_object, x_stream);
     if (t_status == kZVIOStatusNormal && (p_parts & kZVObjectExtendedLayerMode) != 0)
-        t_status = x_stream.WriteUInt8(ZVControlGetRequestedLayerMode(p_object) & 7);
+        t_status = x_stream.WriteUInt8(p_object->GetRequestedLayerMode() & 7);
     if (t_status == kZVIOStatusNormal && (p_parts & kZVObjectExtendedFontFlags) != 0)
         t_status = x_stream.WriteUInt8(p_object->GetFontFlags() & kZVObjectFontFlagHasAttributes);
     if (t_status == kZVIOStatusNormal && (p_parts & kZVObjectExtendedTheme) != 0)
@@ -305,7 +306,7 @@ ZVIOStatus ZVObjectLoadExtended(ZVObject *p_object, ZVObjectInputStream &x_strea
         uint8_t t_mode;
         if (x_stream.ReadUInt8(t_mode) != kZVIOStatusNormal)
             return kZVIOStatusError;
-        ZVControlSetRequestedLayerMode(p_object, t_mode & 7);
+        p_object->SetRequestedLayerMode(t_mode & 7);
     }
     if ((t_parts & kZVObjectExtendedFontFlags) != 0)
     {
@@ -494,7 +495,7 @@ static ZVIOStatus s_write_extended_part(ZVObject *p_object, ZVStreamRef p_stream
     if (p_version < kZVStackFileVersion7000 && p_plan.script_in_extended)
         t_status = t_stream->WriteStringLegacy(p_object->GetScript());
     if (t_status == kZVIOStatusNormal)
-        t_status = ZVObjectSaveClassExtended(p_object, *t_stream, p_plan.parts, p_version);
+        t_status = p_object->SaveExtended(*t_stream, p_plan.parts, p_version);
     if (t_status == kZVIOStatusNormal && p_version < kZVStackFileVersion7000)
         t_status = t_stream->WriteUInt8(0);
     if (t_status == kZVIOStatusNormal)
@@ -701,7 +702,7 @@ static void s_set_script(ZVObject *p_object, ZVStringRef p_script)
     {
         ZVObjectHandle t_stack = p_object->GetStack();
         if (t_stack.IsValid())
-            ZVStackSecureScript(t_stack.Get(), p_object);
+            t_stack.Get()->SecureScript(p_object);
     }
 }
 
@@ -739,7 +740,7 @@ static ZVIOStatus s_read_extended_block(ZVObject *p_object, ZVObjectInputStream 
 {
     if (p_version >= kZVStackFileVersion7000)
     {
-        if (ZVObjectLoadClassExtended(p_object, x_stream, p_version, p_length) != kZVIOStatusNormal)
+        if (p_object->LoadExtended(x_stream, p_version, p_length) != kZVIOStatusNormal)
             return kZVIOStatusError;
         // Whatever follows the block inside the part belongs to a newer writer.
         return s_skip_rest(x_stream);
@@ -755,7 +756,7 @@ static ZVIOStatus s_read_extended_block(ZVObject *p_object, ZVObjectInputStream 
     // The block takes what is left but the closing zero byte.
     if (x_stream.GetRemaining() == 0)
         return kZVIOStatusError;
-    if (ZVObjectLoadClassExtended(p_object, x_stream, p_version, x_stream.GetRemaining() - 1) != kZVIOStatusNormal)
+    if (p_object->LoadExtended(x_stream, p_version, x_stream.GetRemaining() - 1) != kZVIOStatusNormal)
         return kZVIOStatusError;
     uint8_t t_zero;
     if (x_stream.ReadUInt8(t_zero) != kZVIOStatusNormal || t_zero != 0)
@@ -894,7 +895,7 @@ ZVIOStatus ZVObjectLoad(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_ver
     {
         // A stack's font table follows its record; other objects' tables are there already.
         if (p_object->GetType() == kZVChunkTypeStack)
-            ZVStackSetPendingFontIndex(p_object, t_font_index);
+            p_object->SetPendingFontIndex(t_font_index);
         else
         {
             if (!ZVObjectSetFontFromTableIndex(p_object, t_font_index))
@@ -1024,35 +1025,86 @@ ZVIOStatus ZVObjectSkipRecord(ZVStreamRef p_stream, uint32_t p_version, uint32_t
     return kZVIOStatusNormal;
 }
 
-// ---- The lowest format.
+// ---- The layer effects block.
 
-namespace
+uint32_t ZVBitmapEffectSize(uint32_t p_effect)
 {
-class ZVMinimumVersionVisitor : public ZVObjectVisitor
-{
-  public:
-    uint32_t m_version = kZVObjectMinimumFileVersion;
-
-    bool Raise(uint32_t p_version)
+    switch (p_effect)
     {
-        if (p_version > m_version)
-            m_version = p_version;
-        // Nothing can need more than the newest format.
-        return m_version < kZVStackFileVersion8100;
+    case kZVBitmapEffectDropShadow:
+    case kZVBitmapEffectInnerShadow:
+        return 10;
+    case kZVBitmapEffectOuterGlow:
+    case kZVBitmapEffectInnerGlow:
+        return 8;
+    default:
+        return 5;
     }
-    bool OnObject(ZVObject *p_object) override { return Raise(p_object->GetMinimumFileVersion()); }
-    bool OnParagraph(ZVParagraph *p_paragraph) override
-    {
-        return Raise(ZVParagraphGetMinimumFileVersion(p_paragraph));
-    }
-    bool OnBlock(ZVBlock *p_block) override { return Raise(ZVBlockGetMinimumFileVersion(p_block)); }
-};
-} // namespace
-
-uint32_t ZVObjectGetTreeMinimumFileVersion(ZVObject *p_object)
-{
-    ZVMinimumVersionVisitor t_visitor;
-    p_object->Visit(kZVVisitStyleDepthFirst, 0, &t_visitor);
-    return t_visitor.m_version;
 }
 
+uint32_t ZVBitmapEffectsBodySize(uint16_t p_flags)
+{
+    uint32_t t_size = 0;
+    for (uint32_t t_effect = 0; t_effect < kZVBitmapEffectCount; t_effect++)
+        if ((p_flags & (1u << t_effect)) != 0)
+            t_size += ZVBitmapEffectSize(t_effect);
+    return t_size;
+}
+
+bool ZVControlHasBitmapEffects(ZVObject *p_control)
+{
+    return p_control != nullptr && p_control->GetEffectsBlock() != nullptr;
+}
+
+ZVIOStatus ZVBitmapEffectsSave(ZVObject *p_control, ZVObjectOutputStream &x_stream)
+{
+    ZVDataRef t_block = p_control != nullptr ? p_control->GetEffectsBlock() : nullptr;
+    if (t_block == nullptr)
+        return kZVIOStatusError;
+    return x_stream.WriteBytes(ZVDataGetBytePtr(t_block), ZVDataGetLength(t_block));
+}
+
+ZVIOStatus ZVBitmapEffectsLoad(ZVObject *p_control, ZVObjectInputStream &x_stream)
+{
+    uint16_t t_length;
+    ZVIOStatus t_status = x_stream.ReadUInt16(t_length);
+    if (t_status != kZVIOStatusNormal)
+        return t_status;
+    // The length counts itself: anything shorter than the header, or longer than the part, is damage.
+    if (t_length < kZVBitmapEffectsHeaderSize || uint32_t(t_length - 2) > x_stream.GetRemaining())
+        return kZVIOStatusError;
+    byte_t *t_bytes;
+    if (!ZVMemoryAllocate(t_length, t_bytes))
+        return kZVIOStatusError;
+    t_bytes[0] = byte_t(t_length >> 8);
+    t_bytes[1] = byte_t(t_length & 0xff);
+    t_status = x_stream.ReadBytes(t_bytes + 2, uint32_t(t_length - 2));
+    // So are present effects that do not fit in the length: nothing of them could be read.
+    if (t_status == kZVIOStatusNormal &&
+        ZVBitmapEffectsBodySize(uint16_t((t_bytes[2] << 8) | t_bytes[3])) >
+            uint32_t(t_length - kZVBitmapEffectsHeaderSize))
+        t_status = kZVIOStatusError;
+    ZVDataRef t_block = nullptr;
+    if (t_status != kZVIOStatusNormal || !ZVDataCreateWithBytesAndRelease(t_bytes, t_length, t_block))
+    {
+        ZVMemoryDeallocate(t_bytes);
+        return t_status != kZVIOStatusNormal ? t_status : kZVIOStatusError;
+    }
+    // Objects that are no controls carry no effects: their block is read past and dropped.
+    if (p_control != nullptr)
+        p_control->SetEffectsBlock(t_block);
+    ZVValueRelease(t_block);
+    return kZVIOStatusNormal;
+}
+
+// ---- The object's own parts: the defaults of the classes without extended data of their own.
+
+ZVIOStatus ZVObject::SaveExtended(ZVObjectOutputStream &x_stream, uint32_t p_parts, uint32_t p_version)
+{
+    return ZVObjectSaveExtended(this, x_stream, p_parts, p_version);
+}
+
+ZVIOStatus ZVObject::LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_version, uint32_t p_length)
+{
+    return ZVObjectLoadExtended(this, x_stream, p_version, p_length);
+}

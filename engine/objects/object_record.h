@@ -1,6 +1,5 @@
 // The object part of every stack-file record: identity, name, flags, font, script, colours, patterns,
-// rectangle, the optional attributes and the extended-data block, written and read byte for byte; and the
-// lowest file format that can hold an object tree.
+// rectangle, the optional attributes and the extended-data block, written and read byte for byte.
 //
 // Each class's Save writes its record tag, calls ZVObjectSave, then adds its own fields; Load the same way.
 // All integers are big-endian. The layout, in order:
@@ -21,8 +20,6 @@ class ZVObject;
 class ZVObjectOutputStream;
 class ZVObjectInputStream;
 class ZVParentScriptUse;
-class ZVParagraph;
-class ZVBlock;
 
 // Bits of the attribute word.
 constexpr uint16_t kZVObjectAttributePatternCountMask = 0x000f;
@@ -88,32 +85,34 @@ void ZVObjectSetSavingOrigin(int16_t p_x, int16_t p_y);
 // The check byte written after a record from 2700: any fixed mix of the id and the written flags word.
 uint8_t ZVObjectRecordCheckByte(uint32_t p_id, uint32_t p_flags);
 
-// The lowest file format that can hold the object and everything in it: the highest minimum met, from 2400,
-// stopping as soon as 8100 is reached.
-uint32_t ZVObjectGetTreeMinimumFileVersion(ZVObject *p_object);
-
-// ---- What the records need of other parts, defined by their owners: behaviors by parent_script.cpp, the
-// others by the controls, stacks and text above.
+// ---- What the records need of behaviors, defined by parent_script.cpp.
 
 // Behaviors: the id and stack name of the behavior a use refers to (false when it has none to write), and
 // installing a reference read from a file (false fails the read).
 bool ZVParentScriptUseGetReference(ZVParentScriptUse *p_use, uint32_t &r_id, ZVNameRef &r_stack_name);
 bool ZVObjectSetParentScriptReference(ZVObject *p_object, uint32_t p_id, ZVNameRef p_stack_name);
-// Controls (engine/controls/): bitmap effects and the requested layer mode (0-7).
+
+// ---- The layer effects block of a control, kept verbatim (ZVObject::GetEffectsBlock):
+//   length u16 (the whole block, this field and the flags included) | flags u16 | the present effects
+// Effects by flag bit; the block holds them in the order drop shadow, outer glow, inner shadow, inner glow,
+// colour overlay.
+enum ZVBitmapEffect : uint32_t
+{
+    kZVBitmapEffectDropShadow = 0,
+    kZVBitmapEffectInnerShadow = 1,
+    kZVBitmapEffectOuterGlow = 2,
+    kZVBitmapEffectInnerGlow = 3,
+    kZVBitmapEffectColorOverlay = 4,
+    kZVBitmapEffectCount = 5,
+};
+// The length and flags words.
+constexpr uint16_t kZVBitmapEffectsHeaderSize = 4;
+// The bytes one effect takes in the block, and those the present effects of the flags take after the
+// header.
+uint32_t ZVBitmapEffectSize(uint32_t p_effect);
+uint32_t ZVBitmapEffectsBodySize(uint16_t p_flags);
 bool ZVControlHasBitmapEffects(ZVObject *p_control);
+// Writes the block (an object without one fails); reads one, checking its length against the part and
+// its flags, and hands it to the object, which drops it unless it is a control.
 ZVIOStatus ZVBitmapEffectsSave(ZVObject *p_control, ZVObjectOutputStream &x_stream);
 ZVIOStatus ZVBitmapEffectsLoad(ZVObject *p_control, ZVObjectInputStream &x_stream);
-uint8_t ZVControlGetRequestedLayerMode(ZVObject *p_control);
-void ZVControlSetRequestedLayerMode(ZVObject *p_control, uint8_t p_mode);
-// The extended block as the object's class writes and reads it (engine/controls/control.cpp): a class with
-// extended data of its own (groups, stacks) puts it around the object's block; every other object has the
-// plain block.
-ZVIOStatus ZVObjectSaveClassExtended(ZVObject *p_object, ZVObjectOutputStream &x_stream, uint32_t p_parts,
-                                     uint32_t p_version);
-ZVIOStatus ZVObjectLoadClassExtended(ZVObject *p_object, ZVObjectInputStream &x_stream, uint32_t p_version,
-                                     uint32_t p_length);
-// Stacks: the font-table index read with the stack's record, applied once its font table is read.
-void ZVStackSetPendingFontIndex(ZVObject *p_stack, uint16_t p_index);
-// The minimum formats of a field's paragraphs and style runs.
-uint32_t ZVParagraphGetMinimumFileVersion(ZVParagraph *p_paragraph);
-uint32_t ZVBlockGetMinimumFileVersion(ZVBlock *p_block);

@@ -19,7 +19,7 @@
 #include "engine/script/error_list.h"
 #include "engine/script/message_path.h"
 #include "engine/stacks/name_constants.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_file.h"
 #include "foundation/string_compare.h"

@@ -6,7 +6,7 @@
 #include "engine/objects/object.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/object_visitor.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/text/text_run.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"

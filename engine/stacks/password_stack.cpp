@@ -9,7 +9,7 @@
 #include "engine/objects/object_visitor.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/exec_context.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/stack_security.h"
 #include "foundation/data.h"

@@ -299,7 +299,7 @@ class ZVStack : public ZVObject
     virtual bool HasStandardWindow() const;
     virtual bool IsPasswordProtected() const;
     virtual bool IsUnlocked() const;
-    virtual void SecureScript(ZVObject *p_object);
+    void SecureScript(ZVObject *p_object) override;
     virtual void UnsecureScript(ZVObject *p_object);
     // The object's script as UTF-16 code units and a 2-byte zero terminator.
     virtual bool GetScriptBytes(ZVObject *p_object, ZVDataRef &r_bytes);
@@ -658,8 +658,8 @@ class ZVStack : public ZVObject
     // The stack's own record in the extended block, before the object's: a header with tag 0 and length 0.
     // On reading, a tag with bit 0 set carries a 32-bit value, read and ignored; the rest of the record is
     // passed over.
-    virtual ZVIOStatus SaveExtended(ZVObjectOutputStream &x_stream, uint32_t p_parts, uint32_t p_version);
-    virtual ZVIOStatus LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_version, uint32_t p_length);
+    ZVIOStatus SaveExtended(ZVObjectOutputStream &x_stream, uint32_t p_parts, uint32_t p_version) override;
+    ZVIOStatus LoadExtended(ZVObjectInputStream &x_stream, uint32_t p_version, uint32_t p_length) override;
     // After the tag (read by the caller): the object record, the owner string, the password digest and the
     // stack fields. Every loaded stack is a password stack, whose override handles tags 3 and 22.
     virtual ZVIOStatus LoadRecord(ZVStreamRef p_stream, uint32_t p_version, uint8_t p_tag);
@@ -679,7 +679,7 @@ class ZVStack : public ZVObject
     // the first that fails.
     bool ResolveParentScripts();
     // The font index the object record read, applied once the stack's font table is read.
-    void SetPendingFontIndex(uint16_t p_index) { m_pending_font_index = p_index; }
+    void SetPendingFontIndex(uint16_t p_index) override { m_pending_font_index = p_index; }
     // The rectangle as last loaded or before the stack went fullscreen.
     const ZVRectangle &GetRememberedRect() const { return m_remembered_rect; }
     void SetRememberedRect(const ZVRectangle &p_rect) { m_remembered_rect = p_rect; }

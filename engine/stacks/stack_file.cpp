@@ -8,9 +8,12 @@
 #include "engine/script/exec_context.h"
 #include "engine/script/variable.h"
 #include "engine/stacks/dispatcher.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
+#include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_security.h"
+#include "engine/text/paragraph.h"
+#include "engine/text/text_run.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
@@ -480,4 +483,33 @@ ZVIOStatus ZVStackFileWriteBinaryStackToHandle(ZVSystemFileHandle *p_handle, ZVS
     if (t_bytes != nullptr)
         ZVMemoryDeallocate(t_bytes);
     return t_status;
+}
+
+// ---- The lowest format.
+
+namespace
+{
+class ZVMinimumVersionVisitor : public ZVObjectVisitor
+{
+  public:
+    uint32_t m_version = kZVObjectMinimumFileVersion;
+
+    bool Raise(uint32_t p_version)
+    {
+        if (p_version > m_version)
+            m_version = p_version;
+        // Nothing can need more than the newest format.
+        return m_version < kZVStackFileVersion8100;
+    }
+    bool OnObject(ZVObject *p_object) override { return Raise(p_object->GetMinimumFileVersion()); }
+    bool OnParagraph(ZVParagraph *p_paragraph) override { return Raise(p_paragraph->GetMinimumFileVersion()); }
+    bool OnBlock(ZVBlock *p_block) override { return Raise(p_block->GetMinimumFileVersion()); }
+};
+} // namespace
+
+uint32_t ZVObjectGetTreeMinimumFileVersion(ZVObject *p_object)
+{
+    ZVMinimumVersionVisitor t_visitor;
+    p_object->Visit(kZVVisitStyleDepthFirst, 0, &t_visitor);
+    return t_visitor.m_version;
 }

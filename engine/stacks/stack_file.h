@@ -59,6 +59,10 @@ extern const char kZVStackFileErrorWrite[];        // "Error writing stack (disk
 // A stack that keeps records as read is written at another version or under another stack key.
 extern const char kZVStackFileErrorKeptRecords[];
 
+// The lowest file format that can hold the object and everything in it (its paragraphs and style runs
+// included): the highest minimum met, from 2400, stopping as soon as 8100 is reached.
+uint32_t ZVObjectGetTreeMinimumFileVersion(ZVObject *p_object);
+
 // Whether the tag starts a record of the stack's child list (cards, controls, clips) or of a stack.
 bool ZVStackFileIsChildTag(uint8_t p_tag);
 bool ZVStackFileIsStackTag(uint8_t p_tag);

@@ -12,7 +12,8 @@
 #include "engine/objects/object_record.h"
 #include "engine/objects/selection_list.h"
 #include "engine/stacks/card.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
+#include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/stack_private.h"
@@ -783,13 +784,5 @@ bool ZVStack::ResolveParentScripts()
         t_substack = static_cast<ZVStack *>(t_substack->Next());
     } while (t_substack != m_substacks);
     return true;
-}
-
-// The object record's hook for the font index of a stack.
-void ZVStackSetPendingFontIndex(ZVObject *p_stack, uint16_t p_index)
-{
-    ZVStack *t_stack = ZVStackFromObject(p_stack);
-    if (t_stack != nullptr)
-        t_stack->SetPendingFontIndex(p_index);
 }
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/stacks/name_constants.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -271,64 +271,6 @@ ZVIOStatus ZVStackSecurityWrite(const void *p_bytes, uint32_t p_count, ZVStreamR
     bool t_ok = ZVStreamWrite(p_stream, t_copy, p_count);
     ZVMemoryDeallocate(t_copy);
     return t_ok ? kZVIOStatusNormal : kZVIOStatusError;
-}
-
-ZVIOStatus ZVStackSecurityRead(byte_t *x_buffer, uint32_t p_count, ZVStreamRef p_stream)
-{
-    if (p_count != 0 && !ZVStreamRead(p_stream, x_buffer, p_count))
-        return kZVIOStatusError;
-    if (s_key != nullptr && s_encrypted)
-        ZVStackCipherDecrypt(x_buffer, s_key, p_count + 1);
-    return kZVIOStatusNormal;
-}
-
-// Text that is all ASCII is its own native form: it skips the UTF-16 round trip of the general decoder.
-static bool s_is_ascii(const byte_t *p_bytes, uint32_t p_count)
-{
-    uint8_t t_high = 0;
-    for (uint32_t i = 0; i < p_count; i++)
-        t_high |= p_bytes[i];
-    return (t_high & 0x80) == 0;
-}
-
-// Reads p_count bytes into a buffer of p_count + 1 (the caller's when it is large enough) and decodes them
-// with p_decode; deciphered bytes are wiped before the buffer goes.
-template <typename F>
-static ZVIOStatus s_read_utf8(uint32_t p_count, ZVStreamRef p_stream, F p_decode)
-{
-    byte_t t_small[256];
-    byte_t *t_bytes = t_small;
-    if (size_t(p_count) + 1 > sizeof(t_small) && !ZVMemoryAllocate(size_t(p_count) + 1, t_bytes))
-        return kZVIOStatusError;
-    t_bytes[p_count] = 0;
-    ZVIOStatus t_status = ZVStackSecurityRead(t_bytes, p_count, p_stream);
-    if (t_status == kZVIOStatusNormal && !p_decode(t_bytes, p_count, s_is_ascii(t_bytes, p_count)))
-        t_status = kZVIOStatusError;
-    if (s_key != nullptr)
-        s_wipe(t_bytes, size_t(p_count) + 1);
-    if (t_bytes != t_small)
-        ZVMemoryDeallocate(t_bytes);
-    return t_status;
-}
-
-ZVIOStatus ZVStackSecurityReadUTF8String(ZVStringRef &r_string, uint32_t p_count, ZVStreamRef p_stream)
-{
-    return s_read_utf8(p_count, p_stream, [&](const byte_t *p_bytes, uint32_t p_length, bool p_ascii) {
-        if (p_ascii)
-            return ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(p_bytes), p_length, r_string);
-        return ZVStringCreateWithBytes(p_bytes, p_length, kZVStringEncodingUTF8, false, r_string);
-    });
-}
-
-ZVIOStatus ZVStackSecurityReadUTF8Name(ZVNameRef &r_name, uint32_t p_count, ZVStreamRef p_stream)
-{
-    return s_read_utf8(p_count, p_stream, [&](const byte_t *p_bytes, uint32_t p_length, bool p_ascii) {
-        if (p_ascii)
-            return ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(p_bytes), p_length, r_name);
-        ZVStringRef t_string;
-        return ZVStringCreateWithBytes(p_bytes, p_length, kZVStringEncodingUTF8, false, t_string) &&
-               ZVNameCreateAndRelease(t_string, r_name);
-    });
 }
 
 // ---- Ciphering object streams.

@@ -29,7 +29,7 @@ void ZVStackSecurityFinalize();
 ZVDataRef ZVStackSecurityGetKey();
 void ZVStackSecuritySetKey(ZVDataRef p_key);
 bool ZVStackSecurityHasKey();
-// When off, ZVStackSecurityRead does not decipher even with a key (the legacy property-array reader
+// When off, ZVRecordCipherRead does not decipher even with a key (the legacy property-array reader
 // switches it per array).
 bool ZVStackSecurityIsEncrypted();
 void ZVStackSecuritySetEncrypted(bool p_encrypted);
@@ -51,13 +51,8 @@ class ZVStackSecurityKeyScope
 
 // Writes the bytes, enciphered into a temporary copy while a key is set.
 ZVIOStatus ZVStackSecurityWrite(const void *p_bytes, uint32_t p_count, ZVStreamRef p_stream);
-// Reads exactly p_count bytes; while a key is set and the encrypted flag is on, deciphers them in place
-// over p_count + 1 bytes. The buffer must therefore hold p_count + 1 bytes: the last is the terminator slot,
-// which callers overwrite.
-ZVIOStatus ZVStackSecurityRead(byte_t *x_buffer, uint32_t p_count, ZVStreamRef p_stream);
-// ZVStackSecurityRead, then UTF-8 decoding; the temporary buffers are wiped before they are freed.
-ZVIOStatus ZVStackSecurityReadUTF8String(ZVStringRef &r_string, uint32_t p_count, ZVStreamRef p_stream);
-ZVIOStatus ZVStackSecurityReadUTF8Name(ZVNameRef &r_name, uint32_t p_count, ZVStreamRef p_stream);
+// The reads of ciphered payloads are the record format's (engine/objects/record_cipher.h), over the cipher
+// service this module installs.
 
 // ---- Factories.
 

@@ -13,7 +13,7 @@
 #include <new>
 
 #include "engine/objects/object_record.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/text/paragraph.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
@@ -25,11 +25,6 @@
 static constexpr uint32_t kZVParagraphLayoutWordBits = 0x5803;
 // A legacy counted text holds at most this many bytes before its NUL.
 static constexpr uint32_t kZVParagraphLegacyTextLimit = 65534;
-
-uint32_t ZVParagraphGetMinimumFileVersion(ZVParagraph *p_paragraph)
-{
-    return p_paragraph->GetMinimumFileVersion();
-}
 
 // ---- Attribute record.
 

@@ -9,7 +9,7 @@
 
 #include "engine/objects/object_record.h"
 #include "engine/stacks/logical_font_table.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/text_run.h"
 #include "foundation/memory.h"
@@ -324,7 +324,3 @@ uint32_t ZVBlock::GetMinimumFileVersion() const
     return kZVStackFileVersion2400;
 }
 
-uint32_t ZVBlockGetMinimumFileVersion(ZVBlock *p_block)
-{
-    return p_block->GetMinimumFileVersion();
-}

@@ -9,7 +9,7 @@
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/object_record.h"
 #include "engine/stacks/object_pickle.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"

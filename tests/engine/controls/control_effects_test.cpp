@@ -9,7 +9,7 @@
 #include "engine/controls/control.h"
 #include "engine/controls/control_kinds.h"
 #include "engine/objects/object_record.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"

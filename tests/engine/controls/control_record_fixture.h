@@ -10,7 +10,7 @@
 #include "engine/controls/control.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/object_record.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"

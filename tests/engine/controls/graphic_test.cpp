@@ -11,7 +11,7 @@
 #include "engine/controls/group.h"
 #include "engine/objects/object_record.h"
 #include "engine/stacks/object_pickle.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/stack_security.h"
 #include "foundation/data.h"

@@ -9,7 +9,7 @@
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/object_record.h"
 #include "engine/objects/selection_list.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/stack_security.h"
 #include "foundation/array.h"

@@ -14,7 +14,7 @@
 #include "engine/objects/object_record.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/stacks/object_pickle.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"

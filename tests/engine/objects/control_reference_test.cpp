@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/objects/object_properties.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"

@@ -9,7 +9,7 @@
 #include "engine/objects/property_table.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/exec_value.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "foundation/array.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/stream.h"

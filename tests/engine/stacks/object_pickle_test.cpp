@@ -8,7 +8,7 @@
 
 #include "engine/controls/control.h"
 #include "engine/controls/group.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/stack_lookup.h"
 #include "engine/stacks/stack_security.h"

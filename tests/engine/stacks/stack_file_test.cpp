@@ -12,7 +12,7 @@
 #include "engine/controls/group.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/legacy_helpers.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/password_stack.h"
 #include "engine/stacks/stack_security.h"
 #include "foundation/array.h"

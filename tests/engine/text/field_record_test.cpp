@@ -10,7 +10,7 @@
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/object_record.h"
 #include "engine/stacks/object_pickle.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/text/field.h"
 #include "engine/text/paragraph.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/stacks/logical_font_table.h"
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/text/paragraph.h"
 #include "foundation/name.h"
 #include "tests/engine/text/text_fixture.h"

@@ -1,9 +1,9 @@
 // The typed value encoding.
-#include "engine/stacks/typed_value.h"
+#include "engine/objects/typed_value.h"
 
 #include "engine/objects/legacy_helpers.h"
-#include "engine/stacks/object_stream.h"
-#include "engine/stacks/stack_security.h"
+#include "engine/objects/object_stream.h"
+#include "engine/objects/record_cipher.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
@@ -150,7 +150,7 @@ static ZVIOStatus s_write_value(ZVStreamRef p_stream, ZVValueRef p_value)
         if (s_write_tag(p_stream, kZVTypedValueTagData) != kZVIOStatusNormal ||
             !ZVStreamWriteUInt32(p_stream, t_length))
             return kZVIOStatusError;
-        return ZVStackSecurityWrite(ZVDataGetBytePtr(t_data), t_length, p_stream);
+        return ZVRecordCipherWrite(ZVDataGetBytePtr(t_data), t_length, p_stream);
     }
     case kZVValueTypeCodeArray:
         return s_write_array(p_stream, static_cast<ZVArrayRef>(p_value));
@@ -298,7 +298,7 @@ static ZVIOStatus s_read_data(ZVStreamRef p_stream, ZVValueRef &r_value)
     byte_t *t_bytes;
     if (!ZVMemoryAllocate(size_t(t_length) + 1, t_bytes))
         return kZVIOStatusError;
-    if (ZVStackSecurityRead(t_bytes, t_length, p_stream) != kZVIOStatusNormal)
+    if (ZVRecordCipherRead(t_bytes, t_length, p_stream) != kZVIOStatusNormal)
     {
         ZVMemoryDeallocate(t_bytes);
         return kZVIOStatusError;

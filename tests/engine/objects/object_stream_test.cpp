@@ -1,4 +1,4 @@
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_security.h"
 
 #include <gtest/gtest.h>

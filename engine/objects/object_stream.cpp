@@ -1,10 +1,10 @@
 // Stack-file primitives and the tagged object streams.
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 
 #include <cstring>
 
 #include "engine/objects/legacy_helpers.h"
-#include "engine/stacks/stack_security.h"
+#include "engine/objects/record_cipher.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/error.h"
@@ -377,7 +377,7 @@ ZVIOStatus ZVIOReadCStringCore(ZVStreamRef p_stream, uint32_t p_prefix_size, boo
     if (!ZVMemoryAllocate(size_t(t_count) + 1, t_bytes))
         return kZVIOStatusError;
     t_bytes[t_count] = 0;
-    if (ZVStackSecurityRead(t_bytes, t_count, p_stream) != kZVIOStatusNormal ||
+    if (ZVRecordCipherRead(t_bytes, t_count, p_stream) != kZVIOStatusNormal ||
         (p_terminated && !ZVStreamRead(p_stream, t_bytes + t_count, 1)))
     {
         s_wipe_and_free(t_bytes, size_t(t_count) + 1);
@@ -421,7 +421,7 @@ ZVIOStatus ZVIOWriteCStringCore(ZVStreamRef p_stream, const char_t *p_chars, uin
     if (t_value == 0)
         return kZVIOStatusNormal;
     uint32_t t_count = p_terminate ? t_value - 1 : t_value;
-    if (ZVStackSecurityWrite(p_chars, t_count, p_stream) != kZVIOStatusNormal)
+    if (ZVRecordCipherWrite(p_chars, t_count, p_stream) != kZVIOStatusNormal)
         return kZVIOStatusError;
     if (p_terminate && !ZVStreamWriteUInt8(p_stream, 0))
         return kZVIOStatusError;
@@ -603,7 +603,7 @@ ZVIOStatus ZVIOWriteString(ZVStreamRef p_stream, ZVStringRef p_string)
         return kZVIOStatusError;
     ZVIOStatus t_status = ZVIOWriteVarLength(p_stream, t_count);
     if (t_status == kZVIOStatusNormal && t_count != 0)
-        t_status = ZVStackSecurityWrite(t_bytes, t_count, p_stream);
+        t_status = ZVRecordCipherWrite(t_bytes, t_count, p_stream);
     if (t_bytes != nullptr)
         ZVMemoryDeallocate(t_bytes);
     return t_status;
@@ -621,7 +621,7 @@ ZVIOStatus ZVIOReadString(ZVStreamRef p_stream, ZVStringRef &r_string)
     }
     if (!s_can_read(p_stream, t_count))
         return kZVIOStatusError;
-    return ZVStackSecurityReadUTF8String(r_string, t_count, p_stream);
+    return ZVRecordCipherReadUTF8String(r_string, t_count, p_stream);
 }
 
 ZVIOStatus ZVIOWriteName(ZVStreamRef p_stream, ZVNameRef p_name)
@@ -641,7 +641,7 @@ ZVIOStatus ZVIOReadName(ZVStreamRef p_stream, ZVNameRef &r_name)
     }
     if (!s_can_read(p_stream, t_count))
         return kZVIOStatusError;
-    return ZVStackSecurityReadUTF8Name(r_name, t_count, p_stream);
+    return ZVRecordCipherReadUTF8Name(r_name, t_count, p_stream);
 }
 
 ZVIOStatus ZVIOWriteStringForm(ZVStreamRef p_stream, ZVStringRef p_string, bool p_new_form, uint32_t p_prefix_size)

@@ -24,8 +24,7 @@
 
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/geometry.h"
-#include "engine/stacks/logical_font_table.h"
-#include "engine/stacks/typed_value.h"
+#include "engine/objects/typed_value.h"
 #include "foundation/value.h"
 
 // The end of an object stream's block (0 and 2 are in engine_utilities.h).

@@ -8,7 +8,7 @@
 //   the elements)
 //
 // Lengths of tags 6 and 8 are the variable-width form (object_stream.h). String, name, data and key bytes
-// pass through the stack cipher while a stack key is set (stack_security.h).
+// pass through the stack cipher while a stack key is set (record_cipher.h).
 //
 // The reader is meant for outside input: each count of tags 10, 12, 13 and 15 is checked against the bytes
 // the stream still holds (every element takes at least one byte) before anything is allocated for it, and
@@ -21,7 +21,7 @@
 #include "foundation/value.h"
 
 // The primitives typed values are read and written with, for the callers that mix the two.
-#include "engine/stacks/object_stream.h"
+#include "engine/objects/object_stream.h"
 
 enum ZVTypedValueTag : uint8_t
 {
