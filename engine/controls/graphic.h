@@ -22,6 +22,7 @@
 
 #include "engine/controls/control.h"
 #include "engine/controls/gradient_fill.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/string.h"
 
 class ZVGraphicEditTool;
@@ -109,9 +110,14 @@ extern const ZVExecEnumTypeInfo kZVInterfaceGraphicEditModeTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceGraphicCapStyleTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceGraphicJoinStyleTypeInfo;
 
-class ZVGraphic : public ZVControl
+class ZVGraphic : public ZVObjectKind<ZVGraphic, ZVControl>
 {
   public:
+    static constexpr ZVChunkType kKindType = kZVChunkTypeGraphic;
+    static constexpr const char *kKindTypeString = "graphic";
+    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVGraphicPropertyTable;
+    static constexpr auto kKindVisit = &ZVObjectVisitor::OnGraphic;
+
     // A rectangle of line size 1, no traversal, not opaque, no border; centred label, round cap,
     // antialiased, fill rule none.
     ZVGraphic();
@@ -119,11 +125,6 @@ class ZVGraphic : public ZVControl
     // their references.
     ZVGraphic(const ZVGraphic &p_source);
     ~ZVGraphic() override;
-
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
 
     // ---- Records (graphic_record.cpp).
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/controls/control.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/string.h"
 
 // Group flags (the object flag word).
@@ -46,9 +47,14 @@ constexpr uint32_t kZVExecErrorGroupSharedOnSeveralCards = 722;
 // The group property table (parent: the control table).
 extern const ZVPropertyTable kZVGroupPropertyTable;
 
-class ZVGroup : public ZVControl
+class ZVGroup : public ZVObjectKind<ZVGroup, ZVControl>
 {
   public:
+    static constexpr ZVChunkType kKindType = kZVChunkTypeGroup;
+    static constexpr const char *kKindTypeString = "group";
+    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVGroupPropertyTable;
+    static constexpr auto kKindVisit = &ZVObjectVisitor::OnGroup;
+
     // No children; showBorder and opaque off, traversalOn, radioBehavior and not-a-background on.
     ZVGroup();
     // Copies of the children (their ids kept with p_keep_ids), the label, scroll offsets, the formatted
@@ -57,13 +63,8 @@ class ZVGroup : public ZVControl
     // Deletes every child.
     ~ZVGroup() override;
 
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-
     // ---- Visiting and life.
 
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     bool VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor) override;
     void Open() override;
     void Close() override;

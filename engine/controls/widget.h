@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/controls/control.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/data.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -24,18 +25,19 @@ constexpr uint32_t kZVPropertyIdKind = 734;
 
 extern const ZVPropertyTable kZVWidgetPropertyTable;
 
-class ZVWidget : public ZVControl
+class ZVWidget : public ZVObjectKind<ZVWidget, ZVControl>
 {
   public:
+    static constexpr ZVChunkType kKindType = kZVChunkTypeWidget;
+    static constexpr const char *kKindTypeString = "widget";
+    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVWidgetPropertyTable;
+    static constexpr auto kKindVisit = &ZVObjectVisitor::OnWidget;
+
     ZVWidget();
     // The control part only: the copy is bound anew by Clone.
     ZVWidget(const ZVWidget &p_source);
     ~ZVWidget() override;
 
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     uint32_t GetMinimumFileVersion() const override;
     // Unbound: the placeholder would be drawn, which needs the graphics library.
     void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;

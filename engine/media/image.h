@@ -25,6 +25,7 @@
 
 #include "engine/controls/control.h"
 #include "engine/media/image_rep.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/string.h"
 
 // Image flags (the object flag word).
@@ -57,19 +58,20 @@ extern const ZVPropertyTable kZVImagePropertyTable;
 extern const ZVExecEnumTypeInfo kZVInterfaceImageResizeQualityTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceImagePaintCompressionTypeInfo;
 
-class ZVImage : public ZVControl
+class ZVImage : public ZVObjectKind<ZVImage, ZVControl>
 {
   public:
+    static constexpr ZVChunkType kKindType = kZVChunkTypeImage;
+    static constexpr const char *kKindTypeString = "image";
+    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVImagePropertyTable;
+    static constexpr auto kKindVisit = &ZVObjectVisitor::OnImage;
+
     ZVImage();
     // The control part, the representation shared, the hot spot, file name, angle, repeat count, resize
     // quality and centre rectangle; frame 0, no referrers.
     ZVImage(const ZVImage &p_source);
     ~ZVImage() override;
 
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     void Open() override;
     void Close() override;
     void SetRect(const ZVRectangle &p_rect) override;

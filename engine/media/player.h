@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "engine/controls/control.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 
@@ -64,9 +65,14 @@ struct ZVPlayerCallback
 
 extern const ZVPropertyTable kZVPlayerPropertyTable;
 
-class ZVPlayer : public ZVControl
+class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl>
 {
   public:
+    static constexpr ZVChunkType kKindType = kZVChunkTypePlayer;
+    static constexpr const char *kKindTypeString = "player";
+    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVPlayerPropertyTable;
+    static constexpr auto kKindVisit = &ZVObjectVisitor::OnPlayer;
+
     // 128 by 128, traversalOn; put at the front of the player list.
     ZVPlayer();
     // The movie settings (file names, rate, times, callbacks, loudness, balances, pan); no platform player,
@@ -74,11 +80,6 @@ class ZVPlayer : public ZVControl
     ZVPlayer(const ZVPlayer &p_source);
     // Leaves the list; releases the platform player and the callbacks.
     ~ZVPlayer() override;
-
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
 
     // Prepares the movie after the base open.
     void Open() override;

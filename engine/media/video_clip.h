@@ -10,6 +10,7 @@
 
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/value.h"
 
 class ZVSystemFileHandle;
@@ -21,18 +22,19 @@ constexpr uint32_t kZVVideoClipFlagDontRefresh = 0x10000;
 
 extern const ZVPropertyTable kZVVideoClipPropertyTable;
 
-class ZVVideoClip : public ZVObject
+class ZVVideoClip : public ZVObjectKind<ZVVideoClip, ZVObject>
 {
   public:
+    static constexpr ZVChunkType kKindType = kZVChunkTypeVideoClip;
+    static constexpr const char *kKindTypeString = "videoclip";
+    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVVideoClipPropertyTable;
+    static constexpr auto kKindVisit = &ZVObjectVisitor::OnVideoClip;
+
     ZVVideoClip();
     // Scale, frame rate and flags with the object, and a copy of the movie bytes.
     ZVVideoClip(const ZVVideoClip &p_source);
     ~ZVVideoClip() override;
 
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     // Leaves its stack's list ("deleteVideoclip") when it may be deleted.
     bool Delete() override;
     // Joins the default stack's list with a new id ("newVideoclip").

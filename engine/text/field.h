@@ -18,6 +18,7 @@
 
 #include "engine/controls/control.h"
 #include "engine/objects/list_node.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/string.h"
 
 class ZVParagraph;
@@ -128,20 +129,20 @@ class ZVCardContent : public ZVListNode
     int32_t m_scroll = 0;
 };
 
-class ZVField : public ZVControl
+class ZVField : public ZVObjectKind<ZVField, ZVControl>
 {
   public:
+    static constexpr ZVChunkType kKindType = kZVChunkTypeField;
+    static constexpr const char *kKindTypeString = "field";
+    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVFieldPropertyTable;
+    static constexpr auto kKindVisit = &ZVObjectVisitor::OnField;
+
     // Margins 8, traversalOn and fixedLineHeight on, scrollbar width 20; no text yet.
     ZVField();
     // Every content record copied with the new field as its paragraphs' owner; scrollbars duplicated.
     ZVField(const ZVField &p_source);
     ~ZVField() override;
 
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     bool VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor) override;
     void Open() override;
     void Close() override;
