@@ -161,14 +161,10 @@ class ZVButtonMenuPickHandler
     virtual bool OnMenuPick(ZVObject *p_button, ZVStringRef p_picked, ZVStringRef p_previous) = 0;
 };
 
-class ZVButton : public ZVObjectKind<ZVButton, ZVControl>
+class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "button",
+                                     &kZVButtonPropertyTable, &ZVObjectVisitor::OnButton>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypeButton;
-    static constexpr const char *kKindTypeString = "button";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVButtonPropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnButton;
-
     ZVButton();
     // Every field but the shown icon, the menu and the transient menu state; each per-card record.
     ZVButton(const ZVButton &p_source);

@@ -11,14 +11,10 @@
 // The control's properties and none of its own.
 extern const ZVPropertyTable kZVColorPalettePropertyTable;
 
-class ZVColorPalette : public ZVObjectKind<ZVColorPalette, ZVControl>
+class ZVColorPalette : public ZVObjectKind<ZVColorPalette, ZVControl, kZVChunkTypeColorPalette, "colorPalette",
+                                           &kZVColorPalettePropertyTable, &ZVObjectVisitor::OnControl>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypeColorPalette;
-    static constexpr const char *kKindTypeString = "colorPalette";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVColorPalettePropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnControl;
-
     ZVColorPalette() = default;
     // The copy has no colour selected.
     ZVColorPalette(const ZVColorPalette &p_source);

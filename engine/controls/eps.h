@@ -25,14 +25,10 @@ constexpr int16_t kZVEPSDefaultBoxHeight = 792;
 // The control's properties and none of its own.
 extern const ZVPropertyTable kZVEPSPropertyTable;
 
-class ZVEPS : public ZVObjectKind<ZVEPS, ZVControl>
+class ZVEPS : public ZVObjectKind<ZVEPS, ZVControl, kZVChunkTypeEPS, "EPS",
+                                  &kZVEPSPropertyTable, &ZVObjectVisitor::OnEPS>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypeEPS;
-    static constexpr const char *kKindTypeString = "EPS";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVEPSPropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnEPS;
-
     // Scales 0.5, the default box, page 1 of none; sized from the box and the screen's points per pixel.
     ZVEPS();
     // Duplicates the text, prolog, pages and preview.

@@ -110,14 +110,10 @@ extern const ZVExecEnumTypeInfo kZVInterfaceGraphicEditModeTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceGraphicCapStyleTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceGraphicJoinStyleTypeInfo;
 
-class ZVGraphic : public ZVObjectKind<ZVGraphic, ZVControl>
+class ZVGraphic : public ZVObjectKind<ZVGraphic, ZVControl, kZVChunkTypeGraphic, "graphic",
+                                      &kZVGraphicPropertyTable, &ZVObjectVisitor::OnGraphic>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypeGraphic;
-    static constexpr const char *kKindTypeString = "graphic";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVGraphicPropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnGraphic;
-
     // A rectangle of line size 1, no traversal, not opaque, no border; centred label, round cap,
     // antialiased, fill rule none.
     ZVGraphic();

@@ -47,14 +47,10 @@ constexpr uint32_t kZVExecErrorGroupSharedOnSeveralCards = 722;
 // The group property table (parent: the control table).
 extern const ZVPropertyTable kZVGroupPropertyTable;
 
-class ZVGroup : public ZVObjectKind<ZVGroup, ZVControl>
+class ZVGroup : public ZVObjectKind<ZVGroup, ZVControl, kZVChunkTypeGroup, "group",
+                                    &kZVGroupPropertyTable, &ZVObjectVisitor::OnGroup>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypeGroup;
-    static constexpr const char *kKindTypeString = "group";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVGroupPropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnGroup;
-
     // No children; showBorder and opaque off, traversalOn, radioBehavior and not-a-background on.
     ZVGroup();
     // Copies of the children (their ids kept with p_keep_ids), the label, scroll offsets, the formatted

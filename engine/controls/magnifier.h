@@ -11,14 +11,10 @@
 // The control's properties and none of its own.
 extern const ZVPropertyTable kZVMagnifierPropertyTable;
 
-class ZVMagnifier : public ZVObjectKind<ZVMagnifier, ZVControl>
+class ZVMagnifier : public ZVObjectKind<ZVMagnifier, ZVControl, kZVChunkTypeMagnifier, "control",
+                                        &kZVMagnifierPropertyTable, &ZVObjectVisitor::OnControl>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypeMagnifier;
-    static constexpr const char *kKindTypeString = "control";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVMagnifierPropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnControl;
-
     ZVMagnifier() = default;
     ZVMagnifier(const ZVMagnifier &p_source);
     ~ZVMagnifier() override;

@@ -68,14 +68,10 @@ extern const ZVPropertyTable kZVScrollbarPropertyTable;
 extern const ZVExecEnumTypeInfo kZVInterfaceScrollbarStyleTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceScrollbarOrientationTypeInfo;
 
-class ZVScrollbar : public ZVObjectKind<ZVScrollbar, ZVControl>
+class ZVScrollbar : public ZVObjectKind<ZVScrollbar, ZVControl, kZVChunkTypeScrollbar, "scrollbar",
+                                        &kZVScrollbarPropertyTable, &ZVObjectVisitor::OnScrollbar>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypeScrollbar;
-    static constexpr const char *kKindTypeString = "scrollbar";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVScrollbarPropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnScrollbar;
-
     // Range 0 to 65535, thumb 8192, line 512, page 8192; 20 by 20 with traversalOn.
     ZVScrollbar();
     // Every field but the hover part and the embedding.

@@ -25,14 +25,10 @@ constexpr uint32_t kZVPropertyIdKind = 734;
 
 extern const ZVPropertyTable kZVWidgetPropertyTable;
 
-class ZVWidget : public ZVObjectKind<ZVWidget, ZVControl>
+class ZVWidget : public ZVObjectKind<ZVWidget, ZVControl, kZVChunkTypeWidget, "widget",
+                                     &kZVWidgetPropertyTable, &ZVObjectVisitor::OnWidget>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypeWidget;
-    static constexpr const char *kKindTypeString = "widget";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVWidgetPropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnWidget;
-
     ZVWidget();
     // The control part only: the copy is bound anew by Clone.
     ZVWidget(const ZVWidget &p_source);

@@ -39,14 +39,10 @@ constexpr uint32_t kZVAudioClipPollMilliseconds = 250;
 
 extern const ZVPropertyTable kZVAudioClipPropertyTable;
 
-class ZVAudioClip : public ZVObjectKind<ZVAudioClip, ZVObject>
+class ZVAudioClip : public ZVObjectKind<ZVAudioClip, ZVObject, kZVChunkTypeAudioClip, "audioclip",
+                                        &kZVAudioClipPropertyTable, &ZVObjectVisitor::OnAudioClip>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypeAudioClip;
-    static constexpr const char *kKindTypeString = "audioclip";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVAudioClipPropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnAudioClip;
-
     ZVAudioClip();
     // The sound and loudness; not the unconverted sound, not disposable.
     ZVAudioClip(const ZVAudioClip &p_source);

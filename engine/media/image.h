@@ -58,14 +58,10 @@ extern const ZVPropertyTable kZVImagePropertyTable;
 extern const ZVExecEnumTypeInfo kZVInterfaceImageResizeQualityTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceImagePaintCompressionTypeInfo;
 
-class ZVImage : public ZVObjectKind<ZVImage, ZVControl>
+class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "image",
+                                    &kZVImagePropertyTable, &ZVObjectVisitor::OnImage>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypeImage;
-    static constexpr const char *kKindTypeString = "image";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVImagePropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnImage;
-
     ZVImage();
     // The control part, the representation shared, the hot spot, file name, angle, repeat count, resize
     // quality and centre rectangle; frame 0, no referrers.

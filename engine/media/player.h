@@ -65,14 +65,10 @@ struct ZVPlayerCallback
 
 extern const ZVPropertyTable kZVPlayerPropertyTable;
 
-class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl>
+class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl, kZVChunkTypePlayer, "player",
+                                     &kZVPlayerPropertyTable, &ZVObjectVisitor::OnPlayer>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypePlayer;
-    static constexpr const char *kKindTypeString = "player";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVPlayerPropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnPlayer;
-
     // 128 by 128, traversalOn; put at the front of the player list.
     ZVPlayer();
     // The movie settings (file names, rate, times, callbacks, loudness, balances, pan); no platform player,

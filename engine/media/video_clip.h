@@ -22,14 +22,10 @@ constexpr uint32_t kZVVideoClipFlagDontRefresh = 0x10000;
 
 extern const ZVPropertyTable kZVVideoClipPropertyTable;
 
-class ZVVideoClip : public ZVObjectKind<ZVVideoClip, ZVObject>
+class ZVVideoClip : public ZVObjectKind<ZVVideoClip, ZVObject, kZVChunkTypeVideoClip, "videoclip",
+                                        &kZVVideoClipPropertyTable, &ZVObjectVisitor::OnVideoClip>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypeVideoClip;
-    static constexpr const char *kKindTypeString = "videoclip";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVVideoClipPropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnVideoClip;
-
     ZVVideoClip();
     // Scale, frame rate and flags with the object, and a copy of the movie bytes.
     ZVVideoClip(const ZVVideoClip &p_source);

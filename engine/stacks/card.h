@@ -63,14 +63,10 @@ constexpr uint32_t kZVCardLayerCard = 46;
 // The card's property table (parent: the object table).
 extern const ZVPropertyTable kZVCardPropertyTable;
 
-class ZVCard : public ZVObjectKind<ZVCard, ZVObject>
+class ZVCard : public ZVObjectKind<ZVCard, ZVObject, kZVChunkTypeCard, "card",
+                                   &kZVCardPropertyTable, &ZVObjectVisitor::OnCard>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypeCard;
-    static constexpr const char *kKindTypeString = "card";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVCardPropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnCard;
-
     // Empty list, showBorder cleared, no focus.
     ZVCard();
     // The object part and the entries (same ids, no cached handles); owner and focus are not copied.

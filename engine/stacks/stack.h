@@ -258,14 +258,10 @@ struct ZVStackView
 // The stack's property table (its parent is the object table).
 extern const ZVPropertyTable kZVStackPropertyTable;
 
-class ZVStack : public ZVObjectKind<ZVStack, ZVObject>
+class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack",
+                                    &kZVStackPropertyTable, &ZVObjectVisitor::OnStack>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypeStack;
-    static constexpr const char *kKindTypeString = "stack";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVStackPropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnStack;
-
     ZVStack();
     // The copy of Part "copying": lists are cloned, window state is not.
     ZVStack(const ZVStack &p_source);

@@ -129,14 +129,10 @@ class ZVCardContent : public ZVListNode
     int32_t m_scroll = 0;
 };
 
-class ZVField : public ZVObjectKind<ZVField, ZVControl>
+class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "field",
+                                    &kZVFieldPropertyTable, &ZVObjectVisitor::OnField>
 {
   public:
-    static constexpr ZVChunkType kKindType = kZVChunkTypeField;
-    static constexpr const char *kKindTypeString = "field";
-    static constexpr const ZVPropertyTable *kKindPropertyTable = &kZVFieldPropertyTable;
-    static constexpr auto kKindVisit = &ZVObjectVisitor::OnField;
-
     // Margins 8, traversalOn and fixedLineHeight on, scrollbar width 20; no text yet.
     ZVField();
     // Every content record copied with the new field as its paragraphs' owner; scrollbars duplicated.
