@@ -65,7 +65,7 @@ ZVButton::ZVButton()
 }
 
 ZVButton::ZVButton(const ZVButton &p_source)
-    : ZVControl(p_source), m_card_hilites(p_source.m_card_hilites), m_menu_history(p_source.m_menu_history),
+    : ZVObjectKind(p_source), m_card_hilites(p_source.m_card_hilites), m_menu_history(p_source.m_menu_history),
       m_menu_lines(p_source.m_menu_lines), m_accelerator_key(p_source.m_accelerator_key),
       m_label_width(p_source.m_label_width), m_family(p_source.m_family),
       m_menu_mouse_button(p_source.m_menu_mouse_button), m_menu_mode(p_source.m_menu_mode),
@@ -107,21 +107,6 @@ void ZVButton::FreeIcons()
 {
     delete[] m_icons;
     m_icons = nullptr;
-}
-
-ZVChunkType ZVButton::GetType() const
-{
-    return kZVChunkTypeButton;
-}
-
-const char *ZVButton::GetTypeString() const
-{
-    return "button";
-}
-
-bool ZVButton::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnButton(this);
 }
 
 // ---- Where the button is seen.

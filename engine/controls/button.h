@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/controls/control.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 
@@ -160,18 +161,14 @@ class ZVButtonMenuPickHandler
     virtual bool OnMenuPick(ZVObject *p_button, ZVStringRef p_picked, ZVStringRef p_previous) = 0;
 };
 
-class ZVButton : public ZVControl
+class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "button",
+                                     &kZVButtonPropertyTable, &ZVObjectVisitor::OnButton>
 {
   public:
     ZVButton();
     // Every field but the shown icon, the menu and the transient menu state; each per-card record.
     ZVButton(const ZVButton &p_source);
     ~ZVButton() override;
-
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
 
     // ---- Life.
 

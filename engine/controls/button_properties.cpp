@@ -678,11 +678,6 @@ extern const ZVPropertyTable kZVButtonPropertyTable = {
     &kZVControlPropertyTable, uint32_t(sizeof(kZVButtonPropertyRows) / sizeof(kZVButtonPropertyRows[0])),
     kZVButtonPropertyRows};
 
-const ZVPropertyTable *ZVButton::GetPropertyTable() const
-{
-    return &kZVButtonPropertyTable;
-}
-
 // ---- Property bodies.
 
 uint32_t ZVButton::GetDerivedStyle() const

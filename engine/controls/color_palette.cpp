@@ -23,14 +23,14 @@ constexpr uint32_t kToolPointer = 16;
 constexpr uint32_t kScreenDepth = 32;
 constexpr uint32_t kPaletteSize = 256;
 
-const ZVPropertyTable kColorPalettePropertyTable = {&kZVControlPropertyTable, 0, nullptr};
-
 uint32_t ToolOf(ZVObject *p_object)
 {
     ZVObjectHandle t_stack = p_object->GetStack();
     return t_stack.IsValid() ? ZVStackGetCurrentTool(t_stack.Get()) : kToolBrowse;
 }
 } // namespace
+
+const ZVPropertyTable kZVColorPalettePropertyTable = {&kZVControlPropertyTable, 0, nullptr};
 
 void ZVColorPaletteGetGrid(uint32_t p_depth, uint32_t &r_columns, uint32_t &r_rows)
 {
@@ -67,27 +67,7 @@ uint32_t ZVColorPaletteGetScreenColor(uint32_t p_index)
            uint32_t(t_color.blue >> 8);
 }
 
-ZVColorPalette::ZVColorPalette(const ZVColorPalette &p_source) : ZVControl(p_source) {}
-
-ZVChunkType ZVColorPalette::GetType() const
-{
-    return kZVChunkTypeColorPalette;
-}
-
-const char *ZVColorPalette::GetTypeString() const
-{
-    return "colorPalette";
-}
-
-const ZVPropertyTable *ZVColorPalette::GetPropertyTable() const
-{
-    return &kColorPalettePropertyTable;
-}
-
-bool ZVColorPalette::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnControl(this);
-}
+ZVColorPalette::ZVColorPalette(const ZVColorPalette &p_source) : ZVObjectKind(p_source) {}
 
 ZVIOStatus ZVColorPalette::Save(ZVStreamRef p_stream, uint32_t, bool p_force_extended, uint32_t p_version)
 {
@@ -225,7 +205,7 @@ bool ZVColorPalette::Count(uint32_t p_type, ZVObject *p_stop, uint32_t &x_counte
 ZVColorPalette *ZVColorPaletteCast(ZVObject *p_object)
 {
     if (p_object == nullptr || p_object->GetType() != kZVChunkTypeColorPalette ||
-        p_object->GetPropertyTable() != &kColorPalettePropertyTable)
+        p_object->GetPropertyTable() != &kZVColorPalettePropertyTable)
         return nullptr;
     return static_cast<ZVColorPalette *>(p_object);
 }

@@ -6,18 +6,18 @@
 #include <cstdint>
 
 #include "engine/controls/control.h"
+#include "engine/objects/object_kind.h"
 
-class ZVColorPalette : public ZVControl
+// The control's properties and none of its own.
+extern const ZVPropertyTable kZVColorPalettePropertyTable;
+
+class ZVColorPalette : public ZVObjectKind<ZVColorPalette, ZVControl, kZVChunkTypeColorPalette, "colorPalette",
+                                           &kZVColorPalettePropertyTable, &ZVObjectVisitor::OnControl>
 {
   public:
     ZVColorPalette() = default;
     // The copy has no colour selected.
     ZVColorPalette(const ZVColorPalette &p_source);
-
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
 
     ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version) override;
     ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version) override;

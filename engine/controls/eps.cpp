@@ -32,9 +32,6 @@ const char kEndPreview[] = "\n%%EndPreview";
 const char kBoundingBox[] = "\n%%BoundingBox:";
 const char kPage[] = "\n%%Page:";
 
-// Controls of the EPS kind: the control's properties and none of their own.
-const ZVPropertyTable kEPSPropertyTable = {&kZVControlPropertyTable, 0, nullptr};
-
 uint32_t ToolOf(ZVObject *p_object)
 {
     ZVObjectHandle t_stack = p_object->GetStack();
@@ -80,6 +77,8 @@ template <typename T> bool Duplicate(const T *p_source, uint32_t p_count, T *&r_
 }
 } // namespace
 
+const ZVPropertyTable kZVEPSPropertyTable = {&kZVControlPropertyTable, 0, nullptr};
+
 // ---- Construction.
 
 ZVEPS::ZVEPS()
@@ -89,7 +88,7 @@ ZVEPS::ZVEPS()
 }
 
 ZVEPS::ZVEPS(const ZVEPS &p_source)
-    : ZVControl(p_source), m_x_scale(p_source.m_x_scale), m_y_scale(p_source.m_y_scale), m_angle(p_source.m_angle),
+    : ZVObjectKind(p_source), m_x_scale(p_source.m_x_scale), m_y_scale(p_source.m_y_scale), m_angle(p_source.m_angle),
       m_box_x(p_source.m_box_x), m_box_y(p_source.m_box_y), m_box_width(p_source.m_box_width),
       m_box_height(p_source.m_box_height), m_current_page(p_source.m_current_page)
 {
@@ -125,26 +124,6 @@ void ZVEPS::FreeDocument()
     ZVMemoryDeallocate(m_page_offsets);
     m_page_offsets = nullptr;
     m_page_count = 0;
-}
-
-ZVChunkType ZVEPS::GetType() const
-{
-    return kZVChunkTypeEPS;
-}
-
-const char *ZVEPS::GetTypeString() const
-{
-    return "EPS";
-}
-
-const ZVPropertyTable *ZVEPS::GetPropertyTable() const
-{
-    return &kEPSPropertyTable;
-}
-
-bool ZVEPS::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnEPS(this);
 }
 
 ZVControl *ZVEPS::Clone(bool p_attach, uint32_t p_placement, bool p_invisible)
@@ -396,7 +375,7 @@ bool ZVEPS::MouseUp(uint32_t p_button)
 ZVEPS *ZVEPSCast(ZVObject *p_object)
 {
     if (p_object == nullptr || p_object->GetType() != kZVChunkTypeEPS ||
-        p_object->GetPropertyTable() != &kEPSPropertyTable)
+        p_object->GetPropertyTable() != &kZVEPSPropertyTable)
         return nullptr;
     return static_cast<ZVEPS *>(p_object);
 }

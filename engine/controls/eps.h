@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/controls/control.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/stream.h"
 
 // Flags of the object flag word.
@@ -21,7 +22,11 @@ constexpr uint32_t kZVEPSFlagSeparateScales = 0x10000;
 constexpr int16_t kZVEPSDefaultBoxWidth = 612;
 constexpr int16_t kZVEPSDefaultBoxHeight = 792;
 
-class ZVEPS : public ZVControl
+// The control's properties and none of its own.
+extern const ZVPropertyTable kZVEPSPropertyTable;
+
+class ZVEPS : public ZVObjectKind<ZVEPS, ZVControl, kZVChunkTypeEPS, "EPS",
+                                  &kZVEPSPropertyTable, &ZVObjectVisitor::OnEPS>
 {
   public:
     // Scales 0.5, the default box, page 1 of none; sized from the box and the screen's points per pixel.
@@ -29,11 +34,6 @@ class ZVEPS : public ZVControl
     // Duplicates the text, prolog, pages and preview.
     ZVEPS(const ZVEPS &p_source);
     ~ZVEPS() override;
-
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
 
     // ---- Records (eps_record.cpp).
 

@@ -35,7 +35,7 @@ ZVGraphic::ZVGraphic()
 }
 
 ZVGraphic::ZVGraphic(const ZVGraphic &p_source)
-    : ZVControl(p_source), m_line_size(p_source.m_line_size), m_angle(p_source.m_angle),
+    : ZVObjectKind(p_source), m_line_size(p_source.m_line_size), m_angle(p_source.m_angle),
       m_start_angle(p_source.m_start_angle), m_arc_angle(p_source.m_arc_angle),
       m_round_radius(p_source.m_round_radius), m_arrow_size(p_source.m_arrow_size),
       m_poly_sides(p_source.m_poly_sides), m_marker_line_size(p_source.m_marker_line_size),
@@ -66,21 +66,6 @@ ZVGraphic::~ZVGraphic()
     ZVGradientFillDelete(m_fill_gradient);
     ZVGradientFillDelete(m_stroke_gradient);
     delete m_edit_tool;
-}
-
-ZVChunkType ZVGraphic::GetType() const
-{
-    return kZVChunkTypeGraphic;
-}
-
-const char *ZVGraphic::GetTypeString() const
-{
-    return "graphic";
-}
-
-bool ZVGraphic::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnGraphic(this);
 }
 
 ZVControl *ZVGraphic::Clone(bool p_attach, uint32_t p_placement, bool p_invisible)

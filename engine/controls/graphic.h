@@ -22,6 +22,7 @@
 
 #include "engine/controls/control.h"
 #include "engine/controls/gradient_fill.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/string.h"
 
 class ZVGraphicEditTool;
@@ -109,7 +110,8 @@ extern const ZVExecEnumTypeInfo kZVInterfaceGraphicEditModeTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceGraphicCapStyleTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceGraphicJoinStyleTypeInfo;
 
-class ZVGraphic : public ZVControl
+class ZVGraphic : public ZVObjectKind<ZVGraphic, ZVControl, kZVChunkTypeGraphic, "graphic",
+                                      &kZVGraphicPropertyTable, &ZVObjectVisitor::OnGraphic>
 {
   public:
     // A rectangle of line size 1, no traversal, not opaque, no border; centred label, round cap,
@@ -119,11 +121,6 @@ class ZVGraphic : public ZVControl
     // their references.
     ZVGraphic(const ZVGraphic &p_source);
     ~ZVGraphic() override;
-
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
 
     // ---- Records (graphic_record.cpp).
 

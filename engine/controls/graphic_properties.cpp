@@ -696,7 +696,3 @@ extern const ZVPropertyTable kZVGraphicPropertyTable = {
     &kZVControlPropertyTable, uint32_t(sizeof(kZVGraphicPropertyRows) / sizeof(kZVGraphicPropertyRows[0])),
     kZVGraphicPropertyRows};
 
-const ZVPropertyTable *ZVGraphic::GetPropertyTable() const
-{
-    return &kZVGraphicPropertyTable;
-}

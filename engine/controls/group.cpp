@@ -110,7 +110,7 @@ ZVGroup::ZVGroup()
 }
 
 ZVGroup::ZVGroup(const ZVGroup &p_source, bool p_keep_ids)
-    : ZVControl(p_source), m_hscroll(p_source.m_hscroll), m_vscroll(p_source.m_vscroll),
+    : ZVObjectKind(p_source), m_hscroll(p_source.m_hscroll), m_vscroll(p_source.m_vscroll),
       m_scrollbar_width(p_source.m_scrollbar_width), m_formatted_rect(p_source.m_formatted_rect),
       m_group_flags(uint8_t(p_source.m_group_flags & kZVGroupClipsToRect))
 {
@@ -145,22 +145,7 @@ ZVGroup::~ZVGroup()
     }
 }
 
-ZVChunkType ZVGroup::GetType() const
-{
-    return kZVChunkTypeGroup;
-}
-
-const char *ZVGroup::GetTypeString() const
-{
-    return "group";
-}
-
 // ---- Visiting and life.
-
-bool ZVGroup::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnGroup(this);
-}
 
 bool ZVGroup::VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor)
 {

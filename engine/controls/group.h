@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/controls/control.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/string.h"
 
 // Group flags (the object flag word).
@@ -46,7 +47,8 @@ constexpr uint32_t kZVExecErrorGroupSharedOnSeveralCards = 722;
 // The group property table (parent: the control table).
 extern const ZVPropertyTable kZVGroupPropertyTable;
 
-class ZVGroup : public ZVControl
+class ZVGroup : public ZVObjectKind<ZVGroup, ZVControl, kZVChunkTypeGroup, "group",
+                                    &kZVGroupPropertyTable, &ZVObjectVisitor::OnGroup>
 {
   public:
     // No children; showBorder and opaque off, traversalOn, radioBehavior and not-a-background on.
@@ -57,13 +59,8 @@ class ZVGroup : public ZVControl
     // Deletes every child.
     ~ZVGroup() override;
 
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-
     // ---- Visiting and life.
 
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     bool VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor) override;
     void Open() override;
     void Close() override;

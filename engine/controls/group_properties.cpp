@@ -570,7 +570,3 @@ extern const ZVPropertyTable kZVGroupPropertyTable = {
     &kZVControlPropertyTable, uint32_t(sizeof(kZVGroupPropertyRows) / sizeof(kZVGroupPropertyRows[0])),
     kZVGroupPropertyRows};
 
-const ZVPropertyTable *ZVGroup::GetPropertyTable() const
-{
-    return &kZVGroupPropertyTable;
-}

@@ -15,31 +15,16 @@ namespace
 // The open magnifier and the image it magnifies.
 ZVObjectHandle s_magnifier;
 ZVObjectHandle s_magnified_image;
-
-const ZVPropertyTable kMagnifierPropertyTable = {&kZVControlPropertyTable, 0, nullptr};
 } // namespace
 
-ZVMagnifier::ZVMagnifier(const ZVMagnifier &p_source) : ZVControl(p_source) {}
+const ZVPropertyTable kZVMagnifierPropertyTable = {&kZVControlPropertyTable, 0, nullptr};
+
+ZVMagnifier::ZVMagnifier(const ZVMagnifier &p_source) : ZVObjectKind(p_source) {}
 
 ZVMagnifier::~ZVMagnifier()
 {
     if (s_magnifier.Get() == this)
         s_magnifier.Release();
-}
-
-ZVChunkType ZVMagnifier::GetType() const
-{
-    return kZVChunkTypeMagnifier;
-}
-
-const ZVPropertyTable *ZVMagnifier::GetPropertyTable() const
-{
-    return &kMagnifierPropertyTable;
-}
-
-bool ZVMagnifier::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnControl(this);
 }
 
 // Tag 16 and the object part; a magnifier has no property sets in its record.
@@ -140,7 +125,7 @@ ZVControl *ZVMagnifier::Clone(bool p_attach, uint32_t p_placement, bool p_invisi
 ZVMagnifier *ZVMagnifierCast(ZVObject *p_object)
 {
     if (p_object == nullptr || p_object->GetType() != kZVChunkTypeMagnifier ||
-        p_object->GetPropertyTable() != &kMagnifierPropertyTable)
+        p_object->GetPropertyTable() != &kZVMagnifierPropertyTable)
         return nullptr;
     return static_cast<ZVMagnifier *>(p_object);
 }

@@ -6,17 +6,18 @@
 #include <cstdint>
 
 #include "engine/controls/control.h"
+#include "engine/objects/object_kind.h"
 
-class ZVMagnifier : public ZVControl
+// The control's properties and none of its own.
+extern const ZVPropertyTable kZVMagnifierPropertyTable;
+
+class ZVMagnifier : public ZVObjectKind<ZVMagnifier, ZVControl, kZVChunkTypeMagnifier, "control",
+                                        &kZVMagnifierPropertyTable, &ZVObjectVisitor::OnControl>
 {
   public:
     ZVMagnifier() = default;
     ZVMagnifier(const ZVMagnifier &p_source);
     ~ZVMagnifier() override;
-
-    ZVChunkType GetType() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
 
     ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version) override;
     ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version) override;

@@ -87,7 +87,7 @@ ZVScrollbar::ZVScrollbar()
 }
 
 ZVScrollbar::ZVScrollbar(const ZVScrollbar &p_source)
-    : ZVControl(p_source), m_position(p_source.m_position), m_thumb_size(p_source.m_thumb_size),
+    : ZVObjectKind(p_source), m_position(p_source.m_position), m_thumb_size(p_source.m_thumb_size),
       m_line_increment(p_source.m_line_increment), m_page_increment(p_source.m_page_increment),
       m_label_extent(p_source.m_label_extent), m_format_width(p_source.m_format_width),
       m_format_trailing(p_source.m_format_trailing), m_format_forced(p_source.m_format_forced),
@@ -106,21 +106,6 @@ ZVScrollbar::~ZVScrollbar()
     }
     ReplaceString(m_start_label, nullptr);
     ReplaceString(m_end_label, nullptr);
-}
-
-ZVChunkType ZVScrollbar::GetType() const
-{
-    return kZVChunkTypeScrollbar;
-}
-
-const char *ZVScrollbar::GetTypeString() const
-{
-    return "scrollbar";
-}
-
-bool ZVScrollbar::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnScrollbar(this);
 }
 
 ZVControl *ZVScrollbar::Clone(bool p_attach, uint32_t p_placement, bool p_invisible)

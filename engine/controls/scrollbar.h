@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/controls/control.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/string.h"
 
 // Flags of the object flag word that belong to scrollbars. The low three bits hold the orientation.
@@ -67,7 +68,8 @@ extern const ZVPropertyTable kZVScrollbarPropertyTable;
 extern const ZVExecEnumTypeInfo kZVInterfaceScrollbarStyleTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceScrollbarOrientationTypeInfo;
 
-class ZVScrollbar : public ZVControl
+class ZVScrollbar : public ZVObjectKind<ZVScrollbar, ZVControl, kZVChunkTypeScrollbar, "scrollbar",
+                                        &kZVScrollbarPropertyTable, &ZVObjectVisitor::OnScrollbar>
 {
   public:
     // Range 0 to 65535, thumb 8192, line 512, page 8192; 20 by 20 with traversalOn.
@@ -75,11 +77,6 @@ class ZVScrollbar : public ZVControl
     // Every field but the hover part and the embedding.
     ZVScrollbar(const ZVScrollbar &p_source);
     ~ZVScrollbar() override;
-
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
 
     // ---- Records (scrollbar_record.cpp).
 

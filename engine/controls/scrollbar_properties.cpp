@@ -273,7 +273,3 @@ extern const ZVPropertyTable kZVScrollbarPropertyTable = {
     &kZVControlPropertyTable, uint32_t(sizeof(kZVScrollbarPropertyRows) / sizeof(kZVScrollbarPropertyRows[0])),
     kZVScrollbarPropertyRows};
 
-const ZVPropertyTable *ZVScrollbar::GetPropertyTable() const
-{
-    return &kZVScrollbarPropertyTable;
-}

@@ -37,7 +37,7 @@ bool SameKey(ZVDataRef p_left, ZVDataRef p_right)
 
 ZVWidget::ZVWidget() = default;
 
-ZVWidget::ZVWidget(const ZVWidget &p_source) : ZVControl(p_source) {}
+ZVWidget::ZVWidget(const ZVWidget &p_source) : ZVObjectKind(p_source) {}
 
 ZVWidget::~ZVWidget()
 {
@@ -51,21 +51,6 @@ void ZVWidget::ForgetStateBytes()
 {
     Assign(m_state_bytes, static_cast<ZVDataRef>(nullptr));
     Assign(m_state_key, static_cast<ZVDataRef>(nullptr));
-}
-
-ZVChunkType ZVWidget::GetType() const
-{
-    return kZVChunkTypeWidget;
-}
-
-const char *ZVWidget::GetTypeString() const
-{
-    return "widget";
-}
-
-bool ZVWidget::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnWidget(this);
 }
 
 uint32_t ZVWidget::GetMinimumFileVersion() const
@@ -193,11 +178,6 @@ const ZVPropertyInfo kZVWidgetPropertyRows[] = {
 } // namespace
 
 extern const ZVPropertyTable kZVWidgetPropertyTable = {&kZVControlPropertyTable, 1, kZVWidgetPropertyRows};
-
-const ZVPropertyTable *ZVWidget::GetPropertyTable() const
-{
-    return &kZVWidgetPropertyTable;
-}
 
 ZVWidget *ZVWidgetCast(ZVObject *p_object)
 {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/controls/control.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/data.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -24,7 +25,8 @@ constexpr uint32_t kZVPropertyIdKind = 734;
 
 extern const ZVPropertyTable kZVWidgetPropertyTable;
 
-class ZVWidget : public ZVControl
+class ZVWidget : public ZVObjectKind<ZVWidget, ZVControl, kZVChunkTypeWidget, "widget",
+                                     &kZVWidgetPropertyTable, &ZVObjectVisitor::OnWidget>
 {
   public:
     ZVWidget();
@@ -32,10 +34,6 @@ class ZVWidget : public ZVControl
     ZVWidget(const ZVWidget &p_source);
     ~ZVWidget() override;
 
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     uint32_t GetMinimumFileVersion() const override;
     // Unbound: the placeholder would be drawn, which needs the graphics library.
     void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;

@@ -202,7 +202,7 @@ void FinishPlaying(ZVAudioClip *p_clip)
 
 ZVAudioClip::ZVAudioClip() = default;
 
-ZVAudioClip::ZVAudioClip(const ZVAudioClip &p_source) : ZVObject(p_source)
+ZVAudioClip::ZVAudioClip(const ZVAudioClip &p_source) : ZVObjectKind(p_source)
 {
     // The sound as it would be saved: a converted µ-law clip copies its µ-law bytes.
     if (p_source.m_has_original)
@@ -222,26 +222,6 @@ ZVAudioClip::~ZVAudioClip()
         s_playing.Release();
     }
     FreeSound();
-}
-
-ZVChunkType ZVAudioClip::GetType() const
-{
-    return kZVChunkTypeAudioClip;
-}
-
-const char *ZVAudioClip::GetTypeString() const
-{
-    return "audioclip";
-}
-
-const ZVPropertyTable *ZVAudioClip::GetPropertyTable() const
-{
-    return &kZVAudioClipPropertyTable;
-}
-
-bool ZVAudioClip::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnAudioClip(this);
 }
 
 void ZVAudioClip::Timer(ZVNameRef, ZVParameter *)

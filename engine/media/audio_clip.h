@@ -14,6 +14,7 @@
 
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/value.h"
 
 class ZVStack;
@@ -38,7 +39,8 @@ constexpr uint32_t kZVAudioClipPollMilliseconds = 250;
 
 extern const ZVPropertyTable kZVAudioClipPropertyTable;
 
-class ZVAudioClip : public ZVObject
+class ZVAudioClip : public ZVObjectKind<ZVAudioClip, ZVObject, kZVChunkTypeAudioClip, "audioclip",
+                                        &kZVAudioClipPropertyTable, &ZVObjectVisitor::OnAudioClip>
 {
   public:
     ZVAudioClip();
@@ -46,10 +48,6 @@ class ZVAudioClip : public ZVObject
     ZVAudioClip(const ZVAudioClip &p_source);
     ~ZVAudioClip() override;
 
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     // Any due message is the poll.
     void Timer(ZVNameRef p_name, ZVParameter *p_parameters) override;
     // Leaves its stack's list ("deleteAudioclip") when it may be deleted.

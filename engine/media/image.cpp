@@ -17,7 +17,7 @@ ZVImage::ZVImage()
     SetFlag(kZVObjectFlagShowBorder | kZVObjectFlagTraversalOn, false);
 }
 
-ZVImage::ZVImage(const ZVImage &p_source) : ZVControl(p_source)
+ZVImage::ZVImage(const ZVImage &p_source) : ZVObjectKind(p_source)
 {
     m_rep = p_source.m_rep != nullptr ? p_source.m_rep->Retain() : nullptr;
     m_xhot = p_source.m_xhot;
@@ -43,21 +43,6 @@ ZVImage::~ZVImage()
         m_rep->Release();
     if (m_file_name != nullptr)
         ZVValueRelease(m_file_name);
-}
-
-ZVChunkType ZVImage::GetType() const
-{
-    return kZVChunkTypeImage;
-}
-
-const char *ZVImage::GetTypeString() const
-{
-    return "image";
-}
-
-bool ZVImage::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnImage(this);
 }
 
 void ZVImage::Open()

@@ -25,6 +25,7 @@
 
 #include "engine/controls/control.h"
 #include "engine/media/image_rep.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/string.h"
 
 // Image flags (the object flag word).
@@ -57,7 +58,8 @@ extern const ZVPropertyTable kZVImagePropertyTable;
 extern const ZVExecEnumTypeInfo kZVInterfaceImageResizeQualityTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceImagePaintCompressionTypeInfo;
 
-class ZVImage : public ZVControl
+class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "image",
+                                    &kZVImagePropertyTable, &ZVObjectVisitor::OnImage>
 {
   public:
     ZVImage();
@@ -66,10 +68,6 @@ class ZVImage : public ZVControl
     ZVImage(const ZVImage &p_source);
     ~ZVImage() override;
 
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     void Open() override;
     void Close() override;
     void SetRect(const ZVRectangle &p_rect) override;

@@ -526,7 +526,3 @@ extern const ZVPropertyTable kZVImagePropertyTable = {
     &kZVControlPropertyTable, uint32_t(sizeof(kZVImagePropertyRows) / sizeof(kZVImagePropertyRows[0])),
     kZVImagePropertyRows};
 
-const ZVPropertyTable *ZVImage::GetPropertyTable() const
-{
-    return &kZVImagePropertyTable;
-}

@@ -106,7 +106,7 @@ ZVPlayer::ZVPlayer()
 }
 
 ZVPlayer::ZVPlayer(const ZVPlayer &p_source)
-    : ZVControl(p_source), m_play_rate(p_source.m_play_rate), m_start_time(p_source.m_start_time),
+    : ZVObjectKind(p_source), m_play_rate(p_source.m_play_rate), m_start_time(p_source.m_start_time),
       m_end_time(p_source.m_end_time), m_play_loudness(p_source.m_play_loudness),
       m_restore_time(p_source.m_restore_time), m_dont_use_qt(p_source.m_dont_use_qt),
       m_left_balance(p_source.m_left_balance), m_right_balance(p_source.m_right_balance),
@@ -130,26 +130,6 @@ ZVPlayer::~ZVPlayer()
     Assign(m_resolved_file_name, nullptr);
     Assign(m_callbacks, nullptr);
     ReleaseCallbacks();
-}
-
-ZVChunkType ZVPlayer::GetType() const
-{
-    return kZVChunkTypePlayer;
-}
-
-const char *ZVPlayer::GetTypeString() const
-{
-    return "player";
-}
-
-const ZVPropertyTable *ZVPlayer::GetPropertyTable() const
-{
-    return &kZVPlayerPropertyTable;
-}
-
-bool ZVPlayer::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnPlayer(this);
 }
 
 ZVControl *ZVPlayer::Clone(bool p_attach, uint32_t p_placement, bool p_invisible)

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "engine/controls/control.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 
@@ -64,7 +65,8 @@ struct ZVPlayerCallback
 
 extern const ZVPropertyTable kZVPlayerPropertyTable;
 
-class ZVPlayer : public ZVControl
+class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl, kZVChunkTypePlayer, "player",
+                                     &kZVPlayerPropertyTable, &ZVObjectVisitor::OnPlayer>
 {
   public:
     // 128 by 128, traversalOn; put at the front of the player list.
@@ -74,11 +76,6 @@ class ZVPlayer : public ZVControl
     ZVPlayer(const ZVPlayer &p_source);
     // Leaves the list; releases the platform player and the callbacks.
     ~ZVPlayer() override;
-
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
 
     // Prepares the movie after the base open.
     void Open() override;

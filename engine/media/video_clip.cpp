@@ -25,7 +25,7 @@ constexpr double kScaleUnit = 65535.0;
 ZVVideoClip::ZVVideoClip() = default;
 
 ZVVideoClip::ZVVideoClip(const ZVVideoClip &p_source)
-    : ZVObject(p_source), m_scale(p_source.m_scale), m_frame_rate(p_source.m_frame_rate)
+    : ZVObjectKind(p_source), m_scale(p_source.m_scale), m_frame_rate(p_source.m_frame_rate)
 {
     SetData(p_source.m_data, p_source.m_size);
 }
@@ -33,26 +33,6 @@ ZVVideoClip::ZVVideoClip(const ZVVideoClip &p_source)
 ZVVideoClip::~ZVVideoClip()
 {
     ZVMemoryDeallocate(m_data);
-}
-
-ZVChunkType ZVVideoClip::GetType() const
-{
-    return kZVChunkTypeVideoClip;
-}
-
-const char *ZVVideoClip::GetTypeString() const
-{
-    return "videoclip";
-}
-
-const ZVPropertyTable *ZVVideoClip::GetPropertyTable() const
-{
-    return &kZVVideoClipPropertyTable;
-}
-
-bool ZVVideoClip::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnVideoClip(this);
 }
 
 bool ZVVideoClip::Delete()

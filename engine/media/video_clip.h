@@ -10,6 +10,7 @@
 
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/value.h"
 
 class ZVSystemFileHandle;
@@ -21,7 +22,8 @@ constexpr uint32_t kZVVideoClipFlagDontRefresh = 0x10000;
 
 extern const ZVPropertyTable kZVVideoClipPropertyTable;
 
-class ZVVideoClip : public ZVObject
+class ZVVideoClip : public ZVObjectKind<ZVVideoClip, ZVObject, kZVChunkTypeVideoClip, "videoclip",
+                                        &kZVVideoClipPropertyTable, &ZVObjectVisitor::OnVideoClip>
 {
   public:
     ZVVideoClip();
@@ -29,10 +31,6 @@ class ZVVideoClip : public ZVObject
     ZVVideoClip(const ZVVideoClip &p_source);
     ~ZVVideoClip() override;
 
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     // Leaves its stack's list ("deleteVideoclip") when it may be deleted.
     bool Delete() override;
     // Joins the default stack's list with a new id ("newVideoclip").

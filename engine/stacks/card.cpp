@@ -134,7 +134,7 @@ ZVCard::ZVCard()
     SetFlag(kZVObjectFlagShowBorder, false);
 }
 
-ZVCard::ZVCard(const ZVCard &p_source) : ZVObject(p_source)
+ZVCard::ZVCard(const ZVCard &p_source) : ZVObjectKind(p_source)
 {
     if (p_source.m_objects == nullptr)
         return;
@@ -166,21 +166,6 @@ ZVCard::~ZVCard()
     m_carried.clear();
 }
 
-ZVChunkType ZVCard::GetType() const
-{
-    return kZVChunkTypeCard;
-}
-
-const char *ZVCard::GetTypeString() const
-{
-    return "card";
-}
-
-const ZVPropertyTable *ZVCard::GetPropertyTable() const
-{
-    return &kZVCardPropertyTable;
-}
-
 ZVObject *ZVCard::GetStackObject() const
 {
     ZVObject *t_owner = GetOwner();
@@ -199,11 +184,6 @@ bool ZVCard::Visit(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_vis
     if (p_part != 0 && p_part != GetId())
         return true;
     return ZVObject::Visit(p_style, p_part, p_visitor);
-}
-
-bool ZVCard::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnCard(this);
 }
 
 bool ZVCard::VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor)

@@ -19,6 +19,7 @@
 
 #include "engine/objects/control_reference.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_kind.h"
 #include "engine/objects/property_table.h"
 #include "foundation/value.h"
 
@@ -62,7 +63,8 @@ constexpr uint32_t kZVCardLayerCard = 46;
 // The card's property table (parent: the object table).
 extern const ZVPropertyTable kZVCardPropertyTable;
 
-class ZVCard : public ZVObject
+class ZVCard : public ZVObjectKind<ZVCard, ZVObject, kZVChunkTypeCard, "card",
+                                   &kZVCardPropertyTable, &ZVObjectVisitor::OnCard>
 {
   public:
     // Empty list, showBorder cleared, no focus.
@@ -72,17 +74,10 @@ class ZVCard : public ZVObject
     // Closes the card fully and deletes every entry.
     ~ZVCard() override;
 
-    // ---- Identity.
-
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-
     // ---- Visiting.
 
     // A visit restricted to one object id (p_part) reaches the card only when the ids match.
     bool Visit(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor) override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     // Each entry's control in list order; false at the first visit that stops.
     bool VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor) override;
 

@@ -77,7 +77,7 @@ ZVStack::ZVStack()
 static uint32_t s_last_copy_second = 0;
 static uint32_t s_copy_counter = 1;
 
-ZVStack::ZVStack(const ZVStack &p_source) : ZVObject(p_source)
+ZVStack::ZVStack(const ZVStack &p_source) : ZVObjectKind(p_source)
 {
     m_id = p_source.m_id;
     m_label = p_source.m_label != nullptr ? ZVValueRetain(p_source.m_label) : nullptr;
@@ -305,21 +305,6 @@ ZVStack *ZVStackFromObject(ZVObject *p_object)
     return nullptr;
 }
 
-ZVChunkType ZVStack::GetType() const
-{
-    return kZVChunkTypeStack;
-}
-
-const char *ZVStack::GetTypeString() const
-{
-    return "stack";
-}
-
-const ZVPropertyTable *ZVStack::GetPropertyTable() const
-{
-    return &kZVStackPropertyTable;
-}
-
 const ZVPropertyTable *ZVStack::GetExtraPropertyTable() const
 {
     return &kZVEmptyPropertyTable;
@@ -375,11 +360,6 @@ void ZVStack::ReleaseScriptBytes(ZVDataRef p_bytes)
 }
 
 // ---- Visiting.
-
-bool ZVStack::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnStack(this);
-}
 
 bool ZVStack::VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor)
 {

@@ -13,6 +13,7 @@
 
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_kind.h"
 #include "engine/objects/property_table.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -254,7 +255,11 @@ struct ZVStackView
     float backing_scale;
 };
 
-class ZVStack : public ZVObject
+// The stack's property table (its parent is the object table).
+extern const ZVPropertyTable kZVStackPropertyTable;
+
+class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack",
+                                    &kZVStackPropertyTable, &ZVObjectVisitor::OnStack>
 {
   public:
     ZVStack();
@@ -264,12 +269,8 @@ class ZVStack : public ZVObject
 
     // ---- ZVObject overrides.
 
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
     bool FormatsForPrinting() const override { return GetFlag(kZVStackFlagFormatForPrinting); }
     const ZVPropertyTable *GetExtraPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     bool VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor) override;
     // Opens in the stack's own mode.
     void Open() override;
@@ -808,8 +809,7 @@ class ZVStack : public ZVObject
     bool m_window_enabled = true;
 };
 
-// The stack's property table (its parent is the object table), and the types of its rows.
-extern const ZVPropertyTable kZVStackPropertyTable;
+// The types of the stack property table's rows.
 extern const ZVExecEnumTypeInfo kZVInterfaceStackStyleTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceCharsetTypeInfo;
 extern const ZVExecEnumTypeInfo kZVInterfaceCompositorTypeTypeInfo;

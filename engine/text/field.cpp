@@ -128,7 +128,7 @@ ZVField::ZVField()
 }
 
 ZVField::ZVField(const ZVField &p_source)
-    : ZVControl(p_source), m_first_indent(p_source.m_first_indent),
+    : ZVObjectKind(p_source), m_first_indent(p_source.m_first_indent),
       m_scrollbar_width(p_source.m_scrollbar_width), m_text_direction(p_source.m_text_direction),
       m_cursor_movement(p_source.m_cursor_movement), m_keyboard_types(p_source.m_keyboard_types)
 {
@@ -212,29 +212,9 @@ void ZVField::DeleteContents()
     ZVParagraphListDelete(m_remembered_paragraphs);
 }
 
-ZVChunkType ZVField::GetType() const
-{
-    return kZVChunkTypeField;
-}
-
-const char *ZVField::GetTypeString() const
-{
-    return "field";
-}
-
-const ZVPropertyTable *ZVField::GetPropertyTable() const
-{
-    return &kZVFieldPropertyTable;
-}
-
 uint32_t ZVField::GetMinimumFileVersion() const
 {
     return kZVObjectMinimumFileVersion;
-}
-
-bool ZVField::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnField(this);
 }
 
 bool ZVField::VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor)

@@ -18,6 +18,7 @@
 
 #include "engine/controls/control.h"
 #include "engine/objects/list_node.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/string.h"
 
 class ZVParagraph;
@@ -128,7 +129,8 @@ class ZVCardContent : public ZVListNode
     int32_t m_scroll = 0;
 };
 
-class ZVField : public ZVControl
+class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "field",
+                                    &kZVFieldPropertyTable, &ZVObjectVisitor::OnField>
 {
   public:
     // Margins 8, traversalOn and fixedLineHeight on, scrollbar width 20; no text yet.
@@ -137,11 +139,6 @@ class ZVField : public ZVControl
     ZVField(const ZVField &p_source);
     ~ZVField() override;
 
-    ZVChunkType GetType() const override;
-    const char *GetTypeString() const override;
-    const ZVPropertyTable *GetPropertyTable() const override;
-
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     bool VisitChildren(ZVVisitStyle p_style, uint32_t p_part, ZVObjectVisitor *p_visitor) override;
     void Open() override;
     void Close() override;
