@@ -1,12 +1,22 @@
 #include "engine/exec/exec_seams.h"
 
+#include "engine/exec/exec_interface.h"
+#include "engine/exec/exec_navigation.h"
 #include "engine/exec/exec_sort.h"
+#include "engine/script/chunk.h"
 #include "engine/stacks/sort_services.h"
 
 static constexpr ZVSortServices kSortServices = {ZVStringsSortAddItem, ZVStringsSortItems,
                                                  ZVInterfaceExecSortContainer};
 
+static constexpr ZVNavigationServices kNavigationServices = {
+    ZVInterfaceEvalDefaultStack,      ZVInterfaceEvalStackContext, ZVInterfaceEvalStackByChunk,
+    ZVInterfaceEvalBackgroundByChunk, ZVInterfaceEvalCardByChunk,  ZVInterfaceEvalEngineObjectAsObject,
+    ZVInterfaceCountChildren,
+};
+
 void ZVExecInstallSeams()
 {
     g_zv_sort_services.Install(kSortServices);
+    g_zv_navigation_services.Install(kNavigationServices);
 }

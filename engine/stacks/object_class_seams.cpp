@@ -1,5 +1,7 @@
 #include "engine/stacks/object_class_seams.h"
 
+#include "engine/controls/control_lookup.h"
+#include "engine/media/audio_clip_lookup.h"
 #include "engine/objects/cipher_services.h"
 #include "engine/objects/focus_services.h"
 #include "engine/objects/font_table_services.h"
@@ -10,7 +12,9 @@
 #include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/object_templates.h"
 #include "engine/stacks/stack.h"
+#include "engine/script/chunk.h"
 #include "engine/stacks/stack_security.h"
+#include "engine/text/field_chunks.h"
 
 namespace
 {
@@ -66,4 +70,17 @@ void ZVObjectClassesInstallSeams()
     g_zv_focus_services.Install(kFocus);
     g_zv_cipher_services.Install(kCipher);
     g_zv_font_table_services.Install(kFontTable);
+    // The card an object was reached through and the text-valued chunk functions (clickLine, selectedChunk,
+    // ...) are not built yet: those two keep the script layer's defaults.
+    const ZVChunkServices &t_chunk_defaults = g_zv_chunk_services.GetDefaults();
+    static const ZVChunkServices s_chunk = {
+        t_chunk_defaults.get_card_id_of_object,
+        t_chunk_defaults.eval_chunk_function,
+        ZVInterfaceEvalClipByChunk,
+        ZVInterfaceEvalGroupByChunk,
+        ZVInterfaceEvalControlByChunk,
+        ZVInterfaceGetObjectText,
+        ZVInterfacePutIntoObject,
+    };
+    g_zv_chunk_services.Install(s_chunk);
 }

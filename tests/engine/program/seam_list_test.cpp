@@ -40,26 +40,26 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
         EXPECT_TRUE(t_names.insert(t_seams[i]->GetName()).second) << t_seams[i]->GetName();
         EXPECT_TRUE(t_objects.insert(t_seams[i]).second);
     }
-    EXPECT_EQ(t_count, 40u);
+    EXPECT_EQ(t_count, 41u);
 }
 
 // The test program installed what the quorvane program installs (the engine's tables and the installer's
 // mode) before the first test.
 TEST(SeamListTest, TheProgramProvidesTheseServices)
 {
-    EXPECT_EQ(Names(false), (std::vector<std::string>{"cipher", "dispatch", "event targets", "focus",
-                                                       "font table", "mode", "operators", "popups",
+    EXPECT_EQ(Names(false), (std::vector<std::string>{"chunk", "cipher", "dispatch", "event targets", "focus",
+                                                       "font table", "mode", "navigation", "operators", "popups",
                                                        "script tables", "security", "sort", "templates", "url"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
-              (std::vector<std::string>{"abort check", "canvas",          "chunk",        "clipboards",
-                                        "drawing",     "execution state", "extensions",   "fonts",
-                                        "formats",     "images",          "importer",     "input",
-                                        "layout",      "library mapping", "listeners",    "menus",
-                                        "message box", "object text",     "output",       "paint",
-                                        "patterns",    "sockets",         "stacks",       "subsystems",
-                                        "theme",       "tile cache",      "windowed screen"}));
+              (std::vector<std::string>{"abort check",     "canvas",          "clipboards", "drawing",
+                                        "execution state", "extensions",      "fonts",      "formats",
+                                        "images",          "importer",        "input",      "layout",
+                                        "library mapping", "listeners",       "menus",      "message box",
+                                        "object text",     "output",          "paint",      "patterns",
+                                        "sockets",         "stacks",          "subsystems", "theme",
+                                        "tile cache",      "windowed screen"}));
 }
