@@ -1,5 +1,7 @@
 // The object references of scripts that name a control inside a card or a group ("group 2", "field "name"
 // of group "nav"", "button id 1003").
+#include "engine/controls/control_lookup.h"
+
 #include "engine/controls/group.h"
 #include "engine/script/chunk.h"
 #include "engine/script/exec_context.h"

@@ -14,6 +14,7 @@
 
 #include "engine/objects/geometry.h"
 
+class ZVExecContext;
 class ZVObject;
 
 // Execution errors of these bodies.
@@ -28,3 +29,9 @@ ZVObject *ZVEngineGetClickLocation(ZVPoint &r_point);
 // The index (0 to 9) of an event class of flushEvents, matched caselessly: "all", "mouseDown", "mouseUp",
 // "keyDown", "keyUp", "autokey", "disk", "activate", "highlevel", "system"; -1 for any other name.
 int32_t ZVInterfaceEventClassIndex(const char *p_name);
+
+// The engine's current object of a role for chunk expressions (the navigation seam of
+// engine/script/chunk.h): the destination kinds 5 to 24 and the chunk functions by id; error 92 when the
+// role has no live object.
+bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t p_kind, uint32_t p_function,
+                                         ZVObject *&r_object, uint32_t &r_part);

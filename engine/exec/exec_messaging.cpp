@@ -1,7 +1,5 @@
 #include "engine/exec/exec_messaging.h"
 
-#include <new>
-
 #include "engine/exec/dispatch_binding.h"
 #include "engine/script/secure_mode.h"
 #include "engine/objects/engine_globals.h"
@@ -650,57 +648,13 @@ void ZVEngineExecInclude(ZVExecContext &x_context, ZVStringRef, bool p_require)
     x_context.Throw(p_require ? kZVExecErrorRequireFailed : kZVExecErrorIncludeFailed);
 }
 
-// The stacks in use, first added first. Handles, so that a deleted stack drops out by itself.
-static ZVObjectHandle *s_used_stacks = nullptr;
-static uint32_t s_used_count = 0;
-static uint32_t s_used_capacity = 0;
-
-static int32_t UsedStackIndex(ZVObject *p_stack)
-{
-    for (uint32_t i = 0; i < s_used_count; i++)
-        if (s_used_stacks[i].Get() == p_stack)
-            return int32_t(i);
-    return -1;
-}
-
-static void RemoveUsedStackAt(uint32_t p_index)
-{
-    for (uint32_t i = p_index; i + 1 < s_used_count; i++)
-        s_used_stacks[i].Set(s_used_stacks[i + 1].Get());
-    s_used_stacks[--s_used_count].Release();
-}
-
-uint32_t ZVEngineGetUsedStackCount()
-{
-    return s_used_count;
-}
-
-ZVObject *ZVEngineGetUsedStack(uint32_t p_index)
-{
-    return p_index < s_used_count ? s_used_stacks[p_index].Get() : nullptr;
-}
-
 void ZVEngineExecStartUsingStack(ZVExecContext &x_context, ZVObject *p_stack)
 {
-    int32_t t_index = UsedStackIndex(p_stack);
-    if (t_index >= 0)
-        RemoveUsedStackAt(uint32_t(t_index));
-    if (s_used_count == s_used_capacity)
+    if (!ZVEngineAddUsedStack(p_stack))
     {
-        uint32_t t_capacity = s_used_capacity == 0 ? 8 : s_used_capacity * 2;
-        ZVObjectHandle *t_array = new (std::nothrow) ZVObjectHandle[t_capacity];
-        if (t_array == nullptr)
-        {
-            x_context.Throw(1);
-            return;
-        }
-        for (uint32_t i = 0; i < s_used_count; i++)
-            t_array[i].Set(s_used_stacks[i].Get());
-        delete[] s_used_stacks;
-        s_used_stacks = t_array;
-        s_used_capacity = t_capacity;
+        x_context.Throw(1);
+        return;
     }
-    s_used_stacks[s_used_count++].Set(p_stack);
     ZVObjectMessage(p_stack, ZVNAME("libraryStack"), nullptr, true, true, false);
     x_context.SetStatus(kZVExecStatusNormal);
 }
@@ -732,10 +686,8 @@ void ZVEngineExecStartUsingStackByName(ZVExecContext &x_context, ZVStringRef p_n
 
 void ZVEngineExecStopUsingStack(ZVExecContext &x_context, ZVObject *p_stack)
 {
-    int32_t t_index = UsedStackIndex(p_stack);
-    if (t_index < 0)
+    if (!ZVEngineRemoveUsedStack(p_stack))
         return;
-    RemoveUsedStackAt(uint32_t(t_index));
     ZVObjectMessage(p_stack, ZVNAME("releaseStack"), nullptr, true, true, false);
     x_context.SetStatus(kZVExecStatusNormal);
 }

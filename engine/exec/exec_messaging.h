@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/objects/exec_status.h"
+#include "engine/script/used_stacks.h"
 #include "foundation/value.h"
 
 class ZVExecContext;
@@ -160,9 +161,7 @@ void ZVEngineExecStartUsingStack(ZVExecContext &x_context, ZVObject *p_stack);
 void ZVEngineExecStartUsingStackByName(ZVExecContext &x_context, ZVStringRef p_name);
 void ZVEngineExecStopUsingStack(ZVExecContext &x_context, ZVObject *p_stack);
 void ZVEngineExecStopUsingStackByName(ZVExecContext &x_context, ZVStringRef p_name);
-// The stacks in use, first added first.
-uint32_t ZVEngineGetUsedStackCount();
-ZVObject *ZVEngineGetUsedStack(uint32_t p_index);
+// The stacks in use themselves: engine/script/used_stacks.h.
 
 // ---- Engine and debugging commands.
 

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include "engine/objects/chunk_type.h"
 #include "engine/stacks/find_mode.h"
 #include "foundation/value.h"
 
+struct ZVChunkObjectQuery;
 class ZVExecContext;
 class ZVExpression;
 class ZVChunk;
@@ -111,3 +113,17 @@ bool ZVInterfaceTextIsStackFile(ZVStringRef p_text);
 // A stack-file version from its text form ("8.1" is 8100, "2.4" 2400, "5.5" 5500, "7.0" 7000, "8.0"
 // 8000); false for a text that names no version this engine writes.
 bool ZVInterfaceParseStackFileVersion(ZVStringRef p_text, uint32_t &r_version);
+
+// ---- Object references of stacks and cards: what chunk expressions ask of the stacks (the navigation seam
+// of engine/script/chunk.h, which ZVExecInstallSeams fills with these).
+
+bool ZVInterfaceEvalDefaultStack(ZVExecContext &x_context, ZVObject *&r_stack);
+ZVObject *ZVInterfaceEvalStackContext(ZVObject *p_object);
+bool ZVInterfaceEvalStackByChunk(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
+                                 ZVObject *&r_stack);
+bool ZVInterfaceEvalBackgroundByChunk(ZVExecContext &x_context, ZVObject *p_stack, ZVObject *p_card,
+                                      const ZVChunkObjectQuery &p_query, ZVObject *&r_background);
+bool ZVInterfaceEvalCardByChunk(ZVExecContext &x_context, ZVObject *p_stack, ZVObject *p_background,
+                                const ZVChunkObjectQuery *p_query, ZVObject *&r_card);
+bool ZVInterfaceCountChildren(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, ZVChunkType p_type,
+                              uint32_t p_qualifier, bool p_marked, uint32_t &r_count);

@@ -16,6 +16,7 @@
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
 #include "engine/script/exec_context.h"
+#include "engine/runtime/main_loop.h"
 #include "engine/script/message_path.h"
 #include "engine/script/recursion.h"
 #include "foundation/string.h"

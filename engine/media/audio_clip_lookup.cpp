@@ -1,5 +1,7 @@
 // Scripts reach the audio and video clips of a stack ("audioClip 2", "videoClip id 1005", "audioClip
 // \"Ding\"") through this lookup.
+#include "engine/media/audio_clip_lookup.h"
+
 #include "engine/objects/engine_globals.h"
 #include "engine/script/chunk.h"
 #include "engine/script/exec_context.h"

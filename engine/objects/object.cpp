@@ -2,6 +2,8 @@
 #include "engine/objects/object.h"
 
 #include "engine/objects/deleted_object_pool.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/object_hooks.h"
 #include "engine/objects/extension_services.h"
 #include "engine/objects/font_services.h"
 #include "engine/objects/input_services.h"
@@ -276,6 +278,36 @@ ZVObjectHandle ZVObject::GetStack()
     if (t_owner != nullptr)
         return t_owner->GetStack();
     return ZVObjectHandle(ZVEngineGetDefaultStack());
+}
+
+ZVObject *ZVObject::GetStackCurrentCard() const
+{
+    return nullptr;
+}
+
+ZVStringRef ZVObject::GetStackFileName() const
+{
+    return nullptr;
+}
+
+bool ZVObject::IsMainStack() const
+{
+    ZVObject *t_owner = GetOwner();
+    return t_owner == nullptr || t_owner->GetType() != kZVChunkTypeStack;
+}
+
+bool ZVObject::IsUnlocked() const
+{
+    return true;
+}
+
+uint32_t ZVObject::GetCurrentTool(ZVObject *)
+{
+    return g_engine.tool;
+}
+
+void ZVObject::ResetCursor(bool)
+{
 }
 
 void ZVObject::SetName(ZVNameRef p_name)

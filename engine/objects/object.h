@@ -250,6 +250,22 @@ class ZVObject : public ZVListNode
     // A retained handle to the object's stack (through the owner; the default stack when it has none).
     virtual ZVObjectHandle GetStack();
 
+    // ---- What the engine asks a stack about itself. The stacks answer; any other object answers as an
+    // object that is no stack.
+
+    // The card the stack is on; null.
+    virtual ZVObject *GetStackCurrentCard() const;
+    // The file the stack was read from or saved to; null.
+    virtual ZVStringRef GetStackFileName() const;
+    // Whether the stack is a main stack. Any other object: one that a stack owns is a substack.
+    virtual bool IsMainStack() const;
+    // Whether the stack's scripts may be read (a password stack that is not unlocked keeps them); true.
+    virtual bool IsUnlocked() const;
+    // The tool in force over an object of the stack (null: the stack itself); the engine's tool.
+    virtual uint32_t GetCurrentTool(ZVObject *p_object);
+    // Shows the stack's cursor again, p_force even when it has not changed; nothing.
+    virtual void ResetCursor(bool p_force);
+
     // ---- Messages.
 
     // The object's part of the message path; p_pass_from continues to the owner (null: here only). The base

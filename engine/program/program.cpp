@@ -41,12 +41,9 @@
 namespace
 {
 
-constexpr uint32_t kZVDefaultStackSize = 8u * 1024u * 1024u;
 constexpr uint32_t kZVFiberCommit = 65536;
 constexpr uint32_t kZVStackStep = 1024u * 1024u;
 
-uint32_t s_requested_stack_size = kZVDefaultStackSize;
-uint32_t s_current_stack_size = kZVDefaultStackSize;
 ZVStringRef s_argument_text = nullptr;
 ZVStringRef s_engine_path = nullptr;
 ZVLocaleRef s_locale = nullptr;
@@ -119,7 +116,7 @@ void StartupFiberBody(void *p_context)
 void MainLoopFiberBody(void *)
 {
     RecordStackBase();
-    while (!ZVEngineGetQuit() && s_requested_stack_size == s_current_stack_size)
+    while (!ZVEngineGetQuit() && ZVEngineGetRequestedStackSize() == ZVEngineGetStackSizeInUse())
         ZVEngineMainLoopStep();
 }
 
@@ -307,41 +304,31 @@ bool ZVEngineRunMainLoopFibers()
         s_main_fiber = ZVFiberConvertThread();
     while (!ZVEngineGetQuit())
     {
-        if (s_requested_stack_size < kZVFiberCommit)
-            s_requested_stack_size = kZVFiberCommit;
+        uint32_t t_size = ZVEngineGetRequestedStackSize();
+        if (t_size < kZVFiberCommit)
+            t_size = kZVFiberCommit;
         ZVFiber *t_fiber;
         for (;;)
         {
-            t_fiber = ZVFiberCreate(kZVFiberCommit, s_requested_stack_size, MainLoopFiberBody, nullptr);
+            t_fiber = ZVFiberCreate(kZVFiberCommit, t_size, MainLoopFiberBody, nullptr);
             if (t_fiber != nullptr)
                 break;
-            if (s_requested_stack_size < kZVStackStep)
+            if (t_size < kZVStackStep)
+            {
+                ZVEngineSetRequestedStackSize(t_size);
                 return false;
-            s_requested_stack_size -= kZVStackStep;
+            }
+            t_size -= kZVStackStep;
         }
-        s_current_stack_size = s_requested_stack_size;
-        uint32_t t_ceiling = s_current_stack_size - kZVFiberCommit;
+        ZVEngineSetRequestedStackSize(t_size);
+        ZVEngineSetStackSizeInUse(t_size);
+        uint32_t t_ceiling = t_size - kZVFiberCommit;
         if (g_engine.recursion_limit > t_ceiling)
             g_engine.recursion_limit = t_ceiling;
         ZVFiberSwitchTo(t_fiber);
         ZVFiberDelete(t_fiber);
     }
     return true;
-}
-
-uint32_t ZVEngineGetRequestedStackSize()
-{
-    return s_requested_stack_size;
-}
-
-void ZVEngineSetRequestedStackSize(uint32_t p_size)
-{
-    s_requested_stack_size = p_size;
-}
-
-uint32_t ZVEngineGetStackSizeInUse()
-{
-    return s_current_stack_size;
 }
 
 ZVStringRef ZVEngineGetArgumentText()
@@ -410,7 +397,7 @@ int ZVProgramMain(int argc, char **argv, char **envp)
     s_main_fiber = ZVFiberConvertThread();
     ZVFiber *t_startup = s_main_fiber == nullptr
                              ? nullptr
-                             : ZVFiberCreate(kZVFiberCommit, s_current_stack_size, StartupFiberBody, &t_record);
+                             : ZVFiberCreate(kZVFiberCommit, ZVEngineGetStackSizeInUse(), StartupFiberBody, &t_record);
     if (t_startup == nullptr)
         return -1;
     ZVFiberSwitchTo(t_startup);

@@ -76,6 +76,7 @@ const ZVSeamBase *const kSeams[] = {
     &g_zv_menu_services,
     &g_zv_message_box_services,
     &g_zv_mode_services,
+    &g_zv_navigation_services,
     &g_zv_object_text_services,
     &g_zv_operator_services,
     &g_zv_output_services,

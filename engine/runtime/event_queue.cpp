@@ -92,7 +92,7 @@ ZVEngineEvent *UnlinkAfter(ZVEngineEvent *p_previous)
 ZVObject *DefaultCard()
 {
     ZVObject *t_stack = ZVEngineGetDefaultStack();
-    return t_stack == nullptr ? nullptr : ZVStackGetCurrentCard(t_stack);
+    return t_stack == nullptr ? nullptr : t_stack->GetStackCurrentCard();
 }
 
 ZVObject *Target(ZVObject *p_stack)
@@ -263,7 +263,7 @@ void Dispatch(const ZVEngineEvent &p_event)
             break;
         ZVObject *t_target = g_zv_event_target_services->get_mouse_control(t_object);
         if (t_target == nullptr)
-            t_target = ZVStackGetCurrentCard(t_object);
+            t_target = t_object->GetStackCurrentCard();
         if (t_target == nullptr)
             break;
         s_mouse.last_event_time = p_event.time;

@@ -7,9 +7,13 @@
 namespace
 {
 
+constexpr uint32_t kZVDefaultStackSize = 8u * 1024u * 1024u;
+
 bool s_quit = false;
 int32_t s_exit_code = 0;
 bool s_abort = false;
+uint32_t s_requested_stack_size = kZVDefaultStackSize;
+uint32_t s_current_stack_size = kZVDefaultStackSize;
 
 } // namespace
 
@@ -41,6 +45,26 @@ bool ZVEngineGetAbort()
 void ZVEngineSetAbort(bool p_abort)
 {
     s_abort = p_abort;
+}
+
+uint32_t ZVEngineGetRequestedStackSize()
+{
+    return s_requested_stack_size;
+}
+
+void ZVEngineSetRequestedStackSize(uint32_t p_size)
+{
+    s_requested_stack_size = p_size;
+}
+
+uint32_t ZVEngineGetStackSizeInUse()
+{
+    return s_current_stack_size;
+}
+
+void ZVEngineSetStackSizeInUse(uint32_t p_size)
+{
+    s_current_stack_size = p_size;
 }
 
 // ---- The run loop for extensions.

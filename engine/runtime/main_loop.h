@@ -1,6 +1,6 @@
 // The state of the engine's one loop (the step itself is the program's: engine/program/main_loop_step.h):
-// the quit flag that ends it, the exit code, the abort flag, the wait depth, and the run loop as extensions
-// reach it.
+// the quit flag that ends it, the exit code, the abort flag, the wait depth, the stack size of its fiber,
+// and the run loop as extensions reach it.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,13 @@ bool ZVEngineGetAbort();
 void ZVEngineSetAbort(bool p_abort);
 // The number of waits in progress ("waitdepth").
 int32_t ZVEngineGetWaitDepth();
+// The machine stack of the main loop's fiber: the size asked for (8 MiB until set) and the size in use. The
+// program recreates its fiber with the size asked for and records the size it got; until it does, the size
+// in use stays the default.
+uint32_t ZVEngineGetRequestedStackSize();
+void ZVEngineSetRequestedStackSize(uint32_t p_size);
+uint32_t ZVEngineGetStackSizeInUse();
+void ZVEngineSetStackSizeInUse(uint32_t p_size);
 
 // The run loop as extensions reach it: actions that every wait runs (forwarded to the screen; false without
 // a screen or memory), a wake of the wait in progress from any thread, and one dispatching wait of at most

@@ -361,7 +361,7 @@ void ZVScreen::HandlePendingSignals()
         while (t_count != 0 && s_pending_signals[k].compare_exchange_weak(t_count, t_count - 1))
         {
             ZVObject *t_stack = ZVEngineGetDefaultStack();
-            ZVObject *t_card = t_stack != nullptr ? ZVStackGetCurrentCard(t_stack) : nullptr;
+            ZVObject *t_card = t_stack != nullptr ? t_stack->GetStackCurrentCard() : nullptr;
             if (t_card != nullptr)
             {
                 ZVParameter t_parameter;

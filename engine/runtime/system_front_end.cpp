@@ -160,9 +160,9 @@ bool ZVSystemGetDefaultFolder(bool p_resources, ZVStringRef &r_path)
     }
     // A substack without a file of its own lives in its main stack's.
     ZVObject *t_stack = ZVEngineGetDefaultStack();
-    ZVStringRef t_file = ZVStackGetFileName(t_stack);
-    if ((t_file == nullptr || ZVStringIsEmpty(t_file)) && t_stack != nullptr && !ZVStackIsMainStack(t_stack))
-        t_file = ZVStackGetFileName(t_stack->GetOwner());
+    ZVStringRef t_file = t_stack != nullptr ? t_stack->GetStackFileName() : nullptr;
+    if ((t_file == nullptr || ZVStringIsEmpty(t_file)) && t_stack != nullptr && !t_stack->IsMainStack())
+        t_file = t_stack->GetOwner()->GetStackFileName();
     if (t_file == nullptr || ZVStringIsEmpty(t_file))
         return ZVStringCopy(kZVEmptyString, r_path);
     uint32_t t_slash;

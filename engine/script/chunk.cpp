@@ -875,7 +875,7 @@ bool ZVChunk::ResolveEngineObject(ZVExecContext &x_context, ZVObject *&r_object,
         break;
     }
     default:
-        if (!ZVInterfaceEvalEngineObjectAsObject(x_context, m_dest_kind, m_function, r_object, r_part))
+        if (!g_zv_navigation_services->eval_engine_object(x_context, m_dest_kind, m_function, r_object, r_part))
             return false;
         break;
     }
@@ -945,7 +945,7 @@ bool ZVChunk::ResolveObject(ZVExecContext &x_context, ZVObject *&r_object, uint3
                 return false;
             }
             ZVChunkObjectQuery t_query = {kZVChunkPartByExpression, kZVChunkTypeStack, 0, 0, t_name, false};
-            t_ok = ZVInterfaceEvalStackByChunk(x_context, nullptr, t_query, t_current);
+            t_ok = g_zv_navigation_services->eval_stack(x_context, nullptr, t_query, t_current);
             ZVValueRelease(t_name);
             if (!t_ok || t_current == nullptr)
             {
@@ -954,7 +954,7 @@ bool ZVChunk::ResolveObject(ZVExecContext &x_context, ZVObject *&r_object, uint3
                 return false;
             }
         }
-        else if (!ZVInterfaceEvalDefaultStack(x_context, t_current) || t_current == nullptr)
+        else if (!g_zv_navigation_services->eval_default_stack(x_context, t_current) || t_current == nullptr)
         {
             if (!x_context.HasError())
                 x_context.Throw(kZVExecErrorChunkNoStack);
@@ -979,7 +979,7 @@ bool ZVChunk::ResolveObject(ZVExecContext &x_context, ZVObject *&r_object, uint3
         t_current->GetType() != kZVChunkTypeGroup)
     {
         r_object = t_current;
-        r_part = t_part != 0 ? t_part : ZVInterfaceGetCardIdOfObject(t_current);
+        r_part = t_part != 0 ? t_part : g_zv_chunk_services->get_card_id_of_object(t_current);
         return true;
     }
     if (!HasObjectParts())
@@ -1003,7 +1003,7 @@ bool ZVChunk::ResolveObject(ZVExecContext &x_context, ZVObject *&r_object, uint3
     } t_guard{t_name};
 
     // Stacks: the outermost part names the stack, a second one a substack of it.
-    ZVObject *t_stack = ZVInterfaceEvalStackContext(t_current);
+    ZVObject *t_stack = g_zv_navigation_services->eval_stack_context(t_current);
     if (m_stacks != nullptr)
     {
         ZVObject *t_parent = nullptr;
@@ -1024,7 +1024,7 @@ bool ZVChunk::ResolveObject(ZVExecContext &x_context, ZVObject *&r_object, uint3
             if (!t_query_of(t_stack_part, kZVExecErrorChunkStack))
                 return false;
             ZVObject *t_found = nullptr;
-            if (!ZVInterfaceEvalStackByChunk(x_context, t_parent, t_query, t_found) || t_found == nullptr)
+            if (!g_zv_navigation_services->eval_stack(x_context, t_parent, t_query, t_found) || t_found == nullptr)
             {
                 if (!x_context.HasError())
                     x_context.Throw(kZVExecErrorChunkNoStack);
@@ -1042,7 +1042,7 @@ bool ZVChunk::ResolveObject(ZVExecContext &x_context, ZVObject *&r_object, uint3
         if (!t_query_of(m_objects, kZVExecErrorChunkObject))
             return false;
         ZVObject *t_clip = nullptr;
-        if (!ZVInterfaceEvalClipByChunk(x_context, t_stack, t_query, t_clip) || t_clip == nullptr)
+        if (!g_zv_chunk_services->eval_clip(x_context, t_stack, t_query, t_clip) || t_clip == nullptr)
             return false;
         r_object = t_clip;
         return true;
@@ -1053,7 +1053,7 @@ bool ZVChunk::ResolveObject(ZVExecContext &x_context, ZVObject *&r_object, uint3
     {
         if (!t_query_of(m_background, kZVExecErrorChunkBackground))
             return false;
-        if (!ZVInterfaceEvalBackgroundByChunk(x_context, t_stack, nullptr, t_query, t_background) ||
+        if (!g_zv_navigation_services->eval_background(x_context, t_stack, nullptr, t_query, t_background) ||
             t_background == nullptr)
             return false;
         t_current = t_background;
@@ -1064,13 +1064,15 @@ bool ZVChunk::ResolveObject(ZVExecContext &x_context, ZVObject *&r_object, uint3
     {
         if (!t_query_of(m_card, kZVExecErrorChunkCard))
             return false;
-        if (!ZVInterfaceEvalCardByChunk(x_context, t_stack, t_background, &t_query, t_card) || t_card == nullptr)
+        if (!g_zv_navigation_services->eval_card(x_context, t_stack, t_background, &t_query, t_card) ||
+            t_card == nullptr)
             return false;
         t_current = t_card;
     }
     else if (m_groups != nullptr || m_objects != nullptr)
     {
-        if (!ZVInterfaceEvalCardByChunk(x_context, t_stack, t_background, nullptr, t_card) || t_card == nullptr)
+        if (!g_zv_navigation_services->eval_card(x_context, t_stack, t_background, nullptr, t_card) ||
+            t_card == nullptr)
         {
             if (!x_context.HasError())
                 x_context.Throw(kZVExecErrorChunkCard);
@@ -1085,7 +1087,7 @@ bool ZVChunk::ResolveObject(ZVExecContext &x_context, ZVObject *&r_object, uint3
         if (!t_query_of(t_group, kZVExecErrorChunkBackground))
             return false;
         ZVObject *t_found = nullptr;
-        if (!ZVInterfaceEvalGroupByChunk(x_context, t_current, t_query, t_found) || t_found == nullptr)
+        if (!g_zv_chunk_services->eval_group(x_context, t_current, t_query, t_found) || t_found == nullptr)
             return false;
         t_current = t_found;
     }
@@ -1101,7 +1103,7 @@ bool ZVChunk::ResolveObject(ZVExecContext &x_context, ZVObject *&r_object, uint3
         if (!t_query_of(t_object, kZVExecErrorChunkObject))
             return false;
         ZVObject *t_found = nullptr;
-        if (!ZVInterfaceEvalControlByChunk(x_context, t_current, t_query, t_found) || t_found == nullptr)
+        if (!g_zv_chunk_services->eval_control(x_context, t_current, t_query, t_found) || t_found == nullptr)
             return false;
         t_current = t_found;
     }
@@ -1145,8 +1147,8 @@ bool ZVChunk::MarkObjectText(ZVExecContext &x_context, bool p_include_delimiter,
         r_result.chunk_type = kZVChunkTypeNone;
         return true;
     }
-    if (!ZVInterfaceGetObjectText(x_context, r_result.object, r_result.part, t_function_text ? m_function : 0,
-                                  r_result.mark) ||
+    if (!g_zv_chunk_services->get_object_text(x_context, r_result.object, r_result.part,
+                                              t_function_text ? m_function : 0, r_result.mark) ||
         !Mark(x_context, p_include_delimiter, p_pad, r_result.mark))
     {
         x_context.Throw(kZVExecErrorChunkMark);
@@ -1311,7 +1313,7 @@ void ZVChunk::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
                 if (m_dest_kind == kZVChunkDestFunction && !ZVChunkFunctionNamesObject(m_function) &&
                     HasNoTextParts())
                 {
-                    ZVInterfaceEvalChunkFunction(x_context, m_function, r_value);
+                    g_zv_chunk_services->eval_chunk_function(x_context, m_function, r_value);
                     return;
                 }
                 ZVChunkObjectText t_text;
@@ -1321,7 +1323,7 @@ void ZVChunk::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
                 if (t_text.mark.text == nullptr &&
                     (t_text.object->GetType() == kZVChunkTypeField ||
                      t_text.object->GetType() == kZVChunkTypeButton) &&
-                    !ZVInterfaceGetObjectText(x_context, t_text.object, t_text.part, 0, t_text.mark))
+                    !g_zv_chunk_services->get_object_text(x_context, t_text.object, t_text.part, 0, t_text.mark))
                     return;
                 if (t_text.mark.text == nullptr)
                 {
@@ -1521,8 +1523,8 @@ bool ZVChunk::Set(ZVExecContext &x_context, uint32_t p_preposition, ZVValueRef p
             return false;
         }
     }
-    bool t_ok = ZVInterfacePutIntoObject(x_context, t_converted, p_preposition, t_text.object, t_text.part,
-                                         t_text.mark, p_binary);
+    bool t_ok = g_zv_chunk_services->put_into_object(x_context, t_converted, p_preposition, t_text.object, t_text.part,
+                                                     t_text.mark, p_binary);
     ZVValueRelease(t_converted);
     return t_ok && !x_context.HasError();
 }
@@ -1559,8 +1561,8 @@ bool ZVChunk::Delete(ZVExecContext &x_context)
     ZVChunkObjectText t_text;
     if (!MarkObjectText(x_context, true, false, t_text))
         return false;
-    return ZVInterfacePutIntoObject(x_context, kZVEmptyString, kZVChunkPrepositionInto, t_text.object, t_text.part,
-                                    t_text.mark, false) &&
+    return g_zv_chunk_services->put_into_object(x_context, kZVEmptyString, kZVChunkPrepositionInto, t_text.object,
+                                                t_text.part, t_text.mark, false) &&
            !x_context.HasError();
 }
 
@@ -1612,7 +1614,7 @@ bool ZVChunk::Count(ZVExecContext &x_context, ZVChunkType p_type, uint32_t p_qua
             x_context.SetStatus(kZVExecStatusError);
             return false;
         }
-        if (!ZVInterfaceEvalDefaultStack(x_context, t_object) || t_object == nullptr)
+        if (!g_zv_navigation_services->eval_default_stack(x_context, t_object) || t_object == nullptr)
         {
             x_context.SetStatus(kZVExecStatusError);
             return false;
@@ -1620,8 +1622,7 @@ bool ZVChunk::Count(ZVExecContext &x_context, ZVChunkType p_type, uint32_t p_qua
     }
     bool t_marked = p_type == kZVChunkTypeMarkedCard;
     ZVChunkType t_type = t_marked ? kZVChunkTypeCard : p_type;
-    if (!ZVInterfaceCountChildren(x_context, t_object, t_part, t_type, p_qualifier, t_marked,
-                                  r_count))
+    if (!g_zv_navigation_services->count_children(x_context, t_object, t_part, t_type, p_qualifier, t_marked, r_count))
         return false;
     // A group's count of groups or controls includes the group itself.
     if (t_object->GetType() == kZVChunkTypeGroup && (p_type == kZVChunkTypeGroup || p_type == kZVChunkTypeControl) &&
@@ -1832,6 +1833,63 @@ bool ZVEngineEvalOwnerAsObject(ZVExecContext &x_context, ZVObject *p_object, ZVO
 namespace
 {
 
+// No stacks: there is no default stack, and no stack, background or card can be found.
+bool DefaultEvalDefaultStack(ZVExecContext &x_context, ZVObject *&r_stack)
+{
+    r_stack = nullptr;
+    x_context.Throw(kZVExecErrorChunkNoStack);
+    return false;
+}
+
+ZVObject *DefaultEvalStackContext(ZVObject *p_object)
+{
+    return p_object;
+}
+
+bool DefaultEvalStack(ZVExecContext &x_context, ZVObject *, const ZVChunkObjectQuery &, ZVObject *&r_stack)
+{
+    r_stack = nullptr;
+    x_context.Throw(kZVExecErrorChunkNoStack);
+    return false;
+}
+
+bool DefaultEvalBackground(ZVExecContext &x_context, ZVObject *, ZVObject *, const ZVChunkObjectQuery &,
+                           ZVObject *&r_background)
+{
+    r_background = nullptr;
+    x_context.Throw(kZVExecErrorChunkNoBackground);
+    return false;
+}
+
+bool DefaultEvalCard(ZVExecContext &x_context, ZVObject *, ZVObject *, const ZVChunkObjectQuery *,
+                     ZVObject *&r_card)
+{
+    r_card = nullptr;
+    x_context.Throw(kZVExecErrorChunkNoCard);
+    return false;
+}
+
+bool DefaultEvalEngineObject(ZVExecContext &x_context, uint32_t, uint32_t, ZVObject *&r_object, uint32_t &r_part)
+{
+    r_object = nullptr;
+    r_part = 0;
+    x_context.Throw(kZVExecErrorChunkEngineObject);
+    return false;
+}
+
+bool DefaultCountChildren(ZVExecContext &x_context, ZVObject *, uint32_t, ZVChunkType, uint32_t, bool,
+                          uint32_t &r_count)
+{
+    r_count = 0;
+    x_context.SetStatus(kZVExecStatusError);
+    return false;
+}
+
+constexpr ZVNavigationServices kNavigationDefaults = {
+    DefaultEvalDefaultStack, DefaultEvalStackContext, DefaultEvalStack,     DefaultEvalBackground,
+    DefaultEvalCard,         DefaultEvalEngineObject, DefaultCountChildren,
+};
+
 // No card service: an object reached directly names no card.
 uint32_t DefaultGetCardIdOfObject(ZVObject *)
 {
@@ -1845,10 +1903,51 @@ bool DefaultEvalChunkFunction(ZVExecContext &, uint32_t, ZVExecValue &r_value)
     return true;
 }
 
-constexpr ZVChunkServices kChunkDefaults = {DefaultGetCardIdOfObject, DefaultEvalChunkFunction};
+// No controls or clips: none is found.
+bool DefaultEvalClip(ZVExecContext &x_context, ZVObject *, const ZVChunkObjectQuery &, ZVObject *&r_clip)
+{
+    r_clip = nullptr;
+    x_context.Throw(kZVExecErrorChunkNoControl);
+    return false;
+}
+
+bool DefaultEvalGroup(ZVExecContext &x_context, ZVObject *, const ZVChunkObjectQuery &, ZVObject *&r_group)
+{
+    r_group = nullptr;
+    x_context.Throw(kZVExecErrorChunkNoBackground);
+    return false;
+}
+
+bool DefaultEvalControl(ZVExecContext &x_context, ZVObject *, const ZVChunkObjectQuery &, ZVObject *&r_control)
+{
+    r_control = nullptr;
+    x_context.Throw(kZVExecErrorChunkNoControl);
+    return false;
+}
+
+// No fields: no object holds text.
+bool DefaultGetObjectText(ZVExecContext &x_context, ZVObject *, uint32_t, uint32_t, ZVMarkedText &r_mark)
+{
+    r_mark.Reset(ZVValueRetain(kZVEmptyString));
+    x_context.Throw(kZVExecErrorChunkNotInContainer);
+    return false;
+}
+
+bool DefaultPutIntoObject(ZVExecContext &x_context, ZVValueRef, uint32_t, ZVObject *, uint32_t,
+                          const ZVMarkedText &, bool)
+{
+    x_context.Throw(kZVExecErrorChunkPutElements);
+    return false;
+}
+
+constexpr ZVChunkServices kChunkDefaults = {
+    DefaultGetCardIdOfObject, DefaultEvalChunkFunction, DefaultEvalClip,      DefaultEvalGroup,
+    DefaultEvalControl,       DefaultGetObjectText,     DefaultPutIntoObject,
+};
 
 } // namespace
 
+constinit ZVSeam<ZVNavigationServices> g_zv_navigation_services("navigation", kNavigationDefaults);
 constinit ZVSeam<ZVChunkServices> g_zv_chunk_services("chunk", kChunkDefaults);
 
 namespace
@@ -1875,12 +1974,3 @@ constexpr ZVUrlServices kUrlDefaults = {DefaultGetUrl, DefaultPutIntoUrl};
 
 constinit ZVSeam<ZVUrlServices> g_zv_url_services("url", kUrlDefaults);
 
-uint32_t ZVInterfaceGetCardIdOfObject(ZVObject *p_object)
-{
-    return g_zv_chunk_services->get_card_id_of_object(p_object);
-}
-
-bool ZVInterfaceEvalChunkFunction(ZVExecContext &x_context, uint32_t p_function, ZVExecValue &r_value)
-{
-    return g_zv_chunk_services->eval_chunk_function(x_context, p_function, r_value);
-}

@@ -62,6 +62,11 @@ enum : uint32_t
     kZVExecErrorChunkEvalSource = 81,
     kZVExecErrorChunkMark = 83,
     kZVExecErrorChunkCantSetText = 85,
+    // A reference finds nothing: no background (nor group, as a background is a shared group), no card, no
+    // control (nor audio or video clip).
+    kZVExecErrorChunkNoBackground = 87,
+    kZVExecErrorChunkNoCard = 88,
+    kZVExecErrorChunkNoControl = 89,
     kZVExecErrorChunkCustomOnText = 90,
     kZVExecErrorChunkNoStack = 91,
     kZVExecErrorChunkEngineObject = 92,
@@ -328,66 +333,74 @@ class ZVChunk : public ZVExpression
 bool ZVChunkIsChunkFunction(uint32_t p_function);
 bool ZVChunkFunctionNamesObject(uint32_t p_function);
 
-// ---- What chunk expressions need of the stacks, cards, controls, fields and URLs, which later parts
-// provide. Each has a neutral default that gives way to the owner's definition: until then no object is
-// found (the error of its family is recorded) and objects hold no text.
+// ---- What chunk expressions need of the stacks, cards, controls, fields and URLs, which the layers above
+// provide through seams. Without them (the defaults) no object is found (the error of its family is
+// recorded) and objects hold no text.
 
-// The default stack; error 91 when there is none.
-bool ZVInterfaceEvalDefaultStack(ZVExecContext &x_context, ZVObject *&r_stack);
-// The stack context of an object: a stack stays itself, anything else gives its stack.
-ZVObject *ZVInterfaceEvalStackContext(ZVObject *p_object);
-// A stack (or, with a parent stack, a substack of it) by id or name; error 91 when not found.
-bool ZVInterfaceEvalStackByChunk(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
-                                 ZVObject *&r_stack);
-// An audio or video clip of the stack; error 89 when not found.
-bool ZVInterfaceEvalClipByChunk(ZVExecContext &x_context, ZVObject *p_stack, const ZVChunkObjectQuery &p_query,
-                                ZVObject *&r_clip);
-// A background of the stack (relative to the card when one is given); error 87 when not found.
-bool ZVInterfaceEvalBackgroundByChunk(ZVExecContext &x_context, ZVObject *p_stack, ZVObject *p_card,
-                                      const ZVChunkObjectQuery &p_query, ZVObject *&r_background);
-// A card of the stack or of a background; a null query gives the stack's current card. Error 88 when not
-// found.
-bool ZVInterfaceEvalCardByChunk(ZVExecContext &x_context, ZVObject *p_stack, ZVObject *p_background,
-                                const ZVChunkObjectQuery *p_query, ZVObject *&r_card);
-// A group of a card or of a group; error 87 when not found.
-bool ZVInterfaceEvalGroupByChunk(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
-                                 ZVObject *&r_group);
-// A control of the query's noun in a card or a group; error 89 when not found.
-bool ZVInterfaceEvalControlByChunk(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
-                                   ZVObject *&r_control);
-// The engine's current object of a role (the destination kinds 5 to 24, and the chunk functions by id);
-// error 92 when the role has no live object.
-bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t p_kind, uint32_t p_function,
-                                         ZVObject *&r_object, uint32_t &r_part);
 // The owner of an object; error 92 for a stack that has none.
 bool ZVEngineEvalOwnerAsObject(ZVExecContext &x_context, ZVObject *p_object, ZVObject *&r_owner);
-// The number of objects of the type held by a stack, card or group (32-bit; the caller clamps where a
-// 16-bit field is stored).
-// A group counting groups or controls counts itself too, as the group's own count does. p_qualifier is 45
-// or 46 when a background or card layer was named before the plural noun.
-bool ZVInterfaceCountChildren(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, ZVChunkType p_type,
-                              uint32_t p_qualifier, bool p_marked, uint32_t &r_count);
-// The object's text as a marked text covering it (a field and a text-valued chunk function: that chunk);
-// an object without text gives the empty text and error 94.
-bool ZVInterfaceGetObjectText(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, uint32_t p_function,
-                              ZVMarkedText &r_mark);
-// Puts text (or, for p_binary into a field, data) after, before or into the marked range of the object's
-// text; error 97 for an object that holds no text.
-bool ZVInterfacePutIntoObject(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition,
-                              ZVObject *p_object, uint32_t p_part, const ZVMarkedText &p_mark, bool p_binary);
-// What chunks ask of the cards and the fields. Without them (the default) an object reached directly names
-// no card (0) and the text-valued chunk functions are empty.
+
+// What chunks ask of the stacks: the default stack and the stacks, backgrounds and cards a reference
+// names, the engine's current objects of a role, and the counts of objects (the exec layer installs it).
+struct ZVNavigationServices
+{
+    // The default stack; error 91 when there is none.
+    bool (*eval_default_stack)(ZVExecContext &x_context, ZVObject *&r_stack);
+    // The stack context of an object: a stack stays itself, anything else gives its stack. Without the
+    // stacks the object stays itself.
+    ZVObject *(*eval_stack_context)(ZVObject *p_object);
+    // A stack (or, with a parent stack, a substack of it) by id or name; error 91 when not found.
+    bool (*eval_stack)(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
+                       ZVObject *&r_stack);
+    // A background of the stack (relative to the card when one is given); error 87 when not found.
+    bool (*eval_background)(ZVExecContext &x_context, ZVObject *p_stack, ZVObject *p_card,
+                            const ZVChunkObjectQuery &p_query, ZVObject *&r_background);
+    // A card of the stack or of a background; a null query gives the stack's current card. Error 88 when
+    // not found.
+    bool (*eval_card)(ZVExecContext &x_context, ZVObject *p_stack, ZVObject *p_background,
+                      const ZVChunkObjectQuery *p_query, ZVObject *&r_card);
+    // The engine's current object of a role (the destination kinds 5 to 24, and the chunk functions by id);
+    // error 92 when the role has no live object.
+    bool (*eval_engine_object)(ZVExecContext &x_context, uint32_t p_kind, uint32_t p_function, ZVObject *&r_object,
+                               uint32_t &r_part);
+    // The number of objects of the type held by a stack, card or group (32-bit; the caller clamps where a
+    // 16-bit field is stored). A group counting groups or controls counts itself too, as the group's own
+    // count does. p_qualifier is 45 or 46 when a background or card layer was named before the plural noun.
+    // Without the stacks nothing can be counted: a status error.
+    bool (*count_children)(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, ZVChunkType p_type,
+                           uint32_t p_qualifier, bool p_marked, uint32_t &r_count);
+};
+extern ZVSeam<ZVNavigationServices> g_zv_navigation_services;
+
+// What chunks ask of the cards' and stacks' contents and of the fields (the object classes install it).
+// Without them (the default) an object reached directly names no card (0) and the text-valued chunk
+// functions are empty.
 struct ZVChunkServices
 {
     // The id of the card an object is on (its part id when reached directly); 0 for none.
     uint32_t (*get_card_id_of_object)(ZVObject *p_object);
     // The text value of a text-valued chunk function (clickLine, foundText, selectedChunk, ...).
     bool (*eval_chunk_function)(ZVExecContext &x_context, uint32_t p_function, ZVExecValue &r_value);
+    // An audio or video clip of the stack; error 89 when not found.
+    bool (*eval_clip)(ZVExecContext &x_context, ZVObject *p_stack, const ZVChunkObjectQuery &p_query,
+                      ZVObject *&r_clip);
+    // A group of a card or of a group; error 87 when not found.
+    bool (*eval_group)(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
+                       ZVObject *&r_group);
+    // A control of the query's noun in a card or a group; error 89 when not found.
+    bool (*eval_control)(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
+                         ZVObject *&r_control);
+    // The object's text as a marked text covering it (a field and a text-valued chunk function: that
+    // chunk); an object without text gives the empty text and error 94.
+    bool (*get_object_text)(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, uint32_t p_function,
+                            ZVMarkedText &r_mark);
+    // Puts text (or, for p_binary into a field, data) after, before or into the marked range of the
+    // object's text; error 97 for an object that holds no text.
+    bool (*put_into_object)(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition,
+                            ZVObject *p_object, uint32_t p_part, const ZVMarkedText &p_mark, bool p_binary);
 };
 extern ZVSeam<ZVChunkServices> g_zv_chunk_services;
 
-uint32_t ZVInterfaceGetCardIdOfObject(ZVObject *p_object);
-bool ZVInterfaceEvalChunkFunction(ZVExecContext &x_context, uint32_t p_function, ZVExecValue &r_value);
 // What URL chunks ask of the URL layer (the exec layer's engine/exec/exec_urls.h installs it). Without it
 // (the default) reading and putting fail with an error that says the URL layer is not available.
 struct ZVUrlServices

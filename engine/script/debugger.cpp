@@ -125,7 +125,7 @@ bool CopyLongId(ZVObject *p_object, ZVStringRef &r_id)
 bool IsInspectable(ZVObject *p_object)
 {
     ZVObjectHandle t_stack = p_object->GetStack();
-    return !t_stack.IsValid() || ZVStackIsUnlocked(t_stack.Get());
+    return !t_stack.IsValid() || t_stack.Get()->IsUnlocked();
 }
 
 // The object a reference text names, with errors kept out of the lists and the status as it was.
@@ -937,7 +937,7 @@ void ZVU_reset_execution_state(bool p_full)
             if (t_stack == nullptr)
                 t_stack = ZVEngineGetDefaultStack();
             if (t_stack != nullptr)
-                ZVStackResetCursor(t_stack, true);
+                t_stack->ResetCursor(true);
         }
         if (ZVRedrawGetScreenLockCount() != 0)
         {

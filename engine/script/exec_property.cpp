@@ -1112,25 +1112,3 @@ void ZVExecStringListFree(ZVStringRef *p_elements, uint32_t p_count)
             ZVValueRelease(p_elements[i]);
     ZVMemoryDeleteArray(p_elements);
 }
-
-// ---- Field text ranges.
-
-bool ZVExecFieldChunkPad(ZVExecContext &x_context, ZVObject *p_field, uint32_t p_card_id,
-                         const ZVExecValue &p_padding, int32_t p_start, int32_t p_end, uint32_t p_pad_count,
-                         int32_t &r_start, int32_t &r_end)
-{
-    r_start = p_start;
-    r_end = p_end;
-    if (p_pad_count == 0)
-        return true;
-    ZVAutoRelease<ZVStringRef> t_text;
-    if (!IncomingText(x_context, p_padding, t_text.Out()))
-        return false;
-    uint32_t t_length = ZVStringGetLength(t_text);
-    uint32_t t_take = p_pad_count < t_length ? p_pad_count : t_length;
-    ZVAutoRelease<ZVStringRef> t_pad;
-    if (!ZVStringCopySubstring(t_text, ZVRangeMake(t_length - t_take, t_take), t_pad.Out()))
-        return Failed(x_context);
-    ZVFieldReplaceTextOfRange(p_field, p_card_id, INT32_MAX, INT32_MAX, t_pad, false, false);
-    return true;
-}

@@ -12,7 +12,9 @@
 #include <cstdint>
 
 #include "engine/objects/property_table.h"
+#include "engine/runtime/main_loop.h"
 #include "engine/script/property_type.h"
+#include "engine/script/used_stacks.h"
 #include "foundation/value.h"
 
 class ZVObject;
@@ -70,16 +72,8 @@ struct ZVEngineNumberFormat
     uint16_t forced;
 };
 
-// ---- What the rows need of other parts. The fiber's stack sizes are the main loop's (program.cpp); the
-// others not built yet have a neutral default that gives way to the owner's definition.
+// ---- What the rows need of other parts: the fiber's stack sizes are the main loop's
+// (engine/runtime/main_loop.h), the stacks in use the message path's (engine/script/used_stacks.h).
 
-// The machine stack of the main loop's fiber: the size asked for (8 MiB until set) and the size in use. The
-// main loop recreates its fiber with the size asked for; until it does, the size in use stays the default.
-uint32_t ZVEngineGetRequestedStackSize();
-void ZVEngineSetRequestedStackSize(uint32_t p_size);
-uint32_t ZVEngineGetStackSizeInUse();
-// The library stacks in use, in the order they were started (index 0 first).
-uint32_t ZVEngineGetUsedStackCount();
-ZVObject *ZVEngineGetUsedStack(uint32_t p_index);
 // The engine's address: the host name, a colon and the engine's path; false when it cannot be made.
 bool ZVSystemGetAddress(ZVStringRef &r_address);

@@ -128,7 +128,7 @@ static inline ZVExecStatus ZVStatusCombine(ZVExecStatus p_so_far, ZVExecStatus p
 
 static uint32_t ZVCurrentToolFor(ZVObject *p_stack)
 {
-    return p_stack != nullptr ? ZVStackGetCurrentTool(p_stack) : g_engine.tool;
+    return p_stack != nullptr ? p_stack->GetCurrentTool(nullptr) : g_engine.tool;
 }
 
 // The engine's default stack, target and dynamic-path flag around one send.

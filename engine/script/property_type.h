@@ -224,17 +224,3 @@ bool ZVExecParseIntegerList(ZVStringRef p_string, char_t p_delimiter, uint32_t &
 bool ZVExecParseRealList(ZVStringRef p_string, char_t p_delimiter, uint32_t &r_count, double *&r_elements);
 bool ZVExecParsePointList(ZVStringRef p_string, char_t p_delimiter, uint32_t &r_count, ZVPoint *&r_elements);
 void ZVExecStringListFree(ZVStringRef *p_elements, uint32_t p_count);
-
-// ---- Field text ranges.
-
-// Copies start and end to the outputs; with a pad count n above 0 the last n characters of the padding
-// value's text are appended to the field's text for that card, so that the chunk a text-range property
-// names exists before it is set.
-bool ZVExecFieldChunkPad(ZVExecContext &x_context, ZVObject *p_field, uint32_t p_card_id,
-                         const ZVExecValue &p_padding, int32_t p_start, int32_t p_end, uint32_t p_pad_count,
-                         int32_t &r_start, int32_t &r_end);
-
-// What the padding needs of fields (defined with the field): replaces the range of the field's text on the
-// card (a start and end of 2147483647 append); false for an object that is no field.
-bool ZVFieldReplaceTextOfRange(ZVObject *p_field, uint32_t p_card_id, int32_t p_start, int32_t p_end,
-                               ZVStringRef p_text, bool p_first_flag, bool p_second_flag);

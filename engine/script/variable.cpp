@@ -8,6 +8,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/message_box.h"
 #include "engine/script/script_handler.h"
 #include "engine/script/var_ref.h"
 #include "foundation/array.h"

@@ -232,10 +232,5 @@ ZVVariable *ZVVariableGetMessage();
 bool ZVSystemGetEnv(ZVStringRef p_name, ZVStringRef &r_value);
 bool ZVSystemSetEnv(ZVStringRef p_name, ZVStringRef p_value);
 bool ZVSystemUnsetEnv(ZVStringRef p_name);
-// Run after each assignment to the msg variable: sends "msgchanged" to the running object with the
-// handler's name and line and, when nothing handles it, writes the text out: without a user interface to
-// standard output with one line feed at the end, otherwise (until the system interface lands) to standard
-// error. A send that fails leaves the context's status error, the send's error lines in the list.
-void ZVMessageVariableChanged(ZVExecContext &x_context, ZVStringRef p_text);
 // The debugger's watches learn of a change to a variable.
 void ZVDebugCheckWatches(ZVExecContext &x_context, ZVVariable *p_variable);

@@ -14,7 +14,6 @@
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/exec_value.h"
-#include "engine/script/global_properties.h"
 #include "engine/script/message_path.h"
 #include "engine/script/parameter.h"
 #include "engine/script/recursion.h"
@@ -38,6 +37,7 @@
 #include "platform/system_file_handle.h"
 #include "engine/runtime/system_front_end.h"
 #include "engine/runtime/mode_services.h"
+#include "engine/script/used_stacks.h"
 #include "platform/system_interface.h"
 
 const char *const kZVDispatcherErrorScriptOnlyLoad = "failed to load script only stack";

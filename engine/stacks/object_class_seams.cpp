@@ -1,6 +1,8 @@
 #include "engine/stacks/object_class_seams.h"
 
 #include "engine/controls/graphic.h"
+#include "engine/controls/control_lookup.h"
+#include "engine/media/audio_clip_lookup.h"
 #include "engine/objects/cipher_services.h"
 #include "engine/objects/control_services.h"
 #include "engine/objects/engine_services.h"
@@ -23,7 +25,9 @@
 #include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/object_templates.h"
 #include "engine/stacks/stack.h"
+#include "engine/script/chunk.h"
 #include "engine/stacks/stack_security.h"
+#include "engine/text/field_chunks.h"
 
 namespace
 {
@@ -144,4 +148,17 @@ void ZVObjectClassesInstallSeams()
     g_zv_font_table_services.Install(kFontTable);
     g_zv_stack_object_services.Install(kStackObjectServices);
     g_zv_control_services.Install(kControlServices);
+    // The card an object was reached through and the text-valued chunk functions (clickLine, selectedChunk,
+    // ...) are not built yet: those two keep the script layer's defaults.
+    const ZVChunkServices &t_chunk_defaults = g_zv_chunk_services.GetDefaults();
+    static const ZVChunkServices s_chunk = {
+        t_chunk_defaults.get_card_id_of_object,
+        t_chunk_defaults.eval_chunk_function,
+        ZVInterfaceEvalClipByChunk,
+        ZVInterfaceEvalGroupByChunk,
+        ZVInterfaceEvalControlByChunk,
+        ZVInterfaceGetObjectText,
+        ZVInterfacePutIntoObject,
+    };
+    g_zv_chunk_services.Install(s_chunk);
 }

@@ -280,6 +280,12 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     void Paste() override;
     void RemoveReferences() override;
     ZVObjectHandle GetStack() override;
+    ZVObject *GetStackCurrentCard() const override;
+    ZVStringRef GetStackFileName() const override { return m_file_name; }
+    bool IsMainStack() const override;
+    bool IsUnlocked() const override;
+    uint32_t GetCurrentTool(ZVObject *p_object) override;
+    void ResetCursor(bool p_force) override;
     ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters,
                         ZVObject *p_pass_from) override;
     void Recompute() override;
@@ -299,7 +305,6 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
 
     virtual bool HasStandardWindow() const;
     virtual bool IsPasswordProtected() const;
-    virtual bool IsUnlocked() const;
     void SecureScript(ZVObject *p_object) override;
     virtual void UnsecureScript(ZVObject *p_object);
     // The object's script as UTF-16 code units and a 2-byte zero terminator.
@@ -489,10 +494,8 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     void EnableWindow(bool p_enabled);
     bool IsWindowEnabled() const { return m_window_enabled; }
     void SetWindowOpacity(uint8_t p_opacity);
-    uint32_t GetCurrentTool(ZVObject *p_object);
     uint32_t GetToolCursor();
     void SetCursor(void *p_cursor, bool p_force);
-    void ResetCursor(bool p_force);
     void PushBusyCursor();
     void RestoreCursor();
     void ResetCursorIfStandard();
@@ -576,7 +579,6 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     uint8_t GetShowInvisiblesSetting() const { return m_show_invisibles; }
     void SetShowInvisiblesSetting(uint8_t p_setting) { m_show_invisibles = p_setting; }
     bool GetEffectiveShowInvisibles() const;
-    bool IsMainStack() const;
     // The main stack: this one for a main stack, else the owner.
     ZVStack *GetMainStack();
     bool IsHomeStack() const;

@@ -531,6 +531,11 @@ void ZVStackSetCard(ZVObject *p_stack, ZVObject *p_card, uint32_t p_flags)
         t_stack->SetCard(t_card, (p_flags & kZVStackSetCardEffects) != 0, (p_flags & kZVStackSetCardRecord) != 0);
 }
 
+ZVObject *ZVStack::GetStackCurrentCard() const
+{
+    return m_current_card;
+}
+
 ZVObject *ZVStackGetCurrentCard(ZVObject *p_stack)
 {
     ZVStack *t_stack = ZVStackFromObject(p_stack);

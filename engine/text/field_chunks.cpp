@@ -269,14 +269,6 @@ bool ZVInterfacePutIntoObject(ZVExecContext &x_context, ZVValueRef p_value, uint
 
 // ---- What other parts of the engine ask of fields.
 
-bool ZVFieldReplaceTextOfRange(ZVObject *p_field, uint32_t p_card_id, int32_t p_start, int32_t p_end,
-                               ZVStringRef p_text, bool p_first_flag, bool p_second_flag)
-{
-    ZVField *t_field = ZVFieldCast(p_field);
-    return t_field != nullptr &&
-           t_field->ReplaceTextOfRange(p_card_id, p_start, p_end, p_text, p_first_flag, p_second_flag ? 1 : 0);
-}
-
 void ZVFieldUnselect(ZVObject *p_field, bool p_stop_composition, bool p_keep_focus)
 {
     if (ZVField *t_field = ZVFieldCast(p_field))

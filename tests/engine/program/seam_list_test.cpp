@@ -40,7 +40,7 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
         EXPECT_TRUE(t_names.insert(t_seams[i]->GetName()).second) << t_seams[i]->GetName();
         EXPECT_TRUE(t_objects.insert(t_seams[i]).second);
     }
-    EXPECT_EQ(t_count, 43u);
+    EXPECT_EQ(t_count, 44u);
 }
 
 // The test program installed what the quorvane program installs (the engine's tables and the installer's
@@ -48,19 +48,19 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
 TEST(SeamListTest, TheProgramProvidesTheseServices)
 {
     EXPECT_EQ(Names(false),
-              (std::vector<std::string>{"cipher", "controls", "dispatch", "event targets", "focus", "font table",
-                                        "mode", "operators", "popups", "script tables", "security", "sort",
-                                        "stack objects", "templates", "url", "used stacks"}));
+              (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "event targets", "focus",
+                                        "font table", "mode", "navigation", "operators", "popups", "script tables",
+                                        "security", "sort", "stack objects", "templates", "url", "used stacks"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
-              (std::vector<std::string>{"abort check", "canvas",          "chunk",        "clipboards",
-                                        "drawing",     "execution state", "extensions",   "fonts",
-                                        "formats",     "images",          "importer",     "input",
-                                        "layout",      "library mapping", "listeners",    "menus",
-                                        "message box", "object text",     "output",       "paint",
-                                        "patterns",    "sockets",         "stacks",       "subsystems",
-                                        "theme",       "tile cache",      "windowed screen"}));
+              (std::vector<std::string>{"abort check",     "canvas",          "clipboards", "drawing",
+                                        "execution state", "extensions",      "fonts",      "formats",
+                                        "images",          "importer",        "input",      "layout",
+                                        "library mapping", "listeners",       "menus",      "message box",
+                                        "object text",     "output",          "paint",      "patterns",
+                                        "sockets",         "stacks",          "subsystems", "theme",
+                                        "tile cache",      "windowed screen"}));
 }

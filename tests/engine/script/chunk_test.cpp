@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/object.h"
+#include "engine/objects/seam.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/expression.h"
@@ -477,6 +479,96 @@ TEST_F(ChunkTest, BadChunkNumbersAreExecutionErrors)
     EXPECT_EQ(Eval("element 1 of x"), "exec error 94");
     // No object model yet: a field reference finds no stack.
     EXPECT_EQ(Eval("field 1"), "exec error 91");
+}
+
+// Object references reach the stacks, controls and fields above the script layer only through the
+// navigation and chunk seams: fakes installed there answer "field 1" as the real layers would.
+class FakeObject : public ZVObject
+{
+  public:
+    explicit FakeObject(ZVChunkType p_type) : m_type(p_type) {}
+    ZVChunkType GetType() const override { return m_type; }
+
+  private:
+    ZVChunkType m_type;
+};
+
+ZVObject *s_fake_stack = nullptr;
+ZVObject *s_fake_card = nullptr;
+ZVObject *s_fake_field = nullptr;
+
+bool FakeDefaultStack(ZVExecContext &, ZVObject *&r_stack)
+{
+    r_stack = s_fake_stack;
+    return true;
+}
+
+ZVObject *FakeStackContext(ZVObject *p_object)
+{
+    return p_object;
+}
+
+bool FakeCard(ZVExecContext &, ZVObject *p_stack, ZVObject *, const ZVChunkObjectQuery *p_query, ZVObject *&r_card)
+{
+    // Only the current card of the fake stack is asked for.
+    r_card = p_stack == s_fake_stack && p_query == nullptr ? s_fake_card : nullptr;
+    return r_card != nullptr;
+}
+
+bool FakeControl(ZVExecContext &x_context, ZVObject *p_parent, const ZVChunkObjectQuery &p_query,
+                 ZVObject *&r_control)
+{
+    // "field 1" asks for the field named "1", which the real lookup takes for the first one.
+    bool t_first = p_query.kind == kZVChunkPartByExpression && p_query.name != nullptr &&
+                   std::string(ZVStringGetCString(ZVNameGetString(p_query.name))) == "1";
+    r_control = p_parent == s_fake_card && p_query.noun == kZVChunkTypeField && t_first ? s_fake_field : nullptr;
+    if (r_control == nullptr)
+        x_context.Throw(89);
+    return r_control != nullptr;
+}
+
+bool FakeObjectText(ZVExecContext &, ZVObject *p_object, uint32_t, uint32_t, ZVMarkedText &r_mark)
+{
+    r_mark.Reset(ZVValueRetain(p_object == s_fake_field ? ZVSTR("one,two") : kZVEmptyString));
+    return true;
+}
+
+TEST_F(ChunkTest, ObjectReferencesGoThroughTheSeamsOfTheLayersAbove)
+{
+    const ZVNavigationServices &t_navigation_defaults = g_zv_navigation_services.GetDefaults();
+    const ZVChunkServices &t_chunk_defaults = g_zv_chunk_services.GetDefaults();
+    ZVNavigationServices t_navigation = t_navigation_defaults;
+    t_navigation.eval_default_stack = FakeDefaultStack;
+    t_navigation.eval_stack_context = FakeStackContext;
+    t_navigation.eval_card = FakeCard;
+    ZVChunkServices t_chunk = t_chunk_defaults;
+    t_chunk.eval_control = FakeControl;
+    t_chunk.get_object_text = FakeObjectText;
+
+    FakeObject t_stack(kZVChunkTypeStack), t_card(kZVChunkTypeCard), t_field(kZVChunkTypeField);
+    s_fake_stack = &t_stack;
+    s_fake_card = &t_card;
+    s_fake_field = &t_field;
+    {
+        // Nothing above the script layer: no default stack.
+        ZVSeamScope t_no_stacks(g_zv_navigation_services, t_navigation_defaults);
+        ZVSeamScope t_no_fields(g_zv_chunk_services, t_chunk_defaults);
+        EXPECT_EQ(Eval("field 1"), "exec error 91");
+    }
+    {
+        // Stacks but no controls: the field is not found.
+        ZVSeamScope t_stacks(g_zv_navigation_services, t_navigation);
+        ZVSeamScope t_no_fields(g_zv_chunk_services, t_chunk_defaults);
+        EXPECT_EQ(Eval("field 1"), "exec error 89");
+    }
+    {
+        ZVSeamScope t_stacks(g_zv_navigation_services, t_navigation);
+        ZVSeamScope t_fields(g_zv_chunk_services, t_chunk);
+        EXPECT_EQ(Eval("field 1"), "one,two");
+        EXPECT_EQ(Eval("item 2 of field 1"), "two");
+        EXPECT_EQ(Eval("field 2"), "exec error 89");
+    }
+    s_fake_stack = s_fake_card = s_fake_field = nullptr;
 }
 
 } // namespace

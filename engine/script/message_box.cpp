@@ -1,4 +1,4 @@
-#include "engine/exec/message_box.h"
+#include "engine/script/message_box.h"
 
 #include <cstdio>
 

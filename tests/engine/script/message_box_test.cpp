@@ -1,6 +1,6 @@
 // Message box output: "msgchanged" sees the change first, with the handler's name and line, even while
 // messages are locked; what no handler takes goes to standard output in console mode.
-#include "engine/exec/message_box.h"
+#include "engine/script/message_box.h"
 
 #include "tests/engine/commands/script_fixture.h"
 
