@@ -1,3 +1,5 @@
+// Test links: the whole engine (what it checks runs through seams the upper layers install).
+
 #include "engine/controls/button.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Test links: the whole engine (what it checks runs through seams the upper layers install).
+
 #include "engine/controls/scrollbar.h"
 #include "engine/controls/control_kinds.h"
 #include "engine/controls/group.h"

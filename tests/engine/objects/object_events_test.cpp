@@ -1,5 +1,7 @@
 // The mouse grab of an open popup menu, against real stacks: the object that opened the menu routes
 // presses, releases and keys to the menu stack until the grab ends.
+// Test links: the whole engine (what it checks runs through seams the upper layers install).
+
 #include <gtest/gtest.h>
 
 #include "engine/objects/object_hooks.h"

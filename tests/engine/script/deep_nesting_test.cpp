@@ -1,5 +1,7 @@
 // Scripts nested far deeper than any stack could parse them recursively, parsed on the thread's own stack
 // and on small fiber stacks: each fails with the nesting error, and a script parsed next still works.
+// Test links: the whole engine (what it checks runs through seams the upper layers install).
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,7 @@
 // The stack object: construction, ids, lookups of its cards and groups, counting, the message path step,
 // copies and stackFiles.
+// Test links: the whole engine (what it checks runs through seams the upper layers install).
+
 #include "tests/engine/stacks/stack_fixture.h"
 
 #include "engine/objects/object_visitor.h"

@@ -1,4 +1,6 @@
 // The stack's property table read and written through the generic property dispatch.
+// Test links: the whole engine (what it checks runs through seams the upper layers install).
+
 #include "tests/engine/stacks/stack_fixture.h"
 
 #include "engine/objects/redraw.h"

@@ -1,5 +1,7 @@
 // Stack windows and modes kept as data on a host without windows: modes, the message order of opening and
 // closing, the title, iconifying, placement, and substacks.
+// Test links: the whole engine (what it checks runs through seams the upper layers install).
+
 #include "tests/engine/stacks/stack_fixture.h"
 
 #include "engine/objects/stack_list.h"
