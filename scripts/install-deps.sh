@@ -6,10 +6,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libffi-dev zlib1g-dev libpcre2-dev libssl-dev
   libgif-dev libpng-dev libjpeg62-turbo-dev
+  libcairo2-dev libpixman-1-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core
+  openssl
   binutils unzip zip python3
 )
 # The benchmarks compare against other interpreters and tools of the machine.
-[ "${1:-}" = bench ] && packages+=(tcl8.6 lua5.4 hyperfine)
+[ "${1:-}" = bench ] && packages+=(tcl8.6 lua5.4 hyperfine imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
