@@ -19,6 +19,7 @@
 #include "engine/runtime/main_loop.h"
 #include "engine/script/message_path.h"
 #include "engine/script/recursion.h"
+#include "engine/stacks/hypercard_importer.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 
@@ -156,6 +157,17 @@ void NumberFormatFree(ZVExecContext &, void *) {}
 void GetEmptyString(ZVExecContext &, void *, ZVStringRef &r_value)
 {
     r_value = ZVValueRetain(kZVEmptyString);
+}
+
+// hcImportStat: the log of the last import of a foreign stack; a script may replace it.
+void GetImportLog(ZVExecContext &, void *, ZVStringRef &r_value)
+{
+    r_value = ZVValueRetain(ZVHyperCardGetImportLog());
+}
+
+void SetImportLog(ZVExecContext &, void *, ZVStringRef p_value)
+{
+    ZVHyperCardSetImportLog(p_value);
 }
 
 // ---- Engine-wide settings.
@@ -448,6 +460,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(83, kZVPropertyTypeUInt32, nullptr, (DebugGet<uint32_t, ZVDebuggingGetTraceUntil>),
            ZV_SETTER((DebugSet<uint32_t, ZVDebuggingSetTraceUntil>))),
     ZV_ROW(84, kZVPropertyTypeString, nullptr, ZVFilesGetShellCommand, ZV_SETTER(ZVFilesSetShellCommand)),
+    ZV_ROW(124, kZVPropertyTypeString, nullptr, GetImportLog, ZV_SETTER(SetImportLog)),
     ZV_ROW(130, kZVPropertyTypeUInt32, nullptr, ZVFilesGetUmask, ZV_SETTER(ZVFilesSetUmask)),
     ZV_ROW(kZVGlobalPropertyAllowInterrupts, kZVPropertyTypeBool, nullptr, GetAllowInterrupts,
            ZV_SETTER(SetAllowInterrupts)),

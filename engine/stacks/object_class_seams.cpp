@@ -26,6 +26,7 @@
 #include "engine/stacks/object_templates.h"
 #include "engine/stacks/stack.h"
 #include "engine/script/chunk.h"
+#include "engine/stacks/hypercard_importer.h"
 #include "engine/stacks/stack_security.h"
 #include "engine/text/field_chunks.h"
 
@@ -142,6 +143,7 @@ constexpr ZVControlServices kControlServices = {
 void ZVObjectClassesInstallSeams()
 {
     g_zv_template_services.Install(kTemplates);
+    ZVHyperCardInstallImporter();
     g_zv_popup_services.Install(kPopups);
     g_zv_focus_services.Install(kFocus);
     g_zv_cipher_services.Install(kCipher);
