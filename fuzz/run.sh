@@ -55,6 +55,11 @@ seed() {
       # The target writes its own seeds: stacks saved at every version by the engine's writer.
       STACK_FUZZ_SEED_DIR="$corpus" "$build/fuzz/$(basename "$corpus")" -runs=0 "$corpus" >/dev/null 2>&1
       ;;
+    *hypercard_importer*)
+      # The target writes the generated stack in its three containers; the real stacks join them.
+      HYPERCARD_FUZZ_SEED_DIR="$corpus" "$build/fuzz/$(basename "$corpus")" -runs=0 "$corpus" >/dev/null 2>&1
+      cp tests/scripts/hypercard/fixtures/*.stack "$corpus/"
+      ;;
     *image_loader*)
       # Likewise: a small picture exported by the engine's own PNG, GIF and JPEG writers.
       IMAGE_FUZZ_SEED_DIR="$corpus" "$build/fuzz/$(basename "$corpus")" -runs=0 "$corpus" >/dev/null 2>&1

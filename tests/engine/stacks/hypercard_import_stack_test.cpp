@@ -1,0 +1,142 @@
+// Generated stacks of the classic Mac stack program opened by a script: `go stack` imports each container
+// and the script sees the cards, backgrounds, buttons, fields, pictures, icons, cursors and sounds.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/engine/commands/script_fixture.h"
+#include "tests/engine/stacks/hypercard_fixture.h"
+
+namespace
+{
+
+using namespace hypercard_fixture;
+
+class HyperCardImportStackTest : public ScriptTest
+{
+  protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        char t_template[] = "/tmp/qv_hypercard_XXXXXX";
+        ASSERT_NE(mkdtemp(t_template), nullptr);
+        m_folder = t_template;
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder);
+        Write("bare.stack", DataFork());
+        Write("binary.bin", MacBinary(DataFork(), ResourceFork()));
+        std::string t_hex = BinHex(DataFork(), ResourceFork());
+        Write("text.hqx", Bytes(t_hex.begin(), t_hex.end()));
+        Bytes t_damaged = DataFork();
+        t_damaged.resize(t_damaged.size() - 12); // no TAIL block
+        Write("damaged.stack", t_damaged);
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_previous);
+        std::error_code t_error;
+        std::filesystem::remove_all(m_folder, t_error);
+        ScriptTest::TearDown();
+    }
+    void Write(const char *p_name, const Bytes &p_bytes)
+    {
+        std::ofstream t_file(m_folder / p_name, std::ios::binary);
+        t_file.write(reinterpret_cast<const char *>(p_bytes.data()), std::streamsize(p_bytes.size()));
+    }
+    // Runs the handler "test" of a script-only stack holding the script; answers what it put.
+    std::string Run(const std::string &p_script)
+    {
+        std::string t_text = "script \"Driver\"\n" + p_script;
+        Write("driver.sov", Bytes(t_text.begin(), t_text.end()));
+        ZVStack *t_stack = nullptr;
+        testing::internal::CaptureStdout();
+        ZVExecStatus t_status = RunStackFile((m_folder / "driver.sov").string(), t_stack);
+        std::string t_output = testing::internal::GetCapturedStdout();
+        if (t_status == kZVExecStatusError)
+        {
+            ZVAutoRelease<ZVStringRef> t_lines;
+            if (g_exec_errors.CopyAsString(t_lines.Out()))
+                t_output += std::string("error lines:\n") + ZVStringGetCString(t_lines.Get()) + "\n";
+        }
+        return t_output;
+    }
+
+    std::filesystem::path m_folder;
+    std::filesystem::path m_previous;
+};
+
+const char kReport[] = R"(
+on report pName
+  go stack pName
+  put "result: " & the result
+  put "name: " & the short name of this stack
+  put "rect: " & the rect of this stack
+  put "cards: " & the number of cards & " marked: " & the number of marked cards
+  put "first card: " & the short name of card 1 & ", second: " & the short name of card 2
+  put "card script: " & the script of card "First"
+  put "stack script: " & the script of this stack
+  go card "First"
+  put "background: " & the short name of this background & " dontSearch: " & the dontSearch of this background
+  put "button: " & the short name of bg button 1 & " style: " & the style of bg button 1 & " text: " & the text of bg button 1
+  put "button font: " & the textFont of bg button 1 & " " & the textSize of bg button 1 & " " & the textStyle of bg button 1
+  put "button rect: " & the rect of bg button 1 & " align: " & the textAlign of bg button 1
+  put "field: " & the short name of card field 1 & " lockText: " & the lockText of card field 1 & " showLines: " & the showLines of card field 1
+  put "field text: " & card field 1
+  put "style of cd: " & the textStyle of line 2 of card field 1 & " " & the textFont of line 2 of card field 1 & " " & the textSize of line 2 of card field 1
+  put "style of ab: " & the textStyle of line 1 of card field 1
+  put "picture: " & the number of images of this card & " " & the rect of image 1 of this card
+  put "cantDelete: " & the cantDelete of this card
+end report
+
+on test
+  report "bare.stack"
+  report "binary.bin"
+  put "icons: " & the short name of background "HC Icons" & " " & the number of images of background "HC Icons"
+  put "icon: " & the childControlNames of background "HC Icons" & " " & the childControlIds of background "HC Icons"
+  put "cursors: " & the number of images of background "HC cursors"
+  put "sounds: " & the number of audioClips & " " & the short name of audioClip 1
+  report "text.hqx"
+  go stack "damaged.stack"
+  put "damaged: " & the result
+end test
+)";
+
+TEST_F(HyperCardImportStackTest, AScriptOpensEachContainerAsAStack)
+{
+    const std::string kOneStack =
+        "result: \n"
+        "name: %NAME%\n"
+        "rect: 0,0,400,300\n"
+        "cards: 2 marked: 1\n"
+        "first card: Second, second: First\n"
+        "card script: on openCard\nend openCard\n"
+        "stack script: on mouseUp\n  if 1 <> 2 then \\\nend mouseUp\n"
+        "background: Main dontSearch: true\n"
+        "button: Go style: roundrect text: label\n"
+        "button font: Charcoal 14 bold\n"
+        "button rect: 20,10,121,41 align: center\n"
+        "field: Notes lockText: true showLines: false\n"
+        "field text: ab\ncd\n"
+        "style of cd: italic Charcoal 24\n"
+        "style of ab: \n"
+        "picture: 1 0,5,32,7\n"
+        "cantDelete: true\n";
+    auto t_stack = [&](const char *p_name) {
+        std::string t_text = kOneStack;
+        t_text.replace(t_text.find("%NAME%"), 6, p_name);
+        return t_text;
+    };
+    std::string t_output = Run(kReport);
+    std::string t_expected = t_stack("bare.stack") + t_stack("Fixture") +
+                             "icons: HC Icons 1\n"
+                             "icon: star 2001\n"
+                             "cursors: 1\n"
+                             "sounds: 1 boing\n" +
+                             t_stack("Fixture") + "damaged: file is not a stack\n";
+    EXPECT_EQ(t_output, t_expected);
+}
+
+} // namespace
