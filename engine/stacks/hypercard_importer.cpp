@@ -6,7 +6,11 @@
 
 #include "engine/objects/importer_services.h"
 #include "engine/objects/object_stream.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/runtime/system_front_end.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/stacks/name_constants.h"
+#include "engine/stacks/stack.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
 #include "foundation/string_format.h"
@@ -813,6 +817,7 @@ ZVIOStatus ZVHyperCardImport(ZVStringRef p_path, ZVSystemFileHandle *p_stream, Z
     std::string t_path(reinterpret_cast<const char *>(t_native), t_native_length);
     ZVMemoryDeallocate(t_native);
     ZVHyperCardReportError("Loading stack %s...", t_path.c_str());
+    const uint32_t t_log_start = ZVStringGetLength(ZVHyperCardGetImportLog());
 
     if (p_stream == nullptr || ZVSystemSeekSet(p_stream, 0) != kZVIOStatusNormal)
         return kZVHyperCardNotAStack;
@@ -828,7 +833,19 @@ ZVIOStatus ZVHyperCardImport(ZVStringRef p_path, ZVSystemFileHandle *p_stream, Z
     if (!ZVHyperCardParse(t_bytes.data(), t_bytes.size(), t_path, t_importer))
         return kZVHyperCardNotAStack;
     r_stack = ZVHyperCardBuildStack(t_importer);
-    return r_stack != nullptr ? kZVIOStatusNormal : kZVHyperCardNotAStack;
+    if (r_stack == nullptr)
+        return kZVHyperCardNotAStack;
+    // What the import could not convert is shown in the user's own status stack, when there is one.
+    if (!g_engine.lock_error_dialogs && ZVStringGetLength(ZVHyperCardGetImportLog()) > t_log_start &&
+        g_dispatcher != nullptr)
+        if (ZVStack *t_status = g_dispatcher->FindStackByName(kZVNameHyperCardImportStatus))
+        {
+            ZVObject *t_default = ZVEngineGetDefaultStack();
+            ZVRectangle t_rect = t_default != nullptr ? t_default->GetRect() : r_stack->GetRect();
+            r_stack->Open();
+            t_status->OpenInMode(t_rect, kZVWindowModeModeless, nullptr, 0, 0);
+        }
+    return kZVIOStatusNormal;
 }
 
 void ZVHyperCardInstallImporter()

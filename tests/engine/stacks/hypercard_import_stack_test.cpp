@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,6 +34,15 @@ class HyperCardImportStackTest : public ScriptTest
         Bytes t_damaged = DataFork();
         t_damaged.resize(t_damaged.size() - 12); // no TAIL block
         Write("damaged.stack", t_damaged);
+        // A part of an unknown type: logged, skipped.
+        Bytes t_odd = DataFork();
+        for (size_t i = 0; i + 4 < t_odd.size(); i++)
+            if (memcmp(&t_odd[i], "BKGD", 4) == 0)
+            {
+                t_odd[i - 4 + 50 + 4] = 9;
+                break;
+            }
+        Write("odd.stack", t_odd);
     }
     void TearDown() override
     {
@@ -137,6 +147,23 @@ TEST_F(HyperCardImportStackTest, AScriptOpensEachContainerAsAStack)
                              "sounds: 1 boing\n" +
                              t_stack("Fixture") + "damaged: file is not a stack\n";
     EXPECT_EQ(t_output, t_expected);
+}
+
+TEST_F(HyperCardImportStackTest, WhatIsNotConvertedIsShownInTheStatusStack)
+{
+    std::string t_output = Run(R"(
+on test
+  create stack "HyperCard Import Status"
+  put "before: " & the mode of stack "HyperCard Import Status"
+  go stack "odd.stack"
+  put "result: " & the result
+  put "log: " & line 2 of the hcImportStat
+  put "after: " & the mode of stack "HyperCard Import Status"
+  set the hcImportStat to "cleared"
+  put "set: " & the hcImportStat
+end test
+)");
+    EXPECT_EQ(t_output, "before: 1\nresult: \nlog: Error: bad object type 9\nafter: 3\nset: cleared\n");
 }
 
 } // namespace
