@@ -12,6 +12,7 @@
 
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/screen.h"
 #include "engine/stacks/hypercard_importer.h"
 #include "engine/stacks/name_constants.h"
