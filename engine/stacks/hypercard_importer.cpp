@@ -1,5 +1,6 @@
 #include "engine/stacks/hypercard_importer.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -252,8 +253,9 @@ bool ReadCardBlock(const View &p_block, bool p_card, ZVHyperCardImporter &x_impo
     const bool t_two = x_importer.format == 2;
     ZVHyperCardCard t_card;
     uint16_t t_part_count, t_content_count;
+    // Format-1 files keep the flags at 16, right after the bitmap id (as format 2 keeps them after its own).
     if (!p_block.U32At(8, t_card.id) || !p_block.U32At(t_two ? 16 : 12, t_card.bitmap_id) ||
-        !p_block.U8(t_two ? 20 : 18, t_card.flags))
+        !p_block.U8(t_two ? 20 : 16, t_card.flags))
         return false;
     size_t t_parts;
     if (p_card)
@@ -465,6 +467,12 @@ bool WalkBlocks(const View &p_fork, bool p_lenient, ZVHyperCardImporter &x_impor
             uint16_t t_entry;
             t_ok = t_block.U16At(x_importer.format == 1 ? 24 : 28, t_entry);
             x_importer.page_entry_size = t_entry;
+            // The page table: a count at 16, then {page id, card count} entries of six bytes.
+            uint32_t t_pages = 0;
+            t_block.U32At(16, t_pages);
+            const size_t t_table = x_importer.format == 1 ? 44 : 48;
+            for (uint32_t i = 0; i < t_pages && t_block.Has(t_table + size_t(i) * 6, 6); i++)
+                x_importer.page_order.push_back(U32(t_block.bytes + t_table + size_t(i) * 6));
         }
         else if (TypeIs(t_type, "PAGE"))
             x_importer.pages.emplace_back(t_block.bytes, t_block.bytes + t_block.size);
@@ -661,8 +669,21 @@ std::vector<const ZVHyperCardCard *> ZVHyperCardImporter::CardOrder() const
     }
     // An entry is at least its id and flag byte.
     size_t t_entry = page_entry_size < 5 ? 5 : page_entry_size;
+    // The pages in the LIST block's order (those it does not name after them, in file order).
+    std::vector<const std::vector<uint8_t> *> t_pages;
+    for (uint32_t t_id : page_order)
+        for (const std::vector<uint8_t> &t_page : pages)
+            if (t_page.size() >= 12 && U32(t_page.data() + 8) == t_id)
+            {
+                t_pages.push_back(&t_page);
+                break;
+            }
     for (const std::vector<uint8_t> &t_page : pages)
+        if (std::find(t_pages.begin(), t_pages.end(), &t_page) == t_pages.end())
+            t_pages.push_back(&t_page);
+    for (const std::vector<uint8_t> *t_page_pointer : t_pages)
     {
+        const std::vector<uint8_t> &t_page = *t_page_pointer;
         View t_view{t_page.data(), t_page.size()};
         for (size_t t_at = 24; t_view.Has(t_at, 5); t_at += t_entry)
         {

@@ -101,6 +101,8 @@ struct ZVHyperCardImporter
     std::vector<ZVHyperCardFont> fonts;
     std::vector<ZVHyperCardStyle> styles;
     uint32_t page_entry_size = 0;
+    // The page ids in the order the LIST block gives them: the card order follows it.
+    std::vector<uint32_t> page_order;
     std::vector<std::vector<uint8_t>> pages;
     std::vector<ZVHyperCardCard> backgrounds;
     std::vector<ZVHyperCardCard> cards;

@@ -149,13 +149,19 @@ inline Bytes DataFork()
     PutText(t_stak, 1536, std::string("on mouseUp\r  if 1 \xAD 2 then \xC2\r") + "end mouseUp");
     Bytes t_fork = Block("STAK", 0xFFFFFFFF, t_stak);
 
-    Bytes t_list(32, 0);
+    // Two pages, the LIST naming the second first: the card order is the LIST's.
+    Bytes t_list(48 + 12, 0);
+    Put32(t_list, 16, 2);
     Put16(t_list, 28, 8);
-    Bytes t_page(24, 0);
-    Put32(t_page, 24, 200); // second card first
-    t_page.resize(24 + 8 * 3, 0);
-    Put32(t_page, 32, 100);
-    t_page[32 + 4] = 0x10; // marked
+    Put32(t_list, 48, 14);
+    Put16(t_list, 52, 1);
+    Put32(t_list, 54, 11);
+    Put16(t_list, 58, 1);
+    Bytes t_page(24 + 8 * 2, 0);
+    Put32(t_page, 24, 100);
+    t_page[24 + 4] = 0x10; // marked
+    Bytes t_page2(24 + 8 * 2, 0);
+    Put32(t_page2, 24, 200);
     // The zero entry that ends the page.
     Bytes t_font(24, 0);
     Put16(t_font, 18, 1);
@@ -177,7 +183,7 @@ inline Bytes DataFork()
     Bytes t_card2 = CardBody(true, 0, 0, 50, {}, {}, "Second", "");
 
     for (const Bytes &t_block :
-         {Block("LIST", 10, t_list), Block("PAGE", 11, t_page), Block("FTBL", 12, t_font), Block("STBL", 13, t_style),
+         {Block("LIST", 10, t_list), Block("PAGE", 11, t_page), Block("PAGE", 14, t_page2), Block("FTBL", 12, t_font), Block("STBL", 13, t_style),
           Block("BKGD", 50, t_background), Block("CARD", 100, t_card1), Block("CARD", 200, t_card2),
           BitmapBlock(300), Block("FREE", 0, {}), Block("TAIL", 0xFFFFFFFF, {})})
         t_fork.insert(t_fork.end(), t_block.begin(), t_block.end());
@@ -345,6 +351,31 @@ inline std::string BinHex(const Bytes &p_data, const Bytes &p_resources)
         }
     }
     return t_text + ":\r";
+}
+
+// A format-1 data fork: one card with a NUL-terminated field text, its flags at 16; the stack block's card
+// size is not read.
+inline Bytes FormatOneFork()
+{
+    Bytes t_stak(2048, 0);
+    t_stak[108] = 1;
+    Put16(t_stak, 440, 300);
+    Put16(t_stak, 442, 400);
+    Bytes t_fork = Block("STAK", 0xFFFFFFFF, t_stak);
+    Bytes t_background(46, 0);
+    PutText(t_background, 46, std::string("Old\0\0", 5));
+    Bytes t_card(50, 0);
+    t_card[16] = 0x48; // cantDelete, dontSearch
+    Put32(t_card, 32, 7);
+    Put16(t_card, 36, 1);
+    Put16(t_card, 44, 1);
+    Bytes t_part = Part(3, 2, 0, 0, 2, "Old field", "");
+    t_card.insert(t_card.end(), t_part.begin(), t_part.end());
+    Put16(t_card, t_card.size(), uint16_t(-3));
+    PutText(t_card, t_card.size(), std::string("one\rtwo\0Card\0\0", 14));
+    for (const Bytes &t_block : {Block("BKGD", 7, t_background), Block("CARD", 8, t_card), Block("TAIL", 0xFFFFFFFF, {})})
+        t_fork.insert(t_fork.end(), t_block.begin(), t_block.end());
+    return t_fork;
 }
 
 } // namespace hypercard_fixture

@@ -97,6 +97,29 @@ TEST_F(HyperCardImporterTest, TheThreeContainersOfOneStackReadAlike)
     EXPECT_EQ(t_binhex.name, "Fixture");
 }
 
+TEST_F(HyperCardImporterTest, AFormatOneStackKeepsItsOwnLayout)
+{
+    ZVHyperCardImporter t_importer;
+    ASSERT_TRUE(Parse(FormatOneFork(), t_importer));
+    EXPECT_EQ(t_importer.format, 1u);
+    EXPECT_EQ(t_importer.card_width, 512);
+    EXPECT_EQ(t_importer.card_height, 342);
+    ASSERT_EQ(t_importer.cards.size(), 1u);
+    const ZVHyperCardCard &t_card = t_importer.cards[0];
+    EXPECT_EQ(t_card.flags, 0x48);
+    EXPECT_EQ(t_card.background_id, 7u);
+    EXPECT_EQ(t_card.name, "Card");
+    ASSERT_EQ(t_card.parts.size(), 1u);
+    EXPECT_EQ(t_card.parts[0].name, "Old field");
+    ASSERT_EQ(t_card.contents.size(), 1u);
+    EXPECT_EQ(t_card.contents[0].part, -3);
+    EXPECT_EQ(t_card.contents[0].text, "one\ntwo");
+    ASSERT_EQ(t_importer.backgrounds.size(), 1u);
+    EXPECT_EQ(t_importer.backgrounds[0].name, "Old");
+    // Without page blocks the cards keep their file order.
+    EXPECT_EQ(t_importer.CardOrder().size(), 1u);
+}
+
 TEST_F(HyperCardImporterTest, TheResourceForkGivesIconsCursorsAndSounds)
 {
     ZVHyperCardImporter t_importer;
