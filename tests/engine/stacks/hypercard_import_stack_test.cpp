@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "engine/exec/exec_import_stack.h"
+#include "engine/stacks/card.h"
 #include "tests/engine/commands/script_fixture.h"
 #include "tests/engine/stacks/hypercard_fixture.h"
 
@@ -164,6 +166,33 @@ on test
 end test
 )");
     EXPECT_EQ(t_output, "before: 1\nresult: \nlog: Error: bad object type 9\nafter: 3\nset: cleared\n");
+}
+
+TEST_F(HyperCardImportStackTest, TheImportBodyOpensTheStackOrThrowsItsError)
+{
+    struct Case
+    {
+        const char *file;
+        const char *errors; // the first error line's number, or empty
+    };
+    const Case kCases[] = {{"bare.stack", ""}, {"missing.stack", "262"}, {"damaged.stack", "263"}};
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.file);
+        g_exec_errors.Clear();
+        ZVExecContext t_context(nullptr, nullptr, nullptr);
+        ZVAutoRelease<ZVStringRef> t_path;
+        ASSERT_TRUE(ZVStringCreateWithCString(t_case.file, t_path.Out()));
+        ZVInterfaceExecImportHyperCardStack(t_context, t_path.Get());
+        ZVAutoRelease<ZVStringRef> t_lines;
+        std::string t_errors;
+        if (g_exec_errors.CopyAsString(t_lines.Out()))
+            t_errors = ZVStringGetCString(t_lines.Get());
+        EXPECT_EQ(t_errors.substr(0, t_errors.find(',')), t_case.errors);
+    }
+    ZVStack *t_stack = g_dispatcher->FindStackByName(ZVNAME("bare.stack"));
+    ASSERT_NE(t_stack, nullptr);
+    EXPECT_EQ(t_stack->GetCards()->GetId(), 200u);
 }
 
 } // namespace
