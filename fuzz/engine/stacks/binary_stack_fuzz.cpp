@@ -48,6 +48,7 @@
 #include "foundation/stream.h"
 #include "foundation/string.h"
 #include "engine/program/program.h"
+#include "fuzz/engine/engine_start.h"
 #include "engine/runtime/screen.h"
 
 namespace
@@ -315,14 +316,7 @@ void DecodeImages(ZVStack *p_stack)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    if (!ZVFoundationInitialize())
-        abort();
-    ZVObjectClassesInstallSeams();
-    ZVEngineSetGlobalDefaults();
-    if (!ZVDeletedObjectsInitialize() || !ZVNameConstantTableCreate())
-        abort();
-    g_engine.screen = new ZVScreen();
-    ZVEngineSetNoUserInterface(true);
+    ZVFuzzStartEngine();
     ZVStackSecurityInitialize();
     if (const char *t_folder = getenv("STACK_FUZZ_SEED_DIR"))
         WriteSeeds(t_folder);

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/objects/deleted_object_pool.h"
+#include "fuzz/engine/engine_start.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/screen.h"
@@ -38,14 +38,7 @@ void WriteSeed(const std::string &p_path, const hypercard_fixture::Bytes &p_byte
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    if (!ZVFoundationInitialize())
-        abort();
-    ZVObjectClassesInstallSeams();
-    ZVEngineSetGlobalDefaults();
-    if (!ZVDeletedObjectsInitialize() || !ZVNameConstantTableCreate())
-        abort();
-    g_engine.screen = new ZVScreen();
-    ZVEngineSetNoUserInterface(true);
+    ZVFuzzStartEngine();
     ZVStackSecurityInitialize();
     ZVEngineCreateTemplates();
     if (const char *t_folder = getenv("HYPERCARD_FUZZ_SEED_DIR"))

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/engine/engine_start.h"
 #include "engine/commands/script_tables_seams.h"
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
@@ -23,15 +24,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    if (!ZVFoundationInitialize())
-        abort();
-    ZVObjectClassesInstallSeams();
-    ZVEngineSetGlobalDefaults();
+    ZVFuzzStartEngine();
     ZVScriptTablesInstallSeams();
-    if (!ZVDeletedObjectsInitialize() || !ZVNameConstantTableCreate())
-        abort();
-    g_engine.screen = new ZVScreen();
-    ZVEngineSetNoUserInterface(true);
     ZVStackSecurityInitialize();
     return 0;
 }
