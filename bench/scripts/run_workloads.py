@@ -6,6 +6,7 @@ engine runs a script without a user interface). Each program runs several times 
 outputs must be equal, the median wall time is reported with the ratios and the growth from 1x."""
 import argparse
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -15,14 +16,21 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def run(argv, timeout):
-    """(seconds, stdout) of one run; seconds is None when it failed or ran past the timeout."""
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def run(argv, timeout, clock):
+    """(seconds, stdout) of one run; seconds is None when it failed or ran past the timeout. The seconds are
+    wall time, or with the cpu clock the processor time the program used (steadier on a loaded machine)."""
     start = time.perf_counter()
+    start_cpu = children_cpu()
     try:
         done = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
     except subprocess.TimeoutExpired:
         return None, "timed out"
-    elapsed = time.perf_counter() - start
+    elapsed = time.perf_counter() - start if clock == "wall" else children_cpu() - start_cpu
     if done.returncode != 0:
         return None, "exit %d: %s" % (done.returncode, done.stderr.decode(errors="replace")[:300])
     return elapsed, done.stdout.decode(errors="replace").rstrip()
@@ -45,6 +53,8 @@ def main():
     parser.add_argument("--timeout", type=float, default=120.0, help="seconds a single run may take")
     parser.add_argument("--tcl", default="tclsh")
     parser.add_argument("--lua", default="lua5.4")
+    parser.add_argument("--clock", choices=["wall", "cpu"], default="wall",
+                        help="wall time, or the processor time of the program (user and system)")
     parser.add_argument("names", nargs="*", help="workloads to run (default: all)")
     args = parser.parse_args()
 
@@ -76,7 +86,7 @@ def main():
                     for key, argv in programs.items():
                         if key in outputs and times[key] and times[key][-1] is None:
                             continue
-                        seconds, output = run(argv + [str(size)], args.timeout)
+                        seconds, output = run(argv + [str(size)], args.timeout, args.clock)
                         times[key].append(seconds)
                         outputs[key] = output if seconds is not None else "<%s>" % output
                 result = {}
