@@ -94,13 +94,18 @@ def main():
                     good = [t for t in times[key] if t is not None]
                     result[key] = statistics.median(good) if len(good) == len(times[key]) else None
                 medians[size] = result
-                same = outputs["ours"] == outputs["tcl"] == outputs["lua"]
+                # A program that failed or ran out of time has no output to compare; a failure of ours fails
+                # the run, a peer's timeout does not.
+                finished = [outputs[key] for key in programs if result[key] is not None]
+                same = len(set(finished)) <= 1
+                late = [key for key in programs if result[key] is None]
                 label = "%s %dx" % (name, size)
                 print("%s: ours %s, tcl %s, lua %s, ratio %s, %s%s" % (
                     label, fmt(result["ours"]), fmt(result["tcl"]), fmt(result["lua"]),
                     ratio(result["ours"], result["tcl"]), ratio(result["ours"], result["lua"]),
-                    "" if same else "  OUTPUTS DIFFER"), flush=True)
-                if not same:
+                    ("" if not late else "  (no result: %s)" % ", ".join(late)) +
+                    ("" if same else "  OUTPUTS DIFFER")), flush=True)
+                if not same or result["ours"] is None:
                     failed = True
                     for key in programs:
                         print("    %s: %s" % (key, outputs[key][:200].replace("\n", " | ")))
