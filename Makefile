@@ -27,8 +27,11 @@ run: deps
 bench: deps
 	@bash scripts/install-deps.sh bench
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build/release -j $(JOBS) --target quorvane_bench
+	@cmake --build build/release -j $(JOBS) --target quorvane_bench quorvane quorvane-build-installer
 	@build/release/bench/quorvane_bench
+	@# Whole programs: each workload as the engine's, Tcl's and Lua's script, at 1x, 4x and 16x.
+	@python3 bench/scripts/run_workloads.py --engine build/release/platform/quorvane \
+		--builder build/release/installer/quorvane-build-installer
 
 clean:
 	rm -rf build

@@ -100,8 +100,11 @@ static void ZVNameTableGrow()
     s_bucket_count = t_new_count;
 }
 
-// Halves the table while it is above the minimum and under a load of 5/16. The chains move down before the
-// array shrinks, so when the shrink fails the smaller count is still used, over the larger array.
+// Halves the table while it is above the minimum and under a load of 5/16. The chains move down; the array
+// keeps its size until the table is back at the minimum. Reallocating it at every halving, in the middle of
+// a mass release (an array of a million keys emptied), made the allocator sweep all the blocks freed so far
+// each time, which was most of the cost of the release. When the final shrink fails the smaller count is
+// still used, over the larger array.
 static void ZVNameTableShrinkIfSparse()
 {
     if (s_bucket_count <= kZVNameMinimumBucketCount ||
@@ -110,7 +113,8 @@ static void ZVNameTableShrinkIfSparse()
     uint32_t t_new_count = s_bucket_count / 2;
     ZVNameMoveChains(t_new_count, s_bucket_count, t_new_count);
     s_bucket_count = t_new_count;
-    ZVMemoryResizeArray(t_new_count, s_buckets, s_bucket_capacity);
+    if (t_new_count == kZVNameMinimumBucketCount)
+        ZVMemoryResizeArray(t_new_count, s_buckets, s_bucket_capacity);
 }
 
 // After a failed doubling the count passes the bucket count, so the next new class tries again.

@@ -218,6 +218,16 @@ bool ZVTypeConvertStringToLongInteger(ZVStringRef p_string, int32_t &r_value)
 
 bool ZVTypeConvertStringToReal(ZVStringRef p_string, double &r_value, bool p_convert_octals)
 {
+    // A text that begins with a letter is a number only as "inf", "infinity" or "nan" (in any case): any
+    // other is refused before its text is copied, which every comparison of a word (or of a long text)
+    // with "is" would otherwise pay.
+    if (ZVStringGetLength(p_string) != 0)
+    {
+        unichar_t t_first = ZVStringGetCharAtIndex(p_string, 0);
+        unichar_t t_lower = t_first | 0x20;
+        if (t_lower >= 'a' && t_lower <= 'z' && t_lower != 'i' && t_lower != 'n')
+            return false;
+    }
     ZVTypeConvertNativeText t_text;
     if (!t_text.Load(p_string))
         return false;

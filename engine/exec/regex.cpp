@@ -47,6 +47,10 @@ const uint8_t kCompileErrors[51] = {9, 9, 9, 2, 2,  6, 8, 12, 4,  4,  1, 3, 13, 
 ZVRegexPattern *s_slots[kZVRegexCacheSize];
 ZVStringRef s_last_error = nullptr;
 pcre2_match_context_16 *s_match_context = nullptr;
+// One block of match data for every run: a run copies what it found into its record before the next.
+pcre2_match_data_16 *s_match_data = nullptr;
+// The machine code's own stack, larger than the default so that deep patterns stay on the compiled path.
+pcre2_jit_stack_16 *s_jit_stack = nullptr;
 // Set by the last run that stopped at the match limit.
 bool s_hit_limit = false;
 
@@ -99,6 +103,10 @@ ZVRegexPattern *Compile(ZVStringRef p_pattern, uint32_t p_flags)
         SetLastError(kMessages[13]);
         return nullptr;
     }
+    // Compiled to machine code where the library can: besides its speed, the compiled code needs no
+    // validation pass over the rest of the text at every match, which made repeated matching quadratic.
+    // Where it cannot, the interpreter gives the same answers.
+    pcre2_jit_compile_16(t_code, PCRE2_JIT_COMPLETE);
     uint32_t t_count = 0;
     pcre2_pattern_info_16(t_code, PCRE2_INFO_CAPTURECOUNT, &t_count);
     t_entry->code = t_code;
@@ -199,15 +207,28 @@ bool ZVRegexMatch(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_s
             return false;
         }
         pcre2_set_match_limit_16(s_match_context, kZVRegexMatchLimit);
+        s_jit_stack = pcre2_jit_stack_create_16(32 * 1024, 1024 * 1024, nullptr);
+        if (s_jit_stack != nullptr)
+            pcre2_jit_stack_assign_16(s_match_context, nullptr, s_jit_stack);
     }
-    pcre2_match_data_16 *t_data = pcre2_match_data_create_16(kZVRegexCaptureSlots, nullptr);
-    if (t_data == nullptr)
+    if (s_match_data == nullptr)
     {
-        SetLastError(kMessages[13]);
-        return false;
+        s_match_data = pcre2_match_data_create_16(kZVRegexCaptureSlots, nullptr);
+        if (s_match_data == nullptr)
+        {
+            SetLastError(kMessages[13]);
+            return false;
+        }
     }
-    int t_result = pcre2_match_16(p_record->pattern->code, reinterpret_cast<PCRE2_SPTR16>(t_chars),
-                                  PCRE2_SIZE(p_start) + p_length, p_start, 0, t_data, s_match_context);
+    pcre2_match_data_16 *t_data = s_match_data;
+    PCRE2_SPTR16 t_subject = reinterpret_cast<PCRE2_SPTR16>(t_chars);
+    int t_result = pcre2_match_16(p_record->pattern->code, t_subject, PCRE2_SIZE(p_start) + p_length, p_start, 0,
+                                  t_data, s_match_context);
+    // A pattern too deep for the compiled code's stack runs again in the interpreter, which has no such
+    // bound short of the match limit.
+    if (t_result == PCRE2_ERROR_JIT_STACKLIMIT)
+        t_result = pcre2_match_16(p_record->pattern->code, t_subject, PCRE2_SIZE(p_start) + p_length, p_start,
+                                  PCRE2_NO_JIT, t_data, s_match_context);
     bool t_matched = false;
     if (t_result >= 0)
     {
@@ -237,7 +258,6 @@ bool ZVRegexMatch(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_s
     }
     else
         SetLastError(kMessages[0]);
-    pcre2_match_data_free_16(t_data);
     return t_matched;
 }
 
@@ -258,6 +278,12 @@ void ZVRegexCacheClear()
     if (s_match_context != nullptr)
         pcre2_match_context_free_16(s_match_context);
     s_match_context = nullptr;
+    if (s_jit_stack != nullptr)
+        pcre2_jit_stack_free_16(s_jit_stack);
+    s_jit_stack = nullptr;
+    if (s_match_data != nullptr)
+        pcre2_match_data_free_16(s_match_data);
+    s_match_data = nullptr;
 }
 
 ZVStringRef ZVRegexGetLastError()

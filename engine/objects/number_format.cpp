@@ -37,6 +37,73 @@ uint32_t ZVU_trim_real_zeros(char *x_chars, uint32_t p_length, uint16_t p_traili
     return t_length;
 }
 
+namespace
+{
+constexpr uint64_t kPowersOfTen[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The text "%0*.*f" gives for a finite value, written without the general formatter when the value's
+// rounding to p_trailing digits can be decided safely in binary: a whole number below 2^53, or a value
+// whose scaled form stays below 2^43 (an error under 2^-10) and is not within 0.01 of a halfway point.
+// Returns the length, or -1 when the general formatter must decide.
+int FormatFixedDirect(double p_value, uint16_t p_width, uint16_t p_trailing, char *r_chars, size_t p_room)
+{
+    if (p_trailing >= 10)
+        return -1;
+    double t_magnitude = std::fabs(p_value);
+    uint64_t t_whole, t_fraction = 0;
+    if (t_magnitude < 9007199254740992.0 && t_magnitude == std::floor(t_magnitude))
+        t_whole = uint64_t(t_magnitude);
+    else
+    {
+        uint64_t t_scale = kPowersOfTen[p_trailing];
+        double t_scaled = t_magnitude * double(t_scale);
+        if (!(t_scaled < 8796093022208.0))
+            return -1;
+        double t_floor = std::floor(t_scaled);
+        double t_rest = t_scaled - t_floor;
+        if (std::fabs(t_rest - 0.5) < 0.01)
+            return -1;
+        uint64_t t_rounded = uint64_t(t_floor) + (t_rest > 0.5 ? 1 : 0);
+        t_whole = t_rounded / t_scale;
+        t_fraction = t_rounded % t_scale;
+    }
+
+    char t_digits[24];
+    uint32_t t_count = 0;
+    do
+    {
+        t_digits[t_count++] = char('0' + t_whole % 10);
+        t_whole /= 10;
+    } while (t_whole != 0);
+
+    bool t_negative = std::signbit(p_value);
+    size_t t_length = (t_negative ? 1 : 0) + t_count + (p_trailing != 0 ? 1 + size_t(p_trailing) : 0);
+    // The zero flag pads between the sign and the digits.
+    size_t t_padding = p_width > t_length ? p_width - t_length : 0;
+    if (t_length + t_padding >= p_room)
+        return -1;
+    char *t_at = r_chars;
+    if (t_negative)
+        *t_at++ = '-';
+    memset(t_at, '0', t_padding);
+    t_at += t_padding;
+    while (t_count != 0)
+        *t_at++ = t_digits[--t_count];
+    if (p_trailing != 0)
+    {
+        *t_at++ = '.';
+        for (uint32_t i = p_trailing; i != 0; i--)
+        {
+            t_at[i - 1] = char('0' + t_fraction % 10);
+            t_fraction /= 10;
+        }
+        t_at += p_trailing;
+    }
+    *t_at = '\0';
+    return int(t_at - r_chars);
+}
+} // namespace
+
 bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width, uint16_t p_trailing,
                            uint16_t p_forced)
 {
@@ -52,7 +119,10 @@ bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width,
 
     // Measured first: a wide numberFormat or a value near 1e308 needs more than the inline block.
     bool t_finite = std::isfinite(p_value);
-    int t_needed = t_finite ? snprintf(x_text.m_inline, sizeof(x_text.m_inline), "%0*.*f", int(p_width),
+    int t_needed = t_finite ? FormatFixedDirect(p_value, p_width, p_trailing, x_text.m_inline, sizeof(x_text.m_inline))
+                            : -1;
+    if (t_needed < 0)
+        t_needed = t_finite ? snprintf(x_text.m_inline, sizeof(x_text.m_inline), "%0*.*f", int(p_width),
                                        int(p_trailing), p_value)
                             : snprintf(x_text.m_inline, sizeof(x_text.m_inline), "%f", p_value);
     if (t_needed < 0)

@@ -1550,6 +1550,9 @@ bool ZVChunk::Delete(ZVExecContext &x_context)
         if (!MarkVariableText(x_context, true, false, t_text))
             return false;
         uint32_t t_start = t_text.mark.start < t_text.mark.finish ? t_text.mark.start : t_text.mark.finish;
+        // The marked text shares the variable's buffer: let it go first, so that the deletion edits that
+        // buffer in place instead of copying the whole text.
+        ZVValueRelease(t_text.mark.Take());
         return m_destvar->DeleteRange(x_context, t_start, t_text.mark.finish) && !x_context.HasError();
     }
     if (HasNoTextParts())

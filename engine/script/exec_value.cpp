@@ -978,16 +978,33 @@ bool ZVExecContext::FormatReal(double p_real, ZVStringRef &r_string)
     return true;
 }
 
+// The decimal digits of a whole number, with a minus when it is negative: what "%d" and "%u" print,
+// without the general formatter's cost on the path every number-to-text conversion of a counter takes.
+static bool FormatDecimal(uint32_t p_magnitude, bool p_negative, ZVStringRef &r_string)
+{
+    char t_buffer[12];
+    char *t_at = t_buffer + sizeof(t_buffer);
+    do
+    {
+        *--t_at = char('0' + p_magnitude % 10);
+        p_magnitude /= 10;
+    } while (p_magnitude != 0);
+    if (p_negative)
+        *--t_at = '-';
+    return ZVStringCreateWithNativeChars(t_at, uint32_t(t_buffer + sizeof(t_buffer) - t_at), r_string);
+}
+
 bool ZVExecContext::FormatInteger(int32_t p_integer, ZVStringRef &r_string)
 {
-    if (!FormatNative("%d", r_string, p_integer))
+    uint32_t t_magnitude = p_integer < 0 ? 0u - uint32_t(p_integer) : uint32_t(p_integer);
+    if (!FormatDecimal(t_magnitude, p_integer < 0, r_string))
         return ConversionFailed(*this);
     return true;
 }
 
 bool ZVExecContext::FormatUnsignedInteger(uint32_t p_integer, ZVStringRef &r_string)
 {
-    if (!FormatNative("%u", r_string, p_integer))
+    if (!FormatDecimal(p_integer, false, r_string))
         return ConversionFailed(*this);
     return true;
 }

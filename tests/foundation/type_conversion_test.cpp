@@ -2,6 +2,7 @@
 // booleans, and unsigned integers in bases 2 to 36.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -101,6 +102,13 @@ TEST(TypeConversionTest, RealTriesTheScriptIntegerThenTheStandardReader)
         {"", false, false, 0},
         {"  ", false, false, 0},
         {"abc", false, false, 0},
+        // A leading letter is refused unless it begins one of the words strtod reads.
+        {"e5", false, false, 0},
+        {"Z1", false, false, 0},
+        {"x10", false, false, 0},
+        {"inf", false, true, HUGE_VAL},
+        {"-Infinity", false, true, -HUGE_VAL},
+        {"INFINITY", false, true, HUGE_VAL},
     };
     for (const Case &t_case : t_cases)
     {

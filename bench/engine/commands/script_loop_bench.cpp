@@ -1,4 +1,5 @@
-// Script work in a repeat loop (1,000,000 passes of arithmetic and a string append) and 100,000 handler
+// Script work in a repeat loop (1,000,000 passes of arithmetic and appending the counter, so that every
+// pass turns a number into text) and 100,000 handler
 // calls, beside the same work in Tcl 8.6 and Lua 5.4. The baselines time only their loop, measured by the
 // interpreter itself, so that starting the other program is not counted against it.
 #include <benchmark/benchmark.h>
@@ -26,7 +27,7 @@ const char kLoopScript[] = "on run\n"
                            "  put empty into s\n"
                            "  repeat with i = 1 to 1000000\n"
                            "    add i * 2 to x\n"
-                           "    put \"a\" after s\n"
+                           "    put i after s\n"
                            "  end repeat\n"
                            "end run\n";
 
@@ -129,7 +130,7 @@ void RunBaseline(benchmark::State &p_state, const std::string &p_command)
 // Tcl: the loop inside a proc, as Tcl code is meant to be run (byte-compiled), timed with "time".
 const char kTclLoop[] = "tclsh <<'EOF'\n"
                         "proc run {} { set x 0; set s {}; for {set i 1} {$i <= 1000000} {incr i} "
-                        "{ incr x [expr {$i * 2}]; append s a } }\n"
+                        "{ incr x [expr {$i * 2}]; append s $i } }\n"
                         "puts [lindex [time run 1] 0]\n"
                         "EOF\n";
 const char kTclCalls[] = "tclsh <<'EOF'\n"
@@ -139,7 +140,7 @@ const char kTclCalls[] = "tclsh <<'EOF'\n"
                          "EOF\n";
 // Lua: locals in a function, timed with the process clock.
 const char kLuaLoop[] = "lua5.4 -e 'local function run() local x, s = 0, {} for i = 1, 1000000 do x = x + i * 2; "
-                        "s[#s + 1] = \"a\" end return table.concat(s) end local t = os.clock() run() "
+                        "s[#s + 1] = i end return table.concat(s) end local t = os.clock() run() "
                         "print((os.clock() - t) * 1e6)'";
 const char kLuaCalls[] = "lua5.4 -e 'local t = {v = 0} local function bump(total, n) total.v = total.v + n end "
                          "local function run() for i = 1, 100000 do bump(t, i) end end local c = os.clock() run() "
@@ -172,12 +173,12 @@ void CallsLua(benchmark::State &p_state)
 
 } // namespace
 
-BENCHMARK(LoopOurs)->Name("repeat loop, 1000000 passes of add and append, vs tclsh/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(LoopTcl)->Name("repeat loop, 1000000 passes of add and append, vs tclsh/baseline")
+BENCHMARK(LoopOurs)->Name("repeat loop, 1000000 passes of add and appending a number, vs tclsh/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(LoopTcl)->Name("repeat loop, 1000000 passes of add and appending a number, vs tclsh/baseline")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(LoopOurs)->Name("repeat loop, 1000000 passes of add and append, vs lua5.4/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(LoopLua)->Name("repeat loop, 1000000 passes of add and append, vs lua5.4/baseline")
+BENCHMARK(LoopOurs)->Name("repeat loop, 1000000 passes of add and appending a number, vs lua5.4/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(LoopLua)->Name("repeat loop, 1000000 passes of add and appending a number, vs lua5.4/baseline")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(CallsOurs)->Name("100000 handler calls with a parameter by reference, vs tclsh/ours")->Unit(benchmark::kMillisecond);

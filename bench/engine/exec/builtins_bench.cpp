@@ -58,7 +58,9 @@ const std::string &Prose()
         t_text.reserve(1 << 20);
         for (uint32_t i = 0; t_text.size() < (1u << 20); i++)
         {
-            t_text += s_words[(i * 7) % 14];
+            // A step prime to the word count, so that every word (and with it every "o" the replaceText
+            // pattern looks for) appears.
+            t_text += s_words[(i * 5) % 14];
             t_text += (i % 11 == 10) ? "\n" : " ";
         }
         return t_text;

@@ -57,6 +57,50 @@ TEST(FormatRealTest, AppliesTheNumberFormat)
     }
 }
 
+// The text of the general formatter, trimmed as the numberFormat trims it: what every real printed as
+// before whole numbers and short reals took their own path.
+std::string GeneralText(double p_value, uint16_t p_width, uint16_t p_trailing, uint16_t p_forced)
+{
+    if (p_value >= -2.220446049250313e-15 && p_value < 0.0)
+        p_value = 0.0;
+    char t_chars[512];
+    int t_length = snprintf(t_chars, sizeof(t_chars), "%0*.*f", int(p_width), int(p_trailing), p_value);
+    uint32_t t_kept = ZVU_trim_real_zeros(t_chars, uint32_t(t_length), p_trailing, p_forced);
+    std::string t_text(t_chars, t_kept);
+    if (!t_text.empty() && t_text[0] == '-' && t_text.find_first_not_of("-0.") == std::string::npos)
+        t_text.erase(0, 1);
+    return t_text;
+}
+
+TEST(FormatRealTest, EveryValueGivesTheGeneralFormattersText)
+{
+    std::vector<double> t_values = {0.0, -0.0, 0.5, -0.5, 0.125, 0.0000005, 0.0000015, 1.0000005, 2.5e-7,
+                                    -2.5e-7, 1e-3, 9.9999995, 999999.9999995, 4503599627370495.5,
+                                    9007199254740992.0, 9007199254740993.0, 1e15 + 0.3, 8796093022208.0,
+                                    -8796093.022208, 1e300, -1e-300, 2147483647.0, -2147483648.0};
+    for (int i = -2000; i <= 2000; i++)
+    {
+        t_values.push_back(i);
+        t_values.push_back(i / 4.0);
+        t_values.push_back(i / 3.0);
+        t_values.push_back(i * 0.1);
+        t_values.push_back(i * 1.0000001e-6);
+        t_values.push_back(i * 12345.678901);
+        t_values.push_back(std::ldexp(double(i), 40));
+    }
+    const uint16_t kFormats[][3] = {{8, 6, 0}, {0, 2, 2}, {5, 2, 2}, {8, 2, 0}, {0, 0, 0}, {12, 0, 0},
+                                    {0, 9, 3}, {3, 1, 1}, {20, 4, 0}, {0, 12, 0}};
+    for (const auto &t_format : kFormats)
+        for (double t_value : t_values)
+        {
+            ZVRealText t_text;
+            ASSERT_TRUE(ZVU_format_real_chars(t_text, t_value, t_format[0], t_format[1], t_format[2]));
+            std::string t_expected = GeneralText(t_value, t_format[0], t_format[1], t_format[2]);
+            ASSERT_EQ(std::string(t_text.GetChars(), t_text.GetLength()), t_expected)
+                << t_value << " with " << t_format[0] << "," << t_format[1] << "," << t_format[2];
+        }
+}
+
 TEST(FormatRealTest, CachesTheExactRealOnTheString)
 {
     ZVStringRef t_string;

@@ -538,3 +538,25 @@ TEST_F(ExecContextTest, DoRunsNothingWhenALineIsNoCommand)
     g_parse_errors.Clear();
 }
 } // namespace
+
+TEST_F(ExecContextTest, WholeNumbersFormatAsTheirDecimalDigits)
+{
+    ZVExecContext t_context(nullptr, nullptr, nullptr);
+    const struct
+    {
+        int64_t value;
+        bool is_unsigned;
+        const char *expected;
+    } kCases[] = {{0, false, "0"},           {7, false, "7"},           {-7, false, "-7"},
+                  {10, false, "10"},         {-2147483647 - 1, false, "-2147483648"},
+                  {2147483647, false, "2147483647"}, {4294967295, true, "4294967295"}, {0, true, "0"}};
+    for (const auto &t_case : kCases)
+    {
+        ZVStringRef t_text = nullptr;
+        bool t_ok = t_case.is_unsigned ? t_context.FormatUnsignedInteger(uint32_t(t_case.value), t_text)
+                                       : t_context.FormatInteger(int32_t(t_case.value), t_text);
+        ASSERT_TRUE(t_ok) << t_case.expected;
+        EXPECT_STREQ(ZVStringGetCString(t_text), t_case.expected);
+        ZVValueRelease(t_text);
+    }
+}

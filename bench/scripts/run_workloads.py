@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Whole-program comparison: every workload here is three programs doing the same work (<name>.sov for the
+engine, <name>.tcl for tclsh, <name>.lua for lua5.4), each given the size factor as its one argument and
+printing its result. The engine's script is the project of an installer made by the builder (the way the
+engine runs a script without a user interface). Each program runs several times in turn at each size; the
+outputs must be equal, the median wall time is reported with the ratios and the growth from 1x."""
+import argparse
+import os
+import resource
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def run(argv, timeout, clock):
+    """(seconds, stdout) of one run; seconds is None when it failed or ran past the timeout. The seconds are
+    wall time, or with the cpu clock the processor time the program used (steadier on a loaded machine)."""
+    start = time.perf_counter()
+    start_cpu = children_cpu()
+    try:
+        done = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None, "timed out"
+    elapsed = time.perf_counter() - start if clock == "wall" else children_cpu() - start_cpu
+    if done.returncode != 0:
+        return None, "exit %d: %s" % (done.returncode, done.stderr.decode(errors="replace")[:300])
+    return elapsed, done.stdout.decode(errors="replace").rstrip()
+
+
+def fmt(seconds):
+    return "timeout" if seconds is None else "%.4fs" % seconds
+
+
+def ratio(a, b):
+    return "-" if a is None or b is None or b == 0 else "%.2f" % (a / b)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--engine", required=True, help="the quorvane program")
+    parser.add_argument("--builder", required=True, help="quorvane-build-installer")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--sizes", default="1,4,16")
+    parser.add_argument("--timeout", type=float, default=120.0, help="seconds a single run may take")
+    parser.add_argument("--tcl", default="tclsh")
+    parser.add_argument("--lua", default="lua5.4")
+    parser.add_argument("--clock", choices=["wall", "cpu"], default="wall",
+                        help="wall time, or the processor time of the program (user and system)")
+    parser.add_argument("names", nargs="*", help="workloads to run (default: all)")
+    args = parser.parse_args()
+
+    names = args.names or sorted(f[:-4] for f in os.listdir(HERE) if f.endswith(".sov"))
+    sizes = [int(s) for s in args.sizes.split(",")]
+    failed = False
+    summary = []
+    with tempfile.TemporaryDirectory(prefix="quorvane_workloads_") as scratch:
+        for name in names:
+            installer = os.path.join(scratch, name)
+            built = subprocess.run([args.builder, "--engine", args.engine, "--project",
+                                    os.path.join(HERE, name + ".sov"), "--output", installer],
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            if built.returncode != 0:
+                print("%s: the installer could not be built: %s" % (name, built.stdout.decode()[:300]))
+                failed = True
+                continue
+            programs = {
+                "ours": [installer, "-ui"],
+                "tcl": [args.tcl, os.path.join(HERE, name + ".tcl")],
+                "lua": [args.lua, os.path.join(HERE, name + ".lua")],
+            }
+            medians = {}
+            for size in sizes:
+                times = {key: [] for key in programs}
+                outputs = {}
+                # In turn, so that a change in the machine's load falls on all three alike.
+                for _ in range(args.runs):
+                    for key, argv in programs.items():
+                        if key in outputs and times[key] and times[key][-1] is None:
+                            continue
+                        seconds, output = run(argv + [str(size)], args.timeout, args.clock)
+                        times[key].append(seconds)
+                        outputs[key] = output if seconds is not None else "<%s>" % output
+                result = {}
+                for key in programs:
+                    good = [t for t in times[key] if t is not None]
+                    result[key] = statistics.median(good) if len(good) == len(times[key]) else None
+                medians[size] = result
+                # A program that failed or ran out of time has no output to compare; a failure of ours fails
+                # the run, a peer's timeout does not.
+                finished = [outputs[key] for key in programs if result[key] is not None]
+                same = len(set(finished)) <= 1
+                late = [key for key in programs if result[key] is None]
+                label = "%s %dx" % (name, size)
+                print("%s: ours %s, tcl %s, lua %s, ratio %s, %s%s" % (
+                    label, fmt(result["ours"]), fmt(result["tcl"]), fmt(result["lua"]),
+                    ratio(result["ours"], result["tcl"]), ratio(result["ours"], result["lua"]),
+                    ("" if not late else "  (no result: %s)" % ", ".join(late)) +
+                    ("" if same else "  OUTPUTS DIFFER")), flush=True)
+                if not same or result["ours"] is None:
+                    failed = True
+                    for key in programs:
+                        print("    %s: %s" % (key, outputs[key][:200].replace("\n", " | ")))
+            base = sizes[0]
+            growth = []
+            for key in programs:
+                parts = ["%dx %s" % (size, ratio(medians[size][key], medians[base][key]))
+                         for size in sizes[1:]]
+                growth.append("%s %s" % (key, ", ".join(parts)))
+            print("%s growth from %dx: %s" % (name, base, "; ".join(growth)), flush=True)
+            top = medians[sizes[-1]]
+            summary.append((name, top, medians))
+    if summary:
+        print("\nAt %dx (goal: ratio to tcl <= 0.8, to lua <= 1.3, growth at 16x <= 20):" % sizes[-1])
+        for name, top, medians in summary:
+            grow = ratio(top["ours"], medians[sizes[0]]["ours"])
+            print("  %-16s X/Y %-6s X/Z %-6s growth %s" % (name, ratio(top["ours"], top["tcl"]),
+                                                          ratio(top["ours"], top["lua"]), grow))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

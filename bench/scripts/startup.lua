@@ -1,0 +1,1 @@
+print("startup: " .. arg[1])

@@ -1,0 +1,1 @@
+puts "startup: [lindex $argv 0]"
