@@ -218,6 +218,11 @@ void ZVGContextBeginWithEffects(ZVGContextRef p_context, const ZVGRectangle &p_s
     ZVGLayerGetDeviceClip(t_old, vl, vt, vr, vb);
     IntRect V = {vl, vt, vr, vb};
     ZVGRectangle t_shape = ZVGRectangleApplyAffineTransform(p_shape, t_matrix);
+    // A mirroring transform maps the shape to a rectangle of negative size: the same pixels, normalised.
+    if (t_shape.width < 0)
+        t_shape.x += t_shape.width, t_shape.width = -t_shape.width;
+    if (t_shape.height < 0)
+        t_shape.y += t_shape.height, t_shape.height = -t_shape.height;
     IntRect S = {int64_t(std::floor(t_shape.x)), int64_t(std::floor(t_shape.y)),
                  int64_t(std::ceil(t_shape.x + t_shape.width)), int64_t(std::ceil(t_shape.y + t_shape.height))};
     IntRect N = Intersect(V, S);
