@@ -164,4 +164,26 @@ TEST(ContextTest, ContextsOverCallerPixelsDrawIntoThem)
     // A stride the renderer cannot use is refused, not misread.
     EXPECT_FALSE(ZVGContextCreateWithPixels(4, 4, 15, t_pixels, true, c));
 }
+TEST(ContextTest, OperatorsThatReachBeyondTheDrawnShapeStayInsideIt)
+{
+    // Source-in and clear would change every pixel of the clip in the renderer; here only the shape's.
+    ZVGContextRef c = NewContext(8, 8);
+    ZVGContextAddRectangle(c, {0, 0, 8, 8});
+    ZVGContextFill(c);
+    ZVGContextSetBlendMode(c, kZVGBlendModeSourceIn);
+    ZVGContextSetFillRGBAColor(c, 1, 0, 0, 1);
+    ZVGContextAddRectangle(c, {0, 0, 2, 2});
+    ZVGContextFill(c);
+    ZVGContextSetBlendMode(c, kZVGBlendModeClear);
+    ZVGContextSetStrokeRGBAColor(c, 0, 0, 0, 1);
+    ZVGContextSetStrokeWidth(c, 2);
+    ZVGContextAddLine(c, {0, 7}, {8, 7});
+    ZVGContextStroke(c);
+    EXPECT_TRUE(ZVGContextIsValid(c));
+    EXPECT_EQ(PixelAt(c, 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(c, 4, 4), 0xFF000000u);
+    EXPECT_EQ(PixelAt(c, 4, 7), 0u);
+    EXPECT_EQ(PixelAt(c, 4, 5), 0xFF000000u);
+    ZVGContextRelease(c);
+}
 } // namespace
