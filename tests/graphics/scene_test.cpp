@@ -302,7 +302,7 @@ const std::vector<Scene> &Scenes()
              ZVGContextEnd(c);
          },
          {{20, 20, 0xFFFFCC00, 0}, {47, 47, 0xFF000000, 0x80}, {2, 2, kWhite, 0}, {60, 60, kWhite, 0}}},
-        {"layer_glows_and_overlay", false,
+        {"layer_outer_and_inner_glow", false,
          [](ZVGContextRef c) {
              ZVGLayerEffects t_effects;
              t_effects.has_outer_glow = true;
@@ -318,6 +318,23 @@ const std::vector<Scene> &Scenes()
          // The inner glow lightens the edge, the middle hardly (the box passes' truncated reciprocals leave a
          // full mask at 249, not 255); far from the shape nothing is drawn.
          {{32, 32, 0xFF990000, 6}, {60, 2, kWhite, 0}}},
+        {"layer_inner_shadow_and_overlay", false,
+         [](ZVGContextRef c) {
+             ZVGLayerEffects t_effects;
+             t_effects.has_inner_shadow = true;
+             t_effects.inner_shadow = {0xFF000000, kZVGBlendModeNormal, 3, 0, 4, 4, false};
+             t_effects.has_color_overlay = true;
+             t_effects.color_overlay = {0x800000FF, kZVGBlendModeNormal};
+             ZVGContextBeginWithEffects(c, {0, 0, 64, 64}, t_effects);
+             Fill(c, 0, 1, 0);
+             ZVGContextAddEllipse(c, {32, 32}, {22, 22}, 0);
+             ZVGContextFill(c);
+             ZVGContextEnd(c);
+         },
+         // Half blue (overlay alpha 129/256 of the mask) over the green, which the inner shadow has darkened
+         // by 6/255 even well inside (the blurred mask stays at 249 there); the shadow darkens the upper-left
+         // inside edge, where the shifted shape no longer covers; outside the circle nothing.
+         {{40, 40, 0xFF007C80, 1}, {2, 2, kWhite, 0}, {62, 32, kWhite, 0}}},
         {"stipple_fill", false,
          [](ZVGContextRef c) {
              Fill(c, 0, 0, 0);
