@@ -114,8 +114,16 @@ void Spread(const ZVGEffectMask &p_source, int32_t p_gx, int32_t p_gy, uint8_t *
 }
 } // namespace
 
+float ZVGEffectReach(float p_value)
+{
+    constexpr float kFarthest = 32767;
+    return std::isfinite(p_value) ? std::clamp(p_value, -kFarthest, kFarthest) : 0.0f;
+}
+
 ZVGBlurSplit ZVGBlurSplitRadius(float p_size, float p_spread)
 {
+    p_size = std::max(0.0f, ZVGEffectReach(p_size));
+    p_spread = std::isfinite(p_spread) ? std::clamp(p_spread, 0.0f, 1.0f) : 0.0f;
     ZVGBlurSplit t_split;
     float t_dilation = std::floor(p_size * p_spread);
     t_split.dilation = t_dilation >= 255 ? 254 : int32_t(std::max(0.0f, t_dilation));
@@ -143,6 +151,9 @@ bool ZVGEffectMaskBlur(const ZVGEffectMask &p_source, float p_sx, float p_sy, fl
     if (p_source.pixels.empty())
         return true;
     size_t t_size = size_t(r_blurred.Width()) * size_t(r_blurred.Height());
+    // Work buffers past 256 MiB each are refused rather than attempted: the pass then draws nothing.
+    if (t_size > (size_t(1) << 28))
+        return false;
     std::vector<uint8_t> t_one, t_two;
     try
     {

@@ -26,6 +26,9 @@ struct ZVGBlurSplit
 };
 
 ZVGBlurSplit ZVGBlurSplitRadius(float p_size, float p_spread);
+// An effect's size or offset in device pixels as the layer bounds and the blur use it: a value that is not
+// finite reaches nowhere, and none reaches further than any bitmap can be.
+float ZVGEffectReach(float p_value);
 // Blurs the source with sizes (sx, sy) and spreads (px, py). A source with no pixels gives the bounds alone.
 // False when the work buffers cannot be had.
 bool ZVGEffectMaskBlur(const ZVGEffectMask &p_source, float p_sx, float p_sy, float p_px, float p_py,

@@ -5,6 +5,7 @@
 
 #include "graphics/cairo_bridge.h"
 #include "graphics/context_private.h"
+#include "graphics/effect_blur.h"
 #include "graphics/path_private.h"
 
 bool ZVGLayerCreate(int32_t p_width, int32_t p_height, ZVGLayer *&r_layer)
@@ -160,7 +161,13 @@ void Enter(ZVGContextRef p_context, ZVGLayer *p_layer, int32_t p_left, int32_t p
 ZVGSize MappedSize(float p_size, const ZVGAffineTransform &p_matrix)
 {
     ZVGSize t_size = ZVGSizeApplyAffineTransform({p_size, p_size}, p_matrix);
-    return {std::fabs(t_size.width), std::fabs(t_size.height)};
+    return {ZVGEffectReach(std::fabs(t_size.width)), ZVGEffectReach(std::fabs(t_size.height))};
+}
+
+ZVGSize MappedOffset(float p_dx, float p_dy, const ZVGAffineTransform &p_matrix)
+{
+    ZVGSize t_offset = ZVGSizeApplyAffineTransform({p_dx, p_dy}, p_matrix);
+    return {ZVGEffectReach(t_offset.width), ZVGEffectReach(t_offset.height)};
 }
 } // namespace
 
@@ -233,8 +240,7 @@ void ZVGContextBeginWithEffects(ZVGContextRef p_context, const ZVGRectangle &p_s
     };
     if (p_effects.has_drop_shadow)
     {
-        ZVGSize o = ZVGSizeApplyAffineTransform({p_effects.drop_shadow.x_offset, p_effects.drop_shadow.y_offset},
-                                                t_matrix);
+        ZVGSize o = MappedOffset(p_effects.drop_shadow.x_offset, p_effects.drop_shadow.y_offset, t_matrix);
         int64_t cx = int64_t(std::ceil(o.width)), cy = int64_t(std::ceil(o.height));
         int64_t fx = int64_t(std::floor(o.width)), fy = int64_t(std::floor(o.height));
         IntRect R = Union(Offset(Intersect(V, Offset(S, cx, cy)), -cx, -cy),
@@ -243,8 +249,7 @@ void ZVGContextBeginWithEffects(ZVGContextRef p_context, const ZVGRectangle &p_s
     }
     if (p_effects.has_inner_shadow)
     {
-        ZVGSize o = ZVGSizeApplyAffineTransform({p_effects.inner_shadow.x_offset, p_effects.inner_shadow.y_offset},
-                                                t_matrix);
+        ZVGSize o = MappedOffset(p_effects.inner_shadow.x_offset, p_effects.inner_shadow.y_offset, t_matrix);
         IntRect VS = Intersect(V, S);
         IntRect R = Union(Offset(VS, -int64_t(std::ceil(o.width)), -int64_t(std::ceil(o.height))),
                           Offset(VS, -int64_t(std::floor(o.width)), -int64_t(std::floor(o.height))));

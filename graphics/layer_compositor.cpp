@@ -52,6 +52,7 @@ void EffectPass(ZVGLayer *p_below, const ZVGEffectMask &p_source, float p_size, 
     ZVGAffineTransform t_matrix = ZVGAffineTransformFromCairoMatrix(ZVGLayerGetMatrix(p_below));
     ZVGSize z = ZVGSizeApplyAffineTransform({p_size, p_size}, t_matrix);
     ZVGSize o = ZVGSizeApplyAffineTransform({p_dx, p_dy}, t_matrix);
+    o = {ZVGEffectReach(o.width), ZVGEffectReach(o.height)};
     ZVGEffectMask B;
     if (!ZVGEffectMaskBlur(p_source, std::fabs(z.width), std::fabs(z.height), p_spread, p_spread, B))
         return;

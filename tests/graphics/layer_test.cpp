@@ -2,6 +2,8 @@
 // blur's radius split, and effects under a mirroring transform.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "graphics/context_private.h"
 #include "graphics/effect_blur.h"
 #include "tests/graphics/graphics_test_support.h"
@@ -175,5 +177,23 @@ TEST(LayerTest, KnockoutShadowOutsideTheShapeDrawsAsAPlainShadow)
     }
     EXPECT_NE(t_plain, 0u);
     EXPECT_EQ(t_plain, t_knockout);
+}
+TEST(LayerTest, EffectsOfUnreasonableSizesDrawWhatTheyCanAndKeepTheContextSound)
+{
+    ZVGContextRef c = NewContext(32, 32);
+    ZVGLayerEffects t_effects;
+    t_effects.has_drop_shadow = true;
+    t_effects.drop_shadow = {0xFF000000, kZVGBlendModeNormal, 1e30f, 2, NAN, INFINITY, true};
+    t_effects.has_outer_glow = true;
+    t_effects.outer_glow = {0xFF0000FF, kZVGBlendModeNormal, NAN, NAN, false};
+    ZVGContextBeginWithEffects(c, {0, 0, 32, 32}, t_effects);
+    ZVGContextAddRectangle(c, {8, 8, 8, 8});
+    ZVGContextFill(c);
+    ZVGContextEnd(c);
+    EXPECT_TRUE(ZVGContextIsValid(c));
+    EXPECT_EQ(c->layer->below, nullptr);
+    // The layer's own pixels are there whatever became of the effects.
+    EXPECT_EQ(PixelAt(c, 12, 12), 0xFF000000u);
+    ZVGContextRelease(c);
 }
 } // namespace
