@@ -186,4 +186,28 @@ TEST(ContextTest, OperatorsThatReachBeyondTheDrawnShapeStayInsideIt)
     EXPECT_EQ(PixelAt(c, 4, 5), 0xFF000000u);
     ZVGContextRelease(c);
 }
+TEST(ContextTest, FillOpacityWeighsGradientsAndPatternsToo)
+{
+    ZVGContextRef c = NewContext(8, 8);
+    const float t_offsets[2] = {0, 1};
+    const uint32_t t_colors[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+    for (ZVGGradientFunction t_function : {kZVGGradientFunctionLinear, kZVGGradientFunctionDiamond})
+    {
+        ZVGContextSetFillGradient(c, t_function, t_offsets, t_colors, 2, false, false, 1, {8, 0, 0, 8, 0, 0}, 0);
+        ZVGContextSetFillOpacity(c, 0.5f);
+        ZVGContextAddRectangle(c, {0, 0, 4, 8});
+        ZVGContextFill(c);
+        // 0.5 x 255 truncated to 127.
+        EXPECT_EQ(PixelAt(c, 1, 1), 0x7F7F7F7Fu) << t_function;
+        EXPECT_EQ(PixelAt(c, 5, 1), 0u) << t_function;
+        ZVGContextSetBlendMode(c, kZVGBlendModeClear);
+        ZVGContextAddRectangle(c, {0, 0, 8, 8});
+        ZVGContextSetFillOpacity(c, 1);
+        ZVGContextFill(c);
+        ZVGContextSetBlendMode(c, kZVGBlendModeNormal);
+        EXPECT_EQ(PixelAt(c, 1, 1), 0u);
+    }
+    EXPECT_TRUE(ZVGContextIsValid(c));
+    ZVGContextRelease(c);
+}
 } // namespace
