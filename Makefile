@@ -1,7 +1,7 @@
 # The two entry points of a fresh machine: `make test` and `make run`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test run bench clean
+.PHONY: deps test run bench clean references
 
 deps:
 	@bash scripts/install-deps.sh
@@ -32,6 +32,13 @@ bench: deps
 	@# Whole programs: each workload as the engine's, Tcl's and Lua's script, at 1x, 4x and 16x.
 	@python3 bench/scripts/run_workloads.py --engine build/release/platform/quorvane \
 		--builder build/release/installer/quorvane-build-installer
+
+# The graphics scenes' reference pictures (tests/graphics/references), redrawn by this code: look at every
+# changed picture before committing it.
+references: deps
+	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_LIBRARY_TYPE=SHARED >/dev/null
+	@cmake --build build/test -j $(JOBS) --target graphics_scene_test
+	@QV_WRITE_REFERENCES=1 build/test/tests/graphics_scene_test
 
 clean:
 	rm -rf build
