@@ -1,6 +1,7 @@
 // The field object: construction and copies, per-card content records, open and close, and the
 // card-content operations that cards and backgrounds use.
 #include "engine/text/field.h"
+#include "engine/text/line_layout.h"
 
 #include <cstring>
 #include <new>
@@ -660,7 +661,7 @@ ZVControl *ZVField::Clone(bool p_attach, uint32_t p_placement, bool p_invisible)
 bool ZVField::HScroll(int32_t p_delta, bool p_redraw)
 {
     int32_t t_new = m_hscroll + p_delta;
-    int32_t t_limit = int32_t(m_formatted_width) - int32_t(m_rect.width);
+    int32_t t_limit = m_left_margin + m_right_margin + int32_t(m_formatted_width) - 4 - ZVFieldGetViewWidth(this);
     if (t_new > t_limit)
         t_new = t_limit;
     if (t_new < 0)
@@ -676,7 +677,7 @@ bool ZVField::HScroll(int32_t p_delta, bool p_redraw)
 bool ZVField::VScroll(int32_t p_delta, bool p_redraw)
 {
     int32_t t_new = m_vscroll + p_delta;
-    int32_t t_limit = m_text_height + m_top_margin + m_bottom_margin - int32_t(m_rect.height);
+    int32_t t_limit = m_text_height + m_top_margin + m_bottom_margin - 12 - ZVFieldGetViewHeight(this);
     if (t_new > t_limit)
         t_new = t_limit;
     if (t_new < 0)

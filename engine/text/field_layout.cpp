@@ -77,7 +77,10 @@ uint32_t FormattedWidth(ZVField *p_field)
     int32_t t_widest = 0;
     // The field asks for the width when its text or geometry changed: every paragraph is laid out again
     // (fonts may have changed without the paragraphs knowing).
+    ZVFont *t_font = ZVFieldGetOpenFont(p_field);
     EachParagraph(p_field->GetCurrentParagraphs(), [&](ZVParagraph *p) {
+        if (p->IsOpen())
+            p->UpdateFonts(t_font);
         EnsureLayout(p, t_width, true);
         t_widest = std::max(t_widest, ZVParagraphGetWidth(p));
         return true;
@@ -356,6 +359,16 @@ bool IsPrinterFont(ZVFont *p_font)
 constexpr ZVFontServices kFonts = {CreateFont, ZVFontRetain, IsPrinterFont, MeasureText, ZVFontRelease};
 
 } // namespace
+
+int32_t ZVFieldGetViewWidth(const ZVField *p_field)
+{
+    return ViewWidth(p_field);
+}
+
+int32_t ZVFieldGetViewHeight(const ZVField *p_field)
+{
+    return ViewHeight(p_field);
+}
 
 int32_t ZVFieldGetLayoutWidth(const ZVField *p_field)
 {

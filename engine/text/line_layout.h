@@ -66,6 +66,9 @@ bool ZVTextCanBreakBetween(uint32_t p_before, uint32_t p_after);
 
 // The field: the layout width, the fixed line height (0 when lines are not fixed), a whole layout.
 int32_t ZVFieldGetLayoutWidth(const ZVField *p_field);
+// The view the text scrolls in: the rectangle less border, shadow and scrollbars (0 when out of range).
+int32_t ZVFieldGetViewWidth(const ZVField *p_field);
+int32_t ZVFieldGetViewHeight(const ZVField *p_field);
 int32_t ZVFieldGetFixedLineHeight(const ZVField *p_field);
 
 // Installs the font cache and line layout in their seams (start-up).
