@@ -52,19 +52,16 @@ ZVParagraph *ZVCardContent::GetParagraphs(ZVObject *p_owner)
     ZVField *t_owner = static_cast<ZVField *>(p_owner);
     if (HasPendingText())
     {
-        // Runs of line feeds count as one separator and leading or trailing ones give no paragraph.
+        // Every line feed ends a paragraph, so empty lines are kept; only a final line feed adds none, as
+        // legacy text ends its last line with one.
         const char *t_text = m_flat_text != nullptr ? m_flat_text : "";
         ZVParagraph *t_ring = nullptr;
         const char *t_at = t_text;
         while (*t_at != '\0')
         {
-            while (*t_at == '\n')
-                t_at++;
             const char *t_end = t_at;
             while (*t_end != '\0' && *t_end != '\n')
                 t_end++;
-            if (t_end == t_at)
-                break;
             ZVAutoRelease<ZVStringRef> t_piece;
             ZVParagraph *t_paragraph = new (std::nothrow) ZVParagraph();
             if (t_paragraph == nullptr ||
@@ -77,7 +74,7 @@ ZVParagraph *ZVCardContent::GetParagraphs(ZVObject *p_owner)
             }
             t_paragraph->SetOwner(t_owner);
             t_paragraph->AppendTo(t_ring);
-            t_at = t_end;
+            t_at = *t_end == '\n' ? t_end + 1 : t_end;
         }
         ZVMemoryDeallocate(m_flat_text);
         m_flat_text = nullptr;
