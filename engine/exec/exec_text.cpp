@@ -1,5 +1,7 @@
 // The font bodies: the font functions, measureText, and start and stop using font, over the font cache
 // and its provider.
+#include "engine/exec/exec_text.h"
+
 #include "engine/exec/exec_messaging.h"
 #include "engine/objects/geometry.h"
 #include "engine/objects/object.h"
@@ -169,4 +171,10 @@ void ZVTextExecStopUsingFont(ZVExecContext &x_context, ZVStringRef p_path)
         return;
     }
     x_context.SetResultNativeString("");
+}
+
+void ZVEngineGetFontFilesInUse(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+{
+    if (!ZVFontListLoadedFiles(r_value))
+        Fail(x_context);
 }
