@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "engine/text/font_provider.h"
 #include "foundation/list.h"
@@ -307,6 +308,13 @@ float ZVFontMeasureTextSubstringFloat(ZVFont *p_font, ZVStringRef p_text, uint32
 {
     if (p_text == nullptr || p_length == 0)
         return 0;
+    // A native string is widened into a copy: its own storage stays as it is.
+    if (ZVStringIsNative(p_text))
+    {
+        std::vector<unichar_t> t_chars(p_length);
+        ZVStringGetChars(p_text, ZVRangeMake(p_start, p_length), t_chars.data());
+        return ZVFontMeasureCharsFloat(p_font, t_chars.data(), p_length, p_transform);
+    }
     const unichar_t *t_chars = ZVStringGetCharPtr(p_text);
     if (t_chars == nullptr)
         return 0;

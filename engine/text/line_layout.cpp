@@ -110,8 +110,18 @@ class ParagraphText
   public:
     explicit ParagraphText(const ZVParagraph *p_paragraph)
     {
-        m_chars = ZVStringGetCharPtr(p_paragraph->GetText());
-        m_length = int32_t(ZVStringGetLength(p_paragraph->GetText()));
+        // Native text is widened into a buffer of our own: converting the paragraph's storage would change
+        // what its encoding property and the text exports say.
+        ZVStringRef t_text = p_paragraph->GetText();
+        m_length = int32_t(ZVStringGetLength(t_text));
+        if (ZVStringIsNative(t_text))
+        {
+            m_buffer.resize(size_t(m_length));
+            ZVStringGetChars(t_text, ZVRangeMake(0, uint32_t(m_length)), m_buffer.data());
+            m_chars = m_buffer.data();
+        }
+        else
+            m_chars = ZVStringGetCharPtr(t_text);
         ZVFont *t_field_font = ZVFieldGetOpenFont(p_paragraph->GetOwner());
         ZVBlock *t_head = const_cast<ZVParagraph *>(p_paragraph)->GetRuns();
         ZVBlock *t_run = t_head;
@@ -168,6 +178,7 @@ class ParagraphText
 
     const unichar_t *m_chars;
     int32_t m_length;
+    std::vector<unichar_t> m_buffer;
     std::vector<RunSpan> m_runs;
     size_t m_cursor = 0;
 };
