@@ -245,7 +245,7 @@ void ZVFontBreakText(const unichar_t *p_chars, uint32_t p_start, uint32_t p_leng
             }
             if (i >= 1)
             {
-                if (t_char == ' ' && !p_right_to_left)
+                if (t_char == ' ')
                 {
                     t_piece = i;
                     t_cut = true;

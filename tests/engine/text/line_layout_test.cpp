@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/text/font_cache.h"
@@ -124,6 +125,16 @@ TEST(FontPiecesTest, CutsAtSpacesSlashesAndLengthButNeverInsideAPair)
                         &t_pieces);
         EXPECT_EQ(t_pieces, t_case.pieces) << t_case.text.size();
     }
+    // Right to left the scan runs from the end: the last word, then the first with the space after it.
+    std::u16string t_text = u"two words";
+    std::vector<std::pair<uint32_t, uint32_t>> t_pieces;
+    ZVFontBreakText(t_text.data(), 0, uint32_t(t_text.size()), true,
+                    [](void *p_context, uint32_t p_start, uint32_t p_length) {
+                        static_cast<std::vector<std::pair<uint32_t, uint32_t>> *>(p_context)->emplace_back(p_start,
+                                                                                                      p_length);
+                    },
+                    &t_pieces);
+    EXPECT_EQ(t_pieces, (std::vector<std::pair<uint32_t, uint32_t>>{{4, 5}, {0, 4}}));
 }
 
 TEST(BreakTest, BreaksBeforeSpaceAndBetweenIdeographs)
