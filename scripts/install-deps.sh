@@ -7,6 +7,7 @@ packages=(
   libicu-dev libffi-dev zlib1g-dev libpcre2-dev libssl-dev
   libgif-dev libpng-dev libjpeg62-turbo-dev
   libcairo2-dev libpixman-1-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core
+  fonts-droid-fallback
   openssl
   binutils unzip zip python3
 )
