@@ -5,6 +5,7 @@
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/system_library.h"
+#include "modules/builtin_table.h"
 #include "modules/script_private.h"
 
 namespace
@@ -40,6 +41,7 @@ bool ZVScriptInitialize()
 {
     if (s_initialized)
         return true;
+    ZVScriptRegisterBuiltinModules();
     if (!ZVSLibraryCreateWithAddress(reinterpret_cast<const void *>(&EngineAnchor), s_engine_library))
     {
         if (!ZVErrorIsPending())
