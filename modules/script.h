@@ -153,6 +153,10 @@ enum ZVScriptErrorType : uint32_t
 };
 ZVTypeInfoRef ZVScriptGetErrorType(ZVScriptErrorType p_type);
 
+// Module values handed to scripts: a foreign value becomes the ordinary value its type bridges to (a C
+// integer a number, a C bool a boolean); other values are retained as they are.
+bool ZVScriptBridgeValue(ZVValueRef p_value, ZVValueRef &r_bridged);
+
 // Binding strings of foreign handlers.
 enum ZVScriptForeignLanguage : uint32_t
 {

@@ -342,8 +342,6 @@ void ZVScriptResolveDefinition(ZVScriptModuleRef &x_module, ZVScriptDefinition *
 // Conversion of a value to a declared type: r_conforms false when it does not conform (no error); false
 // return on a failure with an error pending.
 bool ZVScriptConvertValue(ZVValueRef p_value, ZVTypeInfoRef p_type, bool &r_conforms, ZVValueRef &r_converted);
-// Replaces a foreign value that can export by its bridge value; the result is retained.
-bool ZVScriptBridgeValue(ZVValueRef p_value, ZVValueRef &r_bridged);
 
 // Raising the runtime errors; each returns false.
 bool ZVScriptThrowError(ZVScriptErrorType p_type, ...);

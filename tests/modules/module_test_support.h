@@ -146,7 +146,11 @@ class ModuleTest : public testing::Test
             ZVValueRelease(t_argument);
         if (!t_ok)
             return "error: " + TakeError();
-        std::string t_text = Text(t_result);
+        ZVValueRef t_bridged = nullptr;
+        if (!ZVScriptBridgeValue(t_result, t_bridged))
+            t_bridged = ZVValueRetain(t_result);
+        std::string t_text = Text(t_bridged);
+        ZVValueRelease(t_bridged);
         ZVValueRelease(t_result);
         return t_text;
     }
