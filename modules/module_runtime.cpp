@@ -37,6 +37,19 @@ void ZVScriptRegisterBuiltinModule(ZVScriptBuiltinModuleRecord *p_record)
     s_registry = p_record;
 }
 
+bool ZVScriptLoadBuiltinModuleRecord(ZVScriptBuiltinModuleRecord *p_record)
+{
+    ZVScriptModuleRef t_module = nullptr;
+    if (!ZVScriptCreateModuleFromBytes(p_record->bytecode, p_record->length, t_module))
+        return false;
+    t_module->initializer = p_record->initializer;
+    t_module->finalizer = p_record->finalizer;
+    t_module->builtins = p_record->builtins;
+    t_module->builtin_count = p_record->builtins != nullptr ? p_record->builtin_count : 0;
+    p_record->module = t_module;
+    return true;
+}
+
 bool ZVScriptInitialize()
 {
     if (s_initialized)
@@ -50,16 +63,8 @@ bool ZVScriptInitialize()
     }
     for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
     {
-        if (t_record->module != nullptr)
-            continue;
-        ZVScriptModuleRef t_module = nullptr;
-        if (!ZVScriptCreateModuleFromBytes(t_record->bytecode, t_record->length, t_module))
+        if (t_record->module == nullptr && !ZVScriptLoadBuiltinModuleRecord(t_record))
             return false;
-        t_module->initializer = t_record->initializer;
-        t_module->finalizer = t_record->finalizer;
-        t_module->builtins = t_record->builtins;
-        t_module->builtin_count = t_record->builtins != nullptr ? t_record->builtin_count : 0;
-        t_record->module = t_module;
     }
     if (!ZVScriptCreateErrorTypes())
         return false;

@@ -54,6 +54,9 @@ uint32_t ZVScriptGetModuleRetainCount(ZVScriptModuleRef p_module);
 // Registry, start-up and shut-down.
 void ZVScriptRegisterBuiltinModule(ZVScriptBuiltinModuleRecord *p_record);
 bool ZVScriptInitialize();
+// Reads the record's module and gives it the record's initialiser, finaliser and shim table; the record
+// holds the module's reference. Start-up does this for every registered record.
+bool ZVScriptLoadBuiltinModuleRecord(ZVScriptBuiltinModuleRecord *p_record);
 void ZVScriptFinalize();
 uint32_t ZVScriptCountBuiltinModules();
 bool ZVScriptForEachBuiltinModule(bool (*p_callback)(void *p_context, ZVScriptModuleRef p_module),
