@@ -28,7 +28,8 @@ its own name. Type names the module does not define are imported from __builtin_
 PARAMETERS: "MODE NAME as TYPE" separated by commas (MODE in, out or inout); TYPE: a name, "optional TYPE"
 or "nothing". Mnemonics: jump L; jumpiffalse R, L; jumpiftrue R, L; assign R, R|LITERAL; return [R];
 invoke D, R, R...; invokeindirect R, R, R...; fetch R, D; store R, D; list R, R...; array R, K, V...;
-reset R.... A register is a parameter, a local or any other name (a temporary); a literal where a register
+reset R.... "without positions" (after the module line) leaves out the source positions, as a compiler
+that records none would. A register is a parameter, a local or any other name (a temporary); a literal where a register
 is expected is assigned to a fresh temporary first. ".line N" sets the source line of what follows; every
 operation is recorded at its line.
 """
@@ -118,6 +119,7 @@ class Module:
         self.bytecode = bytearray()
         self.positions = []         # (address, line)
         self.source = ""
+        self.record_positions = True
 
     def dependency(self, name):
         for i, d in enumerate(self.dependencies):
@@ -194,8 +196,11 @@ class Module:
         out += array(self.definitions, enc_def)
         out += varint(len(self.bytecode)) + bytes(self.bytecode)
         out += array(self.names, string)
-        out += array([self.source], string)
-        out += array(self.positions, lambda p: varint(p[0]) + varint(0) + varint(p[1]))
+        if self.record_positions:
+            out += array([self.source], string)
+            out += array(self.positions, lambda p: varint(p[0]) + varint(0) + varint(p[1]))
+        else:
+            out += varint(0) + varint(0)
         return bytes(out)
 
 
@@ -330,7 +335,9 @@ class Assembler:
             if public:
                 toks, low = toks[1:], low[1:]
             head = low[0]
-            if head == "use":
+            if head == "without" and low[1:] == ["positions"]:
+                self.m.record_positions = False
+            elif head == "use":
                 self.m.dependency(toks[1])
             elif head == "import":
                 kind = low[1]
@@ -444,6 +451,13 @@ class Assembler:
         ops = []   # (line, opcode, operands: list of ('r', n) | ('d', n) | ('c', n) | ('l', name))
         temps = [len(params)]
 
+        # "%N" names temporary N itself (the disassembler writes temporaries so); other temporaries are
+        # numbered after the highest such name, in order of first use.
+        explicit = [int(t[1:]) for _, toks in code for t in toks if re.fullmatch(r"%\d+", t)]
+        local_count = sum(1 for _, toks in code if toks[0].lower() == "local")
+        reserved = (max(explicit) + 1) if explicit else 0
+        temps[0] = len(params) + reserved
+
         def reg(line, tok, prelude):
             is_lit, v = literal(tok)
             if is_lit:
@@ -451,13 +465,15 @@ class Assembler:
                 prelude.append((line, 3, [("r", t), ("c", m.constant(v))]))
                 return ("r", t)
             key = tok.lower()
+            if re.fullmatch(r"%\d+", key):
+                return ("r", len(params) + local_count + int(key[1:]))
             if key not in registers:
                 registers[key] = temps[0]
                 temps[0] += 1
             return ("r", registers[key])
 
         def locals_done():
-            temps[0] = len(params) + len(definition[1])
+            temps[0] = len(params) + len(definition[1]) + reserved
 
         line_base = None
         for line, toks in code:
@@ -660,8 +676,8 @@ def disassemble(data):
     defs = r.array(read_def)
     code = r.bytes(r.varint())
     names = r.array(r.string)
-    r.array(r.string)
-    positions = r.array(lambda: (r.varint(), r.varint(), r.varint()))
+    sources = r.array(r.string)
+    lines = {a: l for a, _f, l in r.array(lambda: (r.varint(), r.varint(), r.varint()))}
     public = {i for _, i in exports}
     dname = lambda i: names[i] if i < len(names) else "d%d" % i
 
@@ -683,15 +699,17 @@ def disassemble(data):
     out = []
     prefix = {2: "library ", 3: "widget "}.get(kind, "")
     out.append("%smodule %s" % (prefix, name))
+    if not sources:
+        out.append("without positions")
     for d in deps:
-        if d.lower() != "__builtin__":
-            out.append("use %s" % d)
+        out.append("use %s" % d)
     for i, (tag, f) in enumerate(defs):
         pub = "public " if i in public else ""
         n = dname(i)
         if tag == 1:
             dep, k, iname = imports[f]
-            if deps[dep].lower() == "__builtin__" and not pub:
+            # Types the assembler imports from __builtin__ by itself need no line.
+            if deps[dep].lower() == "__builtin__" and not pub and k == KINDS["type"]:
                 continue
             out.append("%simport %s %s from %s" % (pub, KIND_NAMES[k], iname, deps[dep]))
         elif tag == 2:
@@ -761,10 +779,12 @@ def disassemble(data):
                     off = operands[-1]
                     off = off // 2 if off % 2 == 0 else -(off // 2)
                     targets.setdefault(op_at + off, "l%d" % len(targets))
-            rname = lambda v: regs.get(v, "t%d" % v)
+            rname = lambda v: regs.get(v, "%%%d" % (v - len(params) - len(ltypes)))
             for op_at, opcode, operands in decoded:
                 if op_at in targets:
                     out.append("  %s:" % targets[op_at])
+                if op_at in lines:
+                    out.append("  .line %d" % lines[op_at])
                 mn = MNEMONICS[opcode]
                 if opcode <= 2:
                     off = operands[-1]

@@ -158,6 +158,7 @@ TEST_F(ModuleTest, ValidationCountsRegistersAndNamesPublicTypes)
 {
     ZVScriptInstanceRef t_instance = Load("module geometry.shapes\n"
                                           "public record type point\n  x as Number\n  y as Number\nend type\n"
+                                          "public variable origin as point\n"
                                           "public handler f(in a as any, in b as any) returns any\n"
                                           "  local l as any\n"
                                           "  assign t7, 1\n"
