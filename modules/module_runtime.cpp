@@ -1,36 +1,172 @@
-#include "modules/module_runtime.h"
+// The registry of built-in modules, start-up and shut-down, and the process-wide hooks of the runtime.
+#include "foundation/error.h"
+#include "foundation/stream.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "foundation/string_edit.h"
+#include "foundation/system_library.h"
+#include "modules/builtin_table.h"
+#include "modules/script_private.h"
 
 namespace
 {
 
-struct BuiltinModule
-{
-    const char *name;
-};
-
-// No module is built in yet.
-const BuiltinModule *const kBuiltinModules = nullptr;
-constexpr uint32_t kBuiltinModuleCount = 0;
-
+ZVScriptBuiltinModuleRecord *s_registry = nullptr;
+ZVCustomValueRef s_engine_library = nullptr;
+ZVScriptLoadLibraryCallback s_load_library = nullptr;
+ZVScriptWidgetBeforeRunCallback s_before_run = nullptr;
+ZVScriptWidgetAfterRunCallback s_after_run = nullptr;
+ZVScriptModuleRef s_current_module = nullptr;
+ZVScriptAbortCallback s_abort = nullptr;
 bool s_initialized = false;
+
+// An address inside this library, for the engine library value.
+void EngineAnchor() {}
 
 } // namespace
 
+void ZVScriptRegisterBuiltinModule(ZVScriptBuiltinModuleRecord *p_record)
+{
+    // A record already in the list (or at its end) is left alone.
+    if (p_record->next != nullptr || p_record == s_registry)
+        return;
+    for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
+        if (t_record == p_record)
+            return;
+    p_record->next = s_registry;
+    s_registry = p_record;
+}
+
+bool ZVScriptLoadBuiltinModuleRecord(ZVScriptBuiltinModuleRecord *p_record)
+{
+    ZVScriptModuleRef t_module = nullptr;
+    if (!ZVScriptCreateModuleFromBytes(p_record->bytecode, p_record->length, t_module))
+        return false;
+    t_module->initializer = p_record->initializer;
+    t_module->finalizer = p_record->finalizer;
+    t_module->builtins = p_record->builtins;
+    t_module->builtin_count = p_record->builtins != nullptr ? p_record->builtin_count : 0;
+    p_record->module = t_module;
+    return true;
+}
+
 bool ZVScriptInitialize()
 {
-    for (uint32_t i = 0; i < kBuiltinModuleCount; i++)
-        if (kBuiltinModules[i].name == nullptr)
+    if (s_initialized)
+        return true;
+    ZVScriptRegisterBuiltinModules();
+    if (!ZVSLibraryCreateWithAddress(reinterpret_cast<const void *>(&EngineAnchor), s_engine_library))
+    {
+        if (!ZVErrorIsPending())
+            ZVErrorThrowGeneric(ZVSTR("unable to open the engine library"));
+        return false;
+    }
+    for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
+    {
+        if (t_record->module == nullptr && !ZVScriptLoadBuiltinModuleRecord(t_record))
             return false;
+    }
+    if (!ZVScriptCreateErrorTypes())
+        return false;
+    // A built-in module that cannot become usable stays unusable; each later use reports why.
+    for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
+        if (!ZVScriptEnsureModuleIsUsable(t_record->module))
+            ZVErrorReset();
+    s_load_library = nullptr;
     s_initialized = true;
     return true;
 }
 
 void ZVScriptFinalize()
 {
+    for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
+    {
+        ZVScriptModuleRef t_module = t_record->module;
+        t_record->module = nullptr;
+        ZVScriptReleaseModule(t_module);
+    }
+    ZVValueRelease(s_engine_library);
+    s_engine_library = nullptr;
     s_initialized = false;
 }
 
 uint32_t ZVScriptCountBuiltinModules()
 {
-    return s_initialized ? kBuiltinModuleCount : 0;
+    uint32_t t_count = 0;
+    for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
+        if (t_record->module != nullptr)
+            t_count++;
+    return t_count;
+}
+
+bool ZVScriptForEachBuiltinModule(bool (*p_callback)(void *p_context, ZVScriptModuleRef p_module),
+                                  void *p_context)
+{
+    for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
+        if (!p_callback(p_context, t_record->module))
+            return false;
+    return true;
+}
+
+void ZVScriptSetLoadLibraryCallback(ZVScriptLoadLibraryCallback p_callback)
+{
+    s_load_library = p_callback;
+}
+
+ZVCustomValueRef ZVScriptGetEngineLibrary()
+{
+    return s_engine_library;
+}
+
+bool ZVScriptLoadLibrary(ZVScriptModuleRef p_module, ZVStringRef p_name, ZVCustomValueRef &r_library)
+{
+    if (ZVStringGetLength(p_name) == 0)
+    {
+        if (s_engine_library == nullptr)
+            return false;
+        r_library = static_cast<ZVCustomValueRef>(ZVValueRetain(static_cast<ZVValueRef>(s_engine_library)));
+        return true;
+    }
+    if (s_load_library != nullptr)
+        return s_load_library(p_module, p_name, r_library);
+    return ZVSLibraryCreateWithPath(p_name, r_library);
+}
+
+void ZVScriptSetWidgetCallbacks(ZVScriptWidgetBeforeRunCallback p_before, ZVScriptWidgetAfterRunCallback p_after)
+{
+    s_before_run = p_before;
+    s_after_run = p_after;
+}
+
+void *ZVScriptWidgetBeforeRun(ZVScriptInstanceRef p_instance)
+{
+    return s_before_run != nullptr ? s_before_run(p_instance, p_instance->host) : nullptr;
+}
+
+void ZVScriptWidgetAfterRun(ZVScriptInstanceRef p_instance, void *p_token)
+{
+    if (s_after_run != nullptr)
+        s_after_run(p_instance, p_instance->host, p_token);
+}
+
+ZVScriptModuleRef ZVScriptGetCurrentModule()
+{
+    return s_current_module;
+}
+
+ZVScriptModuleRef ZVScriptSetCurrentModule(ZVScriptModuleRef p_module)
+{
+    ZVScriptModuleRef t_previous = s_current_module;
+    s_current_module = p_module;
+    return t_previous;
+}
+
+void ZVScriptSetAbortCallback(ZVScriptAbortCallback p_callback)
+{
+    s_abort = p_callback;
+}
+
+bool ZVScriptAbortRequested()
+{
+    return s_abort != nullptr && s_abort();
 }

@@ -1,10 +1,4 @@
-// The module-language runtime's start and end for the program. Its registry of built-in modules is empty
-// until the module runtime itself lands; starting it then only prepares that empty registry.
+// The module language runtime's start and end for the program; the whole interface is modules/script.h.
 #pragma once
 
-#include <cstdint>
-
-bool ZVScriptInitialize();
-void ZVScriptFinalize();
-// The number of built-in modules registered at start.
-uint32_t ZVScriptCountBuiltinModules();
+#include "modules/script.h"

@@ -8,6 +8,7 @@
 #include "engine/commands/container_statements.h"
 #include "engine/commands/creation_statements.h"
 #include "engine/commands/engine_statements.h"
+#include "engine/commands/extension_statements.h"
 #include "engine/commands/exit_statements.h"
 #include "engine/commands/if_statement.h"
 #include "engine/commands/navigation_statements.h"
@@ -266,6 +267,10 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
     case kZVCommandIdLibrary:
     case kZVCommandIdStart:
         return new (std::nothrow) ZVStart(p_command == kZVCommandIdLibrary);
+    case kZVCommandIdLoad:
+        return new (std::nothrow) ZVLoadExtension();
+    case kZVCommandIdUnload:
+        return new (std::nothrow) ZVUnloadExtension();
     case kZVCommandIdLog:
         return new (std::nothrow) ZVLog();
     case kZVCommandIdQuit:

@@ -3,6 +3,7 @@
 #include "engine/exec/global_property_table.h"
 
 #include "engine/exec/exec_dates.h"
+#include "engine/exec/extension_loader.h"
 #include "engine/exec/exec_folders.h"
 #include "engine/exec/exec_math.h"
 #include "engine/exec/exec_put.h"
@@ -509,6 +510,7 @@ static const ZVPropertyInfo s_global_rows[] = {
      ZVPropertyAccessorOf(SetStackLimit), true, false, 0},
     {kZVGlobalPropertyStackLimit, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectiveStackLimit),
      nullptr, true, false, 0},
+    ZV_ROW(735, kZVPropertyTypeString, nullptr, ZVExtensionGetLoadedExtensions, nullptr),
 };
 
 #undef ZV_ROW

@@ -368,6 +368,7 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
 
 void ZVEngineFinalizeGlobals()
 {
+    g_zv_extension_services->finalize();
     ZVEngineGlobals &g = g_engine;
     // Nothing may be delivered once the engine starts taking itself apart.
     g.lock_messages = true;

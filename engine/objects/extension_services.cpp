@@ -28,6 +28,15 @@ static void DefaultNativeLayerDetach(ZVNativeLayer *)
 {
 }
 
+static uint32_t DefaultHandleMessage(ZVNameRef, ZVParameter *)
+{
+    return 10;
+}
+
+static void DefaultFinalize()
+{
+}
+
 static constexpr ZVExtensionServices kDefaults = {
     DefaultInitialize,
     DefaultGetCurrentResourcePath,
@@ -35,6 +44,8 @@ static constexpr ZVExtensionServices kDefaults = {
     DefaultNativeLayerDestroy,
     DefaultNativeLayerAttach,
     DefaultNativeLayerDetach,
+    DefaultHandleMessage,
+    DefaultFinalize,
 };
 
 constinit ZVSeam<ZVExtensionServices> g_zv_extension_services("extensions", kDefaults);

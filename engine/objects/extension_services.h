@@ -7,6 +7,7 @@
 
 class ZVObject;
 class ZVNativeLayer;
+class ZVParameter;
 
 struct ZVExtensionServices
 {
@@ -21,6 +22,10 @@ struct ZVExtensionServices
     void (*native_layer_destroy)(ZVNativeLayer *p_layer);
     void (*native_layer_attach)(ZVNativeLayer *p_layer);
     void (*native_layer_detach)(ZVNativeLayer *p_layer);
+    // Offers a message nothing else handled to the library extensions: 10 not handled, 1 handled, 0 error.
+    uint32_t (*handle_message)(ZVNameRef p_message, ZVParameter *p_parameters);
+    // Releases the loaded extensions at shut-down.
+    void (*finalize)();
 };
 
 extern ZVSeam<ZVExtensionServices> g_zv_extension_services;

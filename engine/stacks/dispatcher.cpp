@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/objects/extension_services.h"
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
@@ -563,7 +564,13 @@ ZVExecStatus ZVDispatcher::Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter
         } while (t_node != t_head && ZVU_script_ring_head(kZVScriptRingBack) != nullptr);
     }
 
-    // No external or extension libraries are loaded in this build.
+    // Library extensions answer what no script did.
+    if (t_status == kZVExecStatusNotHandled || t_status == kZVExecStatusPass)
+    {
+        uint32_t t_answer = g_zv_extension_services->handle_message(p_name, p_parameters);
+        if (t_answer != kZVExecStatusNotHandled)
+            return ZVExecStatus(t_answer);
+    }
 
     if (ZVEngineGetMessageMessages() && t_status != kZVExecStatusPass && !t_passed)
     {

@@ -48,17 +48,17 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
 TEST(SeamListTest, TheProgramProvidesTheseServices)
 {
     EXPECT_EQ(Names(false),
-              (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "event targets", "focus",
-                                        "font provider", "font table", "fonts", "importer", "layout", "mode",
-                                        "navigation", "operators", "popups", "script tables", "security", "sort",
-                                        "stack objects", "templates", "url", "used stacks"}));
+              (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "event targets", "extensions",
+                                        "focus", "font provider", "font table", "fonts", "importer", "layout",
+                                        "mode", "navigation", "operators", "popups", "script tables", "security",
+                                        "sort", "stack objects", "templates", "url", "used stacks"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
               (std::vector<std::string>{"abort check", "canvas", "clipboards", "drawing", "execution state",
-                                        "extensions", "formats", "images", "input", "library mapping", "listeners",
-                                        "menus", "message box", "object text", "output", "paint", "patterns",
-                                        "sockets", "stacks", "subsystems", "theme", "tile cache", "windowed screen"}));
+                                        "formats", "images", "input", "library mapping", "listeners", "menus",
+                                        "message box", "object text", "output", "paint", "patterns", "sockets",
+                                        "stacks", "subsystems", "theme", "tile cache", "windowed screen"}));
 }

@@ -1,0 +1,163 @@
+// The module interpreter on assembled bytecode beside Lua 5.4 (Debian's lua5.4) running the same loops:
+// 10,000,000 integer additions in a counted loop, and the naive recursive Fibonacci of 27.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "foundation/error.h"
+#include "foundation/name.h"
+#include "foundation/number.h"
+#include "foundation/system.h"
+#include "modules/script.h"
+
+extern char **environ;
+
+namespace
+{
+
+const char *const kModule = "module bench.loops\n"
+                            "use com.quorvane.arithmetic\n"
+                            "import handler IntegerPlusInteger from com.quorvane.arithmetic\n"
+                            "import handler IntegerIsLessThanInteger from com.quorvane.arithmetic\n"
+                            "import handler NumberPlusNumber from com.quorvane.arithmetic\n"
+                            "import handler NumberMinusNumber from com.quorvane.arithmetic\n"
+                            "import handler NumberIsLessThanNumber from com.quorvane.arithmetic\n"
+                            "public handler additions(in n as Integer) returns Integer\n"
+                            "  local total as Integer\n"
+                            "  local i as Integer\n"
+                            "  assign total, 0\n"
+                            "  assign i, 0\n"
+                            "top:\n"
+                            "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+                            "  jumpiffalse more, done\n"
+                            "  invoke IntegerPlusInteger, x, total, 1, total\n"
+                            "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                            "  jump top\n"
+                            "done:\n"
+                            "  return total\n"
+                            "end handler\n"
+                            "public handler fib(in n as Number) returns Number\n"
+                            "  invoke NumberIsLessThanNumber, x, n, 2, small\n"
+                            "  jumpiffalse small, recurse\n"
+                            "  return n\n"
+                            "recurse:\n"
+                            "  invoke NumberMinusNumber, x, n, 1, a\n"
+                            "  invoke fib, ra, a\n"
+                            "  invoke NumberMinusNumber, x, n, 2, b\n"
+                            "  invoke fib, rb, b\n"
+                            "  invoke NumberPlusNumber, x, ra, rb, sum\n"
+                            "  return sum\n"
+                            "end handler\n";
+
+// The instance of the assembled module, made once; null when anything failed.
+ZVScriptInstanceRef Instance()
+{
+    static ZVScriptInstanceRef s_instance = nullptr;
+    static bool s_tried = false;
+    if (s_tried)
+        return s_instance;
+    s_tried = true;
+    std::string t_base = "/tmp/quorvane_bench_loops_" + std::to_string(getpid());
+    std::ofstream(t_base + ".src") << kModule;
+    std::string t_command = std::string(QV_ASSEMBLER) + " " + t_base + ".src -o " + t_base + ".qvm";
+    if (std::system(t_command.c_str()) != 0)
+        return nullptr;
+    std::ifstream t_in(t_base + ".qvm", std::ios::binary);
+    std::string t_bytes((std::istreambuf_iterator<char>(t_in)), std::istreambuf_iterator<char>());
+    std::remove((t_base + ".src").c_str());
+    std::remove((t_base + ".qvm").c_str());
+    ZVScriptModuleRef t_module = nullptr;
+    if (!ZVSInitialize() || !ZVScriptInitialize() ||
+        !ZVScriptCreateModuleFromBytes(t_bytes.data(), t_bytes.size(), t_module) ||
+        !ZVScriptEnsureModuleIsUsable(t_module) || !ZVScriptCreateInstanceOfModule(t_module, s_instance))
+        s_instance = nullptr;
+    return s_instance;
+}
+
+void RunHandler(benchmark::State &p_state, const char *p_handler, int32_t p_argument, double p_expected)
+{
+    ZVScriptInstanceRef t_instance = Instance();
+    if (t_instance == nullptr)
+    {
+        p_state.SkipWithError("the module could not be assembled or loaded");
+        return;
+    }
+    for (auto _ : p_state)
+    {
+        ZVNumberRef t_argument = nullptr;
+        ZVNumberCreateWithInteger(p_argument, t_argument);
+        ZVValueRef t_arguments[1] = {t_argument};
+        ZVValueRef t_result = nullptr;
+        bool t_ok = ZVScriptCallHandlerOfInstanceByName(t_instance, ZVNAME(p_handler), t_arguments, 1, t_result);
+        ZVValueRef t_bridged = nullptr;
+        t_ok = t_ok && ZVScriptBridgeValue(t_result, t_bridged);
+        double t_value = t_ok && ZVValueGetTypeCode(t_bridged) == kZVValueTypeCodeNumber
+                             ? ZVNumberFetchAsReal(static_cast<ZVNumberRef>(t_bridged))
+                             : -1;
+        ZVValueRelease(t_bridged);
+        ZVValueRelease(t_result);
+        ZVValueRelease(t_arguments[0]);
+        if (t_value != p_expected)
+        {
+            ZVErrorReset();
+            p_state.SkipWithError("the handler gave a wrong answer");
+            break;
+        }
+    }
+}
+
+void RunLua(benchmark::State &p_state, const char *p_chunk)
+{
+    const char *const t_argv[] = {"lua5.4", "-e", p_chunk, nullptr};
+    for (auto _ : p_state)
+    {
+        pid_t t_pid;
+        int t_status = 0;
+        if (posix_spawnp(&t_pid, t_argv[0], nullptr, nullptr, const_cast<char *const *>(t_argv), environ) != 0 ||
+            waitpid(t_pid, &t_status, 0) != t_pid || !WIFEXITED(t_status) || WEXITSTATUS(t_status) != 0)
+        {
+            p_state.SkipWithError("lua5.4 failed");
+            break;
+        }
+    }
+}
+
+void Additions_Ours(benchmark::State &p_state)
+{
+    RunHandler(p_state, "additions", 10000000, 10000000);
+}
+
+void Additions_Lua(benchmark::State &p_state)
+{
+    RunLua(p_state, "local t = 0 for i = 1, 10000000 do t = t + 1 end assert(t == 10000000)");
+}
+
+void Fib_Ours(benchmark::State &p_state)
+{
+    RunHandler(p_state, "fib", 27, 196418);
+}
+
+void Fib_Lua(benchmark::State &p_state)
+{
+    RunLua(p_state, "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end "
+                    "assert(fib(27) == 196418)");
+}
+
+} // namespace
+
+BENCHMARK(Additions_Ours)->Name("10,000,000 integer additions, module bytecode vs lua5.4/ours")
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Additions_Lua)->Name("10,000,000 integer additions, module bytecode vs lua5.4/baseline")
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Fib_Ours)->Name("recursive fib(27), module bytecode vs lua5.4/ours")->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(Fib_Lua)->Name("recursive fib(27), module bytecode vs lua5.4/baseline")->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

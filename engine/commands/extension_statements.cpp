@@ -1,0 +1,117 @@
+#include "engine/commands/extension_statements.h"
+
+#include "engine/exec/extension_loader.h"
+#include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/expression.h"
+#include "engine/script/script_point.h"
+#include "engine/script/token.h"
+#include "foundation/data.h"
+#include "foundation/string.h"
+
+namespace
+{
+
+// The general option words and the factor "from" of the grammar.
+constexpr uint32_t kWordExtension = 34;
+constexpr uint32_t kWordFile = 27;
+constexpr uint32_t kWordData = 37;
+constexpr uint32_t kWordResource = 35;
+constexpr uint32_t kWordPath = 36;
+constexpr uint32_t kFactorFrom = 5;
+constexpr uint16_t kParseErrorLoadExtension = 858;
+constexpr uint16_t kParseErrorUnloadExtension = 859;
+constexpr uint32_t kExecErrorLoadExtensionSource = 860;
+constexpr uint32_t kExecErrorUnloadExtensionName = 861;
+
+ZVParseStatus Fail(ZVScriptPoint &x_point, uint16_t p_error)
+{
+    g_parse_errors.AddAtPoint(p_error, x_point);
+    return kZVParseStatusError;
+}
+
+bool SkipWord(ZVScriptPoint &x_point, uint32_t p_word)
+{
+    return x_point.Skip(kZVTokenTableGeneralOptions, kZVTokenClassNone, p_word) == kZVParseStatusNormal;
+}
+
+} // namespace
+
+ZVLoadExtension::~ZVLoadExtension()
+{
+    delete m_source;
+    delete m_resources;
+}
+
+ZVParseStatus ZVLoadExtension::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    if (!SkipWord(x_point, kWordExtension) ||
+        x_point.Skip(kZVTokenTableFactors, kZVTokenClassFrom, kFactorFrom) != kZVParseStatusNormal)
+        return Fail(x_point, kParseErrorLoadExtension);
+    if (SkipWord(x_point, kWordData))
+        m_from_data = true;
+    else if (!SkipWord(x_point, kWordFile))
+        return Fail(x_point, kParseErrorLoadExtension);
+    if (ZVScriptPointParseExpression(x_point, false, true, m_source) != kZVParseStatusNormal)
+        return Fail(x_point, kParseErrorLoadExtension);
+    // with resource path EXPR
+    if (x_point.Skip(kZVTokenTableFactors, kZVTokenClassPreposition, 7) == kZVParseStatusNormal)
+    {
+        if (!SkipWord(x_point, kWordResource) || !SkipWord(x_point, kWordPath) ||
+            ZVScriptPointParseExpression(x_point, false, true, m_resources) != kZVParseStatusNormal)
+            return Fail(x_point, kParseErrorLoadExtension);
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVLoadExtension::Exec(ZVExecContext &x_context)
+{
+    ZVStringRef t_folder = nullptr;
+    if (m_resources != nullptr && !x_context.EvalExprAsString(m_resources, kExecErrorLoadExtensionSource, t_folder))
+        return;
+    if (m_from_data)
+    {
+        ZVDataRef t_data = nullptr;
+        if (x_context.EvalExprAsData(m_source, kExecErrorLoadExtensionSource, t_data))
+        {
+            x_context.ClearResult();
+            ZVExtensionLoadFromData(x_context, t_data, t_folder);
+            ZVValueRelease(t_data);
+        }
+    }
+    else
+    {
+        ZVStringRef t_path = nullptr;
+        if (x_context.EvalExprAsString(m_source, kExecErrorLoadExtensionSource, t_path))
+        {
+            ZVExtensionLoadFromFile(x_context, t_path, t_folder);
+            ZVValueRelease(t_path);
+        }
+    }
+    ZVValueRelease(t_folder);
+}
+
+ZVUnloadExtension::~ZVUnloadExtension()
+{
+    delete m_name;
+}
+
+ZVParseStatus ZVUnloadExtension::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    if (!SkipWord(x_point, kWordExtension) ||
+        ZVScriptPointParseExpression(x_point, false, true, m_name) != kZVParseStatusNormal)
+        return Fail(x_point, kParseErrorUnloadExtension);
+    return kZVParseStatusNormal;
+}
+
+void ZVUnloadExtension::Exec(ZVExecContext &x_context)
+{
+    ZVStringRef t_name = nullptr;
+    if (!x_context.EvalExprAsString(m_name, kExecErrorUnloadExtensionName, t_name))
+        return;
+    x_context.ClearResult();
+    ZVExtensionUnload(x_context, t_name);
+    ZVValueRelease(t_name);
+}

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Generates the built-in shim table and the embedded built-in modules.
+
+    generate.py TABLE BUILTIN_DIR ASSEMBLER OUT_DIR
+
+Writes OUT_DIR/shim_table.cpp (the shims and their table), OUT_DIR/builtin_modules.cpp (each module's
+compiled bytes, one registrar per module and the function that runs them) and OUT_DIR/src/<module>.src
+(the source each module was assembled from).
+"""
+import importlib.util
+import os
+import re
+import sys
+
+C_TYPES = {
+    "integer": ("int32_t", True), "uint32": ("uint32_t", True), "real": ("double", True),
+    "cbool": ("bool", True), "pointer": ("void *", True),
+    "number": ("ZVNumberRef", False), "string": ("ZVStringRef", False), "boolean": ("ZVBooleanRef", False),
+    "list": ("ZVProperListRef", False), "array": ("ZVArrayRef", False), "data": ("ZVDataRef", False),
+    "name": ("ZVNameRef", False), "any": ("ZVValueRef", False),
+}
+
+
+def c_type(text):
+    words = text.split()
+    if words and words[0].lower() == "optional":
+        words = words[1:]
+    key = words[0].lower()
+    if key not in C_TYPES:
+        raise SystemExit("shims.tbl: no C form for type %s" % text)
+    return C_TYPES[key]
+
+
+def parse_signature(sig):
+    m = re.fullmatch(r"\((.*)\)\s+returns\s+(.+)", sig.strip())
+    if not m:
+        raise SystemExit("shims.tbl: bad signature %s" % sig)
+    params = []
+    if m.group(1).strip():
+        for p in m.group(1).split(","):
+            mode, name, _as, *typ = p.split()
+            params.append((mode, name, " ".join(typ)))
+    return params, m.group(2).strip()
+
+
+def shim_body(index, function, params, returns):
+    args = []
+    for k, (mode, _name, typ) in enumerate(params):
+        ctype, _foreign = c_type(typ)
+        if mode == "in":
+            args.append("*static_cast<%s *>(a[%d])" % (ctype, k))
+        else:
+            args.append("*static_cast<%s *>(*static_cast<void **>(a[%d]))" % (ctype, k))
+    call = "%s(%s)" % (function, ", ".join(args))
+    if returns.lower() == "nothing":
+        body = "    %s;" % call
+    else:
+        ctype, _ = c_type(returns)
+        body = "    *static_cast<%s *>(r) = %s;" % (ctype, call)
+    unused = "    (void)r;\n" if returns.lower() == "nothing" else ""
+    unused += "    (void)a;\n" if not params else ""
+    return "void Shim%d(void *r, void **a)\n{\n%s%s\n}\n" % (index, unused, body)
+
+
+def main(argv):
+    table, folder, assembler_path, out = argv[1:5]
+    spec = importlib.util.spec_from_file_location("quorvane_asm", assembler_path)
+    asm = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(asm)
+
+    rows = []
+    for raw in open(table, encoding="utf-8"):
+        line = raw.strip()
+        if not line or line.startswith("#"):
+            continue
+        parts = [p.strip() for p in line.split("|")]
+        if len(parts) != 4:
+            raise SystemExit("shims.tbl: four columns expected: %s" % line)
+        rows.append(parts)
+
+    modules = {}
+    order = []
+    shims = []
+    for index, (module, handler, signature, function) in enumerate(rows):
+        if module not in modules:
+            modules[module] = []
+            order.append(module)
+        if handler.startswith("type "):
+            name = handler[5:].strip()
+            modules[module].append('public type %s is foreign "%d"' % (name, index))
+            shims.append("void Shim%d(void *r, void **)\n{\n    *static_cast<ZVTypeInfoRef *>(r) = "
+                         "ZVValueRetain(%s);\n}\n" % (index, function))
+        else:
+            params, returns = parse_signature(signature)
+            modules[module].append('public foreign handler %s%s binds to "%d"' % (handler, signature, index))
+            shims.append(shim_body(index, function, params, returns))
+
+    for entry in sorted(os.listdir(folder)):
+        if entry.endswith(".src"):
+            name = entry[:-4]
+            if name not in modules:
+                modules[name] = []
+                order.append(name)
+
+    os.makedirs(os.path.join(out, "src"), exist_ok=True)
+    compiled = []
+    for name in order:
+        lines = ["module %s" % name] + modules[name]
+        extra = os.path.join(folder, name + ".src")
+        if os.path.exists(extra):
+            lines += [l.rstrip("\n") for l in open(extra, encoding="utf-8")]
+        text = "\n".join(lines) + "\n"
+        source_name = name + ".src"
+        with open(os.path.join(out, "src", source_name), "w", encoding="utf-8") as f:
+            f.write(text)
+        try:
+            data = asm.Assembler(source_name).assemble(text)
+        except asm.AsmError as error:
+            raise SystemExit("quorvane-asm: %s" % error)
+        compiled.append((name, data))
+
+    with open(os.path.join(out, "shim_table.cpp.new"), "w") as f:
+        f.write("// Generated from modules/builtin/shims.tbl by modules/builtin/generate.py; do not edit.\n")
+        f.write('#include "foundation/foreign.h"\n#include "foundation/typeinfo.h"\n')
+        f.write('#include "modules/builtin_table.h"\n#include "modules/standard/standard.h"\n\nnamespace\n{\n\n')
+        f.write("\n".join(shims))
+        f.write("\n} // namespace\n\n")
+        f.write("const ZVScriptBuiltinShim kZVScriptBuiltinShims[] = {\n")
+        for index in range(len(rows)):
+            f.write("    Shim%d,\n" % index)
+        f.write("};\nconst uint32_t kZVScriptBuiltinShimCount = %d;\n" % len(rows))
+    os.replace(os.path.join(out, "shim_table.cpp.new"), os.path.join(out, "shim_table.cpp"))
+
+    with open(os.path.join(out, "builtin_modules.cpp.new"), "w") as f:
+        f.write("// Generated by modules/builtin/generate.py from modules/builtin; do not edit.\n")
+        f.write('#include "modules/builtin_table.h"\n\nnamespace\n{\n\n')
+        for k, (name, data) in enumerate(compiled):
+            f.write("// %s\nconst unsigned char kModule%d[] = {" % (name, k))
+            for j, b in enumerate(data):
+                f.write(("\n    " if j % 16 == 0 else " ") + "%d," % b)
+            f.write("\n};\n")
+            f.write("ZVScriptBuiltinModuleRecord kRecord%d = {nullptr, nullptr, kModule%d, sizeof(kModule%d), "
+                    "nullptr, nullptr, kZVScriptBuiltinShims, kZVScriptBuiltinShimCount};\n" % (k, k, k))
+            f.write("void Register%d()\n{\n    ZVScriptRegisterBuiltinModule(&kRecord%d);\n}\n\n" % (k, k))
+        f.write("} // namespace\n\n")
+        f.write("const char *const kZVScriptBuiltinModuleNames[] = {\n")
+        for name, _ in compiled:
+            f.write('    "%s",\n' % name)
+        f.write("};\nconst uint32_t kZVScriptBuiltinModuleNameCount = %d;\n\n" % len(compiled))
+        f.write("void ZVScriptRegisterBuiltinModules()\n{\n")
+        for k in range(len(compiled)):
+            f.write("    Register%d();\n" % k)
+        f.write("}\n")
+    os.replace(os.path.join(out, "builtin_modules.cpp.new"), os.path.join(out, "builtin_modules.cpp"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

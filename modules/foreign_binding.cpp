@@ -1,0 +1,755 @@
+// Foreign handlers: binding strings, binding on first use and calls through libffi or a built-in shim.
+//
+// Calling conventions. Binding strings number conventions as a 32-bit x86 libffi does (0 default, 1 sysv,
+// 2 stdcall, 3 thiscall, 4 fastcall, 5 cdecl, 6 pascal, 7 register). This host has one C calling
+// convention, the System V AMD64 one (libffi's FFI_DEFAULT_ABI, FFI_UNIX64): default and sysv become cdecl
+// (5), and 2-7 are handed to the handler type's call interface, which prepares every one of them with the
+// default ABI. A binding that names stdcall therefore calls the function the only way this host can.
+#include <cstring>
+#include <string>
+
+#include "foundation/error.h"
+#include "foundation/foreign.h"
+#include "foundation/handler.h"
+#include "foundation/memory.h"
+#include "foundation/name.h"
+#include "foundation/array.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "foundation/string_edit.h"
+#include "foundation/system_library.h"
+#include "foundation/typeinfo.h"
+#include "modules/script_private.h"
+
+namespace
+{
+
+const char *const kConventions[] = {"default", "sysv", "stdcall", "thiscall", "fastcall", "cdecl", "pascal", "register"};
+constexpr uint32_t kConventionCount = 8;
+constexpr uint32_t kConventionCdecl = 5;
+constexpr size_t kArgumentAreaSize = 4096;
+constexpr uint32_t kMaxArgumentSlots = 32;
+
+bool Caseless(const std::string &p_left, const char *p_right)
+{
+    return strcasecmp(p_left.c_str(), p_right) == 0;
+}
+
+bool MakeString(const std::string &p_text, ZVStringRef &r_string)
+{
+    return ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(p_text.data()), uint32_t(p_text.size()),
+                                   kZVStringEncodingUTF8, false, r_string);
+}
+
+bool ReadsAsIndex(const std::string &p_text, uint32_t &r_index)
+{
+    if (p_text.empty() || p_text.size() > 10)
+        return false;
+    uint64_t t_value = 0;
+    for (char c : p_text)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        t_value = t_value * 10 + uint64_t(c - '0');
+    }
+    if (t_value > 0xFFFFFFFFu)
+        return false;
+    r_index = uint32_t(t_value);
+    return true;
+}
+
+bool ThreadOf(const std::string &p_text, uint32_t &r_thread)
+{
+    if (p_text.empty())
+        r_thread = 0;
+    else if (Caseless(p_text, "ui"))
+        r_thread = 1;
+    else
+        return ZVErrorThrowGeneric(ZVSTR("unknown thread affinity specified in binding string"));
+    return true;
+}
+
+// Splits at the first occurrence of the mark: before goes to r_before (empty when absent) and the rest stays.
+bool SplitBefore(std::string &x_rest, char p_mark, std::string &r_before)
+{
+    size_t t_at = x_rest.find(p_mark);
+    if (t_at == std::string::npos)
+    {
+        r_before.clear();
+        return false;
+    }
+    r_before = x_rest.substr(0, t_at);
+    x_rest = x_rest.substr(t_at + 1);
+    return true;
+}
+
+bool ParseC(std::string p_rest, ZVScriptForeignBinding &r_binding)
+{
+    std::string t_library, t_function, t_convention, t_thread;
+    SplitBefore(p_rest, '>', t_library);
+    SplitBefore(p_rest, '!', t_function);
+    size_t t_question = p_rest.find('?');
+    t_convention = p_rest.substr(0, t_question);
+    if (t_question != std::string::npos)
+        t_thread = p_rest.substr(t_question + 1);
+    if (t_function.empty() && !t_convention.empty())
+    {
+        t_function = t_convention;
+        t_convention.clear();
+    }
+    if (t_function.empty())
+        return ZVErrorThrowGeneric(ZVSTR("no function specified in binding string"));
+    uint32_t t_index = kConventionCount;
+    if (t_convention.empty())
+        t_index = 0;
+    else
+        for (uint32_t i = 0; i < kConventionCount; i++)
+            if (Caseless(t_convention, kConventions[i]))
+                t_index = i;
+    if (t_index == kConventionCount)
+        return ZVErrorThrowGeneric(ZVSTR("unknown calling convention"));
+    if (!ThreadOf(t_thread, r_binding.thread))
+        return false;
+    r_binding.convention = t_index == 0 ? kConventionCdecl : t_index;
+    // sysv is this host's only convention, which the call interfaces know as cdecl.
+    r_binding.abi = int(r_binding.convention == 1 ? kConventionCdecl : r_binding.convention);
+    r_binding.language = kZVScriptForeignLanguageC;
+    return MakeString(t_library, r_binding.library) && MakeString(t_function, r_binding.function);
+}
+
+bool ParseObjC(std::string p_rest, ZVScriptForeignBinding &r_binding)
+{
+    std::string t_library, t_class, t_thread;
+    SplitBefore(p_rest, '>', t_library);
+    SplitBefore(p_rest, '.', t_class);
+    size_t t_question = p_rest.find('?');
+    std::string t_method = p_rest.substr(0, t_question);
+    if (t_question != std::string::npos)
+        t_thread = p_rest.substr(t_question + 1);
+    if (t_method.empty() || (t_method[0] != '+' && t_method[0] != '-'))
+        return ZVErrorThrowGeneric(ZVSTR("no function specified in binding string"));
+    r_binding.class_method = t_method[0] == '+';
+    t_method = t_method.substr(1);
+    if (!ThreadOf(t_thread, r_binding.thread))
+        return false;
+    r_binding.language = kZVScriptForeignLanguageObjC;
+    return MakeString(t_library, r_binding.library) && MakeString(t_class, r_binding.class_name) &&
+           MakeString(t_method, r_binding.function);
+}
+
+bool ParseJava(std::string p_rest, ZVScriptForeignBinding &r_binding)
+{
+    std::string t_library, t_class, t_thread, t_call;
+    SplitBefore(p_rest, '>', t_library);
+    size_t t_paren = p_rest.find('(');
+    size_t t_dot = p_rest.rfind('.', t_paren);
+    if (t_dot == std::string::npos)
+        return ZVErrorThrowGeneric(ZVSTR("no function specified in binding string"));
+    t_class = p_rest.substr(0, t_dot);
+    p_rest = p_rest.substr(t_dot + 1);
+    size_t t_question = p_rest.find('?');
+    if (t_question != std::string::npos)
+    {
+        t_thread = p_rest.substr(t_question + 1);
+        p_rest = p_rest.substr(0, t_question);
+    }
+    size_t t_bang = p_rest.find('!');
+    if (t_bang != std::string::npos)
+    {
+        t_call = p_rest.substr(t_bang + 1);
+        p_rest = p_rest.substr(0, t_bang);
+    }
+    std::string t_method = p_rest.substr(0, p_rest.find('('));
+    if (t_method.empty())
+        return ZVErrorThrowGeneric(ZVSTR("no function specified in binding string"));
+    if (t_method == "new")
+        r_binding.java_call_type = 3;
+    else if (t_method == "interface")
+        r_binding.java_call_type = 4;
+    else if (t_method == "get" || t_method == "set")
+    {
+        bool t_static = Caseless(t_call, "static");
+        r_binding.java_call_type = t_method == "get" ? (t_static ? 7 : 5) : (t_static ? 8 : 6);
+    }
+    else if (Caseless(t_call, "static"))
+        r_binding.java_call_type = 1;
+    else if (Caseless(t_call, "nonvirtual"))
+        r_binding.java_call_type = 2;
+    else if (t_call.empty() || Caseless(t_call, "instance"))
+        r_binding.java_call_type = 0;
+    else
+        return ZVErrorThrowGeneric(ZVSTR("unknown calling convention"));
+    if (!ThreadOf(t_thread, r_binding.thread))
+        return false;
+    r_binding.language = kZVScriptForeignLanguageJava;
+    return MakeString(t_library, r_binding.library) && MakeString(t_class, r_binding.class_name) &&
+           MakeString(p_rest, r_binding.function);
+}
+
+struct Slot
+{
+    void *storage;
+    void (*finalize)(void *);
+    bool release;
+    void *pointer;
+};
+
+struct ArgumentFrame
+{
+    alignas(16) uint8_t area[kArgumentAreaSize];
+    size_t used;
+    Slot slots[kMaxArgumentSlots];
+    void *values[kMaxArgumentSlots];
+    uint32_t slot_count;
+};
+
+bool Reserve(ArgumentFrame &x_frame, size_t p_size, void *&r_storage)
+{
+    size_t t_align = p_size >= 16 ? 16 : (p_size >= 8 ? 8 : (p_size >= 4 ? 4 : (p_size >= 2 ? 2 : 1)));
+    size_t t_at = (x_frame.used + t_align - 1) & ~(t_align - 1);
+    if (t_at + p_size > kArgumentAreaSize)
+        return ZVErrorThrowOutOfMemory();
+    r_storage = x_frame.area + t_at;
+    memset(r_storage, 0, p_size);
+    x_frame.used = t_at + p_size;
+    return true;
+}
+
+bool AddSlot(ArgumentFrame &x_frame, void *p_storage, void (*p_finalize)(void *), bool p_release, void *p_pointer)
+{
+    if (x_frame.slot_count == kMaxArgumentSlots)
+        return ZVErrorThrowOutOfMemory();
+    x_frame.slots[x_frame.slot_count] = {p_storage, p_finalize, p_release, p_pointer};
+    x_frame.values[x_frame.slot_count] = p_pointer;
+    x_frame.slot_count++;
+    return true;
+}
+
+const ZVForeignTypeDescriptor *DescriptorOf(ZVTypeInfoRef p_type)
+{
+    ZVResolvedTypeInfo t_resolved;
+    if (p_type == nullptr || !ZVTypeInfoResolve(p_type, t_resolved))
+    {
+        ZVErrorReset();
+        return nullptr;
+    }
+    return ZVTypeInfoIsForeign(t_resolved.type) ? ZVForeignTypeInfoGetDescriptor(t_resolved.type) : nullptr;
+}
+
+bool IsForeignHandlerType(ZVTypeInfoRef p_type)
+{
+    ZVResolvedTypeInfo t_resolved;
+    if (p_type == nullptr || !ZVTypeInfoResolve(p_type, t_resolved))
+    {
+        ZVErrorReset();
+        return false;
+    }
+    return ZVTypeInfoIsHandler(t_resolved.type) && ZVHandlerTypeInfoIsForeign(t_resolved.type);
+}
+
+size_t StorageSize(ZVTypeInfoRef p_type)
+{
+    const ZVForeignTypeDescriptor *t_descriptor = DescriptorOf(p_type);
+    size_t t_size = t_descriptor != nullptr ? t_descriptor->size : sizeof(void *);
+    return t_size < sizeof(void *) ? sizeof(void *) : t_size;
+}
+
+// Fills the storage from the value; r_conforms false when the value does not fit the type.
+bool Marshal(ZVValueRef p_value, ZVTypeInfoRef p_type, void *p_storage, bool &r_conforms)
+{
+    r_conforms = true;
+    const ZVForeignTypeDescriptor *t_descriptor = DescriptorOf(p_type);
+    if (!ZVTypeInfoConforms(ZVValueGetTypeInfo(p_value), p_type))
+    {
+        r_conforms = false;
+        return !ZVErrorIsPending();
+    }
+    bool t_foreign_value = ZVValueGetTypeCode(p_value) == kZVValueTypeCodeForeignValue;
+    if (t_descriptor != nullptr)
+    {
+        if (t_foreign_value)
+        {
+            const ZVForeignTypeDescriptor *t_source = DescriptorOf(ZVValueGetTypeInfo(p_value));
+            void *t_contents = ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(p_value));
+            if (t_source != nullptr && t_source->size == t_descriptor->size && t_source->copy == t_descriptor->copy &&
+                t_source->export_value == t_descriptor->export_value)
+            {
+                if (t_descriptor->copy != nullptr)
+                    return t_descriptor->copy(t_descriptor, t_contents, p_storage);
+                memcpy(p_storage, t_contents, t_descriptor->size);
+                return true;
+            }
+            ZVValueRef t_bridge = nullptr;
+            if (!ZVScriptBridgeValue(p_value, t_bridge))
+                return false;
+            bool t_success = t_descriptor->export_value != nullptr &&
+                             t_descriptor->export_value(t_descriptor, t_bridge, false, p_storage);
+            ZVValueRelease(t_bridge);
+            return t_success;
+        }
+        if (p_value == kZVNull)
+            return t_descriptor->initialize == nullptr || t_descriptor->initialize(p_storage);
+        if (t_descriptor->export_value == nullptr)
+            return ZVErrorThrowGeneric(ZVSTR("foreign type has no import from this value"));
+        return t_descriptor->export_value(t_descriptor, p_value, false, p_storage);
+    }
+    if (IsForeignHandlerType(p_type) && ZVValueGetTypeCode(p_value) == kZVValueTypeCodeHandler)
+    {
+        void *t_function = nullptr;
+        if (!ZVHandlerGetFunctionPtr(static_cast<ZVHandlerRef>(p_value), t_function))
+            return false;
+        *static_cast<void **>(p_storage) = t_function;
+        return true;
+    }
+    ZVValueRef t_stored = nullptr;
+    if (t_foreign_value && ZVValueGetTypeInfo(p_value) != p_type)
+    {
+        if (!ZVScriptBridgeValue(p_value, t_stored))
+            return false;
+    }
+    else
+        t_stored = ZVValueRetain(p_value);
+    *static_cast<ZVValueRef *>(p_storage) = t_stored;
+    return true;
+}
+
+// Turns storage back into a value; the storage's contents are taken over.
+bool Unmarshal(ZVTypeInfoRef p_type, void *p_storage, ZVValueRef &r_value)
+{
+    const ZVForeignTypeDescriptor *t_descriptor = DescriptorOf(p_type);
+    if (t_descriptor != nullptr)
+    {
+        if (t_descriptor->defined != nullptr && !t_descriptor->defined(p_storage))
+        {
+            if (t_descriptor->finalize != nullptr)
+                t_descriptor->finalize(p_storage);
+            r_value = ZVValueRetain(kZVNull);
+            return true;
+        }
+        ZVForeignValueRef t_value = nullptr;
+        if (!ZVForeignValueCreateAndRelease(p_type, p_storage, t_value))
+            return false;
+        r_value = t_value;
+        return true;
+    }
+    if (IsForeignHandlerType(p_type))
+    {
+        r_value = ZVValueRetain(kZVNull);
+        return true;
+    }
+    ZVValueRef t_value = *static_cast<ZVValueRef *>(p_storage);
+    *static_cast<ZVValueRef *>(p_storage) = nullptr;
+    r_value = t_value != nullptr ? t_value : ZVValueRetain(kZVNull);
+    return true;
+}
+
+bool ReturnsNothing(ZVTypeInfoRef p_type)
+{
+    ZVResolvedTypeInfo t_resolved;
+    if (p_type == nullptr || !ZVTypeInfoResolve(p_type, t_resolved))
+    {
+        ZVErrorReset();
+        return true;
+    }
+    return ZVTypeInfoGetKind(t_resolved.type) == kZVTypeInfoKindNull;
+}
+
+void CleanUp(ArgumentFrame &x_frame)
+{
+    for (uint32_t i = 0; i < x_frame.slot_count; i++)
+    {
+        Slot &t_slot = x_frame.slots[i];
+        if (t_slot.finalize != nullptr)
+            t_slot.finalize(t_slot.storage);
+        else if (t_slot.release)
+        {
+            ZVValueRelease(*static_cast<ZVValueRef *>(t_slot.storage));
+            *static_cast<ZVValueRef *>(t_slot.storage) = nullptr;
+        }
+    }
+}
+
+} // namespace
+
+bool ZVScriptParseForeignBinding(ZVStringRef p_binding, ZVScriptForeignBinding &r_binding)
+{
+    r_binding = ZVScriptForeignBinding{};
+    char *t_text = nullptr;
+    uint32_t t_count = 0;
+    if (!ZVStringConvertToUTF8(p_binding, t_text, t_count))
+        return false;
+    std::string t_binding(t_text, t_count);
+    ZVMemoryDeallocate(t_text);
+    if (t_binding == "<builtin>")
+    {
+        r_binding.language = kZVScriptForeignLanguageBuiltin;
+        return true;
+    }
+    std::string t_language;
+    std::string t_rest = t_binding;
+    size_t t_colon = t_binding.find(':');
+    if (t_colon != std::string::npos && t_colon + 1 < t_binding.size())
+    {
+        t_language = t_binding.substr(0, t_colon);
+        t_rest = t_binding.substr(t_colon + 1);
+    }
+    bool t_success;
+    if (t_language.empty() || t_language == "c")
+        t_success = ParseC(t_rest, r_binding);
+    else if (t_language == "objc")
+        t_success = ParseObjC(t_rest, r_binding);
+    else if (t_language == "java")
+        t_success = ParseJava(t_rest, r_binding);
+    else
+    {
+        r_binding.language = kZVScriptForeignLanguageUnknown;
+        t_success = true;
+    }
+    if (!t_success)
+        ZVScriptForeignBindingFinalize(r_binding);
+    return t_success;
+}
+
+void ZVScriptForeignBindingFinalize(ZVScriptForeignBinding &x_binding)
+{
+    ZVValueRelease(x_binding.library);
+    ZVValueRelease(x_binding.function);
+    ZVValueRelease(x_binding.class_name);
+    x_binding.library = x_binding.function = x_binding.class_name = nullptr;
+}
+
+namespace
+{
+
+bool LoadForeignLibrary(ZVScriptModuleRef p_module, ZVStringRef p_name, ZVCustomValueRef &r_library)
+{
+    if (ZVStringGetLength(p_name) == 0)
+    {
+        r_library = ZVScriptGetEngineLibrary();
+        return r_library != nullptr;
+    }
+    if (p_module->library_cache == nullptr && !ZVArrayCreateMutable(p_module->library_cache))
+        return false;
+    ZVNameRef t_key = nullptr;
+    if (!ZVNameCreate(p_name, t_key))
+        return false;
+    ZVValueRef t_found = nullptr;
+    if (ZVArrayFetchValue(p_module->library_cache, true, t_key, t_found))
+    {
+        ZVValueRelease(t_key);
+        r_library = static_cast<ZVCustomValueRef>(t_found);
+        return true;
+    }
+    ZVCustomValueRef t_library = nullptr;
+    bool t_success = ZVScriptLoadLibrary(p_module, p_name, t_library) &&
+                     ZVArrayStoreValue(p_module->library_cache, true, t_key, t_library);
+    ZVValueRelease(t_key);
+    ZVValueRelease(t_library);
+    if (t_success)
+        r_library = t_library;
+    return t_success;
+}
+
+} // namespace
+
+bool ZVScriptBindForeignHandler(ZVScriptInstanceRef p_instance, ZVScriptForeignHandlerDefinition *p_definition,
+                                bool *r_available)
+{
+    if (p_definition->bound_kind != kZVScriptBindingKindUnbound)
+    {
+        if (r_available != nullptr)
+            *r_available = true;
+        return true;
+    }
+    ZVScriptModuleRef t_module = p_instance->module;
+    ZVNameRef t_handler_name = ZVScriptGetDefinitionName(t_module, reinterpret_cast<ZVScriptDefinition *>(p_definition));
+    auto t_unavailable = [&]() {
+        if (r_available != nullptr)
+        {
+            ZVErrorReset();
+            *r_available = false;
+            return true;
+        }
+        return false;
+    };
+    char *t_text = nullptr;
+    uint32_t t_length = 0;
+    if (!ZVStringConvertToUTF8(p_definition->binding, t_text, t_length))
+        return false;
+    std::string t_binding(t_text, t_length);
+    ZVMemoryDeallocate(t_text);
+    uint32_t t_index = 0;
+    if (t_module->builtins != nullptr && ReadsAsIndex(t_binding, t_index))
+    {
+        // An index past the table's end is refused, never read.
+        if (t_index >= t_module->builtin_count)
+        {
+            ZVScriptThrowError(kZVScriptErrorForeignHandlerBinding, "module", t_module->name, "handler",
+                               t_handler_name, nullptr);
+            return t_unavailable();
+        }
+        p_definition->function = reinterpret_cast<void *>(t_module->builtins[t_index]);
+        p_definition->bound_kind = kZVScriptBindingKindBuiltin;
+        if (r_available != nullptr)
+            *r_available = true;
+        return true;
+    }
+    ZVScriptForeignBinding t_parsed;
+    if (!ZVScriptParseForeignBinding(p_definition->binding, t_parsed))
+        return false;
+    bool t_success = false;
+    switch (t_parsed.language)
+    {
+    case kZVScriptForeignLanguageUnknown:
+        t_success = ZVErrorThrowGeneric(ZVSTR("unknown language"));
+        break;
+    case kZVScriptForeignLanguageBuiltin:
+        t_success = ZVErrorThrowGeneric(ZVSTR("unable to bind <builtin> handler"));
+        if (r_available != nullptr)
+            t_success = t_unavailable();
+        break;
+    case kZVScriptForeignLanguageObjC:
+        if (r_available != nullptr)
+            t_success = t_unavailable();
+        else
+            t_success = ZVErrorThrowGeneric(ZVSTR("objc binding not supported on this platform"));
+        break;
+    case kZVScriptForeignLanguageJava:
+        // No Java virtual machine exists on this host.
+        ZVScriptThrowError(kZVScriptErrorForeignHandlerBinding, "module", t_module->name, "handler", t_handler_name,
+                           nullptr);
+        t_success = t_unavailable();
+        break;
+    case kZVScriptForeignLanguageC:
+    {
+        ZVCustomValueRef t_library = nullptr;
+        if (!LoadForeignLibrary(t_module, t_parsed.library, t_library))
+        {
+            if (!ZVErrorIsPending())
+                ZVErrorThrowGeneric(ZVSTR("unable to load foreign library"));
+            t_success = t_unavailable();
+            break;
+        }
+        void *t_function = ZVSLibraryLookupSymbol(t_library, t_parsed.function);
+        if (t_function == nullptr)
+        {
+            ZVScriptThrowError(kZVScriptErrorForeignHandlerBinding, "module", t_module->name, "handler",
+                               t_handler_name, nullptr);
+            t_success = t_unavailable();
+            break;
+        }
+        ZVTypeInfoRef t_type = t_module->types[p_definition->type]->typeinfo;
+        ffi_cif *t_cif = nullptr;
+        if (!ZVHandlerTypeInfoIsVariadic(t_type) && !ZVHandlerTypeInfoGetLayoutType(t_type, t_parsed.abi, t_cif))
+            break;
+        p_definition->function = t_function;
+        p_definition->cif = t_cif;
+        p_definition->abi = t_parsed.abi;
+        p_definition->thread = uint8_t(t_parsed.thread);
+        p_definition->bound_kind = kZVScriptBindingKindC;
+        if (r_available != nullptr)
+            *r_available = true;
+        t_success = true;
+        break;
+    }
+    }
+    ZVScriptForeignBindingFinalize(t_parsed);
+    return t_success;
+}
+
+bool ZVScriptCallForeignHandlerWithValues(ZVScriptInstanceRef p_instance,
+                                          ZVScriptForeignHandlerDefinition *p_definition, ZVValueRef *x_arguments,
+                                          uint32_t p_count, ZVValueRef &r_result)
+{
+    ZVScriptModuleRef t_module = p_instance->module;
+    ZVScriptDefinition *t_as_definition = reinterpret_cast<ZVScriptDefinition *>(p_definition);
+    if (!ZVScriptBindForeignHandler(p_instance, p_definition, nullptr))
+        return false;
+    ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(t_module->types[p_definition->type]);
+    ZVTypeInfoRef t_typeinfo = t_type->typeinfo;
+    bool t_variadic = ZVHandlerTypeInfoIsVariadic(t_typeinfo);
+    uint32_t t_fixed = ZVHandlerTypeInfoGetParameterCount(t_typeinfo);
+    if (t_variadic ? p_count < t_fixed : p_count != t_fixed)
+        return ZVScriptThrowError(kZVScriptErrorWrongNumberOfArguments, "module", t_module->name, "handler",
+                                  ZVScriptGetDefinitionName(t_module, t_as_definition), nullptr);
+    ArgumentFrame t_frame;
+    t_frame.used = 0;
+    t_frame.slot_count = 0;
+    void *t_storages[kMaxArgumentSlots] = {};
+    ffi_type *t_extra_types[kMaxArgumentSlots] = {};
+    bool t_success = true;
+    for (uint32_t i = 0; t_success && i < p_count; i++)
+    {
+        bool t_extra = i >= t_fixed;
+        ZVTypeInfoRef t_param = t_extra ? ZVValueGetTypeInfo(x_arguments[i] ? x_arguments[i] : kZVNull)
+                                        : ZVHandlerTypeInfoGetParameterType(t_typeinfo, i);
+        uint32_t t_mode = t_extra ? uint32_t(kZVHandlerTypeFieldModeIn) : uint32_t(ZVHandlerTypeInfoGetParameterMode(t_typeinfo, i));
+        const ZVForeignTypeDescriptor *t_descriptor = DescriptorOf(t_param);
+        void *t_storage = nullptr;
+        if (!Reserve(t_frame, StorageSize(t_param), t_storage))
+        {
+            t_success = false;
+            break;
+        }
+        if (t_mode == kZVHandlerTypeFieldModeOut)
+        {
+            if (t_descriptor != nullptr && t_descriptor->initialize != nullptr && !t_descriptor->initialize(t_storage))
+                t_success = false;
+        }
+        else
+        {
+            ZVValueRef t_value = x_arguments[i] != nullptr ? x_arguments[i] : kZVNull;
+            bool t_conforms = true;
+            if (!Marshal(t_value, t_param, t_storage, t_conforms))
+                t_success = false;
+            else if (!t_conforms)
+            {
+                ZVScriptThrowError(kZVScriptErrorArgumentValueType, "module", t_module->name, "handler",
+                                   ZVScriptGetDefinitionName(t_module, t_as_definition), "parameter",
+                                   i < t_type->parameter_name_count ? t_type->parameter_names[i] : ZVNAME(""), "type",
+                                   t_param, "value", t_value, nullptr);
+                t_success = false;
+            }
+            // A variadic extra is widened the way C promotes it.
+            if (t_success && t_extra && t_descriptor != nullptr && t_descriptor->promote != nullptr &&
+                t_descriptor->promoted_type != nullptr && t_descriptor->promoted_type != kZVNullTypeInfo)
+                t_success = t_descriptor->promote(t_storage);
+        }
+        if (!t_success)
+        {
+            // A storage that was never filled has nothing to clean.
+            break;
+        }
+        t_storages[i] = t_storage;
+        bool t_release = t_descriptor == nullptr && !IsForeignHandlerType(t_param);
+        void (*t_finalize)(void *) = t_descriptor != nullptr ? t_descriptor->finalize : nullptr;
+        if (t_mode == kZVHandlerTypeFieldModeIn)
+            t_success = AddSlot(t_frame, t_storage, t_finalize, t_release, t_storage);
+        else
+        {
+            void *t_pointer = nullptr;
+            t_success = Reserve(t_frame, sizeof(void *), t_pointer);
+            if (t_success)
+            {
+                *static_cast<void **>(t_pointer) = t_storage;
+                t_success = AddSlot(t_frame, t_storage, t_finalize, t_release, t_pointer);
+            }
+        }
+        if (t_extra && t_success)
+        {
+            ffi_type *t_layout = nullptr;
+            if (t_descriptor != nullptr)
+            {
+                ZVTypeInfoRef t_promoted = t_descriptor->promoted_type != nullptr &&
+                                                   t_descriptor->promoted_type != kZVNullTypeInfo
+                                               ? t_descriptor->promoted_type
+                                               : t_param;
+                ZVResolvedTypeInfo t_resolved;
+                if (ZVTypeInfoResolve(t_promoted, t_resolved))
+                    t_layout = ZVForeignTypeInfoGetLayoutType(t_resolved.type);
+            }
+            t_extra_types[i] = t_layout != nullptr ? t_layout : &ffi_type_pointer;
+        }
+    }
+    ZVTypeInfoRef t_return = ZVHandlerTypeInfoGetReturnType(t_typeinfo);
+    bool t_nothing = ReturnsNothing(t_return);
+    void *t_result_storage = nullptr;
+    if (t_success && !t_nothing)
+    {
+        size_t t_size = StorageSize(t_return);
+        t_success = Reserve(t_frame, t_size < sizeof(ffi_arg) ? sizeof(ffi_arg) : t_size, t_result_storage);
+    }
+    if (t_success)
+    {
+        ffi_arg t_ignored = 0;
+        void *t_result_place = t_result_storage != nullptr ? t_result_storage : &t_ignored;
+        if (p_definition->bound_kind == kZVScriptBindingKindBuiltin)
+            reinterpret_cast<ZVScriptBuiltinShim>(p_definition->function)(t_result_place, t_frame.values);
+        else if (p_definition->bound_kind == kZVScriptBindingKindC)
+        {
+            ffi_cif *t_cif = p_definition->cif;
+            ffi_cif t_var_cif;
+            ffi_type *t_types[kMaxArgumentSlots];
+            if (t_variadic)
+            {
+                // The fixed part's layout comes from the prepared fixed call interface of the type.
+                for (uint32_t i = 0; i < p_count; i++)
+                {
+                    if (i < t_fixed)
+                    {
+                        const ZVForeignTypeDescriptor *t_descriptor =
+                            DescriptorOf(ZVHandlerTypeInfoGetParameterType(t_typeinfo, i));
+                        ffi_type *t_layout = nullptr;
+                        if (t_descriptor != nullptr && ZVHandlerTypeInfoGetParameterMode(t_typeinfo, i) == 0)
+                        {
+                            ZVResolvedTypeInfo t_resolved;
+                            if (ZVTypeInfoResolve(ZVHandlerTypeInfoGetParameterType(t_typeinfo, i), t_resolved))
+                                t_layout = ZVForeignTypeInfoGetLayoutType(t_resolved.type);
+                        }
+                        t_types[i] = t_layout != nullptr ? t_layout : &ffi_type_pointer;
+                    }
+                    else
+                        t_types[i] = t_extra_types[i];
+                }
+                ffi_type *t_return_layout = &ffi_type_void;
+                if (!t_nothing)
+                {
+                    const ZVForeignTypeDescriptor *t_descriptor = DescriptorOf(t_return);
+                    ZVResolvedTypeInfo t_resolved;
+                    if (t_descriptor != nullptr && ZVTypeInfoResolve(t_return, t_resolved))
+                        t_return_layout = ZVForeignTypeInfoGetLayoutType(t_resolved.type);
+                    else
+                        t_return_layout = &ffi_type_pointer;
+                    if (t_return_layout == nullptr)
+                        t_return_layout = &ffi_type_pointer;
+                }
+                if (ffi_prep_cif_var(&t_var_cif, FFI_DEFAULT_ABI, t_fixed, p_count, t_return_layout, t_types) != FFI_OK)
+                    t_success = ZVErrorThrowGeneric(ZVSTR("unexpected libffi failure"));
+                t_cif = &t_var_cif;
+            }
+            if (t_success)
+                ffi_call(t_cif, reinterpret_cast<void (*)()>(p_definition->function), t_result_place, t_frame.values);
+        }
+        else
+            t_success = ZVErrorThrowGeneric(ZVSTR("foreign handler cannot be called on this platform"));
+        if (t_success && ZVErrorIsPending())
+            t_success = false;
+    }
+    ZVValueRef t_result = nullptr;
+    if (t_success)
+        t_success = t_nothing ? (t_result = ZVValueRetain(kZVNull), true) : Unmarshal(t_return, t_result_storage, t_result);
+    else if (t_result_storage != nullptr && !t_nothing && DescriptorOf(t_return) == nullptr)
+    {
+        ZVValueRelease(*static_cast<ZVValueRef *>(t_result_storage));
+    }
+    for (uint32_t i = 0; t_success && i < t_fixed && i < p_count; i++)
+    {
+        uint32_t t_mode = ZVHandlerTypeInfoGetParameterMode(t_typeinfo, i);
+        if (t_mode == kZVHandlerTypeFieldModeIn)
+            continue;
+        ZVValueRef t_value = nullptr;
+        ZVTypeInfoRef t_param = ZVHandlerTypeInfoGetParameterType(t_typeinfo, i);
+        if (!Unmarshal(t_param, t_storages[i], t_value))
+        {
+            t_success = false;
+            break;
+        }
+        // The value took the contents over: the slot has nothing left to clean.
+        for (uint32_t s = 0; s < t_frame.slot_count; s++)
+            if (t_frame.slots[s].storage == t_storages[i])
+            {
+                t_frame.slots[s].finalize = nullptr;
+                t_frame.slots[s].release = false;
+            }
+        ZVValueRelease(x_arguments[i]);
+        x_arguments[i] = t_value;
+    }
+    CleanUp(t_frame);
+    if (!t_success)
+    {
+        ZVValueRelease(t_result);
+        return false;
+    }
+    r_result = t_result;
+    return true;
+}

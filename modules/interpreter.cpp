@@ -1,0 +1,897 @@
+// The bytecode interpreter: one explicit stack of frames per outermost call, so a module's recursion never
+// recurses natively. The code passed validation, so operand counts and index ranges are trusted here.
+#include "foundation/array.h"
+#include "foundation/error.h"
+#include "foundation/foreign.h"
+#include "foundation/handler.h"
+#include "foundation/memory.h"
+#include "foundation/name.h"
+#include "foundation/proper_list.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "foundation/string_edit.h"
+#include "foundation/string_format.h"
+#include "foundation/typeinfo.h"
+#include "modules/script_private.h"
+
+namespace
+{
+
+constexpr uint32_t kNoRegister = 0xFFFFFFFFu;
+
+struct Frame
+{
+    Frame *caller;
+    ZVScriptInstanceRef instance;
+    ZVScriptModuleRef module;
+    ZVScriptHandlerDefinition *handler;
+    ZVScriptHandlerType *type;
+    uint32_t return_address;
+    ZVValueRef *registers;
+    uint32_t register_count;
+    uint32_t result_register;
+    // The caller's argument registers, kept when the handler has out or inout parameters.
+    uint32_t *argument_map;
+};
+
+struct State
+{
+    bool error;
+    Frame *frame;
+    uint32_t address;
+    uint32_t next_address;
+    uint8_t opcode;
+    uint32_t count;
+    uint32_t operands[kZVScriptMaxOperands];
+    ZVValueRef *arguments;
+    uint32_t argument_count;
+    ZVValueRef *result;
+};
+
+ZVNameRef HandlerName(Frame *p_frame)
+{
+    return ZVScriptGetDefinitionName(p_frame->module, reinterpret_cast<ZVScriptDefinition *>(p_frame->handler));
+}
+
+bool Fail(State &x_state)
+{
+    x_state.error = true;
+    return false;
+}
+
+ZVTypeInfoRef TypeOf(ZVScriptModuleRef p_module, uint32_t p_index)
+{
+    return p_module->types[p_index]->typeinfo;
+}
+
+bool HasOutParameters(ZVScriptHandlerType *p_type)
+{
+    for (uint32_t i = 0; i < p_type->parameter_count; i++)
+        if (p_type->parameters[i].mode == 1 || p_type->parameters[i].mode == 2)
+            return true;
+    return false;
+}
+
+void Replace(ZVValueRef &x_slot, ZVValueRef p_value)
+{
+    if (x_slot == p_value)
+    {
+        ZVValueRelease(p_value);
+        return;
+    }
+    ZVValueRelease(x_slot);
+    x_slot = p_value;
+}
+
+// Takes the value's reference on success.
+bool AssignRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVValueRef p_value)
+{
+    ZVTypeInfoRef t_type = ZVScriptGetRegisterType(p_frame->module, p_frame->handler, p_register);
+    if (t_type == nullptr)
+    {
+        Replace(p_frame->registers[p_register], ZVValueRetain(p_value));
+        return true;
+    }
+    bool t_conforms = false;
+    ZVValueRef t_converted = nullptr;
+    if (!ZVScriptConvertValue(p_value, t_type, t_conforms, t_converted))
+        return Fail(x_state);
+    if (!t_conforms)
+    {
+        ZVScriptThrowError(kZVScriptErrorVariableValueType, "module", p_frame->module->name, "handler",
+                           HandlerName(p_frame), "variable",
+                           ZVScriptGetRegisterName(p_frame->module, p_frame->handler, p_register), "type", t_type,
+                           "value", p_value, nullptr);
+        return Fail(x_state);
+    }
+    Replace(p_frame->registers[p_register], t_converted);
+    return true;
+}
+
+bool ReadRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVValueRef &r_value)
+{
+    r_value = p_frame->registers[p_register];
+    if (r_value != nullptr)
+        return true;
+    ZVScriptThrowError(kZVScriptErrorVariableUsedBeforeAssigned, "module", p_frame->module->name, "handler",
+                       HandlerName(p_frame), "variable",
+                       ZVScriptGetRegisterName(p_frame->module, p_frame->handler, p_register), nullptr);
+    return Fail(x_state);
+}
+
+void FreeFrame(Frame *p_frame)
+{
+    for (uint32_t i = 0; i < p_frame->register_count; i++)
+        ZVValueRelease(p_frame->registers[i]);
+    ZVMemoryDeleteArray(p_frame->registers);
+    ZVMemoryDeleteArray(p_frame->argument_map);
+    ZVMemoryDelete(p_frame);
+}
+
+bool NewFrame(ZVScriptInstanceRef p_instance, ZVScriptHandlerDefinition *p_handler, Frame *&r_frame)
+{
+    Frame *t_frame = nullptr;
+    if (!ZVMemoryNew(t_frame))
+        return false;
+    t_frame->instance = p_instance;
+    t_frame->module = p_instance->module;
+    t_frame->handler = p_handler;
+    t_frame->type = reinterpret_cast<ZVScriptHandlerType *>(t_frame->module->types[p_handler->type]);
+    t_frame->register_count = p_handler->register_count;
+    t_frame->result_register = kNoRegister;
+    t_frame->return_address = kNoRegister;
+    if (!ZVMemoryNewArray(t_frame->register_count, t_frame->registers))
+    {
+        ZVMemoryDelete(t_frame);
+        return false;
+    }
+    r_frame = t_frame;
+    return true;
+}
+
+ZVScriptInstanceRef SharedInstance(ZVScriptModuleRef p_module, ZVScriptInstanceRef p_fallback)
+{
+    return p_module->shared_instance != nullptr ? p_module->shared_instance : p_fallback;
+}
+
+// Pushes the callee's frame and continues at its start.
+bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandlerDefinition *p_handler,
+                  uint32_t p_result, const uint32_t *p_arguments, uint32_t p_count)
+{
+    Frame *t_caller = x_state.frame;
+    ZVScriptModuleRef t_module = p_instance->module;
+    ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(t_module->types[p_handler->type]);
+    if (p_count != t_type->parameter_count)
+    {
+        ZVScriptThrowError(kZVScriptErrorWrongNumberOfArguments, "module", t_module->name, "handler",
+                           ZVScriptGetDefinitionName(t_module, reinterpret_cast<ZVScriptDefinition *>(p_handler)),
+                           nullptr);
+        return Fail(x_state);
+    }
+    Frame *t_frame = nullptr;
+    if (!NewFrame(p_instance, p_handler, t_frame))
+        return Fail(x_state);
+    t_frame->caller = t_caller;
+    t_frame->return_address = x_state.next_address;
+    t_frame->result_register = p_result;
+    ZVScriptSetCurrentModule(t_module);
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        if (t_type->parameters[i].mode == 1)
+            continue;
+        ZVValueRef t_value = nullptr;
+        if (!ReadRegister(x_state, t_caller, p_arguments[i], t_value))
+        {
+            FreeFrame(t_frame);
+            ZVScriptSetCurrentModule(t_caller->module);
+            return false;
+        }
+        ZVTypeInfoRef t_param_type = TypeOf(t_module, t_type->parameters[i].type);
+        bool t_conforms = false;
+        ZVValueRef t_converted = nullptr;
+        if (!ZVScriptConvertValue(t_value, t_param_type, t_conforms, t_converted) || !t_conforms)
+        {
+            if (!ZVErrorIsPending())
+                ZVScriptThrowError(kZVScriptErrorArgumentValueType, "module", t_module->name, "handler",
+                                   ZVScriptGetDefinitionName(t_module, reinterpret_cast<ZVScriptDefinition *>(p_handler)),
+                                   "parameter", ZVScriptGetRegisterName(t_module, p_handler, i), "type", t_param_type,
+                                   "value", t_value, nullptr);
+            FreeFrame(t_frame);
+            ZVScriptSetCurrentModule(t_caller->module);
+            return Fail(x_state);
+        }
+        t_frame->registers[i] = t_converted;
+    }
+    if (HasOutParameters(t_type))
+    {
+        if (!ZVMemoryNewArray(p_count, t_frame->argument_map))
+        {
+            FreeFrame(t_frame);
+            return Fail(x_state);
+        }
+        for (uint32_t i = 0; i < p_count; i++)
+            t_frame->argument_map[i] = p_arguments[i];
+    }
+    x_state.frame = t_frame;
+    x_state.next_address = p_handler->start_address;
+    return true;
+}
+
+bool CallForeign(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptForeignHandlerDefinition *p_definition,
+                 uint32_t p_result, const uint32_t *p_arguments, uint32_t p_count)
+{
+    Frame *t_frame = x_state.frame;
+    ZVScriptModuleRef t_module = p_instance->module;
+    ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(t_module->types[p_definition->type]);
+    ZVValueRef t_inline[16];
+    ZVValueRef *t_values = t_inline;
+    if (p_count > 16 && !ZVMemoryNewArray(p_count, t_values))
+        return Fail(x_state);
+    bool t_success = true;
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        t_values[i] = nullptr;
+        bool t_out = i < t_type->parameter_count && t_type->parameters[i].mode == 1;
+        if (t_out || !t_success)
+            continue;
+        ZVValueRef t_value = nullptr;
+        t_success = ReadRegister(x_state, t_frame, p_arguments[i], t_value);
+        t_values[i] = ZVValueRetain(t_value);
+    }
+    ZVValueRef t_result = nullptr;
+    if (t_success)
+        t_success = ZVScriptCallForeignHandlerWithValues(p_instance, p_definition, t_values, p_count, t_result);
+    if (t_success && p_result != kNoRegister)
+        t_success = AssignRegister(x_state, t_frame, p_result, t_result ? t_result : kZVNull);
+    for (uint32_t i = 0; t_success && i < p_count && i < t_type->parameter_count; i++)
+        if (t_type->parameters[i].mode == 1 || t_type->parameters[i].mode == 2)
+            t_success = AssignRegister(x_state, t_frame, p_arguments[i], t_values[i] ? t_values[i] : kZVNull);
+    ZVValueRelease(t_result);
+    for (uint32_t i = 0; i < p_count; i++)
+        ZVValueRelease(t_values[i]);
+    if (t_values != t_inline)
+        ZVMemoryDeleteArray(t_values);
+    if (!t_success)
+        return Fail(x_state);
+    return true;
+}
+
+// Chooses the handler of a group with the fewest conversions; ties and no candidate fail.
+bool ResolveGroup(State &x_state, ZVScriptModuleRef p_module, ZVScriptGroupDefinition *p_group,
+                  const uint32_t *p_arguments, uint32_t p_count, ZVScriptModuleRef &r_module,
+                  ZVScriptDefinition *&r_definition)
+{
+    Frame *t_frame = x_state.frame;
+    uint32_t t_best_cost = 0xFFFFFFFFu;
+    bool t_tied = false;
+    r_definition = nullptr;
+    for (uint32_t h = 0; h < p_group->handler_count; h++)
+    {
+        ZVScriptModuleRef t_module = p_module;
+        ZVScriptDefinition *t_definition = p_module->definitions[p_group->handlers[h]];
+        ZVScriptResolveDefinition(t_module, t_definition);
+        ZVScriptHandlerType *t_type = ZVScriptGetHandlerTypeOfDefinition(t_module, t_definition);
+        if (t_type == nullptr || t_type->parameter_count != p_count)
+            continue;
+        uint32_t t_cost = 0;
+        bool t_ok = true;
+        for (uint32_t i = 0; t_ok && i < p_count; i++)
+        {
+            if (t_type->parameters[i].mode == 1)
+                continue;
+            ZVValueRef t_value = nullptr;
+            if (!ReadRegister(x_state, t_frame, p_arguments[i], t_value))
+                return false;
+            ZVTypeInfoRef t_param = TypeOf(t_module, t_type->parameters[i].type);
+            ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(t_value);
+            if (t_value_type == t_param)
+                continue;
+            if (!ZVTypeInfoConforms(t_value_type, t_param))
+            {
+                ZVErrorReset();
+                t_ok = false;
+            }
+            else
+                t_cost++;
+        }
+        if (!t_ok)
+            continue;
+        if (t_cost < t_best_cost)
+        {
+            t_best_cost = t_cost;
+            t_tied = false;
+            r_module = t_module;
+            r_definition = t_definition;
+        }
+        else if (t_cost == t_best_cost)
+            t_tied = true;
+    }
+    if (r_definition != nullptr && !t_tied)
+        return true;
+    ZVStringRef t_handlers = nullptr;
+    ZVStringRef t_types = nullptr;
+    if (ZVStringCreateMutable(0, t_handlers) && ZVStringCreateMutable(0, t_types))
+    {
+        for (uint32_t h = 0; h < p_group->handler_count; h++)
+            ZVStringAppendFormat(t_handlers, h == 0 ? "%@" : ",%@",
+                                 ZVScriptGetDefinitionName(p_module, p_module->definitions[p_group->handlers[h]]));
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            ZVValueRef t_value = t_frame->registers[p_arguments[i]];
+            ZVStringRef t_description = nullptr;
+            if (ZVValueCopyDescription(ZVValueGetTypeInfo(t_value ? t_value : kZVNull), t_description))
+            {
+                ZVStringAppendFormat(t_types, i == 0 ? "%@" : ",%@", t_description);
+                ZVValueRelease(t_description);
+            }
+        }
+        ZVScriptThrowError(kZVScriptErrorNoMatchingHandler, "handlers", t_handlers, "types", t_types, nullptr);
+    }
+    ZVValueRelease(t_handlers);
+    ZVValueRelease(t_types);
+    return Fail(x_state);
+}
+
+bool CheckAbort(State &x_state)
+{
+    if (!ZVScriptAbortRequested())
+        return true;
+    ZVErrorThrowGeneric(ZVSTR("handler aborted"));
+    return Fail(x_state);
+}
+
+bool Invoke(State &x_state, ZVScriptModuleRef p_module, ZVScriptInstanceRef p_instance,
+            ZVScriptDefinition *p_definition, uint32_t p_result, const uint32_t *p_arguments, uint32_t p_count)
+{
+    if (!CheckAbort(x_state))
+        return false;
+    ZVScriptModuleRef t_module = p_module;
+    ZVScriptDefinition *t_definition = p_definition;
+    ZVScriptResolveDefinition(t_module, t_definition);
+    if (t_definition->kind == kZVScriptDefinitionKindGroup &&
+        !ResolveGroup(x_state, t_module, reinterpret_cast<ZVScriptGroupDefinition *>(t_definition), p_arguments,
+                      p_count, t_module, t_definition))
+        return false;
+    ZVScriptInstanceRef t_instance = t_module == p_module ? p_instance : SharedInstance(t_module, nullptr);
+    if (t_instance == nullptr)
+    {
+        ZVErrorThrowGeneric(ZVSTR("module has no instance"));
+        return Fail(x_state);
+    }
+    if (t_definition->kind == kZVScriptDefinitionKindForeignHandler)
+        return CallForeign(x_state, t_instance, reinterpret_cast<ZVScriptForeignHandlerDefinition *>(t_definition),
+                           p_result, p_arguments, p_count);
+    return EnterHandler(x_state, t_instance, reinterpret_cast<ZVScriptHandlerDefinition *>(t_definition), p_result,
+                        p_arguments, p_count);
+}
+
+bool InvokeIndirect(State &x_state)
+{
+    Frame *t_frame = x_state.frame;
+    ZVValueRef t_value = nullptr;
+    if (!ReadRegister(x_state, t_frame, x_state.operands[0], t_value))
+        return false;
+    if (ZVValueGetTypeCode(t_value) != kZVValueTypeCodeHandler)
+    {
+        ZVScriptThrowError(kZVScriptErrorNotAHandlerValue, "value", t_value, nullptr);
+        return Fail(x_state);
+    }
+    ZVHandlerRef t_handler = static_cast<ZVHandlerRef>(t_value);
+    uint32_t t_result = x_state.operands[1];
+    const uint32_t *t_arguments = x_state.operands + 2;
+    uint32_t t_count = x_state.count - 2;
+    ZVScriptInstanceRef t_instance = nullptr;
+    ZVScriptDefinition *t_definition = nullptr;
+    if (ZVScriptGetInstanceAndDefinitionOfHandlerValue(t_handler, t_instance, t_definition))
+    {
+        if (!CheckAbort(x_state))
+            return false;
+        if (t_definition->kind == kZVScriptDefinitionKindForeignHandler)
+            return CallForeign(x_state, t_instance,
+                               reinterpret_cast<ZVScriptForeignHandlerDefinition *>(t_definition), t_result,
+                               t_arguments, t_count);
+        return EnterHandler(x_state, t_instance, reinterpret_cast<ZVScriptHandlerDefinition *>(t_definition),
+                            t_result, t_arguments, t_count);
+    }
+    // A handler value of another kind is called through the foundation.
+    ZVValueRef t_values[kZVScriptMaxOperands];
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        ZVValueRef t_argument = nullptr;
+        if (!ReadRegister(x_state, t_frame, t_arguments[i], t_argument))
+        {
+            for (uint32_t j = 0; j < i; j++)
+                ZVValueRelease(t_values[j]);
+            return false;
+        }
+        t_values[i] = ZVValueRetain(t_argument);
+    }
+    ZVValueRef t_returned = nullptr;
+    bool t_success = ZVHandlerInvoke(t_handler, t_values, t_count, t_returned);
+    ZVTypeInfoRef t_type = ZVValueGetTypeInfo(t_handler);
+    for (uint32_t i = 0; t_success && i < t_count; i++)
+        if (i < ZVHandlerTypeInfoGetParameterCount(t_type) &&
+            ZVHandlerTypeInfoGetParameterMode(t_type, i) != kZVHandlerTypeFieldModeIn)
+            t_success = AssignRegister(x_state, t_frame, t_arguments[i], t_values[i] ? t_values[i] : kZVNull);
+    if (t_success)
+        t_success = AssignRegister(x_state, t_frame, t_result, t_returned ? t_returned : kZVNull);
+    ZVValueRelease(t_returned);
+    for (uint32_t i = 0; i < t_count; i++)
+        ZVValueRelease(t_values[i]);
+    if (!t_success)
+        return Fail(x_state);
+    return true;
+}
+
+bool Fetch(State &x_state)
+{
+    Frame *t_frame = x_state.frame;
+    ZVScriptModuleRef t_module = t_frame->module;
+    ZVScriptDefinition *t_definition = t_module->definitions[x_state.operands[1]];
+    ZVScriptResolveDefinition(t_module, t_definition);
+    ZVScriptInstanceRef t_instance = t_module == t_frame->module ? t_frame->instance : SharedInstance(t_module, nullptr);
+    ZVValueRef t_value = nullptr;
+    switch (t_definition->kind)
+    {
+    case kZVScriptDefinitionKindConstant:
+        t_value = t_module->values[reinterpret_cast<ZVScriptConstantDefinition *>(t_definition)->value];
+        break;
+    case kZVScriptDefinitionKindVariable:
+    {
+        ZVScriptVariableDefinition *t_variable = reinterpret_cast<ZVScriptVariableDefinition *>(t_definition);
+        t_value = t_instance != nullptr ? t_instance->slots[t_variable->slot_index] : nullptr;
+        if (t_value == nullptr)
+        {
+            ZVScriptThrowError(kZVScriptErrorVariableUsedBeforeAssigned, "module", t_module->name, "variable",
+                               ZVScriptGetDefinitionName(t_module, t_definition), nullptr);
+            return Fail(x_state);
+        }
+        break;
+    }
+    case kZVScriptDefinitionKindHandler:
+    {
+        ZVHandlerRef t_handler = nullptr;
+        if (t_instance == nullptr || !ZVScriptGetHandlerValueOfInstance(t_instance, t_definition, t_handler))
+            return Fail(x_state);
+        t_value = t_handler;
+        break;
+    }
+    case kZVScriptDefinitionKindForeignHandler:
+    {
+        bool t_available = false;
+        if (t_instance == nullptr ||
+            !ZVScriptBindForeignHandler(t_instance, reinterpret_cast<ZVScriptForeignHandlerDefinition *>(t_definition),
+                                        &t_available))
+            return Fail(x_state);
+        if (!t_available)
+        {
+            t_value = kZVNull;
+            break;
+        }
+        ZVHandlerRef t_handler = nullptr;
+        if (!ZVScriptGetHandlerValueOfInstance(t_instance, t_definition, t_handler))
+            return Fail(x_state);
+        t_value = t_handler;
+        break;
+    }
+    default:
+        ZVErrorThrowGeneric(ZVSTR("fetch of a definition that holds no value"));
+        return Fail(x_state);
+    }
+    return AssignRegister(x_state, t_frame, x_state.operands[0], t_value);
+}
+
+bool Store(State &x_state)
+{
+    Frame *t_frame = x_state.frame;
+    ZVValueRef t_value = nullptr;
+    if (!ReadRegister(x_state, t_frame, x_state.operands[0], t_value))
+        return false;
+    ZVScriptModuleRef t_module = t_frame->module;
+    ZVScriptDefinition *t_definition = t_module->definitions[x_state.operands[1]];
+    ZVScriptResolveDefinition(t_module, t_definition);
+    ZVScriptInstanceRef t_instance = t_module == t_frame->module ? t_frame->instance : SharedInstance(t_module, nullptr);
+    if (t_definition->kind != kZVScriptDefinitionKindVariable || t_instance == nullptr)
+    {
+        ZVErrorThrowGeneric(ZVSTR("store into a definition that is not a variable"));
+        return Fail(x_state);
+    }
+    ZVScriptVariableDefinition *t_variable = reinterpret_cast<ZVScriptVariableDefinition *>(t_definition);
+    ZVTypeInfoRef t_type = TypeOf(t_module, t_variable->type);
+    bool t_conforms = false;
+    ZVValueRef t_converted = nullptr;
+    if (!ZVScriptConvertValue(t_value, t_type, t_conforms, t_converted))
+        return Fail(x_state);
+    if (!t_conforms)
+    {
+        ZVScriptThrowError(kZVScriptErrorVariableValueType, "module", t_module->name, "variable",
+                           ZVScriptGetDefinitionName(t_module, t_definition), "type", t_type, "value", t_value,
+                           nullptr);
+        return Fail(x_state);
+    }
+    Replace(t_instance->slots[t_variable->slot_index], t_converted);
+    return true;
+}
+
+bool Condition(State &x_state, bool &r_truth)
+{
+    ZVValueRef t_value = nullptr;
+    if (!ReadRegister(x_state, x_state.frame, x_state.operands[0], t_value))
+        return false;
+    if (t_value == kZVTrue || t_value == kZVFalse)
+    {
+        r_truth = t_value == kZVTrue;
+        return true;
+    }
+    if (ZVValueGetTypeCode(t_value) == kZVValueTypeCodeForeignValue)
+    {
+        ZVTypeInfoRef t_type = ZVValueGetTypeInfo(t_value);
+        if (t_type == kZVBoolTypeInfo || t_type == kZVCBoolTypeInfo)
+        {
+            r_truth = *static_cast<uint8_t *>(ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(t_value))) != 0;
+            return true;
+        }
+    }
+    ZVScriptThrowError(kZVScriptErrorNotABooleanValue, "value", t_value, nullptr);
+    return Fail(x_state);
+}
+
+bool Return(State &x_state)
+{
+    Frame *t_frame = x_state.frame;
+    ZVValueRef t_result = kZVNull;
+    if (x_state.count == 1 && !ReadRegister(x_state, t_frame, x_state.operands[0], t_result))
+        return false;
+    bool t_outermost = t_frame->caller == nullptr;
+    if (t_frame->argument_map != nullptr || (t_outermost && x_state.argument_count > 0))
+        for (uint32_t i = 0; i < t_frame->type->parameter_count; i++)
+        {
+            uint32_t t_mode = t_frame->type->parameters[i].mode;
+            if ((t_mode == 1 || t_mode == 2) && t_frame->registers[i] == nullptr)
+            {
+                ZVValueRef t_ignored = nullptr;
+                return ReadRegister(x_state, t_frame, i, t_ignored);
+            }
+        }
+    ZVTypeInfoRef t_return_type = TypeOf(t_frame->module, t_frame->type->return_type);
+    bool t_conforms = false;
+    ZVValueRef t_converted = nullptr;
+    if (!ZVScriptConvertValue(t_result, t_return_type, t_conforms, t_converted))
+        return Fail(x_state);
+    if (!t_conforms)
+    {
+        ZVScriptThrowError(kZVScriptErrorReturnValueType, "module", t_frame->module->name, "handler",
+                           HandlerName(t_frame), "type", t_return_type, "value", t_result, nullptr);
+        return Fail(x_state);
+    }
+    Frame *t_caller = t_frame->caller;
+    if (t_outermost)
+    {
+        if (x_state.result != nullptr)
+            *x_state.result = t_converted;
+        else
+            ZVValueRelease(t_converted);
+        for (uint32_t i = 0; i < t_frame->type->parameter_count && i < x_state.argument_count; i++)
+        {
+            uint32_t t_mode = t_frame->type->parameters[i].mode;
+            if (t_mode == 1 || t_mode == 2)
+                Replace(x_state.arguments[i], ZVValueRetain(t_frame->registers[i]));
+        }
+        x_state.frame = nullptr;
+        FreeFrame(t_frame);
+        return true;
+    }
+    x_state.frame = t_caller;
+    ZVScriptSetCurrentModule(t_caller->module);
+    bool t_success = AssignRegister(x_state, t_caller, t_frame->result_register, t_converted);
+    ZVValueRelease(t_converted);
+    for (uint32_t i = 0; t_success && t_frame->argument_map != nullptr && i < t_frame->type->parameter_count; i++)
+    {
+        uint32_t t_mode = t_frame->type->parameters[i].mode;
+        if (t_mode == 1 || t_mode == 2)
+            t_success = AssignRegister(x_state, t_caller, t_frame->argument_map[i], t_frame->registers[i]);
+    }
+    x_state.next_address = t_frame->return_address;
+    if (!t_success)
+    {
+        // The callee's frame is gone; unwinding starts at the caller.
+        FreeFrame(t_frame);
+        return false;
+    }
+    FreeFrame(t_frame);
+    return true;
+}
+
+bool Dispatch(State &x_state)
+{
+    Frame *t_frame = x_state.frame;
+    const uint32_t *t_ops = x_state.operands;
+    switch (x_state.opcode)
+    {
+    case kZVScriptOpcodeJump:
+    {
+        int32_t t_offset = ZVScriptDecodeJumpOffset(t_ops[0]);
+        if (t_offset <= 0 && !CheckAbort(x_state))
+            return false;
+        x_state.next_address = uint32_t(int64_t(x_state.address) + t_offset);
+        return true;
+    }
+    case kZVScriptOpcodeJumpIfFalse:
+    case kZVScriptOpcodeJumpIfTrue:
+    {
+        bool t_truth = false;
+        if (!Condition(x_state, t_truth))
+            return false;
+        if (t_truth == (x_state.opcode == kZVScriptOpcodeJumpIfTrue))
+        {
+            int32_t t_offset = ZVScriptDecodeJumpOffset(t_ops[1]);
+            if (t_offset <= 0 && !CheckAbort(x_state))
+                return false;
+            x_state.next_address = uint32_t(int64_t(x_state.address) + t_offset);
+        }
+        return true;
+    }
+    case kZVScriptOpcodeAssignConstant:
+        return AssignRegister(x_state, t_frame, t_ops[0], t_frame->module->values[t_ops[1]]);
+    case kZVScriptOpcodeAssign:
+    {
+        ZVValueRef t_value = nullptr;
+        return ReadRegister(x_state, t_frame, t_ops[1], t_value) && AssignRegister(x_state, t_frame, t_ops[0], t_value);
+    }
+    case kZVScriptOpcodeReturn:
+        return Return(x_state);
+    case kZVScriptOpcodeInvoke:
+        return Invoke(x_state, t_frame->module, t_frame->instance, t_frame->module->definitions[t_ops[0]], t_ops[1],
+                      t_ops + 2, x_state.count - 2);
+    case kZVScriptOpcodeInvokeIndirect:
+        return InvokeIndirect(x_state);
+    case kZVScriptOpcodeFetch:
+        return Fetch(x_state);
+    case kZVScriptOpcodeStore:
+        return Store(x_state);
+    case kZVScriptOpcodeAssignList:
+    {
+        ZVValueRef t_values[kZVScriptMaxOperands];
+        uint32_t t_count = 0;
+        bool t_success = true;
+        for (uint32_t i = 1; t_success && i < x_state.count; i++)
+        {
+            ZVValueRef t_value = nullptr;
+            t_success = ReadRegister(x_state, t_frame, t_ops[i], t_value) && ZVScriptBridgeValue(t_value, t_values[t_count]);
+            if (t_success)
+                t_count++;
+        }
+        ZVProperListRef t_list = nullptr;
+        if (t_success)
+            t_success = ZVProperListCreate(t_values, t_count, t_list);
+        for (uint32_t i = 0; i < t_count; i++)
+            ZVValueRelease(t_values[i]);
+        if (t_success)
+            t_success = AssignRegister(x_state, t_frame, t_ops[0], t_list);
+        ZVValueRelease(t_list);
+        return t_success || Fail(x_state);
+    }
+    case kZVScriptOpcodeAssignArray:
+    {
+        ZVArrayRef t_array = nullptr;
+        if (!ZVArrayCreateMutable(t_array))
+            return Fail(x_state);
+        bool t_success = true;
+        for (uint32_t i = 1; t_success && i + 1 < x_state.count; i += 2)
+        {
+            ZVValueRef t_key = nullptr;
+            ZVValueRef t_value = nullptr;
+            if (!ReadRegister(x_state, t_frame, t_ops[i], t_key))
+            {
+                t_success = false;
+                break;
+            }
+            if (ZVValueGetTypeCode(t_key) != kZVValueTypeCodeString)
+            {
+                ZVScriptThrowError(kZVScriptErrorNotAStringValue, "value", t_key, nullptr);
+                t_success = false;
+                break;
+            }
+            ZVNameRef t_name = nullptr;
+            ZVValueRef t_bridged = nullptr;
+            t_success = ReadRegister(x_state, t_frame, t_ops[i + 1], t_value) &&
+                        ZVNameCreate(static_cast<ZVStringRef>(t_key), t_name) &&
+                        ZVScriptBridgeValue(t_value, t_bridged) &&
+                        ZVArrayStoreValue(t_array, false, t_name, t_bridged);
+            ZVValueRelease(t_name);
+            ZVValueRelease(t_bridged);
+        }
+        ZVArrayRef t_copy = nullptr;
+        if (t_success && ZVArrayCopyAndRelease(t_array, t_copy))
+        {
+            t_success = AssignRegister(x_state, t_frame, t_ops[0], t_copy);
+            ZVValueRelease(t_copy);
+            return t_success || Fail(x_state);
+        }
+        if (t_success)
+            return Fail(x_state);
+        ZVValueRelease(t_array);
+        return Fail(x_state);
+    }
+    case kZVScriptOpcodeReset:
+        for (uint32_t i = 0; i < x_state.count; i++)
+        {
+            ZVTypeInfoRef t_type = ZVScriptGetRegisterType(t_frame->module, t_frame->handler, t_ops[i]);
+            ZVValueRef t_default = t_type != nullptr ? ZVTypeInfoGetDefault(t_type) : nullptr;
+            Replace(t_frame->registers[t_ops[i]], ZVValueRetain(t_default));
+        }
+        return true;
+    default:
+        ZVErrorThrowGeneric(ZVSTR("unknown operation"));
+        return Fail(x_state);
+    }
+}
+
+ZVScriptPosition *PositionAt(ZVScriptModuleRef p_module, uint32_t p_address)
+{
+    if (p_module->position_count == 0)
+        return nullptr;
+    ZVScriptPosition *t_found = nullptr;
+    for (uint32_t i = 0; i < p_module->position_count; i++)
+        if (p_module->positions[i].address < p_address)
+            t_found = &p_module->positions[i];
+    return t_found != nullptr ? t_found : &p_module->positions[0];
+}
+
+void Unwind(State &x_state)
+{
+    ZVErrorRef t_error = nullptr;
+    if (!ZVErrorCatch(t_error))
+    {
+        ZVErrorThrowGeneric(ZVSTR("error propagated without error object"));
+        ZVErrorCatch(t_error);
+    }
+    uint32_t t_address = x_state.next_address;
+    bool t_innermost = true;
+    while (x_state.frame != nullptr)
+    {
+        Frame *t_frame = x_state.frame;
+        if (t_innermost)
+            t_address = x_state.address + 1;
+        ZVScriptPosition *t_position = PositionAt(t_frame->module, t_address);
+        if (t_position != nullptr && t_error != nullptr)
+            ZVErrorUnwind(t_error, t_frame->module->source_files[t_position->file], t_position->line, 1);
+        t_address = t_frame->return_address;
+        t_innermost = false;
+        x_state.frame = t_frame->caller;
+        FreeFrame(t_frame);
+    }
+    if (t_error != nullptr)
+    {
+        ZVErrorThrow(t_error);
+        ZVValueRelease(t_error);
+    }
+}
+
+} // namespace
+
+int32_t ZVScriptDecodeJumpOffset(uint32_t p_operand)
+{
+    if ((p_operand & 1) == 0)
+        return int32_t(p_operand >> 1);
+    return -int32_t(p_operand >> 1);
+}
+
+bool ZVScriptDecodeOperation(const uint8_t *p_bytes, uint32_t p_limit, uint32_t &x_address, uint8_t &r_opcode,
+                             uint32_t *r_operands, uint32_t &r_count)
+{
+    uint32_t t_address = x_address;
+    if (t_address >= p_limit)
+        return false;
+    uint8_t t_byte = p_bytes[t_address++];
+    r_opcode = t_byte & 0x0F;
+    uint32_t t_count = t_byte >> 4;
+    if (t_count == 15)
+    {
+        if (t_address >= p_limit)
+            return false;
+        t_count = uint32_t(p_bytes[t_address++]) + 15;
+    }
+    // The encoding reaches 270; an operation holds 256 at most.
+    if (t_count > kZVScriptMaxOperands || r_opcode > kZVScriptOpcodeLast)
+        return false;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        uint32_t t_value = 0;
+        uint32_t t_shift = 0;
+        for (;;)
+        {
+            if (t_address >= p_limit || t_shift > 28)
+                return false;
+            uint8_t t_part = p_bytes[t_address++];
+            if (t_shift == 28 && (t_part & 0x70) != 0)
+                return false;
+            t_value |= uint32_t(t_part & 0x7F) << t_shift;
+            t_shift += 7;
+            if ((t_part & 0x80) == 0)
+                break;
+        }
+        r_operands[i] = t_value;
+    }
+    r_count = t_count;
+    x_address = t_address;
+    return true;
+}
+
+bool ZVScriptCallHandlerOfInstance(ZVScriptInstanceRef p_instance, ZVScriptDefinition *p_definition,
+                                   ZVValueRef *x_arguments, uint32_t p_count, ZVValueRef &r_result)
+{
+    ZVScriptModuleRef t_module = p_instance->module;
+    if (p_definition->kind == kZVScriptDefinitionKindForeignHandler)
+        return ZVScriptCallForeignHandlerWithValues(
+            p_instance, reinterpret_cast<ZVScriptForeignHandlerDefinition *>(p_definition), x_arguments, p_count,
+            r_result);
+    ZVScriptHandlerDefinition *t_handler = reinterpret_cast<ZVScriptHandlerDefinition *>(p_definition);
+    ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(t_module->types[t_handler->type]);
+    if (p_count != t_type->parameter_count)
+        return ZVScriptThrowError(kZVScriptErrorWrongNumberOfArguments, "module", t_module->name, "handler",
+                                  ZVScriptGetDefinitionName(t_module, p_definition), nullptr);
+    bool t_widget = t_module->module_kind == kZVScriptModuleKindWidget;
+    void *t_token = t_widget ? ZVScriptWidgetBeforeRun(p_instance) : nullptr;
+    ZVScriptModuleRef t_previous = ZVScriptSetCurrentModule(t_module);
+
+    State t_state;
+    t_state.error = false;
+    t_state.arguments = x_arguments;
+    t_state.argument_count = p_count;
+    t_state.result = &r_result;
+    r_result = nullptr;
+    Frame *t_frame = nullptr;
+    if (!NewFrame(p_instance, t_handler, t_frame))
+        t_state.error = true;
+    t_state.frame = t_frame;
+    t_state.address = t_handler->start_address;
+    t_state.next_address = t_handler->start_address;
+    if (t_frame != nullptr)
+    {
+        t_frame->caller = nullptr;
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            if (t_type->parameters[i].mode == 1)
+                continue;
+            ZVTypeInfoRef t_param_type = TypeOf(t_module, t_type->parameters[i].type);
+            ZVValueRef t_argument = x_arguments[i] != nullptr ? x_arguments[i] : kZVNull;
+            bool t_conforms = false;
+            ZVValueRef t_converted = nullptr;
+            if (!ZVScriptConvertValue(t_argument, t_param_type, t_conforms, t_converted) || !t_conforms)
+            {
+                if (!ZVErrorIsPending())
+                    ZVScriptThrowError(kZVScriptErrorArgumentValueType, "module", t_module->name, "handler",
+                                       ZVScriptGetDefinitionName(t_module, p_definition), "parameter",
+                                       ZVScriptGetRegisterName(t_module, t_handler, i), "type", t_param_type, "value",
+                                       t_argument, nullptr);
+                t_state.error = true;
+                break;
+            }
+            t_frame->registers[i] = t_converted;
+        }
+    }
+    uint32_t t_operands_limit = t_module->bytecode_count;
+    while (!t_state.error && t_state.frame != nullptr)
+    {
+        ZVScriptModuleRef t_code_module = t_state.frame->module;
+        t_state.address = t_state.next_address;
+        uint32_t t_cursor = t_state.address;
+        t_operands_limit = t_code_module->bytecode_count;
+        ZVScriptDecodeOperation(t_code_module->bytecode, t_operands_limit, t_cursor, t_state.opcode,
+                                t_state.operands, t_state.count);
+        t_state.next_address = t_cursor;
+        Dispatch(t_state);
+    }
+    if (t_widget)
+        ZVScriptWidgetAfterRun(p_instance, t_token);
+    ZVScriptSetCurrentModule(t_previous);
+    if (t_state.error)
+    {
+        Unwind(t_state);
+        ZVValueRelease(r_result);
+        r_result = nullptr;
+        return false;
+    }
+    return true;
+}

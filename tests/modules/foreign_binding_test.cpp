@@ -1,0 +1,132 @@
+// Binding strings, C calls through libffi, built-in shims by index, and the languages this host cannot bind.
+#include "foundation/number.h"
+#include "modules/builtin_table.h"
+#include "tests/modules/module_test_support.h"
+
+using qvtest::ModuleTest;
+using qvtest::TakeError;
+
+namespace
+{
+
+std::string ParseText(const char *p_binding)
+{
+    ZVScriptForeignBinding t_binding;
+    if (!ZVScriptParseForeignBinding(ZVSTR(p_binding), t_binding))
+        return "error: " + TakeError();
+    std::string t_text;
+    switch (t_binding.language)
+    {
+    case kZVScriptForeignLanguageC:
+        t_text = "c lib=" + qvtest::Text(t_binding.library) + " fn=" + qvtest::Text(t_binding.function) +
+                 " convention=" + std::to_string(t_binding.convention) + " thread=" + std::to_string(t_binding.thread);
+        break;
+    case kZVScriptForeignLanguageObjC:
+        t_text = "objc lib=" + qvtest::Text(t_binding.library) + " class=" + qvtest::Text(t_binding.class_name) +
+                 " method=" + qvtest::Text(t_binding.function) + (t_binding.class_method ? " class-method" : "");
+        break;
+    case kZVScriptForeignLanguageJava:
+        t_text = "java class=" + qvtest::Text(t_binding.class_name) + " call=" + std::to_string(t_binding.java_call_type);
+        break;
+    case kZVScriptForeignLanguageBuiltin:
+        t_text = "builtin";
+        break;
+    default:
+        t_text = "unknown language";
+        break;
+    }
+    ZVScriptForeignBindingFinalize(t_binding);
+    return t_text;
+}
+
+} // namespace
+
+TEST_F(ModuleTest, BindingStringsParseAsTheGrammarSays)
+{
+    const std::pair<const char *, const char *> kCases[] = {
+        {"MyLib>myFunc!stdcall?ui", "c lib=MyLib fn=myFunc convention=2 thread=1"},
+        {"myFunc", "c lib= fn=myFunc convention=5 thread=0"},
+        {"c:>f", "c lib= fn=f convention=5 thread=0"},
+        {"libm.so.6>cos!SYSV", "c lib=libm.so.6 fn=cos convention=1 thread=0"},
+        {"MyLib>myFunc!fast", "error: unknown calling convention"},
+        {"MyLib>myFunc?gui", "error: unknown thread affinity specified in binding string"},
+        {"MyLib>", "error: no function specified in binding string"},
+        {"lisp:x", "unknown language"},
+        {"<builtin>", "builtin"},
+        {"objc:Foundation>NSString.+stringWithUTF8String:", "objc lib=Foundation class=NSString method=stringWithUTF8String: class-method"},
+        {"java:lib>java.lang.Object.new()V", "java class=java.lang.Object call=3"},
+        {"java:lib>a.B.get(I)V!static", "java class=a.B call=7"},
+        {"java:lib>a.B.run()V!sideways", "error: unknown calling convention"},
+    };
+    for (const auto &[t_binding, t_expected] : kCases)
+        EXPECT_EQ(ParseText(t_binding), t_expected) << t_binding;
+}
+
+TEST_F(ModuleTest, CFunctionsAreCalledThroughLibffi)
+{
+    ZVScriptInstanceRef t_instance = Load("module test.ffi\n"
+                                          "foreign handler Cosine(in x as Real) returns Real binds to \"libm.so.6>cos\"\n"
+                                          "foreign handler Missing(in x as Real) returns Real binds to \"libm.so.6>no_such_fn\"\n"
+                                          "foreign handler NoLibrary(in x as Real) returns Real binds to \"no-such-lib>f\"\n"
+                                          "foreign handler Objc(in x as Real) returns Real binds to \"objc:F>C.-m\"\n"
+                                          "public handler cosineOf(in x as Real) returns Real\n"
+                                          "  invoke Cosine, r, x\n"
+                                          "  return r\n"
+                                          "end handler\n"
+                                          "public handler exists() returns any\n"
+                                          "  fetch h, NoLibrary\n"
+                                          "  return h\n"
+                                          "end handler\n"
+                                          "public handler callNoLibrary() returns any\n"
+                                          "  invoke NoLibrary, r, 1.0\n"
+                                          "  return r\n"
+                                          "end handler\n"
+                                          "public handler callMissing() returns any\n"
+                                          "  invoke Missing, r, 1.0\n"
+                                          "  return r\n"
+                                          "end handler\n"
+                                          "public handler callObjc() returns any\n"
+                                          "  invoke Objc, r, 1.0\n"
+                                          "  return r\n"
+                                          "end handler\n");
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    ZVNumberRef t_zero = nullptr;
+    ASSERT_TRUE(ZVNumberCreateWithReal(0.0, t_zero));
+    EXPECT_EQ(Call(t_instance, "cosineOf", {t_zero}), "1.000000");
+    // A library that does not exist: fetching gives nothing, calling raises the loader's error.
+    EXPECT_EQ(Call(t_instance, "exists"), "<null>");
+    EXPECT_EQ(Call(t_instance, "callNoLibrary"), "error: unable to load foreign library");
+    EXPECT_EQ(Call(t_instance, "callMissing"), "error: Unable to bind foreign handler test.ffi.Missing");
+    EXPECT_EQ(Call(t_instance, "callObjc"), "error: objc binding not supported on this platform");
+}
+
+TEST_F(ModuleTest, IntegerBindingsPastTheShimTableAreRefused)
+{
+    EXPECT_GT(kZVScriptBuiltinShimCount, 0u);
+    // A built-in module binds by index; read one with the built-in table and an index past its end.
+    std::vector<uint8_t> t_bytes = qvtest::Assemble(
+        "module test.shims\n"
+        "foreign handler Past() returns nothing binds to \"" + std::to_string(kZVScriptBuiltinShimCount) + "\"\n"
+        "foreign handler Last(inout Count as UInt32) returns CBool binds to \"14\"\n"
+        "public handler callPast() returns nothing\n"
+        "  invoke Past, r\n"
+        "  return\n"
+        "end handler\n"
+        "public handler countDown(in n as UInt32) returns any\n"
+        "  invoke Last, r, n\n"
+        "  return n\n"
+        "end handler\n");
+    ZVScriptBuiltinModuleRecord t_record = {nullptr, nullptr, t_bytes.data(), t_bytes.size(), nullptr, nullptr,
+                                            kZVScriptBuiltinShims, kZVScriptBuiltinShimCount};
+    ASSERT_TRUE(ZVScriptLoadBuiltinModuleRecord(&t_record)) << TakeError();
+    ZVScriptModuleRef t_module = t_record.module;
+    m_modules.push_back(t_module);
+    ASSERT_TRUE(ZVScriptEnsureModuleIsUsable(t_module)) << TakeError();
+    ZVScriptInstanceRef t_instance = nullptr;
+    ASSERT_TRUE(ZVScriptCreateInstanceOfModule(t_module, t_instance));
+    m_instances.push_back(t_instance);
+    EXPECT_EQ(Call(t_instance, "callPast"), "error: Unable to bind foreign handler test.shims.Past");
+    ZVNumberRef t_three = nullptr;
+    ASSERT_TRUE(ZVNumberCreateWithInteger(3, t_three));
+    EXPECT_EQ(Call(t_instance, "countDown", {t_three}), "2");
+}

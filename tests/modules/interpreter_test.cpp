@@ -1,0 +1,247 @@
+// Running handlers: calls, loops, type checks, errors with their backtraces, groups, handler values and
+// the abort check that keeps a looping handler from hanging its host.
+#include "foundation/handler.h"
+#include "foundation/number.h"
+#include "tests/modules/module_test_support.h"
+
+using qvtest::ModuleTest;
+using qvtest::TakeError;
+
+namespace
+{
+
+ZVValueRef Number(double p_value)
+{
+    ZVNumberRef t_number = nullptr;
+    if (p_value == int32_t(p_value))
+        ZVNumberCreateWithInteger(int32_t(p_value), t_number);
+    else
+        ZVNumberCreateWithReal(p_value, t_number);
+    return t_number;
+}
+
+ZVValueRef String(const char *p_text)
+{
+    ZVStringRef t_string = nullptr;
+    ZVStringCreateWithCString(p_text, t_string);
+    return t_string;
+}
+
+const char *const kArithmetic = "module test.calc\n"
+                                "use com.quorvane.arithmetic\n"
+                                "import handler NumberPlusNumber from com.quorvane.arithmetic\n"
+                                "import handler NumberMinusNumber from com.quorvane.arithmetic\n"
+                                "import handler NumberIsLessThanNumber from com.quorvane.arithmetic\n"
+                                "import handler IntegerPlusInteger from com.quorvane.arithmetic\n"
+                                "import handler IntegerOverInteger from com.quorvane.arithmetic\n"
+                                "public handler fib(in n as Number) returns Number\n"
+                                "  invoke NumberIsLessThanNumber, x, n, 2, small\n"
+                                "  jumpiffalse small, recurse\n"
+                                "  return n\n"
+                                "recurse:\n"
+                                "  invoke NumberMinusNumber, x, n, 1, a\n"
+                                "  invoke fib, ra, a\n"
+                                "  invoke NumberMinusNumber, x, n, 2, b\n"
+                                "  invoke fib, rb, b\n"
+                                "  invoke NumberPlusNumber, x, ra, rb, sum\n"
+                                "  return sum\n"
+                                "end handler\n"
+                                "public handler sumTo(in n as Number) returns Number\n"
+                                "  assign total, 0\n"
+                                "  assign i, 0\n"
+                                "top:\n"
+                                "  invoke NumberIsLessThanNumber, x, i, n, more\n"
+                                "  jumpiffalse more, done\n"
+                                "  invoke NumberPlusNumber, x, i, 1, i\n"
+                                "  invoke NumberPlusNumber, x, total, i, total\n"
+                                "  jump top\n"
+                                "done:\n"
+                                "  return total\n"
+                                "end handler\n"
+                                "public handler addIntegers(in a as Integer, in b as Integer) returns Integer\n"
+                                "  invoke IntegerPlusInteger, x, a, b, r\n"
+                                "  return r\n"
+                                "end handler\n"
+                                "public handler divideIntegers(in a as Integer, in b as Integer) returns Integer\n"
+                                "  invoke IntegerOverInteger, x, a, b, r\n"
+                                "  return r\n"
+                                "end handler\n"
+                                "public handler spin() returns nothing\n"
+                                "forever:\n"
+                                "  jump forever\n"
+                                "  return\n"
+                                "end handler\n";
+
+int s_abort_after = -1;
+
+bool AbortAfterSomeChecks()
+{
+    return s_abort_after >= 0 && s_abort_after-- == 0;
+}
+
+} // namespace
+
+TEST_F(ModuleTest, HandlersRecurseLoopAndCallShims)
+{
+    ZVScriptInstanceRef t_calc = Load(kArithmetic);
+    ASSERT_NE(t_calc, nullptr) << TakeError();
+    EXPECT_EQ(Call(t_calc, "fib", {Number(15)}), "610");
+    EXPECT_EQ(Call(t_calc, "sumTo", {Number(100)}), "5050");
+    EXPECT_EQ(Call(t_calc, "addIntegers", {Number(40), Number(2)}), "42");
+}
+
+TEST_F(ModuleTest, IntegerOverflowAndDivisionByZeroRaiseErrors)
+{
+    ZVScriptInstanceRef t_calc = Load(kArithmetic);
+    ASSERT_NE(t_calc, nullptr) << TakeError();
+    EXPECT_EQ(Call(t_calc, "addIntegers", {Number(2147483647), Number(1)}), "error: integer overflow");
+    EXPECT_EQ(Call(t_calc, "addIntegers", {Number(-2147483647), Number(-2)}), "error: integer overflow");
+    EXPECT_EQ(Call(t_calc, "divideIntegers", {Number(7), Number(0)}), "error: division by zero");
+    EXPECT_EQ(Call(t_calc, "divideIntegers", {Number(-7), Number(2)}), "-3");
+}
+
+TEST_F(ModuleTest, AbortStopsALoopingHandler)
+{
+    ZVScriptInstanceRef t_calc = Load(kArithmetic);
+    ASSERT_NE(t_calc, nullptr) << TakeError();
+    s_abort_after = 1000;
+    ZVScriptSetAbortCallback(AbortAfterSomeChecks);
+    EXPECT_EQ(Call(t_calc, "spin"), "error: handler aborted");
+    // The recursion checks on each call as well.
+    s_abort_after = 50;
+    EXPECT_EQ(Call(t_calc, "fib", {Number(20)}), "error: handler aborted");
+    ZVScriptSetAbortCallback(nullptr);
+    EXPECT_EQ(s_abort_after, -1);
+}
+
+TEST_F(ModuleTest, TypeAndArgumentErrorsNameTheModuleAndHandler)
+{
+    ZVScriptInstanceRef t_instance = Load("module test.errors\n"
+                                          "public handler two(in a as Number, in b as Number) returns Number\n"
+                                          "  return a\n"
+                                          "end handler\n"
+                                          "public handler noResult() returns Number\n"
+                                          "  return\n"
+                                          "end handler\n"
+                                          "public handler unassigned() returns any\n"
+                                          "  return never\n"
+                                          "end handler\n"
+                                          "public handler leavesOut(out r as Number) returns nothing\n"
+                                          "  return\n"
+                                          "end handler\n"
+                                          "public handler callsLeavesOut() returns nothing\n"
+                                          "  invoke leavesOut, x, y\n"
+                                          "  return\n"
+                                          "end handler\n"
+                                          "public variable counter as any\n"
+                                          "public handler readCounter() returns any\n"
+                                          "  fetch r, counter\n"
+                                          "  return r\n"
+                                          "end handler\n"
+                                          "public handler notBoolean() returns nothing\n"
+                                          "  jumpiftrue 1, out\n"
+                                          "out:\n"
+                                          "  return\n"
+                                          "end handler\n");
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    EXPECT_EQ(Call(t_instance, "two", {Number(1), Number(2), Number(3)}),
+              "error: Wrong number of arguments passed to handler test.errors.two");
+    EXPECT_EQ(Call(t_instance, "two", {String("x"), Number(2)}),
+              "error: Value is not of correct type for passing as argument - expected type <type: quorvane.lang.number> for "
+              "passing to parameter a of test.errors.two");
+    EXPECT_EQ(Call(t_instance, "noResult").rfind("error: Value is not of correct type for return", 0), 0u);
+    EXPECT_EQ(Call(t_instance, "unassigned"),
+              "error: Variables must be assigned before being used - variable  in test.errors.unassigned");
+    EXPECT_EQ(Call(t_instance, "callsLeavesOut"),
+              "error: Variables must be assigned before being used - variable r in test.errors.leavesOut");
+    EXPECT_EQ(Call(t_instance, "readCounter"),
+              "error: Variables must be assigned before being used - variable counter in test.errors.");
+    EXPECT_EQ(Call(t_instance, "notBoolean"), "error: Value is not a boolean");
+    EXPECT_EQ(Call(t_instance, "missing"), "error: No handler missing in module test.errors");
+    ZVValueRef t_result = kZVTrue;
+    EXPECT_TRUE(ZVScriptCallHandlerOfInstanceIfFound(t_instance, ZVNAME("missing"), nullptr, 0, t_result));
+    EXPECT_EQ(t_result, nullptr);
+}
+
+TEST_F(ModuleTest, AnErrorThreeCallsDeepHasThreeBacktraceLevels)
+{
+    ZVScriptInstanceRef t_instance = Load("module test.deep\n"
+                                          "use __builtin__\n"
+                                          "import handler Throw from __builtin__\n"
+                                          "public handler outer() returns nothing\n"
+                                          "  invoke middle, x\n"
+                                          "  return\n"
+                                          "end handler\n"
+                                          "handler middle() returns nothing\n"
+                                          "  invoke inner, x\n"
+                                          "  return\n"
+                                          "end handler\n"
+                                          "handler inner() returns nothing\n"
+                                          "  invoke Throw, x, \"deep trouble\"\n"
+                                          "  return\n"
+                                          "end handler\n");
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    ZVValueRef t_result = nullptr;
+    ASSERT_FALSE(ZVScriptCallHandlerOfInstanceByName(t_instance, ZVNAME("outer"), nullptr, 0, t_result));
+    ZVErrorRef t_error = ZVErrorPeek();
+    ASSERT_NE(t_error, nullptr);
+    EXPECT_EQ(qvtest::ErrorText(), "deep trouble");
+    ASSERT_EQ(ZVErrorGetDepth(t_error), 3u);
+    // Innermost first, at the lines of the source above (the assembler records every operation's line).
+    EXPECT_EQ(ZVErrorGetRowAtLevel(t_error, 0), 13u);
+    EXPECT_EQ(ZVErrorGetRowAtLevel(t_error, 1), 9u);
+    EXPECT_EQ(ZVErrorGetRowAtLevel(t_error, 2), 5u);
+    EXPECT_EQ(ZVErrorGetColumnAtLevel(t_error, 0), 1u);
+    ZVErrorReset();
+}
+
+TEST_F(ModuleTest, GroupsChooseTheCheapestHandler)
+{
+    ZVScriptInstanceRef t_instance = Load("module test.group\n"
+                                          "handler ofNumber(in x as Number) returns String\n"
+                                          "  return \"number\"\n"
+                                          "end handler\n"
+                                          "handler ofString(in x as String) returns String\n"
+                                          "  return \"string\"\n"
+                                          "end handler\n"
+                                          "group describe is ofNumber, ofString\n"
+                                          "public handler pick(in x as any) returns String\n"
+                                          "  invoke describe, r, x\n"
+                                          "  return r\n"
+                                          "end handler\n");
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    EXPECT_EQ(Call(t_instance, "pick", {String("s")}), "string");
+    EXPECT_EQ(Call(t_instance, "pick", {Number(3)}), "number");
+    EXPECT_EQ(Call(t_instance, "pick", {ZVValueRetain(kZVTrue)}).rfind("error: No matching handler for arguments", 0), 0u);
+}
+
+TEST_F(ModuleTest, HandlerValuesCallAndOutliveTheirInstanceSafely)
+{
+    ZVScriptInstanceRef t_instance = Load("module test.values\n"
+                                          "handler twice(in x as String) returns String\n"
+                                          "  return x\n"
+                                          "end handler\n"
+                                          "public handler viaValue() returns any\n"
+                                          "  fetch h, twice\n"
+                                          "  invokeindirect h, r, \"called\"\n"
+                                          "  return r\n"
+                                          "end handler\n"
+                                          "public handler value() returns any\n"
+                                          "  fetch h, twice\n"
+                                          "  return h\n"
+                                          "end handler\n");
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    EXPECT_EQ(Call(t_instance, "viaValue"), "called");
+    ZVValueRef t_handler = nullptr;
+    ASSERT_TRUE(ZVScriptCallHandlerOfInstanceByName(t_instance, ZVNAME("value"), nullptr, 0, t_handler));
+    EXPECT_EQ(qvtest::Text(t_handler), "test.values.twice");
+    // The instance goes while the value is still held: calling it fails instead of reaching freed memory.
+    m_instances.clear();
+    ZVScriptReleaseInstance(t_instance);
+    ZVValueRef t_argument = String("x");
+    ZVValueRef t_result = nullptr;
+    EXPECT_FALSE(ZVHandlerInvoke(static_cast<ZVHandlerRef>(t_handler), &t_argument, 1, t_result));
+    TakeError();
+    ZVValueRelease(t_argument);
+    ZVValueRelease(t_handler);
+}

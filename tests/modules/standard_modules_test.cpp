@@ -1,0 +1,32 @@
+// The standard modules' cases, written as assembled unittest modules (tests/modules/standard/*.src): each
+// handler Run reports through the unittest module, and its output must equal the .out beside it. A run that
+// ends in an error adds a last line "error: MESSAGE".
+#include <filesystem>
+
+#include "tests/modules/module_test_support.h"
+
+using qvtest::ModuleTest;
+using qvtest::TakeError;
+
+TEST_F(ModuleTest, StandardModuleCasesGiveTheirExpectedReports)
+{
+    std::vector<std::filesystem::path> t_sources;
+    for (const auto &t_entry : std::filesystem::directory_iterator(std::string(QV_MODULE_TESTS_DIR) + "/standard"))
+        if (t_entry.path().extension() == ".src")
+            t_sources.push_back(t_entry.path());
+    std::sort(t_sources.begin(), t_sources.end());
+    ASSERT_FALSE(t_sources.empty());
+    for (const std::filesystem::path &t_source : t_sources)
+    {
+        ZVScriptInstanceRef t_instance = Load(qvtest::ReadFile(t_source.string()));
+        ASSERT_NE(t_instance, nullptr) << t_source << ": " << TakeError();
+        testing::internal::CaptureStdout();
+        std::string t_result = Call(t_instance, "Run");
+        std::string t_output = testing::internal::GetCapturedStdout();
+        if (t_result.rfind("error: ", 0) == 0)
+            t_output += t_result + "\n";
+        std::filesystem::path t_expected = t_source;
+        t_expected.replace_extension(".out");
+        EXPECT_EQ(t_output, qvtest::ReadFile(t_expected.string())) << t_source;
+    }
+}
