@@ -11,6 +11,7 @@
 #include "engine/commands/exit_statements.h"
 #include "engine/commands/if_statement.h"
 #include "engine/commands/navigation_statements.h"
+#include "engine/commands/network_statements.h"
 #include "engine/commands/messaging_statements.h"
 #include "engine/commands/repeat_statement.h"
 #include "engine/commands/return_statement.h"
@@ -282,6 +283,8 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVStop();
     case kZVCommandIdWait:
         return new (std::nothrow) ZVWait();
+    case kZVCommandIdAccept:
+        return new (std::nothrow) ZVAccept();
     default:
         break;
     }

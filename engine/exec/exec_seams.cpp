@@ -3,6 +3,7 @@
 #include "engine/exec/exec_interface.h"
 #include "engine/exec/exec_navigation.h"
 #include "engine/exec/exec_sort.h"
+#include "engine/exec/sockets.h"
 #include "engine/objects/used_stack_services.h"
 #include "engine/script/global_properties.h"
 #include "engine/script/chunk.h"
@@ -23,4 +24,5 @@ void ZVExecInstallSeams()
     g_zv_sort_services.Install(kSortServices);
     g_zv_used_stack_services.Install(kUsedStacks);
     g_zv_navigation_services.Install(kNavigationServices);
+    ZVSocketsInstallSeam();
 }

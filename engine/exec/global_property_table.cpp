@@ -5,6 +5,7 @@
 #include "engine/exec/exec_dates.h"
 #include "engine/exec/exec_folders.h"
 #include "engine/exec/exec_math.h"
+#include "engine/exec/exec_network.h"
 #include "engine/exec/exec_put.h"
 #include "engine/exec/exec_processes.h"
 #include "engine/objects/engine_globals.h"
@@ -460,6 +461,8 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(146, kZVPropertyTypeString, nullptr, ZVFilesGetSerialControlString,
            ZV_SETTER(ZVFilesSetSerialControlString)),
     ZV_ROW(155, kZVPropertyTypeBool, nullptr, ZVFilesGetHideConsoleWindows, ZV_SETTER(ZVFilesSetHideConsoleWindows)),
+    ZV_ROW(160, kZVPropertyTypeUInt32, nullptr, ZVNetworkGetSocketTimeoutInterval,
+           ZV_SETTER(ZVNetworkSetSocketTimeoutInterval)),
     ZV_ROW(161, kZVPropertyTypeInt32, nullptr, ZVEngineGetRandomSeed, ZV_SETTER(ZVEngineSetRandomSeed)),
     ZV_ROW(185, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetBreakpoints>),
            ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetBreakpoints>))),
@@ -486,6 +489,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(kZVGlobalPropertyScriptParsingErrors, kZVPropertyTypeString, nullptr, GetEmptyString, nullptr),
     ZV_ROW(kZVGlobalPropertyAddress, kZVPropertyTypeString, nullptr, GetAddress, nullptr),
     ZV_ROW(kZVGlobalPropertyStacksInUse, kZVPropertyTypeString, nullptr, GetStacksInUse, nullptr),
+    ZV_ROW(215, kZVPropertyTypeString, nullptr, ZVNetworkGetNetworkInterfaces, nullptr),
     ZV_ROW(kZVGlobalPropertySecurityPermissions, kZVPropertyTypeSet, &kZVEngineSecurityCategoriesTypeInfo,
            GetSecurityPermissions, ZV_SETTER(SetSecurityPermissions)),
     ZV_ROW(kZVGlobalPropertySecurityCategories, kZVPropertyTypeSet, &kZVEngineSecurityCategoriesTypeInfo,

@@ -1,0 +1,26 @@
+// The socket commands' bodies, called by the stream statements and the accept command.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/value.h"
+
+class ZVExecContext;
+
+// open socket name [from address] [with message m]
+void ZVNetworkExecOpenSocket(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from, ZVNameRef p_message);
+// accept connections on port p with message m; "it" becomes the listener's name (its port).
+void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
+// A count read when p_terminator is null; a blocking read without a message ("it" gets the data).
+void ZVNetworkExecReadFromSocket(ZVExecContext &x_context, ZVNameRef p_name, uint32_t p_count,
+                                 ZVStringRef p_terminator, ZVNameRef p_message);
+void ZVNetworkExecWriteToSocket(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_data, ZVNameRef p_message);
+void ZVNetworkExecCloseSocket(ZVExecContext &x_context, ZVNameRef p_name);
+// The IPv4 addresses of the host's adapters that are up, one per line.
+bool ZVNetworkCopyAdapterAddresses(ZVStringRef &r_list);
+
+// The network global properties: socketTimeoutInterval (milliseconds; below 1 stores 1) and the read-only
+// networkInterfaces.
+void ZVNetworkGetSocketTimeoutInterval(ZVExecContext &x_context, void *, uint32_t &r_value);
+void ZVNetworkSetSocketTimeoutInterval(ZVExecContext &x_context, void *, uint32_t p_value);
+void ZVNetworkGetNetworkInterfaces(ZVExecContext &x_context, void *, ZVStringRef &r_value);
