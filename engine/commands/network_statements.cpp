@@ -1,13 +1,19 @@
 #include "engine/commands/network_statements.h"
 
 #include "engine/commands/command_parsing.h"
+#include "engine/exec/ciphers.h"
 #include "engine/exec/exec_network.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/expression.h"
 #include "engine/script/functions/function.h"
 #include "engine/script/script_point.h"
+#include "foundation/data.h"
+#include "foundation/memory.h"
 #include "foundation/name.h"
+#include "foundation/string.h"
+
+#include <string>
 
 namespace
 {
@@ -87,4 +93,214 @@ void ZVAccept::Exec(ZVExecContext &x_context)
         return;
     }
     ZVNetworkExecAcceptConnectionsOnPort(x_context, uint16_t(t_port), t_message.Get());
+}
+
+// ---- encrypt and decrypt.
+
+namespace
+{
+
+constexpr uint16_t kZVParseErrorEncryptUsing = 460;
+constexpr uint16_t kZVParseErrorEncryptWith = 461;
+constexpr uint16_t kZVParseErrorEncryptBit = 462;
+constexpr uint16_t kZVParseErrorEncryptSource = 463;
+constexpr uint16_t kZVParseErrorEncryptCipher = 464;
+constexpr uint16_t kZVParseErrorEncryptKey = 465;
+constexpr uint16_t kZVParseErrorEncryptSalt = 466;
+constexpr uint16_t kZVParseErrorEncryptIv = 467;
+constexpr uint16_t kZVParseErrorEncryptBits = 468;
+constexpr uint16_t kZVParseErrorEncryptWord = 469;
+constexpr uint32_t kZVExecErrorEncrypt = 368;
+constexpr uint32_t kZVExecErrorEncryptSource = 471;
+constexpr uint32_t kZVExecErrorNoMemory = 1;
+
+bool TextBytes(ZVExecContext &x_context, ZVExpression *p_expression, uint32_t p_error, std::string &r_bytes)
+{
+    r_bytes.clear();
+    if (p_expression == nullptr)
+        return true;
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!x_context.EvalExprAsString(p_expression, p_error, t_text.Out()))
+        return false;
+    char_t *t_chars = nullptr;
+    uint32_t t_count = 0;
+    if (!ZVStringConvertToNative(t_text.Get(), t_chars, t_count))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return false;
+    }
+    r_bytes.assign(reinterpret_cast<const char *>(t_chars), t_count);
+    ZVMemoryDeallocate(t_chars);
+    return true;
+}
+
+} // namespace
+
+ZVEncrypt::~ZVEncrypt()
+{
+    delete m_source;
+    delete m_cipher;
+    delete m_secret;
+    delete m_salt;
+    delete m_iv;
+    delete m_bits;
+    delete m_passphrase;
+}
+
+ZVParseStatus ZVEncrypt::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    if (!ParseExpression(x_point, m_source))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorEncryptSource, x_point);
+        return kZVParseStatusError;
+    }
+    if (!ZVCommandTakeWord(x_point, "using"))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorEncryptUsing, x_point);
+        return kZVParseStatusError;
+    }
+    if (ZVCommandTakeWord(x_point, "rsa"))
+    {
+        m_rsa = true;
+        if (!ZVCommandTakeWord(x_point, "with"))
+        {
+            g_parse_errors.AddAtPoint(kZVParseErrorEncryptWith, x_point);
+            return kZVParseStatusError;
+        }
+        if (ZVCommandTakeWord(x_point, "public"))
+            m_public = true;
+        else if (!ZVCommandTakeWord(x_point, "private"))
+        {
+            g_parse_errors.AddAtPoint(kZVParseErrorEncryptWord, x_point);
+            return kZVParseStatusError;
+        }
+        if (!ZVCommandTakeWord(x_point, "key") || !ParseExpression(x_point, m_secret))
+        {
+            g_parse_errors.AddAtPoint(kZVParseErrorEncryptKey, x_point);
+            return kZVParseStatusError;
+        }
+        if (ZVCommandTakeWord(x_point, "and"))
+            if (!ZVCommandTakeWord(x_point, "passphrase") || !ParseExpression(x_point, m_passphrase))
+            {
+                g_parse_errors.AddAtPoint(kZVParseErrorEncryptWord, x_point);
+                return kZVParseStatusError;
+            }
+        return kZVParseStatusNormal;
+    }
+    if (!ParseExpression(x_point, m_cipher))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorEncryptCipher, x_point);
+        return kZVParseStatusError;
+    }
+    if (!ZVCommandTakeWord(x_point, "with"))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorEncryptWith, x_point);
+        return kZVParseStatusError;
+    }
+    if (ZVCommandTakeWord(x_point, "key"))
+        m_key = true;
+    else
+        ZVCommandTakeWord(x_point, "password");
+    if (!ParseExpression(x_point, m_secret))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorEncryptKey, x_point);
+        return kZVParseStatusError;
+    }
+    while (ZVCommandTakeWord(x_point, "and"))
+    {
+        if (!m_key && m_salt == nullptr && m_iv == nullptr && ZVCommandTakeWord(x_point, "salt"))
+        {
+            if (!ParseExpression(x_point, m_salt))
+            {
+                g_parse_errors.AddAtPoint(kZVParseErrorEncryptSalt, x_point);
+                return kZVParseStatusError;
+            }
+        }
+        else if (m_iv == nullptr && ZVCommandTakeWord(x_point, "iv"))
+        {
+            if (!ParseExpression(x_point, m_iv))
+            {
+                g_parse_errors.AddAtPoint(kZVParseErrorEncryptIv, x_point);
+                return kZVParseStatusError;
+            }
+        }
+        else
+        {
+            g_parse_errors.AddAtPoint(kZVParseErrorEncryptWord, x_point);
+            return kZVParseStatusError;
+        }
+    }
+    if (ZVCommandTakeWord(x_point, "at"))
+    {
+        if (!ParseExpression(x_point, m_bits))
+        {
+            g_parse_errors.AddAtPoint(kZVParseErrorEncryptBits, x_point);
+            return kZVParseStatusError;
+        }
+        if (!ZVCommandTakeWord(x_point, "bit"))
+        {
+            g_parse_errors.AddAtPoint(kZVParseErrorEncryptBit, x_point);
+            return kZVParseStatusError;
+        }
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVEncrypt::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    x_context.ClearResult();
+    std::string t_source, t_secret, t_output;
+    if (m_rsa)
+    {
+        std::string t_passphrase, t_error;
+        if (!TextBytes(x_context, m_secret, kZVExecErrorEncrypt, t_secret) ||
+            !TextBytes(x_context, m_passphrase, kZVExecErrorEncrypt, t_passphrase) ||
+            !TextBytes(x_context, m_source, kZVExecErrorEncrypt, t_source))
+            return;
+        if (!ZVSecurityRsa(!m_decrypt, m_public, t_source, t_secret, t_passphrase, t_output, t_error))
+        {
+            x_context.SetResultNativeString(t_error.c_str());
+            return;
+        }
+    }
+    else
+    {
+        ZVCipherRequest t_request{!m_decrypt, !m_key, nullptr, {}, {}, {}, 0};
+        std::string t_cipher;
+        if (!TextBytes(x_context, m_cipher, kZVExecErrorEncrypt, t_cipher) ||
+            !TextBytes(x_context, m_secret, kZVExecErrorEncrypt, t_request.secret) ||
+            (m_bits != nullptr && !x_context.EvalExprAsUInt(m_bits, kZVExecErrorEncrypt, t_request.bits)) ||
+            !TextBytes(x_context, m_salt, kZVExecErrorEncrypt, t_request.salt) ||
+            !TextBytes(x_context, m_iv, kZVExecErrorEncrypt, t_request.iv) ||
+            !TextBytes(x_context, m_source, kZVExecErrorEncryptSource, t_source))
+            return;
+        // A bit count that no cipher has must not pass silently as if the data had been encrypted.
+        if (t_request.bits > 65535)
+        {
+            x_context.Throw(kZVExecErrorEncrypt, ZVSTR("the key size must be at most 65535 bits"));
+            return;
+        }
+        t_request.cipher = t_cipher.c_str();
+        ZVCipherFailure t_failure = ZVSecurityCipher(t_request, t_source, t_output);
+        if (t_failure == kZVCipherNoMemory)
+        {
+            x_context.Throw(kZVExecErrorNoMemory);
+            return;
+        }
+        if (t_failure != kZVCipherOk)
+        {
+            x_context.SetResultNativeString(ZVSecurityCipherFailureText(t_failure).c_str());
+            return;
+        }
+    }
+    ZVAutoRelease<ZVDataRef> t_data;
+    if (!ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>(t_output.data()), uint32_t(t_output.size()),
+                               t_data.Out()))
+    {
+        x_context.Throw(kZVExecErrorNoMemory);
+        return;
+    }
+    x_context.SetIt(t_data.Get());
 }

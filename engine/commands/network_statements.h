@@ -22,3 +22,27 @@ class ZVAccept : public ZVStatement
     bool m_datagram = false;
     bool m_verify = true;
 };
+
+// encrypt | decrypt source using rsa with (public | private) key k [and passphrase p]
+// encrypt | decrypt source using cipher with [key k | [password] p] [and salt s] [and iv v] [at n bit]
+class ZVEncrypt : public ZVStatement
+{
+  public:
+    explicit ZVEncrypt(bool p_decrypt) : m_decrypt(p_decrypt) {}
+    ~ZVEncrypt() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    bool m_decrypt;
+    bool m_rsa = false;
+    bool m_public = false;
+    bool m_key = false;
+    ZVExpression *m_source = nullptr;
+    ZVExpression *m_cipher = nullptr;
+    ZVExpression *m_secret = nullptr;
+    ZVExpression *m_salt = nullptr;
+    ZVExpression *m_iv = nullptr;
+    ZVExpression *m_bits = nullptr;
+    ZVExpression *m_passphrase = nullptr;
+};

@@ -285,6 +285,9 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVWait();
     case kZVCommandIdAccept:
         return new (std::nothrow) ZVAccept();
+    case kZVCommandIdEncrypt:
+    case kZVCommandIdDecrypt:
+        return new (std::nothrow) ZVEncrypt(p_command == kZVCommandIdDecrypt);
     default:
         break;
     }

@@ -50,7 +50,8 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
     EXPECT_EQ(Names(false),
               (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "event targets", "focus",
                                         "font table", "mode", "navigation", "operators", "popups", "script tables",
-                                        "security", "sort", "stack objects", "templates", "url", "used stacks"}));
+                                        "security", "sockets", "sort", "stack objects", "templates", "url",
+                                        "used stacks"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
@@ -61,6 +62,6 @@ TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
                                         "images",          "importer",        "input",      "layout",
                                         "library mapping", "listeners",       "menus",      "message box",
                                         "object text",     "output",          "paint",      "patterns",
-                                        "sockets",         "stacks",          "subsystems", "theme",
+                                        "stacks",          "subsystems",      "theme",
                                         "tile cache",      "windowed screen"}));
 }
