@@ -3,6 +3,7 @@
 #include "engine/commands/command_parsing.h"
 #include "engine/exec/ciphers.h"
 #include "engine/exec/exec_network.h"
+#include "engine/exec/exec_urls.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/expression.h"
@@ -303,4 +304,45 @@ void ZVEncrypt::Exec(ZVExecContext &x_context)
         return;
     }
     x_context.SetIt(t_data.Get());
+}
+
+// ---- post.
+
+ZVPost::~ZVPost()
+{
+    delete m_value;
+    delete m_url;
+}
+
+ZVParseStatus ZVPost::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    if (!ParseExpression(x_point, m_value))
+    {
+        g_parse_errors.AddAtPoint(282, x_point);
+        return kZVParseStatusError;
+    }
+    if (!ZVCommandTakeWord(x_point, "to"))
+    {
+        g_parse_errors.AddAtPoint(283, x_point);
+        return kZVParseStatusError;
+    }
+    ZVCommandTakeWord(x_point, "url");
+    if (!ParseExpression(x_point, m_url))
+    {
+        g_parse_errors.AddAtPoint(284, x_point);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVPost::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    ZVAutoRelease<ZVStringRef> t_url;
+    ZVAutoRelease<ZVValueRef> t_data;
+    if (!x_context.EvalExprAsValue(m_value, 399, t_data.Out()) ||
+        !x_context.EvalExprAsString(m_url, 398, t_url.Out()))
+        return;
+    ZVNetworkExecPostUrl(x_context, t_data.Get(), t_url.Get());
 }

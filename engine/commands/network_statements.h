@@ -46,3 +46,17 @@ class ZVEncrypt : public ZVStatement
     ZVExpression *m_bits = nullptr;
     ZVExpression *m_passphrase = nullptr;
 };
+
+// post value to [url] u
+class ZVPost : public ZVStatement
+{
+  public:
+    ZVPost() = default;
+    ~ZVPost() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    ZVExpression *m_value = nullptr;
+    ZVExpression *m_url = nullptr;
+};

@@ -285,6 +285,8 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVWait();
     case kZVCommandIdAccept:
         return new (std::nothrow) ZVAccept();
+    case kZVCommandIdPost:
+        return new (std::nothrow) ZVPost();
     case kZVCommandIdEncrypt:
     case kZVCommandIdDecrypt:
         return new (std::nothrow) ZVEncrypt(p_command == kZVCommandIdDecrypt);
