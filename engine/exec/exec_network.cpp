@@ -147,6 +147,20 @@ void ZVNetworkExecOpenSocket(ZVExecContext &x_context, ZVNameRef p_name, ZVStrin
     ZVSocketOpen(x_context, p_name, p_from, p_message);
 }
 
+void ZVNetworkExecOpenSecureSocket(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from,
+                                   ZVNameRef p_message, bool p_verify, ZVStringRef p_host)
+{
+    if (!x_context.CheckNetworkAccess())
+        return;
+    if (ZVOpenSocketsFind(p_name) != nullptr)
+    {
+        x_context.SetResultNativeString("socket is already open");
+        return;
+    }
+    x_context.ClearResult();
+    ZVSocketOpenSecure(x_context, p_name, p_from, p_message, p_verify, p_host);
+}
+
 void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message)
 {
     x_context.ClearResult();
@@ -357,4 +371,22 @@ void ZVNetworkGetNetworkInterfaces(ZVExecContext &x_context, void *, ZVStringRef
         r_value = nullptr;
         x_context.SetStatus(kZVExecStatusError);
     }
+}
+
+void ZVSecurityGetSslCertificates(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+{
+    SetResultText(x_context, ZVSocketsGetCertificates(), r_value);
+}
+
+void ZVSecuritySetSslCertificates(ZVExecContext &x_context, void *, ZVStringRef p_value)
+{
+    // Paths are handed to the library in UTF-8.
+    char *t_text = nullptr;
+    if (!ZVStringConvertToUTF8String(p_value, t_text))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    ZVSocketsSetCertificates(t_text);
+    ZVMemoryDeallocate(t_text);
 }

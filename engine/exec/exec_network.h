@@ -9,6 +9,9 @@ class ZVExecContext;
 
 // open socket name [from address] [with message m]
 void ZVNetworkExecOpenSocket(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from, ZVNameRef p_message);
+// open secure socket name [from address] [with message m] [with | without verification] [for host h]
+void ZVNetworkExecOpenSecureSocket(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from,
+                                   ZVNameRef p_message, bool p_verify, ZVStringRef p_host);
 // accept connections on port p with message m; "it" becomes the listener's name (its port).
 void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
 // A count read when p_terminator is null; a blocking read without a message ("it" gets the data).
@@ -24,3 +27,6 @@ bool ZVNetworkCopyAdapterAddresses(ZVStringRef &r_list);
 void ZVNetworkGetSocketTimeoutInterval(ZVExecContext &x_context, void *, uint32_t &r_value);
 void ZVNetworkSetSocketTimeoutInterval(ZVExecContext &x_context, void *, uint32_t p_value);
 void ZVNetworkGetNetworkInterfaces(ZVExecContext &x_context, void *, ZVStringRef &r_value);
+// The sslCertificates property: lines of files or folders of trusted authorities.
+void ZVSecurityGetSslCertificates(ZVExecContext &x_context, void *, ZVStringRef &r_value);
+void ZVSecuritySetSslCertificates(ZVExecContext &x_context, void *, ZVStringRef p_value);

@@ -476,6 +476,7 @@ static const ZVPropertyInfo s_global_rows[] = {
            ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetWatchedVariables>))),
     ZV_ROW(190, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetLogMessage>),
            ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetLogMessage>))),
+    ZV_ROW(192, kZVPropertyTypeString, nullptr, ZVSecurityGetSslCertificates, ZV_SETTER(ZVSecuritySetSslCertificates)),
     ZV_ROW(197, kZVPropertyTypeEnum, &kZVServerErrorModeTypeInfo, ZVServerGetErrorMode, ZV_SETTER(ZVServerSetEnum)),
     ZV_ROW(202, kZVPropertyTypeEnum, &kZVServerOutputTextEncodingTypeInfo, ZVServerGetOutputTextEncoding,
            ZV_SETTER(ZVServerSetEnum)),

@@ -2,11 +2,16 @@
 
 #include <poll.h>
 
+#include <strings.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <new>
 
 #include "engine/exec/network_names.h"
+#include "engine/exec/tls_library.h"
+#include "engine/exec/tls_names.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
 #include "engine/objects/socket_services.h"
@@ -22,6 +27,7 @@ namespace
 
 std::vector<std::unique_ptr<ZVSocket>> s_sockets;
 double s_timeout_interval = 10.0;
+std::string s_certificates;
 // The biggest single receive: a larger buffered backlog is read in several passes.
 constexpr size_t kReadChunk = 65536;
 
@@ -74,6 +80,26 @@ void OnSocketResolved(void *p_context, bool p_ok, const std::vector<uint32_t> &p
     if (t_socket != nullptr)
         t_socket->OnResolved(p_ok, ZVSocketAddress{p_ok ? p_addresses[0] : 0, t_context->port});
     delete t_context;
+}
+
+// A line of the trusted certificates: a file of them, or a folder whose ".pem" files (any case) are.
+template <typename Load> bool ZVSocketsLoadTrustedPath(const std::string &p_path, Load p_load)
+{
+    std::error_code t_error;
+    if (std::filesystem::is_regular_file(p_path, t_error))
+        return p_load(p_path.c_str());
+    if (!std::filesystem::is_directory(p_path, t_error))
+        return false;
+    for (const auto &t_entry : std::filesystem::directory_iterator(p_path, t_error))
+    {
+        std::string t_name = t_entry.path().filename().string();
+        if (t_entry.is_directory(t_error) || t_name.size() < 4 ||
+            strcasecmp(t_name.c_str() + t_name.size() - 4, ".pem") != 0)
+            continue;
+        if (!p_load((p_path + "/" + t_name).c_str()))
+            return false;
+    }
+    return !t_error;
 }
 
 // The poll set's sockets of the last fill, in the order of their entries.
@@ -163,6 +189,8 @@ short ZVSocket::PollEvents() const
         return 0;
     if (m_listening)
         return POLLIN;
+    if (m_secure && m_tcp_connected && !m_handshake_done)
+        return m_tls_wants;
     short t_events = 0;
     if (!m_connected || !m_writes.empty())
         t_events |= POLLOUT;
@@ -181,7 +209,7 @@ void ZVSocket::HandleEvents(short p_events)
             Accept();
         return;
     }
-    if (!m_connected && (p_events & (POLLOUT | POLLERR | POLLHUP)) != 0)
+    if (!m_tcp_connected && (p_events & (POLLOUT | POLLERR | POLLHUP)) != 0)
     {
         int t_error = ZVSocketPendingError(m_handle);
         if (t_error != 0)
@@ -190,6 +218,18 @@ void ZVSocket::HandleEvents(short p_events)
             CloseAndNotify();
             return;
         }
+        m_tcp_connected = true;
+        if (m_secure)
+        {
+            if (StartTls())
+                HandshakeStep();
+            return;
+        }
+    }
+    if (m_secure && !m_handshake_done)
+    {
+        HandshakeStep();
+        return;
     }
     if ((p_events & POLLOUT) != 0)
         WriteQueued();
@@ -216,7 +256,7 @@ void ZVSocket::ReadFromNetwork()
         m_buffer.resize(t_old + kReadChunk);
         bool t_would_block;
         int t_error;
-        long t_count = ZVSocketReceive(m_handle, m_buffer.data() + t_old, kReadChunk, t_would_block, t_error);
+        long t_count = Receive(m_buffer.data() + t_old, kReadChunk, t_would_block, t_error);
         m_buffer.resize(t_old + size_t(t_count > 0 ? t_count : 0));
         if (t_count > 0)
         {
@@ -331,8 +371,8 @@ void ZVSocket::WriteQueued()
         int t_error;
         long t_count = t_head.bytes.size() == t_head.sent
                            ? 0
-                           : ZVSocketSend(m_handle, t_head.bytes.data() + t_head.sent,
-                                          t_head.bytes.size() - t_head.sent, t_would_block, t_error);
+                           : Send(t_head.bytes.data() + t_head.sent, t_head.bytes.size() - t_head.sent,
+                                  t_would_block, t_error);
         if (t_count < 0)
         {
             SetErrorCode("Error %d on socket", t_error);
@@ -384,6 +424,7 @@ void ZVSocket::Accept()
         }
         t_socket->m_handle = t_fd;
         t_socket->m_connected = true;
+        t_socket->m_tcp_connected = true;
         s_sockets.emplace_back(t_socket);
         Post(m_object.Get(), m_message, t_name.Get(), m_name);
     }
@@ -402,12 +443,217 @@ void ZVSocket::RequestClose()
 
 void ZVSocket::Close()
 {
-    for (auto &t_write : m_writes)
-        ZVValueRelease(t_write->message);
-    m_writes.clear();
+    // A blocking write in progress owns its request: it takes it off the queue itself.
+    for (auto t_it = m_writes.begin(); t_it != m_writes.end();)
+    {
+        if (m_busy && (*t_it)->message == nullptr)
+        {
+            ++t_it;
+            continue;
+        }
+        ZVValueRelease((*t_it)->message);
+        t_it = m_writes.erase(t_it);
+    }
+    const ZVTlsLibrary *t_tls = m_tls != nullptr || m_tls_context != nullptr ? ZVTlsLibraryGet() : nullptr;
+    if (m_tls != nullptr)
+    {
+        if (m_handshake_done && m_handle >= 0)
+            t_tls->shutdown(m_tls);
+        t_tls->ssl_free(m_tls);
+        m_tls = nullptr;
+    }
+    if (m_tls_context != nullptr)
+    {
+        t_tls->ctx_free(m_tls_context);
+        m_tls_context = nullptr;
+    }
     if (m_handle >= 0)
         ZVSocketCloseDescriptor(m_handle);
     m_handle = -1;
+}
+
+long ZVSocket::Receive(void *r_buffer, size_t p_size, bool &r_would_block, int &r_error)
+{
+    if (m_tls == nullptr)
+        return ZVSocketReceive(m_handle, r_buffer, p_size, r_would_block, r_error);
+    const ZVTlsLibrary *t_tls = ZVTlsLibraryGet();
+    r_would_block = false;
+    r_error = 0;
+    int t_count = t_tls->read(m_tls, r_buffer, int(p_size > 65536 ? 65536 : p_size));
+    if (t_count > 0)
+        return t_count;
+    int t_kind = t_tls->get_error(m_tls, t_count);
+    if (t_kind == SSL_ERROR_WANT_READ || t_kind == SSL_ERROR_WANT_WRITE)
+    {
+        r_would_block = true;
+        return 0;
+    }
+    if (t_kind == SSL_ERROR_ZERO_RETURN)
+        return 0;
+    // A peer that closes the connection without ending the session ends it all the same.
+    if (t_kind == SSL_ERROR_SYSCALL || t_kind == SSL_ERROR_SSL)
+    {
+        unsigned long t_code = t_tls->err_get_error();
+        if (t_code == 0)
+            return 0;
+        char t_text[256];
+        t_tls->err_error_string_n(t_code, t_text, sizeof(t_text));
+        m_error = t_text;
+    }
+    r_error = -1;
+    return -1;
+}
+
+long ZVSocket::Send(const void *p_bytes, size_t p_size, bool &r_would_block, int &r_error)
+{
+    if (m_tls == nullptr)
+        return ZVSocketSend(m_handle, p_bytes, p_size, r_would_block, r_error);
+    const ZVTlsLibrary *t_tls = ZVTlsLibraryGet();
+    r_would_block = false;
+    r_error = 0;
+    int t_count = t_tls->write(m_tls, p_bytes, int(p_size > 65536 ? 65536 : p_size));
+    if (t_count > 0)
+        return t_count;
+    int t_kind = t_tls->get_error(m_tls, t_count);
+    if (t_kind == SSL_ERROR_WANT_READ || t_kind == SSL_ERROR_WANT_WRITE)
+    {
+        r_would_block = true;
+        return 0;
+    }
+    r_error = -1;
+    return -1;
+}
+
+bool ZVSocket::StartTls()
+{
+    const ZVTlsLibrary *t_tls = ZVTlsLibraryGet();
+    if (t_tls == nullptr)
+    {
+        m_error = "cannot load SSL library";
+        CloseAndNotify();
+        return false;
+    }
+    m_tls_context = t_tls->ctx_new(t_tls->client_method());
+    if (m_tls_context == nullptr)
+    {
+        m_error = "cannot create the TLS context";
+        CloseAndNotify();
+        return false;
+    }
+    // The trust store: each line a file of certificates or a folder of ".pem" files.
+    bool t_loaded = true;
+    std::string t_failed;
+    if (s_certificates.empty())
+        t_loaded = t_tls->ctx_set_default_verify_paths(m_tls_context) == 1;
+    else
+    {
+        size_t t_start = 0;
+        while (t_loaded && t_start < s_certificates.size())
+        {
+            size_t t_end = s_certificates.find('\n', t_start);
+            std::string t_line = s_certificates.substr(t_start, t_end == std::string::npos ? std::string::npos : t_end - t_start);
+            t_start = t_end == std::string::npos ? s_certificates.size() : t_end + 1;
+            if (t_line.empty())
+                continue;
+            t_loaded = ZVSocketsLoadTrustedPath(t_line, [&](const char *p_file) {
+                return t_tls->ctx_load_verify_locations(m_tls_context, p_file, nullptr) == 1;
+            });
+            if (!t_loaded)
+                t_failed = t_line;
+        }
+    }
+    if (!t_loaded)
+    {
+        m_error = t_failed.empty() ? "Error loading default CAs" : "Error loading CA file and/or directory " + t_failed;
+        CloseAndNotify();
+        return false;
+    }
+    t_tls->ctx_set_verify(m_tls_context, m_verify ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, nullptr);
+    t_tls->ctx_set_verify_depth(m_tls_context, 9);
+    m_tls = t_tls->ssl_new(m_tls_context);
+    if (m_tls == nullptr || t_tls->set_fd(m_tls, m_handle) != 1)
+    {
+        m_error = "cannot create the TLS connection";
+        CloseAndNotify();
+        return false;
+    }
+    t_tls->set_connect_state(m_tls);
+    // The name the server is asked for is the one checked below.
+    t_tls->ctrl(m_tls, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char *>(m_tls_host.c_str()));
+    m_tls_wants = POLLOUT;
+    return true;
+}
+
+static bool CertificateMatches(const ZVTlsLibrary &p_tls, X509 *p_certificate, const std::string &p_host)
+{
+    std::vector<std::string> t_dns;
+    GENERAL_NAMES *t_names =
+        static_cast<GENERAL_NAMES *>(p_tls.get_ext_d2i(p_certificate, NID_subject_alt_name, nullptr, nullptr));
+    if (t_names != nullptr)
+    {
+        const OPENSSL_STACK *t_stack = reinterpret_cast<const OPENSSL_STACK *>(t_names);
+        for (int i = 0; i < p_tls.sk_num(t_stack); i++)
+        {
+            const GENERAL_NAME *t_name = static_cast<const GENERAL_NAME *>(p_tls.sk_value(t_stack, i));
+            if (t_name->type != GEN_DNS)
+                continue;
+            const ASN1_STRING *t_text = t_name->d.dNSName;
+            t_dns.emplace_back(reinterpret_cast<const char *>(p_tls.asn1_string_data(t_text)),
+                               size_t(p_tls.asn1_string_length(t_text)));
+        }
+        p_tls.general_names_free(t_names);
+    }
+    char t_common[256];
+    int t_length = p_tls.name_get_text_by_nid(p_tls.get_subject_name(p_certificate), NID_commonName, t_common,
+                                              sizeof(t_common));
+    std::string t_common_name = t_length > 0 ? std::string(t_common, size_t(t_length)) : std::string();
+    return ZVSecurityCheckHostNames(t_dns, t_length > 0 ? &t_common_name : nullptr, p_host);
+}
+
+void ZVSocket::HandshakeStep()
+{
+    const ZVTlsLibrary *t_tls = ZVTlsLibraryGet();
+    if (m_tls == nullptr || t_tls == nullptr)
+        return;
+    int t_done = t_tls->do_handshake(m_tls);
+    if (t_done != 1)
+    {
+        int t_kind = t_tls->get_error(m_tls, t_done);
+        if (t_kind == SSL_ERROR_WANT_READ || t_kind == SSL_ERROR_WANT_WRITE)
+        {
+            m_tls_wants = t_kind == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
+            return;
+        }
+        long t_verify = t_tls->get_verify_result(m_tls);
+        if (m_verify && t_verify != X509_V_OK)
+            m_error = std::string("certificate verify failed: ") + t_tls->verify_error_string(t_verify);
+        else
+        {
+            char t_text[256] = "the TLS handshake failed";
+            unsigned long t_code = t_tls->err_get_error();
+            if (t_code != 0)
+                t_tls->err_error_string_n(t_code, t_text, sizeof(t_text));
+            m_error = t_text;
+        }
+        CloseAndNotify();
+        return;
+    }
+    if (m_verify)
+    {
+        X509 *t_certificate = t_tls->get1_peer_certificate(m_tls);
+        bool t_matches = t_certificate != nullptr && CertificateMatches(*t_tls, t_certificate, m_tls_host);
+        if (t_certificate != nullptr)
+            t_tls->x509_free(t_certificate);
+        if (!t_matches)
+        {
+            m_error = "host name mismatch: the certificate is not for " + m_tls_host;
+            CloseAndNotify();
+            return;
+        }
+    }
+    m_handshake_done = true;
+    WriteQueued();
+    ReadFromNetwork();
 }
 
 void ZVSocket::CloseAndNotify()
@@ -650,6 +896,9 @@ void ZVSocket::PerformWrite(ZVExecContext &x_context, std::string &&p_bytes, ZVN
     std::string t_error;
     for (;;)
     {
+        // Sent in full counts even when the peer has closed since (it may have answered and gone).
+        if (!m_writes.empty() && m_writes.front().get() == t_write && t_write->sent == t_write->bytes.size())
+            break;
         if (!m_error.empty())
         {
             t_error = m_error;
@@ -660,8 +909,6 @@ void ZVSocket::PerformWrite(ZVExecContext &x_context, std::string &&p_bytes, ZVN
             t_stop = "socket closed";
             break;
         }
-        if (!m_writes.empty() && m_writes.front().get() == t_write && t_write->sent == t_write->bytes.size())
-            break;
         double t_now = Now();
         if (t_now > t_write->deadline)
         {
@@ -696,6 +943,16 @@ void ZVSocket::PerformWrite(ZVExecContext &x_context, std::string &&p_bytes, ZVN
 }
 
 // ---- Settings and the table.
+
+const std::string &ZVSocketsGetCertificates()
+{
+    return s_certificates;
+}
+
+void ZVSocketsSetCertificates(const std::string &p_lines)
+{
+    s_certificates = p_lines;
+}
 
 double ZVSocketsGetTimeoutInterval()
 {
@@ -808,6 +1065,31 @@ ZVSocket *ZVSocketOpen(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p
     return s_sockets.back().get();
 }
 
+ZVSocket *ZVSocketOpenSecure(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from, ZVNameRef p_message,
+                             bool p_verify, ZVStringRef p_host)
+{
+    std::string t_host;
+    ZVStringRef t_for = p_host != nullptr && !ZVStringIsEmpty(p_host) ? p_host : ZVNameGetString(p_name);
+    char *t_text = nullptr;
+    if (!ZVStringConvertToUTF8String(t_for, t_text))
+        return nullptr;
+    t_host = t_text;
+    ZVMemoryDeallocate(t_text);
+    size_t t_cut = t_host.find(':');
+    if (t_cut == std::string::npos)
+        t_cut = t_host.find('|');
+    if (t_cut != std::string::npos)
+        t_host.resize(t_cut);
+    ZVSocket *t_socket = ZVSocketOpen(x_context, p_name, p_from, p_message);
+    if (t_socket != nullptr)
+    {
+        t_socket->m_secure = true;
+        t_socket->m_verify = p_verify;
+        t_socket->m_tls_host = t_host;
+    }
+    return t_socket;
+}
+
 ZVSocket *ZVSocketListen(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message)
 {
     int t_fd;
@@ -827,6 +1109,7 @@ ZVSocket *ZVSocketListen(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_
     t_socket->m_handle = t_fd;
     t_socket->m_listening = true;
     t_socket->m_connected = true;
+    t_socket->m_tcp_connected = true;
     s_sockets.push_back(std::move(t_socket));
     return s_sockets.back().get();
 }

@@ -96,6 +96,21 @@ class ZVSocket
                      ZVNameRef p_message, ZVDataRef &r_data);
     void PerformWrite(ZVExecContext &x_context, std::string &&p_bytes, ZVNameRef p_message);
 
+    // TLS: started once the connection is made; reads and writes wait for the handshake.
+    bool StartTls();
+    void HandshakeStep();
+    long Receive(void *r_buffer, size_t p_size, bool &r_would_block, int &r_error);
+    long Send(const void *p_bytes, size_t p_size, bool &r_would_block, int &r_error);
+
+    bool m_secure = false;
+    bool m_verify = true;
+    bool m_tcp_connected = false;
+    bool m_handshake_done = false;
+    short m_tls_wants = 0;
+    std::string m_tls_host;
+    struct ssl_ctx_st *m_tls_context = nullptr;
+    struct ssl_st *m_tls = nullptr;
+
     bool m_listening = false;
     bool m_connected = false;
     bool m_closing = false;
@@ -118,7 +133,10 @@ class ZVSocket
     std::string m_error;
 };
 
-// Settings of the layer.
+// Settings of the layer. The certificates are lines of files and folders (of ".pem" files) of trusted
+// authorities; empty means the host's own store.
+const std::string &ZVSocketsGetCertificates();
+void ZVSocketsSetCertificates(const std::string &p_lines);
 double ZVSocketsGetTimeoutInterval();
 void ZVSocketsSetTimeoutInterval(double p_seconds);
 
@@ -134,6 +152,9 @@ void ZVOpenSocketsCloseAll();
 
 // Connection: a new socket added to the table, or null with the reason in the result.
 ZVSocket *ZVSocketOpen(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from, ZVNameRef p_message);
+// The same over TLS, verifying the peer (against p_host when given, else the name's host part) when asked.
+ZVSocket *ZVSocketOpenSecure(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from, ZVNameRef p_message,
+                             bool p_verify, ZVStringRef p_host);
 ZVSocket *ZVSocketListen(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
 
 // The wait's hooks (the socket seam).
