@@ -134,6 +134,9 @@ class UrlLibraryTest : public ScriptTest
         }
         std::error_code t_error;
         std::filesystem::remove_all(m_dir, t_error);
+        // The URL response lives with the engine's globals, which the fixture does not finalise.
+        delete g_engine.url_result;
+        g_engine.url_result = nullptr;
         ScriptTest::TearDown();
     }
 
@@ -208,6 +211,9 @@ class TlsUrlTest : public ScriptTest
         }
         std::error_code t_error;
         std::filesystem::remove_all(m_dir, t_error);
+        // The URL response lives with the engine's globals, which the fixture does not finalise.
+        delete g_engine.url_result;
+        g_engine.url_result = nullptr;
         ScriptTest::TearDown();
     }
     int Shell(const std::string &p_command) const
