@@ -133,22 +133,23 @@ TEST_F(SocketsTest, ServesManyClientsAtOnce)
 {
     std::string t_port = StartServer();
     ASSERT_FALSE(t_port.empty());
-    // Every client writes before any reads: the server must hold forty connections open together.
+    // Every client writes before any reads: the server must hold a hundred connections open together, more
+    // than a fixed set of 64 could watch.
     ASSERT_EQ(Run("put \"127.0.0.1:" + t_port + "\" into tHost\n"
-                  "repeat with i = 1 to 40\n"
+                  "repeat with i = 1 to 100\n"
                   "  open socket tHost & \"|\" & i\n"
                   "  write \"client \" & i & return to socket (tHost & \"|\" & i)\n"
                   "end repeat\n"
                   "put the number of lines of the openSockets into gS\n"
                   "put 0 into gR\n"
-                  "repeat with i = 40 down to 1\n"
+                  "repeat with i = 100 down to 1\n"
                   "  read from socket (tHost & \"|\" & i) until return\n"
                   "  if it is \"echo client \" & i & return then add 1 to gR\n"
                   "  close socket (tHost & \"|\" & i)\n"
                   "end repeat\n"),
               kZVExecStatusNormal);
-    EXPECT_EQ(Global("gS"), "40");
-    EXPECT_EQ(Global("gR"), "40");
+    EXPECT_EQ(Global("gS"), "100");
+    EXPECT_EQ(Global("gR"), "100");
 }
 
 TEST_F(SocketsTest, PeerClosingMidMessageAndTimeOuts)
@@ -234,12 +235,13 @@ TEST_F(SocketsTest, NamesAndRefusals)
                   "put \"|\" & the result after gS\n"
                   "accept secure connections on port 0 with message \"x\"\n"
                   "put \"|\" & the result after gS\n"
-                  "put the number of lines of the openSockets into gT\n"),
+                  "put the number of lines of the openSockets into gT\n"
+                  "put \"|\" & (\"127.0.0.1\" is among the lines of the networkInterfaces) after gT\n"),
               kZVExecStatusNormal);
     EXPECT_EQ(Global("gR"), "true");
     EXPECT_EQ(Global("gS"), "|invalid host address|not a valid port|not a valid port|"
                             "can't accept secure connections: no server certificate is configured");
-    EXPECT_EQ(Global("gT"), "0");
+    EXPECT_EQ(Global("gT"), "0|true");
 }
 
 } // namespace
