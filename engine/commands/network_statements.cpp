@@ -346,3 +346,97 @@ void ZVPost::Exec(ZVExecContext &x_context)
         return;
     ZVNetworkExecPostUrl(x_context, t_data.Get(), t_url.Get());
 }
+
+// ---- load and unload.
+
+ZVLoadUrl::~ZVLoadUrl()
+{
+    delete m_target;
+    delete m_message;
+    delete m_resource_path;
+}
+
+ZVParseStatus ZVLoadUrl::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    if (ZVCommandTakeWord(x_point, "extension"))
+    {
+        m_extension = true;
+        if (!m_unload)
+        {
+            if (!ZVCommandTakeWord(x_point, "from"))
+            {
+                g_parse_errors.AddAtPoint(561, x_point);
+                return kZVParseStatusError;
+            }
+            if (ZVCommandTakeWord(x_point, "data"))
+                m_from_data = true;
+            else if (!ZVCommandTakeWord(x_point, "file"))
+            {
+                g_parse_errors.AddAtPoint(560, x_point);
+                return kZVParseStatusError;
+            }
+        }
+        if (!ParseExpression(x_point, m_target))
+        {
+            g_parse_errors.AddAtPoint(m_unload ? 433 : 556, x_point);
+            return kZVParseStatusError;
+        }
+        if (!m_unload && ZVCommandTakeWord(x_point, "with"))
+        {
+            if (!ZVCommandTakeWord(x_point, "resource"))
+            {
+                g_parse_errors.AddAtPoint(557, x_point);
+                return kZVParseStatusError;
+            }
+            if (!ZVCommandTakeWord(x_point, "path"))
+            {
+                g_parse_errors.AddAtPoint(558, x_point);
+                return kZVParseStatusError;
+            }
+            if (!ParseExpression(x_point, m_resource_path))
+            {
+                g_parse_errors.AddAtPoint(559, x_point);
+                return kZVParseStatusError;
+            }
+        }
+        return kZVParseStatusNormal;
+    }
+    ZVCommandTakeWord(x_point, "url");
+    if (!ParseExpression(x_point, m_target))
+    {
+        g_parse_errors.AddAtPoint(m_unload ? 433 : 216, x_point);
+        return kZVParseStatusError;
+    }
+    if (!m_unload && ZVCommandTakeWord(x_point, "with"))
+    {
+        ZVCommandTakeWord(x_point, "message");
+        if (!ParseExpression(x_point, m_message))
+        {
+            g_parse_errors.AddAtPoint(217, x_point);
+            return kZVParseStatusError;
+        }
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVLoadUrl::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    if (m_extension)
+    {
+        // Extensions are another layer's, not built on this host.
+        ZVFunctionBodyUnavailable(x_context, m_unload      ? "ZVExtensionUnload"
+                                             : m_from_data ? "ZVExtensionLoadFromData"
+                                                           : "ZVExtensionLoadFromFile");
+        return;
+    }
+    ZVAutoRelease<ZVStringRef> t_url, t_message;
+    if (!x_context.EvalExprAsString(m_target, 288, t_url.Out()) ||
+        !x_context.EvalOptionalExprAsString(m_message, 289, t_message.Out()))
+        return;
+    if (m_unload)
+        ZVNetworkExecUnloadUrl(x_context, t_url.Get());
+    else
+        ZVNetworkExecLoadUrl(x_context, t_url.Get(), t_message.Get() != nullptr ? t_message.Get() : kZVEmptyString);
+}

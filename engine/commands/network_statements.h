@@ -60,3 +60,22 @@ class ZVPost : public ZVStatement
     ZVExpression *m_value = nullptr;
     ZVExpression *m_url = nullptr;
 };
+
+// load [url] u [with [message] m] | load extension from (file | data) x [with resource path p]
+// unload [url] u | unload extension x
+class ZVLoadUrl : public ZVStatement
+{
+  public:
+    explicit ZVLoadUrl(bool p_unload) : m_unload(p_unload) {}
+    ~ZVLoadUrl() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    bool m_unload;
+    bool m_extension = false;
+    bool m_from_data = false;
+    ZVExpression *m_target = nullptr;
+    ZVExpression *m_message = nullptr;
+    ZVExpression *m_resource_path = nullptr;
+};

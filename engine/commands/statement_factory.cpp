@@ -287,6 +287,9 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVAccept();
     case kZVCommandIdPost:
         return new (std::nothrow) ZVPost();
+    case kZVCommandIdLoad:
+    case kZVCommandIdUnload:
+        return new (std::nothrow) ZVLoadUrl(p_command == kZVCommandIdUnload);
     case kZVCommandIdEncrypt:
     case kZVCommandIdDecrypt:
         return new (std::nothrow) ZVEncrypt(p_command == kZVCommandIdDecrypt);

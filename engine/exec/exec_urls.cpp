@@ -258,6 +258,18 @@ void ZVNetworkExecPostUrl(ZVExecContext &x_context, ZVValueRef p_data, ZVStringR
         x_context.SetItToEmpty();
 }
 
+void ZVNetworkExecLoadUrl(ZVExecContext &x_context, ZVStringRef p_url, ZVStringRef p_message)
+{
+    if (CheckScriptedUrl(x_context, p_url))
+        SendUrlMessage(x_context, "loadURL", p_url, p_message);
+}
+
+void ZVNetworkExecUnloadUrl(ZVExecContext &x_context, ZVStringRef p_url)
+{
+    if (CheckScriptedUrl(x_context, p_url))
+        SendUrlMessage(x_context, "unloadURL", p_url, nullptr);
+}
+
 void ZVNetworkEvalCachedUrls(ZVExecContext &x_context, ZVStringRef &r_urls)
 {
     r_urls = nullptr;

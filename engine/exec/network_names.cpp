@@ -245,6 +245,8 @@ bool ZVNetworkParseHostPort(const std::string &p_text, std::string &r_host, bool
 
 bool ZVNetworkLookupName(const std::string &p_host, ZVNetworkLookupCallback p_callback, void *p_context)
 {
+    if (p_host.empty())
+        return false;
     Lookup *t_lookup = new (std::nothrow) Lookup{p_host, 0, false, false, {}, p_callback, p_context, false, false, false};
     if (t_lookup == nullptr)
         return false;
@@ -260,6 +262,9 @@ bool ZVNetworkLookupNameSync(const std::string &p_host, std::vector<uint32_t> &r
 {
     r_aborted = false;
     r_addresses.clear();
+    // No name names no host: nothing to ask the resolver.
+    if (p_host.empty())
+        return false;
     uint32_t t_address;
     if (ParseDotted(p_host, t_address))
     {

@@ -797,6 +797,10 @@ void ZVSocket::PerformRead(ZVExecContext &x_context, uint32_t p_count, const std
     t_request->length = 0;
     ZVSocketRead *t_read = t_request.get();
     m_reads.push_back(std::move(t_request));
+    // A count read makes room for all of it at once, so that a large read does not copy itself as it grows
+    // (a count beyond what memory can give is left to grow as the bytes come).
+    if (p_terminator == nullptr && p_count > 0 && p_count <= (1u << 30))
+        m_buffer.reserve(m_buffer.size() + p_count + kReadChunk);
     if (p_message != nullptr)
     {
         // Whatever is buffered may complete it now; the rest comes from the wait's poll.

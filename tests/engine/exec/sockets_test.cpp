@@ -228,7 +228,7 @@ TEST_F(SocketsTest, NamesAndRefusals)
 {
     ASSERT_EQ(Run("put hostNameToAddress(\"localhost\") into gR\n"
                   "put \"127.0.0.1\" is among the lines of gR into gR\n"
-                  "put hostNameToAddress(\"no-such-host.invalid\") & \"|\" & the result into gS\n"
+                  "put hostNameToAddress(\":80\") & \"|\" & the result into gS\n"
                   "open socket \"127.0.0.1:70000\"\n"
                   "put \"|\" & the result after gS\n"
                   "open socket \"127.0.0.1:http2\"\n"

@@ -37,6 +37,25 @@ on getURLStatus pUrl
   return gLastStatus[pUrl]
 end getURLStatus
 
+-- The cache: what load fetched, until it is unloaded.
+on loadURL pUrl, pMessage
+  global gCache
+  get url pUrl
+  put it into gCache[pUrl]
+  put pMessage into gCache["message"]
+end loadURL
+
+on unloadURL pUrl
+  global gCache
+  put empty into gCache
+end unloadURL
+
+on getCachedURLs
+  global gCache
+  if gCache is empty then return empty
+  return line 1 of the keys of gCache & "|" & gCache["message"]
+end getCachedURLs
+
 command httpRequest pMethod, pUrl, pBody
   global gLastStatus
   put char 8 to -1 of pUrl into tRest
@@ -154,12 +173,17 @@ TEST_F(UrlLibraryTest, GetAndPostGoThroughTheScriptLibrary)
                   "post \"hello there\" to url (" + t_base + "echo\")\n"
                   "put it & \"|\" & the result into gT\n"
                   "get url (" + t_base + "missing.txt\")\n"
-                  "put \"|\" & urlStatus(" + t_base + "missing.txt\") after gS\n",
+                  "put \"|\" & urlStatus(" + t_base + "missing.txt\") after gS\n"
+                  "load url (" + t_base + "page.txt\") with message \"loaded\"\n"
+                  "put return & the cachedURLs after gT\n"
+                  "unload url (" + t_base + "page.txt\")\n"
+                  "put return & \"[\" & the cachedURLs & \"]\" after gT\n",
                   kHttpLibrary),
               kZVExecStatusNormal);
     EXPECT_EQ(Global("gR"), "a page\nof two lines\n");
     EXPECT_EQ(Global("gS"), "cached|error");
-    EXPECT_EQ(Global("gT"), "posted 11 bytes: ereht olleh|status 200");
+    EXPECT_EQ(Global("gT"), "posted 11 bytes: ereht olleh|status 200\nhttp://127.0.0.1:" + m_port +
+                                "/page.txt|loaded\n[]");
 }
 
 // A local openssl s_server with a certificate for "localhost" (its common name says 127.0.0.1, which the
