@@ -224,10 +224,27 @@ TEST_F(SocketsTest, QueuedFormsReportThroughMessages)
     EXPECT_EQ(Global("gT"), "accepted on listener true");
 }
 
+TEST_F(SocketsTest, AnUnansweredQueuedReadTimesOutEveryIntervalAndStaysOpen)
+{
+    ASSERT_EQ(Run("set the socketTimeoutInterval to 150\n"
+                  "accept connections on port 0 with message \"silent\"\n"
+                  "put \"127.0.0.1:\" & it into tHost\n"
+                  "open socket tHost\n"
+                  "read from socket tHost until return with message \"never\"\n"
+                  "put 0 into gR\n"
+                  "wait 700 milliseconds with messages\n"
+                  "put (gR >= 3) && (tHost is among the lines of the openSockets) into gR\n"
+                  "set the socketTimeoutInterval to 10000\n",
+                  "on silent\nend silent\n"
+                  "on socketTimeout pSocket\n  global gR\n  add 1 to gR\nend socketTimeout\n"),
+              kZVExecStatusNormal);
+    EXPECT_EQ(Global("gR"), "true true");
+}
+
 TEST_F(SocketsTest, NamesAndRefusals)
 {
     ASSERT_EQ(Run("put hostNameToAddress(\"localhost\") into gR\n"
-                  "put \"127.0.0.1\" is among the lines of gR into gR\n"
+                  "put (\"127.0.0.1\" is among the lines of gR) && hostAddressToName(\"127.0.0.1:80\") into gR\n"
                   "put hostNameToAddress(\":80\") & \"|\" & the result into gS\n"
                   "open socket \"127.0.0.1:70000\"\n"
                   "put \"|\" & the result after gS\n"
@@ -238,7 +255,7 @@ TEST_F(SocketsTest, NamesAndRefusals)
                   "put the number of lines of the openSockets into gT\n"
                   "put \"|\" & (\"127.0.0.1\" is among the lines of the networkInterfaces) after gT\n"),
               kZVExecStatusNormal);
-    EXPECT_EQ(Global("gR"), "true");
+    EXPECT_EQ(Global("gR"), "true localhost");
     EXPECT_EQ(Global("gS"), "|invalid host address|not a valid port|not a valid port|"
                             "can't accept secure connections: no server certificate is configured");
     EXPECT_EQ(Global("gT"), "0|true");
