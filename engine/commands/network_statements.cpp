@@ -440,3 +440,68 @@ void ZVLoadUrl::Exec(ZVExecContext &x_context)
     else
         ZVNetworkExecLoadUrl(x_context, t_url.Get(), t_message.Get() != nullptr ? t_message.Get() : kZVEmptyString);
 }
+
+// ---- secure socket.
+
+ZVSecureSocket::~ZVSecureSocket()
+{
+    delete m_socket;
+    delete m_host;
+}
+
+ZVParseStatus ZVSecureSocket::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    if (!ZVCommandTakeWord(x_point, "socket"))
+    {
+        g_parse_errors.AddAtPoint(539, x_point);
+        return kZVParseStatusError;
+    }
+    if (!ParseExpression(x_point, m_socket))
+    {
+        g_parse_errors.AddAtPoint(540, x_point);
+        return kZVParseStatusError;
+    }
+    if (ZVCommandTakeWord(x_point, "with"))
+    {
+        if (!ZVCommandTakeWord(x_point, "verification"))
+        {
+            g_parse_errors.AddAtPoint(541, x_point);
+            return kZVParseStatusError;
+        }
+        if (ZVCommandTakeWord(x_point, "for"))
+        {
+            if (!ZVCommandTakeWord(x_point, "host"))
+            {
+                g_parse_errors.AddAtPoint(549, x_point);
+                return kZVParseStatusError;
+            }
+            if (!ParseExpression(x_point, m_host))
+            {
+                g_parse_errors.AddAtPoint(548, x_point);
+                return kZVParseStatusError;
+            }
+        }
+    }
+    if (ZVCommandTakeWord(x_point, "without"))
+    {
+        if (!ZVCommandTakeWord(x_point, "verification"))
+        {
+            g_parse_errors.AddAtPoint(541, x_point);
+            return kZVParseStatusError;
+        }
+        m_verify = false;
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVSecureSocket::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    ZVAutoRelease<ZVNameRef> t_socket;
+    ZVAutoRelease<ZVStringRef> t_host;
+    if (!x_context.EvalExprAsName(m_socket, 805, t_socket.Out()) ||
+        !x_context.EvalOptionalExprAsString(m_host, 808, t_host.Out()))
+        return;
+    ZVNetworkExecSecureSocket(x_context, t_socket.Get(), m_verify, t_host.Get());
+}

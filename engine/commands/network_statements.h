@@ -79,3 +79,18 @@ class ZVLoadUrl : public ZVStatement
     ZVExpression *m_message = nullptr;
     ZVExpression *m_resource_path = nullptr;
 };
+
+// secure socket s [with verification [for host h]] [without verification]
+class ZVSecureSocket : public ZVStatement
+{
+  public:
+    ZVSecureSocket() = default;
+    ~ZVSecureSocket() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    ZVExpression *m_socket = nullptr;
+    ZVExpression *m_host = nullptr;
+    bool m_verify = true;
+};

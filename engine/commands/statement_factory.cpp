@@ -287,6 +287,8 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVAccept();
     case kZVCommandIdPost:
         return new (std::nothrow) ZVPost();
+    case kZVCommandIdSecure:
+        return new (std::nothrow) ZVSecureSocket();
     case kZVCommandIdLoad:
     case kZVCommandIdUnload:
         return new (std::nothrow) ZVLoadUrl(p_command == kZVCommandIdUnload);

@@ -161,6 +161,18 @@ void ZVNetworkExecOpenSecureSocket(ZVExecContext &x_context, ZVNameRef p_name, Z
     ZVSocketOpenSecure(x_context, p_name, p_from, p_message, p_verify, p_host);
 }
 
+void ZVNetworkExecSecureSocket(ZVExecContext &x_context, ZVNameRef p_socket, bool p_verify, ZVStringRef p_host)
+{
+    ZVSocket *t_socket = ZVOpenSocketsFind(p_socket);
+    if (t_socket == nullptr)
+    {
+        x_context.SetResultNativeString("socket is not open");
+        return;
+    }
+    t_socket->Secure(p_verify, p_host);
+    x_context.ClearResult();
+}
+
 void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message)
 {
     x_context.ClearResult();

@@ -12,6 +12,8 @@ void ZVNetworkExecOpenSocket(ZVExecContext &x_context, ZVNameRef p_name, ZVStrin
 // open secure socket name [from address] [with message m] [with | without verification] [for host h]
 void ZVNetworkExecOpenSecureSocket(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from,
                                    ZVNameRef p_message, bool p_verify, ZVStringRef p_host);
+// secure socket s: TLS from here on over an open connection, verifying the peer when asked.
+void ZVNetworkExecSecureSocket(ZVExecContext &x_context, ZVNameRef p_socket, bool p_verify, ZVStringRef p_host);
 // accept connections on port p with message m; "it" becomes the listener's name (its port).
 void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
 // A count read when p_terminator is null; a blocking read without a message ("it" gets the data).

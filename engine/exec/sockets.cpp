@@ -1069,21 +1069,44 @@ ZVSocket *ZVSocketOpen(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p
     return s_sockets.back().get();
 }
 
-ZVSocket *ZVSocketOpenSecure(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from, ZVNameRef p_message,
-                             bool p_verify, ZVStringRef p_host)
+// The host a certificate is checked against: the given one, else the socket name's host part.
+static std::string TlsHostName(ZVNameRef p_name, ZVStringRef p_host)
 {
-    std::string t_host;
     ZVStringRef t_for = p_host != nullptr && !ZVStringIsEmpty(p_host) ? p_host : ZVNameGetString(p_name);
     char *t_text = nullptr;
     if (!ZVStringConvertToUTF8String(t_for, t_text))
-        return nullptr;
-    t_host = t_text;
+        return std::string();
+    std::string t_host = t_text;
     ZVMemoryDeallocate(t_text);
     size_t t_cut = t_host.find(':');
     if (t_cut == std::string::npos)
         t_cut = t_host.find('|');
     if (t_cut != std::string::npos)
         t_host.resize(t_cut);
+    return t_host;
+}
+
+void ZVSocket::Secure(bool p_verify, ZVStringRef p_host)
+{
+    if (m_secure || m_listening || m_handle < 0)
+        return;
+    m_secure = true;
+    m_verify = p_verify;
+    m_tls_host = TlsHostName(m_name, p_host);
+    if (m_tcp_connected || m_connected)
+    {
+        // What is already buffered arrived in plain text and stays as it is; all later traffic is TLS.
+        m_tcp_connected = true;
+        m_connected = false;
+        if (StartTls())
+            HandshakeStep();
+    }
+}
+
+ZVSocket *ZVSocketOpenSecure(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from, ZVNameRef p_message,
+                             bool p_verify, ZVStringRef p_host)
+{
+    std::string t_host = TlsHostName(p_name, p_host);
     ZVSocket *t_socket = ZVSocketOpen(x_context, p_name, p_from, p_message);
     if (t_socket != nullptr)
     {

@@ -96,6 +96,9 @@ class ZVSocket
                      ZVNameRef p_message, ZVDataRef &r_data);
     void PerformWrite(ZVExecContext &x_context, std::string &&p_bytes, ZVNameRef p_message);
 
+    // The secure command: TLS over this connection from now on (its handshake starts at once when the
+    // connection is made, else once it is).
+    void Secure(bool p_verify, ZVStringRef p_host);
     // TLS: started once the connection is made; reads and writes wait for the handshake.
     bool StartTls();
     void HandshakeStep();

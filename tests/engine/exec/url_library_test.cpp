@@ -41,7 +41,8 @@ end getURLStatus
 on loadURL pUrl, pMessage
   global gCache
   get url pUrl
-  put it into gCache[pUrl]
+  put it into gCache["data"]
+  put pUrl into gCache["url"]
   put pMessage into gCache["message"]
 end loadURL
 
@@ -53,7 +54,7 @@ end unloadURL
 on getCachedURLs
   global gCache
   if gCache is empty then return empty
-  return line 1 of the keys of gCache & "|" & gCache["message"]
+  return gCache["url"] & "|" & gCache["message"]
 end getCachedURLs
 
 command httpRequest pMethod, pUrl, pBody
@@ -298,6 +299,23 @@ TEST_F(TlsUrlTest, VerifiesTheServerAgainstTheGivenAuthorities)
     EXPECT_EQ(Global("gS"), "cached\n|host name mismatch: the certificate is not for 127.0.0.1");
     EXPECT_EQ(Global("gT"), "|certificate verify failed: unable to get local issuer certificate\n"
                             "Error loading CA file and/or directory " + m_dir + "/none.pem");
+}
+
+TEST_F(TlsUrlTest, SecuresAPlainConnection)
+{
+    std::string t_host = "\"localhost:" + std::to_string(m_port) + "\"";
+    ASSERT_EQ(Run("set the sslCertificates to \"" + m_dir + "\"\n"
+                  "open socket " + t_host + "\n"
+                  "secure socket " + t_host + " with verification\n"
+                  "put the result into gS\n"
+                  "write \"GET /page.txt HTTP/1.0\" & crlf & crlf to socket " + t_host + "\n"
+                  "read from socket " + t_host + " until numToChar(4)\n"
+                  "put (\"secret page\" is in it) && the result into gR\n"
+                  "set the sslCertificates to empty\n"),
+              kZVExecStatusNormal);
+    // A folder of certificates: its ".pem" files are the authorities (ca.pem among them).
+    EXPECT_EQ(Global("gS"), "");
+    EXPECT_EQ(Global("gR"), "true eof");
 }
 
 } // namespace
