@@ -81,22 +81,24 @@ struct Lookup
     void *context;
     bool sync;
     bool done;
-    bool abandoned;
+    // Set by the main thread when a waiting caller gave up; read by the worker when its push is refused.
+    std::atomic<bool> abandoned;
 };
 
-void Complete(void *p_context)
+// On the main thread; cancelled at shut-down, when nobody waits for the answer any more.
+void Complete(void *p_context, bool p_cancelled)
 {
     Lookup *t_lookup = static_cast<Lookup *>(p_context);
     s_in_flight.fetch_sub(1);
     if (t_lookup->sync)
     {
-        if (t_lookup->abandoned)
+        if (t_lookup->abandoned || p_cancelled)
             delete t_lookup;
         else
             t_lookup->done = true;
         return;
     }
-    if (t_lookup->callback != nullptr)
+    if (!p_cancelled && t_lookup->callback != nullptr)
         t_lookup->callback(t_lookup->context, t_lookup->ok, t_lookup->addresses);
     delete t_lookup;
 }
@@ -130,10 +132,10 @@ void Work(Lookup *p_lookup)
         p_lookup->ok = p_lookup->ok && !p_lookup->addresses.empty();
     }
     // A refused push means the engine is shutting down: nobody waits for the answer any more.
-    if (!ZVNotifyPush(Complete, p_lookup, false, false))
+    if (!ZVNotifyPush(reinterpret_cast<void (*)()>(Complete), p_lookup, false, false, true))
     {
         s_in_flight.fetch_sub(1);
-        if (!p_lookup->sync)
+        if (!p_lookup->sync || p_lookup->abandoned)
             delete p_lookup;
     }
 }
@@ -174,15 +176,23 @@ bool RunSync(Lookup *p_lookup, bool &r_aborted)
         delete p_lookup;
         return false;
     }
-    while (!p_lookup->done)
-        if (WaitForCompletion())
+    // The abort key is looked at before every pass and stops the wait even when the answer came in the same
+    // pass: the user asked to stop.
+    for (;;)
+    {
+        bool t_abort = g_engine.screen != nullptr && g_engine.screen->CheckAbortKey();
+        if (!t_abort && p_lookup->done)
+            break;
+        if (t_abort || WaitForCompletion())
         {
-            if (p_lookup->done)
-                break;
-            p_lookup->abandoned = true;
             r_aborted = true;
+            if (p_lookup->done)
+                delete p_lookup;
+            else
+                p_lookup->abandoned = true;
             return false;
         }
+    }
     return true;
 }
 
@@ -247,7 +257,7 @@ bool ZVNetworkLookupName(const std::string &p_host, ZVNetworkLookupCallback p_ca
 {
     if (p_host.empty())
         return false;
-    Lookup *t_lookup = new (std::nothrow) Lookup{p_host, 0, false, false, {}, p_callback, p_context, false, false, false};
+    Lookup *t_lookup = new (std::nothrow) Lookup{p_host, 0, false, false, {}, p_callback, p_context, false, false, {false}};
     if (t_lookup == nullptr)
         return false;
     if (!Start(t_lookup))
@@ -271,7 +281,7 @@ bool ZVNetworkLookupNameSync(const std::string &p_host, std::vector<uint32_t> &r
         r_addresses.push_back(t_address);
         return true;
     }
-    Lookup *t_lookup = new (std::nothrow) Lookup{p_host, 0, false, false, {}, nullptr, nullptr, true, false, false};
+    Lookup *t_lookup = new (std::nothrow) Lookup{p_host, 0, false, false, {}, nullptr, nullptr, true, false, {false}};
     if (t_lookup == nullptr || !RunSync(t_lookup, r_aborted))
         return false;
     bool t_ok = t_lookup->ok;
@@ -282,7 +292,7 @@ bool ZVNetworkLookupNameSync(const std::string &p_host, std::vector<uint32_t> &r
 
 bool ZVNetworkLookupAddressSync(uint32_t p_address, std::string &r_host, bool &r_aborted)
 {
-    Lookup *t_lookup = new (std::nothrow) Lookup{{}, p_address, true, false, {}, nullptr, nullptr, true, false, false};
+    Lookup *t_lookup = new (std::nothrow) Lookup{{}, p_address, true, false, {}, nullptr, nullptr, true, false, {false}};
     if (t_lookup == nullptr || !RunSync(t_lookup, r_aborted))
         return false;
     bool t_ok = t_lookup->ok;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/exec/sockets.h"
+#include "engine/exec/network_names.h"
 #include "tests/engine/commands/script_fixture.h"
 
 namespace
@@ -239,6 +240,32 @@ TEST_F(SocketsTest, AnUnansweredQueuedReadTimesOutEveryIntervalAndStaysOpen)
                   "on socketTimeout pSocket\n  global gR\n  add 1 to gR\nend socketTimeout\n"),
               kZVExecStatusNormal);
     EXPECT_EQ(Global("gR"), "true true");
+}
+
+// A screen whose abort key is pressed once, while the first name look-up runs.
+class AbortingScreen : public ZVScreen
+{
+  public:
+    bool CheckAbortKey() override
+    {
+        if (m_pressed || ZVNetworkLookupsInFlight() == 0)
+            return false;
+        m_pressed = true;
+        return true;
+    }
+
+  private:
+    bool m_pressed = false;
+};
+
+TEST_F(SocketsTest, AWaitingLookUpStopsAtTheAbortKey)
+{
+    delete g_engine.screen;
+    g_engine.screen = new AbortingScreen();
+    ASSERT_EQ(Run("put \"[\" & hostNameToAddress(\"localhost\") & \"] \" & the result into gR\n"
+                  "put \"|\" & (\"127.0.0.1\" is among the lines of hostNameToAddress(\"localhost\")) after gR\n"),
+              kZVExecStatusNormal);
+    EXPECT_EQ(Global("gR"), "[] interrupted|true");
 }
 
 TEST_F(SocketsTest, NamesAndRefusals)
