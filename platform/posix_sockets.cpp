@@ -176,6 +176,87 @@ long ZVSocketSend(int p_fd, const void *p_bytes, size_t p_size, bool &r_would_bl
     return -1;
 }
 
+bool ZVSocketCreateDatagram(bool p_broadcast, int &r_fd)
+{
+    r_fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (r_fd < 0)
+        return false;
+    int t_flag = p_broadcast ? 1 : 0;
+    setsockopt(r_fd, SOL_SOCKET, SO_BROADCAST, &t_flag, sizeof(t_flag));
+    if (!MakeNonBlocking(r_fd))
+    {
+        close(r_fd);
+        r_fd = -1;
+        return false;
+    }
+    return true;
+}
+
+bool ZVSocketBindDatagram(uint32_t p_address, uint16_t p_port, int &r_fd, uint16_t &r_port, int &r_error)
+{
+    r_error = 0;
+    if (!ZVSocketCreateDatagram(false, r_fd))
+    {
+        r_error = errno;
+        return false;
+    }
+    int t_one = 1;
+    setsockopt(r_fd, SOL_SOCKET, SO_REUSEADDR, &t_one, sizeof(t_one));
+    sockaddr_in t_in = ToSystem(ZVSocketAddress{p_address, p_port});
+    sockaddr_in t_bound{};
+    socklen_t t_length = sizeof(t_bound);
+    if (bind(r_fd, reinterpret_cast<sockaddr *>(&t_in), sizeof(t_in)) != 0 ||
+        getsockname(r_fd, reinterpret_cast<sockaddr *>(&t_bound), &t_length) != 0)
+    {
+        r_error = errno;
+        close(r_fd);
+        r_fd = -1;
+        return false;
+    }
+    r_port = ntohs(t_bound.sin_port);
+    return true;
+}
+
+long ZVSocketReceiveFrom(int p_fd, void *r_buffer, size_t p_size, ZVSocketAddress &r_from, bool &r_would_block,
+                         int &r_error)
+{
+    r_would_block = false;
+    r_error = 0;
+    sockaddr_in t_in{};
+    socklen_t t_length = sizeof(t_in);
+    ssize_t t_count;
+    do
+        t_count = recvfrom(p_fd, r_buffer, p_size, 0, reinterpret_cast<sockaddr *>(&t_in), &t_length);
+    while (t_count < 0 && errno == EINTR);
+    if (t_count >= 0)
+    {
+        r_from = FromSystem(t_in);
+        return long(t_count);
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK)
+    {
+        r_would_block = true;
+        return 0;
+    }
+    r_error = errno;
+    return -1;
+}
+
+bool ZVSocketSendTo(int p_fd, const void *p_bytes, size_t p_size, const ZVSocketAddress *p_to, int &r_error)
+{
+    sockaddr_in t_in{};
+    if (p_to != nullptr)
+        t_in = ToSystem(*p_to);
+    ssize_t t_count;
+    do
+        t_count = p_to != nullptr ? sendto(p_fd, p_bytes, p_size, MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&t_in),
+                                           sizeof(t_in))
+                                  : send(p_fd, p_bytes, p_size, MSG_NOSIGNAL);
+    while (t_count < 0 && errno == EINTR);
+    r_error = t_count < 0 ? errno : 0;
+    return t_count == ssize_t(p_size);
+}
+
 void ZVSocketCloseDescriptor(int p_fd)
 {
     if (p_fd >= 0)

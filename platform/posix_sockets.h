@@ -28,6 +28,13 @@ bool ZVSocketAcceptFrom(int p_listener, int &r_fd, ZVSocketAddress &r_peer);
 // orderly close (reads), -1 on failure with r_error.
 long ZVSocketReceive(int p_fd, void *r_buffer, size_t p_size, bool &r_would_block, int &r_error);
 long ZVSocketSend(int p_fd, const void *p_bytes, size_t p_size, bool &r_would_block, int &r_error);
+// Datagram sockets: one datagram per receive (with its sender), one per send (to the given address, or to
+// the connected peer when p_to is null).
+bool ZVSocketCreateDatagram(bool p_broadcast, int &r_fd);
+bool ZVSocketBindDatagram(uint32_t p_address, uint16_t p_port, int &r_fd, uint16_t &r_port, int &r_error);
+long ZVSocketReceiveFrom(int p_fd, void *r_buffer, size_t p_size, ZVSocketAddress &r_from, bool &r_would_block,
+                         int &r_error);
+bool ZVSocketSendTo(int p_fd, const void *p_bytes, size_t p_size, const ZVSocketAddress *p_to, int &r_error);
 void ZVSocketCloseDescriptor(int p_fd);
 bool ZVSocketGetLocal(int p_fd, ZVSocketAddress &r_address);
 bool ZVSocketGetPeer(int p_fd, ZVSocketAddress &r_address);

@@ -90,7 +90,7 @@ void ZVAccept::Exec(ZVExecContext &x_context)
     }
     if (m_datagram)
     {
-        ZVFunctionBodyUnavailable(x_context, "ZVNetworkExecAcceptDatagramConnectionsOnPort");
+        ZVNetworkExecAcceptDatagramConnectionsOnPort(x_context, uint16_t(t_port), t_message.Get());
         return;
     }
     ZVNetworkExecAcceptConnectionsOnPort(x_context, uint16_t(t_port), t_message.Get());

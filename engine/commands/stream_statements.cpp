@@ -401,19 +401,15 @@ void ZVOpenStream::Exec(ZVExecContext &x_context)
         break;
     case kZVStreamKindSocket:
     {
-        if (m_datagram)
-        {
-            // Datagram sockets are not built on this host yet.
-            ZVFunctionBodyUnavailable(x_context, "ZVNetworkExecOpenDatagramSocket");
-            break;
-        }
         ZVAutoRelease<ZVStringRef> t_from, t_host;
         ZVAutoRelease<ZVNameRef> t_message;
         if (!x_context.EvalOptionalExprAsString(m_from_address, kZVExecErrorOpenName, t_from.Out()) ||
             !x_context.EvalOptionalExprAsName(m_message, kZVExecErrorOpenName, t_message.Out()) ||
             !x_context.EvalOptionalExprAsString(m_host, kZVExecErrorOpenName, t_host.Out()))
             return;
-        if (m_secure)
+        if (m_datagram)
+            ZVNetworkExecOpenDatagramSocket(x_context, t_name.Get(), t_message.Get());
+        else if (m_secure)
             ZVNetworkExecOpenSecureSocket(x_context, t_name.Get(), t_from.Get(), t_message.Get(), m_verify,
                                           t_host.Get());
         else

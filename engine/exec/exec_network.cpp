@@ -173,6 +173,30 @@ void ZVNetworkExecSecureSocket(ZVExecContext &x_context, ZVNameRef p_socket, boo
     x_context.ClearResult();
 }
 
+void ZVNetworkExecOpenDatagramSocket(ZVExecContext &x_context, ZVNameRef p_name, ZVNameRef p_message)
+{
+    if (!x_context.CheckNetworkAccess())
+        return;
+    if (ZVOpenSocketsFind(p_name) != nullptr)
+    {
+        x_context.SetResultNativeString("socket is already open");
+        return;
+    }
+    x_context.ClearResult();
+    ZVSocketOpenDatagram(x_context, p_name, p_message);
+}
+
+void ZVNetworkExecAcceptDatagramConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message)
+{
+    x_context.ClearResult();
+    x_context.SetItToEmpty();
+    if (!x_context.CheckNetworkAccess())
+        return;
+    ZVSocket *t_socket = ZVSocketListenDatagram(x_context, p_port, p_message);
+    if (t_socket != nullptr)
+        x_context.SetIt(ZVNameGetString(t_socket->GetName()));
+}
+
 void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message)
 {
     x_context.ClearResult();
@@ -193,6 +217,12 @@ void ZVNetworkExecReadFromSocket(ZVExecContext &x_context, ZVNameRef p_name, uin
         x_context.SetResultNativeString("socket is not open");
         return;
     }
+    // A datagram socket has no stream to read: only its message can be changed.
+    if (ZVSocketIsDatagram(t_socket) && p_message == nullptr)
+    {
+        x_context.Throw(779);
+        return;
+    }
     x_context.ClearResult();
     std::string t_terminator;
     if (p_terminator != nullptr && !ToBytes(p_terminator, t_terminator))
@@ -203,7 +233,7 @@ void ZVNetworkExecReadFromSocket(ZVExecContext &x_context, ZVNameRef p_name, uin
     ZVAutoRelease<ZVDataRef> t_data;
     t_socket->PerformRead(x_context, p_count, p_terminator != nullptr ? &t_terminator : nullptr, p_message,
                           t_data.Out());
-    if (p_message == nullptr)
+    if (p_message == nullptr && !ZVSocketIsDatagram(t_socket))
         x_context.SetIt(t_data.Get() != nullptr ? ZVValueRef(t_data.Get()) : ZVValueRef(kZVEmptyData));
 }
 

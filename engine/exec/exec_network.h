@@ -14,6 +14,10 @@ void ZVNetworkExecOpenSecureSocket(ZVExecContext &x_context, ZVNameRef p_name, Z
                                    ZVNameRef p_message, bool p_verify, ZVStringRef p_host);
 // secure socket s: TLS from here on over an open connection, verifying the peer when asked.
 void ZVNetworkExecSecureSocket(ZVExecContext &x_context, ZVNameRef p_socket, bool p_verify, ZVStringRef p_host);
+// open datagram socket name [with message m]: datagrams from the peer go to the message.
+void ZVNetworkExecOpenDatagramSocket(ZVExecContext &x_context, ZVNameRef p_name, ZVNameRef p_message);
+// accept datagram connections on port p with message m: every datagram, with a peer socket for its sender.
+void ZVNetworkExecAcceptDatagramConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
 // accept connections on port p with message m; "it" becomes the listener's name (its port).
 void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
 // A count read when p_terminator is null; a blocking read without a message ("it" gets the data).

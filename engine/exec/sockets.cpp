@@ -14,6 +14,7 @@
 #include "engine/exec/tls_names.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_hooks.h"
 #include "engine/objects/socket_services.h"
 #include "engine/runtime/screen.h"
 #include "engine/script/exec_context.h"
@@ -187,6 +188,8 @@ short ZVSocket::PollEvents() const
 {
     if (m_handle < 0 || m_resolve_state == kZVSocketResolveRunning || m_resolve_state == kZVSocketResolveFailed)
         return 0;
+    if (m_datagram)
+        return m_shares_handle || m_closing ? 0 : POLLIN;
     if (m_listening)
         return POLLIN;
     if (m_secure && m_tcp_connected && !m_handshake_done)
@@ -203,6 +206,12 @@ short ZVSocket::PollEvents() const
 
 void ZVSocket::HandleEvents(short p_events)
 {
+    if (m_datagram)
+    {
+        if ((p_events & (POLLIN | POLLERR)) != 0)
+            ReadDatagrams();
+        return;
+    }
     if (m_listening)
     {
         if ((p_events & POLLIN) != 0)
@@ -243,8 +252,71 @@ void ZVSocket::HandleEvents(short p_events)
     }
 }
 
+void ZVSocket::ReadDatagrams()
+{
+    std::string t_datagram(65536, '\0');
+    while (m_handle >= 0)
+    {
+        ZVSocketAddress t_from{0, 0};
+        bool t_would_block;
+        int t_error;
+        long t_count = ZVSocketReceiveFrom(m_handle, t_datagram.data(), t_datagram.size(), t_from, t_would_block,
+                                           t_error);
+        if (t_would_block)
+            return;
+        if (t_count < 0)
+        {
+            // A refused datagram (nobody listens at the peer) reports here on a connected socket.
+            SetErrorCode("Error %d on socket", t_error);
+            CloseAndNotify();
+            return;
+        }
+        if (m_message == nullptr || !m_object.IsValid())
+            continue;
+        char t_dotted[16], t_text[40];
+        ZVSocketFormatAddress(t_from.address, t_dotted);
+        snprintf(t_text, sizeof(t_text), "%s:%u", t_dotted, unsigned(t_from.port));
+        ZVAutoRelease<ZVNameRef> t_peer(FixedName(t_text));
+        ZVAutoRelease<ZVDataRef> t_data;
+        if (t_peer.Get() == nullptr ||
+            !ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>(t_datagram.data()), uint32_t(t_count), t_data.Out()))
+            continue;
+        if (m_listening)
+        {
+            bool t_known = false;
+            for (auto &t_socket : s_sockets)
+                t_known = t_known || ZVNameIsEqualToCaseless(t_socket->GetName(), t_peer.Get());
+            if (!t_known)
+            {
+                auto t_socket = std::make_unique<ZVSocket>(t_peer.Get(), m_object.Get(), nullptr);
+                t_socket->m_datagram = true;
+                t_socket->m_shares_handle = true;
+                t_socket->m_peer_address = t_from;
+                t_socket->m_handle = m_handle;
+                t_socket->m_connected = true;
+                t_socket->m_tcp_connected = true;
+                s_sockets.push_back(std::move(t_socket));
+            }
+        }
+        if (g_engine.screen != nullptr)
+        {
+            ZVValueRef t_values[3] = {t_peer.Get(), t_data.Get(), m_name};
+            ZVParameter *t_chain = nullptr;
+            uint32_t t_id;
+            if (ZVParameterChainCreateWithValues(t_values, 3, t_chain) &&
+                !g_engine.screen->AddPendingMessage(m_object.Get(), m_message, ZVSystemGetTime(), t_chain, t_id))
+                ZVParameterChainDelete(t_chain);
+        }
+    }
+}
+
 void ZVSocket::ReadFromNetwork()
 {
+    if (m_datagram)
+    {
+        ReadDatagrams();
+        return;
+    }
     if (m_listening)
     {
         Accept();
@@ -467,8 +539,14 @@ void ZVSocket::Close()
         t_tls->ctx_free(m_tls_context);
         m_tls_context = nullptr;
     }
-    if (m_handle >= 0)
+    if (m_handle >= 0 && !m_shares_handle)
+    {
         ZVSocketCloseDescriptor(m_handle);
+        // Peers sharing the handle lose it with their listener.
+        for (auto &t_socket : s_sockets)
+            if (t_socket != nullptr && t_socket->m_shares_handle && t_socket->m_handle == m_handle)
+                t_socket->m_handle = -1;
+    }
     m_handle = -1;
 }
 
@@ -781,6 +859,17 @@ void ZVSocket::PerformRead(ZVExecContext &x_context, uint32_t p_count, const std
                            ZVNameRef p_message, ZVDataRef &r_data)
 {
     r_data = nullptr;
+    if (m_datagram)
+    {
+        // A datagram socket is not read: its datagrams go to the message given here, from now on.
+        if (p_message != nullptr)
+        {
+            ZVValueRelease(m_message);
+            m_message = static_cast<ZVNameRef>(ZVValueRetain(p_message));
+            m_object = x_context.GetObject();
+        }
+        return;
+    }
     if (m_listening)
     {
         x_context.SetResultNativeString("can't read from this socket");
@@ -874,6 +963,19 @@ void ZVSocket::PerformRead(ZVExecContext &x_context, uint32_t p_count, const std
 
 void ZVSocket::PerformWrite(ZVExecContext &x_context, std::string &&p_bytes, ZVNameRef p_message)
 {
+    if (m_datagram)
+    {
+        int t_error;
+        if (m_handle < 0 || m_listening ||
+            !ZVSocketSendTo(m_handle, p_bytes.data(), p_bytes.size(), m_shares_handle ? &m_peer_address : nullptr,
+                            t_error))
+        {
+            x_context.SetResultNativeString("error sending datagram");
+            return;
+        }
+        Post(x_context.GetObject(), p_message, m_name, nullptr);
+        return;
+    }
     if (m_handle < 0 || m_closing)
     {
         x_context.SetResultNativeString("socket closed");
@@ -985,6 +1087,8 @@ double ZVOpenSocketsCheckTimeouts(double p_now)
     {
         if (s_sockets[i]->IsRemovable())
         {
+            // Destroyed once the table is whole again: closing looks through the table.
+            std::unique_ptr<ZVSocket> t_removed = std::move(s_sockets[i]);
             s_sockets.erase(s_sockets.begin() + long(i));
             continue;
         }
@@ -1013,7 +1117,9 @@ void ZVOpenSocketsCloseForObject(ZVObject *p_object)
 
 void ZVOpenSocketsCloseAll()
 {
+    std::vector<std::unique_ptr<ZVSocket>> t_all = std::move(s_sockets);
     s_sockets.clear();
+    t_all.clear();
 }
 
 ZVSocket *ZVSocketOpen(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from, ZVNameRef p_message)
@@ -1139,6 +1245,68 @@ ZVSocket *ZVSocketListen(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_
     t_socket->m_tcp_connected = true;
     s_sockets.push_back(std::move(t_socket));
     return s_sockets.back().get();
+}
+
+ZVSocket *ZVSocketOpenDatagram(ZVExecContext &x_context, ZVNameRef p_name, ZVNameRef p_message)
+{
+    ZVSocketAddress t_address{0, 0};
+    const char *t_error = nullptr;
+    if (!ZVNetworkResolveSocketName(ZVNameGetString(p_name), t_address, t_error))
+    {
+        x_context.SetResultNativeString(t_error);
+        return nullptr;
+    }
+    int t_fd;
+    if (!ZVSocketCreateDatagram(false, t_fd))
+    {
+        x_context.SetResultNativeString("can't create socket");
+        return nullptr;
+    }
+    bool t_in_progress;
+    int t_code;
+    if (!ZVSocketConnectTo(t_fd, t_address, t_in_progress, t_code))
+    {
+        ZVSocketCloseDescriptor(t_fd);
+        x_context.SetResultNativeString("can't connect to host");
+        return nullptr;
+    }
+    auto t_socket = std::make_unique<ZVSocket>(p_name, x_context.GetObject(), p_message);
+    t_socket->m_handle = t_fd;
+    t_socket->m_datagram = true;
+    t_socket->m_connected = true;
+    t_socket->m_tcp_connected = true;
+    s_sockets.push_back(std::move(t_socket));
+    return s_sockets.back().get();
+}
+
+ZVSocket *ZVSocketListenDatagram(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message)
+{
+    int t_fd;
+    uint16_t t_port;
+    int t_error;
+    if (!ZVSocketBindDatagram(0, p_port, t_fd, t_port, t_error))
+    {
+        char t_text[40];
+        snprintf(t_text, sizeof(t_text), "Error %d on socket", t_error);
+        x_context.SetResultNativeString(t_text);
+        return nullptr;
+    }
+    char t_text[8];
+    snprintf(t_text, sizeof(t_text), "%u", unsigned(t_port));
+    ZVAutoRelease<ZVNameRef> t_name(FixedName(t_text));
+    auto t_socket = std::make_unique<ZVSocket>(t_name.Get(), x_context.GetObject(), p_message);
+    t_socket->m_handle = t_fd;
+    t_socket->m_datagram = true;
+    t_socket->m_listening = true;
+    t_socket->m_connected = true;
+    t_socket->m_tcp_connected = true;
+    s_sockets.push_back(std::move(t_socket));
+    return s_sockets.back().get();
+}
+
+bool ZVSocketIsDatagram(const ZVSocket *p_socket)
+{
+    return p_socket->m_datagram;
 }
 
 void ZVSocketsInstallSeam()

@@ -114,6 +114,13 @@ class ZVSocket
     struct ssl_ctx_st *m_tls_context = nullptr;
     struct ssl_st *m_tls = nullptr;
 
+    // UDP: every datagram goes to the socket's message; a listener's peers share its handle and send to
+    // the address their name holds.
+    void ReadDatagrams();
+    bool m_datagram = false;
+    bool m_shares_handle = false;
+    ZVSocketAddress m_peer_address{0, 0};
+
     bool m_listening = false;
     bool m_connected = false;
     bool m_closing = false;
@@ -159,6 +166,9 @@ ZVSocket *ZVSocketOpen(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p
 ZVSocket *ZVSocketOpenSecure(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from, ZVNameRef p_message,
                              bool p_verify, ZVStringRef p_host);
 ZVSocket *ZVSocketListen(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
+ZVSocket *ZVSocketOpenDatagram(ZVExecContext &x_context, ZVNameRef p_name, ZVNameRef p_message);
+ZVSocket *ZVSocketListenDatagram(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
+bool ZVSocketIsDatagram(const ZVSocket *p_socket);
 
 // The wait's hooks (the socket seam).
 void ZVSocketsInstallSeam();

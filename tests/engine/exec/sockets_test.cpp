@@ -242,6 +242,37 @@ TEST_F(SocketsTest, AnUnansweredQueuedReadTimesOutEveryIntervalAndStaysOpen)
     EXPECT_EQ(Global("gR"), "true true");
 }
 
+TEST_F(SocketsTest, DatagramsGoToTheMessageWithAPeerSocketPerSender)
+{
+    ASSERT_EQ(Run("accept datagram connections on port 0 with message \"gotDatagram\"\n"
+                  "put it into tPort\n"
+                  "open datagram socket (\"127.0.0.1:\" & tPort) with message \"gotReply\"\n"
+                  "write \"one\" to socket (\"127.0.0.1:\" & tPort)\n"
+                  "write \"two\" to socket (\"127.0.0.1:\" & tPort)\n"
+                  "wait until gS is \"done\" with messages\n"
+                  "put the number of lines of the openSockets into gT\n"
+                  "try\n"
+                  "  read from socket (\"127.0.0.1:\" & tPort) for 3 bytes\n"
+                  "catch tError\n"
+                  "  put \"|\" & item 1 of line 1 of tError after gT\n"
+                  "end try\n",
+                  "on gotDatagram pPeer, pData, pListener\n"
+                  "  global gR\n"
+                  "  put pData & \",\" & (pListener is a number) & \",\" & (pPeer begins with \"127.0.0.1:\") & return after gR\n"
+                  "  write \"re \" & pData to socket pPeer\n"
+                  "end gotDatagram\n"
+                  "on gotReply pPeer, pData\n"
+                  "  global gS, gReplies\n"
+                  "  put pData & return after gReplies\n"
+                  "  if pData is \"re two\" then put \"done\" into gS\n"
+                  "end gotReply\n"),
+              kZVExecStatusNormal);
+    // The two datagrams of one sender make one peer socket beside the listener and the client.
+    EXPECT_EQ(Global("gR"), "one,true,true\ntwo,true,true\n");
+    EXPECT_EQ(Global("gReplies"), "re one\nre two\n");
+    EXPECT_EQ(Global("gT"), "3|779");
+}
+
 // A screen whose abort key is pressed once, while the first name look-up runs.
 class AbortingScreen : public ZVScreen
 {
