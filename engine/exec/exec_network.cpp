@@ -12,6 +12,9 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
 #include "engine/runtime/screen.h"
+#include "engine/script/variable.h"
+
+#include <cctype>
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -431,4 +434,145 @@ void ZVSecuritySetSslCertificates(ZVExecContext &x_context, void *, ZVStringRef 
     }
     ZVSocketsSetCertificates(t_text);
     ZVMemoryDeallocate(t_text);
+}
+
+namespace
+{
+
+std::string s_http_proxy, s_http_headers, s_ftp_host;
+uint16_t s_ftp_port = 80;
+
+bool ToText(ZVExecContext &x_context, ZVStringRef p_value, std::string &r_text)
+{
+    if (ToBytes(p_value, r_text))
+        return true;
+    x_context.SetStatus(kZVExecStatusError);
+    return false;
+}
+
+// The first dotted IPv4 address standing as a word of its own in the text (four numbers up to 255).
+bool FindDottedAddress(const std::string &p_text, uint32_t &r_address)
+{
+    for (size_t t_start = 0; t_start < p_text.size(); t_start++)
+    {
+        if (!isdigit(static_cast<unsigned char>(p_text[t_start])) ||
+            (t_start > 0 && (isalnum(static_cast<unsigned char>(p_text[t_start - 1])) || p_text[t_start - 1] == '.')))
+            continue;
+        size_t t_at = t_start;
+        uint32_t t_address = 0;
+        int t_parts = 0;
+        bool t_ok = true;
+        while (t_ok && t_parts < 4)
+        {
+            size_t t_digits = 0;
+            uint32_t t_part = 0;
+            while (t_at < p_text.size() && isdigit(static_cast<unsigned char>(p_text[t_at])) && t_digits < 4)
+                t_part = t_part * 10 + uint32_t(p_text[t_at++] - '0'), t_digits++;
+            t_ok = t_digits > 0 && t_digits <= 3 && t_part <= 255;
+            t_address = (t_address << 8) | t_part;
+            t_parts++;
+            if (t_ok && t_parts < 4)
+                t_ok = t_at < p_text.size() && p_text[t_at++] == '.';
+        }
+        if (t_ok && (t_at == p_text.size() || !(isalnum(static_cast<unsigned char>(p_text[t_at])) || p_text[t_at] == '.')))
+        {
+            r_address = t_address;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void ZVNetworkGetHttpProxy(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+{
+    SetResultText(x_context, s_http_proxy, r_value);
+}
+
+void ZVNetworkSetHttpProxy(ZVExecContext &x_context, void *, ZVStringRef p_value)
+{
+    ToText(x_context, p_value, s_http_proxy);
+}
+
+void ZVNetworkGetHttpHeaders(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+{
+    SetResultText(x_context, s_http_headers, r_value);
+}
+
+void ZVNetworkSetHttpHeaders(ZVExecContext &x_context, void *, ZVStringRef p_value)
+{
+    ToText(x_context, p_value, s_http_headers);
+}
+
+void ZVNetworkGetFtpProxy(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+{
+    SetResultText(x_context, s_ftp_host.empty() ? std::string() : s_ftp_host + ":" + std::to_string(s_ftp_port),
+                  r_value);
+}
+
+void ZVNetworkSetFtpProxy(ZVExecContext &x_context, void *, ZVStringRef p_value)
+{
+    std::string t_text;
+    if (!ToText(x_context, p_value, t_text))
+        return;
+    size_t t_colon = t_text.find(':');
+    if (t_colon == std::string::npos)
+    {
+        s_ftp_host = t_text;
+        s_ftp_port = 80;
+        return;
+    }
+    s_ftp_host = t_text.substr(0, t_colon);
+    // A port that is not a number up to 65535 leaves the port as it was.
+    std::string t_port = t_text.substr(t_colon + 1);
+    if (!t_port.empty() && t_port.size() <= 5 && t_port.find_first_not_of("0123456789") == std::string::npos &&
+        std::stoul(t_port) <= 65535)
+        s_ftp_port = uint16_t(std::stoul(t_port));
+}
+
+void ZVNetworkGetDefaultNetworkInterface(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+{
+    SetResultText(x_context, ZVSocketsGetDefaultInterfaceText(), r_value);
+}
+
+void ZVNetworkSetDefaultNetworkInterface(ZVExecContext &x_context, void *, ZVStringRef p_value)
+{
+    std::string t_text;
+    if (!ToText(x_context, p_value, t_text))
+        return;
+    uint32_t t_address = 0;
+    if (!t_text.empty() && !FindDottedAddress(t_text, t_address))
+    {
+        x_context.Throw(742, p_value);
+        return;
+    }
+    ZVSocketsSetDefaultInterface(t_text, t_address);
+}
+
+void ZVNetworkGetAllowDatagramBroadcasts(ZVExecContext &, void *, bool &r_value)
+{
+    r_value = ZVSocketsGetAllowBroadcasts();
+}
+
+void ZVNetworkSetAllowDatagramBroadcasts(ZVExecContext &, void *, bool p_value)
+{
+    ZVSocketsSetAllowBroadcasts(p_value);
+}
+
+void ZVNetworkGetUrlResponse(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+{
+    r_value = nullptr;
+    ZVVariable *t_response = ZVEngineGetUrlResultVariable();
+    ZVAutoRelease<ZVValueRef> t_value;
+    if (t_response == nullptr || !t_response->CopyValueRef(t_value.Out()) || t_value.Get() == nullptr)
+    {
+        r_value = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    if (!x_context.ConvertToString(t_value.Get(), r_value))
+    {
+        r_value = nullptr;
+        x_context.SetStatus(kZVExecStatusError);
+    }
 }

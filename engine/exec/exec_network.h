@@ -36,3 +36,17 @@ void ZVNetworkGetNetworkInterfaces(ZVExecContext &x_context, void *, ZVStringRef
 // The sslCertificates property: lines of files or folders of trusted authorities.
 void ZVSecurityGetSslCertificates(ZVExecContext &x_context, void *, ZVStringRef &r_value);
 void ZVSecuritySetSslCertificates(ZVExecContext &x_context, void *, ZVStringRef p_value);
+// The other network settings: httpProxy and httpHeaders (kept for the script library), ftpProxy
+// ("host:port", port 80 when none), defaultNetworkInterface (a dotted IPv4 address, error 742 otherwise;
+// empty clears it), allowDatagramBroadcasts, and the read-only urlResponse.
+void ZVNetworkGetHttpProxy(ZVExecContext &x_context, void *, ZVStringRef &r_value);
+void ZVNetworkSetHttpProxy(ZVExecContext &x_context, void *, ZVStringRef p_value);
+void ZVNetworkGetHttpHeaders(ZVExecContext &x_context, void *, ZVStringRef &r_value);
+void ZVNetworkSetHttpHeaders(ZVExecContext &x_context, void *, ZVStringRef p_value);
+void ZVNetworkGetFtpProxy(ZVExecContext &x_context, void *, ZVStringRef &r_value);
+void ZVNetworkSetFtpProxy(ZVExecContext &x_context, void *, ZVStringRef p_value);
+void ZVNetworkGetDefaultNetworkInterface(ZVExecContext &x_context, void *, ZVStringRef &r_value);
+void ZVNetworkSetDefaultNetworkInterface(ZVExecContext &x_context, void *, ZVStringRef p_value);
+void ZVNetworkGetAllowDatagramBroadcasts(ZVExecContext &x_context, void *, bool &r_value);
+void ZVNetworkSetAllowDatagramBroadcasts(ZVExecContext &x_context, void *, bool p_value);
+void ZVNetworkGetUrlResponse(ZVExecContext &x_context, void *, ZVStringRef &r_value);

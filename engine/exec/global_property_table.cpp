@@ -461,6 +461,9 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(146, kZVPropertyTypeString, nullptr, ZVFilesGetSerialControlString,
            ZV_SETTER(ZVFilesSetSerialControlString)),
     ZV_ROW(155, kZVPropertyTypeBool, nullptr, ZVFilesGetHideConsoleWindows, ZV_SETTER(ZVFilesSetHideConsoleWindows)),
+    ZV_ROW(156, kZVPropertyTypeString, nullptr, ZVNetworkGetFtpProxy, ZV_SETTER(ZVNetworkSetFtpProxy)),
+    ZV_ROW(157, kZVPropertyTypeString, nullptr, ZVNetworkGetHttpHeaders, ZV_SETTER(ZVNetworkSetHttpHeaders)),
+    ZV_ROW(158, kZVPropertyTypeString, nullptr, ZVNetworkGetHttpProxy, ZV_SETTER(ZVNetworkSetHttpProxy)),
     ZV_ROW(160, kZVPropertyTypeUInt32, nullptr, ZVNetworkGetSocketTimeoutInterval,
            ZV_SETTER(ZVNetworkSetSocketTimeoutInterval)),
     ZV_ROW(161, kZVPropertyTypeInt32, nullptr, ZVEngineGetRandomSeed, ZV_SETTER(ZVEngineSetRandomSeed)),
@@ -488,9 +491,12 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(207, kZVPropertyTypeString, nullptr, ZVServerGetEmptyString, ZV_SETTER(ZVServerSetString)),
     ZV_ROW(kZVGlobalPropertyScriptExecutionErrors, kZVPropertyTypeString, nullptr, GetEmptyString, nullptr),
     ZV_ROW(kZVGlobalPropertyScriptParsingErrors, kZVPropertyTypeString, nullptr, GetEmptyString, nullptr),
+    ZV_ROW(210, kZVPropertyTypeString, nullptr, ZVNetworkGetDefaultNetworkInterface,
+           ZV_SETTER(ZVNetworkSetDefaultNetworkInterface)),
     ZV_ROW(kZVGlobalPropertyAddress, kZVPropertyTypeString, nullptr, GetAddress, nullptr),
     ZV_ROW(kZVGlobalPropertyStacksInUse, kZVPropertyTypeString, nullptr, GetStacksInUse, nullptr),
     ZV_ROW(215, kZVPropertyTypeString, nullptr, ZVNetworkGetNetworkInterfaces, nullptr),
+    ZV_ROW(619, kZVPropertyTypeString, nullptr, ZVNetworkGetUrlResponse, nullptr),
     ZV_ROW(kZVGlobalPropertySecurityPermissions, kZVPropertyTypeSet, &kZVEngineSecurityCategoriesTypeInfo,
            GetSecurityPermissions, ZV_SETTER(SetSecurityPermissions)),
     ZV_ROW(kZVGlobalPropertySecurityCategories, kZVPropertyTypeSet, &kZVEngineSecurityCategoriesTypeInfo,
@@ -499,6 +505,8 @@ static const ZVPropertyInfo s_global_rows[] = {
      ZVPropertyAccessorOf(SetStackLimit), true, false, 0},
     {kZVGlobalPropertyStackLimit, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectiveStackLimit),
      nullptr, true, false, 0},
+    ZV_ROW(633, kZVPropertyTypeBool, nullptr, ZVNetworkGetAllowDatagramBroadcasts,
+           ZV_SETTER(ZVNetworkSetAllowDatagramBroadcasts)),
 };
 
 #undef ZV_ROW

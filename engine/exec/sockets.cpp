@@ -29,6 +29,9 @@ namespace
 std::vector<std::unique_ptr<ZVSocket>> s_sockets;
 double s_timeout_interval = 10.0;
 std::string s_certificates;
+std::string s_interface_text;
+uint32_t s_interface_address = 0;
+bool s_allow_broadcasts = false;
 // The biggest single receive: a larger buffered backlog is read in several passes.
 constexpr size_t kReadChunk = 65536;
 
@@ -822,13 +825,19 @@ void ZVSocket::Connect(const ZVSocketAddress &p_to)
             CloseAndNotify();
             return;
         }
-        t_local = ZVSocketAddress{t_addresses.empty() ? 0 : t_addresses[0], t_port};
+        t_local = ZVSocketAddress{t_addresses.empty() ? s_interface_address : t_addresses[0], t_port};
         if (!ZVSocketBindTo(m_handle, t_local, t_error))
         {
             m_error = "can't bind to local host and port";
             CloseAndNotify();
             return;
         }
+    }
+    else if (s_interface_address != 0 && !ZVSocketBindTo(m_handle, ZVSocketAddress{s_interface_address, 0}, t_error))
+    {
+        m_error = "can't bind to local host and port";
+        CloseAndNotify();
+        return;
     }
     bool t_in_progress;
     if (!ZVSocketConnectTo(m_handle, p_to, t_in_progress, t_error))
@@ -1060,6 +1069,27 @@ void ZVSocketsSetCertificates(const std::string &p_lines)
     s_certificates = p_lines;
 }
 
+const std::string &ZVSocketsGetDefaultInterfaceText()
+{
+    return s_interface_text;
+}
+
+void ZVSocketsSetDefaultInterface(const std::string &p_text, uint32_t p_address)
+{
+    s_interface_text = p_text;
+    s_interface_address = p_text.empty() ? 0 : p_address;
+}
+
+bool ZVSocketsGetAllowBroadcasts()
+{
+    return s_allow_broadcasts;
+}
+
+void ZVSocketsSetAllowBroadcasts(bool p_allow)
+{
+    s_allow_broadcasts = p_allow;
+}
+
 double ZVSocketsGetTimeoutInterval()
 {
     return s_timeout_interval;
@@ -1228,7 +1258,7 @@ ZVSocket *ZVSocketListen(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_
     int t_fd;
     uint16_t t_port;
     int t_error;
-    if (!ZVSocketListenOn(0, p_port, t_fd, t_port, t_error))
+    if (!ZVSocketListenOn(s_interface_address, p_port, t_fd, t_port, t_error))
     {
         char t_text[40];
         snprintf(t_text, sizeof(t_text), "Error %d on socket", t_error);
@@ -1257,7 +1287,7 @@ ZVSocket *ZVSocketOpenDatagram(ZVExecContext &x_context, ZVNameRef p_name, ZVNam
         return nullptr;
     }
     int t_fd;
-    if (!ZVSocketCreateDatagram(false, t_fd))
+    if (!ZVSocketCreateDatagram(s_allow_broadcasts, t_fd))
     {
         x_context.SetResultNativeString("can't create socket");
         return nullptr;
@@ -1284,7 +1314,7 @@ ZVSocket *ZVSocketListenDatagram(ZVExecContext &x_context, uint16_t p_port, ZVNa
     int t_fd;
     uint16_t t_port;
     int t_error;
-    if (!ZVSocketBindDatagram(0, p_port, t_fd, t_port, t_error))
+    if (!ZVSocketBindDatagram(s_interface_address, p_port, t_fd, t_port, t_error))
     {
         char t_text[40];
         snprintf(t_text, sizeof(t_text), "Error %d on socket", t_error);

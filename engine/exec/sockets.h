@@ -150,6 +150,13 @@ void ZVSocketsSetCertificates(const std::string &p_lines);
 double ZVSocketsGetTimeoutInterval();
 void ZVSocketsSetTimeoutInterval(double p_seconds);
 
+// The default network interface (the text as set, its address; empty for none) and the broadcast option
+// of new datagram sockets.
+const std::string &ZVSocketsGetDefaultInterfaceText();
+void ZVSocketsSetDefaultInterface(const std::string &p_text, uint32_t p_address);
+bool ZVSocketsGetAllowBroadcasts();
+void ZVSocketsSetAllowBroadcasts(bool p_allow);
+
 // The table.
 uint32_t ZVOpenSocketsCount();
 ZVSocket *ZVOpenSocketsGet(uint32_t p_index);
