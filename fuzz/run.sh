@@ -95,6 +95,15 @@ sys.stdout.write(p + "on deep\n" + l + o * 20000 + m + c * 20000 + "\nend deep\n
       # The target writes its own seeds: arrays encoded by the engine's writers.
       ARRAY_FUZZ_SEED_DIR="$corpus" "$build/fuzz/$(basename "$corpus")" -runs=0 "$corpus" >/dev/null 2>&1
       ;;
+    *network_input*)
+      # Mode byte, then: a socket name, cipher text, a PEM key, certificate names and a host.
+      printf '\000127.0.0.1:8080|id' >"$corpus/host-port"
+      printf '\000example.com:https' >"$corpus/service"
+      printf '\001Salted__12345678abcdefghabcdefgh' >"$corpus/salted"
+      printf '\001Salted__1234' >"$corpus/short-salt"
+      printf '\002-----BEGIN PUBLIC KEY-----\nMFwwDQYJKoZIhvcNAQEBBQADSwAwSAJBAL\n-----END PUBLIC KEY-----\n' >"$corpus/pem"
+      printf '\003*.example.com\nexample.com\nwww.example.com' >"$corpus/names"
+      ;;
     *) printf 'x' >"$corpus/x" ;;
   esac
 }

@@ -411,6 +411,16 @@ bool ZVPosixSystem::Poll(double p_seconds, int p_fd)
     return t_ready > 0;
 }
 
+bool ZVPosixSystem::PollSet(double p_seconds, pollfd *x_set, uint32_t p_count)
+{
+    int t_timeout = p_seconds <= 0 ? 0 : p_seconds >= 2147483.0 ? INT32_MAX : int(std::ceil(p_seconds * 1000.0));
+    int t_ready;
+    do
+        t_ready = poll(x_set, nfds_t(p_count), t_timeout);
+    while (t_ready < 0 && errno == EINTR);
+    return t_ready > 0;
+}
+
 void ZVPosixSystem::LaunchDocument(ZVStringRef p_document, const char *&r_result)
 {
     ZVPosixCString t_document(p_document);

@@ -68,6 +68,7 @@ class ZVPosixSystem : public ZVSystemInterface
     void KillProcess(int32_t p_pid, int32_t p_signal) override;
     void KillAllProcesses() override;
     bool Poll(double p_seconds, int p_fd) override;
+    bool PollSet(double p_seconds, struct pollfd *x_set, uint32_t p_count) override;
     bool IsInteractiveConsole(int p_fd) override;
     int GetErrno() override;
     void SetErrno(int p_errno) override;

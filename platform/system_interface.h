@@ -168,6 +168,9 @@ class ZVSystemInterface
     virtual void KillAllProcesses() = 0;
     // Waits at most the seconds for activity on the descriptor (-1 for none); true when there was some.
     virtual bool Poll(double p_seconds, int p_fd) = 0;
+    // Waits at most the seconds for any entry of the set (poll entries: descriptor, events asked, events
+    // seen); true when one is ready. Interrupted waits restart with what is left of the time.
+    virtual bool PollSet(double p_seconds, struct pollfd *x_set, uint32_t p_count) = 0;
     virtual bool IsInteractiveConsole(int p_fd) = 0;
     virtual int GetErrno() = 0;
     virtual void SetErrno(int p_errno) = 0;

@@ -12,6 +12,7 @@
 #include "engine/commands/exit_statements.h"
 #include "engine/commands/if_statement.h"
 #include "engine/commands/navigation_statements.h"
+#include "engine/commands/network_statements.h"
 #include "engine/commands/messaging_statements.h"
 #include "engine/commands/repeat_statement.h"
 #include "engine/commands/return_statement.h"
@@ -267,10 +268,6 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
     case kZVCommandIdLibrary:
     case kZVCommandIdStart:
         return new (std::nothrow) ZVStart(p_command == kZVCommandIdLibrary);
-    case kZVCommandIdLoad:
-        return new (std::nothrow) ZVLoadExtension();
-    case kZVCommandIdUnload:
-        return new (std::nothrow) ZVUnloadExtension();
     case kZVCommandIdLog:
         return new (std::nothrow) ZVLog();
     case kZVCommandIdQuit:
@@ -287,6 +284,18 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVStop();
     case kZVCommandIdWait:
         return new (std::nothrow) ZVWait();
+    case kZVCommandIdAccept:
+        return new (std::nothrow) ZVAccept();
+    case kZVCommandIdPost:
+        return new (std::nothrow) ZVPost();
+    case kZVCommandIdSecure:
+        return new (std::nothrow) ZVSecureSocket();
+    case kZVCommandIdLoad:
+    case kZVCommandIdUnload:
+        return new (std::nothrow) ZVLoadUrl(p_command == kZVCommandIdUnload);
+    case kZVCommandIdEncrypt:
+    case kZVCommandIdDecrypt:
+        return new (std::nothrow) ZVEncrypt(p_command == kZVCommandIdDecrypt);
     default:
         break;
     }

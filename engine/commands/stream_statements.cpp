@@ -7,6 +7,7 @@
 #include "engine/commands/stack_statements.h"
 #include "engine/exec/exec_files.h"
 #include "engine/exec/exec_folders.h"
+#include "engine/exec/exec_network.h"
 #include "engine/exec/exec_processes.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/script/error_list.h"
@@ -399,10 +400,22 @@ void ZVOpenStream::Exec(ZVExecContext &x_context)
             ZVFilesExecOpenProcess(x_context, t_name.Get(), m_mode, t_encoding);
         break;
     case kZVStreamKindSocket:
-        ZVFunctionBodyUnavailable(x_context, m_datagram ? "ZVNetworkExecOpenDatagramSocket"
-                                             : m_secure ? "ZVNetworkExecOpenSecureSocket"
-                                                        : "ZVNetworkExecOpenSocket");
+    {
+        ZVAutoRelease<ZVStringRef> t_from, t_host;
+        ZVAutoRelease<ZVNameRef> t_message;
+        if (!x_context.EvalOptionalExprAsString(m_from_address, kZVExecErrorOpenName, t_from.Out()) ||
+            !x_context.EvalOptionalExprAsName(m_message, kZVExecErrorOpenName, t_message.Out()) ||
+            !x_context.EvalOptionalExprAsString(m_host, kZVExecErrorOpenName, t_host.Out()))
+            return;
+        if (m_datagram)
+            ZVNetworkExecOpenDatagramSocket(x_context, t_name.Get(), t_message.Get());
+        else if (m_secure)
+            ZVNetworkExecOpenSecureSocket(x_context, t_name.Get(), t_from.Get(), t_message.Get(), m_verify,
+                                          t_host.Get());
+        else
+            ZVNetworkExecOpenSocket(x_context, t_name.Get(), t_from.Get(), t_message.Get());
         break;
+    }
     default:
         // Folders and the standard streams need no opening.
         break;
@@ -471,7 +484,7 @@ void ZVCloseStream::Exec(ZVExecContext &x_context)
         ZVFilesExecCloseProcess(x_context, t_name.Get());
         break;
     case kZVStreamKindSocket:
-        ZVFunctionBodyUnavailable(x_context, "ZVNetworkExecCloseSocket");
+        ZVNetworkExecCloseSocket(x_context, t_name.Get());
         break;
     default:
         break;
@@ -578,6 +591,22 @@ ZVParseStatus ZVRead::Parse(ZVScriptPoint &x_point)
     return kZVParseStatusNormal;
 }
 
+void ZVRead::ReadFromSocket(ZVExecContext &x_context, ZVNameRef p_name, uint32_t p_count, ZVStringRef p_terminator)
+{
+    ZVAutoRelease<ZVNameRef> t_message;
+    if (!x_context.EvalOptionalExprAsName(m_message, kZVExecErrorReadCount, t_message.Out()))
+        return;
+    // Items, lines and words are reads up to their delimiter; other units count bytes.
+    if (m_form == kFormFor && (m_unit == kZVFileUnitItem || m_unit == kZVFileUnitLine || m_unit == kZVFileUnitWord))
+    {
+        const char *t_delimiter = m_unit == kZVFileUnitItem ? "," : m_unit == kZVFileUnitLine ? "\n" : " ";
+        ZVNetworkExecReadFromSocket(x_context, p_name, 0, ZVSTR(t_delimiter), t_message.Get());
+        return;
+    }
+    ZVNetworkExecReadFromSocket(x_context, p_name, p_count, m_form == kFormFor ? nullptr : p_terminator,
+                                t_message.Get());
+}
+
 void ZVRead::Exec(ZVExecContext &x_context)
 {
     x_context.SetLineAndColumn(m_line, m_column);
@@ -626,7 +655,7 @@ void ZVRead::Exec(ZVExecContext &x_context)
     if (m_form == kFormWithMessage || m_kind == kZVStreamKindSocket)
     {
         if (m_kind == kZVStreamKindSocket)
-            ZVFunctionBodyUnavailable(x_context, "ZVNetworkExecReadFromSocket");
+            ReadFromSocket(x_context, t_name.Get(), t_count, t_terminator.Get());
         else
             x_context.Throw(kZVExecErrorReadBadForm);
         return;
@@ -791,8 +820,13 @@ void ZVWrite::Exec(ZVExecContext &x_context)
         ZVFilesExecWriteToProcess(x_context, t_name.Get(), t_data.Get(), m_unit);
         return;
     case kZVStreamKindSocket:
-        ZVFunctionBodyUnavailable(x_context, "ZVNetworkExecWriteToSocket");
+    {
+        ZVAutoRelease<ZVNameRef> t_message;
+        if (m_with_message && !x_context.EvalOptionalExprAsName(m_at, kZVExecErrorWrite, t_message.Out()))
+            return;
+        ZVNetworkExecWriteToSocket(x_context, t_name.Get(), t_data.Get(), t_message.Get());
         return;
+    }
     default:
         x_context.Throw(kZVExecErrorWrite);
         return;

@@ -84,6 +84,7 @@ class ZVRead : public ZVStatement
     void Exec(ZVExecContext &x_context) override;
 
   private:
+    void ReadFromSocket(ZVExecContext &x_context, ZVNameRef p_name, uint32_t p_count, ZVStringRef p_terminator);
     enum Form : uint32_t
     {
         kFormFor = 2,

@@ -4,6 +4,7 @@
 #include "engine/exec/extension_loader.h"
 #include "engine/exec/exec_navigation.h"
 #include "engine/exec/exec_sort.h"
+#include "engine/exec/sockets.h"
 #include "engine/objects/used_stack_services.h"
 #include "engine/script/global_properties.h"
 #include "engine/script/chunk.h"
@@ -25,4 +26,5 @@ void ZVExecInstallSeams()
     g_zv_used_stack_services.Install(kUsedStacks);
     g_zv_navigation_services.Install(kNavigationServices);
     ZVExtensionInstallSeams();
+    ZVSocketsInstallSeam();
 }

@@ -15,6 +15,11 @@
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
 #include "engine/runtime/system_front_end.h"
+#include "engine/script/message_path.h"
+#include "engine/script/variable.h"
+#include "engine/objects/object_hooks.h"
+
+#include <cstring>
 
 bool ZVNetworkGetUrl(ZVExecContext &x_context, ZVStringRef p_url, ZVValueRef &r_value)
 {
@@ -175,17 +180,115 @@ void ZVNetworkExecDeleteUrl(ZVExecContext &x_context, ZVStringRef p_url)
         x_context.SetStatus(kZVExecStatusError);
 }
 
-// ---- The URL cache, URL status and proxy configuration: these need the URL layer, which this build does
-// not have.
+// ---- Messages to a script library: post, the URL status and the URL cache are kept by whatever library
+// implements the network protocols; the engine only hands them on.
 
-void ZVNetworkEvalCachedUrls(ZVExecContext &x_context, ZVStringRef &)
+namespace
 {
-    ZVFunctionNeedsSubsystem(x_context, "the cachedURLs", "the URL layer");
+
+// Sends the message to the object of the running handler with its message lock lifted; false after an
+// error status.
+bool SendUrlMessage(ZVExecContext &x_context, const char *p_message, ZVValueRef p_first, ZVValueRef p_second)
+{
+    ZVObject *t_object = x_context.GetObject();
+    if (t_object == nullptr)
+        return true;
+    bool t_was_locked = g_engine.lock_messages;
+    g_engine.lock_messages = false;
+    ZVAutoRelease<ZVNameRef> t_name;
+    ZVExecStatus t_status = kZVExecStatusError;
+    // Sent as a script sends a message, so that what the handler returns is the result here.
+    ZVValueRef t_values[2] = {p_first, p_second};
+    uint32_t t_count = p_first == nullptr ? 0 : p_second == nullptr ? 1 : 2;
+    ZVParameter *t_parameters = nullptr;
+    if (ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(p_message), uint32_t(strlen(p_message)),
+                                    t_name.Out()) &&
+        (t_count == 0 || ZVParameterChainCreateWithValues(t_values, t_count, t_parameters)))
+    {
+        t_status = ZVObjectMessage(t_object, t_name.Get(), t_parameters, true, true, false);
+        ZVParameterChainDelete(t_parameters);
+    }
+    g_engine.lock_messages = t_was_locked;
+    if (t_status == kZVExecStatusError)
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return false;
+    }
+    return true;
 }
 
-void ZVNetworkEvalUrlStatus(ZVExecContext &x_context, ZVStringRef, ZVStringRef &)
+bool CheckScriptedUrl(ZVExecContext &x_context, ZVStringRef p_url)
 {
-    ZVFunctionNeedsSubsystem(x_context, "URLStatus()", "the URL layer");
+    uint32_t t_offset;
+    if (ZVU_url_kind(p_url, true, t_offset) != kZVUrlKindInvalid)
+        return true;
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (ZVStringFormat(t_text.Out(), "invalid URL: %@", p_url))
+        x_context.SetResult(t_text.Get());
+    ZVErrorReset();
+    return false;
+}
+
+// The result variable's value as text: what the library's handler answered.
+void ResultAsText(ZVExecContext &x_context, ZVStringRef &r_text)
+{
+    ZVAutoRelease<ZVValueRef> t_result;
+    ZVVariable *t_variable = ZVExecGetResultVariable();
+    if (t_variable == nullptr || !t_variable->CopyValueRef(t_result.Out()) ||
+        !x_context.ConvertToString(t_result.Get(), r_text))
+    {
+        r_text = nullptr;
+        x_context.SetStatus(kZVExecStatusError);
+    }
+}
+
+} // namespace
+
+void ZVNetworkExecPostUrl(ZVExecContext &x_context, ZVValueRef p_data, ZVStringRef p_url)
+{
+    if (!CheckScriptedUrl(x_context, p_url))
+        return;
+    if (!SendUrlMessage(x_context, "postURL", p_data, p_url))
+        return;
+    ZVVariable *t_response = ZVEngineGetUrlResultVariable();
+    ZVAutoRelease<ZVValueRef> t_value;
+    if (t_response != nullptr && t_response->CopyValueRef(t_value.Out()))
+        x_context.SetIt(t_value.Get());
+    else
+        x_context.SetItToEmpty();
+}
+
+void ZVNetworkExecLoadUrl(ZVExecContext &x_context, ZVStringRef p_url, ZVStringRef p_message)
+{
+    if (CheckScriptedUrl(x_context, p_url))
+        SendUrlMessage(x_context, "loadURL", p_url, p_message);
+}
+
+void ZVNetworkExecUnloadUrl(ZVExecContext &x_context, ZVStringRef p_url)
+{
+    if (CheckScriptedUrl(x_context, p_url))
+        SendUrlMessage(x_context, "unloadURL", p_url, nullptr);
+}
+
+void ZVNetworkEvalCachedUrls(ZVExecContext &x_context, ZVStringRef &r_urls)
+{
+    r_urls = nullptr;
+    x_context.ClearResult();
+    if (SendUrlMessage(x_context, "getCachedURLs", nullptr, nullptr))
+        ResultAsText(x_context, r_urls);
+}
+
+void ZVNetworkEvalUrlStatus(ZVExecContext &x_context, ZVStringRef p_url, ZVStringRef &r_status)
+{
+    r_status = nullptr;
+    x_context.ClearResult();
+    if (!CheckScriptedUrl(x_context, p_url))
+    {
+        r_status = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    if (SendUrlMessage(x_context, "getURLStatus", p_url, nullptr))
+        ResultAsText(x_context, r_status);
 }
 
 void ZVNetworkEvalHttpProxyForUrl(ZVExecContext &x_context, ZVStringRef, ZVStringRef, ZVStringRef &)

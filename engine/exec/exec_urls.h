@@ -22,3 +22,8 @@ bool ZVNetworkPutIntoUrl(ZVExecContext &x_context, ZVValueRef p_value, uint32_t 
 // delete url: a local file is deleted (disk access checked), a resource fork cannot be, any other URL goes
 // to "deleteURL".
 void ZVNetworkExecDeleteUrl(ZVExecContext &x_context, ZVStringRef p_url);
+// post data to url: a script library's "postURL" handler does the work; "it" gets the URL response.
+void ZVNetworkExecPostUrl(ZVExecContext &x_context, ZVValueRef p_data, ZVStringRef p_url);
+// load url u [with message m] and unload url u: the library's "loadURL" (url, message) and "unloadURL" (url).
+void ZVNetworkExecLoadUrl(ZVExecContext &x_context, ZVStringRef p_url, ZVStringRef p_message);
+void ZVNetworkExecUnloadUrl(ZVExecContext &x_context, ZVStringRef p_url);

@@ -6,6 +6,7 @@
 #include "engine/exec/extension_loader.h"
 #include "engine/exec/exec_folders.h"
 #include "engine/exec/exec_math.h"
+#include "engine/exec/exec_network.h"
 #include "engine/exec/exec_put.h"
 #include "engine/exec/exec_processes.h"
 #include "engine/exec/exec_text.h"
@@ -475,6 +476,11 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(146, kZVPropertyTypeString, nullptr, ZVFilesGetSerialControlString,
            ZV_SETTER(ZVFilesSetSerialControlString)),
     ZV_ROW(155, kZVPropertyTypeBool, nullptr, ZVFilesGetHideConsoleWindows, ZV_SETTER(ZVFilesSetHideConsoleWindows)),
+    ZV_ROW(156, kZVPropertyTypeString, nullptr, ZVNetworkGetFtpProxy, ZV_SETTER(ZVNetworkSetFtpProxy)),
+    ZV_ROW(157, kZVPropertyTypeString, nullptr, ZVNetworkGetHttpHeaders, ZV_SETTER(ZVNetworkSetHttpHeaders)),
+    ZV_ROW(158, kZVPropertyTypeString, nullptr, ZVNetworkGetHttpProxy, ZV_SETTER(ZVNetworkSetHttpProxy)),
+    ZV_ROW(160, kZVPropertyTypeUInt32, nullptr, ZVNetworkGetSocketTimeoutInterval,
+           ZV_SETTER(ZVNetworkSetSocketTimeoutInterval)),
     ZV_ROW(161, kZVPropertyTypeInt32, nullptr, ZVEngineGetRandomSeed, ZV_SETTER(ZVEngineSetRandomSeed)),
     ZV_ROW(185, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetBreakpoints>),
            ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetBreakpoints>))),
@@ -488,6 +494,7 @@ static const ZVPropertyInfo s_global_rows[] = {
            ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetWatchedVariables>))),
     ZV_ROW(190, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetLogMessage>),
            ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetLogMessage>))),
+    ZV_ROW(192, kZVPropertyTypeString, nullptr, ZVSecurityGetSslCertificates, ZV_SETTER(ZVSecuritySetSslCertificates)),
     ZV_ROW(197, kZVPropertyTypeEnum, &kZVServerErrorModeTypeInfo, ZVServerGetErrorMode, ZV_SETTER(ZVServerSetEnum)),
     ZV_ROW(202, kZVPropertyTypeEnum, &kZVServerOutputTextEncodingTypeInfo, ZVServerGetOutputTextEncoding,
            ZV_SETTER(ZVServerSetEnum)),
@@ -499,9 +506,13 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(207, kZVPropertyTypeString, nullptr, ZVServerGetEmptyString, ZV_SETTER(ZVServerSetString)),
     ZV_ROW(kZVGlobalPropertyScriptExecutionErrors, kZVPropertyTypeString, nullptr, GetEmptyString, nullptr),
     ZV_ROW(kZVGlobalPropertyScriptParsingErrors, kZVPropertyTypeString, nullptr, GetEmptyString, nullptr),
+    ZV_ROW(210, kZVPropertyTypeString, nullptr, ZVNetworkGetDefaultNetworkInterface,
+           ZV_SETTER(ZVNetworkSetDefaultNetworkInterface)),
     ZV_ROW(kZVGlobalPropertyAddress, kZVPropertyTypeString, nullptr, GetAddress, nullptr),
     ZV_ROW(kZVGlobalPropertyStacksInUse, kZVPropertyTypeString, nullptr, GetStacksInUse, nullptr),
+    ZV_ROW(215, kZVPropertyTypeString, nullptr, ZVNetworkGetNetworkInterfaces, nullptr),
     ZV_ROW(216, kZVPropertyTypeString, nullptr, ZVEngineGetFontFilesInUse, nullptr),
+    ZV_ROW(619, kZVPropertyTypeString, nullptr, ZVNetworkGetUrlResponse, nullptr),
     ZV_ROW(kZVGlobalPropertySecurityPermissions, kZVPropertyTypeSet, &kZVEngineSecurityCategoriesTypeInfo,
            GetSecurityPermissions, ZV_SETTER(SetSecurityPermissions)),
     ZV_ROW(kZVGlobalPropertySecurityCategories, kZVPropertyTypeSet, &kZVEngineSecurityCategoriesTypeInfo,
@@ -510,6 +521,8 @@ static const ZVPropertyInfo s_global_rows[] = {
      ZVPropertyAccessorOf(SetStackLimit), true, false, 0},
     {kZVGlobalPropertyStackLimit, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectiveStackLimit),
      nullptr, true, false, 0},
+    ZV_ROW(633, kZVPropertyTypeBool, nullptr, ZVNetworkGetAllowDatagramBroadcasts,
+           ZV_SETTER(ZVNetworkSetAllowDatagramBroadcasts)),
     ZV_ROW(735, kZVPropertyTypeString, nullptr, ZVExtensionGetLoadedExtensions, nullptr),
 };
 

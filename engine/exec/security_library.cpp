@@ -25,7 +25,34 @@ bool Load(ZVSecurityLibrary &r_library)
                 Bind(t_handle, "OPENSSL_init_crypto", r_library.init_crypto) &&
                 Bind(t_handle, "OBJ_NAME_do_all_sorted", r_library.names_do_all_sorted) &&
                 Bind(t_handle, "EVP_get_cipherbyname", r_library.cipher_by_name) &&
-                Bind(t_handle, "EVP_CIPHER_get_key_length", r_library.cipher_key_length);
+                Bind(t_handle, "EVP_CIPHER_get_key_length", r_library.cipher_key_length) &&
+                Bind(t_handle, "EVP_CIPHER_CTX_new", r_library.cipher_ctx_new) &&
+                Bind(t_handle, "EVP_CIPHER_CTX_free", r_library.cipher_ctx_free) &&
+                Bind(t_handle, "EVP_CIPHER_CTX_reset", r_library.cipher_ctx_reset) &&
+                Bind(t_handle, "EVP_CipherInit_ex", r_library.cipher_init) &&
+                Bind(t_handle, "EVP_CIPHER_CTX_set_key_length", r_library.cipher_ctx_set_key_length) &&
+                Bind(t_handle, "EVP_CIPHER_CTX_get_key_length", r_library.cipher_ctx_key_length) &&
+                Bind(t_handle, "EVP_CIPHER_CTX_get_block_size", r_library.cipher_ctx_block_size) &&
+                Bind(t_handle, "EVP_CipherUpdate", r_library.cipher_update) &&
+                Bind(t_handle, "EVP_CipherFinal_ex", r_library.cipher_final) &&
+                Bind(t_handle, "EVP_BytesToKey", r_library.bytes_to_key) &&
+                Bind(t_handle, "RAND_bytes", r_library.rand_bytes) &&
+                Bind(t_handle, "ERR_get_error", r_library.err_get_error) &&
+                Bind(t_handle, "ERR_clear_error", r_library.err_clear_error) &&
+                Bind(t_handle, "ERR_reason_error_string", r_library.err_reason_string) &&
+                Bind(t_handle, "BIO_new_mem_buf", r_library.bio_new_mem_buf) &&
+                Bind(t_handle, "BIO_free", r_library.bio_free) &&
+                Bind(t_handle, "PEM_read_bio_PUBKEY", r_library.pem_read_pubkey) &&
+                Bind(t_handle, "PEM_read_bio_PrivateKey", r_library.pem_read_private_key) &&
+                Bind(t_handle, "PEM_read_bio_RSAPublicKey", r_library.pem_read_rsa_public_key) &&
+                Bind(t_handle, "EVP_PKEY_get1_RSA", r_library.pkey_get1_rsa) &&
+                Bind(t_handle, "EVP_PKEY_free", r_library.pkey_free) &&
+                Bind(t_handle, "RSA_free", r_library.rsa_free) &&
+                Bind(t_handle, "RSA_size", r_library.rsa_size) &&
+                Bind(t_handle, "RSA_public_encrypt", r_library.rsa_public_encrypt) &&
+                Bind(t_handle, "RSA_private_decrypt", r_library.rsa_private_decrypt) &&
+                Bind(t_handle, "RSA_private_encrypt", r_library.rsa_private_encrypt) &&
+                Bind(t_handle, "RSA_public_decrypt", r_library.rsa_public_decrypt);
     for (uint32_t i = 0; t_ok && i < 10; i++)
         t_ok = Bind(t_handle, kDigestSymbols[i], r_library.methods[i]);
     return t_ok;

@@ -17,6 +17,7 @@
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
+#include "engine/objects/socket_services.h"
 #include "engine/script/parameter.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -260,6 +261,65 @@ bool ZVScreen::HandlePendingMessages(double p_now, double &x_next, bool p_dispat
 
 // ---- Waiting.
 
+namespace
+{
+// What a wait sleeps on besides the wake event, one row per source: fill appends the source's descriptors
+// and answers its next deadline, handle performs what the poll saw in them and answers whether anything
+// moved.
+struct WaitSource
+{
+    double (*fill)(std::vector<pollfd> &x_set, double p_now);
+    bool (*handle)(const pollfd *p_set, uint32_t p_count);
+};
+
+double FillSockets(std::vector<pollfd> &x_set, double p_now)
+{
+    return g_zv_socket_services->fill_poll(x_set, p_now);
+}
+
+bool HandleSockets(const pollfd *p_set, uint32_t p_count)
+{
+    return g_zv_socket_services->handle_poll(p_set, p_count);
+}
+
+const WaitSource kWaitSources[] = {
+    {FillSockets, HandleSockets},
+};
+
+// Sleeps on the wake event and every source together; true when the wake event woke it, r_moved when a
+// source performed something.
+bool PollSources(double p_sleep, double p_now, bool &r_moved)
+{
+    r_moved = false;
+    // Kept across waits: the set is rebuilt on every pass and must not allocate each time.
+    static std::vector<pollfd> s_set;
+    static uint32_t s_starts[std::size(kWaitSources) + 1];
+    s_set.clear();
+    s_set.push_back(pollfd{ZVNotifyGetWakeDescriptor(), POLLIN, 0});
+    double t_deadline = p_now + p_sleep;
+    for (size_t i = 0; i < std::size(kWaitSources); i++)
+    {
+        s_starts[i] = uint32_t(s_set.size());
+        double t_due = kWaitSources[i].fill(s_set, p_now);
+        if (t_due < t_deadline)
+            t_deadline = t_due;
+    }
+    s_starts[std::size(kWaitSources)] = uint32_t(s_set.size());
+    double t_sleep = t_deadline > p_now ? t_deadline - p_now : 0;
+    bool t_ready = ZVSystemPollSet(t_sleep, s_set.data(), uint32_t(s_set.size()));
+    bool t_woken = false;
+    if (t_ready && (s_set[0].revents & POLLIN) != 0)
+    {
+        ZVNotifyResetWake();
+        t_woken = true;
+    }
+    for (size_t i = 0; i < std::size(kWaitSources); i++)
+        if (kWaitSources[i].handle(s_set.data() + s_starts[i], s_starts[i + 1] - s_starts[i]))
+            r_moved = true;
+    return t_woken;
+}
+} // namespace
+
 void ZVScreen::PingWait()
 {
     ZVNotifyWake();
@@ -291,21 +351,22 @@ bool ZVScreen::Wait(double p_duration, bool p_dispatch, bool p_any_event)
             break;
         }
 
-        bool t_woken = false;
-        if (t_next > t_now)
+        bool t_woken = false, t_moved = false;
         {
-            double t_sleep = t_handled ? 0 : t_next - t_now;
+            // The sockets are polled on every pass, without sleeping when the time is up.
+            double t_sleep = t_handled || t_next <= t_now ? 0 : t_next - t_now;
             if (t_sleep > g_engine.max_wait)
                 t_sleep = g_engine.max_wait;
             // The sockets and the wake event together: a notification, a posted engine event or a message
             // added by another thread signals the event. Its signal is consumed here; what woke the wait is
             // performed by the next pass, which ends the wait when it was something to handle.
-            t_woken = ZVSystemPoll(t_sleep, ZVNotifyGetWakeDescriptor());
-            if (t_woken)
-                ZVNotifyResetWake();
+            t_woken = PollSources(t_sleep, t_now, t_moved);
         }
         t_now = ZVSystemGetTime();
-        if (t_woken)
+        // A socket that moved ends a wait for any event: a blocking socket read checks after each one.
+        if (t_moved && p_any_event)
+            break;
+        if (t_woken || t_moved)
             continue;
         if (t_now >= t_deadline)
             break;

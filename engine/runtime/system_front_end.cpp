@@ -1,3 +1,4 @@
+#include <poll.h>
 #include "engine/runtime/system_front_end.h"
 
 #include <cstdio>
@@ -433,6 +434,11 @@ void ZVSystemSetAlarm(double p_seconds)
 bool ZVSystemPoll(double p_seconds, int p_fd)
 {
     return s_system()->Poll(p_seconds, p_fd);
+}
+
+bool ZVSystemPollSet(double p_seconds, pollfd *x_set, uint32_t p_count)
+{
+    return s_system()->PollSet(p_seconds, x_set, p_count);
 }
 
 void ZVSystemResetTimeBase()

@@ -98,6 +98,7 @@ double ZVSystemGetCurrentTime();
 void ZVSystemSleep(double p_seconds);
 void ZVSystemSetAlarm(double p_seconds);
 bool ZVSystemPoll(double p_seconds, int p_fd);
+bool ZVSystemPollSet(double p_seconds, struct pollfd *x_set, uint32_t p_count);
 void ZVSystemResetTimeBase();
 // The command's output as text with LF line endings; a non-zero exit code goes to the result. Status 0, or
 // 2 when the command could not run.

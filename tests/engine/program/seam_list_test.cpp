@@ -51,7 +51,11 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
               (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "event targets", "extensions",
                                         "focus", "font provider", "font table", "fonts", "importer", "layout",
                                         "mode", "navigation", "operators", "popups", "script tables", "security",
-                                        "sort", "stack objects", "templates", "url", "used stacks"}));
+                                        "sockets", "sort", "stack objects", "templates", "url", "used stacks"}));
+||||||| base
+              (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "event targets", "focus",
+                                        "font table", "mode", "navigation", "operators", "popups", "script tables",
+                                        "security", "sort", "stack objects", "templates", "url", "used stacks"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
@@ -59,6 +63,14 @@ TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
     EXPECT_EQ(Names(true),
               (std::vector<std::string>{"abort check", "canvas", "clipboards", "drawing", "execution state",
                                         "formats", "images", "input", "library mapping", "listeners", "menus",
-                                        "message box", "object text", "output", "paint", "patterns", "sockets",
-                                        "stacks", "subsystems", "theme", "tile cache", "windowed screen"}));
+                                        "message box", "object text", "output", "paint", "patterns", "stacks",
+                                        "subsystems", "theme", "tile cache", "windowed screen"}));
+||||||| base
+              (std::vector<std::string>{"abort check",     "canvas",          "clipboards", "drawing",
+                                        "execution state", "extensions",      "fonts",      "formats",
+                                        "images",          "importer",        "input",      "layout",
+                                        "library mapping", "listeners",       "menus",      "message box",
+                                        "object text",     "output",          "paint",      "patterns",
+                                        "sockets",         "stacks",          "subsystems", "theme",
+                                        "tile cache",      "windowed screen"}));
 }

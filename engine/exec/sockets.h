@@ -1,0 +1,181 @@
+// The engine's socket layer: one ZVSocket per TCP connection or listener, all in one table. Reads and
+// writes are queues of requests; a request with a callback message completes by posting it to the object
+// that asked, one without blocks the script (waiting without dispatching) until it completes. Every socket
+// joins the engine wait's poll set, so the wait sleeps on the notification event and all sockets at once.
+// Only the main thread touches sockets; name look-ups run on worker threads (network_names.h).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/objects/object_handle.h"
+#include "foundation/value.h"
+#include "platform/posix_sockets.h"
+
+class ZVExecContext;
+class ZVObject;
+
+struct ZVSocketRead
+{
+    uint32_t count;
+    // A count read when has_terminator is false.
+    bool has_terminator;
+    std::string terminator;
+    double deadline;
+    ZVObjectHandle object;
+    // Null for a blocking read.
+    ZVNameRef message;
+    // Set when the request can complete: the bytes it takes off the buffer.
+    uint32_t length;
+};
+
+struct ZVSocketWrite
+{
+    double deadline;
+    ZVObjectHandle object;
+    ZVNameRef message;
+    std::string bytes;
+    size_t sent;
+};
+
+enum ZVSocketResolveState : uint32_t
+{
+    kZVSocketResolveNone,
+    kZVSocketResolveRunning,
+    kZVSocketResolveDone,
+    kZVSocketResolveClosedMeanwhile,
+    kZVSocketResolveFailed,
+};
+
+class ZVSocket
+{
+  public:
+    ZVSocket(ZVNameRef p_name, ZVObject *p_object, ZVNameRef p_message);
+    ~ZVSocket();
+    ZVSocket(const ZVSocket &) = delete;
+    ZVSocket &operator=(const ZVSocket &) = delete;
+
+    ZVNameRef GetName() const { return m_name; }
+    bool IsClosing() const { return m_closing; }
+    bool IsListening() const { return m_listening; }
+    int GetHandle() const { return m_handle; }
+    // True for the object that opened it, and for every object once that one is gone.
+    bool IsOwnedBy(const ZVObject *p_object) const { return !m_object.IsValid() || m_object == p_object; }
+
+    // The poll events this socket waits for now (0 for none).
+    short PollEvents() const;
+    // What the poll saw.
+    void HandleEvents(short p_events);
+
+    void ReadFromNetwork();
+    void WriteQueued();
+    void Accept();
+    void ProcessReadQueue();
+    // The close command: reads are dropped, queued writes still go, then the handle closes silently.
+    void RequestClose();
+    void Close();
+    void CloseAndNotify();
+    // Can the head read complete (its length set)? r_eof when it completes because the peer is gone.
+    bool FindReadTerminator(ZVSocketRead &x_read, bool &r_eof) const;
+
+    // Sweep step: true when the socket timed out (the clocks then restart).
+    bool CheckTimeout(double p_now, double &x_earliest);
+    bool IsRemovable() const;
+
+    void Connect(const ZVSocketAddress &p_to);
+    void OnResolved(bool p_ok, const ZVSocketAddress &p_address);
+    void SetError(const char *p_text) { m_error = p_text; }
+    void SetErrorCode(const char *p_format, int p_code);
+
+    // The blocking and queued forms; the answer of a blocking read is r_data (null when it failed, the
+    // reason then in the result).
+    void PerformRead(ZVExecContext &x_context, uint32_t p_count, const std::string *p_terminator,
+                     ZVNameRef p_message, ZVDataRef &r_data);
+    void PerformWrite(ZVExecContext &x_context, std::string &&p_bytes, ZVNameRef p_message);
+
+    // The secure command: TLS over this connection from now on (its handshake starts at once when the
+    // connection is made, else once it is).
+    void Secure(bool p_verify, ZVStringRef p_host);
+    // TLS: started once the connection is made; reads and writes wait for the handshake.
+    bool StartTls();
+    void HandshakeStep();
+    long Receive(void *r_buffer, size_t p_size, bool &r_would_block, int &r_error);
+    long Send(const void *p_bytes, size_t p_size, bool &r_would_block, int &r_error);
+
+    bool m_secure = false;
+    bool m_verify = true;
+    bool m_tcp_connected = false;
+    bool m_handshake_done = false;
+    short m_tls_wants = 0;
+    std::string m_tls_host;
+    struct ssl_ctx_st *m_tls_context = nullptr;
+    struct ssl_st *m_tls = nullptr;
+
+    // UDP: every datagram goes to the socket's message; a listener's peers share its handle and send to
+    // the address their name holds.
+    void ReadDatagrams();
+    bool m_datagram = false;
+    bool m_shares_handle = false;
+    ZVSocketAddress m_peer_address{0, 0};
+
+    bool m_listening = false;
+    bool m_connected = false;
+    bool m_closing = false;
+    bool m_busy = false;
+    // Set when the peer ended its side while no read was queued: the rest is read and the socket closes.
+    bool m_peer_gone = false;
+    uint32_t m_resolve_state = kZVSocketResolveNone;
+    int m_handle = -1;
+    double m_deadline = 0;
+    ZVNameRef m_from_address = nullptr;
+
+  private:
+    void Post(ZVObject *p_object, ZVNameRef p_message, ZVValueRef p_first, ZVValueRef p_second);
+    ZVNameRef m_name;
+    ZVObjectHandle m_object;
+    ZVNameRef m_message;
+    std::deque<std::unique_ptr<ZVSocketRead>> m_reads;
+    std::deque<std::unique_ptr<ZVSocketWrite>> m_writes;
+    std::string m_buffer;
+    std::string m_error;
+};
+
+// Settings of the layer. The certificates are lines of files and folders (of ".pem" files) of trusted
+// authorities; empty means the host's own store.
+const std::string &ZVSocketsGetCertificates();
+void ZVSocketsSetCertificates(const std::string &p_lines);
+double ZVSocketsGetTimeoutInterval();
+void ZVSocketsSetTimeoutInterval(double p_seconds);
+
+// The default network interface (the text as set, its address; empty for none) and the broadcast option
+// of new datagram sockets.
+const std::string &ZVSocketsGetDefaultInterfaceText();
+void ZVSocketsSetDefaultInterface(const std::string &p_text, uint32_t p_address);
+bool ZVSocketsGetAllowBroadcasts();
+void ZVSocketsSetAllowBroadcasts(bool p_allow);
+
+// The table.
+uint32_t ZVOpenSocketsCount();
+ZVSocket *ZVOpenSocketsGet(uint32_t p_index);
+// Runs the time-out sweep first; null when no socket has the name (caselessly).
+ZVSocket *ZVOpenSocketsFind(ZVNameRef p_name);
+double ZVOpenSocketsCheckTimeouts(double p_now);
+void ZVOpenSocketsCloseForObject(ZVObject *p_object);
+// Destroys every socket (engine shut-down).
+void ZVOpenSocketsCloseAll();
+
+// Connection: a new socket added to the table, or null with the reason in the result.
+ZVSocket *ZVSocketOpen(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from, ZVNameRef p_message);
+// The same over TLS, verifying the peer (against p_host when given, else the name's host part) when asked.
+ZVSocket *ZVSocketOpenSecure(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from, ZVNameRef p_message,
+                             bool p_verify, ZVStringRef p_host);
+ZVSocket *ZVSocketListen(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
+ZVSocket *ZVSocketOpenDatagram(ZVExecContext &x_context, ZVNameRef p_name, ZVNameRef p_message);
+ZVSocket *ZVSocketListenDatagram(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
+bool ZVSocketIsDatagram(const ZVSocket *p_socket);
+
+// The wait's hooks (the socket seam).
+void ZVSocketsInstallSeam();
