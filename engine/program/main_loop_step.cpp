@@ -12,6 +12,7 @@
 #include "engine/runtime/system_front_end.h"
 #include "engine/script/message_path.h"
 #include "engine/script/recursion.h"
+#include "engine/exec/sockets.h"
 #include "engine/stacks/dispatcher.h"
 #include "foundation/name.h"
 
@@ -22,7 +23,7 @@ bool NothingKeepsTheEngineRunning()
 {
     uint32_t t_pending = g_engine.screen != nullptr ? g_engine.screen->CountPendingMessages() : 0;
     return !ZVDispatcherHasIconifiedStack() && t_pending == 0 && g_stack_list.IsEmpty() &&
-           !g_zv_subsystem_services->sockets_any_open();
+           ZVOpenSocketsCount() == 0;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/exec/exec_dates.h"
 #include "engine/exec/exec_files.h"
 #include "engine/exec/regex.h"
+#include "engine/exec/sockets.h"
 #include "engine/media/audio_clip.h"
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
@@ -49,7 +50,7 @@ int32_t ZVEngineShutdown()
 
     ZVOpenFilesCloseAll();
     ZVOpenProcessesClear();
-    g_zv_subsystem_services->sockets_close_all();
+    ZVOpenSocketsCloseAll();
 
     // Every stack goes with the dispatcher, while the pools and the screen still stand.
     ZVDispatcherFinalize();

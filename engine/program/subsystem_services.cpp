@@ -5,12 +5,6 @@ namespace
 
 void DoNothing() {}
 
-// No sockets: none keeps the loop running.
-bool NoSocketOpen()
-{
-    return false;
-}
-
 // No debugger tracing: no run is traced.
 ZVObject *NoTraceTarget()
 {
@@ -18,7 +12,7 @@ ZVObject *NoTraceTarget()
 }
 
 constexpr ZVSubsystemServices kDefaults = {
-    DoNothing, DoNothing, DoNothing, DoNothing, DoNothing, NoSocketOpen, DoNothing, DoNothing, DoNothing, NoTraceTarget,
+    DoNothing, DoNothing, DoNothing, DoNothing, DoNothing, DoNothing, DoNothing, NoTraceTarget,
 };
 
 } // namespace

@@ -1,5 +1,5 @@
 // What the program's start, main loop and teardown need of subsystems that are not built yet (fonts,
-// extensions, clipboards, sockets, paint tools, the graphics library, the debugger's trace target). The
+// extensions, clipboards, paint tools, the graphics library, the debugger's trace target). The
 // defaults answer as the missing subsystem does: nothing to start, release or close.
 #pragma once
 
@@ -19,9 +19,6 @@ struct ZVSubsystemServices
     // copied; then, once nothing refers to them, drops them.
     void (*clipboard_flush_all)();
     void (*clipboard_release_all)();
-    // An open socket keeps the main loop running; the teardown destroys every one.
-    bool (*sockets_any_open)();
-    void (*sockets_close_all)();
     void (*image_free_paint_tools)();
     // Shuts the graphics library down.
     void (*graphics_finalize)();
