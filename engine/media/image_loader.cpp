@@ -171,8 +171,25 @@ bool ZVImageCreateLoaderForFormat(const uint8_t *p_bytes, size_t p_length, ZVIma
     case kZVImageFormatJPEG:
         t_loader = ZVJPEGImageLoaderCreate(p_bytes, p_length);
         break;
+    case kZVImageFormatBMP:
+        t_loader = ZVBMPImageLoaderCreate(p_bytes, p_length);
+        break;
+    case kZVImageFormatNetPBM:
+        t_loader = ZVNetPBMImageLoaderCreate(p_bytes, p_length);
+        break;
+    case kZVImageFormatXBM:
+        t_loader = ZVXBMImageLoaderCreate(p_bytes, p_length);
+        break;
+    case kZVImageFormatXPM:
+        t_loader = ZVXPMImageLoaderCreate(p_bytes, p_length);
+        break;
+    case kZVImageFormatXWD:
+    case kZVImageFormatUnknown:
+        // The dump has no signature: whatever nothing else claims is tried as one.
+        t_loader = ZVXWDImageLoaderCreate(p_bytes, p_length);
+        break;
     default:
-        // Vector drawings are played, not decoded; BMP, netpbm and the X formats have no decoder here.
+        // Vector drawings are played, not decoded.
         return false;
     }
     if (t_loader == nullptr)
