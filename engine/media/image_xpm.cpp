@@ -121,6 +121,7 @@ bool ZVXPMImageLoader::ReadColorLine(const char *p_line, uint32_t p_index)
     m_codes[p_index] = CodeKey(t_code, m_chars_per_pixel);
     const char *p = t_code + m_chars_per_pixel;
     int t_best = -1;
+    // Whether some key gave the colour.
     bool t_any = false;
     for (;;)
     {
@@ -154,9 +155,11 @@ bool ZVXPMImageLoader::ReadColorLine(const char *p_line, uint32_t p_index)
         }
         if (t_value_end == t_value)
             return false;
-        t_any = true;
-        if (t_priority < t_best)
+        // A symbolic name ("s background") names no colour: it is never parsed, so it cannot fail the line
+        // that gives the colour by another key.
+        if (t_priority == 0 || t_priority < t_best)
             continue;
+        t_any = true;
         uint32_t t_pixel;
         if (!ParseColor(t_value, size_t(t_value_end - t_value), t_pixel))
             return false;

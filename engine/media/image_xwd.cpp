@@ -123,8 +123,15 @@ bool ZVXWDImageLoader::LoadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
             switch (t_bits)
             {
             case 1:
-                t_out[x] = (t_in[x / 8] >> (7 - x % 8) & 1) != 0 ? 0xFFFFFFFFu : 0xFF000000u;
-                continue;
+                // The colour map says what a bit means when it has both entries (dumps of bitmaps made by
+                // the netpbm tools map 1 to black); without one a set bit is white.
+                t_index = t_in[x / 8] >> (7 - x % 8) & 1;
+                if (t_color_count < 2)
+                {
+                    t_out[x] = t_index != 0 ? 0xFFFFFFFFu : 0xFF000000u;
+                    continue;
+                }
+                break;
             case 4:
                 t_index = x % 2 == 0 ? t_in[x / 2] & 0xF : t_in[x / 2] >> 4;
                 break;
