@@ -10,6 +10,7 @@
 #include "engine/commands/engine_statements.h"
 #include "engine/commands/exit_statements.h"
 #include "engine/commands/if_statement.h"
+#include "engine/commands/image_statements.h"
 #include "engine/commands/navigation_statements.h"
 #include "engine/commands/messaging_statements.h"
 #include "engine/commands/repeat_statement.h"
@@ -282,6 +283,16 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVStop();
     case kZVCommandIdWait:
         return new (std::nothrow) ZVWait();
+    case kZVCommandIdImport:
+        return new (std::nothrow) ZVImport();
+    case kZVCommandIdExport:
+        return new (std::nothrow) ZVExport();
+    case kZVCommandIdFlip:
+        return new (std::nothrow) ZVFlip();
+    case kZVCommandIdRotate:
+        return new (std::nothrow) ZVRotate();
+    case kZVCommandIdCrop:
+        return new (std::nothrow) ZVCrop();
     default:
         break;
     }

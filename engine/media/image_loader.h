@@ -105,6 +105,11 @@ bool ZVImageFormatToCompression(ZVImageFormat p_format, uint32_t &r_compression)
 // is set on success.
 bool ZVImageDecode(const uint8_t *p_bytes, size_t p_length, int32_t &r_hot_x, int32_t &r_hot_y,
                    ZVStringRef &r_name, ZVImageCompressedData *&r_record, ZVImageBitmap *&r_bitmap);
+// ZVImageDecode with an optional mask: for netpbm data the mask (netpbm too, of the same size) makes every
+// pixel transparent where it is not white; a mask given with any other format is ignored.
+bool ZVImageDecodeWithMask(const uint8_t *p_bytes, size_t p_length, const uint8_t *p_mask, size_t p_mask_length,
+                           int32_t &r_hot_x, int32_t &r_hot_y, ZVStringRef &r_name, ZVImageCompressedData *&r_record,
+                           ZVImageBitmap *&r_bitmap);
 bool ZVImageDecodeFrames(const uint8_t *p_bytes, size_t p_length, ZVImageFrame *&r_frames, uint32_t &r_count);
 
 // The concrete decoders (image_gif.cpp, image_png.cpp, image_jpeg.cpp, image_bmp.cpp, image_netpbm.cpp,
