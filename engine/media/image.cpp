@@ -271,19 +271,10 @@ bool ZVImage::CopyBitmapAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitma
     ZVImageBitmap *t_frame;
     if (!CopyBitmap(t_frame))
         return false;
-    // As drawn: mirrored by the flips, turned by the angle, then resampled to the size at the image's
-    // resize quality.
+    // As drawn: mirrored by the flips, then resampled to the size at the image's resize quality. The angle
+    // is the drawing's to apply (with the rectangle it gives), so the data stays unturned here.
     if (m_flips != 0)
         ZVImageBitmapFlip(t_frame, (m_flips & 1) != 0, (m_flips & 2) != 0);
-    if (m_angle % 360 != 0)
-    {
-        ZVImageBitmap *t_turned = nullptr;
-        bool t_ok = ZVImageBitmapRotate(t_frame, m_angle, m_resize_quality != kZVImageResizeNormal, 0, t_turned);
-        ZVImageBitmapDestroy(t_frame);
-        if (!t_ok)
-            return false;
-        t_frame = t_turned;
-    }
     if (t_frame->width == p_width && t_frame->height == p_height)
     {
         r_bitmap = t_frame;

@@ -5,7 +5,7 @@
 //
 // Drawing, the paint tools and the magnifier are not in this build: Draw draws nothing (and so schedules no
 // animation step), an image is never being edited (so never busy), and the data properties read the
-// current decoded frame as drawn at the rectangle's size (flips, angle and resize quality applied).
+// current decoded frame as drawn at the rectangle's size (flips and resize quality applied).
 //
 // Stack-file record (tag 14), after the tag (integers big-endian):
 //   object part, whose colour table carries the palette of the stored data while the image's own colours
@@ -102,8 +102,8 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     void GetNaturalSize(uint32_t &r_width, uint32_t &r_height);
     // A bitmap the caller owns: frame `current frame` of the representation at its own size.
     bool CopyBitmap(ZVImageBitmap *&r_bitmap);
-    // The same frame as it is drawn at a size (the data properties and export use the rectangle's): flipped,
-    // turned by the angle and resampled at the resize quality.
+    // The same frame as it is drawn at a size (the data properties and export use the rectangle's): flipped
+    // and resampled at the resize quality (the angle is left to the drawing).
     bool CopyBitmapAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap);
     // The stored bytes of an encoded or vector representation, else the bitmap as PNG; false for a
     // referenced file.

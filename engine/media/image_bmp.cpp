@@ -181,16 +181,19 @@ bool ZVBMPImageLoader::ReadUncompressed(ZVImageByteReader &x_reader, ZVImageBitm
     {
         const uint8_t *t_in = x_reader.Here() + size_t(y) * t_row_bytes;
         uint32_t *t_out = TargetRow(p_bitmap, y);
-        for (uint32_t x = 0; x < m_width; x++)
+        if (m_bit_count <= 8)
         {
-            if (m_bit_count <= 8)
+            const uint32_t t_mask = (1u << m_bit_count) - 1;
+            for (uint32_t x = 0; x < m_width; x++)
             {
                 uint32_t t_bit = x * m_bit_count;
-                uint32_t t_index = (t_in[t_bit / 8] >> (8 - m_bit_count - t_bit % 8)) & ((1u << m_bit_count) - 1);
+                uint32_t t_index = (t_in[t_bit / 8] >> (8 - m_bit_count - t_bit % 8)) & t_mask;
                 // An index past the table stays transparent rather than reading beyond it.
                 t_out[x] = t_index < m_table_count ? m_table[t_index] : 0;
             }
-            else if (m_compression == kCompressionBitFields)
+        }
+        else if (m_compression == kCompressionBitFields)
+            for (uint32_t x = 0; x < m_width; x++)
             {
                 uint32_t t_pixel = 0;
                 for (uint32_t i = 0; i < t_pixel_bytes; i++)
@@ -198,12 +201,9 @@ bool ZVBMPImageLoader::ReadUncompressed(ZVImageByteReader &x_reader, ZVImageBitm
                 t_out[x] = t_channels[3].Value(t_pixel, 255) << 24 | t_channels[0].Value(t_pixel, 0) << 16 |
                            t_channels[1].Value(t_pixel, 0) << 8 | t_channels[2].Value(t_pixel, 0);
             }
-            else
-            {
-                const uint8_t *t_p = t_in + x * t_pixel_bytes;
-                t_out[x] = 0xFF000000u | uint32_t(t_p[2]) << 16 | uint32_t(t_p[1]) << 8 | t_p[0];
-            }
-        }
+        else
+            for (uint32_t x = 0; x < m_width; x++, t_in += t_pixel_bytes)
+                t_out[x] = 0xFF000000u | uint32_t(t_in[2]) << 16 | uint32_t(t_in[1]) << 8 | t_in[0];
     }
     return true;
 }

@@ -153,6 +153,18 @@ ZVImageBitmap *ReadPixels(const uint8_t *p_bytes, size_t p_length, const Header 
     {
         uint32_t *t_out = t_bitmap->Row(y);
         const uint8_t *t_in = t_reader.Here();
+        // The common raw forms at full scale: no per-sample checks are needed.
+        if (!t_plain && !t_wide && p_header.maximum == 255 && p_header.form != 4)
+        {
+            if (t_samples == 3)
+                for (uint32_t x = 0; x < p_header.width; x++, t_in += 3)
+                    t_out[x] = 0xFF000000u | uint32_t(t_in[0]) << 16 | uint32_t(t_in[1]) << 8 | t_in[2];
+            else
+                for (uint32_t x = 0; x < p_header.width; x++)
+                    t_out[x] = Grey(t_in[x]);
+            t_reader.Skip(size_t(t_row_bytes));
+            continue;
+        }
         for (uint32_t x = 0; x < p_header.width; x++)
         {
             uint32_t t_value[3];

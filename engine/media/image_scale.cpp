@@ -94,8 +94,19 @@ void ScaleBilinear(const ZVImageBitmap *p_source, ZVImageBitmap *p_target)
     }
 }
 
-// One line of m samples to n, by a natural cubic spline through the samples (slopes d, scratch c).
-void SplineLine(const double *p_in, uint32_t m, double *r_out, uint32_t n, double *d, double *c)
+// The elimination factors of the slope system for lines of m samples: the same for every line of a pass.
+void SplineFactors(uint32_t m, double *r_factors)
+{
+    if (m < 3)
+        return;
+    r_factors[0] = 0.5;
+    for (uint32_t i = 1; i < m - 1; i++)
+        r_factors[i] = 1.0 / (4.0 - r_factors[i - 1]);
+}
+
+// One line of m samples to n, by a natural cubic spline through the samples (slopes d, scratch c, the
+// factors of SplineFactors(m)).
+void SplineLine(const double *p_in, uint32_t m, double *r_out, uint32_t n, double *d, double *c, const double *f)
 {
     if (m == n)
     {
@@ -123,17 +134,12 @@ void SplineLine(const double *p_in, uint32_t m, double *r_out, uint32_t n, doubl
         return;
     }
     // The slopes: a tridiagonal system solved by elimination and substitution.
-    c[0] = 0.5;
     d[0] = 1.5 * (p_in[1] - p_in[0]);
     for (uint32_t i = 1; i < m - 1; i++)
-    {
-        double t_den = 4.0 - c[i - 1];
-        c[i] = 1.0 / t_den;
-        d[i] = (3.0 * (p_in[i + 1] - p_in[i - 1]) - d[i - 1]) / t_den;
-    }
-    d[m - 1] = (3.0 * (p_in[m - 1] - p_in[m - 2]) - d[m - 2]) / (2.0 - c[m - 2]);
+        d[i] = (3.0 * (p_in[i + 1] - p_in[i - 1]) - d[i - 1]) * f[i];
+    d[m - 1] = (3.0 * (p_in[m - 1] - p_in[m - 2]) - d[m - 2]) / (2.0 - f[m - 2]);
     for (uint32_t i = m - 1; i-- > 0;)
-        d[i] -= c[i] * d[i + 1];
+        d[i] -= f[i] * d[i + 1];
 
     auto t_coefficients = [&](uint32_t j, double &a0, double &a1, double &a2, double &a3) {
         a0 = p_in[j];
@@ -165,27 +171,32 @@ void SplineLine(const double *p_in, uint32_t m, double *r_out, uint32_t n, doubl
         }
         return;
     }
-    // Reducing: the mean of the spline over each target's span, integrated piece by piece.
-    auto t_integral = [&](uint32_t j, double t) {
+    // Reducing: the mean of the spline over each target's span, from the running integral F: F(j) at each
+    // sample (kept in c, which the slopes no longer need) plus the part of segment j up to the position.
+    auto t_partial = [&](uint32_t j, double t) {
         double a0, a1, a2, a3;
         t_coefficients(j, a0, a1, a2, a3);
         return t * (a0 + t * (a1 / 2 + t * (a2 / 3 + t * a3 / 4)));
     };
+    c[0] = 0.0;
+    for (uint32_t j = 0; j + 1 < m; j++)
+        c[j + 1] = c[j] + t_partial(j, 1.0);
+    auto t_integral = [&](double p_position) {
+        uint32_t j = uint32_t(p_position);
+        if (j >= m - 1)
+            j = m - 2;
+        double t = p_position - j;
+        // Portions shorter than 1e-8 are not worth a segment of their own.
+        if (t < 1e-8)
+            return c[j];
+        return c[j] + t_partial(j, t);
+    };
+    double t_from = t_integral(0.0);
     for (uint32_t k = 0; k < n; k++)
     {
-        double t_from = k * s, t_to = (k + 1) * s, t_sum = 0.0;
-        while (t_to - t_from > 1e-8)
-        {
-            uint32_t j = uint32_t(t_from);
-            if (j >= m - 1)
-                j = m - 2;
-            double t_end = std::fmin(t_to, double(j + 1));
-            if (t_end <= t_from)
-                break;
-            t_sum += t_integral(j, t_end - j) - t_integral(j, t_from - j);
-            t_from = t_end;
-        }
-        r_out[k] = t_sum / s;
+        double t_to = t_integral((k + 1) * s);
+        r_out[k] = (t_to - t_from) / s;
+        t_from = t_to;
     }
 }
 
@@ -202,7 +213,7 @@ bool ScaleCubic(const ZVImageBitmap *p_source, ZVImageBitmap *p_target)
 {
     const uint32_t t_sw = p_source->width, t_sh = p_source->height, t_tw = p_target->width, t_th = p_target->height;
     const uint32_t t_longest = std::max(std::max(t_sw, t_sh), std::max(t_tw, t_th));
-    std::vector<double> t_in, t_out, t_d, t_c;
+    std::vector<double> t_in, t_out, t_d, t_c, t_f;
     std::vector<uint32_t> t_middle;
     try
     {
@@ -210,12 +221,14 @@ bool ScaleCubic(const ZVImageBitmap *p_source, ZVImageBitmap *p_target)
         t_out.resize(t_longest);
         t_d.resize(t_longest);
         t_c.resize(t_longest);
+        t_f.resize(t_longest);
         t_middle.assign(size_t(t_tw) * t_sh, 0);
     }
     catch (const std::bad_alloc &)
     {
         return false;
     }
+    SplineFactors(t_sw, t_f.data());
     for (uint32_t y = 0; y < t_sh; y++)
     {
         const uint32_t *t_row = p_source->Row(y);
@@ -224,21 +237,40 @@ bool ScaleCubic(const ZVImageBitmap *p_source, ZVImageBitmap *p_target)
         {
             for (uint32_t x = 0; x < t_sw; x++)
                 t_in[x] = (t_row[x] >> t_shift & 0xFF) / 255.0;
-            SplineLine(t_in.data(), t_sw, t_out.data(), t_tw, t_d.data(), t_c.data());
+            SplineLine(t_in.data(), t_sw, t_out.data(), t_tw, t_d.data(), t_c.data(), t_f.data());
             for (uint32_t x = 0; x < t_tw; x++)
                 t_mid[x] |= ToByte(t_out[x]) << t_shift;
         }
     }
     ZVImageBitmapClear(p_target);
+    // Each column is gathered once and its result scattered once: the strided walks are the costly part.
+    std::vector<uint32_t> t_column, t_result;
+    try
+    {
+        t_column.resize(t_sh);
+        t_result.resize(t_th);
+    }
+    catch (const std::bad_alloc &)
+    {
+        return false;
+    }
+    SplineFactors(t_sh, t_f.data());
     for (uint32_t x = 0; x < t_tw; x++)
+    {
+        for (uint32_t y = 0; y < t_sh; y++)
+            t_column[y] = t_middle[size_t(y) * t_tw + x];
+        std::fill(t_result.begin(), t_result.end(), 0);
         for (uint32_t t_shift = 0; t_shift < 32; t_shift += 8)
         {
             for (uint32_t y = 0; y < t_sh; y++)
-                t_in[y] = (t_middle[size_t(y) * t_tw + x] >> t_shift & 0xFF) / 255.0;
-            SplineLine(t_in.data(), t_sh, t_out.data(), t_th, t_d.data(), t_c.data());
+                t_in[y] = (t_column[y] >> t_shift & 0xFF) / 255.0;
+            SplineLine(t_in.data(), t_sh, t_out.data(), t_th, t_d.data(), t_c.data(), t_f.data());
             for (uint32_t y = 0; y < t_th; y++)
-                p_target->Row(y)[x] |= ToByte(t_out[y]) << t_shift;
+                t_result[y] |= ToByte(t_out[y]) << t_shift;
         }
+        for (uint32_t y = 0; y < t_th; y++)
+            p_target->Row(y)[x] = t_result[y];
+    }
     return true;
 }
 } // namespace

@@ -78,8 +78,11 @@ const Files &GetFiles()
 
 std::vector<uint8_t> ReadFile(const std::string &p_path)
 {
-    std::ifstream t_file(p_path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(t_file), std::istreambuf_iterator<char>());
+    std::ifstream t_file(p_path, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> t_bytes(size_t(t_file.tellg()));
+    t_file.seekg(0);
+    t_file.read(reinterpret_cast<char *>(t_bytes.data()), std::streamsize(t_bytes.size()));
+    return t_bytes;
 }
 
 ZVImageBitmap *DecodeOurs(const std::string &p_path)
