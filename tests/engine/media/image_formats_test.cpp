@@ -321,4 +321,44 @@ TEST(ImageFormatsTest, DamagedOrOversizedDataFailsBeforeAllocating)
         EXPECT_FALSE(Decode(t_cases[i], t_decoded)) << "case " << i;
     }
 }
+TEST(ImageFormatsTest, ANetPBMMaskClearsItsBlackPixelsAndMustMatchTheSize)
+{
+    const Bytes t_image = ReadFixture("p6.ppm");
+    const std::string t_mask = "P1 5 3 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0";
+    const std::string t_small = "P1 2 1 0 0";
+    struct
+    {
+        const char *what;
+        Bytes image;
+        std::string mask;
+        bool decodes;
+        bool masked;
+    } const t_cases[] = {
+        {"same size", t_image, t_mask, true, true},
+        {"another size fails", t_image, t_small, false, false},
+        {"ignored beside a BMP", ReadFixture("bmp-24.bmp"), t_small, true, false},
+    };
+    for (const auto &c : t_cases)
+    {
+        int32_t t_x = 0, t_y = 0;
+        ZVStringRef t_name = nullptr;
+        ZVImageCompressedData *t_record = nullptr;
+        ZVImageBitmap *t_bitmap = nullptr;
+        bool t_ok = ZVImageDecodeWithMask(c.image.data(), c.image.size(), reinterpret_cast<const uint8_t *>(c.mask.data()),
+                                          c.mask.size(), t_x, t_y, t_name, t_record, t_bitmap);
+        EXPECT_EQ(t_ok, c.decodes) << c.what;
+        if (t_ok)
+        {
+            ASSERT_NE(t_bitmap, nullptr) << c.what;
+            EXPECT_EQ(t_bitmap->Row(0)[4] >> 24, c.masked ? 0u : 0xFFu) << c.what;
+            EXPECT_EQ(t_bitmap->Row(2)[0] >> 24, c.masked ? 0u : 0xFFu) << c.what;
+            EXPECT_EQ(t_bitmap->Row(0)[0] >> 24, 0xFFu) << c.what;
+            // The colour bytes stay under the mask.
+            EXPECT_EQ(t_bitmap->Row(0)[4] & 0xFFFFFF, 0x808080u) << c.what;
+        }
+        ZVImageBitmapDestroy(t_bitmap);
+        if (t_name != nullptr)
+            ZVValueRelease(t_name);
+    }
+}
 } // namespace
