@@ -104,48 +104,62 @@ void SplineFactors(uint32_t m, double *r_factors)
         r_factors[i] = 1.0 / (4.0 - r_factors[i - 1]);
 }
 
-// One line of m samples to n, by a natural cubic spline through the samples (slopes d, scratch c, the
-// factors of SplineFactors(m)).
+// One line of m samples to n by a natural cubic spline through the samples, for the four channels at
+// once: every array holds four interleaved values per sample (slopes d, scratch c, the factors f of
+// SplineFactors(m), one per sample). The channels share the positions, segments and weights.
 void SplineLine(const double *p_in, uint32_t m, double *r_out, uint32_t n, double *d, double *c, const double *f)
 {
+    constexpr uint32_t C = 4;
     if (m == n)
     {
-        std::memcpy(r_out, p_in, sizeof(double) * n);
+        std::memcpy(r_out, p_in, sizeof(double) * n * C);
         return;
     }
     if (m == 1)
     {
         for (uint32_t k = 0; k < n; k++)
-            r_out[k] = p_in[0];
+            for (uint32_t ch = 0; ch < C; ch++)
+                r_out[k * C + ch] = p_in[ch];
         return;
     }
     if (n == 1)
     {
-        double t_sum = 0;
-        for (uint32_t i = 0; i < m; i++)
-            t_sum += p_in[i];
-        r_out[0] = t_sum / m;
+        for (uint32_t ch = 0; ch < C; ch++)
+        {
+            double t_sum = 0;
+            for (uint32_t i = 0; i < m; i++)
+                t_sum += p_in[i * C + ch];
+            r_out[ch] = t_sum / m;
+        }
         return;
     }
     if (m == 2)
     {
         for (uint32_t k = 0; k < n; k++)
-            r_out[k] = p_in[0] + k * (p_in[1] - p_in[0]) / (n - 1);
+            for (uint32_t ch = 0; ch < C; ch++)
+                r_out[k * C + ch] = p_in[ch] + k * (p_in[C + ch] - p_in[ch]) / (n - 1);
         return;
     }
     // The slopes: a tridiagonal system solved by elimination and substitution.
-    d[0] = 1.5 * (p_in[1] - p_in[0]);
+    for (uint32_t ch = 0; ch < C; ch++)
+        d[ch] = 1.5 * (p_in[C + ch] - p_in[ch]);
     for (uint32_t i = 1; i < m - 1; i++)
-        d[i] = (3.0 * (p_in[i + 1] - p_in[i - 1]) - d[i - 1]) * f[i];
-    d[m - 1] = (3.0 * (p_in[m - 1] - p_in[m - 2]) - d[m - 2]) / (2.0 - f[m - 2]);
+        for (uint32_t ch = 0; ch < C; ch++)
+            d[i * C + ch] = (3.0 * (p_in[(i + 1) * C + ch] - p_in[(i - 1) * C + ch]) - d[(i - 1) * C + ch]) * f[i];
+    const double t_last = 1.0 / (2.0 - f[m - 2]);
+    for (uint32_t ch = 0; ch < C; ch++)
+        d[(m - 1) * C + ch] =
+            (3.0 * (p_in[(m - 1) * C + ch] - p_in[(m - 2) * C + ch]) - d[(m - 2) * C + ch]) * t_last;
     for (uint32_t i = m - 1; i-- > 0;)
-        d[i] -= f[i] * d[i + 1];
+        for (uint32_t ch = 0; ch < C; ch++)
+            d[i * C + ch] -= f[i] * d[(i + 1) * C + ch];
 
-    auto t_coefficients = [&](uint32_t j, double &a0, double &a1, double &a2, double &a3) {
-        a0 = p_in[j];
-        a1 = d[j];
-        a2 = 3.0 * (p_in[j + 1] - p_in[j]) - 2.0 * d[j] - d[j + 1];
-        a3 = 2.0 * (p_in[j] - p_in[j + 1]) + d[j] + d[j + 1];
+    // Segment j: y(j) + D(j)·t + a2·t² + a3·t³.
+    auto t_a2 = [&](uint32_t j, uint32_t ch) {
+        return 3.0 * (p_in[(j + 1) * C + ch] - p_in[j * C + ch]) - 2.0 * d[j * C + ch] - d[(j + 1) * C + ch];
+    };
+    auto t_a3 = [&](uint32_t j, uint32_t ch) {
+        return 2.0 * (p_in[j * C + ch] - p_in[(j + 1) * C + ch]) + d[j * C + ch] + d[(j + 1) * C + ch];
     };
     const double s = double(m - 1) / n;
     if (m < n)
@@ -160,43 +174,42 @@ void SplineLine(const double *p_in, uint32_t m, double *r_out, uint32_t n, doubl
                 j++;
                 t = 0.0;
             }
-            if (j >= m - 1)
-            {
-                r_out[k] = p_in[m - 1];
-                continue;
-            }
-            double a0, a1, a2, a3;
-            t_coefficients(j, a0, a1, a2, a3);
-            r_out[k] = a0 + t * (a1 + t * (a2 + t * a3));
+            for (uint32_t ch = 0; ch < C; ch++)
+                r_out[k * C + ch] = j >= m - 1 ? p_in[(m - 1) * C + ch]
+                                               : p_in[j * C + ch] +
+                                                     t * (d[j * C + ch] + t * (t_a2(j, ch) + t * t_a3(j, ch)));
         }
         return;
     }
     // Reducing: the mean of the spline over each target's span, from the running integral F: F(j) at each
-    // sample (kept in c, which the slopes no longer need) plus the part of segment j up to the position.
-    auto t_partial = [&](uint32_t j, double t) {
-        double a0, a1, a2, a3;
-        t_coefficients(j, a0, a1, a2, a3);
-        return t * (a0 + t * (a1 / 2 + t * (a2 / 3 + t * a3 / 4)));
+    // sample (kept in c) plus the part of segment j up to the position.
+    auto t_partial = [&](uint32_t j, uint32_t ch, double t) {
+        return t * (p_in[j * C + ch] + t * (d[j * C + ch] / 2 + t * (t_a2(j, ch) / 3 + t * t_a3(j, ch) / 4)));
     };
-    c[0] = 0.0;
+    for (uint32_t ch = 0; ch < C; ch++)
+        c[ch] = 0.0;
     for (uint32_t j = 0; j + 1 < m; j++)
-        c[j + 1] = c[j] + t_partial(j, 1.0);
-    auto t_integral = [&](double p_position) {
+        for (uint32_t ch = 0; ch < C; ch++)
+            c[(j + 1) * C + ch] = c[j * C + ch] + t_partial(j, ch, 1.0);
+    double t_from[C], t_to[C];
+    auto t_integral = [&](double p_position, double (&r_value)[C]) {
         uint32_t j = uint32_t(p_position);
         if (j >= m - 1)
             j = m - 2;
         double t = p_position - j;
         // Portions shorter than 1e-8 are not worth a segment of their own.
-        if (t < 1e-8)
-            return c[j];
-        return c[j] + t_partial(j, t);
+        for (uint32_t ch = 0; ch < C; ch++)
+            r_value[ch] = t < 1e-8 ? c[j * C + ch] : c[j * C + ch] + t_partial(j, ch, t);
     };
-    double t_from = t_integral(0.0);
+    t_integral(0.0, t_from);
     for (uint32_t k = 0; k < n; k++)
     {
-        double t_to = t_integral((k + 1) * s);
-        r_out[k] = (t_to - t_from) / s;
-        t_from = t_to;
+        t_integral((k + 1) * s, t_to);
+        for (uint32_t ch = 0; ch < C; ch++)
+        {
+            r_out[k * C + ch] = (t_to[ch] - t_from[ch]) / s;
+            t_from[ch] = t_to[ch];
+        }
     }
 }
 
@@ -212,15 +225,15 @@ inline uint32_t ToByte(double p_value)
 bool ScaleCubic(const ZVImageBitmap *p_source, ZVImageBitmap *p_target)
 {
     const uint32_t t_sw = p_source->width, t_sh = p_source->height, t_tw = p_target->width, t_th = p_target->height;
-    const uint32_t t_longest = std::max(std::max(t_sw, t_sh), std::max(t_tw, t_th));
+    const size_t t_longest = std::max(std::max(t_sw, t_sh), std::max(t_tw, t_th));
     std::vector<double> t_in, t_out, t_d, t_c, t_f;
     std::vector<uint32_t> t_middle;
     try
     {
-        t_in.resize(t_longest);
-        t_out.resize(t_longest);
-        t_d.resize(t_longest);
-        t_c.resize(t_longest);
+        t_in.resize(t_longest * 4);
+        t_out.resize(t_longest * 4);
+        t_d.resize(t_longest * 4);
+        t_c.resize(t_longest * 4);
         t_f.resize(t_longest);
         t_middle.assign(size_t(t_tw) * t_sh, 0);
     }
@@ -228,48 +241,36 @@ bool ScaleCubic(const ZVImageBitmap *p_source, ZVImageBitmap *p_target)
     {
         return false;
     }
+    auto t_spread = [&](uint32_t p_pixel, double *r_values) {
+        for (uint32_t ch = 0; ch < 4; ch++)
+            r_values[ch] = (p_pixel >> (8 * ch) & 0xFF) / 255.0;
+    };
+    auto t_gather = [&](const double *p_values) {
+        uint32_t t_pixel = 0;
+        for (uint32_t ch = 0; ch < 4; ch++)
+            t_pixel |= ToByte(p_values[ch]) << (8 * ch);
+        return t_pixel;
+    };
+    // Along the rows into the intermediate buffer, then along its columns into the target.
     SplineFactors(t_sw, t_f.data());
     for (uint32_t y = 0; y < t_sh; y++)
     {
         const uint32_t *t_row = p_source->Row(y);
+        for (uint32_t x = 0; x < t_sw; x++)
+            t_spread(t_row[x], &t_in[size_t(x) * 4]);
+        SplineLine(t_in.data(), t_sw, t_out.data(), t_tw, t_d.data(), t_c.data(), t_f.data());
         uint32_t *t_mid = t_middle.data() + size_t(y) * t_tw;
-        for (uint32_t t_shift = 0; t_shift < 32; t_shift += 8)
-        {
-            for (uint32_t x = 0; x < t_sw; x++)
-                t_in[x] = (t_row[x] >> t_shift & 0xFF) / 255.0;
-            SplineLine(t_in.data(), t_sw, t_out.data(), t_tw, t_d.data(), t_c.data(), t_f.data());
-            for (uint32_t x = 0; x < t_tw; x++)
-                t_mid[x] |= ToByte(t_out[x]) << t_shift;
-        }
-    }
-    ZVImageBitmapClear(p_target);
-    // Each column is gathered once and its result scattered once: the strided walks are the costly part.
-    std::vector<uint32_t> t_column, t_result;
-    try
-    {
-        t_column.resize(t_sh);
-        t_result.resize(t_th);
-    }
-    catch (const std::bad_alloc &)
-    {
-        return false;
+        for (uint32_t x = 0; x < t_tw; x++)
+            t_mid[x] = t_gather(&t_out[size_t(x) * 4]);
     }
     SplineFactors(t_sh, t_f.data());
     for (uint32_t x = 0; x < t_tw; x++)
     {
         for (uint32_t y = 0; y < t_sh; y++)
-            t_column[y] = t_middle[size_t(y) * t_tw + x];
-        std::fill(t_result.begin(), t_result.end(), 0);
-        for (uint32_t t_shift = 0; t_shift < 32; t_shift += 8)
-        {
-            for (uint32_t y = 0; y < t_sh; y++)
-                t_in[y] = (t_column[y] >> t_shift & 0xFF) / 255.0;
-            SplineLine(t_in.data(), t_sh, t_out.data(), t_th, t_d.data(), t_c.data(), t_f.data());
-            for (uint32_t y = 0; y < t_th; y++)
-                t_result[y] |= ToByte(t_out[y]) << t_shift;
-        }
+            t_spread(t_middle[size_t(y) * t_tw + x], &t_in[size_t(y) * 4]);
+        SplineLine(t_in.data(), t_sh, t_out.data(), t_th, t_d.data(), t_c.data(), t_f.data());
         for (uint32_t y = 0; y < t_th; y++)
-            p_target->Row(y)[x] = t_result[y];
+            p_target->Row(y)[x] = t_gather(&t_out[size_t(y) * 4]);
     }
     return true;
 }

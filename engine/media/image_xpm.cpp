@@ -1,10 +1,13 @@
 // The XPM loader: a colour pixmap written as a C array of strings: "/* XPM */", "static char ...", the
 // values line ("width height colours chars-per-pixel"), one line per colour (code, then key and value
 // pairs), then one quoted line per row of pixel codes.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 #include "engine/media/image_loader.h"
 #include "engine/media/image_text_lines.h"
@@ -228,6 +231,19 @@ bool ZVXPMImageLoader::LoadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
         return false;
     char *t_line = new (std::nothrow) char[kLineSize];
     bool t_ok = t_line != nullptr;
+    // Codes sorted with their positions: a lookup finds the first colour of a code, as a walk in file
+    // order would, without walking every colour for every pixel.
+    std::vector<std::pair<uint32_t, uint32_t>> t_lookup;
+    try
+    {
+        for (uint32_t i = 0; i < m_color_count; i++)
+            t_lookup.emplace_back(m_codes[i], i);
+    }
+    catch (const std::bad_alloc &)
+    {
+        t_ok = false;
+    }
+    std::sort(t_lookup.begin(), t_lookup.end());
     for (uint32_t y = 0; t_ok && y < m_height; y++)
     {
         do
@@ -246,14 +262,8 @@ bool ZVXPMImageLoader::LoadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
         for (uint32_t x = 0; x < m_width; x++)
         {
             uint32_t t_key = CodeKey(t_first + 1 + size_t(x) * m_chars_per_pixel, m_chars_per_pixel);
-            uint32_t t_pixel = 0xFF000000u;
-            for (uint32_t i = 0; i < m_color_count; i++)
-                if (m_codes[i] == t_key)
-                {
-                    t_pixel = m_colors[i];
-                    break;
-                }
-            t_row[x] = t_pixel;
+            auto t_found = std::lower_bound(t_lookup.begin(), t_lookup.end(), std::make_pair(t_key, 0u));
+            t_row[x] = t_found != t_lookup.end() && t_found->first == t_key ? m_colors[t_found->second] : 0xFF000000u;
         }
     }
     delete[] t_line;
