@@ -41,6 +41,8 @@ constexpr uint16_t kZVParseErrorImportContainer = 65;
 constexpr uint16_t kZVParseErrorRotateImage = 352;
 constexpr uint16_t kZVParseErrorRotateAngle = 353;
 constexpr uint16_t kZVParseErrorExportPalette = 482;
+constexpr uint16_t kZVParseErrorExportMetadata = 191;
+constexpr uint32_t kZVExecErrorImportContainer = 131;
 constexpr uint32_t kZVExecErrorExportPath = 188;
 constexpr uint32_t kZVExecErrorImportPath = 261;
 
@@ -102,7 +104,7 @@ bool TakeOptionalImage(ZVScriptPoint &x_point, ZVChunk *&r_image, bool &r_failed
     return true;
 }
 
-bool ResolveImage(ZVExecContext &x_context, ZVChunk *p_chunk, uint32_t p_error, ZVObject *&r_object)
+bool ResolveObject(ZVExecContext &x_context, ZVChunk *p_chunk, uint32_t p_error, ZVObject *&r_object)
 {
     uint32_t t_part = 0;
     r_object = nullptr;
@@ -179,7 +181,7 @@ void ZVImport::Exec(ZVExecContext &x_context)
         !x_context.EvalOptionalExprAsString(m_mask, kZVExecErrorImportPath, t_mask.Out()))
         return;
     ZVObject *t_container = nullptr;
-    if (m_container != nullptr && !ResolveImage(x_context, m_container, 131, t_container))
+    if (m_container != nullptr && !ResolveObject(x_context, m_container, kZVExecErrorImportContainer, t_container))
         return;
     ZVInterfaceExecImportImage(x_context, t_path.Get(), m_mask != nullptr ? t_mask.Get() : nullptr, t_container);
 }
@@ -217,7 +219,7 @@ ZVParseStatus ZVExport::Parse(ZVScriptPoint &x_point)
     {
         if (!ZVCommandTakeWord(x_point, "metadata") ||
             ZVScriptPointParseExpression(x_point, true, false, m_metadata) != kZVParseStatusNormal)
-            return Fail(x_point, kZVParseErrorImportPath);
+            return Fail(x_point, kZVParseErrorExportMetadata);
     }
     if (!ZVCommandTakeWord(x_point, "to"))
         return Fail(x_point, kZVParseErrorExportTo);
@@ -337,7 +339,7 @@ void ZVExport::Exec(ZVExecContext &x_context)
         }
     }
     ZVObject *t_image = nullptr;
-    if (m_source != nullptr && !ResolveImage(x_context, m_source, kZVExecErrorExportNoImage, t_image))
+    if (m_source != nullptr && !ResolveObject(x_context, m_source, kZVExecErrorExportNoImage, t_image))
         return;
     ZVAutoRelease<ZVDataRef> t_data;
     ZVInterfaceExecExportImage(x_context, t_image, m_format, m_palette_kind != 0 ? &t_palette : nullptr,
@@ -389,7 +391,7 @@ void ZVFlip::Exec(ZVExecContext &x_context)
         return;
     }
     ZVObject *t_image = nullptr;
-    if (!ResolveImage(x_context, m_image, kZVExecErrorFlipNoImage, t_image))
+    if (!ResolveObject(x_context, m_image, kZVExecErrorFlipNoImage, t_image))
         return;
     ZVInterfaceExecFlipImage(x_context, t_image, m_horizontal);
 }
@@ -424,7 +426,7 @@ void ZVRotate::Exec(ZVExecContext &x_context)
         return;
     }
     ZVObject *t_image = nullptr;
-    if (!ResolveImage(x_context, m_image, kZVExecErrorRotateNotImage, t_image) ||
+    if (!ResolveObject(x_context, m_image, kZVExecErrorRotateNotImage, t_image) ||
         !x_context.EvalExprAsInt(m_angle, kZVExecErrorRotateAngle, t_angle))
         return;
     ZVInterfaceExecRotateImage(x_context, t_image, t_angle);
@@ -458,7 +460,7 @@ void ZVCrop::Exec(ZVExecContext &x_context)
         return;
     ZVObject *t_image = nullptr;
     ZVRectangle t_rect;
-    if (!ResolveImage(x_context, m_image, kZVExecErrorCropNotImage, t_image) ||
+    if (!ResolveObject(x_context, m_image, kZVExecErrorCropNotImage, t_image) ||
         !x_context.EvalExprAsRectangle(m_rect, kZVExecErrorCropRectangle, t_rect))
         return;
     ZVInterfaceExecCrop(x_context, t_image, t_rect);
