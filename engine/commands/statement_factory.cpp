@@ -11,6 +11,7 @@
 #include "engine/commands/extension_statements.h"
 #include "engine/commands/exit_statements.h"
 #include "engine/commands/if_statement.h"
+#include "engine/commands/image_statements.h"
 #include "engine/commands/navigation_statements.h"
 #include "engine/commands/network_statements.h"
 #include "engine/commands/messaging_statements.h"
@@ -296,6 +297,16 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
     case kZVCommandIdEncrypt:
     case kZVCommandIdDecrypt:
         return new (std::nothrow) ZVEncrypt(p_command == kZVCommandIdDecrypt);
+    case kZVCommandIdImport:
+        return new (std::nothrow) ZVImport();
+    case kZVCommandIdExport:
+        return new (std::nothrow) ZVExport();
+    case kZVCommandIdFlip:
+        return new (std::nothrow) ZVFlip();
+    case kZVCommandIdRotate:
+        return new (std::nothrow) ZVRotate();
+    case kZVCommandIdCrop:
+        return new (std::nothrow) ZVCrop();
     default:
         break;
     }

@@ -6,6 +6,7 @@
 
 #include "engine/controls/control_kinds.h"
 #include "engine/media/image_compression.h"
+#include "engine/media/image_scale.h"
 #include "engine/media/image_storage.h"
 #include "engine/objects/selection_list.h"
 #include "engine/stacks/stack.h"
@@ -270,29 +271,25 @@ bool ZVImage::CopyBitmapAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitma
     ZVImageBitmap *t_frame;
     if (!CopyBitmap(t_frame))
         return false;
+    // As drawn: mirrored by the flips, then resampled to the size at the image's resize quality. The angle
+    // is the drawing's to apply (with the rectangle it gives), so the data stays unturned here.
+    if (m_flips != 0)
+        ZVImageBitmapFlip(t_frame, (m_flips & 1) != 0, (m_flips & 2) != 0);
     if (t_frame->width == p_width && t_frame->height == p_height)
     {
         r_bitmap = t_frame;
         return true;
     }
-    ZVImageBitmap *t_scaled;
-    bool t_ok = ZVImageBitmapCreate(p_width, p_height, t_scaled);
-    if (t_ok)
-    {
-        ZVImageBitmapClear(t_scaled);
-        if (t_frame->width != 0 && t_frame->height != 0)
-            for (uint32_t y = 0; y < p_height; y++)
-            {
-                const uint32_t *t_source = t_frame->Row(uint32_t(uint64_t(y) * t_frame->height / p_height));
-                uint32_t *t_target = t_scaled->Row(y);
-                for (uint32_t x = 0; x < p_width; x++)
-                    t_target[x] = t_source[uint64_t(x) * t_frame->width / p_width];
-            }
-        ZVImageBitmapCheckTransparency(t_scaled);
-        r_bitmap = t_scaled;
-    }
+    ZVImageBitmap *t_scaled = nullptr;
+    bool t_ok = ZVImageBitmapScale(t_frame, p_width, p_height,
+                                   m_resize_quality <= kZVImageResizeBest ? m_resize_quality : kZVImageResizeNormal,
+                                   t_scaled);
     ZVImageBitmapDestroy(t_frame);
-    return t_ok;
+    if (!t_ok)
+        return false;
+    ZVImageBitmapCheckTransparency(t_scaled);
+    r_bitmap = t_scaled;
+    return true;
 }
 
 uint32_t ZVImage::GetStoredSize() const

@@ -5,7 +5,7 @@
 //
 // Drawing, the paint tools and the magnifier are not in this build: Draw draws nothing (and so schedules no
 // animation step), an image is never being edited (so never busy), and the data properties read the
-// current decoded frame scaled to the rectangle by nearest pixels.
+// current decoded frame as drawn at the rectangle's size (flips and resize quality applied).
 //
 // Stack-file record (tag 14), after the tag (integers big-endian):
 //   object part, whose colour table carries the palette of the stored data while the image's own colours
@@ -102,8 +102,8 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     void GetNaturalSize(uint32_t &r_width, uint32_t &r_height);
     // A bitmap the caller owns: frame `current frame` of the representation at its own size.
     bool CopyBitmap(ZVImageBitmap *&r_bitmap);
-    // The same frame scaled to a size by nearest pixels (the data properties use the rectangle's size);
-    // without the graphics library no filtered resampling is done.
+    // The same frame as it is drawn at a size (the data properties and export use the rectangle's): flipped
+    // and resampled at the resize quality (the angle is left to the drawing).
     bool CopyBitmapAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap);
     // The stored bytes of an encoded or vector representation, else the bitmap as PNG; false for a
     // referenced file.
@@ -112,6 +112,28 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     uint32_t GetStoredSize() const;
     // The stored bytes (the text property): empty for a referenced file or no representation.
     bool CopyStoredData(ZVDataRef &r_data) const;
+
+    // ---- Import and editing (image_editing.cpp).
+
+    // Fills the image from a file's bytes and an optional netpbm mask (black pixels become transparent):
+    // stored formats stay encoded, the others are decoded and kept by the paintCompression rules; the
+    // rectangle takes the size unless lockLocation; an image without a name takes the file's name (or the
+    // name the file carries). Status 0, or 2 when the data does not decode.
+    ZVIOStatus Import(ZVStringRef p_path, const uint8_t *p_bytes, size_t p_length, const uint8_t *p_mask,
+                      size_t p_mask_length);
+    // The engine's own images (GIF data): an encoded representation, compression gif and id 1; without data
+    // the representation goes and the flag and id are still set.
+    void SetBuiltInData(const uint8_t *p_bytes, uint32_t p_length);
+    // An image showing a file is mirrored as it is drawn; any other has its pixels mirrored.
+    bool Flip(bool p_horizontal);
+    // The pixels turned anticlockwise by the angle (degrees) into the rotated bounds, the rectangle resized
+    // about its centre. False for an image showing a file or one without content.
+    bool RotateContent(int32_t p_angle);
+    // The part of the image inside the rectangle (card coordinates) becomes the image, whose rectangle
+    // becomes that rectangle; parts outside the old image are transparent. False for a file reference.
+    bool Crop(const ZVRectangle &p_rect);
+    bool GetFlipHorizontal() const { return (m_flips & 1) != 0; }
+    bool GetFlipVertical() const { return (m_flips & 2) != 0; }
 
     // ---- Frames.
 

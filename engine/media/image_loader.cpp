@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/media/image_formats.h"
 #include "foundation/string.h"
 
 void ZVImageFramesFree(ZVImageFrame *p_frames, uint32_t p_count)
@@ -171,8 +172,25 @@ bool ZVImageCreateLoaderForFormat(const uint8_t *p_bytes, size_t p_length, ZVIma
     case kZVImageFormatJPEG:
         t_loader = ZVJPEGImageLoaderCreate(p_bytes, p_length);
         break;
+    case kZVImageFormatBMP:
+        t_loader = ZVBMPImageLoaderCreate(p_bytes, p_length);
+        break;
+    case kZVImageFormatNetPBM:
+        t_loader = ZVNetPBMImageLoaderCreate(p_bytes, p_length);
+        break;
+    case kZVImageFormatXBM:
+        t_loader = ZVXBMImageLoaderCreate(p_bytes, p_length);
+        break;
+    case kZVImageFormatXPM:
+        t_loader = ZVXPMImageLoaderCreate(p_bytes, p_length);
+        break;
+    case kZVImageFormatXWD:
+    case kZVImageFormatUnknown:
+        // The dump has no signature: whatever nothing else claims is tried as one.
+        t_loader = ZVXWDImageLoaderCreate(p_bytes, p_length);
+        break;
     default:
-        // Vector drawings are played, not decoded; BMP, netpbm and the X formats have no decoder here.
+        // Vector drawings are played, not decoded.
         return false;
     }
     if (t_loader == nullptr)
@@ -264,5 +282,38 @@ bool ZVImageDecodeFrames(const uint8_t *p_bytes, size_t p_length, ZVImageFrame *
         return false;
     bool t_ok = t_loader->TakeFrames(r_frames, r_count);
     delete t_loader;
+    return t_ok;
+}
+
+bool ZVImageDecodeWithMask(const uint8_t *p_bytes, size_t p_length, const uint8_t *p_mask, size_t p_mask_length,
+                           int32_t &r_hot_x, int32_t &r_hot_y, ZVStringRef &r_name, ZVImageCompressedData *&r_record,
+                           ZVImageBitmap *&r_bitmap)
+{
+    if (!ZVImageDecode(p_bytes, p_length, r_hot_x, r_hot_y, r_name, r_record, r_bitmap))
+        return false;
+    ZVImageFormat t_format;
+    if (p_mask == nullptr || r_bitmap == nullptr || !ZVImageDetectFormat(p_bytes, p_length, t_format) ||
+        t_format != kZVImageFormatNetPBM)
+        return true;
+    ZVImageBitmap *t_mask = nullptr;
+    bool t_ok = ZVNetPBMReadMask(p_mask, p_mask_length, t_mask) && t_mask->width == r_bitmap->width &&
+                t_mask->height == r_bitmap->height;
+    if (t_ok)
+    {
+        for (uint32_t y = 0; y < t_mask->height; y++)
+            for (uint32_t x = 0; x < t_mask->width; x++)
+                if (t_mask->Row(y)[x] != 0xFFFFFFFFu)
+                    r_bitmap->Row(y)[x] &= 0x00FFFFFFu;
+        ZVImageBitmapCheckTransparency(r_bitmap);
+    }
+    ZVImageBitmapDestroy(t_mask);
+    if (!t_ok)
+    {
+        ZVImageBitmapDestroy(r_bitmap);
+        r_bitmap = nullptr;
+        if (r_name != nullptr)
+            ZVValueRelease(r_name);
+        r_name = nullptr;
+    }
     return t_ok;
 }

@@ -3,8 +3,8 @@
 // straight-alpha ARGB bitmaps with their durations). Each stage runs at most once; a failed stage leaves
 // the loader invalid, and every later request then fails without reading again.
 //
-// The decoders read from a byte range that the creator keeps alive for the loader's life. Only GIF, PNG
-// and JPEG have decoders in this build; data of the other recognised formats is refused by the factory.
+// The decoders read from a byte range that the creator keeps alive for the loader's life. Every format but
+// the vector drawing has a decoder; data no signature recognises is tried as an X Window Dump.
 #pragma once
 
 #include <cstddef>
@@ -94,7 +94,7 @@ class ZVImageLoader
 bool ZVImageDetectFormat(const uint8_t *p_bytes, size_t p_length, ZVImageFormat &r_format);
 // "QVD", version 0, then width and height as little-endian floats, each rounded up.
 bool ZVImageVectorDrawingGetSize(const uint8_t *p_bytes, size_t p_length, uint32_t &r_width, uint32_t &r_height);
-// GIF, PNG and JPEG; false for every other format (no decoder in this build, or a vector drawing).
+// The decoder of the format (an X Window Dump for unknown data); false for a vector drawing.
 bool ZVImageCreateLoaderForFormat(const uint8_t *p_bytes, size_t p_length, ZVImageFormat p_format,
                                   ZVImageLoader *&r_loader);
 bool ZVImageCreateLoader(const uint8_t *p_bytes, size_t p_length, ZVImageLoader *&r_loader);
@@ -105,9 +105,20 @@ bool ZVImageFormatToCompression(ZVImageFormat p_format, uint32_t &r_compression)
 // is set on success.
 bool ZVImageDecode(const uint8_t *p_bytes, size_t p_length, int32_t &r_hot_x, int32_t &r_hot_y,
                    ZVStringRef &r_name, ZVImageCompressedData *&r_record, ZVImageBitmap *&r_bitmap);
+// ZVImageDecode with an optional mask: for netpbm data the mask (netpbm too, of the same size) makes every
+// pixel transparent where it is not white; a mask given with any other format is ignored.
+bool ZVImageDecodeWithMask(const uint8_t *p_bytes, size_t p_length, const uint8_t *p_mask, size_t p_mask_length,
+                           int32_t &r_hot_x, int32_t &r_hot_y, ZVStringRef &r_name, ZVImageCompressedData *&r_record,
+                           ZVImageBitmap *&r_bitmap);
 bool ZVImageDecodeFrames(const uint8_t *p_bytes, size_t p_length, ZVImageFrame *&r_frames, uint32_t &r_count);
 
-// The concrete decoders (image_gif.cpp, image_png.cpp, image_jpeg.cpp).
+// The concrete decoders (image_gif.cpp, image_png.cpp, image_jpeg.cpp, image_bmp.cpp, image_netpbm.cpp,
+// image_xbm.cpp, image_xpm.cpp, image_xwd.cpp).
 ZVImageLoader *ZVGIFImageLoaderCreate(const uint8_t *p_bytes, size_t p_length);
 ZVImageLoader *ZVPNGImageLoaderCreate(const uint8_t *p_bytes, size_t p_length);
 ZVImageLoader *ZVJPEGImageLoaderCreate(const uint8_t *p_bytes, size_t p_length);
+ZVImageLoader *ZVBMPImageLoaderCreate(const uint8_t *p_bytes, size_t p_length);
+ZVImageLoader *ZVNetPBMImageLoaderCreate(const uint8_t *p_bytes, size_t p_length);
+ZVImageLoader *ZVXBMImageLoaderCreate(const uint8_t *p_bytes, size_t p_length);
+ZVImageLoader *ZVXPMImageLoaderCreate(const uint8_t *p_bytes, size_t p_length);
+ZVImageLoader *ZVXWDImageLoaderCreate(const uint8_t *p_bytes, size_t p_length);

@@ -237,11 +237,43 @@ class ZVRawPixelsImageRep : public ZVLoadableImageRep
     uint32_t m_byte_order = 0;
 };
 
+// Kind 8: another representation resampled to a fixed size and optionally mirrored; what an image at
+// resize quality best draws 1:1. Each frame is resampled at quality best (the cubic spline) from the
+// source frame locked at the density the target needs.
+class ZVResampledImageRep : public ZVLoadableImageRep
+{
+  public:
+    ~ZVResampledImageRep() override;
+    bool Init(uint32_t p_width, uint32_t p_height, bool p_flip_horizontal, bool p_flip_vertical, ZVImageRep *p_source);
+    ZVImageRepKind GetKind() const override { return kZVImageRepKindResampled; }
+    uint32_t GetCompression() override { return m_source->GetCompression(); }
+    // Whether it was made from exactly these values (the source by identity).
+    bool Matches(uint32_t p_width, uint32_t p_height, bool p_flip_horizontal, bool p_flip_vertical,
+                 const ZVImageRep *p_source) const
+    {
+        return p_width == m_target_width && p_height == m_target_height && p_flip_horizontal == m_flip_horizontal &&
+               p_flip_vertical == m_flip_vertical && p_source == m_source;
+    }
+
+  protected:
+    bool LoadHeader(uint32_t &r_width, uint32_t &r_height, uint32_t &r_frame_count) override;
+    bool LoadFrames(ZVImageFrame *&r_frames, uint32_t &r_count) override;
+
+  private:
+    uint32_t m_target_width = 0;
+    uint32_t m_target_height = 0;
+    bool m_flip_horizontal = false;
+    bool m_flip_vertical = false;
+    ZVImageRep *m_source = nullptr;
+};
+
 // Makers: each hands out one reference. Data beginning with "QVD" gives a vector representation.
 bool ZVImageRepCreateWithData(const uint8_t *p_bytes, uint32_t p_length, ZVImageRep *&r_rep);
 bool ZVImageRepCreateWithCompressed(const ZVImageCompressedData *p_record, ZVImageRep *&r_rep);
 bool ZVImageRepCreateWithPixels(ZVDataRef p_pixels, uint32_t p_width, uint32_t p_height, uint32_t p_byte_order,
                                 ZVImageRep *&r_rep);
+bool ZVImageRepCreateResampled(uint32_t p_width, uint32_t p_height, bool p_flip_horizontal, bool p_flip_vertical,
+                               ZVImageRep *p_source, ZVImageRep *&r_rep);
 // The cached representation of the key (retained), else a new referenced one for the path.
 bool ZVImageRepGetReferenced(ZVStringRef p_path, ZVImageRep *&r_rep);
 // The density of the metadata, 72 when none is known.

@@ -1,9 +1,11 @@
-// The image decoders on arbitrary bytes: whatever the format detection picks (GIF, PNG, JPEG) is asked for
-// its header and its frames, and the one-shot decoder runs on the same bytes. A stage either answers or
-// fails; frames that come back have the header's size. Overruns and leaks are the sanitizers' to find.
+// The image decoders on arbitrary bytes: whatever the format detection picks (GIF, PNG, JPEG, BMP, netpbm,
+// XBM, XPM, or an X Window Dump for anything unrecognised) is asked for its header and its frames, and the
+// one-shot decoder runs on the same bytes. A stage either answers or fails; frames that come back have the
+// header's size. Overruns and leaks are the sanitizers' to find.
 //
 // With IMAGE_FUZZ_SEED_DIR set, start-up first writes seed files there: a small picture exported as PNG,
-// GIF and JPEG, with and without transparency.
+// GIF, JPEG, BMP, P6 and a P4 mask, with and without transparency, and small XBM, XPM, XWD and RLE8 BMP
+// texts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "engine/media/image_bitmap.h"
 #include "engine/media/image_codecs.h"
 #include "engine/media/image_compressed_data.h"
+#include "engine/media/image_formats.h"
 #include "engine/media/image_loader.h"
 #include "engine/stacks/object_class_seams.h"
 #include "foundation/foundation.h"
@@ -54,8 +57,44 @@ void WriteSeeds(const std::string &p_folder)
         t_bytes.clear();
         if (!t_transparent && ZVImageExportJPEG(t_bitmap, &t_metadata, 75, t_bytes))
             WriteSeed(p_folder + "/jpeg", t_bytes);
+        for (int t_form = 0; t_form < 3; t_form++)
+        {
+            t_bytes.clear();
+            bool t_ok = t_form == 0   ? ZVImageExportBMP(t_bitmap, t_bytes)
+                        : t_form == 1 ? ZVImageExportPPM(t_bitmap, t_bytes)
+                                      : ZVImageExportPBMMask(t_bitmap, t_bytes);
+            if (t_ok)
+                WriteSeed(p_folder + (t_form == 0 ? "/bmp" : t_form == 1 ? "/ppm" : "/pbm") + t_suffix, t_bytes);
+        }
         ZVImageBitmapDestroy(t_bitmap);
     }
+    auto t_text = [&](const char *p_name, const std::string &p_text) {
+        WriteSeed(p_folder + "/" + p_name, std::vector<uint8_t>(p_text.begin(), p_text.end()));
+    };
+    t_text("xbm", "#define a_width 9\n#define a_height 2\n#define a_x_hot 1\nstatic char a_bits[] = {\n"
+                  "0x01,0x00,0xff,0x01};\n");
+    t_text("xpm", "/* XPM */\nstatic char *a[] = {\n\"3 2 3 1\",\n\"a c None\",\n\"b c #FF0000\",\n"
+                  "\"c s x c light blue\",\n\"abc\",\n\"cba\"\n};\n");
+    t_text("pgm-plain", "P2\n# c\n3 2\n1000\n0 500 1000\n1 2 3\n");
+    std::vector<uint8_t> t_xwd;
+    const uint32_t t_words[25] = {104, 7, 2, 8, 3, 2, 0, 0, 8, 0, 8, 8, 4, 3, 0, 0, 0, 8, 2, 2, 3, 2, 0, 0, 0};
+    for (uint32_t t_word : t_words)
+        for (int s = 24; s >= 0; s -= 8)
+            t_xwd.push_back(uint8_t(t_word >> s));
+    for (char c : std::string("win", 4))
+        t_xwd.push_back(c);
+    for (int i = 0; i < 2; i++)
+        for (int b = 0; b < 12; b++)
+            t_xwd.push_back(uint8_t(b == 3 ? i : b * 20 + i));
+    for (uint8_t c : {0, 1, 0, 0, 1, 0, 1, 0})
+        t_xwd.push_back(c);
+    WriteSeed(p_folder + "/xwd", t_xwd);
+    // A 4 × 2 RLE8 bitmap of two colours with a delta.
+    std::vector<uint8_t> t_rle = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 4, 0, 0, 0, 2, 0,
+                                  0,   0,   1, 0, 8, 0, 1, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  2,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 255, 255, 255, 0, 4, 1, 0, 0, 0, 2, 1, 1,
+                                  2,   0,   0, 1};
+    WriteSeed(p_folder + "/bmp-rle8", t_rle);
 }
 } // namespace
 

@@ -121,6 +121,35 @@ TEST(ImageRepTest, RawPixelsFollowTheByteOrderAndPadShortData)
     }
 }
 
+TEST(ImageRepTest, ResampledCopiesAreTheSourceAtTheirSizeMirroredAsAsked)
+{
+    // Order 3: alpha, red, green, blue; a red and a blue pixel side by side.
+    const uint8_t t_bytes[8] = {0xFF, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF};
+    ZVAutoRelease<ZVDataRef> t_data;
+    ASSERT_TRUE(ZVDataCreateWithBytes(t_bytes, 8, t_data.Out()));
+    ZVImageRep *t_source = nullptr, *t_copy = nullptr;
+    ASSERT_TRUE(ZVImageRepCreateWithPixels(t_data.Get(), 2, 1, 3, t_source));
+    ASSERT_TRUE(ZVImageRepCreateResampled(4, 2, true, false, t_source, t_copy));
+    EXPECT_EQ(t_copy->GetKind(), kZVImageRepKindResampled);
+    uint32_t t_width = 0, t_height = 0, t_count = 0;
+    ASSERT_TRUE(t_copy->GetGeometry(t_width, t_height));
+    ASSERT_TRUE(t_copy->GetFrameCount(t_count));
+    EXPECT_EQ(t_width, 4u);
+    EXPECT_EQ(t_height, 2u);
+    EXPECT_EQ(t_count, 1u);
+    ZVImageBitmap *t_bitmap = nullptr;
+    ASSERT_TRUE(t_copy->LockBitmapFrame(0, 1.0f, t_bitmap));
+    // Mirrored: blue now on the left, red on the right, on both rows.
+    EXPECT_EQ(t_bitmap->Row(0)[0], 0xFF0000FFu);
+    EXPECT_EQ(t_bitmap->Row(1)[3], 0xFFFF0000u);
+    t_copy->UnlockBitmapFrame(0, t_bitmap);
+    auto *t_resampled = static_cast<ZVResampledImageRep *>(t_copy);
+    EXPECT_TRUE(t_resampled->Matches(4, 2, true, false, t_source));
+    EXPECT_FALSE(t_resampled->Matches(4, 2, false, false, t_source));
+    t_copy->Release();
+    t_source->Release();
+}
+
 TEST(ImageDensityTest, PathsSplitAtAKnownSuffixOnly)
 {
     struct

@@ -11,7 +11,9 @@
 #include "engine/objects/property_table.h"
 #include "engine/objects/selection_list.h"
 #include "foundation/data.h"
+#include "foundation/name.h"
 #include "foundation/string.h"
+#include "foundation/string_compare.h"
 
 namespace
 {
@@ -153,6 +155,36 @@ TEST(ImageObjectTest, EncodedDataIsTheStoredFileOrNewPNGAndNothingForAFile)
     ZVAutoRelease<ZVDataRef> t_none;
     EXPECT_FALSE(ZVImageGetEncodedData(&t_file, t_none.Out()));
     ZVImageBitmapDestroy(t_bitmap);
+}
+
+TEST(ImageObjectTest, BuiltInDataIsStoredGIFWithIdOneAndImportTakesTheFileName)
+{
+    Bytes t_gif = AnimatedGIF(1);
+    ZVImage t_builtin;
+    t_builtin.SetBuiltInData(t_gif.data(), uint32_t(t_gif.size()));
+    EXPECT_EQ(t_builtin.GetId(), 1u);
+    EXPECT_EQ(ZVImageGetPaintCompression(&t_builtin), kZVImageCompressionGIF);
+    ASSERT_NE(t_builtin.GetRep(), nullptr);
+    EXPECT_EQ(t_builtin.GetRep()->GetKind(), kZVImageRepKindEncoded);
+    t_builtin.SetBuiltInData(nullptr, 0);
+    EXPECT_EQ(t_builtin.GetRep(), nullptr);
+    // Without data the flag still says gif.
+    EXPECT_EQ(t_builtin.GetFlags() & kZVImageFlagCompressionMask, kZVImageCompressionGIF);
+
+    // A two-frame GIF repeats forever; the name is the path's last part.
+    Bytes t_two = AnimatedGIF(2);
+    ZVImage t_imported;
+    ZVAutoRelease<ZVStringRef> t_path;
+    ASSERT_TRUE(ZVStringCreateWithCString("pictures/two.gif", t_path.Out()));
+    ASSERT_EQ(t_imported.Import(t_path.Get(), t_two.data(), t_two.size(), nullptr, 0), kZVIOStatusNormal);
+    EXPECT_EQ(t_imported.GetRepeatCount(), -1);
+    EXPECT_EQ(t_imported.GetRect().width, 1);
+    ZVAutoRelease<ZVStringRef> t_name;
+    ASSERT_TRUE(ZVStringCreateWithCString("two.gif", t_name.Out()));
+    ASSERT_NE(t_imported.GetName(), nullptr);
+    EXPECT_TRUE(ZVStringIsEqualTo(ZVNameGetString(t_imported.GetName()), t_name.Get(), kZVStringOptionCaseless));
+    const uint8_t t_junk[10] = {1, 2, 3};
+    EXPECT_EQ(t_imported.Import(t_path.Get(), t_junk, sizeof t_junk, nullptr, 0), kZVIOStatusError);
 }
 
 TEST(ImageObjectTest, CopiesShareTheRepresentationAndReferrersStayUnique)

@@ -1,0 +1,177 @@
+#include "engine/exec/exec_images.h"
+
+#include <vector>
+
+#include "engine/media/image.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/runtime/system_front_end.h"
+#include "engine/script/exec_context.h"
+#include "engine/stacks/card.h"
+#include "engine/controls/group.h"
+#include "engine/stacks/object_templates.h"
+#include "engine/stacks/stack.h"
+#include "foundation/data.h"
+#include "foundation/string.h"
+#include "foundation/string_format.h"
+#include "engine/media/image_storage.h"
+
+namespace
+{
+constexpr uint32_t kZVExecErrorContainer = 131;
+constexpr uint32_t kOrdinalLast = 11;
+
+ZVImage *DefaultImage()
+{
+    ZVStack *t_stack = ZVStackFromObject(ZVEngineGetDefaultStack());
+    if (t_stack == nullptr || t_stack->GetCurrentCard() == nullptr)
+        return nullptr;
+    return ZVImageCast(t_stack->GetCurrentCard()->GetObjectByOrdinal(kOrdinalLast, kZVChunkTypeImage, 0));
+}
+
+// The whole file; false with error 262 when it cannot be read.
+bool ReadWholeFile(ZVExecContext &x_context, ZVStringRef p_path, ZVDataRef &r_data)
+{
+    if (!ZVSystemLoadBinaryFile(p_path, r_data))
+    {
+        x_context.Throw(kZVExecErrorImportNotOpened);
+        return false;
+    }
+    return true;
+}
+
+// Writes beside the file and renames over it, so a failed export never leaves a half-written file.
+bool ReplaceFile(ZVStringRef p_path, const std::vector<uint8_t> &p_bytes)
+{
+    ZVAutoRelease<ZVStringRef> t_temporary;
+    ZVAutoRelease<ZVDataRef> t_data;
+    if (!ZVStringFormat(t_temporary.Out(), "%@.partial", p_path) ||
+        !ZVDataCreateWithBytes(p_bytes.data(), uint32_t(p_bytes.size()), t_data.Out()))
+        return false;
+    if (!ZVSystemSaveBinaryFile(t_temporary.Get(), t_data.Get()))
+        return false;
+    if (!ZVSystemRenameFile(t_temporary.Get(), p_path))
+    {
+        ZVSystemDeleteFile(t_temporary.Get());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void ZVInterfaceExecImportImage(ZVExecContext &x_context, ZVStringRef p_path, ZVStringRef p_mask,
+                                ZVObject *p_container)
+{
+    ZVStack *t_stack =
+        ZVStackFromObject(p_container != nullptr ? p_container->GetStack().Get() : ZVEngineGetDefaultStack());
+    if (t_stack == nullptr || t_stack->GetCantModify())
+    {
+        x_context.Throw(kZVExecErrorImportCantModify);
+        return;
+    }
+    ZVObject *t_owner = p_container;
+    if (t_owner != nullptr && ZVCardCast(t_owner) == nullptr && ZVGroupCast(t_owner) == nullptr)
+    {
+        x_context.Throw(kZVExecErrorContainer);
+        return;
+    }
+    if (t_owner == nullptr)
+        t_owner = t_stack->GetCurrentCard();
+    ZVAutoRelease<ZVDataRef> t_data, t_mask;
+    if (!ReadWholeFile(x_context, p_path, t_data.Out()) ||
+        (p_mask != nullptr && !ZVStringIsEmpty(p_mask) && !ReadWholeFile(x_context, p_mask, t_mask.Out())))
+        return;
+    ZVControl *t_control = t_owner != nullptr ? ZVTemplateCopyControl(kZVChunkTypeImage) : nullptr;
+    ZVImage *t_image = t_control != nullptr ? ZVImageCast(t_control) : nullptr;
+    if (t_image == nullptr)
+    {
+        delete t_control;
+        x_context.Throw(kZVExecErrorImportFailed);
+        return;
+    }
+    t_control->SetOwner(t_owner);
+    t_control->Attach(1, false);
+    const uint8_t *t_mask_bytes = t_mask.Get() != nullptr ? ZVDataGetBytePtr(t_mask.Get()) : nullptr;
+    uint32_t t_mask_length = t_mask.Get() != nullptr ? ZVDataGetLength(t_mask.Get()) : 0;
+    if (t_image->Import(p_path, ZVDataGetBytePtr(t_data.Get()), ZVDataGetLength(t_data.Get()), t_mask_bytes,
+                        t_mask_length) != kZVIOStatusNormal)
+    {
+        t_control->Delete();
+        t_control->RemoveReferences();
+        t_control->ScheduleDelete(false);
+        x_context.Throw(kZVExecErrorImportFailed);
+        return;
+    }
+    ZVAutoRelease<ZVStringRef> t_id;
+    if (t_control->GetNames(kZVObjectNameFormLongId, t_id.Out()))
+        x_context.SetIt(t_id.Get());
+}
+
+void ZVInterfaceExecExportImage(ZVExecContext &x_context, ZVObject *p_image, uint32_t p_format,
+                                const ZVImagePaletteSettings *p_palette,
+                                const ZVImageMetadata *p_metadata, ZVStringRef p_path, ZVStringRef p_mask_path,
+                                ZVDataRef *r_data)
+{
+    if (p_image == nullptr)
+        p_image = DefaultImage();
+    if (p_image == nullptr)
+    {
+        x_context.Throw(kZVExecErrorExportNoImage);
+        return;
+    }
+    ZVImage *t_image = ZVImageCast(p_image);
+    if (t_image == nullptr)
+    {
+        x_context.Throw(kZVExecErrorExportNotImage);
+        return;
+    }
+    const ZVRectangle &t_rect = t_image->GetRect();
+    std::vector<uint8_t> t_bytes, t_mask;
+    const bool t_want_mask = p_path != nullptr && p_mask_path != nullptr && !ZVStringIsEmpty(p_mask_path);
+    // An image of no width or height exports no data.
+    if (t_rect.width != 0 && t_rect.height != 0)
+    {
+        ZVImageBitmap *t_bitmap = nullptr;
+        if (!t_image->CopyBitmapAtSize(t_rect.width, t_rect.height, t_bitmap))
+        {
+            x_context.Throw(kZVExecErrorExportEncoding);
+            return;
+        }
+        bool t_ok = ZVImageExport(t_bitmap, p_format, p_palette, !t_image->GetFlag(kZVImageFlagDontDither), p_metadata,
+                                  ZVImageGetJPEGQuality(), t_bytes, t_want_mask ? &t_mask : nullptr);
+        ZVImageBitmapDestroy(t_bitmap);
+        if (!t_ok)
+        {
+            x_context.Throw(kZVExecErrorExportEncoding);
+            return;
+        }
+    }
+    if (p_path == nullptr)
+    {
+        if (!ZVDataCreateWithBytes(t_bytes.data(), uint32_t(t_bytes.size()), *r_data))
+            x_context.Throw(kZVExecErrorExportEncoding);
+        return;
+    }
+    if (!ReplaceFile(p_path, t_bytes) || (t_want_mask && !ReplaceFile(p_mask_path, t_mask)))
+        x_context.Throw(kZVExecErrorExportNotOpened);
+}
+
+void ZVInterfaceExecFlipImage(ZVExecContext &x_context, ZVObject *p_image, bool p_horizontal)
+{
+    ZVImage *t_image = ZVImageCast(p_image);
+    if (t_image == nullptr || !t_image->Flip(p_horizontal))
+        x_context.Throw(kZVExecErrorFlipNotImage);
+}
+
+void ZVInterfaceExecRotateImage(ZVExecContext &x_context, ZVObject *p_image, int32_t p_angle)
+{
+    ZVImage *t_image = ZVImageCast(p_image);
+    if (t_image == nullptr || !t_image->RotateContent(p_angle))
+        x_context.Throw(kZVExecErrorRotateNotImage);
+}
+
+void ZVInterfaceExecCrop(ZVExecContext &x_context, ZVObject *p_image, const ZVRectangle &p_rect)
+{
+    ZVImage *t_image = ZVImageCast(p_image);
+    if (t_image == nullptr || !t_image->Crop(p_rect))
+        x_context.Throw(kZVExecErrorCropNotImage);
+}

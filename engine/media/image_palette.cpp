@@ -1,0 +1,337 @@
+// Palette mapping and the ready-made palettes.
+#include "engine/media/image_palette.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "engine/runtime/screen.h"
+#include "foundation/string.h"
+
+namespace
+{
+struct SquareTable
+{
+    uint32_t entries[256 * 256];
+    SquareTable()
+    {
+        for (int i = 0; i < 256; i++)
+            for (int j = 0; j < 256; j++)
+                entries[i * 256 + j] = uint32_t((i - j) * (i - j));
+    }
+};
+
+const uint32_t *Squares()
+{
+    static const SquareTable *s_table = new SquareTable();
+    return s_table->entries;
+}
+
+uint32_t Nearest(uint32_t p_red, uint32_t p_green, uint32_t p_blue, const ZVColor *p_palette, uint32_t p_count)
+{
+    const uint32_t *t_squares = Squares();
+    uint32_t t_best = 0, t_best_distance = UINT32_MAX;
+    for (uint32_t i = 0; i < p_count && t_best_distance != 0; i++)
+    {
+        uint32_t t_distance = t_squares[p_red * 256 + (p_palette[i].red >> 8)];
+        if (t_distance >= t_best_distance)
+            continue;
+        t_distance += t_squares[p_green * 256 + (p_palette[i].green >> 8)];
+        if (t_distance >= t_best_distance)
+            continue;
+        t_distance += t_squares[p_blue * 256 + (p_palette[i].blue >> 8)];
+        if (t_distance >= t_best_distance)
+            continue;
+        t_best = i;
+        t_best_distance = t_distance;
+    }
+    return t_best;
+}
+
+// The diffusion share k/16 of an error, rounded toward zero.
+inline int32_t Share(int32_t p_error, int32_t p_k)
+{
+    return (p_k * p_error + 8) / 16;
+}
+} // namespace
+
+uint32_t ZVImageNearestColor(uint32_t p_pixel, const ZVColor *p_palette, uint32_t p_count)
+{
+    return Nearest(p_pixel >> 16 & 0xFF, p_pixel >> 8 & 0xFF, p_pixel & 0xFF, p_palette, p_count);
+}
+
+bool ZVImageMapToPalette(const ZVImageBitmap *p_bitmap, const ZVColor *p_palette, uint32_t p_count, bool p_dither,
+                         bool p_allow_transparency, ZVImageIndexedBitmap *&r_indexed)
+{
+    if (p_count > 256)
+        return false;
+    const uint32_t w = p_bitmap->width, h = p_bitmap->height;
+    ZVImageIndexedBitmap *t_indexed = new (std::nothrow) ZVImageIndexedBitmap();
+    if (t_indexed == nullptr)
+        return false;
+    t_indexed->width = w;
+    t_indexed->height = h;
+    t_indexed->stride = w;
+    t_indexed->indices = new (std::nothrow) uint8_t[size_t(w) * h + 1];
+    std::vector<int32_t> t_errors;
+    bool t_ok = t_indexed->indices != nullptr;
+    if (t_ok && p_dither)
+    {
+        try
+        {
+            t_errors.assign(size_t(w) * 6, 0);
+        }
+        catch (const std::bad_alloc &)
+        {
+            t_ok = false;
+        }
+    }
+    if (!t_ok)
+    {
+        ZVImageIndexedBitmapDestroy(t_indexed);
+        return false;
+    }
+    std::copy(p_palette, p_palette + p_count, t_indexed->palette);
+    t_indexed->palette_count = p_count;
+    auto t_transparent = [&](uint32_t &r_index) {
+        if (t_indexed->transparent_index == 256)
+        {
+            if (t_indexed->palette_count == 256)
+                return false;
+            t_indexed->transparent_index = t_indexed->palette_count;
+            t_indexed->palette[t_indexed->palette_count++] = ZVColor{0xFFFF, 0xFFFF, 0xFFFF};
+        }
+        r_index = t_indexed->transparent_index;
+        return true;
+    };
+    for (uint32_t y = 0; y < h; y++)
+    {
+        const uint32_t *t_row = p_bitmap->Row(y);
+        uint8_t *t_out = t_indexed->indices + size_t(y) * w;
+        int32_t *t_current = p_dither ? t_errors.data() + (y % 2) * w * 3 : nullptr;
+        int32_t *t_next = p_dither ? t_errors.data() + ((y + 1) % 2) * w * 3 : nullptr;
+        if (p_dither)
+            std::fill(t_next, t_next + size_t(w) * 3, 0);
+        const bool t_reverse = p_dither && y % 2 == 1;
+        for (uint32_t i = 0; i < w; i++)
+        {
+            uint32_t x = t_reverse ? w - 1 - i : i;
+            uint32_t t_pixel = t_row[x], t_index;
+            if ((t_pixel >> 24) == 0 && p_allow_transparency)
+            {
+                if (!t_transparent(t_index))
+                {
+                    ZVImageIndexedBitmapDestroy(t_indexed);
+                    return false;
+                }
+            }
+            else if (!p_dither)
+                t_index = ZVImageNearestColor(t_pixel, p_palette, p_count);
+            else
+            {
+                int32_t t_value[3];
+                for (int c = 0; c < 3; c++)
+                    t_value[c] = std::clamp(int32_t(t_pixel >> (16 - 8 * c) & 0xFF) + t_current[x * 3 + c], 0, 255);
+                t_index = Nearest(uint32_t(t_value[0]), uint32_t(t_value[1]), uint32_t(t_value[2]), p_palette, p_count);
+                const ZVColor t_color = p_count > 0 ? p_palette[t_index] : ZVColor{0, 0, 0};
+                const int32_t t_entry[3] = {t_color.red >> 8, t_color.green >> 8, t_color.blue >> 8};
+                const bool t_has_ahead = i + 1 < w, t_has_behind = i > 0, t_has_next = y + 1 < h;
+                const int32_t t_ahead = t_reverse ? -1 : 1;
+                for (int c = 0; c < 3; c++)
+                {
+                    int32_t e = t_value[c] - t_entry[c];
+                    if (t_has_ahead)
+                        t_current[(x + t_ahead) * 3 + c] += Share(e, 7);
+                    if (t_has_next)
+                    {
+                        if (t_has_behind)
+                            t_next[(x - t_ahead) * 3 + c] += Share(e, 3);
+                        t_next[x * 3 + c] += Share(e, 5);
+                        if (t_has_ahead)
+                            t_next[(x + t_ahead) * 3 + c] += Share(e, 1);
+                    }
+                }
+            }
+            t_out[x] = uint8_t(t_index);
+        }
+    }
+    r_indexed = t_indexed;
+    return true;
+}
+
+void ZVImageWebPalette(ZVColor (&r_palette)[256], uint32_t &r_count)
+{
+    uint32_t n = 0;
+    for (int r = 255; r >= 0; r -= 51)
+        for (int g = 255; g >= 0; g -= 51)
+            for (int b = 255; b >= 0; b -= 51)
+                r_palette[n++] = ZVColor{uint16_t(r * 257), uint16_t(g * 257), uint16_t(b * 257)};
+    r_count = n;
+}
+
+bool ZVImageOptimizedPalette(const ZVImageBitmap *p_bitmap, uint32_t p_count, ZVColor (&r_palette)[256],
+                             uint32_t &r_count)
+{
+    if (p_count == 0 || p_count > 256)
+        return false;
+    std::vector<uint32_t> t_colors;
+    try
+    {
+        t_colors.reserve(size_t(p_bitmap->width) * p_bitmap->height);
+    }
+    catch (const std::bad_alloc &)
+    {
+        return false;
+    }
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+            if ((p_bitmap->Row(y)[x] >> 24) != 0)
+                t_colors.push_back(p_bitmap->Row(y)[x] & 0xFFFFFF);
+    std::sort(t_colors.begin(), t_colors.end());
+    t_colors.erase(std::unique(t_colors.begin(), t_colors.end()), t_colors.end());
+    struct Box
+    {
+        size_t from, to;
+    };
+    std::vector<Box> t_boxes;
+    if (!t_colors.empty())
+        t_boxes.push_back({0, t_colors.size()});
+    // Split the box with the widest channel range at its median until there are enough boxes.
+    while (t_boxes.size() < p_count)
+    {
+        int t_best_box = -1, t_best_channel = 0;
+        uint32_t t_best_range = 0;
+        for (size_t b = 0; b < t_boxes.size(); b++)
+        {
+            if (t_boxes[b].to - t_boxes[b].from < 2)
+                continue;
+            for (int c = 0; c < 3; c++)
+            {
+                uint32_t t_low = 255, t_high = 0;
+                for (size_t i = t_boxes[b].from; i < t_boxes[b].to; i++)
+                {
+                    uint32_t v = t_colors[i] >> (16 - 8 * c) & 0xFF;
+                    t_low = std::min(t_low, v);
+                    t_high = std::max(t_high, v);
+                }
+                if (t_high - t_low >= t_best_range && (t_best_box < 0 || t_high - t_low > t_best_range))
+                {
+                    t_best_range = t_high - t_low;
+                    t_best_box = int(b);
+                    t_best_channel = c;
+                }
+            }
+        }
+        if (t_best_box < 0)
+            break;
+        Box t_box = t_boxes[size_t(t_best_box)];
+        int t_shift = 16 - 8 * t_best_channel;
+        std::sort(t_colors.begin() + long(t_box.from), t_colors.begin() + long(t_box.to),
+                  [t_shift](uint32_t a, uint32_t b) { return (a >> t_shift & 0xFF) < (b >> t_shift & 0xFF); });
+        size_t t_middle = (t_box.from + t_box.to) / 2;
+        t_boxes[size_t(t_best_box)] = {t_box.from, t_middle};
+        t_boxes.push_back({t_middle, t_box.to});
+    }
+    r_count = 0;
+    for (const Box &t_box : t_boxes)
+    {
+        uint64_t t_sum[3] = {0, 0, 0};
+        for (size_t i = t_box.from; i < t_box.to; i++)
+            for (int c = 0; c < 3; c++)
+                t_sum[c] += t_colors[i] >> (16 - 8 * c) & 0xFF;
+        uint64_t n = t_box.to - t_box.from;
+        uint16_t t_channel[3];
+        for (int c = 0; c < 3; c++)
+            t_channel[c] = uint16_t((t_sum[c] + n / 2) / n * 257);
+        r_palette[r_count++] = ZVColor{t_channel[0], t_channel[1], t_channel[2]};
+    }
+    if (r_count == 0)
+        r_palette[r_count++] = ZVColor{0, 0, 0};
+    return true;
+}
+
+bool ZVImageParsePalette(ZVStringRef p_text, ZVColor (&r_palette)[256], uint32_t &r_count)
+{
+    uint32_t t_length;
+    const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(p_text, t_length);
+    if (t_chars == nullptr || t_length == 0)
+        return false;
+    uint32_t t_count = 0, t_start = 0;
+    while (t_start <= t_length)
+    {
+        uint32_t t_end = t_start;
+        while (t_end < t_length && t_chars[t_end] != '\n')
+            t_end++;
+        if (t_count == 256)
+            return false;
+        ZVStringRef t_line = nullptr;
+        if (!ZVStringCreateWithNativeChars(t_chars + t_start, t_end - t_start, t_line))
+            return false;
+        bool t_ok = ZVScreen::ParseColor(t_line, r_palette[t_count]) ||
+                    ZVScreen::LookupColorName(t_line, r_palette[t_count]);
+        ZVValueRelease(t_line);
+        if (!t_ok)
+            return false;
+        t_count++;
+        if (t_end == t_length)
+            break;
+        t_start = t_end + 1;
+    }
+    r_count = t_count;
+    return true;
+}
+
+void ZVImageDitherAlpha(ZVImageBitmap *p_bitmap)
+{
+    const uint32_t w = p_bitmap->width, h = p_bitmap->height;
+    std::vector<int32_t> t_errors(size_t(w) * 2, 0);
+    bool t_mask = false;
+    for (uint32_t y = 0; y < h; y++)
+    {
+        int32_t *t_current = t_errors.data() + (y % 2) * w, *t_next = t_errors.data() + ((y + 1) % 2) * w;
+        std::fill(t_next, t_next + w, 0);
+        const bool t_reverse = y % 2 == 1;
+        const int32_t t_ahead = t_reverse ? -1 : 1;
+        uint32_t *t_row = p_bitmap->Row(y);
+        for (uint32_t i = 0; i < w; i++)
+        {
+            uint32_t x = t_reverse ? w - 1 - i : i;
+            int32_t t_h = int32_t(t_row[x] >> 24) + t_current[x];
+            int32_t t_alpha = t_h >= 128 ? 255 : 0;
+            t_mask = t_mask || t_alpha == 0;
+            t_row[x] = uint32_t(t_alpha) << 24 | (t_row[x] & 0xFFFFFF);
+            int32_t e = t_h - t_alpha;
+            if (i + 1 < w)
+                t_current[x + t_ahead] += Share(e, 7);
+            if (y + 1 < h)
+            {
+                if (i > 0)
+                    t_next[x - t_ahead] += Share(e, 3);
+                t_next[x] += Share(e, 5);
+                if (i + 1 < w)
+                    t_next[x + t_ahead] += Share(e, 1);
+            }
+        }
+    }
+    p_bitmap->has_mask = t_mask;
+    p_bitmap->has_alpha = false;
+}
+
+bool ZVImageIndexedBitmapToBitmap(const ZVImageIndexedBitmap *p_indexed, ZVImageBitmap *&r_bitmap)
+{
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (!ZVImageBitmapCreate(p_indexed->width, p_indexed->height, t_bitmap))
+        return false;
+    for (uint32_t y = 0; y < p_indexed->height; y++)
+        for (uint32_t x = 0; x < p_indexed->width; x++)
+        {
+            uint32_t i = p_indexed->indices[size_t(y) * p_indexed->stride + x];
+            t_bitmap->Row(y)[x] = i == p_indexed->transparent_index ? 0
+                                  : i < p_indexed->palette_count  ? ZVImageColorToPixel(p_indexed->palette[i])
+                                                                  : 0xFF000000u;
+        }
+    ZVImageBitmapCheckTransparency(t_bitmap);
+    r_bitmap = t_bitmap;
+    return true;
+}
