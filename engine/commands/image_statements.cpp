@@ -4,6 +4,7 @@
 
 #include "engine/commands/command_parsing.h"
 #include "engine/exec/exec_images.h"
+#include "engine/exec/exec_import_stack.h"
 #include "engine/media/image_palette.h"
 #include "engine/script/chunk.h"
 #include "engine/script/error_list.h"
@@ -53,6 +54,7 @@ struct FormatWord
     uint32_t id;
 };
 constexpr uint32_t kFormatSnapshot = 8;
+constexpr uint32_t kFormatStack = 9;
 constexpr uint32_t kFormatRaw = 17;
 const FormatWord kFormatWords[] = {
     {"abgr", 19},  {"ac", 1},     {"aiff", 13}, {"argb", 18}, {"audioclip", 1}, {"bgra", 21}, {"bmp", 27},
@@ -170,9 +172,17 @@ void ZVImport::Exec(ZVExecContext &x_context)
         ZVFunctionNeedsSubsystem(x_context, "import snapshot", "the drawing of cards into pictures");
         return;
     }
+    if (m_format == kFormatStack)
+    {
+        // A stack file of the classic Mac stack program becomes a new open stack.
+        ZVAutoRelease<ZVStringRef> t_path;
+        if (x_context.EvalExprAsString(m_path, kZVExecErrorImportPath, t_path.Out()))
+            ZVInterfaceExecImportHyperCardStack(x_context, t_path.Get());
+        return;
+    }
     if (!IsImageFormat(m_format))
     {
-        ZVFunctionNeedsSubsystem(x_context, "import of sounds, videos, PostScript and stacks",
+        ZVFunctionNeedsSubsystem(x_context, "import of sounds, videos and PostScript",
                                  "the media players and converters");
         return;
     }
