@@ -1,5 +1,6 @@
 #include "engine/exec/exec_import_stack.h"
 
+#include "engine/exec/exec_images.h"
 #include "engine/runtime/system_front_end.h"
 #include "engine/script/exec_context.h"
 #include "engine/stacks/dispatcher.h"
@@ -13,7 +14,7 @@ void ZVInterfaceExecImportHyperCardStack(ZVExecContext &x_context, ZVStringRef p
     ZVSystemFileHandle *t_handle = ZVSystemOpenFile(p_path, kZVSystemOpenRead, false, false, 0);
     if (t_handle == nullptr)
     {
-        x_context.Throw(kZVExecErrorImportCantOpen);
+        x_context.Throw(kZVExecErrorImportNotOpened);
         return;
     }
     ZVStack *t_stack = nullptr;

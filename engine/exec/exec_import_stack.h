@@ -5,9 +5,6 @@
 
 class ZVExecContext;
 
-// The file could not be opened; the file is no such stack or is damaged.
-constexpr uint32_t kZVExecErrorImportCantOpen = 262;
-constexpr uint32_t kZVExecErrorImportFailed = 263;
-
-// Converts the file into a new stack among the main stacks and opens it.
+// Converts the file into a new stack among the main stacks and opens it; the import errors of
+// exec_images.h when the file cannot be opened (262) or is no such stack (263).
 void ZVInterfaceExecImportHyperCardStack(ZVExecContext &x_context, ZVStringRef p_path);

@@ -52,10 +52,6 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
                                         "focus", "font provider", "font table", "fonts", "importer", "layout",
                                         "mode", "navigation", "operators", "popups", "script tables", "security",
                                         "sockets", "sort", "stack objects", "templates", "url", "used stacks"}));
-||||||| base
-              (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "event targets", "focus",
-                                        "font table", "mode", "navigation", "operators", "popups", "script tables",
-                                        "security", "sort", "stack objects", "templates", "url", "used stacks"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
@@ -65,12 +61,4 @@ TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
                                         "formats", "images", "input", "library mapping", "listeners", "menus",
                                         "message box", "object text", "output", "paint", "patterns", "stacks",
                                         "subsystems", "theme", "tile cache", "windowed screen"}));
-||||||| base
-              (std::vector<std::string>{"abort check",     "canvas",          "clipboards", "drawing",
-                                        "execution state", "extensions",      "fonts",      "formats",
-                                        "images",          "importer",        "input",      "layout",
-                                        "library mapping", "listeners",       "menus",      "message box",
-                                        "object text",     "output",          "paint",      "patterns",
-                                        "sockets",         "stacks",          "subsystems", "theme",
-                                        "tile cache",      "windowed screen"}));
 }
