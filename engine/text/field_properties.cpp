@@ -578,7 +578,7 @@ void SetHTMLText(ZVExecContext &x_context, void *p_target, ZVValueRef p_html)
 {
     ZVField *t_field = Self(p_target);
     // An import that loads images can come back here before it is done.
-    if (t_field->IsImportInProgress())
+    if (t_field->IsImportInProgress() || t_field->GetState(0x2))
     {
         x_context.SetResultNativeString("can't set HTMLtext while images are loading");
         return;

@@ -49,7 +49,7 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
 {
     EXPECT_EQ(Names(false),
               (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "event targets", "focus",
-                                        "font table", "mode", "navigation", "operators", "popups", "script tables",
+                                        "font table", "formats", "mode", "navigation", "operators", "popups", "script tables",
                                         "security", "sort", "stack objects", "templates", "url", "used stacks"}));
 }
 
@@ -57,7 +57,7 @@ TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
               (std::vector<std::string>{"abort check",     "canvas",          "clipboards", "drawing",
-                                        "execution state", "extensions",      "fonts",      "formats",
+                                        "execution state", "extensions",      "fonts",
                                         "images",          "importer",        "input",      "layout",
                                         "library mapping", "listeners",       "menus",      "message box",
                                         "object text",     "output",          "paint",      "patterns",
