@@ -564,10 +564,9 @@ class HTMLReader
                 if (t_value > 0x10FFFF)
                     return false;
             }
-            if (t_value == 0)
-                return false;
-            // References to 128-159 mean the Windows-1252 characters of those bytes.
-            if (t_value >= 128 && t_value <= 159)
+            // Decimal references to 128-159 mean the Windows-1252 characters of those bytes, as pages
+            // use them; hexadecimal ones are the code points (the writer's form for C1 controls).
+            if (!t_hex && t_value >= 128 && t_value <= 159)
                 t_value = ZVUnicodeMapFromNative(char_t(t_value));
         }
         else if (!ZVHTMLEntityLookup(t_body, t_length, t_value))

@@ -148,6 +148,16 @@ class HTMLWriter
             m_out += ';';
             return;
         }
+        // A C1 control in decimal would read back as the Windows-1252 character of its byte.
+        if (p_code_point >= 128 && p_code_point <= 159)
+        {
+            static const char kHex[] = "0123456789ABCDEF";
+            m_out += "&#x";
+            m_out += kHex[p_code_point >> 4];
+            m_out += kHex[p_code_point & 0xF];
+            m_out += ';';
+            return;
+        }
         m_out += "&#";
         m_out += std::to_string(p_code_point);
         m_out += ';';
@@ -220,7 +230,10 @@ class HTMLWriter
                 n = t_style.list_index;
         }
         if (m_level_count != 0 && (d != m_level_count || s != kZVListStyleSkip))
+        {
             m_out += "</li>\n";
+            m_item_open = false;
+        }
         while (m_level_count > d)
             CloseLevel();
         if (d > 0)
@@ -229,8 +242,11 @@ class HTMLWriter
                 CloseLevel();
             while (m_level_count < d)
                 OpenLevel(s);
-            if (s != kZVListStyleSkip)
+            // A skip paragraph continues the open item; where there is none (its levels were just
+            // opened) it needs one, or a reader would drop its text.
+            if (s != kZVListStyleSkip || !m_item_open)
             {
+                m_item_open = true;
                 if (n != 0)
                 {
                     m_out += "<li value=\"";
@@ -333,6 +349,7 @@ class HTMLWriter
         if (p_event.last_paragraph && m_level_count != 0)
         {
             m_out += "</li>\n";
+            m_item_open = false;
             while (m_level_count != 0)
                 CloseLevel();
         }
@@ -515,6 +532,7 @@ class HTMLWriter
     bool m_effective;
     uint32_t m_levels[kZVListDepthMax] = {};
     uint32_t m_level_count = 0;
+    bool m_item_open = false;
     SlotContent m_current[kSlotCount];
     uint32_t m_open[kSlotCount] = {};
     uint32_t m_open_count = 0;

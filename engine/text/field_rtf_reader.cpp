@@ -141,8 +141,8 @@ const ZVRTFControlWord kZVRTFControlWords[] = {
     {"ilvl", kTokenListLevel},
     {"info", kTokenSkipDestination},
     {"ldblquote", kTokenLeftDoubleQuote},
-    {"leveltext", kTokenLevelText},
     {"levelnfc", kTokenLevelNumberFormat},
+    {"leveltext", kTokenLevelText},
     {"li", kTokenLeftIndent},
     {"line", kTokenPar},
     {"list", kTokenList},
@@ -547,8 +547,9 @@ class RTFReader
     {
         GroupState &t_inner = m_states.back();
         const GroupState &t_outer = m_states[m_states.size() - 2];
+        // The text so far belongs to the paragraph as this group formats it.
         if (!t_inner.SameParagraph(t_outer))
-            Report(false);
+            Report(true);
         GroupState t_popped = t_inner;
         m_states.pop_back();
         m_changed = true;

@@ -10,16 +10,26 @@
 
 namespace
 {
+// The end of a range within the text, so that an empty text is an empty range (which exports nothing).
+int32_t ClampEnd(ZVParagraph *p_first, int32_t p_end)
+{
+    // The index space counts a separator after the last paragraph too.
+    int32_t t_length = p_first != nullptr ? ZVField::GetTextLength(p_first) - 1 : 0;
+    return p_end < t_length ? p_end : t_length;
+}
+
 bool ExportRTF(ZVField *p_field, uint32_t p_part, int32_t p_start, int32_t p_end, ZVStringRef &r_rtf)
 {
-    return ZVFieldExportRTF(p_field, p_field->GetParagraphs(p_part), p_start, p_end, r_rtf);
+    ZVParagraph *t_first = p_field->GetParagraphs(p_part);
+    return ZVFieldExportRTF(p_field, t_first, p_start, ClampEnd(t_first, p_end), r_rtf);
 }
 
 bool ExportHTML(ZVField *p_field, uint32_t p_part, int32_t p_start, int32_t p_end, bool p_effective,
                 ZVValueRef &r_html)
 {
     ZVStringRef t_html = nullptr;
-    if (!ZVFieldExportHTML(p_field, p_field->GetParagraphs(p_part), p_start, p_end, p_effective, t_html))
+    ZVParagraph *t_first = p_field->GetParagraphs(p_part);
+    if (!ZVFieldExportHTML(p_field, t_first, p_start, ClampEnd(t_first, p_end), p_effective, t_html))
         return false;
     r_html = t_html;
     return true;
@@ -28,8 +38,9 @@ bool ExportHTML(ZVField *p_field, uint32_t p_part, int32_t p_start, int32_t p_en
 bool ExportStyledArray(ZVField *p_field, uint32_t p_part, int32_t p_start, int32_t p_end, bool p_formatted,
                        bool p_effective, ZVArrayRef &r_array)
 {
-    return ZVFieldExportStyledArray(p_field, p_field->GetParagraphs(p_part), p_start, p_end, p_formatted,
-                                    p_effective, r_array);
+    ZVParagraph *t_first = p_field->GetParagraphs(p_part);
+    return ZVFieldExportStyledArray(p_field, t_first, p_start, ClampEnd(t_first, p_end), p_formatted, p_effective,
+                                    r_array);
 }
 
 // Installs the ring in place of [start, end); a range that covers the whole text replaces it, so that the
@@ -39,7 +50,7 @@ bool Install(ZVField *p_field, uint32_t p_part, int32_t p_start, int32_t p_end, 
     if (p_ring == nullptr)
         return false;
     ZVParagraph *t_first = p_field->GetParagraphs(p_part);
-    int32_t t_length = t_first != nullptr ? ZVField::GetTextLength(t_first) : 0;
+    int32_t t_length = t_first != nullptr ? ZVField::GetTextLength(t_first) - 1 : 0;
     bool t_whole = p_start <= 0 && p_end >= t_length;
     bool t_ok = t_whole ? p_field->SetParagraphs(p_ring, p_part, false)
                         : p_field->SetParagraphsOfRange(p_ring, p_part, p_start, p_end, false);
