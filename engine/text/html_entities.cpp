@@ -72,6 +72,7 @@ const std::array<uint16_t, kCount> &NameIndex()
         std::array<uint16_t, kCount> t_index;
         for (uint32_t i = 0; i < kCount; i++)
             t_index[i] = uint16_t(i);
+        // Byte order, a name before any longer name it begins: the order the lookup compares in.
         std::sort(t_index.begin(), t_index.end(), [](uint16_t a, uint16_t b) {
             return std::strcmp(kZVHTMLEntities[a].name, kZVHTMLEntities[b].name) < 0;
         });
@@ -99,10 +100,13 @@ bool ZVHTMLEntityLookup(const char *p_name, uint32_t p_length, uint32_t &r_code_
     while (t_low < t_high)
     {
         uint32_t t_mid = (t_low + t_high) / 2;
+        // Counted bytes on the key's side: it may hold anything, NUL included.
         const char *t_name = kZVHTMLEntities[t_index[t_mid]].name;
-        int t_order = std::strncmp(t_name, p_name, p_length);
-        if (t_order == 0 && t_name[p_length] != '\0')
-            t_order = 1;
+        size_t t_name_length = std::strlen(t_name);
+        size_t t_common = t_name_length < p_length ? t_name_length : p_length;
+        int t_order = std::memcmp(t_name, p_name, t_common);
+        if (t_order == 0)
+            t_order = t_name_length < p_length ? -1 : t_name_length > p_length ? 1 : 0;
         if (t_order == 0)
         {
             r_code_point = kZVHTMLEntities[t_index[t_mid]].code_point;

@@ -192,6 +192,9 @@ TEST(FieldHTMLTest, TheEntityTableHoldsEveryNameOnceSortedByCodePoint)
     uint32_t t_ignored;
     EXPECT_FALSE(ZVHTMLEntityLookup("AMP", 3, t_ignored));
     EXPECT_FALSE(ZVHTMLEntityLookup("am", 2, t_ignored));
+    // A key is counted bytes: a NUL inside it is no end.
+    EXPECT_FALSE(ZVHTMLEntityLookup("eacute\0x", 8, t_ignored));
+    EXPECT_FALSE(ZVHTMLEntityLookup("eacut", 5, t_ignored));
     EXPECT_EQ(ZVHTMLEntityNameOf(39), nullptr);
 }
 } // namespace
