@@ -553,6 +553,8 @@ class RTFReader
         GroupState t_popped = t_inner;
         m_states.pop_back();
         m_changed = true;
+        // An asterisk in a font entry skips only the group it begins.
+        m_font_table_star = false;
         GroupState &t_state = State();
         switch (t_popped.destination)
         {

@@ -86,7 +86,7 @@ const TextCase kTextCases[] = {
     // Nested groups and destinations.
     {"{\\rtf1{\\*\\unknown skipped}{\\unknown kept} {\\b{\\i nested}} after}", "kept nested after"},
     {"{\\rtf1{\\info{\\title T}{\\author A}}{\\stylesheet{\\s0 Normal;}}{\\header h}{\\pict 0102}body}", "body"},
-    {"{\\rtf1{\\fonttbl{\\f0\\froman\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;}}\\f0 t}", "t"},
+    {"{\\rtf1{\\fonttbl{\\f0\\froman{\\*\\panose 02020603050405020304}\\fprq2 Times New Roman;}}\\f0 t}", "t"},
     // Symbols and special characters.
     {"{\\rtf1 \\{\\}\\\\\\tab\\bullet\\lquote\\rquote\\ldblquote\\rdblquote a\\~b}",
      "{}\\\t\xE2\x80\xA2\xE2\x80\x98\xE2\x80\x99\xE2\x80\x9C\xE2\x80\x9D" "a\xC2\xA0" "b"},
@@ -107,6 +107,14 @@ TEST(FieldRTFTest, TextParagraphsEscapesAndDestinations)
         ASSERT_NE(t_ring.Get(), nullptr);
         EXPECT_EQ(Describe(t_ring.Get()), t_case.paragraphs) << t_case.rtf;
     }
+}
+
+TEST(FieldRTFTest, FontEntriesKeepTheirNamesPastTheirSkippedGroups)
+{
+    Ring t_ring(FromRTF("{\\rtf1{\\fonttbl{\\f0\\froman{\\*\\panose 02020603050405020304}\\fprq2 Times New Roman;}"
+                        "{\\f1\\fswiss{\\*\\falt Helv}Arial;}}\\f0 t\\f1 a}"));
+    EXPECT_EQ(FontName(StyleAt(t_ring.Get(), 0)), "Times New Roman");
+    EXPECT_EQ(FontName(StyleAt(t_ring.Get(), 1)), "Arial");
 }
 
 TEST(FieldRTFTest, CharacterFormattingAndFields)
