@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/text/field.h"
@@ -288,12 +289,18 @@ class HTMLReader
 
     // ---- Strings kept alive until the reader ends (the styles borrow them).
 
+    // Equal texts share one string, so that runs they style compare equal and a page of identical links
+    // makes one value.
     ZVStringRef KeepString(const std::u16string &p_text)
     {
+        auto t_found = m_strings.find(p_text);
+        if (t_found != m_strings.end())
+            return t_found->second;
         ZVStringRef t_string = nullptr;
         if (!MakeString(p_text, t_string))
             return nullptr;
         m_pool.push_back(t_string);
+        m_strings.emplace(p_text, t_string);
         return t_string;
     }
 
@@ -665,7 +672,8 @@ class HTMLReader
         // An empty-element tag ("<br/>") names the element.
         if (!t_name_text.empty() && t_name_text.back() == '/')
             t_name_text.pop_back();
-        std::vector<Attribute> t_attributes;
+        std::vector<Attribute> &t_attributes = m_attributes;
+        size_t t_count = 0;
         for (;;)
         {
             while (m_cursor < m_end && IsSpace(*m_cursor))
@@ -689,7 +697,11 @@ class HTMLReader
             const char *t_attribute = m_cursor;
             while (m_cursor < m_end && !IsSpace(*m_cursor) && *m_cursor != '=' && *m_cursor != '>')
                 m_cursor++;
-            Attribute t_entry;
+            if (t_count == t_attributes.size())
+                t_attributes.emplace_back();
+            Attribute &t_entry = t_attributes[t_count];
+            t_entry.value.clear();
+            t_entry.has_value = false;
             t_entry.name = Lower(std::string(t_attribute, size_t(m_cursor - t_attribute)));
             if (t_entry.name.empty() && m_cursor < m_end && *m_cursor == '=')
                 t_entry.name = "=";
@@ -722,8 +734,11 @@ class HTMLReader
                     DecodeValue(t_value, m_cursor, t_entry.value);
                 }
             }
-            t_attributes.push_back(std::move(t_entry));
+            t_count++;
         }
+        // Entries past this tag's own are left over from longer tags: nameless, they match nothing.
+        for (size_t i = t_count; i < t_attributes.size(); i++)
+            t_attributes[i].name.clear();
         uint32_t t_tag = LookupTag(Lower(t_name_text));
         if (t_tag == kTagRawContent && !t_closing)
         {
@@ -1247,6 +1262,9 @@ class HTMLReader
     uint32_t m_item_value = 0;
     uint32_t m_item_paragraphs = 0;
     std::vector<ZVValueRef> m_pool;
+    std::unordered_map<std::u16string, ZVStringRef> m_strings;
+    // The attributes of the tag being read: entries are reused from tag to tag.
+    std::vector<Attribute> m_attributes;
 };
 } // namespace
 
