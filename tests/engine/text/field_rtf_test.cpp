@@ -228,6 +228,19 @@ TEST(FieldRTFTest, TheWriterSwitchesOnlyWhatChanges)
     EXPECT_EQ(t_rtf.substr(t_rtf.size() - 2), "\n}");
 }
 
+// Link texts, metadata and font names are text of the document: braces and backslashes in them are
+// escaped, so they neither end their group nor start a control word.
+TEST(FieldRTFTest, LinkTextsAndFontNamesAreEscapedAndReadBackWhole)
+{
+    Ring t_ring(FromHTML("<p><a name=\"a}b\\c{\">x</a><span metadata=\"m}\"><font face=\"F{1}\">y</font></span>z</p>"));
+    std::string t_rtf = ToRTF(t_ring.Get());
+    Ring t_again(FromRTF(t_rtf));
+    EXPECT_EQ(Describe(t_again.Get()), "xyz") << t_rtf;
+    EXPECT_EQ(Text(StyleAt(t_again.Get(), 0).link_text), "a}b\\c{") << t_rtf;
+    EXPECT_EQ(Text(StyleAt(t_again.Get(), 1).metadata), "m}") << t_rtf;
+    EXPECT_EQ(FontName(StyleAt(t_again.Get(), 1)), "F{1}") << t_rtf;
+}
+
 TEST(FieldRTFTest, CharactersOutsideTheCodePageAreEscapedAndComposedOnesAreNot)
 {
     Ring t_ring(FromHTML("<p>e&#769;&#955;\\x</p>"));
