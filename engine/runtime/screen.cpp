@@ -570,6 +570,9 @@ bool ZVScreen::ParseColor(ZVStringRef p_text, ZVColor &r_color)
         t_read++;
     if (t_cursor.length == 0 && t_read == 3)
     {
+        // Channels are 8-bit: a number outside 0-255 is held at the nearer end.
+        for (int32_t &t_channel : t_channels)
+            t_channel = t_channel < 0 ? 0 : t_channel > 255 ? 255 : t_channel;
         r_color = ZVColor{uint16_t(t_channels[0] * 257), uint16_t(t_channels[1] * 257),
                           uint16_t(t_channels[2] * 257)};
         return true;

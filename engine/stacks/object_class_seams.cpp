@@ -30,6 +30,7 @@
 #include "engine/stacks/stack_security.h"
 #include "engine/text/field_chunks.h"
 #include "engine/text/line_layout.h"
+#include "engine/text/text_range_formats.h"
 
 namespace
 {
@@ -151,6 +152,7 @@ void ZVObjectClassesInstallSeams()
     g_zv_font_table_services.Install(kFontTable);
     g_zv_stack_object_services.Install(kStackObjectServices);
     g_zv_control_services.Install(kControlServices);
+    ZVTextFormatsInstallSeam();
     ZVTextLayoutInstallSeams();
     // The card an object was reached through and the text-valued chunk functions (clickLine, selectedChunk,
     // ...) are not built yet: those two keep the script layer's defaults.

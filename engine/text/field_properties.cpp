@@ -577,8 +577,10 @@ template <bool kEffective> void GetHTMLText(ZVExecContext &x_context, void *p_ta
 void SetHTMLText(ZVExecContext &x_context, void *p_target, ZVValueRef p_html)
 {
     ZVField *t_field = Self(p_target);
-    // An import that loads images can come back here before it is done.
-    if (t_field->IsImportInProgress())
+    // An import that loads images can come back here before it is done (a chunk's import holds the
+    // no-messages state bit instead).
+    constexpr uint32_t kNoMessagesState = 0x2;
+    if (t_field->IsImportInProgress() || t_field->GetState(kNoMessagesState))
     {
         x_context.SetResultNativeString("can't set HTMLtext while images are loading");
         return;

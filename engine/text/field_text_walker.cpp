@@ -94,10 +94,93 @@ void FillRunDefaults(ZVField *p_field, ZVFieldRunStyle &r_style)
 void RunStyleOf(const ZVBlock *p_run, const ZVFieldRunStyle &p_defaults, bool p_effective, ZVFieldRunStyle &r_style,
                 bool &r_has)
 {
-    r_style = p_effective ? p_defaults : ZVFieldRunStyle();
     r_has = p_run->HasAttributes();
-    if (r_has)
-        p_run->ExportStyle(r_style);
+    if (!r_has)
+    {
+        r_style = p_effective ? p_defaults : ZVFieldRunStyle();
+        return;
+    }
+    p_run->ExportStyle(r_style);
+    if (!p_effective)
+        return;
+    // The run's own values over the field's: what it does not set stays effective.
+    ZVFieldRunStyle t_own = r_style;
+    r_style = p_defaults;
+    r_style.presence = t_own.presence;
+    uint16_t p = t_own.presence;
+    if (p & kZVRunStyleTextColor)
+        r_style.text_color = t_own.text_color;
+    if (p & kZVRunStyleBackColor)
+        r_style.back_color = t_own.back_color;
+    if (p & kZVRunStyleLinkText)
+        r_style.link_text = t_own.link_text;
+    if (p & kZVRunStyleImageSource)
+        r_style.image_source = t_own.image_source;
+    if (p & kZVRunStyleMetadata)
+        r_style.metadata = t_own.metadata;
+    if (p & kZVRunStyleTextFont)
+        r_style.text_font = t_own.text_font;
+    if (p & kZVRunStyleTextStyle)
+        r_style.text_style = t_own.text_style;
+    if (p & kZVRunStyleTextSize)
+        r_style.text_size = t_own.text_size;
+    if (p & kZVRunStyleTextShift)
+        r_style.text_shift = t_own.text_shift;
+}
+
+// The paragraph's own values over the field's defaults (the effective form).
+void OverlayParagraphStyle(const ZVFieldParagraphStyle &p_own, ZVFieldParagraphStyle &x_style)
+{
+    uint8_t p1 = p_own.presence1, p2 = p_own.presence2, p3 = p_own.presence3;
+    x_style.presence1 = p1;
+    x_style.presence2 = p2;
+    x_style.presence3 = p3;
+    if (p1 & kZVParagraphStyleTextAlign)
+        x_style.layout_bits = (x_style.layout_bits & ~0x3u) | (p_own.layout_bits & 0x3);
+    if (p1 & kZVParagraphStyleList)
+        x_style.layout_bits = (x_style.layout_bits & 0x3) | (p_own.layout_bits & ~0x3u);
+    if (p1 & kZVParagraphStyleFirstIndent)
+        x_style.first_indent = p_own.first_indent;
+    if (p1 & kZVParagraphStyleLeftIndent)
+        x_style.left_indent = p_own.left_indent;
+    if (p1 & kZVParagraphStyleRightIndent)
+        x_style.right_indent = p_own.right_indent;
+    if (p1 & kZVParagraphStyleSpaceAbove)
+        x_style.space_above = p_own.space_above;
+    if (p1 & kZVParagraphStyleSpaceBelow)
+        x_style.space_below = p_own.space_below;
+    if (p1 & kZVParagraphStyleTabStops)
+    {
+        x_style.tab_stop_count = p_own.tab_stop_count;
+        x_style.tab_stops = p_own.tab_stops;
+    }
+    if (p2 & kZVParagraphStyleTabAlign)
+    {
+        x_style.tab_alignment_count = p_own.tab_alignment_count;
+        x_style.tab_alignments = p_own.tab_alignments;
+    }
+    if (p2 & kZVParagraphStyleBackgroundColor)
+        x_style.background_color = p_own.background_color;
+    if (p2 & kZVParagraphStyleBorderWidth)
+        x_style.border_width = p_own.border_width;
+    if (p2 & kZVParagraphStyleListIndent)
+        x_style.list_indent = p_own.list_indent;
+    uint8_t t_switches[3][2] = {{kZVParagraphStyleHGrid, kZVParagraphStyleFlagHGrid},
+                                {kZVParagraphStyleVGrid, kZVParagraphStyleFlagVGrid},
+                                {kZVParagraphStyleDontWrap, kZVParagraphStyleFlagDontWrap}};
+    for (const auto &t_switch : t_switches)
+        if (p2 & t_switch[0])
+            x_style.flag_bits = uint8_t((x_style.flag_bits & ~t_switch[1]) | (p_own.flag_bits & t_switch[1]));
+    x_style.flag_bits = uint8_t((x_style.flag_bits & ~kZVParagraphStyleFlagHidden) |
+                                (p_own.flag_bits & kZVParagraphStyleFlagHidden));
+    if (p2 & kZVParagraphStyleBorderColor)
+        x_style.border_color = p_own.border_color;
+    if (p3 & kZVParagraphStylePadding)
+        x_style.padding = p_own.padding;
+    if (p3 & kZVParagraphStyleMetadata)
+        x_style.metadata = p_own.metadata;
+    if (p3 & kZVParagraphStyleListIndex)
+        x_style.list_index = p_own.list_index;
 }
 // Sends [start, stop) of a paragraph as runs, with a line break event after each laid-out line that more of
 // the range follows; a vertical tab that ends a line is the break itself and is left out.
@@ -191,7 +274,15 @@ bool ZVFieldExportRange(ZVField *p_field, uint32_t p_flags, ZVParagraph *p_first
             t_event.run_style = t_effective ? t_run_defaults : ZVFieldRunStyle();
             t_event.has_paragraph_style = t_paragraph->HasAttributes();
             if (t_event.has_paragraph_style && t_paragraph_styles)
+            {
                 t_paragraph->ExportStyle(t_event.paragraph_style);
+                if (t_effective)
+                {
+                    ZVFieldParagraphStyle t_own = t_event.paragraph_style;
+                    t_event.paragraph_style = t_paragraph_defaults;
+                    OverlayParagraphStyle(t_own, t_event.paragraph_style);
+                }
+            }
             t_event.start = t_start;
             t_event.length = 0;
             if (!p_callback(p_context, kZVFieldExportEventParagraphBegin, t_event))

@@ -46,3 +46,6 @@ struct ZVTextFormatServices
 };
 
 extern ZVSeam<ZVTextFormatServices> g_zv_text_format_services;
+
+// Installs the formats of this layer (text_range_format_hooks.cpp).
+void ZVTextFormatsInstallSeam();

@@ -134,7 +134,7 @@ void SetHTML(ZVExecContext &x_context, void *p_target, ZVValueRef p_value)
     if (!ZVTextRangeFromTarget(x_context, p_target, t_range))
         return;
     // An import still running (its images loading) holds the bit: this one is refused, without failing.
-    if (t_range.object->GetState(kZVFieldStateImporting))
+    if (t_range.object->GetState(kZVFieldStateImporting) || t_range.field->IsImportInProgress())
     {
         x_context.SetResultNativeString("can't set HTMLtext while images are loading");
         return;

@@ -18,6 +18,7 @@ TEST(ScreenColorTest, ColoursParseFromNumbersPaletteEntriesAndHexadecimal)
     } kCases[] = {
         {"10,20,30", true, {2570, 5140, 7710}},
         {" 10, 20 ,30", true, {2570, 5140, 7710}},
+        {"111111111,-5,256", true, {65535, 0, 65535}},
         {"10,20", false, {}},
         {"10,20,30,40", false, {}},
         {"0", true, {65535, 65535, 65535}},

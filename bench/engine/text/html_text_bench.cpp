@@ -1,0 +1,120 @@
+// The htmlText of a styled field of 1 MB of text (10,000 paragraphs of runs in five styles: plain, bold,
+// coloured, linked, italic with metadata) written out and set back into the field, beside a plain string
+// copy of the same htmlText bytes.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/text/field.h"
+#include "engine/text/field_html.h"
+#include "engine/text/paragraph.h"
+#include "foundation/string.h"
+
+namespace
+{
+constexpr uint32_t kParagraphs = 10000;
+constexpr uint32_t kCard = 7;
+
+// About 100 characters per paragraph: 1 MB of text.
+const char *const kPieces[] = {"The quick brown fox ", "jumps over ", "the lazy dog ", "and runs ",
+                               "far away into the trees beyond the river bank, where nobody sees it."};
+
+std::string BuildHTML()
+{
+    std::string t_html;
+    for (uint32_t i = 0; i < kParagraphs; i++)
+    {
+        t_html += i % 7 == 0 ? "<p align=\"center\" leftindent=\"10\">" : "<p>";
+        t_html += kPieces[0];
+        t_html += "<b>";
+        t_html += kPieces[1];
+        t_html += "</b><font color=\"#FF0000\">";
+        t_html += kPieces[2];
+        t_html += "</font><a href=\"http://example.com/";
+        t_html += std::to_string(i % 50);
+        t_html += "\">";
+        t_html += kPieces[3];
+        t_html += "</a><i><span metadata=\"m\">";
+        t_html += kPieces[4];
+        t_html += "</span></i></p>\n";
+    }
+    return t_html;
+}
+
+struct Fixture
+{
+    ZVField field;
+    ZVStringRef html = nullptr;
+    bool ready = false;
+
+    Fixture()
+    {
+        std::string t_html = BuildHTML();
+        ZVParagraph *t_ring = ZVFieldImportHTMLBytes(&field, t_html.data(), uint32_t(t_html.size()), false);
+        ready = t_ring != nullptr && field.SetParagraphs(t_ring, kCard, false) &&
+                ZVFieldExportHTML(&field, field.GetParagraphs(kCard), 0, INT32_MAX, false, html);
+    }
+};
+
+Fixture &Shared()
+{
+    static Fixture *s_fixture = new Fixture();
+    return *s_fixture;
+}
+
+void HTMLTextRoundTripOurs(benchmark::State &x_state)
+{
+    Fixture &t_fixture = Shared();
+    if (!t_fixture.ready)
+    {
+        x_state.SkipWithError("the field could not be built");
+        return;
+    }
+    size_t t_bytes = 0;
+    for (auto _ : x_state)
+    {
+        ZVStringRef t_html = nullptr;
+        if (!ZVFieldExportHTML(&t_fixture.field, t_fixture.field.GetParagraphs(kCard), 0, INT32_MAX, false, t_html))
+        {
+            x_state.SkipWithError("export failed");
+            return;
+        }
+        t_bytes = ZVStringGetLength(t_html);
+        ZVParagraph *t_ring = ZVFieldImportHTML(&t_fixture.field, t_html);
+        ZVValueRelease(t_html);
+        if (t_ring == nullptr || !t_fixture.field.SetParagraphs(t_ring, kCard, false))
+        {
+            x_state.SkipWithError("import failed");
+            return;
+        }
+    }
+    x_state.SetBytesProcessed(int64_t(x_state.iterations()) * int64_t(t_bytes));
+}
+
+void HTMLTextRoundTripBaseline(benchmark::State &x_state)
+{
+    Fixture &t_fixture = Shared();
+    if (!t_fixture.ready)
+    {
+        x_state.SkipWithError("the field could not be built");
+        return;
+    }
+    uint32_t t_length = 0;
+    const char_t *t_bytes = ZVStringGetNativeCharPtrAndLength(t_fixture.html, t_length);
+    for (auto _ : x_state)
+    {
+        ZVStringRef t_copy = nullptr;
+        if (!ZVStringCreateWithNativeChars(t_bytes, t_length, t_copy))
+        {
+            x_state.SkipWithError("copy failed");
+            return;
+        }
+        benchmark::DoNotOptimize(t_copy);
+        ZVValueRelease(t_copy);
+    }
+    x_state.SetBytesProcessed(int64_t(x_state.iterations()) * int64_t(t_length));
+}
+} // namespace
+
+BENCHMARK(HTMLTextRoundTripOurs)->Name("html text of a 1 MB styled field and set back/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(HTMLTextRoundTripBaseline)->Name("html text of a 1 MB styled field and set back/baseline")->Unit(benchmark::kMillisecond);
