@@ -10,6 +10,7 @@
 #include "engine/commands/engine_statements.h"
 #include "engine/commands/exit_statements.h"
 #include "engine/commands/if_statement.h"
+#include "engine/commands/input_statements.h"
 #include "engine/commands/navigation_statements.h"
 #include "engine/commands/messaging_statements.h"
 #include "engine/commands/repeat_statement.h"
@@ -282,6 +283,12 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVStop();
     case kZVCommandIdWait:
         return new (std::nothrow) ZVWait();
+    case kZVCommandIdClick:
+        return new (std::nothrow) ZVClick();
+    case kZVCommandIdDrag:
+        return new (std::nothrow) ZVDrag();
+    case kZVCommandIdType:
+        return new (std::nothrow) ZVType();
     default:
         break;
     }
