@@ -7,6 +7,7 @@
 #include "engine/commands/combine_statement.h"
 #include "engine/commands/container_statements.h"
 #include "engine/commands/creation_statements.h"
+#include "engine/commands/dialog_statements.h"
 #include "engine/commands/engine_statements.h"
 #include "engine/commands/exit_statements.h"
 #include "engine/commands/if_statement.h"
@@ -283,6 +284,10 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVStop();
     case kZVCommandIdWait:
         return new (std::nothrow) ZVWait();
+    case kZVCommandIdAnswer:
+        return new (std::nothrow) ZVAnswer();
+    case kZVCommandIdAsk:
+        return new (std::nothrow) ZVAsk();
     case kZVCommandIdClick:
         return new (std::nothrow) ZVClick();
     case kZVCommandIdDrag:
