@@ -12,6 +12,7 @@
 #include "engine/commands/exit_statements.h"
 #include "engine/commands/if_statement.h"
 #include "engine/commands/input_statements.h"
+#include "engine/commands/interface_statements.h"
 #include "engine/commands/navigation_statements.h"
 #include "engine/commands/messaging_statements.h"
 #include "engine/commands/repeat_statement.h"
@@ -288,6 +289,24 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVAnswer();
     case kZVCommandIdAsk:
         return new (std::nothrow) ZVAsk();
+    case kZVCommandIdDisable:
+    case kZVCommandIdEnable:
+    case kZVCommandIdHilite:
+    case kZVCommandIdDehilite:
+        return new (std::nothrow) ZVEnable(CommandVariant(p_command));
+    case kZVCommandIdRelayer:
+        return new (std::nothrow) ZVRelayer();
+    case kZVCommandIdChoose:
+        return new (std::nothrow) ZVChoose();
+    case kZVCommandIdUndo:
+    case kZVCommandIdRedo:
+        return new (std::nothrow) ZVUndo();
+    case kZVCommandIdDefine:
+    case kZVCommandIdUndefine:
+        return new (std::nothrow) ZVDefine();
+    case kZVCommandIdReply:
+    case kZVCommandIdRequest:
+        return new (std::nothrow) ZVAppleEventCommand();
     case kZVCommandIdClick:
         return new (std::nothrow) ZVClick();
     case kZVCommandIdDrag:
