@@ -8,6 +8,7 @@
 #include "engine/commands/container_statements.h"
 #include "engine/commands/creation_statements.h"
 #include "engine/commands/dialog_statements.h"
+#include "engine/commands/editing_statements.h"
 #include "engine/commands/engine_statements.h"
 #include "engine/commands/exit_statements.h"
 #include "engine/commands/if_statement.h"
@@ -307,6 +308,16 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
     case kZVCommandIdReply:
     case kZVCommandIdRequest:
         return new (std::nothrow) ZVAppleEventCommand();
+    case kZVCommandIdBeep:
+        return new (std::nothrow) ZVBeep();
+    case kZVCommandIdDomenu:
+        return new (std::nothrow) ZVDoMenu();
+    case kZVCommandIdCompact:
+        return new (std::nothrow) ZVCompact();
+    case kZVCommandIdEdit:
+        return new (std::nothrow) ZVEdit();
+    case kZVCommandIdResolve:
+        return new (std::nothrow) ZVResolve();
     case kZVCommandIdClick:
         return new (std::nothrow) ZVClick();
     case kZVCommandIdDrag:
