@@ -10,6 +10,7 @@
 #include "engine/script/exec_context.h"
 #include "engine/script/expression.h"
 #include "engine/script/script_point.h"
+#include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
 #include "foundation/string.h"
@@ -303,4 +304,97 @@ void ZVResolve::Exec(ZVExecContext &x_context)
         return;
     }
     x_context.SetIt(t_id.Get());
+}
+
+// ---- focus.
+
+ZVFocus::~ZVFocus()
+{
+    delete m_object;
+}
+
+ZVParseStatus ZVFocus::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    ZVCommandTakeWord(x_point, "on");
+    if (ZVCommandTakeWord(x_point, "nothing"))
+        return kZVParseStatusNormal;
+    if (!ZVCommandParseChunk(x_point, false, m_object))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorFocusTarget, x_point);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVFocus::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    if (m_object == nullptr)
+    {
+        ZVStack *t_stack = ZVStackFromObject(ZVEngineGetDefaultStack());
+        ZVCard *t_card = t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
+        if (t_card != nullptr)
+            t_card->UnfocusKeyboard();
+        return;
+    }
+    ZVObject *t_object = ResolveObject(x_context, m_object);
+    if (t_object == nullptr || !ZVChunkTypeIsControl(t_object->GetType()) ||
+        !t_object->GetFlag(kZVObjectFlagTraversalOn))
+    {
+        x_context.Throw(kZVExecErrorFocusObject);
+        return;
+    }
+    ZVObject *t_owner = t_object->GetOwner();
+    while (t_owner != nullptr && t_owner->GetType() != kZVChunkTypeCard)
+        t_owner = t_owner->GetOwner();
+    ZVCard *t_card = ZVCardCast(t_owner);
+    if (t_card == nullptr || !t_card->SetKeyboardFocus(t_object))
+        x_context.Throw(kZVExecErrorFocusObject);
+}
+
+// ---- record.
+
+ZVRecord::~ZVRecord()
+{
+    delete m_path;
+}
+
+ZVParseStatus ZVRecord::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    if (ZVCommandTakeWord(x_point, "pause"))
+    {
+        m_form = 1;
+        return kZVParseStatusNormal;
+    }
+    if (ZVCommandTakeWord(x_point, "resume"))
+    {
+        m_form = 2;
+        return kZVParseStatusNormal;
+    }
+    ZVCommandTakeWord(x_point, "sound");
+    ZVCommandTakeWord(x_point, "file");
+    if (ZVScriptPointParseExpression(x_point, false, false, m_path) != kZVParseStatusNormal)
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorRecordPath, x_point);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVRecord::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    if (m_form != 0)
+        return;
+    ZVAutoRelease<ZVStringRef> t_path;
+    if (!x_context.EvalExprAsString(m_path, kZVExecErrorRecordPath, t_path.Out()))
+        return;
+    if ((g_engine.security & kZVSecurityCategoryPrivacy) != 0)
+    {
+        x_context.Throw(kZVExecErrorRecordPrivacy);
+        return;
+    }
+    x_context.SetResultNativeString("not supported");
 }

@@ -10,6 +10,8 @@ class ZVExpression;
 
 enum : uint16_t
 {
+    kZVParseErrorFocusTarget = 136,
+    kZVParseErrorRecordPath = 314,
     kZVParseErrorCompactStack = 53,
     kZVParseErrorDoMenuText = 85,
     kZVParseErrorEditObject = 95,
@@ -22,6 +24,9 @@ enum : uint16_t
 
 enum : uint32_t
 {
+    kZVExecErrorFocusObject = 213,
+    kZVExecErrorRecordPath = 480,
+    kZVExecErrorRecordPrivacy = 685,
     kZVExecErrorCompactNoStack = 110,
     kZVExecErrorCompactNotStack = 111,
     kZVExecErrorDoMenuText = 169,
@@ -96,4 +101,31 @@ class ZVResolve : public ZVStatement
     bool m_by_id = false;
     ZVExpression *m_image = nullptr;
     ZVChunk *m_object = nullptr;
+};
+
+// "focus" ["on"] ("nothing" | object): a control with traversalOn takes the keyboard focus of its card.
+class ZVFocus : public ZVStatement
+{
+  public:
+    ~ZVFocus() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    ZVChunk *m_object = nullptr;
+};
+
+// "record" "pause" | "record" "resume" | "record" ["sound"] ["file"] path: no sound is recorded here; the
+// result says "not supported".
+class ZVRecord : public ZVStatement
+{
+  public:
+    ~ZVRecord() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    // 0 record to a file, 1 pause, 2 resume.
+    uint32_t m_form = 0;
+    ZVExpression *m_path = nullptr;
 };

@@ -318,6 +318,10 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVEdit();
     case kZVCommandIdResolve:
         return new (std::nothrow) ZVResolve();
+    case kZVCommandIdFocus:
+        return new (std::nothrow) ZVFocus();
+    case kZVCommandIdRecord:
+        return new (std::nothrow) ZVRecord();
     case kZVCommandIdClick:
         return new (std::nothrow) ZVClick();
     case kZVCommandIdDrag:

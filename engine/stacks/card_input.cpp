@@ -168,3 +168,37 @@ bool ZVCard::KeyUp(ZVStringRef p_text, uint32_t p_key)
         return t_focused->KeyUp(p_text, p_key);
     return ZVObject::KeyUp(p_text, p_key);
 }
+
+bool ZVCard::SetKeyboardFocus(ZVObject *p_control)
+{
+    // A control inside a group takes the focus through the group's top-level entry.
+    ZVObject *t_top = p_control;
+    while (t_top != nullptr && t_top->GetOwner() != this)
+        t_top = t_top->GetOwner();
+    ZVControlRef *t_entry = t_top != nullptr ? FindObjectRef(t_top) : nullptr;
+    if (t_entry == nullptr)
+        return false;
+    if (m_key_focused == t_entry)
+        return true;
+    UnfocusKeyboard();
+    m_key_focused = t_entry;
+    SetState(kZVObjectStateKeyFocused, true);
+    p_control->SetState(kZVObjectStateKeyFocused, true);
+    p_control->KeyFocus();
+    return true;
+}
+
+void ZVCard::UnfocusKeyboard()
+{
+    if (m_key_focused == nullptr)
+        return;
+    ZVObject *t_control = m_key_focused->GetControl();
+    m_old_focused = m_key_focused;
+    m_key_focused = nullptr;
+    SetState(kZVObjectStateKeyFocused, false);
+    if (t_control != nullptr)
+    {
+        t_control->SetState(kZVObjectStateKeyFocused, false);
+        t_control->KeyUnfocus();
+    }
+}
