@@ -7,6 +7,7 @@
 #include "engine/exec/exec_math.h"
 #include "engine/exec/exec_put.h"
 #include "engine/exec/exec_processes.h"
+#include "engine/exec/exec_pasteboard.h"
 #include "engine/exec/interface_properties.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
@@ -493,6 +494,10 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(114, kZVPropertyTypeString, nullptr, ZVInterfaceGetEmptyText, ZV_SETTER(ZVInterfaceIgnoreString)),
     ZV_ROW(115, kZVPropertyTypeAny, nullptr, ZVInterfaceGetDialogData, ZV_SETTER(ZVInterfaceSetDialogData)),
     ZV_ROW(119, kZVPropertyTypeUInt16, nullptr, (ZVInterfaceGetEngineUnsigned<uint16_t, &ZVEngineGlobals::drag_delta>), ZV_SETTER((ZVInterfaceSetEngineUnsigned<uint16_t, &ZVEngineGlobals::drag_delta>))),
+    ZV_ROW(123, kZVPropertyTypeAny, nullptr, ZVPasteboardGetClipboardDataWhole,
+           ZV_SETTER(ZVPasteboardSetClipboardDataWhole)),
+    {123, false, kZVPropertyTypeAny, nullptr, ZVPropertyAccessorOf(ZVPasteboardGetClipboardDataKeyed),
+     ZVPropertyAccessorOf(ZVPasteboardSetClipboardDataKeyed), false, true, 0},
     ZV_ROW(124, kZVPropertyTypeString, nullptr, ZVInterfaceGetHcImportStat, ZV_SETTER(ZVInterfaceSetHcImportStat)),
     ZV_ROW(125, kZVPropertyTypeString, nullptr, ZVInterfaceGetScriptTextFont, ZV_SETTER(ZVInterfaceSetScriptTextFont)),
     ZV_ROW(126, kZVPropertyTypeUInt16, nullptr, (ZVInterfaceGetSettingUnsigned<uint16_t, &ZVInterfaceSettings::script_text_size>), ZV_SETTER((ZVInterfaceSetSettingUnsigned<uint16_t, &ZVInterfaceSettings::script_text_size>))),

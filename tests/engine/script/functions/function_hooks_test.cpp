@@ -18,7 +18,7 @@ TEST_F(FunctionStandInTest, SayWhatTheyNeed)
         const char *hint;
     };
     const Case t_cases[] = {
-        {"the clipboard", "the clipboard needs the clipboards, which this build does not have"},
+        {"the dropChunk", "the dropChunk needs the drag board, which this build does not have"},
         {"fontNames()", "fontNames() needs the fonts and text layout, which this build does not have"},
         {"the openSockets", "the openSockets needs the network layer, which this build does not have"},
         {"hostAddress(\"s\")", "hostAddress() needs the network layer, which this build does not have"},
