@@ -11,6 +11,8 @@
 #include "engine/objects/pattern_services.h"
 #include "engine/objects/recent_card_list.h"
 #include "engine/objects/redraw.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/variable.h"
 #include "engine/stacks/dispatcher.h"
@@ -20,6 +22,7 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "foundation/string_edit.h"
 #include "foundation/string_format.h"
 
 namespace
@@ -833,3 +836,103 @@ const ZVExecEnumTypeInfo kZVInterfaceProcessTypeTypeInfo = {"Interface.ProcessTy
 const ZVExecEnumTypeInfo kZVInterfaceSelectionModeTypeInfo = {"Interface.SelectionMode", 2, kSelectionModes};
 const ZVExecEnumTypeInfo kZVInterfaceSystemAppearanceTypeInfo = {"Interface.SystemAppearance", 2,
                                                                  kSystemAppearances};
+
+// ---- The colour dialog's custom colours and the pointer on the screen.
+
+void ZVInterfaceGetColorDialogColors(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+{
+    ZVAutoRelease<ZVStringRef> t_lines;
+    if (!ZVStringCreateMutable(0, t_lines.Out()))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    for (uint32_t i = 0; i < 16; i++)
+    {
+        const ZVColor &t_color = g_interface_settings.custom_colors[i];
+        ZVAutoRelease<ZVStringRef> t_line;
+        bool t_black = t_color.red == 0 && t_color.green == 0 && t_color.blue == 0;
+        if ((i > 0 && !ZVStringAppendNativeChar(t_lines.Get(), '\n')) ||
+            (!t_black && (!ZVStringFormat(t_line.Out(), "%d,%d,%d", t_color.red >> 8, t_color.green >> 8,
+                                          t_color.blue >> 8) ||
+                          !ZVStringAppend(t_lines.Get(), t_line.Get()))))
+        {
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
+    }
+    if (!ZVStringCopy(t_lines.Get(), r_value))
+    {
+        r_value = nullptr;
+        x_context.SetStatus(kZVExecStatusError);
+    }
+}
+
+// Up to 16 lines; a missing or empty line is the default (black); the first line that names no colour ends
+// the list, and what follows it keeps the default.
+void ZVInterfaceSetColorDialogColors(ZVExecContext &x_context, void *, ZVStringRef p_value)
+{
+    ZVColor t_colors[16] = {};
+    uint32_t t_length = ZVStringGetLength(p_value);
+    uint32_t t_start = 0;
+    for (uint32_t i = 0; i < 16 && t_start <= t_length; i++)
+    {
+        uint32_t t_end;
+        if (!ZVStringFirstIndexOfChar(p_value, '\n', t_start, kZVStringOptionExact, t_end))
+            t_end = t_length;
+        if (t_end > t_start)
+        {
+            ZVAutoRelease<ZVStringRef> t_line;
+            if (!ZVStringCopySubstring(p_value, ZVRangeMake(t_start, t_end - t_start), t_line.Out()))
+            {
+                x_context.SetStatus(kZVExecStatusError);
+                return;
+            }
+            ZVInterfaceNamedColor t_color = {nullptr, ZVColor{0, 0, 0}};
+            bool t_parsed;
+            {
+                ZVErrorSuppression t_quiet;
+                kZVInterfaceNamedColorTypeInfo.parse(x_context, t_line.Get(), &t_color);
+                t_parsed = !x_context.HasError();
+                if (!t_parsed)
+                    x_context.SetStatus(kZVExecStatusNormal);
+            }
+            kZVInterfaceNamedColorTypeInfo.free(x_context, &t_color);
+            if (!t_parsed)
+                break;
+            t_colors[i] = t_color.color;
+        }
+        t_start = t_end + 1;
+    }
+    for (uint32_t i = 0; i < 16; i++)
+        g_interface_settings.custom_colors[i] = t_colors[i];
+}
+
+// The pointer in screen coordinates: the last mouse position in its stack, moved by the stack's window
+// origin (the plain screen puts a window's content at the stack's rectangle).
+void ZVInterfaceGetScreenMouseLoc(ZVExecContext &, void *, ZVPoint &r_value)
+{
+    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    ZVStack *t_stack = ZVStackFromObject(t_mouse.mouse_stack.Get());
+    int32_t t_x = t_mouse.mouse_x, t_y = t_mouse.mouse_y;
+    if (t_stack != nullptr)
+    {
+        t_x += t_stack->GetRect().x;
+        t_y += t_stack->GetRect().y;
+    }
+    r_value = ZVPoint{int16_t(t_x), int16_t(t_y)};
+}
+
+void ZVInterfaceSetScreenMouseLoc(ZVExecContext &, void *, ZVPoint p_value)
+{
+    ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    ZVStack *t_stack = ZVStackFromObject(t_mouse.mouse_stack.Get());
+    int32_t t_x = p_value.x, t_y = p_value.y;
+    if (t_stack != nullptr)
+    {
+        t_x -= t_stack->GetRect().x;
+        t_y -= t_stack->GetRect().y;
+    }
+    t_mouse.mouse_x = int16_t(t_x);
+    t_mouse.mouse_y = int16_t(t_y);
+}

@@ -196,3 +196,7 @@ void ZVInterfaceSetPixelScale(ZVExecContext &x_context, void *, double p_value);
 void ZVInterfaceGetUsePixelScaling(ZVExecContext &, void *, bool &r_value);
 void ZVInterfaceSetUsePixelScaling(ZVExecContext &x_context, void *, bool);
 void ZVInterfaceGetScreenPixelScales(ZVExecContext &x_context, void *, ZVStringRef &r_value);
+void ZVInterfaceGetColorDialogColors(ZVExecContext &x_context, void *, ZVStringRef &r_value);
+void ZVInterfaceSetColorDialogColors(ZVExecContext &x_context, void *, ZVStringRef p_value);
+void ZVInterfaceGetScreenMouseLoc(ZVExecContext &, void *, ZVPoint &r_value);
+void ZVInterfaceSetScreenMouseLoc(ZVExecContext &, void *, ZVPoint p_value);

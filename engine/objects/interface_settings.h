@@ -57,6 +57,9 @@ struct ZVInterfaceSettings
     uint32_t icon;
     uint32_t status_icon;
 
+    // The colour dialog's 16 custom colours (16-bit channels); black is an unset entry.
+    ZVColor custom_colors[16];
+
     // Owned texts; null reads as empty.
     ZVStringRef hc_import_stat;
     ZVStringRef script_text_font;
