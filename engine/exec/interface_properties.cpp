@@ -936,3 +936,61 @@ void ZVInterfaceSetScreenMouseLoc(ZVExecContext &, void *, ZVPoint p_value)
     t_mouse.mouse_x = int16_t(t_x);
     t_mouse.mouse_y = int16_t(t_y);
 }
+
+// ---- The drag session's globals.
+
+void ZVPasteboardGetAcceptDrop(ZVExecContext &, void *, bool &r_value)
+{
+    r_value = g_interface_settings.drag_action != 0;
+}
+void ZVPasteboardSetAcceptDrop(ZVExecContext &, void *, bool p_value)
+{
+    g_interface_settings.drag_action = p_value ? 2 : 0;
+}
+void ZVPasteboardGetDragAction(ZVExecContext &, void *, int32_t &r_value)
+{
+    r_value = int32_t(g_interface_settings.drag_action);
+}
+void ZVPasteboardSetDragAction(ZVExecContext &, void *, int32_t p_value)
+{
+    g_interface_settings.drag_action = uint32_t(p_value);
+}
+void ZVPasteboardGetAllowableDragActions(ZVExecContext &, void *, uint32_t &r_value)
+{
+    r_value = g_interface_settings.allowable_drag_actions;
+}
+void ZVPasteboardSetAllowableDragActions(ZVExecContext &, void *, uint32_t p_value)
+{
+    g_interface_settings.allowable_drag_actions = p_value;
+}
+void ZVPasteboardGetDragImage(ZVExecContext &, void *, uint32_t &r_value)
+{
+    r_value = g_interface_settings.drag_image;
+}
+void ZVPasteboardSetDragImage(ZVExecContext &, void *, uint32_t p_value)
+{
+    g_interface_settings.drag_image = p_value;
+}
+void ZVPasteboardGetDragImageOffset(ZVExecContext &, void *, ZVPoint *&x_value)
+{
+    const ZVInterfaceSettings &s = g_interface_settings;
+    if (s.drag_image == 0 || !s.has_drag_image_offset)
+        x_value = nullptr;
+    else
+        *x_value = s.drag_image_offset;
+}
+// An empty value leaves the offset as it was.
+void ZVPasteboardSetDragImageOffset(ZVExecContext &, void *, ZVPoint *p_value)
+{
+    if (p_value == nullptr)
+        return;
+    g_interface_settings.drag_image_offset = *p_value;
+    g_interface_settings.has_drag_image_offset = true;
+}
+
+static const ZVExecEnumTypeElement kDragActions[] = {
+    {"none", 0, false}, {"move", 1, false}, {"copy", 2, false}, {"link", 4, false}};
+static const ZVExecSetTypeElement kAllowableDragActions[] = {{"move", 0}, {"copy", 1}, {"link", 2}};
+const ZVExecEnumTypeInfo kZVPasteboardDragActionTypeInfo = {"Pasteboard.DragAction", 4, kDragActions};
+const ZVExecSetTypeInfo kZVPasteboardAllowableDragActionsTypeInfo = {"Pasteboard.AllowableDragActions", 3,
+                                                                     kAllowableDragActions};

@@ -200,3 +200,18 @@ void ZVInterfaceGetColorDialogColors(ZVExecContext &x_context, void *, ZVStringR
 void ZVInterfaceSetColorDialogColors(ZVExecContext &x_context, void *, ZVStringRef p_value);
 void ZVInterfaceGetScreenMouseLoc(ZVExecContext &, void *, ZVPoint &r_value);
 void ZVInterfaceSetScreenMouseLoc(ZVExecContext &, void *, ZVPoint p_value);
+
+// ---- The drag session's globals (acceptDrop, dragAction, allowableDragActions, dragImage and
+// dragImageOffset).
+extern const ZVExecEnumTypeInfo kZVPasteboardDragActionTypeInfo;
+extern const ZVExecSetTypeInfo kZVPasteboardAllowableDragActionsTypeInfo;
+void ZVPasteboardGetAcceptDrop(ZVExecContext &, void *, bool &r_value);
+void ZVPasteboardSetAcceptDrop(ZVExecContext &, void *, bool p_value);
+void ZVPasteboardGetDragAction(ZVExecContext &, void *, int32_t &r_value);
+void ZVPasteboardSetDragAction(ZVExecContext &, void *, int32_t p_value);
+void ZVPasteboardGetAllowableDragActions(ZVExecContext &, void *, uint32_t &r_value);
+void ZVPasteboardSetAllowableDragActions(ZVExecContext &, void *, uint32_t p_value);
+void ZVPasteboardGetDragImage(ZVExecContext &, void *, uint32_t &r_value);
+void ZVPasteboardSetDragImage(ZVExecContext &, void *, uint32_t p_value);
+void ZVPasteboardGetDragImageOffset(ZVExecContext &, void *, ZVPoint *&x_value);
+void ZVPasteboardSetDragImageOffset(ZVExecContext &, void *, ZVPoint *p_value);

@@ -15,4 +15,15 @@ void ZVInterfaceSettingsReset()
     // The cache limit is the image cache's start value.
     s.image_cache_limit = 268435456;
     s.default_cursor = 29;
+    ZVInterfaceSettingsResetDragSession();
+}
+
+void ZVInterfaceSettingsResetDragSession()
+{
+    ZVInterfaceSettings &s = g_interface_settings;
+    s.allowable_drag_actions = 2;
+    s.drag_action = 0;
+    s.drag_image = 0;
+    s.has_drag_image_offset = false;
+    s.drag_image_offset = ZVPoint{0, 0};
 }

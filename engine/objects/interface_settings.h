@@ -57,6 +57,14 @@ struct ZVInterfaceSettings
     uint32_t icon;
     uint32_t status_icon;
 
+    // The drag session a script sees: the action (0 none, 1 move, 2 copy, 4 link), the allowed actions (a
+    // set: move bit 0, copy bit 1, link bit 2), the drag image's id (0 none) and its offset.
+    uint32_t drag_action;
+    uint32_t allowable_drag_actions;
+    uint32_t drag_image;
+    bool has_drag_image_offset;
+    ZVPoint drag_image_offset;
+
     // The colour dialog's 16 custom colours (16-bit channels); black is an unset entry.
     ZVColor custom_colors[16];
 
@@ -75,3 +83,5 @@ extern ZVInterfaceSettings g_interface_settings;
 
 // Releases what the settings own and puts every value back to its default.
 void ZVInterfaceSettingsReset();
+// A new drag session: copy allowed, no action, no image and no offset.
+void ZVInterfaceSettingsResetDragSession();

@@ -1,4 +1,5 @@
 // The dispatcher's event entry points for a stack: the active popup first, else the stack.
+#include "engine/objects/interface_settings.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack.h"
 
@@ -26,6 +27,9 @@ bool ZVDispatcher::OnMouseDown(ZVStack *p_stack, uint32_t p_button)
         return t_popup->MouseDown(p_button);
     if (p_stack == nullptr)
         return false;
+    // A press outside a drag starts a new drag session.
+    if (!IsDragging())
+        ZVInterfaceSettingsResetDragSession();
     return p_stack->MouseDown(p_button);
 }
 
