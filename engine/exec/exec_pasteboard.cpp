@@ -9,6 +9,7 @@
 #include "engine/script/global_properties.h"
 #include "foundation/string_compare.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/interface_settings.h"
 #include "engine/objects/selection_list.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/object_pickle.h"
@@ -37,9 +38,10 @@ enum StoreKind : uint32_t
     kStorePrivate = 9,
     kStoreObjects = 10,
 };
-uint32_t s_kind = kStoreEmpty;
-ZVDataRef s_private_objects = nullptr;
-ZVStringRef s_text = nullptr;
+// The store lives with the interface settings, so that a fresh engine starts with an empty clipboard.
+uint32_t &s_kind = g_interface_settings.clipboard_kind;
+ZVDataRef &s_private_objects = g_interface_settings.clipboard_data;
+ZVStringRef &s_text = g_interface_settings.clipboard_text;
 
 void ClearStore()
 {

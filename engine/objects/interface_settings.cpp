@@ -6,9 +6,10 @@ void ZVInterfaceSettingsReset()
 {
     ZVInterfaceSettings &s = g_interface_settings;
     ZVStringRef *t_texts[] = {&s.hc_import_stat, &s.script_text_font, &s.icon_menu, &s.status_icon_menu,
-                              &s.status_icon_tooltip, &s.backdrop_color_name};
+                              &s.status_icon_tooltip, &s.backdrop_color_name, &s.clipboard_text};
     for (ZVStringRef *t_slot : t_texts)
         ZVValueRelease(*t_slot);
+    ZVValueRelease(s.clipboard_data);
     for (ZVStringRef &t_name : s.color_names)
         ZVValueRelease(t_name);
     s = ZVInterfaceSettings{};

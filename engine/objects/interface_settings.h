@@ -65,6 +65,12 @@ struct ZVInterfaceSettings
     bool has_drag_image_offset;
     ZVPoint drag_image_offset;
 
+    // The engine's own clipboard store: what it holds (0 nothing, 1 text, 8 a file list, 9 private data,
+    // 10 objects), the text or file list, and the data of the other two.
+    uint32_t clipboard_kind;
+    ZVStringRef clipboard_text;
+    ZVDataRef clipboard_data;
+
     // The colour dialog's 16 custom colours (16-bit channels); black is an unset entry.
     ZVColor custom_colors[16];
 
