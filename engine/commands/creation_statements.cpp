@@ -530,9 +530,11 @@ void ZVGroupCommand::Exec(ZVExecContext &x_context)
             ZVErrorSuppression t_quiet;
             t_found = t_chunk->GetObject(x_context, t_object, t_part, true) && t_object != nullptr;
         }
+        // A failure must say so: the error line names the position of the target that is no control.
         if (!t_found || !ZVChunkTypeIsControl(t_object->GetType()))
         {
-            x_context.SetStatus(kZVExecStatusError);
+            x_context.SetLineAndColumn(m_line, m_column);
+            x_context.Throw(kZVExecErrorGroupTarget);
             return;
         }
         t_objects.push_back(t_object);

@@ -47,6 +47,8 @@ enum : uint32_t
     kZVExecErrorCreateAliasPath = 133,
     kZVExecErrorCopyTextChunk = 640,
     kZVExecErrorCopyTarget = 126,
+    // A group target that is no control: the code copy gives an object it cannot take.
+    kZVExecErrorGroupTarget = 126,
     kZVExecErrorCopyNotField = 65,
     kZVExecErrorMoveObject = 325,
     kZVExecErrorMoveDestination = 326,

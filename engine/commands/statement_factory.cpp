@@ -7,11 +7,15 @@
 #include "engine/commands/combine_statement.h"
 #include "engine/commands/container_statements.h"
 #include "engine/commands/creation_statements.h"
+#include "engine/commands/dialog_statements.h"
+#include "engine/commands/editing_statements.h"
 #include "engine/commands/engine_statements.h"
 #include "engine/commands/extension_statements.h"
 #include "engine/commands/exit_statements.h"
 #include "engine/commands/if_statement.h"
 #include "engine/commands/image_statements.h"
+#include "engine/commands/input_statements.h"
+#include "engine/commands/interface_statements.h"
 #include "engine/commands/navigation_statements.h"
 #include "engine/commands/network_statements.h"
 #include "engine/commands/messaging_statements.h"
@@ -307,6 +311,48 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVRotate();
     case kZVCommandIdCrop:
         return new (std::nothrow) ZVCrop();
+    case kZVCommandIdAnswer:
+        return new (std::nothrow) ZVAnswer();
+    case kZVCommandIdAsk:
+        return new (std::nothrow) ZVAsk();
+    case kZVCommandIdDisable:
+    case kZVCommandIdEnable:
+    case kZVCommandIdHilite:
+    case kZVCommandIdDehilite:
+        return new (std::nothrow) ZVEnable(CommandVariant(p_command));
+    case kZVCommandIdRelayer:
+        return new (std::nothrow) ZVRelayer();
+    case kZVCommandIdChoose:
+        return new (std::nothrow) ZVChoose();
+    case kZVCommandIdUndo:
+    case kZVCommandIdRedo:
+        return new (std::nothrow) ZVUndo();
+    case kZVCommandIdDefine:
+    case kZVCommandIdUndefine:
+        return new (std::nothrow) ZVDefine();
+    case kZVCommandIdReply:
+    case kZVCommandIdRequest:
+        return new (std::nothrow) ZVAppleEventCommand();
+    case kZVCommandIdBeep:
+        return new (std::nothrow) ZVBeep();
+    case kZVCommandIdDomenu:
+        return new (std::nothrow) ZVDoMenu();
+    case kZVCommandIdCompact:
+        return new (std::nothrow) ZVCompact();
+    case kZVCommandIdEdit:
+        return new (std::nothrow) ZVEdit();
+    case kZVCommandIdResolve:
+        return new (std::nothrow) ZVResolve();
+    case kZVCommandIdFocus:
+        return new (std::nothrow) ZVFocus();
+    case kZVCommandIdRecord:
+        return new (std::nothrow) ZVRecord();
+    case kZVCommandIdClick:
+        return new (std::nothrow) ZVClick();
+    case kZVCommandIdDrag:
+        return new (std::nothrow) ZVDrag();
+    case kZVCommandIdType:
+        return new (std::nothrow) ZVType();
     default:
         break;
     }

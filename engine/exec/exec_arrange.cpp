@@ -123,8 +123,25 @@ void ZVInterfaceExecGroupObjects(ZVExecContext &x_context, ZVObject *const *p_ob
         }
         t_card = t_owner;
     }
-    // A new group is a copy of the group template, which needs the group class.
-    x_context.SetStatus(kZVExecStatusError);
+    // The objects become the selection and are grouped as a selection is: the group comes from the spare
+    // groups or the template, the controls keep their layer order, and the new group is what stays selected.
+    g_selected_list.Clear(false);
+    for (uint32_t i = 0; i < p_count; i++)
+        if (!g_selected_list.Contains(p_objects[i]) && !g_selected_list.Add(p_objects[i], false))
+        {
+            g_selected_list.Clear(false);
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
+    ZVObject *t_group = nullptr;
+    if (!g_selected_list.Group(x_context, t_group) || t_group == nullptr)
+    {
+        if (!x_context.HasError())
+            x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    g_selected_list.Clear(false);
+    SetItToLongId(x_context, t_group);
 }
 
 void ZVInterfaceExecGroupSelection(ZVExecContext &x_context)

@@ -9,6 +9,7 @@
 #include "engine/controls/control.h"
 #include "engine/exec/exec_messaging.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/runtime/event_queue.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/input_services.h"
 #include "engine/objects/object.h"
@@ -204,24 +205,27 @@ ZVCard *CurrentCardOf(ZVObject *p_stack)
     return t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
 }
 
-ZVObjectHandle s_click_stack;
-ZVPoint s_click_point{0, 0};
 
 const char *const kEventClasses[] = {"all",      "mouseDown", "mouseUp",  "keyDown",   "keyUp",
                                      "autokey",  "disk",      "activate", "highlevel", "system"};
 
 } // namespace
 
+// The click is kept with the rest of the mouse state, so that everything the pointer did starts afresh
+// together.
 void ZVEngineSetClickLocation(ZVObject *p_stack, ZVPoint p_point)
 {
-    s_click_stack.Set(p_stack);
-    s_click_point = p_point;
+    ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    t_mouse.click_stack.Set(p_stack);
+    t_mouse.click_x = p_point.x;
+    t_mouse.click_y = p_point.y;
 }
 
 ZVObject *ZVEngineGetClickLocation(ZVPoint &r_point)
 {
-    r_point = s_click_point;
-    return s_click_stack.Get();
+    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    r_point = ZVPoint{t_mouse.click_x, t_mouse.click_y};
+    return t_mouse.click_stack.Get();
 }
 
 int32_t ZVInterfaceEventClassIndex(const char *p_name)

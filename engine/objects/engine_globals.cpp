@@ -11,6 +11,7 @@
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/interface_settings.h"
 #include "engine/objects/template_services.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
@@ -50,6 +51,7 @@ void ZVEngineSetGlobalDefaults()
 {
     // Wiping the record would drop what a script stored there, not free it.
     ReleaseSettingTexts(g_engine);
+    ZVInterfaceSettingsReset();
     g_engine = ZVEngineGlobals{};
     ZVEngineGlobals &g = g_engine;
 
@@ -372,6 +374,7 @@ void ZVEngineFinalizeGlobals()
     ZVEngineGlobals &g = g_engine;
     // Nothing may be delivered once the engine starts taking itself apart.
     g.lock_messages = true;
+    ZVInterfaceSettingsReset();
     g.tooltip_stack.Release();
     g.dynamic_card.Release();
     g.active_image.Release();

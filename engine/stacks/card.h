@@ -94,6 +94,19 @@ class ZVCard : public ZVObjectKind<ZVCard, ZVObject, kZVChunkTypeCard, "card",
     void Paste() override;
     // The base test without cantDelete; the card's own conditions follow IsDeletableChecking.
     bool IsDeletable() override;
+
+    // ---- Input (card_input.cpp): card coordinates; each answers whether the event was taken.
+    bool MouseMove(int32_t p_x, int32_t p_y) override;
+    void MouseRelease(uint32_t p_button) override;
+    bool MouseDown(uint32_t p_button) override;
+    bool MouseUp(uint32_t p_button) override;
+    bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
+    bool KeyUp(ZVStringRef p_text, uint32_t p_key) override;
+    // The control (an entry of this card, or a control in one of its groups) takes the keyboard focus; the
+    // one that had it loses it first. False when the control has no entry here.
+    bool SetKeyboardFocus(ZVObject *p_control);
+    // The focused control, if any, loses the keyboard focus (it is remembered as the previous one).
+    void UnfocusKeyboard();
     // Fails (error 347 with the card's long name) with no valid owner, a running handler, cantDelete when
     // p_check_cant_delete, or while the stack edits a background; and when a control other than a shared
     // group is not deletable.

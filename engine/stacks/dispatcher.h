@@ -87,6 +87,14 @@ class ZVDispatcher : public ZVObject
     // references, then deletes the stack.
     void DestroyStack(ZVStack *p_stack, bool p_substacks);
 
+    // ---- Event entry points of a stack (dispatcher_input.cpp), as its window or the input simulation
+    // reports them: an open popup takes the events in the stack's place. Coordinates are the stack's.
+    bool OnMouseMove(ZVStack *p_stack, int32_t p_x, int32_t p_y);
+    bool OnMouseDown(ZVStack *p_stack, uint32_t p_button);
+    bool OnMouseUp(ZVStack *p_stack, uint32_t p_button);
+    bool OnKeyDown(ZVStack *p_stack, ZVStringRef p_text, uint32_t p_key);
+    bool OnKeyUp(ZVStack *p_stack, ZVStringRef p_text, uint32_t p_key);
+
     void SetActivePopup(ZVStack *p_stack);
     void ClearActivePopup();
     ZVStack *GetActivePopup() const;

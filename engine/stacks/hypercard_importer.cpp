@@ -8,6 +8,7 @@
 #include "engine/objects/importer_services.h"
 #include "engine/objects/object_stream.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/interface_settings.h"
 #include "engine/runtime/system_front_end.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/name_constants.h"
@@ -23,8 +24,6 @@ namespace
 constexpr uint64_t kMaxFileSize = 512u * 1024 * 1024;
 // The block header: size, type, (most blocks) id.
 constexpr size_t kBlockHeader = 8;
-
-ZVStringRef s_log = nullptr;
 
 uint16_t U16(const uint8_t *p_at)
 {
@@ -586,9 +585,11 @@ bool ParseForks(const View &p_data, const View &p_resources, bool p_lenient, ZVH
 
 // ---- The import log.
 
+// The log is the engine's global "hcImportStat", reset with the other interface settings.
 ZVStringRef ZVHyperCardGetImportLog()
 {
-    return s_log != nullptr ? s_log : kZVEmptyString;
+    ZVStringRef t_log = g_interface_settings.hc_import_stat;
+    return t_log != nullptr ? t_log : kZVEmptyString;
 }
 
 void ZVHyperCardSetImportLog(ZVStringRef p_text)
@@ -596,9 +597,8 @@ void ZVHyperCardSetImportLog(ZVStringRef p_text)
     ZVStringRef t_copy = nullptr;
     if (p_text != nullptr && !ZVStringCopy(p_text, t_copy))
         return;
-    if (s_log != nullptr)
-        ZVValueRelease(s_log);
-    s_log = t_copy;
+    ZVValueRelease(g_interface_settings.hc_import_stat);
+    g_interface_settings.hc_import_stat = t_copy;
 }
 
 void ZVHyperCardReportError(const char *p_format, ...)
@@ -612,9 +612,8 @@ void ZVHyperCardReportError(const char *p_format, ...)
     ZVStringRef t_old = ZVHyperCardGetImportLog();
     if (!ZVStringFormat(t_log, ZVStringIsEmpty(t_old) ? "%@%s" : "%@\n%s", t_old, t_line))
         return;
-    if (s_log != nullptr)
-        ZVValueRelease(s_log);
-    s_log = t_log;
+    ZVValueRelease(g_interface_settings.hc_import_stat);
+    g_interface_settings.hc_import_stat = t_log;
 }
 
 // ---- Text.

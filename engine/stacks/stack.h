@@ -339,6 +339,15 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     bool GetGroupList(ZVExecContext &x_context, uint32_t p_property, ZVStringRef &r_text);
     void RaiseWindow();
 
+    // Input (stack_input.cpp): the events of the stack's window, or of the input simulation, in stack
+    // coordinates, handed to the current card.
+    bool MouseMove(int32_t p_x, int32_t p_y) override;
+    void MouseRelease(uint32_t p_button) override;
+    bool MouseDown(uint32_t p_button) override;
+    bool MouseUp(uint32_t p_button) override;
+    bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
+    bool KeyUp(ZVStringRef p_text, uint32_t p_key) override;
+
     // Menu stacks.
     void InitMenuStack(ZVObject *p_controls, uint16_t p_width, uint16_t p_height);
     void SetMenuItemPosition(uint32_t p_item, uint16_t p_default);

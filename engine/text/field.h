@@ -143,6 +143,10 @@ class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "fiel
     void Open() override;
     void Close() override;
     void Recompute() override;
+    // Typing (field_keys.cpp): the key messages first; a key nobody handles edits the text. With no
+    // selection made by the mouse yet, typed text goes to the end of the text; backspace removes the last
+    // character. A field with lockText takes no typing.
+    bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
 
     ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
     bool HScroll(int32_t p_delta, bool p_redraw) override;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/event_queue.h"
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
@@ -66,6 +67,8 @@ class ScriptTest : public ::testing::Test
     void SetUp() override
     {
         ZVEngineSetGlobalDefaults();
+        // The pointer and the last click belong to no test before this one.
+        ZVEngineGetMouseState() = ZVEngineMouseState{};
         ASSERT_TRUE(ZVDeletedObjectsInitialize());
         g_engine.screen = new ZVScreen();
         ZVRecursionRecordStackBase();

@@ -1,9 +1,14 @@
 // The command table: the messaging, container and engine commands have nodes of their own.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <typeinfo>
+
+#include "engine/commands/statement_factory.h"
 #include "engine/script/factories.h"
 #include "engine/script/generic_node.h"
 #include "engine/script/statement.h"
+#include "engine/script/token_ids.h"
 
 namespace
 {
@@ -21,6 +26,43 @@ TEST(StatementFactoryTest, NoMessagingContainerOrEngineCommandParsesGenerically)
         EXPECT_EQ(dynamic_cast<ZVGenericStatement *>(t_statement), nullptr) << "command " << t_command;
         delete t_statement;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// Every command id of the table has a node of its own but for the image commands that another change
+// brings (import, export, flip, rotate, crop and grab) and the commands whose network, cipher and printer
+// bodies are not built yet. Both lists must name exactly what is left: a node that falls back to the
+// generic one, or one that lands without leaving its list, fails here.
+TEST(StatementFactoryTest, EveryCommandIdHasItsOwnNodeButTheListedOnes)
+{
+    const std::set<int16_t> kBroughtByAnotherChange = {
+        kZVCommandIdImport, kZVCommandIdExport, kZVCommandIdFlip,
+        kZVCommandIdRotate, kZVCommandIdCrop,   kZVCommandIdGrab,
+    };
+    const std::set<int16_t> kWaitingForTheirBodies = {
+        kZVCommandIdAccept, kZVCommandIdSecure, kZVCommandIdPost,    kZVCommandIdLoad,
+        kZVCommandIdUnload, kZVCommandIdEncrypt, kZVCommandIdDecrypt, kZVCommandIdPrint,
+    };
+    std::set<int16_t> t_generic;
+    for (int16_t t_command = 1; t_command <= int16_t(kZVCommandIdCount); t_command++)
+    {
+        // Three ids of the table have no keyword.
+        if (t_command == 91 || t_command == 103 || t_command == 123)
+            continue;
+        ZVStatement *t_statement = ZVStatementFactoryCreate(t_command);
+        ASSERT_NE(t_statement, nullptr) << "command " << t_command;
+        // The set operations build on the generic class; only the generic node itself counts.
+        if (typeid(*t_statement) == typeid(ZVGenericStatement))
+            t_generic.insert(t_command);
+        delete t_statement;
+    }
+    std::set<int16_t> t_expected = kBroughtByAnotherChange;
+    t_expected.insert(kWaitingForTheirBodies.begin(), kWaitingForTheirBodies.end());
+    EXPECT_EQ(t_generic, t_expected);
 }
 
 } // namespace

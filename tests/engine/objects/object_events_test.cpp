@@ -109,8 +109,8 @@ TEST_F(MenuGrabTest, PressesInsideTheMenuGoToItAndOutsideEndTheGrab)
     EXPECT_FALSE(m_owner->GetState(kZVObjectStateGrabPress));
     EXPECT_EQ(ZVEngineGetOpenMenu(), nullptr);
 
-    // Without a grab the press is not taken.
-    EXPECT_FALSE(m_owner->MouseDown(1));
+    // Without a grab the object's handling does not take the press (the card's own input takes it now).
+    EXPECT_FALSE(m_owner->ZVObject::MouseDown(1));
 }
 
 TEST_F(MenuGrabTest, EscapeCancelsAndReturnPicksWithAMouseUp)

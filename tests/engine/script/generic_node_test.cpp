@@ -69,9 +69,9 @@ TEST_F(GenericNodeTest, EveryCommandWithoutItsClassFailsNamingItself)
 
 TEST_F(GenericNodeTest, AnUncaughtUnbuiltCommandEndsTheHandlerInError)
 {
-    EXPECT_EQ(Run("  put 1 into gR\n  answer \"hello\"\n  put 2 into gR"), kZVExecStatusError);
+    EXPECT_EQ(Run("  put 1 into gR\n  print \"hello\"\n  put 2 into gR"), kZVExecStatusError);
     EXPECT_EQ(Global("gR"), "1");
-    EXPECT_EQ(ErrorText().compare(0, 15, "573,4,1,answer\n"), 0) << ErrorText();
+    EXPECT_EQ(ErrorText().compare(0, 14, "573,4,1,print\n"), 0) << ErrorText();
 }
 
 TEST_F(GenericNodeTest, ExpressionsWithoutTheirClassFailInsteadOfAnswering)

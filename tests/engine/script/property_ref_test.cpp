@@ -410,8 +410,8 @@ TEST_F(PropertyRefTest, GlobalPropertiesReadAndSetThroughTheTable)
 
 TEST_F(PropertyRefTest, GlobalsWithoutARowOrSetterFailAtTheNode)
 {
-    // The cursor is a global property whose row is not among those built here.
-    EXPECT_EQ(Eval("cursor"), "<error>");
+    // The lockColormap is a global property whose row is not among those built here.
+    EXPECT_EQ(Eval("lockColormap"), "<error>");
     EXPECT_EQ(ErrorNumbers(g_exec_errors), "456");
     g_exec_errors.Clear();
     EXPECT_FALSE(Set("securityCategories", "disk"));

@@ -1,0 +1,215 @@
+#include "engine/exec/exec_input.h"
+
+#include <cmath>
+
+#include "engine/exec/exec_interface.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/interface_settings.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/runtime/screen.h"
+#include "engine/script/exec_context.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/stacks/stack.h"
+#include "foundation/native_codepage.h"
+#include "foundation/string.h"
+
+namespace
+{
+
+constexpr double kZVClickHold = 0.2;
+constexpr uint32_t kZVKeyReturnCode = 0xFF0D;
+constexpr uint32_t kZVKeyControlBase = 0xFF00;
+constexpr uint32_t kZVKeyUnicodeTag = 0x1000000;
+
+// What a simulation changes for its length, put back on every path.
+class SimulationState
+{
+  public:
+    explicit SimulationState(uint16_t p_modifiers)
+    {
+        ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+        m_modifiers = t_mouse.modifiers;
+        m_buttons = t_mouse.buttons_down;
+        t_mouse.modifiers = p_modifiers;
+    }
+    ~SimulationState()
+    {
+        ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+        t_mouse.modifiers = m_modifiers;
+        t_mouse.buttons_down = m_buttons;
+    }
+
+  private:
+    uint32_t m_modifiers;
+    uint32_t m_buttons;
+};
+
+uint32_t ButtonBit(uint32_t p_button)
+{
+    return p_button >= 1 && p_button <= 32 ? 1u << (p_button - 1) : 0;
+}
+
+// The default stack when its window is open and visible (the plain screen counts an opened stack's window
+// as both); else null.
+ZVStack *TargetStack()
+{
+    ZVStack *t_stack = ZVStackFromObject(ZVEngineGetDefaultStack());
+    if (t_stack == nullptr || g_dispatcher == nullptr || !t_stack->IsOpen() || !t_stack->IsVisible(false))
+        return nullptr;
+    return t_stack;
+}
+
+// Waits without dispatching script messages; true when the wait was broken by the abort key.
+bool Pause(double p_seconds)
+{
+    if (p_seconds <= 0.0 || g_engine.screen == nullptr)
+        return false;
+    return g_engine.screen->Wait(p_seconds, false, false);
+}
+
+} // namespace
+
+uint32_t ZVInterfaceKeyCodeOfChar(uint32_t p_code_point, bool &r_has_text)
+{
+    r_has_text = true;
+    if (p_code_point == '\n')
+    {
+        r_has_text = false;
+        return kZVKeyReturnCode;
+    }
+    if (p_code_point < 32 || p_code_point == 255)
+    {
+        r_has_text = false;
+        return kZVKeyControlBase + p_code_point;
+    }
+    if (p_code_point < 128 || (p_code_point >= 160 && p_code_point < 256))
+        return p_code_point;
+    char_t t_byte;
+    if (p_code_point <= 0xFFFF && ZVUnicodeMapToNative(unichar_t(p_code_point), t_byte))
+        return uint8_t(t_byte);
+    return kZVKeyUnicodeTag + p_code_point;
+}
+
+void ZVInterfaceExecClick(ZVExecContext &x_context, uint32_t p_button, ZVPoint p_point, uint16_t p_modifiers)
+{
+    ZVStack *t_stack = TargetStack();
+    if (t_stack == nullptr)
+    {
+        x_context.Throw(kZVExecErrorClickNoWindow);
+        return;
+    }
+    ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    ZVObjectHandle t_old_stack = t_mouse.mouse_stack;
+    ZVPoint t_old_point = {t_mouse.mouse_x, t_mouse.mouse_y};
+    ZVObjectHandle t_target = t_stack->GetHandle();
+    bool t_aborted;
+    {
+        SimulationState t_state(p_modifiers);
+        t_mouse.buttons_down |= ButtonBit(p_button);
+        g_dispatcher->OnMouseMove(t_stack, p_point.x, p_point.y);
+        if (t_target.IsValid())
+            g_dispatcher->OnMouseDown(t_stack, p_button);
+        t_aborted = Pause(kZVClickHold);
+        t_mouse.click_x = p_point.x;
+        t_mouse.click_y = p_point.y;
+        ZVEngineSetClickLocation(t_stack, p_point);
+        t_mouse.buttons_down &= ~ButtonBit(p_button);
+        if (t_target.IsValid())
+            g_dispatcher->OnMouseUp(t_stack, p_button);
+    }
+    // The pointer goes back where it was, and the stack under it hears of the move.
+    ZVStack *t_back = ZVStackFromObject(t_old_stack.Get());
+    if (t_back != nullptr && t_back->IsOpen() && g_dispatcher != nullptr)
+        g_dispatcher->OnMouseMove(t_back, t_old_point.x, t_old_point.y);
+    if (t_aborted)
+        x_context.Throw(kZVExecErrorClickAborted);
+}
+
+void ZVInterfaceExecDrag(ZVExecContext &x_context, uint32_t p_button, ZVPoint p_from, ZVPoint p_to,
+                         uint16_t p_modifiers)
+{
+    ZVStack *t_stack = TargetStack();
+    if (t_stack == nullptr)
+    {
+        x_context.Throw(kZVExecErrorClickNoWindow);
+        return;
+    }
+    ZVObjectHandle t_target = t_stack->GetHandle();
+    ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    SimulationState t_state(p_modifiers);
+    t_mouse.buttons_down |= ButtonBit(p_button);
+    g_dispatcher->OnMouseMove(t_stack, p_from.x, p_from.y);
+    if (t_target.IsValid())
+        g_dispatcher->OnMouseDown(t_stack, p_button);
+    // A dragSpeed of 0 moves straight to the end.
+    uint32_t t_speed = g_interface_settings.drag_speed;
+    if (t_speed != 0 && t_target.IsValid())
+    {
+        double t_dx = double(p_to.x) - p_from.x, t_dy = double(p_to.y) - p_from.y;
+        double t_duration = std::sqrt(t_dx * t_dx + t_dy * t_dy) / t_speed;
+        double t_step = (g_engine.sync_rate < 1 ? 1 : g_engine.sync_rate) / 1000.0;
+        ZVPoint t_last = p_from;
+        for (double t_elapsed = t_step; t_target.IsValid(); t_elapsed += t_step)
+        {
+            if (Pause(t_step))
+            {
+                t_mouse.buttons_down &= ~ButtonBit(p_button);
+                g_dispatcher->OnMouseUp(t_stack, p_button);
+                x_context.Throw(kZVExecErrorDragAborted);
+                return;
+            }
+            double t_part = t_elapsed >= t_duration ? 1.0 : t_elapsed / t_duration;
+            ZVPoint t_point = {int16_t(std::lround(p_from.x + t_dx * t_part)),
+                               int16_t(std::lround(p_from.y + t_dy * t_part))};
+            if (t_point.x != t_last.x || t_point.y != t_last.y)
+                g_dispatcher->OnMouseMove(t_stack, t_point.x, t_point.y);
+            t_last = t_point;
+            if (t_part >= 1.0)
+                break;
+        }
+    }
+    else if (t_target.IsValid())
+        g_dispatcher->OnMouseMove(t_stack, p_to.x, p_to.y);
+    t_mouse.buttons_down &= ~ButtonBit(p_button);
+    if (t_target.IsValid())
+        g_dispatcher->OnMouseUp(t_stack, p_button);
+}
+
+void ZVInterfaceExecType(ZVExecContext &x_context, ZVStringRef p_text, uint16_t p_modifiers)
+{
+    ZVStack *t_stack = ZVStackFromObject(ZVEngineGetDefaultStack());
+    if (t_stack == nullptr || g_dispatcher == nullptr)
+        return;
+    ZVObjectHandle t_target = t_stack->GetHandle();
+    SimulationState t_state(p_modifiers);
+    uint32_t t_length = ZVStringGetLength(p_text);
+    uint32_t t_typed = 0;
+    for (uint32_t i = 0; i < t_length && t_target.IsValid(); t_typed++)
+    {
+        codepoint_t t_code = ZVStringGetCodepointAtIndex(p_text, i);
+        uint32_t t_units = t_code > 0xFFFF ? 2 : 1;
+        bool t_has_text;
+        uint32_t t_key = ZVInterfaceKeyCodeOfChar(t_code, t_has_text);
+        ZVAutoRelease<ZVStringRef> t_char;
+        if (t_has_text)
+        {
+            if (!ZVStringCopySubstring(p_text, ZVRangeMake(i, t_units), t_char.Out()))
+            {
+                x_context.SetStatus(kZVExecStatusError);
+                return;
+            }
+        }
+        else
+            t_char.Out() = ZVValueRetain(kZVEmptyString);
+        // Each key is due a typing interval after the one before, counted from the start.
+        if (t_typed > 0 && Pause(g_engine.typing_rate / 1000.0))
+        {
+            x_context.Throw(kZVExecErrorTypeAborted);
+            return;
+        }
+        g_dispatcher->OnKeyDown(t_stack, t_char.Get(), t_key);
+        if (t_target.IsValid())
+            g_dispatcher->OnKeyUp(t_stack, t_char.Get(), t_key);
+        i += t_units;
+    }
+}

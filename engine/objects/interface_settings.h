@@ -1,0 +1,93 @@
+// The interface settings that only the global properties read and write: the values of the plain rows
+// that the engine record has no field for, and the texts and colour names those rows keep. They start at
+// their defaults with the engine's other globals (ZVEngineSetGlobalDefaults) and give their texts back
+// there and at shut-down.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/geometry.h"
+#include "foundation/value.h"
+
+// The colours a global property keeps with the name it was set by.
+enum ZVInterfaceSettingColor : uint32_t
+{
+    kZVInterfaceColorAccent = 0,
+    kZVInterfaceColorHilite,
+    kZVInterfaceColorLink,
+    kZVInterfaceColorLinkHilite,
+    kZVInterfaceColorLinkVisited,
+    kZVInterfaceColorSelectionHandle,
+    kZVInterfaceColorBrush,
+    kZVInterfaceColorPen,
+    kZVInterfaceColorCount,
+};
+
+struct ZVInterfaceSettings
+{
+    bool select_grouped_controls;
+    bool relayer_grouped_controls;
+    bool dont_use_ns;
+    bool screen_shared_memory;
+    bool screen_vc_shared_memory;
+    bool screen_no_pixmaps;
+    bool low_resolution_timers;
+    uint16_t drag_speed;
+    uint16_t line_size;
+    uint16_t script_text_size;
+    int32_t sov_runtime_behaviour;
+    uint32_t image_cache_limit;
+    ZVRectangle window_bounding_rect;
+
+    // The cursor: none set (empty) or the id; the default cursor's id; the busy frame shown last (0-7).
+    bool has_cursor;
+    uint32_t cursor;
+    uint32_t default_cursor;
+    uint32_t busy_frame;
+
+    // The pattern ids as a script gave them (0 none); the engine record holds the stored forms.
+    uint32_t brush_pattern_id;
+    uint32_t pen_pattern_id;
+    // The backdrop: 0 none, 1 colour, 2 pattern (the script's id).
+    uint32_t backdrop_kind;
+    uint32_t backdrop_pattern;
+    ZVColor backdrop_color;
+    ZVStringRef backdrop_color_name;
+
+    uint32_t icon;
+    uint32_t status_icon;
+
+    // The drag session a script sees: the action (0 none, 1 move, 2 copy, 4 link), the allowed actions (a
+    // set: move bit 0, copy bit 1, link bit 2), the drag image's id (0 none) and its offset.
+    uint32_t drag_action;
+    uint32_t allowable_drag_actions;
+    uint32_t drag_image;
+    bool has_drag_image_offset;
+    ZVPoint drag_image_offset;
+
+    // The engine's own clipboard store: what it holds (0 nothing, 1 text, 8 a file list, 9 private data,
+    // 10 objects), the text or file list, and the data of the other two.
+    uint32_t clipboard_kind;
+    ZVStringRef clipboard_text;
+    ZVDataRef clipboard_data;
+
+    // The colour dialog's 16 custom colours (16-bit channels); black is an unset entry.
+    ZVColor custom_colors[16];
+
+    // Owned texts; null reads as empty.
+    ZVStringRef hc_import_stat;
+    ZVStringRef script_text_font;
+    ZVStringRef icon_menu;
+    ZVStringRef status_icon_menu;
+    ZVStringRef status_icon_tooltip;
+
+    // The names the colours were set by (owned; null when set as numbers).
+    ZVStringRef color_names[kZVInterfaceColorCount];
+};
+
+extern ZVInterfaceSettings g_interface_settings;
+
+// Releases what the settings own and puts every value back to its default.
+void ZVInterfaceSettingsReset();
+// A new drag session: copy allowed, no action, no image and no offset.
+void ZVInterfaceSettingsResetDragSession();

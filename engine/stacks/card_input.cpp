@@ -1,0 +1,204 @@
+// The card's half of mouse and key input: it passes an event to the control that holds the mouse or the
+// keyboard focus, and turns what no control takes into messages to itself. The stack hands it the events
+// of its window, or of the input simulation commands, in card coordinates.
+#include "engine/controls/control.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/name_constants.h"
+#include "engine/stacks/stack.h"
+
+namespace
+{
+
+constexpr uint32_t kZVToolBrowseTool = 1;
+constexpr uint32_t kZVToolPointerTool = 16;
+
+uint32_t ToolOfCard(ZVCard *p_card)
+{
+    ZVObjectHandle t_stack = p_card->GetStack();
+    ZVStack *t_as_stack = ZVStackFromObject(t_stack.Get());
+    return t_as_stack != nullptr ? t_as_stack->GetCurrentTool(p_card) : kZVToolBrowseTool;
+}
+
+ZVControlRef *TopEntry(ZVControlRef *p_head)
+{
+    return p_head->Prev() != nullptr ? static_cast<ZVControlRef *>(p_head->Prev()) : p_head;
+}
+
+} // namespace
+
+bool ZVCard::MouseMove(int32_t p_x, int32_t p_y)
+{
+    if (GetState(kZVObjectStateGrab))
+        return ZVObject::MouseMove(p_x, p_y);
+    SetState(kZVCardStateMouseInside, m_mouse_pressed != 0 || (p_x >= 0 && p_y >= 0 && p_x < GetRect().width &&
+                                                                p_y < GetRect().height));
+    if (m_objects == nullptr)
+    {
+        m_mouse_focused = nullptr;
+        MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
+        return false;
+    }
+    ZVObject *t_focused = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
+    if (m_mouse_pressed != 0 && t_focused != nullptr)
+    {
+        if (t_focused->MouseMove(p_x, p_y))
+            return true;
+    }
+    if (m_mouse_pressed != 0 && t_focused == nullptr)
+    {
+        MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
+        return true;
+    }
+    m_mouse_pressed = 0;
+    // Tracking: the top-most control that takes the move holds the mouse from now on.
+    ValidateObjectRefs();
+    ZVControlRef *t_entry = TopEntry(m_objects);
+    for (;;)
+    {
+        ZVControlRef *t_below = t_entry != m_objects ? static_cast<ZVControlRef *>(t_entry->Prev()) : nullptr;
+        ZVObject *t_control = t_entry->GetControl();
+        if (t_control != nullptr && t_control->MouseMove(p_x, p_y))
+        {
+            if (t_entry != m_mouse_focused)
+            {
+                ZVObject *t_previous = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
+                m_mouse_focused = t_entry;
+                if (t_previous != nullptr)
+                    t_previous->MouseRelease(0);
+                ZVObjectHandle t_handle = t_control->GetHandle();
+                if (t_control->GetType() != kZVChunkTypeGroup && ZVChunkTypeIsControl(t_control->GetType()))
+                    static_cast<ZVControl *>(t_control)->BecomeMouseControl();
+                if (t_handle.IsValid())
+                    t_control->MouseMove(p_x, p_y);
+            }
+            return true;
+        }
+        if (t_below == nullptr)
+            break;
+        t_entry = t_below;
+    }
+    if (m_mouse_focused != nullptr)
+    {
+        ZVObject *t_previous = m_mouse_focused->GetControl();
+        m_mouse_focused = nullptr;
+        if (t_previous != nullptr)
+            t_previous->MouseRelease(0);
+        ZVControl::ForgetMouseControl();
+    }
+    MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
+    return false;
+}
+
+void ZVCard::MouseRelease(uint32_t p_button)
+{
+    SetState(kZVCardStateMouseInside, false);
+    if (m_mouse_focused != nullptr && m_mouse_pressed == 0)
+    {
+        ZVObject *t_control = m_mouse_focused->GetControl();
+        m_mouse_focused = nullptr;
+        if (t_control != nullptr)
+            t_control->MouseRelease(p_button);
+        return;
+    }
+    Message(kZVNameMouseLeave);
+}
+
+bool ZVCard::MouseDown(uint32_t p_button)
+{
+    if (GetState(kZVObjectStateGrab))
+        return ZVObject::MouseDown(p_button);
+    m_mouse_pressed = 1;
+    ZVObject *t_focused = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
+    uint32_t t_tool = ToolOfCard(this);
+    if (t_focused != nullptr)
+    {
+        if (!t_focused->MouseDown(p_button) && t_tool == kZVToolBrowseTool)
+            MessageWithNumber(kZVNameMouseDown, p_button);
+        return true;
+    }
+    if (p_button != 1)
+    {
+        MessageWithNumber(kZVNameMouseDown, p_button);
+        return false;
+    }
+    if (t_tool == kZVToolBrowseTool || t_tool == kZVToolPointerTool)
+    {
+        MessageWithNumber(kZVNameMouseDown, 1);
+        return true;
+    }
+    return false;
+}
+
+bool ZVCard::MouseUp(uint32_t p_button)
+{
+    if (GetState(kZVObjectStateGrab))
+        return ZVObject::MouseUp(p_button);
+    ZVObject *t_focused = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
+    if (t_focused != nullptr)
+    {
+        m_mouse_pressed = 0;
+        return t_focused->MouseUp(p_button);
+    }
+    if (!GetState(kZVCardStateMouseInside))
+    {
+        m_mouse_pressed = 0;
+        return false;
+    }
+    uint32_t t_tool = ToolOfCard(this);
+    if (p_button != 1 || t_tool == kZVToolBrowseTool || t_tool == kZVToolPointerTool)
+        MessageWithNumber(kZVNameMouseUp, p_button);
+    m_mouse_pressed = 0;
+    return true;
+}
+
+bool ZVCard::KeyDown(ZVStringRef p_text, uint32_t p_key)
+{
+    ZVObject *t_focused = m_key_focused != nullptr ? m_key_focused->GetControl() : nullptr;
+    if (t_focused != nullptr && ToolOfCard(this) == kZVToolBrowseTool)
+        return t_focused->KeyDown(p_text, p_key);
+    return ZVObject::KeyDown(p_text, p_key);
+}
+
+bool ZVCard::KeyUp(ZVStringRef p_text, uint32_t p_key)
+{
+    ZVObject *t_focused = m_key_focused != nullptr ? m_key_focused->GetControl() : nullptr;
+    if (t_focused != nullptr && ToolOfCard(this) == kZVToolBrowseTool)
+        return t_focused->KeyUp(p_text, p_key);
+    return ZVObject::KeyUp(p_text, p_key);
+}
+
+bool ZVCard::SetKeyboardFocus(ZVObject *p_control)
+{
+    // A control inside a group takes the focus through the group's top-level entry.
+    ZVObject *t_top = p_control;
+    while (t_top != nullptr && t_top->GetOwner() != this)
+        t_top = t_top->GetOwner();
+    ZVControlRef *t_entry = t_top != nullptr ? FindObjectRef(t_top) : nullptr;
+    if (t_entry == nullptr)
+        return false;
+    if (m_key_focused == t_entry)
+        return true;
+    UnfocusKeyboard();
+    m_key_focused = t_entry;
+    SetState(kZVObjectStateKeyFocused, true);
+    p_control->SetState(kZVObjectStateKeyFocused, true);
+    p_control->KeyFocus();
+    return true;
+}
+
+void ZVCard::UnfocusKeyboard()
+{
+    if (m_key_focused == nullptr)
+        return;
+    ZVObject *t_control = m_key_focused->GetControl();
+    m_old_focused = m_key_focused;
+    m_key_focused = nullptr;
+    SetState(kZVObjectStateKeyFocused, false);
+    if (t_control != nullptr)
+    {
+        t_control->SetState(kZVObjectStateKeyFocused, false);
+        t_control->KeyUnfocus();
+    }
+}

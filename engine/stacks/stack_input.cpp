@@ -1,0 +1,56 @@
+// The stack's half of mouse and key input: a menu stack's grab keeps the object's handling; every other
+// event goes to the current card, which the stack's mode lets take it.
+#include "engine/runtime/event_queue.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/stack.h"
+
+bool ZVStack::MouseMove(int32_t p_x, int32_t p_y)
+{
+    if (GetState(kZVObjectStateGrab))
+        return ZVObject::MouseMove(p_x, p_y);
+    ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    t_mouse.mouse_stack.Set(this);
+    t_mouse.mouse_x = int16_t(p_x);
+    t_mouse.mouse_y = int16_t(p_y);
+    ZVCard *t_card = GetCurrentCard();
+    return t_card != nullptr && t_card->MouseMove(p_x, p_y);
+}
+
+void ZVStack::MouseRelease(uint32_t p_button)
+{
+    ZVCard *t_card = GetCurrentCard();
+    if (t_card != nullptr)
+        t_card->MouseRelease(p_button);
+}
+
+bool ZVStack::MouseDown(uint32_t p_button)
+{
+    if (GetState(kZVObjectStateGrab))
+        return ZVObject::MouseDown(p_button);
+    ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    t_mouse.click_stack.Set(this);
+    t_mouse.click_x = t_mouse.mouse_x;
+    t_mouse.click_y = t_mouse.mouse_y;
+    ZVCard *t_card = GetCurrentCard();
+    return t_card != nullptr && t_card->MouseDown(p_button);
+}
+
+bool ZVStack::MouseUp(uint32_t p_button)
+{
+    if (GetState(kZVObjectStateGrab))
+        return ZVObject::MouseUp(p_button);
+    ZVCard *t_card = GetCurrentCard();
+    return t_card != nullptr && t_card->MouseUp(p_button);
+}
+
+bool ZVStack::KeyDown(ZVStringRef p_text, uint32_t p_key)
+{
+    ZVCard *t_card = GetCurrentCard();
+    return t_card != nullptr && t_card->KeyDown(p_text, p_key);
+}
+
+bool ZVStack::KeyUp(ZVStringRef p_text, uint32_t p_key)
+{
+    ZVCard *t_card = GetCurrentCard();
+    return t_card != nullptr && t_card->KeyUp(p_text, p_key);
+}

@@ -1,0 +1,96 @@
+// The console installer example: built into an installer, it runs as a process without a user interface,
+// drives its own button and field through the input simulation commands and asks its question on the
+// console, answered here through its standard input.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+int RunCommand(const std::string &p_command, std::string &r_output)
+{
+    FILE *t_pipe = popen((p_command + " 2>&1").c_str(), "r");
+    if (t_pipe == nullptr)
+        return -1;
+    char t_buffer[4096];
+    size_t t_read;
+    while ((t_read = fread(t_buffer, 1, sizeof(t_buffer), t_pipe)) > 0)
+        r_output.append(t_buffer, t_read);
+    int t_status = pclose(t_pipe);
+    return WIFEXITED(t_status) ? WEXITSTATUS(t_status) : -1;
+}
+
+// The installer is built once for the tests of this file.
+class ConsoleInstallerTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        s_root = fs::path(testing::TempDir()) / ("console_installer_" + std::to_string(getpid()));
+        fs::remove_all(s_root);
+        fs::create_directories(s_root);
+        s_installer = s_root / "installer";
+        std::string t_example = std::string(QV_EXAMPLES_DIR) + "/console_installer";
+        s_build_status = RunCommand(std::string("'") + QV_BUILDER_PATH + "' --engine '" + QV_PROGRAM_PATH +
+                                        "' --project '" + t_example + "/project.sov' --startup '" + t_example +
+                                        "/startup.txt' --output '" + s_installer.string() + "'",
+                                    s_build_output);
+    }
+    static void TearDownTestSuite() { fs::remove_all(s_root); }
+
+    void SetUp() override { ASSERT_EQ(s_build_status, 0) << s_build_output; }
+
+    int Run(const std::string &p_input, std::string &r_output)
+    {
+        return RunCommand("printf '" + p_input + "' | '" + s_installer.string() + "' -ui", r_output);
+    }
+
+    static inline fs::path s_root;
+    static inline fs::path s_installer;
+    static inline int s_build_status = -1;
+    static inline std::string s_build_output;
+};
+
+TEST_F(ConsoleInstallerTest, DrivesItsCardAndTakesTheAnswerFromStandardInput)
+{
+    std::string t_output;
+    EXPECT_EQ(Run("no\\n", t_output), 0) << t_output;
+    const char *const kLines[] = {
+        "console installer: mouseDown\n",
+        "console installer: mouseUp\n",
+        "console installer: the log field holds abc\n",
+        "console installer: layers 1 2\n",
+        "console installer: after relayer 2 1\n",
+        "console installer: Install disabled true\n",
+        "console installer: Install hilited true\n",
+        "Install? [Yes/No]\n",
+        "console installer: the user answered No\n",
+        "console installer: buttons after paste 2\n",
+        "console installer: done\n",
+    };
+    size_t t_at = 0;
+    for (const char *t_line : kLines)
+    {
+        size_t t_found = t_output.find(t_line, t_at);
+        EXPECT_NE(t_found, std::string::npos) << "missing, or out of order: " << t_line << t_output;
+        if (t_found != std::string::npos)
+            t_at = t_found;
+    }
+}
+
+TEST_F(ConsoleInstallerTest, TheEndOfInputIsACancel)
+{
+    std::string t_output;
+    EXPECT_EQ(Run("", t_output), 1) << t_output;
+    EXPECT_NE(t_output.find("console installer: no answer, nothing installed"), std::string::npos) << t_output;
+}
+
+} // namespace
