@@ -39,14 +39,8 @@ namespace
 // generic one, or one that lands without leaving its list, fails here.
 TEST(StatementFactoryTest, EveryCommandIdHasItsOwnNodeButTheListedOnes)
 {
-    const std::set<int16_t> kBroughtByAnotherChange = {
-        kZVCommandIdImport, kZVCommandIdExport, kZVCommandIdFlip,
-        kZVCommandIdRotate, kZVCommandIdCrop,   kZVCommandIdGrab,
-    };
-    const std::set<int16_t> kWaitingForTheirBodies = {
-        kZVCommandIdAccept, kZVCommandIdSecure, kZVCommandIdPost,    kZVCommandIdLoad,
-        kZVCommandIdUnload, kZVCommandIdEncrypt, kZVCommandIdDecrypt, kZVCommandIdPrint,
-    };
+    // Grab needs the paint tools, print the printer: both still run the generic node.
+    const std::set<int16_t> kWaitingForTheirBodies = {kZVCommandIdGrab, kZVCommandIdPrint};
     std::set<int16_t> t_generic;
     for (int16_t t_command = 1; t_command <= int16_t(kZVCommandIdCount); t_command++)
     {
@@ -60,9 +54,7 @@ TEST(StatementFactoryTest, EveryCommandIdHasItsOwnNodeButTheListedOnes)
             t_generic.insert(t_command);
         delete t_statement;
     }
-    std::set<int16_t> t_expected = kBroughtByAnotherChange;
-    t_expected.insert(kWaitingForTheirBodies.begin(), kWaitingForTheirBodies.end());
-    EXPECT_EQ(t_generic, t_expected);
+    EXPECT_EQ(t_generic, kWaitingForTheirBodies);
 }
 
 } // namespace
