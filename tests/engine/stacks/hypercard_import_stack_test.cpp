@@ -168,6 +168,27 @@ end test
     EXPECT_EQ(t_output, "before: 1\nresult: \nlog: Error: bad object type 9\nafter: 3\nset: cleared\n");
 }
 
+TEST_F(HyperCardImportStackTest, AnImportedPictureExportsAndImportsBack)
+{
+    std::string t_output = Run(R"(
+on test
+  go stack "binary.bin"
+  go card "First"
+  put the imageData of image 1 of this card into tPicture
+  put the alphaData of image 1 of this card into tAlpha
+  export image 1 of this card to file "picture.png" as png
+  put "exported: " & the result
+  import paint from file "picture.png"
+  put "imported: " & the width of last image & "x" & the height of last image
+  put "same opaque row: " & (byte 1 to 128 of the imageData of last image is byte 1 to 128 of tPicture)
+  put "same alpha: " & (the alphaData of last image is tAlpha)
+  put "white is clear: " & (byteToNum(byte 33 of tAlpha) = 0) && (byteToNum(byte 5 of tAlpha) = 255)
+  put "black row: " & (byte 1 to 4 of tPicture is numToByte(255) & numToByte(0) & numToByte(0) & numToByte(0))
+end test
+)");
+    EXPECT_EQ(t_output, "exported: \nimported: 32x2\nsame opaque row: true\nsame alpha: true\nwhite is clear: true true\nblack row: true\n");
+}
+
 TEST_F(HyperCardImportStackTest, TheImportBodyOpensTheStackOrThrowsItsError)
 {
     struct Case
