@@ -172,6 +172,18 @@ void SetPaint(ZVGContextRef p_context, ZVGPaintRef ZVGContextState::*p_field, ZV
     p_context->state->*p_field = p_paint;
 }
 
+// A paint made for the fill or the stroke: one that could not be made fails the context.
+void SetMadePaint(ZVGContextRef p_context, ZVGPaintRef ZVGContextState::*p_field, bool p_made, ZVGPaintRef p_paint)
+{
+    if (!p_made)
+    {
+        if (p_context != nullptr)
+            p_context->valid = false;
+        return;
+    }
+    SetPaint(p_context, p_field, p_paint);
+}
+
 void SetDashes(ZVGContextRef p_context, float p_phase, const float *p_lengths, uint32_t p_count)
 {
     ZVGDashesRef t_dashes;
@@ -482,42 +494,27 @@ void ZVGContextSetFillNone(ZVGContextRef p_context)
 
 void ZVGContextSetFillRGBAColor(ZVGContextRef p_context, float p_red, float p_green, float p_blue, float p_alpha)
 {
-    ZVGPaintRef t_paint;
-    if (!ZVGPaintCreateWithSolidColor(p_red, p_green, p_blue, p_alpha, t_paint))
-    {
-        if (p_context != nullptr)
-            p_context->valid = false;
-        return;
-    }
-    SetPaint(p_context, &ZVGContextState::fill_paint, t_paint);
+    ZVGPaintRef t_paint = nullptr;
+    bool t_made = ZVGPaintCreateWithSolidColor(p_red, p_green, p_blue, p_alpha, t_paint);
+    SetMadePaint(p_context, &ZVGContextState::fill_paint, t_made, t_paint);
 }
 
 void ZVGContextSetFillPattern(ZVGContextRef p_context, ZVGImageRef p_image, const ZVGAffineTransform &p_transform,
                               ZVGImageFilter p_filter)
 {
-    ZVGPaintRef t_paint;
-    if (!ZVGPaintCreateWithPattern(p_image, p_transform, p_filter, t_paint))
-    {
-        if (p_context != nullptr)
-            p_context->valid = false;
-        return;
-    }
-    SetPaint(p_context, &ZVGContextState::fill_paint, t_paint);
+    ZVGPaintRef t_paint = nullptr;
+    bool t_made = ZVGPaintCreateWithPattern(p_image, p_transform, p_filter, t_paint);
+    SetMadePaint(p_context, &ZVGContextState::fill_paint, t_made, t_paint);
 }
 
 void ZVGContextSetFillGradient(ZVGContextRef p_context, ZVGGradientFunction p_function, const float *p_offsets,
                                const uint32_t *p_colors, uint32_t p_count, bool p_mirror, bool p_wrap,
                                uint32_t p_repeats, const ZVGAffineTransform &p_transform, ZVGImageFilter p_filter)
 {
-    ZVGPaintRef t_paint;
-    if (!ZVGPaintCreateWithGradient(p_function, p_offsets, p_colors, p_count, p_mirror, p_wrap, p_repeats, p_transform,
-                                    p_filter, t_paint))
-    {
-        if (p_context != nullptr)
-            p_context->valid = false;
-        return;
-    }
-    SetPaint(p_context, &ZVGContextState::fill_paint, t_paint);
+    ZVGPaintRef t_paint = nullptr;
+    bool t_made = ZVGPaintCreateWithGradient(p_function, p_offsets, p_colors, p_count, p_mirror, p_wrap, p_repeats,
+                                             p_transform, p_filter, t_paint);
+    SetMadePaint(p_context, &ZVGContextState::fill_paint, t_made, t_paint);
 }
 
 void ZVGContextSetFillStyle(ZVGContextRef p_context, int32_t p_style)
@@ -544,42 +541,27 @@ void ZVGContextSetStrokeNone(ZVGContextRef p_context)
 
 void ZVGContextSetStrokeRGBAColor(ZVGContextRef p_context, float p_red, float p_green, float p_blue, float p_alpha)
 {
-    ZVGPaintRef t_paint;
-    if (!ZVGPaintCreateWithSolidColor(p_red, p_green, p_blue, p_alpha, t_paint))
-    {
-        if (p_context != nullptr)
-            p_context->valid = false;
-        return;
-    }
-    SetPaint(p_context, &ZVGContextState::stroke_paint, t_paint);
+    ZVGPaintRef t_paint = nullptr;
+    bool t_made = ZVGPaintCreateWithSolidColor(p_red, p_green, p_blue, p_alpha, t_paint);
+    SetMadePaint(p_context, &ZVGContextState::stroke_paint, t_made, t_paint);
 }
 
 void ZVGContextSetStrokePattern(ZVGContextRef p_context, ZVGImageRef p_image, const ZVGAffineTransform &p_transform,
                                 ZVGImageFilter p_filter)
 {
-    ZVGPaintRef t_paint;
-    if (!ZVGPaintCreateWithPattern(p_image, p_transform, p_filter, t_paint))
-    {
-        if (p_context != nullptr)
-            p_context->valid = false;
-        return;
-    }
-    SetPaint(p_context, &ZVGContextState::stroke_paint, t_paint);
+    ZVGPaintRef t_paint = nullptr;
+    bool t_made = ZVGPaintCreateWithPattern(p_image, p_transform, p_filter, t_paint);
+    SetMadePaint(p_context, &ZVGContextState::stroke_paint, t_made, t_paint);
 }
 
 void ZVGContextSetStrokeGradient(ZVGContextRef p_context, ZVGGradientFunction p_function, const float *p_offsets,
                                  const uint32_t *p_colors, uint32_t p_count, bool p_mirror, bool p_wrap,
                                  uint32_t p_repeats, const ZVGAffineTransform &p_transform, ZVGImageFilter p_filter)
 {
-    ZVGPaintRef t_paint;
-    if (!ZVGPaintCreateWithGradient(p_function, p_offsets, p_colors, p_count, p_mirror, p_wrap, p_repeats, p_transform,
-                                    p_filter, t_paint))
-    {
-        if (p_context != nullptr)
-            p_context->valid = false;
-        return;
-    }
-    SetPaint(p_context, &ZVGContextState::stroke_paint, t_paint);
+    ZVGPaintRef t_paint = nullptr;
+    bool t_made = ZVGPaintCreateWithGradient(p_function, p_offsets, p_colors, p_count, p_mirror, p_wrap, p_repeats,
+                                             p_transform, p_filter, t_paint);
+    SetMadePaint(p_context, &ZVGContextState::stroke_paint, t_made, t_paint);
 }
 
 void ZVGContextSetStrokeStyle(ZVGContextRef p_context, int32_t p_style)
