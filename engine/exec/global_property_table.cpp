@@ -231,30 +231,6 @@ void SetLockScreen(ZVExecContext &, void *, bool p_value)
         ZVRedrawUnlockScreenWithEffects();
 }
 
-void GetAllowInterrupts(ZVExecContext &, void *, bool &r_value)
-{
-    r_value = g_engine.allow_interrupts;
-}
-void SetAllowInterrupts(ZVExecContext &, void *, bool p_value)
-{
-    g_engine.allow_interrupts = p_value;
-}
-void GetExplicitVariables(ZVExecContext &, void *, bool &r_value)
-{
-    r_value = g_engine.explicit_variables;
-}
-void SetExplicitVariables(ZVExecContext &, void *, bool p_value)
-{
-    g_engine.explicit_variables = p_value;
-}
-void GetPreserveVariables(ZVExecContext &, void *, bool &r_value)
-{
-    r_value = g_engine.preserve_variables;
-}
-void SetPreserveVariables(ZVExecContext &, void *, bool p_value)
-{
-    g_engine.preserve_variables = p_value;
-}
 
 void GetStackLimit(ZVExecContext &, void *, uint32_t &r_value)
 {
@@ -520,12 +496,12 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(132, kZVPropertyTypeBool, nullptr, ZVInterfaceGetEngineBool<&ZVEngineGlobals::buffer_hidden_images>, ZV_SETTER(ZVInterfaceSetEngineBool<&ZVEngineGlobals::buffer_hidden_images>)),
     ZV_ROW(133, kZVPropertyTypeString, nullptr, ZVInterfaceGetBackdrop, ZV_SETTER(ZVInterfaceSetBackdrop)),
     ZV_ROW(134, kZVPropertyTypeBool, nullptr, ZVInterfaceGetFalse, ZV_SETTER(ZVInterfaceIgnoreBool)),
-    ZV_ROW(kZVGlobalPropertyAllowInterrupts, kZVPropertyTypeBool, nullptr, GetAllowInterrupts,
-           ZV_SETTER(SetAllowInterrupts)),
-    ZV_ROW(kZVGlobalPropertyExplicitVariables, kZVPropertyTypeBool, nullptr, GetExplicitVariables,
-           ZV_SETTER(SetExplicitVariables)),
-    ZV_ROW(kZVGlobalPropertyPreserveVariables, kZVPropertyTypeBool, nullptr, GetPreserveVariables,
-           ZV_SETTER(SetPreserveVariables)),
+    ZV_ROW(kZVGlobalPropertyAllowInterrupts, kZVPropertyTypeBool, nullptr, ZVInterfaceGetEngineBool<&ZVEngineGlobals::allow_interrupts>,
+           ZV_SETTER(ZVInterfaceSetEngineBool<&ZVEngineGlobals::allow_interrupts>)),
+    ZV_ROW(kZVGlobalPropertyExplicitVariables, kZVPropertyTypeBool, nullptr, ZVInterfaceGetEngineBool<&ZVEngineGlobals::explicit_variables>,
+           ZV_SETTER(ZVInterfaceSetEngineBool<&ZVEngineGlobals::explicit_variables>)),
+    ZV_ROW(kZVGlobalPropertyPreserveVariables, kZVPropertyTypeBool, nullptr, ZVInterfaceGetEngineBool<&ZVEngineGlobals::preserve_variables>,
+           ZV_SETTER(ZVInterfaceSetEngineBool<&ZVEngineGlobals::preserve_variables>)),
     ZV_ROW(138, kZVPropertyTypeBool, nullptr, ZVInterfaceGetEngineBool<&ZVEngineGlobals::system_file_selector>, ZV_SETTER(ZVInterfaceSetEngineBool<&ZVEngineGlobals::system_file_selector>)),
     ZV_ROW(139, kZVPropertyTypeBool, nullptr, ZVInterfaceGetEngineBool<&ZVEngineGlobals::system_color_selector>, ZV_SETTER(ZVInterfaceSetEngineBool<&ZVEngineGlobals::system_color_selector>)),
     ZV_ROW(140, kZVPropertyTypeBool, nullptr, ZVInterfaceGetEngineBool<&ZVEngineGlobals::system_print_selector>, ZV_SETTER(ZVInterfaceSetEngineBool<&ZVEngineGlobals::system_print_selector>)),
@@ -580,7 +556,8 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(196, kZVPropertyTypeEnum, &kZVInterfaceProcessTypeTypeInfo, ZVInterfaceGetProcessType, ZV_SETTER(ZVInterfaceSetProcessType)),
     ZV_ROW(197, kZVPropertyTypeEnum, &kZVServerErrorModeTypeInfo, ZVServerGetErrorMode, ZV_SETTER(ZVServerSetEnum)),
     ZV_ROW(198, kZVPropertyTypeString, nullptr, ZVInterfaceGetIconMenu, ZV_SETTER(ZVInterfaceSetIconMenu)),
-    ZV_ROW(199, kZVPropertyTypeUInt32, nullptr, ZVInterfaceGetStatusIcon, ZV_SETTER(ZVInterfaceSetStatusIcon)),
+    ZV_ROW(199, kZVPropertyTypeUInt32, nullptr, (ZVInterfaceGetSettingUnsigned<uint32_t, &ZVInterfaceSettings::status_icon>),
+           ZV_SETTER((ZVInterfaceSetSettingUnsigned<uint32_t, &ZVInterfaceSettings::status_icon>))),
     ZV_ROW(200, kZVPropertyTypeString, nullptr, ZVInterfaceGetStatusIconMenu, ZV_SETTER(ZVInterfaceSetStatusIconMenu)),
     ZV_ROW(201, kZVPropertyTypeString, nullptr, ZVInterfaceGetStatusIconToolTip, ZV_SETTER(ZVInterfaceSetStatusIconToolTip)),
     ZV_ROW(202, kZVPropertyTypeEnum, &kZVServerOutputTextEncodingTypeInfo, ZVServerGetOutputTextEncoding,
@@ -630,7 +607,8 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(330, kZVPropertyTypeString, nullptr, ZVInterfaceGetRecentCards, nullptr),
     ZV_ROW(331, kZVPropertyTypeString, nullptr, ZVInterfaceGetRecentNames, nullptr),
     ZV_ROW(368, kZVPropertyTypeUInt16, nullptr, (ZVInterfaceGetEngineUnsigned<uint32_t, &ZVEngineGlobals::tooltip_delay>), ZV_SETTER((ZVInterfaceSetEngineUnsigned<uint32_t, &ZVEngineGlobals::tooltip_delay>))),
-    ZV_ROW(474, kZVPropertyTypeUInt32, nullptr, ZVInterfaceGetIcon, ZV_SETTER(ZVInterfaceSetIcon)),
+    ZV_ROW(474, kZVPropertyTypeUInt32, nullptr, (ZVInterfaceGetSettingUnsigned<uint32_t, &ZVInterfaceSettings::icon>),
+           ZV_SETTER((ZVInterfaceSetSettingUnsigned<uint32_t, &ZVInterfaceSettings::icon>))),
     ZV_ROW(525, kZVPropertyTypeUInt16, nullptr, (ZVInterfaceGetEngineUnsigned<uint32_t, &ZVEngineGlobals::start_angle>), ZV_SETTER(ZVInterfaceSetStartAngle)),
     ZV_ROW(526, kZVPropertyTypeUInt16, nullptr, (ZVInterfaceGetEngineUnsigned<uint32_t, &ZVEngineGlobals::arc_angle>), ZV_SETTER(ZVInterfaceSetArcAngle)),
     ZV_ROW(527, kZVPropertyTypeUInt16, nullptr, (ZVInterfaceGetEngineUnsigned<uint32_t, &ZVEngineGlobals::round_radius>), ZV_SETTER((ZVInterfaceSetEngineUnsigned<uint32_t, &ZVEngineGlobals::round_radius>))),

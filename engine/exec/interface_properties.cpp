@@ -771,22 +771,6 @@ void ZVInterfaceGetScreenPixelScales(ZVExecContext &x_context, void *, ZVStringR
     }
 }
 
-void ZVInterfaceGetIcon(ZVExecContext &, void *, uint32_t &r_value)
-{
-    r_value = g_interface_settings.icon;
-}
-void ZVInterfaceSetIcon(ZVExecContext &, void *, uint32_t p_value)
-{
-    g_interface_settings.icon = p_value;
-}
-void ZVInterfaceGetStatusIcon(ZVExecContext &, void *, uint32_t &r_value)
-{
-    r_value = g_interface_settings.status_icon;
-}
-void ZVInterfaceSetStatusIcon(ZVExecContext &, void *, uint32_t p_value)
-{
-    g_interface_settings.status_icon = p_value;
-}
 
 // ---- Value types.
 

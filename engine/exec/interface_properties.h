@@ -146,10 +146,6 @@ void ZVInterfaceSetStatusIconMenu(ZVExecContext &, void *, ZVStringRef p_value);
 void ZVInterfaceGetStatusIconToolTip(ZVExecContext &, void *, ZVStringRef &r_value);
 void ZVInterfaceSetStatusIconToolTip(ZVExecContext &, void *, ZVStringRef p_value);
 void ZVInterfaceGetImageCacheUsage(ZVExecContext &, void *, uint32_t &r_value);
-void ZVInterfaceGetIcon(ZVExecContext &, void *, uint32_t &r_value);
-void ZVInterfaceSetIcon(ZVExecContext &, void *, uint32_t p_value);
-void ZVInterfaceGetStatusIcon(ZVExecContext &, void *, uint32_t &r_value);
-void ZVInterfaceSetStatusIcon(ZVExecContext &, void *, uint32_t p_value);
 
 // ---- Forwarding rows.
 void ZVInterfaceGetDialogData(ZVExecContext &x_context, void *, ZVValueRef &r_value);
