@@ -921,28 +921,8 @@ void ZVSocket::PerformRead(ZVExecContext &x_context, uint32_t p_count, const std
             t_done = true;
             break;
         }
-        if (!m_error.empty())
-        {
-            t_error = m_error;
+        if (BlockingRoundEnds(t_read->deadline, "eof", t_stop, t_error))
             break;
-        }
-        if (m_handle < 0)
-        {
-            t_stop = "eof";
-            break;
-        }
-        double t_now = Now();
-        if (t_now > t_read->deadline)
-        {
-            t_stop = "timeout";
-            break;
-        }
-        double t_left = t_read->deadline - t_now;
-        if (WaitForActivity(t_left < 0.25 ? t_left : 0.25))
-        {
-            t_stop = "interrupted";
-            break;
-        }
     }
     if (t_done)
     {
@@ -968,6 +948,33 @@ void ZVSocket::PerformRead(ZVExecContext &x_context, uint32_t p_count, const std
     m_busy = false;
     // Queued reads behind the blocking one may complete from what is left.
     ProcessReadQueue();
+}
+
+bool ZVSocket::BlockingRoundEnds(double p_deadline, const char *p_closed, const char *&r_stop, std::string &r_error)
+{
+    if (!m_error.empty())
+    {
+        r_error = m_error;
+        return true;
+    }
+    if (m_handle < 0)
+    {
+        r_stop = p_closed;
+        return true;
+    }
+    double t_now = Now();
+    if (t_now > p_deadline)
+    {
+        r_stop = "timeout";
+        return true;
+    }
+    double t_left = p_deadline - t_now;
+    if (WaitForActivity(t_left < 0.25 ? t_left : 0.25))
+    {
+        r_stop = "interrupted";
+        return true;
+    }
+    return false;
 }
 
 void ZVSocket::PerformWrite(ZVExecContext &x_context, std::string &&p_bytes, ZVNameRef p_message)
@@ -1014,28 +1021,8 @@ void ZVSocket::PerformWrite(ZVExecContext &x_context, std::string &&p_bytes, ZVN
         // Sent in full counts even when the peer has closed since (it may have answered and gone).
         if (!m_writes.empty() && m_writes.front().get() == t_write && t_write->sent == t_write->bytes.size())
             break;
-        if (!m_error.empty())
-        {
-            t_error = m_error;
+        if (BlockingRoundEnds(t_write->deadline, "socket closed", t_stop, t_error))
             break;
-        }
-        if (m_handle < 0)
-        {
-            t_stop = "socket closed";
-            break;
-        }
-        double t_now = Now();
-        if (t_now > t_write->deadline)
-        {
-            t_stop = "timeout";
-            break;
-        }
-        double t_left = t_write->deadline - t_now;
-        if (WaitForActivity(t_left < 0.25 ? t_left : 0.25))
-        {
-            t_stop = "interrupted";
-            break;
-        }
     }
     if (t_stop != nullptr)
         x_context.SetResultNativeString(t_stop);

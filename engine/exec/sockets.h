@@ -104,6 +104,10 @@ class ZVSocket
     void HandshakeStep();
     long Receive(void *r_buffer, size_t p_size, bool &r_would_block, int &r_error);
     long Send(const void *p_bytes, size_t p_size, bool &r_would_block, int &r_error);
+    // One round of a blocking read or write: true when it must stop, with the socket's error in r_error or
+    // the reason in r_stop (p_closed once the socket is closed, "timeout" past the deadline, "interrupted"
+    // at the abort key).
+    bool BlockingRoundEnds(double p_deadline, const char *p_closed, const char *&r_stop, std::string &r_error);
 
     bool m_secure = false;
     bool m_verify = true;
