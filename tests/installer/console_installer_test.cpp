@@ -10,22 +10,19 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/run_program.h"
+
 namespace fs = std::filesystem;
 
 namespace
 {
 
+// The command with both output streams, appended to r_output; its exit code.
 int RunCommand(const std::string &p_command, std::string &r_output)
 {
-    FILE *t_pipe = popen((p_command + " 2>&1").c_str(), "r");
-    if (t_pipe == nullptr)
-        return -1;
-    char t_buffer[4096];
-    size_t t_read;
-    while ((t_read = fread(t_buffer, 1, sizeof(t_buffer), t_pipe)) > 0)
-        r_output.append(t_buffer, t_read);
-    int t_status = pclose(t_pipe);
-    return WIFEXITED(t_status) ? WEXITSTATUS(t_status) : -1;
+    ProcessResult t_result = ::RunCommand(p_command + " 2>&1");
+    r_output += t_result.output;
+    return t_result.exit_code;
 }
 
 // The installer is built once for the tests of this file.
