@@ -1,7 +1,7 @@
 # The two entry points of a fresh machine: `make test` and `make run`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test run bench clean
+.PHONY: deps test run bench clean references
 
 deps:
 	@bash scripts/install-deps.sh
@@ -29,6 +29,13 @@ bench: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build/release -j $(JOBS) --target quorvane_bench
 	@build/release/bench/quorvane_bench
+
+# The graphics scenes' reference pictures (tests/graphics/references), redrawn by this code: look at every
+# changed picture before committing it.
+references: deps
+	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_LIBRARY_TYPE=SHARED >/dev/null
+	@cmake --build build/test -j $(JOBS) --target graphics_scene_test
+	@QV_WRITE_REFERENCES=1 build/test/tests/graphics_scene_test
 
 clean:
 	rm -rf build

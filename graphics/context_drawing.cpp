@@ -1,0 +1,410 @@
+// Drawing through a context: fills, strokes and images on the current layer.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/memory.h"
+#include "graphics/cairo_bridge.h"
+#include "graphics/context_private.h"
+#include "graphics/image_private.h"
+#include "graphics/paint_private.h"
+#include "graphics/path_private.h"
+
+namespace
+{
+bool IsLive(ZVGContextRef p_context)
+{
+    return p_context != nullptr && p_context->valid;
+}
+
+ZVGPaintTarget TargetOf(ZVGLayer *p_layer)
+{
+    ZVGPaintTarget t_target;
+    t_target.cr = p_layer->cr;
+    ZVGLayerGetDeviceClip(p_layer, t_target.left, t_target.top, t_target.right, t_target.bottom);
+    return t_target;
+}
+
+// The shape's coverage as an 8-bit mask over the target's device pixels.
+typedef void (*ShapeFunction)(ZVGContextRef p_context, cairo_t *p_cr);
+
+cairo_surface_t *CoverageMask(ZVGContextRef p_context, const ZVGPaintTarget &p_target, ShapeFunction p_shape)
+{
+    cairo_surface_t *t_mask =
+        cairo_image_surface_create(CAIRO_FORMAT_A8, p_target.right - p_target.left, p_target.bottom - p_target.top);
+    cairo_t *t_cr = cairo_create(t_mask);
+    cairo_matrix_t t_matrix = ZVGLayerGetMatrix(p_context->layer), t_offset, t_total;
+    cairo_matrix_init_translate(&t_offset, -p_target.left, -p_target.top);
+    cairo_matrix_multiply(&t_total, &t_matrix, &t_offset);
+    cairo_set_matrix(t_cr, &t_total);
+    cairo_set_source_rgba(t_cr, 0, 0, 0, 1);
+    p_shape(p_context, t_cr);
+    cairo_destroy(t_cr);
+    cairo_surface_flush(t_mask);
+    return t_mask;
+}
+
+// The stippled mask: full coverage where the shape covers any of a pixel and the pixel's row and column,
+// counted from the mask's top-left corner (the shape's covered bounds), add up to an odd number.
+void Stipple(cairo_surface_t *p_mask)
+{
+    unsigned char *t_pixels = cairo_image_surface_get_data(p_mask);
+    int t_stride = cairo_image_surface_get_stride(p_mask);
+    int t_width = cairo_image_surface_get_width(p_mask), t_height = cairo_image_surface_get_height(p_mask);
+    int t_left = t_width, t_top = t_height;
+    for (int y = 0; y < t_height; y++)
+        for (int x = 0; x < t_width; x++)
+            if (t_pixels[size_t(y) * t_stride + x] != 0)
+            {
+                t_left = std::min(t_left, x);
+                t_top = std::min(t_top, y);
+            }
+    for (int y = 0; y < t_height; y++)
+        for (int x = 0; x < t_width; x++)
+        {
+            unsigned char &t_byte = t_pixels[size_t(y) * t_stride + x];
+            t_byte = t_byte != 0 && ((y - t_top + x - t_left) & 1) != 0 ? 0xFF : 0;
+        }
+    cairo_surface_mark_dirty(p_mask);
+}
+
+void ScaleMask(cairo_surface_t *p_mask, double p_alpha)
+{
+    if (p_alpha >= 1)
+        return;
+    unsigned char *t_pixels = cairo_image_surface_get_data(p_mask);
+    int t_stride = cairo_image_surface_get_stride(p_mask);
+    int t_width = cairo_image_surface_get_width(p_mask), t_height = cairo_image_surface_get_height(p_mask);
+    uint32_t t_factor = uint32_t(p_alpha * 255 + 0.5);
+    for (int y = 0; y < t_height; y++)
+        for (int x = 0; x < t_width; x++)
+        {
+            unsigned char &t_byte = t_pixels[size_t(y) * t_stride + x];
+            uint32_t t = t_byte * t_factor + 128;
+            t_byte = uint8_t((t + (t >> 8)) >> 8);
+        }
+    cairo_surface_mark_dirty(p_mask);
+}
+
+// Paints the source through the shape: directly for the usual case; through a coverage mask when the
+// shape is stippled or the operator would otherwise reach outside the shape.
+bool Paint(ZVGContextRef p_context, ZVGPaintRef p_paint, float p_opacity, int32_t p_style, ShapeFunction p_shape)
+{
+    ZVGLayer *t_layer = p_context->layer;
+    ZVGPaintTarget t_target = TargetOf(t_layer);
+    if (t_target.left >= t_target.right || t_target.top >= t_target.bottom)
+        return true;
+    cairo_pattern_t *t_pattern;
+    double t_alpha;
+    if (!p_paint->Apply(t_target, p_opacity, t_pattern, t_alpha))
+        return false;
+    cairo_t *t_cr = t_layer->cr;
+    cairo_operator_t t_operator = ZVGBlendModeToCairoOperator(p_context->state->blend_mode);
+    cairo_save(t_cr);
+    cairo_set_source(t_cr, t_pattern);
+    cairo_pattern_destroy(t_pattern);
+    cairo_set_operator(t_cr, t_operator);
+    cairo_set_antialias(t_cr, p_context->state->antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    bool t_unbounded = ZVGCairoOperatorIsUnbounded(t_operator);
+    if (p_style != kZVGFillStyleStippled && !t_unbounded && t_alpha >= 1)
+        p_shape(p_context, t_cr);
+    else
+    {
+        cairo_surface_t *t_mask = CoverageMask(p_context, t_target, p_shape);
+        if (p_style == kZVGFillStyleStippled)
+            Stipple(t_mask);
+        cairo_matrix_t t_user_matrix;
+        cairo_get_matrix(t_cr, &t_user_matrix);
+        cairo_identity_matrix(t_cr);
+        if (!t_unbounded)
+        {
+            ScaleMask(t_mask, t_alpha);
+            cairo_mask_surface(t_cr, t_mask, t_target.left, t_target.top);
+        }
+        else
+        {
+            // The operator's result over the whole area, then laid onto the layer through the coverage:
+            // outside the shape the layer keeps its pixels.
+            cairo_surface_t *t_result = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t_target.right - t_target.left,
+                                                                   t_target.bottom - t_target.top);
+            cairo_t *t_result_cr = cairo_create(t_result);
+            cairo_set_source_surface(t_result_cr, t_layer->surface, -t_target.left, -t_target.top);
+            cairo_set_operator(t_result_cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(t_result_cr);
+            // The same user space over the area's pixels, so that the source lands where it would.
+            cairo_matrix_t t_offset, t_area_matrix;
+            cairo_matrix_init_translate(&t_offset, -t_target.left, -t_target.top);
+            cairo_matrix_multiply(&t_area_matrix, &t_user_matrix, &t_offset);
+            cairo_set_matrix(t_result_cr, &t_area_matrix);
+            cairo_set_source(t_result_cr, cairo_get_source(t_cr));
+            cairo_set_operator(t_result_cr, t_operator);
+            cairo_paint_with_alpha(t_result_cr, t_alpha);
+            cairo_destroy(t_result_cr);
+            cairo_set_source_surface(t_cr, t_result, t_target.left, t_target.top);
+            cairo_set_operator(t_cr, CAIRO_OPERATOR_SOURCE);
+            cairo_mask_surface(t_cr, t_mask, t_target.left, t_target.top);
+            cairo_surface_destroy(t_result);
+        }
+        cairo_surface_destroy(t_mask);
+    }
+    cairo_restore(t_cr);
+    return true;
+}
+
+void FillShape(ZVGContextRef p_context, cairo_t *p_cr)
+{
+    cairo_new_path(p_cr);
+    ZVGPathToCairo(p_context->path, p_cr);
+    cairo_set_fill_rule(p_cr,
+                        p_context->state->fill_rule != kZVGFillRuleNonZero ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                            : CAIRO_FILL_RULE_WINDING);
+    cairo_set_antialias(p_cr, p_context->state->antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_fill(p_cr);
+}
+
+void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
+{
+    const ZVGContextState *s = p_context->state;
+    cairo_new_path(p_cr);
+    ZVGPathToCairo(p_context->path, p_cr);
+    cairo_set_line_join(p_cr, s->join_style == kZVGJoinStyleBevel   ? CAIRO_LINE_JOIN_BEVEL
+                              : s->join_style == kZVGJoinStyleRound ? CAIRO_LINE_JOIN_ROUND
+                                                                    : CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_cap(p_cr, s->cap_style == kZVGCapStyleRound    ? CAIRO_LINE_CAP_ROUND
+                             : s->cap_style == kZVGCapStyleSquare ? CAIRO_LINE_CAP_SQUARE
+                                                                  : CAIRO_LINE_CAP_BUTT);
+    cairo_set_miter_limit(p_cr, s->miter_limit);
+    cairo_set_antialias(p_cr, s->antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    double *t_intervals = nullptr;
+    uint32_t t_count = 0;
+    if (s->dashes != nullptr && ZVGDashesGetIntervals(s->dashes, t_intervals, t_count))
+    {
+        cairo_set_dash(p_cr, t_intervals, int(t_count), ZVGDashesGetPhase(s->dashes));
+        ZVMemoryDeleteArray(t_intervals);
+    }
+    if (s->stroke_width == 0)
+    {
+        // A hairline: one device pixel wide, the path already placed by the current matrix.
+        cairo_matrix_t t_matrix;
+        cairo_get_matrix(p_cr, &t_matrix);
+        cairo_identity_matrix(p_cr);
+        cairo_set_line_width(p_cr, 1);
+        cairo_stroke(p_cr);
+        cairo_set_matrix(p_cr, &t_matrix);
+        return;
+    }
+    cairo_set_line_width(p_cr, s->stroke_width);
+    cairo_stroke(p_cr);
+}
+
+bool DoFill(ZVGContextRef p_context)
+{
+    if (p_context->state->fill_paint == nullptr)
+        return true;
+    return Paint(p_context, p_context->state->fill_paint, p_context->state->fill_opacity, p_context->state->fill_style,
+                 FillShape);
+}
+
+bool DoStroke(ZVGContextRef p_context)
+{
+    ZVGContextState *s = p_context->state;
+    if (s->stroke_paint == nullptr)
+        return true;
+    // Dashes that cannot be made fail the stroke.
+    if (s->dashes != nullptr)
+    {
+        double *t_intervals;
+        uint32_t t_count;
+        if (!ZVGDashesGetIntervals(s->dashes, t_intervals, t_count))
+            return false;
+        ZVMemoryDeleteArray(t_intervals);
+    }
+    return Paint(p_context, s->stroke_paint, s->stroke_opacity, s->stroke_style, StrokeShape);
+}
+
+void ConsumePath(ZVGContextRef p_context)
+{
+    ZVGPathRelease(p_context->path);
+    p_context->path = nullptr;
+}
+
+// Image drawing: the surface, an optional source rectangle, the destination, the quality.
+bool DrawSurface(ZVGContextRef p_context, cairo_surface_t *p_surface, const ZVGRectangle *p_source,
+                 const ZVGRectangle &p_destination, ZVGImageFilter p_quality)
+{
+    ZVGLayer *t_layer = p_context->layer;
+    cairo_t *t_cr = t_layer->cr;
+    int t_width = cairo_image_surface_get_width(p_surface), t_height = cairo_image_surface_get_height(p_surface);
+    ZVGRectangle S = p_source != nullptr ? *p_source : ZVGRectangle{0, 0, float(t_width), float(t_height)};
+    if (t_width == 0 || t_height == 0 || S.width == 0 || S.height == 0 || p_destination.width == 0 ||
+        p_destination.height == 0)
+        return true;
+    ZVGAffineTransform t_total = ZVGAffineTransformFromCairoMatrix(ZVGLayerGetMatrix(t_layer));
+    ZVGAffineTransform t_map = ZVGAffineTransformFromRectangles(S, p_destination);
+    ZVGAffineTransform M = ZVGAffineTransformConcat(t_total, t_map);
+    bool t_antialias = false;
+    cairo_filter_t t_filter = CAIRO_FILTER_NEAREST;
+    bool t_by_quality = true;
+    if (M.a == 1 && M.b == 0 && M.c == 0 && M.d == 1)
+        t_by_quality = false;
+    else if (M.b == 0 && M.c == 0)
+    {
+        ZVGRectangle t_mapped = ZVGRectangleApplyAffineTransform(S, M);
+        if (std::nearbyint(t_mapped.width) == S.width && std::nearbyint(t_mapped.height) == S.height)
+            t_by_quality = false;
+    }
+    if (t_by_quality && p_quality >= 0 && p_quality <= 3)
+    {
+        t_antialias = p_quality >= 2;
+        t_filter = ZVGImageFilterToCairoFilter(p_quality);
+    }
+    bool t_alpha_only = cairo_image_surface_get_format(p_surface) == CAIRO_FORMAT_A8;
+    cairo_pattern_t *t_fill = nullptr;
+    double t_alpha = double(int(p_context->state->opacity * 255)) / 255.0;
+    if (t_alpha_only)
+    {
+        ZVGPaintRef t_paint = p_context->state->fill_paint;
+        if (t_paint == nullptr)
+            return true;
+        if (!t_paint->Apply(TargetOf(t_layer), p_context->state->fill_opacity, t_fill, t_alpha))
+            return false;
+    }
+    cairo_save(t_cr);
+    cairo_set_operator(t_cr, ZVGBlendModeToCairoOperator(p_context->state->blend_mode));
+    if (t_fill != nullptr)
+    {
+        cairo_set_source(t_cr, t_fill);
+        cairo_pattern_destroy(t_fill);
+    }
+    cairo_matrix_t t_map_matrix = ZVGAffineTransformToCairoMatrix(t_map);
+    cairo_transform(t_cr, &t_map_matrix);
+    cairo_new_path(t_cr);
+    cairo_rectangle(t_cr, S.x, S.y, S.width, S.height);
+    cairo_set_antialias(t_cr, t_antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_clip(t_cr);
+    // Sampling stays within the source rectangle: the part is cut out and its edges extended.
+    cairo_surface_t *t_part = p_surface;
+    bool t_cut = S.x != 0 || S.y != 0 || S.width != t_width || S.height != t_height;
+    if (t_cut)
+        t_part = cairo_surface_create_for_rectangle(p_surface, S.x, S.y, S.width, S.height);
+    cairo_pattern_t *t_image = cairo_pattern_create_for_surface(t_part);
+    cairo_matrix_t t_pattern_matrix;
+    cairo_matrix_init_translate(&t_pattern_matrix, t_cut ? -S.x : 0, t_cut ? -S.y : 0);
+    cairo_pattern_set_matrix(t_image, &t_pattern_matrix);
+    cairo_pattern_set_filter(t_image, t_filter);
+    cairo_pattern_set_extend(t_image, CAIRO_EXTEND_PAD);
+    if (t_alpha_only)
+        cairo_mask(t_cr, t_image);
+    else
+    {
+        cairo_set_source(t_cr, t_image);
+        cairo_paint_with_alpha(t_cr, t_alpha);
+    }
+    cairo_pattern_destroy(t_image);
+    if (t_cut)
+        cairo_surface_destroy(t_part);
+    cairo_restore(t_cr);
+    return true;
+}
+} // namespace
+
+void ZVGContextFill(ZVGContextRef p_context)
+{
+    if (!IsLive(p_context) || p_context->path == nullptr)
+        return;
+    p_context->valid = DoFill(p_context);
+    if (p_context->valid)
+        ConsumePath(p_context);
+}
+
+void ZVGContextStroke(ZVGContextRef p_context)
+{
+    if (!IsLive(p_context) || p_context->path == nullptr)
+        return;
+    p_context->valid = DoStroke(p_context);
+    if (p_context->valid)
+        ConsumePath(p_context);
+}
+
+void ZVGContextFillAndStroke(ZVGContextRef p_context)
+{
+    if (!IsLive(p_context) || p_context->path == nullptr)
+        return;
+    p_context->valid = DoFill(p_context) && DoStroke(p_context);
+    if (p_context->valid)
+        ConsumePath(p_context);
+}
+
+// The image forms draw on a context that failed before, but keep that failure: a context's valid flag only
+// ever goes from true to false.
+void ZVGContextDrawPixels(ZVGContextRef p_context, const ZVGRaster &p_raster, const ZVGRectangle &p_destination,
+                          ZVGImageFilter p_quality)
+{
+    if (!IsLive(p_context))
+        return;
+    cairo_surface_t *t_surface;
+    if (!ZVGRasterToCairoSurface(p_raster, kZVGRasterModeNoCopy, t_surface))
+    {
+        p_context->valid = false;
+        return;
+    }
+    p_context->valid = DrawSurface(p_context, t_surface, nullptr, p_destination, p_quality);
+    cairo_surface_destroy(t_surface);
+}
+
+void ZVGContextDrawImage(ZVGContextRef p_context, ZVGImageRef p_image, const ZVGRectangle &p_destination,
+                         ZVGImageFilter p_quality)
+{
+    if (p_context == nullptr || !ZVGImageIsValid(p_image))
+        return;
+    bool t_drawn = DrawSurface(p_context, p_image->surface, nullptr, p_destination, p_quality);
+    p_context->valid = p_context->valid && t_drawn;
+}
+
+void ZVGContextDrawRectOfImage(ZVGContextRef p_context, ZVGImageRef p_image, const ZVGRectangle &p_source,
+                               const ZVGRectangle &p_destination, ZVGImageFilter p_quality)
+{
+    if (p_context == nullptr || !ZVGImageIsValid(p_image))
+        return;
+    bool t_drawn = DrawSurface(p_context, p_image->surface, &p_source, p_destination, p_quality);
+    p_context->valid = p_context->valid && t_drawn;
+}
+
+void ZVGContextDrawImageWithCenter(ZVGContextRef p_context, ZVGImageRef p_image, const ZVGRectangle &p_center,
+                                   const ZVGRectangle &p_destination, ZVGImageFilter p_quality)
+{
+    if (p_context == nullptr || !ZVGImageIsValid(p_image))
+        return;
+    float W = float(ZVGImageGetWidth(p_image)), H = float(ZVGImageGetHeight(p_image));
+    float cl = std::ceil(p_center.x), ct = std::ceil(p_center.y);
+    float cr = std::floor(p_center.x + p_center.width), cb = std::floor(p_center.y + p_center.height);
+    bool t_drawn = true;
+    if (!(cl >= 0 && ct >= 0 && cr <= W && cb <= H && cl < cr && ct < cb))
+        t_drawn = DrawSurface(p_context, p_image->surface, nullptr, p_destination, p_quality);
+    else
+    {
+        // Corners keep their size unless the destination is too small for two of them: then they shrink
+        // in proportion.
+        float t_left = cl, t_right = W - cr, t_top = ct, t_bottom = H - cb;
+        float t_sx = t_left + t_right > p_destination.width ? p_destination.width / (t_left + t_right) : 1;
+        float t_sy = t_top + t_bottom > p_destination.height ? p_destination.height / (t_top + t_bottom) : 1;
+        float t_src_x[4] = {0, cl, cr, W}, t_src_y[4] = {0, ct, cb, H};
+        float t_dst_x[4] = {p_destination.x, p_destination.x + t_left * t_sx,
+                            p_destination.x + p_destination.width - t_right * t_sx,
+                            p_destination.x + p_destination.width};
+        float t_dst_y[4] = {p_destination.y, p_destination.y + t_top * t_sy,
+                            p_destination.y + p_destination.height - t_bottom * t_sy,
+                            p_destination.y + p_destination.height};
+        for (int j = 0; j < 3 && t_drawn; j++)
+            for (int i = 0; i < 3 && t_drawn; i++)
+            {
+                ZVGRectangle t_source = {t_src_x[i], t_src_y[j], t_src_x[i + 1] - t_src_x[i],
+                                         t_src_y[j + 1] - t_src_y[j]};
+                ZVGRectangle t_target = {t_dst_x[i], t_dst_y[j], t_dst_x[i + 1] - t_dst_x[i],
+                                         t_dst_y[j + 1] - t_dst_y[j]};
+                if (t_target.width > 0 && t_target.height > 0)
+                    t_drawn = DrawSurface(p_context, p_image->surface, &t_source, t_target, p_quality);
+            }
+    }
+    p_context->valid = p_context->valid && t_drawn;
+}

@@ -1,0 +1,87 @@
+// The context record, its states and layers. Private to graphics/.
+#pragma once
+
+#include <cairo.h>
+
+#include <vector>
+
+#include "graphics/context.h"
+
+struct ZVGContextState
+{
+    ZVGAffineTransform base_transform, user_transform;
+    float opacity;
+    ZVGBlendMode blend_mode;
+    float flatness;
+    bool antialias;
+    ZVGPaintRef fill_paint;
+    float fill_opacity;
+    ZVGFillRule fill_rule;
+    int32_t fill_style;
+    ZVGPaintRef stroke_paint;
+    float stroke_opacity, stroke_width;
+    ZVGJoinStyle join_style;
+    ZVGCapStyle cap_style;
+    float miter_limit;
+    ZVGDashesRef dashes;
+    int32_t stroke_style;
+    bool layer_start;
+    ZVGContextState *previous;
+};
+
+// One clip as the layer's renderer received it: a path in the layer's pixels. The renderer cannot report
+// its clip, so the layer keeps the list to replay it onto the layers begun over it.
+struct ZVGClipEntry
+{
+    ZVGPathRef device_path;
+    bool replace;
+    bool antialias;
+    bool even_odd;
+};
+
+enum
+{
+    kZVGLayerFlagEffects = 1,
+};
+
+struct ZVGLayer
+{
+    cairo_surface_t *surface;
+    cairo_t *cr;
+    uint32_t nesting;
+    int32_t origin_x, origin_y;
+    uint32_t flags;
+    ZVGLayerEffects effects;
+    ZVGLayer *below;
+    std::vector<ZVGClipEntry> clips;
+    // The clip count at each renderer save, restored with it.
+    std::vector<size_t> saves;
+};
+
+struct ZVGContext
+{
+    ZVGContextState *state;
+    ZVGLayer *layer;
+    ZVGPathRef path;
+    bool valid;
+    uint32_t references;
+};
+
+// Shared between the context's sources.
+bool ZVGContextStatePush(ZVGContextRef p_context);
+void ZVGContextStatePop(ZVGContextRef p_context);
+bool ZVGLayerCreate(int32_t p_width, int32_t p_height, ZVGLayer *&r_layer);
+void ZVGLayerDestroy(ZVGLayer *p_layer);
+void ZVGLayerSave(ZVGLayer *p_layer);
+void ZVGLayerRestore(ZVGLayer *p_layer);
+// Applies a clip entry (its path in the layer's pixels, moved by the offset) to the layer's renderer.
+void ZVGLayerApplyClip(ZVGLayer *p_layer, const ZVGClipEntry &p_entry, float p_dx, float p_dy, bool p_antialias);
+// The device pixels the current clip leaves, within the layer.
+void ZVGLayerGetDeviceClip(ZVGLayer *p_layer, int32_t &r_left, int32_t &r_top, int32_t &r_right, int32_t &r_bottom);
+cairo_matrix_t ZVGLayerGetMatrix(ZVGLayer *p_layer);
+// Draws an 8-bit mask at device position (left, top) of the layer in a solid colour (alpha forced to 255)
+// under the blend mode.
+void ZVGLayerDrawMask(ZVGLayer *p_layer, cairo_surface_t *p_mask, int32_t p_left, int32_t p_top, uint32_t p_color,
+                      ZVGBlendMode p_mode);
+// The effect compositor of a layer that ends, drawing onto the layer below.
+void ZVGLayerCompositeEffects(ZVGLayer *p_layer, ZVGLayer *p_below);
