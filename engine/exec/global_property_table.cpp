@@ -7,6 +7,7 @@
 #include "engine/exec/exec_math.h"
 #include "engine/exec/exec_put.h"
 #include "engine/exec/exec_processes.h"
+#include "engine/exec/exec_text.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/redraw.h"
@@ -486,6 +487,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(kZVGlobalPropertyScriptParsingErrors, kZVPropertyTypeString, nullptr, GetEmptyString, nullptr),
     ZV_ROW(kZVGlobalPropertyAddress, kZVPropertyTypeString, nullptr, GetAddress, nullptr),
     ZV_ROW(kZVGlobalPropertyStacksInUse, kZVPropertyTypeString, nullptr, GetStacksInUse, nullptr),
+    ZV_ROW(216, kZVPropertyTypeString, nullptr, ZVEngineGetFontFilesInUse, nullptr),
     ZV_ROW(kZVGlobalPropertySecurityPermissions, kZVPropertyTypeSet, &kZVEngineSecurityCategoriesTypeInfo,
            GetSecurityPermissions, ZV_SETTER(SetSecurityPermissions)),
     ZV_ROW(kZVGlobalPropertySecurityCategories, kZVPropertyTypeSet, &kZVEngineSecurityCategoriesTypeInfo,

@@ -47,6 +47,7 @@
 #include "engine/script/script_tables.h"
 #include "engine/stacks/object_class_seams.h"
 #include "engine/stacks/sort_services.h"
+#include "engine/text/font_provider.h"
 #include "engine/text/text_layout_services.h"
 #include "engine/text/text_range_formats.h"
 #include "engine/text/text_run_images.h"
@@ -66,6 +67,7 @@ const ZVSeamBase *const kSeams[] = {
     &g_zv_execution_state_services,
     &g_zv_extension_services,
     &g_zv_focus_services,
+    &g_zv_font_provider,
     &g_zv_font_services,
     &g_zv_font_table_services,
     &g_zv_handler_dispatch_services,

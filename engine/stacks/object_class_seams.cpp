@@ -28,6 +28,7 @@
 #include "engine/script/chunk.h"
 #include "engine/stacks/stack_security.h"
 #include "engine/text/field_chunks.h"
+#include "engine/text/line_layout.h"
 
 namespace
 {
@@ -148,6 +149,7 @@ void ZVObjectClassesInstallSeams()
     g_zv_font_table_services.Install(kFontTable);
     g_zv_stack_object_services.Install(kStackObjectServices);
     g_zv_control_services.Install(kControlServices);
+    ZVTextLayoutInstallSeams();
     // The card an object was reached through and the text-valued chunk functions (clickLine, selectedChunk,
     // ...) are not built yet: those two keep the script layer's defaults.
     const ZVChunkServices &t_chunk_defaults = g_zv_chunk_services.GetDefaults();

@@ -1,6 +1,7 @@
 // The field object: construction and copies, per-card content records, open and close, and the
 // card-content operations that cards and backgrounds use.
 #include "engine/text/field.h"
+#include "engine/text/line_layout.h"
 
 #include <cstring>
 #include <new>
@@ -51,19 +52,16 @@ ZVParagraph *ZVCardContent::GetParagraphs(ZVObject *p_owner)
     ZVField *t_owner = static_cast<ZVField *>(p_owner);
     if (HasPendingText())
     {
-        // Runs of line feeds count as one separator and leading or trailing ones give no paragraph.
+        // Every line feed ends a paragraph, so empty lines are kept; only a final line feed adds none, as
+        // legacy text ends its last line with one.
         const char *t_text = m_flat_text != nullptr ? m_flat_text : "";
         ZVParagraph *t_ring = nullptr;
         const char *t_at = t_text;
         while (*t_at != '\0')
         {
-            while (*t_at == '\n')
-                t_at++;
             const char *t_end = t_at;
             while (*t_end != '\0' && *t_end != '\n')
                 t_end++;
-            if (t_end == t_at)
-                break;
             ZVAutoRelease<ZVStringRef> t_piece;
             ZVParagraph *t_paragraph = new (std::nothrow) ZVParagraph();
             if (t_paragraph == nullptr ||
@@ -76,7 +74,7 @@ ZVParagraph *ZVCardContent::GetParagraphs(ZVObject *p_owner)
             }
             t_paragraph->SetOwner(t_owner);
             t_paragraph->AppendTo(t_ring);
-            t_at = t_end;
+            t_at = *t_end == '\n' ? t_end + 1 : t_end;
         }
         ZVMemoryDeallocate(m_flat_text);
         m_flat_text = nullptr;
@@ -660,7 +658,7 @@ ZVControl *ZVField::Clone(bool p_attach, uint32_t p_placement, bool p_invisible)
 bool ZVField::HScroll(int32_t p_delta, bool p_redraw)
 {
     int32_t t_new = m_hscroll + p_delta;
-    int32_t t_limit = int32_t(m_formatted_width) - int32_t(m_rect.width);
+    int32_t t_limit = m_left_margin + m_right_margin + int32_t(m_formatted_width) - 4 - ZVFieldGetViewWidth(this);
     if (t_new > t_limit)
         t_new = t_limit;
     if (t_new < 0)
@@ -676,7 +674,7 @@ bool ZVField::HScroll(int32_t p_delta, bool p_redraw)
 bool ZVField::VScroll(int32_t p_delta, bool p_redraw)
 {
     int32_t t_new = m_vscroll + p_delta;
-    int32_t t_limit = m_text_height + m_top_margin + m_bottom_margin - int32_t(m_rect.height);
+    int32_t t_limit = m_text_height + m_top_margin + m_bottom_margin - 12 - ZVFieldGetViewHeight(this);
     if (t_new > t_limit)
         t_new = t_limit;
     if (t_new < 0)

@@ -15,6 +15,7 @@
 #include "engine/text/field.h"
 #include "engine/text/field_chunks.h"
 #include "engine/text/paragraph.h"
+#include "engine/text/text_range_formats.h"
 #include "foundation/data.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
@@ -149,8 +150,13 @@ bool ZVFieldDescribeFound(ZVObject *p_field, ZVFoundTextForm p_form, ZVStringRef
     case kZVFoundTextLine:
         return t_field->FormatLineChunk(t_start, t_end, r_text);
     case kZVFoundTextLoc:
-        // Positions of characters come from layout, which this build does not have.
-        return ZVStringCopy(kZVEmptyString, r_text);
+    {
+        // The found text's start: its x on its line and the top of the line, on the card.
+        ZVRectangle32 t_rect;
+        if (!ZVFieldGetFormattedRectOfRange(t_field, 0, t_start, t_start, t_rect))
+            return ZVStringCopy(kZVEmptyString, r_text);
+        return ZVStringFormat(r_text, "%d,%d", t_rect.x, t_rect.y);
+    }
     default:
         return t_field->ExportText(0, t_start, t_end, r_text);
     }

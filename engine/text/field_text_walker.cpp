@@ -4,6 +4,7 @@
 #include "engine/objects/object_properties.h"
 #include "engine/text/field.h"
 #include "engine/text/field_export.h"
+#include "engine/text/line_layout.h"
 #include "engine/text/paragraph.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
@@ -98,6 +99,42 @@ void RunStyleOf(const ZVBlock *p_run, const ZVFieldRunStyle &p_defaults, bool p_
     if (r_has)
         p_run->ExportStyle(r_style);
 }
+// Sends [start, stop) of a paragraph as runs, with a line break event after each laid-out line that more of
+// the range follows; a vertical tab that ends a line is the break itself and is left out.
+bool ExportLines(ZVParagraph *p_paragraph, bool p_breaks, int32_t p_start, int32_t p_stop, uint32_t p_kind,
+                 ZVFieldExportCallback p_callback, void *p_context, ZVFieldExportEvent &x_event)
+{
+    // Lines of a paragraph changed since its layout may not match its text: it is one piece then.
+    ZVLine *t_lines = p_breaks && !p_paragraph->NeedsLayout() ? p_paragraph->GetLines() : nullptr;
+    if (t_lines == nullptr || t_lines->IsAlone())
+    {
+        x_event.start = p_start;
+        x_event.length = p_stop - p_start;
+        return p_callback(p_context, p_kind, x_event);
+    }
+    ZVLine *t_line = t_lines;
+    do
+    {
+        int32_t t_from = t_line->first > p_start ? t_line->first : p_start;
+        int32_t t_to = t_line->after < p_stop ? t_line->after : p_stop;
+        bool t_break = t_line->after < p_stop && t_line->NextLine() != t_lines;
+        bool t_vtab = t_to > t_from && t_to == t_line->after && t_break &&
+                      ZVStringGetCharAtIndex(p_paragraph->GetText(), uint32_t(t_to - 1)) == 0x0B;
+        if (t_to > t_from)
+        {
+            x_event.start = t_from;
+            x_event.length = t_to - t_from - (t_vtab ? 1 : 0);
+            if (x_event.length > 0 && !p_callback(p_context, p_kind, x_event))
+                return false;
+            x_event.start = t_to;
+            x_event.length = 0;
+            if (t_break && !p_callback(p_context, kZVFieldExportEventLineBreak, x_event))
+                return false;
+        }
+        t_line = t_line->NextLine();
+    } while (t_line != t_lines && t_line->first < p_stop);
+    return true;
+}
 } // namespace
 
 bool ZVFieldExportRange(ZVField *p_field, uint32_t p_flags, ZVParagraph *p_first, int32_t p_start, int32_t p_end,
@@ -168,11 +205,10 @@ bool ZVFieldExportRange(ZVField *p_field, uint32_t p_flags, ZVParagraph *p_first
         {
             if (!t_run_styles)
             {
-                // Without run styles the whole stretch is one piece (laid-out line ends are layout's).
-                t_event.start = t_start;
-                t_event.length = t_stop - t_start;
+                // Without run styles the stretch is one piece, or one per laid-out line with line breaks.
                 t_event.has_run_style = false;
-                if (!p_callback(p_context, t_run_kind, t_event))
+                if (!ExportLines(t_paragraph, (p_flags & kZVFieldExportLineBreaks) != 0, t_start, t_stop, t_run_kind,
+                                 p_callback, p_context, t_event))
                     return false;
             }
             else

@@ -248,8 +248,8 @@ void ZVParagraphsSetRunValueOfRange(ZVExecContext &x_context, ZVParagraph *p_hea
 }
 
 // ---- Paragraph setter over a ring. A paragraph attribute belongs to the whole paragraph: any range that
-// touches a paragraph (an empty one included) sets it, and a range ending just after a paragraph's
-// separator also sets the next one.
+// touches a paragraph (an empty one included) sets it. A range that ends just after a paragraph's
+// separator holds none of the next paragraph's text and leaves it alone, as the getter does.
 template <typename Apply>
 void ZVParagraphsSetParagraphValueOfRange(ZVExecContext &x_context, ZVParagraph *p_head, int32_t p_start,
                                           int32_t p_end, Apply p_apply, ZVFieldRangeUpdate *x_update)
@@ -270,7 +270,7 @@ void ZVParagraphsSetParagraphValueOfRange(ZVExecContext &x_context, ZVParagraph 
         if (x_update != nullptr && t_paragraph->IsOpen())
             ZVFieldRangeUpdateLayoutParagraph(*x_update, t_paragraph);
         t_end -= int32_t(t_paragraph->GetLength()) + 1;
-        if (t_end < 0 || t_paragraph->NextParagraph() == p_head)
+        if (t_end <= 0 || t_paragraph->NextParagraph() == p_head)
             break;
         t_paragraph = t_paragraph->NextParagraph();
     }

@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "tests/engine/commands/script_fixture.h"
+#include "tests/support/fixed_font_provider.h"
 
 namespace
 {
@@ -109,6 +111,10 @@ TEST_P(ScriptFileTest, WritesItsExpectedOutput)
 
     g_exec_errors.Clear();
     std::string t_text = ReadFile(t_script);
+    // A script that says so measures with fixed font metrics: its expectations are exact pixels.
+    std::optional<ZVSeamScope<ZVFontProvider>> t_fonts;
+    if (t_text.find("-- test: fixed font metrics") != std::string::npos)
+        t_fonts.emplace(g_zv_font_provider, fixed_fonts::kProvider);
     ZVExecStatus t_status;
     std::string t_output;
     if (IsLoadedAsStackFile(t_text))

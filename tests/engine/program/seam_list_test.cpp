@@ -40,7 +40,7 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
         EXPECT_TRUE(t_names.insert(t_seams[i]->GetName()).second) << t_seams[i]->GetName();
         EXPECT_TRUE(t_objects.insert(t_seams[i]).second);
     }
-    EXPECT_EQ(t_count, 44u);
+    EXPECT_EQ(t_count, 45u);
 }
 
 // The test program installed what the quorvane program installs (the engine's tables and the installer's
@@ -49,7 +49,7 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
 {
     EXPECT_EQ(Names(false),
               (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "event targets", "focus",
-                                        "font table", "mode", "navigation", "operators", "popups", "script tables",
+                                        "font provider", "font table", "fonts", "layout", "mode", "navigation", "operators", "popups", "script tables",
                                         "security", "sort", "stack objects", "templates", "url", "used stacks"}));
 }
 
@@ -57,8 +57,8 @@ TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
               (std::vector<std::string>{"abort check",     "canvas",          "clipboards", "drawing",
-                                        "execution state", "extensions",      "fonts",      "formats",
-                                        "images",          "importer",        "input",      "layout",
+                                        "execution state", "extensions",      "formats",
+                                        "images",          "importer",        "input",
                                         "library mapping", "listeners",       "menus",      "message box",
                                         "object text",     "output",          "paint",      "patterns",
                                         "sockets",         "stacks",          "subsystems", "theme",

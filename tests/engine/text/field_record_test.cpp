@@ -301,7 +301,9 @@ TEST_F(FieldRecordTest, OldFilesStoredTheRectangleTwoPixelsLargerOnEverySide)
     EXPECT_EQ(t_field.GetRect().height, 96);
 }
 
-TEST_F(FieldRecordTest, FlatTextBecomesOneParagraphPerRunOfLines)
+// Empty lines of legacy flat text are kept (dropping them lost lines of old stacks' text); a final line feed
+// ends the last line and adds no paragraph.
+TEST_F(FieldRecordTest, FlatTextBecomesOneParagraphPerLine)
 {
     struct Case
     {
@@ -309,8 +311,9 @@ TEST_F(FieldRecordTest, FlatTextBecomesOneParagraphPerRunOfLines)
         const char *paragraphs;
     } t_cases[] = {
         {"two\nwords", "two|words"},
-        {"two\n\nwords", "two|words"},
-        {"\nlead and trail\n", "lead and trail"},
+        {"two\n\nwords", "two||words"},
+        {"\nlead and trail\n", "|lead and trail"},
+        {"trailing\n\n", "trailing|"},
         {"", ""},
     };
     for (const Case &t_case : t_cases)

@@ -132,8 +132,13 @@ TEST_F(RangeWalkerTest, ParagraphValuesBelongToWholeParagraphs)
     ZVParagraphsSetParagraphValueOfRange(m_context, m_head, 6, 11, t_align(1), nullptr);
     EXPECT_EQ(m_head->GetTextAlign(), 1u);
     EXPECT_FALSE(m_head->NextParagraph()->HasAttributes());
-    // Characters 1 to L + 1 set both paragraphs; reading the same range looks at paragraph 1 only.
+    // Characters 1 to L + 1 end with paragraph 1's separator: they set paragraph 1 only, the one that reading
+    // the same range looks at (setting paragraph 2 too changed a paragraph the range holds nothing of).
     ZVParagraphsSetParagraphValueOfRange(m_context, m_head, 0, 12, t_align(2), nullptr);
+    EXPECT_EQ(m_head->GetTextAlign(), 2u);
+    EXPECT_FALSE(m_head->NextParagraph()->HasAttributes());
+    // One character more reaches paragraph 2.
+    ZVParagraphsSetParagraphValueOfRange(m_context, m_head, 0, 13, t_align(2), nullptr);
     EXPECT_EQ(m_head->NextParagraph()->GetTextAlign(), 2u);
     ZVTextRangeResult<uint32_t> t_result;
     ZVParagraphsGetParagraphValueOfRange(m_context, m_head, 0, 12, t_get, t_same, t_result);

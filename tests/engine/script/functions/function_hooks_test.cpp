@@ -19,7 +19,7 @@ TEST_F(FunctionStandInTest, SayWhatTheyNeed)
     };
     const Case t_cases[] = {
         {"the clipboard", "the clipboard needs the clipboards, which this build does not have"},
-        {"fontNames()", "fontNames() needs the fonts and text layout, which this build does not have"},
+        {"the selectedLoc", "the selectedLoc needs the fields, which this build does not have"},
         {"the openSockets", "the openSockets needs the network layer, which this build does not have"},
         {"hostAddress(\"s\")", "hostAddress() needs the network layer, which this build does not have"},
     };

@@ -1,0 +1,555 @@
+// Line layout. A paragraph's text is walked once: tab characters close tab segments, U+000B ends a line,
+// and words (a word begins with the white space before it) are placed while they fit. A line breaks only
+// where the break test allows it, the spaces at a break stay at the end of the line they follow, and a word
+// wider than a whole line is cut at the last character that fits so that no text runs out of the field.
+#include "engine/text/line_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "engine/text/field.h"
+#include "engine/text/font_cache.h"
+#include "engine/text/paragraph.h"
+#include "engine/text/paragraph_owner.h"
+#include "engine/text/text_run.h"
+#include "foundation/string.h"
+#include "foundation/unicode.h"
+
+namespace
+{
+
+// Ranges whose characters a line may break between (Thai to the fullwidth forms).
+struct BreakRange
+{
+    uint16_t first;
+    uint16_t last;
+};
+constexpr BreakRange kBreakAnywhere[] = {
+    {0x0E01, 0x0E3A}, {0x0E40, 0x0E5B}, {0x0E81, 0x0EDF}, {0x1000, 0x109F}, {0x1780, 0x17FF},
+    {0x2E80, 0x2FDF}, {0x3000, 0x303F}, {0x3040, 0x30FF}, {0x3100, 0x31FF}, {0x3400, 0x4DBF},
+    {0x4E00, 0x9FFF}, {0xA000, 0xA4CF}, {0xAC00, 0xD7AF}, {0xF900, 0xFAFF}, {0xFF00, 0xFFE4},
+};
+
+bool InBreakAnywhere(uint32_t p_char)
+{
+    if (p_char <= 0x0E00)
+        return false;
+    const BreakRange *t_end = kBreakAnywhere + sizeof(kBreakAnywhere) / sizeof(kBreakAnywhere[0]);
+    const BreakRange *t_found = std::lower_bound(kBreakAnywhere, t_end, p_char,
+                                                 [](const BreakRange &r, uint32_t c) { return r.last < c; });
+    return t_found != t_end && p_char >= t_found->first;
+}
+
+// Characters that may not end a line (opening brackets) or begin one (closing punctuation, small kana).
+bool ForbidsBreakAfter(uint32_t p_char)
+{
+    return p_char == 0x3008 || p_char == 0x300A || p_char == 0x300C || p_char == 0x300E || p_char == 0x3010 ||
+           p_char == 0xFF08 || p_char == 0xFF3B || p_char == 0xFF5B;
+}
+
+bool ForbidsBreakBefore(uint32_t p_char)
+{
+    return p_char == 0x3001 || p_char == 0x3002 || p_char == 0x3009 || p_char == 0x300B || p_char == 0x300D ||
+           p_char == 0x300F || p_char == 0x3011 || p_char == 0xFF01 || p_char == 0xFF09 || p_char == 0xFF0C ||
+           p_char == 0xFF0E || p_char == 0xFF1A || p_char == 0xFF1B || p_char == 0xFF1F || p_char == 0x30FC;
+}
+
+} // namespace
+
+bool ZVTextCanBreakBetween(uint32_t p_before, uint32_t p_after)
+{
+    p_before &= 0xFFFF;
+    p_after &= 0xFFFF;
+    bool t_before_space = ZVUnicodeIsWhitespace(p_before);
+    bool t_after_space = ZVUnicodeIsWhitespace(p_after) && p_after != 0xA0;
+    if (t_before_space)
+    {
+        if (t_after_space)
+            return false;
+    }
+    else if (t_after_space)
+        return true;
+    if (!InBreakAnywhere(p_before) && !InBreakAnywhere(p_after))
+        return false;
+    return !ForbidsBreakAfter(p_before) && !ForbidsBreakBefore(p_after);
+}
+
+float ZVLineSegment::TextLeft() const
+{
+    switch (alignment)
+    {
+    case 1:
+        return float(start) + ((float(end - start)) - width) / 2;
+    case 2:
+        return float(end) - width;
+    default:
+        return float(start);
+    }
+}
+
+int32_t ZVLine::GetHeight(int32_t p_fixed) const
+{
+    return p_fixed != 0 ? p_fixed : int32_t(std::ceil(ascent + descent + leading));
+}
+
+namespace
+{
+
+struct RunSpan
+{
+    int32_t start;
+    int32_t end;
+    ZVFont *font;
+};
+
+// What layout reads of one paragraph while it works.
+class ParagraphText
+{
+  public:
+    explicit ParagraphText(const ZVParagraph *p_paragraph)
+    {
+        // Native text is widened into a buffer of our own: converting the paragraph's storage would change
+        // what its encoding property and the text exports say.
+        ZVStringRef t_text = p_paragraph->GetText();
+        m_length = int32_t(ZVStringGetLength(t_text));
+        if (ZVStringIsNative(t_text))
+        {
+            m_buffer.resize(size_t(m_length));
+            ZVStringGetChars(t_text, ZVRangeMake(0, uint32_t(m_length)), m_buffer.data());
+            m_chars = m_buffer.data();
+        }
+        else
+            m_chars = ZVStringGetCharPtr(t_text);
+        ZVFont *t_field_font = ZVFieldGetOpenFont(p_paragraph->GetOwner());
+        ZVBlock *t_head = const_cast<ZVParagraph *>(p_paragraph)->GetRuns();
+        ZVBlock *t_run = t_head;
+        do
+        {
+            ZVFont *t_font = t_run->GetFont() != nullptr ? t_run->GetFont() : t_field_font;
+            if (t_run->GetSize() > 0 || m_runs.empty())
+                m_runs.push_back(RunSpan{t_run->GetStart(), t_run->GetEnd(), t_font});
+            t_run = t_run->NextRun();
+        } while (t_run != t_head);
+    }
+
+    const unichar_t *Chars() const { return m_chars; }
+    int32_t Length() const { return m_chars != nullptr ? m_length : 0; }
+    uint32_t At(int32_t p_index) const { return m_chars[p_index]; }
+
+    float Measure(int32_t p_first, int32_t p_after)
+    {
+        float t_width = 0;
+        while (p_first < p_after)
+        {
+            const RunSpan &t_run = RunAt(p_first);
+            int32_t t_end = std::min(p_after, t_run.end > p_first ? t_run.end : p_after);
+            t_width += ZVFontMeasureCharsFloat(t_run.font, m_chars + p_first, uint32_t(t_end - p_first));
+            p_first = t_end;
+        }
+        return t_width;
+    }
+
+    // Raises the line's metrics to those of the fonts of [first, after) (of the run at first when empty).
+    void Metrics(int32_t p_first, int32_t p_after, ZVLine &x_line)
+    {
+        int32_t t_at = p_first;
+        do
+        {
+            const RunSpan &t_run = RunAt(t_at);
+            x_line.ascent = std::max(x_line.ascent, ZVFontGetAscent(t_run.font));
+            x_line.descent = std::max(x_line.descent, ZVFontGetDescent(t_run.font));
+            x_line.leading = std::max(x_line.leading, ZVFontGetLeading(t_run.font));
+            t_at = t_run.end > t_at ? t_run.end : p_after;
+        } while (t_at < p_after);
+    }
+
+  private:
+    const RunSpan &RunAt(int32_t p_index)
+    {
+        // Layout moves forward, so the search starts from the run it found last.
+        if (m_cursor >= m_runs.size() || m_runs[m_cursor].start > p_index)
+            m_cursor = 0;
+        while (m_cursor + 1 < m_runs.size() && m_runs[m_cursor].end <= p_index)
+            m_cursor++;
+        return m_runs[m_cursor];
+    }
+
+    const unichar_t *m_chars;
+    int32_t m_length;
+    std::vector<unichar_t> m_buffer;
+    std::vector<RunSpan> m_runs;
+    size_t m_cursor = 0;
+};
+
+int32_t TabStopFor(const uint16_t *p_stops, uint16_t p_count, bool p_cells, uint32_t p_segment, int32_t p_x)
+{
+    if (p_segment == 0)
+        return 0;
+    int32_t t_last = p_stops[p_count - 1];
+    int32_t t_interval = p_count == 1 ? p_stops[0] : int32_t(p_stops[p_count - 1]) - p_stops[p_count - 2];
+    int32_t t_result;
+    if (p_cells)
+        t_result = p_segment - 1 < p_count ? p_stops[p_segment - 1] : t_last + t_interval * int32_t(p_segment - p_count);
+    else
+    {
+        t_result = -1;
+        for (uint16_t i = 0; i < p_count && t_result < 0; i++)
+            if (p_stops[i] > p_x)
+                t_result = p_stops[i];
+        if (t_result < 0)
+            t_result = t_interval == 0 ? p_x : t_last + t_interval * ((p_x - t_last) / t_interval + 1);
+    }
+    return t_result == p_x ? t_result + 1 : t_result;
+}
+
+bool IsWhite(uint32_t p_char)
+{
+    return p_char == ' ' || (p_char != '\t' && p_char != 0x0B && ZVUnicodeIsWhitespace(p_char));
+}
+
+// Builds the lines of one paragraph.
+class LineBuilder
+{
+  public:
+    LineBuilder(ZVParagraph *p_paragraph, int32_t p_layout_width)
+        : m_paragraph(p_paragraph), m_text(p_paragraph), m_layout_width(p_layout_width)
+    {
+        bool t_cells;
+        p_paragraph->GetTabStops(m_stops, m_stop_count, t_cells);
+        m_cells = t_cells;
+        p_paragraph->GetTabAlignments(m_alignments, m_alignment_count);
+        m_wrap = p_paragraph->IsWrapping();
+        p_paragraph->GetWrapWidths(p_layout_width, m_other_width, m_first_width);
+        m_direction = p_paragraph->GetDirection() >= 0 ? p_paragraph->GetDirection()
+                                                          : ZVFieldGetTextDirectionValue(p_paragraph->GetOwner());
+        m_list = p_paragraph->GetListStyle() != 0;
+        int32_t t_first = m_list || m_cells ? 0 : p_paragraph->GetFirstIndent();
+        m_first_indent = m_list ? p_paragraph->GetLabelOffset() : std::max(t_first, 0);
+        m_other_indent = m_list ? p_paragraph->GetLabelOffset() : std::max(-t_first, 0);
+        m_text_align = p_paragraph->GetTextAlign();
+    }
+
+    ZVLine *Build();
+
+  private:
+    void BeginLine(int32_t p_at);
+    void BeginSegment(int32_t p_at, int32_t p_start);
+    void CloseSegment(int32_t p_after, bool p_last);
+    void EndLine(int32_t p_after);
+    int32_t Available() const { return m_lines == nullptr ? m_first_width : m_other_width; }
+    float LineX() const { return float(m_segment->start) + m_segment_width; }
+    uint8_t AlignmentOf(uint32_t p_segment) const
+    {
+        if (m_alignment_count == 0)
+            return m_direction == 1 ? 2 : 0;
+        int32_t t_value = m_alignments[std::min<uint32_t>(p_segment, m_alignment_count - 1u)];
+        return uint8_t(t_value >= 0 && t_value <= 2 ? t_value : 0);
+    }
+    // The end of the longest prefix of [first, after) that fits in p_room, at least one character.
+    int32_t FitPrefix(int32_t p_first, int32_t p_after, float p_room);
+
+    ZVParagraph *m_paragraph;
+    ParagraphText m_text;
+    int32_t m_layout_width;
+    const uint16_t *m_stops;
+    uint16_t m_stop_count;
+    bool m_cells;
+    const int32_t *m_alignments;
+    uint16_t m_alignment_count;
+    bool m_wrap;
+    int32_t m_first_width, m_other_width;
+    int32_t m_direction;
+    bool m_list;
+    int32_t m_first_indent, m_other_indent;
+    uint32_t m_text_align;
+
+    ZVLine *m_lines = nullptr;
+    ZVLine *m_line = nullptr;
+    ZVLineSegment *m_segment = nullptr;
+    float m_segment_width = 0;
+    bool m_line_has_text = false;
+};
+
+void LineBuilder::BeginLine(int32_t p_at)
+{
+    m_line = new (std::nothrow) ZVLine;
+    if (m_line == nullptr)
+        return;
+    m_line->first = p_at;
+    m_line->indent = m_lines == nullptr ? m_first_indent : m_other_indent;
+    m_line_has_text = false;
+    BeginSegment(p_at, 0);
+}
+
+void LineBuilder::BeginSegment(int32_t p_at, int32_t p_start)
+{
+    ZVLineSegment *t_segment = new (std::nothrow) ZVLineSegment;
+    if (t_segment == nullptr)
+        return;
+    uint32_t t_index = m_line->segment_count++;
+    t_segment->first = p_at;
+    t_segment->start = p_start;
+    t_segment->alignment = AlignmentOf(t_index);
+    t_segment->AppendTo(m_line->segments);
+    m_segment = t_segment;
+    m_segment_width = 0;
+}
+
+void LineBuilder::CloseSegment(int32_t p_after, bool p_last)
+{
+    ZVLineSegment *t_segment = m_segment;
+    t_segment->after = p_after;
+    t_segment->width = m_segment_width;
+    float t_text_end = float(t_segment->start) + m_segment_width;
+    int32_t t_next = TabStopFor(m_stops, m_stop_count, m_cells, m_line->segment_count,
+                                int32_t(std::ceil(t_text_end)));
+    bool t_to_stop = !p_last || m_cells || (m_direction != 1 && t_segment->alignment == 2) ||
+                     (m_direction == 1 && t_segment->alignment == 0);
+    t_segment->end = t_to_stop ? t_next : int32_t(std::ceil(t_text_end));
+    // A right or centred column places its text against its stop: the text moves, the column keeps its start.
+    if (!p_last || t_to_stop)
+        m_line->width += float(t_segment->end - t_segment->start);
+    else
+        m_line->width += m_segment_width;
+}
+
+void LineBuilder::EndLine(int32_t p_after)
+{
+    CloseSegment(p_after, true);
+    ZVLine *t_line = m_line;
+    t_line->after = p_after;
+    m_text.Metrics(t_line->first, p_after, *t_line);
+    int32_t t_available = Available();
+    if (m_direction == 1)
+    {
+        ZVLineSegment *t_segment = t_line->segments;
+        int32_t t_width = int32_t(std::ceil(t_line->width));
+        do
+        {
+            int32_t t_start = t_segment->start;
+            t_segment->start = t_width - t_segment->end;
+            t_segment->end = t_width - t_start;
+            t_segment = t_segment->NextSegment();
+        } while (t_segment != t_line->segments);
+    }
+    if (m_wrap && !m_cells)
+    {
+        if (m_text_align == 1)
+            t_line->offset = int32_t((float(t_available) - t_line->width) / 2);
+        else if (m_text_align == 2)
+            t_line->offset = int32_t(float(t_available) - t_line->width);
+    }
+    t_line->AppendTo(m_lines);
+    m_line = nullptr;
+}
+
+int32_t LineBuilder::FitPrefix(int32_t p_first, int32_t p_after, float p_room)
+{
+    const ZVParagraph *t_paragraph = m_paragraph;
+    int32_t t_best = t_paragraph->NextCharacterBoundary(p_first);
+    if (t_best > p_after || t_best <= p_first)
+        t_best = p_after;
+    int32_t t_at = t_best;
+    while (t_at < p_after)
+    {
+        int32_t t_next = t_paragraph->NextCharacterBoundary(t_at);
+        if (t_next <= t_at || t_next > p_after)
+            t_next = p_after;
+        if (m_text.Measure(p_first, t_next) > p_room)
+            break;
+        t_best = t_at = t_next;
+    }
+    return t_best;
+}
+
+ZVLine *LineBuilder::Build()
+{
+    int32_t t_length = m_text.Length();
+    BeginLine(0);
+    int32_t t_pos = 0;
+    while (t_pos < t_length && m_line != nullptr && m_segment != nullptr)
+    {
+        uint32_t t_char = m_text.At(t_pos);
+        if (t_char == '\t')
+        {
+            CloseSegment(t_pos + 1, false);
+            BeginSegment(t_pos + 1, m_segment->end);
+            t_pos++;
+            // A column that does not fit after its tab moves whole to the next line.
+            if (m_wrap && m_line_has_text && m_segment->start >= Available())
+            {
+                ZVLineSegment *t_empty = m_segment;
+                t_empty->RemoveFrom(m_line->segments);
+                m_line->segment_count--;
+                delete t_empty;
+                m_segment = static_cast<ZVLineSegment *>(m_line->segments->Prev());
+                m_segment_width = m_segment->width;
+                m_line->width -= float(m_segment->end - m_segment->start);
+                EndLine(t_pos);
+                BeginLine(t_pos);
+            }
+            continue;
+        }
+        if (t_char == 0x0B)
+        {
+            EndLine(t_pos + 1);
+            BeginLine(t_pos + 1);
+            t_pos++;
+            continue;
+        }
+        // A word: the white space before it, then up to the next break opportunity.
+        int32_t t_core = t_pos;
+        while (t_core < t_length && IsWhite(m_text.At(t_core)))
+            t_core++;
+        int32_t t_end = t_core;
+        while (t_end < t_length)
+        {
+            uint32_t t_c = m_text.At(t_end);
+            if (t_c == '\t' || t_c == 0x0B)
+                break;
+            t_end++;
+            if (t_end < t_length && ZVTextCanBreakBetween(t_c, m_text.At(t_end)))
+                break;
+        }
+        float t_space = t_core > t_pos ? m_text.Measure(t_pos, t_core) : 0;
+        float t_word = t_end > t_core ? m_text.Measure(t_core, t_end) : 0;
+        float t_room = float(Available()) - LineX();
+        if (!m_wrap || t_space + t_word <= t_room || t_end == t_core)
+        {
+            m_segment_width += t_space + t_word;
+            m_line_has_text = m_line_has_text || t_end > t_core;
+            t_pos = t_end;
+            continue;
+        }
+        if (m_line_has_text)
+        {
+            // The break: the spaces stay on this line, the word begins the next.
+            m_segment_width += t_space;
+            EndLine(t_core);
+            BeginLine(t_core);
+            t_pos = t_core;
+            continue;
+        }
+        // Nothing on the line yet and the word alone is too wide: cut it where it stops fitting.
+        int32_t t_cut = FitPrefix(t_core, t_end, t_room - t_space);
+        m_segment_width += t_space + m_text.Measure(t_core, t_cut);
+        m_line_has_text = true;
+        t_pos = t_cut;
+        if (t_cut < t_end)
+        {
+            EndLine(t_cut);
+            BeginLine(t_cut);
+        }
+    }
+    if (m_line != nullptr && m_segment != nullptr)
+        EndLine(t_length);
+    if (m_lines != nullptr)
+        m_lines->layout_width = m_layout_width;
+    return m_lines;
+}
+
+void DeleteLines(ZVLine *p_lines)
+{
+    while (p_lines != nullptr)
+    {
+        ZVLine *t_line = p_lines;
+        t_line->RemoveFrom(p_lines);
+        while (t_line->segments != nullptr)
+        {
+            ZVLineSegment *t_segment = t_line->segments;
+            t_segment->RemoveFrom(t_line->segments);
+            delete t_segment;
+        }
+        delete t_line;
+    }
+}
+
+} // namespace
+
+void ZVParagraphLayout(ZVParagraph *p_paragraph, int32_t p_layout_width)
+{
+    ZVLine *t_old = p_paragraph->GetLines();
+    p_paragraph->SetLines(nullptr);
+    DeleteLines(t_old);
+    LineBuilder t_builder(p_paragraph, p_layout_width);
+    p_paragraph->SetLines(t_builder.Build());
+    p_paragraph->SetNeedsLayout(false);
+}
+
+int32_t ZVParagraphGetHeight(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_fixed)
+{
+    if (p_paragraph->IsHidden())
+        return 0;
+    int32_t t_height = p_paragraph->GetTopSpace(p_head) + p_paragraph->GetBottomSpace(p_head);
+    ZVLine *t_lines = p_paragraph->GetLines();
+    if (t_lines == nullptr)
+        return t_height;
+    const ZVLine *t_line = t_lines;
+    do
+    {
+        t_height += t_line->GetHeight(p_fixed);
+        t_line = t_line->NextLine();
+    } while (t_line != t_lines);
+    return t_height;
+}
+
+int32_t ZVParagraphGetWidth(const ZVParagraph *p_paragraph)
+{
+    if (p_paragraph->IsHidden() || p_paragraph->GetLines() == nullptr)
+        return 0;
+    int32_t t_widest = 0;
+    const ZVLine *t_lines = p_paragraph->GetLines();
+    const ZVLine *t_line = t_lines;
+    do
+    {
+        t_widest = std::max(t_widest, int32_t(std::ceil(t_line->width)) + t_line->indent);
+        t_line = t_line->NextLine();
+    } while (t_line != t_lines);
+    return t_widest + p_paragraph->GetLeftInset() + p_paragraph->GetRightInset();
+}
+
+float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_index)
+{
+    ParagraphText t_text(p_paragraph);
+    const ZVLineSegment *t_segment = p_line->segments;
+    const ZVLineSegment *t_found = t_segment;
+    do
+    {
+        if (p_index >= t_segment->first)
+            t_found = t_segment;
+        t_segment = t_segment->NextSegment();
+    } while (t_segment != p_line->segments);
+    int32_t t_to = std::min(p_index, t_found->after);
+    // A tab is not text: the index after it is the column's start.
+    int32_t t_text_end = t_to;
+    if (t_text_end > t_found->first && t_text_end == t_found->after && t_text.At(t_text_end - 1) == '\t')
+        t_text_end--;
+    float t_x = t_found->TextLeft() + (t_text_end > t_found->first ? t_text.Measure(t_found->first, t_text_end) : 0);
+    return float(p_line->indent + p_line->offset) + t_x;
+}
+
+int32_t ZVLineIndexAtX(const ZVParagraph *p_paragraph, const ZVLine *p_line, float p_x)
+{
+    int32_t t_best = p_line->first;
+    float t_best_distance = std::fabs(ZVLineXOfIndex(p_paragraph, p_line, p_line->first) - p_x);
+    int32_t i = p_line->first;
+    while (i < p_line->after)
+    {
+        int32_t t_next = p_paragraph->NextCharacterBoundary(i);
+        i = t_next > i && t_next <= p_line->after ? t_next : p_line->after;
+        float t_distance = std::fabs(ZVLineXOfIndex(p_paragraph, p_line, i) - p_x);
+        if (t_distance < t_best_distance)
+        {
+            t_best = i;
+            t_best_distance = t_distance;
+        }
+    }
+    return t_best;
+}
+
+void ZVTextLayoutDeleteLines(ZVLine *p_lines)
+{
+    DeleteLines(p_lines);
+}

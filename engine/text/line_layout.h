@@ -1,0 +1,75 @@
+// Line layout: a paragraph's text cut into lines at the field's width and into tab segments at tab stops,
+// with line metrics from the runs' fonts; and what the field reads of it (widths, heights, pages, the
+// rectangle of a range). Coordinates are pixels relative to the paragraph's content box.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/list_node.h"
+
+class ZVField;
+class ZVParagraph;
+struct ZVRectangle32;
+
+// One tab column of a line: the text [first, after) placed in the column [start, end).
+class ZVLineSegment : public ZVListNode
+{
+  public:
+    int32_t first = 0;
+    int32_t after = 0;
+    int32_t start = 0;
+    int32_t end = 0;
+    float width = 0;
+    // 0 left, 1 centre, 2 right.
+    uint8_t alignment = 0;
+
+    ZVLineSegment *NextSegment() const { return static_cast<ZVLineSegment *>(Next()); }
+    // Where the segment's text begins inside the line.
+    float TextLeft() const;
+};
+
+class ZVLine : public ZVListNode
+{
+  public:
+    // The code units [first, after) of the paragraph.
+    int32_t first = 0;
+    int32_t after = 0;
+    float width = 0;
+    float ascent = 0;
+    float descent = 0;
+    float leading = 0;
+    // From the paragraph's alignment, inside the width available to the line.
+    int32_t offset = 0;
+    // From the start of the content box: the first-line indent, or the list label's room.
+    int32_t indent = 0;
+    ZVLineSegment *segments = nullptr;
+    uint32_t segment_count = 0;
+    // The wrap width the paragraph was laid out at (kept on its first line).
+    int32_t layout_width = 0;
+
+    ZVLine *NextLine() const { return static_cast<ZVLine *>(Next()); }
+    int32_t GetHeight(int32_t p_fixed) const;
+};
+
+// Lays the paragraph out at the field's layout width (unwrapped when it does not wrap).
+void ZVParagraphLayout(ZVParagraph *p_paragraph, int32_t p_layout_width);
+// 0 for a hidden paragraph; else the top space, every line (the fixed height when not 0) and the bottom.
+int32_t ZVParagraphGetHeight(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_fixed);
+// The widest line with the indents and insets.
+int32_t ZVParagraphGetWidth(const ZVParagraph *p_paragraph);
+// The x of a code-unit index on a line, from the content box's left.
+float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_index);
+// The index on a line nearest to an x from the content box's left.
+int32_t ZVLineIndexAtX(const ZVParagraph *p_paragraph, const ZVLine *p_line, float p_x);
+// Whether a line may break between two characters.
+bool ZVTextCanBreakBetween(uint32_t p_before, uint32_t p_after);
+
+// The field: the layout width, the fixed line height (0 when lines are not fixed), a whole layout.
+int32_t ZVFieldGetLayoutWidth(const ZVField *p_field);
+// The view the text scrolls in: the rectangle less border, shadow and scrollbars (0 when out of range).
+int32_t ZVFieldGetViewWidth(const ZVField *p_field);
+int32_t ZVFieldGetViewHeight(const ZVField *p_field);
+int32_t ZVFieldGetFixedLineHeight(const ZVField *p_field);
+
+// Installs the font cache and line layout in their seams (start-up).
+void ZVTextLayoutInstallSeams();

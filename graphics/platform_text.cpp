@@ -1,0 +1,708 @@
+#include "graphics/platform_text.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include <hb-ft.h>
+#include <hb.h>
+
+#include "foundation/bidi.h"
+#include "foundation/memory.h"
+#include "foundation/proper_list.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "graphics/cache_table.h"
+
+namespace
+{
+
+// One loaded face at one pixel size, shared by the fonts and fallbacks that use it.
+struct Face
+{
+    std::string file;
+    int index;
+    uint32_t size_26_6;
+    FT_Face ft_face;
+    hb_font_t *hb_font;
+};
+
+struct Services
+{
+    FT_Library library = nullptr;
+    bool fontconfig = false;
+    std::vector<std::string> files;
+    std::vector<Face *> faces;
+    ZVGCacheTable *cache = nullptr;
+    uint64_t next_serial = 1;
+    uint64_t layouts = 0;
+    hb_buffer_t *buffer = nullptr;
+};
+
+Services s_text;
+
+} // namespace
+
+struct ZVGPlatformFont
+{
+    uint32_t references;
+    uint64_t serial;
+    float size;
+    Face *face;
+    ZVStringRef family;
+    ZVGPlatformFontMetrics metrics;
+    // Fallback faces found for characters the face lacks, tried before asking fontconfig again.
+    std::vector<Face *> fallbacks;
+};
+
+struct ZVGShapedText
+{
+    std::vector<ZVGShapedRun> runs;
+    std::vector<std::vector<uint32_t>> glyphs;
+};
+
+bool ZVGPlatformTextInitialize()
+{
+    if (s_text.library == nullptr && FT_Init_FreeType(&s_text.library) != 0)
+    {
+        s_text.library = nullptr;
+        return false;
+    }
+    if (!s_text.fontconfig)
+        s_text.fontconfig = FcInit() == FcTrue;
+    if (s_text.buffer == nullptr)
+        s_text.buffer = hb_buffer_create();
+    ZVGTextMeasureCacheInitialize();
+    // The library may be used without anyone finalising it (a program that ends without shutting down):
+    // the faces and fontconfig's caches are still given back when the process ends.
+    static bool s_registered = false;
+    if (!s_registered)
+        s_registered = std::atexit(ZVGPlatformTextFinalize) == 0;
+    return s_text.fontconfig;
+}
+
+void ZVGPlatformTextFinalize()
+{
+    ZVGTextMeasureCacheFinalize();
+    for (Face *t_face : s_text.faces)
+    {
+        hb_font_destroy(t_face->hb_font);
+        FT_Done_Face(t_face->ft_face);
+        delete t_face;
+    }
+    s_text.faces.clear();
+    if (s_text.buffer != nullptr)
+        hb_buffer_destroy(s_text.buffer);
+    s_text.buffer = nullptr;
+    if (s_text.library != nullptr)
+        FT_Done_FreeType(s_text.library);
+    s_text.library = nullptr;
+    s_text.files.clear();
+    if (s_text.fontconfig)
+        FcFini();
+    s_text.fontconfig = false;
+}
+
+static bool EnsureServices()
+{
+    return s_text.library != nullptr || ZVGPlatformTextInitialize();
+}
+
+static Face *FaceFor(const char *p_file, int p_index, float p_size)
+{
+    uint32_t t_size = uint32_t(p_size * 64.0f + 0.5f);
+    for (Face *t_face : s_text.faces)
+        if (t_face->index == p_index && t_face->size_26_6 == t_size && t_face->file == p_file)
+            return t_face;
+    FT_Face t_ft;
+    if (FT_New_Face(s_text.library, p_file, p_index, &t_ft) != 0)
+        return nullptr;
+    // Pixels are points here: the engine's sizes are in pixels at 72 dots per inch.
+    if (FT_Set_Char_Size(t_ft, 0, t_size, 72, 72) != 0 && t_ft->num_fixed_sizes > 0)
+        FT_Select_Size(t_ft, 0);
+    Face *t_face = new (std::nothrow) Face{p_file, p_index, t_size, t_ft, hb_ft_font_create_referenced(t_ft)};
+    if (t_face == nullptr)
+    {
+        FT_Done_Face(t_ft);
+        return nullptr;
+    }
+    s_text.faces.push_back(t_face);
+    return t_face;
+}
+
+static int FontconfigWeight(uint32_t p_weight)
+{
+    static const int kWeights[] = {FC_WEIGHT_REGULAR, FC_WEIGHT_THIN,     FC_WEIGHT_EXTRALIGHT, FC_WEIGHT_LIGHT,
+                                   FC_WEIGHT_BOOK,    FC_WEIGHT_REGULAR,  FC_WEIGHT_DEMIBOLD,   FC_WEIGHT_BOLD,
+                                   FC_WEIGHT_EXTRABOLD, FC_WEIGHT_BLACK};
+    return kWeights[p_weight <= 9 ? p_weight : 0];
+}
+
+static int FontconfigWidth(uint32_t p_width)
+{
+    static const int kWidths[] = {FC_WIDTH_NORMAL,        FC_WIDTH_ULTRACONDENSED, FC_WIDTH_EXTRACONDENSED,
+                                  FC_WIDTH_CONDENSED,     FC_WIDTH_SEMICONDENSED,  FC_WIDTH_NORMAL,
+                                  FC_WIDTH_SEMIEXPANDED,  FC_WIDTH_EXPANDED,       FC_WIDTH_EXTRAEXPANDED,
+                                  FC_WIDTH_ULTRAEXPANDED};
+    return kWidths[p_width <= 9 ? p_width : 0];
+}
+
+static bool StringFromUTF8(const char *p_text, ZVStringRef &r_string)
+{
+    return ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(p_text), uint32_t(std::strlen(p_text)),
+                                   kZVStringEncodingUTF8, false, r_string);
+}
+
+bool ZVGPlatformFontCreate(const ZVGPlatformFontRequest &p_request, ZVGPlatformFontRef &r_font)
+{
+    if (!EnsureServices())
+        return false;
+    char *t_family = nullptr;
+    if (p_request.family != nullptr && !ZVStringConvertToUTF8String(p_request.family, t_family))
+        return false;
+    FcPattern *t_pattern = FcPatternCreate();
+    if (t_family != nullptr && *t_family != '\0')
+        FcPatternAddString(t_pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(t_family));
+    ZVMemoryDeallocate(t_family);
+    FcPatternAddInteger(t_pattern, FC_WEIGHT, FontconfigWeight(p_request.weight));
+    FcPatternAddInteger(t_pattern, FC_WIDTH, FontconfigWidth(p_request.width));
+    FcPatternAddInteger(t_pattern, FC_SLANT,
+                        p_request.italic ? FC_SLANT_ITALIC : p_request.oblique ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
+    FcPatternAddDouble(t_pattern, FC_PIXEL_SIZE, p_request.size);
+    FcConfigSubstitute(nullptr, t_pattern, FcMatchPattern);
+    FcDefaultSubstitute(t_pattern);
+    FcResult t_result;
+    FcPattern *t_match = FcFontMatch(nullptr, t_pattern, &t_result);
+    FcPatternDestroy(t_pattern);
+    FcChar8 *t_file = nullptr;
+    FcChar8 *t_matched_family = nullptr;
+    int t_index = 0;
+    if (t_match == nullptr || FcPatternGetString(t_match, FC_FILE, 0, &t_file) != FcResultMatch)
+    {
+        if (t_match != nullptr)
+            FcPatternDestroy(t_match);
+        return false;
+    }
+    FcPatternGetInteger(t_match, FC_INDEX, 0, &t_index);
+    FcPatternGetString(t_match, FC_FAMILY, 0, &t_matched_family);
+    Face *t_face = FaceFor(reinterpret_cast<const char *>(t_file), t_index, p_request.size);
+    ZVStringRef t_name = nullptr;
+    bool t_named = t_face != nullptr &&
+                   StringFromUTF8(t_matched_family != nullptr ? reinterpret_cast<const char *>(t_matched_family) : "",
+                                  t_name);
+    FcPatternDestroy(t_match);
+    if (!t_named)
+        return false;
+    ZVGPlatformFont *t_font = new (std::nothrow) ZVGPlatformFont{};
+    if (t_font == nullptr)
+    {
+        ZVValueRelease(t_name);
+        return false;
+    }
+    t_font->references = 1;
+    t_font->serial = s_text.next_serial++;
+    t_font->size = p_request.size;
+    t_font->face = t_face;
+    t_font->family = t_name;
+    const FT_Size_Metrics &t_size = t_face->ft_face->size->metrics;
+    float t_ascent = t_size.ascender / 64.0f;
+    float t_descent = -t_size.descender / 64.0f;
+    float t_leading = std::max(0.0f, t_size.height / 64.0f - t_ascent - t_descent);
+    float t_average = 0;
+    const TT_OS2 *t_os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(t_face->ft_face, FT_SFNT_OS2));
+    if (t_os2 != nullptr && t_face->ft_face->units_per_EM != 0)
+        t_average = float(t_os2->xAvgCharWidth) * p_request.size / float(t_face->ft_face->units_per_EM);
+    t_font->metrics = ZVGPlatformFontMetrics{t_ascent, t_descent, t_leading, t_average};
+    r_font = t_font;
+    return true;
+}
+
+ZVGPlatformFontRef ZVGPlatformFontRetain(ZVGPlatformFontRef p_font)
+{
+    if (p_font != nullptr)
+        p_font->references++;
+    return p_font;
+}
+
+void ZVGPlatformFontRelease(ZVGPlatformFontRef p_font)
+{
+    if (p_font == nullptr || --p_font->references != 0)
+        return;
+    ZVValueRelease(p_font->family);
+    delete p_font;
+}
+
+uint64_t ZVGPlatformFontGetSerial(ZVGPlatformFontRef p_font)
+{
+    return p_font != nullptr ? p_font->serial : 0;
+}
+
+void ZVGPlatformFontGetMetrics(ZVGPlatformFontRef p_font, ZVGPlatformFontMetrics &r_metrics)
+{
+    r_metrics = p_font != nullptr ? p_font->metrics : ZVGPlatformFontMetrics{0, 0, 0, 0};
+}
+
+ZVStringRef ZVGPlatformFontGetFamily(ZVGPlatformFontRef p_font)
+{
+    return p_font != nullptr ? p_font->family : kZVEmptyString;
+}
+
+bool ZVGPlatformFontHasGlyph(ZVGPlatformFontRef p_font, codepoint_t p_char)
+{
+    return p_font != nullptr && FT_Get_Char_Index(p_font->face->ft_face, p_char) != 0;
+}
+
+// ---- Font files and families.
+
+static bool RebuildApplicationFonts()
+{
+    FcConfigAppFontClear(nullptr);
+    bool t_all = true;
+    for (const std::string &t_file : s_text.files)
+        t_all = FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(t_file.c_str())) == FcTrue && t_all;
+    return t_all;
+}
+
+bool ZVGFontAddFile(ZVStringRef p_path)
+{
+    char *t_path;
+    if (!EnsureServices() || !ZVStringConvertToUTF8String(p_path, t_path))
+        return false;
+    std::string t_file(t_path);
+    ZVMemoryDeallocate(t_path);
+    if (std::find(s_text.files.begin(), s_text.files.end(), t_file) != s_text.files.end())
+        return true;
+    if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(t_file.c_str())) != FcTrue)
+        return false;
+    s_text.files.push_back(t_file);
+    return true;
+}
+
+bool ZVGFontRemoveFile(ZVStringRef p_path)
+{
+    char *t_path;
+    if (!EnsureServices() || !ZVStringConvertToUTF8String(p_path, t_path))
+        return false;
+    auto t_found = std::find(s_text.files.begin(), s_text.files.end(), std::string(t_path));
+    ZVMemoryDeallocate(t_path);
+    if (t_found == s_text.files.end())
+        return true;
+    s_text.files.erase(t_found);
+    // Fontconfig forgets application fonts only all at once: the rest are added back.
+    return RebuildApplicationFonts();
+}
+
+static int CompareNames(const void *p_left, const void *p_right)
+{
+    return ZVStringCompareTo(*static_cast<const ZVStringRef *>(p_left), *static_cast<const ZVStringRef *>(p_right),
+                             kZVStringOptionCaseless);
+}
+
+bool ZVGFontListFamilyNames(ZVProperListRef &r_names)
+{
+    if (!EnsureServices())
+        return false;
+    FcPattern *t_pattern = FcPatternCreate();
+    FcObjectSet *t_objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet *t_set = FcFontList(nullptr, t_pattern, t_objects);
+    FcObjectSetDestroy(t_objects);
+    FcPatternDestroy(t_pattern);
+    if (t_set == nullptr)
+        return false;
+    std::vector<std::string> t_families;
+    for (int i = 0; i < t_set->nfont; i++)
+    {
+        FcChar8 *t_family;
+        if (FcPatternGetString(t_set->fonts[i], FC_FAMILY, 0, &t_family) == FcResultMatch)
+            t_families.emplace_back(reinterpret_cast<const char *>(t_family));
+    }
+    FcFontSetDestroy(t_set);
+    std::sort(t_families.begin(), t_families.end());
+    t_families.erase(std::unique(t_families.begin(), t_families.end()), t_families.end());
+    ZVProperListRef t_list;
+    if (!ZVProperListCreateMutable(t_list))
+        return false;
+    for (const std::string &t_family : t_families)
+    {
+        ZVStringRef t_name;
+        if (!StringFromUTF8(t_family.c_str(), t_name) || !ZVProperListPushElementOntoBack(t_list, t_name))
+        {
+            ZVValueRelease(t_name);
+            ZVValueRelease(t_list);
+            return false;
+        }
+        ZVValueRelease(t_name);
+    }
+    if (!ZVProperListSort(t_list, false, CompareNames))
+    {
+        ZVValueRelease(t_list);
+        return false;
+    }
+    r_names = t_list;
+    return true;
+}
+
+// The best font fontconfig has for a code point near the given face's style.
+static bool MatchFallback(codepoint_t p_char, std::string &r_file, int &r_index, std::string *r_family)
+{
+    FcPattern *t_pattern = FcPatternCreate();
+    FcCharSet *t_chars = FcCharSetCreate();
+    FcCharSetAddChar(t_chars, p_char);
+    FcPatternAddCharSet(t_pattern, FC_CHARSET, t_chars);
+    FcCharSetDestroy(t_chars);
+    FcConfigSubstitute(nullptr, t_pattern, FcMatchPattern);
+    FcDefaultSubstitute(t_pattern);
+    FcResult t_result;
+    FcFontSet *t_sorted = FcFontSort(nullptr, t_pattern, FcFalse, nullptr, &t_result);
+    FcPatternDestroy(t_pattern);
+    bool t_found = false;
+    for (int i = 0; t_sorted != nullptr && i < t_sorted->nfont && !t_found; i++)
+    {
+        FcCharSet *t_set;
+        FcChar8 *t_file;
+        if (FcPatternGetCharSet(t_sorted->fonts[i], FC_CHARSET, 0, &t_set) != FcResultMatch ||
+            !FcCharSetHasChar(t_set, p_char) ||
+            FcPatternGetString(t_sorted->fonts[i], FC_FILE, 0, &t_file) != FcResultMatch)
+            continue;
+        r_index = 0;
+        FcPatternGetInteger(t_sorted->fonts[i], FC_INDEX, 0, &r_index);
+        r_file = reinterpret_cast<const char *>(t_file);
+        FcChar8 *t_family;
+        if (r_family != nullptr && FcPatternGetString(t_sorted->fonts[i], FC_FAMILY, 0, &t_family) == FcResultMatch)
+            *r_family = reinterpret_cast<const char *>(t_family);
+        t_found = true;
+    }
+    if (t_sorted != nullptr)
+        FcFontSetDestroy(t_sorted);
+    return t_found;
+}
+
+bool ZVGFontFindFamilyForChar(codepoint_t p_char, ZVStringRef &r_family)
+{
+    std::string t_file, t_family;
+    int t_index;
+    if (!EnsureServices() || !MatchFallback(p_char, t_file, t_index, &t_family))
+        return false;
+    return StringFromUTF8(t_family.c_str(), r_family);
+}
+
+// ---- Shaping.
+
+namespace
+{
+
+struct Run
+{
+    uint32_t start;
+    uint32_t count;
+    bool rtl;
+};
+
+// Direction runs of the text: one left-to-right run unless a character could be right-to-left.
+bool DirectionRuns(const unichar_t *p_text, uint32_t p_count, std::vector<Run> &r_runs)
+{
+    bool t_bidi = false;
+    for (uint32_t i = 0; i < p_count && !t_bidi; i++)
+        t_bidi = (p_text[i] >= 0x0590 && p_text[i] <= 0x08FF) || (p_text[i] >= 0xFB1D && p_text[i] <= 0xFEFC) ||
+                 (p_text[i] >= 0x200E && p_text[i] <= 0x202E) || (p_text[i] >= 0x2066 && p_text[i] <= 0x2069) ||
+                 (p_text[i] >= 0xD802 && p_text[i] <= 0xD803);
+    if (!t_bidi)
+    {
+        r_runs.push_back(Run{0, p_count, false});
+        return true;
+    }
+    ZVStringRef t_string;
+    if (!ZVStringCreateWithChars(p_text, p_count, t_string))
+        return false;
+    uint8_t *t_levels;
+    uint32_t t_length;
+    bool t_done = ZVBidiResolveLevels(t_string, kZVBidiDirectionFind, t_levels, t_length);
+    ZVValueRelease(t_string);
+    if (!t_done)
+        return false;
+    uint32_t t_start = 0;
+    for (uint32_t i = 1; i <= t_length; i++)
+        if (i == t_length || (t_levels[i] & 1) != (t_levels[t_start] & 1))
+        {
+            r_runs.push_back(Run{t_start, i - t_start, (t_levels[t_start] & 1) != 0});
+            t_start = i;
+        }
+    ZVMemoryDelete(t_levels);
+    return true;
+}
+
+codepoint_t CodePointAt(const unichar_t *p_text, uint32_t p_count, uint32_t p_index)
+{
+    unichar_t t_unit = p_text[p_index];
+    if (t_unit >= 0xD800 && t_unit < 0xDC00 && p_index + 1 < p_count && p_text[p_index + 1] >= 0xDC00 &&
+        p_text[p_index + 1] < 0xE000)
+        return 0x10000 + ((codepoint_t(t_unit) - 0xD800) << 10) + (p_text[p_index + 1] - 0xDC00);
+    return t_unit;
+}
+
+// Shapes [start, start + count) of the text with one face in one direction. The glyph infos stay in the
+// shared buffer until the next call.
+unsigned ShapeWith(Face *p_face, const unichar_t *p_text, uint32_t p_total, uint32_t p_start, uint32_t p_count,
+                   bool p_rtl)
+{
+    hb_buffer_t *t_buffer = s_text.buffer;
+    hb_buffer_clear_contents(t_buffer);
+    hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(p_text), int(p_total), p_start, int(p_count));
+    hb_buffer_set_direction(t_buffer, p_rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(t_buffer);
+    hb_shape(p_face->hb_font, t_buffer, nullptr, 0);
+    s_text.layouts++;
+    return hb_buffer_get_length(t_buffer);
+}
+
+struct Piece
+{
+    uint32_t start;
+    uint32_t count;
+    bool rtl;
+    bool fallback;
+    float advance;
+    std::vector<uint32_t> glyphs;
+};
+
+Face *FallbackFace(ZVGPlatformFont *p_font, codepoint_t p_char)
+{
+    for (Face *t_face : p_font->fallbacks)
+        if (FT_Get_Char_Index(t_face->ft_face, p_char) != 0)
+            return t_face;
+    std::string t_file;
+    int t_index;
+    if (!MatchFallback(p_char, t_file, t_index, nullptr))
+        return nullptr;
+    Face *t_face = FaceFor(t_file.c_str(), t_index, p_font->size);
+    if (t_face != nullptr && t_face != p_font->face)
+        p_font->fallbacks.push_back(t_face);
+    return t_face != p_font->face ? t_face : nullptr;
+}
+
+// Shapes one direction run with the font's face, then reshapes every stretch of clusters that came out as
+// missing glyphs with a face that has their first character. Pieces are appended in logical order.
+void ShapeRun(ZVGPlatformFont *p_font, const unichar_t *p_text, uint32_t p_total, const Run &p_run, bool p_glyphs,
+              std::vector<Piece> &x_pieces)
+{
+    unsigned t_count = ShapeWith(p_font->face, p_text, p_total, p_run.start, p_run.count, p_run.rtl);
+    hb_glyph_info_t *t_info = hb_buffer_get_glyph_infos(s_text.buffer, nullptr);
+    hb_glyph_position_t *t_pos = hb_buffer_get_glyph_positions(s_text.buffer, nullptr);
+    bool t_missing = false;
+    for (unsigned i = 0; i < t_count && !t_missing; i++)
+        t_missing = t_info[i].codepoint == 0;
+    if (!t_missing)
+    {
+        Piece t_piece{p_run.start, p_run.count, p_run.rtl, false, 0, {}};
+        for (unsigned i = 0; i < t_count; i++)
+        {
+            t_piece.advance += t_pos[i].x_advance / 64.0f;
+            if (p_glyphs)
+                t_piece.glyphs.push_back(t_info[i].codepoint);
+        }
+        x_pieces.push_back(std::move(t_piece));
+        return;
+    }
+    // Which code units belong to clusters the face could not cover.
+    std::vector<uint8_t> t_lacking(p_run.count, 0);
+    {
+        std::vector<uint32_t> t_clusters;
+        std::vector<bool> t_bad;
+        for (unsigned i = 0; i < t_count; i++)
+        {
+            t_clusters.push_back(t_info[i].cluster);
+            t_bad.push_back(t_info[i].codepoint == 0);
+        }
+        // Cluster starts in logical order give each unit its cluster.
+        std::vector<uint32_t> t_sorted = t_clusters;
+        std::sort(t_sorted.begin(), t_sorted.end());
+        t_sorted.erase(std::unique(t_sorted.begin(), t_sorted.end()), t_sorted.end());
+        for (unsigned i = 0; i < t_count; i++)
+        {
+            if (!t_bad[i])
+                continue;
+            uint32_t t_first = t_clusters[i];
+            auto t_next = std::upper_bound(t_sorted.begin(), t_sorted.end(), t_first);
+            uint32_t t_end = t_next != t_sorted.end() ? *t_next : p_run.start + p_run.count;
+            for (uint32_t u = t_first; u < t_end; u++)
+                t_lacking[u - p_run.start] = 1;
+        }
+    }
+    // Stretches of covered and lacking units, each shaped on its own.
+    uint32_t t_at = 0;
+    std::vector<Piece> t_run_pieces;
+    while (t_at < p_run.count)
+    {
+        uint32_t t_end = t_at;
+        while (t_end < p_run.count && t_lacking[t_end] == t_lacking[t_at])
+            t_end++;
+        Face *t_face = p_font->face;
+        bool t_fallback = false;
+        if (t_lacking[t_at])
+        {
+            Face *t_other = FallbackFace(p_font, CodePointAt(p_text, p_total, p_run.start + t_at));
+            if (t_other != nullptr)
+            {
+                t_face = t_other;
+                t_fallback = true;
+            }
+        }
+        unsigned t_glyphs = ShapeWith(t_face, p_text, p_total, p_run.start + t_at, t_end - t_at, p_run.rtl);
+        hb_glyph_info_t *t_infos = hb_buffer_get_glyph_infos(s_text.buffer, nullptr);
+        hb_glyph_position_t *t_positions = hb_buffer_get_glyph_positions(s_text.buffer, nullptr);
+        Piece t_piece{p_run.start + t_at, t_end - t_at, p_run.rtl, t_fallback, 0, {}};
+        for (unsigned i = 0; i < t_glyphs; i++)
+        {
+            t_piece.advance += t_positions[i].x_advance / 64.0f;
+            if (p_glyphs)
+                t_piece.glyphs.push_back(t_infos[i].codepoint);
+        }
+        t_run_pieces.push_back(std::move(t_piece));
+        t_at = t_end;
+    }
+    for (Piece &t_piece : t_run_pieces)
+        x_pieces.push_back(std::move(t_piece));
+}
+
+bool Shape(ZVGPlatformFont *p_font, const unichar_t *p_text, uint32_t p_count, bool p_glyphs,
+           std::vector<Piece> &r_pieces)
+{
+    std::vector<Run> t_runs;
+    if (!DirectionRuns(p_text, p_count, t_runs))
+        return false;
+    for (const Run &t_run : t_runs)
+        ShapeRun(p_font, p_text, p_count, t_run, p_glyphs, r_pieces);
+    return true;
+}
+
+} // namespace
+
+float ZVGPlatformTextMeasureUncached(ZVGPlatformFontRef p_font, const unichar_t *p_text, uint32_t p_byte_length)
+{
+    std::vector<Piece> t_pieces;
+    if (p_font == nullptr || p_text == nullptr || p_byte_length < 2 ||
+        !Shape(p_font, p_text, p_byte_length / 2, false, t_pieces))
+        return 0;
+    float t_width = 0;
+    for (const Piece &t_piece : t_pieces)
+        t_width += t_piece.advance;
+    return t_width;
+}
+
+bool ZVGPlatformTextMeasureBounds(ZVGPlatformFontRef p_font, const unichar_t *p_text, uint32_t p_byte_length,
+                                  float r_bounds[4])
+{
+    if (p_font == nullptr)
+        return false;
+    float t_width = ZVGPlatformTextMeasureUncached(p_font, p_text, p_byte_length);
+    r_bounds[0] = 0;
+    r_bounds[1] = -p_font->metrics.ascent;
+    r_bounds[2] = t_width;
+    r_bounds[3] = p_font->metrics.ascent + p_font->metrics.descent;
+    return true;
+}
+
+bool ZVGPlatformTextShape(ZVGPlatformFontRef p_font, const unichar_t *p_text, uint32_t p_unit_count,
+                          ZVGShapedText *&r_shaped)
+{
+    std::vector<Piece> t_pieces;
+    if (p_font == nullptr || !Shape(p_font, p_text, p_unit_count, true, t_pieces))
+        return false;
+    ZVGShapedText *t_shaped = new (std::nothrow) ZVGShapedText;
+    if (t_shaped == nullptr)
+        return false;
+    for (Piece &t_piece : t_pieces)
+        t_shaped->glyphs.push_back(std::move(t_piece.glyphs));
+    for (size_t i = 0; i < t_pieces.size(); i++)
+        t_shaped->runs.push_back(ZVGShapedRun{t_pieces[i].start, t_pieces[i].count,
+                                              uint32_t(t_shaped->glyphs[i].size()), t_pieces[i].advance,
+                                              t_pieces[i].rtl, t_pieces[i].fallback, t_shaped->glyphs[i].data()});
+    r_shaped = t_shaped;
+    return true;
+}
+
+uint32_t ZVGShapedTextGetRunCount(const ZVGShapedText *p_shaped)
+{
+    return uint32_t(p_shaped->runs.size());
+}
+
+const ZVGShapedRun &ZVGShapedTextGetRun(const ZVGShapedText *p_shaped, uint32_t p_index)
+{
+    return p_shaped->runs[p_index];
+}
+
+void ZVGShapedTextDestroy(ZVGShapedText *p_shaped)
+{
+    delete p_shaped;
+}
+
+// ---- The measure cache.
+
+void ZVGTextMeasureCacheInitialize()
+{
+    if (s_text.cache != nullptr)
+        return;
+    ZVGCacheTableSeed(uint32_t(std::time(nullptr)));
+    ZVGCacheTableCreate(65535, 32767, 0xFFFF00, s_text.cache);
+}
+
+void ZVGTextMeasureCacheFinalize()
+{
+    ZVGCacheTableDestroy(s_text.cache);
+    s_text.cache = nullptr;
+}
+
+void ZVGTextMeasureCacheClear()
+{
+    ZVGCacheTableClear(s_text.cache);
+}
+
+uint64_t ZVGTextMeasureGetLayoutCount()
+{
+    return s_text.layouts;
+}
+
+float ZVGPlatformTextMeasure(ZVGPlatformFontRef p_font, const unichar_t *p_text, uint32_t p_byte_length,
+                             const float *p_transform)
+{
+    if (p_text == nullptr || p_byte_length == 0 || p_font == nullptr)
+        return 0;
+    if (p_byte_length >= 65536)
+        return ZVGPlatformTextMeasureUncached(p_font, p_text, p_byte_length);
+    if (s_text.cache == nullptr)
+        ZVGTextMeasureCacheInitialize();
+    if (s_text.cache == nullptr)
+        return 0;
+    // Text, its byte length, the font's serial, the size in 26.6 and the linear part of the transform.
+    static const float kIdentity[4] = {1, 0, 0, 1};
+    const float *t_transform = p_transform != nullptr ? p_transform : kIdentity;
+    uint32_t t_size = p_font->face->size_26_6;
+    uint32_t t_length = p_byte_length + 4 + 8 + 4 + 16;
+    byte_t *t_key;
+    if (!ZVMemoryAllocate(t_length, t_key))
+        return 0;
+    std::memcpy(t_key, p_text, p_byte_length);
+    std::memcpy(t_key + p_byte_length, &p_byte_length, 4);
+    std::memcpy(t_key + p_byte_length + 4, &p_font->serial, 8);
+    std::memcpy(t_key + p_byte_length + 12, &t_size, 4);
+    std::memcpy(t_key + p_byte_length + 16, t_transform, 16);
+    uint32_t t_bits;
+    if (ZVGCacheTableLookup(s_text.cache, t_key, t_length, t_bits))
+    {
+        ZVMemoryDeallocate(t_key);
+        float t_width;
+        std::memcpy(&t_width, &t_bits, 4);
+        return t_width;
+    }
+    float t_width = ZVGPlatformTextMeasureUncached(p_font, p_text, p_byte_length);
+    std::memcpy(&t_bits, &t_width, 4);
+    ZVGCacheTableStore(s_text.cache, t_key, t_length, t_bits);
+    return t_width;
+}

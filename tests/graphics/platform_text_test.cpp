@@ -1,0 +1,210 @@
+// The text services over fontconfig, FreeType and HarfBuzz with DejaVu Sans, the font every machine of the
+// project has: relative checks, not pixel counts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/proper_list.h"
+#include "foundation/string.h"
+#include "foundation/string_compare.h"
+#include "graphics/platform_text.h"
+
+namespace
+{
+
+class PlatformTextTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ZVGPlatformTextInitialize());
+        m_plain = Make("DejaVu Sans", 5);
+        ASSERT_NE(m_plain, nullptr);
+    }
+    void TearDown() override { ZVGPlatformFontRelease(m_plain); }
+
+    static ZVGPlatformFontRef Make(const char *p_family, uint32_t p_weight, float p_size = 16)
+    {
+        ZVGPlatformFontRequest t_request;
+        ZVStringRef t_family = nullptr;
+        EXPECT_TRUE(ZVStringCreateWithCString(p_family, t_family));
+        t_request.family = t_family;
+        t_request.size = p_size;
+        t_request.weight = p_weight;
+        ZVGPlatformFontRef t_font = nullptr;
+        EXPECT_TRUE(ZVGPlatformFontCreate(t_request, t_font));
+        ZVValueRelease(t_family);
+        return t_font;
+    }
+
+    static float Width(ZVGPlatformFontRef p_font, const std::u16string &p_text, const float *p_transform = nullptr)
+    {
+        return ZVGPlatformTextMeasure(p_font, p_text.data(), uint32_t(p_text.size() * 2), p_transform);
+    }
+
+    // The runs shaping makes of a text, as (units, right-to-left, fallback, glyphs) per run.
+    struct Run
+    {
+        uint32_t units;
+        bool rtl;
+        bool fallback;
+        std::vector<uint32_t> glyphs;
+        float advance;
+    };
+    static std::vector<Run> Shape(ZVGPlatformFontRef p_font, const std::u16string &p_text)
+    {
+        ZVGShapedText *t_shaped = nullptr;
+        EXPECT_TRUE(ZVGPlatformTextShape(p_font, p_text.data(), uint32_t(p_text.size()), t_shaped));
+        std::vector<Run> t_runs;
+        for (uint32_t i = 0; t_shaped != nullptr && i < ZVGShapedTextGetRunCount(t_shaped); i++)
+        {
+            const ZVGShapedRun &r = ZVGShapedTextGetRun(t_shaped, i);
+            t_runs.push_back(Run{r.unit_count, r.right_to_left, r.fallback,
+                                 std::vector<uint32_t>(r.glyphs, r.glyphs + r.glyph_count), r.advance});
+        }
+        ZVGShapedTextDestroy(t_shaped);
+        return t_runs;
+    }
+
+    ZVGPlatformFontRef m_plain = nullptr;
+};
+
+} // namespace
+
+TEST_F(PlatformTextTest, FindsTheFamilyAndMeasuresWithItsMetrics)
+{
+    EXPECT_TRUE(ZVStringIsEqualToCString(ZVGPlatformFontGetFamily(m_plain), "DejaVu Sans", kZVStringOptionCaseless));
+    ZVGPlatformFontMetrics t_metrics;
+    ZVGPlatformFontGetMetrics(m_plain, t_metrics);
+    EXPECT_GT(t_metrics.ascent, 10);
+    EXPECT_GT(t_metrics.descent, 2);
+    EXPECT_LT(t_metrics.ascent + t_metrics.descent, 24);
+    EXPECT_GT(t_metrics.average_char_width, 4);
+    float t_hello = Width(m_plain, u"Hello");
+    EXPECT_GT(t_hello, 20);
+    EXPECT_LT(t_hello, 80);
+    // Widths add up across a space (no kerning across it in this font), and a longer text is wider.
+    EXPECT_NEAR(Width(m_plain, u"Hello Hello"), 2 * t_hello + Width(m_plain, u" "), 0.01);
+    ZVGPlatformFontRef t_bold = Make("DejaVu Sans", 7);
+    ZVGPlatformFontRef t_large = Make("DejaVu Sans", 5, 32);
+    EXPECT_GT(Width(t_bold, u"Hello"), t_hello);
+    EXPECT_NEAR(Width(t_large, u"Hello"), 2 * t_hello, 1.0);
+    ZVGPlatformFontRelease(t_bold);
+    ZVGPlatformFontRelease(t_large);
+    // An unknown family still gives a font: fontconfig's default.
+    ZVGPlatformFontRef t_unknown = Make("No Such Family Anywhere", 5);
+    EXPECT_GT(Width(t_unknown, u"Hello"), 0);
+    ZVGPlatformFontRelease(t_unknown);
+    EXPECT_EQ(Width(m_plain, u""), 0);
+}
+
+TEST_F(PlatformTextTest, TheCacheMeasuresATextOnceAndKeysOnTheFontNotItsAddress)
+{
+    ZVGTextMeasureCacheClear();
+    uint64_t t_before = ZVGTextMeasureGetLayoutCount();
+    float t_first = Width(m_plain, u"cached text");
+    uint64_t t_after_first = ZVGTextMeasureGetLayoutCount();
+    EXPECT_GT(t_after_first, t_before);
+    EXPECT_EQ(Width(m_plain, u"cached text"), t_first);
+    EXPECT_EQ(ZVGTextMeasureGetLayoutCount(), t_after_first);
+    // Another transform measures again.
+    const float t_scaled[4] = {2, 0, 0, 2};
+    Width(m_plain, u"cached text", t_scaled);
+    EXPECT_GT(ZVGTextMeasureGetLayoutCount(), t_after_first);
+    // A font freed and a different one made (perhaps at the same address) gets its own widths: every font
+    // has its own serial.
+    ZVGPlatformFontRef t_small = Make("DejaVu Sans", 5, 8);
+    uint64_t t_serial = ZVGPlatformFontGetSerial(t_small);
+    float t_small_width = Width(t_small, u"cached text");
+    ZVGPlatformFontRelease(t_small);
+    ZVGPlatformFontRef t_large = Make("DejaVu Sans", 5, 40);
+    EXPECT_NE(ZVGPlatformFontGetSerial(t_large), t_serial);
+    EXPECT_GT(Width(t_large, u"cached text"), 4 * t_small_width);
+    ZVGPlatformFontRelease(t_large);
+}
+
+TEST_F(PlatformTextTest, RightToLeftAndMixedLinesShapeInDirectionRuns)
+{
+    // Hebrew alone: one right-to-left run.
+    std::vector<Run> t_hebrew = Shape(m_plain, u"\u05E9\u05DC\u05D5\u05DD");
+    ASSERT_EQ(t_hebrew.size(), 1u);
+    EXPECT_TRUE(t_hebrew[0].rtl);
+    EXPECT_EQ(t_hebrew[0].glyphs.size(), 4u);
+    // Latin, Hebrew, Latin: three runs in logical order, the middle one right-to-left.
+    std::vector<Run> t_mixed = Shape(m_plain, u"abc \u05E9\u05DC\u05D5\u05DD def");
+    ASSERT_EQ(t_mixed.size(), 3u);
+    EXPECT_FALSE(t_mixed[0].rtl);
+    EXPECT_TRUE(t_mixed[1].rtl);
+    EXPECT_FALSE(t_mixed[2].rtl);
+    EXPECT_EQ(t_mixed[0].units + t_mixed[1].units + t_mixed[2].units, 12u);
+    // Arabic joins: the letters of a word take their connected forms, so their glyphs differ from the
+    // letters shaped one by one.
+    std::u16string t_word = u"\u0633\u0644\u0627\u0645";
+    std::vector<Run> t_arabic = Shape(m_plain, t_word);
+    ASSERT_EQ(t_arabic.size(), 1u);
+    EXPECT_TRUE(t_arabic[0].rtl);
+    EXPECT_FALSE(t_arabic[0].fallback);
+    std::vector<uint32_t> t_isolated;
+    for (char16_t c : t_word)
+        t_isolated.push_back(Shape(m_plain, std::u16string(1, c))[0].glyphs[0]);
+    std::vector<uint32_t> t_joined = t_arabic[0].glyphs;
+    std::reverse(t_joined.begin(), t_joined.end());
+    EXPECT_NE(t_joined, t_isolated);
+    EXPECT_GT(Width(m_plain, t_word), 0);
+}
+
+TEST_F(PlatformTextTest, CombiningMarksAddNoAdvance)
+{
+    // e with a combining acute: the mark sits on the e and the cluster is as wide as the e.
+    std::vector<Run> t_runs = Shape(m_plain, u"e\u0301");
+    ASSERT_EQ(t_runs.size(), 1u);
+    EXPECT_GE(t_runs[0].glyphs.size(), 1u);
+    EXPECT_NEAR(Width(m_plain, u"e\u0301"), Width(m_plain, u"e"), 0.01);
+    EXPECT_NEAR(Width(m_plain, u"ne\u0301e"), Width(m_plain, u"nee"), 0.01);
+}
+
+TEST_F(PlatformTextTest, ACharacterTheFontLacksComesFromAFallbackFont)
+{
+    // A CJK ideograph: DejaVu Sans has none.
+    const codepoint_t t_char = 0x4E2D;
+    ASSERT_FALSE(ZVGPlatformFontHasGlyph(m_plain, t_char));
+    ZVStringRef t_family = nullptr;
+    if (!ZVGFontFindFamilyForChar(t_char, t_family))
+        GTEST_SKIP() << "no font on this machine has U+4E2D";
+    ZVValueRelease(t_family);
+    std::vector<Run> t_runs = Shape(m_plain, u"ab\u4E2Dcd");
+    ASSERT_EQ(t_runs.size(), 3u);
+    EXPECT_FALSE(t_runs[0].fallback);
+    EXPECT_TRUE(t_runs[1].fallback);
+    EXPECT_FALSE(t_runs[2].fallback);
+    EXPECT_EQ(t_runs[1].units, 1u);
+    // The fallback glyph is real (not the missing-glyph box) and has an advance.
+    ASSERT_EQ(t_runs[1].glyphs.size(), 1u);
+    EXPECT_NE(t_runs[1].glyphs[0], 0u);
+    EXPECT_GT(t_runs[1].advance, 8);
+}
+
+TEST_F(PlatformTextTest, ListsFamiliesAndTakesFontFiles)
+{
+    ZVProperListRef t_names = nullptr;
+    ASSERT_TRUE(ZVGFontListFamilyNames(t_names));
+    bool t_found = false;
+    for (uint32_t i = 0; i < ZVProperListGetLength(t_names); i++)
+        t_found = t_found || ZVStringIsEqualToCString(static_cast<ZVStringRef>(ZVProperListFetchElementAtIndex(t_names, i)),
+                                                      "DejaVu Sans", kZVStringOptionExact);
+    EXPECT_TRUE(t_found);
+    ZVValueRelease(t_names);
+    // A file that is not there is refused; removing a path never added succeeds.
+    ZVStringRef t_missing = ZVSTR("/nonexistent/font.ttf");
+    EXPECT_FALSE(ZVGFontAddFile(t_missing));
+    EXPECT_TRUE(ZVGFontRemoveFile(t_missing));
+    // A real file is taken once.
+    ZVStringRef t_file = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", t_file));
+    EXPECT_TRUE(ZVGFontAddFile(t_file));
+    EXPECT_TRUE(ZVGFontAddFile(t_file));
+    EXPECT_TRUE(ZVGFontRemoveFile(t_file));
+    ZVValueRelease(t_file);
+}
