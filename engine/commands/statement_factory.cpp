@@ -22,6 +22,7 @@
 #include "engine/commands/put_statement.h"
 #include "engine/commands/set_operation_statement.h"
 #include "engine/commands/set_statement.h"
+#include "engine/commands/snapshot_statements.h"
 #include "engine/commands/stack_statements.h"
 #include "engine/commands/stream_statements.h"
 #include "engine/script/declaration.h"
@@ -282,6 +283,10 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVStop();
     case kZVCommandIdWait:
         return new (std::nothrow) ZVWait();
+    case kZVCommandIdExport:
+        return new (std::nothrow) ZVImageTransferStatement(true);
+    case kZVCommandIdImport:
+        return new (std::nothrow) ZVImageTransferStatement(false);
     default:
         break;
     }

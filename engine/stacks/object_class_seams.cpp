@@ -1,5 +1,7 @@
 #include "engine/stacks/object_class_seams.h"
 
+#include "engine/stacks/card_drawing.h"
+
 #include "engine/controls/graphic.h"
 #include "engine/controls/control_lookup.h"
 #include "engine/media/audio_clip_lookup.h"
@@ -150,6 +152,7 @@ void ZVObjectClassesInstallSeams()
     g_zv_stack_object_services.Install(kStackObjectServices);
     g_zv_control_services.Install(kControlServices);
     ZVTextLayoutInstallSeams();
+    ZVCardDrawingInstallSeams();
     // The card an object was reached through and the text-valued chunk functions (clickLine, selectedChunk,
     // ...) are not built yet: those two keep the script layer's defaults.
     const ZVChunkServices &t_chunk_defaults = g_zv_chunk_services.GetDefaults();

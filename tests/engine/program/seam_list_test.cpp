@@ -48,7 +48,7 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
 TEST(SeamListTest, TheProgramProvidesTheseServices)
 {
     EXPECT_EQ(Names(false),
-              (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "event targets", "focus",
+              (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "drawing", "event targets", "focus",
                                         "font provider", "font table", "fonts", "layout", "mode", "navigation", "operators", "popups", "script tables",
                                         "security", "sort", "stack objects", "templates", "url", "used stacks"}));
 }
@@ -56,7 +56,7 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
-              (std::vector<std::string>{"abort check",     "canvas",          "clipboards", "drawing",
+              (std::vector<std::string>{"abort check",     "canvas",          "clipboards",
                                         "execution state", "extensions",      "formats",
                                         "images",          "importer",        "input",
                                         "library mapping", "listeners",       "menus",      "message box",
