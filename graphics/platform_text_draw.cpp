@@ -52,6 +52,9 @@ int FontconfigWeight(uint32_t p_weight)
 
 DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
 {
+    // Fontconfig's configuration belongs to the text services: started here when nobody has yet.
+    if (!ZVGPlatformTextInitialize())
+        return nullptr;
     if (Draw().library == nullptr && FT_Init_FreeType(&Draw().library) != 0)
         return nullptr;
     FcPattern *t_pattern = FcPatternCreate();
@@ -113,7 +116,7 @@ DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
 }
 
 // Replays a cairo path onto the context's pending path.
-void AddCairoPath(ZVGContextRef p_context, const cairo_path_t *p_path)
+void AddCairoPath(ZVGContextRef p_context, const cairo_path_t *p_path, double p_dx, double p_dy)
 {
     for (int i = 0; i < p_path->num_data; i += p_path->data[i].header.length)
     {
@@ -121,15 +124,15 @@ void AddCairoPath(ZVGContextRef p_context, const cairo_path_t *p_path)
         switch (t_data->header.type)
         {
         case CAIRO_PATH_MOVE_TO:
-            ZVGContextMoveTo(p_context, {float(t_data[1].point.x), float(t_data[1].point.y)});
+            ZVGContextMoveTo(p_context, {float(t_data[1].point.x + p_dx), float(t_data[1].point.y + p_dy)});
             break;
         case CAIRO_PATH_LINE_TO:
-            ZVGContextLineTo(p_context, {float(t_data[1].point.x), float(t_data[1].point.y)});
+            ZVGContextLineTo(p_context, {float(t_data[1].point.x + p_dx), float(t_data[1].point.y + p_dy)});
             break;
         case CAIRO_PATH_CURVE_TO:
-            ZVGContextCubicTo(p_context, {float(t_data[1].point.x), float(t_data[1].point.y)},
-                              {float(t_data[2].point.x), float(t_data[2].point.y)},
-                              {float(t_data[3].point.x), float(t_data[3].point.y)});
+            ZVGContextCubicTo(p_context, {float(t_data[1].point.x + p_dx), float(t_data[1].point.y + p_dy)},
+                              {float(t_data[2].point.x + p_dx), float(t_data[2].point.y + p_dy)},
+                              {float(t_data[3].point.x + p_dx), float(t_data[3].point.y + p_dy)});
             break;
         case CAIRO_PATH_CLOSE_PATH:
             ZVGContextCloseSubpath(p_context);
@@ -213,16 +216,27 @@ bool ZVGContextDrawPlatformText(ZVGContextRef p_context, const ZVGPlatformFontRe
     cairo_font_options_set_hint_style(t_options, CAIRO_HINT_STYLE_NONE);
     cairo_set_font_options(t_cr, t_options);
     cairo_font_options_destroy(t_options);
-    cairo_glyph_path(t_cr, t_glyphs.data(), int(t_glyphs.size()));
-    cairo_path_t *t_path = cairo_copy_path(t_cr);
-    bool t_ok = t_path != nullptr && t_path->status == CAIRO_STATUS_SUCCESS;
-    if (t_ok && t_path->num_data > 0)
+    // Each outline is taken at the origin and moved into place: cairo drops glyphs it finds far from its
+    // (scratch) surface.
+    bool t_ok = true, t_any = false;
+    for (const cairo_glyph_t &t_placed : t_glyphs)
     {
-        AddCairoPath(p_context, t_path);
-        ZVGContextFill(p_context);
+        cairo_glyph_t t_glyph = {t_placed.index, 0, 0};
+        cairo_new_path(t_cr);
+        cairo_glyph_path(t_cr, &t_glyph, 1);
+        cairo_path_t *t_path = cairo_copy_path(t_cr);
+        if (t_path == nullptr || t_path->status != CAIRO_STATUS_SUCCESS)
+            t_ok = false;
+        else if (t_path->num_data > 0)
+        {
+            AddCairoPath(p_context, t_path, t_placed.x, t_placed.y);
+            t_any = true;
+        }
+        if (t_path != nullptr)
+            cairo_path_destroy(t_path);
     }
-    if (t_path != nullptr)
-        cairo_path_destroy(t_path);
+    if (t_any)
+        ZVGContextFill(p_context);
     cairo_destroy(t_cr);
     cairo_surface_destroy(t_scratch);
     return t_ok && ZVGContextIsValid(p_context);

@@ -1,5 +1,4 @@
-// Drawing text onto a drawing context, between ZVGPlatformTextInitialize and ZVGPlatformTextFinalize (which
-// own fontconfig's configuration): the face fontconfig matches for the request is shaped by HarfBuzz
+// Drawing text onto a drawing context (the text services are started first when they are not): the face fontconfig matches for the request is shaped by HarfBuzz
 // and its glyph outlines from FreeType are filled as a path in the context's fill paint, so the context's
 // transform, clip, opacity and blend mode apply to text as to any shape.
 #pragma once

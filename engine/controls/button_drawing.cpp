@@ -118,7 +118,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
 {
     ZVControlDrawBegin(this, p_context, p_isolated);
     ZVRectangle t_rect = GetRect();
-    bool t_hilited = GetState(kZVButtonStateHilited) && GetFlag(kZVButtonFlagShowHilite);
+    bool t_hilited = GetState(kZVButtonStateHilited);
     bool t_disabled = GetFlag(kZVObjectFlagDisabled);
     bool t_opaque = GetFlag(kZVObjectFlagOpaque);
     bool t_border = GetFlag(kZVObjectFlagShowBorder);

@@ -112,7 +112,11 @@ void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRect
     int32_t t_line_height = t_ascent + t_descent;
     int32_t t_block = t_line_height * int32_t(t_lines.size());
     int32_t t_top = p_rect.y + (int32_t(p_rect.height) - t_block) / 2;
-    ZVObjectSetForeground(p_control, p_context, p_disabled ? kZVObjectColorShadow : kZVObjectColorFore, false);
+    // Disabled text is greyed out whatever the colours.
+    if (p_disabled)
+        p_context->SetForeground({0x8080, 0x8080, 0x8080});
+    else
+        ZVObjectSetForeground(p_control, p_context, kZVObjectColorFore, false);
     p_context->Save();
     p_context->ClipToRect(p_rect);
     for (size_t i = 0; i < t_lines.size(); i++)

@@ -4,6 +4,7 @@
 
 #include "engine/controls/control.h"
 #include "engine/drawing/graphics_context.h"
+
 #include "engine/media/image_bitmap.h"
 #include "engine/objects/control_reference.h"
 #include "engine/objects/drawing_services.h"

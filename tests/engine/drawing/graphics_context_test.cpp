@@ -233,6 +233,35 @@ TEST(GraphicsContextTest, TextDrawsGlyphsOnTheBaseline)
     ZVValueRelease(t_text);
 }
 
+// Text is drawn the same wherever it lands, and a stroke before it changes nothing of it.
+TEST(GraphicsContextTest, TextFarFromTheOriginAndAfterAStrokeIsDrawnWhole)
+{
+    ZVStringRef t_text = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("Rectangle", t_text));
+    ZVContextFont t_font;
+    Canvas t_near(300), t_far(300), t_stroked(300);
+    t_near.context->DrawText(10, 20, t_text, t_font, false, false);
+    t_far.context->DrawText(150, 250, t_text, t_font, false, false);
+    t_stroked.context->SetForeground(kBlack);
+    t_stroked.context->SetLineAttributes(0, 0, 1, 2);
+    t_stroked.context->DrawRect({0, 0, 5, 5}, true);
+    t_stroked.context->DrawText(10, 20, t_text, t_font, false, false);
+    EXPECT_GT(t_near.Inked(300), 100u);
+    EXPECT_EQ(t_far.Inked(300), t_near.Inked(300));
+    uint32_t t_ring = 0, t_diff = 0;
+    for (uint32_t y = 0; y < 300; y++)
+        for (uint32_t x = 0; x < 300; x++)
+        {
+            if (x < 6 && y < 6)
+                t_ring += t_stroked.At(x, y) != 0;
+            else
+                t_diff += t_stroked.At(x, y) != t_near.At(x, y);
+        }
+    EXPECT_EQ(t_ring, 16u);
+    EXPECT_EQ(t_diff, 0u);
+    ZVValueRelease(t_text);
+}
+
 TEST(GraphicsContextTest, ImagesLandAtTheDestinationAndClipToTheSourcePart)
 {
     uint32_t t_pixels[16];
