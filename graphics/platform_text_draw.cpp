@@ -26,10 +26,23 @@ struct DrawFace
     cairo_font_face_t *cairo_face;
 };
 
+// A request already matched: fontconfig's matching costs far more than the drawing of a short label.
+struct Matched
+{
+    std::string family;
+    uint32_t weight;
+    bool italic, oblique;
+    DrawFace *face;
+};
+
 struct DrawServices
 {
     FT_Library library = nullptr;
     std::vector<DrawFace *> faces;
+    std::vector<Matched> matched;
+    // One scratch renderer for taking glyph outlines.
+    cairo_surface_t *scratch = nullptr;
+    cairo_t *cr = nullptr;
 };
 
 // Kept for the process and never destroyed: cairo may still hold a face after its last draw.
@@ -70,6 +83,13 @@ DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
             ZVMemoryDeallocate(t_utf8);
         }
     }
+    for (const Matched &t_matched : Draw().matched)
+        if (t_matched.family == t_family && t_matched.weight == p_request.weight &&
+            t_matched.italic == p_request.italic && t_matched.oblique == p_request.oblique)
+        {
+            FcPatternDestroy(t_pattern);
+            return t_matched.face;
+        }
     FcPatternAddString(t_pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(t_family.c_str()));
     FcPatternAddInteger(t_pattern, FC_WEIGHT, FontconfigWeight(p_request.weight));
     FcPatternAddInteger(t_pattern, FC_SLANT,
@@ -93,7 +113,10 @@ DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
         return nullptr;
     for (DrawFace *t_face : Draw().faces)
         if (t_face->file == t_path && t_face->index == t_index)
+        {
+            Draw().matched.push_back({t_family, p_request.weight, p_request.italic, p_request.oblique, t_face});
             return t_face;
+        }
     FT_Face t_ft;
     if (FT_New_Face(Draw().library, t_path.c_str(), t_index, &t_ft) != 0)
         return nullptr;
@@ -112,6 +135,7 @@ DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
         return nullptr;
     }
     Draw().faces.push_back(t_face);
+    Draw().matched.push_back({t_family, p_request.weight, p_request.italic, p_request.oblique, t_face});
     return t_face;
 }
 
@@ -207,8 +231,12 @@ bool ZVGContextDrawPlatformText(ZVGContextRef p_context, const ZVGPlatformFontRe
     }
     hb_buffer_destroy(t_buffer);
 
-    cairo_surface_t *t_scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t *t_cr = cairo_create(t_scratch);
+    if (Draw().cr == nullptr)
+    {
+        Draw().scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        Draw().cr = cairo_create(Draw().scratch);
+    }
+    cairo_t *t_cr = Draw().cr;
     cairo_set_font_face(t_cr, t_face->cairo_face);
     cairo_set_font_size(t_cr, t_size);
     cairo_font_options_t *t_options = cairo_font_options_create();
@@ -237,7 +265,6 @@ bool ZVGContextDrawPlatformText(ZVGContextRef p_context, const ZVGPlatformFontRe
     }
     if (t_any)
         ZVGContextFill(p_context);
-    cairo_destroy(t_cr);
-    cairo_surface_destroy(t_scratch);
+    cairo_new_path(t_cr);
     return t_ok && ZVGContextIsValid(p_context);
 }
