@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/controls/control.h"
+#include "engine/controls/control_layer_effects.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/stacks/card_drawing.h"
 #include "engine/text/font_cache.h"
@@ -16,7 +17,11 @@ void ZVControlDrawBegin(ZVControl *p_control, ZVContext *p_context, bool p_isola
     p_context->Save();
     p_context->SetFunction(p_control->GetInk());
     p_context->SetOpacity(255);
-    p_context->Begin(false);
+    ZVGLayerEffects t_effects;
+    if (ZVControlGetLayerEffects(p_control, t_effects))
+        p_context->BeginWithEffects(t_effects, p_control->GetRect());
+    else
+        p_context->Begin(false);
 }
 
 void ZVControlDrawEnd(ZVControl *, ZVContext *p_context, bool p_isolated)

@@ -11,6 +11,11 @@
 // Overlay (5 bytes): colour u32 | blend in the high four bits of one byte
 // The colour word is opacity in bits 24-31, then red, green and blue.
 #include "engine/controls/control.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/controls/control_layer_effects.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/exec_context.h"
 #include "engine/objects/object_record.h"
@@ -308,3 +313,111 @@ void ZVControlGetEffectProperty(ZVExecContext &x_context, uint32_t p_property, v
     ZVValueRelease(t_array);
 }
 
+
+// ---- As the graphics library composites them.
+
+namespace
+{
+
+// The effects' blend modes: normal, multiply and colour dodge are the ones scripts name.
+ZVGBlendMode EffectBlendMode(uint8_t p_mode)
+{
+    switch (p_mode)
+    {
+    case 1:
+        return kZVGBlendModeMultiply;
+    case 6:
+        return kZVGBlendModeColorDodge;
+    default:
+        return kZVGBlendModeNormal;
+    }
+}
+
+// A shadow falls distance away along its angle (degrees, counter-clockwise from the x axis; y grows down).
+void ShadowOffset(const EffectParameters &p_effect, float &r_x, float &r_y)
+{
+    double t_radians = p_effect.angle * 3.14159265358979323846 / 180;
+    r_x = float(p_effect.distance * std::cos(t_radians));
+    r_y = float(p_effect.distance * std::sin(t_radians));
+}
+
+} // namespace
+
+bool ZVControlGetLayerEffects(const ZVControl *p_control, ZVGLayerEffects &r_effects)
+{
+    r_effects = ZVGLayerEffects();
+    ZVDataRef t_block = p_control->GetEffectsBlock();
+    DecodedEffects t_decoded;
+    if (t_block == nullptr || !DecodeBlock(t_block, t_decoded) || t_decoded.flags == 0)
+        return false;
+    auto t_has = [&](Effect p_effect) { return (t_decoded.flags & (1u << p_effect)) != 0; };
+    if (t_has(kColorOverlay))
+    {
+        const EffectParameters &e = t_decoded.effects[kColorOverlay];
+        r_effects.has_color_overlay = true;
+        r_effects.color_overlay = {e.color, EffectBlendMode(e.blend_mode)};
+    }
+    if (t_has(kInnerGlow))
+    {
+        const EffectParameters &e = t_decoded.effects[kInnerGlow];
+        r_effects.has_inner_glow = true;
+        r_effects.inner_glow = {e.color, EffectBlendMode(e.blend_mode), float(e.size), e.spread / 255.0f, e.source == 0};
+    }
+    if (t_has(kOuterGlow))
+    {
+        const EffectParameters &e = t_decoded.effects[kOuterGlow];
+        r_effects.has_outer_glow = true;
+        r_effects.outer_glow = {e.color, EffectBlendMode(e.blend_mode), float(e.size), e.spread / 255.0f, true};
+    }
+    for (Effect t_effect : {kDropShadow, kInnerShadow})
+    {
+        if (!t_has(t_effect))
+            continue;
+        const EffectParameters &e = t_decoded.effects[t_effect];
+        float x, y;
+        ShadowOffset(e, x, y);
+        if (t_effect == kDropShadow)
+        {
+            r_effects.has_drop_shadow = true;
+            r_effects.drop_shadow = {e.color, EffectBlendMode(e.blend_mode), float(e.size), e.spread / 255.0f, x, y,
+                                     e.knockout};
+        }
+        else
+        {
+            r_effects.has_inner_shadow = true;
+            r_effects.inner_shadow = {e.color, EffectBlendMode(e.blend_mode), float(e.size), e.spread / 255.0f, x, y,
+                                      e.knockout};
+        }
+    }
+    return true;
+}
+
+ZVRectangle ZVControlGrowRectForEffects(const ZVControl *p_control, const ZVRectangle &p_rect)
+{
+    ZVGLayerEffects t_effects;
+    if (!ZVControlGetLayerEffects(p_control, t_effects))
+        return p_rect;
+    int32_t l = p_rect.x, t = p_rect.y, r = p_rect.x + int32_t(p_rect.width), b = p_rect.y + int32_t(p_rect.height);
+    int32_t nl = l, nt = t, nr = r, nb = b;
+    if (t_effects.has_drop_shadow)
+    {
+        int32_t s = int32_t(std::ceil(t_effects.drop_shadow.size));
+        int32_t dx = int32_t(std::floor(t_effects.drop_shadow.x_offset)), dy = int32_t(std::floor(t_effects.drop_shadow.y_offset));
+        nl = std::min(nl, l + dx - s);
+        nt = std::min(nt, t + dy - s);
+        nr = std::max(nr, r + dx + s + 1);
+        nb = std::max(nb, b + dy + s + 1);
+    }
+    if (t_effects.has_outer_glow)
+    {
+        int32_t s = int32_t(std::ceil(t_effects.outer_glow.size));
+        nl = std::min(nl, l - s);
+        nt = std::min(nt, t - s);
+        nr = std::max(nr, r + s);
+        nb = std::max(nb, b + s);
+    }
+    nl = std::max(nl, -32768);
+    nt = std::max(nt, -32768);
+    return {int16_t(std::min(nl, 32767)), int16_t(std::min(nt, 32767)), uint16_t(std::clamp(nr - nl, 0, 65535)),
+            uint16_t(std::clamp(nb - nt, 0, 65535))};
+}

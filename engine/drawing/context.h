@@ -80,6 +80,8 @@ class ZVContext
 
     // A layer for opacity and ink (or always, when forced); each begin takes one End.
     virtual bool Begin(bool p_force) = 0;
+    // A layer composited with the effects; the rectangle is the shape the effects follow.
+    virtual bool BeginWithEffects(const ZVGLayerEffects &p_effects, const ZVRectangle &p_rect) = 0;
     virtual void End() = 0;
     // 0 a graphics context, 2 a recording one.
     virtual int32_t GetType() = 0;

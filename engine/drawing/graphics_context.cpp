@@ -166,6 +166,12 @@ bool ZVGraphicsContext::Begin(bool p_force)
     return true;
 }
 
+bool ZVGraphicsContext::BeginWithEffects(const ZVGLayerEffects &p_effects, const ZVRectangle &p_rect)
+{
+    ZVGContextBeginWithEffects(m_context, Floats(p_rect), p_effects);
+    return true;
+}
+
 void ZVGraphicsContext::End()
 {
     ZVGContextEnd(m_context);

@@ -15,6 +15,7 @@ class ZVGraphicsContext : public ZVContext
     ZVGContextRef GetGContext() const { return m_context; }
 
     bool Begin(bool p_force) override;
+    bool BeginWithEffects(const ZVGLayerEffects &p_effects, const ZVRectangle &p_rect) override;
     void End() override;
     int32_t GetType() override { return 0; }
     void Save() override;

@@ -85,6 +85,23 @@ bool ZVRecordingContext::Begin(bool p_force)
     return true;
 }
 
+bool ZVRecordingContext::BeginWithEffects(const ZVGLayerEffects &p_effects, const ZVRectangle &p_rect)
+{
+    std::string t_text = "BeginWithEffects " + Rect(p_rect);
+    if (p_effects.has_drop_shadow)
+        t_text += " dropShadow";
+    if (p_effects.has_inner_shadow)
+        t_text += " innerShadow";
+    if (p_effects.has_outer_glow)
+        t_text += " outerGlow";
+    if (p_effects.has_inner_glow)
+        t_text += " innerGlow";
+    if (p_effects.has_color_overlay)
+        t_text += " colorOverlay";
+    Record(t_text);
+    return true;
+}
+
 void ZVRecordingContext::End()
 {
     Record("End");

@@ -19,6 +19,7 @@ class ZVRecordingContext : public ZVContext
     void Clear();
 
     bool Begin(bool p_force) override;
+    bool BeginWithEffects(const ZVGLayerEffects &p_effects, const ZVRectangle &p_rect) override;
     void End() override;
     int32_t GetType() override { return 2; }
     void Save() override;

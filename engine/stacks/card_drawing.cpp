@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/controls/control.h"
+#include "engine/controls/control_layer_effects.h"
 #include "engine/drawing/graphics_context.h"
 
 #include "engine/media/image_bitmap.h"
@@ -99,9 +100,11 @@ bool ShapesIntersect(ZVObject *p_object, const ZVObjectShape &, ZVObject *p_othe
     return t_meet;
 }
 
-ZVRectangle BitmapEffectsGrowRect(ZVObject *, const ZVRectangle &p_rect)
+ZVRectangle BitmapEffectsGrowRect(ZVObject *p_object, const ZVRectangle &p_rect)
 {
-    return p_rect;
+    if (p_object == nullptr || !ZVChunkTypeIsControl(p_object->GetType()))
+        return p_rect;
+    return ZVControlGrowRectForEffects(static_cast<ZVControl *>(p_object), p_rect);
 }
 
 ZVRectangle GetDeviceRect(ZVObject *p_object)

@@ -9,7 +9,11 @@
 #include <string>
 
 #include "engine/controls/control.h"
+#include "engine/controls/control_layer_effects.h"
 #include "engine/controls/scrollbar_drawing.h"
+#include "engine/media/image_bitmap.h"
+#include "engine/stacks/card_drawing.h"
+#include "foundation/data.h"
 #include "engine/drawing/recording_context.h"
 #include "engine/objects/control_reference.h"
 #include "engine/objects/object_appearance.h"
@@ -176,4 +180,48 @@ TEST_F(ControlDrawingTest, NoControlDrawsOutsideItsRectangle)
         t_entry = t_entry->NextRef();
     } while (t_entry != t_head);
     EXPECT_EQ(t_drawn, 6u);
+}
+
+// A drop shadow read from the control's effects block: the area it reaches, the layer the control draws
+// in, and the pixels it darkens beyond the control's rectangle.
+TEST_F(ControlDrawingTest, ADropShadowGrowsTheAreaAndDarkensBeyondTheControl)
+{
+    ZVControl *t_button = Find("Focused");
+    ASSERT_NE(t_button, nullptr);
+    // Length 14, flags: the drop shadow; black, opaque; size 4, angle 45; distance 6 (stored doubled).
+    const byte_t kBlock[] = {0, 14, 0, 1, 0xFF, 0, 0, 0, 0x00, 0x08, 0x00, 45, 0, 12};
+    ZVAutoRelease<ZVDataRef> t_block;
+    ASSERT_TRUE(ZVDataCreateWithBytes(kBlock, sizeof(kBlock), t_block.Out()));
+    t_button->SetEffectsBlock(t_block.Get());
+
+    ZVRectangle t_rect = t_button->GetRect();
+    ZVRectangle t_grown = ZVControlGrowRectForEffects(t_button, t_rect);
+    // Down and to the right: the left and top edges stay.
+    EXPECT_EQ(t_grown.x, t_rect.x);
+    EXPECT_EQ(t_grown.y, t_rect.y);
+    EXPECT_GE(t_grown.x + t_grown.width, t_rect.x + t_rect.width + 4 + 4);
+    EXPECT_GE(t_grown.y + t_grown.height, t_rect.y + t_rect.height + 4 + 4);
+
+    bool t_closed = !t_button->IsOpen();
+    if (t_closed)
+        t_button->Open();
+    ZVRecordingContext t_context;
+    t_button->Draw(&t_context, t_rect, false, false);
+    EXPECT_TRUE(Has(t_context.GetCalls(), "BeginWithEffects 220,10,80,25 dropShadow"));
+
+    ZVImageBitmap *t_with = ZVCardRenderSnapshot(t_button, t_grown, t_grown.width, t_grown.height, true);
+    ZVImageBitmap *t_without = ZVCardRenderSnapshot(t_button, t_grown, t_grown.width, t_grown.height, false);
+    ASSERT_NE(t_with, nullptr);
+    ASSERT_NE(t_without, nullptr);
+    // Just below the bottom-right corner, where the shadow falls (4 down and 4 right of the edge).
+    uint32_t x = uint32_t(t_rect.x + t_rect.width + 2 - t_grown.x), y = uint32_t(t_rect.y + t_rect.height + 2 - t_grown.y);
+    EXPECT_GT(t_with->Row(y)[x] >> 24, 0x40u);
+    EXPECT_EQ(t_without->Row(y)[x] >> 24, 0u);
+    // The control itself is the same either way.
+    EXPECT_EQ(t_with->Row(12)[40], t_without->Row(12)[40]);
+    ZVImageBitmapDestroy(t_with);
+    ZVImageBitmapDestroy(t_without);
+    if (t_closed)
+        t_button->Close();
+    t_button->SetEffectsBlock(nullptr);
 }
