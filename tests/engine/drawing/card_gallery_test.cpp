@@ -19,7 +19,7 @@
 namespace
 {
 
-const char *const kCards[] = {"buttons", "fields", "graphics", "bars", "groups", "images"};
+const char *const kCards[] = {"buttons", "fields", "graphics", "bars", "groups", "images", "effects"};
 
 std::filesystem::path GalleryDir()
 {
@@ -47,7 +47,7 @@ TEST_F(CardGalleryTest, EveryCardLooksAsItsReference)
     std::string t_output = testing::internal::GetCapturedStdout();
     std::filesystem::current_path(t_previous);
     EXPECT_NE(t_status, kZVExecStatusError);
-    EXPECT_EQ(t_output, "cards: 6\n");
+    EXPECT_EQ(t_output, "cards: 7\n");
 
     const char *t_write = std::getenv("QV_WRITE_REFERENCES");
     bool t_writing = t_write != nullptr && std::string(t_write) == "1";
