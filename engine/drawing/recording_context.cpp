@@ -28,7 +28,10 @@ std::string Points(const ZVPoint *p_points, uint16_t p_count)
     return t_text;
 }
 
-void PointBounds(const ZVPoint *p_points, uint16_t p_count, int32_t &r_l, int32_t &r_t, int32_t &r_r, int32_t &r_b)
+// Lines run through pixel centres, so a point covers its pixel; a filled polygon's vertices are its edges
+// (p_edges): it reaches up to them, not past them.
+void PointBounds(const ZVPoint *p_points, uint16_t p_count, int32_t &r_l, int32_t &r_t, int32_t &r_r, int32_t &r_b,
+                 bool p_edges = false)
 {
     r_l = r_t = INT32_MAX;
     r_r = r_b = INT32_MIN;
@@ -36,8 +39,8 @@ void PointBounds(const ZVPoint *p_points, uint16_t p_count, int32_t &r_l, int32_
     {
         r_l = std::min<int32_t>(r_l, p_points[i].x);
         r_t = std::min<int32_t>(r_t, p_points[i].y);
-        r_r = std::max<int32_t>(r_r, p_points[i].x + 1);
-        r_b = std::max<int32_t>(r_b, p_points[i].y + 1);
+        r_r = std::max<int32_t>(r_r, p_points[i].x + (p_edges ? 0 : 1));
+        r_b = std::max<int32_t>(r_b, p_points[i].y + (p_edges ? 0 : 1));
     }
 }
 
@@ -285,7 +288,7 @@ void ZVRecordingContext::FillRect(const ZVRectangle &p_rect, bool p_inside)
 void ZVRecordingContext::FillPolygon(const ZVPoint *p_points, uint16_t p_count)
 {
     int32_t l, t, r, b;
-    PointBounds(p_points, p_count, l, t, r, b);
+    PointBounds(p_points, p_count, l, t, r, b, true);
     RecordShape("FillPolygon " + Points(p_points, p_count), l, t, r, b);
 }
 

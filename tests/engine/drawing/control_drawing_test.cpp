@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/controls/color_palette.h"
 #include "engine/controls/control.h"
+#include "engine/controls/eps.h"
 #include "engine/controls/control_layer_effects.h"
 #include "engine/controls/scrollbar_drawing.h"
 #include "engine/media/image_bitmap.h"
@@ -224,4 +226,31 @@ TEST_F(ControlDrawingTest, ADropShadowGrowsTheAreaAndDarkensBeyondTheControl)
     if (t_closed)
         t_button->Close();
     t_button->SetEffectsBlock(nullptr);
+}
+
+// The palette's grid: 256 cells, the first black, each inside the control; the EPS placeholder's outline
+// shows only while the control is pressed.
+TEST_F(ControlDrawingTest, APaletteDrawsItsGridAndAnEPSItsPlaceholder)
+{
+    ZVColorPalette t_palette;
+    t_palette.SetRect({0, 0, 160, 160});
+    ZVRecordingContext t_context({0, 0, 160, 160});
+    t_palette.Draw(&t_context, t_palette.GetRect(), true, false);
+    const std::vector<std::string> &t_calls = t_context.GetCalls();
+    EXPECT_EQ(std::count_if(t_calls.begin(), t_calls.end(), [](const std::string &c) { return c.rfind("FillRect", 0) == 0; }),
+              256);
+    ASSERT_GE(t_calls.size(), 2u);
+    EXPECT_EQ(t_calls[0], "SetForeground 0,0,0");
+    // Inside the default border of 2: (160 - 4) / 16 pixels a cell, the remainder spread.
+    EXPECT_EQ(t_calls[1], "FillRect 2,2,9,9");
+    EXPECT_TRUE(t_context.GetOutsideClip().empty()) << ::testing::PrintToString(t_context.GetOutsideClip());
+
+    ZVEPS t_eps;
+    t_eps.SetRect({10, 10, 50, 40});
+    ZVRecordingContext t_idle, t_pressed;
+    t_eps.Draw(&t_idle, t_eps.GetRect(), true, false);
+    t_eps.SetState(kZVControlStatePressed, true);
+    t_eps.Draw(&t_pressed, t_eps.GetRect(), true, false);
+    EXPECT_FALSE(Has(t_idle.GetCalls(), "DrawRect 10,10,50,40 inside"));
+    EXPECT_TRUE(Has(t_pressed.GetCalls(), "DrawRect 10,10,50,40 inside"));
 }
