@@ -5,6 +5,10 @@
 
 #include "engine/controls/button.h"
 #include "engine/controls/control_drawing.h"
+#include "engine/media/image.h"
+#include "engine/media/image_bitmap.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_lookup.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/text/font_cache.h"
 #include "foundation/string.h"
@@ -110,6 +114,47 @@ void DrawTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_rec
     }
     if (t_font != nullptr)
         ZVFontRelease(t_font);
+}
+
+// The icon's image (the hilite icon while hilited, when there is one) centred in the area; answers the
+// icon's height, 0 when nothing was drawn.
+int32_t DrawIcon(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_area, bool p_hilited)
+{
+    if (!p_button->GetFlag(kZVButtonFlagShowIcon))
+        return 0;
+    uint32_t t_id = p_hilited && p_button->GetIcon(kZVButtonIconHilite) != 0 ? p_button->GetIcon(kZVButtonIconHilite)
+                                                                             : p_button->GetIcon(kZVButtonIconIcon);
+    ZVStack *t_stack = ZVStackFromObject(p_button->GetStack().Get());
+    ZVImage *t_image = t_id != 0 && t_stack != nullptr
+                           ? ZVImageCast(ZVStackFindObjectByIdInFamily(t_stack, kZVChunkTypeImage, t_id))
+                           : nullptr;
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (t_image == nullptr || !t_image->CopyBitmap(t_bitmap) || t_bitmap == nullptr || t_bitmap->width == 0 ||
+        t_bitmap->height == 0)
+    {
+        ZVImageBitmapDestroy(t_bitmap);
+        return 0;
+    }
+    ZVGRaster t_raster = {kZVGRasterFormatUnpremultipliedARGB, t_bitmap->width, t_bitmap->height, t_bitmap->stride,
+                          t_bitmap->pixels};
+    ZVGImageRef t_gimage = nullptr;
+    int32_t t_height = 0;
+    if (ZVGImageCreateWithRaster(t_raster, t_gimage))
+    {
+        ZVImageDescriptor t_descriptor;
+        t_descriptor.image = t_gimage;
+        int32_t x = p_area.x + (int32_t(p_area.width) - int32_t(t_bitmap->width)) / 2;
+        int32_t y = p_area.y + (int32_t(p_area.height) - int32_t(t_bitmap->height)) / 2;
+        p_context->Save();
+        p_context->ClipToRect(p_area);
+        p_context->DrawImage(t_descriptor, 0, 0, uint16_t(t_bitmap->width), uint16_t(t_bitmap->height), int16_t(x),
+                             int16_t(y));
+        p_context->Restore();
+        ZVGImageRelease(t_gimage);
+        t_height = int32_t(t_bitmap->height);
+    }
+    ZVImageBitmapDestroy(t_bitmap);
+    return t_height;
 }
 
 } // namespace
@@ -248,7 +293,16 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
                 ZVObjectDrawBorder(this, p_context, t_inner, std::max<uint32_t>(1, GetBorderWidth()));
             }
         }
-        ZVControlDrawLabel(this, p_context, Inset(t_inner, 4), t_label, t_align, t_disabled);
+        ZVRectangle t_label_area = Inset(t_inner, 4);
+        // With an icon the label goes below it, at the bottom of the button.
+        if (DrawIcon(this, p_context, t_label_area, t_hilited) > 0 && t_label != nullptr)
+        {
+            ZVRectangle t_measure = ZVObjectMeasureText(this, t_label);
+            int32_t t_text_height = std::min<int32_t>(t_measure.height, t_label_area.height);
+            t_label_area = {t_label_area.x, int16_t(t_label_area.y + t_label_area.height - t_text_height),
+                            t_label_area.width, uint16_t(t_text_height)};
+        }
+        ZVControlDrawLabel(this, p_context, t_label_area, t_label, t_align, t_disabled);
         break;
     }
     }
