@@ -14,7 +14,7 @@ LAYERS = {
     "platform": (["platform"], ["foundation"]),
     "graphics": (["graphics"], ["foundation"]),
     "modules": (["modules"], ["foundation", "graphics"]),
-    "core": (["engine/objects", "engine/script", "engine/runtime"], ["foundation", "platform", "graphics", "modules"]),
+    "core": (["engine/objects", "engine/script", "engine/runtime", "engine/drawing"], ["foundation", "platform", "graphics", "modules"]),
     "classes": (["engine/stacks", "engine/controls", "engine/text", "engine/media"],
                 ["foundation", "platform", "graphics", "modules", "core"]),
     "exec": (["engine/commands", "engine/exec"], ["foundation", "platform", "graphics", "modules", "core", "classes"]),

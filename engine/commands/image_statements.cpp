@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/commands/command_parsing.h"
+#include "engine/commands/snapshot_statements.h"
 #include "engine/exec/exec_images.h"
 #include "engine/exec/exec_import_stack.h"
 #include "engine/media/image_palette.h"
@@ -123,6 +124,7 @@ bool ResolveObject(ZVExecContext &x_context, ZVChunk *p_chunk, uint32_t p_error,
 
 ZVImport::~ZVImport()
 {
+    delete m_snapshot;
     delete m_path;
     delete m_mask;
     delete m_container;
@@ -137,14 +139,9 @@ ZVParseStatus ZVImport::Parse(ZVScriptPoint &x_point)
         return Fail(x_point, kZVParseErrorImportFormat);
     if (m_format == kFormatSnapshot)
     {
-        // The snapshot clauses are read so that the line parses; running it needs the screen's pictures.
-        while (!ZVCommandAtStatementEnd(x_point))
-        {
-            ZVTokenType t_type;
-            if (x_point.Next(t_type) != kZVParseStatusNormal)
-                break;
-        }
-        return kZVParseStatusNormal;
+        // The snapshot form is the snapshot statement's, from here to the end of the line.
+        m_snapshot = new (std::nothrow) ZVSnapshotImport();
+        return m_snapshot != nullptr ? m_snapshot->Parse(x_point) : kZVParseStatusError;
     }
     if (!ZVCommandTakeWord(x_point, "from"))
         return Fail(x_point, kZVParseErrorImportFrom);
@@ -167,9 +164,9 @@ ZVParseStatus ZVImport::Parse(ZVScriptPoint &x_point)
 void ZVImport::Exec(ZVExecContext &x_context)
 {
     x_context.SetLineAndColumn(m_line, m_column);
-    if (m_format == kFormatSnapshot)
+    if (m_snapshot != nullptr)
     {
-        ZVFunctionNeedsSubsystem(x_context, "import snapshot", "the drawing of cards into pictures");
+        m_snapshot->Exec(x_context);
         return;
     }
     if (m_format == kFormatStack)
@@ -200,6 +197,7 @@ void ZVImport::Exec(ZVExecContext &x_context)
 
 ZVExport::~ZVExport()
 {
+    delete m_snapshot;
     delete m_source;
     delete m_metadata;
     delete m_path;
@@ -217,13 +215,8 @@ ZVParseStatus ZVExport::Parse(ZVScriptPoint &x_point)
         return Fail(x_point, kZVParseErrorExportSource);
     if (m_source_format == kFormatSnapshot)
     {
-        while (!ZVCommandAtStatementEnd(x_point))
-        {
-            ZVTokenType t_type;
-            if (x_point.Next(t_type) != kZVParseStatusNormal)
-                break;
-        }
-        return kZVParseStatusNormal;
+        m_snapshot = new (std::nothrow) ZVSnapshotExport();
+        return m_snapshot != nullptr ? m_snapshot->Parse(x_point) : kZVParseStatusError;
     }
     if (ZVCommandTakeWord(x_point, "with"))
     {
@@ -297,9 +290,9 @@ ZVParseStatus ZVExport::Parse(ZVScriptPoint &x_point)
 void ZVExport::Exec(ZVExecContext &x_context)
 {
     x_context.SetLineAndColumn(m_line, m_column);
-    if (m_source_format == kFormatSnapshot)
+    if (m_snapshot != nullptr)
     {
-        ZVFunctionNeedsSubsystem(x_context, "export snapshot", "the drawing of cards into pictures");
+        m_snapshot->Exec(x_context);
         return;
     }
     ZVAutoRelease<ZVStringRef> t_path, t_mask;

@@ -18,6 +18,8 @@ class ZVImport : public ZVStatement
 
   private:
     uint32_t m_format = 0;
+    // The snapshot form, parsed and run by the snapshot statement.
+    ZVStatement *m_snapshot = nullptr;
     ZVExpression *m_path = nullptr;
     ZVExpression *m_mask = nullptr;
     ZVChunk *m_container = nullptr;
@@ -34,6 +36,7 @@ class ZVExport : public ZVStatement
   private:
     uint32_t m_source_format = 0;
     uint32_t m_format = 0;
+    ZVStatement *m_snapshot = nullptr;
     ZVChunk *m_source = nullptr;
     ZVExpression *m_metadata = nullptr;
     ZVExpression *m_path = nullptr;

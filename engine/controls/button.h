@@ -7,8 +7,8 @@
 // hilites follow it as tag-9 records. The menu text's format and the menu choices are in
 // button_menu_text.cpp and button_menus.cpp, the property table in button_properties.cpp.
 //
-// Drawing goes through ZVContext, which is not built: Draw does nothing yet, and neither do the menu
-// stacks that a menu button would show in a window of its own.
+// Drawing is in button_drawing.cpp; the menu stacks that a menu button would show in a window of its own
+// are not drawn.
 #pragma once
 
 #include <cstdint>
@@ -197,6 +197,8 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     // ---- Control operations.
 
     ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
+    // The button in its style (button_drawing.cpp).
+    void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;
     // Types 49 and 50 count every button; 51 (menu) only pulldown menu buttons.
     ZVControl *FindByNumber(uint32_t p_type, uint16_t &x_counter) override;
     ZVControl *FindByName(uint32_t p_type, ZVNameRef p_name) override;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/controls/button.h"
+#include "engine/controls/group_hilited_button.h"
 #include "engine/controls/button_menu_text.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/property_id.h"
@@ -200,7 +201,10 @@ void SetHilite(ZVExecContext &, void *p_target, void *p_native)
     if (!t_button->SetCardHilite(CardIdOf(p_target), t_value) && t_was == (t_value != 0))
         return;
     if (t_value == 1)
+    {
         t_button->UpdateFamily();
+        ZVGroupApplyRadioBehavior(t_button->GetOwner(), CardIdOf(p_target), t_button);
+    }
     t_button->Redraw();
 }
 

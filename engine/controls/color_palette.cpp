@@ -184,9 +184,6 @@ bool ZVColorPalette::MouseUp(uint32_t p_button)
     }
 }
 
-// The cells and their border are drawn through the graphics layer, which is not built: nothing is drawn.
-void ZVColorPalette::Draw(ZVContext *, const ZVRectangle &, bool, bool) {}
-
 ZVControl *ZVColorPalette::Clone(bool p_attach, uint32_t p_placement, bool p_invisible)
 {
     ZVColorPalette *t_copy = new (std::nothrow) ZVColorPalette(*this);

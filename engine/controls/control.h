@@ -273,6 +273,9 @@ constexpr uint32_t ZVControlKindBit(uint32_t p_type) { return 1u << (p_type - kZ
 // colorOverlay) read from the control's effects block: with a key (the target's index) that key's value,
 // empty when the effect is absent; without one an array of every key of the effect, or empty when it is
 // absent. A key that is unknown (686) or not of the effect (687) is thrown with the key as hint.
+// Sets a whole effect from an array (empty removes it) or one key of it (p_target's index); a new effect
+// starts from the defaults (control_effects.cpp).
+void ZVControlSetEffectProperty(ZVExecContext &x_context, uint32_t p_property, void *p_target, ZVExecValue p_value);
 void ZVControlGetEffectProperty(ZVExecContext &x_context, uint32_t p_property, void *p_target,
                                 ZVExecValue &r_value);
 extern const ZVExecEnumTypeInfo kZVInterfaceBitmapEffectBlendModeTypeInfo;

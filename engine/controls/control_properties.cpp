@@ -211,6 +211,11 @@ template <uint32_t kProperty> void GetEffect(ZVExecContext &x_context, void *p_t
     ZVControlGetEffectProperty(x_context, kProperty, p_target, r_value);
 }
 
+template <uint32_t kProperty> void SetEffect(ZVExecContext &x_context, void *p_target, ZVExecValue p_value)
+{
+    ZVControlSetEffectProperty(x_context, kProperty, p_target, p_value);
+}
+
 const ZVExecEnumTypeElement kLayerModeElements[] = {
     {"static", 0, false},
     {"dynamic", 1, false},
@@ -222,11 +227,10 @@ constexpr ZVPropertyChunkKind kObject = kZVPropertyChunkKindObject;
 
 #define ZV_CONTROL_ROW(id, type, info, getter, setter) \
     {id, false, type, info, ZVPropertyAccessorOf(getter), setter, false, false, kObject}
-// An effect has its element row (a key of the effect) first, then its whole row; the effects are not yet
-// set from script.
+// An effect has its element row (a key of the effect) first, then its whole row.
 #define ZV_CONTROL_EFFECT_ROW(id, element) \
-    {id, false, kZVPropertyTypeExecValue, nullptr, ZVPropertyAccessorOf(GetEffect<id>), nullptr, false, element, \
-     kObject}
+    {id, false, kZVPropertyTypeExecValue, nullptr, ZVPropertyAccessorOf(GetEffect<id>), \
+     ZVPropertyAccessorOf(SetEffect<id>), false, element, kObject}
 #define ZV_CONTROL_EFFECT_ROWS(id) ZV_CONTROL_EFFECT_ROW(id, true), ZV_CONTROL_EFFECT_ROW(id, false)
 } // namespace
 

@@ -134,10 +134,6 @@ ZVControl *ZVEPS::Clone(bool p_attach, uint32_t p_placement, bool p_invisible)
     return t_copy;
 }
 
-// The placeholder (background, drag outline, border) is drawn through the graphics layer, which is not
-// built: nothing is drawn.
-void ZVEPS::Draw(ZVContext *, const ZVRectangle &, bool, bool) {}
-
 // ---- The document.
 
 bool ZVEPS::SetPostScript(const void *p_bytes, uint32_t p_size)

@@ -76,8 +76,6 @@ ZVControl *ZVGraphic::Clone(bool p_attach, uint32_t p_placement, bool p_invisibl
     return t_copy;
 }
 
-void ZVGraphic::Draw(ZVContext *, const ZVRectangle &, bool, bool) {}
-
 // ---- Fields.
 
 void ZVGraphic::ReplacePoints(ZVPoint *p_points, uint16_t p_count)

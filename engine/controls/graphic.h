@@ -140,7 +140,7 @@ class ZVGraphic : public ZVObjectKind<ZVGraphic, ZVControl, kZVChunkTypeGraphic,
     // ---- Control operations.
 
     void SetRect(const ZVRectangle &p_rect) override;
-    // Drawing needs the graphics library, which this build does not have: nothing is drawn.
+    // The shape in its style, line and fill, with its arrows and label (graphic_drawing.cpp).
     void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;
     ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
     bool IntersectsRect(const ZVRectangle &p_rect) override;

@@ -914,19 +914,6 @@ void ZVGroup::RemoveAccelerator(ZVStack *p_stack)
     ForEachChild([&](ZVControl *p_child) { p_child->RemoveAccelerator(p_stack); });
 }
 
-// ---- Drawing: the children in ring order, clipped to the content; the context is not built yet.
-
-void ZVGroup::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool, bool p_sprite)
-{
-    ZVRectangle t_area = p_sprite ? p_dirty : Intersect(p_dirty, GetContentRect());
-    if (t_area.width == 0 || t_area.height == 0)
-        return;
-    ForEachChild([&](ZVControl *p_child) {
-        if (p_child->IsOpen() && (p_child->GetFlag(kZVObjectFlagVisible) || GetShowInvisibles()))
-            p_child->Draw(p_context, t_area, false, false);
-    });
-}
-
 // ---- Mouse.
 
 bool ZVGroup::TrackMouseInChildren(int32_t p_x, int32_t p_y, bool p_edit_mode)

@@ -1,6 +1,7 @@
 // The group property table: behaviour flags, the label, scrolling, the formatted and bounding rectangles,
 // background and shared behaviour, and the lists of cards and children.
 #include "engine/controls/group.h"
+#include "engine/controls/group_hilited_button.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/property_id.h"
 #include "engine/script/exec_context.h"
@@ -525,9 +526,10 @@ const ZVPropertyInfo kZVGroupPropertyRows[] = {
     ZV_GROUP_ROW(kZVPropertyIdCardNames, kZVPropertyTypeLinesOfString, GetCardNames, nullptr),
     ZV_GROUP_FLAG(kZVPropertyIdTabGroupBehavior, kZVGroupFlagTabGroup),
     ZV_GROUP_FLAG(kZVPropertyIdRadioBehavior, kZVGroupFlagRadioBehavior),
-    ZV_GROUP_ROW(kZVPropertyIdHilitedButton, kZVPropertyTypeInt16, GetHilitedButton, nullptr),
-    ZV_GROUP_ROW(kZVPropertyIdHilitedButtonId, kZVPropertyTypeInt16, GetHilitedButtonId, nullptr),
-    ZV_GROUP_ROW(kZVPropertyIdHilitedButtonName, kZVPropertyTypeString, GetHilitedButtonName, nullptr),
+    ZV_GROUP_ROW(kZVPropertyIdHilitedButton, kZVPropertyTypeInt16, GetHilitedButton, ZVPropertyAccessorOf(ZVGroupSetHilitedButton)),
+    ZV_GROUP_ROW(kZVPropertyIdHilitedButtonId, kZVPropertyTypeInt16, GetHilitedButtonId, ZVPropertyAccessorOf(ZVGroupSetHilitedButtonId)),
+    ZV_GROUP_ROW(kZVPropertyIdHilitedButtonName, kZVPropertyTypeString, GetHilitedButtonName,
+                 ZVPropertyAccessorOf(ZVGroupSetHilitedButtonName)),
     ZV_GROUP_ROW(kZVPropertyIdShowPict, kZVPropertyTypeBool, GetShowPict, ZVPropertyAccessorOf(SetShowPict)),
     ZV_GROUP_ROW(kZVPropertyIdBackSize, kZVPropertyTypePoint, GetBackSize, ZVPropertyAccessorOf(SetBackSize)),
     ZV_GROUP_ROW(kZVPropertyIdBackgroundBehavior, kZVPropertyTypeBool, GetBackgroundBehavior,

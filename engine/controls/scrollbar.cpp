@@ -116,12 +116,6 @@ ZVControl *ZVScrollbar::Clone(bool p_attach, uint32_t p_placement, bool p_invisi
     return t_copy;
 }
 
-void ZVScrollbar::Draw(ZVContext *, const ZVRectangle &, bool, bool)
-{
-    // The orientation is the one piece of drawing state that the model reads.
-    Layout();
-}
-
 // ---- The model.
 
 ZVScrollbarStyle ZVScrollbar::GetStyle() const

@@ -73,11 +73,6 @@ void ZVImage::SetRect(const ZVRectangle &p_rect)
     }
 }
 
-void ZVImage::Draw(ZVContext *, const ZVRectangle &, bool, bool)
-{
-    // Drawing lands with the graphics library.
-}
-
 ZVControl *ZVImage::Clone(bool p_attach, uint32_t p_placement, bool p_invisible)
 {
     ZVImage *t_copy = new (std::nothrow) ZVImage(*this);

@@ -1,5 +1,7 @@
 #include "engine/stacks/object_class_seams.h"
 
+#include "engine/stacks/card_drawing.h"
+
 #include "engine/controls/graphic.h"
 #include "engine/controls/control_lookup.h"
 #include "engine/media/audio_clip_lookup.h"
@@ -154,6 +156,7 @@ void ZVObjectClassesInstallSeams()
     g_zv_control_services.Install(kControlServices);
     ZVTextFormatsInstallSeam();
     ZVTextLayoutInstallSeams();
+    ZVCardDrawingInstallSeams();
     // The card an object was reached through and the text-valued chunk functions (clickLine, selectedChunk,
     // ...) are not built yet: those two keep the script layer's defaults.
     const ZVChunkServices &t_chunk_defaults = g_zv_chunk_services.GetDefaults();

@@ -149,6 +149,10 @@ class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "fiel
     bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
 
     ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
+    // The text, list hilites, scrollbars and border (field_drawing.cpp).
+    void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;
+    // The embedded scrollbars along the right and bottom edges inside the border (field_drawing.cpp).
+    void LayoutScrollbars() override;
     bool HScroll(int32_t p_delta, bool p_redraw) override;
     bool VScroll(int32_t p_delta, bool p_redraw) override;
     void SetLeftMargin(ZVExecContext &x_context, int32_t p_value) override;

@@ -48,18 +48,18 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
 TEST(SeamListTest, TheProgramProvidesTheseServices)
 {
     EXPECT_EQ(Names(false),
-              (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "event targets", "extensions",
-                                        "focus", "font provider", "font table", "fonts", "formats", "importer",
-                                        "layout", "mode", "navigation", "operators", "popups", "script tables",
-                                        "security", "sockets", "sort", "stack objects", "templates", "url",
-                                        "used stacks"}));
+              (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "drawing", "event targets",
+                                        "extensions", "focus", "font provider", "font table", "fonts", "formats",
+                                        "importer", "layout", "mode", "navigation", "operators", "popups",
+                                        "script tables", "security", "sockets", "sort", "stack objects", "templates",
+                                        "url", "used stacks"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
-              (std::vector<std::string>{"abort check", "canvas", "clipboards", "drawing", "execution state",
-                                        "images", "input", "library mapping", "listeners", "menus", "message box",
-                                        "object text", "output", "paint", "patterns", "stacks", "subsystems",
-                                        "theme", "tile cache", "windowed screen"}));
+              (std::vector<std::string>{"abort check", "canvas", "clipboards", "execution state", "images", "input",
+                                        "library mapping", "listeners", "menus", "message box", "object text",
+                                        "output", "paint", "patterns", "stacks", "subsystems", "theme", "tile cache",
+                                        "windowed screen"}));
 }

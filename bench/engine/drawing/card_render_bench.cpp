@@ -1,0 +1,243 @@
+// Rendering a card of 200 controls (100 labelled buttons, 100 filled rectangle graphics) into an off-screen
+// bitmap through the engine, beside cairo drawing the same rectangles and text directly; and exporting the
+// bitmap as PNG through the engine's encoder, beside libpng writing the same pixels, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+#include <png.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/controls/button.h"
+#include "engine/controls/graphic.h"
+#include "engine/media/image_bitmap.h"
+#include "engine/media/image_codecs.h"
+#include "engine/objects/deleted_object_pool.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/program/program.h"
+#include "engine/runtime/command_line.h"
+#include "engine/runtime/screen.h"
+#include "engine/runtime/system_front_end.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/card_drawing.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_security.h"
+#include "foundation/string.h"
+#include "platform/system_interface.h"
+
+namespace
+{
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int kControls = 200;
+
+// The place of control i: a grid of 10 columns and 20 rows.
+void Place(int i, int &x, int &y, int &w, int &h)
+{
+    x = 4 + (i % 10) * 79;
+    y = 4 + (i / 10) * 29;
+    w = 75;
+    h = 25;
+}
+
+struct Scene
+{
+    ZVStack *stack = nullptr;
+    ZVCard *card = nullptr;
+    bool ready = false;
+};
+
+Scene &GetScene()
+{
+    static Scene s_scene;
+    static bool s_made = false;
+    if (s_made)
+        return s_scene;
+    s_made = true;
+    if (!ZVSystemInitialize())
+        return s_scene;
+    ZVEngineSetGlobalDefaults();
+    if (!ZVDeletedObjectsInitialize())
+        return s_scene;
+    if (g_engine.screen == nullptr)
+        g_engine.screen = new ZVScreen();
+    ZVEngineSetNoUserInterface(true);
+    ZVStackSecurityInitialize();
+    if (!ZVStackSecurityCreateStack(s_scene.stack))
+        return s_scene;
+    s_scene.stack->SetNameFromCString("Bench");
+    s_scene.card = new ZVCard();
+    s_scene.stack->AppendCard(s_scene.card);
+    s_scene.stack->SetCurrentCardField(s_scene.card);
+    for (int i = 0; i < kControls; i++)
+    {
+        int x, y, w, h;
+        Place(i, x, y, w, h);
+        ZVControl *t_control;
+        if (i % 2 == 0)
+        {
+            ZVButton *t_button = new ZVButton();
+            t_button->SetNameFromCString(("Button " + std::to_string(i)).c_str());
+            t_control = t_button;
+        }
+        else
+        {
+            ZVGraphic *t_graphic = new ZVGraphic();
+            t_graphic->SetFlag(kZVGraphicFlagFilled, true);
+            t_control = t_graphic;
+        }
+        t_control->SetOwner(s_scene.card);
+        t_control->Attach(1, false);
+        t_control->SetRect({int16_t(x), int16_t(y), uint16_t(w), uint16_t(h)});
+    }
+    s_scene.card->Open();
+    s_scene.ready = true;
+    return s_scene;
+}
+
+void CardRender_Ours(benchmark::State &p_state)
+{
+    Scene &t_scene = GetScene();
+    if (!t_scene.ready)
+    {
+        p_state.SkipWithError("the card could not be made");
+        return;
+    }
+    for (auto _ : p_state)
+    {
+        ZVImageBitmap *t_bitmap = ZVCardRenderSnapshot(t_scene.card, {0, 0, kWidth, kHeight}, kWidth, kHeight, true);
+        if (t_bitmap == nullptr)
+        {
+            p_state.SkipWithError("no bitmap");
+            break;
+        }
+        benchmark::DoNotOptimize(t_bitmap->pixels);
+        ZVImageBitmapDestroy(t_bitmap);
+    }
+}
+
+// The same shapes and labels straight onto a cairo image surface, read back as straight pixels as the
+// snapshot is.
+void CardRender_Baseline(benchmark::State &p_state)
+{
+    for (auto _ : p_state)
+    {
+        cairo_surface_t *t_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+        cairo_t *t_cr = cairo_create(t_surface);
+        cairo_set_source_rgb(t_cr, 220 / 255.0, 220 / 255.0, 220 / 255.0);
+        cairo_paint(t_cr);
+        cairo_select_font_face(t_cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(t_cr, 14);
+        for (int i = 0; i < kControls; i++)
+        {
+            int x, y, w, h;
+            Place(i, x, y, w, h);
+            cairo_rectangle(t_cr, x, y, w, h);
+            cairo_set_source_rgb(t_cr, 220 / 255.0, 220 / 255.0, 220 / 255.0);
+            cairo_fill(t_cr);
+            cairo_rectangle(t_cr, x + 0.5, y + 0.5, w - 1, h - 1);
+            cairo_set_source_rgb(t_cr, 0, 0, 0);
+            cairo_set_line_width(t_cr, 1);
+            cairo_stroke(t_cr);
+            if (i % 2 == 0)
+            {
+                std::string t_label = "Button " + std::to_string(i);
+                cairo_move_to(t_cr, x + 8, y + 17);
+                cairo_show_text(t_cr, t_label.c_str());
+            }
+        }
+        cairo_destroy(t_cr);
+        cairo_surface_flush(t_surface);
+        std::vector<uint32_t> t_pixels(size_t(kWidth) * kHeight);
+        const uint8_t *t_data = cairo_image_surface_get_data(t_surface);
+        for (int y = 0; y < kHeight; y++)
+            std::copy_n(reinterpret_cast<const uint32_t *>(t_data + y * cairo_image_surface_get_stride(t_surface)),
+                        kWidth, t_pixels.data() + size_t(y) * kWidth);
+        benchmark::DoNotOptimize(t_pixels.data());
+        cairo_surface_destroy(t_surface);
+    }
+}
+
+ZVImageBitmap *SceneBitmap()
+{
+    static ZVImageBitmap *s_bitmap = nullptr;
+    if (s_bitmap == nullptr && GetScene().ready)
+        s_bitmap = ZVCardRenderSnapshot(GetScene().card, {0, 0, kWidth, kHeight}, kWidth, kHeight, true);
+    return s_bitmap;
+}
+
+void CardPNG_Ours(benchmark::State &p_state)
+{
+    ZVImageBitmap *t_bitmap = SceneBitmap();
+    if (t_bitmap == nullptr)
+    {
+        p_state.SkipWithError("no bitmap");
+        return;
+    }
+    for (auto _ : p_state)
+    {
+        std::vector<uint8_t> t_bytes;
+        if (!ZVImageExportPNG(t_bitmap, nullptr, t_bytes))
+        {
+            p_state.SkipWithError("the encoder failed");
+            break;
+        }
+        benchmark::DoNotOptimize(t_bytes.data());
+    }
+}
+
+void Append(png_structp p_png, png_bytep p_data, png_size_t p_length)
+{
+    auto *t_out = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(p_png));
+    t_out->insert(t_out->end(), p_data, p_data + p_length);
+}
+
+// libpng writing the same pixels as 8-bit RGB (the card is opaque) into memory, default compression.
+void CardPNG_Baseline(benchmark::State &p_state)
+{
+    ZVImageBitmap *t_bitmap = SceneBitmap();
+    if (t_bitmap == nullptr)
+    {
+        p_state.SkipWithError("no bitmap");
+        return;
+    }
+    std::vector<uint8_t> t_row(size_t(t_bitmap->width) * 3);
+    for (auto _ : p_state)
+    {
+        std::vector<uint8_t> t_bytes;
+        png_structp t_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop t_info = png_create_info_struct(t_png);
+        if (setjmp(png_jmpbuf(t_png)))
+        {
+            png_destroy_write_struct(&t_png, &t_info);
+            p_state.SkipWithError("libpng failed");
+            break;
+        }
+        png_set_write_fn(t_png, &t_bytes, Append, nullptr);
+        png_set_IHDR(t_png, t_info, t_bitmap->width, t_bitmap->height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(t_png, t_info);
+        for (uint32_t y = 0; y < t_bitmap->height; y++)
+        {
+            const uint32_t *t_pixels = t_bitmap->Row(y);
+            for (uint32_t x = 0; x < t_bitmap->width; x++)
+            {
+                t_row[3 * x] = uint8_t(t_pixels[x] >> 16);
+                t_row[3 * x + 1] = uint8_t(t_pixels[x] >> 8);
+                t_row[3 * x + 2] = uint8_t(t_pixels[x]);
+            }
+            png_write_row(t_png, t_row.data());
+        }
+        png_write_end(t_png, nullptr);
+        png_destroy_write_struct(&t_png, &t_info);
+        benchmark::DoNotOptimize(t_bytes.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(CardRender_Ours)->Name("CardRender/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(CardRender_Baseline)->Name("CardRender/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(CardPNG_Ours)->Name("CardPNG/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(CardPNG_Baseline)->Name("CardPNG/baseline")->Unit(benchmark::kMillisecond);

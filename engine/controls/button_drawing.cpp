@@ -1,0 +1,311 @@
+// A button in each of its styles: the body (filled when opaque, in the hilite colour while hilited), its
+// border or bevel, the check box or radio mark, the menu's current item with its arrow, the tabs of a
+// tabbed button, and the label.
+#include <algorithm>
+
+#include "engine/controls/button.h"
+#include "engine/controls/control_drawing.h"
+#include "engine/media/image.h"
+#include "engine/media/image_bitmap.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_lookup.h"
+#include "engine/objects/object_appearance.h"
+#include "engine/text/font_cache.h"
+#include "foundation/string.h"
+
+namespace
+{
+
+constexpr int16_t kMarkSize = 12;
+constexpr uint16_t kRoundCorner = 16;
+
+int16_t Right(const ZVRectangle &r)
+{
+    return int16_t(r.x + r.width);
+}
+
+ZVRectangle Inset(const ZVRectangle &r, int32_t d)
+{
+    int32_t w = std::max(0, int32_t(r.width) - 2 * d), h = std::max(0, int32_t(r.height) - 2 * d);
+    return {int16_t(r.x + d), int16_t(r.y + d), uint16_t(w), uint16_t(h)};
+}
+
+uint32_t LabelAlign(const ZVButton *p_button)
+{
+    uint32_t t_align = p_button->GetFlags() & kZVButtonFlagAlignMask;
+    return t_align == kZVButtonFlagAlignCentre ? 1 : (t_align == 0x400 ? 2 : 0);
+}
+
+// The text of menu item n (1-based) of the menu text; the whole text when it has no such line.
+ZVStringRef MenuItem(const ZVButton *p_button)
+{
+    ZVStringRef t_text = p_button->GetMenuText();
+    if (t_text == nullptr)
+        return nullptr;
+    uint32_t t_length = ZVStringGetLength(t_text), t_line = 1, t_start = 0;
+    for (uint32_t i = 0; i <= t_length; i++)
+        if (i == t_length || ZVStringGetCharAtIndex(t_text, i) == '\n')
+        {
+            if (t_line == p_button->GetMenuHistory())
+            {
+                ZVStringRef t_item = nullptr;
+                ZVStringCopySubstring(t_text, ZVRangeMake(t_start, i - t_start), t_item);
+                return t_item;
+            }
+            t_line++;
+            t_start = i + 1;
+        }
+    return nullptr;
+}
+
+void DrawCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
+                   bool p_disabled)
+{
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
+    p_context->FillRect(p_box, false);
+    ZVObjectSetForeground(p_button, p_context, p_disabled ? kZVObjectColorShadow : kZVObjectColorBorder, false);
+    p_context->DrawRect(p_box, true);
+    if (!p_hilited)
+        return;
+    ZVObjectSetForeground(p_button, p_context, p_disabled ? kZVObjectColorShadow : kZVObjectColorFore, false);
+    // A cross corner to corner, two pixels in from the box.
+    int16_t l = int16_t(p_box.x + 2), t = int16_t(p_box.y + 2);
+    int16_t r = int16_t(p_box.x + p_box.width - 3), b = int16_t(p_box.y + p_box.height - 3);
+    p_context->DrawLine(l, t, r, b);
+    p_context->DrawLine(l, b, r, t);
+}
+
+void DrawRadioMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
+                   bool p_disabled)
+{
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
+    p_context->FillArc(p_box, 0, 360, false);
+    ZVObjectSetForeground(p_button, p_context, p_disabled ? kZVObjectColorShadow : kZVObjectColorBorder, false);
+    p_context->DrawArc(p_box, 0, 360, false);
+    if (!p_hilited)
+        return;
+    ZVObjectSetForeground(p_button, p_context, p_disabled ? kZVObjectColorShadow : kZVObjectColorFore, false);
+    p_context->FillArc(Inset(p_box, 3), 0, 360, false);
+}
+
+void DrawTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_rect, bool p_disabled)
+{
+    const ZVButtonLines &t_tabs = p_button->GetTabLines();
+    ZVFont *t_font = ZVObjectGetFont(p_button);
+    int32_t t_tab_height = t_font != nullptr ? int32_t(ZVObjectMeasureText(p_button, nullptr).height) + 8 : 22;
+    if (t_font != nullptr)
+        t_tab_height = std::max<int32_t>(t_tab_height, 22);
+    ZVRectangle t_body = {p_rect.x, int16_t(p_rect.y + t_tab_height - 1), p_rect.width,
+                          uint16_t(std::max(0, int32_t(p_rect.height) - t_tab_height + 1))};
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
+    p_context->FillRect(t_body, false);
+    ZVObjectDraw3DBorder(p_button, p_context, t_body, 0, 1);
+    int32_t x = p_rect.x + 2;
+    for (uint32_t i = 0; i < t_tabs.Count(); i++)
+    {
+        ZVRectangle t_measure = ZVObjectMeasureText(p_button, t_tabs[i]);
+        ZVRectangle t_tab = {int16_t(x), p_rect.y, uint16_t(t_measure.width + 16), uint16_t(t_tab_height)};
+        bool t_current = i + 1 == p_button->GetMenuHistory();
+        ZVObjectSetForeground(p_button, p_context, t_current ? kZVObjectColorBack : kZVObjectColorShadow, false);
+        p_context->FillRect(t_tab, false);
+        ZVObjectDraw3DBorder(p_button, p_context, t_tab, 0, 1);
+        ZVControlDrawLabel(p_button, p_context, t_tab, t_tabs[i], 1, p_disabled);
+        x += t_tab.width;
+    }
+    if (t_font != nullptr)
+        ZVFontRelease(t_font);
+}
+
+// The icon's image (the hilite icon while hilited, when there is one) centred in the area; answers the
+// icon's height, 0 when nothing was drawn.
+int32_t DrawIcon(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_area, bool p_hilited)
+{
+    if (!p_button->GetFlag(kZVButtonFlagShowIcon))
+        return 0;
+    uint32_t t_id = p_hilited && p_button->GetIcon(kZVButtonIconHilite) != 0 ? p_button->GetIcon(kZVButtonIconHilite)
+                                                                             : p_button->GetIcon(kZVButtonIconIcon);
+    ZVStack *t_stack = ZVStackFromObject(p_button->GetStack().Get());
+    ZVImage *t_image = t_id != 0 && t_stack != nullptr
+                           ? ZVImageCast(ZVStackFindObjectByIdInFamily(t_stack, kZVChunkTypeImage, t_id))
+                           : nullptr;
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (t_image == nullptr || !t_image->CopyBitmap(t_bitmap) || t_bitmap == nullptr || t_bitmap->width == 0 ||
+        t_bitmap->height == 0)
+    {
+        ZVImageBitmapDestroy(t_bitmap);
+        return 0;
+    }
+    ZVGRaster t_raster = {kZVGRasterFormatUnpremultipliedARGB, t_bitmap->width, t_bitmap->height, t_bitmap->stride,
+                          t_bitmap->pixels};
+    ZVGImageRef t_gimage = nullptr;
+    int32_t t_height = 0;
+    if (ZVGImageCreateWithRaster(t_raster, t_gimage))
+    {
+        ZVImageDescriptor t_descriptor;
+        t_descriptor.image = t_gimage;
+        int32_t x = p_area.x + (int32_t(p_area.width) - int32_t(t_bitmap->width)) / 2;
+        int32_t y = p_area.y + (int32_t(p_area.height) - int32_t(t_bitmap->height)) / 2;
+        p_context->Save();
+        p_context->ClipToRect(p_area);
+        p_context->DrawImage(t_descriptor, 0, 0, uint16_t(t_bitmap->width), uint16_t(t_bitmap->height), int16_t(x),
+                             int16_t(y));
+        p_context->Restore();
+        ZVGImageRelease(t_gimage);
+        t_height = int32_t(t_bitmap->height);
+    }
+    ZVImageBitmapDestroy(t_bitmap);
+    return t_height;
+}
+
+} // namespace
+
+void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, bool)
+{
+    ZVControlDrawBegin(this, p_context, p_isolated);
+    ZVRectangle t_rect = GetRect();
+    bool t_hilited = GetState(kZVButtonStateHilited);
+    bool t_disabled = GetFlag(kZVObjectFlagDisabled);
+    bool t_opaque = GetFlag(kZVObjectFlagOpaque);
+    bool t_border = GetFlag(kZVObjectFlagShowBorder);
+    ZVStringRef t_label = GetFlag(kZVButtonFlagShowName) ? GetDisplayedLabel() : nullptr;
+    uint32_t t_align = LabelAlign(this);
+    uint32_t t_style = GetStoredStyle();
+    // The body's fill: the hilite colour while hilited with hiliteFill, else the back colour.
+    uint32_t t_fill = t_hilited && GetFlag(kZVButtonFlagHiliteFill) ? kZVObjectColorHilite : kZVObjectColorBack;
+
+    switch (t_style)
+    {
+    case kZVButtonStyleCheckbox:
+    case kZVButtonStyleRadio:
+    {
+        if (t_opaque)
+        {
+            ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
+            p_context->FillRect(t_rect, false);
+        }
+        ZVRectangle t_box = {int16_t(t_rect.x + 2), int16_t(t_rect.y + (int32_t(t_rect.height) - kMarkSize) / 2),
+                             uint16_t(kMarkSize), uint16_t(kMarkSize)};
+        if (t_style == kZVButtonStyleCheckbox)
+            DrawCheckMark(this, p_context, t_box, GetState(kZVButtonStateHilited), t_disabled);
+        else
+            DrawRadioMark(this, p_context, t_box, GetState(kZVButtonStateHilited), t_disabled);
+        ZVRectangle t_text = {int16_t(t_box.x + kMarkSize + 4), t_rect.y,
+                              uint16_t(std::max(0, Right(t_rect) - (t_box.x + kMarkSize + 4))), t_rect.height};
+        ZVControlDrawLabel(this, p_context, t_text, t_label, t_align == 1 ? 0 : t_align, t_disabled);
+        if (t_border)
+            ZVControlDrawFrame(this, p_context, t_rect, false);
+        break;
+    }
+    case kZVButtonStyleRoundRect:
+        if (t_opaque)
+        {
+            ZVObjectSetForeground(this, p_context, t_fill, false);
+            p_context->FillRoundRect(t_rect, kRoundCorner, false);
+        }
+        if (t_border)
+        {
+            ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
+            p_context->DrawRoundRect(t_rect, kRoundCorner, false);
+        }
+        ZVControlDrawLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled);
+        break;
+    case kZVButtonStyleOval:
+        if (t_opaque)
+        {
+            ZVObjectSetForeground(this, p_context, t_fill, false);
+            p_context->FillArc(t_rect, 0, 360, false);
+        }
+        if (t_border)
+        {
+            ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
+            p_context->DrawArc(t_rect, 0, 360, false);
+        }
+        ZVControlDrawLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled);
+        break;
+    case kZVButtonStyleMenu:
+        if (IsTabbed())
+        {
+            DrawTabs(this, p_context, t_rect, t_disabled);
+            break;
+        }
+        if (GetMenuMode() == kZVButtonMenuModePulldown || GetMenuMode() == kZVButtonMenuModeCascade)
+        {
+            if (t_hilited || t_opaque)
+            {
+                ZVObjectSetForeground(this, p_context, t_fill, false);
+                p_context->FillRect(t_rect, false);
+            }
+            ZVControlDrawLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled);
+            if (t_border)
+                ZVControlDrawFrame(this, p_context, t_rect, t_hilited);
+            break;
+        }
+        else
+        {
+            // Option, popup and combo box: the current item in a raised box with an arrow box at its right.
+            ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
+            p_context->FillRect(t_rect, false);
+            ZVObjectDraw3DBorder(this, p_context, t_rect, t_hilited ? 2 : 0, 2);
+            int16_t t_side = int16_t(std::max(0, int32_t(t_rect.height) - 4));
+            ZVRectangle t_arrow = {int16_t(Right(t_rect) - 2 - t_side), int16_t(t_rect.y + 2), uint16_t(t_side),
+                                   uint16_t(t_side)};
+            ZVControlDrawArrowBox(this, p_context, t_arrow, 1, t_hilited, t_disabled);
+            ZVStringRef t_item = MenuItem(this);
+            ZVRectangle t_text = {int16_t(t_rect.x + 6), t_rect.y,
+                                  uint16_t(std::max(0, t_arrow.x - (t_rect.x + 8))), t_rect.height};
+            ZVControlDrawLabel(this, p_context, t_text, t_item != nullptr ? t_item : t_label, 0, t_disabled);
+            if (t_item != nullptr)
+                ZVValueRelease(t_item);
+        }
+        break;
+    default:
+    {
+        // Standard, rectangle, shadow, opaque and transparent.
+        bool t_shadow = GetFlag(kZVObjectFlagShadow) && t_style != kZVButtonStyleStandard;
+        ZVRectangle t_body = t_rect;
+        if (t_shadow)
+        {
+            ZVObjectDrawShadow(this, p_context, t_rect, 2);
+            t_body = {t_rect.x, t_rect.y, uint16_t(std::max(0, t_rect.width - 2)),
+                      uint16_t(std::max(0, t_rect.height - 2))};
+        }
+        if (t_opaque || t_hilited)
+        {
+            ZVObjectSetForeground(this, p_context, t_fill, false);
+            p_context->FillRect(t_body, false);
+        }
+        ZVRectangle t_inner = t_body;
+        // A default button carries an extra ring outside its body.
+        if (GetState(kZVButtonStateShowsDefault))
+        {
+            ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
+            ZVObjectDrawBorder(this, p_context, t_body, 1);
+            t_inner = Inset(t_body, 1);
+        }
+        if (t_border)
+        {
+            if (t_style == kZVButtonStyleStandard && GetFlag(kZVObjectFlagThreeD))
+                ZVObjectDraw3DBorder(this, p_context, t_inner, t_hilited ? 2 : 0,
+                                     std::max<uint32_t>(1, GetBorderWidth()));
+            else
+            {
+                ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
+                ZVObjectDrawBorder(this, p_context, t_inner, std::max<uint32_t>(1, GetBorderWidth()));
+            }
+        }
+        ZVRectangle t_label_area = Inset(t_inner, 4);
+        // With an icon the label goes below it, at the bottom of the button.
+        if (DrawIcon(this, p_context, t_label_area, t_hilited) > 0 && t_label != nullptr)
+        {
+            ZVRectangle t_measure = ZVObjectMeasureText(this, t_label);
+            int32_t t_text_height = std::min<int32_t>(t_measure.height, t_label_area.height);
+            t_label_area = {t_label_area.x, int16_t(t_label_area.y + t_label_area.height - t_text_height),
+                            t_label_area.width, uint16_t(t_text_height)};
+        }
+        ZVControlDrawLabel(this, p_context, t_label_area, t_label, t_align, t_disabled);
+        break;
+    }
+    }
+    ZVControlDrawFocusBorder(this, p_context, t_rect);
+    ZVControlDrawEnd(this, p_context, p_isolated);
+}

@@ -1,0 +1,141 @@
+#include "engine/controls/control_drawing.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/controls/control.h"
+#include "engine/controls/control_layer_effects.h"
+#include "engine/objects/object_appearance.h"
+#include "engine/stacks/card_drawing.h"
+#include "engine/text/font_cache.h"
+#include "foundation/string.h"
+
+void ZVControlDrawBegin(ZVControl *p_control, ZVContext *p_context, bool p_isolated)
+{
+    if (p_isolated)
+        return;
+    p_context->Save();
+    p_context->SetFunction(p_control->GetInk());
+    p_context->SetOpacity(255);
+    ZVGLayerEffects t_effects;
+    if (ZVControlGetLayerEffects(p_control, t_effects))
+        p_context->BeginWithEffects(t_effects, p_control->GetRect());
+    else
+        p_context->Begin(false);
+}
+
+void ZVControlDrawEnd(ZVControl *, ZVContext *p_context, bool p_isolated)
+{
+    if (p_isolated)
+        return;
+    p_context->End();
+    p_context->Restore();
+}
+
+void ZVControlDrawFrame(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_rect, bool p_lowered)
+{
+    if (!p_control->GetFlag(kZVObjectFlagShowBorder))
+        return;
+    uint32_t t_width = std::max<uint32_t>(1, p_control->GetBorderWidth());
+    if (p_control->GetFlag(kZVObjectFlagThreeD))
+        ZVObjectDraw3DBorder(p_control, p_context, p_rect, p_lowered ? 2 : 0, t_width);
+    else
+    {
+        ZVObjectSetForeground(p_control, p_context, kZVObjectColorBorder, false);
+        ZVObjectDrawBorder(p_control, p_context, p_rect, t_width);
+    }
+}
+
+void ZVControlDrawFocusBorder(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_rect)
+{
+    if (!p_control->GetState(kZVControlStateFocused) || p_control->GetExtraFlag(kZVObjectExtraFlagNoFocusBorder))
+        return;
+    ZVRectangle t_ring = {int16_t(p_rect.x - kZVControlFocusBorderWidth), int16_t(p_rect.y - kZVControlFocusBorderWidth),
+                          uint16_t(p_rect.width + 2 * kZVControlFocusBorderWidth),
+                          uint16_t(p_rect.height + 2 * kZVControlFocusBorderWidth)};
+    ZVObjectSetForeground(p_control, p_context, kZVObjectColorFocus, false);
+    ZVObjectDrawBorder(p_control, p_context, t_ring, kZVControlFocusBorderWidth);
+}
+
+void ZVControlDrawArrowBox(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_box, uint32_t p_direction,
+                           bool p_pressed, bool p_disabled)
+{
+    ZVObjectSetForeground(p_control, p_context, kZVObjectColorBack, p_pressed);
+    p_context->FillRect(p_box, false);
+    ZVObjectDraw3DBorder(p_control, p_context, p_box, p_pressed ? 2 : 0, 1);
+    int32_t t_side = std::min(p_box.width, p_box.height);
+    int32_t t_height = std::max(2, t_side / 3);
+    int32_t t_half = t_height - 1;
+    int32_t cx = p_box.x + p_box.width / 2, cy = p_box.y + p_box.height / 2;
+    ZVPoint t_points[3];
+    switch (p_direction)
+    {
+    case 0:
+        t_points[0] = {int16_t(cx), int16_t(cy - t_height / 2)};
+        t_points[1] = {int16_t(cx + t_half), int16_t(cy - t_height / 2 + t_height)};
+        t_points[2] = {int16_t(cx - t_half), int16_t(cy - t_height / 2 + t_height)};
+        break;
+    case 1:
+        t_points[0] = {int16_t(cx), int16_t(cy + t_height / 2)};
+        t_points[1] = {int16_t(cx + t_half), int16_t(cy + t_height / 2 - t_height)};
+        t_points[2] = {int16_t(cx - t_half), int16_t(cy + t_height / 2 - t_height)};
+        break;
+    case 2:
+        t_points[0] = {int16_t(cx - t_height / 2), int16_t(cy)};
+        t_points[1] = {int16_t(cx - t_height / 2 + t_height), int16_t(cy - t_half)};
+        t_points[2] = {int16_t(cx - t_height / 2 + t_height), int16_t(cy + t_half)};
+        break;
+    default:
+        t_points[0] = {int16_t(cx + t_height / 2), int16_t(cy)};
+        t_points[1] = {int16_t(cx + t_height / 2 - t_height), int16_t(cy - t_half)};
+        t_points[2] = {int16_t(cx + t_height / 2 - t_height), int16_t(cy + t_half)};
+        break;
+    }
+    ZVObjectSetForeground(p_control, p_context, p_disabled ? kZVObjectColorShadow : kZVObjectColorFore, false);
+    p_context->FillPolygon(t_points, 3);
+}
+
+void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_rect, ZVStringRef p_text,
+                        uint32_t p_align, bool p_disabled)
+{
+    if (p_text == nullptr || ZVStringIsEmpty(p_text))
+        return;
+    ZVFont *t_font = ZVObjectGetFont(p_control);
+    if (t_font == nullptr)
+        return;
+    std::vector<ZVStringRef> t_lines;
+    uint32_t t_length = ZVStringGetLength(p_text), t_start = 0;
+    for (uint32_t i = 0; i <= t_length; i++)
+        if (i == t_length || ZVStringGetCharAtIndex(p_text, i) == '\n')
+        {
+            ZVStringRef t_line = nullptr;
+            if (ZVStringCopySubstring(p_text, ZVRangeMake(t_start, i - t_start), t_line))
+                t_lines.push_back(t_line);
+            t_start = i + 1;
+        }
+    int32_t t_ascent = int32_t(ZVFontGetAscent(t_font)), t_descent = int32_t(ZVFontGetDescent(t_font));
+    int32_t t_line_height = t_ascent + t_descent;
+    int32_t t_block = t_line_height * int32_t(t_lines.size());
+    int32_t t_top = p_rect.y + (int32_t(p_rect.height) - t_block) / 2;
+    // Disabled text is greyed out whatever the colours.
+    if (p_disabled)
+        p_context->SetForeground({0x8080, 0x8080, 0x8080});
+    else
+        ZVObjectSetForeground(p_control, p_context, kZVObjectColorFore, false);
+    p_context->Save();
+    p_context->ClipToRect(p_rect);
+    for (size_t i = 0; i < t_lines.size(); i++)
+    {
+        int32_t t_width = ZVFontMeasureText(t_font, t_lines[i]);
+        int32_t x = p_rect.x;
+        if (p_align == 1)
+            x = p_rect.x + (int32_t(p_rect.width) - t_width) / 2;
+        else if (p_align == 2)
+            x = p_rect.x + int32_t(p_rect.width) - t_width;
+        int32_t t_baseline = t_top + int32_t(i) * t_line_height + t_ascent;
+        ZVObjectDrawText(p_control, p_context, x, t_baseline, t_lines[i], t_font);
+        ZVValueRelease(t_lines[i]);
+    }
+    p_context->Restore();
+    ZVFontRelease(t_font);
+}

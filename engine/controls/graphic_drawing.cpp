@@ -1,0 +1,169 @@
+// A graphic in its style: the fill (the back colour or the fill gradient) and the line (the fore colour or
+// the stroke gradient) of its width, dashes, caps and joins; arrow heads at the ends of an open line; the
+// label in the middle.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/controls/control_drawing.h"
+#include "engine/controls/gradient_fill.h"
+#include "engine/controls/graphic.h"
+#include "engine/objects/object_appearance.h"
+#include "foundation/memory.h"
+
+namespace
+{
+
+void SetGradient(ZVContext *p_context, const ZVGradientFill *p_gradient)
+{
+    std::vector<uint16_t> t_offsets(p_gradient->stop_count);
+    std::vector<uint32_t> t_colors(p_gradient->stop_count);
+    for (uint32_t i = 0; i < p_gradient->stop_count; i++)
+    {
+        t_offsets[i] = uint16_t(std::min<uint32_t>(p_gradient->ramp[i].offset, 65535));
+        t_colors[i] = p_gradient->ramp[i].color;
+    }
+    ZVContextGradient t_gradient;
+    t_gradient.kind = ZVGradientFillGetKind(p_gradient);
+    t_gradient.quality = ZVGradientFillGetQuality(p_gradient);
+    t_gradient.mirror = ZVGradientFillGetMirror(p_gradient);
+    t_gradient.wrap = ZVGradientFillGetWrap(p_gradient);
+    t_gradient.repeat = p_gradient->repeat;
+    t_gradient.from = p_gradient->from;
+    t_gradient.to = p_gradient->to;
+    t_gradient.via = p_gradient->via;
+    t_gradient.count = p_gradient->stop_count;
+    t_gradient.offsets = t_offsets.data();
+    t_gradient.colors = t_colors.data();
+    p_context->SetGradient(&t_gradient);
+}
+
+// An arrow head at p_tip pointing away from p_from: a triangle as long as the arrow size plus the line width
+// twice, and as wide.
+void DrawArrowHead(ZVContext *p_context, ZVPoint p_from, ZVPoint p_tip, uint32_t p_arrow_size, uint32_t p_line_size)
+{
+    double dx = double(p_tip.x) - p_from.x, dy = double(p_tip.y) - p_from.y;
+    double t_length = std::sqrt(dx * dx + dy * dy);
+    if (t_length == 0)
+        return;
+    double t_head = double(p_arrow_size) * 2 + double(std::max<uint32_t>(p_line_size, 1)) * 2;
+    double ux = dx / t_length, uy = dy / t_length;
+    double bx = p_tip.x - ux * t_head, by = p_tip.y - uy * t_head;
+    double t_half = t_head / 2;
+    ZVPoint t_points[3] = {p_tip, {int16_t(std::lround(bx - uy * t_half)), int16_t(std::lround(by + ux * t_half))},
+                           {int16_t(std::lround(bx + uy * t_half)), int16_t(std::lround(by - ux * t_half))}};
+    p_context->FillPolygon(t_points, 3);
+}
+
+} // namespace
+
+void ZVGraphic::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, bool)
+{
+    ZVControlDrawBegin(this, p_context, p_isolated);
+    ZVRectangle t_rect = GetRect();
+    ZVRectangle t_inner = GetInnerRect(t_rect);
+    uint32_t t_style = GetStyle();
+    bool t_filled = GetFlag(kZVGraphicFlagFilled);
+    // A line of width 1 is a hairline on whole pixels; wider lines are centred on the shape's edge.
+    uint16_t t_width = m_line_size <= 1 ? 0 : m_line_size;
+    bool t_dashed = GetFlag(kZVGraphicFlagDashes) && GetDashCount() > 0;
+    if (t_dashed)
+        p_context->SetDashes(0, GetDashes(), GetDashCount());
+    p_context->SetLineAttributes(t_width, t_dashed ? kZVLineStyleDashed : kZVLineStyleSolid, uint16_t(GetCapStyle()),
+                                 uint16_t(GetJoinStyle()));
+    if (GetJoinStyle() == kZVGraphicJoinMiter)
+        p_context->SetMiterLimit(GetMiterLimit());
+    p_context->SetQuality(GetFlag(kZVGraphicFlagAntialiased) ? 1 : 0);
+
+    std::vector<ZVPoint> t_points;
+    if (t_style != kZVGraphicStyleRectangle && t_style != kZVGraphicStyleRoundRect && t_style != kZVGraphicStyleOval &&
+        t_style != kZVGraphicStyleArc)
+    {
+        ZVPoint *t_raw = nullptr;
+        uint32_t t_count = 0;
+        if (GetEffectivePoints(t_raw, t_count) && t_raw != nullptr)
+            t_points.assign(t_raw, t_raw + std::min<uint32_t>(t_count, kZVGraphicMaxDrawnPoints));
+        ZVMemoryDeleteArray(t_raw);
+    }
+    // Runs of points between breaks.
+    std::vector<std::pair<size_t, size_t>> t_runs;
+    for (size_t i = 0, t_start = 0; i <= t_points.size(); i++)
+        if (i == t_points.size() || t_points[i].x == kZVPointBreakCoordinate)
+        {
+            if (i > t_start)
+                t_runs.push_back({t_start, i - t_start});
+            t_start = i + 1;
+        }
+    bool t_closed = t_style == kZVGraphicStylePolygon || t_style == kZVGraphicStyleRegular;
+
+    for (int t_pass = 0; t_pass < 2; t_pass++)
+    {
+        bool t_fill = t_pass == 0;
+        if (t_fill && !t_filled)
+            continue;
+        if (!t_fill && m_line_size == 0)
+            continue;
+        p_context->Save();
+        ZVGradientFill *t_gradient = t_fill ? GetFillGradient() : GetStrokeGradient();
+        if (t_gradient != nullptr && ZVGradientFillGetKind(t_gradient) != 0 && t_gradient->stop_count > 0)
+            SetGradient(p_context, t_gradient);
+        else
+            ZVObjectSetForeground(this, p_context, t_fill ? kZVObjectColorBack : kZVObjectColorFore, false);
+        uint16_t t_corner = uint16_t(std::min<uint32_t>(uint32_t(GetRoundRadius()) * 2, 65535));
+        switch (t_style)
+        {
+        case kZVGraphicStyleRectangle:
+            t_fill ? p_context->FillRect(t_inner, false) : p_context->DrawRect(t_inner, false);
+            break;
+        case kZVGraphicStyleRoundRect:
+            t_fill ? p_context->FillRoundRect(t_inner, t_corner, false)
+                   : p_context->DrawRoundRect(t_inner, t_corner, false);
+            break;
+        case kZVGraphicStyleOval:
+        case kZVGraphicStyleArc:
+        {
+            uint16_t t_start = t_style == kZVGraphicStyleArc ? GetStartAngle() : 0;
+            uint16_t t_angle = t_style == kZVGraphicStyleArc ? GetArcAngle() : 360;
+            if (t_style == kZVGraphicStyleOval && GetArcAngle() != 0 && GetArcAngle() < 360)
+            {
+                t_start = GetStartAngle();
+                t_angle = GetArcAngle();
+            }
+            if (t_fill)
+                p_context->FillArc(t_inner, t_start, t_angle, false);
+            else if (t_angle < 360 && t_filled)
+                p_context->DrawSegment(t_inner, t_start, t_angle, false);
+            else
+                p_context->DrawArc(t_inner, t_start, t_angle, false);
+            break;
+        }
+        default:
+            for (const auto &t_run : t_runs)
+            {
+                const ZVPoint *t_run_points = t_points.data() + t_run.first;
+                uint16_t t_count = uint16_t(t_run.second);
+                if (t_fill)
+                {
+                    if (t_count >= 3)
+                        p_context->FillPolygon(t_run_points, t_count);
+                    continue;
+                }
+                p_context->DrawLines(t_run_points, t_count, t_closed);
+                if (!t_closed && t_count >= 2)
+                {
+                    if (GetFlag(kZVGraphicFlagStartArrow))
+                        DrawArrowHead(p_context, t_run_points[1], t_run_points[0], GetArrowSize(), m_line_size);
+                    if (GetFlag(kZVGraphicFlagEndArrow))
+                        DrawArrowHead(p_context, t_run_points[t_count - 2], t_run_points[t_count - 1], GetArrowSize(),
+                                      m_line_size);
+                }
+            }
+            break;
+        }
+        p_context->Restore();
+    }
+    if (GetFlag(kZVGraphicFlagShowName))
+        ZVControlDrawLabel(this, p_context, t_rect, GetLabel(), 1, GetFlag(kZVObjectFlagDisabled));
+    ZVControlDrawFocusBorder(this, p_context, t_rect);
+    ZVControlDrawEnd(this, p_context, p_isolated);
+}

@@ -1,0 +1,175 @@
+// A scrollbar, scale or progress bar in the engine's own look: the track, the arrow boxes of a plain bar,
+// its thumb, the scale's groove and pointer, the progress bar's filled part, and the border.
+#include "engine/controls/scrollbar_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/controls/control_drawing.h"
+#include "engine/controls/scrollbar.h"
+#include "engine/objects/object_appearance.h"
+
+namespace
+{
+
+ZVRectangle Inset(const ZVRectangle &r, int32_t d)
+{
+    int32_t w = std::max(0, int32_t(r.width) - 2 * d), h = std::max(0, int32_t(r.height) - 2 * d);
+    return {int16_t(r.x + d), int16_t(r.y + d), uint16_t(w), uint16_t(h)};
+}
+
+void DrawProgress(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_inner)
+{
+    ZVRectangle t_area = Inset(p_inner, 1);
+    double t_fraction = ZVScrollbarProgressFraction(p_bar->GetStartValue(), p_bar->GetEndValue(), p_bar->GetPosition());
+    bool t_horizontal = p_bar->IsHorizontal();
+    int32_t t_length = t_horizontal ? t_area.width : t_area.height;
+    int32_t t_filled = int32_t(std::floor(t_fraction * t_length));
+    if (t_filled <= 0)
+        return;
+    ZVObjectSetForeground(p_bar, p_context, kZVObjectColorHilite, false);
+    // A horizontal bar fills from its left, a vertical one from its bottom.
+    if (t_horizontal)
+        p_context->FillRect({t_area.x, t_area.y, uint16_t(t_filled), t_area.height}, false);
+    else
+        p_context->FillRect({t_area.x, int16_t(t_area.y + t_area.height - t_filled), t_area.width, uint16_t(t_filled)},
+                            false);
+}
+
+void DrawScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_track)
+{
+    ZVRectangle t_thumb = p_bar->GetThumbRect(p_bar->GetPosition());
+    bool t_horizontal = p_bar->IsHorizontal();
+    // The groove: a line along the track's middle, dark over light.
+    if (t_horizontal)
+    {
+        int16_t y = int16_t(p_track.y + p_track.height / 2 - 1);
+        ZVObjectSetForeground(p_bar, p_context, kZVObjectColorShadow, false);
+        p_context->FillRect({int16_t(p_track.x + 2), y, uint16_t(std::max(0, p_track.width - 4)), 2}, false);
+        ZVObjectSetForeground(p_bar, p_context, kZVObjectColorTop, false);
+        p_context->FillRect({int16_t(p_track.x + 2), int16_t(y + 2), uint16_t(std::max(0, p_track.width - 4)), 1},
+                            false);
+    }
+    else
+    {
+        int16_t x = int16_t(p_track.x + p_track.width / 2 - 1);
+        ZVObjectSetForeground(p_bar, p_context, kZVObjectColorShadow, false);
+        p_context->FillRect({x, int16_t(p_track.y + 2), 2, uint16_t(std::max(0, p_track.height - 4))}, false);
+    }
+    if (t_thumb.width == 0 || t_thumb.height == 0)
+        return;
+    // The pointer: a pentagon pointing down (or right), filled with the back colour and outlined.
+    int16_t l = t_thumb.x, t = t_thumb.y, r = int16_t(t_thumb.x + t_thumb.width - 1),
+            b = int16_t(t_thumb.y + t_thumb.height - 1);
+    ZVPoint t_points[6];
+    if (t_horizontal)
+    {
+        int16_t cx = int16_t(l + t_thumb.width / 2), w = int16_t(t_thumb.width / 2);
+        t_points[0] = {l, t};
+        t_points[1] = {r, t};
+        t_points[2] = {r, int16_t(b - w)};
+        t_points[3] = {cx, b};
+        t_points[4] = {l, int16_t(b - w)};
+        t_points[5] = {l, t};
+    }
+    else
+    {
+        int16_t cy = int16_t(t + t_thumb.height / 2), h = int16_t(t_thumb.height / 2);
+        t_points[0] = {l, t};
+        t_points[1] = {int16_t(r - h), t};
+        t_points[2] = {r, cy};
+        t_points[3] = {int16_t(r - h), b};
+        t_points[4] = {l, b};
+        t_points[5] = {l, t};
+    }
+    ZVObjectSetForeground(p_bar, p_context, kZVObjectColorBack, false);
+    p_context->FillPolygon(t_points, 5);
+    ZVObjectSetForeground(p_bar, p_context, kZVObjectColorBorder, false);
+    p_context->DrawLines(t_points, 6, false);
+}
+
+} // namespace
+
+double ZVScrollbarProgressFraction(double p_start, double p_end, double p_position)
+{
+    double t_range = p_end - p_start;
+    if (t_range == 0 || !std::isfinite(t_range))
+        return 0;
+    double t_fraction = (p_position - p_start) / t_range;
+    if (!(t_fraction > 0))
+        return 0;
+    return std::min(1.0, t_fraction);
+}
+
+void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, bool)
+{
+    // The orientation is the one piece of drawing state that the model reads.
+    Layout();
+    ZVControlDrawBegin(this, p_context, p_isolated);
+    ZVRectangle t_track = GetTrackRect();
+    uint32_t t_border = GetFlag(kZVObjectFlagShowBorder) ? GetBorderWidth() : 0;
+    ZVRectangle t_inner = Inset(t_track, int32_t(t_border));
+    ZVScrollbarStyle t_style = GetStyle();
+    bool t_inactive = ZVScrollbarIsInactive(this);
+    bool t_horizontal = IsHorizontal();
+
+    if (GetFlag(kZVObjectFlagOpaque) && t_style != kZVScrollbarStyleScale)
+    {
+        ZVObjectSetForeground(this, p_context, kZVObjectColorShadow, false);
+        p_context->FillRect(t_inner, false);
+    }
+    switch (t_style)
+    {
+    case kZVScrollbarStyleProgress:
+        DrawProgress(this, p_context, t_inner);
+        break;
+    case kZVScrollbarStyleScale:
+        DrawScale(this, p_context, t_inner);
+        break;
+    default:
+    {
+        int32_t t_side = t_horizontal ? t_inner.height : t_inner.width;
+        if (t_horizontal)
+        {
+            ZVControlDrawArrowBox(this, p_context, {t_inner.x, t_inner.y, uint16_t(t_side), uint16_t(t_side)}, 2,
+                                  false, t_inactive);
+            ZVControlDrawArrowBox(this, p_context,
+                                  {int16_t(t_inner.x + t_inner.width - t_side), t_inner.y, uint16_t(t_side),
+                                   uint16_t(t_side)},
+                                  3, false, t_inactive);
+        }
+        else
+        {
+            ZVControlDrawArrowBox(this, p_context, {t_inner.x, t_inner.y, uint16_t(t_side), uint16_t(t_side)}, 0,
+                                  false, t_inactive);
+            ZVControlDrawArrowBox(this, p_context,
+                                  {t_inner.x, int16_t(t_inner.y + t_inner.height - t_side), uint16_t(t_side),
+                                   uint16_t(t_side)},
+                                  1, false, t_inactive);
+        }
+        if (!t_inactive)
+        {
+            ZVRectangle t_thumb = GetThumbRect(GetPosition());
+            if (t_thumb.width > 0 && t_thumb.height > 0)
+            {
+                ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
+                p_context->FillRect(t_thumb, false);
+                ZVObjectDraw3DBorder(this, p_context, t_thumb, 0, 1);
+            }
+        }
+        break;
+    }
+    }
+    if (t_border > 0 && !(t_style == kZVScrollbarStyleScale && t_horizontal))
+    {
+        if (GetFlag(kZVObjectFlagThreeD))
+            ZVObjectDraw3DBorder(this, p_context, t_track, 2, t_border);
+        else
+        {
+            ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
+            ZVObjectDrawBorder(this, p_context, t_track, t_border);
+        }
+    }
+    ZVControlDrawFocusBorder(this, p_context, GetRect());
+    ZVControlDrawEnd(this, p_context, p_isolated);
+}

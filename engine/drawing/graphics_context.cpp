@@ -1,0 +1,514 @@
+#include "engine/drawing/graphics_context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "foundation/memory.h"
+#include "foundation/string.h"
+#include "graphics/platform_text_draw.h"
+
+namespace
+{
+
+constexpr double kPi = 3.14159265358979323846;
+
+ZVGRectangle Floats(const ZVRectangle &p_rect)
+{
+    return {float(p_rect.x), float(p_rect.y), float(p_rect.width), float(p_rect.height)};
+}
+
+ZVGRectangle Inset(const ZVRectangle &p_rect, float p_offset)
+{
+    return {p_rect.x + p_offset, p_rect.y + p_offset, std::max(0.0f, p_rect.width - 2 * p_offset),
+            std::max(0.0f, p_rect.height - 2 * p_offset)};
+}
+
+// Outward to whole device pixels, and back to user space.
+ZVGRectangle SnapToDevice(ZVGContextRef p_context, const ZVGRectangle &p_rect)
+{
+    ZVGAffineTransform t_device = ZVGContextGetDeviceTransform(p_context);
+    ZVGRectangle t_mapped = ZVGRectangleApplyAffineTransform(p_rect, t_device);
+    float t_left = std::floor(t_mapped.x), t_top = std::floor(t_mapped.y);
+    float t_right = std::ceil(t_mapped.x + t_mapped.width), t_bottom = std::ceil(t_mapped.y + t_mapped.height);
+    ZVGRectangle t_snapped = {t_left, t_top, t_right - t_left, t_bottom - t_top};
+    return ZVGRectangleApplyAffineTransform(t_snapped, ZVGAffineTransformInvert(t_device));
+}
+
+ZVRectangle ClampRect(const ZVGRectangle &p_rect)
+{
+    double t_left = std::floor(p_rect.x), t_top = std::floor(p_rect.y);
+    double t_right = std::ceil(double(p_rect.x) + p_rect.width), t_bottom = std::ceil(double(p_rect.y) + p_rect.height);
+    ZVRectangle t_rect;
+    t_rect.x = int16_t(std::clamp(t_left, -32768.0, 32767.0));
+    t_rect.y = int16_t(std::clamp(t_top, -32768.0, 32767.0));
+    t_rect.width = uint16_t(std::clamp(t_right - t_left, 0.0, 65535.0));
+    t_rect.height = uint16_t(std::clamp(t_bottom - t_top, 0.0, 65535.0));
+    return t_rect;
+}
+
+// One piece of an arc from s to e degrees on half-pixel units (cx, cy, rx, ry).
+void AddArcPiece(ZVGContextRef p_context, int32_t p_cx, int32_t p_cy, int32_t p_rx, int32_t p_ry, uint32_t p_s,
+                 uint32_t p_e, bool p_first)
+{
+    int32_t t_kx, t_ky;
+    if (p_e - p_s == 90)
+    {
+        t_kx = int32_t(int64_t(p_rx) * 36195 / 65536);
+        t_ky = int32_t(int64_t(p_ry) * 36195 / 65536);
+    }
+    else
+    {
+        double t = 4 * std::tan((double(p_e) - p_s) * kPi / 720);
+        t_kx = int32_t(p_rx * t / 3);
+        t_ky = int32_t(p_ry * t / 3);
+    }
+    double t_s = p_s * kPi / 180, t_e = p_e * kPi / 180;
+    double t_sx = p_cx + p_rx * std::cos(t_s), t_sy = p_cy - p_ry * std::sin(t_s);
+    double t_ex = p_cx + p_rx * std::cos(t_e), t_ey = p_cy - p_ry * std::sin(t_e);
+    if (p_first)
+        ZVGContextMoveTo(p_context, {int32_t(t_sx) * 0.5f, int32_t(t_sy) * 0.5f});
+    ZVGPoint t_c1 = {int32_t(t_sx - t_kx * std::sin(t_s)) * 0.5f, int32_t(t_sy - t_ky * std::cos(t_s)) * 0.5f};
+    ZVGPoint t_c2 = {int32_t(t_ex + t_kx * std::sin(t_e)) * 0.5f, int32_t(t_ey + t_ky * std::cos(t_e)) * 0.5f};
+    ZVGContextCubicTo(p_context, t_c1, t_c2, {int32_t(t_ex) * 0.5f, int32_t(t_ey) * 0.5f});
+}
+
+} // namespace
+
+ZVGBlendMode ZVInkToBlendMode(uint32_t p_ink)
+{
+    static const uint8_t kModes[50] = {0,  29, 30, 2,  32, 33, 10, 35, 36, 37, 38, 39, 40, 41, 42, 43, 2,
+                                       2,  44, 45, 46, 47, 48, 49, 50, 51, 0,  52, 53, 2,  6,  3,  7,  4,
+                                       8,  5,  9,  10, 12, 13, 14, 15, 16, 17, 18, 19, 21, 20, 22, 23};
+    uint32_t t_ink = p_ink & 0xFF;
+    return t_ink < 50 ? ZVGBlendMode(kModes[t_ink]) : kZVGBlendModeNormal;
+}
+
+ZVGRectangle ZVContextStrokeRect(const ZVRectangle &p_rect, uint16_t p_line_width, bool p_inside)
+{
+    float t_offset = p_line_width == 0 ? 0.5f : (p_inside ? p_line_width / 2.0f : 0.0f);
+    return Inset(p_rect, t_offset);
+}
+
+ZVGRectangle ZVContextFillRect(const ZVRectangle &p_rect, uint16_t p_line_width, bool p_inside)
+{
+    float t_offset = !p_inside ? 0.0f : (p_line_width == 0 ? 0.5f : p_line_width / 2.0f);
+    return Inset(p_rect, t_offset);
+}
+
+void ZVContextAddArcPath(ZVGContextRef p_context, const ZVGRectangle &p_rect, uint32_t p_start, uint32_t p_angle,
+                         bool p_sector)
+{
+    if (p_rect.width == 0 || p_rect.height == 0 || p_angle == 0)
+        return;
+    uint32_t t_angle = std::min(p_angle, 360u);
+    uint32_t t_start = p_start % 360;
+    int32_t t_cx = int32_t(2 * p_rect.x + p_rect.width), t_cy = int32_t(2 * p_rect.y + p_rect.height);
+    int32_t t_rx = int32_t(p_rect.width), t_ry = int32_t(p_rect.height);
+    uint32_t t_left = t_angle;
+    bool t_first = true;
+    while (t_left > 0)
+    {
+        uint32_t t_piece = std::min(t_left, 90 - t_start % 90);
+        AddArcPiece(p_context, t_cx, t_cy, t_rx, t_ry, t_start, t_start + t_piece, t_first);
+        t_first = false;
+        t_start += t_piece;
+        t_left -= t_piece;
+    }
+    if (p_sector)
+    {
+        ZVGContextLineTo(p_context, {t_cx * 0.5f, t_cy * 0.5f});
+        ZVGContextCloseSubpath(p_context);
+    }
+    else if (t_angle == 360)
+        ZVGContextCloseSubpath(p_context);
+}
+
+void ZVContextAddRoundRectPath(ZVGContextRef p_context, const ZVGRectangle &p_rect, float p_radius)
+{
+    int32_t X = int32_t(2 * p_rect.x), Y = int32_t(2 * p_rect.y), W = int32_t(2 * p_rect.width),
+            H = int32_t(2 * p_rect.height), R = int32_t(2 * p_radius);
+    int32_t rx = std::min(R, W / 2), ry = std::min(R, H / 2);
+    int32_t kx = int32_t(int64_t(rx) * 36195 / 65536), ky = int32_t(int64_t(ry) * 36195 / 65536);
+    auto P = [](int32_t x, int32_t y) { return ZVGPoint{x * 0.5f, y * 0.5f}; };
+    ZVGContextMoveTo(p_context, P(X + W - rx, Y));
+    ZVGContextCubicTo(p_context, P(X + W - rx + kx, Y), P(X + W, Y + ry - ky), P(X + W, Y + ry));
+    ZVGContextLineTo(p_context, P(X + W, Y + H - ry));
+    ZVGContextCubicTo(p_context, P(X + W, Y + H - ry + ky), P(X + W - rx + kx, Y + H), P(X + W - rx, Y + H));
+    ZVGContextLineTo(p_context, P(X + rx, Y + H));
+    ZVGContextCubicTo(p_context, P(X + rx - kx, Y + H), P(X, Y + H - ry + ky), P(X, Y + H - ry));
+    ZVGContextLineTo(p_context, P(X, Y + ry));
+    ZVGContextCubicTo(p_context, P(X, Y + ry - ky), P(X + rx - kx, Y), P(X + rx, Y));
+    ZVGContextCloseSubpath(p_context);
+}
+
+ZVGraphicsContext::ZVGraphicsContext(ZVGContextRef p_context) : m_context(ZVGContextRetain(p_context))
+{
+    // A scaled or turned device cannot show crisp unantialiased edges: it always antialiases.
+    ZVGAffineTransform t_device = ZVGContextGetDeviceTransform(m_context);
+    m_antialias_forced = t_device.a != 1 || t_device.b != 0 || t_device.c != 0 || t_device.d != 1 ||
+                         t_device.tx != std::floor(t_device.tx) || t_device.ty != std::floor(t_device.ty);
+    if (m_antialias_forced)
+        ZVGContextSetShouldAntialias(m_context, true);
+    ZVGContextSetStrokeWidth(m_context, 0);
+}
+
+ZVGraphicsContext::~ZVGraphicsContext()
+{
+    ZVGContextRelease(m_context);
+    delete[] m_dashes;
+}
+
+bool ZVGraphicsContext::Begin(bool p_force)
+{
+    ZVGContextBegin(m_context, p_force);
+    return true;
+}
+
+bool ZVGraphicsContext::BeginWithEffects(const ZVGLayerEffects &p_effects, const ZVRectangle &p_rect)
+{
+    ZVGContextBeginWithEffects(m_context, Floats(p_rect), p_effects);
+    return true;
+}
+
+void ZVGraphicsContext::End()
+{
+    ZVGContextEnd(m_context);
+}
+
+void ZVGraphicsContext::Save()
+{
+    ZVGContextSave(m_context);
+}
+
+void ZVGraphicsContext::Restore()
+{
+    ZVGContextRestore(m_context);
+}
+
+void ZVGraphicsContext::ClipToRect(const ZVRectangle &p_rect)
+{
+    ZVGContextClipToRect(m_context, Floats(p_rect));
+}
+
+void ZVGraphicsContext::SetClip(const ZVRectangle &p_rect)
+{
+    ZVGContextSetClipToRect(m_context, SnapToDevice(m_context, Floats(p_rect)));
+}
+
+ZVRectangle ZVGraphicsContext::GetClip()
+{
+    return ClampRect(ZVGContextGetClipBounds(m_context));
+}
+
+void ZVGraphicsContext::Translate(int16_t p_dx, int16_t p_dy)
+{
+    ZVGContextTranslate(m_context, p_dx, p_dy);
+}
+
+void ZVGraphicsContext::SetQuality(uint32_t p_quality)
+{
+    if (!m_antialias_forced)
+        ZVGContextSetShouldAntialias(m_context, p_quality == 1);
+}
+
+void ZVGraphicsContext::SetFunction(uint32_t p_ink)
+{
+    m_ink = uint8_t(p_ink);
+    ZVGContextSetBlendMode(m_context, ZVInkToBlendMode(p_ink));
+}
+
+void ZVGraphicsContext::SetOpacity(uint8_t p_opacity)
+{
+    m_opacity = p_opacity;
+    ZVGContextSetOpacity(m_context, p_opacity / 255.0f);
+}
+
+void ZVGraphicsContext::SetForeground(const ZVColor &p_color)
+{
+    float t_red = (p_color.red >> 8) / 255.0f, t_green = (p_color.green >> 8) / 255.0f,
+          t_blue = (p_color.blue >> 8) / 255.0f;
+    ZVGContextSetFillRGBAColor(m_context, t_red, t_green, t_blue, 1);
+    ZVGContextSetStrokeRGBAColor(m_context, t_red, t_green, t_blue, 1);
+}
+
+void ZVGraphicsContext::SetDashes(uint16_t p_phase, const uint8_t *p_lengths, uint16_t p_count)
+{
+    delete[] m_dashes;
+    m_dashes = nullptr;
+    m_dash_count = 0;
+    m_dash_phase = p_phase;
+    if (p_count > 0)
+    {
+        m_dashes = new (std::nothrow) float[p_count];
+        if (m_dashes == nullptr)
+            return;
+        for (uint16_t i = 0; i < p_count; i++)
+            m_dashes[i] = p_lengths[i] == 0 ? 0.01f : float(p_lengths[i]);
+        m_dash_count = p_count;
+    }
+    if (m_line_style != kZVLineStyleSolid)
+        ZVGContextSetStrokeDashes(m_context, m_dash_phase, m_dashes, m_dash_count);
+}
+
+void ZVGraphicsContext::SetLineAttributes(uint16_t p_width, uint16_t p_style, uint16_t p_cap, uint16_t p_join)
+{
+    m_line_width = p_width;
+    m_line_style = p_style;
+    m_cap = uint16_t(p_cap & ~0xC);
+    m_join = p_join;
+    ZVGContextSetStrokeWidth(m_context, p_width);
+    switch (m_cap)
+    {
+    case kZVCapButt:
+        ZVGContextSetStrokeCapStyle(m_context, kZVGCapStyleButt);
+        break;
+    case kZVCapRound:
+        ZVGContextSetStrokeCapStyle(m_context, kZVGCapStyleRound);
+        break;
+    case kZVCapSquare:
+        ZVGContextSetStrokeCapStyle(m_context, kZVGCapStyleSquare);
+        break;
+    default:
+        break;
+    }
+    if (p_style == kZVLineStyleSolid)
+        ZVGContextSetStrokeDashes(m_context, 0, nullptr, 0);
+    else if (p_style == kZVLineStyleDashed)
+        ZVGContextSetStrokeDashes(m_context, m_dash_phase, m_dashes, m_dash_count);
+    switch (p_join)
+    {
+    case kZVJoinRound:
+        ZVGContextSetStrokeJoinStyle(m_context, kZVGJoinStyleRound);
+        break;
+    case kZVJoinMiter:
+        ZVGContextSetStrokeJoinStyle(m_context, kZVGJoinStyleMiter);
+        break;
+    case kZVJoinBevel:
+        ZVGContextSetStrokeJoinStyle(m_context, kZVGJoinStyleBevel);
+        break;
+    default:
+        break;
+    }
+}
+
+void ZVGraphicsContext::GetLineAttributes(uint16_t &r_width, uint16_t &r_style, uint16_t &r_cap, uint16_t &r_join)
+{
+    r_width = m_line_width;
+    r_style = m_line_style;
+    r_cap = m_cap;
+    r_join = m_join;
+}
+
+void ZVGraphicsContext::SetMiterLimit(double p_limit)
+{
+    m_miter_limit = p_limit;
+    ZVGContextSetStrokeMiterLimit(m_context, float(p_limit));
+}
+
+void ZVGraphicsContext::SetGradient(const ZVContextGradient *p_gradient)
+{
+    if (p_gradient == nullptr || p_gradient->kind == 0 || p_gradient->count == 0)
+        return;
+    ZVGGradientFunction t_function;
+    switch (p_gradient->kind)
+    {
+    case 4:
+        t_function = kZVGGradientFunctionRadial;
+        break;
+    case 5:
+        t_function = kZVGGradientFunctionConical;
+        break;
+    case 6:
+        t_function = kZVGGradientFunctionDiamond;
+        break;
+    case 7:
+        t_function = kZVGGradientFunctionSpiral;
+        break;
+    case 8:
+        t_function = kZVGGradientFunctionXY;
+        break;
+    case 9:
+        t_function = kZVGGradientFunctionSqrtXY;
+        break;
+    default:
+        t_function = kZVGGradientFunctionLinear;
+        break;
+    }
+    std::vector<float> t_offsets(p_gradient->count);
+    for (uint32_t i = 0; i < p_gradient->count; i++)
+        t_offsets[i] = p_gradient->offsets[i] / 65535.0f;
+    const ZVPoint &f = p_gradient->from, &t = p_gradient->to, &v = p_gradient->via;
+    ZVGAffineTransform t_transform = {float(t.x - f.x), float(t.y - f.y), float(v.x - f.x),
+                                      float(v.y - f.y), float(f.x),       float(f.y)};
+    ZVGImageFilter t_filter = p_gradient->quality == 1 ? 2 : 0;
+    ZVGContextSetFillGradient(m_context, t_function, t_offsets.data(), p_gradient->colors, p_gradient->count,
+                              p_gradient->mirror, p_gradient->wrap, p_gradient->repeat, t_transform, t_filter);
+    ZVGContextSetStrokeGradient(m_context, t_function, t_offsets.data(), p_gradient->colors, p_gradient->count,
+                                p_gradient->mirror, p_gradient->wrap, p_gradient->repeat, t_transform, t_filter);
+}
+
+void ZVGraphicsContext::DrawLine(int16_t p_x1, int16_t p_y1, int16_t p_x2, int16_t p_y2)
+{
+    ZVGContextBeginPath(m_context);
+    ZVGContextAddLine(m_context, {p_x1 + 0.5f, p_y1 + 0.5f}, {p_x2 + 0.5f, p_y2 + 0.5f});
+    ZVGContextStroke(m_context);
+}
+
+void ZVGraphicsContext::DrawLines(const ZVPoint *p_points, uint16_t p_count, bool p_closed)
+{
+    if (p_count == 0)
+        return;
+    if (p_count == 1)
+    {
+        // A single point shows as one stroked dot.
+        ZVGContextSave(m_context);
+        ZVGContextSetStrokeJoinStyle(m_context, kZVGJoinStyleMiter);
+        ZVGContextSetStrokeCapStyle(m_context, kZVGCapStyleButt);
+        ZVGContextSetStrokeMiterLimit(m_context, 4);
+        ZVGContextBeginPath(m_context);
+        ZVGContextAddDot(m_context, {p_points[0].x + 0.5f, p_points[0].y + 0.5f});
+        ZVGContextStroke(m_context);
+        ZVGContextRestore(m_context);
+        return;
+    }
+    std::vector<ZVGPoint> t_points(p_count);
+    for (uint16_t i = 0; i < p_count; i++)
+        t_points[i] = {p_points[i].x + 0.5f, p_points[i].y + 0.5f};
+    ZVGContextBeginPath(m_context);
+    if (p_closed)
+        ZVGContextAddPolygon(m_context, t_points.data(), p_count);
+    else
+        ZVGContextAddPolyline(m_context, t_points.data(), p_count);
+    ZVGContextStroke(m_context);
+}
+
+void ZVGraphicsContext::DrawSegments(const ZVRectangle *p_segments, uint16_t p_count)
+{
+    ZVGContextBeginPath(m_context);
+    for (uint16_t i = 0; i < p_count; i++)
+    {
+        // Each segment is (x1, y1) to (x2, y2) packed in a rectangle's four fields.
+        ZVGContextMoveTo(m_context, {float(p_segments[i].x), float(p_segments[i].y)});
+        ZVGContextLineTo(m_context, {float(int16_t(p_segments[i].width)), float(int16_t(p_segments[i].height))});
+    }
+    ZVGContextStroke(m_context);
+}
+
+void ZVGraphicsContext::DrawText(float p_x, int16_t p_y, ZVStringRef p_text, const ZVContextFont &p_font,
+                                 bool p_image, bool p_right_to_left)
+{
+    unichar_t *t_chars = nullptr;
+    uint32_t t_count = 0;
+    if (p_text == nullptr || !ZVStringConvertToUnicode(p_text, t_chars, t_count))
+        return;
+    ZVGPlatformFontRequest t_request;
+    t_request.family = p_font.family;
+    t_request.size = p_font.size;
+    t_request.weight = p_font.style & 0xF;
+    t_request.width = (p_font.style >> 4) & 0xF;
+    t_request.italic = (p_font.style & 0x100) != 0;
+    t_request.oblique = (p_font.style & 0x200) != 0;
+    if (p_image)
+    {
+        float t_width = ZVGPlatformTextMeasureForDrawing(t_request, t_chars, t_count);
+        ZVGContextSave(m_context);
+        SetForeground(m_background);
+        ZVRectangle t_box = {int16_t(p_x), int16_t(p_y - p_font.ascent), uint16_t(std::ceil(t_width)),
+                             uint16_t(p_font.ascent + p_font.descent)};
+        FillRect(t_box, false);
+        ZVGContextRestore(m_context);
+    }
+    ZVGContextDrawPlatformText(m_context, t_request, t_chars, t_count, p_x, p_y, p_right_to_left);
+    ZVMemoryDeallocate(t_chars);
+}
+
+void ZVGraphicsContext::DrawRect(const ZVRectangle &p_rect, bool p_inside)
+{
+    ZVGContextBeginPath(m_context);
+    ZVGContextAddRectangle(m_context, ZVContextStrokeRect(p_rect, m_line_width, p_inside));
+    ZVGContextStroke(m_context);
+}
+
+void ZVGraphicsContext::FillRect(const ZVRectangle &p_rect, bool p_inside)
+{
+    ZVGContextBeginPath(m_context);
+    ZVGContextAddRectangle(m_context, ZVContextFillRect(p_rect, m_line_width, p_inside));
+    ZVGContextFill(m_context);
+}
+
+void ZVGraphicsContext::FillPolygon(const ZVPoint *p_points, uint16_t p_count)
+{
+    if (p_count == 0)
+        return;
+    std::vector<ZVGPoint> t_points(p_count);
+    for (uint16_t i = 0; i < p_count; i++)
+        t_points[i] = {p_points[i].x + 0.25f, p_points[i].y + 0.25f};
+    ZVGContextBeginPath(m_context);
+    ZVGContextAddPolygon(m_context, t_points.data(), p_count);
+    ZVGContextFill(m_context);
+}
+
+void ZVGraphicsContext::DrawRoundRect(const ZVRectangle &p_rect, uint16_t p_corner, bool p_inside)
+{
+    ZVGContextBeginPath(m_context);
+    ZVContextAddRoundRectPath(m_context, ZVContextStrokeRect(p_rect, m_line_width, p_inside), p_corner / 2.0f);
+    ZVGContextStroke(m_context);
+}
+
+void ZVGraphicsContext::FillRoundRect(const ZVRectangle &p_rect, uint16_t p_corner, bool p_inside)
+{
+    ZVGContextBeginPath(m_context);
+    ZVContextAddRoundRectPath(m_context, ZVContextFillRect(p_rect, m_line_width, p_inside), p_corner / 2.0f);
+    ZVGContextFill(m_context);
+}
+
+void ZVGraphicsContext::DrawArc(const ZVRectangle &p_rect, uint16_t p_start, uint16_t p_angle, bool p_inside)
+{
+    ZVGContextBeginPath(m_context);
+    ZVContextAddArcPath(m_context, ZVContextStrokeRect(p_rect, m_line_width, p_inside), p_start, p_angle, false);
+    ZVGContextStroke(m_context);
+}
+
+void ZVGraphicsContext::DrawSegment(const ZVRectangle &p_rect, uint16_t p_start, uint16_t p_angle, bool p_inside)
+{
+    ZVGContextBeginPath(m_context);
+    ZVContextAddArcPath(m_context, ZVContextStrokeRect(p_rect, m_line_width, p_inside), p_start, p_angle, true);
+    ZVGContextStroke(m_context);
+}
+
+void ZVGraphicsContext::FillArc(const ZVRectangle &p_rect, uint16_t p_start, uint16_t p_angle, bool p_inside)
+{
+    ZVGContextBeginPath(m_context);
+    ZVContextAddArcPath(m_context, ZVContextFillRect(p_rect, m_line_width, p_inside), p_start, p_angle, true);
+    ZVGContextFill(m_context);
+}
+
+void ZVGraphicsContext::DrawImage(const ZVImageDescriptor &p_image, int16_t p_sx, int16_t p_sy, uint16_t p_width,
+                                  uint16_t p_height, int16_t p_dx, int16_t p_dy)
+{
+    if (p_image.image == nullptr)
+        return;
+    float t_ox = float(p_dx - p_sx), t_oy = float(p_dy - p_sy);
+    float t_iw = float(ZVGImageGetWidth(p_image.image)), t_ih = float(ZVGImageGetHeight(p_image.image));
+    float t_kx = p_image.x_scale == 0 ? 1 : p_image.x_scale, t_ky = p_image.y_scale == 0 ? 1 : p_image.y_scale;
+    ZVGContextSave(m_context);
+    if (p_sx != 0 || p_sy != 0)
+        ZVGContextClipToRect(m_context, {float(p_dx), float(p_dy), float(p_width), float(p_height)});
+    if (p_image.flags & kZVImageDescriptorHasTransform)
+    {
+        ZVGAffineTransform t_m =
+            ZVGAffineTransformConcat(p_image.transform, ZVGAffineTransformMakeTranslation(-t_ox, -t_oy));
+        t_m = ZVGAffineTransformPostTranslate(t_m, t_ox, t_oy);
+        ZVGContextConcatTransform(m_context, t_m);
+    }
+    if (t_kx != 1 || t_ky != 1)
+    {
+        ZVGContextTranslate(m_context, t_ox, t_oy);
+        ZVGContextScale(m_context, 1 / t_kx, 1 / t_ky);
+        ZVGContextTranslate(m_context, -t_ox, -t_oy);
+    }
+    ZVGContextDrawImage(m_context, p_image.image, {t_ox, t_oy, t_iw, t_ih}, p_image.filter);
+    ZVGContextRestore(m_context);
+}

@@ -1,0 +1,79 @@
+#include "engine/media/image_bitmap_operations.h"
+
+#include <algorithm>
+#include <cstring>
+
+void ZVImageBitmapClipRect(const ZVImageBitmap *p_bitmap, int32_t &x_x, int32_t &x_y, int32_t &x_width,
+                           int32_t &x_height)
+{
+    int64_t t_width = p_bitmap != nullptr ? p_bitmap->width : 0, t_height = p_bitmap != nullptr ? p_bitmap->height : 0;
+    int64_t l = std::clamp<int64_t>(x_x, 0, t_width), t = std::clamp<int64_t>(x_y, 0, t_height);
+    int64_t r = std::clamp<int64_t>(int64_t(x_x) + std::max(0, x_width), 0, t_width);
+    int64_t b = std::clamp<int64_t>(int64_t(x_y) + std::max(0, x_height), 0, t_height);
+    x_x = int32_t(l);
+    x_y = int32_t(t);
+    x_width = r > l ? int32_t(r - l) : 0;
+    x_height = b > t ? int32_t(b - t) : 0;
+}
+
+void ZVImageBitmapClearRect(ZVImageBitmap *p_bitmap, int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height)
+{
+    ZVImageBitmapClipRect(p_bitmap, p_x, p_y, p_width, p_height);
+    if (p_width == 0 || p_height == 0)
+        return;
+    for (int32_t y = 0; y < p_height; y++)
+        std::memset(p_bitmap->Row(uint32_t(p_y + y)) + p_x, 0, size_t(p_width) * 4);
+    p_bitmap->has_mask = true;
+}
+
+uint32_t ZVImageBitmapGetPixel(const ZVImageBitmap *p_bitmap, int32_t p_x, int32_t p_y)
+{
+    if (p_bitmap == nullptr || p_x < 0 || p_y < 0 || uint32_t(p_x) >= p_bitmap->width ||
+        uint32_t(p_y) >= p_bitmap->height)
+        return 0;
+    return p_bitmap->Row(uint32_t(p_y))[p_x];
+}
+
+bool ZVImageBitmapSetPixel(ZVImageBitmap *p_bitmap, int32_t p_x, int32_t p_y, uint32_t p_pixel)
+{
+    if (p_bitmap == nullptr || p_x < 0 || p_y < 0 || uint32_t(p_x) >= p_bitmap->width ||
+        uint32_t(p_y) >= p_bitmap->height)
+        return false;
+    p_bitmap->Row(uint32_t(p_y))[p_x] = p_pixel;
+    return true;
+}
+
+bool ZVImageBitmapCopyRectToBuffer(const ZVImageBitmap *p_bitmap, int32_t p_x, int32_t p_y, int32_t p_width,
+                                   int32_t p_height, void *p_buffer, uint32_t p_stride)
+{
+    if (p_bitmap == nullptr || p_buffer == nullptr || p_x < 0 || p_y < 0 || p_width < 0 || p_height < 0 ||
+        int64_t(p_x) + p_width > int64_t(p_bitmap->width) || int64_t(p_y) + p_height > int64_t(p_bitmap->height) ||
+        uint64_t(p_stride) < uint64_t(p_width) * 4)
+        return false;
+    uint8_t *t_out = static_cast<uint8_t *>(p_buffer);
+    for (int32_t y = 0; y < p_height; y++)
+        std::memcpy(t_out + size_t(y) * p_stride, p_bitmap->Row(uint32_t(p_y + y)) + p_x, size_t(p_width) * 4);
+    return true;
+}
+
+void ZVImageBitmapCopyArea(const ZVImageBitmap *p_source, int32_t p_sx, int32_t p_sy, int32_t p_width,
+                           int32_t p_height, ZVImageBitmap *p_destination, int32_t p_dx, int32_t p_dy)
+{
+    if (p_source == nullptr || p_destination == nullptr)
+        return;
+    int32_t t_sx = p_sx, t_sy = p_sy, t_width = p_width, t_height = p_height;
+    ZVImageBitmapClipRect(p_source, t_sx, t_sy, t_width, t_height);
+    // The destination moves with what the source's clipping cut from the left and top.
+    int32_t t_dx = p_dx + (t_sx - p_sx), t_dy = p_dy + (t_sy - p_sy);
+    int32_t t_cut_x = t_dx, t_cut_y = t_dy;
+    ZVImageBitmapClipRect(p_destination, t_cut_x, t_cut_y, t_width, t_height);
+    t_sx += t_cut_x - t_dx;
+    t_sy += t_cut_y - t_dy;
+    if (t_width == 0 || t_height == 0)
+        return;
+    for (int32_t y = 0; y < t_height; y++)
+        std::memmove(p_destination->Row(uint32_t(t_cut_y + y)) + t_cut_x, p_source->Row(uint32_t(t_sy + y)) + t_sx,
+                     size_t(t_width) * 4);
+    if (p_source->has_mask || p_destination->has_mask)
+        ZVImageBitmapCheckTransparency(p_destination);
+}

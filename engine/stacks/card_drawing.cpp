@@ -1,0 +1,276 @@
+#include "engine/stacks/card_drawing.h"
+
+#include <algorithm>
+
+#include "engine/controls/control.h"
+#include "engine/controls/control_layer_effects.h"
+#include "engine/drawing/graphics_context.h"
+
+#include "engine/media/image_bitmap.h"
+#include "engine/objects/control_reference.h"
+#include "engine/objects/drawing_services.h"
+#include "engine/objects/object_appearance.h"
+#include "engine/stacks/card.h"
+#include "engine/text/font_cache.h"
+#include "foundation/name.h"
+#include "graphics/graphics.h"
+#include "graphics/platform_text.h"
+
+namespace
+{
+
+uint32_t GetDepth(ZVContext *p_context)
+{
+    return p_context->GetDepth();
+}
+
+void SetForegroundColor(ZVContext *p_context, const ZVColor &p_color)
+{
+    p_context->SetForeground(p_color);
+}
+
+// Image patterns are not drawn yet: a patterned fill shows in mid grey, so the shape is still seen.
+void SetFillPattern(ZVContext *p_context, const ZVObjectPattern &, ZVPoint)
+{
+    p_context->SetForeground({0x8080, 0x8080, 0x8080});
+}
+
+void FillRect(ZVContext *p_context, const ZVRectangle &p_rect)
+{
+    p_context->FillRect(p_rect, false);
+}
+
+void FillPolygon(ZVContext *p_context, const ZVPoint *p_points, uint32_t p_count)
+{
+    p_context->FillPolygon(p_points, uint16_t(std::min<uint32_t>(p_count, 65535)));
+}
+
+// The rectangle's border inside it, of the line width.
+void StrokeRect(ZVContext *p_context, const ZVRectangle &p_rect, uint32_t p_line_width)
+{
+    uint16_t t_width, t_style, t_cap, t_join;
+    p_context->GetLineAttributes(t_width, t_style, t_cap, t_join);
+    p_context->SetLineAttributes(uint16_t(p_line_width <= 1 ? 0 : p_line_width), t_style, t_cap, t_join);
+    p_context->DrawRect(p_rect, true);
+    p_context->SetLineAttributes(t_width, t_style, t_cap, t_join);
+}
+
+void SetDashes(ZVContext *p_context, uint32_t p_phase, const uint8_t *p_dashes, uint32_t p_count)
+{
+    p_context->SetDashes(uint16_t(p_phase), p_dashes, uint16_t(p_count));
+    uint16_t t_width, t_style, t_cap, t_join;
+    p_context->GetLineAttributes(t_width, t_style, t_cap, t_join);
+    p_context->SetLineAttributes(t_width, p_count > 0 ? kZVLineStyleDashed : kZVLineStyleSolid, t_cap, t_join);
+}
+
+void SaveLineSettings(ZVContext *p_context)
+{
+    p_context->Save();
+}
+
+void RestoreLineSettings(ZVContext *p_context)
+{
+    p_context->Restore();
+}
+
+void DrawText(ZVContext *p_context, int32_t p_x, int32_t p_y, ZVStringRef p_text, ZVFont *p_font,
+              bool p_right_to_left)
+{
+    if (p_font == nullptr)
+        return;
+    p_context->DrawText(float(p_x), int16_t(p_y), p_text, ZVContextFontFromFont(p_font), false, p_right_to_left);
+}
+
+// Two snapshots of the area, one per object, compared pixel by pixel.
+bool ShapesIntersect(ZVObject *p_object, const ZVObjectShape &, ZVObject *p_other, const ZVObjectShape &,
+                     const ZVRectangle &p_area, uint32_t p_threshold)
+{
+    ZVImageBitmap *t_mine = ZVCardRenderSnapshot(p_object, p_area, p_area.width, p_area.height, false);
+    ZVImageBitmap *t_theirs = ZVCardRenderSnapshot(p_other, p_area, p_area.width, p_area.height, false);
+    bool t_meet = false;
+    if (t_mine != nullptr && t_theirs != nullptr)
+        for (uint32_t y = 0; y < t_mine->height && !t_meet; y++)
+            for (uint32_t x = 0; x < t_mine->width && !t_meet; x++)
+            {
+                uint32_t a = t_mine->Row(y)[x] >> 24, b = t_theirs->Row(y)[x] >> 24;
+                t_meet = a > 0 && b > 0 && a >= p_threshold && b >= p_threshold;
+            }
+    ZVImageBitmapDestroy(t_mine);
+    ZVImageBitmapDestroy(t_theirs);
+    return t_meet;
+}
+
+ZVRectangle BitmapEffectsGrowRect(ZVObject *p_object, const ZVRectangle &p_rect)
+{
+    if (p_object == nullptr || !ZVChunkTypeIsControl(p_object->GetType()))
+        return p_rect;
+    return ZVControlGrowRectForEffects(static_cast<ZVControl *>(p_object), p_rect);
+}
+
+ZVRectangle GetDeviceRect(ZVObject *p_object)
+{
+    return p_object->GetRect();
+}
+
+void Initialize()
+{
+    // The default paint is made once for the process; a second start would leak the first.
+    static bool s_started = false;
+    if (!s_started)
+        s_started = ZVGraphicsInitialize();
+}
+
+void GcontextSave(void *p_gcontext)
+{
+    ZVGContextSave(static_cast<ZVGContextRef>(p_gcontext));
+}
+
+void GcontextRestore(void *p_gcontext)
+{
+    ZVGContextRestore(static_cast<ZVGContextRef>(p_gcontext));
+}
+
+void GcontextConcatTransform(void *p_gcontext, const float p_transform[6])
+{
+    ZVGContextConcatTransform(static_cast<ZVGContextRef>(p_gcontext),
+                              {p_transform[0], p_transform[1], p_transform[2], p_transform[3], p_transform[4],
+                               p_transform[5]});
+}
+
+ZVContext *ContextCreate(void *p_gcontext)
+{
+    if (p_gcontext == nullptr)
+        return nullptr;
+    return new (std::nothrow) ZVGraphicsContext(static_cast<ZVGContextRef>(p_gcontext));
+}
+
+void ContextDestroy(ZVContext *p_context)
+{
+    delete p_context;
+}
+
+void ContextBeginSprite(ZVContext *p_context, int32_t p_dx, int32_t p_dy, const ZVRectangle &p_clip)
+{
+    p_context->Translate(int16_t(p_dx), int16_t(p_dy));
+    p_context->SetClip(p_clip);
+    p_context->SetFunction(kZVInkSrcCopy);
+    p_context->SetOpacity(255);
+}
+
+void CardDrawBackground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle &p_dirty)
+{
+    ZVObjectSetForeground(p_card, p_context, kZVObjectColorBack, false);
+    p_context->FillRect(p_dirty, false);
+}
+
+// Selection handles and overlays belong to the editing tools, which draw nothing here.
+void CardDrawForeground(ZVCard *, ZVContext *, const ZVRectangle &)
+{
+}
+
+bool BitmapEffectsAllowOpaque(ZVObject *)
+{
+    return false;
+}
+
+constexpr ZVDrawingServices kDrawing = {
+    GetDepth,         SetForegroundColor,    SetFillPattern,          FillRect,
+    FillPolygon,      StrokeRect,            SetDashes,               SaveLineSettings,
+    RestoreLineSettings, DrawText,           ZVCardRenderSnapshot,    ShapesIntersect,
+    BitmapEffectsGrowRect, GetDeviceRect,    Initialize,              GcontextSave,
+    GcontextRestore,  GcontextConcatTransform, ContextCreate,         ContextDestroy,
+    ContextBeginSprite, CardDrawBackground,  CardDrawForeground,      BitmapEffectsAllowOpaque};
+
+bool Meets(const ZVRectangle &a, const ZVRectangle &b)
+{
+    return a.x < b.x + int32_t(b.width) && b.x < a.x + int32_t(a.width) && a.y < b.y + int32_t(b.height) &&
+           b.y < a.y + int32_t(a.height);
+}
+
+ZVCard *CardOf(ZVObject *p_object)
+{
+    for (ZVObject *t_object = p_object; t_object != nullptr; t_object = t_object->GetOwner())
+        if (t_object->GetType() == kZVChunkTypeCard)
+            return static_cast<ZVCard *>(t_object);
+    return nullptr;
+}
+
+} // namespace
+
+void ZVCardDrawingInstallSeams()
+{
+    g_zv_drawing_services.Install(kDrawing);
+}
+
+ZVContextFont ZVContextFontFromFont(ZVFont *p_font)
+{
+    ZVContextFont t_font;
+    if (p_font == nullptr)
+        return t_font;
+    ZVNameRef t_name = ZVFontGetName(p_font);
+    t_font.family = t_name != nullptr ? ZVNameGetString(t_name) : nullptr;
+    t_font.size = uint16_t(ZVFontGetSize(p_font));
+    t_font.style = ZVTextStyleFromFontFlags(ZVFontGetStyleFlags(p_font));
+    t_font.ascent = ZVFontGetAscent(p_font);
+    t_font.descent = ZVFontGetDescent(p_font);
+    return t_font;
+}
+
+void ZVCardDrawWhole(ZVCard *p_card, ZVContext *p_context, const ZVRectangle &p_dirty)
+{
+    CardDrawBackground(p_card, p_context, p_dirty);
+    ZVControlRef *t_head = p_card->GetObjectRefs();
+    if (t_head == nullptr)
+        return;
+    ZVControlRef *t_entry = t_head;
+    do
+    {
+        ZVObject *t_object = t_entry->GetControl();
+        if (t_object != nullptr && t_object->IsVisible(false))
+        {
+            ZVControl *t_control = static_cast<ZVControl *>(t_object);
+            ZVRectangle t_rect = g_zv_drawing_services->bitmap_effects_grow_rect(t_control, t_control->GetRect());
+            if (Meets(t_rect, p_dirty))
+                t_control->Draw(p_context, p_dirty, false, false);
+        }
+        t_entry = t_entry->NextRef();
+    } while (t_entry != t_head);
+}
+
+ZVImageBitmap *ZVCardRenderSnapshot(ZVObject *p_object, const ZVRectangle &p_area, uint32_t p_width,
+                                    uint32_t p_height, bool p_with_effects)
+{
+    Initialize();
+    if (p_object == nullptr || p_width == 0 || p_height == 0 || p_area.width == 0 || p_area.height == 0)
+        return nullptr;
+    bool t_card = p_object->GetType() == kZVChunkTypeCard;
+    if (!t_card && CardOf(p_object) == nullptr)
+        return nullptr;
+    ZVGContextRef t_gcontext;
+    if (!ZVGContextCreate(p_width, p_height, true, t_gcontext))
+        return nullptr;
+    ZVGContextScale(t_gcontext, float(p_width) / p_area.width, float(p_height) / p_area.height);
+    ZVGContextTranslate(t_gcontext, -float(p_area.x), -float(p_area.y));
+    ZVGContextClipToRect(t_gcontext, {float(p_area.x), float(p_area.y), float(p_area.width), float(p_area.height)});
+    {
+        ZVGraphicsContext t_context(t_gcontext);
+        if (t_card)
+            ZVCardDrawWhole(static_cast<ZVCard *>(p_object), &t_context, p_area);
+        else
+            // Without its effects a control is drawn isolated: no layer of its own for opacity or effects.
+            static_cast<ZVControl *>(p_object)->Draw(&t_context, p_area, !p_with_effects, false);
+    }
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (ZVGContextIsValid(t_gcontext) && ZVImageBitmapCreate(p_width, p_height, t_bitmap))
+    {
+        const uint8_t *t_source = static_cast<const uint8_t *>(ZVGContextGetPixelData(t_gcontext));
+        uint32_t t_stride = ZVGContextGetStride(t_gcontext);
+        for (uint32_t y = 0; y < p_height; y++)
+            std::copy_n(reinterpret_cast<const uint32_t *>(t_source + size_t(y) * t_stride), p_width,
+                        t_bitmap->Row(y));
+        ZVImageBitmapUnpremultiply(t_bitmap);
+        ZVImageBitmapCheckTransparency(t_bitmap);
+    }
+    ZVGContextRelease(t_gcontext);
+    return t_bitmap;
+}

@@ -1,0 +1,162 @@
+// A field: its back colour, each laid-out line of its paragraphs with every run in the run's font and text
+// colour (hilited lines of a list field on the hilite colour), clipped to the view; the scrollbars; the
+// border and the focus border.
+#include <algorithm>
+#include <vector>
+
+#include "engine/controls/control_drawing.h"
+#include "engine/objects/object_appearance.h"
+#include "engine/text/field.h"
+#include "engine/text/font_cache.h"
+#include "engine/text/line_layout.h"
+#include "engine/text/paragraph.h"
+#include "foundation/memory.h"
+#include "foundation/string.h"
+
+namespace
+{
+
+void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_left,
+              int32_t p_baseline)
+{
+    ZVStringRef t_text = p_paragraph->GetText();
+    if (t_text == nullptr)
+        return;
+    ZVBlock *t_first = p_paragraph->GetRuns();
+    if (t_first == nullptr)
+        return;
+    ZVBlock *t_run = t_first;
+    do
+    {
+        int32_t t_start = std::max(t_run->GetStart(), p_line->first);
+        int32_t t_end = std::min(t_run->GetEnd(), p_line->after);
+        if (t_end > t_start)
+        {
+            // Line ends are not drawn.
+            while (t_end > t_start && (ZVStringGetCharAtIndex(t_text, uint32_t(t_end - 1)) == '\n' ||
+                                       ZVStringGetCharAtIndex(t_text, uint32_t(t_end - 1)) == '\t'))
+                t_end--;
+            ZVStringRef t_piece = nullptr;
+            if (t_end > t_start &&
+                ZVStringCopySubstring(t_text, ZVRangeMake(uint32_t(t_start), uint32_t(t_end - t_start)), t_piece))
+            {
+                const ZVBlockAttrs *t_attrs = t_run->GetAttributes();
+                if (t_attrs != nullptr && t_attrs->text_color != nullptr)
+                    p_context->SetForeground(*t_attrs->text_color);
+                else
+                    ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
+                ZVFont *t_font = t_run->GetFont() != nullptr ? t_run->GetFont() : p_field->GetFont();
+                float x = float(p_left + p_line->indent + p_line->offset) + ZVLineXOfIndex(p_paragraph, p_line, t_start);
+                ZVObjectDrawText(p_field, p_context, int32_t(x), p_baseline, t_piece, t_font);
+                ZVValueRelease(t_piece);
+            }
+        }
+        t_run = t_run->NextRun();
+    } while (t_run != t_first);
+}
+
+bool SameRect(const ZVRectangle &a, const ZVRectangle &b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+} // namespace
+
+void ZVField::LayoutScrollbars()
+{
+    ZVRectangle t_rect = GetRect();
+    int32_t t_border = GetFlag(kZVObjectFlagShowBorder) ? GetBorderWidth() : 0;
+    int32_t t_bar = GetScrollbarWidth();
+    int32_t t_inner_width = std::max(0, int32_t(t_rect.width) - 2 * t_border);
+    int32_t t_inner_height = std::max(0, int32_t(t_rect.height) - 2 * t_border);
+    bool t_both = m_vscrollbar != nullptr && m_hscrollbar != nullptr;
+    if (m_vscrollbar != nullptr)
+    {
+        ZVRectangle t_place = {int16_t(t_rect.x + t_border + std::max(0, t_inner_width - t_bar)), int16_t(t_rect.y + t_border),
+                               uint16_t(std::min(t_bar, t_inner_width)),
+                               uint16_t(std::max(0, t_inner_height - (t_both ? t_bar : 0)))};
+        if (!SameRect(m_vscrollbar->GetRect(), t_place))
+            m_vscrollbar->SetRect(t_place);
+    }
+    if (m_hscrollbar != nullptr)
+    {
+        ZVRectangle t_place = {int16_t(t_rect.x + t_border), int16_t(t_rect.y + t_border + std::max(0, t_inner_height - t_bar)),
+                               uint16_t(std::max(0, t_inner_width - (t_both ? t_bar : 0))),
+                               uint16_t(std::min(t_bar, t_inner_height))};
+        if (!SameRect(m_hscrollbar->GetRect(), t_place))
+            m_hscrollbar->SetRect(t_place);
+    }
+}
+
+void ZVField::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool)
+{
+    ZVControlDrawBegin(this, p_context, p_isolated);
+    ZVRectangle t_rect = GetRect();
+    int32_t t_border = GetFlag(kZVObjectFlagShowBorder) ? GetBorderWidth() : 0;
+    ZVRectangle t_view = {int16_t(t_rect.x + t_border), int16_t(t_rect.y + t_border),
+                          uint16_t(std::max(0, ZVFieldGetViewWidth(this))), uint16_t(std::max(0, ZVFieldGetViewHeight(this)))};
+    if (GetFlag(kZVObjectFlagOpaque))
+    {
+        ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
+        p_context->FillRect(t_rect, false);
+    }
+    std::vector<int32_t> t_hilited;
+    if (IsListField())
+    {
+        uint32_t t_count = 0;
+        int32_t *t_lines = nullptr;
+        if (GetHilitedLines(t_count, t_lines))
+            t_hilited.assign(t_lines, t_lines + t_count);
+        ZVMemoryDeleteArray(t_lines);
+    }
+    p_context->Save();
+    p_context->ClipToRect(t_view);
+    ZVParagraph *t_head = GetCurrentParagraphs();
+    if (t_head != nullptr)
+    {
+        int32_t t_width = ZVFieldGetLayoutWidth(this);
+        int32_t t_fixed = ZVFieldGetFixedLineHeight(this);
+        int32_t t_left = t_view.x + GetLeftMargin() - GetHScrollValue();
+        int32_t t_y = t_view.y + GetTopMargin() - GetVScrollValue();
+        int32_t t_bottom = std::min<int32_t>(t_view.y + t_view.height, p_dirty.y + int32_t(p_dirty.height));
+        ZVParagraph *t_paragraph = t_head;
+        int32_t t_number = 1;
+        do
+        {
+            ZVParagraphLayout(t_paragraph, t_width);
+            int32_t t_height = ZVParagraphGetHeight(t_paragraph, t_head, t_fixed);
+            if (std::find(t_hilited.begin(), t_hilited.end(), t_number) != t_hilited.end())
+            {
+                ZVObjectSetForeground(this, p_context, kZVObjectColorHilite, false);
+                p_context->FillRect({t_view.x, int16_t(t_y), t_view.width, uint16_t(std::max(0, t_height))}, false);
+            }
+            int32_t t_line_top = t_y;
+            ZVLine *t_first = t_paragraph->GetLines();
+            ZVLine *t_line = t_first;
+            if (t_line != nullptr)
+                do
+                {
+                    int32_t t_line_height = t_line->GetHeight(t_fixed);
+                    // Under a fixed height the line's text sits on the line's lower part.
+                    int32_t t_baseline = t_line_top + t_line_height - int32_t(t_line->descent);
+                    if (t_line_top + t_line_height > t_view.y)
+                        DrawLine(this, p_context, t_paragraph, t_line, t_left, t_baseline);
+                    t_line_top += t_line_height;
+                    t_line = t_line->NextLine();
+                } while (t_line != t_first && t_line_top < t_bottom);
+            t_y += t_height;
+            t_number++;
+            t_paragraph = t_paragraph->NextParagraph();
+        } while (t_paragraph != t_head && t_y < t_bottom);
+    }
+    p_context->Restore();
+    // The bars follow the field's rectangle, which may have changed since they were placed.
+    LayoutScrollbars();
+    if (GetVScrollbar() != nullptr && GetVScrollbar()->IsOpen())
+        GetVScrollbar()->Draw(p_context, p_dirty, false, false);
+    if (GetHScrollbar() != nullptr && GetHScrollbar()->IsOpen())
+        GetHScrollbar()->Draw(p_context, p_dirty, false, false);
+    ZVControlDrawFrame(this, p_context, t_rect, true);
+    ZVControlDrawFocusBorder(this, p_context, t_rect);
+    ZVControlDrawEnd(this, p_context, p_isolated);
+}

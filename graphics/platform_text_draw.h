@@ -1,0 +1,20 @@
+// Drawing text onto a drawing context (the text services are started first when they are not): the face fontconfig matches for the request is shaped by HarfBuzz
+// and its glyph outlines from FreeType are filled as a path in the context's fill paint, so the context's
+// transform, clip, opacity and blend mode apply to text as to any shape.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/value.h"
+#include "graphics/context.h"
+#include "graphics/platform_text.h"
+
+// p_x, p_y: the start of the baseline (its right end when right-to-left). False when no face can be
+// loaded or the context has failed; nothing pending is left on the context either way.
+bool ZVGContextDrawPlatformText(ZVGContextRef p_context, const ZVGPlatformFontRequest &p_request,
+                                const unichar_t *p_text, uint32_t p_unit_count, float p_x, float p_y,
+                                bool p_right_to_left);
+// The advance width of the text as drawing shapes it.
+float ZVGPlatformTextMeasureForDrawing(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
+                                       uint32_t p_unit_count);
+// The faces drawing loads stay for the process: cairo may hold a face past its last use.

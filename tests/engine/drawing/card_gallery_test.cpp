@@ -1,0 +1,99 @@
+// Test links: the whole engine
+// The card gallery: a stack made by a script (tests/engine/drawing/gallery/card_gallery.sov) with one card
+// per kind of control and look, each card exported by `export snapshot` as a PNG and compared with its
+// reference in gallery/references. Pictures match when no channel of any pixel differs by more than 48 and
+// at most 0.5% of the channels differ by more than 8 (text edges may move by a shade between font library
+// builds). QV_WRITE_REFERENCES=1 writes the references instead (`make references`): look at every changed
+// picture before committing it.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/engine/commands/script_fixture.h"
+
+namespace
+{
+
+const char *const kCards[] = {"buttons", "fields", "graphics", "bars", "groups", "images", "effects"};
+
+std::filesystem::path GalleryDir()
+{
+    return std::filesystem::path(__FILE__).parent_path() / "gallery";
+}
+
+class CardGalleryTest : public ScriptTest
+{
+};
+
+} // namespace
+
+TEST_F(CardGalleryTest, EveryCardLooksAsItsReference)
+{
+    std::filesystem::path t_gallery = std::filesystem::absolute(GalleryDir());
+    ASSERT_TRUE(std::filesystem::exists(t_gallery / "card_gallery.sov")) << t_gallery;
+    char t_template[] = "/tmp/qv_gallery_XXXXXX";
+    ASSERT_NE(mkdtemp(t_template), nullptr);
+    std::filesystem::path t_scratch = t_template, t_previous = std::filesystem::current_path();
+    std::filesystem::current_path(t_scratch);
+
+    ZVStack *t_stack = nullptr;
+    testing::internal::CaptureStdout();
+    ZVExecStatus t_status = RunStackFile((t_gallery / "card_gallery.sov").string(), t_stack);
+    std::string t_output = testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(t_previous);
+    EXPECT_NE(t_status, kZVExecStatusError);
+    EXPECT_EQ(t_output, "cards: 7\n");
+
+    const char *t_write = std::getenv("QV_WRITE_REFERENCES");
+    bool t_writing = t_write != nullptr && std::string(t_write) == "1";
+    for (const char *t_card : kCards)
+    {
+        SCOPED_TRACE(t_card);
+        std::filesystem::path t_made = t_scratch / (std::string(t_card) + ".png");
+        std::filesystem::path t_reference = t_gallery / "references" / (std::string(t_card) + ".png");
+        ASSERT_TRUE(std::filesystem::exists(t_made));
+        if (t_writing)
+        {
+            std::filesystem::create_directories(t_reference.parent_path());
+            std::filesystem::copy_file(t_made, t_reference, std::filesystem::copy_options::overwrite_existing);
+            continue;
+        }
+        cairo_surface_t *t_ours = cairo_image_surface_create_from_png(t_made.c_str());
+        cairo_surface_t *t_theirs = cairo_image_surface_create_from_png(t_reference.c_str());
+        ASSERT_EQ(cairo_surface_status(t_ours), CAIRO_STATUS_SUCCESS);
+        ASSERT_EQ(cairo_surface_status(t_theirs), CAIRO_STATUS_SUCCESS) << "no reference " << t_reference;
+        int t_width = cairo_image_surface_get_width(t_ours), t_height = cairo_image_surface_get_height(t_ours);
+        EXPECT_EQ(t_width, cairo_image_surface_get_width(t_theirs));
+        EXPECT_EQ(t_height, cairo_image_surface_get_height(t_theirs));
+        if (t_width == cairo_image_surface_get_width(t_theirs) && t_height == cairo_image_surface_get_height(t_theirs))
+        {
+            int t_worst = 0;
+            long t_beyond = 0, t_channels = long(t_width) * t_height * 4;
+            for (int y = 0; y < t_height; y++)
+            {
+                const uint32_t *a = reinterpret_cast<const uint32_t *>(cairo_image_surface_get_data(t_ours) +
+                                                                       y * cairo_image_surface_get_stride(t_ours));
+                const uint32_t *b = reinterpret_cast<const uint32_t *>(cairo_image_surface_get_data(t_theirs) +
+                                                                       y * cairo_image_surface_get_stride(t_theirs));
+                for (int x = 0; x < t_width; x++)
+                    for (int i = 0; i < 32; i += 8)
+                    {
+                        int d = std::abs(int((a[x] >> i) & 0xFF) - int((b[x] >> i) & 0xFF));
+                        t_worst = std::max(t_worst, d);
+                        t_beyond += d > 8;
+                    }
+            }
+            EXPECT_LE(t_worst, 48);
+            EXPECT_LE(t_beyond * 200, t_channels) << t_beyond << " channels differ by more than 8";
+        }
+        cairo_surface_destroy(t_ours);
+        cairo_surface_destroy(t_theirs);
+    }
+    std::error_code t_error;
+    std::filesystem::remove_all(t_scratch, t_error);
+}

@@ -1,0 +1,93 @@
+// Bitmap operations on rectangles and pixels: everything outside the bitmap is refused or clipped, never
+// written (the sanitizer build catches a stray write).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/media/image_bitmap_operations.h"
+
+namespace
+{
+
+ZVImageBitmap *Filled(uint32_t p_width, uint32_t p_height, uint32_t p_pixel)
+{
+    ZVImageBitmap *t_bitmap = nullptr;
+    EXPECT_TRUE(ZVImageBitmapCreate(p_width, p_height, t_bitmap));
+    ZVImageBitmapFill(t_bitmap, p_pixel);
+    return t_bitmap;
+}
+
+uint32_t CountPixels(const ZVImageBitmap *p_bitmap, uint32_t p_pixel)
+{
+    uint32_t t_count = 0;
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+            t_count += p_bitmap->Row(y)[x] == p_pixel;
+    return t_count;
+}
+
+} // namespace
+
+TEST(ImageBitmapOperationsTest, ClearRectClipsToTheBitmap)
+{
+    struct Case
+    {
+        int32_t x, y, w, h;
+        uint32_t cleared;
+    } kCases[] = {{2, 2, 3, 3, 9}, {-2, -2, 4, 4, 4}, {6, 6, 10, 10, 4}, {20, 0, 5, 5, 0}, {0, 0, -5, 3, 0},
+                  {-100, -100, 1000, 1000, 64}};
+    for (const Case &c : kCases)
+    {
+        ZVImageBitmap *t_bitmap = Filled(8, 8, 0xFF112233);
+        ZVImageBitmapClearRect(t_bitmap, c.x, c.y, c.w, c.h);
+        EXPECT_EQ(CountPixels(t_bitmap, 0), c.cleared) << c.x << "," << c.y << "," << c.w << "," << c.h;
+        ZVImageBitmapDestroy(t_bitmap);
+    }
+}
+
+TEST(ImageBitmapOperationsTest, PixelsOutsideAreNeitherReadNorWritten)
+{
+    ZVImageBitmap *t_bitmap = Filled(4, 3, 0xFF000000);
+    EXPECT_TRUE(ZVImageBitmapSetPixel(t_bitmap, 3, 2, 0xFFFFFFFF));
+    EXPECT_EQ(ZVImageBitmapGetPixel(t_bitmap, 3, 2), 0xFFFFFFFFu);
+    for (auto [x, y] : std::vector<std::pair<int32_t, int32_t>>{{4, 0}, {0, 3}, {-1, 0}, {0, -1}, {1000000, 5}})
+    {
+        EXPECT_FALSE(ZVImageBitmapSetPixel(t_bitmap, x, y, 0xFFFFFFFF));
+        EXPECT_EQ(ZVImageBitmapGetPixel(t_bitmap, x, y), 0u);
+    }
+    EXPECT_EQ(CountPixels(t_bitmap, 0xFFFFFFFF), 1u);
+    ZVImageBitmapDestroy(t_bitmap);
+}
+
+TEST(ImageBitmapOperationsTest, CopyRectToBufferRefusesARectangleOutsideTheBitmap)
+{
+    ZVImageBitmap *t_bitmap = Filled(4, 4, 0xFF0000FF);
+    t_bitmap->Row(1)[2] = 0xFFFF0000;
+    std::vector<uint32_t> t_buffer(16, 7);
+    EXPECT_TRUE(ZVImageBitmapCopyRectToBuffer(t_bitmap, 2, 1, 2, 2, t_buffer.data(), 8));
+    EXPECT_EQ(t_buffer[0], 0xFFFF0000u);
+    EXPECT_EQ(t_buffer[3], 0xFF0000FFu);
+    EXPECT_EQ(t_buffer[4], 7u);
+    std::vector<uint32_t> t_untouched(16, 7);
+    EXPECT_FALSE(ZVImageBitmapCopyRectToBuffer(t_bitmap, 3, 0, 2, 2, t_untouched.data(), 16));
+    EXPECT_FALSE(ZVImageBitmapCopyRectToBuffer(t_bitmap, -1, 0, 2, 2, t_untouched.data(), 16));
+    EXPECT_FALSE(ZVImageBitmapCopyRectToBuffer(t_bitmap, 0, 3, 1, 2, t_untouched.data(), 16));
+    // A stride narrower than a row.
+    EXPECT_FALSE(ZVImageBitmapCopyRectToBuffer(t_bitmap, 0, 0, 4, 1, t_untouched.data(), 8));
+    EXPECT_EQ(std::count(t_untouched.begin(), t_untouched.end(), 7u), 16);
+    ZVImageBitmapDestroy(t_bitmap);
+}
+
+TEST(ImageBitmapOperationsTest, CopyAreaClipsBothSides)
+{
+    ZVImageBitmap *t_source = Filled(4, 4, 0xFFFFFFFF);
+    ZVImageBitmap *t_destination = Filled(4, 4, 0xFF000000);
+    // From (-2, -2) of size 4: the source's 2x2 corner lands at (3, 3) of the destination, cut to one pixel.
+    ZVImageBitmapCopyArea(t_source, -2, -2, 4, 4, t_destination, 1, 1);
+    EXPECT_EQ(CountPixels(t_destination, 0xFFFFFFFF), 1u);
+    EXPECT_EQ(t_destination->Row(3)[3], 0xFFFFFFFFu);
+    ZVImageBitmapCopyArea(t_source, 0, 0, 100, 100, t_destination, -1, 2);
+    EXPECT_EQ(CountPixels(t_destination, 0xFFFFFFFF), 1u + 6u);
+    ZVImageBitmapDestroy(t_source);
+    ZVImageBitmapDestroy(t_destination);
+}
