@@ -1322,10 +1322,18 @@ class RTFReader
             i++;
         if (i >= t_text.size() || t_text[i] != '"')
             return;
-        size_t t_close = t_text.find(u'"', i + 1);
-        if (t_close == std::u16string::npos)
+        // The quoted argument, with the field-code escapes of a quote and a backslash undone.
+        std::u16string t_argument;
+        size_t t_at = i + 1;
+        for (; t_at < t_text.size() && t_text[t_at] != u'"'; t_at++)
+        {
+            if (t_text[t_at] == u'\\' && t_at + 1 < t_text.size() &&
+                (t_text[t_at + 1] == u'"' || t_text[t_at + 1] == u'\\'))
+                t_at++;
+            t_argument += t_text[t_at];
+        }
+        if (t_at >= t_text.size())
             return;
-        std::u16string t_argument = t_text.substr(i + 1, t_close - i - 1);
         ZVStringRef t_string = nullptr;
         if (!MakeString(t_argument, t_string))
             return;

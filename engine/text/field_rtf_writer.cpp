@@ -13,6 +13,8 @@
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/native_codepage.h"
+#include "foundation/string.h"
+#include "foundation/string_edit.h"
 #include "foundation/string_units.h"
 
 using namespace text_format;
@@ -309,6 +311,21 @@ class RTFWriter
 
     void String(ZVStringRef p_text) { Text(p_text, 0, p_text != nullptr ? ZVStringGetLength(p_text) : 0); }
 
+    // The quoted argument of a field instruction: a quote or backslash in it is escaped with a backslash,
+    // as field codes escape them, so that a link holding a quote reads back whole.
+    void FieldArgument(ZVStringRef p_text)
+    {
+        ZVAutoRelease<ZVStringRef> t_escaped;
+        if (p_text == nullptr || !ZVStringMutableCopy(p_text, t_escaped.Out()) ||
+            !ZVStringFindAndReplace(t_escaped.Get(), ZVSTR("\\"), ZVSTR("\\\\"), kZVStringOptionExact) ||
+            !ZVStringFindAndReplace(t_escaped.Get(), ZVSTR("\""), ZVSTR("\\\""), kZVStringOptionExact))
+        {
+            String(p_text);
+            return;
+        }
+        String(t_escaped.Get());
+    }
+
     CharFormat FormatOf(const ZVFieldRunStyle &s) const
     {
         CharFormat f;
@@ -392,7 +409,7 @@ class RTFWriter
             m_out += "{\\field{\\*\\fldinst ";
             m_out += (t_format.flags & kFormatLink) ? "HYPERLINK" : "QVANCHOR";
             m_out += " \"";
-            String(t_format.link);
+            FieldArgument(t_format.link);
             m_out += "\"}{\\fldrslt ";
             Push(kGroupLink);
             m_formats[m_level].link = t_format.link;
@@ -400,7 +417,7 @@ class RTFWriter
         if (t_format.metadata != nullptr && t_format.metadata != m_formats[m_level].metadata)
         {
             m_out += "{\\field{\\*\\fldinst QVMETADATA \"";
-            String(t_format.metadata);
+            FieldArgument(t_format.metadata);
             m_out += "\"}{\\fldrslt ";
             Push(kGroupMetadata);
             m_formats[m_level].metadata = t_format.metadata;

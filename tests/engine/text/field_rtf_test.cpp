@@ -241,6 +241,20 @@ TEST(FieldRTFTest, LinkTextsAndFontNamesAreEscapedAndReadBackWhole)
     EXPECT_EQ(FontName(StyleAt(t_again.Get(), 1)), "F{1}") << t_rtf;
 }
 
+// A quote in a link or in metadata is escaped as field codes escape it (with a backslash, as is a
+// backslash), so the argument reads back whole; a word processor's escaped path reads as its own path.
+TEST(FieldRTFTest, QuotesInFieldArgumentsReadBackWhole)
+{
+    Ring t_ring(FromHTML("<p><a href=\"say &quot;hi&quot;\\now\">x</a><span metadata=\"m&quot;\">y</span></p>"));
+    std::string t_rtf = ToRTF(t_ring.Get());
+    Ring t_again(FromRTF(t_rtf));
+    EXPECT_EQ(Describe(t_again.Get()), "xy") << t_rtf;
+    EXPECT_EQ(Text(StyleAt(t_again.Get(), 0).link_text), "say \"hi\"\\now") << t_rtf;
+    EXPECT_EQ(Text(StyleAt(t_again.Get(), 1).metadata), "m\"") << t_rtf;
+    Ring t_word(FromRTF("{\\rtf1\\ansi {\\field{\\*\\fldinst HYPERLINK \"C:\\\\\\\\Docs\\\\\\\\a.doc\"}{\\fldrslt p}}}"));
+    EXPECT_EQ(Text(StyleAt(t_word.Get(), 0).link_text), "C:\\Docs\\a.doc");
+}
+
 TEST(FieldRTFTest, CharactersOutsideTheCodePageAreEscapedAndComposedOnesAreNot)
 {
     Ring t_ring(FromHTML("<p>e&#769;&#955;\\x</p>"));
