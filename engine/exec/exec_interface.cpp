@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/commands/stack_statements.h"
+#include "engine/controls/button.h"
 #include "engine/controls/control.h"
 #include "engine/exec/exec_messaging.h"
 #include "engine/objects/engine_globals.h"
@@ -32,6 +33,7 @@
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
+#include "engine/text/field.h"
 #include "foundation/error.h"
 #include "foundation/list.h"
 #include "foundation/memory.h"
@@ -866,9 +868,22 @@ void ZVInterfaceEvalSelectedLocOf(ZVExecContext &x_context, ZVObject *, uint32_t
     ZVFunctionNeedsSubsystem(x_context, "the selectedLoc of an object", "the fields and buttons");
 }
 
-void ZVInterfaceEvalSelectedTextOf(ZVExecContext &x_context, ZVObject *, uint32_t, ZVStringRef &)
+// A field's selected text (the hilited lines of a list field, joined by line feeds), or a button's chosen
+// menu item; any other object raises 525.
+void ZVInterfaceEvalSelectedTextOf(ZVExecContext &x_context, ZVObject *p_object, uint32_t, ZVStringRef &r_text)
 {
-    ZVFunctionNeedsSubsystem(x_context, "the selectedText of an object", "the fields and buttons");
+    bool t_done;
+    if (ZVField *t_field = ZVFieldCast(p_object))
+        t_done = t_field->CopySelectedText(r_text);
+    else if (ZVButton *t_button = ZVButtonCast(p_object))
+        t_done = t_button->CopySelectedLine(r_text);
+    else
+    {
+        x_context.Throw(kZVExecErrorSelectedOfNoFieldOrButton);
+        return;
+    }
+    if (!t_done)
+        x_context.SetStatus(kZVExecStatusError);
 }
 
 // ---- Editing groups, moving objects and the paint tools: their owners are not in this build, so each

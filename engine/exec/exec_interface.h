@@ -19,6 +19,8 @@ class ZVObject;
 
 // Execution errors of these bodies.
 constexpr uint32_t kZVExecErrorIntersectThreshold = 748;
+// The selected text, chunk, line or location of an object that is neither a field nor a button.
+constexpr uint32_t kZVExecErrorSelectedOfNoFieldOrButton = 525;
 
 // The last click: the stack that received it (null for none) and the point in that stack's coordinates.
 // The input layer records every click here; clickH, clickV, clickLoc and clickStack read it.
