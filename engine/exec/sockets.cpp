@@ -1240,28 +1240,37 @@ ZVSocket *ZVSocketOpenSecure(ZVExecContext &x_context, ZVNameRef p_name, ZVStrin
     return t_socket;
 }
 
-ZVSocket *ZVSocketListen(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message)
+// A socket that listens on the port the host gave it (named by that port), or the host's error in the
+// result.
+static ZVSocket *AddListener(ZVExecContext &x_context, bool p_opened, int p_fd, uint16_t p_port, int p_error,
+                             ZVNameRef p_message, bool p_datagram)
 {
-    int t_fd;
-    uint16_t t_port;
-    int t_error;
-    if (!ZVSocketListenOn(s_interface_address, p_port, t_fd, t_port, t_error))
+    if (!p_opened)
     {
         char t_text[40];
-        snprintf(t_text, sizeof(t_text), "Error %d on socket", t_error);
+        snprintf(t_text, sizeof(t_text), "Error %d on socket", p_error);
         x_context.SetResultNativeString(t_text);
         return nullptr;
     }
     char t_text[8];
-    snprintf(t_text, sizeof(t_text), "%u", unsigned(t_port));
+    snprintf(t_text, sizeof(t_text), "%u", unsigned(p_port));
     ZVAutoRelease<ZVNameRef> t_name(FixedName(t_text));
     auto t_socket = std::make_unique<ZVSocket>(t_name.Get(), x_context.GetObject(), p_message);
-    t_socket->m_handle = t_fd;
+    t_socket->m_handle = p_fd;
+    t_socket->m_datagram = p_datagram;
     t_socket->m_listening = true;
     t_socket->m_connected = true;
     t_socket->m_tcp_connected = true;
     s_sockets.push_back(std::move(t_socket));
     return s_sockets.back().get();
+}
+
+ZVSocket *ZVSocketListen(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message)
+{
+    int t_fd = -1, t_error = 0;
+    uint16_t t_port = 0;
+    bool t_opened = ZVSocketListenOn(s_interface_address, p_port, t_fd, t_port, t_error);
+    return AddListener(x_context, t_opened, t_fd, t_port, t_error, p_message, false);
 }
 
 ZVSocket *ZVSocketOpenDatagram(ZVExecContext &x_context, ZVNameRef p_name, ZVNameRef p_message)
@@ -1298,27 +1307,10 @@ ZVSocket *ZVSocketOpenDatagram(ZVExecContext &x_context, ZVNameRef p_name, ZVNam
 
 ZVSocket *ZVSocketListenDatagram(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message)
 {
-    int t_fd;
-    uint16_t t_port;
-    int t_error;
-    if (!ZVSocketBindDatagram(s_interface_address, p_port, t_fd, t_port, t_error))
-    {
-        char t_text[40];
-        snprintf(t_text, sizeof(t_text), "Error %d on socket", t_error);
-        x_context.SetResultNativeString(t_text);
-        return nullptr;
-    }
-    char t_text[8];
-    snprintf(t_text, sizeof(t_text), "%u", unsigned(t_port));
-    ZVAutoRelease<ZVNameRef> t_name(FixedName(t_text));
-    auto t_socket = std::make_unique<ZVSocket>(t_name.Get(), x_context.GetObject(), p_message);
-    t_socket->m_handle = t_fd;
-    t_socket->m_datagram = true;
-    t_socket->m_listening = true;
-    t_socket->m_connected = true;
-    t_socket->m_tcp_connected = true;
-    s_sockets.push_back(std::move(t_socket));
-    return s_sockets.back().get();
+    int t_fd = -1, t_error = 0;
+    uint16_t t_port = 0;
+    bool t_opened = ZVSocketBindDatagram(s_interface_address, p_port, t_fd, t_port, t_error);
+    return AddListener(x_context, t_opened, t_fd, t_port, t_error, p_message, true);
 }
 
 bool ZVSocketIsDatagram(const ZVSocket *p_socket)
