@@ -20,6 +20,9 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 
+// The error ids raised here.
+constexpr uint32_t kZVExecErrorCancelId = 58;
+
 namespace
 {
 
@@ -468,7 +471,7 @@ void ZVCancel::Exec(ZVExecContext &x_context)
         return;
     }
     int32_t t_id = 0;
-    if (!x_context.EvalExprAsInt(m_id, 58, t_id))
+    if (!x_context.EvalExprAsInt(m_id, kZVExecErrorCancelId, t_id))
         return;
     // No message has a negative id.
     if (t_id > 0)

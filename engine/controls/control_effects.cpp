@@ -25,6 +25,9 @@
 #include "foundation/memory.h"
 #include "foundation/string_compare.h"
 
+// The error ids raised here.
+constexpr uint32_t kZVExecErrorEffectValue = 688;
+
 namespace
 {
 // The length and flags words.
@@ -618,7 +621,7 @@ void ZVControlSetEffectProperty(ZVExecContext &x_context, uint32_t p_property, v
             return x_context.SetStatus(kZVExecStatusError);
         if (!ZVStringIsEmpty(t_text.Get()))
         {
-            x_context.Throw(688);
+            x_context.Throw(kZVExecErrorEffectValue);
             return;
         }
         t_keep = false;

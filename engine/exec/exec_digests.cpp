@@ -13,6 +13,10 @@
 #include "foundation/string_compare.h"
 #include "foundation/system_random.h"
 
+// The error ids raised here.
+constexpr uint32_t kZVExecErrorUuidBadNamespace = 787;
+constexpr uint32_t kZVExecErrorUuidRandomData = 789;
+
 namespace
 {
 
@@ -92,7 +96,7 @@ void NameUuid(ZVExecContext &x_context, ZVSecurityDigest p_method, uint8_t p_ver
     byte_t t_namespace[16];
     if (!ParseUuid(p_namespace, t_namespace))
     {
-        x_context.Throw(787, p_namespace);
+        x_context.Throw(kZVExecErrorUuidBadNamespace, p_namespace);
         return;
     }
     ZVAutoRelease<ZVDataRef> t_name;
@@ -159,7 +163,7 @@ void ZVEngineEvalRandomUuid(ZVExecContext &x_context, ZVStringRef &r_uuid)
     if (!ZVSRandomData(16, t_random.Out()))
     {
         ZVErrorReset();
-        x_context.Throw(789);
+        x_context.Throw(kZVExecErrorUuidRandomData);
         return;
     }
     byte_t t_bytes[16];

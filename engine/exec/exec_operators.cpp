@@ -20,6 +20,21 @@
 #include "foundation/string_compare.h"
 #include "foundation/string_format.h"
 
+// The error ids raised here.
+constexpr uint32_t kZVExecErrorConcatSpaceLeft = 116;
+constexpr uint32_t kZVExecErrorConcatSpaceRight = 117;
+constexpr uint32_t kZVExecErrorConcatLeft = 118;
+constexpr uint32_t kZVExecErrorConcatRight = 119;
+constexpr uint32_t kZVExecErrorCompareLeft = 198;
+constexpr uint32_t kZVExecErrorCompareRight = 199;
+constexpr uint32_t kZVExecErrorIsLeft = 268;
+constexpr uint32_t kZVExecErrorIsRight = 269;
+constexpr uint32_t kZVExecErrorLogicalRight = 339;
+constexpr uint32_t kZVExecErrorBitsRight = 340;
+constexpr uint32_t kZVExecErrorPowerLeft = 400;
+constexpr uint32_t kZVExecErrorPowerRight = 401;
+constexpr uint32_t kZVExecErrorThereIsName = 591;
+
 namespace
 {
 
@@ -114,7 +129,7 @@ void ZVOperatorEvalPower(ZVExecContext &x_context, ZVExpression *p_left, ZVExpre
                          ZVExecValue &r_value)
 {
     double t_left, t_right, t_result;
-    if (!x_context.EvalExprAsDouble(p_left, 400, t_left) || !x_context.EvalExprAsDouble(p_right, 401, t_right))
+    if (!x_context.EvalExprAsDouble(p_left, kZVExecErrorPowerLeft, t_left) || !x_context.EvalExprAsDouble(p_right, kZVExecErrorPowerRight, t_right))
         return;
     if (ZVMathEvalNumbers(x_context, kZVOperatorPower, t_left, t_right, t_result))
         r_value = ZVExecValueMakeDouble(t_result);
@@ -147,12 +162,12 @@ void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *
     ZVAutoRelease<ZVStringRef> t_left_text, t_right_text, t_joined;
     if (!x_context.ConvertToString(t_left.Get(), t_left_text.Out()))
     {
-        x_context.Throw(p_space ? 116 : 118);
+        x_context.Throw(p_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft);
         return;
     }
     if (!x_context.ConvertToString(t_right.Get(), t_right_text.Out()))
     {
-        x_context.Throw(p_space ? 117 : 119);
+        x_context.Throw(p_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight);
         return;
     }
     if (!ZVStringFormat(t_joined.Out(), p_space ? "%@ %@" : "%@%@", t_left_text.Get(), t_right_text.Get()))
@@ -169,8 +184,8 @@ void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVE
                               ZVExpression *p_right, ZVExecValue &r_value)
 {
     ZVAutoRelease<ZVValueRef> t_left, t_right;
-    if (!x_context.EvalExprAsValue(p_left, 198, t_left.Out()) ||
-        !x_context.EvalExprAsValue(p_right, 199, t_right.Out()))
+    if (!x_context.EvalExprAsValue(p_left, kZVExecErrorCompareLeft, t_left.Out()) ||
+        !x_context.EvalExprAsValue(p_right, kZVExecErrorCompareRight, t_right.Out()))
         return;
 
     if (p_operator == kZVOperatorEqual || p_operator == kZVOperatorNotEqual)
@@ -216,7 +231,7 @@ void ZVOperatorEvalLogical(ZVExecContext &x_context, uint32_t p_operator, ZVExpr
     bool t_left, t_right;
     if (p_operator == kZVOperatorNot)
     {
-        if (x_context.EvalExprAsNonStrictBool(p_right, 339, t_right))
+        if (x_context.EvalExprAsNonStrictBool(p_right, kZVExecErrorLogicalRight, t_right))
             StoreBool(x_context, !t_right, r_value);
         return;
     }
@@ -266,7 +281,7 @@ void ZVOperatorEvalBits(ZVExecContext &x_context, uint32_t p_operator, ZVExpress
     uint32_t t_left = 0, t_right;
     if (p_operator == kZVOperatorBitNot)
     {
-        if (x_context.EvalExprAsUInt(p_right, 340, t_right) && !x_context.HasError())
+        if (x_context.EvalExprAsUInt(p_right, kZVExecErrorBitsRight, t_right) && !x_context.HasError())
             r_value = ZVExecValueMakeUInt(~t_right);
         return;
     }
@@ -284,7 +299,7 @@ void ZVOperatorEvalIsA(ZVExecContext &x_context, uint32_t p_type, bool p_negated
                        ZVExecValue &r_value)
 {
     ZVAutoRelease<ZVValueRef> t_value;
-    if (!x_context.EvalExprAsValue(p_operand, 268, t_value.Out()))
+    if (!x_context.EvalExprAsValue(p_operand, kZVExecErrorIsLeft, t_value.Out()))
         return;
     using TypeTest = void (*)(ZVExecContext &, ZVValueRef, bool &);
     TypeTest t_test;
@@ -327,7 +342,7 @@ void ZVOperatorEvalIsStrictly(ZVExecContext &x_context, uint32_t p_type, bool p_
                               ZVExecValue &r_value)
 {
     ZVAutoRelease<ZVValueRef> t_value;
-    if (!x_context.EvalExprAsValue(p_operand, 268, t_value.Out()))
+    if (!x_context.EvalExprAsValue(p_operand, kZVExecErrorIsLeft, t_value.Out()))
         return;
     using TypeTest = void (*)(ZVExecContext &, ZVValueRef, bool &);
     TypeTest t_test;
@@ -364,7 +379,7 @@ void ZVOperatorEvalIsAmongClipboardKeys(ZVExecContext &x_context, uint32_t p_pro
                                         ZVExpression *p_operand, ZVExecValue &r_value)
 {
     ZVAutoRelease<ZVNameRef> t_key;
-    if (!x_context.EvalExprAsName(p_operand, 268, t_key.Out()))
+    if (!x_context.EvalExprAsName(p_operand, kZVExecErrorIsLeft, t_key.Out()))
         return;
     using KeyTest = void (*)(ZVExecContext &, ZVNameRef, bool &);
     KeyTest t_test;
@@ -399,7 +414,7 @@ void ZVOperatorEvalIsWithin(ZVExecContext &x_context, bool p_negated, ZVExpressi
 {
     ZVPoint t_point;
     ZVRectangle t_rectangle;
-    if (!x_context.EvalExprAsPoint(p_left, 268, t_point) || !x_context.EvalExprAsRectangle(p_right, 269, t_rectangle))
+    if (!x_context.EvalExprAsPoint(p_left, kZVExecErrorIsLeft, t_point) || !x_context.EvalExprAsRectangle(p_right, kZVExecErrorIsRight, t_rectangle))
         return;
     bool t_result = false;
     if (p_negated)
@@ -416,7 +431,7 @@ void ZVOperatorEvalIsAmong(ZVExecContext &x_context, uint32_t p_chunk, bool p_ne
     if (p_chunk == kZVAmongKeys)
     {
         ZVAutoRelease<ZVNameRef> t_key;
-        if (!x_context.EvalExprAsName(p_left, 268, t_key.Out()))
+        if (!x_context.EvalExprAsName(p_left, kZVExecErrorIsLeft, t_key.Out()))
             return;
         // Anything that is not an array has no keys: it is the empty array here, not an error.
         ZVAutoRelease<ZVArrayRef> t_array;
@@ -426,15 +441,15 @@ void ZVOperatorEvalIsAmong(ZVExecContext &x_context, uint32_t p_chunk, bool p_ne
     else if (p_chunk == kZVChunkTypeByte)
     {
         ZVAutoRelease<ZVDataRef> t_part, t_data;
-        if (!x_context.EvalExprAsData(p_left, 268, t_part.Out()) || !x_context.EvalExprAsData(p_right, 269, t_data.Out()))
+        if (!x_context.EvalExprAsData(p_left, kZVExecErrorIsLeft, t_part.Out()) || !x_context.EvalExprAsData(p_right, kZVExecErrorIsRight, t_data.Out()))
             return;
         ZVStringsEvalIsAmongTheBytesOf(x_context, t_part.Get(), t_data.Get(), t_found);
     }
     else
     {
         ZVAutoRelease<ZVStringRef> t_needle, t_text;
-        if (!x_context.EvalExprAsString(p_left, 268, t_needle.Out()) ||
-            !x_context.EvalExprAsString(p_right, 269, t_text.Out()))
+        if (!x_context.EvalExprAsString(p_left, kZVExecErrorIsLeft, t_needle.Out()) ||
+            !x_context.EvalExprAsString(p_right, kZVExecErrorIsRight, t_text.Out()))
             return;
         ZVStringsEvalIsAmongChunks(x_context, ZVChunkType(p_chunk), t_needle.Get(), t_text.Get(), t_found);
     }
@@ -456,7 +471,7 @@ void ZVOperatorEvalThereIs(ZVExecContext &x_context, uint32_t p_noun, bool p_neg
         return;
     }
     ZVAutoRelease<ZVStringRef> t_name;
-    if (!x_context.EvalExprAsString(p_operand, 591, t_name.Out()))
+    if (!x_context.EvalExprAsString(p_operand, kZVExecErrorThereIsName, t_name.Out()))
         return;
     switch (p_noun)
     {

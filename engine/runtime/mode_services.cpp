@@ -3,6 +3,9 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/script/exec_context.h"
 
+// The error ids raised here.
+constexpr uint32_t kZVExecErrorNoBrowser = 702;
+
 namespace
 {
 
@@ -116,7 +119,7 @@ ZVExpression *DefaultCreateFunction(uint32_t)
 
 uint32_t DefaultDoInBrowser(ZVExecContext &x_context, ZVStringRef)
 {
-    x_context.Throw(702);
+    x_context.Throw(kZVExecErrorNoBrowser);
     return 0;
 }
 

@@ -16,6 +16,25 @@
 #include "foundation/error.h"
 #include "foundation/string.h"
 
+// The error ids raised here.
+constexpr uint32_t kZVExecErrorMeasureTextText = 73;
+constexpr uint32_t kZVParseErrorFunctionObject = 142;
+constexpr uint32_t kZVParseErrorIntersectArguments = 202;
+constexpr uint32_t kZVParseErrorKeysArray = 209;
+constexpr uint32_t kZVParseErrorMeWithThe = 242;
+constexpr uint32_t kZVParseErrorSelectedButtonFamily = 367;
+constexpr uint32_t kZVParseErrorSelectedButtonObject = 368;
+constexpr uint32_t kZVParseErrorValueExpression = 440;
+constexpr uint32_t kZVParseErrorValueObject = 441;
+constexpr uint32_t kZVParseErrorWithinObject = 451;
+constexpr uint32_t kZVParseErrorWithinPoint = 452;
+constexpr uint32_t kZVExecErrorSelectedButtonFamily = 526;
+constexpr uint32_t kZVParseErrorMeasureTextObject = 531;
+constexpr uint32_t kZVParseErrorMeasureTextText = 532;
+constexpr uint32_t kZVParseErrorMeasureTextMode = 533;
+constexpr uint32_t kZVExecErrorWithinPoint = 628;
+constexpr uint32_t kZVExecErrorIntersectThresholdValue = 747;
+
 namespace
 {
 
@@ -144,7 +163,7 @@ ZVParseStatus ZVFuncObjectArgument::Parse(ZVScriptPoint &x_point, bool p_the)
     {
         m_object = ParseObject(x_point, this);
         if (m_object == nullptr)
-            return ParseError(x_point, 142);
+            return ParseError(x_point, kZVParseErrorFunctionObject);
         return kZVParseStatusNormal;
     }
     if (IsObjectOptional() && p_the)
@@ -155,7 +174,7 @@ ZVParseStatus ZVFuncObjectArgument::Parse(ZVScriptPoint &x_point, bool p_the)
         return kZVParseStatusNormal;
     m_object = ParseObject(x_point, this);
     if (m_object == nullptr)
-        return ParseError(x_point, 142);
+        return ParseError(x_point, kZVParseErrorFunctionObject);
     if (!SkipTokenType(x_point, kZVTokenTypeRightParen))
         return ParseError(x_point, kZVParseErrorTooManyArguments);
     return kZVParseStatusNormal;
@@ -239,9 +258,9 @@ ZVParseStatus ZVFuncWithin::Parse(ZVScriptPoint &x_point, bool)
         return ParseError(x_point, kZVParseErrorNoLeftParen);
     m_object = ParseObject(x_point, this);
     if (m_object == nullptr)
-        return ParseError(x_point, 451);
+        return ParseError(x_point, kZVParseErrorWithinObject);
     if (!SkipTokenType(x_point, kZVTokenTypeComma) || (m_point = ParseFactor(x_point, this, true)) == nullptr)
-        return ParseError(x_point, 452);
+        return ParseError(x_point, kZVParseErrorWithinPoint);
     if (!SkipTokenType(x_point, kZVTokenTypeRightParen))
         return ParseError(x_point, kZVParseErrorTooManyArguments);
     return kZVParseStatusNormal;
@@ -254,7 +273,7 @@ void ZVFuncWithin::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     if (!Resolve(x_context, m_object, 627, false, t_object, t_part))
         return;
     ZVPoint t_point;
-    if (!x_context.EvalExprAsPoint(m_point, 628, t_point))
+    if (!x_context.EvalExprAsPoint(m_point, kZVExecErrorWithinPoint, t_point))
         return;
     bool t_result = false;
     ZVInterfaceEvalWithin(x_context, t_object, t_part, t_point, t_result);
@@ -277,9 +296,9 @@ ZVParseStatus ZVFuncIntersect::Parse(ZVScriptPoint &x_point, bool)
         return ParseError(x_point, kZVParseErrorNoLeftParen);
     if ((m_first = ParseObject(x_point, this)) == nullptr || !SkipTokenType(x_point, kZVTokenTypeComma) ||
         (m_second = ParseObject(x_point, this)) == nullptr)
-        return ParseError(x_point, 202);
+        return ParseError(x_point, kZVParseErrorIntersectArguments);
     if (SkipTokenType(x_point, kZVTokenTypeComma) && (m_threshold = ParseFactor(x_point, this, false)) == nullptr)
-        return ParseError(x_point, 202);
+        return ParseError(x_point, kZVParseErrorIntersectArguments);
     if (!SkipTokenType(x_point, kZVTokenTypeRightParen))
         return ParseError(x_point, kZVParseErrorTooManyArguments);
     return kZVParseStatusNormal;
@@ -298,7 +317,7 @@ void ZVFuncIntersect::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     else
     {
         ZVAutoRelease<ZVStringRef> t_threshold;
-        if (!x_context.EvalExprAsString(m_threshold, 747, t_threshold.Out()))
+        if (!x_context.EvalExprAsString(m_threshold, kZVExecErrorIntersectThresholdValue, t_threshold.Out()))
             return;
         ZVInterfaceEvalIntersectWithThreshold(x_context, t_first, t_first_part, t_second, t_second_part,
                                               t_threshold.Get(), t_result);
@@ -324,18 +343,18 @@ ZVParseStatus ZVFuncSelectedButton::Parse(ZVScriptPoint &x_point, bool)
     else if (!SkipWord(x_point, "card") && !SkipWord(x_point, "cd") && !SkipWord(x_point, "cards"))
         SkipWord(x_point, "cds");
     if (!SkipWord(x_point, "family"))
-        return ParseError(x_point, 367);
+        return ParseError(x_point, kZVParseErrorSelectedButtonFamily);
     if ((m_family = ParseFactor(x_point, this, true)) == nullptr)
         return ParseError(x_point, kZVParseErrorBadArgument);
     if (SkipOf(x_point) && (m_object = ParseObject(x_point, this)) == nullptr)
-        return ParseError(x_point, 368);
+        return ParseError(x_point, kZVParseErrorSelectedButtonObject);
     return kZVParseStatusNormal;
 }
 
 void ZVFuncSelectedButton::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 {
     int32_t t_family;
-    if (!x_context.EvalExprAsInt(m_family, 526, t_family))
+    if (!x_context.EvalExprAsInt(m_family, kZVExecErrorSelectedButtonFamily, t_family))
         return;
     ZVStringRef t_result = nullptr;
     if (m_object != nullptr)
@@ -365,20 +384,20 @@ ZVParseStatus ZVFuncValue::Parse(ZVScriptPoint &x_point, bool p_the)
     if (p_the)
     {
         if (ParseOfExpression(x_point, true, m_text) != kZVParseStatusNormal)
-            return ParseError(x_point, 440);
+            return ParseError(x_point, kZVParseErrorValueExpression);
         m_text->SetParent(this);
         return kZVParseStatusNormal;
     }
     if (!SkipTokenType(x_point, kZVTokenTypeLeftParen))
         return ParseError(x_point, kZVParseErrorNoLeftParen);
     if ((m_text = ParseFactor(x_point, this, false)) == nullptr)
-        return ParseError(x_point, 440);
+        return ParseError(x_point, kZVParseErrorValueExpression);
     if (SkipTokenType(x_point, kZVTokenTypeRightParen))
         return kZVParseStatusNormal;
     if (!SkipTokenType(x_point, kZVTokenTypeComma))
         return ParseError(x_point, kZVParseErrorTooManyArguments);
     if ((m_object = ParseObject(x_point, this)) == nullptr)
-        return ParseError(x_point, 441);
+        return ParseError(x_point, kZVParseErrorValueObject);
     if (SkipTokenType(x_point, kZVTokenTypeRightParen) || SkipTokenType(x_point, kZVTokenTypeComma))
         return kZVParseStatusNormal;
     return ParseError(x_point, kZVParseErrorTooManyArguments);
@@ -423,15 +442,15 @@ ZVParseStatus ZVFuncMeasureText::Parse(ZVScriptPoint &x_point, bool)
     if (!SkipTokenType(x_point, kZVTokenTypeLeftParen))
         return ParseError(x_point, kZVParseErrorNoLeftParen);
     if ((m_text = ParseFactor(x_point, this, true)) == nullptr)
-        return ParseError(x_point, 532);
+        return ParseError(x_point, kZVParseErrorMeasureTextText);
     if (!SkipTokenType(x_point, kZVTokenTypeComma) || (m_object = ParseObject(x_point, this)) == nullptr)
-        return ParseError(x_point, 531);
+        return ParseError(x_point, kZVParseErrorMeasureTextObject);
     if (SkipTokenType(x_point, kZVTokenTypeRightParen))
         return kZVParseStatusNormal;
     if (!SkipTokenType(x_point, kZVTokenTypeComma))
         return ParseError(x_point, kZVParseErrorTooManyArguments);
     if ((m_mode = ParseFactor(x_point, this, true)) == nullptr)
-        return ParseError(x_point, 533);
+        return ParseError(x_point, kZVParseErrorMeasureTextMode);
     if (SkipTokenType(x_point, kZVTokenTypeRightParen) || SkipTokenType(x_point, kZVTokenTypeComma))
         return kZVParseStatusNormal;
     return ParseError(x_point, kZVParseErrorTooManyArguments);
@@ -444,7 +463,7 @@ void ZVFuncMeasureText::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     if (!Resolve(x_context, m_object, 797, true, t_object, t_part))
         return;
     ZVAutoRelease<ZVStringRef> t_text, t_mode;
-    if (!x_context.EvalExprAsString(m_text, 73, t_text.Out()) ||
+    if (!x_context.EvalExprAsString(m_text, kZVExecErrorMeasureTextText, t_text.Out()) ||
         !x_context.EvalOptionalExprAsStringWithDefault(m_mode, kZVEmptyString, 73, t_mode.Out()))
         return;
     ZVStringRef t_result = nullptr;
@@ -482,7 +501,7 @@ ZVParseStatus ZVFuncKeys::Parse(ZVScriptPoint &x_point, bool p_the)
             x_point.Assign(t_saved);
     }
     if (m_property == 0 && (m_array = ParseFactor(x_point, this, true)) == nullptr)
-        return ParseError(x_point, 209);
+        return ParseError(x_point, kZVParseErrorKeysArray);
     if (t_paren)
         SkipTokenType(x_point, kZVTokenTypeRightParen);
     return kZVParseStatusNormal;
@@ -529,7 +548,7 @@ ZVParseStatus ZVFuncMe::Parse(ZVScriptPoint &x_point, bool p_the)
 {
     SkipKeyword(x_point);
     if (p_the)
-        return ParseError(x_point, 242);
+        return ParseError(x_point, kZVParseErrorMeWithThe);
     return kZVParseStatusNormal;
 }
 

@@ -16,6 +16,19 @@
 #include "foundation/error.h"
 #include "foundation/string.h"
 
+// The error ids raised here.
+constexpr uint32_t kZVExecErrorBinaryDecodeFormat = 48;
+constexpr uint32_t kZVExecErrorBinaryEncodeFormat = 51;
+constexpr uint32_t kZVExecErrorFormatArgument = 218;
+constexpr uint32_t kZVExecErrorMatchSubject = 300;
+constexpr uint32_t kZVExecErrorMatchPattern = 301;
+constexpr uint32_t kZVExecErrorOffsetPart = 365;
+constexpr uint32_t kZVExecErrorOffsetWhole = 366;
+constexpr uint32_t kZVExecErrorUniDecodeValue = 609;
+constexpr uint32_t kZVExecErrorUniEncodeValue = 611;
+constexpr uint32_t kZVExecErrorTextDecodeValue = 832;
+constexpr uint32_t kZVExecErrorTextEncodeValue = 835;
+
 namespace
 {
 
@@ -89,16 +102,16 @@ void ZVFuncChunkOffset::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     if (m_type == kZVChunkTypeByte)
     {
         ZVAutoRelease<ZVDataRef> t_needle, t_data;
-        if (!x_context.EvalExprAsData(m_slots[0], 365, t_needle.Out()) ||
-            !x_context.EvalExprAsData(m_slots[1], 366, t_data.Out()))
+        if (!x_context.EvalExprAsData(m_slots[0], kZVExecErrorOffsetPart, t_needle.Out()) ||
+            !x_context.EvalExprAsData(m_slots[1], kZVExecErrorOffsetWhole, t_data.Out()))
             return;
         ZVStringsEvalByteOffset(x_context, t_needle.Get(), t_data.Get(), t_skip, t_result);
     }
     else
     {
         ZVAutoRelease<ZVStringRef> t_needle, t_text;
-        if (!x_context.EvalExprAsString(m_slots[0], 365, t_needle.Out()) ||
-            !x_context.EvalExprAsString(m_slots[1], 366, t_text.Out()))
+        if (!x_context.EvalExprAsString(m_slots[0], kZVExecErrorOffsetPart, t_needle.Out()) ||
+            !x_context.EvalExprAsString(m_slots[1], kZVExecErrorOffsetWhole, t_text.Out()))
             return;
         ZVStringsEvalChunkOffset(x_context, m_type, t_needle.Get(), t_text.Get(), t_skip, t_result);
     }
@@ -131,8 +144,8 @@ void ZVFuncEncoding::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     {
         bool t_decode = m_id == kFunctionTextDecode;
         ZVAutoRelease<ZVValueRef> t_value;
-        if (t_decode ? !x_context.EvalExprAsData(m_value, 832, reinterpret_cast<ZVDataRef &>(t_value.Out()))
-                     : !x_context.EvalExprAsString(m_value, 835, reinterpret_cast<ZVStringRef &>(t_value.Out())))
+        if (t_decode ? !x_context.EvalExprAsData(m_value, kZVExecErrorTextDecodeValue, reinterpret_cast<ZVDataRef &>(t_value.Out()))
+                     : !x_context.EvalExprAsString(m_value, kZVExecErrorTextEncodeValue, reinterpret_cast<ZVStringRef &>(t_value.Out())))
             return;
         ZVAutoRelease<ZVStringRef> t_encoding;
         if (!x_context.EvalOptionalExprAsStringWithDefault(m_encoding, ZVSTR("native"), t_decode ? 833 : 836,
@@ -167,7 +180,7 @@ void ZVFuncEncoding::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     if (t_decode)
     {
         ZVAutoRelease<ZVDataRef> t_data;
-        if (!x_context.EvalExprAsData(m_value, 609, t_data.Out()))
+        if (!x_context.EvalExprAsData(m_value, kZVExecErrorUniDecodeValue, t_data.Out()))
             return;
         if (t_has_language)
         {
@@ -188,7 +201,7 @@ void ZVFuncEncoding::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         return;
     }
     ZVAutoRelease<ZVValueRef> t_value;
-    if (!x_context.EvalExprAsValue(m_value, 611, t_value.Out()))
+    if (!x_context.EvalExprAsValue(m_value, kZVExecErrorUniEncodeValue, t_value.Out()))
         return;
     ZVDataRef t_out = nullptr;
     if (t_has_language)
@@ -196,7 +209,7 @@ void ZVFuncEncoding::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         ZVAutoRelease<ZVDataRef> t_data;
         if (!x_context.ConvertToData(t_value.Get(), t_data.Out()))
         {
-            x_context.Throw(611);
+            x_context.Throw(kZVExecErrorUniEncodeValue);
             return;
         }
         ZVStringsEvalUniEncodeToEncoding(x_context, t_data.Get(), t_language.Get(), t_out);
@@ -206,7 +219,7 @@ void ZVFuncEncoding::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         ZVAutoRelease<ZVStringRef> t_text;
         if (!x_context.ConvertToString(t_value.Get(), t_text.Out()))
         {
-            x_context.Throw(611);
+            x_context.Throw(kZVExecErrorUniEncodeValue);
             return;
         }
         ZVStringsEvalUniEncode(x_context, t_text.Get(), t_out);
@@ -265,7 +278,7 @@ void ZVFuncFormat::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     ZVAutoRelease<ZVStringRef> t_format;
     if (!m_parameters->EvalAsString(x_context, t_format.Out()))
     {
-        x_context.Throw(218);
+        x_context.Throw(kZVExecErrorFormatArgument);
         return;
     }
     ValueList t_values;
@@ -274,7 +287,7 @@ void ZVFuncFormat::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         ZVValueRef t_value = nullptr;
         if (!EvalParameterValue(x_context, t_parameter, t_value))
         {
-            x_context.Throw(218);
+            x_context.Throw(kZVExecErrorFormatArgument);
             return;
         }
         t_values.values.push_back(t_value);
@@ -291,7 +304,7 @@ void ZVFuncBinaryEncode::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     ZVAutoRelease<ZVStringRef> t_format;
     if (!m_parameters->EvalAsString(x_context, t_format.Out()))
     {
-        x_context.Throw(51);
+        x_context.Throw(kZVExecErrorBinaryEncodeFormat);
         return;
     }
     ValueList t_values;
@@ -300,7 +313,7 @@ void ZVFuncBinaryEncode::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         ZVValueRef t_value = nullptr;
         if (!EvalParameterValue(x_context, t_parameter, t_value))
         {
-            x_context.Throw(50);
+            x_context.Throw(kZVExecErrorBinaryEncodeNoValue);
             return;
         }
         t_values.values.push_back(t_value);
@@ -318,7 +331,7 @@ void ZVFuncBinaryDecode::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     ZVAutoRelease<ZVStringRef> t_format;
     if (!m_parameters->EvalAsString(x_context, t_format.Out()))
     {
-        x_context.Throw(48);
+        x_context.Throw(kZVExecErrorBinaryDecodeFormat);
         return;
     }
     ZVParameter *t_data_parameter = m_parameters->GetNext();
@@ -329,7 +342,7 @@ void ZVFuncBinaryDecode::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         if (!EvalParameterValue(x_context, t_data_parameter, t_value.Out()) ||
             !x_context.ConvertToData(t_value.Get(), t_data.Out()))
         {
-            x_context.Throw(47);
+            x_context.Throw(kZVExecErrorBinaryDecodeData);
             return;
         }
     }
@@ -365,7 +378,7 @@ void ZVFuncMatchText::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     ZVAutoRelease<ZVValueRef> t_subject_value;
     if (!EvalParameterValue(x_context, m_parameters, t_subject_value.Out()))
     {
-        x_context.Throw(300);
+        x_context.Throw(kZVExecErrorMatchSubject);
         return;
     }
     ZVAutoRelease<ZVStringRef> t_subject;
@@ -375,20 +388,20 @@ void ZVFuncMatchText::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         if (!ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(ZVDataGetBytePtr(t_data)),
                                            ZVDataGetLength(t_data), t_subject.Out()))
         {
-            x_context.Throw(300);
+            x_context.Throw(kZVExecErrorMatchSubject);
             return;
         }
     }
     else if (!x_context.ConvertToString(t_subject_value.Get(), t_subject.Out()))
     {
-        x_context.Throw(300);
+        x_context.Throw(kZVExecErrorMatchSubject);
         return;
     }
     ZVParameter *t_pattern_parameter = m_parameters->GetNext();
     ZVAutoRelease<ZVStringRef> t_pattern;
     if (!t_pattern_parameter->EvalAsString(x_context, t_pattern.Out()))
     {
-        x_context.Throw(301);
+        x_context.Throw(kZVExecErrorMatchPattern);
         return;
     }
     std::vector<ZVParameter *> t_targets;

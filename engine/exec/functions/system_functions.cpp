@@ -13,6 +13,18 @@
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 
+// The error ids raised here.
+constexpr uint32_t kZVExecErrorQueryRegistryKey = 468;
+constexpr uint32_t kZVParseErrorUuidArguments = 524;
+constexpr uint32_t kZVExecErrorQueryRegistryType = 677;
+constexpr uint32_t kZVExecErrorUuidType = 783;
+constexpr uint32_t kZVExecErrorUuidArgumentCount = 784;
+constexpr uint32_t kZVExecErrorUuidUnknownType = 785;
+constexpr uint32_t kZVExecErrorUuidNamespace = 786;
+constexpr uint32_t kZVExecErrorUuidName = 788;
+constexpr uint32_t kZVExecErrorMessageDigestType = 901;
+constexpr uint32_t kZVExecErrorMessageDigestData = 902;
+
 namespace
 {
 
@@ -92,7 +104,7 @@ ZVParseStatus ZVFuncQueryRegistry::Parse(ZVScriptPoint &x_point, bool p_the)
 void ZVFuncQueryRegistry::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 {
     ZVAutoRelease<ZVStringRef> t_key;
-    if (!x_context.EvalExprAsString(m_key, 468, t_key.Out()))
+    if (!x_context.EvalExprAsString(m_key, kZVExecErrorQueryRegistryKey, t_key.Out()))
         return;
     ZVStringRef t_result = nullptr;
     if (m_type == nullptr)
@@ -104,7 +116,7 @@ void ZVFuncQueryRegistry::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     ZVContainer t_container;
     if (!m_type->EvalContainer(x_context, t_container))
     {
-        x_context.Throw(677);
+        x_context.Throw(kZVExecErrorQueryRegistryType);
         return;
     }
     ZVAutoRelease<ZVStringRef> t_type;
@@ -136,7 +148,7 @@ void ZVFuncMessageDigest::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 {
     ZVAutoRelease<ZVNameRef> t_type;
     ZVAutoRelease<ZVDataRef> t_data;
-    if (!x_context.EvalExprAsName(m_type, 901, t_type.Out()) || !x_context.EvalExprAsData(m_data, 902, t_data.Out()))
+    if (!x_context.EvalExprAsName(m_type, kZVExecErrorMessageDigestType, t_type.Out()) || !x_context.EvalExprAsData(m_data, kZVExecErrorMessageDigestData, t_data.Out()))
         return;
     ZVDataRef t_digest = nullptr;
     ZVSecurityEvalMessageDigest(x_context, t_data.Get(), t_type.Get(), t_digest);
@@ -161,7 +173,7 @@ ZVParseStatus ZVFuncUuid::Parse(ZVScriptPoint &x_point, bool)
     if (ParseArgumentList(x_point, t_arguments, t_count) != kZVParseStatusNormal || t_count == 2 || t_count > 3)
     {
         DeleteArguments(t_arguments, t_count);
-        AddParseError(x_point, 524, false);
+        AddParseError(x_point, kZVParseErrorUuidArguments, false);
         return kZVParseStatusError;
     }
     for (uint32_t i = 0; i < t_count; i++)
@@ -182,21 +194,21 @@ void ZVFuncUuid::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         return;
     }
     ZVAutoRelease<ZVStringRef> t_type;
-    if (!x_context.EvalExprAsString(m_slots[0], 783, t_type.Out()))
+    if (!x_context.EvalExprAsString(m_slots[0], kZVExecErrorUuidType, t_type.Out()))
         return;
     bool t_random = ZVStringIsEqualToCString(t_type.Get(), "random", kZVStringOptionCaseless);
     bool t_md5 = ZVStringIsEqualToCString(t_type.Get(), "md5", kZVStringOptionCaseless);
     bool t_sha1 = ZVStringIsEqualToCString(t_type.Get(), "sha1", kZVStringOptionCaseless);
     if (!t_random && !t_md5 && !t_sha1)
     {
-        x_context.Throw(785);
+        x_context.Throw(kZVExecErrorUuidUnknownType);
         return;
     }
     if (t_random)
     {
         if (m_slots[1] != nullptr)
         {
-            x_context.Throw(784);
+            x_context.Throw(kZVExecErrorUuidArgumentCount);
             return;
         }
         ZVEngineEvalRandomUuid(x_context, t_result);
@@ -205,12 +217,12 @@ void ZVFuncUuid::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
     }
     if (m_slots[1] == nullptr || m_slots[2] == nullptr)
     {
-        x_context.Throw(784);
+        x_context.Throw(kZVExecErrorUuidArgumentCount);
         return;
     }
     ZVAutoRelease<ZVStringRef> t_namespace, t_name;
-    if (!x_context.EvalExprAsString(m_slots[1], 786, t_namespace.Out()) ||
-        !x_context.EvalExprAsString(m_slots[2], 788, t_name.Out()))
+    if (!x_context.EvalExprAsString(m_slots[1], kZVExecErrorUuidNamespace, t_namespace.Out()) ||
+        !x_context.EvalExprAsString(m_slots[2], kZVExecErrorUuidName, t_name.Out()))
         return;
     if (t_md5)
         ZVEngineEvalMd5Uuid(x_context, t_namespace.Get(), t_name.Get(), t_result);
