@@ -355,11 +355,6 @@ void ZVNetworkEvalHostAddressToName(ZVExecContext &x_context, ZVStringRef p_addr
     r_name = ZVValueRetain(kZVEmptyString);
 }
 
-void ZVNetworkEvalThereIsAUrl(ZVExecContext &x_context, ZVStringRef, bool &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "there is a url (other than file: and binfile:)", "the URL layer");
-}
-
 void ZVNetworkEvalHostNameToAddress(ZVExecContext &x_context, ZVStringRef p_host, ZVNameRef p_callback,
                                     ZVStringRef &r_addresses)
 {

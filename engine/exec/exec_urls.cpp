@@ -195,9 +195,11 @@ namespace
 {
 
 // Sends the message to the object of the running handler with its message lock lifted; false after an
-// error status.
-bool SendUrlMessage(ZVExecContext &x_context, const char *p_message, ZVValueRef p_first, ZVValueRef p_second)
+// error status. r_status: how the message path answered (not handled when there was no object).
+bool SendUrlMessage(ZVExecContext &x_context, const char *p_message, ZVValueRef p_first, ZVValueRef p_second,
+                    ZVExecStatus &r_status)
 {
+    r_status = kZVExecStatusNotHandled;
     ZVObject *t_object = x_context.GetObject();
     if (t_object == nullptr)
         return true;
@@ -217,12 +219,19 @@ bool SendUrlMessage(ZVExecContext &x_context, const char *p_message, ZVValueRef 
         ZVParameterChainDelete(t_parameters);
     }
     g_engine.lock_messages = t_was_locked;
+    r_status = t_status;
     if (t_status == kZVExecStatusError)
     {
         x_context.SetStatus(kZVExecStatusError);
         return false;
     }
     return true;
+}
+
+bool SendUrlMessage(ZVExecContext &x_context, const char *p_message, ZVValueRef p_first, ZVValueRef p_second)
+{
+    ZVExecStatus t_status;
+    return SendUrlMessage(x_context, p_message, p_first, p_second, t_status);
 }
 
 bool CheckScriptedUrl(ZVExecContext &x_context, ZVStringRef p_url)
@@ -383,4 +392,21 @@ void ZVNetworkEvalHttpProxyForUrlWithPac(ZVExecContext &x_context, ZVStringRef p
             s_proxy_environment.reset();
     }
     ZVNetworkEvalHttpProxyForUrl(x_context, p_url, p_host, r_proxy);
+}
+
+// A URL of the network schemes exists when the library reads it as "get url" does and reports no failure:
+// its getURL handler ran (no handler means no library to ask) and left the result empty, the way failures
+// are reported. The contents may be empty. The resource fork scheme has nothing here.
+void ZVNetworkEvalThereIsAUrl(ZVExecContext &x_context, ZVStringRef p_url, bool &r_result)
+{
+    r_result = false;
+    uint32_t t_offset;
+    if (ZVU_url_kind(p_url, true, t_offset) != kZVUrlKindScripted)
+        return;
+    x_context.ClearResult();
+    ZVExecStatus t_status;
+    if (!SendUrlMessage(x_context, "getURL", p_url, nullptr, t_status) || t_status != kZVExecStatusNormal)
+        return;
+    ZVVariable *t_result = ZVExecGetResultVariable();
+    r_result = t_result == nullptr || t_result->IsEmpty();
 }
