@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/exec/network_names.h"
+#include "engine/script/secure_mode.h"
 #include "foundation/memory.h"
 #include "platform/posix_sockets.h"
 #include "platform/script_environment.h"
@@ -317,11 +318,11 @@ namespace
 
 std::unique_ptr<ZVScriptEnvironment> s_proxy_environment;
 
-// The host's first IPv4 address, resolved here and now; no answer for any other argument count or a name
-// that does not resolve.
+// The host's first IPv4 address, resolved here and now; no answer for any other argument count, a name
+// that does not resolve, or when secure mode keeps scripts off the network (a look-up asks the network).
 bool DnsResolve(void *, const std::vector<std::string> &p_arguments, std::string &r_answer)
 {
-    if (p_arguments.size() != 1)
+    if (p_arguments.size() != 1 || !ZVSecureModeCanAccessNetwork())
         return false;
     std::vector<uint32_t> t_addresses;
     bool t_aborted = false;
