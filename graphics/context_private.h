@@ -83,5 +83,13 @@ cairo_matrix_t ZVGLayerGetMatrix(ZVGLayer *p_layer);
 // under the blend mode.
 void ZVGLayerDrawMask(ZVGLayer *p_layer, cairo_surface_t *p_mask, int32_t p_left, int32_t p_top, uint32_t p_color,
                       ZVGBlendMode p_mode);
-// The effect compositor of a layer that ends, drawing onto the layer below.
-void ZVGLayerCompositeEffects(ZVGLayer *p_layer, ZVGLayer *p_below);
+// Device pixels {left, top, right, bottom} that a drawing touched; empty while left >= right.
+struct ZVGDeviceBounds
+{
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    void Add(int32_t p_left, int32_t p_top, int32_t p_right, int32_t p_bottom);
+};
+
+// The effect compositor of a layer that ends, drawing onto the layer below. Gives the device pixels it drew
+// into: the layer's bitmap and every effect mask.
+void ZVGLayerCompositeEffects(ZVGLayer *p_layer, ZVGLayer *p_below, ZVGDeviceBounds &r_drawn);

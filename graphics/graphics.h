@@ -13,7 +13,10 @@
 #include "graphics/raster.h"
 #include "graphics/region.h"
 
-// Library lifetime: makes the default paint (opaque black, the initial fill of every context), and
-// releases it. Called once at start-up and once at shutdown, on the main thread.
+// Library lifetime: starts the text services and the text-measure cache and makes the default paint (opaque
+// black, the initial fill of every context); finalising gives them back. Called once at start-up and once at
+// shutdown, on the main thread.
 bool ZVGraphicsInitialize();
 void ZVGraphicsFinalize();
+// Gives back memory that can be rebuilt: empties the text-measure cache (widths are measured again on use).
+void ZVGraphicsCompact();

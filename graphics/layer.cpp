@@ -323,12 +323,18 @@ void ZVGContextEnd(ZVGContextRef p_context)
         bool t_group = t_opacity != 1 || t_mode != kZVGBlendModeNormal;
         if (t_group)
             cairo_push_group(t_cr);
-        ZVGLayerCompositeEffects(t_layer, t_below);
+        ZVGDeviceBounds t_drawn;
+        ZVGLayerCompositeEffects(t_layer, t_below, t_drawn);
         if (t_group)
         {
             cairo_pop_group_to_source(t_cr);
             cairo_save(t_cr);
             cairo_identity_matrix(t_cr);
+            // The group is as large as the clip; an operator such as source-in would clear every pixel of it
+            // that the layer and its effects left transparent. Only what they drew is composited.
+            cairo_rectangle(t_cr, t_drawn.left, t_drawn.top, std::max(t_drawn.right - t_drawn.left, 0),
+                            std::max(t_drawn.bottom - t_drawn.top, 0));
+            cairo_clip(t_cr);
             cairo_set_operator(t_cr, t_operator);
             cairo_paint_with_alpha(t_cr, t_alpha);
             cairo_restore(t_cr);

@@ -23,11 +23,13 @@ inline uint8_t Scale(uint32_t p_value, uint32_t p_factor)
     return uint8_t((p_value * p_factor) >> 8);
 }
 
-void DrawEffectMask(ZVGLayer *p_below, const ZVGEffectMask &p_mask, uint32_t p_color, ZVGBlendMode p_mode)
+void DrawEffectMask(ZVGLayer *p_below, const ZVGEffectMask &p_mask, uint32_t p_color, ZVGBlendMode p_mode,
+                    ZVGDeviceBounds &x_drawn)
 {
     int32_t t_width = p_mask.Width(), t_height = p_mask.Height();
     if (t_width <= 0 || t_height <= 0 || p_mask.pixels.empty())
         return;
+    x_drawn.Add(p_mask.left, p_mask.top, p_mask.right, p_mask.bottom);
     cairo_surface_t *t_surface = cairo_image_surface_create(CAIRO_FORMAT_A8, t_width, t_height);
     if (cairo_surface_status(t_surface) != CAIRO_STATUS_SUCCESS)
     {
@@ -47,7 +49,7 @@ void DrawEffectMask(ZVGLayer *p_below, const ZVGEffectMask &p_mask, uint32_t p_c
 
 // Magnitudes: a mirroring transform gives negative mapped sizes, and an effect reaches as far either way.
 void EffectPass(ZVGLayer *p_below, const ZVGEffectMask &p_source, float p_size, float p_dx, float p_dy, float p_spread,
-                Form p_form, uint32_t p_color, ZVGBlendMode p_mode)
+                Form p_form, uint32_t p_color, ZVGBlendMode p_mode, ZVGDeviceBounds &x_drawn)
 {
     ZVGAffineTransform t_matrix = ZVGAffineTransformFromCairoMatrix(ZVGLayerGetMatrix(p_below));
     ZVGSize z = ZVGSizeApplyAffineTransform({p_size, p_size}, t_matrix);
@@ -74,7 +76,7 @@ void EffectPass(ZVGLayer *p_below, const ZVGEffectMask &p_source, float p_size, 
     case kFormOuter:
         for (uint8_t &b : B.pixels)
             b = Scale(b, a);
-        DrawEffectMask(p_below, B, p_color, p_mode);
+        DrawEffectMask(p_below, B, p_color, p_mode, x_drawn);
         break;
     case kFormCentre:
     {
@@ -86,7 +88,7 @@ void EffectPass(ZVGLayer *p_below, const ZVGEffectMask &p_source, float p_size, 
         for (int32_t y = it; y < ib; y++)
             for (int32_t x = il; x < ir; x++)
                 C.pixels[size_t(y - it) * C.stride + (x - il)] = Scale(Scale(t_m(x, y) + 1, t_b(x, y)), a);
-        DrawEffectMask(p_below, C, p_color, p_mode);
+        DrawEffectMask(p_below, C, p_color, p_mode, x_drawn);
         break;
     }
     case kFormInner:
@@ -102,7 +104,7 @@ void EffectPass(ZVGLayer *p_below, const ZVGEffectMask &p_source, float p_size, 
                 C.pixels[size_t(y - C.top) * C.stride + (x - C.left)] =
                     t_inside(x, y) ? Scale(Scale(256 - t_b(x, y), m), a) : Scale(m, a);
             }
-        DrawEffectMask(p_below, C, p_color, p_mode);
+        DrawEffectMask(p_below, C, p_color, p_mode, x_drawn);
         break;
     }
     case kFormKnockout:
@@ -112,7 +114,7 @@ void EffectPass(ZVGLayer *p_below, const ZVGEffectMask &p_source, float p_size, 
                 uint8_t &b = t_b(x, y);
                 b = t_inside(x, y) ? Scale(Scale(256 - t_m(x, y), b), a) : Scale(b, a);
             }
-        DrawEffectMask(p_below, B, p_color, p_mode);
+        DrawEffectMask(p_below, B, p_color, p_mode, x_drawn);
         break;
     }
 }
@@ -138,8 +140,22 @@ void ZVGLayerDrawMask(ZVGLayer *p_layer, cairo_surface_t *p_mask, int32_t p_left
     cairo_restore(t_cr);
 }
 
-void ZVGLayerCompositeEffects(ZVGLayer *p_layer, ZVGLayer *p_below)
+void ZVGDeviceBounds::Add(int32_t p_left, int32_t p_top, int32_t p_right, int32_t p_bottom)
 {
+    if (p_left >= p_right || p_top >= p_bottom)
+        return;
+    if (left >= right)
+    {
+        left = p_left, top = p_top, right = p_right, bottom = p_bottom;
+        return;
+    }
+    left = std::min(left, p_left), top = std::min(top, p_top);
+    right = std::max(right, p_right), bottom = std::max(bottom, p_bottom);
+}
+
+void ZVGLayerCompositeEffects(ZVGLayer *p_layer, ZVGLayer *p_below, ZVGDeviceBounds &r_drawn)
+{
+    r_drawn = ZVGDeviceBounds();
     const ZVGLayerEffects &E = p_layer->effects;
     cairo_surface_t *t_surface = p_layer->surface;
     cairo_surface_flush(t_surface);
@@ -160,10 +176,10 @@ void ZVGLayerCompositeEffects(ZVGLayer *p_layer, ZVGLayer *p_below)
     if (E.has_drop_shadow)
         EffectPass(p_below, M, E.drop_shadow.size, E.drop_shadow.x_offset, E.drop_shadow.y_offset,
                    E.drop_shadow.spread, E.drop_shadow.knockout ? kFormKnockout : kFormOuter, E.drop_shadow.color,
-                   E.drop_shadow.blend_mode);
+                   E.drop_shadow.blend_mode, r_drawn);
     if (E.has_outer_glow)
         EffectPass(p_below, M, E.outer_glow.size, 0, 0, E.outer_glow.spread, kFormOuter, E.outer_glow.color,
-                   E.outer_glow.blend_mode);
+                   E.outer_glow.blend_mode, r_drawn);
     if (!E.effects_only)
     {
         cairo_t *t_cr = p_below->cr;
@@ -171,20 +187,22 @@ void ZVGLayerCompositeEffects(ZVGLayer *p_layer, ZVGLayer *p_below)
         cairo_identity_matrix(t_cr);
         cairo_set_source_surface(t_cr, t_surface, M.left, M.top);
         cairo_paint(t_cr);
+        r_drawn.Add(M.left, M.top, M.right, M.bottom);
         cairo_restore(t_cr);
     }
     if (E.has_inner_shadow)
         EffectPass(p_below, M, E.inner_shadow.size, E.inner_shadow.x_offset, E.inner_shadow.y_offset,
-                   E.inner_shadow.spread, kFormInner, E.inner_shadow.color, E.inner_shadow.blend_mode);
+                   E.inner_shadow.spread, kFormInner, E.inner_shadow.color, E.inner_shadow.blend_mode, r_drawn);
     if (E.has_inner_glow)
         EffectPass(p_below, M, E.inner_glow.size, 0, 0, E.inner_glow.spread,
-                   E.inner_glow.from_edge ? kFormInner : kFormCentre, E.inner_glow.color, E.inner_glow.blend_mode);
+                   E.inner_glow.from_edge ? kFormInner : kFormCentre, E.inner_glow.color, E.inner_glow.blend_mode,
+                   r_drawn);
     if (E.has_color_overlay)
     {
         ZVGEffectMask t_overlay = M;
         uint32_t a = (E.color_overlay.color >> 24) + 1;
         for (uint8_t &b : t_overlay.pixels)
             b = Scale(b, a);
-        DrawEffectMask(p_below, t_overlay, E.color_overlay.color, E.color_overlay.blend_mode);
+        DrawEffectMask(p_below, t_overlay, E.color_overlay.color, E.color_overlay.blend_mode, r_drawn);
     }
 }

@@ -313,3 +313,21 @@ bool ZVSocketListAdapterAddresses(char *r_text, size_t p_size)
     freeifaddrs(t_list);
     return true;
 }
+
+bool ZVSocketFindExternalAddress(uint32_t &r_address)
+{
+    ifaddrs *t_list = nullptr;
+    if (getifaddrs(&t_list) != 0)
+        return false;
+    bool t_found = false;
+    for (ifaddrs *t_entry = t_list; t_entry != nullptr && !t_found; t_entry = t_entry->ifa_next)
+    {
+        if (t_entry->ifa_addr == nullptr || t_entry->ifa_addr->sa_family != AF_INET ||
+            (t_entry->ifa_flags & IFF_UP) == 0 || (t_entry->ifa_flags & IFF_LOOPBACK) != 0)
+            continue;
+        r_address = ntohl(reinterpret_cast<sockaddr_in *>(t_entry->ifa_addr)->sin_addr.s_addr);
+        t_found = true;
+    }
+    freeifaddrs(t_list);
+    return t_found;
+}

@@ -42,3 +42,5 @@ bool ZVSocketGetPeer(int p_fd, ZVSocketAddress &r_address);
 void ZVSocketFormatAddress(uint32_t p_address, char *r_text);
 // The IPv4 addresses of the host's adapters that are up, one per line, into the buffer (truncated to fit).
 bool ZVSocketListAdapterAddresses(char *r_text, size_t p_size);
+// The IPv4 address of the first adapter that is up and not a loopback one; false when there is none.
+bool ZVSocketFindExternalAddress(uint32_t &r_address);

@@ -8,7 +8,7 @@ packages=(
   libgif-dev libpng-dev libjpeg62-turbo-dev
   libcairo2-dev libpixman-1-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core
   fonts-droid-fallback
-  openssl
+  openssl duktape-dev
   binutils unzip zip python3
 )
 # The benchmarks compare against other interpreters and tools of the machine.

@@ -29,12 +29,31 @@ bool ParseExpression(ZVScriptPoint &x_point, ZVExpression *&r_expression)
     return ZVScriptPointParseExpression(x_point, true, false, r_expression) == kZVParseStatusNormal;
 }
 
+// A file path given as text, in the host's encoding.
+bool EvalPath(ZVExecContext &x_context, ZVExpression *p_expression, std::string &r_path)
+{
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!x_context.EvalExprAsString(p_expression, kZVExecErrorAccept, t_text.Out()))
+        return false;
+    char *t_utf8 = nullptr;
+    if (!ZVStringConvertToUTF8String(t_text.Get(), t_utf8))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return false;
+    }
+    r_path = t_utf8;
+    ZVMemoryDeallocate(t_utf8);
+    return true;
+}
+
 } // namespace
 
 ZVAccept::~ZVAccept()
 {
     delete m_port;
     delete m_message;
+    delete m_certificate;
+    delete m_key;
 }
 
 ZVParseStatus ZVAccept::Parse(ZVScriptPoint &x_point)
@@ -60,9 +79,20 @@ ZVParseStatus ZVAccept::Parse(ZVScriptPoint &x_point)
             return kZVParseStatusError;
         }
         m_verify = true;
+        m_verify_asked = true;
     }
     else if (ZVCommandTakeWord(x_point, "without") && ZVCommandTakeWord(x_point, "verification"))
         m_verify = false;
+    if (ZVCommandTakeWord(x_point, "using"))
+    {
+        if (!m_secure || !ZVCommandTakeWord(x_point, "certificate") || !ParseExpression(x_point, m_certificate) ||
+            (ZVCommandTakeWord(x_point, "with") &&
+             (!ZVCommandTakeWord(x_point, "key") || !ParseExpression(x_point, m_key))))
+        {
+            g_parse_errors.AddAtPoint(kZVParseErrorAccept, x_point);
+            return kZVParseStatusError;
+        }
+    }
     return kZVParseStatusNormal;
 }
 
@@ -82,11 +112,20 @@ void ZVAccept::Exec(ZVExecContext &x_context)
         return;
     if (m_secure)
     {
-        // A secure listener would hand out plain connections unless a server certificate were configured,
-        // and this host has no setting for one: the listener is refused rather than run in plain text.
-        x_context.ClearResult();
-        x_context.SetItToEmpty();
-        x_context.SetResultNativeString("can't accept secure connections: no server certificate is configured");
+        // Without a certificate the listener could only hand out plain connections: it is refused.
+        if (m_certificate == nullptr)
+        {
+            x_context.ClearResult();
+            x_context.SetItToEmpty();
+            x_context.SetResultNativeString("can't accept secure connections: no server certificate is configured");
+            return;
+        }
+        std::string t_certificate, t_key;
+        if (!EvalPath(x_context, m_certificate, t_certificate) ||
+            (m_key != nullptr && !EvalPath(x_context, m_key, t_key)))
+            return;
+        ZVNetworkExecAcceptSecureConnectionsOnPort(x_context, uint16_t(t_port), t_message.Get(), m_verify_asked,
+                                                  t_certificate, t_key);
         return;
     }
     if (m_datagram)

@@ -7,6 +7,9 @@
 class ZVExpression;
 
 // accept [secure | datagram] connections on port p with message m [with | without verification]
+//        [using certificate c [with key k]]
+// A secure listener needs the certificate: a PEM file with the server's certificate chain and, unless the
+// key is given apart, its private key.
 class ZVAccept : public ZVStatement
 {
   public:
@@ -21,6 +24,10 @@ class ZVAccept : public ZVStatement
     bool m_secure = false;
     bool m_datagram = false;
     bool m_verify = true;
+    // Said "with verification": a secure listener then asks its peers for certificates.
+    bool m_verify_asked = false;
+    ZVExpression *m_certificate = nullptr;
+    ZVExpression *m_key = nullptr;
 };
 
 // encrypt | decrypt source using rsa with (public | private) key k [and passphrase p]

@@ -211,6 +211,19 @@ void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &x_context, uint16_t p_p
         x_context.SetIt(ZVNameGetString(t_socket->GetName()));
 }
 
+void ZVNetworkExecAcceptSecureConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message,
+                                                bool p_verify, const std::string &p_certificate,
+                                                const std::string &p_key)
+{
+    x_context.ClearResult();
+    x_context.SetItToEmpty();
+    if (!x_context.CheckNetworkAccess())
+        return;
+    ZVSocket *t_socket = ZVSocketListenSecure(x_context, p_port, p_message, p_verify, p_certificate, p_key);
+    if (t_socket != nullptr)
+        x_context.SetIt(ZVNameGetString(t_socket->GetName()));
+}
+
 void ZVNetworkExecReadFromSocket(ZVExecContext &x_context, ZVNameRef p_name, uint32_t p_count,
                                  ZVStringRef p_terminator, ZVNameRef p_message)
 {
@@ -340,11 +353,6 @@ void ZVNetworkEvalHostAddressToName(ZVExecContext &x_context, ZVStringRef p_addr
     }
     x_context.SetResultNativeString(t_aborted ? "interrupted" : "invalid host address");
     r_name = ZVValueRetain(kZVEmptyString);
-}
-
-void ZVNetworkEvalThereIsAUrl(ZVExecContext &x_context, ZVStringRef, bool &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "there is a url (other than file: and binfile:)", "the URL layer");
 }
 
 void ZVNetworkEvalHostNameToAddress(ZVExecContext &x_context, ZVStringRef p_host, ZVNameRef p_callback,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/value.h"
 
@@ -20,6 +21,11 @@ void ZVNetworkExecOpenDatagramSocket(ZVExecContext &x_context, ZVNameRef p_name,
 void ZVNetworkExecAcceptDatagramConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
 // accept connections on port p with message m; "it" becomes the listener's name (its port).
 void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
+// accept secure connections on port p with message m [with verification] using certificate c [with key k]:
+// the connections run TLS as the server; with verification their peers must show certificates.
+void ZVNetworkExecAcceptSecureConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message,
+                                                bool p_verify, const std::string &p_certificate,
+                                                const std::string &p_key);
 // A count read when p_terminator is null; a blocking read without a message ("it" gets the data).
 void ZVNetworkExecReadFromSocket(ZVExecContext &x_context, ZVNameRef p_name, uint32_t p_count,
                                  ZVStringRef p_terminator, ZVNameRef p_message);

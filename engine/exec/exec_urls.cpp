@@ -20,6 +20,15 @@
 #include "engine/objects/object_hooks.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/exec/network_names.h"
+#include "engine/script/secure_mode.h"
+#include "foundation/memory.h"
+#include "platform/posix_sockets.h"
+#include "platform/script_environment.h"
 
 bool ZVNetworkGetUrl(ZVExecContext &x_context, ZVStringRef p_url, ZVValueRef &r_value)
 {
@@ -187,9 +196,11 @@ namespace
 {
 
 // Sends the message to the object of the running handler with its message lock lifted; false after an
-// error status.
-bool SendUrlMessage(ZVExecContext &x_context, const char *p_message, ZVValueRef p_first, ZVValueRef p_second)
+// error status. r_status: how the message path answered (not handled when there was no object).
+bool SendUrlMessage(ZVExecContext &x_context, const char *p_message, ZVValueRef p_first, ZVValueRef p_second,
+                    ZVExecStatus &r_status)
 {
+    r_status = kZVExecStatusNotHandled;
     ZVObject *t_object = x_context.GetObject();
     if (t_object == nullptr)
         return true;
@@ -209,12 +220,19 @@ bool SendUrlMessage(ZVExecContext &x_context, const char *p_message, ZVValueRef 
         ZVParameterChainDelete(t_parameters);
     }
     g_engine.lock_messages = t_was_locked;
+    r_status = t_status;
     if (t_status == kZVExecStatusError)
     {
         x_context.SetStatus(kZVExecStatusError);
         return false;
     }
     return true;
+}
+
+bool SendUrlMessage(ZVExecContext &x_context, const char *p_message, ZVValueRef p_first, ZVValueRef p_second)
+{
+    ZVExecStatus t_status;
+    return SendUrlMessage(x_context, p_message, p_first, p_second, t_status);
 }
 
 bool CheckScriptedUrl(ZVExecContext &x_context, ZVStringRef p_url)
@@ -291,12 +309,105 @@ void ZVNetworkEvalUrlStatus(ZVExecContext &x_context, ZVStringRef p_url, ZVStrin
         ResultAsText(x_context, r_status);
 }
 
-void ZVNetworkEvalHttpProxyForUrl(ZVExecContext &x_context, ZVStringRef, ZVStringRef, ZVStringRef &)
+// ---- Proxy auto-configuration: a PAC script kept in a JavaScript environment, which must define
+// __FindProxyForURL; the host gives it __dnsResolve and __myIpAddress (a caller's script maps the usual PAC
+// names onto them).
+
+namespace
 {
-    ZVFunctionNeedsSubsystem(x_context, "httpProxyForURL()", "the proxy auto-configuration of the URL layer");
+
+std::unique_ptr<ZVScriptEnvironment> s_proxy_environment;
+
+// The host's first IPv4 address, resolved here and now; no answer for any other argument count, a name
+// that does not resolve, or when secure mode keeps scripts off the network (a look-up asks the network).
+bool DnsResolve(void *, const std::vector<std::string> &p_arguments, std::string &r_answer)
+{
+    if (p_arguments.size() != 1 || !ZVSecureModeCanAccessNetwork())
+        return false;
+    std::vector<uint32_t> t_addresses;
+    bool t_aborted = false;
+    if (!ZVNetworkLookupNameSync(p_arguments[0], t_addresses, t_aborted) || t_addresses.empty())
+        return false;
+    char t_dotted[16];
+    ZVSocketFormatAddress(t_addresses[0], t_dotted);
+    r_answer = t_dotted;
+    return true;
 }
 
-void ZVNetworkEvalHttpProxyForUrlWithPac(ZVExecContext &x_context, ZVStringRef, ZVStringRef, ZVStringRef, ZVStringRef &)
+// The address of the first adapter that is up and not a loopback one, or empty.
+bool MyIpAddress(void *, const std::vector<std::string> &p_arguments, std::string &r_answer)
 {
-    ZVFunctionNeedsSubsystem(x_context, "httpProxyForURL()", "the proxy auto-configuration of the URL layer");
+    if (!p_arguments.empty())
+        return false;
+    uint32_t t_address;
+    char t_dotted[16] = "";
+    if (ZVSocketFindExternalAddress(t_address))
+        ZVSocketFormatAddress(t_address, t_dotted);
+    r_answer = t_dotted;
+    return true;
+}
+
+bool ToUtf8(ZVStringRef p_text, std::string &r_text)
+{
+    char *t_text = nullptr;
+    if (!ZVStringConvertToUTF8String(p_text, t_text))
+        return false;
+    r_text = t_text;
+    ZVMemoryDeallocate(t_text);
+    return true;
+}
+
+} // namespace
+
+void ZVNetworkEvalHttpProxyForUrl(ZVExecContext &x_context, ZVStringRef p_url, ZVStringRef p_host,
+                                  ZVStringRef &r_proxy)
+{
+    r_proxy = nullptr;
+    std::vector<std::string> t_arguments(2);
+    std::string t_answer;
+    if (s_proxy_environment == nullptr || !ToUtf8(p_url, t_arguments[0]) || !ToUtf8(p_host, t_arguments[1]) ||
+        !s_proxy_environment->Call("__FindProxyForURL", t_arguments, t_answer))
+        t_answer.clear();
+    if (!ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_answer.data()), uint32_t(t_answer.size()),
+                                 kZVStringEncodingUTF8, false, r_proxy))
+    {
+        r_proxy = nullptr;
+        x_context.SetStatus(kZVExecStatusError);
+    }
+}
+
+void ZVNetworkEvalHttpProxyForUrlWithPac(ZVExecContext &x_context, ZVStringRef p_url, ZVStringRef p_host,
+                                         ZVStringRef p_script, ZVStringRef &r_proxy)
+{
+    s_proxy_environment.reset();
+    std::string t_script;
+    if (p_script != nullptr && !ZVStringIsEmpty(p_script) && ToUtf8(p_script, t_script))
+    {
+        // Any step that fails leaves no environment: proxy look-ups then answer empty.
+        const char *t_error = nullptr;
+        std::string t_ignored;
+        if (ZVScriptEnvironmentCreate("javascript", s_proxy_environment, t_error) &&
+            (!s_proxy_environment->Define("__dnsResolve", DnsResolve, nullptr) ||
+             !s_proxy_environment->Define("__myIpAddress", MyIpAddress, nullptr) ||
+             !s_proxy_environment->Run(t_script, t_ignored)))
+            s_proxy_environment.reset();
+    }
+    ZVNetworkEvalHttpProxyForUrl(x_context, p_url, p_host, r_proxy);
+}
+
+// A URL of the network schemes exists when the library reads it as "get url" does and reports no failure:
+// its getURL handler ran (no handler means no library to ask) and left the result empty, the way failures
+// are reported. The contents may be empty. The resource fork scheme has nothing here.
+void ZVNetworkEvalThereIsAUrl(ZVExecContext &x_context, ZVStringRef p_url, bool &r_result)
+{
+    r_result = false;
+    uint32_t t_offset;
+    if (ZVU_url_kind(p_url, true, t_offset) != kZVUrlKindScripted)
+        return;
+    x_context.ClearResult();
+    ZVExecStatus t_status;
+    if (!SendUrlMessage(x_context, "getURL", p_url, nullptr, t_status) || t_status != kZVExecStatusNormal)
+        return;
+    ZVVariable *t_result = ZVExecGetResultVariable();
+    r_result = t_result == nullptr || t_result->IsEmpty();
 }

@@ -502,6 +502,15 @@ void ZVSocket::Accept()
         t_socket->m_tcp_connected = true;
         s_sockets.emplace_back(t_socket);
         Post(m_object.Get(), m_message, t_name.Get(), m_name);
+        // Reads and writes on the new connection wait for its handshake; a failed one reaches the
+        // listener's object as a socketError after the message above.
+        if (m_secure)
+        {
+            t_socket->m_secure = true;
+            t_socket->m_server_tls = true;
+            t_socket->m_verify = m_verify;
+            t_socket->StartServerTls(m_tls_context);
+        }
     }
 }
 
@@ -555,6 +564,13 @@ void ZVSocket::Close()
 
 long ZVSocket::Receive(void *r_buffer, size_t p_size, bool &r_would_block, int &r_error)
 {
+    // Until the handshake is done nothing may pass in plain text, nor past the handshake's own steps.
+    if (m_secure && !m_handshake_done)
+    {
+        r_would_block = true;
+        r_error = 0;
+        return 0;
+    }
     if (m_tls == nullptr)
         return ZVSocketReceive(m_handle, r_buffer, p_size, r_would_block, r_error);
     const ZVTlsLibrary *t_tls = ZVTlsLibraryGet();
@@ -587,6 +603,12 @@ long ZVSocket::Receive(void *r_buffer, size_t p_size, bool &r_would_block, int &
 
 long ZVSocket::Send(const void *p_bytes, size_t p_size, bool &r_would_block, int &r_error)
 {
+    if (m_secure && !m_handshake_done)
+    {
+        r_would_block = true;
+        r_error = 0;
+        return 0;
+    }
     if (m_tls == nullptr)
         return ZVSocketSend(m_handle, p_bytes, p_size, r_would_block, r_error);
     const ZVTlsLibrary *t_tls = ZVTlsLibraryGet();
@@ -605,6 +627,53 @@ long ZVSocket::Send(const void *p_bytes, size_t p_size, bool &r_would_block, int
     return -1;
 }
 
+// The trust store: each line of the sslCertificates a file of certificates or a folder of ".pem" files;
+// none means the host's own store. False with the reason in r_failure.
+static bool LoadTrustStore(const ZVTlsLibrary &p_tls, SSL_CTX *p_context, std::string &r_failure)
+{
+    bool t_loaded = true;
+    std::string t_failed;
+    if (s_certificates.empty())
+        t_loaded = p_tls.ctx_set_default_verify_paths(p_context) == 1;
+    else
+    {
+        size_t t_start = 0;
+        while (t_loaded && t_start < s_certificates.size())
+        {
+            size_t t_end = s_certificates.find('\n', t_start);
+            std::string t_line = s_certificates.substr(t_start, t_end == std::string::npos ? std::string::npos : t_end - t_start);
+            t_start = t_end == std::string::npos ? s_certificates.size() : t_end + 1;
+            if (t_line.empty())
+                continue;
+            t_loaded = ZVSocketsLoadTrustedPath(t_line, [&](const char *p_file) {
+                return p_tls.ctx_load_verify_locations(p_context, p_file, nullptr) == 1;
+            });
+            if (!t_loaded)
+                t_failed = t_line;
+        }
+    }
+    if (!t_loaded)
+        r_failure = t_failed.empty() ? "Error loading default CAs" : "Error loading CA file and/or directory " + t_failed;
+    return t_loaded;
+}
+
+// The library's first queued error as text (p_fallback when there is none); the rest of the queue is
+// dropped, so that a later failure is not reported with this one's reason.
+static std::string TlsErrorText(const ZVTlsLibrary &p_tls, const char *p_fallback)
+{
+    std::string t_text = p_fallback;
+    unsigned long t_code = p_tls.err_get_error();
+    if (t_code != 0)
+    {
+        char t_buffer[256];
+        p_tls.err_error_string_n(t_code, t_buffer, sizeof(t_buffer));
+        t_text = t_buffer;
+    }
+    while (t_code != 0)
+        t_code = p_tls.err_get_error();
+    return t_text;
+}
+
 bool ZVSocket::StartTls()
 {
     const ZVTlsLibrary *t_tls = ZVTlsLibraryGet();
@@ -621,31 +690,10 @@ bool ZVSocket::StartTls()
         CloseAndNotify();
         return false;
     }
-    // The trust store: each line a file of certificates or a folder of ".pem" files.
-    bool t_loaded = true;
-    std::string t_failed;
-    if (s_certificates.empty())
-        t_loaded = t_tls->ctx_set_default_verify_paths(m_tls_context) == 1;
-    else
+    std::string t_failure;
+    if (!LoadTrustStore(*t_tls, m_tls_context, t_failure))
     {
-        size_t t_start = 0;
-        while (t_loaded && t_start < s_certificates.size())
-        {
-            size_t t_end = s_certificates.find('\n', t_start);
-            std::string t_line = s_certificates.substr(t_start, t_end == std::string::npos ? std::string::npos : t_end - t_start);
-            t_start = t_end == std::string::npos ? s_certificates.size() : t_end + 1;
-            if (t_line.empty())
-                continue;
-            t_loaded = ZVSocketsLoadTrustedPath(t_line, [&](const char *p_file) {
-                return t_tls->ctx_load_verify_locations(m_tls_context, p_file, nullptr) == 1;
-            });
-            if (!t_loaded)
-                t_failed = t_line;
-        }
-    }
-    if (!t_loaded)
-    {
-        m_error = t_failed.empty() ? "Error loading default CAs" : "Error loading CA file and/or directory " + t_failed;
+        m_error = t_failure;
         CloseAndNotify();
         return false;
     }
@@ -662,6 +710,23 @@ bool ZVSocket::StartTls()
     // The name the server is asked for is the one checked below.
     t_tls->ctrl(m_tls, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char *>(m_tls_host.c_str()));
     m_tls_wants = POLLOUT;
+    return true;
+}
+
+bool ZVSocket::StartServerTls(SSL_CTX *p_context)
+{
+    const ZVTlsLibrary *t_tls = ZVTlsLibraryGet();
+    // The connection holds its own reference to the listener's context.
+    m_tls = t_tls != nullptr && p_context != nullptr ? t_tls->ssl_new(p_context) : nullptr;
+    if (m_tls == nullptr || t_tls->set_fd(m_tls, m_handle) != 1)
+    {
+        m_error = "cannot create the TLS connection";
+        CloseAndNotify();
+        return false;
+    }
+    t_tls->set_accept_state(m_tls);
+    // The client speaks first.
+    m_tls_wants = POLLIN;
     return true;
 }
 
@@ -710,16 +775,14 @@ void ZVSocket::HandshakeStep()
             m_error = std::string("certificate verify failed: ") + t_tls->verify_error_string(t_verify);
         else
         {
-            char t_text[256] = "the TLS handshake failed";
-            unsigned long t_code = t_tls->err_get_error();
-            if (t_code != 0)
-                t_tls->err_error_string_n(t_code, t_text, sizeof(t_text));
-            m_error = t_text;
+            m_error = TlsErrorText(*t_tls, "the TLS handshake failed");
         }
         CloseAndNotify();
         return;
     }
-    if (m_verify)
+    // A server verifies its peer's certificate in the handshake; a client also checks that the certificate
+    // names the host it asked for.
+    if (m_verify && !m_server_tls)
     {
         X509 *t_certificate = t_tls->get1_peer_certificate(m_tls);
         bool t_matches = t_certificate != nullptr && CertificateMatches(*t_tls, t_certificate, m_tls_host);
@@ -1271,6 +1334,54 @@ ZVSocket *ZVSocketListen(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_
     uint16_t t_port = 0;
     bool t_opened = ZVSocketListenOn(s_interface_address, p_port, t_fd, t_port, t_error);
     return AddListener(x_context, t_opened, t_fd, t_port, t_error, p_message, false);
+}
+
+ZVSocket *ZVSocketListenSecure(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message, bool p_verify,
+                               const std::string &p_certificate, const std::string &p_key)
+{
+    const ZVTlsLibrary *t_tls = ZVTlsLibraryGet();
+    if (t_tls == nullptr)
+    {
+        x_context.SetResultNativeString("can't accept secure connections: cannot load SSL library");
+        return nullptr;
+    }
+    SSL_CTX *t_context = t_tls->ctx_new(t_tls->server_method());
+    std::string t_failure;
+    if (t_context == nullptr)
+        t_failure = "cannot create the TLS context";
+    else if (t_tls->ctx_use_certificate_chain_file(t_context, p_certificate.c_str()) != 1)
+        t_failure = "can't load the certificate " + p_certificate + ": " + TlsErrorText(*t_tls, "no certificate");
+    else if (t_tls->ctx_use_private_key_file(t_context, (p_key.empty() ? p_certificate : p_key).c_str(),
+                                             SSL_FILETYPE_PEM) != 1)
+        t_failure = "can't load the private key " + (p_key.empty() ? p_certificate : p_key) + ": " +
+                    TlsErrorText(*t_tls, "no key");
+    else if (t_tls->ctx_check_private_key(t_context) != 1)
+        t_failure = "the private key does not belong to the certificate " + p_certificate;
+    else if (p_verify && LoadTrustStore(*t_tls, t_context, t_failure))
+    {
+        t_tls->ctx_set_verify(t_context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        t_tls->ctx_set_verify_depth(t_context, 9);
+    }
+    else if (!p_verify)
+        t_tls->ctx_set_verify(t_context, SSL_VERIFY_NONE, nullptr);
+    if (!t_failure.empty())
+    {
+        TlsErrorText(*t_tls, "");
+        if (t_context != nullptr)
+            t_tls->ctx_free(t_context);
+        x_context.SetResultNativeString(("can't accept secure connections: " + t_failure).c_str());
+        return nullptr;
+    }
+    ZVSocket *t_socket = ZVSocketListen(x_context, p_port, p_message);
+    if (t_socket == nullptr)
+    {
+        t_tls->ctx_free(t_context);
+        return nullptr;
+    }
+    t_socket->m_secure = true;
+    t_socket->m_verify = p_verify;
+    t_socket->m_tls_context = t_context;
+    return t_socket;
 }
 
 ZVSocket *ZVSocketOpenDatagram(ZVExecContext &x_context, ZVNameRef p_name, ZVNameRef p_message)

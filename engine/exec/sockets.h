@@ -101,6 +101,9 @@ class ZVSocket
     void Secure(bool p_verify, ZVStringRef p_host);
     // TLS: started once the connection is made; reads and writes wait for the handshake.
     bool StartTls();
+    // The server side, for a connection a secure listener accepted: the handshake in accept state on the
+    // listener's context.
+    bool StartServerTls(struct ssl_ctx_st *p_context);
     void HandshakeStep();
     long Receive(void *r_buffer, size_t p_size, bool &r_would_block, int &r_error);
     long Send(const void *p_bytes, size_t p_size, bool &r_would_block, int &r_error);
@@ -113,6 +116,10 @@ class ZVSocket
     bool m_verify = true;
     bool m_tcp_connected = false;
     bool m_handshake_done = false;
+    // An accepted connection of a secure listener: it answers the handshake, and m_verify asks the peer
+    // for a certificate that the trusted authorities signed. A secure listener's m_tls_context is the
+    // server context that its connections share.
+    bool m_server_tls = false;
     short m_tls_wants = 0;
     std::string m_tls_host;
     struct ssl_ctx_st *m_tls_context = nullptr;
@@ -177,6 +184,11 @@ ZVSocket *ZVSocketOpen(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p
 ZVSocket *ZVSocketOpenSecure(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from, ZVNameRef p_message,
                              bool p_verify, ZVStringRef p_host);
 ZVSocket *ZVSocketListen(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
+// A listener whose connections run TLS as the server, with the certificate chain of a PEM file and the
+// private key of another (or of the same file when p_key is empty). With p_verify the peers must show a
+// certificate that the sslCertificates' authorities signed. Null with the reason in the result.
+ZVSocket *ZVSocketListenSecure(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message, bool p_verify,
+                               const std::string &p_certificate, const std::string &p_key);
 ZVSocket *ZVSocketOpenDatagram(ZVExecContext &x_context, ZVNameRef p_name, ZVNameRef p_message);
 ZVSocket *ZVSocketListenDatagram(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
 bool ZVSocketIsDatagram(const ZVSocket *p_socket);

@@ -41,7 +41,12 @@ bool Load(ZVTlsLibrary &r_library)
            Bind(t_crypto, "ASN1_STRING_get0_data", r_library.asn1_string_data) &&
            Bind(t_crypto, "ASN1_STRING_length", r_library.asn1_string_length) &&
            Bind(t_crypto, "ERR_get_error", r_library.err_get_error) &&
-           Bind(t_crypto, "ERR_error_string_n", r_library.err_error_string_n);
+           Bind(t_crypto, "ERR_error_string_n", r_library.err_error_string_n) &&
+           Bind(t_ssl, "TLS_server_method", r_library.server_method) &&
+           Bind(t_ssl, "SSL_CTX_use_certificate_chain_file", r_library.ctx_use_certificate_chain_file) &&
+           Bind(t_ssl, "SSL_CTX_use_PrivateKey_file", r_library.ctx_use_private_key_file) &&
+           Bind(t_ssl, "SSL_CTX_check_private_key", r_library.ctx_check_private_key) &&
+           Bind(t_ssl, "SSL_set_accept_state", r_library.set_accept_state);
 }
 
 } // namespace

@@ -38,6 +38,14 @@ struct ZVTlsLibrary
     int (*asn1_string_length)(const ASN1_STRING *p_string);
     unsigned long (*err_get_error)();
     void (*err_error_string_n)(unsigned long p_code, char *r_text, size_t p_size);
+
+    // The server side: a certificate chain and its private key from PEM files, the handshake in accept
+    // state.
+    const SSL_METHOD *(*server_method)();
+    int (*ctx_use_certificate_chain_file)(SSL_CTX *p_context, const char *p_file);
+    int (*ctx_use_private_key_file)(SSL_CTX *p_context, const char *p_file, int p_type);
+    int (*ctx_check_private_key)(const SSL_CTX *p_context);
+    void (*set_accept_state)(SSL *p_connection);
 };
 
 // Null when either library or one of its names is missing (the answer is kept).

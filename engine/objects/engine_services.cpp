@@ -12,6 +12,7 @@
 #include "engine/objects/listener_services.h"
 #include "engine/objects/menu_services.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_hooks.h"
 #include "engine/objects/paint_services.h"
 #include "engine/objects/redraw.h"
 #include "engine/objects/stack_object_services.h"
@@ -300,17 +301,26 @@ static void SetInvalidUrlResult(ZVExecContext *p_context, ZVStringRef p_url)
 }
 
 // Sends a URL message to the context's object. Handlers that implement the network schemes run even
-// while scripts hold messages locked: the lock is lifted for the send only.
+// while scripts hold messages locked: the lock is lifted for the send only. It goes as a script sends a
+// message, so that what the handler returns stays the caller's result (an engine message would clear it).
 static void SendUrlMessage(ZVExecContext *p_context, ZVNameRef p_message, ZVValueRef p_first, ZVValueRef p_second)
 {
     ZVObject *t_object = ZVExecContextGetObject(p_context);
     if (t_object == nullptr)
         return;
+    ZVValueRef t_values[2] = {p_first != nullptr ? p_first : ZVValueRef(kZVEmptyString),
+                              p_second != nullptr ? p_second : ZVValueRef(kZVEmptyString)};
+    ZVParameter *t_parameters = nullptr;
+    if (!ZVParameterChainCreateWithValues(t_values, p_second == nullptr ? 1 : 2, t_parameters))
+    {
+        p_context->SetStatus(kZVExecStatusError);
+        return;
+    }
     bool t_was_locked = g_engine.lock_messages;
     g_engine.lock_messages = false;
-    ZVExecStatus t_status = p_second == nullptr ? t_object->MessageWithValue(p_message, p_first)
-                                                : t_object->MessageWithTwoValues(p_message, p_first, p_second);
+    ZVExecStatus t_status = t_object->Message(p_message, t_parameters, true, true, false);
     g_engine.lock_messages = t_was_locked;
+    ZVParameterChainDelete(t_parameters);
     if (t_status == kZVExecStatusError)
         p_context->SetStatus(kZVExecStatusError);
 }

@@ -74,6 +74,88 @@ TEST(LayerTest, LayersKeepTheClipOfTheLayerBelow)
     ZVGContextRelease(c);
 }
 
+TEST(LayerTest, ClipsReplayedOntoANewLayerKeepTheirShape)
+{
+    ZVGContextRef c = NewContext(32, 32);
+    // A rounded rectangle and, inside the layer's own clip stack, a rotated rectangle: neither may become
+    // its bounding box in the new layer's pixels.
+    ZVGContextAddRoundedRectangle(c, {0, 0, 32, 32}, 12, 12);
+    ZVGContextClip(c);
+    ZVGContextSetOpacity(c, 0.5f);
+    ZVGContextBegin(c, false);
+    ASSERT_NE(c->layer->below, nullptr);
+    ZVGContextAddRectangle(c, {0, 0, 32, 32});
+    ZVGContextFill(c);
+    ZVGImageRef t_layer_image;
+    ASSERT_TRUE(ZVGContextCopyImage(c, t_layer_image));
+    uint32_t t_corner, t_centre, t_edge;
+    ASSERT_TRUE(ZVGImageGetPixel(t_layer_image, 0, 0, t_corner));
+    ASSERT_TRUE(ZVGImageGetPixel(t_layer_image, 16, 16, t_centre));
+    ASSERT_TRUE(ZVGImageGetPixel(t_layer_image, 16, 0, t_edge));
+    EXPECT_EQ(t_corner, 0u);
+    EXPECT_EQ(t_centre, 0xFF000000u);
+    EXPECT_EQ(t_edge, 0xFF000000u);
+    ZVGImageRelease(t_layer_image);
+    // A second layer begun over a rotated clip inherits both shapes.
+    ZVGContextSave(c);
+    ZVGContextTranslate(c, 16, 16);
+    ZVGContextRotate(c, 45);
+    ZVGContextClipToRect(c, {-8, -8, 16, 16});
+    ZVGContextResetTransform(c);
+    ZVGContextBegin(c, true);
+    ZVGContextSetFillRGBAColor(c, 1, 0, 0, 1);
+    ZVGContextAddRectangle(c, {0, 0, 32, 32});
+    ZVGContextFill(c);
+    ASSERT_TRUE(ZVGContextCopyImage(c, t_layer_image));
+    uint32_t t_diamond_corner, t_diamond_tip;
+    int32_t t_origin_x = c->layer->origin_x, t_origin_y = c->layer->origin_y;
+    // The diamond's bounding box runs from about 4.7 to 27.3; (7, 7) lies in the box, outside the diamond.
+    ASSERT_TRUE(ZVGImageGetPixel(t_layer_image, 7 - t_origin_x, 7 - t_origin_y, t_diamond_corner));
+    ASSERT_TRUE(ZVGImageGetPixel(t_layer_image, 16 - t_origin_x, 7 - t_origin_y, t_diamond_tip));
+    EXPECT_EQ(t_diamond_corner, 0u);
+    EXPECT_EQ(t_diamond_tip, 0xFFFF0000u);
+    ZVGImageRelease(t_layer_image);
+    ZVGContextEnd(c);
+    ZVGContextRestore(c);
+    ZVGContextEnd(c);
+    EXPECT_TRUE(ZVGContextIsValid(c));
+    EXPECT_EQ(c->layer->below, nullptr);
+    EXPECT_EQ(PixelAt(c, 0, 0), 0u);
+    ZVGContextRelease(c);
+}
+
+TEST(LayerTest, AnEffectsLayerUnderAnUnboundedOperatorLeavesPixelsBeyondItAlone)
+{
+    for (ZVGBlendMode t_mode : {kZVGBlendModeSourceIn, kZVGBlendModeClear, kZVGBlendModeDestinationIn})
+    {
+        ZVGContextRef c = NewContext(32, 32);
+        ZVGContextSetFillRGBAColor(c, 0, 0, 1, 1);
+        ZVGContextAddRectangle(c, {0, 0, 32, 32});
+        ZVGContextFill(c);
+        ZVGContextSetFillRGBAColor(c, 1, 0, 0, 1);
+        ZVGContextSetBlendMode(c, t_mode);
+        ZVGLayerEffects t_effects;
+        t_effects.has_drop_shadow = true;
+        t_effects.drop_shadow = {0xFF00FF00, kZVGBlendModeNormal, 0, 0, 4, 4, false};
+        ZVGContextBeginWithEffects(c, {8, 8, 12, 12}, t_effects);
+        ASSERT_NE(c->layer->below, nullptr);
+        ZVGContextAddRectangle(c, {8, 8, 8, 8});
+        ZVGContextFill(c);
+        ZVGContextEnd(c);
+        // Far from the layer and its shadow the blue stays, whatever the operator does where they drew.
+        EXPECT_EQ(PixelAt(c, 2, 2), 0xFF0000FFu) << t_mode;
+        EXPECT_EQ(PixelAt(c, 28, 28), 0xFF0000FFu) << t_mode;
+        EXPECT_EQ(PixelAt(c, 28, 2), 0xFF0000FFu) << t_mode;
+        if (t_mode == kZVGBlendModeSourceIn)
+        {
+            // Source-in over an opaque destination is the source: the layer's red, the shadow's green.
+            EXPECT_EQ(PixelAt(c, 10, 10), 0xFFFF0000u);
+            EXPECT_EQ(PixelAt(c, 18, 18), 0xFF00FF00u);
+        }
+        ZVGContextRelease(c);
+    }
+}
+
 TEST(LayerTest, BlurRadiiSplitIntoDilationBoxAndThreePasses)
 {
     struct Case

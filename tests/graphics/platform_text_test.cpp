@@ -9,6 +9,7 @@
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "graphics/graphics.h"
 #include "graphics/platform_text.h"
 
 namespace
@@ -98,6 +99,20 @@ TEST_F(PlatformTextTest, FindsTheFamilyAndMeasuresWithItsMetrics)
     EXPECT_GT(Width(t_unknown, u"Hello"), 0);
     ZVGPlatformFontRelease(t_unknown);
     EXPECT_EQ(Width(m_plain, u""), 0);
+}
+
+TEST_F(PlatformTextTest, CompactingTheLibraryEmptiesTheMeasureCacheAndWidthsComeBackTheSame)
+{
+    float t_first = Width(m_plain, u"compact me");
+    uint64_t t_cached = ZVGTextMeasureGetLayoutCount();
+    EXPECT_EQ(Width(m_plain, u"compact me"), t_first);
+    EXPECT_EQ(ZVGTextMeasureGetLayoutCount(), t_cached);
+    ZVGraphicsCompact();
+    EXPECT_EQ(Width(m_plain, u"compact me"), t_first);
+    EXPECT_EQ(ZVGTextMeasureGetLayoutCount(), t_cached + 1);
+    // The cache works again after compacting.
+    EXPECT_EQ(Width(m_plain, u"compact me"), t_first);
+    EXPECT_EQ(ZVGTextMeasureGetLayoutCount(), t_cached + 1);
 }
 
 TEST_F(PlatformTextTest, TheCacheMeasuresATextOnceAndKeysOnTheFontNotItsAddress)

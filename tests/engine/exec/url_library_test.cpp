@@ -170,6 +170,13 @@ TEST_F(UrlLibraryTest, GetAndPostGoThroughTheScriptLibrary)
     ASSERT_FALSE(m_port.empty());
     std::string t_base = "\"http://127.0.0.1:" + m_port + "/";
     ASSERT_EQ(Run("put url (" + t_base + "page.txt\") into gR\n"
+                  // The result is what the getURL handler returned, after put and get alike.
+                  "global gQ\n"
+                  "put the result into gQ\n"
+                  "get url (" + t_base + "missing.txt\")\n"
+                  "put \"|\" & the result after gQ\n"
+                  "put url (" + t_base + "missing.txt\") into gR2\n"
+                  "put \"|\" & the result after gQ\n"
                   "put urlStatus(" + t_base + "page.txt\") into gS\n"
                   "post \"hello there\" to url (" + t_base + "echo\")\n"
                   "put it & \"|\" & the result into gT\n"
@@ -182,6 +189,7 @@ TEST_F(UrlLibraryTest, GetAndPostGoThroughTheScriptLibrary)
                   kHttpLibrary),
               kZVExecStatusNormal);
     EXPECT_EQ(Global("gR"), "a page\nof two lines\n");
+    EXPECT_EQ(Global("gQ"), "status 200|status 404|status 404");
     EXPECT_EQ(Global("gS"), "cached|error");
     EXPECT_EQ(Global("gT"), "posted 11 bytes: ereht olleh|status 200\nhttp://127.0.0.1:" + m_port +
                                 "/page.txt|loaded\n[]");
