@@ -11,6 +11,7 @@
 #include "engine/exec/exec_processes.h"
 #include "engine/exec/exec_text.h"
 #include "engine/exec/exec_pasteboard.h"
+#include "engine/exec/global_setting_properties.h"
 #include "engine/exec/interface_properties.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
@@ -414,6 +415,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(25, kZVPropertyTypeBool, nullptr, ZVInterfaceGetEditBackground, ZV_SETTER(ZVInterfaceSetEditBackground)),
     ZV_ROW(26, kZVPropertyTypeString, nullptr, ZVInterfaceGetDefaultStack, ZV_SETTER(ZVInterfaceSetDefaultStack)),
     ZV_ROW(27, kZVPropertyTypeString, nullptr, ZVInterfaceGetEmptyText, ZV_SETTER(ZVInterfaceIgnoreString)),
+    ZV_ROW(28, kZVPropertyTypeBool, nullptr, (ZVInterfaceGetSettingBool<&ZVInterfaceSettings::lock_colormap>), ZV_SETTER(ZVInterfaceSetSettingBool<&ZVInterfaceSettings::lock_colormap>)),
     ZV_ROW(29, kZVPropertyTypeBool, nullptr, GetLockCursor, ZV_SETTER(SetLockCursor)),
     ZV_ROW(30, kZVPropertyTypeBool, nullptr, GetLockErrorDialogs, ZV_SETTER(SetLockErrorDialogs)),
     ZV_ROW(31, kZVPropertyTypeBool, nullptr, GetLockMenus, ZV_SETTER(SetLockMenus)),
@@ -421,8 +423,13 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(33, kZVPropertyTypeBool, nullptr, GetLockMoves, ZV_SETTER(SetLockMoves)),
     ZV_ROW(34, kZVPropertyTypeBool, nullptr, GetLockRecent, ZV_SETTER(SetLockRecent)),
     ZV_ROW(35, kZVPropertyTypeBool, nullptr, GetLockScreen, ZV_SETTER(SetLockScreen)),
+    ZV_ROW(37, kZVPropertyTypeInt32, nullptr, ZVInterfaceGetBeepLoudness, ZV_SETTER(ZVInterfaceSetBeepLoudness)),
+    ZV_ROW(38, kZVPropertyTypeInt32, nullptr, ZVInterfaceGetBeepPitch, ZV_SETTER(ZVInterfaceSetBeepPitch)),
+    ZV_ROW(39, kZVPropertyTypeInt32, nullptr, ZVInterfaceGetBeepDuration, ZV_SETTER(ZVInterfaceSetBeepDuration)),
+    ZV_ROW(40, kZVPropertyTypeString, nullptr, ZVInterfaceGetBeepSound, ZV_SETTER(ZVInterfaceSetBeepSound)),
     ZV_ROW(43, kZVPropertyTypeString, nullptr, ZVFilesGetDefaultFolder, ZV_SETTER(ZVFilesSetDefaultFolder)),
     ZV_ROW(44, kZVPropertyTypeBool, nullptr, ZVEngineGetTwelveHourTime, ZV_SETTER(ZVEngineSetTwelveHourTime)),
+    ZV_ROW(45, kZVPropertyTypeBool, nullptr, (ZVInterfaceGetSettingBool<&ZVInterfaceSettings::private_colors>), ZV_SETTER(ZVInterfaceSetSettingBool<&ZVInterfaceSettings::private_colors>)),
     ZV_ROW(46, kZVPropertyTypeUInt32, nullptr, (ZVInterfaceGetEngineUnsigned<uint32_t, &ZVEngineGlobals::idle_rate>), ZV_SETTER((ZVInterfaceSetEngineUnsignedAtLeast1<uint32_t, &ZVEngineGlobals::idle_rate>))),
     ZV_ROW(47, kZVPropertyTypeUInt32, nullptr, ZVInterfaceGetIdleTicks, ZV_SETTER(ZVInterfaceSetIdleTicks)),
     ZV_ROW(49, kZVPropertyTypeUInt32, nullptr, (ZVInterfaceGetEngineUnsigned<uint32_t, &ZVEngineGlobals::blink_rate>), ZV_SETTER((ZVInterfaceSetEngineUnsignedAtLeast1<uint32_t, &ZVEngineGlobals::blink_rate>))),
@@ -455,6 +462,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(75, kZVPropertyTypeBool, nullptr, ZVInterfaceGetEngineBool<&ZVEngineGlobals::proportional_thumbs>, ZV_SETTER(ZVInterfaceSetEngineBoolRedraw<&ZVEngineGlobals::proportional_thumbs>)),
     ZV_ROW(76, kZVPropertyTypeBool, nullptr, ZVInterfaceGetSettingBool<&ZVInterfaceSettings::screen_shared_memory>, ZV_SETTER(ZVInterfaceSetSettingBool<&ZVInterfaceSettings::screen_shared_memory>)),
     ZV_ROW(77, kZVPropertyTypeBool, nullptr, ZVInterfaceGetSettingBool<&ZVInterfaceSettings::screen_vc_shared_memory>, ZV_SETTER(ZVInterfaceSetSettingBool<&ZVInterfaceSettings::screen_vc_shared_memory>)),
+    ZV_ROW(78, kZVPropertyTypeString, nullptr, ZVMultimediaGetVideoClipPlayer, ZV_SETTER(ZVMultimediaSetVideoClipPlayer)),
     ZV_ROW(79, kZVPropertyTypeBool, nullptr, (DebugGet<bool, ZVDebuggingGetTraceAbort>),
            ZV_SETTER((DebugSet<bool, ZVDebuggingSetTraceAbort>))),
     ZV_ROW(80, kZVPropertyTypeInt32, nullptr, (DebugGet<int32_t, ZVDebuggingGetTraceDelay>),
@@ -513,8 +521,12 @@ static const ZVPropertyInfo s_global_rows[] = {
            ZV_SETTER(ZVFilesSetSerialControlString)),
     ZV_ROW(147, kZVPropertyTypeString, nullptr, ZVInterfaceGetTool, ZV_SETTER(ZVInterfaceSetTool)),
     ZV_ROW(148, kZVPropertyTypeBool, nullptr, ZVInterfaceGetTrue, ZV_SETTER(ZVInterfaceIgnoreBool)),
+    ZV_ROW(149, kZVPropertyTypeBool, nullptr, (ZVInterfaceGetSettingBool<&ZVInterfaceSettings::edit_scripts>), ZV_SETTER(ZVInterfaceSetSettingBool<&ZVInterfaceSettings::edit_scripts>)),
+    ZV_ROW(150, kZVPropertyTypeBool, nullptr, (ZVInterfaceGetSettingBool<&ZVInterfaceSettings::color_world>), ZV_SETTER(ZVInterfaceSetSettingBool<&ZVInterfaceSettings::color_world>)),
     ZV_ROW(151, kZVPropertyTypeUInt16, nullptr, ZVInterfaceGetLineSize, ZV_SETTER(ZVInterfaceSetLineSize)),
     ZV_ROW(152, kZVPropertyTypeUInt16, nullptr, ZVInterfaceGetLineSize, ZV_SETTER(ZVInterfaceSetLineSize)),
+    ZV_ROW(153, kZVPropertyTypeBool, nullptr, (ZVInterfaceGetSettingBool<&ZVInterfaceSettings::allow_key_in_field>), ZV_SETTER(ZVInterfaceSetSettingBool<&ZVInterfaceSettings::allow_key_in_field>)),
+    ZV_ROW(154, kZVPropertyTypeBool, nullptr, (ZVInterfaceGetSettingBool<&ZVInterfaceSettings::remap_color>), ZV_SETTER(ZVInterfaceSetSettingBool<&ZVInterfaceSettings::remap_color>)),
     ZV_ROW(155, kZVPropertyTypeBool, nullptr, ZVFilesGetHideConsoleWindows, ZV_SETTER(ZVFilesSetHideConsoleWindows)),
     ZV_ROW(156, kZVPropertyTypeString, nullptr, ZVNetworkGetFtpProxy, ZV_SETTER(ZVNetworkSetFtpProxy)),
     ZV_ROW(157, kZVPropertyTypeString, nullptr, ZVNetworkGetHttpHeaders, ZV_SETTER(ZVNetworkSetHttpHeaders)),
@@ -523,10 +535,13 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(160, kZVPropertyTypeUInt32, nullptr, ZVNetworkGetSocketTimeoutInterval,
            ZV_SETTER(ZVNetworkSetSocketTimeoutInterval)),
     ZV_ROW(161, kZVPropertyTypeInt32, nullptr, ZVEngineGetRandomSeed, ZV_SETTER(ZVEngineSetRandomSeed)),
+    ZV_ROW(162, kZVPropertyTypeString, nullptr, ZVInterfaceGetDefaultMenubar, ZV_SETTER(ZVInterfaceSetDefaultMenubar)),
     ZV_ROW(163, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVInterfaceGetNamedColor<kZVInterfaceColorAccent>, ZV_SETTER(ZVInterfaceSetNamedColor<kZVInterfaceColorAccent>)),
     ZV_ROW(164, kZVPropertyTypeUInt16, nullptr, (ZVInterfaceGetEngineUnsigned<uint32_t, &ZVEngineGlobals::jpeg_quality>), ZV_SETTER(ZVInterfaceSetJpegQuality)),
+    ZV_ROW(165, kZVPropertyTypeString, nullptr, ZVInterfaceGetLzwKey, ZV_SETTER(ZVInterfaceSetLzwKey)),
     ZV_ROW(166, kZVPropertyTypeEnum, &kZVInterfacePaintCompressionTypeInfo, ZVInterfaceGetPaintCompression, ZV_SETTER(ZVInterfaceSetPaintCompression)),
     ZV_ROW(167, kZVPropertyTypeBool, nullptr, ZVInterfaceGetEngineBool<&ZVEngineGlobals::emacs_key_bindings>, ZV_SETTER(ZVInterfaceSetEngineBool<&ZVEngineGlobals::emacs_key_bindings>)),
+    ZV_ROW(168, kZVPropertyTypeUInt32, nullptr, ZVMultimediaGetSoundChannel, ZV_SETTER(ZVMultimediaSetSoundChannel)),
     ZV_ROW(169, kZVPropertyTypeBool, nullptr, ZVInterfaceGetSettingBool<&ZVInterfaceSettings::relayer_grouped_controls>, ZV_SETTER(ZVInterfaceSetSettingBool<&ZVInterfaceSettings::relayer_grouped_controls>)),
     ZV_ROW(170, kZVPropertyTypeBool, nullptr, ZVInterfaceGetSettingBool<&ZVInterfaceSettings::select_grouped_controls>, ZV_SETTER(ZVInterfaceSetSettingBool<&ZVInterfaceSettings::select_grouped_controls>)),
     ZV_ROW(171, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVInterfaceGetNamedColor<kZVInterfaceColorSelectionHandle>, ZV_SETTER(ZVInterfaceSetNamedColor<kZVInterfaceColorSelectionHandle>)),
@@ -536,6 +551,13 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(175, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVInterfaceGetNamedColor<kZVInterfaceColorLinkHilite>, ZV_SETTER(ZVInterfaceSetNamedColor<kZVInterfaceColorLinkHilite>)),
     ZV_ROW(176, kZVPropertyTypeCustom, &kZVInterfaceNamedColorTypeInfo, ZVInterfaceGetNamedColor<kZVInterfaceColorLinkVisited>, ZV_SETTER(ZVInterfaceSetNamedColor<kZVInterfaceColorLinkVisited>)),
     ZV_ROW(177, kZVPropertyTypeBool, nullptr, ZVInterfaceGetEngineBool<&ZVEngineGlobals::underline_links>, ZV_SETTER(ZVInterfaceSetEngineBoolRedraw<&ZVEngineGlobals::underline_links>)),
+    ZV_ROW(178, kZVPropertyTypeBool, nullptr, ZVInterfaceGetFalse, ZV_SETTER(ZVInterfaceIgnoreBool)),
+    ZV_ROW(179, kZVPropertyTypeDouble, nullptr, ZVMultimediaGetRecordRate, ZV_SETTER(ZVMultimediaSetRecordRate)),
+    ZV_ROW(180, kZVPropertyTypeUInt16, nullptr, ZVMultimediaGetRecordChannels, ZV_SETTER(ZVMultimediaSetRecordChannels)),
+    ZV_ROW(181, kZVPropertyTypeUInt16, nullptr, ZVMultimediaGetRecordSampleSize, ZV_SETTER(ZVMultimediaSetRecordSampleSize)),
+    ZV_ROW(182, kZVPropertyTypeString, nullptr, ZVMultimediaGetRecordCompression, ZV_SETTER(ZVMultimediaSetRecordCompression)),
+    ZV_ROW(183, kZVPropertyTypeString, nullptr, ZVInterfaceGetEmptyText, ZV_SETTER(ZVInterfaceIgnoreString)),
+    ZV_ROW(184, kZVPropertyTypeString, nullptr, ZVMultimediaGetRecordInput, ZV_SETTER(ZVMultimediaSetRecordInput)),
     ZV_ROW(185, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetBreakpoints>),
            ZV_SETTER((DebugSet<ZVStringRef, ZVDebuggingSetBreakpoints>))),
     ZV_ROW(186, kZVPropertyTypeString, nullptr, (DebugGet<ZVStringRef, ZVDebuggingGetDebugContext>),
@@ -613,6 +635,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(526, kZVPropertyTypeUInt16, nullptr, (ZVInterfaceGetEngineUnsigned<uint32_t, &ZVEngineGlobals::arc_angle>), ZV_SETTER(ZVInterfaceSetArcAngle)),
     ZV_ROW(527, kZVPropertyTypeUInt16, nullptr, (ZVInterfaceGetEngineUnsigned<uint32_t, &ZVEngineGlobals::round_radius>), ZV_SETTER((ZVInterfaceSetEngineUnsigned<uint32_t, &ZVEngineGlobals::round_radius>))),
     ZV_ROW(533, kZVPropertyTypeItemsOfInteger, nullptr, ZVInterfaceGetDashes, ZV_SETTER(ZVInterfaceSetDashes)),
+    ZV_ROW(588, kZVPropertyTypeBool, nullptr, (ZVInterfaceGetSettingBool<&ZVInterfaceSettings::allow_field_redraw>), ZV_SETTER(ZVInterfaceSetSettingBool<&ZVInterfaceSettings::allow_field_redraw>)),
     ZV_ROW(618, kZVPropertyTypeInt32, nullptr, (ZVInterfaceGetSettingSigned<int32_t, &ZVInterfaceSettings::sov_runtime_behaviour>), ZV_SETTER((ZVInterfaceSetSettingSigned<int32_t, &ZVInterfaceSettings::sov_runtime_behaviour>))),
     ZV_ROW(619, kZVPropertyTypeString, nullptr, ZVNetworkGetUrlResponse, nullptr),
     ZV_ROW(kZVGlobalPropertySecurityPermissions, kZVPropertyTypeSet, &kZVEngineSecurityCategoriesTypeInfo,
@@ -623,6 +646,11 @@ static const ZVPropertyInfo s_global_rows[] = {
      ZVPropertyAccessorOf(SetStackLimit), true, false, 0},
     {kZVGlobalPropertyStackLimit, true, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetEffectiveStackLimit),
      nullptr, true, false, 0},
+    ZV_ROW(625, kZVPropertyTypeString, nullptr, ZVFilesGetEngineFolderProperty, nullptr),
+    ZV_ROW(626, kZVPropertyTypeString, nullptr, ZVFilesGetTemporaryFolderProperty, nullptr),
+    ZV_ROW(627, kZVPropertyTypeString, nullptr, ZVFilesGetDocumentsFolderProperty, nullptr),
+    ZV_ROW(628, kZVPropertyTypeString, nullptr, ZVFilesGetDesktopFolderProperty, nullptr),
+    ZV_ROW(629, kZVPropertyTypeString, nullptr, ZVFilesGetHomeFolderProperty, nullptr),
     ZV_ROW(633, kZVPropertyTypeBool, nullptr, ZVNetworkGetAllowDatagramBroadcasts,
            ZV_SETTER(ZVNetworkSetAllowDatagramBroadcasts)),
     ZV_ROW(638, kZVPropertyTypeString, nullptr, ZVInterfaceGetColorDialogColors,
@@ -635,6 +663,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(661, kZVPropertyTypeString, nullptr, ZVInterfaceGetEmptyText, ZV_SETTER(ZVInterfaceIgnoreString)),
     ZV_ROW(735, kZVPropertyTypeString, nullptr, ZVExtensionGetLoadedExtensions, nullptr),
     ZV_ROW(748, kZVPropertyTypeEnum, &kZVInterfaceSystemAppearanceTypeInfo, ZVInterfaceGetSystemAppearance, nullptr),
+
 };
 
 #undef ZV_ROW

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/objects/geometry.h"
+#include "engine/objects/object_handle.h"
 #include "foundation/value.h"
 
 // The colours a global property keeps with the name it was set by.
@@ -22,6 +23,10 @@ enum ZVInterfaceSettingColor : uint32_t
     kZVInterfaceColorPen,
     kZVInterfaceColorCount,
 };
+
+// The beep's pitch and duration until a script sets them (and after it sets -1).
+constexpr int32_t kZVInterfaceBeepPitchDefault = 1440;
+constexpr int32_t kZVInterfaceBeepDurationDefault = 1000;
 
 struct ZVInterfaceSettings
 {
@@ -74,7 +79,25 @@ struct ZVInterfaceSettings
     // The colour dialog's 16 custom colours (16-bit channels); black is an unset entry.
     ZVColor custom_colors[16];
 
+    // Flags that older scripts set and read: the colour-map lock (the lock colormap command's too) and the
+    // rest of the compatibility settings, each only kept.
+    bool lock_colormap;
+    bool private_colors;
+    bool edit_scripts;
+    bool color_world;
+    bool allow_key_in_field;
+    bool remap_color;
+    bool allow_field_redraw;
+
+    // The beep's pitch (Hz) and duration (milliseconds).
+    int32_t beep_pitch;
+    int32_t beep_duration;
+
+    // The group the menu bar falls back to while no stack names one.
+    ZVObjectHandle default_menubar;
+
     // Owned texts; null reads as empty.
+    ZVStringRef lzw_key;
     ZVStringRef hc_import_stat;
     ZVStringRef script_text_font;
     ZVStringRef icon_menu;
