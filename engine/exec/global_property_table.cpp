@@ -12,6 +12,7 @@
 #include "engine/exec/exec_text.h"
 #include "engine/exec/exec_pasteboard.h"
 #include "engine/exec/global_setting_properties.h"
+#include "engine/exec/printing_properties.h"
 #include "engine/exec/interface_properties.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
@@ -474,6 +475,31 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(83, kZVPropertyTypeUInt32, nullptr, (DebugGet<uint32_t, ZVDebuggingGetTraceUntil>),
            ZV_SETTER((DebugSet<uint32_t, ZVDebuggingSetTraceUntil>))),
     ZV_ROW(84, kZVPropertyTypeString, nullptr, ZVFilesGetShellCommand, ZV_SETTER(ZVFilesSetShellCommand)),
+    ZV_ROW(85, kZVPropertyTypeString, nullptr, ZVPrintingGetAvailablePrinters, nullptr),
+    ZV_ROW(86, kZVPropertyTypeString, nullptr, ZVPrintingGetCommand, ZV_SETTER(ZVPrintingSetCommand)),
+    ZV_ROW(87, kZVPropertyTypeString, nullptr, ZVPrintingGetFontTable, ZV_SETTER(ZVPrintingSetFontTable)),
+    ZV_ROW(88, kZVPropertyTypeBool, nullptr, ZVPrintingGetCardBorders, ZV_SETTER(ZVPrintingSetCardBorders)),
+    ZV_ROW(89, kZVPropertyTypePoint32, nullptr, ZVPrintingGetGutters, ZV_SETTER(ZVPrintingSetGutters)),
+    ZV_ROW(90, kZVPropertyTypeInt16X4, nullptr, ZVPrintingGetMargins, ZV_SETTER(ZVPrintingSetMargins)),
+    ZV_ROW(91, kZVPropertyTypeBool, nullptr, ZVPrintingGetRotated, ZV_SETTER(ZVPrintingSetRotated)),
+    ZV_ROW(92, kZVPropertyTypeBool, nullptr, ZVPrintingGetRowsFirst, ZV_SETTER(ZVPrintingSetRowsFirst)),
+    ZV_ROW(93, kZVPropertyTypeDouble, nullptr, ZVPrintingGetScale, ZV_SETTER(ZVPrintingSetScale)),
+    ZV_ROW(94, kZVPropertyTypeString, nullptr, ZVPrintingGetPrinterName, ZV_SETTER(ZVPrintingSetPrinterName)),
+    ZV_ROW(95, kZVPropertyTypeBinaryString, nullptr, ZVPrintingGetPrinterSettings, ZV_SETTER(ZVPrintingSetPrinterSettings)),
+    ZV_ROW(96, kZVPropertyTypeCustom, &kZVPrintingOutputTypeInfo, ZVPrintingGetOutput, ZV_SETTER(ZVPrintingSetOutput)),
+    ZV_ROW(97, kZVPropertyTypeSet, &kZVPrintingPrinterFeaturesTypeInfo, ZVPrintingGetPrinterFeatures, nullptr),
+    ZV_ROW(98, kZVPropertyTypeRectangle, nullptr, ZVPrintingGetPrintRect, nullptr),
+    ZV_ROW(99, kZVPropertyTypePoint32, nullptr, ZVPrintingGetPaperSize, ZV_SETTER(ZVPrintingSetPaperSize)),
+    ZV_ROW(100, kZVPropertyTypeEnum, &kZVPrintingOrientationTypeInfo, ZVPrintingGetOrientation, ZV_SETTER(ZVPrintingSetOrientation)),
+    ZV_ROW(101, kZVPropertyTypeDouble, nullptr, ZVPrintingGetPaperScale, ZV_SETTER(ZVPrintingSetPaperScale)),
+    ZV_ROW(102, kZVPropertyTypeRectangle32, nullptr, ZVPrintingGetPaperRect, nullptr),
+    ZV_ROW(103, kZVPropertyTypeString, nullptr, ZVPrintingGetTitle, ZV_SETTER(ZVPrintingSetTitle)),
+    ZV_ROW(104, kZVPropertyTypeBool, nullptr, ZVPrintingGetColors, ZV_SETTER(ZVPrintingSetColors)),
+    ZV_ROW(105, kZVPropertyTypeUInt32, nullptr, ZVPrintingGetCopies, ZV_SETTER(ZVPrintingSetCopies)),
+    ZV_ROW(106, kZVPropertyTypeBool, nullptr, ZVPrintingGetCollate, ZV_SETTER(ZVPrintingSetCollate)),
+    ZV_ROW(107, kZVPropertyTypeEnum, &kZVPrintingDuplexTypeInfo, ZVPrintingGetDuplex, ZV_SETTER(ZVPrintingSetDuplex)),
+    ZV_ROW(108, kZVPropertyTypeCustom, &kZVPrintingPageRangeTypeInfo, ZVPrintingGetRanges, ZV_SETTER(ZVPrintingSetRanges)),
+    ZV_ROW(109, kZVPropertyTypeOptionalUInt32, nullptr, ZVPrintingGetPageNumber, nullptr),
     ZV_ROW(110, kZVPropertyTypeString, nullptr, ZVInterfaceGetEmptyText, ZV_SETTER(ZVInterfaceIgnoreString)),
     ZV_ROW(111, kZVPropertyTypeString, nullptr, ZVInterfaceGetEmptyText, ZV_SETTER(ZVInterfaceIgnoreString)),
     ZV_ROW(112, kZVPropertyTypeString, nullptr, ZVInterfaceGetEmptyText, ZV_SETTER(ZVInterfaceIgnoreString)),
@@ -663,6 +689,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(661, kZVPropertyTypeString, nullptr, ZVInterfaceGetEmptyText, ZV_SETTER(ZVInterfaceIgnoreString)),
     ZV_ROW(735, kZVPropertyTypeString, nullptr, ZVExtensionGetLoadedExtensions, nullptr),
     ZV_ROW(748, kZVPropertyTypeEnum, &kZVInterfaceSystemAppearanceTypeInfo, ZVInterfaceGetSystemAppearance, nullptr),
+
 
 };
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/objects/geometry.h"
 #include "engine/objects/object_handle.h"
@@ -27,6 +29,40 @@ enum ZVInterfaceSettingColor : uint32_t
 // The beep's pitch and duration until a script sets them (and after it sets -1).
 constexpr int32_t kZVInterfaceBeepPitchDefault = 1440;
 constexpr int32_t kZVInterfaceBeepDurationDefault = 1000;
+
+// The print settings of the engine's printer. This build's printer prints nothing (no job can open), so
+// these are the settings alone: what scripts set and read, with the printer's defaults.
+struct ZVPrinterSettings
+{
+    // 0 preview, 1 device, 2 file (at the location), 4 system.
+    uint32_t output_kind;
+    ZVStringRef output_location;
+    ZVStringRef command;
+    ZVStringRef font_table;
+    ZVStringRef title;
+    ZVRectangle print_rect;
+    // Bit 0 collate, 1 copies, 2 colour, 3 duplex.
+    uint32_t features;
+    int32_t paper_width;
+    int32_t paper_height;
+    // 0 portrait, 1 reverse portrait, 2 landscape, 3 reverse landscape.
+    int32_t orientation;
+    int32_t margins[4];
+    double paper_scale;
+    uint32_t copies;
+    bool collate;
+    // 0 none, 1 short edge, 2 long edge.
+    int32_t duplex;
+    bool colors;
+    // 0 all pages, -1 the current page, -2 the selection, n > 0 the ranges below (sorted, apart).
+    int32_t range_count;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    bool card_borders;
+    int32_t row_gutter;
+    int32_t column_gutter;
+    double scale;
+    bool rows_first;
+};
 
 struct ZVInterfaceSettings
 {
@@ -95,6 +131,8 @@ struct ZVInterfaceSettings
 
     // The group the menu bar falls back to while no stack names one.
     ZVObjectHandle default_menubar;
+
+    ZVPrinterSettings printer;
 
     // Owned texts; null reads as empty.
     ZVStringRef lzw_key;
