@@ -30,6 +30,32 @@ enum ZVInterfaceSettingColor : uint32_t
 constexpr int32_t kZVInterfaceBeepPitchDefault = 1440;
 constexpr int32_t kZVInterfaceBeepDurationDefault = 1000;
 
+// One clipboard's store: at most one item, its representations by type string in the order they were
+// added, and the private data that lives only inside the engine. Owned references.
+struct ZVClipboardStore
+{
+    struct Representation
+    {
+        ZVStringRef type;
+        ZVDataRef data;
+    };
+    bool has_item;
+    // Held in a plain block, not a container: the block stays until the values in it are released, also
+    // when the program ends with something on the clipboard.
+    Representation *representations;
+    uint32_t count;
+    uint32_t capacity;
+    ZVValueRef private_data;
+
+    // Appends a representation, taking the two references; false when memory runs out (nothing taken).
+    bool Append(ZVStringRef p_type, ZVDataRef p_data);
+
+    // Drops the item and its representations (not the private data).
+    void ClearItem();
+    // Drops everything.
+    void Release();
+};
+
 // The print settings of the engine's printer. This build's printer prints nothing (no job can open), so
 // these are the settings alone: what scripts set and read, with the printer's defaults.
 struct ZVPrinterSettings
@@ -106,12 +132,6 @@ struct ZVInterfaceSettings
     bool has_drag_image_offset;
     ZVPoint drag_image_offset;
 
-    // The engine's own clipboard store: what it holds (0 nothing, 1 text, 8 a file list, 9 private data,
-    // 10 objects), the text or file list, and the data of the other two.
-    uint32_t clipboard_kind;
-    ZVStringRef clipboard_text;
-    ZVDataRef clipboard_data;
-
     // The colour dialog's 16 custom colours (16-bit channels); black is an unset entry.
     ZVColor custom_colors[16];
 
@@ -133,6 +153,10 @@ struct ZVInterfaceSettings
     ZVObjectHandle default_menubar;
 
     ZVPrinterSettings printer;
+
+    // The system clipboard's and the drag board's stores.
+    ZVClipboardStore system_clipboard;
+    ZVClipboardStore drag_board;
 
     // Owned texts; null reads as empty.
     ZVStringRef lzw_key;
