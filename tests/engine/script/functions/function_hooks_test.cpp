@@ -21,7 +21,7 @@ TEST_F(FunctionStandInTest, SayWhatTheyNeed)
         {"the selectedLoc", "the selectedLoc needs the fields, which this build does not have"},
         {"httpProxyForURL(\"http://a/\", \"a\")",
          "httpProxyForURL() needs the proxy auto-configuration of the URL layer, which this build does not have"},
-        {"the dropChunk", "the dropChunk needs the drag board, which this build does not have"},
+        {"the dropChunk", "the dropChunk needs drag and drop between windows, which this build does not have"},
     };
     for (const Case &t_case : t_cases)
     {
