@@ -9,6 +9,7 @@
 #include "engine/exec/exec_show_hide.h"
 #include "engine/script/global_properties.h"
 #include "foundation/string_compare.h"
+#include "engine/objects/control_services.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/interface_settings.h"
 #include "engine/objects/selection_list.h"
@@ -569,7 +570,16 @@ bool CopyToStore(ZVObject *const *p_objects, uint32_t p_count)
         return false;
     ZVClipboard &t_board = ZVClipboardGetSystem();
     t_board.Clear();
-    return t_board.AddKind(kZVRawClipboardKindObjects, t_data.Get());
+    if (!t_board.AddKind(kZVRawClipboardKindObjects, t_data.Get()))
+        return false;
+    // One image goes as its picture too, so that what reads pictures can paste it.
+    if (p_count == 1 && p_objects[0]->GetType() == kZVChunkTypeImage)
+    {
+        ZVAutoRelease<ZVDataRef> t_image;
+        if (g_zv_control_services->image_get_encoded_data(p_objects[0], t_image.Out()))
+            return t_board.AddImage(t_image.Get());
+    }
+    return true;
 }
 
 } // namespace
