@@ -52,6 +52,8 @@ void ZVInterfaceSettingsResetDragSession()
     s.drag_image = 0;
     s.has_drag_image_offset = false;
     s.drag_image_offset = ZVPoint{0, 0};
+    // What the last drag carried goes with it.
+    s.drag_board.Release();
 }
 
 bool ZVClipboardStore::Append(ZVStringRef p_type, ZVDataRef p_data)

@@ -174,5 +174,5 @@ extern ZVInterfaceSettings g_interface_settings;
 
 // Releases what the settings own and puts every value back to its default.
 void ZVInterfaceSettingsReset();
-// A new drag session: copy allowed, no action, no image and no offset.
+// A new drag session: copy allowed, no action, no image, no offset and an empty drag board.
 void ZVInterfaceSettingsResetDragSession();
