@@ -443,29 +443,36 @@ void ZVInterfaceEvalCapsLockKey(ZVExecContext &, ZVNameRef &r_state)
     r_state = KeyState((ScreenQueryModifiers() & kZVModifierCapsLock) != 0);
 }
 
+// The modifiers of the event being handled: each event the queue delivers, and each simulated one, leaves
+// its modifier word in the mouse state for the length of its handling.
+static uint32_t EventModifiers()
+{
+    return ZVEngineGetMouseState().modifiers;
+}
+
 void ZVInterfaceEvalEventShiftKey(ZVExecContext &, ZVNameRef &r_state)
 {
-    r_state = KeyState((g_zv_input_services->get_modifier_state() & kZVModifierShift) != 0);
+    r_state = KeyState((EventModifiers() & kZVModifierShift) != 0);
 }
 
 void ZVInterfaceEvalEventCommandKey(ZVExecContext &, ZVNameRef &r_state)
 {
-    r_state = KeyState((g_zv_input_services->get_modifier_state() & kZVModifierControl) != 0);
+    r_state = KeyState((EventModifiers() & kZVModifierControl) != 0);
 }
 
 void ZVInterfaceEvalEventControlKey(ZVExecContext &, ZVNameRef &r_state)
 {
-    r_state = KeyState((g_zv_input_services->get_modifier_state() & kZVModifierControl) != 0);
+    r_state = KeyState((EventModifiers() & kZVModifierControl) != 0);
 }
 
 void ZVInterfaceEvalEventOptionKey(ZVExecContext &, ZVNameRef &r_state)
 {
-    r_state = KeyState((g_zv_input_services->get_modifier_state() & kZVModifierOption) != 0);
+    r_state = KeyState((EventModifiers() & kZVModifierOption) != 0);
 }
 
 void ZVInterfaceEvalEventCapsLockKey(ZVExecContext &, ZVNameRef &r_state)
 {
-    r_state = KeyState((g_zv_input_services->get_modifier_state() & kZVModifierCapsLock) != 0);
+    r_state = KeyState((EventModifiers() & kZVModifierCapsLock) != 0);
 }
 
 void ZVInterfaceEvalKeysDown(ZVExecContext &, ZVStringRef &r_keys)

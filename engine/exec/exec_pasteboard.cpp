@@ -1,13 +1,15 @@
-// The clipboards and the drag board. The system clipboard's typed data and the drag board are not in this
-// build: the forms that read them fail with a line naming the form and what it needs. Objects that scripts
-// copy or cut go to the engine's own store in their private form (object pickles), which paste reads back
-// onto the default stack's current card.
+// The clipboards and the drag board: the clipboardData, dragData, fullClipboardData, fullDragData,
+// rawClipboardData and rawDragData properties, their keys and membership tests, the clipboard function,
+// and copy, cut and paste of objects. Both boards are the engine's own stores (ZVClipboard).
 #include "engine/controls/control.h"
 #include "engine/exec/exec_arrange.h"
 #include "engine/exec/exec_containers.h"
+#include "engine/exec/clipboard.h"
 #include "engine/exec/exec_pasteboard.h"
+#include "engine/exec/exec_show_hide.h"
 #include "engine/script/global_properties.h"
 #include "foundation/string_compare.h"
+#include "engine/objects/control_services.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/interface_settings.h"
 #include "engine/objects/selection_list.h"
@@ -15,7 +17,9 @@
 #include "engine/stacks/object_pickle.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
+#include "foundation/array.h"
 #include "foundation/data.h"
+#include "foundation/string_edit.h"
 #include "foundation/name.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/functions/function.h"
@@ -23,41 +27,12 @@
 #include "foundation/value.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
+
 
 namespace
 {
-
-// The engine's own clipboard store: one content at a time, as a clipboard holds it. Objects and private
-// data are kept as data; text and file lists as text.
-enum StoreKind : uint32_t
-{
-    kStoreEmpty = 0,
-    kStoreText = 1,
-    kStoreFiles = 8,
-    kStorePrivate = 9,
-    kStoreObjects = 10,
-};
-// The store lives with the interface settings, so that a fresh engine starts with an empty clipboard.
-uint32_t &s_kind = g_interface_settings.clipboard_kind;
-ZVDataRef &s_private_objects = g_interface_settings.clipboard_data;
-ZVStringRef &s_text = g_interface_settings.clipboard_text;
-
-void ClearStore()
-{
-    ZVValueRelease(s_private_objects);
-    ZVValueRelease(s_text);
-    s_private_objects = nullptr;
-    s_text = nullptr;
-    s_kind = kStoreEmpty;
-}
-
-void StoreObjects(ZVDataRef p_data)
-{
-    ClearStore();
-    s_private_objects = p_data;
-    s_kind = p_data != nullptr ? kStoreObjects : kStoreEmpty;
-}
 
 const char *const kZVClipboardTypeNames[] = {
     "",     "text", "unicode", "styles", "styledtext", "rtftext", "htmltext", "image", "files", "private",
@@ -65,7 +40,518 @@ const char *const kZVClipboardTypeNames[] = {
     "windows enhanced metafile",
 };
 
-// Every object into one pickle; false (the store unchanged) when one cannot be written.
+enum : uint32_t
+{
+    kTypeText = 1,
+    kTypeUnicode = 2,
+    kTypeStyles = 3,
+    kTypeStyledText = 4,
+    kTypeRTFText = 5,
+    kTypeHTMLText = 6,
+    kTypeImage = 7,
+    kTypeFiles = 8,
+    kTypePrivate = 9,
+    kTypeObjects = 10,
+    kTypeRTF = 11,
+    kTypeHTML = 12,
+    kTypePNG = 13,
+    kTypeGIF = 14,
+    kTypeJPEG = 15,
+    kTypeBitmap = 16,
+    kTypeMetafile = 17,
+    kTypeEnhancedMetafile = 18,
+};
+
+// The stored kinds of the script types that are one representation as it is.
+uint32_t StoredKind(uint32_t p_type)
+{
+    switch (p_type)
+    {
+    case kTypeObjects:
+        return kZVRawClipboardKindObjects;
+    case kTypeRTF:
+        return kZVRawClipboardKindRTF;
+    case kTypePNG:
+        return kZVRawClipboardKindPNG;
+    case kTypeGIF:
+        return kZVRawClipboardKindGIF;
+    case kTypeJPEG:
+        return kZVRawClipboardKindJPEG;
+    case kTypeMetafile:
+        return kZVRawClipboardKindWinMetafile;
+    case kTypeEnhancedMetafile:
+        return kZVRawClipboardKindWinEnhancedMetafile;
+    default:
+        return kZVRawClipboardKindCount;
+    }
+}
+
+// What a board holds first of all: objects, files, text (or what converts to it), an image, private data.
+uint32_t MainKind(const ZVClipboard &p_board)
+{
+    if (p_board.Has(kZVRawClipboardKindObjects))
+        return kTypeObjects;
+    if (p_board.HasFileList())
+        return kTypeFiles;
+    if (p_board.HasTextOrConvertible())
+        return kTypeText;
+    if (p_board.HasImage())
+        return kTypeImage;
+    if (p_board.HasPrivateData())
+        return kTypePrivate;
+    return 0;
+}
+
+ZVNameRef KeyOf(void *p_target)
+{
+    ZVGlobalPropertyTarget *t_target = static_cast<ZVGlobalPropertyTarget *>(p_target);
+    return t_target != nullptr ? t_target->index : nullptr;
+}
+
+uint32_t TypeOfKey(void *p_target, bool p_text_forms)
+{
+    ZVNameRef t_key = KeyOf(p_target);
+    return t_key != nullptr ? ZVPasteboardTypeFromName(ZVNameGetString(t_key), p_text_forms) : kTypeText;
+}
+
+// The system clipboard takes raw access only inside a script's clipboard lock; the drag board is always
+// locked.
+bool IsLocked(const ZVClipboard &p_board)
+{
+    return p_board.IsDragBoard() || ZVInterfaceIsClipboardLocked();
+}
+
+void Fail(ZVExecContext &x_context, ZVValueRef &r_value)
+{
+    ZVValueRelease(r_value);
+    r_value = nullptr;
+    x_context.SetStatus(kZVExecStatusError);
+}
+
+// ---- Plain: the main content and what converts from it.
+
+void PlainGet(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, ZVValueRef &r_value)
+{
+    r_value = nullptr;
+    uint32_t t_main = MainKind(x_board);
+    bool t_copied = false;
+    ZVStringRef t_text = nullptr;
+    ZVDataRef t_data = nullptr;
+    if (t_main == kTypeText)
+    {
+        switch (p_type)
+        {
+        case kTypeText:
+            t_copied = x_board.CopyAsText(t_text);
+            break;
+        case kTypeUnicode:
+        {
+            ZVAutoRelease<ZVStringRef> t_plain;
+            t_copied = x_board.CopyAsText(t_plain.Out()) &&
+                       ZVStringEncode(t_plain.Get(), kZVStringEncodingUTF16, false, t_data);
+            break;
+        }
+        case kTypeStyles:
+            ZVFunctionNeedsSubsystem(x_context, "the styles form of the clipboard", "the styled-text pickle");
+            return;
+        case kTypeStyledText:
+        {
+            ZVArrayRef t_array = nullptr;
+            t_copied = x_board.CopyAsStyledTextArray(x_context, t_array);
+            r_value = t_array;
+            break;
+        }
+        case kTypeRTFText:
+            t_copied = x_board.CopyAsRTFText(t_data);
+            break;
+        case kTypeHTMLText:
+            t_copied = x_board.CopyAsHTMLText(t_text);
+            break;
+        default:
+            break;
+        }
+    }
+    else if (t_main == kTypeImage && p_type == kTypeImage)
+        t_copied = x_board.CopyAsImage(t_data);
+    else if (t_main == kTypeFiles && (p_type == kTypeText || p_type == kTypeFiles))
+        t_copied = x_board.CopyAsFileList(t_text);
+    else if (t_main == kTypePrivate && p_type == kTypePrivate)
+        t_copied = x_board.CopyPrivateData(r_value);
+    else if (t_main == kTypeObjects && p_type == kTypeObjects)
+        t_copied = x_board.CopyKind(kZVRawClipboardKindObjects, t_data);
+    if (t_text != nullptr)
+        r_value = t_text;
+    else if (t_data != nullptr)
+        r_value = t_data;
+    if (!t_copied)
+    {
+        ZVValueRelease(r_value);
+        r_value = ZVValueRetain(kZVEmptyString);
+        x_context.SetResultNativeString("format not available");
+    }
+}
+
+bool IsEmptyValue(ZVValueRef p_value)
+{
+    return p_value == nullptr || (ZVValueGetTypeCode(p_value) == kZVValueTypeCodeString &&
+                                  ZVStringIsEmpty(static_cast<ZVStringRef>(p_value)));
+}
+
+// The typed adds shared by the plain and the full sets; false when the value or the add failed.
+bool AddTyped(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, ZVValueRef p_value)
+{
+    switch (p_type)
+    {
+    case kTypeText:
+    case kTypeFiles:
+    case kTypeHTMLText:
+    case kTypeHTML:
+    {
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (!x_context.ConvertToString(p_value, t_text.Out()))
+            return false;
+        return p_type == kTypeText       ? x_board.AddText(t_text.Get())
+               : p_type == kTypeFiles    ? x_board.AddFileList(t_text.Get())
+               : p_type == kTypeHTMLText ? x_board.AddHTMLText(t_text.Get())
+                                         : x_board.AddHTML(t_text.Get());
+    }
+    case kTypeUnicode:
+    {
+        ZVAutoRelease<ZVDataRef> t_data;
+        ZVAutoRelease<ZVStringRef> t_text;
+        return x_context.ConvertToData(p_value, t_data.Out()) &&
+               ZVStringDecode(t_data.Get(), kZVStringEncodingUTF16, false, t_text.Out()) && x_board.AddText(t_text.Get());
+    }
+    case kTypeStyledText:
+    {
+        // What is not an array gives the empty array.
+        bool t_is_array = p_value != nullptr && ZVValueGetTypeCode(p_value) == kZVValueTypeCodeArray;
+        return x_board.AddStyledTextArray(x_context, t_is_array ? static_cast<ZVArrayRef>(p_value) : kZVEmptyArray);
+    }
+    case kTypePrivate:
+        x_board.SetPrivateData(p_value);
+        return true;
+    default:
+        break;
+    }
+    ZVAutoRelease<ZVDataRef> t_data;
+    if (!x_context.ConvertToData(p_value, t_data.Out()))
+        return false;
+    switch (p_type)
+    {
+    case kTypeRTFText:
+        return x_board.AddRTFText(t_data.Get());
+    case kTypeImage:
+        return x_board.AddImage(t_data.Get());
+    case kTypeBitmap:
+        return x_board.AddBMP(t_data.Get());
+    default:
+        return StoredKind(p_type) != kZVRawClipboardKindCount && x_board.AddKind(StoredKind(p_type), t_data.Get());
+    }
+}
+
+void PlainSet(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, ZVValueRef p_value)
+{
+    // The forms of other programs (11 to 18) and the styled-text pickle cannot be set this way: refused
+    // before anything is cleared, so that a failed set never loses what the clipboard held.
+    if (p_type >= kTypeRTF || p_type == kTypeStyles)
+    {
+        ZVAutoRelease<ZVStringRef> t_hint;
+        if (ZVStringCreateWithCString(kZVClipboardTypeNames[p_type], t_hint.Out()))
+            x_context.Throw(kZVExecErrorClipboardFormat, t_hint.Get());
+        else
+            x_context.Throw(kZVExecErrorClipboardFormat);
+        return;
+    }
+    // Setting any key replaces the whole contents.
+    x_board.Clear();
+    if (p_type == 0 || IsEmptyValue(p_value))
+        return;
+    if (!AddTyped(x_context, x_board, p_type, p_value))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+// ---- Full: every typed form.
+
+void FullGet(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, ZVValueRef &r_value)
+{
+    r_value = nullptr;
+    ZVStringRef t_text = nullptr;
+    ZVDataRef t_data = nullptr;
+    bool t_copied = false;
+    switch (p_type)
+    {
+    case kTypeText:
+        t_copied = x_board.CopyAsText(t_text);
+        break;
+    case kTypeStyles:
+        ZVFunctionNeedsSubsystem(x_context, "the styles form of the clipboard", "the styled-text pickle");
+        return;
+    case kTypeStyledText:
+    {
+        ZVArrayRef t_array = nullptr;
+        t_copied = x_board.CopyAsStyledTextArray(x_context, t_array);
+        r_value = t_array;
+        break;
+    }
+    case kTypeRTFText:
+        t_copied = x_board.CopyAsRTFText(t_data);
+        break;
+    case kTypeHTMLText:
+        t_copied = x_board.CopyAsHTMLText(t_text);
+        break;
+    case kTypeImage:
+        t_copied = x_board.CopyAsImage(t_data);
+        break;
+    case kTypeFiles:
+        t_copied = x_board.CopyAsFileList(t_text);
+        break;
+    case kTypePrivate:
+        t_copied = x_board.CopyPrivateData(r_value);
+        break;
+    case kTypeHTML:
+        t_copied = x_board.CopyAsHTML(t_text);
+        break;
+    case kTypeBitmap:
+        t_copied = x_board.CopyAsBMP(t_data);
+        break;
+    default:
+        t_copied = StoredKind(p_type) != kZVRawClipboardKindCount && x_board.CopyKind(StoredKind(p_type), t_data);
+        break;
+    }
+    if (t_text != nullptr)
+        r_value = t_text;
+    else if (t_data != nullptr)
+        r_value = t_data;
+    if (!t_copied)
+    {
+        ZVValueRelease(r_value);
+        r_value = nullptr;
+        x_context.Throw(kZVExecErrorClipboardFormat);
+    }
+}
+
+void FullSet(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, ZVValueRef p_value)
+{
+    if (p_type == kTypeStyles)
+    {
+        ZVFunctionNeedsSubsystem(x_context, "the styles form of the clipboard", "the styled-text pickle");
+        return;
+    }
+    // The full set adds to what is there.
+    if (p_type == 0 || p_type == kTypeUnicode || !AddTyped(x_context, x_board, p_type, p_value))
+        x_context.Throw(kZVExecErrorClipboardFormat);
+}
+
+// ---- Raw: the representations by their type strings, inside a lock.
+
+void RawGet(ZVExecContext &x_context, ZVClipboard &x_board, ZVNameRef p_key, ZVValueRef &r_value)
+{
+    r_value = nullptr;
+    if (!IsLocked(x_board))
+    {
+        x_context.Throw(kZVExecErrorClipboardNotLocked);
+        return;
+    }
+    ZVDataRef t_data = p_key != nullptr ? ZVRawClipboardFetchString(x_board.Store(), ZVNameGetString(p_key)) : nullptr;
+    if (t_data == nullptr)
+    {
+        x_context.Throw(kZVExecErrorClipboardFormat);
+        return;
+    }
+    r_value = ZVValueRetain(t_data);
+}
+
+void RawSet(ZVExecContext &x_context, ZVClipboard &x_board, ZVNameRef p_key, ZVValueRef p_value)
+{
+    if (!IsLocked(x_board))
+    {
+        x_context.Throw(kZVExecErrorClipboardNotLocked);
+        return;
+    }
+    ZVAutoRelease<ZVDataRef> t_data;
+    if (p_key == nullptr || !x_context.ConvertToData(p_value, t_data.Out()) ||
+        !ZVRawClipboardAddRepresentation(x_board.Store(), ZVNameGetString(p_key), t_data.Get()))
+        x_context.Throw(kZVExecErrorClipboardFormat);
+}
+
+// The whole-array sets: the board cleared, then each key set in the array's order; a key that fails
+// leaves the board empty.
+void WholeSet(ZVExecContext &x_context, ZVClipboard &x_board, ZVValueRef p_value, bool p_raw)
+{
+    if (p_raw && !IsLocked(x_board))
+    {
+        x_context.Throw(kZVExecErrorClipboardNotLocked);
+        return;
+    }
+    ZVAutoRelease<ZVArrayRef> t_array;
+    if (!x_context.ConvertToArray(p_value, t_array.Out()))
+    {
+        x_context.Throw(kZVExecErrorClipboardFormat);
+        return;
+    }
+    x_board.Clear();
+    uint32_t t_iterator = 0;
+    ZVNameRef t_key = nullptr;
+    ZVValueRef t_element = nullptr;
+    while (x_context.GetStatus() != kZVExecStatusError && ZVArrayIterate(t_array.Get(), t_iterator, t_key, t_element))
+    {
+        if (p_raw)
+            RawSet(x_context, x_board, t_key, t_element);
+        else
+            FullSet(x_context, x_board, ZVPasteboardTypeFromName(ZVNameGetString(t_key), false), t_element);
+    }
+    if (x_context.GetStatus() == kZVExecStatusError)
+        x_board.Clear();
+}
+
+// ---- Keys.
+
+bool JoinLines(const char *const *p_names, uint32_t p_count, ZVStringRef &r_lines)
+{
+    std::string t_text;
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        if (i > 0)
+            t_text += "\n";
+        t_text += p_names[i];
+    }
+    return ZVStringCreateWithCString(t_text.c_str(), r_lines);
+}
+
+void PlainKeys(ZVExecContext &x_context, const ZVClipboard &p_board, ZVStringRef &r_keys)
+{
+    static const char *const kText[] = {"text", "unicode", "styles", "rtf", "html"};
+    static const char *const kImage[] = {"image"};
+    static const char *const kFiles[] = {"files", "text"};
+    static const char *const kPrivate[] = {"private"};
+    static const char *const kObjects[] = {"objects"};
+    bool t_ok;
+    switch (MainKind(p_board))
+    {
+    case kTypeText:
+        t_ok = JoinLines(kText, 5, r_keys);
+        break;
+    case kTypeImage:
+        t_ok = JoinLines(kImage, 1, r_keys);
+        break;
+    case kTypeFiles:
+        t_ok = JoinLines(kFiles, 2, r_keys);
+        break;
+    case kTypePrivate:
+        t_ok = JoinLines(kPrivate, 1, r_keys);
+        break;
+    case kTypeObjects:
+        t_ok = JoinLines(kObjects, 1, r_keys);
+        break;
+    default:
+        t_ok = JoinLines(nullptr, 0, r_keys);
+        break;
+    }
+    if (!t_ok)
+    {
+        r_keys = nullptr;
+        x_context.SetResultNativeString("unable to query clipboard");
+    }
+}
+
+bool FullHas(const ZVClipboard &p_board, uint32_t p_type)
+{
+    switch (p_type)
+    {
+    case kTypeText:
+        return p_board.HasTextOrConvertible();
+    case kTypeStyles:
+    case kTypeStyledText:
+    case kTypeRTFText:
+    case kTypeHTMLText:
+        return p_board.HasStyledTextOrConvertible();
+    case kTypeImage:
+        return p_board.HasImage();
+    case kTypeFiles:
+        return p_board.HasFileList();
+    case kTypePrivate:
+        return p_board.HasPrivateData();
+    case kTypeHTML:
+        return p_board.Has(kZVRawClipboardKindHTML);
+    case kTypeBitmap:
+        return p_board.HasBitmap();
+    default:
+        return StoredKind(p_type) != kZVRawClipboardKindCount && p_board.Has(StoredKind(p_type));
+    }
+}
+
+void FullKeys(ZVExecContext &x_context, const ZVClipboard &p_board, ZVStringRef &r_keys)
+{
+    static const uint32_t kOrder[] = {kTypeText,   kTypeRTFText, kTypeHTMLText, kTypeStyles, kTypeStyledText,
+                                      kTypeImage,  kTypePNG,     kTypeGIF,      kTypeJPEG,   kTypeBitmap,
+                                      kTypeMetafile, kTypeEnhancedMetafile, kTypeRTF, kTypeHTML, kTypeObjects,
+                                      kTypeFiles,  kTypePrivate};
+    const char *t_names[sizeof(kOrder) / sizeof(kOrder[0])];
+    uint32_t t_count = 0;
+    for (uint32_t t_type : kOrder)
+        if (FullHas(p_board, t_type))
+            t_names[t_count++] = kZVClipboardTypeNames[t_type];
+    if (!JoinLines(t_names, t_count, r_keys))
+    {
+        r_keys = nullptr;
+        x_context.SetResultNativeString("unable to query clipboard");
+    }
+}
+
+void RawKeys(ZVExecContext &x_context, const ZVClipboard &p_board, ZVStringRef &r_keys)
+{
+    r_keys = nullptr;
+    if (!IsLocked(p_board))
+    {
+        x_context.Throw(kZVExecErrorClipboardNotLocked);
+        return;
+    }
+    ZVAutoRelease<ZVStringRef> t_lines;
+    bool t_ok = ZVStringCreateMutable(0, t_lines.Out());
+    bool t_first = true;
+    const ZVClipboardStore &t_store = p_board.Store();
+    for (uint32_t i = 0; i < t_store.count; i++)
+    {
+        t_ok = t_ok && (t_first || ZVStringAppendNativeChar(t_lines.Get(), '\n')) &&
+               ZVStringAppend(t_lines.Get(), t_store.representations[i].type);
+        t_first = false;
+    }
+    if (!t_ok || !ZVStringCopy(t_lines.Get(), r_keys))
+    {
+        r_keys = nullptr;
+        x_context.SetStatus(kZVExecStatusError);
+    }
+}
+
+bool PlainIsAmong(const ZVClipboard &p_board, ZVNameRef p_key)
+{
+    uint32_t t_type = ZVPasteboardTypeFromName(ZVNameGetString(p_key), true);
+    uint32_t t_main = MainKind(p_board);
+    if (t_type == 0 || t_main == 0)
+        return false;
+    return t_type == t_main || (t_main == kTypeFiles && t_type == kTypeText) ||
+           (t_main == kTypeText && t_type >= kTypeUnicode && t_type <= kTypeHTMLText);
+}
+
+bool FullIsAmong(const ZVClipboard &p_board, ZVNameRef p_key)
+{
+    uint32_t t_type = ZVPasteboardTypeFromName(ZVNameGetString(p_key), false);
+    return t_type != 0 && t_type != kTypeUnicode && FullHas(p_board, t_type);
+}
+
+bool RawIsAmong(ZVExecContext &x_context, const ZVClipboard &p_board, ZVNameRef p_key)
+{
+    if (!IsLocked(p_board))
+    {
+        x_context.Throw(kZVExecErrorClipboardNotLocked);
+        return false;
+    }
+    return ZVRawClipboardFetchString(p_board.Store(), ZVNameGetString(p_key)) != nullptr;
+}
+
+// Every object into one pickle, which then replaces the clipboard's contents; false (the clipboard
+// unchanged) when one cannot be written.
 bool CopyToStore(ZVObject *const *p_objects, uint32_t p_count)
 {
     ZVObjectPickle *t_pickle = nullptr;
@@ -82,111 +568,18 @@ bool CopyToStore(ZVObject *const *p_objects, uint32_t p_count)
     ZVAutoRelease<ZVDataRef> t_data;
     if (!ZVObjectPickleFinish(t_pickle, t_data.Out()) || !t_ok)
         return false;
-    StoreObjects(t_data.Take());
+    ZVClipboard &t_board = ZVClipboardGetSystem();
+    t_board.Clear();
+    if (!t_board.AddKind(kZVRawClipboardKindObjects, t_data.Get()))
+        return false;
+    // One image goes as its picture too, so that what reads pictures can paste it.
+    if (p_count == 1 && p_objects[0]->GetType() == kZVChunkTypeImage)
+    {
+        ZVAutoRelease<ZVDataRef> t_image;
+        if (g_zv_control_services->image_get_encoded_data(p_objects[0], t_image.Out()))
+            return t_board.AddImage(t_image.Get());
+    }
     return true;
-}
-
-ZVNameRef KeyOf(void *p_target)
-{
-    ZVGlobalPropertyTarget *t_target = static_cast<ZVGlobalPropertyTarget *>(p_target);
-    return t_target != nullptr ? t_target->index : nullptr;
-}
-
-void GetData(ZVExecContext &x_context, uint32_t p_type, ZVValueRef &r_value)
-{
-    r_value = nullptr;
-    bool t_available = false;
-    if (s_kind == kStoreText && p_type == 1)
-    {
-        r_value = ZVValueRetain(s_text);
-        t_available = true;
-    }
-    else if (s_kind == kStoreText && p_type == 2)
-    {
-        ZVDataRef t_data = nullptr;
-        if (!ZVStringEncode(s_text, kZVStringEncodingUTF16, false, t_data))
-        {
-            x_context.SetStatus(kZVExecStatusError);
-            return;
-        }
-        r_value = t_data;
-        t_available = true;
-    }
-    else if (s_kind == kStoreFiles && (p_type == 1 || p_type == 8))
-    {
-        r_value = ZVValueRetain(s_text);
-        t_available = true;
-    }
-    else if ((s_kind == kStorePrivate && p_type == 9) || (s_kind == kStoreObjects && p_type == 10))
-    {
-        r_value = ZVValueRetain(s_private_objects);
-        t_available = true;
-    }
-    if (!t_available)
-    {
-        r_value = ZVValueRetain(kZVEmptyString);
-        x_context.SetResultNativeString("format not available");
-    }
-}
-
-void SetData(ZVExecContext &x_context, uint32_t p_type, ZVValueRef p_value)
-{
-    // The stored forms of other programs (11 to 18) and the styled-text and image forms cannot be made
-    // here: refused before anything is cleared, so that a failed set never loses what the clipboard held.
-    if (p_type >= 3 && p_type <= 7)
-    {
-        ZVFunctionNeedsSubsystem(x_context, "this clipboardData form", "the clipboard's styled text and image forms");
-        return;
-    }
-    if (p_type >= 11)
-    {
-        ZVAutoRelease<ZVStringRef> t_hint;
-        if (ZVStringCreateWithCString(kZVClipboardTypeNames[p_type], t_hint.Out()))
-            x_context.Throw(kZVExecErrorClipboardFormat, t_hint.Get());
-        else
-            x_context.Throw(kZVExecErrorClipboardFormat);
-        return;
-    }
-    ClearStore();
-    if (p_type == 0 || p_value == nullptr || (ZVValueGetTypeCode(p_value) == kZVValueTypeCodeString &&
-                                              ZVStringIsEmpty(static_cast<ZVStringRef>(p_value))))
-        return;
-    switch (p_type)
-    {
-    case 1:
-    case 8:
-    {
-        ZVStringRef t_text = nullptr;
-        if (!x_context.ConvertToString(p_value, t_text))
-            return;
-        s_text = t_text;
-        s_kind = p_type == 1 ? kStoreText : kStoreFiles;
-        return;
-    }
-    case 2:
-    {
-        ZVAutoRelease<ZVDataRef> t_data;
-        ZVStringRef t_text = nullptr;
-        if (!x_context.ConvertToData(p_value, t_data.Out()) ||
-            !ZVStringDecode(t_data.Get(), kZVStringEncodingUTF16, false, t_text))
-        {
-            x_context.SetStatus(kZVExecStatusError);
-            return;
-        }
-        s_text = t_text;
-        s_kind = kStoreText;
-        return;
-    }
-    default:
-    {
-        ZVDataRef t_data = nullptr;
-        if (!x_context.ConvertToData(p_value, t_data))
-            return;
-        s_private_objects = t_data;
-        s_kind = p_type == 9 ? kStorePrivate : kStoreObjects;
-        return;
-    }
-    }
 }
 
 } // namespace
@@ -203,142 +596,238 @@ uint32_t ZVPasteboardTypeFromName(ZVStringRef p_name, bool p_text_forms)
     return 0;
 }
 
+// ---- The properties.
+
 void ZVPasteboardGetClipboardDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
 {
-    ZVNameRef t_key = KeyOf(p_target);
-    GetData(x_context, t_key != nullptr ? ZVPasteboardTypeFromName(ZVNameGetString(t_key), true) : 1, r_value);
+    PlainGet(x_context, ZVClipboardGetSystem(), TypeOfKey(p_target, true), r_value);
 }
-
 void ZVPasteboardSetClipboardDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef p_value)
 {
-    ZVNameRef t_key = KeyOf(p_target);
-    SetData(x_context, t_key != nullptr ? ZVPasteboardTypeFromName(ZVNameGetString(t_key), true) : 1, p_value);
+    PlainSet(x_context, ZVClipboardGetSystem(), TypeOfKey(p_target, true), p_value);
 }
-
 void ZVPasteboardGetClipboardDataWhole(ZVExecContext &x_context, void *, ZVValueRef &r_value)
 {
-    GetData(x_context, 1, r_value);
+    PlainGet(x_context, ZVClipboardGetSystem(), kTypeText, r_value);
 }
-
 void ZVPasteboardSetClipboardDataWhole(ZVExecContext &x_context, void *, ZVValueRef p_value)
 {
-    SetData(x_context, 1, p_value);
+    PlainSet(x_context, ZVClipboardGetSystem(), kTypeText, p_value);
 }
+void ZVPasteboardGetDragDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
+{
+    PlainGet(x_context, ZVClipboardGetDragBoard(), TypeOfKey(p_target, true), r_value);
+}
+void ZVPasteboardSetDragDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef p_value)
+{
+    PlainSet(x_context, ZVClipboardGetDragBoard(), TypeOfKey(p_target, true), p_value);
+}
+void ZVPasteboardGetDragDataWhole(ZVExecContext &x_context, void *, ZVValueRef &r_value)
+{
+    PlainGet(x_context, ZVClipboardGetDragBoard(), kTypeText, r_value);
+}
+void ZVPasteboardSetDragDataWhole(ZVExecContext &x_context, void *, ZVValueRef p_value)
+{
+    PlainSet(x_context, ZVClipboardGetDragBoard(), kTypeText, p_value);
+}
+
+template <ZVClipboard &(*Board)()> void FullGetKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
+{
+    FullGet(x_context, Board(), TypeOfKey(p_target, false), r_value);
+}
+template <ZVClipboard &(*Board)()> void FullSetKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef p_value)
+{
+    FullSet(x_context, Board(), TypeOfKey(p_target, false), p_value);
+}
+template <ZVClipboard &(*Board)()> void FullGetWhole(ZVExecContext &x_context, void *, ZVValueRef &r_value)
+{
+    r_value = nullptr;
+    x_context.Throw(kZVExecErrorClipboardFormat);
+}
+template <ZVClipboard &(*Board)()> void FullSetWhole(ZVExecContext &x_context, void *, ZVValueRef p_value)
+{
+    WholeSet(x_context, Board(), p_value, false);
+}
+template <ZVClipboard &(*Board)()> void RawGetKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
+{
+    RawGet(x_context, Board(), KeyOf(p_target), r_value);
+}
+template <ZVClipboard &(*Board)()> void RawSetKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef p_value)
+{
+    RawSet(x_context, Board(), KeyOf(p_target), p_value);
+}
+template <ZVClipboard &(*Board)()> void RawGetWhole(ZVExecContext &x_context, void *, ZVValueRef &r_value)
+{
+    r_value = nullptr;
+    x_context.Throw(IsLocked(Board()) ? kZVExecErrorClipboardFormat : kZVExecErrorClipboardNotLocked);
+}
+template <ZVClipboard &(*Board)()> void RawSetWhole(ZVExecContext &x_context, void *, ZVValueRef p_value)
+{
+    WholeSet(x_context, Board(), p_value, true);
+}
+
+void ZVPasteboardGetFullClipboardDataWhole(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
+{
+    FullGetWhole<ZVClipboardGetSystem>(x_context, p_target, r_value);
+}
+void ZVPasteboardGetFullClipboardDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
+{
+    FullGetKeyed<ZVClipboardGetSystem>(x_context, p_target, r_value);
+}
+void ZVPasteboardSetFullClipboardDataWhole(ZVExecContext &x_context, void *p_target, ZVValueRef p_value)
+{
+    FullSetWhole<ZVClipboardGetSystem>(x_context, p_target, p_value);
+}
+void ZVPasteboardSetFullClipboardDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef p_value)
+{
+    FullSetKeyed<ZVClipboardGetSystem>(x_context, p_target, p_value);
+}
+void ZVPasteboardGetFullDragDataWhole(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
+{
+    FullGetWhole<ZVClipboardGetDragBoard>(x_context, p_target, r_value);
+}
+void ZVPasteboardGetFullDragDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
+{
+    FullGetKeyed<ZVClipboardGetDragBoard>(x_context, p_target, r_value);
+}
+void ZVPasteboardSetFullDragDataWhole(ZVExecContext &x_context, void *p_target, ZVValueRef p_value)
+{
+    FullSetWhole<ZVClipboardGetDragBoard>(x_context, p_target, p_value);
+}
+void ZVPasteboardSetFullDragDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef p_value)
+{
+    FullSetKeyed<ZVClipboardGetDragBoard>(x_context, p_target, p_value);
+}
+void ZVPasteboardGetRawClipboardDataWhole(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
+{
+    RawGetWhole<ZVClipboardGetSystem>(x_context, p_target, r_value);
+}
+void ZVPasteboardGetRawClipboardDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
+{
+    RawGetKeyed<ZVClipboardGetSystem>(x_context, p_target, r_value);
+}
+void ZVPasteboardSetRawClipboardDataWhole(ZVExecContext &x_context, void *p_target, ZVValueRef p_value)
+{
+    RawSetWhole<ZVClipboardGetSystem>(x_context, p_target, p_value);
+}
+void ZVPasteboardSetRawClipboardDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef p_value)
+{
+    RawSetKeyed<ZVClipboardGetSystem>(x_context, p_target, p_value);
+}
+void ZVPasteboardGetRawDragDataWhole(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
+{
+    RawGetWhole<ZVClipboardGetDragBoard>(x_context, p_target, r_value);
+}
+void ZVPasteboardGetRawDragDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value)
+{
+    RawGetKeyed<ZVClipboardGetDragBoard>(x_context, p_target, r_value);
+}
+void ZVPasteboardSetRawDragDataWhole(ZVExecContext &x_context, void *p_target, ZVValueRef p_value)
+{
+    RawSetWhole<ZVClipboardGetDragBoard>(x_context, p_target, p_value);
+}
+void ZVPasteboardSetRawDragDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef p_value)
+{
+    RawSetKeyed<ZVClipboardGetDragBoard>(x_context, p_target, p_value);
+}
+
+// ---- The clipboard function, keys and membership.
 
 void ZVPasteboardEvalClipboard(ZVExecContext &, ZVNameRef &r_kind)
 {
-    const char *t_kind = s_kind == kStoreObjects   ? "objects"
-                         : s_kind == kStoreFiles   ? "files"
-                         : s_kind == kStoreText    ? "text"
-                         : s_kind == kStorePrivate ? "private"
-                                                   : "empty";
+    uint32_t t_main = MainKind(ZVClipboardGetSystem());
+    const char *t_kind = t_main == 0 ? "empty" : kZVClipboardTypeNames[t_main];
     if (!ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>(t_kind), uint32_t(strlen(t_kind)), r_kind))
         r_kind = ZVValueRetain(kZVEmptyName);
 }
 
 void ZVPasteboardEvalDragDestination(ZVExecContext &x_context, ZVStringRef &)
 {
-    ZVFunctionNeedsSubsystem(x_context, "the dragDestination", "the drag board");
+    ZVFunctionNeedsSubsystem(x_context, "the dragDestination", "drag and drop between windows");
 }
 
 void ZVPasteboardEvalDragSource(ZVExecContext &x_context, ZVStringRef &)
 {
-    ZVFunctionNeedsSubsystem(x_context, "the dragSource", "the drag board");
+    ZVFunctionNeedsSubsystem(x_context, "the dragSource", "drag and drop between windows");
 }
 
 void ZVPasteboardEvalDropChunk(ZVExecContext &x_context, ZVStringRef &)
 {
-    ZVFunctionNeedsSubsystem(x_context, "the dropChunk", "the drag board");
+    ZVFunctionNeedsSubsystem(x_context, "the dropChunk", "drag and drop between windows");
 }
 
-void ZVPasteboardEvalDragboardKeys(ZVExecContext &x_context, ZVStringRef &)
+void ZVPasteboardEvalClipboardKeys(ZVExecContext &x_context, ZVStringRef &r_keys)
 {
-    ZVFunctionNeedsSubsystem(x_context, "the keys of the dragData", "the drag board");
+    PlainKeys(x_context, ZVClipboardGetSystem(), r_keys);
+}
+void ZVPasteboardEvalDragboardKeys(ZVExecContext &x_context, ZVStringRef &r_keys)
+{
+    PlainKeys(x_context, ZVClipboardGetDragBoard(), r_keys);
+}
+void ZVPasteboardEvalFullClipboardKeys(ZVExecContext &x_context, ZVStringRef &r_keys)
+{
+    FullKeys(x_context, ZVClipboardGetSystem(), r_keys);
+}
+void ZVPasteboardEvalFullDragboardKeys(ZVExecContext &x_context, ZVStringRef &r_keys)
+{
+    FullKeys(x_context, ZVClipboardGetDragBoard(), r_keys);
+}
+void ZVPasteboardEvalRawClipboardKeys(ZVExecContext &x_context, ZVStringRef &r_keys)
+{
+    RawKeys(x_context, ZVClipboardGetSystem(), r_keys);
+}
+void ZVPasteboardEvalRawDragboardKeys(ZVExecContext &x_context, ZVStringRef &r_keys)
+{
+    RawKeys(x_context, ZVClipboardGetDragBoard(), r_keys);
 }
 
-void ZVPasteboardEvalClipboardKeys(ZVExecContext &x_context, ZVStringRef &)
+void ZVPasteboardEvalIsAmongClipboardKeys(ZVExecContext &, ZVNameRef p_key, bool &r_result)
 {
-    ZVFunctionNeedsSubsystem(x_context, "the keys of the clipboardData", "the clipboards");
+    r_result = PlainIsAmong(ZVClipboardGetSystem(), p_key);
 }
-
-void ZVPasteboardEvalRawClipboardKeys(ZVExecContext &x_context, ZVStringRef &)
+void ZVPasteboardEvalIsNotAmongClipboardKeys(ZVExecContext &, ZVNameRef p_key, bool &r_result)
 {
-    ZVFunctionNeedsSubsystem(x_context, "the keys of the rawClipboardData", "the clipboards");
+    r_result = !PlainIsAmong(ZVClipboardGetSystem(), p_key);
 }
-
-void ZVPasteboardEvalRawDragboardKeys(ZVExecContext &x_context, ZVStringRef &)
+void ZVPasteboardEvalIsAmongDragboardKeys(ZVExecContext &, ZVNameRef p_key, bool &r_result)
 {
-    ZVFunctionNeedsSubsystem(x_context, "the keys of the rawDragData", "the drag board");
+    r_result = PlainIsAmong(ZVClipboardGetDragBoard(), p_key);
 }
-
-void ZVPasteboardEvalFullClipboardKeys(ZVExecContext &x_context, ZVStringRef &)
+void ZVPasteboardEvalIsNotAmongDragboardKeys(ZVExecContext &, ZVNameRef p_key, bool &r_result)
 {
-    ZVFunctionNeedsSubsystem(x_context, "the keys of the fullClipboardData", "the clipboards");
+    r_result = !PlainIsAmong(ZVClipboardGetDragBoard(), p_key);
 }
-
-void ZVPasteboardEvalFullDragboardKeys(ZVExecContext &x_context, ZVStringRef &)
+void ZVPasteboardEvalIsAmongFullClipboardKeys(ZVExecContext &, ZVNameRef p_key, bool &r_result)
 {
-    ZVFunctionNeedsSubsystem(x_context, "the keys of the fullDragData", "the drag board");
+    r_result = FullIsAmong(ZVClipboardGetSystem(), p_key);
 }
-
-void ZVPasteboardEvalIsAmongDragboardKeys(ZVExecContext &x_context, ZVNameRef, bool &)
+void ZVPasteboardEvalIsNotAmongFullClipboardKeys(ZVExecContext &, ZVNameRef p_key, bool &r_result)
 {
-    ZVFunctionNeedsSubsystem(x_context, "is among the keys of the dragData", "the drag board");
+    r_result = !FullIsAmong(ZVClipboardGetSystem(), p_key);
 }
-
-void ZVPasteboardEvalIsNotAmongDragboardKeys(ZVExecContext &x_context, ZVNameRef, bool &)
+void ZVPasteboardEvalIsAmongFullDragboardKeys(ZVExecContext &, ZVNameRef p_key, bool &r_result)
 {
-    ZVFunctionNeedsSubsystem(x_context, "is not among the keys of the dragData", "the drag board");
+    r_result = FullIsAmong(ZVClipboardGetDragBoard(), p_key);
 }
-
-void ZVPasteboardEvalIsAmongClipboardKeys(ZVExecContext &x_context, ZVNameRef, bool &)
+void ZVPasteboardEvalIsNotAmongFullDragboardKeys(ZVExecContext &, ZVNameRef p_key, bool &r_result)
 {
-    ZVFunctionNeedsSubsystem(x_context, "is among the keys of the clipboardData", "the clipboards");
+    r_result = !FullIsAmong(ZVClipboardGetDragBoard(), p_key);
 }
-
-void ZVPasteboardEvalIsNotAmongClipboardKeys(ZVExecContext &x_context, ZVNameRef, bool &)
+void ZVPasteboardEvalIsAmongRawClipboardKeys(ZVExecContext &x_context, ZVNameRef p_key, bool &r_result)
 {
-    ZVFunctionNeedsSubsystem(x_context, "is not among the keys of the clipboardData", "the clipboards");
+    r_result = RawIsAmong(x_context, ZVClipboardGetSystem(), p_key);
 }
-
-void ZVPasteboardEvalIsAmongRawClipboardKeys(ZVExecContext &x_context, ZVNameRef, bool &)
+void ZVPasteboardEvalIsNotAmongRawClipboardKeys(ZVExecContext &x_context, ZVNameRef p_key, bool &r_result)
 {
-    ZVFunctionNeedsSubsystem(x_context, "is among the keys of the rawClipboardData", "the clipboards");
+    r_result = !RawIsAmong(x_context, ZVClipboardGetSystem(), p_key);
 }
-
-void ZVPasteboardEvalIsNotAmongRawClipboardKeys(ZVExecContext &x_context, ZVNameRef, bool &)
+void ZVPasteboardEvalIsAmongRawDragboardKeys(ZVExecContext &x_context, ZVNameRef p_key, bool &r_result)
 {
-    ZVFunctionNeedsSubsystem(x_context, "is not among the keys of the rawClipboardData", "the clipboards");
+    r_result = RawIsAmong(x_context, ZVClipboardGetDragBoard(), p_key);
 }
-
-void ZVPasteboardEvalIsAmongRawDragboardKeys(ZVExecContext &x_context, ZVNameRef, bool &)
+void ZVPasteboardEvalIsNotAmongRawDragboardKeys(ZVExecContext &x_context, ZVNameRef p_key, bool &r_result)
 {
-    ZVFunctionNeedsSubsystem(x_context, "is among the keys of the rawDragData", "the drag board");
-}
-
-void ZVPasteboardEvalIsNotAmongRawDragboardKeys(ZVExecContext &x_context, ZVNameRef, bool &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "is not among the keys of the rawDragData", "the drag board");
-}
-
-void ZVPasteboardEvalIsAmongFullClipboardKeys(ZVExecContext &x_context, ZVNameRef, bool &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "is among the keys of the fullClipboardData", "the clipboards");
-}
-
-void ZVPasteboardEvalIsNotAmongFullClipboardKeys(ZVExecContext &x_context, ZVNameRef, bool &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "is not among the keys of the fullClipboardData", "the clipboards");
-}
-
-void ZVPasteboardEvalIsAmongFullDragboardKeys(ZVExecContext &x_context, ZVNameRef, bool &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "is among the keys of the fullDragData", "the drag board");
-}
-
-void ZVPasteboardEvalIsNotAmongFullDragboardKeys(ZVExecContext &x_context, ZVNameRef, bool &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "is not among the keys of the fullDragData", "the drag board");
+    r_result = !RawIsAmong(x_context, ZVClipboardGetDragBoard(), p_key);
 }
 
 // ---- copy, cut and paste.
@@ -398,14 +887,15 @@ void ZVPasteboardExecPaste(ZVExecContext &x_context)
 {
     ZVStack *t_stack = ZVStackFromObject(ZVEngineGetDefaultStack());
     ZVCard *t_card = t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
-    if (s_kind != kStoreObjects || t_card == nullptr)
+    ZVAutoRelease<ZVDataRef> t_objects;
+    if (!ZVClipboardGetSystem().CopyKind(kZVRawClipboardKindObjects, t_objects.Out()) || t_card == nullptr)
     {
         x_context.SetItToEmpty();
         x_context.SetResultNativeString("can't paste (empty clipboard or locked destination)");
         return;
     }
     ZVObjectPickleResult t_result;
-    if (!ZVObjectPickleRead(s_private_objects, t_card, t_result))
+    if (!ZVObjectPickleRead(t_objects.Get(), t_card, t_result))
     {
         x_context.SetStatus(kZVExecStatusError);
         return;

@@ -1,4 +1,5 @@
 #include "engine/exec/exec_show_hide.h"
+#include "engine/objects/interface_settings.h"
 
 #include <cstring>
 #include <new>
@@ -30,7 +31,6 @@ constexpr uint32_t kZVExecErrorMenuTarget = 894;
 // The engine-wide state of these commands that no other object keeps.
 struct ShowHideState
 {
-    bool colormap_locked;
     bool clipboard_locked;
     bool has_effect_rect;
     ZVRectangle effect_rect;
@@ -296,12 +296,12 @@ void ZVInterfaceExecShowCards(ZVExecContext &, uint32_t p_count)
 
 void ZVInterfaceExecLockColormap(ZVExecContext &)
 {
-    s_state.colormap_locked = true;
+    g_interface_settings.lock_colormap = true;
 }
 
 void ZVInterfaceExecUnlockColormap(ZVExecContext &)
 {
-    s_state.colormap_locked = false;
+    g_interface_settings.lock_colormap = false;
 }
 
 void ZVInterfaceExecLockCursor(ZVExecContext &)
@@ -408,7 +408,7 @@ bool ZVInterfaceIsClipboardLocked()
 
 bool ZVInterfaceIsColormapLocked()
 {
-    return s_state.colormap_locked;
+    return g_interface_settings.lock_colormap;
 }
 
 // ---- Visual effects.

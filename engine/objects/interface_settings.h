@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/objects/geometry.h"
+#include "engine/objects/object_handle.h"
 #include "foundation/value.h"
 
 // The colours a global property keeps with the name it was set by.
@@ -21,6 +24,70 @@ enum ZVInterfaceSettingColor : uint32_t
     kZVInterfaceColorBrush,
     kZVInterfaceColorPen,
     kZVInterfaceColorCount,
+};
+
+// The beep's pitch and duration until a script sets them (and after it sets -1).
+constexpr int32_t kZVInterfaceBeepPitchDefault = 1440;
+constexpr int32_t kZVInterfaceBeepDurationDefault = 1000;
+
+// One clipboard's store: at most one item, its representations by type string in the order they were
+// added, and the private data that lives only inside the engine. Owned references.
+struct ZVClipboardStore
+{
+    struct Representation
+    {
+        ZVStringRef type;
+        ZVDataRef data;
+    };
+    bool has_item;
+    // Held in a plain block, not a container: the block stays until the values in it are released, also
+    // when the program ends with something on the clipboard.
+    Representation *representations;
+    uint32_t count;
+    uint32_t capacity;
+    ZVValueRef private_data;
+
+    // Appends a representation, taking the two references; false when memory runs out (nothing taken).
+    bool Append(ZVStringRef p_type, ZVDataRef p_data);
+
+    // Drops the item and its representations (not the private data).
+    void ClearItem();
+    // Drops everything.
+    void Release();
+};
+
+// The print settings of the engine's printer. This build's printer prints nothing (no job can open), so
+// these are the settings alone: what scripts set and read, with the printer's defaults.
+struct ZVPrinterSettings
+{
+    // 0 preview, 1 device, 2 file (at the location), 4 system.
+    uint32_t output_kind;
+    ZVStringRef output_location;
+    ZVStringRef command;
+    ZVStringRef font_table;
+    ZVStringRef title;
+    ZVRectangle print_rect;
+    // Bit 0 collate, 1 copies, 2 colour, 3 duplex.
+    uint32_t features;
+    int32_t paper_width;
+    int32_t paper_height;
+    // 0 portrait, 1 reverse portrait, 2 landscape, 3 reverse landscape.
+    int32_t orientation;
+    int32_t margins[4];
+    double paper_scale;
+    uint32_t copies;
+    bool collate;
+    // 0 none, 1 short edge, 2 long edge.
+    int32_t duplex;
+    bool colors;
+    // 0 all pages, -1 the current page, -2 the selection, n > 0 the ranges below (sorted, apart).
+    int32_t range_count;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    bool card_borders;
+    int32_t row_gutter;
+    int32_t column_gutter;
+    double scale;
+    bool rows_first;
 };
 
 struct ZVInterfaceSettings
@@ -65,16 +132,34 @@ struct ZVInterfaceSettings
     bool has_drag_image_offset;
     ZVPoint drag_image_offset;
 
-    // The engine's own clipboard store: what it holds (0 nothing, 1 text, 8 a file list, 9 private data,
-    // 10 objects), the text or file list, and the data of the other two.
-    uint32_t clipboard_kind;
-    ZVStringRef clipboard_text;
-    ZVDataRef clipboard_data;
-
     // The colour dialog's 16 custom colours (16-bit channels); black is an unset entry.
     ZVColor custom_colors[16];
 
+    // Flags that older scripts set and read: the colour-map lock (the lock colormap command's too) and the
+    // rest of the compatibility settings, each only kept.
+    bool lock_colormap;
+    bool private_colors;
+    bool edit_scripts;
+    bool color_world;
+    bool allow_key_in_field;
+    bool remap_color;
+    bool allow_field_redraw;
+
+    // The beep's pitch (Hz) and duration (milliseconds).
+    int32_t beep_pitch;
+    int32_t beep_duration;
+
+    // The group the menu bar falls back to while no stack names one.
+    ZVObjectHandle default_menubar;
+
+    ZVPrinterSettings printer;
+
+    // The system clipboard's and the drag board's stores.
+    ZVClipboardStore system_clipboard;
+    ZVClipboardStore drag_board;
+
     // Owned texts; null reads as empty.
+    ZVStringRef lzw_key;
     ZVStringRef hc_import_stat;
     ZVStringRef script_text_font;
     ZVStringRef icon_menu;
@@ -89,5 +174,5 @@ extern ZVInterfaceSettings g_interface_settings;
 
 // Releases what the settings own and puts every value back to its default.
 void ZVInterfaceSettingsReset();
-// A new drag session: copy allowed, no action, no image and no offset.
+// A new drag session: copy allowed, no action, no image, no offset and an empty drag board.
 void ZVInterfaceSettingsResetDragSession();

@@ -1366,11 +1366,6 @@ bool ZVDispatcherHasMainStacks()
     return g_dispatcher != nullptr && g_dispatcher->GetStacks() != nullptr;
 }
 
-void ZVEngineRelaunchCheck()
-{
-    // Forwarding a command line to a running instance is not offered on this host: nothing to end.
-}
-
 void ZVEngineStartUpMessage(bool p_check_first)
 {
     if (p_check_first)

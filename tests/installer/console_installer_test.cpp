@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -34,6 +35,7 @@ class ConsoleInstallerTest : public ::testing::Test
         s_root = fs::path(testing::TempDir()) / ("console_installer_" + std::to_string(getpid()));
         fs::remove_all(s_root);
         fs::create_directories(s_root);
+        fs::permissions(s_root, fs::perms::owner_all);
         s_installer = s_root / "installer";
         std::string t_example = std::string(QV_EXAMPLES_DIR) + "/console_installer";
         s_build_status = RunCommand(std::string("'") + QV_BUILDER_PATH + "' --engine '" + QV_PROGRAM_PATH +
@@ -45,9 +47,16 @@ class ConsoleInstallerTest : public ::testing::Test
 
     void SetUp() override { ASSERT_EQ(s_build_status, 0) << s_build_output; }
 
+    // The runs of one test share a runtime folder of their own, where a running installer is found by a
+    // later start.
+    std::string Command(const std::string &p_arguments)
+    {
+        return "XDG_RUNTIME_DIR='" + s_root.string() + "' '" + s_installer.string() + "' -ui" + p_arguments;
+    }
+
     int Run(const std::string &p_input, std::string &r_output)
     {
-        return RunCommand("printf '" + p_input + "' | '" + s_installer.string() + "' -ui", r_output);
+        return RunCommand("printf '" + p_input + "' | " + Command(""), r_output);
     }
 
     static inline fs::path s_root;
@@ -88,6 +97,36 @@ TEST_F(ConsoleInstallerTest, TheEndOfInputIsACancel)
     std::string t_output;
     EXPECT_EQ(Run("", t_output), 1) << t_output;
     EXPECT_NE(t_output.find("console installer: no answer, nothing installed"), std::string::npos) << t_output;
+}
+
+TEST_F(ConsoleInstallerTest, ASecondStartForwardsItsArgumentsToTheRunningInstaller)
+{
+    // The first start stays, after its work, until a second start hands it its arguments.
+    std::string t_first_output;
+    FILE *t_first = popen(("printf 'yes\\n' | " + Command(" stay") + " 2>&1").c_str(), "r");
+    ASSERT_NE(t_first, nullptr);
+    char t_line[512];
+    bool t_waiting = false;
+    while (!t_waiting && fgets(t_line, sizeof(t_line), t_first) != nullptr)
+    {
+        t_first_output += t_line;
+        t_waiting = strstr(t_line, "console installer: waiting for a second start") != nullptr;
+    }
+    ASSERT_TRUE(t_waiting) << t_first_output;
+
+    std::string t_second_output;
+    EXPECT_EQ(RunCommand(Command(" 'second start' /a/path") + " </dev/null", t_second_output), 0);
+    // The second start did none of the installer's work.
+    EXPECT_EQ(t_second_output.find("console installer: starting"), std::string::npos) << t_second_output;
+
+    while (fgets(t_line, sizeof(t_line), t_first) != nullptr)
+        t_first_output += t_line;
+    int t_status = pclose(t_first);
+    EXPECT_TRUE(WIFEXITED(t_status) && WEXITSTATUS(t_status) == 0) << t_first_output;
+    EXPECT_NE(t_first_output.find("console installer: a second start forwarded 3 arguments: [-ui] [second start] "
+                                  "[/a/path]"),
+              std::string::npos)
+        << t_first_output;
 }
 
 } // namespace

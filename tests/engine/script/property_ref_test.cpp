@@ -11,6 +11,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/property_table.h"
 #include "engine/script/chunk.h"
+#include "engine/script/script_tables.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/global_properties.h"
@@ -408,9 +409,24 @@ TEST_F(PropertyRefTest, GlobalPropertiesReadAndSetThroughTheTable)
     EXPECT_EQ(ErrorText(g_exec_errors), "");
 }
 
+// The global rows less those of lockColormap and dragData: every global property has its rows, so a
+// property without one is made by hiding them.
+const ZVScriptTablesServices *s_full_tables = nullptr;
+
+const ZVPropertyInfo *FindWithoutTwoRows(uint32_t p_property, bool p_effective, bool p_array)
+{
+    if (p_property == 28 || p_property == 118)
+        return nullptr;
+    return s_full_tables->find_global_property(p_property, p_effective, p_array);
+}
+
 TEST_F(PropertyRefTest, GlobalsWithoutARowOrSetterFailAtTheNode)
 {
-    // The lockColormap is a global property whose row is not among those built here.
+    s_full_tables = &g_zv_script_tables_services.Get();
+    ZVScriptTablesServices t_tables = *s_full_tables;
+    t_tables.find_global_property = FindWithoutTwoRows;
+    ZVSeamScope<ZVScriptTablesServices> t_scope(g_zv_script_tables_services, t_tables);
+    // The lockColormap is a global property whose row is not among those served here.
     EXPECT_EQ(Eval("lockColormap"), "<error>");
     EXPECT_EQ(ErrorNumbers(g_exec_errors), "456");
     g_exec_errors.Clear();

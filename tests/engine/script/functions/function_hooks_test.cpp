@@ -19,8 +19,8 @@ TEST_F(FunctionStandInTest, SayWhatTheyNeed)
     };
     const Case t_cases[] = {
         {"the selectedLoc", "the selectedLoc needs the fields, which this build does not have"},
-        {"the dragDestination", "the dragDestination needs the drag board, which this build does not have"},
-        {"the dropChunk", "the dropChunk needs the drag board, which this build does not have"},
+        {"the dragDestination", "the dragDestination needs drag and drop between windows, which this build does not have"},
+        {"the dropChunk", "the dropChunk needs drag and drop between windows, which this build does not have"},
     };
     for (const Case &t_case : t_cases)
     {
