@@ -7,6 +7,7 @@
 #include "engine/drawing/graphics_context.h"
 
 #include "engine/media/image_bitmap.h"
+#include "engine/media/image_pattern.h"
 #include "engine/objects/control_reference.h"
 #include "engine/objects/drawing_services.h"
 #include "engine/objects/object_appearance.h"
@@ -29,10 +30,17 @@ void SetForegroundColor(ZVContext *p_context, const ZVColor &p_color)
     p_context->SetForeground(p_color);
 }
 
-// Image patterns are not drawn yet: a patterned fill shows in mid grey, so the shape is still seen.
-void SetFillPattern(ZVContext *p_context, const ZVObjectPattern &, ZVPoint)
+// The image tiles from the origin. A pattern whose image could not be had (a closed object holds none, or
+// the image is gone) fills mid grey, so the shape is still seen.
+void SetFillPattern(ZVContext *p_context, const ZVObjectPattern &p_pattern, ZVPoint p_origin)
 {
-    p_context->SetForeground({0x8080, 0x8080, 0x8080});
+    ZVPattern *t_pattern = ZVImagePatternGetPattern(p_pattern.pattern);
+    if (t_pattern == nullptr)
+    {
+        p_context->SetForeground({0x8080, 0x8080, 0x8080});
+        return;
+    }
+    p_context->SetFillStyle(kZVFillTiled, t_pattern, p_origin.x, p_origin.y);
 }
 
 void FillRect(ZVContext *p_context, const ZVRectangle &p_rect)
@@ -200,6 +208,7 @@ ZVCard *CardOf(ZVObject *p_object)
 void ZVCardDrawingInstallSeams()
 {
     g_zv_drawing_services.Install(kDrawing);
+    ZVImagePatternListInstallSeams();
 }
 
 ZVContextFont ZVContextFontFromFont(ZVFont *p_font)
@@ -213,6 +222,7 @@ ZVContextFont ZVContextFontFromFont(ZVFont *p_font)
     t_font.style = ZVTextStyleFromFontFlags(ZVFontGetStyleFlags(p_font));
     t_font.ascent = ZVFontGetAscent(p_font);
     t_font.descent = ZVFontGetDescent(p_font);
+    t_font.break_text = ZVFontBreakText;
     return t_font;
 }
 

@@ -23,7 +23,7 @@ const char *const kCards[] = {"buttons", "fields", "graphics", "bars", "groups",
 
 std::filesystem::path GalleryDir()
 {
-    return std::filesystem::path(__FILE__).parent_path() / "gallery";
+    return std::filesystem::path(QV_DRAWING_GALLERY_DIR);
 }
 
 class CardGalleryTest : public ScriptTest

@@ -33,7 +33,7 @@ class ControlDrawingTest : public ScriptTest
     void SetUp() override
     {
         ScriptTest::SetUp();
-        std::filesystem::path t_file = std::filesystem::path(__FILE__).parent_path() / "gallery" / "drawing_cases.sov";
+        std::filesystem::path t_file = std::filesystem::path(QV_DRAWING_GALLERY_DIR) / "drawing_cases.sov";
         testing::internal::CaptureStdout();
         ASSERT_NE(RunStackFile(std::filesystem::absolute(t_file).string(), m_cases), kZVExecStatusError);
         testing::internal::GetCapturedStdout();
