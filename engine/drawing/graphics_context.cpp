@@ -7,6 +7,7 @@
 
 #include "foundation/memory.h"
 #include "foundation/string.h"
+#include "engine/drawing/text_faces.h"
 #include "graphics/platform_text_draw.h"
 
 namespace
@@ -458,6 +459,32 @@ ZVGPlatformFontRequest RequestOf(const ZVContextFont &p_font)
     return t_request;
 }
 
+// Draws the units in the faces that have them, run after run from the start point (rightward, or leftward
+// from the right end); answers the advance when asked for it.
+float DrawInFaces(ZVGContextRef p_context, const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
+                  uint32_t p_count, float p_x, float p_y, bool p_right_to_left, bool p_advance)
+{
+    static std::vector<ZVContextFaceRun> s_runs;
+    ZVContextSplitTextByFace(p_request, p_text, p_count, s_runs);
+    if (s_runs.size() <= 1 && (s_runs.empty() || s_runs[0].family == nullptr))
+    {
+        ZVGContextDrawPlatformText(p_context, p_request, p_text, p_count, p_x, p_y, p_right_to_left);
+        return p_advance ? ZVGPlatformTextMeasureForDrawing(p_request, p_text, p_count) : 0;
+    }
+    std::vector<ZVContextFaceRun> t_runs = s_runs;
+    float x = p_x;
+    for (const ZVContextFaceRun &t_run : t_runs)
+    {
+        ZVGPlatformFontRequest t_request = p_request;
+        if (t_run.family != nullptr)
+            t_request.family = t_run.family;
+        ZVGContextDrawPlatformText(p_context, t_request, p_text + t_run.start, t_run.length, x, p_y, p_right_to_left);
+        float t_advance = ZVGPlatformTextMeasureForDrawing(t_request, p_text + t_run.start, t_run.length);
+        x += p_right_to_left ? -t_advance : t_advance;
+    }
+    return p_right_to_left ? p_x - x : x - p_x;
+}
+
 struct Pieces
 {
     std::vector<std::pair<uint32_t, uint32_t>> list;
@@ -493,7 +520,7 @@ void ZVGraphicsContext::DrawTextRange(float p_x, int16_t p_y, ZVStringRef p_text
         ZVGContextRestore(m_context);
     }
     if (!p_piecewise || p_font.break_text == nullptr)
-        ZVGContextDrawPlatformText(m_context, t_request, t_chars + t_start, t_length, p_x, p_y, p_right_to_left);
+        DrawInFaces(m_context, t_request, t_chars + t_start, t_length, p_x, p_y, p_right_to_left, false);
     else
     {
         Pieces t_pieces;
@@ -505,9 +532,8 @@ void ZVGraphicsContext::DrawTextRange(float p_x, int16_t p_y, ZVStringRef p_text
         {
             if (t_piece_start < t_start || t_piece_start + t_piece_length > t_start + t_length)
                 continue;
-            ZVGContextDrawPlatformText(m_context, t_request, t_chars + t_piece_start, t_piece_length, x, p_y,
-                                       p_right_to_left);
-            float t_advance = ZVGPlatformTextMeasureForDrawing(t_request, t_chars + t_piece_start, t_piece_length);
+            float t_advance =
+                DrawInFaces(m_context, t_request, t_chars + t_piece_start, t_piece_length, x, p_y, p_right_to_left, true);
             x += p_right_to_left ? -t_advance : t_advance;
         }
     }

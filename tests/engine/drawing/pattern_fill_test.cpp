@@ -8,6 +8,7 @@
 #include "engine/drawing/graphics_context.h"
 #include "engine/drawing/pattern.h"
 #include "engine/drawing/recording_context.h"
+#include "engine/drawing/text_faces.h"
 #include "foundation/string.h"
 #include "graphics/platform_text.h"
 #include "tests/graphics/graphics_test_support.h"
@@ -313,4 +314,52 @@ TEST(ContextTextTest, ARangeDrawsItsOwnUnitsAndPiecesLineUp)
     uint32_t l4, r4;
     EXPECT_EQ(InkedColumns(t_beyond, 128, l4, r4), 0u);
     ZVValueRelease(t_text);
+}
+
+// A character the requested face lacks is drawn in a face that has it, as that face alone would draw it;
+// the characters around it stay in the requested face.
+TEST(ContextTextTest, CharactersTheFaceLacksAreDrawnInAFallbackFace)
+{
+    ZVStringRef t_mixed = nullptr, t_han = nullptr, t_family = nullptr, t_fallback = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("DejaVu Sans", t_family));
+    const unichar_t t_chars[] = {u'\u4E2D'};
+    ASSERT_TRUE(ZVStringCreateWithChars(t_chars, 1, t_han));
+    ASSERT_TRUE(ZVGFontFindFamilyForChar(0x4E2D, t_fallback)) << "no face here has U+4E2D";
+    ZVContextFont t_font;
+    t_font.family = t_family;
+    t_font.size = 20;
+    ZVContextFont t_other = t_font;
+    t_other.family = t_fallback;
+    Canvas t_requested(64), t_direct(64);
+    t_requested.context->DrawText(10, 40, t_han, t_font, false, false);
+    t_direct.context->DrawText(10, 40, t_han, t_other, false, false);
+    uint32_t t_inked = 0, t_differ = 0;
+    for (uint32_t y = 0; y < 64; y++)
+        for (uint32_t x = 0; x < 64; x++)
+        {
+            t_inked += t_direct.At(x, y) != 0;
+            t_differ += t_direct.At(x, y) != t_requested.At(x, y);
+        }
+    EXPECT_GT(t_inked, 40u);
+    EXPECT_EQ(t_differ, 0u);
+
+    // "A" + the character + "A": the first letter is the requested face's, the last follows the fallback run.
+    const unichar_t t_mixed_chars[] = {u'A', u'\u4E2D', u'A'};
+    ASSERT_TRUE(ZVStringCreateWithChars(t_mixed_chars, 3, t_mixed));
+    std::vector<ZVContextFaceRun> t_runs;
+    ZVGPlatformFontRequest t_request;
+    t_request.family = t_family;
+    ZVContextSplitTextByFace(t_request, t_mixed_chars, 3, t_runs);
+    ASSERT_EQ(t_runs.size(), 3u);
+    EXPECT_EQ(t_runs[0].family, nullptr);
+    EXPECT_NE(t_runs[1].family, nullptr);
+    EXPECT_EQ(t_runs[2].family, nullptr);
+    EXPECT_EQ(t_runs[2].start, 2u);
+    Canvas t_line(128);
+    t_line.context->DrawText(4, 40, t_mixed, t_font, false, false);
+    uint32_t l, r;
+    InkedColumns(t_line, 128, l, r);
+    EXPECT_GT(r, 40u);
+    for (ZVStringRef t : {t_mixed, t_han, t_family, t_fallback})
+        ZVValueRelease(t);
 }
