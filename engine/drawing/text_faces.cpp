@@ -9,48 +9,24 @@
 namespace
 {
 
-struct CachedFont
-{
-    std::string family;
-    float size;
-    uint32_t weight, width;
-    bool italic, oblique;
-    ZVGPlatformFontRef font;
-};
-
 struct FaceCache
 {
-    std::vector<CachedFont> fonts;
     // The fallback family of a code point, null when no face has it (retained).
     std::unordered_map<codepoint_t, ZVStringRef> fallbacks;
+    ~FaceCache() { Clear(); }
+    void Clear()
+    {
+        for (auto &[t_char, t_family] : fallbacks)
+            if (t_family != nullptr)
+                ZVValueRelease(t_family);
+        fallbacks.clear();
+    }
 };
 
 FaceCache &Cache()
 {
     static FaceCache s_cache;
     return s_cache;
-}
-
-// The font of the request, kept for the next text in the same font (a few fonts are in use at a time).
-ZVGPlatformFontRef FontFor(const ZVGPlatformFontRequest &p_request)
-{
-    std::string t_family = p_request.family != nullptr ? ZVStringGetCString(p_request.family) : "";
-    for (const CachedFont &t_cached : Cache().fonts)
-        if (t_cached.family == t_family && t_cached.size == p_request.size && t_cached.weight == p_request.weight &&
-            t_cached.width == p_request.width && t_cached.italic == p_request.italic &&
-            t_cached.oblique == p_request.oblique)
-            return t_cached.font;
-    ZVGPlatformFontRef t_font = nullptr;
-    if (!ZVGPlatformFontCreate(p_request, t_font))
-        return nullptr;
-    if (Cache().fonts.size() >= 32)
-    {
-        ZVGPlatformFontRelease(Cache().fonts.front().font);
-        Cache().fonts.erase(Cache().fonts.begin());
-    }
-    Cache().fonts.push_back({t_family, p_request.size, p_request.weight, p_request.width, p_request.italic,
-                             p_request.oblique, t_font});
-    return t_font;
 }
 
 ZVStringRef FallbackFor(codepoint_t p_char)
@@ -73,7 +49,19 @@ void ZVContextSplitTextByFace(const ZVGPlatformFontRequest &p_request, const uni
     r_runs.clear();
     if (p_count == 0)
         return;
-    ZVGPlatformFontRef t_font = FontFor(p_request);
+    // Every text face has the ASCII letters: such text is drawn in the requested face without asking it.
+    bool t_ascii = true;
+    for (uint32_t i = 0; i < p_count && t_ascii; i++)
+        t_ascii = p_text[i] < 0x80;
+    if (t_ascii)
+    {
+        r_runs.push_back({0, p_count, nullptr});
+        return;
+    }
+    // The font is not kept: the text services may be finalized, and its face with them, before the next text.
+    ZVGPlatformFontRef t_font = nullptr;
+    if (!ZVGPlatformFontCreate(p_request, t_font))
+        t_font = nullptr;
     uint32_t i = 0;
     while (i < p_count)
     {
@@ -95,15 +83,10 @@ void ZVContextSplitTextByFace(const ZVGPlatformFontRequest &p_request, const uni
             r_runs.push_back({i, t_units, t_family});
         i += t_units;
     }
+    ZVGPlatformFontRelease(t_font);
 }
 
 void ZVContextClearFaceCache()
 {
-    for (CachedFont &t_cached : Cache().fonts)
-        ZVGPlatformFontRelease(t_cached.font);
-    Cache().fonts.clear();
-    for (auto &[t_char, t_family] : Cache().fallbacks)
-        if (t_family != nullptr)
-            ZVValueRelease(t_family);
-    Cache().fallbacks.clear();
+    Cache().Clear();
 }

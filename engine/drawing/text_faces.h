@@ -20,5 +20,5 @@ struct ZVContextFaceRun
 // The runs of [0, count) in logical order. Families are borrowed from a process-wide cache.
 void ZVContextSplitTextByFace(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count,
                               std::vector<ZVContextFaceRun> &r_runs);
-// Drops the cached fonts and fallback families (shut-down, or when font files change).
+// Drops the cached fallback families (when font files change).
 void ZVContextClearFaceCache();
