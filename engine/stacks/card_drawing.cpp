@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/controls/control.h"
+#include "engine/controls/control_drawing.h"
 #include "engine/controls/control_layer_effects.h"
 #include "engine/drawing/graphics_context.h"
 
@@ -171,9 +172,20 @@ void CardDrawBackground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle 
     p_context->FillRect(p_dirty, false);
 }
 
-// Selection handles and overlays belong to the editing tools, which draw nothing here.
-void CardDrawForeground(ZVCard *, ZVContext *, const ZVRectangle &)
+// The selection decorations of every open control that is shown, over everything else.
+void CardDrawForeground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle &p_dirty)
 {
+    ZVControlRef *t_head = p_card->GetObjectRefs();
+    if (t_head == nullptr)
+        return;
+    ZVControlRef *t_entry = t_head;
+    do
+    {
+        ZVObject *t_object = t_entry->GetControl();
+        if (t_object != nullptr && t_object->IsOpen() && (t_object->IsVisible(false) || t_object->GetShowInvisibles()))
+            ZVControlDrawSelection(static_cast<ZVControl *>(t_object), p_context, p_dirty);
+        t_entry = t_entry->NextRef();
+    } while (t_entry != t_head);
 }
 
 bool BitmapEffectsAllowOpaque(ZVObject *)

@@ -10,6 +10,7 @@
 
 #include "engine/controls/color_palette.h"
 #include "engine/controls/control.h"
+#include "engine/controls/control_drawing.h"
 #include "engine/controls/eps.h"
 #include "engine/controls/control_layer_effects.h"
 #include "engine/controls/scrollbar_drawing.h"
@@ -181,7 +182,7 @@ TEST_F(ControlDrawingTest, NoControlDrawsOutsideItsRectangle)
         t_drawn += !t_context.GetCalls().empty();
         t_entry = t_entry->NextRef();
     } while (t_entry != t_head);
-    EXPECT_EQ(t_drawn, 6u);
+    EXPECT_EQ(t_drawn, 7u);
 }
 
 // A drop shadow read from the control's effects block: the area it reaches, the layer the control draws
@@ -253,4 +254,62 @@ TEST_F(ControlDrawingTest, APaletteDrawsItsGridAndAnEPSItsPlaceholder)
     t_eps.Draw(&t_pressed, t_eps.GetRect(), true, false);
     EXPECT_FALSE(Has(t_idle.GetCalls(), "DrawRect 10,10,50,40 inside"));
     EXPECT_TRUE(Has(t_pressed.GetCalls(), "DrawRect 10,10,50,40 inside"));
+}
+
+// A selected control: the marquee on its rectangle, then the eight handles as round dots centred on its
+// corners and edge middles; locked in place, the dots are hatched. A graphic in an edit mode adds a dot
+// per point.
+TEST_F(ControlDrawingTest, ASelectedControlDrawsItsMarqueeAndEightHandles)
+{
+    ZVRectangle t_handles[8];
+    ZVControlComputeHandleRects({10, 10, 100, 51}, 8, t_handles);
+    const int16_t kX[8] = {6, 56, 106, 6, 106, 6, 56, 106}, kY[8] = {6, 6, 6, 31, 31, 57, 57, 57};
+    for (int i = 0; i < 8; i++)
+    {
+        EXPECT_EQ(t_handles[i].x, kX[i]) << i;
+        EXPECT_EQ(t_handles[i].y, kY[i]) << i;
+        EXPECT_EQ(t_handles[i].width, 8);
+    }
+
+    ZVControl *t_button = Find("Focused");
+    ASSERT_NE(t_button, nullptr);
+    auto Selection = [&](ZVControl *p_control) {
+        ZVRecordingContext t_context;
+        bool t_closed = !p_control->IsOpen();
+        if (t_closed)
+            p_control->Open();
+        ZVControlDrawSelection(p_control, &t_context, p_control->GetRect());
+        if (t_closed)
+            p_control->Close();
+        return t_context.GetCalls();
+    };
+    EXPECT_TRUE(Selection(t_button).empty());
+    t_button->SetState(kZVObjectStateSelected, true);
+    std::vector<std::string> t_calls = Selection(t_button);
+    // 220,10,80,25 with handles of 8: columns 216, 256, 296; rows 6, 18, 31.
+    EXPECT_TRUE(Has(t_calls, "FillArc 216,6,8,8 0,360")) << ::testing::PrintToString(t_calls);
+    EXPECT_TRUE(Has(t_calls, "FillArc 296,31,8,8 0,360"));
+    EXPECT_FALSE(Has(t_calls, "FillArc 256,18,8,8 0,360"));
+    EXPECT_EQ(std::count_if(t_calls.begin(), t_calls.end(), [](const std::string &c) { return c.rfind("FillArc", 0) == 0; }),
+              8);
+    EXPECT_TRUE(std::any_of(t_calls.begin(), t_calls.end(),
+                            [](const std::string &c) { return c.rfind("DrawRect 220,10,80,25", 0) == 0; }));
+    EXPECT_FALSE(Has(t_calls, "SetFillStyle 2"));
+    // The drawing above closed the control again, which deselects it: selected once more, and locked.
+    t_button->SetState(kZVObjectStateSelected, true);
+    t_button->SetFlag(kZVObjectFlagLockLocation, true);
+    t_calls = Selection(t_button);
+    EXPECT_TRUE(Has(t_calls, "SetFillStyle 2")) << ::testing::PrintToString(t_calls);
+    EXPECT_TRUE(Has(t_calls, "SetFillStyle 0"));
+    t_button->SetFlag(kZVObjectFlagLockLocation, false);
+    t_button->SetState(kZVObjectStateSelected, false);
+
+    // The four points of a closed polygon (the last repeats the first): four dots, though not selected.
+    ZVControl *t_graphic = Find("Edited");
+    ASSERT_NE(t_graphic, nullptr);
+    t_calls = Selection(t_graphic);
+    EXPECT_TRUE(Has(t_calls, "FillArc 226,56,8,8 0,360")) << ::testing::PrintToString(t_calls);
+    EXPECT_TRUE(Has(t_calls, "FillArc 256,96,8,8 0,360"));
+    EXPECT_EQ(std::count_if(t_calls.begin(), t_calls.end(), [](const std::string &c) { return c.rfind("FillArc", 0) == 0; }),
+              4);
 }
