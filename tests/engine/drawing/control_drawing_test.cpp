@@ -15,6 +15,7 @@
 #include "engine/controls/control_layer_effects.h"
 #include "engine/controls/scrollbar_drawing.h"
 #include "engine/media/image_bitmap.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/stacks/card_drawing.h"
 #include "foundation/data.h"
 #include "engine/drawing/recording_context.h"
@@ -312,4 +313,41 @@ TEST_F(ControlDrawingTest, ASelectedControlDrawsItsMarqueeAndEightHandles)
     EXPECT_TRUE(Has(t_calls, "FillArc 256,96,8,8 0,360"));
     EXPECT_EQ(std::count_if(t_calls.begin(), t_calls.end(), [](const std::string &c) { return c.rfind("FillArc", 0) == 0; }),
               4);
+}
+
+// The looks: under Windows 95 a check box is a lowered bevel round a white square with a filled check, and
+// a disabled label is embossed (a pixel right and down in the top colour, then in place); under the
+// Macintosh look the check is stroked. The engine's default look keeps its crossed box.
+TEST_F(ControlDrawingTest, CheckBoxesAndDisabledLabelsFollowTheLook)
+{
+    ZVControl *t_check = Find("Check");
+    ASSERT_NE(t_check, nullptr);
+    uint32_t t_look = g_engine.look_and_feel;
+    g_engine.look_and_feel = kZVLookAndFeelWindows95;
+    std::vector<std::string> t_calls = Calls(t_check);
+    // The 13-pixel box at the left margin (4) less 2, centred in the height: 12,14; inside it 14,16.
+    EXPECT_TRUE(Has(t_calls, "FillRect 14,16,9,9")) << ::testing::PrintToString(t_calls);
+    EXPECT_TRUE(Has(t_calls, "FillPolygon 15,19 17,21 22,16 22,19 17,24 15,22"));
+    EXPECT_FALSE(Has(t_calls, "DrawLine 14,16 21,23"));
+
+    t_check->SetFlag(kZVObjectFlagDisabled, true);
+    std::vector<std::string> t_texts;
+    for (const std::string &t_call : Calls(t_check))
+        if (t_call.rfind("DrawText", 0) == 0)
+            t_texts.push_back(t_call);
+    ASSERT_EQ(t_texts.size(), 2u) << ::testing::PrintToString(t_texts);
+    int x1, y1, x2, y2;
+    ASSERT_EQ(sscanf(t_texts[0].c_str(), "DrawText %d,%d", &x1, &y1), 2);
+    ASSERT_EQ(sscanf(t_texts[1].c_str(), "DrawText %d,%d", &x2, &y2), 2);
+    EXPECT_EQ(x1, x2 + 1);
+    EXPECT_EQ(y1, y2 + 1);
+    t_check->SetFlag(kZVObjectFlagDisabled, false);
+
+    g_engine.look_and_feel = 4;
+    t_calls = Calls(t_check);
+    EXPECT_TRUE(std::any_of(t_calls.begin(), t_calls.end(),
+                            [](const std::string &c) { return c.rfind("DrawLines 15,20 17,22 21,16", 0) == 0; }))
+        << ::testing::PrintToString(t_calls);
+    g_engine.look_and_feel = t_look;
+    EXPECT_TRUE(Has(Calls(t_check), "DrawLine 14,16 21,23"));
 }
