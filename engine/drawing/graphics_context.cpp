@@ -8,6 +8,7 @@
 #include "foundation/memory.h"
 #include "foundation/string.h"
 #include "engine/drawing/text_faces.h"
+#include "engine/drawing/text_masks.h"
 #include "graphics/platform_text_draw.h"
 
 namespace
@@ -152,6 +153,7 @@ ZVGraphicsContext::ZVGraphicsContext(ZVGContextRef p_context) : m_context(ZVGCon
                          t_device.tx != std::floor(t_device.tx) || t_device.ty != std::floor(t_device.ty);
     if (m_antialias_forced)
         ZVGContextSetShouldAntialias(m_context, true);
+    m_antialias = m_antialias_forced ? 1 : -1;
     ZVGContextSetStrokeWidth(m_context, 0);
 }
 
@@ -162,14 +164,18 @@ ZVGraphicsContext::~ZVGraphicsContext()
     delete[] m_dashes;
 }
 
+// The antialiasing is followed through saves and layers: a layer that was not really opened keeps a
+// change made inside it, one that was gives it back, so a change inside a layer leaves it unknown.
 bool ZVGraphicsContext::Begin(bool p_force)
 {
+    m_layer_antialias.push_back(m_antialias);
     ZVGContextBegin(m_context, p_force);
     return true;
 }
 
 bool ZVGraphicsContext::BeginWithEffects(const ZVGLayerEffects &p_effects, const ZVRectangle &p_rect)
 {
+    m_layer_antialias.push_back(m_antialias);
     ZVGContextBeginWithEffects(m_context, Floats(p_rect), p_effects);
     return true;
 }
@@ -177,16 +183,32 @@ bool ZVGraphicsContext::BeginWithEffects(const ZVGLayerEffects &p_effects, const
 void ZVGraphicsContext::End()
 {
     ZVGContextEnd(m_context);
+    if (m_layer_antialias.empty())
+        m_antialias = -1;
+    else
+    {
+        if (m_layer_antialias.back() != m_antialias)
+            m_antialias = -1;
+        m_layer_antialias.pop_back();
+    }
 }
 
 void ZVGraphicsContext::Save()
 {
+    m_saved_antialias.push_back(m_antialias);
     ZVGContextSave(m_context);
 }
 
 void ZVGraphicsContext::Restore()
 {
     ZVGContextRestore(m_context);
+    if (m_saved_antialias.empty())
+        m_antialias = -1;
+    else
+    {
+        m_antialias = m_saved_antialias.back();
+        m_saved_antialias.pop_back();
+    }
 }
 
 void ZVGraphicsContext::ClipToRect(const ZVRectangle &p_rect)
@@ -212,7 +234,10 @@ void ZVGraphicsContext::Translate(int16_t p_dx, int16_t p_dy)
 void ZVGraphicsContext::SetQuality(uint32_t p_quality)
 {
     if (!m_antialias_forced)
+    {
         ZVGContextSetShouldAntialias(m_context, p_quality == 1);
+        m_antialias = p_quality == 1 ? 1 : 0;
+    }
 }
 
 void ZVGraphicsContext::SetFunction(uint32_t p_ink)
@@ -459,32 +484,6 @@ ZVGPlatformFontRequest RequestOf(const ZVContextFont &p_font)
     return t_request;
 }
 
-// Draws the units in the faces that have them, run after run from the start point (rightward, or leftward
-// from the right end); answers the advance when asked for it.
-float DrawInFaces(ZVGContextRef p_context, const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
-                  uint32_t p_count, float p_x, float p_y, bool p_right_to_left, bool p_advance)
-{
-    static std::vector<ZVContextFaceRun> s_runs;
-    ZVContextSplitTextByFace(p_request, p_text, p_count, s_runs);
-    if (s_runs.size() <= 1 && (s_runs.empty() || s_runs[0].family == nullptr))
-    {
-        ZVGContextDrawPlatformText(p_context, p_request, p_text, p_count, p_x, p_y, p_right_to_left);
-        return p_advance ? ZVGPlatformTextMeasureForDrawing(p_request, p_text, p_count) : 0;
-    }
-    std::vector<ZVContextFaceRun> t_runs = s_runs;
-    float x = p_x;
-    for (const ZVContextFaceRun &t_run : t_runs)
-    {
-        ZVGPlatformFontRequest t_request = p_request;
-        if (t_run.family != nullptr)
-            t_request.family = t_run.family;
-        ZVGContextDrawPlatformText(p_context, t_request, p_text + t_run.start, t_run.length, x, p_y, p_right_to_left);
-        float t_advance = ZVGPlatformTextMeasureForDrawing(t_request, p_text + t_run.start, t_run.length);
-        x += p_right_to_left ? -t_advance : t_advance;
-    }
-    return p_right_to_left ? p_x - x : x - p_x;
-}
-
 struct Pieces
 {
     std::vector<std::pair<uint32_t, uint32_t>> list;
@@ -495,6 +494,54 @@ struct Pieces
 };
 
 } // namespace
+
+// Draws the units in the faces that have them, run after run from the start point (rightward, or leftward
+// from the right end); answers the advance when asked for it.
+float ZVGraphicsContext::DrawInFaces(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
+                                     uint32_t p_count, float p_x, float p_y, bool p_right_to_left, bool p_advance)
+{
+    static std::vector<ZVContextFaceRun> s_runs;
+    ZVContextSplitTextByFace(p_request, p_text, p_count, s_runs);
+    if (s_runs.size() <= 1 && (s_runs.empty() || s_runs[0].family == nullptr))
+    {
+        if (!DrawTextMask(p_request, p_text, p_count, p_x, p_y, p_right_to_left))
+            ZVGContextDrawPlatformText(m_context, p_request, p_text, p_count, p_x, p_y, p_right_to_left);
+        return p_advance ? ZVGPlatformTextMeasureForDrawing(p_request, p_text, p_count) : 0;
+    }
+    std::vector<ZVContextFaceRun> t_runs = s_runs;
+    float x = p_x;
+    for (const ZVContextFaceRun &t_run : t_runs)
+    {
+        ZVGPlatformFontRequest t_request = p_request;
+        if (t_run.family != nullptr)
+            t_request.family = t_run.family;
+        ZVGContextDrawPlatformText(m_context, t_request, p_text + t_run.start, t_run.length, x, p_y, p_right_to_left);
+        float t_advance = ZVGPlatformTextMeasureForDrawing(t_request, p_text + t_run.start, t_run.length);
+        x += p_right_to_left ? -t_advance : t_advance;
+    }
+    return p_right_to_left ? p_x - x : x - p_x;
+}
+
+// On whole device pixels, unscaled and unturned, with the antialiasing known, the text's kept mask is
+// landed in the fill paint: the pixels its outlines would give, without shaping and filling them again.
+bool ZVGraphicsContext::DrawTextMask(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
+                                     uint32_t p_count, float p_x, float p_y, bool p_right_to_left)
+{
+    if (m_antialias < 0 || p_x != std::floor(p_x) || p_y != std::floor(p_y))
+        return false;
+    ZVGAffineTransform t = ZVGContextGetDeviceTransform(m_context);
+    if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1 || t.tx != std::floor(t.tx) || t.ty != std::floor(t.ty))
+        return false;
+    ZVTextMask t_mask;
+    if (!ZVTextMaskFind(p_request, p_text, p_count, p_right_to_left, m_antialias == 1, t_mask))
+        return false;
+    if (t_mask.image != nullptr)
+        ZVGContextDrawImage(m_context, t_mask.image,
+                            {p_x + t_mask.left, p_y + t_mask.top, float(ZVGImageGetWidth(t_mask.image)),
+                             float(ZVGImageGetHeight(t_mask.image))},
+                            0);
+    return true;
+}
 
 void ZVGraphicsContext::DrawTextRange(float p_x, int16_t p_y, ZVStringRef p_text, uint32_t p_start,
                                       uint32_t p_length, const ZVContextFont &p_font, bool p_image,
@@ -520,7 +567,7 @@ void ZVGraphicsContext::DrawTextRange(float p_x, int16_t p_y, ZVStringRef p_text
         ZVGContextRestore(m_context);
     }
     if (!p_piecewise || p_font.break_text == nullptr)
-        DrawInFaces(m_context, t_request, t_chars + t_start, t_length, p_x, p_y, p_right_to_left, false);
+        DrawInFaces(t_request, t_chars + t_start, t_length, p_x, p_y, p_right_to_left, false);
     else
     {
         Pieces t_pieces;
@@ -533,7 +580,7 @@ void ZVGraphicsContext::DrawTextRange(float p_x, int16_t p_y, ZVStringRef p_text
             if (t_piece_start < t_start || t_piece_start + t_piece_length > t_start + t_length)
                 continue;
             float t_advance =
-                DrawInFaces(m_context, t_request, t_chars + t_piece_start, t_piece_length, x, p_y, p_right_to_left, true);
+                DrawInFaces(t_request, t_chars + t_piece_start, t_piece_length, x, p_y, p_right_to_left, true);
             x += p_right_to_left ? -t_advance : t_advance;
         }
     }

@@ -3,9 +3,12 @@
 // blend modes.
 #pragma once
 
+#include <vector>
+
 #include "engine/drawing/context.h"
 #include "engine/drawing/pattern.h"
 #include "graphics/path.h"
+#include "graphics/platform_text.h"
 
 class ZVGraphicsContext : public ZVContext
 {
@@ -62,6 +65,10 @@ class ZVGraphicsContext : public ZVContext
     uint32_t GetDepth() override { return 32; }
 
   private:
+    float DrawInFaces(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count, float p_x,
+                      float p_y, bool p_right_to_left, bool p_advance);
+    bool DrawTextMask(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count, float p_x,
+                      float p_y, bool p_right_to_left);
     void DrawNinePart(const ZVImageDescriptor &p_image, float p_ox, float p_oy, float p_iw, float p_ih, float p_kx,
                       float p_ky);
 
@@ -78,6 +85,9 @@ class ZVGraphicsContext : public ZVContext
     float *m_dashes = nullptr;
     uint32_t m_dash_count = 0;
     bool m_antialias_forced = false;
+    // The library's antialiasing as far as it is known here: -1 unknown, 0 off, 1 on.
+    int8_t m_antialias = -1;
+    std::vector<int8_t> m_saved_antialias, m_layer_antialias;
 };
 
 // The arc (or, with p_sector, the sector) path of the rectangle on half-pixel units, added to the

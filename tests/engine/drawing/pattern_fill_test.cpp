@@ -9,6 +9,7 @@
 #include "engine/drawing/pattern.h"
 #include "engine/drawing/recording_context.h"
 #include "engine/drawing/text_faces.h"
+#include "engine/drawing/text_masks.h"
 #include "foundation/string.h"
 #include "graphics/platform_text.h"
 #include "tests/graphics/graphics_test_support.h"
@@ -362,4 +363,63 @@ TEST(ContextTextTest, CharactersTheFaceLacksAreDrawnInAFallbackFace)
     EXPECT_GT(r, 40u);
     for (ZVStringRef t : {t_mixed, t_han, t_family, t_fallback})
         ZVValueRelease(t);
+}
+
+// Text on whole pixels is drawn from its kept mask once the antialiasing is known and the text was drawn
+// before: the same pixels as its outlines filled directly, in the fill colour, the mask made once.
+TEST(ContextTextTest, KeptTextMasksGiveThePixelsOfTheOutlines)
+{
+    ZVStringRef t_text = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("Masked label", t_text));
+    ZVContextFont t_font;
+    t_font.size = 14;
+    for (bool t_smooth : {false, true})
+    {
+        SCOPED_TRACE(t_smooth ? "antialiased" : "aliased");
+        ZVTextMaskCacheClear();
+        Canvas t_masked(128), t_direct(128);
+        t_masked.context->SetQuality(t_smooth ? 1 : 0);
+        // The direct canvas never says its antialiasing, so it fills the outlines.
+        ZVGContextSetShouldAntialias(t_direct.gcontext, t_smooth);
+        for (Canvas *c : {&t_masked, &t_direct})
+            c->context->SetForeground({0xFFFF, 0, 0});
+        uint64_t t_made = ZVTextMaskMadeCount();
+        // Filled the first time, from the mask made the second time, and from the mask again the third.
+        t_masked.context->DrawText(5, 30, t_text, t_font, false, false);
+        EXPECT_EQ(ZVTextMaskMadeCount(), t_made);
+        t_masked.context->DrawText(5, 60, t_text, t_font, false, false);
+        t_masked.context->DrawText(5, 90, t_text, t_font, false, false);
+        for (int16_t y : {30, 60, 90})
+            t_direct.context->DrawText(5, y, t_text, t_font, false, false);
+        EXPECT_EQ(ZVTextMaskMadeCount(), t_made + 1);
+        EXPECT_EQ(ZVTextMaskCacheCount(), 1u);
+        uint32_t t_inked = 0, t_off = 0;
+        for (uint32_t y = 0; y < 128; y++)
+            for (uint32_t x = 0; x < 128; x++)
+            {
+                uint32_t a = t_masked.At(x, y), b = t_direct.At(x, y);
+                t_inked += b != 0;
+                for (int i = 0; i < 32; i += 8)
+                    t_off += std::abs(int((a >> i) & 0xFF) - int((b >> i) & 0xFF)) > 1;
+                // Red ink only.
+                EXPECT_EQ(a & 0xFFFF, 0u);
+            }
+        EXPECT_GT(t_inked, 100u);
+        EXPECT_EQ(t_off, 0u);
+    }
+    // Off whole pixels the outlines are filled, and no mask is made.
+    uint64_t t_made = ZVTextMaskMadeCount();
+    Canvas t_between(128);
+    t_between.context->SetQuality(1);
+    for (int i = 0; i < 2; i++)
+        t_between.context->DrawText(5.5f, 40, t_text, t_font, false, false);
+    EXPECT_EQ(ZVTextMaskMadeCount(), t_made);
+    // A change of antialiasing inside a layer leaves it unknown after the layer: no mask either.
+    t_between.context->Begin(false);
+    t_between.context->SetQuality(0);
+    t_between.context->End();
+    for (int i = 0; i < 2; i++)
+        t_between.context->DrawText(5, 80, t_text, t_font, false, false);
+    EXPECT_EQ(ZVTextMaskMadeCount(), t_made);
+    ZVValueRelease(t_text);
 }
