@@ -166,16 +166,25 @@ ZVGraphicsContext::~ZVGraphicsContext()
 
 // The antialiasing is followed through saves and layers: a layer that was not really opened keeps a
 // change made inside it, one that was gives it back, so a change inside a layer leaves it unknown.
+// So is the library's opacity: a layer starts at full opacity whether it is opened (it starts afresh) or
+// not (it is skipped only at full opacity).
+void ZVGraphicsContext::EnterLayer()
+{
+    m_layer_tracked.push_back({m_antialias, m_tracked_opacity});
+    if (m_tracked_opacity >= 0)
+        m_tracked_opacity = 255;
+}
+
 bool ZVGraphicsContext::Begin(bool p_force)
 {
-    m_layer_antialias.push_back(m_antialias);
+    EnterLayer();
     ZVGContextBegin(m_context, p_force);
     return true;
 }
 
 bool ZVGraphicsContext::BeginWithEffects(const ZVGLayerEffects &p_effects, const ZVRectangle &p_rect)
 {
-    m_layer_antialias.push_back(m_antialias);
+    EnterLayer();
     ZVGContextBeginWithEffects(m_context, Floats(p_rect), p_effects);
     return true;
 }
@@ -183,32 +192,39 @@ bool ZVGraphicsContext::BeginWithEffects(const ZVGLayerEffects &p_effects, const
 void ZVGraphicsContext::End()
 {
     ZVGContextEnd(m_context);
-    if (m_layer_antialias.empty())
-        m_antialias = -1;
-    else
+    if (m_layer_tracked.empty())
     {
-        if (m_layer_antialias.back() != m_antialias)
-            m_antialias = -1;
-        m_layer_antialias.pop_back();
+        m_antialias = -1;
+        m_tracked_opacity = -1;
+        return;
     }
+    Tracked t_before = m_layer_tracked.back();
+    m_layer_tracked.pop_back();
+    if (t_before.antialias != m_antialias)
+        m_antialias = -1;
+    // Still at full opacity: the layer's end leaves what was before it. Changed: it depends on whether the
+    // layer was opened.
+    m_tracked_opacity = m_tracked_opacity == 255 ? t_before.opacity : int16_t(-1);
 }
 
 void ZVGraphicsContext::Save()
 {
-    m_saved_antialias.push_back(m_antialias);
+    m_saved_tracked.push_back({m_antialias, m_tracked_opacity});
     ZVGContextSave(m_context);
 }
 
 void ZVGraphicsContext::Restore()
 {
     ZVGContextRestore(m_context);
-    if (m_saved_antialias.empty())
-        m_antialias = -1;
-    else
+    if (m_saved_tracked.empty())
     {
-        m_antialias = m_saved_antialias.back();
-        m_saved_antialias.pop_back();
+        m_antialias = -1;
+        m_tracked_opacity = -1;
+        return;
     }
+    m_antialias = m_saved_tracked.back().antialias;
+    m_tracked_opacity = m_saved_tracked.back().opacity;
+    m_saved_tracked.pop_back();
 }
 
 void ZVGraphicsContext::ClipToRect(const ZVRectangle &p_rect)
@@ -249,6 +265,7 @@ void ZVGraphicsContext::SetFunction(uint32_t p_ink)
 void ZVGraphicsContext::SetOpacity(uint8_t p_opacity)
 {
     m_opacity = p_opacity;
+    m_tracked_opacity = p_opacity;
     ZVGContextSetOpacity(m_context, p_opacity / 255.0f);
 }
 
@@ -527,7 +544,9 @@ float ZVGraphicsContext::DrawInFaces(const ZVGPlatformFontRequest &p_request, co
 bool ZVGraphicsContext::DrawTextMask(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
                                      uint32_t p_count, float p_x, float p_y, bool p_right_to_left)
 {
-    if (m_antialias < 0 || p_x != std::floor(p_x) || p_y != std::floor(p_y))
+    // A mask is drawn at the state's opacity, which outlines filled outside a layer do not take: only at
+    // full opacity are the two the same.
+    if (m_antialias < 0 || m_tracked_opacity != 255 || p_x != std::floor(p_x) || p_y != std::floor(p_y))
         return false;
     ZVGAffineTransform t = ZVGContextGetDeviceTransform(m_context);
     if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1 || t.tx != std::floor(t.tx) || t.ty != std::floor(t.ty))

@@ -85,9 +85,17 @@ class ZVGraphicsContext : public ZVContext
     float *m_dashes = nullptr;
     uint32_t m_dash_count = 0;
     bool m_antialias_forced = false;
-    // The library's antialiasing as far as it is known here: -1 unknown, 0 off, 1 on.
+    // The library's antialiasing (-1 unknown, 0 off, 1 on) and opacity (-1 unknown, else 0-255) as far as
+    // they are known here, followed through saves and layers; text masks are used only when both are known.
+    struct Tracked
+    {
+        int8_t antialias;
+        int16_t opacity;
+    };
+    void EnterLayer();
     int8_t m_antialias = -1;
-    std::vector<int8_t> m_saved_antialias, m_layer_antialias;
+    int16_t m_tracked_opacity = -1;
+    std::vector<Tracked> m_saved_tracked, m_layer_tracked;
 };
 
 // The arc (or, with p_sector, the sector) path of the rectangle on half-pixel units, added to the

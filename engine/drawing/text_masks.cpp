@@ -47,16 +47,29 @@ Cache &TheCache()
     return s_cache;
 }
 
-std::string KeyOf(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count,
-                  bool p_right_to_left, bool p_antialias)
+// The key in raw bytes: the family's name, then the request's fields and the flags, then the units. Built
+// in one buffer kept between calls, so that a lookup allocates nothing once the buffer has grown.
+const std::string &KeyOf(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count,
+                         bool p_right_to_left, bool p_antialias)
 {
-    std::string t_key = p_request.family != nullptr ? ZVStringGetCString(p_request.family) : "";
-    char t_head[96];
-    snprintf(t_head, sizeof(t_head), "|%g|%u|%u|%d|%d|%d|%d|", double(p_request.size), p_request.weight,
-             p_request.width, p_request.italic, p_request.oblique, p_right_to_left, p_antialias);
-    t_key += t_head;
-    t_key.append(reinterpret_cast<const char *>(p_text), size_t(p_count) * sizeof(unichar_t));
-    return t_key;
+    static std::string s_key;
+    s_key.clear();
+    if (p_request.family != nullptr)
+        s_key += ZVStringGetCString(p_request.family);
+    s_key += '\0';
+    struct
+    {
+        float size;
+        uint32_t weight, width;
+        uint8_t flags;
+    } t_fields = {p_request.size, p_request.weight, p_request.width,
+                  uint8_t(p_request.italic | p_request.oblique << 1 | p_right_to_left << 2 | p_antialias << 3)};
+    s_key.append(reinterpret_cast<const char *>(&t_fields.size), sizeof(float));
+    s_key.append(reinterpret_cast<const char *>(&t_fields.weight), sizeof(uint32_t));
+    s_key.append(reinterpret_cast<const char *>(&t_fields.width), sizeof(uint32_t));
+    s_key += char(t_fields.flags);
+    s_key.append(reinterpret_cast<const char *>(p_text), size_t(p_count) * sizeof(unichar_t));
+    return s_key;
 }
 
 // The text drawn in opaque black on a scratch context with room around it, cropped to its ink.
@@ -133,14 +146,14 @@ bool ZVTextMaskFind(const ZVGPlatformFontRequest &p_request, const unichar_t *p_
                     bool p_right_to_left, bool p_antialias, ZVTextMask &r_mask)
 {
     Cache &t_cache = TheCache();
-    std::string t_key = KeyOf(p_request, p_text, p_count, p_right_to_left, p_antialias);
+    const std::string &t_key = KeyOf(p_request, p_text, p_count, p_right_to_left, p_antialias);
     auto t_found = t_cache.masks.find(t_key);
     if (t_found == t_cache.masks.end())
     {
         if (t_cache.masks.size() >= kMaximumMasks || t_cache.bytes + t_key.size() > kMaximumBytes)
             t_cache.Clear();
         t_cache.bytes += t_key.size();
-        t_cache.masks.emplace(std::move(t_key), Entry{nullptr, 0, 0, 0, false});
+        t_cache.masks.emplace(t_key, Entry{nullptr, 0, 0, 0, false});
         return false;
     }
     if (!t_found->second.made)

@@ -217,6 +217,18 @@ void UnpremultiplyAndMark(ZVImageBitmap *p_bitmap)
         uint32_t *t_row = p_bitmap->Row(y);
         for (uint32_t x = 0; x < p_bitmap->width; x++)
         {
+            // Eight opaque pixels at a time are passed over whole.
+            if (x + 8 <= p_bitmap->width)
+            {
+                uint32_t t_all = t_row[x];
+                for (uint32_t i = 1; i < 8; i++)
+                    t_all &= t_row[x + i];
+                if ((t_all >> 24) == 255)
+                {
+                    x += 7;
+                    continue;
+                }
+            }
             uint32_t p = t_row[x], a = p >> 24;
             if (a == 255)
                 continue;
@@ -312,8 +324,9 @@ ZVImageBitmap *ZVCardRenderSnapshot(ZVObject *p_object, const ZVRectangle &p_are
     ZVGContextClipToRect(t_gcontext, {float(p_area.x), float(p_area.y), float(p_area.width), float(p_area.height)});
     {
         ZVGraphicsContext t_context(t_gcontext);
-        // A new context does not antialias; saying so lets text use its kept masks from the start.
+        // A new context draws opaque and does not antialias; saying so lets text use its kept masks.
         t_context.SetQuality(0);
+        t_context.SetOpacity(255);
         if (t_card)
             ZVCardDrawWhole(static_cast<ZVCard *>(p_object), &t_context, p_area);
         else

@@ -379,6 +379,7 @@ TEST(ContextTextTest, KeptTextMasksGiveThePixelsOfTheOutlines)
         ZVTextMaskCacheClear();
         Canvas t_masked(128), t_direct(128);
         t_masked.context->SetQuality(t_smooth ? 1 : 0);
+        t_masked.context->SetOpacity(255);
         // The direct canvas never says its antialiasing, so it fills the outlines.
         ZVGContextSetShouldAntialias(t_direct.gcontext, t_smooth);
         for (Canvas *c : {&t_masked, &t_direct})
@@ -411,10 +412,16 @@ TEST(ContextTextTest, KeptTextMasksGiveThePixelsOfTheOutlines)
     uint64_t t_made = ZVTextMaskMadeCount();
     Canvas t_between(128);
     t_between.context->SetQuality(1);
+    t_between.context->SetOpacity(255);
     for (int i = 0; i < 2; i++)
         t_between.context->DrawText(5.5f, 40, t_text, t_font, false, false);
     EXPECT_EQ(ZVTextMaskMadeCount(), t_made);
-    // A change of antialiasing inside a layer leaves it unknown after the layer: no mask either.
+    // Below full opacity, or after a change of antialiasing inside a layer, no mask either.
+    t_between.context->SetOpacity(128);
+    for (int i = 0; i < 2; i++)
+        t_between.context->DrawText(5, 60, t_text, t_font, false, false);
+    EXPECT_EQ(ZVTextMaskMadeCount(), t_made);
+    t_between.context->SetOpacity(255);
     t_between.context->Begin(false);
     t_between.context->SetQuality(0);
     t_between.context->End();
