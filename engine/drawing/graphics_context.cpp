@@ -811,7 +811,9 @@ void ZVGraphicsContext::DrawNinePart(const ZVImageDescriptor &p_image, float p_o
         {{S.x, t_sb, S.width, p_ih - t_sb}, {D.x, t_db, D.width, oy + H - t_db}},
         {{t_sr, t_sb, p_iw - t_sr, p_ih - t_sb}, {t_dr, t_db, ox + W - t_dr, oy + H - t_db}},
     };
+    // A centre reaching past the image leaves some parts empty or turned inside out: those are not drawn.
     for (const auto &t_part : t_parts)
-        ZVGContextDrawRectOfImage(m_context, p_image.image, t_part[0], t_part[1], p_image.filter);
+        if (t_part[0].width > 0 && t_part[0].height > 0 && t_part[1].width > 0 && t_part[1].height > 0)
+            ZVGContextDrawRectOfImage(m_context, p_image.image, t_part[0], t_part[1], p_image.filter);
     ZVGContextRestore(m_context);
 }

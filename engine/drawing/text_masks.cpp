@@ -80,7 +80,8 @@ bool Make(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint
     float t_advance = ZVGPlatformTextMeasureForDrawing(p_request, p_text, p_count);
     int32_t t_pad = int32_t(std::ceil(t_size)) + 2;
     int32_t t_width = int32_t(std::ceil(t_advance)) + 2 * t_pad, t_height = 3 * t_pad;
-    if (t_width <= 0 || t_width > 8192 || t_height > 8192)
+    // Very large text is not kept: its room alone would outweigh the cache.
+    if (t_width <= 0 || int64_t(t_width) * t_height > (int64_t(1) << 20))
         return false;
     int32_t t_x0 = t_pad, t_y0 = 2 * t_pad;
     ZVGContextRef t_context;

@@ -242,6 +242,15 @@ TEST(ContextImageTest, NinePartImagesKeepTheirCornersAndStretchTheRest)
     EXPECT_EQ(c.At(20, 20), kWhite);
     EXPECT_EQ(c.At(22, 22), 0u);
 
+    // A centre reaching past the image: the parts that still have a size are drawn, no others.
+    t_descriptor.centre = {1, 1, 5, 5};
+    Canvas t_past;
+    t_past.context->DrawImage(t_descriptor, 0, 0, 12, 12, 10, 10);
+    EXPECT_EQ(t_past.At(10, 10), kRed);
+    EXPECT_EQ(t_past.At(12, 12), kWhite);
+    EXPECT_EQ(t_past.At(22, 22), 0u);
+    t_descriptor.centre = {1, 1, 1, 1};
+
     // A turned descriptor is drawn whole through its transform, not in parts.
     t_descriptor.transform = {0, 1, -1, 0, 0, 0};
     Canvas t_turned;
