@@ -350,4 +350,19 @@ TEST_F(ControlDrawingTest, CheckBoxesAndDisabledLabelsFollowTheLook)
         << ::testing::PrintToString(t_calls);
     g_engine.look_and_feel = t_look;
     EXPECT_TRUE(Has(Calls(t_check), "DrawLine 14,16 21,23"));
+
+    // A plain scrollbar's track under Windows 95: white, then grey stippled over it, the fill made solid again.
+    ZVControl *t_bar = Find("Arrows");
+    ASSERT_NE(t_bar, nullptr);
+    g_engine.look_and_feel = kZVLookAndFeelWindows95;
+    t_calls = Calls(t_bar);
+    g_engine.look_and_feel = t_look;
+    auto t_stipple = std::find(t_calls.begin(), t_calls.end(), "SetFillStyle 3");
+    ASSERT_NE(t_stipple, t_calls.end()) << ::testing::PrintToString(t_calls);
+    ASSERT_GE(t_stipple - t_calls.begin(), 2);
+    EXPECT_EQ(*(t_stipple - 2), "SetForeground 255,255,255");
+    EXPECT_EQ(t_stipple[1], "SetForeground 128,128,128");
+    EXPECT_EQ(t_stipple[2].rfind("FillRect ", 0), 0u);
+    EXPECT_EQ(t_stipple[3], "SetFillStyle 0");
+    EXPECT_FALSE(Has(Calls(t_bar), "SetFillStyle 3"));
 }
