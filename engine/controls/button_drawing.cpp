@@ -5,7 +5,9 @@
 
 #include "engine/controls/button.h"
 #include "engine/controls/control_drawing.h"
+#include "engine/controls/control.h"
 #include "engine/media/image.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/media/image_bitmap.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
@@ -17,6 +19,23 @@ namespace
 {
 
 constexpr int16_t kMarkSize = 12;
+constexpr uint32_t kLookMacintosh = 4;
+// The Macintosh look's pressed and check greys.
+constexpr ZVColor kDarkGrey = {0x7070, 0x7070, 0x7070};
+constexpr ZVColor kBlack = {0, 0, 0};
+constexpr ZVColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
+constexpr ZVColor kScreenGrey = {0x8080, 0x8080, 0x8080};
+
+uint32_t Look()
+{
+    return g_engine.look_and_feel;
+}
+
+bool HasOwnBackColor(const ZVButton *p_button)
+{
+    uint32_t t_position;
+    return ZVObjectGetColorSlot(p_button, kZVObjectColorBack, t_position);
+}
 constexpr uint16_t kRoundCorner = 16;
 
 int16_t Right(const ZVRectangle &r)
@@ -73,6 +92,91 @@ void DrawCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &
     int16_t r = int16_t(p_box.x + p_box.width - 3), b = int16_t(p_box.y + p_box.height - 3);
     p_context->DrawLine(l, t, r, b);
     p_context->DrawLine(l, b, r, t);
+}
+
+// The Windows 95 check box (and any look's with autoArm): a lowered bevel of width 2 round a white (or the
+// button's own back colour) square, crossed when hilited by a filled check.
+void DrawWindowsCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
+                          bool p_disabled, bool p_pressed)
+{
+    ZVObjectDraw3DBorder(p_button, p_context, p_box, 2, 2);
+    ZVRectangle t_inside = Inset(p_box, 2);
+    if (!p_disabled)
+    {
+        if (HasOwnBackColor(p_button))
+            ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
+        else
+            p_context->SetForeground(p_pressed ? kScreenGrey : kWhite);
+        p_context->FillRect(t_inside, false);
+    }
+    if (!p_hilited)
+        return;
+    int16_t x = t_inside.x, y = t_inside.y;
+    const ZVPoint t_check[6] = {{int16_t(x + 1), int16_t(y + 3)}, {int16_t(x + 3), int16_t(y + 5)},
+                                {int16_t(x + 8), y},              {int16_t(x + 8), int16_t(y + 3)},
+                                {int16_t(x + 3), int16_t(y + 8)}, {int16_t(x + 1), int16_t(y + 6)}};
+    p_context->SetForeground(p_disabled ? kScreenGrey : kBlack);
+    p_context->FillPolygon(t_check, 6);
+}
+
+// The Macintosh check box: a square inset by one, its 1-pixel bevel, a check of two strokes when hilited;
+// disabled, only its grey outline.
+void DrawMacCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
+                      bool p_disabled, bool p_pressed)
+{
+    ZVRectangle t_box = Inset({p_box.x, p_box.y, uint16_t(std::max(0, p_box.width - 1)),
+                               uint16_t(std::max(0, p_box.height - 1))},
+                              1);
+    if (p_disabled)
+    {
+        p_context->SetForeground(kScreenGrey);
+        p_context->DrawRect(t_box, false);
+        return;
+    }
+    if (p_pressed)
+        p_context->SetForeground(kDarkGrey);
+    else
+        ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
+    p_context->FillRect(t_box, false);
+    ZVObjectDraw3DBorder(p_button, p_context, t_box, p_pressed ? 2 : 0, 1);
+    if (!p_hilited)
+        return;
+    int16_t x = t_box.x, y = t_box.y;
+    // The check's stroke, then its shading below and its tip.
+    const ZVPoint t_stroke[6] = {{int16_t(x + 2), int16_t(y + 5)}, {int16_t(x + 4), int16_t(y + 7)},
+                                 {int16_t(x + 8), int16_t(y + 1)}, {int16_t(x + 8), int16_t(y + 2)},
+                                 {int16_t(x + 4), int16_t(y + 8)}, {int16_t(x + 2), int16_t(y + 6)}};
+    const ZVPoint t_shade[4] = {{int16_t(x + 3), int16_t(y + 8)}, {int16_t(x + 4), int16_t(y + 9)},
+                                {int16_t(x + 5), int16_t(y + 9)}, {int16_t(x + 9), int16_t(y + 3)}};
+    const ZVPoint t_tip[2] = {{int16_t(x + 9), int16_t(y + 1)}, {int16_t(x + 9), int16_t(y + 2)}};
+    p_context->SetForeground(kBlack);
+    p_context->DrawLines(t_stroke, 6, false);
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorShadow, false);
+    p_context->DrawLines(t_shade, 4, false);
+    p_context->SetForeground(kDarkGrey);
+    p_context->DrawLines(t_tip, 2, false);
+}
+
+// The Windows 95 radio mark, 12 pixels across: the outer ring shaded (bottom colour above and left, top
+// colour below and right), the inner ring black above and white below, white inside, a dot when hilited.
+void DrawWindowsRadioMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
+                          bool p_disabled)
+{
+    ZVRectangle t_outer = {p_box.x, p_box.y, 12, 12}, t_inner = Inset(t_outer, 1);
+    p_context->SetForeground(p_disabled ? kScreenGrey : kWhite);
+    p_context->FillArc(t_inner, 0, 360, false);
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorBottom, false);
+    p_context->DrawArc(t_outer, 45, 180, false);
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorTop, false);
+    p_context->DrawArc(t_outer, 225, 180, false);
+    p_context->SetForeground(kBlack);
+    p_context->DrawArc(t_inner, 45, 180, false);
+    p_context->SetForeground(kWhite);
+    p_context->DrawArc(t_inner, 225, 180, false);
+    if (!p_hilited)
+        return;
+    p_context->SetForeground(p_disabled ? kScreenGrey : kBlack);
+    p_context->FillArc(Inset(t_outer, 4), 0, 360, false);
 }
 
 void DrawRadioMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
@@ -185,10 +289,31 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
         }
         ZVRectangle t_box = {int16_t(t_rect.x + 2), int16_t(t_rect.y + (int32_t(t_rect.height) - kMarkSize) / 2),
                              uint16_t(kMarkSize), uint16_t(kMarkSize)};
+        bool t_auto_arm = GetFlag(kZVButtonFlagAutoArm);
+        bool t_pressed = GetState(kZVButtonStateArmed);
+        bool t_windows = Look() == kZVLookAndFeelWindows95 || (Look() == kLookMacintosh && t_auto_arm);
+        if (t_windows || Look() == kLookMacintosh)
+        {
+            // These looks place a 13-pixel check box (the radio mark 12 across) by the left margin.
+            t_box = {int16_t(t_rect.x + GetLeftMargin() - 2), int16_t(t_rect.y + (int32_t(t_rect.height) - 13) / 2 + 1),
+                     13, 13};
+            if (t_style == kZVButtonStyleRadio)
+                t_box = {int16_t(t_rect.x + GetLeftMargin() - 1), int16_t(t_rect.y + int32_t(t_rect.height) / 2 - 6),
+                         12, 12};
+        }
         if (t_style == kZVButtonStyleCheckbox)
-            DrawCheckMark(this, p_context, t_box, GetState(kZVButtonStateHilited), t_disabled);
+        {
+            if (t_windows)
+                DrawWindowsCheckMark(this, p_context, t_box, t_hilited, t_disabled, t_pressed);
+            else if (Look() == kLookMacintosh)
+                DrawMacCheckMark(this, p_context, t_box, t_hilited, t_disabled, t_pressed);
+            else
+                DrawCheckMark(this, p_context, t_box, t_hilited, t_disabled);
+        }
+        else if (t_windows || Look() == kLookMacintosh)
+            DrawWindowsRadioMark(this, p_context, t_box, t_hilited, t_disabled);
         else
-            DrawRadioMark(this, p_context, t_box, GetState(kZVButtonStateHilited), t_disabled);
+            DrawRadioMark(this, p_context, t_box, t_hilited, t_disabled);
         ZVRectangle t_text = {int16_t(t_box.x + kMarkSize + 4), t_rect.y,
                               uint16_t(std::max(0, Right(t_rect) - (t_box.x + kMarkSize + 4))), t_rect.height};
         ZVControlDrawLabel(this, p_context, t_text, t_label, t_align == 1 ? 0 : t_align, t_disabled);
@@ -275,8 +400,23 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
             p_context->FillRect(t_body, false);
         }
         ZVRectangle t_inner = t_body;
-        // A default button carries an extra ring outside its body.
-        if (GetState(kZVButtonStateShowsDefault))
+        // A default button carries an extra ring: outside its body under the Windows 95 (one pixel out) and
+        // Macintosh (a rounded ring three out) looks, inside it otherwise.
+        if (GetState(kZVButtonStateShowsDefault) && Look() == kZVLookAndFeelWindows95)
+        {
+            ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
+            ZVObjectDrawBorder(this, p_context, Inset(t_body, -1), 1);
+        }
+        else if (GetState(kZVButtonStateShowsDefault) && Look() == kLookMacintosh)
+        {
+            ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
+            uint16_t t_width, t_line_style, t_cap, t_join;
+            p_context->GetLineAttributes(t_width, t_line_style, t_cap, t_join);
+            p_context->SetLineAttributes(3, t_line_style, t_cap, t_join);
+            p_context->DrawRoundRect(Inset(t_body, -3), kRoundCorner, true);
+            p_context->SetLineAttributes(t_width, t_line_style, t_cap, t_join);
+        }
+        else if (GetState(kZVButtonStateShowsDefault))
         {
             ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
             ZVObjectDrawBorder(this, p_context, t_body, 1);

@@ -5,6 +5,7 @@
 
 #include "engine/controls/control.h"
 #include "engine/controls/control_layer_effects.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/stacks/card_drawing.h"
 #include "engine/text/font_cache.h"
@@ -117,10 +118,12 @@ void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRect
     int32_t t_line_height = t_ascent + t_descent;
     int32_t t_block = t_line_height * int32_t(t_lines.size());
     int32_t t_top = p_rect.y + (int32_t(p_rect.height) - t_block) / 2;
-    // Disabled text is greyed out whatever the colours.
-    if (p_disabled)
+    // Disabled text is greyed out whatever the colours; under the Windows 95 look it is embossed: drawn a
+    // pixel right and down in the top colour, then in place in the bottom colour.
+    bool t_embossed = p_disabled && g_engine.look_and_feel == kZVLookAndFeelWindows95;
+    if (p_disabled && !t_embossed)
         p_context->SetForeground({0x8080, 0x8080, 0x8080});
-    else
+    else if (!p_disabled)
         ZVObjectSetForeground(p_control, p_context, kZVObjectColorFore, false);
     p_context->Save();
     p_context->ClipToRect(p_rect);
@@ -133,6 +136,12 @@ void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRect
         else if (p_align == 2)
             x = p_rect.x + int32_t(p_rect.width) - t_width;
         int32_t t_baseline = t_top + int32_t(i) * t_line_height + t_ascent;
+        if (t_embossed)
+        {
+            ZVObjectSetForeground(p_control, p_context, kZVObjectColorTop, false);
+            ZVObjectDrawText(p_control, p_context, x + 1, t_baseline + 1, t_lines[i], t_font);
+            ZVObjectSetForeground(p_control, p_context, kZVObjectColorBottom, false);
+        }
         ZVObjectDrawText(p_control, p_context, x, t_baseline, t_lines[i], t_font);
         ZVValueRelease(t_lines[i]);
     }

@@ -27,3 +27,10 @@ void ZVControlDrawArrowBox(ZVControl *p_control, ZVContext *p_context, const ZVR
 // centred vertically as a block, each line aligned in the rectangle (0 left, 1 centre, 2 right).
 void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_rect, ZVStringRef p_text,
                         uint32_t p_align, bool p_disabled);
+
+// The eight handle squares of the size around the rectangle: top-left, top, top-right, left, right,
+// bottom-left, bottom, bottom-right.
+void ZVControlComputeHandleRects(const ZVRectangle &p_rect, uint16_t p_size, ZVRectangle r_handles[8]);
+// A selected control's marquee and round handles (hatched while lockLocation holds it); a group's
+// children first, a graphic's edit tool handles after.
+void ZVControlDrawSelection(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_dirty);

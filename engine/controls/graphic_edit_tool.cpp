@@ -2,6 +2,7 @@
 #include "engine/controls/graphic_edit_tool.h"
 
 #include "engine/controls/graphic.h"
+#include "engine/drawing/context.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/input_services.h"
 #include "engine/objects/modifier_keys.h"
@@ -154,7 +155,40 @@ bool ZVGradientEditTool::MouseUp(int32_t, int32_t, uint32_t)
     return true;
 }
 
-void ZVGradientEditTool::DrawHandles(ZVContext *) {}
+namespace
+{
+
+// The settings both tools draw their handles with.
+void BeginHandles(ZVGraphic *p_graphic, ZVContext *p_context)
+{
+    p_context->SetOpacity(255);
+    p_context->SetFunction(kZVInkSrcCopy);
+    p_context->SetFillStyle(kZVFillSolid, nullptr, 0, 0);
+    p_context->SetLineAttributes(1, kZVLineStyleSolid, kZVCapButt, kZVJoinBevel);
+    p_context->SetQuality(p_graphic->GetFlag(kZVGraphicFlagAntialiased) ? 1 : 0);
+}
+
+void FillHandle(ZVContext *p_context, ZVPoint p_point)
+{
+    p_context->FillArc(ZVGraphicEditToolHandleRect(p_point), 0, 360, false);
+}
+
+} // namespace
+
+void ZVGradientEditTool::DrawHandles(ZVContext *p_context)
+{
+    if (m_gradient == nullptr)
+        return;
+    BeginHandles(m_graphic, p_context);
+    p_context->SetForeground({0, 0, 0});
+    p_context->DrawLine(m_gradient->from.x, m_gradient->from.y, m_gradient->to.x, m_gradient->to.y);
+    p_context->DrawLine(m_gradient->from.x, m_gradient->from.y, m_gradient->via.x, m_gradient->via.y);
+    p_context->SetOpacity(255);
+    p_context->SetForeground(g_engine.selection_handle_color);
+    for (ZVPoint t_point : {m_gradient->from, m_gradient->to, m_gradient->via})
+        FillHandle(p_context, t_point);
+    p_context->SetQuality(0);
+}
 
 // ---- Point tool.
 
@@ -232,4 +266,15 @@ bool ZVPointEditTool::MouseUp(int32_t, int32_t, uint32_t)
     return true;
 }
 
-void ZVPointEditTool::DrawHandles(ZVContext *) {}
+void ZVPointEditTool::DrawHandles(ZVContext *p_context)
+{
+    const ZVPoint *t_points = m_graphic->GetPoints();
+    if (t_points == nullptr || m_graphic->GetPointCount() == 0)
+        return;
+    BeginHandles(m_graphic, p_context);
+    p_context->SetForeground(g_engine.selection_handle_color);
+    for (uint32_t i = 0; i < m_graphic->GetPointCount(); i++)
+        if (!IsBreak(t_points[i]))
+            FillHandle(p_context, t_points[i]);
+    p_context->SetQuality(0);
+}

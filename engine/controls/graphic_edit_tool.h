@@ -24,7 +24,8 @@ class ZVGraphicEditTool
     virtual bool MouseMove(int32_t p_x, int32_t p_y) = 0;
     // True when a drag ended.
     virtual bool MouseUp(int32_t p_x, int32_t p_y, uint32_t p_button) = 0;
-    // Needs the graphics library: this build draws nothing.
+    // The tool's handles as round dots in the selection handle colour (the gradient tool with the lines
+    // from its origin).
     virtual void DrawHandles(ZVContext *p_context) = 0;
     // The handle under the point, or -1.
     virtual int32_t HitTestHandle(int32_t p_x, int32_t p_y) = 0;

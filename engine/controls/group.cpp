@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/objects/engine_services.h"
+#include "engine/objects/object_appearance.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/stacks/object_templates.h"
 #include "engine/objects/selection_list.h"
@@ -285,12 +286,20 @@ ZVRectangle ZVGroup::ComputeFormattedRect() const
     return t_rect;
 }
 
+// The label's room comes from the group's font (its ascent, and ascent plus descent), not from its
+// textHeight property, which is empty unless a script sets it.
+static ZVRectangle LabelMetrics(const ZVGroup *p_group)
+{
+    ZVRectangle t_measure = ZVObjectMeasureText(const_cast<ZVGroup *>(p_group), nullptr);
+    return {0, int16_t(-t_measure.y), 0, t_measure.height};
+}
+
 ZVRectangle ZVGroup::GetContentRect() const
 {
     ZVRectangle t_rect = m_rect;
     if (GetFlag(kZVGroupFlagShowName))
     {
-        uint16_t t_ascent = GetTextHeight();
+        uint16_t t_ascent = uint16_t(LabelMetrics(this).y);
         t_rect.y = int16_t(t_rect.y + t_ascent);
         t_rect.height = uint16_t(t_rect.height > t_ascent ? t_rect.height - t_ascent : 0);
     }
@@ -359,7 +368,7 @@ bool ZVGroup::ComputeRect(bool p_keep_mouse_in_view)
         ZVRectangle t_rect = m_formatted_rect;
         if (GetFlag(kZVGroupFlagShowName))
         {
-            int32_t t_grow = int32_t(GetTextHeight()) - GetBorderWidth();
+            int32_t t_grow = int32_t(LabelMetrics(this).height) - GetBorderWidth();
             t_rect.y = int16_t(t_rect.y - t_grow);
             t_rect.height = uint16_t(t_rect.height + t_grow);
         }

@@ -7,6 +7,7 @@
 
 #include "engine/controls/control_drawing.h"
 #include "engine/controls/scrollbar.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
 
 namespace
@@ -113,7 +114,17 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
     bool t_inactive = ZVScrollbarIsInactive(this);
     bool t_horizontal = IsHorizontal();
 
-    if (GetFlag(kZVObjectFlagOpaque) && t_style != kZVScrollbarStyleScale)
+    if (g_engine.look_and_feel == kZVLookAndFeelWindows95 && t_style == kZVScrollbarStyleScrollbar)
+    {
+        // The Windows 95 track: grey on every other pixel over white, whatever the control's colours.
+        p_context->SetForeground({0xFFFF, 0xFFFF, 0xFFFF});
+        p_context->FillRect(t_inner, false);
+        p_context->SetFillStyle(kZVFillOpaqueStippled, nullptr, 0, 0);
+        p_context->SetForeground({0x8080, 0x8080, 0x8080});
+        p_context->FillRect(t_inner, false);
+        p_context->SetFillStyle(kZVFillSolid, nullptr, 0, 0);
+    }
+    else if (GetFlag(kZVObjectFlagOpaque) && t_style != kZVScrollbarStyleScale)
     {
         ZVObjectSetForeground(this, p_context, kZVObjectColorShadow, false);
         p_context->FillRect(t_inner, false);

@@ -13,6 +13,10 @@
 // What text is drawn in: the platform font's family, pixel size and text style word (weight in the low
 // nibble, width in the next, 0x100 italic, 0x200 oblique), with its ascent and descent for the box behind
 // image text.
+typedef void (*ZVContextPieceCallback)(void *p_context, uint32_t p_start, uint32_t p_length);
+typedef void (*ZVContextTextBreaker)(const unichar_t *p_chars, uint32_t p_start, uint32_t p_length,
+                                     bool p_right_to_left, ZVContextPieceCallback p_callback, void *p_context);
+
 struct ZVContextFont
 {
     ZVStringRef family = nullptr;
@@ -20,7 +24,28 @@ struct ZVContextFont
     uint16_t style = 0x55;
     float ascent = 0;
     float descent = 0;
+    // How the font cuts text into the pieces it measures; piecewise text is drawn in those pieces (in one
+    // piece when the font has no breaker).
+    ZVContextTextBreaker break_text = nullptr;
 };
+
+// A vector path as the engine keeps it: command bytes (1 move, 2 line, 3 cubic, 4 quadratic, 5 close, 0
+// end) and x, y pairs in 24.8 fixed point.
+struct ZVContextPath
+{
+    const uint8_t *commands = nullptr;
+    uint32_t command_count = 0;
+    const int32_t *points = nullptr;
+    uint32_t point_count = 0;
+};
+
+struct ZVPattern;
+
+// Fill styles: 0 solid, 1 the pattern, 2 stippled, 3 opaque stippled.
+constexpr int16_t kZVFillSolid = 0;
+constexpr int16_t kZVFillTiled = 1;
+constexpr int16_t kZVFillStippled = 2;
+constexpr int16_t kZVFillOpaqueStippled = 3;
 
 // An image to draw: premultiplied library image, an optional transform about the destination origin, an
 // optional centre rectangle for nine-part stretching, the filter and the pixel density.
@@ -106,6 +131,10 @@ class ZVContext
     virtual void SetLineAttributes(uint16_t p_width, uint16_t p_style, uint16_t p_cap, uint16_t p_join) = 0;
     virtual void GetLineAttributes(uint16_t &r_width, uint16_t &r_style, uint16_t &r_cap, uint16_t &r_join) = 0;
     virtual void SetMiterLimit(double p_limit) = 0;
+    // The paint fills and strokes take: with style 1 the pattern's image tiled from the origin (the pattern
+    // retained), otherwise plain or stippled.
+    virtual void SetFillStyle(int16_t p_style, ZVPattern *p_pattern, int16_t p_x, int16_t p_y) = 0;
+    virtual void GetFillStyle(int16_t &r_style, ZVPattern *&r_pattern, int16_t &r_x, int16_t &r_y) = 0;
     // A gradient with no kind or no stops changes nothing.
     virtual void SetGradient(const ZVContextGradient *p_gradient) = 0;
 
@@ -115,6 +144,10 @@ class ZVContext
     // y is the baseline; with p_image the background colour fills the text's box first.
     virtual void DrawText(float p_x, int16_t p_y, ZVStringRef p_text, const ZVContextFont &p_font, bool p_image,
                           bool p_right_to_left) = 0;
+    // The units [start, start + length) of the text; piecewise, in the pieces the font's breaker yields.
+    virtual void DrawTextRange(float p_x, int16_t p_y, ZVStringRef p_text, uint32_t p_start, uint32_t p_length,
+                               const ZVContextFont &p_font, bool p_image, bool p_piecewise,
+                               bool p_right_to_left) = 0;
     virtual void DrawRect(const ZVRectangle &p_rect, bool p_inside) = 0;
     virtual void FillRect(const ZVRectangle &p_rect, bool p_inside) = 0;
     virtual void FillPolygon(const ZVPoint *p_points, uint16_t p_count) = 0;
@@ -123,6 +156,8 @@ class ZVContext
     virtual void DrawArc(const ZVRectangle &p_rect, uint16_t p_start, uint16_t p_angle, bool p_inside) = 0;
     virtual void DrawSegment(const ZVRectangle &p_rect, uint16_t p_start, uint16_t p_angle, bool p_inside) = 0;
     virtual void FillArc(const ZVRectangle &p_rect, uint16_t p_start, uint16_t p_angle, bool p_inside) = 0;
+    virtual void DrawPath(const ZVContextPath &p_path) = 0;
+    virtual void FillPath(const ZVContextPath &p_path, bool p_even_odd) = 0;
     // Draws the part of the image from (sx, sy) of the size so that it lands at (dx, dy).
     virtual void DrawImage(const ZVImageDescriptor &p_image, int16_t p_sx, int16_t p_sy, uint16_t p_width,
                            uint16_t p_height, int16_t p_dx, int16_t p_dy) = 0;

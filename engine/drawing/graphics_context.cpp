@@ -7,6 +7,8 @@
 
 #include "foundation/memory.h"
 #include "foundation/string.h"
+#include "engine/drawing/text_faces.h"
+#include "engine/drawing/text_masks.h"
 #include "graphics/platform_text_draw.h"
 
 namespace
@@ -151,23 +153,38 @@ ZVGraphicsContext::ZVGraphicsContext(ZVGContextRef p_context) : m_context(ZVGCon
                          t_device.tx != std::floor(t_device.tx) || t_device.ty != std::floor(t_device.ty);
     if (m_antialias_forced)
         ZVGContextSetShouldAntialias(m_context, true);
+    m_antialias = m_antialias_forced ? 1 : -1;
     ZVGContextSetStrokeWidth(m_context, 0);
 }
 
 ZVGraphicsContext::~ZVGraphicsContext()
 {
+    ZVPatternRelease(m_pattern);
     ZVGContextRelease(m_context);
     delete[] m_dashes;
 }
 
+// The antialiasing is followed through saves and layers: a layer that was not really opened keeps a
+// change made inside it, one that was gives it back, so a change inside a layer leaves it unknown.
+// So is the library's opacity: a layer starts at full opacity whether it is opened (it starts afresh) or
+// not (it is skipped only at full opacity).
+void ZVGraphicsContext::EnterLayer()
+{
+    m_layer_tracked.push_back({m_antialias, m_tracked_opacity});
+    if (m_tracked_opacity >= 0)
+        m_tracked_opacity = 255;
+}
+
 bool ZVGraphicsContext::Begin(bool p_force)
 {
+    EnterLayer();
     ZVGContextBegin(m_context, p_force);
     return true;
 }
 
 bool ZVGraphicsContext::BeginWithEffects(const ZVGLayerEffects &p_effects, const ZVRectangle &p_rect)
 {
+    EnterLayer();
     ZVGContextBeginWithEffects(m_context, Floats(p_rect), p_effects);
     return true;
 }
@@ -175,16 +192,39 @@ bool ZVGraphicsContext::BeginWithEffects(const ZVGLayerEffects &p_effects, const
 void ZVGraphicsContext::End()
 {
     ZVGContextEnd(m_context);
+    if (m_layer_tracked.empty())
+    {
+        m_antialias = -1;
+        m_tracked_opacity = -1;
+        return;
+    }
+    Tracked t_before = m_layer_tracked.back();
+    m_layer_tracked.pop_back();
+    if (t_before.antialias != m_antialias)
+        m_antialias = -1;
+    // Still at full opacity: the layer's end leaves what was before it. Changed: it depends on whether the
+    // layer was opened.
+    m_tracked_opacity = m_tracked_opacity == 255 ? t_before.opacity : int16_t(-1);
 }
 
 void ZVGraphicsContext::Save()
 {
+    m_saved_tracked.push_back({m_antialias, m_tracked_opacity});
     ZVGContextSave(m_context);
 }
 
 void ZVGraphicsContext::Restore()
 {
     ZVGContextRestore(m_context);
+    if (m_saved_tracked.empty())
+    {
+        m_antialias = -1;
+        m_tracked_opacity = -1;
+        return;
+    }
+    m_antialias = m_saved_tracked.back().antialias;
+    m_tracked_opacity = m_saved_tracked.back().opacity;
+    m_saved_tracked.pop_back();
 }
 
 void ZVGraphicsContext::ClipToRect(const ZVRectangle &p_rect)
@@ -210,7 +250,10 @@ void ZVGraphicsContext::Translate(int16_t p_dx, int16_t p_dy)
 void ZVGraphicsContext::SetQuality(uint32_t p_quality)
 {
     if (!m_antialias_forced)
+    {
         ZVGContextSetShouldAntialias(m_context, p_quality == 1);
+        m_antialias = p_quality == 1 ? 1 : 0;
+    }
 }
 
 void ZVGraphicsContext::SetFunction(uint32_t p_ink)
@@ -222,6 +265,7 @@ void ZVGraphicsContext::SetFunction(uint32_t p_ink)
 void ZVGraphicsContext::SetOpacity(uint8_t p_opacity)
 {
     m_opacity = p_opacity;
+    m_tracked_opacity = p_opacity;
     ZVGContextSetOpacity(m_context, p_opacity / 255.0f);
 }
 
@@ -305,6 +349,43 @@ void ZVGraphicsContext::SetMiterLimit(double p_limit)
 {
     m_miter_limit = p_limit;
     ZVGContextSetStrokeMiterLimit(m_context, float(p_limit));
+}
+
+void ZVGraphicsContext::SetFillStyle(int16_t p_style, ZVPattern *p_pattern, int16_t p_x, int16_t p_y)
+{
+    ZVPatternRelease(m_pattern);
+    m_pattern = nullptr;
+    m_fill_style = p_style;
+    if (p_style == kZVFillTiled && p_pattern != nullptr)
+    {
+        ZVGImageRef t_image = nullptr;
+        ZVGAffineTransform t_transform;
+        if (ZVPatternLockImage(p_pattern, ZVGContextGetDeviceTransform(m_context), t_image, t_transform))
+        {
+            t_transform = ZVGAffineTransformPostTranslate(t_transform, p_x, p_y);
+            ZVGImageFilter t_filter = ZVPatternGetFilter(p_pattern);
+            ZVGContextSetFillPattern(m_context, t_image, t_transform, t_filter);
+            ZVGContextSetStrokePattern(m_context, t_image, t_transform, t_filter);
+            ZVPatternUnlockImage(p_pattern, t_image);
+        }
+        // Kept even when no image could be had, so the getter answers what was asked.
+        m_pattern = ZVPatternRetain(p_pattern);
+        m_pattern_x = p_x;
+        m_pattern_y = p_y;
+        return;
+    }
+    int32_t t_paint = p_style == kZVFillStippled || p_style == kZVFillOpaqueStippled ? kZVGFillStyleStippled
+                                                                                      : kZVGFillStylePlain;
+    ZVGContextSetFillStyle(m_context, t_paint);
+    ZVGContextSetStrokeStyle(m_context, t_paint);
+}
+
+void ZVGraphicsContext::GetFillStyle(int16_t &r_style, ZVPattern *&r_pattern, int16_t &r_x, int16_t &r_y)
+{
+    r_style = m_fill_style;
+    r_pattern = m_pattern;
+    r_x = int16_t(m_pattern_x);
+    r_y = int16_t(m_pattern_y);
 }
 
 void ZVGraphicsContext::SetGradient(const ZVContextGradient *p_gradient)
@@ -399,10 +480,17 @@ void ZVGraphicsContext::DrawSegments(const ZVRectangle *p_segments, uint16_t p_c
 void ZVGraphicsContext::DrawText(float p_x, int16_t p_y, ZVStringRef p_text, const ZVContextFont &p_font,
                                  bool p_image, bool p_right_to_left)
 {
-    unichar_t *t_chars = nullptr;
-    uint32_t t_count = 0;
-    if (p_text == nullptr || !ZVStringConvertToUnicode(p_text, t_chars, t_count))
+    if (p_text == nullptr)
         return;
+    // The whole string: the range is cut to the text.
+    DrawTextRange(p_x, p_y, p_text, 0, UINT32_MAX, p_font, p_image, false, p_right_to_left);
+}
+
+namespace
+{
+
+ZVGPlatformFontRequest RequestOf(const ZVContextFont &p_font)
+{
     ZVGPlatformFontRequest t_request;
     t_request.family = p_font.family;
     t_request.size = p_font.size;
@@ -410,17 +498,111 @@ void ZVGraphicsContext::DrawText(float p_x, int16_t p_y, ZVStringRef p_text, con
     t_request.width = (p_font.style >> 4) & 0xF;
     t_request.italic = (p_font.style & 0x100) != 0;
     t_request.oblique = (p_font.style & 0x200) != 0;
+    return t_request;
+}
+
+struct Pieces
+{
+    std::vector<std::pair<uint32_t, uint32_t>> list;
+    static void Add(void *p_context, uint32_t p_start, uint32_t p_length)
+    {
+        static_cast<Pieces *>(p_context)->list.emplace_back(p_start, p_length);
+    }
+};
+
+} // namespace
+
+// Draws the units in the faces that have them, run after run from the start point (rightward, or leftward
+// from the right end); answers the advance when asked for it.
+float ZVGraphicsContext::DrawInFaces(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
+                                     uint32_t p_count, float p_x, float p_y, bool p_right_to_left, bool p_advance)
+{
+    static std::vector<ZVContextFaceRun> s_runs;
+    ZVContextSplitTextByFace(p_request, p_text, p_count, s_runs);
+    if (s_runs.size() <= 1 && (s_runs.empty() || s_runs[0].family == nullptr))
+    {
+        if (!DrawTextMask(p_request, p_text, p_count, p_x, p_y, p_right_to_left))
+            ZVGContextDrawPlatformText(m_context, p_request, p_text, p_count, p_x, p_y, p_right_to_left);
+        return p_advance ? ZVGPlatformTextMeasureForDrawing(p_request, p_text, p_count) : 0;
+    }
+    std::vector<ZVContextFaceRun> t_runs = s_runs;
+    float x = p_x;
+    for (const ZVContextFaceRun &t_run : t_runs)
+    {
+        ZVGPlatformFontRequest t_request = p_request;
+        if (t_run.family != nullptr)
+            t_request.family = t_run.family;
+        ZVGContextDrawPlatformText(m_context, t_request, p_text + t_run.start, t_run.length, x, p_y, p_right_to_left);
+        float t_advance = ZVGPlatformTextMeasureForDrawing(t_request, p_text + t_run.start, t_run.length);
+        x += p_right_to_left ? -t_advance : t_advance;
+    }
+    return p_right_to_left ? p_x - x : x - p_x;
+}
+
+// On whole device pixels, unscaled and unturned, with the antialiasing known, the text's kept mask is
+// landed in the fill paint: the pixels its outlines would give, without shaping and filling them again.
+bool ZVGraphicsContext::DrawTextMask(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
+                                     uint32_t p_count, float p_x, float p_y, bool p_right_to_left)
+{
+    // A mask is drawn at the state's opacity, which outlines filled outside a layer do not take: only at
+    // full opacity are the two the same.
+    if (m_antialias < 0 || m_tracked_opacity != 255 || p_x != std::floor(p_x) || p_y != std::floor(p_y))
+        return false;
+    ZVGAffineTransform t = ZVGContextGetDeviceTransform(m_context);
+    if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1 || t.tx != std::floor(t.tx) || t.ty != std::floor(t.ty))
+        return false;
+    ZVTextMask t_mask;
+    if (!ZVTextMaskFind(p_request, p_text, p_count, p_right_to_left, m_antialias == 1, t_mask))
+        return false;
+    if (t_mask.image != nullptr)
+        ZVGContextDrawImage(m_context, t_mask.image,
+                            {p_x + t_mask.left, p_y + t_mask.top, float(ZVGImageGetWidth(t_mask.image)),
+                             float(ZVGImageGetHeight(t_mask.image))},
+                            0);
+    return true;
+}
+
+void ZVGraphicsContext::DrawTextRange(float p_x, int16_t p_y, ZVStringRef p_text, uint32_t p_start,
+                                      uint32_t p_length, const ZVContextFont &p_font, bool p_image,
+                                      bool p_piecewise, bool p_right_to_left)
+{
+    unichar_t *t_chars = nullptr;
+    uint32_t t_count = 0;
+    if (p_text == nullptr || !ZVStringConvertToUnicode(p_text, t_chars, t_count))
+        return;
+    // A range past the end of the text is cut to the text.
+    uint32_t t_start = std::min(p_start, t_count);
+    uint32_t t_length = std::min(p_length, t_count - t_start);
+    ZVGPlatformFontRequest t_request = RequestOf(p_font);
     if (p_image)
     {
-        float t_width = ZVGPlatformTextMeasureForDrawing(t_request, t_chars, t_count);
+        float t_width = ZVGPlatformTextMeasureForDrawing(t_request, t_chars + t_start, t_length);
         ZVGContextSave(m_context);
         SetForeground(m_background);
-        ZVRectangle t_box = {int16_t(p_x), int16_t(p_y - p_font.ascent), uint16_t(std::ceil(t_width)),
+        float t_left = p_right_to_left ? p_x - std::ceil(t_width) : p_x;
+        ZVRectangle t_box = {int16_t(t_left), int16_t(p_y - p_font.ascent), uint16_t(std::ceil(t_width)),
                              uint16_t(p_font.ascent + p_font.descent)};
         FillRect(t_box, false);
         ZVGContextRestore(m_context);
     }
-    ZVGContextDrawPlatformText(m_context, t_request, t_chars, t_count, p_x, p_y, p_right_to_left);
+    if (!p_piecewise || p_font.break_text == nullptr)
+        DrawInFaces(t_request, t_chars + t_start, t_length, p_x, p_y, p_right_to_left, false);
+    else
+    {
+        Pieces t_pieces;
+        p_font.break_text(t_chars, t_start, t_length, p_right_to_left, Pieces::Add, &t_pieces);
+        // In reading order from the start point: rightward, or leftward from the right end.
+        std::sort(t_pieces.list.begin(), t_pieces.list.end());
+        float x = p_x;
+        for (const auto &[t_piece_start, t_piece_length] : t_pieces.list)
+        {
+            if (t_piece_start < t_start || t_piece_start + t_piece_length > t_start + t_length)
+                continue;
+            float t_advance =
+                DrawInFaces(t_request, t_chars + t_piece_start, t_piece_length, x, p_y, p_right_to_left, true);
+            x += p_right_to_left ? -t_advance : t_advance;
+        }
+    }
     ZVMemoryDeallocate(t_chars);
 }
 
@@ -485,6 +667,82 @@ void ZVGraphicsContext::FillArc(const ZVRectangle &p_rect, uint16_t p_start, uin
     ZVGContextFill(m_context);
 }
 
+bool ZVContextPathToLibraryPath(const ZVContextPath &p_path, ZVGPathRef &r_path)
+{
+    ZVGPathRef t_path;
+    if (!ZVGPathCreateMutable(t_path))
+        return false;
+    auto P = [&](uint32_t i) {
+        return ZVGPoint{(p_path.points[2 * i] >> 7) * 0.5f, (p_path.points[2 * i + 1] >> 7) * 0.5f};
+    };
+    uint32_t t_point = 0;
+    bool t_ok = true;
+    for (uint32_t i = 0; i < p_path.command_count && t_ok; i++)
+    {
+        uint8_t t_command = p_path.commands[i];
+        uint32_t t_needs = t_command == 1 || t_command == 2 ? 1 : t_command == 3 ? 3 : t_command == 4 ? 2 : 0;
+        if (t_command == 0)
+            break;
+        if (t_command > 5 || t_point + t_needs > p_path.point_count)
+        {
+            t_ok = false;
+            break;
+        }
+        switch (t_command)
+        {
+        case 1:
+            ZVGPathMoveTo(t_path, P(t_point));
+            break;
+        case 2:
+            ZVGPathLineTo(t_path, P(t_point));
+            break;
+        case 3:
+            ZVGPathCubicTo(t_path, P(t_point), P(t_point + 1), P(t_point + 2));
+            break;
+        case 4:
+            ZVGPathQuadraticTo(t_path, P(t_point), P(t_point + 1));
+            break;
+        default:
+            ZVGPathCloseSubpath(t_path);
+            break;
+        }
+        t_point += t_needs;
+    }
+    if (!t_ok)
+    {
+        ZVGPathRelease(t_path);
+        return false;
+    }
+    r_path = t_path;
+    return true;
+}
+
+void ZVGraphicsContext::DrawPath(const ZVContextPath &p_path)
+{
+    ZVGPathRef t_path;
+    if (!ZVContextPathToLibraryPath(p_path, t_path))
+        return;
+    ZVGContextBeginPath(m_context);
+    ZVGContextAddPath(m_context, t_path);
+    ZVGContextStroke(m_context);
+    ZVGPathRelease(t_path);
+}
+
+void ZVGraphicsContext::FillPath(const ZVContextPath &p_path, bool p_even_odd)
+{
+    ZVGPathRef t_path;
+    if (!ZVContextPathToLibraryPath(p_path, t_path))
+        return;
+    ZVGContextSave(m_context);
+    if (p_even_odd)
+        ZVGContextSetFillRule(m_context, kZVGFillRuleEvenOdd);
+    ZVGContextBeginPath(m_context);
+    ZVGContextAddPath(m_context, t_path);
+    ZVGContextFill(m_context);
+    ZVGContextRestore(m_context);
+    ZVGPathRelease(t_path);
+}
+
 void ZVGraphicsContext::DrawImage(const ZVImageDescriptor &p_image, int16_t p_sx, int16_t p_sy, uint16_t p_width,
                                   uint16_t p_height, int16_t p_dx, int16_t p_dy)
 {
@@ -493,6 +751,11 @@ void ZVGraphicsContext::DrawImage(const ZVImageDescriptor &p_image, int16_t p_sx
     float t_ox = float(p_dx - p_sx), t_oy = float(p_dy - p_sy);
     float t_iw = float(ZVGImageGetWidth(p_image.image)), t_ih = float(ZVGImageGetHeight(p_image.image));
     float t_kx = p_image.x_scale == 0 ? 1 : p_image.x_scale, t_ky = p_image.y_scale == 0 ? 1 : p_image.y_scale;
+    if ((p_image.flags & kZVImageDescriptorHasCentre) != 0 && p_image.transform.b == 0 && p_image.transform.c == 0)
+    {
+        DrawNinePart(p_image, t_ox, t_oy, t_iw, t_ih, t_kx, t_ky);
+        return;
+    }
     ZVGContextSave(m_context);
     if (p_sx != 0 || p_sy != 0)
         ZVGContextClipToRect(m_context, {float(p_dx), float(p_dy), float(p_width), float(p_height)});
@@ -510,5 +773,47 @@ void ZVGraphicsContext::DrawImage(const ZVImageDescriptor &p_image, int16_t p_sx
         ZVGContextTranslate(m_context, -t_ox, -t_oy);
     }
     ZVGContextDrawImage(m_context, p_image.image, {t_ox, t_oy, t_iw, t_ih}, p_image.filter);
+    ZVGContextRestore(m_context);
+}
+
+void ZVGraphicsContext::DrawNinePart(const ZVImageDescriptor &p_image, float p_ox, float p_oy, float p_iw, float p_ih,
+                                     float p_kx, float p_ky)
+{
+    ZVGContextSave(m_context);
+    ZVGRectangle t_centre = p_image.centre;
+    if (p_kx != 1 || p_ky != 1)
+    {
+        ZVGContextTranslate(m_context, p_ox, p_oy);
+        ZVGContextScale(m_context, 1 / p_kx, 1 / p_ky);
+        ZVGContextTranslate(m_context, -p_ox, -p_oy);
+        // The centre is given in points; the image is in pixels.
+        t_centre = {t_centre.x * p_kx, t_centre.y * p_ky, t_centre.width * p_kx, t_centre.height * p_ky};
+    }
+    float t_sl = std::floor(t_centre.x), t_st = std::floor(t_centre.y);
+    ZVGRectangle S = {t_sl, t_st, std::ceil(t_centre.x + t_centre.width) - t_sl,
+                      std::ceil(t_centre.y + t_centre.height) - t_st};
+    float t_left = std::max(0.0f, S.x), t_top = std::max(0.0f, S.y);
+    float t_right = std::max(0.0f, p_iw - (S.x + S.width)), t_bottom = std::max(0.0f, p_ih - (S.y + S.height));
+    bool t_transform = (p_image.flags & kZVImageDescriptorHasTransform) != 0;
+    float W = p_iw * (t_transform ? p_image.transform.a : 1), H = p_ih * (t_transform ? p_image.transform.d : 1);
+    ZVGRectangle D = SnapToDevice(m_context, {p_ox + t_left, p_oy + t_top, W - t_left - t_right,
+                                              H - t_top - t_bottom});
+    float ox = p_ox, oy = p_oy;
+    float t_sr = S.x + S.width, t_sb = S.y + S.height, t_dr = D.x + D.width, t_db = D.y + D.height;
+    const ZVGRectangle t_parts[9][2] = {
+        {{0, 0, S.x, S.y}, {ox, oy, D.x - ox, D.y - oy}},
+        {{S.x, 0, S.width, S.y}, {D.x, oy, D.width, D.y - oy}},
+        {{t_sr, 0, p_iw - t_sr, S.y}, {t_dr, oy, ox + W - t_dr, D.y - oy}},
+        {{0, S.y, S.x, S.height}, {ox, D.y, D.x - ox, D.height}},
+        {S, D},
+        {{t_sr, S.y, p_iw - t_sr, S.height}, {t_dr, D.y, ox + W - t_dr, D.height}},
+        {{0, t_sb, S.x, p_ih - t_sb}, {ox, t_db, D.x - ox, oy + H - t_db}},
+        {{S.x, t_sb, S.width, p_ih - t_sb}, {D.x, t_db, D.width, oy + H - t_db}},
+        {{t_sr, t_sb, p_iw - t_sr, p_ih - t_sb}, {t_dr, t_db, ox + W - t_dr, oy + H - t_db}},
+    };
+    // A centre reaching past the image leaves some parts empty or turned inside out: those are not drawn.
+    for (const auto &t_part : t_parts)
+        if (t_part[0].width > 0 && t_part[0].height > 0 && t_part[1].width > 0 && t_part[1].height > 0)
+            ZVGContextDrawRectOfImage(m_context, p_image.image, t_part[0], t_part[1], p_image.filter);
     ZVGContextRestore(m_context);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/drawing/pattern.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
 
@@ -334,4 +335,97 @@ void ZVRecordingContext::DrawImage(const ZVImageDescriptor &p_image, int16_t p_s
                     "," + std::to_string(p_sy) + " size " + std::to_string(p_width) + "," +
                     std::to_string(p_height) + " at " + std::to_string(p_dx) + "," + std::to_string(p_dy),
                 p_dx, p_dy, p_dx + p_width, p_dy + p_height);
+}
+
+ZVRecordingContext::~ZVRecordingContext()
+{
+    ZVPatternRelease(m_pattern);
+}
+
+void ZVRecordingContext::SetFillStyle(int16_t p_style, ZVPattern *p_pattern, int16_t p_x, int16_t p_y)
+{
+    ZVPatternRelease(m_pattern);
+    m_pattern = nullptr;
+    m_fill_style = p_style;
+    if (p_style == kZVFillTiled && p_pattern != nullptr)
+    {
+        m_pattern = ZVPatternRetain(p_pattern);
+        m_pattern_x = p_x;
+        m_pattern_y = p_y;
+        Record("SetFillStyle 1 pattern at " + std::to_string(p_x) + "," + std::to_string(p_y));
+        return;
+    }
+    Record("SetFillStyle " + std::to_string(p_style));
+}
+
+void ZVRecordingContext::GetFillStyle(int16_t &r_style, ZVPattern *&r_pattern, int16_t &r_x, int16_t &r_y)
+{
+    r_style = m_fill_style;
+    r_pattern = m_pattern;
+    r_x = m_pattern_x;
+    r_y = m_pattern_y;
+}
+
+void ZVRecordingContext::DrawTextRange(float p_x, int16_t p_y, ZVStringRef p_text, uint32_t p_start,
+                                       uint32_t p_length, const ZVContextFont &p_font, bool p_image,
+                                       bool p_piecewise, bool p_right_to_left)
+{
+    unichar_t *t_chars = nullptr;
+    uint32_t t_count = 0;
+    std::string t_string;
+    if (p_text != nullptr && ZVStringConvertToUnicode(p_text, t_chars, t_count))
+    {
+        uint32_t t_start = std::min(p_start, t_count), t_end = t_start + std::min(p_length, t_count - t_start);
+        for (uint32_t i = t_start; i < t_end; i++)
+            t_string += t_chars[i] < 0x80 ? char(t_chars[i]) : '?';
+        ZVMemoryDeallocate(t_chars);
+    }
+    char t_head[64];
+    snprintf(t_head, sizeof(t_head), "DrawTextRange %g,%d \"", p_x, p_y);
+    Record(t_head + t_string + "\" size " + std::to_string(p_font.size) + (p_image ? " image" : "") +
+           (p_piecewise ? " piecewise" : "") + (p_right_to_left ? " rtl" : ""));
+}
+
+namespace
+{
+
+// The path's commands in short ("M L C Q Z"), and its points' bounds in whole pixels.
+std::string DescribePath(const ZVContextPath &p_path, int32_t &r_left, int32_t &r_top, int32_t &r_right,
+                         int32_t &r_bottom)
+{
+    std::string t_text;
+    for (uint32_t i = 0; i < p_path.command_count && p_path.commands[i] != 0; i++)
+    {
+        static const char kLetters[] = "?MLCQZ";
+        t_text += p_path.commands[i] <= 5 ? kLetters[p_path.commands[i]] : '?';
+    }
+    r_left = r_top = INT32_MAX;
+    r_right = r_bottom = INT32_MIN;
+    for (uint32_t i = 0; i < p_path.point_count; i++)
+    {
+        int32_t x = p_path.points[2 * i] >> 8, y = p_path.points[2 * i + 1] >> 8;
+        r_left = std::min(r_left, x);
+        r_top = std::min(r_top, y);
+        r_right = std::max(r_right, x + 1);
+        r_bottom = std::max(r_bottom, y + 1);
+    }
+    if (p_path.point_count == 0)
+        r_left = r_top = r_right = r_bottom = 0;
+    return t_text;
+}
+
+} // namespace
+
+void ZVRecordingContext::DrawPath(const ZVContextPath &p_path)
+{
+    int32_t l, t, r, b;
+    std::string t_commands = DescribePath(p_path, l, t, r, b);
+    RecordShape("DrawPath " + t_commands, l, t, r, b);
+}
+
+void ZVRecordingContext::FillPath(const ZVContextPath &p_path, bool p_even_odd)
+{
+    int32_t l, t, r, b;
+    std::string t_commands = DescribePath(p_path, l, t, r, b);
+    RecordShape("FillPath " + t_commands + (p_even_odd ? " evenodd" : ""), l, t, r, b);
 }

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "engine/controls/control.h"
+#include "engine/controls/control_drawing.h"
 #include "engine/controls/control_layer_effects.h"
 #include "engine/drawing/graphics_context.h"
 
 #include "engine/media/image_bitmap.h"
+#include "engine/media/image_pattern.h"
 #include "engine/objects/control_reference.h"
 #include "engine/objects/drawing_services.h"
 #include "engine/objects/object_appearance.h"
@@ -29,10 +31,17 @@ void SetForegroundColor(ZVContext *p_context, const ZVColor &p_color)
     p_context->SetForeground(p_color);
 }
 
-// Image patterns are not drawn yet: a patterned fill shows in mid grey, so the shape is still seen.
-void SetFillPattern(ZVContext *p_context, const ZVObjectPattern &, ZVPoint)
+// The image tiles from the origin. A pattern whose image could not be had (a closed object holds none, or
+// the image is gone) fills mid grey, so the shape is still seen.
+void SetFillPattern(ZVContext *p_context, const ZVObjectPattern &p_pattern, ZVPoint p_origin)
 {
-    p_context->SetForeground({0x8080, 0x8080, 0x8080});
+    ZVPattern *t_pattern = ZVImagePatternGetPattern(p_pattern.pattern);
+    if (t_pattern == nullptr)
+    {
+        p_context->SetForeground({0x8080, 0x8080, 0x8080});
+        return;
+    }
+    p_context->SetFillStyle(kZVFillTiled, t_pattern, p_origin.x, p_origin.y);
 }
 
 void FillRect(ZVContext *p_context, const ZVRectangle &p_rect)
@@ -163,9 +172,20 @@ void CardDrawBackground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle 
     p_context->FillRect(p_dirty, false);
 }
 
-// Selection handles and overlays belong to the editing tools, which draw nothing here.
-void CardDrawForeground(ZVCard *, ZVContext *, const ZVRectangle &)
+// The selection decorations of every open control that is shown, over everything else.
+void CardDrawForeground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle &p_dirty)
 {
+    ZVControlRef *t_head = p_card->GetObjectRefs();
+    if (t_head == nullptr)
+        return;
+    ZVControlRef *t_entry = t_head;
+    do
+    {
+        ZVObject *t_object = t_entry->GetControl();
+        if (t_object != nullptr && t_object->IsOpen() && (t_object->IsVisible(false) || t_object->GetShowInvisibles()))
+            ZVControlDrawSelection(static_cast<ZVControl *>(t_object), p_context, p_dirty);
+        t_entry = t_entry->NextRef();
+    } while (t_entry != t_head);
 }
 
 bool BitmapEffectsAllowOpaque(ZVObject *)
@@ -187,6 +207,46 @@ bool Meets(const ZVRectangle &a, const ZVRectangle &b)
            b.y < a.y + int32_t(a.height);
 }
 
+// Premultiplied pixels made straight, in one pass that also notes whether any pixel is transparent or
+// partly so; opaque pixels, the most of a card, are left as they are.
+void UnpremultiplyAndMark(ZVImageBitmap *p_bitmap)
+{
+    bool t_mask = false, t_alpha = false;
+    for (uint32_t y = 0; y < p_bitmap->height; y++)
+    {
+        uint32_t *t_row = p_bitmap->Row(y);
+        for (uint32_t x = 0; x < p_bitmap->width; x++)
+        {
+            // Eight opaque pixels at a time are passed over whole.
+            if (x + 8 <= p_bitmap->width)
+            {
+                uint32_t t_all = t_row[x];
+                for (uint32_t i = 1; i < 8; i++)
+                    t_all &= t_row[x + i];
+                if ((t_all >> 24) == 255)
+                {
+                    x += 7;
+                    continue;
+                }
+            }
+            uint32_t p = t_row[x], a = p >> 24;
+            if (a == 255)
+                continue;
+            t_mask = true;
+            if (a == 0)
+                continue;
+            t_alpha = true;
+            auto t_un = [a](uint32_t c) {
+                uint32_t v = (c * 255 + a / 2) / a;
+                return v > 255 ? 255u : v;
+            };
+            t_row[x] = a << 24 | t_un((p >> 16) & 0xff) << 16 | t_un((p >> 8) & 0xff) << 8 | t_un(p & 0xff);
+        }
+    }
+    p_bitmap->has_mask = t_mask;
+    p_bitmap->has_alpha = t_alpha;
+}
+
 ZVCard *CardOf(ZVObject *p_object)
 {
     for (ZVObject *t_object = p_object; t_object != nullptr; t_object = t_object->GetOwner())
@@ -200,6 +260,7 @@ ZVCard *CardOf(ZVObject *p_object)
 void ZVCardDrawingInstallSeams()
 {
     g_zv_drawing_services.Install(kDrawing);
+    ZVImagePatternListInstallSeams();
 }
 
 ZVContextFont ZVContextFontFromFont(ZVFont *p_font)
@@ -213,6 +274,7 @@ ZVContextFont ZVContextFontFromFont(ZVFont *p_font)
     t_font.style = ZVTextStyleFromFontFlags(ZVFontGetStyleFlags(p_font));
     t_font.ascent = ZVFontGetAscent(p_font);
     t_font.descent = ZVFontGetDescent(p_font);
+    t_font.break_text = ZVFontBreakText;
     return t_font;
 }
 
@@ -246,31 +308,38 @@ ZVImageBitmap *ZVCardRenderSnapshot(ZVObject *p_object, const ZVRectangle &p_are
     bool t_card = p_object->GetType() == kZVChunkTypeCard;
     if (!t_card && CardOf(p_object) == nullptr)
         return nullptr;
-    ZVGContextRef t_gcontext;
-    if (!ZVGContextCreate(p_width, p_height, true, t_gcontext))
+    // The context draws straight into the bitmap's pixels, which are then made straight in place.
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (!ZVImageBitmapCreate(p_width, p_height, t_bitmap))
         return nullptr;
+    std::fill_n(t_bitmap->pixels, size_t(p_width) * p_height, 0u);
+    ZVGContextRef t_gcontext;
+    if (!ZVGContextCreateWithPixels(p_width, p_height, t_bitmap->stride, t_bitmap->pixels, true, t_gcontext))
+    {
+        ZVImageBitmapDestroy(t_bitmap);
+        return nullptr;
+    }
     ZVGContextScale(t_gcontext, float(p_width) / p_area.width, float(p_height) / p_area.height);
     ZVGContextTranslate(t_gcontext, -float(p_area.x), -float(p_area.y));
     ZVGContextClipToRect(t_gcontext, {float(p_area.x), float(p_area.y), float(p_area.width), float(p_area.height)});
     {
         ZVGraphicsContext t_context(t_gcontext);
+        // A new context draws opaque and does not antialias; saying so lets text use its kept masks.
+        t_context.SetQuality(0);
+        t_context.SetOpacity(255);
         if (t_card)
             ZVCardDrawWhole(static_cast<ZVCard *>(p_object), &t_context, p_area);
         else
             // Without its effects a control is drawn isolated: no layer of its own for opacity or effects.
             static_cast<ZVControl *>(p_object)->Draw(&t_context, p_area, !p_with_effects, false);
     }
-    ZVImageBitmap *t_bitmap = nullptr;
-    if (ZVGContextIsValid(t_gcontext) && ZVImageBitmapCreate(p_width, p_height, t_bitmap))
-    {
-        const uint8_t *t_source = static_cast<const uint8_t *>(ZVGContextGetPixelData(t_gcontext));
-        uint32_t t_stride = ZVGContextGetStride(t_gcontext);
-        for (uint32_t y = 0; y < p_height; y++)
-            std::copy_n(reinterpret_cast<const uint32_t *>(t_source + size_t(y) * t_stride), p_width,
-                        t_bitmap->Row(y));
-        ZVImageBitmapUnpremultiply(t_bitmap);
-        ZVImageBitmapCheckTransparency(t_bitmap);
-    }
+    bool t_valid = ZVGContextIsValid(t_gcontext);
     ZVGContextRelease(t_gcontext);
+    if (!t_valid)
+    {
+        ZVImageBitmapDestroy(t_bitmap);
+        return nullptr;
+    }
+    UnpremultiplyAndMark(t_bitmap);
     return t_bitmap;
 }

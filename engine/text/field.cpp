@@ -314,10 +314,17 @@ void ZVField::ShowParagraphs()
 {
     if (m_paragraphs != nullptr)
     {
+        // Opening a paragraph starts its state afresh; the lines of a list keep their hilites, which may
+        // have been set while the field was closed.
+        constexpr uint8_t kHilited = kZVParagraphStateSelectedFromStart | kZVParagraphStateSelectedToEnd;
+        bool t_list = IsListField();
         ZVParagraph *t_paragraph = m_paragraphs;
         do
         {
+            uint8_t t_hilite = t_list ? uint8_t(t_paragraph->GetState() & kHilited) : uint8_t(0);
             t_paragraph->Open(GetFont());
+            if (t_hilite != 0)
+                t_paragraph->SetState(uint8_t(t_paragraph->GetState() | t_hilite));
             t_paragraph = t_paragraph->NextParagraph();
         } while (t_paragraph != m_paragraphs);
     }

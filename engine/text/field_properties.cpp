@@ -655,7 +655,7 @@ void GetHilitedLines(ZVExecContext &x_context, void *p_target, uint32_t &r_count
     ZVField *t_field = Self(p_target);
     r_count = 0;
     r_lines = nullptr;
-    if (!t_field->IsOpen() || !t_field->IsListField())
+    if (!t_field->IsListField())
         return;
     if (!t_field->GetHilitedLines(r_count, r_lines))
         x_context.SetStatus(kZVExecStatusError);
@@ -664,11 +664,11 @@ void GetHilitedLines(ZVExecContext &x_context, void *p_target, uint32_t &r_count
 void SetHilitedLines(ZVExecContext &, void *p_target, uint32_t p_count, int32_t *p_lines)
 {
     ZVField *t_field = Self(p_target);
-    if (!t_field->IsOpen())
+    if (!t_field->IsListField())
         return;
-    if (t_field->IsListField())
-        t_field->SetHilitedLines(p_lines, p_count);
-    t_field->Redraw();
+    t_field->SetHilitedLines(p_lines, p_count);
+    if (t_field->IsOpen())
+        t_field->Redraw();
 }
 
 // ---- Flagged ranges.

@@ -500,7 +500,10 @@ bool ZVField::GetHilitedLines(uint32_t &r_count, int32_t *&r_lines)
 
 void ZVField::SetHilitedLines(const int32_t *p_lines, uint32_t p_count)
 {
-    ZVParagraph *t_first = m_paragraphs;
+    // A closed field keeps the hilites in the current card's text, where reading them finds them and
+    // opening shows them.
+    bool t_open = IsOpen() && m_paragraphs != nullptr;
+    ZVParagraph *t_first = t_open ? m_paragraphs : GetParagraphs(0);
     if (t_first == nullptr)
         return;
     int32_t t_number = 1;
@@ -512,7 +515,7 @@ void ZVField::SetHilitedLines(const int32_t *p_lines, uint32_t p_count)
         for (uint32_t i = 0; i < p_count && !t_on; i++)
             t_on = p_lines[i] == t_number;
         SetHilited(t_paragraph, t_on);
-        if (t_on && p_count != 0 && p_lines[0] == t_number && !t_focus_set)
+        if (t_open && t_on && p_count != 0 && p_lines[0] == t_number && !t_focus_set)
         {
             m_focus_paragraph = t_paragraph;
             t_focus_set = true;

@@ -1,6 +1,7 @@
 // Rendering a card of 200 controls (100 labelled buttons, 100 filled rectangle graphics) into an off-screen
-// bitmap through the engine, beside cairo drawing the same rectangles and text directly; and exporting the
-// bitmap as PNG through the engine's encoder, beside libpng writing the same pixels, in the same run.
+// bitmap through the engine (again, with its labels' masks kept, and as a first drawing, with none),
+// beside cairo drawing the same rectangles and text directly; and exporting the bitmap as PNG through the
+// engine's encoder, beside libpng writing the same pixels, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -11,6 +12,7 @@
 
 #include "engine/controls/button.h"
 #include "engine/controls/graphic.h"
+#include "engine/drawing/text_masks.h"
 #include "engine/media/image_bitmap.h"
 #include "engine/media/image_codecs.h"
 #include "engine/objects/deleted_object_pool.h"
@@ -106,6 +108,30 @@ void CardRender_Ours(benchmark::State &p_state)
     }
     for (auto _ : p_state)
     {
+        ZVImageBitmap *t_bitmap = ZVCardRenderSnapshot(t_scene.card, {0, 0, kWidth, kHeight}, kWidth, kHeight, true);
+        if (t_bitmap == nullptr)
+        {
+            p_state.SkipWithError("no bitmap");
+            break;
+        }
+        benchmark::DoNotOptimize(t_bitmap->pixels);
+        ZVImageBitmapDestroy(t_bitmap);
+    }
+}
+
+// The same with no text kept from the run before: every label shaped and filled again, as on a first
+// drawing.
+void CardRender_OursFirstDrawing(benchmark::State &p_state)
+{
+    Scene &t_scene = GetScene();
+    if (!t_scene.ready)
+    {
+        p_state.SkipWithError("the card could not be made");
+        return;
+    }
+    for (auto _ : p_state)
+    {
+        ZVTextMaskCacheClear();
         ZVImageBitmap *t_bitmap = ZVCardRenderSnapshot(t_scene.card, {0, 0, kWidth, kHeight}, kWidth, kHeight, true);
         if (t_bitmap == nullptr)
         {
@@ -238,6 +264,7 @@ void CardPNG_Baseline(benchmark::State &p_state)
 } // namespace
 
 BENCHMARK(CardRender_Ours)->Name("CardRender/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(CardRender_OursFirstDrawing)->Name("CardRender/ours_first_drawing")->Unit(benchmark::kMillisecond);
 BENCHMARK(CardRender_Baseline)->Name("CardRender/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(CardPNG_Ours)->Name("CardPNG/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(CardPNG_Baseline)->Name("CardPNG/baseline")->Unit(benchmark::kMillisecond);

@@ -19,11 +19,12 @@
 namespace
 {
 
-const char *const kCards[] = {"buttons", "fields", "graphics", "bars", "groups", "images", "effects"};
+const char *const kCards[] = {"buttons", "fields",   "graphics",      "bars",           "groups",
+                              "images",  "effects", "patterns", "looks_windows", "looks_macintosh"};
 
 std::filesystem::path GalleryDir()
 {
-    return std::filesystem::path(__FILE__).parent_path() / "gallery";
+    return std::filesystem::path(QV_DRAWING_GALLERY_DIR);
 }
 
 class CardGalleryTest : public ScriptTest
@@ -47,7 +48,7 @@ TEST_F(CardGalleryTest, EveryCardLooksAsItsReference)
     std::string t_output = testing::internal::GetCapturedStdout();
     std::filesystem::current_path(t_previous);
     EXPECT_NE(t_status, kZVExecStatusError);
-    EXPECT_EQ(t_output, "cards: 7\n");
+    EXPECT_EQ(t_output, "cards: 9\n");
 
     const char *t_write = std::getenv("QV_WRITE_REFERENCES");
     bool t_writing = t_write != nullptr && std::string(t_write) == "1";

@@ -10,10 +10,12 @@
 
 #include "engine/controls/color_palette.h"
 #include "engine/controls/control.h"
+#include "engine/controls/control_drawing.h"
 #include "engine/controls/eps.h"
 #include "engine/controls/control_layer_effects.h"
 #include "engine/controls/scrollbar_drawing.h"
 #include "engine/media/image_bitmap.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/stacks/card_drawing.h"
 #include "foundation/data.h"
 #include "engine/drawing/recording_context.h"
@@ -33,7 +35,7 @@ class ControlDrawingTest : public ScriptTest
     void SetUp() override
     {
         ScriptTest::SetUp();
-        std::filesystem::path t_file = std::filesystem::path(__FILE__).parent_path() / "gallery" / "drawing_cases.sov";
+        std::filesystem::path t_file = std::filesystem::path(QV_DRAWING_GALLERY_DIR) / "drawing_cases.sov";
         testing::internal::CaptureStdout();
         ASSERT_NE(RunStackFile(std::filesystem::absolute(t_file).string(), m_cases), kZVExecStatusError);
         testing::internal::GetCapturedStdout();
@@ -181,7 +183,7 @@ TEST_F(ControlDrawingTest, NoControlDrawsOutsideItsRectangle)
         t_drawn += !t_context.GetCalls().empty();
         t_entry = t_entry->NextRef();
     } while (t_entry != t_head);
-    EXPECT_EQ(t_drawn, 6u);
+    EXPECT_EQ(t_drawn, 7u);
 }
 
 // A drop shadow read from the control's effects block: the area it reaches, the layer the control draws
@@ -253,4 +255,114 @@ TEST_F(ControlDrawingTest, APaletteDrawsItsGridAndAnEPSItsPlaceholder)
     t_eps.Draw(&t_pressed, t_eps.GetRect(), true, false);
     EXPECT_FALSE(Has(t_idle.GetCalls(), "DrawRect 10,10,50,40 inside"));
     EXPECT_TRUE(Has(t_pressed.GetCalls(), "DrawRect 10,10,50,40 inside"));
+}
+
+// A selected control: the marquee on its rectangle, then the eight handles as round dots centred on its
+// corners and edge middles; locked in place, the dots are hatched. A graphic in an edit mode adds a dot
+// per point.
+TEST_F(ControlDrawingTest, ASelectedControlDrawsItsMarqueeAndEightHandles)
+{
+    ZVRectangle t_handles[8];
+    ZVControlComputeHandleRects({10, 10, 100, 51}, 8, t_handles);
+    const int16_t kX[8] = {6, 56, 106, 6, 106, 6, 56, 106}, kY[8] = {6, 6, 6, 31, 31, 57, 57, 57};
+    for (int i = 0; i < 8; i++)
+    {
+        EXPECT_EQ(t_handles[i].x, kX[i]) << i;
+        EXPECT_EQ(t_handles[i].y, kY[i]) << i;
+        EXPECT_EQ(t_handles[i].width, 8);
+    }
+
+    ZVControl *t_button = Find("Focused");
+    ASSERT_NE(t_button, nullptr);
+    auto Selection = [&](ZVControl *p_control) {
+        ZVRecordingContext t_context;
+        bool t_closed = !p_control->IsOpen();
+        if (t_closed)
+            p_control->Open();
+        ZVControlDrawSelection(p_control, &t_context, p_control->GetRect());
+        if (t_closed)
+            p_control->Close();
+        return t_context.GetCalls();
+    };
+    EXPECT_TRUE(Selection(t_button).empty());
+    t_button->SetState(kZVObjectStateSelected, true);
+    std::vector<std::string> t_calls = Selection(t_button);
+    // 220,10,80,25 with handles of 8: columns 216, 256, 296; rows 6, 18, 31.
+    EXPECT_TRUE(Has(t_calls, "FillArc 216,6,8,8 0,360")) << ::testing::PrintToString(t_calls);
+    EXPECT_TRUE(Has(t_calls, "FillArc 296,31,8,8 0,360"));
+    EXPECT_FALSE(Has(t_calls, "FillArc 256,18,8,8 0,360"));
+    EXPECT_EQ(std::count_if(t_calls.begin(), t_calls.end(), [](const std::string &c) { return c.rfind("FillArc", 0) == 0; }),
+              8);
+    EXPECT_TRUE(std::any_of(t_calls.begin(), t_calls.end(),
+                            [](const std::string &c) { return c.rfind("DrawRect 220,10,80,25", 0) == 0; }));
+    EXPECT_FALSE(Has(t_calls, "SetFillStyle 2"));
+    // The drawing above closed the control again, which deselects it: selected once more, and locked.
+    t_button->SetState(kZVObjectStateSelected, true);
+    t_button->SetFlag(kZVObjectFlagLockLocation, true);
+    t_calls = Selection(t_button);
+    EXPECT_TRUE(Has(t_calls, "SetFillStyle 2")) << ::testing::PrintToString(t_calls);
+    EXPECT_TRUE(Has(t_calls, "SetFillStyle 0"));
+    t_button->SetFlag(kZVObjectFlagLockLocation, false);
+    t_button->SetState(kZVObjectStateSelected, false);
+
+    // The four points of a closed polygon (the last repeats the first): four dots, though not selected.
+    ZVControl *t_graphic = Find("Edited");
+    ASSERT_NE(t_graphic, nullptr);
+    t_calls = Selection(t_graphic);
+    EXPECT_TRUE(Has(t_calls, "FillArc 226,56,8,8 0,360")) << ::testing::PrintToString(t_calls);
+    EXPECT_TRUE(Has(t_calls, "FillArc 256,96,8,8 0,360"));
+    EXPECT_EQ(std::count_if(t_calls.begin(), t_calls.end(), [](const std::string &c) { return c.rfind("FillArc", 0) == 0; }),
+              4);
+}
+
+// The looks: under Windows 95 a check box is a lowered bevel round a white square with a filled check, and
+// a disabled label is embossed (a pixel right and down in the top colour, then in place); under the
+// Macintosh look the check is stroked. The engine's default look keeps its crossed box.
+TEST_F(ControlDrawingTest, CheckBoxesAndDisabledLabelsFollowTheLook)
+{
+    ZVControl *t_check = Find("Check");
+    ASSERT_NE(t_check, nullptr);
+    uint32_t t_look = g_engine.look_and_feel;
+    g_engine.look_and_feel = kZVLookAndFeelWindows95;
+    std::vector<std::string> t_calls = Calls(t_check);
+    // The 13-pixel box at the left margin (4) less 2, centred in the height: 12,14; inside it 14,16.
+    EXPECT_TRUE(Has(t_calls, "FillRect 14,16,9,9")) << ::testing::PrintToString(t_calls);
+    EXPECT_TRUE(Has(t_calls, "FillPolygon 15,19 17,21 22,16 22,19 17,24 15,22"));
+    EXPECT_FALSE(Has(t_calls, "DrawLine 14,16 21,23"));
+
+    t_check->SetFlag(kZVObjectFlagDisabled, true);
+    std::vector<std::string> t_texts;
+    for (const std::string &t_call : Calls(t_check))
+        if (t_call.rfind("DrawText", 0) == 0)
+            t_texts.push_back(t_call);
+    ASSERT_EQ(t_texts.size(), 2u) << ::testing::PrintToString(t_texts);
+    int x1, y1, x2, y2;
+    ASSERT_EQ(sscanf(t_texts[0].c_str(), "DrawText %d,%d", &x1, &y1), 2);
+    ASSERT_EQ(sscanf(t_texts[1].c_str(), "DrawText %d,%d", &x2, &y2), 2);
+    EXPECT_EQ(x1, x2 + 1);
+    EXPECT_EQ(y1, y2 + 1);
+    t_check->SetFlag(kZVObjectFlagDisabled, false);
+
+    g_engine.look_and_feel = 4;
+    t_calls = Calls(t_check);
+    EXPECT_TRUE(std::any_of(t_calls.begin(), t_calls.end(),
+                            [](const std::string &c) { return c.rfind("DrawLines 15,20 17,22 21,16", 0) == 0; }))
+        << ::testing::PrintToString(t_calls);
+    g_engine.look_and_feel = t_look;
+    EXPECT_TRUE(Has(Calls(t_check), "DrawLine 14,16 21,23"));
+
+    // A plain scrollbar's track under Windows 95: white, then grey stippled over it, the fill made solid again.
+    ZVControl *t_bar = Find("Arrows");
+    ASSERT_NE(t_bar, nullptr);
+    g_engine.look_and_feel = kZVLookAndFeelWindows95;
+    t_calls = Calls(t_bar);
+    g_engine.look_and_feel = t_look;
+    auto t_stipple = std::find(t_calls.begin(), t_calls.end(), "SetFillStyle 3");
+    ASSERT_NE(t_stipple, t_calls.end()) << ::testing::PrintToString(t_calls);
+    ASSERT_GE(t_stipple - t_calls.begin(), 2);
+    EXPECT_EQ(*(t_stipple - 2), "SetForeground 255,255,255");
+    EXPECT_EQ(t_stipple[1], "SetForeground 128,128,128");
+    EXPECT_EQ(t_stipple[2].rfind("FillRect ", 0), 0u);
+    EXPECT_EQ(t_stipple[3], "SetFillStyle 0");
+    EXPECT_FALSE(Has(Calls(t_bar), "SetFillStyle 3"));
 }

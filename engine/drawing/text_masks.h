@@ -1,0 +1,29 @@
+// Drawn text kept as coverage masks: a label is shaped and its glyph outlines filled once, and later
+// drawings of the same text in the same font land the mask in the fill paint instead. Only text placed on
+// whole device pixels under an unscaled, unturned transform uses a mask, so the mask's pixels are the
+// ones the outlines would give.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/value.h"
+#include "graphics/context.h"
+#include "graphics/image.h"
+#include "graphics/platform_text.h"
+
+struct ZVTextMask
+{
+    // Alpha only (borrowed from the cache); null for text that leaves no ink.
+    ZVGImageRef image;
+    // Where the mask's top-left lies from the start point on the baseline (the right end when right-to-left).
+    int32_t left, top;
+};
+
+// The mask of the text, made when it is not kept yet; false when it cannot be made.
+bool ZVTextMaskFind(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count,
+                    bool p_right_to_left, bool p_antialias, ZVTextMask &r_mask);
+// Drops every mask (the fonts changed).
+void ZVTextMaskCacheClear();
+// Masks kept and made since start-up (tests see the cache work).
+uint32_t ZVTextMaskCacheCount();
+uint64_t ZVTextMaskMadeCount();
