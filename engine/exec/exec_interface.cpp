@@ -576,8 +576,7 @@ bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t p_ki
         r_object = g_zv_input_services->get_mouse_stack();
         break;
     case kZVChunkDestFunction:
-        // Of the chunk functions only the focused object names something this build has; the click, found,
-        // selected and mouse fields and the drag objects need the field class.
+        // The drag objects and the selected image are not in this build: they name nothing.
         if (p_function == kZVFunctionIdFocusedobject)
         {
             ZVCard *t_card = CurrentCardOf(g_zv_input_services->get_focused_stack());
@@ -585,6 +584,8 @@ bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t p_ki
                 r_object = t_card->GetKeyboardFocusedObject() != nullptr ? t_card->GetKeyboardFocusedObject()
                                                                           : static_cast<ZVObject *>(t_card);
         }
+        else
+            r_object = ZVInterfaceFieldOfTextFunction(p_function);
         break;
     default:
         if (p_kind >= kZVTemplateKindFirst && p_kind <= kZVTemplateKindLast)
@@ -760,130 +761,16 @@ void ZVGraphicsEvalIsNotWithin(ZVExecContext &x_context, ZVPoint p_point, ZVRect
     r_result = !r_result;
 }
 
-// ---- The click, mouse and selection functions over field text, images and moving controls: their owners
-// are not in this build.
-
-void ZVInterfaceEvalClickChar(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the clickChar", "the fields");
-}
-
-void ZVInterfaceEvalClickCharChunk(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the clickCharChunk", "the fields");
-}
-
-void ZVInterfaceEvalClickChunk(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the clickChunk", "the fields");
-}
-
-void ZVInterfaceEvalClickField(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the clickField", "the fields");
-}
-
-void ZVInterfaceEvalClickLine(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the clickLine", "the fields");
-}
-
-void ZVInterfaceEvalClickText(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the clickText", "the fields");
-}
-
-void ZVInterfaceEvalMouseChar(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the mouseChar", "the fields");
-}
-
-void ZVInterfaceEvalMouseCharChunk(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the mouseCharChunk", "the fields");
-}
-
-void ZVInterfaceEvalMouseChunk(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the mouseChunk", "the fields");
-}
-
-void ZVInterfaceEvalMouseLine(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the mouseLine", "the fields");
-}
-
-void ZVInterfaceEvalMouseText(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the mouseText", "the fields");
-}
+// ---- The selected image and moving controls: their owners are not in this build.
 
 void ZVInterfaceEvalMovingControls(ZVExecContext &x_context, ZVStringRef &)
 {
     ZVFunctionNeedsSubsystem(x_context, "the movingControls", "the screen's moves of objects along paths");
 }
 
-void ZVInterfaceEvalSelectedField(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedField", "the fields");
-}
-
 void ZVInterfaceEvalSelectedImage(ZVExecContext &x_context, ZVStringRef &)
 {
     ZVFunctionNeedsSubsystem(x_context, "the selectedImage", "the images");
-}
-
-void ZVInterfaceEvalSelectedChunk(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedChunk", "the fields");
-}
-
-void ZVInterfaceEvalSelectedLine(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedLine", "the fields");
-}
-
-void ZVInterfaceEvalSelectedLoc(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedLoc", "the fields");
-}
-
-void ZVInterfaceEvalSelectedText(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedText", "the fields");
-}
-
-void ZVInterfaceEvalSelectedChunkOf(ZVExecContext &x_context, ZVObject *, uint32_t, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedChunk of an object", "the fields and buttons");
-}
-
-void ZVInterfaceEvalSelectedLineOf(ZVExecContext &x_context, ZVObject *, uint32_t, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedLine of an object", "the fields and buttons");
-}
-
-void ZVInterfaceEvalSelectedLocOf(ZVExecContext &x_context, ZVObject *, uint32_t, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedLoc of an object", "the fields and buttons");
-}
-
-// A field's selected text (the hilited lines of a list field, joined by line feeds), or a button's chosen
-// menu item; any other object raises 525.
-void ZVInterfaceEvalSelectedTextOf(ZVExecContext &x_context, ZVObject *p_object, uint32_t, ZVStringRef &r_text)
-{
-    bool t_done;
-    if (ZVField *t_field = ZVFieldCast(p_object))
-        t_done = t_field->CopySelectedText(r_text);
-    else if (ZVButton *t_button = ZVButtonCast(p_object))
-        t_done = t_button->CopySelectedLine(r_text);
-    else
-    {
-        x_context.Throw(kZVExecErrorSelectedOfNoFieldOrButton);
-        return;
-    }
-    if (!t_done)
-        x_context.SetStatus(kZVExecStatusError);
 }
 
 // ---- Editing groups, moving objects and the paint tools: their owners are not in this build, so each

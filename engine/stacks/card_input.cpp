@@ -5,7 +5,9 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/field_roles.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/text/field.h"
 #include "engine/stacks/stack.h"
 
 namespace
@@ -112,6 +114,12 @@ bool ZVCard::MouseDown(uint32_t p_button)
     m_mouse_pressed = 1;
     ZVObject *t_focused = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
     uint32_t t_tool = ToolOfCard(this);
+    // A press forgets the field of the last click; a press of a field under the browse tool makes it the
+    // click field, the press point (kept by the stack) being the click location.
+    ZVFieldRolesSetClickField(nullptr);
+    if (t_focused != nullptr && t_focused->GetType() == kZVChunkTypeField && t_tool == kZVToolBrowseTool &&
+        p_button >= 1 && p_button <= 3)
+        ZVFieldRolesSetClickField(t_focused);
     if (t_focused != nullptr)
     {
         if (!t_focused->MouseDown(p_button) && t_tool == kZVToolBrowseTool)
@@ -184,6 +192,9 @@ bool ZVCard::SetKeyboardFocus(ZVObject *p_control)
     m_key_focused = t_entry;
     SetState(kZVObjectStateKeyFocused, true);
     p_control->SetState(kZVObjectStateKeyFocused, true);
+    // A field taking the focus owns the text selection from now on.
+    if (p_control->GetType() == kZVChunkTypeField)
+        ZVFieldRolesSetSelectedField(p_control);
     p_control->KeyFocus();
     return true;
 }
@@ -200,5 +211,11 @@ void ZVCard::UnfocusKeyboard()
     {
         t_control->SetState(kZVObjectStateKeyFocused, false);
         t_control->KeyUnfocus();
+        // A field left with no text selected stops owning the selection.
+        ZVField *t_field = ZVFieldCast(t_control);
+        int32_t t_start = 0, t_end = 0;
+        if (t_field != nullptr && ZVFieldRolesGetSelectedField() == t_control &&
+            (!ZVFieldGetSelectionRange(t_field, t_start, t_end) || t_start == t_end))
+            ZVFieldRolesSetSelectedField(nullptr);
     }
 }

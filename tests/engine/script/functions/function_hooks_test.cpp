@@ -18,7 +18,7 @@ TEST_F(FunctionStandInTest, SayWhatTheyNeed)
         const char *hint;
     };
     const Case t_cases[] = {
-        {"the selectedLoc", "the selectedLoc needs the fields, which this build does not have"},
+        {"the selectedImage", "the selectedImage needs the images, which this build does not have"},
         {"httpProxyForURL(\"http://a/\", \"a\")",
          "httpProxyForURL() needs the proxy auto-configuration of the URL layer, which this build does not have"},
         {"the dropChunk", "the dropChunk needs the drag board, which this build does not have"},
