@@ -761,11 +761,15 @@ void ZVGraphicsEvalIsNotWithin(ZVExecContext &x_context, ZVPoint p_point, ZVRect
     r_result = !r_result;
 }
 
-// ---- The selected image and moving controls: their owners are not in this build.
+// ---- The selected image: its owner is not in this build.
 
-void ZVInterfaceEvalMovingControls(ZVExecContext &x_context, ZVStringRef &)
+void ZVInterfaceEvalMovingControls(ZVExecContext &x_context, ZVStringRef &r_list)
 {
-    ZVFunctionNeedsSubsystem(x_context, "the movingControls", "the screen's moves of objects along paths");
+    r_list = nullptr;
+    if (g_engine.screen == nullptr)
+        SetEmpty(r_list);
+    else if (!g_engine.screen->ListMovingObjects(r_list))
+        Fail(x_context, r_list);
 }
 
 void ZVInterfaceEvalSelectedImage(ZVExecContext &x_context, ZVStringRef &)
@@ -773,8 +777,8 @@ void ZVInterfaceEvalSelectedImage(ZVExecContext &x_context, ZVStringRef &)
     ZVFunctionNeedsSubsystem(x_context, "the selectedImage", "the images");
 }
 
-// ---- Editing groups, moving objects and the paint tools: their owners are not in this build, so each
-// fails with its command's code or does nothing where there is nothing to stop.
+// ---- Editing groups and the paint tools: their owners are not in this build, so each fails with its
+// command's code or does nothing where there is nothing to stop. Stop moving ends a move of the screen.
 
 void ZVInterfaceExecStartEditingGroup(ZVExecContext &x_context, ZVObject *)
 {
@@ -788,7 +792,11 @@ void ZVInterfaceExecStopEditingGroup(ZVExecContext &x_context, ZVObject *)
 
 void ZVInterfaceExecStopEditingGroups(ZVExecContext &) {}
 
-void ZVInterfaceExecStopMoving(ZVExecContext &, ZVObject *) {}
+void ZVInterfaceExecStopMoving(ZVExecContext &, ZVObject *p_object)
+{
+    if (g_engine.screen != nullptr)
+        g_engine.screen->StopMove(p_object, false);
+}
 
 void ZVInterfaceExecRemoveGroup(ZVExecContext &x_context, ZVObject *, ZVObject *)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "engine/objects/geometry.h"
 #include "engine/runtime/pending_message_list.h"
@@ -98,6 +99,24 @@ class ZVScreen
     bool AddListenerCallback(void (*p_callback)(void *), void *p_context);
     void RunListenerCallbacks();
 
+    // ---- Moves of objects along paths (the move command).
+
+    // Starts moving the object along the points (two at least), replacing a move it already had: the object
+    // is placed at once with its centre on the first point. A duration of 0 moves at moveSpeed pixels per
+    // second (0 counting as 1), and the duration that takes is written back. False for fewer than two points.
+    bool StartMove(ZVObject *p_object, const ZVPoint *p_points, uint32_t p_count, double &x_duration,
+                   bool p_no_message);
+    // Ends the object's move without a message; with p_finish the object lands centred on the path's end.
+    void StopMove(ZVObject *p_object, bool p_finish);
+    bool IsMoving(ZVObject *p_object) const;
+    // The long ids of the moving objects that still exist, one per line.
+    bool ListMovingObjects(ZVStringRef &r_list);
+    // Places every moving object where its path has brought it by now; a finished move ends with
+    // "moveStopped" (queued while messages are locked). Nothing happens while moves are locked, and the
+    // time they stay locked does not count. r_next becomes the time of the next step (syncRate later).
+    void HandleMoves(double p_now, double &x_next);
+    bool HasMoves() const { return !m_moves.empty(); }
+
     // ---- Colours.
 
     // Three integers (8-bit channels, widened by 257), one integer picking a palette entry, or a colour
@@ -134,6 +153,23 @@ class ZVScreen
     };
 
     void SweepRunloopActions();
+
+    // One move: the path, the segment being travelled (from its start point towards its end point, the
+    // object's top-left being the point less half its size) and when the segment began and how long it takes.
+    struct Move
+    {
+        ZVObjectHandle object;
+        std::vector<ZVPoint> path;
+        uint32_t segment;
+        double start;
+        double duration;
+        double speed;
+        bool no_message;
+    };
+    void StartSegment(Move &x_move, uint32_t p_segment, double p_start, double p_duration);
+    std::vector<Move> m_moves;
+    // When moves were found locked (0 while they run): the locked time is added to every move's start.
+    double m_moves_locked_at = 0;
 
     bool InsertMessage(ZVPendingMessage &x_message);
     void RemoveMessageAt(uint32_t p_index);
