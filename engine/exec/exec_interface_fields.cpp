@@ -10,6 +10,7 @@
 #include "engine/runtime/event_queue.h"
 #include "engine/script/chunk.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/exec_value.h"
 #include "engine/script/functions/function_bodies.h"
 #include "engine/script/marked_text.h"
 #include "engine/script/token_ids.h"
@@ -519,6 +520,157 @@ ZVObject *ZVInterfaceFieldOfTextFunction(uint32_t p_function)
     default:
         return nullptr;
     }
+}
+
+bool ZVInterfaceEvalTextFunction(ZVExecContext &x_context, uint32_t p_function, ZVExecValue &r_value)
+{
+    void (*t_body)(ZVExecContext &, ZVStringRef &) = nullptr;
+    switch (p_function)
+    {
+    case kZVFunctionIdClickcharchunk:
+        t_body = ZVInterfaceEvalClickCharChunk;
+        break;
+    case kZVFunctionIdClickchunk:
+        t_body = ZVInterfaceEvalClickChunk;
+        break;
+    case kZVFunctionIdClickline:
+        t_body = ZVInterfaceEvalClickLine;
+        break;
+    case kZVFunctionIdClicktext:
+        t_body = ZVInterfaceEvalClickText;
+        break;
+    case kZVFunctionIdMousecharchunk:
+        t_body = ZVInterfaceEvalMouseCharChunk;
+        break;
+    case kZVFunctionIdMousechunk:
+        t_body = ZVInterfaceEvalMouseChunk;
+        break;
+    case kZVFunctionIdMouseline:
+        t_body = ZVInterfaceEvalMouseLine;
+        break;
+    case kZVFunctionIdMousetext:
+        t_body = ZVInterfaceEvalMouseText;
+        break;
+    case kZVFunctionIdSelectedchunk:
+        t_body = ZVInterfaceEvalSelectedChunk;
+        break;
+    case kZVFunctionIdSelectedline:
+        t_body = ZVInterfaceEvalSelectedLine;
+        break;
+    case kZVFunctionIdHilitedtext:
+        t_body = ZVInterfaceEvalSelectedText;
+        break;
+    case kZVFunctionIdFoundchunk:
+        t_body = ZVInterfaceEvalFoundChunk;
+        break;
+    case kZVFunctionIdFoundline:
+        t_body = ZVInterfaceEvalFoundLine;
+        break;
+    case kZVFunctionIdFoundtext:
+        t_body = ZVInterfaceEvalFoundText;
+        break;
+    default:
+        r_value = ZVExecValueMakeString(kZVEmptyString);
+        return true;
+    }
+    ZVStringRef t_text = nullptr;
+    t_body(x_context, t_text);
+    r_value = ZVExecValueMakeString(t_text != nullptr ? t_text : kZVEmptyString);
+    ZVValueRelease(t_text);
+    return !x_context.HasError();
+}
+
+namespace
+{
+
+// The range a text function names in its field, for the chunks taken of it; false for the whole text.
+bool RangeOfTextFunction(ZVField *p_field, uint32_t p_function, int32_t &r_start, int32_t &r_end)
+{
+    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    int32_t t_x = t_mouse.click_x, t_y = t_mouse.click_y;
+    bool t_line = false, t_word = false;
+    switch (p_function)
+    {
+    case kZVFunctionIdMousecharchunk:
+    case kZVFunctionIdMousechunk:
+    case kZVFunctionIdMousetext:
+    case kZVFunctionIdMouseline:
+        t_x = t_mouse.mouse_x;
+        t_y = t_mouse.mouse_y;
+        [[fallthrough]];
+    case kZVFunctionIdClickcharchunk:
+    case kZVFunctionIdClickchunk:
+    case kZVFunctionIdClicktext:
+    case kZVFunctionIdClickline:
+        t_line = p_function == kZVFunctionIdClickline || p_function == kZVFunctionIdMouseline;
+        t_word = p_function != kZVFunctionIdClickcharchunk && p_function != kZVFunctionIdMousecharchunk && !t_line;
+        if (!LocateAtPoint(p_field, t_x, t_y, t_line, t_word, r_start, r_end))
+            r_start = r_end = 0;
+        else if (t_line)
+        {
+            // A line's return is no part of the line's text.
+            int32_t t_from = r_start, t_to = r_start;
+            ZVParagraph *t_paragraph = ZVField::ParagraphAtIndex(p_field->GetCurrentParagraphs(), t_from, t_to, nullptr);
+            if (t_paragraph != nullptr)
+                r_end = r_start - t_from + int32_t(t_paragraph->GetLength());
+        }
+        return true;
+    case kZVFunctionIdSelectedchunk:
+    case kZVFunctionIdHilitedtext:
+    case kZVFunctionIdSelectedline:
+        if (!SelectionOf(p_field, r_start, r_end))
+            r_start = r_end = 0;
+        else if (p_function == kZVFunctionIdSelectedline)
+        {
+            // Widened to the lines it touches.
+            ZVParagraph *t_head = p_field->GetCurrentParagraphs();
+            int32_t t_from = r_start, t_to = r_start;
+            ZVField::ParagraphAtIndex(t_head, t_from, t_to, nullptr);
+            r_start -= t_from;
+            int32_t t_end_from = r_end, t_end_to = r_end;
+            ZVParagraph *t_last = ZVField::ParagraphAtIndex(t_head, t_end_from, t_end_to, nullptr);
+            if (t_last != nullptr)
+                r_end = r_end - t_end_from + int32_t(t_last->GetLength());
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+const ZVChunkServices *s_class_chunk_services = nullptr;
+
+} // namespace
+
+bool ZVInterfaceGetTextOfFunction(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_part, uint32_t p_function,
+                                  ZVMarkedText &r_mark)
+{
+    if (!s_class_chunk_services->get_object_text(x_context, p_object, p_part, p_function, r_mark))
+        return false;
+    ZVField *t_field = ZVFieldCast(p_object);
+    int32_t t_start = 0, t_end = 0;
+    if (t_field != nullptr && r_mark.text != nullptr && RangeOfTextFunction(t_field, p_function, t_start, t_end))
+    {
+        uint32_t t_length = ZVMarkedTextLengthOfValue(r_mark.text);
+        r_mark.start = std::min(uint32_t(std::max(t_start, 0)), t_length);
+        r_mark.finish = std::min(uint32_t(std::max(t_end, t_start)), t_length);
+    }
+    return true;
+}
+
+void ZVInterfaceInstallTextFunctions()
+{
+    // The classes installed the chunk table; this layer adds the text functions' values and ranges.
+    static ZVChunkServices s_chunk;
+    static ZVChunkServices s_classes;
+    if (g_zv_chunk_services->eval_chunk_function == ZVInterfaceEvalTextFunction)
+        return;
+    s_classes = g_zv_chunk_services.Get();
+    s_class_chunk_services = &s_classes;
+    s_chunk = s_classes;
+    s_chunk.eval_chunk_function = ZVInterfaceEvalTextFunction;
+    s_chunk.get_object_text = ZVInterfaceGetTextOfFunction;
+    g_zv_chunk_services.Install(s_chunk);
 }
 
 // ---- The select command's text forms.

@@ -157,8 +157,8 @@ void ZVObjectClassesInstallSeams()
     ZVTextFormatsInstallSeam();
     ZVTextLayoutInstallSeams();
     ZVCardDrawingInstallSeams();
-    // The card an object was reached through and the text-valued chunk functions (clickLine, selectedChunk,
-    // ...) are not built yet: those two keep the script layer's defaults.
+    // The card an object was reached through is not built yet and keeps the script layer's default; the
+    // text-valued chunk functions (clickLine, selectedChunk, ...) are put in by the exec layer.
     const ZVChunkServices &t_chunk_defaults = g_zv_chunk_services.GetDefaults();
     static const ZVChunkServices s_chunk = {
         t_chunk_defaults.get_card_id_of_object,
