@@ -207,6 +207,17 @@ ZVCard *CurrentCardOf(ZVObject *p_stack)
     return t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
 }
 
+// The stack that has the keyboard focus. Without windows no stack is given the focus by the input layer;
+// keys then go to the default stack (as type sends them), which so counts as focused while it is open.
+ZVObject *FocusedStack()
+{
+    ZVObject *t_stack = g_zv_input_services->get_focused_stack();
+    if (t_stack != nullptr)
+        return t_stack;
+    t_stack = ZVEngineGetDefaultStack();
+    return t_stack != nullptr && t_stack->IsOpen() ? t_stack : nullptr;
+}
+
 
 const char *const kEventClasses[] = {"all",      "mouseDown", "mouseUp",  "keyDown",   "keyUp",
                                      "autokey",  "disk",      "activate", "highlevel", "system"};
@@ -511,7 +522,7 @@ void ZVInterfaceEvalTopStackOf(ZVExecContext &x_context, uint32_t p_index, ZVStr
 
 void ZVInterfaceEvalFocusedObject(ZVExecContext &x_context, ZVStringRef &r_id)
 {
-    ZVCard *t_card = CurrentCardOf(g_zv_input_services->get_focused_stack());
+    ZVCard *t_card = CurrentCardOf(FocusedStack());
     if (t_card == nullptr)
     {
         r_id = ZVValueRetain(kZVEmptyString);
@@ -579,7 +590,7 @@ bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t p_ki
         // The drag objects and the selected image are not in this build: they name nothing.
         if (p_function == kZVFunctionIdFocusedobject)
         {
-            ZVCard *t_card = CurrentCardOf(g_zv_input_services->get_focused_stack());
+            ZVCard *t_card = CurrentCardOf(FocusedStack());
             if (t_card != nullptr)
                 r_object = t_card->GetKeyboardFocusedObject() != nullptr ? t_card->GetKeyboardFocusedObject()
                                                                           : static_cast<ZVObject *>(t_card);

@@ -209,8 +209,10 @@ void ZVCard::UnfocusKeyboard()
     SetState(kZVObjectStateKeyFocused, false);
     if (t_control != nullptr)
     {
-        t_control->SetState(kZVObjectStateKeyFocused, false);
+        // The control's own focus bit is the one its KeyUnfocus checks: it is told first, then the bit is
+        // cleared for controls that do not clear it themselves.
         t_control->KeyUnfocus();
+        t_control->SetState(kZVObjectStateKeyFocused, false);
         // A field left with no text selected stops owning the selection.
         ZVField *t_field = ZVFieldCast(t_control);
         int32_t t_start = 0, t_end = 0;
@@ -218,4 +220,52 @@ void ZVCard::UnfocusKeyboard()
             (!ZVFieldGetSelectionRange(t_field, t_start, t_end) || t_start == t_end))
             ZVFieldRolesSetSelectedField(nullptr);
     }
+}
+
+bool ZVCard::MoveKeyboardFocus(bool p_backwards, bool p_from_start)
+{
+    if (!IsOpen())
+        return false;
+    ValidateObjectRefs();
+    if (m_objects == nullptr)
+    {
+        m_key_focused = m_old_focused = nullptr;
+        return false;
+    }
+    ZVControlRef *t_last = TopEntry(m_objects);
+    ZVControlRef *t_start = m_key_focused != nullptr && !p_from_start ? m_key_focused
+                            : p_backwards                              ? t_last
+                                                                       : m_objects;
+    // One turn around the ring, the focused control first: a group may move the focus among its own
+    // controls and so keep it.
+    ZVControlRef *t_entry = t_start;
+    do
+    {
+        ZVObject *t_control = t_entry->GetControl();
+        ZVObjectHandle t_card = GetHandle();
+        if (t_control != nullptr && (p_backwards ? t_control->FocusPrevious() : t_control->FocusNext()))
+        {
+            if (t_card.IsValid() && m_key_focused != t_entry)
+                SetKeyboardFocus(t_control);
+            return true;
+        }
+        if (!t_card.IsValid() || m_objects == nullptr)
+            return false;
+        t_entry = p_backwards ? (t_entry == m_objects ? t_last : static_cast<ZVControlRef *>(t_entry->Prev()))
+                              : (t_entry == t_last ? m_objects : t_entry->NextRef());
+    } while (t_entry != t_start);
+    Message(kZVNameFocusIn);
+    return true;
+}
+
+bool ZVStackMoveFocusOnCurrentCard(ZVObject *p_stack, bool p_backwards)
+{
+    // A stack that cannot be changed, or whose tool is not browse, keeps its focus where it is.
+    ZVStack *t_stack = ZVStackFromObject(p_stack);
+    if (t_stack == nullptr || !t_stack->IsOpen() || t_stack->GetCantModify())
+        return false;
+    ZVCard *t_card = t_stack->GetCurrentCard();
+    if (t_card == nullptr || ToolOfCard(t_card) != kZVToolBrowseTool)
+        return false;
+    return t_card->MoveKeyboardFocus(p_backwards, false);
 }

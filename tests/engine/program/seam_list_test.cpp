@@ -51,8 +51,8 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
               (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "drawing", "event targets",
                                         "extensions", "focus", "font provider", "font table", "fonts", "formats",
                                         "importer", "layout", "mode", "navigation", "operators", "popups",
-                                        "script tables", "security", "sockets", "sort", "stack objects", "templates",
-                                        "url", "used stacks"}));
+                                        "script tables", "security", "sockets", "sort", "stack objects", "stacks",
+                                        "templates", "url", "used stacks"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
@@ -60,6 +60,6 @@ TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
     EXPECT_EQ(Names(true),
               (std::vector<std::string>{"abort check", "canvas", "clipboards", "execution state", "images", "input",
                                         "library mapping", "listeners", "menus", "message box", "object text",
-                                        "output", "paint", "patterns", "stacks", "subsystems", "theme", "tile cache",
+                                        "output", "paint", "patterns", "subsystems", "theme", "tile cache",
                                         "windowed screen"}));
 }
