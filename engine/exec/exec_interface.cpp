@@ -57,10 +57,13 @@ struct Display
 
 uint32_t ScreenGetDisplays(Display *r_displays, uint32_t p_capacity)
 {
-    if (p_capacity == 0)
+    if (g_engine.screen == nullptr)
         return 0;
-    r_displays[0].rect = ZVRectangle{0, 0, 1, 1};
-    return 1;
+    const std::vector<ZVDisplayInfo> &t_displays = g_engine.screen->GetDisplays(true);
+    uint32_t t_count = 0;
+    for (; t_count < p_capacity && t_count < t_displays.size(); t_count++)
+        r_displays[t_count].rect = t_displays[t_count].viewport;
+    return t_count;
 }
 
 uint32_t ScreenGetDepth()
@@ -112,10 +115,13 @@ ZVObject *ScreenGetStackAtPoint(ZVPoint)
     return nullptr;
 }
 
-// The colour under a screen point: without a snapshot of the screen, the standard black.
-ZVColor ScreenPickColor(ZVPoint)
+// The colour under a screen point: the screen's pixel, or without a picture of the screen the standard black.
+ZVColor ScreenPickColor(ZVPoint p_point)
 {
-    return g_engine.screen != nullptr ? g_engine.screen->GetBlack() : ZVColor{0, 0, 0};
+    ZVColor t_color{0, 0, 0};
+    if (g_engine.screen != nullptr)
+        g_engine.screen->PickColorAtPoint(nullptr, p_point.x, p_point.y, 0, &t_color);
+    return t_color;
 }
 
 // Discarding the pending events of a class: the plain screen queues no input events.

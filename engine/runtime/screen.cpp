@@ -14,6 +14,7 @@
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/interface_settings.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
@@ -263,6 +264,121 @@ bool ZVScreen::HandlePendingMessages(double p_now, double &x_next, bool p_dispat
     if (m_messages.Count() != 0 && (p_dispatch || m_messages[0].id == 0) && m_messages[0].due < x_next)
         x_next = m_messages[0].due;
     return false;
+}
+
+// ---- Displays.
+
+uint32_t ZVScreen::GetWidth()
+{
+    return 1;
+}
+
+uint32_t ZVScreen::GetHeight()
+{
+    return 1;
+}
+
+bool ZVScreen::CachesDisplayInfo()
+{
+    return false;
+}
+
+bool ZVScreen::ListDisplays(bool, std::vector<ZVDisplayInfo> &)
+{
+    return false;
+}
+
+const std::vector<ZVDisplayInfo> &ZVScreen::GetDisplays(bool p_effective)
+{
+    if (m_displays_read && CachesDisplayInfo() && m_displays_effective == p_effective)
+        return m_displays;
+    m_displays.clear();
+    if (!ListDisplays(p_effective, m_displays) || m_displays.empty())
+    {
+        m_displays.clear();
+        ZVRectangle t_rect{0, 0, uint16_t(std::min<uint32_t>(GetWidth(), 65535)),
+                           uint16_t(std::min<uint32_t>(GetHeight(), 65535))};
+        m_displays.push_back(ZVDisplayInfo{0, t_rect, t_rect, 1.0f});
+    }
+    m_displays_read = true;
+    m_displays_effective = p_effective;
+    return m_displays;
+}
+
+double ZVScreen::GetMaxDisplayScale()
+{
+    const std::vector<ZVDisplayInfo> &t_displays = GetDisplays(false);
+    double t_max = 0;
+    for (const ZVDisplayInfo &t_display : t_displays)
+        t_max = std::max(t_max, double(t_display.pixel_scale));
+    return t_displays.empty() || t_max <= 0 ? 1.0 : t_max;
+}
+
+const ZVDisplayInfo *ZVScreen::GetNearestDisplay(const ZVRectangle &p_rect)
+{
+    const std::vector<ZVDisplayInfo> &t_displays = GetDisplays(false);
+    const ZVDisplayInfo *t_best = nullptr;
+    int64_t t_best_area = 0;
+    for (const ZVDisplayInfo &t_display : t_displays)
+    {
+        const ZVRectangle &t_work = t_display.workarea;
+        int64_t t_left = std::max<int64_t>(p_rect.x, t_work.x);
+        int64_t t_right = std::min<int64_t>(int64_t(p_rect.x) + p_rect.width, int64_t(t_work.x) + t_work.width);
+        int64_t t_top = std::max<int64_t>(p_rect.y, t_work.y);
+        int64_t t_bottom = std::min<int64_t>(int64_t(p_rect.y) + p_rect.height, int64_t(t_work.y) + t_work.height);
+        int64_t t_area = t_right > t_left && t_bottom > t_top ? (t_right - t_left) * (t_bottom - t_top) : 0;
+        if (t_area > t_best_area)
+        {
+            t_best = &t_display;
+            t_best_area = t_area;
+        }
+    }
+    if (t_best != nullptr)
+        return t_best;
+    // No overlap: the nearest centre. Centres are compared doubled, which keeps them whole.
+    int64_t t_cx = 2 * int64_t(p_rect.x) + p_rect.width, t_cy = 2 * int64_t(p_rect.y) + p_rect.height;
+    int64_t t_best_distance = 0;
+    for (const ZVDisplayInfo &t_display : t_displays)
+    {
+        const ZVRectangle &t_work = t_display.workarea;
+        int64_t t_dx = 2 * int64_t(t_work.x) + t_work.width - t_cx, t_dy = 2 * int64_t(t_work.y) + t_work.height - t_cy;
+        int64_t t_distance = t_dx * t_dx + t_dy * t_dy;
+        if (t_best == nullptr || t_distance < t_best_distance)
+        {
+            t_best = &t_display;
+            t_best_distance = t_distance;
+        }
+    }
+    return t_best;
+}
+
+// ---- Colour at a point.
+
+bool ZVScreen::SnapshotPixel(ZVObject *, int32_t, int32_t, ZVColor &)
+{
+    return false;
+}
+
+void ZVScreen::PickColorAtPoint(ZVObject *p_window, int32_t p_x, int32_t p_y, uint32_t p_modifiers, ZVColor *r_color)
+{
+    ZVColor t_color;
+    if (!SnapshotPixel(p_window, p_x, p_y, t_color))
+        t_color = m_black;
+    if (r_color != nullptr)
+    {
+        *r_color = t_color;
+        return;
+    }
+    if ((p_modifiers & 2) != 0)
+    {
+        g_engine.brush_color = t_color;
+        g_interface_settings.brush_pattern_id = 0;
+    }
+    else
+    {
+        g_engine.pen_color = t_color;
+        g_interface_settings.pen_pattern_id = 0;
+    }
 }
 
 // ---- Moves.

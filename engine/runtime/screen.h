@@ -16,6 +16,16 @@ class ZVObject;
 class ZVParameter;
 class ZVPrinter;
 
+// One display: its index, its whole rectangle and its work area (without task bars), in logical
+// coordinates, and its pixel scale.
+struct ZVDisplayInfo
+{
+    uint32_t index;
+    ZVRectangle viewport;
+    ZVRectangle workarea;
+    float pixel_scale;
+};
+
 class ZVScreen
 {
   public:
@@ -99,6 +109,35 @@ class ZVScreen
     bool AddListenerCallback(void (*p_callback)(void *), void *p_context);
     void RunListenerCallbacks();
 
+    // ---- Displays.
+
+    // The screen's size in pixels: 1 by 1 here.
+    virtual uint32_t GetWidth();
+    virtual uint32_t GetHeight();
+    // Whether the display list is worth keeping between calls: not here.
+    virtual bool CachesDisplayInfo();
+    // The displays the platform reports (effective: the geometry scripts see, else the logical one); false
+    // when it reports none, as here.
+    virtual bool ListDisplays(bool p_effective, std::vector<ZVDisplayInfo> &r_displays);
+    // The display list, kept while the screen caches it and it was read with the same flag. A screen that
+    // lists no displays has one: its width by its height at the origin, at scale 1.
+    const std::vector<ZVDisplayInfo> &GetDisplays(bool p_effective);
+    // The largest pixel scale of the displays (1 with none).
+    double GetMaxDisplayScale();
+    // The display whose work area overlaps the rectangle most; with no overlap, the one whose work area's
+    // centre lies nearest the rectangle's centre; the first on ties. Null only without displays.
+    const ZVDisplayInfo *GetNearestDisplay(const ZVRectangle &p_rect);
+
+    // ---- Colour at a point.
+
+    // The pixel at a point of the screen (of a window, relative to its stack, when given); false without a
+    // picture of the screen, as here.
+    virtual bool SnapshotPixel(ZVObject *p_window, int32_t p_x, int32_t p_y, ZVColor &r_color);
+    // The colour at the point: the pixel's, else the standard black. With r_color it is written there;
+    // without, it becomes the brush colour when Control is held (p_modifiers bit 1), else the pen colour,
+    // and that colour's pattern is dropped.
+    void PickColorAtPoint(ZVObject *p_window, int32_t p_x, int32_t p_y, uint32_t p_modifiers, ZVColor *r_color);
+
     // ---- Moves of objects along paths (the move command).
 
     // Starts moving the object along the points (two at least), replacing a move it already had: the object
@@ -168,6 +207,9 @@ class ZVScreen
     };
     void StartSegment(Move &x_move, uint32_t p_segment, double p_start, double p_duration);
     std::vector<Move> m_moves;
+    std::vector<ZVDisplayInfo> m_displays;
+    bool m_displays_read = false;
+    bool m_displays_effective = false;
     // When moves were found locked (0 while they run): the locked time is added to every move's start.
     double m_moves_locked_at = 0;
 
