@@ -414,22 +414,39 @@ void ZVInterfaceEvalMouseLoc(ZVExecContext &x_context, ZVStringRef &r_loc)
     FormatPoint(x_context, t_point.x, t_point.y, r_loc);
 }
 
+// The stack under the mouse and the pointer in its coordinates. Without windows the input layer reports no
+// stack: the engine's mouse state, which the stacks keep as pointer moves reach them, answers instead.
+static ZVObject *MouseStackAndPoint(ZVPoint &r_point)
+{
+    ZVObject *t_stack = g_zv_input_services->get_mouse_stack();
+    if (t_stack != nullptr)
+    {
+        ZVPoint t_screen = ScreenQueryMouse();
+        r_point = ZVPoint{ClampCoordinate(t_screen.x - t_stack->GetRect().x),
+                          ClampCoordinate(t_screen.y - t_stack->GetRect().y)};
+        return t_stack;
+    }
+    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    t_stack = t_mouse.mouse_stack.Get();
+    r_point = ZVPoint{t_mouse.mouse_x, t_mouse.mouse_y};
+    return t_stack != nullptr && t_stack->IsOpen() ? t_stack : nullptr;
+}
+
 void ZVInterfaceEvalMouseStack(ZVExecContext &x_context, ZVStringRef &r_stack)
 {
-    ObjectNames(x_context, g_zv_input_services->get_mouse_stack(), kZVObjectNameFormShortName, r_stack);
+    ZVPoint t_point;
+    ObjectNames(x_context, MouseStackAndPoint(t_point), kZVObjectNameFormShortName, r_stack);
 }
 
 void ZVInterfaceEvalMouseControl(ZVExecContext &x_context, ZVStringRef &r_control)
 {
-    ZVObject *t_stack = g_zv_input_services->get_mouse_stack();
+    ZVPoint t_point;
+    ZVObject *t_stack = MouseStackAndPoint(t_point);
     if (t_stack == nullptr)
     {
         r_control = ZVValueRetain(kZVEmptyString);
         return;
     }
-    ZVPoint t_screen = ScreenQueryMouse();
-    ZVPoint t_point{ClampCoordinate(t_screen.x - t_stack->GetRect().x),
-                    ClampCoordinate(t_screen.y - t_stack->GetRect().y)};
     ControlAtPoint(x_context, CurrentCardOf(t_stack), t_point, false, r_control);
 }
 
@@ -590,8 +607,11 @@ bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t p_ki
         break;
     }
     case kZVChunkDestMouseStack:
-        r_object = g_zv_input_services->get_mouse_stack();
+    {
+        ZVPoint t_point;
+        r_object = MouseStackAndPoint(t_point);
         break;
+    }
     case kZVChunkDestFunction:
         // The drag objects and the selected image are not in this build: they name nothing.
         if (p_function == kZVFunctionIdFocusedobject)
