@@ -242,14 +242,17 @@ bool ZVCard::MoveKeyboardFocus(bool p_backwards, bool p_from_start)
     do
     {
         ZVObject *t_control = t_entry->GetControl();
+        // Asking may run scripts (a control that takes the focus hears focusIn): a card or control they
+        // deleted ends the walk.
         ZVObjectHandle t_card = GetHandle();
+        ZVObjectHandle t_asked = t_control != nullptr ? t_control->GetHandle() : ZVObjectHandle();
         if (t_control != nullptr && (p_backwards ? t_control->FocusPrevious() : t_control->FocusNext()))
         {
-            if (t_card.IsValid() && m_key_focused != t_entry)
+            if (t_card.IsValid() && t_asked.IsValid() && m_key_focused != t_entry)
                 SetKeyboardFocus(t_control);
             return true;
         }
-        if (!t_card.IsValid() || m_objects == nullptr)
+        if (!t_card.IsValid() || m_objects == nullptr || (t_control != nullptr && !t_asked.IsValid()))
             return false;
         t_entry = p_backwards ? (t_entry == m_objects ? t_last : static_cast<ZVControlRef *>(t_entry->Prev()))
                               : (t_entry == t_last ? m_objects : t_entry->NextRef());
