@@ -7,6 +7,7 @@
 #include "engine/exec/exec_arrange.h"
 #include "engine/exec/exec_creation.h"
 #include "engine/exec/exec_folders.h"
+#include "engine/exec/exec_interface.h"
 #include "engine/objects/chunk_type.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
@@ -807,8 +808,7 @@ void ZVSelect::Exec(ZVExecContext &x_context)
             x_context.Throw(kZVExecErrorSelectTarget);
             return;
         }
-        // Selecting text needs a field or a button, which the engine does not have yet.
-        x_context.Throw(kZVExecErrorCopyNotField);
+        ZVInterfaceExecSelectTextOfChunk(x_context, t_first, m_mode);
         return;
     }
     std::vector<ZVObject *> t_objects;

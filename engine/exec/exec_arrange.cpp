@@ -1,5 +1,7 @@
 #include "engine/exec/exec_arrange.h"
 
+#include <vector>
+
 #include "engine/exec/exec_creation.h"
 #include "engine/objects/chunk_type.h"
 #include "engine/objects/engine_globals.h"
@@ -8,7 +10,9 @@
 #include "engine/objects/property_table.h"
 #include "engine/objects/selection_list.h"
 #include "engine/objects/stack_list.h"
+#include "engine/runtime/screen.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/statement.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_private.h"
@@ -234,29 +238,84 @@ void LandOn(ZVExecContext &x_context, ZVObject *p_object, ZVPoint p_point)
 
 } // namespace
 
+namespace
+{
+
+double DurationInSeconds(double p_duration, uint32_t p_unit)
+{
+    if (p_unit == kZVDelayUnitMilliseconds)
+        return p_duration / 1000.0;
+    if (p_unit == kZVDelayUnitSeconds)
+        return p_duration;
+    return p_duration / 60.0;
+}
+
+// The screen moves the object along the path; unless told not to, the command waits out the move
+// (dispatching events), after which the object is at the path's end.
+void MoveAlongPath(ZVExecContext &x_context, ZVObject *p_object, const std::vector<ZVPoint> &p_path,
+                   double p_duration, uint32_t p_unit, bool p_waiting, bool p_messages)
+{
+    if (p_path.size() < 2)
+        return;
+    if (g_engine.screen == nullptr)
+    {
+        LandOn(x_context, p_object, p_path.back());
+        return;
+    }
+    double t_seconds = DurationInSeconds(p_duration > 0 ? p_duration : 0, p_unit);
+    ZVObjectHandle t_object = p_object->GetHandle();
+    if (!g_engine.screen->StartMove(p_object, p_path.data(), uint32_t(p_path.size()), t_seconds, !p_messages))
+        return;
+    if (!p_waiting)
+        return;
+    bool t_aborted = g_engine.screen->Wait(t_seconds, true, false);
+    if (t_object.IsValid() && g_engine.screen->IsMoving(t_object.Get()))
+    {
+        // The whole duration has passed: one more step finishes the move as the run loop would, with its
+        // message; a move held by lockMoves is ended at its end point without one.
+        double t_next = ZVSystemGetTime() + 1;
+        if (!t_aborted)
+            g_engine.screen->HandleMoves(ZVSystemGetTime(), t_next);
+        if (t_object.IsValid())
+            g_engine.screen->StopMove(t_object.Get(), true);
+    }
+    if (t_aborted)
+        x_context.Throw(kZVExecErrorMoveInterrupted);
+}
+
+} // namespace
+
 void ZVInterfaceExecMoveObjectAlong(ZVExecContext &x_context, ZVObject *p_object, const ZVPoint *p_points,
-                                    uint32_t p_count, bool p_relative, double, uint32_t, bool, bool)
+                                    uint32_t p_count, bool p_relative, double p_duration, uint32_t p_unit,
+                                    bool p_waiting, bool p_messages)
 {
     if (p_count == 0)
         return;
+    std::vector<ZVPoint> t_path;
     ZVPoint t_start = ObjectLocation(p_object);
-    ZVPoint t_end = p_points[p_count - 1];
     if (p_relative)
     {
-        // The offsets add up from the object's location.
-        t_end = t_start;
+        // Each offset goes on from where the one before it ended, starting at the object's location.
+        t_path.push_back(t_start);
+        ZVPoint t_at = t_start;
         for (uint32_t i = 0; i < p_count; i++)
         {
-            t_end.x = int16_t(t_end.x + p_points[i].x);
-            t_end.y = int16_t(t_end.y + p_points[i].y);
+            t_at = ZVPoint{int16_t(t_at.x + p_points[i].x), int16_t(t_at.y + p_points[i].y)};
+            t_path.push_back(t_at);
         }
     }
-    // The screen has no animation: the object ends where the path ends, as a finished move leaves it.
-    LandOn(x_context, p_object, t_end);
+    else
+    {
+        if (p_count == 1)
+            t_path.push_back(t_start);
+        t_path.insert(t_path.end(), p_points, p_points + p_count);
+    }
+    MoveAlongPath(x_context, p_object, t_path, p_duration, p_unit, p_waiting, p_messages);
 }
 
-void ZVInterfaceExecMoveObjectBetween(ZVExecContext &x_context, ZVObject *p_object, ZVPoint, ZVPoint p_to, double,
-                                      uint32_t, bool, bool)
+void ZVInterfaceExecMoveObjectBetween(ZVExecContext &x_context, ZVObject *p_object, ZVPoint p_from, ZVPoint p_to,
+                                      double p_duration, uint32_t p_unit, bool p_waiting, bool p_messages)
 {
-    LandOn(x_context, p_object, p_to);
+    MoveAlongPath(x_context, p_object, std::vector<ZVPoint>{p_from, p_to}, p_duration, p_unit, p_waiting,
+                  p_messages);
 }

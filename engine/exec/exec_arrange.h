@@ -45,8 +45,9 @@ void ZVInterfaceExecSelectEmpty(ZVExecContext &x_context);
 void ZVInterfaceExecSelectObjects(ZVExecContext &x_context, ZVObject *const *p_objects, uint32_t p_count);
 
 // Moves the object along the points (at least two; the single-point and relative forms start at the
-// object's location) over the duration in the unit (ticks, milliseconds or seconds). Without animation on
-// this screen the object lands on the end point at once; without p_waiting nothing is waited for.
+// object's location) over the duration in the unit (ticks, milliseconds or seconds; 0 moves at moveSpeed).
+// The screen carries the move on while scripts wait; unless without p_waiting the command waits for it to
+// end (324 when the wait is aborted), the object then being at the end point.
 void ZVInterfaceExecMoveObjectAlong(ZVExecContext &x_context, ZVObject *p_object, const ZVPoint *p_points,
                                     uint32_t p_count, bool p_relative, double p_duration, uint32_t p_unit,
                                     bool p_waiting, bool p_messages);

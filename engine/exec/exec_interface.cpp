@@ -57,10 +57,13 @@ struct Display
 
 uint32_t ScreenGetDisplays(Display *r_displays, uint32_t p_capacity)
 {
-    if (p_capacity == 0)
+    if (g_engine.screen == nullptr)
         return 0;
-    r_displays[0].rect = ZVRectangle{0, 0, 1, 1};
-    return 1;
+    const std::vector<ZVDisplayInfo> &t_displays = g_engine.screen->GetDisplays(true);
+    uint32_t t_count = 0;
+    for (; t_count < p_capacity && t_count < t_displays.size(); t_count++)
+        r_displays[t_count].rect = t_displays[t_count].viewport;
+    return t_count;
 }
 
 uint32_t ScreenGetDepth()
@@ -112,10 +115,13 @@ ZVObject *ScreenGetStackAtPoint(ZVPoint)
     return nullptr;
 }
 
-// The colour under a screen point: without a snapshot of the screen, the standard black.
-ZVColor ScreenPickColor(ZVPoint)
+// The colour under a screen point: the screen's pixel, or without a picture of the screen the standard black.
+ZVColor ScreenPickColor(ZVPoint p_point)
 {
-    return g_engine.screen != nullptr ? g_engine.screen->GetBlack() : ZVColor{0, 0, 0};
+    ZVColor t_color{0, 0, 0};
+    if (g_engine.screen != nullptr)
+        g_engine.screen->PickColorAtPoint(nullptr, p_point.x, p_point.y, 0, &t_color);
+    return t_color;
 }
 
 // Discarding the pending events of a class: the plain screen queues no input events.
@@ -205,6 +211,17 @@ ZVCard *CurrentCardOf(ZVObject *p_stack)
 {
     ZVStack *t_stack = p_stack != nullptr ? ZVStackFromObject(p_stack) : nullptr;
     return t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
+}
+
+// The stack that has the keyboard focus. Without windows no stack is given the focus by the input layer;
+// keys then go to the default stack (as type sends them), which so counts as focused while it is open.
+ZVObject *FocusedStack()
+{
+    ZVObject *t_stack = g_zv_input_services->get_focused_stack();
+    if (t_stack != nullptr)
+        return t_stack;
+    t_stack = ZVEngineGetDefaultStack();
+    return t_stack != nullptr && t_stack->IsOpen() ? t_stack : nullptr;
 }
 
 
@@ -397,22 +414,39 @@ void ZVInterfaceEvalMouseLoc(ZVExecContext &x_context, ZVStringRef &r_loc)
     FormatPoint(x_context, t_point.x, t_point.y, r_loc);
 }
 
+// The stack under the mouse and the pointer in its coordinates. Without windows the input layer reports no
+// stack: the engine's mouse state, which the stacks keep as pointer moves reach them, answers instead.
+static ZVObject *MouseStackAndPoint(ZVPoint &r_point)
+{
+    ZVObject *t_stack = g_zv_input_services->get_mouse_stack();
+    if (t_stack != nullptr)
+    {
+        ZVPoint t_screen = ScreenQueryMouse();
+        r_point = ZVPoint{ClampCoordinate(t_screen.x - t_stack->GetRect().x),
+                          ClampCoordinate(t_screen.y - t_stack->GetRect().y)};
+        return t_stack;
+    }
+    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    t_stack = t_mouse.mouse_stack.Get();
+    r_point = ZVPoint{t_mouse.mouse_x, t_mouse.mouse_y};
+    return t_stack != nullptr && t_stack->IsOpen() ? t_stack : nullptr;
+}
+
 void ZVInterfaceEvalMouseStack(ZVExecContext &x_context, ZVStringRef &r_stack)
 {
-    ObjectNames(x_context, g_zv_input_services->get_mouse_stack(), kZVObjectNameFormShortName, r_stack);
+    ZVPoint t_point;
+    ObjectNames(x_context, MouseStackAndPoint(t_point), kZVObjectNameFormShortName, r_stack);
 }
 
 void ZVInterfaceEvalMouseControl(ZVExecContext &x_context, ZVStringRef &r_control)
 {
-    ZVObject *t_stack = g_zv_input_services->get_mouse_stack();
+    ZVPoint t_point;
+    ZVObject *t_stack = MouseStackAndPoint(t_point);
     if (t_stack == nullptr)
     {
         r_control = ZVValueRetain(kZVEmptyString);
         return;
     }
-    ZVPoint t_screen = ScreenQueryMouse();
-    ZVPoint t_point{ClampCoordinate(t_screen.x - t_stack->GetRect().x),
-                    ClampCoordinate(t_screen.y - t_stack->GetRect().y)};
     ControlAtPoint(x_context, CurrentCardOf(t_stack), t_point, false, r_control);
 }
 
@@ -518,7 +552,7 @@ void ZVInterfaceEvalTopStackOf(ZVExecContext &x_context, uint32_t p_index, ZVStr
 
 void ZVInterfaceEvalFocusedObject(ZVExecContext &x_context, ZVStringRef &r_id)
 {
-    ZVCard *t_card = CurrentCardOf(g_zv_input_services->get_focused_stack());
+    ZVCard *t_card = CurrentCardOf(FocusedStack());
     if (t_card == nullptr)
     {
         r_id = ZVValueRetain(kZVEmptyString);
@@ -580,18 +614,22 @@ bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t p_ki
         break;
     }
     case kZVChunkDestMouseStack:
-        r_object = g_zv_input_services->get_mouse_stack();
+    {
+        ZVPoint t_point;
+        r_object = MouseStackAndPoint(t_point);
         break;
+    }
     case kZVChunkDestFunction:
-        // Of the chunk functions only the focused object names something this build has; the click, found,
-        // selected and mouse fields and the drag objects need the field class.
+        // The drag objects and the selected image are not in this build: they name nothing.
         if (p_function == kZVFunctionIdFocusedobject)
         {
-            ZVCard *t_card = CurrentCardOf(g_zv_input_services->get_focused_stack());
+            ZVCard *t_card = CurrentCardOf(FocusedStack());
             if (t_card != nullptr)
                 r_object = t_card->GetKeyboardFocusedObject() != nullptr ? t_card->GetKeyboardFocusedObject()
                                                                           : static_cast<ZVObject *>(t_card);
         }
+        else
+            r_object = ZVInterfaceFieldOfTextFunction(p_function);
         break;
     default:
         if (p_kind >= kZVTemplateKindFirst && p_kind <= kZVTemplateKindLast)
@@ -767,72 +805,15 @@ void ZVGraphicsEvalIsNotWithin(ZVExecContext &x_context, ZVPoint p_point, ZVRect
     r_result = !r_result;
 }
 
-// ---- The click, mouse and selection functions over field text, images and moving controls: their owners
-// are not in this build.
+// ---- The selected image: its owner is not in this build.
 
-void ZVInterfaceEvalClickChar(ZVExecContext &x_context, ZVStringRef &)
+void ZVInterfaceEvalMovingControls(ZVExecContext &x_context, ZVStringRef &r_list)
 {
-    ZVFunctionNeedsSubsystem(x_context, "the clickChar", "the fields");
-}
-
-void ZVInterfaceEvalClickCharChunk(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the clickCharChunk", "the fields");
-}
-
-void ZVInterfaceEvalClickChunk(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the clickChunk", "the fields");
-}
-
-void ZVInterfaceEvalClickField(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the clickField", "the fields");
-}
-
-void ZVInterfaceEvalClickLine(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the clickLine", "the fields");
-}
-
-void ZVInterfaceEvalClickText(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the clickText", "the fields");
-}
-
-void ZVInterfaceEvalMouseChar(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the mouseChar", "the fields");
-}
-
-void ZVInterfaceEvalMouseCharChunk(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the mouseCharChunk", "the fields");
-}
-
-void ZVInterfaceEvalMouseChunk(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the mouseChunk", "the fields");
-}
-
-void ZVInterfaceEvalMouseLine(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the mouseLine", "the fields");
-}
-
-void ZVInterfaceEvalMouseText(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the mouseText", "the fields");
-}
-
-void ZVInterfaceEvalMovingControls(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the movingControls", "the screen's moves of objects along paths");
-}
-
-void ZVInterfaceEvalSelectedField(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedField", "the fields");
+    r_list = nullptr;
+    if (g_engine.screen == nullptr)
+        SetEmpty(r_list);
+    else if (!g_engine.screen->ListMovingObjects(r_list))
+        Fail(x_context, r_list);
 }
 
 void ZVInterfaceEvalSelectedImage(ZVExecContext &x_context, ZVStringRef &)
@@ -840,61 +821,8 @@ void ZVInterfaceEvalSelectedImage(ZVExecContext &x_context, ZVStringRef &)
     ZVFunctionNeedsSubsystem(x_context, "the selectedImage", "the images");
 }
 
-void ZVInterfaceEvalSelectedChunk(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedChunk", "the fields");
-}
-
-void ZVInterfaceEvalSelectedLine(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedLine", "the fields");
-}
-
-void ZVInterfaceEvalSelectedLoc(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedLoc", "the fields");
-}
-
-void ZVInterfaceEvalSelectedText(ZVExecContext &x_context, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedText", "the fields");
-}
-
-void ZVInterfaceEvalSelectedChunkOf(ZVExecContext &x_context, ZVObject *, uint32_t, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedChunk of an object", "the fields and buttons");
-}
-
-void ZVInterfaceEvalSelectedLineOf(ZVExecContext &x_context, ZVObject *, uint32_t, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedLine of an object", "the fields and buttons");
-}
-
-void ZVInterfaceEvalSelectedLocOf(ZVExecContext &x_context, ZVObject *, uint32_t, ZVStringRef &)
-{
-    ZVFunctionNeedsSubsystem(x_context, "the selectedLoc of an object", "the fields and buttons");
-}
-
-// A field's selected text (the hilited lines of a list field, joined by line feeds), or a button's chosen
-// menu item; any other object raises 525.
-void ZVInterfaceEvalSelectedTextOf(ZVExecContext &x_context, ZVObject *p_object, uint32_t, ZVStringRef &r_text)
-{
-    bool t_done;
-    if (ZVField *t_field = ZVFieldCast(p_object))
-        t_done = t_field->CopySelectedText(r_text);
-    else if (ZVButton *t_button = ZVButtonCast(p_object))
-        t_done = t_button->CopySelectedLine(r_text);
-    else
-    {
-        x_context.Throw(kZVExecErrorSelectedOfNoFieldOrButton);
-        return;
-    }
-    if (!t_done)
-        x_context.SetStatus(kZVExecStatusError);
-}
-
-// ---- Editing groups, moving objects and the paint tools: their owners are not in this build, so each
-// fails with its command's code or does nothing where there is nothing to stop.
+// ---- Editing groups and the paint tools: their owners are not in this build, so each fails with its
+// command's code or does nothing where there is nothing to stop. Stop moving ends a move of the screen.
 
 void ZVInterfaceExecStartEditingGroup(ZVExecContext &x_context, ZVObject *)
 {
@@ -908,7 +836,11 @@ void ZVInterfaceExecStopEditingGroup(ZVExecContext &x_context, ZVObject *)
 
 void ZVInterfaceExecStopEditingGroups(ZVExecContext &) {}
 
-void ZVInterfaceExecStopMoving(ZVExecContext &, ZVObject *) {}
+void ZVInterfaceExecStopMoving(ZVExecContext &, ZVObject *p_object)
+{
+    if (g_engine.screen != nullptr)
+        g_engine.screen->StopMove(p_object, false);
+}
 
 void ZVInterfaceExecRemoveGroup(ZVExecContext &x_context, ZVObject *, ZVObject *)
 {

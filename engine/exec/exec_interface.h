@@ -37,3 +37,27 @@ int32_t ZVInterfaceEventClassIndex(const char *p_name);
 // role has no live object.
 bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t p_kind, uint32_t p_function,
                                          ZVObject *&r_object, uint32_t &r_part);
+
+// ---- Field text (exec_interface_fields.cpp).
+
+class ZVChunk;
+struct ZVExecValue;
+
+// The select command's forms: after, the whole chunk, before.
+constexpr uint32_t kZVSelectModeAfter = 1;
+constexpr uint32_t kZVSelectModeWhole = 3;
+constexpr uint32_t kZVSelectModeBefore = 4;
+
+// The field a text function names (the click, selected or found field, or the control under the pointer
+// for the mouse functions); null when the role has no open object.
+ZVObject *ZVInterfaceFieldOfTextFunction(uint32_t p_function);
+// The text value of a text-valued chunk function (clickLine, foundText, selectedChunk, ...) named where a
+// chunk names its object: the function's own result.
+bool ZVInterfaceEvalTextFunction(ZVExecContext &x_context, uint32_t p_function, ZVExecValue &r_value);
+// Puts the text functions' values and the ranges they name in their fields into the chunk seam (after the
+// classes installed it).
+void ZVInterfaceInstallTextFunctions();
+// select [before | after] <chunk of a field or button>: an open field with traversalOn gets the range as its
+// text selection (a list field hilites the lines it touches) and the keyboard focus; a button's chunk
+// chooses the menu line it starts on. Any other object raises 65.
+void ZVInterfaceExecSelectTextOfChunk(ZVExecContext &x_context, ZVChunk *p_chunk, uint32_t p_mode);

@@ -27,4 +27,5 @@ void ZVExecInstallSeams()
     g_zv_navigation_services.Install(kNavigationServices);
     ZVExtensionInstallSeams();
     ZVSocketsInstallSeam();
+    ZVInterfaceInstallTextFunctions();
 }

@@ -14,11 +14,14 @@
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/interface_settings.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/socket_services.h"
+#include "engine/script/debugger.h"
 #include "engine/script/parameter.h"
+#include "foundation/list.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -254,9 +257,299 @@ bool ZVScreen::HandlePendingMessages(double p_now, double &x_next, bool p_dispat
         }
         i++;
     }
+    t_guard.unlock();
+    if (!m_moves.empty())
+        HandleMoves(p_now, x_next);
+    t_guard.lock();
     if (m_messages.Count() != 0 && (p_dispatch || m_messages[0].id == 0) && m_messages[0].due < x_next)
         x_next = m_messages[0].due;
     return false;
+}
+
+// ---- Displays.
+
+uint32_t ZVScreen::GetWidth()
+{
+    return 1;
+}
+
+uint32_t ZVScreen::GetHeight()
+{
+    return 1;
+}
+
+bool ZVScreen::CachesDisplayInfo()
+{
+    return false;
+}
+
+bool ZVScreen::ListDisplays(bool, std::vector<ZVDisplayInfo> &)
+{
+    return false;
+}
+
+const std::vector<ZVDisplayInfo> &ZVScreen::GetDisplays(bool p_effective)
+{
+    if (m_displays_read && CachesDisplayInfo() && m_displays_effective == p_effective)
+        return m_displays;
+    m_displays.clear();
+    if (!ListDisplays(p_effective, m_displays) || m_displays.empty())
+    {
+        m_displays.clear();
+        ZVRectangle t_rect{0, 0, uint16_t(std::min<uint32_t>(GetWidth(), 65535)),
+                           uint16_t(std::min<uint32_t>(GetHeight(), 65535))};
+        m_displays.push_back(ZVDisplayInfo{0, t_rect, t_rect, 1.0f});
+    }
+    m_displays_read = true;
+    m_displays_effective = p_effective;
+    return m_displays;
+}
+
+double ZVScreen::GetMaxDisplayScale()
+{
+    const std::vector<ZVDisplayInfo> &t_displays = GetDisplays(false);
+    double t_max = 0;
+    for (const ZVDisplayInfo &t_display : t_displays)
+        t_max = std::max(t_max, double(t_display.pixel_scale));
+    return t_displays.empty() || t_max <= 0 ? 1.0 : t_max;
+}
+
+const ZVDisplayInfo *ZVScreen::GetNearestDisplay(const ZVRectangle &p_rect)
+{
+    const std::vector<ZVDisplayInfo> &t_displays = GetDisplays(false);
+    const ZVDisplayInfo *t_best = nullptr;
+    int64_t t_best_area = 0;
+    for (const ZVDisplayInfo &t_display : t_displays)
+    {
+        const ZVRectangle &t_work = t_display.workarea;
+        int64_t t_left = std::max<int64_t>(p_rect.x, t_work.x);
+        int64_t t_right = std::min<int64_t>(int64_t(p_rect.x) + p_rect.width, int64_t(t_work.x) + t_work.width);
+        int64_t t_top = std::max<int64_t>(p_rect.y, t_work.y);
+        int64_t t_bottom = std::min<int64_t>(int64_t(p_rect.y) + p_rect.height, int64_t(t_work.y) + t_work.height);
+        int64_t t_area = t_right > t_left && t_bottom > t_top ? (t_right - t_left) * (t_bottom - t_top) : 0;
+        if (t_area > t_best_area)
+        {
+            t_best = &t_display;
+            t_best_area = t_area;
+        }
+    }
+    if (t_best != nullptr)
+        return t_best;
+    // No overlap: the nearest centre. Centres are compared doubled, which keeps them whole.
+    int64_t t_cx = 2 * int64_t(p_rect.x) + p_rect.width, t_cy = 2 * int64_t(p_rect.y) + p_rect.height;
+    int64_t t_best_distance = 0;
+    for (const ZVDisplayInfo &t_display : t_displays)
+    {
+        const ZVRectangle &t_work = t_display.workarea;
+        int64_t t_dx = 2 * int64_t(t_work.x) + t_work.width - t_cx, t_dy = 2 * int64_t(t_work.y) + t_work.height - t_cy;
+        int64_t t_distance = t_dx * t_dx + t_dy * t_dy;
+        if (t_best == nullptr || t_distance < t_best_distance)
+        {
+            t_best = &t_display;
+            t_best_distance = t_distance;
+        }
+    }
+    return t_best;
+}
+
+// ---- Colour at a point.
+
+bool ZVScreen::SnapshotPixel(ZVObject *, int32_t, int32_t, ZVColor &)
+{
+    return false;
+}
+
+void ZVScreen::PickColorAtPoint(ZVObject *p_window, int32_t p_x, int32_t p_y, uint32_t p_modifiers, ZVColor *r_color)
+{
+    ZVColor t_color;
+    if (!SnapshotPixel(p_window, p_x, p_y, t_color))
+        t_color = m_black;
+    if (r_color != nullptr)
+    {
+        *r_color = t_color;
+        return;
+    }
+    if ((p_modifiers & 2) != 0)
+    {
+        g_engine.brush_color = t_color;
+        g_interface_settings.brush_pattern_id = 0;
+    }
+    else
+    {
+        g_engine.pen_color = t_color;
+        g_interface_settings.pen_pattern_id = 0;
+    }
+}
+
+// ---- Moves.
+
+namespace
+{
+
+double SegmentLength(ZVPoint p_from, ZVPoint p_to)
+{
+    double t_dx = double(p_to.x) - p_from.x, t_dy = double(p_to.y) - p_from.y;
+    return std::sqrt(t_dx * t_dx + t_dy * t_dy);
+}
+
+// The object with its centre on the point (a rectangle's centre being its top-left plus half its size).
+void PlaceCentredOn(ZVObject *p_object, double p_x, double p_y)
+{
+    ZVRectangle t_rect = p_object->GetRect();
+    int32_t t_x = int32_t(p_x) - int32_t(t_rect.width / 2), t_y = int32_t(p_y) - int32_t(t_rect.height / 2);
+    if (t_x == t_rect.x && t_y == t_rect.y)
+        return;
+    t_rect.x = int16_t(std::clamp(t_x, -32768, 32767));
+    t_rect.y = int16_t(std::clamp(t_y, -32768, 32767));
+    p_object->SetRectangle(t_rect);
+}
+
+} // namespace
+
+void ZVScreen::StartSegment(Move &x_move, uint32_t p_segment, double p_start, double p_duration)
+{
+    x_move.segment = p_segment;
+    x_move.start = p_start;
+    x_move.duration = p_duration;
+}
+
+bool ZVScreen::StartMove(ZVObject *p_object, const ZVPoint *p_points, uint32_t p_count, double &x_duration,
+                         bool p_no_message)
+{
+    if (p_object == nullptr || p_count < 2)
+        return false;
+    StopMove(p_object, false);
+    Move t_move;
+    t_move.object.Set(p_object);
+    t_move.path.assign(p_points, p_points + p_count);
+    t_move.no_message = p_no_message;
+    double t_length = 0;
+    for (uint32_t i = 1; i < p_count; i++)
+        t_length += SegmentLength(p_points[i - 1], p_points[i]);
+    if (x_duration > 0)
+        t_move.speed = t_length / x_duration;
+    else
+    {
+        t_move.speed = g_engine.move_speed != 0 ? double(g_engine.move_speed) : 1.0;
+        x_duration = t_length / t_move.speed;
+    }
+    // A path that goes nowhere is travelled in no time.
+    if (t_move.speed <= 0)
+        t_move.speed = 1.0;
+    bool t_locked = ZVScreenGetLockMoves();
+    double t_now = ZVSystemGetTime();
+    if (t_locked && m_moves_locked_at == 0)
+        m_moves_locked_at = t_now;
+    StartSegment(t_move, 0, t_locked ? m_moves_locked_at : t_now, SegmentLength(p_points[0], p_points[1]) / t_move.speed);
+    PlaceCentredOn(p_object, p_points[0].x, p_points[0].y);
+    m_moves.push_back(std::move(t_move));
+    return true;
+}
+
+void ZVScreen::StopMove(ZVObject *p_object, bool p_finish)
+{
+    for (size_t i = 0; i < m_moves.size(); i++)
+        if (m_moves[i].object.Get() == p_object)
+        {
+            ZVPoint t_end = m_moves[i].path.back();
+            m_moves.erase(m_moves.begin() + std::ptrdiff_t(i));
+            if (p_finish && p_object != nullptr)
+                PlaceCentredOn(p_object, t_end.x, t_end.y);
+            return;
+        }
+}
+
+bool ZVScreen::IsMoving(ZVObject *p_object) const
+{
+    for (const Move &t_move : m_moves)
+        if (t_move.object.Get() == p_object)
+            return true;
+    return false;
+}
+
+bool ZVScreen::ListMovingObjects(ZVStringRef &r_list)
+{
+    ZVAutoRelease<ZVListRef> t_list;
+    if (!ZVListCreateMutable('\n', t_list.Out()))
+        return false;
+    for (const Move &t_move : m_moves)
+    {
+        ZVObject *t_object = t_move.object.Get();
+        ZVAutoRelease<ZVStringRef> t_id;
+        if (t_object != nullptr &&
+            (!t_object->GetNames(kZVObjectNameFormLongId, t_id.Out()) || !ZVListAppend(t_list.Get(), t_id.Get())))
+            return false;
+    }
+    return ZVListCopyAsString(t_list.Get(), r_list);
+}
+
+void ZVScreen::HandleMoves(double p_now, double &x_next)
+{
+    if (ZVScreenGetLockMoves())
+    {
+        if (m_moves_locked_at == 0)
+            m_moves_locked_at = p_now;
+        return;
+    }
+    if (m_moves_locked_at != 0)
+    {
+        // The moves resume where they stopped.
+        for (Move &t_move : m_moves)
+            t_move.start += p_now - m_moves_locked_at;
+        m_moves_locked_at = 0;
+    }
+    double t_step = p_now + (g_engine.sync_rate != 0 ? g_engine.sync_rate : 20) / 1000.0;
+    if (t_step < x_next)
+        x_next = t_step;
+    // Placing an object may run scripts that start or stop moves, and a stopped move's message surely may:
+    // the records are walked by index, and the finished ones are told after the walk.
+    std::vector<ZVObjectHandle> t_finished;
+    for (size_t i = 0; i < m_moves.size();)
+    {
+        Move &t_move = m_moves[i];
+        ZVObject *t_object = t_move.object.Get();
+        if (t_object == nullptr)
+        {
+            m_moves.erase(m_moves.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        // Whole segments that are over pass on their overshoot to the next.
+        double t_over = p_now - (t_move.start + t_move.duration);
+        while (t_over >= 0 && t_move.segment + 2 < t_move.path.size())
+        {
+            uint32_t t_next = t_move.segment + 1;
+            double t_duration = SegmentLength(t_move.path[t_next], t_move.path[t_next + 1]) / t_move.speed;
+            StartSegment(t_move, t_next, p_now - t_over, t_duration);
+            t_over = p_now - (t_move.start + t_move.duration);
+        }
+        ZVPoint t_from = t_move.path[t_move.segment], t_to = t_move.path[t_move.segment + 1];
+        bool t_done = t_over >= 0;
+        double t_part = t_done || t_move.duration <= 0 ? 1.0 : (p_now - t_move.start) / t_move.duration;
+        ZVObjectHandle t_handle = t_move.object;
+        bool t_no_message = t_move.no_message;
+        if (t_done)
+            m_moves.erase(m_moves.begin() + std::ptrdiff_t(i));
+        else
+            i++;
+        PlaceCentredOn(t_object, t_from.x + (double(t_to.x) - t_from.x) * t_part,
+                       t_from.y + (double(t_to.y) - t_from.y) * t_part);
+        if (t_done && !t_no_message)
+            t_finished.push_back(t_handle);
+        // A script run by the placing may have changed the records: the walk goes on from the same index,
+        // which at worst visits a record once more or once less this pass.
+        if (i > m_moves.size())
+            i = m_moves.size();
+    }
+    for (ZVObjectHandle &t_handle : t_finished)
+    {
+        ZVObject *t_object = t_handle.Get();
+        if (t_object == nullptr)
+            continue;
+        if (g_engine.lock_messages)
+            AddPendingMessageWithArgs(t_object, ZVNAME("moveStopped"), nullptr, nullptr);
+        else
+            t_object->Message(ZVNAME("moveStopped"));
+    }
 }
 
 // ---- Waiting.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "engine/objects/geometry.h"
 #include "engine/runtime/pending_message_list.h"
@@ -14,6 +15,16 @@
 class ZVObject;
 class ZVParameter;
 class ZVPrinter;
+
+// One display: its index, its whole rectangle and its work area (without task bars), in logical
+// coordinates, and its pixel scale.
+struct ZVDisplayInfo
+{
+    uint32_t index;
+    ZVRectangle viewport;
+    ZVRectangle workarea;
+    float pixel_scale;
+};
 
 class ZVScreen
 {
@@ -98,6 +109,53 @@ class ZVScreen
     bool AddListenerCallback(void (*p_callback)(void *), void *p_context);
     void RunListenerCallbacks();
 
+    // ---- Displays.
+
+    // The screen's size in pixels: 1 by 1 here.
+    virtual uint32_t GetWidth();
+    virtual uint32_t GetHeight();
+    // Whether the display list is worth keeping between calls: not here.
+    virtual bool CachesDisplayInfo();
+    // The displays the platform reports (effective: the geometry scripts see, else the logical one); false
+    // when it reports none, as here.
+    virtual bool ListDisplays(bool p_effective, std::vector<ZVDisplayInfo> &r_displays);
+    // The display list, kept while the screen caches it and it was read with the same flag. A screen that
+    // lists no displays has one: its width by its height at the origin, at scale 1.
+    const std::vector<ZVDisplayInfo> &GetDisplays(bool p_effective);
+    // The largest pixel scale of the displays (1 with none).
+    double GetMaxDisplayScale();
+    // The display whose work area overlaps the rectangle most; with no overlap, the one whose work area's
+    // centre lies nearest the rectangle's centre; the first on ties. Null only without displays.
+    const ZVDisplayInfo *GetNearestDisplay(const ZVRectangle &p_rect);
+
+    // ---- Colour at a point.
+
+    // The pixel at a point of the screen (of a window, relative to its stack, when given); false without a
+    // picture of the screen, as here.
+    virtual bool SnapshotPixel(ZVObject *p_window, int32_t p_x, int32_t p_y, ZVColor &r_color);
+    // The colour at the point: the pixel's, else the standard black. With r_color it is written there;
+    // without, it becomes the brush colour when Control is held (p_modifiers bit 1), else the pen colour,
+    // and that colour's pattern is dropped.
+    void PickColorAtPoint(ZVObject *p_window, int32_t p_x, int32_t p_y, uint32_t p_modifiers, ZVColor *r_color);
+
+    // ---- Moves of objects along paths (the move command).
+
+    // Starts moving the object along the points (two at least), replacing a move it already had: the object
+    // is placed at once with its centre on the first point. A duration of 0 moves at moveSpeed pixels per
+    // second (0 counting as 1), and the duration that takes is written back. False for fewer than two points.
+    bool StartMove(ZVObject *p_object, const ZVPoint *p_points, uint32_t p_count, double &x_duration,
+                   bool p_no_message);
+    // Ends the object's move without a message; with p_finish the object lands centred on the path's end.
+    void StopMove(ZVObject *p_object, bool p_finish);
+    bool IsMoving(ZVObject *p_object) const;
+    // The long ids of the moving objects that still exist, one per line.
+    bool ListMovingObjects(ZVStringRef &r_list);
+    // Places every moving object where its path has brought it by now; a finished move ends with
+    // "moveStopped" (queued while messages are locked). Nothing happens while moves are locked, and the
+    // time they stay locked does not count. r_next becomes the time of the next step (syncRate later).
+    void HandleMoves(double p_now, double &x_next);
+    bool HasMoves() const { return !m_moves.empty(); }
+
     // ---- Colours.
 
     // Three integers (8-bit channels, widened by 257), one integer picking a palette entry, or a colour
@@ -134,6 +192,26 @@ class ZVScreen
     };
 
     void SweepRunloopActions();
+
+    // One move: the path, the segment being travelled (from its start point towards its end point, the
+    // object's top-left being the point less half its size) and when the segment began and how long it takes.
+    struct Move
+    {
+        ZVObjectHandle object;
+        std::vector<ZVPoint> path;
+        uint32_t segment;
+        double start;
+        double duration;
+        double speed;
+        bool no_message;
+    };
+    void StartSegment(Move &x_move, uint32_t p_segment, double p_start, double p_duration);
+    std::vector<Move> m_moves;
+    std::vector<ZVDisplayInfo> m_displays;
+    bool m_displays_read = false;
+    bool m_displays_effective = false;
+    // When moves were found locked (0 while they run): the locked time is added to every move's start.
+    double m_moves_locked_at = 0;
 
     bool InsertMessage(ZVPendingMessage &x_message);
     void RemoveMessageAt(uint32_t p_index);

@@ -107,6 +107,11 @@ class ZVCard : public ZVObjectKind<ZVCard, ZVObject, kZVChunkTypeCard, "card",
     bool SetKeyboardFocus(ZVObject *p_control);
     // The focused control, if any, loses the keyboard focus (it is remembered as the previous one).
     void UnfocusKeyboard();
+    // Tab traversal: from the focused control (or the first, or last going back, with none or p_from_start)
+    // each control in layer order around the card is asked to take the focus; the first that does takes it
+    // from the one that had it. With no taker the card hears "focusIn". False when the card is closed or
+    // has no controls.
+    bool MoveKeyboardFocus(bool p_backwards, bool p_from_start);
     // Fails (error 347 with the card's long name) with no valid owner, a running handler, cantDelete when
     // p_check_cant_delete, or while the stack edits a background; and when a control other than a shared
     // group is not deletable.
@@ -374,6 +379,9 @@ void ZVFindClearFound();
 // The control under the mouse on the current card of the focused stack, else the engine's mouse control
 // when it lies on that card; null otherwise.
 ZVObject *ZVGetActiveFocusedObject();
+// Tab in a stack: its current card moves the keyboard focus on (or back), unless the stack has
+// cantModify or its tool is not browse.
+bool ZVStackMoveFocusOnCurrentCard(ZVObject *p_stack, bool p_backwards);
 
 // The card of type 46 behind an object pointer; null for anything else.
 ZVCard *ZVCardCast(ZVObject *p_object);

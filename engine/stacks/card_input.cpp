@@ -5,7 +5,9 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/field_roles.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/text/field.h"
 #include "engine/stacks/stack.h"
 
 namespace
@@ -112,6 +114,12 @@ bool ZVCard::MouseDown(uint32_t p_button)
     m_mouse_pressed = 1;
     ZVObject *t_focused = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
     uint32_t t_tool = ToolOfCard(this);
+    // A press forgets the field of the last click; a press of a field under the browse tool makes it the
+    // click field, the press point (kept by the stack) being the click location.
+    ZVFieldRolesSetClickField(nullptr);
+    if (t_focused != nullptr && t_focused->GetType() == kZVChunkTypeField && t_tool == kZVToolBrowseTool &&
+        p_button >= 1 && p_button <= 3)
+        ZVFieldRolesSetClickField(t_focused);
     if (t_focused != nullptr)
     {
         if (!t_focused->MouseDown(p_button) && t_tool == kZVToolBrowseTool)
@@ -184,6 +192,9 @@ bool ZVCard::SetKeyboardFocus(ZVObject *p_control)
     m_key_focused = t_entry;
     SetState(kZVObjectStateKeyFocused, true);
     p_control->SetState(kZVObjectStateKeyFocused, true);
+    // A field taking the focus owns the text selection from now on.
+    if (p_control->GetType() == kZVChunkTypeField)
+        ZVFieldRolesSetSelectedField(p_control);
     p_control->KeyFocus();
     return true;
 }
@@ -198,7 +209,66 @@ void ZVCard::UnfocusKeyboard()
     SetState(kZVObjectStateKeyFocused, false);
     if (t_control != nullptr)
     {
-        t_control->SetState(kZVObjectStateKeyFocused, false);
+        // The control's own focus bit is the one its KeyUnfocus checks: it is told first, then the bit is
+        // cleared for controls that do not clear it themselves.
         t_control->KeyUnfocus();
+        t_control->SetState(kZVObjectStateKeyFocused, false);
+        // A field left with no text selected stops owning the selection.
+        ZVField *t_field = ZVFieldCast(t_control);
+        int32_t t_start = 0, t_end = 0;
+        if (t_field != nullptr && ZVFieldRolesGetSelectedField() == t_control &&
+            (!ZVFieldGetSelectionRange(t_field, t_start, t_end) || t_start == t_end))
+            ZVFieldRolesSetSelectedField(nullptr);
     }
+}
+
+bool ZVCard::MoveKeyboardFocus(bool p_backwards, bool p_from_start)
+{
+    if (!IsOpen())
+        return false;
+    ValidateObjectRefs();
+    if (m_objects == nullptr)
+    {
+        m_key_focused = m_old_focused = nullptr;
+        return false;
+    }
+    ZVControlRef *t_last = TopEntry(m_objects);
+    ZVControlRef *t_start = m_key_focused != nullptr && !p_from_start ? m_key_focused
+                            : p_backwards                              ? t_last
+                                                                       : m_objects;
+    // One turn around the ring, the focused control first: a group may move the focus among its own
+    // controls and so keep it.
+    ZVControlRef *t_entry = t_start;
+    do
+    {
+        ZVObject *t_control = t_entry->GetControl();
+        // Asking may run scripts (a control that takes the focus hears focusIn): a card or control they
+        // deleted ends the walk.
+        ZVObjectHandle t_card = GetHandle();
+        ZVObjectHandle t_asked = t_control != nullptr ? t_control->GetHandle() : ZVObjectHandle();
+        if (t_control != nullptr && (p_backwards ? t_control->FocusPrevious() : t_control->FocusNext()))
+        {
+            if (t_card.IsValid() && t_asked.IsValid() && m_key_focused != t_entry)
+                SetKeyboardFocus(t_control);
+            return true;
+        }
+        if (!t_card.IsValid() || m_objects == nullptr || (t_control != nullptr && !t_asked.IsValid()))
+            return false;
+        t_entry = p_backwards ? (t_entry == m_objects ? t_last : static_cast<ZVControlRef *>(t_entry->Prev()))
+                              : (t_entry == t_last ? m_objects : t_entry->NextRef());
+    } while (t_entry != t_start);
+    Message(kZVNameFocusIn);
+    return true;
+}
+
+bool ZVStackMoveFocusOnCurrentCard(ZVObject *p_stack, bool p_backwards)
+{
+    // A stack that cannot be changed, or whose tool is not browse, keeps its focus where it is.
+    ZVStack *t_stack = ZVStackFromObject(p_stack);
+    if (t_stack == nullptr || !t_stack->IsOpen() || t_stack->GetCantModify())
+        return false;
+    ZVCard *t_card = t_stack->GetCurrentCard();
+    if (t_card == nullptr || ToolOfCard(t_card) != kZVToolBrowseTool)
+        return false;
+    return t_card->MoveKeyboardFocus(p_backwards, false);
 }

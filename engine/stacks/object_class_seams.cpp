@@ -19,6 +19,7 @@
 #include "engine/objects/recent_card_list.h"
 #include "engine/objects/redraw.h"
 #include "engine/objects/selection_list.h"
+#include "engine/objects/stack_services.h"
 #include "engine/objects/stack_list.h"
 #include "engine/objects/stack_object_services.h"
 #include "engine/objects/template_services.h"
@@ -154,11 +155,24 @@ void ZVObjectClassesInstallSeams()
     g_zv_font_table_services.Install(kFontTable);
     g_zv_stack_object_services.Install(kStackObjectServices);
     g_zv_control_services.Install(kControlServices);
+    // Tab traversal is built; the other stack services keep the table in place (their defaults, or what a
+    // test put there).
+    const ZVStackServices &t_stack_defaults = g_zv_stack_services.Get();
+    static const ZVStackServices s_stacks = {
+        [](ZVObject *p_stack, bool p_previous) { ZVStackMoveFocusOnCurrentCard(p_stack, p_previous); },
+        t_stack_defaults.kill_focus,
+        t_stack_defaults.card_key_unfocus,
+        t_stack_defaults.change_card_id,
+        t_stack_defaults.stack_to_window_rect,
+        t_stack_defaults.closes_on_forward,
+        t_stack_defaults.play_visual_effects,
+    };
+    g_zv_stack_services.Install(s_stacks);
     ZVTextFormatsInstallSeam();
     ZVTextLayoutInstallSeams();
     ZVCardDrawingInstallSeams();
-    // The card an object was reached through and the text-valued chunk functions (clickLine, selectedChunk,
-    // ...) are not built yet: those two keep the script layer's defaults.
+    // The card an object was reached through is not built yet and keeps the script layer's default; the
+    // text-valued chunk functions (clickLine, selectedChunk, ...) are put in by the exec layer.
     const ZVChunkServices &t_chunk_defaults = g_zv_chunk_services.GetDefaults();
     static const ZVChunkServices s_chunk = {
         t_chunk_defaults.get_card_id_of_object,

@@ -50,9 +50,9 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
     EXPECT_EQ(Names(false),
               (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "drawing", "event targets",
                                         "extensions", "focus", "font provider", "font table", "fonts", "formats",
-                                        "importer", "layout", "mode", "navigation", "operators", "patterns", "popups",
-                                        "script tables", "security", "sockets", "sort", "stack objects", "templates",
-                                        "url", "used stacks"}));
+                                        "importer", "layout", "mode", "navigation", "operators", "patterns",
+                                        "popups", "script tables", "security", "sockets", "sort", "stack objects",
+                                        "stacks", "templates", "url", "used stacks"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
@@ -60,6 +60,5 @@ TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
     EXPECT_EQ(Names(true),
               (std::vector<std::string>{"abort check", "canvas", "clipboards", "execution state", "images", "input",
                                         "library mapping", "listeners", "menus", "message box", "object text",
-                                        "output", "paint", "stacks", "subsystems", "theme", "tile cache",
-                                        "windowed screen"}));
+                                        "output", "paint", "subsystems", "theme", "tile cache", "windowed screen"}));
 }

@@ -92,6 +92,113 @@ TEST(ScreenTest, ThePlainScreenHasNoFeaturesPrinterOrLook)
     EXPECT_TRUE(t_screen.Close());
 }
 
+// A screen with displays laid out as a test needs, counting how often it is asked for them, and one red
+// pixel at 5,5.
+class DisplaysScreen : public ZVScreen
+{
+  public:
+    std::vector<ZVDisplayInfo> displays;
+    bool caches = false;
+    int lists = 0;
+
+    bool CachesDisplayInfo() override { return caches; }
+    bool ListDisplays(bool, std::vector<ZVDisplayInfo> &r_displays) override
+    {
+        lists++;
+        r_displays = displays;
+        return !displays.empty();
+    }
+    bool SnapshotPixel(ZVObject *, int32_t p_x, int32_t p_y, ZVColor &r_color) override
+    {
+        if (p_x != 5 || p_y != 5)
+            return false;
+        r_color = ZVColor{65535, 0, 0};
+        return true;
+    }
+};
+
+ZVDisplayInfo Display(uint32_t p_index, int16_t p_x, int16_t p_y, uint16_t p_width, uint16_t p_height,
+                      float p_scale = 1.0f)
+{
+    ZVRectangle t_rect{p_x, p_y, p_width, p_height};
+    return ZVDisplayInfo{p_index, t_rect, t_rect, p_scale};
+}
+
+TEST(ScreenDisplaysTest, ThePlainScreenHasOneDisplayOfItsSize)
+{
+    ZVEngineSetGlobalDefaults();
+    ZVScreen t_screen;
+    const std::vector<ZVDisplayInfo> &t_displays = t_screen.GetDisplays(false);
+    ASSERT_EQ(t_displays.size(), 1u);
+    EXPECT_EQ(t_displays[0].viewport.width, 1u);
+    EXPECT_EQ(t_displays[0].viewport.height, 1u);
+    EXPECT_EQ(t_screen.GetMaxDisplayScale(), 1.0);
+    EXPECT_EQ(t_screen.GetNearestDisplay(ZVRectangle{500, 500, 10, 10}), &t_displays[0]);
+}
+
+TEST(ScreenDisplaysTest, TheNearestDisplayOverlapsMostElseHasTheNearestCentre)
+{
+    ZVEngineSetGlobalDefaults();
+    DisplaysScreen t_screen;
+    t_screen.displays = {Display(0, 0, 0, 100, 100), Display(1, 100, 0, 100, 100, 2.0f),
+                         Display(2, 0, 200, 100, 100)};
+    struct Case
+    {
+        const char *what;
+        ZVRectangle rect;
+        uint32_t nearest;
+    };
+    const Case t_cases[] = {
+        {"inside the first", {10, 10, 20, 20}, 0},
+        {"mostly on the second", {80, 10, 50, 20}, 1},
+        {"an equal share keeps the first", {90, 10, 20, 20}, 0},
+        {"in the gap, nearer the third's centre", {20, 150, 10, 40}, 2},
+        {"far to the right, nearest the second", {400, 0, 10, 10}, 1},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        const ZVDisplayInfo *t_display = t_screen.GetNearestDisplay(t_case.rect);
+        ASSERT_NE(t_display, nullptr) << t_case.what;
+        EXPECT_EQ(t_display->index, t_case.nearest) << t_case.what;
+    }
+    EXPECT_EQ(t_screen.GetMaxDisplayScale(), 2.0);
+}
+
+TEST(ScreenDisplaysTest, TheListIsKeptOnlyWhileTheScreenCachesItForTheSameForm)
+{
+    ZVEngineSetGlobalDefaults();
+    DisplaysScreen t_screen;
+    t_screen.displays = {Display(0, 0, 0, 640, 480)};
+    t_screen.GetDisplays(false);
+    t_screen.GetDisplays(false);
+    EXPECT_EQ(t_screen.lists, 2);
+    // Caching, the list read last with the same form is answered; another form reads it again.
+    t_screen.caches = true;
+    t_screen.GetDisplays(false);
+    EXPECT_EQ(t_screen.lists, 2);
+    t_screen.GetDisplays(true);
+    t_screen.GetDisplays(true);
+    EXPECT_EQ(t_screen.lists, 3);
+}
+
+TEST(ScreenColorTest, APickedColourIsThePixelElseBlackAndCanBecomeThePenOrBrush)
+{
+    ZVEngineSetGlobalDefaults();
+    DisplaysScreen t_screen;
+    ZVColor t_color{1, 1, 1};
+    t_screen.PickColorAtPoint(nullptr, 5, 5, 0, &t_color);
+    EXPECT_EQ(t_color.red, 65535);
+    t_screen.PickColorAtPoint(nullptr, 6, 5, 0, &t_color);
+    EXPECT_EQ(t_color.red, 0);
+    // Without a place to put it: the pen colour, or with Control the brush colour.
+    t_screen.PickColorAtPoint(nullptr, 5, 5, 0, nullptr);
+    EXPECT_EQ(g_engine.pen_color.red, 65535);
+    EXPECT_EQ(g_engine.brush_color.green, 65535);
+    t_screen.PickColorAtPoint(nullptr, 6, 6, 2, nullptr);
+    EXPECT_EQ(g_engine.brush_color.green, 0);
+    EXPECT_EQ(g_engine.pen_color.red, 65535);
+}
+
 class PendingMessageTest : public PoolFixture
 {
   protected:

@@ -18,7 +18,7 @@ TEST_F(FunctionStandInTest, SayWhatTheyNeed)
         const char *hint;
     };
     const Case t_cases[] = {
-        {"the selectedLoc", "the selectedLoc needs the fields, which this build does not have"},
+        {"the selectedImage", "the selectedImage needs the images, which this build does not have"},
         {"the dragDestination", "the dragDestination needs drag and drop between windows, which this build does not have"},
         {"the dropChunk", "the dropChunk needs drag and drop between windows, which this build does not have"},
     };
