@@ -263,6 +263,8 @@ bool ZVImage::CopyBitmap(ZVImageBitmap *&r_bitmap)
 
 bool ZVImage::CopyBitmapAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap)
 {
+    if (m_rep != nullptr && m_rep->GetKind() == kZVImageRepKindVector)
+        return RenderVectorAtSize(p_width, p_height, r_bitmap);
     ZVImageBitmap *t_frame;
     if (!CopyBitmap(t_frame))
         return false;

@@ -105,6 +105,8 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     // The same frame as it is drawn at a size (the data properties and export use the rectangle's): flipped
     // and resampled at the resize quality (the angle is left to the drawing).
     bool CopyBitmapAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap);
+    // A vector representation played at the size, flipped as drawn (image_vector.cpp).
+    bool RenderVectorAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap);
     // The stored bytes of an encoded or vector representation, else the bitmap as PNG; false for a
     // referenced file.
     bool GetEncodedData(ZVDataRef &r_data);
