@@ -27,6 +27,7 @@
 #include "engine/media/image_rep.h"
 #include "engine/objects/object_kind.h"
 #include "foundation/string.h"
+#include "graphics/geometry.h"
 
 // Image flags (the object flag word).
 constexpr uint32_t kZVImageFlagDontDither = 0x4000;
@@ -105,8 +106,13 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     // The same frame as it is drawn at a size (the data properties and export use the rectangle's): flipped
     // and resampled at the resize quality (the angle is left to the drawing).
     bool CopyBitmapAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap);
-    // A vector representation played at the size, flipped as drawn (image_vector.cpp).
+    // A vector representation played at the size, turned and flipped as drawn (image_vector.cpp).
     bool RenderVectorAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap);
+    // The map from the content's pixels (p_width × p_height) to a target as the image is drawn: turned
+    // anticlockwise by the angle about the centre into the rotated bounds, mirrored by the flips, then
+    // stretched from those bounds to the target (image_transform.cpp).
+    ZVGAffineTransform GetTransformAtSize(uint32_t p_width, uint32_t p_height, uint32_t p_target_width,
+                                          uint32_t p_target_height) const;
     // The stored bytes of an encoded or vector representation, else the bitmap as PNG; false for a
     // referenced file.
     bool GetEncodedData(ZVDataRef &r_data);

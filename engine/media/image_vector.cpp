@@ -27,12 +27,10 @@ bool ZVImage::RenderVectorAtSize(uint32_t p_width, uint32_t p_height, ZVImageBit
     ZVGPaintRef t_paint = nullptr;
     ZVGPaintCreateWithSolidColor(float((t_back >> 16) & 0xFF) / 255, float((t_back >> 8) & 0xFF) / 255,
                                  float(t_back & 0xFF) / 255, 1, t_paint);
-    // Flips mirror the geometry about its centre; the destination is the whole target.
-    float t_sx = (m_flips & 1) != 0 ? -1 : 1, t_sy = (m_flips & 2) != 0 ? -1 : 1;
-    ZVGContextConcatTransform(t_context, {t_sx, 0, 0, t_sy, t_sx < 0 ? float(p_width) : 0,
-                                          t_sy < 0 ? float(p_height) : 0});
+    // The drawing's own size stands for the content's pixels: turned, flipped and stretched as drawn.
+    ZVGContextConcatTransform(t_context, GetTransformAtSize(t_width, t_height, p_width, p_height));
     ZVGContextPlayDrawing(t_context, t_rep->GetBytes(), t_rep->GetLength(),
-                          {0, 0, float(t_width), float(t_height)}, {0, 0, float(p_width), float(p_height)}, t_paint);
+                          {0, 0, float(t_width), float(t_height)}, {0, 0, float(t_width), float(t_height)}, t_paint);
     bool t_ok = ZVGContextIsValid(t_context);
     ZVGContextRelease(t_context);
     if (t_paint != nullptr)

@@ -1,5 +1,5 @@
 // An image holding a compiled vector drawing: its data as drawn is the drawing played at the size asked
-// for (sharp, not resampled), mirrored by the flips, with the image's back colour as the drawing's paint.
+// for (sharp, not resampled), turned and mirrored as drawn, with the image's back colour as the drawing's paint.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -59,6 +59,16 @@ TEST(ImageVectorTest, TheDrawingIsPlayedAtTheSizeAskedForAndFlipped)
     ASSERT_TRUE(t_image.CopyBitmapAtSize(20, 10, t_bitmap));
     EXPECT_EQ(t_bitmap->Row(5)[0], t_back);
     EXPECT_EQ(t_bitmap->Row(5)[19], 0xFFFF0000u);
+    ZVImageBitmapDestroy(t_bitmap);
+
+    // Unflipped and turned a quarter anticlockwise: the right half (back colour) rises to the top.
+    ASSERT_TRUE(t_image.Flip(true));
+    t_image.SetAngle(90);
+    ASSERT_TRUE(t_image.CopyBitmapAtSize(10, 20, t_bitmap));
+    EXPECT_EQ(t_bitmap->Row(0)[0], t_back);
+    EXPECT_EQ(t_bitmap->Row(9)[9], t_back);
+    EXPECT_EQ(t_bitmap->Row(10)[0], 0xFFFF0000u);
+    EXPECT_EQ(t_bitmap->Row(19)[9], 0xFFFF0000u);
     ZVImageBitmapDestroy(t_bitmap);
 }
 
