@@ -289,8 +289,7 @@ bool ZVImage::CopyBitmapAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitma
         ZVImageBitmapDestroy(t_frame);
         return t_ok;
     }
-    // As drawn: mirrored by the flips, then resampled to the size at the image's resize quality. The angle
-    // is the drawing's to apply (with the rectangle it gives), so the data stays unturned here.
+    // As drawn: mirrored by the flips, then resampled to the size at the image's resize quality.
     if (m_flips != 0)
         ZVImageBitmapFlip(t_frame, (m_flips & 1) != 0, (m_flips & 2) != 0);
     if (t_frame->width == p_width && t_frame->height == p_height)
