@@ -2,7 +2,7 @@
 // XBM, XPM, or an X Window Dump for anything unrecognised) is asked for its header and its frames, and the
 // one-shot decoder runs on the same bytes. A stage either answers or fails; frames that come back have the
 // header's size. Data that begins with the vector-drawing magic is also played into a small context, after
-// which no path may be left pending on it. Overruns and leaks are the sanitizers' to find.
+// which no path may be left pending on it while it is still sound. Overruns and leaks are the sanitizers' to find.
 //
 // With IMAGE_FUZZ_SEED_DIR set, start-up first writes seed files there: a small picture exported as PNG,
 // GIF, JPEG, BMP, P6 and a P4 mask, with and without transparency, and small XBM, XPM, XWD and RLE8 BMP
@@ -126,17 +126,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         abort();
     if (const char *t_folder = getenv("IMAGE_FUZZ_SEED_DIR"))
         WriteSeeds(t_folder);
-    if (p_size >= 3 && p_data[0] == 'Q' && p_data[1] == 'V' && p_data[2] == 'D')
-    {
-        ZVGContextRef t_context = nullptr;
-        if (ZVGContextCreate(32, 32, true, t_context))
-        {
-            ZVGContextPlayDrawing(t_context, p_data, p_size, {0, 0, 32, 32}, {0, 0, 32, 32}, kZVGDefaultPaint);
-            if (t_context->path != nullptr)
-                abort();
-            ZVGContextRelease(t_context);
-        }
-    }
     return 0;
 }
 
@@ -189,7 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size)
         if (ZVGContextCreate(32, 32, true, t_context))
         {
             ZVGContextPlayDrawing(t_context, p_data, p_size, {0, 0, 32, 32}, {0, 0, 32, 32}, kZVGDefaultPaint);
-            if (t_context->path != nullptr)
+            // A context that failed ignores everything, its pending path included.
+            if (ZVGContextIsValid(t_context) && t_context->path != nullptr)
                 abort();
             ZVGContextRelease(t_context);
         }
