@@ -11,6 +11,7 @@ namespace
 constexpr uint8_t kMaxDrawingOpcode = 20;
 constexpr uint8_t kMaxPathOpcode = 13;
 constexpr uint8_t kPathProgramOpcode = 20;
+constexpr float kMaxOperand = 8388608.0f;
 
 enum LastSegment
 {
@@ -136,6 +137,10 @@ bool Player::ReadFloat(float &r_value)
     if (m_operand_position >= m_operand_count)
         return Fail(kZVGDrawingStatusOperandsExhausted);
     r_value = ReadF32(m_operands + 4 * size_t(m_operand_position++));
+    // The renderer keeps coordinates in 24.8 fixed point: a number past that range (or not a number) draws
+    // nothing sound, and a path of such a size takes the stroker unbounded time.
+    if (!(std::fabs(r_value) <= kMaxOperand))
+        return Fail(kZVGDrawingStatusBadNumber);
     return true;
 }
 

@@ -29,6 +29,8 @@ enum ZVGDrawingStatus : uint32_t
     kZVGDrawingStatusBadCap = 14,
     kZVGDrawingStatusBadTileMode = 15,
     kZVGDrawingStatusOddPointList = 16,
+    // A number operand that is not finite or lies beyond ±2^23.
+    kZVGDrawingStatusBadNumber = 17,
 };
 
 // Plays the drawing. p_paint (may be null) is what paint kind 5 stands for. The context's settings are as

@@ -130,6 +130,10 @@ const std::vector<StopCase> &StopCases()
         {"join_3", [] { return WithRed({8, 3}); }, kZVGDrawingStatusBadJoin},
         {"cap_3", [] { return WithRed({9, 3}); }, kZVGDrawingStatusBadCap},
         {"tile_mode_3", [] { return WithRed({2, 2, 3}); }, kZVGDrawingStatusBadTileMode},
+        // Past the renderer's fixed-point range a number draws nothing sound (and can make the stroker
+        // run for minutes): refused like a bad operand.
+        {"coordinate_beyond_the_renderer", [] { return WithRed({13}, {0, 0, 1e9f, 5}); }, kZVGDrawingStatusBadNumber},
+        {"coordinate_not_a_number", [] { return WithRed({15}, {std::nanf(""), 5, 5}); }, kZVGDrawingStatusBadNumber},
         {"polygon_of_5_floats", [] { return WithRed({19, 5}, {0, 0, 50, 0, 50}); }, kZVGDrawingStatusOddPointList},
         // A count past the operands is refused before any float is read, so the rectangle's floats
         // would still be there: the stop is 6 all the same.
