@@ -466,7 +466,8 @@ TEST(DrawingPlayerTest, APlayedDrawingMatchesItsReferencePicture)
         int t_worst = 0;
         for (uint32_t y = 0; y < kSize; y++)
         {
-            const uint8_t *t_ours = cairo_image_surface_get_data(t_surface) + y * cairo_image_surface_get_stride(t_surface);
+            const uint8_t *t_ours =
+                cairo_image_surface_get_data(t_surface) + y * cairo_image_surface_get_stride(t_surface);
             const uint8_t *t_theirs =
                 cairo_image_surface_get_data(t_reference) + y * cairo_image_surface_get_stride(t_reference);
             for (uint32_t i = 0; i < 4 * kSize; i++)
