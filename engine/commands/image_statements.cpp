@@ -5,6 +5,7 @@
 #include "engine/commands/command_parsing.h"
 #include "engine/commands/snapshot_statements.h"
 #include "engine/exec/exec_images.h"
+#include "engine/exec/exec_import_media.h"
 #include "engine/exec/exec_import_stack.h"
 #include "engine/media/image_palette.h"
 #include "engine/script/chunk.h"
@@ -54,6 +55,11 @@ struct FormatWord
     const char *word;
     uint32_t id;
 };
+constexpr uint32_t kFormatAudioClip = 1;
+constexpr uint32_t kFormatEps = 3;
+constexpr uint32_t kFormatVideoClip = 10;
+constexpr uint32_t kFormatAiff = 13;
+constexpr uint32_t kFormatMuLaw = 15;
 constexpr uint32_t kFormatSnapshot = 8;
 constexpr uint32_t kFormatStack = 9;
 constexpr uint32_t kFormatRaw = 17;
@@ -177,10 +183,25 @@ void ZVImport::Exec(ZVExecContext &x_context)
             ZVInterfaceExecImportHyperCardStack(x_context, t_path.Get());
         return;
     }
+    if (m_format == kFormatAudioClip || m_format == kFormatVideoClip || m_format == kFormatEps ||
+        (m_format >= kFormatAiff && m_format <= kFormatMuLaw))
+    {
+        ZVAutoRelease<ZVStringRef> t_path;
+        if (!x_context.EvalExprAsString(m_path, kZVExecErrorImportPath, t_path.Out()))
+            return;
+        // The sound file words read as audio clips: the clip tells the file's kind by its header.
+        if (m_format == kFormatVideoClip)
+            ZVInterfaceExecImportVideoClip(x_context, t_path.Get());
+        else if (m_format == kFormatEps)
+            ZVInterfaceExecImportEps(x_context, t_path.Get());
+        else
+            ZVInterfaceExecImportAudioClip(x_context, t_path.Get());
+        return;
+    }
     if (!IsImageFormat(m_format))
     {
-        ZVFunctionNeedsSubsystem(x_context, "import of sounds, videos and PostScript",
-                                 "the media players and converters");
+        // "display" names no file kind import reads.
+        ZVFunctionNeedsSubsystem(x_context, "import from a display", "a display reader");
         return;
     }
     ZVAutoRelease<ZVStringRef> t_path, t_mask;

@@ -61,6 +61,8 @@ bool ReplaceFile(ZVStringRef p_path, const std::vector<uint8_t> &p_bytes)
 void ZVInterfaceExecImportImage(ZVExecContext &x_context, ZVStringRef p_path, ZVStringRef p_mask,
                                 ZVObject *p_container)
 {
+    if (!x_context.CheckDiskAccess())
+        return;
     ZVStack *t_stack =
         ZVStackFromObject(p_container != nullptr ? p_container->GetStack().Get() : ZVEngineGetDefaultStack());
     if (t_stack == nullptr || t_stack->GetCantModify())

@@ -8,6 +8,7 @@
 #include "engine/media/image_compression.h"
 #include "engine/media/image_scale.h"
 #include "engine/media/image_storage.h"
+#include "engine/media/image_transform.h"
 #include "engine/objects/selection_list.h"
 #include "engine/stacks/stack.h"
 #include "foundation/data.h"
@@ -189,11 +190,20 @@ bool ZVImage::SetFileNameInternal(ZVStringRef p_name)
 
 bool ZVImage::TakeSizeAboutCentre(uint32_t p_width, uint32_t p_height)
 {
+    // A turned image's rectangle holds its rotated bounds; an odd side becoming even moves one pixel more,
+    // so that turning back and forth keeps the rectangle where it was.
+    const bool t_turned = m_angle != 0;
+    if (t_turned)
+        ZVImageRotatedBounds(p_width, p_height, m_angle, p_width, p_height);
     if (GetFlag(kZVObjectFlagLockLocation) || (p_width == m_rect.width && p_height == m_rect.height))
         return false;
+    auto t_shift = [t_turned](uint32_t p_old, uint32_t p_new) {
+        int32_t t_shift = (int32_t(p_old) - int32_t(p_new)) >> 1;
+        return t_turned && (p_old & 1) != 0 && (p_new & 1) == 0 ? t_shift + 1 : t_shift;
+    };
     ZVRectangle t_rect = m_rect;
-    t_rect.x = int16_t(t_rect.x + ((int32_t(m_rect.width) - int32_t(p_width)) >> 1));
-    t_rect.y = int16_t(t_rect.y + ((int32_t(m_rect.height) - int32_t(p_height)) >> 1));
+    t_rect.x = int16_t(t_rect.x + t_shift(m_rect.width, p_width));
+    t_rect.y = int16_t(t_rect.y + t_shift(m_rect.height, p_height));
     t_rect.width = uint16_t(p_width);
     t_rect.height = uint16_t(p_height);
     SetRectAndRedraw(t_rect, true);
@@ -263,11 +273,23 @@ bool ZVImage::CopyBitmap(ZVImageBitmap *&r_bitmap)
 
 bool ZVImage::CopyBitmapAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap)
 {
+    if (m_rep != nullptr && m_rep->GetKind() == kZVImageRepKindVector)
+        return RenderVectorAtSize(p_width, p_height, r_bitmap);
     ZVImageBitmap *t_frame;
     if (!CopyBitmap(t_frame))
         return false;
-    // As drawn: mirrored by the flips, then resampled to the size at the image's resize quality. The angle
-    // is the drawing's to apply (with the rectangle it gives), so the data stays unturned here.
+    if (m_angle != 0)
+    {
+        // Turned: drawn through the whole transform at once, filtered by the resize quality.
+        bool t_ok = ZVImageRenderTransformed(
+            t_frame, GetTransformAtSize(t_frame->width, t_frame->height, p_width, p_height),
+            ZVImageResizeQualityToFilter(m_resize_quality <= kZVImageResizeBest ? m_resize_quality
+                                                                                : kZVImageResizeNormal),
+            p_width, p_height, r_bitmap);
+        ZVImageBitmapDestroy(t_frame);
+        return t_ok;
+    }
+    // As drawn: mirrored by the flips, then resampled to the size at the image's resize quality.
     if (m_flips != 0)
         ZVImageBitmapFlip(t_frame, (m_flips & 1) != 0, (m_flips & 2) != 0);
     if (t_frame->width == p_width && t_frame->height == p_height)
@@ -445,6 +467,10 @@ void ZVImage::SetAngle(int32_t p_angle)
         return;
     m_angle = uint16_t(t_angle);
     SetFlag(kZVImageFlagAngle, m_angle != 0);
+    // The rectangle becomes the turned content's bounds about its centre (unless lockLocation).
+    uint32_t t_width, t_height;
+    GetNaturalSize(t_width, t_height);
+    TakeSizeAboutCentre(t_width, t_height);
     Redraw();
     NotifyReferrers(false);
 }

@@ -3,9 +3,9 @@
 // a script; the image keeps its hot spot, angle, frame, repeat count, resize quality, centre rectangle and
 // the list of objects that show it elsewhere (button icons, images in field text).
 //
-// Drawing, the paint tools and the magnifier are not in this build: Draw draws nothing (and so schedules no
-// animation step), an image is never being edited (so never busy), and the data properties read the
-// current decoded frame as drawn at the rectangle's size (flips and resize quality applied).
+// The paint tools and the magnifier are not in this build: an image is never being edited (so never busy).
+// Drawing and the data properties read the current frame as drawn at the rectangle's size (angle, flips
+// and resize quality applied).
 //
 // Stack-file record (tag 14), after the tag (integers big-endian):
 //   object part, whose colour table carries the palette of the stored data while the image's own colours
@@ -27,6 +27,7 @@
 #include "engine/media/image_rep.h"
 #include "engine/objects/object_kind.h"
 #include "foundation/string.h"
+#include "graphics/geometry.h"
 
 // Image flags (the object flag word).
 constexpr uint32_t kZVImageFlagDontDither = 0x4000;
@@ -102,9 +103,18 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     void GetNaturalSize(uint32_t &r_width, uint32_t &r_height);
     // A bitmap the caller owns: frame `current frame` of the representation at its own size.
     bool CopyBitmap(ZVImageBitmap *&r_bitmap);
-    // The same frame as it is drawn at a size (the data properties and export use the rectangle's): flipped
-    // and resampled at the resize quality (the angle is left to the drawing).
+    // The same frame as it is drawn at a size (the data properties, export and drawing use the
+    // rectangle's). Unturned: flipped, then resampled at the resize quality by the engine's own resamplers
+    // (nearest, bilinear, cubic). Turned: drawn through the whole transform by the graphics library with
+    // the quality's filter. A vector drawing is played at the size.
     bool CopyBitmapAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap);
+    // A vector representation played at the size, turned and flipped as drawn (image_vector.cpp).
+    bool RenderVectorAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap);
+    // The map from the content's pixels (p_width × p_height) to a target as the image is drawn: turned
+    // anticlockwise by the angle about the centre into the rotated bounds, mirrored by the flips, then
+    // stretched from those bounds to the target (image_transform.cpp).
+    ZVGAffineTransform GetTransformAtSize(uint32_t p_width, uint32_t p_height, uint32_t p_target_width,
+                                          uint32_t p_target_height) const;
     // The stored bytes of an encoded or vector representation, else the bitmap as PNG; false for a
     // referenced file.
     bool GetEncodedData(ZVDataRef &r_data);

@@ -106,7 +106,8 @@ ZVImageBitmap *EditableCopy(ZVImage &x_image)
 
 bool ZVImage::Flip(bool p_horizontal)
 {
-    if (GetFlag(kZVImageFlagFileReference))
+    // A file or a vector drawing has no pixels of its own to turn: it is mirrored as drawn.
+    if (GetFlag(kZVImageFlagFileReference) || (m_rep != nullptr && m_rep->GetKind() == kZVImageRepKindVector))
     {
         m_flips ^= p_horizontal ? 1 : 2;
         Redraw();

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/controls/button_radio_images.h"
 #include "engine/controls/control.h"
 #include "engine/controls/control_kinds.h"
 #include "engine/controls/group.h"
@@ -93,10 +94,12 @@ void ZVEngineCreateTemplates()
     for (uint32_t t_kind : kOrder)
         if (Slot(t_kind) == nullptr)
             Slot(t_kind) = MakeDefault(t_kind);
+    ZVButtonCreateRadioImages();
 }
 
 void ZVEngineDeleteTemplates()
 {
+    ZVButtonFreeRadioImages();
     for (ZVObject *&t_template : s_templates)
     {
         delete t_template;

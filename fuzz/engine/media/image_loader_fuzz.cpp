@@ -1,11 +1,12 @@
 // The image decoders on arbitrary bytes: whatever the format detection picks (GIF, PNG, JPEG, BMP, netpbm,
 // XBM, XPM, or an X Window Dump for anything unrecognised) is asked for its header and its frames, and the
 // one-shot decoder runs on the same bytes. A stage either answers or fails; frames that come back have the
-// header's size. Overruns and leaks are the sanitizers' to find.
+// header's size. Data that begins with the vector-drawing magic is also played into a small context, after
+// which no path may be left pending on it while it is still sound. Overruns and leaks are the sanitizers' to find.
 //
 // With IMAGE_FUZZ_SEED_DIR set, start-up first writes seed files there: a small picture exported as PNG,
 // GIF, JPEG, BMP, P6 and a P4 mask, with and without transparency, and small XBM, XPM, XWD and RLE8 BMP
-// texts.
+// texts, and two compiled vector drawings.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,10 @@
 #include "engine/stacks/object_class_seams.h"
 #include "foundation/foundation.h"
 #include "foundation/string.h"
+#include "graphics/context_private.h"
+#include "graphics/drawing_player.h"
+#include "graphics/graphics.h"
+#include "tests/graphics/drawing_writer.h"
 
 namespace
 {
@@ -95,6 +100,20 @@ void WriteSeeds(const std::string &p_folder)
                                   2,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 255, 255, 255, 0, 4, 1, 0, 0, 0, 2, 1, 1,
                                   2,   0,   0, 1};
     WriteSeed(p_folder + "/bmp-rle8", t_rle);
+    // Shapes, paints and a path program with every segment kind.
+    graphics_test::Drawing d;
+    d.width = 32;
+    d.height = 32;
+    d.Op({2, 1}).F({1, 0, 0, 1}).Op({14}).F({1, 1, 14, 14, 3, 3});
+    d.Op({2, 3, 1, 1}).F({6, 0, 0, 6, 8, 8}).Op({2}).F({1, 1, 0, 1, 0, 0.5f, 0, 1, 0, 1}).Op({16}).F({24, 8, 7, 5});
+    d.Op({5, 4, 0, 0, 1}).F({0, 0, 1, 1, 0, 24, 8, 0.5f}).Op({7}).F({1.5f}).Op({9, 1, 8, 2, 10, 2}).F({2, 1.5f});
+    d.Op({19, 6}).F({8, 17, 10, 30, 2, 22}).Op({1, 1}).F({1, 0, 0, 1, 16, 16});
+    d.Op({20, 1, 5, 6, 7, 8, 3, 4, 9, 12, 13, 0, 0});
+    d.F({2, 12, 5, 2, 10, 2, 12, 8, 14, 14, 10, 14, 3, 3, 1, 1, 2, 3, 2, 2, 6, 6, 0, 4, 4, 4, 4, 0, 8, 8});
+    WriteSeed(p_folder + "/drawing", d.Bytes());
+    graphics_test::Drawing t_lines;
+    t_lines.Op({17, 18, 4, 15, 0}).F({0, 0, 9, 9, 1, 1, 5, 5, 3, 3, 2});
+    WriteSeed(p_folder + "/drawing-lines", t_lines.Bytes());
 }
 } // namespace
 
@@ -103,6 +122,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (!ZVFoundationInitialize())
         abort();
     ZVObjectClassesInstallSeams();
+    if (!ZVGraphicsInitialize())
+        abort();
     if (const char *t_folder = getenv("IMAGE_FUZZ_SEED_DIR"))
         WriteSeeds(t_folder);
     return 0;
@@ -150,6 +171,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size)
             ZVImageBitmapDestroy(t_bitmap);
         if (t_name != nullptr)
             ZVValueRelease(t_name);
+    }
+    if (p_size >= 3 && p_data[0] == 'Q' && p_data[1] == 'V' && p_data[2] == 'D')
+    {
+        ZVGContextRef t_context = nullptr;
+        if (ZVGContextCreate(32, 32, true, t_context))
+        {
+            ZVGContextPlayDrawing(t_context, p_data, p_size, {0, 0, 32, 32}, {0, 0, 32, 32}, kZVGDefaultPaint);
+            // A context that failed ignores everything, its pending path included.
+            if (ZVGContextIsValid(t_context) && t_context->path != nullptr)
+                abort();
+            ZVGContextRelease(t_context);
+        }
     }
     return 0;
 }

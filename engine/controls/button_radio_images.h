@@ -1,0 +1,24 @@
+// The four built-in radio-button images that buttons draw under the Macintosh look without a native
+// theme: made with the object templates at start-up and deleted with them at exit.
+#pragma once
+
+#include <cstdint>
+
+class ZVImage;
+
+enum ZVButtonRadioImage : uint32_t
+{
+    kZVButtonRadioImageOff = 0,
+    kZVButtonRadioImageOffPressed = 1,
+    kZVButtonRadioImageOn = 2,
+    kZVButtonRadioImageOnPressed = 3,
+    kZVButtonRadioImageCount = 4,
+};
+
+// Each an invisible, always-buffered, open image holding its GIF data (id 1). False when one could not be
+// made; those made stay. Making them again keeps those there.
+bool ZVButtonCreateRadioImages();
+// Closes, empties and deletes them.
+void ZVButtonFreeRadioImages();
+// Null before they are made or after they are freed.
+ZVImage *ZVButtonGetRadioImage(ZVButtonRadioImage p_which);
