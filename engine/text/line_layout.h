@@ -44,8 +44,10 @@ class ZVLine : public ZVListNode
     int32_t indent = 0;
     ZVLineSegment *segments = nullptr;
     uint32_t segment_count = 0;
-    // The wrap width the paragraph was laid out at (kept on its first line).
+    // The wrap width the paragraph was laid out at and the field's layout inputs then (kept on its first
+    // line).
     int32_t layout_width = 0;
+    uint64_t layout_inputs = 0;
 
     ZVLine *NextLine() const { return static_cast<ZVLine *>(Next()); }
     int32_t GetHeight(int32_t p_fixed) const;
@@ -53,6 +55,12 @@ class ZVLine : public ZVListNode
 
 // Lays the paragraph out at the field's layout width (unwrapped when it does not wrap).
 void ZVParagraphLayout(ZVParagraph *p_paragraph, int32_t p_layout_width);
+// A digest of what the field gives every paragraph's layout (font, alignment, indents, tabs, grids,
+// wrapping, direction, the loaded font files): when it changes every paragraph is laid out again.
+uint64_t ZVFieldGetLayoutInputs(const ZVField *p_field);
+// Lays the paragraph out only when it needs it: its text or runs changed, or the width or the field's
+// inputs differ from those of its last layout. Answers whether it was laid out.
+bool ZVParagraphEnsureLayout(ZVParagraph *p_paragraph, int32_t p_layout_width, uint64_t p_inputs);
 // 0 for a hidden paragraph; else the top space, every line (the fixed height when not 0) and the bottom.
 int32_t ZVParagraphGetHeight(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_fixed);
 // The widest line with the indents and insets.
