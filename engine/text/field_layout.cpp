@@ -15,6 +15,7 @@
 #include "engine/text/paragraph.h"
 #include "engine/text/paragraph_owner.h"
 #include "engine/text/text_layout_services.h"
+#include "engine/text/text_run_images.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
@@ -434,6 +435,7 @@ int32_t ZVFieldGetFixedLineHeight(const ZVField *p_field)
 
 void ZVTextLayoutInstallSeams()
 {
+    ZVTextImagesInstallSeam();
     g_zv_font_provider.Install(ZVFontProviderGetPlatform());
     g_zv_font_services.Install(kFonts);
     g_zv_text_layout_services.Install(kLayout);

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/objects/object.h"
 #include "engine/text/field.h"
 #include "engine/text/font_cache.h"
 #include "engine/text/paragraph.h"
@@ -102,7 +103,20 @@ struct RunSpan
     int32_t start;
     int32_t end;
     ZVFont *font;
+    // A resolved inline image shows instead of the run's text.
+    bool image;
+    float image_width;
+    float image_height;
+    int16_t shift;
 };
+
+// An image run is as wide as its image (counted with the run's first code unit); text is measured.
+float SpanWidth(const RunSpan &p_run, const unichar_t *p_chars, int32_t p_first, int32_t p_after)
+{
+    if (p_run.image)
+        return p_first == p_run.start && p_after > p_first ? p_run.image_width : 0;
+    return ZVFontMeasureCharsFloat(p_run.font, p_chars + p_first, uint32_t(p_after - p_first));
+}
 
 // What layout reads of one paragraph while it works.
 class ParagraphText
@@ -129,7 +143,19 @@ class ParagraphText
         {
             ZVFont *t_font = t_run->GetFont() != nullptr ? t_run->GetFont() : t_field_font;
             if (t_run->GetSize() > 0 || m_runs.empty())
-                m_runs.push_back(RunSpan{t_run->GetStart(), t_run->GetEnd(), t_font});
+            {
+                RunSpan t_span{t_run->GetStart(), t_run->GetEnd(), t_font, false, 0, 0, 0};
+                int16_t t_shift;
+                if (t_run->GetTextShift(t_shift))
+                    t_span.shift = t_shift;
+                if (ZVObject *t_image = t_run->GetImage())
+                {
+                    t_span.image = true;
+                    t_span.image_width = float(t_image->GetRect().width);
+                    t_span.image_height = float(t_image->GetRect().height);
+                }
+                m_runs.push_back(t_span);
+            }
             t_run = t_run->NextRun();
         } while (t_run != t_head);
     }
@@ -145,7 +171,7 @@ class ParagraphText
         {
             const RunSpan &t_run = RunAt(p_first);
             int32_t t_end = std::min(p_after, t_run.end > p_first ? t_run.end : p_after);
-            t_width += ZVFontMeasureCharsFloat(t_run.font, m_chars + p_first, uint32_t(t_end - p_first));
+            t_width += SpanWidth(t_run, m_chars, p_first, t_end);
             p_first = t_end;
         }
         return t_width;
@@ -158,9 +184,24 @@ class ParagraphText
         do
         {
             const RunSpan &t_run = RunAt(t_at);
-            x_line.ascent = std::max(x_line.ascent, ZVFontGetAscent(t_run.font));
-            x_line.descent = std::max(x_line.descent, ZVFontGetDescent(t_run.font));
-            x_line.leading = std::max(x_line.leading, ZVFontGetLeading(t_run.font));
+            // A shift moves the run's baseline down: it rises less above the line and reaches further below.
+            float t_shift = float(t_run.shift);
+            float t_ascent, t_descent, t_leading;
+            if (t_run.image)
+            {
+                t_ascent = std::max(0.0f, t_run.image_height - t_shift + 2);
+                t_descent = std::max(0.0f, t_shift);
+                t_leading = 2;
+            }
+            else
+            {
+                t_ascent = std::max(0.0f, ZVFontGetAscent(t_run.font) - t_shift);
+                t_descent = std::max(0.0f, ZVFontGetDescent(t_run.font) + t_shift);
+                t_leading = ZVFontGetLeading(t_run.font);
+            }
+            x_line.ascent = std::max(x_line.ascent, t_ascent);
+            x_line.descent = std::max(x_line.descent, t_descent);
+            x_line.leading = std::max(x_line.leading, t_leading);
             t_at = t_run.end > t_at ? t_run.end : p_after;
         } while (t_at < p_after);
     }
