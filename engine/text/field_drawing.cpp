@@ -46,7 +46,8 @@ void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, 
                 else
                     ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
                 ZVFont *t_font = t_run->GetFont() != nullptr ? t_run->GetFont() : p_field->GetFont();
-                float x = float(p_left + p_line->indent + p_line->offset) + ZVLineXOfIndex(p_paragraph, p_line, t_start);
+                // The x of an index already holds the line's indent and alignment offset.
+                float x = float(p_left) + ZVLineXOfIndex(p_paragraph, p_line, t_start);
                 ZVObjectDrawText(p_field, p_context, int32_t(x), p_baseline, t_piece, t_font);
                 ZVValueRelease(t_piece);
             }

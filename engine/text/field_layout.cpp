@@ -308,9 +308,8 @@ bool RangeRect(ZVField *p_field, uint32_t, int32_t p_start, int32_t p_end, ZVRec
         return false;
     TextHeight(p_field);
     int32_t t_fixed = ZVFieldGetFixedLineHeight(p_field);
-    const ZVRectangle &t_rect = p_field->GetRect();
-    int32_t t_x0 = t_rect.x + p_field->GetLeftMargin() + p_field->GetBorderWidth() - p_field->GetHScrollValue() - 2;
-    int32_t t_y = t_rect.y + p_field->GetBorderWidth() - 6 + p_field->GetTopMargin() - p_field->GetVScrollValue();
+    int32_t t_x0, t_y;
+    ZVFieldGetTextOrigin(p_field, t_x0, t_y);
     float t_left = 0, t_right = 0;
     int32_t t_top = 0, t_bottom = 0;
     bool t_any = false;
@@ -412,6 +411,13 @@ bool IsPrinterFont(ZVFont *p_font)
 constexpr ZVFontServices kFonts = {CreateFont, ZVFontRetain, IsPrinterFont, MeasureText, ZVFontRelease};
 
 } // namespace
+
+void ZVFieldGetTextOrigin(const ZVField *p_field, int32_t &r_x, int32_t &r_y)
+{
+    const ZVRectangle &t_rect = p_field->GetRect();
+    r_x = t_rect.x + p_field->GetLeftMargin() + p_field->GetBorderWidth() - p_field->GetHScrollValue() - 2;
+    r_y = t_rect.y + p_field->GetBorderWidth() - 6 + p_field->GetTopMargin() - p_field->GetVScrollValue();
+}
 
 int32_t ZVFieldGetViewWidth(const ZVField *p_field)
 {

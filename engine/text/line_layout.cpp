@@ -571,23 +571,62 @@ float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32
     return float(p_line->indent + p_line->offset) + t_x;
 }
 
-int32_t ZVLineIndexAtX(const ZVParagraph *p_paragraph, const ZVLine *p_line, float p_x)
+int32_t ZVLineIndexAtX(const ZVParagraph *p_paragraph, const ZVLine *p_line, float p_x, bool p_snap_to_start,
+                       bool p_for_selection)
 {
-    int32_t t_best = p_line->first;
-    float t_best_distance = std::fabs(ZVLineXOfIndex(p_paragraph, p_line, p_line->first) - p_x);
-    int32_t i = p_line->first;
-    while (i < p_line->after)
+    float t_x = p_x - float(p_line->indent + p_line->offset);
+    // The segment whose column holds x; before the first column the first, past the last the last.
+    const ZVLineSegment *t_segment = p_line->segments;
+    const ZVLineSegment *t_chosen = nullptr;
+    const ZVLineSegment *t_last_segment = static_cast<const ZVLineSegment *>(p_line->segments->Prev());
+    do
     {
-        int32_t t_next = p_paragraph->NextCharacterBoundary(i);
-        i = t_next > i && t_next <= p_line->after ? t_next : p_line->after;
-        float t_distance = std::fabs(ZVLineXOfIndex(p_paragraph, p_line, i) - p_x);
-        if (t_distance < t_best_distance)
+        if (t_x >= float(std::min(t_segment->start, t_segment->end)) && t_x < float(std::max(t_segment->start, t_segment->end)))
+            t_chosen = t_segment;
+        t_segment = t_segment->NextSegment();
+    } while (t_chosen == nullptr && t_segment != p_line->segments);
+    if (t_chosen == nullptr)
+        t_chosen = t_x < float(p_line->segments->start) ? p_line->segments : t_last_segment;
+    float t_left = t_chosen->TextLeft();
+    float t_rel = std::max(0.0f, std::min(t_x - t_left, t_chosen->width));
+    bool t_line_end_segment = t_chosen == t_last_segment;
+    // The runs of the segment's text, in logical order.
+    ZVBlock *t_head = const_cast<ZVParagraph *>(p_paragraph)->GetRuns();
+    ZVBlock *t_run = t_head;
+    const ZVBlock *t_found = nullptr;
+    int32_t t_from = t_chosen->first, t_to = t_chosen->after;
+    do
+    {
+        int32_t a = std::max(t_run->GetStart(), t_chosen->first);
+        int32_t b = std::min(t_run->GetEnd(), t_chosen->after);
+        if (b > a)
         {
-            t_best = i;
-            t_best_distance = t_distance;
+            float t_width = t_run->MeasureRange(a, b - a);
+            t_found = t_run;
+            t_from = a;
+            t_to = b;
+            if (t_rel < t_width || b >= t_chosen->after)
+                break;
+            t_rel -= t_width;
         }
-    }
-    return t_best;
+        t_run = t_run->NextRun();
+    } while (t_run != t_head);
+    if (t_found == nullptr)
+        return t_chosen->first;
+    return t_found->IndexAtX(t_rel, p_snap_to_start, t_line_end_segment && t_to >= t_chosen->after, p_for_selection,
+                             t_from, t_to);
+}
+
+float ZVLineTextRight(const ZVLine *p_line)
+{
+    float t_right = 0;
+    const ZVLineSegment *t_segment = p_line->segments;
+    do
+    {
+        t_right = std::max(t_right, t_segment->TextLeft() + t_segment->width);
+        t_segment = t_segment->NextSegment();
+    } while (t_segment != p_line->segments);
+    return float(p_line->indent + p_line->offset) + t_right;
 }
 
 void ZVTextLayoutDeleteLines(ZVLine *p_lines)

@@ -67,8 +67,14 @@ int32_t ZVParagraphGetHeight(const ZVParagraph *p_paragraph, const ZVParagraph *
 int32_t ZVParagraphGetWidth(const ZVParagraph *p_paragraph);
 // The x of a code-unit index on a line, from the content box's left.
 float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_index);
-// The index on a line nearest to an x from the content box's left.
-int32_t ZVLineIndexAtX(const ZVParagraph *p_paragraph, const ZVLine *p_line, float p_x);
+// The index on a line at an x from the content box's left, through the runs under it (ZVBlock::IndexAtX):
+// the nearest character boundary, or with p_snap_to_start the character under x. Left of a segment's text
+// gives its first index, right of it its end; past the end of a line that wraps, the index before the
+// break, so that it stays on the line.
+int32_t ZVLineIndexAtX(const ZVParagraph *p_paragraph, const ZVLine *p_line, float p_x, bool p_snap_to_start = false,
+                       bool p_for_selection = false);
+// The x from the content box's left where a line's text ends.
+float ZVLineTextRight(const ZVLine *p_line);
 // Whether a line may break between two characters.
 bool ZVTextCanBreakBetween(uint32_t p_before, uint32_t p_after);
 
@@ -78,6 +84,8 @@ int32_t ZVFieldGetLayoutWidth(const ZVField *p_field);
 int32_t ZVFieldGetViewWidth(const ZVField *p_field);
 int32_t ZVFieldGetViewHeight(const ZVField *p_field);
 int32_t ZVFieldGetFixedLineHeight(const ZVField *p_field);
+// Where the first paragraph's top-left corner lies on the card, scrolling included.
+void ZVFieldGetTextOrigin(const ZVField *p_field, int32_t &r_x, int32_t &r_y);
 
 // Installs the font cache and line layout in their seams (start-up).
 void ZVTextLayoutInstallSeams();

@@ -1,0 +1,200 @@
+#include "engine/text/paragraph_hit_test.h"
+
+#include <algorithm>
+
+#include "engine/text/field.h"
+#include "engine/text/line_layout.h"
+#include "engine/text/paragraph.h"
+#include "engine/text/text_run.h"
+
+const ZVLine *ZVParagraphLineOfIndex(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_index,
+                                     int32_t p_fixed, int32_t &r_top)
+{
+    const ZVLine *t_lines = p_paragraph->GetLines();
+    if (t_lines == nullptr)
+        return nullptr;
+    int32_t t_top = p_paragraph->GetTopSpace(p_head);
+    const ZVLine *t_line = t_lines;
+    // An index at a line's end belongs to the next line, unless it is the last.
+    while (t_line->NextLine() != t_lines && p_index >= t_line->after)
+    {
+        t_top += t_line->GetHeight(p_fixed);
+        t_line = t_line->NextLine();
+    }
+    r_top = t_top;
+    return t_line;
+}
+
+const ZVLine *ZVParagraphLineAtY(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_y,
+                                 int32_t p_fixed, int32_t &r_top)
+{
+    const ZVLine *t_lines = p_paragraph->GetLines();
+    if (t_lines == nullptr)
+        return nullptr;
+    int32_t t_top = p_paragraph->GetTopSpace(p_head);
+    const ZVLine *t_line = t_lines;
+    while (t_line->NextLine() != t_lines && p_y >= t_top + t_line->GetHeight(p_fixed))
+    {
+        t_top += t_line->GetHeight(p_fixed);
+        t_line = t_line->NextLine();
+    }
+    r_top = t_top;
+    return t_line;
+}
+
+bool ZVParagraphGetPointOfIndex(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_index,
+                                int32_t p_fixed, float &r_x, int32_t &r_top, int32_t &r_height)
+{
+    int32_t t_index = std::max(0, std::min(p_index, int32_t(p_paragraph->GetLength())));
+    int32_t t_top;
+    const ZVLine *t_line = ZVParagraphLineOfIndex(p_paragraph, p_head, t_index, p_fixed, t_top);
+    if (t_line == nullptr)
+        return false;
+    r_x = float(p_paragraph->GetLeftInset()) + ZVLineXOfIndex(p_paragraph, t_line, t_index);
+    r_top = t_top;
+    r_height = t_line->GetHeight(p_fixed);
+    return true;
+}
+
+namespace
+{
+bool IsLinkRun(const ZVBlock *p_run)
+{
+    ZVTextStyle t_style;
+    return p_run->GetTextStyle(t_style) && (t_style & kZVTextStyleLink) != 0;
+}
+} // namespace
+
+bool ZVParagraphIndexAtPoint(ZVParagraph *p_paragraph, const ZVParagraph *p_head, float p_x, int32_t p_y,
+                             int32_t p_fixed, bool p_word_mode, int32_t &r_index, int32_t &r_end)
+{
+    int32_t t_top;
+    const ZVLine *t_line = ZVParagraphLineAtY(p_paragraph, p_head, p_y, p_fixed, t_top);
+    if (t_line == nullptr)
+        return false;
+    if (p_word_mode && p_y < 0)
+    {
+        r_index = r_end = 0;
+        return true;
+    }
+    float t_x = p_x - float(p_paragraph->GetLeftInset());
+    if (t_line->after == t_line->first || t_x >= ZVLineTextRight(t_line))
+    {
+        r_index = r_end = t_line->after;
+        return true;
+    }
+    int32_t t_index = ZVLineIndexAtX(p_paragraph, t_line, t_x, true, false);
+    int32_t t_end = p_paragraph->NextCharacterBoundary(t_index);
+    if (t_end <= t_index)
+        t_end = std::min(t_index + 1, int32_t(p_paragraph->GetLength()));
+    if (p_word_mode)
+    {
+        ZVBlock *t_run = p_paragraph->RunAt(t_index, false, false);
+        if (t_run != nullptr && IsLinkRun(t_run))
+        {
+            int32_t t_start = t_run->GetStart(), t_stop = t_run->GetEnd();
+            p_paragraph->ExtendLinkBackward(t_run, t_start);
+            p_paragraph->ExtendLinkForward(t_run, t_stop);
+            t_index = t_start;
+            t_end = t_stop;
+        }
+        else if (!ZVParagraph::IsWhiteSpace(p_paragraph->CodePointAt(t_index)))
+        {
+            int32_t t_word_end = p_paragraph->WordEnd(t_index);
+            t_index = p_paragraph->WordStart(t_word_end > t_index ? t_word_end : t_index);
+            t_end = std::max(t_word_end, t_end);
+        }
+    }
+    r_index = t_index;
+    r_end = t_end;
+    return true;
+}
+
+bool ZVParagraphCaretAtPoint(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, float p_x, int32_t p_y,
+                             int32_t p_fixed, int32_t &r_index)
+{
+    int32_t t_top;
+    const ZVLine *t_line = ZVParagraphLineAtY(p_paragraph, p_head, p_y, p_fixed, t_top);
+    if (t_line == nullptr)
+        return false;
+    r_index = ZVLineIndexAtX(p_paragraph, t_line, std::max(0.0f, p_x - float(p_paragraph->GetLeftInset())), false, true);
+    return true;
+}
+
+// ---- Fields.
+
+bool ZVFieldHitTest(ZVField *p_field, int32_t p_x, int32_t p_y, bool p_caret, bool p_word_mode, ZVFieldHit &r_hit)
+{
+    if (p_field == nullptr || !p_field->IsOpen() || p_field->GetCurrentParagraphs() == nullptr)
+        return false;
+    // Lays out what needs it.
+    ZVFieldMeasureTextHeight(p_field);
+    int32_t t_fixed = ZVFieldGetFixedLineHeight(p_field);
+    int32_t t_x0, t_y;
+    ZVFieldGetTextOrigin(p_field, t_x0, t_y);
+    ZVParagraph *t_head = p_field->GetCurrentParagraphs();
+    ZVParagraph *t_paragraph = t_head;
+    uint32_t t_number = 1;
+    int32_t t_start = 0;
+    // The paragraph whose height holds y; hidden paragraphs take no room and are never hit.
+    for (;;)
+    {
+        int32_t t_height = ZVParagraphGetHeight(t_paragraph, t_head, t_fixed);
+        bool t_last = t_paragraph->NextParagraph() == t_head;
+        if (!t_paragraph->IsHidden() && (p_y < t_y + t_height || t_last))
+            break;
+        if (t_last)
+            break;
+        t_y += t_height;
+        t_start += int32_t(t_paragraph->GetLength()) + 1;
+        t_paragraph = t_paragraph->NextParagraph();
+        t_number++;
+    }
+    float t_x = float(p_x - t_x0);
+    int32_t t_local_y = p_y - t_y;
+    bool t_ok;
+    int32_t t_index = 0, t_end = 0;
+    if (p_caret)
+    {
+        t_ok = ZVParagraphCaretAtPoint(t_paragraph, t_head, t_x, t_local_y, t_fixed, t_index);
+        t_end = t_index;
+    }
+    else
+        t_ok = ZVParagraphIndexAtPoint(t_paragraph, t_head, t_x, t_local_y, t_fixed, p_word_mode, t_index, t_end);
+    if (!t_ok)
+        return false;
+    r_hit.paragraph = t_paragraph;
+    r_hit.paragraph_number = t_number;
+    r_hit.index = t_index;
+    r_hit.end = t_end;
+    r_hit.paragraph_start = t_start;
+    return true;
+}
+
+bool ZVFieldGetPointOfIndex(ZVField *p_field, int32_t p_index, int32_t &r_x, int32_t &r_y, int32_t &r_height)
+{
+    if (p_field == nullptr || !p_field->IsOpen() || p_field->GetCurrentParagraphs() == nullptr)
+        return false;
+    ZVFieldMeasureTextHeight(p_field);
+    int32_t t_fixed = ZVFieldGetFixedLineHeight(p_field);
+    int32_t t_x0, t_y;
+    ZVFieldGetTextOrigin(p_field, t_x0, t_y);
+    ZVParagraph *t_head = p_field->GetCurrentParagraphs();
+    ZVParagraph *t_paragraph = t_head;
+    int32_t t_index = std::max(0, p_index);
+    // Past the text the caret stands at the end of the last paragraph.
+    while (t_index > int32_t(t_paragraph->GetLength()) && t_paragraph->NextParagraph() != t_head)
+    {
+        t_index -= int32_t(t_paragraph->GetLength()) + 1;
+        t_y += ZVParagraphGetHeight(t_paragraph, t_head, t_fixed);
+        t_paragraph = t_paragraph->NextParagraph();
+    }
+    float t_x;
+    int32_t t_top, t_height;
+    if (!ZVParagraphGetPointOfIndex(t_paragraph, t_head, t_index, t_fixed, t_x, t_top, t_height))
+        return false;
+    r_x = t_x0 + int32_t(t_x);
+    r_y = t_y + t_top;
+    r_height = t_height;
+    return true;
+}

@@ -1,0 +1,57 @@
+// Hit testing of laid-out paragraphs and fields: points to character indices and indices to points, for
+// clicks, carets, selections and the mouse and click chunk functions.
+//
+// Paragraph coordinates are pixels from the paragraph's top-left corner: x from the left edge of its box
+// (the left inset lies inside it), y from its top (the top space lies inside it). A paragraph must be laid
+// out first (ZVParagraphEnsureLayout); one without lines answers false. Indices are code units of the
+// paragraph's text. p_fixed is the field's fixed line height, 0 when lines take their own heights.
+#pragma once
+
+#include <cstdint>
+
+class ZVField;
+class ZVLine;
+class ZVParagraph;
+
+// The line holding the index (the last line for an index past the text), and that line's top.
+const ZVLine *ZVParagraphLineOfIndex(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_index,
+                                     int32_t p_fixed, int32_t &r_top);
+// The line at y: the first line above the paragraph's lines, the last one below them; and its top.
+const ZVLine *ZVParagraphLineAtY(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_y,
+                                 int32_t p_fixed, int32_t &r_top);
+
+// Where the caret before the index stands: its x, the top of its line and the line's height.
+bool ZVParagraphGetPointOfIndex(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_index,
+                                int32_t p_fixed, float &r_x, int32_t &r_top, int32_t &r_height);
+
+// The character at a point as [index, end): the character under x on the line at y. In word mode the
+// whole link when the run there is a link, the one character when it is white space, else the word
+// around it. Past the end of the line's text both are the line's end; in word mode a point above the
+// paragraph gives 0 for both.
+bool ZVParagraphIndexAtPoint(ZVParagraph *p_paragraph, const ZVParagraph *p_head, float p_x, int32_t p_y,
+                             int32_t p_fixed, bool p_word_mode, int32_t &r_index, int32_t &r_end);
+// The caret position a click at the point places: the character boundary nearest x on the line at y.
+bool ZVParagraphCaretAtPoint(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, float p_x, int32_t p_y,
+                             int32_t p_fixed, int32_t &r_index);
+
+// ---- Fields. Points are card coordinates, placed as the field's formattedRect places text; indices
+// count code units over the whole text with one separator between paragraphs.
+
+struct ZVFieldHit
+{
+    ZVParagraph *paragraph = nullptr;
+    // 1 for the field's first paragraph.
+    uint32_t paragraph_number = 0;
+    // In the paragraph.
+    int32_t index = 0;
+    int32_t end = 0;
+    // Of the paragraph's first character in the whole text.
+    int32_t paragraph_start = 0;
+};
+
+// The paragraph at the point (the first above the text, the last below it) and, as for
+// ZVParagraphIndexAtPoint, the character there; with p_caret the caret position instead (index = end).
+// False when the field is not open or has no text laid out.
+bool ZVFieldHitTest(ZVField *p_field, int32_t p_x, int32_t p_y, bool p_caret, bool p_word_mode, ZVFieldHit &r_hit);
+// Where the caret before an index of the whole text stands on the card, with the height of its line.
+bool ZVFieldGetPointOfIndex(ZVField *p_field, int32_t p_index, int32_t &r_x, int32_t &r_y, int32_t &r_height);

@@ -1,0 +1,214 @@
+// Points to indices and back on a laid-out paragraph, and the run-level fitting and hit testing beneath,
+// with fixed metrics: at size 12 every character is 6 pixels wide and every line 12 high. The paragraph
+// "aaaa bbbb cccc" at 74 pixels has the lines "aaaa bbbb " [0, 10) and "cccc" [10, 14).
+#include <gtest/gtest.h>
+
+#include "engine/text/font_cache.h"
+#include "engine/text/line_layout.h"
+#include "engine/text/paragraph.h"
+#include "engine/text/paragraph_hit_test.h"
+#include "engine/text/text_run.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "tests/engine/text/text_fixture.h"
+#include "tests/support/fixed_font_provider.h"
+
+using namespace text_test;
+
+namespace
+{
+
+class ParagraphHitTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ZVFontCreate(ZVNAME("Fixed Test Sans"), 0, 12, m_font));
+        Lay("aaaa bbbb cccc", 74);
+    }
+    void TearDown() override
+    {
+        m_paragraph.Close();
+        ZVFontRelease(m_font);
+    }
+
+    void Lay(const char *p_text, int32_t p_width)
+    {
+        ZVAutoRelease<ZVStringRef> t_text(Str(p_text));
+        if (m_paragraph.IsOpen())
+            m_paragraph.Close();
+        ASSERT_TRUE(m_paragraph.SetText(t_text.Get()));
+        m_paragraph.Open(m_font);
+        ZVParagraphLayout(&m_paragraph, p_width);
+    }
+
+    ZVSeamScope<ZVFontProvider> m_fixed{g_zv_font_provider, fixed_fonts::kProvider};
+    ZVFont *m_font = nullptr;
+    ZVParagraph m_paragraph;
+};
+
+} // namespace
+
+TEST_F(ParagraphHitTest, AnIndexStandsOnItsLine)
+{
+    struct Case
+    {
+        int32_t index;
+        float x;
+        int32_t top;
+    };
+    // An index at a wrap belongs to the next line; past the text, the end of the last line.
+    const Case t_cases[] = {{0, 0, 0}, {5, 30, 0}, {9, 54, 0}, {10, 0, 12}, {14, 24, 12}, {99, 24, 12}, {-3, 0, 0}};
+    for (const Case &c : t_cases)
+    {
+        float t_x = -1;
+        int32_t t_top = -1, t_height = -1;
+        ASSERT_TRUE(ZVParagraphGetPointOfIndex(&m_paragraph, &m_paragraph, c.index, 0, t_x, t_top, t_height));
+        EXPECT_FLOAT_EQ(t_x, c.x) << c.index;
+        EXPECT_EQ(t_top, c.top) << c.index;
+        EXPECT_EQ(t_height, 12) << c.index;
+    }
+    // A fixed line height places the second line lower.
+    float t_x;
+    int32_t t_top, t_height;
+    ASSERT_TRUE(ZVParagraphGetPointOfIndex(&m_paragraph, &m_paragraph, 12, 16, t_x, t_top, t_height));
+    EXPECT_EQ(t_top, 16);
+    EXPECT_EQ(t_height, 16);
+}
+
+TEST_F(ParagraphHitTest, APointGivesTheCharacterUnderIt)
+{
+    struct Case
+    {
+        float x;
+        int32_t y;
+        bool words;
+        int32_t index, end;
+    };
+    const Case t_cases[] = {
+        {2, 5, false, 0, 1},     {31, 5, false, 5, 6},    {59, 5, false, 9, 10},
+        // Past the text of a line: its end.
+        {65, 5, false, 10, 10},  {7, 15, false, 11, 12},  {200, 15, false, 14, 14},
+        // Above and below the lines: the first and last line.
+        {7, -3, false, 1, 2},    {7, 100, false, 11, 12},
+        // Word mode: the word, a single white space, nothing above the paragraph.
+        {32, 5, true, 5, 9},     {2, 5, true, 0, 4},      {56, 5, true, 9, 10},
+        {7, -3, true, 0, 0},     {20, 20, true, 10, 14},
+    };
+    for (const Case &c : t_cases)
+    {
+        int32_t t_index = -1, t_end = -1;
+        ASSERT_TRUE(ZVParagraphIndexAtPoint(&m_paragraph, &m_paragraph, c.x, c.y, 0, c.words, t_index, t_end));
+        EXPECT_EQ(t_index, c.index) << c.x << "," << c.y << (c.words ? " words" : "");
+        EXPECT_EQ(t_end, c.end) << c.x << "," << c.y << (c.words ? " words" : "");
+    }
+}
+
+TEST_F(ParagraphHitTest, WordModeTakesAWholeLink)
+{
+    bool t_split = false;
+    ZVBlock *t_run = m_paragraph.SplitRunsForRange(2, 7, t_split);
+    ASSERT_NE(t_run, nullptr);
+    ASSERT_TRUE(t_run->SetTextStyle(kZVTextStyleLink | 0x55));
+    m_paragraph.UpdateFonts(m_font);
+    ZVParagraphLayout(&m_paragraph, 74);
+    int32_t t_index, t_end;
+    ASSERT_TRUE(ZVParagraphIndexAtPoint(&m_paragraph, &m_paragraph, 33, 5, 0, true, t_index, t_end));
+    EXPECT_EQ(t_index, 2);
+    EXPECT_EQ(t_end, 7);
+}
+
+TEST_F(ParagraphHitTest, AClickPlacesTheCaretAtTheNearestBoundary)
+{
+    struct Case
+    {
+        float x;
+        int32_t y;
+        int32_t index;
+    };
+    // Past the end of a wrapped line the caret stays on it, before the space at the break.
+    const Case t_cases[] = {{2, 5, 0}, {4, 5, 1}, {-10, 5, 0}, {70, 5, 9}, {200, 15, 14}, {13, 15, 12}};
+    for (const Case &c : t_cases)
+    {
+        int32_t t_index = -1;
+        ASSERT_TRUE(ZVParagraphCaretAtPoint(&m_paragraph, &m_paragraph, c.x, c.y, 0, t_index));
+        EXPECT_EQ(t_index, c.index) << c.x << "," << c.y;
+    }
+    // A point and the index it gives come back to each other.
+    for (int32_t i = 0; i <= 14; i++)
+    {
+        float t_x;
+        int32_t t_top, t_height, t_back = -1;
+        ASSERT_TRUE(ZVParagraphGetPointOfIndex(&m_paragraph, &m_paragraph, i, 0, t_x, t_top, t_height));
+        ASSERT_TRUE(ZVParagraphCaretAtPoint(&m_paragraph, &m_paragraph, t_x, t_top + 1, 0, t_back));
+        EXPECT_EQ(t_back, i == 10 ? 10 : i) << i;
+    }
+}
+
+TEST_F(ParagraphHitTest, AParagraphWithoutLinesAnswersFalse)
+{
+    ZVParagraph t_unlaid;
+    float t_x;
+    int32_t t_top, t_height, t_index, t_end;
+    EXPECT_FALSE(ZVParagraphGetPointOfIndex(&t_unlaid, &t_unlaid, 0, 0, t_x, t_top, t_height));
+    EXPECT_FALSE(ZVParagraphIndexAtPoint(&t_unlaid, &t_unlaid, 0, 0, 0, false, t_index, t_end));
+    EXPECT_FALSE(ZVParagraphCaretAtPoint(&t_unlaid, &t_unlaid, 0, 0, 0, t_index));
+}
+
+TEST_F(ParagraphHitTest, ARunFitsUpToItsLastBreakThatFits)
+{
+    ZVBlock *t_run = m_paragraph.GetRuns();
+    struct Case
+    {
+        float available;
+        int32_t from;
+        bool after_tab;
+        bool to_end;
+        int32_t at;
+        bool any;
+    };
+    const Case t_cases[] = {
+        // Two words and their spaces fit; the break passes over the space.
+        {74, 0, false, false, 10, true},
+        // A first word wider than the room is still taken, and nothing fits.
+        {20, 0, false, false, 5, false},
+        {200, 0, false, true, 14, true},
+        {30, 10, false, true, 14, true},
+        // After a tab an empty first piece may break: the column can move whole.
+        {0, 0, true, false, 0, true},
+    };
+    for (const Case &c : t_cases)
+    {
+        int32_t t_break = -1;
+        bool t_any = !c.any;
+        EXPECT_EQ(t_run->FitWidth(c.available, c.from, c.after_tab, t_break, t_any), c.to_end) << c.available;
+        EXPECT_EQ(t_break, c.at) << c.available;
+        EXPECT_EQ(t_any, c.any) << c.available;
+    }
+    EXPECT_FLOAT_EQ(t_run->MeasureRange(0, 4), 24);
+    // A last tab or line separator takes no room.
+    Lay("ab\t", 500);
+    EXPECT_FLOAT_EQ(m_paragraph.GetRuns()->MeasureRange(0, 3), 12);
+}
+
+TEST_F(ParagraphHitTest, ARunGivesTheIndexAtAnX)
+{
+    const ZVBlock *t_run = m_paragraph.GetRuns();
+    struct Case
+    {
+        float x;
+        bool snap;
+        bool last_on_line;
+        int32_t index;
+    };
+    const Case t_cases[] = {
+        {2, true, false, 0},  {5, true, false, 0},  {6, true, false, 1},  {2, false, false, 0},
+        {3, false, false, 1}, {59, false, false, 10}, {59, false, true, 9}, {500, true, false, 10},
+    };
+    for (const Case &c : t_cases)
+        EXPECT_EQ(t_run->IndexAtX(c.x, c.snap, c.last_on_line, false, 0, 10), c.index)
+            << c.x << (c.snap ? " snap" : "") << (c.last_on_line ? " last" : "");
+    // A combining mark has no width: the mark and the letter before it make one position.
+    Lay("e\xCC\x81x", 500);
+    EXPECT_EQ(m_paragraph.GetRuns()->IndexAtX(7, false, false, false, 0, 3), 2);
+}
