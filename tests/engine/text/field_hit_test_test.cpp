@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/drawing/recording_context.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
 #include "engine/text/field.h"
+#include "engine/text/paragraph.h"
+#include "engine/text/paragraph_setters.h"
 #include "engine/text/paragraph_hit_test.h"
 #include "tests/engine/commands/script_fixture.h"
 #include "tests/support/fixed_font_provider.h"
@@ -106,4 +109,36 @@ TEST_F(FieldHitTest, APointGivesItsParagraphAndCharacter)
         EXPECT_EQ(t_hit.end, c.end) << c.x << "," << c.y;
         EXPECT_EQ(t_hit.paragraph_start, c.paragraph == 1 ? 0 : 15);
     }
+}
+
+// Drawn text keeps to where hit testing places it: a centred line is drawn as far from its hit-testing x
+// as a left-aligned one (its alignment offset is counted once).
+TEST_F(FieldHitTest, ACentredLineIsDrawnWhereItsIndicesStand)
+{
+    ZVParagraph *t_first = m_field->GetCurrentParagraphs();
+    ASSERT_NE(t_first, nullptr);
+    const int32_t t_centre = 512;
+    ASSERT_TRUE(ZVParagraphSetTextAlignProperty(t_first, &t_centre));
+    t_first->SetNeedsLayout(true);
+    m_field->Recompute();
+    ZVRecordingContext t_context;
+    m_field->Draw(&t_context, m_field->GetRect(), true, false);
+    auto t_drawn_x = [&](const std::string &p_text) {
+        std::string t_tail = " \"" + p_text + "\"";
+        for (const std::string &t_call : t_context.GetCalls())
+        {
+            int x = 0, y = 0;
+            if (t_call.rfind("DrawText", 0) == 0 && t_call.find(t_tail) != std::string::npos &&
+                sscanf(t_call.c_str(), "DrawText %d,%d", &x, &y) == 2)
+                return x;
+        }
+        ADD_FAILURE() << "no DrawText of " << p_text << ": " << ::testing::PrintToString(t_context.GetCalls());
+        return -1000;
+    };
+    int32_t t_centred_x, t_left_x, t_y, t_height;
+    ASSERT_TRUE(ZVFieldGetPointOfIndex(m_field, 10, t_centred_x, t_y, t_height));
+    ASSERT_TRUE(ZVFieldGetPointOfIndex(m_field, 15, t_left_x, t_y, t_height));
+    // "cccc" is 24 wide in 74: 25 from the left.
+    EXPECT_EQ(t_centred_x - t_left_x, 25);
+    EXPECT_EQ(t_drawn_x("cccc") - t_centred_x, t_drawn_x("dd") - t_left_x);
 }
