@@ -50,7 +50,7 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
     EXPECT_EQ(Names(false),
               (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "drawing", "event targets",
                                         "extensions", "focus", "font provider", "font table", "fonts", "formats",
-                                        "importer", "layout", "mode", "navigation", "operators", "popups",
+                                        "images", "importer", "layout", "mode", "navigation", "operators", "popups",
                                         "script tables", "security", "sockets", "sort", "stack objects", "templates",
                                         "url", "used stacks"}));
 }
@@ -58,7 +58,7 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
-              (std::vector<std::string>{"abort check", "canvas", "clipboards", "execution state", "images", "input",
+              (std::vector<std::string>{"abort check", "canvas", "clipboards", "execution state", "input",
                                         "library mapping", "listeners", "menus", "message box", "object text",
                                         "output", "paint", "patterns", "stacks", "subsystems", "theme", "tile cache",
                                         "windowed screen"}));
