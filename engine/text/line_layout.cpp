@@ -290,6 +290,28 @@ class LineBuilder
     }
     // The end of the longest prefix of [first, after) that fits in p_room, at least one character.
     int32_t FitPrefix(int32_t p_first, int32_t p_after, float p_room);
+    // The non-empty run that holds a code unit (layout moves forward, so the search goes on from the last).
+    const ZVBlock *RunHolding(int32_t p_index)
+    {
+        ZVBlock *t_head = m_paragraph->GetRuns();
+        if (m_run == nullptr || m_run->GetStart() > p_index)
+            m_run = t_head;
+        for (ZVBlock *t_run = m_run;;)
+        {
+            if (t_run->GetStart() <= p_index && p_index < t_run->GetEnd())
+                return m_run = t_run;
+            t_run = t_run->NextRun();
+            if (t_run == t_head)
+                return nullptr;
+        }
+    }
+    bool HasText(int32_t p_first, int32_t p_after) const
+    {
+        for (int32_t i = p_first; i < p_after; i++)
+            if (!IsWhite(m_text.At(i)))
+                return true;
+        return false;
+    }
 
     ZVParagraph *m_paragraph;
     ParagraphText m_text;
@@ -308,6 +330,7 @@ class LineBuilder
 
     ZVLine *m_lines = nullptr;
     ZVLine *m_line = nullptr;
+    ZVBlock *m_run = nullptr;
     ZVLineSegment *m_segment = nullptr;
     float m_segment_width = 0;
     bool m_line_has_text = false;
@@ -440,33 +463,83 @@ ZVLine *LineBuilder::Build()
             t_pos++;
             continue;
         }
-        // A word: the white space before it, then up to the next break opportunity.
+        // The text up to the next tab, line separator or the end: placed whole when it fits, else fitted
+        // run by run (ZVBlock::FitWidth) and broken after the last piece that fits.
+        int32_t t_stop = t_pos;
+        while (t_stop < t_length && m_text.At(t_stop) != '\t' && m_text.At(t_stop) != 0x0B)
+            t_stop++;
+        float t_room = float(Available()) - LineX();
+        int32_t t_candidate = -1;
+        bool t_overflow = false;
+        if (m_wrap)
+        {
+            float t_x = 0;
+            int32_t t_at = t_pos;
+            while (t_at < t_stop)
+            {
+                const ZVBlock *t_run = RunHolding(t_at);
+                if (t_run == nullptr)
+                    break;
+                int32_t t_to = std::min(t_run->GetEnd(), t_stop);
+                int32_t t_break;
+                bool t_any;
+                bool t_to_end = t_run->FitWidth(std::max(0.0f, t_room - t_x), t_at, t_to, false, t_break, t_any);
+                if (!t_to_end)
+                    t_overflow = true;
+                if (t_to_end || t_break <= t_at)
+                {
+                    // All of it fits, or the word goes on into the next run.
+                    if (t_to_end && t_break > t_at)
+                        t_candidate = t_break;
+                    if (!t_to_end && t_candidate >= 0)
+                        break;
+                    t_x += m_text.Measure(t_at, t_to);
+                    t_at = t_to;
+                    continue;
+                }
+                // A break inside the run: after what fits of it, or before it when none of it fits.
+                if (t_any || t_candidate < 0)
+                    t_candidate = t_any ? t_break : -1;
+                break;
+            }
+        }
+        // White space after the break stays on the line, also when it begins the next run.
+        while (t_candidate >= 0 && t_candidate < t_stop && IsWhite(m_text.At(t_candidate)))
+            t_candidate++;
+        // Only white space past the room: it stays on the line.
+        if (!t_overflow || t_candidate >= t_stop)
+        {
+            m_segment_width += m_text.Measure(t_pos, t_stop);
+            m_line_has_text = m_line_has_text || HasText(t_pos, t_stop);
+            t_pos = t_stop;
+            continue;
+        }
+        if (t_candidate > t_pos)
+        {
+            // The break: the spaces before it stay on this line.
+            m_segment_width += m_text.Measure(t_pos, t_candidate);
+            m_line_has_text = true;
+            EndLine(t_candidate);
+            BeginLine(t_candidate);
+            t_pos = t_candidate;
+            continue;
+        }
+        // Nothing fits before the first break opportunity: the word that begins here.
         int32_t t_core = t_pos;
-        while (t_core < t_length && IsWhite(m_text.At(t_core)))
+        while (t_core < t_stop && IsWhite(m_text.At(t_core)))
             t_core++;
         int32_t t_end = t_core;
-        while (t_end < t_length)
+        while (t_end < t_stop)
         {
             uint32_t t_c = m_text.At(t_end);
-            if (t_c == '\t' || t_c == 0x0B)
-                break;
             t_end++;
-            if (t_end < t_length && ZVTextCanBreakBetween(t_c, m_text.At(t_end)))
+            if (t_end < t_stop && ZVTextCanBreakBetween(t_c, m_text.At(t_end)))
                 break;
         }
         float t_space = t_core > t_pos ? m_text.Measure(t_pos, t_core) : 0;
-        float t_word = t_end > t_core ? m_text.Measure(t_core, t_end) : 0;
-        float t_room = float(Available()) - LineX();
-        if (!m_wrap || t_space + t_word <= t_room || t_end == t_core)
-        {
-            m_segment_width += t_space + t_word;
-            m_line_has_text = m_line_has_text || t_end > t_core;
-            t_pos = t_end;
-            continue;
-        }
         if (m_line_has_text)
         {
-            // The break: the spaces stay on this line, the word begins the next.
+            // After a tab: the word begins the next line.
             m_segment_width += t_space;
             EndLine(t_core);
             BeginLine(t_core);

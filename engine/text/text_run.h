@@ -143,12 +143,14 @@ class ZVBlock : public ZVListNode
     // steps back one character, so that the index stays on the line.
     int32_t IndexAtX(float p_x, bool p_snap_to_start, bool p_last_on_line, bool p_for_selection, int32_t p_from,
                      int32_t p_to) const;
-    // Fitting the run from p_from into the available width for a line break: r_break is where the line may
-    // break (after the last piece that fits, white space passed over), r_any_fits whether anything fitted.
-    // Pieces end at break opportunities; the first piece is taken even when it does not fit. With
-    // p_after_tab (the run opens a segment after a tab that is not the line's first) an empty first piece
-    // may break, so that a tab column moves whole. Answers whether the run fitted to its end.
-    bool FitWidth(float p_available, int32_t p_from, bool p_after_tab, int32_t &r_break, bool &r_any_fits) const;
+    // Fitting [from, to) of the run (to -1: the run's end) into the available width for a line break:
+    // r_break is where the line may break (after the last piece that fits, white space passed over),
+    // r_any_fits whether anything fitted. Pieces end at break opportunities, the character after the part
+    // deciding about its end; the first piece is taken even when it does not fit. With p_after_tab (the
+    // run opens a segment after a tab that is not the line's first) an empty first piece may break, so that
+    // a tab column moves whole. Answers whether the part fitted to its end.
+    bool FitWidth(float p_available, int32_t p_from, int32_t p_to, bool p_after_tab, int32_t &r_break,
+                  bool &r_any_fits) const;
 
     // ---- Attributes: each getter answers whether the run has the attribute.
     bool GetTextFont(ZVNameRef &r_name) const;

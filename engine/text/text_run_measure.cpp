@@ -110,11 +110,12 @@ int32_t ZVBlock::IndexAtX(float p_x, bool p_snap_to_start, bool p_last_on_line, 
     return t_answer;
 }
 
-bool ZVBlock::FitWidth(float p_available, int32_t p_from, bool p_after_tab, int32_t &r_break,
+bool ZVBlock::FitWidth(float p_available, int32_t p_from, int32_t p_to, bool p_after_tab, int32_t &r_break,
                        bool &r_any_fits) const
 {
-    int32_t t_end = GetEnd();
-    bool t_last = m_paragraph == nullptr || NextRun() == const_cast<ZVParagraph *>(m_paragraph)->GetRuns();
+    int32_t t_end = p_to >= 0 && p_to < GetEnd() ? p_to : GetEnd();
+    bool t_cut = t_end < GetEnd();
+    bool t_last = !t_cut && (m_paragraph == nullptr || NextRun() == const_cast<ZVParagraph *>(m_paragraph)->GetRuns());
     if (p_from >= t_end)
     {
         r_break = p_from;
@@ -130,7 +131,9 @@ bool ZVBlock::FitWidth(float p_available, int32_t p_from, bool p_after_tab, int3
     // What follows the run decides whether its end is a break opportunity.
     bool t_has_after = !t_last;
     uint32_t t_after = 0;
-    if (t_has_after)
+    if (t_cut)
+        t_after = uint32_t(m_paragraph->CodePointAt(t_end));
+    else if (t_has_after)
         t_after = NextRun()->GetSize() == 0 ? kNoBreakSentinel : NextRun()->CodePointAt(0);
 
     bool t_fits_to_end = false;

@@ -177,11 +177,20 @@ TEST_F(ParagraphHitTest, ARunFitsUpToItsLastBreakThatFits)
         // After a tab an empty first piece may break: the column can move whole.
         {0, 0, true, false, 0, true},
     };
+    // Part of a run: the character after the part decides about its end.
+    int32_t t_part_break = -1;
+    bool t_part_any = false;
+    EXPECT_TRUE(t_run->FitWidth(200, 0, 4, false, t_part_break, t_part_any));
+    EXPECT_EQ(t_part_break, 4);
+    // Inside a word the part fits but gives no break: the word goes on after it.
+    EXPECT_TRUE(t_run->FitWidth(200, 5, 7, false, t_part_break, t_part_any));
+    EXPECT_EQ(t_part_break, 5);
+    EXPECT_TRUE(t_part_any);
     for (const Case &c : t_cases)
     {
         int32_t t_break = -1;
         bool t_any = !c.any;
-        EXPECT_EQ(t_run->FitWidth(c.available, c.from, c.after_tab, t_break, t_any), c.to_end) << c.available;
+        EXPECT_EQ(t_run->FitWidth(c.available, c.from, -1, c.after_tab, t_break, t_any), c.to_end) << c.available;
         EXPECT_EQ(t_break, c.at) << c.available;
         EXPECT_EQ(t_any, c.any) << c.available;
     }
