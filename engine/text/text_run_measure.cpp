@@ -43,10 +43,21 @@ float ZVBlock::MeasureRange(int32_t p_start, int32_t p_count) const
         t_end--;
     if (t_end <= p_start)
         return 0;
-    std::vector<unichar_t> t_chars(size_t(t_end - p_start));
-    ZVStringGetChars(m_paragraph->GetText(), ZVRangeMake(uint32_t(p_start), uint32_t(t_end - p_start)),
-                     t_chars.data());
-    return ZVFontMeasureCharsFloat(FontOf(*this), t_chars.data(), uint32_t(t_chars.size()));
+    uint32_t t_count = uint32_t(t_end - p_start);
+    ZVStringRef t_text = m_paragraph->GetText();
+    // UTF-16 text is measured in place; native text is widened, on the stack when short.
+    if (!ZVStringIsNative(t_text))
+        return ZVFontMeasureCharsFloat(FontOf(*this), ZVStringGetCharPtr(t_text) + p_start, t_count);
+    unichar_t t_short[128];
+    std::vector<unichar_t> t_long;
+    unichar_t *t_chars = t_short;
+    if (t_count > 128)
+    {
+        t_long.resize(t_count);
+        t_chars = t_long.data();
+    }
+    ZVStringGetChars(t_text, ZVRangeMake(uint32_t(p_start), t_count), t_chars);
+    return ZVFontMeasureCharsFloat(FontOf(*this), t_chars, t_count);
 }
 
 int32_t ZVBlock::IndexAtX(float p_x, bool p_snap_to_start, bool p_last_on_line, bool p_for_selection,
