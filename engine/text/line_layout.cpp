@@ -471,6 +471,7 @@ ZVLine *LineBuilder::Build()
         float t_room = float(Available()) - LineX();
         int32_t t_candidate = -1;
         bool t_overflow = false;
+        float t_fitted = 0;
         if (m_wrap)
         {
             float t_x = 0;
@@ -483,7 +484,9 @@ ZVLine *LineBuilder::Build()
                 int32_t t_to = std::min(t_run->GetEnd(), t_stop);
                 int32_t t_break;
                 bool t_any;
-                bool t_to_end = t_run->FitWidth(std::max(0.0f, t_room - t_x), t_at, t_to, false, t_break, t_any);
+                float t_width = 0;
+                bool t_to_end =
+                    t_run->FitWidth(std::max(0.0f, t_room - t_x), t_at, t_to, false, t_break, t_any, &t_width);
                 if (!t_to_end)
                     t_overflow = true;
                 if (t_to_end || t_break <= t_at)
@@ -493,7 +496,7 @@ ZVLine *LineBuilder::Build()
                         t_candidate = t_break;
                     if (!t_to_end && t_candidate >= 0)
                         break;
-                    t_x += m_text.Measure(t_at, t_to);
+                    t_x += t_to_end ? t_width : m_text.Measure(t_at, t_to);
                     t_at = t_to;
                     continue;
                 }
@@ -502,6 +505,7 @@ ZVLine *LineBuilder::Build()
                     t_candidate = t_any ? t_break : -1;
                 break;
             }
+            t_fitted = t_x;
         }
         // White space after the break stays on the line, also when it begins the next run.
         while (t_candidate >= 0 && t_candidate < t_stop && IsWhite(m_text.At(t_candidate)))
@@ -509,7 +513,7 @@ ZVLine *LineBuilder::Build()
         // Only white space past the room: it stays on the line.
         if (!t_overflow || t_candidate >= t_stop)
         {
-            m_segment_width += m_text.Measure(t_pos, t_stop);
+            m_segment_width += !t_overflow && m_wrap ? t_fitted : m_text.Measure(t_pos, t_stop);
             m_line_has_text = m_line_has_text || HasText(t_pos, t_stop);
             t_pos = t_stop;
             continue;

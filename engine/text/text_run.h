@@ -148,9 +148,10 @@ class ZVBlock : public ZVListNode
     // r_any_fits whether anything fitted. Pieces end at break opportunities, the character after the part
     // deciding about its end; the first piece is taken even when it does not fit. With p_after_tab (the
     // run opens a segment after a tab that is not the line's first) an empty first piece may break, so that
-    // a tab column moves whole. Answers whether the part fitted to its end.
+    // a tab column moves whole. Answers whether the part fitted to its end; r_width (when given) is then
+    // its width.
     bool FitWidth(float p_available, int32_t p_from, int32_t p_to, bool p_after_tab, int32_t &r_break,
-                  bool &r_any_fits) const;
+                  bool &r_any_fits, float *r_width = nullptr) const;
 
     // ---- Attributes: each getter answers whether the run has the attribute.
     bool GetTextFont(ZVNameRef &r_name) const;

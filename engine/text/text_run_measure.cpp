@@ -28,6 +28,43 @@ unichar_t UnitAt(const ZVBlock &p_run, int32_t p_index)
 
 // Stands for a next run that is empty: neither white space nor a character that breaks anywhere.
 constexpr uint32_t kNoBreakSentinel = 'x';
+
+// The code points of a paragraph: read in place from UTF-16 text, through the paragraph for native text.
+class CodePoints
+{
+  public:
+    explicit CodePoints(const ZVParagraph *p_paragraph)
+        : m_paragraph(p_paragraph), m_length(int32_t(p_paragraph->GetLength())),
+          m_chars(ZVStringIsNative(p_paragraph->GetText()) ? nullptr : ZVStringGetCharPtr(p_paragraph->GetText()))
+    {
+    }
+    uint32_t At(int32_t p_index) const
+    {
+        if (m_chars == nullptr)
+            return uint32_t(m_paragraph->CodePointAt(p_index));
+        uint32_t t_char = m_chars[p_index];
+        if (IsPair(p_index))
+            return 0x10000 + ((t_char - 0xD800) << 10) + (uint32_t(m_chars[p_index + 1]) - 0xDC00);
+        return t_char;
+    }
+    int32_t Next(int32_t p_index) const
+    {
+        if (m_chars == nullptr)
+            return m_paragraph->NextCodePoint(p_index);
+        return p_index + (IsPair(p_index) ? 2 : 1);
+    }
+
+  private:
+    bool IsPair(int32_t p_index) const
+    {
+        return (m_chars[p_index] & 0xFC00) == 0xD800 && p_index + 1 < m_length &&
+               (m_chars[p_index + 1] & 0xFC00) == 0xDC00;
+    }
+
+    const ZVParagraph *m_paragraph;
+    int32_t m_length;
+    const unichar_t *m_chars;
+};
 } // namespace
 
 float ZVBlock::MeasureRange(int32_t p_start, int32_t p_count) const
@@ -122,8 +159,10 @@ int32_t ZVBlock::IndexAtX(float p_x, bool p_snap_to_start, bool p_last_on_line, 
 }
 
 bool ZVBlock::FitWidth(float p_available, int32_t p_from, int32_t p_to, bool p_after_tab, int32_t &r_break,
-                       bool &r_any_fits) const
+                       bool &r_any_fits, float *r_width) const
 {
+    if (r_width != nullptr)
+        *r_width = 0;
     int32_t t_end = p_to >= 0 && p_to < GetEnd() ? p_to : GetEnd();
     bool t_cut = t_end < GetEnd();
     bool t_last = !t_cut && (m_paragraph == nullptr || NextRun() == const_cast<ZVParagraph *>(m_paragraph)->GetRuns());
@@ -137,6 +176,8 @@ bool ZVBlock::FitWidth(float p_available, int32_t p_from, int32_t p_to, bool p_a
     {
         r_break = t_end;
         r_any_fits = p_available >= float(t_image->GetRect().width);
+        if (r_width != nullptr && p_from == m_start)
+            *r_width = float(t_image->GetRect().width);
         return r_any_fits;
     }
     // What follows the run decides whether its end is a break opportunity.
@@ -147,6 +188,7 @@ bool ZVBlock::FitWidth(float p_available, int32_t p_from, int32_t p_to, bool p_a
     else if (t_has_after)
         t_after = NextRun()->GetSize() == 0 ? kNoBreakSentinel : NextRun()->CodePointAt(0);
 
+    CodePoints t_points(m_paragraph);
     bool t_fits_to_end = false;
     r_any_fits = false;
     int32_t t_candidate = -1;
@@ -163,15 +205,15 @@ bool ZVBlock::FitWidth(float p_available, int32_t p_from, int32_t p_to, bool p_a
         else
             while (t_piece_end < t_end)
             {
-                uint32_t t_before = uint32_t(m_paragraph->CodePointAt(t_piece_end));
-                t_piece_end = m_paragraph->NextCodePoint(t_piece_end);
+                uint32_t t_before = t_points.At(t_piece_end);
+                t_piece_end = t_points.Next(t_piece_end);
                 if (t_piece_end >= t_end)
                 {
                     t_piece_end = t_end;
                     t_at_break = !t_has_after || ZVTextCanBreakBetween(t_before, t_after);
                     break;
                 }
-                if (ZVTextCanBreakBetween(t_before, uint32_t(m_paragraph->CodePointAt(t_piece_end))))
+                if (ZVTextCanBreakBetween(t_before, t_points.At(t_piece_end)))
                 {
                     t_at_break = true;
                     break;
@@ -194,8 +236,10 @@ bool ZVBlock::FitWidth(float p_available, int32_t p_from, int32_t p_to, bool p_a
             break;
     }
     int32_t t_break = t_candidate >= 0 ? t_candidate : p_from;
-    while (t_break < t_end && ZVParagraph::IsWhiteSpace(m_paragraph->CodePointAt(t_break)))
-        t_break = m_paragraph->NextCodePoint(t_break);
+    while (t_break < t_end && ZVParagraph::IsWhiteSpace(t_points.At(t_break)))
+        t_break = t_points.Next(t_break);
     r_break = std::min(t_break, t_end);
+    if (r_width != nullptr && t_fits_to_end)
+        *r_width = t_total;
     return t_fits_to_end;
 }
