@@ -1,7 +1,8 @@
 // Line layout. A paragraph's text is walked once: tab characters close tab segments, U+000B ends a line,
-// and words (a word begins with the white space before it) are placed while they fit. A line breaks only
-// where the break test allows it, the spaces at a break stay at the end of the line they follow, and a word
-// wider than a whole line is cut at the last character that fits so that no text runs out of the field.
+// and the text between them is placed whole when it fits, else fitted run by run (ZVBlock::FitWidth), the
+// line breaking after the last piece that fits. A line breaks only where the break test allows it (never
+// where two runs of one word meet), the spaces at a break stay at the end of the line they follow, and a
+// word wider than a whole line is cut at the last character that fits so that no text runs out of the field.
 #include "engine/text/line_layout.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "engine/text/line_layout.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/text_run.h"
+#include "foundation/string.h"
 
 const ZVLine *ZVParagraphLineOfIndex(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_index,
                                      int32_t p_fixed, int32_t &r_top)
@@ -54,6 +55,62 @@ bool ZVParagraphGetPointOfIndex(const ZVParagraph *p_paragraph, const ZVParagrap
     r_top = t_top;
     r_height = t_line->GetHeight(p_fixed);
     return true;
+}
+
+bool ZVParagraphGetCaretRect(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_index,
+                             int32_t p_fixed, bool p_include_spacing, float p_width, ZVParagraphRect &r_rect)
+{
+    float t_x;
+    int32_t t_top, t_height;
+    int32_t t_index = std::max(0, std::min(p_index, int32_t(p_paragraph->GetLength())));
+    if (!ZVParagraphGetPointOfIndex(p_paragraph, p_head, t_index, p_fixed, t_x, t_top, t_height))
+        return false;
+    int32_t t_y = t_top + 1, t_bottom = t_top + t_height - 1;
+    if (p_include_spacing)
+    {
+        int32_t t_line_top;
+        const ZVLine *t_line = ZVParagraphLineOfIndex(p_paragraph, p_head, t_index, p_fixed, t_line_top);
+        if (t_line == p_paragraph->GetLines())
+            t_y = 0;
+        if (t_line->NextLine() == p_paragraph->GetLines())
+            t_bottom += 1 + p_paragraph->GetBottomSpace(p_head);
+    }
+    r_rect = ZVParagraphRect{t_x, t_y, p_width, std::max(0, t_bottom - t_y)};
+    return true;
+}
+
+bool ZVParagraphGetRangeExtent(const ZVParagraph *p_paragraph, int32_t p_start, int32_t p_end, float &r_left,
+                               float &r_right)
+{
+    const ZVLine *t_lines = p_paragraph->GetLines();
+    if (t_lines == nullptr)
+        return false;
+    bool t_any = false;
+    ZVStringRef t_text = p_paragraph->GetText();
+    const ZVLine *t_line = t_lines;
+    do
+    {
+        bool t_last = t_line->NextLine() == t_lines;
+        bool t_meets = p_start < t_line->after || (t_last && p_start <= t_line->after);
+        if (t_meets && p_end > t_line->first - (t_line->first == t_line->after ? 1 : 0))
+        {
+            float t_left = ZVLineXOfIndex(p_paragraph, t_line, std::max(p_start, t_line->first));
+            int32_t t_to = std::min(p_end, t_line->after);
+            // A range that runs past the line ends at its text: white space at its end is passed over.
+            if (p_end > t_line->after)
+                while (t_to > t_line->first &&
+                       ZVParagraph::IsWhiteSpace(ZVStringGetCharAtIndex(t_text, uint32_t(t_to - 1))))
+                    t_to--;
+            float t_right = ZVLineXOfIndex(p_paragraph, t_line, std::max(t_to, t_line->first));
+            float l = float(p_paragraph->GetLeftInset()) + std::min(t_left, t_right);
+            float r = float(p_paragraph->GetLeftInset()) + std::max(t_left, t_right);
+            r_left = t_any ? std::min(r_left, l) : l;
+            r_right = t_any ? std::max(r_right, r) : r;
+            t_any = true;
+        }
+        t_line = t_line->NextLine();
+    } while (t_line != t_lines && t_line->first < p_end);
+    return t_any;
 }
 
 namespace

@@ -145,6 +145,33 @@ TEST_F(ParagraphHitTest, AClickPlacesTheCaretAtTheNearestBoundary)
     }
 }
 
+TEST_F(ParagraphHitTest, TheCaretAndARangeCoverTheirLines)
+{
+    ZVParagraphRect t_rect;
+    ASSERT_TRUE(ZVParagraphGetCaretRect(&m_paragraph, &m_paragraph, 12, 0, false, 1, t_rect));
+    EXPECT_FLOAT_EQ(t_rect.x, 12);
+    EXPECT_EQ(t_rect.y, 13);
+    EXPECT_EQ(t_rect.height, 10);
+    ASSERT_TRUE(ZVParagraphGetCaretRect(&m_paragraph, &m_paragraph, 2, 0, true, 1, t_rect));
+    EXPECT_EQ(t_rect.y, 0);
+    EXPECT_EQ(t_rect.height, 11);
+    struct Case
+    {
+        int32_t start, end;
+        float left, right;
+    };
+    // A range over the wrap ends the first line at its text (the space at the break passed over) and
+    // starts the second at its left.
+    const Case t_cases[] = {{1, 3, 6, 18}, {2, 12, 0, 54}, {11, 14, 6, 24}, {5, 10, 30, 60}};
+    for (const Case &c : t_cases)
+    {
+        float t_left = -1, t_right = -1;
+        ASSERT_TRUE(ZVParagraphGetRangeExtent(&m_paragraph, c.start, c.end, t_left, t_right));
+        EXPECT_FLOAT_EQ(t_left, c.left) << c.start << "-" << c.end;
+        EXPECT_FLOAT_EQ(t_right, c.right) << c.start << "-" << c.end;
+    }
+}
+
 TEST_F(ParagraphHitTest, AParagraphWithoutLinesAnswersFalse)
 {
     ZVParagraph t_unlaid;
