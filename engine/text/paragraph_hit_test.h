@@ -1,5 +1,5 @@
-// Hit testing of laid-out paragraphs and fields: points to character indices and indices to points, for
-// clicks, carets, selections and the mouse and click chunk functions.
+// Hit testing of laid-out paragraphs: points to character indices and indices to points, for clicks,
+// carets, selections and the mouse and click chunk functions (a field's are in field_hit_test.h).
 //
 // Paragraph coordinates are pixels from the paragraph's top-left corner: x from the left edge of its box
 // (the left inset lies inside it), y from its top (the top space lies inside it). A paragraph must be laid
@@ -9,7 +9,6 @@
 
 #include <cstdint>
 
-class ZVField;
 class ZVLine;
 class ZVParagraph;
 
@@ -51,25 +50,3 @@ bool ZVParagraphIndexAtPoint(ZVParagraph *p_paragraph, const ZVParagraph *p_head
 // The caret position a click at the point places: the character boundary nearest x on the line at y.
 bool ZVParagraphCaretAtPoint(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, float p_x, int32_t p_y,
                              int32_t p_fixed, int32_t &r_index);
-
-// ---- Fields. Points are card coordinates, placed as the field's formattedRect places text; indices
-// count code units over the whole text with one separator between paragraphs.
-
-struct ZVFieldHit
-{
-    ZVParagraph *paragraph = nullptr;
-    // 1 for the field's first paragraph.
-    uint32_t paragraph_number = 0;
-    // In the paragraph.
-    int32_t index = 0;
-    int32_t end = 0;
-    // Of the paragraph's first character in the whole text.
-    int32_t paragraph_start = 0;
-};
-
-// The paragraph at the point (the first above the text, the last below it) and, as for
-// ZVParagraphIndexAtPoint, the character there; with p_caret the caret position instead (index = end).
-// False when the field is not open or has no text laid out.
-bool ZVFieldHitTest(ZVField *p_field, int32_t p_x, int32_t p_y, bool p_caret, bool p_word_mode, ZVFieldHit &r_hit);
-// Where the caret before an index of the whole text stands on the card, with the height of its line.
-bool ZVFieldGetPointOfIndex(ZVField *p_field, int32_t p_index, int32_t &r_x, int32_t &r_y, int32_t &r_height);

@@ -15,7 +15,7 @@
 #include "engine/text/field.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/paragraph_setters.h"
-#include "engine/text/paragraph_hit_test.h"
+#include "engine/text/field_hit_test.h"
 #include "tests/engine/commands/script_fixture.h"
 #include "tests/support/fixed_font_provider.h"
 
