@@ -1,6 +1,7 @@
 #include "graphics/platform_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -16,6 +17,7 @@
 
 #include "foundation/bidi.h"
 #include "foundation/memory.h"
+#include "foundation/number.h"
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
@@ -346,6 +348,97 @@ bool ZVGFontListFamilyNames(ZVProperListRef &r_names)
         return false;
     }
     r_names = t_list;
+    return true;
+}
+
+// The faces fontconfig lists for a family, with the properties asked for; null when it cannot list.
+static FcFontSet *ListFamilyFaces(ZVStringRef p_family, FcObjectSet *p_objects)
+{
+    char *t_family = nullptr;
+    if (p_objects == nullptr || !EnsureServices() || p_family == nullptr ||
+        !ZVStringConvertToUTF8String(p_family, t_family))
+    {
+        if (p_objects != nullptr)
+            FcObjectSetDestroy(p_objects);
+        return nullptr;
+    }
+    FcPattern *t_pattern = FcPatternCreate();
+    FcPatternAddString(t_pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(t_family));
+    ZVMemoryDeallocate(t_family);
+    FcFontSet *t_set = FcFontList(nullptr, t_pattern, p_objects);
+    FcObjectSetDestroy(p_objects);
+    FcPatternDestroy(t_pattern);
+    return t_set;
+}
+
+bool ZVGFontListFamilySizes(ZVStringRef p_family, ZVProperListRef &r_sizes)
+{
+    FcFontSet *t_set = ListFamilyFaces(p_family, FcObjectSetBuild(FC_SCALABLE, FC_PIXEL_SIZE, nullptr));
+    if (t_set == nullptr)
+        return false;
+    std::vector<long> t_sizes;
+    bool t_scalable = false;
+    for (int i = 0; i < t_set->nfont && !t_scalable; i++)
+    {
+        FcBool t_flag;
+        if (FcPatternGetBool(t_set->fonts[i], FC_SCALABLE, 0, &t_flag) == FcResultMatch && t_flag)
+            t_scalable = true;
+        double t_pixels;
+        for (int j = 0; FcPatternGetDouble(t_set->fonts[i], FC_PIXEL_SIZE, j, &t_pixels) == FcResultMatch; j++)
+            t_sizes.push_back(std::lround(t_pixels));
+    }
+    FcFontSetDestroy(t_set);
+    if (t_scalable)
+        t_sizes.assign(1, 0);
+    std::sort(t_sizes.begin(), t_sizes.end());
+    t_sizes.erase(std::unique(t_sizes.begin(), t_sizes.end()), t_sizes.end());
+    ZVProperListRef t_list;
+    if (!ZVProperListCreateMutable(t_list))
+        return false;
+    for (long t_size : t_sizes)
+    {
+        ZVNumberRef t_number = nullptr;
+        bool t_ok = ZVNumberCreateWithInteger(int32_t(t_size), t_number) &&
+                    ZVProperListPushElementOntoBack(t_list, t_number);
+        if (t_number != nullptr)
+            ZVValueRelease(t_number);
+        if (!t_ok)
+        {
+            ZVValueRelease(t_list);
+            return false;
+        }
+    }
+    r_sizes = t_list;
+    return true;
+}
+
+bool ZVGFontListFamilyStyles(ZVStringRef p_family, ZVProperListRef &r_styles)
+{
+    FcFontSet *t_set = ListFamilyFaces(p_family, FcObjectSetBuild(FC_WEIGHT, FC_SLANT, nullptr));
+    if (t_set == nullptr)
+        return false;
+    // Bit 0 bold, bit 1 slanted: one bit set per kind of face held.
+    uint32_t t_kinds = 0;
+    for (int i = 0; i < t_set->nfont; i++)
+    {
+        int t_weight = FC_WEIGHT_REGULAR;
+        int t_slant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(t_set->fonts[i], FC_WEIGHT, 0, &t_weight);
+        FcPatternGetInteger(t_set->fonts[i], FC_SLANT, 0, &t_slant);
+        t_kinds |= 1u << ((t_weight >= FC_WEIGHT_DEMIBOLD ? 1 : 0) + (t_slant != FC_SLANT_ROMAN ? 2 : 0));
+    }
+    FcFontSetDestroy(t_set);
+    static const char *const kNames[4] = {"plain", "bold", "italic", "bold-italic"};
+    ZVProperListRef t_list;
+    if (!ZVProperListCreateMutable(t_list))
+        return false;
+    for (uint32_t i = 0; i < 4; i++)
+        if ((t_kinds & (1u << i)) != 0 && !ZVProperListPushElementOntoBack(t_list, ZVSTR(kNames[i])))
+        {
+            ZVValueRelease(t_list);
+            return false;
+        }
+    r_styles = t_list;
     return true;
 }
 

@@ -52,6 +52,12 @@ bool ZVGFontAddFile(ZVStringRef p_path);
 bool ZVGFontRemoveFile(ZVStringRef p_path);
 // Every family name fontconfig knows, each once, sorted caselessly.
 bool ZVGFontListFamilyNames(ZVProperListRef &r_names);
+// The pixel sizes of a family, ascending: the single size 0 when any face of it is scalable, nothing for a
+// family fontconfig does not hold.
+bool ZVGFontListFamilySizes(ZVStringRef p_family, ZVProperListRef &r_sizes);
+// The styles among plain, bold, italic and bold-italic that the family's faces provide (a face of weight
+// demibold or heavier counts as bold, an oblique face as italic), in that order; nothing for an unknown family.
+bool ZVGFontListFamilyStyles(ZVStringRef p_family, ZVProperListRef &r_styles);
 // The family fontconfig would fall back to for a code point, or false when no font has it.
 bool ZVGFontFindFamilyForChar(codepoint_t p_char, ZVStringRef &r_family);
 

@@ -72,11 +72,47 @@ void ZVTextEvalFontLanguage(ZVExecContext &x_context, ZVStringRef p_font, ZVName
     r_result = ZVValueRetain(ZVNAME(t_language));
 }
 
-void ZVTextEvalFontSizes(ZVExecContext &x_context, ZVStringRef, ZVStringRef &r_result)
+namespace
 {
-    // Every font here is scalable: a single 0 means any size.
-    if (!ZVStringCopy(ZVSTR("0"), r_result))
+// One line per element of a list the provider gives for the family the font names; an unknown family
+// gives the empty string.
+void FamilyList(ZVExecContext &x_context, ZVStringRef p_font,
+                bool (*p_list)(ZVStringRef p_family, ZVProperListRef &r_list), ZVStringRef &r_result)
+{
+    ZVAutoRelease<ZVStringRef> t_name;
+    ZVAutoRelease<ZVProperListRef> t_items;
+    if (!FontName(p_font, t_name.Out()))
+    {
         Fail(x_context);
+        return;
+    }
+    // A provider that cannot list (no fonts at all) fails the function.
+    if (!p_list(t_name.Get(), t_items.Out()))
+    {
+        Fail(x_context);
+        return;
+    }
+    ZVListRef t_list;
+    if (!ZVListCreateMutable('\n', t_list))
+    {
+        Fail(x_context);
+        return;
+    }
+    bool t_done = true;
+    for (uint32_t i = 0; i < ZVProperListGetLength(t_items.Get()) && t_done; i++)
+        t_done = ZVListAppend(t_list, ZVProperListFetchElementAtIndex(t_items.Get(), i));
+    if (!t_done || !ZVListCopyAsStringAndRelease(t_list, r_result))
+    {
+        if (!t_done)
+            ZVValueRelease(t_list);
+        Fail(x_context);
+    }
+}
+} // namespace
+
+void ZVTextEvalFontSizes(ZVExecContext &x_context, ZVStringRef p_font, ZVStringRef &r_result)
+{
+    FamilyList(x_context, p_font, g_zv_font_provider->list_sizes, r_result);
 }
 
 void ZVTextEvalFontNames(ZVExecContext &x_context, ZVStringRef, ZVStringRef &r_result)
@@ -108,10 +144,10 @@ void ZVTextEvalFontNames(ZVExecContext &x_context, ZVStringRef, ZVStringRef &r_r
     }
 }
 
-void ZVTextEvalFontStyles(ZVExecContext &x_context, ZVStringRef, uint32_t, ZVStringRef &r_result)
+// The size does not change which faces a family has.
+void ZVTextEvalFontStyles(ZVExecContext &x_context, ZVStringRef p_font, uint32_t, ZVStringRef &r_result)
 {
-    if (!ZVStringCopy(ZVSTR("plain\nbold\nitalic\nbold-italic"), r_result))
-        Fail(x_context);
+    FamilyList(x_context, p_font, g_zv_font_provider->list_styles, r_result);
 }
 
 void ZVTextEvalMeasureText(ZVExecContext &x_context, ZVObject *p_object, uint32_t, ZVStringRef p_text,

@@ -529,7 +529,7 @@ void ZVImage::NotifyReferrers(bool p_destroying)
         Referrer *t_entry = *t_link;
         bool t_alive = t_entry->object.IsValid();
         if (t_alive)
-            t_entry->object.Get()->ReleaseImageReference(this);
+            t_entry->object.Get()->ReleaseImageReference(this, p_destroying);
         if (t_alive && !p_destroying)
         {
             t_link = &t_entry->next;

@@ -315,7 +315,8 @@ class ZVObject : public ZVListNode
     virtual void ScheduleDelete(bool p_keep);
     // Whether the object may be deleted now; records execution error 347 when not.
     virtual bool IsDeletable();
-    virtual void ReleaseImageReference(ZVObject *p_image);
+    // An image the object refers to changed, or is being destroyed (then the object must forget it).
+    virtual void ReleaseImageReference(ZVObject *p_image, bool p_destroying);
     virtual uint32_t GetMinimumFileVersion() const;
 
     // ---- The object's own parts of its record (the bodies of the defaults are in object_record.cpp).

@@ -994,7 +994,7 @@ bool ZVObject::ResolveParentScript()
     return ZVParentScriptResolveObject(this);
 }
 
-void ZVObject::ReleaseImageReference(ZVObject *) {}
+void ZVObject::ReleaseImageReference(ZVObject *, bool) {}
 
 // ---- Tests.
 

@@ -9,10 +9,12 @@
 #include "engine/objects/object_record.h"
 #include "engine/stacks/card.h"
 #include "engine/objects/object_stream.h"
+#include "engine/objects/object_visitor.h"
 #include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/stack_security.h"
+#include "engine/text/styled_text.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
@@ -46,9 +48,29 @@ bool ZVObjectPickleCreate(ZVObjectPickle *&r_pickle)
     return r_pickle != nullptr;
 }
 
+// Styled text has no type number of its own: its visit operation tells it apart.
+static ZVStyledText *s_as_styled_text(ZVObject *p_object)
+{
+    struct Finder : ZVObjectVisitor
+    {
+        bool found = false;
+        bool OnStyledText(ZVObject *) override
+        {
+            found = true;
+            return false;
+        }
+    } t_finder;
+    if (p_object->GetType() != kZVChunkTypeNone)
+        return nullptr;
+    p_object->VisitSelf(&t_finder);
+    return t_finder.found ? static_cast<ZVStyledText *>(p_object) : nullptr;
+}
+
 // The record of one object at a version.
 static ZVIOStatus s_save_object(ZVObject *p_object, ZVStreamRef p_stream, uint32_t p_part, uint32_t p_version)
 {
+    if (ZVStyledText *t_styled = s_as_styled_text(p_object))
+        return t_styled->Save(p_stream, p_version);
     switch (p_object->GetType())
     {
     case kZVChunkTypeStack:
@@ -185,6 +207,12 @@ static ZVObject *s_read_object(ZVStreamRef p_stream, uint32_t p_version)
                 if (t_status == kZVIOStatusNormal)
                     t_status = t_stack->LoadSubstacks(p_stream, p_version);
             }
+        }
+        else if (t_tag == kZVStyledTextTag)
+        {
+            ZVStyledText *t_styled = new (std::nothrow) ZVStyledText();
+            t_object = t_styled;
+            t_status = t_styled != nullptr ? t_styled->Load(p_stream, p_version) : kZVIOStatusError;
         }
         else if (t_tag == kZVStackFileTagCard)
         {

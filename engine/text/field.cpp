@@ -490,6 +490,28 @@ void ZVField::StoreCurrentParagraphsClosed()
     m_paragraphs = nullptr;
 }
 
+void ZVField::ReleaseImageReference(ZVObject *p_image, bool p_destroying)
+{
+    if (m_paragraphs == nullptr)
+        return;
+    bool t_found = false;
+    ZVParagraph *t_paragraph = m_paragraphs;
+    do
+    {
+        if (t_paragraph->ImageReferenceRemoved(p_image, p_destroying))
+        {
+            t_paragraph->SetNeedsLayout(true);
+            t_found = true;
+        }
+        t_paragraph = t_paragraph->NextParagraph();
+    } while (t_paragraph != m_paragraphs);
+    if (t_found && IsOpen())
+    {
+        Recompute();
+        Redraw();
+    }
+}
+
 void ZVField::Recompute()
 {
     if (!IsOpen())

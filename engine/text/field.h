@@ -143,6 +143,8 @@ class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "fiel
     void Open() override;
     void Close() override;
     void Recompute() override;
+    // Runs showing the image lay out again; when it is being destroyed they forget it first.
+    void ReleaseImageReference(ZVObject *p_image, bool p_destroying) override;
     // Typing (field_keys.cpp): the key messages first; a key nobody handles edits the text. With no
     // selection made by the mouse yet, typed text goes to the end of the text; backspace removes the last
     // character. A field with lockText takes no typing.

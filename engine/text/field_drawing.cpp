@@ -46,7 +46,8 @@ void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, 
                 else
                     ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
                 ZVFont *t_font = t_run->GetFont() != nullptr ? t_run->GetFont() : p_field->GetFont();
-                float x = float(p_left + p_line->indent + p_line->offset) + ZVLineXOfIndex(p_paragraph, p_line, t_start);
+                // The x of an index already holds the line's indent and alignment offset.
+                float x = float(p_left) + ZVLineXOfIndex(p_paragraph, p_line, t_start);
                 ZVObjectDrawText(p_field, p_context, int32_t(x), p_baseline, t_piece, t_font);
                 ZVValueRelease(t_piece);
             }
@@ -119,11 +120,12 @@ void ZVField::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
         int32_t t_left = t_view.x + GetLeftMargin() - GetHScrollValue();
         int32_t t_y = t_view.y + GetTopMargin() - GetVScrollValue();
         int32_t t_bottom = std::min<int32_t>(t_view.y + t_view.height, p_dirty.y + int32_t(p_dirty.height));
+        uint64_t t_inputs = ZVFieldGetLayoutInputs(this);
         ZVParagraph *t_paragraph = t_head;
         int32_t t_number = 1;
         do
         {
-            ZVParagraphLayout(t_paragraph, t_width);
+            ZVParagraphEnsureLayout(t_paragraph, t_width, t_inputs);
             int32_t t_height = ZVParagraphGetHeight(t_paragraph, t_head, t_fixed);
             if (std::find(t_hilited.begin(), t_hilited.end(), t_number) != t_hilited.end())
             {

@@ -15,11 +15,69 @@
 #include "engine/text/paragraph.h"
 #include "engine/text/paragraph_owner.h"
 #include "engine/text/text_layout_services.h"
+#include "engine/text/text_run_images.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 
 void ZVTextLayoutDeleteLines(ZVLine *p_lines);
+
+namespace
+{
+// FNV-1a over the words of the inputs.
+struct Digest
+{
+    uint64_t value = 14695981039346656037ull;
+    void Add(uint64_t p_word)
+    {
+        for (int i = 0; i < 8; i++)
+        {
+            value ^= (p_word >> (8 * i)) & 0xFF;
+            value *= 1099511628211ull;
+        }
+    }
+};
+} // namespace
+
+uint64_t ZVFieldGetLayoutInputs(const ZVField *p_field)
+{
+    Digest t_digest;
+    t_digest.Add(reinterpret_cast<uintptr_t>(ZVFieldGetOpenFont(p_field)));
+    t_digest.Add(ZVFontGetGeneration());
+    t_digest.Add(ZVFieldGetTextAlignValue(p_field));
+    t_digest.Add(uint32_t(ZVFieldGetFirstIndentValue(p_field)));
+    t_digest.Add(uint32_t(ZVFieldGetLeftMarginValue(p_field)));
+    t_digest.Add((ZVFieldGetHGridFlag(p_field) ? 1 : 0) | (ZVFieldGetVGridFlag(p_field) ? 2 : 0) |
+                 (ZVFieldGetDontWrapFlag(p_field) ? 4 : 0));
+    t_digest.Add(uint32_t(ZVFieldGetTextDirectionValue(p_field)));
+    t_digest.Add(uint32_t(ZVFieldGetSpaceWidth(p_field)));
+    const uint16_t *t_stops = nullptr;
+    uint16_t t_count = 0;
+    if (ZVFieldGetOwnTabStops(p_field, t_stops, t_count))
+        for (uint16_t i = 0; i < t_count; i++)
+            t_digest.Add(t_stops[i]);
+    t_digest.Add(0x10000u + t_count);
+    const int32_t *t_alignments = nullptr;
+    uint16_t t_alignment_count = 0;
+    if (ZVFieldGetOwnTabAlignments(p_field, t_alignments, t_alignment_count))
+        for (uint16_t i = 0; i < t_alignment_count; i++)
+            t_digest.Add(uint32_t(t_alignments[i]));
+    t_digest.Add(0x20000u + t_alignment_count);
+    // 0 is kept for "never laid out".
+    return t_digest.value != 0 ? t_digest.value : 1;
+}
+
+bool ZVParagraphEnsureLayout(ZVParagraph *p_paragraph, int32_t p_width, uint64_t p_inputs)
+{
+    ZVLine *t_lines = p_paragraph->GetLines();
+    if (t_lines != nullptr && !p_paragraph->NeedsLayout() && t_lines->layout_width == p_width &&
+        t_lines->layout_inputs == p_inputs)
+        return false;
+    ZVParagraphLayout(p_paragraph, p_width);
+    if (p_paragraph->GetLines() != nullptr)
+        p_paragraph->GetLines()->layout_inputs = p_inputs;
+    return true;
+}
 
 namespace
 {
@@ -48,13 +106,6 @@ int32_t ViewHeight(const ZVField *p_field)
     return t_height >= 1 && t_height <= 65534 ? t_height : 0;
 }
 
-// Lays out what needs it: text or runs changed, or the width changed since the last layout.
-void EnsureLayout(ZVParagraph *p_paragraph, int32_t p_width, bool p_force)
-{
-    ZVLine *t_lines = p_paragraph->GetLines();
-    if (p_force || t_lines == nullptr || p_paragraph->NeedsLayout() || t_lines->layout_width != p_width)
-        ZVParagraphLayout(p_paragraph, p_width);
-}
 
 template <typename F> void EachParagraph(ZVParagraph *p_head, F p_visit)
 {
@@ -74,14 +125,15 @@ uint32_t FormattedWidth(ZVField *p_field)
     if (!p_field->IsOpen())
         return 0;
     int32_t t_width = ZVFieldGetLayoutWidth(p_field);
+    uint64_t t_inputs = ZVFieldGetLayoutInputs(p_field);
     int32_t t_widest = 0;
-    // The field asks for the width when its text or geometry changed: every paragraph is laid out again
-    // (fonts may have changed without the paragraphs knowing).
+    // The field asks for the width when its text or geometry changed. Runs whose font changed mark their
+    // paragraph; only marked paragraphs, and every one when the field's own inputs changed, are laid out.
     ZVFont *t_font = ZVFieldGetOpenFont(p_field);
     EachParagraph(p_field->GetCurrentParagraphs(), [&](ZVParagraph *p) {
         if (p->IsOpen())
             p->UpdateFonts(t_font);
-        EnsureLayout(p, t_width, true);
+        ZVParagraphEnsureLayout(p, t_width, t_inputs);
         t_widest = std::max(t_widest, ZVParagraphGetWidth(p));
         return true;
     });
@@ -94,10 +146,11 @@ uint32_t TextHeight(ZVField *p_field)
         return 0;
     int32_t t_width = ZVFieldGetLayoutWidth(p_field);
     int32_t t_fixed = ZVFieldGetFixedLineHeight(p_field);
+    uint64_t t_inputs = ZVFieldGetLayoutInputs(p_field);
     ZVParagraph *t_head = p_field->GetCurrentParagraphs();
     int64_t t_height = 0;
     EachParagraph(t_head, [&](ZVParagraph *p) {
-        EnsureLayout(p, t_width, false);
+        ZVParagraphEnsureLayout(p, t_width, t_inputs);
         t_height += ZVParagraphGetHeight(p, t_head, t_fixed);
         return true;
     });
@@ -255,9 +308,8 @@ bool RangeRect(ZVField *p_field, uint32_t, int32_t p_start, int32_t p_end, ZVRec
         return false;
     TextHeight(p_field);
     int32_t t_fixed = ZVFieldGetFixedLineHeight(p_field);
-    const ZVRectangle &t_rect = p_field->GetRect();
-    int32_t t_x0 = t_rect.x + p_field->GetLeftMargin() + p_field->GetBorderWidth() - p_field->GetHScrollValue() - 2;
-    int32_t t_y = t_rect.y + p_field->GetBorderWidth() - 6 + p_field->GetTopMargin() - p_field->GetVScrollValue();
+    int32_t t_x0, t_y;
+    ZVFieldGetTextOrigin(p_field, t_x0, t_y);
     float t_left = 0, t_right = 0;
     int32_t t_top = 0, t_bottom = 0;
     bool t_any = false;
@@ -360,6 +412,13 @@ constexpr ZVFontServices kFonts = {CreateFont, ZVFontRetain, IsPrinterFont, Meas
 
 } // namespace
 
+void ZVFieldGetTextOrigin(const ZVField *p_field, int32_t &r_x, int32_t &r_y)
+{
+    const ZVRectangle &t_rect = p_field->GetRect();
+    r_x = t_rect.x + p_field->GetLeftMargin() + p_field->GetBorderWidth() - p_field->GetHScrollValue() - 2;
+    r_y = t_rect.y + p_field->GetBorderWidth() - 6 + p_field->GetTopMargin() - p_field->GetVScrollValue();
+}
+
 int32_t ZVFieldGetViewWidth(const ZVField *p_field)
 {
     return ViewWidth(p_field);
@@ -382,6 +441,7 @@ int32_t ZVFieldGetFixedLineHeight(const ZVField *p_field)
 
 void ZVTextLayoutInstallSeams()
 {
+    ZVTextImagesInstallSeam();
     g_zv_font_provider.Install(ZVFontProviderGetPlatform());
     g_zv_font_services.Install(kFonts);
     g_zv_text_layout_services.Install(kLayout);

@@ -508,8 +508,7 @@ class ArrayReader
         }
         t_text.Reset(TextOf(m_context, Fetch(p_style, "textStyle")));
         ZVTextStyle t_text_style;
-        if (t_text.Get() != nullptr && !ZVStringIsEmpty(t_text.Get()) &&
-            ZVObjectParseTextStyle(t_text.Get(), t_text_style))
+        if (t_text.Get() != nullptr && !ZVStringIsEmpty(t_text.Get()) && ParseLeadingStyle(t_text.Get(), t_text_style))
             p_run->SetTextStyle(t_text_style);
         t_text.Reset(TextOf(m_context, Fetch(p_style, "linkText")));
         if (t_text.Get() != nullptr && !ZVStringIsEmpty(t_text.Get()))
@@ -517,6 +516,30 @@ class ArrayReader
         t_text.Reset(TextOf(m_context, Fetch(p_style, "imageSource")));
         if (t_text.Get() != nullptr && !ZVStringIsEmpty(t_text.Get()))
             p_run->SetImageSource(t_text.Get());
+    }
+
+    // A style list with an unknown name keeps the names before it: the error is noted and the import goes
+    // on. False when not even the first name is known.
+    bool ParseLeadingStyle(ZVStringRef p_text, ZVTextStyle &r_style)
+    {
+        if (ZVObjectParseTextStyle(p_text, r_style))
+            return true;
+        ZVExecStatus t_status = m_context.GetStatus();
+        m_context.Throw(kZVExecErrorBadTextStyle, p_text);
+        m_context.SetStatus(t_status);
+        uint32_t t_end = ZVStringGetLength(p_text);
+        while (t_end > 0)
+        {
+            t_end--;
+            if (ZVStringGetCharAtIndex(p_text, t_end) != ',')
+                continue;
+            ZVAutoRelease<ZVStringRef> t_prefix;
+            if (!ZVStringCopySubstring(p_text, ZVRangeMake(0, t_end), t_prefix.Out()))
+                return false;
+            if (ZVObjectParseTextStyle(t_prefix.Get(), r_style))
+                return true;
+        }
+        return false;
     }
 
     ZVExecContext &m_context;

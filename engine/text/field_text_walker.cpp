@@ -308,9 +308,18 @@ bool ZVFieldExportRange(ZVField *p_field, uint32_t p_flags, ZVParagraph *p_first
                 ZVBlock *t_run = t_head;
                 while (t_run->NextRun() != t_head && (t_run->GetEnd() < t_start || t_run->GetSize() == 0))
                     t_run = t_run->NextRun();
+                // With line breaks a piece also ends where its laid-out line ends (lines of a paragraph
+                // changed since its layout are not trusted: it is one line then).
+                ZVLine *t_lines = (p_flags & kZVFieldExportLineBreaks) != 0 && !t_paragraph->NeedsLayout()
+                                      ? t_paragraph->GetLines()
+                                      : nullptr;
+                if (t_lines != nullptr && t_lines->IsAlone())
+                    t_lines = nullptr;
+                ZVLine *t_line = t_lines;
+                int32_t t_at = t_start;
                 while (t_run != nullptr)
                 {
-                    int32_t t_piece_start = t_run->GetStart() > t_start ? t_run->GetStart() : t_start;
+                    int32_t t_piece_start = t_run->GetStart() > t_at ? t_run->GetStart() : t_at;
                     bool t_has = false;
                     RunStyleOf(t_run, t_run_defaults, t_effective, t_event.run_style, t_has);
                     t_event.has_run_style = t_has;
@@ -338,13 +347,38 @@ bool ZVFieldExportRange(ZVField *p_field, uint32_t p_flags, ZVParagraph *p_first
                     }
                     if (t_piece_end > t_stop)
                         t_piece_end = t_stop;
+                    bool t_break = false;
+                    if (t_line != nullptr)
+                    {
+                        while (t_line->after <= t_piece_start && t_line->NextLine() != t_lines)
+                            t_line = t_line->NextLine();
+                        bool t_more_lines = t_line->NextLine() != t_lines;
+                        if (t_more_lines && t_line->after <= t_piece_end)
+                        {
+                            t_piece_end = t_line->after;
+                            t_break = true;
+                        }
+                    }
+                    // A vertical tab that ends the line is the break itself.
+                    bool t_vtab = t_break && t_piece_end > t_piece_start &&
+                                  ZVStringGetCharAtIndex(t_paragraph->GetText(), uint32_t(t_piece_end - 1)) == 0x0B;
                     t_event.start = t_piece_start;
-                    t_event.length = t_piece_end - t_piece_start;
+                    t_event.length = t_piece_end - t_piece_start - (t_vtab ? 1 : 0);
                     if (t_event.length > 0 && !p_callback(p_context, t_run_kind, t_event))
                         return false;
-                    if (t_piece_end >= t_stop || t_next == nullptr)
+                    if (t_break && (t_piece_end < t_stop || t_vtab))
+                    {
+                        t_event.start = t_piece_end;
+                        t_event.length = 0;
+                        if (!p_callback(p_context, kZVFieldExportEventLineBreak, t_event))
+                            return false;
+                    }
+                    if (t_piece_end >= t_stop)
                         break;
-                    t_run = t_next;
+                    t_at = t_piece_end;
+                    // The next piece starts in the run that holds the position reached.
+                    while (t_run != nullptr && (t_run->GetEnd() <= t_at || t_run->GetSize() == 0))
+                        t_run = t_run->NextRun() != t_head ? t_run->NextRun() : nullptr;
                 }
             }
         }

@@ -334,6 +334,17 @@ int32_t ZVFontMeasureText(ZVFont *p_font, ZVStringRef p_text, const float *p_tra
 
 // ---- Font files.
 
+namespace
+{
+// Counts the changes of the loaded files, which may change what any font name finds.
+uint32_t s_generation = 0;
+} // namespace
+
+uint32_t ZVFontGetGeneration()
+{
+    return s_generation;
+}
+
 bool ZVFontLoadFile(ZVStringRef p_path, bool p_globally)
 {
     for (LoadedFile *t_file = s_files; t_file != nullptr; t_file = t_file->next)
@@ -355,6 +366,7 @@ bool ZVFontLoadFile(ZVStringRef p_path, bool p_globally)
         return false;
     }
     s_files = t_file;
+    s_generation++;
     return true;
 }
 
@@ -369,6 +381,7 @@ bool ZVFontUnloadFile(ZVStringRef p_path)
             *t_link = t_file->next;
             ZVValueRelease(t_file->path);
             delete t_file;
+            s_generation++;
             return true;
         }
     return true;

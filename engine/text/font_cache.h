@@ -57,5 +57,7 @@ uint16_t ZVTextStyleFromFontFlags(uint32_t p_flags);
 // Font files: loading a listed path again with the same flag does nothing.
 bool ZVFontLoadFile(ZVStringRef p_path, bool p_globally);
 bool ZVFontUnloadFile(ZVStringRef p_path);
+// Changes whenever a font file is loaded or unloaded.
+uint32_t ZVFontGetGeneration();
 // The loaded paths, newest first, joined by returns.
 bool ZVFontListLoadedFiles(ZVStringRef &r_list);

@@ -35,13 +35,18 @@ bool NoFamilies(ZVProperListRef &)
     return false;
 }
 
+bool NoFamilyList(ZVStringRef, ZVProperListRef &)
+{
+    return false;
+}
+
 bool NoFile(ZVStringRef)
 {
     return false;
 }
 
-constexpr ZVFontProvider kNoFonts = {NoCreate, NoRelease, NoMetrics, NoMeasure, NoChar,
-                                     NoFamilies, NoFile,    NoFile,    "no fonts"};
+constexpr ZVFontProvider kNoFonts = {NoCreate,     NoRelease,    NoMetrics, NoMeasure, NoChar,    NoFamilies,
+                                     NoFamilyList, NoFamilyList, NoFile,    NoFile,    "no fonts"};
 
 // ---- Over the graphics library.
 
@@ -84,9 +89,10 @@ bool PlatformHasChar(void *p_font, codepoint_t p_char)
     return ZVGPlatformFontHasGlyph(static_cast<ZVGPlatformFontRef>(p_font), p_char);
 }
 
-constexpr ZVFontProvider kPlatform = {PlatformCreate,  PlatformRelease,        PlatformMetrics,
-                                      PlatformMeasure, PlatformHasChar,        ZVGFontListFamilyNames,
-                                      ZVGFontAddFile,  ZVGFontRemoveFile,      "fontconfig"};
+constexpr ZVFontProvider kPlatform = {PlatformCreate,          PlatformRelease,         PlatformMetrics,
+                                      PlatformMeasure,         PlatformHasChar,         ZVGFontListFamilyNames,
+                                      ZVGFontListFamilySizes,  ZVGFontListFamilyStyles, ZVGFontAddFile,
+                                      ZVGFontRemoveFile,       "fontconfig"};
 
 } // namespace
 

@@ -29,6 +29,10 @@ struct ZVFontProvider
     bool (*has_char)(void *p_font, codepoint_t p_char);
     // The family names the provider knows, sorted.
     bool (*list_families)(ZVProperListRef &r_names);
+    // A family's pixel sizes (the single size 0 for a scalable family) and the style names of its faces
+    // (plain, bold, italic, bold-italic); empty lists for a family the provider does not know.
+    bool (*list_sizes)(ZVStringRef p_family, ZVProperListRef &r_sizes);
+    bool (*list_styles)(ZVStringRef p_family, ZVProperListRef &r_styles);
     // Font files added for this process, and removed again.
     bool (*load_file)(ZVStringRef p_path);
     bool (*unload_file)(ZVStringRef p_path);

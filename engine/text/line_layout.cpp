@@ -1,7 +1,8 @@
 // Line layout. A paragraph's text is walked once: tab characters close tab segments, U+000B ends a line,
-// and words (a word begins with the white space before it) are placed while they fit. A line breaks only
-// where the break test allows it, the spaces at a break stay at the end of the line they follow, and a word
-// wider than a whole line is cut at the last character that fits so that no text runs out of the field.
+// and the text between them is placed whole when it fits, else fitted run by run (ZVBlock::FitWidth), the
+// line breaking after the last piece that fits. A line breaks only where the break test allows it (never
+// where two runs of one word meet), the spaces at a break stay at the end of the line they follow, and a
+// word wider than a whole line is cut at the last character that fits so that no text runs out of the field.
 #include "engine/text/line_layout.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/objects/object.h"
 #include "engine/text/field.h"
 #include "engine/text/font_cache.h"
 #include "engine/text/paragraph.h"
@@ -102,7 +104,20 @@ struct RunSpan
     int32_t start;
     int32_t end;
     ZVFont *font;
+    // A resolved inline image shows instead of the run's text.
+    bool image;
+    float image_width;
+    float image_height;
+    int16_t shift;
 };
+
+// An image run is as wide as its image (counted with the run's first code unit); text is measured.
+float SpanWidth(const RunSpan &p_run, const unichar_t *p_chars, int32_t p_first, int32_t p_after)
+{
+    if (p_run.image)
+        return p_first == p_run.start && p_after > p_first ? p_run.image_width : 0;
+    return ZVFontMeasureCharsFloat(p_run.font, p_chars + p_first, uint32_t(p_after - p_first));
+}
 
 // What layout reads of one paragraph while it works.
 class ParagraphText
@@ -129,7 +144,19 @@ class ParagraphText
         {
             ZVFont *t_font = t_run->GetFont() != nullptr ? t_run->GetFont() : t_field_font;
             if (t_run->GetSize() > 0 || m_runs.empty())
-                m_runs.push_back(RunSpan{t_run->GetStart(), t_run->GetEnd(), t_font});
+            {
+                RunSpan t_span{t_run->GetStart(), t_run->GetEnd(), t_font, false, 0, 0, 0};
+                int16_t t_shift;
+                if (t_run->GetTextShift(t_shift))
+                    t_span.shift = t_shift;
+                if (ZVObject *t_image = t_run->GetImage())
+                {
+                    t_span.image = true;
+                    t_span.image_width = float(t_image->GetRect().width);
+                    t_span.image_height = float(t_image->GetRect().height);
+                }
+                m_runs.push_back(t_span);
+            }
             t_run = t_run->NextRun();
         } while (t_run != t_head);
     }
@@ -145,7 +172,7 @@ class ParagraphText
         {
             const RunSpan &t_run = RunAt(p_first);
             int32_t t_end = std::min(p_after, t_run.end > p_first ? t_run.end : p_after);
-            t_width += ZVFontMeasureCharsFloat(t_run.font, m_chars + p_first, uint32_t(t_end - p_first));
+            t_width += SpanWidth(t_run, m_chars, p_first, t_end);
             p_first = t_end;
         }
         return t_width;
@@ -158,9 +185,24 @@ class ParagraphText
         do
         {
             const RunSpan &t_run = RunAt(t_at);
-            x_line.ascent = std::max(x_line.ascent, ZVFontGetAscent(t_run.font));
-            x_line.descent = std::max(x_line.descent, ZVFontGetDescent(t_run.font));
-            x_line.leading = std::max(x_line.leading, ZVFontGetLeading(t_run.font));
+            // A shift moves the run's baseline down: it rises less above the line and reaches further below.
+            float t_shift = float(t_run.shift);
+            float t_ascent, t_descent, t_leading;
+            if (t_run.image)
+            {
+                t_ascent = std::max(0.0f, t_run.image_height - t_shift + 2);
+                t_descent = std::max(0.0f, t_shift);
+                t_leading = 2;
+            }
+            else
+            {
+                t_ascent = std::max(0.0f, ZVFontGetAscent(t_run.font) - t_shift);
+                t_descent = std::max(0.0f, ZVFontGetDescent(t_run.font) + t_shift);
+                t_leading = ZVFontGetLeading(t_run.font);
+            }
+            x_line.ascent = std::max(x_line.ascent, t_ascent);
+            x_line.descent = std::max(x_line.descent, t_descent);
+            x_line.leading = std::max(x_line.leading, t_leading);
             t_at = t_run.end > t_at ? t_run.end : p_after;
         } while (t_at < p_after);
     }
@@ -249,6 +291,28 @@ class LineBuilder
     }
     // The end of the longest prefix of [first, after) that fits in p_room, at least one character.
     int32_t FitPrefix(int32_t p_first, int32_t p_after, float p_room);
+    // The non-empty run that holds a code unit (layout moves forward, so the search goes on from the last).
+    const ZVBlock *RunHolding(int32_t p_index)
+    {
+        ZVBlock *t_head = m_paragraph->GetRuns();
+        if (m_run == nullptr || m_run->GetStart() > p_index)
+            m_run = t_head;
+        for (ZVBlock *t_run = m_run;;)
+        {
+            if (t_run->GetStart() <= p_index && p_index < t_run->GetEnd())
+                return m_run = t_run;
+            t_run = t_run->NextRun();
+            if (t_run == t_head)
+                return nullptr;
+        }
+    }
+    bool HasText(int32_t p_first, int32_t p_after) const
+    {
+        for (int32_t i = p_first; i < p_after; i++)
+            if (!IsWhite(m_text.At(i)))
+                return true;
+        return false;
+    }
 
     ZVParagraph *m_paragraph;
     ParagraphText m_text;
@@ -267,6 +331,7 @@ class LineBuilder
 
     ZVLine *m_lines = nullptr;
     ZVLine *m_line = nullptr;
+    ZVBlock *m_run = nullptr;
     ZVLineSegment *m_segment = nullptr;
     float m_segment_width = 0;
     bool m_line_has_text = false;
@@ -399,33 +464,87 @@ ZVLine *LineBuilder::Build()
             t_pos++;
             continue;
         }
-        // A word: the white space before it, then up to the next break opportunity.
+        // The text up to the next tab, line separator or the end: placed whole when it fits, else fitted
+        // run by run (ZVBlock::FitWidth) and broken after the last piece that fits.
+        int32_t t_stop = t_pos;
+        while (t_stop < t_length && m_text.At(t_stop) != '\t' && m_text.At(t_stop) != 0x0B)
+            t_stop++;
+        float t_room = float(Available()) - LineX();
+        int32_t t_candidate = -1;
+        bool t_overflow = false;
+        float t_fitted = 0;
+        if (m_wrap)
+        {
+            float t_x = 0;
+            int32_t t_at = t_pos;
+            while (t_at < t_stop)
+            {
+                const ZVBlock *t_run = RunHolding(t_at);
+                if (t_run == nullptr)
+                    break;
+                int32_t t_to = std::min(t_run->GetEnd(), t_stop);
+                int32_t t_break;
+                bool t_any;
+                float t_width = 0;
+                bool t_to_end =
+                    t_run->FitWidth(std::max(0.0f, t_room - t_x), t_at, t_to, false, t_break, t_any, &t_width);
+                if (!t_to_end)
+                    t_overflow = true;
+                if (t_to_end || t_break <= t_at)
+                {
+                    // All of it fits, or the word goes on into the next run.
+                    if (t_to_end && t_break > t_at)
+                        t_candidate = t_break;
+                    if (!t_to_end && t_candidate >= 0)
+                        break;
+                    t_x += t_to_end ? t_width : m_text.Measure(t_at, t_to);
+                    t_at = t_to;
+                    continue;
+                }
+                // A break inside the run: after what fits of it, or before it when none of it fits.
+                if (t_any || t_candidate < 0)
+                    t_candidate = t_any ? t_break : -1;
+                break;
+            }
+            t_fitted = t_x;
+        }
+        // White space after the break stays on the line, also when it begins the next run.
+        while (t_candidate >= 0 && t_candidate < t_stop && IsWhite(m_text.At(t_candidate)))
+            t_candidate++;
+        // Only white space past the room: it stays on the line.
+        if (!t_overflow || t_candidate >= t_stop)
+        {
+            m_segment_width += !t_overflow && m_wrap ? t_fitted : m_text.Measure(t_pos, t_stop);
+            m_line_has_text = m_line_has_text || HasText(t_pos, t_stop);
+            t_pos = t_stop;
+            continue;
+        }
+        if (t_candidate > t_pos)
+        {
+            // The break: the spaces before it stay on this line.
+            m_segment_width += m_text.Measure(t_pos, t_candidate);
+            m_line_has_text = true;
+            EndLine(t_candidate);
+            BeginLine(t_candidate);
+            t_pos = t_candidate;
+            continue;
+        }
+        // Nothing fits before the first break opportunity: the word that begins here.
         int32_t t_core = t_pos;
-        while (t_core < t_length && IsWhite(m_text.At(t_core)))
+        while (t_core < t_stop && IsWhite(m_text.At(t_core)))
             t_core++;
         int32_t t_end = t_core;
-        while (t_end < t_length)
+        while (t_end < t_stop)
         {
             uint32_t t_c = m_text.At(t_end);
-            if (t_c == '\t' || t_c == 0x0B)
-                break;
             t_end++;
-            if (t_end < t_length && ZVTextCanBreakBetween(t_c, m_text.At(t_end)))
+            if (t_end < t_stop && ZVTextCanBreakBetween(t_c, m_text.At(t_end)))
                 break;
         }
         float t_space = t_core > t_pos ? m_text.Measure(t_pos, t_core) : 0;
-        float t_word = t_end > t_core ? m_text.Measure(t_core, t_end) : 0;
-        float t_room = float(Available()) - LineX();
-        if (!m_wrap || t_space + t_word <= t_room || t_end == t_core)
-        {
-            m_segment_width += t_space + t_word;
-            m_line_has_text = m_line_has_text || t_end > t_core;
-            t_pos = t_end;
-            continue;
-        }
         if (m_line_has_text)
         {
-            // The break: the spaces stay on this line, the word begins the next.
+            // After a tab: the word begins the next line.
             m_segment_width += t_space;
             EndLine(t_core);
             BeginLine(t_core);
@@ -530,23 +649,62 @@ float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32
     return float(p_line->indent + p_line->offset) + t_x;
 }
 
-int32_t ZVLineIndexAtX(const ZVParagraph *p_paragraph, const ZVLine *p_line, float p_x)
+int32_t ZVLineIndexAtX(const ZVParagraph *p_paragraph, const ZVLine *p_line, float p_x, bool p_snap_to_start,
+                       bool p_for_selection)
 {
-    int32_t t_best = p_line->first;
-    float t_best_distance = std::fabs(ZVLineXOfIndex(p_paragraph, p_line, p_line->first) - p_x);
-    int32_t i = p_line->first;
-    while (i < p_line->after)
+    float t_x = p_x - float(p_line->indent + p_line->offset);
+    // The segment whose column holds x; before the first column the first, past the last the last.
+    const ZVLineSegment *t_segment = p_line->segments;
+    const ZVLineSegment *t_chosen = nullptr;
+    const ZVLineSegment *t_last_segment = static_cast<const ZVLineSegment *>(p_line->segments->Prev());
+    do
     {
-        int32_t t_next = p_paragraph->NextCharacterBoundary(i);
-        i = t_next > i && t_next <= p_line->after ? t_next : p_line->after;
-        float t_distance = std::fabs(ZVLineXOfIndex(p_paragraph, p_line, i) - p_x);
-        if (t_distance < t_best_distance)
+        if (t_x >= float(std::min(t_segment->start, t_segment->end)) && t_x < float(std::max(t_segment->start, t_segment->end)))
+            t_chosen = t_segment;
+        t_segment = t_segment->NextSegment();
+    } while (t_chosen == nullptr && t_segment != p_line->segments);
+    if (t_chosen == nullptr)
+        t_chosen = t_x < float(p_line->segments->start) ? p_line->segments : t_last_segment;
+    float t_left = t_chosen->TextLeft();
+    float t_rel = std::max(0.0f, std::min(t_x - t_left, t_chosen->width));
+    bool t_line_end_segment = t_chosen == t_last_segment;
+    // The runs of the segment's text, in logical order.
+    ZVBlock *t_head = const_cast<ZVParagraph *>(p_paragraph)->GetRuns();
+    ZVBlock *t_run = t_head;
+    const ZVBlock *t_found = nullptr;
+    int32_t t_from = t_chosen->first, t_to = t_chosen->after;
+    do
+    {
+        int32_t a = std::max(t_run->GetStart(), t_chosen->first);
+        int32_t b = std::min(t_run->GetEnd(), t_chosen->after);
+        if (b > a)
         {
-            t_best = i;
-            t_best_distance = t_distance;
+            float t_width = t_run->MeasureRange(a, b - a);
+            t_found = t_run;
+            t_from = a;
+            t_to = b;
+            if (t_rel < t_width || b >= t_chosen->after)
+                break;
+            t_rel -= t_width;
         }
-    }
-    return t_best;
+        t_run = t_run->NextRun();
+    } while (t_run != t_head);
+    if (t_found == nullptr)
+        return t_chosen->first;
+    return t_found->IndexAtX(t_rel, p_snap_to_start, t_line_end_segment && t_to >= t_chosen->after, p_for_selection,
+                             t_from, t_to);
+}
+
+float ZVLineTextRight(const ZVLine *p_line)
+{
+    float t_right = 0;
+    const ZVLineSegment *t_segment = p_line->segments;
+    do
+    {
+        t_right = std::max(t_right, t_segment->TextLeft() + t_segment->width);
+        t_segment = t_segment->NextSegment();
+    } while (t_segment != p_line->segments);
+    return float(p_line->indent + p_line->offset) + t_right;
 }
 
 void ZVTextLayoutDeleteLines(ZVLine *p_lines)

@@ -44,8 +44,10 @@ class ZVLine : public ZVListNode
     int32_t indent = 0;
     ZVLineSegment *segments = nullptr;
     uint32_t segment_count = 0;
-    // The wrap width the paragraph was laid out at (kept on its first line).
+    // The wrap width the paragraph was laid out at and the field's layout inputs then (kept on its first
+    // line).
     int32_t layout_width = 0;
+    uint64_t layout_inputs = 0;
 
     ZVLine *NextLine() const { return static_cast<ZVLine *>(Next()); }
     int32_t GetHeight(int32_t p_fixed) const;
@@ -53,14 +55,26 @@ class ZVLine : public ZVListNode
 
 // Lays the paragraph out at the field's layout width (unwrapped when it does not wrap).
 void ZVParagraphLayout(ZVParagraph *p_paragraph, int32_t p_layout_width);
+// A digest of what the field gives every paragraph's layout (font, alignment, indents, tabs, grids,
+// wrapping, direction, the loaded font files): when it changes every paragraph is laid out again.
+uint64_t ZVFieldGetLayoutInputs(const ZVField *p_field);
+// Lays the paragraph out only when it needs it: its text or runs changed, or the width or the field's
+// inputs differ from those of its last layout. Answers whether it was laid out.
+bool ZVParagraphEnsureLayout(ZVParagraph *p_paragraph, int32_t p_layout_width, uint64_t p_inputs);
 // 0 for a hidden paragraph; else the top space, every line (the fixed height when not 0) and the bottom.
 int32_t ZVParagraphGetHeight(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_fixed);
 // The widest line with the indents and insets.
 int32_t ZVParagraphGetWidth(const ZVParagraph *p_paragraph);
 // The x of a code-unit index on a line, from the content box's left.
 float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_index);
-// The index on a line nearest to an x from the content box's left.
-int32_t ZVLineIndexAtX(const ZVParagraph *p_paragraph, const ZVLine *p_line, float p_x);
+// The index on a line at an x from the content box's left, through the runs under it (ZVBlock::IndexAtX):
+// the nearest character boundary, or with p_snap_to_start the character under x. Left of a segment's text
+// gives its first index, right of it its end; past the end of a line that wraps, the index before the
+// break, so that it stays on the line.
+int32_t ZVLineIndexAtX(const ZVParagraph *p_paragraph, const ZVLine *p_line, float p_x, bool p_snap_to_start = false,
+                       bool p_for_selection = false);
+// The x from the content box's left where a line's text ends.
+float ZVLineTextRight(const ZVLine *p_line);
 // Whether a line may break between two characters.
 bool ZVTextCanBreakBetween(uint32_t p_before, uint32_t p_after);
 
@@ -70,6 +84,8 @@ int32_t ZVFieldGetLayoutWidth(const ZVField *p_field);
 int32_t ZVFieldGetViewWidth(const ZVField *p_field);
 int32_t ZVFieldGetViewHeight(const ZVField *p_field);
 int32_t ZVFieldGetFixedLineHeight(const ZVField *p_field);
+// Where the first paragraph's top-left corner lies on the card, scrolling included.
+void ZVFieldGetTextOrigin(const ZVField *p_field, int32_t &r_x, int32_t &r_y);
 
 // Installs the font cache and line layout in their seams (start-up).
 void ZVTextLayoutInstallSeams();

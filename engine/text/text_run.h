@@ -129,6 +129,30 @@ class ZVBlock : public ZVListNode
     ZVLineSegment *GetSegment() const { return m_segment; }
     void SetSegment(ZVLineSegment *p_segment) { m_segment = p_segment; }
 
+    // ---- Measuring and fitting (pixels; the run's font, or the field's for a run without its own; an
+    // image run is as wide as its image). Lines may cut a run, so each operation takes the part of the run
+    // it works on, from p_from.
+
+    // The width of [start, start + count) of the run, leaving out a last U+000B or U+2028 and then a last
+    // tab; an image counts with the run's first code unit.
+    float MeasureRange(int32_t p_start, int32_t p_count) const;
+    // The index in [from, to) at x, x measured from the left of that part's text. With snap to start the
+    // character under x, else the nearest character boundary; zero-width characters make no separate
+    // positions (with for selection the later one is taken). A right-to-left run counts from its right.
+    // When the answer is the part's end, the part ends its line and the paragraph goes on, the answer
+    // steps back one character, so that the index stays on the line.
+    int32_t IndexAtX(float p_x, bool p_snap_to_start, bool p_last_on_line, bool p_for_selection, int32_t p_from,
+                     int32_t p_to) const;
+    // Fitting [from, to) of the run (to -1: the run's end) into the available width for a line break:
+    // r_break is where the line may break (after the last piece that fits, white space passed over),
+    // r_any_fits whether anything fitted. Pieces end at break opportunities, the character after the part
+    // deciding about its end; the first piece is taken even when it does not fit. With p_after_tab (the
+    // run opens a segment after a tab that is not the line's first) an empty first piece may break, so that
+    // a tab column moves whole. Answers whether the part fitted to its end; r_width (when given) is then
+    // its width.
+    bool FitWidth(float p_available, int32_t p_from, int32_t p_to, bool p_after_tab, int32_t &r_break,
+                  bool &r_any_fits, float *r_width = nullptr) const;
+
     // ---- Attributes: each getter answers whether the run has the attribute.
     bool GetTextFont(ZVNameRef &r_name) const;
     bool GetTextSize(uint16_t &r_size) const;

@@ -1,5 +1,6 @@
-// What runs ask of the image control for inline images, through the images seam: until the image control
-// installs its answers no image is found, so an image run measures and draws as text.
+// What runs ask of the image control for inline images, through the images seam: the text classes install
+// the answers over the image controls of the field's stack; without them no image is found, so an image
+// run measures and draws as text.
 #pragma once
 
 #include "engine/objects/seam.h"
@@ -21,3 +22,6 @@ struct ZVTextImageServices
 };
 
 extern ZVSeam<ZVTextImageServices> g_zv_text_image_services;
+
+// Installs the answers over the image controls (start-up).
+void ZVTextImagesInstallSeam();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/memory.h"
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
@@ -222,4 +223,41 @@ TEST_F(PlatformTextTest, ListsFamiliesAndTakesFontFiles)
     EXPECT_TRUE(ZVGFontAddFile(t_file));
     EXPECT_TRUE(ZVGFontRemoveFile(t_file));
     ZVValueRelease(t_file);
+}
+
+// Sizes and styles come from the faces fontconfig holds: a scalable family has the one size 0; an unknown
+// family has neither.
+TEST_F(PlatformTextTest, ListsAFamilysSizesAndStyles)
+{
+    auto t_strings = [](ZVProperListRef p_list) {
+        std::vector<std::string> t_items;
+        for (uint32_t i = 0; i < ZVProperListGetLength(p_list); i++)
+        {
+            ZVValueRef t_item = ZVProperListFetchElementAtIndex(p_list, i);
+            ZVStringRef t_text = nullptr;
+            if (ZVValueGetTypeCode(t_item) == kZVValueTypeCodeString)
+                t_text = static_cast<ZVStringRef>(ZVValueRetain(t_item));
+            else
+                EXPECT_TRUE(ZVValueCopyDescription(t_item, t_text));
+            char *t_utf8 = nullptr;
+            EXPECT_TRUE(ZVStringConvertToUTF8String(t_text, t_utf8));
+            t_items.emplace_back(t_utf8);
+            ZVMemoryDeallocate(t_utf8);
+            ZVValueRelease(t_text);
+        }
+        ZVValueRelease(p_list);
+        return t_items;
+    };
+    ZVProperListRef t_list = nullptr;
+    ASSERT_TRUE(ZVGFontListFamilySizes(ZVSTR("DejaVu Sans"), t_list));
+    EXPECT_EQ(t_strings(t_list), std::vector<std::string>{"0"});
+    ASSERT_TRUE(ZVGFontListFamilyStyles(ZVSTR("dejavu sans"), t_list));
+    std::vector<std::string> t_styles = t_strings(t_list);
+    ASSERT_GE(t_styles.size(), 2u);
+    EXPECT_EQ(t_styles[0], "plain");
+    EXPECT_EQ(t_styles[1], "bold");
+    ASSERT_TRUE(ZVGFontListFamilySizes(ZVSTR("No Such Family Here"), t_list));
+    EXPECT_TRUE(t_strings(t_list).empty());
+    ASSERT_TRUE(ZVGFontListFamilyStyles(ZVSTR("No Such Family Here"), t_list));
+    EXPECT_TRUE(t_strings(t_list).empty());
 }

@@ -10,6 +10,7 @@
 #include "foundation/list.h"
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
+#include "foundation/string_compare.h"
 
 namespace fixed_fonts
 {
@@ -66,12 +67,38 @@ inline bool Families(ZVProperListRef &r_names)
            ZVProperListPushElementOntoBack(r_names, ZVSTR("Fixed Test Serif"));
 }
 
+inline bool IsFamily(ZVStringRef p_family)
+{
+    return p_family != nullptr && (ZVStringIsEqualToCString(p_family, "Fixed Test Sans", kZVStringOptionCaseless) ||
+                                   ZVStringIsEqualToCString(p_family, "Fixed Test Serif", kZVStringOptionCaseless));
+}
+
+// Both families scale to any size and have the four styles.
+inline bool Sizes(ZVStringRef p_family, ZVProperListRef &r_sizes)
+{
+    if (!ZVProperListCreateMutable(r_sizes))
+        return false;
+    return !IsFamily(p_family) || ZVProperListPushElementOntoBack(r_sizes, ZVSTR("0"));
+}
+
+inline bool Styles(ZVStringRef p_family, ZVProperListRef &r_styles)
+{
+    if (!ZVProperListCreateMutable(r_styles))
+        return false;
+    if (!IsFamily(p_family))
+        return true;
+    for (const char *t_name : {"plain", "bold", "italic", "bold-italic"})
+        if (!ZVProperListPushElementOntoBack(r_styles, ZVSTR(t_name)))
+            return false;
+    return true;
+}
+
 inline bool File(ZVStringRef)
 {
     return true;
 }
 
-inline constexpr ZVFontProvider kProvider = {Create, Release, Metrics, Measure, HasChar,
-                                             Families, File, File, "fixed test metrics"};
+inline constexpr ZVFontProvider kProvider = {Create, Release, Metrics, Measure, HasChar, Families,
+                                             Sizes,  Styles,  File,    File,    "fixed test metrics"};
 
 } // namespace fixed_fonts

@@ -152,6 +152,64 @@ void LayoutOurs(benchmark::State &x_state)
     }
 }
 
+// A field's recompute after one paragraph changed: only that paragraph is laid out again, against laying
+// out every paragraph as before.
+std::vector<ZVParagraph *> OpenParagraphs()
+{
+    std::vector<ZVParagraph *> t_paragraphs;
+    for (const std::u16string &t_text : Paragraphs())
+    {
+        ZVParagraph *t_paragraph = new ZVParagraph;
+        ZVStringRef t_string;
+        ZVStringCreateWithChars(reinterpret_cast<const unichar_t *>(t_text.data()), uint32_t(t_text.size()), t_string);
+        t_paragraph->SetText(t_string);
+        ZVValueRelease(t_string);
+        t_paragraph->Open(Font());
+        t_paragraphs.push_back(t_paragraph);
+    }
+    return t_paragraphs;
+}
+
+void CloseParagraphs(std::vector<ZVParagraph *> &x_paragraphs)
+{
+    for (ZVParagraph *t_paragraph : x_paragraphs)
+    {
+        t_paragraph->Close();
+        delete t_paragraph;
+    }
+    x_paragraphs.clear();
+}
+
+void RelayoutOneChangedOurs(benchmark::State &x_state)
+{
+    std::vector<ZVParagraph *> t_paragraphs = OpenParagraphs();
+    for (ZVParagraph *t_paragraph : t_paragraphs)
+        ZVParagraphEnsureLayout(t_paragraph, 400, 1);
+    size_t t_changed = 0;
+    for (auto _ : x_state)
+    {
+        t_paragraphs[t_changed]->SetNeedsLayout(true);
+        t_changed = (t_changed + 1) % t_paragraphs.size();
+        uint32_t t_laid = 0;
+        for (ZVParagraph *t_paragraph : t_paragraphs)
+            t_laid += ZVParagraphEnsureLayout(t_paragraph, 400, 1) ? 1 : 0;
+        benchmark::DoNotOptimize(t_laid);
+    }
+    CloseParagraphs(t_paragraphs);
+}
+
+void RelayoutOneChangedBaseline(benchmark::State &x_state)
+{
+    std::vector<ZVParagraph *> t_paragraphs = OpenParagraphs();
+    for (auto _ : x_state)
+    {
+        for (ZVParagraph *t_paragraph : t_paragraphs)
+            ZVParagraphLayout(t_paragraph, 400);
+        benchmark::DoNotOptimize(t_paragraphs.front()->GetLines());
+    }
+    CloseParagraphs(t_paragraphs);
+}
+
 void LayoutBaseline(benchmark::State &x_state)
 {
     hb_buffer_t *t_buffer = hb_buffer_create();
@@ -199,3 +257,9 @@ BENCHMARK(LayoutOurs)->Name("text/layout a 1 MB field/ours")->Unit(benchmark::kM
 BENCHMARK(LayoutBaseline)->Name("text/layout a 1 MB field/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(MeasureOurs)->Name("text/measure 100000 short strings warm/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(MeasureBaseline)->Name("text/measure 100000 short strings warm/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(RelayoutOneChangedOurs)
+    ->Name("text/recompute a 1 MB field after one paragraph changed/ours")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(RelayoutOneChangedBaseline)
+    ->Name("text/recompute a 1 MB field after one paragraph changed/baseline")
+    ->Unit(benchmark::kMillisecond);

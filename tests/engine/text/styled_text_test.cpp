@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/stacks/logical_font_table.h"
+#include "engine/stacks/object_pickle.h"
+#include "foundation/data.h"
 #include "engine/text/styled_text.h"
 #include "foundation/memory.h"
 #include "foundation/stream.h"
@@ -96,5 +98,37 @@ TEST(StyledTextTest, SettingParagraphsAgainFreesTheOnesHeldAndTakingEmptiesTheHo
     EXPECT_EQ(t_holder.GetParagraphs(), nullptr);
     EXPECT_EQ(t_holder.TakeParagraphs(nullptr), nullptr);
     EXPECT_EQ(uint32_t(t_holder.GetType()), 0u);
+}
+// A pickle of a holder reads back as a holder with the same paragraphs, in the newest form and in the
+// three-copy form of older readers; a pickle cut short yields nothing.
+TEST(StyledTextTest, APickledHolderReadsBackAsStyledText)
+{
+    for (bool t_legacy : {false, true})
+    {
+        SCOPED_TRACE(t_legacy ? "three copies" : "newest only");
+        ZVStyledText t_holder;
+        t_holder.SetParagraphs(FromHTML("<p align=\"right\"><i>slanted</i> and <b>bold</b></p>\n<p>second</p>"));
+        ZVObjectPickle *t_pickle = ZVObjectPickleCreate(t_legacy);
+        ASSERT_NE(t_pickle, nullptr);
+        EXPECT_TRUE(ZVObjectPickleWrite(t_pickle, &t_holder, nullptr));
+        ZVAutoRelease<ZVDataRef> t_data;
+        ASSERT_TRUE(ZVObjectPickleFinish(t_pickle, t_data.Out()));
+        ZVObjectPickleResult t_result;
+        ASSERT_TRUE(ZVObjectPickleRead(t_data.Get(), nullptr, t_result));
+        ASSERT_EQ(t_result.count, 1u);
+        ZVObject *t_object = t_result.objects[0];
+        ZVObjectPickleResultFree(t_result);
+        ZVStyledText *t_read = static_cast<ZVStyledText *>(t_object);
+        EXPECT_EQ(uint32_t(t_object->GetType()), 0u);
+        EXPECT_EQ(ToHTML(t_read->GetParagraphs()), ToHTML(t_holder.GetParagraphs()));
+        EXPECT_EQ(ZVParagraphListGetCount(t_read->GetParagraphs()), 2u);
+        delete t_object;
+
+        const byte_t *t_bytes = ZVDataGetBytePtr(t_data.Get());
+        ZVAutoRelease<ZVDataRef> t_short;
+        ASSERT_TRUE(ZVDataCreateWithBytes(t_bytes, ZVDataGetLength(t_data.Get()) - 3, t_short.Out()));
+        EXPECT_FALSE(ZVObjectPickleRead(t_short.Get(), nullptr, t_result));
+        EXPECT_EQ(t_result.count, 0u);
+    }
 }
 } // namespace

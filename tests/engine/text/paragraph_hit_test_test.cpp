@@ -1,0 +1,182 @@
+// Points to indices and back on a laid-out paragraph, with fixed metrics: at size 12 every character is 6 pixels wide and every line 12 high. The paragraph
+// "aaaa bbbb cccc" at 74 pixels has the lines "aaaa bbbb " [0, 10) and "cccc" [10, 14).
+#include <gtest/gtest.h>
+
+#include "engine/text/font_cache.h"
+#include "engine/text/line_layout.h"
+#include "engine/text/paragraph.h"
+#include "engine/text/paragraph_hit_test.h"
+#include "engine/text/text_run.h"
+#include "foundation/name.h"
+#include "foundation/string.h"
+#include "tests/engine/text/text_fixture.h"
+#include "tests/support/fixed_font_provider.h"
+
+using namespace text_test;
+
+namespace
+{
+
+class ParagraphHitTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ZVFontCreate(ZVNAME("Fixed Test Sans"), 0, 12, m_font));
+        Lay("aaaa bbbb cccc", 74);
+    }
+    void TearDown() override
+    {
+        m_paragraph.Close();
+        ZVFontRelease(m_font);
+    }
+
+    void Lay(const char *p_text, int32_t p_width)
+    {
+        ZVAutoRelease<ZVStringRef> t_text(Str(p_text));
+        if (m_paragraph.IsOpen())
+            m_paragraph.Close();
+        ASSERT_TRUE(m_paragraph.SetText(t_text.Get()));
+        m_paragraph.Open(m_font);
+        ZVParagraphLayout(&m_paragraph, p_width);
+    }
+
+    ZVSeamScope<ZVFontProvider> m_fixed{g_zv_font_provider, fixed_fonts::kProvider};
+    ZVFont *m_font = nullptr;
+    ZVParagraph m_paragraph;
+};
+
+} // namespace
+
+TEST_F(ParagraphHitTest, AnIndexStandsOnItsLine)
+{
+    struct Case
+    {
+        int32_t index;
+        float x;
+        int32_t top;
+    };
+    // An index at a wrap belongs to the next line; past the text, the end of the last line.
+    const Case t_cases[] = {{0, 0, 0}, {5, 30, 0}, {9, 54, 0}, {10, 0, 12}, {14, 24, 12}, {99, 24, 12}, {-3, 0, 0}};
+    for (const Case &c : t_cases)
+    {
+        float t_x = -1;
+        int32_t t_top = -1, t_height = -1;
+        ASSERT_TRUE(ZVParagraphGetPointOfIndex(&m_paragraph, &m_paragraph, c.index, 0, t_x, t_top, t_height));
+        EXPECT_FLOAT_EQ(t_x, c.x) << c.index;
+        EXPECT_EQ(t_top, c.top) << c.index;
+        EXPECT_EQ(t_height, 12) << c.index;
+    }
+    // A fixed line height places the second line lower.
+    float t_x;
+    int32_t t_top, t_height;
+    ASSERT_TRUE(ZVParagraphGetPointOfIndex(&m_paragraph, &m_paragraph, 12, 16, t_x, t_top, t_height));
+    EXPECT_EQ(t_top, 16);
+    EXPECT_EQ(t_height, 16);
+}
+
+TEST_F(ParagraphHitTest, APointGivesTheCharacterUnderIt)
+{
+    struct Case
+    {
+        float x;
+        int32_t y;
+        bool words;
+        int32_t index, end;
+    };
+    const Case t_cases[] = {
+        {2, 5, false, 0, 1},     {31, 5, false, 5, 6},    {59, 5, false, 9, 10},
+        // Past the text of a line: its end.
+        {65, 5, false, 10, 10},  {7, 15, false, 11, 12},  {200, 15, false, 14, 14},
+        // Above and below the lines: the first and last line.
+        {7, -3, false, 1, 2},    {7, 100, false, 11, 12},
+        // Word mode: the word, a single white space, nothing above the paragraph.
+        {32, 5, true, 5, 9},     {2, 5, true, 0, 4},      {56, 5, true, 9, 10},
+        {7, -3, true, 0, 0},     {20, 20, true, 10, 14},
+    };
+    for (const Case &c : t_cases)
+    {
+        int32_t t_index = -1, t_end = -1;
+        ASSERT_TRUE(ZVParagraphIndexAtPoint(&m_paragraph, &m_paragraph, c.x, c.y, 0, c.words, t_index, t_end));
+        EXPECT_EQ(t_index, c.index) << c.x << "," << c.y << (c.words ? " words" : "");
+        EXPECT_EQ(t_end, c.end) << c.x << "," << c.y << (c.words ? " words" : "");
+    }
+}
+
+TEST_F(ParagraphHitTest, WordModeTakesAWholeLink)
+{
+    bool t_split = false;
+    ZVBlock *t_run = m_paragraph.SplitRunsForRange(2, 7, t_split);
+    ASSERT_NE(t_run, nullptr);
+    ASSERT_TRUE(t_run->SetTextStyle(kZVTextStyleLink | 0x55));
+    m_paragraph.UpdateFonts(m_font);
+    ZVParagraphLayout(&m_paragraph, 74);
+    int32_t t_index, t_end;
+    ASSERT_TRUE(ZVParagraphIndexAtPoint(&m_paragraph, &m_paragraph, 33, 5, 0, true, t_index, t_end));
+    EXPECT_EQ(t_index, 2);
+    EXPECT_EQ(t_end, 7);
+}
+
+TEST_F(ParagraphHitTest, AClickPlacesTheCaretAtTheNearestBoundary)
+{
+    struct Case
+    {
+        float x;
+        int32_t y;
+        int32_t index;
+    };
+    // Past the end of a wrapped line the caret stays on it, before the space at the break.
+    const Case t_cases[] = {{2, 5, 0}, {4, 5, 1}, {-10, 5, 0}, {70, 5, 9}, {200, 15, 14}, {13, 15, 12}};
+    for (const Case &c : t_cases)
+    {
+        int32_t t_index = -1;
+        ASSERT_TRUE(ZVParagraphCaretAtPoint(&m_paragraph, &m_paragraph, c.x, c.y, 0, t_index));
+        EXPECT_EQ(t_index, c.index) << c.x << "," << c.y;
+    }
+    // A point and the index it gives come back to each other.
+    for (int32_t i = 0; i <= 14; i++)
+    {
+        float t_x;
+        int32_t t_top, t_height, t_back = -1;
+        ASSERT_TRUE(ZVParagraphGetPointOfIndex(&m_paragraph, &m_paragraph, i, 0, t_x, t_top, t_height));
+        ASSERT_TRUE(ZVParagraphCaretAtPoint(&m_paragraph, &m_paragraph, t_x, t_top + 1, 0, t_back));
+        EXPECT_EQ(t_back, i == 10 ? 10 : i) << i;
+    }
+}
+
+TEST_F(ParagraphHitTest, TheCaretAndARangeCoverTheirLines)
+{
+    ZVParagraphRect t_rect;
+    ASSERT_TRUE(ZVParagraphGetCaretRect(&m_paragraph, &m_paragraph, 12, 0, false, 1, t_rect));
+    EXPECT_FLOAT_EQ(t_rect.x, 12);
+    EXPECT_EQ(t_rect.y, 13);
+    EXPECT_EQ(t_rect.height, 10);
+    ASSERT_TRUE(ZVParagraphGetCaretRect(&m_paragraph, &m_paragraph, 2, 0, true, 1, t_rect));
+    EXPECT_EQ(t_rect.y, 0);
+    EXPECT_EQ(t_rect.height, 11);
+    struct Case
+    {
+        int32_t start, end;
+        float left, right;
+    };
+    // A range over the wrap ends the first line at its text (the space at the break passed over) and
+    // starts the second at its left.
+    const Case t_cases[] = {{1, 3, 6, 18}, {2, 12, 0, 54}, {11, 14, 6, 24}, {5, 10, 30, 60}};
+    for (const Case &c : t_cases)
+    {
+        float t_left = -1, t_right = -1;
+        ASSERT_TRUE(ZVParagraphGetRangeExtent(&m_paragraph, c.start, c.end, t_left, t_right));
+        EXPECT_FLOAT_EQ(t_left, c.left) << c.start << "-" << c.end;
+        EXPECT_FLOAT_EQ(t_right, c.right) << c.start << "-" << c.end;
+    }
+}
+
+TEST_F(ParagraphHitTest, AParagraphWithoutLinesAnswersFalse)
+{
+    ZVParagraph t_unlaid;
+    float t_x;
+    int32_t t_top, t_height, t_index, t_end;
+    EXPECT_FALSE(ZVParagraphGetPointOfIndex(&t_unlaid, &t_unlaid, 0, 0, t_x, t_top, t_height));
+    EXPECT_FALSE(ZVParagraphIndexAtPoint(&t_unlaid, &t_unlaid, 0, 0, 0, false, t_index, t_end));
+    EXPECT_FALSE(ZVParagraphCaretAtPoint(&t_unlaid, &t_unlaid, 0, 0, 0, t_index));
+}
