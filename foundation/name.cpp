@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "foundation/error.h"
 #include "foundation/hash.h"
 #include "foundation/memory.h"
 #include "foundation/native_codepage.h"
@@ -385,13 +386,65 @@ static __ZVName *ZVNameFindIndex(const ZVNameIndexText &p_text, uint32_t p_hash)
     return nullptr;
 }
 
+// The names of small non-negative indices by index: the keys of arrays filled from a counter are found
+// without formatting, hashing or comparing their text, which at a million keys (each a cache miss in the
+// chains) was half the cost of every access. The table lends its names; a name leaves it when it dies. It
+// grows by doubling up to the limit; the names past what it holds are found through their text as before.
+static __ZVName **s_index_names = nullptr;
+static uint32_t s_index_name_capacity = 0;
+
+ZVNameRef ZVNameIndexTableGet(int32_t p_index)
+{
+    return p_index >= 0 && uint32_t(p_index) < s_index_name_capacity ? s_index_names[p_index] : nullptr;
+}
+
+// Lists the name in the index table. A table that cannot grow leaves the name out, and no error behind.
+static void ZVNameIndexTableAdd(int32_t p_index, __ZVName *p_name)
+{
+    if (p_index < 0 || uint32_t(p_index) >= kZVNameIndexTableLimit)
+        return;
+    if (uint32_t(p_index) >= s_index_name_capacity)
+    {
+        uint32_t t_count = s_index_name_capacity < 1024 ? 1024 : s_index_name_capacity;
+        while (t_count <= uint32_t(p_index))
+            t_count *= 2;
+        bool t_was_pending = ZVErrorIsPending();
+        if (!ZVMemoryResizeArray(t_count, s_index_names, s_index_name_capacity))
+        {
+            if (!t_was_pending)
+                ZVErrorReset();
+            return;
+        }
+    }
+    s_index_names[p_index] = p_name;
+    p_name->flags |= kZVNameFlagIndexed;
+}
+
+// The index of a listed name, read back from its text (canonical decimal digits).
+static void ZVNameIndexTableRemove(__ZVName *p_name)
+{
+    const char_t *t_chars = ZVStringGetNativeCharPtr(p_name->string);
+    uint32_t t_length = ZVStringGetLength(p_name->string);
+    uint32_t t_index = 0;
+    for (uint32_t i = 0; i < t_length; i++)
+        t_index = t_index * 10 + uint32_t(t_chars[i] - '0');
+    if (t_index < s_index_name_capacity && s_index_names[t_index] == p_name)
+        s_index_names[t_index] = nullptr;
+}
+
 bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
 {
+    if (__ZVName *t_listed = ZVNameIndexTableGet(p_index))
+    {
+        r_name = ZVValueRetain(t_listed);
+        return true;
+    }
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
     uint32_t t_hash = ZVHashNativeChars(t_text.chars, t_text.length);
     if (__ZVName *t_name = ZVNameFindIndex(t_text, t_hash))
     {
+        ZVNameIndexTableAdd(p_index, t_name);
         r_name = ZVValueRetain(t_name);
         return true;
     }
@@ -403,11 +456,14 @@ bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
         ZVValueRelease(t_string);
         return false;
     }
+    ZVNameIndexTableAdd(p_index, r_name);
     return true;
 }
 
 ZVNameRef ZVNameLookupIndex(int32_t p_index)
 {
+    if (__ZVName *t_listed = ZVNameIndexTableGet(p_index))
+        return t_listed;
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
     return ZVNameFindIndex(t_text, ZVHashNativeChars(t_text.chars, t_text.length));
@@ -505,6 +561,8 @@ ZVNameRef ZVNAME(const char *p_text)
 static void ZVNameDestroy(ZVValueRef p_value)
 {
     __ZVName *t_name = static_cast<__ZVName *>(p_value);
+    if ((t_name->flags & kZVNameFlagIndexed) != 0)
+        ZVNameIndexTableRemove(t_name);
     // A name outliving the table (released after the foundation was finalised) has no chain to leave.
     if (s_buckets != nullptr)
     {
@@ -578,6 +636,9 @@ void ZVNameFinalize()
     kZVEmptyName = nullptr;
     ZVMemoryDeleteArray(s_buckets);
     s_buckets = nullptr;
+    ZVMemoryDeleteArray(s_index_names);
+    s_index_names = nullptr;
+    s_index_name_capacity = 0;
     s_bucket_count = 0;
     s_bucket_capacity = 0;
     s_class_count = 0;

@@ -187,6 +187,52 @@ TEST(NameTest, IndexNamesAreTheNamesOfTheirDecimalTexts)
     }
 }
 
+TEST(NameTest, IndexTableListsLiveIndexNamesOnlyAsLongAsTheyLive)
+{
+    // Enough names to grow the table several times, released in an order unlike that of their making.
+    const int32_t t_count = 5000;
+    std::vector<ZVNameRef> t_names(t_count, nullptr);
+    for (int32_t i = t_count - 1; i >= 0; i--)
+        ASSERT_TRUE(ZVNameCreateWithIndex(i, t_names[i]));
+    for (int32_t i = 0; i < t_count; i += 7)
+    {
+        ASSERT_EQ(ZVNameIndexTableGet(i), t_names[i]) << i;
+        ASSERT_EQ(TextOf(t_names[i]), std::to_string(i));
+    }
+    for (int32_t i = 0; i < t_count; i += 2)
+    {
+        ZVValueRelease(t_names[i]);
+        t_names[i] = nullptr;
+    }
+    for (int32_t i = 0; i < t_count; i++)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(ZVNameIndexTableGet(i), t_names[i]);
+        ASSERT_EQ(ZVNameLookupIndex(i), t_names[i]);
+    }
+    // A name made from its text first is listed when its index asks for it.
+    ZVNameRef t_by_text = MakeName("42");
+    EXPECT_EQ(ZVNameIndexTableGet(42), nullptr);
+    ZVNameRef t_by_index = nullptr;
+    ASSERT_TRUE(ZVNameCreateWithIndex(42, t_by_index));
+    EXPECT_EQ(t_by_index, t_by_text);
+    EXPECT_EQ(ZVNameIndexTableGet(42), t_by_text);
+    ZVValueRelease(t_by_index);
+    ZVValueRelease(t_by_text);
+    EXPECT_EQ(ZVNameIndexTableGet(42), nullptr);
+    // Past the table's limit, and below 0, names are found through their texts alone.
+    for (int32_t t_index : {int32_t(kZVNameIndexTableLimit), -3})
+    {
+        ZVNameRef t_name = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithIndex(t_index, t_name));
+        EXPECT_EQ(ZVNameIndexTableGet(t_index), nullptr);
+        EXPECT_EQ(ZVNameLookupIndex(t_index), t_name);
+        ZVValueRelease(t_name);
+    }
+    for (ZVNameRef t_name : t_names)
+        ZVValueRelease(t_name);
+}
+
 TEST(NameTest, EveryCreateCallFindsTheSameName)
 {
     ZVNameRef t_name = MakeName("Caf\xE9");
