@@ -130,8 +130,105 @@ static void ZVNameLinkClassHead(__ZVName *p_name)
     t_bucket = p_name;
 }
 
+// The names of the indices 0 to kZVNameIndexTableLimit - 1 live in a table by index instead of the chains:
+// the keys of arrays filled from a counter are made, found and released without hashing or comparing
+// their text or walking a chain, which at a million keys (each step a cache miss) was most of the cost
+// of every access and of the release. Digits have no case and do not normalise, so such a name is alone
+// in its class: its own key, with no members. The table lends its names; a name leaves it when it dies. It
+// grows by doubling up to the limit; a name it cannot hold for want of memory goes into the chains, and
+// the finders look there too while any such name lives.
+static __ZVName **s_index_names = nullptr;
+static uint32_t s_index_name_capacity = 0;
+static uint32_t s_chained_index_name_count = 0;
+
+// Set on an index name that is in the chains because the table could not hold it.
+constexpr uint32_t kZVNameFlagChainedIndex = 1u << 2;
+
+ZVNameRef ZVNameIndexTableGet(int32_t p_index)
+{
+    return p_index >= 0 && uint32_t(p_index) < s_index_name_capacity ? s_index_names[p_index] : nullptr;
+}
+
+// The index whose canonical decimal text this is ("0", or digits not starting with "0"), within the
+// table's limit.
+static bool ZVNameIndexOfText(const char_t *p_chars, uint32_t p_count, uint32_t &r_index)
+{
+    if (p_count == 0 || p_count > 7 || (p_chars[0] == '0' && p_count > 1))
+        return false;
+    uint32_t t_value = 0;
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        if (p_chars[i] < '0' || p_chars[i] > '9')
+            return false;
+        t_value = t_value * 10 + uint32_t(p_chars[i] - '0');
+    }
+    if (t_value >= kZVNameIndexTableLimit)
+        return false;
+    r_index = t_value;
+    return true;
+}
+
+static bool ZVNameIndexOfString(ZVStringRef p_string, uint32_t &r_index)
+{
+    ZVStringRef t_text = ZVStringResolved(p_string);
+    if ((t_text->flags & kZVStringFlagUnicode) == 0)
+        return ZVNameIndexOfText(t_text->native_chars, t_text->length, r_index);
+    if (t_text->length == 0 || t_text->length > 7)
+        return false;
+    char_t t_digits[7];
+    for (uint32_t i = 0; i < t_text->length; i++)
+    {
+        unichar_t t_unit = t_text->chars[i];
+        if (t_unit < '0' || t_unit > '9')
+            return false;
+        t_digits[i] = char_t(t_unit);
+    }
+    return ZVNameIndexOfText(t_digits, t_text->length, r_index);
+}
+
+// What the finders answer for an index text: the listed name, or null with r_search_chains telling
+// whether an unlisted one may be in the chains.
+static __ZVName *ZVNameFindListedIndex(uint32_t p_index, bool &r_search_chains)
+{
+    __ZVName *t_name = p_index < s_index_name_capacity ? s_index_names[p_index] : nullptr;
+    r_search_chains = t_name == nullptr && s_chained_index_name_count != 0;
+    return t_name;
+}
+
+// Lists a new index name; false (no error left behind) when the table cannot grow to hold it.
+static bool ZVNameIndexTableAdd(uint32_t p_index, __ZVName *p_name)
+{
+    if (p_index >= s_index_name_capacity)
+    {
+        uint32_t t_count = s_index_name_capacity < 1024 ? 1024 : s_index_name_capacity;
+        while (t_count <= p_index)
+            t_count *= 2;
+        bool t_was_pending = ZVErrorIsPending();
+        if (!ZVMemoryResizeArray(t_count, s_index_names, s_index_name_capacity))
+        {
+            if (!t_was_pending)
+                ZVErrorReset();
+            return false;
+        }
+    }
+    s_index_names[p_index] = p_name;
+    p_name->flags |= kZVNameFlagIndexed;
+    p_name->key = p_name;
+    p_name->next = nullptr;
+    return true;
+}
+
+static void ZVNameIndexTableRemove(__ZVName *p_name)
+{
+    uint32_t t_index;
+    if (ZVNameIndexOfString(p_name->string, t_index) && t_index < s_index_name_capacity &&
+        s_index_names[t_index] == p_name)
+        s_index_names[t_index] = nullptr;
+}
+
 // Makes the record for an immutable text that it takes over, and links it into p_class (or as a new class
-// when p_class is null). On failure the text is still the caller's.
+// when p_class is null; a new index name is listed in the index table instead). On failure the text is
+// still the caller's.
 static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, ZVNameRef &r_name)
 {
     ZVValueRef t_value;
@@ -140,6 +237,13 @@ static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, Z
     __ZVName *t_name = static_cast<__ZVName *>(t_value);
     t_name->string = p_text;
     t_name->hash = p_hash;
+    uint32_t t_index;
+    bool t_is_index = p_class == nullptr && ZVNameIndexOfString(p_text, t_index);
+    if (t_is_index && ZVNameIndexTableAdd(t_index, t_name))
+    {
+        r_name = t_name;
+        return true;
+    }
     if (p_class != nullptr)
     {
         t_name->key = ZVValueRetain(p_class);
@@ -147,13 +251,26 @@ static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, Z
         p_class->next = t_name;
     }
     else
+    {
         ZVNameLinkClassHead(t_name);
+        if (t_is_index)
+        {
+            t_name->flags |= kZVNameFlagChainedIndex;
+            s_chained_index_name_count += 1;
+        }
+    }
     r_name = t_name;
     return true;
 }
 
 static __ZVName *ZVNameFindClass(uint32_t p_hash, ZVStringRef p_string)
 {
+    uint32_t t_index;
+    bool t_search_chains = true;
+    if (ZVNameIndexOfString(p_string, t_index))
+        if (__ZVName *t_listed = ZVNameFindListedIndex(t_index, t_search_chains); t_listed != nullptr ||
+                                                                                   !t_search_chains)
+            return t_listed;
     for (__ZVName *t_head = ZVNameBucket(p_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
         if (t_head->hash == p_hash && ZVStringIsEqualTo(t_head->string, p_string, kZVStringOptionCaselessNormalised))
             return t_head;
@@ -244,6 +361,12 @@ static inline bool ZVNameTextIsExactly(ZVStringRef p_string, const char_t *p_cha
 // Most lookups ask for a class head's own text, which the exact comparison settles at once.
 static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count)
 {
+    uint32_t t_index;
+    bool t_search_chains = true;
+    if (ZVNameIndexOfText(p_chars, p_count, t_index))
+        if (__ZVName *t_listed = ZVNameFindListedIndex(t_index, t_search_chains); t_listed != nullptr ||
+                                                                                   !t_search_chains)
+            return t_listed;
     uint32_t t_hash = ZVNameHashNativeCaseless(p_chars, p_count);
     for (__ZVName *t_head = ZVNameBucket(t_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
     {
@@ -377,8 +500,13 @@ static void ZVNameFormatIndex(int32_t p_index, ZVNameIndexText &r_text)
 
 // Digits and "-" have no case and do not normalise, so the plain native hash is the caseless one, and the
 // name of an index is always the head of its class.
-static __ZVName *ZVNameFindIndex(const ZVNameIndexText &p_text, uint32_t p_hash)
+static __ZVName *ZVNameFindIndex(int32_t p_index, const ZVNameIndexText &p_text, uint32_t p_hash)
 {
+    bool t_search_chains = true;
+    if (p_index >= 0 && uint32_t(p_index) < kZVNameIndexTableLimit)
+        if (__ZVName *t_listed = ZVNameFindListedIndex(uint32_t(p_index), t_search_chains); t_listed != nullptr ||
+                                                                                             !t_search_chains)
+            return t_listed;
     for (__ZVName *t_head = ZVNameBucket(p_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
         if (t_head->hash == p_hash &&
             ZVNameTextIsExactly(t_head->string, p_text.chars, p_text.length))
@@ -386,65 +514,13 @@ static __ZVName *ZVNameFindIndex(const ZVNameIndexText &p_text, uint32_t p_hash)
     return nullptr;
 }
 
-// The names of small non-negative indices by index: the keys of arrays filled from a counter are found
-// without formatting, hashing or comparing their text, which at a million keys (each a cache miss in the
-// chains) was half the cost of every access. The table lends its names; a name leaves it when it dies. It
-// grows by doubling up to the limit; the names past what it holds are found through their text as before.
-static __ZVName **s_index_names = nullptr;
-static uint32_t s_index_name_capacity = 0;
-
-ZVNameRef ZVNameIndexTableGet(int32_t p_index)
-{
-    return p_index >= 0 && uint32_t(p_index) < s_index_name_capacity ? s_index_names[p_index] : nullptr;
-}
-
-// Lists the name in the index table. A table that cannot grow leaves the name out, and no error behind.
-static void ZVNameIndexTableAdd(int32_t p_index, __ZVName *p_name)
-{
-    if (p_index < 0 || uint32_t(p_index) >= kZVNameIndexTableLimit)
-        return;
-    if (uint32_t(p_index) >= s_index_name_capacity)
-    {
-        uint32_t t_count = s_index_name_capacity < 1024 ? 1024 : s_index_name_capacity;
-        while (t_count <= uint32_t(p_index))
-            t_count *= 2;
-        bool t_was_pending = ZVErrorIsPending();
-        if (!ZVMemoryResizeArray(t_count, s_index_names, s_index_name_capacity))
-        {
-            if (!t_was_pending)
-                ZVErrorReset();
-            return;
-        }
-    }
-    s_index_names[p_index] = p_name;
-    p_name->flags |= kZVNameFlagIndexed;
-}
-
-// The index of a listed name, read back from its text (canonical decimal digits).
-static void ZVNameIndexTableRemove(__ZVName *p_name)
-{
-    const char_t *t_chars = ZVStringGetNativeCharPtr(p_name->string);
-    uint32_t t_length = ZVStringGetLength(p_name->string);
-    uint32_t t_index = 0;
-    for (uint32_t i = 0; i < t_length; i++)
-        t_index = t_index * 10 + uint32_t(t_chars[i] - '0');
-    if (t_index < s_index_name_capacity && s_index_names[t_index] == p_name)
-        s_index_names[t_index] = nullptr;
-}
-
 bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
 {
-    if (__ZVName *t_listed = ZVNameIndexTableGet(p_index))
-    {
-        r_name = ZVValueRetain(t_listed);
-        return true;
-    }
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
     uint32_t t_hash = ZVHashNativeChars(t_text.chars, t_text.length);
-    if (__ZVName *t_name = ZVNameFindIndex(t_text, t_hash))
+    if (__ZVName *t_name = ZVNameFindIndex(p_index, t_text, t_hash))
     {
-        ZVNameIndexTableAdd(p_index, t_name);
         r_name = ZVValueRetain(t_name);
         return true;
     }
@@ -456,17 +532,14 @@ bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
         ZVValueRelease(t_string);
         return false;
     }
-    ZVNameIndexTableAdd(p_index, r_name);
     return true;
 }
 
 ZVNameRef ZVNameLookupIndex(int32_t p_index)
 {
-    if (__ZVName *t_listed = ZVNameIndexTableGet(p_index))
-        return t_listed;
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
-    return ZVNameFindIndex(t_text, ZVHashNativeChars(t_text.chars, t_text.length));
+    return ZVNameFindIndex(p_index, t_text, ZVHashNativeChars(t_text.chars, t_text.length));
 }
 
 ZVNameRef ZVNameLookupCaseless(ZVStringRef p_string)
@@ -561,11 +634,14 @@ ZVNameRef ZVNAME(const char *p_text)
 static void ZVNameDestroy(ZVValueRef p_value)
 {
     __ZVName *t_name = static_cast<__ZVName *>(p_value);
+    // A listed index name is in no chain and counts as no class.
     if ((t_name->flags & kZVNameFlagIndexed) != 0)
         ZVNameIndexTableRemove(t_name);
     // A name outliving the table (released after the foundation was finalised) has no chain to leave.
-    if (s_buckets != nullptr)
+    else if (s_buckets != nullptr)
     {
+        if ((t_name->flags & kZVNameFlagChainedIndex) != 0)
+            s_chained_index_name_count -= 1;
         for (__ZVName **t_link = &ZVNameBucket(t_name->hash); *t_link != nullptr; t_link = &(*t_link)->next)
             if (*t_link == t_name)
             {
@@ -639,6 +715,7 @@ void ZVNameFinalize()
     ZVMemoryDeleteArray(s_index_names);
     s_index_names = nullptr;
     s_index_name_capacity = 0;
+    s_chained_index_name_count = 0;
     s_bucket_count = 0;
     s_bucket_capacity = 0;
     s_class_count = 0;

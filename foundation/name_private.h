@@ -16,7 +16,8 @@ struct __ZVName : __ZVValue
 
 // Set on a name made by ZVNAME: the table keeps one reference to it until the foundation is finalised.
 constexpr uint32_t kZVNameFlagImmortal = 1u << 0;
-// Set on a name listed in the index table (the names of the indices 0 to kZVNameIndexTableLimit - 1).
+// Set on a name listed in the index table (the names of the indices 0 to kZVNameIndexTableLimit - 1), which
+// is in no bucket chain.
 constexpr uint32_t kZVNameFlagIndexed = 1u << 1;
 constexpr uint32_t kZVNameIndexTableLimit = 1u << 22;
 
