@@ -1174,6 +1174,22 @@ bool ZVStringMutableCopyAndRelease(ZVStringRef p_string, ZVStringRef &r_copy)
     return true;
 }
 
+namespace
+{
+// Immutable one-character native strings, each made on first use and shared from then on: a loop over the
+// characters of a text copies one at every step.
+ZVStringRef s_single_chars[256];
+
+bool CopySingleNativeChar(char_t p_char, ZVStringRef &r_copy)
+{
+    ZVStringRef &t_slot = s_single_chars[uint8_t(p_char)];
+    if (t_slot == nullptr && !CreateNativeCopy(&p_char, 1, t_slot))
+        return false;
+    r_copy = Retain(t_slot);
+    return true;
+}
+} // namespace
+
 bool ZVStringCopySubstring(ZVStringRef p_string, ZVRange p_range, ZVStringRef &r_copy)
 {
     ZVStringRef t_string = ZVStringResolved(p_string);
@@ -1181,6 +1197,8 @@ bool ZVStringCopySubstring(ZVStringRef p_string, ZVRange p_range, ZVStringRef &r
     ClipRange(p_range, t_string->length, t_start, t_end);
     if (t_start == 0 && t_end == t_string->length)
         return ZVStringCopy(p_string, r_copy);
+    if (t_end - t_start == 1 && !IsUnicode(t_string))
+        return CopySingleNativeChar(t_string->native_chars[t_start], r_copy);
     if (IsUnicode(t_string))
         return ZVStringCreateWithChars(t_string->chars + t_start, t_end - t_start, r_copy);
     return ZVStringCreateWithNativeChars(t_string->native_chars + t_start, t_end - t_start, r_copy);
@@ -1931,6 +1949,11 @@ bool ZVStringInitialize()
 
 void ZVStringFinalize()
 {
+    for (ZVStringRef &t_single : s_single_chars)
+    {
+        ZVValueRelease(t_single);
+        t_single = nullptr;
+    }
     FinalizeLiterals();
     ZVStringRef *t_shared[] = {&kZVFalseString, &kZVTrueString, &kZVEmptyString, &kZVMixedString,
                                &kZVCommaString, &kZVLineEndString, &kZVTabString, &kZVNulString};

@@ -585,6 +585,41 @@ TEST(StringCopyTest, NativeAndUnicodeCopiesConvertStorage)
     ZVValueRelease(t_native);
 }
 
+TEST(StringCopyTest, OneCharacterSubstringsOfNativeTextShareOneStringPerCharacter)
+{
+    Str t_first(Native("abcab\xE9"));
+    Str t_second(Mutable("xxbx\xE9"));
+    struct Case
+    {
+        ZVStringRef source;
+        uint32_t index;
+        const char *text;
+    };
+    const Case t_cases[] = {{t_first, 1, "b"}, {t_first, 4, "b"}, {t_second, 2, "b"}, {t_first, 0, "a"},
+                            {t_first, 5, "\xE9"}, {t_second, 4, "\xE9"}};
+    std::vector<ZVStringRef> t_copies;
+    for (const Case &t_case : t_cases)
+    {
+        ZVStringRef t_copy = nullptr;
+        ASSERT_TRUE(ZVStringCopySubstring(t_case.source, ZVRangeMake(t_case.index, 1), t_copy));
+        EXPECT_STREQ(ZVStringGetCString(t_copy), t_case.text);
+        EXPECT_FALSE(ZVStringIsMutable(t_copy));
+        t_copies.push_back(t_copy);
+    }
+    EXPECT_EQ(t_copies[0], t_copies[1]);
+    EXPECT_EQ(t_copies[0], t_copies[2]);
+    EXPECT_NE(t_copies[0], t_copies[3]);
+    EXPECT_EQ(t_copies[4], t_copies[5]);
+    // A holder's mutable copy is its own: the shared string never changes.
+    ZVStringRef t_mutable = nullptr;
+    ASSERT_TRUE(ZVStringMutableCopyAndRelease(t_copies[0], t_mutable));
+    ASSERT_TRUE(ZVStringAppendNativeChar(t_mutable, 'z'));
+    EXPECT_STREQ(ZVStringGetCString(t_copies[1]), "b");
+    ZVValueRelease(t_mutable);
+    for (size_t i = 1; i < t_copies.size(); i++)
+        ZVValueRelease(t_copies[i]);
+}
+
 TEST(StringCopyTest, DestroyingAnIndirectStringTrimsTheSharedBuffer)
 {
     ZVStringRef t_mutable = Mutable("abc");
