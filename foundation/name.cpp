@@ -278,6 +278,8 @@ static __ZVName *ZVNameFindClass(uint32_t p_hash, ZVStringRef p_string)
 }
 
 static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count);
+static __ZVName *ZVNameFindNativeInClass(const char_t *p_chars, uint32_t p_count, uint32_t &r_hash,
+                                         __ZVName *&r_class);
 
 // The creation behind ZVNameCreate, without its shortcut for the empty text (which the shared empty name
 // is made through).
@@ -311,15 +313,33 @@ bool ZVNameCreate(ZVStringRef p_string, ZVNameRef &r_name)
         r_name = ZVValueRetain(kZVEmptyName);
         return true;
     }
-    // Native text is looked up from its bytes; the general path then only runs to make a name.
+    // Native text is looked up from its bytes, which also finds where a new name goes.
     ZVStringRef t_text = ZVStringResolved(p_string);
-    if ((t_text->flags & kZVStringFlagUnicode) == 0)
-        if (__ZVName *t_name = ZVNameFindNative(t_text->native_chars, t_text->length))
-        {
-            r_name = ZVValueRetain(t_name);
-            return true;
-        }
-    return ZVNameCreateFromString(p_string, r_name);
+    if ((t_text->flags & kZVStringFlagUnicode) != 0)
+        return ZVNameCreateFromString(p_string, r_name);
+    uint32_t t_hash;
+    __ZVName *t_class;
+    if (__ZVName *t_name = ZVNameFindNativeInClass(t_text->native_chars, t_text->length, t_hash, t_class))
+    {
+        r_name = ZVValueRetain(t_name);
+        return true;
+    }
+    // The name is filed by the string's own hash. When it agrees with the bytes' hash, as it does unless
+    // folding a byte gives more than one unit, the search above looked in the right chain: its answer
+    // stands, and its class is where the name goes. Otherwise the general path searches again.
+    uint32_t t_string_hash = ZVStringHash(p_string, kZVStringOptionCaselessNormalised);
+    if (t_string_hash != t_hash)
+        return ZVNameCreateFromString(p_string, r_name);
+    // A mutable string is left undisturbed: the copy is immutable (and shares the buffer until it changes).
+    ZVStringRef t_copy;
+    if (!ZVStringCopy(p_string, t_copy))
+        return false;
+    if (!ZVNameMake(t_copy, t_string_hash, t_class, r_name))
+    {
+        ZVValueRelease(t_copy);
+        return false;
+    }
+    return true;
 }
 
 bool ZVNameCreateAndRelease(ZVStringRef p_string, ZVNameRef &r_name)
@@ -359,15 +379,20 @@ static inline bool ZVNameTextIsExactly(ZVStringRef p_string, const char_t *p_cha
 
 // The existing name of exactly this native text, found without making a string; null when there is none.
 // Most lookups ask for a class head's own text, which the exact comparison settles at once.
-static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count)
+// Also gives what making the name needs when there is none: the text's caseless hash and the head of its
+// class (null for a new class), as ZVNameFindClass would find them.
+static __ZVName *ZVNameFindNativeInClass(const char_t *p_chars, uint32_t p_count, uint32_t &r_hash,
+                                         __ZVName *&r_class)
 {
+    r_hash = ZVNameHashNativeCaseless(p_chars, p_count);
+    r_class = nullptr;
     uint32_t t_index;
     bool t_search_chains = true;
     if (ZVNameIndexOfText(p_chars, p_count, t_index))
         if (__ZVName *t_listed = ZVNameFindListedIndex(t_index, t_search_chains); t_listed != nullptr ||
                                                                                    !t_search_chains)
             return t_listed;
-    uint32_t t_hash = ZVNameHashNativeCaseless(p_chars, p_count);
+    uint32_t t_hash = r_hash;
     for (__ZVName *t_head = ZVNameBucket(t_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
     {
         if (t_head->hash != t_hash)
@@ -376,6 +401,7 @@ static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count)
             return t_head;
         if (!ZVStringIsEqualToNativeChars(t_head->string, p_chars, p_count, kZVStringOptionCaselessNormalised))
             continue;
+        r_class = t_head;
         for (__ZVName *t_member = t_head->next; t_member != nullptr && t_member->key == t_head;
              t_member = t_member->next)
             if (ZVNameTextIsExactly(t_member->string, p_chars, p_count))
@@ -383,6 +409,13 @@ static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count)
         return nullptr;
     }
     return nullptr;
+}
+
+static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count)
+{
+    uint32_t t_hash;
+    __ZVName *t_class;
+    return ZVNameFindNativeInClass(p_chars, p_count, t_hash, t_class);
 }
 
 bool ZVNameCreateWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,34 @@ TEST(NameTest, EveryCreateCallFindsTheSameName)
     ZVValueRelease(t_upper);
 
     ZVValueRelease(t_name);
+}
+
+TEST(NameTest, NativeTextsMakeOneNameAndJoinTheirClassWhateverMadeThemFirst)
+{
+    // Each pair: made from a native string first, then the same text and a case partner by every call.
+    struct Case
+    {
+        const char *text;
+        const char *partner;
+    };
+    const Case t_cases[] = {{"stra\xDF" "e", "STRA\xDF" "E"}, {"k1", "K1"}, {"\xE6gir", "\xC6GIR"}, {"x", "X"}};
+    for (const Case &t_case : t_cases)
+    {
+        SCOPED_TRACE(t_case.text);
+        ZVNameRef t_name = MakeName(t_case.text);
+        ZVNameRef t_again = MakeName(t_case.text);
+        EXPECT_EQ(t_again, t_name);
+        ZVNameRef t_by_chars = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_case.text, uint32_t(strlen(t_case.text)), t_by_chars));
+        EXPECT_EQ(t_by_chars, t_name);
+        ZVNameRef t_partner = MakeName(t_case.partner);
+        EXPECT_NE(t_partner, t_name);
+        EXPECT_EQ(ZVNameGetCaselessSearchKey(t_partner), t_name);
+        ZVNameRef t_partner_again = MakeName(t_case.partner);
+        EXPECT_EQ(t_partner_again, t_partner);
+        for (ZVNameRef t_ref : {t_partner_again, t_partner, t_by_chars, t_again, t_name})
+            ZVValueRelease(t_ref);
+    }
 }
 
 TEST(NameTest, TextOutsideTheCodePageMakesCaselessClassesToo)
