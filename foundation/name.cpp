@@ -212,6 +212,7 @@ static bool ZVNameIndexTableAdd(uint32_t p_index, __ZVName *p_name)
         }
     }
     s_index_names[p_index] = p_name;
+    p_name->index = p_index;
     p_name->flags |= kZVNameFlagIndexed;
     p_name->key = p_name;
     p_name->next = nullptr;
@@ -220,10 +221,8 @@ static bool ZVNameIndexTableAdd(uint32_t p_index, __ZVName *p_name)
 
 static void ZVNameIndexTableRemove(__ZVName *p_name)
 {
-    uint32_t t_index;
-    if (ZVNameIndexOfString(p_name->string, t_index) && t_index < s_index_name_capacity &&
-        s_index_names[t_index] == p_name)
-        s_index_names[t_index] = nullptr;
+    if (p_name->index < s_index_name_capacity && s_index_names[p_name->index] == p_name)
+        s_index_names[p_name->index] = nullptr;
 }
 
 // Makes the record for an immutable text that it takes over, and links it into p_class (or as a new class

@@ -12,6 +12,8 @@ struct __ZVName : __ZVValue
     __ZVName *key;
     ZVStringRef string;
     uint32_t hash;
+    // The slot of a name listed in the index table (flag kZVNameFlagIndexed).
+    uint32_t index;
 };
 
 // Set on a name made by ZVNAME: the table keeps one reference to it until the foundation is finalised.
