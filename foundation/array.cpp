@@ -101,6 +101,11 @@ static bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef
 
     const __ZVName *t_key = static_cast<const __ZVName *>(p_key);
     const __ZVName *t_search_key = t_key->key;
+    // A class head with no members (every index name, most others) matches caselessly only itself: the
+    // search then compares pointers alone, instead of reading the key of every entry on the probe path,
+    // each a cache miss in a large table. Members stand right after their head in its chain.
+    if (!p_case_sensitive && t_search_key == t_key && (t_key->next == nullptr || t_key->next->key != t_key))
+        p_case_sensitive = true;
     const __ZVArrayEntry *t_table = p_contents->table;
     uint32_t t_slot = t_key->hash % t_capacity;
     for (uint32_t t_visited = 0; t_visited < t_capacity; t_visited++)

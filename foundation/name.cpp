@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "foundation/error.h"
 #include "foundation/hash.h"
 #include "foundation/memory.h"
 #include "foundation/native_codepage.h"
@@ -129,8 +130,104 @@ static void ZVNameLinkClassHead(__ZVName *p_name)
     t_bucket = p_name;
 }
 
+// The names of the indices 0 to kZVNameIndexTableLimit - 1 live in a table by index instead of the chains:
+// the keys of arrays filled from a counter are made, found and released without hashing or comparing
+// their text or walking a chain, which at a million keys (each step a cache miss) was most of the cost
+// of every access and of the release. Digits have no case and do not normalise, so such a name is alone
+// in its class: its own key, with no members. The table lends its names; a name leaves it when it dies. It
+// grows by doubling up to the limit; a name it cannot hold for want of memory goes into the chains, and
+// the finders look there too while any such name lives.
+static __ZVName **s_index_names = nullptr;
+static uint32_t s_index_name_capacity = 0;
+static uint32_t s_chained_index_name_count = 0;
+
+// Set on an index name that is in the chains because the table could not hold it.
+constexpr uint32_t kZVNameFlagChainedIndex = 1u << 2;
+
+ZVNameRef ZVNameIndexTableGet(int32_t p_index)
+{
+    return p_index >= 0 && uint32_t(p_index) < s_index_name_capacity ? s_index_names[p_index] : nullptr;
+}
+
+// The index whose canonical decimal text this is ("0", or digits not starting with "0"), within the
+// table's limit.
+static bool ZVNameIndexOfText(const char_t *p_chars, uint32_t p_count, uint32_t &r_index)
+{
+    if (p_count == 0 || p_count > 7 || (p_chars[0] == '0' && p_count > 1))
+        return false;
+    uint32_t t_value = 0;
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        if (p_chars[i] < '0' || p_chars[i] > '9')
+            return false;
+        t_value = t_value * 10 + uint32_t(p_chars[i] - '0');
+    }
+    if (t_value >= kZVNameIndexTableLimit)
+        return false;
+    r_index = t_value;
+    return true;
+}
+
+static bool ZVNameIndexOfString(ZVStringRef p_string, uint32_t &r_index)
+{
+    ZVStringRef t_text = ZVStringResolved(p_string);
+    if ((t_text->flags & kZVStringFlagUnicode) == 0)
+        return ZVNameIndexOfText(t_text->native_chars, t_text->length, r_index);
+    if (t_text->length == 0 || t_text->length > 7)
+        return false;
+    char_t t_digits[7];
+    for (uint32_t i = 0; i < t_text->length; i++)
+    {
+        unichar_t t_unit = t_text->chars[i];
+        if (t_unit < '0' || t_unit > '9')
+            return false;
+        t_digits[i] = char_t(t_unit);
+    }
+    return ZVNameIndexOfText(t_digits, t_text->length, r_index);
+}
+
+// What the finders answer for an index text: the listed name, or null with r_search_chains telling
+// whether an unlisted one may be in the chains.
+static __ZVName *ZVNameFindListedIndex(uint32_t p_index, bool &r_search_chains)
+{
+    __ZVName *t_name = p_index < s_index_name_capacity ? s_index_names[p_index] : nullptr;
+    r_search_chains = t_name == nullptr && s_chained_index_name_count != 0;
+    return t_name;
+}
+
+// Lists a new index name; false (no error left behind) when the table cannot grow to hold it.
+static bool ZVNameIndexTableAdd(uint32_t p_index, __ZVName *p_name)
+{
+    if (p_index >= s_index_name_capacity)
+    {
+        uint32_t t_count = s_index_name_capacity < 1024 ? 1024 : s_index_name_capacity;
+        while (t_count <= p_index)
+            t_count *= 2;
+        bool t_was_pending = ZVErrorIsPending();
+        if (!ZVMemoryResizeArray(t_count, s_index_names, s_index_name_capacity))
+        {
+            if (!t_was_pending)
+                ZVErrorReset();
+            return false;
+        }
+    }
+    s_index_names[p_index] = p_name;
+    p_name->index = p_index;
+    p_name->flags |= kZVNameFlagIndexed;
+    p_name->key = p_name;
+    p_name->next = nullptr;
+    return true;
+}
+
+static void ZVNameIndexTableRemove(__ZVName *p_name)
+{
+    if (p_name->index < s_index_name_capacity && s_index_names[p_name->index] == p_name)
+        s_index_names[p_name->index] = nullptr;
+}
+
 // Makes the record for an immutable text that it takes over, and links it into p_class (or as a new class
-// when p_class is null). On failure the text is still the caller's.
+// when p_class is null; a new index name is listed in the index table instead). On failure the text is
+// still the caller's.
 static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, ZVNameRef &r_name)
 {
     ZVValueRef t_value;
@@ -139,6 +236,13 @@ static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, Z
     __ZVName *t_name = static_cast<__ZVName *>(t_value);
     t_name->string = p_text;
     t_name->hash = p_hash;
+    uint32_t t_index;
+    bool t_is_index = p_class == nullptr && ZVNameIndexOfString(p_text, t_index);
+    if (t_is_index && ZVNameIndexTableAdd(t_index, t_name))
+    {
+        r_name = t_name;
+        return true;
+    }
     if (p_class != nullptr)
     {
         t_name->key = ZVValueRetain(p_class);
@@ -146,13 +250,26 @@ static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, Z
         p_class->next = t_name;
     }
     else
+    {
         ZVNameLinkClassHead(t_name);
+        if (t_is_index)
+        {
+            t_name->flags |= kZVNameFlagChainedIndex;
+            s_chained_index_name_count += 1;
+        }
+    }
     r_name = t_name;
     return true;
 }
 
 static __ZVName *ZVNameFindClass(uint32_t p_hash, ZVStringRef p_string)
 {
+    uint32_t t_index;
+    bool t_search_chains = true;
+    if (ZVNameIndexOfString(p_string, t_index))
+        if (__ZVName *t_listed = ZVNameFindListedIndex(t_index, t_search_chains); t_listed != nullptr ||
+                                                                                   !t_search_chains)
+            return t_listed;
     for (__ZVName *t_head = ZVNameBucket(p_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
         if (t_head->hash == p_hash && ZVStringIsEqualTo(t_head->string, p_string, kZVStringOptionCaselessNormalised))
             return t_head;
@@ -160,6 +277,8 @@ static __ZVName *ZVNameFindClass(uint32_t p_hash, ZVStringRef p_string)
 }
 
 static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count);
+static __ZVName *ZVNameFindNativeInClass(const char_t *p_chars, uint32_t p_count, uint32_t &r_hash,
+                                         __ZVName *&r_class);
 
 // The creation behind ZVNameCreate, without its shortcut for the empty text (which the shared empty name
 // is made through).
@@ -193,15 +312,33 @@ bool ZVNameCreate(ZVStringRef p_string, ZVNameRef &r_name)
         r_name = ZVValueRetain(kZVEmptyName);
         return true;
     }
-    // Native text is looked up from its bytes; the general path then only runs to make a name.
+    // Native text is looked up from its bytes, which also finds where a new name goes.
     ZVStringRef t_text = ZVStringResolved(p_string);
-    if ((t_text->flags & kZVStringFlagUnicode) == 0)
-        if (__ZVName *t_name = ZVNameFindNative(t_text->native_chars, t_text->length))
-        {
-            r_name = ZVValueRetain(t_name);
-            return true;
-        }
-    return ZVNameCreateFromString(p_string, r_name);
+    if ((t_text->flags & kZVStringFlagUnicode) != 0)
+        return ZVNameCreateFromString(p_string, r_name);
+    uint32_t t_hash;
+    __ZVName *t_class;
+    if (__ZVName *t_name = ZVNameFindNativeInClass(t_text->native_chars, t_text->length, t_hash, t_class))
+    {
+        r_name = ZVValueRetain(t_name);
+        return true;
+    }
+    // The name is filed by the string's own hash. When it agrees with the bytes' hash, as it does unless
+    // folding a byte gives more than one unit, the search above looked in the right chain: its answer
+    // stands, and its class is where the name goes. Otherwise the general path searches again.
+    uint32_t t_string_hash = ZVStringHash(p_string, kZVStringOptionCaselessNormalised);
+    if (t_string_hash != t_hash)
+        return ZVNameCreateFromString(p_string, r_name);
+    // A mutable string is left undisturbed: the copy is immutable (and shares the buffer until it changes).
+    ZVStringRef t_copy;
+    if (!ZVStringCopy(p_string, t_copy))
+        return false;
+    if (!ZVNameMake(t_copy, t_string_hash, t_class, r_name))
+    {
+        ZVValueRelease(t_copy);
+        return false;
+    }
+    return true;
 }
 
 bool ZVNameCreateAndRelease(ZVStringRef p_string, ZVNameRef &r_name)
@@ -241,9 +378,20 @@ static inline bool ZVNameTextIsExactly(ZVStringRef p_string, const char_t *p_cha
 
 // The existing name of exactly this native text, found without making a string; null when there is none.
 // Most lookups ask for a class head's own text, which the exact comparison settles at once.
-static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count)
+// Also gives what making the name needs when there is none: the text's caseless hash and the head of its
+// class (null for a new class), as ZVNameFindClass would find them.
+static __ZVName *ZVNameFindNativeInClass(const char_t *p_chars, uint32_t p_count, uint32_t &r_hash,
+                                         __ZVName *&r_class)
 {
-    uint32_t t_hash = ZVNameHashNativeCaseless(p_chars, p_count);
+    r_hash = ZVNameHashNativeCaseless(p_chars, p_count);
+    r_class = nullptr;
+    uint32_t t_index;
+    bool t_search_chains = true;
+    if (ZVNameIndexOfText(p_chars, p_count, t_index))
+        if (__ZVName *t_listed = ZVNameFindListedIndex(t_index, t_search_chains); t_listed != nullptr ||
+                                                                                   !t_search_chains)
+            return t_listed;
+    uint32_t t_hash = r_hash;
     for (__ZVName *t_head = ZVNameBucket(t_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
     {
         if (t_head->hash != t_hash)
@@ -252,6 +400,7 @@ static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count)
             return t_head;
         if (!ZVStringIsEqualToNativeChars(t_head->string, p_chars, p_count, kZVStringOptionCaselessNormalised))
             continue;
+        r_class = t_head;
         for (__ZVName *t_member = t_head->next; t_member != nullptr && t_member->key == t_head;
              t_member = t_member->next)
             if (ZVNameTextIsExactly(t_member->string, p_chars, p_count))
@@ -259,6 +408,13 @@ static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count)
         return nullptr;
     }
     return nullptr;
+}
+
+static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count)
+{
+    uint32_t t_hash;
+    __ZVName *t_class;
+    return ZVNameFindNativeInClass(p_chars, p_count, t_hash, t_class);
 }
 
 bool ZVNameCreateWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name)
@@ -376,8 +532,13 @@ static void ZVNameFormatIndex(int32_t p_index, ZVNameIndexText &r_text)
 
 // Digits and "-" have no case and do not normalise, so the plain native hash is the caseless one, and the
 // name of an index is always the head of its class.
-static __ZVName *ZVNameFindIndex(const ZVNameIndexText &p_text, uint32_t p_hash)
+static __ZVName *ZVNameFindIndex(int32_t p_index, const ZVNameIndexText &p_text, uint32_t p_hash)
 {
+    bool t_search_chains = true;
+    if (p_index >= 0 && uint32_t(p_index) < kZVNameIndexTableLimit)
+        if (__ZVName *t_listed = ZVNameFindListedIndex(uint32_t(p_index), t_search_chains); t_listed != nullptr ||
+                                                                                             !t_search_chains)
+            return t_listed;
     for (__ZVName *t_head = ZVNameBucket(p_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
         if (t_head->hash == p_hash &&
             ZVNameTextIsExactly(t_head->string, p_text.chars, p_text.length))
@@ -390,7 +551,7 @@ bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
     uint32_t t_hash = ZVHashNativeChars(t_text.chars, t_text.length);
-    if (__ZVName *t_name = ZVNameFindIndex(t_text, t_hash))
+    if (__ZVName *t_name = ZVNameFindIndex(p_index, t_text, t_hash))
     {
         r_name = ZVValueRetain(t_name);
         return true;
@@ -410,7 +571,7 @@ ZVNameRef ZVNameLookupIndex(int32_t p_index)
 {
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
-    return ZVNameFindIndex(t_text, ZVHashNativeChars(t_text.chars, t_text.length));
+    return ZVNameFindIndex(p_index, t_text, ZVHashNativeChars(t_text.chars, t_text.length));
 }
 
 ZVNameRef ZVNameLookupCaseless(ZVStringRef p_string)
@@ -505,9 +666,14 @@ ZVNameRef ZVNAME(const char *p_text)
 static void ZVNameDestroy(ZVValueRef p_value)
 {
     __ZVName *t_name = static_cast<__ZVName *>(p_value);
+    // A listed index name is in no chain and counts as no class.
+    if ((t_name->flags & kZVNameFlagIndexed) != 0)
+        ZVNameIndexTableRemove(t_name);
     // A name outliving the table (released after the foundation was finalised) has no chain to leave.
-    if (s_buckets != nullptr)
+    else if (s_buckets != nullptr)
     {
+        if ((t_name->flags & kZVNameFlagChainedIndex) != 0)
+            s_chained_index_name_count -= 1;
         for (__ZVName **t_link = &ZVNameBucket(t_name->hash); *t_link != nullptr; t_link = &(*t_link)->next)
             if (*t_link == t_name)
             {
@@ -578,6 +744,10 @@ void ZVNameFinalize()
     kZVEmptyName = nullptr;
     ZVMemoryDeleteArray(s_buckets);
     s_buckets = nullptr;
+    ZVMemoryDeleteArray(s_index_names);
+    s_index_names = nullptr;
+    s_index_name_capacity = 0;
+    s_chained_index_name_count = 0;
     s_bucket_count = 0;
     s_bucket_capacity = 0;
     s_class_count = 0;

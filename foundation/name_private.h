@@ -12,10 +12,16 @@ struct __ZVName : __ZVValue
     __ZVName *key;
     ZVStringRef string;
     uint32_t hash;
+    // The slot of a name listed in the index table (flag kZVNameFlagIndexed).
+    uint32_t index;
 };
 
 // Set on a name made by ZVNAME: the table keeps one reference to it until the foundation is finalised.
 constexpr uint32_t kZVNameFlagImmortal = 1u << 0;
+// Set on a name listed in the index table (the names of the indices 0 to kZVNameIndexTableLimit - 1), which
+// is in no bucket chain.
+constexpr uint32_t kZVNameFlagIndexed = 1u << 1;
+constexpr uint32_t kZVNameIndexTableLimit = 1u << 22;
 
 bool ZVNameInitialize();
 void ZVNameFinalize();
@@ -23,3 +29,5 @@ void ZVNameFinalize();
 // The table's shape, for the tests of its growth and shrinking.
 uint32_t ZVNameTableGetBucketCount();
 uint32_t ZVNameTableGetClassCount();
+// The name the index table holds for an index (not retained); null when it holds none.
+ZVNameRef ZVNameIndexTableGet(int32_t p_index);

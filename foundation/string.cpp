@@ -98,6 +98,25 @@ void *ShrinkBlock(void *p_block, size_t p_size)
     return p_block;
 }
 
+// Gives back the room past a direct string's text, leaving its buffer exact (capacity 0). Units dropped from
+// the front stay in the block unless they outnumber the text: moving the text costs its length, paid for by
+// the removals that made the room.
+void TrimToText(ZVStringRef p_string)
+{
+    size_t t_unit = UnitSize(IsUnicode(p_string));
+    size_t t_text_bytes = (size_t(p_string->length) + 1) * t_unit;
+    char *t_block = static_cast<char *>(ZVStringBlock(p_string));
+    if (p_string->front > p_string->length)
+    {
+        memmove(t_block, p_string->chars, t_text_bytes);
+        p_string->front = 0;
+    }
+    size_t t_front_bytes = size_t(p_string->front) * t_unit;
+    t_block = static_cast<char *>(ShrinkBlock(t_block, t_front_bytes + t_text_bytes));
+    p_string->chars = reinterpret_cast<unichar_t *>(t_block + t_front_bytes);
+    p_string->capacity = 0;
+}
+
 bool CreateEmpty(ZVStringRef &r_string)
 {
     r_string = Retain(kZVEmptyString);
@@ -211,8 +230,9 @@ bool NarrowInPlace(ZVStringRef p_string)
         return false;
     ZVUnicodeMapToNativeChars(p_string->chars, t_length, '?', t_buffer);
     t_buffer[t_length] = 0;
-    ZVMemoryDeallocate(p_string->chars);
+    ZVMemoryDeallocate(ZVStringBlock(p_string));
     p_string->native_chars = t_buffer;
+    p_string->front = 0;
     p_string->capacity = IsMutable(p_string) ? t_length + 1 : 0;
     p_string->flags = (p_string->flags & ~(kZVStringFlagUnicode | kZVStringFlagFactsComputed |
                                            kZVStringFlagNumericCached)) |
@@ -228,8 +248,10 @@ bool MakeIndirect(ZVStringRef p_string)
     uint32_t t_flags = (p_string->flags & kZVStringFlagUnicode) | CopiedUnicodeFacts(p_string->flags);
     if (!ZVStringCreateWithBuffer(p_string->chars, p_string->length, p_string->capacity, t_flags, t_partner))
         return false;
+    t_partner->front = p_string->front;
     p_string->chars = nullptr;
     p_string->capacity = 0;
+    p_string->front = 0;
     p_string->string = t_partner;
     p_string->flags = (p_string->flags & ~(kZVStringFlagFactsComputed | kZVStringFlagNumericCached)) |
                       kZVStringFlagIndirect;
@@ -516,15 +538,18 @@ bool ZVStringResolveIndirect(ZVStringRef p_string)
 
     void *t_buffer;
     uint32_t t_capacity;
+    uint32_t t_front = 0;
     // An interned target keeps its record and text whatever its count: the uniquing table finds it again
     // by the hash of that text when it is destroyed.
     if (ZVValueGetRetainCount(t_target) == 1 && (t_target->flags & kZVValueFlagInterned) == 0)
     {
         t_buffer = t_target->chars;
         t_capacity = t_target->capacity;
+        t_front = t_target->front;
         t_target->chars = nullptr;
         t_target->length = 0;
         t_target->capacity = 0;
+        t_target->front = 0;
     }
     else
     {
@@ -538,8 +563,10 @@ bool ZVStringResolveIndirect(ZVStringRef p_string)
             // made: take it back, and leave the target an exact copy.
             t_buffer = t_target->chars;
             t_capacity = t_target->capacity;
+            t_front = t_target->front;
             t_target->chars = static_cast<unichar_t *>(t_copy);
             t_target->capacity = 0;
+            t_target->front = 0;
         }
         else
         {
@@ -557,6 +584,7 @@ bool ZVStringResolveIndirect(ZVStringRef p_string)
     p_string->length = t_length;
     p_string->chars = static_cast<unichar_t *>(t_buffer);
     p_string->capacity = t_capacity;
+    p_string->front = t_front;
     ZVValueRelease(t_target);
     return true;
 }
@@ -608,18 +636,45 @@ bool ZVStringOpenGap(ZVStringRef p_string, uint32_t p_index, uint32_t p_count)
     if (p_index > t_length)
         p_index = t_length;
     size_t t_unit = UnitSize(t_unicode);
-    if (p_string->capacity == 0 || uint64_t(p_string->capacity) < t_new_length + 1)
-    {
-        size_t t_size = ZVStringGrowthSize(uint32_t(t_new_length), t_unicode);
-        void *t_buffer;
-        if (!ZVMemoryReallocate(static_cast<void *>(p_string->chars), t_size, t_buffer))
-            return false;
-        p_string->chars = static_cast<unichar_t *>(t_buffer);
-        p_string->capacity = uint32_t(t_size / t_unit);
-    }
     char *t_bytes = reinterpret_cast<char *>(p_string->chars);
-    memmove(t_bytes + (size_t(p_index) + p_count) * t_unit, t_bytes + size_t(p_index) * t_unit,
-            (size_t(t_length) - p_index + 1) * t_unit);
+    uint32_t t_room = p_string->capacity != 0 ? p_string->capacity : t_length + 1;
+    if (p_count <= p_string->front && p_index <= t_length - p_index)
+    {
+        // Room left at the front by earlier removals takes a gap nearer the start: the head moves down.
+        char *t_start = t_bytes - size_t(p_count) * t_unit;
+        memmove(t_start, t_bytes, size_t(p_index) * t_unit);
+        p_string->chars = reinterpret_cast<unichar_t *>(t_start);
+        p_string->front -= p_count;
+        p_string->capacity = t_room + p_count;
+    }
+    else
+    {
+        if (p_string->capacity == 0 || uint64_t(p_string->capacity) < t_new_length + 1)
+        {
+            if (p_string->front != 0)
+            {
+                // The block changes anyway: the text moves back to its start, which may already make room.
+                char *t_block = static_cast<char *>(ZVStringBlock(p_string));
+                memmove(t_block, t_bytes, (size_t(t_length) + 1) * t_unit);
+                t_room += p_string->front;
+                p_string->chars = reinterpret_cast<unichar_t *>(t_block);
+                p_string->front = 0;
+                p_string->capacity = t_room;
+            }
+            if (uint64_t(t_room) < t_new_length + 1 || p_string->capacity == 0)
+            {
+                size_t t_size = ZVStringGrowthSize(uint32_t(t_new_length), t_unicode);
+                void *t_buffer;
+                if (!ZVMemoryReallocate(static_cast<void *>(p_string->chars), t_size, t_buffer))
+                    return false;
+                p_string->chars = static_cast<unichar_t *>(t_buffer);
+                p_string->capacity = uint32_t(t_size / t_unit);
+            }
+            t_bytes = reinterpret_cast<char *>(p_string->chars);
+        }
+        memmove(t_bytes + (size_t(p_index) + p_count) * t_unit, t_bytes + size_t(p_index) * t_unit,
+                (size_t(t_length) - p_index + 1) * t_unit);
+    }
     p_string->length = uint32_t(t_new_length);
     p_string->flags &= ~(kZVStringFlagFactsComputed | kZVStringFlagNumericCached);
     return true;
@@ -633,18 +688,41 @@ void ZVStringCloseGap(ZVStringRef p_string, uint32_t p_index, uint32_t p_count)
     size_t t_unit = UnitSize(t_unicode);
     uint32_t t_length = p_string->length;
     char *t_bytes = reinterpret_cast<char *>(p_string->chars);
-    memmove(t_bytes + size_t(p_index) * t_unit, t_bytes + (size_t(p_index) + p_count) * t_unit,
-            (size_t(t_length) - p_index - p_count + 1) * t_unit);
+    // The block's size in units; 0 for an exact buffer, which is never shrunk.
+    uint64_t t_block = p_string->capacity != 0 ? uint64_t(p_string->front) + p_string->capacity : 0;
+    uint32_t t_tail = t_length - p_index - p_count;
+    if (p_index < t_tail)
+    {
+        // The head is the shorter side: it moves up and the text starts later in the block.
+        char *t_start = t_bytes + size_t(p_count) * t_unit;
+        memmove(t_start, t_bytes, size_t(p_index) * t_unit);
+        p_string->chars = reinterpret_cast<unichar_t *>(t_start);
+        p_string->front += p_count;
+        p_string->capacity = (p_string->capacity != 0 ? p_string->capacity : t_length + 1) - p_count;
+    }
+    else
+        memmove(t_bytes + size_t(p_index) * t_unit, t_bytes + (size_t(p_index) + p_count) * t_unit,
+                (size_t(t_tail) + 1) * t_unit);
     p_string->length = t_length - p_count;
     p_string->flags &= ~(kZVStringFlagFactsComputed | kZVStringFlagNumericCached);
 
-    if (uint64_t(p_string->length) + 1 < p_string->capacity / 2)
+    if (uint64_t(p_string->length) + 1 < t_block / 2)
     {
         size_t t_size = ZVStringGrowthSize(p_string->length, t_unicode);
-        void *t_buffer;
-        if (t_size / t_unit < p_string->capacity)
+        if (t_size / t_unit < t_block)
         {
+            if (p_string->front != 0)
+            {
+                // Moving the text to the block's start costs its length, paid for by the removals that
+                // emptied more than half of the block.
+                char *t_start = static_cast<char *>(ZVStringBlock(p_string));
+                memmove(t_start, p_string->chars, (size_t(p_string->length) + 1) * t_unit);
+                p_string->chars = reinterpret_cast<unichar_t *>(t_start);
+                p_string->front = 0;
+                p_string->capacity = uint32_t(t_block);
+            }
             bool t_was_pending = ZVErrorIsPending();
+            void *t_buffer;
             if (ZVMemoryReallocate(static_cast<void *>(p_string->chars), t_size, t_buffer))
             {
                 p_string->chars = static_cast<unichar_t *>(t_buffer);
@@ -666,8 +744,9 @@ bool ZVStringConvertStorageToUnicode(ZVStringRef p_string)
         return false;
     ZVUnicodeMapFromNativeChars(p_string->native_chars, t_length, t_units);
     t_units[t_length] = 0;
-    ZVMemoryDeallocate(p_string->native_chars);
+    ZVMemoryDeallocate(ZVStringBlock(p_string));
     p_string->chars = t_units;
+    p_string->front = 0;
     p_string->capacity = IsMutable(p_string) ? t_length + 1 : 0;
     p_string->flags = (p_string->flags & ~(kZVStringFlagFactsComputed | kZVStringFlagNumericCached)) |
                       kZVStringFlagUnicode | kZVStringNativeFacts;
@@ -677,8 +756,9 @@ bool ZVStringConvertStorageToUnicode(ZVStringRef p_string)
 void ZVStringAdoptBuffer(ZVStringRef p_string, void *p_buffer, uint32_t p_length, uint32_t p_capacity,
                          bool p_unicode)
 {
-    ZVMemoryDeallocate(p_string->chars);
+    ZVMemoryDeallocate(ZVStringBlock(p_string));
     p_string->chars = static_cast<unichar_t *>(p_buffer);
+    p_string->front = 0;
     p_string->length = p_length;
     p_string->capacity = p_capacity;
     p_string->flags &= ~(kZVStringFlagUnicode | kZVStringNativeFacts | kZVStringFlagFactsComputed |
@@ -1038,9 +1118,7 @@ bool ZVStringCopyAndRelease(ZVStringRef p_string, ZVStringRef &r_copy)
     if (!IsIndirect(p_string) && p_string->length != 0 && ZVValueGetRetainCount(p_string) == 1)
     {
         // The caller's reference is the only one: the string becomes the immutable result in place.
-        size_t t_bytes = (size_t(p_string->length) + 1) * UnitSize(IsUnicode(p_string));
-        p_string->chars = static_cast<unichar_t *>(ShrinkBlock(p_string->chars, t_bytes));
-        p_string->capacity = 0;
+        TrimToText(p_string);
         p_string->flags &= ~kZVStringFlagMutable;
         r_copy = p_string;
         return true;
@@ -1096,6 +1174,22 @@ bool ZVStringMutableCopyAndRelease(ZVStringRef p_string, ZVStringRef &r_copy)
     return true;
 }
 
+namespace
+{
+// Immutable one-character native strings, each made on first use and shared from then on: a loop over the
+// characters of a text copies one at every step.
+ZVStringRef s_single_chars[256];
+
+bool CopySingleNativeChar(char_t p_char, ZVStringRef &r_copy)
+{
+    ZVStringRef &t_slot = s_single_chars[uint8_t(p_char)];
+    if (t_slot == nullptr && !CreateNativeCopy(&p_char, 1, t_slot))
+        return false;
+    r_copy = Retain(t_slot);
+    return true;
+}
+} // namespace
+
 bool ZVStringCopySubstring(ZVStringRef p_string, ZVRange p_range, ZVStringRef &r_copy)
 {
     ZVStringRef t_string = ZVStringResolved(p_string);
@@ -1103,6 +1197,8 @@ bool ZVStringCopySubstring(ZVStringRef p_string, ZVRange p_range, ZVStringRef &r
     ClipRange(p_range, t_string->length, t_start, t_end);
     if (t_start == 0 && t_end == t_string->length)
         return ZVStringCopy(p_string, r_copy);
+    if (t_end - t_start == 1 && !IsUnicode(t_string))
+        return CopySingleNativeChar(t_string->native_chars[t_start], r_copy);
     if (IsUnicode(t_string))
         return ZVStringCreateWithChars(t_string->chars + t_start, t_end - t_start, r_copy);
     return ZVStringCreateWithNativeChars(t_string->native_chars + t_start, t_end - t_start, r_copy);
@@ -1802,15 +1898,11 @@ static void ZVStringDestroyOp(ZVValueRef p_value)
         // trim it to the text now that no mutable string will take it back.
         ZVStringRef t_target = t_string->string;
         if (ZVValueGetRetainCount(t_target) > 1 && t_target->capacity > t_target->length + 1)
-        {
-            size_t t_bytes = (size_t(t_target->length) + 1) * UnitSize(IsUnicode(t_target));
-            t_target->chars = static_cast<unichar_t *>(ShrinkBlock(t_target->chars, t_bytes));
-            t_target->capacity = 0;
-        }
+            TrimToText(t_target);
         ZVValueRelease(t_target);
     }
     else
-        ZVMemoryDeallocate(t_string->chars);
+        ZVMemoryDeallocate(ZVStringBlock(t_string));
     ZVMemoryDeallocate(t_string->native_form);
 }
 
@@ -1857,6 +1949,11 @@ bool ZVStringInitialize()
 
 void ZVStringFinalize()
 {
+    for (ZVStringRef &t_single : s_single_chars)
+    {
+        ZVValueRelease(t_single);
+        t_single = nullptr;
+    }
     FinalizeLiterals();
     ZVStringRef *t_shared[] = {&kZVFalseString, &kZVTrueString, &kZVEmptyString, &kZVMixedString,
                                &kZVCommaString, &kZVLineEndString, &kZVTabString, &kZVNulString};

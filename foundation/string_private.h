@@ -45,8 +45,13 @@ struct __ZVString : __ZVValue
     // Meaningful while bit 6 is set.
     double numeric_value;
     // Units the buffer holds, terminator included, for a mutable string; 0 for an immutable one (whose
-    // buffer is exactly length + 1 units).
+    // buffer is exactly length + 1 units). Counted from the first unit of the text.
     uint32_t capacity;
+    // Units of the block before the first unit of the text: removing from the front moves the text's start
+    // instead of the text, so that deleting the first character of a long text again and again is linear.
+    // The block to free or resize begins `front` units before `chars`; the record that owns the buffer owns
+    // its front too.
+    uint32_t front;
     // The lossy native form of an immutable UTF-16 string whose text does not fit the code page, made on
     // the first request and owned by the string: the text of an immutable string never changes (it may be
     // interned and hashed in tables), so it cannot be narrowed in place. Null otherwise.
@@ -84,12 +89,20 @@ void ZVStringComputeFacts(ZVStringRef p_string);
 // The buffer size in bytes that the growth rule gives for a text of p_length units.
 size_t ZVStringGrowthSize(uint32_t p_length, bool p_unicode);
 
+// The start of the block that holds the string's text (front units before it); null with no buffer.
+inline void *ZVStringBlock(ZVStringRef p_string)
+{
+    size_t t_unit = (p_string->flags & kZVStringFlagUnicode) != 0 ? sizeof(unichar_t) : sizeof(char_t);
+    return reinterpret_cast<char *>(p_string->chars) - size_t(p_string->front) * t_unit;
+}
+
 // Opens a gap of p_count units at p_index (clipped to the length) in a resolved mutable string, moving the
-// tail and terminator up; the length grows by p_count and the gap's contents are undefined. Fails with the
+// tail and terminator up (or the head down into room at the front); the length grows by p_count and the gap's contents are undefined. Fails with the
 // out-of-memory error past the length limit or when the buffer cannot grow (the string is unchanged).
 bool ZVStringOpenGap(ZVStringRef p_string, uint32_t p_index, uint32_t p_count);
-// Removes p_count units at p_index (the caller keeps them within the string), moving the tail down and
-// shrinking the buffer when it falls below half full.
+// Removes p_count units at p_index (the caller keeps them within the string), moving whichever side of the
+// gap is shorter (the head moves by advancing the text's start), and shrinking the buffer when the text
+// fills less than half of it.
 void ZVStringCloseGap(ZVStringRef p_string, uint32_t p_index, uint32_t p_count);
 
 // Converts a (resolved) native string's storage to UTF-16 in place; the text does not change. Bits 2, 3, 5

@@ -3,7 +3,9 @@
 engine, <name>.tcl for tclsh, <name>.lua for lua5.4), each given the size factor as its one argument and
 printing its result. The engine's script is the project of an installer made by the builder (the way the
 engine runs a script without a user interface). Each program runs several times in turn at each size; the
-outputs must be equal, the median wall time is reported with the ratios and the growth from 1x."""
+outputs must be equal, the median wall time is reported with the ratios and the growth from 1x. With
+--before-engine and --before-builder, an earlier build of the engine runs in turn beside the others, so that
+a change is measured against the code it replaces under the same load."""
 import argparse
 import os
 import resource
@@ -55,8 +57,12 @@ def main():
     parser.add_argument("--lua", default="lua5.4")
     parser.add_argument("--clock", choices=["wall", "cpu"], default="wall",
                         help="wall time, or the processor time of the program (user and system)")
+    parser.add_argument("--before-engine", help="an earlier quorvane program, run beside the others")
+    parser.add_argument("--before-builder", help="the installer builder of that earlier program")
     parser.add_argument("names", nargs="*", help="workloads to run (default: all)")
     args = parser.parse_args()
+    if (args.before_engine is None) != (args.before_builder is None):
+        parser.error("--before-engine and --before-builder go together")
 
     names = args.names or sorted(f[:-4] for f in os.listdir(HERE) if f.endswith(".sov"))
     sizes = [int(s) for s in args.sizes.split(",")]
@@ -72,11 +78,19 @@ def main():
                 print("%s: the installer could not be built: %s" % (name, built.stdout.decode()[:300]))
                 failed = True
                 continue
-            programs = {
-                "ours": [installer, "-ui"],
-                "tcl": [args.tcl, os.path.join(HERE, name + ".tcl")],
-                "lua": [args.lua, os.path.join(HERE, name + ".lua")],
-            }
+            programs = {"ours": [installer, "-ui"]}
+            if args.before_engine is not None:
+                before = installer + "_before"
+                built = subprocess.run([args.before_builder, "--engine", args.before_engine, "--project",
+                                        os.path.join(HERE, name + ".sov"), "--output", before],
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                if built.returncode != 0:
+                    print("%s: the earlier installer could not be built: %s" % (name, built.stdout.decode()[:300]))
+                    failed = True
+                    continue
+                programs["before"] = [before, "-ui"]
+            programs["tcl"] = [args.tcl, os.path.join(HERE, name + ".tcl")]
+            programs["lua"] = [args.lua, os.path.join(HERE, name + ".lua")]
             medians = {}
             for size in sizes:
                 times = {key: [] for key in programs}
@@ -100,9 +114,12 @@ def main():
                 same = len(set(finished)) <= 1
                 late = [key for key in programs if result[key] is None]
                 label = "%s %dx" % (name, size)
-                print("%s: ours %s, tcl %s, lua %s, ratio %s, %s%s" % (
+                earlier = "" if "before" not in result else "; before %s, ratio %s, %s; ours/before %s" % (
+                    fmt(result["before"]), ratio(result["before"], result["tcl"]),
+                    ratio(result["before"], result["lua"]), ratio(result["ours"], result["before"]))
+                print("%s: ours %s, tcl %s, lua %s, ratio %s, %s%s%s" % (
                     label, fmt(result["ours"]), fmt(result["tcl"]), fmt(result["lua"]),
-                    ratio(result["ours"], result["tcl"]), ratio(result["ours"], result["lua"]),
+                    ratio(result["ours"], result["tcl"]), ratio(result["ours"], result["lua"]), earlier,
                     ("" if not late else "  (no result: %s)" % ", ".join(late)) +
                     ("" if same else "  OUTPUTS DIFFER")), flush=True)
                 if not same or result["ours"] is None:
@@ -122,8 +139,13 @@ def main():
         print("\nAt %dx (goal: ratio to tcl <= 0.8, to lua <= 1.3, growth at 16x <= 20):" % sizes[-1])
         for name, top, medians in summary:
             grow = ratio(top["ours"], medians[sizes[0]]["ours"])
-            print("  %-16s X/Y %-6s X/Z %-6s growth %s" % (name, ratio(top["ours"], top["tcl"]),
-                                                          ratio(top["ours"], top["lua"]), grow))
+            line = "  %-22s X/Y %-6s X/Z %-6s growth %-6s" % (name, ratio(top["ours"], top["tcl"]),
+                                                             ratio(top["ours"], top["lua"]), grow)
+            if "before" in top:
+                line += " before: X/Y %-6s X/Z %-6s growth %s" % (
+                    ratio(top["before"], top["tcl"]), ratio(top["before"], top["lua"]),
+                    ratio(top["before"], medians[sizes[0]]["before"]))
+            print(line)
     return 1 if failed else 0
 
 

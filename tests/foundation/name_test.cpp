@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,110 @@ TEST(NameTest, IndexNamesAreTheNamesOfTheirDecimalTexts)
     }
 }
 
+TEST(NameTest, IndexTableListsLiveIndexNamesOnlyAsLongAsTheyLive)
+{
+    // Enough names to grow the table several times, released in an order unlike that of their making.
+    const int32_t t_count = 5000;
+    std::vector<ZVNameRef> t_names(t_count, nullptr);
+    for (int32_t i = t_count - 1; i >= 0; i--)
+        ASSERT_TRUE(ZVNameCreateWithIndex(i, t_names[i]));
+    for (int32_t i = 0; i < t_count; i += 7)
+    {
+        ASSERT_EQ(ZVNameIndexTableGet(i), t_names[i]) << i;
+        ASSERT_EQ(TextOf(t_names[i]), std::to_string(i));
+    }
+    for (int32_t i = 0; i < t_count; i += 2)
+    {
+        ZVValueRelease(t_names[i]);
+        t_names[i] = nullptr;
+    }
+    for (int32_t i = 0; i < t_count; i++)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(ZVNameIndexTableGet(i), t_names[i]);
+        ASSERT_EQ(ZVNameLookupIndex(i), t_names[i]);
+    }
+    // Made from its text, in either storage, an index name is listed and found by its index.
+    const uint32_t t_classes = ZVNameTableGetClassCount();
+    ZVNameRef t_by_text = MakeName("42");
+    EXPECT_EQ(ZVNameIndexTableGet(42), t_by_text);
+    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes) << "a listed name is in no chain";
+    ZVNameRef t_by_index = nullptr;
+    ASSERT_TRUE(ZVNameCreateWithIndex(42, t_by_index));
+    EXPECT_EQ(t_by_index, t_by_text);
+    ZVNameRef t_by_units = nullptr;
+    ASSERT_TRUE(ZVNameCreateWithChars(u"42", 2, t_by_units));
+    EXPECT_EQ(t_by_units, t_by_text);
+    ZVStringRef t_wide = nullptr;
+    ASSERT_TRUE(ZVStringCreateUnicodeWithChars(u"42", 2, t_wide));
+    EXPECT_EQ(ZVNameLookupCaseless(t_wide), t_by_text);
+    ZVValueRelease(t_wide);
+    ZVValueRelease(t_by_units);
+    ZVValueRelease(t_by_index);
+    ZVValueRelease(t_by_text);
+    EXPECT_EQ(ZVNameIndexTableGet(42), nullptr);
+    // Texts that are not canonical indices are names of their own, in the chains.
+    for (const char *t_other : {"042", "4 2", "-0", "+42"})
+    {
+        ZVNameRef t_name = MakeName(t_other);
+        EXPECT_EQ(TextOf(t_name), t_other);
+        EXPECT_EQ(ZVNameTableGetClassCount(), t_classes + 1) << t_other;
+        ZVValueRelease(t_name);
+    }
+    // Past the table's limit, and below 0, names are found through their texts alone.
+    for (int32_t t_index : {int32_t(kZVNameIndexTableLimit), -3})
+    {
+        ZVNameRef t_name = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithIndex(t_index, t_name));
+        EXPECT_EQ(ZVNameIndexTableGet(t_index), nullptr);
+        EXPECT_EQ(ZVNameLookupIndex(t_index), t_name);
+        ZVValueRelease(t_name);
+    }
+    for (ZVNameRef t_name : t_names)
+        ZVValueRelease(t_name);
+}
+
+namespace
+{
+bool FailLargeAllocations(size_t p_size)
+{
+    return p_size >= 1024 * 1024;
+}
+} // namespace
+
+TEST(NameTest, IndexNameTheTableCannotHoldIsFoundInTheChains)
+{
+    const int32_t t_index = 3000000;
+    const uint32_t t_classes = ZVNameTableGetClassCount();
+    ZVMemorySetFailureHook(FailLargeAllocations);
+    ZVNameRef t_name = nullptr;
+    bool t_made = ZVNameCreateWithIndex(t_index, t_name);
+    ZVMemorySetFailureHook(nullptr);
+    ASSERT_TRUE(t_made);
+    EXPECT_FALSE(ZVErrorIsPending());
+    EXPECT_EQ(ZVNameIndexTableGet(t_index), nullptr);
+    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes + 1);
+
+    // Every way of asking finds the chained name, not a second one.
+    ZVNameRef t_again = nullptr;
+    ASSERT_TRUE(ZVNameCreateWithIndex(t_index, t_again));
+    EXPECT_EQ(t_again, t_name);
+    ZVNameRef t_by_text = MakeName("3000000");
+    EXPECT_EQ(t_by_text, t_name);
+    EXPECT_EQ(ZVNameLookupIndex(t_index), t_name);
+    EXPECT_EQ(ZVNameIndexTableGet(t_index), nullptr);
+    ZVValueRelease(t_by_text);
+    ZVValueRelease(t_again);
+    ZVValueRelease(t_name);
+    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes);
+    EXPECT_EQ(ZVNameLookupIndex(t_index), nullptr);
+
+    // With memory, the name made next is listed.
+    ASSERT_TRUE(ZVNameCreateWithIndex(t_index, t_name));
+    EXPECT_EQ(ZVNameIndexTableGet(t_index), t_name);
+    ZVValueRelease(t_name);
+}
+
 TEST(NameTest, EveryCreateCallFindsTheSameName)
 {
     ZVNameRef t_name = MakeName("Caf\xE9");
@@ -215,6 +320,34 @@ TEST(NameTest, EveryCreateCallFindsTheSameName)
     ZVValueRelease(t_upper);
 
     ZVValueRelease(t_name);
+}
+
+TEST(NameTest, NativeTextsMakeOneNameAndJoinTheirClassWhateverMadeThemFirst)
+{
+    // Each pair: made from a native string first, then the same text and a case partner by every call.
+    struct Case
+    {
+        const char *text;
+        const char *partner;
+    };
+    const Case t_cases[] = {{"stra\xDF" "e", "STRA\xDF" "E"}, {"k1", "K1"}, {"\xE6gir", "\xC6GIR"}, {"x", "X"}};
+    for (const Case &t_case : t_cases)
+    {
+        SCOPED_TRACE(t_case.text);
+        ZVNameRef t_name = MakeName(t_case.text);
+        ZVNameRef t_again = MakeName(t_case.text);
+        EXPECT_EQ(t_again, t_name);
+        ZVNameRef t_by_chars = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_case.text, uint32_t(strlen(t_case.text)), t_by_chars));
+        EXPECT_EQ(t_by_chars, t_name);
+        ZVNameRef t_partner = MakeName(t_case.partner);
+        EXPECT_NE(t_partner, t_name);
+        EXPECT_EQ(ZVNameGetCaselessSearchKey(t_partner), t_name);
+        ZVNameRef t_partner_again = MakeName(t_case.partner);
+        EXPECT_EQ(t_partner_again, t_partner);
+        for (ZVNameRef t_ref : {t_partner_again, t_partner, t_by_chars, t_again, t_name})
+            ZVValueRelease(t_ref);
+    }
 }
 
 TEST(NameTest, TextOutsideTheCodePageMakesCaselessClassesToo)

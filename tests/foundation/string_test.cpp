@@ -585,6 +585,41 @@ TEST(StringCopyTest, NativeAndUnicodeCopiesConvertStorage)
     ZVValueRelease(t_native);
 }
 
+TEST(StringCopyTest, OneCharacterSubstringsOfNativeTextShareOneStringPerCharacter)
+{
+    Str t_first(Native("abcab\xE9"));
+    Str t_second(Mutable("xxbx\xE9"));
+    struct Case
+    {
+        ZVStringRef source;
+        uint32_t index;
+        const char *text;
+    };
+    const Case t_cases[] = {{t_first, 1, "b"}, {t_first, 4, "b"}, {t_second, 2, "b"}, {t_first, 0, "a"},
+                            {t_first, 5, "\xE9"}, {t_second, 4, "\xE9"}};
+    std::vector<ZVStringRef> t_copies;
+    for (const Case &t_case : t_cases)
+    {
+        ZVStringRef t_copy = nullptr;
+        ASSERT_TRUE(ZVStringCopySubstring(t_case.source, ZVRangeMake(t_case.index, 1), t_copy));
+        EXPECT_STREQ(ZVStringGetCString(t_copy), t_case.text);
+        EXPECT_FALSE(ZVStringIsMutable(t_copy));
+        t_copies.push_back(t_copy);
+    }
+    EXPECT_EQ(t_copies[0], t_copies[1]);
+    EXPECT_EQ(t_copies[0], t_copies[2]);
+    EXPECT_NE(t_copies[0], t_copies[3]);
+    EXPECT_EQ(t_copies[4], t_copies[5]);
+    // A holder's mutable copy is its own: the shared string never changes.
+    ZVStringRef t_mutable = nullptr;
+    ASSERT_TRUE(ZVStringMutableCopyAndRelease(t_copies[0], t_mutable));
+    ASSERT_TRUE(ZVStringAppendNativeChar(t_mutable, 'z'));
+    EXPECT_STREQ(ZVStringGetCString(t_copies[1]), "b");
+    ZVValueRelease(t_mutable);
+    for (size_t i = 1; i < t_copies.size(); i++)
+        ZVValueRelease(t_copies[i]);
+}
+
 TEST(StringCopyTest, DestroyingAnIndirectStringTrimsTheSharedBuffer)
 {
     ZVStringRef t_mutable = Mutable("abc");
@@ -654,6 +689,115 @@ TEST(StringGrowthTest, GapBeyondTheLengthLimitFailsAsOutOfMemoryAndChangesNothin
     EXPECT_TRUE(ZVErrorIsPending());
     ZVErrorReset();
     EXPECT_STREQ(ZVStringGetCString(t_string), "abc");
+}
+
+TEST(StringGrowthTest, RemovingNearTheFrontMovesTheStartNotTheText)
+{
+    std::string t_text;
+    for (int i = 0; i < 3000; i++)
+        t_text += char('a' + i % 26);
+    Str t_string(Mutable(t_text.c_str()));
+    const char_t *t_tail = t_string->native_chars + 2999;
+
+    // Each removal moves at most the head before it, never the long tail.
+    for (int i = 0; i < 1000; i++)
+    {
+        ZVStringCloseGap(t_string, i % 3, 1);
+        t_text.erase(size_t(i % 3), 1);
+        ASSERT_EQ(t_string->native_chars + t_string->length - 1, t_tail) << "after removal " << i;
+    }
+    EXPECT_EQ(std::string(ZVStringGetCString(t_string)), t_text);
+    EXPECT_EQ(t_string->front, 1000u);
+
+    // A gap near the front reuses the room there, the head moving down into it.
+    ASSERT_TRUE(ZVStringOpenGap(t_string, 1, 2));
+    memcpy(t_string->native_chars + 1, "XY", 2);
+    t_text.insert(1, "XY");
+    EXPECT_EQ(t_string->front, 998u);
+    EXPECT_EQ(t_string->native_chars + t_string->length - 1, t_tail);
+    EXPECT_EQ(std::string(ZVStringGetCString(t_string)), t_text);
+}
+
+TEST(StringGrowthTest, TextAfterFrontRemovalsSurvivesEveryChangeOfBuffer)
+{
+    // Each step hands the buffer on, grows, shrinks or converts it while the text starts inside its block;
+    // the sanitizer build checks that every block is freed from its start.
+    struct Step
+    {
+        const char *name;
+        void (*run)(ZVStringRef x_string, std::u16string &x_expected);
+    };
+    const Step t_steps[] = {
+        {"append past the capacity",
+         [](ZVStringRef x_string, std::u16string &x_expected) {
+             std::string t_more(400, 'z');
+             ASSERT_TRUE(ZVStringAppendNativeChars(x_string, t_more.c_str(), uint32_t(t_more.size())));
+             x_expected += std::u16string(400, u'z');
+         }},
+        {"immutable copy, then a change takes the buffer back",
+         [](ZVStringRef x_string, std::u16string &x_expected) {
+             ZVStringRef t_copy = nullptr;
+             ASSERT_TRUE(ZVStringCopy(x_string, t_copy));
+             ASSERT_TRUE(ZVStringAppendNativeChar(x_string, '!'));
+             EXPECT_EQ(UnitsOf(t_copy), x_expected) << "the copy keeps the old text";
+             ZVValueRelease(t_copy);
+             x_expected += u'!';
+         }},
+        {"immutable copy outlives the changed string",
+         [](ZVStringRef x_string, std::u16string &x_expected) {
+             ZVStringRef t_copy = nullptr;
+             ASSERT_TRUE(ZVStringCopy(x_string, t_copy));
+             ZVStringRef t_other = nullptr;
+             ASSERT_TRUE(ZVStringMutableCopy(x_string, t_other));
+             ZVValueRelease(t_other);
+             ASSERT_TRUE(ZVStringRemove(x_string, ZVRangeMake(0, 1)));
+             EXPECT_EQ(UnitsOf(t_copy), x_expected);
+             ZVValueRelease(t_copy);
+             x_expected.erase(0, 1);
+         }},
+        {"a unit beyond the code page converts the storage",
+         [](ZVStringRef x_string, std::u16string &x_expected) {
+             ASSERT_TRUE(ZVStringAppendChar(x_string, u'\u65E5'));
+             x_expected += u'\u65E5';
+             for (int i = 0; i < 50; i++)
+                 ASSERT_TRUE(ZVStringRemove(x_string, ZVRangeMake(0, 1)));
+             x_expected.erase(0, 50);
+         }},
+        {"case change adopts a new buffer",
+         [](ZVStringRef x_string, std::u16string &x_expected) {
+             ASSERT_TRUE(ZVStringUppercase(x_string, nullptr));
+             for (char16_t &t_unit : x_expected)
+                 if (t_unit >= u'a' && t_unit <= u'z')
+                     t_unit = char16_t(t_unit - 32);
+         }},
+        {"removals empty most of the block, which shrinks",
+         [](ZVStringRef x_string, std::u16string &x_expected) {
+             uint32_t t_count = ZVStringGetLength(x_string) - 5;
+             for (uint32_t i = 0; i < t_count; i++)
+                 ASSERT_TRUE(ZVStringRemove(x_string, ZVRangeMake(0, 1)));
+             x_expected.erase(0, t_count);
+             EXPECT_LT(x_string->front + x_string->capacity, 1024u);
+         }},
+    };
+    for (const Step &t_step : t_steps)
+    {
+        std::u16string t_expected;
+        for (int i = 0; i < 700; i++)
+            t_expected += char16_t('a' + i % 26);
+        std::string t_native(t_expected.begin(), t_expected.end());
+        ZVStringRef t_string = Mutable(t_native.c_str());
+        for (int i = 0; i < 200; i++)
+            ASSERT_TRUE(ZVStringRemove(t_string, ZVRangeMake(0, 1)));
+        t_expected.erase(0, 200);
+        ASSERT_GT(t_string->front, 0u) << t_step.name;
+        t_step.run(t_string, t_expected);
+        EXPECT_EQ(UnitsOf(t_string), t_expected) << t_step.name;
+        // The sole reference becomes immutable in place, its buffer trimmed.
+        ZVStringRef t_result = nullptr;
+        ASSERT_TRUE(ZVStringCopyAndRelease(t_string, t_result));
+        EXPECT_EQ(UnitsOf(t_result), t_expected) << t_step.name << ", made immutable";
+        ZVValueRelease(t_result);
+    }
 }
 
 // ---- Facts
