@@ -1,8 +1,11 @@
-// The standard modules' cases, written as assembled unittest modules (tests/modules/standard/*.src): each
-// handler Run reports through the unittest module, and its output must equal the .out beside it. A run that
-// ends in an error adds a last line "error: MESSAGE".
+// The standard modules' cases, written as assembled unittest modules (tests/modules/standard/*.src): every
+// public handler runs in name order and reports through the unittest module, and the output must equal the
+// .out beside it. A handler that ends in an error adds the line "error: MESSAGE" after its reports, so each
+// error case is a handler of its own.
+#include <algorithm>
 #include <filesystem>
 
+#include "foundation/proper_list.h"
 #include "tests/modules/module_test_support.h"
 
 using qvtest::ModuleTest;
@@ -20,11 +23,22 @@ TEST_F(ModuleTest, StandardModuleCasesGiveTheirExpectedReports)
     {
         ZVScriptInstanceRef t_instance = Load(qvtest::ReadFile(t_source.string()));
         ASSERT_NE(t_instance, nullptr) << t_source << ": " << TakeError();
-        testing::internal::CaptureStdout();
-        std::string t_result = Call(t_instance, "Run");
-        std::string t_output = testing::internal::GetCapturedStdout();
-        if (t_result.rfind("error: ", 0) == 0)
-            t_output += t_result + "\n";
+        ZVProperListRef t_names = nullptr;
+        ASSERT_TRUE(ZVScriptListHandlerNamesOfModule(ZVScriptGetModuleOfInstance(t_instance), t_names));
+        std::vector<std::string> t_handlers;
+        for (uint32_t i = 0; i < ZVProperListGetLength(t_names); i++)
+            t_handlers.push_back(qvtest::Text(ZVProperListFetchElementAtIndex(t_names, i)));
+        ZVValueRelease(t_names);
+        std::sort(t_handlers.begin(), t_handlers.end());
+        std::string t_output;
+        for (const std::string &t_handler : t_handlers)
+        {
+            testing::internal::CaptureStdout();
+            std::string t_result = Call(t_instance, t_handler.c_str());
+            t_output += testing::internal::GetCapturedStdout();
+            if (t_result.rfind("error: ", 0) == 0)
+                t_output += t_result + "\n";
+        }
         std::filesystem::path t_expected = t_source;
         t_expected.replace_extension(".out");
         EXPECT_EQ(t_output, qvtest::ReadFile(t_expected.string())) << t_source;
