@@ -103,9 +103,13 @@ void ZVFileExecGetDirectoryEntries(ZVStringRef p_path, ZVProperListRef &r_entrie
         Deliver(t_entries, r_entries);
 }
 
+// The standard input stream is read through stdio callbacks that also offer writing; it is never written.
 void ZVStreamExecWriteToStream(ZVDataRef p_data, ZVStreamRef p_stream)
 {
-    if (!ZVStreamIsWritable(p_stream))
+    ZVStreamRef t_input = nullptr;
+    bool t_is_input = ZVSStreamGetStandardInput(t_input) && t_input == p_stream;
+    ZVValueRelease(t_input);
+    if (!ZVStreamIsWritable(p_stream) || t_is_input)
     {
         ZVErrorThrowGeneric(ZVSTR("stream is not writable"));
         return;
