@@ -57,11 +57,125 @@ void ZVCodeunitEvalNumberOfCodeunitsIn(ZVStringRef p_string, uint32_t &r_count);
 
 // Lists and sorting.
 void ZVListEvalNumberOfElementsIn(ZVProperListRef p_list, uint32_t &r_count);
-void ZVListExecPushSingleElementOnto(ZVValueRef p_value, ZVProperListRef &x_list);
+void ZVListExecPushSingleElementOnto(ZVValueRef p_value, bool p_to_front, ZVProperListRef &x_list);
 void ZVSortExecSortListAscendingNumeric(ZVProperListRef &x_list);
 void ZVSortExecSortListDescendingNumeric(ZVProperListRef &x_list);
 void ZVSortExecSortListAscendingDateTime(ZVProperListRef &x_list);
 void ZVSortExecSortListDescendingDateTime(ZVProperListRef &x_list);
+
+// The rest of lists and sorting, characters, code units and strings.
+void ZVListEvalHeadOf(ZVProperListRef p_list, ZVValueRef &r_value);
+void ZVListEvalTailOf(ZVProperListRef p_list, ZVValueRef &r_value);
+void ZVListExecPushSingleElementOnto(ZVValueRef p_value, bool p_to_front, ZVProperListRef &x_list);
+void ZVListExecPopElement(bool p_from_front, ZVProperListRef &x_list, ZVValueRef &r_value);
+void ZVListEvalIsAmongTheElementsOf(ZVValueRef p_needle, ZVProperListRef p_list, bool &r_result);
+void ZVListEvalContainsElements(ZVProperListRef p_list, ZVProperListRef p_needle, bool &r_result);
+void ZVListFetchElementOf(int32_t p_index, ZVProperListRef p_list, ZVValueRef &r_value);
+void ZVListStoreElementOf(ZVValueRef p_value, int32_t p_index, ZVProperListRef &x_list);
+void ZVListFetchIndexOf(int32_t p_index, ZVProperListRef p_list, ZVValueRef &r_value);
+void ZVListStoreIndexOf(ZVValueRef p_value, int32_t p_index, ZVProperListRef &x_list);
+void ZVListFetchElementRangeOf(int32_t p_first, int32_t p_last, ZVProperListRef p_list, ZVProperListRef &r_list);
+void ZVListStoreElementRangeOf(ZVValueRef p_value, int32_t p_first, int32_t p_last, ZVProperListRef &x_list);
+void ZVListStoreAfterElementOf(ZVValueRef p_value, int32_t p_index, ZVProperListRef &x_list);
+void ZVListStoreBeforeElementOf(ZVValueRef p_value, int32_t p_index, ZVProperListRef &x_list);
+void ZVListFetchFirstElementOf(ZVProperListRef p_list, ZVValueRef &r_value);
+void ZVListStoreFirstElementOf(ZVValueRef p_value, ZVProperListRef &x_list);
+void ZVListFetchLastElementOf(ZVProperListRef p_list, ZVValueRef &r_value);
+void ZVListStoreLastElementOf(ZVValueRef p_value, ZVProperListRef &x_list);
+void ZVListSpliceIntoElementRangeOf(ZVProperListRef p_source, int32_t p_first, int32_t p_last, ZVProperListRef &x_list);
+void ZVListSpliceIntoElementOf(ZVProperListRef p_source, int32_t p_index, ZVProperListRef &x_list);
+void ZVListSpliceBeforeElementOf(ZVProperListRef p_source, int32_t p_index, ZVProperListRef &x_list);
+void ZVListSpliceAfterElementOf(ZVProperListRef p_source, int32_t p_index, ZVProperListRef &x_list);
+void ZVListSpliceBefore(ZVProperListRef p_source, ZVProperListRef &x_list);
+void ZVListSpliceAfter(ZVProperListRef p_source, ZVProperListRef &x_list);
+void ZVListSpliceIntoFirstElementOf(ZVProperListRef p_source, ZVProperListRef &x_list);
+void ZVListSpliceIntoLastElementOf(ZVProperListRef p_source, ZVProperListRef &x_list);
+void ZVListExecDeleteElementRangeOf(int32_t p_first, int32_t p_last, ZVProperListRef &x_list);
+void ZVListExecDeleteElementOf(int32_t p_index, ZVProperListRef &x_list);
+void ZVListExecDeleteFirstElementOf(ZVProperListRef &x_list);
+void ZVListExecDeleteLastElementOf(ZVProperListRef &x_list);
+void ZVListEvalEmpty(ZVProperListRef &r_list);
+bool ZVListRepeatForEachElement(uint32_t &x_position, ZVValueRef &r_element, ZVProperListRef p_list);
+void ZVListEvalBeginsWith(ZVProperListRef p_list, ZVProperListRef p_prefix, bool &r_result);
+void ZVListEvalEndsWith(ZVProperListRef p_list, ZVProperListRef p_suffix, bool &r_result);
+void ZVListEvalIsEqualTo(ZVProperListRef p_left, ZVProperListRef p_right, bool &r_result);
+void ZVListEvalIsNotEqualTo(ZVProperListRef p_left, ZVProperListRef p_right, bool &r_result);
+void ZVListEvalIndexOfElement(bool p_is_last, ZVValueRef p_needle, ZVProperListRef p_list, uint32_t &r_index);
+void ZVListEvalIndexOfElementAfter(bool p_is_last, ZVValueRef p_needle, int32_t p_after, ZVProperListRef p_list,
+    uint32_t &r_index);
+void ZVListEvalIndexOfElementBefore(bool p_is_first, ZVValueRef p_needle, int32_t p_before, ZVProperListRef p_list,
+    uint32_t &r_index);
+void ZVListEvalOffsetOfList(bool p_is_last, ZVProperListRef p_needle, ZVProperListRef p_list, uint32_t &r_offset);
+void ZVListEvalOffsetOfListAfter(bool p_is_last, ZVProperListRef p_needle, int32_t p_after, ZVProperListRef p_list,
+    uint32_t &r_offset);
+void ZVListEvalOffsetOfListBefore(bool p_is_first, ZVProperListRef p_needle, int32_t p_before,
+    ZVProperListRef p_list, uint32_t &r_offset);
+void ZVListEvalConcatenate(ZVProperListRef p_left, ZVProperListRef p_right, ZVProperListRef &r_list);
+void ZVListExecReverseElementsOf(ZVProperListRef &x_list);
+void ZVSortExecSortList(ZVProperListRef &x_list);
+void ZVSortExecSortListAscending(ZVProperListRef &x_list);
+void ZVSortExecSortListDescending(ZVProperListRef &x_list);
+void ZVSortExecSortListText(ZVProperListRef &x_list);
+void ZVSortExecSortListAscendingText(ZVProperListRef &x_list);
+void ZVSortExecSortListDescendingText(ZVProperListRef &x_list);
+void ZVSortExecSortListBinary(ZVProperListRef &x_list);
+void ZVSortExecSortListAscendingBinary(ZVProperListRef &x_list);
+void ZVSortExecSortListDescendingBinary(ZVProperListRef &x_list);
+void ZVSortExecSortListNumeric(ZVProperListRef &x_list);
+void ZVSortExecSortListUsingHandler(ZVProperListRef &x_list, ZVValueRef p_handler);
+void ZVCharEvalNumberOfCharsIn(ZVStringRef p_string, uint32_t &r_count);
+void ZVCharFetchCharRangeOf(int32_t p_first, int32_t p_last, ZVStringRef p_string, ZVStringRef &r_result);
+void ZVCharStoreCharRangeOf(ZVStringRef p_value, int32_t p_first, int32_t p_last, ZVStringRef &x_target);
+void ZVCharFetchCharOf(int32_t p_index, ZVStringRef p_string, ZVStringRef &r_result);
+void ZVCharStoreCharOf(ZVStringRef p_value, int32_t p_index, ZVStringRef &x_target);
+void ZVCharFetchFirstCharOf(ZVStringRef p_string, ZVStringRef &r_result);
+void ZVCharStoreFirstCharOf(ZVStringRef p_value, ZVStringRef &x_target);
+void ZVCharFetchLastCharOf(ZVStringRef p_string, ZVStringRef &r_result);
+void ZVCharStoreLastCharOf(ZVStringRef p_value, ZVStringRef &x_target);
+void ZVCharExecDeleteCharRangeOf(int32_t p_first, int32_t p_last, ZVStringRef &x_target);
+void ZVCharExecDeleteCharOf(int32_t p_index, ZVStringRef &x_target);
+void ZVCharExecDeleteFirstCharOf(ZVStringRef &x_target);
+void ZVCharExecDeleteLastCharOf(ZVStringRef &x_target);
+void ZVCharEvalOffsetOfCharsInRange(bool p_is_last, ZVStringRef p_needle, ZVStringRef p_string, uint32_t p_start,
+    int32_t p_count, uint32_t &r_offset);
+void ZVCharEvalOffsetOfChars(bool p_is_last, ZVStringRef p_needle, ZVStringRef p_string, uint32_t &r_offset);
+void ZVCharEvalOffsetOfCharsAfter(bool p_is_last, ZVStringRef p_needle, int32_t p_after, ZVStringRef p_string,
+    uint32_t &r_offset);
+void ZVCharEvalOffsetOfCharsBefore(bool p_is_first, ZVStringRef p_needle, int32_t p_before, ZVStringRef p_string,
+    uint32_t &r_offset);
+void ZVCharEvalContains(ZVStringRef p_string, ZVStringRef p_needle, bool &r_result);
+void ZVCharEvalBeginsWith(ZVStringRef p_string, ZVStringRef p_needle, bool &r_result);
+void ZVCharEvalEndsWith(ZVStringRef p_string, ZVStringRef p_needle, bool &r_result);
+bool ZVCharRepeatForEachChar(uint32_t &x_position, ZVStringRef &r_chunk, ZVStringRef p_string);
+void ZVCodeunitFetchCodeunitRangeOf(int32_t p_first, int32_t p_last, ZVStringRef p_string, ZVStringRef &r_result);
+void ZVCodeunitStoreCodeunitRangeOf(ZVStringRef p_value, int32_t p_first, int32_t p_last, ZVStringRef &x_target);
+void ZVCodeunitFetchCodeunitOf(int32_t p_index, ZVStringRef p_string, ZVStringRef &r_result);
+void ZVCodeunitStoreCodeunitOf(ZVStringRef p_value, int32_t p_index, ZVStringRef &x_target);
+void ZVCodeunitFetchFirstCodeunitOf(ZVStringRef p_string, ZVStringRef &r_result);
+void ZVCodeunitStoreFirstCodeunitOf(ZVStringRef p_value, ZVStringRef &x_target);
+void ZVCodeunitFetchLastCodeunitOf(ZVStringRef p_string, ZVStringRef &r_result);
+void ZVCodeunitStoreLastCodeunitOf(ZVStringRef p_value, ZVStringRef &x_target);
+void ZVCodeunitExecDeleteCodeunitRangeOf(int32_t p_first, int32_t p_last, ZVStringRef &x_target);
+void ZVCodeunitExecDeleteCodeunitOf(int32_t p_index, ZVStringRef &x_target);
+void ZVCodeunitExecDeleteFirstCodeunitOf(ZVStringRef &x_target);
+void ZVCodeunitExecDeleteLastCodeunitOf(ZVStringRef &x_target);
+void ZVCodeunitEvalOffsetOfCodeunitsInRange(bool p_is_last, ZVStringRef p_needle, ZVStringRef p_string,
+    uint32_t p_start, int32_t p_count, uint32_t &r_offset);
+void ZVCodeunitEvalOffsetOfCodeunits(bool p_is_last, ZVStringRef p_needle, ZVStringRef p_string, uint32_t &r_offset);
+void ZVCodeunitEvalOffsetOfCodeunitsAfter(bool p_is_last, ZVStringRef p_needle, int32_t p_after,
+    ZVStringRef p_string, uint32_t &r_offset);
+void ZVCodeunitEvalOffsetOfCodeunitsBefore(bool p_is_first, ZVStringRef p_needle, int32_t p_before,
+    ZVStringRef p_string, uint32_t &r_offset);
+void ZVCodeunitEvalContains(ZVStringRef p_string, ZVStringRef p_needle, bool &r_result);
+void ZVCodeunitEvalBeginsWith(ZVStringRef p_string, ZVStringRef p_needle, bool &r_result);
+void ZVCodeunitEvalEndsWith(ZVStringRef p_string, ZVStringRef p_needle, bool &r_result);
+bool ZVCodeunitRepeatForEachCodeunit(uint32_t &x_position, ZVStringRef &r_chunk, ZVStringRef p_string);
+void ZVCharEvalIsAmongTheCharsOf(ZVStringRef p_needle, ZVStringRef p_string, bool &r_result);
+void ZVCharEvalNewlineCharacter(ZVStringRef &r_result);
+void ZVStringExecReverseCharsOf(ZVStringRef &x_target);
+void ZVStringExecReplace(ZVStringRef p_pattern, ZVStringRef p_replacement, ZVStringRef &x_target);
+void ZVStringEvalIsNotEqualTo(ZVStringRef p_left, ZVStringRef p_right, bool &r_result);
+void ZVStringEvalIsGreaterThan(ZVStringRef p_left, ZVStringRef p_right, bool &r_result);
 
 // Dates.
 void ZVDateExecGetLocalDate(ZVProperListRef &r_date);
