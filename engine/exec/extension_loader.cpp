@@ -5,6 +5,7 @@
 
 #include "engine/objects/engine_services.h"
 #include "engine/objects/extension_services.h"
+#include "engine/exec/library_mapping.h"
 #include "engine/objects/library_mapping_services.h"
 #include "engine/runtime/main_loop.h"
 #include "engine/runtime/system_front_end.h"
@@ -726,4 +727,5 @@ const ZVExtensionServices s_services = MakeServices();
 void ZVExtensionInstallSeams()
 {
     g_zv_extension_services.Install(s_services);
+    ZVLibraryMappingInstallSeam();
 }

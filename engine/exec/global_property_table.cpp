@@ -12,6 +12,7 @@
 #include "engine/exec/exec_text.h"
 #include "engine/exec/exec_pasteboard.h"
 #include "engine/exec/interface_properties.h"
+#include "engine/exec/library_mapping.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/redraw.h"
@@ -634,6 +635,8 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(643, kZVPropertyTypeString, nullptr, ZVInterfaceGetScreenPixelScales, nullptr),
     ZV_ROW(661, kZVPropertyTypeString, nullptr, ZVInterfaceGetEmptyText, ZV_SETTER(ZVInterfaceIgnoreString)),
     ZV_ROW(735, kZVPropertyTypeString, nullptr, ZVExtensionGetLoadedExtensions, nullptr),
+    {746, false, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(ZVEngineGetSovLibraryMapping),
+     ZVPropertyAccessorOf(ZVEngineSetSovLibraryMapping), false, true, 0},
     ZV_ROW(748, kZVPropertyTypeEnum, &kZVInterfaceSystemAppearanceTypeInfo, ZVInterfaceGetSystemAppearance, nullptr),
 };
 

@@ -50,7 +50,8 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
     EXPECT_EQ(Names(false),
               (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "drawing", "event targets",
                                         "extensions", "focus", "font provider", "font table", "fonts", "formats",
-                                        "importer", "layout", "mode", "navigation", "operators", "popups",
+                                        "importer", "layout", "library mapping", "mode", "navigation", "operators",
+                                        "popups",
                                         "script tables", "security", "sockets", "sort", "stack objects", "templates",
                                         "url", "used stacks"}));
 }
@@ -59,7 +60,7 @@ TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
               (std::vector<std::string>{"abort check", "canvas", "clipboards", "execution state", "images", "input",
-                                        "library mapping", "listeners", "menus", "message box", "object text",
+                                        "listeners", "menus", "message box", "object text",
                                         "output", "paint", "patterns", "stacks", "subsystems", "theme", "tile cache",
                                         "windowed screen"}));
 }
