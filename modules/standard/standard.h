@@ -177,6 +177,13 @@ void ZVStringExecReplace(ZVStringRef p_pattern, ZVStringRef p_replacement, ZVStr
 void ZVStringEvalIsNotEqualTo(ZVStringRef p_left, ZVStringRef p_right, bool &r_result);
 void ZVStringEvalIsGreaterThan(ZVStringRef p_left, ZVStringRef p_right, bool &r_result);
 
+// The foreign module's C string types.
+bool ZVForeignModuleInitialize();
+void ZVForeignModuleFinalize();
+ZVTypeInfoRef ZVNativeCStringTypeInfo();
+ZVTypeInfoRef ZVWStringTypeInfo();
+ZVTypeInfoRef ZVUTF8StringTypeInfo();
+
 // Dates.
 void ZVDateExecGetLocalDate(ZVProperListRef &r_date);
 void ZVDateExecGetUniversalDate(ZVProperListRef &r_date);
