@@ -85,3 +85,38 @@ uint32_t ZVUnittestCountFailures()
 {
     return s_failures;
 }
+
+namespace
+{
+
+void WriteLine(const char *p_prefix, ZVStringRef p_text, const char *p_middle = "", ZVStringRef p_more = nullptr)
+{
+    char *t_text = nullptr;
+    char *t_more = nullptr;
+    if (ZVStringConvertToUTF8String(p_text, t_text) &&
+        (p_more == nullptr || ZVStringConvertToUTF8String(p_more, t_more)))
+    {
+        printf("%s%s%s%s\n", p_prefix, t_text, p_middle, t_more != nullptr ? t_more : "");
+        fflush(stdout);
+    }
+    ZVMemoryDeallocate(t_text);
+    ZVMemoryDeallocate(t_more);
+}
+
+} // namespace
+
+void ZVUnittestExecSkip(ZVStringRef p_description, ZVStringRef p_reason)
+{
+    WriteLine("ok ", p_description, " # SKIP ", p_reason);
+}
+
+void ZVUnittestExecDiagnostic(ZVStringRef p_message)
+{
+    WriteLine("# ", p_message);
+}
+
+void ZVUnittestExecPlan(uint32_t p_count)
+{
+    printf("1..%u\n", p_count);
+    fflush(stdout);
+}

@@ -394,3 +394,6 @@ void ZVValueEvalDescription(ZVValueRef p_value, ZVStringRef &r_description);
 // The unittest module's report: one line per check, kept until read.
 void ZVUnittestExecReport(bool p_passed, ZVStringRef p_description);
 uint32_t ZVUnittestCountFailures();
+void ZVUnittestExecSkip(ZVStringRef p_description, ZVStringRef p_reason);
+void ZVUnittestExecDiagnostic(ZVStringRef p_message);
+void ZVUnittestExecPlan(uint32_t p_count);
