@@ -18,6 +18,7 @@ C_TYPES = {
     "number": ("ZVNumberRef", False), "string": ("ZVStringRef", False), "boolean": ("ZVBooleanRef", False),
     "list": ("ZVProperListRef", False), "array": ("ZVArrayRef", False), "data": ("ZVDataRef", False),
     "name": ("ZVNameRef", False), "any": ("ZVValueRef", False), "stream": ("ZVStreamRef", False),
+    "javaobject": ("ZVCustomValueRef", False),
 }
 
 
@@ -128,7 +129,7 @@ def main(argv):
 
     with open(os.path.join(out, "shim_table.cpp.new"), "w") as f:
         f.write("// Generated from modules/builtin/shims.tbl by modules/builtin/generate.py; do not edit.\n")
-        f.write('#include "foundation/foreign.h"\n#include "foundation/stream.h"\n#include "foundation/typeinfo.h"\n')
+        f.write('#include "foundation/foreign.h"\n#include "foundation/bridge.h"\n#include "foundation/stream.h"\n#include "foundation/typeinfo.h"\n')
         f.write('#include "modules/builtin_table.h"\n#include "modules/standard/standard.h"\n\nnamespace\n{\n\n')
         f.write("\n".join(shims))
         f.write("\n} // namespace\n\n")

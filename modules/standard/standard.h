@@ -184,6 +184,18 @@ ZVTypeInfoRef ZVNativeCStringTypeInfo();
 ZVTypeInfoRef ZVWStringTypeInfo();
 ZVTypeInfoRef ZVUTF8StringTypeInfo();
 
+// The Java module (no virtual machine on this host).
+bool ZVJavaModuleInitialize();
+void ZVJavaModuleFinalize();
+ZVTypeInfoRef ZVJavaObjectTypeInfo();
+void ZVJavaStringFromJString(ZVCustomValueRef p_object, ZVStringRef &r_string);
+void ZVJavaStringToJString(ZVStringRef p_string, ZVCustomValueRef &r_object);
+void ZVJavaDataFromJByteArray(ZVCustomValueRef p_object, ZVDataRef &r_data);
+void ZVJavaDataToJByteArray(ZVDataRef p_data, ZVCustomValueRef &r_object);
+void ZVJavaGetClassName(ZVCustomValueRef p_object, ZVStringRef &r_name);
+void ZVJavaWrapJObject(void *p_pointer, ZVCustomValueRef &r_object);
+void ZVJavaUnwrapJObject(ZVCustomValueRef p_object, void *&r_pointer);
+
 // Dates.
 void ZVDateExecGetLocalDate(ZVProperListRef &r_date);
 void ZVDateExecGetUniversalDate(ZVProperListRef &r_date);
