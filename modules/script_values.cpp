@@ -57,7 +57,14 @@ bool ZVScriptConvertValue(ZVValueRef p_value, ZVTypeInfoRef p_type, bool &r_conf
     if (!ZVTypeInfoResolve(p_type, t_target))
         return false;
     ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(p_value);
-    if (!ZVTypeInfoConforms(t_value_type, p_type))
+    // A record made of the type a name or alias stands for is a value of that name.
+    bool t_same_record = false;
+    if (ZVValueGetTypeCode(p_value) == kZVValueTypeCodeRecord && ZVTypeInfoIsRecord(t_target.type))
+    {
+        ZVResolvedTypeInfo t_record;
+        t_same_record = ZVTypeInfoResolve(t_value_type, t_record) && t_record.type == t_target.type;
+    }
+    if (!t_same_record && !ZVTypeInfoConforms(t_value_type, p_type))
     {
         if (ZVErrorIsPending())
             return false;
