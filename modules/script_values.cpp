@@ -53,6 +53,12 @@ bool ZVScriptConvertValue(ZVValueRef p_value, ZVTypeInfoRef p_type, bool &r_conf
         r_converted = ZVValueRetain(p_value);
         return true;
     }
+    // A value of the very type needs nothing; most assignments are of this kind.
+    if (ZVValueGetTypeInfo(p_value) == p_type)
+    {
+        r_converted = ZVValueRetain(p_value);
+        return true;
+    }
     ZVResolvedTypeInfo t_target;
     if (!ZVTypeInfoResolve(p_type, t_target))
         return false;
