@@ -643,14 +643,9 @@ bool ZVScriptCallForeignHandlerWithValues(ZVScriptInstanceRef p_instance,
     ArgumentFrame t_frame;
     t_frame.used = 0;
     t_frame.slot_count = 0;
-    // Only the entries of the arguments given are read, so only those are cleared.
+    // An entry is read only after the loop below has filled it for every argument, so nothing is cleared.
     void *t_storages[kMaxArgumentSlots];
     ffi_type *t_extra_types[kMaxArgumentSlots];
-    for (uint32_t i = 0; i < p_count; i++)
-    {
-        t_storages[i] = nullptr;
-        t_extra_types[i] = nullptr;
-    }
     bool t_success = true;
     for (uint32_t i = 0; t_success && i < p_count; i++)
     {
