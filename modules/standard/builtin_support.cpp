@@ -6,6 +6,7 @@
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
+#include "foundation/typeinfo.h"
 #include "modules/standard/standard.h"
 
 namespace
@@ -119,4 +120,14 @@ void ZVUnittestExecPlan(uint32_t p_count)
 {
     printf("1..%u\n", p_count);
     fflush(stdout);
+}
+
+// A named type is shared by name: unbinding it lets the next start bind the name afresh even while something
+// still holds the name.
+void ZVStandardReleaseNamedType(ZVTypeInfoRef &x_type)
+{
+    if (x_type != nullptr && ZVNamedTypeInfoIsBound(x_type))
+        ZVNamedTypeInfoUnbind(x_type);
+    ZVValueRelease(x_type);
+    x_type = nullptr;
 }

@@ -213,12 +213,8 @@ bool ZVForeignModuleInitialize()
 void ZVForeignModuleFinalize()
 {
     for (ZVTypeInfoRef &t_type : s_types)
-    {
-        ZVValueRelease(t_type);
-        t_type = nullptr;
-    }
-    ZVValueRelease(s_null_error);
-    s_null_error = nullptr;
+        ZVStandardReleaseNamedType(t_type);
+    ZVStandardReleaseNamedType(s_null_error);
 }
 
 // Made on first use, so that a module binding the types before the foreign module starts finds them.

@@ -77,10 +77,7 @@ bool ZVJavaModuleInitialize()
 void ZVJavaModuleFinalize()
 {
     for (ZVTypeInfoRef &t_type : s_errors)
-    {
-        ZVValueRelease(t_type);
-        t_type = nullptr;
-    }
+        ZVStandardReleaseNamedType(t_type);
 }
 
 ZVTypeInfoRef ZVJavaObjectTypeInfo()

@@ -180,8 +180,7 @@ bool ZVMathInitialize()
 
 void ZVMathFinalize()
 {
-    ZVValueRelease(s_domain_error);
-    s_domain_error = nullptr;
+    ZVStandardReleaseNamedType(s_domain_error);
 }
 
 #define QV_REAL_AND_NUMBER(NAME, EXPR, CHECKED)                                                                    \

@@ -399,6 +399,9 @@ void ZVStreamExecGetStandardOutput(ZVStreamRef &r_stream);
 void ZVStreamExecGetStandardInput(ZVStreamRef &r_stream);
 void ZVStreamExecGetStandardError(ZVStreamRef &r_stream);
 
+// Releases a type the module made under its own name, unbinding the name.
+void ZVStandardReleaseNamedType(ZVTypeInfoRef &x_type);
+
 // Types and assertions.
 void ZVTypeEvalIsDefined(ZVValueRef p_value, bool &r_result);
 void ZVValueEvalIsEqualTo(ZVValueRef p_left, ZVValueRef p_right, bool &r_result);
