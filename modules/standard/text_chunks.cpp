@@ -29,11 +29,6 @@ void Deliver(ZVStringRef p_string, ZVStringRef &r_result)
     r_result = p_string;
 }
 
-ZVStringRef OrEmpty(ZVStringRef p_string)
-{
-    return p_string != nullptr && ZVValueGetTypeCode(p_string) == kZVValueTypeCodeString ? p_string : kZVEmptyString;
-}
-
 uint32_t Count(Kind p_kind, ZVStringRef p_string)
 {
     return p_kind == kChars ? uint32_t(ZVChunkCountChars(p_string, nullptr)) : ZVStringGetLength(p_string);
