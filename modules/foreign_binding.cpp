@@ -28,6 +28,7 @@ const char *const kConventions[] = {"default", "sysv", "stdcall", "thiscall", "f
 constexpr uint32_t kConventionCount = 8;
 constexpr uint32_t kConventionCdecl = 5;
 constexpr size_t kArgumentAreaSize = 4096;
+// The most arguments a foreign call takes; the refusal message names the same number.
 constexpr uint32_t kMaxArgumentSlots = 32;
 
 bool Caseless(const std::string &p_left, const char *p_right)
@@ -255,11 +256,11 @@ size_t StorageSize(ZVTypeInfoRef p_type)
 }
 
 // Fills the storage from the value; r_conforms false when the value does not fit the type.
-bool Marshal(ZVValueRef p_value, ZVTypeInfoRef p_type, void *p_storage, bool &r_conforms)
+bool Marshal(ZVValueRef p_value, ZVTypeInfoRef p_type, const ZVForeignTypeDescriptor *t_descriptor,
+             bool p_handler_type, void *p_storage, bool &r_conforms)
 {
     r_conforms = true;
-    const ZVForeignTypeDescriptor *t_descriptor = DescriptorOf(p_type);
-    if (!ZVTypeInfoConforms(ZVValueGetTypeInfo(p_value), p_type))
+    if (ZVValueGetTypeInfo(p_value) != p_type && !ZVTypeInfoConforms(ZVValueGetTypeInfo(p_value), p_type))
     {
         r_conforms = false;
         return !ZVErrorIsPending();
@@ -293,7 +294,7 @@ bool Marshal(ZVValueRef p_value, ZVTypeInfoRef p_type, void *p_storage, bool &r_
             return ZVErrorThrowGeneric(ZVSTR("foreign type has no import from this value"));
         return t_descriptor->export_value(t_descriptor, p_value, false, p_storage);
     }
-    if (IsForeignHandlerType(p_type) && ZVValueGetTypeCode(p_value) == kZVValueTypeCodeHandler)
+    if (p_handler_type && ZVValueGetTypeCode(p_value) == kZVValueTypeCodeHandler)
     {
         void *t_function = nullptr;
         if (!ZVHandlerGetFunctionPtr(static_cast<ZVHandlerRef>(p_value), t_function))
@@ -314,9 +315,9 @@ bool Marshal(ZVValueRef p_value, ZVTypeInfoRef p_type, void *p_storage, bool &r_
 }
 
 // Turns storage back into a value; the storage's contents are taken over.
-bool Unmarshal(ZVTypeInfoRef p_type, void *p_storage, ZVValueRef &r_value)
+bool Unmarshal(ZVTypeInfoRef p_type, const ZVForeignTypeDescriptor *t_descriptor, bool p_handler_type,
+               void *p_storage, ZVValueRef &r_value)
 {
-    const ZVForeignTypeDescriptor *t_descriptor = DescriptorOf(p_type);
     if (t_descriptor != nullptr)
     {
         if (t_descriptor->defined != nullptr && !t_descriptor->defined(p_storage))
@@ -332,7 +333,7 @@ bool Unmarshal(ZVTypeInfoRef p_type, void *p_storage, ZVValueRef &r_value)
         r_value = t_value;
         return true;
     }
-    if (IsForeignHandlerType(p_type))
+    if (p_handler_type)
     {
         r_value = ZVValueRetain(kZVNull);
         return true;
@@ -352,6 +353,67 @@ bool ReturnsNothing(ZVTypeInfoRef p_type)
         return true;
     }
     return ZVTypeInfoGetKind(t_resolved.type) == kZVTypeInfoKindNull;
+}
+
+} // namespace
+
+// The parts of a signature every call reads: worked out once, since resolving types is most of a call's cost.
+struct ZVScriptForeignCallPlan
+{
+    struct Parameter
+    {
+        ZVTypeInfoRef type;
+        uint32_t mode;
+        const ZVForeignTypeDescriptor *descriptor;
+        size_t size;
+        bool handler_type;
+    };
+    bool variadic;
+    uint32_t fixed;
+    ZVTypeInfoRef return_type;
+    const ZVForeignTypeDescriptor *return_descriptor;
+    bool returns_nothing;
+    bool return_handler_type;
+    size_t return_size;
+    Parameter parameters[1];
+};
+
+void ZVScriptForeignHandlerFreePlan(ZVScriptForeignHandlerDefinition *p_definition)
+{
+    ZVMemoryDelete(p_definition->plan);
+    p_definition->plan = nullptr;
+}
+
+namespace
+{
+
+ZVScriptForeignCallPlan *PlanOf(ZVScriptForeignHandlerDefinition *p_definition, ZVTypeInfoRef p_typeinfo)
+{
+    if (p_definition->plan != nullptr)
+        return p_definition->plan;
+    uint32_t t_fixed = ZVHandlerTypeInfoGetParameterCount(p_typeinfo);
+    void *t_block = nullptr;
+    if (!ZVMemoryNew(sizeof(ZVScriptForeignCallPlan) + t_fixed * sizeof(ZVScriptForeignCallPlan::Parameter), t_block))
+        return nullptr;
+    ZVScriptForeignCallPlan *t_plan = static_cast<ZVScriptForeignCallPlan *>(t_block);
+    t_plan->variadic = ZVHandlerTypeInfoIsVariadic(p_typeinfo);
+    t_plan->fixed = t_fixed;
+    for (uint32_t i = 0; i < t_fixed; i++)
+    {
+        ZVScriptForeignCallPlan::Parameter &t_parameter = t_plan->parameters[i];
+        t_parameter.type = ZVHandlerTypeInfoGetParameterType(p_typeinfo, i);
+        t_parameter.mode = uint32_t(ZVHandlerTypeInfoGetParameterMode(p_typeinfo, i));
+        t_parameter.descriptor = DescriptorOf(t_parameter.type);
+        t_parameter.size = StorageSize(t_parameter.type);
+        t_parameter.handler_type = IsForeignHandlerType(t_parameter.type);
+    }
+    t_plan->return_type = ZVHandlerTypeInfoGetReturnType(p_typeinfo);
+    t_plan->returns_nothing = ReturnsNothing(t_plan->return_type);
+    t_plan->return_descriptor = t_plan->returns_nothing ? nullptr : DescriptorOf(t_plan->return_type);
+    t_plan->return_handler_type = !t_plan->returns_nothing && IsForeignHandlerType(t_plan->return_type);
+    t_plan->return_size = t_plan->returns_nothing ? 0 : StorageSize(t_plan->return_type);
+    p_definition->plan = t_plan;
+    return t_plan;
 }
 
 void CleanUp(ArgumentFrame &x_frame)
@@ -567,26 +629,34 @@ bool ZVScriptCallForeignHandlerWithValues(ZVScriptInstanceRef p_instance,
         return false;
     ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(t_module->types[p_definition->type]);
     ZVTypeInfoRef t_typeinfo = t_type->typeinfo;
-    bool t_variadic = ZVHandlerTypeInfoIsVariadic(t_typeinfo);
-    uint32_t t_fixed = ZVHandlerTypeInfoGetParameterCount(t_typeinfo);
+    ZVScriptForeignCallPlan *t_plan = PlanOf(p_definition, t_typeinfo);
+    if (t_plan == nullptr)
+        return false;
+    bool t_variadic = t_plan->variadic;
+    uint32_t t_fixed = t_plan->fixed;
     if (t_variadic ? p_count < t_fixed : p_count != t_fixed)
         return ZVScriptThrowError(kZVScriptErrorWrongNumberOfArguments, "module", t_module->name, "handler",
                                   ZVScriptGetDefinitionName(t_module, t_as_definition), nullptr);
+    // Each argument takes one slot of the frame; more would run past its tables.
+    if (p_count > kMaxArgumentSlots)
+        return ZVErrorThrowGeneric(ZVSTR("a foreign call takes at most 32 arguments"));
     ArgumentFrame t_frame;
     t_frame.used = 0;
     t_frame.slot_count = 0;
-    void *t_storages[kMaxArgumentSlots] = {};
-    ffi_type *t_extra_types[kMaxArgumentSlots] = {};
+    // An entry is read only after the loop below has filled it for every argument, so nothing is cleared.
+    void *t_storages[kMaxArgumentSlots];
+    ffi_type *t_extra_types[kMaxArgumentSlots];
     bool t_success = true;
     for (uint32_t i = 0; t_success && i < p_count; i++)
     {
         bool t_extra = i >= t_fixed;
         ZVTypeInfoRef t_param = t_extra ? ZVValueGetTypeInfo(x_arguments[i] ? x_arguments[i] : kZVNull)
-                                        : ZVHandlerTypeInfoGetParameterType(t_typeinfo, i);
-        uint32_t t_mode = t_extra ? uint32_t(kZVHandlerTypeFieldModeIn) : uint32_t(ZVHandlerTypeInfoGetParameterMode(t_typeinfo, i));
-        const ZVForeignTypeDescriptor *t_descriptor = DescriptorOf(t_param);
+                                        : t_plan->parameters[i].type;
+        uint32_t t_mode = t_extra ? uint32_t(kZVHandlerTypeFieldModeIn) : t_plan->parameters[i].mode;
+        const ZVForeignTypeDescriptor *t_descriptor = t_extra ? DescriptorOf(t_param) : t_plan->parameters[i].descriptor;
+        bool t_handler_type = t_extra ? IsForeignHandlerType(t_param) : t_plan->parameters[i].handler_type;
         void *t_storage = nullptr;
-        if (!Reserve(t_frame, StorageSize(t_param), t_storage))
+        if (!Reserve(t_frame, t_extra ? StorageSize(t_param) : t_plan->parameters[i].size, t_storage))
         {
             t_success = false;
             break;
@@ -600,7 +670,7 @@ bool ZVScriptCallForeignHandlerWithValues(ZVScriptInstanceRef p_instance,
         {
             ZVValueRef t_value = x_arguments[i] != nullptr ? x_arguments[i] : kZVNull;
             bool t_conforms = true;
-            if (!Marshal(t_value, t_param, t_storage, t_conforms))
+            if (!Marshal(t_value, t_param, t_descriptor, t_handler_type, t_storage, t_conforms))
                 t_success = false;
             else if (!t_conforms)
             {
@@ -621,7 +691,7 @@ bool ZVScriptCallForeignHandlerWithValues(ZVScriptInstanceRef p_instance,
             break;
         }
         t_storages[i] = t_storage;
-        bool t_release = t_descriptor == nullptr && !IsForeignHandlerType(t_param);
+        bool t_release = t_descriptor == nullptr && !t_handler_type;
         void (*t_finalize)(void *) = t_descriptor != nullptr ? t_descriptor->finalize : nullptr;
         if (t_mode == kZVHandlerTypeFieldModeIn)
             t_success = AddSlot(t_frame, t_storage, t_finalize, t_release, t_storage);
@@ -651,12 +721,12 @@ bool ZVScriptCallForeignHandlerWithValues(ZVScriptInstanceRef p_instance,
             t_extra_types[i] = t_layout != nullptr ? t_layout : &ffi_type_pointer;
         }
     }
-    ZVTypeInfoRef t_return = ZVHandlerTypeInfoGetReturnType(t_typeinfo);
-    bool t_nothing = ReturnsNothing(t_return);
+    ZVTypeInfoRef t_return = t_plan->return_type;
+    bool t_nothing = t_plan->returns_nothing;
     void *t_result_storage = nullptr;
     if (t_success && !t_nothing)
     {
-        size_t t_size = StorageSize(t_return);
+        size_t t_size = t_plan->return_size;
         t_success = Reserve(t_frame, t_size < sizeof(ffi_arg) ? sizeof(ffi_arg) : t_size, t_result_storage);
     }
     if (t_success)
@@ -717,19 +787,20 @@ bool ZVScriptCallForeignHandlerWithValues(ZVScriptInstanceRef p_instance,
     }
     ZVValueRef t_result = nullptr;
     if (t_success)
-        t_success = t_nothing ? (t_result = ZVValueRetain(kZVNull), true) : Unmarshal(t_return, t_result_storage, t_result);
-    else if (t_result_storage != nullptr && !t_nothing && DescriptorOf(t_return) == nullptr)
+        t_success = t_nothing ? (t_result = ZVValueRetain(kZVNull), true)
+                              : Unmarshal(t_return, t_plan->return_descriptor, t_plan->return_handler_type,
+                                          t_result_storage, t_result);
+    else if (t_result_storage != nullptr && !t_nothing && t_plan->return_descriptor == nullptr)
     {
         ZVValueRelease(*static_cast<ZVValueRef *>(t_result_storage));
     }
     for (uint32_t i = 0; t_success && i < t_fixed && i < p_count; i++)
     {
-        uint32_t t_mode = ZVHandlerTypeInfoGetParameterMode(t_typeinfo, i);
-        if (t_mode == kZVHandlerTypeFieldModeIn)
+        const ZVScriptForeignCallPlan::Parameter &t_parameter = t_plan->parameters[i];
+        if (t_parameter.mode == kZVHandlerTypeFieldModeIn)
             continue;
         ZVValueRef t_value = nullptr;
-        ZVTypeInfoRef t_param = ZVHandlerTypeInfoGetParameterType(t_typeinfo, i);
-        if (!Unmarshal(t_param, t_storages[i], t_value))
+        if (!Unmarshal(t_parameter.type, t_parameter.descriptor, t_parameter.handler_type, t_storages[i], t_value))
         {
             t_success = false;
             break;

@@ -155,6 +155,10 @@ void ZVScriptModuleDestroy(ZVScriptModuleRef p_module)
             ZVValueRelease(p_module->types[i]->typeinfo);
             p_module->types[i]->typeinfo = nullptr;
         }
+    for (uint32_t i = 0; i < p_module->definition_count; i++)
+        if (p_module->definitions[i] != nullptr &&
+            p_module->definitions[i]->kind == kZVScriptDefinitionKindForeignHandler)
+            ZVScriptForeignHandlerFreePlan(reinterpret_cast<ZVScriptForeignHandlerDefinition *>(p_module->definitions[i]));
     Unlink(p_module);
     ZVValueRelease(p_module->library_cache);
     p_module->library_cache = nullptr;

@@ -220,7 +220,12 @@ struct ZVScriptForeignHandlerDefinition
     void *function;
     ffi_cif *cif;
     int abi;
+    // What every call needs to know of the handler's signature, worked out on the first call and kept with
+    // the definition (ZVScriptForeignHandlerFreePlan releases it).
+    struct ZVScriptForeignCallPlan *plan;
 };
+
+void ZVScriptForeignHandlerFreePlan(ZVScriptForeignHandlerDefinition *p_definition);
 
 struct ZVScriptPropertyDefinition
 {

@@ -53,11 +53,24 @@ bool ZVScriptConvertValue(ZVValueRef p_value, ZVTypeInfoRef p_type, bool &r_conf
         r_converted = ZVValueRetain(p_value);
         return true;
     }
+    // A value of the very type needs nothing; most assignments are of this kind.
+    if (ZVValueGetTypeInfo(p_value) == p_type)
+    {
+        r_converted = ZVValueRetain(p_value);
+        return true;
+    }
     ZVResolvedTypeInfo t_target;
     if (!ZVTypeInfoResolve(p_type, t_target))
         return false;
     ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(p_value);
-    if (!ZVTypeInfoConforms(t_value_type, p_type))
+    // A record made of the type a name or alias stands for is a value of that name.
+    bool t_same_record = false;
+    if (ZVValueGetTypeCode(p_value) == kZVValueTypeCodeRecord && ZVTypeInfoIsRecord(t_target.type))
+    {
+        ZVResolvedTypeInfo t_record;
+        t_same_record = ZVTypeInfoResolve(t_value_type, t_record) && t_record.type == t_target.type;
+    }
+    if (!t_same_record && !ZVTypeInfoConforms(t_value_type, p_type))
     {
         if (ZVErrorIsPending())
             return false;

@@ -5,6 +5,7 @@
 
 #include "engine/objects/engine_services.h"
 #include "engine/objects/extension_services.h"
+#include "engine/exec/library_mapping.h"
 #include "engine/objects/library_mapping_services.h"
 #include "engine/runtime/main_loop.h"
 #include "engine/runtime/system_front_end.h"
@@ -19,6 +20,7 @@
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "foundation/proper_list.h"
+#include "foundation/record.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
@@ -189,6 +191,35 @@ bool ZVExtensionConvertToScriptValue(ZVExecContext &x_context, ZVValueRef &x_val
         x_value = t_result;
         return true;
     }
+    case kZVValueTypeCodeRecord:
+    {
+        // An array keyed by field name, each value converted in turn.
+        ZVRecordRef t_record = static_cast<ZVRecordRef>(t_value);
+        ZVArrayRef t_array = nullptr;
+        if (!ZVArrayCreateMutable(t_array))
+            return false;
+        uint32_t t_position = 0;
+        ZVNameRef t_field = nullptr;
+        ZVValueRef t_field_value = nullptr;
+        while (ZVRecordIterate(t_record, t_position, t_field, t_field_value))
+        {
+            ZVValueRef t_element = ZVValueRetain(t_field_value != nullptr ? t_field_value : kZVNull);
+            bool t_ok = ZVExtensionConvertToScriptValue(x_context, t_element) &&
+                        ZVArrayStoreValue(t_array, false, t_field, t_element);
+            ZVValueRelease(t_element);
+            if (!t_ok)
+            {
+                ZVValueRelease(t_array);
+                return false;
+            }
+        }
+        ZVArrayRef t_result = nullptr;
+        if (!ZVArrayCopyAndRelease(t_array, t_result))
+            return false;
+        ZVValueRelease(x_value);
+        x_value = t_result;
+        return true;
+    }
     case kZVValueTypeCodeForeignValue:
     {
         ZVValueRef t_bridged = nullptr;
@@ -212,9 +243,11 @@ bool ZVExtensionConvertToScriptValue(ZVExecContext &x_context, ZVValueRef &x_val
 namespace
 {
 
-// The string form of a script value; false (no error) when it has none.
-bool StringForm(ZVValueRef p_value, ZVStringRef &r_string)
+// The string form of a script value; false (no error) when it has none. An integer keeps its value cached on
+// the text; a real is written in the context's number format.
+bool StringForm(ZVExecContext &x_context, ZVValueRef p_value, ZVStringRef &r_string, bool &r_failed)
 {
+    r_failed = false;
     switch (ZVValueGetTypeCode(p_value))
     {
     case kZVValueTypeCodeString:
@@ -229,12 +262,20 @@ bool StringForm(ZVValueRef p_value, ZVStringRef &r_string)
     case kZVValueTypeCodeNumber:
     {
         ZVNumberRef t_number = static_cast<ZVNumberRef>(p_value);
-        return ZVNumberIsInteger(t_number) ? ZVStringFormat(r_string, "%d", ZVNumberFetchAsInteger(t_number))
-                                           : ZVStringFormat(r_string, "%g", ZVNumberFetchAsReal(t_number));
+        bool t_ok = ZVNumberIsInteger(t_number)
+                        ? ZVStringFormat(r_string, "%d", ZVNumberFetchAsInteger(t_number)) &&
+                              ZVStringSetNumericValue(r_string, ZVNumberFetchAsReal(t_number))
+                        : x_context.FormatReal(ZVNumberFetchAsReal(t_number), r_string);
+        r_failed = !t_ok;
+        return t_ok;
     }
     case kZVValueTypeCodeData:
-        return ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(ZVDataGetBytePtr(static_cast<ZVDataRef>(p_value))),
-                                             ZVDataGetLength(static_cast<ZVDataRef>(p_value)), r_string);
+        r_failed = true;
+        if (!ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(ZVDataGetBytePtr(static_cast<ZVDataRef>(p_value))),
+                                             ZVDataGetLength(static_cast<ZVDataRef>(p_value)), r_string))
+            return false;
+        r_failed = false;
+        return true;
     case kZVValueTypeCodeNull:
     case kZVValueTypeCodeArray:
         r_string = ZVValueRetain(ZVSTR(""));
@@ -248,6 +289,61 @@ void Replace(ZVValueRef &x_slot, ZVValueRef p_value)
 {
     ZVValueRelease(x_slot);
     x_slot = p_value;
+}
+
+// The "any" conversion: a name becomes its string and an array has its elements converted so, copied on the
+// first change; it never refuses.
+bool ConvertAny(ZVValueRef &x_value)
+{
+    ZVValueTypeCode t_code = ZVValueGetTypeCode(x_value);
+    if (t_code == kZVValueTypeCodeName)
+    {
+        Replace(x_value, ZVValueRetain(ZVNameGetString(static_cast<ZVNameRef>(x_value))));
+        return true;
+    }
+    if (t_code != kZVValueTypeCodeArray)
+        return true;
+    ZVArrayRef t_array = static_cast<ZVArrayRef>(x_value);
+    ZVArrayRef t_copy = nullptr;
+    uint32_t t_position = 0;
+    ZVNameRef t_key = nullptr;
+    ZVValueRef t_element = nullptr;
+    while (ZVArrayIterate(t_array, t_position, t_key, t_element))
+    {
+        ZVValueRef t_converted = ZVValueRetain(t_element);
+        bool t_ok = ConvertAny(t_converted);
+        if (t_ok && t_converted != t_element)
+            t_ok = (t_copy != nullptr || ZVArrayMutableCopy(t_array, t_copy)) &&
+                   ZVArrayStoreValue(t_copy, true, t_key, t_converted);
+        ZVValueRelease(t_converted);
+        if (!t_ok)
+        {
+            ZVValueRelease(t_copy);
+            return false;
+        }
+    }
+    if (t_copy == nullptr)
+        return true;
+    ZVArrayRef t_result = nullptr;
+    if (!ZVArrayCopyAndRelease(t_copy, t_result))
+        return false;
+    Replace(x_value, t_result);
+    return true;
+}
+
+// The array conversion: an array gets the "any" conversion, a value with a string form the empty array.
+bool ConvertToArray(ZVExecContext &x_context, ZVValueRef &x_value, bool &r_converted)
+{
+    r_converted = false;
+    if (ZVValueGetTypeCode(x_value) == kZVValueTypeCodeArray)
+        return (r_converted = ConvertAny(x_value));
+    ZVStringRef t_string = nullptr;
+    bool t_failed = false;
+    if (!StringForm(x_context, x_value, t_string, t_failed))
+        return !t_failed;
+    ZVValueRelease(t_string);
+    Replace(x_value, ZVValueRetain(kZVEmptyArray));
+    return (r_converted = true);
 }
 
 } // namespace
@@ -268,19 +364,15 @@ bool ZVExtensionTryConvertFromScriptValue(ZVExecContext &x_context, ZVTypeInfoRe
         return ZVTypeInfoResolve(p_builtin, t_other) && t_other.type == t_type;
     };
     if (t_is(kZVAnyTypeInfo))
-    {
-        if (t_code == kZVValueTypeCodeName)
-            Replace(x_value, ZVValueRetain(ZVNameGetString(static_cast<ZVNameRef>(x_value))));
-        r_converted = true;
-        return true;
-    }
+        return (r_converted = ConvertAny(x_value));
     ZVStringRef t_string = nullptr;
+    bool t_failed = false;
     if (t_is(kZVBooleanTypeInfo))
     {
         if (t_code == kZVValueTypeCodeBoolean)
             return r_converted = true;
-        if (!StringForm(x_value, t_string))
-            return true;
+        if (!StringForm(x_context, x_value, t_string, t_failed))
+            return !t_failed;
         if (ZVStringGetLength(t_string) == 0 && t_resolved.is_optional)
             Replace(x_value, ZVValueRetain(kZVNull)), r_converted = true;
         else if (ZVStringIsEqualToCString(t_string, "true", kZVStringOptionCaseless))
@@ -294,8 +386,8 @@ bool ZVExtensionTryConvertFromScriptValue(ZVExecContext &x_context, ZVTypeInfoRe
     {
         if (t_code == kZVValueTypeCodeNumber)
             return r_converted = true;
-        if (!StringForm(x_value, t_string))
-            return true;
+        if (!StringForm(x_context, x_value, t_string, t_failed))
+            return !t_failed;
         if (ZVStringGetLength(t_string) == 0)
         {
             if (t_resolved.is_optional)
@@ -303,20 +395,22 @@ bool ZVExtensionTryConvertFromScriptValue(ZVExecContext &x_context, ZVTypeInfoRe
             ZVValueRelease(t_string);
             return true;
         }
-        ZVNumberRef t_number = nullptr;
-        if (ZVNumberParse(t_string, t_number) && t_number != nullptr)
-        {
-            Replace(x_value, t_number);
-            r_converted = true;
-        }
-        ZVErrorReset();
+        // Parsed as the script language reads numbers, octals as the context says.
+        double t_real = 0;
+        bool t_parsed = ZVTypeConvertStringToReal(t_string, t_real, x_context.GetConvertOctals());
         ZVValueRelease(t_string);
-        return true;
+        if (!t_parsed)
+            return !ZVErrorIsPending();
+        ZVNumberRef t_number = nullptr;
+        if (!ZVNumberCreateWithReal(t_real, t_number))
+            return false;
+        Replace(x_value, t_number);
+        return r_converted = true;
     }
     if (t_is(kZVStringTypeInfo))
     {
-        if (!StringForm(x_value, t_string))
-            return true;
+        if (!StringForm(x_context, x_value, t_string, t_failed))
+            return !t_failed;
         Replace(x_value, t_string);
         return r_converted = true;
     }
@@ -324,8 +418,8 @@ bool ZVExtensionTryConvertFromScriptValue(ZVExecContext &x_context, ZVTypeInfoRe
     {
         if (t_code == kZVValueTypeCodeData)
             return r_converted = true;
-        if (!StringForm(x_value, t_string))
-            return true;
+        if (!StringForm(x_context, x_value, t_string, t_failed))
+            return !t_failed;
         char_t *t_chars = nullptr;
         uint32_t t_count = 0;
         ZVDataRef t_data = nullptr;
@@ -339,16 +433,73 @@ bool ZVExtensionTryConvertFromScriptValue(ZVExecContext &x_context, ZVTypeInfoRe
         return r_converted = true;
     }
     if (t_is(kZVArrayTypeInfo))
+        return ConvertToArray(x_context, x_value, r_converted);
+    if (t_is(kZVProperListTypeInfo))
     {
-        if (t_code == kZVValueTypeCodeArray)
+        if (t_code == kZVValueTypeCodeProperList)
             return r_converted = true;
-        if (!StringForm(x_value, t_string))
-            return true;
-        ZVValueRelease(t_string);
-        ZVArrayRef t_empty = nullptr;
-        if (!ZVArrayCreateMutable(t_empty) || !ZVArrayCopyAndRelease(t_empty, t_empty))
+        bool t_array = false;
+        if (!ConvertToArray(x_context, x_value, t_array))
             return false;
-        Replace(x_value, t_empty);
+        if (!t_array)
+            return true;
+        if (ZVArrayIsEmpty(static_cast<ZVArrayRef>(x_value)))
+        {
+            Replace(x_value, ZVValueRetain(kZVEmptyProperList));
+            return r_converted = true;
+        }
+        // Only a sequence, keys exactly 1 to N, is a list; its elements come in key order.
+        ZVProperListRef t_list = nullptr;
+        if (!ZVArrayConvertToProperList(static_cast<ZVArrayRef>(x_value), t_list))
+            return false;
+        if (t_list == nullptr)
+            return true;
+        Replace(x_value, t_list);
+        return r_converted = true;
+    }
+    if (ZVTypeInfoIsRecord(t_type))
+    {
+        if (ZVValueGetTypeInfo(x_value) == p_type || ZVValueGetTypeInfo(x_value) == t_type)
+            return r_converted = true;
+        bool t_array = false;
+        if (!ConvertToArray(x_context, x_value, t_array))
+            return false;
+        if (!t_array)
+            return true;
+        // Every field present (caselessly), no other key, and each value fitting its field's type.
+        ZVArrayRef t_source = static_cast<ZVArrayRef>(x_value);
+        uint32_t t_fields = ZVRecordTypeInfoGetFieldCount(t_type);
+        if (ZVArrayGetCount(t_source) != t_fields)
+            return true;
+        ZVRecordRef t_record = nullptr;
+        if (!ZVRecordCreateMutable(t_type, t_record))
+            return false;
+        for (uint32_t i = 0; i < t_fields; i++)
+        {
+            ZVNameRef t_name = ZVRecordTypeInfoGetFieldName(t_type, i);
+            ZVValueRef t_field = nullptr;
+            if (!ZVArrayFetchValue(t_source, false, t_name, t_field))
+            {
+                ZVValueRelease(t_record);
+                return true;
+            }
+            ZVValueRef t_converted = ZVValueRetain(t_field);
+            bool t_fits = false;
+            bool t_ok = ZVExtensionTryConvertFromScriptValue(x_context, ZVRecordTypeInfoGetFieldType(t_type, i),
+                                                             t_converted, t_fits);
+            if (t_ok && t_fits)
+                t_ok = ZVRecordStoreValue(t_record, t_name, t_converted);
+            ZVValueRelease(t_converted);
+            if (!t_ok || !t_fits)
+            {
+                ZVValueRelease(t_record);
+                return t_ok;
+            }
+        }
+        ZVRecordRef t_result = nullptr;
+        if (!ZVRecordCopyAndRelease(t_record, t_result))
+            return false;
+        Replace(x_value, t_result);
         return r_converted = true;
     }
     if (ZVTypeInfoIsForeign(t_type))
@@ -369,9 +520,8 @@ bool ZVExtensionTryConvertFromScriptValue(ZVExecContext &x_context, ZVTypeInfoRe
         Replace(x_value, t_foreign);
         return r_converted = true;
     }
-    // Lists, records and other types: accepted when the value already conforms.
-    r_converted = ZVTypeInfoConforms(ZVValueGetTypeInfo(x_value), p_type);
-    ZVErrorReset();
+    // Handler, custom and other types have no script form; only a value of that very type passes.
+    r_converted = ZVValueGetTypeInfo(x_value) == p_type;
     return true;
 }
 
@@ -726,4 +876,5 @@ const ZVExtensionServices s_services = MakeServices();
 void ZVExtensionInstallSeams()
 {
     g_zv_extension_services.Install(s_services);
+    ZVLibraryMappingInstallSeam();
 }

@@ -14,6 +14,7 @@
 #include "engine/exec/global_setting_properties.h"
 #include "engine/exec/printing_properties.h"
 #include "engine/exec/interface_properties.h"
+#include "engine/exec/library_mapping.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/redraw.h"
@@ -703,9 +704,9 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(739, kZVPropertyTypeAny, nullptr, ZVPasteboardGetFullDragDataWhole, ZV_SETTER(ZVPasteboardSetFullDragDataWhole)),
     {739, false, kZVPropertyTypeAny, nullptr, ZVPropertyAccessorOf(ZVPasteboardGetFullDragDataKeyed),
      ZVPropertyAccessorOf(ZVPasteboardSetFullDragDataKeyed), false, true, 0},
+    {746, false, kZVPropertyTypeString, nullptr, ZVPropertyAccessorOf(ZVEngineGetSovLibraryMapping),
+     ZVPropertyAccessorOf(ZVEngineSetSovLibraryMapping), false, true, 0},
     ZV_ROW(748, kZVPropertyTypeEnum, &kZVInterfaceSystemAppearanceTypeInfo, ZVInterfaceGetSystemAppearance, nullptr),
-
-
 };
 
 #undef ZV_ROW

@@ -224,7 +224,8 @@ def tokens(text):
 
 def literal(tok):
     if tok.startswith('"'):
-        return True, bytes(tok[1:-1], "utf-8").decode("unicode_escape")
+        # Escapes are read; any other character, ASCII or not, stands for itself.
+        return True, tok[1:-1].encode("latin-1", "backslashreplace").decode("unicode_escape")
     if re.fullmatch(r"[-+]?\d+", tok):
         return True, int(tok)
     if re.fullmatch(r"[-+]?\d+\.\d*(?:[eE][-+]?\d+)?", tok):
@@ -614,7 +615,17 @@ class Reader:
 
 
 def quote(s):
-    return '"' + s.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n") + '"'
+    out = []
+    for c in s:
+        if c == "\\" or c == '"':
+            out.append("\\" + c)
+        elif c == "\n":
+            out.append("\\n")
+        elif ord(c) < 0x20 or ord(c) == 0x7F:
+            out.append("\\x%02x" % ord(c))
+        else:
+            out.append(c)
+    return '"' + "".join(out) + '"'
 
 
 def lit_text(v):

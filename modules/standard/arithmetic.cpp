@@ -5,7 +5,9 @@
 
 #include "foundation/error.h"
 #include "foundation/number.h"
+#include "foundation/proper_list.h"
 #include "foundation/string.h"
+#include "foundation/string_compare.h"
 #include "foundation/string_format.h"
 #include "modules/standard/standard.h"
 
@@ -172,4 +174,307 @@ void ZVLogicEvalBoolFormattedAsString(bool p_value, ZVStringRef &r_string)
 {
     ZVValueRelease(r_string);
     r_string = ZVValueRetain(ZVSTR(p_value ? "true" : "false"));
+}
+
+namespace
+{
+
+// Wrap into 1..b keeping the sign of a: for a > 0, (a - 1) mod b + 1; for a < 0, -((-a - 1) mod b + 1).
+double WrapReal(double p_a, double p_b)
+{
+    if (p_a > 0)
+        return std::fmod(p_a - 1, p_b) + 1;
+    if (p_a < 0)
+        return -(std::fmod(-p_a - 1, p_b) + 1);
+    return 0;
+}
+
+} // namespace
+
+void ZVArithmeticExecAddRealToReal(double p_operand, double &x_target)
+{
+    x_target += p_operand;
+}
+
+void ZVArithmeticExecSubtractIntegerFromInteger(int32_t p_operand, int32_t &x_target)
+{
+    int32_t t_result;
+    if (__builtin_sub_overflow(x_target, p_operand, &t_result))
+        return Overflow();
+    x_target = t_result;
+}
+
+void ZVArithmeticExecSubtractRealFromReal(double p_operand, double &x_target)
+{
+    x_target -= p_operand;
+}
+
+void ZVArithmeticExecSubtractNumberFromNumber(ZVNumberRef p_operand, ZVNumberRef &x_target)
+{
+    ZVArithmeticEvalNumberMinusNumber(x_target, p_operand, x_target);
+}
+
+void ZVArithmeticExecMultiplyIntegerByInteger(int32_t p_operand, int32_t &x_target)
+{
+    int32_t t_result;
+    if (__builtin_mul_overflow(x_target, p_operand, &t_result))
+        return Overflow();
+    x_target = t_result;
+}
+
+void ZVArithmeticExecMultiplyRealByReal(double p_operand, double &x_target)
+{
+    x_target *= p_operand;
+}
+
+void ZVArithmeticExecMultiplyNumberByNumber(ZVNumberRef p_operand, ZVNumberRef &x_target)
+{
+    ZVArithmeticEvalNumberTimesNumber(x_target, p_operand, x_target);
+}
+
+void ZVArithmeticExecDivideRealByReal(double p_operand, double &x_target)
+{
+    x_target /= p_operand;
+}
+
+void ZVArithmeticExecDivideNumberByNumber(ZVNumberRef p_operand, ZVNumberRef &x_target)
+{
+    ZVArithmeticEvalNumberOverNumber(x_target, p_operand, x_target);
+}
+
+void ZVArithmeticEvalRealPlusReal(double p_left, double p_right, double &r_result)
+{
+    r_result = p_left + p_right;
+}
+
+void ZVArithmeticEvalRealMinusReal(double p_left, double p_right, double &r_result)
+{
+    r_result = p_left - p_right;
+}
+
+void ZVArithmeticEvalRealTimesReal(double p_left, double p_right, double &r_result)
+{
+    r_result = p_left * p_right;
+}
+
+void ZVArithmeticEvalRealOverReal(double p_left, double p_right, double &r_result)
+{
+    r_result = p_left / p_right;
+}
+
+void ZVArithmeticEvalRealModReal(double p_left, double p_right, double &r_result)
+{
+    r_result = std::fmod(p_left, p_right);
+}
+
+void ZVArithmeticEvalIntegerWrapInteger(int32_t p_left, int32_t p_right, int32_t &r_result)
+{
+    if (p_right == 0)
+        return DivisionByZero();
+    int64_t t_a = p_left;
+    int64_t t_b = p_right;
+    int64_t t_result = t_a > 0 ? (t_a - 1) % t_b + 1 : (t_a < 0 ? -((-t_a - 1) % t_b + 1) : 0);
+    if (t_result < INT32_MIN || t_result > INT32_MAX)
+        return Overflow();
+    r_result = int32_t(t_result);
+}
+
+void ZVArithmeticEvalRealWrapReal(double p_left, double p_right, double &r_result)
+{
+    r_result = WrapReal(p_left, p_right);
+}
+
+void ZVArithmeticEvalNumberWrapNumber(ZVNumberRef p_left, ZVNumberRef p_right, ZVNumberRef &r_result)
+{
+    if (BothIntegers(p_left, p_right))
+    {
+        int32_t t_result = 0;
+        ZVArithmeticEvalIntegerWrapInteger(ZVNumberFetchAsInteger(p_left), ZVNumberFetchAsInteger(p_right), t_result);
+        if (!ZVErrorIsPending())
+            MakeNumber(t_result, true, r_result);
+        return;
+    }
+    MakeNumber(WrapReal(ZVNumberFetchAsReal(p_left), ZVNumberFetchAsReal(p_right)), false, r_result);
+}
+
+#define QV_COMPARISONS(NAME, OP)                                                                                   \
+    void ZVArithmeticEvalInteger##NAME##Integer(int32_t p_left, int32_t p_right, bool &r_result)                  \
+    {                                                                                                              \
+        r_result = p_left OP p_right;                                                                              \
+    }                                                                                                              \
+    void ZVArithmeticEvalReal##NAME##Real(double p_left, double p_right, bool &r_result)                          \
+    {                                                                                                              \
+        r_result = p_left OP p_right;                                                                              \
+    }
+QV_COMPARISONS(IsGreaterThan, >)
+QV_COMPARISONS(IsGreaterThanOrEqualTo, >=)
+QV_COMPARISONS(IsLessThanOrEqualTo, <=)
+#undef QV_COMPARISONS
+
+void ZVArithmeticEvalRealIsLessThanReal(double p_left, double p_right, bool &r_result)
+{
+    r_result = p_left < p_right;
+}
+
+void ZVArithmeticEvalNumberIsGreaterThanOrEqualToNumber(ZVNumberRef p_left, ZVNumberRef p_right, bool &r_result)
+{
+    r_result = ZVNumberFetchAsReal(p_left) >= ZVNumberFetchAsReal(p_right);
+}
+
+void ZVArithmeticEvalNumberIsLessThanOrEqualToNumber(ZVNumberRef p_left, ZVNumberRef p_right, bool &r_result)
+{
+    r_result = ZVNumberFetchAsReal(p_left) <= ZVNumberFetchAsReal(p_right);
+}
+
+void ZVArithmeticEvalEqualToInteger(int32_t p_left, int32_t p_right, bool &r_result)
+{
+    r_result = p_left == p_right;
+}
+
+void ZVArithmeticEvalEqualToReal(double p_left, double p_right, bool &r_result)
+{
+    r_result = p_left == p_right;
+}
+
+void ZVArithmeticEvalEqualToNumber(ZVNumberRef p_left, ZVNumberRef p_right, bool &r_result)
+{
+    r_result = ZVNumberFetchAsReal(p_left) == ZVNumberFetchAsReal(p_right);
+}
+
+void ZVArithmeticEvalNotEqualToInteger(int32_t p_left, int32_t p_right, bool &r_result)
+{
+    r_result = p_left != p_right;
+}
+
+void ZVArithmeticEvalNotEqualToReal(double p_left, double p_right, bool &r_result)
+{
+    r_result = p_left != p_right;
+}
+
+void ZVArithmeticEvalNotEqualToNumber(ZVNumberRef p_left, ZVNumberRef p_right, bool &r_result)
+{
+    r_result = ZVNumberFetchAsReal(p_left) != ZVNumberFetchAsReal(p_right);
+}
+
+void ZVArithmeticEvalPlusInteger(int32_t p_operand, int32_t &r_result)
+{
+    r_result = p_operand;
+}
+
+void ZVArithmeticEvalPlusReal(double p_operand, double &r_result)
+{
+    r_result = p_operand;
+}
+
+void ZVArithmeticEvalPlusNumber(ZVNumberRef p_operand, ZVNumberRef &r_result)
+{
+    ZVValueRelease(r_result);
+    r_result = ZVValueRetain(p_operand);
+}
+
+void ZVArithmeticEvalMinusInteger(int32_t p_operand, int32_t &r_result)
+{
+    if (p_operand == INT32_MIN)
+        return Overflow();
+    r_result = -p_operand;
+}
+
+// Negating flips the sign bit, so 0 gives -0.
+void ZVArithmeticEvalMinusReal(double p_operand, double &r_result)
+{
+    r_result = -p_operand;
+}
+
+void ZVArithmeticEvalMinusNumber(ZVNumberRef p_operand, ZVNumberRef &r_result)
+{
+    if (ZVNumberIsInteger(p_operand) && ZVNumberFetchAsInteger(p_operand) != INT32_MIN)
+        return MakeNumber(-ZVNumberFetchAsInteger(p_operand), true, r_result);
+    MakeNumber(-ZVNumberFetchAsReal(p_operand), false, r_result);
+}
+
+void ZVArithmeticExecFormatNumberAsString(ZVNumberRef p_number, ZVStringRef &r_string)
+{
+    ZVArithmeticEvalNumberFormattedAsString(p_number, r_string);
+}
+
+// A string that is no number gives nothing.
+void ZVArithmeticEvalStringParsedAsNumber(ZVStringRef p_string, ZVNumberRef &r_number)
+{
+    ZVNumberRef t_number = nullptr;
+    ZVValueRelease(r_number);
+    r_number = nullptr;
+    if (ZVNumberParse(p_string, t_number))
+        r_number = t_number;
+}
+
+void ZVArithmeticExecParseStringAsNumber(ZVStringRef p_string, ZVNumberRef &r_number)
+{
+    ZVArithmeticEvalStringParsedAsNumber(p_string, r_number);
+}
+
+void ZVArithmeticEvalListOfStringParsedAsListOfNumber(ZVProperListRef p_list, ZVProperListRef &r_list)
+{
+    uint32_t t_length = ZVProperListGetLength(p_list);
+    if (!ZVProperListIsListOfType(p_list, kZVValueTypeCodeString))
+    {
+        ZVErrorThrowGeneric(ZVSTR("not a list of string"));
+        return;
+    }
+    ZVProperListRef t_result = nullptr;
+    if (!ZVProperListCreateMutable(t_result))
+        return;
+    bool t_ok = true;
+    for (uint32_t i = 0; t_ok && i < t_length; i++)
+    {
+        ZVNumberRef t_number = nullptr;
+        ZVArithmeticEvalStringParsedAsNumber(static_cast<ZVStringRef>(ZVProperListFetchElementAtIndex(p_list, i)),
+                                             t_number);
+        t_ok = ZVProperListPushElementOntoBack(t_result, t_number != nullptr ? ZVValueRef(t_number) : kZVNull);
+        ZVValueRelease(t_number);
+    }
+    ZVProperListRef t_final = nullptr;
+    if (t_ok && ZVProperListCopyAndRelease(t_result, t_final))
+    {
+        ZVValueRelease(r_list);
+        r_list = t_final;
+        return;
+    }
+    if (!t_ok)
+        ZVValueRelease(t_result);
+}
+
+void ZVArithmeticExecParseListOfStringAsListOfNumber(ZVProperListRef p_list, ZVProperListRef &r_list)
+{
+    ZVArithmeticEvalListOfStringParsedAsListOfNumber(p_list, r_list);
+}
+
+void ZVLogicEvalIsEqualTo(bool p_left, bool p_right, bool &r_result)
+{
+    r_result = p_left == p_right;
+}
+
+void ZVLogicEvalIsNotEqualTo(bool p_left, bool p_right, bool &r_result)
+{
+    r_result = p_left != p_right;
+}
+
+void ZVLogicExecFormatBoolAsString(bool p_value, ZVStringRef &r_string)
+{
+    ZVLogicEvalBoolFormattedAsString(p_value, r_string);
+}
+
+// "true" or "false" in any case; anything else gives nothing.
+void ZVLogicEvalStringParsedAsBool(ZVStringRef p_string, ZVBooleanRef &r_result)
+{
+    ZVValueRelease(r_result);
+    r_result = nullptr;
+    if (ZVStringIsEqualToCString(p_string, "true", kZVStringOptionCaseless))
+        r_result = ZVValueRetain(kZVTrue);
+    else if (ZVStringIsEqualToCString(p_string, "false", kZVStringOptionCaseless))
+        r_result = ZVValueRetain(kZVFalse);
+}
+
+void ZVLogicExecParseStringAsBool(ZVStringRef p_string, ZVBooleanRef &r_result)
+{
+    ZVLogicEvalStringParsedAsBool(p_string, r_result);
 }

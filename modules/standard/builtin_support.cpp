@@ -6,6 +6,7 @@
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
+#include "foundation/typeinfo.h"
 #include "modules/standard/standard.h"
 
 namespace
@@ -84,4 +85,49 @@ void ZVUnittestExecReport(bool p_passed, ZVStringRef p_description)
 uint32_t ZVUnittestCountFailures()
 {
     return s_failures;
+}
+
+namespace
+{
+
+void WriteLine(const char *p_prefix, ZVStringRef p_text, const char *p_middle = "", ZVStringRef p_more = nullptr)
+{
+    char *t_text = nullptr;
+    char *t_more = nullptr;
+    if (ZVStringConvertToUTF8String(p_text, t_text) &&
+        (p_more == nullptr || ZVStringConvertToUTF8String(p_more, t_more)))
+    {
+        printf("%s%s%s%s\n", p_prefix, t_text, p_middle, t_more != nullptr ? t_more : "");
+        fflush(stdout);
+    }
+    ZVMemoryDeallocate(t_text);
+    ZVMemoryDeallocate(t_more);
+}
+
+} // namespace
+
+void ZVUnittestExecSkip(ZVStringRef p_description, ZVStringRef p_reason)
+{
+    WriteLine("ok ", p_description, " # SKIP ", p_reason);
+}
+
+void ZVUnittestExecDiagnostic(ZVStringRef p_message)
+{
+    WriteLine("# ", p_message);
+}
+
+void ZVUnittestExecPlan(uint32_t p_count)
+{
+    printf("1..%u\n", p_count);
+    fflush(stdout);
+}
+
+// A named type is shared by name: unbinding it lets the next start bind the name afresh even while something
+// still holds the name.
+void ZVStandardReleaseNamedType(ZVTypeInfoRef &x_type)
+{
+    if (x_type != nullptr && ZVNamedTypeInfoIsBound(x_type))
+        ZVNamedTypeInfoUnbind(x_type);
+    ZVValueRelease(x_type);
+    x_type = nullptr;
 }

@@ -126,8 +126,3 @@ void ZVStringEvalCodeOfChar(ZVStringRef p_string, uint32_t &r_code)
     }
     ZVErrorThrowGeneric(ZVSTR("not a single code character"));
 }
-
-void ZVCodeunitEvalNumberOfCodeunitsIn(ZVStringRef p_string, uint32_t &r_count)
-{
-    r_count = ZVStringGetLength(p_string);
-}

@@ -130,3 +130,26 @@ TEST_F(ModuleTest, IntegerBindingsPastTheShimTableAreRefused)
     ASSERT_TRUE(ZVNumberCreateWithInteger(3, t_three));
     EXPECT_EQ(Call(t_instance, "countDown", {t_three}), "2");
 }
+
+// A call's arguments each take one slot of a fixed frame: 32 reach the C function, a 33rd is refused before
+// anything is written past the frame.
+TEST_F(ModuleTest, ForeignCallsTakeAtMost32Arguments)
+{
+    auto t_module = [](const char *p_name, int p_count) {
+        std::string t_parameters, t_arguments;
+        for (int i = 0; i < p_count; i++)
+        {
+            t_parameters += std::string(i == 0 ? "" : ", ") + "in p" + std::to_string(i) + " as Integer";
+            t_arguments += i == 0 ? ", -7" : ", 1";
+        }
+        return std::string("module ") + p_name + "\n" + "foreign handler Abs(" + t_parameters +
+               ") returns Integer binds to \"libc.so.6>abs\"\n" + "public handler call() returns any\n" +
+               "  invoke Abs, r" + t_arguments + "\n  return r\nend handler\n";
+    };
+    ZVScriptInstanceRef t_limit = Load(t_module("test.ffi.limit", 32));
+    ASSERT_NE(t_limit, nullptr) << TakeError();
+    EXPECT_EQ(Call(t_limit, "call"), "7");
+    ZVScriptInstanceRef t_past = Load(t_module("test.ffi.past", 33));
+    ASSERT_NE(t_past, nullptr) << TakeError();
+    EXPECT_EQ(Call(t_past, "call"), "error: a foreign call takes at most 32 arguments");
+}
