@@ -38,8 +38,9 @@ bench: deps
 # changed picture before committing it.
 references: deps
 	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_LIBRARY_TYPE=SHARED >/dev/null
-	@cmake --build build/test -j $(JOBS) --target graphics_scene_test engine_drawing_card_gallery_test
+	@cmake --build build/test -j $(JOBS) --target graphics_scene_test graphics_drawing_player_test engine_drawing_card_gallery_test
 	@QV_WRITE_REFERENCES=1 build/test/tests/graphics_scene_test
+	@QV_WRITE_REFERENCES=1 build/test/tests/graphics_drawing_player_test
 	@QV_WRITE_REFERENCES=1 build/test/tests/engine_drawing_card_gallery_test
 
 clean:

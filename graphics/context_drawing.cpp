@@ -162,6 +162,39 @@ void FillShape(ZVGContextRef p_context, cairo_t *p_cr)
     cairo_fill(p_cr);
 }
 
+// Past this many dashes along a path they are finer than any pixel can show, and the renderer would spend
+// minutes cutting them (a nearly singular transform makes a short line very long in user space): such a
+// path is stroked solid.
+constexpr double kZVGMaximumDashCount = 1e6;
+
+bool TooManyDashes(cairo_t *p_cr, const double *p_intervals, uint32_t p_count)
+{
+    double t_period = 0;
+    for (uint32_t i = 0; i < p_count; i++)
+        t_period += p_intervals[i];
+    if (p_count % 2 != 0)
+        t_period *= 2;
+    cairo_path_t *t_path = cairo_copy_path_flat(p_cr);
+    double t_length = 0, t_x = 0, t_y = 0, t_start_x = 0, t_start_y = 0;
+    for (int i = 0; t_path->status == CAIRO_STATUS_SUCCESS && i < t_path->num_data; i += t_path->data[i].header.length)
+    {
+        const cairo_path_data_t *t_data = &t_path->data[i];
+        if (t_data->header.type == CAIRO_PATH_MOVE_TO)
+        {
+            t_x = t_start_x = t_data[1].point.x;
+            t_y = t_start_y = t_data[1].point.y;
+            continue;
+        }
+        double t_to_x = t_start_x, t_to_y = t_start_y;
+        if (t_data->header.type == CAIRO_PATH_LINE_TO)
+            t_to_x = t_data[1].point.x, t_to_y = t_data[1].point.y;
+        t_length += std::hypot(t_to_x - t_x, t_to_y - t_y);
+        t_x = t_to_x, t_y = t_to_y;
+    }
+    cairo_path_destroy(t_path);
+    return !(t_period > 0) || !std::isfinite(t_length) || t_length / t_period > kZVGMaximumDashCount;
+}
+
 void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
 {
     const ZVGContextState *s = p_context->state;
@@ -179,7 +212,8 @@ void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
     uint32_t t_count = 0;
     if (s->dashes != nullptr && ZVGDashesGetIntervals(s->dashes, t_intervals, t_count))
     {
-        cairo_set_dash(p_cr, t_intervals, int(t_count), ZVGDashesGetPhase(s->dashes));
+        if (!TooManyDashes(p_cr, t_intervals, t_count))
+            cairo_set_dash(p_cr, t_intervals, int(t_count), ZVGDashesGetPhase(s->dashes));
         ZVMemoryDeleteArray(t_intervals);
     }
     if (s->stroke_width == 0)

@@ -149,6 +149,17 @@ const std::vector<Scene> &Scenes()
          // Three lengths repeat as on 8, off 4, on 2, off 8, on 4, off 2.
          {{4, 20, 0xFFFF0000, 0}, {10, 20, kWhite, 0}, {13, 20, 0xFFFF0000, 0}, {18, 20, kWhite, 0},
           {1, 40, 0xFFFF0000, 0}, {4, 40, kWhite, 0}}},
+        // Dashes far finer than a pixel (32 million along this line) stroke as a solid line.
+        {"stroke_dashes_finer_than_pixels", false,
+         [](ZVGContextRef c) {
+             ZVGContextSetStrokeRGBAColor(c, 1, 0, 0, 1);
+             ZVGContextSetStrokeWidth(c, 4);
+             const float t_fine[2] = {1e-6f, 1e-6f};
+             ZVGContextSetStrokeDashes(c, 0, t_fine, 2);
+             ZVGContextAddLine(c, {0, 30}, {64, 30});
+             ZVGContextStroke(c);
+         },
+         {{3, 30, 0xFFFF0000, 0}, {31, 30, 0xFFFF0000, 0}, {60, 30, 0xFFFF0000, 0}, {31, 26, kWhite, 0}}},
         {"stroke_hairline", false,
          [](ZVGContextRef c) {
              ZVGContextScale(c, 4, 4);
