@@ -264,11 +264,6 @@ ZVDispatcher::~ZVDispatcher()
     delete[] m_to_destroy;
 }
 
-bool ZVDispatcher::VisitSelf(ZVObjectVisitor *p_visitor)
-{
-    return p_visitor->OnObject(this);
-}
-
 void ZVDispatcher::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
 {
     ZVObject::Timer(p_name, p_parameters);

@@ -12,6 +12,7 @@
 
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_kind.h"
 #include "foundation/value.h"
 
 class ZVStack;
@@ -41,18 +42,17 @@ extern const char *const kZVDispatcherErrorWrite;            // "Error writing s
 // A callback over stacks; answering false stops the walk.
 typedef bool (*ZVDispatcherStackCallback)(ZVStack *p_stack, void *p_context);
 
-class ZVDispatcher : public ZVObject
+// The root defaults as read-only rows (dispatcher_properties.cpp).
+extern const ZVPropertyTable kZVDispatcherPropertyTable;
+
+class ZVDispatcher : public ZVObjectKind<ZVDispatcher, ZVObject, kZVChunkTypeNone, "dispatcher",
+                                         &kZVDispatcherPropertyTable, &ZVObjectVisitor::OnObject>
 {
   public:
     ZVDispatcher();
     // Deletes every main, menu and transient stack (and with them their substacks, cards and controls).
     ~ZVDispatcher() override;
 
-    ZVChunkType GetType() const override { return kZVChunkTypeNone; }
-    const char *GetTypeString() const override { return "dispatcher"; }
-    // The root defaults as read-only rows (dispatcher_properties.cpp).
-    const ZVPropertyTable *GetPropertyTable() const override;
-    bool VisitSelf(ZVObjectVisitor *p_visitor) override;
     void Timer(ZVNameRef p_name, ZVParameter *p_parameters) override;
     // The tail of the message path: library stacks, back scripts, externals, "messageNotHandled".
     ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters,

@@ -87,7 +87,3 @@ const ZVPropertyInfo kRows[] = {
 const ZVPropertyTable kZVDispatcherPropertyTable = {&kZVObjectPropertyTable, sizeof(kRows) / sizeof(kRows[0]),
                                                     kRows};
 
-const ZVPropertyTable *ZVDispatcher::GetPropertyTable() const
-{
-    return &kZVDispatcherPropertyTable;
-}

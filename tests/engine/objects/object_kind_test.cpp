@@ -16,6 +16,7 @@
 #include "engine/media/image.h"
 #include "engine/media/player.h"
 #include "engine/media/video_clip.h"
+#include "engine/stacks/dispatcher.h"
 #include "engine/text/field.h"
 #include "tests/engine/stacks/stack_fixture.h"
 
@@ -87,6 +88,7 @@ TEST_F(ObjectKindTest, EachClassAnswersItsTypeTableAndVisitorOperation)
         {Make<ZVColorPalette>, 58, "colorPalette", &kZVColorPalettePropertyTable, "control"},
         {Make<ZVWidget>, 59, "widget", &kZVWidgetPropertyTable, "widget"},
         {Make<ZVField>, 60, "field", &kZVFieldPropertyTable, "field"},
+        {Make<ZVDispatcher>, uint32_t(kZVChunkTypeNone), "dispatcher", &kZVDispatcherPropertyTable, "object"},
     };
     for (const KindCase &t_case : kCases)
     {
