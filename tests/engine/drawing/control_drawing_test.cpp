@@ -227,7 +227,7 @@ TEST_F(ControlDrawingTest, NoControlDrawsOutsideItsRectangle)
         t_drawn += !t_context.GetCalls().empty();
         t_entry = t_entry->NextRef();
     } while (t_entry != t_head);
-    EXPECT_EQ(t_drawn, 8u);
+    EXPECT_EQ(t_drawn, 9u);
 }
 
 // A drop shadow read from the control's effects block: the area it reaches, the layer the control draws
@@ -515,4 +515,49 @@ TEST_F(ControlDrawingTest, AMotifDefaultButtonIsRingedOutsideItsBody)
     // 220,10,80,25 grown by 4: 216,6 to 304,39, one pixel deep.
     EXPECT_TRUE(Has(t_calls, "FillPolygon 216,6 304,6 304,7 217,7 217,39 216,39")) << ::testing::PrintToString(t_calls);
     EXPECT_TRUE(Has(t_calls, "DrawRect 219,9,82,27 inside"));
+}
+
+// Tabs are laid out by their measured text (a leading "(" not counted) plus the look's padding, the same
+// way for drawing and for finding the tab under a click.
+TEST_F(ControlDrawingTest, TabsAreFoundWhereTheyAreDrawn)
+{
+    ZVButton *t_tabs = static_cast<ZVButton *>(Find("Tabs"));
+    ASSERT_NE(t_tabs, nullptr);
+    bool t_closed = !t_tabs->IsOpen();
+    if (t_closed)
+        t_tabs->Open();
+    ASSERT_EQ(t_tabs->GetTabLines().Count(), 3u);
+    ZVFont *t_font = ZVObjectGetFont(t_tabs);
+    ASSERT_NE(t_font, nullptr);
+    for (uint32_t t_look : {kZVLookAndFeelMotif, kZVLookAndFeelWindows95, kZVLookAndFeelMacintosh})
+    {
+        LookScope t_scope(t_look);
+        SCOPED_TRACE(t_look);
+        int32_t t_padding = 12;
+        if (t_look == kZVLookAndFeelMacintosh)
+            t_padding = 7 + 2 * int32_t(ZVFontGetAscent(t_font)) / 3 + 10;
+        ZVRecordingContext t_context;
+        t_tabs->Draw(&t_context, t_tabs->GetRect(), true, false);
+        const std::vector<std::string> &t_calls = t_context.GetCalls();
+        int32_t x = 120 + 2;
+        const char *const kTexts[] = {"One", "Off", "Three"};
+        for (uint32_t i = 0; i < 3; i++)
+        {
+            ZVAutoRelease<ZVStringRef> t_text;
+            ASSERT_TRUE(ZVStringCreateWithCString(kTexts[i], t_text.Out()));
+            int32_t t_advance = ZVFontMeasureText(t_font, t_text.Get()) + t_padding;
+            // Tabs other than the chosen first one stand 2 lower.
+            std::string t_fill = "FillRect " + std::to_string(x) + "," + (i == 0 ? "190," : "192,") +
+                                 std::to_string(t_advance) + ",";
+            EXPECT_GE(IndexOf(t_calls, t_fill), 0) << t_fill << " in " << ::testing::PrintToString(t_calls);
+            EXPECT_EQ(t_tabs->FindTab(x, 200), i + 1);
+            EXPECT_EQ(t_tabs->FindTab(x + t_advance - 1, 200), i + 1);
+            x += t_advance;
+        }
+        EXPECT_EQ(t_tabs->FindTab(x, 200), 0u);
+        EXPECT_EQ(t_tabs->GetTabsWidth(), x - 122);
+    }
+    ZVFontRelease(t_font);
+    if (t_closed)
+        t_tabs->Close();
 }
