@@ -15,6 +15,7 @@
 #include "engine/objects/object_appearance.h"
 #include "engine/text/font_cache.h"
 #include "foundation/string.h"
+#include "foundation/string_compare.h"
 
 namespace
 {
@@ -175,8 +176,8 @@ void DrawMotifCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectan
 // filled with the hilite colour when hilited.
 void DrawMotifRadioMark(ZVButton *p_button, ZVContext *p_context, int16_t x, int16_t y, bool p_hilited)
 {
-    const ZVPoint t_left = {x, int16_t(y + 6)}, t_top = {int16_t(x + 6), y}, t_right = {int16_t(x + 12), int16_t(y + 6)},
-                  t_bottom = {int16_t(x + 6), int16_t(y + 12)};
+    const ZVPoint t_left = {x, int16_t(y + 6)}, t_top = {int16_t(x + 6), y};
+    const ZVPoint t_right = {int16_t(x + 12), int16_t(y + 6)}, t_bottom = {int16_t(x + 6), int16_t(y + 12)};
     if (p_hilited)
     {
         const ZVPoint t_diamond[4] = {t_left, t_top, t_right, t_bottom};
@@ -278,7 +279,8 @@ void DrawLookTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p
         ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
         p_context->FillRect(t_pane, false);
     }
-    int16_t l = t_pane.x, t = t_pane.y, r = int16_t(t_pane.x + t_pane.width - 1), b = int16_t(t_pane.y + t_pane.height - 1);
+    int16_t l = t_pane.x, t = t_pane.y;
+    int16_t r = int16_t(t_pane.x + t_pane.width - 1), b = int16_t(t_pane.y + t_pane.height - 1);
     ZVObjectSetForeground(p_button, p_context, kZVObjectColorTop, false);
     p_context->DrawLine(l, t, r, t);
     p_context->DrawLine(l, t, l, b);
@@ -452,6 +454,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
     ZVStringRef t_label = GetFlag(kZVButtonFlagShowName) ? GetDisplayedLabel() : nullptr;
     uint32_t t_align = LabelAlign(this);
     uint32_t t_style = GetStoredStyle();
+    // What the Windows 95 focus rectangle surrounds: the content less 3, or a check box's one-line label.
+    ZVRectangle t_focus = Inset(t_rect, 3);
     // The body's fill: the hilite colour while hilited with hiliteFill, else the back colour.
     uint32_t t_fill = t_hilited && GetFlag(kZVButtonFlagHiliteFill) ? kZVObjectColorHilite : kZVObjectColorBack;
     // Motif draws the focus border first, under the button, unless the button shows neither a border
@@ -509,6 +513,16 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
         ZVRectangle t_text = {int16_t(t_text_left), t_rect.y, uint16_t(std::max(0, Right(t_rect) - t_text_left)),
                               t_rect.height};
         ZVControlDrawLabel(this, p_context, t_text, t_label, t_align == 1 ? 0 : t_align, t_disabled);
+        // A one-line label is what the Windows 95 focus rectangle surrounds, a pixel wider on each side.
+        uint32_t t_return;
+        if (t_label != nullptr && !ZVStringIsEmpty(t_label) &&
+            !ZVStringFirstIndexOfChar(t_label, '\n', 0, kZVStringOptionExact, t_return))
+        {
+            ZVRectangle t_measure = ZVObjectMeasureText(this, t_label);
+            int32_t x = t_align == 2 ? t_text.x + int32_t(t_text.width) - int32_t(t_measure.width) : t_text.x;
+            int32_t y = t_text.y + (int32_t(t_text.height) - int32_t(t_measure.height)) / 2;
+            t_focus = {int16_t(x - 1), int16_t(y), uint16_t(t_measure.width + 2), t_measure.height};
+        }
         if (t_border)
             ZVControlDrawFrame(this, p_context, t_rect, false);
         break;
@@ -672,7 +686,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
         break;
     }
     }
-    // Windows 95 marks a focused button by a dotted rectangle inside it (not on an autoArm button).
+    // Windows 95 marks a focused button by a dotted rectangle (not an autoArm button).
     if (Look() == kZVLookAndFeelWindows95 && GetState(kZVControlStateFocused) && !GetFlag(kZVButtonFlagAutoArm))
     {
         static const uint8_t kDots[2] = {1, 1};
@@ -682,7 +696,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
         p_context->SetLineAttributes(t_width, kZVLineStyleDashed, t_cap, t_join);
         p_context->SetDashes(0, kDots, 2);
         p_context->SetFunction(10);
-        p_context->DrawRect(Inset(t_rect, 3), true);
+        p_context->DrawRect(t_focus, true);
         p_context->SetFunction(kZVInkSrcCopy);
         p_context->SetLineAttributes(t_width, kZVLineStyleSolid, t_cap, t_join);
     }

@@ -491,6 +491,17 @@ TEST_F(ControlDrawingTest, TheFocusBorderFollowsTheLook)
     EXPECT_EQ(t_calls[size_t(t_dotted) - 1], "SetFunction 10");
     EXPECT_EQ(t_calls[size_t(t_dotted) + 1], "SetFunction 3");
 
+    // A focused one-line check box: the dotted rectangle hugs its label, one line high.
+    ZVControl *t_check = Find("Check");
+    ASSERT_NE(t_check, nullptr);
+    t_calls = Focused(t_check, kZVLookAndFeelWindows95);
+    ZVRectangle t_label = ZVObjectMeasureText(t_check, t_check->GetName() != nullptr ? ZVNameGetString(t_check->GetName()) : nullptr);
+    // The label starts at 28 (the box at 12, plus 12 and 4): the rectangle starts a pixel left of it.
+    long t_hug = IndexOf(t_calls, "DrawRect 27," + std::to_string(10 + (20 - t_label.height) / 2) + "," +
+                                      std::to_string(t_label.width + 2) + "," + std::to_string(t_label.height) +
+                                      " inside");
+    EXPECT_GE(t_hug, 0) << ::testing::PrintToString(t_calls);
+
     // A scrollbar: ringed 2 outside its rectangle (10,160,200,18) under Motif only.
     EXPECT_GE(IndexOf(Focused(t_bar, kZVLookAndFeelMotif), "DrawRect 8,158,204,22 inside"), 0);
     EXPECT_EQ(IndexOf(Focused(t_bar, kZVLookAndFeelWindows95), "DrawRect 8,158,204,22"), -1);
