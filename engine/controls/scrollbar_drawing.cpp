@@ -185,6 +185,26 @@ void DrawHorizontalScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRecta
     p_context->DrawLines(t_lit, 3, false);
     ZVObjectSetForeground(p_bar, p_context, kZVObjectColorBottom, false);
     p_context->DrawLines(t_shaded, 4, false);
+    if (p_bar->GetFlag(kZVScrollbarFlagShowValue))
+        return;
+    // Without the value shown, ticks 2 pixels below the thumb: one per step of a page less a line between
+    // the thumb's centres at either end of the range, 3 pixels long, and 4 long at both ends.
+    double t_step = p_bar->GetPageIncrement() - p_bar->GetLineIncrement();
+    double t_count = t_step != 0 ? std::fabs(p_bar->GetEndValue() - p_bar->GetStartValue()) / t_step : 0;
+    if (!(t_count >= 1 && t_count <= 65534))
+        return;
+    ZVRectangle t_first = p_bar->GetThumbRect(p_bar->GetStartValue()), t_last = p_bar->GetThumbRect(p_bar->GetEndValue());
+    int32_t c0 = t_first.x + t_first.width / 2, c1 = t_last.x + t_last.width / 2;
+    int32_t t_top = tb + 1 + 2, t_limit = p_track.y + p_track.height - 1;
+    uint32_t n = uint32_t(t_count);
+    p_context->SetForeground({0, 0, 0});
+    for (uint32_t i = 0; i <= n; i++)
+    {
+        int32_t x = c0 + int32_t((int64_t(c1 - c0) * i) / n);
+        int32_t t_end = std::min(t_limit, t_top + (i == 0 || i == n ? 4 : 3) - 1);
+        if (t_end >= t_top)
+            p_context->DrawLine(int16_t(x), int16_t(t_top), int16_t(x), int16_t(t_end));
+    }
 }
 
 } // namespace

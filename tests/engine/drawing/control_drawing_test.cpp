@@ -14,6 +14,7 @@
 #include "engine/controls/control_drawing.h"
 #include "engine/controls/eps.h"
 #include "engine/controls/control_layer_effects.h"
+#include "engine/controls/scrollbar.h"
 #include "engine/controls/scrollbar_drawing.h"
 #include "engine/media/image_bitmap.h"
 #include "engine/objects/engine_globals.h"
@@ -227,7 +228,7 @@ TEST_F(ControlDrawingTest, NoControlDrawsOutsideItsRectangle)
         t_drawn += !t_context.GetCalls().empty();
         t_entry = t_entry->NextRef();
     } while (t_entry != t_head);
-    EXPECT_EQ(t_drawn, 9u);
+    EXPECT_EQ(t_drawn, 10u);
 }
 
 // A drop shadow read from the control's effects block: the area it reaches, the layer the control draws
@@ -571,4 +572,41 @@ TEST_F(ControlDrawingTest, TabsAreFoundWhereTheyAreDrawn)
     ZVFontRelease(t_font);
     if (t_closed)
         t_tabs->Close();
+}
+
+// A horizontal scale outside Motif has ticks 2 pixels below its thumb: |end - start| / (page - line)
+// steps (65535 / 7680: 8) between the thumb's centres at the ends of the range, 4 pixels long at the
+// ends and 3 between; Motif draws none.
+TEST_F(ControlDrawingTest, AScaleTicksItsSteps)
+{
+    ZVScrollbar *t_scale = static_cast<ZVScrollbar *>(Find("Scale"));
+    ASSERT_NE(t_scale, nullptr);
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    std::vector<std::string> t_calls = Calls(t_scale);
+    t_scale->Layout();
+    ZVRectangle t_first = t_scale->GetThumbRect(t_scale->GetStartValue());
+    ZVRectangle t_last = t_scale->GetThumbRect(t_scale->GetEndValue());
+    int t_top = t_first.y + t_first.height + 2;
+    std::vector<int> t_xs, t_lengths;
+    for (const std::string &t_call : t_calls)
+    {
+        int x1, y1, x2, y2;
+        if (sscanf(t_call.c_str(), "DrawLine %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 && y1 == t_top && x1 == x2)
+        {
+            t_xs.push_back(x1);
+            t_lengths.push_back(y2 - y1 + 1);
+        }
+    }
+    ASSERT_EQ(t_xs.size(), 9u) << ::testing::PrintToString(t_calls);
+    EXPECT_EQ(t_xs.front(), t_first.x + t_first.width / 2);
+    EXPECT_EQ(t_xs.back(), t_last.x + t_last.width / 2);
+    EXPECT_EQ(t_lengths.front(), 4);
+    EXPECT_EQ(t_lengths.back(), 4);
+    EXPECT_TRUE(std::all_of(t_lengths.begin() + 1, t_lengths.end() - 1, [](int l) { return l == 3; }));
+    LookScope t_motif(kZVLookAndFeelMotif);
+    t_calls = Calls(t_scale);
+    EXPECT_FALSE(std::any_of(t_calls.begin(), t_calls.end(), [&](const std::string &c) {
+        int x1, y1, x2, y2;
+        return sscanf(c.c_str(), "DrawLine %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 && y1 == t_top && x1 == x2;
+    }));
 }
