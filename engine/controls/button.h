@@ -161,6 +161,11 @@ class ZVButtonMenuPickHandler
     virtual bool OnMenuPick(ZVObject *p_button, ZVStringRef p_picked, ZVStringRef p_previous) = 0;
 };
 
+class ZVButton;
+// The space a tab of a tabbed button takes: its text's width in the button's font (without a leading
+// "(") plus the look's padding. Drawing and hit testing both lay tabs out by it.
+int32_t ZVButtonTabAdvance(ZVButton *p_button, ZVStringRef p_line);
+
 class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "button",
                                      &kZVButtonPropertyTable, &ZVObjectVisitor::OnButton>
 {
@@ -271,7 +276,7 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     ZVButtonLines SplitMenuLines() const;
     // The tab under the point (1-based), 0 for none.
     uint32_t FindTab(int32_t p_x, int32_t p_y) const;
-    // The sum of the tab widths (plain width estimate: the engine has no font measure yet).
+    // The sum of the tab advances (ZVButtonTabAdvance).
     int32_t GetTabsWidth() const;
     // Line menuHistory of the text, or the empty string.
     bool CopySelectedLine(ZVStringRef &r_line) const;

@@ -2,6 +2,7 @@
 // border or bevel, the check box or radio mark, the menu's current item with its arrow, the tabs of a
 // tabbed button, and the label.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/controls/button.h"
 #include "engine/controls/control_drawing.h"
@@ -14,12 +15,13 @@
 #include "engine/objects/object_appearance.h"
 #include "engine/text/font_cache.h"
 #include "foundation/string.h"
+#include "foundation/string_compare.h"
 
 namespace
 {
 
 constexpr int16_t kMarkSize = 12;
-constexpr uint32_t kLookMacintosh = 4;
+constexpr uint32_t kLookMacintosh = kZVLookAndFeelMacintosh;
 // The Macintosh look's pressed and check greys.
 constexpr ZVColor kDarkGrey = {0x7070, 0x7070, 0x7070};
 constexpr ZVColor kBlack = {0, 0, 0};
@@ -157,6 +159,38 @@ void DrawMacCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangl
     p_context->DrawLines(t_tip, 2, false);
 }
 
+// The Motif check box: the 13-pixel box moved 2 right and 1 up, bevelled 2 deep (lowered while pressed),
+// its inside filled in the hilite form of the back colour when hilited.
+void DrawMotifCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
+                        bool p_pressed)
+{
+    ZVRectangle t_box = {int16_t(p_box.x + 2), int16_t(p_box.y - 1), p_box.width, p_box.height};
+    ZVObjectDraw3DBorder(p_button, p_context, t_box, p_pressed ? 2 : 0, 2);
+    if (!p_hilited)
+        return;
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, true);
+    p_context->FillRect(Inset(t_box, 2), false);
+}
+
+// The Motif radio mark: a diamond 12 pixels across, lit on its upper edges and shaded on its lower ones,
+// filled with the hilite colour when hilited.
+void DrawMotifRadioMark(ZVButton *p_button, ZVContext *p_context, int16_t x, int16_t y, bool p_hilited)
+{
+    const ZVPoint t_left = {x, int16_t(y + 6)}, t_top = {int16_t(x + 6), y};
+    const ZVPoint t_right = {int16_t(x + 12), int16_t(y + 6)}, t_bottom = {int16_t(x + 6), int16_t(y + 12)};
+    if (p_hilited)
+    {
+        const ZVPoint t_diamond[4] = {t_left, t_top, t_right, t_bottom};
+        ZVObjectSetForeground(p_button, p_context, kZVObjectColorHilite, false);
+        p_context->FillPolygon(t_diamond, 4);
+    }
+    const ZVPoint t_upper[3] = {t_left, t_top, t_right}, t_lower[3] = {t_left, t_bottom, t_right};
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorTop, false);
+    p_context->DrawLines(t_upper, 3, false);
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorBottom, false);
+    p_context->DrawLines(t_lower, 3, false);
+}
+
 // The Windows 95 radio mark, 12 pixels across: the outer ring shaded (bottom colour above and left, top
 // colour below and right), the inner ring black above and white below, white inside, a dot when hilited.
 void DrawWindowsRadioMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
@@ -207,8 +241,8 @@ void DrawTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_rec
     int32_t x = p_rect.x + 2;
     for (uint32_t i = 0; i < t_tabs.Count(); i++)
     {
-        ZVRectangle t_measure = ZVObjectMeasureText(p_button, t_tabs[i]);
-        ZVRectangle t_tab = {int16_t(x), p_rect.y, uint16_t(t_measure.width + 16), uint16_t(t_tab_height)};
+        ZVRectangle t_tab = {int16_t(x), p_rect.y, uint16_t(std::max(0, ZVButtonTabAdvance(p_button, t_tabs[i]))),
+                             uint16_t(t_tab_height)};
         bool t_current = i + 1 == p_button->GetMenuHistory();
         ZVObjectSetForeground(p_button, p_context, t_current ? kZVObjectColorBack : kZVObjectColorShadow, false);
         p_context->FillRect(t_tab, false);
@@ -218,6 +252,152 @@ void DrawTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_rec
     }
     if (t_font != nullptr)
         ZVFontRelease(t_font);
+}
+
+// The space a tab takes along the strip: its text (without a leading "(") and the look's padding.
+int32_t TabAdvance(ZVButton *p_button, ZVStringRef p_line)
+{
+    return ZVButtonTabAdvance(p_button, p_line);
+}
+
+// The tabs under the Motif, Windows 95 and Macintosh looks: a strip of tabs a line of text (plus 4) high
+// from 2 pixels in, the chosen one raised and joined to the pane below, the others set 2 pixels lower;
+// labels centred in them (a tab whose line starts with "(" is disabled and drawn without it); the pane's
+// border in the top, bottom and shadow colours.
+void DrawLookTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_rect, bool p_disabled)
+{
+    const ZVButtonLines &t_tabs = p_button->GetTabLines();
+    ZVFont *t_font = ZVObjectGetFont(p_button);
+    int32_t t_tab_height = 4;
+    if (t_font != nullptr)
+        t_tab_height += int32_t(std::ceil(ZVFontGetAscent(t_font) + ZVFontGetDescent(t_font)));
+    int32_t t_pane_top = p_rect.y + t_tab_height;
+    ZVRectangle t_pane = {p_rect.x, int16_t(t_pane_top), p_rect.width,
+                          uint16_t(std::max(0, int32_t(p_rect.height) - t_tab_height))};
+    if (p_button->GetFlag(kZVObjectFlagOpaque))
+    {
+        ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
+        p_context->FillRect(t_pane, false);
+    }
+    int16_t l = t_pane.x, t = t_pane.y;
+    int16_t r = int16_t(t_pane.x + t_pane.width - 1), b = int16_t(t_pane.y + t_pane.height - 1);
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorTop, false);
+    p_context->DrawLine(l, t, r, t);
+    p_context->DrawLine(l, t, l, b);
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorShadow, false);
+    p_context->DrawLine(l, b, r, b);
+    p_context->DrawLine(r, t, r, b);
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorBottom, false);
+    p_context->DrawLine(int16_t(l + 1), int16_t(b - 1), int16_t(r - 1), int16_t(b - 1));
+    p_context->DrawLine(int16_t(r - 1), int16_t(t + 1), int16_t(r - 1), int16_t(b - 1));
+
+    int32_t x = p_rect.x + 2;
+    for (uint32_t i = 0; i < t_tabs.Count(); i++)
+    {
+        ZVStringRef t_line = t_tabs[i];
+        bool t_tab_disabled = p_disabled;
+        ZVAutoRelease<ZVStringRef> t_shown;
+        if (ZVStringGetLength(t_line) > 0 && ZVStringGetCharAtIndex(t_line, 0) == '(')
+        {
+            t_tab_disabled = true;
+            if (ZVStringCopySubstring(t_line, ZVRangeMake(1, ZVStringGetLength(t_line) - 1), t_shown.Out()))
+                t_line = t_shown.Get();
+        }
+        int32_t t_advance = TabAdvance(p_button, t_tabs[i]);
+        bool t_chosen = i + 1 == p_button->GetMenuHistory();
+        // The chosen tab stands 2 pixels taller and covers the pane's top edge under it.
+        int32_t t_top = p_rect.y + (t_chosen ? 0 : 2);
+        int32_t t_bottom = t_pane_top + (t_chosen ? 1 : 0);
+        ZVRectangle t_tab = {int16_t(x), int16_t(t_top), uint16_t(std::max(0, t_advance)),
+                             uint16_t(std::max(0, t_bottom - t_top))};
+        ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
+        p_context->FillRect(t_tab, false);
+        int16_t tl = t_tab.x, tt = t_tab.y, tr = int16_t(t_tab.x + t_tab.width - 1), tb = int16_t(t_bottom - 1);
+        ZVObjectSetForeground(p_button, p_context, kZVObjectColorTop, false);
+        p_context->DrawLine(tl, tb, tl, tt);
+        p_context->DrawLine(tl, tt, tr, tt);
+        ZVObjectSetForeground(p_button, p_context, kZVObjectColorShadow, false);
+        p_context->DrawLine(tr, tt, tr, tb);
+        ZVObjectSetForeground(p_button, p_context, kZVObjectColorBottom, false);
+        p_context->DrawLine(int16_t(tr - 1), int16_t(tt + 1), int16_t(tr - 1), tb);
+        ZVControlDrawLabel(p_button, p_context, t_tab, t_line, 1, t_tab_disabled);
+        x += t_advance;
+    }
+    if (t_font != nullptr)
+        ZVFontRelease(t_font);
+}
+
+// The frame of an option menu or a combo box for the look, answering the area left for the label or
+// entry text.
+ZVRectangle DrawMenuFrame(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_rect, bool p_combo,
+                          bool p_pressed, bool p_disabled)
+{
+    int32_t t_border = int32_t(p_button->GetBorderWidth());
+    uint32_t t_look = Look();
+    ZVRectangle t_label = p_rect;
+    auto Narrow = [&](int32_t p_left, int32_t p_right) {
+        t_label.x = int16_t(t_label.x + p_left);
+        t_label.width = uint16_t(std::max(0, int32_t(t_label.width) - p_left - p_right));
+    };
+    if (t_look == kZVLookAndFeelWindows95 || (p_combo && t_look != kZVLookAndFeelMotif && t_look != kLookMacintosh))
+    {
+        // A white field in a lowered border with an arrow box at its right as tall as the inside.
+        if (HasOwnBackColor(p_button))
+            ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
+        else
+            p_context->SetForeground(p_disabled ? kScreenGrey : kWhite);
+        p_context->FillRect(p_rect, false);
+        ZVObjectDraw3DBorder(p_button, p_context, p_rect, 2, uint32_t(t_border));
+        int32_t t_side = std::max(0, int32_t(p_rect.height) - 2 * t_border);
+        ZVControlDrawArrowBox(p_button, p_context,
+                              {int16_t(Right(p_rect) - t_border - t_side), int16_t(p_rect.y + t_border),
+                               uint16_t(t_side), uint16_t(t_side)},
+                              1, p_pressed, p_disabled);
+        if (p_combo)
+            Narrow(t_border + 2, t_border + t_side);
+        else
+            Narrow(4, int32_t(p_rect.height));
+        return t_label;
+    }
+    if (t_look == kLookMacintosh)
+    {
+        // A bordered label box and, at its right, a box as wide as the button is high holding the arrow.
+        int32_t t_side = std::min<int32_t>(p_rect.height, p_rect.width);
+        ZVRectangle t_box = {p_rect.x, p_rect.y, uint16_t(std::max(0, int32_t(p_rect.width) - t_side)), p_rect.height};
+        if (p_combo)
+            p_context->SetForeground(kWhite);
+        else
+            ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, p_pressed);
+        p_context->FillRect(t_box, false);
+        ZVObjectSetForeground(p_button, p_context, kZVObjectColorBorder, false);
+        ZVObjectDrawBorder(p_button, p_context, t_box, 1);
+        ZVControlDrawArrowBox(p_button, p_context, {int16_t(Right(p_rect) - t_side), p_rect.y, uint16_t(t_side),
+                                                    uint16_t(t_side)},
+                              1, p_pressed, p_disabled);
+        Narrow(0, t_side);
+        return t_label;
+    }
+    // Motif: the button's body, raised.
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
+    p_context->FillRect(p_rect, false);
+    ZVObjectDraw3DBorder(p_button, p_context, p_rect, 0, uint32_t(t_border));
+    if (p_combo)
+    {
+        // The entry text beside an arrow as tall as the inside.
+        int32_t t_side = std::max(0, int32_t(p_rect.height) - 2 * t_border);
+        ZVControlDrawArrowBox(p_button, p_context,
+                              {int16_t(Right(p_rect) - t_border - t_side), int16_t(p_rect.y + t_border),
+                               uint16_t(t_side), uint16_t(t_side)},
+                              1, p_pressed, p_disabled);
+        Narrow(t_border, t_border + t_side);
+        return t_label;
+    }
+    // The option bar: a raised 12 by 8 box at the right, centred on the height.
+    ZVRectangle t_bar = {int16_t(Right(p_rect) - t_border - 6 - 12),
+                         int16_t(p_rect.y + (int32_t(p_rect.height) - 8) / 2), 12, 8};
+    ZVObjectDraw3DBorder(p_button, p_context, t_bar, p_pressed ? 2 : 0, 2);
+    Narrow(0, t_border + 25);
+    return t_label;
 }
 
 // The icon's image (the hilite icon while hilited, when there is one) centred in the area; answers the
@@ -274,8 +454,15 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
     ZVStringRef t_label = GetFlag(kZVButtonFlagShowName) ? GetDisplayedLabel() : nullptr;
     uint32_t t_align = LabelAlign(this);
     uint32_t t_style = GetStoredStyle();
+    // What the Windows 95 focus rectangle surrounds: the content less 3, or a check box's one-line label.
+    ZVRectangle t_focus = Inset(t_rect, 3);
     // The body's fill: the hilite colour while hilited with hiliteFill, else the back colour.
     uint32_t t_fill = t_hilited && GetFlag(kZVButtonFlagHiliteFill) ? kZVObjectColorHilite : kZVObjectColorBack;
+    // Motif draws the focus border first, under the button, unless the button shows neither a border
+    // nor anything but its arming, or is a row of tabs.
+    if (Look() == kZVLookAndFeelMotif && !IsTabbed() &&
+        (t_border || !GetFlag(kZVButtonFlagAutoArm)))
+        ZVControlDrawFocusBorder(this, p_context, t_rect);
 
     switch (t_style)
     {
@@ -291,8 +478,10 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
                              uint16_t(kMarkSize), uint16_t(kMarkSize)};
         bool t_auto_arm = GetFlag(kZVButtonFlagAutoArm);
         bool t_pressed = GetState(kZVButtonStateArmed);
-        bool t_windows = Look() == kZVLookAndFeelWindows95 || (Look() == kLookMacintosh && t_auto_arm);
-        if (t_windows || Look() == kLookMacintosh)
+        bool t_motif = Look() == kZVLookAndFeelMotif;
+        bool t_windows = Look() == kZVLookAndFeelWindows95 || (Look() == kLookMacintosh && t_auto_arm) ||
+                         (t_motif && t_auto_arm);
+        if (t_windows || Look() == kLookMacintosh || t_motif)
         {
             // These looks place a 13-pixel check box (the radio mark 12 across) by the left margin.
             t_box = {int16_t(t_rect.x + GetLeftMargin() - 2), int16_t(t_rect.y + (int32_t(t_rect.height) - 13) / 2 + 1),
@@ -307,16 +496,33 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
                 DrawWindowsCheckMark(this, p_context, t_box, t_hilited, t_disabled, t_pressed);
             else if (Look() == kLookMacintosh)
                 DrawMacCheckMark(this, p_context, t_box, t_hilited, t_disabled, t_pressed);
+            else if (t_motif)
+                DrawMotifCheckMark(this, p_context, t_box, t_hilited, GetState(kZVControlStatePressed));
             else
                 DrawCheckMark(this, p_context, t_box, t_hilited, t_disabled);
         }
         else if (t_windows || Look() == kLookMacintosh)
             DrawWindowsRadioMark(this, p_context, t_box, t_hilited, t_disabled);
+        else if (t_motif)
+            DrawMotifRadioMark(this, p_context, t_box.x, t_box.y, t_hilited);
         else
             DrawRadioMark(this, p_context, t_box, t_hilited, t_disabled);
-        ZVRectangle t_text = {int16_t(t_box.x + kMarkSize + 4), t_rect.y,
-                              uint16_t(std::max(0, Right(t_rect) - (t_box.x + kMarkSize + 4))), t_rect.height};
+        // Motif sets the label a mark and a margin past the left margin.
+        int32_t t_text_left = t_motif ? t_rect.x + 2 * GetLeftMargin() + GetBorderWidth() - 2 + 13
+                                      : t_box.x + kMarkSize + 4;
+        ZVRectangle t_text = {int16_t(t_text_left), t_rect.y, uint16_t(std::max(0, Right(t_rect) - t_text_left)),
+                              t_rect.height};
         ZVControlDrawLabel(this, p_context, t_text, t_label, t_align == 1 ? 0 : t_align, t_disabled);
+        // A one-line label is what the Windows 95 focus rectangle surrounds, a pixel wider on each side.
+        uint32_t t_return;
+        if (t_label != nullptr && !ZVStringIsEmpty(t_label) &&
+            !ZVStringFirstIndexOfChar(t_label, '\n', 0, kZVStringOptionExact, t_return))
+        {
+            ZVRectangle t_measure = ZVObjectMeasureText(this, t_label);
+            int32_t x = t_align == 2 ? t_text.x + int32_t(t_text.width) - int32_t(t_measure.width) : t_text.x;
+            int32_t y = t_text.y + (int32_t(t_text.height) - int32_t(t_measure.height)) / 2;
+            t_focus = {int16_t(x - 1), int16_t(y), uint16_t(t_measure.width + 2), t_measure.height};
+        }
         if (t_border)
             ZVControlDrawFrame(this, p_context, t_rect, false);
         break;
@@ -350,7 +556,27 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
     case kZVButtonStyleMenu:
         if (IsTabbed())
         {
-            DrawTabs(this, p_context, t_rect, t_disabled);
+            if (Look() == kZVLookAndFeelMotif || Look() == kZVLookAndFeelWindows95 || Look() == kLookMacintosh)
+                DrawLookTabs(this, p_context, t_rect, t_disabled);
+            else
+                DrawTabs(this, p_context, t_rect, t_disabled);
+            break;
+        }
+        if ((GetMenuMode() == kZVButtonMenuModeOption || GetMenuMode() == kZVButtonMenuModeComboBox) &&
+            (Look() == kZVLookAndFeelMotif || Look() == kZVLookAndFeelWindows95 || Look() == kLookMacintosh))
+        {
+            bool t_combo = GetMenuMode() == kZVButtonMenuModeComboBox;
+            bool t_pressed = GetState(kZVControlStatePressed) || GetState(kZVButtonStateMenuOpen);
+            ZVRectangle t_area = DrawMenuFrame(this, p_context, t_rect, t_combo, t_pressed, t_disabled);
+            ZVStringRef t_item = MenuItem(this);
+            // The text is set in from the frame by the margin; option menus outside Windows 95 2 more.
+            int32_t t_in = int32_t(GetLeftMargin()) - 2 + (!t_combo && Look() != kZVLookAndFeelWindows95 ? 2 : 0);
+            t_area.x = int16_t(t_area.x + std::max(0, t_in));
+            t_area.width = uint16_t(std::max(0, int32_t(t_area.width) - std::max(0, t_in)));
+            ZVControlDrawLabel(this, p_context, t_area, t_item != nullptr ? t_item : t_label, t_combo ? 0 : t_align,
+                               t_disabled);
+            if (t_item != nullptr)
+                ZVValueRelease(t_item);
             break;
         }
         if (GetMenuMode() == kZVButtonMenuModePulldown || GetMenuMode() == kZVButtonMenuModeCascade)
@@ -416,6 +642,14 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
             p_context->DrawRoundRect(Inset(t_body, -3), kRoundCorner, true);
             p_context->SetLineAttributes(t_width, t_line_style, t_cap, t_join);
         }
+        else if (GetState(kZVButtonStateShowsDefault) && Look() == kZVLookAndFeelMotif)
+        {
+            // Motif: a sunken ring 4 pixels out, and a plain ring of the same width round the body.
+            uint32_t t_ring = std::max<uint32_t>(1, GetBorderWidth() / 2);
+            ZVObjectDraw3DBorder(this, p_context, Inset(t_body, -4), 2, t_ring);
+            ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
+            ZVObjectDrawBorder(this, p_context, Inset(t_body, -int32_t(t_ring)), t_ring);
+        }
         else if (GetState(kZVButtonStateShowsDefault))
         {
             ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
@@ -435,7 +669,13 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
         }
         ZVRectangle t_label_area = Inset(t_inner, 4);
         // With an icon the label goes below it, at the bottom of the button.
-        if (DrawIcon(this, p_context, t_label_area, t_hilited) > 0 && t_label != nullptr)
+        bool t_faded = t_disabled && Look() == kZVLookAndFeelMotif;
+        if (t_faded)
+            ZVControlBeginFaded(p_context);
+        int32_t t_icon_height = DrawIcon(this, p_context, t_label_area, t_hilited);
+        if (t_faded)
+            ZVControlEndFaded(p_context);
+        if (t_icon_height > 0 && t_label != nullptr)
         {
             ZVRectangle t_measure = ZVObjectMeasureText(this, t_label);
             int32_t t_text_height = std::min<int32_t>(t_measure.height, t_label_area.height);
@@ -446,6 +686,22 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
         break;
     }
     }
-    ZVControlDrawFocusBorder(this, p_context, t_rect);
+    // Windows 95 marks a focused button by a dotted rectangle (not an autoArm button).
+    if (Look() == kZVLookAndFeelWindows95 && GetState(kZVControlStateFocused) && !GetFlag(kZVButtonFlagAutoArm))
+    {
+        static const uint8_t kDots[2] = {1, 1};
+        uint16_t t_width, t_line_style, t_cap, t_join;
+        p_context->GetLineAttributes(t_width, t_line_style, t_cap, t_join);
+        p_context->SetForeground(kBlack);
+        p_context->SetLineAttributes(t_width, kZVLineStyleDashed, t_cap, t_join);
+        p_context->SetDashes(0, kDots, 2);
+        p_context->SetFunction(10);
+        p_context->DrawRect(t_focus, true);
+        p_context->SetFunction(kZVInkSrcCopy);
+        p_context->SetLineAttributes(t_width, kZVLineStyleSolid, t_cap, t_join);
+    }
+    // The looks this engine does not draw itself keep the ring over the button.
+    if (Look() != kZVLookAndFeelMotif && Look() != kZVLookAndFeelWindows95 && Look() != kLookMacintosh)
+        ZVControlDrawFocusBorder(this, p_context, t_rect);
     ZVControlDrawEnd(this, p_context, p_isolated);
 }

@@ -5,6 +5,8 @@
 #include "engine/controls/button.h"
 #include "engine/controls/button_menu_text.h"
 #include "engine/controls/group.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/object_appearance.h"
 #include "engine/objects/stack_list.h"
 #include "engine/stacks/name_constants.h"
 #include "foundation/string.h"
@@ -50,19 +52,31 @@ class AcceleratorFinder : public ZVButtonMenuCallback
     uint8_t m_modifiers;
 };
 
-// The tab advance without a font measure: the engine has no text metrics yet, so every character counts
-// as the default character width.
+// Without a font (nothing to measure with) each character counts as this wide.
 constexpr int32_t kCharWidth = 7;
 constexpr int32_t kTabPadding = 12;
+} // namespace
 
-int32_t TabWidth(ZVStringRef p_line)
+int32_t ZVButtonTabAdvance(ZVButton *p_button, ZVStringRef p_line)
 {
+    ZVAutoRelease<ZVStringRef> t_text;
     uint32_t t_length = ZVStringGetLength(p_line);
     if (t_length != 0 && ZVStringGetCharAtIndex(p_line, 0) == '(')
+    {
+        if (!ZVStringCopySubstring(p_line, ZVRangeMake(1, t_length - 1), t_text.Out()))
+            return kTabPadding;
+        p_line = t_text.Get();
         t_length -= 1;
-    return int32_t(t_length) * kCharWidth + kTabPadding;
+    }
+    ZVRectangle t_measure = ZVObjectMeasureText(p_button, p_line);
+    int32_t t_width = t_measure.width;
+    if (t_width == 0 && t_measure.height == 0)
+        t_width = int32_t(t_length) * kCharWidth;
+    // The Macintosh tabs are wider, by two thirds of the ascent.
+    if (g_engine.look_and_feel == kZVLookAndFeelMacintosh)
+        return t_width + 7 + (2 * -int32_t(t_measure.y)) / 3 + 10;
+    return t_width + kTabPadding;
 }
-} // namespace
 
 ZVButtonLines ZVButton::SplitMenuLines() const
 {
@@ -262,7 +276,7 @@ uint32_t ZVButton::FindTab(int32_t p_x, int32_t p_y) const
     int32_t t_right = m_rect.x + 2;
     for (uint32_t i = 0; i < m_tab_lines.Count(); i++)
     {
-        t_right += TabWidth(m_tab_lines[i]);
+        t_right += ZVButtonTabAdvance(const_cast<ZVButton *>(this), m_tab_lines[i]);
         if (t_right > p_x)
             return i + 1;
     }
@@ -273,7 +287,7 @@ int32_t ZVButton::GetTabsWidth() const
 {
     int32_t t_width = 0;
     for (uint32_t i = 0; i < m_tab_lines.Count(); i++)
-        t_width += TabWidth(m_tab_lines[i]);
+        t_width += ZVButtonTabAdvance(const_cast<ZVButton *>(this), m_tab_lines[i]);
     return t_width;
 }
 

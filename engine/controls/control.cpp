@@ -8,6 +8,7 @@
 
 #include "engine/controls/eps.h"
 #include "engine/controls/group.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object_record.h"
 #include "engine/stacks/card.h"
@@ -116,8 +117,10 @@ bool ZVControl::KeyDown(ZVStringRef p_text, uint32_t p_key)
 
 uint16_t ZVControl::GetFocusBorderWidth() const
 {
-    // Only the "Motif" look draws a focus border outside the control; this build has no other look
-    // setting than the default, which does not.
+    // Only the Motif look draws a focus border outside the control.
+    if (GetState(kZVControlStateFocused) && g_engine.look_and_feel == kZVLookAndFeelMotif &&
+        !GetExtraFlag(kZVObjectExtraFlagNoFocusBorder))
+        return kZVControlFocusBorderWidth;
     return 0;
 }
 

@@ -60,6 +60,7 @@ constexpr uint32_t kZVControlAnyType = kZVChunkTypeControl;
 
 // Look and feel values that change a control's behaviour.
 constexpr uint32_t kZVLookAndFeelMotif = 2;
+constexpr uint32_t kZVLookAndFeelMacintosh = 4;
 constexpr uint32_t kZVLookAndFeelWindows95 = 5;
 
 // The `Interface.Margins` value: kind 0 one margin for all four sides, kind 1 left, top, right, bottom.

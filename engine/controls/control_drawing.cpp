@@ -49,18 +49,95 @@ void ZVControlDrawFrame(ZVControl *p_control, ZVContext *p_context, const ZVRect
 
 void ZVControlDrawFocusBorder(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_rect)
 {
+    // The Windows 95 look marks the focus otherwise (a dotted rectangle inside a button), never by a ring.
+    if (g_engine.look_and_feel == kZVLookAndFeelWindows95)
+        return;
     if (!p_control->GetState(kZVControlStateFocused) || p_control->GetExtraFlag(kZVObjectExtraFlagNoFocusBorder))
         return;
-    ZVRectangle t_ring = {int16_t(p_rect.x - kZVControlFocusBorderWidth), int16_t(p_rect.y - kZVControlFocusBorderWidth),
-                          uint16_t(p_rect.width + 2 * kZVControlFocusBorderWidth),
-                          uint16_t(p_rect.height + 2 * kZVControlFocusBorderWidth)};
+    int32_t t_grow = kZVControlFocusBorderWidth;
+    // The Macintosh ring hugs the control one pixel closer.
+    if (g_engine.look_and_feel == kZVLookAndFeelMacintosh)
+        t_grow -= 1;
+    ZVRectangle t_ring = {int16_t(p_rect.x - t_grow), int16_t(p_rect.y - t_grow),
+                          uint16_t(std::max(0, p_rect.width + 2 * t_grow)),
+                          uint16_t(std::max(0, p_rect.height + 2 * t_grow))};
     ZVObjectSetForeground(p_control, p_context, kZVObjectColorFocus, false);
     ZVObjectDrawBorder(p_control, p_context, t_ring, kZVControlFocusBorderWidth);
 }
 
+namespace
+{
+
+// The Motif arrow: a triangle filling the box, in the back colour, bevelled two pixels deep (lit on its
+// upper-left edges, shaded on the others; the other way round while pressed).
+void DrawMotifArrow(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_box, uint32_t p_direction,
+                    bool p_pressed)
+{
+    int32_t x = p_box.x, y = p_box.y, s = std::min(p_box.width, p_box.height);
+    int32_t ax, ay, bx, by, cx, cy;
+    switch (p_direction)
+    {
+    case 0:
+        ax = x + s / 2, ay = y + 1, bx = x + s - 1, by = y + s - 2, cx = x + 1, cy = y + s - 2;
+        break;
+    case 1:
+        ax = x + s / 2, ay = y + s - 1, bx = x + 1, by = y + 1, cx = x + s - 1, cy = y + 1;
+        break;
+    case 2:
+        ax = x, ay = y + s / 2, bx = x + s - 2, by = y + s - 1, cx = x + s - 2, cy = y + 1;
+        break;
+    default:
+        ax = x + s - 1, ay = y + s / 2, bx = x + 1, by = y + 1, cx = x + 1, cy = y + s - 1;
+        break;
+    }
+    auto P = [](int32_t px, int32_t py) { return ZVPoint{int16_t(px), int16_t(py)}; };
+    const ZVPoint t_triangle[3] = {P(ax, ay), P(bx, by), P(cx, cy)};
+    ZVObjectSetForeground(p_control, p_context, kZVObjectColorBack, false);
+    p_context->FillPolygon(t_triangle, 3);
+    bool t_three_d = p_control->GetFlag(kZVObjectFlagThreeD);
+    // Down and right have their shaded side on the apex-to-third edge, up and left on the other two.
+    bool t_single_shaded = p_direction == 1 || p_direction == 3;
+    for (int t_pass = 0; t_pass < 2; t_pass++)
+    {
+        const ZVPoint t_open[3] = {P(ax, ay), P(bx, by), P(cx, cy)};
+        for (int t_side = 0; t_side < 2; t_side++)
+        {
+            uint32_t t_color = t_three_d ? (t_side == 0 ? kZVObjectColorBottom : kZVObjectColorTop)
+                                         : kZVObjectColorBorder;
+            ZVObjectSetForeground(p_control, p_context, t_color, p_pressed);
+            if ((t_side == 0) == t_single_shaded)
+                p_context->DrawLine(int16_t(ax), int16_t(ay), int16_t(cx), int16_t(cy));
+            else
+                p_context->DrawLines(t_open, 3, false);
+        }
+        switch (p_direction)
+        {
+        case 0:
+            ay += 1, bx -= 1, by -= 1, cx += 1, cy -= 1;
+            break;
+        case 1:
+            ay -= 1, bx += 1, by += 1, cx -= 1, cy += 1;
+            break;
+        case 2:
+            ax += 1, by -= 1, bx -= 1, cy += 1, cx -= 1;
+            break;
+        default:
+            ax -= 1, by += 1, bx += 1, cy -= 1, cx += 1;
+            break;
+        }
+    }
+}
+
+} // namespace
+
 void ZVControlDrawArrowBox(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_box, uint32_t p_direction,
                            bool p_pressed, bool p_disabled)
 {
+    if (g_engine.look_and_feel == kZVLookAndFeelMotif)
+    {
+        DrawMotifArrow(p_control, p_context, p_box, p_direction, p_pressed);
+        return;
+    }
     ZVObjectSetForeground(p_control, p_context, kZVObjectColorBack, p_pressed);
     p_context->FillRect(p_box, false);
     ZVObjectDraw3DBorder(p_control, p_context, p_box, p_pressed ? 2 : 0, 1);
@@ -121,7 +198,13 @@ void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRect
     // Disabled text is greyed out whatever the colours; under the Windows 95 look it is embossed: drawn a
     // pixel right and down in the top colour, then in place in the bottom colour.
     bool t_embossed = p_disabled && g_engine.look_and_feel == kZVLookAndFeelWindows95;
-    if (p_disabled && !t_embossed)
+    // Under Motif it keeps its colours and is drawn half transparent, in a layer of its own.
+    bool t_faded = p_disabled && g_engine.look_and_feel == kZVLookAndFeelMotif;
+    if (t_faded)
+        ZVControlBeginFaded(p_context);
+    if (t_faded)
+        ZVObjectSetForeground(p_control, p_context, kZVObjectColorFore, false);
+    else if (p_disabled && !t_embossed)
         p_context->SetForeground({0x8080, 0x8080, 0x8080});
     else if (!p_disabled)
         ZVObjectSetForeground(p_control, p_context, kZVObjectColorFore, false);
@@ -146,5 +229,20 @@ void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRect
         ZVValueRelease(t_lines[i]);
     }
     p_context->Restore();
+    if (t_faded)
+        ZVControlEndFaded(p_context);
     ZVFontRelease(t_font);
+}
+
+void ZVControlBeginFaded(ZVContext *p_context)
+{
+    p_context->Save();
+    p_context->SetOpacity(127);
+    p_context->Begin(false);
+}
+
+void ZVControlEndFaded(ZVContext *p_context)
+{
+    p_context->End();
+    p_context->Restore();
 }

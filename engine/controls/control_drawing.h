@@ -17,13 +17,18 @@ void ZVControlDrawEnd(ZVControl *p_control, ZVContext *p_context, bool p_isolate
 // width.
 void ZVControlDrawFrame(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_rect, bool p_lowered);
 // The focus border of a focused control that shows one: a ring of width 2 in the focus colour just
-// outside the rectangle.
+// outside the rectangle (one pixel closer under the Macintosh look, none under Windows 95).
 void ZVControlDrawFocusBorder(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_rect);
 // A square with a triangle pointing up (0), down (1), left (2) or right (3); the triangle's height is
-// a third of the box's side (at least 2 pixels), its base twice that less one.
+// a third of the box's side (at least 2 pixels), its base twice that less one. Under Motif the box is
+// not drawn: a bevelled triangle fills it.
 void ZVControlDrawArrowBox(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_box, uint32_t p_direction,
                            bool p_pressed, bool p_disabled);
-// The text's lines (cut at returns) in the control's font and fore colour (shadow colour when disabled):
+// A layer of half opacity, for what Motif draws of a disabled control; each begin takes one end.
+void ZVControlBeginFaded(ZVContext *p_context);
+void ZVControlEndFaded(ZVContext *p_context);
+// The text's lines (cut at returns) in the control's font and fore colour (when disabled: grey, embossed
+// under Windows 95, faded under Motif):
 // centred vertically as a block, each line aligned in the rectangle (0 left, 1 centre, 2 right).
 void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_rect, ZVStringRef p_text,
                         uint32_t p_align, bool p_disabled);

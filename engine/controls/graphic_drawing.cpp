@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/controls/control_drawing.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/controls/gradient_fill.h"
 #include "engine/controls/graphic.h"
 #include "engine/objects/object_appearance.h"
@@ -162,8 +163,12 @@ void ZVGraphic::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated,
         }
         p_context->Restore();
     }
+    // Motif draws a disabled graphic's label as it is; only the other looks grey it.
+    bool t_motif = g_engine.look_and_feel == kZVLookAndFeelMotif;
     if (GetFlag(kZVGraphicFlagShowName))
-        ZVControlDrawLabel(this, p_context, t_rect, GetLabel(), 1, GetFlag(kZVObjectFlagDisabled));
-    ZVControlDrawFocusBorder(this, p_context, t_rect);
+        ZVControlDrawLabel(this, p_context, t_rect, GetLabel(), 1, GetFlag(kZVObjectFlagDisabled) && !t_motif);
+    // Only the Motif look rings a focused graphic.
+    if (t_motif)
+        ZVControlDrawFocusBorder(this, p_context, t_rect);
     ZVControlDrawEnd(this, p_context, p_isolated);
 }

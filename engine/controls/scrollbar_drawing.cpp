@@ -13,6 +13,11 @@
 namespace
 {
 
+// The Macintosh thumb's lavenders: at rest, dragged, and its grip lines.
+constexpr ZVColor kLavender = {0xCCCC, 0xCCCC, 0xFFFF};
+constexpr ZVColor kDarkLavender = {0x9999, 0x9999, 0xFFFF};
+constexpr ZVColor kGripLavender = {0x6666, 0x6666, 0xCCCC};
+
 ZVRectangle Inset(const ZVRectangle &r, int32_t d)
 {
     int32_t w = std::max(0, int32_t(r.width) - 2 * d), h = std::max(0, int32_t(r.height) - 2 * d);
@@ -89,6 +94,119 @@ void DrawScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_tr
     p_context->DrawLines(t_points, 6, false);
 }
 
+// A thumb of a scrollbar, vertical scale or Motif scale: filled (lavender under the Macintosh look, darker
+// while dragged; else the back colour) and framed (the Macintosh outline with grip lines across it; else
+// a raised bevel 2 deep for threeD, a plain frame of 2 without). A scale's thumb gets a notch across its
+// middle.
+void DrawThumb(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb, bool p_scale)
+{
+    bool t_mac = g_engine.look_and_feel == kZVLookAndFeelMacintosh;
+    bool t_dragging = p_bar->GetState(kZVScrollbarStateDragging);
+    bool t_horizontal = p_bar->IsHorizontal();
+    if (t_mac && !p_scale)
+        p_context->SetForeground(t_dragging ? kDarkLavender : kLavender);
+    else
+        ZVObjectSetForeground(p_bar, p_context, kZVObjectColorBack, false);
+    p_context->FillRect(p_thumb, false);
+    if (p_context->GetDepth() == 1)
+        return;
+    int16_t l = p_thumb.x, t = p_thumb.y, r = int16_t(p_thumb.x + p_thumb.width - 1),
+            b = int16_t(p_thumb.y + p_thumb.height - 1);
+    if (t_mac && !p_scale)
+    {
+        if ((t_horizontal ? p_thumb.width : p_thumb.height) < 7)
+            return;
+        p_context->SetForeground({0, 0, 0});
+        p_context->DrawRect(p_thumb, true);
+        // Four grip lines, two pixels apart, across the middle of the thumb.
+        p_context->SetForeground(kGripLavender);
+        int16_t cx = int16_t(l + p_thumb.width / 2), cy = int16_t(t + p_thumb.height / 2);
+        for (int16_t i = -3; i <= 3; i += 2)
+            if (t_horizontal)
+                p_context->DrawLine(int16_t(cx + i), int16_t(t + 4), int16_t(cx + i), int16_t(b - 4));
+            else
+                p_context->DrawLine(int16_t(l + 4), int16_t(cy + i), int16_t(r - 4), int16_t(cy + i));
+        return;
+    }
+    if (p_bar->GetFlag(kZVObjectFlagThreeD))
+        ZVObjectDraw3DBorder(p_bar, p_context, p_thumb, 1, 2);
+    else
+    {
+        ZVObjectSetForeground(p_bar, p_context, kZVObjectColorBorder, false);
+        ZVObjectDrawBorder(p_bar, p_context, p_thumb, 2);
+    }
+    if (!p_scale)
+        return;
+    if (t_horizontal)
+    {
+        int16_t x = int16_t(l + p_thumb.width / 2 - 1);
+        ZVObjectSetForeground(p_bar, p_context, kZVObjectColorTop, false);
+        p_context->DrawLine(x, int16_t(t + 2), x, int16_t(b - 2));
+        ZVObjectSetForeground(p_bar, p_context, kZVObjectColorBottom, false);
+        p_context->DrawLine(int16_t(x + 1), int16_t(t + 2), int16_t(x + 1), int16_t(b - 2));
+    }
+    else
+    {
+        int16_t y = int16_t(t + p_thumb.height / 2 - 1);
+        ZVObjectSetForeground(p_bar, p_context, kZVObjectColorTop, false);
+        p_context->DrawLine(int16_t(l + 2), y, int16_t(r - 2), y);
+        ZVObjectSetForeground(p_bar, p_context, kZVObjectColorBottom, false);
+        p_context->DrawLine(int16_t(l + 2), int16_t(y + 1), int16_t(r - 2), int16_t(y + 1));
+    }
+}
+
+// A horizontal scale outside Motif: a groove of four one-pixel lines (grey, black, then two in the top
+// colour) and a pointer-shaped thumb, lit on its upper-left edges and shaded on the others.
+void DrawHorizontalScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_track, bool p_inactive)
+{
+    ZVRectangle t_thumb = p_bar->GetThumbRect(p_bar->GetPosition());
+    int32_t q = int32_t(std::floor(p_track.height * 0.25 * std::min(1.0, t_thumb.height / 26.0)));
+    int16_t y = int16_t(p_track.y + std::min(8, q + 1));
+    int16_t l = int16_t(p_track.x + 2), r = int16_t(p_track.x + p_track.width - 3);
+    p_context->SetForeground({0x8080, 0x8080, 0x8080});
+    p_context->DrawLine(l, y, r, y);
+    p_context->SetForeground({0, 0, 0});
+    p_context->DrawLine(l, int16_t(y + 1), r, int16_t(y + 1));
+    ZVObjectSetForeground(p_bar, p_context, kZVObjectColorTop, false);
+    p_context->DrawLine(l, int16_t(y + 2), r, int16_t(y + 2));
+    p_context->DrawLine(l, int16_t(y + 3), r, int16_t(y + 3));
+    if (t_thumb.width == 0 || t_thumb.height == 0)
+        return;
+    int32_t tl = t_thumb.x, tt = t_thumb.y, tr = t_thumb.x + t_thumb.width - 1, tb = t_thumb.y + t_thumb.height - 1;
+    int32_t w = t_thumb.width;
+    auto P = [](int32_t px, int32_t py) { return ZVPoint{int16_t(px), int16_t(py)}; };
+    const ZVPoint t_points[5] = {P(tl + 2, tt + 2), P(tr - 2, tt + 2), P(tr - 2, tb - w / 2 - 1), P(tl + w / 2, tb - 2),
+                                 P(tl + 2, tb - w / 2 - 1)};
+    ZVObjectSetForeground(p_bar, p_context, p_inactive ? kZVObjectColorBack : kZVObjectColorShadow, false);
+    p_context->FillPolygon(t_points, 5);
+    const ZVPoint t_lit[3] = {t_points[4], t_points[0], t_points[1]};
+    const ZVPoint t_shaded[4] = {t_points[1], t_points[2], t_points[3], t_points[4]};
+    ZVObjectSetForeground(p_bar, p_context, kZVObjectColorTop, false);
+    p_context->DrawLines(t_lit, 3, false);
+    ZVObjectSetForeground(p_bar, p_context, kZVObjectColorBottom, false);
+    p_context->DrawLines(t_shaded, 4, false);
+    if (p_bar->GetFlag(kZVScrollbarFlagShowValue))
+        return;
+    // Without the value shown, ticks 2 pixels below the thumb: one per step of a page less a line between
+    // the thumb's centres at either end of the range, 3 pixels long, and 4 long at both ends.
+    double t_step = p_bar->GetPageIncrement() - p_bar->GetLineIncrement();
+    double t_count = t_step != 0 ? std::fabs(p_bar->GetEndValue() - p_bar->GetStartValue()) / t_step : 0;
+    if (!(t_count >= 1 && t_count <= 65534))
+        return;
+    ZVRectangle t_first = p_bar->GetThumbRect(p_bar->GetStartValue()), t_last = p_bar->GetThumbRect(p_bar->GetEndValue());
+    int32_t c0 = t_first.x + t_first.width / 2, c1 = t_last.x + t_last.width / 2;
+    int32_t t_top = tb + 1 + 2, t_limit = p_track.y + p_track.height - 1;
+    uint32_t n = uint32_t(t_count);
+    p_context->SetForeground({0, 0, 0});
+    for (uint32_t i = 0; i <= n; i++)
+    {
+        int32_t x = c0 + int32_t((int64_t(c1 - c0) * i) / n);
+        int32_t t_end = std::min(t_limit, t_top + (i == 0 || i == n ? 4 : 3) - 1);
+        if (t_end >= t_top)
+            p_context->DrawLine(int16_t(x), int16_t(t_top), int16_t(x), int16_t(t_end));
+    }
+}
+
 } // namespace
 
 double ZVScrollbarProgressFraction(double p_start, double p_end, double p_position)
@@ -113,6 +231,10 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
     ZVScrollbarStyle t_style = GetStyle();
     bool t_inactive = ZVScrollbarIsInactive(this);
     bool t_horizontal = IsHorizontal();
+    bool t_motif = g_engine.look_and_feel == kZVLookAndFeelMotif;
+    // Only Motif rings a focused bar, and before anything else.
+    if (t_motif)
+        ZVControlDrawFocusBorder(this, p_context, GetRect());
 
     if (g_engine.look_and_feel == kZVLookAndFeelWindows95 && t_style == kZVScrollbarStyleScrollbar)
     {
@@ -124,7 +246,7 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
         p_context->FillRect(t_inner, false);
         p_context->SetFillStyle(kZVFillSolid, nullptr, 0, 0);
     }
-    else if (GetFlag(kZVObjectFlagOpaque) && t_style != kZVScrollbarStyleScale)
+    else if (GetFlag(kZVObjectFlagOpaque) && (t_style != kZVScrollbarStyleScale || t_motif || !t_horizontal))
     {
         ZVObjectSetForeground(this, p_context, kZVObjectColorShadow, false);
         p_context->FillRect(t_inner, false);
@@ -135,8 +257,18 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
         DrawProgress(this, p_context, t_inner);
         break;
     case kZVScrollbarStyleScale:
-        DrawScale(this, p_context, t_inner);
+    {
+        bool t_looks = t_motif || g_engine.look_and_feel == kZVLookAndFeelWindows95 ||
+                       g_engine.look_and_feel == kZVLookAndFeelMacintosh;
+        ZVRectangle t_thumb = GetThumbRect(GetPosition());
+        if (!t_looks)
+            DrawScale(this, p_context, t_inner);
+        else if (t_horizontal && !t_motif)
+            DrawHorizontalScale(this, p_context, t_inner, t_inactive);
+        else if (!t_inactive && t_thumb.width > 0 && t_thumb.height > 0)
+            DrawThumb(this, p_context, t_thumb, true);
         break;
+    }
     default:
     {
         int32_t t_side = t_horizontal ? t_inner.height : t_inner.width;
@@ -163,9 +295,16 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
             ZVRectangle t_thumb = GetThumbRect(GetPosition());
             if (t_thumb.width > 0 && t_thumb.height > 0)
             {
-                ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
-                p_context->FillRect(t_thumb, false);
-                ZVObjectDraw3DBorder(this, p_context, t_thumb, 0, 1);
+                if (g_engine.look_and_feel == kZVLookAndFeelMotif ||
+                    g_engine.look_and_feel == kZVLookAndFeelWindows95 ||
+                    g_engine.look_and_feel == kZVLookAndFeelMacintosh)
+                    DrawThumb(this, p_context, t_thumb, false);
+                else
+                {
+                    ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
+                    p_context->FillRect(t_thumb, false);
+                    ZVObjectDraw3DBorder(this, p_context, t_thumb, 0, 1);
+                }
             }
         }
         break;
@@ -181,6 +320,5 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
             ZVObjectDrawBorder(this, p_context, t_track, t_border);
         }
     }
-    ZVControlDrawFocusBorder(this, p_context, GetRect());
     ZVControlDrawEnd(this, p_context, p_isolated);
 }

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/controls/button.h"
 #include "engine/controls/color_palette.h"
 #include "engine/controls/control.h"
 #include "engine/controls/control_drawing.h"
 #include "engine/controls/eps.h"
 #include "engine/controls/control_layer_effects.h"
+#include "engine/controls/scrollbar.h"
 #include "engine/controls/scrollbar_drawing.h"
 #include "engine/media/image_bitmap.h"
 #include "engine/objects/engine_globals.h"
@@ -73,6 +75,22 @@ class ControlDrawingTest : public ScriptTest
         return t_context.GetCalls();
     }
 
+    // The calls of the control drawn with a state bit set (or cleared) once it is open.
+    std::vector<std::string> CallsInState(ZVControl *p_control, uint32_t p_state, bool p_value)
+    {
+        bool t_closed = !p_control->IsOpen();
+        if (t_closed)
+            p_control->Open();
+        bool t_was = p_control->GetState(p_state);
+        p_control->SetState(p_state, p_value);
+        ZVRecordingContext t_context;
+        p_control->Draw(&t_context, p_control->GetRect(), true, false);
+        p_control->SetState(p_state, t_was);
+        if (t_closed)
+            p_control->Close();
+        return t_context.GetCalls();
+    }
+
     static bool Has(const std::vector<std::string> &p_calls, const std::string &p_call)
     {
         return std::find(p_calls.begin(), p_calls.end(), p_call) != p_calls.end();
@@ -81,12 +99,38 @@ class ControlDrawingTest : public ScriptTest
     ZVStack *m_cases = nullptr;
 };
 
+// A look value the engine has no drawing of (Appearance Manager, whose native theme is missing here):
+// the controls fall back to the engine's plain look.
+constexpr uint32_t kPlainLook = 1;
+
+// Sets the look for a scope, restoring the one before.
+class LookScope
+{
+  public:
+    explicit LookScope(uint32_t p_look) : m_saved(g_engine.look_and_feel) { g_engine.look_and_feel = p_look; }
+    ~LookScope() { g_engine.look_and_feel = m_saved; }
+
+  private:
+    uint32_t m_saved;
+};
+
+// The index of the first call that starts with the prefix, or -1.
+long IndexOf(const std::vector<std::string> &p_calls, const std::string &p_prefix)
+{
+    for (size_t i = 0; i < p_calls.size(); i++)
+        if (p_calls[i].rfind(p_prefix, 0) == 0)
+            return long(i);
+    return -1;
+}
+
 } // namespace
 
 TEST_F(ControlDrawingTest, AHilitedCheckBoxCrossesItsBox)
 {
     ZVControl *t_check = Find("Check");
     ASSERT_NE(t_check, nullptr);
+    // The engine's plain look, drawn for a look value it has no drawing of (Motif is the default).
+    LookScope t_plain(kPlainLook);
     std::vector<std::string> t_calls = Calls(t_check);
     // The box is 12 pixels square, 2 in from the left, centred in the 20-pixel height.
     EXPECT_TRUE(Has(t_calls, "FillRect 12,14,12,12"));
@@ -140,6 +184,7 @@ TEST_F(ControlDrawingTest, ArrowBoxesHoldATriangleAThirdOfTheirSide)
 {
     ZVControl *t_bar = Find("Arrows");
     ASSERT_NE(t_bar, nullptr);
+    LookScope t_plain(kPlainLook);
     std::vector<std::string> t_calls = Calls(t_bar);
     // The inner thickness is 14 (18 less the border of 2 on both sides): triangles 4 high, 7 wide.
     EXPECT_TRUE(Has(t_calls, "FillPolygon 17,169 21,166 21,172")) << ::testing::PrintToString(t_calls);
@@ -183,7 +228,7 @@ TEST_F(ControlDrawingTest, NoControlDrawsOutsideItsRectangle)
         t_drawn += !t_context.GetCalls().empty();
         t_entry = t_entry->NextRef();
     } while (t_entry != t_head);
-    EXPECT_EQ(t_drawn, 7u);
+    EXPECT_EQ(t_drawn, 10u);
 }
 
 // A drop shadow read from the control's effects block: the area it reaches, the layer the control draws
@@ -348,8 +393,9 @@ TEST_F(ControlDrawingTest, CheckBoxesAndDisabledLabelsFollowTheLook)
     EXPECT_TRUE(std::any_of(t_calls.begin(), t_calls.end(),
                             [](const std::string &c) { return c.rfind("DrawLines 15,20 17,22 21,16", 0) == 0; }))
         << ::testing::PrintToString(t_calls);
-    g_engine.look_and_feel = t_look;
+    g_engine.look_and_feel = kPlainLook;
     EXPECT_TRUE(Has(Calls(t_check), "DrawLine 14,16 21,23"));
+    g_engine.look_and_feel = t_look;
 
     // A plain scrollbar's track under Windows 95: white, then grey stippled over it, the fill made solid again.
     ZVControl *t_bar = Find("Arrows");
@@ -365,4 +411,202 @@ TEST_F(ControlDrawingTest, CheckBoxesAndDisabledLabelsFollowTheLook)
     EXPECT_EQ(t_stipple[2].rfind("FillRect ", 0), 0u);
     EXPECT_EQ(t_stipple[3], "SetFillStyle 0");
     EXPECT_FALSE(Has(Calls(t_bar), "SetFillStyle 3"));
+}
+
+// Motif, the default look: the check box a raised square 2 deep (moved 2 right and 1 up from the 13-pixel
+// box) filled in the hilite form when hilited; the radio mark a diamond; disabled labels faded in a layer
+// of opacity 127; scrollbar arrows bevelled triangles filling their boxes.
+TEST_F(ControlDrawingTest, MotifDrawsItsMarksArrowsAndDisabledLabels)
+{
+    LookScope t_motif(kZVLookAndFeelMotif);
+    ZVControl *t_check = Find("Check");
+    ZVControl *t_radio = Find("Radio");
+    ZVControl *t_bar = Find("Arrows");
+    ASSERT_NE(t_check, nullptr);
+    ASSERT_NE(t_radio, nullptr);
+    ASSERT_NE(t_bar, nullptr);
+
+    // Box 12,14 (left margin 4 less 2; centred in 20, plus 1), moved to 14,13; its bevel 2 deep.
+    std::vector<std::string> t_calls = Calls(t_check);
+    EXPECT_TRUE(Has(t_calls, "FillPolygon 14,13 27,13 27,15 16,15 16,26 14,26")) << ::testing::PrintToString(t_calls);
+    EXPECT_TRUE(Has(t_calls, "FillRect 16,15,9,9"));
+    EXPECT_FALSE(Has(t_calls, "DrawLine 14,16 21,23"));
+    EXPECT_FALSE(Has(CallsInState(t_check, kZVButtonStateHilited, false), "FillRect 16,15,9,9"));
+
+    // The diamond from 13,194 (left margin less 1; 6 above the centre at 200), 12 across.
+    t_calls = Calls(t_radio);
+    EXPECT_TRUE(Has(t_calls, "FillPolygon 13,200 19,194 25,200 19,206")) << ::testing::PrintToString(t_calls);
+    EXPECT_GE(IndexOf(t_calls, "DrawLines 13,200 19,194 25,200"), 0);
+    EXPECT_GE(IndexOf(t_calls, "DrawLines 13,200 19,206 25,200"), 0);
+
+    // Disabled: the label keeps its colour, drawn in a half-opaque layer.
+    t_check->SetFlag(kZVObjectFlagDisabled, true);
+    t_calls = Calls(t_check);
+    t_check->SetFlag(kZVObjectFlagDisabled, false);
+    long t_fade = IndexOf(t_calls, "SetOpacity 127"), t_text = IndexOf(t_calls, "DrawText");
+    ASSERT_GE(t_fade, 0) << ::testing::PrintToString(t_calls);
+    EXPECT_EQ(t_calls[size_t(t_fade) + 1], "Begin");
+    EXPECT_GT(t_text, t_fade);
+    // The label's clip is restored, then the layer ends.
+    ASSERT_LT(size_t(t_text) + 2, t_calls.size());
+    EXPECT_EQ(t_calls[size_t(t_text) + 1], "Restore");
+    EXPECT_EQ(t_calls[size_t(t_text) + 2], "End");
+    EXPECT_EQ(std::count_if(t_calls.begin(), t_calls.end(), [](const std::string &c) { return c.rfind("DrawText", 0) == 0; }),
+              1);
+
+    // Arrow boxes of 14 at 12,162 and 194,162: each triangle filled, then its edges twice, one pixel in
+    // the second time (the left arrow shaded on its base and lower edge, the right one on its lower edge).
+    t_calls = Calls(t_bar);
+    const char *const kArrowCalls[] = {"FillPolygon 12,169 24,175 24,163", "DrawLines 12,169 24,175 24,163",
+                                       "DrawLine 12,169 24,163",           "DrawLines 13,169 23,174 23,164",
+                                       "DrawLine 13,169 23,164",           "FillPolygon 207,169 195,163 195,175",
+                                       "DrawLine 207,169 195,175",         "DrawLines 207,169 195,163 195,175",
+                                       "DrawLine 206,169 196,174",         "DrawLines 206,169 196,164 196,174"};
+    for (const char *t_call : kArrowCalls)
+        EXPECT_GE(IndexOf(t_calls, t_call), 0) << t_call << " in " << ::testing::PrintToString(t_calls);
+}
+
+// The focus border: only Motif rings a focused button, scrollbar or graphic, and draws the ring before the
+// body; the Macintosh look draws none on a button; Windows 95 marks a focused button by a dotted rectangle
+// 3 pixels inside it. The control's focus border width follows.
+TEST_F(ControlDrawingTest, TheFocusBorderFollowsTheLook)
+{
+    ZVControl *t_button = Find("Focused");
+    ZVControl *t_bar = Find("Arrows");
+    ASSERT_NE(t_button, nullptr);
+    ASSERT_NE(t_bar, nullptr);
+    auto Focused = [&](ZVControl *p_control, uint32_t p_look) {
+        LookScope t_look(p_look);
+        return CallsInState(p_control, kZVControlStateFocused, true);
+    };
+    std::vector<std::string> t_calls = Focused(t_button, kZVLookAndFeelMotif);
+    long t_ring = IndexOf(t_calls, "DrawRect 218,8,84,29 inside");
+    ASSERT_GE(t_ring, 0) << ::testing::PrintToString(t_calls);
+    EXPECT_LT(t_ring, IndexOf(t_calls, "FillRect 220,10,80,25"));
+
+    EXPECT_EQ(IndexOf(Focused(t_button, kZVLookAndFeelMacintosh), "DrawRect 21"), -1);
+    t_calls = Focused(t_button, kZVLookAndFeelWindows95);
+    EXPECT_EQ(IndexOf(t_calls, "DrawRect 218,8,84,29"), -1);
+    long t_dotted = IndexOf(t_calls, "DrawRect 223,13,74,19 inside");
+    ASSERT_GE(t_dotted, 0) << ::testing::PrintToString(t_calls);
+    EXPECT_EQ(t_calls[size_t(t_dotted) - 1], "SetFunction 10");
+    EXPECT_EQ(t_calls[size_t(t_dotted) + 1], "SetFunction 3");
+
+    // A focused one-line check box: the dotted rectangle hugs its label, one line high.
+    ZVControl *t_check = Find("Check");
+    ASSERT_NE(t_check, nullptr);
+    t_calls = Focused(t_check, kZVLookAndFeelWindows95);
+    ZVRectangle t_label = ZVObjectMeasureText(t_check, t_check->GetName() != nullptr ? ZVNameGetString(t_check->GetName()) : nullptr);
+    // The label starts at 28 (the box at 12, plus 12 and 4): the rectangle starts a pixel left of it.
+    long t_hug = IndexOf(t_calls, "DrawRect 27," + std::to_string(10 + (20 - t_label.height) / 2) + "," +
+                                      std::to_string(t_label.width + 2) + "," + std::to_string(t_label.height) +
+                                      " inside");
+    EXPECT_GE(t_hug, 0) << ::testing::PrintToString(t_calls);
+
+    // A scrollbar: ringed 2 outside its rectangle (10,160,200,18) under Motif only.
+    EXPECT_GE(IndexOf(Focused(t_bar, kZVLookAndFeelMotif), "DrawRect 8,158,204,22 inside"), 0);
+    EXPECT_EQ(IndexOf(Focused(t_bar, kZVLookAndFeelWindows95), "DrawRect 8,158,204,22"), -1);
+    for (uint32_t t_look : {kZVLookAndFeelMotif, kZVLookAndFeelWindows95, kZVLookAndFeelMacintosh})
+    {
+        LookScope t_scope(t_look);
+        t_bar->SetState(kZVControlStateFocused, true);
+        EXPECT_EQ(t_bar->GetFocusBorderWidth(), t_look == kZVLookAndFeelMotif ? 2 : 0) << t_look;
+        t_bar->SetState(kZVControlStateFocused, false);
+        EXPECT_EQ(t_bar->GetFocusBorderWidth(), 0);
+    }
+}
+
+// A default button under Motif: a sunken ring 4 pixels outside the body (half the border width wide) and
+// a plain ring of that width round the body.
+TEST_F(ControlDrawingTest, AMotifDefaultButtonIsRingedOutsideItsBody)
+{
+    LookScope t_motif(kZVLookAndFeelMotif);
+    ZVControl *t_button = Find("Focused");
+    ASSERT_NE(t_button, nullptr);
+    std::vector<std::string> t_calls = CallsInState(t_button, kZVButtonStateShowsDefault, true);
+    // 220,10,80,25 grown by 4: 216,6 to 304,39, one pixel deep.
+    EXPECT_TRUE(Has(t_calls, "FillPolygon 216,6 304,6 304,7 217,7 217,39 216,39")) << ::testing::PrintToString(t_calls);
+    EXPECT_TRUE(Has(t_calls, "DrawRect 219,9,82,27 inside"));
+}
+
+// Tabs are laid out by their measured text (a leading "(" not counted) plus the look's padding, the same
+// way for drawing and for finding the tab under a click.
+TEST_F(ControlDrawingTest, TabsAreFoundWhereTheyAreDrawn)
+{
+    ZVButton *t_tabs = static_cast<ZVButton *>(Find("Tabs"));
+    ASSERT_NE(t_tabs, nullptr);
+    bool t_closed = !t_tabs->IsOpen();
+    if (t_closed)
+        t_tabs->Open();
+    ASSERT_EQ(t_tabs->GetTabLines().Count(), 3u);
+    ZVFont *t_font = ZVObjectGetFont(t_tabs);
+    ASSERT_NE(t_font, nullptr);
+    for (uint32_t t_look : {kZVLookAndFeelMotif, kZVLookAndFeelWindows95, kZVLookAndFeelMacintosh})
+    {
+        LookScope t_scope(t_look);
+        SCOPED_TRACE(t_look);
+        int32_t t_padding = 12;
+        if (t_look == kZVLookAndFeelMacintosh)
+            t_padding = 7 + 2 * int32_t(ZVFontGetAscent(t_font)) / 3 + 10;
+        ZVRecordingContext t_context;
+        t_tabs->Draw(&t_context, t_tabs->GetRect(), true, false);
+        const std::vector<std::string> &t_calls = t_context.GetCalls();
+        int32_t x = 120 + 2;
+        const char *const kTexts[] = {"One", "Off", "Three"};
+        for (uint32_t i = 0; i < 3; i++)
+        {
+            ZVAutoRelease<ZVStringRef> t_text;
+            ASSERT_TRUE(ZVStringCreateWithCString(kTexts[i], t_text.Out()));
+            int32_t t_advance = ZVFontMeasureText(t_font, t_text.Get()) + t_padding;
+            // Tabs other than the chosen first one stand 2 lower.
+            std::string t_fill = "FillRect " + std::to_string(x) + "," + (i == 0 ? "190," : "192,") +
+                                 std::to_string(t_advance) + ",";
+            EXPECT_GE(IndexOf(t_calls, t_fill), 0) << t_fill << " in " << ::testing::PrintToString(t_calls);
+            EXPECT_EQ(t_tabs->FindTab(x, 200), i + 1);
+            EXPECT_EQ(t_tabs->FindTab(x + t_advance - 1, 200), i + 1);
+            x += t_advance;
+        }
+        EXPECT_EQ(t_tabs->FindTab(x, 200), 0u);
+        EXPECT_EQ(t_tabs->GetTabsWidth(), x - 122);
+    }
+    ZVFontRelease(t_font);
+    if (t_closed)
+        t_tabs->Close();
+}
+
+// A horizontal scale outside Motif has ticks 2 pixels below its thumb: |end - start| / (page - line)
+// steps (65535 / 7680: 8) between the thumb's centres at the ends of the range, 4 pixels long at the
+// ends and 3 between; Motif draws none.
+TEST_F(ControlDrawingTest, AScaleTicksItsSteps)
+{
+    ZVScrollbar *t_scale = static_cast<ZVScrollbar *>(Find("Scale"));
+    ASSERT_NE(t_scale, nullptr);
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    std::vector<std::string> t_calls = Calls(t_scale);
+    t_scale->Layout();
+    ZVRectangle t_first = t_scale->GetThumbRect(t_scale->GetStartValue());
+    ZVRectangle t_last = t_scale->GetThumbRect(t_scale->GetEndValue());
+    int t_top = t_first.y + t_first.height + 2;
+    std::vector<int> t_xs, t_lengths;
+    for (const std::string &t_call : t_calls)
+    {
+        int x1, y1, x2, y2;
+        if (sscanf(t_call.c_str(), "DrawLine %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 && y1 == t_top && x1 == x2)
+        {
+            t_xs.push_back(x1);
+            t_lengths.push_back(y2 - y1 + 1);
+        }
+    }
+    ASSERT_EQ(t_xs.size(), 9u) << ::testing::PrintToString(t_calls);
+    EXPECT_EQ(t_xs.front(), t_first.x + t_first.width / 2);
+    EXPECT_EQ(t_xs.back(), t_last.x + t_last.width / 2);
+    EXPECT_EQ(t_lengths.front(), 4);
+    EXPECT_EQ(t_lengths.back(), 4);
+    EXPECT_TRUE(std::all_of(t_lengths.begin() + 1, t_lengths.end() - 1, [](int l) { return l == 3; }));
+    LookScope t_motif(kZVLookAndFeelMotif);
+    t_calls = Calls(t_scale);
+    EXPECT_FALSE(std::any_of(t_calls.begin(), t_calls.end(), [&](const std::string &c) {
+        int x1, y1, x2, y2;
+        return sscanf(c.c_str(), "DrawLine %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 && y1 == t_top && x1 == x2;
+    }));
 }
