@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -324,6 +325,7 @@ class JavaScriptEnvironment : public ZVScriptEnvironment
         int t_pair[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, t_pair) != 0)
             return false;
+        pid_t t_engine = getpid();
         m_process = fork();
         if (m_process < 0)
         {
@@ -333,6 +335,10 @@ class JavaScriptEnvironment : public ZVScriptEnvironment
         }
         if (m_process == 0)
         {
+            // A script spinning here must not outlive an engine that ended without closing the channel.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != t_engine)
+                _exit(0);
             // Nothing of the engine's stays open here (a socket held by this process would outlive its
             // close in the engine): only the channel, as descriptor 3, and the standard streams.
             int t_channel = t_pair[1];

@@ -97,10 +97,15 @@ on gotGo pSocket, pLine
   read from socket pSocket for 1 line with message "gotEcho"
 end gotGo
 
--- The connection is secured at once; the result of the secure command goes to gR.
+-- The connection is secured at once (asking the peer for a certificate when gVerify is true); the
+-- result of the secure command goes to gR.
 on gotConnectionToSecure pSocket
-  global gR
-  secure socket pSocket
+  global gR, gVerify
+  if gVerify is true then
+    secure socket pSocket with verification
+  else
+    secure socket pSocket
+  end if
   put "[" & the result & "]" & return after gR
   read from socket pSocket for 1 line with message "gotLine"
 end gotConnectionToSecure
@@ -316,6 +321,42 @@ TEST_F(SecureListenerTest, OpensslClientVerifiesAnAcceptedConnectionSecuredWithT
               kZVExecStatusNormal);
     EXPECT_EQ(Global("gR"), "[]\nserver got hello\n");
     EXPECT_EQ(ClientOutput(), "echo hello\n");
+}
+
+TEST_F(SecureListenerTest, AnAcceptedConnectionSecuredWithVerificationAsksThePeerForACertificate)
+{
+    for (bool t_with_certificate : {false, true})
+    {
+        uint16_t t_port = FreePort();
+        ASSERT_NE(t_port, 0);
+        StartClient(t_port, t_with_certificate ? "-cert client.pem -key client.key" : "");
+        ASSERT_EQ(Run("global gVerify\nput true into gVerify\nput empty into gR\nput empty into gS\n"
+                      "set the sslCertificates to \"" + m_dir + "/ca.pem\"\n"
+                      "accept connections on port " + std::to_string(t_port) +
+                          " with message \"gotConnectionToSecure\" using certificate \"" + m_dir +
+                          "/combined.pem\"\n"
+                          "waitFor " + std::string(t_with_certificate ? "\"served\", 1" : "\"failed\", 99") + "\n"
+                          "set the sslCertificates to empty\nput false into gVerify\n",
+                      std::string(kServer) + kStartTls),
+                  kZVExecStatusNormal);
+        if (t_with_certificate)
+        {
+            EXPECT_EQ(Global("gR"), "[]\nserver got hello\n");
+            EXPECT_EQ(ClientOutput(), "echo hello\n");
+        }
+        else
+        {
+            EXPECT_NE(Global("gR").find("error: "), std::string::npos) << Global("gR");
+            EXPECT_EQ(Global("gR").find("server got"), std::string::npos) << Global("gR");
+        }
+        ZVOpenSocketsCloseAll();
+        if (m_client > 0)
+        {
+            kill(m_client, SIGKILL);
+            waitpid(m_client, nullptr, 0);
+            m_client = -1;
+        }
+    }
 }
 
 TEST_F(SecureListenerTest, AnAcceptedConnectionWithoutAUsableCertificateStaysPlainAndSaysWhy)
