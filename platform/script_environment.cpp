@@ -94,6 +94,9 @@ enum : char
     kMessageHostAnswer = 'A', // "1" or "0", text
 };
 
+// No text of a script's needs more; a larger one ends the exchange instead of taking the memory.
+constexpr uint32_t kMessageTextLimit = 64 << 20;
+
 bool SendAll(int p_fd, const char *p_bytes, size_t p_size)
 {
     while (p_size > 0)
@@ -116,7 +119,7 @@ bool SendMessage(int p_fd, char p_kind, const std::vector<std::string> &p_texts)
     t_put(uint32_t(p_texts.size()));
     for (const std::string &t_text : p_texts)
     {
-        if (t_text.size() > UINT32_MAX)
+        if (t_text.size() > kMessageTextLimit)
             return false;
         t_put(uint32_t(t_text.size()));
         t_bytes += t_text;
@@ -175,7 +178,8 @@ bool ReceiveMessage(int p_fd, double p_deadline, char &r_kind, std::vector<std::
     for (uint32_t i = 0; i < t_count; i++)
     {
         uint32_t t_length;
-        if (!ReceiveAll(p_fd, reinterpret_cast<char *>(&t_length), 4, p_deadline, r_late))
+        if (!ReceiveAll(p_fd, reinterpret_cast<char *>(&t_length), 4, p_deadline, r_late) ||
+            t_length > kMessageTextLimit)
             return false;
         std::string t_text(t_length, '\0');
         if (t_length > 0 && !ReceiveAll(p_fd, t_text.data(), t_length, p_deadline, r_late))
@@ -218,6 +222,11 @@ class Heap
                 std::string t_name = t_texts[0];
                 t_texts.erase(t_texts.begin());
                 t_ok = Call(t_name.c_str(), t_texts, t_result);
+            }
+            if (t_result.size() > kMessageTextLimit)
+            {
+                t_ok = false;
+                t_result.clear();
             }
             if (!SendMessage(m_channel, kMessageDone, {t_ok ? "1" : "0", t_result}))
                 return;

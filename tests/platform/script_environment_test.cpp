@@ -64,6 +64,20 @@ TEST(ScriptEnvironmentTest, ScriptsRunAndHostFunctionsAnswerFromThisProcess)
     EXPECT_EQ(t_environment->GetFailure(), "");
 }
 
+TEST(ScriptEnvironmentTest, AnAnswerTooLargeToHandOverIsNoAnswerAndTheEnvironmentGoesOn)
+{
+    std::unique_ptr<ZVScriptEnvironment> t_environment = Create();
+    ASSERT_NE(t_environment, nullptr);
+    std::string t_result;
+    ASSERT_TRUE(t_environment->Run("function big(n) { return 'x'.repeat(Number(n)); }", t_result));
+    ASSERT_TRUE(t_environment->Call("big", {std::to_string(64 << 20)}, t_result));
+    EXPECT_EQ(t_result.size(), size_t(64 << 20));
+    EXPECT_FALSE(t_environment->Call("big", {std::to_string((64 << 20) + 1)}, t_result));
+    EXPECT_EQ(t_environment->GetFailure(), "");
+    ASSERT_TRUE(t_environment->Call("big", {"3"}, t_result));
+    EXPECT_EQ(t_result, "xxx");
+}
+
 TEST(ScriptEnvironmentTest, AScriptPastTheTimeLimitIsEndedAndTheEnvironmentAnswersNothingMore)
 {
     for (bool t_in_call : {false, true})
