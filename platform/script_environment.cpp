@@ -1,7 +1,20 @@
 #include "platform/script_environment.h"
 
 #include <dlfcn.h>
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
 #include <strings.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include <duktape.h>
 
@@ -68,42 +81,167 @@ const Duktape *Library()
     return s_loaded ? &s_library : nullptr;
 }
 
-class JavaScriptEnvironment : public ZVScriptEnvironment
+// ---- The channel between the engine and an environment's process: messages of a kind byte and a list of
+// texts, each count and length a 32-bit number in the host's order (both ends are this program).
+
+enum : char
+{
+    kMessageDefine = 'D',     // name, index: a host function
+    kMessageRun = 'R',        // script
+    kMessageCall = 'C',       // function name, arguments
+    kMessageDone = 'r',       // "1" or "0", text: the answer of D, R or C
+    kMessageHostCall = 'H',   // index, arguments: the script calls a host function
+    kMessageHostAnswer = 'A', // "1" or "0", text
+};
+
+// No text of a script's needs more; a larger one ends the exchange instead of taking the memory.
+constexpr uint32_t kMessageTextLimit = 64 << 20;
+
+bool SendAll(int p_fd, const char *p_bytes, size_t p_size)
+{
+    while (p_size > 0)
+    {
+        ssize_t t_sent = send(p_fd, p_bytes, p_size, MSG_NOSIGNAL);
+        if (t_sent < 0 && errno == EINTR)
+            continue;
+        if (t_sent <= 0)
+            return false;
+        p_bytes += t_sent;
+        p_size -= size_t(t_sent);
+    }
+    return true;
+}
+
+bool SendMessage(int p_fd, char p_kind, const std::vector<std::string> &p_texts)
+{
+    std::string t_bytes(1, p_kind);
+    auto t_put = [&t_bytes](uint32_t p_number) { t_bytes.append(reinterpret_cast<const char *>(&p_number), 4); };
+    t_put(uint32_t(p_texts.size()));
+    for (const std::string &t_text : p_texts)
+    {
+        if (t_text.size() > kMessageTextLimit)
+            return false;
+        t_put(uint32_t(t_text.size()));
+        t_bytes += t_text;
+    }
+    return SendAll(p_fd, t_bytes.data(), t_bytes.size());
+}
+
+// Reads exactly p_size bytes; with a deadline (monotonic seconds, 0 for none) false once it passes, with
+// r_late set.
+double Now()
+{
+    timespec t_time;
+    clock_gettime(CLOCK_MONOTONIC, &t_time);
+    return double(t_time.tv_sec) + double(t_time.tv_nsec) / 1e9;
+}
+
+bool ReceiveAll(int p_fd, char *r_bytes, size_t p_size, double p_deadline, bool &r_late)
+{
+    while (p_size > 0)
+    {
+        if (p_deadline > 0)
+        {
+            double t_left = p_deadline - Now();
+            if (t_left <= 0)
+            {
+                r_late = true;
+                return false;
+            }
+            pollfd t_poll{p_fd, POLLIN, 0};
+            int t_ready = poll(&t_poll, 1, int(t_left * 1000) + 1);
+            if (t_ready < 0 && errno == EINTR)
+                continue;
+            if (t_ready < 0)
+                return false;
+            if (t_ready == 0)
+                continue;
+        }
+        ssize_t t_count = recv(p_fd, r_bytes, p_size, 0);
+        if (t_count < 0 && errno == EINTR)
+            continue;
+        if (t_count <= 0)
+            return false;
+        r_bytes += t_count;
+        p_size -= size_t(t_count);
+    }
+    return true;
+}
+
+bool ReceiveMessage(int p_fd, double p_deadline, char &r_kind, std::vector<std::string> &r_texts, bool &r_late)
+{
+    r_texts.clear();
+    uint32_t t_count;
+    if (!ReceiveAll(p_fd, &r_kind, 1, p_deadline, r_late) ||
+        !ReceiveAll(p_fd, reinterpret_cast<char *>(&t_count), 4, p_deadline, r_late))
+        return false;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        uint32_t t_length;
+        if (!ReceiveAll(p_fd, reinterpret_cast<char *>(&t_length), 4, p_deadline, r_late) ||
+            t_length > kMessageTextLimit)
+            return false;
+        std::string t_text(t_length, '\0');
+        if (t_length > 0 && !ReceiveAll(p_fd, t_text.data(), t_length, p_deadline, r_late))
+            return false;
+        r_texts.push_back(std::move(t_text));
+    }
+    return true;
+}
+
+// ---- The environment's process: one heap, serving the engine's requests until the channel closes.
+
+class Heap
 {
   public:
-    JavaScriptEnvironment(const Duktape &p_library) : m_library(p_library) {}
-    ~JavaScriptEnvironment() override
-    {
-        if (m_heap != nullptr)
-            m_library.destroy_heap(m_heap);
-    }
+    Heap(const Duktape &p_library, int p_channel) : m_library(p_library), m_channel(p_channel) {}
 
     bool Start()
     {
-        // The environment is the heap's own data: host functions find their table through it.
+        // The heap's own data leads host functions back to this object.
         m_heap = m_library.create_heap(nullptr, nullptr, nullptr, this, nullptr);
         return m_heap != nullptr;
     }
 
-    bool Define(const char *p_name, ZVScriptHostFunction p_function, void *p_context) override
+    // Answers requests until the engine closes the channel or it breaks.
+    void Serve()
     {
-        // The function's index travels as its magic number, which holds 16 bits.
-        if (m_functions.size() >= 32767)
-            return false;
-        try
+        char t_kind;
+        std::vector<std::string> t_texts;
+        bool t_late = false;
+        while (ReceiveMessage(m_channel, 0, t_kind, t_texts, t_late))
         {
-            m_functions.push_back({p_function, p_context});
+            std::string t_result;
+            bool t_ok = false;
+            if (t_kind == kMessageDefine && t_texts.size() == 2)
+                t_ok = Define(t_texts[0].c_str(), atoi(t_texts[1].c_str()));
+            else if (t_kind == kMessageRun && t_texts.size() == 1)
+                t_ok = Run(t_texts[0], t_result);
+            else if (t_kind == kMessageCall && !t_texts.empty())
+            {
+                std::string t_name = t_texts[0];
+                t_texts.erase(t_texts.begin());
+                t_ok = Call(t_name.c_str(), t_texts, t_result);
+            }
+            if (t_result.size() > kMessageTextLimit)
+            {
+                t_ok = false;
+                t_result.clear();
+            }
+            if (!SendMessage(m_channel, kMessageDone, {t_ok ? "1" : "0", t_result}))
+                return;
         }
-        catch (const std::bad_alloc &)
-        {
-            return false;
-        }
+    }
+
+  private:
+    bool Define(const char *p_name, int p_index)
+    {
         m_library.push_c_function(m_heap, CallHost, DUK_VARARGS);
-        m_library.set_magic(m_heap, -1, duk_int_t(m_functions.size() - 1));
+        m_library.set_magic(m_heap, -1, duk_int_t(p_index));
         return m_library.put_global_string(m_heap, p_name) != 0;
     }
 
-    bool Run(const std::string &p_script, std::string &r_result) override
+    bool Run(const std::string &p_script, std::string &r_result)
     {
         duk_int_t t_status = m_library.eval_raw(m_heap, p_script.data(), p_script.size(),
                                                 DUK_COMPILE_EVAL | DUK_COMPILE_NOSOURCE | DUK_COMPILE_SAFE |
@@ -111,7 +249,7 @@ class JavaScriptEnvironment : public ZVScriptEnvironment
         return TakeAnswer(t_status == DUK_EXEC_SUCCESS, true, r_result);
     }
 
-    bool Call(const char *p_name, const std::vector<std::string> &p_arguments, std::string &r_result) override
+    bool Call(const char *p_name, const std::vector<std::string> &p_arguments, std::string &r_result)
     {
         if (!m_library.get_global_string(m_heap, p_name) || !m_library.is_function(m_heap, -1))
         {
@@ -124,7 +262,6 @@ class JavaScriptEnvironment : public ZVScriptEnvironment
         return TakeAnswer(t_status == DUK_EXEC_SUCCESS, false, r_result);
     }
 
-  private:
     // The value on top of the stack as the answer (popped); an error or, unless allowed, an undefined or
     // null value is no answer.
     bool TakeAnswer(bool p_ok, bool p_allow_nothing, std::string &r_result)
@@ -142,42 +279,196 @@ class JavaScriptEnvironment : public ZVScriptEnvironment
         return t_answered;
     }
 
-    // Every host function of every environment comes here; the heap's data is the environment and the
-    // function's magic its index in the table.
+    // Every host function comes here and goes to the engine with its index (the function's magic).
     static duk_ret_t CallHost(duk_context *p_heap)
     {
         const Duktape *t_library = Library();
         duk_memory_functions t_memory;
         t_library->get_memory_functions(p_heap, &t_memory);
-        JavaScriptEnvironment *t_self = static_cast<JavaScriptEnvironment *>(t_memory.udata);
-        duk_int_t t_index = t_library->get_current_magic(p_heap);
-        if (t_index < 0 || size_t(t_index) >= t_self->m_functions.size())
-            return 0;
+        Heap *t_self = static_cast<Heap *>(t_memory.udata);
         // The library reports its errors by jumping out of the call: its calls come before and after the
-        // host function, whose own objects live only in between.
+        // exchange with the engine, whose own objects live only in between.
         duk_idx_t t_count = t_library->get_top(p_heap);
-        std::vector<std::string> t_arguments;
         bool t_answered = false;
-        try
         {
+            std::vector<std::string> t_texts;
+            t_texts.push_back(std::to_string(t_library->get_current_magic(p_heap)));
             for (duk_idx_t i = 0; i < t_count; i++)
             {
                 duk_size_t t_length = 0;
                 const char *t_text = t_library->safe_to_lstring(p_heap, i, &t_length);
-                t_arguments.emplace_back(t_text, t_length);
+                t_texts.emplace_back(t_text, t_length);
             }
-            const HostFunction &t_function = t_self->m_functions[size_t(t_index)];
-            t_answered = t_function.function(t_function.context, t_arguments, t_self->m_answer);
+            char t_kind = 0;
+            bool t_late = false;
+            if (!SendMessage(t_self->m_channel, kMessageHostCall, t_texts) ||
+                !ReceiveMessage(t_self->m_channel, 0, t_kind, t_texts, t_late))
+                _exit(0);
+            t_answered = t_kind == kMessageHostAnswer && t_texts.size() == 2 && t_texts[0] == "1";
+            if (t_answered)
+                t_self->m_answer = std::move(t_texts[1]);
         }
-        catch (const std::bad_alloc &)
-        {
-            t_answered = false;
-        }
-        t_arguments = std::vector<std::string>();
         if (!t_answered)
             return 0;
         t_library->push_lstring(p_heap, t_self->m_answer.data(), t_self->m_answer.size());
         return 1;
+    }
+
+    const Duktape &m_library;
+    int m_channel;
+    duk_context *m_heap = nullptr;
+    // The latest host answer, kept here so that no object of the exchange is alive when it is handed to the
+    // script.
+    std::string m_answer;
+};
+
+// ---- The engine's side: requests go to the process, host calls come back, a late answer ends it.
+
+class JavaScriptEnvironment : public ZVScriptEnvironment
+{
+  public:
+    ~JavaScriptEnvironment() override { End(); }
+
+    bool Start(const Duktape &p_library)
+    {
+        int t_pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, t_pair) != 0)
+            return false;
+        pid_t t_engine = getpid();
+        m_process = fork();
+        if (m_process < 0)
+        {
+            close(t_pair[0]);
+            close(t_pair[1]);
+            return false;
+        }
+        if (m_process == 0)
+        {
+            // A script spinning here must not outlive an engine that ended without closing the channel.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != t_engine)
+                _exit(0);
+            // Nothing of the engine's stays open here (a socket held by this process would outlive its
+            // close in the engine): only the channel, as descriptor 3, and the standard streams.
+            int t_channel = t_pair[1];
+            if (t_channel != 3)
+            {
+                if (dup2(t_channel, 3) < 0)
+                    _exit(1);
+                t_channel = 3;
+            }
+            syscall(SYS_close_range, 4U, ~0U, 0U);
+            Heap t_heap(p_library, t_channel);
+            if (t_heap.Start())
+                t_heap.Serve();
+            // No exit handlers of the engine's run here.
+            _exit(0);
+        }
+        close(t_pair[1]);
+        m_channel = t_pair[0];
+        return true;
+    }
+
+    bool Define(const char *p_name, ZVScriptHostFunction p_function, void *p_context) override
+    {
+        try
+        {
+            m_functions.push_back({p_function, p_context});
+        }
+        catch (const std::bad_alloc &)
+        {
+            return false;
+        }
+        std::string t_result;
+        return Request(kMessageDefine, {p_name, std::to_string(m_functions.size() - 1)}, t_result);
+    }
+
+    bool Run(const std::string &p_script, std::string &r_result) override
+    {
+        return Request(kMessageRun, {p_script}, r_result);
+    }
+
+    bool Call(const char *p_name, const std::vector<std::string> &p_arguments, std::string &r_result) override
+    {
+        std::vector<std::string> t_texts;
+        t_texts.reserve(p_arguments.size() + 1);
+        t_texts.emplace_back(p_name);
+        t_texts.insert(t_texts.end(), p_arguments.begin(), p_arguments.end());
+        return Request(kMessageCall, t_texts, r_result);
+    }
+
+    void SetTimeLimit(double p_seconds) override { m_limit = p_seconds; }
+    const std::string &GetFailure() const override { return m_failure; }
+
+  private:
+    bool Request(char p_kind, const std::vector<std::string> &p_texts, std::string &r_result)
+    {
+        if (m_channel < 0)
+            return false;
+        if (!SendMessage(m_channel, p_kind, p_texts))
+        {
+            Fail("the script environment's process is gone");
+            return false;
+        }
+        double t_deadline = Now() + m_limit;
+        for (;;)
+        {
+            char t_kind = 0;
+            std::vector<std::string> t_texts;
+            bool t_late = false;
+            if (!ReceiveMessage(m_channel, t_deadline, t_kind, t_texts, t_late))
+            {
+                char t_text[96];
+                snprintf(t_text, sizeof(t_text), "the script ran past its time limit of %g seconds", m_limit);
+                Fail(t_late ? t_text : "the script environment's process is gone");
+                return false;
+            }
+            if (t_kind == kMessageDone && t_texts.size() == 2)
+            {
+                r_result = std::move(t_texts[1]);
+                return t_texts[0] == "1";
+            }
+            if (t_kind != kMessageHostCall || t_texts.empty())
+            {
+                Fail("the script environment's process sent what it should not");
+                return false;
+            }
+            // The host's own time does not count against the script.
+            double t_started = Now();
+            size_t t_index = size_t(strtoul(t_texts[0].c_str(), nullptr, 10));
+            t_texts.erase(t_texts.begin());
+            std::string t_answer;
+            bool t_answered = false;
+            if (t_index < m_functions.size())
+                t_answered = m_functions[t_index].function(m_functions[t_index].context, t_texts, t_answer);
+            if (!SendMessage(m_channel, kMessageHostAnswer, {t_answered ? "1" : "0", t_answer}))
+            {
+                Fail("the script environment's process is gone");
+                return false;
+            }
+            t_deadline += Now() - t_started;
+        }
+    }
+
+    void Fail(const char *p_reason)
+    {
+        m_failure = p_reason;
+        End();
+    }
+
+    void End()
+    {
+        if (m_channel >= 0)
+            close(m_channel);
+        m_channel = -1;
+        if (m_process > 0)
+        {
+            kill(m_process, SIGKILL);
+            while (waitpid(m_process, nullptr, 0) < 0 && errno == EINTR)
+            {
+            }
+        }
+        m_process = -1;
     }
 
     struct HostFunction
@@ -185,12 +476,11 @@ class JavaScriptEnvironment : public ZVScriptEnvironment
         ZVScriptHostFunction function;
         void *context;
     };
-    const Duktape &m_library;
-    duk_context *m_heap = nullptr;
     std::vector<HostFunction> m_functions;
-    // The latest host answer, kept here so that no object of the host function's is alive when it is
-    // handed to the script.
-    std::string m_answer;
+    pid_t m_process = -1;
+    int m_channel = -1;
+    double m_limit = 5;
+    std::string m_failure;
 };
 
 } // namespace
@@ -209,8 +499,8 @@ bool ZVScriptEnvironmentCreate(const char *p_language, std::unique_ptr<ZVScriptE
         r_error = "cannot load the JavaScript library";
         return false;
     }
-    std::unique_ptr<JavaScriptEnvironment> t_environment(new (std::nothrow) JavaScriptEnvironment(*t_library));
-    if (t_environment == nullptr || !t_environment->Start())
+    std::unique_ptr<JavaScriptEnvironment> t_environment(new (std::nothrow) JavaScriptEnvironment());
+    if (t_environment == nullptr || !t_environment->Start(*t_library))
     {
         r_error = "cannot start a JavaScript environment";
         return false;

@@ -30,10 +30,11 @@ bool ParseExpression(ZVScriptPoint &x_point, ZVExpression *&r_expression)
 }
 
 // A file path given as text, in the host's encoding.
-bool EvalPath(ZVExecContext &x_context, ZVExpression *p_expression, std::string &r_path)
+bool EvalPath(ZVExecContext &x_context, ZVExpression *p_expression, std::string &r_path,
+              uint32_t p_error = kZVExecErrorAccept)
 {
     ZVAutoRelease<ZVStringRef> t_text;
-    if (!x_context.EvalExprAsString(p_expression, kZVExecErrorAccept, t_text.Out()))
+    if (!x_context.EvalExprAsString(p_expression, p_error, t_text.Out()))
         return false;
     char *t_utf8 = nullptr;
     if (!ZVStringConvertToUTF8String(t_text.Get(), t_utf8))
@@ -85,7 +86,7 @@ ZVParseStatus ZVAccept::Parse(ZVScriptPoint &x_point)
         m_verify = false;
     if (ZVCommandTakeWord(x_point, "using"))
     {
-        if (!m_secure || !ZVCommandTakeWord(x_point, "certificate") || !ParseExpression(x_point, m_certificate) ||
+        if (m_datagram || !ZVCommandTakeWord(x_point, "certificate") || !ParseExpression(x_point, m_certificate) ||
             (ZVCommandTakeWord(x_point, "with") &&
              (!ZVCommandTakeWord(x_point, "key") || !ParseExpression(x_point, m_key))))
         {
@@ -131,6 +132,16 @@ void ZVAccept::Exec(ZVExecContext &x_context)
     if (m_datagram)
     {
         ZVNetworkExecAcceptDatagramConnectionsOnPort(x_context, uint16_t(t_port), t_message.Get());
+        return;
+    }
+    if (m_certificate != nullptr)
+    {
+        std::string t_certificate, t_key;
+        if (!EvalPath(x_context, m_certificate, t_certificate) ||
+            (m_key != nullptr && !EvalPath(x_context, m_key, t_key)))
+            return;
+        ZVNetworkExecAcceptConnectionsWithCertificate(x_context, uint16_t(t_port), t_message.Get(), t_certificate,
+                                                      t_key);
         return;
     }
     ZVNetworkExecAcceptConnectionsOnPort(x_context, uint16_t(t_port), t_message.Get());
@@ -450,6 +461,8 @@ ZVSecureSocket::~ZVSecureSocket()
 {
     delete m_socket;
     delete m_host;
+    delete m_certificate;
+    delete m_key;
 }
 
 ZVParseStatus ZVSecureSocket::Parse(ZVScriptPoint &x_point)
@@ -472,6 +485,7 @@ ZVParseStatus ZVSecureSocket::Parse(ZVScriptPoint &x_point)
             g_parse_errors.AddAtPoint(541, x_point);
             return kZVParseStatusError;
         }
+        m_verify_said = true;
         if (ZVCommandTakeWord(x_point, "for"))
         {
             if (!ZVCommandTakeWord(x_point, "host"))
@@ -495,6 +509,16 @@ ZVParseStatus ZVSecureSocket::Parse(ZVScriptPoint &x_point)
         }
         m_verify = false;
     }
+    if (ZVCommandTakeWord(x_point, "using"))
+    {
+        if (!ZVCommandTakeWord(x_point, "certificate") || !ParseExpression(x_point, m_certificate) ||
+            (ZVCommandTakeWord(x_point, "with") &&
+             (!ZVCommandTakeWord(x_point, "key") || !ParseExpression(x_point, m_key))))
+        {
+            g_parse_errors.AddAtPoint(540, x_point);
+            return kZVParseStatusError;
+        }
+    }
     return kZVParseStatusNormal;
 }
 
@@ -506,5 +530,10 @@ void ZVSecureSocket::Exec(ZVExecContext &x_context)
     if (!x_context.EvalExprAsName(m_socket, 805, t_socket.Out()) ||
         !x_context.EvalOptionalExprAsString(m_host, 808, t_host.Out()))
         return;
-    ZVNetworkExecSecureSocket(x_context, t_socket.Get(), m_verify, t_host.Get());
+    std::string t_certificate, t_key;
+    if ((m_certificate != nullptr && !EvalPath(x_context, m_certificate, t_certificate, 805)) ||
+        (m_key != nullptr && !EvalPath(x_context, m_key, t_key, 805)))
+        return;
+    ZVNetworkExecSecureSocket(x_context, t_socket.Get(), m_verify, m_verify_said, t_host.Get(), t_certificate,
+                              t_key);
 }

@@ -9,7 +9,8 @@ class ZVExpression;
 // accept [secure | datagram] connections on port p with message m [with | without verification]
 //        [using certificate c [with key k]]
 // A secure listener needs the certificate: a PEM file with the server's certificate chain and, unless the
-// key is given apart, its private key.
+// key is given apart, its private key. A plain listener may name one for its connections to serve once
+// `secure socket` turns them into TLS.
 class ZVAccept : public ZVStatement
 {
   public:
@@ -86,7 +87,9 @@ class ZVLoadUrl : public ZVStatement
     ZVExpression *m_message = nullptr;
 };
 
-// secure socket s [with verification [for host h]] [without verification]
+// secure socket s [with verification [for host h]] [without verification] [using certificate c [with key k]]
+// On a connection a listener accepted, this side is the TLS server: the certificate named here, else the
+// listener's, serves (a PEM file with the chain and, unless the key is given apart, the private key).
 class ZVSecureSocket : public ZVStatement
 {
   public:
@@ -99,4 +102,7 @@ class ZVSecureSocket : public ZVStatement
     ZVExpression *m_socket = nullptr;
     ZVExpression *m_host = nullptr;
     bool m_verify = true;
+    bool m_verify_said = false;
+    ZVExpression *m_certificate = nullptr;
+    ZVExpression *m_key = nullptr;
 };

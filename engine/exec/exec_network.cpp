@@ -164,7 +164,8 @@ void ZVNetworkExecOpenSecureSocket(ZVExecContext &x_context, ZVNameRef p_name, Z
     ZVSocketOpenSecure(x_context, p_name, p_from, p_message, p_verify, p_host);
 }
 
-void ZVNetworkExecSecureSocket(ZVExecContext &x_context, ZVNameRef p_socket, bool p_verify, ZVStringRef p_host)
+void ZVNetworkExecSecureSocket(ZVExecContext &x_context, ZVNameRef p_socket, bool p_verify, bool p_verify_said,
+                               ZVStringRef p_host, const std::string &p_certificate, const std::string &p_key)
 {
     ZVSocket *t_socket = ZVOpenSocketsFind(p_socket);
     if (t_socket == nullptr)
@@ -172,7 +173,14 @@ void ZVNetworkExecSecureSocket(ZVExecContext &x_context, ZVNameRef p_socket, boo
         x_context.SetResultNativeString("socket is not open");
         return;
     }
-    t_socket->Secure(p_verify, p_host);
+    // A server asks its peer for a certificate only when told to: most clients have none.
+    std::string t_failure;
+    if (!t_socket->Secure(t_socket->m_accepted ? p_verify_said : p_verify, p_host, p_certificate, p_key,
+                          t_failure))
+    {
+        x_context.SetResultNativeString(t_failure.c_str());
+        return;
+    }
     x_context.ClearResult();
 }
 
@@ -207,6 +215,18 @@ void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &x_context, uint16_t p_p
     if (!x_context.CheckNetworkAccess())
         return;
     ZVSocket *t_socket = ZVSocketListen(x_context, p_port, p_message);
+    if (t_socket != nullptr)
+        x_context.SetIt(ZVNameGetString(t_socket->GetName()));
+}
+
+void ZVNetworkExecAcceptConnectionsWithCertificate(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message,
+                                                   const std::string &p_certificate, const std::string &p_key)
+{
+    x_context.ClearResult();
+    x_context.SetItToEmpty();
+    if (!x_context.CheckNetworkAccess())
+        return;
+    ZVSocket *t_socket = ZVSocketListenWithCertificate(x_context, p_port, p_message, p_certificate, p_key);
     if (t_socket != nullptr)
         x_context.SetIt(ZVNameGetString(t_socket->GetName()));
 }

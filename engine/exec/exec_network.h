@@ -13,14 +13,22 @@ void ZVNetworkExecOpenSocket(ZVExecContext &x_context, ZVNameRef p_name, ZVStrin
 // open secure socket name [from address] [with message m] [with | without verification] [for host h]
 void ZVNetworkExecOpenSecureSocket(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from,
                                    ZVNameRef p_message, bool p_verify, ZVStringRef p_host);
-// secure socket s: TLS from here on over an open connection, verifying the peer when asked.
-void ZVNetworkExecSecureSocket(ZVExecContext &x_context, ZVNameRef p_socket, bool p_verify, ZVStringRef p_host);
+// secure socket s [using certificate c [with key k]]: TLS from here on over an open connection. A connection
+// this engine opened is the client and verifies the peer unless told not to (p_verify); one a listener
+// accepted is the server, with the certificate named or else its listener's, and asks the peer for a
+// certificate only when verification was said (p_verify_said).
+void ZVNetworkExecSecureSocket(ZVExecContext &x_context, ZVNameRef p_socket, bool p_verify, bool p_verify_said,
+                               ZVStringRef p_host, const std::string &p_certificate, const std::string &p_key);
 // open datagram socket name [with message m]: datagrams from the peer go to the message.
 void ZVNetworkExecOpenDatagramSocket(ZVExecContext &x_context, ZVNameRef p_name, ZVNameRef p_message);
 // accept datagram connections on port p with message m: every datagram, with a peer socket for its sender.
 void ZVNetworkExecAcceptDatagramConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
 // accept connections on port p with message m; "it" becomes the listener's name (its port).
 void ZVNetworkExecAcceptConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
+// accept connections on port p with message m using certificate c [with key k]: plain connections that
+// `secure socket` may turn into TLS servers with that certificate.
+void ZVNetworkExecAcceptConnectionsWithCertificate(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message,
+                                                   const std::string &p_certificate, const std::string &p_key);
 // accept secure connections on port p with message m [with verification] using certificate c [with key k]:
 // the connections run TLS as the server; with verification their peers must show certificates.
 void ZVNetworkExecAcceptSecureConnectionsOnPort(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message,

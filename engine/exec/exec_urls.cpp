@@ -318,6 +318,21 @@ namespace
 
 std::unique_ptr<ZVScriptEnvironment> s_proxy_environment;
 
+// A proxy script is a few comparisons; one that takes longer than this is taken to run for ever (the
+// engine would wait for it), and is ended.
+constexpr double kProxyScriptTimeLimit = 2;
+
+// After a failed step: when the environment was ended (a script past the time limit), the reason goes to
+// the result and the environment is discarded, so that later look-ups answer empty at once.
+void CheckProxyEnvironment(ZVExecContext &x_context)
+{
+    if (s_proxy_environment == nullptr || s_proxy_environment->GetFailure().empty())
+        return;
+    std::string t_text = "proxy auto-configuration: " + s_proxy_environment->GetFailure();
+    s_proxy_environment.reset();
+    x_context.SetResultNativeString(t_text.c_str());
+}
+
 // The host's first IPv4 address, resolved here and now; no answer for any other argument count, a name
 // that does not resolve, or when secure mode keeps scripts off the network (a look-up asks the network).
 bool DnsResolve(void *, const std::vector<std::string> &p_arguments, std::string &r_answer)
@@ -367,7 +382,10 @@ void ZVNetworkEvalHttpProxyForUrl(ZVExecContext &x_context, ZVStringRef p_url, Z
     std::string t_answer;
     if (s_proxy_environment == nullptr || !ToUtf8(p_url, t_arguments[0]) || !ToUtf8(p_host, t_arguments[1]) ||
         !s_proxy_environment->Call("__FindProxyForURL", t_arguments, t_answer))
+    {
         t_answer.clear();
+        CheckProxyEnvironment(x_context);
+    }
     if (!ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_answer.data()), uint32_t(t_answer.size()),
                                  kZVStringEncodingUTF8, false, r_proxy))
     {
@@ -386,11 +404,23 @@ void ZVNetworkEvalHttpProxyForUrlWithPac(ZVExecContext &x_context, ZVStringRef p
         // Any step that fails leaves no environment: proxy look-ups then answer empty.
         const char *t_error = nullptr;
         std::string t_ignored;
-        if (ZVScriptEnvironmentCreate("javascript", s_proxy_environment, t_error) &&
-            (!s_proxy_environment->Define("__dnsResolve", DnsResolve, nullptr) ||
-             !s_proxy_environment->Define("__myIpAddress", MyIpAddress, nullptr) ||
-             !s_proxy_environment->Run(t_script, t_ignored)))
-            s_proxy_environment.reset();
+        if (ZVScriptEnvironmentCreate("javascript", s_proxy_environment, t_error))
+        {
+            s_proxy_environment->SetTimeLimit(kProxyScriptTimeLimit);
+            if (!s_proxy_environment->Define("__dnsResolve", DnsResolve, nullptr) ||
+                !s_proxy_environment->Define("__myIpAddress", MyIpAddress, nullptr) ||
+                !s_proxy_environment->Run(t_script, t_ignored))
+            {
+                CheckProxyEnvironment(x_context);
+                s_proxy_environment.reset();
+            }
+        }
+    }
+    if (s_proxy_environment == nullptr)
+    {
+        // The reason a script was ended stays in the result.
+        r_proxy = ZVValueRetain(kZVEmptyString);
+        return;
     }
     ZVNetworkEvalHttpProxyForUrl(x_context, p_url, p_host, r_proxy);
 }

@@ -500,6 +500,9 @@ void ZVSocket::Accept()
         t_socket->m_handle = t_fd;
         t_socket->m_connected = true;
         t_socket->m_tcp_connected = true;
+        t_socket->m_accepted = true;
+        t_socket->m_server_certificate = m_server_certificate;
+        t_socket->m_server_key = m_server_key;
         s_sockets.emplace_back(t_socket);
         Post(m_object.Get(), m_message, t_name.Get(), m_name);
         // Reads and writes on the new connection wait for its handshake; a failed one reaches the
@@ -728,6 +731,38 @@ bool ZVSocket::StartServerTls(SSL_CTX *p_context)
     // The client speaks first.
     m_tls_wants = POLLIN;
     return true;
+}
+
+// A server context with the certificate chain of p_certificate and the private key of p_key (or of the
+// certificate's file when p_key is empty); with p_verify the peer must show a certificate that the
+// trusted authorities signed. Null with the reason in r_failure.
+static SSL_CTX *NewServerContext(const ZVTlsLibrary &p_tls, bool p_verify, const std::string &p_certificate,
+                                 const std::string &p_key, std::string &r_failure)
+{
+    SSL_CTX *t_context = p_tls.ctx_new(p_tls.server_method());
+    const std::string &t_key = p_key.empty() ? p_certificate : p_key;
+    if (t_context == nullptr)
+        r_failure = "cannot create the TLS context";
+    else if (p_tls.ctx_use_certificate_chain_file(t_context, p_certificate.c_str()) != 1)
+        r_failure = "can't load the certificate " + p_certificate + ": " + TlsErrorText(p_tls, "no certificate");
+    else if (p_tls.ctx_use_private_key_file(t_context, t_key.c_str(), SSL_FILETYPE_PEM) != 1)
+        r_failure = "can't load the private key " + t_key + ": " + TlsErrorText(p_tls, "no key");
+    else if (p_tls.ctx_check_private_key(t_context) != 1)
+        r_failure = "the private key does not belong to the certificate " + p_certificate;
+    else if (p_verify && LoadTrustStore(p_tls, t_context, r_failure))
+    {
+        p_tls.ctx_set_verify(t_context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        p_tls.ctx_set_verify_depth(t_context, 9);
+    }
+    else if (!p_verify)
+        p_tls.ctx_set_verify(t_context, SSL_VERIFY_NONE, nullptr);
+    if (r_failure.empty())
+        return t_context;
+    // The library's queue is emptied, so that its reasons do not reach a later error text.
+    TlsErrorText(p_tls, "");
+    if (t_context != nullptr)
+        p_tls.ctx_free(t_context);
+    return nullptr;
 }
 
 static bool CertificateMatches(const ZVTlsLibrary &p_tls, X509 *p_certificate, const std::string &p_host)
@@ -1272,10 +1307,42 @@ static std::string TlsHostName(ZVNameRef p_name, ZVStringRef p_host)
     return t_host;
 }
 
-void ZVSocket::Secure(bool p_verify, ZVStringRef p_host)
+bool ZVSocket::Secure(bool p_verify, ZVStringRef p_host, const std::string &p_certificate,
+                      const std::string &p_key, std::string &r_failure)
 {
     if (m_secure || m_listening || m_handle < 0)
-        return;
+        return true;
+    if (m_accepted)
+    {
+        // The peer connected to us: this side answers the handshake, as a secure listener's connections do.
+        const std::string &t_certificate = p_certificate.empty() ? m_server_certificate : p_certificate;
+        const std::string &t_key = p_certificate.empty() ? m_server_key : p_key;
+        if (t_certificate.empty())
+        {
+            r_failure = "can't secure socket: an accepted connection needs a server certificate";
+            return false;
+        }
+        const ZVTlsLibrary *t_tls = ZVTlsLibraryGet();
+        if (t_tls == nullptr)
+        {
+            r_failure = "can't secure socket: cannot load SSL library";
+            return false;
+        }
+        SSL_CTX *t_context = NewServerContext(*t_tls, p_verify, t_certificate, t_key, r_failure);
+        if (t_context == nullptr)
+        {
+            r_failure = "can't secure socket: " + r_failure;
+            return false;
+        }
+        m_secure = true;
+        m_server_tls = true;
+        m_verify = p_verify;
+        // What is already buffered arrived in plain text and stays as it is; all later traffic is TLS.
+        StartServerTls(t_context);
+        // The connection holds its own reference.
+        t_tls->ctx_free(t_context);
+        return true;
+    }
     m_secure = true;
     m_verify = p_verify;
     m_tls_host = TlsHostName(m_name, p_host);
@@ -1287,6 +1354,7 @@ void ZVSocket::Secure(bool p_verify, ZVStringRef p_host)
         if (StartTls())
             HandshakeStep();
     }
+    return true;
 }
 
 ZVSocket *ZVSocketOpenSecure(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from, ZVNameRef p_message,
@@ -1345,30 +1413,10 @@ ZVSocket *ZVSocketListenSecure(ZVExecContext &x_context, uint16_t p_port, ZVName
         x_context.SetResultNativeString("can't accept secure connections: cannot load SSL library");
         return nullptr;
     }
-    SSL_CTX *t_context = t_tls->ctx_new(t_tls->server_method());
     std::string t_failure;
+    SSL_CTX *t_context = NewServerContext(*t_tls, p_verify, p_certificate, p_key, t_failure);
     if (t_context == nullptr)
-        t_failure = "cannot create the TLS context";
-    else if (t_tls->ctx_use_certificate_chain_file(t_context, p_certificate.c_str()) != 1)
-        t_failure = "can't load the certificate " + p_certificate + ": " + TlsErrorText(*t_tls, "no certificate");
-    else if (t_tls->ctx_use_private_key_file(t_context, (p_key.empty() ? p_certificate : p_key).c_str(),
-                                             SSL_FILETYPE_PEM) != 1)
-        t_failure = "can't load the private key " + (p_key.empty() ? p_certificate : p_key) + ": " +
-                    TlsErrorText(*t_tls, "no key");
-    else if (t_tls->ctx_check_private_key(t_context) != 1)
-        t_failure = "the private key does not belong to the certificate " + p_certificate;
-    else if (p_verify && LoadTrustStore(*t_tls, t_context, t_failure))
     {
-        t_tls->ctx_set_verify(t_context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
-        t_tls->ctx_set_verify_depth(t_context, 9);
-    }
-    else if (!p_verify)
-        t_tls->ctx_set_verify(t_context, SSL_VERIFY_NONE, nullptr);
-    if (!t_failure.empty())
-    {
-        TlsErrorText(*t_tls, "");
-        if (t_context != nullptr)
-            t_tls->ctx_free(t_context);
         x_context.SetResultNativeString(("can't accept secure connections: " + t_failure).c_str());
         return nullptr;
     }
@@ -1381,6 +1429,32 @@ ZVSocket *ZVSocketListenSecure(ZVExecContext &x_context, uint16_t p_port, ZVName
     t_socket->m_secure = true;
     t_socket->m_verify = p_verify;
     t_socket->m_tls_context = t_context;
+    return t_socket;
+}
+
+ZVSocket *ZVSocketListenWithCertificate(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message,
+                                        const std::string &p_certificate, const std::string &p_key)
+{
+    const ZVTlsLibrary *t_tls = ZVTlsLibraryGet();
+    if (t_tls == nullptr)
+    {
+        x_context.SetResultNativeString("can't accept connections: cannot load SSL library");
+        return nullptr;
+    }
+    std::string t_failure;
+    SSL_CTX *t_context = NewServerContext(*t_tls, false, p_certificate, p_key, t_failure);
+    if (t_context == nullptr)
+    {
+        x_context.SetResultNativeString(("can't accept connections: " + t_failure).c_str());
+        return nullptr;
+    }
+    t_tls->ctx_free(t_context);
+    ZVSocket *t_socket = ZVSocketListen(x_context, p_port, p_message);
+    if (t_socket != nullptr)
+    {
+        t_socket->m_server_certificate = p_certificate;
+        t_socket->m_server_key = p_key;
+    }
     return t_socket;
 }
 

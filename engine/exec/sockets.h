@@ -97,8 +97,11 @@ class ZVSocket
     void PerformWrite(ZVExecContext &x_context, std::string &&p_bytes, ZVNameRef p_message);
 
     // The secure command: TLS over this connection from now on (its handshake starts at once when the
-    // connection is made, else once it is).
-    void Secure(bool p_verify, ZVStringRef p_host);
+    // connection is made, else once it is). A connection this engine opened is the client; one a listener
+    // accepted is the server, with the certificate named here or else its listener's (p_verify then asks
+    // the peer for a certificate of a trusted authority). False with the reason when it cannot start.
+    bool Secure(bool p_verify, ZVStringRef p_host, const std::string &p_certificate, const std::string &p_key,
+                std::string &r_failure);
     // TLS: started once the connection is made; reads and writes wait for the handshake.
     bool StartTls();
     // The server side, for a connection a secure listener accepted: the handshake in accept state on the
@@ -120,6 +123,11 @@ class ZVSocket
     // for a certificate that the trusted authorities signed. A secure listener's m_tls_context is the
     // server context that its connections share.
     bool m_server_tls = false;
+    // A connection a listener accepted, and the server certificate (a PEM file) and key file that its
+    // listener names for it, kept as paths so that the connection can outlive the listener.
+    bool m_accepted = false;
+    std::string m_server_certificate;
+    std::string m_server_key;
     short m_tls_wants = 0;
     std::string m_tls_host;
     struct ssl_ctx_st *m_tls_context = nullptr;
@@ -184,6 +192,11 @@ ZVSocket *ZVSocketOpen(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p
 ZVSocket *ZVSocketOpenSecure(ZVExecContext &x_context, ZVNameRef p_name, ZVStringRef p_from, ZVNameRef p_message,
                              bool p_verify, ZVStringRef p_host);
 ZVSocket *ZVSocketListen(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message);
+// A plain listener whose connections may turn secure later (`secure socket`) with this certificate and
+// key; both are loaded once now, so that a file that cannot serve refuses the listener. Null with the
+// reason in the result.
+ZVSocket *ZVSocketListenWithCertificate(ZVExecContext &x_context, uint16_t p_port, ZVNameRef p_message,
+                                        const std::string &p_certificate, const std::string &p_key);
 // A listener whose connections run TLS as the server, with the certificate chain of a PEM file and the
 // private key of another (or of the same file when p_key is empty). With p_verify the peers must show a
 // certificate that the sslCertificates' authorities signed. Null with the reason in the result.

@@ -64,9 +64,16 @@ void ZVImage::Close()
 
 void ZVImage::SetRect(const ZVRectangle &p_rect)
 {
-    bool t_size_changed = p_rect.width != m_rect.width || p_rect.height != m_rect.height;
     ZVRectangle t_old = m_rect;
     ZVControl::SetRect(p_rect);
+    // A turned image's rectangle holds the turned bounds of its content: another size snaps back to them
+    // about the new rectangle's centre (not under lockLocation, which scales instead, nor while a
+    // crop-resize drags the rectangle). The nested setting finds the size right and stops there.
+    uint32_t t_width, t_height;
+    if (m_angle != 0 && !GetState(kZVImageStateCropResize) && m_rep != nullptr &&
+        m_rep->GetGeometry(t_width, t_height))
+        TakeSizeAboutCentre(t_width, t_height);
+    bool t_size_changed = t_old.width != m_rect.width || t_old.height != m_rect.height;
     if (t_size_changed && m_rep != nullptr)
     {
         RedrawForRect(t_old, true);

@@ -130,6 +130,14 @@ bool ZVImage::RotateContent(int32_t p_angle)
         return false;
     if (t_angle == 0)
         return true;
+    if (m_rep != nullptr && m_rep->GetKind() == kZVImageRepKindVector)
+    {
+        // A drawing has no pixels to move: it is turned as drawn, through its angle, and stays sharp. The
+        // flips apply after the turn, so under a single mirror the angle runs the other way.
+        int32_t t_turn = m_flips == 1 || m_flips == 2 ? -t_angle : t_angle;
+        SetAngle(int32_t(m_angle) + t_turn);
+        return true;
+    }
     ZVImageBitmap *t_bitmap = EditableCopy(*this);
     if (t_bitmap == nullptr)
         return false;

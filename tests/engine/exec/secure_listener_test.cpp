@@ -63,6 +63,54 @@ on gotEcho pSocket, pLine
 end gotEcho
 )";
 
+// A plain listener's connection turned secure: the client asks in plain text, the server answers "go" and
+// takes the server side of TLS (with the certificate in gCertificate, else its listener's), then the line
+// goes through TLS as in kServer.
+const char *const kStartTls = R"(
+on gotPlainConnection pSocket
+  read from socket pSocket for 1 line with message "gotStart"
+end gotPlainConnection
+
+on gotStart pSocket, pLine
+  global gR, gCertificate, gKey
+  put "server got plain " & pLine after gR
+  write "go" & return to socket pSocket
+  if gCertificate is empty then
+    secure socket pSocket
+  else
+    secure socket pSocket using certificate gCertificate with key gKey
+  end if
+  put "[" & the result & "]" & return after gR
+  read from socket pSocket for 1 line with message "gotLine"
+end gotStart
+
+on plainConnected pSocket
+  write "starttls" & return to socket pSocket
+  read from socket pSocket for 1 line with message "gotGo"
+end plainConnected
+
+on gotGo pSocket, pLine
+  global gR
+  put "client got plain " & pLine after gR
+  secure socket pSocket with verification
+  write "ping" & return to socket pSocket
+  read from socket pSocket for 1 line with message "gotEcho"
+end gotGo
+
+-- The connection is secured at once (asking the peer for a certificate when gVerify is true); the
+-- result of the secure command goes to gR.
+on gotConnectionToSecure pSocket
+  global gR, gVerify
+  if gVerify is true then
+    secure socket pSocket with verification
+  else
+    secure socket pSocket
+  end if
+  put "[" & the result & "]" & return after gR
+  read from socket pSocket for 1 line with message "gotLine"
+end gotConnectionToSecure
+)";
+
 class SecureListenerTest : public ScriptTest
 {
   protected:
@@ -242,6 +290,112 @@ TEST_F(SecureListenerTest, ACertificateThatCannotServeRefusesTheListener)
         EXPECT_EQ(Global("gR").substr(0, t_case.result.size() + 1), "|" + t_case.result) << t_case.rest;
         EXPECT_EQ(Global("gS"), "0") << t_case.rest;
     }
+}
+
+TEST_F(SecureListenerTest, SecureSocketOnAnAcceptedConnectionServesTheCertificateTheCommandNames)
+{
+    ASSERT_EQ(Run("global gCertificate, gKey\n"
+                  "set the sslCertificates to \"" + m_dir + "/ca.pem\"\n"
+                  "put \"" + m_dir + "/server.pem\" into gCertificate\n"
+                  "put \"" + m_dir + "/server.key\" into gKey\n"
+                  "accept connections on port 0 with message \"gotPlainConnection\"\n"
+                  "open socket (\"localhost:\" & it) with message \"plainConnected\"\n"
+                  "waitFor \"echoed\", 99\n"
+                  "set the sslCertificates to empty\n",
+                  std::string(kServer) + kStartTls),
+              kZVExecStatusNormal);
+    // The client verified the server's certificate for localhost, so the server side ran TLS.
+    EXPECT_EQ(Global("gR"), "server got plain starttls\n[]\nclient got plain go\nserver got ping\n"
+                            "client got echo ping\n");
+}
+
+TEST_F(SecureListenerTest, OpensslClientVerifiesAnAcceptedConnectionSecuredWithTheListenersCertificate)
+{
+    uint16_t t_port = FreePort();
+    ASSERT_NE(t_port, 0);
+    StartClient(t_port, "");
+    ASSERT_EQ(Run("accept connections on port " + std::to_string(t_port) +
+                      " with message \"gotConnectionToSecure\" using certificate \"" + m_dir + "/combined.pem\"\n"
+                      "waitFor \"served\", 1\n",
+                  std::string(kServer) + kStartTls),
+              kZVExecStatusNormal);
+    EXPECT_EQ(Global("gR"), "[]\nserver got hello\n");
+    EXPECT_EQ(ClientOutput(), "echo hello\n");
+}
+
+TEST_F(SecureListenerTest, AnAcceptedConnectionSecuredWithVerificationAsksThePeerForACertificate)
+{
+    for (bool t_with_certificate : {false, true})
+    {
+        uint16_t t_port = FreePort();
+        ASSERT_NE(t_port, 0);
+        StartClient(t_port, t_with_certificate ? "-cert client.pem -key client.key" : "");
+        ASSERT_EQ(Run("global gVerify\nput true into gVerify\nput empty into gR\nput empty into gS\n"
+                      "set the sslCertificates to \"" + m_dir + "/ca.pem\"\n"
+                      "accept connections on port " + std::to_string(t_port) +
+                          " with message \"gotConnectionToSecure\" using certificate \"" + m_dir +
+                          "/combined.pem\"\n"
+                          "waitFor " + std::string(t_with_certificate ? "\"served\", 1" : "\"failed\", 99") + "\n"
+                          "set the sslCertificates to empty\nput false into gVerify\n",
+                      std::string(kServer) + kStartTls),
+                  kZVExecStatusNormal);
+        if (t_with_certificate)
+        {
+            EXPECT_EQ(Global("gR"), "[]\nserver got hello\n");
+            EXPECT_EQ(ClientOutput(), "echo hello\n");
+        }
+        else
+        {
+            EXPECT_NE(Global("gR").find("error: "), std::string::npos) << Global("gR");
+            EXPECT_EQ(Global("gR").find("server got"), std::string::npos) << Global("gR");
+        }
+        ZVOpenSocketsCloseAll();
+        if (m_client > 0)
+        {
+            kill(m_client, SIGKILL);
+            waitpid(m_client, nullptr, 0);
+            m_client = -1;
+        }
+    }
+}
+
+TEST_F(SecureListenerTest, AnAcceptedConnectionWithoutAUsableCertificateStaysPlainAndSaysWhy)
+{
+    struct Case
+    {
+        std::string certificate;
+        std::string result;
+    } t_cases[] = {
+        {"", "can't secure socket: an accepted connection needs a server certificate"},
+        {m_dir + "/missing.pem", "can't secure socket: can't load the certificate " + m_dir + "/missing.pem"},
+        // The key of another certificate.
+        {m_dir + "/ca.pem", "can't secure socket: can't load the private key " + m_dir + "/server.key"},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        // The client sends in plain text and gets the answer in plain text: the failed command changed nothing.
+        ASSERT_EQ(Run("global gCertificate, gKey\nput empty into gR\nput empty into gS\n"
+                      "put \"" + t_case.certificate + "\" into gCertificate\n"
+                      "put \"" + m_dir + "/server.key\" into gKey\n"
+                      "accept connections on port 0 with message \"gotPlainConnection\"\n"
+                      "open socket (\"127.0.0.1:\" & it) with message \"connected\"\n"
+                      "waitFor \"echoed\", 99\n",
+                      std::string(kServer) + kStartTls),
+                  kZVExecStatusNormal);
+        const std::string &t_got = Global("gR");
+        EXPECT_EQ(t_got.substr(0, 21), "server got plain ping") << t_case.certificate;
+        size_t t_open = t_got.find('[');
+        ASSERT_NE(t_open, std::string::npos) << t_got;
+        EXPECT_EQ(t_got.substr(t_open + 1, t_case.result.size()), t_case.result) << t_got;
+        EXPECT_NE(t_got.find("client got go\n"), std::string::npos) << t_got;
+        ZVOpenSocketsCloseAll();
+    }
+    // A plain listener naming a certificate that cannot serve is refused at once.
+    ASSERT_EQ(Run("accept connections on port 0 with message \"gotPlainConnection\" using certificate \"" + m_dir +
+                  "/server.pem\"\nput it & \"|\" & the result into gR\n"),
+              kZVExecStatusNormal);
+    const std::string t_refused = "|can't accept connections: can't load the private key " + m_dir + "/server.pem";
+    EXPECT_EQ(Global("gR").substr(0, t_refused.size()), t_refused);
 }
 
 } // namespace
