@@ -187,8 +187,9 @@ bool ZVClipboard::AddParagraphs(ZVParagraph *p_paragraphs, ZVDataRef p_pickle)
 bool ZVClipboard::IsStyledTextPickle(ZVDataRef p_data)
 {
     ZVParagraph *t_paragraphs = ParagraphsOfPickle(p_data);
+    bool t_is = t_paragraphs != nullptr;
     ZVParagraphListDelete(t_paragraphs);
-    return t_paragraphs != nullptr;
+    return t_is;
 }
 
 bool ZVClipboard::AddStyledText(ZVDataRef p_pickle)
