@@ -3,6 +3,9 @@
 // line breaking after the last piece that fits. A line breaks only where the break test allows it (never
 // where two runs of one word meet), the spaces at a break stay at the end of the line they follow, and a
 // word wider than a whole line is cut at the last character that fits so that no text runs out of the field.
+// Each closed segment's text is cut into pieces of one run and one embedding level (the bidirectional
+// algorithm over the paragraph, white space ending a segment at the paragraph's level) and the pieces are put
+// in visual order: measuring, drawing and hit testing walk them left to right.
 #include "engine/text/line_layout.h"
 
 #include <algorithm>
