@@ -455,10 +455,21 @@ void LineBuilder::Reorder(ZVLineSegment &x_segment)
         uint8_t t_here = t_level(t_at);
         while (t_next < t_run_end && t_level(t_next) == t_here)
             t_next++;
-        x_segment.pieces.push_back(ZVLinePiece{t_at, t_next, 0, m_text.Measure(t_at, t_next), t_here});
+        x_segment.pieces.push_back(ZVLinePiece{t_at, t_next, 0, 0, t_here});
         t_at = t_next;
     }
+    // The segment's width is known: only the pieces before the last need measuring (none in a segment of one
+    // run at one level, the common case).
     size_t t_count = x_segment.pieces.size();
+    float t_before_last = 0;
+    for (size_t i = 0; i + 1 < t_count; i++)
+    {
+        ZVLinePiece &t_piece = x_segment.pieces[i];
+        t_piece.width = m_text.Measure(t_piece.first, t_piece.after);
+        t_before_last += t_piece.width;
+    }
+    if (t_count != 0)
+        x_segment.pieces.back().width = std::max(0.0f, x_segment.width - t_before_last);
     if (t_count > 1 && !m_levels.empty())
     {
         std::vector<UBiDiLevel> t_levels(t_count);
