@@ -6,6 +6,7 @@
 
 #include "engine/objects/interface_settings.h"
 #include "engine/script/exec_context.h"
+#include "engine/stacks/object_pickle.h"
 #include "engine/stacks/object_templates.h"
 #include "engine/text/field.h"
 #include "engine/text/field_export.h"
@@ -13,6 +14,7 @@
 #include "engine/text/field_rtf.h"
 #include "engine/text/field_styled_array.h"
 #include "engine/text/paragraph.h"
+#include "engine/text/styled_text.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
@@ -58,6 +60,43 @@ bool NormalizeText(ZVStringRef p_text, ZVStringRef &r_text)
 bool StartsWith(ZVDataRef p_data, const char *p_bytes, uint32_t p_length)
 {
     return ZVDataGetLength(p_data) >= p_length && memcmp(ZVDataGetBytePtr(p_data), p_bytes, p_length) == 0;
+}
+
+// The paragraphs of a styled-text pickle, now the template field's; null when the data holds no styled
+// text (any other object read is deleted).
+ZVParagraph *ParagraphsOfPickle(ZVDataRef p_pickle)
+{
+    ZVField *t_field = TemplateField();
+    ZVObjectPickleResult t_result;
+    if (t_field == nullptr || p_pickle == nullptr || !ZVObjectPickleRead(p_pickle, nullptr, t_result))
+        return nullptr;
+    ZVParagraph *t_paragraphs = nullptr;
+    bool t_found = false;
+    for (uint32_t i = 0; i < t_result.count; i++)
+    {
+        ZVStyledText *t_holder = dynamic_cast<ZVStyledText *>(t_result.objects[i]);
+        if (t_holder != nullptr && !t_found)
+        {
+            t_found = true;
+            t_paragraphs = t_holder->TakeParagraphs(t_field);
+            // A holder with no paragraph stands for empty text: one empty paragraph.
+            if (t_paragraphs == nullptr)
+                ZVParagraphListCreateWithText(kZVEmptyString, t_field, t_paragraphs);
+        }
+        delete t_result.objects[i];
+    }
+    ZVObjectPickleResultFree(t_result);
+    return t_paragraphs;
+}
+
+// A pickled holder of the paragraphs; they stay the caller's.
+bool PickleParagraphs(ZVParagraph *&x_paragraphs, ZVDataRef &r_pickle)
+{
+    ZVStyledText t_holder;
+    t_holder.SetParagraphs(x_paragraphs);
+    bool t_ok = ZVObjectPickleToData(&t_holder, nullptr, r_pickle);
+    x_paragraphs = t_holder.TakeParagraphs(TemplateField());
+    return t_ok;
 }
 
 } // namespace
@@ -115,7 +154,7 @@ bool ZVClipboard::AddText(ZVStringRef p_text)
     return AddTextToItem(p_text);
 }
 
-bool ZVClipboard::AddParagraphs(ZVParagraph *p_paragraphs)
+bool ZVClipboard::AddParagraphs(ZVParagraph *p_paragraphs, ZVDataRef p_pickle)
 {
     ZVField *t_field = TemplateField();
     if (p_paragraphs == nullptr || t_field == nullptr)
@@ -124,8 +163,12 @@ bool ZVClipboard::AddParagraphs(ZVParagraph *p_paragraphs)
         return false;
     }
     Store().has_item = true;
+    ZVAutoRelease<ZVDataRef> t_made;
+    if (p_pickle == nullptr && PickleParagraphs(p_paragraphs, t_made.Out()))
+        p_pickle = t_made.Get();
     ZVAutoRelease<ZVStringRef> t_rtf, t_html, t_text;
-    bool t_ok = ZVFieldExportRTF(t_field, p_paragraphs, 0, INT32_MAX, t_rtf.Out());
+    bool t_ok = p_pickle != nullptr && AddTyped(kZVRawClipboardKindStyledText, p_pickle);
+    t_ok = t_ok && ZVFieldExportRTF(t_field, p_paragraphs, 0, INT32_MAX, t_rtf.Out());
     if (t_ok)
     {
         char_t *t_chars = nullptr;
@@ -139,6 +182,20 @@ bool ZVClipboard::AddParagraphs(ZVParagraph *p_paragraphs)
     t_ok = t_ok && ZVFieldExportPlainTextFrom(p_paragraphs, 0, INT32_MAX, t_text.Out()) && AddTextToItem(t_text.Get());
     ZVParagraphListDelete(p_paragraphs);
     return t_ok;
+}
+
+bool ZVClipboard::IsStyledTextPickle(ZVDataRef p_data)
+{
+    ZVParagraph *t_paragraphs = ParagraphsOfPickle(p_data);
+    bool t_is = t_paragraphs != nullptr;
+    ZVParagraphListDelete(t_paragraphs);
+    return t_is;
+}
+
+bool ZVClipboard::AddStyledText(ZVDataRef p_pickle)
+{
+    ZVParagraph *t_paragraphs = ParagraphsOfPickle(p_pickle);
+    return t_paragraphs != nullptr && AddParagraphs(t_paragraphs, p_pickle);
 }
 
 bool ZVClipboard::AddRTFText(ZVDataRef p_rtf)
@@ -313,6 +370,9 @@ ZVParagraph *ZVClipboard::CopyAsParagraphs() const
     ZVField *t_field = TemplateField();
     if (t_field == nullptr)
         return nullptr;
+    if (ZVDataRef t_pickle = ZVRawClipboardFetch(Store(), ZVRawClipboardGetKnownTypeString(kZVRawClipboardKindStyledText)))
+        if (ZVParagraph *t_paragraphs = ParagraphsOfPickle(t_pickle))
+            return t_paragraphs;
     ZVDataRef t_rtf = ZVRawClipboardFetch(Store(), ZVRawClipboardGetKnownTypeString(kZVRawClipboardKindRTF));
     if (t_rtf != nullptr)
     {
@@ -356,6 +416,16 @@ bool ZVClipboard::CopyAsStyledTextArray(ZVExecContext &, ZVArrayRef &r_array) co
     ZVParagraph *t_paragraphs = CopyAsParagraphs();
     bool t_ok = t_paragraphs != nullptr &&
                 ZVFieldExportStyledArray(TemplateField(), t_paragraphs, 0, INT32_MAX, false, false, r_array);
+    ZVParagraphListDelete(t_paragraphs);
+    return t_ok;
+}
+
+bool ZVClipboard::CopyAsStyledText(ZVDataRef &r_pickle) const
+{
+    if (CopyKind(kZVRawClipboardKindStyledText, r_pickle))
+        return true;
+    ZVParagraph *t_paragraphs = CopyAsParagraphs();
+    bool t_ok = t_paragraphs != nullptr && PickleParagraphs(t_paragraphs, r_pickle);
     ZVParagraphListDelete(t_paragraphs);
     return t_ok;
 }

@@ -29,6 +29,11 @@ class ZVClipboard
     bool AddRTFText(ZVDataRef p_rtf);
     bool AddHTMLText(ZVStringRef p_html);
     bool AddStyledTextArray(ZVExecContext &x_context, ZVArrayRef p_array);
+    // The engine's styled-text pickle (a pickled ZVStyledText) with its RTF, HTML and text; false, with
+    // nothing stored, for data that is no such pickle.
+    bool AddStyledText(ZVDataRef p_pickle);
+    // Whether the data reads as a styled-text pickle.
+    static bool IsStyledTextPickle(ZVDataRef p_data);
     bool AddRTF(ZVDataRef p_rtf);
     bool AddHTML(ZVStringRef p_html);
     // A kind stored as given (PNG, GIF, JPEG, metafiles, objects).
@@ -59,12 +64,15 @@ class ZVClipboard
     bool CopyAsRTFText(ZVDataRef &r_rtf) const;
     bool CopyAsHTMLText(ZVStringRef &r_html) const;
     bool CopyAsStyledTextArray(ZVExecContext &x_context, ZVArrayRef &r_array) const;
+    // The styled-text pickle: as stored, else made from the RTF, the HTML or the text there.
+    bool CopyAsStyledText(ZVDataRef &r_pickle) const;
     bool CopyPrivateData(ZVValueRef &r_value) const;
 
   private:
     bool AddTextToItem(ZVStringRef p_text);
-    // The styled forms of a paragraph list (taken and deleted): RTF, HTML, then its text.
-    bool AddParagraphs(ZVParagraph *p_paragraphs);
+    // The styled forms of a paragraph list (taken and deleted): the pickle (made from the paragraphs when
+    // not given), RTF, HTML, then its text.
+    bool AddParagraphs(ZVParagraph *p_paragraphs, ZVDataRef p_pickle = nullptr);
     // The contents as paragraphs of the template field (the caller deletes them); null when none.
     ZVParagraph *CopyAsParagraphs() const;
     bool AddTyped(uint32_t p_kind, ZVDataRef p_data);

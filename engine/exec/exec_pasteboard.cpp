@@ -152,8 +152,8 @@ void PlainGet(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, Z
             break;
         }
         case kTypeStyles:
-            ZVFunctionNeedsSubsystem(x_context, "the styles form of the clipboard", "the styled-text pickle");
-            return;
+            t_copied = x_board.CopyAsStyledText(t_data);
+            break;
         case kTypeStyledText:
         {
             ZVArrayRef t_array = nullptr;
@@ -241,6 +241,8 @@ bool AddTyped(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, Z
     {
     case kTypeRTFText:
         return x_board.AddRTFText(t_data.Get());
+    case kTypeStyles:
+        return x_board.AddStyledText(t_data.Get());
     case kTypeImage:
         return x_board.AddImage(t_data.Get());
     case kTypeBitmap:
@@ -252,9 +254,16 @@ bool AddTyped(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, Z
 
 void PlainSet(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, ZVValueRef p_value)
 {
-    // The forms of other programs (11 to 18) and the styled-text pickle cannot be set this way: refused
-    // before anything is cleared, so that a failed set never loses what the clipboard held.
-    if (p_type >= kTypeRTF || p_type == kTypeStyles)
+    // The forms of other programs (11 to 18) cannot be set this way, nor data that is no styled-text pickle
+    // as the styles form: refused before anything is cleared, so that a failed set never loses what the
+    // clipboard held.
+    bool t_refused = p_type >= kTypeRTF;
+    if (p_type == kTypeStyles && !IsEmptyValue(p_value))
+    {
+        ZVAutoRelease<ZVDataRef> t_data;
+        t_refused = !x_context.ConvertToData(p_value, t_data.Out()) || !ZVClipboard::IsStyledTextPickle(t_data.Get());
+    }
+    if (t_refused)
     {
         ZVAutoRelease<ZVStringRef> t_hint;
         if (ZVStringCreateWithCString(kZVClipboardTypeNames[p_type], t_hint.Out()))
@@ -285,8 +294,8 @@ void FullGet(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, ZV
         t_copied = x_board.CopyAsText(t_text);
         break;
     case kTypeStyles:
-        ZVFunctionNeedsSubsystem(x_context, "the styles form of the clipboard", "the styled-text pickle");
-        return;
+        t_copied = x_board.CopyAsStyledText(t_data);
+        break;
     case kTypeStyledText:
     {
         ZVArrayRef t_array = nullptr;
@@ -333,11 +342,6 @@ void FullGet(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, ZV
 
 void FullSet(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, ZVValueRef p_value)
 {
-    if (p_type == kTypeStyles)
-    {
-        ZVFunctionNeedsSubsystem(x_context, "the styles form of the clipboard", "the styled-text pickle");
-        return;
-    }
     // The full set adds to what is there.
     if (p_type == 0 || p_type == kTypeUnicode || !AddTyped(x_context, x_board, p_type, p_value))
         x_context.Throw(kZVExecErrorClipboardFormat);

@@ -1,10 +1,15 @@
-// A field: its back colour, each laid-out line of its paragraphs with every run in the run's font and text
-// colour (hilited lines of a list field on the hilite colour), clipped to the view; the scrollbars; the
-// border and the focus border.
+// A field: its back colour, each laid-out line of its paragraphs in visual order with every run in the
+// run's font and text colour and inline images at their place (hilited lines of a list field on the hilite
+// colour), clipped to the view; the scrollbars; the border and the focus border.
 #include <algorithm>
 #include <vector>
 
 #include "engine/controls/control_drawing.h"
+#include "engine/drawing/context.h"
+#include "engine/media/image.h"
+#include "engine/media/image_bitmap.h"
+#include "engine/objects/drawing_services.h"
+#include "graphics/image.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/text/field.h"
 #include "engine/text/font_cache.h"
@@ -16,44 +21,92 @@
 namespace
 {
 
+// The run holding the index.
+ZVBlock *RunOfIndex(ZVParagraph *p_paragraph, int32_t p_index)
+{
+    ZVBlock *t_head = p_paragraph->GetRuns();
+    ZVBlock *t_run = t_head;
+    do
+    {
+        if (p_index >= t_run->GetStart() && p_index < t_run->GetEnd())
+            return t_run;
+        t_run = t_run->NextRun();
+    } while (t_run != t_head);
+    return nullptr;
+}
+
+// An inline image with its left edge at x, its bottom on the baseline less the run's shift.
+void DrawImageRun(ZVContext *p_context, ZVObject *p_image, int32_t p_x, int32_t p_baseline, int16_t p_shift)
+{
+    ZVImage *t_image = ZVImageCast(p_image);
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (t_image == nullptr || !t_image->CopyBitmap(t_bitmap) || t_bitmap == nullptr || t_bitmap->width == 0 ||
+        t_bitmap->height == 0)
+    {
+        ZVImageBitmapDestroy(t_bitmap);
+        return;
+    }
+    ZVGRaster t_raster = {kZVGRasterFormatUnpremultipliedARGB, t_bitmap->width, t_bitmap->height, t_bitmap->stride,
+                          t_bitmap->pixels};
+    ZVGImageRef t_gimage = nullptr;
+    if (ZVGImageCreateWithRaster(t_raster, t_gimage))
+    {
+        ZVImageDescriptor t_descriptor;
+        t_descriptor.image = t_gimage;
+        int32_t t_top = p_baseline + p_shift - int32_t(t_bitmap->height);
+        p_context->DrawImage(t_descriptor, 0, 0, uint16_t(t_bitmap->width), uint16_t(t_bitmap->height), int16_t(p_x),
+                             int16_t(t_top));
+        ZVGImageRelease(t_gimage);
+    }
+    ZVImageBitmapDestroy(t_bitmap);
+}
+
+// Each segment's pieces left to right, each in its run's font and colour and in its own direction.
 void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_left,
               int32_t p_baseline)
 {
     ZVStringRef t_text = p_paragraph->GetText();
-    if (t_text == nullptr)
+    if (t_text == nullptr || p_paragraph->GetRuns() == nullptr || p_line->segments == nullptr)
         return;
-    ZVBlock *t_first = p_paragraph->GetRuns();
-    if (t_first == nullptr)
-        return;
-    ZVBlock *t_run = t_first;
+    const ZVLineSegment *t_segment = p_line->segments;
     do
     {
-        int32_t t_start = std::max(t_run->GetStart(), p_line->first);
-        int32_t t_end = std::min(t_run->GetEnd(), p_line->after);
-        if (t_end > t_start)
+        float t_text_left = float(p_left + p_line->indent + p_line->offset) + t_segment->TextLeft();
+        for (const ZVLinePiece &t_piece : t_segment->pieces)
         {
-            // Line ends are not drawn.
-            while (t_end > t_start && (ZVStringGetCharAtIndex(t_text, uint32_t(t_end - 1)) == '\n' ||
-                                       ZVStringGetCharAtIndex(t_text, uint32_t(t_end - 1)) == '\t'))
-                t_end--;
-            ZVStringRef t_piece = nullptr;
-            if (t_end > t_start &&
-                ZVStringCopySubstring(t_text, ZVRangeMake(uint32_t(t_start), uint32_t(t_end - t_start)), t_piece))
+            ZVBlock *t_run = RunOfIndex(p_paragraph, t_piece.first);
+            if (t_run == nullptr)
+                continue;
+            int32_t x = int32_t(t_text_left + t_piece.x);
+            int16_t t_shift = 0;
+            t_run->GetTextShift(t_shift);
+            if (ZVObject *t_image = t_run->GetImage())
             {
-                const ZVBlockAttrs *t_attrs = t_run->GetAttributes();
-                if (t_attrs != nullptr && t_attrs->text_color != nullptr)
-                    p_context->SetForeground(*t_attrs->text_color);
-                else
-                    ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
-                ZVFont *t_font = t_run->GetFont() != nullptr ? t_run->GetFont() : p_field->GetFont();
-                // The x of an index already holds the line's indent and alignment offset.
-                float x = float(p_left) + ZVLineXOfIndex(p_paragraph, p_line, t_start);
-                ZVObjectDrawText(p_field, p_context, int32_t(x), p_baseline, t_piece, t_font);
-                ZVValueRelease(t_piece);
+                if (t_piece.first == t_run->GetStart())
+                    DrawImageRun(p_context, t_image, x, p_baseline, t_shift);
+                continue;
             }
+            int32_t t_end = t_piece.after;
+            // Line ends are not drawn.
+            while (t_end > t_piece.first && ZVStringGetCharAtIndex(t_text, uint32_t(t_end - 1)) == '\n')
+                t_end--;
+            ZVStringRef t_part = nullptr;
+            if (t_end <= t_piece.first ||
+                !ZVStringCopySubstring(t_text, ZVRangeMake(uint32_t(t_piece.first), uint32_t(t_end - t_piece.first)),
+                                       t_part))
+                continue;
+            const ZVBlockAttrs *t_attrs = t_run->GetAttributes();
+            if (t_attrs != nullptr && t_attrs->text_color != nullptr)
+                p_context->SetForeground(*t_attrs->text_color);
+            else
+                ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
+            ZVFont *t_font = t_run->GetFont() != nullptr ? t_run->GetFont() : p_field->GetFont();
+            g_zv_drawing_services->draw_text(p_context, x, p_baseline + t_shift, t_part, t_font,
+                                             (t_piece.level & 1) != 0);
+            ZVValueRelease(t_part);
         }
-        t_run = t_run->NextRun();
-    } while (t_run != t_first);
+        t_segment = t_segment->NextSegment();
+    } while (t_segment != p_line->segments);
 }
 
 bool SameRect(const ZVRectangle &a, const ZVRectangle &b)
@@ -117,8 +170,9 @@ void ZVField::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
     {
         int32_t t_width = ZVFieldGetLayoutWidth(this);
         int32_t t_fixed = ZVFieldGetFixedLineHeight(this);
-        int32_t t_left = t_view.x + GetLeftMargin() - GetHScrollValue();
-        int32_t t_y = t_view.y + GetTopMargin() - GetVScrollValue();
+        // Text is drawn from the origin that hit testing, the caret and the text's geometry use.
+        int32_t t_left, t_y;
+        ZVFieldGetTextOrigin(this, t_left, t_y);
         int32_t t_bottom = std::min<int32_t>(t_view.y + t_view.height, p_dirty.y + int32_t(p_dirty.height));
         uint64_t t_inputs = ZVFieldGetLayoutInputs(this);
         ZVParagraph *t_paragraph = t_head;
@@ -132,17 +186,19 @@ void ZVField::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
                 ZVObjectSetForeground(this, p_context, kZVObjectColorHilite, false);
                 p_context->FillRect({t_view.x, int16_t(t_y), t_view.width, uint16_t(std::max(0, t_height))}, false);
             }
-            int32_t t_line_top = t_y;
+            int32_t t_line_top = t_y + t_paragraph->GetTopSpace(t_head);
+            int32_t t_line_left = t_left + t_paragraph->GetLeftInset();
             ZVLine *t_first = t_paragraph->GetLines();
             ZVLine *t_line = t_first;
-            if (t_line != nullptr)
+            // A hidden paragraph takes no room and shows nothing.
+            if (t_line != nullptr && !t_paragraph->IsHidden())
                 do
                 {
                     int32_t t_line_height = t_line->GetHeight(t_fixed);
                     // Under a fixed height the line's text sits on the line's lower part.
                     int32_t t_baseline = t_line_top + t_line_height - int32_t(t_line->descent);
                     if (t_line_top + t_line_height > t_view.y)
-                        DrawLine(this, p_context, t_paragraph, t_line, t_left, t_baseline);
+                        DrawLine(this, p_context, t_paragraph, t_line, t_line_left, t_baseline);
                     t_line_top += t_line_height;
                     t_line = t_line->NextLine();
                 } while (t_line != t_first && t_line_top < t_bottom);

@@ -337,9 +337,9 @@ bool RangeRect(ZVField *p_field, uint32_t, int32_t p_start, int32_t p_end, ZVRec
                                                  t_to > t_line->first - (t_line->first == t_line->after ? 1 : 0);
                 if (t_hit)
                 {
-                    float t_a = ZVLineXOfIndex(t_paragraph, t_line, std::max(t_from, t_line->first));
-                    float t_b = ZVLineXOfIndex(t_paragraph, t_line, std::min(t_to, t_line->after));
-                    float t_l = t_x + std::min(t_a, t_b), t_r = t_x + std::max(t_a, t_b);
+                    float t_a, t_b;
+                    ZVLineGetRangeExtent(t_paragraph, t_line, t_from, t_to, t_a, t_b);
+                    float t_l = t_x + t_a, t_r = t_x + t_b;
                     if (!t_any)
                     {
                         t_left = t_l, t_right = t_r, t_top = t_line_y, t_bottom = t_line_y + t_height;

@@ -3,6 +3,9 @@
 // line breaking after the last piece that fits. A line breaks only where the break test allows it (never
 // where two runs of one word meet), the spaces at a break stay at the end of the line they follow, and a
 // word wider than a whole line is cut at the last character that fits so that no text runs out of the field.
+// Each closed segment's text is cut into pieces of one run and one embedding level (the bidirectional
+// algorithm over the paragraph, white space ending a segment at the paragraph's level) and the pieces are put
+// in visual order: measuring, drawing and hit testing walk them left to right.
 #include "engine/text/line_layout.h"
 
 #include <algorithm>
@@ -10,11 +13,14 @@
 #include <new>
 #include <vector>
 
+#include <unicode/ubidi.h>
+
 #include "engine/objects/object.h"
 #include "engine/text/field.h"
 #include "engine/text/font_cache.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/paragraph_owner.h"
+#include "foundation/bidi.h"
 #include "engine/text/text_run.h"
 #include "foundation/string.h"
 #include "foundation/unicode.h"
@@ -207,6 +213,13 @@ class ParagraphText
         } while (t_at < p_after);
     }
 
+    // The end of the run holding the index (the text's end for the last run).
+    int32_t RunEndAt(int32_t p_index)
+    {
+        const RunSpan &t_run = RunAt(p_index);
+        return t_run.end > p_index ? t_run.end : m_length;
+    }
+
   private:
     const RunSpan &RunAt(int32_t p_index)
     {
@@ -251,6 +264,42 @@ bool IsWhite(uint32_t p_char)
     return p_char == ' ' || (p_char != '\t' && p_char != 0x0B && ZVUnicodeIsWhitespace(p_char));
 }
 
+// The paragraph's base level from its direction (1 right to left, 0 left to right, else its first strong
+// character).
+uint8_t BaseLevel(const ZVParagraph *p_paragraph, int32_t p_direction)
+{
+    if (p_direction == 0 || p_direction == 1)
+        return uint8_t(p_direction);
+    return ZVBidiIsFirstStrongRightToLeft(p_paragraph->GetText(), 0) ? 1 : 0;
+}
+
+// The embedding level of every code unit by the bidirectional algorithm; empty when all of the text is at
+// level 0 (no character that could raise it), which spares left-to-right text the work.
+std::vector<uint8_t> ResolveLevels(const unichar_t *p_chars, int32_t p_length, uint8_t p_base)
+{
+    std::vector<uint8_t> t_levels;
+    if (p_length <= 0)
+        return t_levels;
+    bool t_plain = p_base == 0;
+    // Right-to-left letters, the explicit controls and the marks all lie at or above U+0590.
+    for (int32_t i = 0; i < p_length && t_plain; i++)
+        t_plain = p_chars[i] < 0x0590;
+    if (t_plain)
+        return t_levels;
+    UErrorCode t_error = U_ZERO_ERROR;
+    UBiDi *t_bidi = ubidi_openSized(p_length, 0, &t_error);
+    if (U_SUCCESS(t_error))
+        ubidi_setPara(t_bidi, p_chars, p_length, p_base, nullptr, &t_error);
+    const UBiDiLevel *t_resolved = U_SUCCESS(t_error) ? ubidi_getLevels(t_bidi, &t_error) : nullptr;
+    if (U_SUCCESS(t_error) && t_resolved != nullptr)
+        t_levels.assign(t_resolved, t_resolved + p_length);
+    else
+        t_levels.assign(size_t(p_length), p_base);
+    if (t_bidi != nullptr)
+        ubidi_close(t_bidi);
+    return t_levels;
+}
+
 // Builds the lines of one paragraph.
 class LineBuilder
 {
@@ -271,6 +320,8 @@ class LineBuilder
         m_first_indent = m_list ? p_paragraph->GetLabelOffset() : std::max(t_first, 0);
         m_other_indent = m_list ? p_paragraph->GetLabelOffset() : std::max(-t_first, 0);
         m_text_align = p_paragraph->GetTextAlign();
+        m_base_level = BaseLevel(p_paragraph, m_direction);
+        m_levels = ResolveLevels(m_text.Chars(), m_text.Length(), m_base_level);
     }
 
     ZVLine *Build();
@@ -280,6 +331,8 @@ class LineBuilder
     void BeginSegment(int32_t p_at, int32_t p_start);
     void CloseSegment(int32_t p_after, bool p_last);
     void EndLine(int32_t p_after);
+    void Reorder(ZVLineSegment &x_segment);
+    uint8_t LevelAt(int32_t p_index) const { return m_levels.empty() ? m_base_level : m_levels[size_t(p_index)]; }
     int32_t Available() const { return m_lines == nullptr ? m_first_width : m_other_width; }
     float LineX() const { return float(m_segment->start) + m_segment_width; }
     uint8_t AlignmentOf(uint32_t p_segment) const
@@ -328,6 +381,8 @@ class LineBuilder
     bool m_list;
     int32_t m_first_indent, m_other_indent;
     uint32_t m_text_align;
+    uint8_t m_base_level;
+    std::vector<uint8_t> m_levels;
 
     ZVLine *m_lines = nullptr;
     ZVLine *m_line = nullptr;
@@ -367,6 +422,7 @@ void LineBuilder::CloseSegment(int32_t p_after, bool p_last)
     ZVLineSegment *t_segment = m_segment;
     t_segment->after = p_after;
     t_segment->width = m_segment_width;
+    Reorder(*t_segment);
     float t_text_end = float(t_segment->start) + m_segment_width;
     int32_t t_next = TabStopFor(m_stops, m_stop_count, m_cells, m_line->segment_count,
                                 int32_t(std::ceil(t_text_end)));
@@ -378,6 +434,60 @@ void LineBuilder::CloseSegment(int32_t p_after, bool p_last)
         m_line->width += float(t_segment->end - t_segment->start);
     else
         m_line->width += m_segment_width;
+}
+
+void LineBuilder::Reorder(ZVLineSegment &x_segment)
+{
+    x_segment.pieces.clear();
+    int32_t t_end = x_segment.after;
+    if (t_end > x_segment.first && (m_text.At(t_end - 1) == '\t' || m_text.At(t_end - 1) == 0x0B))
+        t_end--;
+    // White space that ends a segment takes the paragraph's level, so it stays at the segment's far end.
+    int32_t t_trailing = t_end;
+    while (!m_levels.empty() && t_trailing > x_segment.first && IsWhite(m_text.At(t_trailing - 1)))
+        t_trailing--;
+    auto t_level = [&](int32_t i) { return i >= t_trailing ? m_base_level : LevelAt(i); };
+    // Pieces in logical order: cut where the run or the level changes.
+    for (int32_t t_at = x_segment.first; t_at < t_end;)
+    {
+        int32_t t_run_end = std::min(t_end, m_text.RunEndAt(t_at));
+        int32_t t_next = t_at + 1;
+        uint8_t t_here = t_level(t_at);
+        while (t_next < t_run_end && t_level(t_next) == t_here)
+            t_next++;
+        x_segment.pieces.push_back(ZVLinePiece{t_at, t_next, 0, 0, t_here});
+        t_at = t_next;
+    }
+    // The segment's width is known: only the pieces before the last need measuring (none in a segment of one
+    // run at one level, the common case).
+    size_t t_count = x_segment.pieces.size();
+    float t_before_last = 0;
+    for (size_t i = 0; i + 1 < t_count; i++)
+    {
+        ZVLinePiece &t_piece = x_segment.pieces[i];
+        t_piece.width = m_text.Measure(t_piece.first, t_piece.after);
+        t_before_last += t_piece.width;
+    }
+    if (t_count != 0)
+        x_segment.pieces.back().width = std::max(0.0f, x_segment.width - t_before_last);
+    if (t_count > 1 && !m_levels.empty())
+    {
+        std::vector<UBiDiLevel> t_levels(t_count);
+        for (size_t i = 0; i < t_count; i++)
+            t_levels[i] = x_segment.pieces[i].level;
+        std::vector<int32_t> t_map(t_count);
+        ubidi_reorderVisual(t_levels.data(), int32_t(t_count), t_map.data());
+        std::vector<ZVLinePiece> t_visual(t_count);
+        for (size_t i = 0; i < t_count; i++)
+            t_visual[i] = x_segment.pieces[size_t(t_map[i])];
+        x_segment.pieces.swap(t_visual);
+    }
+    float x = 0;
+    for (ZVLinePiece &t_piece : x_segment.pieces)
+    {
+        t_piece.x = x;
+        x += t_piece.width;
+    }
 }
 
 void LineBuilder::EndLine(int32_t p_after)
@@ -629,6 +739,38 @@ int32_t ZVParagraphGetWidth(const ZVParagraph *p_paragraph)
     return t_widest + p_paragraph->GetLeftInset() + p_paragraph->GetRightInset();
 }
 
+namespace
+{
+// The piece holding the index, or for an index at or past the segment's text the piece that ends it
+// logically; null for a segment without text.
+const ZVLinePiece *PieceOfIndex(const ZVLineSegment &p_segment, int32_t p_index)
+{
+    const ZVLinePiece *t_last = nullptr;
+    for (const ZVLinePiece &t_piece : p_segment.pieces)
+    {
+        if (p_index >= t_piece.first && p_index < t_piece.after)
+            return &t_piece;
+        if (t_last == nullptr || t_piece.after > t_last->after)
+            t_last = &t_piece;
+    }
+    return t_last;
+}
+
+// The run holding the index (the last one for the text's end).
+const ZVBlock *RunOfIndex(const ZVParagraph *p_paragraph, int32_t p_index)
+{
+    ZVBlock *t_head = const_cast<ZVParagraph *>(p_paragraph)->GetRuns();
+    ZVBlock *t_run = t_head;
+    do
+    {
+        if (p_index >= t_run->GetStart() && p_index < t_run->GetEnd())
+            return t_run;
+        t_run = t_run->NextRun();
+    } while (t_run != t_head);
+    return t_head->PrevRun();
+}
+} // namespace
+
 float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_index)
 {
     ParagraphText t_text(p_paragraph);
@@ -640,12 +782,17 @@ float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32
             t_found = t_segment;
         t_segment = t_segment->NextSegment();
     } while (t_segment != p_line->segments);
-    int32_t t_to = std::min(p_index, t_found->after);
-    // A tab is not text: the index after it is the column's start.
-    int32_t t_text_end = t_to;
-    if (t_text_end > t_found->first && t_text_end == t_found->after && t_text.At(t_text_end - 1) == '\t')
-        t_text_end--;
-    float t_x = t_found->TextLeft() + (t_text_end > t_found->first ? t_text.Measure(t_found->first, t_text_end) : 0);
+    float t_x = t_found->TextLeft();
+    // Inside its piece: from the piece's left in left-to-right text, from its right in right-to-left text. A
+    // tab is not text: the index after it is the column's start (the end of its text, with no piece).
+    if (const ZVLinePiece *t_piece = PieceOfIndex(*t_found, p_index))
+    {
+        int32_t t_to = std::max(t_piece->first, std::min(p_index, t_piece->after));
+        float t_into = t_to > t_piece->first ? t_text.Measure(t_piece->first, t_to) : 0;
+        if (t_to >= t_piece->after)
+            t_into = t_piece->width;
+        t_x += t_piece->x + ((t_piece->level & 1) != 0 ? t_piece->width - t_into : t_into);
+    }
     return float(p_line->indent + p_line->offset) + t_x;
 }
 
@@ -665,34 +812,76 @@ int32_t ZVLineIndexAtX(const ZVParagraph *p_paragraph, const ZVLine *p_line, flo
     } while (t_chosen == nullptr && t_segment != p_line->segments);
     if (t_chosen == nullptr)
         t_chosen = t_x < float(p_line->segments->start) ? p_line->segments : t_last_segment;
+    if (t_chosen->pieces.empty())
+        return t_chosen->first;
     float t_left = t_chosen->TextLeft();
     float t_rel = std::max(0.0f, std::min(t_x - t_left, t_chosen->width));
-    bool t_line_end_segment = t_chosen == t_last_segment;
-    // The runs of the segment's text, in logical order.
-    ZVBlock *t_head = const_cast<ZVParagraph *>(p_paragraph)->GetRuns();
-    ZVBlock *t_run = t_head;
-    const ZVBlock *t_found = nullptr;
-    int32_t t_from = t_chosen->first, t_to = t_chosen->after;
+    // The piece under x in visual order; past the text the one at its right end.
+    const ZVLinePiece *t_piece = &t_chosen->pieces.back();
+    for (const ZVLinePiece &t_each : t_chosen->pieces)
+        if (t_rel < t_each.x + t_each.width)
+        {
+            t_piece = &t_each;
+            break;
+        }
+    const ZVBlock *t_run = RunOfIndex(p_paragraph, t_piece->first);
+    // The piece that ends the segment's text also holds its closing tab, so that the index after the tab
+    // stays reachable.
+    int32_t t_text_end = 0;
+    for (const ZVLinePiece &t_each : t_chosen->pieces)
+        t_text_end = std::max(t_text_end, t_each.after);
+    bool t_ends_text = t_piece->after >= t_text_end;
+    int32_t t_to = t_ends_text ? t_chosen->after : t_piece->after;
+    return t_run->IndexAtX(std::min(t_rel - t_piece->x, t_piece->width), p_snap_to_start,
+                           t_chosen == t_last_segment && t_ends_text, p_for_selection, t_piece->first, t_to,
+                           t_piece->level);
+}
+
+void ZVLineGetRangeExtent(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_from, int32_t p_to,
+                          float &r_left, float &r_right)
+{
+    int32_t t_from = std::max(p_from, p_line->first), t_to = std::min(p_to, p_line->after);
+    float t_a = ZVLineXOfIndex(p_paragraph, p_line, t_from);
+    float t_b = t_to > t_from ? ZVLineXOfIndex(p_paragraph, p_line, t_to) : t_a;
+    r_left = std::min(t_a, t_b);
+    r_right = std::max(t_a, t_b);
+    bool t_mixed = false;
+    const ZVLineSegment *t_segment = p_line->segments;
     do
     {
-        int32_t a = std::max(t_run->GetStart(), t_chosen->first);
-        int32_t b = std::min(t_run->GetEnd(), t_chosen->after);
-        if (b > a)
+        for (const ZVLinePiece &t_piece : t_segment->pieces)
+            t_mixed = t_mixed || t_piece.level != 0;
+        t_segment = t_segment->NextSegment();
+    } while (!t_mixed && t_segment != p_line->segments);
+    if (!t_mixed || t_to <= t_from)
+        return;
+    // Each piece the range covers, wholly or in part, at its visual place.
+    ParagraphText t_text(p_paragraph);
+    bool t_any = false;
+    t_segment = p_line->segments;
+    do
+    {
+        float t_left = float(p_line->indent + p_line->offset) + t_segment->TextLeft();
+        for (const ZVLinePiece &t_piece : t_segment->pieces)
         {
-            float t_width = t_run->MeasureRange(a, b - a);
-            t_found = t_run;
-            t_from = a;
-            t_to = b;
-            if (t_rel < t_width || b >= t_chosen->after)
-                break;
-            t_rel -= t_width;
+            int32_t a = std::max(t_from, t_piece.first), b = std::min(t_to, t_piece.after);
+            if (b <= a)
+                continue;
+            float t_start = t_text.Measure(t_piece.first, a);
+            float t_end = b >= t_piece.after ? t_piece.width : t_text.Measure(t_piece.first, b);
+            if ((t_piece.level & 1) != 0)
+            {
+                float t_mirrored = t_piece.width - t_end;
+                t_end = t_piece.width - t_start;
+                t_start = t_mirrored;
+            }
+            float l = t_left + t_piece.x + t_start, r = t_left + t_piece.x + t_end;
+            r_left = t_any ? std::min(r_left, l) : l;
+            r_right = t_any ? std::max(r_right, r) : r;
+            t_any = true;
         }
-        t_run = t_run->NextRun();
-    } while (t_run != t_head);
-    if (t_found == nullptr)
-        return t_chosen->first;
-    return t_found->IndexAtX(t_rel, p_snap_to_start, t_line_end_segment && t_to >= t_chosen->after, p_for_selection,
-                             t_from, t_to);
+        t_segment = t_segment->NextSegment();
+    } while (t_segment != p_line->segments);
 }
 
 float ZVLineTextRight(const ZVLine *p_line)

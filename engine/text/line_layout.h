@@ -4,12 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/objects/list_node.h"
 
 class ZVField;
 class ZVParagraph;
 struct ZVRectangle32;
+
+// A stretch of a segment's text [first, after) inside one run at one bidi embedding level (odd: right to
+// left), x from the left of the segment's text once the stretches are in visual order.
+struct ZVLinePiece
+{
+    int32_t first;
+    int32_t after;
+    float x;
+    float width;
+    uint8_t level;
+};
 
 // One tab column of a line: the text [first, after) placed in the column [start, end).
 class ZVLineSegment : public ZVListNode
@@ -22,6 +34,8 @@ class ZVLineSegment : public ZVListNode
     float width = 0;
     // 0 left, 1 centre, 2 right.
     uint8_t alignment = 0;
+    // The segment's text (less a closing tab or line separator) in visual order, left to right.
+    std::vector<ZVLinePiece> pieces;
 
     ZVLineSegment *NextSegment() const { return static_cast<ZVLineSegment *>(Next()); }
     // Where the segment's text begins inside the line.
@@ -73,6 +87,11 @@ float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32
 // break, so that it stays on the line.
 int32_t ZVLineIndexAtX(const ZVParagraph *p_paragraph, const ZVLine *p_line, float p_x, bool p_snap_to_start = false,
                        bool p_for_selection = false);
+// The horizontal extent of the line's text [from, to) (clipped to the line), from the content box's left:
+// from the x of from to the x of to on a line of left-to-right text; where the line mixes directions the
+// span of every piece of the range in visual order. An empty range gives the x of its index twice.
+void ZVLineGetRangeExtent(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_from, int32_t p_to,
+                          float &r_left, float &r_right);
 // The x from the content box's left where a line's text ends.
 float ZVLineTextRight(const ZVLine *p_line);
 // Whether a line may break between two characters.

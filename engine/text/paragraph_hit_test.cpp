@@ -93,16 +93,17 @@ bool ZVParagraphGetRangeExtent(const ZVParagraph *p_paragraph, int32_t p_start, 
         bool t_meets = p_start < t_line->after || (t_last && p_start <= t_line->after);
         if (t_meets && p_end > t_line->first - (t_line->first == t_line->after ? 1 : 0))
         {
-            float t_left = ZVLineXOfIndex(p_paragraph, t_line, std::max(p_start, t_line->first));
             int32_t t_to = std::min(p_end, t_line->after);
             // A range that runs past the line ends at its text: white space at its end is passed over.
             if (p_end > t_line->after)
                 while (t_to > t_line->first &&
                        ZVParagraph::IsWhiteSpace(ZVStringGetCharAtIndex(t_text, uint32_t(t_to - 1))))
                     t_to--;
-            float t_right = ZVLineXOfIndex(p_paragraph, t_line, std::max(t_to, t_line->first));
-            float l = float(p_paragraph->GetLeftInset()) + std::min(t_left, t_right);
-            float r = float(p_paragraph->GetLeftInset()) + std::max(t_left, t_right);
+            float t_left, t_right;
+            ZVLineGetRangeExtent(p_paragraph, t_line, std::max(p_start, t_line->first), std::max(t_to, t_line->first),
+                                 t_left, t_right);
+            float l = float(p_paragraph->GetLeftInset()) + t_left;
+            float r = float(p_paragraph->GetLeftInset()) + t_right;
             r_left = t_any ? std::min(r_left, l) : l;
             r_right = t_any ? std::max(r_right, r) : r;
             t_any = true;

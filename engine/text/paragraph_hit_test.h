@@ -35,8 +35,8 @@ struct ZVParagraphRect
 };
 bool ZVParagraphGetCaretRect(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_index,
                              int32_t p_fixed, bool p_include_spacing, float p_width, ZVParagraphRect &r_rect);
-// The horizontal extent of [start, end) over the lines holding part of it: from the leftmost x of its
-// first index on each line to the rightmost x of its end (a line the range runs past ends at its text,
+// The horizontal extent of [start, end) over the lines holding part of it: on each line from the leftmost
+// to the rightmost x its characters take in visual order (a line the range runs past ends at its text,
 // white space at its end passed over). False when not laid out or the range meets no line.
 bool ZVParagraphGetRangeExtent(const ZVParagraph *p_paragraph, int32_t p_start, int32_t p_end, float &r_left,
                                float &r_right);

@@ -138,11 +138,11 @@ class ZVBlock : public ZVListNode
     float MeasureRange(int32_t p_start, int32_t p_count) const;
     // The index in [from, to) at x, x measured from the left of that part's text. With snap to start the
     // character under x, else the nearest character boundary; zero-width characters make no separate
-    // positions (with for selection the later one is taken). A right-to-left run counts from its right.
-    // When the answer is the part's end, the part ends its line and the paragraph goes on, the answer
-    // steps back one character, so that the index stays on the line.
+    // positions (with for selection the later one is taken). A right-to-left part (p_level odd; -1 takes
+    // the run's own level) counts from its right. When the answer is the part's end, the part ends its line
+    // and the paragraph goes on, the answer steps back one character, so that the index stays on the line.
     int32_t IndexAtX(float p_x, bool p_snap_to_start, bool p_last_on_line, bool p_for_selection, int32_t p_from,
-                     int32_t p_to) const;
+                     int32_t p_to, int32_t p_level = -1) const;
     // Fitting [from, to) of the run (to -1: the run's end) into the available width for a line break:
     // r_break is where the line may break (after the last piece that fits, white space passed over),
     // r_any_fits whether anything fitted. Pieces end at break opportunities, the character after the part

@@ -98,7 +98,7 @@ float ZVBlock::MeasureRange(int32_t p_start, int32_t p_count) const
 }
 
 int32_t ZVBlock::IndexAtX(float p_x, bool p_snap_to_start, bool p_last_on_line, bool p_for_selection,
-                          int32_t p_from, int32_t p_to) const
+                          int32_t p_from, int32_t p_to, int32_t p_level) const
 {
     if (p_to <= p_from || m_paragraph == nullptr)
         return p_from;
@@ -108,7 +108,7 @@ int32_t ZVBlock::IndexAtX(float p_x, bool p_snap_to_start, bool p_last_on_line, 
             return p_from;
         return p_x >= float(t_image->GetRect().width) / 2 ? std::min(p_from + 1, p_to) : p_from;
     }
-    bool t_rtl = (m_level & 1) != 0;
+    bool t_rtl = ((p_level >= 0 ? uint32_t(p_level) : m_level) & 1) != 0;
     float t_total = t_rtl ? MeasureRange(p_from, p_to - p_from) : 0;
     // Boundaries with their offsets from the part's left.
     struct Stop

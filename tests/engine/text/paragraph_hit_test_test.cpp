@@ -180,3 +180,103 @@ TEST_F(ParagraphHitTest, AParagraphWithoutLinesAnswersFalse)
     EXPECT_FALSE(ZVParagraphIndexAtPoint(&t_unlaid, &t_unlaid, 0, 0, 0, false, t_index, t_end));
     EXPECT_FALSE(ZVParagraphCaretAtPoint(&t_unlaid, &t_unlaid, 0, 0, 0, t_index));
 }
+
+// Mixed directions: "ab אבג cd" (a Hebrew word inside Latin text) shows the Hebrew letters right to left
+// between the Latin words: "ab " at 0-18, then ג ב א at 18-36 (א, the first, at the right), then " cd".
+TEST_F(ParagraphHitTest, RightToLeftTextInsideALineStandsInVisualOrder)
+{
+    Lay("ab \u05D0\u05D1\u05D2 cd", 200);
+    struct Point
+    {
+        int32_t index;
+        float x;
+    };
+    // The Hebrew word's logical start is its right edge; its end, like the start of " cd", is at 36.
+    const Point t_points[] = {{0, 0}, {2, 12}, {3, 36}, {4, 30}, {5, 24}, {6, 36}, {7, 42}, {9, 54}};
+    for (const Point &p : t_points)
+    {
+        float t_x = -1;
+        int32_t t_top, t_height;
+        ASSERT_TRUE(ZVParagraphGetPointOfIndex(&m_paragraph, &m_paragraph, p.index, 0, t_x, t_top, t_height));
+        EXPECT_FLOAT_EQ(t_x, p.x) << p.index;
+    }
+    struct Click
+    {
+        float x;
+        int32_t caret, under;
+    };
+    // The caret goes to the nearest boundary of the letters as they are shown; the character under a point
+    // is the one drawn there.
+    const Click t_clicks[] = {{10, 2, 1}, {19, 6, 5}, {25, 5, 4}, {31, 4, 3}, {35, 3, 3}, {40, 7, 6}};
+    for (const Click &c : t_clicks)
+    {
+        int32_t t_caret = -1, t_index = -1, t_end = -1;
+        ASSERT_TRUE(ZVParagraphCaretAtPoint(&m_paragraph, &m_paragraph, c.x, 5, 0, t_caret));
+        EXPECT_EQ(t_caret, c.caret) << c.x;
+        ASSERT_TRUE(ZVParagraphIndexAtPoint(&m_paragraph, &m_paragraph, c.x, 5, 0, false, t_index, t_end));
+        EXPECT_EQ(t_index, c.under) << c.x;
+    }
+    // A range covers the places its characters are drawn at.
+    struct Range
+    {
+        int32_t start, end;
+        float left, right;
+    };
+    const Range t_ranges[] = {{3, 6, 18, 36}, {4, 5, 24, 30}, {0, 4, 0, 36}, {5, 8, 18, 48}, {0, 3, 0, 18}};
+    for (const Range &r : t_ranges)
+    {
+        float t_left = -1, t_right = -1;
+        ASSERT_TRUE(ZVParagraphGetRangeExtent(&m_paragraph, r.start, r.end, t_left, t_right));
+        EXPECT_FLOAT_EQ(t_left, r.left) << r.start << "-" << r.end;
+        EXPECT_FLOAT_EQ(t_right, r.right) << r.start << "-" << r.end;
+    }
+}
+
+TEST_F(ParagraphHitTest, ARightToLeftParagraphOrdersItsRunsFromTheRight)
+{
+    // "אבג ab": the Latin word keeps its own order at the left of the Hebrew word, the space between them.
+    Lay("\u05D0\u05D1\u05D2 ab", 200);
+    m_paragraph.SetDirection(1);
+    ZVParagraphLayout(&m_paragraph, 200);
+    const float t_expected[] = {36, 30, 24, 18, 0, 6, 12};
+    for (int32_t i = 0; i <= 6; i++)
+    {
+        float t_x = -1;
+        int32_t t_top, t_height;
+        ASSERT_TRUE(ZVParagraphGetPointOfIndex(&m_paragraph, &m_paragraph, i, 0, t_x, t_top, t_height));
+        EXPECT_FLOAT_EQ(t_x, t_expected[i]) << i;
+    }
+    int32_t t_caret = -1;
+    ASSERT_TRUE(ZVParagraphCaretAtPoint(&m_paragraph, &m_paragraph, 5, 5, 0, t_caret));
+    EXPECT_EQ(t_caret, 5);
+
+    // With the paragraph's own direction left to right, the Latin word follows the Hebrew one on its right.
+    m_paragraph.SetDirection(0);
+    ZVParagraphLayout(&m_paragraph, 200);
+    float t_x;
+    int32_t t_top, t_height;
+    ASSERT_TRUE(ZVParagraphGetPointOfIndex(&m_paragraph, &m_paragraph, 0, 0, t_x, t_top, t_height));
+    EXPECT_FLOAT_EQ(t_x, 18);
+    ASSERT_TRUE(ZVParagraphGetPointOfIndex(&m_paragraph, &m_paragraph, 4, 0, t_x, t_top, t_height));
+    EXPECT_FLOAT_EQ(t_x, 24);
+}
+
+TEST_F(ParagraphHitTest, TheSpaceAtAWrapStaysAtTheLinesFarEnd)
+{
+    // "אבג דהו" wraps after "אבג ": the space that ends the line takes the paragraph's level, so it stands
+    // after the Hebrew word (at 18-24), not before it.
+    Lay("\u05D0\u05D1\u05D2 \u05D3\u05D4\u05D5", 30);
+    m_paragraph.SetDirection(0);
+    ZVParagraphLayout(&m_paragraph, 30);
+    float t_x;
+    int32_t t_top, t_height;
+    ASSERT_TRUE(ZVParagraphGetPointOfIndex(&m_paragraph, &m_paragraph, 0, 0, t_x, t_top, t_height));
+    EXPECT_FLOAT_EQ(t_x, 18);
+    EXPECT_EQ(t_top, 0);
+    ASSERT_TRUE(ZVParagraphGetPointOfIndex(&m_paragraph, &m_paragraph, 3, 0, t_x, t_top, t_height));
+    EXPECT_FLOAT_EQ(t_x, 18);
+    // The second line is the next word alone.
+    ASSERT_TRUE(ZVParagraphGetPointOfIndex(&m_paragraph, &m_paragraph, 4, 0, t_x, t_top, t_height));
+    EXPECT_FLOAT_EQ(t_x, 18);
+    EXPECT_EQ(t_top, 12);
+}
