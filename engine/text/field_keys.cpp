@@ -45,11 +45,11 @@ bool DeleteBackwards(ZVField *p_field)
         if (t_start == 0)
             return true;
         // The character before the caret, a surrogate pair whole: moving left over it finds its start.
-        int32_t t_anchor = 0, t_caret = 0;
+        int32_t t_before = 0, t_before_end = 0, t_anchor = 0, t_caret = 0;
         if (!ZVFieldMoveCaretByKey(p_field, kZVFieldKeyLeft, false) ||
-            !ZVFieldGetSelection(p_field, t_start, t_caret, t_anchor, t_caret))
+            !ZVFieldGetSelection(p_field, t_before, t_before_end, t_anchor, t_caret))
             return false;
-        ZVFieldSetSelection(p_field, t_end, t_start);
+        ZVFieldSetSelection(p_field, t_end, t_before);
     }
     return InsertAtSelection(p_field, kZVEmptyString);
 }

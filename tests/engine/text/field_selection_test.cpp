@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/objects/engine_globals.h"
 #include "engine/objects/modifier_keys.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/stacks/field_roles.h"
@@ -162,6 +163,10 @@ TEST_F(FieldSelection, ArrowKeysMoveAndExtendTheCaret)
         Key(t_step.key, t_step.shift);
         EXPECT_EQ(Selection(), t_step.after) << "key " << std::hex << t_step.key << (t_step.shift ? " with shift" : "");
     }
+    // With textArrows off the keys are left to the scripts and the caret stays.
+    g_engine.text_arrows = false;
+    EXPECT_FALSE(m_field->KeyDown(kZVEmptyString, kLeft));
+    EXPECT_EQ(Selection(), Range(17, 17));
 }
 
 TEST_F(FieldSelection, ArrowsAndBackspaceTakeASurrogatePairWhole)
