@@ -1,4 +1,5 @@
 #include "engine/stacks/object_class_seams.h"
+#include "engine/stacks/menubar.h"
 
 #include "engine/stacks/card_drawing.h"
 
@@ -155,6 +156,7 @@ void ZVObjectClassesInstallSeams()
     g_zv_font_table_services.Install(kFontTable);
     g_zv_stack_object_services.Install(kStackObjectServices);
     g_zv_control_services.Install(kControlServices);
+    ZVMenubarInstallSeams();
     // Tab traversal is built; the other stack services keep the table in place (their defaults, or what a
     // test put there).
     const ZVStackServices &t_stack_defaults = g_zv_stack_services.Get();

@@ -19,6 +19,8 @@
 #include "engine/script/error_list.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
+#include "engine/stacks/menubar.h"
+#include "engine/stacks/stack_lookup.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_private.h"
 #include "foundation/string_compare.h"
@@ -767,7 +769,19 @@ void ZVStack::MarkTitleStale()
 
 void ZVStack::UpdateMenuBar()
 {
-    // The plain screen shows no menu bar; the group that would be it is found and nothing else follows.
+    // Only the stack with the focus names the menu bar; on the plain screen no window has the focus and
+    // the top stack stands for it. Locked menus wait for the unlock, which refreshes the menu bar.
+    bool t_focused = GetState(kZVObjectStateKeyFocused) || ZVEngineGetTopStack() == this;
+    if (!IsOpen() || !t_focused || g_engine.lock_menus)
+        return;
+    ZVNameRef t_name = GetMenubar();
+    uint32_t t_mode = GetMode();
+    ZVObject *t_group = nullptr;
+    if (t_name != nullptr && !ZVNameIsEmpty(t_name) &&
+        (!GetState(kZVStackStateEditMenus) || t_mode > kZVWindowModeSheet || t_mode == kZVWindowModePalette))
+        t_group = ZVStackFindObjectByName(this, kZVChunkTypeGroup, t_name);
+    ZVMenubarSetCurrent(t_group, this);
+    ZVMenubarUpdate();
 }
 
 // ---- Rectangles and resizing.

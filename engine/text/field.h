@@ -145,10 +145,21 @@ class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "fiel
     void Recompute() override;
     // Runs showing the image lay out again; when it is being destroyed they forget it first.
     void ReleaseImageReference(ZVObject *p_image, bool p_destroying) override;
-    // Typing (field_keys.cpp): the key messages first; a key nobody handles edits the text. With no
-    // selection made by the mouse yet, typed text goes to the end of the text; backspace removes the last
-    // character. A field with lockText takes no typing.
+    // Typing (field_keys.cpp): the key messages first; a key nobody handles edits the text. Typed text
+    // replaces the selection and the caret follows it; backspace removes the selection or the character
+    // before the caret; the arrow keys move the caret (Shift extends the selection). With no selection
+    // typed text goes to the end of the text and backspace removes the last character. A field with
+    // lockText takes no typing.
     bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
+    // Selecting with the mouse (field_mouse.cpp): under the browse tool a press in an unlocked field with
+    // traversalOn takes the focus and places the caret (Shift extends the selection), a drag extends it,
+    // a double click selects a word and a third click a line; such clicks send no mouseDown or mouseUp.
+    // Any press of buttons 1 to 3 makes the field the click field.
+    bool MouseDown(uint32_t p_button) override;
+    bool MouseUp(uint32_t p_button) override;
+    bool DoubleDown(uint32_t p_button) override;
+    bool DoubleUp(uint32_t p_button) override;
+    bool MouseMove(int32_t p_x, int32_t p_y) override;
 
     ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
     // The text, list hilites, scrollbars and border (field_drawing.cpp).

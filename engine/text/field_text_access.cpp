@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/text/field.h"
+#include "engine/text/field_selection.h"
 #include "engine/text/field_export.h"
 #include "engine/text/field_paragraph_edit.h"
 #include "engine/text/paragraph.h"
@@ -461,6 +462,12 @@ bool ZVField::ReplaceTextOfRange(uint32_t p_card_id, int32_t p_start, int32_t p_
             m_top_paragraph = m_paragraphs;
         Recompute();
         Redraw();
+        // A field with the focus keeps a caret, after the new text.
+        if (GetState(kZVObjectStateKeyFocused))
+        {
+            int32_t t_caret = p_start + int32_t(t_length);
+            ZVFieldSetSelection(this, t_caret, t_caret);
+        }
     }
     SignalPropertyChanged(572);
     return true;

@@ -49,16 +49,17 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
 {
     EXPECT_EQ(Names(false),
               (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "drawing", "event targets",
-                                        "extensions", "focus", "font provider", "font table", "fonts", "formats",
-                                        "images", "importer", "layout", "library mapping", "mode", "navigation",
-                                        "operators", "patterns", "popups", "script tables", "security", "sockets",
-                                        "sort", "stack objects", "stacks", "templates", "url", "used stacks"}));
+                                        "execution state", "extensions", "focus", "font provider", "font table",
+                                        "fonts", "formats", "images", "importer", "layout", "library mapping",
+                                        "menus", "mode", "navigation", "operators", "patterns", "popups",
+                                        "script tables", "security", "sockets", "sort", "stack objects", "stacks",
+                                        "templates", "url", "used stacks"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
-              (std::vector<std::string>{"abort check", "canvas", "clipboards", "execution state", "input",
-                                        "listeners", "menus", "message box", "object text", "output", "paint",
-                                        "subsystems", "theme", "tile cache", "windowed screen"}));
+              (std::vector<std::string>{"abort check", "canvas", "clipboards", "input", "listeners",
+                                        "message box", "object text", "output", "paint", "subsystems", "theme",
+                                        "tile cache", "windowed screen"}));
 }

@@ -1,0 +1,125 @@
+// A field's own handling of the mouse: the click field, and selecting text by pressing, dragging and
+// double and triple clicks.
+#include "engine/objects/engine_services.h"
+#include "engine/objects/modifier_keys.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/field_roles.h"
+#include "engine/text/field.h"
+#include "engine/text/field_selection.h"
+#include "foundation/name.h"
+
+namespace
+{
+
+constexpr uint32_t kToolBrowse = 1;
+
+uint32_t ToolOf(ZVObject *p_object)
+{
+    ZVObjectHandle t_stack = p_object->GetStack();
+    return t_stack.IsValid() ? ZVStackGetCurrentTool(t_stack.Get()) : kToolBrowse;
+}
+
+// Whether a press of button 1 under the browse tool selects text here; other fields leave the press to
+// the control's handling and the card's messages.
+bool SelectsText(ZVField *p_field)
+{
+    return p_field->IsOpen() && !p_field->GetFlag(kZVFieldFlagLockText) &&
+           p_field->GetFlag(kZVObjectFlagTraversalOn) && !p_field->GetFlag(kZVFieldFlagNoAutoHilite) &&
+           !p_field->IsListField() && ToolOf(p_field) == kToolBrowse;
+}
+
+ZVCard *CardOf(ZVObject *p_control)
+{
+    ZVObject *t_owner = p_control->GetOwner();
+    while (t_owner != nullptr && t_owner->GetType() != kZVChunkTypeCard)
+        t_owner = t_owner->GetOwner();
+    return ZVCardCast(t_owner);
+}
+
+// The press takes the focus, then selects at the point it was made; false when the field is gone or
+// did not take the focus.
+bool PressToSelect(ZVField *p_field, ZVFieldSelectUnit p_unit)
+{
+    ZVObjectHandle t_self = p_field->GetHandle();
+    if (!p_field->GetState(kZVObjectStateKeyFocused))
+    {
+        // Taking the focus sends focusIn, whose handler may delete the field or move the focus on.
+        ZVCard *t_card = CardOf(p_field);
+        if (t_card == nullptr || !t_card->SetKeyboardFocus(p_field) || !t_self.IsValid() ||
+            !p_field->GetState(kZVObjectStateKeyFocused))
+            return t_self.IsValid();
+    }
+    ZVPoint t_point = p_field->GetLastMouse();
+    bool t_shift = (ZVEngineGetMouseState().modifiers & kZVModifierShift) != 0;
+    // A field with no text laid out still takes the caret, at its start.
+    if (!ZVFieldSelectAtPoint(p_field, t_point.x, t_point.y, t_shift, p_unit))
+        ZVFieldSetSelection(p_field, 0, 0);
+    ZVFieldBeginSelecting(p_field, p_unit);
+    return true;
+}
+
+void EndSelecting(ZVField *p_field)
+{
+    if (ZVFieldEndSelecting(p_field))
+        p_field->Message(ZVNAME("selectionChanged"));
+}
+
+} // namespace
+
+bool ZVField::MouseDown(uint32_t p_button)
+{
+    if (ZVControl::MouseDown(p_button))
+        return true;
+    if (ToolOf(this) != kToolBrowse)
+        return false;
+    // Inside a group too, the field itself is what was clicked.
+    if (p_button >= 1 && p_button <= 3)
+        ZVFieldRolesSetClickField(this);
+    if (p_button != 1 || !SelectsText(this))
+        return false;
+    // The third click of a quick series selects the whole line.
+    bool t_line = ZVEngineGetMouseState().triple_click;
+    return PressToSelect(this, t_line ? ZVFieldSelectUnit::kLine : ZVFieldSelectUnit::kChar);
+}
+
+bool ZVField::MouseUp(uint32_t p_button)
+{
+    if (ZVControl::MouseUp(p_button))
+        return true;
+    if (p_button != 1 || !ZVFieldIsSelecting(this))
+        return false;
+    EndSelecting(this);
+    return true;
+}
+
+bool ZVField::DoubleDown(uint32_t p_button)
+{
+    if (p_button != 1 || !SelectsText(this) || ZVFieldRolesGetSelectedField() != this)
+        return ZVControl::DoubleDown(p_button);
+    ZVFieldRolesSetClickField(this);
+    return PressToSelect(this, ZVFieldSelectUnit::kWord);
+}
+
+bool ZVField::DoubleUp(uint32_t p_button)
+{
+    if (p_button != 1 || !ZVFieldIsSelecting(this))
+        return ZVControl::DoubleUp(p_button);
+    EndSelecting(this);
+    return true;
+}
+
+bool ZVField::MouseMove(int32_t p_x, int32_t p_y)
+{
+    ZVObjectHandle t_self = GetHandle();
+    bool t_inside = ZVControl::MouseMove(p_x, p_y);
+    if (!t_self.IsValid())
+        return false;
+    // While the button that started a selection is down, the selection follows the mouse.
+    if (ZVFieldIsSelecting(this) && (ZVEngineGetMouseState().buttons_down & 1u) != 0)
+    {
+        ZVFieldDragSelection(this, p_x, p_y);
+        return true;
+    }
+    return t_inside;
+}

@@ -1,0 +1,265 @@
+#include "engine/text/field_selection.h"
+
+#include <algorithm>
+
+#include "engine/objects/object_handle.h"
+#include "engine/stacks/field_roles.h"
+#include "engine/text/field.h"
+#include "engine/text/field_hit_test.h"
+#include "engine/text/paragraph.h"
+#include "foundation/string.h"
+
+namespace
+{
+
+constexpr uint32_t kKeyLeft = 0xFF51;
+constexpr uint32_t kKeyUp = 0xFF52;
+constexpr uint32_t kKeyRight = 0xFF53;
+constexpr uint32_t kKeyDown = 0xFF54;
+// How far past its line's edge the caret looks for the line above or below.
+constexpr int32_t kLineProbe = 4;
+
+struct SelectionState
+{
+    ZVObjectHandle field;
+    // The range the state describes: it holds only while the field's selection is still this one.
+    int32_t start = 0, end = 0;
+    int32_t anchor_start = 0, anchor_end = 0;
+    int32_t caret = 0;
+    ZVFieldSelectUnit unit = ZVFieldSelectUnit::kChar;
+    bool selecting = false;
+    bool has_goal_x = false;
+    int32_t goal_x = 0;
+};
+
+SelectionState s_state;
+
+bool StateHolds(ZVField *p_field, int32_t p_start, int32_t p_end)
+{
+    return s_state.field.Get() == p_field && s_state.start == p_start && s_state.end == p_end;
+}
+
+// The last index of the text (the final paragraph end is no character).
+int32_t TextEnd(ZVField *p_field)
+{
+    ZVParagraph *t_head = p_field->GetCurrentParagraphs();
+    return t_head != nullptr ? std::max(0, ZVField::GetTextLength(t_head) - 1) : 0;
+}
+
+void Store(ZVField *p_field, int32_t p_anchor_start, int32_t p_anchor_end, int32_t p_start, int32_t p_end,
+           int32_t p_caret)
+{
+    ZVFieldSetSelectionRange(p_field, p_start, p_end);
+    ZVFieldRolesSetSelectedField(p_field);
+    // The field clamps the range to its text: what it holds is what the state describes.
+    int32_t t_start = p_start, t_end = p_end;
+    ZVFieldGetSelectionRange(p_field, t_start, t_end);
+    s_state.field.Set(p_field);
+    s_state.start = t_start;
+    s_state.end = t_end;
+    s_state.anchor_start = std::clamp(p_anchor_start, t_start, t_end);
+    s_state.anchor_end = std::clamp(p_anchor_end, s_state.anchor_start, t_end);
+    s_state.caret = std::clamp(p_caret, t_start, t_end);
+    p_field->Redraw();
+}
+
+// The unit of text at a point: its range in the whole text.
+bool UnitAtPoint(ZVField *p_field, int32_t p_x, int32_t p_y, ZVFieldSelectUnit p_unit, int32_t &r_start,
+                 int32_t &r_end)
+{
+    ZVFieldHit t_hit;
+    bool t_word = p_unit == ZVFieldSelectUnit::kWord;
+    if (!ZVFieldHitTest(p_field, p_x, p_y, !t_word, t_word, t_hit) || t_hit.paragraph == nullptr)
+        return false;
+    switch (p_unit)
+    {
+    case ZVFieldSelectUnit::kChar:
+        r_start = r_end = t_hit.paragraph_start + t_hit.index;
+        break;
+    case ZVFieldSelectUnit::kWord:
+        r_start = t_hit.paragraph_start + t_hit.index;
+        r_end = t_hit.paragraph_start + std::max(t_hit.index, t_hit.end);
+        break;
+    case ZVFieldSelectUnit::kLine:
+    {
+        bool t_last = t_hit.paragraph->NextParagraph() == p_field->GetCurrentParagraphs();
+        r_start = t_hit.paragraph_start;
+        r_end = t_hit.paragraph_start + int32_t(t_hit.paragraph->GetLength()) + (t_last ? 0 : 1);
+        break;
+    }
+    }
+    return true;
+}
+
+// The code unit of the whole text at an index (0 past the end).
+unichar_t UnitAt(ZVField *p_field, int32_t p_index)
+{
+    ZVParagraph *t_head = p_field->GetCurrentParagraphs();
+    if (t_head == nullptr || p_index < 0)
+        return 0;
+    int32_t t_base = 0;
+    ZVParagraph *t_paragraph = t_head;
+    do
+    {
+        int32_t t_length = int32_t(t_paragraph->GetLength());
+        if (p_index < t_base + t_length)
+            return ZVStringGetCharAtIndex(t_paragraph->GetText(), uint32_t(p_index - t_base));
+        if (p_index == t_base + t_length)
+            return '\n';
+        t_base += t_length + 1;
+        t_paragraph = t_paragraph->NextParagraph();
+    } while (t_paragraph != t_head);
+    return 0;
+}
+
+// One character on from an index, a surrogate pair counting as one.
+int32_t StepIndex(ZVField *p_field, int32_t p_index, bool p_forwards)
+{
+    int32_t t_end = TextEnd(p_field);
+    if (p_forwards)
+    {
+        if (p_index >= t_end)
+            return t_end;
+        unichar_t t_unit = UnitAt(p_field, p_index);
+        bool t_pair = t_unit >= 0xD800 && t_unit < 0xDC00 && p_index + 1 < t_end &&
+                      UnitAt(p_field, p_index + 1) >= 0xDC00 && UnitAt(p_field, p_index + 1) < 0xE000;
+        return p_index + (t_pair ? 2 : 1);
+    }
+    if (p_index <= 0)
+        return 0;
+    unichar_t t_unit = UnitAt(p_field, p_index - 1);
+    bool t_pair = t_unit >= 0xDC00 && t_unit < 0xE000 && p_index >= 2 && UnitAt(p_field, p_index - 2) >= 0xD800 &&
+                  UnitAt(p_field, p_index - 2) < 0xDC00;
+    return p_index - (t_pair ? 2 : 1);
+}
+
+} // namespace
+
+bool ZVFieldGetSelection(ZVField *p_field, int32_t &r_start, int32_t &r_end, int32_t &r_anchor, int32_t &r_caret)
+{
+    if (!ZVFieldGetSelectionRange(p_field, r_start, r_end))
+        return false;
+    if (StateHolds(p_field, r_start, r_end))
+    {
+        r_caret = s_state.caret;
+        // The anchor is the end the caret is not at.
+        r_anchor = r_caret == r_start ? r_end : r_start;
+        return true;
+    }
+    r_anchor = r_start;
+    r_caret = r_end;
+    return true;
+}
+
+void ZVFieldSetSelection(ZVField *p_field, int32_t p_anchor, int32_t p_caret)
+{
+    int32_t t_start = std::min(p_anchor, p_caret), t_end = std::max(p_anchor, p_caret);
+    Store(p_field, p_anchor, p_anchor, t_start, t_end, p_caret);
+    s_state.has_goal_x = false;
+}
+
+bool ZVFieldSelectAtPoint(ZVField *p_field, int32_t p_x, int32_t p_y, bool p_extend, ZVFieldSelectUnit p_unit)
+{
+    int32_t t_unit_start = 0, t_unit_end = 0;
+    if (!UnitAtPoint(p_field, p_x, p_y, p_unit, t_unit_start, t_unit_end))
+        return false;
+    s_state.has_goal_x = false;
+    int32_t t_start = 0, t_end = 0, t_anchor = 0, t_caret = 0;
+    if (!p_extend || !ZVFieldGetSelection(p_field, t_start, t_end, t_anchor, t_caret))
+    {
+        Store(p_field, t_unit_start, t_unit_end, t_unit_start, t_unit_end, t_unit_end);
+        return true;
+    }
+    // The anchor is what the selection began with: the word or paragraph of a double or triple click, or
+    // the fixed end of a range made otherwise.
+    int32_t t_anchor_start = t_anchor, t_anchor_end = t_anchor;
+    if (StateHolds(p_field, t_start, t_end))
+    {
+        t_anchor_start = s_state.anchor_start;
+        t_anchor_end = s_state.anchor_end;
+    }
+    int32_t t_new_start = std::min(t_anchor_start, t_unit_start);
+    int32_t t_new_end = std::max(t_anchor_end, t_unit_end);
+    int32_t t_new_caret = t_unit_start < t_anchor_start ? t_unit_start : t_unit_end;
+    Store(p_field, t_anchor_start, t_anchor_end, t_new_start, t_new_end, t_new_caret);
+    return true;
+}
+
+void ZVFieldBeginSelecting(ZVField *p_field, ZVFieldSelectUnit p_unit)
+{
+    s_state.selecting = s_state.field.Get() == p_field;
+    s_state.unit = p_unit;
+}
+
+bool ZVFieldIsSelecting(const ZVField *p_field)
+{
+    return s_state.selecting && s_state.field.Get() == p_field;
+}
+
+bool ZVFieldEndSelecting(ZVField *p_field)
+{
+    if (!ZVFieldIsSelecting(p_field))
+        return false;
+    s_state.selecting = false;
+    return true;
+}
+
+void ZVFieldDragSelection(ZVField *p_field, int32_t p_x, int32_t p_y)
+{
+    if (ZVFieldIsSelecting(p_field))
+        ZVFieldSelectAtPoint(p_field, p_x, p_y, true, s_state.unit);
+}
+
+bool ZVFieldMoveCaretByKey(ZVField *p_field, uint32_t p_key, bool p_extend)
+{
+    int32_t t_start = 0, t_end = 0, t_anchor = 0, t_caret = 0;
+    if (!ZVFieldGetSelection(p_field, t_start, t_end, t_anchor, t_caret))
+        return false;
+    bool t_goal = s_state.has_goal_x && StateHolds(p_field, t_start, t_end);
+    int32_t t_goal_x = s_state.goal_x;
+    int32_t t_target = t_caret;
+    switch (p_key)
+    {
+    case kKeyLeft:
+    case kKeyRight:
+    {
+        bool t_forwards = p_key == kKeyRight;
+        // Without Shift a selection collapses to the end the key points at, and the caret stays there.
+        if (!p_extend && t_start != t_end)
+            t_target = t_forwards ? t_end : t_start;
+        else
+            t_target = StepIndex(p_field, t_caret, t_forwards);
+        t_goal = false;
+        break;
+    }
+    case kKeyUp:
+    case kKeyDown:
+    {
+        int32_t t_x = 0, t_y = 0, t_height = 0;
+        if (!ZVFieldGetPointOfIndex(p_field, t_caret, t_x, t_y, t_height))
+            return false;
+        if (!t_goal)
+            t_goal_x = t_x;
+        int32_t t_probe_y = p_key == kKeyUp ? t_y - kLineProbe : t_y + t_height + kLineProbe;
+        ZVFieldHit t_hit;
+        if (!ZVFieldHitTest(p_field, t_goal_x, t_probe_y, true, false, t_hit))
+            return false;
+        t_target = t_hit.paragraph_start + t_hit.index;
+        // The first and last lines have nothing beyond them: the caret goes to the text's start or end.
+        int32_t t_check_x = 0, t_check_y = 0, t_check_height = 0;
+        if (ZVFieldGetPointOfIndex(p_field, t_target, t_check_x, t_check_y, t_check_height) && t_check_y == t_y)
+            t_target = p_key == kKeyUp ? 0 : TextEnd(p_field);
+        t_goal = true;
+        break;
+    }
+    default:
+        return false;
+    }
+    if (p_extend)
+        ZVFieldSetSelection(p_field, t_anchor, t_target);
+    else
+        ZVFieldSetSelection(p_field, t_target, t_target);
+    s_state.has_goal_x = t_goal;
+    s_state.goal_x = t_goal_x;
+    return true;
+}
