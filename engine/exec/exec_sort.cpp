@@ -508,9 +508,12 @@ void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, 
     }
 
     // The chunks; a delimiter at the very end ends the last chunk and comes back after the sorted text.
+    // Each chunk's range is kept beside it: the sorted text is copied from the text itself, which lies in one
+    // block, rather than from a million scattered chunk records.
     uint32_t t_capacity = 16, t_count = 0;
     ZVStringRef *t_chunks = new (std::nothrow) ZVStringRef[t_capacity];
-    bool t_ok = t_chunks != nullptr;
+    ZVRange *t_ranges = new (std::nothrow) ZVRange[t_capacity];
+    bool t_ok = t_chunks != nullptr && t_ranges != nullptr;
     uint32_t t_start = 0;
     bool t_trailing = false;
     ZVStringOptions t_options = x_context.GetStringComparisonOptions();
@@ -522,15 +525,23 @@ void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, 
         if (t_count == t_capacity)
         {
             ZVStringRef *t_grown = new (std::nothrow) ZVStringRef[t_capacity * 2];
-            t_ok = t_grown != nullptr;
+            ZVRange *t_grown_ranges = t_grown != nullptr ? new (std::nothrow) ZVRange[t_capacity * 2] : nullptr;
+            t_ok = t_grown_ranges != nullptr;
             if (!t_ok)
+            {
+                delete[] t_grown;
                 break;
+            }
             std::memcpy(t_grown, t_chunks, t_count * sizeof(ZVStringRef));
+            std::memcpy(t_grown_ranges, t_ranges, t_count * sizeof(ZVRange));
             delete[] t_chunks;
+            delete[] t_ranges;
             t_chunks = t_grown;
+            t_ranges = t_grown_ranges;
             t_capacity *= 2;
         }
-        t_ok = ZVStringCopySubstring(p_text, ZVRangeMake(t_start, t_end - t_start), t_chunks[t_count]);
+        t_ranges[t_count] = ZVRangeMake(t_start, t_end - t_start);
+        t_ok = ZVStringCopySubstring(p_text, t_ranges[t_count], t_chunks[t_count]);
         if (!t_ok)
             break;
         t_count++;
@@ -544,15 +555,27 @@ void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, 
         }
     }
 
+    // The sorted text is read from a copy taken before the key's script runs, which could change the text
+    // (an immutable text is only retained).
+    ZVAutoRelease<ZVStringRef> t_source;
+    if (t_ok)
+        t_ok = ZVStringCopy(p_text, t_source.Out());
     uint32_t *t_order = nullptr;
     if (t_ok)
         t_ok = SortChunkOrder(x_context, p_ascending ? kZVSortAscending : kZVSortDescending, p_type, t_chunks,
                               t_count, p_key, t_order);
+    // The chunks go in arrival order, the order they were made in.
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        ZVValueRelease(t_chunks[i]);
+        t_chunks[i] = nullptr;
+    }
     ZVStringRef t_result = nullptr;
     if (t_ok)
         t_ok = ZVStringCreateMutable(t_length, t_result);
     for (uint32_t i = 0; t_ok && i < t_count; i++)
-        t_ok = (i == 0 || ZVStringAppend(t_result, t_delimiter)) && ZVStringAppend(t_result, t_chunks[t_order[i]]);
+        t_ok = (i == 0 || ZVStringAppend(t_result, t_delimiter)) &&
+               ZVStringAppendSubstring(t_result, t_source.Get(), t_ranges[t_order[i]]);
     if (t_ok && t_trailing)
         t_ok = ZVStringAppend(t_result, t_delimiter);
     if (t_ok)
@@ -560,9 +583,8 @@ void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, 
     else
         ZVValueRelease(t_result);
     delete[] t_order;
-    for (uint32_t i = 0; i < t_count; i++)
-        ZVValueRelease(t_chunks[i]);
     delete[] t_chunks;
+    delete[] t_ranges;
     if (!t_ok && !x_context.HasError())
         x_context.Throw(1);
 }
