@@ -4,10 +4,9 @@
 
 bool ZVGraphicsInitialize()
 {
-    // Text services that cannot start now start on the first text drawn or measured: drawing without them
-    // still works, so only the default paint decides.
-    ZVGPlatformTextInitialize();
-    ZVGTextMeasureCacheInitialize();
+    // Text services (fontconfig reads its whole configuration) and the measure cache start on the first text
+    // loaded, drawn or measured: a program that shows no text never pays for them. Only the default paint
+    // decides.
     return ZVGPaintCreateWithSolidColor(0, 0, 0, 1, kZVGDefaultPaint);
 }
 

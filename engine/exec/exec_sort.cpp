@@ -196,6 +196,83 @@ int CompareItems(const ZVSortItem &p_left, const ZVSortItem &p_right, uint32_t p
     return ZVStringCompareTo(ZVStringRef(p_left.key), ZVStringRef(p_right.key), kZVStringOptionExact);
 }
 
+// A key with the first eight bytes of its text or data cached beside it, so that most comparisons of a large
+// sort read only the entry array and not the scattered key records. Bytes are packed first byte highest and
+// padded with zeros: two prefixes that differ order as the whole keys do (a zero pad stands below any byte
+// of a longer key, as the shorter key does). UTF-16 text orders by code point against native text, so it
+// carries no prefix and is always compared whole.
+struct SortEntry
+{
+    uint64_t prefix;
+    double number;
+    ZVValueRef key;
+    uint32_t index;
+    bool has_prefix;
+};
+
+uint64_t PackPrefix(const byte_t *p_bytes, uint32_t p_length)
+{
+    uint64_t t_prefix = 0;
+    for (uint32_t i = 0; i < 8; i++)
+        t_prefix = (t_prefix << 8) | (i < p_length ? p_bytes[i] : 0);
+    return t_prefix;
+}
+
+void SetEntryKey(SortEntry &x_entry, ZVValueRef p_key, uint32_t p_type)
+{
+    x_entry.key = p_key;
+    x_entry.has_prefix = false;
+    x_entry.prefix = 0;
+    if (p_key == nullptr || IsNumericType(p_type))
+        return;
+    if (p_type == kZVSortTypeBinary || p_type == kZVSortTypeInternational)
+    {
+        x_entry.prefix = PackPrefix(ZVDataGetBytePtr(ZVDataRef(p_key)), ZVDataGetLength(ZVDataRef(p_key)));
+        x_entry.has_prefix = true;
+        return;
+    }
+    const char_t *t_native = ZVStringIsNative(ZVStringRef(p_key)) ? ZVStringGetNativeCharPtr(ZVStringRef(p_key))
+                                                                    : nullptr;
+    uint32_t t_length = ZVStringGetLength(ZVStringRef(p_key));
+    if (t_native == nullptr && t_length != 0)
+        return;
+    x_entry.prefix = PackPrefix(reinterpret_cast<const byte_t *>(t_native), t_length);
+    x_entry.has_prefix = true;
+}
+
+int CompareEntries(const SortEntry &p_left, const SortEntry &p_right, uint32_t p_type)
+{
+    if (IsNumericType(p_type))
+        return p_left.number < p_right.number ? -1 : (p_left.number > p_right.number ? 1 : 0);
+    if (p_left.has_prefix && p_right.has_prefix && p_left.prefix != p_right.prefix)
+        return p_left.prefix < p_right.prefix ? -1 : 1;
+    if (p_type == kZVSortTypeBinary || p_type == kZVSortTypeInternational)
+        return ZVDataCompareTo(ZVDataRef(p_left.key), ZVDataRef(p_right.key));
+    return ZVStringCompareTo(ZVStringRef(p_left.key), ZVStringRef(p_right.key), kZVStringOptionExact);
+}
+
+void MergeSortEntries(SortEntry *p_entries, uint32_t p_count, SortEntry *p_scratch, uint32_t p_type,
+                      bool p_descending)
+{
+    if (p_count < 2)
+        return;
+    uint32_t t_half = p_count / 2;
+    MergeSortEntries(p_entries, t_half, p_scratch, p_type, p_descending);
+    MergeSortEntries(p_entries + t_half, p_count - t_half, p_scratch, p_type, p_descending);
+    uint32_t l = 0, r = t_half, o = 0;
+    while (l < t_half && r < p_count)
+    {
+        int t_order = CompareEntries(p_entries[l], p_entries[r], p_type);
+        // Ties take the left one: equal keys keep their order of arrival.
+        bool t_left = p_descending ? t_order >= 0 : t_order <= 0;
+        p_scratch[o++] = t_left ? p_entries[l++] : p_entries[r++];
+    }
+    while (l < t_half)
+        p_scratch[o++] = p_entries[l++];
+    // What is left of the right half is already in place.
+    std::memcpy(p_entries, p_scratch, o * sizeof(SortEntry));
+}
+
 } // namespace
 
 void ZVStringsSortAddItem(ZVExecContext &x_context, ZVSortItem *p_items, uint32_t &x_index, uint32_t p_type,
@@ -262,12 +339,34 @@ void ZVStringsSortItems(ZVSortItem *p_items, uint32_t p_count, uint32_t p_direct
 {
     if (p_count >= 2)
     {
-        ZVSortItem *t_scratch = new (std::nothrow) ZVSortItem[p_count];
-        if (t_scratch != nullptr)
+        SortEntry *t_entries = new (std::nothrow) SortEntry[p_count];
+        SortEntry *t_scratch = t_entries != nullptr ? new (std::nothrow) SortEntry[p_count] : nullptr;
+        ZVSortItem *t_order = t_scratch != nullptr ? new (std::nothrow) ZVSortItem[p_count] : nullptr;
+        if (t_order != nullptr)
         {
-            ZVStringsSortMerge(p_items, p_count, t_scratch, p_type, p_direction == kZVSortDescending, p_options);
-            delete[] t_scratch;
+            for (uint32_t i = 0; i < p_count; i++)
+            {
+                t_entries[i].number = p_items[i].number;
+                t_entries[i].index = i;
+                SetEntryKey(t_entries[i], p_items[i].key, p_type);
+            }
+            MergeSortEntries(t_entries, p_count, t_scratch, p_type, p_direction == kZVSortDescending);
+            for (uint32_t i = 0; i < p_count; i++)
+                t_order[i] = p_items[t_entries[i].index];
+            std::memcpy(static_cast<void *>(p_items), t_order, p_count * sizeof(ZVSortItem));
         }
+        else
+        {
+            // Short of memory for the entries: sort the items themselves.
+            ZVSortItem *t_items_scratch = new (std::nothrow) ZVSortItem[p_count];
+            if (t_items_scratch != nullptr)
+                ZVStringsSortMerge(p_items, p_count, t_items_scratch, p_type, p_direction == kZVSortDescending,
+                                   p_options);
+            delete[] t_items_scratch;
+        }
+        delete[] t_order;
+        delete[] t_scratch;
+        delete[] t_entries;
     }
     for (uint32_t i = 0; i < p_count; i++)
     {
@@ -300,25 +399,71 @@ void ZVStringsMergeSortIndices(uint32_t *p_indices, uint32_t p_count, uint32_t *
 namespace
 {
 
-struct ChunkKeys
+// The order of the chunks when sorted: r_order[i] is the arrival index of the i-th. The keys are made and
+// let go in arrival order, the order they lie in memory, not in the scattered sorted order.
+bool SortChunkOrder(ZVExecContext &x_context, uint32_t p_direction, uint32_t p_type, ZVStringRef *p_chunks,
+                    uint32_t p_count, ZVExpression *p_key, uint32_t *&r_order)
 {
-    uint32_t type;
-    ZVValueRef *values;
-    double *numbers;
-};
+    r_order = nullptr;
+    SortEntry *t_entries = new (std::nothrow) SortEntry[p_count]();
+    SortEntry *t_scratch = new (std::nothrow) SortEntry[p_count];
+    ZVValueRef *t_keys = new (std::nothrow) ZVValueRef[p_count]();
+    uint32_t *t_order = new (std::nothrow) uint32_t[p_count];
+    bool t_ok = t_entries != nullptr && t_scratch != nullptr && t_keys != nullptr && t_order != nullptr;
 
-int CompareChunkKeys(const void *p_keys, uint32_t p_left, uint32_t p_right)
-{
-    const ChunkKeys *t_keys = static_cast<const ChunkKeys *>(p_keys);
-    if (IsNumericType(t_keys->type))
+    uint32_t t_options = x_context.GetStringComparisonOptions();
+    std::unique_ptr<icu::Collator> t_collator;
+    if (t_ok && p_type == kZVSortTypeInternational)
+        t_collator = MakeCollator(t_options);
+    for (uint32_t i = 0; t_ok && i < p_count; i++)
     {
-        double a = t_keys->numbers[p_left], b = t_keys->numbers[p_right];
-        return a < b ? -1 : (a > b ? 1 : 0);
+        SortEntry &t_entry = t_entries[i];
+        t_entry.index = i;
+        // A key that fails to evaluate is the chunk itself.
+        ZVValueRef t_source = KeySource(x_context, p_chunks[i], p_key, true);
+        switch (p_type)
+        {
+        case kZVSortTypeNumeric:
+            t_entry.number = NumericKey(x_context, t_source);
+            break;
+        case kZVSortTypeDateTime:
+            t_entry.number = DateTimeKey(x_context, t_source);
+            break;
+        case kZVSortTypeBinary:
+            t_keys[i] = DataKey(x_context, t_source);
+            break;
+        case kZVSortTypeInternational:
+        {
+            ZVAutoRelease<ZVStringRef> t_text;
+            t_text.Out() = TextKey(x_context, t_source, kZVStringOptionExact);
+            t_keys[i] = CollationKey(t_collator.get(), t_text.Get());
+            break;
+        }
+        default:
+            t_keys[i] = TextKey(x_context, t_source, t_options);
+            break;
+        }
+        SetEntryKey(t_entry, t_keys[i], p_type);
+        ZVValueRelease(t_source);
     }
-    if (t_keys->type == kZVSortTypeBinary || t_keys->type == kZVSortTypeInternational)
-        return ZVDataCompareTo(ZVDataRef(t_keys->values[p_left]), ZVDataRef(t_keys->values[p_right]));
-    return ZVStringCompareTo(ZVStringRef(t_keys->values[p_left]), ZVStringRef(t_keys->values[p_right]),
-                             kZVStringOptionExact);
+    if (t_ok)
+    {
+        MergeSortEntries(t_entries, p_count, t_scratch, p_type, p_direction == kZVSortDescending);
+        for (uint32_t i = 0; i < p_count; i++)
+            t_order[i] = t_entries[i].index;
+        r_order = t_order;
+        t_order = nullptr;
+    }
+    if (t_keys != nullptr)
+        for (uint32_t i = 0; i < p_count; i++)
+            ZVValueRelease(t_keys[i]);
+    delete[] t_keys;
+    delete[] t_entries;
+    delete[] t_scratch;
+    delete[] t_order;
+    if (!t_ok)
+        x_context.Throw(1);
+    return t_ok;
 }
 
 } // namespace
@@ -330,70 +475,24 @@ bool ZVStringsSortChunks(ZVExecContext &x_context, uint32_t p_direction, uint32_
     r_count = 0;
     if (p_count == 0)
         return true;
-    ChunkKeys t_keys = {p_type, nullptr, nullptr};
-    uint32_t *t_indices = new (std::nothrow) uint32_t[p_count];
-    uint32_t *t_scratch = new (std::nothrow) uint32_t[p_count];
     ZVStringRef *t_sorted = new (std::nothrow) ZVStringRef[p_count];
-    bool t_ok = t_indices != nullptr && t_scratch != nullptr && t_sorted != nullptr;
-    if (t_ok && IsNumericType(p_type))
-        t_ok = (t_keys.numbers = new (std::nothrow) double[p_count]) != nullptr;
-    else if (t_ok)
-        t_ok = (t_keys.values = new (std::nothrow) ZVValueRef[p_count]()) != nullptr;
-
-    uint32_t t_options = x_context.GetStringComparisonOptions();
-    std::unique_ptr<icu::Collator> t_collator;
-    if (t_ok && p_type == kZVSortTypeInternational)
-        t_collator = MakeCollator(t_options);
-    for (uint32_t i = 0; t_ok && i < p_count; i++)
+    if (t_sorted == nullptr)
     {
-        t_indices[i] = i;
-        // A key that fails to evaluate is the chunk itself.
-        ZVValueRef t_source = KeySource(x_context, p_chunks[i], p_key, true);
-        switch (p_type)
-        {
-        case kZVSortTypeNumeric:
-            t_keys.numbers[i] = NumericKey(x_context, t_source);
-            break;
-        case kZVSortTypeDateTime:
-            t_keys.numbers[i] = DateTimeKey(x_context, t_source);
-            break;
-        case kZVSortTypeBinary:
-            t_keys.values[i] = DataKey(x_context, t_source);
-            break;
-        case kZVSortTypeInternational:
-        {
-            ZVAutoRelease<ZVStringRef> t_text;
-            t_text.Out() = TextKey(x_context, t_source, kZVStringOptionExact);
-            t_keys.values[i] = CollationKey(t_collator.get(), t_text.Get());
-            break;
-        }
-        default:
-            t_keys.values[i] = TextKey(x_context, t_source, t_options);
-            break;
-        }
-        ZVValueRelease(t_source);
-    }
-    if (t_ok)
-    {
-        ZVStringsMergeSortIndices(t_indices, p_count, t_scratch, CompareChunkKeys, &t_keys,
-                                  p_direction == kZVSortDescending);
-        for (uint32_t i = 0; i < p_count; i++)
-            t_sorted[i] = ZVStringRef(ZVValueRetain(p_chunks[t_indices[i]]));
-        r_sorted = t_sorted;
-        r_count = p_count;
-        t_sorted = nullptr;
-    }
-    if (t_keys.values != nullptr)
-        for (uint32_t i = 0; i < p_count; i++)
-            ZVValueRelease(t_keys.values[i]);
-    delete[] t_keys.values;
-    delete[] t_keys.numbers;
-    delete[] t_indices;
-    delete[] t_scratch;
-    delete[] t_sorted;
-    if (!t_ok)
         x_context.Throw(1);
-    return t_ok;
+        return false;
+    }
+    uint32_t *t_order = nullptr;
+    if (!SortChunkOrder(x_context, p_direction, p_type, p_chunks, p_count, p_key, t_order))
+    {
+        delete[] t_sorted;
+        return false;
+    }
+    for (uint32_t i = 0; i < p_count; i++)
+        t_sorted[i] = ZVStringRef(ZVValueRetain(p_chunks[t_order[i]]));
+    delete[] t_order;
+    r_sorted = t_sorted;
+    r_count = p_count;
+    return true;
 }
 
 void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, uint32_t p_unit, bool p_ascending,
@@ -409,9 +508,12 @@ void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, 
     }
 
     // The chunks; a delimiter at the very end ends the last chunk and comes back after the sorted text.
+    // Each chunk's range is kept beside it: the sorted text is copied from the text itself, which lies in one
+    // block, rather than from a million scattered chunk records.
     uint32_t t_capacity = 16, t_count = 0;
     ZVStringRef *t_chunks = new (std::nothrow) ZVStringRef[t_capacity];
-    bool t_ok = t_chunks != nullptr;
+    ZVRange *t_ranges = new (std::nothrow) ZVRange[t_capacity];
+    bool t_ok = t_chunks != nullptr && t_ranges != nullptr;
     uint32_t t_start = 0;
     bool t_trailing = false;
     ZVStringOptions t_options = x_context.GetStringComparisonOptions();
@@ -423,15 +525,23 @@ void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, 
         if (t_count == t_capacity)
         {
             ZVStringRef *t_grown = new (std::nothrow) ZVStringRef[t_capacity * 2];
-            t_ok = t_grown != nullptr;
+            ZVRange *t_grown_ranges = t_grown != nullptr ? new (std::nothrow) ZVRange[t_capacity * 2] : nullptr;
+            t_ok = t_grown_ranges != nullptr;
             if (!t_ok)
+            {
+                delete[] t_grown;
                 break;
+            }
             std::memcpy(t_grown, t_chunks, t_count * sizeof(ZVStringRef));
+            std::memcpy(t_grown_ranges, t_ranges, t_count * sizeof(ZVRange));
             delete[] t_chunks;
+            delete[] t_ranges;
             t_chunks = t_grown;
+            t_ranges = t_grown_ranges;
             t_capacity *= 2;
         }
-        t_ok = ZVStringCopySubstring(p_text, ZVRangeMake(t_start, t_end - t_start), t_chunks[t_count]);
+        t_ranges[t_count] = ZVRangeMake(t_start, t_end - t_start);
+        t_ok = ZVStringCopySubstring(p_text, t_ranges[t_count], t_chunks[t_count]);
         if (!t_ok)
             break;
         t_count++;
@@ -445,28 +555,36 @@ void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, 
         }
     }
 
-    ZVStringRef *t_sorted = nullptr;
-    uint32_t t_sorted_count = 0;
+    // The sorted text is read from a copy taken before the key's script runs, which could change the text
+    // (an immutable text is only retained).
+    ZVAutoRelease<ZVStringRef> t_source;
     if (t_ok)
-        t_ok = ZVStringsSortChunks(x_context, p_ascending ? kZVSortAscending : kZVSortDescending, p_type, t_chunks,
-                                   t_count, p_key, t_sorted, t_sorted_count);
+        t_ok = ZVStringCopy(p_text, t_source.Out());
+    uint32_t *t_order = nullptr;
+    if (t_ok)
+        t_ok = SortChunkOrder(x_context, p_ascending ? kZVSortAscending : kZVSortDescending, p_type, t_chunks,
+                              t_count, p_key, t_order);
+    // The chunks go in arrival order, the order they were made in.
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        ZVValueRelease(t_chunks[i]);
+        t_chunks[i] = nullptr;
+    }
     ZVStringRef t_result = nullptr;
     if (t_ok)
         t_ok = ZVStringCreateMutable(t_length, t_result);
-    for (uint32_t i = 0; t_ok && i < t_sorted_count; i++)
-        t_ok = (i == 0 || ZVStringAppend(t_result, t_delimiter)) && ZVStringAppend(t_result, t_sorted[i]);
+    for (uint32_t i = 0; t_ok && i < t_count; i++)
+        t_ok = (i == 0 || ZVStringAppend(t_result, t_delimiter)) &&
+               ZVStringAppendSubstring(t_result, t_source.Get(), t_ranges[t_order[i]]);
     if (t_ok && t_trailing)
         t_ok = ZVStringAppend(t_result, t_delimiter);
     if (t_ok)
         t_ok = ZVStringCopyAndRelease(t_result, r_sorted);
     else
         ZVValueRelease(t_result);
-    for (uint32_t i = 0; i < t_sorted_count; i++)
-        ZVValueRelease(t_sorted[i]);
-    delete[] t_sorted;
-    for (uint32_t i = 0; i < t_count; i++)
-        ZVValueRelease(t_chunks[i]);
+    delete[] t_order;
     delete[] t_chunks;
+    delete[] t_ranges;
     if (!t_ok && !x_context.HasError())
         x_context.Throw(1);
 }

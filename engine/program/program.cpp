@@ -367,6 +367,10 @@ int ZVProgramMain(int argc, char **argv, char **envp)
     }
 
     ZVModeEarlyStartup();
+#if !defined(__SANITIZE_ADDRESS__)
+    // Leak checks need every value released; elsewhere the exit takes the memory back faster.
+    ZVVariableKeepLargeArraysAtQuit(true);
+#endif
 
     if (!ZVFoundationInitialize() || !ZVSInitialize() || !ZVScriptInitialize())
         return -1;

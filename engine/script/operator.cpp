@@ -139,11 +139,14 @@ void ZVOperator::MakeSign()
 // deep for the stack) is walked again from every level, in time quadratic in its length.
 static uint32_t s_ready_real_depth = 0;
 constexpr uint32_t kZVReadyRealMostDepth = 64;
+constexpr uint32_t kZVReadyRealStackLookEvery = 8;
 
 bool ZVOperator::EvalReadyReal(ZVExecContext &x_context, double &r_real)
 {
-    // Too deep to tell here: Eval does the work, and fails with the recursion error.
-    if (s_ready_real_depth >= kZVReadyRealMostDepth || ZVStackIsNearlyExhausted())
+    // Too deep to tell here: Eval does the work, and fails with the recursion error. The stack is looked at
+    // every eight levels: the few small frames between two looks stay well inside the margin it keeps.
+    if (s_ready_real_depth >= kZVReadyRealMostDepth ||
+        (s_ready_real_depth % kZVReadyRealStackLookEvery == 0 && ZVStackIsNearlyExhausted()))
         return false;
     s_ready_real_depth++;
     bool t_ready = ReadyReal(x_context, r_real);

@@ -93,19 +93,30 @@ bool FindStack(uintptr_t p_here, uintptr_t &r_low, uintptr_t &r_high)
 
 } // namespace
 
+namespace
+{
+
+// Out of line: the common check stays a leaf that saves no registers.
+[[gnu::noinline]] bool IsNearlyExhaustedOnNewStack(uintptr_t p_here)
+{
+    uintptr_t t_low, t_high;
+    if (!FindStack(p_here, t_low, t_high))
+        return false;
+    uintptr_t t_margin = MarginOf(t_high - t_low);
+    ZVStackBound &t_bound = s_bound;
+    t_bound.low = t_low;
+    t_bound.high = t_high;
+    t_bound.floor = t_high - t_low > t_margin ? t_low + t_margin : t_high;
+    return p_here < t_bound.floor;
+}
+
+} // namespace
+
 __attribute__((noinline)) bool ZVStackIsNearlyExhausted()
 {
     uintptr_t t_here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    ZVStackBound &t_bound = s_bound;
+    const ZVStackBound &t_bound = s_bound;
     if (t_here < t_bound.low || t_here >= t_bound.high)
-    {
-        uintptr_t t_low, t_high;
-        if (!FindStack(t_here, t_low, t_high))
-            return false;
-        uintptr_t t_margin = MarginOf(t_high - t_low);
-        t_bound.low = t_low;
-        t_bound.high = t_high;
-        t_bound.floor = t_high - t_low > t_margin ? t_low + t_margin : t_high;
-    }
+        return IsNearlyExhaustedOnNewStack(t_here);
     return t_here < t_bound.floor;
 }

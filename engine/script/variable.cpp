@@ -7,6 +7,7 @@
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
+#include "engine/runtime/main_loop.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/message_box.h"
 #include "engine/script/script_handler.h"
@@ -33,9 +34,20 @@ ZVVariable::ZVVariable()
 {
 }
 
+static bool s_keep_large_arrays_at_quit = false;
+
+void ZVVariableKeepLargeArraysAtQuit(bool p_keep)
+{
+    s_keep_large_arrays_at_quit = p_keep;
+}
+
 ZVVariable::~ZVVariable()
 {
-    ZVExecValueRelease(m_value);
+    bool t_kept = s_keep_large_arrays_at_quit && m_value.type == kZVExecValueTypeArrayRef && ZVEngineGetQuit() &&
+                  m_value.arrayref_value != nullptr &&
+                  ZVArrayGetCount(m_value.arrayref_value) >= kZVArrayKeptAtQuit;
+    if (!t_kept)
+        ZVExecValueRelease(m_value);
     if (m_name != nullptr)
         ZVValueRelease(m_name);
 }

@@ -209,6 +209,12 @@ class ZVVariable
 
 // A new unset variable holding the name (retained); delete it with delete. False when memory runs out.
 bool ZVVariableCreate(ZVNameRef p_name, ZVVariable *&r_variable);
+// With true, a variable that goes away once the engine is quitting leaves a large array (kZVArrayKeptAtQuit
+// elements or more) allocated: the process ends right after, and taking such an array apart key by key
+// costs more than the system's taking back the memory at exit. The release program sets it; a build that
+// checks for leaks does not.
+constexpr uint32_t kZVArrayKeptAtQuit = 65536;
+void ZVVariableKeepLargeArraysAtQuit(bool p_keep);
 bool ZVVariableCreateAnonymous(ZVVariable *&r_variable);
 // The global of that name, compared caselessly, made on first reference at the head of the list. A name
 // beginning with "$" makes an environment global whose first value is the environment variable named like

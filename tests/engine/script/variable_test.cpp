@@ -12,6 +12,7 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 #include "engine/program/program.h"
+#include "engine/runtime/main_loop.h"
 
 namespace
 {
@@ -307,3 +308,53 @@ TEST_F(VariableTest, AssigningMsgWritesOneLineWhenNothingHandlesIt)
     EXPECT_EQ(t_error, "again\n");
 }
 } // namespace
+
+// A large array is left to the exit only when asked, only once quitting, and only from the size on; every
+// other value is released with its variable.
+TEST(VariableAtQuitTest, OnlyALargeArrayOfAQuittingReleaseProgramOutlivesItsVariable)
+{
+    auto t_make_array = [](uint32_t p_count) {
+        ZVArrayRef t_array = nullptr;
+        EXPECT_TRUE(ZVArrayCreateMutable(t_array));
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            ZVAutoRelease<ZVNameRef> t_key(MakeName(std::to_string(i).c_str()));
+            EXPECT_TRUE(ZVArrayStoreValue(t_array, false, t_key, kZVTrue));
+        }
+        ZVArrayRef t_immutable = nullptr;
+        EXPECT_TRUE(ZVArrayCopyAndRelease(t_array, t_immutable));
+        return t_immutable;
+    };
+    ZVArrayRef t_large = t_make_array(kZVArrayKeptAtQuit);
+    ZVArrayRef t_small = t_make_array(kZVArrayKeptAtQuit - 1);
+    struct Case
+    {
+        bool keep, quit, large, kept;
+    } const t_cases[] = {
+        {true, true, true, true},   {true, true, false, false},  {true, false, true, false},
+        {false, true, true, false}, {false, false, true, false},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        ZVArrayRef t_array = t_case.large ? t_large : t_small;
+        ZVVariable *t_variable = nullptr;
+        ASSERT_TRUE(ZVVariableCreate(ZVNAME("v"), t_variable));
+        ASSERT_TRUE(t_variable->SetValue(t_array));
+        ASSERT_TRUE(t_variable->IsArray());
+        uint32_t t_held = ZVValueGetRetainCount(t_array);
+        ZVVariableKeepLargeArraysAtQuit(t_case.keep);
+        ZVEngineSetQuit(t_case.quit);
+        delete t_variable;
+        ZVEngineSetQuit(false);
+        ZVVariableKeepLargeArraysAtQuit(false);
+        EXPECT_EQ(ZVValueGetRetainCount(t_array), t_case.kept ? t_held : t_held - 1)
+            << "keep " << t_case.keep << ", quit " << t_case.quit << ", large " << t_case.large;
+        // What the variable left is let go here, so that the leak check still sees every value.
+        if (t_case.kept)
+            ZVValueRelease(t_array);
+    }
+    EXPECT_EQ(ZVValueGetRetainCount(t_large), 1u);
+    ZVValueRelease(t_large);
+    ZVValueRelease(t_small);
+    ZVExecFinalizeGlobals();
+}
