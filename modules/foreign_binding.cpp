@@ -985,7 +985,10 @@ bool ZVScriptCallBuiltinFromRegisters(ZVScriptInstanceRef p_instance, ZVScriptFo
                     t_success = false;
                 else if (!t_conforms)
                     t_general = true;
-                else if (ZVValueGetTypeInfo(t_value) == t_parameter.scalar)
+                else if (ZVValueGetTypeInfo(t_value) == t_parameter.scalar ||
+                         (ZVValueGetTypeCode(t_value) == kZVValueTypeCodeForeignValue &&
+                          ZVForeignTypeInfoGetDescriptor(ZVValueGetTypeInfo(t_value)) == t_parameter.descriptor))
+                    // The same foreign data, whatever name its type goes by.
                     memcpy(&t_scalars[i],
                            ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(t_value)),
                            t_parameter.descriptor->size);
