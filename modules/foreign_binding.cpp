@@ -378,7 +378,7 @@ struct ZVScriptForeignCallPlan
         uint8_t fast;
         // For a scalar, the foreign type the type stands for, which values of it are made of.
         ZVTypeInfoRef scalar;
-        // The last value type found to conform, so a repeated call skips the check.
+        // The last value type found to conform (held), so a repeated call skips the check.
         ZVTypeInfoRef conforming;
     };
     bool variadic;
@@ -397,6 +397,9 @@ struct ZVScriptForeignCallPlan
 
 void ZVScriptForeignHandlerFreePlan(ZVScriptForeignHandlerDefinition *p_definition)
 {
+    if (p_definition->plan != nullptr)
+        for (uint32_t i = 0; i < p_definition->plan->fixed; i++)
+            ZVValueRelease(p_definition->plan->parameters[i].conforming);
     ZVMemoryDelete(p_definition->plan);
     p_definition->plan = nullptr;
 }
@@ -924,7 +927,9 @@ bool Conforms(ZVScriptForeignCallPlan::Parameter &x_parameter, ZVValueRef p_valu
         r_conforms = false;
         return !ZVErrorIsPending();
     }
-    x_parameter.conforming = t_type;
+    // Held, so a type freed and another made at its address is never taken for it.
+    ZVValueRelease(x_parameter.conforming);
+    x_parameter.conforming = ZVValueRetain(t_type);
     return true;
 }
 
@@ -935,10 +940,6 @@ bool ZVScriptCallBuiltinFromRegisters(ZVScriptInstanceRef p_instance, ZVScriptFo
                                       ZVScriptRegister &r_result, ZVScriptRegister *r_outs, bool &r_done)
 {
     r_done = false;
-    if (p_definition->bound_kind == kZVScriptBindingKindUnbound && !ZVScriptBindForeignHandler(p_instance, p_definition, nullptr))
-        return false;
-    if (p_definition->bound_kind != kZVScriptBindingKindBuiltin)
-        return true;
     ZVScriptModuleRef t_module = p_instance->module;
     ZVTypeInfoRef t_typeinfo = t_module->types[p_definition->type]->typeinfo;
     ZVScriptForeignCallPlan *t_plan = PlanOf(p_definition, t_typeinfo);
@@ -946,10 +947,14 @@ bool ZVScriptCallBuiltinFromRegisters(ZVScriptInstanceRef p_instance, ZVScriptFo
         return false;
     if (!t_plan->fast || p_count != t_plan->fixed)
         return true;
-    // Every in argument must be assigned; the general path reports one that is not.
+    // Every in argument must be assigned; the general path reports one that is not, before any binding error.
     for (uint32_t i = 0; i < p_count; i++)
         if (t_plan->parameters[i].mode != kZVHandlerTypeFieldModeOut && !ZVScriptRegisterIsAssigned(*p_arguments[i]))
             return true;
+    if (p_definition->bound_kind == kZVScriptBindingKindUnbound && !ZVScriptBindForeignHandler(p_instance, p_definition, nullptr))
+        return false;
+    if (p_definition->bound_kind != kZVScriptBindingKindBuiltin)
+        return true;
     uint64_t t_scalars[kMaxArgumentSlots];
     ZVValueRef t_values[kMaxArgumentSlots];
     bool t_owned[kMaxArgumentSlots];
