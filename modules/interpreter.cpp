@@ -95,13 +95,6 @@ struct State
 
 bool HasOutParameters(ZVScriptHandlerType *p_type);
 
-// A declared type that is one of the scalar types, or a name for one, keeps that scalar as it is: the
-// conversion to it would give the same value back.
-ZVTypeInfoRef ScalarOf(ZVTypeInfoRef p_type)
-{
-    return ZVScriptScalarTypeOf(p_type);
-}
-
 bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
 {
     uint32_t t_start = p_handler->start_address;
@@ -138,9 +131,11 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
     for (uint32_t i = 0; i < p_handler->register_count; i++)
     {
         t_decoded->register_types[i] = ZVScriptGetRegisterType(p_module, p_handler, i);
-        t_decoded->register_scalars[i] = ScalarOf(t_decoded->register_types[i]);
+        // A scalar assigned to a register of its type, or of a name for it, stays as it is: the conversion
+        // would give the same value back.
+        t_decoded->register_scalars[i] = ZVScriptScalarTypeOf(t_decoded->register_types[i]);
     }
-    t_decoded->return_scalar = ScalarOf(p_module->types[t_type->return_type]->typeinfo);
+    t_decoded->return_scalar = ZVScriptScalarTypeOf(p_module->types[t_type->return_type]->typeinfo);
     uint32_t t_index = 0;
     uint32_t *t_operands = t_decoded->operands;
     for (uint32_t t_address = t_start; t_address < t_finish;)
