@@ -327,8 +327,15 @@ bool Unmarshal(ZVTypeInfoRef p_type, const ZVForeignTypeDescriptor *t_descriptor
             r_value = ZVValueRetain(kZVNull);
             return true;
         }
+        // A value is made of the foreign type an alias stands for: an alias has no descriptor of its own.
+        ZVTypeInfoRef t_made = p_type;
+        ZVResolvedTypeInfo t_resolved;
+        if (ZVForeignTypeInfoGetDescriptor(p_type) == nullptr && ZVTypeInfoResolve(p_type, t_resolved))
+            t_made = t_resolved.named_type != nullptr && ZVForeignTypeInfoGetDescriptor(t_resolved.named_type) != nullptr
+                         ? t_resolved.named_type
+                         : t_resolved.type;
         ZVForeignValueRef t_value = nullptr;
-        if (!ZVForeignValueCreateAndRelease(p_type, p_storage, t_value))
+        if (!ZVForeignValueCreateAndRelease(t_made, p_storage, t_value))
             return false;
         r_value = t_value;
         return true;
@@ -367,8 +374,18 @@ struct ZVScriptForeignCallPlan
         const ZVForeignTypeDescriptor *descriptor;
         size_t size;
         bool handler_type;
+        // How a call from registers passes it: kFastScalar, kFastValue or kFastNone.
+        uint8_t fast;
+        // For a scalar, the foreign type the type stands for, which values of it are made of.
+        ZVTypeInfoRef scalar;
+        // The last value type found to conform (held), so a repeated call skips the check.
+        ZVTypeInfoRef conforming;
     };
     bool variadic;
+    // Every parameter and the result can be passed from registers.
+    bool fast;
+    uint8_t return_fast;
+    ZVTypeInfoRef return_scalar;
     uint32_t fixed;
     ZVTypeInfoRef return_type;
     const ZVForeignTypeDescriptor *return_descriptor;
@@ -380,12 +397,35 @@ struct ZVScriptForeignCallPlan
 
 void ZVScriptForeignHandlerFreePlan(ZVScriptForeignHandlerDefinition *p_definition)
 {
+    if (p_definition->plan != nullptr)
+        for (uint32_t i = 0; i < p_definition->plan->fixed; i++)
+            ZVValueRelease(p_definition->plan->parameters[i].conforming);
     ZVMemoryDelete(p_definition->plan);
     p_definition->plan = nullptr;
 }
 
 namespace
 {
+
+constexpr uint8_t kFastNone = 0;
+constexpr uint8_t kFastScalar = 1;
+constexpr uint8_t kFastValue = 2;
+
+uint8_t FastKindOf(ZVTypeInfoRef p_type, const ZVForeignTypeDescriptor *p_descriptor, bool p_handler_type,
+                  ZVTypeInfoRef &r_scalar)
+{
+    r_scalar = nullptr;
+    if (p_handler_type)
+        return kFastNone;
+    if (p_descriptor == nullptr)
+        return kFastValue;
+    // The scalar types are the plain primitives: bytes with nothing to clean.
+    ZVTypeInfoRef t_scalar = ZVScriptScalarTypeOf(p_type);
+    if (t_scalar == nullptr || p_descriptor->size > sizeof(uint64_t) || p_descriptor->defined != nullptr)
+        return kFastNone;
+    r_scalar = t_scalar;
+    return kFastScalar;
+}
 
 ZVScriptForeignCallPlan *PlanOf(ZVScriptForeignHandlerDefinition *p_definition, ZVTypeInfoRef p_typeinfo)
 {
@@ -406,12 +446,23 @@ ZVScriptForeignCallPlan *PlanOf(ZVScriptForeignHandlerDefinition *p_definition, 
         t_parameter.descriptor = DescriptorOf(t_parameter.type);
         t_parameter.size = StorageSize(t_parameter.type);
         t_parameter.handler_type = IsForeignHandlerType(t_parameter.type);
+        t_parameter.fast =
+            FastKindOf(t_parameter.type, t_parameter.descriptor, t_parameter.handler_type, t_parameter.scalar);
+        t_parameter.conforming = nullptr;
     }
     t_plan->return_type = ZVHandlerTypeInfoGetReturnType(p_typeinfo);
     t_plan->returns_nothing = ReturnsNothing(t_plan->return_type);
     t_plan->return_descriptor = t_plan->returns_nothing ? nullptr : DescriptorOf(t_plan->return_type);
     t_plan->return_handler_type = !t_plan->returns_nothing && IsForeignHandlerType(t_plan->return_type);
     t_plan->return_size = t_plan->returns_nothing ? 0 : StorageSize(t_plan->return_type);
+    t_plan->return_scalar = nullptr;
+    t_plan->return_fast = t_plan->returns_nothing ? kFastValue
+                                                  : FastKindOf(t_plan->return_type, t_plan->return_descriptor,
+                                                               t_plan->return_handler_type, t_plan->return_scalar);
+    t_plan->fast = !t_plan->variadic && t_fixed <= kMaxArgumentSlots && t_plan->return_fast != kFastNone;
+    for (uint32_t i = 0; i < t_fixed; i++)
+        if (t_plan->parameters[i].fast == kFastNone)
+            t_plan->fast = false;
     p_definition->plan = t_plan;
     return t_plan;
 }
@@ -823,4 +874,212 @@ bool ZVScriptCallForeignHandlerWithValues(ZVScriptInstanceRef p_instance,
     }
     r_result = t_result;
     return true;
+}
+
+bool ZVScriptIsScalarType(ZVTypeInfoRef p_type)
+{
+    return p_type != nullptr && (p_type == kZVSInt32TypeInfo || p_type == kZVUInt32TypeInfo ||
+                                 p_type == kZVDoubleTypeInfo || p_type == kZVCBoolTypeInfo || p_type == kZVBoolTypeInfo);
+}
+
+ZVTypeInfoRef ZVScriptScalarTypeOf(ZVTypeInfoRef p_type)
+{
+    if (p_type == nullptr || ZVScriptIsScalarType(p_type))
+        return p_type;
+    ZVResolvedTypeInfo t_resolved;
+    if (!ZVTypeInfoResolve(p_type, t_resolved))
+    {
+        ZVErrorReset();
+        return nullptr;
+    }
+    // An optional scalar can be nothing, which only a value says.
+    return !t_resolved.is_optional && ZVScriptIsScalarType(t_resolved.named_type) ? t_resolved.named_type : nullptr;
+}
+
+bool ZVScriptRegisterGetValue(ZVScriptRegister &x_register, ZVValueRef &r_value)
+{
+    if (x_register.scalar != nullptr && x_register.value == nullptr)
+    {
+        ZVForeignValueRef t_box = nullptr;
+        if (!ZVForeignValueCreate(x_register.scalar, &x_register.bits, t_box))
+        {
+            r_value = nullptr;
+            return false;
+        }
+        x_register.value = t_box;
+    }
+    r_value = x_register.value;
+    return true;
+}
+
+namespace
+{
+
+// A value the plan has seen conform, or the full check (whose answer is then kept).
+bool Conforms(ZVScriptForeignCallPlan::Parameter &x_parameter, ZVValueRef p_value, bool &r_conforms)
+{
+    ZVTypeInfoRef t_type = ZVValueGetTypeInfo(p_value);
+    r_conforms = true;
+    if (t_type == x_parameter.type || t_type == x_parameter.conforming)
+        return true;
+    if (!ZVTypeInfoConforms(t_type, x_parameter.type))
+    {
+        r_conforms = false;
+        return !ZVErrorIsPending();
+    }
+    // Held, so a type freed and another made at its address is never taken for it.
+    ZVValueRelease(x_parameter.conforming);
+    x_parameter.conforming = ZVValueRetain(t_type);
+    return true;
+}
+
+} // namespace
+
+bool ZVScriptCallBuiltinFromRegisters(ZVScriptInstanceRef p_instance, ZVScriptForeignHandlerDefinition *p_definition,
+                                      ZVScriptRegister *const *p_arguments, uint32_t p_count,
+                                      ZVScriptRegister &r_result, ZVScriptRegister *r_outs, bool &r_done)
+{
+    r_done = false;
+    ZVScriptModuleRef t_module = p_instance->module;
+    ZVTypeInfoRef t_typeinfo = t_module->types[p_definition->type]->typeinfo;
+    ZVScriptForeignCallPlan *t_plan = PlanOf(p_definition, t_typeinfo);
+    if (t_plan == nullptr)
+        return false;
+    if (!t_plan->fast || p_count != t_plan->fixed)
+        return true;
+    // Every in argument must be assigned; the general path reports one that is not, before any binding error.
+    for (uint32_t i = 0; i < p_count; i++)
+        if (t_plan->parameters[i].mode != kZVHandlerTypeFieldModeOut && !ZVScriptRegisterIsAssigned(*p_arguments[i]))
+            return true;
+    if (p_definition->bound_kind == kZVScriptBindingKindUnbound && !ZVScriptBindForeignHandler(p_instance, p_definition, nullptr))
+        return false;
+    if (p_definition->bound_kind != kZVScriptBindingKindBuiltin)
+        return true;
+    uint64_t t_scalars[kMaxArgumentSlots];
+    ZVValueRef t_values[kMaxArgumentSlots];
+    bool t_owned[kMaxArgumentSlots];
+    void *t_pointers[kMaxArgumentSlots];
+    // Out and inout arguments are passed as a pointer to their storage.
+    void *t_indirect[kMaxArgumentSlots];
+    uint32_t t_ready = 0;
+    bool t_success = true;
+    bool t_general = false;
+    for (; t_ready < p_count; t_ready++)
+    {
+        uint32_t i = t_ready;
+        ZVScriptForeignCallPlan::Parameter &t_parameter = t_plan->parameters[i];
+        ZVScriptRegister &t_register = *p_arguments[i];
+        t_scalars[i] = 0;
+        t_values[i] = nullptr;
+        t_owned[i] = false;
+        if (t_parameter.fast == kFastScalar)
+        {
+            t_pointers[i] = &t_scalars[i];
+            if (t_parameter.mode == kZVHandlerTypeFieldModeOut)
+            {
+                if (t_parameter.descriptor->initialize != nullptr && !t_parameter.descriptor->initialize(&t_scalars[i]))
+                    t_success = false;
+            }
+            else if (t_register.scalar == t_parameter.scalar)
+                t_scalars[i] = t_register.bits;
+            else
+            {
+                ZVValueRef t_value = nullptr;
+                bool t_conforms = false;
+                if (!ZVScriptRegisterGetValue(t_register, t_value) || !Conforms(t_parameter, t_value, t_conforms))
+                    t_success = false;
+                else if (!t_conforms)
+                    t_general = true;
+                else if (ZVValueGetTypeInfo(t_value) == t_parameter.scalar ||
+                         (ZVValueGetTypeCode(t_value) == kZVValueTypeCodeForeignValue &&
+                          ZVForeignTypeInfoGetDescriptor(ZVValueGetTypeInfo(t_value)) == t_parameter.descriptor))
+                    // The same foreign data, whatever name its type goes by.
+                    memcpy(&t_scalars[i],
+                           ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(t_value)),
+                           t_parameter.descriptor->size);
+                else if (t_value != kZVNull && ZVValueGetTypeCode(t_value) != kZVValueTypeCodeForeignValue &&
+                         t_parameter.descriptor->export_value != nullptr)
+                    // An ordinary value (a number for an integer) goes through the type's import from it.
+                    t_success = t_parameter.descriptor->export_value(t_parameter.descriptor, t_value, false, &t_scalars[i]);
+                else
+                {
+                    bool t_fits = true;
+                    t_success = Marshal(t_value, t_parameter.type, t_parameter.descriptor, false, &t_scalars[i], t_fits);
+                    t_general = t_success && !t_fits;
+                }
+            }
+        }
+        else
+        {
+            t_pointers[i] = &t_values[i];
+            if (t_parameter.mode != kZVHandlerTypeFieldModeOut)
+            {
+                ZVValueRef t_value = nullptr;
+                bool t_conforms = false;
+                if (!ZVScriptRegisterGetValue(t_register, t_value) || !Conforms(t_parameter, t_value, t_conforms))
+                    t_success = false;
+                else if (!t_conforms ||
+                         (ZVValueGetTypeCode(t_value) == kZVValueTypeCodeForeignValue &&
+                          ZVValueGetTypeInfo(t_value) != t_parameter.type))
+                    // A foreign value crosses through its bridge, which the general path does.
+                    t_general = true;
+                else
+                {
+                    // An in value is lent to the shim; an inout one is handed over and may be replaced.
+                    t_values[i] = t_parameter.mode == kZVHandlerTypeFieldModeIn ? t_value : ZVValueRetain(t_value);
+                    t_owned[i] = t_parameter.mode != kZVHandlerTypeFieldModeIn;
+                }
+            }
+            else
+                t_owned[i] = true;
+        }
+        if (t_parameter.mode != kZVHandlerTypeFieldModeIn)
+        {
+            t_indirect[i] = t_pointers[i];
+            t_pointers[i] = &t_indirect[i];
+        }
+        if (!t_success || t_general)
+            break;
+    }
+    uint64_t t_result_scalar = 0;
+    ZVValueRef t_result_value = nullptr;
+    if (t_success && !t_general)
+    {
+        void *t_result_place = t_plan->return_fast == kFastScalar ? static_cast<void *>(&t_result_scalar)
+                                                                  : static_cast<void *>(&t_result_value);
+        reinterpret_cast<ZVScriptBuiltinShim>(p_definition->function)(t_result_place, t_pointers);
+        t_ready = p_count;
+        if (ZVErrorIsPending())
+            t_success = false;
+    }
+    if (t_success && !t_general)
+    {
+        r_done = true;
+        if (t_plan->returns_nothing)
+            ZVScriptRegisterSetValue(r_result, ZVValueRetain(kZVNull));
+        else if (t_plan->return_fast == kFastScalar)
+            ZVScriptRegisterSetScalar(r_result, t_plan->return_scalar, t_result_scalar);
+        else
+            ZVScriptRegisterSetValue(r_result, t_result_value != nullptr ? t_result_value : ZVValueRetain(kZVNull));
+        t_result_value = nullptr;
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            ZVScriptForeignCallPlan::Parameter &t_parameter = t_plan->parameters[i];
+            if (t_parameter.mode == kZVHandlerTypeFieldModeIn)
+                continue;
+            if (t_parameter.fast == kFastScalar)
+                ZVScriptRegisterSetScalar(r_outs[i], t_parameter.scalar, t_scalars[i]);
+            else
+            {
+                ZVScriptRegisterSetValue(r_outs[i], t_values[i] != nullptr ? t_values[i] : ZVValueRetain(kZVNull));
+                t_values[i] = nullptr;
+                t_owned[i] = false;
+            }
+        }
+    }
+    ZVValueRelease(t_result_value);
+    for (uint32_t i = 0; i < t_ready && i < p_count; i++)
+        if (t_owned[i])
+            ZVValueRelease(t_values[i]);
+    return t_success;
 }

@@ -1,5 +1,7 @@
 // The bytecode interpreter: one explicit stack of frames per outermost call, so a module's recursion never
 // recurses natively. The code passed validation, so operand counts and index ranges are trusted here.
+// Each handler's code is decoded once into a compact table kept with the handler, with its registers'
+// declared types beside it; registers keep plain scalars unboxed (see ZVScriptRegister).
 #include "foundation/array.h"
 #include "foundation/error.h"
 #include "foundation/foreign.h"
@@ -14,6 +16,45 @@
 #include "foundation/typeinfo.h"
 #include "modules/script_private.h"
 
+// One operation of a handler, decoded.
+struct ZVScriptDecodedOperation
+{
+    uint32_t address;
+    uint32_t next_address;
+    const uint32_t *operands;
+    uint32_t count;
+    uint8_t opcode;
+};
+
+struct ZVScriptDecodedHandler
+{
+    uint32_t start;
+    // Indexed by address minus start; an entry is set only where an operation begins.
+    ZVScriptDecodedOperation **at;
+    ZVScriptDecodedOperation *operations;
+    uint32_t *operands;
+    // The declared type of each register; null for temporaries.
+    ZVTypeInfoRef *register_types;
+    // The scalar type each declared type stands for, when it stands for one exactly; null otherwise.
+    ZVTypeInfoRef *register_scalars;
+    ZVTypeInfoRef return_scalar;
+    bool has_out_parameters;
+};
+
+void ZVScriptHandlerFreeDecoded(ZVScriptHandlerDefinition *p_handler)
+{
+    ZVScriptDecodedHandler *t_decoded = p_handler->decoded;
+    if (t_decoded == nullptr)
+        return;
+    ZVMemoryDeleteArray(t_decoded->at);
+    ZVMemoryDeleteArray(t_decoded->operations);
+    ZVMemoryDeleteArray(t_decoded->operands);
+    ZVMemoryDeleteArray(t_decoded->register_types);
+    ZVMemoryDeleteArray(t_decoded->register_scalars);
+    ZVMemoryDelete(t_decoded);
+    p_handler->decoded = nullptr;
+}
+
 namespace
 {
 
@@ -26,9 +67,11 @@ struct Frame
     ZVScriptModuleRef module;
     ZVScriptHandlerDefinition *handler;
     ZVScriptHandlerType *type;
+    ZVScriptDecodedHandler *decoded;
     uint32_t return_address;
-    ZVValueRef *registers;
+    ZVScriptRegister *registers;
     uint32_t register_count;
+    uint32_t register_capacity;
     uint32_t result_register;
     // The caller's argument registers, kept when the handler has out or inout parameters.
     uint32_t *argument_map;
@@ -38,15 +81,76 @@ struct State
 {
     bool error;
     Frame *frame;
+    // Frames of returned calls, kept for the next calls of this run.
+    Frame *spare;
     uint32_t address;
     uint32_t next_address;
     uint8_t opcode;
     uint32_t count;
-    uint32_t operands[kZVScriptMaxOperands];
+    const uint32_t *operands;
     ZVValueRef *arguments;
     uint32_t argument_count;
     ZVValueRef *result;
 };
+
+bool HasOutParameters(ZVScriptHandlerType *p_type);
+
+bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
+{
+    uint32_t t_start = p_handler->start_address;
+    uint32_t t_finish = p_handler->finish_address;
+    uint32_t t_size = t_finish - t_start;
+    // First walk: how many operations and operands.
+    uint32_t t_operations = 0;
+    uint64_t t_operand_total = 0;
+    uint32_t t_scratch[kZVScriptMaxOperands];
+    for (uint32_t t_address = t_start; t_address < t_finish;)
+    {
+        uint8_t t_opcode = 0;
+        uint32_t t_count = 0;
+        if (!ZVScriptDecodeOperation(p_module->bytecode, t_finish, t_address, t_opcode, t_scratch, t_count))
+            return ZVErrorThrowGeneric(ZVSTR("malformed operation"));
+        t_operations++;
+        t_operand_total += t_count;
+    }
+    ZVScriptDecodedHandler *t_decoded = nullptr;
+    if (!ZVMemoryNew(t_decoded))
+        return false;
+    p_handler->decoded = t_decoded;
+    t_decoded->start = t_start;
+    ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(p_module->types[p_handler->type]);
+    t_decoded->has_out_parameters = HasOutParameters(t_type);
+    if (!ZVMemoryNewArray(t_size, t_decoded->at) || !ZVMemoryNewArray(t_operations, t_decoded->operations) ||
+        !ZVMemoryNewArray(uint32_t(t_operand_total) + 1, t_decoded->operands) ||
+        !ZVMemoryNewArray(p_handler->register_count + 1, t_decoded->register_types) ||
+        !ZVMemoryNewArray(p_handler->register_count + 1, t_decoded->register_scalars))
+    {
+        ZVScriptHandlerFreeDecoded(p_handler);
+        return false;
+    }
+    for (uint32_t i = 0; i < p_handler->register_count; i++)
+    {
+        t_decoded->register_types[i] = ZVScriptGetRegisterType(p_module, p_handler, i);
+        // A scalar assigned to a register of its type, or of a name for it, stays as it is: the conversion
+        // would give the same value back.
+        t_decoded->register_scalars[i] = ZVScriptScalarTypeOf(t_decoded->register_types[i]);
+    }
+    t_decoded->return_scalar = ZVScriptScalarTypeOf(p_module->types[t_type->return_type]->typeinfo);
+    uint32_t t_index = 0;
+    uint32_t *t_operands = t_decoded->operands;
+    for (uint32_t t_address = t_start; t_address < t_finish;)
+    {
+        ZVScriptDecodedOperation &t_operation = t_decoded->operations[t_index++];
+        t_operation.address = t_address;
+        ZVScriptDecodeOperation(p_module->bytecode, t_finish, t_address, t_operation.opcode, t_operands,
+                                t_operation.count);
+        t_operation.operands = t_operands;
+        t_operation.next_address = t_address;
+        t_decoded->at[t_operation.address - t_start] = &t_operation;
+        t_operands += t_operation.count;
+    }
+    return true;
+}
 
 ZVNameRef HandlerName(Frame *p_frame)
 {
@@ -63,6 +167,11 @@ ZVTypeInfoRef TypeOf(ZVScriptModuleRef p_module, uint32_t p_index)
 {
     return p_module->types[p_index]->typeinfo;
 }
+
+} // namespace
+
+namespace
+{
 
 bool HasOutParameters(ZVScriptHandlerType *p_type)
 {
@@ -86,10 +195,10 @@ void Replace(ZVValueRef &x_slot, ZVValueRef p_value)
 // Takes the value's reference on success.
 bool AssignRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVValueRef p_value)
 {
-    ZVTypeInfoRef t_type = ZVScriptGetRegisterType(p_frame->module, p_frame->handler, p_register);
-    if (t_type == nullptr)
+    ZVTypeInfoRef t_type = p_frame->decoded->register_types[p_register];
+    if (t_type == nullptr || ZVValueGetTypeInfo(p_value) == t_type)
     {
-        Replace(p_frame->registers[p_register], ZVValueRetain(p_value));
+        ZVScriptRegisterSetValue(p_frame->registers[p_register], ZVValueRetain(p_value));
         return true;
     }
     bool t_conforms = false;
@@ -104,13 +213,34 @@ bool AssignRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVValue
                            "value", p_value, nullptr);
         return Fail(x_state);
     }
-    Replace(p_frame->registers[p_register], t_converted);
+    ZVScriptRegisterSetValue(p_frame->registers[p_register], t_converted);
     return true;
+}
+
+// Assigns what another register holds: a scalar stays unboxed when the target takes its very type.
+bool AssignFromRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVScriptRegister &x_from)
+{
+    ZVTypeInfoRef t_type = p_frame->decoded->register_types[p_register];
+    ZVScriptRegister &t_target = p_frame->registers[p_register];
+    if (x_from.scalar != nullptr && (t_type == nullptr || p_frame->decoded->register_scalars[p_register] == x_from.scalar))
+    {
+        if (&t_target != &x_from)
+            ZVScriptRegisterSetScalar(t_target, x_from.scalar, x_from.bits);
+        return true;
+    }
+    ZVValueRef t_value = nullptr;
+    if (!ZVScriptRegisterGetValue(x_from, t_value))
+        return Fail(x_state);
+    if (t_value == nullptr)
+        t_value = kZVNull;
+    return AssignRegister(x_state, p_frame, p_register, t_value);
 }
 
 bool ReadRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVValueRef &r_value)
 {
-    r_value = p_frame->registers[p_register];
+    ZVScriptRegister &t_register = p_frame->registers[p_register];
+    if (!ZVScriptRegisterGetValue(t_register, r_value))
+        return Fail(x_state);
     if (r_value != nullptr)
         return true;
     ZVScriptThrowError(kZVScriptErrorVariableUsedBeforeAssigned, "module", p_frame->module->name, "handler",
@@ -119,32 +249,62 @@ bool ReadRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVValueRe
     return Fail(x_state);
 }
 
-void FreeFrame(Frame *p_frame)
+// An assigned register, or the used-before-assigned error.
+bool CheckAssigned(State &x_state, Frame *p_frame, uint32_t p_register)
 {
-    for (uint32_t i = 0; i < p_frame->register_count; i++)
-        ZVValueRelease(p_frame->registers[i]);
+    if (ZVScriptRegisterIsAssigned(p_frame->registers[p_register]))
+        return true;
+    ZVValueRef t_ignored = nullptr;
+    return ReadRegister(x_state, p_frame, p_register, t_ignored);
+}
+
+void DestroyFrame(Frame *p_frame)
+{
     ZVMemoryDeleteArray(p_frame->registers);
-    ZVMemoryDeleteArray(p_frame->argument_map);
     ZVMemoryDelete(p_frame);
 }
 
-bool NewFrame(ZVScriptInstanceRef p_instance, ZVScriptHandlerDefinition *p_handler, Frame *&r_frame)
+// Releases what the frame holds and keeps it for a later call of the run.
+void FreeFrame(State &x_state, Frame *p_frame)
 {
-    Frame *t_frame = nullptr;
-    if (!ZVMemoryNew(t_frame))
+    for (uint32_t i = 0; i < p_frame->register_count; i++)
+        ZVScriptRegisterClear(p_frame->registers[i]);
+    ZVMemoryDeleteArray(p_frame->argument_map);
+    p_frame->argument_map = nullptr;
+    p_frame->caller = x_state.spare;
+    x_state.spare = p_frame;
+}
+
+bool NewFrame(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandlerDefinition *p_handler, Frame *&r_frame)
+{
+    ZVScriptModuleRef t_module = p_instance->module;
+    if (p_handler->decoded == nullptr && !Decode(t_module, p_handler))
         return false;
+    Frame *t_frame = x_state.spare;
+    if (t_frame != nullptr && t_frame->register_capacity >= p_handler->register_count)
+        x_state.spare = t_frame->caller;
+    else
+    {
+        t_frame = nullptr;
+        if (!ZVMemoryNew(t_frame))
+            return false;
+        t_frame->register_capacity = p_handler->register_count < 8 ? 8 : p_handler->register_count;
+        if (!ZVMemoryNewArray(t_frame->register_capacity, t_frame->registers))
+        {
+            ZVMemoryDelete(t_frame);
+            return false;
+        }
+    }
+    t_frame->caller = nullptr;
+    t_frame->argument_map = nullptr;
     t_frame->instance = p_instance;
-    t_frame->module = p_instance->module;
+    t_frame->module = t_module;
     t_frame->handler = p_handler;
-    t_frame->type = reinterpret_cast<ZVScriptHandlerType *>(t_frame->module->types[p_handler->type]);
+    t_frame->decoded = p_handler->decoded;
+    t_frame->type = reinterpret_cast<ZVScriptHandlerType *>(t_module->types[p_handler->type]);
     t_frame->register_count = p_handler->register_count;
     t_frame->result_register = kNoRegister;
     t_frame->return_address = kNoRegister;
-    if (!ZVMemoryNewArray(t_frame->register_count, t_frame->registers))
-    {
-        ZVMemoryDelete(t_frame);
-        return false;
-    }
     r_frame = t_frame;
     return true;
 }
@@ -169,7 +329,7 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
         return Fail(x_state);
     }
     Frame *t_frame = nullptr;
-    if (!NewFrame(p_instance, p_handler, t_frame))
+    if (!NewFrame(x_state, p_instance, p_handler, t_frame))
         return Fail(x_state);
     t_frame->caller = t_caller;
     t_frame->return_address = x_state.next_address;
@@ -179,14 +339,20 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
     {
         if (t_type->parameters[i].mode == 1)
             continue;
+        ZVTypeInfoRef t_param_type = t_frame->decoded->register_types[i];
+        ZVScriptRegister &t_source = t_caller->registers[p_arguments[i]];
+        if (t_source.scalar != nullptr && t_source.scalar == t_frame->decoded->register_scalars[i])
+        {
+            ZVScriptRegisterSetScalar(t_frame->registers[i], t_source.scalar, t_source.bits);
+            continue;
+        }
         ZVValueRef t_value = nullptr;
         if (!ReadRegister(x_state, t_caller, p_arguments[i], t_value))
         {
-            FreeFrame(t_frame);
+            FreeFrame(x_state, t_frame);
             ZVScriptSetCurrentModule(t_caller->module);
             return false;
         }
-        ZVTypeInfoRef t_param_type = TypeOf(t_module, t_type->parameters[i].type);
         bool t_conforms = false;
         ZVValueRef t_converted = nullptr;
         if (!ZVScriptConvertValue(t_value, t_param_type, t_conforms, t_converted) || !t_conforms)
@@ -196,17 +362,17 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
                                    ZVScriptGetDefinitionName(t_module, reinterpret_cast<ZVScriptDefinition *>(p_handler)),
                                    "parameter", ZVScriptGetRegisterName(t_module, p_handler, i), "type", t_param_type,
                                    "value", t_value, nullptr);
-            FreeFrame(t_frame);
+            FreeFrame(x_state, t_frame);
             ZVScriptSetCurrentModule(t_caller->module);
             return Fail(x_state);
         }
-        t_frame->registers[i] = t_converted;
+        ZVScriptRegisterSetValue(t_frame->registers[i], t_converted);
     }
-    if (HasOutParameters(t_type))
+    if (t_frame->decoded->has_out_parameters)
     {
         if (!ZVMemoryNewArray(p_count, t_frame->argument_map))
         {
-            FreeFrame(t_frame);
+            FreeFrame(x_state, t_frame);
             return Fail(x_state);
         }
         for (uint32_t i = 0; i < p_count; i++)
@@ -223,6 +389,36 @@ bool CallForeign(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptForeign
     Frame *t_frame = x_state.frame;
     ZVScriptModuleRef t_module = p_instance->module;
     ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(t_module->types[p_definition->type]);
+    if (p_count <= 16 && p_count == t_type->parameter_count)
+    {
+        ZVScriptRegister *t_registers[16];
+        ZVScriptRegister t_outs[16];
+        ZVScriptRegister t_returned = {};
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            t_registers[i] = &t_frame->registers[p_arguments[i]];
+            t_outs[i].value = nullptr;
+            t_outs[i].scalar = nullptr;
+        }
+        bool t_done = false;
+        bool t_success = ZVScriptCallBuiltinFromRegisters(p_instance, p_definition, t_registers, p_count, t_returned,
+                                                          t_outs, t_done);
+        if (t_success && t_done)
+        {
+            if (p_result != kNoRegister)
+                t_success = AssignFromRegister(x_state, t_frame, p_result, t_returned);
+            for (uint32_t i = 0; t_success && i < p_count; i++)
+                if (t_type->parameters[i].mode == 1 || t_type->parameters[i].mode == 2)
+                    t_success = AssignFromRegister(x_state, t_frame, p_arguments[i], t_outs[i]);
+        }
+        ZVScriptRegisterClear(t_returned);
+        for (uint32_t i = 0; i < p_count; i++)
+            ZVScriptRegisterClear(t_outs[i]);
+        if (!t_success)
+            return Fail(x_state);
+        if (t_done)
+            return true;
+    }
     ZVValueRef t_inline[16];
     ZVValueRef *t_values = t_inline;
     if (p_count > 16 && !ZVMemoryNewArray(p_count, t_values))
@@ -236,7 +432,8 @@ bool CallForeign(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptForeign
             continue;
         ZVValueRef t_value = nullptr;
         t_success = ReadRegister(x_state, t_frame, p_arguments[i], t_value);
-        t_values[i] = ZVValueRetain(t_value);
+        if (t_success)
+            t_values[i] = ZVValueRetain(t_value);
     }
     ZVValueRef t_result = nullptr;
     if (t_success)
@@ -279,11 +476,10 @@ bool ResolveGroup(State &x_state, ZVScriptModuleRef p_module, ZVScriptGroupDefin
         {
             if (t_type->parameters[i].mode == 1)
                 continue;
-            ZVValueRef t_value = nullptr;
-            if (!ReadRegister(x_state, t_frame, p_arguments[i], t_value))
+            if (!CheckAssigned(x_state, t_frame, p_arguments[i]))
                 return false;
             ZVTypeInfoRef t_param = TypeOf(t_module, t_type->parameters[i].type);
-            ZVTypeInfoRef t_value_type = ZVValueGetTypeInfo(t_value);
+            ZVTypeInfoRef t_value_type = ZVScriptRegisterGetType(t_frame->registers[p_arguments[i]]);
             if (t_value_type == t_param)
                 continue;
             if (!ZVTypeInfoConforms(t_value_type, t_param))
@@ -317,9 +513,11 @@ bool ResolveGroup(State &x_state, ZVScriptModuleRef p_module, ZVScriptGroupDefin
                                  ZVScriptGetDefinitionName(p_module, p_module->definitions[p_group->handlers[h]]));
         for (uint32_t i = 0; i < p_count; i++)
         {
-            ZVValueRef t_value = t_frame->registers[p_arguments[i]];
+            ZVScriptRegister &t_register = t_frame->registers[p_arguments[i]];
+            ZVTypeInfoRef t_value_type =
+                ZVScriptRegisterIsAssigned(t_register) ? ZVScriptRegisterGetType(t_register) : ZVValueGetTypeInfo(kZVNull);
             ZVStringRef t_description = nullptr;
-            if (ZVValueCopyDescription(ZVValueGetTypeInfo(t_value ? t_value : kZVNull), t_description))
+            if (ZVValueCopyDescription(t_value_type, t_description))
             {
                 ZVStringAppendFormat(t_types, i == 0 ? "%@" : ",%@", t_description);
                 ZVValueRelease(t_description);
@@ -515,6 +713,12 @@ bool Store(State &x_state)
 
 bool Condition(State &x_state, bool &r_truth)
 {
+    ZVScriptRegister &t_register = x_state.frame->registers[x_state.operands[0]];
+    if (t_register.scalar == kZVBoolTypeInfo || t_register.scalar == kZVCBoolTypeInfo)
+    {
+        r_truth = uint8_t(t_register.bits) != 0;
+        return true;
+    }
     ZVValueRef t_value = nullptr;
     if (!ReadRegister(x_state, x_state.frame, x_state.operands[0], t_value))
         return false;
@@ -539,21 +743,35 @@ bool Condition(State &x_state, bool &r_truth)
 bool Return(State &x_state)
 {
     Frame *t_frame = x_state.frame;
-    ZVValueRef t_result = kZVNull;
-    if (x_state.count == 1 && !ReadRegister(x_state, t_frame, x_state.operands[0], t_result))
-        return false;
     bool t_outermost = t_frame->caller == nullptr;
+    if (x_state.count == 1 && !CheckAssigned(x_state, t_frame, x_state.operands[0]))
+        return false;
     if (t_frame->argument_map != nullptr || (t_outermost && x_state.argument_count > 0))
         for (uint32_t i = 0; i < t_frame->type->parameter_count; i++)
         {
             uint32_t t_mode = t_frame->type->parameters[i].mode;
-            if ((t_mode == 1 || t_mode == 2) && t_frame->registers[i] == nullptr)
-            {
-                ZVValueRef t_ignored = nullptr;
-                return ReadRegister(x_state, t_frame, i, t_ignored);
-            }
+            if ((t_mode == 1 || t_mode == 2) && !ZVScriptRegisterIsAssigned(t_frame->registers[i]))
+                return CheckAssigned(x_state, t_frame, i);
         }
     ZVTypeInfoRef t_return_type = TypeOf(t_frame->module, t_frame->type->return_type);
+    // A scalar of the declared type goes back to the caller unboxed.
+    if (!t_outermost && x_state.count == 1 && t_frame->argument_map == nullptr)
+    {
+        ZVScriptRegister &t_register = t_frame->registers[x_state.operands[0]];
+        if (t_register.scalar != nullptr && t_register.scalar == t_frame->decoded->return_scalar)
+        {
+            Frame *t_caller = t_frame->caller;
+            x_state.frame = t_caller;
+            ZVScriptSetCurrentModule(t_caller->module);
+            x_state.next_address = t_frame->return_address;
+            bool t_success = AssignFromRegister(x_state, t_caller, t_frame->result_register, t_register);
+            FreeFrame(x_state, t_frame);
+            return t_success;
+        }
+    }
+    ZVValueRef t_result = kZVNull;
+    if (x_state.count == 1 && !ReadRegister(x_state, t_frame, x_state.operands[0], t_result))
+        return false;
     bool t_conforms = false;
     ZVValueRef t_converted = nullptr;
     if (!ZVScriptConvertValue(t_result, t_return_type, t_conforms, t_converted))
@@ -575,10 +793,15 @@ bool Return(State &x_state)
         {
             uint32_t t_mode = t_frame->type->parameters[i].mode;
             if (t_mode == 1 || t_mode == 2)
-                Replace(x_state.arguments[i], ZVValueRetain(t_frame->registers[i]));
+            {
+                ZVValueRef t_value = nullptr;
+                if (!ZVScriptRegisterGetValue(t_frame->registers[i], t_value))
+                    return Fail(x_state);
+                Replace(x_state.arguments[i], ZVValueRetain(t_value));
+            }
         }
         x_state.frame = nullptr;
-        FreeFrame(t_frame);
+        FreeFrame(x_state, t_frame);
         return true;
     }
     x_state.frame = t_caller;
@@ -589,17 +812,12 @@ bool Return(State &x_state)
     {
         uint32_t t_mode = t_frame->type->parameters[i].mode;
         if (t_mode == 1 || t_mode == 2)
-            t_success = AssignRegister(x_state, t_caller, t_frame->argument_map[i], t_frame->registers[i]);
+            t_success = AssignFromRegister(x_state, t_caller, t_frame->argument_map[i], t_frame->registers[i]);
     }
     x_state.next_address = t_frame->return_address;
-    if (!t_success)
-    {
-        // The callee's frame is gone; unwinding starts at the caller.
-        FreeFrame(t_frame);
-        return false;
-    }
-    FreeFrame(t_frame);
-    return true;
+    // On failure the callee's frame is gone too; unwinding starts at the caller.
+    FreeFrame(x_state, t_frame);
+    return t_success;
 }
 
 bool Dispatch(State &x_state)
@@ -716,9 +934,9 @@ bool Dispatch(State &x_state)
     case kZVScriptOpcodeReset:
         for (uint32_t i = 0; i < x_state.count; i++)
         {
-            ZVTypeInfoRef t_type = ZVScriptGetRegisterType(t_frame->module, t_frame->handler, t_ops[i]);
+            ZVTypeInfoRef t_type = t_frame->decoded->register_types[t_ops[i]];
             ZVValueRef t_default = t_type != nullptr ? ZVTypeInfoGetDefault(t_type) : nullptr;
-            Replace(t_frame->registers[t_ops[i]], ZVValueRetain(t_default));
+            ZVScriptRegisterSetValue(t_frame->registers[t_ops[i]], ZVValueRetain(t_default));
         }
         return true;
     default:
@@ -759,7 +977,7 @@ void Unwind(State &x_state)
         t_address = t_frame->return_address;
         t_innermost = false;
         x_state.frame = t_frame->caller;
-        FreeFrame(t_frame);
+        FreeFrame(x_state, t_frame);
     }
     if (t_error != nullptr)
     {
@@ -841,8 +1059,9 @@ bool ZVScriptCallHandlerOfInstance(ZVScriptInstanceRef p_instance, ZVScriptDefin
     t_state.argument_count = p_count;
     t_state.result = &r_result;
     r_result = nullptr;
+    t_state.spare = nullptr;
     Frame *t_frame = nullptr;
-    if (!NewFrame(p_instance, t_handler, t_frame))
+    if (!NewFrame(t_state, p_instance, t_handler, t_frame))
         t_state.error = true;
     t_state.frame = t_frame;
     t_state.address = t_handler->start_address;
@@ -868,27 +1087,33 @@ bool ZVScriptCallHandlerOfInstance(ZVScriptInstanceRef p_instance, ZVScriptDefin
                 t_state.error = true;
                 break;
             }
-            t_frame->registers[i] = t_converted;
+            ZVScriptRegisterSetValue(t_frame->registers[i], t_converted);
         }
     }
-    uint32_t t_operands_limit = t_module->bytecode_count;
     while (!t_state.error && t_state.frame != nullptr)
     {
-        ZVScriptModuleRef t_code_module = t_state.frame->module;
-        t_state.address = t_state.next_address;
-        uint32_t t_cursor = t_state.address;
-        t_operands_limit = t_code_module->bytecode_count;
-        ZVScriptDecodeOperation(t_code_module->bytecode, t_operands_limit, t_cursor, t_state.opcode,
-                                t_state.operands, t_state.count);
-        t_state.next_address = t_cursor;
+        ZVScriptDecodedHandler *t_decoded = t_state.frame->decoded;
+        const ZVScriptDecodedOperation *t_operation = t_decoded->at[t_state.next_address - t_decoded->start];
+        t_state.address = t_operation->address;
+        t_state.opcode = t_operation->opcode;
+        t_state.operands = t_operation->operands;
+        t_state.count = t_operation->count;
+        t_state.next_address = t_operation->next_address;
         Dispatch(t_state);
     }
     if (t_widget)
         ZVScriptWidgetAfterRun(p_instance, t_token);
     ZVScriptSetCurrentModule(t_previous);
     if (t_state.error)
-    {
         Unwind(t_state);
+    while (t_state.spare != nullptr)
+    {
+        Frame *t_spare = t_state.spare;
+        t_state.spare = t_spare->caller;
+        DestroyFrame(t_spare);
+    }
+    if (t_state.error)
+    {
         ZVValueRelease(r_result);
         r_result = nullptr;
         return false;

@@ -159,6 +159,8 @@ void ZVScriptModuleDestroy(ZVScriptModuleRef p_module)
         if (p_module->definitions[i] != nullptr &&
             p_module->definitions[i]->kind == kZVScriptDefinitionKindForeignHandler)
             ZVScriptForeignHandlerFreePlan(reinterpret_cast<ZVScriptForeignHandlerDefinition *>(p_module->definitions[i]));
+        else if (p_module->definitions[i] != nullptr && p_module->definitions[i]->kind == kZVScriptDefinitionKindHandler)
+            ZVScriptHandlerFreeDecoded(reinterpret_cast<ZVScriptHandlerDefinition *>(p_module->definitions[i]));
     Unlink(p_module);
     ZVValueRelease(p_module->library_cache);
     p_module->library_cache = nullptr;

@@ -199,7 +199,61 @@ struct ZVScriptHandlerDefinition
     uint32_t finish_address;
     uint32_t attributes;
     uint32_t register_count;
+    // The code decoded once, on the first call, and kept with the handler (ZVScriptHandlerFreeDecoded).
+    struct ZVScriptDecodedHandler *decoded;
 };
+
+void ZVScriptHandlerFreeDecoded(ZVScriptHandlerDefinition *p_handler);
+
+// A register of a running handler. A value of one of the plain scalar foreign types (32-bit integers, reals,
+// C booleans) is kept unboxed: scalar names its type and bits its contents, and value, when not null, is a
+// box of the same made on demand. Otherwise scalar is null and value is the register's value (null when
+// unassigned).
+struct ZVScriptRegister
+{
+    ZVValueRef value;
+    ZVTypeInfoRef scalar;
+    uint64_t bits;
+};
+
+// True for the foreign types registers keep unboxed.
+bool ZVScriptIsScalarType(ZVTypeInfoRef p_type);
+// The scalar type a declared type is, or is a name for; null when it is none.
+ZVTypeInfoRef ZVScriptScalarTypeOf(ZVTypeInfoRef p_type);
+// The register's value, boxing an unboxed scalar (the box is kept); null when unassigned or on failure
+// (an error is then pending).
+bool ZVScriptRegisterGetValue(ZVScriptRegister &x_register, ZVValueRef &r_value);
+inline bool ZVScriptRegisterIsAssigned(const ZVScriptRegister &p_register)
+{
+    return p_register.value != nullptr || p_register.scalar != nullptr;
+}
+inline ZVTypeInfoRef ZVScriptRegisterGetType(const ZVScriptRegister &p_register)
+{
+    return p_register.scalar != nullptr ? p_register.scalar : ZVValueGetTypeInfo(p_register.value);
+}
+inline void ZVScriptRegisterClear(ZVScriptRegister &x_register)
+{
+    ZVValueRelease(x_register.value);
+    x_register.value = nullptr;
+    x_register.scalar = nullptr;
+}
+// Takes the value's reference.
+inline void ZVScriptRegisterSetValue(ZVScriptRegister &x_register, ZVValueRef p_value)
+{
+    if (x_register.value != p_value)
+        ZVValueRelease(x_register.value);
+    else
+        ZVValueRelease(p_value);
+    x_register.value = p_value;
+    x_register.scalar = nullptr;
+}
+inline void ZVScriptRegisterSetScalar(ZVScriptRegister &x_register, ZVTypeInfoRef p_type, uint64_t p_bits)
+{
+    ZVValueRelease(x_register.value);
+    x_register.value = nullptr;
+    x_register.scalar = p_type;
+    x_register.bits = p_bits;
+}
 
 enum ZVScriptBindingKind : uint8_t
 {
@@ -359,6 +413,13 @@ bool ZVScriptBindForeignHandler(ZVScriptInstanceRef p_instance, ZVScriptForeignH
 bool ZVScriptCallForeignHandlerWithValues(ZVScriptInstanceRef p_instance,
                                           ZVScriptForeignHandlerDefinition *p_definition, ZVValueRef *x_arguments,
                                           uint32_t p_count, ZVValueRef &r_result);
+// A call of a built-in shim straight from registers, when every parameter and the result is a plain scalar
+// or a value the shim takes as it is: scalars go in and come out unboxed. r_done false (and true returned)
+// when the call needs the general path; nothing was done then. On success r_result and r_outs (one per
+// argument; only out and inout ones are set) hold what the interpreter assigns, and the caller clears them.
+bool ZVScriptCallBuiltinFromRegisters(ZVScriptInstanceRef p_instance, ZVScriptForeignHandlerDefinition *p_definition,
+                                      ZVScriptRegister *const *p_arguments, uint32_t p_count,
+                                      ZVScriptRegister &r_result, ZVScriptRegister *r_outs, bool &r_done);
 bool ZVScriptAbortRequested();
 void *ZVScriptWidgetBeforeRun(ZVScriptInstanceRef p_instance);
 void ZVScriptWidgetAfterRun(ZVScriptInstanceRef p_instance, void *p_token);

@@ -1,0 +1,215 @@
+// Integers, reals and C booleans kept unboxed in registers: they must behave exactly as the foreign values
+// they stand for when passed to handlers, returned, converted to declared types, boxed for calls that take
+// values, and when a call fails part-way.
+#include "foundation/foreign.h"
+#include "foundation/number.h"
+#include "foundation/proper_list.h"
+#include "foundation/string.h"
+#include "tests/modules/module_test_support.h"
+
+using qvtest::ModuleTest;
+using qvtest::TakeError;
+
+namespace
+{
+
+ZVValueRef Integer(int32_t p_value)
+{
+    ZVNumberRef t_number = nullptr;
+    ZVNumberCreateWithInteger(p_value, t_number);
+    return t_number;
+}
+
+ZVValueRef Text(const char *p_text)
+{
+    ZVStringRef t_string = nullptr;
+    ZVStringCreateWithCString(p_text, t_string);
+    return t_string;
+}
+
+ZVValueRef Real(double p_value)
+{
+    ZVNumberRef t_number = nullptr;
+    ZVNumberCreateWithReal(p_value, t_number);
+    return t_number;
+}
+
+const char *const kScalars = "module test.scalars\n"
+                             "use com.quorvane.arithmetic\n"
+                             "use __builtin__\n"
+                             "import handler IntegerPlusInteger from com.quorvane.arithmetic\n"
+                             "import handler IntegerMinusInteger from com.quorvane.arithmetic\n"
+                             "import handler IntegerIsLessThanInteger from com.quorvane.arithmetic\n"
+                             "import handler AddIntegerToInteger from com.quorvane.arithmetic\n"
+                             "import handler NumberFormattedAsString from com.quorvane.arithmetic\n"
+                             "import handler RepeatUpToCondition from __builtin__\n"
+                             "import handler RepeatUpToIterate from __builtin__\n"
+                             // Integer parameters and results through recursion: n + (n - 1) + ... + 1.
+                             "public handler triangle(in n as Integer) returns Integer\n"
+                             "  invoke IntegerIsLessThanInteger, x, n, 1, stop\n"
+                             "  jumpiftrue stop, bottom\n"
+                             "  invoke IntegerMinusInteger, x, n, 1, m\n"
+                             "  invoke triangle, r, m\n"
+                             "  invoke IntegerPlusInteger, x, r, n, s\n"
+                             "  return s\n"
+                             "bottom:\n"
+                             "  return 0\n"
+                             "end handler\n"
+                             // An out and an inout integer parameter of a module handler.
+                             "handler split(in n as Integer, out twice as Integer, inout total as Integer) returns Integer\n"
+                             "  invoke IntegerPlusInteger, x, n, n, twice\n"
+                             "  invoke AddIntegerToInteger, x, n, total\n"
+                             "  return n\n"
+                             "end handler\n"
+                             "public handler useSplit(in n as Integer) returns String\n"
+                             "  local total as Integer\n"
+                             "  assign total, 10\n"
+                             "  invoke split, r, n, t, total\n"
+                             "  invoke IntegerPlusInteger, x, r, t, rt\n"
+                             "  invoke IntegerPlusInteger, x, rt, total, all\n"
+                             "  invoke NumberFormattedAsString, x, all, text\n"
+                             "  return text\n"
+                             "end handler\n"
+                             // An integer result assigned to a register declared Number is converted.
+                             "public handler intoNumber(in a as Integer, in b as Integer) returns any\n"
+                             "  local r as Number\n"
+                             "  invoke IntegerPlusInteger, x, a, b, r\n"
+                             "  return r\n"
+                             "end handler\n"
+                             "public handler untyped(in a as Integer, in b as Integer) returns Integer\n"
+                             "  invoke IntegerPlusInteger, x, a, b, r\n"
+                             "  return r\n"
+                             "end handler\n"
+                             // A group tells the two apart by the register's type.
+                             "handler ofNumber(in x as Number) returns String\n"
+                             "  return \"number\"\n"
+                             "end handler\n"
+                             "handler ofInteger(in x as Integer) returns String\n"
+                             "  return \"integer\"\n"
+                             "end handler\n"
+                             "group kind is ofNumber, ofInteger\n"
+                             "public handler kindOfSum(in a as Integer) returns String\n"
+                             "  invoke IntegerPlusInteger, x, a, 1, s\n"
+                             "  invoke kind, k, s\n"
+                             "  return k\n"
+                             "end handler\n"
+                             "public handler kindOfNumberSum(in a as Integer) returns String\n"
+                             "  local r as Number\n"
+                             "  invoke IntegerPlusInteger, x, a, 1, r\n"
+                             "  invoke kind, k, r\n"
+                             "  return k\n"
+                             "end handler\n"
+                             "public handler asList(in a as Integer) returns any\n"
+                             "  invoke IntegerPlusInteger, x, a, a, r\n"
+                             "  invoke IntegerIsLessThanInteger, x, a, r, less\n"
+                             "  list l, r, less\n"
+                             "  return l\n"
+                             "end handler\n"
+                             // A real counter and a C boolean returned as a result.
+                             "public handler realSteps(in limit as Real) returns Real\n"
+                             "  local c as Real\n"
+                             "  assign c, 1\n"
+                             "top:\n"
+                             "  invoke RepeatUpToCondition, go, c, limit\n"
+                             "  jumpiffalse go, done\n"
+                             "  invoke RepeatUpToIterate, c, c, 0.5\n"
+                             "  jump top\n"
+                             "done:\n"
+                             "  return c\n"
+                             "end handler\n"
+                             "public handler unassigned() returns Integer\n"
+                             "  local never as Integer\n"
+                             "  invoke IntegerPlusInteger, x, never, 1, r\n"
+                             "  return r\n"
+                             "end handler\n"
+                             "public handler notAnInteger(in s as String) returns Integer\n"
+                             "  invoke IntegerPlusInteger, x, s, 1, r\n"
+                             "  return r\n"
+                             "end handler\n"
+                             "public handler wrongResult(in a as Integer) returns String\n"
+                             "  invoke IntegerPlusInteger, x, a, 1, r\n"
+                             "  return r\n"
+                             "end handler\n"
+                             // The overflow leaves the inout target as it was; the error ends the handler.
+                             "public handler overflowDeep(in n as Integer) returns Integer\n"
+                             "  invoke triangle, r, n\n"
+                             "  invoke AddIntegerToInteger, x, 2147483647, r\n"
+                             "  return r\n"
+                             "end handler\n";
+
+} // namespace
+
+TEST_F(ModuleTest, ScalarRegistersGiveTheSameResultsAsBoxedValues)
+{
+    ZVScriptInstanceRef t_instance = Load(kScalars);
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    struct Case
+    {
+        const char *handler;
+        std::vector<ZVValueRef> arguments;
+        std::string expected;
+    };
+    const std::vector<Case> t_cases = {
+        {"triangle", {Integer(1000)}, "500500"},
+        {"triangle", {Integer(0)}, "0"},
+        // r = 4, t = 8, total = 10 + 4.
+        {"useSplit", {Integer(4)}, "26"},
+        {"intoNumber", {Integer(40), Integer(2)}, "42"},
+        {"kindOfSum", {Integer(1)}, "integer"},
+        {"kindOfNumberSum", {Integer(1)}, "number"},
+        {"realSteps", {Real(3)}, "3.500000"},
+        {"realSteps", {Real(0)}, "1.000000"},
+        {"unassigned", {}, "error: Variables must be assigned before being used - variable never in test.scalars.unassigned"},
+        {"notAnInteger", {Text("seven")},
+         "error: Value is not of correct type for passing as argument - expected type <type: __builtin__.sint32> for "
+         "passing to parameter Left of com.quorvane.arithmetic.IntegerPlusInteger"},
+        {"wrongResult", {Integer(1)},
+         "error: Value is not of correct type for return - expected type <type: quorvane.lang.string> when returning "
+         "from test.scalars.wrongResult"},
+        {"overflowDeep", {Integer(3)}, "error: integer overflow"},
+        {"triangle", {Integer(70000)}, "error: integer overflow"},
+    };
+    for (const Case &t_case : t_cases)
+        EXPECT_EQ(Call(t_instance, t_case.handler, t_case.arguments), t_case.expected) << t_case.handler;
+}
+
+// What leaves a handler is a real value of the type the register stood for.
+TEST_F(ModuleTest, ScalarRegistersBoxToTheirOwnType)
+{
+    ZVScriptInstanceRef t_instance = Load(kScalars);
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    auto t_raw = [&](const char *p_handler, std::vector<ZVValueRef> p_arguments) {
+        ZVValueRef t_result = nullptr;
+        bool t_ok = ZVScriptCallHandlerOfInstanceByName(t_instance, ZVNAME(p_handler), p_arguments.data(),
+                                                        uint32_t(p_arguments.size()), t_result);
+        for (ZVValueRef t_argument : p_arguments)
+            ZVValueRelease(t_argument);
+        EXPECT_TRUE(t_ok) << p_handler << ": " << TakeError();
+        return t_result;
+    };
+    ZVValueRef t_untyped = t_raw("untyped", {Integer(40), Integer(2)});
+    ASSERT_NE(t_untyped, nullptr);
+    EXPECT_EQ(ZVValueGetTypeInfo(t_untyped), kZVSInt32TypeInfo);
+    EXPECT_EQ(*static_cast<int32_t *>(ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(t_untyped))), 42);
+    ZVValueRelease(t_untyped);
+
+    ZVValueRef t_number = t_raw("intoNumber", {Integer(40), Integer(2)});
+    ASSERT_NE(t_number, nullptr);
+    EXPECT_EQ(ZVValueGetTypeCode(t_number), kZVValueTypeCodeNumber);
+    ZVValueRelease(t_number);
+
+    ZVValueRef t_real = t_raw("realSteps", {Real(2)});
+    ASSERT_NE(t_real, nullptr);
+    EXPECT_EQ(ZVValueGetTypeInfo(t_real), kZVDoubleTypeInfo);
+    ZVValueRelease(t_real);
+
+    // A list takes the bridged values: a number and a boolean.
+    ZVValueRef t_list = t_raw("asList", {Integer(3)});
+    ASSERT_NE(t_list, nullptr);
+    ASSERT_EQ(ZVValueGetTypeCode(t_list), kZVValueTypeCodeProperList);
+    ZVProperListRef t_elements = static_cast<ZVProperListRef>(t_list);
+    ASSERT_EQ(ZVProperListGetLength(t_elements), 2u);
+    EXPECT_EQ(qvtest::Text(ZVProperListFetchElementAtIndex(t_elements, 0)), "6");
+    EXPECT_EQ(ZVProperListFetchElementAtIndex(t_elements, 1), kZVTrue);
+    ZVValueRelease(t_list);
+}
