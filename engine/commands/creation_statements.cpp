@@ -23,6 +23,9 @@
 #include "foundation/name.h"
 #include "foundation/string.h"
 
+// The error ids raised here.
+constexpr uint32_t kZVExecErrorCopyTextField = 641;
+
 namespace
 {
 
@@ -455,7 +458,7 @@ void ZVClipboardCommand::Exec(ZVExecContext &x_context)
         uint32_t t_part = 0;
         if (!t_first->GetObject(x_context, t_field, t_part, true) || t_field == nullptr)
         {
-            x_context.Throw(641);
+            x_context.Throw(kZVExecErrorCopyTextField);
             return;
         }
         // Fields are not part of the engine yet, so no text chunk can name one.

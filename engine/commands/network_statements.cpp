@@ -17,6 +17,14 @@
 
 #include <string>
 
+// The error ids raised here.
+constexpr uint32_t kZVExecErrorLoadUrl = 288;
+constexpr uint32_t kZVExecErrorLoadUrlMessage = 289;
+constexpr uint32_t kZVExecErrorPostUrl = 398;
+constexpr uint32_t kZVExecErrorPostData = 399;
+constexpr uint32_t kZVExecErrorSecureSocketName = 805;
+constexpr uint32_t kZVExecErrorSecureSocketHost = 808;
+
 namespace
 {
 
@@ -392,8 +400,8 @@ void ZVPost::Exec(ZVExecContext &x_context)
     x_context.SetLineAndColumn(m_line, m_column);
     ZVAutoRelease<ZVStringRef> t_url;
     ZVAutoRelease<ZVValueRef> t_data;
-    if (!x_context.EvalExprAsValue(m_value, 399, t_data.Out()) ||
-        !x_context.EvalExprAsString(m_url, 398, t_url.Out()))
+    if (!x_context.EvalExprAsValue(m_value, kZVExecErrorPostData, t_data.Out()) ||
+        !x_context.EvalExprAsString(m_url, kZVExecErrorPostUrl, t_url.Out()))
         return;
     ZVNetworkExecPostUrl(x_context, t_data.Get(), t_url.Get());
 }
@@ -446,8 +454,8 @@ void ZVLoadUrl::Exec(ZVExecContext &x_context)
         return;
     }
     ZVAutoRelease<ZVStringRef> t_url, t_message;
-    if (!x_context.EvalExprAsString(m_target, 288, t_url.Out()) ||
-        !x_context.EvalOptionalExprAsString(m_message, 289, t_message.Out()))
+    if (!x_context.EvalExprAsString(m_target, kZVExecErrorLoadUrl, t_url.Out()) ||
+        !x_context.EvalOptionalExprAsString(m_message, kZVExecErrorLoadUrlMessage, t_message.Out()))
         return;
     if (m_unload)
         ZVNetworkExecUnloadUrl(x_context, t_url.Get());
@@ -527,8 +535,8 @@ void ZVSecureSocket::Exec(ZVExecContext &x_context)
     x_context.SetLineAndColumn(m_line, m_column);
     ZVAutoRelease<ZVNameRef> t_socket;
     ZVAutoRelease<ZVStringRef> t_host;
-    if (!x_context.EvalExprAsName(m_socket, 805, t_socket.Out()) ||
-        !x_context.EvalOptionalExprAsString(m_host, 808, t_host.Out()))
+    if (!x_context.EvalExprAsName(m_socket, kZVExecErrorSecureSocketName, t_socket.Out()) ||
+        !x_context.EvalOptionalExprAsString(m_host, kZVExecErrorSecureSocketHost, t_host.Out()))
         return;
     std::string t_certificate, t_key;
     if ((m_certificate != nullptr && !EvalPath(x_context, m_certificate, t_certificate, 805)) ||

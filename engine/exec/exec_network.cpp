@@ -28,6 +28,10 @@
 #include "foundation/string.h"
 #include "engine/runtime/system_front_end.h"
 
+// The error ids raised here.
+constexpr uint32_t kZVExecErrorNetworkInterfaceAddress = 742;
+constexpr uint32_t kZVExecErrorReadDatagramStream = 779;
+
 void ZVNetworkEvalHostName(ZVExecContext &x_context, ZVStringRef &r_name)
 {
     r_name = nullptr;
@@ -256,7 +260,7 @@ void ZVNetworkExecReadFromSocket(ZVExecContext &x_context, ZVNameRef p_name, uin
     // A datagram socket has no stream to read: only its message can be changed.
     if (ZVSocketIsDatagram(t_socket) && p_message == nullptr)
     {
-        x_context.Throw(779);
+        x_context.Throw(kZVExecErrorReadDatagramStream);
         return;
     }
     x_context.ClearResult();
@@ -572,7 +576,7 @@ void ZVNetworkSetDefaultNetworkInterface(ZVExecContext &x_context, void *, ZVStr
     uint32_t t_address = 0;
     if (!t_text.empty() && !FindDottedAddress(t_text, t_address))
     {
-        x_context.Throw(742, p_value);
+        x_context.Throw(kZVExecErrorNetworkInterfaceAddress, p_value);
         return;
     }
     ZVSocketsSetDefaultInterface(t_text, t_address);
