@@ -143,6 +143,30 @@ bool ConvertArrayToScript(ZVExecContext &x_context, ZVArrayRef p_array, ZVValueR
     return true;
 }
 
+// One element of a list or record on its way to a script: converted, then stored by p_store; on failure
+// the array being filled is released.
+template <typename Store>
+bool StoreConverted(ZVExecContext &x_context, ZVArrayRef p_array, ZVValueRef p_element, Store p_store)
+{
+    ZVValueRef t_element = ZVValueRetain(p_element);
+    bool t_ok = ZVExtensionConvertToScriptValue(x_context, t_element) && p_store(t_element);
+    ZVValueRelease(t_element);
+    if (!t_ok)
+        ZVValueRelease(p_array);
+    return t_ok;
+}
+
+// The filled array, made immutable, takes the place of the value.
+bool ReplaceWithArray(ZVArrayRef p_array, ZVValueRef &x_value)
+{
+    ZVArrayRef t_result = nullptr;
+    if (!ZVArrayCopyAndRelease(p_array, t_result))
+        return false;
+    ZVValueRelease(x_value);
+    x_value = t_result;
+    return true;
+}
+
 } // namespace
 
 bool ZVExtensionConvertToScriptValue(ZVExecContext &x_context, ZVValueRef &x_value)
@@ -173,23 +197,12 @@ bool ZVExtensionConvertToScriptValue(ZVExecContext &x_context, ZVValueRef &x_val
         if (!ZVArrayCreateMutable(t_array))
             return false;
         for (uint32_t i = 0; i < ZVProperListGetLength(t_list); i++)
-        {
-            ZVValueRef t_element = ZVValueRetain(ZVProperListFetchElementAtIndex(t_list, i));
-            bool t_ok = ZVExtensionConvertToScriptValue(x_context, t_element) &&
-                        ZVArrayStoreValueAtIndex(t_array, int32_t(i + 1), t_element);
-            ZVValueRelease(t_element);
-            if (!t_ok)
-            {
-                ZVValueRelease(t_array);
+            if (!StoreConverted(x_context, t_array, ZVProperListFetchElementAtIndex(t_list, i),
+                                [&](ZVValueRef p_element) {
+                                    return ZVArrayStoreValueAtIndex(t_array, int32_t(i + 1), p_element);
+                                }))
                 return false;
-            }
-        }
-        ZVArrayRef t_result = nullptr;
-        if (!ZVArrayCopyAndRelease(t_array, t_result))
-            return false;
-        ZVValueRelease(x_value);
-        x_value = t_result;
-        return true;
+        return ReplaceWithArray(t_array, x_value);
     }
     case kZVValueTypeCodeRecord:
     {
@@ -202,23 +215,12 @@ bool ZVExtensionConvertToScriptValue(ZVExecContext &x_context, ZVValueRef &x_val
         ZVNameRef t_field = nullptr;
         ZVValueRef t_field_value = nullptr;
         while (ZVRecordIterate(t_record, t_position, t_field, t_field_value))
-        {
-            ZVValueRef t_element = ZVValueRetain(t_field_value != nullptr ? t_field_value : kZVNull);
-            bool t_ok = ZVExtensionConvertToScriptValue(x_context, t_element) &&
-                        ZVArrayStoreValue(t_array, false, t_field, t_element);
-            ZVValueRelease(t_element);
-            if (!t_ok)
-            {
-                ZVValueRelease(t_array);
+            if (!StoreConverted(x_context, t_array, t_field_value != nullptr ? t_field_value : kZVNull,
+                                [&](ZVValueRef p_element) {
+                                    return ZVArrayStoreValue(t_array, false, t_field, p_element);
+                                }))
                 return false;
-            }
-        }
-        ZVArrayRef t_result = nullptr;
-        if (!ZVArrayCopyAndRelease(t_array, t_result))
-            return false;
-        ZVValueRelease(x_value);
-        x_value = t_result;
-        return true;
+        return ReplaceWithArray(t_array, x_value);
     }
     case kZVValueTypeCodeForeignValue:
     {

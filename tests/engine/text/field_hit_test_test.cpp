@@ -16,45 +16,12 @@
 #include "engine/text/paragraph.h"
 #include "engine/text/paragraph_setters.h"
 #include "engine/text/field_hit_test.h"
-#include "tests/engine/commands/script_fixture.h"
-#include "tests/support/fixed_font_provider.h"
+#include "tests/engine/text/fixed_field_fixture.h"
 
 namespace
 {
 
-class FieldHitTest : public ScriptTest
-{
-  protected:
-    void SetUp() override
-    {
-        ScriptTest::SetUp();
-        m_file = std::filesystem::temp_directory_path() / ("field_hit_test_" + std::to_string(getpid()) + ".sov");
-        std::ofstream(m_file) << "script \"Hits\"\n"
-                                 "on test\n"
-                                 "  go to stack \"Hits\"\n"
-                                 "  create field \"f\"\n"
-                                 "  set the textSize of field \"f\" to 12\n"
-                                 "  set the rect of field \"f\" to 0, 0, 90, 100\n"
-                                 "  put \"aaaa bbbb cccc\" & return & \"dd\" into field \"f\"\n"
-                                 "end test\n";
-        ZVStack *t_stack = nullptr;
-        ASSERT_NE(RunStackFile(m_file.string(), t_stack), kZVExecStatusError);
-        ASSERT_NE(t_stack, nullptr);
-        ZVObject *t_field = ZVStackFindObjectByName(t_stack, kZVChunkTypeField, ZVNAME("f"));
-        ASSERT_NE(t_field, nullptr);
-        m_field = ZVFieldCast(t_field);
-        ASSERT_NE(m_field, nullptr);
-    }
-    void TearDown() override
-    {
-        std::filesystem::remove(m_file);
-        ScriptTest::TearDown();
-    }
-
-    ZVSeamScope<ZVFontProvider> m_fixed{g_zv_font_provider, fixed_fonts::kProvider};
-    std::filesystem::path m_file;
-    ZVField *m_field = nullptr;
-};
+using FieldHitTest = FixedFieldTest;
 
 } // namespace
 

@@ -16,40 +16,20 @@
 #include "engine/text/field.h"
 #include "engine/text/field_selection.h"
 #include "foundation/string.h"
-#include "tests/engine/commands/script_fixture.h"
-#include "tests/support/fixed_font_provider.h"
+#include "tests/engine/text/fixed_field_fixture.h"
 
 namespace
 {
 
 constexpr uint32_t kLeft = 0xFF51, kUp = 0xFF52, kRight = 0xFF53, kDown = 0xFF54;
 
-class FieldSelection : public ScriptTest
+class FieldSelection : public FixedFieldTest
 {
   protected:
-    void SetUp() override
-    {
-        ScriptTest::SetUp();
-        m_file = std::filesystem::temp_directory_path() / ("field_selection_" + std::to_string(getpid()) + ".sov");
-        std::ofstream(m_file) << "script \"Selecting\"\n"
-                                 "on test\n"
-                                 "  go to stack \"Selecting\"\n"
-                                 "  create field \"f\"\n"
-                                 "  set the textSize of field \"f\" to 12\n"
-                                 "  set the rect of field \"f\" to 0, 0, 90, 100\n"
-                                 "  put \"aaaa bbbb cccc\" & return & \"dd\" into field \"f\"\n"
-                                 "end test\n";
-        ZVStack *t_stack = nullptr;
-        ASSERT_NE(RunStackFile(m_file.string(), t_stack), kZVExecStatusError);
-        ASSERT_NE(t_stack, nullptr);
-        m_field = ZVFieldCast(ZVStackFindObjectByName(t_stack, kZVChunkTypeField, ZVNAME("f")));
-        ASSERT_NE(m_field, nullptr);
-    }
     void TearDown() override
     {
         ZVEngineGetMouseState() = ZVEngineMouseState{};
-        std::filesystem::remove(m_file);
-        ScriptTest::TearDown();
+        FixedFieldTest::TearDown();
     }
 
     // A press and release at a point: the double form for the second click of a quick pair, and a plain
@@ -86,9 +66,6 @@ class FieldSelection : public ScriptTest
         ZVEngineGetMouseState().modifiers = 0;
     }
 
-    ZVSeamScope<ZVFontProvider> m_fixed{g_zv_font_provider, fixed_fonts::kProvider};
-    std::filesystem::path m_file;
-    ZVField *m_field = nullptr;
 };
 
 using Range = std::pair<int32_t, int32_t>;
