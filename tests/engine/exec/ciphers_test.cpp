@@ -11,6 +11,7 @@
 
 #include "engine/exec/ciphers.h"
 #include "tests/engine/commands/script_fixture.h"
+#include "tests/support/local_peers.h"
 
 namespace
 {
@@ -32,10 +33,7 @@ class CiphersTest : public ScriptTest
         ScriptTest::TearDown();
     }
     std::string Path(const char *p_name) const { return (std::filesystem::path(m_dir) / p_name).string(); }
-    int Shell(const std::string &p_command) const
-    {
-        return system(("cd '" + m_dir + "' && (" + p_command + ") >/dev/null 2>&1").c_str());
-    }
+    int Shell(const std::string &p_command) const { return local_peers::Shell(m_dir, p_command); }
     static std::string ReadFile(const std::string &p_path)
     {
         std::ifstream t_in(p_path, std::ios::binary);

@@ -17,6 +17,7 @@
 
 #include "engine/exec/sockets.h"
 #include "tests/engine/commands/script_fixture.h"
+#include "tests/support/local_peers.h"
 
 namespace
 {
@@ -249,24 +250,8 @@ class TlsUrlTest : public ScriptTest
         g_engine.url_result = nullptr;
         ScriptTest::TearDown();
     }
-    int Shell(const std::string &p_command) const
-    {
-        return system(("cd '" + m_dir + "' && (" + p_command + ") >/dev/null 2>&1").c_str());
-    }
-    static uint16_t FreePort()
-    {
-        int t_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in t_in{};
-        t_in.sin_family = AF_INET;
-        t_in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t t_length = sizeof(t_in);
-        uint16_t t_port = 0;
-        if (bind(t_fd, reinterpret_cast<sockaddr *>(&t_in), sizeof(t_in)) == 0 &&
-            getsockname(t_fd, reinterpret_cast<sockaddr *>(&t_in), &t_length) == 0)
-            t_port = ntohs(t_in.sin_port);
-        close(t_fd);
-        return t_port;
-    }
+    int Shell(const std::string &p_command) const { return local_peers::Shell(m_dir, p_command); }
+    static uint16_t FreePort() { return local_peers::FreePort(); }
     bool Accepts() const
     {
         int t_fd = socket(AF_INET, SOCK_STREAM, 0);
