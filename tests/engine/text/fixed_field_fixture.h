@@ -24,9 +24,9 @@ class FixedFieldTest : public ScriptTest
     {
         ScriptTest::SetUp();
         m_file = std::filesystem::temp_directory_path() / ("fixed_field_" + std::to_string(getpid()) + ".sov");
-        std::ofstream(m_file) << "script \"Fixed Field\"\n"
+        std::ofstream(m_file) << "script \"FixedField\"\n"
                                  "on test\n"
-                                 "  go to stack \"Fixed Field\"\n"
+                                 "  go to stack \"FixedField\"\n"
                                  "  create field \"f\"\n"
                                  "  set the textSize of field \"f\" to 12\n"
                                  "  set the rect of field \"f\" to 0, 0, 90, 100\n"
