@@ -16,6 +16,7 @@
 #include "engine/objects/object_stream.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_file.h"
+#include "engine/stacks/tooltip_stack.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 
@@ -213,6 +214,8 @@ void ZVControl::BecomeMouseControl()
     Message(kZVNameMouseEnter);
     if (!t_self.IsValid())
         return;
+    if (ZVTooltipStack *t_tip = ZVTooltipStackGet(); t_tip != nullptr && ToolOf(this) == kToolBrowse)
+        t_tip->SetTip(m_tooltip != nullptr ? m_tooltip : kZVEmptyString);
     s_mouse_control.Set(this);
 }
 

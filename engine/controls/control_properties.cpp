@@ -3,6 +3,7 @@
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/property_id.h"
 #include "engine/script/exec_context.h"
+#include "engine/stacks/tooltip_stack.h"
 #include "foundation/data.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
@@ -115,6 +116,14 @@ void GetToolTip(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text)
     (void)x_context;
 }
 
+// A tip changed under the pointer shows at once (or closes when emptied).
+void PassTipIfUnderMouse(ZVControl *p_control)
+{
+    ZVTooltipStack *t_tip = ZVTooltipStackGet();
+    if (t_tip != nullptr && ZVControlGetMouseControl() == p_control)
+        t_tip->SetTip(p_control->GetToolTip() != nullptr ? p_control->GetToolTip() : kZVEmptyString);
+}
+
 void SetToolTip(ZVExecContext &, void *p_target, ZVStringRef p_text)
 {
     ZVControl *t_control = Self(p_target);
@@ -122,6 +131,7 @@ void SetToolTip(ZVExecContext &, void *p_target, ZVStringRef p_text)
     if (t_old != nullptr ? ZVStringIsEqualTo(t_old, p_text, kZVStringOptionExact) : ZVStringIsEmpty(p_text))
         return;
     t_control->SetToolTipText(p_text);
+    PassTipIfUnderMouse(t_control);
 }
 
 void GetUnicodeToolTip(ZVExecContext &x_context, void *p_target, ZVDataRef &r_data)
@@ -141,6 +151,7 @@ void SetUnicodeToolTip(ZVExecContext &x_context, void *p_target, ZVDataRef p_dat
     }
     Self(p_target)->SetToolTipText(t_text);
     ZVValueRelease(t_text);
+    PassTipIfUnderMouse(Self(p_target));
 }
 
 // ---- Layers.

@@ -12,6 +12,7 @@
 #include "engine/objects/engine_services.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/interface_settings.h"
+#include "engine/objects/object.h"
 #include "engine/objects/template_services.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
@@ -375,7 +376,14 @@ void ZVEngineFinalizeGlobals()
     // Nothing may be delivered once the engine starts taking itself apart.
     g.lock_messages = true;
     ZVInterfaceSettingsReset();
-    g.tooltip_stack.Release();
+    // The tooltip stack is the engine's own: it goes with the engine whether or not a dispatcher took it.
+    if (ZVObject *t_tooltip = g.tooltip_stack.Get())
+    {
+        g.tooltip_stack.Release();
+        if (t_tooltip->IsOpen())
+            t_tooltip->Close();
+        delete t_tooltip;
+    }
     g.dynamic_card.Release();
     g.active_image.Release();
     s_default_stack.Release();

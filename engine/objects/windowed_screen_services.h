@@ -1,6 +1,7 @@
 // The windowed screen of the host and what lives only in windows (the tooltip stack, the resolution
-// scale). Without it the engine runs on its plain screen: no platform screen is made, no tooltip stack
-// exists and the resolution stays as it is.
+// scale). The stack classes supply the tooltip stack (the plain screen treats its window as open); a window
+// layer supplies the screen and the resolution. Without one the engine runs on its plain screen: no
+// platform screen is made and the resolution stays as it is.
 #pragma once
 
 #include "engine/objects/seam.h"

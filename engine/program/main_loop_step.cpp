@@ -14,6 +14,7 @@
 #include "engine/script/recursion.h"
 #include "engine/exec/sockets.h"
 #include "engine/stacks/dispatcher.h"
+#include "engine/stacks/tooltip_stack.h"
 #include "foundation/name.h"
 
 namespace
@@ -55,7 +56,12 @@ bool ZVEngineMainLoopStep()
         t_target->Message(ZVNAME("traceDone"));
 
     if (ZVDispatcherHasStacksToDestroy())
+    {
+        // The tip may belong to a card of a stack that goes now.
+        if (ZVTooltipStack *t_tip = ZVTooltipStackGet())
+            t_tip->Clear();
         ZVDispatcherDestroyPendingStacks();
+    }
 
     // Objects deleted during the step whose frames are all gone now.
     if ((ZVEngineGetPendingActions() & kZVPendingActionDeletions) != 0)

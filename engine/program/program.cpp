@@ -16,6 +16,7 @@
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/stacks/tooltip_stack.h"
 #include "foundation/foundation.h"
 #include "foundation/locale.h"
 #include "foundation/memory.h"
@@ -272,6 +273,9 @@ bool ZVEngineInitialize(ZVStartupRecord &x_record)
         return false;
     if (!ZVDispatcherInitialize())
         return false;
+    // The tooltip stack was made with the templates, before there was a dispatcher to own it.
+    if (ZVTooltipStack *t_tip = ZVTooltipStackGet())
+        g_dispatcher->AppendTransientStack(t_tip);
     ZVScreen::InstallSignalHandlers();
 
     // This build does not open its arguments as stack files (ZVModeOpensCommandLineStacks).

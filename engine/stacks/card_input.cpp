@@ -9,6 +9,7 @@
 #include "engine/stacks/name_constants.h"
 #include "engine/text/field.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/tooltip_stack.h"
 
 namespace
 {
@@ -34,6 +35,9 @@ bool ZVCard::MouseMove(int32_t p_x, int32_t p_y)
 {
     if (GetState(kZVObjectStateGrab))
         return ZVObject::MouseMove(p_x, p_y);
+    ZVTooltipStack *t_tooltip = ZVTooltipStackGet();
+    if (t_tooltip != nullptr && m_mouse_pressed == 0)
+        t_tooltip->MouseMoved(p_x, p_y, this);
     SetState(kZVCardStateMouseInside, m_mouse_pressed != 0 || (p_x >= 0 && p_y >= 0 && p_x < GetRect().width &&
                                                                 p_y < GetRect().height));
     if (m_objects == nullptr)
@@ -89,12 +93,17 @@ bool ZVCard::MouseMove(int32_t p_x, int32_t p_y)
             t_previous->MouseRelease(0);
         ZVControl::ForgetMouseControl();
     }
+    // Over no control there is no tip to show.
+    if (ZVTooltipStack *t_tip = ZVTooltipStackGet())
+        t_tip->Clear();
     MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
     return false;
 }
 
 void ZVCard::MouseRelease(uint32_t p_button)
 {
+    if (ZVTooltipStack *t_tip = ZVTooltipStackGet())
+        t_tip->Clear();
     SetState(kZVCardStateMouseInside, false);
     if (m_mouse_focused != nullptr && m_mouse_pressed == 0)
     {
@@ -111,6 +120,8 @@ bool ZVCard::MouseDown(uint32_t p_button)
 {
     if (GetState(kZVObjectStateGrab))
         return ZVObject::MouseDown(p_button);
+    if (ZVTooltipStack *t_tip = ZVTooltipStackGet())
+        t_tip->Hide();
     m_mouse_pressed = 1;
     ZVObject *t_focused = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
     uint32_t t_tool = ToolOfCard(this);
@@ -163,6 +174,8 @@ bool ZVCard::MouseUp(uint32_t p_button)
 
 bool ZVCard::KeyDown(ZVStringRef p_text, uint32_t p_key)
 {
+    if (ZVTooltipStack *t_tip = ZVTooltipStackGet())
+        t_tip->Hide();
     ZVObject *t_focused = m_key_focused != nullptr ? m_key_focused->GetControl() : nullptr;
     if (t_focused != nullptr && ToolOfCard(this) == kZVToolBrowseTool)
         return t_focused->KeyDown(p_text, p_key);

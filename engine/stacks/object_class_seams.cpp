@@ -32,6 +32,7 @@
 #include "engine/script/chunk.h"
 #include "engine/stacks/hypercard_importer.h"
 #include "engine/stacks/stack_security.h"
+#include "engine/stacks/tooltip_stack.h"
 #include "engine/text/field_chunks.h"
 #include "engine/text/line_layout.h"
 #include "engine/text/text_range_formats.h"
@@ -173,6 +174,7 @@ void ZVObjectClassesInstallSeams()
     ZVTextFormatsInstallSeam();
     ZVTextLayoutInstallSeams();
     ZVCardDrawingInstallSeams();
+    ZVTooltipStackInstallSeams();
     // The card an object was reached through is not built yet and keeps the script layer's default; the
     // text-valued chunk functions (clickLine, selectedChunk, ...) are put in by the exec layer.
     const ZVChunkServices &t_chunk_defaults = g_zv_chunk_services.GetDefaults();

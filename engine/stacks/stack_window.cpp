@@ -23,6 +23,7 @@
 #include "engine/stacks/stack_lookup.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_private.h"
+#include "engine/stacks/tooltip_stack.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_format.h"
 #include "engine/runtime/main_loop.h"
@@ -692,6 +693,8 @@ void ZVStack::Iconify()
 {
     if (IsIconified())
         return;
+    if (ZVTooltipStack *t_tip = ZVTooltipStackGet())
+        t_tip->Hide();
     SetState(kZVStackStateIconified, true);
     s_iconified_count += 1;
     g_stack_list.BringToTop(nullptr);

@@ -53,7 +53,7 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
                                         "fonts", "formats", "images", "importer", "layout", "library mapping",
                                         "menus", "mode", "navigation", "operators", "patterns", "popups",
                                         "script tables", "security", "sockets", "sort", "stack objects", "stacks",
-                                        "templates", "url", "used stacks"}));
+                                        "templates", "url", "used stacks", "windowed screen"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
@@ -61,5 +61,5 @@ TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
     EXPECT_EQ(Names(true),
               (std::vector<std::string>{"abort check", "canvas", "clipboards", "input", "listeners",
                                         "message box", "object text", "output", "paint", "subsystems", "theme",
-                                        "tile cache", "windowed screen"}));
+                                        "tile cache"}));
 }
