@@ -4,6 +4,7 @@
 
 #include "engine/exec/exec_interface.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/input_services.h"
 #include "engine/objects/interface_settings.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/runtime/screen.h"
@@ -88,6 +89,39 @@ uint32_t ZVInterfaceKeyCodeOfChar(uint32_t p_code_point, bool &r_has_text)
     if (p_code_point <= 0xFFFF && ZVUnicodeMapToNative(unichar_t(p_code_point), t_byte))
         return uint8_t(t_byte);
     return kZVKeyUnicodeTag + p_code_point;
+}
+
+namespace
+{
+
+uint32_t EventModifierState()
+{
+    return ZVEngineGetMouseState().modifiers;
+}
+
+// An accelerator's button sees the keys that chose it; the simulation or the next queued event puts its own
+// word back.
+void SetEventModifierState(uint32_t p_modifiers)
+{
+    ZVEngineGetMouseState().modifiers = p_modifiers;
+}
+
+} // namespace
+
+void ZVInterfaceInstallInputServices()
+{
+    const ZVInputServices &t_defaults = g_zv_input_services.GetDefaults();
+    static const ZVInputServices s_input = {
+        EventModifierState,
+        SetEventModifierState,
+        t_defaults.get_focused_stack,
+        t_defaults.get_mouse_stack,
+        t_defaults.get_focused_field,
+        t_defaults.forget_mouse_object,
+        t_defaults.set_drag_source,
+        t_defaults.refresh_mouse_state,
+    };
+    g_zv_input_services.Install(s_input);
 }
 
 void ZVInterfaceExecClick(ZVExecContext &x_context, uint32_t p_button, ZVPoint p_point, uint16_t p_modifiers)

@@ -26,3 +26,8 @@ void ZVInterfaceExecClick(ZVExecContext &x_context, uint32_t p_button, ZVPoint p
 void ZVInterfaceExecDrag(ZVExecContext &x_context, uint32_t p_button, ZVPoint p_from, ZVPoint p_to,
                          uint16_t p_modifiers);
 void ZVInterfaceExecType(ZVExecContext &x_context, ZVStringRef p_text, uint16_t p_modifiers);
+
+// Puts the modifier word of the event being handled (a queued event's or a simulated one's) behind the input
+// seam, so that key messages and accelerators see the keys an event carries. The focus, the mouse stack and
+// the drag source keep the seam's answers until the windowed event handling owns them.
+void ZVInterfaceInstallInputServices();

@@ -1,5 +1,6 @@
 #include "engine/exec/exec_seams.h"
 
+#include "engine/exec/exec_input.h"
 #include "engine/exec/exec_interface.h"
 #include "engine/exec/extension_loader.h"
 #include "engine/exec/exec_navigation.h"
@@ -28,4 +29,5 @@ void ZVExecInstallSeams()
     ZVExtensionInstallSeams();
     ZVSocketsInstallSeam();
     ZVInterfaceInstallTextFunctions();
+    ZVInterfaceInstallInputServices();
 }

@@ -32,7 +32,6 @@ static const ZVInputServices kFakeInput = [] {
     t_ops.get_modifier_state = FakeGetModifierState;
     return t_ops;
 }();
-static ZVSeamScope<ZVInputServices> s_input(g_zv_input_services, kFakeInput);
 
 namespace
 {
@@ -132,6 +131,8 @@ struct StackFixture : PoolFixture
             return "<false>";
         return ZVStringGetCString(t_text.Get());
     }
+    // Per test: the program installs the engine's own input table after static start-up.
+    ZVSeamScope<ZVInputServices> input{g_zv_input_services, kFakeInput};
     ZVStack *stack = nullptr;
     ZVCard *card = nullptr;
 };

@@ -50,7 +50,8 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
     EXPECT_EQ(Names(false),
               (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "drawing", "event targets",
                                         "execution state", "extensions", "focus", "font provider", "font table",
-                                        "fonts", "formats", "images", "importer", "layout", "library mapping",
+                                        "fonts", "formats", "images", "importer", "input", "layout",
+                                        "library mapping",
                                         "menus", "mode", "navigation", "operators", "patterns", "popups",
                                         "script tables", "security", "sockets", "sort", "stack objects", "stacks",
                                         "templates", "url", "used stacks", "windowed screen"}));
@@ -59,7 +60,7 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
-              (std::vector<std::string>{"abort check", "canvas", "clipboards", "input", "listeners",
+              (std::vector<std::string>{"abort check", "canvas", "clipboards", "listeners",
                                         "message box", "object text", "output", "paint", "subsystems", "theme",
                                         "tile cache"}));
 }
