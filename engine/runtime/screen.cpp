@@ -16,6 +16,7 @@
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/interface_settings.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_handle.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/socket_services.h"
@@ -28,6 +29,7 @@
 #include "foundation/string_compare.h"
 #include "platform/color_names.h"
 #include "engine/runtime/event_queue.h"
+#include "engine/runtime/pending_message_list.h"
 #include "engine/runtime/main_loop.h"
 #include "platform/notify.h"
 #include "engine/runtime/system_front_end.h"
@@ -51,8 +53,19 @@ double ZVSystemGetTime()
     return double(t_now.tv_sec) + double(t_now.tv_nsec) / 1e9;
 }
 
+struct ZVScreen::Move
+{
+    ZVObjectHandle object;
+    std::vector<ZVPoint> path;
+    uint32_t segment;
+    double start;
+    double duration;
+    double speed;
+    bool no_message;
+};
+
 ZVScreen::ZVScreen()
-    : m_white{65535, 65535, 65535}, m_black{0, 0, 0}, m_gray{32896, 32896, 32896},
+    : m_messages(new ZVPendingMessageList()), m_white{65535, 65535, 65535}, m_black{0, 0, 0}, m_gray{32896, 32896, 32896},
       m_light_gray{49344, 49344, 49344}
 {
     ZVNotifyInitialize();
@@ -60,9 +73,24 @@ ZVScreen::ZVScreen()
     g_engine.brush_color = m_white;
 }
 
+uint32_t ZVScreen::CountPendingMessages() const
+{
+    return m_messages->Count();
+}
+
+const ZVPendingMessage &ZVScreen::GetPendingMessage(uint32_t p_index) const
+{
+    return (*m_messages)[p_index];
+}
+
+bool ZVScreen::HasMoves() const
+{
+    return !m_moves.empty();
+}
+
 ZVScreen::~ZVScreen()
 {
-    m_messages.Clear();
+    m_messages->Clear();
     while (m_listeners != nullptr)
     {
         ListenerCallback *t_next = m_listeners->next;
@@ -134,15 +162,15 @@ bool ZVScreen::InsertMessage(ZVPendingMessage &x_message)
 {
     std::lock_guard<std::recursive_mutex> t_guard(m_messages_lock);
     // Equal due times keep the order in which they were sent.
-    uint32_t t_index = m_messages.Count();
-    while (t_index > 0 && m_messages[t_index - 1].due > x_message.due)
+    uint32_t t_index = m_messages->Count();
+    while (t_index > 0 && (*m_messages)[t_index - 1].due > x_message.due)
         t_index--;
-    return m_messages.InsertAt(t_index, x_message);
+    return m_messages->InsertAt(t_index, x_message);
 }
 
 void ZVScreen::RemoveMessageAt(uint32_t p_index)
 {
-    m_messages.RemoveAt(p_index, true);
+    m_messages->RemoveAt(p_index, true);
 }
 
 bool ZVScreen::AddPendingMessage(ZVObject *p_object, ZVNameRef p_name, double p_due, ZVParameter *p_parameters,
@@ -190,9 +218,9 @@ bool ZVScreen::DelayMessage(ZVObject *p_object, ZVNameRef p_name, uint32_t p_del
 void ZVScreen::CancelMessages(ZVObject *p_object, ZVNameRef p_name)
 {
     std::lock_guard<std::recursive_mutex> t_guard(m_messages_lock);
-    for (uint32_t i = m_messages.Count(); i > 0; i--)
+    for (uint32_t i = m_messages->Count(); i > 0; i--)
     {
-        ZVPendingMessage &t_entry = m_messages[i - 1];
+        ZVPendingMessage &t_entry = (*m_messages)[i - 1];
         ZVObject *t_object = t_entry.object.Get();
         if (t_object == nullptr ||
             (t_object == p_object && (p_name == nullptr || ZVNameIsEqualToCaseless(t_entry.name, p_name))))
@@ -205,8 +233,8 @@ bool ZVScreen::CancelMessageById(uint32_t p_id)
     if (p_id == 0)
         return false;
     std::lock_guard<std::recursive_mutex> t_guard(m_messages_lock);
-    for (uint32_t i = 0; i < m_messages.Count(); i++)
-        if (m_messages[i].id == p_id)
+    for (uint32_t i = 0; i < m_messages->Count(); i++)
+        if ((*m_messages)[i].id == p_id)
         {
             RemoveMessageAt(i);
             return true;
@@ -218,9 +246,9 @@ bool ZVScreen::HandlePendingMessages(double p_now, double &x_next, bool p_dispat
 {
     std::unique_lock<std::recursive_mutex> t_guard(m_messages_lock);
     uint32_t i = 0;
-    while (i < m_messages.Count())
+    while (i < m_messages->Count())
     {
-        ZVPendingMessage &t_entry = m_messages[i];
+        ZVPendingMessage &t_entry = (*m_messages)[i];
         if (t_entry.due > p_now)
             break;
         bool t_internal = t_entry.id == 0;
@@ -247,10 +275,10 @@ bool ZVScreen::HandlePendingMessages(double p_now, double &x_next, bool p_dispat
             // every entry due by then.
             double t_due = p_now + g_engine.idle_rate / 1000.0;
             uint32_t t_to = i;
-            while (t_to + 1 < m_messages.Count() && m_messages[t_to + 1].due <= t_due)
+            while (t_to + 1 < m_messages->Count() && (*m_messages)[t_to + 1].due <= t_due)
                 t_to++;
             if (t_to > i)
-                m_messages.Move(t_to, i, t_due);
+                m_messages->Move(t_to, i, t_due);
             else
                 t_entry.due = t_due;
             continue;
@@ -261,8 +289,8 @@ bool ZVScreen::HandlePendingMessages(double p_now, double &x_next, bool p_dispat
     if (!m_moves.empty())
         HandleMoves(p_now, x_next);
     t_guard.lock();
-    if (m_messages.Count() != 0 && (p_dispatch || m_messages[0].id == 0) && m_messages[0].due < x_next)
-        x_next = m_messages[0].due;
+    if (m_messages->Count() != 0 && (p_dispatch || (*m_messages)[0].id == 0) && (*m_messages)[0].due < x_next)
+        x_next = (*m_messages)[0].due;
     return false;
 }
 

@@ -4,17 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "engine/objects/geometry.h"
-#include "engine/runtime/pending_message_list.h"
-#include "engine/objects/object_handle.h"
 #include "foundation/value.h"
 
 class ZVObject;
 class ZVParameter;
 class ZVPrinter;
+// The queue and the moves are the engine's own; the screen keeps them behind pointers so that a host
+// screen needs nothing of the engine beyond geometry and values.
+struct ZVPendingMessage;
+class ZVPendingMessageList;
 
 // One display: its index, its whole rectangle and its work area (without task bars), in logical
 // coordinates, and its pixel scale.
@@ -90,8 +93,8 @@ class ZVScreen
     // Removes the object's entries (of the name, when given), and every entry whose object is gone.
     void CancelMessages(ZVObject *p_object, ZVNameRef p_name);
     bool CancelMessageById(uint32_t p_id);
-    uint32_t CountPendingMessages() const { return m_messages.Count(); }
-    const ZVPendingMessage &GetPendingMessage(uint32_t p_index) const { return m_messages[p_index]; }
+    uint32_t CountPendingMessages() const;
+    const ZVPendingMessage &GetPendingMessage(uint32_t p_index) const;
     // Delivers at most one due message and answers whether it did; r_next becomes the earliest time
     // something is due.
     bool HandlePendingMessages(double p_now, double &x_next, bool p_dispatch);
@@ -154,7 +157,7 @@ class ZVScreen
     // "moveStopped" (queued while messages are locked). Nothing happens while moves are locked, and the
     // time they stay locked does not count. r_next becomes the time of the next step (syncRate later).
     void HandleMoves(double p_now, double &x_next);
-    bool HasMoves() const { return !m_moves.empty(); }
+    bool HasMoves() const;
 
     // ---- Colours.
 
@@ -195,16 +198,7 @@ class ZVScreen
 
     // One move: the path, the segment being travelled (from its start point towards its end point, the
     // object's top-left being the point less half its size) and when the segment began and how long it takes.
-    struct Move
-    {
-        ZVObjectHandle object;
-        std::vector<ZVPoint> path;
-        uint32_t segment;
-        double start;
-        double duration;
-        double speed;
-        bool no_message;
-    };
+    struct Move;
     void StartSegment(Move &x_move, uint32_t p_segment, double p_start, double p_duration);
     std::vector<Move> m_moves;
     std::vector<ZVDisplayInfo> m_displays;
@@ -219,7 +213,7 @@ class ZVScreen
     // Guards the pending messages: any thread may add one. Recursive, since a delivered message may add
     // or cancel others; it is never held while a message runs.
     std::recursive_mutex m_messages_lock;
-    ZVPendingMessageList m_messages;
+    std::unique_ptr<ZVPendingMessageList> m_messages;
     uint32_t m_message_id = 0;
     ListenerCallback *m_listeners = nullptr;
     RunloopAction *m_runloop_actions = nullptr;

@@ -16,6 +16,7 @@
 #include "engine/script/variable.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
+#include "engine/runtime/pending_message_list.h"
 #include "engine/runtime/screen.h"
 #include "tests/engine/objects/test_object.h"
 

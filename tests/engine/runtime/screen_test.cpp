@@ -5,6 +5,7 @@
 #include "engine/objects/engine_globals.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
+#include "engine/runtime/pending_message_list.h"
 #include "engine/runtime/screen.h"
 #include "tests/engine/objects/test_object.h"
 

@@ -27,6 +27,7 @@
 #include "engine/script/statement.h"
 #include "foundation/string.h"
 #include "engine/program/program.h"
+#include "engine/runtime/pending_message_list.h"
 #include "engine/runtime/screen.h"
 
 // ---- Allocation counting through the sanitizer's hooks (sanitizer builds only).
