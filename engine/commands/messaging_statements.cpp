@@ -19,6 +19,7 @@
 #include "engine/stacks/stack_lookup.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
+#include "engine/stacks/stack.h"
 
 // The error ids raised here.
 constexpr uint32_t kZVExecErrorCancelId = 58;

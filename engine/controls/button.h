@@ -17,6 +17,7 @@
 
 #include "engine/controls/control.h"
 #include "engine/objects/object_kind.h"
+#include "engine/objects/stack_list.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 
@@ -384,3 +385,8 @@ ZVButton *ZVButtonCast(ZVObject *p_object);
 // The text that chunk expressions read from a button: its menu text (empty for none). False for an object
 // that is no button.
 bool ZVButtonCopyText(ZVObject *p_button, ZVStringRef &r_text);
+
+// ---- For the other classes and the commands.
+
+// A menu button chosen as if by its menu item for the key ("menuPick").
+void ZVButtonActivate(ZVObject *p_button, const ZVAccelerator &p_record, bool p_from_keyboard, uint32_t p_key);

@@ -13,6 +13,7 @@
 #include "foundation/string.h"
 #include "foundation/string_format.h"
 #include "engine/runtime/screen.h"
+#include "engine/stacks/stack.h"
 
 namespace
 {

@@ -313,3 +313,12 @@ ZVRectangle32 ZVStackRectToDeviceRect(ZVStack *p_stack, const ZVRectangle &p_rec
 // (tile_cache_services.h, drawing_services.h).
 uint32_t ZVButtonGetStyle(ZVObject *p_button);
 uint32_t ZVImageGetPaintCompression(ZVObject *p_image);
+
+// ---- For the other classes and the commands.
+
+// Controls: a copy of the control on the same card (null when none can be made); whether it moves with a
+// drag.
+ZVObject *ZVControlCopy(ZVObject *p_control);
+// Object geometry: the object takes the rectangle and the old and new places are redrawn; the owning group
+// recomputes its bounds.
+void ZVObjectSetRectAndRedraw(ZVObject *p_object, const ZVRectangle &p_rect, bool p_size_changed);

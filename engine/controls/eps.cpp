@@ -12,6 +12,7 @@
 #include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
+#include "engine/stacks/stack.h"
 
 namespace
 {

@@ -12,6 +12,7 @@
 #include "engine/controls/shape_path.h"
 #include "engine/objects/selection_list.h"
 #include "foundation/memory.h"
+#include "engine/controls/group.h"
 
 namespace
 {

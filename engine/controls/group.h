@@ -218,3 +218,15 @@ ZVGroup *ZVGroupCast(ZVObject *p_object);
 // A new empty group, not linked anywhere and without an id: the body of "create group" makes one, gives it
 // an id and attaches it (ZVControl::Attach) or appends it to a group.
 ZVGroup *ZVGroupCreate();
+
+// ---- Grouping and ungrouping, for the selection and the commands.
+
+// A spare group, else a clone of the group template.
+ZVObject *ZVGroupTakeSpare();
+ZVObject *ZVGroupCloneTemplate();
+// Unlinks a control from its group.
+void ZVGroupRemoveControl(ZVObject *p_group, ZVObject *p_control, bool p_keep);
+// The controls (a ring, in layer order) become the group's children and the group is placed in the owner.
+void ZVGroupReparent(ZVObject *p_group, ZVObject *p_controls, ZVObject *p_owner);
+// The object's owning group recomputes its bounds.
+void ZVObjectNotifyOwningGroup(ZVObject *p_object);

@@ -15,6 +15,7 @@
 #include "engine/stacks/name_constants.h"
 #include "foundation/string.h"
 #include "engine/runtime/screen.h"
+#include "engine/stacks/stack.h"
 
 namespace
 {

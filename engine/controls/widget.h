@@ -71,3 +71,8 @@ class ZVWidget : public ZVObjectKind<ZVWidget, ZVControl, kZVChunkTypeWidget, "w
 
 // The widget behind an object pointer; null for anything else.
 ZVWidget *ZVWidgetCast(ZVObject *p_object);
+
+// ---- For the other classes and the commands.
+
+// Widgets delete themselves keeping their state, so that undo can bring them back.
+bool ZVWidgetDeleteKeepingState(ZVObject *p_widget, bool p_undoable);

@@ -25,6 +25,8 @@
 #include "foundation/string_edit.h"
 #include "foundation/string_format.h"
 #include "engine/runtime/screen.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_lookup.h"
 
 namespace
 {

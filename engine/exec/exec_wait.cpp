@@ -16,6 +16,7 @@
 #include "foundation/string_edit.h"
 #include "engine/runtime/main_loop.h"
 #include "engine/runtime/screen.h"
+#include "engine/stacks/stack.h"
 
 namespace
 {

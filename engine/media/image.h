@@ -209,3 +209,8 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
 
 // The image behind an object pointer; null for anything else.
 ZVImage *ZVImageCast(ZVObject *p_object);
+
+// ---- For the other classes and the commands.
+
+// An image's encoded bytes; false when it has none.
+bool ZVImageGetEncodedData(ZVObject *p_image, ZVDataRef &r_data);

@@ -262,3 +262,7 @@ void ZVPlayerNotifyTimeChanged(ZVPlatformPlayer *p_platform);
 void ZVPlayerNotifyFinished(ZVPlatformPlayer *p_platform);
 void ZVPlayerNotifyFrame(ZVPlatformPlayer *p_platform);
 void ZVPlayerNotifyRateChanged(ZVPlatformPlayer *p_platform);
+
+// ---- For the other classes and the commands.
+
+void ZVPlayerSyncNativeVisibility();

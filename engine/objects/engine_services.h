@@ -177,11 +177,5 @@ ZVObject *ZVExecContextGetObject(ZVExecContext *p_context);
 void ZVUndoListClear();
 void ZVSelectedListClear(bool p_notify);
 
-// ---- What these services need of parts not built yet (the input, menu, stack, paint, listener, extension
-// and library-mapping services are reached through their seams, *_services.h).
-
-// The tool in effect for a stack.
-uint32_t ZVStackGetCurrentTool(ZVObject *p_stack);
-void ZVStackResetCursor(ZVObject *p_stack, bool p_flag);
-void ZVStackUpdateMenuBar(ZVObject *p_stack);
-void ZVPlayerSyncNativeVisibility();
+// The input, menu, stack, paint, listener, extension and library-mapping services are reached through
+// their seams (*_services.h).

@@ -81,19 +81,6 @@ void ZVExecErrorsAddWithValue(uint32_t p_error, uint32_t p_line, uint32_t p_colu
 
 // ==== Parts not built yet: neutral until their owners land.
 
-// ---- Stacks.
-
-// The stack's next object id.
-uint32_t ZVStackNewObjectId(ZVObject *p_stack);
-// Whether the stack shows invisible objects.
-bool ZVStackGetShowInvisibles(ZVObject *p_stack);
-// Whether the stack numbers card and background controls separately.
-bool ZVStackGetHCAddressing(ZVObject *p_stack);
-// The stack's file name, or null when it has none.
-ZVStringRef ZVStackGetFileName(ZVObject *p_stack);
-// Whether the stack is a main stack (its owner is the dispatcher).
-bool ZVStackIsMainStack(ZVObject *p_stack);
-
 // ---- Engine state.
 
 // Whether the object is the popup or menu stack open now, or the object that holds the mouse grab

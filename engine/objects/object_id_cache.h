@@ -67,7 +67,3 @@ void ZVStackUncacheObjectId(ZVObject *p_stack, ZVObject *p_object);
 ZVObject *ZVStackFindObjectInIdCache(ZVObject *p_stack, uint32_t p_id);
 // The stack's destructor frees its cache.
 void ZVStackFreeIdCache(ZVObject *p_stack);
-
-// What the cache needs of the stacks, which are not built yet: the address of the stack's cache pointer
-// (null for an object that is no stack, and in the neutral default, which keeps no cache).
-ZVStackIdCache **ZVStackGetIdCacheSlot(ZVObject *p_stack);

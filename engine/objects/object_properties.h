@@ -215,26 +215,10 @@ struct ZVPropertyName
 };
 const ZVPropertyName *ZVObjectGetPropertyNames(uint32_t p_type, uint32_t &r_count);
 
-// ---- What the common properties need of other parts. Those not built yet have a neutral default (weak,
-// object_properties_hooks.cpp) that gives way to the owner's definition; the selection list, the fonts and
-// the property sets and behaviors are defined by their owners (selection_list.h, object_appearance.h,
+// ---- What the common properties need of other core parts: the selection list, the fonts and the property
+// sets and behaviors are defined by their owners (selection_list.h, object_appearance.h,
 // custom_properties.h, parent_script.cpp) and declared here for the accessors.
 
-// Cards: the number of objects of the type (49 any control) up to and including p_last, in the layer kind
-// (0 any, 45 background, 46 card); relayering a control (1 on success).
-bool ZVCardCountObjects(ZVObject *p_card, uint32_t p_type, uint32_t p_layer_kind, ZVObject *p_last,
-                        uint32_t &r_count, bool p_recurse);
-uint32_t ZVCardRelayer(ZVObject *p_card, ZVObject *p_control, uint32_t p_layer);
-void ZVCardReplaceControlId(ZVObject *p_card, uint32_t p_old_id, uint32_t p_new_id);
-// Stacks.
-ZVObject *ZVStackFindCardById(ZVObject *p_stack, uint32_t p_id);
-ZVObject *ZVStackFindControlById(ZVObject *p_stack, uint32_t p_type, uint32_t p_id, bool p_search_groups);
-bool ZVStackIsEditingGroup(ZVObject *p_stack);
-bool ZVStackIsUnlocked(ZVObject *p_stack);
-void ZVStackSecureScript(ZVObject *p_stack, ZVObject *p_object);
-void ZVStackUnsecureScript(ZVObject *p_stack, ZVObject *p_object);
-// The stack's current card, or null.
-ZVObject *ZVStackGetCurrentCard(ZVObject *p_stack);
 // Selection (with notification).
 void ZVSelectedListAdd(ZVObject *p_object, bool p_notify);
 // Behaviors.
@@ -246,9 +230,6 @@ bool ZVParentScriptGetReferrers(ZVObject *p_behavior, ZVArrayRef &r_array);
 // Parses a text as an object reference (errors suppressed) and resolves it without raising errors.
 bool ZVInterfaceResolveObjectText(ZVExecContext &x_context, ZVStringRef p_text, ZVObject *&r_object,
                                   uint32_t &r_part);
-// The dispatcher's defaults, for objects whose owners set none.
-bool ZVDispatcherGetDefaultColor(uint32_t p_index, ZVColor &r_color);
-ZVTextStyle ZVDispatcherGetDefaultTextStyle();
 // Fonts: the object recomputes its font with its owner's; true when it changed.
 bool ZVObjectRecomputeFonts(ZVObject *p_object, ZVFont *p_parent_font, bool p_force);
 // Handler lists: the listing after parsing (its first line naming the owner when asked, for listings that

@@ -201,10 +201,3 @@ void ZVParentScriptReinherit(ZVObject *p_behavior);
 bool ZVParentScriptGetReferrers(ZVObject *p_behavior, ZVArrayRef &r_array);
 // The id and stack name of the behavior a use refers to (borrowed); false for no use.
 bool ZVParentScriptUseGetReference(ZVParentScriptUse *p_use, uint32_t &r_id, ZVNameRef &r_stack_name);
-
-// ---- What resolution needs of the stacks, not built yet. Each has a neutral default (nothing found) that
-// gives way to the owner's definition.
-
-// The stack of the name as seen from p_from (a stack, or null): the stack itself, its main stack and their
-// substacks, then every stack.
-ZVObject *ZVStackFindStackByName(ZVObject *p_from, ZVNameRef p_name);

@@ -76,13 +76,3 @@ class ZVRecentCardList
 // The recentCards and the pushed cards.
 extern ZVRecentCardList g_recent_cards;
 extern ZVRecentCardList g_pushed_cards;
-
-// ---- What the recent cards need of parts not built yet. Each has a neutral default that gives way to
-// the owner's definition.
-
-// The stack makes the card its current one (close-card and open-card messages, redraw).
-void ZVStackSetCard(ZVObject *p_stack, ZVObject *p_card, uint32_t p_flags);
-// Opens or re-opens the stack's window in the mode (16: its current mode).
-void ZVStackOpenInMode(ZVObject *p_stack, uint32_t p_mode);
-// The dispatcher's home stack, or null.
-ZVObject *ZVDispatcherGetHomeStack();

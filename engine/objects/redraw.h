@@ -133,26 +133,9 @@ class ZVContext;
 struct ZVRectangle32;
 // Draws an object's part of a layer: the dirty rectangle is in stack coordinates.
 typedef void (*ZVRedrawLayerDraw)(ZVObject *p_object, ZVContext *p_context, const ZVRectangle &p_dirty);
-// A layer's draw callback for the cache: on the library context p_gcontext, saved and restored around it,
-// under the object's stack device transform (its scale only for sprites, whose tiles have their own
-// origin), p_draw is called with an engine drawing context and p_rect (device) taken back to stack
-// coordinates. False when no drawing context can be made.
-bool ZVRedrawRenderLayer(ZVRedrawLayerDraw p_draw, ZVObject *p_object, void *p_gcontext,
-                         const ZVRectangle32 &p_rect, bool p_sprite);
-// A device rectangle taken back through a content-to-view transform (a, b, c, d, tx, ty), rounded out and
-// clamped to 16 bits; the empty rectangle when the transform cannot be inverted.
-ZVRectangle ZVRedrawDeviceRectToStackRect(const float p_transform[6], const ZVRectangle32 &p_rect);
 
-// ---- What the redraw requests need of the open-stack list (stack_list.cpp) and of the stacks; those of
-// the stacks have a neutral default that gives way to the owner's definition.
+// ---- What the redraw requests need of the open-stack list (stack_list.cpp).
 
 uint32_t ZVStackListCountOpen();
 // Index 0 is the first opened.
 ZVObject *ZVStackListGetOpen(uint32_t p_index);
-void ZVStackDirtyRect(ZVObject *p_stack, const ZVRectangle &p_rect);
-void ZVStackDirtyAll(ZVObject *p_stack);
-void ZVStackApplyPendingUpdates(ZVObject *p_stack);
-// True once for a window reshape that is waiting, which the stack then forgets.
-bool ZVStackTakePendingReshape(ZVObject *p_stack);
-void ZVStackUpdateRectFromWindow(ZVObject *p_stack);
-void ZVStackReopenInMode(ZVObject *p_stack);

@@ -17,7 +17,6 @@
 
 class ZVObject;
 class ZVExecContext;
-struct ZVObjectPickle;
 
 // Execution errors of grouping.
 constexpr uint32_t kZVExecErrorGroupSharedGroup = 723;
@@ -133,35 +132,3 @@ constexpr const char *kZVSelectionResultClipboardFailed = "can't write to clipbo
 void ZVSelectedListRemove(ZVObject *p_object, bool p_notify);
 void ZVSelectedListClear(bool p_notify);
 void ZVSelectedListAdd(ZVObject *p_object, bool p_notify);
-
-// ---- What the selection needs of other parts. The control copy, the owning-group notification and the
-// grouping operations are defined with the controls (engine/controls/); the others have a neutral default
-// that gives way to the owner's definition.
-
-// Object geometry: the object takes the rectangle and the old and new places are redrawn; the owning group
-// recomputes its bounds.
-void ZVObjectSetRectAndRedraw(ZVObject *p_object, const ZVRectangle &p_rect, bool p_size_changed);
-void ZVObjectNotifyOwningGroup(ZVObject *p_object);
-// Controls: a copy of the control on the same card (null when none can be made); whether it moves with a
-// drag.
-ZVObject *ZVControlCopy(ZVObject *p_control);
-// Widgets delete themselves keeping their state, so that undo can bring them back.
-bool ZVWidgetDeleteKeepingState(ZVObject *p_widget, bool p_undoable);
-// The removal of a field's text selection (the focused field is the input seam's, input_services.h).
-void ZVFieldUnselect(ZVObject *p_field, bool p_stop_composition, bool p_keep_focus);
-// An image's encoded bytes; false when it has none.
-bool ZVImageGetEncodedData(ZVObject *p_image, ZVDataRef &r_data);
-// The object pickle of the clipboard's object format: objects written one by one, then finished into a
-// data value (which frees the pickle, whatever the answer).
-bool ZVObjectPickleCreate(ZVObjectPickle *&r_pickle);
-bool ZVObjectPickleWrite(ZVObjectPickle *p_pickle, ZVObject *p_object, ZVObject *p_stack);
-bool ZVObjectPickleFinish(ZVObjectPickle *p_pickle, ZVDataRef &r_data);
-// Grouping: unlinking a control from its card (the card's object entry), from its stack's control list and
-// from its group; a spare group, else a clone of the group template; the controls (a ring, in layer
-// order) become the group's children and the group is placed in the owner.
-void ZVCardRemoveObjectRef(ZVObject *p_card, ZVObject *p_control);
-void ZVStackRemoveControl(ZVObject *p_stack, ZVObject *p_control);
-void ZVGroupRemoveControl(ZVObject *p_group, ZVObject *p_control, bool p_keep);
-ZVObject *ZVGroupTakeSpare();
-ZVObject *ZVGroupCloneTemplate();
-void ZVGroupReparent(ZVObject *p_group, ZVObject *p_controls, ZVObject *p_owner);

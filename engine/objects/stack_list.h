@@ -158,20 +158,5 @@ bool ZVStackListHandleAccelerator(uint32_t p_key, uint32_t p_modifiers);
 // The stack leaves the open stacks (a stack cut by the selection).
 void ZVStackListRemove(ZVObject *p_stack);
 
-// ---- What the open stacks need of parts not built yet. Each has a neutral default that gives way to the
-// owner's definition.
-
-// The stack's effective window mode (0 without an open window).
-uint32_t ZVStackGetMode(ZVObject *p_stack);
-// The stack's window, and the window of its owner stack while that one shows; null when none.
-void *ZVStackGetWindow(ZVObject *p_stack);
-void *ZVStackGetParentWindow(ZVObject *p_stack);
-void ZVStackEnableWindow(ZVObject *p_stack, bool p_enabled);
-// Re-creates the stack's window, keeping it open and visible.
-void ZVStackReopen(ZVObject *p_stack);
-// Tooltip stacks and the like, left out of the open stack names.
-bool ZVDispatcherIsTransientStack(ZVObject *p_stack);
-// A menu button chosen as if by its menu item for the key ("menuPick").
-void ZVButtonActivate(ZVObject *p_button, const ZVAccelerator &p_record, bool p_from_keyboard, uint32_t p_key);
 // Lower-cases plain characters below 128 and tagged character codes; other codes pass.
 uint32_t ZVU_fold_key_code(uint32_t p_key);

@@ -16,6 +16,7 @@
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/tooltip_stack.h"
 #include "foundation/name.h"
+#include "engine/stacks/stack.h"
 
 namespace
 {

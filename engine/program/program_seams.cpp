@@ -5,6 +5,7 @@
 #include "engine/runtime/system_front_end.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack_security.h"
+#include "engine/stacks/stack.h"
 
 namespace
 {

@@ -199,11 +199,5 @@ struct ZVEventTargetServices
 
 extern ZVSeam<ZVEventTargetServices> g_zv_event_target_services;
 
-// The stacks' own functions that the program installs into the seam.
-ZVObject *ZVDispatcherGetPopup();
-void ZVStackSetScaleFactor(ZVObject *p_stack, float p_scale);
-void ZVStackConfigureView(ZVObject *p_stack, bool p_user);
-void ZVStackEnterCard(ZVObject *p_stack);
-
 // The control under the mouse on the stack's current card, or null (the cards ask it too).
 ZVObject *ZVStackGetMouseControl(ZVObject *p_stack);

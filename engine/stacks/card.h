@@ -385,3 +385,14 @@ bool ZVStackMoveFocusOnCurrentCard(ZVObject *p_stack, bool p_backwards);
 
 // The card of type 46 behind an object pointer; null for anything else.
 ZVCard *ZVCardCast(ZVObject *p_object);
+
+// ---- The card's operations on a plain object pointer, for the other classes and the commands.
+
+// Cards: the number of objects of the type (49 any control) up to and including p_last, in the layer kind
+// (0 any, 45 background, 46 card); relayering a control (1 on success).
+bool ZVCardCountObjects(ZVObject *p_card, uint32_t p_type, uint32_t p_layer_kind, ZVObject *p_last,
+                        uint32_t &r_count, bool p_recurse);
+uint32_t ZVCardRelayer(ZVObject *p_card, ZVObject *p_control, uint32_t p_layer);
+void ZVCardReplaceControlId(ZVObject *p_card, uint32_t p_old_id, uint32_t p_new_id);
+// Unlinks a control from the card's object entries (grouping).
+void ZVCardRemoveObjectRef(ZVObject *p_card, ZVObject *p_control);

@@ -19,6 +19,7 @@
 #include "engine/objects/tile_cache_services.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/card_layers.h"
 
 namespace
 {

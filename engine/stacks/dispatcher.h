@@ -12,6 +12,7 @@
 
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
+#include "engine/objects/object_appearance.h"
 #include "engine/objects/object_kind.h"
 #include "foundation/value.h"
 
@@ -223,3 +224,14 @@ bool ZVDispatcherHasMainStacks();
 void ZVEngineRelaunchCheck();
 void ZVEngineStartUpMessage(bool p_check_first);
 
+// ---- The dispatcher's answers on plain object pointers, for the other classes and the commands.
+
+// Tooltip stacks and the like, left out of the open stack names.
+bool ZVDispatcherIsTransientStack(ZVObject *p_stack);
+// The dispatcher's defaults, for objects whose owners set none.
+bool ZVDispatcherGetDefaultColor(uint32_t p_index, ZVColor &r_color);
+ZVTextStyle ZVDispatcherGetDefaultTextStyle();
+// The dispatcher's home stack, or null.
+ZVObject *ZVDispatcherGetHomeStack();
+// The popup menu open now, or null.
+ZVObject *ZVDispatcherGetPopup();

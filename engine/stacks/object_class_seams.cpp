@@ -29,6 +29,7 @@
 #include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/object_templates.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/stack_lookup.h"
 #include "engine/script/chunk.h"
 #include "engine/stacks/hypercard_importer.h"
 #include "engine/stacks/stack_security.h"
@@ -36,6 +37,13 @@
 #include "engine/text/field_chunks.h"
 #include "engine/text/line_layout.h"
 #include "engine/text/text_range_formats.h"
+#include "engine/controls/button.h"
+#include "engine/controls/control.h"
+#include "engine/controls/group.h"
+#include "engine/media/image.h"
+#include "engine/stacks/object_pickle.h"
+#include "engine/media/player.h"
+#include "engine/controls/widget.h"
 
 namespace
 {

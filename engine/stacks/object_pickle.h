@@ -45,3 +45,11 @@ void ZVObjectPickleResultFree(ZVObjectPickleResult &x_result);
 // (engine/controls/control.cpp). A control whose class is not built yet goes out as its tag and object part
 // only, which no reader takes back.
 ZVIOStatus ZVControlSaveRecord(ZVObject *p_control, ZVStreamRef p_stream, uint32_t p_part, uint32_t p_version);
+
+// ---- For the other classes and the commands.
+
+// The object pickle of the clipboard's object format: objects written one by one, then finished into a
+// data value (which frees the pickle, whatever the answer).
+bool ZVObjectPickleCreate(ZVObjectPickle *&r_pickle);
+bool ZVObjectPickleFinish(ZVObjectPickle *p_pickle, ZVDataRef &r_data);
+bool ZVObjectPickleWrite(ZVObjectPickle *p_pickle, ZVObject *p_object, ZVObject *p_stack);

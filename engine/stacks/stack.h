@@ -836,3 +836,52 @@ ZVStack *ZVStackFromObject(ZVObject *p_object);
 // A new stack or a copy (password stacks, through the stack security factories); null without memory.
 ZVStack *ZVStackCreate();
 ZVStack *ZVStackClone(const ZVStack &p_source);
+
+// ---- The stack's operations on a plain object pointer, for the other classes and the commands.
+
+void ZVStackEnableWindow(ZVObject *p_stack, bool p_enabled);
+// The stack's effective window mode (0 without an open window).
+uint32_t ZVStackGetMode(ZVObject *p_stack);
+void *ZVStackGetParentWindow(ZVObject *p_stack);
+// The stack's window, and the window of its owner stack while that one shows; null when none.
+void *ZVStackGetWindow(ZVObject *p_stack);
+// Re-creates the stack's window, keeping it open and visible.
+void ZVStackReopen(ZVObject *p_stack);
+// The stack's current card, or null.
+ZVObject *ZVStackGetCurrentCard(ZVObject *p_stack);
+bool ZVStackIsEditingGroup(ZVObject *p_stack);
+bool ZVStackIsUnlocked(ZVObject *p_stack);
+void ZVStackSecureScript(ZVObject *p_stack, ZVObject *p_object);
+void ZVStackUnsecureScript(ZVObject *p_stack, ZVObject *p_object);
+// Unlinks a control from the stack's control list (grouping).
+void ZVStackRemoveControl(ZVObject *p_stack, ZVObject *p_control);
+// Opens or re-opens the stack's window in the mode (16: its current mode).
+void ZVStackOpenInMode(ZVObject *p_stack, uint32_t p_mode);
+// The stack makes the card its current one (close-card and open-card messages, redraw).
+void ZVStackSetCard(ZVObject *p_stack, ZVObject *p_card, uint32_t p_flags);
+void ZVStackConfigureView(ZVObject *p_stack, bool p_user);
+void ZVStackEnterCard(ZVObject *p_stack);
+void ZVStackSetScaleFactor(ZVObject *p_stack, float p_scale);
+// The tool in effect for a stack.
+uint32_t ZVStackGetCurrentTool(ZVObject *p_stack);
+void ZVStackResetCursor(ZVObject *p_stack, bool p_flag);
+void ZVStackUpdateMenuBar(ZVObject *p_stack);
+void ZVStackApplyPendingUpdates(ZVObject *p_stack);
+void ZVStackDirtyAll(ZVObject *p_stack);
+void ZVStackDirtyRect(ZVObject *p_stack, const ZVRectangle &p_rect);
+void ZVStackReopenInMode(ZVObject *p_stack);
+// True once for a window reshape that is waiting, which the stack then forgets.
+bool ZVStackTakePendingReshape(ZVObject *p_stack);
+void ZVStackUpdateRectFromWindow(ZVObject *p_stack);
+// The stack's file name, or null when it has none.
+ZVStringRef ZVStackGetFileName(ZVObject *p_stack);
+// Whether the stack numbers card and background controls separately.
+bool ZVStackGetHCAddressing(ZVObject *p_stack);
+// Whether the stack shows invisible objects.
+bool ZVStackGetShowInvisibles(ZVObject *p_stack);
+// Whether the stack is a main stack (its owner is the dispatcher).
+bool ZVStackIsMainStack(ZVObject *p_stack);
+// The stack's next object id.
+uint32_t ZVStackNewObjectId(ZVObject *p_stack);
+// The address of the stack's id cache pointer (null for an object that is no stack).
+ZVStackIdCache **ZVStackGetIdCacheSlot(ZVObject *p_stack);

@@ -31,6 +31,7 @@
 #include "foundation/string_format.h"
 #include "engine/runtime/system_front_end.h"
 #include "engine/runtime/screen.h"
+#include "engine/controls/button.h"
 
 // ---- Lists and ids.
 

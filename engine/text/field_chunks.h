@@ -28,3 +28,8 @@ bool ZVInterfaceGetObjectText(ZVExecContext &x_context, ZVObject *p_object, uint
 // text; error 97 for an object that holds no text.
 bool ZVInterfacePutIntoObject(ZVExecContext &x_context, ZVValueRef p_value, uint32_t p_preposition,
                               ZVObject *p_object, uint32_t p_part, const ZVMarkedText &p_mark, bool p_binary);
+
+// ---- For the other classes and the commands.
+
+// The removal of a field's text selection (the focused field is the input seam's, input_services.h).
+void ZVFieldUnselect(ZVObject *p_field, bool p_stop_composition, bool p_keep_focus);

@@ -8,6 +8,7 @@
 #include "engine/text/field.h"
 #include "engine/text/field_selection.h"
 #include "foundation/name.h"
+#include "engine/stacks/stack.h"
 
 namespace
 {

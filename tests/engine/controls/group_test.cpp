@@ -21,6 +21,7 @@
 #include "engine/stacks/stack_lookup.h"
 #include "tests/engine/stacks/stack_fixture.h"
 #include "tests/support/withheld_kinds.h"
+#include "engine/stacks/stack.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
 #include "tests/engine/stacks/stack_fixture.h"
+#include "engine/stacks/card_layers.h"
 
 namespace
 {

@@ -4,6 +4,7 @@
 
 #include "foundation/string_format.h"
 #include "tests/engine/stacks/card_fixture.h"
+#include "engine/stacks/stack.h"
 
 namespace
 {

@@ -15,6 +15,7 @@
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "tests/engine/stacks/stack_fixture.h"
+#include "engine/stacks/stack.h"
 
 namespace
 {

@@ -13,6 +13,7 @@
 #include "engine/controls/control_kinds.h"
 #include "engine/text/field.h"
 #include "tests/engine/stacks/card_fixture.h"
+#include "engine/stacks/stack.h"
 
 namespace
 {
