@@ -9,6 +9,8 @@
 #include "engine/controls/scrollbar.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
+#include "engine/text/font_cache.h"
+#include "foundation/string.h"
 
 namespace
 {
@@ -207,6 +209,46 @@ void DrawHorizontalScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRecta
     }
 }
 
+// The position in the number format beside the thumb, in the control's font and fore colour; nothing when
+// the font's ascent does not fit in what the thumb leaves of the control's height (its width, vertical).
+// Horizontal: centred on the thumb and kept inside the control, on a baseline an ascent below the top
+// (Motif) or a descent above the bottom. Vertical: centred in the space right of the thumb, the baseline
+// half an ascent below the thumb's middle.
+void DrawValueText(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb)
+{
+    ZVRectangle t_rect = p_bar->GetRect();
+    bool t_horizontal = p_bar->IsHorizontal();
+    ZVFont *t_font = ZVObjectGetFont(p_bar);
+    if (t_font == nullptr)
+        return;
+    int32_t t_ascent = int32_t(std::ceil(ZVFontGetAscent(t_font)));
+    int32_t t_descent = int32_t(std::ceil(ZVFontGetDescent(t_font)));
+    int32_t t_room = t_horizontal ? int32_t(t_rect.height) - int32_t(p_thumb.height)
+                                  : int32_t(t_rect.width) - int32_t(p_thumb.width);
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (t_ascent < t_room && p_bar->FormatPosition(p_bar->GetPosition(), t_text.Out()))
+    {
+        int32_t t_width = ZVFontMeasureText(t_font, t_text.Get());
+        int32_t x, y;
+        if (t_horizontal)
+        {
+            x = p_thumb.x + (int32_t(p_thumb.width) - t_width) / 2;
+            x = std::max<int32_t>(t_rect.x, std::min<int32_t>(x, t_rect.x + int32_t(t_rect.width) - t_width));
+            y = g_engine.look_and_feel == kZVLookAndFeelMotif ? t_rect.y + t_ascent
+                                                              : t_rect.y + int32_t(t_rect.height) - t_descent;
+        }
+        else
+        {
+            int32_t t_left = p_thumb.x + int32_t(p_thumb.width), t_right = t_rect.x + int32_t(t_rect.width);
+            x = t_left + (t_right - t_left - t_width) / 2;
+            y = p_thumb.y + int32_t(p_thumb.height) / 2 + t_ascent / 2;
+        }
+        ZVObjectSetForeground(p_bar, p_context, kZVObjectColorFore, false);
+        ZVObjectDrawText(p_bar, p_context, x, y, t_text.Get(), t_font);
+    }
+    ZVFontRelease(t_font);
+}
+
 } // namespace
 
 double ZVScrollbarProgressFraction(double p_start, double p_end, double p_position)
@@ -267,6 +309,8 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
             DrawHorizontalScale(this, p_context, t_inner, t_inactive);
         else if (!t_inactive && t_thumb.width > 0 && t_thumb.height > 0)
             DrawThumb(this, p_context, t_thumb, true);
+        if (GetFlag(kZVScrollbarFlagShowValue) && t_thumb.width > 0 && t_thumb.height > 0)
+            DrawValueText(this, p_context, t_thumb);
         break;
     }
     default:
