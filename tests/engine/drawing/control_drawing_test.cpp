@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -228,7 +229,7 @@ TEST_F(ControlDrawingTest, NoControlDrawsOutsideItsRectangle)
         t_drawn += !t_context.GetCalls().empty();
         t_entry = t_entry->NextRef();
     } while (t_entry != t_head);
-    EXPECT_EQ(t_drawn, 10u);
+    EXPECT_EQ(t_drawn, 13u);
 }
 
 // A drop shadow read from the control's effects block: the area it reaches, the layer the control draws
@@ -609,4 +610,154 @@ TEST_F(ControlDrawingTest, AScaleTicksItsSteps)
         int x1, y1, x2, y2;
         return sscanf(c.c_str(), "DrawLine %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 && y1 == t_top && x1 == x2;
     }));
+}
+
+// A cascade item's submenu arrow: outside Motif a filled triangle 4 wide and 8 high, its tip 9 pixels in
+// from the right edge; under Motif a triangle a quarter of the height in from the edge, its edges drawn
+// once per border-width step, filled with the hilite colour only while armed.
+TEST_F(ControlDrawingTest, CascadeArrowsFollowTheLook)
+{
+    ZVButton *t_cascade = static_cast<ZVButton *>(Find("Cascade"));
+    ASSERT_NE(t_cascade, nullptr);
+    {
+        LookScope t_windows(kZVLookAndFeelWindows95);
+        // 220,110,90,24: right edge 310, middle 122.
+        std::vector<std::string> t_calls = Calls(t_cascade);
+        EXPECT_TRUE(Has(t_calls, "FillPolygon 297,118 301,122 297,126")) << ::testing::PrintToString(t_calls);
+    }
+    LookScope t_motif(kZVLookAndFeelMotif);
+    // Height 24: the tip 6 in from the right, the triangle 12 high.
+    const std::string t_fill = "FillPolygon 292,116 304,122 292,128";
+    std::vector<std::string> t_rest = Calls(t_cascade);
+    std::vector<std::string> t_armed = CallsInState(t_cascade, kZVButtonStateArmed, true);
+    EXPECT_FALSE(Has(t_rest, t_fill));
+    EXPECT_TRUE(Has(t_armed, t_fill)) << ::testing::PrintToString(t_armed);
+    EXPECT_TRUE(Has(t_rest, "DrawLines 292,128 304,122")) << ::testing::PrintToString(t_rest);
+    EXPECT_TRUE(Has(t_rest, "DrawLines 304,122 292,116 292,128"));
+    long t_steps = std::count_if(t_rest.begin(), t_rest.end(), [](const std::string &c) {
+        int x1, y1, x2, y2, n = 0;
+        return sscanf(c.c_str(), "DrawLines %d,%d %d,%d%n", &x1, &y1, &x2, &y2, &n) == 4 && c.size() == size_t(n) &&
+               y2 == 122;
+    });
+    EXPECT_EQ(t_steps, long(std::max<uint32_t>(1, t_cascade->GetBorderWidth())));
+}
+
+// A pulldown without showBorder: Motif raises it while armed and draws no border at rest; other looks
+// arm it by filling it in the hilite colour, without a bevel.
+TEST_F(ControlDrawingTest, AnArmedPulldownFollowsTheLook)
+{
+    ZVButton *t_pulldown = static_cast<ZVButton *>(Find("Pulldown"));
+    ASSERT_NE(t_pulldown, nullptr);
+    auto Bevelled = [](const std::vector<std::string> &p_calls) { return IndexOf(p_calls, "FillPolygon 220,140 ") >= 0; };
+    {
+        LookScope t_motif(kZVLookAndFeelMotif);
+        EXPECT_FALSE(Bevelled(Calls(t_pulldown)));
+        EXPECT_TRUE(Bevelled(CallsInState(t_pulldown, kZVButtonStateArmed, true)));
+    }
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    std::vector<std::string> t_armed = CallsInState(t_pulldown, kZVButtonStateArmed, true);
+    EXPECT_FALSE(Bevelled(t_armed));
+    long t_fill = IndexOf(t_armed, "FillRect 220,140,90,20");
+    ASSERT_GT(t_fill, 0) << ::testing::PrintToString(t_armed);
+    ZVRecordingContext t_hilite;
+    ZVObjectSetForeground(t_pulldown, &t_hilite, kZVObjectColorHilite, false);
+    EXPECT_EQ(t_armed[size_t(t_fill - 1)], t_hilite.GetCalls().back());
+}
+
+// A pressed (hilited) bevelled standard button under Windows 95 keeps its plain back colour and sets its
+// label a pixel right and down; under the Macintosh look it is a rounded face whose bevel is shaded below
+// and lit above at rest, and shaded above while pressed.
+TEST_F(ControlDrawingTest, PressedStandardButtonsFollowTheLook)
+{
+    ZVButton *t_button = static_cast<ZVButton *>(Find("Pressed"));
+    ASSERT_NE(t_button, nullptr);
+    auto Text = [](const std::vector<std::string> &p_calls, float &r_x, int &r_y) {
+        long i = IndexOf(p_calls, "DrawText ");
+        return i >= 0 && sscanf(p_calls[size_t(i)].c_str(), "DrawText %f,%d", &r_x, &r_y) == 2;
+    };
+    // What the fill is set to just before the body is filled.
+    auto BodyFill = [](const std::vector<std::string> &p_calls) {
+        long i = IndexOf(p_calls, "FillRect 220,165,90,20");
+        return i > 0 ? p_calls[size_t(i - 1)] : std::string();
+    };
+    {
+        LookScope t_windows(kZVLookAndFeelWindows95);
+        std::vector<std::string> t_pressed = Calls(t_button);
+        std::vector<std::string> t_rest = CallsInState(t_button, kZVButtonStateHilited, false);
+        float x0, x1;
+        int y0, y1;
+        ASSERT_TRUE(Text(t_rest, x0, y0)) << ::testing::PrintToString(t_rest);
+        ASSERT_TRUE(Text(t_pressed, x1, y1)) << ::testing::PrintToString(t_pressed);
+        EXPECT_EQ(x1, x0 + 1);
+        EXPECT_EQ(y1, y0 + 1);
+        EXPECT_FALSE(BodyFill(t_rest).empty());
+        EXPECT_EQ(BodyFill(t_pressed), BodyFill(t_rest));
+    }
+    LookScope t_mac(kZVLookAndFeelMacintosh);
+    std::vector<std::string> t_rest = CallsInState(t_button, kZVButtonStateHilited, false);
+    std::vector<std::string> t_pressed = Calls(t_button);
+    for (const std::vector<std::string> *t_calls : {&t_rest, &t_pressed})
+    {
+        EXPECT_TRUE(Has(*t_calls, "FillRoundRect 220,165,90,20 8")) << ::testing::PrintToString(*t_calls);
+        EXPECT_TRUE(Has(*t_calls, "DrawRoundRect 220,165,90,20 8 inside"));
+        EXPECT_EQ(BodyFill(*t_calls), "");
+    }
+    const std::string t_shade = "DrawLines 224,183 305,183 308,180 308,169";
+    const std::string t_light = "DrawLines 221,180 221,169 224,166 305,166";
+    const std::string t_inner_shade = "DrawLines 225,182 304,182 307,179 307,170";
+    const std::string t_inner_light = "DrawLines 222,179 222,170 225,167 304,167";
+    EXPECT_TRUE(Has(t_rest, t_shade) && Has(t_rest, t_light) && Has(t_rest, t_inner_shade));
+    EXPECT_FALSE(Has(t_rest, t_inner_light));
+    EXPECT_TRUE(Has(t_pressed, t_light) && Has(t_pressed, t_inner_light));
+    EXPECT_FALSE(Has(t_pressed, t_shade) || Has(t_pressed, t_inner_shade));
+    // Disabled, the face keeps its box and loses its bevel.
+    t_button->SetFlag(kZVObjectFlagDisabled, true);
+    std::vector<std::string> t_disabled = Calls(t_button);
+    t_button->SetFlag(kZVObjectFlagDisabled, false);
+    EXPECT_TRUE(Has(t_disabled, "FillRoundRect 220,165,90,20 8"));
+    EXPECT_FALSE(Has(t_disabled, t_light));
+}
+
+// A scale showing its value draws the position in its number format beside the thumb when the font's
+// ascent fits in what the thumb leaves of the height: under Motif on a baseline an ascent below the top,
+// elsewhere a descent above the bottom, centred on the thumb and kept inside the control.
+TEST_F(ControlDrawingTest, AScaleShowsItsValueWhereItFits)
+{
+    ZVScrollbar *t_scale = static_cast<ZVScrollbar *>(Find("Scale"));
+    ASSERT_NE(t_scale, nullptr);
+    t_scale->SetFlag(kZVScrollbarFlagShowValue, true);
+    ZVFont *t_font = ZVObjectGetFont(t_scale);
+    ASSERT_NE(t_font, nullptr);
+    int t_ascent = int(std::ceil(ZVFontGetAscent(t_font))), t_descent = int(std::ceil(ZVFontGetDescent(t_font)));
+    ZVFontRelease(t_font);
+    ZVRectangle t_rect = t_scale->GetRect();
+    t_scale->SetRect({t_rect.x, t_rect.y, t_rect.width, 40});
+    for (uint32_t t_look : {kZVLookAndFeelMotif, kZVLookAndFeelWindows95})
+    {
+        LookScope t_scope(t_look);
+        SCOPED_TRACE(t_look);
+        std::vector<std::string> t_calls = Calls(t_scale);
+        ZVRectangle t_thumb = t_scale->GetThumbRect(t_scale->GetPosition());
+        bool t_fits = t_ascent < 40 - int(t_thumb.height);
+        long i = IndexOf(t_calls, "DrawText ");
+        EXPECT_EQ(i >= 0, t_fits) << ::testing::PrintToString(t_calls);
+        if (i < 0)
+            continue;
+        float x;
+        int y;
+        char t_text[16] = {0};
+        ASSERT_EQ(sscanf(t_calls[size_t(i)].c_str(), "DrawText %f,%d \"%15[^\"]", &x, &y, t_text), 3);
+        EXPECT_STREQ(t_text, "0");
+        EXPECT_TRUE(t_fits);
+        EXPECT_EQ(y, t_look == kZVLookAndFeelMotif ? 212 + t_ascent : 252 - t_descent);
+        // The thumb is at the start: the text is kept inside the control's left edge.
+        EXPECT_GE(x, 10.0f);
+    }
+    // A scale too short for its text beside the thumb draws none.
+    t_scale->SetRect({t_rect.x, t_rect.y, t_rect.width, 28});
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    std::vector<std::string> t_short = Calls(t_scale);
+    t_scale->SetRect(t_rect);
+    t_scale->SetFlag(kZVScrollbarFlagShowValue, false);
+    EXPECT_EQ(IndexOf(t_short, "DrawText "), -1) << ::testing::PrintToString(t_short);
 }
