@@ -761,3 +761,49 @@ TEST_F(ControlDrawingTest, AScaleShowsItsValueWhereItFits)
     t_scale->SetFlag(kZVScrollbarFlagShowValue, false);
     EXPECT_EQ(IndexOf(t_short, "DrawText "), -1) << ::testing::PrintToString(t_short);
 }
+
+// The card draws the selection decorations over its controls; they are hidden while the handle-hiding
+// flag is set, which a snapshot sets while it draws (and then puts back), so that a snapshot shows what
+// the card holds.
+TEST_F(ControlDrawingTest, TheCardDrawsSelectionsOverItsControlsButNotInSnapshots)
+{
+    ZVCard *t_card = m_cases->GetCurrentCard();
+    ZVControl *t_button = Find("Focused");
+    ASSERT_NE(t_button, nullptr);
+    bool t_closed = !t_button->IsOpen();
+    if (t_closed)
+        t_button->Open();
+    t_button->SetState(kZVObjectStateSelected, true);
+    ZVRectangle t_card_rect = {0, 0, 320, 240};
+    auto CardCalls = [&]() {
+        ZVRecordingContext t_context;
+        ZVCardDrawWhole(t_card, &t_context, t_card_rect);
+        return t_context.GetCalls();
+    };
+    std::vector<std::string> t_calls = CardCalls();
+    long t_handle = IndexOf(t_calls, "FillArc 216,6,8,8 0,360");
+    ASSERT_GE(t_handle, 0) << ::testing::PrintToString(t_calls);
+    // After every control: the last control's drawing ends before the first handle.
+    EXPECT_GT(t_handle, long(t_calls.rend() - std::find_if(t_calls.rbegin(), t_calls.rend(), [](const std::string &c) {
+                                 return c.rfind("DrawText", 0) == 0;
+                             })) - 1);
+    g_engine.hide_selection_handles = true;
+    t_calls = CardCalls();
+    g_engine.hide_selection_handles = false;
+    EXPECT_EQ(IndexOf(t_calls, "FillArc 216,6,8,8 0,360"), -1);
+    EXPECT_EQ(IndexOf(t_calls, "DrawRect 220,10,80,25"), -1);
+
+    // A snapshot of the handle's corner is the same selected or not.
+    ZVRectangle t_corner = {216, 6, 8, 8};
+    ZVImageBitmap *t_selected = ZVCardRenderSnapshot(t_card, t_corner, 8, 8, false);
+    EXPECT_FALSE(g_engine.hide_selection_handles);
+    t_button->SetState(kZVObjectStateSelected, false);
+    ZVImageBitmap *t_plain = ZVCardRenderSnapshot(t_card, t_corner, 8, 8, false);
+    ASSERT_NE(t_selected, nullptr);
+    ASSERT_NE(t_plain, nullptr);
+    EXPECT_TRUE(std::equal(t_selected->pixels, t_selected->pixels + 64, t_plain->pixels));
+    ZVImageBitmapDestroy(t_selected);
+    ZVImageBitmapDestroy(t_plain);
+    if (t_closed)
+        t_button->Close();
+}
