@@ -291,6 +291,10 @@ void DrawLookTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p
     p_context->DrawLine(int16_t(l + 1), int16_t(b - 1), int16_t(r - 1), int16_t(b - 1));
     p_context->DrawLine(int16_t(r - 1), int16_t(t + 1), int16_t(r - 1), int16_t(b - 1));
 
+    // Under the Macintosh look the tab under a press that lasts is drawn pressed (it is chosen on release).
+    uint32_t t_pressed = 0;
+    if (Look() == kLookMacintosh && p_button->GetState(kZVControlStatePressed))
+        t_pressed = p_button->FindTab(p_button->GetLastMouse().x, p_button->GetLastMouse().y);
     int32_t x = p_rect.x + 2;
     for (uint32_t i = 0; i < t_tabs.Count(); i++)
     {
@@ -310,15 +314,20 @@ void DrawLookTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p
         int32_t t_bottom = t_pane_top + (t_chosen ? 1 : 0);
         ZVRectangle t_tab = {int16_t(x), int16_t(t_top), uint16_t(std::max(0, t_advance)),
                              uint16_t(std::max(0, t_bottom - t_top))};
-        ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
+        // A pressed tab is dark grey and sunk: shaded on its left and top, lit on its right.
+        bool t_down = i + 1 == t_pressed && !t_tab_disabled;
+        if (t_down)
+            p_context->SetForeground(kDarkGrey);
+        else
+            ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
         p_context->FillRect(t_tab, false);
         int16_t tl = t_tab.x, tt = t_tab.y, tr = int16_t(t_tab.x + t_tab.width - 1), tb = int16_t(t_bottom - 1);
-        ZVObjectSetForeground(p_button, p_context, kZVObjectColorTop, false);
+        ZVObjectSetForeground(p_button, p_context, t_down ? kZVObjectColorShadow : kZVObjectColorTop, false);
         p_context->DrawLine(tl, tb, tl, tt);
         p_context->DrawLine(tl, tt, tr, tt);
-        ZVObjectSetForeground(p_button, p_context, kZVObjectColorShadow, false);
+        ZVObjectSetForeground(p_button, p_context, t_down ? kZVObjectColorTop : kZVObjectColorShadow, false);
         p_context->DrawLine(tr, tt, tr, tb);
-        ZVObjectSetForeground(p_button, p_context, kZVObjectColorBottom, false);
+        ZVObjectSetForeground(p_button, p_context, t_down ? kZVObjectColorTop : kZVObjectColorBottom, false);
         p_context->DrawLine(int16_t(tr - 1), int16_t(tt + 1), int16_t(tr - 1), tb);
         ZVControlDrawLabel(p_button, p_context, t_tab, t_line, 1, t_tab_disabled);
         x += t_advance;

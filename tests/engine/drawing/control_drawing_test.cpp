@@ -807,3 +807,37 @@ TEST_F(ControlDrawingTest, TheCardDrawsSelectionsOverItsControlsButNotInSnapshot
     if (t_closed)
         t_button->Close();
 }
+
+// Under the Macintosh look the tab under a lasting press is drawn pressed (dark grey), a disabled one not,
+// and no other look draws it so.
+TEST_F(ControlDrawingTest, AMacintoshTabIsDrawnPressedWhileThePressLasts)
+{
+    ZVButton *t_tabs = static_cast<ZVButton *>(Find("Tabs"));
+    ASSERT_NE(t_tabs, nullptr);
+    bool t_closed = !t_tabs->IsOpen();
+    if (t_closed)
+        t_tabs->Open();
+    // What the first tab (from 122,190) is filled with.
+    auto FirstTabFill = [&](int32_t p_x) {
+        t_tabs->MouseMove(p_x, 200);
+        ZVRecordingContext t_context;
+        bool t_was = t_tabs->GetState(kZVControlStatePressed);
+        t_tabs->SetState(kZVControlStatePressed, true);
+        t_tabs->Draw(&t_context, t_tabs->GetRect(), true, false);
+        t_tabs->SetState(kZVControlStatePressed, t_was);
+        const std::vector<std::string> &t_calls = t_context.GetCalls();
+        long i = IndexOf(t_calls, "FillRect 122,190,");
+        return i > 0 ? t_calls[size_t(i - 1)] : std::string("none");
+    };
+    {
+        LookScope t_mac(kZVLookAndFeelMacintosh);
+        EXPECT_EQ(FirstTabFill(125), "SetForeground 112,112,112");
+        // The press over the disabled second tab leaves the first as it is.
+        EXPECT_EQ(t_tabs->FindTab(122 + t_tabs->GetTabsWidth() / 2, 200), 2u);
+        EXPECT_NE(FirstTabFill(122 + t_tabs->GetTabsWidth() / 2), "SetForeground 112,112,112");
+    }
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    EXPECT_NE(FirstTabFill(125), "SetForeground 112,112,112");
+    if (t_closed)
+        t_tabs->Close();
+}
