@@ -19,6 +19,8 @@ namespace
 constexpr ZVColor kLavender = {0xCCCC, 0xCCCC, 0xFFFF};
 constexpr ZVColor kDarkLavender = {0x9999, 0x9999, 0xFFFF};
 constexpr ZVColor kGripLavender = {0x6666, 0x6666, 0xCCCC};
+constexpr ZVColor kShade4 = {0x3333, 0x3333, 0x9999};
+constexpr ZVColor kDarkGrey = {0x7070, 0x7070, 0x7070};
 
 ZVRectangle Inset(const ZVRectangle &r, int32_t d)
 {
@@ -157,14 +159,53 @@ void DrawThumb(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_th
     }
 }
 
-// A horizontal scale outside Motif: a groove of four one-pixel lines (grey, black, then two in the top
-// colour) and a pointer-shaped thumb, lit on its upper-left edges and shaded on the others.
+void DrawScaleGrooveAndThumb(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb, int16_t l,
+                             int16_t r, int16_t y, bool p_inactive);
+void DrawMacScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb, int16_t l, int16_t r,
+                  int16_t y);
+
+// A horizontal scale outside Motif: the look's groove and pointer-shaped thumb, then the ticks below.
 void DrawHorizontalScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_track, bool p_inactive)
 {
     ZVRectangle t_thumb = p_bar->GetThumbRect(p_bar->GetPosition());
     int32_t q = int32_t(std::floor(p_track.height * 0.25 * std::min(1.0, t_thumb.height / 26.0)));
     int16_t y = int16_t(p_track.y + std::min(8, q + 1));
     int16_t l = int16_t(p_track.x + 2), r = int16_t(p_track.x + p_track.width - 3);
+    bool t_mac = g_engine.look_and_feel == kZVLookAndFeelMacintosh;
+    if (t_mac)
+        DrawMacScale(p_bar, p_context, t_thumb, l, r, y);
+    else
+        DrawScaleGrooveAndThumb(p_bar, p_context, t_thumb, l, r, y, p_inactive);
+    if (t_thumb.width == 0 || t_thumb.height == 0 || p_bar->GetFlag(kZVScrollbarFlagShowValue))
+        return;
+    int32_t tb = t_thumb.y + t_thumb.height - 1;
+    // Without the value shown, ticks 2 pixels below the thumb: one per step of a page less a line between
+    // the thumb's centres at either end of the range, 3 pixels long, and 4 long at both ends. The
+    // Macintosh thumb counts as 27 wide for them.
+    double t_step = p_bar->GetPageIncrement() - p_bar->GetLineIncrement();
+    double t_count = t_step != 0 ? std::fabs(p_bar->GetEndValue() - p_bar->GetStartValue()) / t_step : 0;
+    if (!(t_count >= 1 && t_count <= 65534))
+        return;
+    ZVRectangle t_first = p_bar->GetThumbRect(p_bar->GetStartValue()), t_last = p_bar->GetThumbRect(p_bar->GetEndValue());
+    int32_t c0 = t_first.x + (t_mac ? 27 : t_first.width) / 2, c1 = t_last.x + (t_mac ? 27 : t_last.width) / 2;
+    int32_t t_top = tb + 1 + 2, t_limit = p_track.y + p_track.height - 1;
+    uint32_t n = uint32_t(t_count);
+    p_context->SetForeground({0, 0, 0});
+    for (uint32_t i = 0; i <= n; i++)
+    {
+        int32_t x = c0 + int32_t((int64_t(c1 - c0) * i) / n);
+        int32_t t_end = std::min(t_limit, t_top + (i == 0 || i == n ? 4 : 3) - 1);
+        if (t_end >= t_top)
+            p_context->DrawLine(int16_t(x), int16_t(t_top), int16_t(x), int16_t(t_end));
+    }
+}
+
+// The groove of four one-pixel lines from l to r at y and the pointer-shaped thumb of the looks other
+// than the Macintosh one.
+void DrawScaleGrooveAndThumb(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb, int16_t l,
+                             int16_t r, int16_t y, bool p_inactive)
+{
+    const ZVRectangle &t_thumb = p_thumb;
     p_context->SetForeground({0x8080, 0x8080, 0x8080});
     p_context->DrawLine(l, y, r, y);
     p_context->SetForeground({0, 0, 0});
@@ -187,26 +228,40 @@ void DrawHorizontalScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRecta
     p_context->DrawLines(t_lit, 3, false);
     ZVObjectSetForeground(p_bar, p_context, kZVObjectColorBottom, false);
     p_context->DrawLines(t_shaded, 4, false);
-    if (p_bar->GetFlag(kZVScrollbarFlagShowValue))
+}
+
+// The Macintosh scale: a groove 3 pixels high in the shadow colour, dark along its top edge and light along
+// its bottom one, and a pointer-shaped thumb in the pale lavender outlined in black, with three grip lines
+// across it; every lavender one shade darker while the thumb is dragged.
+void DrawMacScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb, int16_t l, int16_t r,
+                  int16_t y)
+{
+    const ZVRectangle &t_thumb = p_thumb;
+    ZVObjectSetForeground(p_bar, p_context, kZVObjectColorShadow, false);
+    p_context->FillRect({l, y, uint16_t(std::max(0, r - l + 1)), 3}, false);
+    p_context->SetForeground(kDarkGrey);
+    p_context->DrawLine(l, y, r, y);
+    p_context->SetForeground({0xFFFF, 0xFFFF, 0xFFFF});
+    p_context->DrawLine(l, int16_t(y + 2), r, int16_t(y + 2));
+    if (t_thumb.width == 0 || t_thumb.height == 0)
         return;
-    // Without the value shown, ticks 2 pixels below the thumb: one per step of a page less a line between
-    // the thumb's centres at either end of the range, 3 pixels long, and 4 long at both ends.
-    double t_step = p_bar->GetPageIncrement() - p_bar->GetLineIncrement();
-    double t_count = t_step != 0 ? std::fabs(p_bar->GetEndValue() - p_bar->GetStartValue()) / t_step : 0;
-    if (!(t_count >= 1 && t_count <= 65534))
-        return;
-    ZVRectangle t_first = p_bar->GetThumbRect(p_bar->GetStartValue()), t_last = p_bar->GetThumbRect(p_bar->GetEndValue());
-    int32_t c0 = t_first.x + t_first.width / 2, c1 = t_last.x + t_last.width / 2;
-    int32_t t_top = tb + 1 + 2, t_limit = p_track.y + p_track.height - 1;
-    uint32_t n = uint32_t(t_count);
+    bool t_dragging = p_bar->GetState(kZVScrollbarStateDragging);
+    int32_t tl = t_thumb.x, tt = t_thumb.y, tr = t_thumb.x + t_thumb.width - 1, tb = t_thumb.y + t_thumb.height - 1;
+    int32_t w = t_thumb.width;
+    auto P = [](int32_t px, int32_t py) { return ZVPoint{int16_t(px), int16_t(py)}; };
+    const ZVPoint t_points[6] = {P(tl + 2, tt + 2),         P(tr - 2, tt + 2), P(tr - 2, tb - w / 2 - 1),
+                                 P(tl + w / 2, tb - 2),     P(tl + 2, tb - w / 2 - 1), P(tl + 2, tt + 2)};
+    p_context->SetForeground(t_dragging ? kDarkLavender : kLavender);
+    p_context->FillPolygon(t_points, 5);
     p_context->SetForeground({0, 0, 0});
-    for (uint32_t i = 0; i <= n; i++)
-    {
-        int32_t x = c0 + int32_t((int64_t(c1 - c0) * i) / n);
-        int32_t t_end = std::min(t_limit, t_top + (i == 0 || i == n ? 4 : 3) - 1);
-        if (t_end >= t_top)
-            p_context->DrawLine(int16_t(x), int16_t(t_top), int16_t(x), int16_t(t_end));
-    }
+    p_context->DrawLines(t_points, 6, false);
+    // The grip: three lines 2 apart across the thumb's square part.
+    int32_t t_middle = tl + w / 2, t_from = tt + 5, t_to = tb - w / 2 - 3;
+    if (t_to < t_from)
+        return;
+    p_context->SetForeground(t_dragging ? kShade4 : kGripLavender);
+    for (int32_t d = -2; d <= 2; d += 2)
+        p_context->DrawLine(int16_t(t_middle + d), int16_t(t_from), int16_t(t_middle + d), int16_t(t_to));
 }
 
 // The position in the number format beside the thumb, in the control's font and fore colour; nothing when

@@ -841,3 +841,34 @@ TEST_F(ControlDrawingTest, AMacintoshTabIsDrawnPressedWhileThePressLasts)
     if (t_closed)
         t_tabs->Close();
 }
+
+// The Macintosh scale: a 3-pixel groove (dark top edge, light bottom edge), a lavender pointer one shade
+// darker while dragged, and ticks laid out for a thumb 27 pixels wide.
+TEST_F(ControlDrawingTest, TheMacintoshScaleHasItsGrooveLavenderThumbAndTicks)
+{
+    ZVScrollbar *t_scale = static_cast<ZVScrollbar *>(Find("Scale"));
+    ASSERT_NE(t_scale, nullptr);
+    LookScope t_mac(kZVLookAndFeelMacintosh);
+    std::vector<std::string> t_calls = Calls(t_scale);
+    long t_groove = -1;
+    for (size_t i = 0; i < t_calls.size() && t_groove < 0; i++)
+    {
+        int x, y, w, h;
+        if (sscanf(t_calls[i].c_str(), "FillRect %d,%d,%d,%d", &x, &y, &w, &h) == 4 && h == 3)
+            t_groove = long(i);
+    }
+    ASSERT_GE(t_groove, 0) << ::testing::PrintToString(t_calls);
+    EXPECT_EQ(t_calls[size_t(t_groove) + 1], "SetForeground 112,112,112");
+    EXPECT_EQ(t_calls[size_t(t_groove) + 3], "SetForeground 255,255,255");
+    long t_pointer = IndexOf(t_calls, "FillPolygon ");
+    ASSERT_GT(t_pointer, 0);
+    EXPECT_EQ(t_calls[size_t(t_pointer) - 1], "SetForeground 204,204,255");
+    std::vector<std::string> t_dragged = CallsInState(t_scale, kZVScrollbarStateDragging, true);
+    t_pointer = IndexOf(t_dragged, "FillPolygon ");
+    ASSERT_GT(t_pointer, 0);
+    EXPECT_EQ(t_dragged[size_t(t_pointer) - 1], "SetForeground 153,153,255");
+    // The first tick stands under the middle of a 27-pixel thumb at the start.
+    ZVRectangle t_first = t_scale->GetThumbRect(t_scale->GetStartValue());
+    std::string t_tick = "DrawLine " + std::to_string(t_first.x + 13) + "," + std::to_string(t_first.y + t_first.height + 2);
+    EXPECT_GE(IndexOf(t_calls, t_tick), 0) << t_tick << " in " << ::testing::PrintToString(t_calls);
+}
