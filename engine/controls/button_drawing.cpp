@@ -555,7 +555,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
     // or (outside Motif) armed without a border; else the back colour. Windows 95 keeps the plain back
     // colour under a pressed bevel, except for a menu list's item, which shows the focus by its fill.
     bool t_armed = GetState(kZVButtonStateArmed);
-    bool t_hilite_fill = (t_hilited && GetFlag(kZVButtonFlagHiliteFill)) || (t_armed && GetFlag(kZVButtonFlagArmFill)) ||
+    bool t_hilite_fill = (t_hilited && GetFlag(kZVButtonFlagHiliteFill)) ||
+                         (t_armed && GetFlag(kZVButtonFlagArmFill)) ||
                          (t_armed && !t_border && Look() != kZVLookAndFeelMotif);
     if (Look() == kZVLookAndFeelWindows95 && t_hilited && GetFlag(kZVObjectFlagThreeD) &&
         t_style != kZVButtonStyleMenu)

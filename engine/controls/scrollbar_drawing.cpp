@@ -186,7 +186,8 @@ void DrawHorizontalScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRecta
     double t_count = t_step != 0 ? std::fabs(p_bar->GetEndValue() - p_bar->GetStartValue()) / t_step : 0;
     if (!(t_count >= 1 && t_count <= 65534))
         return;
-    ZVRectangle t_first = p_bar->GetThumbRect(p_bar->GetStartValue()), t_last = p_bar->GetThumbRect(p_bar->GetEndValue());
+    ZVRectangle t_first = p_bar->GetThumbRect(p_bar->GetStartValue());
+    ZVRectangle t_last = p_bar->GetThumbRect(p_bar->GetEndValue());
     int32_t c0 = t_first.x + (t_mac ? 27 : t_first.width) / 2, c1 = t_last.x + (t_mac ? 27 : t_last.width) / 2;
     int32_t t_top = tb + 1 + 2, t_limit = p_track.y + p_track.height - 1;
     uint32_t n = uint32_t(t_count);
@@ -205,7 +206,6 @@ void DrawHorizontalScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRecta
 void DrawScaleGrooveAndThumb(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb, int16_t l,
                              int16_t r, int16_t y, bool p_inactive)
 {
-    const ZVRectangle &t_thumb = p_thumb;
     p_context->SetForeground({0x8080, 0x8080, 0x8080});
     p_context->DrawLine(l, y, r, y);
     p_context->SetForeground({0, 0, 0});
@@ -213,10 +213,10 @@ void DrawScaleGrooveAndThumb(ZVScrollbar *p_bar, ZVContext *p_context, const ZVR
     ZVObjectSetForeground(p_bar, p_context, kZVObjectColorTop, false);
     p_context->DrawLine(l, int16_t(y + 2), r, int16_t(y + 2));
     p_context->DrawLine(l, int16_t(y + 3), r, int16_t(y + 3));
-    if (t_thumb.width == 0 || t_thumb.height == 0)
+    if (p_thumb.width == 0 || p_thumb.height == 0)
         return;
-    int32_t tl = t_thumb.x, tt = t_thumb.y, tr = t_thumb.x + t_thumb.width - 1, tb = t_thumb.y + t_thumb.height - 1;
-    int32_t w = t_thumb.width;
+    int32_t tl = p_thumb.x, tt = p_thumb.y, tr = p_thumb.x + p_thumb.width - 1, tb = p_thumb.y + p_thumb.height - 1;
+    int32_t w = p_thumb.width;
     auto P = [](int32_t px, int32_t py) { return ZVPoint{int16_t(px), int16_t(py)}; };
     const ZVPoint t_points[5] = {P(tl + 2, tt + 2), P(tr - 2, tt + 2), P(tr - 2, tb - w / 2 - 1), P(tl + w / 2, tb - 2),
                                  P(tl + 2, tb - w / 2 - 1)};
@@ -236,18 +236,17 @@ void DrawScaleGrooveAndThumb(ZVScrollbar *p_bar, ZVContext *p_context, const ZVR
 void DrawMacScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb, int16_t l, int16_t r,
                   int16_t y)
 {
-    const ZVRectangle &t_thumb = p_thumb;
     ZVObjectSetForeground(p_bar, p_context, kZVObjectColorShadow, false);
     p_context->FillRect({l, y, uint16_t(std::max(0, r - l + 1)), 3}, false);
     p_context->SetForeground(kDarkGrey);
     p_context->DrawLine(l, y, r, y);
     p_context->SetForeground({0xFFFF, 0xFFFF, 0xFFFF});
     p_context->DrawLine(l, int16_t(y + 2), r, int16_t(y + 2));
-    if (t_thumb.width == 0 || t_thumb.height == 0)
+    if (p_thumb.width == 0 || p_thumb.height == 0)
         return;
     bool t_dragging = p_bar->GetState(kZVScrollbarStateDragging);
-    int32_t tl = t_thumb.x, tt = t_thumb.y, tr = t_thumb.x + t_thumb.width - 1, tb = t_thumb.y + t_thumb.height - 1;
-    int32_t w = t_thumb.width;
+    int32_t tl = p_thumb.x, tt = p_thumb.y, tr = p_thumb.x + p_thumb.width - 1, tb = p_thumb.y + p_thumb.height - 1;
+    int32_t w = p_thumb.width;
     auto P = [](int32_t px, int32_t py) { return ZVPoint{int16_t(px), int16_t(py)}; };
     const ZVPoint t_points[6] = {P(tl + 2, tt + 2),         P(tr - 2, tt + 2), P(tr - 2, tb - w / 2 - 1),
                                  P(tl + w / 2, tb - 2),     P(tl + 2, tb - w / 2 - 1), P(tl + 2, tt + 2)};

@@ -3,8 +3,8 @@
 // per kind of control and look, saved as a stack file and read back, each card exported by `export
 // snapshot` as a PNG and compared with its reference in gallery/references. Pictures match when no channel
 // of any pixel differs by more than 48 and at most 0.5% of the channels differ by more than 8 (text edges
-// may move by a shade between font library builds). QV_WRITE_REFERENCES=1 writes the references instead (`make references`): look at every changed
-// picture before committing it.
+// may move by a shade between font library builds). QV_WRITE_REFERENCES=1 writes the references instead
+// (`make references`): look at every changed picture before committing it.
 #include <gtest/gtest.h>
 
 #include <cairo.h>

@@ -648,7 +648,9 @@ TEST_F(ControlDrawingTest, AnArmedPulldownFollowsTheLook)
 {
     ZVButton *t_pulldown = static_cast<ZVButton *>(Find("Pulldown"));
     ASSERT_NE(t_pulldown, nullptr);
-    auto Bevelled = [](const std::vector<std::string> &p_calls) { return IndexOf(p_calls, "FillPolygon 220,140 ") >= 0; };
+    auto Bevelled = [](const std::vector<std::string> &p_calls) {
+        return IndexOf(p_calls, "FillPolygon 220,140 ") >= 0;
+    };
     {
         LookScope t_motif(kZVLookAndFeelMotif);
         EXPECT_FALSE(Bevelled(Calls(t_pulldown)));
@@ -869,6 +871,7 @@ TEST_F(ControlDrawingTest, TheMacintoshScaleHasItsGrooveLavenderThumbAndTicks)
     EXPECT_EQ(t_dragged[size_t(t_pointer) - 1], "SetForeground 153,153,255");
     // The first tick stands under the middle of a 27-pixel thumb at the start.
     ZVRectangle t_first = t_scale->GetThumbRect(t_scale->GetStartValue());
-    std::string t_tick = "DrawLine " + std::to_string(t_first.x + 13) + "," + std::to_string(t_first.y + t_first.height + 2);
+    std::string t_tick =
+        "DrawLine " + std::to_string(t_first.x + 13) + "," + std::to_string(t_first.y + t_first.height + 2);
     EXPECT_GE(IndexOf(t_calls, t_tick), 0) << t_tick << " in " << ::testing::PrintToString(t_calls);
 }
