@@ -291,6 +291,10 @@ void DrawLookTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p
     p_context->DrawLine(int16_t(l + 1), int16_t(b - 1), int16_t(r - 1), int16_t(b - 1));
     p_context->DrawLine(int16_t(r - 1), int16_t(t + 1), int16_t(r - 1), int16_t(b - 1));
 
+    // Under the Macintosh look the tab under a press that lasts is drawn pressed (it is chosen on release).
+    uint32_t t_pressed = 0;
+    if (Look() == kLookMacintosh && p_button->GetState(kZVControlStatePressed))
+        t_pressed = p_button->FindTab(p_button->GetLastMouse().x, p_button->GetLastMouse().y);
     int32_t x = p_rect.x + 2;
     for (uint32_t i = 0; i < t_tabs.Count(); i++)
     {
@@ -310,15 +314,20 @@ void DrawLookTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p
         int32_t t_bottom = t_pane_top + (t_chosen ? 1 : 0);
         ZVRectangle t_tab = {int16_t(x), int16_t(t_top), uint16_t(std::max(0, t_advance)),
                              uint16_t(std::max(0, t_bottom - t_top))};
-        ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
+        // A pressed tab is dark grey and sunk: shaded on its left and top, lit on its right.
+        bool t_down = i + 1 == t_pressed && !t_tab_disabled;
+        if (t_down)
+            p_context->SetForeground(kDarkGrey);
+        else
+            ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
         p_context->FillRect(t_tab, false);
         int16_t tl = t_tab.x, tt = t_tab.y, tr = int16_t(t_tab.x + t_tab.width - 1), tb = int16_t(t_bottom - 1);
-        ZVObjectSetForeground(p_button, p_context, kZVObjectColorTop, false);
+        ZVObjectSetForeground(p_button, p_context, t_down ? kZVObjectColorShadow : kZVObjectColorTop, false);
         p_context->DrawLine(tl, tb, tl, tt);
         p_context->DrawLine(tl, tt, tr, tt);
-        ZVObjectSetForeground(p_button, p_context, kZVObjectColorShadow, false);
+        ZVObjectSetForeground(p_button, p_context, t_down ? kZVObjectColorTop : kZVObjectColorShadow, false);
         p_context->DrawLine(tr, tt, tr, tb);
-        ZVObjectSetForeground(p_button, p_context, kZVObjectColorBottom, false);
+        ZVObjectSetForeground(p_button, p_context, t_down ? kZVObjectColorTop : kZVObjectColorBottom, false);
         p_context->DrawLine(int16_t(tr - 1), int16_t(tt + 1), int16_t(tr - 1), tb);
         ZVControlDrawLabel(p_button, p_context, t_tab, t_line, 1, t_tab_disabled);
         x += t_advance;
@@ -400,6 +409,92 @@ ZVRectangle DrawMenuFrame(ZVButton *p_button, ZVContext *p_context, const ZVRect
     return t_label;
 }
 
+// The Macintosh standard button's face: a rounded box, and for an enabled button a bevel inside it; at
+// rest shaded along the bottom and right (the bottom colour, then the dark grey inside it) and lit along
+// the top and left; pressed, shaded along the top and left (the dark grey, then the bottom colour).
+constexpr uint16_t kMacFaceCorner = 8;
+
+void DrawMacFace(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_body, uint32_t p_fill,
+                 bool p_hilited, bool p_disabled)
+{
+    ZVObjectSetForeground(p_button, p_context, p_fill, false);
+    p_context->FillRoundRect(p_body, kMacFaceCorner, false);
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorBorder, false);
+    p_context->DrawRoundRect(p_body, kMacFaceCorner, true);
+    if (p_disabled || p_body.width < 10 || p_body.height < 10)
+        return;
+    auto P = [](int32_t x, int32_t y) { return ZVPoint{int16_t(x), int16_t(y)}; };
+    // The edges of the box inset by d, cut at the corners.
+    auto Shade = [&](int32_t d, ZVPoint r_points[4]) {
+        int32_t l = p_body.x + d, t = p_body.y + d;
+        int32_t r = p_body.x + int32_t(p_body.width) - 1 - d, b = p_body.y + int32_t(p_body.height) - 1 - d;
+        r_points[0] = P(l + 3, b), r_points[1] = P(r - 3, b), r_points[2] = P(r, b - 3), r_points[3] = P(r, t + 3);
+    };
+    auto Light = [&](int32_t d, ZVPoint r_points[4]) {
+        int32_t l = p_body.x + d, t = p_body.y + d;
+        int32_t r = p_body.x + int32_t(p_body.width) - 1 - d, b = p_body.y + int32_t(p_body.height) - 1 - d;
+        r_points[0] = P(l, b - 3), r_points[1] = P(l, t + 3), r_points[2] = P(l + 3, t), r_points[3] = P(r - 3, t);
+    };
+    ZVPoint t_points[4];
+    if (p_hilited)
+    {
+        Light(1, t_points);
+        p_context->SetForeground(kDarkGrey);
+        p_context->DrawLines(t_points, 4, false);
+        Light(2, t_points);
+        ZVObjectSetForeground(p_button, p_context, kZVObjectColorBottom, false);
+        p_context->DrawLines(t_points, 4, false);
+        return;
+    }
+    Shade(1, t_points);
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorBottom, false);
+    p_context->DrawLines(t_points, 4, false);
+    Light(1, t_points);
+    ZVObjectSetForeground(p_button, p_context, kZVObjectColorTop, false);
+    p_context->DrawLines(t_points, 4, false);
+    Shade(2, t_points);
+    p_context->SetForeground(kDarkGrey);
+    p_context->DrawLines(t_points, 4, false);
+}
+
+// The submenu arrow at a cascade item's right. Motif: a triangle pointing right, half the height tall and
+// a quarter of the height in from the edge, shaded below and lit on its other edges once per border-width
+// step, filled with the hilite colour while armed or focused. Other looks: a filled triangle 4 wide and 8
+// high whose tip lies 9 pixels in from the right edge.
+void DrawCascadeArrow(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_rect, bool p_armed)
+{
+    int32_t t_right = p_rect.x + int32_t(p_rect.width), t_middle = p_rect.y + int32_t(p_rect.height) / 2;
+    auto P = [](int32_t x, int32_t y) { return ZVPoint{int16_t(x), int16_t(y)}; };
+    if (Look() != kZVLookAndFeelMotif)
+    {
+        const ZVPoint t_arrow[3] = {P(t_right - 13, t_middle - 4), P(t_right - 9, t_middle),
+                                    P(t_right - 13, t_middle + 4)};
+        ZVObjectSetForeground(p_button, p_context, kZVObjectColorFore, false);
+        p_context->FillPolygon(t_arrow, 3);
+        return;
+    }
+    int32_t t_half = int32_t(p_rect.height) / 4, t_tip = t_right - int32_t(p_rect.height) / 4;
+    int32_t t_base = t_tip - 2 * t_half;
+    if (p_armed)
+    {
+        const ZVPoint t_arrow[3] = {P(t_base, t_middle - t_half), P(t_tip, t_middle), P(t_base, t_middle + t_half)};
+        ZVObjectSetForeground(p_button, p_context, kZVObjectColorHilite, false);
+        p_context->FillPolygon(t_arrow, 3);
+    }
+    uint32_t t_steps = std::max<uint32_t>(1, p_button->GetBorderWidth());
+    for (uint32_t i = 0; i < t_steps && int32_t(2 * i) < t_half; i++)
+    {
+        int32_t b = t_base + int32_t(i), t = t_middle - t_half + int32_t(i), e = t_tip - int32_t(i);
+        int32_t d = t_middle + t_half - int32_t(i);
+        const ZVPoint t_lower[2] = {P(b, d), P(e, t_middle)};
+        const ZVPoint t_upper[3] = {P(e, t_middle), P(b, t), P(b, d)};
+        ZVObjectSetForeground(p_button, p_context, kZVObjectColorBottom, false);
+        p_context->DrawLines(t_lower, 2, false);
+        ZVObjectSetForeground(p_button, p_context, kZVObjectColorTop, false);
+        p_context->DrawLines(t_upper, 3, false);
+    }
+}
+
 // The icon's image (the hilite icon while hilited, when there is one) centred in the area; answers the
 // icon's height, 0 when nothing was drawn.
 int32_t DrawIcon(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_area, bool p_hilited)
@@ -456,8 +551,20 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
     uint32_t t_style = GetStoredStyle();
     // What the Windows 95 focus rectangle surrounds: the content less 3, or a check box's one-line label.
     ZVRectangle t_focus = Inset(t_rect, 3);
-    // The body's fill: the hilite colour while hilited with hiliteFill, else the back colour.
-    uint32_t t_fill = t_hilited && GetFlag(kZVButtonFlagHiliteFill) ? kZVObjectColorHilite : kZVObjectColorBack;
+    // The body's fill: the hilite form of the back colour while hilited with hiliteFill, armed with armFill,
+    // or (outside Motif) armed without a border; else the back colour. Windows 95 keeps the plain back
+    // colour under a pressed bevel, except for a menu list's item, which shows the focus by its fill.
+    bool t_armed = GetState(kZVButtonStateArmed);
+    bool t_hilite_fill = (t_hilited && GetFlag(kZVButtonFlagHiliteFill)) ||
+                         (t_armed && GetFlag(kZVButtonFlagArmFill)) ||
+                         (t_armed && !t_border && Look() != kZVLookAndFeelMotif);
+    if (Look() == kZVLookAndFeelWindows95 && t_hilited && GetFlag(kZVObjectFlagThreeD) &&
+        t_style != kZVButtonStyleMenu)
+    {
+        bool t_list_item = t_armed && GetFlag(kZVButtonFlagAutoArm) && !t_border;
+        t_hilite_fill = t_list_item && GetState(kZVControlStateFocused) && !GetState(kZVButtonStateMenuOpen);
+    }
+    uint32_t t_fill = t_hilite_fill ? kZVObjectColorHilite : kZVObjectColorBack;
     // Motif draws the focus border first, under the button, unless the button shows neither a border
     // nor anything but its arming, or is a row of tabs.
     if (Look() == kZVLookAndFeelMotif && !IsTabbed() &&
@@ -581,14 +688,26 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
         }
         if (GetMenuMode() == kZVButtonMenuModePulldown || GetMenuMode() == kZVButtonMenuModeCascade)
         {
-            if (t_hilited || t_opaque)
+            bool t_cascade = GetMenuMode() == kZVButtonMenuModeCascade;
+            if (t_opaque || t_hilite_fill)
             {
                 ZVObjectSetForeground(this, p_context, t_fill, false);
                 p_context->FillRect(t_rect, false);
             }
-            ZVControlDrawLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled);
-            if (t_border)
-                ZVControlDrawFrame(this, p_context, t_rect, t_hilited);
+            // A cascade item keeps its right end for the submenu arrow.
+            ZVRectangle t_text = Inset(t_rect, 4);
+            if (t_cascade)
+                t_text.width = uint16_t(std::max(0, int32_t(t_text.width) - int32_t(t_rect.height)));
+            ZVControlDrawLabel(this, p_context, t_text, t_label, t_align, t_disabled);
+            if (t_cascade)
+            {
+                DrawCascadeArrow(this, p_context, t_rect, t_armed || GetState(kZVControlStateFocused));
+                if (t_border)
+                    ZVObjectDraw3DBorder(this, p_context, t_rect, 0, std::max<uint32_t>(1, GetBorderWidth()));
+            }
+            // A pulldown stands raised while Motif arms it, and always when it shows its border.
+            else if (t_border || (t_armed && Look() == kZVLookAndFeelMotif))
+                ZVObjectDraw3DBorder(this, p_context, t_rect, 0, std::max<uint32_t>(1, GetBorderWidth()));
             break;
         }
         else
@@ -620,7 +739,15 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
             t_body = {t_rect.x, t_rect.y, uint16_t(std::max(0, t_rect.width - 2)),
                       uint16_t(std::max(0, t_rect.height - 2))};
         }
-        if (t_opaque || t_hilited)
+        // The Macintosh look draws a bordered standard button of the plain colours as a rounded face.
+        uint32_t t_slot;
+        bool t_mac_face = Look() == kLookMacintosh && t_style == kZVButtonStyleStandard && t_border &&
+                          GetFlag(kZVObjectFlagThreeD) && t_opaque && !GetFlag(kZVButtonFlagAutoArm) &&
+                          !GetFlag(kZVObjectFlagShadow) && !HasOwnBackColor(this) &&
+                          !ZVObjectGetPatternSlot(this, kZVObjectColorBack, t_slot);
+        if (t_mac_face)
+            DrawMacFace(this, p_context, t_body, t_fill, t_hilited, t_disabled);
+        else if (t_opaque || t_hilite_fill)
         {
             ZVObjectSetForeground(this, p_context, t_fill, false);
             p_context->FillRect(t_body, false);
@@ -656,7 +783,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
             ZVObjectDrawBorder(this, p_context, t_body, 1);
             t_inner = Inset(t_body, 1);
         }
-        if (t_border)
+        if (t_border && !t_mac_face)
         {
             if (t_style == kZVButtonStyleStandard && GetFlag(kZVObjectFlagThreeD))
                 ZVObjectDraw3DBorder(this, p_context, t_inner, t_hilited ? 2 : 0,
@@ -668,6 +795,13 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
             }
         }
         ZVRectangle t_label_area = Inset(t_inner, 4);
+        // Windows 95 sinks the label and icon of a pressed bevelled button by a pixel.
+        if (Look() == kZVLookAndFeelWindows95 && t_hilited && t_style == kZVButtonStyleStandard &&
+            GetFlag(kZVObjectFlagThreeD))
+        {
+            t_label_area.x = int16_t(t_label_area.x + 1);
+            t_label_area.y = int16_t(t_label_area.y + 1);
+        }
         // With an icon the label goes below it, at the bottom of the button.
         bool t_faded = t_disabled && Look() == kZVLookAndFeelMotif;
         if (t_faded)

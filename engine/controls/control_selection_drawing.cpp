@@ -26,7 +26,7 @@ namespace
 
 void DrawOwnSelection(ZVControl *p_control, ZVContext *p_context)
 {
-    if (!p_control->GetState(kZVObjectStateSelected))
+    if (!p_control->GetState(kZVObjectStateSelected) || g_engine.hide_selection_handles)
         return;
     p_context->SetOpacity(255);
     p_context->SetQuality(1);

@@ -177,7 +177,7 @@ void FillHandle(ZVContext *p_context, ZVPoint p_point)
 
 void ZVGradientEditTool::DrawHandles(ZVContext *p_context)
 {
-    if (m_gradient == nullptr)
+    if (m_gradient == nullptr || g_engine.hide_selection_handles)
         return;
     BeginHandles(m_graphic, p_context);
     p_context->SetForeground({0, 0, 0});

@@ -9,6 +9,8 @@
 #include "engine/controls/scrollbar.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
+#include "engine/text/font_cache.h"
+#include "foundation/string.h"
 
 namespace
 {
@@ -17,6 +19,8 @@ namespace
 constexpr ZVColor kLavender = {0xCCCC, 0xCCCC, 0xFFFF};
 constexpr ZVColor kDarkLavender = {0x9999, 0x9999, 0xFFFF};
 constexpr ZVColor kGripLavender = {0x6666, 0x6666, 0xCCCC};
+constexpr ZVColor kShade4 = {0x3333, 0x3333, 0x9999};
+constexpr ZVColor kDarkGrey = {0x7070, 0x7070, 0x7070};
 
 ZVRectangle Inset(const ZVRectangle &r, int32_t d)
 {
@@ -155,14 +159,53 @@ void DrawThumb(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_th
     }
 }
 
-// A horizontal scale outside Motif: a groove of four one-pixel lines (grey, black, then two in the top
-// colour) and a pointer-shaped thumb, lit on its upper-left edges and shaded on the others.
+void DrawScaleGrooveAndThumb(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb, int16_t l,
+                             int16_t r, int16_t y, bool p_inactive);
+void DrawMacScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb, int16_t l, int16_t r,
+                  int16_t y);
+
+// A horizontal scale outside Motif: the look's groove and pointer-shaped thumb, then the ticks below.
 void DrawHorizontalScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_track, bool p_inactive)
 {
     ZVRectangle t_thumb = p_bar->GetThumbRect(p_bar->GetPosition());
     int32_t q = int32_t(std::floor(p_track.height * 0.25 * std::min(1.0, t_thumb.height / 26.0)));
     int16_t y = int16_t(p_track.y + std::min(8, q + 1));
     int16_t l = int16_t(p_track.x + 2), r = int16_t(p_track.x + p_track.width - 3);
+    bool t_mac = g_engine.look_and_feel == kZVLookAndFeelMacintosh;
+    if (t_mac)
+        DrawMacScale(p_bar, p_context, t_thumb, l, r, y);
+    else
+        DrawScaleGrooveAndThumb(p_bar, p_context, t_thumb, l, r, y, p_inactive);
+    if (t_thumb.width == 0 || t_thumb.height == 0 || p_bar->GetFlag(kZVScrollbarFlagShowValue))
+        return;
+    int32_t tb = t_thumb.y + t_thumb.height - 1;
+    // Without the value shown, ticks 2 pixels below the thumb: one per step of a page less a line between
+    // the thumb's centres at either end of the range, 3 pixels long, and 4 long at both ends. The
+    // Macintosh thumb counts as 27 wide for them.
+    double t_step = p_bar->GetPageIncrement() - p_bar->GetLineIncrement();
+    double t_count = t_step != 0 ? std::fabs(p_bar->GetEndValue() - p_bar->GetStartValue()) / t_step : 0;
+    if (!(t_count >= 1 && t_count <= 65534))
+        return;
+    ZVRectangle t_first = p_bar->GetThumbRect(p_bar->GetStartValue());
+    ZVRectangle t_last = p_bar->GetThumbRect(p_bar->GetEndValue());
+    int32_t c0 = t_first.x + (t_mac ? 27 : t_first.width) / 2, c1 = t_last.x + (t_mac ? 27 : t_last.width) / 2;
+    int32_t t_top = tb + 1 + 2, t_limit = p_track.y + p_track.height - 1;
+    uint32_t n = uint32_t(t_count);
+    p_context->SetForeground({0, 0, 0});
+    for (uint32_t i = 0; i <= n; i++)
+    {
+        int32_t x = c0 + int32_t((int64_t(c1 - c0) * i) / n);
+        int32_t t_end = std::min(t_limit, t_top + (i == 0 || i == n ? 4 : 3) - 1);
+        if (t_end >= t_top)
+            p_context->DrawLine(int16_t(x), int16_t(t_top), int16_t(x), int16_t(t_end));
+    }
+}
+
+// The groove of four one-pixel lines from l to r at y and the pointer-shaped thumb of the looks other
+// than the Macintosh one.
+void DrawScaleGrooveAndThumb(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb, int16_t l,
+                             int16_t r, int16_t y, bool p_inactive)
+{
     p_context->SetForeground({0x8080, 0x8080, 0x8080});
     p_context->DrawLine(l, y, r, y);
     p_context->SetForeground({0, 0, 0});
@@ -170,10 +213,10 @@ void DrawHorizontalScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRecta
     ZVObjectSetForeground(p_bar, p_context, kZVObjectColorTop, false);
     p_context->DrawLine(l, int16_t(y + 2), r, int16_t(y + 2));
     p_context->DrawLine(l, int16_t(y + 3), r, int16_t(y + 3));
-    if (t_thumb.width == 0 || t_thumb.height == 0)
+    if (p_thumb.width == 0 || p_thumb.height == 0)
         return;
-    int32_t tl = t_thumb.x, tt = t_thumb.y, tr = t_thumb.x + t_thumb.width - 1, tb = t_thumb.y + t_thumb.height - 1;
-    int32_t w = t_thumb.width;
+    int32_t tl = p_thumb.x, tt = p_thumb.y, tr = p_thumb.x + p_thumb.width - 1, tb = p_thumb.y + p_thumb.height - 1;
+    int32_t w = p_thumb.width;
     auto P = [](int32_t px, int32_t py) { return ZVPoint{int16_t(px), int16_t(py)}; };
     const ZVPoint t_points[5] = {P(tl + 2, tt + 2), P(tr - 2, tt + 2), P(tr - 2, tb - w / 2 - 1), P(tl + w / 2, tb - 2),
                                  P(tl + 2, tb - w / 2 - 1)};
@@ -185,26 +228,79 @@ void DrawHorizontalScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRecta
     p_context->DrawLines(t_lit, 3, false);
     ZVObjectSetForeground(p_bar, p_context, kZVObjectColorBottom, false);
     p_context->DrawLines(t_shaded, 4, false);
-    if (p_bar->GetFlag(kZVScrollbarFlagShowValue))
+}
+
+// The Macintosh scale: a groove 3 pixels high in the shadow colour, dark along its top edge and light along
+// its bottom one, and a pointer-shaped thumb in the pale lavender outlined in black, with three grip lines
+// across it; every lavender one shade darker while the thumb is dragged.
+void DrawMacScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb, int16_t l, int16_t r,
+                  int16_t y)
+{
+    ZVObjectSetForeground(p_bar, p_context, kZVObjectColorShadow, false);
+    p_context->FillRect({l, y, uint16_t(std::max(0, r - l + 1)), 3}, false);
+    p_context->SetForeground(kDarkGrey);
+    p_context->DrawLine(l, y, r, y);
+    p_context->SetForeground({0xFFFF, 0xFFFF, 0xFFFF});
+    p_context->DrawLine(l, int16_t(y + 2), r, int16_t(y + 2));
+    if (p_thumb.width == 0 || p_thumb.height == 0)
         return;
-    // Without the value shown, ticks 2 pixels below the thumb: one per step of a page less a line between
-    // the thumb's centres at either end of the range, 3 pixels long, and 4 long at both ends.
-    double t_step = p_bar->GetPageIncrement() - p_bar->GetLineIncrement();
-    double t_count = t_step != 0 ? std::fabs(p_bar->GetEndValue() - p_bar->GetStartValue()) / t_step : 0;
-    if (!(t_count >= 1 && t_count <= 65534))
-        return;
-    ZVRectangle t_first = p_bar->GetThumbRect(p_bar->GetStartValue()), t_last = p_bar->GetThumbRect(p_bar->GetEndValue());
-    int32_t c0 = t_first.x + t_first.width / 2, c1 = t_last.x + t_last.width / 2;
-    int32_t t_top = tb + 1 + 2, t_limit = p_track.y + p_track.height - 1;
-    uint32_t n = uint32_t(t_count);
+    bool t_dragging = p_bar->GetState(kZVScrollbarStateDragging);
+    int32_t tl = p_thumb.x, tt = p_thumb.y, tr = p_thumb.x + p_thumb.width - 1, tb = p_thumb.y + p_thumb.height - 1;
+    int32_t w = p_thumb.width;
+    auto P = [](int32_t px, int32_t py) { return ZVPoint{int16_t(px), int16_t(py)}; };
+    const ZVPoint t_points[6] = {P(tl + 2, tt + 2),         P(tr - 2, tt + 2), P(tr - 2, tb - w / 2 - 1),
+                                 P(tl + w / 2, tb - 2),     P(tl + 2, tb - w / 2 - 1), P(tl + 2, tt + 2)};
+    p_context->SetForeground(t_dragging ? kDarkLavender : kLavender);
+    p_context->FillPolygon(t_points, 5);
     p_context->SetForeground({0, 0, 0});
-    for (uint32_t i = 0; i <= n; i++)
+    p_context->DrawLines(t_points, 6, false);
+    // The grip: three lines 2 apart across the thumb's square part.
+    int32_t t_middle = tl + w / 2, t_from = tt + 5, t_to = tb - w / 2 - 3;
+    if (t_to < t_from)
+        return;
+    p_context->SetForeground(t_dragging ? kShade4 : kGripLavender);
+    for (int32_t d = -2; d <= 2; d += 2)
+        p_context->DrawLine(int16_t(t_middle + d), int16_t(t_from), int16_t(t_middle + d), int16_t(t_to));
+}
+
+// The position in the number format beside the thumb, in the control's font and fore colour; nothing when
+// the font's ascent does not fit in what the thumb leaves of the control's height (its width, vertical).
+// Horizontal: centred on the thumb and kept inside the control, on a baseline an ascent below the top
+// (Motif) or a descent above the bottom. Vertical: centred in the space right of the thumb, the baseline
+// half an ascent below the thumb's middle.
+void DrawValueText(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb)
+{
+    ZVRectangle t_rect = p_bar->GetRect();
+    bool t_horizontal = p_bar->IsHorizontal();
+    ZVFont *t_font = ZVObjectGetFont(p_bar);
+    if (t_font == nullptr)
+        return;
+    int32_t t_ascent = int32_t(std::ceil(ZVFontGetAscent(t_font)));
+    int32_t t_descent = int32_t(std::ceil(ZVFontGetDescent(t_font)));
+    int32_t t_room = t_horizontal ? int32_t(t_rect.height) - int32_t(p_thumb.height)
+                                  : int32_t(t_rect.width) - int32_t(p_thumb.width);
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (t_ascent < t_room && p_bar->FormatPosition(p_bar->GetPosition(), t_text.Out()))
     {
-        int32_t x = c0 + int32_t((int64_t(c1 - c0) * i) / n);
-        int32_t t_end = std::min(t_limit, t_top + (i == 0 || i == n ? 4 : 3) - 1);
-        if (t_end >= t_top)
-            p_context->DrawLine(int16_t(x), int16_t(t_top), int16_t(x), int16_t(t_end));
+        int32_t t_width = ZVFontMeasureText(t_font, t_text.Get());
+        int32_t x, y;
+        if (t_horizontal)
+        {
+            x = p_thumb.x + (int32_t(p_thumb.width) - t_width) / 2;
+            x = std::max<int32_t>(t_rect.x, std::min<int32_t>(x, t_rect.x + int32_t(t_rect.width) - t_width));
+            y = g_engine.look_and_feel == kZVLookAndFeelMotif ? t_rect.y + t_ascent
+                                                              : t_rect.y + int32_t(t_rect.height) - t_descent;
+        }
+        else
+        {
+            int32_t t_left = p_thumb.x + int32_t(p_thumb.width), t_right = t_rect.x + int32_t(t_rect.width);
+            x = t_left + (t_right - t_left - t_width) / 2;
+            y = p_thumb.y + int32_t(p_thumb.height) / 2 + t_ascent / 2;
+        }
+        ZVObjectSetForeground(p_bar, p_context, kZVObjectColorFore, false);
+        ZVObjectDrawText(p_bar, p_context, x, y, t_text.Get(), t_font);
     }
+    ZVFontRelease(t_font);
 }
 
 } // namespace
@@ -267,6 +363,8 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
             DrawHorizontalScale(this, p_context, t_inner, t_inactive);
         else if (!t_inactive && t_thumb.width > 0 && t_thumb.height > 0)
             DrawThumb(this, p_context, t_thumb, true);
+        if (GetFlag(kZVScrollbarFlagShowValue) && t_thumb.width > 0 && t_thumb.height > 0)
+            DrawValueText(this, p_context, t_thumb);
         break;
     }
     default:

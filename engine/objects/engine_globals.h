@@ -176,6 +176,8 @@ struct ZVEngineGlobals
     bool raise_windows;
     // The busy (watch) cursor is showing.
     bool watch_cursor;
+    // Selection handles are not drawn (while a snapshot is taken).
+    bool hide_selection_handles;
     // The message path follows the dynamic card (set around each front-script call).
     bool dynamic_path;
     bool secure_mode;

@@ -11,6 +11,7 @@
 #include "engine/media/image_pattern.h"
 #include "engine/objects/control_reference.h"
 #include "engine/objects/drawing_services.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/stacks/card.h"
 #include "engine/text/font_cache.h"
@@ -297,6 +298,10 @@ void ZVCardDrawWhole(ZVCard *p_card, ZVContext *p_context, const ZVRectangle &p_
         }
         t_entry = t_entry->NextRef();
     } while (t_entry != t_head);
+    // The selection decorations go over everything, drawn opaque and copied.
+    p_context->SetOpacity(255);
+    p_context->SetFunction(kZVInkSrcCopy);
+    CardDrawForeground(p_card, p_context, p_dirty);
 }
 
 ZVImageBitmap *ZVCardRenderSnapshot(ZVObject *p_object, const ZVRectangle &p_area, uint32_t p_width,
@@ -323,6 +328,9 @@ ZVImageBitmap *ZVCardRenderSnapshot(ZVObject *p_object, const ZVRectangle &p_are
     ZVGContextTranslate(t_gcontext, -float(p_area.x), -float(p_area.y));
     ZVGContextClipToRect(t_gcontext, {float(p_area.x), float(p_area.y), float(p_area.width), float(p_area.height)});
     {
+        // A snapshot shows what the card holds, not the editing decorations over it.
+        bool t_hidden = g_engine.hide_selection_handles;
+        g_engine.hide_selection_handles = true;
         ZVGraphicsContext t_context(t_gcontext);
         // A new context draws opaque and does not antialias; saying so lets text use its kept masks.
         t_context.SetQuality(0);
@@ -332,6 +340,7 @@ ZVImageBitmap *ZVCardRenderSnapshot(ZVObject *p_object, const ZVRectangle &p_are
         else
             // Without its effects a control is drawn isolated: no layer of its own for opacity or effects.
             static_cast<ZVControl *>(p_object)->Draw(&t_context, p_area, !p_with_effects, false);
+        g_engine.hide_selection_handles = t_hidden;
     }
     bool t_valid = ZVGContextIsValid(t_gcontext);
     ZVGContextRelease(t_gcontext);

@@ -1,10 +1,10 @@
 // Test links: the whole engine
 // The card gallery: a stack made by a script (tests/engine/drawing/gallery/card_gallery.sov) with one card
-// per kind of control and look, each card exported by `export snapshot` as a PNG and compared with its
-// reference in gallery/references. Pictures match when no channel of any pixel differs by more than 48 and
-// at most 0.5% of the channels differ by more than 8 (text edges may move by a shade between font library
-// builds). QV_WRITE_REFERENCES=1 writes the references instead (`make references`): look at every changed
-// picture before committing it.
+// per kind of control and look, saved as a stack file and read back, each card exported by `export
+// snapshot` as a PNG and compared with its reference in gallery/references. Pictures match when no channel
+// of any pixel differs by more than 48 and at most 0.5% of the channels differ by more than 8 (text edges
+// may move by a shade between font library builds). QV_WRITE_REFERENCES=1 writes the references instead
+// (`make references`): look at every changed picture before committing it.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -50,7 +50,8 @@ TEST_F(CardGalleryTest, EveryCardLooksAsItsReference)
     std::string t_output = testing::internal::GetCapturedStdout();
     std::filesystem::current_path(t_previous);
     EXPECT_NE(t_status, kZVExecStatusError);
-    EXPECT_EQ(t_output, "cards: 10\n");
+    EXPECT_EQ(t_output, "saved: []\nread back: false\ncards: 10\n");
+    EXPECT_TRUE(std::filesystem::exists(t_scratch / "card_gallery.stack"));
 
     const char *t_write = std::getenv("QV_WRITE_REFERENCES");
     bool t_writing = t_write != nullptr && std::string(t_write) == "1";

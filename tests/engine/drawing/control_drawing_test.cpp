@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -228,7 +229,7 @@ TEST_F(ControlDrawingTest, NoControlDrawsOutsideItsRectangle)
         t_drawn += !t_context.GetCalls().empty();
         t_entry = t_entry->NextRef();
     } while (t_entry != t_head);
-    EXPECT_EQ(t_drawn, 10u);
+    EXPECT_EQ(t_drawn, 13u);
 }
 
 // A drop shadow read from the control's effects block: the area it reaches, the layer the control draws
@@ -609,4 +610,268 @@ TEST_F(ControlDrawingTest, AScaleTicksItsSteps)
         int x1, y1, x2, y2;
         return sscanf(c.c_str(), "DrawLine %d,%d %d,%d", &x1, &y1, &x2, &y2) == 4 && y1 == t_top && x1 == x2;
     }));
+}
+
+// A cascade item's submenu arrow: outside Motif a filled triangle 4 wide and 8 high, its tip 9 pixels in
+// from the right edge; under Motif a triangle a quarter of the height in from the edge, its edges drawn
+// once per border-width step, filled with the hilite colour only while armed.
+TEST_F(ControlDrawingTest, CascadeArrowsFollowTheLook)
+{
+    ZVButton *t_cascade = static_cast<ZVButton *>(Find("Cascade"));
+    ASSERT_NE(t_cascade, nullptr);
+    {
+        LookScope t_windows(kZVLookAndFeelWindows95);
+        // 220,110,90,24: right edge 310, middle 122.
+        std::vector<std::string> t_calls = Calls(t_cascade);
+        EXPECT_TRUE(Has(t_calls, "FillPolygon 297,118 301,122 297,126")) << ::testing::PrintToString(t_calls);
+    }
+    LookScope t_motif(kZVLookAndFeelMotif);
+    // Height 24: the tip 6 in from the right, the triangle 12 high.
+    const std::string t_fill = "FillPolygon 292,116 304,122 292,128";
+    std::vector<std::string> t_rest = Calls(t_cascade);
+    std::vector<std::string> t_armed = CallsInState(t_cascade, kZVButtonStateArmed, true);
+    EXPECT_FALSE(Has(t_rest, t_fill));
+    EXPECT_TRUE(Has(t_armed, t_fill)) << ::testing::PrintToString(t_armed);
+    EXPECT_TRUE(Has(t_rest, "DrawLines 292,128 304,122")) << ::testing::PrintToString(t_rest);
+    EXPECT_TRUE(Has(t_rest, "DrawLines 304,122 292,116 292,128"));
+    long t_steps = std::count_if(t_rest.begin(), t_rest.end(), [](const std::string &c) {
+        int x1, y1, x2, y2, n = 0;
+        return sscanf(c.c_str(), "DrawLines %d,%d %d,%d%n", &x1, &y1, &x2, &y2, &n) == 4 && c.size() == size_t(n) &&
+               y2 == 122;
+    });
+    EXPECT_EQ(t_steps, long(std::max<uint32_t>(1, t_cascade->GetBorderWidth())));
+}
+
+// A pulldown without showBorder: Motif raises it while armed and draws no border at rest; other looks
+// arm it by filling it in the hilite colour, without a bevel.
+TEST_F(ControlDrawingTest, AnArmedPulldownFollowsTheLook)
+{
+    ZVButton *t_pulldown = static_cast<ZVButton *>(Find("Pulldown"));
+    ASSERT_NE(t_pulldown, nullptr);
+    auto Bevelled = [](const std::vector<std::string> &p_calls) {
+        return IndexOf(p_calls, "FillPolygon 220,140 ") >= 0;
+    };
+    {
+        LookScope t_motif(kZVLookAndFeelMotif);
+        EXPECT_FALSE(Bevelled(Calls(t_pulldown)));
+        EXPECT_TRUE(Bevelled(CallsInState(t_pulldown, kZVButtonStateArmed, true)));
+    }
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    std::vector<std::string> t_armed = CallsInState(t_pulldown, kZVButtonStateArmed, true);
+    EXPECT_FALSE(Bevelled(t_armed));
+    long t_fill = IndexOf(t_armed, "FillRect 220,140,90,20");
+    ASSERT_GT(t_fill, 0) << ::testing::PrintToString(t_armed);
+    ZVRecordingContext t_hilite;
+    ZVObjectSetForeground(t_pulldown, &t_hilite, kZVObjectColorHilite, false);
+    EXPECT_EQ(t_armed[size_t(t_fill - 1)], t_hilite.GetCalls().back());
+}
+
+// A pressed (hilited) bevelled standard button under Windows 95 keeps its plain back colour and sets its
+// label a pixel right and down; under the Macintosh look it is a rounded face whose bevel is shaded below
+// and lit above at rest, and shaded above while pressed.
+TEST_F(ControlDrawingTest, PressedStandardButtonsFollowTheLook)
+{
+    ZVButton *t_button = static_cast<ZVButton *>(Find("Pressed"));
+    ASSERT_NE(t_button, nullptr);
+    auto Text = [](const std::vector<std::string> &p_calls, float &r_x, int &r_y) {
+        long i = IndexOf(p_calls, "DrawText ");
+        return i >= 0 && sscanf(p_calls[size_t(i)].c_str(), "DrawText %f,%d", &r_x, &r_y) == 2;
+    };
+    // What the fill is set to just before the body is filled.
+    auto BodyFill = [](const std::vector<std::string> &p_calls) {
+        long i = IndexOf(p_calls, "FillRect 220,165,90,20");
+        return i > 0 ? p_calls[size_t(i - 1)] : std::string();
+    };
+    {
+        LookScope t_windows(kZVLookAndFeelWindows95);
+        std::vector<std::string> t_pressed = Calls(t_button);
+        std::vector<std::string> t_rest = CallsInState(t_button, kZVButtonStateHilited, false);
+        float x0, x1;
+        int y0, y1;
+        ASSERT_TRUE(Text(t_rest, x0, y0)) << ::testing::PrintToString(t_rest);
+        ASSERT_TRUE(Text(t_pressed, x1, y1)) << ::testing::PrintToString(t_pressed);
+        EXPECT_EQ(x1, x0 + 1);
+        EXPECT_EQ(y1, y0 + 1);
+        EXPECT_FALSE(BodyFill(t_rest).empty());
+        EXPECT_EQ(BodyFill(t_pressed), BodyFill(t_rest));
+    }
+    LookScope t_mac(kZVLookAndFeelMacintosh);
+    std::vector<std::string> t_rest = CallsInState(t_button, kZVButtonStateHilited, false);
+    std::vector<std::string> t_pressed = Calls(t_button);
+    for (const std::vector<std::string> *t_calls : {&t_rest, &t_pressed})
+    {
+        EXPECT_TRUE(Has(*t_calls, "FillRoundRect 220,165,90,20 8")) << ::testing::PrintToString(*t_calls);
+        EXPECT_TRUE(Has(*t_calls, "DrawRoundRect 220,165,90,20 8 inside"));
+        EXPECT_EQ(BodyFill(*t_calls), "");
+    }
+    const std::string t_shade = "DrawLines 224,183 305,183 308,180 308,169";
+    const std::string t_light = "DrawLines 221,180 221,169 224,166 305,166";
+    const std::string t_inner_shade = "DrawLines 225,182 304,182 307,179 307,170";
+    const std::string t_inner_light = "DrawLines 222,179 222,170 225,167 304,167";
+    EXPECT_TRUE(Has(t_rest, t_shade) && Has(t_rest, t_light) && Has(t_rest, t_inner_shade));
+    EXPECT_FALSE(Has(t_rest, t_inner_light));
+    EXPECT_TRUE(Has(t_pressed, t_light) && Has(t_pressed, t_inner_light));
+    EXPECT_FALSE(Has(t_pressed, t_shade) || Has(t_pressed, t_inner_shade));
+    // Disabled, the face keeps its box and loses its bevel.
+    t_button->SetFlag(kZVObjectFlagDisabled, true);
+    std::vector<std::string> t_disabled = Calls(t_button);
+    t_button->SetFlag(kZVObjectFlagDisabled, false);
+    EXPECT_TRUE(Has(t_disabled, "FillRoundRect 220,165,90,20 8"));
+    EXPECT_FALSE(Has(t_disabled, t_light));
+}
+
+// A scale showing its value draws the position in its number format beside the thumb when the font's
+// ascent fits in what the thumb leaves of the height: under Motif on a baseline an ascent below the top,
+// elsewhere a descent above the bottom, centred on the thumb and kept inside the control.
+TEST_F(ControlDrawingTest, AScaleShowsItsValueWhereItFits)
+{
+    ZVScrollbar *t_scale = static_cast<ZVScrollbar *>(Find("Scale"));
+    ASSERT_NE(t_scale, nullptr);
+    t_scale->SetFlag(kZVScrollbarFlagShowValue, true);
+    ZVFont *t_font = ZVObjectGetFont(t_scale);
+    ASSERT_NE(t_font, nullptr);
+    int t_ascent = int(std::ceil(ZVFontGetAscent(t_font))), t_descent = int(std::ceil(ZVFontGetDescent(t_font)));
+    ZVFontRelease(t_font);
+    ZVRectangle t_rect = t_scale->GetRect();
+    t_scale->SetRect({t_rect.x, t_rect.y, t_rect.width, 40});
+    for (uint32_t t_look : {kZVLookAndFeelMotif, kZVLookAndFeelWindows95})
+    {
+        LookScope t_scope(t_look);
+        SCOPED_TRACE(t_look);
+        std::vector<std::string> t_calls = Calls(t_scale);
+        ZVRectangle t_thumb = t_scale->GetThumbRect(t_scale->GetPosition());
+        bool t_fits = t_ascent < 40 - int(t_thumb.height);
+        long i = IndexOf(t_calls, "DrawText ");
+        EXPECT_EQ(i >= 0, t_fits) << ::testing::PrintToString(t_calls);
+        if (i < 0)
+            continue;
+        float x;
+        int y;
+        char t_text[16] = {0};
+        ASSERT_EQ(sscanf(t_calls[size_t(i)].c_str(), "DrawText %f,%d \"%15[^\"]", &x, &y, t_text), 3);
+        EXPECT_STREQ(t_text, "0");
+        EXPECT_TRUE(t_fits);
+        EXPECT_EQ(y, t_look == kZVLookAndFeelMotif ? 212 + t_ascent : 252 - t_descent);
+        // The thumb is at the start: the text is kept inside the control's left edge.
+        EXPECT_GE(x, 10.0f);
+    }
+    // A scale too short for its text beside the thumb draws none.
+    t_scale->SetRect({t_rect.x, t_rect.y, t_rect.width, 28});
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    std::vector<std::string> t_short = Calls(t_scale);
+    t_scale->SetRect(t_rect);
+    t_scale->SetFlag(kZVScrollbarFlagShowValue, false);
+    EXPECT_EQ(IndexOf(t_short, "DrawText "), -1) << ::testing::PrintToString(t_short);
+}
+
+// The card draws the selection decorations over its controls; they are hidden while the handle-hiding
+// flag is set, which a snapshot sets while it draws (and then puts back), so that a snapshot shows what
+// the card holds.
+TEST_F(ControlDrawingTest, TheCardDrawsSelectionsOverItsControlsButNotInSnapshots)
+{
+    ZVCard *t_card = m_cases->GetCurrentCard();
+    ZVControl *t_button = Find("Focused");
+    ASSERT_NE(t_button, nullptr);
+    bool t_closed = !t_button->IsOpen();
+    if (t_closed)
+        t_button->Open();
+    t_button->SetState(kZVObjectStateSelected, true);
+    ZVRectangle t_card_rect = {0, 0, 320, 240};
+    auto CardCalls = [&]() {
+        ZVRecordingContext t_context;
+        ZVCardDrawWhole(t_card, &t_context, t_card_rect);
+        return t_context.GetCalls();
+    };
+    std::vector<std::string> t_calls = CardCalls();
+    long t_handle = IndexOf(t_calls, "FillArc 216,6,8,8 0,360");
+    ASSERT_GE(t_handle, 0) << ::testing::PrintToString(t_calls);
+    // After every control: the last control's drawing ends before the first handle.
+    EXPECT_GT(t_handle, long(t_calls.rend() - std::find_if(t_calls.rbegin(), t_calls.rend(), [](const std::string &c) {
+                                 return c.rfind("DrawText", 0) == 0;
+                             })) - 1);
+    g_engine.hide_selection_handles = true;
+    t_calls = CardCalls();
+    g_engine.hide_selection_handles = false;
+    EXPECT_EQ(IndexOf(t_calls, "FillArc 216,6,8,8 0,360"), -1);
+    EXPECT_EQ(IndexOf(t_calls, "DrawRect 220,10,80,25"), -1);
+
+    // A snapshot of the handle's corner is the same selected or not.
+    ZVRectangle t_corner = {216, 6, 8, 8};
+    ZVImageBitmap *t_selected = ZVCardRenderSnapshot(t_card, t_corner, 8, 8, false);
+    EXPECT_FALSE(g_engine.hide_selection_handles);
+    t_button->SetState(kZVObjectStateSelected, false);
+    ZVImageBitmap *t_plain = ZVCardRenderSnapshot(t_card, t_corner, 8, 8, false);
+    ASSERT_NE(t_selected, nullptr);
+    ASSERT_NE(t_plain, nullptr);
+    EXPECT_TRUE(std::equal(t_selected->pixels, t_selected->pixels + 64, t_plain->pixels));
+    ZVImageBitmapDestroy(t_selected);
+    ZVImageBitmapDestroy(t_plain);
+    if (t_closed)
+        t_button->Close();
+}
+
+// Under the Macintosh look the tab under a lasting press is drawn pressed (dark grey), a disabled one not,
+// and no other look draws it so.
+TEST_F(ControlDrawingTest, AMacintoshTabIsDrawnPressedWhileThePressLasts)
+{
+    ZVButton *t_tabs = static_cast<ZVButton *>(Find("Tabs"));
+    ASSERT_NE(t_tabs, nullptr);
+    bool t_closed = !t_tabs->IsOpen();
+    if (t_closed)
+        t_tabs->Open();
+    // What the first tab (from 122,190) is filled with.
+    auto FirstTabFill = [&](int32_t p_x) {
+        t_tabs->MouseMove(p_x, 200);
+        ZVRecordingContext t_context;
+        bool t_was = t_tabs->GetState(kZVControlStatePressed);
+        t_tabs->SetState(kZVControlStatePressed, true);
+        t_tabs->Draw(&t_context, t_tabs->GetRect(), true, false);
+        t_tabs->SetState(kZVControlStatePressed, t_was);
+        const std::vector<std::string> &t_calls = t_context.GetCalls();
+        long i = IndexOf(t_calls, "FillRect 122,190,");
+        return i > 0 ? t_calls[size_t(i - 1)] : std::string("none");
+    };
+    {
+        LookScope t_mac(kZVLookAndFeelMacintosh);
+        EXPECT_EQ(FirstTabFill(125), "SetForeground 112,112,112");
+        // The press over the disabled second tab leaves the first as it is.
+        EXPECT_EQ(t_tabs->FindTab(122 + t_tabs->GetTabsWidth() / 2, 200), 2u);
+        EXPECT_NE(FirstTabFill(122 + t_tabs->GetTabsWidth() / 2), "SetForeground 112,112,112");
+    }
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    EXPECT_NE(FirstTabFill(125), "SetForeground 112,112,112");
+    if (t_closed)
+        t_tabs->Close();
+}
+
+// The Macintosh scale: a 3-pixel groove (dark top edge, light bottom edge), a lavender pointer one shade
+// darker while dragged, and ticks laid out for a thumb 27 pixels wide.
+TEST_F(ControlDrawingTest, TheMacintoshScaleHasItsGrooveLavenderThumbAndTicks)
+{
+    ZVScrollbar *t_scale = static_cast<ZVScrollbar *>(Find("Scale"));
+    ASSERT_NE(t_scale, nullptr);
+    LookScope t_mac(kZVLookAndFeelMacintosh);
+    std::vector<std::string> t_calls = Calls(t_scale);
+    long t_groove = -1;
+    for (size_t i = 0; i < t_calls.size() && t_groove < 0; i++)
+    {
+        int x, y, w, h;
+        if (sscanf(t_calls[i].c_str(), "FillRect %d,%d,%d,%d", &x, &y, &w, &h) == 4 && h == 3)
+            t_groove = long(i);
+    }
+    ASSERT_GE(t_groove, 0) << ::testing::PrintToString(t_calls);
+    EXPECT_EQ(t_calls[size_t(t_groove) + 1], "SetForeground 112,112,112");
+    EXPECT_EQ(t_calls[size_t(t_groove) + 3], "SetForeground 255,255,255");
+    long t_pointer = IndexOf(t_calls, "FillPolygon ");
+    ASSERT_GT(t_pointer, 0);
+    EXPECT_EQ(t_calls[size_t(t_pointer) - 1], "SetForeground 204,204,255");
+    std::vector<std::string> t_dragged = CallsInState(t_scale, kZVScrollbarStateDragging, true);
+    t_pointer = IndexOf(t_dragged, "FillPolygon ");
+    ASSERT_GT(t_pointer, 0);
+    EXPECT_EQ(t_dragged[size_t(t_pointer) - 1], "SetForeground 153,153,255");
+    // The first tick stands under the middle of a 27-pixel thumb at the start.
+    ZVRectangle t_first = t_scale->GetThumbRect(t_scale->GetStartValue());
+    std::string t_tick =
+        "DrawLine " + std::to_string(t_first.x + 13) + "," + std::to_string(t_first.y + t_first.height + 2);
+    EXPECT_GE(IndexOf(t_calls, t_tick), 0) << t_tick << " in " << ::testing::PrintToString(t_calls);
 }
