@@ -2,11 +2,14 @@
 
 #include "engine/commands/command_parsing.h"
 #include "engine/exec/exec_dialogs.h"
+#include "engine/exec/exec_strings.h"
+#include "engine/runtime/system_front_end.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/expression.h"
 #include "engine/script/functions/function.h"
 #include "engine/script/script_point.h"
+#include "foundation/string_compare.h"
 
 namespace
 {
@@ -95,14 +98,11 @@ bool EvalOptionalText(ZVExecContext &x_context, ZVExpression *p_expression, uint
     return x_context.EvalExprAsString(p_expression, p_error, r_text);
 }
 
-// The chooser forms that have no dialog here: the file, folder and colour selectors, the printer and
-// page setup dialogs, the visual effect and recording choosers.
+// The chooser forms that have no dialog here: the printer and page setup dialogs and the visual effect
+// chooser.
 void NeedsChooser(ZVExecContext &x_context, uint32_t p_kind)
 {
-    const char *t_form = p_kind == kZVAnswerKindColor                                     ? "answer color"
-                         : p_kind == kZVAnswerKindFile || p_kind == kZVAnswerKindFiles     ? "answer file"
-                         : p_kind == kZVAnswerKindFolder                                   ? "answer folder"
-                         : p_kind == kZVAnswerKindEffect                                   ? "answer effect"
+    const char *t_form = p_kind == kZVAnswerKindEffect                                    ? "answer effect"
                          : p_kind == kZVAnswerKindPrinter || p_kind == kZVAnswerKindPageSetup ? "answer printer"
                                                                                               : "this dialog";
     ZVFunctionNeedsSubsystem(x_context, t_form, "the choosers of the windowed screen");
@@ -135,6 +135,50 @@ ZVParseStatus ZVDialogStatement::ParseTail(ZVScriptPoint &x_point)
         m_sheet = true;
     }
     return kZVParseStatusNormal;
+}
+
+void ZVDialogStatement::ExecFileForm(ZVExecContext &x_context, ZVStringRef p_title)
+{
+    ZVAutoRelease<ZVStringRef> t_prompt, t_path, t_filter;
+    if (!EvalOptionalText(x_context, m_prompt, kZVExecErrorAskText, t_prompt.Out()) ||
+        !EvalOptionalText(x_context, m_default, kZVExecErrorAskText, t_path.Out()) ||
+        !EvalOptionalText(x_context, m_filter, kZVExecErrorAskText, t_filter.Out()))
+        return;
+    // A default with a folder in it is made absolute; a bare name stays as written.
+    uint32_t t_slash;
+    if (t_path.Get() != nullptr && ZVStringFirstIndexOfChar(t_path.Get(), '/', 0, kZVStringOptionExact, t_slash))
+    {
+        ZVAutoRelease<ZVStringRef> t_resolved;
+        if (!ZVSystemResolvePath(t_path.Get(), t_resolved.Out()))
+        {
+            x_context.Throw(kZVExecErrorOutOfMemory);
+            return;
+        }
+        t_path.Reset(t_resolved.Take());
+    }
+    std::vector<ZVStringRef> t_types;
+    bool t_ok = true;
+    for (ZVExpression *t_expression : m_list)
+    {
+        ZVStringRef t_text = nullptr;
+        if (!x_context.EvalExprAsString(t_expression, kZVExecErrorAskText, t_text))
+        {
+            t_ok = false;
+            break;
+        }
+        t_types.push_back(t_text);
+    }
+    const ZVStringRef *t_list = m_list.empty() ? nullptr : t_types.data();
+    if (t_ok && m_kind == kZVAnswerKindFolder)
+        ZVDialogsExecAnswerFolder(x_context, t_prompt.Get(), t_path.Get(), p_title, m_sheet);
+    else if (t_ok && m_verb_is_ask)
+        ZVDialogsExecAskFile(x_context, t_prompt.Get(), t_path.Get(), t_filter.Get(), t_list,
+                             uint32_t(t_types.size()), p_title, m_sheet);
+    else if (t_ok)
+        ZVDialogsExecAnswerFile(x_context, m_kind == kZVAnswerKindFiles, t_prompt.Get(), t_path.Get(),
+                                t_filter.Get(), t_list, uint32_t(t_types.size()), p_title, m_sheet);
+    for (ZVStringRef t_type : t_types)
+        ZVValueRelease(t_type);
 }
 
 bool ZVDialogStatement::EvalTitle(ZVExecContext &x_context, ZVStringRef &r_title)
@@ -217,10 +261,19 @@ void ZVAnswer::Exec(ZVExecContext &x_context)
         x_context.SetResultNativeString("");
         return;
     case kZVAnswerKindColor:
-    case kZVAnswerKindEffect:
+    {
+        ZVColor t_initial;
+        if (m_prompt != nullptr && !x_context.EvalExprAsColor(m_prompt, kZVExecErrorAskText, t_initial))
+            return;
+        ZVDialogsExecAnswerColor(x_context, m_prompt != nullptr ? &t_initial : nullptr, t_title.Get(), m_sheet);
+        return;
+    }
     case kZVAnswerKindFile:
     case kZVAnswerKindFiles:
     case kZVAnswerKindFolder:
+        ExecFileForm(x_context, t_title.Get());
+        return;
+    case kZVAnswerKindEffect:
     case kZVAnswerKindPrinter:
     case kZVAnswerKindPageSetup:
         NeedsChooser(x_context, m_kind);
@@ -253,6 +306,7 @@ void ZVAnswer::Exec(ZVExecContext &x_context)
 ZVParseStatus ZVAsk::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
+    m_verb_is_ask = true;
     uint32_t t_kind = kZVAnswerKindQuestion;
     ZVScriptPoint t_before(x_point);
     if (TakeKind(x_point, t_kind))
@@ -301,12 +355,13 @@ ZVParseStatus ZVAsk::Parse(ZVScriptPoint &x_point)
 void ZVAsk::Exec(ZVExecContext &x_context)
 {
     x_context.SetLineAndColumn(m_line, m_column);
+    ZVAutoRelease<ZVStringRef> t_title, t_prompt, t_default;
     if (m_kind == kZVAnswerKindFile)
     {
-        ZVFunctionNeedsSubsystem(x_context, "ask file", "the choosers of the windowed screen");
+        if (EvalTitle(x_context, t_title.Out()))
+            ExecFileForm(x_context, t_title.Get());
         return;
     }
-    ZVAutoRelease<ZVStringRef> t_title, t_prompt, t_default;
     if (!EvalTitle(x_context, t_title.Out()) ||
         !EvalOptionalText(x_context, m_prompt, kZVExecErrorAskText, t_prompt.Out()) ||
         !EvalOptionalText(x_context, m_default, kZVExecErrorAskText, t_default.Out()))

@@ -51,10 +51,14 @@ class ZVDialogStatement : public ZVStatement
     ZVParseStatus ParseTail(ZVScriptPoint &x_point);
     // The title as text (empty when none); false on an error.
     bool EvalTitle(ZVExecContext &x_context, ZVStringRef &r_title);
+    // answer file(s), answer folder and ask file: the operands evaluated, then the body.
+    void ExecFileForm(ZVExecContext &x_context, ZVStringRef p_title);
 
     uint32_t m_kind = 0;
     ZVExpression *m_title = nullptr;
     bool m_sheet = false;
+    // Set by ask (its file form saves).
+    bool m_verb_is_ask = false;
     ZVExpression *m_prompt = nullptr;
     ZVExpression *m_default = nullptr;
     ZVExpression *m_filter = nullptr;

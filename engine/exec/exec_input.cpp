@@ -9,6 +9,7 @@
 #include "engine/runtime/event_queue.h"
 #include "engine/runtime/screen.h"
 #include "engine/script/exec_context.h"
+#include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack.h"
 #include "foundation/native_codepage.h"
@@ -106,6 +107,28 @@ void SetEventModifierState(uint32_t p_modifiers)
     ZVEngineGetMouseState().modifiers = p_modifiers;
 }
 
+// Keys reach the stack that simulated and queued input targets, so that one has the keyboard focus.
+ZVObject *FocusedStack()
+{
+    return TargetStack();
+}
+
+// The stack the pointer was last moved over (the stacks keep it as moves reach them), while it is open.
+ZVObject *MouseStack()
+{
+    ZVStack *t_stack = ZVStackFromObject(ZVEngineGetMouseState().mouse_stack.Get());
+    return t_stack != nullptr && t_stack->IsOpen() ? t_stack : nullptr;
+}
+
+// The field that has the keyboard focus on the focused stack's current card.
+ZVObject *FocusedField()
+{
+    ZVStack *t_stack = TargetStack();
+    ZVCard *t_card = t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
+    ZVObject *t_focused = t_card != nullptr ? t_card->GetKeyboardFocusedObject() : nullptr;
+    return t_focused != nullptr && t_focused->GetType() == kZVChunkTypeField ? t_focused : nullptr;
+}
+
 } // namespace
 
 void ZVInterfaceInstallInputServices()
@@ -114,9 +137,9 @@ void ZVInterfaceInstallInputServices()
     static const ZVInputServices s_input = {
         EventModifierState,
         SetEventModifierState,
-        t_defaults.get_focused_stack,
-        t_defaults.get_mouse_stack,
-        t_defaults.get_focused_field,
+        FocusedStack,
+        MouseStack,
+        FocusedField,
         t_defaults.forget_mouse_object,
         t_defaults.set_drag_source,
         t_defaults.refresh_mouse_state,

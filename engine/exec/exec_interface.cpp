@@ -414,12 +414,13 @@ void ZVInterfaceEvalMouseLoc(ZVExecContext &x_context, ZVStringRef &r_loc)
     FormatPoint(x_context, t_point.x, t_point.y, r_loc);
 }
 
-// The stack under the mouse and the pointer in its coordinates. Without windows the input layer reports no
-// stack: the engine's mouse state, which the stacks keep as pointer moves reach them, answers instead.
+// The stack under the mouse and the pointer in its coordinates. The engine's mouse state, which the stacks
+// keep as pointer moves reach them, gives the point over the stack it tracks; a stack the input layer
+// reports otherwise is asked of the screen.
 static ZVObject *MouseStackAndPoint(ZVPoint &r_point)
 {
     ZVObject *t_stack = g_zv_input_services->get_mouse_stack();
-    if (t_stack != nullptr)
+    if (t_stack != nullptr && t_stack != ZVEngineGetMouseState().mouse_stack.Get())
     {
         ZVPoint t_screen = ScreenQueryMouse();
         r_point = ZVPoint{ClampCoordinate(t_screen.x - t_stack->GetRect().x),

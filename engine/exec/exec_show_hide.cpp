@@ -16,6 +16,7 @@
 #include "engine/objects/stack_list.h"
 #include "engine/script/debugger.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/functions/function.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack.h"
@@ -524,6 +525,7 @@ void ZVInterfaceExecPopupButton(ZVExecContext &x_context, ZVObject *, const ZVPo
         x_context.Throw(kZVExecErrorSubwindowButton);
         return;
     }
+    ZVFunctionNeedsSubsystem(x_context, "popup button", "the menus of the windowed screen");
 }
 
 void ZVInterfaceExecPopupWidget(ZVExecContext &x_context, ZVNameRef, const ZVPoint *p_at, ZVArrayRef)

@@ -24,10 +24,13 @@
 #include <cstdint>
 
 #include "engine/controls/control.h"
+#include "engine/media/image_formats.h"
 #include "engine/media/image_rep.h"
 #include "engine/objects/object_kind.h"
 #include "foundation/string.h"
 #include "graphics/geometry.h"
+
+class ZVWindowShape;
 
 // Image flags (the object flag word).
 constexpr uint32_t kZVImageFlagDontDither = 0x4000;
@@ -118,6 +121,14 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     // The stored bytes of an encoded or vector representation, else the bitmap as PNG; false for a
     // referenced file.
     bool GetEncodedData(ZVDataRef &r_data);
+    // The current frame as a packed device-independent bitmap (a drag image), in the keyed 40-byte form
+    // unless p_keep_alpha; false when the frame cannot be locked (image_window_shape.cpp).
+    bool CopyAsDIB(ZVDataRef &r_data, bool p_keep_alpha = kZVImagePackedDIBKeepsAlpha);
+    // The current frame at the stack's scale as a window shape: an alpha plane when some pixel is partly
+    // transparent, else a region of the pixels that are not fully transparent when some are; null for an
+    // opaque frame, no content or a shape that cannot be made (the window then keeps its rectangle). The
+    // caller owns it.
+    ZVWindowShape *CreateWindowShape(float p_scale);
     // The stored data size in bytes (the size property).
     uint32_t GetStoredSize() const;
     // The stored bytes (the text property): empty for a referenced file or no representation.

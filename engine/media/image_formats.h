@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/media/image_bitmap.h"
+#include "foundation/value.h"
 
 // Raw pixel orders, named by the bytes of each pixel in file order; the values are the export format words'.
 enum ZVImageRawOrder : uint32_t
@@ -38,3 +39,8 @@ bool ZVNetPBMReadMask(const uint8_t *p_bytes, size_t p_length, ZVImageBitmap *&r
 // composited over white and fully transparent ones keyed as 0x010101) then the rows top-down, 32 bits per
 // pixel; integers little-endian.
 bool ZVImageBitmapToPackedDIB(const ZVImageBitmap *p_bitmap, bool p_keep_alpha, std::vector<uint8_t> &r_output);
+// The same as a data value (image_window_shape.cpp).
+bool ZVImageBitmapToPackedDIB(const ZVImageBitmap *p_bitmap, bool p_keep_alpha, ZVDataRef &r_data);
+// The form this host's drag images take: every shell the engine hands them to here blends per-pixel alpha,
+// so the 108-byte form; the keyed 40-byte form is for shells without alpha.
+constexpr bool kZVImagePackedDIBKeepsAlpha = true;

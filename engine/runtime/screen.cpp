@@ -9,6 +9,7 @@
 #include <string>
 #include <cmath>
 #include <ctime>
+#include <new>
 
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/deleted_object_pool.h"
@@ -30,6 +31,7 @@
 #include "platform/color_names.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/runtime/pending_message_list.h"
+#include "engine/runtime/screen_region.h"
 #include "engine/runtime/main_loop.h"
 #include "platform/notify.h"
 #include "engine/runtime/system_front_end.h"
@@ -378,6 +380,40 @@ const ZVDisplayInfo *ZVScreen::GetNearestDisplay(const ZVRectangle &p_rect)
         }
     }
     return t_best;
+}
+
+// ---- Window shapes.
+
+bool ZVScreen::CreateRegionFromBitmap(uint32_t p_width, uint32_t p_height, uint32_t p_stride,
+                                      const uint32_t *p_pixels, ZVScreenRegion *&r_region)
+{
+    if (p_pixels == nullptr && p_width != 0 && p_height != 0)
+        return false;
+    ZVScreenRegion *t_region = new (std::nothrow) ZVScreenRegion;
+    if (t_region == nullptr)
+        return false;
+    std::vector<ZVScreenRegion::Span> t_spans;
+    for (uint32_t y = 0; y < p_height; y++)
+    {
+        const uint32_t *t_row =
+            reinterpret_cast<const uint32_t *>(reinterpret_cast<const uint8_t *>(p_pixels) + size_t(y) * p_stride);
+        t_spans.clear();
+        for (uint32_t x = 0; x < p_width;)
+        {
+            if ((t_row[x] >> 24) == 0)
+            {
+                x += 1;
+                continue;
+            }
+            uint32_t t_start = x;
+            while (x < p_width && (t_row[x] >> 24) != 0)
+                x += 1;
+            t_spans.push_back({int32_t(t_start), int32_t(x)});
+        }
+        t_region->AddRow(int32_t(y), t_spans.data(), uint32_t(t_spans.size()));
+    }
+    r_region = t_region;
+    return true;
 }
 
 // ---- Colour at a point.

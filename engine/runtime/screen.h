@@ -18,6 +18,7 @@ class ZVPrinter;
 // screen needs nothing of the engine beyond geometry and values.
 struct ZVPendingMessage;
 class ZVPendingMessageList;
+class ZVScreenRegion;
 
 // One display: its index, its whole rectangle and its work area (without task bars), in logical
 // coordinates, and its pixel scale.
@@ -140,6 +141,13 @@ class ZVScreen
     // without, it becomes the brush colour when Control is held (p_modifiers bit 1), else the pen colour,
     // and that colour's pattern is dropped.
     void PickColorAtPoint(ZVObject *p_window, int32_t p_x, int32_t p_y, uint32_t p_modifiers, ZVColor *r_color);
+
+    // ---- Window shapes.
+
+    // The region of the pixels whose alpha is not 0, from 0xAARRGGBB rows of p_stride bytes; the caller
+    // owns it (and the windowed screen applies it). False when it cannot be made.
+    static bool CreateRegionFromBitmap(uint32_t p_width, uint32_t p_height, uint32_t p_stride,
+                                       const uint32_t *p_pixels, ZVScreenRegion *&r_region);
 
     // ---- Moves of objects along paths (the move command).
 

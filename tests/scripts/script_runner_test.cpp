@@ -8,10 +8,14 @@
 // loads a stack file: the stack it gives gets "test" (a plain script becomes the script of the stack
 // "sovScript"). Those tests run
 // in a scratch folder that holds a copy of the area's fixtures/ folder, with ZVPATH naming its search/
-// folder. Files under a fixtures/ folder are never tests themselves.
+// folder. Files under a fixtures/ folder are never tests themselves. A <name>.in beside the script is
+// what standard input reads while it runs (the console's dialogs read their replies there).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdlib>
 #include <filesystem>
@@ -97,6 +101,38 @@ class ScratchFolder
     bool m_had_search_path = false;
 };
 
+// Standard input reads the file for the object's life; the one before comes back after.
+class InputFromFile
+{
+  public:
+    explicit InputFromFile(const std::filesystem::path &p_path)
+    {
+        if (!std::filesystem::exists(p_path))
+            return;
+        int t_file = open(p_path.c_str(), O_RDONLY);
+        if (t_file < 0)
+            return;
+        // Whatever stdio has buffered from the previous input must not be read as this file's.
+        std::fflush(stdin);
+        m_saved = dup(0);
+        dup2(t_file, 0);
+        close(t_file);
+        clearerr(stdin);
+    }
+    ~InputFromFile()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stdin);
+        dup2(m_saved, 0);
+        close(m_saved);
+        clearerr(stdin);
+    }
+
+  private:
+    int m_saved = -1;
+};
+
 class ScriptFileTest : public ScriptTest, public ::testing::WithParamInterface<std::string>
 {
 };
@@ -108,6 +144,9 @@ TEST_P(ScriptFileTest, WritesItsExpectedOutput)
     t_script += ".sov";
     t_expected += ".out";
     ASSERT_TRUE(std::filesystem::exists(t_expected)) << t_expected << " is missing";
+    std::filesystem::path t_input = t_base;
+    t_input += ".in";
+    InputFromFile t_feed(t_input);
 
     g_exec_errors.Clear();
     std::string t_text = ReadFile(t_script);

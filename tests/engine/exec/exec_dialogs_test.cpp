@@ -96,10 +96,42 @@ TEST_F(ConsoleDialogTest, AskTakesTheLineOrTheDefaultForAnEmptyOne)
     EXPECT_EQ(Global("gR"), "hunter2");
 }
 
-TEST_F(ConsoleDialogTest, ChooserFormsSayWhatTheyNeed)
+TEST_F(ConsoleDialogTest, ChoosersWithoutAConsoleFormSayWhatTheyNeed)
 {
-    EXPECT_EQ(Run("answer file \"Pick\""), kZVExecStatusError);
-    EXPECT_EQ(Run("ask file \"Save as\""), kZVExecStatusError);
+    EXPECT_EQ(Run("answer printer"), kZVExecStatusError);
+    EXPECT_EQ(Run("answer effect"), kZVExecStatusError);
+}
+
+TEST(ConsoleFileTypeTest, TheChosenPathPicksTheTypeListingItsExtension)
+{
+    struct Case
+    {
+        const char *path;
+        const char *expected;
+    };
+    const Case kCases[] = {
+        {"/a/b.TEXT", "Text"},     // caseless, a later extension of the type
+        {"/a/b.png", "Images"},    // the second line of the first argument
+        {"/a/b.gz", "Anything"},   // a type without extensions takes any file
+        {"/a.d/b", "Anything"},    // the folder's dot is no extension
+    };
+    ZVStringRef t_types[2] = {nullptr, nullptr};
+    ASSERT_TRUE(ZVStringCreateWithCString("Text|txt,text\nImages|png,jpg", t_types[0]));
+    ASSERT_TRUE(ZVStringCreateWithCString("|skipped\nAnything", t_types[1]));
+    for (const Case &t_case : kCases)
+    {
+        ZVAutoRelease<ZVStringRef> t_path, t_description;
+        ASSERT_TRUE(ZVStringCreateWithCString(t_case.path, t_path.Out()));
+        ASSERT_TRUE(ZVDialogsChooseFileType(t_path.Get(), t_types, 2, t_description.Out()));
+        EXPECT_STREQ(ZVStringGetCString(t_description.Get()), t_case.expected) << t_case.path;
+    }
+    // Without a type that fits, the first one (where a dialog's type menu starts).
+    ZVAutoRelease<ZVStringRef> t_path, t_first;
+    ASSERT_TRUE(ZVStringCreateWithCString("/a/b.gz", t_path.Out()));
+    ASSERT_TRUE(ZVDialogsChooseFileType(t_path.Get(), t_types, 1, t_first.Out()));
+    EXPECT_STREQ(ZVStringGetCString(t_first.Get()), "Text");
+    ZVValueRelease(t_types[0]);
+    ZVValueRelease(t_types[1]);
 }
 
 } // namespace
