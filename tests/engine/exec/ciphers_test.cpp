@@ -69,7 +69,9 @@ TEST_F(CiphersTest, PasswordModeReadsAndWritesWhatTheCommandLineDoes)
     ASSERT_EQ(Run("decrypt url " + Quote("theirs.enc") + " using \"aes-256-cbc\" with password \"s3cret\"\n"
                   "put it into gR\n"
                   "decrypt url " + Quote("theirs.enc") + " using \"aes-256-cbc\" with password \"wrong\"\n"
-                  "put (the result is not empty) into gS\n"),
+                  // The salt is random, so about one wrong key in 256 still ends in valid padding: the
+                  // decryption must then fail or give anything but the plain text.
+                  "put (the result is not empty) or (it is not gR) into gS\n"),
               kZVExecStatusNormal);
     EXPECT_EQ(Global("gR"), t_plain);
     EXPECT_EQ(Global("gS"), "true");
