@@ -46,6 +46,35 @@ bool AsNumber(ZVExecContext &x_context, ZVValueRef p_value, double &r_real)
     return t_converted;
 }
 
+// The text of a string or a name (a literal's value), without a reference; null for anything else.
+ZVStringRef TextOf(ZVValueRef p_value)
+{
+    if (p_value == nullptr)
+        return nullptr;
+    switch (ZVValueGetTypeCode(p_value))
+    {
+    case kZVValueTypeCodeString:
+        return ZVStringRef(p_value);
+    case kZVValueTypeCodeName:
+        return ZVNameGetString(ZVNameRef(p_value));
+    default:
+        return nullptr;
+    }
+}
+
+// A non-empty text that no conversion can read as a number: it begins with a letter other than the first of
+// "inf" or "nan" (the conversion's own first refusal) and holds no number read from it before.
+bool IsPlainlyNotANumber(ZVStringRef p_string)
+{
+    if (ZVStringIsEmpty(p_string))
+        return false;
+    unichar_t t_lower = ZVStringGetCharAtIndex(p_string, 0) | 0x20;
+    if (t_lower < 'a' || t_lower > 'z' || t_lower == 'i' || t_lower == 'n')
+        return false;
+    double t_cached;
+    return !ZVStringGetNumericValue(p_string, t_cached);
+}
+
 bool CompareStrings(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, int32_t &r_order)
 {
     ZVAutoRelease<ZVStringRef> t_left, t_right;
@@ -109,6 +138,15 @@ bool ZVOperatorEqualValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValueR
     if (p_left == p_right)
     {
         r_equal = true;
+        return true;
+    }
+    // Two texts, one of them a word: compared as texts at once, as the general path below would after
+    // trying both as numbers.
+    ZVStringRef t_left_text = TextOf(p_left), t_right_text = TextOf(p_right);
+    if (t_left_text != nullptr && t_right_text != nullptr && !ZVStringIsEmpty(t_left_text) &&
+        !ZVStringIsEmpty(t_right_text) && (IsPlainlyNotANumber(t_left_text) || IsPlainlyNotANumber(t_right_text)))
+    {
+        r_equal = ZVStringCompareTo(t_left_text, t_right_text, x_context.GetStringComparisonOptions()) == 0;
         return true;
     }
     bool t_left_array = IsNonEmptyArray(p_left);

@@ -18,6 +18,7 @@
 #include "foundation/data.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "foundation/string_edit.h"
 #include "foundation/string_format.h"
 
 // The error ids raised here.
@@ -170,7 +171,17 @@ void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *
         x_context.Throw(p_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight);
         return;
     }
-    if (!ZVStringFormat(t_joined.Out(), p_space ? "%@ %@" : "%@%@", t_left_text.Get(), t_right_text.Get()))
+    // Two native texts join in one allocation; the formatter gives the same native text through a growing
+    // buffer, and decides the encoding of mixed texts, so those still go through it.
+    bool t_joined_ok;
+    if (ZVStringIsNative(t_left_text.Get()) && ZVStringIsNative(t_right_text.Get()))
+        t_joined_ok = p_space ? ZVStringCreateWithStringsAndSeparator(' ', t_left_text.Get(), t_right_text.Get(),
+                                                                      t_joined.Out())
+                              : ZVStringCreateWithStrings(t_left_text.Get(), t_right_text.Get(), t_joined.Out());
+    else
+        t_joined_ok =
+            ZVStringFormat(t_joined.Out(), p_space ? "%@ %@" : "%@%@", t_left_text.Get(), t_right_text.Get());
+    if (!t_joined_ok)
     {
         x_context.Throw(1);
         return;

@@ -816,6 +816,40 @@ bool ZVChunk::MarkForEval(ZVExecContext &x_context, ZVMarkedText &x_mark)
     return true;
 }
 
+// `char i of` a text whose characters are its code units, the one text part: the unit is found by its
+// offset, without resolving and mapping the range. False (nothing evaluated) when the chunk is any other;
+// otherwise r_marked tells whether the marking succeeded.
+bool ZVChunk::MarkSoleCharacter(ZVExecContext &x_context, ZVMarkedText &x_mark, bool &r_marked)
+{
+    const uint32_t t_slot = TextSlot(kZVChunkTypeCharacter);
+    ZVChunkPart *t_part = TextPart(kZVChunkTypeCharacter);
+    if (t_part == nullptr || t_part->kind != kZVChunkPartByExpression)
+        return false;
+    for (uint32_t i = 0; i < kZVChunkTextPartCount; i++)
+        if (i != t_slot && (m_text_parts[i] != nullptr || m_taken_parts[i] != nullptr))
+            return false;
+    ZVStringRef t_text = static_cast<ZVStringRef>(x_mark.text);
+    if (ZVChunkTypeForString(t_text, kZVTextChunkTypeCharacter) != kZVTextChunkTypeCodeunit)
+        return false;
+    int32_t t_index;
+    r_marked = false;
+    if (!x_context.EvalExprAsInt(t_part->start, kZVExecErrorChunkStart, t_index))
+        return true;
+    if (t_index < 1)
+    {
+        // Zero and counts from the end take the general path, with the index already evaluated.
+        ZVExecMarkTextChunkByRange(x_context, kZVChunkTypeCharacter, t_index, t_index, false, false, false, x_mark);
+        r_marked = !x_context.HasError();
+        return true;
+    }
+    uint32_t t_length = ZVStringGetLength(t_text);
+    uint32_t t_start = uint32_t(t_index) - 1;
+    x_mark.start = t_start < t_length ? t_start : t_length;
+    x_mark.finish = uint32_t(t_index) < t_length ? uint32_t(t_index) : t_length;
+    r_marked = true;
+    return true;
+}
+
 // ---- Objects.
 
 bool ZVChunk::EvalQuery(ZVExecContext &x_context, ZVChunkPart *p_part, uint32_t p_error, ZVChunkObjectQuery &r_query,
@@ -1248,7 +1282,13 @@ bool ZVChunk::EvalText(ZVExecContext &x_context, ZVExecValue &x_value)
     ZVExecValueRelease(x_value);
     ZVMarkedText t_mark;
     t_mark.Reset(t_text);
-    if (!MarkForEval(x_context, t_mark))
+    bool t_marked = false;
+    if (!t_binary && MarkSoleCharacter(x_context, t_mark, t_marked))
+    {
+        if (!t_marked)
+            return false;
+    }
+    else if (!MarkForEval(x_context, t_mark))
         return false;
     if (ZVValueGetTypeCode(t_mark.text) == kZVValueTypeCodeData)
     {

@@ -222,6 +222,8 @@ class ZVChunk : public ZVExpression
     bool Mark(ZVExecContext &x_context, bool p_include_delimiter, bool p_pad, ZVMarkedText &x_mark);
     // The walk of evaluation: no padding, no delimiters; ordinals first to tenth and last as numbers.
     bool MarkForEval(ZVExecContext &x_context, ZVMarkedText &x_mark);
+    // The shortcut of MarkForEval for one character part on text of one unit per character.
+    bool MarkSoleCharacter(ZVExecContext &x_context, ZVMarkedText &x_mark, bool &r_marked);
 
     // ---- Putting and deleting.
 
