@@ -253,7 +253,7 @@ __attribute__((noinline)) void ZVArithmeticStatement::ExecGeneral(ZVExecContext 
     ZVAutoRelease<ZVValueRef> t_stored;
     if (!SlotToValue(t_result.value, t_stored.Out()))
     {
-        x_context.Throw(1);
+        x_context.Throw(kZVExecErrorOutOfMemory);
         return;
     }
     if (t_variable != nullptr)

@@ -626,7 +626,7 @@ void ZVDelete::Exec(ZVExecContext &x_context)
     ZVChunk **t_chunks = t_count <= 8 ? t_inline : new (std::nothrow) ZVChunk *[t_count];
     if (t_chunks == nullptr)
     {
-        x_context.Throw(1);
+        x_context.Throw(kZVExecErrorOutOfMemory);
         return;
     }
     auto t_done = [&]() {
@@ -678,7 +678,7 @@ void ZVDelete::Exec(ZVExecContext &x_context)
     ZVObject **t_objects = t_count <= 8 ? t_objects_inline : new (std::nothrow) ZVObject *[t_count];
     if (t_objects == nullptr)
     {
-        x_context.Throw(1);
+        x_context.Throw(kZVExecErrorOutOfMemory);
         t_done();
         return;
     }

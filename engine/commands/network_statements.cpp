@@ -24,6 +24,17 @@ constexpr uint32_t kZVExecErrorPostUrl = 398;
 constexpr uint32_t kZVExecErrorPostData = 399;
 constexpr uint32_t kZVExecErrorSecureSocketName = 805;
 constexpr uint32_t kZVExecErrorSecureSocketHost = 808;
+constexpr uint16_t kZVParseErrorLoadUrl = 216;
+constexpr uint16_t kZVParseErrorLoadMessage = 217;
+constexpr uint16_t kZVParseErrorPostData = 282;
+constexpr uint16_t kZVParseErrorPostTo = 283;
+constexpr uint16_t kZVParseErrorPostUrl = 284;
+constexpr uint16_t kZVParseErrorUnloadUrl = 433;
+constexpr uint16_t kZVParseErrorSecureSocketWord = 539;
+constexpr uint16_t kZVParseErrorSecureSocketExpression = 540;
+constexpr uint16_t kZVParseErrorSecureVerification = 541;
+constexpr uint16_t kZVParseErrorSecureHost = 548;
+constexpr uint16_t kZVParseErrorSecureForHost = 549;
 
 namespace
 {
@@ -378,18 +389,18 @@ ZVParseStatus ZVPost::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     if (!ParseExpression(x_point, m_value))
     {
-        g_parse_errors.AddAtPoint(282, x_point);
+        g_parse_errors.AddAtPoint(kZVParseErrorPostData, x_point);
         return kZVParseStatusError;
     }
     if (!ZVCommandTakeWord(x_point, "to"))
     {
-        g_parse_errors.AddAtPoint(283, x_point);
+        g_parse_errors.AddAtPoint(kZVParseErrorPostTo, x_point);
         return kZVParseStatusError;
     }
     ZVCommandTakeWord(x_point, "url");
     if (!ParseExpression(x_point, m_url))
     {
-        g_parse_errors.AddAtPoint(284, x_point);
+        g_parse_errors.AddAtPoint(kZVParseErrorPostUrl, x_point);
         return kZVParseStatusError;
     }
     return kZVParseStatusNormal;
@@ -430,7 +441,7 @@ ZVParseStatus ZVLoadUrl::Parse(ZVScriptPoint &x_point)
     ZVCommandTakeWord(x_point, "url");
     if (!ParseExpression(x_point, m_target))
     {
-        g_parse_errors.AddAtPoint(m_unload ? 433 : 216, x_point);
+        g_parse_errors.AddAtPoint(m_unload ? kZVParseErrorUnloadUrl : kZVParseErrorLoadUrl, x_point);
         return kZVParseStatusError;
     }
     if (!m_unload && ZVCommandTakeWord(x_point, "with"))
@@ -438,7 +449,7 @@ ZVParseStatus ZVLoadUrl::Parse(ZVScriptPoint &x_point)
         ZVCommandTakeWord(x_point, "message");
         if (!ParseExpression(x_point, m_message))
         {
-            g_parse_errors.AddAtPoint(217, x_point);
+            g_parse_errors.AddAtPoint(kZVParseErrorLoadMessage, x_point);
             return kZVParseStatusError;
         }
     }
@@ -478,19 +489,19 @@ ZVParseStatus ZVSecureSocket::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     if (!ZVCommandTakeWord(x_point, "socket"))
     {
-        g_parse_errors.AddAtPoint(539, x_point);
+        g_parse_errors.AddAtPoint(kZVParseErrorSecureSocketWord, x_point);
         return kZVParseStatusError;
     }
     if (!ParseExpression(x_point, m_socket))
     {
-        g_parse_errors.AddAtPoint(540, x_point);
+        g_parse_errors.AddAtPoint(kZVParseErrorSecureSocketExpression, x_point);
         return kZVParseStatusError;
     }
     if (ZVCommandTakeWord(x_point, "with"))
     {
         if (!ZVCommandTakeWord(x_point, "verification"))
         {
-            g_parse_errors.AddAtPoint(541, x_point);
+            g_parse_errors.AddAtPoint(kZVParseErrorSecureVerification, x_point);
             return kZVParseStatusError;
         }
         m_verify_said = true;
@@ -498,12 +509,12 @@ ZVParseStatus ZVSecureSocket::Parse(ZVScriptPoint &x_point)
         {
             if (!ZVCommandTakeWord(x_point, "host"))
             {
-                g_parse_errors.AddAtPoint(549, x_point);
+                g_parse_errors.AddAtPoint(kZVParseErrorSecureForHost, x_point);
                 return kZVParseStatusError;
             }
             if (!ParseExpression(x_point, m_host))
             {
-                g_parse_errors.AddAtPoint(548, x_point);
+                g_parse_errors.AddAtPoint(kZVParseErrorSecureHost, x_point);
                 return kZVParseStatusError;
             }
         }
@@ -512,7 +523,7 @@ ZVParseStatus ZVSecureSocket::Parse(ZVScriptPoint &x_point)
     {
         if (!ZVCommandTakeWord(x_point, "verification"))
         {
-            g_parse_errors.AddAtPoint(541, x_point);
+            g_parse_errors.AddAtPoint(kZVParseErrorSecureVerification, x_point);
             return kZVParseStatusError;
         }
         m_verify = false;
@@ -523,7 +534,7 @@ ZVParseStatus ZVSecureSocket::Parse(ZVScriptPoint &x_point)
             (ZVCommandTakeWord(x_point, "with") &&
              (!ZVCommandTakeWord(x_point, "key") || !ParseExpression(x_point, m_key))))
         {
-            g_parse_errors.AddAtPoint(540, x_point);
+            g_parse_errors.AddAtPoint(kZVParseErrorSecureSocketExpression, x_point);
             return kZVParseStatusError;
         }
     }

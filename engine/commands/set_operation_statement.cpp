@@ -174,7 +174,7 @@ void ZVSetOperation::Exec(ZVExecContext &x_context)
     }
     if (!Combine(x_context, m_kind, t_source.Get(), t_operand.Get(), t_result.Out()))
     {
-        x_context.Throw(1);
+        x_context.Throw(kZVExecErrorOutOfMemory);
         return;
     }
     bool t_stored;

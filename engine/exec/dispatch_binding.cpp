@@ -1,3 +1,4 @@
+#include "engine/script/error_list.h"
 #include "engine/exec/dispatch_binding.h"
 
 #include <new>
@@ -20,7 +21,7 @@ bool BindParameter(ZVExecContext &x_context, ZVParameter *p_parameter, uint32_t 
         ZVContainer *t_container = p_new();
         if (t_container == nullptr)
         {
-            x_context.Throw(1);
+            x_context.Throw(kZVExecErrorOutOfMemory);
             return false;
         }
         if (t_expression->EvalContainer(x_context, *t_container) && !x_context.HasError())

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/script/error_list.h"
 #include "engine/controls/button.h"
 #include "engine/exec/exec_containers.h"
 #include "engine/exec/exec_sort.h"
@@ -30,7 +31,7 @@ void ZVInterfaceExecDeleteFieldChunks(ZVExecContext &x_context, ZVChunk *const *
     Range *t_ranges = p_count <= 8 ? t_inline : new (std::nothrow) Range[p_count];
     if (t_ranges == nullptr)
     {
-        x_context.Throw(1);
+        x_context.Throw(kZVExecErrorOutOfMemory);
         return;
     }
     uint32_t t_count = 0;

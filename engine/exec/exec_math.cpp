@@ -1,3 +1,4 @@
+#include "engine/script/error_list.h"
 #include "engine/exec/exec_math.h"
 
 #include <algorithm>
@@ -294,7 +295,7 @@ void ZVMathEvalBaseConvert(ZVExecContext &x_context, ZVStringRef p_value, uint32
     if (t_negative)
         t_digits[--t_position] = '-';
     if (!ZVStringCreateWithCString(t_digits + t_position, r_out))
-        x_context.Throw(1);
+        x_context.Throw(kZVExecErrorOutOfMemory);
 }
 
 double ZVMathRandomNext()

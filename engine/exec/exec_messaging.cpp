@@ -617,7 +617,7 @@ void ZVEngineExecUnlockErrorDialogs(ZVExecContext &)
 void ZVEngineExecInsertScript(ZVExecContext &x_context, ZVObject *p_object, bool p_front)
 {
     if (!ZVU_script_ring_insert(p_front ? kZVScriptRingFront : kZVScriptRingBack, p_object))
-        x_context.Throw(1);
+        x_context.Throw(kZVExecErrorOutOfMemory);
 }
 
 void ZVEngineExecRemoveScript(ZVExecContext &, ZVObject *p_object, bool p_front)
@@ -654,7 +654,7 @@ void ZVEngineExecStartUsingStack(ZVExecContext &x_context, ZVObject *p_stack)
 {
     if (!ZVEngineAddUsedStack(p_stack))
     {
-        x_context.Throw(1);
+        x_context.Throw(kZVExecErrorOutOfMemory);
         return;
     }
     ZVObjectMessage(p_stack, ZVNAME("libraryStack"), nullptr, true, true, false);

@@ -1,3 +1,4 @@
+#include "engine/script/error_list.h"
 #include "engine/exec/exec_operators.h"
 
 #include <cmath>
@@ -151,7 +152,7 @@ void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *
         if (!ZVDataMutableCopy(ZVDataRef(t_left.Get()), t_joined.Out()) ||
             !ZVDataAppend(t_joined.Get(), ZVDataRef(t_right.Get())))
         {
-            x_context.Throw(1);
+            x_context.Throw(kZVExecErrorOutOfMemory);
             return;
         }
         r_value.storage_bits = 0;
@@ -183,7 +184,7 @@ void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *
             ZVStringFormat(t_joined.Out(), p_space ? "%@ %@" : "%@%@", t_left_text.Get(), t_right_text.Get());
     if (!t_joined_ok)
     {
-        x_context.Throw(1);
+        x_context.Throw(kZVExecErrorOutOfMemory);
         return;
     }
     r_value.storage_bits = 0;

@@ -1,3 +1,4 @@
+#include "engine/script/error_list.h"
 #include "engine/exec/exec_put.h"
 
 #include "engine/exec/output_services.h"
@@ -48,7 +49,7 @@ bool UnicodeText(ZVExecContext &x_context, ZVDataRef p_data, ZVStringRef &r_text
     uint32_t t_count = ZVDataGetLength(p_data) / 2;
     if (!ZVStringCreateWithChars(reinterpret_cast<const unichar_t *>(ZVDataGetBytePtr(p_data)), t_count, r_text))
     {
-        x_context.Throw(1);
+        x_context.Throw(kZVExecErrorOutOfMemory);
         return false;
     }
     return true;

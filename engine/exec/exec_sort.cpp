@@ -462,7 +462,7 @@ bool SortChunkOrder(ZVExecContext &x_context, uint32_t p_direction, uint32_t p_t
     delete[] t_scratch;
     delete[] t_order;
     if (!t_ok)
-        x_context.Throw(1);
+        x_context.Throw(kZVExecErrorOutOfMemory);
     return t_ok;
 }
 
@@ -478,7 +478,7 @@ bool ZVStringsSortChunks(ZVExecContext &x_context, uint32_t p_direction, uint32_
     ZVStringRef *t_sorted = new (std::nothrow) ZVStringRef[p_count];
     if (t_sorted == nullptr)
     {
-        x_context.Throw(1);
+        x_context.Throw(kZVExecErrorOutOfMemory);
         return false;
     }
     uint32_t *t_order = nullptr;
@@ -586,5 +586,5 @@ void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, 
     delete[] t_chunks;
     delete[] t_ranges;
     if (!t_ok && !x_context.HasError())
-        x_context.Throw(1);
+        x_context.Throw(kZVExecErrorOutOfMemory);
 }

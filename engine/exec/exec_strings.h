@@ -10,12 +10,12 @@
 #include <cstdint>
 
 #include "engine/objects/chunk_type.h"
+#include "engine/script/error_list.h"
 #include "foundation/value.h"
 
 class ZVExecContext;
 
 // Execution errors of the string bodies.
-constexpr uint32_t kZVExecErrorOutOfMemory = 1;
 constexpr uint32_t kZVExecErrorFormat = 218;
 constexpr uint32_t kZVExecErrorByteToNum = 667;
 constexpr uint32_t kZVExecErrorTextDecodeEncoding = 833;

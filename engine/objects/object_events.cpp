@@ -292,9 +292,9 @@ void ZVObject::ReportParseErrors()
 {
     ZVAutoRelease<ZVStringRef> t_id;
     if (GetNames(kZVObjectNameFormLongId, t_id.Out()))
-        g_parse_errors.AddWithValue(1, 0, 0, t_id.Get());
+        g_parse_errors.AddWithValue(kZVParseErrorInObject, 0, 0, t_id.Get());
     else
-        g_parse_errors.Add(1, 0, 0);
+        g_parse_errors.Add(kZVParseErrorInObject, 0, 0);
     ZVAutoRelease<ZVStringRef> t_text;
     bool t_copied = g_parse_errors.CopyAsString(t_text.Out());
     // Emptied before the message goes out, so that what its handlers parse is reported on its own.

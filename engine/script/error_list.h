@@ -11,6 +11,12 @@
 
 class ZVScriptPoint;
 
+// The errors every layer raises: a custom text (its hint says it all), and memory running out.
+constexpr uint16_t kZVExecErrorCustom = 0;
+constexpr uint16_t kZVExecErrorOutOfMemory = 1;
+// The first line of an object's script errors: the object's long id as its hint.
+constexpr uint16_t kZVParseErrorInObject = 1;
+
 class ZVErrorList
 {
   public:

@@ -59,9 +59,9 @@ void ZVObjectSendErrorDialog(ZVObject *p_object)
             t_owner = p_object;
         ZVAutoRelease<ZVStringRef> t_id;
         if (t_owner->GetNames(kZVObjectNameFormLongId, t_id.Out()))
-            g_parse_errors.AddWithValue(1, 0, 0, t_id.Get());
+            g_parse_errors.AddWithValue(kZVParseErrorInObject, 0, 0, t_id.Get());
         else
-            g_parse_errors.Add(1, 0, 0);
+            g_parse_errors.Add(kZVParseErrorInObject, 0, 0);
         if (!g_parse_errors.CopyAsString(t_parse_text.Out()))
             t_parse_text.Reset();
         g_parse_errors.Clear();

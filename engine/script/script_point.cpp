@@ -14,6 +14,10 @@
 #include "foundation/string_compare.h"
 #include "foundation/unicode.h"
 
+// A "/*" comment never closed; a line break inside a quoted literal.
+constexpr uint16_t kZVParseErrorUnterminatedComment = 267;
+constexpr uint16_t kZVParseErrorUnterminatedLiteral = 268;
+
 // ---- Character classes.
 
 // Code points 0-255. An entry of 0 sends the code point on to the table of higher code points (none of
@@ -605,7 +609,7 @@ ZVParseStatus ZVScriptPoint::Next(ZVTokenType &r_type)
     if (t_status != kZVParseStatusNormal)
     {
         if (t_status == kZVParseStatusError)
-            g_parse_errors.AddAtPoint(267, *this);
+            g_parse_errors.AddAtPoint(kZVParseErrorUnterminatedComment, *this);
         m_token_text = m_position;
         r_type = CharClass(m_char);
         return t_status;
@@ -677,7 +681,7 @@ ZVParseStatus ZVScriptPoint::Next(ZVTokenType &r_type)
                 // The literal so far is the hint; the point stays at the break for the caller.
                 m_token_length = uint32_t(m_position - m_token_text);
                 m_column += uint32_t(m_position - m_token_start);
-                g_parse_errors.AddAtPoint(268, *this);
+                g_parse_errors.AddAtPoint(kZVParseErrorUnterminatedLiteral, *this);
                 r_type = t_type;
                 m_last_type = t_type;
                 return kZVParseStatusError;

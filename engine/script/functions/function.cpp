@@ -292,7 +292,7 @@ void ZVFunctionBodyUnavailable(ZVExecContext &x_context, const char *p_body)
 {
     ZVAutoRelease<ZVStringRef> t_hint;
     if (ZVStringFormat(t_hint.Out(), "%s is not available in this build", p_body))
-        x_context.Throw(0, t_hint.Get());
+        x_context.Throw(kZVExecErrorCustom, t_hint.Get());
     else
         x_context.SetStatus(kZVExecStatusError);
 }
@@ -301,7 +301,7 @@ void ZVFunctionNeedsSubsystem(ZVExecContext &x_context, const char *p_function, 
 {
     ZVAutoRelease<ZVStringRef> t_hint;
     if (ZVStringFormat(t_hint.Out(), "%s needs %s, which this build does not have", p_function, p_subsystem))
-        x_context.Throw(0, t_hint.Get());
+        x_context.Throw(kZVExecErrorCustom, t_hint.Get());
     else
         x_context.SetStatus(kZVExecStatusError);
 }
