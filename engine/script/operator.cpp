@@ -211,7 +211,7 @@ bool ZVOperator::ReadyReal(ZVExecContext &x_context, double &r_real)
 
 // The bodies of the operators other than grouping. Kept out of Eval so that the frame of a nested group,
 // which recurses through Eval alone, stays as small as it was when Eval called the bodies directly.
-[[gnu::noinline]] static void EvalBody(ZVExecContext &x_context, const ZVOperator *p_node, ZVExecValue &r_value)
+[[gnu::noinline]] static void EvalBody(ZVExecContext &x_context, ZVOperator *p_node, ZVExecValue &r_value)
 {
     uint32_t t_id = p_node->GetOperatorId();
     ZVExpression *t_left = p_node->GetLeft();
@@ -225,8 +225,18 @@ bool ZVOperator::ReadyReal(ZVExecContext &x_context, double &r_real)
     case kZVOperatorPlus:
     case kZVOperatorMinus:
     case kZVOperatorWrap:
+    {
+        // A chain of numbers at hand is worked out here; anything else (an operand to evaluate, an array, a
+        // result that is not finite) takes the full path, which reads the operands again from the start.
+        double t_real;
+        if (t_id != kZVOperatorWrap && p_node->EvalReadyReal(x_context, t_real))
+        {
+            r_value = ZVExecValueMakeDouble(t_real);
+            return;
+        }
         g_zv_operator_services->arithmetic(x_context, t_id, p_node->IsSign() ? nullptr : t_left, t_right, r_value);
         return;
+    }
     case kZVOperatorPower:
         g_zv_operator_services->power(x_context, t_left, t_right, r_value);
         return;
