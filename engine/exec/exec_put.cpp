@@ -14,6 +14,13 @@
 void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable, uint32_t p_preposition,
                                  ZVExecValue &x_value)
 {
+    // A number replacing the variable or an element goes in unboxed: the variable boxes it, as this would,
+    // only when it is read as a value.
+    if (x_value.type == kZVExecValueTypeDouble && p_preposition != 1 && p_preposition != 4)
+    {
+        p_variable->SetExecValue(x_context, x_value, kZVVariableModeReplace);
+        return;
+    }
     // The variable copies what it keeps; the value goes in as a reference of the kind its type names.
     if (x_value.type != kZVExecValueTypeValueRef &&
         !ZVExecValueConvertInPlace(x_context, x_value, kZVExecValueTypeValueRef))

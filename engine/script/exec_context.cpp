@@ -87,28 +87,42 @@ void ZVExecFinalizeGlobals()
 
 // ---- Construction.
 
+// The foundation's comma, tab and line end live as long as the engine runs: a context holding one (as every
+// new context does, one per handler call) takes no reference to it. Any other delimiter is retained.
+static bool IsSharedDelimiter(ZVStringRef p_delimiter)
+{
+    return p_delimiter == kZVCommaString || p_delimiter == kZVTabString || p_delimiter == kZVLineEndString;
+}
+
+static void DropDelimiter(ZVStringRef p_delimiter)
+{
+    if (!IsSharedDelimiter(p_delimiter))
+        ZVValueRelease(p_delimiter);
+}
+
 ZVExecContext::ZVExecContext(ZVObject *p_object, ZVScriptHandlerList *p_handler_list, ZVScriptHandler *p_handler)
     : m_status(kZVExecStatusNormal), m_object(p_object), m_part(0), m_parent_script(nullptr),
-      m_handler_list(p_handler_list), m_handler(p_handler), m_item_delimiter(ZVValueRetain(kZVCommaString)),
-      m_column_delimiter(ZVValueRetain(kZVTabString)), m_line_delimiter(ZVValueRetain(kZVLineEndString)),
-      m_row_delimiter(ZVValueRetain(kZVLineEndString)), m_nf_width(8), m_nf_trailing(6), m_nf_forced(0),
+      m_handler_list(p_handler_list), m_handler(p_handler), m_item_delimiter(kZVCommaString),
+      m_column_delimiter(kZVTabString), m_line_delimiter(kZVLineEndString), m_row_delimiter(kZVLineEndString), m_nf_width(8), m_nf_trailing(6), m_nf_forced(0),
       m_cutoff(35), m_line(0), m_column(0), m_options(kZVStringOptionCaselessNormalised), m_flags(0)
 {
 }
 
 ZVExecContext::~ZVExecContext()
 {
-    ZVValueRelease(m_item_delimiter);
-    ZVValueRelease(m_column_delimiter);
-    ZVValueRelease(m_line_delimiter);
-    ZVValueRelease(m_row_delimiter);
+    DropDelimiter(m_item_delimiter);
+    DropDelimiter(m_column_delimiter);
+    DropDelimiter(m_line_delimiter);
+    DropDelimiter(m_row_delimiter);
 }
 
 static void AssignDelimiter(ZVStringRef &x_slot, ZVStringRef p_delimiter)
 {
-    ZVValueRef t_slot = x_slot;
-    ZVValueAssign(t_slot, p_delimiter != nullptr ? p_delimiter : kZVEmptyString);
-    x_slot = ZVStringRef(t_slot);
+    ZVStringRef t_new = p_delimiter != nullptr ? p_delimiter : kZVEmptyString;
+    if (!IsSharedDelimiter(t_new))
+        ZVValueRetain(t_new);
+    DropDelimiter(x_slot);
+    x_slot = t_new;
 }
 
 void ZVExecContext::CopyFrom(const ZVExecContext &p_other)

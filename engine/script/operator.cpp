@@ -154,11 +154,26 @@ bool ZVOperator::EvalReadyReal(ZVExecContext &x_context, double &r_real)
     return t_ready;
 }
 
+// fmod's answer. Whole operands below 2^53 are exact as integers, whose remainder is the same number and far
+// cheaper; a zero remainder takes the dividend's sign, as fmod's does.
+static double ReadyRemainder(double p_left, double p_right)
+{
+    constexpr double kExact = 9007199254740992.0;
+    if (std::fabs(p_left) < kExact && std::fabs(p_right) < kExact && p_right != 0.0)
+    {
+        int64_t t_left = int64_t(p_left), t_right = int64_t(p_right);
+        if (double(t_left) == p_left && double(t_right) == p_right)
+            return std::copysign(double(t_left % t_right), p_left);
+    }
+    return std::fmod(p_left, p_right);
+}
+
 bool ZVOperator::ReadyReal(ZVExecContext &x_context, double &r_real)
 {
     if (m_id == kZVOperatorGrouping)
         return m_right != nullptr && m_right->EvalReadyReal(x_context, r_real);
-    if (m_id != kZVOperatorTimes && m_id != kZVOperatorOver && m_id != kZVOperatorPlus && m_id != kZVOperatorMinus)
+    if (m_id != kZVOperatorTimes && m_id != kZVOperatorOver && m_id != kZVOperatorPlus && m_id != kZVOperatorMinus &&
+        m_id != kZVOperatorDiv && m_id != kZVOperatorMod)
         return false;
     // A sign, or a missing left operand, stands for 0 on the left, as in Eval.
     double t_left = 0.0, t_right;
@@ -173,6 +188,12 @@ bool ZVOperator::ReadyReal(ZVExecContext &x_context, double &r_real)
         break;
     case kZVOperatorOver:
         t_result = t_left / t_right;
+        break;
+    case kZVOperatorDiv:
+        t_result = std::trunc(t_left / t_right);
+        break;
+    case kZVOperatorMod:
+        t_result = ReadyRemainder(t_left, t_right);
         break;
     case kZVOperatorPlus:
         t_result = t_left + t_right;
@@ -190,7 +211,7 @@ bool ZVOperator::ReadyReal(ZVExecContext &x_context, double &r_real)
 
 // The bodies of the operators other than grouping. Kept out of Eval so that the frame of a nested group,
 // which recurses through Eval alone, stays as small as it was when Eval called the bodies directly.
-[[gnu::noinline]] static void EvalBody(ZVExecContext &x_context, const ZVOperator *p_node, ZVExecValue &r_value)
+[[gnu::noinline]] static void EvalBody(ZVExecContext &x_context, ZVOperator *p_node, ZVExecValue &r_value)
 {
     uint32_t t_id = p_node->GetOperatorId();
     ZVExpression *t_left = p_node->GetLeft();
@@ -204,8 +225,18 @@ bool ZVOperator::ReadyReal(ZVExecContext &x_context, double &r_real)
     case kZVOperatorPlus:
     case kZVOperatorMinus:
     case kZVOperatorWrap:
+    {
+        // A chain of numbers at hand is worked out here; anything else (an operand to evaluate, an array, a
+        // result that is not finite) takes the full path, which reads the operands again from the start.
+        double t_real;
+        if (t_id != kZVOperatorWrap && p_node->EvalReadyReal(x_context, t_real))
+        {
+            r_value = ZVExecValueMakeDouble(t_real);
+            return;
+        }
         g_zv_operator_services->arithmetic(x_context, t_id, p_node->IsSign() ? nullptr : t_left, t_right, r_value);
         return;
+    }
     case kZVOperatorPower:
         g_zv_operator_services->power(x_context, t_left, t_right, r_value);
         return;

@@ -172,6 +172,43 @@ TEST_F(ExecContextTest, CopyFromGivesTheCopyItsOwnDelimiters)
     }
 }
 
+TEST_F(ExecContextTest, SharedDefaultDelimitersAreHeldWithoutAReferenceWhicheverWayTheyArrive)
+{
+    uint32_t t_comma = ZVValueGetRetainCount(kZVCommaString);
+    uint32_t t_tab = ZVValueGetRetainCount(kZVTabString);
+    uint32_t t_line_end = ZVValueGetRetainCount(kZVLineEndString);
+    ZVAutoRelease<ZVStringRef> t_semicolon;
+    ASSERT_TRUE(ZVStringCreateWithCString(";", t_semicolon.Out()));
+    uint32_t t_own = ZVValueGetRetainCount(t_semicolon);
+    {
+        ZVExecContext t_first(nullptr, nullptr, nullptr);
+        ZVExecContext t_second(nullptr, nullptr, nullptr);
+        // The shared strings go in and out of the slots by every route, between the slots too (a tab as the
+        // item delimiter); the other string is retained and let go in step.
+        for (int i = 0; i < 50; i++)
+        {
+            t_first.SetItemDelimiter(t_semicolon);
+            t_first.SetLineDelimiter(kZVCommaString);
+            t_second.CopyFrom(t_first);
+            t_first.SetItemDelimiter(kZVTabString);
+            t_second.SetRowDelimiter(t_semicolon);
+            t_first.CopyFrom(t_second);
+            t_second.SetColumnDelimiter(nullptr);
+        }
+        EXPECT_EQ(Text(t_first.GetItemDelimiter()), ";");
+        EXPECT_EQ(Text(t_first.GetLineDelimiter()), ",");
+        EXPECT_EQ(Text(t_second.GetColumnDelimiter()), "");
+        // t_first: item and row; t_second: item and row.
+        EXPECT_EQ(ZVValueGetRetainCount(t_semicolon), t_own + 4);
+        EXPECT_EQ(ZVValueGetRetainCount(kZVCommaString), t_comma);
+        EXPECT_EQ(ZVValueGetRetainCount(kZVTabString), t_tab);
+    }
+    EXPECT_EQ(ZVValueGetRetainCount(t_semicolon), t_own);
+    EXPECT_EQ(ZVValueGetRetainCount(kZVCommaString), t_comma);
+    EXPECT_EQ(ZVValueGetRetainCount(kZVTabString), t_tab);
+    EXPECT_EQ(ZVValueGetRetainCount(kZVLineEndString), t_line_end);
+}
+
 TEST_F(ExecContextTest, ThrowsRecordTheContextPosition)
 {
     m_context.Throw(219, ZVNAME("hint"));
