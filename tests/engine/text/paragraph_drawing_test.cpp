@@ -14,6 +14,7 @@
 
 #include "engine/drawing/graphics_context.h"
 #include "engine/drawing/recording_context.h"
+#include "engine/stacks/field_roles.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
 #include "engine/text/field.h"
@@ -274,6 +275,33 @@ TEST_F(ParagraphDrawingTest, FieldGridLinesFollowParagraphsAndTabStops)
     Render();
     EXPECT_EQ(At(8 + 47, 10), kRed) << "the first column's line";
     EXPECT_EQ(At(8 + 46, 10), kWhite);
+    EXPECT_EQ(Row(10, LineTop(2), 40), kRed) << "the line below the first paragraph";
+    EXPECT_EQ(Row(10, LineTop(2) + 1, 40), kWhite);
+}
+
+TEST_F(ParagraphDrawingTest, AListLabelInsideASelectionTakesTheBackColour)
+{
+    // The label of a paragraph that a selection from the one before covers is drawn in the back colour;
+    // outside a selection in the text colour.
+    Make("  set the listStyle of line 2 of field \"f\" to \"disc\"\n"
+         "  select char 12 to 17 of field \"f\"\n");
+    auto t_label_colour = [&]() {
+        ZVRecordingContext t_context;
+        m_field->Draw(&t_context, m_field->GetRect(), true, false);
+        std::string t_colour;
+        for (const std::string &t_call : t_context.GetCalls())
+        {
+            if (t_call.rfind("SetForeground", 0) == 0)
+                t_colour = t_call;
+            // The label stands at the text's left, the paragraph's text a list indent (48) right of it.
+            if (t_call.rfind("DrawText 8," + std::to_string(LineTop(3) + 13), 0) == 0)
+                return t_colour;
+        }
+        return std::string("no label");
+    };
+    EXPECT_EQ(t_label_colour(), "SetForeground 255,255,255");
+    ZVFieldSetSelectionRange(m_field, 1, 1);
+    EXPECT_EQ(t_label_colour(), "SetForeground 0,0,0");
 }
 
 TEST_F(ParagraphDrawingTest, EveryDecorationIsDrawnInsideTheField)
