@@ -8,9 +8,12 @@
 #include "engine/objects/object_appearance.h"
 #include "engine/text/field.h"
 #include "engine/text/field_composition.h"
+#include "engine/text/font_cache.h"
 #include "engine/text/line_layout.h"
 #include "engine/text/paragraph.h"
 #include "engine/text/paragraph_drawing.h"
+#include "engine/text/paragraph_owner.h"
+#include "engine/objects/engine_utilities.h"
 
 namespace
 {
@@ -27,6 +30,65 @@ bool PartIn(int32_t p_start, int32_t p_end, int32_t p_base, int32_t p_length, in
 bool HoldsSelection(const ZVParagraph *p_paragraph)
 {
     return p_paragraph->GetSelectionStart() != kZVParagraphIndexNone;
+}
+
+// The dotted lines of showLines under a fixed line height: on every line's baseline, from the text's left
+// across the wider of the text and the view.
+void DrawRuledLines(ZVField *p_field, ZVContext *p_context, const ZVRectangle &p_view, int32_t p_left, int32_t p_y,
+                    int32_t p_fixed, int32_t p_top, int32_t p_bottom)
+{
+    ZVFont *t_font = p_field->GetFont();
+    int32_t t_descent = t_font != nullptr ? int32_t(ZVFontGetDescent(t_font)) : 0;
+    int32_t t_width = std::max(ZVFieldGetTextWidth(p_field), int32_t(p_view.width) + 4);
+    p_context->SetForeground(ZVColor{0, 0, 0});
+    int32_t t_baseline = p_y + p_fixed - t_descent;
+    // Lines above the view are skipped a whole number of rows at a time.
+    if (t_baseline < p_top)
+        t_baseline += (p_top - t_baseline + p_fixed - 1) / p_fixed * p_fixed;
+    int32_t t_end = std::min(p_left + t_width, int32_t(p_view.x) + int32_t(p_view.width));
+    // Dots one pixel on, one off, each filled: they fall on whole pixels on every context.
+    for (; t_baseline < p_bottom; t_baseline += p_fixed)
+        for (int32_t x = p_left; x < t_end; x += 2)
+            p_context->FillRect(ZVU_set_rect32(x, t_baseline, 1, 1), false);
+    ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
+}
+
+// The field's grid below its last paragraph: horizontal lines every row height, vertical lines at the tab
+// stops (continuing at the last interval; two equal last stops end them there), in the border colour.
+void DrawGridBelowText(ZVField *p_field, ZVContext *p_context, const ZVRectangle &p_view, int32_t p_left,
+                       int32_t p_y, int32_t p_row, int32_t p_bottom)
+{
+    bool t_hgrid = ZVFieldGetHGridFlag(p_field), t_vgrid = ZVFieldGetVGridFlag(p_field);
+    if (!t_hgrid && !t_vgrid)
+        return;
+    ZVObjectSetForeground(p_field, p_context, kZVObjectColorBorder, false);
+    int32_t t_right = p_view.x + int32_t(p_view.width);
+    if (t_hgrid && p_row > 0)
+        for (int32_t y = p_y + p_row; y < p_bottom; y += p_row)
+            p_context->FillRect(ZVU_set_rect32(p_view.x, y, p_view.width, 1), false);
+    if (t_vgrid)
+    {
+        const uint16_t *t_stops = nullptr;
+        uint16_t t_count = 0;
+        ZVFieldGetOwnTabStops(p_field, t_stops, t_count);
+        uint16_t t_default = uint16_t(std::max(1, 8 * ZVFieldGetSpaceWidth(p_field)));
+        if (t_count == 0 || t_stops == nullptr)
+        {
+            t_stops = &t_default;
+            t_count = 1;
+        }
+        int32_t t_origin = p_left - 1, t_last = 0, t_interval = 0;
+        for (uint16_t i = 0; i < t_count; i++)
+        {
+            p_context->FillRect(ZVU_set_rect32(t_origin + t_stops[i], p_y, 1, p_bottom - p_y), false);
+            t_interval = i == 0 ? t_stops[0] : int32_t(t_stops[i]) - int32_t(t_stops[i - 1]);
+            t_last = t_stops[i];
+        }
+        if (t_interval > 0)
+            for (int32_t t_stop = t_last + t_interval; t_origin + t_stop < t_right; t_stop += t_interval)
+                p_context->FillRect(ZVU_set_rect32(t_origin + t_stop, p_y, 1, p_bottom - p_y), false);
+    }
+    ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
 }
 
 // Each paragraph from the first whose extent meets the dirty area, one below the other from the text's
@@ -62,8 +124,10 @@ void DrawParagraphs(ZVField *p_field, ZVParagraph *p_head, ZVContext *p_context,
         t_drawing.hilite_x = t_left;
         t_drawing.hilite_width = t_width;
     }
+    if (t_fixed > 0 && p_field->GetFlag(kZVFieldFlagShowLines))
+        DrawRuledLines(p_field, p_context, p_view, t_left, t_y, t_fixed, t_top, t_bottom);
     ZVParagraph *t_paragraph = p_head;
-    int32_t t_base = 0;
+    int32_t t_base = 0, t_last_height = 0;
     do
     {
         ZVParagraphEnsureLayout(t_paragraph, t_width, t_inputs);
@@ -95,8 +159,12 @@ void DrawParagraphs(ZVField *p_field, ZVParagraph *p_head, ZVContext *p_context,
         }
         t_y += t_height;
         t_base += t_length + 1;
+        t_last_height = t_height;
         t_paragraph = t_next;
     } while (t_paragraph != p_head && t_y < t_bottom);
+    // Below the text the field's grid goes on over the empty rows.
+    if (t_paragraph == p_head && t_y < t_bottom)
+        DrawGridBelowText(p_field, p_context, p_view, t_left, t_y, t_fixed != 0 ? t_fixed : t_last_height, t_bottom);
 }
 
 bool SameRect(const ZVRectangle &a, const ZVRectangle &b)

@@ -123,10 +123,50 @@ void DrawDecorations(ZVField *p_field, ZVContext *p_context, ZVFont *p_font, ZVT
         ZVObjectDraw3DBorder(p_field, p_context, t_box, 0, 1);
 }
 
+// The selected characters of a line [start, end) and the rows the line takes.
+struct SelectedText
+{
+    int32_t start;
+    int32_t end;
+    int32_t top;
+    int32_t bottom;
+};
+
+// The colour selected text takes: a run's own text colour; under the Macintosh look (autoArm clear) the
+// back colour where the fore and hilite colours agree, else the text colour; otherwise a link's colour or
+// the field's back colour.
+void SetSelectedTextColor(ZVField *p_field, ZVContext *p_context, ZVBlock *p_run, bool p_link,
+                          const ZVStackLinkAttributes *p_links)
+{
+    const ZVColor *t_color = nullptr;
+    if (p_run->GetTextColor(t_color) && t_color != nullptr)
+    {
+        p_context->SetForeground(*t_color);
+        return;
+    }
+    if (g_engine.look_and_feel == kLookMacintosh && !p_field->GetFlag(kZVFieldFlagAutoArm))
+    {
+        ZVColor t_fore{}, t_hilite{};
+        ZVObjectPattern t_pattern{};
+        ZVPoint t_origin{};
+        bool t_agree = ZVObjectGetColorForIndex(p_field, kZVObjectColorFore, true, t_fore, t_pattern, t_origin) &&
+                       ZVObjectGetColorForIndex(p_field, kZVObjectColorHilite, true, t_hilite, t_pattern, t_origin) &&
+                       (t_fore.red >> 8) == (t_hilite.red >> 8) && (t_fore.green >> 8) == (t_hilite.green >> 8) &&
+                       (t_fore.blue >> 8) == (t_hilite.blue >> 8);
+        ZVObjectSetForeground(p_field, p_context, t_agree ? kZVObjectColorBack : 10, false);
+        return;
+    }
+    if (p_link && p_links != nullptr)
+        p_context->SetForeground(p_links->color);
+    else
+        ZVObjectSetForeground(p_field, p_context, 11, false);
+}
+
 // Each segment's pieces left to right, each in its run's font, colour and direction, with the run's back
-// colour behind it and its decorations.
+// colour behind it and its decorations. A piece that holds selected characters is drawn in three clipped
+// passes: the parts before and after the selection in its colour, the selected part in the selection's.
 void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, const ZVLine *p_line,
-              int32_t p_content_left, int32_t p_baseline, ZVTextStyle p_default_style)
+              int32_t p_content_left, int32_t p_baseline, ZVTextStyle p_default_style, const SelectedText &p_selected)
 {
     ZVStringRef t_text = p_paragraph->GetText();
     if (t_text == nullptr || p_paragraph->GetRuns() == nullptr || p_line->segments == nullptr)
@@ -191,7 +231,34 @@ void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, 
             }
             else
                 ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
-            g_zv_drawing_services->draw_text(p_context, x, t_baseline, t_part, t_font, (t_piece.level & 1) != 0);
+            bool t_rtl = (t_piece.level & 1) != 0;
+            int32_t a = std::max(p_selected.start, t_piece.first), b = std::min(p_selected.end, t_piece.after);
+            if (b <= a)
+                g_zv_drawing_services->draw_text(p_context, x, t_baseline, t_part, t_font, t_rtl);
+            else
+            {
+                float t_from = 0, t_to = 0;
+                ZVLineGetRangeExtent(p_paragraph, p_line, a, b, t_from, t_to);
+                int32_t t_left = std::max(x, p_content_left + int32_t(std::lround(t_from)));
+                int32_t t_end_x = std::min(t_right, p_content_left + int32_t(std::lround(t_to)));
+                int32_t t_height = p_selected.bottom - p_selected.top;
+                // Before and after reach a pixel past the piece for glyphs that overhang it.
+                const ZVRectangle t_passes[3] = {
+                    ZVU_set_rect32(x - 1, p_selected.top, std::max(0, t_left - x + 1), t_height),
+                    ZVU_set_rect32(t_end_x, p_selected.top, std::max(0, t_right + 1 - t_end_x), t_height),
+                    ZVU_set_rect32(t_left, p_selected.top, std::max(0, t_end_x - t_left), t_height)};
+                for (int i = 0; i < 3; i++)
+                {
+                    if (t_passes[i].width == 0)
+                        continue;
+                    p_context->Save();
+                    p_context->ClipToRect(t_passes[i]);
+                    if (i == 2)
+                        SetSelectedTextColor(p_field, p_context, t_run, t_link, t_links);
+                    g_zv_drawing_services->draw_text(p_context, x, t_baseline, t_part, t_font, t_rtl);
+                    p_context->Restore();
+                }
+            }
             ZVValueRelease(t_part);
             bool t_underline = (t_style & kStyleUnderline) != 0 || (t_link && t_links != nullptr && t_links->underline);
             // The decorations take the text's colour; a box takes the field's border colour.
@@ -502,7 +569,8 @@ void ZVParagraphDraw(ZVParagraph *p_paragraph, const ZVParagraph *p_head, ZVCont
                 DrawSelection(t_field, p_context, p_paragraph, p_head, t_box, t_selection, p_drawing);
             if (t_box.first)
                 DrawLabel(t_field, p_context, p_paragraph, p_head, t_box, t_baseline, t_selection.from_start);
-            DrawLine(t_field, p_context, p_paragraph, t_line, t_content.x, t_baseline, t_default_style);
+            SelectedText t_selected = {t_selection.start, t_selection.end, t_line_top, t_line_top + t_line_height};
+            DrawLine(t_field, p_context, p_paragraph, t_line, t_content.x, t_baseline, t_default_style, t_selected);
             if (p_drawing.found_end > p_drawing.found_start)
                 DrawFoundBox(t_field, p_context, p_paragraph, t_box, p_drawing.found_start, p_drawing.found_end);
             if (p_drawing.composition_end > p_drawing.composition_start)

@@ -7,6 +7,7 @@
 // glyphs do not reach (a line's top rows, the gaps between words).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -133,6 +134,33 @@ TEST_F(ParagraphDrawingTest, ASelectionHilitesItsCharactersAndTheLinesItCrosses)
     };
     for (const Case &t_case : kCases)
         EXPECT_EQ(At(t_case.x, t_case.y), t_case.colour) << t_case.what;
+}
+
+TEST_F(ParagraphDrawingTest, SelectedTextIsDrawnInTheBackColourClippedToTheSelection)
+{
+    // From "bbbb" inside the run "aaaa bbbb " to the second paragraph: the run's text is drawn three times,
+    // clipped before, after and to the selection (to the line's end, 68), the last in the back colour; a run
+    // with its own text colour keeps it.
+    Make("  set the backColor of field \"f\" to \"250,250,250\"\n"
+         "  set the textColor of line 2 of field \"f\" to \"255,0,0\"\n"
+         "  select char 6 to 17 of field \"f\"\n");
+    ZVRecordingContext t_context;
+    m_field->Draw(&t_context, m_field->GetRect(), true, false);
+    const std::vector<std::string> &t_calls = t_context.GetCalls();
+    auto t_colour_of_text_clipped_to = [&](const std::string &p_clip) {
+        auto t_clip = std::find(t_calls.begin(), t_calls.end(), "ClipToRect " + p_clip);
+        if (t_clip == t_calls.end())
+            return std::string("no clip to ") + p_clip;
+        std::string t_colour = "none";
+        for (auto t_call = t_clip; t_call != t_calls.end() && t_call->rfind("DrawText", 0) != 0; ++t_call)
+            if (t_call->rfind("SetForeground", 0) == 0)
+                t_colour = *t_call;
+        return t_colour;
+    };
+    EXPECT_EQ(t_colour_of_text_clipped_to("38,4,30,16"), "SetForeground 250,250,250");
+    EXPECT_EQ(t_colour_of_text_clipped_to("8,36,12,16"), "SetForeground 255,0,0");
+    // The part before the selection keeps the text colour.
+    EXPECT_EQ(t_colour_of_text_clipped_to("7,4,31,16"), "none");
 }
 
 TEST_F(ParagraphDrawingTest, ASelectionInsideALineHilitesOnlyItsCharacters)
@@ -277,6 +305,26 @@ TEST_F(ParagraphDrawingTest, FieldGridLinesFollowParagraphsAndTabStops)
     EXPECT_EQ(At(8 + 46, 10), kWhite);
     EXPECT_EQ(Row(10, LineTop(2), 40), kRed) << "the line below the first paragraph";
     EXPECT_EQ(Row(10, LineTop(2) + 1, 40), kWhite);
+    // Below the text the rows go on at the line height and the columns at the stop interval.
+    EXPECT_EQ(Row(10, LineTop(4), 40), kRed) << "the first empty row's line";
+    EXPECT_EQ(Row(10, LineTop(4) + 1, 40), kWhite);
+    EXPECT_EQ(At(8 + 47, LineTop(4) + 8), kRed) << "the column line below the text";
+}
+
+TEST_F(ParagraphDrawingTest, ShowLinesRulesEveryBaselineWithDots)
+{
+    // Baselines 13 below each line's top, dotted one on, one off, below the text as well.
+    Make("  set the showLines of field \"f\" to true\n");
+    Render();
+    int t_row = LineTop(5) + 13;
+    int t_black = 0;
+    for (int x = 20; x < 40; x++)
+    {
+        t_black += At(x, t_row) == kBlack;
+        EXPECT_NE(At(x, t_row) == kBlack, At(x + 1, t_row) == kBlack) << "dots alternate at " << x;
+    }
+    EXPECT_EQ(t_black, 10);
+    EXPECT_EQ(Row(20, t_row - 1, 20), kWhite);
 }
 
 TEST_F(ParagraphDrawingTest, AListLabelInsideASelectionTakesTheBackColour)
