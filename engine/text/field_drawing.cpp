@@ -62,10 +62,13 @@ void DrawGridBelowText(ZVField *p_field, ZVContext *p_context, const ZVRectangle
     if (!t_hgrid && !t_vgrid)
         return;
     ZVObjectSetForeground(p_field, p_context, kZVObjectColorBorder, false);
-    int32_t t_right = p_view.x + int32_t(p_view.width);
+    // Inside the border (the view reaches past it on the right).
+    ZVRectangle t_rect = p_field->GetRect();
+    int32_t t_border = p_field->GetFlag(kZVObjectFlagShowBorder) ? p_field->GetBorderWidth() : 0;
+    int32_t t_right = std::min(p_view.x + int32_t(p_view.width), t_rect.x + int32_t(t_rect.width) - t_border);
     if (t_hgrid && p_row > 0)
         for (int32_t y = p_y + p_row; y < p_bottom; y += p_row)
-            p_context->FillRect(ZVU_set_rect32(p_view.x, y, p_view.width, 1), false);
+            p_context->FillRect(ZVU_set_rect32(p_view.x, y, t_right - p_view.x, 1), false);
     if (t_vgrid)
     {
         const uint16_t *t_stops = nullptr;

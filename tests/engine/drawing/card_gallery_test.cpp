@@ -20,7 +20,7 @@ namespace
 {
 
 const char *const kCards[] = {"buttons",     "fields",        "graphics",        "bars",
-                              "groups",      "images",        "effects",         "patterns",
+                              "groups",      "images",        "effects",         "patterns",      "field_marks",
                               "looks_motif", "looks_windows", "looks_macintosh", "menus_motif",
                               "menus_windows", "menus_macintosh"};
 
@@ -50,7 +50,7 @@ TEST_F(CardGalleryTest, EveryCardLooksAsItsReference)
     std::string t_output = testing::internal::GetCapturedStdout();
     std::filesystem::current_path(t_previous);
     EXPECT_NE(t_status, kZVExecStatusError);
-    EXPECT_EQ(t_output, "cards: 10\n");
+    EXPECT_EQ(t_output, "cards: 11\n");
 
     const char *t_write = std::getenv("QV_WRITE_REFERENCES");
     bool t_writing = t_write != nullptr && std::string(t_write) == "1";
