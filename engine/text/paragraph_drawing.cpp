@@ -123,6 +123,16 @@ void DrawDecorations(ZVField *p_field, ZVContext *p_context, ZVFont *p_font, ZVT
         ZVObjectDraw3DBorder(p_field, p_context, t_box, 0, 1);
 }
 
+// The red line under flagged text: 2 pixels high just under the baseline, dashed 3 on and 2 off, filled
+// dash by dash so that it falls on whole pixels.
+void DrawFlaggedLine(ZVContext *p_context, float p_left, float p_right, int32_t p_baseline)
+{
+    p_context->SetForeground(ZVColor{0xFF00, 0, 0});
+    int32_t t_left = int32_t(std::floor(p_left)), t_right = int32_t(std::ceil(p_right));
+    for (int32_t x = t_left; x < t_right; x += 5)
+        Fill(p_context, x, p_baseline + 1, std::min(x + 3, t_right), p_baseline + 3);
+}
+
 // The selected characters of a line [start, end) and the rows the line takes.
 struct SelectedText
 {
@@ -177,9 +187,25 @@ void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, 
     do
     {
         float t_text_left = float(p_content_left + p_line->indent + p_line->offset) + t_segment->TextLeft();
+        // Flagged runs next to each other in the segment share one dashed line, drawn after their text.
+        float t_flag_left = 0, t_flag_right = 0;
+        bool t_flagging = false;
         for (const ZVLinePiece &t_piece : t_segment->pieces)
         {
             ZVBlock *t_run = RunOfIndex(p_paragraph, t_piece.first);
+            bool t_flagged = t_run != nullptr && (t_run->GetFlags() & kZVBlockFlagFlagged) != 0;
+            if (t_flagging && !t_flagged)
+            {
+                DrawFlaggedLine(p_context, t_flag_left, t_flag_right, p_baseline);
+                t_flagging = false;
+            }
+            if (t_flagged)
+            {
+                float t_left = t_text_left + t_piece.x, t_right = t_left + t_piece.width;
+                t_flag_left = t_flagging ? std::min(t_flag_left, t_left) : t_left;
+                t_flag_right = t_flagging ? std::max(t_flag_right, t_right) : t_right;
+                t_flagging = true;
+            }
             if (t_run == nullptr)
                 continue;
             int32_t x = int32_t(t_text_left + t_piece.x);
@@ -264,6 +290,8 @@ void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, 
             // The decorations take the text's colour; a box takes the field's border colour.
             DrawDecorations(p_field, p_context, t_font, t_style, t_underline, x, t_right - x, t_baseline);
         }
+        if (t_flagging)
+            DrawFlaggedLine(p_context, t_flag_left, t_flag_right, p_baseline);
         t_segment = t_segment->NextSegment();
     } while (t_segment != p_line->segments);
     ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);

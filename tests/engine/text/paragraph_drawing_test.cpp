@@ -249,6 +249,26 @@ TEST_F(ParagraphDrawingTest, RunDecorationsStandWhereTheStyleSays)
     EXPECT_EQ(At(CharX(2), t_baseline3 - 4), kRed) << "box right";
 }
 
+TEST_F(ParagraphDrawingTest, FlaggedTextIsUnderlinedInRedDashes)
+{
+    // Two flagged runs side by side (one of them in its own colour) share one line: 2 high under the baseline,
+    // 3 on and 2 off from the first flagged character to the end of the last.
+    Make("  set the flagged of char 1 to 2 of field \"f\" to true\n"
+         "  set the flagged of char 3 to 4 of field \"f\" to true\n"
+         "  set the textColor of char 3 to 4 of field \"f\" to \"0,0,255\"\n");
+    Render();
+    int t_baseline = LineTop(1) + 13;
+    for (int t_row : {t_baseline + 1, t_baseline + 2})
+    {
+        EXPECT_EQ(Row(CharX(0), t_row, 3), kRed) << t_row;
+        EXPECT_EQ(Row(CharX(0) + 3, t_row, 2), kWhite) << t_row;
+        EXPECT_EQ(Row(CharX(0) + 5, t_row, 3), kRed) << "on over the run boundary " << t_row;
+        EXPECT_EQ(Row(CharX(0) + 20, t_row, 3), kRed) << t_row;
+        EXPECT_EQ(At(CharX(4) + 1, t_row), kWhite) << "not past the flagged text " << t_row;
+    }
+    EXPECT_EQ(Row(CharX(0), t_baseline + 3, 24), kWhite);
+}
+
 TEST_F(ParagraphDrawingTest, LinksTakeTheStackLinkColourAndUnderline)
 {
     // The threeDBox beside it: a one-pixel bevel round the same rectangle as the box, in the top and
