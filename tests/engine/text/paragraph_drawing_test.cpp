@@ -187,6 +187,22 @@ TEST_F(ParagraphDrawingTest, AListHilitesWholeRowsAndItsLabelTakesTheBackColour)
     EXPECT_EQ(Row(3, LineTop(3) + 1, 85), kWhite);
 }
 
+TEST_F(ParagraphDrawingTest, AThreeDHiliteRaisesTheHilitedRow)
+{
+    // A bevel as wide as the field's border round the row: the top colour above, the bottom colour below.
+    Make("  set the listBehavior of field \"f\" to true\n"
+         "  set the threeDHilite of field \"f\" to true\n"
+         "  set the topColor of field \"f\" to \"0,255,255\"\n"
+         "  set the bottomColor of field \"f\" to \"255,0,255\"\n"
+         "  put \"one\" & return & \"two\" into field \"f\"\n"
+         "  set the hilitedLines of field \"f\" to 2\n");
+    Render();
+    EXPECT_EQ(Row(10, LineTop(2), 60), 0xFF00FFFFu);
+    EXPECT_EQ(Row(10, LineTop(2) + 1, 60), 0xFF00FFFFu);
+    EXPECT_EQ(Row(10, LineTop(2) + 15, 60), 0xFFFF00FFu);
+    EXPECT_EQ(Row(60, LineTop(2) + 7, 20), kBlue);
+}
+
 TEST_F(ParagraphDrawingTest, TheFoundBoxIsOpenWhereTheFoundTextGoesOn)
 {
     // "bbbb cccc" runs from the first line onto the wrapped one: the first line's box has its left edge at
