@@ -1,112 +1,173 @@
-// A field: its back colour, each laid-out line of its paragraphs in visual order with every run in the
-// run's font and text colour and inline images at their place (hilited lines of a list field on the hilite
-// colour), clipped to the view; the scrollbars; the border and the focus border.
+// A field: its back colour, its visible paragraphs (paragraph_drawing.cpp) with the selection, the found
+// text and the input method's composition each handed to the paragraph holding it, clipped to the view;
+// the scrollbars; the border and the focus border.
 #include <algorithm>
-#include <vector>
 
 #include "engine/controls/control_drawing.h"
 #include "engine/drawing/context.h"
-#include "engine/media/image.h"
-#include "engine/media/image_bitmap.h"
-#include "engine/objects/drawing_services.h"
-#include "graphics/image.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/text/field.h"
+#include "engine/text/field_composition.h"
 #include "engine/text/font_cache.h"
 #include "engine/text/line_layout.h"
 #include "engine/text/paragraph.h"
-#include "foundation/memory.h"
-#include "foundation/string.h"
+#include "engine/text/paragraph_drawing.h"
+#include "engine/text/paragraph_owner.h"
+#include "engine/objects/engine_utilities.h"
 
 namespace
 {
 
-// The run holding the index.
-ZVBlock *RunOfIndex(ZVParagraph *p_paragraph, int32_t p_index)
+// The part of [start, end) of the whole text that falls in a paragraph starting at p_base of p_length code
+// units (its separator counted at p_length).
+bool PartIn(int32_t p_start, int32_t p_end, int32_t p_base, int32_t p_length, int32_t &r_start, int32_t &r_end)
 {
-    ZVBlock *t_head = p_paragraph->GetRuns();
-    ZVBlock *t_run = t_head;
-    do
-    {
-        if (p_index >= t_run->GetStart() && p_index < t_run->GetEnd())
-            return t_run;
-        t_run = t_run->NextRun();
-    } while (t_run != t_head);
-    return nullptr;
+    r_start = std::max(p_start - p_base, 0);
+    r_end = std::min(p_end - p_base, p_length + 1);
+    return r_end > r_start;
 }
 
-// An inline image with its left edge at x, its bottom on the baseline less the run's shift.
-void DrawImageRun(ZVContext *p_context, ZVObject *p_image, int32_t p_x, int32_t p_baseline, int16_t p_shift)
+bool HoldsSelection(const ZVParagraph *p_paragraph)
 {
-    ZVImage *t_image = ZVImageCast(p_image);
-    ZVImageBitmap *t_bitmap = nullptr;
-    if (t_image == nullptr || !t_image->CopyBitmap(t_bitmap) || t_bitmap == nullptr || t_bitmap->width == 0 ||
-        t_bitmap->height == 0)
-    {
-        ZVImageBitmapDestroy(t_bitmap);
-        return;
-    }
-    ZVGRaster t_raster = {kZVGRasterFormatUnpremultipliedARGB, t_bitmap->width, t_bitmap->height, t_bitmap->stride,
-                          t_bitmap->pixels};
-    ZVGImageRef t_gimage = nullptr;
-    if (ZVGImageCreateWithRaster(t_raster, t_gimage))
-    {
-        ZVImageDescriptor t_descriptor;
-        t_descriptor.image = t_gimage;
-        int32_t t_top = p_baseline + p_shift - int32_t(t_bitmap->height);
-        p_context->DrawImage(t_descriptor, 0, 0, uint16_t(t_bitmap->width), uint16_t(t_bitmap->height), int16_t(p_x),
-                             int16_t(t_top));
-        ZVGImageRelease(t_gimage);
-    }
-    ZVImageBitmapDestroy(t_bitmap);
+    return p_paragraph->GetSelectionStart() != kZVParagraphIndexNone;
 }
 
-// Each segment's pieces left to right, each in its run's font and colour and in its own direction.
-void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_left,
-              int32_t p_baseline)
+// The dotted lines of showLines under a fixed line height: on every line's baseline, from the text's left
+// across the wider of the text and the view.
+void DrawRuledLines(ZVField *p_field, ZVContext *p_context, const ZVRectangle &p_view, int32_t p_left, int32_t p_y,
+                    int32_t p_fixed, int32_t p_top, int32_t p_bottom)
 {
-    ZVStringRef t_text = p_paragraph->GetText();
-    if (t_text == nullptr || p_paragraph->GetRuns() == nullptr || p_line->segments == nullptr)
+    ZVFont *t_font = p_field->GetFont();
+    int32_t t_descent = t_font != nullptr ? int32_t(ZVFontGetDescent(t_font)) : 0;
+    int32_t t_width = std::max(ZVFieldGetTextWidth(p_field), int32_t(p_view.width) + 4);
+    p_context->SetForeground(ZVColor{0, 0, 0});
+    int32_t t_baseline = p_y + p_fixed - t_descent;
+    // Lines above the view are skipped a whole number of rows at a time.
+    if (t_baseline < p_top)
+        t_baseline += (p_top - t_baseline + p_fixed - 1) / p_fixed * p_fixed;
+    int32_t t_end = std::min(p_left + t_width, int32_t(p_view.x) + int32_t(p_view.width));
+    // Dots one pixel on, one off, each filled: they fall on whole pixels on every context.
+    for (; t_baseline < p_bottom; t_baseline += p_fixed)
+        for (int32_t x = p_left; x < t_end; x += 2)
+            p_context->FillRect(ZVU_set_rect32(x, t_baseline, 1, 1), false);
+    ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
+}
+
+// The field's grid below its last paragraph: horizontal lines every row height, vertical lines at the tab
+// stops (continuing at the last interval; two equal last stops end them there), in the border colour.
+void DrawGridBelowText(ZVField *p_field, ZVContext *p_context, const ZVRectangle &p_view, int32_t p_left,
+                       int32_t p_y, int32_t p_row, int32_t p_bottom)
+{
+    bool t_hgrid = ZVFieldGetHGridFlag(p_field), t_vgrid = ZVFieldGetVGridFlag(p_field);
+    if (!t_hgrid && !t_vgrid)
         return;
-    const ZVLineSegment *t_segment = p_line->segments;
-    do
+    ZVObjectSetForeground(p_field, p_context, kZVObjectColorBorder, false);
+    // Inside the border (the view reaches past it on the right).
+    ZVRectangle t_rect = p_field->GetRect();
+    int32_t t_border = p_field->GetFlag(kZVObjectFlagShowBorder) ? p_field->GetBorderWidth() : 0;
+    int32_t t_right = std::min(p_view.x + int32_t(p_view.width), t_rect.x + int32_t(t_rect.width) - t_border);
+    if (t_hgrid && p_row > 0)
+        for (int32_t y = p_y + p_row; y < p_bottom; y += p_row)
+            p_context->FillRect(ZVU_set_rect32(p_view.x, y, t_right - p_view.x, 1), false);
+    if (t_vgrid)
     {
-        float t_text_left = float(p_left + p_line->indent + p_line->offset) + t_segment->TextLeft();
-        for (const ZVLinePiece &t_piece : t_segment->pieces)
+        const uint16_t *t_stops = nullptr;
+        uint16_t t_count = 0;
+        ZVFieldGetOwnTabStops(p_field, t_stops, t_count);
+        uint16_t t_default = uint16_t(std::max(1, 8 * ZVFieldGetSpaceWidth(p_field)));
+        if (t_count == 0 || t_stops == nullptr)
         {
-            ZVBlock *t_run = RunOfIndex(p_paragraph, t_piece.first);
-            if (t_run == nullptr)
-                continue;
-            int32_t x = int32_t(t_text_left + t_piece.x);
-            int16_t t_shift = 0;
-            t_run->GetTextShift(t_shift);
-            if (ZVObject *t_image = t_run->GetImage())
-            {
-                if (t_piece.first == t_run->GetStart())
-                    DrawImageRun(p_context, t_image, x, p_baseline, t_shift);
-                continue;
-            }
-            int32_t t_end = t_piece.after;
-            // Line ends are not drawn.
-            while (t_end > t_piece.first && ZVStringGetCharAtIndex(t_text, uint32_t(t_end - 1)) == '\n')
-                t_end--;
-            ZVStringRef t_part = nullptr;
-            if (t_end <= t_piece.first ||
-                !ZVStringCopySubstring(t_text, ZVRangeMake(uint32_t(t_piece.first), uint32_t(t_end - t_piece.first)),
-                                       t_part))
-                continue;
-            const ZVBlockAttrs *t_attrs = t_run->GetAttributes();
-            if (t_attrs != nullptr && t_attrs->text_color != nullptr)
-                p_context->SetForeground(*t_attrs->text_color);
-            else
-                ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
-            ZVFont *t_font = t_run->GetFont() != nullptr ? t_run->GetFont() : p_field->GetFont();
-            g_zv_drawing_services->draw_text(p_context, x, p_baseline + t_shift, t_part, t_font,
-                                             (t_piece.level & 1) != 0);
-            ZVValueRelease(t_part);
+            t_stops = &t_default;
+            t_count = 1;
         }
-        t_segment = t_segment->NextSegment();
-    } while (t_segment != p_line->segments);
+        int32_t t_origin = p_left - 1, t_last = 0, t_interval = 0;
+        for (uint16_t i = 0; i < t_count; i++)
+        {
+            p_context->FillRect(ZVU_set_rect32(t_origin + t_stops[i], p_y, 1, p_bottom - p_y), false);
+            t_interval = i == 0 ? t_stops[0] : int32_t(t_stops[i]) - int32_t(t_stops[i - 1]);
+            t_last = t_stops[i];
+        }
+        if (t_interval > 0)
+            for (int32_t t_stop = t_last + t_interval; t_origin + t_stop < t_right; t_stop += t_interval)
+                p_context->FillRect(ZVU_set_rect32(t_origin + t_stop, p_y, 1, p_bottom - p_y), false);
+    }
+    ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
+}
+
+// Each paragraph from the first whose extent meets the dirty area, one below the other from the text's
+// origin.
+void DrawParagraphs(ZVField *p_field, ZVParagraph *p_head, ZVContext *p_context, const ZVRectangle &p_view,
+                    const ZVRectangle &p_dirty)
+{
+    int32_t t_width = ZVFieldGetLayoutWidth(p_field);
+    int32_t t_fixed = ZVFieldGetFixedLineHeight(p_field);
+    // Text is drawn from the origin that hit testing, the caret and the text's geometry use.
+    int32_t t_left, t_y;
+    ZVFieldGetTextOrigin(p_field, t_left, t_y);
+    int32_t t_top = std::max<int32_t>(p_view.y, p_dirty.y);
+    int32_t t_bottom = std::min<int32_t>(p_view.y + p_view.height, p_dirty.y + int32_t(p_dirty.height));
+    uint64_t t_inputs = ZVFieldGetLayoutInputs(p_field);
+    int32_t t_found_start = p_field->GetFoundStart(), t_found_end = t_found_start + p_field->GetFoundLength();
+    ZVFieldComposition t_composition;
+    bool t_composing = ZVFieldGetComposition(p_field, t_composition);
+    ZVParagraphDrawing t_drawing;
+    t_drawing.x = t_left;
+    t_drawing.fixed = t_fixed;
+    t_drawing.text_width = t_width;
+    t_drawing.clip_top = t_top;
+    t_drawing.clip_bottom = t_bottom;
+    // A list's hilited rows span the field; a text selection spans the text.
+    if (p_field->IsListField())
+    {
+        t_drawing.hilite_x = p_view.x;
+        t_drawing.hilite_width = p_view.width;
+    }
+    else
+    {
+        t_drawing.hilite_x = t_left;
+        t_drawing.hilite_width = t_width;
+    }
+    if (t_fixed > 0 && p_field->GetFlag(kZVFieldFlagShowLines))
+        DrawRuledLines(p_field, p_context, p_view, t_left, t_y, t_fixed, t_top, t_bottom);
+    ZVParagraph *t_paragraph = p_head;
+    int32_t t_base = 0, t_last_height = 0;
+    do
+    {
+        ZVParagraphEnsureLayout(t_paragraph, t_width, t_inputs);
+        int32_t t_height = ZVParagraphGetHeight(t_paragraph, p_head, t_fixed);
+        int32_t t_length = int32_t(t_paragraph->GetLength());
+        ZVParagraph *t_next = t_paragraph->NextParagraph();
+        if (t_y + t_height > t_top)
+        {
+            t_drawing.top = t_y;
+            t_drawing.height = t_height;
+            t_drawing.found_start = t_drawing.found_end = 0;
+            if (p_field->HasFoundText())
+                PartIn(t_found_start, t_found_end, t_base, t_length, t_drawing.found_start, t_drawing.found_end);
+            t_drawing.composition_start = t_drawing.composition_end = 0;
+            t_drawing.clause_start = t_drawing.clause_end = 0;
+            if (t_composing && PartIn(t_composition.start, t_composition.end, t_base, t_length,
+                                      t_drawing.composition_start, t_drawing.composition_end))
+            {
+                // The clause stays relative to the composition's start, which may lie in an earlier paragraph.
+                int32_t t_before = t_base + t_drawing.composition_start - t_composition.start;
+                t_drawing.clause_start = t_composition.clause_start - t_before;
+                t_drawing.clause_end = t_composition.clause_end - t_before;
+            }
+            // A selection crosses a paragraph end when both paragraphs hold part of it.
+            t_drawing.selected_from_before = t_paragraph != p_head && HoldsSelection(t_paragraph) &&
+                                             HoldsSelection(t_paragraph->PrevParagraph());
+            t_drawing.selected_to_after = t_next != p_head && HoldsSelection(t_paragraph) && HoldsSelection(t_next);
+            ZVParagraphDraw(t_paragraph, p_head, p_context, t_drawing);
+        }
+        t_y += t_height;
+        t_base += t_length + 1;
+        t_last_height = t_height;
+        t_paragraph = t_next;
+    } while (t_paragraph != p_head && t_y < t_bottom);
+    // Below the text the field's grid goes on over the empty rows.
+    if (t_paragraph == p_head && t_y < t_bottom)
+        DrawGridBelowText(p_field, p_context, p_view, t_left, t_y, t_fixed != 0 ? t_fixed : t_last_height, t_bottom);
 }
 
 bool SameRect(const ZVRectangle &a, const ZVRectangle &b)
@@ -154,59 +215,11 @@ void ZVField::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
         ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
         p_context->FillRect(t_rect, false);
     }
-    std::vector<int32_t> t_hilited;
-    if (IsListField())
-    {
-        uint32_t t_count = 0;
-        int32_t *t_lines = nullptr;
-        if (GetHilitedLines(t_count, t_lines))
-            t_hilited.assign(t_lines, t_lines + t_count);
-        ZVMemoryDeleteArray(t_lines);
-    }
     p_context->Save();
     p_context->ClipToRect(t_view);
     ZVParagraph *t_head = GetCurrentParagraphs();
     if (t_head != nullptr)
-    {
-        int32_t t_width = ZVFieldGetLayoutWidth(this);
-        int32_t t_fixed = ZVFieldGetFixedLineHeight(this);
-        // Text is drawn from the origin that hit testing, the caret and the text's geometry use.
-        int32_t t_left, t_y;
-        ZVFieldGetTextOrigin(this, t_left, t_y);
-        int32_t t_bottom = std::min<int32_t>(t_view.y + t_view.height, p_dirty.y + int32_t(p_dirty.height));
-        uint64_t t_inputs = ZVFieldGetLayoutInputs(this);
-        ZVParagraph *t_paragraph = t_head;
-        int32_t t_number = 1;
-        do
-        {
-            ZVParagraphEnsureLayout(t_paragraph, t_width, t_inputs);
-            int32_t t_height = ZVParagraphGetHeight(t_paragraph, t_head, t_fixed);
-            if (std::find(t_hilited.begin(), t_hilited.end(), t_number) != t_hilited.end())
-            {
-                ZVObjectSetForeground(this, p_context, kZVObjectColorHilite, false);
-                p_context->FillRect({t_view.x, int16_t(t_y), t_view.width, uint16_t(std::max(0, t_height))}, false);
-            }
-            int32_t t_line_top = t_y + t_paragraph->GetTopSpace(t_head);
-            int32_t t_line_left = t_left + t_paragraph->GetLeftInset();
-            ZVLine *t_first = t_paragraph->GetLines();
-            ZVLine *t_line = t_first;
-            // A hidden paragraph takes no room and shows nothing.
-            if (t_line != nullptr && !t_paragraph->IsHidden())
-                do
-                {
-                    int32_t t_line_height = t_line->GetHeight(t_fixed);
-                    // Under a fixed height the line's text sits on the line's lower part.
-                    int32_t t_baseline = t_line_top + t_line_height - int32_t(t_line->descent);
-                    if (t_line_top + t_line_height > t_view.y)
-                        DrawLine(this, p_context, t_paragraph, t_line, t_line_left, t_baseline);
-                    t_line_top += t_line_height;
-                    t_line = t_line->NextLine();
-                } while (t_line != t_first && t_line_top < t_bottom);
-            t_y += t_height;
-            t_number++;
-            t_paragraph = t_paragraph->NextParagraph();
-        } while (t_paragraph != t_head && t_y < t_bottom);
-    }
+        DrawParagraphs(this, t_head, p_context, t_view, p_dirty);
     p_context->Restore();
     // The bars follow the field's rectangle, which may have changed since they were placed.
     LayoutScrollbars();

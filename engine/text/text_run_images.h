@@ -1,5 +1,5 @@
-// What runs ask of the image control for inline images, through the images seam: the text classes install
-// the answers over the image controls of the field's stack; without them no image is found, so an image
+// What runs ask for inline images, through the images seam: the text classes install the answers over the
+// image controls of the field's stack and over files and URLs; without them no image is found, so an image
 // run measures and draws as text.
 #pragma once
 
@@ -8,9 +8,11 @@
 
 class ZVObject;
 
-// The image control a run's imageSource names for the field (a whole number is an image id, anything else
-// an image name in the field's stack), opened for field text and recording the field as a referrer. Null
-// when none is found.
+// The image a run's imageSource names for the field: a whole number is an image id, else an image control's
+// name in the field's stack (opened for field text, recording the field as a referrer); failing those, a
+// picture read from an internet URL (through getURL) or a file ("file:" or "binfile:" allowed; a relative
+// path is taken against the stack's folder, then the current folder), held by the run alone. Null when
+// none is found or the bytes are no picture.
 ZVObject *ZVBlockResolveImageSource(ZVObject *p_field, ZVStringRef p_source);
 // Closes an image opened by ZVBlockResolveImageSource.
 void ZVBlockCloseImage(ZVObject *p_image);

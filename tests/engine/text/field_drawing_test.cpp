@@ -171,3 +171,24 @@ TEST_F(FieldDrawingTest, AnImageInTheTextIsDrawnOnItsLine)
     EXPECT_EQ(t_after.x, x + 30);
     EXPECT_EQ(y + 20, t_before.y);
 }
+
+TEST_F(FieldDrawingTest, AnImageFromAFileIsDrawnOnItsLine)
+{
+    // The picture of image "pic" written to a file and named by its path: drawn as the control would be,
+    // at the place of its character.
+    std::string t_png = (std::filesystem::temp_directory_path() / ("field_drawing_" + std::to_string(getpid()) + ".png")).string();
+    DrawAfter("  export image \"pic\" to file \"" + t_png + "\" as png\n"
+              "  put \"abcd\" into field \"f\"\n"
+              "  set the imageSource of char 3 of field \"f\" to \"" + t_png + "\"\n");
+    std::filesystem::remove(t_png);
+    std::vector<std::string> t_images = Calls("DrawImage");
+    ASSERT_EQ(t_images.size(), 1u) << ::testing::PrintToString(m_context.GetCalls());
+    int t_width = 0, t_height = 0, x = 0, y = 0;
+    ASSERT_EQ(sscanf(t_images[0].c_str(), "DrawImage %dx%d from 0,0 size %*d,%*d at %d,%d", &t_width, &t_height, &x, &y),
+              4)
+        << t_images[0];
+    EXPECT_EQ(t_width, 30);
+    EXPECT_EQ(t_height, 20);
+    EXPECT_EQ(x, XOfIndex(2));
+    EXPECT_EQ(Parse(Calls("DrawText").back()).x, x + 30);
+}
