@@ -6,6 +6,7 @@
 #include "engine/stacks/card.h"
 #include "engine/stacks/field_roles.h"
 #include "engine/text/field.h"
+#include "engine/text/field_list_selection.h"
 #include "engine/text/field_selection.h"
 #include "foundation/name.h"
 
@@ -27,6 +28,33 @@ bool SelectsText(ZVField *p_field)
     return p_field->IsOpen() && !p_field->GetFlag(kZVFieldFlagLockText) &&
            p_field->GetFlag(kZVObjectFlagTraversalOn) && !p_field->GetFlag(kZVFieldFlagNoAutoHilite) &&
            !p_field->IsListField() && ToolOf(p_field) == kToolBrowse;
+}
+
+ZVCard *CardOf(ZVObject *p_control);
+
+// Whether a press of button 1 under the browse tool hilites lines of a list field: a locked one hilites
+// without traversalOn too.
+bool HilitesLines(ZVField *p_field)
+{
+    return p_field->IsOpen() && p_field->IsListField() && !p_field->GetFlag(kZVFieldFlagNoAutoHilite) &&
+           (p_field->GetFlag(kZVFieldFlagLockText) || p_field->GetFlag(kZVObjectFlagTraversalOn)) &&
+           ToolOf(p_field) == kToolBrowse;
+}
+
+// The press hilites the line under it; the press itself is still the scripts' (mouseDown is sent).
+void PressToHilite(ZVField *p_field)
+{
+    ZVObjectHandle t_self = p_field->GetHandle();
+    if (p_field->GetFlag(kZVObjectFlagTraversalOn) && !p_field->GetState(kZVObjectStateKeyFocused))
+    {
+        ZVCard *t_card = CardOf(p_field);
+        if (t_card == nullptr || !t_card->SetKeyboardFocus(p_field) || !t_self.IsValid())
+            return;
+    }
+    ZVPoint t_point = p_field->GetLastMouse();
+    uint16_t t_modifiers = ZVEngineGetMouseState().modifiers;
+    ZVFieldListPress(p_field, t_point.x, t_point.y, (t_modifiers & kZVModifierShift) != 0,
+                     (t_modifiers & kZVModifierControl) != 0);
 }
 
 ZVCard *CardOf(ZVObject *p_control)
@@ -76,6 +104,11 @@ bool ZVField::MouseDown(uint32_t p_button)
     // Inside a group too, the field itself is what was clicked.
     if (p_button >= 1 && p_button <= 3)
         ZVFieldRolesSetClickField(this);
+    if (p_button == 1 && HilitesLines(this))
+    {
+        PressToHilite(this);
+        return false;
+    }
     if (p_button != 1 || !SelectsText(this))
         return false;
     // The third click of a quick series selects the whole line.
@@ -87,6 +120,13 @@ bool ZVField::MouseUp(uint32_t p_button)
 {
     if (ZVControl::MouseUp(p_button))
         return true;
+    if (p_button == 1 && ZVFieldListEndPress(this))
+    {
+        ZVObjectHandle t_self = GetHandle();
+        Message(ZVNAME("selectionChanged"));
+        // A locked list field's release is still the scripts' mouseUp; an unlocked one's is not.
+        return t_self.IsValid() && !GetFlag(kZVFieldFlagLockText);
+    }
     if (p_button != 1 || !ZVFieldIsSelecting(this))
         return false;
     EndSelecting(this);
@@ -95,6 +135,12 @@ bool ZVField::MouseUp(uint32_t p_button)
 
 bool ZVField::DoubleDown(uint32_t p_button)
 {
+    // With toggleHilites each click of a quick series toggles its line.
+    if (p_button == 1 && HilitesLines(this) && GetFlag(kZVFieldFlagToggleHilites))
+    {
+        PressToHilite(this);
+        return false;
+    }
     if (p_button != 1 || !SelectsText(this) || ZVFieldRolesGetSelectedField() != this)
         return ZVControl::DoubleDown(p_button);
     ZVFieldRolesSetClickField(this);
@@ -103,6 +149,8 @@ bool ZVField::DoubleDown(uint32_t p_button)
 
 bool ZVField::DoubleUp(uint32_t p_button)
 {
+    if (p_button == 1 && ZVFieldListIsPressing(this))
+        return MouseUp(p_button);
     if (p_button != 1 || !ZVFieldIsSelecting(this))
         return ZVControl::DoubleUp(p_button);
     EndSelecting(this);
@@ -116,6 +164,11 @@ bool ZVField::MouseMove(int32_t p_x, int32_t p_y)
     if (!t_self.IsValid())
         return false;
     // While the button that started a selection is down, the selection follows the mouse.
+    if (ZVFieldListIsPressing(this) && (ZVEngineGetMouseState().buttons_down & 1u) != 0)
+    {
+        ZVFieldListDrag(this, p_x, p_y);
+        return true;
+    }
     if (ZVFieldIsSelecting(this) && (ZVEngineGetMouseState().buttons_down & 1u) != 0)
     {
         ZVFieldDragSelection(this, p_x, p_y);
