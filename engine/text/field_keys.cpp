@@ -120,12 +120,18 @@ bool MoveFocus(ZVField *p_field, KeyAction p_action)
 // Replaces the selection (or, without one, the end of the text) by the text; the caret follows it.
 bool InsertAtSelection(ZVField *p_field, ZVStringRef p_text)
 {
-    p_field->SetState(kZVFieldStateTextChanged, true);
+    // The edit is marked after it is made: replacing text through the field clears the mark.
     int32_t t_start = 0, t_end = 0;
     if (!ZVFieldGetSelectionRange(p_field, t_start, t_end))
-        return p_field->ReplaceTextOfRange(0, kZVFieldEndOfText, kZVFieldEndOfText, p_text, false, 0);
+    {
+        bool t_done = p_field->ReplaceTextOfRange(0, kZVFieldEndOfText, kZVFieldEndOfText, p_text, false, 0);
+        if (t_done)
+            p_field->SetState(kZVFieldStateTextChanged, true);
+        return t_done;
+    }
     if (!p_field->ReplaceTextOfRange(0, t_start, t_end, p_text, false, 0))
         return false;
+    p_field->SetState(kZVFieldStateTextChanged, true);
     int32_t t_caret = t_start + int32_t(ZVStringGetLength(p_text));
     ZVFieldSetSelection(p_field, t_caret, t_caret);
     return true;
@@ -140,8 +146,10 @@ bool DeleteBackwards(ZVField *p_field)
         int32_t t_length = ZVField::GetTextLength(p_field->GetParagraphs(0)) - 1;
         if (t_length <= 0)
             return true;
-        p_field->SetState(kZVFieldStateTextChanged, true);
-        return p_field->ReplaceTextOfRange(0, t_length - 1, t_length, kZVEmptyString, false, 0);
+        bool t_done = p_field->ReplaceTextOfRange(0, t_length - 1, t_length, kZVEmptyString, false, 0);
+        if (t_done)
+            p_field->SetState(kZVFieldStateTextChanged, true);
+        return t_done;
     }
     if (t_start == t_end)
     {

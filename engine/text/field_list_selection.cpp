@@ -28,6 +28,7 @@ struct ListState
     int32_t anchor = 0;
     int32_t focus = 0;
     bool pressing = false;
+    bool below = false;
     bool extending = false;
 };
 
@@ -93,11 +94,12 @@ bool Extends(ZVField *p_field, bool p_shift)
 bool ZVFieldListPress(ZVField *p_field, int32_t p_x, int32_t p_y, bool p_shift, bool p_control)
 {
     int32_t t_line = LineAtPoint(p_field, p_x, p_y);
-    if (t_line == 0)
-        return false;
     bool t_same = s_list.field.Get() == p_field;
     s_list.field.Set(p_field);
     s_list.pressing = true;
+    s_list.below = t_line == 0;
+    if (t_line == 0)
+        return false;
     s_list.extending = false;
     bool t_toggle = p_field->GetFlag(kZVFieldFlagToggleHilites) ||
                     (p_control && (p_field->GetFlag(kZVFieldFlagMultipleHilites) ||
@@ -141,7 +143,7 @@ bool ZVFieldListPress(ZVField *p_field, int32_t p_x, int32_t p_y, bool p_shift, 
 
 void ZVFieldListDrag(ZVField *p_field, int32_t p_x, int32_t p_y)
 {
-    if (!ZVFieldListIsPressing(p_field) || p_field->GetFlag(kZVFieldFlagToggleHilites))
+    if (!ZVFieldListIsPressing(p_field) || s_list.below || p_field->GetFlag(kZVFieldFlagToggleHilites))
         return;
     int32_t t_line = LineAtPoint(p_field, p_x, p_y);
     if (t_line == 0 || t_line == s_list.focus)
@@ -162,11 +164,13 @@ bool ZVFieldListIsPressing(const ZVField *p_field)
     return s_list.pressing && s_list.field.Get() == p_field;
 }
 
-bool ZVFieldListEndPress(ZVField *p_field)
+bool ZVFieldListEndPress(ZVField *p_field, bool &r_below)
 {
     if (!ZVFieldListIsPressing(p_field))
         return false;
+    r_below = s_list.below;
     s_list.pressing = false;
+    s_list.below = false;
     return true;
 }
 

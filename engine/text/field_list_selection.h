@@ -9,12 +9,13 @@
 
 class ZVField;
 
-// A press at the point; false when it lies below the text (nothing is hilited).
+// A press at the point; false when it lies below the text (nothing is hilited, the release is then
+// outside the lines).
 bool ZVFieldListPress(ZVField *p_field, int32_t p_x, int32_t p_y, bool p_shift, bool p_control);
 void ZVFieldListDrag(ZVField *p_field, int32_t p_x, int32_t p_y);
 bool ZVFieldListIsPressing(const ZVField *p_field);
-// Ends a press; true when this field was being pressed.
-bool ZVFieldListEndPress(ZVField *p_field);
+// Ends a press; true when this field was being pressed, with r_below when the press lay below the text.
+bool ZVFieldListEndPress(ZVField *p_field, bool &r_below);
 // The arrow and page keys: the hilite moves to the line above or below (a page of lines for the page
 // keys); with Shift and multipleHilites it grows from the line the moves began at. Sends selectionChanged.
 // False for other keys and for a field without lines.

@@ -5,6 +5,7 @@
 #include "engine/runtime/event_queue.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/field_roles.h"
+#include "engine/stacks/name_constants.h"
 #include "engine/text/field.h"
 #include "engine/text/field_list_selection.h"
 #include "engine/text/field_selection.h"
@@ -106,8 +107,12 @@ bool ZVField::MouseDown(uint32_t p_button)
         ZVFieldRolesSetClickField(this);
     if (p_button == 1 && HilitesLines(this))
     {
+        ZVObjectHandle t_self = GetHandle();
         PressToHilite(this);
-        return false;
+        // The press is still the scripts': the list field hears mouseDown after its hilite changed.
+        if (t_self.IsValid())
+            MessageWithNumber(kZVNameMouseDown, 1);
+        return true;
     }
     if (p_button != 1 || !SelectsText(this))
         return false;
@@ -120,12 +125,21 @@ bool ZVField::MouseUp(uint32_t p_button)
 {
     if (ZVControl::MouseUp(p_button))
         return true;
-    if (p_button == 1 && ZVFieldListEndPress(this))
+    bool t_below = false;
+    if (p_button == 1 && ZVFieldListEndPress(this, t_below))
     {
+        // A press below the lines hilited nothing: its release is not on the list.
+        if (t_below)
+        {
+            MessageWithNumber(kZVNameMouseRelease, 1);
+            return true;
+        }
         ZVObjectHandle t_self = GetHandle();
         Message(ZVNAME("selectionChanged"));
         // A locked list field's release is still the scripts' mouseUp; an unlocked one's is not.
-        return t_self.IsValid() && !GetFlag(kZVFieldFlagLockText);
+        if (t_self.IsValid() && GetFlag(kZVFieldFlagLockText))
+            MessageWithNumber(kZVNameMouseUp, 1);
+        return true;
     }
     if (p_button != 1 || !ZVFieldIsSelecting(this))
         return false;
@@ -137,10 +151,7 @@ bool ZVField::DoubleDown(uint32_t p_button)
 {
     // With toggleHilites each click of a quick series toggles its line.
     if (p_button == 1 && HilitesLines(this) && GetFlag(kZVFieldFlagToggleHilites))
-    {
-        PressToHilite(this);
-        return false;
-    }
+        return MouseDown(p_button);
     if (p_button != 1 || !SelectsText(this) || ZVFieldRolesGetSelectedField() != this)
         return ZVControl::DoubleDown(p_button);
     ZVFieldRolesSetClickField(this);
