@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/modifier_keys.h"
@@ -164,4 +165,140 @@ TEST_F(FieldSelection, ArrowsAndBackspaceTakeASurrogatePairWhole)
     ZVAutoRelease<ZVStringRef> t_text;
     ASSERT_TRUE(m_field->ExportText(0, 15, 18, t_text.Out()));
     EXPECT_EQ(ZVStringGetLength(t_text.Get()), 2u);
+}
+
+TEST_F(FieldSelection, HomeEndPageAndWordKeysMoveByTheirModifiers)
+{
+    struct Step
+    {
+        uint32_t key;
+        uint16_t modifiers;
+        Range after;
+    };
+    constexpr uint32_t kHome = 0xFF50, kEnd = 0xFF57, kPageUp = 0xFF55, kPageDown = 0xFF56;
+    constexpr uint16_t kControl = kZVModifierControl, kAlt = kZVModifierOption, kShift = kZVModifierShift;
+    // The caret at 7 in "bbbb" on line 1.
+    Click(50, 10, 1);
+    ASSERT_EQ(Selection(), Range(7, 7));
+    const Step t_steps[] = {
+        // Home and End keep to the line: line 1 ends before its wrapping space, line 2 at its text's end.
+        {kHome, 0, {0, 0}}, {kEnd, 0, {9, 9}}, {kDown, 0, {14, 14}}, {kHome, 0, {10, 10}}, {kEnd, 0, {14, 14}},
+        // Control moves by words: to the end of the word after, the start of the word before, and over a
+        // paragraph's end to the next paragraph.
+        {kHome, kControl, {0, 0}}, {kRight, kControl, {4, 4}}, {kRight, kControl, {9, 9}},
+        {kRight, kControl, {14, 14}}, {kRight, kControl, {15, 15}}, {kRight, kControl, {17, 17}},
+        {kLeft, kControl, {15, 15}}, {kLeft, kControl, {14, 14}}, {kLeft, kControl, {10, 10}},
+        {kLeft, kControl, {5, 5}},
+        // Alt-Left is a plain Left; Control or Alt with Home and End go to the text's ends, Control with
+        // Up and Down too.
+        {kLeft, kAlt, {4, 4}}, {kEnd, kAlt, {17, 17}}, {kHome, kControl, {0, 0}}, {kDown, kControl, {17, 17}},
+        {kUp, kControl, {0, 0}},
+        // Shift extends: to the line's end, then by a word.
+        {kEnd, kShift, {0, 9}}, {kRight, uint16_t(kShift | kControl), {0, 14}},
+        // A page (the view less a line: 80 pixels) from line 1 reaches past the text: the last line, at
+        // the caret's x; a page up from there comes back to line 1.
+        {kHome, kControl, {0, 0}}, {kPageDown, 0, {15, 15}}, {kPageUp, 0, {0, 0}},
+    };
+    for (const Step &t_step : t_steps)
+    {
+        ZVEngineGetMouseState().modifiers = t_step.modifiers;
+        EXPECT_TRUE(m_field->KeyDown(kZVEmptyString, t_step.key));
+        ZVEngineGetMouseState().modifiers = 0;
+        EXPECT_EQ(Selection(), t_step.after) << "key " << std::hex << t_step.key << " modifiers " << t_step.modifiers;
+    }
+    // With emacsKeyBindings Control-Home moves the focus instead of the caret (the field is the card's
+    // only control, so the focus stays with it).
+    ZVFieldSetSelection(m_field, 5, 5);
+    g_engine.emacs_key_bindings = true;
+    ZVEngineGetMouseState().modifiers = kControl;
+    m_field->KeyDown(kZVEmptyString, kHome);
+    ZVEngineGetMouseState().modifiers = 0;
+    g_engine.emacs_key_bindings = false;
+    EXPECT_EQ(Selection(), Range(5, 5));
+}
+
+namespace
+{
+// "ab", three Hebrew letters, "cd": shown a b (gimel bet alef) c d, each 6 pixels from x 8.
+void PutMixedText(ZVField *p_field)
+{
+    const unichar_t t_units[] = {'a', 'b', 0x05D0, 0x05D1, 0x05D2, 'c', 'd'};
+    ZVAutoRelease<ZVStringRef> t_text;
+    ASSERT_TRUE(ZVStringCreateWithChars(t_units, 7, t_text.Out()));
+    ASSERT_TRUE(p_field->ReplaceTextOfRange(0, 0, 17, t_text.Get(), false, 0));
+}
+
+int32_t CaretX(ZVField *p_field)
+{
+    ZVFieldCaretRect t_rects[2];
+    EXPECT_GE(ZVFieldGetCaretRects(p_field, t_rects), 1u);
+    return t_rects[0].x;
+}
+} // namespace
+
+TEST_F(FieldSelection, TheCaretAtADirectionBoundaryIsSplitByItsAffinity)
+{
+    PutMixedText(m_field);
+    // Index 2 ends "ab" (x 20) and starts the Hebrew run, whose start is its right edge (x 38).
+    ZVFieldSetSelection(m_field, 0, 0);
+    Key(kRight, false);
+    Key(kRight, false);
+    ASSERT_EQ(Selection(), Range(2, 2));
+    EXPECT_EQ(ZVFieldGetCaretAffinity(m_field), 1);
+    ZVFieldCaretRect t_rects[2];
+    ASSERT_EQ(ZVFieldGetCaretRects(m_field, t_rects), 2u);
+    // Moving right the caret stays with the text it passed: the upper half at "ab"'s end, the lower at
+    // the other place; each half of the line's height (16 less 2).
+    EXPECT_EQ(t_rects[0].x, 20);
+    EXPECT_EQ(t_rects[1].x, 38);
+    EXPECT_EQ(t_rects[0].height, 7);
+    EXPECT_EQ(t_rects[1].y, t_rects[0].y + 7);
+    EXPECT_EQ(t_rects[0].height + t_rects[1].height, 14);
+    // Moving left to the same index puts the caret with the text after it.
+    ZVFieldSetSelection(m_field, 3, 3);
+    Key(kLeft, false);
+    ASSERT_EQ(Selection(), Range(2, 2));
+    EXPECT_EQ(ZVFieldGetCaretAffinity(m_field), 0);
+    ASSERT_EQ(ZVFieldGetCaretRects(m_field, t_rects), 2u);
+    EXPECT_EQ(t_rects[0].x, 38);
+    EXPECT_EQ(t_rects[1].x, 20);
+    // Inside a run of one direction there is one caret.
+    ZVFieldSetSelection(m_field, 1, 1);
+    EXPECT_EQ(ZVFieldGetCaretRects(m_field, t_rects), 1u);
+    EXPECT_EQ(t_rects[0].height, 14);
+}
+
+TEST_F(FieldSelection, VisualCursorMovementFollowsTheShownOrder)
+{
+    PutMixedText(m_field);
+    // Logical moves go through the Hebrew letters by index, so the caret jumps about on the line.
+    ZVFieldSetSelection(m_field, 0, 0);
+    std::vector<int32_t> t_logical;
+    for (int i = 0; i < 7; i++)
+    {
+        Key(kRight, false);
+        t_logical.push_back(CaretX(m_field));
+    }
+    EXPECT_EQ(t_logical, (std::vector<int32_t>{14, 20, 32, 26, 20, 44, 50}));
+    // Visual moves step one character right each time, entering the Hebrew run at its left and leaving it
+    // at its right.
+    m_field->SetCursorMovement(1);
+    ZVFieldSetSelection(m_field, 0, 0);
+    std::vector<int32_t> t_rightwards, t_indices;
+    for (int i = 0; i < 8; i++)
+    {
+        Key(kRight, false);
+        t_rightwards.push_back(CaretX(m_field));
+        t_indices.push_back(Selection().first);
+    }
+    EXPECT_EQ(t_rightwards, (std::vector<int32_t>{14, 20, 26, 32, 38, 44, 50, 50}));
+    EXPECT_EQ(t_indices, (std::vector<int32_t>{1, 2, 4, 3, 2, 6, 7, 7}));
+    // And back left the same way.
+    std::vector<int32_t> t_leftwards;
+    for (int i = 0; i < 7; i++)
+    {
+        Key(kLeft, false);
+        t_leftwards.push_back(CaretX(m_field));
+    }
+    EXPECT_EQ(t_leftwards, (std::vector<int32_t>{44, 38, 32, 26, 20, 14, 8}));
 }
