@@ -16,6 +16,7 @@
 #include "engine/stacks/stack_lookup.h"
 #include "engine/text/field.h"
 #include "engine/text/field_selection.h"
+#include "foundation/memory.h"
 #include "foundation/string.h"
 #include "tests/engine/text/fixed_field_fixture.h"
 
@@ -301,4 +302,54 @@ TEST_F(FieldSelection, VisualCursorMovementFollowsTheShownOrder)
         t_leftwards.push_back(CaretX(m_field));
     }
     EXPECT_EQ(t_leftwards, (std::vector<int32_t>{44, 38, 32, 26, 20, 14, 8}));
+}
+
+TEST_F(FieldSelection, ArrowKeysMoveTheHiliteOfAListField)
+{
+    ZVAutoRelease<ZVStringRef> t_lines;
+    ASSERT_TRUE(ZVStringCreateWithCString("l1\nl2\nl3\nl4", t_lines.Out()));
+    ASSERT_TRUE(m_field->ReplaceTextOfRange(0, 0, 17, t_lines.Get(), false, 0));
+    m_field->SetFlag(kZVFieldFlagListBehavior, true);
+    m_field->SetFlag(kZVFieldFlagLockText, true);
+    const int32_t t_first = 1;
+    m_field->SetHilitedLines(&t_first, 1);
+    auto Hilited = [&] {
+        uint32_t t_count = 0;
+        int32_t *t_numbers = nullptr;
+        EXPECT_TRUE(m_field->GetHilitedLines(t_count, t_numbers));
+        std::vector<int32_t> t_result(t_numbers, t_numbers + t_count);
+        ZVMemoryDeleteArray(t_numbers);
+        return t_result;
+    };
+    using Lines = std::vector<int32_t>;
+    struct Step
+    {
+        uint32_t key;
+        bool shift;
+        Lines after;
+    };
+    constexpr uint32_t kPageUp = 0xFF55, kPageDown = 0xFF56;
+    const Step t_steps[] = {
+        {kDown, false, {2}}, {kRight, false, {3}},
+        // Without multipleHilites Shift does not extend.
+        {kDown, true, {4}}, {kDown, false, {4}},
+        {kUp, false, {3}},
+        // A page is the view's lines less one (96 / 16 - 1 = 5): clamped to the first and last lines.
+        {kPageUp, false, {1}}, {kUp, false, {1}}, {kPageDown, false, {4}},
+    };
+    for (const Step &t_step : t_steps)
+    {
+        Key(t_step.key, t_step.shift);
+        EXPECT_EQ(Hilited(), t_step.after) << "key " << std::hex << t_step.key;
+    }
+    // With multipleHilites Shift grows the hilite from where the moves began; a plain move collapses it.
+    m_field->SetFlag(kZVFieldFlagMultipleHilites, true);
+    Key(kUp, true);
+    EXPECT_EQ(Hilited(), (Lines{3, 4}));
+    Key(kLeft, true);
+    EXPECT_EQ(Hilited(), (Lines{2, 3, 4}));
+    Key(kDown, false);
+    EXPECT_EQ(Hilited(), (Lines{3}));
+    // Other keys are not the list's.
+    EXPECT_FALSE(m_field->KeyDown(kZVEmptyString, 0xFF50));
 }
