@@ -157,7 +157,7 @@ bool DeleteBackwards(ZVField *p_field)
             return true;
         // The character before the caret, a surrogate pair whole: moving left over it finds its start.
         int32_t t_before = 0, t_before_end = 0, t_anchor = 0, t_caret = 0;
-        if (!ZVFieldMoveCaret(p_field, ZVFieldCaretMove::kLeft, false) ||
+        if (!ZVFieldMoveCaret(p_field, ZVFieldCaretMove::kPreviousCharacter, false) ||
             !ZVFieldGetSelection(p_field, t_before, t_before_end, t_anchor, t_caret))
             return false;
         ZVFieldSetSelection(p_field, t_end, t_before);

@@ -419,6 +419,10 @@ bool ZVFieldMoveCaret(ZVField *p_field, ZVFieldCaretMove p_move, bool p_extend)
         t_target = TextEnd(p_field);
         t_goal = false;
         break;
+    case ZVFieldCaretMove::kPreviousCharacter:
+        t_target = StepIndex(p_field, t_caret, false);
+        t_goal = false;
+        break;
     }
     if (p_extend)
         ZVFieldSetSelection(p_field, t_anchor, t_target);

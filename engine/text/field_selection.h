@@ -48,6 +48,8 @@ enum class ZVFieldCaretMove : uint8_t
     kLineEnd,
     kTextStart,
     kTextEnd,
+    // Back one character in the text's order whatever the cursorMovement (what Backspace removes).
+    kPreviousCharacter,
 };
 
 // Moves the caret: left and right by a character (a selection first collapses to its start or end; with

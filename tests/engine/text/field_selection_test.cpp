@@ -302,6 +302,15 @@ TEST_F(FieldSelection, VisualCursorMovementFollowsTheShownOrder)
         t_leftwards.push_back(CaretX(m_field));
     }
     EXPECT_EQ(t_leftwards, (std::vector<int32_t>{44, 38, 32, 26, 20, 14, 8}));
+    // Backspace still removes the character before the caret in the text's order: at 4 (shown between
+    // gimel and bet) it removes bet (index 3), not the letter shown to the caret's left.
+    ZVFieldSetSelection(m_field, 4, 4);
+    Key(0xFF08, false);
+    EXPECT_EQ(Selection(), Range(3, 3));
+    ZVAutoRelease<ZVStringRef> t_left;
+    ASSERT_TRUE(m_field->ExportText(0, 2, 4, t_left.Out()));
+    EXPECT_EQ(ZVStringGetCharAtIndex(t_left.Get(), 0), 0x05D0);
+    EXPECT_EQ(ZVStringGetCharAtIndex(t_left.Get(), 1), 0x05D2);
 }
 
 TEST_F(FieldSelection, ArrowKeysMoveTheHiliteOfAListField)
