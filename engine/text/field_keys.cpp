@@ -246,6 +246,7 @@ bool ZVField::KeyDown(ZVStringRef p_text, uint32_t p_key)
     case KeyAction::kMove:
         if (!ZVFieldMoveCaret(this, t_binding.move, t_shift))
             return false;
+        ZVFieldScrollCaretIntoView(this);
         Message(ZVNAME("selectionChanged"));
         return true;
     case KeyAction::kFocusFirst:

@@ -434,6 +434,23 @@ bool ZVFieldMoveCaret(ZVField *p_field, ZVFieldCaretMove p_move, bool p_extend)
     return true;
 }
 
+void ZVFieldScrollCaretIntoView(ZVField *p_field)
+{
+    int32_t t_start = 0, t_end = 0, t_anchor = 0, t_caret = 0, t_x = 0, t_y = 0, t_height = 0;
+    if (!ZVFieldGetSelection(p_field, t_start, t_end, t_anchor, t_caret) ||
+        !ZVFieldGetPointOfIndex(p_field, t_caret, t_x, t_y, t_height))
+        return;
+    const ZVRectangle &t_rect = p_field->GetRect();
+    int32_t t_view_top = t_rect.y + p_field->GetBorderWidth();
+    int32_t t_view_bottom = t_view_top + ZVFieldGetViewHeight(p_field);
+    // Where the first line's top stands when nothing is scrolled (as the text origin places it).
+    int32_t t_rest_top = t_view_top - 6 + p_field->GetTopMargin();
+    if (t_y < t_rest_top)
+        p_field->VScroll(t_y - t_rest_top, true);
+    else if (t_y + t_height > t_view_bottom)
+        p_field->VScroll(t_y + t_height - t_view_bottom, true);
+}
+
 bool ZVFieldMoveCaretByKey(ZVField *p_field, uint32_t p_key, bool p_extend)
 {
     switch (p_key)

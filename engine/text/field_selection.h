@@ -58,6 +58,9 @@ enum class ZVFieldCaretMove : uint8_t
 // before its vertical moves, a view's height less a line up or down, to the start or end of its line or
 // of the text. With p_extend the anchor stays. False when the field holds no selection.
 bool ZVFieldMoveCaret(ZVField *p_field, ZVFieldCaretMove p_move, bool p_extend);
+// Scrolls the field vertically so that the caret's line is in view: a line above the view comes to where
+// the first line stands unscrolled, a line below it rises until its bottom is the view's bottom.
+void ZVFieldScrollCaretIntoView(ZVField *p_field);
 // The arrow keys' moves (the key's code).
 bool ZVFieldMoveCaretByKey(ZVField *p_field, uint32_t p_key, bool p_extend);
 

@@ -362,3 +362,31 @@ TEST_F(FieldSelection, ArrowKeysMoveTheHiliteOfAListField)
     // Other keys are not the list's.
     EXPECT_FALSE(m_field->KeyDown(kZVEmptyString, 0xFF50));
 }
+
+TEST_F(FieldSelection, KeyMovesScrollTheCaretsLineIntoView)
+{
+    // Ten lines of 16 pixels in a view of 96 (2 to 98 on the card); unscrolled line 1 stands at y 4.
+    ZVAutoRelease<ZVStringRef> t_lines;
+    ASSERT_TRUE(ZVStringCreateWithCString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10", t_lines.Out()));
+    ASSERT_TRUE(m_field->ReplaceTextOfRange(0, 0, 17, t_lines.Get(), false, 0));
+    ZVFieldSetSelection(m_field, 0, 0);
+    ZVEngineGetMouseState().modifiers = kZVModifierControl;
+    // To the end: line 10 (148 to 164 unscrolled) rises until its bottom is the view's bottom.
+    ASSERT_TRUE(m_field->KeyDown(kZVEmptyString, 0xFF57));
+    EXPECT_EQ(m_field->GetVScrollValue(), 66);
+    // A move that stays in view does not scroll.
+    ZVEngineGetMouseState().modifiers = 0;
+    Key(kUp, false);
+    EXPECT_EQ(m_field->GetVScrollValue(), 66);
+    // Back to the start: line 1 comes back to where it stands unscrolled.
+    ZVEngineGetMouseState().modifiers = kZVModifierControl;
+    ASSERT_TRUE(m_field->KeyDown(kZVEmptyString, 0xFF50));
+    ZVEngineGetMouseState().modifiers = 0;
+    EXPECT_EQ(m_field->GetVScrollValue(), 0);
+    // Down line by line: line 6 (84 to 100) is the first whose bottom passes the view's.
+    for (int i = 0; i < 4; i++)
+        Key(kDown, false);
+    EXPECT_EQ(m_field->GetVScrollValue(), 0);
+    Key(kDown, false);
+    EXPECT_EQ(m_field->GetVScrollValue(), 2);
+}
