@@ -29,7 +29,6 @@ struct ListState
     int32_t focus = 0;
     bool pressing = false;
     bool below = false;
-    bool extending = false;
 };
 
 ListState s_list;
@@ -100,7 +99,6 @@ bool ZVFieldListPress(ZVField *p_field, int32_t p_x, int32_t p_y, bool p_shift, 
     s_list.below = t_line == 0;
     if (t_line == 0)
         return false;
-    s_list.extending = false;
     bool t_toggle = p_field->GetFlag(kZVFieldFlagToggleHilites) ||
                     (p_control && (p_field->GetFlag(kZVFieldFlagMultipleHilites) ||
                                    p_field->GetFlag(kZVFieldFlagNonContiguousHilites)));
@@ -119,9 +117,6 @@ bool ZVFieldListPress(ZVField *p_field, int32_t p_x, int32_t p_y, bool p_shift, 
         p_field->SetHilitedLines(t_hilited.data(), uint32_t(t_hilited.size()));
         p_field->Redraw();
         s_list.anchor = s_list.focus = t_line;
-        // A toggled line does not follow the mouse.
-        s_list.pressing = true;
-        s_list.extending = false;
         return true;
     }
     if (Extends(p_field, p_shift))
@@ -129,7 +124,6 @@ bool ZVFieldListPress(ZVField *p_field, int32_t p_x, int32_t p_y, bool p_shift, 
         if (!t_same || s_list.anchor == 0 ||
             std::find(t_hilited.begin(), t_hilited.end(), s_list.anchor) == t_hilited.end())
             s_list.anchor = t_hilited.empty() ? t_line : t_hilited.front();
-        s_list.extending = true;
         HiliteRange(p_field, s_list.anchor, t_line);
     }
     else
