@@ -151,6 +151,11 @@ class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "fiel
     // typed text goes to the end of the text and backspace removes the last character. A field with
     // lockText takes no typing.
     bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
+    // Focus (field_keys.cpp): an unlocked field hears openField (an autoTab field given the focus other
+    // than by a click selects all of its text first), others focusIn; leaving it sends closeField when its
+    // text was edited since, exitField when not, focusOut from a locked or list field.
+    void KeyFocus() override;
+    void KeyUnfocus() override;
     // Selecting with the mouse (field_mouse.cpp): under the browse tool a press in an unlocked field with
     // traversalOn takes the focus and places the caret (Shift extends the selection), a drag extends it,
     // a double click selects a word and a third click a line; such clicks send no mouseDown or mouseUp.

@@ -5,7 +5,9 @@
 #include "engine/runtime/event_queue.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/field_roles.h"
+#include "engine/stacks/name_constants.h"
 #include "engine/text/field.h"
+#include "engine/text/field_list_selection.h"
 #include "engine/text/field_selection.h"
 #include "foundation/name.h"
 #include "engine/stacks/stack.h"
@@ -28,6 +30,33 @@ bool SelectsText(ZVField *p_field)
     return p_field->IsOpen() && !p_field->GetFlag(kZVFieldFlagLockText) &&
            p_field->GetFlag(kZVObjectFlagTraversalOn) && !p_field->GetFlag(kZVFieldFlagNoAutoHilite) &&
            !p_field->IsListField() && ToolOf(p_field) == kToolBrowse;
+}
+
+ZVCard *CardOf(ZVObject *p_control);
+
+// Whether a press of button 1 under the browse tool hilites lines of a list field: a locked one hilites
+// without traversalOn too.
+bool HilitesLines(ZVField *p_field)
+{
+    return p_field->IsOpen() && p_field->IsListField() && !p_field->GetFlag(kZVFieldFlagNoAutoHilite) &&
+           (p_field->GetFlag(kZVFieldFlagLockText) || p_field->GetFlag(kZVObjectFlagTraversalOn)) &&
+           ToolOf(p_field) == kToolBrowse;
+}
+
+// The press hilites the line under it; the press itself is still the scripts' (mouseDown is sent).
+void PressToHilite(ZVField *p_field)
+{
+    ZVObjectHandle t_self = p_field->GetHandle();
+    if (p_field->GetFlag(kZVObjectFlagTraversalOn) && !p_field->GetState(kZVObjectStateKeyFocused))
+    {
+        ZVCard *t_card = CardOf(p_field);
+        if (t_card == nullptr || !t_card->SetKeyboardFocus(p_field) || !t_self.IsValid())
+            return;
+    }
+    ZVPoint t_point = p_field->GetLastMouse();
+    uint16_t t_modifiers = ZVEngineGetMouseState().modifiers;
+    ZVFieldListPress(p_field, t_point.x, t_point.y, (t_modifiers & kZVModifierShift) != 0,
+                     (t_modifiers & kZVModifierControl) != 0);
 }
 
 ZVCard *CardOf(ZVObject *p_control)
@@ -77,6 +106,15 @@ bool ZVField::MouseDown(uint32_t p_button)
     // Inside a group too, the field itself is what was clicked.
     if (p_button >= 1 && p_button <= 3)
         ZVFieldRolesSetClickField(this);
+    if (p_button == 1 && HilitesLines(this))
+    {
+        ZVObjectHandle t_self = GetHandle();
+        PressToHilite(this);
+        // The press is still the scripts': the list field hears mouseDown after its hilite changed.
+        if (t_self.IsValid())
+            MessageWithNumber(kZVNameMouseDown, 1);
+        return true;
+    }
     if (p_button != 1 || !SelectsText(this))
         return false;
     // The third click of a quick series selects the whole line.
@@ -88,6 +126,22 @@ bool ZVField::MouseUp(uint32_t p_button)
 {
     if (ZVControl::MouseUp(p_button))
         return true;
+    bool t_below = false;
+    if (p_button == 1 && ZVFieldListEndPress(this, t_below))
+    {
+        // A press below the lines hilited nothing: its release is not on the list.
+        if (t_below)
+        {
+            MessageWithNumber(kZVNameMouseRelease, 1);
+            return true;
+        }
+        ZVObjectHandle t_self = GetHandle();
+        Message(ZVNAME("selectionChanged"));
+        // A locked list field's release is still the scripts' mouseUp; an unlocked one's is not.
+        if (t_self.IsValid() && GetFlag(kZVFieldFlagLockText))
+            MessageWithNumber(kZVNameMouseUp, 1);
+        return true;
+    }
     if (p_button != 1 || !ZVFieldIsSelecting(this))
         return false;
     EndSelecting(this);
@@ -96,6 +150,9 @@ bool ZVField::MouseUp(uint32_t p_button)
 
 bool ZVField::DoubleDown(uint32_t p_button)
 {
+    // With toggleHilites each click of a quick series toggles its line.
+    if (p_button == 1 && HilitesLines(this) && GetFlag(kZVFieldFlagToggleHilites))
+        return MouseDown(p_button);
     if (p_button != 1 || !SelectsText(this) || ZVFieldRolesGetSelectedField() != this)
         return ZVControl::DoubleDown(p_button);
     ZVFieldRolesSetClickField(this);
@@ -104,6 +161,8 @@ bool ZVField::DoubleDown(uint32_t p_button)
 
 bool ZVField::DoubleUp(uint32_t p_button)
 {
+    if (p_button == 1 && ZVFieldListIsPressing(this))
+        return MouseUp(p_button);
     if (p_button != 1 || !ZVFieldIsSelecting(this))
         return ZVControl::DoubleUp(p_button);
     EndSelecting(this);
@@ -117,6 +176,11 @@ bool ZVField::MouseMove(int32_t p_x, int32_t p_y)
     if (!t_self.IsValid())
         return false;
     // While the button that started a selection is down, the selection follows the mouse.
+    if (ZVFieldListIsPressing(this) && (ZVEngineGetMouseState().buttons_down & 1u) != 0)
+    {
+        ZVFieldListDrag(this, p_x, p_y);
+        return true;
+    }
     if (ZVFieldIsSelecting(this) && (ZVEngineGetMouseState().buttons_down & 1u) != 0)
     {
         ZVFieldDragSelection(this, p_x, p_y);

@@ -6,7 +6,9 @@
 #include "engine/stacks/field_roles.h"
 #include "engine/text/field.h"
 #include "engine/text/field_hit_test.h"
+#include "engine/text/line_layout.h"
 #include "engine/text/paragraph.h"
+#include "engine/text/paragraph_hit_test.h"
 #include "foundation/string.h"
 
 namespace
@@ -30,6 +32,7 @@ struct SelectionState
     bool selecting = false;
     bool has_goal_x = false;
     int32_t goal_x = 0;
+    uint8_t affinity = 0;
 };
 
 SelectionState s_state;
@@ -60,6 +63,7 @@ void Store(ZVField *p_field, int32_t p_anchor_start, int32_t p_anchor_end, int32
     s_state.anchor_start = std::clamp(p_anchor_start, t_start, t_end);
     s_state.anchor_end = std::clamp(p_anchor_end, s_state.anchor_start, t_end);
     s_state.caret = std::clamp(p_caret, t_start, t_end);
+    s_state.affinity = 0;
     p_field->Redraw();
 }
 
@@ -210,37 +214,178 @@ void ZVFieldDragSelection(ZVField *p_field, int32_t p_x, int32_t p_y)
         ZVFieldSelectAtPoint(p_field, p_x, p_y, true, s_state.unit);
 }
 
-bool ZVFieldMoveCaretByKey(ZVField *p_field, uint32_t p_key, bool p_extend)
+namespace
+{
+
+constexpr int32_t kCaretWidth = 1;
+constexpr int32_t kFarAway = 1 << 24;
+
+// The paragraph holding an index of the whole text, the index in it and where the paragraph starts.
+ZVParagraph *Locate(ZVField *p_field, int32_t p_index, int32_t &r_local, int32_t &r_base)
+{
+    ZVParagraph *t_head = p_field->GetCurrentParagraphs();
+    if (t_head == nullptr)
+        return nullptr;
+    ZVParagraph *t_paragraph = t_head;
+    int32_t t_base = 0;
+    while (p_index > t_base + int32_t(t_paragraph->GetLength()) && t_paragraph->NextParagraph() != t_head)
+    {
+        t_base += int32_t(t_paragraph->GetLength()) + 1;
+        t_paragraph = t_paragraph->NextParagraph();
+    }
+    r_local = std::clamp(p_index - t_base, 0, int32_t(t_paragraph->GetLength()));
+    r_base = t_base;
+    return t_paragraph;
+}
+
+// The word moves: back over white space to the start of the word before; on over white space to the end
+// of the word after. At a paragraph's edge the caret goes to the neighbouring paragraph's end or start.
+int32_t WordStep(ZVField *p_field, int32_t p_index, bool p_forwards)
+{
+    int32_t t_local = 0, t_base = 0;
+    ZVParagraph *t_paragraph = Locate(p_field, p_index, t_local, t_base);
+    if (t_paragraph == nullptr)
+        return p_index;
+    int32_t t_length = int32_t(t_paragraph->GetLength());
+    if (p_forwards)
+    {
+        if (t_local >= t_length)
+            return std::min(p_index + 1, TextEnd(p_field));
+        int32_t t_at = t_paragraph->NextCharacterBoundary(t_local);
+        while (t_at < t_length && ZVParagraph::IsWhiteSpace(t_paragraph->CodePointAt(t_at)))
+            t_at = t_paragraph->NextCharacterBoundary(t_at);
+        return t_base + (t_at >= t_length ? t_length : t_paragraph->NextWordBoundary(t_at));
+    }
+    if (t_local <= 0)
+        return std::max(0, p_index - 1);
+    int32_t t_at = t_paragraph->PreviousCharacterBoundary(t_local);
+    while (t_at > 0 && ZVParagraph::IsWhiteSpace(t_paragraph->CodePointAt(t_at)))
+        t_at = t_paragraph->PreviousCharacterBoundary(t_at);
+    if (ZVParagraph::IsWhiteSpace(t_paragraph->CodePointAt(t_at)))
+        return t_base + t_at;
+    return t_base + t_paragraph->PreviousWordBoundary(t_at + 1);
+}
+
+// A visual move left or right of the caret on its line; false when the caret's line cannot tell.
+bool VisualStep(ZVField *p_field, int32_t p_caret, uint8_t p_affinity, bool p_leftwards, int32_t &r_target,
+                uint8_t &r_affinity)
+{
+    int32_t t_local = 0, t_base = 0;
+    ZVParagraph *t_paragraph = Locate(p_field, p_caret, t_local, t_base);
+    if (t_paragraph == nullptr)
+        return false;
+    int32_t t_top = 0;
+    const ZVLine *t_line = ZVParagraphLineOfIndex(t_paragraph, p_field->GetCurrentParagraphs(), t_local,
+                                                  ZVFieldGetFixedLineHeight(p_field), t_top);
+    if (t_line == nullptr)
+        return false;
+    int32_t t_index = 0;
+    if (!ZVLineMoveCaretVisual(t_paragraph, t_line, t_local, p_affinity, p_leftwards, t_index, r_affinity))
+        return false;
+    r_target = t_base + t_index;
+    return true;
+}
+
+} // namespace
+
+uint8_t ZVFieldGetCaretAffinity(ZVField *p_field)
+{
+    int32_t t_start = 0, t_end = 0;
+    if (!ZVFieldGetSelectionRange(p_field, t_start, t_end) || !StateHolds(p_field, t_start, t_end))
+        return 0;
+    return s_state.affinity;
+}
+
+uint32_t ZVFieldGetCaretRects(ZVField *p_field, ZVFieldCaretRect r_rects[2])
+{
+    int32_t t_start = 0, t_end = 0, t_anchor = 0, t_caret = 0;
+    if (!ZVFieldGetSelection(p_field, t_start, t_end, t_anchor, t_caret))
+        return 0;
+    int32_t t_x = 0, t_y = 0, t_height = 0;
+    // Lays out what needs it and gives the caret's line on the card.
+    if (!ZVFieldGetPointOfIndex(p_field, t_caret, t_x, t_y, t_height))
+        return 0;
+    int32_t t_local = 0, t_base = 0;
+    ZVParagraph *t_paragraph = Locate(p_field, t_caret, t_local, t_base);
+    ZVParagraph *t_head = p_field->GetCurrentParagraphs();
+    int32_t t_fixed = ZVFieldGetFixedLineHeight(p_field);
+    uint8_t t_affinity = ZVFieldGetCaretAffinity(p_field);
+    bool t_split = ZVParagraphIsSplitCaret(t_paragraph, t_head, t_local, t_fixed);
+    int32_t t_x0 = 0, t_y0 = 0;
+    ZVFieldGetTextOrigin(p_field, t_x0, t_y0);
+    // The paragraph's top on the card: the caret's line top less that line's top in the paragraph.
+    float t_px = 0;
+    int32_t t_ptop = 0, t_pheight = 0;
+    ZVParagraphGetPointOfIndex(t_paragraph, t_head, t_local, t_fixed, t_px, t_ptop, t_pheight);
+    int32_t t_paragraph_y = t_y - t_ptop;
+    uint32_t t_count = t_split ? 2 : 1;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        ZVParagraphRect t_rect{};
+        ZVParagraphGetCaretRect(t_paragraph, t_head, t_local, t_fixed, false, float(kCaretWidth), t_rect, t_affinity,
+                                uint8_t(t_split ? i + 1 : 0));
+        r_rects[i] = ZVFieldCaretRect{t_x0 + int32_t(t_rect.x), t_paragraph_y + t_rect.y, kCaretWidth, t_rect.height};
+    }
+    return t_count;
+}
+
+bool ZVFieldMoveCaret(ZVField *p_field, ZVFieldCaretMove p_move, bool p_extend)
 {
     int32_t t_start = 0, t_end = 0, t_anchor = 0, t_caret = 0;
     if (!ZVFieldGetSelection(p_field, t_start, t_end, t_anchor, t_caret))
         return false;
-    bool t_goal = s_state.has_goal_x && StateHolds(p_field, t_start, t_end);
+    bool t_holds = StateHolds(p_field, t_start, t_end);
+    bool t_goal = s_state.has_goal_x && t_holds;
     int32_t t_goal_x = s_state.goal_x;
+    uint8_t t_old_affinity = t_holds ? s_state.affinity : 0;
+    uint8_t t_affinity = 0;
     int32_t t_target = t_caret;
-    switch (p_key)
+    switch (p_move)
     {
-    case kKeyLeft:
-    case kKeyRight:
+    case ZVFieldCaretMove::kLeft:
+    case ZVFieldCaretMove::kRight:
+    case ZVFieldCaretMove::kWordLeft:
+    case ZVFieldCaretMove::kWordRight:
     {
-        bool t_forwards = p_key == kKeyRight;
+        bool t_forwards = p_move == ZVFieldCaretMove::kRight || p_move == ZVFieldCaretMove::kWordRight;
+        bool t_word = p_move == ZVFieldCaretMove::kWordLeft || p_move == ZVFieldCaretMove::kWordRight;
+        t_affinity = t_forwards ? 1 : 0;
         // Without Shift a selection collapses to the end the key points at, and the caret stays there.
-        if (!p_extend && t_start != t_end)
+        if (!p_extend && t_start != t_end && !t_word)
             t_target = t_forwards ? t_end : t_start;
-        else
+        else if (t_word)
+            t_target = WordStep(p_field, t_caret, t_forwards);
+        else if (p_field->GetCursorMovement() != 1 ||
+                 !VisualStep(p_field, t_caret, t_old_affinity, !t_forwards, t_target, t_affinity))
             t_target = StepIndex(p_field, t_caret, t_forwards);
         t_goal = false;
         break;
     }
-    case kKeyUp:
-    case kKeyDown:
+    case ZVFieldCaretMove::kUp:
+    case ZVFieldCaretMove::kDown:
+    case ZVFieldCaretMove::kPageUp:
+    case ZVFieldCaretMove::kPageDown:
     {
         int32_t t_x = 0, t_y = 0, t_height = 0;
         if (!ZVFieldGetPointOfIndex(p_field, t_caret, t_x, t_y, t_height))
             return false;
-        if (!t_goal)
+        bool t_up = p_move == ZVFieldCaretMove::kUp || p_move == ZVFieldCaretMove::kPageUp;
+        int32_t t_probe_y = 0;
+        if (p_move == ZVFieldCaretMove::kUp || p_move == ZVFieldCaretMove::kDown)
+        {
+            if (!t_goal)
+                t_goal_x = t_x;
+            t_probe_y = t_up ? t_y - kLineProbe : t_y + t_height + kLineProbe;
+            t_goal = true;
+        }
+        else
+        {
+            // A view's height less one line, so that the line the caret leaves stays in sight.
+            int32_t t_page = std::max(t_height, ZVFieldGetViewHeight(p_field) - t_height);
             t_goal_x = t_x;
-        int32_t t_probe_y = p_key == kKeyUp ? t_y - kLineProbe : t_y + t_height + kLineProbe;
+            t_probe_y = t_up ? t_y - t_page : t_y + t_page;
+            t_goal = false;
+        }
         ZVFieldHit t_hit;
         if (!ZVFieldHitTest(p_field, t_goal_x, t_probe_y, true, false, t_hit))
             return false;
@@ -248,12 +393,36 @@ bool ZVFieldMoveCaretByKey(ZVField *p_field, uint32_t p_key, bool p_extend)
         // The first and last lines have nothing beyond them: the caret goes to the text's start or end.
         int32_t t_check_x = 0, t_check_y = 0, t_check_height = 0;
         if (ZVFieldGetPointOfIndex(p_field, t_target, t_check_x, t_check_y, t_check_height) && t_check_y == t_y)
-            t_target = p_key == kKeyUp ? 0 : TextEnd(p_field);
-        t_goal = true;
+            t_target = t_up ? 0 : TextEnd(p_field);
         break;
     }
-    default:
-        return false;
+    case ZVFieldCaretMove::kLineStart:
+    case ZVFieldCaretMove::kLineEnd:
+    {
+        int32_t t_x = 0, t_y = 0, t_height = 0;
+        if (!ZVFieldGetPointOfIndex(p_field, t_caret, t_x, t_y, t_height))
+            return false;
+        // The line's edges are what a click far to its left or right finds.
+        bool t_start_of_line = p_move == ZVFieldCaretMove::kLineStart;
+        ZVFieldHit t_hit;
+        if (!ZVFieldHitTest(p_field, t_start_of_line ? -kFarAway : kFarAway, t_y + t_height / 2, true, false, t_hit))
+            return false;
+        t_target = t_hit.paragraph_start + t_hit.index;
+        t_goal = false;
+        break;
+    }
+    case ZVFieldCaretMove::kTextStart:
+        t_target = 0;
+        t_goal = false;
+        break;
+    case ZVFieldCaretMove::kTextEnd:
+        t_target = TextEnd(p_field);
+        t_goal = false;
+        break;
+    case ZVFieldCaretMove::kPreviousCharacter:
+        t_target = StepIndex(p_field, t_caret, false);
+        t_goal = false;
+        break;
     }
     if (p_extend)
         ZVFieldSetSelection(p_field, t_anchor, t_target);
@@ -261,5 +430,40 @@ bool ZVFieldMoveCaretByKey(ZVField *p_field, uint32_t p_key, bool p_extend)
         ZVFieldSetSelection(p_field, t_target, t_target);
     s_state.has_goal_x = t_goal;
     s_state.goal_x = t_goal_x;
+    s_state.affinity = t_affinity;
     return true;
+}
+
+void ZVFieldScrollCaretIntoView(ZVField *p_field)
+{
+    int32_t t_start = 0, t_end = 0, t_anchor = 0, t_caret = 0, t_x = 0, t_y = 0, t_height = 0;
+    if (!ZVFieldGetSelection(p_field, t_start, t_end, t_anchor, t_caret) ||
+        !ZVFieldGetPointOfIndex(p_field, t_caret, t_x, t_y, t_height))
+        return;
+    const ZVRectangle &t_rect = p_field->GetRect();
+    int32_t t_view_top = t_rect.y + p_field->GetBorderWidth();
+    int32_t t_view_bottom = t_view_top + ZVFieldGetViewHeight(p_field);
+    // Where the first line's top stands when nothing is scrolled (as the text origin places it).
+    int32_t t_rest_top = t_view_top - 6 + p_field->GetTopMargin();
+    if (t_y < t_rest_top)
+        p_field->VScroll(t_y - t_rest_top, true);
+    else if (t_y + t_height > t_view_bottom)
+        p_field->VScroll(t_y + t_height - t_view_bottom, true);
+}
+
+bool ZVFieldMoveCaretByKey(ZVField *p_field, uint32_t p_key, bool p_extend)
+{
+    switch (p_key)
+    {
+    case kKeyLeft:
+        return ZVFieldMoveCaret(p_field, ZVFieldCaretMove::kLeft, p_extend);
+    case kKeyRight:
+        return ZVFieldMoveCaret(p_field, ZVFieldCaretMove::kRight, p_extend);
+    case kKeyUp:
+        return ZVFieldMoveCaret(p_field, ZVFieldCaretMove::kUp, p_extend);
+    case kKeyDown:
+        return ZVFieldMoveCaret(p_field, ZVFieldCaretMove::kDown, p_extend);
+    default:
+        return false;
+    }
 }

@@ -33,7 +33,44 @@ bool ZVFieldGetSelection(ZVField *p_field, int32_t &r_start, int32_t &r_end, int
 // Sets the selection from the anchor to the caret (either order).
 void ZVFieldSetSelection(ZVField *p_field, int32_t p_anchor, int32_t p_caret);
 
-// Moves the caret for an arrow key (the key's code): left and right by a character (a selection first
-// collapses to its start or end), up and down to the line above or below at the x the caret had before
-// its vertical moves; with p_extend the anchor stays. False when the field holds no selection.
+// The caret moves of the editing keys.
+enum class ZVFieldCaretMove : uint8_t
+{
+    kLeft,
+    kRight,
+    kWordLeft,
+    kWordRight,
+    kUp,
+    kDown,
+    kPageUp,
+    kPageDown,
+    kLineStart,
+    kLineEnd,
+    kTextStart,
+    kTextEnd,
+    // Back one character in the text's order whatever the cursorMovement (what Backspace removes).
+    kPreviousCharacter,
+};
+
+// Moves the caret: left and right by a character (a selection first collapses to its start or end; with
+// the field's cursorMovement visual, in the order the line shows its text), by words (to the start of the
+// word before, the end of the word after), up and down to the line above or below at the x the caret had
+// before its vertical moves, a view's height less a line up or down, to the start or end of its line or
+// of the text. With p_extend the anchor stays. False when the field holds no selection.
+bool ZVFieldMoveCaret(ZVField *p_field, ZVFieldCaretMove p_move, bool p_extend);
+// Scrolls the field vertically so that the caret's line is in view: a line above the view comes to where
+// the first line stands unscrolled, a line below it rises until its bottom is the view's bottom.
+void ZVFieldScrollCaretIntoView(ZVField *p_field);
+// The arrow keys' moves (the key's code).
 bool ZVFieldMoveCaretByKey(ZVField *p_field, uint32_t p_key, bool p_extend);
+
+// Where the caret stands at a direction boundary: 0 with the text that starts at it, 1 with the text that
+// ends at it. Moving right leaves it 1, moving left or placing the caret otherwise 0.
+uint8_t ZVFieldGetCaretAffinity(ZVField *p_field);
+// The caret's rectangles on the card: one, or at a direction boundary two (the upper half at the caret's
+// place, the lower half at its other place). Answers how many; 0 when the field holds no selection.
+struct ZVFieldCaretRect
+{
+    int32_t x, y, width, height;
+};
+uint32_t ZVFieldGetCaretRects(ZVField *p_field, ZVFieldCaretRect r_rects[2]);

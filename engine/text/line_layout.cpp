@@ -771,7 +771,7 @@ const ZVBlock *RunOfIndex(const ZVParagraph *p_paragraph, int32_t p_index)
 }
 } // namespace
 
-float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_index)
+float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_index, uint8_t p_affinity)
 {
     ParagraphText t_text(p_paragraph);
     const ZVLineSegment *t_segment = p_line->segments;
@@ -785,7 +785,12 @@ float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32
     float t_x = t_found->TextLeft();
     // Inside its piece: from the piece's left in left-to-right text, from its right in right-to-left text. A
     // tab is not text: the index after it is the column's start (the end of its text, with no piece).
-    if (const ZVLinePiece *t_piece = PieceOfIndex(*t_found, p_index))
+    const ZVLinePiece *t_piece = PieceOfIndex(*t_found, p_index);
+    if (p_affinity != 0)
+        for (const ZVLinePiece &t_each : t_found->pieces)
+            if (t_each.after == p_index && t_each.after > t_each.first)
+                t_piece = &t_each;
+    if (t_piece != nullptr)
     {
         int32_t t_to = std::max(t_piece->first, std::min(p_index, t_piece->after));
         float t_into = t_to > t_piece->first ? t_text.Measure(t_piece->first, t_to) : 0;
@@ -794,6 +799,115 @@ float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32
         t_x += t_piece->x + ((t_piece->level & 1) != 0 ? t_piece->width - t_into : t_into);
     }
     return float(p_line->indent + p_line->offset) + t_x;
+}
+
+bool ZVLineIsSplitCaret(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_index)
+{
+    return std::fabs(ZVLineXOfIndex(p_paragraph, p_line, p_index, 0) - ZVLineXOfIndex(p_paragraph, p_line, p_index, 1)) >=
+           0.5f;
+}
+
+namespace
+{
+// A piece of a line with its place: the line's pieces sorted left to right.
+struct PlacedPiece
+{
+    const ZVLinePiece *piece;
+    float left;
+};
+
+std::vector<PlacedPiece> PlacedPieces(const ZVLine *p_line)
+{
+    std::vector<PlacedPiece> t_placed;
+    const ZVLineSegment *t_segment = p_line->segments;
+    do
+    {
+        for (const ZVLinePiece &t_piece : t_segment->pieces)
+            if (t_piece.after > t_piece.first)
+                t_placed.push_back(PlacedPiece{&t_piece, t_segment->TextLeft() + t_piece.x});
+        t_segment = t_segment->NextSegment();
+    } while (t_segment != p_line->segments);
+    std::stable_sort(t_placed.begin(), t_placed.end(),
+                     [](const PlacedPiece &a, const PlacedPiece &b) { return a.left < b.left; });
+    return t_placed;
+}
+
+// One character boundary on from an index inside [first, after), a surrogate pair counting as one.
+int32_t StepInside(ZVStringRef p_text, int32_t p_index, bool p_forwards, int32_t p_first, int32_t p_after)
+{
+    auto t_unit = [&](int32_t i) { return uint32_t(ZVStringGetCharAtIndex(p_text, uint32_t(i))); };
+    if (p_forwards)
+    {
+        if (p_index >= p_after)
+            return p_after;
+        bool t_pair = t_unit(p_index) >= 0xD800 && t_unit(p_index) < 0xDC00 && p_index + 1 < p_after;
+        return p_index + (t_pair ? 2 : 1);
+    }
+    if (p_index <= p_first)
+        return p_first;
+    bool t_pair = t_unit(p_index - 1) >= 0xDC00 && t_unit(p_index - 1) < 0xE000 && p_index - 2 >= p_first;
+    return p_index - (t_pair ? 2 : 1);
+}
+} // namespace
+
+bool ZVLineMoveCaretVisual(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_index,
+                           uint8_t p_affinity, bool p_leftwards, int32_t &r_index, uint8_t &r_affinity)
+{
+    std::vector<PlacedPiece> t_placed = PlacedPieces(p_line);
+    if (t_placed.empty())
+        return false;
+    // The piece the caret stands in: with affinity 1 the one ending at the index, else the one holding it;
+    // an index at the line's end belongs to the piece that ends there.
+    size_t t_at = t_placed.size();
+    for (size_t i = 0; i < t_placed.size(); i++)
+    {
+        const ZVLinePiece *t_piece = t_placed[i].piece;
+        bool t_holds = p_index >= t_piece->first && p_index < t_piece->after;
+        bool t_ends = p_index == t_piece->after;
+        if ((p_affinity != 0 && t_ends) || (p_affinity == 0 && t_holds))
+        {
+            t_at = i;
+            break;
+        }
+        if (t_at == t_placed.size() && (t_holds || t_ends))
+            t_at = i;
+    }
+    if (t_at == t_placed.size())
+        return false;
+    const ZVLinePiece *t_piece = t_placed[t_at].piece;
+    bool t_rtl = (t_piece->level & 1) != 0;
+    ZVStringRef t_text = p_paragraph->GetText();
+    // The piece's visual edge the move goes towards: its start in right-to-left text going right or in
+    // left-to-right text going left.
+    int32_t t_edge = (p_leftwards != t_rtl) ? t_piece->first : t_piece->after;
+    if (p_index == t_edge)
+    {
+        size_t t_next = p_leftwards ? t_at - 1 : t_at + 1;
+        if ((p_leftwards && t_at == 0) || (!p_leftwards && t_next >= t_placed.size()))
+            return false;
+        const ZVLinePiece *t_enter = t_placed[t_next].piece;
+        bool t_enter_rtl = (t_enter->level & 1) != 0;
+        // Entering from its right a left-to-right piece goes in from its end, a right-to-left one from its
+        // start; from its left the other way round.
+        bool t_from_end = p_leftwards != t_enter_rtl;
+        if (t_from_end)
+        {
+            r_index = StepInside(t_text, t_enter->after, false, t_enter->first, t_enter->after);
+            r_affinity = 1;
+        }
+        else
+        {
+            r_index = StepInside(t_text, t_enter->first, true, t_enter->first, t_enter->after);
+            r_affinity = 0;
+        }
+        return true;
+    }
+    // Inside the piece: leftwards is backwards in left-to-right text, forwards in right-to-left text.
+    bool t_forwards = p_leftwards == t_rtl;
+    r_index = StepInside(t_text, p_index, t_forwards, t_piece->first, t_piece->after);
+    // Forwards the caret stays with the piece it moved through.
+    r_affinity = t_forwards ? 1 : 0;
+    return true;
 }
 
 int32_t ZVLineIndexAtX(const ZVParagraph *p_paragraph, const ZVLine *p_line, float p_x, bool p_snap_to_start,

@@ -79,8 +79,18 @@ bool ZVParagraphEnsureLayout(ZVParagraph *p_paragraph, int32_t p_layout_width, u
 int32_t ZVParagraphGetHeight(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_fixed);
 // The widest line with the indents and insets.
 int32_t ZVParagraphGetWidth(const ZVParagraph *p_paragraph);
-// The x of a code-unit index on a line, from the content box's left.
-float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_index);
+// The x of a code-unit index on a line, from the content box's left. Where two pieces of different
+// directions meet at the index, the caret can stand at either: affinity 0 puts it with the piece the
+// index starts, 1 with the piece that ends at the index.
+float ZVLineXOfIndex(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_index, uint8_t p_affinity = 0);
+// Whether the index stands at two places on the line (a direction boundary): its x with either affinity
+// differs.
+bool ZVLineIsSplitCaret(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_index);
+// One character boundary left or right of the caret in the order the line shows its text: inside a piece
+// the caret steps through it in its direction; at a piece's visual edge it enters the neighbouring piece
+// one character in. False at the line's visual edge (nothing there to enter).
+bool ZVLineMoveCaretVisual(const ZVParagraph *p_paragraph, const ZVLine *p_line, int32_t p_index,
+                           uint8_t p_affinity, bool p_leftwards, int32_t &r_index, uint8_t &r_affinity);
 // The index on a line at an x from the content box's left, through the runs under it (ZVBlock::IndexAtX):
 // the nearest character boundary, or with p_snap_to_start the character under x. Left of a segment's text
 // gives its first index, right of it its end; past the end of a line that wraps, the index before the

@@ -43,26 +43,29 @@ const ZVLine *ZVParagraphLineAtY(const ZVParagraph *p_paragraph, const ZVParagra
 }
 
 bool ZVParagraphGetPointOfIndex(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_index,
-                                int32_t p_fixed, float &r_x, int32_t &r_top, int32_t &r_height)
+                                int32_t p_fixed, float &r_x, int32_t &r_top, int32_t &r_height,
+                                uint8_t p_affinity)
 {
     int32_t t_index = std::max(0, std::min(p_index, int32_t(p_paragraph->GetLength())));
     int32_t t_top;
     const ZVLine *t_line = ZVParagraphLineOfIndex(p_paragraph, p_head, t_index, p_fixed, t_top);
     if (t_line == nullptr)
         return false;
-    r_x = float(p_paragraph->GetLeftInset()) + ZVLineXOfIndex(p_paragraph, t_line, t_index);
+    r_x = float(p_paragraph->GetLeftInset()) + ZVLineXOfIndex(p_paragraph, t_line, t_index, p_affinity);
     r_top = t_top;
     r_height = t_line->GetHeight(p_fixed);
     return true;
 }
 
 bool ZVParagraphGetCaretRect(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_index,
-                             int32_t p_fixed, bool p_include_spacing, float p_width, ZVParagraphRect &r_rect)
+                             int32_t p_fixed, bool p_include_spacing, float p_width, ZVParagraphRect &r_rect,
+                             uint8_t p_affinity, uint8_t p_half)
 {
     float t_x;
     int32_t t_top, t_height;
     int32_t t_index = std::max(0, std::min(p_index, int32_t(p_paragraph->GetLength())));
-    if (!ZVParagraphGetPointOfIndex(p_paragraph, p_head, t_index, p_fixed, t_x, t_top, t_height))
+    uint8_t t_affinity = p_half == 2 ? uint8_t(p_affinity == 0 ? 1 : 0) : p_affinity;
+    if (!ZVParagraphGetPointOfIndex(p_paragraph, p_head, t_index, p_fixed, t_x, t_top, t_height, t_affinity))
         return false;
     int32_t t_y = t_top + 1, t_bottom = t_top + t_height - 1;
     if (p_include_spacing)
@@ -74,8 +77,23 @@ bool ZVParagraphGetCaretRect(const ZVParagraph *p_paragraph, const ZVParagraph *
         if (t_line->NextLine() == p_paragraph->GetLines())
             t_bottom += 1 + p_paragraph->GetBottomSpace(p_head);
     }
-    r_rect = ZVParagraphRect{t_x, t_y, p_width, std::max(0, t_bottom - t_y)};
+    int32_t t_full = std::max(0, t_bottom - t_y);
+    if (p_half == 1)
+        r_rect = ZVParagraphRect{t_x, t_y, p_width, t_full / 2};
+    else if (p_half == 2)
+        r_rect = ZVParagraphRect{t_x, t_y + t_full / 2, p_width, t_full - t_full / 2};
+    else
+        r_rect = ZVParagraphRect{t_x, t_y, p_width, t_full};
     return true;
+}
+
+bool ZVParagraphIsSplitCaret(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_index,
+                             int32_t p_fixed)
+{
+    int32_t t_index = std::max(0, std::min(p_index, int32_t(p_paragraph->GetLength())));
+    int32_t t_top;
+    const ZVLine *t_line = ZVParagraphLineOfIndex(p_paragraph, p_head, t_index, p_fixed, t_top);
+    return t_line != nullptr && ZVLineIsSplitCaret(p_paragraph, t_line, t_index);
 }
 
 bool ZVParagraphGetRangeExtent(const ZVParagraph *p_paragraph, int32_t p_start, int32_t p_end, float &r_left,

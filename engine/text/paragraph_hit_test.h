@@ -19,13 +19,16 @@ const ZVLine *ZVParagraphLineOfIndex(const ZVParagraph *p_paragraph, const ZVPar
 const ZVLine *ZVParagraphLineAtY(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_y,
                                  int32_t p_fixed, int32_t &r_top);
 
-// Where the caret before the index stands: its x, the top of its line and the line's height.
+// Where the caret before the index stands: its x, the top of its line and the line's height. The
+// affinity chooses between the two places of an index at a direction boundary (ZVLineXOfIndex).
 bool ZVParagraphGetPointOfIndex(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_index,
-                                int32_t p_fixed, float &r_x, int32_t &r_top, int32_t &r_height);
+                                int32_t p_fixed, float &r_x, int32_t &r_top, int32_t &r_height,
+                                uint8_t p_affinity = 0);
 
 // The caret's rectangle before the index, p_width wide: from 1 below its line's top to 1 above its bottom;
 // with p_include_spacing the first line's rectangle reaches up over the top space and the last line's down
-// over the bottom space.
+// over the bottom space. At a direction boundary the caret is split: half 1 is the upper half of the
+// rectangle at the caret's affinity, half 2 the lower half at the other place; half 0 is the whole one.
 struct ZVParagraphRect
 {
     float x;
@@ -34,7 +37,11 @@ struct ZVParagraphRect
     int32_t height;
 };
 bool ZVParagraphGetCaretRect(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_index,
-                             int32_t p_fixed, bool p_include_spacing, float p_width, ZVParagraphRect &r_rect);
+                             int32_t p_fixed, bool p_include_spacing, float p_width, ZVParagraphRect &r_rect,
+                             uint8_t p_affinity = 0, uint8_t p_half = 0);
+// Whether the caret at the index is split in two (it stands at a direction boundary).
+bool ZVParagraphIsSplitCaret(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_index,
+                             int32_t p_fixed);
 // The horizontal extent of [start, end) over the lines holding part of it: on each line from the leftmost
 // to the rightmost x its characters take in visual order (a line the range runs past ends at its text,
 // white space at its end passed over). False when not laid out or the range meets no line.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/modifier_keys.h"
@@ -15,6 +16,7 @@
 #include "engine/stacks/stack_lookup.h"
 #include "engine/text/field.h"
 #include "engine/text/field_selection.h"
+#include "foundation/memory.h"
 #include "foundation/string.h"
 #include "tests/engine/text/fixed_field_fixture.h"
 
@@ -164,4 +166,227 @@ TEST_F(FieldSelection, ArrowsAndBackspaceTakeASurrogatePairWhole)
     ZVAutoRelease<ZVStringRef> t_text;
     ASSERT_TRUE(m_field->ExportText(0, 15, 18, t_text.Out()));
     EXPECT_EQ(ZVStringGetLength(t_text.Get()), 2u);
+}
+
+TEST_F(FieldSelection, HomeEndPageAndWordKeysMoveByTheirModifiers)
+{
+    struct Step
+    {
+        uint32_t key;
+        uint16_t modifiers;
+        Range after;
+    };
+    constexpr uint32_t kHome = 0xFF50, kEnd = 0xFF57, kPageUp = 0xFF55, kPageDown = 0xFF56;
+    constexpr uint16_t kControl = kZVModifierControl, kAlt = kZVModifierOption, kShift = kZVModifierShift;
+    // The caret at 7 in "bbbb" on line 1.
+    Click(50, 10, 1);
+    ASSERT_EQ(Selection(), Range(7, 7));
+    const Step t_steps[] = {
+        // Home and End keep to the line: line 1 ends before its wrapping space, line 2 at its text's end.
+        {kHome, 0, {0, 0}}, {kEnd, 0, {9, 9}}, {kDown, 0, {14, 14}}, {kHome, 0, {10, 10}}, {kEnd, 0, {14, 14}},
+        // Control moves by words: to the end of the word after, the start of the word before, and over a
+        // paragraph's end to the next paragraph.
+        {kHome, kControl, {0, 0}}, {kRight, kControl, {4, 4}}, {kRight, kControl, {9, 9}},
+        {kRight, kControl, {14, 14}}, {kRight, kControl, {15, 15}}, {kRight, kControl, {17, 17}},
+        {kLeft, kControl, {15, 15}}, {kLeft, kControl, {14, 14}}, {kLeft, kControl, {10, 10}},
+        {kLeft, kControl, {5, 5}},
+        // Alt-Left is a plain Left; Control or Alt with Home and End go to the text's ends, Control with
+        // Up and Down too.
+        {kLeft, kAlt, {4, 4}}, {kEnd, kAlt, {17, 17}}, {kHome, kControl, {0, 0}}, {kDown, kControl, {17, 17}},
+        {kUp, kControl, {0, 0}},
+        // Shift extends: to the line's end, then by a word.
+        {kEnd, kShift, {0, 9}}, {kRight, uint16_t(kShift | kControl), {0, 14}},
+        // A page (the view less a line: 80 pixels) from line 1 reaches past the text: the last line, at
+        // the caret's x; a page up from there comes back to line 1.
+        {kHome, kControl, {0, 0}}, {kPageDown, 0, {15, 15}}, {kPageUp, 0, {0, 0}},
+    };
+    for (const Step &t_step : t_steps)
+    {
+        ZVEngineGetMouseState().modifiers = t_step.modifiers;
+        EXPECT_TRUE(m_field->KeyDown(kZVEmptyString, t_step.key));
+        ZVEngineGetMouseState().modifiers = 0;
+        EXPECT_EQ(Selection(), t_step.after) << "key " << std::hex << t_step.key << " modifiers " << t_step.modifiers;
+    }
+    // With emacsKeyBindings Control-Home moves the focus instead of the caret (the field is the card's
+    // only control, so the focus stays with it).
+    ZVFieldSetSelection(m_field, 5, 5);
+    g_engine.emacs_key_bindings = true;
+    ZVEngineGetMouseState().modifiers = kControl;
+    m_field->KeyDown(kZVEmptyString, kHome);
+    ZVEngineGetMouseState().modifiers = 0;
+    g_engine.emacs_key_bindings = false;
+    EXPECT_EQ(Selection(), Range(5, 5));
+}
+
+namespace
+{
+// "ab", three Hebrew letters, "cd": shown a b (gimel bet alef) c d, each 6 pixels from x 8.
+void PutMixedText(ZVField *p_field)
+{
+    const unichar_t t_units[] = {'a', 'b', 0x05D0, 0x05D1, 0x05D2, 'c', 'd'};
+    ZVAutoRelease<ZVStringRef> t_text;
+    ASSERT_TRUE(ZVStringCreateWithChars(t_units, 7, t_text.Out()));
+    ASSERT_TRUE(p_field->ReplaceTextOfRange(0, 0, 17, t_text.Get(), false, 0));
+}
+
+int32_t CaretX(ZVField *p_field)
+{
+    ZVFieldCaretRect t_rects[2];
+    EXPECT_GE(ZVFieldGetCaretRects(p_field, t_rects), 1u);
+    return t_rects[0].x;
+}
+} // namespace
+
+TEST_F(FieldSelection, TheCaretAtADirectionBoundaryIsSplitByItsAffinity)
+{
+    PutMixedText(m_field);
+    // Index 2 ends "ab" (x 20) and starts the Hebrew run, whose start is its right edge (x 38).
+    ZVFieldSetSelection(m_field, 0, 0);
+    Key(kRight, false);
+    Key(kRight, false);
+    ASSERT_EQ(Selection(), Range(2, 2));
+    EXPECT_EQ(ZVFieldGetCaretAffinity(m_field), 1);
+    ZVFieldCaretRect t_rects[2];
+    ASSERT_EQ(ZVFieldGetCaretRects(m_field, t_rects), 2u);
+    // Moving right the caret stays with the text it passed: the upper half at "ab"'s end, the lower at
+    // the other place; each half of the line's height (16 less 2).
+    EXPECT_EQ(t_rects[0].x, 20);
+    EXPECT_EQ(t_rects[1].x, 38);
+    EXPECT_EQ(t_rects[0].height, 7);
+    EXPECT_EQ(t_rects[1].y, t_rects[0].y + 7);
+    EXPECT_EQ(t_rects[0].height + t_rects[1].height, 14);
+    // Moving left to the same index puts the caret with the text after it.
+    ZVFieldSetSelection(m_field, 3, 3);
+    Key(kLeft, false);
+    ASSERT_EQ(Selection(), Range(2, 2));
+    EXPECT_EQ(ZVFieldGetCaretAffinity(m_field), 0);
+    ASSERT_EQ(ZVFieldGetCaretRects(m_field, t_rects), 2u);
+    EXPECT_EQ(t_rects[0].x, 38);
+    EXPECT_EQ(t_rects[1].x, 20);
+    // Inside a run of one direction there is one caret.
+    ZVFieldSetSelection(m_field, 1, 1);
+    EXPECT_EQ(ZVFieldGetCaretRects(m_field, t_rects), 1u);
+    EXPECT_EQ(t_rects[0].height, 14);
+}
+
+TEST_F(FieldSelection, VisualCursorMovementFollowsTheShownOrder)
+{
+    PutMixedText(m_field);
+    // Logical moves go through the Hebrew letters by index, so the caret jumps about on the line.
+    ZVFieldSetSelection(m_field, 0, 0);
+    std::vector<int32_t> t_logical;
+    for (int i = 0; i < 7; i++)
+    {
+        Key(kRight, false);
+        t_logical.push_back(CaretX(m_field));
+    }
+    EXPECT_EQ(t_logical, (std::vector<int32_t>{14, 20, 32, 26, 20, 44, 50}));
+    // Visual moves step one character right each time, entering the Hebrew run at its left and leaving it
+    // at its right.
+    m_field->SetCursorMovement(1);
+    ZVFieldSetSelection(m_field, 0, 0);
+    std::vector<int32_t> t_rightwards, t_indices;
+    for (int i = 0; i < 8; i++)
+    {
+        Key(kRight, false);
+        t_rightwards.push_back(CaretX(m_field));
+        t_indices.push_back(Selection().first);
+    }
+    EXPECT_EQ(t_rightwards, (std::vector<int32_t>{14, 20, 26, 32, 38, 44, 50, 50}));
+    EXPECT_EQ(t_indices, (std::vector<int32_t>{1, 2, 4, 3, 2, 6, 7, 7}));
+    // And back left the same way.
+    std::vector<int32_t> t_leftwards;
+    for (int i = 0; i < 7; i++)
+    {
+        Key(kLeft, false);
+        t_leftwards.push_back(CaretX(m_field));
+    }
+    EXPECT_EQ(t_leftwards, (std::vector<int32_t>{44, 38, 32, 26, 20, 14, 8}));
+    // Backspace still removes the character before the caret in the text's order: at 4 (shown between
+    // gimel and bet) it removes bet (index 3), not the letter shown to the caret's left.
+    ZVFieldSetSelection(m_field, 4, 4);
+    Key(0xFF08, false);
+    EXPECT_EQ(Selection(), Range(3, 3));
+    ZVAutoRelease<ZVStringRef> t_left;
+    ASSERT_TRUE(m_field->ExportText(0, 2, 4, t_left.Out()));
+    EXPECT_EQ(ZVStringGetCharAtIndex(t_left.Get(), 0), 0x05D0);
+    EXPECT_EQ(ZVStringGetCharAtIndex(t_left.Get(), 1), 0x05D2);
+}
+
+TEST_F(FieldSelection, ArrowKeysMoveTheHiliteOfAListField)
+{
+    ZVAutoRelease<ZVStringRef> t_lines;
+    ASSERT_TRUE(ZVStringCreateWithCString("l1\nl2\nl3\nl4", t_lines.Out()));
+    ASSERT_TRUE(m_field->ReplaceTextOfRange(0, 0, 17, t_lines.Get(), false, 0));
+    m_field->SetFlag(kZVFieldFlagListBehavior, true);
+    m_field->SetFlag(kZVFieldFlagLockText, true);
+    const int32_t t_first = 1;
+    m_field->SetHilitedLines(&t_first, 1);
+    auto Hilited = [&] {
+        uint32_t t_count = 0;
+        int32_t *t_numbers = nullptr;
+        EXPECT_TRUE(m_field->GetHilitedLines(t_count, t_numbers));
+        std::vector<int32_t> t_result(t_numbers, t_numbers + t_count);
+        ZVMemoryDeleteArray(t_numbers);
+        return t_result;
+    };
+    using Lines = std::vector<int32_t>;
+    struct Step
+    {
+        uint32_t key;
+        bool shift;
+        Lines after;
+    };
+    constexpr uint32_t kPageUp = 0xFF55, kPageDown = 0xFF56;
+    const Step t_steps[] = {
+        {kDown, false, {2}}, {kRight, false, {3}},
+        // Without multipleHilites Shift does not extend.
+        {kDown, true, {4}}, {kDown, false, {4}},
+        {kUp, false, {3}},
+        // A page is the view's lines less one (96 / 16 - 1 = 5): clamped to the first and last lines.
+        {kPageUp, false, {1}}, {kUp, false, {1}}, {kPageDown, false, {4}},
+    };
+    for (const Step &t_step : t_steps)
+    {
+        Key(t_step.key, t_step.shift);
+        EXPECT_EQ(Hilited(), t_step.after) << "key " << std::hex << t_step.key;
+    }
+    // With multipleHilites Shift grows the hilite from where the moves began; a plain move collapses it.
+    m_field->SetFlag(kZVFieldFlagMultipleHilites, true);
+    Key(kUp, true);
+    EXPECT_EQ(Hilited(), (Lines{3, 4}));
+    Key(kLeft, true);
+    EXPECT_EQ(Hilited(), (Lines{2, 3, 4}));
+    Key(kDown, false);
+    EXPECT_EQ(Hilited(), (Lines{3}));
+    // Other keys are not the list's.
+    EXPECT_FALSE(m_field->KeyDown(kZVEmptyString, 0xFF50));
+}
+
+TEST_F(FieldSelection, KeyMovesScrollTheCaretsLineIntoView)
+{
+    // Ten lines of 16 pixels in a view of 96 (2 to 98 on the card); unscrolled line 1 stands at y 4.
+    ZVAutoRelease<ZVStringRef> t_lines;
+    ASSERT_TRUE(ZVStringCreateWithCString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10", t_lines.Out()));
+    ASSERT_TRUE(m_field->ReplaceTextOfRange(0, 0, 17, t_lines.Get(), false, 0));
+    ZVFieldSetSelection(m_field, 0, 0);
+    ZVEngineGetMouseState().modifiers = kZVModifierControl;
+    // To the end: line 10 (148 to 164 unscrolled) rises until its bottom is the view's bottom.
+    ASSERT_TRUE(m_field->KeyDown(kZVEmptyString, 0xFF57));
+    EXPECT_EQ(m_field->GetVScrollValue(), 66);
+    // A move that stays in view does not scroll.
+    ZVEngineGetMouseState().modifiers = 0;
+    Key(kUp, false);
+    EXPECT_EQ(m_field->GetVScrollValue(), 66);
+    // Back to the start: line 1 comes back to where it stands unscrolled.
+    ZVEngineGetMouseState().modifiers = kZVModifierControl;
+    ASSERT_TRUE(m_field->KeyDown(kZVEmptyString, 0xFF50));
+    ZVEngineGetMouseState().modifiers = 0;
+    EXPECT_EQ(m_field->GetVScrollValue(), 0);
+    // Down line by line: line 6 (84 to 100) is the first whose bottom passes the view's.
+    for (int i = 0; i < 4; i++)
+        Key(kDown, false);
+    EXPECT_EQ(m_field->GetVScrollValue(), 0);
+    Key(kDown, false);
+    EXPECT_EQ(m_field->GetVScrollValue(), 2);
 }
