@@ -936,7 +936,11 @@ bool Dispatch(State &x_state)
         {
             ZVTypeInfoRef t_type = t_frame->decoded->register_types[t_ops[i]];
             ZVValueRef t_default = t_type != nullptr ? ZVTypeInfoGetDefault(t_type) : nullptr;
-            ZVScriptRegisterSetValue(t_frame->registers[t_ops[i]], ZVValueRetain(t_default));
+            // An untyped register, or one whose type has no default, becomes unassigned.
+            if (t_default == nullptr)
+                ZVScriptRegisterClear(t_frame->registers[t_ops[i]]);
+            else
+                ZVScriptRegisterSetValue(t_frame->registers[t_ops[i]], ZVValueRetain(t_default));
         }
         return true;
     default:
