@@ -57,6 +57,9 @@ enum ZVScriptOpcode : uint8_t
 
 // An operation holds at most this many operands; the encoding can say up to 270, which validation refuses.
 constexpr uint32_t kZVScriptMaxOperands = 256;
+// The most registers a handler may use. Each call allocates and clears every register of its frame, so a
+// single operand naming register 2,000,000,000 would otherwise cost gigabytes a call.
+constexpr uint32_t kZVScriptMaxRegisters = 65536;
 
 enum ZVScriptModuleKind : uint32_t
 {
