@@ -302,7 +302,13 @@ void DestroyFrame(Frame *p_frame)
 void FreeFrame(State &x_state, Frame *p_frame)
 {
     for (uint32_t i = 0; i < p_frame->register_count; i++)
-        ZVScriptRegisterClear(p_frame->registers[i]);
+    {
+        ZVScriptRegister &t_register = p_frame->registers[i];
+        if (t_register.value != nullptr)
+            ZVValueRelease(t_register.value);
+        t_register.value = nullptr;
+        t_register.scalar = nullptr;
+    }
     ZVMemoryDeleteArray(p_frame->argument_map);
     p_frame->argument_map = nullptr;
     p_frame->caller = x_state.spare;
@@ -386,6 +392,12 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
             FreeFrame(x_state, t_frame);
             ZVScriptSetCurrentModule(t_caller->module);
             return false;
+        }
+        // A value of the very type (or for an untyped parameter) passes as it is.
+        if (t_param_type == nullptr || ZVValueGetTypeInfo(t_value) == t_param_type)
+        {
+            ZVScriptRegisterSetValue(t_frame->registers[i], ZVValueRetain(t_value));
+            continue;
         }
         bool t_conforms = false;
         ZVValueRef t_converted = nullptr;
