@@ -91,6 +91,10 @@ sys.stdout.write(p + "on deep\n" + l + o * 20000 + m + c * 20000 + "\nend deep\n
           "$prefix" "$lead" "$open" "$middle" "$close" >"$corpus/deep-$n"
       done
       ;;
+    *module_reader*)
+      # The compiled modules the script tests load.
+      cp tests/scripts/modules/fixtures/*.qvm "$corpus/"
+      ;;
     *array_decode*)
       # The target writes its own seeds: arrays encoded by the engine's writers.
       ARRAY_FUZZ_SEED_DIR="$corpus" "$build/fuzz/$(basename "$corpus")" -runs=0 "$corpus" >/dev/null 2>&1

@@ -380,10 +380,17 @@ struct ZVScriptForeignCallPlan
         ZVTypeInfoRef scalar;
         // The last value type found to conform (held), so a repeated call skips the check.
         ZVTypeInfoRef conforming;
+        // For a scalar, the last ordinary value exported into it (held; such values never change) and its
+        // bits: a constant passed on every pass of a loop is exported once.
+        ZVValueRef exported;
+        uint64_t exported_bits;
     };
     bool variadic;
     // Every parameter and the result can be passed from registers.
     bool fast;
+    // Fast, with no scalar needing initialisation and no inout value: a call whose arguments already have
+    // their parameters' types needs no checks (ZVScriptCallQuickBuiltin).
+    bool quick;
     uint8_t return_fast;
     ZVTypeInfoRef return_scalar;
     uint32_t fixed;
@@ -399,7 +406,10 @@ void ZVScriptForeignHandlerFreePlan(ZVScriptForeignHandlerDefinition *p_definiti
 {
     if (p_definition->plan != nullptr)
         for (uint32_t i = 0; i < p_definition->plan->fixed; i++)
+        {
             ZVValueRelease(p_definition->plan->parameters[i].conforming);
+            ZVValueRelease(p_definition->plan->parameters[i].exported);
+        }
     ZVMemoryDelete(p_definition->plan);
     p_definition->plan = nullptr;
 }
@@ -449,6 +459,8 @@ ZVScriptForeignCallPlan *PlanOf(ZVScriptForeignHandlerDefinition *p_definition, 
         t_parameter.fast =
             FastKindOf(t_parameter.type, t_parameter.descriptor, t_parameter.handler_type, t_parameter.scalar);
         t_parameter.conforming = nullptr;
+        t_parameter.exported = nullptr;
+        t_parameter.exported_bits = 0;
     }
     t_plan->return_type = ZVHandlerTypeInfoGetReturnType(p_typeinfo);
     t_plan->returns_nothing = ReturnsNothing(t_plan->return_type);
@@ -463,6 +475,14 @@ ZVScriptForeignCallPlan *PlanOf(ZVScriptForeignHandlerDefinition *p_definition, 
     for (uint32_t i = 0; i < t_fixed; i++)
         if (t_plan->parameters[i].fast == kFastNone)
             t_plan->fast = false;
+    t_plan->quick = t_plan->fast;
+    for (uint32_t i = 0; i < t_fixed; i++)
+    {
+        ZVScriptForeignCallPlan::Parameter &t_parameter = t_plan->parameters[i];
+        if (t_parameter.fast == kFastScalar ? t_parameter.descriptor->initialize != nullptr
+                                            : t_parameter.mode == kZVHandlerTypeFieldModeInOut)
+            t_plan->quick = false;
+    }
     p_definition->plan = t_plan;
     return t_plan;
 }
@@ -935,6 +955,120 @@ bool Conforms(ZVScriptForeignCallPlan::Parameter &x_parameter, ZVValueRef p_valu
 
 } // namespace
 
+bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZVScriptRegister *p_registers,
+                              const uint32_t *p_arguments, uint32_t p_count, ZVScriptRegister *r_outs,
+                              ZVScriptRegister &r_result, bool &r_done)
+{
+    r_done = false;
+    ZVScriptForeignCallPlan *t_plan = p_definition->plan;
+    // The plan is made by the first call, which takes the general path.
+    if (t_plan == nullptr || !t_plan->quick || p_count != t_plan->fixed ||
+        p_definition->bound_kind != kZVScriptBindingKindBuiltin)
+        return true;
+    uint64_t t_bits[kMaxArgumentSlots];
+    ZVValueRef t_values[kMaxArgumentSlots];
+    void *t_pointers[kMaxArgumentSlots];
+    void *t_indirect[kMaxArgumentSlots];
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        ZVScriptForeignCallPlan::Parameter &t_parameter = t_plan->parameters[i];
+        ZVScriptRegister &t_register = p_registers[p_arguments[i]];
+        if (t_parameter.fast == kFastScalar)
+        {
+            t_pointers[i] = &t_bits[i];
+            if (t_parameter.mode == kZVHandlerTypeFieldModeOut)
+                t_bits[i] = 0;
+            else if (t_register.scalar == t_parameter.scalar)
+                t_bits[i] = t_register.bits;
+            else if (t_register.scalar == nullptr && t_register.value != nullptr &&
+                     t_register.value == t_parameter.exported)
+                t_bits[i] = t_parameter.exported_bits;
+            else if (t_register.scalar == nullptr && t_register.value != nullptr &&
+                     ZVValueGetTypeInfo(t_register.value) == t_parameter.conforming &&
+                     ZVValueGetTypeCode(t_register.value) == kZVValueTypeCodeForeignValue &&
+                     ZVForeignTypeInfoGetDescriptor(t_parameter.conforming) == t_parameter.descriptor)
+            {
+                // A foreign value of another name for the type, already seen to conform: the same data.
+                t_bits[i] = 0;
+                memcpy(&t_bits[i], ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(t_register.value)),
+                       t_parameter.descriptor->size);
+            }
+            else
+                return true;
+        }
+        else
+        {
+            // A value the shim takes as it is: lent when in, made by the shim when out.
+            t_pointers[i] = &t_values[i];
+            t_values[i] = nullptr;
+            if (t_parameter.mode == kZVHandlerTypeFieldModeIn)
+            {
+                ZVValueRef t_value = t_register.value;
+                if (t_register.scalar != nullptr || t_value == nullptr)
+                    return true;
+                ZVTypeInfoRef t_type = ZVValueGetTypeInfo(t_value);
+                if (t_type != t_parameter.type &&
+                    (t_type != t_parameter.conforming || ZVValueGetTypeCode(t_value) == kZVValueTypeCodeForeignValue))
+                    return true;
+                t_values[i] = t_value;
+            }
+        }
+        if (t_parameter.mode != kZVHandlerTypeFieldModeIn)
+        {
+            t_indirect[i] = t_pointers[i];
+            t_pointers[i] = &t_indirect[i];
+        }
+    }
+    uint64_t t_result_bits = 0;
+    ZVValueRef t_result_value = nullptr;
+    void *t_result_place = t_plan->return_fast == kFastScalar ? static_cast<void *>(&t_result_bits)
+                                                              : static_cast<void *>(&t_result_value);
+    reinterpret_cast<ZVScriptBuiltinShim>(p_definition->function)(t_result_place, t_pointers);
+    bool t_failed = ZVErrorIsPending();
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        ZVScriptForeignCallPlan::Parameter &t_parameter = t_plan->parameters[i];
+        if (t_parameter.mode == kZVHandlerTypeFieldModeIn)
+            continue;
+        if (t_parameter.fast == kFastScalar)
+        {
+            r_outs[i].scalar = t_parameter.scalar;
+            r_outs[i].bits = t_bits[i];
+            r_outs[i].value = nullptr;
+        }
+        else if (t_failed)
+            ZVValueRelease(t_values[i]);
+        else
+        {
+            r_outs[i].scalar = nullptr;
+            r_outs[i].value = t_values[i] != nullptr ? t_values[i] : ZVValueRetain(kZVNull);
+        }
+    }
+    if (t_failed)
+    {
+        ZVValueRelease(t_result_value);
+        return false;
+    }
+    r_done = true;
+    if (t_plan->returns_nothing)
+    {
+        r_result.scalar = nullptr;
+        r_result.value = ZVValueRetain(kZVNull);
+    }
+    else if (t_plan->return_fast == kFastScalar)
+    {
+        r_result.scalar = t_plan->return_scalar;
+        r_result.bits = t_result_bits;
+        r_result.value = nullptr;
+    }
+    else
+    {
+        r_result.scalar = nullptr;
+        r_result.value = t_result_value != nullptr ? t_result_value : ZVValueRetain(kZVNull);
+    }
+    return true;
+}
+
 bool ZVScriptCallBuiltinFromRegisters(ZVScriptInstanceRef p_instance, ZVScriptForeignHandlerDefinition *p_definition,
                                       ZVScriptRegister *const *p_arguments, uint32_t p_count,
                                       ZVScriptRegister &r_result, ZVScriptRegister *r_outs, bool &r_done)
@@ -999,8 +1133,16 @@ bool ZVScriptCallBuiltinFromRegisters(ZVScriptInstanceRef p_instance, ZVScriptFo
                            t_parameter.descriptor->size);
                 else if (t_value != kZVNull && ZVValueGetTypeCode(t_value) != kZVValueTypeCodeForeignValue &&
                          t_parameter.descriptor->export_value != nullptr)
+                {
                     // An ordinary value (a number for an integer) goes through the type's import from it.
                     t_success = t_parameter.descriptor->export_value(t_parameter.descriptor, t_value, false, &t_scalars[i]);
+                    if (t_success && ZVValueGetTypeCode(t_value) == kZVValueTypeCodeNumber)
+                    {
+                        ZVValueRelease(t_parameter.exported);
+                        t_parameter.exported = ZVValueRetain(t_value);
+                        t_parameter.exported_bits = t_scalars[i];
+                    }
+                }
                 else
                 {
                     bool t_fits = true;

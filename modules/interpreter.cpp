@@ -2,6 +2,8 @@
 // recurses natively. The code passed validation, so operand counts and index ranges are trusted here.
 // Each handler's code is decoded once into a compact table kept with the handler, with its registers'
 // declared types beside it; registers keep plain scalars unboxed (see ZVScriptRegister).
+#include <cstring>
+
 #include "foundation/array.h"
 #include "foundation/error.h"
 #include "foundation/foreign.h"
@@ -24,6 +26,9 @@ struct ZVScriptDecodedOperation
     const uint32_t *operands;
     uint32_t count;
     uint8_t opcode;
+    // For an invoke, its definition as linking resolved it, found on the first run of the operation.
+    ZVScriptModuleRef target_module;
+    ZVScriptDefinition *target;
 };
 
 struct ZVScriptDecodedHandler
@@ -88,6 +93,7 @@ struct State
     uint8_t opcode;
     uint32_t count;
     const uint32_t *operands;
+    ZVScriptDecodedOperation *operation;
     ZVValueRef *arguments;
     uint32_t argument_count;
     ZVValueRef *result;
@@ -146,6 +152,8 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
                                 t_operation.count);
         t_operation.operands = t_operands;
         t_operation.next_address = t_address;
+        t_operation.target_module = nullptr;
+        t_operation.target = nullptr;
         t_decoded->at[t_operation.address - t_start] = &t_operation;
         t_operands += t_operation.count;
     }
@@ -236,6 +244,32 @@ bool AssignFromRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVS
     return AssignRegister(x_state, p_frame, p_register, t_value);
 }
 
+// Assigns what a call gave back (a scalar, or a value whose reference is taken): a scalar stays unboxed
+// when the register takes its very type.
+bool TakeRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVScriptRegister &x_from)
+{
+    ZVTypeInfoRef t_type = p_frame->decoded->register_types[p_register];
+    if (x_from.scalar != nullptr)
+    {
+        if (t_type == nullptr || p_frame->decoded->register_scalars[p_register] == x_from.scalar)
+        {
+            ZVScriptRegisterSetScalar(p_frame->registers[p_register], x_from.scalar, x_from.bits);
+            return true;
+        }
+        bool t_success = AssignFromRegister(x_state, p_frame, p_register, x_from);
+        ZVScriptRegisterClear(x_from);
+        return t_success;
+    }
+    if (t_type == nullptr || ZVValueGetTypeInfo(x_from.value) == t_type)
+    {
+        ZVScriptRegisterSetValue(p_frame->registers[p_register], x_from.value);
+        return true;
+    }
+    bool t_success = AssignRegister(x_state, p_frame, p_register, x_from.value);
+    ZVValueRelease(x_from.value);
+    return t_success;
+}
+
 bool ReadRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVValueRef &r_value)
 {
     ZVScriptRegister &t_register = p_frame->registers[p_register];
@@ -268,7 +302,13 @@ void DestroyFrame(Frame *p_frame)
 void FreeFrame(State &x_state, Frame *p_frame)
 {
     for (uint32_t i = 0; i < p_frame->register_count; i++)
-        ZVScriptRegisterClear(p_frame->registers[i]);
+    {
+        ZVScriptRegister &t_register = p_frame->registers[i];
+        if (t_register.value != nullptr)
+            ZVValueRelease(t_register.value);
+        t_register.value = nullptr;
+        t_register.scalar = nullptr;
+    }
     ZVMemoryDeleteArray(p_frame->argument_map);
     p_frame->argument_map = nullptr;
     p_frame->caller = x_state.spare;
@@ -353,6 +393,12 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
             ZVScriptSetCurrentModule(t_caller->module);
             return false;
         }
+        // A value of the very type (or for an untyped parameter) passes as it is.
+        if (t_param_type == nullptr || ZVValueGetTypeInfo(t_value) == t_param_type)
+        {
+            ZVScriptRegisterSetValue(t_frame->registers[i], ZVValueRetain(t_value));
+            continue;
+        }
         bool t_conforms = false;
         ZVValueRef t_converted = nullptr;
         if (!ZVScriptConvertValue(t_value, t_param_type, t_conforms, t_converted) || !t_conforms)
@@ -389,6 +435,32 @@ bool CallForeign(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptForeign
     Frame *t_frame = x_state.frame;
     ZVScriptModuleRef t_module = p_instance->module;
     ZVScriptHandlerType *t_type = reinterpret_cast<ZVScriptHandlerType *>(t_module->types[p_definition->type]);
+    if (p_count <= 16 && p_count == t_type->parameter_count)
+    {
+        ZVScriptRegister t_outs[16];
+        ZVScriptRegister t_returned = {};
+        bool t_done = false;
+        if (!ZVScriptCallQuickBuiltin(p_definition, t_frame->registers, p_arguments, p_count, t_outs, t_returned,
+                                      t_done))
+            return Fail(x_state);
+        if (t_done)
+        {
+            bool t_success = true;
+            if (p_result != kNoRegister)
+                t_success = TakeRegister(x_state, t_frame, p_result, t_returned);
+            else
+                ZVValueRelease(t_returned.value);
+            for (uint32_t i = 0; i < p_count; i++)
+                if (t_type->parameters[i].mode == 1 || t_type->parameters[i].mode == 2)
+                {
+                    if (t_success)
+                        t_success = TakeRegister(x_state, t_frame, p_arguments[i], t_outs[i]);
+                    else
+                        ZVValueRelease(t_outs[i].value);
+                }
+            return t_success || Fail(x_state);
+        }
+    }
     if (p_count <= 16 && p_count == t_type->parameter_count)
     {
         ZVScriptRegister *t_registers[16];
@@ -538,14 +610,15 @@ bool CheckAbort(State &x_state)
     return Fail(x_state);
 }
 
+// p_target_module and p_target are the definition as linking resolved it.
 bool Invoke(State &x_state, ZVScriptModuleRef p_module, ZVScriptInstanceRef p_instance,
-            ZVScriptDefinition *p_definition, uint32_t p_result, const uint32_t *p_arguments, uint32_t p_count)
+            ZVScriptModuleRef p_target_module, ZVScriptDefinition *p_target, uint32_t p_result,
+            const uint32_t *p_arguments, uint32_t p_count)
 {
     if (!CheckAbort(x_state))
         return false;
-    ZVScriptModuleRef t_module = p_module;
-    ZVScriptDefinition *t_definition = p_definition;
-    ZVScriptResolveDefinition(t_module, t_definition);
+    ZVScriptModuleRef t_module = p_target_module;
+    ZVScriptDefinition *t_definition = p_target;
     if (t_definition->kind == kZVScriptDefinitionKindGroup &&
         !ResolveGroup(x_state, t_module, reinterpret_cast<ZVScriptGroupDefinition *>(t_definition), p_arguments,
                       p_count, t_module, t_definition))
@@ -859,8 +932,19 @@ bool Dispatch(State &x_state)
     case kZVScriptOpcodeReturn:
         return Return(x_state);
     case kZVScriptOpcodeInvoke:
-        return Invoke(x_state, t_frame->module, t_frame->instance, t_frame->module->definitions[t_ops[0]], t_ops[1],
-                      t_ops + 2, x_state.count - 2);
+    {
+        ZVScriptDecodedOperation *t_operation = x_state.operation;
+        if (t_operation->target == nullptr)
+        {
+            ZVScriptModuleRef t_module = t_frame->module;
+            ZVScriptDefinition *t_definition = t_module->definitions[t_ops[0]];
+            ZVScriptResolveDefinition(t_module, t_definition);
+            t_operation->target_module = t_module;
+            t_operation->target = t_definition;
+        }
+        return Invoke(x_state, t_frame->module, t_frame->instance, t_operation->target_module, t_operation->target,
+                      t_ops[1], t_ops + 2, x_state.count - 2);
+    }
     case kZVScriptOpcodeInvokeIndirect:
         return InvokeIndirect(x_state);
     case kZVScriptOpcodeFetch:
@@ -936,7 +1020,11 @@ bool Dispatch(State &x_state)
         {
             ZVTypeInfoRef t_type = t_frame->decoded->register_types[t_ops[i]];
             ZVValueRef t_default = t_type != nullptr ? ZVTypeInfoGetDefault(t_type) : nullptr;
-            ZVScriptRegisterSetValue(t_frame->registers[t_ops[i]], ZVValueRetain(t_default));
+            // An untyped register, or one whose type has no default, becomes unassigned.
+            if (t_default == nullptr)
+                ZVScriptRegisterClear(t_frame->registers[t_ops[i]]);
+            else
+                ZVScriptRegisterSetValue(t_frame->registers[t_ops[i]], ZVValueRetain(t_default));
         }
         return true;
     default:
@@ -1088,12 +1176,23 @@ bool ZVScriptCallHandlerOfInstance(ZVScriptInstanceRef p_instance, ZVScriptDefin
                 break;
             }
             ZVScriptRegisterSetValue(t_frame->registers[i], t_converted);
+            // A scalar argument is kept unboxed as well, with its box, so calls take its bits.
+            ZVTypeInfoRef t_scalar = t_frame->decoded->register_scalars[i];
+            if (t_scalar != nullptr && ZVValueGetTypeInfo(t_converted) == t_scalar)
+            {
+                ZVScriptRegister &t_register = t_frame->registers[i];
+                t_register.scalar = t_scalar;
+                t_register.bits = 0;
+                memcpy(&t_register.bits, ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(t_converted)),
+                       ZVForeignTypeInfoGetDescriptor(t_scalar)->size);
+            }
         }
     }
     while (!t_state.error && t_state.frame != nullptr)
     {
         ZVScriptDecodedHandler *t_decoded = t_state.frame->decoded;
-        const ZVScriptDecodedOperation *t_operation = t_decoded->at[t_state.next_address - t_decoded->start];
+        ZVScriptDecodedOperation *t_operation = t_decoded->at[t_state.next_address - t_decoded->start];
+        t_state.operation = t_operation;
         t_state.address = t_operation->address;
         t_state.opcode = t_operation->opcode;
         t_state.operands = t_operation->operands;

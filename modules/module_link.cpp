@@ -547,7 +547,7 @@ bool ValidateHandler(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_ha
         }
     }
     ZVMemoryDeleteArray(t_starts);
-    if (!t_valid || t_registers > 0xFFFFFFFFu)
+    if (!t_valid || t_registers > kZVScriptMaxRegisters)
         return false;
     p_handler->register_count = uint32_t(t_registers);
     return true;

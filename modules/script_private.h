@@ -57,6 +57,9 @@ enum ZVScriptOpcode : uint8_t
 
 // An operation holds at most this many operands; the encoding can say up to 270, which validation refuses.
 constexpr uint32_t kZVScriptMaxOperands = 256;
+// The most registers a handler may use. Each call allocates and clears every register of its frame, so a
+// single operand naming register 2,000,000,000 would otherwise cost gigabytes a call.
+constexpr uint32_t kZVScriptMaxRegisters = 65536;
 
 enum ZVScriptModuleKind : uint32_t
 {
@@ -420,6 +423,14 @@ bool ZVScriptCallForeignHandlerWithValues(ZVScriptInstanceRef p_instance,
 bool ZVScriptCallBuiltinFromRegisters(ZVScriptInstanceRef p_instance, ZVScriptForeignHandlerDefinition *p_definition,
                                       ZVScriptRegister *const *p_arguments, uint32_t p_count,
                                       ZVScriptRegister &r_result, ZVScriptRegister *r_outs, bool &r_done);
+// The quickest call of a built-in shim, when every in argument already has its parameter's type: an unboxed
+// scalar of it (or the number last exported into that parameter), or a value of the very type the shim
+// takes as it is. r_done false (and true returned) when the call does not qualify; nothing was done then.
+// On success r_result and r_outs (out and inout arguments only) hold what the interpreter assigns; their
+// values are owned by the caller. On failure nothing is left to release.
+bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZVScriptRegister *p_registers,
+                              const uint32_t *p_arguments, uint32_t p_count, ZVScriptRegister *r_outs,
+                              ZVScriptRegister &r_result, bool &r_done);
 bool ZVScriptAbortRequested();
 void *ZVScriptWidgetBeforeRun(ZVScriptInstanceRef p_instance);
 void ZVScriptWidgetAfterRun(ZVScriptInstanceRef p_instance, void *p_token);

@@ -245,3 +245,53 @@ TEST_F(ModuleTest, HandlerValuesCallAndOutliveTheirInstanceSafely)
     ZVValueRelease(t_argument);
     ZVValueRelease(t_handler);
 }
+
+// Reset gives a register its type's default; an untyped register, or one of a type without a default,
+// becomes unassigned (it used to take a reference on the missing default and crash).
+TEST_F(ModuleTest, ResetGivesTheDefaultOrLeavesTheRegisterUnassigned)
+{
+    ZVScriptInstanceRef t_instance = Load("module test.reset\n"
+                                          "use __builtin__\n"
+                                          "public handler temporary() returns any\n"
+                                          "  assign t, 1\n"
+                                          "  reset t\n"
+                                          "  return t\n"
+                                          "end handler\n"
+                                          "public handler ofInteger() returns any\n"
+                                          "  local n as Integer\n"
+                                          "  assign n, 5\n"
+                                          "  reset n\n"
+                                          "  return n\n"
+                                          "end handler\n"
+                                          "public handler ofOptional() returns any\n"
+                                          "  local o as optional String\n"
+                                          "  assign o, \"x\"\n"
+                                          "  reset o\n"
+                                          "  return o\n"
+                                          "end handler\n"
+                                          "public handler ofList() returns any\n"
+                                          "  local l as List\n"
+                                          "  list l, l\n"
+                                          "  reset l\n"
+                                          "  return l\n"
+                                          "end handler\n"
+                                          "public handler reassigned() returns any\n"
+                                          "  reset t\n"
+                                          "  assign t, 7\n"
+                                          "  return t\n"
+                                          "end handler\n");
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    const struct
+    {
+        const char *handler;
+        const char *expected;
+    } t_cases[] = {
+        {"temporary", "error: Variables must be assigned before being used - variable  in test.reset.temporary"},
+        {"ofInteger", "error: Variables must be assigned before being used - variable n in test.reset.ofInteger"},
+        {"ofOptional", "<null>"},
+        {"ofList", "error: Variables must be assigned before being used - variable l in test.reset.ofList"},
+        {"reassigned", "7"},
+    };
+    for (const auto &t_case : t_cases)
+        EXPECT_EQ(Call(t_instance, t_case.handler), t_case.expected) << t_case.handler;
+}

@@ -105,6 +105,7 @@ TEST_F(ModuleTest, ValidationRefusesMalformedCode)
         {"jump past the finish", {0x10, 0x08, 0x05}, 0, 3, 2},
         {"jump into an operation", {0x10, 0x02, 0x05}, 0, 3, 2},
         {"register with every bit set", {0x15, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, 0, 6, 2},
+        {"register past the 65,536 a handler may use", {0x15, 0x80, 0x80, 0x04}, 0, 4, 2},
         {"constant index past the values", {0x23, 0x00, 0x01, 0x15, 0x00}, 0, 5, 2},
         {"invoke of a constant-less definition index", {0x36, 0x09, 0x00, 0x00, 0x15, 0x00}, 0, 6, 2},
         {"property without a getter", kValidCode, 0, 5, 0},
@@ -122,6 +123,10 @@ TEST_F(ModuleTest, ValidationRefusesMalformedCode)
     ZVScriptModuleRef t_good = Read(HandlerModule("good.m", kValidCode, 0, 5));
     ASSERT_NE(t_good, nullptr);
     EXPECT_TRUE(ZVScriptEnsureModuleIsUsable(t_good)) << TakeError();
+    // Register 65,535 is the last one allowed.
+    ZVScriptModuleRef t_last = Read(HandlerModule("last.register", {0x15, 0xFF, 0xFF, 0x03}, 0, 4));
+    ASSERT_NE(t_last, nullptr);
+    EXPECT_TRUE(ZVScriptEnsureModuleIsUsable(t_last)) << TakeError();
 }
 
 TEST_F(ModuleTest, LinkingReportsMissingCyclicAndMistypedDependencies)

@@ -37,6 +37,8 @@ ZVValueRef Real(double p_value)
 const char *const kScalars = "module test.scalars\n"
                              "use com.quorvane.arithmetic\n"
                              "use __builtin__\n"
+                             "use com.quorvane.string\n"
+                             "import handler Concatenate from com.quorvane.string\n"
                              "import handler IntegerPlusInteger from com.quorvane.arithmetic\n"
                              "import handler IntegerMinusInteger from com.quorvane.arithmetic\n"
                              "import handler IntegerIsLessThanInteger from com.quorvane.arithmetic\n"
@@ -130,6 +132,21 @@ const char *const kScalars = "module test.scalars\n"
                              "  invoke IntegerPlusInteger, x, a, 1, r\n"
                              "  return r\n"
                              "end handler\n"
+                             // Passes after the first take the quick call: a constant, a string in and out.
+                             "public handler concatTimes(in n as Integer) returns String\n"
+                             "  local s as String\n"
+                             "  local i as Integer\n"
+                             "  assign s, \"\"\n"
+                             "  assign i, 0\n"
+                             "top:\n"
+                             "  invoke IntegerIsLessThanInteger, x, i, n, more\n"
+                             "  jumpiffalse more, done\n"
+                             "  invoke Concatenate, x, s, \"ab\", s\n"
+                             "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                             "  jump top\n"
+                             "done:\n"
+                             "  return s\n"
+                             "end handler\n"
                              // The overflow leaves the inout target as it was; the error ends the handler.
                              "public handler overflowDeep(in n as Integer) returns Integer\n"
                              "  invoke triangle, r, n\n"
@@ -166,6 +183,8 @@ TEST_F(ModuleTest, ScalarRegistersGiveTheSameResultsAsBoxedValues)
         {"wrongResult", {Integer(1)},
          "error: Value is not of correct type for return - expected type <type: quorvane.lang.string> when returning "
          "from test.scalars.wrongResult"},
+        {"concatTimes", {Integer(4)}, "abababab"},
+        {"concatTimes", {Integer(0)}, ""},
         {"overflowDeep", {Integer(3)}, "error: integer overflow"},
         {"triangle", {Integer(70000)}, "error: integer overflow"},
     };
