@@ -33,6 +33,8 @@ static_assert(sizeof(s_load_limits) == sizeof(s_capacities));
 constexpr uint32_t kZVArrayNoSlot = UINT32_MAX;
 // From this many entries a table being destroyed releases them in address order (see s_array_destroy).
 constexpr uint32_t kZVArrayOrderedReleaseCount = 4096;
+// How many slots ahead an iteration fetches the key and value it will soon give.
+constexpr uint32_t kZVArrayIteratePrefetchDistance = 8;
 
 static inline ZVValueRef s_tombstone()
 {
@@ -682,6 +684,18 @@ bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, 
         const __ZVArrayEntry &t_entry = t_contents->table[i];
         if (s_is_live(t_entry))
         {
+            // The caller nearly always reads the key and the value it is given (the key's reference count,
+            // the value's contents). In a large table they lie at random in memory, each a cache miss:
+            // those of an entry a little further on are fetched ahead while this one is used.
+            if (i + kZVArrayIteratePrefetchDistance < t_capacity)
+            {
+                const __ZVArrayEntry &t_ahead = t_contents->table[i + kZVArrayIteratePrefetchDistance];
+                if (s_is_live(t_ahead))
+                {
+                    __builtin_prefetch(t_ahead.key);
+                    __builtin_prefetch(t_ahead.value);
+                }
+            }
             r_key = t_entry.key;
             r_value = t_entry.value;
             x_position = i + 1;
