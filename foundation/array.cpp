@@ -33,6 +33,8 @@ static_assert(sizeof(s_load_limits) == sizeof(s_capacities));
 constexpr uint32_t kZVArrayNoSlot = UINT32_MAX;
 // From this many entries a table being destroyed releases them in address order (see s_array_destroy).
 constexpr uint32_t kZVArrayOrderedReleaseCount = 4096;
+// How many entries ahead an ordered release fetches the names' places in the name table.
+constexpr uint32_t kZVArrayReleasePrefetchDistance = 8;
 // How many slots ahead an iteration fetches the key and value it will soon give.
 constexpr uint32_t kZVArrayIteratePrefetchDistance = 8;
 
@@ -840,6 +842,12 @@ static void s_array_destroy(ZVValueRef p_value)
     });
     for (uint32_t i = 0; i < t_live; i++)
     {
+        // Each name's place in the name table is at random: fetched a few entries ahead.
+        if (i + kZVArrayReleasePrefetchDistance < t_live)
+        {
+            ZVNamePrefetchForRelease(t_table[i + kZVArrayReleasePrefetchDistance].key);
+            __builtin_prefetch(t_table[i + kZVArrayReleasePrefetchDistance].value);
+        }
         ZVValueRelease(t_table[i].key);
         ZVValueRelease(t_table[i].value);
     }
