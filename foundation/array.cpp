@@ -2,6 +2,8 @@
 // list of primes, and copy on write between mutable arrays and the immutable ones they share a table with.
 #include "foundation/array.h"
 
+#include <algorithm>
+
 #include "foundation/array_private.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
@@ -29,6 +31,12 @@ constexpr uint32_t kZVArrayCapacityIndexCount = sizeof(s_capacities) / sizeof(s_
 static_assert(sizeof(s_load_limits) == sizeof(s_capacities));
 
 constexpr uint32_t kZVArrayNoSlot = UINT32_MAX;
+// From this many entries a table being destroyed releases them in address order (see s_array_destroy).
+constexpr uint32_t kZVArrayOrderedReleaseCount = 4096;
+// How many entries ahead an ordered release fetches the names' places in the name table.
+constexpr uint32_t kZVArrayReleasePrefetchDistance = 8;
+// How many slots ahead an iteration fetches the key and value it will soon give.
+constexpr uint32_t kZVArrayIteratePrefetchDistance = 8;
 
 static inline ZVValueRef s_tombstone()
 {
@@ -91,7 +99,8 @@ static bool s_throw_immutable()
 
 // The one search. True with the entry's slot when a live key matches; otherwise false with the slot the
 // key would take: the first empty slot on its probe path, else the first tombstone met, else none. Only
-// cached hashes and pointer identities are compared, never text.
+// the slots' hashes and pointer identities are compared, never text; an entry's name is read only when its
+// hash is the key's (names of one caseless class share their hash).
 static bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef p_key, uint32_t &r_slot)
 {
     r_slot = kZVArrayNoSlot;
@@ -107,7 +116,8 @@ static bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef
     if (!p_case_sensitive && t_search_key == t_key && (t_key->next == nullptr || t_key->next->key != t_key))
         p_case_sensitive = true;
     const __ZVArrayEntry *t_table = p_contents->table;
-    uint32_t t_slot = t_key->hash % t_capacity;
+    uint32_t t_hash = t_key->hash;
+    uint32_t t_slot = t_hash % t_capacity;
     for (uint32_t t_visited = 0; t_visited < t_capacity; t_visited++)
     {
         const __ZVArrayEntry &t_entry = t_table[t_slot];
@@ -122,8 +132,8 @@ static bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef
             if (r_slot == kZVArrayNoSlot)
                 r_slot = t_slot;
         }
-        else if (t_entry.key == p_key ||
-                 (!p_case_sensitive && static_cast<const __ZVName *>(t_entry.key)->key == t_search_key))
+        else if (t_entry.key == p_key || (!p_case_sensitive && t_entry.hash == t_hash &&
+                                          static_cast<const __ZVName *>(t_entry.key)->key == t_search_key))
         {
             r_slot = t_slot;
             return true;
@@ -156,7 +166,7 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
         if (!s_is_live(t_old_table[i]))
             continue;
         // The new table has no tombstones and no duplicate keys: the first empty slot is the place.
-        uint32_t t_slot = static_cast<const __ZVName *>(t_old_table[i].key)->hash % t_capacity;
+        uint32_t t_slot = t_old_table[i].hash % t_capacity;
         while (t_table[t_slot].value != nullptr)
             if (++t_slot == t_capacity)
                 t_slot = 0;
@@ -469,6 +479,7 @@ static void s_fill_entry(__ZVArray *x_array, __ZVArrayEntry *x_entry, bool p_fou
     else
     {
         x_entry->key = ZVValueRetain(p_key);
+        x_entry->hash = static_cast<const __ZVName *>(p_key)->hash;
         x_array->count++;
     }
     x_entry->value = p_value;
@@ -675,6 +686,18 @@ bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, 
         const __ZVArrayEntry &t_entry = t_contents->table[i];
         if (s_is_live(t_entry))
         {
+            // The caller nearly always reads the key and the value it is given (the key's reference count,
+            // the value's contents). In a large table they lie at random in memory, each a cache miss:
+            // those of an entry a little further on are fetched ahead while this one is used.
+            if (i + kZVArrayIteratePrefetchDistance < t_capacity)
+            {
+                const __ZVArrayEntry &t_ahead = t_contents->table[i + kZVArrayIteratePrefetchDistance];
+                if (s_is_live(t_ahead))
+                {
+                    __builtin_prefetch(t_ahead.key);
+                    __builtin_prefetch(t_ahead.value);
+                }
+            }
             r_key = t_entry.key;
             r_value = t_entry.value;
             x_position = i + 1;
@@ -792,16 +815,43 @@ static void s_array_destroy(ZVValueRef p_value)
     }
 
     uint32_t t_capacity = s_capacity(t_array);
-    for (uint32_t i = 0; i < t_capacity; i++)
+    __ZVArrayEntry *t_table = t_array->table;
+    if (t_array->count < kZVArrayOrderedReleaseCount)
     {
-        __ZVArrayEntry &t_entry = t_array->table[i];
-        if (s_is_live(t_entry))
-        {
-            ZVValueRelease(t_entry.key);
-            ZVValueRelease(t_entry.value);
-        }
+        for (uint32_t i = 0; i < t_capacity; i++)
+            if (s_is_live(t_table[i]))
+            {
+                ZVValueRelease(t_table[i].key);
+                ZVValueRelease(t_table[i].value);
+            }
+        ZVMemoryDeleteArray(t_table);
+        return;
     }
-    ZVMemoryDeleteArray(t_array->table);
+
+    // A large table is released in the order of its keys' addresses, which is mostly the order in which
+    // the keys and their values were made. In slot order every release is a cache miss, and the blocks
+    // freed at random make the allocator's later merging of free blocks (which walks them in the order
+    // they were freed) a miss per block as well: that merging was most of the cost of emptying an array
+    // of a million keys. The table is going away, so its live entries are gathered and sorted in place.
+    uint32_t t_live = 0;
+    for (uint32_t i = 0; i < t_capacity; i++)
+        if (s_is_live(t_table[i]))
+            t_table[t_live++] = t_table[i];
+    std::sort(t_table, t_table + t_live, [](const __ZVArrayEntry &p_left, const __ZVArrayEntry &p_right) {
+        return reinterpret_cast<uintptr_t>(p_left.key) < reinterpret_cast<uintptr_t>(p_right.key);
+    });
+    for (uint32_t i = 0; i < t_live; i++)
+    {
+        // Each name's place in the name table is at random: fetched a few entries ahead.
+        if (i + kZVArrayReleasePrefetchDistance < t_live)
+        {
+            ZVNamePrefetchForRelease(t_table[i + kZVArrayReleasePrefetchDistance].key);
+            __builtin_prefetch(t_table[i + kZVArrayReleasePrefetchDistance].value);
+        }
+        ZVValueRelease(t_table[i].key);
+        ZVValueRelease(t_table[i].value);
+    }
+    ZVMemoryDeleteArray(t_table);
 }
 
 static bool s_array_immutable_copy(ZVValueRef p_value, bool p_release, ZVValueRef &r_copy)

@@ -4,11 +4,13 @@
 #include "foundation/array.h"
 #include "foundation/value_private.h"
 
-// An empty slot has a null value; a removed slot (tombstone) a null key and the all-ones value.
+// An empty slot has a null value; a removed slot (tombstone) a null key and the all-ones value. The key's
+// hash is kept beside it, so that rebuilding the table and probing past other keys never read the names.
 struct __ZVArrayEntry
 {
     ZVNameRef key;
     ZVValueRef value;
+    uint32_t hash;
 };
 
 // Header flags: bits 0-5 the capacity index, bit 6 mutable, bit 7 indirect. Only a mutable array is

@@ -661,6 +661,13 @@ ZVNameRef ZVNAME(const char *p_text)
     return t_name;
 }
 
+void ZVNamePrefetchForRelease(ZVNameRef p_name)
+{
+    const __ZVName *t_name = p_name;
+    if ((t_name->flags & kZVNameFlagIndexed) == 0 && s_buckets != nullptr)
+        __builtin_prefetch(&ZVNameBucket(t_name->hash));
+}
+
 // Type operations
 
 static void ZVNameDestroy(ZVValueRef p_value)

@@ -26,6 +26,10 @@ constexpr uint32_t kZVNameIndexTableLimit = 1u << 22;
 bool ZVNameInitialize();
 void ZVNameFinalize();
 
+// Starts fetching what releasing the name's last reference will touch (its place in the chains), for a
+// caller about to release many names.
+void ZVNamePrefetchForRelease(ZVNameRef p_name);
+
 // The table's shape, for the tests of its growth and shrinking.
 uint32_t ZVNameTableGetBucketCount();
 uint32_t ZVNameTableGetClassCount();

@@ -450,22 +450,28 @@ void FinishRead(ZVExecContext &x_context, ZVIOStatus p_status, bool p_binary, co
     }
     else
     {
-        std::vector<unichar_t> t_text;
-        // Native bytes: normalise line endings on the bytes themselves, then make the text.
-        std::vector<char_t> t_chars;
-        t_chars.reserve(p_bytes.size());
-        for (size_t i = 0; i < p_bytes.size(); i++)
+        // Native bytes: normalise line endings on the bytes themselves, then make the text; bytes with no
+        // CR make it as they are.
+        if (memchr(p_bytes.data(), '\r', p_bytes.size()) == nullptr)
+            t_made = ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(p_bytes.data()),
+                                                   uint32_t(p_bytes.size()), t_string.Out());
+        else
         {
-            char_t t_char = char_t(p_bytes[i]);
-            if (t_char == '\r')
+            std::vector<char_t> t_chars;
+            t_chars.reserve(p_bytes.size());
+            for (size_t i = 0; i < p_bytes.size(); i++)
             {
-                if (i + 1 < p_bytes.size() && p_bytes[i + 1] == '\n')
-                    i++;
-                t_char = '\n';
+                char_t t_char = char_t(p_bytes[i]);
+                if (t_char == '\r')
+                {
+                    if (i + 1 < p_bytes.size() && p_bytes[i + 1] == '\n')
+                        i++;
+                    t_char = '\n';
+                }
+                t_chars.push_back(t_char);
             }
-            t_chars.push_back(t_char);
+            t_made = ZVStringCreateWithNativeChars(t_chars.data(), uint32_t(t_chars.size()), t_string.Out());
         }
-        t_made = ZVStringCreateWithNativeChars(t_chars.data(), uint32_t(t_chars.size()), t_string.Out());
     }
     if (!t_made)
     {
@@ -548,11 +554,15 @@ void ReadUntilBytes(FileReader &x_reader, const std::vector<byte_t> &p_terminato
 {
     if (p_terminator.empty() && !p_words)
     {
-        byte_t t_block[512];
+        // Read straight into the result in large blocks: a long file read in small ones spent most of its
+        // time in the calls, one system read per block.
+        constexpr size_t kBlock = 64 * 1024;
         while (!x_reader.AtEnd())
         {
-            size_t t_read = x_reader.Read(t_block, sizeof(t_block));
-            r_bytes.insert(r_bytes.end(), t_block, t_block + t_read);
+            size_t t_size = r_bytes.size();
+            r_bytes.resize(t_size + kBlock);
+            size_t t_read = x_reader.Read(r_bytes.data() + t_size, kBlock);
+            r_bytes.resize(t_size + t_read);
         }
         return;
     }

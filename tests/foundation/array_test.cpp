@@ -538,3 +538,59 @@ TEST_F(ArrayTest, InternedArrayWithOneHolderIsCopiedNotMadeMutable)
     EXPECT_EQ(Describe(t_again), "{a: 1}");
 }
 } // namespace
+
+// The keys' hashes kept in the slots must carry every key through growth, shrinking and caseless probing;
+// a table large enough to be released in address order must still release every key and value once,
+// nested arrays included.
+TEST_F(ArrayTest, LargeTableFindsEveryKeyThroughGrowthAndShrinkingAndReleasesEachEntryOnce)
+{
+    constexpr int kCount = 6000;
+    ZVArrayRef t_array = nullptr;
+    ASSERT_TRUE(ZVArrayCreateMutable(t_array));
+    ZVNumberRef t_shared = Number(7);
+    std::vector<ZVNameRef> t_keys;
+    std::vector<ZVNameRef> t_upper;
+    for (int i = 0; i < kCount; i++)
+    {
+        t_keys.push_back(Name(("Key" + std::to_string(i)).c_str()));
+        t_upper.push_back(Name(("KEY" + std::to_string(i)).c_str()));
+        ASSERT_TRUE(ZVArrayStoreValue(t_array, false, t_keys[i], i % 2 == 0 ? ZVValueRef(t_shared) : Number(i)));
+    }
+    ZVArrayRef t_nested = Mutable();
+    ASSERT_TRUE(ZVArrayStoreValue(t_nested, true, t_keys[0], t_shared));
+    ASSERT_TRUE(ZVArrayStoreValueAtIndex(t_array, 1, t_nested));
+
+    // Caseless lookups through the other member of each class; exact ones through it miss.
+    auto t_check = [&](int p_first) {
+        for (int i = p_first; i < kCount; i++)
+        {
+            ZVValueRef t_value = nullptr;
+            ASSERT_TRUE(ZVArrayFetchValue(t_array, false, t_upper[i], t_value)) << i;
+            if (i % 2 == 0)
+                EXPECT_EQ(t_value, ZVValueRef(t_shared)) << i;
+            else
+                EXPECT_EQ(ZVNumberFetchAsInteger(static_cast<ZVNumberRef>(t_value)), i) << i;
+            EXPECT_FALSE(ZVArrayFetchValue(t_array, true, t_upper[i], t_value)) << i;
+        }
+    };
+    t_check(0);
+    EXPECT_EQ(ZVValueGetRetainCount(t_shared), 1u + kCount / 2 + 1);
+
+    // Removing most keys shrinks the table several times over; putting them back grows it again.
+    uint32_t t_full_capacity = ZVArrayGetCapacity(t_array);
+    for (int i = 0; i < kCount - 100; i++)
+        ASSERT_TRUE(ZVArrayRemoveValue(t_array, false, t_upper[i]));
+    EXPECT_LT(ZVArrayGetCapacity(t_array), t_full_capacity / 8);
+    t_check(kCount - 100);
+    for (int i = 0; i < kCount - 100; i++)
+        ASSERT_TRUE(ZVArrayStoreValue(t_array, false, t_keys[i], i % 2 == 0 ? ZVValueRef(t_shared) : Number(i)));
+    t_check(0);
+    EXPECT_EQ(ZVArrayGetCount(t_array), uint32_t(kCount + 1));
+
+    uint32_t t_key_holds = ZVValueGetRetainCount(t_keys[kCount / 2]);
+    uint32_t t_nested_holds = ZVValueGetRetainCount(t_nested);
+    ZVValueRelease(t_array);
+    EXPECT_EQ(ZVValueGetRetainCount(t_shared), 2u);
+    EXPECT_EQ(ZVValueGetRetainCount(t_keys[kCount / 2]), t_key_holds - 1);
+    EXPECT_EQ(ZVValueGetRetainCount(t_nested), t_nested_holds - 1);
+}
