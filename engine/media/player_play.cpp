@@ -49,20 +49,7 @@ bool ReadSource(ZVExecContext &x_context, ZVStringRef p_name, ZVDataRef &r_bytes
 {
     r_empty_url = false;
     if (ZVSystemExists(p_name, true))
-    {
-        ZVSystemFileHandle *t_file = ZVSystemOpenFile(p_name, kZVSystemOpenRead, false, false, 0);
-        if (t_file == nullptr)
-            return false;
-        uint64_t t_size = ZVSystemFileSize(t_file);
-        byte_t *t_buffer = nullptr;
-        bool t_ok = t_size != 0 && t_size <= UINT32_MAX && ZVMemoryAllocate(uint32_t(t_size), t_buffer) &&
-                    ZVSystemRead(t_buffer, size_t(t_size), t_file) == kZVIOStatusNormal &&
-                    ZVDataCreateWithBytesAndRelease(t_buffer, uint32_t(t_size), r_bytes);
-        if (!t_ok)
-            ZVMemoryDeallocate(t_buffer);
-        ZVSystemClose(t_file);
-        return t_ok;
-    }
+        return ZVSystemReadFileData(p_name, r_bytes);
     if (!ZVU_is_url(p_name))
         return false;
     ZVAutoRelease<ZVValueRef> t_value;

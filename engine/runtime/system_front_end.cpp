@@ -891,6 +891,24 @@ bool ZVSystemIsEof(ZVSystemFileHandle *p_handle)
     return p_handle != nullptr && p_handle->Tell() == p_handle->GetFileSize();
 }
 
+bool ZVSystemReadFileData(ZVStringRef p_path, ZVDataRef &r_data)
+{
+    if (!ZVSystemExists(p_path, true))
+        return false;
+    ZVSystemFileHandle *t_file = ZVSystemOpenFile(p_path, kZVSystemOpenRead, false, false, 0);
+    if (t_file == nullptr)
+        return false;
+    uint64_t t_size = ZVSystemFileSize(t_file);
+    byte_t *t_buffer = nullptr;
+    bool t_ok = t_size != 0 && t_size <= UINT32_MAX && ZVMemoryAllocate(uint32_t(t_size), t_buffer) &&
+                ZVSystemRead(t_buffer, size_t(t_size), t_file) == kZVIOStatusNormal &&
+                ZVDataCreateWithBytesAndRelease(t_buffer, uint32_t(t_size), r_data);
+    if (!t_ok)
+        ZVMemoryDeallocate(t_buffer);
+    ZVSystemClose(t_file);
+    return t_ok;
+}
+
 uint32_t ZVSystemDetectByteOrderMark(const byte_t *p_bytes, size_t p_length, uint32_t &r_mark_length)
 {
     // The four-byte marks first: FF FE 00 00 also begins with the two-byte little-endian mark.

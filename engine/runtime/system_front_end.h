@@ -164,6 +164,8 @@ ZVIOStatus ZVSystemSeekEnd(ZVSystemFileHandle *p_handle, int64_t p_offset);
 uint64_t ZVSystemTell(ZVSystemFileHandle *p_handle);
 uint64_t ZVSystemFileSize(ZVSystemFileHandle *p_handle);
 bool ZVSystemIsEof(ZVSystemFileHandle *p_handle);
+// The whole of an existing file as data; false when it is missing, empty, above 4 GB or cannot be read.
+bool ZVSystemReadFileData(ZVStringRef p_path, ZVDataRef &r_data);
 
 // File text encodings of a byte-order mark: 1 native, 2 UTF-8, 4 UTF-16 little-endian, 5 UTF-16
 // big-endian, 7 UTF-32 little-endian, 8 UTF-32 big-endian.

@@ -69,24 +69,6 @@ std::vector<ZVImage *> &PrivateImages()
     return *s_images;
 }
 
-bool ReadFile(ZVStringRef p_path, ZVDataRef &r_bytes)
-{
-    if (!ZVSystemExists(p_path, true))
-        return false;
-    ZVSystemFileHandle *t_file = ZVSystemOpenFile(p_path, kZVSystemOpenRead, false, false, 0);
-    if (t_file == nullptr)
-        return false;
-    uint64_t t_size = ZVSystemFileSize(t_file);
-    byte_t *t_buffer = nullptr;
-    bool t_ok = t_size != 0 && t_size <= UINT32_MAX && ZVMemoryAllocate(uint32_t(t_size), t_buffer) &&
-                ZVSystemRead(t_buffer, size_t(t_size), t_file) == kZVIOStatusNormal &&
-                ZVDataCreateWithBytesAndRelease(t_buffer, uint32_t(t_size), r_bytes);
-    if (!t_ok)
-        ZVMemoryDeallocate(t_buffer);
-    ZVSystemClose(t_file);
-    return t_ok;
-}
-
 // The bytes a source names: an internet URL through the engine's URL service (with the field as the
 // target of "getURL"), else a file path ("file:" and "binfile:" prefixes allowed), a relative one taken
 // against the folder of the field's stack. False when nothing could be read.
@@ -121,13 +103,13 @@ bool ReadSource(ZVObject *p_field, ZVStringRef p_source, ZVDataRef &r_bytes)
         ZVStringRef t_resolved = nullptr;
         if (t_stack != nullptr && t_stack->ResolveFilePath(t_path.Get(), t_resolved))
         {
-            bool t_read = ReadFile(t_resolved, r_bytes);
+            bool t_read = ZVSystemReadFileData(t_resolved, r_bytes);
             ZVValueRelease(t_resolved);
             if (t_read)
                 return true;
         }
     }
-    return ReadFile(t_path.Get(), r_bytes);
+    return ZVSystemReadFileData(t_path.Get(), r_bytes);
 }
 
 // An image of its own natural size for a file or URL source; null when the bytes are no image.
