@@ -28,6 +28,63 @@ ZVRectangle Inset(const ZVRectangle &r, int32_t d)
     return {int16_t(r.x + d), int16_t(r.y + d), uint16_t(w), uint16_t(h)};
 }
 
+// The Macintosh shade ramp, lightest first: shade 1 to shade 5.
+constexpr ZVColor kMacShades[5] = {
+    {0xCCCC, 0xCCCC, 0xFFFF}, {0x9999, 0x9999, 0xFFFF}, {0x6666, 0x6666, 0xCCCC}, kShade4, {0, 0, 0x5555}};
+
+// The shade (1 to 5) of ring r of a Macintosh progress fill of the given height: darkest at the edge,
+// lightest from the fifth step of the way to the middle on. A bar too low to have a middle (height below
+// 4) takes every ring as a step of its own rather than dividing by nothing.
+int32_t MacProgressShade(int32_t p_ring, int32_t p_height)
+{
+    int32_t t_w = p_ring * 5 / std::max(1, p_height / 2 - 1);
+    return t_w < 4 ? 5 - t_w : 1;
+}
+
+// The filled part of a horizontal Macintosh progress bar: a sunken one-pixel bevel inside the frame, then
+// the filled length as nested one-pixel rings in the shade ramp, crossed by stripes in shade 3 every 8
+// pixels (the outermost ring, the bar's dark edge and end cap, is left whole).
+void DrawMacProgress(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_inner, int32_t p_filled)
+{
+    ZVObjectDraw3DBorder(p_bar, p_context, p_inner, 2, 1);
+    ZVRectangle t_area = Inset(p_inner, 1);
+    if (p_filled <= 0 || t_area.height == 0)
+        return;
+    int32_t t_height = t_area.height;
+    for (int32_t r = 0; 2 * r < p_filled && 2 * r < t_height; r++)
+    {
+        p_context->SetForeground(kMacShades[MacProgressShade(r, t_height) - 1]);
+        p_context->DrawRect({int16_t(t_area.x + r), int16_t(t_area.y + r), uint16_t(p_filled - 2 * r),
+                             uint16_t(t_height - 2 * r)},
+                            true);
+    }
+    if (t_height <= 2)
+        return;
+    p_context->SetForeground(kMacShades[2]);
+    for (int32_t x = t_area.x + 8; x < t_area.x + p_filled - 1; x += 8)
+        p_context->DrawLine(int16_t(x), int16_t(t_area.y + 1), int16_t(x), int16_t(t_area.y + t_height - 2));
+}
+
+// The Macintosh progress bar's frame round its track: dark grey while active; disabled, lit along its
+// top and left in the top colour and drawn in the fore colour along its bottom and right.
+void DrawMacProgressFrame(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_track, bool p_inactive)
+{
+    if (!p_inactive)
+    {
+        p_context->SetForeground(kDarkGrey);
+        p_context->DrawRect(p_track, true);
+        return;
+    }
+    int16_t l = p_track.x, t = p_track.y, r = int16_t(p_track.x + p_track.width - 1),
+            b = int16_t(p_track.y + p_track.height - 1);
+    ZVObjectSetForeground(p_bar, p_context, kZVObjectColorTop, false);
+    const ZVPoint t_lit[3] = {{l, b}, {l, t}, {r, t}};
+    p_context->DrawLines(t_lit, 3, false);
+    ZVObjectSetForeground(p_bar, p_context, kZVObjectColorFore, false);
+    const ZVPoint t_shaded[3] = {{int16_t(l + 1), b}, {r, b}, {r, int16_t(t + 1)}};
+    p_context->DrawLines(t_shaded, 3, false);
+}
+
 void DrawProgress(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_inner)
 {
     ZVRectangle t_area = Inset(p_inner, 1);
@@ -35,6 +92,11 @@ void DrawProgress(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p
     bool t_horizontal = p_bar->IsHorizontal();
     int32_t t_length = t_horizontal ? t_area.width : t_area.height;
     int32_t t_filled = int32_t(std::floor(t_fraction * t_length));
+    if (t_horizontal && g_engine.look_and_feel == kZVLookAndFeelMacintosh)
+    {
+        DrawMacProgress(p_bar, p_context, p_inner, t_filled);
+        return;
+    }
     if (t_filled <= 0)
         return;
     ZVObjectSetForeground(p_bar, p_context, kZVObjectColorHilite, false);
@@ -322,7 +384,9 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
     Layout();
     ZVControlDrawBegin(this, p_context, p_isolated);
     ZVRectangle t_track = GetTrackRect();
-    uint32_t t_border = GetFlag(kZVObjectFlagShowBorder) ? GetBorderWidth() : 0;
+    bool t_mac = g_engine.look_and_feel == kZVLookAndFeelMacintosh;
+    // The Macintosh look frames every bar with a single pixel, whatever its border width.
+    uint32_t t_border = GetFlag(kZVObjectFlagShowBorder) ? (t_mac ? 1 : GetBorderWidth()) : 0;
     ZVRectangle t_inner = Inset(t_track, int32_t(t_border));
     ZVScrollbarStyle t_style = GetStyle();
     bool t_inactive = ZVScrollbarIsInactive(this);
@@ -408,7 +472,18 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
         break;
     }
     }
-    if (t_border > 0 && !(t_style == kZVScrollbarStyleScale && t_horizontal))
+    if (t_border > 0 && t_mac)
+    {
+        // The Macintosh frames: the progress bar's own, none for a horizontal scale, else a plain pixel.
+        if (t_style == kZVScrollbarStyleProgress && t_horizontal)
+            DrawMacProgressFrame(this, p_context, t_track, t_inactive);
+        else if (!(t_style == kZVScrollbarStyleScale && t_horizontal))
+        {
+            ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
+            ZVObjectDrawBorder(this, p_context, t_track, 1);
+        }
+    }
+    else if (t_border > 0 && !(t_style == kZVScrollbarStyleScale && t_horizontal))
     {
         if (GetFlag(kZVObjectFlagThreeD))
             ZVObjectDraw3DBorder(this, p_context, t_track, 2, t_border);

@@ -22,7 +22,8 @@ namespace
 const char *const kCards[] = {"buttons",     "fields",        "graphics",        "bars",
                               "groups",      "images",        "effects",         "patterns",
                               "looks_motif", "looks_windows", "looks_macintosh", "menus_motif",
-                              "menus_windows", "menus_macintosh"};
+                              "menus_windows", "menus_macintosh", "progress_motif", "progress_windows",
+                              "progress_macintosh"};
 
 std::filesystem::path GalleryDir()
 {
@@ -50,7 +51,7 @@ TEST_F(CardGalleryTest, EveryCardLooksAsItsReference)
     std::string t_output = testing::internal::GetCapturedStdout();
     std::filesystem::current_path(t_previous);
     EXPECT_NE(t_status, kZVExecStatusError);
-    EXPECT_EQ(t_output, "saved: []\nread back: false\ncards: 10\n");
+    EXPECT_EQ(t_output, "saved: []\nread back: false\ncards: 11\n");
     EXPECT_TRUE(std::filesystem::exists(t_scratch / "card_gallery.stack"));
 
     const char *t_write = std::getenv("QV_WRITE_REFERENCES");
