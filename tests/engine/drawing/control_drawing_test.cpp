@@ -1039,3 +1039,87 @@ TEST_F(ControlDrawingTest, AMenuListItemShowsTheFocusByItsFillWhileNoMenuIsOpen)
         t_check->Close();
     }
 }
+
+// Outside the Macintosh look a progress bar without a hilite colour of its own fills in blocks two thirds
+// as long as it is thick, 2 pixels apart, the last cut at the filled length; with its own colour (the
+// bar at its end) in one piece.
+TEST_F(ControlDrawingTest, AProgressBarWithoutItsOwnHiliteColourFillsInBlocks)
+{
+    ZVScrollbar *t_bar = static_cast<ZVScrollbar *>(Find("At start"));
+    ASSERT_NE(t_bar, nullptr);
+    double t_was = t_bar->GetThumbPos();
+    // Range 10 to 110: 49% of the 194 pixels inside is 95 (blocks of 9 in a thickness of 14).
+    t_bar->SetThumbPos(59);
+    for (uint32_t t_look : {kZVLookAndFeelMotif, kZVLookAndFeelWindows95})
+    {
+        SCOPED_TRACE(t_look);
+        LookScope t_scope(t_look);
+        std::vector<std::string> t_calls = Calls(t_bar), t_blocks;
+        for (const std::string &t_call : t_calls)
+        {
+            int x, y, w, h;
+            if (sscanf(t_call.c_str(), "FillRect %d,%d,%d,%d", &x, &y, &w, &h) == 4 && y == 103 && h == 14)
+                t_blocks.push_back(t_call);
+        }
+        std::vector<std::string> t_expected;
+        for (int x = 13; x < 13 + 95; x += 11)
+            t_expected.push_back("FillRect " + std::to_string(x) + ",103," + std::to_string(std::min(9, 13 + 95 - x)) +
+                                 ",14");
+        EXPECT_EQ(t_blocks, t_expected) << ::testing::PrintToString(t_calls);
+    }
+    t_bar->SetThumbPos(t_was);
+    EXPECT_TRUE(Has(Calls(Find("At end")), "FillRect 13,133,194,14"));
+}
+
+// The Macintosh scrollbar: between its arrows a one-pixel separator at each end; its thumb filled with
+// shade 2, grip lines across its middle in shade 1 each with a shade-4 line beside it (5 on a long thumb),
+// black ends, every shade one darker while dragged; disabled, a light grey track and no thumb.
+TEST_F(ControlDrawingTest, TheMacintoshScrollbarHasItsSeparatorsAndShadedThumb)
+{
+    ZVScrollbar *t_bar = static_cast<ZVScrollbar *>(Find("Arrows"));
+    ASSERT_NE(t_bar, nullptr);
+    LookScope t_mac(kZVLookAndFeelMacintosh);
+    // 10,160,200,18 framed by one pixel: inside 11,161,198,16, arrows 16 square, separators at 27 and 192.
+    std::vector<std::string> t_calls = Calls(t_bar);
+    EXPECT_TRUE(Has(t_calls, "DrawLine 27,161 27,176")) << ::testing::PrintToString(t_calls);
+    EXPECT_TRUE(Has(t_calls, "DrawLine 192,161 192,176"));
+    ZVRectangle t_thumb = t_bar->GetThumbRect(t_bar->GetPosition());
+    ASSERT_GE(t_thumb.width, 16);
+    ASSERT_EQ(t_thumb.height, 16);
+    const std::string t_body = "FillRect " + std::to_string(t_thumb.x) + ",161," + std::to_string(t_thumb.width) + ",16";
+    long t_fill = IndexOf(t_calls, t_body);
+    ASSERT_GT(t_fill, 0) << t_body;
+    EXPECT_EQ(t_calls[size_t(t_fill - 1)], "SetForeground 153,153,255");
+    // Five grips centred along the thumb, from a quarter of its thickness to a quarter before the far side.
+    int t_first = t_thumb.x + (t_thumb.width - 10) / 2;
+    for (int i = 0; i < 5; i++)
+    {
+        std::string t_grip = "DrawLine " + std::to_string(t_first + 2 * i) + ",165 " + std::to_string(t_first + 2 * i) +
+                             ",172";
+        std::string t_beside = "DrawLine " + std::to_string(t_first + 2 * i + 1) + ",165 " +
+                               std::to_string(t_first + 2 * i + 1) + ",172";
+        long g = IndexOf(t_calls, t_grip), s = IndexOf(t_calls, t_beside);
+        ASSERT_GT(g, t_fill) << t_grip;
+        ASSERT_GT(s, g) << t_beside;
+        EXPECT_EQ(t_calls[size_t(g - 1)], "SetForeground 204,204,255");
+        EXPECT_EQ(t_calls[size_t(s - 1)], "SetForeground 51,51,153");
+    }
+    const std::string t_end = "DrawLine " + std::to_string(t_thumb.x) + ",161 " + std::to_string(t_thumb.x) + ",176";
+    // (The thumb at the start covers the first separator, drawn the same way before it.)
+    long t_black = long(std::find(t_calls.begin() + t_fill, t_calls.end(), t_end) - t_calls.begin());
+    ASSERT_LT(size_t(t_black), t_calls.size()) << t_end;
+    EXPECT_EQ(t_calls[size_t(t_black - 1)], "SetForeground 0,0,0");
+
+    std::vector<std::string> t_dragged = CallsInState(t_bar, kZVScrollbarStateDragging, true);
+    t_fill = IndexOf(t_dragged, t_body);
+    ASSERT_GT(t_fill, 0);
+    EXPECT_EQ(t_dragged[size_t(t_fill - 1)], "SetForeground 102,102,204");
+
+    t_bar->SetFlag(kZVObjectFlagDisabled, true);
+    std::vector<std::string> t_disabled = Calls(t_bar);
+    t_bar->SetFlag(kZVObjectFlagDisabled, false);
+    long t_track = IndexOf(t_disabled, "FillRect 11,161,198,16");
+    ASSERT_GT(t_track, 0) << ::testing::PrintToString(t_disabled);
+    EXPECT_EQ(t_disabled[size_t(t_track - 1)], "SetForeground 232,232,232");
+    EXPECT_EQ(IndexOf(t_disabled, t_body), -1);
+}
