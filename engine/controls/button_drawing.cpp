@@ -98,10 +98,13 @@ void DrawCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &
     p_context->DrawLine(l, b, r, t);
 }
 
+bool IsDrawnAsMenuListItem(const ZVButton *p_button);
+
 // The Windows 95 check box (and any look's with autoArm): a lowered bevel of width 2 round a white (or the
-// button's own back colour) square, crossed when hilited by a filled check.
+// button's own back colour) square, crossed when hilited by a filled check, black, or white on an armed
+// item of a menu list.
 void DrawWindowsCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
-                          bool p_disabled, bool p_pressed)
+                          bool p_disabled, bool p_pressed, bool p_armed_list_item)
 {
     ZVObjectDraw3DBorder(p_button, p_context, p_box, 2, 2);
     ZVRectangle t_inside = Inset(p_box, 2);
@@ -119,7 +122,7 @@ void DrawWindowsCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRect
     const ZVPoint t_check[6] = {{int16_t(x + 1), int16_t(y + 3)}, {int16_t(x + 3), int16_t(y + 5)},
                                 {int16_t(x + 8), y},              {int16_t(x + 8), int16_t(y + 3)},
                                 {int16_t(x + 3), int16_t(y + 8)}, {int16_t(x + 1), int16_t(y + 6)}};
-    p_context->SetForeground(p_disabled ? kScreenGrey : kBlack);
+    p_context->SetForeground(p_disabled ? kScreenGrey : p_armed_list_item ? kWhite : kBlack);
     p_context->FillPolygon(t_check, 6);
 }
 
@@ -617,7 +620,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
         if (t_style == kZVButtonStyleCheckbox)
         {
             if (t_windows)
-                DrawWindowsCheckMark(this, p_context, t_box, t_hilited, t_disabled, t_pressed);
+                DrawWindowsCheckMark(this, p_context, t_box, t_hilited, t_disabled, t_pressed,
+                                     t_pressed && IsDrawnAsMenuListItem(this));
             else if (Look() == kLookMacintosh)
                 DrawMacCheckMark(this, p_context, t_box, t_hilited, t_disabled, t_pressed);
             else if (t_motif)

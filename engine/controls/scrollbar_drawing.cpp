@@ -462,7 +462,8 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
         p_context->FillRect(t_inner, false);
         p_context->SetFillStyle(kZVFillSolid, nullptr, 0, 0);
     }
-    else if (GetFlag(kZVObjectFlagOpaque) && (t_style != kZVScrollbarStyleScale || t_motif || !t_horizontal))
+    else if (!t_inactive && GetFlag(kZVObjectFlagOpaque) &&
+             (t_style != kZVScrollbarStyleScale || t_motif || !t_horizontal))
     {
         ZVObjectSetForeground(this, p_context, kZVObjectColorShadow, false);
         p_context->FillRect(t_inner, false);
@@ -567,7 +568,7 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
             ZVObjectDrawBorder(this, p_context, t_track, 1);
         }
     }
-    else if (t_border > 0 && !(t_style == kZVScrollbarStyleScale && t_horizontal))
+    else if (t_border > 0 && !(t_style == kZVScrollbarStyleScale && t_horizontal && !t_motif))
     {
         if (GetFlag(kZVObjectFlagThreeD))
             ZVObjectDraw3DBorder(this, p_context, t_track, 2, t_border);

@@ -1026,8 +1026,19 @@ TEST_F(ControlDrawingTest, AMenuListItemShowsTheFocusByItsFillWhileNoMenuIsOpen)
     t_check->SetFlag(kZVButtonFlagAutoArm, true);
     t_check->SetFlag(kZVObjectFlagShowBorder, false);
     t_check->SetState(kZVButtonStateArmed, true);
-    EXPECT_EQ(FillColour(CallsInState(t_check, kZVControlStateFocused, true), t_body), t_hilite);
+    std::vector<std::string> t_armed = CallsInState(t_check, kZVControlStateFocused, true);
+    EXPECT_EQ(FillColour(t_armed, t_body), t_hilite);
     EXPECT_EQ(FillColour(Calls(t_check), t_body), t_back);
+    // The armed item's check is white; at rest it is black.
+    auto CheckColour = [](const std::vector<std::string> &p_calls) {
+        long i = long(p_calls.size()) - 1;
+        while (i > 0 && p_calls[size_t(i)].rfind("FillPolygon ", 0) != 0)
+            i--;
+        return i > 0 ? p_calls[size_t(i - 1)] : std::string("none");
+    };
+    EXPECT_EQ(CheckColour(t_armed), "SetForeground 255,255,255") << ::testing::PrintToString(t_armed);
+    t_check->SetState(kZVButtonStateArmed, false);
+    EXPECT_EQ(CheckColour(Calls(t_check)), "SetForeground 0,0,0");
     t_check->SetState(kZVButtonStateArmed, false);
     t_check->SetFlag(kZVButtonFlagAutoArm, t_auto_arm);
     t_check->SetFlag(kZVObjectFlagShowBorder, t_border);
@@ -1069,6 +1080,30 @@ TEST_F(ControlDrawingTest, AProgressBarWithoutItsOwnHiliteColourFillsInBlocks)
     }
     t_bar->SetThumbPos(t_was);
     EXPECT_TRUE(Has(Calls(Find("At end")), "FillRect 13,133,194,14"));
+    // Only an active bar fills its track with the shadow colour.
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    EXPECT_TRUE(Has(Calls(t_bar), "FillRect 12,102,196,16"));
+    t_bar->SetFlag(kZVObjectFlagDisabled, true);
+    std::vector<std::string> t_disabled = Calls(t_bar);
+    t_bar->SetFlag(kZVObjectFlagDisabled, false);
+    EXPECT_FALSE(Has(t_disabled, "FillRect 12,102,196,16")) << ::testing::PrintToString(t_disabled);
+}
+
+// A horizontal scale's track is framed under Motif (a lowered bevel of the border width) but not under
+// Windows 95 or the Macintosh look.
+TEST_F(ControlDrawingTest, OnlyMotifFramesAHorizontalScale)
+{
+    ZVControl *t_scale = Find("Scale");
+    ASSERT_NE(t_scale, nullptr);
+    // 10,212,100,28: the bevel's upper-left piece starts at the corner.
+    const std::string t_frame = "FillPolygon 10,212 110,212 ";
+    for (uint32_t t_look : {kZVLookAndFeelMotif, kZVLookAndFeelWindows95, kZVLookAndFeelMacintosh})
+    {
+        SCOPED_TRACE(t_look);
+        LookScope t_scope(t_look);
+        std::vector<std::string> t_calls = Calls(t_scale);
+        EXPECT_EQ(IndexOf(t_calls, t_frame) >= 0, t_look == kZVLookAndFeelMotif) << ::testing::PrintToString(t_calls);
+    }
 }
 
 // The Macintosh scrollbar: between its arrows a one-pixel separator at each end; its thumb filled with
