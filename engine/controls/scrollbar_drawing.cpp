@@ -519,23 +519,26 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
     default:
     {
         int32_t t_side = t_horizontal ? t_inner.height : t_inner.width;
+        // An arrow is drawn pressed while the press on this bar tracks its line step.
+        ZVScrollbarPart t_tracked = GetState(kZVControlStatePressed) ? ZVScrollbarGetTrackedPart() : kZVScrollbarPartNone;
+        bool t_back = t_tracked == kZVScrollbarPartLineDecrease, t_on = t_tracked == kZVScrollbarPartLineIncrease;
         if (t_horizontal)
         {
             ZVControlDrawArrowBox(this, p_context, {t_inner.x, t_inner.y, uint16_t(t_side), uint16_t(t_side)}, 2,
-                                  false, t_inactive);
+                                  t_back, t_inactive);
             ZVControlDrawArrowBox(this, p_context,
                                   {int16_t(t_inner.x + t_inner.width - t_side), t_inner.y, uint16_t(t_side),
                                    uint16_t(t_side)},
-                                  3, false, t_inactive);
+                                  3, t_on, t_inactive);
         }
         else
         {
             ZVControlDrawArrowBox(this, p_context, {t_inner.x, t_inner.y, uint16_t(t_side), uint16_t(t_side)}, 0,
-                                  false, t_inactive);
+                                  t_back, t_inactive);
             ZVControlDrawArrowBox(this, p_context,
                                   {t_inner.x, int16_t(t_inner.y + t_inner.height - t_side), uint16_t(t_side),
                                    uint16_t(t_side)},
-                                  1, false, t_inactive);
+                                  1, t_on, t_inactive);
         }
         if (!t_inactive)
         {

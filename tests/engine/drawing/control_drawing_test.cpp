@@ -1158,3 +1158,40 @@ TEST_F(ControlDrawingTest, TheMacintoshScrollbarHasItsSeparatorsAndShadedThumb)
     EXPECT_EQ(t_disabled[size_t(t_track - 1)], "SetForeground 232,232,232");
     EXPECT_EQ(IndexOf(t_disabled, t_body), -1);
 }
+
+// A press on an arrow of a scrollbar draws that arrow pressed (its bevel lowered) while the press lasts,
+// and leaves the other arrow as it was.
+TEST_F(ControlDrawingTest, APressedArrowIsDrawnPressedWhileThePressLasts)
+{
+    ZVScrollbar *t_bar = static_cast<ZVScrollbar *>(Find("Arrows"));
+    ASSERT_NE(t_bar, nullptr);
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    bool t_closed = !t_bar->IsOpen();
+    if (t_closed)
+        t_bar->Open();
+    auto Drawn = [&]() {
+        ZVRecordingContext t_context;
+        t_bar->Draw(&t_context, t_bar->GetRect(), true, false);
+        return t_context.GetCalls();
+    };
+    // The colour the bevel of the arrow box at x starts in (10,160,200,18 less the border of 2: boxes of
+    // 14 at 12 and 194).
+    auto BevelColour = [](const std::vector<std::string> &p_calls, int p_x) {
+        long i = IndexOf(p_calls, "FillPolygon " + std::to_string(p_x) + ",162 ");
+        return i > 0 ? p_calls[size_t(i - 1)] : std::string("none");
+    };
+    std::vector<std::string> t_rest = Drawn();
+    double t_position = t_bar->GetThumbPos();
+    t_bar->MouseMove(200, 169);
+    ASSERT_TRUE(t_bar->MouseDown(1));
+    std::vector<std::string> t_pressed = Drawn();
+    t_bar->MouseUp(1);
+    std::vector<std::string> t_after = Drawn();
+    t_bar->SetThumbPos(t_position);
+    if (t_closed)
+        t_bar->Close();
+    ASSERT_NE(BevelColour(t_rest, 194), "none") << ::testing::PrintToString(t_rest);
+    EXPECT_NE(BevelColour(t_pressed, 194), BevelColour(t_rest, 194)) << ::testing::PrintToString(t_pressed);
+    EXPECT_EQ(BevelColour(t_pressed, 12), BevelColour(t_rest, 12));
+    EXPECT_EQ(BevelColour(t_after, 194), BevelColour(t_rest, 194));
+}
