@@ -39,6 +39,8 @@ bool HasOwnBackColor(const ZVButton *p_button)
     return ZVObjectGetColorSlot(p_button, kZVObjectColorBack, t_position);
 }
 constexpr uint16_t kRoundCorner = 16;
+// The derived colour index of text on a menu's highlight.
+constexpr uint32_t kHilitedTextColor = 14;
 
 int16_t Right(const ZVRectangle &r)
 {
@@ -96,10 +98,13 @@ void DrawCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &
     p_context->DrawLine(l, b, r, t);
 }
 
+bool IsDrawnAsMenuListItem(const ZVButton *p_button);
+
 // The Windows 95 check box (and any look's with autoArm): a lowered bevel of width 2 round a white (or the
-// button's own back colour) square, crossed when hilited by a filled check.
+// button's own back colour) square, crossed when hilited by a filled check, black, or white on an armed
+// item of a menu list.
 void DrawWindowsCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
-                          bool p_disabled, bool p_pressed)
+                          bool p_disabled, bool p_pressed, bool p_armed_list_item)
 {
     ZVObjectDraw3DBorder(p_button, p_context, p_box, 2, 2);
     ZVRectangle t_inside = Inset(p_box, 2);
@@ -117,7 +122,7 @@ void DrawWindowsCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRect
     const ZVPoint t_check[6] = {{int16_t(x + 1), int16_t(y + 3)}, {int16_t(x + 3), int16_t(y + 5)},
                                 {int16_t(x + 8), y},              {int16_t(x + 8), int16_t(y + 3)},
                                 {int16_t(x + 3), int16_t(y + 8)}, {int16_t(x + 1), int16_t(y + 6)}};
-    p_context->SetForeground(p_disabled ? kScreenGrey : kBlack);
+    p_context->SetForeground(p_disabled ? kScreenGrey : p_armed_list_item ? kWhite : kBlack);
     p_context->FillPolygon(t_check, 6);
 }
 
@@ -536,6 +541,18 @@ int32_t DrawIcon(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_
     return t_height;
 }
 
+// Whether the button is drawn as an item of a menu list: an option menu or combo box outside Motif, or an
+// armed autoArm button without a border.
+bool IsDrawnAsMenuListItem(const ZVButton *p_button)
+{
+    uint32_t t_mode = p_button->GetMenuMode();
+    if (p_button->GetStoredStyle() == kZVButtonStyleMenu &&
+        (t_mode == kZVButtonMenuModeOption || t_mode == kZVButtonMenuModeComboBox) && Look() != kZVLookAndFeelMotif)
+        return true;
+    return p_button->GetState(kZVButtonStateArmed) && p_button->GetFlag(kZVButtonFlagAutoArm) &&
+           !p_button->GetFlag(kZVObjectFlagShowBorder);
+}
+
 } // namespace
 
 void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, bool)
@@ -552,18 +569,21 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
     // What the Windows 95 focus rectangle surrounds: the content less 3, or a check box's one-line label.
     ZVRectangle t_focus = Inset(t_rect, 3);
     // The body's fill: the hilite form of the back colour while hilited with hiliteFill, armed with armFill,
-    // or (outside Motif) armed without a border; else the back colour. Windows 95 keeps the plain back
-    // colour under a pressed bevel, except for a menu list's item, which shows the focus by its fill.
+    // or (outside Motif) armed without a border; else the back colour. Check boxes and radio buttons
+    // without icons, and Windows 95 under a pressed bevel, keep the plain back colour. A button drawn as
+    // an item of a menu list (an option menu or combo box outside Motif, an armed autoArm button without
+    // a border) shows the focus by its fill while no menu of it is open.
     bool t_armed = GetState(kZVButtonStateArmed);
     bool t_hilite_fill = (t_hilited && GetFlag(kZVButtonFlagHiliteFill)) ||
                          (t_armed && GetFlag(kZVButtonFlagArmFill)) ||
                          (t_armed && !t_border && Look() != kZVLookAndFeelMotif);
-    if (Look() == kZVLookAndFeelWindows95 && t_hilited && GetFlag(kZVObjectFlagThreeD) &&
-        t_style != kZVButtonStyleMenu)
-    {
-        bool t_list_item = t_armed && GetFlag(kZVButtonFlagAutoArm) && !t_border;
-        t_hilite_fill = t_list_item && GetState(kZVControlStateFocused) && !GetState(kZVButtonStateMenuOpen);
-    }
+    bool t_list_focus = IsDrawnAsMenuListItem(this) && GetState(kZVControlStateFocused) &&
+                        !GetState(kZVButtonStateMenuOpen);
+    bool t_plain = ((t_style == kZVButtonStyleCheckbox || t_style == kZVButtonStyleRadio) &&
+                    !GetFlag(kZVButtonFlagShowIcon)) ||
+                   (Look() == kZVLookAndFeelWindows95 && t_hilited && GetFlag(kZVObjectFlagThreeD) &&
+                    t_style != kZVButtonStyleMenu);
+    t_hilite_fill = t_plain ? t_list_focus : t_hilite_fill || t_list_focus;
     uint32_t t_fill = t_hilite_fill ? kZVObjectColorHilite : kZVObjectColorBack;
     // Motif draws the focus border first, under the button, unless the button shows neither a border
     // nor anything but its arming, or is a row of tabs.
@@ -578,7 +598,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
     {
         if (t_opaque)
         {
-            ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
+            ZVObjectSetForeground(this, p_context, t_fill, false);
             p_context->FillRect(t_rect, false);
         }
         ZVRectangle t_box = {int16_t(t_rect.x + 2), int16_t(t_rect.y + (int32_t(t_rect.height) - kMarkSize) / 2),
@@ -600,7 +620,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
         if (t_style == kZVButtonStyleCheckbox)
         {
             if (t_windows)
-                DrawWindowsCheckMark(this, p_context, t_box, t_hilited, t_disabled, t_pressed);
+                DrawWindowsCheckMark(this, p_context, t_box, t_hilited, t_disabled, t_pressed,
+                                     t_pressed && IsDrawnAsMenuListItem(this));
             else if (Look() == kLookMacintosh)
                 DrawMacCheckMark(this, p_context, t_box, t_hilited, t_disabled, t_pressed);
             else if (t_motif)
@@ -675,13 +696,26 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
             bool t_combo = GetMenuMode() == kZVButtonMenuModeComboBox;
             bool t_pressed = GetState(kZVControlStatePressed) || GetState(kZVButtonStateMenuOpen);
             ZVRectangle t_area = DrawMenuFrame(this, p_context, t_rect, t_combo, t_pressed, t_disabled);
+            if (t_list_focus)
+            {
+                // The shown item highlighted inside the frame's edges (the Macintosh label box has its own
+                // edge at the left and right too).
+                int32_t t_edge = Look() == kLookMacintosh ? 1 : int32_t(GetBorderWidth());
+                int32_t t_side = Look() == kLookMacintosh ? t_edge + 1 : 0;
+                ZVRectangle t_mark = {int16_t(t_area.x + t_side), int16_t(t_area.y + t_edge + 1),
+                                      uint16_t(std::max(0, int32_t(t_area.width) - 2 * t_side)),
+                                      uint16_t(std::max(0, int32_t(t_area.height) - 2 * (t_edge + 1)))};
+                ZVObjectSetForeground(this, p_context, kZVObjectColorHilite, false);
+                p_context->FillRect(t_mark, false);
+            }
             ZVStringRef t_item = MenuItem(this);
             // The text is set in from the frame by the margin; option menus outside Windows 95 2 more.
             int32_t t_in = int32_t(GetLeftMargin()) - 2 + (!t_combo && Look() != kZVLookAndFeelWindows95 ? 2 : 0);
             t_area.x = int16_t(t_area.x + std::max(0, t_in));
             t_area.width = uint16_t(std::max(0, int32_t(t_area.width) - std::max(0, t_in)));
+            // On the highlight the item is drawn in the menus' hilited-text colour.
             ZVControlDrawLabel(this, p_context, t_area, t_item != nullptr ? t_item : t_label, t_combo ? 0 : t_align,
-                               t_disabled);
+                               t_disabled, t_list_focus ? kHilitedTextColor : kZVObjectColorFore);
             if (t_item != nullptr)
                 ZVValueRelease(t_item);
             break;
@@ -820,8 +854,10 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
         break;
     }
     }
-    // Windows 95 marks a focused button by a dotted rectangle (not an autoArm button).
-    if (Look() == kZVLookAndFeelWindows95 && GetState(kZVControlStateFocused) && !GetFlag(kZVButtonFlagAutoArm))
+    // Windows 95 marks a focused button by a dotted rectangle (not an autoArm button, nor an item of a menu
+    // list, which shows the focus by its fill).
+    if (Look() == kZVLookAndFeelWindows95 && GetState(kZVControlStateFocused) && !GetFlag(kZVButtonFlagAutoArm) &&
+        !IsDrawnAsMenuListItem(this))
     {
         static const uint8_t kDots[2] = {1, 1};
         uint16_t t_width, t_line_style, t_cap, t_join;

@@ -174,7 +174,7 @@ void ZVControlDrawArrowBox(ZVControl *p_control, ZVContext *p_context, const ZVR
 }
 
 void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_rect, ZVStringRef p_text,
-                        uint32_t p_align, bool p_disabled)
+                        uint32_t p_align, bool p_disabled, uint32_t p_color)
 {
     if (p_text == nullptr || ZVStringIsEmpty(p_text))
         return;
@@ -203,11 +203,11 @@ void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRect
     if (t_faded)
         ZVControlBeginFaded(p_context);
     if (t_faded)
-        ZVObjectSetForeground(p_control, p_context, kZVObjectColorFore, false);
+        ZVObjectSetForeground(p_control, p_context, p_color, false);
     else if (p_disabled && !t_embossed)
         p_context->SetForeground({0x8080, 0x8080, 0x8080});
     else if (!p_disabled)
-        ZVObjectSetForeground(p_control, p_context, kZVObjectColorFore, false);
+        ZVObjectSetForeground(p_control, p_context, p_color, false);
     p_context->Save();
     p_context->ClipToRect(p_rect);
     for (size_t i = 0; i < t_lines.size(); i++)

@@ -27,11 +27,11 @@ void ZVControlDrawArrowBox(ZVControl *p_control, ZVContext *p_context, const ZVR
 // A layer of half opacity, for what Motif draws of a disabled control; each begin takes one end.
 void ZVControlBeginFaded(ZVContext *p_context);
 void ZVControlEndFaded(ZVContext *p_context);
-// The text's lines (cut at returns) in the control's font and fore colour (when disabled: grey, embossed
-// under Windows 95, faded under Motif):
+// The text's lines (cut at returns) in the control's font and the colour of the index given, the fore
+// colour (0) unless said (when disabled: grey, embossed under Windows 95, faded under Motif):
 // centred vertically as a block, each line aligned in the rectangle (0 left, 1 centre, 2 right).
 void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_rect, ZVStringRef p_text,
-                        uint32_t p_align, bool p_disabled);
+                        uint32_t p_align, bool p_disabled, uint32_t p_color = 0);
 
 // The eight handle squares of the size around the rectangle: top-left, top, top-right, left, right,
 // bottom-left, bottom, bottom-right.

@@ -15,7 +15,7 @@
 namespace
 {
 
-// The Macintosh thumb's lavenders: at rest, dragged, and its grip lines.
+// The Macintosh scale's lavenders: at rest, dragged, and its grip lines.
 constexpr ZVColor kLavender = {0xCCCC, 0xCCCC, 0xFFFF};
 constexpr ZVColor kDarkLavender = {0x9999, 0x9999, 0xFFFF};
 constexpr ZVColor kGripLavender = {0x6666, 0x6666, 0xCCCC};
@@ -28,6 +28,63 @@ ZVRectangle Inset(const ZVRectangle &r, int32_t d)
     return {int16_t(r.x + d), int16_t(r.y + d), uint16_t(w), uint16_t(h)};
 }
 
+// The Macintosh shade ramp, lightest first: shade 1 to shade 5.
+constexpr ZVColor kMacShades[5] = {
+    {0xCCCC, 0xCCCC, 0xFFFF}, {0x9999, 0x9999, 0xFFFF}, {0x6666, 0x6666, 0xCCCC}, kShade4, {0, 0, 0x5555}};
+
+// The shade (1 to 5) of ring r of a Macintosh progress fill of the given height: darkest at the edge,
+// lightest from the fifth step of the way to the middle on. A bar too low to have a middle (height below
+// 4) takes every ring as a step of its own rather than dividing by nothing.
+int32_t MacProgressShade(int32_t p_ring, int32_t p_height)
+{
+    int32_t t_w = p_ring * 5 / std::max(1, p_height / 2 - 1);
+    return t_w < 4 ? 5 - t_w : 1;
+}
+
+// The filled part of a horizontal Macintosh progress bar: a sunken one-pixel bevel inside the frame, then
+// the filled length as nested one-pixel rings in the shade ramp, crossed by stripes in shade 3 every 8
+// pixels (the outermost ring, the bar's dark edge and end cap, is left whole).
+void DrawMacProgress(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_inner, int32_t p_filled)
+{
+    ZVObjectDraw3DBorder(p_bar, p_context, p_inner, 2, 1);
+    ZVRectangle t_area = Inset(p_inner, 1);
+    if (p_filled <= 0 || t_area.height == 0)
+        return;
+    int32_t t_height = t_area.height;
+    for (int32_t r = 0; 2 * r < p_filled && 2 * r < t_height; r++)
+    {
+        p_context->SetForeground(kMacShades[MacProgressShade(r, t_height) - 1]);
+        p_context->DrawRect({int16_t(t_area.x + r), int16_t(t_area.y + r), uint16_t(p_filled - 2 * r),
+                             uint16_t(t_height - 2 * r)},
+                            true);
+    }
+    if (t_height <= 2)
+        return;
+    p_context->SetForeground(kMacShades[2]);
+    for (int32_t x = t_area.x + 8; x < t_area.x + p_filled - 1; x += 8)
+        p_context->DrawLine(int16_t(x), int16_t(t_area.y + 1), int16_t(x), int16_t(t_area.y + t_height - 2));
+}
+
+// The Macintosh progress bar's frame round its track: dark grey while active; disabled, lit along its
+// top and left in the top colour and drawn in the fore colour along its bottom and right.
+void DrawMacProgressFrame(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_track, bool p_inactive)
+{
+    if (!p_inactive)
+    {
+        p_context->SetForeground(kDarkGrey);
+        p_context->DrawRect(p_track, true);
+        return;
+    }
+    int16_t l = p_track.x, t = p_track.y, r = int16_t(p_track.x + p_track.width - 1),
+            b = int16_t(p_track.y + p_track.height - 1);
+    ZVObjectSetForeground(p_bar, p_context, kZVObjectColorTop, false);
+    const ZVPoint t_lit[3] = {{l, b}, {l, t}, {r, t}};
+    p_context->DrawLines(t_lit, 3, false);
+    ZVObjectSetForeground(p_bar, p_context, kZVObjectColorFore, false);
+    const ZVPoint t_shaded[3] = {{int16_t(l + 1), b}, {r, b}, {r, int16_t(t + 1)}};
+    p_context->DrawLines(t_shaded, 3, false);
+}
+
 void DrawProgress(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_inner)
 {
     ZVRectangle t_area = Inset(p_inner, 1);
@@ -35,15 +92,31 @@ void DrawProgress(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p
     bool t_horizontal = p_bar->IsHorizontal();
     int32_t t_length = t_horizontal ? t_area.width : t_area.height;
     int32_t t_filled = int32_t(std::floor(t_fraction * t_length));
+    if (t_horizontal && g_engine.look_and_feel == kZVLookAndFeelMacintosh)
+    {
+        DrawMacProgress(p_bar, p_context, p_inner, t_filled);
+        return;
+    }
     if (t_filled <= 0)
         return;
     ZVObjectSetForeground(p_bar, p_context, kZVObjectColorHilite, false);
-    // A horizontal bar fills from its left, a vertical one from its bottom.
-    if (t_horizontal)
-        p_context->FillRect({t_area.x, t_area.y, uint16_t(t_filled), t_area.height}, false);
-    else
-        p_context->FillRect({t_area.x, int16_t(t_area.y + t_area.height - t_filled), t_area.width, uint16_t(t_filled)},
-                            false);
+    // A horizontal bar fills from its left, a vertical one from its bottom: in one piece in a hilite colour
+    // of the bar's own, else in blocks two thirds as long as the bar is thick, 2 pixels apart, the last
+    // one ending at the filled length.
+    uint32_t t_slot;
+    bool t_solid = ZVObjectGetColorSlot(p_bar, kZVObjectColorHilite, t_slot);
+    int32_t t_thickness = t_horizontal ? t_area.height : t_area.width;
+    int32_t t_block = t_solid ? t_filled : std::max(1, t_thickness * 2 / 3);
+    for (int32_t t_from = 0; t_from < t_filled; t_from += t_block + 2)
+    {
+        int32_t t_size = std::min(t_block, t_filled - t_from);
+        if (t_horizontal)
+            p_context->FillRect({int16_t(t_area.x + t_from), t_area.y, uint16_t(t_size), t_area.height}, false);
+        else
+            p_context->FillRect({t_area.x, int16_t(t_area.y + t_area.height - t_from - t_size), t_area.width,
+                                 uint16_t(t_size)},
+                                false);
+    }
 }
 
 void DrawScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_track)
@@ -98,40 +171,80 @@ void DrawScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_tr
     p_context->DrawLines(t_points, 6, false);
 }
 
-// A thumb of a scrollbar, vertical scale or Motif scale: filled (lavender under the Macintosh look, darker
-// while dragged; else the back colour) and framed (the Macintosh outline with grip lines across it; else
-// a raised bevel 2 deep for threeD, a plain frame of 2 without). A scale's thumb gets a notch across its
-// middle.
-void DrawThumb(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb, bool p_scale)
+// The Macintosh thumb of a plain scrollbar: filled with shade 2; unless too small (a horizontal thumb
+// thinner than 7, a vertical one shorter than 5), grip lines across its middle (each in shade 1 with a
+// shade-4 line beside it, 2 pixels apart: 5 of them, fewer on a short thumb), its two ends in the dark
+// outline colour and, between them, a light edge in shade 1 along the top and left and a dark one in
+// shade 3 along the bottom and right. Every shade is one darker while the thumb is dragged.
+void DrawMacThumb(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb)
 {
-    bool t_mac = g_engine.look_and_feel == kZVLookAndFeelMacintosh;
     bool t_dragging = p_bar->GetState(kZVScrollbarStateDragging);
     bool t_horizontal = p_bar->IsHorizontal();
-    if (t_mac && !p_scale)
-        p_context->SetForeground(t_dragging ? kDarkLavender : kLavender);
+    auto Shade = [&](int32_t p_shade) { return kMacShades[std::min(5, p_shade + (t_dragging ? 1 : 0)) - 1]; };
+    p_context->SetForeground(Shade(2));
+    p_context->FillRect(p_thumb, false);
+    if (p_context->GetDepth() == 1 || p_thumb.height < (t_horizontal ? 7 : 5))
+        return;
+    int32_t l = p_thumb.x, t = p_thumb.y, r = p_thumb.x + p_thumb.width - 1, b = p_thumb.y + p_thumb.height - 1;
+    int32_t t_length = t_horizontal ? p_thumb.width : p_thumb.height;
+    int32_t t_thickness = t_horizontal ? p_thumb.height : p_thumb.width;
+    int32_t t_grips = t_horizontal ? (t_length < 16 ? (t_length - 6) / 2 : 5) : (t_length < 14 ? (t_length - 4) / 2 : 5);
+    int32_t t_along = (t_horizontal ? l : t) + (t_length - 2 * std::max(0, t_grips)) / 2;
+    int32_t t_from = (t_horizontal ? t : l) + t_thickness / 4, t_to = (t_horizontal ? b : r) - t_thickness / 4;
+    auto Across = [&](int32_t p_at) {
+        if (t_horizontal)
+            p_context->DrawLine(int16_t(p_at), int16_t(t_from), int16_t(p_at), int16_t(t_to));
+        else
+            p_context->DrawLine(int16_t(t_from), int16_t(p_at), int16_t(t_to), int16_t(p_at));
+    };
+    for (int32_t i = 0; i < t_grips; i++)
+    {
+        p_context->SetForeground(Shade(1));
+        Across(t_along + 2 * i);
+        p_context->SetForeground(Shade(4));
+        Across(t_along + 2 * i + 1);
+    }
+    p_context->SetForeground({0, 0, 0});
+    if (t_horizontal)
+    {
+        p_context->DrawLine(int16_t(l), int16_t(t), int16_t(l), int16_t(b));
+        p_context->DrawLine(int16_t(r), int16_t(t), int16_t(r), int16_t(b));
+        l++, r--;
+    }
     else
-        ZVObjectSetForeground(p_bar, p_context, kZVObjectColorBack, false);
+    {
+        p_context->DrawLine(int16_t(l), int16_t(t), int16_t(r), int16_t(t));
+        p_context->DrawLine(int16_t(l), int16_t(b), int16_t(r), int16_t(b));
+        t++, b--;
+    }
+    if (r < l || b < t)
+        return;
+    auto P = [](int32_t px, int32_t py) { return ZVPoint{int16_t(px), int16_t(py)}; };
+    const ZVPoint t_light[3] = {P(l, b), P(l, t), P(r, t)};
+    const ZVPoint t_dark[3] = {P(l, b), P(r, b), P(r, t)};
+    p_context->SetForeground(Shade(1));
+    p_context->DrawLines(t_light, 3, false);
+    p_context->SetForeground(Shade(3));
+    p_context->DrawLines(t_dark, 3, false);
+}
+
+// A thumb of a scrollbar, vertical scale or Motif scale: filled (the Macintosh thumb of a plain scrollbar
+// is its own; else the back colour) and framed (a raised bevel 2 deep for threeD, a plain frame of 2
+// without). A scale's thumb gets a notch across its middle.
+void DrawThumb(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_thumb, bool p_scale)
+{
+    bool t_horizontal = p_bar->IsHorizontal();
+    if (g_engine.look_and_feel == kZVLookAndFeelMacintosh && !p_scale)
+    {
+        DrawMacThumb(p_bar, p_context, p_thumb);
+        return;
+    }
+    ZVObjectSetForeground(p_bar, p_context, kZVObjectColorBack, false);
     p_context->FillRect(p_thumb, false);
     if (p_context->GetDepth() == 1)
         return;
     int16_t l = p_thumb.x, t = p_thumb.y, r = int16_t(p_thumb.x + p_thumb.width - 1),
             b = int16_t(p_thumb.y + p_thumb.height - 1);
-    if (t_mac && !p_scale)
-    {
-        if ((t_horizontal ? p_thumb.width : p_thumb.height) < 7)
-            return;
-        p_context->SetForeground({0, 0, 0});
-        p_context->DrawRect(p_thumb, true);
-        // Four grip lines, two pixels apart, across the middle of the thumb.
-        p_context->SetForeground(kGripLavender);
-        int16_t cx = int16_t(l + p_thumb.width / 2), cy = int16_t(t + p_thumb.height / 2);
-        for (int16_t i = -3; i <= 3; i += 2)
-            if (t_horizontal)
-                p_context->DrawLine(int16_t(cx + i), int16_t(t + 4), int16_t(cx + i), int16_t(b - 4));
-            else
-                p_context->DrawLine(int16_t(l + 4), int16_t(cy + i), int16_t(r - 4), int16_t(cy + i));
-        return;
-    }
     if (p_bar->GetFlag(kZVObjectFlagThreeD))
         ZVObjectDraw3DBorder(p_bar, p_context, p_thumb, 1, 2);
     else
@@ -322,7 +435,9 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
     Layout();
     ZVControlDrawBegin(this, p_context, p_isolated);
     ZVRectangle t_track = GetTrackRect();
-    uint32_t t_border = GetFlag(kZVObjectFlagShowBorder) ? GetBorderWidth() : 0;
+    bool t_mac = g_engine.look_and_feel == kZVLookAndFeelMacintosh;
+    // The Macintosh look frames every bar with a single pixel, whatever its border width.
+    uint32_t t_border = GetFlag(kZVObjectFlagShowBorder) ? (t_mac ? 1 : GetBorderWidth()) : 0;
     ZVRectangle t_inner = Inset(t_track, int32_t(t_border));
     ZVScrollbarStyle t_style = GetStyle();
     bool t_inactive = ZVScrollbarIsInactive(this);
@@ -332,7 +447,12 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
     if (t_motif)
         ZVControlDrawFocusBorder(this, p_context, GetRect());
 
-    if (g_engine.look_and_feel == kZVLookAndFeelWindows95 && t_style == kZVScrollbarStyleScrollbar)
+    if (t_mac && t_style == kZVScrollbarStyleScrollbar && t_inactive)
+    {
+        p_context->SetForeground({0xE8E8, 0xE8E8, 0xE8E8});
+        p_context->FillRect(t_inner, false);
+    }
+    else if (g_engine.look_and_feel == kZVLookAndFeelWindows95 && t_style == kZVScrollbarStyleScrollbar)
     {
         // The Windows 95 track: grey on every other pixel over white, whatever the control's colours.
         p_context->SetForeground({0xFFFF, 0xFFFF, 0xFFFF});
@@ -342,10 +462,39 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
         p_context->FillRect(t_inner, false);
         p_context->SetFillStyle(kZVFillSolid, nullptr, 0, 0);
     }
-    else if (GetFlag(kZVObjectFlagOpaque) && (t_style != kZVScrollbarStyleScale || t_motif || !t_horizontal))
+    else if (!t_inactive && GetFlag(kZVObjectFlagOpaque) &&
+             (t_style != kZVScrollbarStyleScale || t_motif || !t_horizontal))
     {
         ZVObjectSetForeground(this, p_context, kZVObjectColorShadow, false);
         p_context->FillRect(t_inner, false);
+        if (t_mac && t_style == kZVScrollbarStyleScrollbar && !t_inactive)
+        {
+            // The Macintosh track between the arrows: a one-pixel separator at each end, a sunken edge
+            // inside them.
+            int32_t t_side = (t_horizontal ? t_inner.height : t_inner.width) + 1;
+            int32_t t_span = (t_horizontal ? t_inner.width : t_inner.height) - 2 * t_side;
+            if (t_span > 0)
+            {
+                ZVRectangle t_between = t_horizontal ? ZVRectangle{int16_t(t_inner.x + t_side), t_inner.y,
+                                                                   uint16_t(t_span), t_inner.height}
+                                                     : ZVRectangle{t_inner.x, int16_t(t_inner.y + t_side),
+                                                                   t_inner.width, uint16_t(t_span)};
+                int16_t l = t_between.x, t = t_between.y, r = int16_t(t_between.x + t_between.width - 1),
+                        b = int16_t(t_between.y + t_between.height - 1);
+                p_context->SetForeground({0, 0, 0});
+                if (t_horizontal)
+                {
+                    p_context->DrawLine(int16_t(l - 1), t, int16_t(l - 1), b);
+                    p_context->DrawLine(int16_t(r + 1), t, int16_t(r + 1), b);
+                }
+                else
+                {
+                    p_context->DrawLine(l, int16_t(t - 1), r, int16_t(t - 1));
+                    p_context->DrawLine(l, int16_t(b + 1), r, int16_t(b + 1));
+                }
+                ZVObjectDraw3DBorder(this, p_context, t_between, 2, 1);
+            }
+        }
     }
     switch (t_style)
     {
@@ -370,23 +519,26 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
     default:
     {
         int32_t t_side = t_horizontal ? t_inner.height : t_inner.width;
+        // An arrow is drawn pressed while the press on this bar tracks its line step.
+        ZVScrollbarPart t_tracked = GetState(kZVControlStatePressed) ? ZVScrollbarGetTrackedPart() : kZVScrollbarPartNone;
+        bool t_back = t_tracked == kZVScrollbarPartLineDecrease, t_on = t_tracked == kZVScrollbarPartLineIncrease;
         if (t_horizontal)
         {
             ZVControlDrawArrowBox(this, p_context, {t_inner.x, t_inner.y, uint16_t(t_side), uint16_t(t_side)}, 2,
-                                  false, t_inactive);
+                                  t_back, t_inactive);
             ZVControlDrawArrowBox(this, p_context,
                                   {int16_t(t_inner.x + t_inner.width - t_side), t_inner.y, uint16_t(t_side),
                                    uint16_t(t_side)},
-                                  3, false, t_inactive);
+                                  3, t_on, t_inactive);
         }
         else
         {
             ZVControlDrawArrowBox(this, p_context, {t_inner.x, t_inner.y, uint16_t(t_side), uint16_t(t_side)}, 0,
-                                  false, t_inactive);
+                                  t_back, t_inactive);
             ZVControlDrawArrowBox(this, p_context,
                                   {t_inner.x, int16_t(t_inner.y + t_inner.height - t_side), uint16_t(t_side),
                                    uint16_t(t_side)},
-                                  1, false, t_inactive);
+                                  1, t_on, t_inactive);
         }
         if (!t_inactive)
         {
@@ -408,7 +560,18 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
         break;
     }
     }
-    if (t_border > 0 && !(t_style == kZVScrollbarStyleScale && t_horizontal))
+    if (t_border > 0 && t_mac)
+    {
+        // The Macintosh frames: the progress bar's own, none for a horizontal scale, else a plain pixel.
+        if (t_style == kZVScrollbarStyleProgress && t_horizontal)
+            DrawMacProgressFrame(this, p_context, t_track, t_inactive);
+        else if (!(t_style == kZVScrollbarStyleScale && t_horizontal))
+        {
+            ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
+            ZVObjectDrawBorder(this, p_context, t_track, 1);
+        }
+    }
+    else if (t_border > 0 && !(t_style == kZVScrollbarStyleScale && t_horizontal && !t_motif))
     {
         if (GetFlag(kZVObjectFlagThreeD))
             ZVObjectDraw3DBorder(this, p_context, t_track, 2, t_border);

@@ -260,10 +260,13 @@ class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "fiel
     // ---- List fields and selection (field_text_access.cpp).
 
     bool IsListField() const { return GetFlag(kZVFieldFlagListBehavior); }
-    // The numbers (from 1) of the hilited lines of the shown paragraphs.
+    // The numbers (from 1) of the hilited lines of the shown paragraphs, or of a card's text (id 0: the
+    // current card).
     bool GetHilitedLines(uint32_t &r_count, int32_t *&r_lines);
+    bool GetHilitedLines(uint32_t p_card_id, uint32_t &r_count, int32_t *&r_lines);
     // Hilites exactly the given lines (an open list field); other lines lose their hilite.
     void SetHilitedLines(const int32_t *p_lines, uint32_t p_count);
+    void SetHilitedLines(uint32_t p_card_id, const int32_t *p_lines, uint32_t p_count);
     uint32_t GetFirstHilitedLine();
     bool CopySelectedText(ZVStringRef &r_text);
     // Drops the selection (hilites of a list field stay).

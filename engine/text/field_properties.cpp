@@ -657,7 +657,7 @@ void GetHilitedLines(ZVExecContext &x_context, void *p_target, uint32_t &r_count
     r_lines = nullptr;
     if (!t_field->IsListField())
         return;
-    if (!t_field->GetHilitedLines(r_count, r_lines))
+    if (!t_field->GetHilitedLines(CardOf(p_target), r_count, r_lines))
         x_context.SetStatus(kZVExecStatusError);
 }
 
@@ -666,7 +666,7 @@ void SetHilitedLines(ZVExecContext &, void *p_target, uint32_t p_count, int32_t 
     ZVField *t_field = Self(p_target);
     if (!t_field->IsListField())
         return;
-    t_field->SetHilitedLines(p_lines, p_count);
+    t_field->SetHilitedLines(CardOf(p_target), p_lines, p_count);
     if (t_field->IsOpen())
         t_field->Redraw();
 }

@@ -477,9 +477,15 @@ bool ZVField::ReplaceTextOfRange(uint32_t p_card_id, int32_t p_start, int32_t p_
 
 bool ZVField::GetHilitedLines(uint32_t &r_count, int32_t *&r_lines)
 {
+    return GetHilitedLines(0, r_count, r_lines);
+}
+
+bool ZVField::GetHilitedLines(uint32_t p_card_id, uint32_t &r_count, int32_t *&r_lines)
+{
     r_count = 0;
     r_lines = nullptr;
-    ZVParagraph *t_first = m_paragraphs != nullptr ? m_paragraphs : GetParagraphs(0);
+    // Another card's lines are in that card's text, not in the shown paragraphs.
+    ZVParagraph *t_first = p_card_id == 0 && m_paragraphs != nullptr ? m_paragraphs : GetParagraphs(p_card_id);
     if (t_first == nullptr)
         return true;
     uint32_t t_count = 0;
@@ -507,10 +513,16 @@ bool ZVField::GetHilitedLines(uint32_t &r_count, int32_t *&r_lines)
 
 void ZVField::SetHilitedLines(const int32_t *p_lines, uint32_t p_count)
 {
-    // A closed field keeps the hilites in the current card's text, where reading them finds them and
-    // opening shows them.
-    bool t_open = IsOpen() && m_paragraphs != nullptr;
-    ZVParagraph *t_first = t_open ? m_paragraphs : GetParagraphs(0);
+    SetHilitedLines(0, p_lines, p_count);
+}
+
+void ZVField::SetHilitedLines(uint32_t p_card_id, const int32_t *p_lines, uint32_t p_count)
+{
+    // A closed field, or the field of a card not shown, keeps the hilites in that card's text, where
+    // reading them finds them and opening shows them.
+    ZVParagraph *t_first = p_card_id == 0 && IsOpen() && m_paragraphs != nullptr ? m_paragraphs
+                                                                                  : GetParagraphs(p_card_id);
+    bool t_open = IsOpen() && m_paragraphs != nullptr && t_first == m_paragraphs;
     if (t_first == nullptr)
         return;
     int32_t t_number = 1;

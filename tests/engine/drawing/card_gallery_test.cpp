@@ -22,7 +22,8 @@ namespace
 const char *const kCards[] = {"buttons",     "fields",        "graphics",        "bars",
                               "groups",      "images",        "effects",         "patterns",      "field_marks",
                               "looks_motif", "looks_windows", "looks_macintosh", "menus_motif",
-                              "menus_windows", "menus_macintosh"};
+                              "menus_windows", "menus_macintosh", "progress_motif", "progress_windows",
+                              "progress_macintosh"};
 
 std::filesystem::path GalleryDir()
 {

@@ -229,7 +229,7 @@ TEST_F(ControlDrawingTest, NoControlDrawsOutsideItsRectangle)
         t_drawn += !t_context.GetCalls().empty();
         t_entry = t_entry->NextRef();
     } while (t_entry != t_head);
-    EXPECT_EQ(t_drawn, 13u);
+    EXPECT_EQ(t_drawn, 14u);
 }
 
 // A drop shadow read from the control's effects block: the area it reaches, the layer the control draws
@@ -874,4 +874,324 @@ TEST_F(ControlDrawingTest, TheMacintoshScaleHasItsGrooveLavenderThumbAndTicks)
     std::string t_tick =
         "DrawLine " + std::to_string(t_first.x + 13) + "," + std::to_string(t_first.y + t_first.height + 2);
     EXPECT_GE(IndexOf(t_calls, t_tick), 0) << t_tick << " in " << ::testing::PrintToString(t_calls);
+}
+
+// A horizontal Macintosh progress bar: a one-pixel dark grey frame whatever its border width, a sunken
+// bevel, and its filled length as nested rings from shade 5 at the edge to shade 1 in the middle, crossed
+// by shade-3 stripes every 8 pixels; nothing of the ramp at the start; a frame lit in the top colour and
+// drawn in the fore colour when disabled; a bar too low to have a middle still draws.
+TEST_F(ControlDrawingTest, TheMacintoshProgressBarRampsItsShadesAndStripes)
+{
+    ZVControl *t_end = Find("At end");
+    ZVControl *t_start = Find("At start");
+    ASSERT_NE(t_end, nullptr);
+    ASSERT_NE(t_start, nullptr);
+    LookScope t_mac(kZVLookAndFeelMacintosh);
+    // 10,130,200,20: the frame, then 11,131 inside it the bevel, and the fill from 12,132, 196 by 16.
+    std::vector<std::string> t_calls = Calls(t_end);
+    long t_frame = IndexOf(t_calls, "DrawRect 10,130,200,20 inside");
+    ASSERT_GT(t_frame, 0) << ::testing::PrintToString(t_calls);
+    EXPECT_EQ(t_calls[size_t(t_frame - 1)], "SetForeground 112,112,112");
+    // Height 16: ring r has shade 5 - r * 5 / 7 while that is below 4, else shade 1.
+    const struct
+    {
+        const char *shade, *ring;
+    } t_rings[] = {{"0,0,85", "12,132,196,16"},    {"0,0,85", "13,133,194,14"},    {"51,51,153", "14,134,192,12"},
+                   {"102,102,204", "15,135,190,10"}, {"102,102,204", "16,136,188,8"}, {"153,153,255", "17,137,186,6"},
+                   {"204,204,255", "18,138,184,4"},  {"204,204,255", "19,139,182,2"}};
+    for (const auto &t_ring : t_rings)
+    {
+        long i = IndexOf(t_calls, std::string("DrawRect ") + t_ring.ring + " inside");
+        ASSERT_GT(i, 0) << t_ring.ring;
+        EXPECT_EQ(t_calls[size_t(i - 1)], std::string("SetForeground ") + t_ring.shade) << t_ring.ring;
+    }
+    EXPECT_EQ(IndexOf(t_calls, "DrawRect 20,140,"), -1);
+    long t_stripe = IndexOf(t_calls, "DrawLine 20,133 20,146");
+    ASSERT_GT(t_stripe, 0);
+    EXPECT_EQ(t_calls[size_t(t_stripe - 1)], "SetForeground 102,102,204");
+    long t_stripes = std::count_if(t_calls.begin(), t_calls.end(), [](const std::string &c) {
+        int x1, x2, n = 0;
+        return sscanf(c.c_str(), "DrawLine %d,133 %d,146%n", &x1, &x2, &n) == 2 && size_t(n) == c.size() &&
+               x1 == x2 && (x1 - 12) % 8 == 0;
+    });
+    EXPECT_EQ(t_stripes, 24);
+
+    std::vector<std::string> t_at_start = Calls(t_start);
+    EXPECT_EQ(IndexOf(t_at_start, "SetForeground 0,0,85"), -1) << ::testing::PrintToString(t_at_start);
+    EXPECT_GE(IndexOf(t_at_start, "DrawRect 10,100,200,20 inside"), 0);
+
+    // The colours are those of the disabled bar.
+    t_end->SetFlag(kZVObjectFlagDisabled, true);
+    std::vector<std::string> t_disabled = Calls(t_end);
+    ZVRecordingContext t_top, t_fore;
+    ZVObjectSetForeground(t_end, &t_top, kZVObjectColorTop, false);
+    ZVObjectSetForeground(t_end, &t_fore, kZVObjectColorFore, false);
+    t_end->SetFlag(kZVObjectFlagDisabled, false);
+    EXPECT_EQ(IndexOf(t_disabled, "DrawRect 10,130,200,20 inside"), -1);
+    long t_lit = IndexOf(t_disabled, "DrawLines 10,149 10,130 209,130");
+    long t_shaded = IndexOf(t_disabled, "DrawLines 11,149 209,149 209,131");
+    ASSERT_GT(t_lit, 0) << ::testing::PrintToString(t_disabled);
+    ASSERT_GT(t_shaded, 0);
+    EXPECT_EQ(t_disabled[size_t(t_lit - 1)], t_top.GetCalls().back());
+    EXPECT_EQ(t_disabled[size_t(t_shaded - 1)], t_fore.GetCalls().back());
+
+    // Seven high: a fill 3 pixels high, two rings, the darkest outside.
+    ZVRectangle t_rect = t_end->GetRect();
+    t_end->SetRect({t_rect.x, t_rect.y, t_rect.width, 7});
+    std::vector<std::string> t_low = Calls(t_end);
+    t_end->SetRect(t_rect);
+    long t_outer = IndexOf(t_low, "DrawRect 12,132,196,3 inside");
+    long t_inner = IndexOf(t_low, "DrawRect 13,133,194,1 inside");
+    ASSERT_GT(t_outer, 0) << ::testing::PrintToString(t_low);
+    ASSERT_GT(t_inner, 0);
+    EXPECT_EQ(t_low[size_t(t_outer - 1)], "SetForeground 0,0,85");
+    EXPECT_EQ(t_low[size_t(t_inner - 1)], "SetForeground 204,204,255");
+}
+
+// An item of a menu list shows the focus by its fill while no menu of it is open: an option menu outside
+// Motif highlights its shown item in the hilite colour, its text in the menus' hilited-text colour, and
+// has no dotted focus rectangle; a check box keeps its plain back colour though
+// hilited with hiliteFill, unless it is an armed autoArm item without a border that has the focus.
+TEST_F(ControlDrawingTest, AMenuListItemShowsTheFocusByItsFillWhileNoMenuIsOpen)
+{
+    ZVButton *t_option = static_cast<ZVButton *>(Find("Option"));
+    ZVButton *t_check = static_cast<ZVButton *>(Find("Check"));
+    ASSERT_NE(t_option, nullptr);
+    ASSERT_NE(t_check, nullptr);
+    // Opened here: opening starts a button's states afresh.
+    bool t_closed = !t_option->IsOpen();
+    if (t_closed)
+    {
+        t_option->Open();
+        t_check->Open();
+    }
+    ZVRecordingContext t_hilite_context, t_back_context;
+    ZVObjectSetForeground(t_option, &t_hilite_context, kZVObjectColorHilite, false);
+    ZVObjectSetForeground(t_check, &t_back_context, kZVObjectColorBack, false);
+    const std::string t_hilite = t_hilite_context.GetCalls().back(), t_back = t_back_context.GetCalls().back();
+    ASSERT_NE(t_hilite, t_back);
+    // What the colour is set to just before the fill, or "none" without the fill.
+    auto FillColour = [](const std::vector<std::string> &p_calls, const std::string &p_fill) {
+        long i = IndexOf(p_calls, p_fill);
+        return i > 0 ? p_calls[size_t(i - 1)] : std::string("none");
+    };
+    // The colour last set before the item's text is drawn.
+    auto TextColour = [](const std::vector<std::string> &p_calls) {
+        long i = IndexOf(p_calls, "DrawText ");
+        while (i > 0 && p_calls[size_t(--i)].rfind("SetForeground ", 0) != 0)
+            ;
+        return i >= 0 ? p_calls[size_t(i)] : std::string("none");
+    };
+    ZVRecordingContext t_text_context;
+    ZVObjectSetForeground(t_option, &t_text_context, 14, false);
+    const std::string t_hilited_text = t_text_context.GetCalls().back();
+    // 220,36,90,22: Windows 95 sets the item 4 in and keeps the arrow box (as wide as the height) and the
+    // border of 2 with a pixel more; the Macintosh label box is as wide as the button less its height,
+    // and has an edge of its own all round.
+    const struct
+    {
+        uint32_t look;
+        const char *fill;
+    } t_looks[] = {{kZVLookAndFeelWindows95, "FillRect 224,39,64,16"}, {kZVLookAndFeelMacintosh, "FillRect 222,38,64,18"}};
+    for (const auto &t_case : t_looks)
+    {
+        SCOPED_TRACE(t_case.look);
+        LookScope t_look(t_case.look);
+        std::vector<std::string> t_focused = CallsInState(t_option, kZVControlStateFocused, true);
+        EXPECT_EQ(FillColour(t_focused, t_case.fill), t_hilite) << ::testing::PrintToString(t_focused);
+        EXPECT_EQ(TextColour(t_focused), t_hilited_text);
+        // Nor does Windows 95 ring it with its dotted focus rectangle.
+        EXPECT_EQ(IndexOf(t_focused, "SetDashes "), -1);
+        std::vector<std::string> t_rest = Calls(t_option);
+        EXPECT_EQ(FillColour(t_rest, t_case.fill), "none");
+        EXPECT_NE(TextColour(t_rest), t_hilited_text);
+        t_option->SetState(kZVButtonStateMenuOpen, true);
+        EXPECT_EQ(FillColour(CallsInState(t_option, kZVControlStateFocused, true), t_case.fill), "none");
+        t_option->SetState(kZVButtonStateMenuOpen, false);
+    }
+    {
+        LookScope t_motif(kZVLookAndFeelMotif);
+        std::vector<std::string> t_focused = CallsInState(t_option, kZVControlStateFocused, true);
+        for (size_t i = 0; i + 1 < t_focused.size(); i++)
+            EXPECT_FALSE(t_focused[i] == t_hilite && t_focused[i + 1].rfind("FillRect ", 0) == 0) << t_focused[i + 1];
+    }
+
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    const std::string t_body = "FillRect 10,10,100,20";
+    bool t_opaque = t_check->GetFlag(kZVObjectFlagOpaque), t_fill = t_check->GetFlag(kZVButtonFlagHiliteFill);
+    t_check->SetFlag(kZVObjectFlagOpaque, true);
+    t_check->SetFlag(kZVButtonFlagHiliteFill, true);
+    EXPECT_EQ(FillColour(CallsInState(t_check, kZVControlStateFocused, true), t_body), t_back);
+    bool t_auto_arm = t_check->GetFlag(kZVButtonFlagAutoArm), t_border = t_check->GetFlag(kZVObjectFlagShowBorder);
+    t_check->SetFlag(kZVButtonFlagAutoArm, true);
+    t_check->SetFlag(kZVObjectFlagShowBorder, false);
+    t_check->SetState(kZVButtonStateArmed, true);
+    std::vector<std::string> t_armed = CallsInState(t_check, kZVControlStateFocused, true);
+    EXPECT_EQ(FillColour(t_armed, t_body), t_hilite);
+    EXPECT_EQ(FillColour(Calls(t_check), t_body), t_back);
+    // The armed item's check is white; at rest it is black.
+    auto CheckColour = [](const std::vector<std::string> &p_calls) {
+        long i = long(p_calls.size()) - 1;
+        while (i > 0 && p_calls[size_t(i)].rfind("FillPolygon ", 0) != 0)
+            i--;
+        return i > 0 ? p_calls[size_t(i - 1)] : std::string("none");
+    };
+    EXPECT_EQ(CheckColour(t_armed), "SetForeground 255,255,255") << ::testing::PrintToString(t_armed);
+    t_check->SetState(kZVButtonStateArmed, false);
+    EXPECT_EQ(CheckColour(Calls(t_check)), "SetForeground 0,0,0");
+    t_check->SetState(kZVButtonStateArmed, false);
+    t_check->SetFlag(kZVButtonFlagAutoArm, t_auto_arm);
+    t_check->SetFlag(kZVObjectFlagShowBorder, t_border);
+    t_check->SetFlag(kZVButtonFlagHiliteFill, t_fill);
+    t_check->SetFlag(kZVObjectFlagOpaque, t_opaque);
+    if (t_closed)
+    {
+        t_option->Close();
+        t_check->Close();
+    }
+}
+
+// Outside the Macintosh look a progress bar without a hilite colour of its own fills in blocks two thirds
+// as long as it is thick, 2 pixels apart, the last cut at the filled length; with its own colour (the
+// bar at its end) in one piece.
+TEST_F(ControlDrawingTest, AProgressBarWithoutItsOwnHiliteColourFillsInBlocks)
+{
+    ZVScrollbar *t_bar = static_cast<ZVScrollbar *>(Find("At start"));
+    ASSERT_NE(t_bar, nullptr);
+    double t_was = t_bar->GetThumbPos();
+    // Range 10 to 110: 49% of the 194 pixels inside is 95 (blocks of 9 in a thickness of 14).
+    t_bar->SetThumbPos(59);
+    for (uint32_t t_look : {kZVLookAndFeelMotif, kZVLookAndFeelWindows95})
+    {
+        SCOPED_TRACE(t_look);
+        LookScope t_scope(t_look);
+        std::vector<std::string> t_calls = Calls(t_bar), t_blocks;
+        for (const std::string &t_call : t_calls)
+        {
+            int x, y, w, h;
+            if (sscanf(t_call.c_str(), "FillRect %d,%d,%d,%d", &x, &y, &w, &h) == 4 && y == 103 && h == 14)
+                t_blocks.push_back(t_call);
+        }
+        std::vector<std::string> t_expected;
+        for (int x = 13; x < 13 + 95; x += 11)
+            t_expected.push_back("FillRect " + std::to_string(x) + ",103," + std::to_string(std::min(9, 13 + 95 - x)) +
+                                 ",14");
+        EXPECT_EQ(t_blocks, t_expected) << ::testing::PrintToString(t_calls);
+    }
+    t_bar->SetThumbPos(t_was);
+    EXPECT_TRUE(Has(Calls(Find("At end")), "FillRect 13,133,194,14"));
+    // Only an active bar fills its track with the shadow colour.
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    EXPECT_TRUE(Has(Calls(t_bar), "FillRect 12,102,196,16"));
+    t_bar->SetFlag(kZVObjectFlagDisabled, true);
+    std::vector<std::string> t_disabled = Calls(t_bar);
+    t_bar->SetFlag(kZVObjectFlagDisabled, false);
+    EXPECT_FALSE(Has(t_disabled, "FillRect 12,102,196,16")) << ::testing::PrintToString(t_disabled);
+}
+
+// A horizontal scale's track is framed under Motif (a lowered bevel of the border width) but not under
+// Windows 95 or the Macintosh look.
+TEST_F(ControlDrawingTest, OnlyMotifFramesAHorizontalScale)
+{
+    ZVControl *t_scale = Find("Scale");
+    ASSERT_NE(t_scale, nullptr);
+    // 10,212,100,28: the bevel's upper-left piece starts at the corner.
+    const std::string t_frame = "FillPolygon 10,212 110,212 ";
+    for (uint32_t t_look : {kZVLookAndFeelMotif, kZVLookAndFeelWindows95, kZVLookAndFeelMacintosh})
+    {
+        SCOPED_TRACE(t_look);
+        LookScope t_scope(t_look);
+        std::vector<std::string> t_calls = Calls(t_scale);
+        EXPECT_EQ(IndexOf(t_calls, t_frame) >= 0, t_look == kZVLookAndFeelMotif) << ::testing::PrintToString(t_calls);
+    }
+}
+
+// The Macintosh scrollbar: between its arrows a one-pixel separator at each end; its thumb filled with
+// shade 2, grip lines across its middle in shade 1 each with a shade-4 line beside it (5 on a long thumb),
+// black ends, every shade one darker while dragged; disabled, a light grey track and no thumb.
+TEST_F(ControlDrawingTest, TheMacintoshScrollbarHasItsSeparatorsAndShadedThumb)
+{
+    ZVScrollbar *t_bar = static_cast<ZVScrollbar *>(Find("Arrows"));
+    ASSERT_NE(t_bar, nullptr);
+    LookScope t_mac(kZVLookAndFeelMacintosh);
+    // 10,160,200,18 framed by one pixel: inside 11,161,198,16, arrows 16 square, separators at 27 and 192.
+    std::vector<std::string> t_calls = Calls(t_bar);
+    EXPECT_TRUE(Has(t_calls, "DrawLine 27,161 27,176")) << ::testing::PrintToString(t_calls);
+    EXPECT_TRUE(Has(t_calls, "DrawLine 192,161 192,176"));
+    ZVRectangle t_thumb = t_bar->GetThumbRect(t_bar->GetPosition());
+    ASSERT_GE(t_thumb.width, 16);
+    ASSERT_EQ(t_thumb.height, 16);
+    const std::string t_body = "FillRect " + std::to_string(t_thumb.x) + ",161," + std::to_string(t_thumb.width) + ",16";
+    long t_fill = IndexOf(t_calls, t_body);
+    ASSERT_GT(t_fill, 0) << t_body;
+    EXPECT_EQ(t_calls[size_t(t_fill - 1)], "SetForeground 153,153,255");
+    // Five grips centred along the thumb, from a quarter of its thickness to a quarter before the far side.
+    int t_first = t_thumb.x + (t_thumb.width - 10) / 2;
+    for (int i = 0; i < 5; i++)
+    {
+        std::string t_grip = "DrawLine " + std::to_string(t_first + 2 * i) + ",165 " + std::to_string(t_first + 2 * i) +
+                             ",172";
+        std::string t_beside = "DrawLine " + std::to_string(t_first + 2 * i + 1) + ",165 " +
+                               std::to_string(t_first + 2 * i + 1) + ",172";
+        long g = IndexOf(t_calls, t_grip), s = IndexOf(t_calls, t_beside);
+        ASSERT_GT(g, t_fill) << t_grip;
+        ASSERT_GT(s, g) << t_beside;
+        EXPECT_EQ(t_calls[size_t(g - 1)], "SetForeground 204,204,255");
+        EXPECT_EQ(t_calls[size_t(s - 1)], "SetForeground 51,51,153");
+    }
+    const std::string t_end = "DrawLine " + std::to_string(t_thumb.x) + ",161 " + std::to_string(t_thumb.x) + ",176";
+    // (The thumb at the start covers the first separator, drawn the same way before it.)
+    long t_black = long(std::find(t_calls.begin() + t_fill, t_calls.end(), t_end) - t_calls.begin());
+    ASSERT_LT(size_t(t_black), t_calls.size()) << t_end;
+    EXPECT_EQ(t_calls[size_t(t_black - 1)], "SetForeground 0,0,0");
+
+    std::vector<std::string> t_dragged = CallsInState(t_bar, kZVScrollbarStateDragging, true);
+    t_fill = IndexOf(t_dragged, t_body);
+    ASSERT_GT(t_fill, 0);
+    EXPECT_EQ(t_dragged[size_t(t_fill - 1)], "SetForeground 102,102,204");
+
+    t_bar->SetFlag(kZVObjectFlagDisabled, true);
+    std::vector<std::string> t_disabled = Calls(t_bar);
+    t_bar->SetFlag(kZVObjectFlagDisabled, false);
+    long t_track = IndexOf(t_disabled, "FillRect 11,161,198,16");
+    ASSERT_GT(t_track, 0) << ::testing::PrintToString(t_disabled);
+    EXPECT_EQ(t_disabled[size_t(t_track - 1)], "SetForeground 232,232,232");
+    EXPECT_EQ(IndexOf(t_disabled, t_body), -1);
+}
+
+// A press on an arrow of a scrollbar draws that arrow pressed (its bevel lowered) while the press lasts,
+// and leaves the other arrow as it was.
+TEST_F(ControlDrawingTest, APressedArrowIsDrawnPressedWhileThePressLasts)
+{
+    ZVScrollbar *t_bar = static_cast<ZVScrollbar *>(Find("Arrows"));
+    ASSERT_NE(t_bar, nullptr);
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    bool t_closed = !t_bar->IsOpen();
+    if (t_closed)
+        t_bar->Open();
+    auto Drawn = [&]() {
+        ZVRecordingContext t_context;
+        t_bar->Draw(&t_context, t_bar->GetRect(), true, false);
+        return t_context.GetCalls();
+    };
+    // The colour the bevel of the arrow box at x starts in (10,160,200,18 less the border of 2: boxes of
+    // 14 at 12 and 194).
+    auto BevelColour = [](const std::vector<std::string> &p_calls, int p_x) {
+        long i = IndexOf(p_calls, "FillPolygon " + std::to_string(p_x) + ",162 ");
+        return i > 0 ? p_calls[size_t(i - 1)] : std::string("none");
+    };
+    std::vector<std::string> t_rest = Drawn();
+    double t_position = t_bar->GetThumbPos();
+    t_bar->MouseMove(200, 169);
+    ASSERT_TRUE(t_bar->MouseDown(1));
+    std::vector<std::string> t_pressed = Drawn();
+    t_bar->MouseUp(1);
+    std::vector<std::string> t_after = Drawn();
+    t_bar->SetThumbPos(t_position);
+    if (t_closed)
+        t_bar->Close();
+    ASSERT_NE(BevelColour(t_rest, 194), "none") << ::testing::PrintToString(t_rest);
+    EXPECT_NE(BevelColour(t_pressed, 194), BevelColour(t_rest, 194)) << ::testing::PrintToString(t_pressed);
+    EXPECT_EQ(BevelColour(t_pressed, 12), BevelColour(t_rest, 12));
+    EXPECT_EQ(BevelColour(t_after, 194), BevelColour(t_rest, 194));
 }
