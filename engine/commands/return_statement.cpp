@@ -67,9 +67,26 @@ ZVParseStatus ZVReturn::Parse(ZVScriptPoint &x_point)
 
 void ZVReturn::Exec(ZVExecContext &x_context)
 {
-    ZVValueRef t_value = nullptr;
-    if (!x_context.EvalExprAsValue(m_value, kZVExecErrorReturnValue, t_value))
+    ZVExecValue t_slot;
+    if (!x_context.EvalExprAsExecValue(m_value, kZVExecErrorReturnValue, t_slot))
         return;
+    // A plain return of a number leaves it unboxed in the result, which boxes it only when it is read as a
+    // value.
+    if (m_mode == kZVReturnModePlain && t_slot.type == kZVExecValueTypeDouble)
+    {
+        x_context.SetResultReal(t_slot.double_value);
+        x_context.SetStatus(kZVExecStatusReturnHandler);
+        return;
+    }
+    ZVValueRef t_value = nullptr;
+    // The conversion consumes the slot, also when it fails.
+    if (!ZVExecTypeConvert(x_context, t_slot.type, &t_slot, kZVExecValueTypeValueRef, &t_value) ||
+        x_context.HasError())
+    {
+        g_exec_errors.Add(uint16_t(kZVExecErrorReturnValue), x_context.GetLine(), x_context.GetColumn());
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
     switch (m_mode)
     {
     case kZVReturnModeForValue:

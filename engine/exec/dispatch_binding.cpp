@@ -71,20 +71,26 @@ void ZVDispatchBinding::DeleteContainer(ZVContainer *p_container)
 }
 
 ZVDispatchBinding::ZVDispatchBinding(ZVParameter *p_parameters)
-    : m_parameters(p_parameters), m_count(0), m_inline(), m_saved(m_inline), m_used(0)
+    : m_parameters(p_parameters), m_count(0), m_saved(m_inline), m_used(0)
 {
-    for (ZVParameter *t_parameter = p_parameters; t_parameter != nullptr; t_parameter = t_parameter->GetNext())
+    // Few parameters (the common call) are remembered in one walk.
+    ZVParameter *t_parameter = p_parameters;
+    for (; t_parameter != nullptr && m_count < kInline; t_parameter = t_parameter->GetNext())
+        m_inline[m_count++] = t_parameter->GetContainer();
+    if (t_parameter == nullptr)
+        return;
+    for (; t_parameter != nullptr; t_parameter = t_parameter->GetNext())
         m_count++;
-    if (m_count > kInline)
+    m_saved = new (std::nothrow) ZVContainer *[m_count];
+    // Without the room to remember them the outer containers are lost, never deleted twice.
+    if (m_saved == nullptr)
     {
-        m_saved = new (std::nothrow) ZVContainer *[m_count];
-        // Without the room to remember them the outer containers are lost, never deleted twice.
-        if (m_saved == nullptr)
-            m_count = 0;
+        m_saved = m_inline;
+        m_count = 0;
+        return;
     }
     uint32_t i = 0;
-    for (ZVParameter *t_parameter = p_parameters; t_parameter != nullptr && i < m_count;
-         t_parameter = t_parameter->GetNext(), i++)
+    for (t_parameter = p_parameters; t_parameter != nullptr && i < m_count; t_parameter = t_parameter->GetNext(), i++)
         m_saved[i] = t_parameter->GetContainer();
 }
 

@@ -138,8 +138,15 @@ void ZVFunctionCall::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         return;
     }
     ZVVariable *t_result = ZVExecGetResultVariable();
-    ZVValueRef t_value = t_result != nullptr ? t_result->GetValueRef() : nullptr;
-    r_value = ZVExecValueMakeValueRef(t_value != nullptr ? t_value : ZVValueRef(kZVEmptyString));
+    // A number left unboxed in the result goes on unboxed.
+    if (t_result != nullptr && !t_result->IsLiteralName() &&
+        t_result->GetExecValue().type == kZVExecValueTypeDouble)
+        r_value = ZVExecValueMakeDouble(t_result->GetExecValue().double_value);
+    else
+    {
+        ZVValueRef t_value = t_result != nullptr ? t_result->GetValueRef() : nullptr;
+        r_value = ZVExecValueMakeValueRef(t_value != nullptr ? t_value : ZVValueRef(kZVEmptyString));
+    }
     if (t_mode == kZVExecReturnModeValue)
         x_context.ClearResult();
 }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/objects/deferred_actions.h"
+#include "engine/runtime/main_loop.h"
 #include "engine/script/container.h"
 #include "engine/script/debugger.h"
 #include "engine/script/error_list.h"
@@ -131,6 +132,12 @@ ZVScriptHandler::~ZVScriptHandler()
     ZVMemoryDeleteArray(m_globals);
     ZVValueRelease(m_name);
     delete m_it;
+    for (ZVContainer *t_spare : m_spare_parameters)
+        if (t_spare != nullptr)
+        {
+            delete t_spare->GetVariable();
+            delete t_spare;
+        }
 }
 
 bool ZVScriptHandler::IsParameterByReference(uint32_t p_index) const
@@ -197,6 +204,15 @@ bool ZVScriptHandler::MakeLiveLocal(uint32_t p_index, ZVVariable *&r_variable)
         r_variable->SetIsLiteralName(true);
     }
     return true;
+}
+
+ZVVariable *ZVScriptHandler::MakeLiveLocalOnDemand(uint32_t p_index)
+{
+    ZVVariable *t_variable = nullptr;
+    if (!MakeLiveLocal(p_index, t_variable))
+        return nullptr;
+    m_live_locals[p_index] = t_variable;
+    return t_variable;
 }
 
 // Grows a declaration array by one slot; the count follows.
@@ -470,9 +486,19 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
         else
         {
             ZVVariable *t_variable = nullptr;
-            ZVContainer *t_container = new (std::nothrow) ZVContainer();
-            t_ok = t_container != nullptr &&
-                   ZVVariableCreate(i < m_parameter_count ? m_parameters[i].name : kZVEmptyName, t_variable);
+            ZVContainer *t_container = nullptr;
+            if (i < kSpareParameters && m_spare_parameters[i] != nullptr)
+            {
+                t_container = m_spare_parameters[i];
+                m_spare_parameters[i] = nullptr;
+                t_variable = t_container->GetVariable();
+            }
+            else
+            {
+                t_container = new (std::nothrow) ZVContainer();
+                t_ok = t_container != nullptr &&
+                       ZVVariableCreate(i < m_parameter_count ? m_parameters[i].name : kZVEmptyName, t_variable);
+            }
             if (t_ok)
             {
                 t_container->SetVariable(t_variable);
@@ -494,11 +520,23 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
     }
 
     auto t_delete_containers = [&]() {
+        // A declared parameter's container is kept, emptied, for the next invocation unless one is kept
+        // already (a recursion) or the program is quitting (a variable let go at quit may leave a large
+        // array to the system).
+        bool t_quitting = ZVEngineGetQuit();
         for (uint32_t i = 0; t_containers != nullptr && t_owned != nullptr && i < t_slots; i++)
             if (t_owned[i] && t_containers[i] != nullptr)
             {
-                delete t_containers[i]->GetVariable();
-                delete t_containers[i];
+                ZVContainer *t_container = t_containers[i];
+                if (i < kSpareParameters && i < m_parameter_count && m_spare_parameters[i] == nullptr &&
+                    !t_quitting && t_container->GetKeyCount() == 0 && !t_container->GetVariable()->IsLiteralName())
+                {
+                    t_container->GetVariable()->Clear();
+                    m_spare_parameters[i] = t_container;
+                    continue;
+                }
+                delete t_container->GetVariable();
+                delete t_container;
             }
         if (!t_inline)
         {
@@ -543,11 +581,9 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
     if (m_local_count > 0 &&
         (m_live_locals_in_frame || ZVMemoryNewArray(uint32_t(m_local_count), m_live_locals, t_live_count)))
     {
+        // Made when first reached (GetLocalVariable).
         for (uint32_t i = 0; i < m_local_count; i++)
-        {
             m_live_locals[i] = nullptr;
-            MakeLiveLocal(i, m_live_locals[i]);
-        }
         m_live_local_count = m_local_count;
     }
 

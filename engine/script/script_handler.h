@@ -80,9 +80,14 @@ class ZVScriptHandler
     // 0: the handler's name; beyond the live containers: the empty string. Retained.
     bool GetParameterValue(ZVExecContext &x_context, uint32_t p_index, ZVValueRef &r_value);
     uint32_t GetParameterCount() const { return m_passed_count; }
-    ZVVariable *GetLocalVariable(uint32_t p_index) const
+    // A local of the running invocation is made the first time it is reached ("it" mostly never is), with
+    // the value it would have had from the start: its declared initial value or its own name.
+    ZVVariable *GetLocalVariable(uint32_t p_index)
     {
-        return p_index < m_live_local_count && m_live_locals != nullptr ? m_live_locals[p_index] : nullptr;
+        if (p_index >= m_live_local_count || m_live_locals == nullptr)
+            return nullptr;
+        ZVVariable *t_variable = m_live_locals[p_index];
+        return t_variable != nullptr ? t_variable : MakeLiveLocalOnDemand(p_index);
     }
     ZVContainer *GetParameterContainer(uint32_t p_index) const
     {
@@ -133,6 +138,8 @@ class ZVScriptHandler
 
   private:
     bool MakeLiveLocal(uint32_t p_index, ZVVariable *&r_variable);
+    // Null when memory runs out; the slot then stays empty, to be tried again at the next reach.
+    ZVVariable *MakeLiveLocalOnDemand(uint32_t p_index);
     void RunTrace(ZVExecContext &x_context, uint32_t p_line, uint32_t p_column);
 
     ZVScriptHandlerList *m_list;
@@ -163,6 +170,10 @@ class ZVScriptHandler
     bool m_private;
     ZVScriptHandlerKind m_kind;
     ZVVarRef *m_it;
+    // The containers (each with its variable, named for its parameter and emptied) of the first by-value
+    // parameters of the last invocation that ended, taken again by the next: a call mostly needs the same ones.
+    static constexpr uint32_t kSpareParameters = 4;
+    ZVContainer *m_spare_parameters[kSpareParameters] = {};
 };
 
 // The letters of the handler listings, by kind (M F G S B A).
