@@ -50,10 +50,7 @@ TEST_F(CardGalleryTest, EveryCardLooksAsItsReference)
     std::string t_output = testing::internal::GetCapturedStdout();
     std::filesystem::current_path(t_previous);
     EXPECT_NE(t_status, kZVExecStatusError);
-    EXPECT_EQ(t_output, "saved: []
-read back: false
-cards: 11
-");
+    EXPECT_EQ(t_output, "saved: []\nread back: false\ncards: 11\n");
     EXPECT_TRUE(std::filesystem::exists(t_scratch / "card_gallery.stack"));
 
     const char *t_write = std::getenv("QV_WRITE_REFERENCES");
