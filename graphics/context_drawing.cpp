@@ -195,6 +195,32 @@ bool TooManyDashes(cairo_t *p_cr, const double *p_intervals, uint32_t p_count)
     return !(t_period > 0) || !std::isfinite(t_length) || t_length / t_period > kZVGMaximumDashCount;
 }
 
+// Whether any two segments of the renderer's current path meet: a subpath of more than one segment, a
+// curve or a closed subpath.
+bool HasJoins(cairo_t *p_cr)
+{
+    cairo_path_t *t_path = cairo_copy_path(p_cr);
+    bool t_joins = t_path->status != CAIRO_STATUS_SUCCESS;
+    int t_segments = 0;
+    for (int i = 0; !t_joins && i < t_path->num_data; i += t_path->data[i].header.length)
+    {
+        switch (t_path->data[i].header.type)
+        {
+        case CAIRO_PATH_MOVE_TO:
+            t_segments = 0;
+            break;
+        case CAIRO_PATH_LINE_TO:
+            t_joins = ++t_segments > 1;
+            break;
+        default:
+            t_joins = true;
+            break;
+        }
+    }
+    cairo_path_destroy(t_path);
+    return t_joins;
+}
+
 void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
 {
     const ZVGContextState *s = p_context->state;
@@ -206,7 +232,9 @@ void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
     cairo_set_line_cap(p_cr, s->cap_style == kZVGCapStyleRound    ? CAIRO_LINE_CAP_ROUND
                              : s->cap_style == kZVGCapStyleSquare ? CAIRO_LINE_CAP_SQUARE
                                                                   : CAIRO_LINE_CAP_BUTT);
-    cairo_set_miter_limit(p_cr, s->miter_limit);
+    // Under a limit below the square root of 2 the renderer strokes unaliased dashed lines along x without
+    // their gaps. Where no segment meets another the limit changes nothing, so the usual one is taken.
+    cairo_set_miter_limit(p_cr, s->miter_limit < 1.5f && !HasJoins(p_cr) ? 10.0 : s->miter_limit);
     cairo_set_antialias(p_cr, s->antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     double *t_intervals = nullptr;
     uint32_t t_count = 0;

@@ -186,6 +186,46 @@ TEST(GraphicsContextTest, DashesLeaveGaps)
     EXPECT_EQ(join, 3u);
 }
 
+// One-pixel dashes along a line through pixel centres: every other pixel inked, the ones between left
+// blank, at each width and quality and along both axes (under the context's miter limit of 0).
+TEST(GraphicsContextTest, OnePixelDashesAlternate)
+{
+    struct Case
+    {
+        uint16_t width;
+        int32_t quality;
+        bool vertical;
+    };
+    const Case kCases[] = {{0, 0, false}, {1, 0, false}, {0, 1, false}, {1, 1, false}, {1, 0, true}, {1, 1, true}};
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << "width " << t_case.width << " quality " << t_case.quality
+                                        << (t_case.vertical ? " vertical" : " horizontal"));
+        Canvas c;
+        c.context->SetQuality(t_case.quality);
+        c.context->SetForeground(kBlack);
+        const uint8_t t_dashes[2] = {1, 1};
+        c.context->SetDashes(0, t_dashes, 2);
+        c.context->SetLineAttributes(t_case.width, kZVLineStyleDashed, kZVCapButt, kZVJoinMiter);
+        if (t_case.vertical)
+            c.context->DrawLine(5, 2, 5, 20);
+        else
+            c.context->DrawLine(2, 5, 20, 5);
+        // The end pixels are half covered when antialiased, as a solid line's are.
+        auto t_at = [&](uint32_t i) { return t_case.vertical ? c.At(5, i) : c.At(i, 5); };
+        EXPECT_NE(t_at(2), 0u);
+        EXPECT_EQ(t_at(1), 0u);
+        EXPECT_EQ(t_at(21), 0u);
+        for (uint32_t i = 3; i < 20; i++)
+        {
+            if (i % 2 == 0)
+                EXPECT_EQ(t_at(i) >> 24, 0xFFu) << "pixel " << i;
+            else
+                EXPECT_EQ(t_at(i), 0u) << "pixel " << i;
+        }
+    }
+}
+
 TEST(GraphicsContextTest, ArcsAndRoundRects)
 {
     // A full circle fills about pi r^2; an angle of 0 draws nothing; 400 degrees draws the whole turn.
