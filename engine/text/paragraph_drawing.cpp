@@ -475,6 +475,26 @@ void DrawLabel(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph,
         ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
 }
 
+// The paragraph's frame, placed as its text is: from the paragraph's left inset.
+void GetPlacedBoxes(ZVParagraph *p_paragraph, const ZVParagraph *p_head, const ZVParagraphDrawing &p_drawing,
+                    int32_t p_top, int32_t p_height, ZVRectangle32 &r_frame, ZVRectangle32 &r_content)
+{
+    p_paragraph->GetBoxRects(p_head, p_drawing.x, p_top, p_drawing.text_width, ZVParagraphGetWidth(p_paragraph),
+                             p_height, r_frame, r_content);
+    int32_t t_shift = p_drawing.x + p_paragraph->GetLeftInset() - r_content.x;
+    r_content.x += t_shift;
+    r_frame.x += t_shift;
+}
+
+// A top border shared with the previous paragraph: one grid line between the two.
+bool SharesTopBorder(const ZVParagraph *p_paragraph, const ZVParagraph *p_head)
+{
+    const ZVParagraph *t_previous = p_paragraph->PrevParagraph();
+    return p_paragraph->GetHGrid() && p_paragraph != p_head && t_previous != p_paragraph &&
+           p_paragraph->GetSpaceAbove() == 0 && t_previous->GetSpaceBelow() == 0 &&
+           t_previous->GetBorderWidth() == p_paragraph->GetBorderWidth() && t_previous->GetHGrid();
+}
+
 // The paragraph's border bands and grid lines, in its border colour or the field's.
 void DrawBorders(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, const ZVParagraph *p_head,
                  const ZVRectangle32 &p_frame, const ZVRectangle32 &p_inner, const ZVParagraphDrawing &p_drawing)
@@ -495,7 +515,16 @@ void DrawBorders(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragrap
     if (t_top)
     {
         int32_t t_bottom = std::max(p_inner.y, t_hgrid ? p_frame.y + 1 : p_frame.y);
-        Fill(p_context, p_frame.x, p_frame.y, t_frame_right, t_bottom);
+        // A shared line spans both paragraphs' frames, so that it closes whichever is wider.
+        int32_t t_left = p_frame.x, t_right = t_frame_right;
+        if (SharesTopBorder(p_paragraph, p_head))
+        {
+            ZVRectangle32 t_previous{}, t_content{};
+            GetPlacedBoxes(p_paragraph->PrevParagraph(), p_head, p_drawing, 0, 0, t_previous, t_content);
+            t_left = std::min(t_left, t_previous.x);
+            t_right = std::max(t_right, t_previous.x + t_previous.width);
+        }
+        Fill(p_context, t_left, p_frame.y, t_right, t_bottom);
     }
     Fill(p_context, p_frame.x, p_inner.y, p_inner.x, t_inner_bottom);
     Fill(p_context, t_inner_right, p_inner.y, t_frame_right, t_inner_bottom);
@@ -545,14 +574,9 @@ void ZVParagraphDraw(ZVParagraph *p_paragraph, const ZVParagraph *p_head, ZVCont
         return;
     ZVField *t_field = p_paragraph->GetOwner();
     p_context->Save();
-    int32_t t_width = ZVParagraphGetWidth(p_paragraph);
     ZVRectangle32 t_frame{}, t_content{};
-    p_paragraph->GetBoxRects(p_head, p_drawing.x, p_drawing.top, p_drawing.text_width, t_width, p_drawing.height,
-                             t_frame, t_content);
     // The text stands where hit testing finds it: from the paragraph's left inset.
-    int32_t t_shift = p_drawing.x + p_paragraph->GetLeftInset() - t_content.x;
-    t_content.x += t_shift;
-    t_frame.x += t_shift;
+    GetPlacedBoxes(p_paragraph, p_head, p_drawing, p_drawing.top, p_drawing.height, t_frame, t_content);
     int32_t t_hpadding = int32_t(p_paragraph->GetHorizontalPadding()), t_vpadding = int32_t(p_paragraph->GetPadding());
     ZVRectangle32 t_inner = {t_content.x - t_hpadding, t_content.y - t_vpadding, t_content.width + 2 * t_hpadding,
                              t_content.height + 2 * t_vpadding};

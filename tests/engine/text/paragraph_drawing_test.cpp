@@ -329,6 +329,20 @@ TEST_F(ParagraphDrawingTest, ParagraphBackgroundsBordersAndGridLines)
     EXPECT_NE(At(8, LineTop(2) + 8), kGreen) << "the first paragraph has no border";
 }
 
+TEST_F(ParagraphDrawingTest, ASharedGridLineSpansBothParagraphsFrames)
+{
+    // Both paragraphs set hGrid themselves and meet with no space between: the second draws the one line
+    // they share, across the first paragraph's wider frame as well as its own indented one.
+    Make("  set the hGrid of line 1 of field \"f\" to true\n"
+         "  set the hGrid of line 2 of field \"f\" to true\n"
+         "  set the leftIndent of line 2 of field \"f\" to 20\n");
+    Render();
+    int t_shared = LineTop(3);
+    EXPECT_EQ(Row(8, t_shared, 74), kRed) << "the shared line, from the first paragraph's left";
+    EXPECT_EQ(Row(8, t_shared + 1, 20), kWhite) << "one pixel high";
+    EXPECT_EQ(Row(8, LineTop(1), 74), kRed) << "the first paragraph's own top line";
+}
+
 TEST_F(ParagraphDrawingTest, FieldGridLinesFollowParagraphsAndTabStops)
 {
     // Field grid lines: the horizontal ones below each paragraph in the field's border colour, the vertical
