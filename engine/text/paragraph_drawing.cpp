@@ -93,9 +93,9 @@ const ZVStackLinkAttributes *LinkLook(ZVField *p_field)
 }
 
 // The decorations a run's style asks for, under its text of the width given, on the baseline (shift
-// included).
+// included). In a table cell the box is a pixel wider.
 void DrawDecorations(ZVField *p_field, ZVContext *p_context, ZVFont *p_font, ZVTextStyle p_style, bool p_underline,
-                     int32_t p_x, int32_t p_width, int32_t p_baseline)
+                     int32_t p_x, int32_t p_width, int32_t p_baseline, bool p_cells)
 {
     if (p_font == nullptr || p_width <= 0)
         return;
@@ -110,7 +110,8 @@ void DrawDecorations(ZVField *p_field, ZVContext *p_context, ZVFont *p_font, ZVT
         int32_t t_top = p_baseline - int32_t(ZVFontGetAverageCharWidth(p_font) / 2) - t / 2;
         Fill(p_context, p_x, t_top, p_x + p_width, t_top + t);
     }
-    ZVRectangle t_box = ZVU_set_rect32(p_x - 1, p_baseline - t_ascent_px, p_width + 2, t_ascent_px + t_descent_px);
+    ZVRectangle t_box =
+        ZVU_set_rect32(p_x - 1, p_baseline - t_ascent_px, p_width + (p_cells ? 3 : 2), t_ascent_px + t_descent_px);
     if ((p_style & kStyleBox) != 0)
     {
         ZVObjectSetForeground(p_field, p_context, kZVObjectColorBorder, false);
@@ -183,6 +184,10 @@ void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, 
         return;
     const ZVStackLinkAttributes *t_links = nullptr;
     bool t_links_read = false;
+    const uint16_t *t_stops = nullptr;
+    uint16_t t_stop_count = 0;
+    bool t_cells = false;
+    p_paragraph->GetTabStops(t_stops, t_stop_count, t_cells);
     const ZVLineSegment *t_segment = p_line->segments;
     do
     {
@@ -219,14 +224,29 @@ void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, 
                 continue;
             }
             int32_t t_end = t_piece.after;
-            // Line ends are not drawn.
+            // Line ends are not drawn, nor a line separator and then a tab that closes the piece.
             while (t_end > t_piece.first && ZVStringGetCharAtIndex(t_text, uint32_t(t_end - 1)) == '\n')
+                t_end--;
+            if (t_end > t_piece.first && (ZVStringGetCharAtIndex(t_text, uint32_t(t_end - 1)) == 0x0B ||
+                                          ZVStringGetCharAtIndex(t_text, uint32_t(t_end - 1)) == 0x2028))
+                t_end--;
+            if (t_end > t_piece.first && ZVStringGetCharAtIndex(t_text, uint32_t(t_end - 1)) == '\t')
                 t_end--;
             ZVStringRef t_part = nullptr;
             if (t_end <= t_piece.first ||
                 !ZVStringCopySubstring(t_text, ZVRangeMake(uint32_t(t_piece.first), uint32_t(t_end - t_piece.first)),
                                        t_part))
                 continue;
+            // In a table each cell's text, back colour and decorations stay inside its column, short of the
+            // cell padding on either side (the text already stands a padding right of the column's start).
+            if (t_cells)
+            {
+                int32_t t_column_right = p_content_left + p_line->indent + p_line->offset + t_segment->end -
+                                         2 * int32_t(p_paragraph->GetHorizontalPadding());
+                p_context->Save();
+                p_context->ClipToRect(ZVU_set_rect32(x - 1, p_selected.top, std::max(0, t_column_right - x + 1),
+                                                     p_selected.bottom - p_selected.top));
+            }
             ZVFont *t_font = t_run->GetFont() != nullptr ? t_run->GetFont() : p_field->GetFont();
             int32_t t_baseline = p_baseline + t_shift;
             ZVTextStyle t_style = 0;
@@ -288,7 +308,9 @@ void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, 
             ZVValueRelease(t_part);
             bool t_underline = (t_style & kStyleUnderline) != 0 || (t_link && t_links != nullptr && t_links->underline);
             // The decorations take the text's colour; a box takes the field's border colour.
-            DrawDecorations(p_field, p_context, t_font, t_style, t_underline, x, t_right - x, t_baseline);
+            DrawDecorations(p_field, p_context, t_font, t_style, t_underline, x, t_right - x, t_baseline, t_cells);
+            if (t_cells)
+                p_context->Restore();
         }
         if (t_flagging)
             DrawFlaggedLine(p_context, t_flag_left, t_flag_right, p_baseline);
