@@ -226,15 +226,19 @@ void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
     const ZVGContextState *s = p_context->state;
     cairo_new_path(p_cr);
     ZVGPathToCairo(p_context->path, p_cr);
-    cairo_set_line_join(p_cr, s->join_style == kZVGJoinStyleBevel   ? CAIRO_LINE_JOIN_BEVEL
+    // Unless joins are mitred under a limit of at least the square root of 2, the renderer strokes
+    // unaliased dashes along x without their gaps. Where no segment meets another the join changes
+    // nothing, so those are taken.
+    bool t_joins = HasJoins(p_cr);
+    cairo_set_line_join(p_cr, !t_joins                              ? CAIRO_LINE_JOIN_MITER
+                              : s->join_style == kZVGJoinStyleBevel ? CAIRO_LINE_JOIN_BEVEL
                               : s->join_style == kZVGJoinStyleRound ? CAIRO_LINE_JOIN_ROUND
                                                                     : CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(p_cr, !t_joins ? 10.0 : s->miter_limit);
     cairo_set_line_cap(p_cr, s->cap_style == kZVGCapStyleRound    ? CAIRO_LINE_CAP_ROUND
                              : s->cap_style == kZVGCapStyleSquare ? CAIRO_LINE_CAP_SQUARE
                                                                   : CAIRO_LINE_CAP_BUTT);
-    // Under a limit below the square root of 2 the renderer strokes unaliased dashed lines along x without
-    // their gaps. Where no segment meets another the limit changes nothing, so the usual one is taken.
-    cairo_set_miter_limit(p_cr, s->miter_limit < 1.5f && !HasJoins(p_cr) ? 10.0 : s->miter_limit);
+
     cairo_set_antialias(p_cr, s->antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     double *t_intervals = nullptr;
     uint32_t t_count = 0;

@@ -187,7 +187,7 @@ TEST(GraphicsContextTest, DashesLeaveGaps)
 }
 
 // One-pixel dashes along a line through pixel centres: every other pixel inked, the ones between left
-// blank, at each width and quality and along both axes (under the context's miter limit of 0).
+// blank, at each width, quality and join and along both axes (under the context's miter limit of 0).
 TEST(GraphicsContextTest, OnePixelDashesAlternate)
 {
     struct Case
@@ -195,18 +195,21 @@ TEST(GraphicsContextTest, OnePixelDashesAlternate)
         uint16_t width;
         int32_t quality;
         bool vertical;
+        uint16_t join;
     };
-    const Case kCases[] = {{0, 0, false}, {1, 0, false}, {0, 1, false}, {1, 1, false}, {1, 0, true}, {1, 1, true}};
+    const Case kCases[] = {{0, 0, false, kZVJoinBevel}, {1, 0, false, kZVJoinMiter}, {1, 0, false, kZVJoinRound},
+                           {0, 1, false, kZVJoinBevel}, {1, 1, false, kZVJoinMiter}, {1, 0, true, kZVJoinBevel},
+                           {1, 1, true, kZVJoinMiter}};
     for (const Case &t_case : kCases)
     {
-        SCOPED_TRACE(testing::Message() << "width " << t_case.width << " quality " << t_case.quality
-                                        << (t_case.vertical ? " vertical" : " horizontal"));
+        SCOPED_TRACE(testing::Message() << "width " << t_case.width << " quality " << t_case.quality << " join "
+                                        << t_case.join << (t_case.vertical ? " vertical" : " horizontal"));
         Canvas c;
         c.context->SetQuality(t_case.quality);
         c.context->SetForeground(kBlack);
         const uint8_t t_dashes[2] = {1, 1};
         c.context->SetDashes(0, t_dashes, 2);
-        c.context->SetLineAttributes(t_case.width, kZVLineStyleDashed, kZVCapButt, kZVJoinMiter);
+        c.context->SetLineAttributes(t_case.width, kZVLineStyleDashed, kZVCapButt, t_case.join);
         if (t_case.vertical)
             c.context->DrawLine(5, 2, 5, 20);
         else
