@@ -229,6 +229,33 @@ TEST(GraphicsContextTest, OnePixelDashesAlternate)
     }
 }
 
+// A dashed hairline rectangle, as a selection marquee draws it: along its top and bottom edges the same
+// alternation, the pattern running on round the corners.
+TEST(GraphicsContextTest, OnePixelDashesAlternateRoundARectangle)
+{
+    for (int32_t t_quality : {0, 1})
+    {
+        SCOPED_TRACE(testing::Message() << "quality " << t_quality);
+        Canvas c;
+        c.context->SetQuality(t_quality);
+        c.context->SetForeground(kBlack);
+        const uint8_t t_dashes[2] = {1, 1};
+        c.context->SetDashes(0, t_dashes, 2);
+        c.context->SetLineAttributes(0, kZVLineStyleDashed, kZVCapButt, kZVJoinBevel);
+        c.context->DrawRect({2, 2, 17, 9}, false);
+        for (uint32_t x = 3; x < 18; x++)
+            for (uint32_t y : {2u, 10u})
+            {
+                if (x % 2 == 0)
+                    EXPECT_EQ(c.At(x, y) >> 24, 0xFFu) << x << "," << y;
+                else
+                    EXPECT_EQ(c.At(x, y), 0u) << x << "," << y;
+            }
+        for (uint32_t y = 3; y < 10; y++)
+            EXPECT_EQ(c.At(2, y) != 0, y % 2 == 0) << "left edge at " << y;
+    }
+}
+
 TEST(GraphicsContextTest, ArcsAndRoundRects)
 {
     // A full circle fills about pi r^2; an angle of 0 draws nothing; 400 degrees draws the whole turn.
