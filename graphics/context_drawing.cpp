@@ -287,6 +287,15 @@ void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
                                                                   : CAIRO_LINE_CAP_BUTT);
 
     cairo_set_antialias(p_cr, s->antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    // A hairline is one device pixel wide, the path already placed by the current matrix; its dashes are
+    // device pixels too, so they are counted there.
+    bool t_hairline = s->stroke_width == 0;
+    cairo_matrix_t t_matrix;
+    if (t_hairline)
+    {
+        cairo_get_matrix(p_cr, &t_matrix);
+        cairo_identity_matrix(p_cr);
+    }
     double *t_intervals = nullptr;
     uint32_t t_count = 0;
     if (s->dashes != nullptr && ZVGDashesGetIntervals(s->dashes, t_intervals, t_count))
@@ -296,12 +305,8 @@ void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
         ZVMemoryDeleteArray(t_intervals);
     }
     bool t_by_segment = t_joins && !s->antialias && s->stroke_width <= 1 && cairo_get_dash_count(p_cr) > 0;
-    if (s->stroke_width == 0)
+    if (t_hairline)
     {
-        // A hairline: one device pixel wide, the path already placed by the current matrix.
-        cairo_matrix_t t_matrix;
-        cairo_get_matrix(p_cr, &t_matrix);
-        cairo_identity_matrix(p_cr);
         cairo_set_line_width(p_cr, 1);
         if (t_by_segment)
             StrokeDashedSegments(p_cr);
