@@ -497,13 +497,22 @@ void DrawLabel(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph,
         ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
 }
 
-// The paragraph's frame, placed as its text is: from the paragraph's left inset.
+// The paragraph's frame and content box, placed as its text is: from the paragraph's left inset. A table
+// whose last two stops are equal is as wide as its columns: the box inside the border (the content and
+// the cell padding) ends where its last column line stands. (Cell lines have no indent or offset, so the
+// columns start at the box's left.)
 void GetPlacedBoxes(ZVParagraph *p_paragraph, const ZVParagraph *p_head, const ZVParagraphDrawing &p_drawing,
                     int32_t p_top, int32_t p_height, ZVRectangle32 &r_frame, ZVRectangle32 &r_content)
 {
     p_paragraph->GetBoxRects(p_head, p_drawing.x, p_top, p_drawing.text_width, ZVParagraphGetWidth(p_paragraph),
                              p_height, r_frame, r_content);
     int32_t t_shift = p_drawing.x + p_paragraph->GetLeftInset() - r_content.x;
+    if (int32_t t_table = p_paragraph->GetFixedTableWidth(); t_table > 0)
+    {
+        int32_t t_narrower = r_content.width - (t_table - 2 * int32_t(p_paragraph->GetHorizontalPadding()));
+        r_content.width -= t_narrower;
+        r_frame.width -= t_narrower;
+    }
     r_content.x += t_shift;
     r_frame.x += t_shift;
 }

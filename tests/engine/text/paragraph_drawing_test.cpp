@@ -372,6 +372,23 @@ TEST_F(ParagraphDrawingTest, ACellsTextStaysInsideItsColumn)
     EXPECT_EQ(At(13 + 18 + 2, LineTop(2) + 8), kWhite);
 }
 
+TEST_F(ParagraphDrawingTest, ATableOfFixedWidthEndsAtItsLastColumn)
+{
+    // Stops 30, 60, 60: a table of two columns, its lines at 37 and 67 and none past them; its paragraph's
+    // background stops at the last line instead of running on across the field.
+    Make("  set the vGrid of field \"f\" to true\n"
+         "  set the tabStops of field \"f\" to \"30,60,60\"\n"
+         "  put \"ab\" & tab & \"cd\" & return & \"ef\" into field \"f\"\n"
+         "  set the backgroundColor of line 1 of field \"f\" to \"255,255,0\"\n");
+    Render();
+    int y = LineTop(1) + 1;
+    EXPECT_EQ(Row(8, y, 29), kYellow) << "the first column";
+    EXPECT_EQ(At(37, y), kRed) << "the line between the columns";
+    EXPECT_EQ(Row(38, y, 29), kYellow) << "the second column";
+    EXPECT_EQ(At(67, y), kRed) << "the table's last line";
+    EXPECT_EQ(Row(68, y, 14), kWhite) << "past the table";
+}
+
 TEST_F(ParagraphDrawingTest, FieldGridLinesFollowParagraphsAndTabStops)
 {
     // Field grid lines: the horizontal ones below each paragraph in the field's border colour, the vertical
