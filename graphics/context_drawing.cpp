@@ -285,7 +285,6 @@ void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
     cairo_set_line_cap(p_cr, s->cap_style == kZVGCapStyleRound    ? CAIRO_LINE_CAP_ROUND
                              : s->cap_style == kZVGCapStyleSquare ? CAIRO_LINE_CAP_SQUARE
                                                                   : CAIRO_LINE_CAP_BUTT);
-
     cairo_set_antialias(p_cr, s->antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     // A hairline is one device pixel wide, the path already placed by the current matrix; its dashes are
     // device pixels too, so they are counted there.
