@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "foundation/memory.h"
 #include "graphics/cairo_bridge.h"
@@ -195,19 +196,105 @@ bool TooManyDashes(cairo_t *p_cr, const double *p_intervals, uint32_t p_count)
     return !(t_period > 0) || !std::isfinite(t_length) || t_length / t_period > kZVGMaximumDashCount;
 }
 
+// Whether any two segments of the renderer's current path meet: a subpath of more than one segment, a
+// curve or a closed subpath.
+bool HasJoins(cairo_t *p_cr)
+{
+    cairo_path_t *t_path = cairo_copy_path(p_cr);
+    bool t_joins = t_path->status != CAIRO_STATUS_SUCCESS;
+    int t_segments = 0;
+    for (int i = 0; !t_joins && i < t_path->num_data; i += t_path->data[i].header.length)
+    {
+        switch (t_path->data[i].header.type)
+        {
+        case CAIRO_PATH_MOVE_TO:
+            t_segments = 0;
+            break;
+        case CAIRO_PATH_LINE_TO:
+            t_joins = ++t_segments > 1;
+            break;
+        default:
+            t_joins = true;
+            break;
+        }
+    }
+    cairo_path_destroy(t_path);
+    return t_joins;
+}
+
+// Strokes the renderer's current path one straight segment at a time, each segment's dashes taken up
+// where the previous segment's left off. Unaliased, the renderer strokes dashed paths whose segments meet
+// without their gaps along x; at a pixel wide or less the joins lost here do not show.
+void StrokeDashedSegments(cairo_t *p_cr)
+{
+    int t_count = cairo_get_dash_count(p_cr);
+    std::vector<double> t_intervals(size_t(std::max(t_count, 0)));
+    double t_phase = 0;
+    cairo_get_dash(p_cr, t_intervals.data(), &t_phase);
+    double t_period = 0;
+    for (double t_interval : t_intervals)
+        t_period += t_interval;
+    cairo_path_t *t_path = cairo_copy_path_flat(p_cr);
+    cairo_new_path(p_cr);
+    // A lone segment has no joins: the settings under which the renderer keeps the gaps.
+    cairo_set_line_join(p_cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(p_cr, 10.0);
+    double t_x = 0, t_y = 0, t_start_x = 0, t_start_y = 0, t_along = 0;
+    for (int i = 0; t_path->status == CAIRO_STATUS_SUCCESS && t_period > 0 && i < t_path->num_data;
+         i += t_path->data[i].header.length)
+    {
+        const cairo_path_data_t *t_data = &t_path->data[i];
+        if (t_data->header.type == CAIRO_PATH_MOVE_TO)
+        {
+            t_x = t_start_x = t_data[1].point.x;
+            t_y = t_start_y = t_data[1].point.y;
+            t_along = 0;
+            continue;
+        }
+        double t_to_x = t_start_x, t_to_y = t_start_y;
+        if (t_data->header.type == CAIRO_PATH_LINE_TO)
+            t_to_x = t_data[1].point.x, t_to_y = t_data[1].point.y;
+        double t_length = std::hypot(t_to_x - t_x, t_to_y - t_y);
+        if (t_length > 0)
+        {
+            cairo_set_dash(p_cr, t_intervals.data(), t_count, std::fmod(t_phase + t_along, t_period));
+            cairo_move_to(p_cr, t_x, t_y);
+            cairo_line_to(p_cr, t_to_x, t_to_y);
+            cairo_stroke(p_cr);
+        }
+        t_along += t_length;
+        t_x = t_to_x, t_y = t_to_y;
+    }
+    cairo_path_destroy(t_path);
+}
+
 void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
 {
     const ZVGContextState *s = p_context->state;
     cairo_new_path(p_cr);
     ZVGPathToCairo(p_context->path, p_cr);
-    cairo_set_line_join(p_cr, s->join_style == kZVGJoinStyleBevel   ? CAIRO_LINE_JOIN_BEVEL
+    // Unless joins are mitred under a limit of at least the square root of 2, the renderer strokes
+    // unaliased dashes along x without their gaps. Where no segment meets another the join changes
+    // nothing, so those are taken.
+    bool t_joins = HasJoins(p_cr);
+    cairo_set_line_join(p_cr, !t_joins                              ? CAIRO_LINE_JOIN_MITER
+                              : s->join_style == kZVGJoinStyleBevel ? CAIRO_LINE_JOIN_BEVEL
                               : s->join_style == kZVGJoinStyleRound ? CAIRO_LINE_JOIN_ROUND
                                                                     : CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(p_cr, !t_joins ? 10.0 : s->miter_limit);
     cairo_set_line_cap(p_cr, s->cap_style == kZVGCapStyleRound    ? CAIRO_LINE_CAP_ROUND
                              : s->cap_style == kZVGCapStyleSquare ? CAIRO_LINE_CAP_SQUARE
                                                                   : CAIRO_LINE_CAP_BUTT);
-    cairo_set_miter_limit(p_cr, s->miter_limit);
     cairo_set_antialias(p_cr, s->antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    // A hairline is one device pixel wide, the path already placed by the current matrix; its dashes are
+    // device pixels too, so they are counted there.
+    bool t_hairline = s->stroke_width == 0;
+    cairo_matrix_t t_matrix;
+    if (t_hairline)
+    {
+        cairo_get_matrix(p_cr, &t_matrix);
+        cairo_identity_matrix(p_cr);
+    }
     double *t_intervals = nullptr;
     uint32_t t_count = 0;
     if (s->dashes != nullptr && ZVGDashesGetIntervals(s->dashes, t_intervals, t_count))
@@ -216,19 +303,22 @@ void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
             cairo_set_dash(p_cr, t_intervals, int(t_count), ZVGDashesGetPhase(s->dashes));
         ZVMemoryDeleteArray(t_intervals);
     }
-    if (s->stroke_width == 0)
+    bool t_by_segment = t_joins && !s->antialias && s->stroke_width <= 1 && cairo_get_dash_count(p_cr) > 0;
+    if (t_hairline)
     {
-        // A hairline: one device pixel wide, the path already placed by the current matrix.
-        cairo_matrix_t t_matrix;
-        cairo_get_matrix(p_cr, &t_matrix);
-        cairo_identity_matrix(p_cr);
         cairo_set_line_width(p_cr, 1);
-        cairo_stroke(p_cr);
+        if (t_by_segment)
+            StrokeDashedSegments(p_cr);
+        else
+            cairo_stroke(p_cr);
         cairo_set_matrix(p_cr, &t_matrix);
         return;
     }
     cairo_set_line_width(p_cr, s->stroke_width);
-    cairo_stroke(p_cr);
+    if (t_by_segment)
+        StrokeDashedSegments(p_cr);
+    else
+        cairo_stroke(p_cr);
 }
 
 bool DoFill(ZVGContextRef p_context)

@@ -430,11 +430,29 @@ void ZVGraphicsContext::SetGradient(const ZVContextGradient *p_gradient)
                                 p_gradient->mirror, p_gradient->wrap, p_gradient->repeat, t_transform, t_filter);
 }
 
+// A path moved off the pixel grid by half a pixel (lines through pixel centres) would cut each dash
+// across two pixels: half-covered pixels throughout when antialiased, and one-pixel gaps closed up when
+// not. The dash pattern moves back with the path, so its dashes start and end on whole pixels along
+// straight runs.
+void ZVGraphicsContext::StrokeOffsetPath(float p_offset)
+{
+    bool t_half = std::fabs(p_offset - std::floor(p_offset) - 0.5f) < 1e-3f;
+    if (!t_half || m_line_style != kZVLineStyleDashed || m_dash_count == 0)
+    {
+        ZVGContextStroke(m_context);
+        return;
+    }
+    ZVGContextSave(m_context);
+    ZVGContextSetStrokeDashPhase(m_context, m_dash_phase + 0.5f);
+    ZVGContextStroke(m_context);
+    ZVGContextRestore(m_context);
+}
+
 void ZVGraphicsContext::DrawLine(int16_t p_x1, int16_t p_y1, int16_t p_x2, int16_t p_y2)
 {
     ZVGContextBeginPath(m_context);
     ZVGContextAddLine(m_context, {p_x1 + 0.5f, p_y1 + 0.5f}, {p_x2 + 0.5f, p_y2 + 0.5f});
-    ZVGContextStroke(m_context);
+    StrokeOffsetPath(0.5f);
 }
 
 void ZVGraphicsContext::DrawLines(const ZVPoint *p_points, uint16_t p_count, bool p_closed)
@@ -462,7 +480,7 @@ void ZVGraphicsContext::DrawLines(const ZVPoint *p_points, uint16_t p_count, boo
         ZVGContextAddPolygon(m_context, t_points.data(), p_count);
     else
         ZVGContextAddPolyline(m_context, t_points.data(), p_count);
-    ZVGContextStroke(m_context);
+    StrokeOffsetPath(0.5f);
 }
 
 void ZVGraphicsContext::DrawSegments(const ZVRectangle *p_segments, uint16_t p_count)
@@ -609,8 +627,9 @@ void ZVGraphicsContext::DrawTextRange(float p_x, int16_t p_y, ZVStringRef p_text
 void ZVGraphicsContext::DrawRect(const ZVRectangle &p_rect, bool p_inside)
 {
     ZVGContextBeginPath(m_context);
-    ZVGContextAddRectangle(m_context, ZVContextStrokeRect(p_rect, m_line_width, p_inside));
-    ZVGContextStroke(m_context);
+    ZVGRectangle t_rect = ZVContextStrokeRect(p_rect, m_line_width, p_inside);
+    ZVGContextAddRectangle(m_context, t_rect);
+    StrokeOffsetPath(t_rect.x - float(p_rect.x));
 }
 
 void ZVGraphicsContext::FillRect(const ZVRectangle &p_rect, bool p_inside)

@@ -65,6 +65,7 @@ class ZVGraphicsContext : public ZVContext
     uint32_t GetDepth() override { return 32; }
 
   private:
+    void StrokeOffsetPath(float p_offset);
     float DrawInFaces(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count, float p_x,
                       float p_y, bool p_right_to_left, bool p_advance);
     bool DrawTextMask(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text, uint32_t p_count, float p_x,

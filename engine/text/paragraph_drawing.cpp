@@ -93,9 +93,9 @@ const ZVStackLinkAttributes *LinkLook(ZVField *p_field)
 }
 
 // The decorations a run's style asks for, under its text of the width given, on the baseline (shift
-// included).
+// included). In a table cell the box is a pixel wider.
 void DrawDecorations(ZVField *p_field, ZVContext *p_context, ZVFont *p_font, ZVTextStyle p_style, bool p_underline,
-                     int32_t p_x, int32_t p_width, int32_t p_baseline)
+                     int32_t p_x, int32_t p_width, int32_t p_baseline, bool p_cells)
 {
     if (p_font == nullptr || p_width <= 0)
         return;
@@ -110,7 +110,8 @@ void DrawDecorations(ZVField *p_field, ZVContext *p_context, ZVFont *p_font, ZVT
         int32_t t_top = p_baseline - int32_t(ZVFontGetAverageCharWidth(p_font) / 2) - t / 2;
         Fill(p_context, p_x, t_top, p_x + p_width, t_top + t);
     }
-    ZVRectangle t_box = ZVU_set_rect32(p_x - 1, p_baseline - t_ascent_px, p_width + 2, t_ascent_px + t_descent_px);
+    ZVRectangle t_box =
+        ZVU_set_rect32(p_x - 1, p_baseline - t_ascent_px, p_width + (p_cells ? 3 : 2), t_ascent_px + t_descent_px);
     if ((p_style & kStyleBox) != 0)
     {
         ZVObjectSetForeground(p_field, p_context, kZVObjectColorBorder, false);
@@ -183,6 +184,10 @@ void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, 
         return;
     const ZVStackLinkAttributes *t_links = nullptr;
     bool t_links_read = false;
+    const uint16_t *t_stops = nullptr;
+    uint16_t t_stop_count = 0;
+    bool t_cells = false;
+    p_paragraph->GetTabStops(t_stops, t_stop_count, t_cells);
     const ZVLineSegment *t_segment = p_line->segments;
     do
     {
@@ -219,14 +224,29 @@ void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, 
                 continue;
             }
             int32_t t_end = t_piece.after;
-            // Line ends are not drawn.
+            // Line ends are not drawn, nor a line separator and then a tab that closes the piece.
             while (t_end > t_piece.first && ZVStringGetCharAtIndex(t_text, uint32_t(t_end - 1)) == '\n')
+                t_end--;
+            if (t_end > t_piece.first && (ZVStringGetCharAtIndex(t_text, uint32_t(t_end - 1)) == 0x0B ||
+                                          ZVStringGetCharAtIndex(t_text, uint32_t(t_end - 1)) == 0x2028))
+                t_end--;
+            if (t_end > t_piece.first && ZVStringGetCharAtIndex(t_text, uint32_t(t_end - 1)) == '\t')
                 t_end--;
             ZVStringRef t_part = nullptr;
             if (t_end <= t_piece.first ||
                 !ZVStringCopySubstring(t_text, ZVRangeMake(uint32_t(t_piece.first), uint32_t(t_end - t_piece.first)),
                                        t_part))
                 continue;
+            // In a table each cell's text, back colour and decorations stay inside its column, short of the
+            // cell padding on either side (the text already stands a padding right of the column's start).
+            if (t_cells)
+            {
+                int32_t t_column_right = p_content_left + p_line->indent + p_line->offset + t_segment->end -
+                                         2 * int32_t(p_paragraph->GetHorizontalPadding());
+                p_context->Save();
+                p_context->ClipToRect(ZVU_set_rect32(x - 1, p_selected.top, std::max(0, t_column_right - x + 1),
+                                                     p_selected.bottom - p_selected.top));
+            }
             ZVFont *t_font = t_run->GetFont() != nullptr ? t_run->GetFont() : p_field->GetFont();
             int32_t t_baseline = p_baseline + t_shift;
             ZVTextStyle t_style = 0;
@@ -288,7 +308,9 @@ void DrawLine(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, 
             ZVValueRelease(t_part);
             bool t_underline = (t_style & kStyleUnderline) != 0 || (t_link && t_links != nullptr && t_links->underline);
             // The decorations take the text's colour; a box takes the field's border colour.
-            DrawDecorations(p_field, p_context, t_font, t_style, t_underline, x, t_right - x, t_baseline);
+            DrawDecorations(p_field, p_context, t_font, t_style, t_underline, x, t_right - x, t_baseline, t_cells);
+            if (t_cells)
+                p_context->Restore();
         }
         if (t_flagging)
             DrawFlaggedLine(p_context, t_flag_left, t_flag_right, p_baseline);
@@ -475,6 +497,35 @@ void DrawLabel(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph,
         ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
 }
 
+// The paragraph's frame and content box, placed as its text is: from the paragraph's left inset. A table
+// whose last two stops are equal is as wide as its columns: the box inside the border (the content and
+// the cell padding) ends where its last column line stands. (Cell lines have no indent or offset, so the
+// columns start at the box's left.)
+void GetPlacedBoxes(ZVParagraph *p_paragraph, const ZVParagraph *p_head, const ZVParagraphDrawing &p_drawing,
+                    int32_t p_top, int32_t p_height, ZVRectangle32 &r_frame, ZVRectangle32 &r_content)
+{
+    p_paragraph->GetBoxRects(p_head, p_drawing.x, p_top, p_drawing.text_width, ZVParagraphGetWidth(p_paragraph),
+                             p_height, r_frame, r_content);
+    int32_t t_shift = p_drawing.x + p_paragraph->GetLeftInset() - r_content.x;
+    if (int32_t t_table = p_paragraph->GetFixedTableWidth(); t_table > 0)
+    {
+        int32_t t_narrower = r_content.width - (t_table - 2 * int32_t(p_paragraph->GetHorizontalPadding()));
+        r_content.width -= t_narrower;
+        r_frame.width -= t_narrower;
+    }
+    r_content.x += t_shift;
+    r_frame.x += t_shift;
+}
+
+// A top border shared with the previous paragraph: one grid line between the two.
+bool SharesTopBorder(const ZVParagraph *p_paragraph, const ZVParagraph *p_head)
+{
+    const ZVParagraph *t_previous = p_paragraph->PrevParagraph();
+    return p_paragraph->GetHGrid() && p_paragraph != p_head && t_previous != p_paragraph &&
+           p_paragraph->GetSpaceAbove() == 0 && t_previous->GetSpaceBelow() == 0 &&
+           t_previous->GetBorderWidth() == p_paragraph->GetBorderWidth() && t_previous->GetHGrid();
+}
+
 // The paragraph's border bands and grid lines, in its border colour or the field's.
 void DrawBorders(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragraph, const ZVParagraph *p_head,
                  const ZVRectangle32 &p_frame, const ZVRectangle32 &p_inner, const ZVParagraphDrawing &p_drawing)
@@ -495,7 +546,16 @@ void DrawBorders(ZVField *p_field, ZVContext *p_context, ZVParagraph *p_paragrap
     if (t_top)
     {
         int32_t t_bottom = std::max(p_inner.y, t_hgrid ? p_frame.y + 1 : p_frame.y);
-        Fill(p_context, p_frame.x, p_frame.y, t_frame_right, t_bottom);
+        // A shared line spans both paragraphs' frames, so that it closes whichever is wider.
+        int32_t t_left = p_frame.x, t_right = t_frame_right;
+        if (SharesTopBorder(p_paragraph, p_head))
+        {
+            ZVRectangle32 t_previous{}, t_content{};
+            GetPlacedBoxes(p_paragraph->PrevParagraph(), p_head, p_drawing, 0, 0, t_previous, t_content);
+            t_left = std::min(t_left, t_previous.x);
+            t_right = std::max(t_right, t_previous.x + t_previous.width);
+        }
+        Fill(p_context, t_left, p_frame.y, t_right, t_bottom);
     }
     Fill(p_context, p_frame.x, p_inner.y, p_inner.x, t_inner_bottom);
     Fill(p_context, t_inner_right, p_inner.y, t_frame_right, t_inner_bottom);
@@ -545,14 +605,9 @@ void ZVParagraphDraw(ZVParagraph *p_paragraph, const ZVParagraph *p_head, ZVCont
         return;
     ZVField *t_field = p_paragraph->GetOwner();
     p_context->Save();
-    int32_t t_width = ZVParagraphGetWidth(p_paragraph);
     ZVRectangle32 t_frame{}, t_content{};
-    p_paragraph->GetBoxRects(p_head, p_drawing.x, p_drawing.top, p_drawing.text_width, t_width, p_drawing.height,
-                             t_frame, t_content);
     // The text stands where hit testing finds it: from the paragraph's left inset.
-    int32_t t_shift = p_drawing.x + p_paragraph->GetLeftInset() - t_content.x;
-    t_content.x += t_shift;
-    t_frame.x += t_shift;
+    GetPlacedBoxes(p_paragraph, p_head, p_drawing, p_drawing.top, p_drawing.height, t_frame, t_content);
     int32_t t_hpadding = int32_t(p_paragraph->GetHorizontalPadding()), t_vpadding = int32_t(p_paragraph->GetPadding());
     ZVRectangle32 t_inner = {t_content.x - t_hpadding, t_content.y - t_vpadding, t_content.width + 2 * t_hpadding,
                              t_content.height + 2 * t_vpadding};

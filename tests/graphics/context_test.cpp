@@ -210,4 +210,21 @@ TEST(ContextTest, FillOpacityWeighsGradientsAndPatternsToo)
     EXPECT_TRUE(ZVGContextIsValid(c));
     ZVGContextRelease(c);
 }
+// A hairline's dashes are device pixels: under a scale that makes its user-space length huge, a short
+// line on the device still shows its few dashes (they are not taken for too fine to draw).
+TEST(ContextTest, HairlineDashesAreCountedOnTheDevice)
+{
+    ZVGContextRef c = NewContext(32, 8);
+    ZVGContextSetStrokeRGBAColor(c, 0, 0, 0, 1);
+    ZVGContextSetStrokeWidth(c, 0);
+    const float t_dashes[2] = {1, 1};
+    ZVGContextSetStrokeDashes(c, 0, t_dashes, 2);
+    ZVGContextScale(c, 1e-6f, 1e-6f);
+    ZVGContextAddLine(c, {2.5e6f, 4.5e6f}, {20.5e6f, 4.5e6f});
+    ZVGContextStroke(c);
+    for (uint32_t x = 3; x < 20; x++)
+        EXPECT_EQ(PixelAt(c, x, 4) != 0, x % 2 == 0) << "pixel " << x;
+    EXPECT_TRUE(ZVGContextIsValid(c));
+    ZVGContextRelease(c);
+}
 } // namespace

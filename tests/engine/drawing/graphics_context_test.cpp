@@ -186,6 +186,76 @@ TEST(GraphicsContextTest, DashesLeaveGaps)
     EXPECT_EQ(join, 3u);
 }
 
+// One-pixel dashes along a line through pixel centres: every other pixel inked, the ones between left
+// blank, at each width, quality and join and along both axes (under the context's miter limit of 0).
+TEST(GraphicsContextTest, OnePixelDashesAlternate)
+{
+    struct Case
+    {
+        uint16_t width;
+        int32_t quality;
+        bool vertical;
+        uint16_t join;
+    };
+    const Case kCases[] = {{0, 0, false, kZVJoinBevel}, {1, 0, false, kZVJoinMiter}, {1, 0, false, kZVJoinRound},
+                           {0, 1, false, kZVJoinBevel}, {1, 1, false, kZVJoinMiter}, {1, 0, true, kZVJoinBevel},
+                           {1, 1, true, kZVJoinMiter}};
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << "width " << t_case.width << " quality " << t_case.quality << " join "
+                                        << t_case.join << (t_case.vertical ? " vertical" : " horizontal"));
+        Canvas c;
+        c.context->SetQuality(t_case.quality);
+        c.context->SetForeground(kBlack);
+        const uint8_t t_dashes[2] = {1, 1};
+        c.context->SetDashes(0, t_dashes, 2);
+        c.context->SetLineAttributes(t_case.width, kZVLineStyleDashed, kZVCapButt, t_case.join);
+        if (t_case.vertical)
+            c.context->DrawLine(5, 2, 5, 20);
+        else
+            c.context->DrawLine(2, 5, 20, 5);
+        // The end pixels are half covered when antialiased, as a solid line's are.
+        auto t_at = [&](uint32_t i) { return t_case.vertical ? c.At(5, i) : c.At(i, 5); };
+        EXPECT_NE(t_at(2), 0u);
+        EXPECT_EQ(t_at(1), 0u);
+        EXPECT_EQ(t_at(21), 0u);
+        for (uint32_t i = 3; i < 20; i++)
+        {
+            if (i % 2 == 0)
+                EXPECT_EQ(t_at(i) >> 24, 0xFFu) << "pixel " << i;
+            else
+                EXPECT_EQ(t_at(i), 0u) << "pixel " << i;
+        }
+    }
+}
+
+// A dashed hairline rectangle, as a selection marquee draws it: along its top and bottom edges the same
+// alternation, the pattern running on round the corners.
+TEST(GraphicsContextTest, OnePixelDashesAlternateRoundARectangle)
+{
+    for (int32_t t_quality : {0, 1})
+    {
+        SCOPED_TRACE(testing::Message() << "quality " << t_quality);
+        Canvas c;
+        c.context->SetQuality(t_quality);
+        c.context->SetForeground(kBlack);
+        const uint8_t t_dashes[2] = {1, 1};
+        c.context->SetDashes(0, t_dashes, 2);
+        c.context->SetLineAttributes(0, kZVLineStyleDashed, kZVCapButt, kZVJoinBevel);
+        c.context->DrawRect({2, 2, 17, 9}, false);
+        for (uint32_t x = 3; x < 18; x++)
+            for (uint32_t y : {2u, 10u})
+            {
+                if (x % 2 == 0)
+                    EXPECT_EQ(c.At(x, y) >> 24, 0xFFu) << x << "," << y;
+                else
+                    EXPECT_EQ(c.At(x, y), 0u) << x << "," << y;
+            }
+        for (uint32_t y = 3; y < 10; y++)
+            EXPECT_EQ(c.At(2, y) != 0, y % 2 == 0) << "left edge at " << y;
+    }
+}
+
 TEST(GraphicsContextTest, ArcsAndRoundRects)
 {
     // A full circle fills about pi r^2; an angle of 0 draws nothing; 400 degrees draws the whole turn.

@@ -329,6 +329,66 @@ TEST_F(ParagraphDrawingTest, ParagraphBackgroundsBordersAndGridLines)
     EXPECT_NE(At(8, LineTop(2) + 8), kGreen) << "the first paragraph has no border";
 }
 
+TEST_F(ParagraphDrawingTest, ASharedGridLineSpansBothParagraphsFrames)
+{
+    // Both paragraphs set hGrid themselves and meet with no space between: the second draws the one line
+    // they share, across the first paragraph's wider frame as well as its own indented one.
+    Make("  set the hGrid of line 1 of field \"f\" to true\n"
+         "  set the hGrid of line 2 of field \"f\" to true\n"
+         "  set the leftIndent of line 2 of field \"f\" to 20\n");
+    Render();
+    int t_shared = LineTop(3);
+    EXPECT_EQ(Row(8, t_shared, 74), kRed) << "the shared line, from the first paragraph's left";
+    EXPECT_EQ(Row(8, t_shared + 1, 20), kWhite) << "one pixel high";
+    EXPECT_EQ(Row(8, LineTop(1), 74), kRed) << "the first paragraph's own top line";
+}
+
+TEST_F(ParagraphDrawingTest, ACellsTextStaysInsideItsColumn)
+{
+    // Columns 30 wide, their lines at 37 and 67; with the grid each cell's text stands 5 pixels (the cell
+    // padding) right of its column's start: the first cell's from 13, the second's from 43. The first
+    // cell's "wwwwwwwwww" (60 pixels) is cut 5 pixels short of its column's end, at 33.
+    Make("  set the vGrid of field \"f\" to true\n"
+         "  set the tabStops of field \"f\" to 30\n"
+         "  put \"wwwwwwwwww\" & tab & \"x\" & return & \"abc\" into field \"f\"\n"
+         "  set the textStyle of word 1 of line 2 of field \"f\" to \"box\"\n");
+    Render();
+    auto t_inked = [&](int p_line, int p_left, int p_right) {
+        int t_count = 0;
+        for (int y = LineTop(p_line); y < LineTop(p_line + 1); y++)
+            for (int x = p_left; x < p_right; x++)
+                t_count += At(x, y) != kWhite;
+        return t_count;
+    };
+    EXPECT_GT(t_inked(1, 13, 33), 0) << "the first cell's text";
+    EXPECT_EQ(t_inked(1, 33, 37), 0) << "the first cell's padding";
+    EXPECT_EQ(t_inked(1, 38, 43), 0) << "the second cell's padding";
+    EXPECT_GT(t_inked(1, 43, 50), 0) << "the second cell's text";
+    EXPECT_EQ(t_inked(1, 53, 67), 0) << "the overflow of the first cell";
+    EXPECT_EQ(At(67, LineTop(1) + 8), kRed) << "the second column's line";
+    // A boxed run in a cell: its box from a pixel left of the text to two right of it.
+    EXPECT_EQ(At(12, LineTop(2) + 8), kRed) << "the box's left edge";
+    EXPECT_EQ(At(13 + 18 + 1, LineTop(2) + 8), kRed) << "the box's right edge";
+    EXPECT_EQ(At(13 + 18 + 2, LineTop(2) + 8), kWhite);
+}
+
+TEST_F(ParagraphDrawingTest, ATableOfFixedWidthEndsAtItsLastColumn)
+{
+    // Stops 30, 60, 60: a table of two columns, its lines at 37 and 67 and none past them; its paragraph's
+    // background stops at the last line instead of running on across the field.
+    Make("  set the vGrid of field \"f\" to true\n"
+         "  set the tabStops of field \"f\" to \"30,60,60\"\n"
+         "  put \"ab\" & tab & \"cd\" & return & \"ef\" into field \"f\"\n"
+         "  set the backgroundColor of line 1 of field \"f\" to \"255,255,0\"\n");
+    Render();
+    int y = LineTop(1) + 1;
+    EXPECT_EQ(Row(8, y, 29), kYellow) << "the first column";
+    EXPECT_EQ(At(37, y), kRed) << "the line between the columns";
+    EXPECT_EQ(Row(38, y, 29), kYellow) << "the second column";
+    EXPECT_EQ(At(67, y), kRed) << "the table's last line";
+    EXPECT_EQ(Row(68, y, 14), kWhite) << "past the table";
+}
+
 TEST_F(ParagraphDrawingTest, FieldGridLinesFollowParagraphsAndTabStops)
 {
     // Field grid lines: the horizontal ones below each paragraph in the field's border colour, the vertical
