@@ -344,6 +344,7 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     bool MouseMove(int32_t p_x, int32_t p_y) override;
     void MouseRelease(uint32_t p_button) override;
     bool MouseDown(uint32_t p_button) override;
+    void DragStart() override;
     bool MouseUp(uint32_t p_button) override;
     bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
     bool KeyUp(ZVStringRef p_text, uint32_t p_key) override;
