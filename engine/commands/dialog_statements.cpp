@@ -169,8 +169,9 @@ void ZVDialogStatement::ExecFileForm(ZVExecContext &x_context, ZVStringRef p_tit
         t_types.push_back(t_text);
     }
     const ZVStringRef *t_list = m_list.empty() ? nullptr : t_types.data();
-    if (t_ok && m_kind == kZVAnswerKindFolder)
-        ZVDialogsExecAnswerFolder(x_context, t_prompt.Get(), t_path.Get(), p_title, m_sheet);
+    if (t_ok && (m_kind == kZVAnswerKindFolder || m_kind == kZVAnswerKindFolders))
+        ZVDialogsExecAnswerFolder(x_context, m_kind == kZVAnswerKindFolders, t_prompt.Get(), t_path.Get(), p_title,
+                                  m_sheet);
     else if (t_ok && m_verb_is_ask)
         ZVDialogsExecAskFile(x_context, t_prompt.Get(), t_path.Get(), t_filter.Get(), t_list,
                              uint32_t(t_types.size()), p_title, m_sheet);
@@ -224,6 +225,7 @@ ZVParseStatus ZVAnswer::Parse(ZVScriptPoint &x_point)
             return kZVParseStatusError;
         break;
     case kZVAnswerKindFolder:
+    case kZVAnswerKindFolders:
         if (ParseExpression(x_point, kZVParseErrorAnswerOperand, false, m_prompt) != kZVParseStatusNormal)
             return kZVParseStatusError;
         if (ZVCommandTakeWord(x_point, "with") &&
@@ -271,6 +273,7 @@ void ZVAnswer::Exec(ZVExecContext &x_context)
     case kZVAnswerKindFile:
     case kZVAnswerKindFiles:
     case kZVAnswerKindFolder:
+    case kZVAnswerKindFolders:
         ExecFileForm(x_context, t_title.Get());
         return;
     case kZVAnswerKindEffect:

@@ -36,6 +36,7 @@ enum : uint32_t
     kZVAnswerKindPrinter = 9,
     kZVAnswerKindRecord = 12,
     kZVAnswerKindFiles = 16,
+    kZVAnswerKindFolders = 18,
     kZVAnswerKindPage = 19,
     kZVAnswerKindPageSetup = 21,
     kZVAnswerKindQuestion = 11,

@@ -12,6 +12,10 @@
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object_record.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/objects/drag_board_services.h"
+#include "engine/objects/interface_settings.h"
+#include "engine/text/field.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/objects/object_stream.h"
 #include "engine/stacks/stack.h"
@@ -127,6 +131,17 @@ uint16_t ZVControl::GetFocusBorderWidth() const
 
 // ---- Mouse.
 
+namespace
+{
+
+// A drag is over the engine's windows: entering, leaving and moves are the drag's messages.
+bool DragIsOver()
+{
+    return g_dispatcher != nullptr && g_dispatcher->IsDragOver();
+}
+
+} // namespace
+
 bool ZVControl::MouseMove(int32_t p_x, int32_t p_y)
 {
     if (GetState(kZVControlStateMenuTracking))
@@ -144,7 +159,7 @@ bool ZVControl::MouseMove(int32_t p_x, int32_t p_y)
     bool t_inside = IntersectsRect(ZVRectangle{int16_t(p_x), int16_t(p_y), 1, 1});
     bool t_pressed = GetState(kZVControlStatePressed);
     if ((t_inside || t_pressed) && (s_mouse_control.Get() == this || t_tool == kToolPointer))
-        MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
+        MessageWithTwoNumbers(DragIsOver() ? kZVNameDragMove : kZVNameMouseMove, p_x, p_y);
     if (t_tool == kToolBrowse || t_tool == 10 || t_tool == kToolPointer)
         return t_pressed || t_inside;
     if (ZVControlIsObjectTool(t_tool))
@@ -211,7 +226,22 @@ void ZVControl::BecomeMouseControl()
         ForgetMouseControl();
     if (!t_self.IsValid())
         return;
-    Message(kZVNameMouseEnter);
+    if (DragIsOver())
+    {
+        // The control under a passing drag is where a drop would go; an unlocked field takes text.
+        g_interface_settings.drag_action = 0;
+        g_dispatcher->SetDragDestination(this);
+        ZVExecStatus t_status = Message(kZVNameDragEnter);
+        ZVField *t_field = t_self.IsValid() ? ZVFieldCast(this) : nullptr;
+        if (t_status != kZVExecStatusNormal && t_field != nullptr && !GetFlag(kZVFieldFlagLockText) &&
+            g_zv_drag_board_services->has_text())
+        {
+            SetState(kZVFieldStateDropCaret, true);
+            g_interface_settings.drag_action = 2;
+        }
+    }
+    else
+        Message(kZVNameMouseEnter);
     if (!t_self.IsValid())
         return;
     if (ZVTooltipStack *t_tip = ZVTooltipStackGet(); t_tip != nullptr && ToolOf(this) == kToolBrowse)
@@ -223,6 +253,18 @@ void ZVControl::ForgetMouseControl()
 {
     ZVObjectHandle t_previous = s_mouse_control;
     s_mouse_control.Release();
+    if (DragIsOver())
+    {
+        if (ZVObject *t_control = t_previous.Get())
+        {
+            if (ZVFieldCast(t_control) != nullptr)
+                t_control->SetState(kZVFieldStateDropCaret, false);
+            t_control->Message(kZVNameDragLeave);
+        }
+        g_interface_settings.drag_action = 0;
+        g_dispatcher->SetDragDestination(nullptr);
+        return;
+    }
     if (ZVObject *t_control = t_previous.Get())
         t_control->Message(kZVNameMouseLeave);
 }

@@ -420,8 +420,19 @@ enum class FileForm
     kOpen,
     kOpenSeveral,
     kFolder,
+    kFolderSeveral,
     kSave,
 };
+
+bool IsFolderForm(FileForm p_form)
+{
+    return p_form == FileForm::kFolder || p_form == FileForm::kFolderSeveral;
+}
+
+bool IsSeveralForm(FileForm p_form)
+{
+    return p_form == FileForm::kOpenSeveral || p_form == FileForm::kFolderSeveral;
+}
 
 // Whether the resolved path of a reply names what the form chooses; else the line that says why not, in the
 // words of the reply.
@@ -436,6 +447,7 @@ bool CheckChosenPath(FileForm p_form, ZVStringRef p_path, const std::string &p_r
         r_complaint = "no such file: " + p_reply;
         return false;
     case FileForm::kFolder:
+    case FileForm::kFolderSeveral:
         if (ZVSystemExists(p_path, false))
             return true;
         r_complaint = "no such folder: " + p_reply;
@@ -469,7 +481,7 @@ bool AskConsoleForPaths(FileForm p_form, ZVStringRef p_title, const std::string 
                         std::string &r_paths)
 {
     std::string t_base;
-    if (p_form != FileForm::kFolder && p_offered != nullptr && !ZVStringIsEmpty(p_offered) &&
+    if (!IsFolderForm(p_form) && p_offered != nullptr && !ZVStringIsEmpty(p_offered) &&
         ZVSystemExists(p_offered, false))
     {
         t_base = NativeText(p_offered);
@@ -492,11 +504,11 @@ bool AskConsoleForPaths(FileForm p_form, ZVStringRef p_title, const std::string 
             if (t_reply.empty())
                 break;
             t_replies.push_back(t_reply);
-            if (p_form != FileForm::kOpenSeveral)
+            if (!IsSeveralForm(p_form))
                 break;
         }
         // Several paths may end with the input itself; one path needs its line.
-        if (t_ended && (t_replies.empty() || p_form != FileForm::kOpenSeveral))
+        if (t_ended && (t_replies.empty() || !IsSeveralForm(p_form)))
             return false;
         if (t_replies.empty() && p_offered != nullptr && !ZVStringIsEmpty(p_offered))
             t_replies.push_back(NativeText(p_offered));
@@ -549,7 +561,7 @@ std::string FileQuestion(FileForm p_form, ZVStringRef p_prompt, ZVStringRef p_fi
     if (!t_offer.empty())
         t_question += " [" + t_offer + "]";
     t_question += OfferedSuffix(p_offered);
-    if (p_form == FileForm::kOpenSeveral)
+    if (IsSeveralForm(p_form))
         t_question += " (one per line, then an empty line)";
     return t_question;
 }
@@ -587,9 +599,10 @@ void RunFileDialog(ZVExecContext &x_context, FileForm p_form, ZVStringRef p_prom
     ZVStack *t_dialog = FindDialogStack(x_context, "File Selector");
     if (t_dialog != nullptr)
     {
-        const char *t_kind = p_form == FileForm::kFolder        ? "folder"
-                             : p_form == FileForm::kOpenSeveral ? "files"
-                                                                : "file";
+        const char *t_kind = p_form == FileForm::kFolder          ? "folder"
+                             : p_form == FileForm::kFolderSeveral ? "folders"
+                             : p_form == FileForm::kOpenSeveral   ? "files"
+                                                                  : "file";
         ZVAutoRelease<ZVStringRef> t_types, t_answer;
         if (p_types != nullptr && !JoinLines(p_types, p_type_count, t_types.Out()))
         {
@@ -598,7 +611,7 @@ void RunFileDialog(ZVExecContext &x_context, FileForm p_form, ZVStringRef p_prom
         }
         ZVStringRef t_arguments[] = {p_prompt, p_path, p_types != nullptr ? nullptr : p_filter, p_title,
                                      t_types.Get()};
-        uint32_t t_count = p_form == FileForm::kFolder ? 4 : 5;
+        uint32_t t_count = IsFolderForm(p_form) ? 4 : 5;
         ZVAutoRelease<ZVStringRef> t_built;
         if (!BuildRequestWithWord(t_verb, t_kind, t_arguments, t_count, p_form == FileForm::kSave,
                                   t_built.Out()) ||
@@ -619,9 +632,10 @@ void RunFileDialog(ZVExecContext &x_context, FileForm p_form, ZVStringRef p_prom
     if (!ZVEngineHasNoUserInterface())
     {
         ZVFunctionNeedsSubsystem(x_context,
-                                 p_form == FileForm::kFolder ? "answer folder"
-                                 : p_form == FileForm::kSave ? "ask file"
-                                                             : "answer file",
+                                 p_form == FileForm::kFolder          ? "answer folder"
+                                 : p_form == FileForm::kFolderSeveral ? "answer folders"
+                                 : p_form == FileForm::kSave          ? "ask file"
+                                                                      : "answer file",
                                  "the choosers of the windowed screen");
         return;
     }
@@ -691,10 +705,11 @@ void ZVDialogsExecAskFile(ZVExecContext &x_context, ZVStringRef p_prompt, ZVStri
     RunFileDialog(x_context, FileForm::kSave, p_prompt, p_path, p_filter, p_types, p_type_count, p_title, p_sheet);
 }
 
-void ZVDialogsExecAnswerFolder(ZVExecContext &x_context, ZVStringRef p_prompt, ZVStringRef p_path,
+void ZVDialogsExecAnswerFolder(ZVExecContext &x_context, bool p_plural, ZVStringRef p_prompt, ZVStringRef p_path,
                                ZVStringRef p_title, bool p_sheet)
 {
-    RunFileDialog(x_context, FileForm::kFolder, p_prompt, p_path, nullptr, nullptr, 0, p_title, p_sheet);
+    RunFileDialog(x_context, p_plural ? FileForm::kFolderSeveral : FileForm::kFolder, p_prompt, p_path, nullptr,
+                  nullptr, 0, p_title, p_sheet);
 }
 
 void ZVDialogsExecAnswerColor(ZVExecContext &x_context, const ZVColor *p_initial, ZVStringRef p_title,

@@ -45,8 +45,8 @@ void ZVDialogsExecAnswerFile(ZVExecContext &x_context, bool p_plural, ZVStringRe
 // exists.
 void ZVDialogsExecAskFile(ZVExecContext &x_context, ZVStringRef p_prompt, ZVStringRef p_path, ZVStringRef p_filter,
                           const ZVStringRef *p_types, uint32_t p_type_count, ZVStringRef p_title, bool p_sheet);
-// answer folder prompt [with path]: an existing folder.
-void ZVDialogsExecAnswerFolder(ZVExecContext &x_context, ZVStringRef p_prompt, ZVStringRef p_path,
+// answer folder prompt [with path]: an existing folder; answer folders: existing folders, one per line.
+void ZVDialogsExecAnswerFolder(ZVExecContext &x_context, bool p_plural, ZVStringRef p_prompt, ZVStringRef p_path,
                                ZVStringRef p_title, bool p_sheet);
 // answer color [with colour]: it := "r,g,b" of 8-bit channels; without an initial colour the pen colour is
 // offered (the dialog stack gets an empty one).

@@ -1,6 +1,7 @@
 #include "engine/exec/exec_input.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/exec/exec_interface.h"
 #include "engine/objects/engine_globals.h"
@@ -129,6 +130,75 @@ ZVObject *FocusedField()
     return t_focused != nullptr && t_focused->GetType() == kZVChunkTypeField ? t_focused : nullptr;
 }
 
+void SetDragSource(ZVObject *p_object)
+{
+    if (g_dispatcher != nullptr)
+        g_dispatcher->SetDragSource(p_object);
+}
+
+// A simulated drag's pointer, as a window reports it: moves, until the pointer has gone the drag distance
+// from the press and a drag begins; from then on the moves go to the drag, which the release drops.
+class DragPointer
+{
+  public:
+    DragPointer(ZVStack *p_stack) : m_stack(p_stack), m_target(p_stack->GetHandle()) {}
+
+    bool IsAlive() const { return m_target.IsValid(); }
+
+    void MoveTo(ZVPoint p_point)
+    {
+        if (!IsAlive())
+            return;
+        if (m_dragging)
+        {
+            g_dispatcher->OnDragMove(m_stack, p_point.x, p_point.y);
+            return;
+        }
+        g_dispatcher->OnMouseMove(m_stack, p_point.x, p_point.y);
+        const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+        int32_t t_delta = g_engine.drag_delta;
+        if (m_checked || !IsAlive() || t_mouse.buttons_down == 0 || g_dispatcher->IsDragging() ||
+            (std::abs(p_point.x - t_mouse.click_x) < t_delta && std::abs(p_point.y - t_mouse.click_y) < t_delta))
+            return;
+        m_checked = true;
+        if (!g_dispatcher->OnDragStart(m_stack) || !IsAlive())
+            return;
+        // On the plain screen the drag runs over the stack it started in.
+        m_dragging = true;
+        g_dispatcher->OnDragEnter(m_stack);
+        g_dispatcher->OnDragMove(m_stack, p_point.x, p_point.y);
+    }
+
+    // The release: a drop when a drag is under way (its press was taken over), else a mouse up.
+    void Release(uint32_t p_button, bool p_drop)
+    {
+        ZVEngineGetMouseState().buttons_down &= ~ButtonBit(p_button);
+        if (m_dragging)
+        {
+            uint32_t t_action = 0;
+            if (IsAlive())
+            {
+                if (p_drop)
+                    t_action = g_dispatcher->OnDrop(m_stack);
+                else
+                    g_dispatcher->OnDragLeave(m_stack);
+            }
+            else
+                g_dispatcher->SetDragOver(false);
+            g_dispatcher->EndDragAsSource(t_action);
+            return;
+        }
+        if (IsAlive())
+            g_dispatcher->OnMouseUp(m_stack, p_button);
+    }
+
+  private:
+    ZVStack *m_stack;
+    ZVObjectHandle m_target;
+    bool m_checked = false;
+    bool m_dragging = false;
+};
+
 } // namespace
 
 void ZVInterfaceInstallInputServices()
@@ -141,7 +211,7 @@ void ZVInterfaceInstallInputServices()
         MouseStack,
         FocusedField,
         t_defaults.forget_mouse_object,
-        t_defaults.set_drag_source,
+        SetDragSource,
         t_defaults.refresh_mouse_state,
     };
     g_zv_input_services.Install(s_input);
@@ -191,27 +261,26 @@ void ZVInterfaceExecDrag(ZVExecContext &x_context, uint32_t p_button, ZVPoint p_
         x_context.Throw(kZVExecErrorClickNoWindow);
         return;
     }
-    ZVObjectHandle t_target = t_stack->GetHandle();
     ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
     SimulationState t_state(p_modifiers);
+    DragPointer t_pointer(t_stack);
     t_mouse.buttons_down |= ButtonBit(p_button);
     g_dispatcher->OnMouseMove(t_stack, p_from.x, p_from.y);
-    if (t_target.IsValid())
+    if (t_pointer.IsAlive())
         g_dispatcher->OnMouseDown(t_stack, p_button);
     // A dragSpeed of 0 moves straight to the end.
     uint32_t t_speed = g_interface_settings.drag_speed;
-    if (t_speed != 0 && t_target.IsValid())
+    if (t_speed != 0 && t_pointer.IsAlive())
     {
         double t_dx = double(p_to.x) - p_from.x, t_dy = double(p_to.y) - p_from.y;
         double t_duration = std::sqrt(t_dx * t_dx + t_dy * t_dy) / t_speed;
         double t_step = (g_engine.sync_rate < 1 ? 1 : g_engine.sync_rate) / 1000.0;
         ZVPoint t_last = p_from;
-        for (double t_elapsed = t_step; t_target.IsValid(); t_elapsed += t_step)
+        for (double t_elapsed = t_step; t_pointer.IsAlive(); t_elapsed += t_step)
         {
             if (Pause(t_step))
             {
-                t_mouse.buttons_down &= ~ButtonBit(p_button);
-                g_dispatcher->OnMouseUp(t_stack, p_button);
+                t_pointer.Release(p_button, false);
                 x_context.Throw(kZVExecErrorDragAborted);
                 return;
             }
@@ -219,17 +288,15 @@ void ZVInterfaceExecDrag(ZVExecContext &x_context, uint32_t p_button, ZVPoint p_
             ZVPoint t_point = {int16_t(std::lround(p_from.x + t_dx * t_part)),
                                int16_t(std::lround(p_from.y + t_dy * t_part))};
             if (t_point.x != t_last.x || t_point.y != t_last.y)
-                g_dispatcher->OnMouseMove(t_stack, t_point.x, t_point.y);
+                t_pointer.MoveTo(t_point);
             t_last = t_point;
             if (t_part >= 1.0)
                 break;
         }
     }
-    else if (t_target.IsValid())
-        g_dispatcher->OnMouseMove(t_stack, p_to.x, p_to.y);
-    t_mouse.buttons_down &= ~ButtonBit(p_button);
-    if (t_target.IsValid())
-        g_dispatcher->OnMouseUp(t_stack, p_button);
+    else
+        t_pointer.MoveTo(p_to);
+    t_pointer.Release(p_button, true);
 }
 
 void ZVInterfaceExecType(ZVExecContext &x_context, ZVStringRef p_text, uint16_t p_modifiers)

@@ -621,7 +621,7 @@ bool ZVInterfaceEvalEngineObjectAsObject(ZVExecContext &x_context, uint32_t p_ki
         break;
     }
     case kZVChunkDestFunction:
-        // The drag objects and the selected image are not in this build: they name nothing.
+        // The selected image is not in this build: it names nothing.
         if (p_function == kZVFunctionIdFocusedobject)
         {
             ZVCard *t_card = CurrentCardOf(FocusedStack());

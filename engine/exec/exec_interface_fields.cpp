@@ -15,6 +15,7 @@
 #include "engine/script/marked_text.h"
 #include "engine/script/token_ids.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/dispatcher.h"
 #include "engine/stacks/field_roles.h"
 #include "engine/stacks/stack.h"
 #include "engine/text/field.h"
@@ -505,6 +506,14 @@ ZVObject *ZVInterfaceFieldOfTextFunction(uint32_t p_function)
     case kZVFunctionIdFoundline:
     case kZVFunctionIdFoundtext:
         return ZVFindGetFoundField();
+    case kZVFunctionIdDragsource:
+        return g_dispatcher != nullptr ? g_dispatcher->GetDragSource() : nullptr;
+    case kZVFunctionIdDragdestination:
+        return g_dispatcher != nullptr ? g_dispatcher->GetDragDestination() : nullptr;
+    case kZVFunctionIdDropchunk:
+        // The drop field, only while the drop has a destination.
+        return g_dispatcher != nullptr && g_dispatcher->GetDragDestination() != nullptr ? g_dispatcher->GetDropField()
+                                                                                        : nullptr;
     case kZVFunctionIdMousecharchunk:
     case kZVFunctionIdMousechunk:
     case kZVFunctionIdMousecontrol:
@@ -614,6 +623,10 @@ bool RangeOfTextFunction(ZVField *p_field, uint32_t p_function, int32_t &r_start
             if (t_paragraph != nullptr)
                 r_end = r_start - t_from + int32_t(t_paragraph->GetLength());
         }
+        return true;
+    case kZVFunctionIdDropchunk:
+        r_start = r_end = g_dispatcher != nullptr && g_dispatcher->GetDropField() == p_field ? g_dispatcher->GetDropIndex()
+                                                                                           : 0;
         return true;
     case kZVFunctionIdSelectedchunk:
     case kZVFunctionIdHilitedtext:

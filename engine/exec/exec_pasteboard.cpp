@@ -13,7 +13,12 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/interface_settings.h"
 #include "engine/objects/selection_list.h"
+#include "engine/objects/drag_board_services.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/text/field.h"
+#include "engine/text/field_html.h"
+#include "foundation/string_compare.h"
 #include "engine/stacks/object_pickle.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
@@ -745,19 +750,104 @@ void ZVPasteboardEvalClipboard(ZVExecContext &, ZVNameRef &r_kind)
         r_kind = ZVValueRetain(kZVEmptyName);
 }
 
-void ZVPasteboardEvalDragDestination(ZVExecContext &x_context, ZVStringRef &)
+namespace
 {
-    ZVFunctionNeedsSubsystem(x_context, "the dragDestination", "drag and drop between windows");
+
+// The long id of a drag object, or empty when there is none.
+void DragObjectId(ZVExecContext &x_context, ZVObject *p_object, ZVStringRef &r_id)
+{
+    r_id = nullptr;
+    if (p_object == nullptr)
+    {
+        r_id = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    if (!p_object->GetNames(kZVObjectNameFormLongId, r_id))
+        x_context.SetStatus(kZVExecStatusError);
 }
 
-void ZVPasteboardEvalDragSource(ZVExecContext &x_context, ZVStringRef &)
+bool DragBoardIsEmpty()
 {
-    ZVFunctionNeedsSubsystem(x_context, "the dragSource", "drag and drop between windows");
+    return ZVClipboardGetDragBoard().IsEmpty();
 }
 
-void ZVPasteboardEvalDropChunk(ZVExecContext &x_context, ZVStringRef &)
+bool DragBoardHasText()
 {
-    ZVFunctionNeedsSubsystem(x_context, "the dropChunk", "drag and drop between windows");
+    const ZVClipboard &t_board = ZVClipboardGetDragBoard();
+    return t_board.HasTextOrConvertible() || t_board.HasFileList();
+}
+
+bool DragBoardCopyText(ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    const ZVClipboard &t_board = ZVClipboardGetDragBoard();
+    if (t_board.HasTextOrConvertible())
+        return t_board.CopyAsText(r_text);
+    return t_board.HasFileList() && t_board.CopyAsFileList(r_text);
+}
+
+// The range goes on as HTML, which the board turns into its styled, RTF, HTML and plain forms; a range that
+// does not export that way goes on as plain text.
+bool DragBoardPutFieldRange(ZVObject *p_object, int32_t p_start, int32_t p_end)
+{
+    ZVField *t_field = ZVFieldCast(p_object);
+    ZVClipboard &t_board = ZVClipboardGetDragBoard();
+    t_board.Clear();
+    if (t_field == nullptr)
+        return false;
+    ZVAutoRelease<ZVStringRef> t_html;
+    if (ZVFieldExportHTML(t_field, t_field->GetParagraphs(uint32_t(0)), p_start, p_end, false, t_html.Out()) &&
+        t_board.AddHTMLText(t_html.Get()))
+    {
+        ZVAutoRelease<ZVStringRef> t_check, t_plain;
+        if (t_board.CopyAsText(t_check.Out()) && t_field->ExportPlainText(0, p_start, p_end, t_plain.Out()) &&
+            ZVStringIsEqualTo(t_check.Get(), t_plain.Get(), kZVStringOptionExact))
+            return true;
+        t_board.Clear();
+    }
+    ZVAutoRelease<ZVStringRef> t_text;
+    return t_field->ExportPlainText(0, p_start, p_end, t_text.Out()) && t_board.AddText(t_text.Get());
+}
+
+void DragBoardClear()
+{
+    ZVClipboardGetDragBoard().Clear();
+}
+
+constexpr ZVDragBoardServices kDragBoardServices = {
+    DragBoardIsEmpty, DragBoardHasText, DragBoardCopyText, DragBoardPutFieldRange, DragBoardClear,
+};
+
+} // namespace
+
+void ZVPasteboardInstallDragBoard()
+{
+    g_zv_drag_board_services.Install(kDragBoardServices);
+}
+
+void ZVPasteboardEvalDragDestination(ZVExecContext &x_context, ZVStringRef &r_id)
+{
+    DragObjectId(x_context, g_dispatcher != nullptr ? g_dispatcher->GetDragDestination() : nullptr, r_id);
+}
+
+void ZVPasteboardEvalDragSource(ZVExecContext &x_context, ZVStringRef &r_id)
+{
+    DragObjectId(x_context, g_dispatcher != nullptr ? g_dispatcher->GetDragSource() : nullptr, r_id);
+}
+
+// The drop position in the drop field, as an empty range there ("char 5 to 4 of field 2").
+void ZVPasteboardEvalDropChunk(ZVExecContext &x_context, ZVStringRef &r_chunk)
+{
+    r_chunk = nullptr;
+    ZVField *t_field = g_dispatcher != nullptr ? ZVFieldCast(g_dispatcher->GetDropField()) : nullptr;
+    if (t_field == nullptr)
+    {
+        r_chunk = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    int32_t t_index = g_dispatcher->GetDropIndex();
+    if (!t_field->FormatCharChunk(t_index, t_index, false, r_chunk))
+        x_context.SetStatus(kZVExecStatusError);
 }
 
 void ZVPasteboardEvalClipboardKeys(ZVExecContext &x_context, ZVStringRef &r_keys)

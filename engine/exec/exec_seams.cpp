@@ -2,6 +2,7 @@
 
 #include "engine/exec/exec_input.h"
 #include "engine/exec/exec_interface.h"
+#include "engine/exec/exec_pasteboard.h"
 #include "engine/exec/extension_loader.h"
 #include "engine/exec/exec_navigation.h"
 #include "engine/exec/exec_sort.h"
@@ -30,4 +31,5 @@ void ZVExecInstallSeams()
     ZVSocketsInstallSeam();
     ZVInterfaceInstallTextFunctions();
     ZVInterfaceInstallInputServices();
+    ZVPasteboardInstallDragBoard();
 }

@@ -53,8 +53,15 @@ void ZVEngineSetGlobalDefaults()
     // Wiping the record would drop what a script stored there, not free it.
     ReleaseSettingTexts(g_engine);
     ZVInterfaceSettingsReset();
+    // The engine's variables outlive the wipe (shut-down deletes them), empty as in a fresh engine.
+    ZVVariable *t_dialog_data = g_engine.dialog_data, *t_url_result = g_engine.url_result;
     g_engine = ZVEngineGlobals{};
     ZVEngineGlobals &g = g_engine;
+    for (ZVVariable *t_variable : {t_dialog_data, t_url_result})
+        if (t_variable != nullptr)
+            t_variable->Clear();
+    g.dialog_data = t_dialog_data;
+    g.url_result = t_url_result;
 
     g.idle_rate = 200;
     g.qt_idle_rate = 50;

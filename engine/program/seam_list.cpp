@@ -12,6 +12,7 @@
 #include "engine/objects/cipher_services.h"
 #include "engine/objects/clipboard_services.h"
 #include "engine/objects/control_services.h"
+#include "engine/objects/drag_board_services.h"
 #include "engine/objects/drawing_services.h"
 #include "engine/objects/extension_services.h"
 #include "engine/objects/focus_services.h"
@@ -73,6 +74,7 @@ const ZVSeamBase *const kSeams[] = {
     &g_zv_handler_dispatch_services,
     &g_zv_importer_services,
     &g_zv_input_services,
+    &g_zv_drag_board_services,
     &g_zv_library_mapping_services,
     &g_zv_listener_services,
     &g_zv_menu_services,

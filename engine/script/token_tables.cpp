@@ -40,6 +40,7 @@ static const ZVTokenEntry s_dialog_kinds[] = {
     {"file", kZVTokenClassNone, 5},
     {"files", kZVTokenClassNone, 16},
     {"folder", kZVTokenClassNone, 6},
+    {"folders", kZVTokenClassNone, 18},
     {"hint", kZVTokenClassNone, 22},
     {"info", kZVTokenClassNone, 7},
     {"information", kZVTokenClassNone, 7},

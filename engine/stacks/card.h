@@ -99,6 +99,11 @@ class ZVCard : public ZVObjectKind<ZVCard, ZVObject, kZVChunkTypeCard, "card",
     bool MouseMove(int32_t p_x, int32_t p_y) override;
     void MouseRelease(uint32_t p_button) override;
     bool MouseDown(uint32_t p_button) override;
+    // While a press is held under the browse tool: the pressed control decides, or the card itself becomes
+    // the drag source.
+    void DragStart() override;
+    // A drag took the press over: the pressed control is no longer tracked as pressed.
+    void ForgetPressedControl() { m_mouse_pressed = 0; }
     bool MouseUp(uint32_t p_button) override;
     bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
     bool KeyUp(ZVStringRef p_text, uint32_t p_key) override;

@@ -5,6 +5,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/dispatcher.h"
 #include "engine/stacks/field_roles.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/text/field.h"
@@ -22,6 +23,12 @@ uint32_t ToolOfCard(ZVCard *p_card)
     ZVObjectHandle t_stack = p_card->GetStack();
     ZVStack *t_as_stack = ZVStackFromObject(t_stack.Get());
     return t_as_stack != nullptr ? t_as_stack->GetCurrentTool(p_card) : kZVToolBrowseTool;
+}
+
+// While a drag is over the engine's windows the card hears the drag's messages in place of the mouse's.
+bool DragIsOver()
+{
+    return g_dispatcher != nullptr && g_dispatcher->IsDragOver();
 }
 
 ZVControlRef *TopEntry(ZVControlRef *p_head)
@@ -43,7 +50,7 @@ bool ZVCard::MouseMove(int32_t p_x, int32_t p_y)
     if (m_objects == nullptr)
     {
         m_mouse_focused = nullptr;
-        MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
+        MessageWithTwoNumbers(DragIsOver() ? kZVNameDragMove : kZVNameMouseMove, p_x, p_y);
         return false;
     }
     ZVObject *t_focused = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
@@ -96,7 +103,7 @@ bool ZVCard::MouseMove(int32_t p_x, int32_t p_y)
     // Over no control there is no tip to show.
     if (ZVTooltipStack *t_tip = ZVTooltipStackGet())
         t_tip->Clear();
-    MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
+    MessageWithTwoNumbers(DragIsOver() ? kZVNameDragMove : kZVNameMouseMove, p_x, p_y);
     return false;
 }
 
@@ -113,7 +120,18 @@ void ZVCard::MouseRelease(uint32_t p_button)
             t_control->MouseRelease(p_button);
         return;
     }
-    Message(kZVNameMouseLeave);
+    Message(DragIsOver() ? kZVNameDragLeave : kZVNameMouseLeave);
+}
+
+void ZVCard::DragStart()
+{
+    if (m_mouse_pressed == 0 || ToolOfCard(this) != kZVToolBrowseTool)
+        return;
+    ZVObject *t_focused = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
+    if (t_focused != nullptr)
+        t_focused->DragStart();
+    else
+        ZVObject::DragStart();
 }
 
 bool ZVCard::MouseDown(uint32_t p_button)

@@ -96,6 +96,29 @@ class ZVDispatcher : public ZVObjectKind<ZVDispatcher, ZVObject, kZVChunkTypeNon
     bool OnKeyDown(ZVStack *p_stack, ZVStringRef p_text, uint32_t p_key);
     bool OnKeyUp(ZVStack *p_stack, ZVStringRef p_text, uint32_t p_key);
 
+    // ---- Drag and drop (dispatcher_drag.cpp). A drag starts in the engine with OnDragStart: the pressed
+    // control (or the card) decides whether it starts and fills the drag board. Whoever runs the drag (the
+    // windowed screen's drag loop, or the input simulation on the plain screen) then reports the pointer
+    // through the drag-target entries and ends it with EndDragAsSource and the action the drop chose.
+
+    // True when a drag began (the dragging flag is then set).
+    bool OnDragStart(ZVStack *p_stack);
+    void EndDragAsSource(uint32_t p_action);
+    void OnDragEnter(ZVStack *p_stack);
+    // Answers the drag action after the move.
+    uint32_t OnDragMove(ZVStack *p_stack, int32_t p_x, int32_t p_y);
+    void OnDragLeave(ZVStack *p_stack);
+    // Answers the action the drop was made with (0 when none was chosen).
+    uint32_t OnDrop(ZVStack *p_stack);
+    // The object a drag started from, the object the pointer is over that may take the drop, and the field
+    // and character index the drop goes to; null when none.
+    ZVObject *GetDragSource() const { return m_drag_source.Get(); }
+    void SetDragSource(ZVObject *p_object) { m_drag_source.Set(p_object); }
+    ZVObject *GetDragDestination() const { return m_drop_target.Get(); }
+    void SetDragDestination(ZVObject *p_object) { m_drop_target.Set(p_object); }
+    ZVObject *GetDropField() const { return m_drop_field.Get(); }
+    int32_t GetDropIndex() const { return m_drop_index; }
+
     void SetActivePopup(ZVStack *p_stack);
     void ClearActivePopup();
     ZVStack *GetActivePopup() const;
@@ -198,6 +221,21 @@ class ZVDispatcher : public ZVObjectKind<ZVDispatcher, ZVObject, kZVChunkTypeNon
     uint32_t m_to_destroy_count = 0;
     bool m_drag_over = false;
     bool m_dragging = false;
+    ZVObjectHandle m_drag_source;
+    ZVObjectHandle m_drag_origin;
+    ZVObjectHandle m_drop_target;
+    ZVObjectHandle m_drop_field;
+    ZVObjectHandle m_drop_stack;
+    int32_t m_drop_index = 0;
+    // The drop took the drag with an action: the source's end has nothing left to do.
+    bool m_drop_taken = false;
+    // The last drag move passed on, with the modifiers then; a repeat of both is not passed on.
+    bool m_has_drag_point = false;
+    ZVPoint m_drag_point = {0, 0};
+    uint32_t m_drag_modifiers = 0;
+
+    // The drop's work at the destination (EndDragAsSource with p_source false from OnDrop).
+    void EndDrag(bool p_source);
     bool m_command_key = false;
 };
 

@@ -22,6 +22,7 @@
 class ZVCard;
 class ZVExecContext;
 class ZVStackIdCache;
+class ZVWindowShape;
 class ZVObjectInputStream;
 class ZVObjectOutputStream;
 struct ZVInterfaceNamedColor;
@@ -344,6 +345,7 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     bool MouseMove(int32_t p_x, int32_t p_y) override;
     void MouseRelease(uint32_t p_button) override;
     bool MouseDown(uint32_t p_button) override;
+    void DragStart() override;
     bool MouseUp(uint32_t p_button) override;
     bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
     bool KeyUp(ZVStringRef p_text, uint32_t p_key) override;
@@ -496,8 +498,14 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     void ApplyResize(uint16_t p_old_width, uint16_t p_old_height);
     virtual void UpdateRectFromWindow();
     void RecordOwnerWindow();
+    // Builds the window's shape from the windowShape image at the stack's scale (an image without
+    // transparency gives none); a windowShape of 0 or an image not found leaves no shape.
     void UpdateWindowShape();
-    void SetWindowShape(void *p_shape);
+    // Takes the shape (null for none), dropping the one before, and redraws.
+    void SetWindowShape(ZVWindowShape *p_shape);
+    void ReleaseWindowShape();
+    // The shape the window is given (kept on the plain screen too, which shows no windows); null for none.
+    const ZVWindowShape *GetWindowShape() const { return m_window_shape; }
     void UpdateWindowStyle();
     // A modal window disables the windows it blocks; kept as data when there is no platform window.
     void EnableWindow(bool p_enabled);
@@ -798,7 +806,7 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     ZVObjectHandle m_parent_stack;
     int32_t m_vertical_scroll = 0;
     void *m_effect_snapshot = nullptr;
-    void *m_window_shape = nullptr;
+    ZVWindowShape *m_window_shape = nullptr;
     // 29.
     int16_t m_menu_scroll = 0;
     uint16_t m_menu_height = 0;

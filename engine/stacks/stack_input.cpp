@@ -35,6 +35,12 @@ bool ZVStack::MouseDown(uint32_t p_button)
     return t_card != nullptr && t_card->MouseDown(p_button);
 }
 
+void ZVStack::DragStart()
+{
+    if (ZVCard *t_card = GetCurrentCard())
+        t_card->DragStart();
+}
+
 bool ZVStack::MouseUp(uint32_t p_button)
 {
     if (GetState(kZVObjectStateGrab))

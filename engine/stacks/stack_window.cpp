@@ -22,6 +22,8 @@
 #include "engine/stacks/menubar.h"
 #include "engine/stacks/stack_lookup.h"
 #include "engine/stacks/stack.h"
+#include "engine/media/image.h"
+#include "engine/media/image_window_shape.h"
 #include "engine/stacks/stack_private.h"
 #include "engine/stacks/tooltip_stack.h"
 #include "foundation/string_compare.h"
@@ -486,6 +488,9 @@ void ZVStack::Close()
         m_cached_title = nullptr;
         SetState(kZVStackStateEngineLocation, false);
     }
+    // Without a window the shape is only held while open; opening builds it again.
+    if (m_window == nullptr)
+        ReleaseWindowShape();
 
     if (m_substacks != nullptr && GetFlag2(kZVStackFlag2SubstacksResolved))
     {
@@ -512,6 +517,9 @@ void ZVStack::Reopen()
     UpdateView();
     if (m_window == nullptr)
     {
+        // Without a window to re-create, the shape is made again in its place.
+        if (IsOpen())
+            UpdateWindowShape();
         MarkTitleStale();
         return;
     }
@@ -535,7 +543,8 @@ void ZVStack::Reopen()
 
 bool ZVStack::RealizeWindow()
 {
-    // The plain screen makes no windows.
+    // The plain screen makes no windows; the stack still holds the shape its window would take.
+    UpdateWindowShape();
     return m_window != nullptr;
 }
 
@@ -551,6 +560,7 @@ bool ZVStack::RealizeWindowIfNeeded()
 
 void ZVStack::UnrealizeWindow()
 {
+    ReleaseWindowShape();
     if (m_window != nullptr)
         NotifyAttachments(kZVStackAttachmentEventReleased);
 }
@@ -670,13 +680,38 @@ void ZVStack::SetWindowOpacity(uint8_t) {}
 
 void ZVStack::UpdateWindowShape()
 {
-    // No image can be resolved into a window shape without the image part; the id stays as set.
+    ReleaseWindowShape();
+    if (m_window_shape_id == 0)
+        return;
+    ZVImage *t_image = ZVImageCast(ZVStackFindObjectByIdInFamily(this, kZVChunkTypeImage, m_window_shape_id));
+    if (t_image == nullptr)
+        return;
+    // The image is opened only to read its pixels: it hears no messages meanwhile.
+    ZVObjectHandle t_handle = t_image->GetHandle();
+    bool t_quiet = t_image->GetState(kZVObjectStateNoMessages);
+    t_image->SetState(kZVObjectStateNoMessages, true);
+    t_image->Open();
+    ZVWindowShape *t_shape = t_image->CreateWindowShape(m_view.scale_factor * m_view.backing_scale);
+    if (t_handle.IsValid())
+    {
+        t_image->Close();
+        t_image->SetState(kZVObjectStateNoMessages, t_quiet);
+    }
+    if (t_shape != nullptr)
+        SetWindowShape(t_shape);
 }
 
-void ZVStack::SetWindowShape(void *p_shape)
+void ZVStack::SetWindowShape(ZVWindowShape *p_shape)
 {
+    ReleaseWindowShape();
     m_window_shape = p_shape;
     DirtyAll();
+}
+
+void ZVStack::ReleaseWindowShape()
+{
+    delete m_window_shape;
+    m_window_shape = nullptr;
 }
 
 // ---- Iconifying.
@@ -1061,6 +1096,8 @@ void ZVStack::SetScaleFactor(float p_scale)
 {
     m_view.scale_factor = p_scale;
     UpdateView();
+    if (IsOpen() && m_window_shape_id != 0)
+        UpdateWindowShape();
 }
 
 void ZVStack::RecomputeFontsAndRedraw()

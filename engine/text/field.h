@@ -51,6 +51,10 @@ constexpr uint32_t kZVFieldFlagAutoArm = 0x80000000;
 constexpr uint32_t kZVFieldStateSelecting = 0x2000;
 constexpr uint32_t kZVFieldStateCursorSwitched = 0x10000;
 constexpr uint32_t kZVFieldStateTextChanged = 0x20000;
+// A drag passes over the field and its drop caret is shown; the press went down inside the selection and
+// a drag of the selected text may follow.
+constexpr uint32_t kZVFieldStateDropCaret = 0x100000;
+constexpr uint32_t kZVFieldStateDragPending = 0x200000;
 constexpr uint32_t kZVFieldStateVScrollbarNotOwned = 0x400000;
 constexpr uint32_t kZVFieldStateHScrollbarNotOwned = 0x800000;
 constexpr uint32_t kZVFieldStateMenuList = 0x1000000;
@@ -165,6 +169,8 @@ class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "fiel
     bool DoubleDown(uint32_t p_button) override;
     bool DoubleUp(uint32_t p_button) override;
     bool MouseMove(int32_t p_x, int32_t p_y) override;
+    // A press inside the selection starts a drag of the selected text (field_mouse.cpp).
+    void DragStart() override;
 
     ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
     // The text, list hilites, scrollbars and border (field_drawing.cpp).

@@ -5,8 +5,12 @@
 #include "engine/runtime/event_queue.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/field_roles.h"
+#include "engine/objects/drag_board_services.h"
+#include "engine/objects/interface_settings.h"
+#include "engine/stacks/dispatcher.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/text/field.h"
+#include "engine/text/field_hit_test.h"
 #include "engine/text/field_list_selection.h"
 #include "engine/text/field_selection.h"
 #include "foundation/name.h"
@@ -89,6 +93,21 @@ bool PressToSelect(ZVField *p_field, ZVFieldSelectUnit p_unit)
     return true;
 }
 
+// A plain press on the text of the selection this field owns may start a drag of that text.
+bool PressIsOnSelection(ZVField *p_field)
+{
+    int32_t t_start = 0, t_end = 0;
+    if (ZVFieldRolesGetSelectedField() != p_field || !ZVFieldGetSelectionRange(p_field, t_start, t_end) ||
+        t_start >= t_end || (ZVEngineGetMouseState().modifiers & kZVModifierShift) != 0)
+        return false;
+    ZVPoint t_point = p_field->GetLastMouse();
+    ZVFieldHit t_hit;
+    if (!ZVFieldHitTest(p_field, t_point.x, t_point.y, false, false, t_hit))
+        return false;
+    int32_t t_index = t_hit.paragraph_start + t_hit.index;
+    return t_index >= t_start && t_index < t_end;
+}
+
 void EndSelecting(ZVField *p_field)
 {
     if (ZVFieldEndSelecting(p_field))
@@ -119,6 +138,13 @@ bool ZVField::MouseDown(uint32_t p_button)
         return false;
     // The third click of a quick series selects the whole line.
     bool t_line = ZVEngineGetMouseState().triple_click;
+    SetState(kZVFieldStateDragPending, false);
+    if (!t_line && PressIsOnSelection(this))
+    {
+        // The field holds the press (its moves stay here) until the release or the drag.
+        SetState(kZVFieldStateDragPending | kZVControlStatePressed, true);
+        return true;
+    }
     return PressToSelect(this, t_line ? ZVFieldSelectUnit::kLine : ZVFieldSelectUnit::kChar);
 }
 
@@ -141,6 +167,13 @@ bool ZVField::MouseUp(uint32_t p_button)
         if (t_self.IsValid() && GetFlag(kZVFieldFlagLockText))
             MessageWithNumber(kZVNameMouseUp, 1);
         return true;
+    }
+    // A press on the selection that started no drag places the caret where it was made.
+    if (p_button == 1 && GetState(kZVFieldStateDragPending))
+    {
+        SetState(kZVFieldStateDragPending | kZVControlStatePressed, false);
+        if (!PressToSelect(this, ZVFieldSelectUnit::kChar))
+            return true;
     }
     if (p_button != 1 || !ZVFieldIsSelecting(this))
         return false;
@@ -175,6 +208,18 @@ bool ZVField::MouseMove(int32_t p_x, int32_t p_y)
     bool t_inside = ZVControl::MouseMove(p_x, p_y);
     if (!t_self.IsValid())
         return false;
+    // Under a passing drag the drop caret follows the pointer, and the keys choose the drop's action: within
+    // the engine a move unless Control is held; from another program a copy unless Alt is held.
+    if (GetState(kZVFieldStateDropCaret))
+    {
+        uint32_t t_modifiers = ZVEngineGetMouseState().modifiers;
+        bool t_copy = g_dispatcher != nullptr && g_dispatcher->IsDragging()
+                          ? (t_modifiers & kZVModifierControl) != 0
+                          : (t_modifiers & kZVModifierOption) == 0;
+        g_interface_settings.drag_action =
+            !t_copy && (g_interface_settings.allowable_drag_actions & 1u) != 0 ? 1 : 2;
+        return t_inside;
+    }
     // While the button that started a selection is down, the selection follows the mouse.
     if (ZVFieldListIsPressing(this) && (ZVEngineGetMouseState().buttons_down & 1u) != 0)
     {
@@ -187,4 +232,25 @@ bool ZVField::MouseMove(int32_t p_x, int32_t p_y)
         return true;
     }
     return t_inside;
+}
+
+void ZVField::DragStart()
+{
+    if (GetState(kZVControlStateMoving | kZVControlStateResizing))
+        return;
+    bool t_pending = GetState(kZVFieldStateDragPending);
+    if (!GetFlag(kZVFieldFlagLockText) && !t_pending)
+        return;
+    ZVObjectHandle t_self = GetHandle();
+    ZVExecStatus t_status = Message(ZVNAME("dragStart"));
+    if (!t_self.IsValid())
+        return;
+    if (g_dispatcher != nullptr)
+        g_dispatcher->SetDragSource(this);
+    int32_t t_start = 0, t_end = 0;
+    if (t_status == kZVExecStatusNormal || !t_pending || !ZVFieldGetSelectionRange(this, t_start, t_end))
+        return;
+    // The selected text goes with its styles; the drag may move or copy it.
+    g_interface_settings.allowable_drag_actions =
+        g_zv_drag_board_services->put_field_range(this, t_start, t_end) ? 3 : 0;
 }

@@ -211,6 +211,31 @@ TEST(EngineDefaultsTest, ResetAndShutDownReleaseTheTextsThatScriptsSet)
     }
 }
 
+// A reset keeps the engine's dialogData and URL-result variables (shut-down deletes them) and empties
+// them: wiping them lost the variables and whatever a dialog or a URL left in them.
+TEST(EngineDefaultsTest, ResetEmptiesTheEngineVariablesAndKeepsThem)
+{
+    ZVEngineSetGlobalDefaults();
+    ZVVariable *t_variables[] = {ZVEngineGetDialogDataVariable(), ZVEngineGetUrlResultVariable()};
+    for (ZVVariable *t_variable : t_variables)
+    {
+        ASSERT_NE(t_variable, nullptr);
+        ASSERT_TRUE(t_variable->SetNativeCharsFromString("left by a dialog"));
+    }
+    ZVEngineSetGlobalDefaults();
+    EXPECT_EQ(g_engine.dialog_data, t_variables[0]);
+    EXPECT_EQ(g_engine.url_result, t_variables[1]);
+    for (ZVVariable *t_variable : t_variables)
+    {
+        ZVAutoRelease<ZVValueRef> t_value;
+        ASSERT_TRUE(t_variable->CopyValueRef(t_value.Out()));
+        ZVAutoRelease<ZVStringRef> t_text;
+        ZVExecContext t_context(nullptr, nullptr, nullptr);
+        ASSERT_TRUE(t_context.ConvertToString(t_value.Get(), t_text.Out()));
+        EXPECT_EQ(ZVStringGetLength(t_text.Get()), 0u);
+    }
+}
+
 class SecondStageTest : public ::testing::Test
 {
   protected:

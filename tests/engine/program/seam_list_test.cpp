@@ -40,7 +40,7 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
         EXPECT_TRUE(t_names.insert(t_seams[i]->GetName()).second) << t_seams[i]->GetName();
         EXPECT_TRUE(t_objects.insert(t_seams[i]).second);
     }
-    EXPECT_EQ(t_count, 45u);
+    EXPECT_EQ(t_count, 46u);
 }
 
 // The test program installed what the quorvane program installs (the engine's tables and the installer's
@@ -48,7 +48,7 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
 TEST(SeamListTest, TheProgramProvidesTheseServices)
 {
     EXPECT_EQ(Names(false),
-              (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "drawing", "event targets",
+              (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "drag board", "drawing", "event targets",
                                         "execution state", "extensions", "focus", "font provider", "font table",
                                         "fonts", "formats", "images", "importer", "input", "layout",
                                         "library mapping",

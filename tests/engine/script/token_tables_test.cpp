@@ -31,7 +31,7 @@ uint32_t CountClass(uint32_t p_table, ZVTokenClass p_class)
 
 TEST(TokenTablesTest, EveryTableIsSortedLowerCaseAndHasItsRowCount)
 {
-    static const uint16_t s_sizes[kZVTokenTableCount] = {6,  7,  25, 148, 14, 13, 7,  30, 1234, 7,  6,  9,
+    static const uint16_t s_sizes[kZVTokenTableCount] = {6,  7,  26, 148, 14, 13, 7,  30, 1234, 7,  6,  9,
                                                           13, 2,  11, 6,   11, 2,  13, 15, 7,    8,  15, 22,
                                                           15, 2,  10, 50,  5,  32, 48, 14, 45,   9};
     for (uint32_t t_table = 0; t_table < kZVTokenTableCount; t_table++)

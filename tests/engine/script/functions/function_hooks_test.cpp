@@ -19,8 +19,6 @@ TEST_F(FunctionStandInTest, SayWhatTheyNeed)
     };
     const Case t_cases[] = {
         {"the selectedImage", "the selectedImage needs the images, which this build does not have"},
-        {"the dragDestination", "the dragDestination needs drag and drop between windows, which this build does not have"},
-        {"the dropChunk", "the dropChunk needs drag and drop between windows, which this build does not have"},
     };
     for (const Case &t_case : t_cases)
     {
@@ -30,7 +28,7 @@ TEST_F(FunctionStandInTest, SayWhatTheyNeed)
         EXPECT_NE(std::string(ZVStringGetCString(t_text.Get())).find(t_case.hint), std::string::npos)
             << ZVStringGetCString(t_text.Get());
     }
-    ASSERT_EQ(Run("try\n get the dragSource\n put \"no\" into gR\ncatch tError\n put \"caught\" into gR\nend try"),
+    ASSERT_EQ(Run("try\n get the selectedImage\n put \"no\" into gR\ncatch tError\n put \"caught\" into gR\nend try"),
               kZVExecStatusNormal);
     EXPECT_EQ(Global("gR"), "caught");
 }
