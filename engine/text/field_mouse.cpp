@@ -12,6 +12,7 @@
 #include "engine/stacks/field_roles.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/text/field.h"
+#include "engine/text/field_hit_test.h"
 #include "engine/text/field_list_selection.h"
 #include "engine/text/field_selection.h"
 #include "engine/text/line_layout.h"
@@ -87,6 +88,24 @@ bool OutsideView(ZVField *p_field, ZVPoint p_point)
     int32_t t_left = t_rect.x + t_border, t_right = t_rect.x + t_rect.width - t_border;
     int32_t t_top = t_rect.y + t_border, t_bottom = t_top + ZVFieldGetViewHeight(p_field);
     return p_point.x < t_left || p_point.x >= t_right || p_point.y < t_top || p_point.y >= t_bottom;
+}
+
+// The caret's line is brought into view, then (the line may be wider than the view when it does not
+// wrap) its x: left of the text's left edge the text moves right, past the view's right edge left.
+void FollowCaret(ZVField *p_field)
+{
+    ZVFieldScrollCaretIntoView(p_field);
+    int32_t t_start = 0, t_end = 0, t_anchor = 0, t_caret = 0, t_x = 0, t_y = 0, t_height = 0;
+    if (!ZVFieldGetSelection(p_field, t_start, t_end, t_anchor, t_caret) ||
+        !ZVFieldGetPointOfIndex(p_field, t_caret, t_x, t_y, t_height))
+        return;
+    int32_t t_left = p_field->GetRect().x + p_field->GetBorderWidth();
+    int32_t t_right = t_left + ZVFieldGetViewWidth(p_field);
+    int32_t t_text_left = t_left + p_field->GetLeftMargin() - 2;
+    if (t_x < t_text_left)
+        p_field->HScroll(t_x - t_text_left, true);
+    else if (t_x + 1 > t_right)
+        p_field->HScroll(t_x + 1 - t_right, true);
 }
 
 // A middle press in an unlocked field under the browse tool is the paste's: the point is kept for the
@@ -289,7 +308,7 @@ bool ZVField::MouseMove(int32_t p_x, int32_t p_y)
     if (ZVFieldIsSelecting(this) && (ZVEngineGetMouseState().buttons_down & 1u) != 0)
     {
         ZVFieldDragSelection(this, p_x, p_y);
-        ZVFieldScrollCaretIntoView(this);
+        FollowCaret(this);
         return true;
     }
     return t_inside;
@@ -304,7 +323,7 @@ void ZVFieldAutoScrollStep(ZVField *p_field)
     if (OutsideView(p_field, t_mouse))
     {
         ZVFieldDragSelection(p_field, t_mouse.x, t_mouse.y);
-        ZVFieldScrollCaretIntoView(p_field);
+        FollowCaret(p_field);
     }
     ScheduleAutoScroll(p_field);
 }

@@ -194,3 +194,29 @@ TEST_F(FieldTimers, ADragAboveTheViewScrollsBackUp)
     Pass(200);
     EXPECT_EQ(Pending("internal2"), 0u);
 }
+
+TEST_F(FieldTimers, ADragPastTheRightEdgeOfALineThatDoesNotWrapScrollsSideways)
+{
+    // Forty characters on one line: 240 pixels of text in a view 86 wide.
+    m_field->SetFlag(kZVFieldFlagDontWrap, true);
+    ZVAutoRelease<ZVStringRef> t_text;
+    ASSERT_TRUE(ZVStringCreateWithCString(std::string(40, 'w').c_str(), t_text.Out()));
+    ASSERT_TRUE(m_field->SetPlainText(0, t_text.Get(), false));
+    Press(9, 10);
+    m_field->MouseMove(120, 10);
+    int32_t t_scroll = m_field->GetHScrollValue();
+    EXPECT_GT(t_scroll, 0);
+    EXPECT_EQ(m_field->GetVScrollValue(), 0);
+    Pass(200);
+    EXPECT_GT(m_field->GetHScrollValue(), t_scroll);
+    for (int t_step = 0; t_step < 30; t_step++)
+        Pass(200);
+    EXPECT_EQ(Selection(), std::make_pair(0, 40));
+    // Back past the left edge the text scrolls back to its start.
+    m_field->MouseMove(-20, 10);
+    for (int t_step = 0; t_step < 30; t_step++)
+        Pass(200);
+    EXPECT_EQ(m_field->GetHScrollValue(), 0);
+    EXPECT_EQ(Selection(), std::make_pair(0, 0));
+    Release();
+}
