@@ -3,12 +3,15 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_handle.h"
 #include "engine/runtime/screen.h"
+#include "engine/stacks/field_roles.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/text/field.h"
 #include "engine/text/field_mouse.h"
 
 namespace
 {
+
+constexpr uint32_t kLookMacintosh = 4;
 
 ZVObjectHandle s_caret_field;
 bool s_shown = false;
@@ -52,6 +55,14 @@ void ZVFieldCaretBlinkStop(ZVField *p_field)
     p_field->Redraw();
 }
 
+void ZVFieldCaretBlinkShow(ZVField *p_field)
+{
+    if (s_caret_field.Get() != p_field || s_shown || !Blinks(p_field))
+        return;
+    s_shown = true;
+    p_field->Redraw();
+}
+
 void ZVFieldCaretBlinkStep(ZVField *p_field)
 {
     // A step that outlived the focus (or a field that closed or locked) ends the blink.
@@ -72,7 +83,12 @@ ZVField *ZVFieldCaretBlinkGetField()
 
 bool ZVFieldCaretBlinkIsShown(const ZVField *p_field)
 {
-    return p_field != nullptr && s_caret_field.Get() == p_field && s_shown && p_field->IsOpen();
+    if (p_field == nullptr || s_caret_field.Get() != p_field || !s_shown || !p_field->IsOpen())
+        return false;
+    int32_t t_start = 0, t_end = 0;
+    ZVField *t_field = const_cast<ZVField *>(p_field);
+    return g_engine.look_and_feel != kLookMacintosh || !ZVFieldGetSelectionRange(t_field, t_start, t_end) ||
+           t_start == t_end;
 }
 
 void ZVField::Timer(ZVNameRef p_name, ZVParameter *p_parameters)

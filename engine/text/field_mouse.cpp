@@ -12,6 +12,7 @@
 #include "engine/stacks/field_roles.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/text/field.h"
+#include "engine/text/field_caret_blink.h"
 #include "engine/text/field_hit_test.h"
 #include "engine/text/field_list_selection.h"
 #include "engine/text/field_selection.h"
@@ -94,6 +95,7 @@ bool OutsideView(ZVField *p_field, ZVPoint p_point)
 // wrap) its x: left of the text's left edge the text moves right, past the view's right edge left.
 void FollowCaret(ZVField *p_field)
 {
+    ZVFieldCaretBlinkShow(p_field);
     ZVFieldScrollCaretIntoView(p_field);
     int32_t t_start = 0, t_end = 0, t_anchor = 0, t_caret = 0, t_x = 0, t_y = 0, t_height = 0;
     if (!ZVFieldGetSelection(p_field, t_start, t_end, t_anchor, t_caret) ||
@@ -154,6 +156,7 @@ void PasteAtPress(ZVField *p_field)
     p_field->SetState(kZVFieldStateTextChanged, true);
     int32_t t_caret = t_start + int32_t(ZVStringGetLength(t_text));
     ZVFieldSetSelection(p_field, t_caret, t_caret);
+    ZVFieldCaretBlinkShow(p_field);
 }
 
 // The press takes the focus, then selects at the point it was made; false when the field is gone or
@@ -175,6 +178,7 @@ bool PressToSelect(ZVField *p_field, ZVFieldSelectUnit p_unit)
     if (!ZVFieldSelectAtPoint(p_field, t_point.x, t_point.y, t_shift, p_unit))
         ZVFieldSetSelection(p_field, 0, 0);
     ZVFieldBeginSelecting(p_field, p_unit);
+    ZVFieldCaretBlinkShow(p_field);
     ScheduleAutoScroll(p_field);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "engine/stacks/field_roles.h"
 #include "engine/text/field.h"
 #include "engine/text/field_caret_blink.h"
+#include "engine/text/field_selection.h"
 #include "foundation/string.h"
 #include "foundation/system.h"
 #include "tests/engine/text/fixed_field_fixture.h"
@@ -219,4 +220,26 @@ TEST_F(FieldTimers, ADragPastTheRightEdgeOfALineThatDoesNotWrapScrollsSideways)
     EXPECT_EQ(m_field->GetHScrollValue(), 0);
     EXPECT_EQ(Selection(), std::make_pair(0, 0));
     Release();
+}
+
+TEST_F(FieldTimers, APlacedCaretShowsAtOnceAndTheMacintoshLookHidesItOverASelection)
+{
+    Press(20, 10);
+    Release();
+    Pass(1000);
+    ASSERT_FALSE(ZVFieldCaretBlinkIsShown(m_field));
+    Press(40, 10);
+    EXPECT_TRUE(ZVFieldCaretBlinkIsShown(m_field)) << "a click in the off phase";
+    // The blink keeps its pace: the next step is still one blink after the last.
+    EXPECT_EQ(Pending("internal"), 1u);
+    m_field->MouseMove(60, 10);
+    Release();
+    ASSERT_NE(Selection().first, Selection().second);
+    EXPECT_TRUE(ZVFieldCaretBlinkIsShown(m_field)) << "over a selection";
+    uint32_t t_look = g_engine.look_and_feel;
+    g_engine.look_and_feel = 4;
+    EXPECT_FALSE(ZVFieldCaretBlinkIsShown(m_field)) << "over a selection, Macintosh look";
+    ZVFieldSetSelection(m_field, 3, 3);
+    EXPECT_TRUE(ZVFieldCaretBlinkIsShown(m_field)) << "a caret alone, Macintosh look";
+    g_engine.look_and_feel = t_look;
 }
