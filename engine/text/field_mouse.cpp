@@ -86,7 +86,7 @@ bool OutsideView(ZVField *p_field, ZVPoint p_point)
 {
     const ZVRectangle &t_rect = p_field->GetRect();
     int32_t t_border = p_field->GetBorderWidth();
-    int32_t t_left = t_rect.x + t_border, t_right = t_rect.x + t_rect.width - t_border;
+    int32_t t_left = t_rect.x + t_border, t_right = t_left + ZVFieldGetViewWidth(p_field);
     int32_t t_top = t_rect.y + t_border, t_bottom = t_top + ZVFieldGetViewHeight(p_field);
     return p_point.x < t_left || p_point.x >= t_right || p_point.y < t_top || p_point.y >= t_bottom;
 }
