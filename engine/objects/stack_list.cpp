@@ -123,10 +123,13 @@ void ZVStackList::Remove(ZVObject *p_stack)
         t_entry->RemoveFrom(m_stacks);
         delete t_entry;
     }
+    ZVObject *t_top = m_top_stack.Get();
     BringToTop(nullptr);
     // With no window open there is no top stack; the last one must not stay named after it closed.
     if (m_stacks == nullptr)
         m_top_stack.Release();
+    if (m_top_stack.Get() != t_top && m_top_stack.Get() == nullptr)
+        g_zv_stack_object_services->stack_update_menu_bar(nullptr);
     m_changed = true;
 }
 
@@ -248,7 +251,11 @@ void ZVStackList::BringToTop(ZVObject *p_stack)
         else
             t_own->MoveToFront(m_stacks);
     }
+    ZVObject *t_top = m_top_stack.Get();
     ChooseTopStack();
+    // The stack in front names the menu bar (on a screen without window focus it counts as focused).
+    if (m_top_stack.Get() != t_top)
+        g_zv_stack_object_services->stack_update_menu_bar(m_top_stack.Get());
 }
 
 void *ZVStackList::RaisePalettes(ZVObject *p_stack)

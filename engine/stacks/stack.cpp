@@ -8,6 +8,7 @@
 
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/stacks/menubar.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/library_mapping_services.h"
@@ -1816,6 +1817,12 @@ void ZVStackUpdateMenuBar(ZVObject *p_stack)
 {
     if (ZVStack *t_stack = ZVStackFromObject(p_stack))
         t_stack->UpdateMenuBar();
+    else if (p_stack == nullptr && !g_engine.lock_menus)
+    {
+        // No stack in front: none names the menu bar, and the default one stands in.
+        ZVMenubarSetCurrent(nullptr, nullptr);
+        ZVMenubarUpdate();
+    }
 }
 
 ZVStackIdCache **ZVStackGetIdCacheSlot(ZVObject *p_stack)

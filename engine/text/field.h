@@ -171,6 +171,8 @@ class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "fiel
     bool MouseMove(int32_t p_x, int32_t p_y) override;
     // A press inside the selection starts a drag of the selected text (field_mouse.cpp).
     void DragStart() override;
+    // The caret's blink ("internal") and the selection's auto-scroll ("internal2") (field_caret_blink.cpp).
+    void Timer(ZVNameRef p_name, ZVParameter *p_parameters) override;
 
     ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
     // The text, list hilites, scrollbars and border (field_drawing.cpp).

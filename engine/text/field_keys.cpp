@@ -11,6 +11,7 @@
 #include "engine/stacks/name_constants.h"
 #include "engine/text/field_hit_test.h"
 #include "engine/text/field_list_selection.h"
+#include "engine/text/field_caret_blink.h"
 #include "engine/text/field_selection.h"
 #include "engine/text/line_layout.h"
 #include "foundation/name.h"
@@ -200,6 +201,7 @@ void ZVField::KeyFocus()
         int32_t t_end = t_head != nullptr ? std::max(0, GetTextLength(t_head) - 1) : 0;
         ZVFieldSetSelection(this, 0, t_end);
     }
+    ZVFieldCaretBlinkStart(this);
     Message(GetFlag(kZVFieldFlagLockText) ? kZVNameFocusIn : kZVNameOpenField);
 }
 
@@ -208,6 +210,7 @@ void ZVField::KeyUnfocus()
     if (!GetState(kZVControlStateFocused))
         return;
     SetState(kZVControlStateFocused, false);
+    ZVFieldCaretBlinkStop(this);
     Redraw();
     if (IsListField() || GetFlag(kZVFieldFlagLockText))
     {

@@ -1,8 +1,13 @@
-// A field's own handling of the mouse: the click field, and selecting text by pressing, dragging and
-// double and triple clicks.
+// A field's own handling of the mouse: the click field, selecting text by pressing, dragging (past the
+// view's edge the field scrolls along) and double and triple clicks, and the middle button's paste of the
+// selected text.
+#include "engine/text/field_mouse.h"
+
+#include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/modifier_keys.h"
 #include "engine/runtime/event_queue.h"
+#include "engine/runtime/screen.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/field_roles.h"
 #include "engine/objects/drag_board_services.h"
@@ -10,9 +15,11 @@
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/text/field.h"
+#include "engine/text/field_caret_blink.h"
 #include "engine/text/field_hit_test.h"
 #include "engine/text/field_list_selection.h"
 #include "engine/text/field_selection.h"
+#include "engine/text/line_layout.h"
 #include "foundation/name.h"
 #include "engine/stacks/stack.h"
 
@@ -71,6 +78,90 @@ ZVCard *CardOf(ZVObject *p_control)
     return ZVCardCast(t_owner);
 }
 
+void ScheduleAutoScroll(ZVField *p_field)
+{
+    if (g_engine.screen != nullptr)
+        g_engine.screen->DelayMessage(p_field, kZVNameInternal2, g_engine.sync_rate);
+}
+
+// Whether a card point lies outside the part of the field that shows text.
+bool OutsideView(ZVField *p_field, ZVPoint p_point)
+{
+    const ZVRectangle &t_rect = p_field->GetRect();
+    int32_t t_border = p_field->GetBorderWidth();
+    int32_t t_left = t_rect.x + t_border, t_right = t_left + ZVFieldGetViewWidth(p_field);
+    int32_t t_top = t_rect.y + t_border, t_bottom = t_top + ZVFieldGetViewHeight(p_field);
+    return p_point.x < t_left || p_point.x >= t_right || p_point.y < t_top || p_point.y >= t_bottom;
+}
+
+// The caret's line is brought into view, then (the line may be wider than the view when it does not
+// wrap) its x: left of the text's left edge the text moves right, past the view's right edge left.
+void FollowCaret(ZVField *p_field)
+{
+    ZVFieldCaretBlinkShow(p_field);
+    ZVFieldScrollCaretIntoView(p_field);
+    int32_t t_start = 0, t_end = 0, t_anchor = 0, t_caret = 0, t_x = 0, t_y = 0, t_height = 0;
+    if (!ZVFieldGetSelection(p_field, t_start, t_end, t_anchor, t_caret) ||
+        !ZVFieldGetPointOfIndex(p_field, t_caret, t_x, t_y, t_height))
+        return;
+    int32_t t_left = p_field->GetRect().x + p_field->GetBorderWidth();
+    int32_t t_right = t_left + ZVFieldGetViewWidth(p_field);
+    int32_t t_text_left = t_left + p_field->GetLeftMargin() - 2;
+    if (t_x < t_text_left)
+        p_field->HScroll(t_x - t_text_left, true);
+    else if (t_x + 1 > t_right)
+        p_field->HScroll(t_x + 1 - t_right, true);
+}
+
+// A middle press in an unlocked field under the browse tool is the paste's: the point is kept for the
+// release.
+bool PastesOnMiddleButton(ZVField *p_field)
+{
+    return p_field->IsOpen() && !p_field->GetFlag(kZVFieldFlagLockText) && ToolOf(p_field) == kToolBrowse;
+}
+
+ZVObjectHandle s_middle_field;
+ZVPoint s_middle_point{};
+// The field pressed with button 2 or 3: it keeps the mouse until the release, inside or not.
+ZVObjectHandle s_other_press;
+
+// The text the selection offers to a middle-button paste: what the field owning the text selection has
+// selected; empty without a selection.
+bool PrimarySelectionText(ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    ZVField *t_owner = ZVFieldCast(ZVFieldRolesGetSelectedField());
+    int32_t t_start = 0, t_end = 0;
+    if (t_owner == nullptr || !ZVFieldGetSelectionRange(t_owner, t_start, t_end) || t_start == t_end)
+        return true;
+    return t_owner->IsListField() ? t_owner->CopySelectedText(r_text)
+                                  : t_owner->ExportPlainText(0, t_start, t_end, r_text);
+}
+
+// The release of a middle press: the selected text goes in at the press point as if it were typed there,
+// with the caret after it.
+void PasteAtPress(ZVField *p_field)
+{
+    ZVPoint t_point = s_middle_point;
+    s_middle_field.Release();
+    ZVStringRef t_text = nullptr;
+    if (!PrimarySelectionText(t_text) || t_text == nullptr)
+        return;
+    ZVAutoRelease<ZVStringRef> t_owned(t_text);
+    if (ZVStringIsEmpty(t_text))
+        return;
+    if (!ZVFieldSelectAtPoint(p_field, t_point.x, t_point.y, false, ZVFieldSelectUnit::kChar))
+        ZVFieldSetSelection(p_field, 0, 0);
+    int32_t t_start = 0, t_end = 0;
+    if (!ZVFieldGetSelectionRange(p_field, t_start, t_end) ||
+        !p_field->ReplaceTextOfRange(0, t_start, t_end, t_text, false, 0))
+        return;
+    p_field->SetState(kZVFieldStateTextChanged, true);
+    int32_t t_caret = t_start + int32_t(ZVStringGetLength(t_text));
+    ZVFieldSetSelection(p_field, t_caret, t_caret);
+    ZVFieldCaretBlinkShow(p_field);
+}
+
 // The press takes the focus, then selects at the point it was made; false when the field is gone or
 // did not take the focus.
 bool PressToSelect(ZVField *p_field, ZVFieldSelectUnit p_unit)
@@ -90,6 +181,8 @@ bool PressToSelect(ZVField *p_field, ZVFieldSelectUnit p_unit)
     if (!ZVFieldSelectAtPoint(p_field, t_point.x, t_point.y, t_shift, p_unit))
         ZVFieldSetSelection(p_field, 0, 0);
     ZVFieldBeginSelecting(p_field, p_unit);
+    ZVFieldCaretBlinkShow(p_field);
+    ScheduleAutoScroll(p_field);
     return true;
 }
 
@@ -125,6 +218,20 @@ bool ZVField::MouseDown(uint32_t p_button)
     // Inside a group too, the field itself is what was clicked.
     if (p_button >= 1 && p_button <= 3)
         ZVFieldRolesSetClickField(this);
+    if (p_button == 2 || p_button == 3)
+        s_other_press.Set(this);
+    if (p_button == 2 && PastesOnMiddleButton(this))
+    {
+        s_middle_field.Set(this);
+        s_middle_point = GetLastMouse();
+        return true;
+    }
+    // The other buttons' presses are the field's scripts'.
+    if (p_button == 2 || p_button == 3)
+    {
+        MessageWithNumber(kZVNameMouseDown, p_button);
+        return true;
+    }
     if (p_button == 1 && HilitesLines(this))
     {
         ZVObjectHandle t_self = GetHandle();
@@ -152,6 +259,24 @@ bool ZVField::MouseUp(uint32_t p_button)
 {
     if (ZVControl::MouseUp(p_button))
         return true;
+    if ((p_button == 2 || p_button == 3) && s_other_press.Get() == this)
+        s_other_press.Release();
+    if (p_button == 2 && s_middle_field.Get() == this)
+    {
+        if (PastesOnMiddleButton(this))
+            PasteAtPress(this);
+        s_middle_field.Release();
+        return true;
+    }
+    if ((p_button == 2 || p_button == 3) && ToolOf(this) == kToolBrowse)
+    {
+        ZVPoint t_mouse = GetLastMouse();
+        const ZVRectangle &t_rect = GetRect();
+        bool t_inside = t_mouse.x >= t_rect.x && t_mouse.y >= t_rect.y && t_mouse.x < t_rect.x + t_rect.width &&
+                        t_mouse.y < t_rect.y + t_rect.height;
+        MessageWithNumber(t_inside ? kZVNameMouseUp : kZVNameMouseRelease, p_button);
+        return true;
+    }
     bool t_below = false;
     if (p_button == 1 && ZVFieldListEndPress(this, t_below))
     {
@@ -226,9 +351,12 @@ bool ZVField::MouseMove(int32_t p_x, int32_t p_y)
         ZVFieldListDrag(this, p_x, p_y);
         return true;
     }
+    if (s_other_press.Get() == this && (ZVEngineGetMouseState().buttons_down & 6u) != 0)
+        return true;
     if (ZVFieldIsSelecting(this) && (ZVEngineGetMouseState().buttons_down & 1u) != 0)
     {
         ZVFieldDragSelection(this, p_x, p_y);
+        FollowCaret(this);
         return true;
     }
     return t_inside;
@@ -253,4 +381,18 @@ void ZVField::DragStart()
     // The selected text goes with its styles; the drag may move or copy it.
     g_interface_settings.allowable_drag_actions =
         g_zv_drag_board_services->put_field_range(this, t_start, t_end) ? 3 : 0;
+}
+
+void ZVFieldAutoScrollStep(ZVField *p_field)
+{
+    // The steps end with the selection being made, or when the button went up unseen.
+    if (!p_field->IsOpen() || !ZVFieldIsSelecting(p_field) || (ZVEngineGetMouseState().buttons_down & 1u) == 0)
+        return;
+    ZVPoint t_mouse = p_field->GetLastMouse();
+    if (OutsideView(p_field, t_mouse))
+    {
+        ZVFieldDragSelection(p_field, t_mouse.x, t_mouse.y);
+        FollowCaret(p_field);
+    }
+    ScheduleAutoScroll(p_field);
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/objects/menu_services.h"
+#include "engine/objects/stack_list.h"
 #include "engine/stacks/menubar.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
@@ -83,6 +84,48 @@ TEST_F(MenubarTest, LockedMenusHoldTheChangeAndADeletedGroupGoes)
     EXPECT_EQ(g_zv_menu_services->get_menu_bar(), Group("alt"));
     Do("delete group \"alt\" of stack \"Menus\"");
     Do("set the lockMenus to false");
+    EXPECT_EQ(g_zv_menu_services->get_menu_bar(), nullptr);
+    EXPECT_EQ(g_zv_menu_services->get_menu_bar_stack(), nullptr);
+}
+
+TEST_F(MenubarTest, TheStackComingToTheTopNamesTheMenubar)
+{
+    Do("set the menubar of stack \"Menus\" to \"mb\"");
+    Do("create stack \"Second\"\n"
+       "  go to stack \"Second\"\n"
+       "  create button \"Edit\"\n"
+       "  group button \"Edit\"\n"
+       "  set the name of group 1 of stack \"Second\" to \"second mb\"\n"
+       "  set the menubar of stack \"Second\" to \"second mb\"");
+    ZVStack *t_second = ZVStackFromObject(ZVEngineGetTopStack());
+    ASSERT_NE(t_second, nullptr);
+    ASSERT_NE(t_second, m_stack_object);
+    ZVObject *t_second_group = ZVStackFindObjectByName(t_second, kZVChunkTypeGroup, ZVNAME("second mb"));
+    ASSERT_NE(t_second_group, nullptr);
+    EXPECT_EQ(g_zv_menu_services->get_menu_bar(), t_second_group);
+
+    // Going back brings the first stack to the top, and its menubar with it.
+    Do("go to stack \"Menus\"");
+    EXPECT_EQ(ZVEngineGetTopStack(), m_stack_object);
+    EXPECT_EQ(g_zv_menu_services->get_menu_bar(), Group("mb"));
+    EXPECT_EQ(g_zv_menu_services->get_menu_bar_stack(), m_stack_object);
+    Do("go to stack \"Second\"");
+    EXPECT_EQ(g_zv_menu_services->get_menu_bar(), t_second_group);
+
+    // Locked menus keep the shown menubar; closing the top stack gives the menubar back to the one
+    // beneath once they are unlocked.
+    Do("set the lockMenus to true");
+    Do("go to stack \"Menus\"");
+    EXPECT_EQ(g_zv_menu_services->get_menu_bar(), t_second_group);
+    Do("set the lockMenus to false");
+    Do("go to stack \"Second\"");
+    Do("close stack \"Second\"");
+    EXPECT_EQ(ZVEngineGetTopStack(), m_stack_object);
+    EXPECT_EQ(g_zv_menu_services->get_menu_bar(), Group("mb"));
+
+    // A stack without a menubar coming to the top leaves the default one (here none) in use.
+    Do("set the menubar of stack \"Second\" to empty");
+    Do("go to stack \"Second\"");
     EXPECT_EQ(g_zv_menu_services->get_menu_bar(), nullptr);
     EXPECT_EQ(g_zv_menu_services->get_menu_bar_stack(), nullptr);
 }

@@ -1,0 +1,9 @@
+// What the field's mouse handling offers its timers.
+#pragma once
+
+class ZVField;
+
+// The auto-scroll step while a selection is being made: with button 1 still down and the mouse outside
+// the field's view, the selection extends to the mouse and the field scrolls to follow its caret; the
+// next step comes after syncRate while the selection is still being made.
+void ZVFieldAutoScrollStep(ZVField *p_field);
