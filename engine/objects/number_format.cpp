@@ -102,6 +102,48 @@ int FormatFixedDirect(double p_value, uint16_t p_width, uint16_t p_trailing, cha
     *t_at = '\0';
     return int(t_at - r_chars);
 }
+
+// The trimmed text of a whole number below 2^53 when no zero padding comes in: the sign, the digits and only
+// the fractional zeros the trimming keeps (the forced ones). This is what the fixed form gives once its
+// surplus zeros are gone, without writing them first. Returns the length, or -1 when the fixed form must be
+// written and trimmed.
+int FormatWholeTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, uint16_t p_forced, char *r_chars,
+                       size_t p_room)
+{
+    double t_magnitude = std::fabs(p_value);
+    if (!(t_magnitude < 9007199254740992.0) || t_magnitude != std::floor(t_magnitude))
+        return -1;
+    uint64_t t_whole = uint64_t(t_magnitude);
+    char t_digits[24];
+    uint32_t t_count = 0;
+    do
+    {
+        t_digits[t_count++] = char('0' + t_whole % 10);
+        t_whole /= 10;
+    } while (t_whole != 0);
+    bool t_negative = std::signbit(p_value);
+    // The zero flag would pad the untrimmed text up to the width.
+    size_t t_fixed_length = (t_negative ? 1 : 0) + t_count + (p_trailing != 0 ? 1 + size_t(p_trailing) : 0);
+    if (p_width > t_fixed_length)
+        return -1;
+    uint32_t t_zeros = p_trailing == 0 ? 0 : (p_forced < p_trailing ? p_forced : p_trailing);
+    size_t t_length = (t_negative ? 1 : 0) + t_count + (t_zeros != 0 ? 1 + size_t(t_zeros) : 0);
+    if (t_length >= p_room)
+        return -1;
+    char *t_at = r_chars;
+    if (t_negative)
+        *t_at++ = '-';
+    while (t_count != 0)
+        *t_at++ = t_digits[--t_count];
+    if (t_zeros != 0)
+    {
+        *t_at++ = '.';
+        memset(t_at, '0', t_zeros);
+        t_at += t_zeros;
+    }
+    *t_at = '\0';
+    return int(t_at - r_chars);
+}
 } // namespace
 
 bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width, uint16_t p_trailing,
@@ -119,6 +161,21 @@ bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width,
 
     // Measured first: a wide numberFormat or a value near 1e308 needs more than the inline block.
     bool t_finite = std::isfinite(p_value);
+    int t_trimmed = t_finite ? FormatWholeTrimmed(p_value, p_width, p_trailing, p_forced, x_text.m_inline,
+                                                  sizeof(x_text.m_inline))
+                             : -1;
+    if (t_trimmed >= 0)
+    {
+        // A whole zero keeps no sign.
+        if (x_text.m_inline[0] == '-' && x_text.m_inline[1] == '0' &&
+            (x_text.m_inline[2] == '\0' || x_text.m_inline[2] == '.'))
+        {
+            memmove(x_text.m_inline, x_text.m_inline + 1, size_t(t_trimmed));
+            t_trimmed--;
+        }
+        x_text.m_length = uint32_t(t_trimmed);
+        return true;
+    }
     int t_needed = t_finite ? FormatFixedDirect(p_value, p_width, p_trailing, x_text.m_inline, sizeof(x_text.m_inline))
                             : -1;
     if (t_needed < 0)
