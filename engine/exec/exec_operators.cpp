@@ -147,8 +147,9 @@ namespace
 // The longest text a string holds, in units.
 constexpr uint64_t kJoinMostLength = 0x7FFFFFFE;
 // The joins of one chain taken in one pass; a longer chain's deeper part is an operand evaluated as before
-// (and itself taken in passes of this many).
-constexpr uint32_t kJoinChainMost = 32;
+// (and itself taken in passes of this many). Kept small with the inline text below: the pass's frame is on
+// the stack of every recursion that goes through a join, and the recursion limit is a stack size.
+constexpr uint32_t kJoinChainMost = 16;
 
 bool IsSpaceJoin(uint32_t p_operator)
 {
@@ -168,17 +169,13 @@ ZVOperator *AsJoin(ZVExpression *p_node)
     return t_node;
 }
 
-// Native text of a join as it grows: short joins stay in the inline block, so that the result is the one
-// allocation of its exact size.
+// Native text of a join as it grows, on the heap: the frame of the join stays small (see kJoinChainMost),
+// and the block becomes the string's, trimmed to its length.
 class JoinBuffer
 {
   public:
     JoinBuffer() = default;
-    ~JoinBuffer()
-    {
-        if (m_chars != m_inline)
-            ZVMemoryDeallocate(m_chars);
-    }
+    ~JoinBuffer() { ZVMemoryDeallocate(m_chars); }
     JoinBuffer(const JoinBuffer &) = delete;
     JoinBuffer &operator=(const JoinBuffer &) = delete;
 
@@ -202,53 +199,50 @@ class JoinBuffer
     // empty after.
     bool Take(ZVStringRef &r_string)
     {
-        bool t_done;
-        if (m_chars == m_inline)
-            t_done = ZVStringCreateWithNativeChars(m_chars, m_length, r_string);
-        else
-        {
-            t_done = ZVStringCreateWithNativeCharsAndRelease(m_chars, m_length, r_string);
-            if (!t_done)
-                ZVMemoryDeallocate(m_chars);
-        }
-        m_chars = m_inline;
-        m_capacity = sizeof(m_inline);
+        char_t *t_chars = m_chars;
+        m_chars = nullptr;
+        m_capacity = 0;
+        uint32_t t_length = m_length;
         m_length = 0;
-        return t_done;
+        if (ZVStringCreateWithNativeCharsAndRelease(t_chars, t_length, r_string))
+            return true;
+        ZVMemoryDeallocate(t_chars);
+        return false;
     }
 
   private:
     bool Grow(uint64_t p_size)
     {
-        uint64_t t_size = uint64_t(m_capacity) * 2;
+        // Room for a line or two at first; doubling after.
+        uint64_t t_size = m_capacity == 0 ? 64 : uint64_t(m_capacity) * 2;
         if (t_size < p_size)
             t_size = p_size;
         if (t_size > kJoinMostLength + 1)
             t_size = kJoinMostLength + 1;
         char_t *t_chars;
-        if (!ZVMemoryAllocate(size_t(t_size), t_chars))
+        if (m_chars == nullptr ? !ZVMemoryAllocate(size_t(t_size), t_chars)
+                               : !ZVMemoryReallocate(m_chars, size_t(t_size), t_chars))
             return false;
-        memcpy(t_chars, m_chars, m_length);
-        if (m_chars != m_inline)
-            ZVMemoryDeallocate(m_chars);
         m_chars = t_chars;
         m_capacity = uint32_t(t_size);
         return true;
     }
 
-    char_t m_inline[256];
-    char_t *m_chars = m_inline;
+    char_t *m_chars = nullptr;
     uint32_t m_length = 0;
-    uint32_t m_capacity = sizeof(m_inline);
+    uint32_t m_capacity = 0;
 };
 
 // An operand as the join reads it: a plain number stays a double (its text is written straight into the
 // join), anything else is the value reference the typed evaluation would give.
 struct JoinOperand
 {
+    union
+    {
+        double number;
+        ZVValueRef value = nullptr;
+    };
     bool real = false;
-    double number = 0.0;
-    ZVValueRef value = nullptr;
 
     JoinOperand() = default;
     JoinOperand(const JoinOperand &) = delete;
@@ -256,9 +250,16 @@ struct JoinOperand
     ~JoinOperand() { Reset(nullptr); }
     void Reset(ZVValueRef p_value)
     {
-        ZVValueRelease(value);
+        if (!real)
+            ZVValueRelease(value);
         value = p_value;
         real = false;
+    }
+    void SetReal(double p_number)
+    {
+        Reset(nullptr);
+        number = p_number;
+        real = true;
     }
 };
 
@@ -270,9 +271,7 @@ bool EvalJoinOperand(ZVExecContext &x_context, ZVExpression *p_expr, uint32_t p_
         return false;
     if (t_value.type == kZVExecValueTypeDouble)
     {
-        r_operand.Reset(nullptr);
-        r_operand.real = true;
-        r_operand.number = t_value.double_value;
+        r_operand.SetReal(t_value.double_value);
         return true;
     }
     ZVValueRef t_ref = nullptr;
@@ -303,7 +302,7 @@ bool JoinOperandText(ZVExecContext &x_context, const JoinOperand &p_operand, ZVS
 // Writes the operand's text into the buffer when it is native; otherwise answers its text in r_text (a
 // UTF-16 text). False, with the conversion's status, when the operand has no text; r_out_of_memory when
 // the buffer could not take it.
-bool JoinOperandInto(ZVExecContext &x_context, const JoinOperand &p_operand, JoinBuffer &x_buffer, bool p_space,
+[[gnu::noinline]] bool JoinOperandInto(ZVExecContext &x_context, const JoinOperand &p_operand, JoinBuffer &x_buffer, bool p_space,
                      ZVStringRef &r_text, bool &r_out_of_memory)
 {
     r_text = nullptr;
@@ -335,139 +334,88 @@ bool JoinOperandInto(ZVExecContext &x_context, const JoinOperand &p_operand, Joi
     return true;
 }
 
-} // namespace
-
-// A chain "a & b && c & d" is a tree leaning left: each join's left operand is the join before. The chain
-// is taken here in one pass, its native text growing in one buffer, instead of a new string per join. The
-// order of work is the nested one: the first operand, then at each join its right operand evaluated, the
-// left text, the right text; a failure adds the error of its own join and then the left-operand error of
-// every join around it, as the nested evaluation would. Data joined to data by "&" stays data, and a UTF-16
-// text joins through the formatter, which decides the encoding: both as the single join does.
-void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *p_left, ZVExpression *p_right,
-                          ZVExecValue &r_value)
+// One join of the chain once its right operand is at hand: data to data, or the two texts. Out of line, as
+// its locals need not be on the stack while the operands are evaluated. False after adding the join's own
+// error.
+[[gnu::noinline]] bool JoinStep(ZVExecContext &x_context, bool p_space, JoinOperand &x_left, JoinOperand &p_right,
+                                JoinBuffer &x_buffer, bool &x_in_buffer)
 {
-    struct Level
+    if (!p_space && !x_in_buffer && IsData(x_left) && IsData(p_right))
     {
-        bool space;
-        ZVExpression *right;
-    };
-    // Outermost first.
-    Level t_levels[kJoinChainMost];
-    uint32_t t_count = 0;
-    t_levels[t_count++] = Level{p_space, p_right};
-    ZVExpression *t_first = p_left;
-    while (t_count < kJoinChainMost)
-    {
-        ZVOperator *t_join = AsJoin(t_first);
-        if (t_join == nullptr)
-            break;
-        t_levels[t_count++] = Level{IsSpaceJoin(t_join->GetOperatorId()), t_join->GetRight()};
-        t_first = t_join->GetLeft();
-    }
-    // After a failure at a level, each join around it fails on its left operand.
-    auto t_fail_around = [&](uint32_t p_level) {
-        for (uint32_t t_outer = p_level; t_outer-- > 0;)
-            x_context.Throw(t_levels[t_outer].space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft);
-    };
-
-    // The left side is either in the buffer (native text) or a slot: the first operand, data joined to
-    // data, or a text the formatter made.
-    JoinBuffer t_buffer;
-    bool t_in_buffer = false;
-    JoinOperand t_left;
-    uint32_t t_level = t_count - 1;
-    if (!EvalJoinOperand(x_context, t_first,
-                         t_levels[t_level].space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft, t_left))
-    {
-        t_fail_around(t_level);
-        return;
-    }
-    for (t_level = t_count; t_level-- > 0;)
-    {
-        bool t_space = t_levels[t_level].space;
-        JoinOperand t_right;
-        if (!EvalJoinOperand(x_context, t_levels[t_level].right,
-                             t_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight, t_right))
-        {
-            t_fail_around(t_level);
-            return;
-        }
-
-        if (!t_space && !t_in_buffer && IsData(t_left) && IsData(t_right))
-        {
-            ZVAutoRelease<ZVDataRef> t_joined;
-            if (!ZVDataMutableCopy(ZVDataRef(t_left.value), t_joined.Out()) ||
-                !ZVDataAppend(t_joined.Get(), ZVDataRef(t_right.value)))
-            {
-                x_context.Throw(kZVExecErrorOutOfMemory);
-                t_fail_around(t_level);
-                return;
-            }
-            t_left.Reset(t_joined.Take());
-            continue;
-        }
-
-        // The left text.
-        ZVAutoRelease<ZVStringRef> t_left_text, t_right_text;
-        bool t_out_of_memory = false;
-        if (!t_in_buffer)
-        {
-            ZVStringRef t_wide;
-            if (!JoinOperandInto(x_context, t_left, t_buffer, false, t_wide, t_out_of_memory))
-            {
-                x_context.Throw(t_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft);
-                t_fail_around(t_level);
-                return;
-            }
-            t_left_text.Reset(t_wide);
-            t_left.Reset(nullptr);
-            t_in_buffer = t_wide == nullptr;
-        }
-        // The right text, straight into the buffer while both sides are native.
-        if (!t_out_of_memory)
-        {
-            bool t_done;
-            ZVStringRef t_wide = nullptr;
-            if (t_in_buffer)
-                t_done = JoinOperandInto(x_context, t_right, t_buffer, t_space, t_wide, t_out_of_memory);
-            else
-                t_done = JoinOperandText(x_context, t_right, t_wide);
-            if (!t_done)
-            {
-                x_context.Throw(t_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight);
-                t_fail_around(t_level);
-                return;
-            }
-            t_right_text.Reset(t_wide);
-        }
-        // A UTF-16 side: the two texts join through the formatter; the next join reads the result again.
-        if (!t_out_of_memory && t_right_text.Get() != nullptr)
-        {
-            if (t_in_buffer && !t_buffer.Take(t_left_text.Out()))
-                t_out_of_memory = true;
-            t_in_buffer = false;
-        }
-        if (!t_out_of_memory && !t_in_buffer)
-        {
-            ZVAutoRelease<ZVStringRef> t_joined;
-            if (ZVStringFormat(t_joined.Out(), t_space ? "%@ %@" : "%@%@", t_left_text.Get(), t_right_text.Get()))
-                t_left.Reset(t_joined.Take());
-            else
-                t_out_of_memory = true;
-        }
-        if (t_out_of_memory)
+        ZVAutoRelease<ZVDataRef> t_joined;
+        if (!ZVDataMutableCopy(ZVDataRef(x_left.value), t_joined.Out()) ||
+            !ZVDataAppend(t_joined.Get(), ZVDataRef(p_right.value)))
         {
             x_context.Throw(kZVExecErrorOutOfMemory);
-            t_fail_around(t_level);
-            return;
+            return false;
         }
+        x_left.Reset(t_joined.Take());
+        return true;
     }
 
+    // The left text.
+    ZVAutoRelease<ZVStringRef> t_left_text, t_right_text;
+    bool t_out_of_memory = false;
+    if (!x_in_buffer)
+    {
+        ZVStringRef t_wide;
+        if (!JoinOperandInto(x_context, x_left, x_buffer, false, t_wide, t_out_of_memory))
+        {
+            x_context.Throw(p_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft);
+            return false;
+        }
+        t_left_text.Reset(t_wide);
+        x_left.Reset(nullptr);
+        x_in_buffer = t_wide == nullptr;
+    }
+    // The right text, straight into the buffer while both sides are native.
+    if (!t_out_of_memory)
+    {
+        bool t_done;
+        ZVStringRef t_wide = nullptr;
+        if (x_in_buffer)
+            t_done = JoinOperandInto(x_context, p_right, x_buffer, p_space, t_wide, t_out_of_memory);
+        else
+            t_done = JoinOperandText(x_context, p_right, t_wide);
+        if (!t_done)
+        {
+            x_context.Throw(p_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight);
+            return false;
+        }
+        t_right_text.Reset(t_wide);
+    }
+    // A UTF-16 side: the two texts join through the formatter; the next join reads the result again.
+    if (!t_out_of_memory && t_right_text.Get() != nullptr)
+    {
+        if (x_in_buffer && !x_buffer.Take(t_left_text.Out()))
+            t_out_of_memory = true;
+        x_in_buffer = false;
+    }
+    if (!t_out_of_memory && !x_in_buffer)
+    {
+        ZVAutoRelease<ZVStringRef> t_joined;
+        if (ZVStringFormat(t_joined.Out(), p_space ? "%@ %@" : "%@%@", t_left_text.Get(), t_right_text.Get()))
+            x_left.Reset(t_joined.Take());
+        else
+            t_out_of_memory = true;
+    }
+    if (t_out_of_memory)
+    {
+        x_context.Throw(kZVExecErrorOutOfMemory);
+        return false;
+    }
+    return true;
+}
+
+// The chain's value: the buffer's text, or the data or text left in the slot.
+[[gnu::noinline]] void JoinResult(ZVExecContext &x_context, JoinOperand &x_left, JoinBuffer &x_buffer,
+                                  bool p_in_buffer, ZVExecValue &r_value)
+{
     r_value.storage_bits = 0;
-    if (t_in_buffer)
+    if (p_in_buffer)
     {
         ZVStringRef t_joined;
-        if (!t_buffer.Take(t_joined))
+        if (!x_buffer.Take(t_joined))
         {
             x_context.Throw(kZVExecErrorOutOfMemory);
             return;
@@ -476,8 +424,9 @@ void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *
         r_value.type = kZVExecValueTypeStringRef;
         return;
     }
-    ZVValueRef t_result = t_left.value;
-    t_left.value = nullptr;
+    ZVValueRef t_result = x_left.value;
+    x_left.value = nullptr;
+    x_left.real = false;
     if (ZVValueGetTypeCode(t_result) == kZVValueTypeCodeData)
     {
         r_value.dataref_value = ZVDataRef(t_result);
@@ -488,6 +437,161 @@ void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *
         r_value.stringref_value = ZVStringRef(t_result);
         r_value.type = kZVExecValueTypeStringRef;
     }
+}
+
+void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left, const JoinOperand &p_right,
+              ZVExecValue &r_value);
+
+// A join whose left operand is no join: the two texts make the string in one allocation, a number's text
+// made once without boxing it first.
+[[gnu::noinline]] void EvalSingleJoin(ZVExecContext &x_context, bool p_space, ZVExpression *p_left,
+                                      ZVExpression *p_right, ZVExecValue &r_value)
+{
+    JoinOperand t_left, t_right;
+    if (EvalJoinOperand(x_context, p_left, p_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft, t_left) &&
+        EvalJoinOperand(x_context, p_right, p_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight,
+                        t_right))
+        JoinPair(x_context, p_space, t_left, t_right, r_value);
+}
+
+// The two operands of a single join, joined; out of line, as its locals need not be on the stack while the
+// operands are evaluated.
+[[gnu::noinline]] void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
+                                const JoinOperand &p_right, ZVExecValue &r_value)
+{
+    if (!p_space && IsData(p_left) && IsData(p_right))
+    {
+        ZVAutoRelease<ZVDataRef> t_joined;
+        if (!ZVDataMutableCopy(ZVDataRef(p_left.value), t_joined.Out()) ||
+            !ZVDataAppend(t_joined.Get(), ZVDataRef(p_right.value)))
+        {
+            x_context.Throw(kZVExecErrorOutOfMemory);
+            return;
+        }
+        r_value.storage_bits = 0;
+        r_value.dataref_value = t_joined.Take();
+        r_value.type = kZVExecValueTypeDataRef;
+        return;
+    }
+    ZVAutoRelease<ZVStringRef> t_left_text, t_right_text, t_joined;
+    if (!JoinOperandText(x_context, p_left, t_left_text.Out()))
+    {
+        x_context.Throw(p_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft);
+        return;
+    }
+    if (!JoinOperandText(x_context, p_right, t_right_text.Out()))
+    {
+        x_context.Throw(p_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight);
+        return;
+    }
+    // The formatter decides the encoding of mixed texts.
+    bool t_joined_ok;
+    if (ZVStringIsNative(t_left_text.Get()) && ZVStringIsNative(t_right_text.Get()))
+        t_joined_ok = p_space ? ZVStringCreateWithStringsAndSeparator(' ', t_left_text.Get(), t_right_text.Get(),
+                                                                      t_joined.Out())
+                              : ZVStringCreateWithStrings(t_left_text.Get(), t_right_text.Get(), t_joined.Out());
+    else
+        t_joined_ok =
+            ZVStringFormat(t_joined.Out(), p_space ? "%@ %@" : "%@%@", t_left_text.Get(), t_right_text.Get());
+    if (!t_joined_ok)
+    {
+        x_context.Throw(kZVExecErrorOutOfMemory);
+        return;
+    }
+    r_value.storage_bits = 0;
+    r_value.stringref_value = t_joined.Take();
+    r_value.type = kZVExecValueTypeStringRef;
+}
+
+// A chain "a & b && c & d" is a tree leaning left: each join's left operand is the join before. The chain
+// is taken here in one pass, its native text growing in one buffer, instead of a new string per join. The
+// order of work is the nested one: the first operand, then at each join its right operand evaluated, the
+// left text, the right text; a failure adds the error of its own join and then the left-operand error of
+// every join around it, as the nested evaluation would. Data joined to data by "&" stays data, and a UTF-16
+// text joins through the formatter, which decides the encoding: both as the single join does.
+[[gnu::noinline]] void EvalJoinChain(ZVExecContext &x_context, bool p_space, ZVExpression *p_left,
+                                     ZVExpression *p_right, ZVExecValue &r_value)
+{
+    // The joins of the chain, counted down the left side; level 0 is this one, level n the n-th join below.
+    uint32_t t_count = 1;
+    ZVExpression *t_first = p_left;
+    while (t_count < kJoinChainMost)
+    {
+        ZVOperator *t_join = AsJoin(t_first);
+        if (t_join == nullptr)
+            break;
+        t_count++;
+        t_first = t_join->GetLeft();
+    }
+    // Found again by walking down, rather than kept in the frame: a chain is a handful of joins.
+    auto t_level_of = [&](uint32_t p_level, bool &r_space) -> ZVExpression * {
+        if (p_level == 0)
+        {
+            r_space = p_space;
+            return p_right;
+        }
+        ZVOperator *t_join = static_cast<ZVOperator *>(p_left);
+        while (--p_level != 0)
+            t_join = static_cast<ZVOperator *>(t_join->GetLeft());
+        r_space = IsSpaceJoin(t_join->GetOperatorId());
+        return t_join->GetRight();
+    };
+    // After a failure at a level, each join around it fails on its left operand.
+    auto t_fail_around = [&](uint32_t p_level) {
+        for (uint32_t t_outer = p_level; t_outer-- > 0;)
+        {
+            bool t_space;
+            t_level_of(t_outer, t_space);
+            x_context.Throw(t_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft);
+        }
+    };
+
+    // The left side is either in the buffer (native text) or a slot: the first operand, data joined to
+    // data, or a text the formatter made.
+    JoinBuffer t_buffer;
+    bool t_in_buffer = false;
+    JoinOperand t_left;
+    uint32_t t_level = t_count - 1;
+    bool t_space;
+    ZVExpression *t_right_expr = t_level_of(t_level, t_space);
+    if (!EvalJoinOperand(x_context, t_first, t_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft,
+                         t_left))
+    {
+        t_fail_around(t_level);
+        return;
+    }
+    for (t_level = t_count; t_level-- > 0;)
+    {
+        if (t_level != t_count - 1)
+            t_right_expr = t_level_of(t_level, t_space);
+        JoinOperand t_right;
+        if (!EvalJoinOperand(x_context, t_right_expr,
+                             t_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight, t_right))
+        {
+            t_fail_around(t_level);
+            return;
+        }
+
+        if (!JoinStep(x_context, t_space, t_left, t_right, t_buffer, t_in_buffer))
+        {
+            t_fail_around(t_level);
+            return;
+        }
+    }
+
+    JoinResult(x_context, t_left, t_buffer, t_in_buffer, r_value);
+}
+
+} // namespace
+
+void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *p_left, ZVExpression *p_right,
+                          ZVExecValue &r_value)
+{
+    // Apart, so that neither frame is larger than it needs to be on the stack of a recursion through it.
+    if (AsJoin(p_left) == nullptr)
+        EvalSingleJoin(x_context, p_space, p_left, p_right, r_value);
+    else
+        EvalJoinChain(x_context, p_space, p_left, p_right, r_value);
 }
 
 void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
