@@ -103,17 +103,34 @@ int FormatFixedDirect(double p_value, uint16_t p_width, uint16_t p_trailing, cha
     return int(t_at - r_chars);
 }
 
-// The trimmed text of a whole number below 2^53 when no zero padding comes in: the sign, the digits and only
-// the fractional zeros the trimming keeps (the forced ones). This is what the fixed form gives once its
-// surplus zeros are gone, without writing them first. Returns the length, or -1 when the fixed form must be
-// written and trimmed.
-int FormatWholeTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, uint16_t p_forced, char *r_chars,
+// The text "%0*.*f" gives, already trimmed to the forced digits, when no zero padding comes in and the
+// rounding is decided as in FormatFixedDirect (a whole number below 2^53, or a short real away from a
+// halfway point): the surplus zeros are never written. Returns the length, or -1 when the fixed form must
+// be written and trimmed.
+int FormatFixedTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, uint16_t p_forced, char *r_chars,
                        size_t p_room)
 {
     double t_magnitude = std::fabs(p_value);
-    if (!(t_magnitude < 9007199254740992.0) || t_magnitude != std::floor(t_magnitude))
-        return -1;
-    uint64_t t_whole = uint64_t(t_magnitude);
+    uint64_t t_whole, t_fraction = 0;
+    if (t_magnitude < 9007199254740992.0 && t_magnitude == std::floor(t_magnitude))
+        t_whole = uint64_t(t_magnitude);
+    else
+    {
+        if (p_trailing >= 10)
+            return -1;
+        uint64_t t_scale = kPowersOfTen[p_trailing];
+        double t_scaled = t_magnitude * double(t_scale);
+        if (!(t_scaled < 8796093022208.0))
+            return -1;
+        double t_floor = std::floor(t_scaled);
+        double t_rest = t_scaled - t_floor;
+        if (std::fabs(t_rest - 0.5) < 0.01)
+            return -1;
+        uint64_t t_rounded = uint64_t(t_floor) + (t_rest > 0.5 ? 1 : 0);
+        t_whole = t_rounded / t_scale;
+        t_fraction = t_rounded % t_scale;
+    }
+
     char t_digits[24];
     uint32_t t_count = 0;
     do
@@ -126,8 +143,14 @@ int FormatWholeTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, ui
     size_t t_fixed_length = (t_negative ? 1 : 0) + t_count + (p_trailing != 0 ? 1 + size_t(p_trailing) : 0);
     if (p_width > t_fixed_length)
         return -1;
-    uint32_t t_zeros = p_trailing == 0 ? 0 : (p_forced < p_trailing ? p_forced : p_trailing);
-    size_t t_length = (t_negative ? 1 : 0) + t_count + (t_zeros != 0 ? 1 + size_t(t_zeros) : 0);
+    // The fractional digits the trimming keeps: down to the forced ones while the last is a zero.
+    uint32_t t_kept = p_trailing;
+    while (t_kept > p_forced && t_fraction % 10 == 0 && t_kept != 0)
+    {
+        t_fraction /= 10;
+        t_kept--;
+    }
+    size_t t_length = (t_negative ? 1 : 0) + t_count + (t_kept != 0 ? 1 + size_t(t_kept) : 0);
     if (t_length >= p_room)
         return -1;
     char *t_at = r_chars;
@@ -135,11 +158,15 @@ int FormatWholeTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, ui
         *t_at++ = '-';
     while (t_count != 0)
         *t_at++ = t_digits[--t_count];
-    if (t_zeros != 0)
+    if (t_kept != 0)
     {
         *t_at++ = '.';
-        memset(t_at, '0', t_zeros);
-        t_at += t_zeros;
+        for (uint32_t i = t_kept; i != 0; i--)
+        {
+            t_at[i - 1] = char('0' + t_fraction % 10);
+            t_fraction /= 10;
+        }
+        t_at += t_kept;
     }
     *t_at = '\0';
     return int(t_at - r_chars);
@@ -161,22 +188,12 @@ bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width,
 
     // Measured first: a wide numberFormat or a value near 1e308 needs more than the inline block.
     bool t_finite = std::isfinite(p_value);
-    int t_trimmed = t_finite ? FormatWholeTrimmed(p_value, p_width, p_trailing, p_forced, x_text.m_inline,
+    int t_trimmed = t_finite ? FormatFixedTrimmed(p_value, p_width, p_trailing, p_forced, x_text.m_inline,
                                                   sizeof(x_text.m_inline))
                              : -1;
-    if (t_trimmed >= 0)
-    {
-        // A whole zero keeps no sign.
-        if (x_text.m_inline[0] == '-' && x_text.m_inline[1] == '0' &&
-            (x_text.m_inline[2] == '\0' || x_text.m_inline[2] == '.'))
-        {
-            memmove(x_text.m_inline, x_text.m_inline + 1, size_t(t_trimmed));
-            t_trimmed--;
-        }
-        x_text.m_length = uint32_t(t_trimmed);
-        return true;
-    }
-    int t_needed = t_finite ? FormatFixedDirect(p_value, p_width, p_trailing, x_text.m_inline, sizeof(x_text.m_inline))
+    int t_needed = t_trimmed;
+    if (t_needed < 0)
+        t_needed = t_finite ? FormatFixedDirect(p_value, p_width, p_trailing, x_text.m_inline, sizeof(x_text.m_inline))
                             : -1;
     if (t_needed < 0)
         t_needed = t_finite ? snprintf(x_text.m_inline, sizeof(x_text.m_inline), "%0*.*f", int(p_width),
@@ -193,7 +210,8 @@ bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width,
         x_text.m_chars = t_chars;
     }
 
-    uint32_t t_length = ZVU_trim_real_zeros(x_text.m_chars, uint32_t(t_needed), p_trailing, p_forced);
+    uint32_t t_length = t_trimmed >= 0 ? uint32_t(t_trimmed)
+                                       : ZVU_trim_real_zeros(x_text.m_chars, uint32_t(t_needed), p_trailing, p_forced);
 
     // A zero keeps no sign: "-0" and "-0.00" lose the minus.
     if (t_length != 0 && x_text.m_chars[0] == '-')
