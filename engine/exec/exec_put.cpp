@@ -28,8 +28,9 @@ void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable,
         ZVStringRef t_text;
         if (!x_context.FormatReal(x_value.double_value, t_text))
             return;
-        x_value = ZVExecValueMakeNone();
-        ZVExecValueFromValueRef(x_value, t_text);
+        x_value.storage_bits = 0;
+        x_value.valueref_value = t_text;
+        x_value.type = kZVExecValueTypeValueRef;
     }
     // The variable copies what it keeps; the value goes in as a reference of the kind its type names.
     if (x_value.type != kZVExecValueTypeValueRef &&

@@ -41,32 +41,45 @@ namespace
 {
 constexpr uint64_t kPowersOfTen[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
-// The text "%0*.*f" gives for a finite value, written without the general formatter when the value's
-// rounding to p_trailing digits can be decided safely in binary: a whole number below 2^53, or a value
-// whose scaled form stays below 2^43 (an error under 2^-10) and is not within 0.01 of a halfway point.
+// The magnitude of a finite value rounded to p_trailing fractional digits, as whole part and fraction, when
+// the rounding can be decided safely in binary: a whole number below 2^53 (any number of digits), or, with
+// fewer than 10 digits, a value whose scaled form stays below 2^43 (an error under 2^-10) and is not within
+// 0.01 of a halfway point.
+bool RoundFixed(double p_value, uint16_t p_trailing, uint64_t &r_whole, uint64_t &r_fraction)
+{
+    double t_magnitude = std::fabs(p_value);
+    r_fraction = 0;
+    if (t_magnitude < 9007199254740992.0 && t_magnitude == std::floor(t_magnitude))
+    {
+        r_whole = uint64_t(t_magnitude);
+        return true;
+    }
+    if (p_trailing >= 10)
+        return false;
+    uint64_t t_scale = kPowersOfTen[p_trailing];
+    double t_scaled = t_magnitude * double(t_scale);
+    if (!(t_scaled < 8796093022208.0))
+        return false;
+    double t_floor = std::floor(t_scaled);
+    double t_rest = t_scaled - t_floor;
+    if (std::fabs(t_rest - 0.5) < 0.01)
+        return false;
+    uint64_t t_rounded = uint64_t(t_floor) + (t_rest > 0.5 ? 1 : 0);
+    r_whole = t_rounded / t_scale;
+    r_fraction = t_rounded % t_scale;
+    return true;
+}
+
+// The text "%0*.*f" gives for a finite value, written without the general formatter when RoundFixed
+// decides the rounding to p_trailing (fewer than 10) digits.
 // Returns the length, or -1 when the general formatter must decide.
 int FormatFixedDirect(double p_value, uint16_t p_width, uint16_t p_trailing, char *r_chars, size_t p_room)
 {
     if (p_trailing >= 10)
         return -1;
-    double t_magnitude = std::fabs(p_value);
-    uint64_t t_whole, t_fraction = 0;
-    if (t_magnitude < 9007199254740992.0 && t_magnitude == std::floor(t_magnitude))
-        t_whole = uint64_t(t_magnitude);
-    else
-    {
-        uint64_t t_scale = kPowersOfTen[p_trailing];
-        double t_scaled = t_magnitude * double(t_scale);
-        if (!(t_scaled < 8796093022208.0))
-            return -1;
-        double t_floor = std::floor(t_scaled);
-        double t_rest = t_scaled - t_floor;
-        if (std::fabs(t_rest - 0.5) < 0.01)
-            return -1;
-        uint64_t t_rounded = uint64_t(t_floor) + (t_rest > 0.5 ? 1 : 0);
-        t_whole = t_rounded / t_scale;
-        t_fraction = t_rounded % t_scale;
-    }
+    uint64_t t_whole, t_fraction;
+    if (!RoundFixed(p_value, p_trailing, t_whole, t_fraction))
+        return -1;
 
     char t_digits[24];
     uint32_t t_count = 0;
@@ -103,33 +116,15 @@ int FormatFixedDirect(double p_value, uint16_t p_width, uint16_t p_trailing, cha
     return int(t_at - r_chars);
 }
 
-// The text "%0*.*f" gives, already trimmed to the forced digits, when no zero padding comes in and the
-// rounding is decided as in FormatFixedDirect (a whole number below 2^53, or a short real away from a
-// halfway point): the surplus zeros are never written. Returns the length, or -1 when the fixed form must
+// The text "%0*.*f" gives, already trimmed to the forced digits, when no zero padding comes in and
+// RoundFixed decides the rounding: the surplus zeros are never written. Returns the length, or -1 when the fixed form must
 // be written and trimmed.
 int FormatFixedTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, uint16_t p_forced, char *r_chars,
                        size_t p_room)
 {
-    double t_magnitude = std::fabs(p_value);
-    uint64_t t_whole, t_fraction = 0;
-    if (t_magnitude < 9007199254740992.0 && t_magnitude == std::floor(t_magnitude))
-        t_whole = uint64_t(t_magnitude);
-    else
-    {
-        if (p_trailing >= 10)
-            return -1;
-        uint64_t t_scale = kPowersOfTen[p_trailing];
-        double t_scaled = t_magnitude * double(t_scale);
-        if (!(t_scaled < 8796093022208.0))
-            return -1;
-        double t_floor = std::floor(t_scaled);
-        double t_rest = t_scaled - t_floor;
-        if (std::fabs(t_rest - 0.5) < 0.01)
-            return -1;
-        uint64_t t_rounded = uint64_t(t_floor) + (t_rest > 0.5 ? 1 : 0);
-        t_whole = t_rounded / t_scale;
-        t_fraction = t_rounded % t_scale;
-    }
+    uint64_t t_whole, t_fraction;
+    if (!RoundFixed(p_value, p_trailing, t_whole, t_fraction))
+        return -1;
 
     char t_digits[24];
     uint32_t t_count = 0;
