@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/exec/exec_arithmetic.h"
 #include "engine/exec/exec_arrays.h"
@@ -159,18 +160,22 @@ bool IsSpaceJoin(uint32_t p_operator)
 // The node as a join the chain can take in: a plain "&" or "&&" node with both operands.
 ZVOperator *AsJoin(ZVExpression *p_node)
 {
-    // The rank sorts out almost every other node before the cast.
-    if (p_node == nullptr || p_node->GetRank() != ZVOperatorGetRank(kZVOperatorConcat))
+    // The rank sorts out almost every other node before the type is looked at. The joins are plain
+    // operator nodes: the subclasses are other operators.
+    if (p_node == nullptr || p_node->GetRank() != ZVOperatorGetRank(kZVOperatorConcat) ||
+        typeid(*p_node) != typeid(ZVOperator))
         return nullptr;
-    ZVOperator *t_node = dynamic_cast<ZVOperator *>(p_node);
-    if (t_node == nullptr || (t_node->GetOperatorId() != kZVOperatorConcat && !IsSpaceJoin(t_node->GetOperatorId())) ||
+    ZVOperator *t_node = static_cast<ZVOperator *>(p_node);
+    if ((t_node->GetOperatorId() != kZVOperatorConcat && !IsSpaceJoin(t_node->GetOperatorId())) ||
         t_node->GetLeft() == nullptr || t_node->GetRight() == nullptr)
         return nullptr;
     return t_node;
 }
 
-// Native text of a join as it grows, on the heap: the frame of the join stays small (see kJoinChainMost),
-// and the block becomes the string's, trimmed to its length.
+// The longest text a join copies out of its block rather than handing the block on.
+constexpr uint32_t kJoinCopyMost = 4096;
+
+// Native text of a join as it grows, on the heap: the frame of the join stays small (see kJoinChainMost).
 class JoinBuffer
 {
   public:
@@ -204,6 +209,14 @@ class JoinBuffer
         m_capacity = 0;
         uint32_t t_length = m_length;
         m_length = 0;
+        // A short text is copied out and the block freed whole, so that the next join gets the same block
+        // back from the allocator; trimming it in place would split it and scatter the pieces.
+        if (t_length < kJoinCopyMost)
+        {
+            bool t_done = ZVStringCreateWithNativeChars(t_chars, t_length, r_string);
+            ZVMemoryDeallocate(t_chars);
+            return t_done;
+        }
         if (ZVStringCreateWithNativeCharsAndRelease(t_chars, t_length, r_string))
             return true;
         ZVMemoryDeallocate(t_chars);
@@ -513,8 +526,9 @@ void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
                                      ZVExpression *p_right, ZVExecValue &r_value)
 {
     // The joins of the chain, counted down the left side; level 0 is this one, level n the n-th join below.
-    uint32_t t_count = 1;
-    ZVExpression *t_first = p_left;
+    // The caller found p_left a join.
+    uint32_t t_count = 2;
+    ZVExpression *t_first = static_cast<ZVOperator *>(p_left)->GetLeft();
     while (t_count < kJoinChainMost)
     {
         ZVOperator *t_join = AsJoin(t_first);
