@@ -2,6 +2,8 @@
 #include "engine/exec/exec_operators.h"
 
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 
 #include "engine/exec/exec_arithmetic.h"
 #include "engine/exec/exec_arrays.h"
@@ -9,6 +11,7 @@
 #include "engine/exec/exec_dates.h"
 #include "engine/exec/exec_math.h"
 #include "engine/exec/exec_strings.h"
+#include "engine/objects/engine_utilities.h"
 #include "engine/objects/chunk_type.h"
 #include "engine/script/chunk.h"
 #include "engine/script/exec_context.h"
@@ -17,6 +20,8 @@
 #include "engine/script/operator.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
+#include "foundation/error.h"
+#include "foundation/memory.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
@@ -137,20 +142,341 @@ void ZVOperatorEvalPower(ZVExecContext &x_context, ZVExpression *p_left, ZVExpre
         r_value = ZVExecValueMakeDouble(t_result);
 }
 
-void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *p_left, ZVExpression *p_right,
-                          ZVExecValue &r_value)
+namespace
 {
-    ZVAutoRelease<ZVValueRef> t_left, t_right;
-    if (!x_context.EvalExprAsValue(p_left, p_space ? 116 : 118, t_left.Out()) ||
-        !x_context.EvalExprAsValue(p_right, p_space ? 117 : 119, t_right.Out()))
-        return;
 
-    if (!p_space && ZVValueGetTypeCode(t_left.Get()) == kZVValueTypeCodeData &&
-        ZVValueGetTypeCode(t_right.Get()) == kZVValueTypeCodeData)
+// The longest text a string holds, in units.
+constexpr uint64_t kJoinMostLength = 0x7FFFFFFE;
+// The joins of one chain taken in one pass; a longer chain's deeper part is an operand evaluated as before
+// (and itself taken in passes of this many). Kept small with the inline text below: the pass's frame is on
+// the stack of every recursion that goes through a join, and the recursion limit is a stack size.
+constexpr uint32_t kJoinChainMost = 16;
+
+bool IsSpaceJoin(uint32_t p_operator)
+{
+    return p_operator == kZVOperatorConcatSpace;
+}
+
+// The node as a join the chain can take in: a plain "&" or "&&" node with both operands.
+ZVOperator *AsJoin(ZVExpression *p_node)
+{
+    // The rank sorts out almost every other node before the type is looked at. The joins are plain
+    // operator nodes: the subclasses are other operators.
+    if (p_node == nullptr || p_node->GetRank() != ZVOperatorGetRank(kZVOperatorConcat) ||
+        typeid(*p_node) != typeid(ZVOperator))
+        return nullptr;
+    ZVOperator *t_node = static_cast<ZVOperator *>(p_node);
+    if ((t_node->GetOperatorId() != kZVOperatorConcat && !IsSpaceJoin(t_node->GetOperatorId())) ||
+        t_node->GetLeft() == nullptr || t_node->GetRight() == nullptr)
+        return nullptr;
+    return t_node;
+}
+
+// The longest text a join copies out of its block rather than handing the block on.
+constexpr uint32_t kJoinCopyMost = 4096;
+
+// Native text of a join as it grows, on the heap: the frame of the join stays small (see kJoinChainMost).
+class JoinBuffer
+{
+  public:
+    JoinBuffer() = default;
+    ~JoinBuffer() { ZVMemoryDeallocate(m_chars); }
+    JoinBuffer(const JoinBuffer &) = delete;
+    JoinBuffer &operator=(const JoinBuffer &) = delete;
+
+    // False, with the foundation's out-of-memory error, when the text would pass the longest string.
+    bool Append(const char_t *p_chars, uint32_t p_count, bool p_space)
+    {
+        uint64_t t_needed = uint64_t(m_length) + p_count + (p_space ? 1 : 0);
+        if (t_needed > kJoinMostLength)
+            return ZVErrorThrowOutOfMemory();
+        if (t_needed + 1 > m_capacity && !Grow(t_needed + 1))
+            return false;
+        if (p_space)
+            m_chars[m_length++] = ' ';
+        if (p_count != 0)
+            memcpy(m_chars + m_length, p_chars, p_count);
+        m_length += p_count;
+        return true;
+    }
+
+    // The text as an immutable native string (the shared empty one when there is none); the buffer is
+    // empty after.
+    bool Take(ZVStringRef &r_string)
+    {
+        char_t *t_chars = m_chars;
+        m_chars = nullptr;
+        m_capacity = 0;
+        uint32_t t_length = m_length;
+        m_length = 0;
+        // A short text is copied out and the block freed whole, so that the next join gets the same block
+        // back from the allocator; trimming it in place would split it and scatter the pieces.
+        if (t_length < kJoinCopyMost)
+        {
+            bool t_done = ZVStringCreateWithNativeChars(t_chars, t_length, r_string);
+            ZVMemoryDeallocate(t_chars);
+            return t_done;
+        }
+        if (ZVStringCreateWithNativeCharsAndRelease(t_chars, t_length, r_string))
+            return true;
+        ZVMemoryDeallocate(t_chars);
+        return false;
+    }
+
+  private:
+    bool Grow(uint64_t p_size)
+    {
+        // Room for a line or two at first; doubling after.
+        uint64_t t_size = m_capacity == 0 ? 64 : uint64_t(m_capacity) * 2;
+        if (t_size < p_size)
+            t_size = p_size;
+        if (t_size > kJoinMostLength + 1)
+            t_size = kJoinMostLength + 1;
+        char_t *t_chars;
+        if (m_chars == nullptr ? !ZVMemoryAllocate(size_t(t_size), t_chars)
+                               : !ZVMemoryReallocate(m_chars, size_t(t_size), t_chars))
+            return false;
+        m_chars = t_chars;
+        m_capacity = uint32_t(t_size);
+        return true;
+    }
+
+    char_t *m_chars = nullptr;
+    uint32_t m_length = 0;
+    uint32_t m_capacity = 0;
+};
+
+// An operand as the join reads it: a plain number stays a double (its text is written straight into the
+// join), anything else is the value reference the typed evaluation would give.
+struct JoinOperand
+{
+    union
+    {
+        double number;
+        ZVValueRef value = nullptr;
+    };
+    bool real = false;
+
+    JoinOperand() = default;
+    JoinOperand(const JoinOperand &) = delete;
+    JoinOperand &operator=(const JoinOperand &) = delete;
+    ~JoinOperand() { Reset(nullptr); }
+    void Reset(ZVValueRef p_value)
+    {
+        if (!real)
+            ZVValueRelease(value);
+        value = p_value;
+        real = false;
+    }
+    void SetReal(double p_number)
+    {
+        Reset(nullptr);
+        number = p_number;
+        real = true;
+    }
+};
+
+// The typed evaluation's work and errors, but a double is kept as it is.
+bool EvalJoinOperand(ZVExecContext &x_context, ZVExpression *p_expr, uint32_t p_error, JoinOperand &r_operand)
+{
+    ZVExecValue t_value;
+    if (!x_context.EvalExprAsExecValue(p_expr, p_error, t_value))
+        return false;
+    if (t_value.type == kZVExecValueTypeDouble)
+    {
+        r_operand.SetReal(t_value.double_value);
+        return true;
+    }
+    ZVValueRef t_ref = nullptr;
+    // The conversion consumes the value, also when it fails.
+    if (!ZVExecTypeConvert(x_context, t_value.type, &t_value, kZVExecValueTypeValueRef, &t_ref) ||
+        x_context.HasError())
+    {
+        x_context.Throw(p_error);
+        return false;
+    }
+    r_operand.Reset(t_ref);
+    return true;
+}
+
+bool IsData(const JoinOperand &p_operand)
+{
+    return !p_operand.real && p_operand.value != nullptr && ZVValueGetTypeCode(p_operand.value) == kZVValueTypeCodeData;
+}
+
+// The text of an operand: a double formatted under the numberFormat as a boxed real would be.
+bool JoinOperandText(ZVExecContext &x_context, const JoinOperand &p_operand, ZVStringRef &r_text)
+{
+    if (p_operand.real)
+        return x_context.FormatReal(p_operand.number, r_text);
+    return x_context.ConvertToString(p_operand.value, r_text);
+}
+
+// Writes the operand's text into the buffer when it is native; otherwise answers its text in r_text (a
+// UTF-16 text). False, with the conversion's status, when the operand has no text; r_out_of_memory when
+// the buffer could not take it.
+[[gnu::noinline]] bool JoinOperandInto(ZVExecContext &x_context, const JoinOperand &p_operand, JoinBuffer &x_buffer, bool p_space,
+                     ZVStringRef &r_text, bool &r_out_of_memory)
+{
+    r_text = nullptr;
+    if (p_operand.real)
+    {
+        ZVRealText t_text;
+        if (ZVU_format_real_chars(t_text, p_operand.number, x_context.GetNumberFormatWidth(),
+                                  x_context.GetNumberFormatTrailing(), x_context.GetNumberFormatForced()))
+        {
+            if (!x_buffer.Append(reinterpret_cast<const char_t *>(t_text.GetChars()), t_text.GetLength(), p_space))
+                r_out_of_memory = true;
+            return true;
+        }
+        // The formatter could not: the string conversion fails the same way and sets the status.
+        return JoinOperandText(x_context, p_operand, r_text);
+    }
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!x_context.ConvertToString(p_operand.value, t_text.Out()))
+        return false;
+    if (!ZVStringIsNative(t_text.Get()))
+    {
+        r_text = t_text.Take();
+        return true;
+    }
+    uint32_t t_length;
+    const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(t_text.Get(), t_length);
+    if (!x_buffer.Append(t_chars, t_length, p_space))
+        r_out_of_memory = true;
+    return true;
+}
+
+// One join of the chain once its right operand is at hand: data to data, or the two texts. Out of line, as
+// its locals need not be on the stack while the operands are evaluated. False after adding the join's own
+// error.
+[[gnu::noinline]] bool JoinStep(ZVExecContext &x_context, bool p_space, JoinOperand &x_left, JoinOperand &p_right,
+                                JoinBuffer &x_buffer, bool &x_in_buffer)
+{
+    if (!p_space && !x_in_buffer && IsData(x_left) && IsData(p_right))
     {
         ZVAutoRelease<ZVDataRef> t_joined;
-        if (!ZVDataMutableCopy(ZVDataRef(t_left.Get()), t_joined.Out()) ||
-            !ZVDataAppend(t_joined.Get(), ZVDataRef(t_right.Get())))
+        if (!ZVDataMutableCopy(ZVDataRef(x_left.value), t_joined.Out()) ||
+            !ZVDataAppend(t_joined.Get(), ZVDataRef(p_right.value)))
+        {
+            x_context.Throw(kZVExecErrorOutOfMemory);
+            return false;
+        }
+        x_left.Reset(t_joined.Take());
+        return true;
+    }
+
+    // The left text.
+    ZVAutoRelease<ZVStringRef> t_left_text, t_right_text;
+    bool t_out_of_memory = false;
+    if (!x_in_buffer)
+    {
+        ZVStringRef t_wide;
+        if (!JoinOperandInto(x_context, x_left, x_buffer, false, t_wide, t_out_of_memory))
+        {
+            x_context.Throw(p_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft);
+            return false;
+        }
+        t_left_text.Reset(t_wide);
+        x_left.Reset(nullptr);
+        x_in_buffer = t_wide == nullptr;
+    }
+    // The right text, straight into the buffer while both sides are native.
+    if (!t_out_of_memory)
+    {
+        bool t_done;
+        ZVStringRef t_wide = nullptr;
+        if (x_in_buffer)
+            t_done = JoinOperandInto(x_context, p_right, x_buffer, p_space, t_wide, t_out_of_memory);
+        else
+            t_done = JoinOperandText(x_context, p_right, t_wide);
+        if (!t_done)
+        {
+            x_context.Throw(p_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight);
+            return false;
+        }
+        t_right_text.Reset(t_wide);
+    }
+    // A UTF-16 side: the two texts join through the formatter; the next join reads the result again.
+    if (!t_out_of_memory && t_right_text.Get() != nullptr)
+    {
+        if (x_in_buffer && !x_buffer.Take(t_left_text.Out()))
+            t_out_of_memory = true;
+        x_in_buffer = false;
+    }
+    if (!t_out_of_memory && !x_in_buffer)
+    {
+        ZVAutoRelease<ZVStringRef> t_joined;
+        if (ZVStringFormat(t_joined.Out(), p_space ? "%@ %@" : "%@%@", t_left_text.Get(), t_right_text.Get()))
+            x_left.Reset(t_joined.Take());
+        else
+            t_out_of_memory = true;
+    }
+    if (t_out_of_memory)
+    {
+        x_context.Throw(kZVExecErrorOutOfMemory);
+        return false;
+    }
+    return true;
+}
+
+// The chain's value: the buffer's text, or the data or text left in the slot.
+[[gnu::noinline]] void JoinResult(ZVExecContext &x_context, JoinOperand &x_left, JoinBuffer &x_buffer,
+                                  bool p_in_buffer, ZVExecValue &r_value)
+{
+    r_value.storage_bits = 0;
+    if (p_in_buffer)
+    {
+        ZVStringRef t_joined;
+        if (!x_buffer.Take(t_joined))
+        {
+            x_context.Throw(kZVExecErrorOutOfMemory);
+            return;
+        }
+        r_value.stringref_value = t_joined;
+        r_value.type = kZVExecValueTypeStringRef;
+        return;
+    }
+    ZVValueRef t_result = x_left.value;
+    x_left.value = nullptr;
+    x_left.real = false;
+    if (ZVValueGetTypeCode(t_result) == kZVValueTypeCodeData)
+    {
+        r_value.dataref_value = ZVDataRef(t_result);
+        r_value.type = kZVExecValueTypeDataRef;
+    }
+    else
+    {
+        r_value.stringref_value = ZVStringRef(t_result);
+        r_value.type = kZVExecValueTypeStringRef;
+    }
+}
+
+void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left, const JoinOperand &p_right,
+              ZVExecValue &r_value);
+
+// A join whose left operand is no join: the two texts make the string in one allocation, a number's text
+// made once without boxing it first.
+[[gnu::noinline]] void EvalSingleJoin(ZVExecContext &x_context, bool p_space, ZVExpression *p_left,
+                                      ZVExpression *p_right, ZVExecValue &r_value)
+{
+    JoinOperand t_left, t_right;
+    if (EvalJoinOperand(x_context, p_left, p_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft, t_left) &&
+        EvalJoinOperand(x_context, p_right, p_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight,
+                        t_right))
+        JoinPair(x_context, p_space, t_left, t_right, r_value);
+}
+
+// The two operands of a single join, joined; out of line, as its locals need not be on the stack while the
+// operands are evaluated.
+[[gnu::noinline]] void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
+                                const JoinOperand &p_right, ZVExecValue &r_value)
+{
+    if (!p_space && IsData(p_left) && IsData(p_right))
+    {
+        ZVAutoRelease<ZVDataRef> t_joined;
+        if (!ZVDataMutableCopy(ZVDataRef(p_left.value), t_joined.Out()) ||
+            !ZVDataAppend(t_joined.Get(), ZVDataRef(p_right.value)))
         {
             x_context.Throw(kZVExecErrorOutOfMemory);
             return;
@@ -160,20 +486,18 @@ void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *
         r_value.type = kZVExecValueTypeDataRef;
         return;
     }
-
     ZVAutoRelease<ZVStringRef> t_left_text, t_right_text, t_joined;
-    if (!x_context.ConvertToString(t_left.Get(), t_left_text.Out()))
+    if (!JoinOperandText(x_context, p_left, t_left_text.Out()))
     {
         x_context.Throw(p_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft);
         return;
     }
-    if (!x_context.ConvertToString(t_right.Get(), t_right_text.Out()))
+    if (!JoinOperandText(x_context, p_right, t_right_text.Out()))
     {
         x_context.Throw(p_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight);
         return;
     }
-    // Two native texts join in one allocation; the formatter gives the same native text through a growing
-    // buffer, and decides the encoding of mixed texts, so those still go through it.
+    // The formatter decides the encoding of mixed texts.
     bool t_joined_ok;
     if (ZVStringIsNative(t_left_text.Get()) && ZVStringIsNative(t_right_text.Get()))
         t_joined_ok = p_space ? ZVStringCreateWithStringsAndSeparator(' ', t_left_text.Get(), t_right_text.Get(),
@@ -190,6 +514,98 @@ void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *
     r_value.storage_bits = 0;
     r_value.stringref_value = t_joined.Take();
     r_value.type = kZVExecValueTypeStringRef;
+}
+
+// A chain "a & b && c & d" is a tree leaning left: each join's left operand is the join before. The chain
+// is taken here in one pass, its native text growing in one buffer, instead of a new string per join. The
+// order of work is the nested one: the first operand, then at each join its right operand evaluated, the
+// left text, the right text; a failure adds the error of its own join and then the left-operand error of
+// every join around it, as the nested evaluation would. Data joined to data by "&" stays data, and a UTF-16
+// text joins through the formatter, which decides the encoding: both as the single join does.
+[[gnu::noinline]] void EvalJoinChain(ZVExecContext &x_context, bool p_space, ZVExpression *p_left,
+                                     ZVExpression *p_right, ZVExecValue &r_value)
+{
+    // The joins of the chain, counted down the left side; level 0 is this one, level n the n-th join below.
+    // The caller found p_left a join.
+    uint32_t t_count = 2;
+    ZVExpression *t_first = static_cast<ZVOperator *>(p_left)->GetLeft();
+    while (t_count < kJoinChainMost)
+    {
+        ZVOperator *t_join = AsJoin(t_first);
+        if (t_join == nullptr)
+            break;
+        t_count++;
+        t_first = t_join->GetLeft();
+    }
+    // Found again by walking down, rather than kept in the frame: a chain is a handful of joins.
+    auto t_level_of = [&](uint32_t p_level, bool &r_space) -> ZVExpression * {
+        if (p_level == 0)
+        {
+            r_space = p_space;
+            return p_right;
+        }
+        ZVOperator *t_join = static_cast<ZVOperator *>(p_left);
+        while (--p_level != 0)
+            t_join = static_cast<ZVOperator *>(t_join->GetLeft());
+        r_space = IsSpaceJoin(t_join->GetOperatorId());
+        return t_join->GetRight();
+    };
+    // After a failure at a level, each join around it fails on its left operand.
+    auto t_fail_around = [&](uint32_t p_level) {
+        for (uint32_t t_outer = p_level; t_outer-- > 0;)
+        {
+            bool t_space;
+            t_level_of(t_outer, t_space);
+            x_context.Throw(t_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft);
+        }
+    };
+
+    // The left side is either in the buffer (native text) or a slot: the first operand, data joined to
+    // data, or a text the formatter made.
+    JoinBuffer t_buffer;
+    bool t_in_buffer = false;
+    JoinOperand t_left;
+    uint32_t t_level = t_count - 1;
+    bool t_space;
+    ZVExpression *t_right_expr = t_level_of(t_level, t_space);
+    if (!EvalJoinOperand(x_context, t_first, t_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft,
+                         t_left))
+    {
+        t_fail_around(t_level);
+        return;
+    }
+    for (t_level = t_count; t_level-- > 0;)
+    {
+        if (t_level != t_count - 1)
+            t_right_expr = t_level_of(t_level, t_space);
+        JoinOperand t_right;
+        if (!EvalJoinOperand(x_context, t_right_expr,
+                             t_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight, t_right))
+        {
+            t_fail_around(t_level);
+            return;
+        }
+
+        if (!JoinStep(x_context, t_space, t_left, t_right, t_buffer, t_in_buffer))
+        {
+            t_fail_around(t_level);
+            return;
+        }
+    }
+
+    JoinResult(x_context, t_left, t_buffer, t_in_buffer, r_value);
+}
+
+} // namespace
+
+void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *p_left, ZVExpression *p_right,
+                          ZVExecValue &r_value)
+{
+    // Apart, so that neither frame is larger than it needs to be on the stack of a recursion through it.
+    if (AsJoin(p_left) == nullptr)
+        EvalSingleJoin(x_context, p_space, p_left, p_right, r_value);
+    else
+        EvalJoinChain(x_context, p_space, p_left, p_right, r_value);
 }
 
 void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,

@@ -21,6 +21,17 @@ void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable,
         p_variable->SetExecValue(x_context, x_value, kZVVariableModeReplace);
         return;
     }
+    // A number added to the text goes in as the text it would be turned into there (the numberFormat's),
+    // made once here rather than boxed first.
+    if (x_value.type == kZVExecValueTypeDouble)
+    {
+        ZVStringRef t_text;
+        if (!x_context.FormatReal(x_value.double_value, t_text))
+            return;
+        x_value.storage_bits = 0;
+        x_value.valueref_value = t_text;
+        x_value.type = kZVExecValueTypeValueRef;
+    }
     // The variable copies what it keeps; the value goes in as a reference of the kind its type names.
     if (x_value.type != kZVExecValueTypeValueRef &&
         !ZVExecValueConvertInPlace(x_context, x_value, kZVExecValueTypeValueRef))

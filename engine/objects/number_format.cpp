@@ -41,32 +41,45 @@ namespace
 {
 constexpr uint64_t kPowersOfTen[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
-// The text "%0*.*f" gives for a finite value, written without the general formatter when the value's
-// rounding to p_trailing digits can be decided safely in binary: a whole number below 2^53, or a value
-// whose scaled form stays below 2^43 (an error under 2^-10) and is not within 0.01 of a halfway point.
+// The magnitude of a finite value rounded to p_trailing fractional digits, as whole part and fraction, when
+// the rounding can be decided safely in binary: a whole number below 2^53 (any number of digits), or, with
+// fewer than 10 digits, a value whose scaled form stays below 2^43 (an error under 2^-10) and is not within
+// 0.01 of a halfway point.
+bool RoundFixed(double p_value, uint16_t p_trailing, uint64_t &r_whole, uint64_t &r_fraction)
+{
+    double t_magnitude = std::fabs(p_value);
+    r_fraction = 0;
+    if (t_magnitude < 9007199254740992.0 && t_magnitude == std::floor(t_magnitude))
+    {
+        r_whole = uint64_t(t_magnitude);
+        return true;
+    }
+    if (p_trailing >= 10)
+        return false;
+    uint64_t t_scale = kPowersOfTen[p_trailing];
+    double t_scaled = t_magnitude * double(t_scale);
+    if (!(t_scaled < 8796093022208.0))
+        return false;
+    double t_floor = std::floor(t_scaled);
+    double t_rest = t_scaled - t_floor;
+    if (std::fabs(t_rest - 0.5) < 0.01)
+        return false;
+    uint64_t t_rounded = uint64_t(t_floor) + (t_rest > 0.5 ? 1 : 0);
+    r_whole = t_rounded / t_scale;
+    r_fraction = t_rounded % t_scale;
+    return true;
+}
+
+// The text "%0*.*f" gives for a finite value, written without the general formatter when RoundFixed
+// decides the rounding to p_trailing (fewer than 10) digits.
 // Returns the length, or -1 when the general formatter must decide.
 int FormatFixedDirect(double p_value, uint16_t p_width, uint16_t p_trailing, char *r_chars, size_t p_room)
 {
     if (p_trailing >= 10)
         return -1;
-    double t_magnitude = std::fabs(p_value);
-    uint64_t t_whole, t_fraction = 0;
-    if (t_magnitude < 9007199254740992.0 && t_magnitude == std::floor(t_magnitude))
-        t_whole = uint64_t(t_magnitude);
-    else
-    {
-        uint64_t t_scale = kPowersOfTen[p_trailing];
-        double t_scaled = t_magnitude * double(t_scale);
-        if (!(t_scaled < 8796093022208.0))
-            return -1;
-        double t_floor = std::floor(t_scaled);
-        double t_rest = t_scaled - t_floor;
-        if (std::fabs(t_rest - 0.5) < 0.01)
-            return -1;
-        uint64_t t_rounded = uint64_t(t_floor) + (t_rest > 0.5 ? 1 : 0);
-        t_whole = t_rounded / t_scale;
-        t_fraction = t_rounded % t_scale;
-    }
+    uint64_t t_whole, t_fraction;
+    if (!RoundFixed(p_value, p_trailing, t_whole, t_fraction))
+        return -1;
 
     char t_digits[24];
     uint32_t t_count = 0;
@@ -102,6 +115,57 @@ int FormatFixedDirect(double p_value, uint16_t p_width, uint16_t p_trailing, cha
     *t_at = '\0';
     return int(t_at - r_chars);
 }
+
+// The text "%0*.*f" gives, already trimmed to the forced digits, when no zero padding comes in and
+// RoundFixed decides the rounding: the surplus zeros are never written. Returns the length, or -1 when the fixed form must
+// be written and trimmed.
+int FormatFixedTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, uint16_t p_forced, char *r_chars,
+                       size_t p_room)
+{
+    uint64_t t_whole, t_fraction;
+    if (!RoundFixed(p_value, p_trailing, t_whole, t_fraction))
+        return -1;
+
+    char t_digits[24];
+    uint32_t t_count = 0;
+    do
+    {
+        t_digits[t_count++] = char('0' + t_whole % 10);
+        t_whole /= 10;
+    } while (t_whole != 0);
+    bool t_negative = std::signbit(p_value);
+    // The zero flag would pad the untrimmed text up to the width.
+    size_t t_fixed_length = (t_negative ? 1 : 0) + t_count + (p_trailing != 0 ? 1 + size_t(p_trailing) : 0);
+    if (p_width > t_fixed_length)
+        return -1;
+    // The fractional digits the trimming keeps: down to the forced ones while the last is a zero.
+    uint32_t t_kept = p_trailing;
+    while (t_kept > p_forced && t_fraction % 10 == 0 && t_kept != 0)
+    {
+        t_fraction /= 10;
+        t_kept--;
+    }
+    size_t t_length = (t_negative ? 1 : 0) + t_count + (t_kept != 0 ? 1 + size_t(t_kept) : 0);
+    if (t_length >= p_room)
+        return -1;
+    char *t_at = r_chars;
+    if (t_negative)
+        *t_at++ = '-';
+    while (t_count != 0)
+        *t_at++ = t_digits[--t_count];
+    if (t_kept != 0)
+    {
+        *t_at++ = '.';
+        for (uint32_t i = t_kept; i != 0; i--)
+        {
+            t_at[i - 1] = char('0' + t_fraction % 10);
+            t_fraction /= 10;
+        }
+        t_at += t_kept;
+    }
+    *t_at = '\0';
+    return int(t_at - r_chars);
+}
 } // namespace
 
 bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width, uint16_t p_trailing,
@@ -119,7 +183,12 @@ bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width,
 
     // Measured first: a wide numberFormat or a value near 1e308 needs more than the inline block.
     bool t_finite = std::isfinite(p_value);
-    int t_needed = t_finite ? FormatFixedDirect(p_value, p_width, p_trailing, x_text.m_inline, sizeof(x_text.m_inline))
+    int t_trimmed = t_finite ? FormatFixedTrimmed(p_value, p_width, p_trailing, p_forced, x_text.m_inline,
+                                                  sizeof(x_text.m_inline))
+                             : -1;
+    int t_needed = t_trimmed;
+    if (t_needed < 0)
+        t_needed = t_finite ? FormatFixedDirect(p_value, p_width, p_trailing, x_text.m_inline, sizeof(x_text.m_inline))
                             : -1;
     if (t_needed < 0)
         t_needed = t_finite ? snprintf(x_text.m_inline, sizeof(x_text.m_inline), "%0*.*f", int(p_width),
@@ -136,7 +205,8 @@ bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width,
         x_text.m_chars = t_chars;
     }
 
-    uint32_t t_length = ZVU_trim_real_zeros(x_text.m_chars, uint32_t(t_needed), p_trailing, p_forced);
+    uint32_t t_length = t_trimmed >= 0 ? uint32_t(t_trimmed)
+                                       : ZVU_trim_real_zeros(x_text.m_chars, uint32_t(t_needed), p_trailing, p_forced);
 
     // A zero keeps no sign: "-0" and "-0.00" lose the minus.
     if (t_length != 0 && x_text.m_chars[0] == '-')
