@@ -1,11 +1,12 @@
 // Renderer bridges: matrices, blend modes and filters.
 #include "graphics/cairo_bridge.h"
+#include "graphics/shared_libraries.h"
 
 cairo_matrix_t ZVGAffineTransformToCairoMatrix(const ZVGAffineTransform &p_transform)
 {
     cairo_matrix_t t_matrix;
-    cairo_matrix_init(&t_matrix, p_transform.a, p_transform.b, p_transform.c, p_transform.d, p_transform.tx,
-                      p_transform.ty);
+    g_cairo.cairo_matrix_init(&t_matrix, p_transform.a, p_transform.b, p_transform.c, p_transform.d, p_transform.tx,
+                              p_transform.ty);
     return t_matrix;
 }
 

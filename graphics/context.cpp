@@ -8,6 +8,7 @@
 #include "graphics/image_private.h"
 #include "graphics/path_private.h"
 #include "graphics/region_private.h"
+#include "graphics/shared_libraries.h"
 
 namespace
 {
@@ -41,23 +42,23 @@ float Clamp01(float p_value)
 
 bool CreateOnSurface(cairo_surface_t *p_surface, ZVGContextRef &r_context)
 {
-    if (cairo_surface_status(p_surface) != CAIRO_STATUS_SUCCESS)
+    if (g_cairo.cairo_surface_status(p_surface) != CAIRO_STATUS_SUCCESS)
     {
-        cairo_surface_destroy(p_surface);
+        g_cairo.cairo_surface_destroy(p_surface);
         return false;
     }
     ZVGContext *t_context = new (std::nothrow) ZVGContext();
     ZVGContextState *t_state = new (std::nothrow) ZVGContextState();
     ZVGLayer *t_layer = new (std::nothrow) ZVGLayer();
-    cairo_t *t_cr = cairo_create(p_surface);
+    cairo_t *t_cr = g_cairo.cairo_create(p_surface);
     if (t_context == nullptr || t_state == nullptr || t_layer == nullptr ||
-        cairo_status(t_cr) != CAIRO_STATUS_SUCCESS)
+        g_cairo.cairo_status(t_cr) != CAIRO_STATUS_SUCCESS)
     {
         delete t_context;
         delete t_state;
         delete t_layer;
-        cairo_destroy(t_cr);
-        cairo_surface_destroy(p_surface);
+        g_cairo.cairo_destroy(t_cr);
+        g_cairo.cairo_surface_destroy(p_surface);
         return false;
     }
     *t_state = {};
@@ -83,7 +84,7 @@ void SetUserTransform(ZVGContextRef p_context, const ZVGAffineTransform &p_user)
     p_context->state->user_transform = p_user;
     cairo_matrix_t t_matrix =
         ZVGAffineTransformToCairoMatrix(ZVGAffineTransformConcat(p_context->state->base_transform, p_user));
-    cairo_set_matrix(p_context->layer->cr, &t_matrix);
+    g_cairo.cairo_set_matrix(p_context->layer->cr, &t_matrix);
 }
 
 void ConcatUser(ZVGContextRef p_context, const ZVGAffineTransform &p_transform)
@@ -131,7 +132,7 @@ void AddRegionClip(ZVGContextRef p_context, ZVGRegionRef p_region, bool p_replac
     if (!ZVGPathCreateMutable(t_path))
         return;
     int t_count = 0;
-    const pixman_box32_t *t_boxes = pixman_region32_rectangles(&p_region->region, &t_count);
+    const pixman_box32_t *t_boxes = g_pixman.pixman_region32_rectangles(&p_region->region, &t_count);
     for (int i = 0; i < t_count; i++)
         ZVGPathAddRectangle(t_path, {float(t_boxes[i].x1), float(t_boxes[i].y1), float(t_boxes[i].x2 - t_boxes[i].x1),
                                      float(t_boxes[i].y2 - t_boxes[i].y1)});
@@ -222,10 +223,10 @@ void ZVGContextStatePop(ZVGContextRef p_context)
 
 bool ZVGContextCreate(uint32_t p_width, uint32_t p_height, bool p_alpha, ZVGContextRef &r_context)
 {
-    if (p_width > INT32_MAX || p_height > INT32_MAX)
+    if (p_width > INT32_MAX || p_height > INT32_MAX || !ZVGSharedLibraryOpen(kZVGSharedLibraryCairo))
         return false;
-    return CreateOnSurface(cairo_image_surface_create(p_alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
-                                                      int(p_width), int(p_height)),
+    return CreateOnSurface(g_cairo.cairo_image_surface_create(p_alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+                                                              int(p_width), int(p_height)),
                            r_context);
 }
 
@@ -243,9 +244,9 @@ bool ZVGContextCreateWithRaster(const ZVGRaster &p_raster, ZVGContextRef &r_cont
     if (!ZVGRasterToCairoSurface(p_raster, kZVGRasterModeNoCopy, t_surface))
         return false;
     // A context draws 32-bit pixels only.
-    if (cairo_image_surface_get_format(t_surface) == CAIRO_FORMAT_A8)
+    if (g_cairo.cairo_image_surface_get_format(t_surface) == CAIRO_FORMAT_A8)
     {
-        cairo_surface_destroy(t_surface);
+        g_cairo.cairo_surface_destroy(t_surface);
         return false;
     }
     return CreateOnSurface(t_surface, r_context);
@@ -284,35 +285,36 @@ void *ZVGContextGetPixelData(ZVGContextRef p_context)
     if (p_context == nullptr)
         return nullptr;
     cairo_surface_t *t_surface = BaseLayer(p_context)->surface;
-    cairo_surface_flush(t_surface);
-    return cairo_image_surface_get_data(t_surface);
+    g_cairo.cairo_surface_flush(t_surface);
+    return g_cairo.cairo_image_surface_get_data(t_surface);
 }
 
 uint32_t ZVGContextGetWidth(ZVGContextRef p_context)
 {
-    return p_context == nullptr ? 0 : uint32_t(cairo_image_surface_get_width(BaseLayer(p_context)->surface));
+    return p_context == nullptr ? 0 : uint32_t(g_cairo.cairo_image_surface_get_width(BaseLayer(p_context)->surface));
 }
 
 uint32_t ZVGContextGetHeight(ZVGContextRef p_context)
 {
-    return p_context == nullptr ? 0 : uint32_t(cairo_image_surface_get_height(BaseLayer(p_context)->surface));
+    return p_context == nullptr ? 0 : uint32_t(g_cairo.cairo_image_surface_get_height(BaseLayer(p_context)->surface));
 }
 
 uint32_t ZVGContextGetStride(ZVGContextRef p_context)
 {
-    return p_context == nullptr ? 0 : uint32_t(cairo_image_surface_get_stride(BaseLayer(p_context)->surface));
+    return p_context == nullptr ? 0 : uint32_t(g_cairo.cairo_image_surface_get_stride(BaseLayer(p_context)->surface));
 }
 
 bool ZVGContextIsLayerOpaque(ZVGContextRef p_context)
 {
-    return p_context != nullptr && cairo_image_surface_get_format(p_context->layer->surface) == CAIRO_FORMAT_RGB24;
+    return p_context != nullptr &&
+           g_cairo.cairo_image_surface_get_format(p_context->layer->surface) == CAIRO_FORMAT_RGB24;
 }
 
 bool ZVGContextCopyImage(ZVGContextRef p_context, ZVGImageRef &r_image)
 {
     if (!IsLive(p_context))
         return false;
-    cairo_surface_flush(p_context->layer->surface);
+    g_cairo.cairo_surface_flush(p_context->layer->surface);
     return ZVGImageCreateWithCairoSurface(p_context->layer->surface, r_image);
 }
 
@@ -425,7 +427,7 @@ ZVGRectangle ZVGContextGetClipBounds(ZVGContextRef p_context)
     if (p_context == nullptr)
         return {0, 0, 0, 0};
     cairo_matrix_t t_matrix = ZVGLayerGetMatrix(p_context->layer);
-    if (cairo_matrix_invert(&t_matrix) != CAIRO_STATUS_SUCCESS)
+    if (g_cairo.cairo_matrix_invert(&t_matrix) != CAIRO_STATUS_SUCCESS)
         return {0, 0, 0, 0};
     return ZVGRectangleApplyAffineTransform(ZVGContextGetDeviceClipBounds(p_context),
                                             ZVGAffineTransformFromCairoMatrix(t_matrix));

@@ -10,6 +10,7 @@
 #include "graphics/image_private.h"
 #include "graphics/paint_private.h"
 #include "graphics/path_private.h"
+#include "graphics/shared_libraries.h"
 
 namespace
 {
@@ -31,17 +32,17 @@ typedef void (*ShapeFunction)(ZVGContextRef p_context, cairo_t *p_cr);
 
 cairo_surface_t *CoverageMask(ZVGContextRef p_context, const ZVGPaintTarget &p_target, ShapeFunction p_shape)
 {
-    cairo_surface_t *t_mask =
-        cairo_image_surface_create(CAIRO_FORMAT_A8, p_target.right - p_target.left, p_target.bottom - p_target.top);
-    cairo_t *t_cr = cairo_create(t_mask);
+    cairo_surface_t *t_mask = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, p_target.right - p_target.left,
+                                                                 p_target.bottom - p_target.top);
+    cairo_t *t_cr = g_cairo.cairo_create(t_mask);
     cairo_matrix_t t_matrix = ZVGLayerGetMatrix(p_context->layer), t_offset, t_total;
-    cairo_matrix_init_translate(&t_offset, -p_target.left, -p_target.top);
-    cairo_matrix_multiply(&t_total, &t_matrix, &t_offset);
-    cairo_set_matrix(t_cr, &t_total);
-    cairo_set_source_rgba(t_cr, 0, 0, 0, 1);
+    g_cairo.cairo_matrix_init_translate(&t_offset, -p_target.left, -p_target.top);
+    g_cairo.cairo_matrix_multiply(&t_total, &t_matrix, &t_offset);
+    g_cairo.cairo_set_matrix(t_cr, &t_total);
+    g_cairo.cairo_set_source_rgba(t_cr, 0, 0, 0, 1);
     p_shape(p_context, t_cr);
-    cairo_destroy(t_cr);
-    cairo_surface_flush(t_mask);
+    g_cairo.cairo_destroy(t_cr);
+    g_cairo.cairo_surface_flush(t_mask);
     return t_mask;
 }
 
@@ -49,9 +50,10 @@ cairo_surface_t *CoverageMask(ZVGContextRef p_context, const ZVGPaintTarget &p_t
 // counted from the mask's top-left corner (the shape's covered bounds), add up to an odd number.
 void Stipple(cairo_surface_t *p_mask)
 {
-    unsigned char *t_pixels = cairo_image_surface_get_data(p_mask);
-    int t_stride = cairo_image_surface_get_stride(p_mask);
-    int t_width = cairo_image_surface_get_width(p_mask), t_height = cairo_image_surface_get_height(p_mask);
+    unsigned char *t_pixels = g_cairo.cairo_image_surface_get_data(p_mask);
+    int t_stride = g_cairo.cairo_image_surface_get_stride(p_mask);
+    int t_width = g_cairo.cairo_image_surface_get_width(p_mask),
+        t_height = g_cairo.cairo_image_surface_get_height(p_mask);
     int t_left = t_width, t_top = t_height;
     for (int y = 0; y < t_height; y++)
         for (int x = 0; x < t_width; x++)
@@ -66,16 +68,17 @@ void Stipple(cairo_surface_t *p_mask)
             unsigned char &t_byte = t_pixels[size_t(y) * t_stride + x];
             t_byte = t_byte != 0 && ((y - t_top + x - t_left) & 1) != 0 ? 0xFF : 0;
         }
-    cairo_surface_mark_dirty(p_mask);
+    g_cairo.cairo_surface_mark_dirty(p_mask);
 }
 
 void ScaleMask(cairo_surface_t *p_mask, double p_alpha)
 {
     if (p_alpha >= 1)
         return;
-    unsigned char *t_pixels = cairo_image_surface_get_data(p_mask);
-    int t_stride = cairo_image_surface_get_stride(p_mask);
-    int t_width = cairo_image_surface_get_width(p_mask), t_height = cairo_image_surface_get_height(p_mask);
+    unsigned char *t_pixels = g_cairo.cairo_image_surface_get_data(p_mask);
+    int t_stride = g_cairo.cairo_image_surface_get_stride(p_mask);
+    int t_width = g_cairo.cairo_image_surface_get_width(p_mask),
+        t_height = g_cairo.cairo_image_surface_get_height(p_mask);
     uint32_t t_factor = uint32_t(p_alpha * 255 + 0.5);
     for (int y = 0; y < t_height; y++)
         for (int x = 0; x < t_width; x++)
@@ -84,7 +87,7 @@ void ScaleMask(cairo_surface_t *p_mask, double p_alpha)
             uint32_t t = t_byte * t_factor + 128;
             t_byte = uint8_t((t + (t >> 8)) >> 8);
         }
-    cairo_surface_mark_dirty(p_mask);
+    g_cairo.cairo_surface_mark_dirty(p_mask);
 }
 
 // Paints the source through the shape: directly for the usual case; through a coverage mask when the
@@ -101,11 +104,11 @@ bool Paint(ZVGContextRef p_context, ZVGPaintRef p_paint, float p_opacity, int32_
         return false;
     cairo_t *t_cr = t_layer->cr;
     cairo_operator_t t_operator = ZVGBlendModeToCairoOperator(p_context->state->blend_mode);
-    cairo_save(t_cr);
-    cairo_set_source(t_cr, t_pattern);
-    cairo_pattern_destroy(t_pattern);
-    cairo_set_operator(t_cr, t_operator);
-    cairo_set_antialias(t_cr, p_context->state->antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    g_cairo.cairo_save(t_cr);
+    g_cairo.cairo_set_source(t_cr, t_pattern);
+    g_cairo.cairo_pattern_destroy(t_pattern);
+    g_cairo.cairo_set_operator(t_cr, t_operator);
+    g_cairo.cairo_set_antialias(t_cr, p_context->state->antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     bool t_unbounded = ZVGCairoOperatorIsUnbounded(t_operator);
     if (p_style != kZVGFillStyleStippled && !t_unbounded && t_alpha >= 1)
         p_shape(p_context, t_cr);
@@ -115,52 +118,51 @@ bool Paint(ZVGContextRef p_context, ZVGPaintRef p_paint, float p_opacity, int32_
         if (p_style == kZVGFillStyleStippled)
             Stipple(t_mask);
         cairo_matrix_t t_user_matrix;
-        cairo_get_matrix(t_cr, &t_user_matrix);
-        cairo_identity_matrix(t_cr);
+        g_cairo.cairo_get_matrix(t_cr, &t_user_matrix);
+        g_cairo.cairo_identity_matrix(t_cr);
         if (!t_unbounded)
         {
             ScaleMask(t_mask, t_alpha);
-            cairo_mask_surface(t_cr, t_mask, t_target.left, t_target.top);
+            g_cairo.cairo_mask_surface(t_cr, t_mask, t_target.left, t_target.top);
         }
         else
         {
             // The operator's result over the whole area, then laid onto the layer through the coverage:
             // outside the shape the layer keeps its pixels.
-            cairo_surface_t *t_result = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t_target.right - t_target.left,
-                                                                   t_target.bottom - t_target.top);
-            cairo_t *t_result_cr = cairo_create(t_result);
-            cairo_set_source_surface(t_result_cr, t_layer->surface, -t_target.left, -t_target.top);
-            cairo_set_operator(t_result_cr, CAIRO_OPERATOR_SOURCE);
-            cairo_paint(t_result_cr);
+            cairo_surface_t *t_result = g_cairo.cairo_image_surface_create(
+                CAIRO_FORMAT_ARGB32, t_target.right - t_target.left, t_target.bottom - t_target.top);
+            cairo_t *t_result_cr = g_cairo.cairo_create(t_result);
+            g_cairo.cairo_set_source_surface(t_result_cr, t_layer->surface, -t_target.left, -t_target.top);
+            g_cairo.cairo_set_operator(t_result_cr, CAIRO_OPERATOR_SOURCE);
+            g_cairo.cairo_paint(t_result_cr);
             // The same user space over the area's pixels, so that the source lands where it would.
             cairo_matrix_t t_offset, t_area_matrix;
-            cairo_matrix_init_translate(&t_offset, -t_target.left, -t_target.top);
-            cairo_matrix_multiply(&t_area_matrix, &t_user_matrix, &t_offset);
-            cairo_set_matrix(t_result_cr, &t_area_matrix);
-            cairo_set_source(t_result_cr, cairo_get_source(t_cr));
-            cairo_set_operator(t_result_cr, t_operator);
-            cairo_paint_with_alpha(t_result_cr, t_alpha);
-            cairo_destroy(t_result_cr);
-            cairo_set_source_surface(t_cr, t_result, t_target.left, t_target.top);
-            cairo_set_operator(t_cr, CAIRO_OPERATOR_SOURCE);
-            cairo_mask_surface(t_cr, t_mask, t_target.left, t_target.top);
-            cairo_surface_destroy(t_result);
+            g_cairo.cairo_matrix_init_translate(&t_offset, -t_target.left, -t_target.top);
+            g_cairo.cairo_matrix_multiply(&t_area_matrix, &t_user_matrix, &t_offset);
+            g_cairo.cairo_set_matrix(t_result_cr, &t_area_matrix);
+            g_cairo.cairo_set_source(t_result_cr, g_cairo.cairo_get_source(t_cr));
+            g_cairo.cairo_set_operator(t_result_cr, t_operator);
+            g_cairo.cairo_paint_with_alpha(t_result_cr, t_alpha);
+            g_cairo.cairo_destroy(t_result_cr);
+            g_cairo.cairo_set_source_surface(t_cr, t_result, t_target.left, t_target.top);
+            g_cairo.cairo_set_operator(t_cr, CAIRO_OPERATOR_SOURCE);
+            g_cairo.cairo_mask_surface(t_cr, t_mask, t_target.left, t_target.top);
+            g_cairo.cairo_surface_destroy(t_result);
         }
-        cairo_surface_destroy(t_mask);
+        g_cairo.cairo_surface_destroy(t_mask);
     }
-    cairo_restore(t_cr);
+    g_cairo.cairo_restore(t_cr);
     return true;
 }
 
 void FillShape(ZVGContextRef p_context, cairo_t *p_cr)
 {
-    cairo_new_path(p_cr);
+    g_cairo.cairo_new_path(p_cr);
     ZVGPathToCairo(p_context->path, p_cr);
-    cairo_set_fill_rule(p_cr,
-                        p_context->state->fill_rule != kZVGFillRuleNonZero ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                            : CAIRO_FILL_RULE_WINDING);
-    cairo_set_antialias(p_cr, p_context->state->antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    cairo_fill(p_cr);
+    g_cairo.cairo_set_fill_rule(p_cr, p_context->state->fill_rule != kZVGFillRuleNonZero ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                                         : CAIRO_FILL_RULE_WINDING);
+    g_cairo.cairo_set_antialias(p_cr, p_context->state->antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    g_cairo.cairo_fill(p_cr);
 }
 
 // Past this many dashes along a path they are finer than any pixel can show, and the renderer would spend
@@ -175,7 +177,7 @@ bool TooManyDashes(cairo_t *p_cr, const double *p_intervals, uint32_t p_count)
         t_period += p_intervals[i];
     if (p_count % 2 != 0)
         t_period *= 2;
-    cairo_path_t *t_path = cairo_copy_path_flat(p_cr);
+    cairo_path_t *t_path = g_cairo.cairo_copy_path_flat(p_cr);
     double t_length = 0, t_x = 0, t_y = 0, t_start_x = 0, t_start_y = 0;
     for (int i = 0; t_path->status == CAIRO_STATUS_SUCCESS && i < t_path->num_data; i += t_path->data[i].header.length)
     {
@@ -192,7 +194,7 @@ bool TooManyDashes(cairo_t *p_cr, const double *p_intervals, uint32_t p_count)
         t_length += std::hypot(t_to_x - t_x, t_to_y - t_y);
         t_x = t_to_x, t_y = t_to_y;
     }
-    cairo_path_destroy(t_path);
+    g_cairo.cairo_path_destroy(t_path);
     return !(t_period > 0) || !std::isfinite(t_length) || t_length / t_period > kZVGMaximumDashCount;
 }
 
@@ -200,7 +202,7 @@ bool TooManyDashes(cairo_t *p_cr, const double *p_intervals, uint32_t p_count)
 // curve or a closed subpath.
 bool HasJoins(cairo_t *p_cr)
 {
-    cairo_path_t *t_path = cairo_copy_path(p_cr);
+    cairo_path_t *t_path = g_cairo.cairo_copy_path(p_cr);
     bool t_joins = t_path->status != CAIRO_STATUS_SUCCESS;
     int t_segments = 0;
     for (int i = 0; !t_joins && i < t_path->num_data; i += t_path->data[i].header.length)
@@ -218,7 +220,7 @@ bool HasJoins(cairo_t *p_cr)
             break;
         }
     }
-    cairo_path_destroy(t_path);
+    g_cairo.cairo_path_destroy(t_path);
     return t_joins;
 }
 
@@ -227,18 +229,18 @@ bool HasJoins(cairo_t *p_cr)
 // without their gaps along x; at a pixel wide or less the joins lost here do not show.
 void StrokeDashedSegments(cairo_t *p_cr)
 {
-    int t_count = cairo_get_dash_count(p_cr);
+    int t_count = g_cairo.cairo_get_dash_count(p_cr);
     std::vector<double> t_intervals(size_t(std::max(t_count, 0)));
     double t_phase = 0;
-    cairo_get_dash(p_cr, t_intervals.data(), &t_phase);
+    g_cairo.cairo_get_dash(p_cr, t_intervals.data(), &t_phase);
     double t_period = 0;
     for (double t_interval : t_intervals)
         t_period += t_interval;
-    cairo_path_t *t_path = cairo_copy_path_flat(p_cr);
-    cairo_new_path(p_cr);
+    cairo_path_t *t_path = g_cairo.cairo_copy_path_flat(p_cr);
+    g_cairo.cairo_new_path(p_cr);
     // A lone segment has no joins: the settings under which the renderer keeps the gaps.
-    cairo_set_line_join(p_cr, CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(p_cr, 10.0);
+    g_cairo.cairo_set_line_join(p_cr, CAIRO_LINE_JOIN_MITER);
+    g_cairo.cairo_set_miter_limit(p_cr, 10.0);
     double t_x = 0, t_y = 0, t_start_x = 0, t_start_y = 0, t_along = 0;
     for (int i = 0; t_path->status == CAIRO_STATUS_SUCCESS && t_period > 0 && i < t_path->num_data;
          i += t_path->data[i].header.length)
@@ -257,68 +259,68 @@ void StrokeDashedSegments(cairo_t *p_cr)
         double t_length = std::hypot(t_to_x - t_x, t_to_y - t_y);
         if (t_length > 0)
         {
-            cairo_set_dash(p_cr, t_intervals.data(), t_count, std::fmod(t_phase + t_along, t_period));
-            cairo_move_to(p_cr, t_x, t_y);
-            cairo_line_to(p_cr, t_to_x, t_to_y);
-            cairo_stroke(p_cr);
+            g_cairo.cairo_set_dash(p_cr, t_intervals.data(), t_count, std::fmod(t_phase + t_along, t_period));
+            g_cairo.cairo_move_to(p_cr, t_x, t_y);
+            g_cairo.cairo_line_to(p_cr, t_to_x, t_to_y);
+            g_cairo.cairo_stroke(p_cr);
         }
         t_along += t_length;
         t_x = t_to_x, t_y = t_to_y;
     }
-    cairo_path_destroy(t_path);
+    g_cairo.cairo_path_destroy(t_path);
 }
 
 void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
 {
     const ZVGContextState *s = p_context->state;
-    cairo_new_path(p_cr);
+    g_cairo.cairo_new_path(p_cr);
     ZVGPathToCairo(p_context->path, p_cr);
     // Unless joins are mitred under a limit of at least the square root of 2, the renderer strokes
     // unaliased dashes along x without their gaps. Where no segment meets another the join changes
     // nothing, so those are taken.
     bool t_joins = HasJoins(p_cr);
-    cairo_set_line_join(p_cr, !t_joins                              ? CAIRO_LINE_JOIN_MITER
+    g_cairo.cairo_set_line_join(p_cr, !t_joins                              ? CAIRO_LINE_JOIN_MITER
                               : s->join_style == kZVGJoinStyleBevel ? CAIRO_LINE_JOIN_BEVEL
                               : s->join_style == kZVGJoinStyleRound ? CAIRO_LINE_JOIN_ROUND
                                                                     : CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(p_cr, !t_joins ? 10.0 : s->miter_limit);
-    cairo_set_line_cap(p_cr, s->cap_style == kZVGCapStyleRound    ? CAIRO_LINE_CAP_ROUND
+    g_cairo.cairo_set_miter_limit(p_cr, !t_joins ? 10.0 : s->miter_limit);
+    g_cairo.cairo_set_line_cap(p_cr, s->cap_style == kZVGCapStyleRound    ? CAIRO_LINE_CAP_ROUND
                              : s->cap_style == kZVGCapStyleSquare ? CAIRO_LINE_CAP_SQUARE
                                                                   : CAIRO_LINE_CAP_BUTT);
-    cairo_set_antialias(p_cr, s->antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    g_cairo.cairo_set_antialias(p_cr, s->antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     // A hairline is one device pixel wide, the path already placed by the current matrix; its dashes are
     // device pixels too, so they are counted there.
     bool t_hairline = s->stroke_width == 0;
     cairo_matrix_t t_matrix;
     if (t_hairline)
     {
-        cairo_get_matrix(p_cr, &t_matrix);
-        cairo_identity_matrix(p_cr);
+        g_cairo.cairo_get_matrix(p_cr, &t_matrix);
+        g_cairo.cairo_identity_matrix(p_cr);
     }
     double *t_intervals = nullptr;
     uint32_t t_count = 0;
     if (s->dashes != nullptr && ZVGDashesGetIntervals(s->dashes, t_intervals, t_count))
     {
         if (!TooManyDashes(p_cr, t_intervals, t_count))
-            cairo_set_dash(p_cr, t_intervals, int(t_count), ZVGDashesGetPhase(s->dashes));
+            g_cairo.cairo_set_dash(p_cr, t_intervals, int(t_count), ZVGDashesGetPhase(s->dashes));
         ZVMemoryDeleteArray(t_intervals);
     }
-    bool t_by_segment = t_joins && !s->antialias && s->stroke_width <= 1 && cairo_get_dash_count(p_cr) > 0;
+    bool t_by_segment = t_joins && !s->antialias && s->stroke_width <= 1 && g_cairo.cairo_get_dash_count(p_cr) > 0;
     if (t_hairline)
     {
-        cairo_set_line_width(p_cr, 1);
+        g_cairo.cairo_set_line_width(p_cr, 1);
         if (t_by_segment)
             StrokeDashedSegments(p_cr);
         else
-            cairo_stroke(p_cr);
-        cairo_set_matrix(p_cr, &t_matrix);
+            g_cairo.cairo_stroke(p_cr);
+        g_cairo.cairo_set_matrix(p_cr, &t_matrix);
         return;
     }
-    cairo_set_line_width(p_cr, s->stroke_width);
+    g_cairo.cairo_set_line_width(p_cr, s->stroke_width);
     if (t_by_segment)
         StrokeDashedSegments(p_cr);
     else
-        cairo_stroke(p_cr);
+        g_cairo.cairo_stroke(p_cr);
 }
 
 bool DoFill(ZVGContextRef p_context)
@@ -358,7 +360,8 @@ bool DrawSurface(ZVGContextRef p_context, cairo_surface_t *p_surface, const ZVGR
 {
     ZVGLayer *t_layer = p_context->layer;
     cairo_t *t_cr = t_layer->cr;
-    int t_width = cairo_image_surface_get_width(p_surface), t_height = cairo_image_surface_get_height(p_surface);
+    int t_width = g_cairo.cairo_image_surface_get_width(p_surface),
+        t_height = g_cairo.cairo_image_surface_get_height(p_surface);
     ZVGRectangle S = p_source != nullptr ? *p_source : ZVGRectangle{0, 0, float(t_width), float(t_height)};
     if (t_width == 0 || t_height == 0 || S.width == 0 || S.height == 0 || p_destination.width == 0 ||
         p_destination.height == 0)
@@ -382,7 +385,7 @@ bool DrawSurface(ZVGContextRef p_context, cairo_surface_t *p_surface, const ZVGR
         t_antialias = p_quality >= 2;
         t_filter = ZVGImageFilterToCairoFilter(p_quality);
     }
-    bool t_alpha_only = cairo_image_surface_get_format(p_surface) == CAIRO_FORMAT_A8;
+    bool t_alpha_only = g_cairo.cairo_image_surface_get_format(p_surface) == CAIRO_FORMAT_A8;
     cairo_pattern_t *t_fill = nullptr;
     double t_alpha = double(int(p_context->state->opacity * 255)) / 255.0;
     if (t_alpha_only)
@@ -393,41 +396,41 @@ bool DrawSurface(ZVGContextRef p_context, cairo_surface_t *p_surface, const ZVGR
         if (!t_paint->Apply(TargetOf(t_layer), p_context->state->fill_opacity, t_fill, t_alpha))
             return false;
     }
-    cairo_save(t_cr);
-    cairo_set_operator(t_cr, ZVGBlendModeToCairoOperator(p_context->state->blend_mode));
+    g_cairo.cairo_save(t_cr);
+    g_cairo.cairo_set_operator(t_cr, ZVGBlendModeToCairoOperator(p_context->state->blend_mode));
     if (t_fill != nullptr)
     {
-        cairo_set_source(t_cr, t_fill);
-        cairo_pattern_destroy(t_fill);
+        g_cairo.cairo_set_source(t_cr, t_fill);
+        g_cairo.cairo_pattern_destroy(t_fill);
     }
     cairo_matrix_t t_map_matrix = ZVGAffineTransformToCairoMatrix(t_map);
-    cairo_transform(t_cr, &t_map_matrix);
-    cairo_new_path(t_cr);
-    cairo_rectangle(t_cr, S.x, S.y, S.width, S.height);
-    cairo_set_antialias(t_cr, t_antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    cairo_clip(t_cr);
+    g_cairo.cairo_transform(t_cr, &t_map_matrix);
+    g_cairo.cairo_new_path(t_cr);
+    g_cairo.cairo_rectangle(t_cr, S.x, S.y, S.width, S.height);
+    g_cairo.cairo_set_antialias(t_cr, t_antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    g_cairo.cairo_clip(t_cr);
     // Sampling stays within the source rectangle: the part is cut out and its edges extended.
     cairo_surface_t *t_part = p_surface;
     bool t_cut = S.x != 0 || S.y != 0 || S.width != t_width || S.height != t_height;
     if (t_cut)
-        t_part = cairo_surface_create_for_rectangle(p_surface, S.x, S.y, S.width, S.height);
-    cairo_pattern_t *t_image = cairo_pattern_create_for_surface(t_part);
+        t_part = g_cairo.cairo_surface_create_for_rectangle(p_surface, S.x, S.y, S.width, S.height);
+    cairo_pattern_t *t_image = g_cairo.cairo_pattern_create_for_surface(t_part);
     cairo_matrix_t t_pattern_matrix;
-    cairo_matrix_init_translate(&t_pattern_matrix, t_cut ? -S.x : 0, t_cut ? -S.y : 0);
-    cairo_pattern_set_matrix(t_image, &t_pattern_matrix);
-    cairo_pattern_set_filter(t_image, t_filter);
-    cairo_pattern_set_extend(t_image, CAIRO_EXTEND_PAD);
+    g_cairo.cairo_matrix_init_translate(&t_pattern_matrix, t_cut ? -S.x : 0, t_cut ? -S.y : 0);
+    g_cairo.cairo_pattern_set_matrix(t_image, &t_pattern_matrix);
+    g_cairo.cairo_pattern_set_filter(t_image, t_filter);
+    g_cairo.cairo_pattern_set_extend(t_image, CAIRO_EXTEND_PAD);
     if (t_alpha_only)
-        cairo_mask(t_cr, t_image);
+        g_cairo.cairo_mask(t_cr, t_image);
     else
     {
-        cairo_set_source(t_cr, t_image);
-        cairo_paint_with_alpha(t_cr, t_alpha);
+        g_cairo.cairo_set_source(t_cr, t_image);
+        g_cairo.cairo_paint_with_alpha(t_cr, t_alpha);
     }
-    cairo_pattern_destroy(t_image);
+    g_cairo.cairo_pattern_destroy(t_image);
     if (t_cut)
-        cairo_surface_destroy(t_part);
-    cairo_restore(t_cr);
+        g_cairo.cairo_surface_destroy(t_part);
+    g_cairo.cairo_restore(t_cr);
     return true;
 }
 } // namespace
@@ -473,7 +476,7 @@ void ZVGContextDrawPixels(ZVGContextRef p_context, const ZVGRaster &p_raster, co
         return;
     }
     p_context->valid = DrawSurface(p_context, t_surface, nullptr, p_destination, p_quality);
-    cairo_surface_destroy(t_surface);
+    g_cairo.cairo_surface_destroy(t_surface);
 }
 
 void ZVGContextDrawImage(ZVGContextRef p_context, ZVGImageRef p_image, const ZVGRectangle &p_destination,

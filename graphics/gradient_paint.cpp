@@ -6,6 +6,7 @@
 #include "foundation/memory.h"
 #include "graphics/cairo_bridge.h"
 #include "graphics/paint_private.h"
+#include "graphics/shared_libraries.h"
 
 namespace
 {
@@ -27,26 +28,26 @@ bool FinishPattern(cairo_pattern_t *p_pattern, ZVGGradientStopsRef p_stops, ZVGG
                    const ZVGAffineTransform &p_transform, float p_opacity, cairo_pattern_t *&r_pattern,
                    double &r_alpha)
 {
-    if (cairo_pattern_status(p_pattern) != CAIRO_STATUS_SUCCESS)
+    if (g_cairo.cairo_pattern_status(p_pattern) != CAIRO_STATUS_SUCCESS)
     {
-        cairo_pattern_destroy(p_pattern);
+        g_cairo.cairo_pattern_destroy(p_pattern);
         return false;
     }
     for (uint32_t i = 0; i < p_stops->count; i++)
     {
         uint32_t t_color = p_stops->colors[i];
-        cairo_pattern_add_color_stop_rgba(p_pattern, p_stops->offsets[i], ((t_color >> 16) & 0xFF) / 255.0,
-                                          ((t_color >> 8) & 0xFF) / 255.0, (t_color & 0xFF) / 255.0,
-                                          (t_color >> 24) / 255.0);
+        g_cairo.cairo_pattern_add_color_stop_rgba(p_pattern, p_stops->offsets[i], ((t_color >> 16) & 0xFF) / 255.0,
+                                                  ((t_color >> 8) & 0xFF) / 255.0, (t_color & 0xFF) / 255.0,
+                                                  (t_color >> 24) / 255.0);
     }
-    cairo_pattern_set_extend(p_pattern, ExtendOf(p_mode));
+    g_cairo.cairo_pattern_set_extend(p_pattern, ExtendOf(p_mode));
     cairo_matrix_t t_matrix = ZVGAffineTransformToCairoMatrix(p_transform);
-    if (cairo_matrix_invert(&t_matrix) != CAIRO_STATUS_SUCCESS)
+    if (g_cairo.cairo_matrix_invert(&t_matrix) != CAIRO_STATUS_SUCCESS)
     {
-        cairo_pattern_destroy(p_pattern);
+        g_cairo.cairo_pattern_destroy(p_pattern);
         return false;
     }
-    cairo_pattern_set_matrix(p_pattern, &t_matrix);
+    g_cairo.cairo_pattern_set_matrix(p_pattern, &t_matrix);
     r_pattern = p_pattern;
     r_alpha = ZVGPaintShaderAlpha(p_opacity);
     return true;
@@ -62,8 +63,8 @@ class LinearPaint : public ZVGGradientPaint
     }
     bool Apply(const ZVGPaintTarget &, float p_opacity, cairo_pattern_t *&r_pattern, double &r_alpha) override
     {
-        return FinishPattern(cairo_pattern_create_linear(m_x0, m_y0, m_x1, m_y1), m_stops, m_tile_mode, m_transform,
-                             p_opacity, r_pattern, r_alpha);
+        return FinishPattern(g_cairo.cairo_pattern_create_linear(m_x0, m_y0, m_x1, m_y1), m_stops, m_tile_mode,
+                             m_transform, p_opacity, r_pattern, r_alpha);
     }
 
   private:
@@ -82,8 +83,8 @@ class ConicalPaint : public ZVGGradientPaint
     }
     bool Apply(const ZVGPaintTarget &, float p_opacity, cairo_pattern_t *&r_pattern, double &r_alpha) override
     {
-        return FinishPattern(cairo_pattern_create_radial(m_x0, m_y0, m_r0, m_x1, m_y1, m_r1), m_stops, m_tile_mode,
-                             m_transform, p_opacity, r_pattern, r_alpha);
+        return FinishPattern(g_cairo.cairo_pattern_create_radial(m_x0, m_y0, m_r0, m_x1, m_y1, m_r1), m_stops,
+                             m_tile_mode, m_transform, p_opacity, r_pattern, r_alpha);
     }
 
   private:
@@ -105,7 +106,7 @@ class SweepPaint : public ZVGGradientPaint
             return false;
         r_pattern = ZVGPaintPatternFromDeviceSurface(p_target, t_surface);
         r_alpha = ZVGPaintShaderAlpha(p_opacity);
-        return cairo_pattern_status(r_pattern) == CAIRO_STATUS_SUCCESS;
+        return g_cairo.cairo_pattern_status(r_pattern) == CAIRO_STATUS_SUCCESS;
     }
 
   private:
@@ -129,7 +130,7 @@ bool ZVGGeneralizedGradientPaint::Apply(const ZVGPaintTarget &p_target, float p_
         return false;
     r_pattern = ZVGPaintPatternFromDeviceSurface(p_target, t_surface);
     r_alpha = ZVGPaintShaderAlpha(p_opacity);
-    return cairo_pattern_status(r_pattern) == CAIRO_STATUS_SUCCESS;
+    return g_cairo.cairo_pattern_status(r_pattern) == CAIRO_STATUS_SUCCESS;
 }
 
 bool ZVGLinearGradientPaintCreate(float p_x0, float p_y0, float p_x1, float p_y1, ZVGGradientStopsRef p_stops,

@@ -7,6 +7,7 @@
 
 #include "graphics/cairo_bridge.h"
 #include "graphics/paint_private.h"
+#include "graphics/shared_libraries.h"
 
 namespace
 {
@@ -278,10 +279,10 @@ void GeneralizedShader::Span(int32_t p_x, int32_t p_y, uint32_t *p_destination, 
 bool NewDeviceSurface(const ZVGPaintTarget &p_target, cairo_surface_t *&r_surface)
 {
     int t_width = std::max(0, p_target.right - p_target.left), t_height = std::max(0, p_target.bottom - p_target.top);
-    cairo_surface_t *t_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t_width, t_height);
-    if (cairo_surface_status(t_surface) != CAIRO_STATUS_SUCCESS)
+    cairo_surface_t *t_surface = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t_width, t_height);
+    if (g_cairo.cairo_surface_status(t_surface) != CAIRO_STATUS_SUCCESS)
     {
-        cairo_surface_destroy(t_surface);
+        g_cairo.cairo_surface_destroy(t_surface);
         return false;
     }
     r_surface = t_surface;
@@ -320,21 +321,24 @@ uint32_t StopColorAt(ZVGGradientStopsRef p_stops, double p_t)
 bool ZVGGeneralizedGradientShade(const ZVGGeneralizedGradientPaint &p_paint, const ZVGPaintTarget &p_target,
                                  cairo_surface_t *&r_surface)
 {
+    if (!ZVGSharedLibraryOpen(kZVGSharedLibraryCairo))
+        return false;
     cairo_matrix_t t_matrix;
-    cairo_get_matrix(p_target.cr, &t_matrix);
+    g_cairo.cairo_get_matrix(p_target.cr, &t_matrix);
     GeneralizedShader t_shader;
     t_shader.Setup(p_paint, t_matrix);
     cairo_surface_t *t_surface;
     if (!NewDeviceSurface(p_target, t_surface))
         return false;
-    cairo_surface_flush(t_surface);
-    unsigned char *t_pixels = cairo_image_surface_get_data(t_surface);
-    int t_stride = cairo_image_surface_get_stride(t_surface);
-    int t_width = cairo_image_surface_get_width(t_surface), t_height = cairo_image_surface_get_height(t_surface);
+    g_cairo.cairo_surface_flush(t_surface);
+    unsigned char *t_pixels = g_cairo.cairo_image_surface_get_data(t_surface);
+    int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface);
+    int t_width = g_cairo.cairo_image_surface_get_width(t_surface),
+        t_height = g_cairo.cairo_image_surface_get_height(t_surface);
     for (int y = 0; y < t_height; y++)
         t_shader.Span(p_target.left, p_target.top + y, reinterpret_cast<uint32_t *>(t_pixels + size_t(y) * t_stride),
                       t_width);
-    cairo_surface_mark_dirty(t_surface);
+    g_cairo.cairo_surface_mark_dirty(t_surface);
     r_surface = t_surface;
     return true;
 }
@@ -342,19 +346,22 @@ bool ZVGGeneralizedGradientShade(const ZVGGeneralizedGradientPaint &p_paint, con
 bool ZVGSweepGradientShade(ZVGGradientStopsRef p_stops, float p_cx, float p_cy, const ZVGAffineTransform &p_transform,
                            const ZVGPaintTarget &p_target, cairo_surface_t *&r_surface)
 {
+    if (!ZVGSharedLibraryOpen(kZVGSharedLibraryCairo))
+        return false;
     cairo_matrix_t t_user_to_device;
-    cairo_get_matrix(p_target.cr, &t_user_to_device);
+    g_cairo.cairo_get_matrix(p_target.cr, &t_user_to_device);
     cairo_matrix_t t_gradient_to_device, t_gradient = ZVGAffineTransformToCairoMatrix(p_transform);
-    cairo_matrix_multiply(&t_gradient_to_device, &t_gradient, &t_user_to_device);
+    g_cairo.cairo_matrix_multiply(&t_gradient_to_device, &t_gradient, &t_user_to_device);
     cairo_matrix_t t_device_to_gradient = t_gradient_to_device;
-    bool t_invertible = cairo_matrix_invert(&t_device_to_gradient) == CAIRO_STATUS_SUCCESS;
+    bool t_invertible = g_cairo.cairo_matrix_invert(&t_device_to_gradient) == CAIRO_STATUS_SUCCESS;
     cairo_surface_t *t_surface;
     if (!NewDeviceSurface(p_target, t_surface))
         return false;
-    cairo_surface_flush(t_surface);
-    unsigned char *t_pixels = cairo_image_surface_get_data(t_surface);
-    int t_stride = cairo_image_surface_get_stride(t_surface);
-    int t_width = cairo_image_surface_get_width(t_surface), t_height = cairo_image_surface_get_height(t_surface);
+    g_cairo.cairo_surface_flush(t_surface);
+    unsigned char *t_pixels = g_cairo.cairo_image_surface_get_data(t_surface);
+    int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface);
+    int t_width = g_cairo.cairo_image_surface_get_width(t_surface),
+        t_height = g_cairo.cairo_image_surface_get_height(t_surface);
     if (t_invertible && ZVGGradientStopsGetCount(p_stops) > 0)
         for (int y = 0; y < t_height; y++)
         {
@@ -362,14 +369,14 @@ bool ZVGSweepGradientShade(ZVGGradientStopsRef p_stops, float p_cx, float p_cy, 
             for (int x = 0; x < t_width; x++)
             {
                 double t_x = p_target.left + x + 0.5, t_y = p_target.top + y + 0.5;
-                cairo_matrix_transform_point(&t_device_to_gradient, &t_x, &t_y);
+                g_cairo.cairo_matrix_transform_point(&t_device_to_gradient, &t_x, &t_y);
                 double t_turn = std::atan2(t_y - p_cy, t_x - p_cx) / (2 * M_PI);
                 if (t_turn < 0)
                     t_turn += 1;
                 t_row[x] = StopColorAt(p_stops, t_turn);
             }
         }
-    cairo_surface_mark_dirty(t_surface);
+    g_cairo.cairo_surface_mark_dirty(t_surface);
     r_surface = t_surface;
     return true;
 }

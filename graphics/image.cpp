@@ -4,6 +4,7 @@
 #include <new>
 
 #include "graphics/image_private.h"
+#include "graphics/shared_libraries.h"
 
 namespace
 {
@@ -44,15 +45,18 @@ void FreeAdopted(void *p_block)
 
 bool IsUsable(cairo_surface_t *p_surface)
 {
-    if (cairo_surface_status(p_surface) == CAIRO_STATUS_SUCCESS)
+    if (g_cairo.cairo_surface_status(p_surface) == CAIRO_STATUS_SUCCESS)
         return true;
-    cairo_surface_destroy(p_surface);
+    g_cairo.cairo_surface_destroy(p_surface);
     return false;
 }
 } // namespace
 
 bool ZVGRasterToCairoSurface(const ZVGRaster &p_raster, ZVGRasterMode p_mode, cairo_surface_t *&r_surface)
 {
+    // Every image and every context over given pixels starts here: the first opens the renderer.
+    if (!ZVGSharedLibraryOpen(kZVGSharedLibraryCairo))
+        return false;
     cairo_format_t t_format = FormatOf(p_raster.format);
     if (p_raster.width > INT32_MAX || p_raster.height > INT32_MAX)
         return false;
@@ -65,12 +69,12 @@ bool ZVGRasterToCairoSurface(const ZVGRaster &p_raster, ZVGRasterMode p_mode, ca
     cairo_surface_t *t_surface;
     if (t_mode == kZVGRasterModeCopy)
     {
-        t_surface = cairo_image_surface_create(t_format, t_width, t_height);
+        t_surface = g_cairo.cairo_image_surface_create(t_format, t_width, t_height);
         if (!IsUsable(t_surface))
             return false;
-        cairo_surface_flush(t_surface);
-        unsigned char *t_pixels = cairo_image_surface_get_data(t_surface);
-        size_t t_stride = size_t(cairo_image_surface_get_stride(t_surface));
+        g_cairo.cairo_surface_flush(t_surface);
+        unsigned char *t_pixels = g_cairo.cairo_image_surface_get_data(t_surface);
+        size_t t_stride = size_t(g_cairo.cairo_image_surface_get_stride(t_surface));
         const unsigned char *t_source = static_cast<const unsigned char *>(p_raster.pixels);
         for (int y = 0; y < t_height; y++)
         {
@@ -87,24 +91,24 @@ bool ZVGRasterToCairoSurface(const ZVGRaster &p_raster, ZVGRasterMode p_mode, ca
                     std::memcpy(t_to + 4 * size_t(x), &t_pixel, 4);
                 }
         }
-        cairo_surface_mark_dirty(t_surface);
+        g_cairo.cairo_surface_mark_dirty(t_surface);
         r_surface = t_surface;
         return true;
     }
     // The renderer reads rows at a stride that is a multiple of 4 bytes.
     if (p_raster.stride % 4 != 0 || p_raster.stride > INT32_MAX)
         return false;
-    t_surface = cairo_image_surface_create_for_data(static_cast<unsigned char *>(p_raster.pixels), t_format, t_width,
-                                                    t_height, int(p_raster.stride));
+    t_surface = g_cairo.cairo_image_surface_create_for_data(static_cast<unsigned char *>(p_raster.pixels), t_format,
+                                                            t_width, t_height, int(p_raster.stride));
     if (!IsUsable(t_surface))
         return false;
     if (t_mode == kZVGRasterModeAdopt)
     {
         // From here the block is the library's: freed with the surface, or now if that cannot be arranged.
-        if (cairo_surface_set_user_data(t_surface, &s_adopted_key, p_raster.pixels, FreeAdopted) !=
+        if (g_cairo.cairo_surface_set_user_data(t_surface, &s_adopted_key, p_raster.pixels, FreeAdopted) !=
             CAIRO_STATUS_SUCCESS)
         {
-            cairo_surface_destroy(t_surface);
+            g_cairo.cairo_surface_destroy(t_surface);
             std::free(p_raster.pixels);
             return false;
         }
@@ -117,7 +121,7 @@ bool ZVGRasterToCairoSurface(const ZVGRaster &p_raster, ZVGRasterMode p_mode, ca
                 for (int x = 0; x < t_width; x++)
                     t_row[x] = Premultiply(t_row[x]);
             }
-            cairo_surface_mark_dirty(t_surface);
+            g_cairo.cairo_surface_mark_dirty(t_surface);
         }
     }
     r_surface = t_surface;
@@ -126,10 +130,12 @@ bool ZVGRasterToCairoSurface(const ZVGRaster &p_raster, ZVGRasterMode p_mode, ca
 
 bool ZVGImageCreateWithCairoSurface(cairo_surface_t *p_surface, ZVGImageRef &r_image)
 {
+    if (!ZVGSharedLibraryOpen(kZVGSharedLibraryCairo))
+        return false;
     ZVGImage *t_image = new (std::nothrow) ZVGImage();
     if (t_image == nullptr)
         return false;
-    t_image->surface = cairo_surface_reference(p_surface);
+    t_image->surface = g_cairo.cairo_surface_reference(p_surface);
     t_image->valid = true;
     t_image->references = 1;
     r_image = t_image;
@@ -143,7 +149,7 @@ bool ZVGImageCreateWithRasterInMode(const ZVGRaster &p_raster, ZVGRasterMode p_m
         return false;
     // The temporary reference goes; the pixels live on in the image (an adopted block is freed if not).
     bool t_success = ZVGImageCreateWithCairoSurface(t_surface, r_image);
-    cairo_surface_destroy(t_surface);
+    g_cairo.cairo_surface_destroy(t_surface);
     return t_success;
 }
 
@@ -173,7 +179,7 @@ void ZVGImageRelease(ZVGImageRef p_image)
 {
     if (p_image == nullptr || p_image->references.fetch_sub(1) != 1)
         return;
-    cairo_surface_destroy(p_image->surface);
+    g_cairo.cairo_surface_destroy(p_image->surface);
     delete p_image;
 }
 
@@ -184,12 +190,12 @@ bool ZVGImageIsValid(ZVGImageRef p_image)
 
 int32_t ZVGImageGetWidth(ZVGImageRef p_image)
 {
-    return cairo_image_surface_get_width(p_image->surface);
+    return g_cairo.cairo_image_surface_get_width(p_image->surface);
 }
 
 int32_t ZVGImageGetHeight(ZVGImageRef p_image)
 {
-    return cairo_image_surface_get_height(p_image->surface);
+    return g_cairo.cairo_image_surface_get_height(p_image->surface);
 }
 
 ZVGSize ZVGImageGetSize(ZVGImageRef p_image)
@@ -201,22 +207,22 @@ ZVGSize ZVGImageGetSize(ZVGImageRef p_image)
 
 bool ZVGImageIsOpaque(ZVGImageRef p_image)
 {
-    return p_image != nullptr && cairo_image_surface_get_format(p_image->surface) == CAIRO_FORMAT_RGB24;
+    return p_image != nullptr && g_cairo.cairo_image_surface_get_format(p_image->surface) == CAIRO_FORMAT_RGB24;
 }
 
 bool ZVGImageGetRaster(ZVGImageRef p_image, ZVGRaster &r_raster)
 {
     if (!ZVGImageIsValid(p_image) || p_image->surface == nullptr)
         return false;
-    cairo_surface_flush(p_image->surface);
-    cairo_format_t t_format = cairo_image_surface_get_format(p_image->surface);
+    g_cairo.cairo_surface_flush(p_image->surface);
+    cairo_format_t t_format = g_cairo.cairo_image_surface_get_format(p_image->surface);
     r_raster.format = t_format == CAIRO_FORMAT_A8      ? kZVGRasterFormatAlpha
                       : t_format == CAIRO_FORMAT_RGB24 ? kZVGRasterFormatXRGB
                                                        : kZVGRasterFormatPremultipliedARGB;
-    r_raster.width = uint32_t(cairo_image_surface_get_width(p_image->surface));
-    r_raster.height = uint32_t(cairo_image_surface_get_height(p_image->surface));
-    r_raster.stride = uint32_t(cairo_image_surface_get_stride(p_image->surface));
-    r_raster.pixels = cairo_image_surface_get_data(p_image->surface);
+    r_raster.width = uint32_t(g_cairo.cairo_image_surface_get_width(p_image->surface));
+    r_raster.height = uint32_t(g_cairo.cairo_image_surface_get_height(p_image->surface));
+    r_raster.stride = uint32_t(g_cairo.cairo_image_surface_get_stride(p_image->surface));
+    r_raster.pixels = g_cairo.cairo_image_surface_get_data(p_image->surface);
     return true;
 }
 

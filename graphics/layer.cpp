@@ -7,22 +7,23 @@
 #include "graphics/context_private.h"
 #include "graphics/effect_blur.h"
 #include "graphics/path_private.h"
+#include "graphics/shared_libraries.h"
 
 bool ZVGLayerCreate(int32_t p_width, int32_t p_height, ZVGLayer *&r_layer)
 {
-    cairo_surface_t *t_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p_width, p_height);
-    if (cairo_surface_status(t_surface) != CAIRO_STATUS_SUCCESS)
+    cairo_surface_t *t_surface = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p_width, p_height);
+    if (g_cairo.cairo_surface_status(t_surface) != CAIRO_STATUS_SUCCESS)
     {
-        cairo_surface_destroy(t_surface);
+        g_cairo.cairo_surface_destroy(t_surface);
         return false;
     }
-    cairo_t *t_cr = cairo_create(t_surface);
+    cairo_t *t_cr = g_cairo.cairo_create(t_surface);
     ZVGLayer *t_layer = new (std::nothrow) ZVGLayer();
-    if (t_layer == nullptr || cairo_status(t_cr) != CAIRO_STATUS_SUCCESS)
+    if (t_layer == nullptr || g_cairo.cairo_status(t_cr) != CAIRO_STATUS_SUCCESS)
     {
         delete t_layer;
-        cairo_destroy(t_cr);
-        cairo_surface_destroy(t_surface);
+        g_cairo.cairo_destroy(t_cr);
+        g_cairo.cairo_surface_destroy(t_surface);
         return false;
     }
     t_layer->surface = t_surface;
@@ -35,14 +36,14 @@ void ZVGLayerDestroy(ZVGLayer *p_layer)
 {
     for (ZVGClipEntry &t_entry : p_layer->clips)
         ZVGPathRelease(t_entry.device_path);
-    cairo_destroy(p_layer->cr);
-    cairo_surface_destroy(p_layer->surface);
+    g_cairo.cairo_destroy(p_layer->cr);
+    g_cairo.cairo_surface_destroy(p_layer->surface);
     delete p_layer;
 }
 
 void ZVGLayerSave(ZVGLayer *p_layer)
 {
-    cairo_save(p_layer->cr);
+    g_cairo.cairo_save(p_layer->cr);
     p_layer->saves.push_back(p_layer->clips.size());
 }
 
@@ -51,7 +52,7 @@ void ZVGLayerRestore(ZVGLayer *p_layer)
     // A layer with nothing saved ignores the restore.
     if (p_layer->saves.empty())
         return;
-    cairo_restore(p_layer->cr);
+    g_cairo.cairo_restore(p_layer->cr);
     size_t t_count = p_layer->saves.back();
     p_layer->saves.pop_back();
     for (size_t i = t_count; i < p_layer->clips.size(); i++)
@@ -62,7 +63,7 @@ void ZVGLayerRestore(ZVGLayer *p_layer)
 cairo_matrix_t ZVGLayerGetMatrix(ZVGLayer *p_layer)
 {
     cairo_matrix_t t_matrix;
-    cairo_get_matrix(p_layer->cr, &t_matrix);
+    g_cairo.cairo_get_matrix(p_layer->cr, &t_matrix);
     return t_matrix;
 }
 
@@ -70,32 +71,32 @@ void ZVGLayerApplyClip(ZVGLayer *p_layer, const ZVGClipEntry &p_entry, float p_d
 {
     cairo_t *t_cr = p_layer->cr;
     cairo_matrix_t t_matrix;
-    cairo_get_matrix(t_cr, &t_matrix);
-    cairo_identity_matrix(t_cr);
-    cairo_translate(t_cr, p_dx, p_dy);
+    g_cairo.cairo_get_matrix(t_cr, &t_matrix);
+    g_cairo.cairo_identity_matrix(t_cr);
+    g_cairo.cairo_translate(t_cr, p_dx, p_dy);
     if (p_entry.replace)
-        cairo_reset_clip(t_cr);
-    cairo_new_path(t_cr);
+        g_cairo.cairo_reset_clip(t_cr);
+    g_cairo.cairo_new_path(t_cr);
     ZVGPathToCairo(p_entry.device_path, t_cr);
-    cairo_set_fill_rule(t_cr, p_entry.even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    cairo_antialias_t t_antialias = cairo_get_antialias(t_cr);
-    cairo_set_antialias(t_cr, p_antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    cairo_clip(t_cr);
-    cairo_set_antialias(t_cr, t_antialias);
-    cairo_set_matrix(t_cr, &t_matrix);
+    g_cairo.cairo_set_fill_rule(t_cr, p_entry.even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_antialias_t t_antialias = g_cairo.cairo_get_antialias(t_cr);
+    g_cairo.cairo_set_antialias(t_cr, p_antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    g_cairo.cairo_clip(t_cr);
+    g_cairo.cairo_set_antialias(t_cr, t_antialias);
+    g_cairo.cairo_set_matrix(t_cr, &t_matrix);
 }
 
 void ZVGLayerGetDeviceClip(ZVGLayer *p_layer, int32_t &r_left, int32_t &r_top, int32_t &r_right, int32_t &r_bottom)
 {
     cairo_t *t_cr = p_layer->cr;
     cairo_matrix_t t_matrix;
-    cairo_get_matrix(t_cr, &t_matrix);
-    cairo_identity_matrix(t_cr);
+    g_cairo.cairo_get_matrix(t_cr, &t_matrix);
+    g_cairo.cairo_identity_matrix(t_cr);
     double x1, y1, x2, y2;
-    cairo_clip_extents(t_cr, &x1, &y1, &x2, &y2);
-    cairo_set_matrix(t_cr, &t_matrix);
-    int32_t t_width = cairo_image_surface_get_width(p_layer->surface);
-    int32_t t_height = cairo_image_surface_get_height(p_layer->surface);
+    g_cairo.cairo_clip_extents(t_cr, &x1, &y1, &x2, &y2);
+    g_cairo.cairo_set_matrix(t_cr, &t_matrix);
+    int32_t t_width = g_cairo.cairo_image_surface_get_width(p_layer->surface);
+    int32_t t_height = g_cairo.cairo_image_surface_get_height(p_layer->surface);
     r_left = std::clamp(int32_t(std::floor(x1)), 0, t_width);
     r_top = std::clamp(int32_t(std::floor(y1)), 0, t_height);
     r_right = std::clamp(int32_t(std::ceil(x2)), r_left, t_width);
@@ -198,9 +199,9 @@ void ZVGContextBegin(ZVGContextRef p_context, bool p_isolated)
     for (const ZVGClipEntry &t_entry : t_old->clips)
         ZVGLayerApplyClip(t_layer, t_entry, float(-l), float(-t), false);
     cairo_matrix_t t_matrix = ZVGLayerGetMatrix(t_old), t_offset, t_total;
-    cairo_matrix_init_translate(&t_offset, -l, -t);
-    cairo_matrix_multiply(&t_total, &t_matrix, &t_offset);
-    cairo_set_matrix(t_layer->cr, &t_total);
+    g_cairo.cairo_matrix_init_translate(&t_offset, -l, -t);
+    g_cairo.cairo_matrix_multiply(&t_total, &t_matrix, &t_offset);
+    g_cairo.cairo_set_matrix(t_layer->cr, &t_total);
     // The replayed clips are the layer's own from now on (their paths shared, moved to the new pixels).
     for (const ZVGClipEntry &t_entry : t_old->clips)
     {
@@ -273,9 +274,9 @@ void ZVGContextBeginWithEffects(ZVGContextRef p_context, const ZVGRectangle &p_s
         return;
     }
     cairo_matrix_t t_old_matrix = ZVGLayerGetMatrix(t_old), t_offset, t_total;
-    cairo_matrix_init_translate(&t_offset, double(-N.left), double(-N.top));
-    cairo_matrix_multiply(&t_total, &t_old_matrix, &t_offset);
-    cairo_set_matrix(t_layer->cr, &t_total);
+    g_cairo.cairo_matrix_init_translate(&t_offset, double(-N.left), double(-N.top));
+    g_cairo.cairo_matrix_multiply(&t_total, &t_old_matrix, &t_offset);
+    g_cairo.cairo_set_matrix(t_layer->cr, &t_total);
     t_layer->flags = kZVGLayerFlagEffects;
     t_layer->effects = p_effects;
     Enter(p_context, t_layer, int32_t(N.left), int32_t(N.top));
@@ -303,41 +304,41 @@ void ZVGContextEnd(ZVGContextRef p_context)
     double t_alpha = double(int(t_opacity * 255)) / 255.0;
     cairo_operator_t t_operator = ZVGBlendModeToCairoOperator(t_mode);
     cairo_t *t_cr = t_below->cr;
-    cairo_surface_flush(t_layer->surface);
-    int32_t t_width = cairo_image_surface_get_width(t_layer->surface);
-    int32_t t_height = cairo_image_surface_get_height(t_layer->surface);
+    g_cairo.cairo_surface_flush(t_layer->surface);
+    int32_t t_width = g_cairo.cairo_image_surface_get_width(t_layer->surface);
+    int32_t t_height = g_cairo.cairo_image_surface_get_height(t_layer->surface);
     if ((t_layer->flags & kZVGLayerFlagEffects) == 0)
     {
-        cairo_save(t_cr);
-        cairo_identity_matrix(t_cr);
+        g_cairo.cairo_save(t_cr);
+        g_cairo.cairo_identity_matrix(t_cr);
         // The bitmap's own rectangle bounds the composite, whatever the operator.
-        cairo_rectangle(t_cr, t_layer->origin_x, t_layer->origin_y, t_width, t_height);
-        cairo_clip(t_cr);
-        cairo_set_source_surface(t_cr, t_layer->surface, t_layer->origin_x, t_layer->origin_y);
-        cairo_set_operator(t_cr, t_operator);
-        cairo_paint_with_alpha(t_cr, t_alpha);
-        cairo_restore(t_cr);
+        g_cairo.cairo_rectangle(t_cr, t_layer->origin_x, t_layer->origin_y, t_width, t_height);
+        g_cairo.cairo_clip(t_cr);
+        g_cairo.cairo_set_source_surface(t_cr, t_layer->surface, t_layer->origin_x, t_layer->origin_y);
+        g_cairo.cairo_set_operator(t_cr, t_operator);
+        g_cairo.cairo_paint_with_alpha(t_cr, t_alpha);
+        g_cairo.cairo_restore(t_cr);
     }
     else
     {
         bool t_group = t_opacity != 1 || t_mode != kZVGBlendModeNormal;
         if (t_group)
-            cairo_push_group(t_cr);
+            g_cairo.cairo_push_group(t_cr);
         ZVGDeviceBounds t_drawn;
         ZVGLayerCompositeEffects(t_layer, t_below, t_drawn);
         if (t_group)
         {
-            cairo_pop_group_to_source(t_cr);
-            cairo_save(t_cr);
-            cairo_identity_matrix(t_cr);
+            g_cairo.cairo_pop_group_to_source(t_cr);
+            g_cairo.cairo_save(t_cr);
+            g_cairo.cairo_identity_matrix(t_cr);
             // The group is as large as the clip; an operator such as source-in would clear every pixel of it
             // that the layer and its effects left transparent. Only what they drew is composited.
-            cairo_rectangle(t_cr, t_drawn.left, t_drawn.top, std::max(t_drawn.right - t_drawn.left, 0),
-                            std::max(t_drawn.bottom - t_drawn.top, 0));
-            cairo_clip(t_cr);
-            cairo_set_operator(t_cr, t_operator);
-            cairo_paint_with_alpha(t_cr, t_alpha);
-            cairo_restore(t_cr);
+            g_cairo.cairo_rectangle(t_cr, t_drawn.left, t_drawn.top, std::max(t_drawn.right - t_drawn.left, 0),
+                                    std::max(t_drawn.bottom - t_drawn.top, 0));
+            g_cairo.cairo_clip(t_cr);
+            g_cairo.cairo_set_operator(t_cr, t_operator);
+            g_cairo.cairo_paint_with_alpha(t_cr, t_alpha);
+            g_cairo.cairo_restore(t_cr);
         }
     }
     ZVGLayerDestroy(t_layer);

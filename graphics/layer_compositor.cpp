@@ -7,6 +7,7 @@
 #include "graphics/cairo_bridge.h"
 #include "graphics/context_private.h"
 #include "graphics/effect_blur.h"
+#include "graphics/shared_libraries.h"
 
 namespace
 {
@@ -30,21 +31,21 @@ void DrawEffectMask(ZVGLayer *p_below, const ZVGEffectMask &p_mask, uint32_t p_c
     if (t_width <= 0 || t_height <= 0 || p_mask.pixels.empty())
         return;
     x_drawn.Add(p_mask.left, p_mask.top, p_mask.right, p_mask.bottom);
-    cairo_surface_t *t_surface = cairo_image_surface_create(CAIRO_FORMAT_A8, t_width, t_height);
-    if (cairo_surface_status(t_surface) != CAIRO_STATUS_SUCCESS)
+    cairo_surface_t *t_surface = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, t_width, t_height);
+    if (g_cairo.cairo_surface_status(t_surface) != CAIRO_STATUS_SUCCESS)
     {
-        cairo_surface_destroy(t_surface);
+        g_cairo.cairo_surface_destroy(t_surface);
         return;
     }
-    cairo_surface_flush(t_surface);
-    unsigned char *t_pixels = cairo_image_surface_get_data(t_surface);
-    int t_stride = cairo_image_surface_get_stride(t_surface);
+    g_cairo.cairo_surface_flush(t_surface);
+    unsigned char *t_pixels = g_cairo.cairo_image_surface_get_data(t_surface);
+    int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface);
     for (int32_t y = 0; y < t_height; y++)
         std::memcpy(t_pixels + size_t(y) * t_stride, p_mask.pixels.data() + size_t(y) * p_mask.stride,
                     size_t(t_width));
-    cairo_surface_mark_dirty(t_surface);
+    g_cairo.cairo_surface_mark_dirty(t_surface);
     ZVGLayerDrawMask(p_below, t_surface, p_mask.left, p_mask.top, p_color, p_mode);
-    cairo_surface_destroy(t_surface);
+    g_cairo.cairo_surface_destroy(t_surface);
 }
 
 // Magnitudes: a mirroring transform gives negative mapped sizes, and an effect reaches as far either way.
@@ -124,20 +125,20 @@ void ZVGLayerDrawMask(ZVGLayer *p_layer, cairo_surface_t *p_mask, int32_t p_left
                       ZVGBlendMode p_mode)
 {
     cairo_t *t_cr = p_layer->cr;
-    cairo_save(t_cr);
-    cairo_identity_matrix(t_cr);
-    cairo_set_source_rgb(t_cr, ((p_color >> 16) & 0xFF) / 255.0, ((p_color >> 8) & 0xFF) / 255.0,
-                         (p_color & 0xFF) / 255.0);
+    g_cairo.cairo_save(t_cr);
+    g_cairo.cairo_identity_matrix(t_cr);
+    g_cairo.cairo_set_source_rgb(t_cr, ((p_color >> 16) & 0xFF) / 255.0, ((p_color >> 8) & 0xFF) / 255.0,
+                                 (p_color & 0xFF) / 255.0);
     cairo_operator_t t_operator = ZVGBlendModeToCairoOperator(p_mode);
-    cairo_set_operator(t_cr, t_operator);
+    g_cairo.cairo_set_operator(t_cr, t_operator);
     if (ZVGCairoOperatorIsUnbounded(t_operator))
     {
-        cairo_rectangle(t_cr, p_left, p_top, cairo_image_surface_get_width(p_mask),
-                        cairo_image_surface_get_height(p_mask));
-        cairo_clip(t_cr);
+        g_cairo.cairo_rectangle(t_cr, p_left, p_top, g_cairo.cairo_image_surface_get_width(p_mask),
+                                g_cairo.cairo_image_surface_get_height(p_mask));
+        g_cairo.cairo_clip(t_cr);
     }
-    cairo_mask_surface(t_cr, p_mask, p_left, p_top);
-    cairo_restore(t_cr);
+    g_cairo.cairo_mask_surface(t_cr, p_mask, p_left, p_top);
+    g_cairo.cairo_restore(t_cr);
 }
 
 void ZVGDeviceBounds::Add(int32_t p_left, int32_t p_top, int32_t p_right, int32_t p_bottom)
@@ -158,15 +159,16 @@ void ZVGLayerCompositeEffects(ZVGLayer *p_layer, ZVGLayer *p_below, ZVGDeviceBou
     r_drawn = ZVGDeviceBounds();
     const ZVGLayerEffects &E = p_layer->effects;
     cairo_surface_t *t_surface = p_layer->surface;
-    cairo_surface_flush(t_surface);
+    g_cairo.cairo_surface_flush(t_surface);
     ZVGEffectMask M;
-    int32_t t_width = cairo_image_surface_get_width(t_surface), t_height = cairo_image_surface_get_height(t_surface);
+    int32_t t_width = g_cairo.cairo_image_surface_get_width(t_surface),
+            t_height = g_cairo.cairo_image_surface_get_height(t_surface);
     M.left = p_layer->origin_x, M.top = p_layer->origin_y;
     M.right = M.left + t_width, M.bottom = M.top + t_height;
     M.stride = t_width;
     M.pixels.resize(size_t(t_width) * t_height);
-    const unsigned char *t_pixels = cairo_image_surface_get_data(t_surface);
-    int t_stride = cairo_image_surface_get_stride(t_surface);
+    const unsigned char *t_pixels = g_cairo.cairo_image_surface_get_data(t_surface);
+    int t_stride = g_cairo.cairo_image_surface_get_stride(t_surface);
     for (int32_t y = 0; y < t_height; y++)
     {
         const uint32_t *t_row = reinterpret_cast<const uint32_t *>(t_pixels + size_t(y) * t_stride);
@@ -183,12 +185,12 @@ void ZVGLayerCompositeEffects(ZVGLayer *p_layer, ZVGLayer *p_below, ZVGDeviceBou
     if (!E.effects_only)
     {
         cairo_t *t_cr = p_below->cr;
-        cairo_save(t_cr);
-        cairo_identity_matrix(t_cr);
-        cairo_set_source_surface(t_cr, t_surface, M.left, M.top);
-        cairo_paint(t_cr);
+        g_cairo.cairo_save(t_cr);
+        g_cairo.cairo_identity_matrix(t_cr);
+        g_cairo.cairo_set_source_surface(t_cr, t_surface, M.left, M.top);
+        g_cairo.cairo_paint(t_cr);
         r_drawn.Add(M.left, M.top, M.right, M.bottom);
-        cairo_restore(t_cr);
+        g_cairo.cairo_restore(t_cr);
     }
     if (E.has_inner_shadow)
         EffectPass(p_below, M, E.inner_shadow.size, E.inner_shadow.x_offset, E.inner_shadow.y_offset,

@@ -6,6 +6,7 @@
 #include "graphics/cairo_bridge.h"
 #include "graphics/image_private.h"
 #include "graphics/paint_private.h"
+#include "graphics/shared_libraries.h"
 
 ZVGPaintRef kZVGDefaultPaint = nullptr;
 
@@ -28,10 +29,10 @@ class SolidPaint : public ZVGPaint
     bool Apply(const ZVGPaintTarget &, float p_opacity, cairo_pattern_t *&r_pattern, double &r_alpha) override
     {
         uint32_t t_alpha = uint32_t(float(m_color >> 24) * p_opacity);
-        r_pattern = cairo_pattern_create_rgba(((m_color >> 16) & 0xFF) / 255.0, ((m_color >> 8) & 0xFF) / 255.0,
-                                              (m_color & 0xFF) / 255.0, t_alpha / 255.0);
+        r_pattern = g_cairo.cairo_pattern_create_rgba(((m_color >> 16) & 0xFF) / 255.0, ((m_color >> 8) & 0xFF) / 255.0,
+                                                      (m_color & 0xFF) / 255.0, t_alpha / 255.0);
         r_alpha = 1;
-        return cairo_pattern_status(r_pattern) == CAIRO_STATUS_SUCCESS;
+        return g_cairo.cairo_pattern_status(r_pattern) == CAIRO_STATUS_SUCCESS;
     }
     bool GetSolidColor(uint32_t &r_color) const override
     {
@@ -55,23 +56,23 @@ class PatternPaint : public ZVGPaint
     {
         if (!ZVGImageIsValid(m_image))
             return false;
-        cairo_pattern_t *t_pattern = cairo_pattern_create_for_surface(m_image->surface);
-        if (cairo_pattern_status(t_pattern) != CAIRO_STATUS_SUCCESS)
+        cairo_pattern_t *t_pattern = g_cairo.cairo_pattern_create_for_surface(m_image->surface);
+        if (g_cairo.cairo_pattern_status(t_pattern) != CAIRO_STATUS_SUCCESS)
         {
-            cairo_pattern_destroy(t_pattern);
+            g_cairo.cairo_pattern_destroy(t_pattern);
             return false;
         }
-        cairo_pattern_set_extend(t_pattern, CAIRO_EXTEND_REPEAT);
+        g_cairo.cairo_pattern_set_extend(t_pattern, CAIRO_EXTEND_REPEAT);
         if (m_filter >= 0 && m_filter <= 3)
-            cairo_pattern_set_filter(t_pattern, ZVGImageFilterToCairoFilter(m_filter));
+            g_cairo.cairo_pattern_set_filter(t_pattern, ZVGImageFilterToCairoFilter(m_filter));
         // The pattern's matrix maps user space to pattern space: the inverse of pattern-to-user.
         cairo_matrix_t t_matrix = ZVGAffineTransformToCairoMatrix(m_transform);
-        if (cairo_matrix_invert(&t_matrix) != CAIRO_STATUS_SUCCESS)
+        if (g_cairo.cairo_matrix_invert(&t_matrix) != CAIRO_STATUS_SUCCESS)
         {
-            cairo_pattern_destroy(t_pattern);
+            g_cairo.cairo_pattern_destroy(t_pattern);
             return false;
         }
-        cairo_pattern_set_matrix(t_pattern, &t_matrix);
+        g_cairo.cairo_pattern_set_matrix(t_pattern, &t_matrix);
         r_pattern = t_pattern;
         r_alpha = ZVGPaintShaderAlpha(p_opacity);
         return true;
@@ -125,13 +126,13 @@ bool ZVGPaintGetSolidColor(ZVGPaintRef p_paint, uint32_t &r_color)
 
 cairo_pattern_t *ZVGPaintPatternFromDeviceSurface(const ZVGPaintTarget &p_target, cairo_surface_t *p_surface)
 {
-    cairo_pattern_t *t_pattern = cairo_pattern_create_for_surface(p_surface);
-    cairo_surface_destroy(p_surface);
+    cairo_pattern_t *t_pattern = g_cairo.cairo_pattern_create_for_surface(p_surface);
+    g_cairo.cairo_surface_destroy(p_surface);
     cairo_matrix_t t_user_to_device, t_offset, t_matrix;
-    cairo_get_matrix(p_target.cr, &t_user_to_device);
-    cairo_matrix_init_translate(&t_offset, -p_target.left, -p_target.top);
-    cairo_matrix_multiply(&t_matrix, &t_user_to_device, &t_offset);
-    cairo_pattern_set_matrix(t_pattern, &t_matrix);
-    cairo_pattern_set_filter(t_pattern, CAIRO_FILTER_NEAREST);
+    g_cairo.cairo_get_matrix(p_target.cr, &t_user_to_device);
+    g_cairo.cairo_matrix_init_translate(&t_offset, -p_target.left, -p_target.top);
+    g_cairo.cairo_matrix_multiply(&t_matrix, &t_user_to_device, &t_offset);
+    g_cairo.cairo_pattern_set_matrix(t_pattern, &t_matrix);
+    g_cairo.cairo_pattern_set_filter(t_pattern, CAIRO_FILTER_NEAREST);
     return t_pattern;
 }

@@ -6,6 +6,7 @@
 
 #include "graphics/cairo_bridge.h"
 #include "graphics/path_private.h"
+#include "graphics/shared_libraries.h"
 
 namespace
 {
@@ -715,6 +716,8 @@ bool ZVGPathIterate(ZVGPathRef p_path, ZVGPathIterateCallback p_callback, void *
 
 void ZVGPathToCairo(ZVGPathRef p_path, cairo_t *p_cr)
 {
+    if (!ZVGSharedLibraryOpen(kZVGSharedLibraryCairo))
+        return;
     size_t t_point = 0;
     const ZVGPoint *t_points = p_path->points.data();
     for (uint8_t t_verb : p_path->verbs)
@@ -723,26 +726,26 @@ void ZVGPathToCairo(ZVGPathRef p_path, cairo_t *p_cr)
         switch (t_verb)
         {
         case kZVGPathInstructionMoveTo:
-            cairo_move_to(p_cr, p[0].x, p[0].y);
+            g_cairo.cairo_move_to(p_cr, p[0].x, p[0].y);
             break;
         case kZVGPathInstructionLineTo:
-            cairo_line_to(p_cr, p[0].x, p[0].y);
+            g_cairo.cairo_line_to(p_cr, p[0].x, p[0].y);
             break;
         case kZVGPathInstructionQuadraticTo:
         {
             // The cubic that is the quadratic: controls two thirds of the way towards the quadratic's control.
             double x0, y0;
-            cairo_get_current_point(p_cr, &x0, &y0);
-            cairo_curve_to(p_cr, x0 + 2.0 / 3.0 * (p[0].x - x0), y0 + 2.0 / 3.0 * (p[0].y - y0),
-                           p[1].x + 2.0 / 3.0 * (p[0].x - p[1].x), p[1].y + 2.0 / 3.0 * (p[0].y - p[1].y), p[1].x,
-                           p[1].y);
+            g_cairo.cairo_get_current_point(p_cr, &x0, &y0);
+            g_cairo.cairo_curve_to(p_cr, x0 + 2.0 / 3.0 * (p[0].x - x0), y0 + 2.0 / 3.0 * (p[0].y - y0),
+                                   p[1].x + 2.0 / 3.0 * (p[0].x - p[1].x), p[1].y + 2.0 / 3.0 * (p[0].y - p[1].y),
+                                   p[1].x, p[1].y);
             break;
         }
         case kZVGPathInstructionCubicTo:
-            cairo_curve_to(p_cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+            g_cairo.cairo_curve_to(p_cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
             break;
         case kZVGPathInstructionCloseSubpath:
-            cairo_close_path(p_cr);
+            g_cairo.cairo_close_path(p_cr);
             break;
         }
         t_point += PointCount(t_verb);

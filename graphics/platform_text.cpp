@@ -22,6 +22,7 @@
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "graphics/cache_table.h"
+#include "graphics/shared_libraries.h"
 
 namespace
 {
@@ -72,15 +73,17 @@ struct ZVGShapedText
 
 bool ZVGPlatformTextInitialize()
 {
-    if (s_text.library == nullptr && FT_Init_FreeType(&s_text.library) != 0)
+    if (!ZVGTextLibrariesOpen())
+        return false;
+    if (s_text.library == nullptr && g_freetype.FT_Init_FreeType(&s_text.library) != 0)
     {
         s_text.library = nullptr;
         return false;
     }
     if (!s_text.fontconfig)
-        s_text.fontconfig = FcInit() == FcTrue;
+        s_text.fontconfig = g_fontconfig.FcInit() == FcTrue;
     if (s_text.buffer == nullptr)
-        s_text.buffer = hb_buffer_create();
+        s_text.buffer = g_harfbuzz.hb_buffer_create();
     ZVGTextMeasureCacheInitialize();
     // The library may be used without anyone finalising it (a program that ends without shutting down):
     // the faces and fontconfig's caches are still given back when the process ends.
@@ -95,20 +98,20 @@ void ZVGPlatformTextFinalize()
     ZVGTextMeasureCacheFinalize();
     for (Face *t_face : s_text.faces)
     {
-        hb_font_destroy(t_face->hb_font);
-        FT_Done_Face(t_face->ft_face);
+        g_harfbuzz.hb_font_destroy(t_face->hb_font);
+        g_freetype.FT_Done_Face(t_face->ft_face);
         delete t_face;
     }
     s_text.faces.clear();
     if (s_text.buffer != nullptr)
-        hb_buffer_destroy(s_text.buffer);
+        g_harfbuzz.hb_buffer_destroy(s_text.buffer);
     s_text.buffer = nullptr;
     if (s_text.library != nullptr)
-        FT_Done_FreeType(s_text.library);
+        g_freetype.FT_Done_FreeType(s_text.library);
     s_text.library = nullptr;
     s_text.files.clear();
     if (s_text.fontconfig)
-        FcFini();
+        g_fontconfig.FcFini();
     s_text.fontconfig = false;
 }
 
@@ -124,15 +127,16 @@ static Face *FaceFor(const char *p_file, int p_index, float p_size)
         if (t_face->index == p_index && t_face->size_26_6 == t_size && t_face->file == p_file)
             return t_face;
     FT_Face t_ft;
-    if (FT_New_Face(s_text.library, p_file, p_index, &t_ft) != 0)
+    if (g_freetype.FT_New_Face(s_text.library, p_file, p_index, &t_ft) != 0)
         return nullptr;
     // Pixels are points here: the engine's sizes are in pixels at 72 dots per inch.
-    if (FT_Set_Char_Size(t_ft, 0, t_size, 72, 72) != 0 && t_ft->num_fixed_sizes > 0)
-        FT_Select_Size(t_ft, 0);
-    Face *t_face = new (std::nothrow) Face{p_file, p_index, t_size, t_ft, hb_ft_font_create_referenced(t_ft)};
+    if (g_freetype.FT_Set_Char_Size(t_ft, 0, t_size, 72, 72) != 0 && t_ft->num_fixed_sizes > 0)
+        g_freetype.FT_Select_Size(t_ft, 0);
+    Face *t_face =
+        new (std::nothrow) Face{p_file, p_index, t_size, t_ft, g_harfbuzz.hb_ft_font_create_referenced(t_ft)};
     if (t_face == nullptr)
     {
-        FT_Done_Face(t_ft);
+        g_freetype.FT_Done_Face(t_ft);
         return nullptr;
     }
     s_text.faces.push_back(t_face);
@@ -169,37 +173,39 @@ bool ZVGPlatformFontCreate(const ZVGPlatformFontRequest &p_request, ZVGPlatformF
     char *t_family = nullptr;
     if (p_request.family != nullptr && !ZVStringConvertToUTF8String(p_request.family, t_family))
         return false;
-    FcPattern *t_pattern = FcPatternCreate();
+    FcPattern *t_pattern = g_fontconfig.FcPatternCreate();
     if (t_family != nullptr && *t_family != '\0')
-        FcPatternAddString(t_pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(t_family));
+        g_fontconfig.FcPatternAddString(t_pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(t_family));
     ZVMemoryDeallocate(t_family);
-    FcPatternAddInteger(t_pattern, FC_WEIGHT, FontconfigWeight(p_request.weight));
-    FcPatternAddInteger(t_pattern, FC_WIDTH, FontconfigWidth(p_request.width));
-    FcPatternAddInteger(t_pattern, FC_SLANT,
-                        p_request.italic ? FC_SLANT_ITALIC : p_request.oblique ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN);
-    FcPatternAddDouble(t_pattern, FC_PIXEL_SIZE, p_request.size);
-    FcConfigSubstitute(nullptr, t_pattern, FcMatchPattern);
-    FcDefaultSubstitute(t_pattern);
+    g_fontconfig.FcPatternAddInteger(t_pattern, FC_WEIGHT, FontconfigWeight(p_request.weight));
+    g_fontconfig.FcPatternAddInteger(t_pattern, FC_WIDTH, FontconfigWidth(p_request.width));
+    g_fontconfig.FcPatternAddInteger(t_pattern, FC_SLANT,
+                                     p_request.italic    ? FC_SLANT_ITALIC
+                                     : p_request.oblique ? FC_SLANT_OBLIQUE
+                                                         : FC_SLANT_ROMAN);
+    g_fontconfig.FcPatternAddDouble(t_pattern, FC_PIXEL_SIZE, p_request.size);
+    g_fontconfig.FcConfigSubstitute(nullptr, t_pattern, FcMatchPattern);
+    g_fontconfig.FcDefaultSubstitute(t_pattern);
     FcResult t_result;
-    FcPattern *t_match = FcFontMatch(nullptr, t_pattern, &t_result);
-    FcPatternDestroy(t_pattern);
+    FcPattern *t_match = g_fontconfig.FcFontMatch(nullptr, t_pattern, &t_result);
+    g_fontconfig.FcPatternDestroy(t_pattern);
     FcChar8 *t_file = nullptr;
     FcChar8 *t_matched_family = nullptr;
     int t_index = 0;
-    if (t_match == nullptr || FcPatternGetString(t_match, FC_FILE, 0, &t_file) != FcResultMatch)
+    if (t_match == nullptr || g_fontconfig.FcPatternGetString(t_match, FC_FILE, 0, &t_file) != FcResultMatch)
     {
         if (t_match != nullptr)
-            FcPatternDestroy(t_match);
+            g_fontconfig.FcPatternDestroy(t_match);
         return false;
     }
-    FcPatternGetInteger(t_match, FC_INDEX, 0, &t_index);
-    FcPatternGetString(t_match, FC_FAMILY, 0, &t_matched_family);
+    g_fontconfig.FcPatternGetInteger(t_match, FC_INDEX, 0, &t_index);
+    g_fontconfig.FcPatternGetString(t_match, FC_FAMILY, 0, &t_matched_family);
     Face *t_face = FaceFor(reinterpret_cast<const char *>(t_file), t_index, p_request.size);
     ZVStringRef t_name = nullptr;
     bool t_named = t_face != nullptr &&
                    StringFromUTF8(t_matched_family != nullptr ? reinterpret_cast<const char *>(t_matched_family) : "",
                                   t_name);
-    FcPatternDestroy(t_match);
+    g_fontconfig.FcPatternDestroy(t_match);
     if (!t_named)
         return false;
     ZVGPlatformFont *t_font = new (std::nothrow) ZVGPlatformFont{};
@@ -218,7 +224,7 @@ bool ZVGPlatformFontCreate(const ZVGPlatformFontRequest &p_request, ZVGPlatformF
     float t_descent = -t_size.descender / 64.0f;
     float t_leading = std::max(0.0f, t_size.height / 64.0f - t_ascent - t_descent);
     float t_average = 0;
-    const TT_OS2 *t_os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(t_face->ft_face, FT_SFNT_OS2));
+    const TT_OS2 *t_os2 = static_cast<const TT_OS2 *>(g_freetype.FT_Get_Sfnt_Table(t_face->ft_face, FT_SFNT_OS2));
     if (t_os2 != nullptr && t_face->ft_face->units_per_EM != 0)
         t_average = float(t_os2->xAvgCharWidth) * p_request.size / float(t_face->ft_face->units_per_EM);
     t_font->metrics = ZVGPlatformFontMetrics{t_ascent, t_descent, t_leading, t_average};
@@ -258,17 +264,19 @@ ZVStringRef ZVGPlatformFontGetFamily(ZVGPlatformFontRef p_font)
 
 bool ZVGPlatformFontHasGlyph(ZVGPlatformFontRef p_font, codepoint_t p_char)
 {
-    return p_font != nullptr && FT_Get_Char_Index(p_font->face->ft_face, p_char) != 0;
+    return p_font != nullptr && g_freetype.FT_Get_Char_Index(p_font->face->ft_face, p_char) != 0;
 }
 
 // ---- Font files and families.
 
 static bool RebuildApplicationFonts()
 {
-    FcConfigAppFontClear(nullptr);
+    g_fontconfig.FcConfigAppFontClear(nullptr);
     bool t_all = true;
     for (const std::string &t_file : s_text.files)
-        t_all = FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(t_file.c_str())) == FcTrue && t_all;
+        t_all =
+            g_fontconfig.FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(t_file.c_str())) == FcTrue &&
+            t_all;
     return t_all;
 }
 
@@ -281,7 +289,7 @@ bool ZVGFontAddFile(ZVStringRef p_path)
     ZVMemoryDeallocate(t_path);
     if (std::find(s_text.files.begin(), s_text.files.end(), t_file) != s_text.files.end())
         return true;
-    if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(t_file.c_str())) != FcTrue)
+    if (g_fontconfig.FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(t_file.c_str())) != FcTrue)
         return false;
     s_text.files.push_back(t_file);
     return true;
@@ -311,21 +319,21 @@ bool ZVGFontListFamilyNames(ZVProperListRef &r_names)
 {
     if (!EnsureServices())
         return false;
-    FcPattern *t_pattern = FcPatternCreate();
-    FcObjectSet *t_objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet *t_set = FcFontList(nullptr, t_pattern, t_objects);
-    FcObjectSetDestroy(t_objects);
-    FcPatternDestroy(t_pattern);
+    FcPattern *t_pattern = g_fontconfig.FcPatternCreate();
+    FcObjectSet *t_objects = g_fontconfig.FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet *t_set = g_fontconfig.FcFontList(nullptr, t_pattern, t_objects);
+    g_fontconfig.FcObjectSetDestroy(t_objects);
+    g_fontconfig.FcPatternDestroy(t_pattern);
     if (t_set == nullptr)
         return false;
     std::vector<std::string> t_families;
     for (int i = 0; i < t_set->nfont; i++)
     {
         FcChar8 *t_family;
-        if (FcPatternGetString(t_set->fonts[i], FC_FAMILY, 0, &t_family) == FcResultMatch)
+        if (g_fontconfig.FcPatternGetString(t_set->fonts[i], FC_FAMILY, 0, &t_family) == FcResultMatch)
             t_families.emplace_back(reinterpret_cast<const char *>(t_family));
     }
-    FcFontSetDestroy(t_set);
+    g_fontconfig.FcFontSetDestroy(t_set);
     std::sort(t_families.begin(), t_families.end());
     t_families.erase(std::unique(t_families.begin(), t_families.end()), t_families.end());
     ZVProperListRef t_list;
@@ -359,21 +367,21 @@ static FcFontSet *ListFamilyFaces(ZVStringRef p_family, FcObjectSet *p_objects)
         !ZVStringConvertToUTF8String(p_family, t_family))
     {
         if (p_objects != nullptr)
-            FcObjectSetDestroy(p_objects);
+            g_fontconfig.FcObjectSetDestroy(p_objects);
         return nullptr;
     }
-    FcPattern *t_pattern = FcPatternCreate();
-    FcPatternAddString(t_pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(t_family));
+    FcPattern *t_pattern = g_fontconfig.FcPatternCreate();
+    g_fontconfig.FcPatternAddString(t_pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(t_family));
     ZVMemoryDeallocate(t_family);
-    FcFontSet *t_set = FcFontList(nullptr, t_pattern, p_objects);
-    FcObjectSetDestroy(p_objects);
-    FcPatternDestroy(t_pattern);
+    FcFontSet *t_set = g_fontconfig.FcFontList(nullptr, t_pattern, p_objects);
+    g_fontconfig.FcObjectSetDestroy(p_objects);
+    g_fontconfig.FcPatternDestroy(t_pattern);
     return t_set;
 }
 
 bool ZVGFontListFamilySizes(ZVStringRef p_family, ZVProperListRef &r_sizes)
 {
-    FcFontSet *t_set = ListFamilyFaces(p_family, FcObjectSetBuild(FC_SCALABLE, FC_PIXEL_SIZE, nullptr));
+    FcFontSet *t_set = ListFamilyFaces(p_family, g_fontconfig.FcObjectSetBuild(FC_SCALABLE, FC_PIXEL_SIZE, nullptr));
     if (t_set == nullptr)
         return false;
     std::vector<long> t_sizes;
@@ -381,13 +389,14 @@ bool ZVGFontListFamilySizes(ZVStringRef p_family, ZVProperListRef &r_sizes)
     for (int i = 0; i < t_set->nfont && !t_scalable; i++)
     {
         FcBool t_flag;
-        if (FcPatternGetBool(t_set->fonts[i], FC_SCALABLE, 0, &t_flag) == FcResultMatch && t_flag)
+        if (g_fontconfig.FcPatternGetBool(t_set->fonts[i], FC_SCALABLE, 0, &t_flag) == FcResultMatch && t_flag)
             t_scalable = true;
         double t_pixels;
-        for (int j = 0; FcPatternGetDouble(t_set->fonts[i], FC_PIXEL_SIZE, j, &t_pixels) == FcResultMatch; j++)
+        for (int j = 0; g_fontconfig.FcPatternGetDouble(t_set->fonts[i], FC_PIXEL_SIZE, j, &t_pixels) == FcResultMatch;
+             j++)
             t_sizes.push_back(std::lround(t_pixels));
     }
-    FcFontSetDestroy(t_set);
+    g_fontconfig.FcFontSetDestroy(t_set);
     if (t_scalable)
         t_sizes.assign(1, 0);
     std::sort(t_sizes.begin(), t_sizes.end());
@@ -414,7 +423,7 @@ bool ZVGFontListFamilySizes(ZVStringRef p_family, ZVProperListRef &r_sizes)
 
 bool ZVGFontListFamilyStyles(ZVStringRef p_family, ZVProperListRef &r_styles)
 {
-    FcFontSet *t_set = ListFamilyFaces(p_family, FcObjectSetBuild(FC_WEIGHT, FC_SLANT, nullptr));
+    FcFontSet *t_set = ListFamilyFaces(p_family, g_fontconfig.FcObjectSetBuild(FC_WEIGHT, FC_SLANT, nullptr));
     if (t_set == nullptr)
         return false;
     // Bit 0 bold, bit 1 slanted: one bit set per kind of face held.
@@ -423,11 +432,11 @@ bool ZVGFontListFamilyStyles(ZVStringRef p_family, ZVProperListRef &r_styles)
     {
         int t_weight = FC_WEIGHT_REGULAR;
         int t_slant = FC_SLANT_ROMAN;
-        FcPatternGetInteger(t_set->fonts[i], FC_WEIGHT, 0, &t_weight);
-        FcPatternGetInteger(t_set->fonts[i], FC_SLANT, 0, &t_slant);
+        g_fontconfig.FcPatternGetInteger(t_set->fonts[i], FC_WEIGHT, 0, &t_weight);
+        g_fontconfig.FcPatternGetInteger(t_set->fonts[i], FC_SLANT, 0, &t_slant);
         t_kinds |= 1u << ((t_weight >= FC_WEIGHT_DEMIBOLD ? 1 : 0) + (t_slant != FC_SLANT_ROMAN ? 2 : 0));
     }
-    FcFontSetDestroy(t_set);
+    g_fontconfig.FcFontSetDestroy(t_set);
     static const char *const kNames[4] = {"plain", "bold", "italic", "bold-italic"};
     ZVProperListRef t_list;
     if (!ZVProperListCreateMutable(t_list))
@@ -445,35 +454,36 @@ bool ZVGFontListFamilyStyles(ZVStringRef p_family, ZVProperListRef &r_styles)
 // The best font fontconfig has for a code point near the given face's style.
 static bool MatchFallback(codepoint_t p_char, std::string &r_file, int &r_index, std::string *r_family)
 {
-    FcPattern *t_pattern = FcPatternCreate();
-    FcCharSet *t_chars = FcCharSetCreate();
-    FcCharSetAddChar(t_chars, p_char);
-    FcPatternAddCharSet(t_pattern, FC_CHARSET, t_chars);
-    FcCharSetDestroy(t_chars);
-    FcConfigSubstitute(nullptr, t_pattern, FcMatchPattern);
-    FcDefaultSubstitute(t_pattern);
+    FcPattern *t_pattern = g_fontconfig.FcPatternCreate();
+    FcCharSet *t_chars = g_fontconfig.FcCharSetCreate();
+    g_fontconfig.FcCharSetAddChar(t_chars, p_char);
+    g_fontconfig.FcPatternAddCharSet(t_pattern, FC_CHARSET, t_chars);
+    g_fontconfig.FcCharSetDestroy(t_chars);
+    g_fontconfig.FcConfigSubstitute(nullptr, t_pattern, FcMatchPattern);
+    g_fontconfig.FcDefaultSubstitute(t_pattern);
     FcResult t_result;
-    FcFontSet *t_sorted = FcFontSort(nullptr, t_pattern, FcFalse, nullptr, &t_result);
-    FcPatternDestroy(t_pattern);
+    FcFontSet *t_sorted = g_fontconfig.FcFontSort(nullptr, t_pattern, FcFalse, nullptr, &t_result);
+    g_fontconfig.FcPatternDestroy(t_pattern);
     bool t_found = false;
     for (int i = 0; t_sorted != nullptr && i < t_sorted->nfont && !t_found; i++)
     {
         FcCharSet *t_set;
         FcChar8 *t_file;
-        if (FcPatternGetCharSet(t_sorted->fonts[i], FC_CHARSET, 0, &t_set) != FcResultMatch ||
-            !FcCharSetHasChar(t_set, p_char) ||
-            FcPatternGetString(t_sorted->fonts[i], FC_FILE, 0, &t_file) != FcResultMatch)
+        if (g_fontconfig.FcPatternGetCharSet(t_sorted->fonts[i], FC_CHARSET, 0, &t_set) != FcResultMatch ||
+            !g_fontconfig.FcCharSetHasChar(t_set, p_char) ||
+            g_fontconfig.FcPatternGetString(t_sorted->fonts[i], FC_FILE, 0, &t_file) != FcResultMatch)
             continue;
         r_index = 0;
-        FcPatternGetInteger(t_sorted->fonts[i], FC_INDEX, 0, &r_index);
+        g_fontconfig.FcPatternGetInteger(t_sorted->fonts[i], FC_INDEX, 0, &r_index);
         r_file = reinterpret_cast<const char *>(t_file);
         FcChar8 *t_family;
-        if (r_family != nullptr && FcPatternGetString(t_sorted->fonts[i], FC_FAMILY, 0, &t_family) == FcResultMatch)
+        if (r_family != nullptr &&
+            g_fontconfig.FcPatternGetString(t_sorted->fonts[i], FC_FAMILY, 0, &t_family) == FcResultMatch)
             *r_family = reinterpret_cast<const char *>(t_family);
         t_found = true;
     }
     if (t_sorted != nullptr)
-        FcFontSetDestroy(t_sorted);
+        g_fontconfig.FcFontSetDestroy(t_sorted);
     return t_found;
 }
 
@@ -546,13 +556,14 @@ unsigned ShapeWith(Face *p_face, const unichar_t *p_text, uint32_t p_total, uint
                    bool p_rtl)
 {
     hb_buffer_t *t_buffer = s_text.buffer;
-    hb_buffer_clear_contents(t_buffer);
-    hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(p_text), int(p_total), p_start, int(p_count));
-    hb_buffer_set_direction(t_buffer, p_rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_buffer_guess_segment_properties(t_buffer);
-    hb_shape(p_face->hb_font, t_buffer, nullptr, 0);
+    g_harfbuzz.hb_buffer_clear_contents(t_buffer);
+    g_harfbuzz.hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(p_text), int(p_total), p_start,
+                                   int(p_count));
+    g_harfbuzz.hb_buffer_set_direction(t_buffer, p_rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    g_harfbuzz.hb_buffer_guess_segment_properties(t_buffer);
+    g_harfbuzz.hb_shape(p_face->hb_font, t_buffer, nullptr, 0);
     s_text.layouts++;
-    return hb_buffer_get_length(t_buffer);
+    return g_harfbuzz.hb_buffer_get_length(t_buffer);
 }
 
 struct Piece
@@ -568,7 +579,7 @@ struct Piece
 Face *FallbackFace(ZVGPlatformFont *p_font, codepoint_t p_char)
 {
     for (Face *t_face : p_font->fallbacks)
-        if (FT_Get_Char_Index(t_face->ft_face, p_char) != 0)
+        if (g_freetype.FT_Get_Char_Index(t_face->ft_face, p_char) != 0)
             return t_face;
     std::string t_file;
     int t_index;
@@ -586,8 +597,8 @@ void ShapeRun(ZVGPlatformFont *p_font, const unichar_t *p_text, uint32_t p_total
               std::vector<Piece> &x_pieces)
 {
     unsigned t_count = ShapeWith(p_font->face, p_text, p_total, p_run.start, p_run.count, p_run.rtl);
-    hb_glyph_info_t *t_info = hb_buffer_get_glyph_infos(s_text.buffer, nullptr);
-    hb_glyph_position_t *t_pos = hb_buffer_get_glyph_positions(s_text.buffer, nullptr);
+    hb_glyph_info_t *t_info = g_harfbuzz.hb_buffer_get_glyph_infos(s_text.buffer, nullptr);
+    hb_glyph_position_t *t_pos = g_harfbuzz.hb_buffer_get_glyph_positions(s_text.buffer, nullptr);
     bool t_missing = false;
     for (unsigned i = 0; i < t_count && !t_missing; i++)
         t_missing = t_info[i].codepoint == 0;
@@ -648,8 +659,8 @@ void ShapeRun(ZVGPlatformFont *p_font, const unichar_t *p_text, uint32_t p_total
             }
         }
         unsigned t_glyphs = ShapeWith(t_face, p_text, p_total, p_run.start + t_at, t_end - t_at, p_run.rtl);
-        hb_glyph_info_t *t_infos = hb_buffer_get_glyph_infos(s_text.buffer, nullptr);
-        hb_glyph_position_t *t_positions = hb_buffer_get_glyph_positions(s_text.buffer, nullptr);
+        hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(s_text.buffer, nullptr);
+        hb_glyph_position_t *t_positions = g_harfbuzz.hb_buffer_get_glyph_positions(s_text.buffer, nullptr);
         Piece t_piece{p_run.start + t_at, t_end - t_at, p_run.rtl, t_fallback, 0, {}};
         for (unsigned i = 0; i < t_glyphs; i++)
         {

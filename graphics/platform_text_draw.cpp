@@ -13,6 +13,7 @@
 
 #include "foundation/memory.h"
 #include "foundation/string.h"
+#include "graphics/shared_libraries.h"
 
 namespace
 {
@@ -66,11 +67,11 @@ int FontconfigWeight(uint32_t p_weight)
 DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
 {
     // Fontconfig's configuration belongs to the text services: started here when nobody has yet.
-    if (!ZVGPlatformTextInitialize())
+    if (!ZVGPlatformTextInitialize() || !ZVGSharedLibraryOpen(kZVGSharedLibraryCairo))
         return nullptr;
-    if (Draw().library == nullptr && FT_Init_FreeType(&Draw().library) != 0)
+    if (Draw().library == nullptr && g_freetype.FT_Init_FreeType(&Draw().library) != 0)
         return nullptr;
-    FcPattern *t_pattern = FcPatternCreate();
+    FcPattern *t_pattern = g_fontconfig.FcPatternCreate();
     if (t_pattern == nullptr)
         return nullptr;
     std::string t_family = "DejaVu Sans";
@@ -87,28 +88,29 @@ DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
         if (t_matched.family == t_family && t_matched.weight == p_request.weight &&
             t_matched.italic == p_request.italic && t_matched.oblique == p_request.oblique)
         {
-            FcPatternDestroy(t_pattern);
+            g_fontconfig.FcPatternDestroy(t_pattern);
             return t_matched.face;
         }
-    FcPatternAddString(t_pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(t_family.c_str()));
-    FcPatternAddInteger(t_pattern, FC_WEIGHT, FontconfigWeight(p_request.weight));
-    FcPatternAddInteger(t_pattern, FC_SLANT,
-                        p_request.italic ? FC_SLANT_ITALIC : (p_request.oblique ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN));
-    FcPatternAddDouble(t_pattern, FC_PIXEL_SIZE, p_request.size);
-    FcConfigSubstitute(nullptr, t_pattern, FcMatchPattern);
-    FcDefaultSubstitute(t_pattern);
+    g_fontconfig.FcPatternAddString(t_pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(t_family.c_str()));
+    g_fontconfig.FcPatternAddInteger(t_pattern, FC_WEIGHT, FontconfigWeight(p_request.weight));
+    g_fontconfig.FcPatternAddInteger(t_pattern, FC_SLANT,
+                                     p_request.italic ? FC_SLANT_ITALIC
+                                                      : (p_request.oblique ? FC_SLANT_OBLIQUE : FC_SLANT_ROMAN));
+    g_fontconfig.FcPatternAddDouble(t_pattern, FC_PIXEL_SIZE, p_request.size);
+    g_fontconfig.FcConfigSubstitute(nullptr, t_pattern, FcMatchPattern);
+    g_fontconfig.FcDefaultSubstitute(t_pattern);
     FcResult t_result;
-    FcPattern *t_match = FcFontMatch(nullptr, t_pattern, &t_result);
-    FcPatternDestroy(t_pattern);
+    FcPattern *t_match = g_fontconfig.FcFontMatch(nullptr, t_pattern, &t_result);
+    g_fontconfig.FcPatternDestroy(t_pattern);
     if (t_match == nullptr)
         return nullptr;
     FcChar8 *t_file = nullptr;
     int t_index = 0;
     std::string t_path;
-    if (FcPatternGetString(t_match, FC_FILE, 0, &t_file) == FcResultMatch)
+    if (g_fontconfig.FcPatternGetString(t_match, FC_FILE, 0, &t_file) == FcResultMatch)
         t_path = reinterpret_cast<const char *>(t_file);
-    FcPatternGetInteger(t_match, FC_INDEX, 0, &t_index);
-    FcPatternDestroy(t_match);
+    g_fontconfig.FcPatternGetInteger(t_match, FC_INDEX, 0, &t_index);
+    g_fontconfig.FcPatternDestroy(t_match);
     if (t_path.empty())
         return nullptr;
     for (DrawFace *t_face : Draw().faces)
@@ -118,20 +120,20 @@ DrawFace *FindFace(const ZVGPlatformFontRequest &p_request)
             return t_face;
         }
     FT_Face t_ft;
-    if (FT_New_Face(Draw().library, t_path.c_str(), t_index, &t_ft) != 0)
+    if (g_freetype.FT_New_Face(Draw().library, t_path.c_str(), t_index, &t_ft) != 0)
         return nullptr;
-    cairo_font_face_t *t_cairo = cairo_ft_font_face_create_for_ft_face(t_ft, 0);
-    if (cairo_font_face_status(t_cairo) != CAIRO_STATUS_SUCCESS)
+    cairo_font_face_t *t_cairo = g_cairo.cairo_ft_font_face_create_for_ft_face(t_ft, 0);
+    if (g_cairo.cairo_font_face_status(t_cairo) != CAIRO_STATUS_SUCCESS)
     {
-        cairo_font_face_destroy(t_cairo);
-        FT_Done_Face(t_ft);
+        g_cairo.cairo_font_face_destroy(t_cairo);
+        g_freetype.FT_Done_Face(t_ft);
         return nullptr;
     }
     DrawFace *t_face = new (std::nothrow) DrawFace{t_path, t_index, t_ft, t_cairo};
     if (t_face == nullptr)
     {
-        cairo_font_face_destroy(t_cairo);
-        FT_Done_Face(t_ft);
+        g_cairo.cairo_font_face_destroy(t_cairo);
+        g_freetype.FT_Done_Face(t_ft);
         return nullptr;
     }
     Draw().faces.push_back(t_face);
@@ -169,15 +171,15 @@ void AddCairoPath(ZVGContextRef p_context, const cairo_path_t *p_path, double p_
 hb_buffer_t *Shape(DrawFace *p_face, float p_size, const unichar_t *p_text, uint32_t p_unit_count,
                    bool p_right_to_left)
 {
-    FT_Set_Char_Size(p_face->face, 0, FT_F26Dot6(p_size * 64), 72, 72);
-    hb_font_t *t_font = hb_ft_font_create_referenced(p_face->face);
-    hb_buffer_t *t_buffer = hb_buffer_create();
-    hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(p_text), int(p_unit_count), 0,
-                        int(p_unit_count));
-    hb_buffer_guess_segment_properties(t_buffer);
-    hb_buffer_set_direction(t_buffer, p_right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_shape(t_font, t_buffer, nullptr, 0);
-    hb_font_destroy(t_font);
+    g_freetype.FT_Set_Char_Size(p_face->face, 0, FT_F26Dot6(p_size * 64), 72, 72);
+    hb_font_t *t_font = g_harfbuzz.hb_ft_font_create_referenced(p_face->face);
+    hb_buffer_t *t_buffer = g_harfbuzz.hb_buffer_create();
+    g_harfbuzz.hb_buffer_add_utf16(t_buffer, reinterpret_cast<const uint16_t *>(p_text), int(p_unit_count), 0,
+                                   int(p_unit_count));
+    g_harfbuzz.hb_buffer_guess_segment_properties(t_buffer);
+    g_harfbuzz.hb_buffer_set_direction(t_buffer, p_right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    g_harfbuzz.hb_shape(t_font, t_buffer, nullptr, 0);
+    g_harfbuzz.hb_font_destroy(t_font);
     return t_buffer;
 }
 
@@ -191,11 +193,11 @@ float ZVGPlatformTextMeasureForDrawing(const ZVGPlatformFontRequest &p_request, 
         return 0;
     hb_buffer_t *t_buffer = Shape(t_face, p_request.size > 0 ? p_request.size : 12, p_text, p_unit_count, false);
     unsigned int t_count = 0;
-    hb_glyph_position_t *t_positions = hb_buffer_get_glyph_positions(t_buffer, &t_count);
+    hb_glyph_position_t *t_positions = g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, &t_count);
     double t_total = 0;
     for (unsigned int i = 0; i < t_count; i++)
         t_total += t_positions[i].x_advance / 64.0;
-    hb_buffer_destroy(t_buffer);
+    g_harfbuzz.hb_buffer_destroy(t_buffer);
     return float(t_total);
 }
 
@@ -213,8 +215,8 @@ bool ZVGContextDrawPlatformText(ZVGContextRef p_context, const ZVGPlatformFontRe
     float t_size = p_request.size > 0 ? p_request.size : 12;
     hb_buffer_t *t_buffer = Shape(t_face, t_size, p_text, p_unit_count, p_right_to_left);
     unsigned int t_count = 0;
-    hb_glyph_info_t *t_infos = hb_buffer_get_glyph_infos(t_buffer, &t_count);
-    hb_glyph_position_t *t_positions = hb_buffer_get_glyph_positions(t_buffer, &t_count);
+    hb_glyph_info_t *t_infos = g_harfbuzz.hb_buffer_get_glyph_infos(t_buffer, &t_count);
+    hb_glyph_position_t *t_positions = g_harfbuzz.hb_buffer_get_glyph_positions(t_buffer, &t_count);
 
     std::vector<cairo_glyph_t> t_glyphs(t_count);
     double t_total = 0;
@@ -229,30 +231,30 @@ bool ZVGContextDrawPlatformText(ZVGContextRef p_context, const ZVGPlatformFontRe
         t_glyphs[i].y = p_y - t_positions[i].y_offset / 64.0;
         t_pen += t_positions[i].x_advance / 64.0;
     }
-    hb_buffer_destroy(t_buffer);
+    g_harfbuzz.hb_buffer_destroy(t_buffer);
 
     if (Draw().cr == nullptr)
     {
-        Draw().scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-        Draw().cr = cairo_create(Draw().scratch);
+        Draw().scratch = g_cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        Draw().cr = g_cairo.cairo_create(Draw().scratch);
     }
     cairo_t *t_cr = Draw().cr;
-    cairo_set_font_face(t_cr, t_face->cairo_face);
-    cairo_set_font_size(t_cr, t_size);
-    cairo_font_options_t *t_options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(t_options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(t_options, CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(t_cr, t_options);
-    cairo_font_options_destroy(t_options);
+    g_cairo.cairo_set_font_face(t_cr, t_face->cairo_face);
+    g_cairo.cairo_set_font_size(t_cr, t_size);
+    cairo_font_options_t *t_options = g_cairo.cairo_font_options_create();
+    g_cairo.cairo_font_options_set_hint_metrics(t_options, CAIRO_HINT_METRICS_OFF);
+    g_cairo.cairo_font_options_set_hint_style(t_options, CAIRO_HINT_STYLE_NONE);
+    g_cairo.cairo_set_font_options(t_cr, t_options);
+    g_cairo.cairo_font_options_destroy(t_options);
     // Each outline is taken at the origin and moved into place: cairo drops glyphs it finds far from its
     // (scratch) surface.
     bool t_ok = true, t_any = false;
     for (const cairo_glyph_t &t_placed : t_glyphs)
     {
         cairo_glyph_t t_glyph = {t_placed.index, 0, 0};
-        cairo_new_path(t_cr);
-        cairo_glyph_path(t_cr, &t_glyph, 1);
-        cairo_path_t *t_path = cairo_copy_path(t_cr);
+        g_cairo.cairo_new_path(t_cr);
+        g_cairo.cairo_glyph_path(t_cr, &t_glyph, 1);
+        cairo_path_t *t_path = g_cairo.cairo_copy_path(t_cr);
         if (t_path == nullptr || t_path->status != CAIRO_STATUS_SUCCESS)
             t_ok = false;
         else if (t_path->num_data > 0)
@@ -261,10 +263,10 @@ bool ZVGContextDrawPlatformText(ZVGContextRef p_context, const ZVGPlatformFontRe
             t_any = true;
         }
         if (t_path != nullptr)
-            cairo_path_destroy(t_path);
+            g_cairo.cairo_path_destroy(t_path);
     }
     if (t_any)
         ZVGContextFill(p_context);
-    cairo_new_path(t_cr);
+    g_cairo.cairo_new_path(t_cr);
     return t_ok && ZVGContextIsValid(p_context);
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/memory.h"
 #include "graphics/region_private.h"
+#include "graphics/shared_libraries.h"
 
 namespace
 {
@@ -22,9 +23,9 @@ bool BoxOf(const ZVGIntegerRectangle &p_rect, pixman_box32_t &r_box)
 bool ZVGRegionCreate(ZVGRegionRef &r_region)
 {
     ZVGRegion *t_region;
-    if (!ZVMemoryNew(t_region))
+    if (!ZVGSharedLibraryOpen(kZVGSharedLibraryPixman) || !ZVMemoryNew(t_region))
         return false;
-    pixman_region32_init(&t_region->region);
+    g_pixman.pixman_region32_init(&t_region->region);
     r_region = t_region;
     return true;
 }
@@ -33,20 +34,20 @@ void ZVGRegionDestroy(ZVGRegionRef p_region)
 {
     if (p_region == nullptr)
         return;
-    pixman_region32_fini(&p_region->region);
+    g_pixman.pixman_region32_fini(&p_region->region);
     ZVMemoryDelete(p_region);
 }
 
 bool ZVGRegionIsEmpty(ZVGRegionRef p_region)
 {
-    return p_region == nullptr || !pixman_region32_not_empty(&p_region->region);
+    return p_region == nullptr || !g_pixman.pixman_region32_not_empty(&p_region->region);
 }
 
 ZVGIntegerRectangle ZVGRegionGetBounds(ZVGRegionRef p_region)
 {
     if (ZVGRegionIsEmpty(p_region))
         return {0, 0, 0, 0};
-    const pixman_box32_t *t_box = pixman_region32_extents(&p_region->region);
+    const pixman_box32_t *t_box = g_pixman.pixman_region32_extents(&p_region->region);
     return {t_box->x1, t_box->y1, uint32_t(t_box->x2 - t_box->x1), uint32_t(t_box->y2 - t_box->y1)};
 }
 
@@ -54,7 +55,7 @@ bool ZVGRegionSetEmpty(ZVGRegionRef p_region)
 {
     if (p_region == nullptr)
         return false;
-    pixman_region32_clear(&p_region->region);
+    g_pixman.pixman_region32_clear(&p_region->region);
     return true;
 }
 
@@ -63,10 +64,10 @@ bool ZVGRegionSetRect(ZVGRegionRef p_region, const ZVGIntegerRectangle &p_rect)
     if (p_region == nullptr)
         return false;
     pixman_box32_t t_box;
-    pixman_region32_clear(&p_region->region);
+    g_pixman.pixman_region32_clear(&p_region->region);
     if (BoxOf(p_rect, t_box))
-        pixman_region32_union_rect(&p_region->region, &p_region->region, t_box.x1, t_box.y1,
-                                   uint32_t(t_box.x2 - t_box.x1), uint32_t(t_box.y2 - t_box.y1));
+        g_pixman.pixman_region32_union_rect(&p_region->region, &p_region->region, t_box.x1, t_box.y1,
+                                            uint32_t(t_box.x2 - t_box.x1), uint32_t(t_box.y2 - t_box.y1));
     return true;
 }
 
@@ -74,7 +75,7 @@ bool ZVGRegionSetRegion(ZVGRegionRef p_region, ZVGRegionRef p_other)
 {
     if (p_region == nullptr || p_other == nullptr)
         return false;
-    return pixman_region32_copy(&p_region->region, &p_other->region);
+    return g_pixman.pixman_region32_copy(&p_region->region, &p_other->region);
 }
 
 bool ZVGRegionAddRect(ZVGRegionRef p_region, const ZVGIntegerRectangle &p_rect)
@@ -84,8 +85,8 @@ bool ZVGRegionAddRect(ZVGRegionRef p_region, const ZVGIntegerRectangle &p_rect)
     pixman_box32_t t_box;
     if (!BoxOf(p_rect, t_box))
         return true;
-    return pixman_region32_union_rect(&p_region->region, &p_region->region, t_box.x1, t_box.y1,
-                                      uint32_t(t_box.x2 - t_box.x1), uint32_t(t_box.y2 - t_box.y1));
+    return g_pixman.pixman_region32_union_rect(&p_region->region, &p_region->region, t_box.x1, t_box.y1,
+                                               uint32_t(t_box.x2 - t_box.x1), uint32_t(t_box.y2 - t_box.y1));
 }
 
 bool ZVGRegionIntersectRect(ZVGRegionRef p_region, const ZVGIntegerRectangle &p_rect)
@@ -95,32 +96,32 @@ bool ZVGRegionIntersectRect(ZVGRegionRef p_region, const ZVGIntegerRectangle &p_
     pixman_box32_t t_box;
     if (!BoxOf(p_rect, t_box))
     {
-        pixman_region32_clear(&p_region->region);
+        g_pixman.pixman_region32_clear(&p_region->region);
         return true;
     }
-    return pixman_region32_intersect_rect(&p_region->region, &p_region->region, t_box.x1, t_box.y1,
-                                          uint32_t(t_box.x2 - t_box.x1), uint32_t(t_box.y2 - t_box.y1));
+    return g_pixman.pixman_region32_intersect_rect(&p_region->region, &p_region->region, t_box.x1, t_box.y1,
+                                                   uint32_t(t_box.x2 - t_box.x1), uint32_t(t_box.y2 - t_box.y1));
 }
 
 bool ZVGRegionAddRegion(ZVGRegionRef p_region, ZVGRegionRef p_other)
 {
     if (p_region == nullptr || p_other == nullptr)
         return false;
-    return pixman_region32_union(&p_region->region, &p_region->region, &p_other->region);
+    return g_pixman.pixman_region32_union(&p_region->region, &p_region->region, &p_other->region);
 }
 
 bool ZVGRegionIntersectRegion(ZVGRegionRef p_region, ZVGRegionRef p_other)
 {
     if (p_region == nullptr || p_other == nullptr)
         return false;
-    return pixman_region32_intersect(&p_region->region, &p_region->region, &p_other->region);
+    return g_pixman.pixman_region32_intersect(&p_region->region, &p_region->region, &p_other->region);
 }
 
 bool ZVGRegionOffset(ZVGRegionRef p_region, int32_t p_dx, int32_t p_dy)
 {
     if (p_region == nullptr)
         return false;
-    pixman_region32_translate(&p_region->region, p_dx, p_dy);
+    g_pixman.pixman_region32_translate(&p_region->region, p_dx, p_dy);
     return true;
 }
 
@@ -129,7 +130,7 @@ bool ZVGRegionIterate(ZVGRegionRef p_region, ZVGRegionIterateCallback p_callback
     if (p_region == nullptr)
         return false;
     int t_count = 0;
-    const pixman_box32_t *t_boxes = pixman_region32_rectangles(&p_region->region, &t_count);
+    const pixman_box32_t *t_boxes = g_pixman.pixman_region32_rectangles(&p_region->region, &t_count);
     for (int i = 0; i < t_count; i++)
     {
         ZVGIntegerRectangle t_rect = {t_boxes[i].x1, t_boxes[i].y1, uint32_t(t_boxes[i].x2 - t_boxes[i].x1),
@@ -179,7 +180,7 @@ void AddQuad(pixman_region32_t *p_target, const ZVGPoint p_quad[4], int32_t p_to
         // Pixel x is in when x + 0.5 lies in [left, right).
         double t_first = std::ceil(t_left - 0.5), t_end = std::ceil(t_right - 0.5);
         if (t_end > t_first && t_first > INT32_MIN && t_end < INT32_MAX)
-            pixman_region32_union_rect(p_target, p_target, int32_t(t_first), y, uint32_t(t_end - t_first), 1);
+            g_pixman.pixman_region32_union_rect(p_target, p_target, int32_t(t_first), y, uint32_t(t_end - t_first), 1);
     }
 }
 } // namespace
@@ -192,7 +193,7 @@ bool ZVGRegionCopyWithTransform(ZVGRegionRef p_region, const ZVGAffineTransform 
     if (!ZVGRegionCreate(t_copy))
         return false;
     int t_count = 0;
-    const pixman_box32_t *t_boxes = pixman_region32_rectangles(&p_region->region, &t_count);
+    const pixman_box32_t *t_boxes = g_pixman.pixman_region32_rectangles(&p_region->region, &t_count);
     if (p_transform.b != 0 || p_transform.c != 0)
     {
         // The rectangles are disjoint, so their mapped quadrilaterals cover the mapped outline exactly.
