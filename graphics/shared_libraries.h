@@ -25,7 +25,8 @@
     X(cairo_font_face_status) X(cairo_font_options_create) X(cairo_font_options_destroy)                       \
     X(cairo_font_options_set_hint_metrics) X(cairo_font_options_set_hint_style)                                \
     X(cairo_ft_font_face_create_for_ft_face) X(cairo_get_antialias) X(cairo_get_current_point)                 \
-    X(cairo_get_matrix) X(cairo_get_source) X(cairo_glyph_path) X(cairo_identity_matrix)                       \
+    X(cairo_get_dash) X(cairo_get_dash_count) X(cairo_get_matrix) X(cairo_get_source) X(cairo_glyph_path)       \
+    X(cairo_identity_matrix)                                                                                   \
     X(cairo_image_surface_create) X(cairo_image_surface_create_for_data) X(cairo_image_surface_get_data)       \
     X(cairo_image_surface_get_format) X(cairo_image_surface_get_height) X(cairo_image_surface_get_stride)      \
     X(cairo_image_surface_get_width) X(cairo_line_to) X(cairo_mask) X(cairo_mask_surface) X(cairo_matrix_init) \
