@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/text/field.h"
+#include "engine/text/field_undo.h"
 #include "engine/text/field_selection.h"
 #include "engine/text/field_export.h"
 #include "engine/text/field_paragraph_edit.h"
@@ -314,6 +315,7 @@ bool ZVField::SetParagraphsOfRange(ZVParagraph *p_ring, uint32_t p_card_id, int3
     bool t_ok = true;
     if (p_start == kZVFieldWholeText && p_end == kZVFieldWholeText)
     {
+        ZVFieldForgetUndo(this);
         ZVParagraph *t_old = t_record->TakeParagraphs();
         // Importers that keep attributes carry those of the old first paragraph over to the new one.
         if (p_keep_attributes && t_old != nullptr && t_old->HasAttributes() && !p_ring->HasAttributes())
@@ -370,9 +372,10 @@ bool ZVField::SetParagraphsOfRange(ZVParagraph *p_ring, uint32_t p_card_id, int3
 bool ZVField::ReplaceTextOfRange(uint32_t p_card_id, int32_t p_start, int32_t p_end, ZVStringRef p_text,
                                  bool p_keep_undo, uint32_t p_delete_mode)
 {
-    (void)p_keep_undo;
     (void)p_delete_mode;
     SetState(kZVFieldStateTextChanged, false);
+    if (!p_keep_undo)
+        ZVFieldForgetUndo(this);
     uint32_t t_id = ResolveCardId(p_card_id);
     ZVCardContent *t_record = FindCardContent(t_id, true);
     if (t_record == nullptr)
