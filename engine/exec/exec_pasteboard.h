@@ -45,3 +45,6 @@ void ZVPasteboardGetRawDragDataWhole(ZVExecContext &x_context, void *p_target, Z
 void ZVPasteboardGetRawDragDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value);
 void ZVPasteboardSetRawDragDataWhole(ZVExecContext &x_context, void *p_target, ZVValueRef p_value);
 void ZVPasteboardSetRawDragDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef p_value);
+
+// Lets the classes below put text on the system clipboard and read it back (the editing keys of fields).
+void ZVPasteboardInstallTextClipboard();

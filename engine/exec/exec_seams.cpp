@@ -4,6 +4,7 @@
 #include "engine/exec/exec_interface.h"
 #include "engine/exec/extension_loader.h"
 #include "engine/exec/exec_navigation.h"
+#include "engine/exec/exec_pasteboard.h"
 #include "engine/exec/exec_sort.h"
 #include "engine/exec/sockets.h"
 #include "engine/objects/used_stack_services.h"
@@ -30,4 +31,5 @@ void ZVExecInstallSeams()
     ZVSocketsInstallSeam();
     ZVInterfaceInstallTextFunctions();
     ZVInterfaceInstallInputServices();
+    ZVPasteboardInstallTextClipboard();
 }

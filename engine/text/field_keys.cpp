@@ -6,11 +6,13 @@
 #include "engine/controls/control.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/modifier_keys.h"
+#include "engine/objects/text_clipboard_services.h"
 #include "engine/objects/undo_list.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/field_roles.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/text/field_clipboard.h"
 #include "engine/text/field_hit_test.h"
 #include "engine/text/field_list_selection.h"
 #include "engine/text/field_selection.h"
@@ -199,9 +201,16 @@ bool MoveFocus(ZVField *p_field, uint8_t p_action)
     return t_card->MoveKeyboardFocus(t_backwards, t_from_start);
 }
 
-// Replaces the selection (or, without one, the end of the text) by the text; the caret follows it. Typed
-// text is an undo step, or grows the one it continues.
-bool InsertAtSelection(ZVField *p_field, ZVStringRef p_text, bool p_undoable)
+enum class EditStep : uint8_t
+{
+    // Grows the last step when it goes on where that one ended.
+    kTyped,
+    kOwnStep,
+    kNone,
+};
+
+// Replaces the selection (or, without one, the end of the text) by the text; the caret follows it.
+bool InsertAtSelection(ZVField *p_field, ZVStringRef p_text, EditStep p_step)
 {
     // The edit is marked after it is made: replacing text through the field clears the mark.
     int32_t t_start = 0, t_end = 0;
@@ -212,8 +221,8 @@ bool InsertAtSelection(ZVField *p_field, ZVStringRef p_text, bool p_undoable)
         t_start = t_end = t_head != nullptr ? std::max(0, ZVField::GetTextLength(t_head) - 1) : 0;
     }
     int32_t t_length = int32_t(ZVStringGetLength(p_text));
-    if (p_undoable)
-        ZVFieldRecordEdit(p_field, t_start, t_end, t_length, true);
+    if (p_step != EditStep::kNone)
+        ZVFieldRecordEdit(p_field, t_start, t_end, t_length, p_step == EditStep::kTyped);
     else
         ZVFieldForgetUndoBefore(p_field, t_start);
     if (!p_field->ReplaceTextOfRange(0, t_start, t_end, p_text, true, 0))
@@ -266,6 +275,55 @@ bool DeleteByAction(ZVField *p_field, uint8_t p_action)
     ZVFieldSetSelection(p_field, t_start, t_start);
     return true;
 }
+
+} // namespace
+
+bool ZVFieldCopySelection(ZVField *p_field)
+{
+    int32_t t_start = 0, t_end = 0;
+    bool t_list = p_field->IsListField();
+    if (!t_list && (!ZVFieldGetSelectionRange(p_field, t_start, t_end) || t_start == t_end))
+        return true;
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!p_field->CopySelectedText(t_text.Out()))
+        return false;
+    if (t_list && ZVStringIsEmpty(t_text.Get()))
+        return true;
+    return g_zv_text_clipboard_services->put_text(t_text.Get());
+}
+
+bool ZVFieldCutSelection(ZVField *p_field)
+{
+    int32_t t_start = 0, t_end = 0;
+    if (!ZVFieldGetSelectionRange(p_field, t_start, t_end) || t_start == t_end)
+        return true;
+    if (!ZVFieldCopySelection(p_field))
+        return false;
+    if (p_field->GetFlag(kZVFieldFlagLockText) || p_field->IsListField())
+        return true;
+    return DeleteByAction(p_field, kDeleteCharBefore);
+}
+
+bool ZVFieldPasteText(ZVField *p_field, ZVStringRef p_text)
+{
+    if (p_field->GetFlag(kZVFieldFlagLockText) || p_field->IsListField() || !p_field->IsOpen())
+        return false;
+    if (!InsertAtSelection(p_field, p_text, EditStep::kOwnStep))
+        return false;
+    ZVFieldScrollCaretIntoView(p_field);
+    return true;
+}
+
+bool ZVFieldPaste(ZVField *p_field)
+{
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!g_zv_text_clipboard_services->copy_text(t_text.Out()))
+        return false;
+    return ZVFieldPasteText(p_field, t_text.Get());
+}
+
+namespace
+{
 
 bool SelectAll(ZVField *p_field)
 {
@@ -391,8 +449,14 @@ bool ZVField::KeyDown(ZVStringRef p_text, uint32_t p_key)
     case kCentreCaretLine:
         ZVFieldCentreCaretLine(this);
         return true;
+    case kCut:
+        return ZVFieldCutSelection(this);
+    case kCopy:
+        return ZVFieldCopySelection(this);
+    case kPaste:
+        return ZVFieldPaste(this);
     default:
-        // Cut, copy and paste of text, help and the wheel are left to the card and the stack.
+        // Help and the wheel are left to the card and the stack.
         return false;
     }
     if (p_key == kKeyReturn || p_key == kKeyEnter)
@@ -403,7 +467,7 @@ bool ZVField::KeyDown(ZVStringRef p_text, uint32_t p_key)
             return t_card != nullptr && t_card->MoveKeyboardFocus(false, false);
         }
         // A line break is no undo step; the steps before it no longer find their text.
-        return InsertAtSelection(this, ZVSTR("\n"), false);
+        return InsertAtSelection(this, ZVSTR("\n"), EditStep::kNone);
     }
     // A key with Control or Alt that means nothing to the field types nothing.
     if ((t_modifiers & (kZVModifierControl | kZVModifierOption)) != 0)
@@ -413,5 +477,5 @@ bool ZVField::KeyDown(ZVStringRef p_text, uint32_t p_key)
     unichar_t t_first = ZVStringGetCharAtIndex(p_text, 0);
     if (t_first < 32 || t_first == 127)
         return false;
-    return InsertAtSelection(this, p_text, true);
+    return InsertAtSelection(this, p_text, EditStep::kTyped);
 }

@@ -2,6 +2,7 @@
 // paragraph rings, and the hilited lines of list fields.
 #include <new>
 
+#include "engine/stacks/field_roles.h"
 #include "engine/text/field.h"
 #include "engine/text/field_undo.h"
 #include "engine/text/field_selection.h"
@@ -573,8 +574,10 @@ bool ZVField::CopySelectedText(ZVStringRef &r_text)
         }
         return ZVStringCopy(t_text.Get(), r_text);
     }
-    // Selections inside text are made with the mouse and keys, which this build does not have.
-    return ZVStringCopy(kZVEmptyString, r_text);
+    int32_t t_start = 0, t_end = 0;
+    if (!IsOpen() || !ZVFieldGetSelectionRange(this, t_start, t_end) || t_start == t_end)
+        return ZVStringCopy(kZVEmptyString, r_text);
+    return ExportText(0, t_start, t_end, r_text);
 }
 
 void ZVField::Unselect(bool, bool)
