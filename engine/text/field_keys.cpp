@@ -12,6 +12,7 @@
 #include "engine/stacks/card.h"
 #include "engine/stacks/field_roles.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/stacks/stack.h"
 #include "engine/text/field_clipboard.h"
 #include "engine/text/field_hit_test.h"
 #include "engine/text/field_list_selection.h"
@@ -307,6 +308,9 @@ bool ZVFieldCutSelection(ZVField *p_field)
 bool ZVFieldPasteText(ZVField *p_field, ZVStringRef p_text)
 {
     if (p_field->GetFlag(kZVFieldFlagLockText) || p_field->IsListField() || !p_field->IsOpen())
+        return false;
+    ZVStack *t_stack = ZVStackFromObject(p_field->GetStack().Get());
+    if (t_stack != nullptr && t_stack->GetCantModify())
         return false;
     if (!InsertAtSelection(p_field, p_text, EditStep::kOwnStep))
         return false;
