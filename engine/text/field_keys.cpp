@@ -21,6 +21,7 @@
 #include "engine/text/line_layout.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
+#include "foundation/string_format.h"
 
 namespace
 {
@@ -28,6 +29,7 @@ namespace
 constexpr uint32_t kKeyReturn = 0xFF0D;
 constexpr uint32_t kKeyEnter = 0xFF8D;
 constexpr uint32_t kKeyBackSpace = 0xFF08;
+constexpr uint32_t kKeyTab = 0xFF09;
 constexpr uint32_t kKeyHome = 0xFF50;
 constexpr uint32_t kKeyLeft = 0xFF51;
 constexpr uint32_t kKeyUp = 0xFF52;
@@ -401,6 +403,17 @@ void ZVField::KeyUnfocus()
 
 bool ZVField::KeyDown(ZVStringRef p_text, uint32_t p_key)
 {
+    // A field with tab stops types the Tab its handlers leave alone, where another moves the focus on.
+    if (p_key == kKeyTab && GetTabStopCount() != 0 && !IsListField() && !GetFlag(kZVFieldFlagLockText))
+    {
+        ZVAutoRelease<ZVStringRef> t_code;
+        if (!ZVStringFormat(t_code.Out(), "%d", int32_t(p_key)))
+            return false;
+        if (MessageWithValue(ZVNAME("rawKeyDown"), t_code.Get()) == kZVExecStatusNormal ||
+            MessageWithValue(ZVNAME("tabKey"), p_text != nullptr ? p_text : kZVEmptyString) == kZVExecStatusNormal)
+            return true;
+        return InsertAtSelection(this, ZVSTR("\t"), EditStep::kTyped);
+    }
     if (ZVObject::KeyDown(p_text, p_key))
         return true;
     bool t_arrow = p_key >= kKeyLeft && p_key <= kKeyDown;

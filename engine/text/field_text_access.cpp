@@ -287,6 +287,9 @@ bool ZVField::SetParagraphsOfRange(ZVParagraph *p_ring, uint32_t p_card_id, int3
 {
     if (p_ring == nullptr)
         return false;
+    // New text leaves the field's undo step pointing at other text. (While a step is being undone the
+    // list holds it aside, so the undo's own replacement keeps it.)
+    ZVFieldForgetUndo(this);
     uint32_t t_id = ResolveCardId(p_card_id);
     ZVCardContent *t_record = FindCardContent(t_id, true);
     if (t_record == nullptr)
@@ -316,7 +319,6 @@ bool ZVField::SetParagraphsOfRange(ZVParagraph *p_ring, uint32_t p_card_id, int3
     bool t_ok = true;
     if (p_start == kZVFieldWholeText && p_end == kZVFieldWholeText)
     {
-        ZVFieldForgetUndo(this);
         ZVParagraph *t_old = t_record->TakeParagraphs();
         // Importers that keep attributes carry those of the old first paragraph over to the new one.
         if (p_keep_attributes && t_old != nullptr && t_old->HasAttributes() && !p_ring->HasAttributes())
