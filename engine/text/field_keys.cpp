@@ -30,6 +30,10 @@ constexpr uint32_t kKeyReturn = 0xFF0D;
 constexpr uint32_t kKeyEnter = 0xFF8D;
 constexpr uint32_t kKeyBackSpace = 0xFF08;
 constexpr uint32_t kKeyTab = 0xFF09;
+constexpr uint32_t kKeyWheelDown = 0xFF1C;
+constexpr uint32_t kKeyWheelUp = 0xFF1D;
+constexpr uint32_t kKeyWheelRight = 0xFF1E;
+constexpr uint32_t kKeyWheelLeft = 0xFF1F;
 constexpr uint32_t kKeyHome = 0xFF50;
 constexpr uint32_t kKeyLeft = 0xFF51;
 constexpr uint32_t kKeyUp = 0xFF52;
@@ -331,6 +335,29 @@ bool ZVFieldPaste(ZVField *p_field)
 namespace
 {
 
+// The wheel scrolls by 15% of the view: up and down need a vertical scrollbar, right and left a horizontal
+// one; Shift turns a vertical turn of the wheel into a horizontal scroll and back.
+bool ScrollByWheel(ZVField *p_field, uint32_t p_key, bool p_shift)
+{
+    bool t_vertical_key = p_key == kKeyWheelUp || p_key == kKeyWheelDown;
+    if (!p_field->GetFlag(t_vertical_key ? kZVFieldFlagVScrollbar : kZVFieldFlagHScrollbar))
+        return true;
+    bool t_vertical = t_vertical_key != p_shift;
+    int32_t t_step = (t_vertical ? ZVFieldGetViewHeight(p_field) : ZVFieldGetViewWidth(p_field)) * 15 / 100;
+    if (p_key == kKeyWheelUp || p_key == kKeyWheelLeft)
+        t_step = -t_step;
+    if (t_vertical)
+        p_field->VScroll(t_step, true);
+    else
+        p_field->HScroll(t_step, true);
+    p_field->LayoutScrollbars();
+    ZVAutoRelease<ZVStringRef> t_value;
+    int32_t t_scroll = t_vertical ? p_field->GetVScrollValue() : p_field->GetHScrollValue();
+    if (ZVStringFormat(t_value.Out(), "%d", t_scroll))
+        p_field->MessageWithValue(ZVNAME("scrollbarDrag"), t_value.Get());
+    return true;
+}
+
 bool SelectAll(ZVField *p_field)
 {
     ZVParagraph *t_head = p_field->GetCurrentParagraphs();
@@ -422,6 +449,10 @@ bool ZVField::KeyDown(ZVStringRef p_text, uint32_t p_key)
         return false;
     uint16_t t_modifiers = ZVEngineGetMouseState().modifiers;
     bool t_shift = (t_modifiers & kZVModifierShift) != 0;
+    // The wheel scrolls any field, locked or listing; with Control or Alt it means nothing here.
+    if (p_key >= kKeyWheelDown && p_key <= kKeyWheelLeft)
+        return (t_modifiers & (kZVModifierControl | kZVModifierOption)) == 0 &&
+               ScrollByWheel(this, p_key, t_shift);
     if (IsListField())
         return ZVFieldListMoveByKey(this, p_key, t_shift);
     if (GetFlag(kZVFieldFlagLockText))
