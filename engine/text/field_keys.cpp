@@ -97,15 +97,18 @@ struct KeyRow
     uint8_t actions[4];
 };
 
-// The rows both tables share.
-#define ZV_COMMON_ROWS                                                                                   \
-    {kKeyLeft, {23, 25, 23, 20}}, {kKeyRight, {28, 30, 28, 19}}, {kKeyPageUp, {35, 35, 35, 35}},           \
-        {kKeyPageDown, {36, 36, 36, 36}}, {kKeySelect, {38, 18, 38, 18}}, {kKeyBackSpace, {1, 3, 11, 0}}, \
-        {kKeyInsert, {0, 14, 0, 0}}, {kKeyCut, {12, 12, 12, 12}}, {kKeyCopy, {14, 14, 14, 14}},           \
-        {kKeyPaste, {15, 15, 15, 15}}, {kKeyUndo, {11, 11, 11, 11}}
-
 constexpr KeyRow kStandardRows[] = {
-    ZV_COMMON_ROWS,
+    {kKeyLeft, {23, 25, 23, 20}},
+    {kKeyRight, {28, 30, 28, 19}},
+    {kKeyPageUp, {35, 35, 35, 35}},
+    {kKeyPageDown, {36, 36, 36, 36}},
+    {kKeySelect, {38, 18, 38, 18}},
+    {kKeyBackSpace, {1, 3, 11, 0}},
+    {kKeyInsert, {0, 14, 0, 0}},
+    {kKeyCut, {12, 12, 12, 12}},
+    {kKeyCopy, {14, 14, 14, 14}},
+    {kKeyPaste, {15, 15, 15, 15}},
+    {kKeyUndo, {11, 11, 11, 11}},
     {kKeyHome, {39, 42, 42, 17}},
     {kKeyUp, {33, 42, 33, 20}},
     {kKeyDown, {34, 46, 34, 19}},
@@ -118,10 +121,20 @@ constexpr KeyRow kStandardRows[] = {
     {'z', {0, 11, 0, 0}},
 };
 
-// With emacsKeyBindings Home and End keep to the line, Control moves the focus, Delete removes backwards
-// and the Control letters move and delete.
+// With emacsKeyBindings (the first rows as in the standard table) Home and End keep to the line, Control
+// moves the focus, Delete removes backwards and the Control letters move and delete.
 constexpr KeyRow kEmacsRows[] = {
-    ZV_COMMON_ROWS,
+    {kKeyLeft, {23, 25, 23, 20}},
+    {kKeyRight, {28, 30, 28, 19}},
+    {kKeyPageUp, {35, 35, 35, 35}},
+    {kKeyPageDown, {36, 36, 36, 36}},
+    {kKeySelect, {38, 18, 38, 18}},
+    {kKeyBackSpace, {1, 3, 11, 0}},
+    {kKeyInsert, {0, 14, 0, 0}},
+    {kKeyCut, {12, 12, 12, 12}},
+    {kKeyCopy, {14, 14, 14, 14}},
+    {kKeyPaste, {15, 15, 15, 15}},
+    {kKeyUndo, {11, 11, 11, 11}},
     {kKeyHome, {37, 17, 37, 17}},
     {kKeyUp, {33, 20, 33, 20}},
     {kKeyDown, {34, 19, 34, 19}},
@@ -142,8 +155,6 @@ constexpr KeyRow kEmacsRows[] = {
     {'[', {0, 39, 27, 42}},
     {']', {0, 43, 32, 46}},
 };
-
-#undef ZV_COMMON_ROWS
 
 uint8_t ActionOf(uint32_t p_key, uint16_t p_modifiers)
 {

@@ -4,10 +4,10 @@
 
 #include "engine/stacks/field_roles.h"
 #include "engine/text/field.h"
-#include "engine/text/field_undo.h"
 #include "engine/text/field_selection.h"
 #include "engine/text/field_export.h"
 #include "engine/text/field_paragraph_edit.h"
+#include "engine/text/field_undo.h"
 #include "engine/text/paragraph.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
