@@ -4,6 +4,7 @@
 #include "engine/exec/interface_properties.h"
 #include "engine/objects/object.h"
 #include "engine/objects/property_table.h"
+#include "engine/objects/undo_list.h"
 #include "engine/script/chunk.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
@@ -278,7 +279,13 @@ void ZVChoose::Exec(ZVExecContext &x_context)
 
 void ZVUndo::Exec(ZVExecContext &x_context)
 {
-    // No action is recorded for undoing without the paint and edit tools' undo list.
+    x_context.SetLineAndColumn(m_line, m_column);
+    // Undoing again replays the steps the other way, so a second undo redoes.
+    g_undo_list.Undo();
+}
+
+void ZVRedo::Exec(ZVExecContext &x_context)
+{
     x_context.SetLineAndColumn(m_line, m_column);
 }
 

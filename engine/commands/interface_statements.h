@@ -77,8 +77,16 @@ class ZVChoose : public ZVStatement
     uint32_t m_tool = 0;
 };
 
-// undo (the last recorded action; none is kept here, so nothing happens) and redo (does nothing).
+// undo: replays the steps of the last undoable action (field typing and deleting, object moves and
+// deletions), which turns them round so that undoing again redoes.
 class ZVUndo : public ZVStatement
+{
+  public:
+    void Exec(ZVExecContext &x_context) override;
+};
+
+// redo: the language keeps the word, but a second undo is what redoes; redo changes nothing.
+class ZVRedo : public ZVStatement
 {
   public:
     void Exec(ZVExecContext &x_context) override;

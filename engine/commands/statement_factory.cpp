@@ -325,8 +325,9 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
     case kZVCommandIdChoose:
         return new (std::nothrow) ZVChoose();
     case kZVCommandIdUndo:
-    case kZVCommandIdRedo:
         return new (std::nothrow) ZVUndo();
+    case kZVCommandIdRedo:
+        return new (std::nothrow) ZVRedo();
     case kZVCommandIdDefine:
     case kZVCommandIdUndefine:
         return new (std::nothrow) ZVDefine();

@@ -18,10 +18,12 @@
 #include "engine/stacks/dispatcher.h"
 #include "engine/text/field.h"
 #include "engine/text/field_html.h"
-#include "foundation/string_compare.h"
+#include "engine/objects/text_clipboard_services.h"
+#include "engine/stacks/field_roles.h"
 #include "engine/stacks/object_pickle.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
+#include "engine/text/field_clipboard.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/string_edit.h"
@@ -926,7 +928,39 @@ void ZVPasteboardEvalIsNotAmongRawDragboardKeys(ZVExecContext &x_context, ZVName
 
 // ---- copy, cut and paste.
 
-// Without targets copy and cut take the selected objects; selected text needs the fields' selections.
+namespace
+{
+bool PutText(ZVStringRef p_text)
+{
+    ZVClipboard &t_clipboard = ZVClipboardGetSystem();
+    t_clipboard.Clear();
+    return t_clipboard.AddText(p_text);
+}
+
+bool CopyText(ZVStringRef &r_text)
+{
+    return ZVClipboardGetSystem().CopyAsText(r_text);
+}
+
+constexpr ZVTextClipboardServices kTextClipboard = {PutText, CopyText};
+
+// The open field that owns the text selection, when it holds one.
+ZVField *SelectedTextField()
+{
+    ZVField *t_field = ZVFieldCast(ZVFieldRolesGetSelectedField());
+    int32_t t_start = 0, t_end = 0;
+    if (t_field == nullptr || !t_field->IsOpen() || !ZVFieldGetSelectionRange(t_field, t_start, t_end))
+        return nullptr;
+    return t_field;
+}
+} // namespace
+
+void ZVPasteboardInstallTextClipboard()
+{
+    g_zv_text_clipboard_services.Install(kTextClipboard);
+}
+
+// Without targets copy and cut take the selected objects, else the selected text of a field.
 static bool SelectedObjects(std::vector<ZVObject *> &r_objects)
 {
     for (ZVObjectHandle t_handle = g_selected_list.First(); t_handle.IsValid(); t_handle = g_selected_list.Next())
@@ -943,6 +977,12 @@ void ZVPasteboardExecCopy(ZVExecContext &x_context)
     std::vector<ZVObject *> t_objects;
     if (!SelectedObjects(t_objects))
     {
+        if (ZVField *t_field = SelectedTextField())
+        {
+            if (!ZVFieldCopySelection(t_field))
+                x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
         x_context.SetResultNativeString("not supported");
         return;
     }
@@ -954,6 +994,12 @@ void ZVPasteboardExecCut(ZVExecContext &x_context)
     std::vector<ZVObject *> t_objects;
     if (!SelectedObjects(t_objects))
     {
+        if (ZVField *t_field = SelectedTextField())
+        {
+            if (!ZVFieldCutSelection(t_field))
+                x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
         x_context.SetResultNativeString("not supported");
         return;
     }
@@ -982,7 +1028,22 @@ void ZVPasteboardExecPaste(ZVExecContext &x_context)
     ZVStack *t_stack = ZVStackFromObject(ZVEngineGetDefaultStack());
     ZVCard *t_card = t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
     ZVAutoRelease<ZVDataRef> t_objects;
-    if (!ZVClipboardGetSystem().CopyKind(kZVRawClipboardKindObjects, t_objects.Out()) || t_card == nullptr)
+    bool t_has_objects = ZVClipboardGetSystem().CopyKind(kZVRawClipboardKindObjects, t_objects.Out());
+    // Text goes into the field that owns the text selection.
+    ZVField *t_field = SelectedTextField();
+    if (!t_has_objects && t_field != nullptr && ZVClipboardGetSystem().HasTextOrConvertible())
+    {
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (!ZVClipboardGetSystem().CopyAsText(t_text.Out()))
+        {
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
+        if (!ZVFieldPasteText(t_field, t_text.Get()))
+            x_context.SetResultNativeString("can't paste (empty clipboard or locked destination)");
+        return;
+    }
+    if (!t_has_objects || t_card == nullptr)
     {
         x_context.SetItToEmpty();
         x_context.SetResultNativeString("can't paste (empty clipboard or locked destination)");

@@ -48,3 +48,5 @@ void ZVPasteboardSetRawDragDataKeyed(ZVExecContext &x_context, void *p_target, Z
 
 // The drag board the classes below reach through their seam.
 void ZVPasteboardInstallDragBoard();
+// Lets the classes below put text on the system clipboard and read it back (the editing keys of fields).
+void ZVPasteboardInstallTextClipboard();

@@ -32,4 +32,5 @@ void ZVExecInstallSeams()
     ZVInterfaceInstallTextFunctions();
     ZVInterfaceInstallInputServices();
     ZVPasteboardInstallDragBoard();
+    ZVPasteboardInstallTextClipboard();
 }

@@ -37,6 +37,10 @@ struct ZVUndoRecord
     ZVRectangle rect;
     // Kinds 4-7: head of a ring of nodes, each deleted with the record.
     ZVListNode *nodes;
+    // Kinds 4-7: where the change is in the text, how long the text put there is, and the card it was on.
+    int32_t index;
+    int32_t length;
+    uint32_t part;
 };
 
 // A zeroed record of the kind; false when memory runs out.

@@ -31,6 +31,7 @@
 #include "engine/objects/stack_object_services.h"
 #include "engine/objects/stack_services.h"
 #include "engine/objects/template_services.h"
+#include "engine/objects/text_clipboard_services.h"
 #include "engine/objects/theme_services.h"
 #include "engine/objects/tile_cache_services.h"
 #include "engine/objects/used_stack_services.h"
@@ -95,6 +96,7 @@ const ZVSeamBase *const kSeams[] = {
     &g_zv_stack_services,
     &g_zv_subsystem_services,
     &g_zv_template_services,
+    &g_zv_text_clipboard_services,
     &g_zv_text_format_services,
     &g_zv_text_image_services,
     &g_zv_text_layout_services,

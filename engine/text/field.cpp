@@ -8,6 +8,7 @@
 
 #include "engine/controls/control_kinds.h"
 #include "engine/objects/object_visitor.h"
+#include "engine/objects/undo_list.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
 #include "engine/text/paragraph.h"
@@ -169,6 +170,8 @@ ZVField::ZVField(const ZVField &p_source)
 
 ZVField::~ZVField()
 {
+    // The field's undo records hold paragraphs it owns: they go while the field is whole.
+    ZVUndoListRemove(this);
     while (m_open_count != 0)
         Close();
     if (ZVFindGetFoundField() == this)

@@ -155,6 +155,8 @@ class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "fiel
     // typed text goes to the end of the text and backspace removes the last character. A field with
     // lockText takes no typing.
     bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
+    // Replays a typing, deleting or pasting step (field_undo.cpp); the record turns into its reverse.
+    void Undo(ZVUndoRecord *p_record) override;
     // Focus (field_keys.cpp): an unlocked field hears openField (an autoTab field given the focus other
     // than by a click selects all of its text first), others focusIn; leaving it sends closeField when its
     // text was edited since, exitField when not, focusOut from a locked or list field.

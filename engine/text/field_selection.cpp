@@ -423,6 +423,32 @@ bool ZVFieldMoveCaret(ZVField *p_field, ZVFieldCaretMove p_move, bool p_extend)
         t_target = StepIndex(p_field, t_caret, false);
         t_goal = false;
         break;
+    case ZVFieldCaretMove::kParagraphStart:
+    case ZVFieldCaretMove::kParagraphEnd:
+    {
+        int32_t t_local = 0, t_base = 0;
+        ZVParagraph *t_paragraph = Locate(p_field, t_caret, t_local, t_base);
+        if (t_paragraph == nullptr)
+            return false;
+        int32_t t_length = int32_t(t_paragraph->GetLength());
+        if (p_move == ZVFieldCaretMove::kParagraphStart)
+        {
+            t_target = t_base;
+            // Already at its start: the previous paragraph's start.
+            if (t_local == 0 && t_base > 0 && Locate(p_field, t_base - 1, t_local, t_base) != nullptr)
+                t_target = t_base;
+        }
+        else
+        {
+            t_target = t_base + t_length;
+            ZVParagraph *t_next = nullptr;
+            if (t_local == t_length && t_target < TextEnd(p_field) &&
+                (t_next = Locate(p_field, t_target + 1, t_local, t_base)) != nullptr)
+                t_target = t_base + int32_t(t_next->GetLength());
+        }
+        t_goal = false;
+        break;
+    }
     }
     if (p_extend)
         ZVFieldSetSelection(p_field, t_anchor, t_target);
@@ -449,6 +475,21 @@ void ZVFieldScrollCaretIntoView(ZVField *p_field)
         p_field->VScroll(t_y - t_rest_top, true);
     else if (t_y + t_height > t_view_bottom)
         p_field->VScroll(t_y + t_height - t_view_bottom, true);
+}
+
+int32_t ZVFieldStepFrom(ZVField *p_field, int32_t p_index, bool p_word, bool p_forwards)
+{
+    return p_word ? WordStep(p_field, p_index, p_forwards) : StepIndex(p_field, p_index, p_forwards);
+}
+
+void ZVFieldCentreCaretLine(ZVField *p_field)
+{
+    int32_t t_start = 0, t_end = 0, t_anchor = 0, t_caret = 0, t_x = 0, t_y = 0, t_height = 0;
+    if (!ZVFieldGetSelection(p_field, t_start, t_end, t_anchor, t_caret) ||
+        !ZVFieldGetPointOfIndex(p_field, t_caret, t_x, t_y, t_height))
+        return;
+    int32_t t_view_top = p_field->GetRect().y + p_field->GetBorderWidth();
+    p_field->VScroll(t_y - t_view_top - ZVFieldGetViewHeight(p_field) / 2, true);
 }
 
 bool ZVFieldMoveCaretByKey(ZVField *p_field, uint32_t p_key, bool p_extend)

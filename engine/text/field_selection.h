@@ -50,6 +50,10 @@ enum class ZVFieldCaretMove : uint8_t
     kTextEnd,
     // Back one character in the text's order whatever the cursorMovement (what Backspace removes).
     kPreviousCharacter,
+    // To the start or end of the caret's paragraph; from there on to the previous paragraph's start or
+    // the next one's end.
+    kParagraphStart,
+    kParagraphEnd,
 };
 
 // Moves the caret: left and right by a character (a selection first collapses to its start or end; with
@@ -61,6 +65,11 @@ bool ZVFieldMoveCaret(ZVField *p_field, ZVFieldCaretMove p_move, bool p_extend);
 // Scrolls the field vertically so that the caret's line is in view: a line above the view comes to where
 // the first line stands unscrolled, a line below it rises until its bottom is the view's bottom.
 void ZVFieldScrollCaretIntoView(ZVField *p_field);
+// The index one character (a surrogate pair whole) or one word on from an index in the text's order, as
+// the caret moves by them: across a paragraph's end at its edge. The text's ends stay put.
+int32_t ZVFieldStepFrom(ZVField *p_field, int32_t p_index, bool p_word, bool p_forwards);
+// Scrolls the field vertically so that the caret's line stands in the middle of the view.
+void ZVFieldCentreCaretLine(ZVField *p_field);
 // The arrow keys' moves (the key's code).
 bool ZVFieldMoveCaretByKey(ZVField *p_field, uint32_t p_key, bool p_extend);
 

@@ -2,10 +2,12 @@
 // paragraph rings, and the hilited lines of list fields.
 #include <new>
 
+#include "engine/stacks/field_roles.h"
 #include "engine/text/field.h"
 #include "engine/text/field_selection.h"
 #include "engine/text/field_export.h"
 #include "engine/text/field_paragraph_edit.h"
+#include "engine/text/field_undo.h"
 #include "engine/text/paragraph.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
@@ -285,6 +287,9 @@ bool ZVField::SetParagraphsOfRange(ZVParagraph *p_ring, uint32_t p_card_id, int3
 {
     if (p_ring == nullptr)
         return false;
+    // New text leaves the field's undo step pointing at other text. (While a step is being undone the
+    // list holds it aside, so the undo's own replacement keeps it.)
+    ZVFieldForgetUndo(this);
     uint32_t t_id = ResolveCardId(p_card_id);
     ZVCardContent *t_record = FindCardContent(t_id, true);
     if (t_record == nullptr)
@@ -370,9 +375,10 @@ bool ZVField::SetParagraphsOfRange(ZVParagraph *p_ring, uint32_t p_card_id, int3
 bool ZVField::ReplaceTextOfRange(uint32_t p_card_id, int32_t p_start, int32_t p_end, ZVStringRef p_text,
                                  bool p_keep_undo, uint32_t p_delete_mode)
 {
-    (void)p_keep_undo;
     (void)p_delete_mode;
     SetState(kZVFieldStateTextChanged, false);
+    if (!p_keep_undo)
+        ZVFieldForgetUndo(this);
     uint32_t t_id = ResolveCardId(p_card_id);
     ZVCardContent *t_record = FindCardContent(t_id, true);
     if (t_record == nullptr)
@@ -582,8 +588,10 @@ bool ZVField::CopySelectedText(ZVStringRef &r_text)
         }
         return ZVStringCopy(t_text.Get(), r_text);
     }
-    // Selections inside text are made with the mouse and keys, which this build does not have.
-    return ZVStringCopy(kZVEmptyString, r_text);
+    int32_t t_start = 0, t_end = 0;
+    if (!IsOpen() || !ZVFieldGetSelectionRange(this, t_start, t_end) || t_start == t_end)
+        return ZVStringCopy(kZVEmptyString, r_text);
+    return ExportText(0, t_start, t_end, r_text);
 }
 
 void ZVField::Unselect(bool, bool)

@@ -40,7 +40,7 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
         EXPECT_TRUE(t_names.insert(t_seams[i]->GetName()).second) << t_seams[i]->GetName();
         EXPECT_TRUE(t_objects.insert(t_seams[i]).second);
     }
-    EXPECT_EQ(t_count, 46u);
+    EXPECT_EQ(t_count, 47u);
 }
 
 // The test program installed what the quorvane program installs (the engine's tables and the installer's
@@ -54,7 +54,7 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
                                         "library mapping",
                                         "menus", "mode", "navigation", "operators", "patterns", "popups",
                                         "script tables", "security", "sockets", "sort", "stack objects", "stacks",
-                                        "templates", "url", "used stacks", "windowed screen"}));
+                                        "templates", "text clipboard", "url", "used stacks", "windowed screen"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)

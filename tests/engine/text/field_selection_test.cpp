@@ -390,3 +390,66 @@ TEST_F(FieldSelection, KeyMovesScrollTheCaretsLineIntoView)
     Key(kDown, false);
     EXPECT_EQ(m_field->GetVScrollValue(), 2);
 }
+
+TEST_F(FieldSelection, TheEngineEditingKeysCutCopyPasteAndUndo)
+{
+    constexpr uint32_t kCopyKey = 0x1004FF02, kCutKey = 0x1004FF03, kPasteKey = 0x1004FF04, kUndoKey = 0x1004FF65,
+                       kInsert = 0xFF63, kBackSpace = 0xFF08;
+    auto Text = [this]() {
+        ZVAutoRelease<ZVStringRef> t_text;
+        EXPECT_TRUE(m_field->ExportText(0, 0, 100, t_text.Out()));
+        return std::string(ZVStringGetCString(t_text.Get()));
+    };
+    auto Press = [this](uint32_t p_key, uint16_t p_modifiers) {
+        ZVEngineGetMouseState().modifiers = p_modifiers;
+        bool t_handled = m_field->KeyDown(kZVEmptyString, p_key);
+        ZVEngineGetMouseState().modifiers = 0;
+        return t_handled;
+    };
+    // "bbbb" (5 to 9) cut by the Cut key, put back by the Paste key at the text's start.
+    ZVFieldSetSelection(m_field, 5, 9);
+    EXPECT_TRUE(Press(kCutKey, 0));
+    EXPECT_EQ(Text(), "aaaa  cccc\ndd");
+    ZVFieldSetSelection(m_field, 0, 0);
+    EXPECT_TRUE(Press(kPasteKey, 0));
+    EXPECT_EQ(Text(), "bbbbaaaa  cccc\ndd");
+    EXPECT_EQ(Selection(), Range(4, 4));
+    // The Undo key takes the paste back; Alt-Backspace redoes it.
+    EXPECT_TRUE(Press(kUndoKey, 0));
+    EXPECT_EQ(Text(), "aaaa  cccc\ndd");
+    EXPECT_TRUE(Press(kBackSpace, kZVModifierOption));
+    EXPECT_EQ(Text(), "bbbbaaaa  cccc\ndd");
+    // Control-Insert copies and Shift-Insert pastes, over the selection.
+    ZVFieldSetSelection(m_field, 10, 14);
+    EXPECT_TRUE(Press(kInsert, kZVModifierControl));
+    ZVFieldSetSelection(m_field, 0, 4);
+    EXPECT_TRUE(Press(kInsert, kZVModifierShift));
+    EXPECT_EQ(Text(), "ccccaaaa  cccc\ndd");
+    // The Copy key leaves the text as it is; Insert alone is no editing key.
+    ZVFieldSetSelection(m_field, 15, 17);
+    EXPECT_TRUE(Press(kCopyKey, 0));
+    ZVFieldSetSelection(m_field, 0, 0);
+    EXPECT_FALSE(Press(kInsert, 0));
+    EXPECT_TRUE(Press(kPasteKey, 0));
+    EXPECT_EQ(Text(), "ddccccaaaa  cccc\ndd");
+}
+
+TEST_F(FieldSelection, EmacsControlLCentresTheCaretsLine)
+{
+    // Ten lines of 16 pixels in a view of 96 (2 to 98 on the card): line 5 stands at 68 unscrolled, and
+    // centred its top is at the view's middle, 50.
+    ZVAutoRelease<ZVStringRef> t_lines;
+    ASSERT_TRUE(ZVStringCreateWithCString("1\n2\n3\n4\n5\n6\n7\n8\n9\n10", t_lines.Out()));
+    ASSERT_TRUE(m_field->ReplaceTextOfRange(0, 0, 17, t_lines.Get(), false, 0));
+    ZVFieldSetSelection(m_field, 8, 8);
+    ZVEngineGetMouseState().modifiers = kZVModifierControl;
+    // In the standard table Control-L means nothing to the field.
+    EXPECT_FALSE(m_field->KeyDown(kZVEmptyString, 'l'));
+    EXPECT_EQ(m_field->GetVScrollValue(), 0);
+    g_engine.emacs_key_bindings = true;
+    EXPECT_TRUE(m_field->KeyDown(kZVEmptyString, 'L'));
+    g_engine.emacs_key_bindings = false;
+    ZVEngineGetMouseState().modifiers = 0;
+    EXPECT_EQ(m_field->GetVScrollValue(), 18);
+    EXPECT_EQ(Selection(), Range(8, 8));
+}
