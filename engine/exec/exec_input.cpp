@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/exec/exec_interface.h"
+#include "engine/objects/key_codes.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/input_services.h"
 #include "engine/objects/interface_settings.h"
@@ -20,7 +21,6 @@ namespace
 {
 
 constexpr double kZVClickHold = 0.2;
-constexpr uint32_t kZVKeyReturnCode = 0xFF0D;
 constexpr uint32_t kZVKeyControlBase = 0xFF00;
 constexpr uint32_t kZVKeyUnicodeTag = 0x1000000;
 
@@ -78,7 +78,7 @@ uint32_t ZVInterfaceKeyCodeOfChar(uint32_t p_code_point, bool &r_has_text)
     if (p_code_point == '\n')
     {
         r_has_text = false;
-        return kZVKeyReturnCode;
+        return kZVKeyReturn;
     }
     if (p_code_point < 32 || p_code_point == 255)
     {

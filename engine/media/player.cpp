@@ -1,5 +1,6 @@
 // The player control: construction and copies, the movie's preparation and playing over the platform
 // player, callbacks, selection, the platform events and the keyboard and mouse.
+#include "engine/objects/key_codes.h"
 #include "engine/media/player.h"
 
 #include <cstdlib>
@@ -32,10 +33,6 @@ constexpr uint32_t kToolHelp = 10;
 constexpr uint32_t kToolPointer = 16;
 constexpr uint32_t kToolPlayer = 22;
 
-constexpr uint32_t kKeySpace = 0x20;
-constexpr uint32_t kKeyReturn = 0xFF0D;
-constexpr uint32_t kKeyLeft = 0xFF51;
-constexpr uint32_t kKeyRight = 0xFF53;
 
 // The default side of a new player.
 constexpr uint16_t kDefaultSize = 128;
@@ -893,7 +890,7 @@ bool ZVPlayer::KeyDown(ZVStringRef p_text, uint32_t p_key)
     bool t_shift = (g_zv_input_services->get_modifier_state() & kZVModifierShift) != 0;
     if (t_shift)
     {
-        if (IsPrepared() && p_key == kKeySpace)
+        if (IsPrepared() && p_key == kZVKeySpace)
         {
             // Space with Shift records a selection while paused and ends the recording while playing.
             if (IsPaused())
@@ -905,12 +902,12 @@ bool ZVPlayer::KeyDown(ZVStringRef p_text, uint32_t p_key)
     }
     if (IsPrepared())
     {
-        if (p_key == kKeySpace || p_key == kKeyReturn)
+        if (p_key == kZVKeySpace || p_key == kZVKeyReturn)
             SetPaused(!IsPaused());
-        else if (p_key == kKeyLeft || p_key == kKeyRight)
+        else if (p_key == kZVKeyLeft || p_key == kZVKeyRight)
         {
             bool t_playing = !IsPaused();
-            if (p_key == kKeyLeft)
+            if (p_key == kZVKeyLeft)
                 StepBackward();
             else
                 StepForward();

@@ -1,3 +1,4 @@
+#include "engine/objects/key_codes.h"
 #include "engine/text/field.h"
 
 #include <algorithm>
@@ -26,31 +27,6 @@
 
 namespace
 {
-
-constexpr uint32_t kKeyReturn = 0xFF0D;
-constexpr uint32_t kKeyEnter = 0xFF8D;
-constexpr uint32_t kKeyBackSpace = 0xFF08;
-constexpr uint32_t kKeyTab = 0xFF09;
-constexpr uint32_t kKeyWheelDown = 0xFF1C;
-constexpr uint32_t kKeyWheelUp = 0xFF1D;
-constexpr uint32_t kKeyWheelRight = 0xFF1E;
-constexpr uint32_t kKeyWheelLeft = 0xFF1F;
-constexpr uint32_t kKeyHome = 0xFF50;
-constexpr uint32_t kKeyLeft = 0xFF51;
-constexpr uint32_t kKeyUp = 0xFF52;
-constexpr uint32_t kKeyRight = 0xFF53;
-constexpr uint32_t kKeyDown = 0xFF54;
-constexpr uint32_t kKeyPageUp = 0xFF55;
-constexpr uint32_t kKeyPageDown = 0xFF56;
-constexpr uint32_t kKeyEnd = 0xFF57;
-
-constexpr uint32_t kKeySelect = 0xFF60;
-constexpr uint32_t kKeyInsert = 0xFF63;
-constexpr uint32_t kKeyDelete = 0xFFFF;
-constexpr uint32_t kKeyCut = 0x1004FF03;
-constexpr uint32_t kKeyCopy = 0x1004FF02;
-constexpr uint32_t kKeyPaste = 0x1004FF04;
-constexpr uint32_t kKeyUndo = 0x1004FF65;
 
 // The editing actions of the keys.
 enum Action : uint8_t
@@ -99,22 +75,22 @@ struct KeyRow
 };
 
 constexpr KeyRow kStandardRows[] = {
-    {kKeyLeft, {23, 25, 23, 20}},
-    {kKeyRight, {28, 30, 28, 19}},
-    {kKeyPageUp, {35, 35, 35, 35}},
-    {kKeyPageDown, {36, 36, 36, 36}},
-    {kKeySelect, {38, 18, 38, 18}},
-    {kKeyBackSpace, {1, 3, 11, 0}},
-    {kKeyInsert, {0, 14, 0, 0}},
-    {kKeyCut, {12, 12, 12, 12}},
-    {kKeyCopy, {14, 14, 14, 14}},
-    {kKeyPaste, {15, 15, 15, 15}},
-    {kKeyUndo, {11, 11, 11, 11}},
-    {kKeyHome, {39, 42, 42, 17}},
-    {kKeyUp, {33, 42, 33, 20}},
-    {kKeyDown, {34, 46, 34, 19}},
-    {kKeyEnd, {43, 46, 46, 18}},
-    {kKeyDelete, {4, 5, 11, 0}},
+    {kZVKeyLeft, {23, 25, 23, 20}},
+    {kZVKeyRight, {28, 30, 28, 19}},
+    {kZVKeyPageUp, {35, 35, 35, 35}},
+    {kZVKeyPageDown, {36, 36, 36, 36}},
+    {kZVKeySelect, {38, 18, 38, 18}},
+    {kZVKeyBackSpace, {1, 3, 11, 0}},
+    {kZVKeyInsert, {0, 14, 0, 0}},
+    {kZVKeyCut, {12, 12, 12, 12}},
+    {kZVKeyCopy, {14, 14, 14, 14}},
+    {kZVKeyPaste, {15, 15, 15, 15}},
+    {kZVKeyUndo, {11, 11, 11, 11}},
+    {kZVKeyHome, {39, 42, 42, 17}},
+    {kZVKeyUp, {33, 42, 33, 20}},
+    {kZVKeyDown, {34, 46, 34, 19}},
+    {kZVKeyEnd, {43, 46, 46, 18}},
+    {kZVKeyDelete, {4, 5, 11, 0}},
     {'a', {0, 58, 0, 0}},
     {'c', {0, 14, 0, 0}},
     {'v', {0, 15, 0, 0}},
@@ -125,22 +101,22 @@ constexpr KeyRow kStandardRows[] = {
 // With emacsKeyBindings (the first rows as in the standard table) Home and End keep to the line, Control
 // moves the focus, Delete removes backwards and the Control letters move and delete.
 constexpr KeyRow kEmacsRows[] = {
-    {kKeyLeft, {23, 25, 23, 20}},
-    {kKeyRight, {28, 30, 28, 19}},
-    {kKeyPageUp, {35, 35, 35, 35}},
-    {kKeyPageDown, {36, 36, 36, 36}},
-    {kKeySelect, {38, 18, 38, 18}},
-    {kKeyBackSpace, {1, 3, 11, 0}},
-    {kKeyInsert, {0, 14, 0, 0}},
-    {kKeyCut, {12, 12, 12, 12}},
-    {kKeyCopy, {14, 14, 14, 14}},
-    {kKeyPaste, {15, 15, 15, 15}},
-    {kKeyUndo, {11, 11, 11, 11}},
-    {kKeyHome, {37, 17, 37, 17}},
-    {kKeyUp, {33, 20, 33, 20}},
-    {kKeyDown, {34, 19, 34, 19}},
-    {kKeyEnd, {38, 18, 38, 18}},
-    {kKeyDelete, {1, 3, 11, 0}},
+    {kZVKeyLeft, {23, 25, 23, 20}},
+    {kZVKeyRight, {28, 30, 28, 19}},
+    {kZVKeyPageUp, {35, 35, 35, 35}},
+    {kZVKeyPageDown, {36, 36, 36, 36}},
+    {kZVKeySelect, {38, 18, 38, 18}},
+    {kZVKeyBackSpace, {1, 3, 11, 0}},
+    {kZVKeyInsert, {0, 14, 0, 0}},
+    {kZVKeyCut, {12, 12, 12, 12}},
+    {kZVKeyCopy, {14, 14, 14, 14}},
+    {kZVKeyPaste, {15, 15, 15, 15}},
+    {kZVKeyUndo, {11, 11, 11, 11}},
+    {kZVKeyHome, {37, 17, 37, 17}},
+    {kZVKeyUp, {33, 20, 33, 20}},
+    {kZVKeyDown, {34, 19, 34, 19}},
+    {kZVKeyEnd, {38, 18, 38, 18}},
+    {kZVKeyDelete, {1, 3, 11, 0}},
     {'a', {0, 39, 40, 27}},
     {'b', {0, 23, 0, 25}},
     {'d', {0, 4, 5, 0}},
@@ -160,7 +136,7 @@ constexpr KeyRow kEmacsRows[] = {
 uint8_t ActionOf(uint32_t p_key, uint16_t p_modifiers)
 {
     bool t_shift = (p_modifiers & kZVModifierShift) != 0;
-    if (p_key == kKeyInsert && t_shift)
+    if (p_key == kZVKeyInsert && t_shift)
         return kPaste;
     uint32_t t_index = ((p_modifiers & kZVModifierControl) != 0 ? 1u : 0u) |
                        ((p_modifiers & kZVModifierOption) != 0 ? 2u : 0u);
@@ -351,12 +327,12 @@ namespace
 // one; Shift turns a vertical turn of the wheel into a horizontal scroll and back.
 bool ScrollByWheel(ZVField *p_field, uint32_t p_key, bool p_shift)
 {
-    bool t_vertical_key = p_key == kKeyWheelUp || p_key == kKeyWheelDown;
+    bool t_vertical_key = p_key == kZVKeyWheelUp || p_key == kZVKeyWheelDown;
     if (!p_field->GetFlag(t_vertical_key ? kZVFieldFlagVScrollbar : kZVFieldFlagHScrollbar))
         return true;
     bool t_vertical = t_vertical_key != p_shift;
     int32_t t_step = (t_vertical ? ZVFieldGetViewHeight(p_field) : ZVFieldGetViewWidth(p_field)) * 15 / 100;
-    if (p_key == kKeyWheelUp || p_key == kKeyWheelLeft)
+    if (p_key == kZVKeyWheelUp || p_key == kZVKeyWheelLeft)
         t_step = -t_step;
     if (t_vertical)
         p_field->VScroll(t_step, true);
@@ -445,7 +421,7 @@ void ZVField::KeyUnfocus()
 bool ZVField::KeyDown(ZVStringRef p_text, uint32_t p_key)
 {
     // A field with tab stops types the Tab its handlers leave alone, where another moves the focus on.
-    if (p_key == kKeyTab && GetTabStopCount() != 0 && !IsListField() && !GetFlag(kZVFieldFlagLockText))
+    if (p_key == kZVKeyTab && GetTabStopCount() != 0 && !IsListField() && !GetFlag(kZVFieldFlagLockText))
     {
         ZVAutoRelease<ZVStringRef> t_code;
         if (!ZVStringFormat(t_code.Out(), "%d", int32_t(p_key)))
@@ -457,14 +433,14 @@ bool ZVField::KeyDown(ZVStringRef p_text, uint32_t p_key)
     }
     if (ZVObject::KeyDown(p_text, p_key))
         return true;
-    bool t_arrow = p_key >= kKeyLeft && p_key <= kKeyDown;
+    bool t_arrow = p_key >= kZVKeyLeft && p_key <= kZVKeyDown;
     // With textArrows off the arrow keys are the scripts' alone.
     if (t_arrow && !g_engine.text_arrows)
         return false;
     uint16_t t_modifiers = ZVEngineGetMouseState().modifiers;
     bool t_shift = (t_modifiers & kZVModifierShift) != 0;
     // The wheel scrolls any field, locked or listing; with Control or Alt it means nothing here.
-    if (p_key >= kKeyWheelDown && p_key <= kKeyWheelLeft)
+    if (p_key >= kZVKeyWheelDown && p_key <= kZVKeyWheelLeft)
         return (t_modifiers & (kZVModifierControl | kZVModifierOption)) == 0 &&
                ScrollByWheel(this, p_key, t_shift);
     if (IsListField())
@@ -521,7 +497,7 @@ bool ZVField::KeyDown(ZVStringRef p_text, uint32_t p_key)
         // Help and the wheel are left to the card and the stack.
         return false;
     }
-    if (p_key == kKeyReturn || p_key == kKeyEnter)
+    if (p_key == kZVKeyReturn || p_key == kZVKeyEnter)
     {
         if (ReturnMovesFocus(this))
         {

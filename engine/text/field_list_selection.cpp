@@ -1,3 +1,4 @@
+#include "engine/objects/key_codes.h"
 #include "engine/text/field_list_selection.h"
 
 #include <algorithm>
@@ -13,13 +14,6 @@
 
 namespace
 {
-
-constexpr uint32_t kKeyLeft = 0xFF51;
-constexpr uint32_t kKeyUp = 0xFF52;
-constexpr uint32_t kKeyRight = 0xFF53;
-constexpr uint32_t kKeyDown = 0xFF54;
-constexpr uint32_t kKeyPageUp = 0xFF55;
-constexpr uint32_t kKeyPageDown = 0xFF56;
 
 struct ListState
 {
@@ -176,23 +170,23 @@ bool ZVFieldListMoveByKey(ZVField *p_field, uint32_t p_key, bool p_shift)
     int32_t t_step = 0;
     switch (p_key)
     {
-    case kKeyLeft:
-    case kKeyUp:
+    case kZVKeyLeft:
+    case kZVKeyUp:
         t_step = -1;
         break;
-    case kKeyRight:
-    case kKeyDown:
+    case kZVKeyRight:
+    case kZVKeyDown:
         t_step = 1;
         break;
-    case kKeyPageUp:
-    case kKeyPageDown:
+    case kZVKeyPageUp:
+    case kZVKeyPageDown:
     {
         // A view's height of lines, less the one the move leaves.
         int32_t t_line_height = std::max(1, ZVFieldGetFixedLineHeight(p_field) != 0
                                                 ? ZVFieldGetFixedLineHeight(p_field)
                                                 : int32_t(ZVFieldMeasureTextHeight(p_field)) / t_count);
         int32_t t_page = std::max(1, ZVFieldGetViewHeight(p_field) / t_line_height - 1);
-        t_step = p_key == kKeyPageUp ? -t_page : t_page;
+        t_step = p_key == kZVKeyPageUp ? -t_page : t_page;
         break;
     }
     default:

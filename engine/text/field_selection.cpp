@@ -1,3 +1,4 @@
+#include "engine/objects/key_codes.h"
 #include "engine/text/field_selection.h"
 
 #include <algorithm>
@@ -14,10 +15,6 @@
 namespace
 {
 
-constexpr uint32_t kKeyLeft = 0xFF51;
-constexpr uint32_t kKeyUp = 0xFF52;
-constexpr uint32_t kKeyRight = 0xFF53;
-constexpr uint32_t kKeyDown = 0xFF54;
 // How far past its line's edge the caret looks for the line above or below.
 constexpr int32_t kLineProbe = 4;
 
@@ -496,13 +493,13 @@ bool ZVFieldMoveCaretByKey(ZVField *p_field, uint32_t p_key, bool p_extend)
 {
     switch (p_key)
     {
-    case kKeyLeft:
+    case kZVKeyLeft:
         return ZVFieldMoveCaret(p_field, ZVFieldCaretMove::kLeft, p_extend);
-    case kKeyRight:
+    case kZVKeyRight:
         return ZVFieldMoveCaret(p_field, ZVFieldCaretMove::kRight, p_extend);
-    case kKeyUp:
+    case kZVKeyUp:
         return ZVFieldMoveCaret(p_field, ZVFieldCaretMove::kUp, p_extend);
-    case kKeyDown:
+    case kZVKeyDown:
         return ZVFieldMoveCaret(p_field, ZVFieldCaretMove::kDown, p_extend);
     default:
         return false;
