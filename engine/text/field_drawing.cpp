@@ -1,13 +1,16 @@
 // A field: its back colour, its visible paragraphs (paragraph_drawing.cpp) with the selection, the found
 // text and the input method's composition each handed to the paragraph holding it, clipped to the view;
-// the scrollbars; the border and the focus border.
+// the caret; the scrollbars; the border and the focus border.
 #include <algorithm>
 
 #include "engine/controls/control_drawing.h"
 #include "engine/drawing/context.h"
 #include "engine/objects/object_appearance.h"
+#include "engine/stacks/field_roles.h"
 #include "engine/text/field.h"
+#include "engine/text/field_caret_blink.h"
 #include "engine/text/field_composition.h"
+#include "engine/text/field_selection.h"
 #include "engine/text/font_cache.h"
 #include "engine/text/line_layout.h"
 #include "engine/text/paragraph.h"
@@ -170,6 +173,43 @@ void DrawParagraphs(ZVField *p_field, ZVParagraph *p_head, ZVContext *p_context,
         DrawGridBelowText(p_field, p_context, p_view, t_left, t_y, t_fixed != 0 ? t_fixed : t_last_height, t_bottom);
 }
 
+// The caret of a field that takes typing, in its on phase, when nothing is selected (a selection shows
+// as its hilite alone): a line a pixel wide down the left of each of its rectangles (two halves at a
+// direction boundary), cut to the view. Where layers composite it inverts what lies below (white under
+// exclusion), so it shows over any colour; a context without them draws it black.
+void DrawCaret(ZVField *p_field, ZVContext *p_context, const ZVRectangle &p_view)
+{
+    if (p_field->IsListField() || p_field->GetFlag(kZVFieldFlagLockText) || !ZVFieldCaretBlinkIsShown(p_field))
+        return;
+    int32_t t_start = 0, t_end = 0;
+    if (!ZVFieldGetSelectionRange(p_field, t_start, t_end) || t_start != t_end)
+        return;
+    ZVFieldCaretRect t_rects[2];
+    uint32_t t_count = ZVFieldGetCaretRects(p_field, t_rects);
+    if (t_count == 0)
+        return;
+    constexpr uint8_t kInkBlendExclusion = 49;
+    bool t_layered = p_context->GetType() == 0;
+    p_context->Save();
+    if (t_layered)
+    {
+        p_context->SetFunction(kInkBlendExclusion);
+        p_context->Begin(false);
+    }
+    p_context->SetForeground(t_layered ? ZVColor{0xFFFF, 0xFFFF, 0xFFFF} : ZVColor{0, 0, 0});
+    int32_t t_view_bottom = p_view.y + int32_t(p_view.height);
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        int32_t t_top = std::max<int32_t>(t_rects[i].y, p_view.y);
+        int32_t t_bottom = std::min(t_rects[i].y + t_rects[i].height, t_view_bottom);
+        if (t_bottom > t_top && t_rects[i].x >= p_view.x && t_rects[i].x < p_view.x + int32_t(p_view.width))
+            p_context->FillRect(ZVU_set_rect32(t_rects[i].x, t_top, 1, t_bottom - t_top), false);
+    }
+    if (t_layered)
+        p_context->End();
+    p_context->Restore();
+}
+
 bool SameRect(const ZVRectangle &a, const ZVRectangle &b)
 {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -220,6 +260,7 @@ void ZVField::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
     ZVParagraph *t_head = GetCurrentParagraphs();
     if (t_head != nullptr)
         DrawParagraphs(this, t_head, p_context, t_view, p_dirty);
+    DrawCaret(this, p_context, t_view);
     p_context->Restore();
     // The bars follow the field's rectangle, which may have changed since they were placed.
     LayoutScrollbars();

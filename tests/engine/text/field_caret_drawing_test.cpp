@@ -1,0 +1,240 @@
+// The caret as a field draws it, read back from the pixels: a line a pixel wide that inverts the field's
+// ground, down the left of the caret's rectangle, only while the blink shows it and nothing is selected. Fixed metrics put every character at a known place: text starts at x 8, characters are 6
+// wide, line 1's top is at 4 and the caret's rectangle spans rows 5 to 18 (the line less a pixel above and
+// below). Checks read the rows above and below the glyphs of "a", "c" and the Hebrew letters.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/drawing/graphics_context.h"
+#include "engine/drawing/recording_context.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/runtime/screen.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/field_roles.h"
+#include "engine/text/field.h"
+#include "engine/text/field_caret_blink.h"
+#include "engine/text/field_selection.h"
+#include "foundation/memory.h"
+#include "foundation/string.h"
+#include "foundation/system.h"
+#include "tests/engine/text/fixed_field_fixture.h"
+#include "tests/graphics/graphics_test_support.h"
+
+namespace
+{
+
+// The field's default back colour, and the caret over it.
+constexpr uint32_t kGround = 0xFFDCDCDC, kCaret = 0xFF232323;
+constexpr int kCaretTop = 5, kCaretBottom = 18;
+constexpr uint32_t kRight = 0xFF53;
+
+class FieldCaretDrawing : public FixedFieldTest
+{
+  protected:
+    void SetUp() override
+    {
+        FixedFieldTest::SetUp();
+        m_blink_rate = g_engine.blink_rate;
+        g_engine.blink_rate = 1000;
+    }
+    void TearDown() override
+    {
+        if (m_canvas != nullptr)
+            ZVGContextRelease(m_canvas);
+        g_engine.blink_rate = m_blink_rate;
+        ZVEngineGetMouseState() = ZVEngineMouseState{};
+        FixedFieldTest::TearDown();
+    }
+
+    void Click(int32_t p_x, int32_t p_y)
+    {
+        m_field->MouseMove(p_x, p_y);
+        ZVEngineGetMouseState().buttons_down |= 1;
+        m_field->MouseDown(1);
+        ZVEngineGetMouseState().buttons_down &= ~1u;
+        m_field->MouseUp(1);
+    }
+    // Delivers every delayed message due within the next p_ms milliseconds (the blink's steps).
+    void Pass(uint32_t p_ms)
+    {
+        double t_now = ZVSystemGetTime() + p_ms / 1000.0, t_next = 0;
+        while (g_engine.screen->HandlePendingMessages(t_now, t_next, false))
+        {
+        }
+    }
+    void Render()
+    {
+        if (m_canvas != nullptr)
+            ZVGContextRelease(m_canvas);
+        m_canvas = graphics_test::NewContext(100, 110);
+        ASSERT_NE(m_canvas, nullptr);
+        ZVGraphicsContext t_context(m_canvas);
+        m_field->Draw(&t_context, m_field->GetRect(), true, false);
+    }
+    uint32_t At(int x, int y) const { return graphics_test::PixelAt(m_canvas, uint32_t(x), uint32_t(y)); }
+    // Whether column x carries the caret from row p_top to p_bottom (rows no glyph reaches), and nothing
+    // just outside those rows or beside them.
+    void ExpectCaret(int x, int p_top, int p_bottom, const char *p_what)
+    {
+        EXPECT_EQ(At(x, p_top), kCaret) << p_what << ": top row";
+        EXPECT_EQ(At(x, p_bottom), kCaret) << p_what << ": bottom row";
+        EXPECT_EQ(At(x, p_top - 1), kGround) << p_what << ": above";
+        EXPECT_EQ(At(x, p_bottom + 1), kGround) << p_what << ": below";
+        EXPECT_EQ(At(x - 1, p_top), kGround) << p_what << ": left of it";
+        EXPECT_EQ(At(x + 1, p_top), kGround) << p_what << ": right of it";
+    }
+    ZVCard *TheCard() { return ZVCardCast(m_field->GetOwner()); }
+
+    uint32_t m_blink_rate = 0;
+    ZVGContextRef m_canvas = nullptr;
+};
+
+} // namespace
+
+TEST_F(FieldCaretDrawing, AClickDrawsTheCaretWhileTheBlinkShowsIt)
+{
+    // A click in the left half of character 2 puts the caret before it, at x 20.
+    Click(21, 10);
+    ASSERT_TRUE(ZVFieldCaretBlinkIsShown(m_field));
+    Render();
+    ExpectCaret(20, kCaretTop, kCaretBottom, "after the click");
+    // The blink's off phase, then its on phase again.
+    Pass(1000);
+    ASSERT_FALSE(ZVFieldCaretBlinkIsShown(m_field));
+    Render();
+    EXPECT_EQ(At(20, kCaretTop), kGround) << "blinked off";
+    EXPECT_EQ(At(20, kCaretBottom), kGround) << "blinked off";
+    Pass(1000);
+    Render();
+    ExpectCaret(20, kCaretTop, kCaretBottom, "blinked on again");
+    // Leaving the field takes the caret away.
+    TheCard()->UnfocusKeyboard();
+    Render();
+    EXPECT_EQ(At(20, kCaretTop), kGround) << "without the focus";
+    EXPECT_EQ(At(20, kCaretBottom), kGround) << "without the focus";
+}
+
+TEST_F(FieldCaretDrawing, AContextWithoutLayersGetsABlackCaret)
+{
+    Click(21, 10);
+    ZVRecordingContext t_context;
+    m_field->Draw(&t_context, m_field->GetRect(), true, false);
+    const std::vector<std::string> &t_calls = t_context.GetCalls();
+    auto t_caret = std::find(t_calls.begin(), t_calls.end(), "FillRect 20,5,1,14");
+    ASSERT_NE(t_caret, t_calls.end());
+    std::string t_colour = "none";
+    for (auto t_call = t_calls.begin(); t_call != t_caret; ++t_call)
+        if (t_call->rfind("SetForeground", 0) == 0)
+            t_colour = *t_call;
+    EXPECT_EQ(t_colour, "SetForeground 0,0,0");
+}
+
+TEST_F(FieldCaretDrawing, TheCaretIsCutToTheView)
+{
+    // A field one line high (rows 2 to 17 inside its border): the caret's rectangle on line 1 (rows 5 to
+    // 18) loses its last row, and on line 3 it lies wholly below the view.
+    Click(21, 10);
+    m_field->SetRect(ZVRectangle{0, 0, 90, 20});
+    ZVFieldCaretRect t_rects[2];
+    struct Case
+    {
+        const char *what;
+        int32_t index;
+        const char *drawn;
+    } const kCases[] = {
+        {"on the first line", 2, "FillRect 20,5,1,13"},
+        {"below the view", 16, nullptr},
+    };
+    for (const Case &t_case : kCases)
+    {
+        ZVFieldSetSelection(m_field, t_case.index, t_case.index);
+        ZVFieldCaretBlinkShow(m_field);
+        ASSERT_TRUE(ZVFieldCaretBlinkIsShown(m_field)) << t_case.what;
+        ASSERT_EQ(ZVFieldGetCaretRects(m_field, t_rects), 1u) << t_case.what;
+        ASSERT_GT(t_rects[0].y + t_rects[0].height, 18) << t_case.what << ": the caret reaches past the view";
+        // Room for the focus border round the field.
+        ZVRecordingContext t_context(ZVRectangle{-3, -3, 96, 26});
+        m_field->Draw(&t_context, m_field->GetRect(), true, false);
+        EXPECT_TRUE(t_context.GetOutsideClip().empty()) << t_case.what << ": " << t_context.GetOutsideClip()[0];
+        const std::vector<std::string> &t_calls = t_context.GetCalls();
+        const std::regex kOneWide("FillRect -?[0-9]+,-?[0-9]+,1,[0-9]+");
+        bool t_any = std::any_of(t_calls.begin(), t_calls.end(),
+                                 [&](const std::string &c) { return std::regex_match(c, kOneWide); });
+        if (t_case.drawn != nullptr)
+            EXPECT_NE(std::find(t_calls.begin(), t_calls.end(), t_case.drawn), t_calls.end()) << t_case.what;
+        else
+            EXPECT_FALSE(t_any) << t_case.what;
+    }
+}
+
+TEST_F(FieldCaretDrawing, LockedAndListFieldsAndSelectionsDrawNoCaret)
+{
+    struct Case
+    {
+        const char *what;
+        uint32_t flag;
+    } const kCases[] = {
+        {"locked", kZVFieldFlagLockText},
+        {"a list", kZVFieldFlagListBehavior},
+    };
+    for (const Case &t_case : kCases)
+    {
+        Click(21, 10);
+        ASSERT_TRUE(ZVFieldCaretBlinkIsShown(m_field)) << t_case.what;
+        // The flag is set under the blink, which has not yet seen it.
+        m_field->SetFlag(t_case.flag, true);
+        Render();
+        EXPECT_EQ(At(20, kCaretTop), kGround) << t_case.what;
+        EXPECT_EQ(At(20, kCaretBottom), kGround) << t_case.what;
+        m_field->SetFlag(t_case.flag, false);
+        TheCard()->UnfocusKeyboard();
+    }
+    // Over a selection (characters 2 to 4, from x 14 to 26) the hilite alone shows it: no caret at its
+    // active end.
+    Click(21, 10);
+    ZVFieldSetSelection(m_field, 1, 3);
+    ASSERT_TRUE(ZVFieldCaretBlinkIsShown(m_field));
+    Render();
+    EXPECT_EQ(At(26, kCaretTop), kGround) << "the selection's end";
+    EXPECT_EQ(At(26, kCaretBottom), kGround) << "the selection's end";
+    EXPECT_NE(At(15, kCaretTop), kGround) << "the hilite";
+}
+
+TEST_F(FieldCaretDrawing, AtADirectionBoundaryTheCaretIsDrawnInTwoHalves)
+{
+    // "ab", three Hebrew letters, "cd": shown a b (gimel bet alef) c d. Index 2 ends "ab" at x 20 and
+    // starts the Hebrew run at its right edge, x 38.
+    const unichar_t t_units[] = {'a', 'b', 0x05D0, 0x05D1, 0x05D2, 'c', 'd'};
+    ZVAutoRelease<ZVStringRef> t_text;
+    ASSERT_TRUE(ZVStringCreateWithChars(t_units, 7, t_text.Out()));
+    ASSERT_TRUE(m_field->ReplaceTextOfRange(0, 0, 17, t_text.Get(), false, 0));
+    Click(9, 10);
+    ASSERT_TRUE(ZVFieldMoveCaretByKey(m_field, kRight, false));
+    ASSERT_TRUE(ZVFieldMoveCaretByKey(m_field, kRight, false));
+    ZVFieldCaretBlinkShow(m_field);
+    ASSERT_TRUE(ZVFieldCaretBlinkIsShown(m_field));
+    Render();
+    // Moving right the upper half stays with "ab"; the lower half stands at the run's other end. The rows
+    // read are the caret's first and last, above and below the glyphs.
+    struct Case
+    {
+        const char *what;
+        int x, y;
+        uint32_t colour;
+    } const kCases[] = {
+        {"the upper half at the end of ab", 20, kCaretTop, kCaret},
+        {"above it", 20, kCaretTop - 1, kGround},
+        {"no lower half at the end of ab", 20, kCaretBottom, kGround},
+        {"the lower half at the run's right edge", 38, kCaretBottom, kCaret},
+        {"below it", 38, kCaretBottom + 1, kGround},
+        {"no upper half at the run's right edge", 38, kCaretTop, kGround},
+        {"beside the upper half", 21, kCaretTop, kGround},
+        {"beside the lower half", 39, kCaretBottom, kGround},
+    };
+    for (const Case &t_case : kCases)
+        EXPECT_EQ(At(t_case.x, t_case.y), t_case.colour) << t_case.what;
+}
