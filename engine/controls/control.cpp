@@ -341,8 +341,8 @@ bool ZVControl::Delete()
 
 // ---- Undo.
 
-// A deleted control keeps its group as owner; one deleted from an open card is owned by the stack, and it
-// was deleted from the stack's current card (the selection deletes only there).
+// The card whose layers the step counts. A control deleted from an open card is owned by the stack and a
+// grouped one keeps its group: both were on the stack's current card, the only one the selection is on.
 static ZVCard *s_card_to_restore_to(ZVControl *p_control)
 {
     ZVObject *t_owner = p_control->GetOwner();
@@ -381,17 +381,20 @@ void ZVControl::Undo(ZVUndoRecord *p_record)
         // The handle went with the deletion: scripts find the control again through a new one.
         if (!RenewHandle())
             return;
-        if (ZVGroup *t_group = ZVGroupCast(GetOwner()))
+        ZVGroup *t_group = ZVGroupCast(GetOwner());
+        ZVCard *t_card = s_card_to_restore_to(this);
+        // Below the control now at its layer, which was the one above it; on top when there is none.
+        ZVObject *t_above = t_card != nullptr && p_record->first > 0
+                                ? t_card->GetControlAtLayer(uint32_t(p_record->first))
+                                : nullptr;
+        if (t_group != nullptr)
         {
-            t_group->AddControl(this);
+            t_group->AddControlBelow(this, t_above);
             p_record->kind = kZVUndoKindRestored;
             break;
         }
-        ZVCard *t_card = s_card_to_restore_to(this);
         if (t_card == nullptr)
             return;
-        // Below the control now at its layer, which was the one above it; on top when there is none.
-        ZVObject *t_above = p_record->first > 0 ? t_card->GetControlAtLayer(uint32_t(p_record->first)) : nullptr;
         while (t_above != nullptr && t_above->GetOwner() != nullptr && t_above->GetOwner() != t_card)
             t_above = t_above->GetOwner();
         t_card->AddControl(this, t_above);
@@ -404,7 +407,7 @@ void ZVControl::Undo(ZVUndoRecord *p_record)
     case kZVUndoKindRestored:
     {
         uint32_t t_layer = 0;
-        ZVCard *t_card = ZVCardCast(GetOwner());
+        ZVCard *t_card = s_card_to_restore_to(this);
         if (t_card != nullptr)
             t_card->CountObjects(kZVChunkTypeControl, 0, this, t_layer, true);
         // Redraw the place before the control leaves it: a deleted control no longer draws.
