@@ -381,6 +381,9 @@ void ZVControl::Undo(ZVUndoRecord *p_record)
         // The handle went with the deletion: scripts find the control again through a new one.
         if (!RenewHandle())
             return;
+        // A grouped control is not closed by its deletion and keeps the selected bit, which no entry of
+        // the selection answers for any more.
+        SetState(kZVObjectStateSelected, false);
         ZVGroup *t_group = ZVGroupCast(GetOwner());
         ZVCard *t_card = s_card_to_restore_to(this);
         // Below the control now at its layer, which was the one above it; on top when there is none.

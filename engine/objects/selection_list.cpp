@@ -473,7 +473,7 @@ bool ZVSelectedList::Delete()
                 t_deleted = t_object->Delete();
             if (t_deleted)
             {
-                // The object stays selected in its own eyes: it is brought back as it went.
+                // Let go without a deselect: the object, deleted, is the undo step's now.
                 t_entry->handle.Release();
                 delete t_entry;
                 ZVUndoRecord *t_record;
