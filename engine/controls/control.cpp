@@ -18,6 +18,7 @@
 #include "engine/text/field.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/objects/object_stream.h"
+#include "engine/objects/undo_list.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/tooltip_stack.h"
@@ -336,6 +337,93 @@ bool ZVControl::Delete()
             t_stack->RemoveControl(this);
     }
     return ZVObject::Delete();
+}
+
+// ---- Undo.
+
+// The card whose layers the step counts. A control deleted from an open card is owned by the stack and a
+// grouped one keeps its group: both were on the stack's current card, the only one the selection is on.
+static ZVCard *s_card_to_restore_to(ZVControl *p_control)
+{
+    ZVObject *t_owner = p_control->GetOwner();
+    if (ZVCard *t_card = ZVCardCast(t_owner))
+        return t_card;
+    ZVObjectHandle t_stack_handle = p_control->GetStack();
+    ZVStack *t_stack = ZVStackFromObject(t_stack_handle.Get());
+    return t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
+}
+
+void ZVControl::Undo(ZVUndoRecord *p_record)
+{
+    switch (p_record->kind)
+    {
+    case kZVUndoKindMoved:
+    {
+        ZVRectangle t_rect = m_rect;
+        t_rect.x = int16_t(t_rect.x - p_record->first);
+        t_rect.y = int16_t(t_rect.y - p_record->second);
+        SetRectAndRedraw(t_rect, false);
+        ZVObjectNotifyOwningGroup(this);
+        p_record->first = int16_t(-p_record->first);
+        p_record->second = int16_t(-p_record->second);
+        break;
+    }
+    case kZVUndoKindRectChanged:
+    {
+        ZVRectangle t_old = m_rect;
+        SetRectAndRedraw(p_record->rect, false);
+        ZVObjectNotifyOwningGroup(this);
+        p_record->rect = t_old;
+        break;
+    }
+    case kZVUndoKindDeleted:
+    {
+        // The handle went with the deletion: scripts find the control again through a new one.
+        if (!RenewHandle())
+            return;
+        // A grouped control is not closed by its deletion and keeps the selected bit, which no entry of
+        // the selection answers for any more.
+        SetState(kZVObjectStateSelected, false);
+        ZVGroup *t_group = ZVGroupCast(GetOwner());
+        ZVCard *t_card = s_card_to_restore_to(this);
+        // Below the control now at its layer, which was the one above it; on top when there is none.
+        ZVObject *t_above = t_card != nullptr && p_record->first > 0
+                                ? t_card->GetControlAtLayer(uint32_t(p_record->first))
+                                : nullptr;
+        if (t_group != nullptr)
+        {
+            t_group->AddControlBelow(this, t_above);
+            p_record->kind = kZVUndoKindRestored;
+            break;
+        }
+        if (t_card == nullptr)
+            return;
+        while (t_above != nullptr && t_above->GetOwner() != nullptr && t_above->GetOwner() != t_card)
+            t_above = t_above->GetOwner();
+        t_card->AddControl(this, t_above);
+        if (t_card->IsOpen())
+            Open();
+        Redraw();
+        p_record->kind = kZVUndoKindRestored;
+        break;
+    }
+    case kZVUndoKindRestored:
+    {
+        uint32_t t_layer = 0;
+        ZVCard *t_card = s_card_to_restore_to(this);
+        if (t_card != nullptr)
+            t_card->CountObjects(kZVChunkTypeControl, 0, this, t_layer, true);
+        // Redraw the place before the control leaves it: a deleted control no longer draws.
+        Redraw();
+        if (!Delete())
+            return;
+        p_record->first = int16_t(t_layer > 32767 ? 32767 : t_layer);
+        p_record->kind = kZVUndoKindDeleted;
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 // ---- Base forms of the control operations.

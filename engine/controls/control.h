@@ -109,6 +109,10 @@ class ZVControl : public ZVObject
     // Unless IsDeletable refuses: the kind's delete message ("deleteScrollbar" ...), then the control leaves
     // its card and stack, or its group, and lets go of its references.
     bool Delete() override;
+    // The control steps of the undo list: kind 0 moves back by the offset and negates it, kind 1 swaps the
+    // rectangle with the record's, kind 2 brings the deleted control back to its card (or group) at its
+    // layer and becomes kind 3, kind 3 deletes it again and becomes kind 2. Other kinds are left alone.
+    void Undo(ZVUndoRecord *p_record) override;
 
     // ---- Operations every control class inherits or overrides.
 

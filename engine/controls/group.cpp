@@ -602,11 +602,22 @@ void ZVGroup::RemoveControl(ZVObject *p_control)
 
 void ZVGroup::AddControl(ZVObject *p_control)
 {
+    AddControlBelow(p_control, nullptr);
+}
+
+void ZVGroup::AddControlBelow(ZVObject *p_control, ZVObject *p_above)
+{
     ZVControl *t_child = ZVControlCast(p_control);
     if (t_child == nullptr)
         return;
+    ZVControl *t_above = p_above != nullptr && p_above->GetOwner() == this ? ZVControlCast(p_above) : nullptr;
     t_child->SetOwner(this);
-    t_child->AppendTo(m_controls);
+    if (t_above == nullptr)
+        t_child->AppendTo(m_controls);
+    else if (t_above == m_controls)
+        t_child->InsertAtFront(m_controls);
+    else
+        t_above->InsertBefore(t_child);
     if (!ComputeRect(false))
         t_child->Redraw();
     t_child->LayerChanged();

@@ -100,6 +100,8 @@ class ZVGroup : public ZVObjectKind<ZVGroup, ZVControl, kZVChunkTypeGroup, "grou
     void RelayerControl(ZVObject *p_control, ZVObject *p_target) override;
     void RemoveControl(ZVObject *p_control) override;
     void AddControl(ZVObject *p_control) override;
+    // As AddControl, but right below p_above when that is a child of the group (at the top otherwise).
+    void AddControlBelow(ZVObject *p_control, ZVObject *p_above);
 
     // ---- Control operations.
 

@@ -43,7 +43,7 @@ class ZVSelectedList::Entry : public ZVListNode
     Entry *NextEntry() const { return static_cast<Entry *>(Next()); }
 
     ZVObjectHandle handle;
-    // The object's layer, while SortByLayer runs.
+    // The object's layer, as the last SortByLayer found it.
     uint32_t layer = 0;
 };
 
@@ -452,29 +452,37 @@ bool ZVSelectedList::Delete()
         return false;
     g_undo_list.FreeAll();
     ZVObjectHandle t_stack = m_entries->handle.Get()->GetStack();
+    // Bottom first, each with its layer before any of them went: undo restores them in this order, and
+    // each then lands where it was.
+    SortByLayer();
     while (m_entries != nullptr)
     {
+        // Off the list first: the object's close, on the way out of its card, deselects it through the list.
         Entry *t_entry = m_entries;
+        t_entry->RemoveFrom(m_entries);
+        if (t_entry == m_iterator)
+            m_iterator = nullptr;
         ZVObject *t_object = t_entry->handle.Get();
         bool t_deleted = false;
         if (t_object != nullptr && ZVChunkTypeIsControl(t_object->GetType()))
         {
-            int16_t t_layer = s_clamp16(int32_t(s_layer_of(t_object)));
+            int16_t t_layer = s_clamp16(int32_t(t_entry->layer));
             if (t_object->GetType() == kZVChunkTypeWidget)
                 t_deleted = g_zv_control_services->widget_delete_keeping_state(t_object, true);
             else
                 t_deleted = t_object->Delete();
             if (t_deleted)
             {
-                // The object stays selected in its own eyes: it is brought back as it went.
-                DeleteEntry(t_entry, false);
+                // Let go without a deselect: the object, deleted, is the undo step's now.
+                t_entry->handle.Release();
+                delete t_entry;
                 ZVUndoRecord *t_record;
                 if (ZVUndoRecordCreate(kZVUndoKindDeleted, t_layer, 0, t_record))
                     g_undo_list.SaveUndo(t_object, t_record);
             }
         }
         if (!t_deleted)
-            DeleteEntry(t_entry, true);
+            delete t_entry;
     }
     s_send(t_stack.Get(), "selectedObjectChanged");
     return true;

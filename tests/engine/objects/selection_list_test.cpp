@@ -211,13 +211,26 @@ TEST_F(SelectionTest, DeletingTwoControlsAndUndoingRestoresBothInTheirLayers)
     EXPECT_EQ(g_selected_list.Count(), 0u);
     EXPECT_EQ(stack->received, (std::vector<std::string>{"selectedObjectChanged"}));
     ASSERT_EQ(g_undo_list.Count(), 2u);
-    EXPECT_EQ(g_undo_list.GetRecord()->first, 4);
+    // Bottom first, so that the first undo brings B back before D.
+    EXPECT_EQ(g_undo_list.GetObject(), b);
+    EXPECT_EQ(g_undo_list.GetRecord()->first, 2);
 
     ASSERT_TRUE(g_undo_list.Undo());
     EXPECT_EQ(Names(card), (std::vector<std::string>{"A", "B", "C", "D"}));
     ASSERT_TRUE(g_undo_list.Undo());
     EXPECT_EQ(Names(card), (std::vector<std::string>{"A", "C"}));
     // The steps own the deleted controls and destroy them with the list (the fixture counts them).
+}
+
+TEST_F(SelectionTest, NeighboursDeletedTogetherComeBackInTheirOwnLayers)
+{
+    // Each step keeps its layer from before any of them went: C's is 3, not the 2 it had once B was gone.
+    card->AddControl("D");
+    Select({c, b});
+    ASSERT_TRUE(g_selected_list.Delete());
+    EXPECT_EQ(Names(card), (std::vector<std::string>{"A", "D"}));
+    ASSERT_TRUE(g_undo_list.Undo());
+    EXPECT_EQ(Names(card), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
 TEST_F(SelectionTest, NothingIsDeletedWhileAnObjectIsBusy)
