@@ -70,6 +70,44 @@ bool RoundFixed(double p_value, uint16_t p_trailing, uint64_t &r_whole, uint64_t
     return true;
 }
 
+// The digits of a whole number, last first; answers how many.
+uint32_t WholeDigitsReversed(uint64_t p_whole, char (&r_digits)[24])
+{
+    uint32_t t_count = 0;
+    do
+    {
+        r_digits[t_count++] = char('0' + p_whole % 10);
+        p_whole /= 10;
+    } while (p_whole != 0);
+    return t_count;
+}
+
+// Writes the sign, the zero padding, the whole digits (given last first) and p_places fractional digits of
+// p_fraction, then a terminating zero; answers the length written.
+int WriteFixed(char *r_chars, bool p_negative, size_t p_padding, const char *p_digits, uint32_t p_count,
+               uint64_t p_fraction, uint32_t p_places)
+{
+    char *t_at = r_chars;
+    if (p_negative)
+        *t_at++ = '-';
+    memset(t_at, '0', p_padding);
+    t_at += p_padding;
+    while (p_count != 0)
+        *t_at++ = p_digits[--p_count];
+    if (p_places != 0)
+    {
+        *t_at++ = '.';
+        for (uint32_t i = p_places; i != 0; i--)
+        {
+            t_at[i - 1] = char('0' + p_fraction % 10);
+            p_fraction /= 10;
+        }
+        t_at += p_places;
+    }
+    *t_at = '\0';
+    return int(t_at - r_chars);
+}
+
 // The text "%0*.*f" gives for a finite value, written without the general formatter when RoundFixed
 // decides the rounding to p_trailing (fewer than 10) digits.
 // Returns the length, or -1 when the general formatter must decide.
@@ -82,38 +120,14 @@ int FormatFixedDirect(double p_value, uint16_t p_width, uint16_t p_trailing, cha
         return -1;
 
     char t_digits[24];
-    uint32_t t_count = 0;
-    do
-    {
-        t_digits[t_count++] = char('0' + t_whole % 10);
-        t_whole /= 10;
-    } while (t_whole != 0);
-
+    uint32_t t_count = WholeDigitsReversed(t_whole, t_digits);
     bool t_negative = std::signbit(p_value);
     size_t t_length = (t_negative ? 1 : 0) + t_count + (p_trailing != 0 ? 1 + size_t(p_trailing) : 0);
     // The zero flag pads between the sign and the digits.
     size_t t_padding = p_width > t_length ? p_width - t_length : 0;
     if (t_length + t_padding >= p_room)
         return -1;
-    char *t_at = r_chars;
-    if (t_negative)
-        *t_at++ = '-';
-    memset(t_at, '0', t_padding);
-    t_at += t_padding;
-    while (t_count != 0)
-        *t_at++ = t_digits[--t_count];
-    if (p_trailing != 0)
-    {
-        *t_at++ = '.';
-        for (uint32_t i = p_trailing; i != 0; i--)
-        {
-            t_at[i - 1] = char('0' + t_fraction % 10);
-            t_fraction /= 10;
-        }
-        t_at += p_trailing;
-    }
-    *t_at = '\0';
-    return int(t_at - r_chars);
+    return WriteFixed(r_chars, t_negative, t_padding, t_digits, t_count, t_fraction, p_trailing);
 }
 
 // The text "%0*.*f" gives, already trimmed to the forced digits, when no zero padding comes in and
@@ -127,12 +141,7 @@ int FormatFixedTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, ui
         return -1;
 
     char t_digits[24];
-    uint32_t t_count = 0;
-    do
-    {
-        t_digits[t_count++] = char('0' + t_whole % 10);
-        t_whole /= 10;
-    } while (t_whole != 0);
+    uint32_t t_count = WholeDigitsReversed(t_whole, t_digits);
     bool t_negative = std::signbit(p_value);
     // The zero flag would pad the untrimmed text up to the width.
     size_t t_fixed_length = (t_negative ? 1 : 0) + t_count + (p_trailing != 0 ? 1 + size_t(p_trailing) : 0);
@@ -148,23 +157,7 @@ int FormatFixedTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, ui
     size_t t_length = (t_negative ? 1 : 0) + t_count + (t_kept != 0 ? 1 + size_t(t_kept) : 0);
     if (t_length >= p_room)
         return -1;
-    char *t_at = r_chars;
-    if (t_negative)
-        *t_at++ = '-';
-    while (t_count != 0)
-        *t_at++ = t_digits[--t_count];
-    if (t_kept != 0)
-    {
-        *t_at++ = '.';
-        for (uint32_t i = t_kept; i != 0; i--)
-        {
-            t_at[i - 1] = char('0' + t_fraction % 10);
-            t_fraction /= 10;
-        }
-        t_at += t_kept;
-    }
-    *t_at = '\0';
-    return int(t_at - r_chars);
+    return WriteFixed(r_chars, t_negative, 0, t_digits, t_count, t_fraction, t_kept);
 }
 } // namespace
 

@@ -74,7 +74,8 @@ struct KeyRow
     uint8_t actions[4];
 };
 
-constexpr KeyRow kStandardRows[] = {
+// The rows both tables share.
+constexpr KeyRow kSharedRows[] = {
     {kZVKeyLeft, {23, 25, 23, 20}},
     {kZVKeyRight, {28, 30, 28, 19}},
     {kZVKeyPageUp, {35, 35, 35, 35}},
@@ -86,6 +87,9 @@ constexpr KeyRow kStandardRows[] = {
     {kZVKeyCopy, {14, 14, 14, 14}},
     {kZVKeyPaste, {15, 15, 15, 15}},
     {kZVKeyUndo, {11, 11, 11, 11}},
+};
+
+constexpr KeyRow kStandardRows[] = {
     {kZVKeyHome, {39, 42, 42, 17}},
     {kZVKeyUp, {33, 42, 33, 20}},
     {kZVKeyDown, {34, 46, 34, 19}},
@@ -98,20 +102,9 @@ constexpr KeyRow kStandardRows[] = {
     {'z', {0, 11, 0, 0}},
 };
 
-// With emacsKeyBindings (the first rows as in the standard table) Home and End keep to the line, Control
-// moves the focus, Delete removes backwards and the Control letters move and delete.
+// With emacsKeyBindings Home and End keep to the line, Control moves the focus, Delete removes backwards
+// and the Control letters move and delete.
 constexpr KeyRow kEmacsRows[] = {
-    {kZVKeyLeft, {23, 25, 23, 20}},
-    {kZVKeyRight, {28, 30, 28, 19}},
-    {kZVKeyPageUp, {35, 35, 35, 35}},
-    {kZVKeyPageDown, {36, 36, 36, 36}},
-    {kZVKeySelect, {38, 18, 38, 18}},
-    {kZVKeyBackSpace, {1, 3, 11, 0}},
-    {kZVKeyInsert, {0, 14, 0, 0}},
-    {kZVKeyCut, {12, 12, 12, 12}},
-    {kZVKeyCopy, {14, 14, 14, 14}},
-    {kZVKeyPaste, {15, 15, 15, 15}},
-    {kZVKeyUndo, {11, 11, 11, 11}},
     {kZVKeyHome, {37, 17, 37, 17}},
     {kZVKeyUp, {33, 20, 33, 20}},
     {kZVKeyDown, {34, 19, 34, 19}},
@@ -144,9 +137,10 @@ uint8_t ActionOf(uint32_t p_key, uint16_t p_modifiers)
         p_key += 'a' - 'A';
     std::span<const KeyRow> t_rows = g_engine.emacs_key_bindings ? std::span<const KeyRow>(kEmacsRows)
                                                                  : std::span<const KeyRow>(kStandardRows);
-    for (const KeyRow &t_row : t_rows)
-        if (t_row.key == p_key)
-            return t_row.actions[t_index];
+    for (std::span<const KeyRow> t_table : {t_rows, std::span<const KeyRow>(kSharedRows)})
+        for (const KeyRow &t_row : t_table)
+            if (t_row.key == p_key)
+                return t_row.actions[t_index];
     return kType;
 }
 
