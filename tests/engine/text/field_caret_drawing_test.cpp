@@ -1,7 +1,10 @@
 // The caret as a field draws it, read back from the pixels: a line a pixel wide that inverts the field's
-// ground, down the left of the caret's rectangle, only while the blink shows it and nothing is selected. Fixed metrics put every character at a known place: text starts at x 8, characters are 6
-// wide, line 1's top is at 4 and the caret's rectangle spans rows 5 to 18 (the line less a pixel above and
-// below). Checks read the rows above and below the glyphs of "a", "c" and the Hebrew letters.
+// ground, down the left of the caret's rectangle, only while the blink shows it (at a selection's active
+// end too, except under the Macintosh look); a list field's focus frame; the drop caret under a passing
+// drag. Fixed metrics put every character at a known place: text starts at x 8, characters are 6 wide,
+// line 1 spans rows 4 to 19, and the placed caret covers the whole line (its rectangle in the line, a pixel
+// in at either end, grows back over them). Checks read the rows above and below the glyphs of "a", "c" and
+// the Hebrew letters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 
 #include "engine/drawing/graphics_context.h"
 #include "engine/drawing/recording_context.h"
+#include "engine/controls/control.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/screen.h"
 #include "engine/stacks/card.h"
@@ -29,7 +33,7 @@ namespace
 
 // The field's default back colour, and the caret over it.
 constexpr uint32_t kGround = 0xFFDCDCDC, kCaret = 0xFF232323;
-constexpr int kCaretTop = 5, kCaretBottom = 18;
+constexpr int kCaretTop = 4, kCaretBottom = 19;
 constexpr uint32_t kRight = 0xFF53;
 
 class FieldCaretDrawing : public FixedFieldTest
@@ -124,7 +128,7 @@ TEST_F(FieldCaretDrawing, AContextWithoutLayersGetsABlackCaret)
     ZVRecordingContext t_context;
     m_field->Draw(&t_context, m_field->GetRect(), true, false);
     const std::vector<std::string> &t_calls = t_context.GetCalls();
-    auto t_caret = std::find(t_calls.begin(), t_calls.end(), "FillRect 20,5,1,14");
+    auto t_caret = std::find(t_calls.begin(), t_calls.end(), "FillRect 20,4,1,16");
     ASSERT_NE(t_caret, t_calls.end());
     std::string t_colour = "none";
     for (auto t_call = t_calls.begin(); t_call != t_caret; ++t_call)
@@ -135,8 +139,8 @@ TEST_F(FieldCaretDrawing, AContextWithoutLayersGetsABlackCaret)
 
 TEST_F(FieldCaretDrawing, TheCaretIsCutToTheView)
 {
-    // A field one line high (rows 2 to 17 inside its border): the caret's rectangle on line 1 (rows 5 to
-    // 18) loses its last row, and on line 3 it lies wholly below the view.
+    // A field one line high (rows 2 to 17 inside its border): the caret on line 1 (rows 4 to 19) loses its
+    // last two rows, and on line 3 it lies wholly below the view.
     Click(21, 10);
     m_field->SetRect(ZVRectangle{0, 0, 90, 20});
     ZVFieldCaretRect t_rects[2];
@@ -146,7 +150,7 @@ TEST_F(FieldCaretDrawing, TheCaretIsCutToTheView)
         int32_t index;
         const char *drawn;
     } const kCases[] = {
-        {"on the first line", 2, "FillRect 20,5,1,13"},
+        {"on the first line", 2, "FillRect 20,4,1,14"},
         {"below the view", 16, nullptr},
     };
     for (const Case &t_case : kCases)
@@ -171,7 +175,7 @@ TEST_F(FieldCaretDrawing, TheCaretIsCutToTheView)
     }
 }
 
-TEST_F(FieldCaretDrawing, LockedAndListFieldsAndSelectionsDrawNoCaret)
+TEST_F(FieldCaretDrawing, LockedAndListFieldsDrawNoTextCaret)
 {
     struct Case
     {
@@ -193,15 +197,50 @@ TEST_F(FieldCaretDrawing, LockedAndListFieldsAndSelectionsDrawNoCaret)
         m_field->SetFlag(t_case.flag, false);
         TheCard()->UnfocusKeyboard();
     }
-    // Over a selection (characters 2 to 4, from x 14 to 26) the hilite alone shows it: no caret at its
-    // active end.
+}
+
+TEST_F(FieldCaretDrawing, ASelectionShowsTheCaretAtItsActiveEndExceptUnderTheMacintoshLook)
+{
+    // Characters 2 to 4 are hilited from x 14 to 25; the caret stands at x 26 after a selection made
+    // forwards, at x 14 (over the hilite, which it inverts) after one made backwards.
+    struct Case
+    {
+        const char *what;
+        uint32_t look;
+        int32_t anchor, caret;
+        bool shown;
+    } const kCases[] = {
+        {"forwards under Motif", kZVLookAndFeelMotif, 1, 3, true},
+        {"backwards under Motif", kZVLookAndFeelMotif, 3, 1, true},
+        {"forwards under Windows 95", kZVLookAndFeelWindows95, 1, 3, true},
+        {"forwards under the Macintosh look", kZVLookAndFeelMacintosh, 1, 3, false},
+        {"backwards under the Macintosh look", kZVLookAndFeelMacintosh, 3, 1, false},
+    };
+    uint32_t t_look = g_engine.look_and_feel;
     Click(21, 10);
-    ZVFieldSetSelection(m_field, 1, 3);
-    ASSERT_TRUE(ZVFieldCaretBlinkIsShown(m_field));
-    Render();
-    EXPECT_EQ(At(26, kCaretTop), kGround) << "the selection's end";
-    EXPECT_EQ(At(26, kCaretBottom), kGround) << "the selection's end";
-    EXPECT_NE(At(15, kCaretTop), kGround) << "the hilite";
+    for (const Case &t_case : kCases)
+    {
+        g_engine.look_and_feel = t_case.look;
+        ZVFieldSetSelection(m_field, t_case.anchor, t_case.caret);
+        ZVFieldCaretBlinkShow(m_field);
+        EXPECT_EQ(ZVFieldCaretBlinkIsShown(m_field), t_case.shown) << t_case.what;
+        Render();
+        uint32_t t_hilite = At(20, kCaretTop);
+        EXPECT_NE(t_hilite, kGround) << t_case.what << ": the hilite";
+        if (t_case.caret == 3)
+        {
+            EXPECT_EQ(At(26, kCaretTop), t_case.shown ? kCaret : kGround) << t_case.what << ": top row";
+            EXPECT_EQ(At(26, kCaretBottom), t_case.shown ? kCaret : kGround) << t_case.what << ": bottom row";
+            EXPECT_EQ(At(27, kCaretTop), kGround) << t_case.what << ": right of it";
+        }
+        else
+        {
+            EXPECT_EQ(At(14, kCaretTop) != t_hilite, t_case.shown) << t_case.what << ": the hilite's left column";
+            EXPECT_EQ(At(14, kCaretBottom) != t_hilite, t_case.shown) << t_case.what << ": its bottom row";
+            EXPECT_EQ(At(13, kCaretTop), kGround) << t_case.what << ": left of it";
+        }
+    }
+    g_engine.look_and_feel = t_look;
 }
 
 TEST_F(FieldCaretDrawing, AtADirectionBoundaryTheCaretIsDrawnInTwoHalves)

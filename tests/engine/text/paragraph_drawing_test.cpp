@@ -170,7 +170,8 @@ TEST_F(ParagraphDrawingTest, ASelectionInsideALineHilitesOnlyItsCharacters)
     Render();
     EXPECT_EQ(Row(CharX(5), LineTop(1) + 1, 24), kBlue);
     EXPECT_EQ(At(CharX(5) - 1, LineTop(1) + 1), kWhite);
-    EXPECT_EQ(At(CharX(9), LineTop(1) + 1), kWhite);
+    // x 62 carries the caret at the selection's active end; the space goes on unhilited after it.
+    EXPECT_EQ(At(CharX(9) + 1, LineTop(1) + 1), kWhite);
     EXPECT_EQ(Row(8, LineTop(2) + 1, 70), kWhite);
 }
 
