@@ -15,9 +15,12 @@
 #include "engine/drawing/graphics_context.h"
 #include "engine/drawing/recording_context.h"
 #include "engine/controls/control.h"
+#include "engine/objects/drag_board_services.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/screen.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/dispatcher.h"
+#include "engine/stacks/stack.h"
 #include "engine/stacks/field_roles.h"
 #include "engine/text/field.h"
 #include "engine/text/field_caret_blink.h"
@@ -50,6 +53,7 @@ class FieldCaretDrawing : public FixedFieldTest
         if (m_canvas != nullptr)
             ZVGContextRelease(m_canvas);
         g_engine.blink_rate = m_blink_rate;
+        g_dispatcher->SetDragOver(false);
         ZVEngineGetMouseState() = ZVEngineMouseState{};
         FixedFieldTest::TearDown();
     }
@@ -276,4 +280,157 @@ TEST_F(FieldCaretDrawing, AtADirectionBoundaryTheCaretIsDrawnInTwoHalves)
     };
     for (const Case &t_case : kCases)
         EXPECT_EQ(At(t_case.x, t_case.y), t_case.colour) << t_case.what;
+}
+
+namespace
+{
+
+// The calls that draw a one-pixel edge (a fill one pixel wide or high) meeting rows p_top to p_bottom.
+std::vector<std::string> EdgesBetween(const std::vector<std::string> &p_calls, int p_top, int p_bottom)
+{
+    const std::regex kFill("FillRect (-?[0-9]+),(-?[0-9]+),([0-9]+),([0-9]+)");
+    std::vector<std::string> t_edges;
+    for (const std::string &t_call : p_calls)
+    {
+        std::smatch t_match;
+        if (!std::regex_match(t_call, t_match, kFill))
+            continue;
+        int y = std::stoi(t_match[2]), w = std::stoi(t_match[3]), h = std::stoi(t_match[4]);
+        if ((w == 1 || h == 1) && y <= p_bottom && y + h > p_top)
+            t_edges.push_back(t_call);
+    }
+    return t_edges;
+}
+
+} // namespace
+
+TEST_F(FieldCaretDrawing, AFocusedListFramesItsFocusLineByTheLook)
+{
+    // Line 2 (rows 20 to 35) is the focus line of a list with red text; the content rectangle spans x 2 to
+    // 87. Outside the Windows 95 look the frame is the row's caret rectangle (rows 21 to 34) grown by two
+    // pixels at either end, inset a pixel from the content's sides, in the text colour.
+    ASSERT_EQ(Run("  set the listBehavior of field \"f\" of stack \"FixedField\" to true\n"
+                  "  set the textColor of field \"f\" of stack \"FixedField\" to \"255,0,0\"\n"
+                  "  set the hilitedLines of field \"f\" of stack \"FixedField\" to 2\n"),
+              kZVExecStatusNormal);
+    const std::vector<std::string> kFrame = {"SetForeground 255,0,0", "FillRect 3,19,84,1", "FillRect 3,36,84,1",
+                                             "FillRect 3,20,1,16", "FillRect 86,20,1,16"};
+    struct Case
+    {
+        const char *what;
+        uint32_t look;
+        bool focused, menu_list, framed;
+    } const kCases[] = {
+        {"Motif", kZVLookAndFeelMotif, true, false, true},
+        {"the engine's default look", 0, true, false, true},
+        {"the Macintosh look", kZVLookAndFeelMacintosh, true, false, false},
+        {"without the focus", kZVLookAndFeelMotif, false, false, false},
+        {"a button's menu list", kZVLookAndFeelMotif, true, true, false},
+    };
+    uint32_t t_look = g_engine.look_and_feel;
+    for (const Case &t_case : kCases)
+    {
+        g_engine.look_and_feel = t_case.look;
+        m_field->SetState(kZVFieldStateMenuList, t_case.menu_list);
+        if (t_case.focused)
+            ASSERT_TRUE(TheCard()->SetKeyboardFocus(m_field)) << t_case.what;
+        else
+            TheCard()->UnfocusKeyboard();
+        ZVRecordingContext t_context;
+        m_field->Draw(&t_context, m_field->GetRect(), true, false);
+        const std::vector<std::string> &t_calls = t_context.GetCalls();
+        auto t_at = std::find(t_calls.begin(), t_calls.end(), kFrame[1]);
+        if (t_case.framed)
+        {
+            ASSERT_NE(t_at, t_calls.end()) << t_case.what;
+            ASSERT_GE(t_calls.end() - t_at, 4) << t_case.what;
+            EXPECT_EQ(std::vector<std::string>(t_at - 1, t_at + 4), kFrame) << t_case.what;
+        }
+        else
+            EXPECT_EQ(EdgesBetween(t_calls, 19, 36), std::vector<std::string>{}) << t_case.what;
+    }
+    m_field->SetState(kZVFieldStateMenuList, false);
+    // A focus line without text shows no frame.
+    g_engine.look_and_feel = kZVLookAndFeelMotif;
+    ASSERT_EQ(Run("  put \"one\" & return & return & \"three\" into field \"f\" of stack \"FixedField\"\n"
+                  "  set the hilitedLines of field \"f\" of stack \"FixedField\" to 2\n"),
+              kZVExecStatusNormal);
+    ASSERT_TRUE(TheCard()->SetKeyboardFocus(m_field));
+    ZVRecordingContext t_context;
+    m_field->Draw(&t_context, m_field->GetRect(), true, false);
+    EXPECT_EQ(EdgesBetween(t_context.GetCalls(), 19, 36), std::vector<std::string>{}) << "an empty line";
+    g_engine.look_and_feel = t_look;
+}
+
+TEST_F(FieldCaretDrawing, UnderWindows95TheListFrameInvertsEveryOtherPixel)
+{
+    // The frame is the row itself (rows 20 to 35), inset two pixels from the content's sides (x 4 to 85).
+    ASSERT_EQ(Run("  set the listBehavior of field \"f\" of stack \"FixedField\" to true\n"
+                  "  set the hilitedLines of field \"f\" of stack \"FixedField\" to 2\n"),
+              kZVExecStatusNormal);
+    uint32_t t_look = g_engine.look_and_feel;
+    g_engine.look_and_feel = kZVLookAndFeelWindows95;
+    Render();
+    std::vector<uint32_t> t_before(100 * 110);
+    for (int y = 0; y < 110; y++)
+        for (int x = 0; x < 100; x++)
+            t_before[y * 100 + x] = At(x, y);
+    ASSERT_TRUE(TheCard()->SetKeyboardFocus(m_field));
+    Render();
+    g_engine.look_and_feel = t_look;
+    const int l = 4, t = 20, r = 85, b = 35;
+    int t_inverted = 0;
+    for (int y = t - 2; y <= b + 2; y++)
+        for (int x = l - 2; x <= r + 2; x++)
+        {
+            bool t_ring = y >= t && y <= b && x >= l && x <= r && (y == t || y == b || x == l || x == r);
+            uint32_t t_was = t_before[y * 100 + x], t_now = At(x, y);
+            if (!t_ring || (x - l + y - t) % 2 != 0)
+            {
+                EXPECT_EQ(t_now, t_was) << "untouched at " << x << "," << y;
+                continue;
+            }
+            t_inverted++;
+            for (int i = 0; i < 24; i += 8)
+                EXPECT_NEAR(int((t_now >> i) & 0xFF), 255 - int((t_was >> i) & 0xFF), 2) << "inverted at " << x << "," << y;
+        }
+    // Half the ring: 82 + 82 + 14 + 14 pixels round it.
+    EXPECT_EQ(t_inverted, 96);
+}
+
+TEST_F(FieldCaretDrawing, APassingDragShowsTheDropCaretUnderThePointer)
+{
+    // A board with text makes the field a drop target; the field never takes the focus.
+    static const ZVDragBoardServices kTextBoard = {
+        [] { return false; },
+        [] { return true; },
+        [](ZVStringRef &r_text) { return ZVStringCopy(kZVEmptyString, r_text); },
+        [](ZVObject *, int32_t, int32_t) { return false; },
+        [] {},
+    };
+    ZVSeamScope<ZVDragBoardServices> t_board(g_zv_drag_board_services, kTextBoard);
+    ZVStack *t_stack = ZVStackFromObject(m_field->GetStack().Get());
+    ASSERT_NE(t_stack, nullptr);
+    g_dispatcher->OnDragEnter(t_stack);
+    g_dispatcher->OnDragMove(t_stack, 21, 10);
+    ASSERT_TRUE(m_field->GetState(kZVFieldStateDropCaret));
+    EXPECT_FALSE(m_field->GetState(kZVControlStateFocused));
+    Render();
+    ExpectCaret(20, 4, 19, "before character 2");
+    // It follows the pointer: before character 3 of the second line ("cccc", rows 20 to 35), at x 26.
+    g_dispatcher->OnDragMove(t_stack, 27, 26);
+    Render();
+    ExpectCaret(26, 20, 35, "before character 3 of line 2");
+    EXPECT_EQ(At(20, 4), kGround) << "where it was";
+    // It does not blink.
+    Pass(2500);
+    Render();
+    ExpectCaret(26, 20, 35, "after the blink's time");
+    // Leaving takes it away.
+    g_dispatcher->OnDragMove(t_stack, 95, 105);
+    g_dispatcher->OnDragLeave(t_stack);
+    EXPECT_FALSE(m_field->GetState(kZVFieldStateDropCaret));
+    Render();
+    EXPECT_EQ(At(26, 20), kGround) << "after the drag left";
+    EXPECT_EQ(At(26, 35), kGround) << "after the drag left";
 }
