@@ -139,8 +139,9 @@ void DrawParagraphs(ZVField *p_field, ZVParagraph *p_head, ZVContext *p_context,
     // A list's hilited rows span the field; a text selection spans the text.
     if (p_field->IsListField())
     {
-        t_drawing.hilite_x = p_view.x;
-        t_drawing.hilite_width = p_view.width;
+        ZVFieldCaretRect t_content = ZVFieldGetContentRect(p_field);
+        t_drawing.hilite_x = t_content.x;
+        t_drawing.hilite_width = t_content.width;
     }
     else
     {
@@ -315,9 +316,14 @@ void ZVField::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
 {
     ZVControlDrawBegin(this, p_context, p_isolated);
     ZVRectangle t_rect = GetRect();
-    int32_t t_border = GetFlag(kZVObjectFlagShowBorder) ? GetBorderWidth() : 0;
-    ZVRectangle t_view = {int16_t(t_rect.x + t_border), int16_t(t_rect.y + t_border),
-                          uint16_t(std::max(0, ZVFieldGetViewWidth(this))), uint16_t(std::max(0, ZVFieldGetViewHeight(this)))};
+    // The text area: the content rectangle, grown over the border's place when no border is shown, and
+    // never past the field's own rectangle (the scroll view is wider than the content by 4 on the right).
+    ZVFieldCaretRect t_content = ZVFieldGetContentRect(this);
+    int32_t t_grow = GetFlag(kZVObjectFlagShowBorder) ? 0 : 2;
+    ZVRectangle t_view = {t_rect.x, t_rect.y, 0, 0};
+    CutToView(ZVU_set_rect32(t_content.x - t_grow, t_content.y - t_grow, t_content.width + 2 * t_grow,
+                             t_content.height + 2 * t_grow),
+              t_rect, t_view);
     if (GetFlag(kZVObjectFlagOpaque))
     {
         ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
