@@ -7,6 +7,8 @@
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object_handle.h"
 #include "engine/runtime/event_queue.h"
+#include "engine/runtime/screen.h"
+#include "engine/stacks/name_constants.h"
 #include "engine/stacks/field_roles.h"
 #include "engine/text/field.h"
 #include "engine/text/field_caret_blink.h"
@@ -19,8 +21,7 @@ namespace
 
 constexpr int32_t kCaretWidth = 1;
 
-// The drop caret's place, kept while the pointer stays on the same caret position so that moves within a
-// character redraw nothing.
+// Where the drop caret was last placed, so that drawing shows it where the pointer was tracked.
 struct DropCaret
 {
     ZVObjectHandle field;
@@ -48,6 +49,7 @@ bool Place(ZVField *p_field, ZVFieldCaretRect &x_rect, int32_t p_grow)
     return Cut(x_rect, ZVFieldGetContentRect(p_field));
 }
 
+// The caret position nearest the pointer, as a drop there would take it.
 int32_t IndexUnderPointer(ZVField *p_field)
 {
     const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
@@ -57,14 +59,67 @@ int32_t IndexUnderPointer(ZVField *p_field)
     return t_hit.paragraph_start + t_hit.index;
 }
 
+// The drop caret before the index on the card, grown to its line's height but not yet cut.
+bool DropCaretLine(ZVField *p_field, int32_t p_index, ZVFieldCaretRect &r_rect)
+{
+    int32_t t_x = 0, t_y = 0, t_height = 0;
+    if (!ZVFieldGetPointOfIndex(p_field, p_index, t_x, t_y, t_height))
+        return false;
+    r_rect = ZVFieldCaretRect{t_x, t_y, kCaretWidth, std::max(0, t_height)};
+    return true;
+}
+
+// Scrolls a placed caret into the content rectangle: a line cut at the top comes down to a pixel below
+// it, one cut at the bottom rises until its bottom is the content's; sideways the caret is kept between
+// the text's left edge and the content's right edge.
+void ScrollIntoView(ZVField *p_field, const ZVFieldCaretRect &p_caret)
+{
+    ZVFieldCaretRect t_view = ZVFieldGetContentRect(p_field);
+    int32_t t_bottom = p_caret.y + p_caret.height, t_view_bottom = t_view.y + t_view.height;
+    if (p_caret.y <= t_view.y && t_bottom < t_view_bottom)
+        p_field->VScroll(p_caret.y - (t_view.y + 1), true);
+    else if (t_bottom > t_view_bottom)
+        p_field->VScroll(t_bottom - t_view_bottom, true);
+    int32_t t_left = t_view.x + p_field->GetLeftMargin() - 2, t_right = t_view.x + t_view.width;
+    if (p_caret.x < t_left)
+        p_field->HScroll(p_caret.x - t_left, true);
+    else if (p_caret.x + p_caret.width > t_right)
+        p_field->HScroll(p_caret.x + p_caret.width - t_right, true);
+}
+
+bool PointerOutsideContent(ZVField *p_field)
+{
+    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    ZVFieldCaretRect t_view = ZVFieldGetContentRect(p_field);
+    return t_mouse.mouse_x < t_view.x || t_mouse.mouse_x >= t_view.x + t_view.width || t_mouse.mouse_y < t_view.y ||
+           t_mouse.mouse_y >= t_view.y + t_view.height;
+}
+
+// Places the drop caret under the pointer and scrolls it into view. While the pointer stays over the
+// field but outside its text, the field goes on scrolling every syncRate milliseconds.
+void TrackPointer(ZVField *p_field)
+{
+    int32_t t_index = IndexUnderPointer(p_field);
+    s_drop.field.Set(p_field);
+    s_drop.index = t_index;
+    ZVFieldCaretRect t_caret;
+    if (DropCaretLine(p_field, t_index, t_caret))
+        ScrollIntoView(p_field, t_caret);
+    p_field->Redraw();
+    if (g_engine.screen != nullptr)
+    {
+        g_engine.screen->CancelMessages(p_field, kZVNameInternal2);
+        if (PointerOutsideContent(p_field))
+            g_engine.screen->DelayMessage(p_field, kZVNameInternal2, g_engine.sync_rate);
+    }
+}
+
 // The drop caret: one line-high caret before the index, with no affinity of its own.
 bool DropCaretRect(ZVField *p_field, ZVFieldShownCaret &r_caret)
 {
-    int32_t t_x = 0, t_y = 0, t_height = 0;
-    if (!ZVFieldGetPointOfIndex(p_field, ZVFieldGetDropCaretIndex(p_field), t_x, t_y, t_height))
-        return false;
-    ZVFieldCaretRect t_rect = {t_x, t_y + 1, kCaretWidth, std::max(0, t_height - 2)};
-    if (!Place(p_field, t_rect, 1))
+    ZVFieldCaretRect t_rect;
+    if (!DropCaretLine(p_field, ZVFieldGetDropCaretIndex(p_field), t_rect) ||
+        !Cut(t_rect, ZVFieldGetContentRect(p_field)))
         return false;
     r_caret.rects[0] = t_rect;
     r_caret.count = 1;
@@ -178,14 +233,17 @@ ZVFieldShownCaret ZVFieldGetShownCaret(ZVField *p_field)
 
 void ZVFieldDropCaretFollow(ZVField *p_field)
 {
+    if (p_field != nullptr && p_field->GetState(kZVFieldStateDropCaret))
+        TrackPointer(p_field);
+}
+
+bool ZVFieldDropCaretStep(ZVField *p_field)
+{
     if (p_field == nullptr || !p_field->GetState(kZVFieldStateDropCaret))
-        return;
-    int32_t t_index = IndexUnderPointer(p_field);
-    if (s_drop.field.Get() == p_field && s_drop.index == t_index)
-        return;
-    s_drop.field.Set(p_field);
-    s_drop.index = t_index;
-    p_field->Redraw();
+        return false;
+    if (p_field->IsOpen() && PointerOutsideContent(p_field))
+        TrackPointer(p_field);
+    return true;
 }
 
 int32_t ZVFieldGetDropCaretIndex(ZVField *p_field)

@@ -37,7 +37,10 @@ ZVFieldShownCaret ZVFieldGetShownCaret(ZVField *p_field);
 // The field's rectangle less its border, a shadow and its scrollbars (the bars overlap it by a pixel).
 ZVFieldCaretRect ZVFieldGetContentRect(const ZVField *p_field);
 // The pointer moved over the field under a passing drag: the drop caret goes to the caret position nearest
-// the pointer, where a drop would put the text; the field is redrawn when it moved.
+// the pointer, where a drop would put the text, the field scrolls to show it and is redrawn. With the
+// pointer over the field's border or bars it goes on scrolling through the timer message "internal2".
 void ZVFieldDropCaretFollow(ZVField *p_field);
+// The timer's step while a drag passes over: false when none does (the step is another's).
+bool ZVFieldDropCaretStep(ZVField *p_field);
 // The index of the whole text the drop caret stands at.
 int32_t ZVFieldGetDropCaretIndex(ZVField *p_field);

@@ -398,39 +398,91 @@ TEST_F(FieldCaretDrawing, UnderWindows95TheListFrameInvertsEveryOtherPixel)
     EXPECT_EQ(t_inverted, 96);
 }
 
+namespace
+{
+
+// A drag board with text makes an unlocked field a drop target.
+const ZVDragBoardServices kTextBoard = {
+    [] { return false; },
+    [] { return true; },
+    [](ZVStringRef &r_text) { return ZVStringCopy(kZVEmptyString, r_text); },
+    [](ZVObject *, int32_t, int32_t) { return false; },
+    [] {},
+};
+
+} // namespace
+
 TEST_F(FieldCaretDrawing, APassingDragShowsTheDropCaretUnderThePointer)
 {
-    // A board with text makes the field a drop target; the field never takes the focus.
-    static const ZVDragBoardServices kTextBoard = {
-        [] { return false; },
-        [] { return true; },
-        [](ZVStringRef &r_text) { return ZVStringCopy(kZVEmptyString, r_text); },
-        [](ZVObject *, int32_t, int32_t) { return false; },
-        [] {},
-    };
     ZVSeamScope<ZVDragBoardServices> t_board(g_zv_drag_board_services, kTextBoard);
     ZVStack *t_stack = ZVStackFromObject(m_field->GetStack().Get());
     ASSERT_NE(t_stack, nullptr);
+    // The field has the focus, its caret before character 1 (x 8).
+    Click(9, 10);
+    ASSERT_TRUE(ZVFieldCaretBlinkIsShown(m_field));
     g_dispatcher->OnDragEnter(t_stack);
     g_dispatcher->OnDragMove(t_stack, 21, 10);
     ASSERT_TRUE(m_field->GetState(kZVFieldStateDropCaret));
-    EXPECT_FALSE(m_field->GetState(kZVControlStateFocused));
     Render();
     ExpectCaret(20, 4, 19, "before character 2");
+    EXPECT_EQ(At(8, 4), kGround) << "the text caret gives way to the drop caret";
     // It follows the pointer: before character 3 of the second line ("cccc", rows 20 to 35), at x 26.
     g_dispatcher->OnDragMove(t_stack, 27, 26);
     Render();
     ExpectCaret(26, 20, 35, "before character 3 of line 2");
     EXPECT_EQ(At(20, 4), kGround) << "where it was";
-    // It does not blink.
-    Pass(2500);
+    // Neither it nor the caret blinks while the drag lasts.
+    Pass(1000);
+    EXPECT_TRUE(ZVFieldCaretBlinkIsShown(m_field)) << "the blink holds its phase";
     Render();
     ExpectCaret(26, 20, 35, "after the blink's time");
-    // Leaving takes it away.
+    // Leaving takes it away and gives the caret back.
     g_dispatcher->OnDragMove(t_stack, 95, 105);
     g_dispatcher->OnDragLeave(t_stack);
     EXPECT_FALSE(m_field->GetState(kZVFieldStateDropCaret));
     Render();
     EXPECT_EQ(At(26, 20), kGround) << "after the drag left";
     EXPECT_EQ(At(26, 35), kGround) << "after the drag left";
+    ExpectCaret(8, 4, 19, "the caret again");
+}
+
+TEST_F(FieldCaretDrawing, ADropCaretAtTheViewsEdgeScrollsTheField)
+{
+    // Ten one-line paragraphs: line 6 spans rows 84 to 99, past the content's bottom at 98.
+    ASSERT_EQ(Run("  put \"1\" into tText\n"
+                  "  repeat with i = 2 to 10\n"
+                  "    put return & i after tText\n"
+                  "  end repeat\n"
+                  "  put tText into field \"f\" of stack \"FixedField\"\n"),
+              kZVExecStatusNormal);
+    ZVSeamScope<ZVDragBoardServices> t_board(g_zv_drag_board_services, kTextBoard);
+    ZVStack *t_stack = ZVStackFromObject(m_field->GetStack().Get());
+    ASSERT_NE(t_stack, nullptr);
+    g_dispatcher->OnDragEnter(t_stack);
+    // Over line 6 the field rises until the line's bottom is the content's.
+    g_dispatcher->OnDragMove(t_stack, 10, 90);
+    EXPECT_EQ(m_field->GetVScrollValue(), 2);
+    // Over line 5 nothing moves; nor does time.
+    g_dispatcher->OnDragMove(t_stack, 10, 70);
+    Pass(100);
+    EXPECT_EQ(m_field->GetVScrollValue(), 2);
+    // Over the bottom border the line below comes in, and it goes on while the pointer stays there, until
+    // the last line is in view.
+    g_dispatcher->OnDragMove(t_stack, 10, 99);
+    int32_t t_first = m_field->GetVScrollValue();
+    EXPECT_EQ(t_first, 18);
+    Pass(100);
+    // Line 10 (rows 148 to 163 unscrolled) ends at the content's bottom: the pointer below it finds its
+    // first character, at x 8.
+    EXPECT_EQ(m_field->GetVScrollValue(), 66);
+    Render();
+    EXPECT_EQ(At(8, 82), kCaret) << "before line 10: top row";
+    EXPECT_EQ(At(8, 97), kCaret) << "before line 10: bottom row, the content's last";
+    EXPECT_EQ(At(8, 81), kGround) << "before line 10: above";
+    EXPECT_EQ(At(9, 82), kGround) << "before line 10: right of it";
+    // Back over the text the scrolling stops.
+    g_dispatcher->OnDragMove(t_stack, 10, 10);
+    int32_t t_stopped = m_field->GetVScrollValue();
+    Pass(100);
+    EXPECT_EQ(m_field->GetVScrollValue(), t_stopped);
 }
