@@ -248,7 +248,7 @@ void DrawListFrame(ZVField *p_field, ZVContext *p_context, const ZVFieldCaretRec
         if ((x - l + y - t) % 2 == 0 && CutToView(ZVU_set_rect32(x, y, 1, 1), p_view, t_cut))
             p_context->FillRect(t_cut, false);
     };
-    // Each pixel of the ring once: inverting one twice would put it back.
+    // The ring walked once round, corners included, so the pattern runs on unbroken across them.
     for (int32_t x = l; x < r; x++)
     {
         t_dot(x, t);
