@@ -486,3 +486,24 @@ TEST_F(FieldCaretDrawing, ADropCaretAtTheViewsEdgeScrollsTheField)
     Pass(100);
     EXPECT_EQ(m_field->GetVScrollValue(), t_stopped);
 }
+
+TEST_F(FieldCaretDrawing, ADropCaretPastTheRightEdgeScrollsTheFieldSideways)
+{
+    // One unwrapped line of 20 characters runs from x 8 to 128, past the content's right edge at 88.
+    ASSERT_EQ(Run("  set the dontWrap of field \"f\" of stack \"FixedField\" to true\n"
+                  "  put \"abcdefghijklmnopqrst\" into field \"f\" of stack \"FixedField\"\n"),
+              kZVExecStatusNormal);
+    ZVSeamScope<ZVDragBoardServices> t_board(g_zv_drag_board_services, kTextBoard);
+    ZVStack *t_stack = ZVStackFromObject(m_field->GetStack().Get());
+    ASSERT_NE(t_stack, nullptr);
+    g_dispatcher->OnDragEnter(t_stack);
+    g_dispatcher->OnDragMove(t_stack, 80, 10);
+    EXPECT_EQ(m_field->GetHScrollValue(), 0) << "inside the content";
+    // Over the right border the caret lands before character 15 (x 92), past the edge; the text moves
+    // left until the caret is the content's last column.
+    g_dispatcher->OnDragMove(t_stack, 89, 10);
+    EXPECT_EQ(m_field->GetHScrollValue(), 5);
+    Render();
+    EXPECT_EQ(At(87, kCaretTop), kCaret) << "the caret in the last column";
+    EXPECT_EQ(At(86, kCaretTop), kGround) << "left of it";
+}
