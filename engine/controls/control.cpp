@@ -258,8 +258,13 @@ void ZVControl::ForgetMouseControl()
     {
         if (ZVObject *t_control = t_previous.Get())
         {
-            if (ZVFieldCast(t_control) != nullptr)
-                t_control->SetState(kZVFieldStateDropCaret, false);
+            // The drop caret goes with the drag.
+            ZVField *t_field = ZVFieldCast(t_control);
+            if (t_field != nullptr && t_field->GetState(kZVFieldStateDropCaret))
+            {
+                t_field->SetState(kZVFieldStateDropCaret, false);
+                t_field->Redraw();
+            }
             t_control->Message(kZVNameDragLeave);
         }
         g_interface_settings.drag_action = 0;

@@ -56,7 +56,12 @@ bool InsertAndSelect(ZVField *p_field, int32_t p_index, ZVStringRef p_text)
 void EndFieldDrag(ZVObject *p_object)
 {
     if (ZVField *t_field = ZVFieldCast(p_object))
+    {
+        // A drop caret still shown is taken away.
+        if (t_field->GetState(kZVFieldStateDropCaret))
+            t_field->Redraw();
         t_field->SetState(kZVFieldStateDropCaret | kZVFieldStateDragPending, false);
+    }
 }
 
 } // namespace

@@ -211,6 +211,8 @@ class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "fiel
     ZVParagraph *GetParagraphs(uint32_t p_card_id);
     // The paragraphs the field shows while open (null when closed).
     ZVParagraph *GetCurrentParagraphs() const { return m_paragraphs; }
+    // The paragraph holding the caret (a list field's focus line); may be null.
+    ZVParagraph *GetFocusParagraph() const { return m_focus_paragraph; }
     // The id the records use for a card: 0 with sharedText, the current card's for 0, else itself.
     uint32_t ResolveCardId(uint32_t p_card_id) const;
     // The record the field shows (the head of the ring).

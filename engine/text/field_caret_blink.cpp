@@ -6,6 +6,7 @@
 #include "engine/stacks/field_roles.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/text/field.h"
+#include "engine/text/field_caret_place.h"
 #include "engine/text/field_mouse.h"
 
 namespace
@@ -71,7 +72,9 @@ void ZVFieldCaretBlinkStep(ZVField *p_field)
         ZVFieldCaretBlinkStop(p_field);
         return;
     }
-    s_shown = !s_shown;
+    // While a drag passes over, the drop caret stands in for the caret and the blink holds its phase.
+    if (!p_field->GetState(kZVFieldStateDropCaret))
+        s_shown = !s_shown;
     Schedule(p_field);
     p_field->Redraw();
 }
@@ -96,7 +99,10 @@ void ZVField::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
     if (ZVNameIsEqualToCaseless(p_name, kZVNameInternal))
         ZVFieldCaretBlinkStep(this);
     else if (ZVNameIsEqualToCaseless(p_name, kZVNameInternal2))
-        ZVFieldAutoScrollStep(this);
+    {
+        if (!ZVFieldDropCaretStep(this))
+            ZVFieldAutoScrollStep(this);
+    }
     else
         ZVControl::Timer(p_name, p_parameters);
 }

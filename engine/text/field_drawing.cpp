@@ -1,14 +1,17 @@
 // A field: its back colour, its visible paragraphs (paragraph_drawing.cpp) with the selection, the found
 // text and the input method's composition each handed to the paragraph holding it, clipped to the view;
-// the caret; the scrollbars; the border and the focus border.
+// the caret, the drop caret or a list's focus frame (placed by field_caret_place.cpp); the scrollbars; the
+// border and the focus border.
 #include <algorithm>
 
 #include "engine/controls/control_drawing.h"
 #include "engine/drawing/context.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/stacks/field_roles.h"
 #include "engine/text/field.h"
 #include "engine/text/field_caret_blink.h"
+#include "engine/text/field_caret_place.h"
 #include "engine/text/field_composition.h"
 #include "engine/text/field_selection.h"
 #include "engine/text/font_cache.h"
@@ -28,6 +31,20 @@ bool PartIn(int32_t p_start, int32_t p_end, int32_t p_base, int32_t p_length, in
     r_start = std::max(p_start - p_base, 0);
     r_end = std::min(p_end - p_base, p_length + 1);
     return r_end > r_start;
+}
+
+constexpr uint8_t kInkBlendExclusion = 49;
+constexpr ZVColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF}, kBlack = {0, 0, 0};
+
+bool CutToView(const ZVRectangle &p_rect, const ZVRectangle &p_view, ZVRectangle &r_cut)
+{
+    int32_t t_left = std::max<int32_t>(p_rect.x, p_view.x), t_top = std::max<int32_t>(p_rect.y, p_view.y);
+    int32_t t_right = std::min(p_rect.x + int32_t(p_rect.width), p_view.x + int32_t(p_view.width));
+    int32_t t_bottom = std::min(p_rect.y + int32_t(p_rect.height), p_view.y + int32_t(p_view.height));
+    if (t_right <= t_left || t_bottom <= t_top)
+        return false;
+    r_cut = ZVU_set_rect32(t_left, t_top, t_right - t_left, t_bottom - t_top);
+    return true;
 }
 
 bool HoldsSelection(const ZVParagraph *p_paragraph)
@@ -122,8 +139,9 @@ void DrawParagraphs(ZVField *p_field, ZVParagraph *p_head, ZVContext *p_context,
     // A list's hilited rows span the field; a text selection spans the text.
     if (p_field->IsListField())
     {
-        t_drawing.hilite_x = p_view.x;
-        t_drawing.hilite_width = p_view.width;
+        ZVFieldCaretRect t_content = ZVFieldGetContentRect(p_field);
+        t_drawing.hilite_x = t_content.x;
+        t_drawing.hilite_width = t_content.width;
     }
     else
     {
@@ -173,22 +191,10 @@ void DrawParagraphs(ZVField *p_field, ZVParagraph *p_head, ZVContext *p_context,
         DrawGridBelowText(p_field, p_context, p_view, t_left, t_y, t_fixed != 0 ? t_fixed : t_last_height, t_bottom);
 }
 
-// The caret of a field that takes typing, in its on phase, when nothing is selected (a selection shows
-// as its hilite alone): a line a pixel wide down the left of each of its rectangles (two halves at a
-// direction boundary), cut to the view. Where layers composite it inverts what lies below (white under
-// exclusion), so it shows over any colour; a context without them draws it black.
-void DrawCaret(ZVField *p_field, ZVContext *p_context, const ZVRectangle &p_view)
+// A line a pixel wide down the left of each caret rectangle. Where layers composite it inverts what lies
+// below (white under exclusion), so it shows over any colour; a context without them draws it black.
+void DrawCaretLines(ZVContext *p_context, const ZVFieldShownCaret &p_caret, const ZVRectangle &p_view)
 {
-    if (p_field->IsListField() || p_field->GetFlag(kZVFieldFlagLockText) || !ZVFieldCaretBlinkIsShown(p_field))
-        return;
-    int32_t t_start = 0, t_end = 0;
-    if (!ZVFieldGetSelectionRange(p_field, t_start, t_end) || t_start != t_end)
-        return;
-    ZVFieldCaretRect t_rects[2];
-    uint32_t t_count = ZVFieldGetCaretRects(p_field, t_rects);
-    if (t_count == 0)
-        return;
-    constexpr uint8_t kInkBlendExclusion = 49;
     bool t_layered = p_context->GetType() == 0;
     p_context->Save();
     if (t_layered)
@@ -196,18 +202,81 @@ void DrawCaret(ZVField *p_field, ZVContext *p_context, const ZVRectangle &p_view
         p_context->SetFunction(kInkBlendExclusion);
         p_context->Begin(false);
     }
-    p_context->SetForeground(t_layered ? ZVColor{0xFFFF, 0xFFFF, 0xFFFF} : ZVColor{0, 0, 0});
-    int32_t t_view_bottom = p_view.y + int32_t(p_view.height);
-    for (uint32_t i = 0; i < t_count; i++)
+    p_context->SetForeground(t_layered ? kWhite : kBlack);
+    for (uint32_t i = 0; i < p_caret.count; i++)
     {
-        int32_t t_top = std::max<int32_t>(t_rects[i].y, p_view.y);
-        int32_t t_bottom = std::min(t_rects[i].y + t_rects[i].height, t_view_bottom);
-        if (t_bottom > t_top && t_rects[i].x >= p_view.x && t_rects[i].x < p_view.x + int32_t(p_view.width))
-            p_context->FillRect(ZVU_set_rect32(t_rects[i].x, t_top, 1, t_bottom - t_top), false);
+        ZVRectangle t_line;
+        if (CutToView(ZVU_set_rect32(p_caret.rects[i].x, p_caret.rects[i].y, 1, p_caret.rects[i].height), p_view,
+                      t_line))
+            p_context->FillRect(t_line, false);
     }
     if (t_layered)
         p_context->End();
     p_context->Restore();
+    p_context->SetFunction(kZVInkSrcCopy);
+}
+
+// A list field's focus frame. Under the Windows 95 look every other pixel round the row is inverted (the
+// pattern steps along x + y, so the corners stay in it); the other looks frame the row in the text colour.
+void DrawListFrame(ZVField *p_field, ZVContext *p_context, const ZVFieldCaretRect &p_frame,
+                   const ZVRectangle &p_view)
+{
+    int32_t l = p_frame.x, t = p_frame.y, r = p_frame.x + p_frame.width, b = p_frame.y + p_frame.height;
+    if (g_engine.look_and_feel != kZVLookAndFeelWindows95)
+    {
+        ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
+        const ZVRectangle t_bands[4] = {ZVU_set_rect32(l, t, r - l, 1), ZVU_set_rect32(l, b - 1, r - l, 1),
+                                        ZVU_set_rect32(l, t + 1, 1, b - t - 2), ZVU_set_rect32(r - 1, t + 1, 1, b - t - 2)};
+        for (const ZVRectangle &t_band : t_bands)
+        {
+            ZVRectangle t_cut;
+            if (CutToView(t_band, p_view, t_cut))
+                p_context->FillRect(t_cut, false);
+        }
+        return;
+    }
+    bool t_layered = p_context->GetType() == 0;
+    p_context->Save();
+    if (t_layered)
+    {
+        p_context->SetFunction(kInkBlendExclusion);
+        p_context->Begin(false);
+    }
+    p_context->SetForeground(t_layered ? kWhite : kBlack);
+    auto t_dot = [&](int32_t x, int32_t y) {
+        ZVRectangle t_cut;
+        if ((x - l + y - t) % 2 == 0 && CutToView(ZVU_set_rect32(x, y, 1, 1), p_view, t_cut))
+            p_context->FillRect(t_cut, false);
+    };
+    // The ring walked once round, corners included, so the pattern runs on unbroken across them.
+    for (int32_t x = l; x < r; x++)
+    {
+        t_dot(x, t);
+        if (b - 1 > t)
+            t_dot(x, b - 1);
+    }
+    for (int32_t y = t + 1; y < b - 1; y++)
+    {
+        t_dot(l, y);
+        if (r - 1 > l)
+            t_dot(r - 1, y);
+    }
+    if (t_layered)
+        p_context->End();
+    p_context->Restore();
+    p_context->SetFunction(kZVInkSrcCopy);
+    ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
+}
+
+// The caret the field shows (the text caret in its on phase, the drop caret under a passing drag, a list's
+// focus frame), cut to the view.
+void DrawCaret(ZVField *p_field, ZVContext *p_context, const ZVRectangle &p_view)
+{
+    ZVFieldShownCaret t_caret = ZVFieldGetShownCaret(p_field);
+    if (t_caret.kind == ZVFieldCaretKind::kListFrame)
+        DrawListFrame(p_field, p_context, t_caret.rects[0], p_view);
+    else if (t_caret.kind != ZVFieldCaretKind::kNone)
+        DrawCaretLines(p_context, t_caret, p_view);
 }
 
 bool SameRect(const ZVRectangle &a, const ZVRectangle &b)
@@ -247,9 +316,14 @@ void ZVField::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
 {
     ZVControlDrawBegin(this, p_context, p_isolated);
     ZVRectangle t_rect = GetRect();
-    int32_t t_border = GetFlag(kZVObjectFlagShowBorder) ? GetBorderWidth() : 0;
-    ZVRectangle t_view = {int16_t(t_rect.x + t_border), int16_t(t_rect.y + t_border),
-                          uint16_t(std::max(0, ZVFieldGetViewWidth(this))), uint16_t(std::max(0, ZVFieldGetViewHeight(this)))};
+    // The text area: the content rectangle, grown over the border's place when no border is shown, and
+    // never past the field's own rectangle (the scroll view is wider than the content by 4 on the right).
+    ZVFieldCaretRect t_content = ZVFieldGetContentRect(this);
+    int32_t t_grow = GetFlag(kZVObjectFlagShowBorder) ? 0 : 2;
+    ZVRectangle t_view = {t_rect.x, t_rect.y, 0, 0};
+    CutToView(ZVU_set_rect32(t_content.x - t_grow, t_content.y - t_grow, t_content.width + 2 * t_grow,
+                             t_content.height + 2 * t_grow),
+              t_rect, t_view);
     if (GetFlag(kZVObjectFlagOpaque))
     {
         ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);

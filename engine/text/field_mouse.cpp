@@ -16,6 +16,7 @@
 #include "engine/stacks/name_constants.h"
 #include "engine/text/field.h"
 #include "engine/text/field_caret_blink.h"
+#include "engine/text/field_caret_place.h"
 #include "engine/text/field_hit_test.h"
 #include "engine/text/field_list_selection.h"
 #include "engine/text/field_selection.h"
@@ -343,6 +344,7 @@ bool ZVField::MouseMove(int32_t p_x, int32_t p_y)
                           : (t_modifiers & kZVModifierOption) == 0;
         g_interface_settings.drag_action =
             !t_copy && (g_interface_settings.allowable_drag_actions & 1u) != 0 ? 1 : 2;
+        ZVFieldDropCaretFollow(this);
         return t_inside;
     }
     // While the button that started a selection is down, the selection follows the mouse.

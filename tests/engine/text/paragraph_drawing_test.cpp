@@ -170,14 +170,16 @@ TEST_F(ParagraphDrawingTest, ASelectionInsideALineHilitesOnlyItsCharacters)
     Render();
     EXPECT_EQ(Row(CharX(5), LineTop(1) + 1, 24), kBlue);
     EXPECT_EQ(At(CharX(5) - 1, LineTop(1) + 1), kWhite);
-    EXPECT_EQ(At(CharX(9), LineTop(1) + 1), kWhite);
+    // x 62 carries the caret at the selection's active end; the space goes on unhilited after it.
+    EXPECT_EQ(At(CharX(9) + 1, LineTop(1) + 1), kWhite);
     EXPECT_EQ(Row(8, LineTop(2) + 1, 70), kWhite);
 }
 
 TEST_F(ParagraphDrawingTest, AListHilitesWholeRowsAndItsLabelTakesTheBackColour)
 {
-    // A hilited list line spans the field's view (from inside the border on the left to the view's right);
-    // its disc label, drawn left of the text, stays in the list's text colour in an unhilited row.
+    // A hilited list line spans the field's content (inside the border on either side) and stops there,
+    // though the scroll view reaches 4 pixels further; its disc label, drawn left of the text, stays in the
+    // list's text colour in an unhilited row.
     Make("  set the listBehavior of field \"f\" to true\n"
          "  put \"one\" & return & \"two\" & return & \"six\" into field \"f\"\n"
          "  set the hilitedLines of field \"f\" to 2\n");
@@ -185,6 +187,9 @@ TEST_F(ParagraphDrawingTest, AListHilitesWholeRowsAndItsLabelTakesTheBackColour)
     EXPECT_EQ(Row(3, LineTop(2) + 1, 85), kBlue);
     EXPECT_EQ(Row(3, LineTop(1) + 1, 85), kWhite);
     EXPECT_EQ(Row(3, LineTop(3) + 1, 85), kWhite);
+    // The canvas is left clear beyond the field's right edge.
+    for (int x = 90; x < 100; x++)
+        EXPECT_EQ(At(x, LineTop(2) + 1), 0u) << "beyond the field's right edge at x " << x;
 }
 
 TEST_F(ParagraphDrawingTest, AThreeDHiliteRaisesTheHilitedRow)
