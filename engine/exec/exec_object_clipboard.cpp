@@ -34,16 +34,17 @@ bool CopySelectedObjects(bool p_cut)
 
 bool Paste()
 {
+    // The key pastes into the stack in front, which scripts then find as the default stack.
     ZVStack *t_top = ZVStackFromObject(ZVEngineGetTopStack());
     if (t_top == nullptr)
         return false;
+    ZVEngineSetDefaultStack(t_top);
     ZVClipboard &t_board = ZVClipboardGetSystem();
     bool t_objects = t_board.Has(kZVRawClipboardKindObjects);
     // Text goes to the field holding the text selection whatever the tool; objects only under the pointer.
     bool t_text = !t_objects && ZVFieldRolesGetSelectedField() != nullptr && t_board.HasTextOrConvertible();
     if (!t_text && (!t_objects || t_top->GetCurrentTool(t_top) != kPointerTool))
         return false;
-    ZVEngineSetDefaultStack(t_top);
     ZVExecContext t_context(nullptr, nullptr, nullptr);
     ZVPasteboardExecPaste(t_context);
     return !t_context.HasError();

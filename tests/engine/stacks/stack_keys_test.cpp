@@ -177,6 +177,16 @@ TEST_F(StackKeysTest, InsertAndTheNamedEditingKeysCopyCutPasteAndUndoTheSelected
     EXPECT_EQ(Buttons(), "1");
 }
 
+TEST_F(StackKeysTest, ThePasteKeyPastesIntoTheTopStackWhichBecomesTheDefaultStack)
+{
+    ASSERT_NE(Run("  choose pointer tool\n  select button \"B\" of stack \"StackKeys\"\n  copy"),
+              kZVExecStatusError);
+    ZVEngineSetDefaultStack(nullptr);
+    EXPECT_TRUE(Press(kZVKeyPaste));
+    EXPECT_EQ(ZVEngineGetDefaultStack(), m_keys_stack);
+    EXPECT_EQ(Ask("the number of buttons of card \"one\" of stack \"StackKeys\""), "2");
+}
+
 TEST_F(StackKeysTest, AKeyNothingElseTakesActivatesTheStacksAccelerator)
 {
     ZVObject *t_button = Button("B");
