@@ -2,7 +2,6 @@
 // objects (delete, cut, copy, paste, undo), Return and Enter press the card's default button, the arrow
 // keys go from card to card, and what is left may be a button's accelerator.
 #include "engine/controls/button.h"
-#include "engine/objects/control_services.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/input_services.h"
 #include "engine/objects/key_codes.h"
