@@ -9,6 +9,7 @@
 #include "engine/controls/eps.h"
 #include "engine/controls/group.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/control_services.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object_record.h"
 #include "engine/stacks/card.h"
@@ -420,7 +421,12 @@ void ZVControl::Undo(ZVUndoRecord *p_record)
             t_card->CountObjects(kZVChunkTypeControl, 0, this, t_layer, true);
         // Redraw the place before the control leaves it: a deleted control no longer draws.
         Redraw();
-        if (!Delete())
+        // Deleted again as the selection deleted it: a widget through its own deletion, which keeps its
+        // state for the next undo.
+        bool t_deleted = GetType() == kZVChunkTypeWidget
+                             ? g_zv_control_services->widget_delete_keeping_state(this, true)
+                             : Delete();
+        if (!t_deleted)
             return;
         p_record->first = int16_t(t_layer > 32767 ? 32767 : t_layer);
         p_record->kind = kZVUndoKindDeleted;

@@ -5,6 +5,7 @@
 #include "engine/exec/exec_pasteboard.h"
 #include "engine/exec/extension_loader.h"
 #include "engine/exec/exec_navigation.h"
+#include "engine/exec/exec_object_clipboard.h"
 #include "engine/exec/exec_sort.h"
 #include "engine/exec/sockets.h"
 #include "engine/objects/used_stack_services.h"
@@ -33,4 +34,5 @@ void ZVExecInstallSeams()
     ZVInterfaceInstallInputServices();
     ZVPasteboardInstallDragBoard();
     ZVPasteboardInstallTextClipboard();
+    ZVPasteboardInstallObjectClipboard();
 }

@@ -23,6 +23,7 @@
 #include "engine/objects/library_mapping_services.h"
 #include "engine/objects/listener_services.h"
 #include "engine/objects/menu_services.h"
+#include "engine/objects/object_clipboard_services.h"
 #include "engine/objects/object_text_services.h"
 #include "engine/objects/paint_services.h"
 #include "engine/objects/pattern_services.h"
@@ -82,6 +83,7 @@ const ZVSeamBase *const kSeams[] = {
     &g_zv_message_box_services,
     &g_zv_mode_services,
     &g_zv_navigation_services,
+    &g_zv_object_clipboard_services,
     &g_zv_object_text_services,
     &g_zv_operator_services,
     &g_zv_output_services,

@@ -355,6 +355,27 @@ static bool IsTemplateRow(const ZVTokenEntry *p_row)
            p_row->id >= kZVFunctionIdTemplatebutton && p_row->id <= kZVFunctionIdTemplatestack;
 }
 
+// A function whose value stands for one of the engine's current objects (the click field, the drag source,
+// the mouse stack, the target, ...): after "the" it is that object, not its text, which may name a stack
+// by its short name, or a field by its number on another stack's card, or be empty.
+static bool IsObjectFunctionRow(const ZVTokenEntry *p_row)
+{
+    if (p_row == nullptr || p_row->token_class != kZVTokenClassFunction)
+        return false;
+    switch (p_row->id)
+    {
+    case kZVFunctionIdClickstack:
+    case kZVFunctionIdMousestack:
+    case kZVFunctionIdMenubutton:
+    case kZVFunctionIdSelectedgraphic:
+    case kZVFunctionIdTarget:
+    case kZVFunctionIdCurrentwindow:
+        return true;
+    default:
+        return ZVChunkFunctionNamesObject(p_row->id);
+    }
+}
+
 bool ZVChunk::StorePart(ZVChunkPart *p_part)
 {
     uint32_t t_noun = p_part->noun;
@@ -493,7 +514,8 @@ ZVParseStatus ZVChunk::ParseFrom(ZVScriptPoint &x_point, bool p_the, const ZVScr
             // "the last card of me" is this reference with an ordinal: read as an expression it would give
             // the card's text, and the object would be lost.
             if (m_dest_kind != kZVChunkDestDestination && !HasObjectParts() && HasNoTextParts() &&
-                !IsOrdinalRow(PeekFactorRow(x_point)) && !IsTemplateRow(PeekFactorRow(x_point)))
+                !IsOrdinalRow(PeekFactorRow(x_point)) && !IsTemplateRow(PeekFactorRow(x_point)) &&
+                !IsObjectFunctionRow(PeekFactorRow(x_point)))
                 return ParseAsSource(x_point, t_before);
             t_the = true;
             t_the_point.Assign(t_before);

@@ -340,8 +340,10 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     bool GetGroupList(ZVExecContext &x_context, uint32_t p_property, ZVStringRef &r_text);
     void RaiseWindow();
 
-    // Input (stack_input.cpp): the events of the stack's window, or of the input simulation, in stack
-    // coordinates, handed to the current card.
+    // Input (stack_input.cpp, the keys in stack_keys.cpp): the events of the stack's window, or of the input
+    // simulation, in stack coordinates, handed to the current card. A key the card leaves may be an editing
+    // key for the selected objects, Return or Enter for the default button, an arrow between cards or a
+    // button's accelerator.
     bool MouseMove(int32_t p_x, int32_t p_y) override;
     void MouseRelease(uint32_t p_button) override;
     bool MouseDown(uint32_t p_button) override;
@@ -349,6 +351,11 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     bool MouseUp(uint32_t p_button) override;
     bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
     bool KeyUp(ZVStringRef p_text, uint32_t p_key) override;
+    // Activates the current card's default button, else its initial one; false when it has neither.
+    bool PressDefaultButton(uint32_t p_key);
+    // An arrow key between cards (Control: to the first or last) or through the recent cards (Control: to
+    // their ends). False when navigationArrows is off or the stack is a menu window.
+    bool NavigateByArrow(uint32_t p_key, bool p_control);
 
     // Menu stacks.
     void InitMenuStack(ZVObject *p_controls, uint16_t p_width, uint16_t p_height);

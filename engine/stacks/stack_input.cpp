@@ -1,5 +1,5 @@
-// The stack's half of mouse and key input: a menu stack's grab keeps the object's handling; every other
-// event goes to the current card, which the stack's mode lets take it.
+// The stack's half of mouse input: a menu stack's grab keeps the object's handling; every other event goes
+// to the current card, which the stack's mode lets take it. The keys are in stack_keys.cpp.
 #include "engine/runtime/event_queue.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
@@ -47,16 +47,4 @@ bool ZVStack::MouseUp(uint32_t p_button)
         return ZVObject::MouseUp(p_button);
     ZVCard *t_card = GetCurrentCard();
     return t_card != nullptr && t_card->MouseUp(p_button);
-}
-
-bool ZVStack::KeyDown(ZVStringRef p_text, uint32_t p_key)
-{
-    ZVCard *t_card = GetCurrentCard();
-    return t_card != nullptr && t_card->KeyDown(p_text, p_key);
-}
-
-bool ZVStack::KeyUp(ZVStringRef p_text, uint32_t p_key)
-{
-    ZVCard *t_card = GetCurrentCard();
-    return t_card != nullptr && t_card->KeyUp(p_text, p_key);
 }

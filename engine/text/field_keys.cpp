@@ -363,6 +363,29 @@ bool ReturnMovesFocus(ZVField *p_field)
     return t_y + 2 * t_height > t_view_bottom;
 }
 
+// A list field selects all its lines, copies and cuts whole hilited lines (a locked one takes the copy and
+// cut keys and changes nothing), and moves its hilite with the arrow and page keys.
+bool ListKeyDown(ZVField *p_field, uint32_t p_key, uint16_t p_modifiers, bool p_shift)
+{
+    uint8_t t_action = ActionOf(p_key, p_modifiers);
+    switch (t_action)
+    {
+    case kSelectAll:
+        return ZVFieldListSelectAll(p_field);
+    case kCopy:
+    case kCut:
+        if (p_field->GetFlag(kZVFieldFlagLockText))
+            return true;
+        if (!ZVFieldCopySelection(p_field))
+            return false;
+        if (t_action == kCut && !ZVFieldListDeleteHilitedLines(p_field))
+            return false;
+        return true;
+    default:
+        return ZVFieldListMoveByKey(p_field, p_key, p_shift);
+    }
+}
+
 } // namespace
 
 void ZVField::KeyFocus()
@@ -438,7 +461,7 @@ bool ZVField::KeyDown(ZVStringRef p_text, uint32_t p_key)
         return (t_modifiers & (kZVModifierControl | kZVModifierOption)) == 0 &&
                ScrollByWheel(this, p_key, t_shift);
     if (IsListField())
-        return ZVFieldListMoveByKey(this, p_key, t_shift);
+        return ListKeyDown(this, p_key, t_modifiers, t_shift);
     if (GetFlag(kZVFieldFlagLockText))
         return false;
     uint8_t t_action = ActionOf(p_key, t_modifiers);

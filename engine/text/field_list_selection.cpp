@@ -2,11 +2,13 @@
 #include "engine/text/field_list_selection.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/objects/object_handle.h"
 #include "engine/text/field.h"
 #include "engine/text/field_hit_test.h"
+#include "engine/text/field_undo.h"
 #include "engine/text/line_layout.h"
 #include "engine/text/paragraph.h"
 #include "foundation/memory.h"
@@ -209,5 +211,74 @@ bool ZVFieldListMoveByKey(ZVField *p_field, uint32_t p_key, bool p_shift)
         HiliteRange(p_field, t_line, t_line);
     }
     p_field->Message(ZVNAME("selectionChanged"));
+    return true;
+}
+
+bool ZVFieldListSelectAll(ZVField *p_field)
+{
+    int32_t t_count = LineCount(p_field);
+    if (t_count == 0)
+        return false;
+    s_list.field.Set(p_field);
+    s_list.anchor = 1;
+    s_list.focus = t_count;
+    HiliteRange(p_field, 1, t_count);
+    return true;
+}
+
+bool ZVFieldListDeleteHilitedLines(ZVField *p_field)
+{
+    std::vector<int32_t> t_hilited = HilitedLines(p_field);
+    ZVParagraph *t_head = p_field->GetCurrentParagraphs();
+    if (t_hilited.empty() || t_head == nullptr)
+        return true;
+    // Where each line starts, and the length of the text with one break after every line but the last.
+    std::vector<int32_t> t_starts;
+    int32_t t_offset = 0;
+    ZVParagraph *t_paragraph = t_head;
+    do
+    {
+        t_starts.push_back(t_offset);
+        t_offset += int32_t(t_paragraph->GetLength()) + 1;
+        t_paragraph = t_paragraph->NextParagraph();
+    } while (t_paragraph != t_head);
+    int32_t t_count = int32_t(t_starts.size());
+    int32_t t_text_end = t_offset - 1;
+    std::sort(t_hilited.begin(), t_hilited.end());
+    t_hilited.erase(std::unique(t_hilited.begin(), t_hilited.end()), t_hilited.end());
+    // The runs of adjacent lines, each deleted in one go.
+    std::vector<std::pair<int32_t, int32_t>> t_blocks;
+    for (int32_t t_line : t_hilited)
+    {
+        if (t_line < 1 || t_line > t_count)
+            continue;
+        if (!t_blocks.empty() && t_blocks.back().second + 1 == t_line)
+            t_blocks.back().second = t_line;
+        else
+            t_blocks.emplace_back(t_line, t_line);
+    }
+    // From the last block up, so that the offsets of the lines above stay valid.
+    for (size_t i = t_blocks.size(); i-- > 0;)
+    {
+        auto [t_first, t_last] = t_blocks[i];
+        int32_t t_start = t_starts[size_t(t_first - 1)];
+        int32_t t_end = t_last < t_count ? t_starts[size_t(t_last)] : t_text_end;
+        // The last line goes with the break before it, so that no empty line is left behind.
+        if (t_last == t_count && t_first > 1)
+            t_start -= 1;
+        // Several blocks make no single step: the list then holds none of the field's.
+        if (t_blocks.size() == 1)
+            ZVFieldRecordEdit(p_field, t_start, t_end, 0, false);
+        else
+            ZVFieldForgetUndo(p_field);
+        if (!p_field->ReplaceTextOfRange(0, t_start, t_end, kZVEmptyString, true, 0))
+        {
+            ZVFieldForgetUndo(p_field);
+            return false;
+        }
+    }
+    p_field->SetState(kZVFieldStateTextChanged, true);
+    s_list.focus = s_list.anchor = 0;
+    p_field->Redraw();
     return true;
 }

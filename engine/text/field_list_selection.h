@@ -20,3 +20,8 @@ bool ZVFieldListEndPress(ZVField *p_field, bool &r_below);
 // keys); with Shift and multipleHilites it grows from the line the moves began at. Sends selectionChanged.
 // False for other keys and for a field without lines.
 bool ZVFieldListMoveByKey(ZVField *p_field, uint32_t p_key, bool p_shift);
+// Select all: every line is hilited. False for a field without lines.
+bool ZVFieldListSelectAll(ZVField *p_field);
+// Deletes the hilited lines, each with its line break; one block of lines is one undo step. True when
+// there was nothing to delete.
+bool ZVFieldListDeleteHilitedLines(ZVField *p_field);

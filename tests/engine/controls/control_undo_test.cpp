@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/controls/control_kinds.h"
+#include "engine/controls/widget.h"
+#include "engine/objects/control_services.h"
 #include "engine/objects/selection_list.h"
 #include "engine/objects/undo_list.h"
 #include "tests/engine/stacks/stack_fixture.h"
+#include "foundation/string.h"
+
+#include <vector>
 
 namespace
 {
@@ -49,6 +55,14 @@ class ControlUndoTest : public StackTest
     PlainControl *m_first = nullptr;
     PlainControl *m_second = nullptr;
 };
+
+// The widgets deleted through their keep-state deletion, which then runs.
+std::vector<ZVObject *> s_kept_state_deletes;
+bool RecordKeptStateDelete(ZVObject *p_widget, bool p_undoable)
+{
+    s_kept_state_deletes.push_back(p_widget);
+    return ZVWidgetDeleteKeepingState(p_widget, p_undoable);
+}
 
 void ExpectAt(const ZVControl *p_control, int16_t p_x, int16_t p_y)
 {
@@ -102,4 +116,37 @@ TEST_F(ControlUndoTest, UndoSwapsAChangedRectangleWithTheRecordedOne)
     EXPECT_EQ(t_rect.y, 20);
     EXPECT_EQ(t_rect.width, 50);
     EXPECT_EQ(t_rect.height, 30);
+}
+
+TEST_F(ControlUndoTest, ARestoredWidgetIsDeletedAgainKeepingItsState)
+{
+    ZVWidget *t_widget = ZVWidgetCast(ZVWidgetCreate());
+    ASSERT_NE(t_widget, nullptr);
+    t_widget->SetId(m_main->NewObjectId());
+    t_widget->SetRectangle(ZVRectangle{10, 60, 40, 40});
+    m_main->AppendControl(t_widget);
+    m_main->GetCurrentCard()->AddObjectRef(t_widget);
+    t_widget->Bind(ZVSTR("com.example.clock"), ZVSTR("ten past two"));
+    static ZVControlServices s_recording;
+    s_recording = g_zv_control_services.Get();
+    s_recording.widget_delete_keeping_state = RecordKeptStateDelete;
+    ZVSeamScope<ZVControlServices> t_scope(g_zv_control_services, s_recording);
+    s_kept_state_deletes.clear();
+    auto OnCard = [this](ZVObject *p_control) { return m_main->GetCurrentCard()->HasObjectRef(p_control); };
+
+    // The button beside it goes through the plain delete each time.
+    ZVSelectedListAdd(t_widget, false);
+    ZVSelectedListAdd(m_first, false);
+    ASSERT_TRUE(g_selected_list.Delete());
+    EXPECT_EQ(s_kept_state_deletes, std::vector<ZVObject *>{t_widget});
+    ASSERT_TRUE(g_undo_list.Undo());
+    EXPECT_TRUE(OnCard(t_widget));
+    EXPECT_TRUE(OnCard(m_first));
+    ASSERT_TRUE(g_undo_list.Undo());
+    EXPECT_EQ(s_kept_state_deletes, (std::vector<ZVObject *>{t_widget, t_widget}));
+    EXPECT_FALSE(OnCard(t_widget));
+    EXPECT_FALSE(OnCard(m_first));
+    ASSERT_TRUE(g_undo_list.Undo());
+    EXPECT_TRUE(OnCard(t_widget));
+    EXPECT_STREQ(ZVStringGetCString(static_cast<ZVStringRef>(t_widget->GetSavedState())), "ten past two");
 }

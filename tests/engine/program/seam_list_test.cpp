@@ -40,7 +40,7 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
         EXPECT_TRUE(t_names.insert(t_seams[i]->GetName()).second) << t_seams[i]->GetName();
         EXPECT_TRUE(t_objects.insert(t_seams[i]).second);
     }
-    EXPECT_EQ(t_count, 47u);
+    EXPECT_EQ(t_count, 48u);
 }
 
 // The test program installed what the quorvane program installs (the engine's tables and the installer's
@@ -52,7 +52,7 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
                                         "execution state", "extensions", "focus", "font provider", "font table",
                                         "fonts", "formats", "images", "importer", "input", "layout",
                                         "library mapping",
-                                        "menus", "mode", "navigation", "operators", "patterns", "popups",
+                                        "menus", "mode", "navigation", "object clipboard", "operators", "patterns", "popups",
                                         "script tables", "security", "sockets", "sort", "stack objects", "stacks",
                                         "templates", "text clipboard", "url", "used stacks", "windowed screen"}));
 }
