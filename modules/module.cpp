@@ -130,6 +130,7 @@ bool ZVScriptWriteModule(ZVStreamRef p_stream, ZVScriptModuleRef p_module)
 
 bool ZVScriptLookupModule(ZVNameRef p_name, ZVScriptModuleRef &r_module)
 {
+    ZVScriptReadBuiltinModules();
     for (ZVScriptModuleRef t_module = s_loaded_modules; t_module != nullptr; t_module = t_module->next)
         if (ZVNameIsEqualToCaseless(t_module->name, p_name))
         {

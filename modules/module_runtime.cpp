@@ -19,6 +19,23 @@ ZVScriptWidgetAfterRunCallback s_after_run = nullptr;
 ZVScriptModuleRef s_current_module = nullptr;
 ZVScriptAbortCallback s_abort = nullptr;
 bool s_initialized = false;
+// The built-in modules are read when first needed rather than at start-up, where reading them was about a
+// quarter of the time of a script that only prints.
+bool s_builtins_read = false;
+bool s_reading_builtins = false;
+
+// A module's kind, from the varint that follows the four bytes of its format mark, without reading it.
+uint32_t BuiltinModuleKind(const ZVScriptBuiltinModuleRecord *p_record)
+{
+    uint32_t t_kind = 0;
+    for (size_t i = 4, t_shift = 0; i < p_record->length && t_shift < 32; i++, t_shift += 7)
+    {
+        t_kind |= uint32_t(p_record->bytecode[i] & 0x7F) << t_shift;
+        if ((p_record->bytecode[i] & 0x80) == 0)
+            break;
+    }
+    return t_kind;
+}
 
 // An address inside this library, for the engine library value.
 void EngineAnchor() {}
@@ -61,20 +78,29 @@ bool ZVScriptInitialize()
             ZVErrorThrowGeneric(ZVSTR("unable to open the engine library"));
         return false;
     }
-    for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
-    {
-        if (t_record->module == nullptr && !ZVScriptLoadBuiltinModuleRecord(t_record))
-            return false;
-    }
     if (!ZVScriptCreateErrorTypes())
         return false;
-    // A built-in module that cannot become usable stays unusable; each later use reports why.
-    for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
-        if (!ZVScriptEnsureModuleIsUsable(t_record->module))
-            ZVErrorReset();
     s_load_library = nullptr;
     s_initialized = true;
     return true;
+}
+
+void ZVScriptReadBuiltinModules()
+{
+    // Reading a module looks the others up (its name must be new, its dependencies found): those lookups
+    // see the modules read so far.
+    if (!s_initialized || s_builtins_read || s_reading_builtins)
+        return;
+    s_reading_builtins = true;
+    for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
+        if (t_record->module == nullptr && !ZVScriptLoadBuiltinModuleRecord(t_record))
+            ZVErrorReset();
+    // A built-in module that cannot become usable stays unusable; each later use reports why.
+    for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
+        if (t_record->module != nullptr && !ZVScriptEnsureModuleIsUsable(t_record->module))
+            ZVErrorReset();
+    s_reading_builtins = false;
+    s_builtins_read = true;
 }
 
 void ZVScriptFinalize()
@@ -88,10 +114,12 @@ void ZVScriptFinalize()
     ZVValueRelease(s_engine_library);
     s_engine_library = nullptr;
     s_initialized = false;
+    s_builtins_read = false;
 }
 
 uint32_t ZVScriptCountBuiltinModules()
 {
+    ZVScriptReadBuiltinModules();
     uint32_t t_count = 0;
     for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
         if (t_record->module != nullptr)
@@ -102,9 +130,25 @@ uint32_t ZVScriptCountBuiltinModules()
 bool ZVScriptForEachBuiltinModule(bool (*p_callback)(void *p_context, ZVScriptModuleRef p_module),
                                   void *p_context)
 {
+    ZVScriptReadBuiltinModules();
     for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
         if (!p_callback(p_context, t_record->module))
             return false;
+    return true;
+}
+
+bool ZVScriptForEachBuiltinExtension(bool (*p_callback)(void *p_context, ZVScriptModuleRef p_module),
+                                     void *p_context)
+{
+    for (ZVScriptBuiltinModuleRecord *t_record = s_registry; t_record != nullptr; t_record = t_record->next)
+    {
+        uint32_t t_kind = BuiltinModuleKind(t_record);
+        if (t_kind != kZVScriptModuleKindLibrary && t_kind != kZVScriptModuleKindWidget)
+            continue;
+        ZVScriptReadBuiltinModules();
+        if (!p_callback(p_context, t_record->module))
+            return false;
+    }
     return true;
 }
 

@@ -55,12 +55,16 @@ uint32_t ZVScriptGetModuleRetainCount(ZVScriptModuleRef p_module);
 void ZVScriptRegisterBuiltinModule(ZVScriptBuiltinModuleRecord *p_record);
 bool ZVScriptInitialize();
 // Reads the record's module and gives it the record's initialiser, finaliser and shim table; the record
-// holds the module's reference. Start-up does this for every registered record.
+// holds the module's reference. Every registered record is read the first time a module is looked up or
+// the built-in modules are counted or listed (after start-up), not at start-up itself.
 bool ZVScriptLoadBuiltinModuleRecord(ZVScriptBuiltinModuleRecord *p_record);
 void ZVScriptFinalize();
 uint32_t ZVScriptCountBuiltinModules();
 bool ZVScriptForEachBuiltinModule(bool (*p_callback)(void *p_context, ZVScriptModuleRef p_module),
                                   void *p_context);
+// The same for the built-in modules that are libraries or widgets only; the others are not read for it.
+bool ZVScriptForEachBuiltinExtension(bool (*p_callback)(void *p_context, ZVScriptModuleRef p_module),
+                                     void *p_context);
 typedef bool (*ZVScriptLoadLibraryCallback)(ZVScriptModuleRef p_module, ZVStringRef p_name,
                                             ZVCustomValueRef &r_library);
 void ZVScriptSetLoadLibraryCallback(ZVScriptLoadLibraryCallback p_callback);

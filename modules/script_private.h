@@ -382,6 +382,9 @@ void ZVScriptModuleDestroy(ZVScriptModuleRef p_module);
 void ZVScriptInstanceDestroy(ZVScriptInstanceRef p_instance);
 bool ZVScriptModuleIsReadable(ZVScriptModuleRef p_module);
 bool ZVScriptCreateErrorTypes();
+// Reads the registered built-in modules once the runtime is started, the first time any is needed; a record
+// that cannot be read is left out, and one that cannot become usable stays unusable (each use says why).
+void ZVScriptReadBuiltinModules();
 
 // Decoding one operation; false when it is malformed (validation refuses, the interpreter never sees it).
 bool ZVScriptDecodeOperation(const uint8_t *p_bytes, uint32_t p_limit, uint32_t &x_address, uint8_t &r_opcode,

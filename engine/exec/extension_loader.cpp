@@ -567,7 +567,7 @@ bool ZVExtensionInitialize()
     s_started = true;
     ZVScriptSetLoadLibraryCallback(ZVExtensionResolveLibrary);
     ZVScriptSetAbortCallback(ZVEngineGetAbort);
-    return ZVScriptForEachBuiltinModule(RegisterBuiltin, nullptr);
+    return ZVScriptForEachBuiltinExtension(RegisterBuiltin, nullptr);
 }
 
 void ZVExtensionFinalize()
