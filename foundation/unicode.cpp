@@ -32,8 +32,8 @@ static unichar_t s_string_property[kZVStringPropertyCapacity];
 
 bool ZVUnicodeInitialize()
 {
-    // ICU's data is linked in: into the shipped programs with ICU itself, or as the system's shared data
-    // library for the project's libraries and tests.
+    // ICU's data comes from the system's shared data library: linked to the project's libraries and tests,
+    // opened at start by the shipped programs that hold ICU itself (foundation/static/icu_shared_data.cpp).
     UErrorCode t_status = U_ZERO_ERROR;
     u_init(&t_status);
     if (U_FAILURE(t_status))
