@@ -6,6 +6,7 @@
 
 #include "foundation/array_private.h"
 #include "foundation/error.h"
+#include "foundation/large_pages.h"
 #include "foundation/memory.h"
 #include "foundation/name_private.h"
 #include "foundation/proper_list.h"
@@ -37,6 +38,16 @@ constexpr uint32_t kZVArrayOrderedReleaseCount = 4096;
 constexpr uint32_t kZVArrayReleasePrefetchDistance = 8;
 // How many slots ahead an iteration fetches the key and value it will soon give.
 constexpr uint32_t kZVArrayIteratePrefetchDistance = 8;
+
+// A zero-filled table of the capacity, freed by ZVMemoryDeleteArray. A large table is probed at random
+// and is fresh from the system, so large pages are asked for before it is first touched.
+static bool s_new_table(uint32_t p_capacity, __ZVArrayEntry *&r_table)
+{
+    if (!ZVMemoryNewArray(p_capacity, r_table))
+        return false;
+    ZVLargePagesAdvise(r_table, size_t(p_capacity) * sizeof(__ZVArrayEntry));
+    return true;
+}
 
 static inline ZVValueRef s_tombstone()
 {
@@ -156,7 +167,7 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
 
     uint32_t t_capacity = s_capacities[t_index];
     __ZVArrayEntry *t_table = nullptr;
-    if (t_capacity != 0 && !ZVMemoryNewArray(t_capacity, t_table))
+    if (t_capacity != 0 && !s_new_table(t_capacity, t_table))
         return false;
 
     __ZVArrayEntry *t_old_table = p_contents->table;
@@ -210,7 +221,7 @@ static bool s_resolve(__ZVArray *p_array)
     else if (t_target->table != nullptr)
     {
         uint32_t t_capacity = s_capacities[t_index];
-        if (!ZVMemoryNewArray(t_capacity, t_table))
+        if (!s_new_table(t_capacity, t_table))
             return false;
         for (uint32_t i = 0; i < t_capacity; i++)
         {
@@ -688,10 +699,15 @@ bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, 
         {
             // The caller nearly always reads the key and the value it is given (the key's reference count,
             // the value's contents). In a large table they lie at random in memory, each a cache miss:
-            // those of an entry a little further on are fetched ahead while this one is used.
-            if (i + kZVArrayIteratePrefetchDistance < t_capacity)
+            // those of the entries a little further on are fetched ahead while this one is used. The slots
+            // looked at ahead are those that came into reach since the last call, so that no entry is
+            // missed when the ones in between are empty.
+            uint32_t t_ahead_end = i + kZVArrayIteratePrefetchDistance < t_capacity
+                                       ? i + kZVArrayIteratePrefetchDistance + 1
+                                       : t_capacity;
+            for (uint32_t j = x_position + kZVArrayIteratePrefetchDistance; j < t_ahead_end; j++)
             {
-                const __ZVArrayEntry &t_ahead = t_contents->table[i + kZVArrayIteratePrefetchDistance];
+                const __ZVArrayEntry &t_ahead = t_contents->table[j];
                 if (s_is_live(t_ahead))
                 {
                     __builtin_prefetch(t_ahead.key);

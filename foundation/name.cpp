@@ -11,6 +11,7 @@
 
 #include "foundation/error.h"
 #include "foundation/hash.h"
+#include "foundation/large_pages.h"
 #include "foundation/memory.h"
 #include "foundation/native_codepage.h"
 #include "foundation/string.h"
@@ -89,13 +90,32 @@ static void ZVNameMoveChains(uint32_t p_first, uint32_t p_end, uint32_t p_new_co
     }
 }
 
+// Makes the bucket array hold p_count buckets, the new ones null. A large array is probed at random: it is
+// made afresh with large pages asked for before the old buckets are copied in (growing it in place would
+// fill the new part with small pages first). On failure the array stays as it was.
+static bool ZVNameResizeBuckets(uint32_t p_count)
+{
+    if (size_t(p_count) * sizeof(__ZVName *) < kZVLargePageBlockBytes)
+        return ZVMemoryResizeArray(p_count, s_buckets, s_bucket_capacity);
+    __ZVName **t_buckets;
+    if (!ZVMemoryNewArray(p_count, t_buckets))
+        return false;
+    ZVLargePagesAdvise(t_buckets, size_t(p_count) * sizeof(__ZVName *));
+    uint32_t t_kept = s_bucket_capacity < p_count ? s_bucket_capacity : p_count;
+    memcpy(t_buckets, s_buckets, size_t(t_kept) * sizeof(__ZVName *));
+    ZVMemoryDeleteArray(s_buckets);
+    s_buckets = t_buckets;
+    s_bucket_capacity = p_count;
+    return true;
+}
+
 // A failed doubling keeps the table as it is; the caller goes on (the out-of-memory error stays pending).
 static void ZVNameTableGrow()
 {
     uint32_t t_new_count = s_bucket_count * 2;
     if (t_new_count <= s_bucket_count)
         return;
-    if (s_bucket_capacity < t_new_count && !ZVMemoryResizeArray(t_new_count, s_buckets, s_bucket_capacity))
+    if (s_bucket_capacity < t_new_count && !ZVNameResizeBuckets(t_new_count))
         return;
     ZVNameMoveChains(0, s_bucket_count, t_new_count);
     s_bucket_count = t_new_count;
@@ -548,6 +568,12 @@ static __ZVName *ZVNameFindIndex(int32_t p_index, const ZVNameIndexText &p_text,
 
 bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
 {
+    // A listed name is found before any text is formed or hashed.
+    if (ZVNameRef t_listed = ZVNameIndexTableGet(p_index))
+    {
+        r_name = ZVValueRetain(t_listed);
+        return true;
+    }
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
     uint32_t t_hash = ZVHashNativeChars(t_text.chars, t_text.length);
@@ -569,6 +595,8 @@ bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
 
 ZVNameRef ZVNameLookupIndex(int32_t p_index)
 {
+    if (ZVNameRef t_listed = ZVNameIndexTableGet(p_index))
+        return t_listed;
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
     return ZVNameFindIndex(p_index, t_text, ZVHashNativeChars(t_text.chars, t_text.length));
