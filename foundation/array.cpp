@@ -36,6 +36,12 @@ constexpr uint32_t kZVArrayNoSlot = UINT32_MAX;
 constexpr uint32_t kZVArrayOrderedReleaseCount = 4096;
 // How many entries ahead an ordered release fetches the names' places in the name table.
 constexpr uint32_t kZVArrayReleasePrefetchDistance = 8;
+// From this capacity (a table of 1.5 MB) a search by an index name fetches the slot of the next index.
+constexpr uint32_t kZVArrayNextIndexPrefetchCapacity = 1u << 16;
+// The index of the last index key searched for in such a table, which tells a run of keys in turn.
+static thread_local uint32_t s_last_index_searched = UINT32_MAX - 1;
+// How many slots ahead a rebuild fetches the place in the new table of the entry it will move.
+constexpr uint32_t kZVArrayResizePrefetchDistance = 16;
 // How many slots ahead an iteration fetches the key and value it will soon give.
 constexpr uint32_t kZVArrayIteratePrefetchDistance = 8;
 
@@ -129,6 +135,15 @@ static bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef
     const __ZVArrayEntry *t_table = p_contents->table;
     uint32_t t_hash = t_key->hash;
     uint32_t t_slot = t_hash % t_capacity;
+    // Index keys are often used in turn (a loop over 1 to n). In a table too large for the caches, once a
+    // search follows one for the index before, the slot of the next index is fetched while this one is
+    // probed, so that the next access does not wait for it. Keys used in any other order fetch nothing.
+    if (t_capacity >= kZVArrayNextIndexPrefetchCapacity && (t_key->flags & kZVNameFlagIndexed) != 0)
+    {
+        if (t_key->index == s_last_index_searched + 1)
+            __builtin_prefetch(&t_table[ZVNameIndexHash(int32_t(t_key->index + 1)) % t_capacity]);
+        s_last_index_searched = t_key->index;
+    }
     for (uint32_t t_visited = 0; t_visited < t_capacity; t_visited++)
     {
         const __ZVArrayEntry &t_entry = t_table[t_slot];
@@ -174,6 +189,14 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
     uint32_t t_old_capacity = s_capacity(p_contents);
     for (uint32_t i = 0; i < t_old_capacity; i++)
     {
+        // Each entry lands at random in the new table: the place of one a little further on is fetched
+        // while this one is moved, so that the misses overlap instead of coming one after another.
+        if (i + kZVArrayResizePrefetchDistance < t_old_capacity)
+        {
+            const __ZVArrayEntry &t_ahead = t_old_table[i + kZVArrayResizePrefetchDistance];
+            if (s_is_live(t_ahead))
+                __builtin_prefetch(&t_table[t_ahead.hash % t_capacity], 1);
+        }
         if (!s_is_live(t_old_table[i]))
             continue;
         // The new table has no tombstones and no duplicate keys: the first empty slot is the place.

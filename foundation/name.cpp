@@ -47,9 +47,23 @@ uint32_t ZVNameTableGetClassCount()
     return s_class_count;
 }
 
+// The inverse of the FNV prime squared, modulo 2^32.
+static constexpr uint32_t kZVFNVPrimeSquaredInverse = 0xDD4AB5D9u;
+static_assert(kZVFNVPrime * kZVFNVPrime * kZVFNVPrimeSquaredInverse == 1u);
+
+// What a name's bucket is chosen by: its hash with the last multiplication undone, that is the hash of its
+// text but the last character, combined with that character. Names that differ only in their last
+// character (keys made from a counter: "k1", "k2", ...) then lie in neighbouring buckets, and a run of
+// them is found, made and released without a cache miss for each. The mapping is one to one, so names that
+// share a hash (every member of a class) still share a bucket.
+static inline uint32_t ZVNameBucketKey(uint32_t p_hash)
+{
+    return p_hash * kZVFNVPrimeSquaredInverse;
+}
+
 static inline __ZVName *&ZVNameBucket(uint32_t p_hash)
 {
-    return s_buckets[p_hash & (s_bucket_count - 1)];
+    return s_buckets[ZVNameBucketKey(p_hash) & (s_bucket_count - 1)];
 }
 
 // The head of the class that follows the class of p_head in its chain.
@@ -74,9 +88,9 @@ static void ZVNameMoveChains(uint32_t p_first, uint32_t p_end, uint32_t p_new_co
         while (*t_link != nullptr)
         {
             __ZVName *t_first = *t_link;
-            uint32_t t_index = t_first->hash & t_mask;
+            uint32_t t_index = ZVNameBucketKey(t_first->hash) & t_mask;
             __ZVName *t_last = t_first;
-            while (t_last->next != nullptr && (t_last->next->hash & t_mask) == t_index)
+            while (t_last->next != nullptr && (ZVNameBucketKey(t_last->next->hash) & t_mask) == t_index)
                 t_last = t_last->next;
             if (t_index == t_bucket)
             {
@@ -600,6 +614,15 @@ ZVNameRef ZVNameLookupIndex(int32_t p_index)
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
     return ZVNameFindIndex(p_index, t_text, ZVHashNativeChars(t_text.chars, t_text.length));
+}
+
+uint32_t ZVNameIndexHash(int32_t p_index)
+{
+    if (ZVNameRef t_listed = ZVNameIndexTableGet(p_index))
+        return t_listed->hash;
+    ZVNameIndexText t_text;
+    ZVNameFormatIndex(p_index, t_text);
+    return ZVHashNativeChars(t_text.chars, t_text.length);
 }
 
 ZVNameRef ZVNameLookupCaseless(ZVStringRef p_string)

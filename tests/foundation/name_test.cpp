@@ -169,10 +169,14 @@ TEST(NameTest, IndexNamesAreTheNamesOfTheirDecimalTexts)
     {
         SCOPED_TRACE(t_case.text);
         EXPECT_EQ(ZVNameLookupIndex(t_case.index), nullptr);
+        // The hash of the index's name is known before the name is made, and is the made name's hash.
+        uint32_t t_hash_unmade = ZVNameIndexHash(t_case.index);
 
         ZVNameRef t_by_index = nullptr;
         ASSERT_TRUE(ZVNameCreateWithIndex(t_case.index, t_by_index));
         EXPECT_EQ(TextOf(t_by_index), t_case.text);
+        EXPECT_EQ(ZVValueHash(t_by_index), t_hash_unmade);
+        EXPECT_EQ(ZVNameIndexHash(t_case.index), t_hash_unmade);
         ZVNameRef t_by_text = MakeName(t_case.text);
         EXPECT_EQ(t_by_text, t_by_index);
         EXPECT_EQ(ZVNameLookupIndex(t_case.index), t_by_index);
