@@ -51,11 +51,11 @@ uint32_t ZVNameTableGetClassCount()
 static constexpr uint32_t kZVFNVPrimeSquaredInverse = 0xDD4AB5D9u;
 static_assert(kZVFNVPrime * kZVFNVPrime * kZVFNVPrimeSquaredInverse == 1u);
 
-// What a name's bucket is chosen by: its hash with the last multiplication undone, that is the hash of its
-// text but the last character, combined with that character. Names that differ only in their last
-// character (keys made from a counter: "k1", "k2", ...) then lie in neighbouring buckets, and a run of
-// them is found, made and released without a cache miss for each. The mapping is one to one, so names that
-// share a hash (every member of a class) still share a bucket.
+// What a name's bucket is chosen by: its hash with the last character's two multiplications undone, which
+// for a last unit below 256 is the hash of the text before it XOR that unit. Names that differ only in
+// their last character (keys made from a counter: "k1", "k2", ...) then lie in neighbouring buckets, and a
+// run of them is found, made and released without a cache miss for each. The mapping is one to one, so
+// names that share a hash (every member of a class) still share a bucket.
 static inline uint32_t ZVNameBucketKey(uint32_t p_hash)
 {
     return p_hash * kZVFNVPrimeSquaredInverse;
