@@ -42,6 +42,8 @@ constexpr uint32_t kZVArrayNextIndexPrefetchCapacity = 1u << 16;
 static thread_local uint32_t s_last_index_searched = UINT32_MAX - 1;
 // How many slots ahead a rebuild fetches the place in the new table of the entry it will move.
 constexpr uint32_t kZVArrayResizePrefetchDistance = 16;
+// How many slots ahead a walk over every slot fetches the key and value it will read.
+constexpr uint32_t kZVArrayWalkPrefetchDistance = 8;
 // How many slots ahead an iteration fetches the key and value it will soon give.
 constexpr uint32_t kZVArrayIteratePrefetchDistance = 8;
 
@@ -100,6 +102,22 @@ static inline uint32_t s_capacity(const __ZVArray *p_contents)
 static inline bool s_is_live(const __ZVArrayEntry &p_entry)
 {
     return p_entry.value != nullptr && p_entry.value != s_tombstone();
+}
+
+// For a walk over every slot that reads each entry's value, and its key when asked (copying, sharing): in a
+// large table they lie at random in memory, so those of the entry a little further on are fetched ahead.
+static inline void s_prefetch_entry_ahead(const __ZVArrayEntry *p_table, uint32_t p_capacity, uint32_t p_slot,
+                                          bool p_with_key)
+{
+    if (p_slot + kZVArrayWalkPrefetchDistance >= p_capacity)
+        return;
+    const __ZVArrayEntry &t_ahead = p_table[p_slot + kZVArrayWalkPrefetchDistance];
+    if (s_is_live(t_ahead))
+    {
+        if (p_with_key)
+            __builtin_prefetch(t_ahead.key);
+        __builtin_prefetch(t_ahead.value);
+    }
 }
 
 static inline bool s_is_array(ZVValueRef p_value)
@@ -248,6 +266,7 @@ static bool s_resolve(__ZVArray *p_array)
             return false;
         for (uint32_t i = 0; i < t_capacity; i++)
         {
+            s_prefetch_entry_ahead(t_target->table, t_capacity, i, true);
             t_table[i] = t_target->table[i];
             if (s_is_live(t_table[i]))
             {
@@ -272,6 +291,7 @@ static bool s_make_values_immutable(__ZVArray *p_array)
     uint32_t t_capacity = s_capacity(p_array);
     for (uint32_t i = 0; i < t_capacity; i++)
     {
+        s_prefetch_entry_ahead(p_array->table, t_capacity, i, false);
         __ZVArrayEntry &t_entry = p_array->table[i];
         if (!s_is_live(t_entry))
             continue;

@@ -634,6 +634,11 @@ TEST_F(ArrayTest, LargeSparseTableIsIteratedInSlotOrderGivingEachEntryOnce)
     };
     t_check(1, 1);
 
+    // An immutable copy takes over the table; the first removal below gives the array a copy of its own.
+    ZVArrayRef t_frozen = nullptr;
+    ASSERT_TRUE(ZVArrayCopy(t_array, t_frozen));
+    Own(t_frozen);
+
     // Half the keys removed: the large table keeps its capacity, every other entry a tombstone.
     uint32_t t_full_capacity = ZVArrayGetCapacity(t_array);
     for (int32_t i = 1; i <= kCount; i += 2)
@@ -651,5 +656,16 @@ TEST_F(ArrayTest, LargeSparseTableIsIteratedInSlotOrderGivingEachEntryOnce)
     EXPECT_LT(ZVArrayGetCapacity(t_array), t_full_capacity);
     EXPECT_GT(ZVArrayGetCapacity(t_array), 3 * ZVArrayGetCount(t_array));
     t_check(16, 16);
+
+    // The copy kept every entry, each value shared with no other holder than the copy.
+    ASSERT_FALSE(ZVArrayIsIndirect(t_frozen));
+    EXPECT_EQ(ZVArrayGetCount(t_frozen), uint32_t(kCount));
+    for (int32_t i = 1; i <= kCount; i += 997)
+    {
+        ZVValueRef t_value = nullptr;
+        ASSERT_TRUE(ZVArrayFetchValueAtIndex(t_frozen, i, t_value)) << i;
+        EXPECT_EQ(ZVNumberFetchAsInteger(static_cast<ZVNumberRef>(t_value)), i * 3) << i;
+        EXPECT_EQ(ZVValueGetRetainCount(t_value), i % 16 == 0 ? 2u : 1u) << i;
+    }
     EXPECT_FALSE(ZVErrorIsPending());
 }
