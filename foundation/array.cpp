@@ -6,6 +6,7 @@
 
 #include "foundation/array_private.h"
 #include "foundation/error.h"
+#include "foundation/large_pages.h"
 #include "foundation/memory.h"
 #include "foundation/name_private.h"
 #include "foundation/proper_list.h"
@@ -35,8 +36,26 @@ constexpr uint32_t kZVArrayNoSlot = UINT32_MAX;
 constexpr uint32_t kZVArrayOrderedReleaseCount = 4096;
 // How many entries ahead an ordered release fetches the names' places in the name table.
 constexpr uint32_t kZVArrayReleasePrefetchDistance = 8;
+// From this capacity (a table of 1.5 MB) a search by an index name fetches the slot of the next index.
+constexpr uint32_t kZVArrayNextIndexPrefetchCapacity = 1u << 16;
+// The index of the last index key searched for in such a table, which tells a run of keys in turn.
+static thread_local uint32_t s_last_index_searched = UINT32_MAX - 1;
+// How many slots ahead a rebuild fetches the place in the new table of the entry it will move.
+constexpr uint32_t kZVArrayResizePrefetchDistance = 16;
+// How many slots ahead a walk over every slot fetches the key and value it will read.
+constexpr uint32_t kZVArrayWalkPrefetchDistance = 8;
 // How many slots ahead an iteration fetches the key and value it will soon give.
 constexpr uint32_t kZVArrayIteratePrefetchDistance = 8;
+
+// A zero-filled table of the capacity, freed by ZVMemoryDeleteArray. A large table is probed at random
+// and is fresh from the system, so large pages are asked for before it is first touched.
+static bool s_new_table(uint32_t p_capacity, __ZVArrayEntry *&r_table)
+{
+    if (!ZVMemoryNewArray(p_capacity, r_table))
+        return false;
+    ZVLargePagesAdvise(r_table, size_t(p_capacity) * sizeof(__ZVArrayEntry));
+    return true;
+}
 
 static inline ZVValueRef s_tombstone()
 {
@@ -85,6 +104,22 @@ static inline bool s_is_live(const __ZVArrayEntry &p_entry)
     return p_entry.value != nullptr && p_entry.value != s_tombstone();
 }
 
+// For a walk over every slot that reads each entry's value, and its key when asked (copying, sharing): in a
+// large table they lie at random in memory, so those of the entry a little further on are fetched ahead.
+static inline void s_prefetch_entry_ahead(const __ZVArrayEntry *p_table, uint32_t p_capacity, uint32_t p_slot,
+                                          bool p_with_key)
+{
+    if (p_slot + kZVArrayWalkPrefetchDistance >= p_capacity)
+        return;
+    const __ZVArrayEntry &t_ahead = p_table[p_slot + kZVArrayWalkPrefetchDistance];
+    if (s_is_live(t_ahead))
+    {
+        if (p_with_key)
+            __builtin_prefetch(t_ahead.key);
+        __builtin_prefetch(t_ahead.value);
+    }
+}
+
 static inline bool s_is_array(ZVValueRef p_value)
 {
     return ZVValueGetTypeCode(p_value) == kZVValueTypeCodeArray;
@@ -118,6 +153,15 @@ static bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef
     const __ZVArrayEntry *t_table = p_contents->table;
     uint32_t t_hash = t_key->hash;
     uint32_t t_slot = t_hash % t_capacity;
+    // Index keys are often used in turn (a loop over 1 to n). In a table too large for the caches, once a
+    // search follows one for the index before, the slot of the next index is fetched while this one is
+    // probed, so that the next access does not wait for it. Keys used in any other order fetch nothing.
+    if (t_capacity >= kZVArrayNextIndexPrefetchCapacity && (t_key->flags & kZVNameFlagIndexed) != 0)
+    {
+        if (t_key->index == s_last_index_searched + 1)
+            __builtin_prefetch(&t_table[ZVNameIndexHash(int32_t(t_key->index + 1)) % t_capacity]);
+        s_last_index_searched = t_key->index;
+    }
     for (uint32_t t_visited = 0; t_visited < t_capacity; t_visited++)
     {
         const __ZVArrayEntry &t_entry = t_table[t_slot];
@@ -156,13 +200,21 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
 
     uint32_t t_capacity = s_capacities[t_index];
     __ZVArrayEntry *t_table = nullptr;
-    if (t_capacity != 0 && !ZVMemoryNewArray(t_capacity, t_table))
+    if (t_capacity != 0 && !s_new_table(t_capacity, t_table))
         return false;
 
     __ZVArrayEntry *t_old_table = p_contents->table;
     uint32_t t_old_capacity = s_capacity(p_contents);
     for (uint32_t i = 0; i < t_old_capacity; i++)
     {
+        // Each entry lands at random in the new table: the place of one a little further on is fetched
+        // while this one is moved, so that the misses overlap instead of coming one after another.
+        if (i + kZVArrayResizePrefetchDistance < t_old_capacity)
+        {
+            const __ZVArrayEntry &t_ahead = t_old_table[i + kZVArrayResizePrefetchDistance];
+            if (s_is_live(t_ahead))
+                __builtin_prefetch(&t_table[t_ahead.hash % t_capacity], 1);
+        }
         if (!s_is_live(t_old_table[i]))
             continue;
         // The new table has no tombstones and no duplicate keys: the first empty slot is the place.
@@ -210,10 +262,11 @@ static bool s_resolve(__ZVArray *p_array)
     else if (t_target->table != nullptr)
     {
         uint32_t t_capacity = s_capacities[t_index];
-        if (!ZVMemoryNewArray(t_capacity, t_table))
+        if (!s_new_table(t_capacity, t_table))
             return false;
         for (uint32_t i = 0; i < t_capacity; i++)
         {
+            s_prefetch_entry_ahead(t_target->table, t_capacity, i, true);
             t_table[i] = t_target->table[i];
             if (s_is_live(t_table[i]))
             {
@@ -238,6 +291,7 @@ static bool s_make_values_immutable(__ZVArray *p_array)
     uint32_t t_capacity = s_capacity(p_array);
     for (uint32_t i = 0; i < t_capacity; i++)
     {
+        s_prefetch_entry_ahead(p_array->table, t_capacity, i, false);
         __ZVArrayEntry &t_entry = p_array->table[i];
         if (!s_is_live(t_entry))
             continue;
@@ -688,10 +742,15 @@ bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, 
         {
             // The caller nearly always reads the key and the value it is given (the key's reference count,
             // the value's contents). In a large table they lie at random in memory, each a cache miss:
-            // those of an entry a little further on are fetched ahead while this one is used.
-            if (i + kZVArrayIteratePrefetchDistance < t_capacity)
+            // those of the entries a little further on are fetched ahead while this one is used. The slots
+            // looked at ahead are those that came into reach since the last call, so that no entry is
+            // missed when the ones in between are empty.
+            uint32_t t_ahead_end = i + kZVArrayIteratePrefetchDistance < t_capacity
+                                       ? i + kZVArrayIteratePrefetchDistance + 1
+                                       : t_capacity;
+            for (uint32_t j = x_position + kZVArrayIteratePrefetchDistance; j < t_ahead_end; j++)
             {
-                const __ZVArrayEntry &t_ahead = t_contents->table[i + kZVArrayIteratePrefetchDistance];
+                const __ZVArrayEntry &t_ahead = t_contents->table[j];
                 if (s_is_live(t_ahead))
                 {
                     __builtin_prefetch(t_ahead.key);

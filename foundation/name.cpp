@@ -11,6 +11,7 @@
 
 #include "foundation/error.h"
 #include "foundation/hash.h"
+#include "foundation/large_pages.h"
 #include "foundation/memory.h"
 #include "foundation/native_codepage.h"
 #include "foundation/string.h"
@@ -46,9 +47,23 @@ uint32_t ZVNameTableGetClassCount()
     return s_class_count;
 }
 
+// The inverse of the FNV prime squared, modulo 2^32.
+static constexpr uint32_t kZVFNVPrimeSquaredInverse = 0xDD4AB5D9u;
+static_assert(kZVFNVPrime * kZVFNVPrime * kZVFNVPrimeSquaredInverse == 1u);
+
+// What a name's bucket is chosen by: its hash with the last character's two multiplications undone, which
+// for a last unit below 256 is the hash of the text before it XOR that unit. Names that differ only in
+// their last character (keys made from a counter: "k1", "k2", ...) then lie in neighbouring buckets, and a
+// run of them is found, made and released without a cache miss for each. The mapping is one to one, so
+// names that share a hash (every member of a class) still share a bucket.
+static inline uint32_t ZVNameBucketKey(uint32_t p_hash)
+{
+    return p_hash * kZVFNVPrimeSquaredInverse;
+}
+
 static inline __ZVName *&ZVNameBucket(uint32_t p_hash)
 {
-    return s_buckets[p_hash & (s_bucket_count - 1)];
+    return s_buckets[ZVNameBucketKey(p_hash) & (s_bucket_count - 1)];
 }
 
 // The head of the class that follows the class of p_head in its chain.
@@ -73,9 +88,9 @@ static void ZVNameMoveChains(uint32_t p_first, uint32_t p_end, uint32_t p_new_co
         while (*t_link != nullptr)
         {
             __ZVName *t_first = *t_link;
-            uint32_t t_index = t_first->hash & t_mask;
+            uint32_t t_index = ZVNameBucketKey(t_first->hash) & t_mask;
             __ZVName *t_last = t_first;
-            while (t_last->next != nullptr && (t_last->next->hash & t_mask) == t_index)
+            while (t_last->next != nullptr && (ZVNameBucketKey(t_last->next->hash) & t_mask) == t_index)
                 t_last = t_last->next;
             if (t_index == t_bucket)
             {
@@ -89,13 +104,32 @@ static void ZVNameMoveChains(uint32_t p_first, uint32_t p_end, uint32_t p_new_co
     }
 }
 
+// Makes the bucket array hold p_count buckets, the new ones null. A large array is probed at random: it is
+// made afresh with large pages asked for before the old buckets are copied in (growing it in place would
+// fill the new part with small pages first). On failure the array stays as it was.
+static bool ZVNameResizeBuckets(uint32_t p_count)
+{
+    if (size_t(p_count) * sizeof(__ZVName *) < kZVLargePageBlockBytes)
+        return ZVMemoryResizeArray(p_count, s_buckets, s_bucket_capacity);
+    __ZVName **t_buckets;
+    if (!ZVMemoryNewArray(p_count, t_buckets))
+        return false;
+    ZVLargePagesAdvise(t_buckets, size_t(p_count) * sizeof(__ZVName *));
+    uint32_t t_kept = s_bucket_capacity < p_count ? s_bucket_capacity : p_count;
+    memcpy(t_buckets, s_buckets, size_t(t_kept) * sizeof(__ZVName *));
+    ZVMemoryDeleteArray(s_buckets);
+    s_buckets = t_buckets;
+    s_bucket_capacity = p_count;
+    return true;
+}
+
 // A failed doubling keeps the table as it is; the caller goes on (the out-of-memory error stays pending).
 static void ZVNameTableGrow()
 {
     uint32_t t_new_count = s_bucket_count * 2;
     if (t_new_count <= s_bucket_count)
         return;
-    if (s_bucket_capacity < t_new_count && !ZVMemoryResizeArray(t_new_count, s_buckets, s_bucket_capacity))
+    if (s_bucket_capacity < t_new_count && !ZVNameResizeBuckets(t_new_count))
         return;
     ZVNameMoveChains(0, s_bucket_count, t_new_count);
     s_bucket_count = t_new_count;
@@ -548,6 +582,12 @@ static __ZVName *ZVNameFindIndex(int32_t p_index, const ZVNameIndexText &p_text,
 
 bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
 {
+    // A listed name is found before any text is formed or hashed.
+    if (ZVNameRef t_listed = ZVNameIndexTableGet(p_index))
+    {
+        r_name = ZVValueRetain(t_listed);
+        return true;
+    }
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
     uint32_t t_hash = ZVHashNativeChars(t_text.chars, t_text.length);
@@ -569,9 +609,20 @@ bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
 
 ZVNameRef ZVNameLookupIndex(int32_t p_index)
 {
+    if (ZVNameRef t_listed = ZVNameIndexTableGet(p_index))
+        return t_listed;
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
     return ZVNameFindIndex(p_index, t_text, ZVHashNativeChars(t_text.chars, t_text.length));
+}
+
+uint32_t ZVNameIndexHash(int32_t p_index)
+{
+    if (ZVNameRef t_listed = ZVNameIndexTableGet(p_index))
+        return t_listed->hash;
+    ZVNameIndexText t_text;
+    ZVNameFormatIndex(p_index, t_text);
+    return ZVHashNativeChars(t_text.chars, t_text.length);
 }
 
 ZVNameRef ZVNameLookupCaseless(ZVStringRef p_string)

@@ -33,5 +33,7 @@ void ZVNamePrefetchForRelease(ZVNameRef p_name);
 // The table's shape, for the tests of its growth and shrinking.
 uint32_t ZVNameTableGetBucketCount();
 uint32_t ZVNameTableGetClassCount();
+// The hash of the name of the index, whether or not that name exists; makes nothing.
+uint32_t ZVNameIndexHash(int32_t p_index);
 // The name the index table holds for an index (not retained); null when it holds none.
 ZVNameRef ZVNameIndexTableGet(int32_t p_index);

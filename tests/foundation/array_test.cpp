@@ -594,3 +594,78 @@ TEST_F(ArrayTest, LargeTableFindsEveryKeyThroughGrowthAndShrinkingAndReleasesEac
     EXPECT_EQ(ZVValueGetRetainCount(t_keys[kCount / 2]), t_key_holds - 1);
     EXPECT_EQ(ZVValueGetRetainCount(t_nested), t_nested_holds - 1);
 }
+
+// 200,000 entries make a table of several megabytes, which is made with large pages asked for; removing
+// most of them in key order leaves it sparse (long runs of empty slots and tombstones) before it shrinks.
+TEST_F(ArrayTest, LargeSparseTableIsIteratedInSlotOrderGivingEachEntryOnce)
+{
+    constexpr int32_t kCount = 200000;
+    ZVArrayRef t_array = Mutable();
+    for (int32_t i = 1; i <= kCount; i++)
+    {
+        ZVNumberRef t_number = nullptr;
+        ASSERT_TRUE(ZVNumberCreateWithInteger(i * 3, t_number));
+        ASSERT_TRUE(ZVArrayStoreValueAtIndex(t_array, i, t_number));
+        ZVValueRelease(t_number);
+    }
+    ASSERT_GE(size_t(ZVArrayGetCapacity(t_array)) * sizeof(__ZVArrayEntry), size_t(4) << 20);
+
+    // Iteration gives what Apply visits, in the same order, each key once with its own value.
+    auto t_check = [&](int32_t p_first, int32_t p_step) {
+        std::vector<ZVNameRef> t_iterated;
+        std::vector<bool> t_seen(kCount + 1, false);
+        uint32_t t_position = 0;
+        ZVNameRef t_key;
+        ZVValueRef t_value;
+        while (ZVArrayIterate(t_array, t_position, t_key, t_value))
+        {
+            int32_t t_index = std::stoi(ZVStringGetCString(ZVNameGetString(t_key)));
+            ASSERT_TRUE(t_index >= p_first && t_index <= kCount && (t_index - p_first) % p_step == 0) << t_index;
+            ASSERT_FALSE(t_seen[t_index]) << t_index;
+            t_seen[t_index] = true;
+            ASSERT_EQ(ZVNumberFetchAsInteger(static_cast<ZVNumberRef>(t_value)), t_index * 3) << t_index;
+            t_iterated.push_back(t_key);
+        }
+        EXPECT_EQ(t_iterated.size(), size_t((kCount - p_first) / p_step + 1));
+        EXPECT_EQ(t_iterated.size(), size_t(ZVArrayGetCount(t_array)));
+        Visit t_visit;
+        EXPECT_TRUE(ZVArrayApply(t_array, RecordKey, &t_visit));
+        EXPECT_EQ(t_visit.keys, t_iterated);
+    };
+    t_check(1, 1);
+
+    // An immutable copy takes over the table; the first removal below gives the array a copy of its own.
+    ZVArrayRef t_frozen = nullptr;
+    ASSERT_TRUE(ZVArrayCopy(t_array, t_frozen));
+    Own(t_frozen);
+
+    // Half the keys removed: the large table keeps its capacity, every other entry a tombstone.
+    uint32_t t_full_capacity = ZVArrayGetCapacity(t_array);
+    for (int32_t i = 1; i <= kCount; i += 2)
+        ASSERT_TRUE(ZVArrayRemoveValueAtIndex(t_array, i));
+    EXPECT_EQ(ZVArrayGetCapacity(t_array), t_full_capacity);
+    t_check(2, 2);
+    // Down to one key in 16 the table has shrunk, and most of its slots are empty or removed again.
+    for (int32_t i = 2; i <= kCount; i += 2)
+    {
+        if (i % 16 != 0)
+        {
+            ASSERT_TRUE(ZVArrayRemoveValueAtIndex(t_array, i));
+        }
+    }
+    EXPECT_LT(ZVArrayGetCapacity(t_array), t_full_capacity);
+    EXPECT_GT(ZVArrayGetCapacity(t_array), 3 * ZVArrayGetCount(t_array));
+    t_check(16, 16);
+
+    // The copy kept every entry, each value shared with no other holder than the copy.
+    ASSERT_FALSE(ZVArrayIsIndirect(t_frozen));
+    EXPECT_EQ(ZVArrayGetCount(t_frozen), uint32_t(kCount));
+    for (int32_t i = 1; i <= kCount; i += 997)
+    {
+        ZVValueRef t_value = nullptr;
+        ASSERT_TRUE(ZVArrayFetchValueAtIndex(t_frozen, i, t_value)) << i;
+        EXPECT_EQ(ZVNumberFetchAsInteger(static_cast<ZVNumberRef>(t_value)), i * 3) << i;
+        EXPECT_EQ(ZVValueGetRetainCount(t_value), i % 16 == 0 ? 2u : 1u) << i;
+    }
+    EXPECT_FALSE(ZVErrorIsPending());
+}

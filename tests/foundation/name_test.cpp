@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -168,10 +169,14 @@ TEST(NameTest, IndexNamesAreTheNamesOfTheirDecimalTexts)
     {
         SCOPED_TRACE(t_case.text);
         EXPECT_EQ(ZVNameLookupIndex(t_case.index), nullptr);
+        // The hash of the index's name is known before the name is made, and is the made name's hash.
+        uint32_t t_hash_unmade = ZVNameIndexHash(t_case.index);
 
         ZVNameRef t_by_index = nullptr;
         ASSERT_TRUE(ZVNameCreateWithIndex(t_case.index, t_by_index));
         EXPECT_EQ(TextOf(t_by_index), t_case.text);
+        EXPECT_EQ(ZVValueHash(t_by_index), t_hash_unmade);
+        EXPECT_EQ(ZVNameIndexHash(t_case.index), t_hash_unmade);
         ZVNameRef t_by_text = MakeName(t_case.text);
         EXPECT_EQ(t_by_text, t_by_index);
         EXPECT_EQ(ZVNameLookupIndex(t_case.index), t_by_index);
@@ -594,4 +599,79 @@ TEST(NameTest, FailedDoublingStillAddsTheNameAndIsRetried)
     for (ZVNameRef t_name : t_names)
         ZVValueRelease(t_name);
     EXPECT_EQ(ZVNameTableGetBucketCount(), t_buckets);
+}
+
+namespace
+{
+// The size of the bucket array of 2^20 buckets, past the size from which the array is made afresh.
+bool FailDoubledLargeBucketArray(size_t p_size)
+{
+    return p_size == (size_t(1) << 20) * sizeof(void *);
+}
+} // namespace
+
+// From 2^19 buckets (4 MB) the array grows by making a new one and copying the buckets over.
+TEST(NameTest, LargeTableKeepsEveryNameThroughCopiedGrowthAndARefusedOne)
+{
+    const uint32_t t_buckets = ZVNameTableGetBucketCount();
+    ASSERT_EQ(t_buckets, 1024u);
+    const uint32_t t_classes = ZVNameTableGetClassCount();
+    constexpr uint32_t kTarget = (1u << 19) + 1000;
+
+    std::vector<ZVNameRef> t_names;
+    std::vector<ZVNameRef> t_members;
+    char t_text[32];
+    auto t_make = [&](uint32_t i) {
+        int t_length = snprintf(t_text, sizeof t_text, "key%u", i);
+        ZVNameRef t_name = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_text, uint32_t(t_length), t_name));
+        t_names.push_back(t_name);
+    };
+    while (t_classes + t_names.size() < (1u << 19))
+    {
+        t_make(uint32_t(t_names.size()));
+        // A member in every thousandth class, which must stay with its head through each move.
+        if (t_names.size() % 1000 == 1)
+            t_members.push_back(MakeName(("KEY" + std::to_string(t_names.size() - 1)).c_str()));
+    }
+    EXPECT_EQ(ZVNameTableGetBucketCount(), 1u << 19);
+
+    // The next doubling cannot get its array: the name is still added and the next new class retries.
+    ZVMemorySetFailureHook(FailDoubledLargeBucketArray);
+    t_make(uint32_t(t_names.size()));
+    ZVMemorySetFailureHook(nullptr);
+    EXPECT_TRUE(ZVErrorIsPending());
+    ZVErrorReset();
+    EXPECT_EQ(ZVNameTableGetBucketCount(), 1u << 19);
+    while (t_classes + t_names.size() < kTarget)
+        t_make(uint32_t(t_names.size()));
+    EXPECT_EQ(ZVNameTableGetBucketCount(), 1u << 20);
+    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes + t_names.size());
+
+    // Every name is found by its text; every seventh also caselessly, through a member made and let go.
+    for (uint32_t i = 0; i < t_names.size(); i++)
+    {
+        int t_length = snprintf(t_text, sizeof t_text, "key%u", i);
+        ZVNameRef t_exact = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_text, uint32_t(t_length), t_exact));
+        ASSERT_EQ(t_exact, t_names[i]) << i;
+        ZVValueRelease(t_exact);
+        if (i % 7 != 0)
+            continue;
+        t_length = snprintf(t_text, sizeof t_text, "KEY%u", i);
+        ZVNameRef t_caseless = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_text, uint32_t(t_length), t_caseless));
+        ASSERT_EQ(ZVNameGetCaselessSearchKey(t_caseless), t_names[i]) << i;
+        ZVValueRelease(t_caseless);
+    }
+    for (size_t i = 0; i < t_members.size(); i++)
+        EXPECT_EQ(ZVNameGetCaselessSearchKey(t_members[i]), t_names[i * 1000]) << i;
+
+    for (ZVNameRef t_member : t_members)
+        ZVValueRelease(t_member);
+    for (ZVNameRef t_name : t_names)
+        ZVValueRelease(t_name);
+    EXPECT_EQ(ZVNameTableGetBucketCount(), t_buckets);
+    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes);
+    EXPECT_FALSE(ZVErrorIsPending());
 }
