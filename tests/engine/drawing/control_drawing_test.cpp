@@ -24,6 +24,7 @@
 #include "engine/drawing/recording_context.h"
 #include "engine/objects/control_reference.h"
 #include "engine/objects/object_appearance.h"
+#include "engine/objects/object_properties.h"
 #include "engine/stacks/card.h"
 #include "engine/text/font_cache.h"
 #include "foundation/name.h"
@@ -1194,4 +1195,54 @@ TEST_F(ControlDrawingTest, APressedArrowIsDrawnPressedWhileThePressLasts)
     EXPECT_NE(BevelColour(t_pressed, 194), BevelColour(t_rest, 194)) << ::testing::PrintToString(t_pressed);
     EXPECT_EQ(BevelColour(t_pressed, 12), BevelColour(t_rest, 12));
     EXPECT_EQ(BevelColour(t_after, 194), BevelColour(t_rest, 194));
+}
+
+// Outside the Macintosh look each arrow box of a plain scrollbar is closed towards the track by a line
+// across the bar in its border colour, drawn after the arrows and before the thumb; a sprite leaves the
+// lines out, and the Macintosh look has its own separators instead.
+TEST_F(ControlDrawingTest, ALineInTheBorderColourClosesEachArrow)
+{
+    ZVScrollbar *t_bar = static_cast<ZVScrollbar *>(Find("Arrows"));
+    ASSERT_NE(t_bar, nullptr);
+    ZVColor t_border = {0x1234, 0x5678, 0x9ABC};
+    ASSERT_TRUE(ZVObjectSetOwnColor(t_bar, kZVObjectColorBorder, t_border, nullptr));
+    const std::string t_colour = "SetForeground 18,86,154";
+    // 10,160,200,18 inside a border of 2: 12,162,196,14; arrow boxes 14 square at 12 and 194.
+    const std::string t_first = "DrawLine 26,162 26,175", t_second = "DrawLine 193,162 193,175";
+    for (uint32_t t_look : {kPlainLook, kZVLookAndFeelMotif, kZVLookAndFeelWindows95})
+    {
+        SCOPED_TRACE(t_look);
+        LookScope t_scope(t_look);
+        std::vector<std::string> t_calls = Calls(t_bar);
+        long t_at = IndexOf(t_calls, t_first);
+        ASSERT_GT(t_at, 0) << ::testing::PrintToString(t_calls);
+        EXPECT_EQ(t_calls[size_t(t_at - 1)], t_colour);
+        EXPECT_EQ(t_calls[size_t(t_at + 1)], t_second);
+        // After both arrows' triangles, before the thumb.
+        long t_arrow = IndexOf(t_calls, "FillPolygon 19");
+        EXPECT_GT(t_at, t_arrow);
+        ZVRectangle t_thumb = t_bar->GetThumbRect(t_bar->GetPosition());
+        long t_thumb_at = IndexOf(t_calls, "FillRect " + std::to_string(t_thumb.x) + "," + std::to_string(t_thumb.y));
+        ASSERT_GT(t_thumb_at, 0);
+        EXPECT_GT(t_thumb_at, t_at);
+
+        bool t_closed = !t_bar->IsOpen();
+        if (t_closed)
+            t_bar->Open();
+        ZVRecordingContext t_sprite;
+        t_bar->Draw(&t_sprite, t_bar->GetRect(), true, true);
+        if (t_closed)
+            t_bar->Close();
+        EXPECT_EQ(IndexOf(t_sprite.GetCalls(), t_first), -1);
+        EXPECT_EQ(IndexOf(t_sprite.GetCalls(), t_second), -1);
+    }
+    // Under the Macintosh look (inside 11,161,198,16, arrows 16 square) the lines beside the arrows are
+    // its black track separators, never in the border colour.
+    LookScope t_mac(kZVLookAndFeelMacintosh);
+    std::vector<std::string> t_calls = Calls(t_bar);
+    for (size_t i = 0; i + 1 < t_calls.size(); i++)
+        if (t_calls[i] == t_colour)
+            EXPECT_TRUE(t_calls[i + 1] != "DrawLine 27,161 27,176" && t_calls[i + 1] != "DrawLine 192,161 192,176")
+                << ::testing::PrintToString(t_calls);
+    ZVObjectRemoveOwnColor(t_bar, kZVObjectColorBorder);
 }
