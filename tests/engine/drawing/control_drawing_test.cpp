@@ -230,7 +230,7 @@ TEST_F(ControlDrawingTest, NoControlDrawsOutsideItsRectangle)
         t_drawn += !t_context.GetCalls().empty();
         t_entry = t_entry->NextRef();
     } while (t_entry != t_head);
-    EXPECT_EQ(t_drawn, 14u);
+    EXPECT_EQ(t_drawn, 15u);
 }
 
 // A drop shadow read from the control's effects block: the area it reaches, the layer the control draws
@@ -1245,4 +1245,45 @@ TEST_F(ControlDrawingTest, ALineInTheBorderColourClosesEachArrow)
             EXPECT_TRUE(t_calls[i + 1] != "DrawLine 27,161 27,176" && t_calls[i + 1] != "DrawLine 192,161 192,176")
                 << ::testing::PrintToString(t_calls);
     ZVObjectRemoveOwnColor(t_bar, kZVObjectColorBorder);
+}
+
+// A combo box draws its frame and then its entry field in place of a label: the field fills its
+// rectangle (the button's inside less the arrow, a square of the button's height) after the frame's
+// arrow, and draws the text once. The entry centres its line: a button 18 pixels taller puts the
+// baseline 9 pixels lower.
+TEST_F(ControlDrawingTest, AComboBoxDrawsItsEntryFieldCentred)
+{
+    ZVButton *t_combo = static_cast<ZVButton *>(Find("Combo"));
+    ASSERT_NE(t_combo, nullptr);
+    bool t_closed = !t_combo->IsOpen();
+    if (t_closed)
+        t_combo->Open();
+    ASSERT_NE(t_combo->GetComboEntry(), nullptr);
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    auto Baseline = [&](const std::vector<std::string> &p_calls) {
+        int t_count = 0, x = 0, y = -1;
+        for (const std::string &t_call : p_calls)
+            if (t_call.find("\"Entry\"") != std::string::npos)
+            {
+                t_count++;
+                EXPECT_EQ(sscanf(t_call.c_str(), "%*s %d,%d", &x, &y), 2) << t_call;
+            }
+        EXPECT_EQ(t_count, 1) << ::testing::PrintToString(p_calls);
+        return y;
+    };
+    // 115,40,95,22 less its border of 2 and the arrow of 22: 117,42,69,18.
+    std::vector<std::string> t_calls = Calls(t_combo);
+    long t_arrow = IndexOf(t_calls, "FillPolygon");
+    long t_entry = IndexOf(t_calls, "FillRect 117,42,69,18");
+    ASSERT_GT(t_arrow, 0) << ::testing::PrintToString(t_calls);
+    EXPECT_GT(t_entry, t_arrow) << ::testing::PrintToString(t_calls);
+    int t_low = Baseline(t_calls);
+
+    ZVRectangle t_rect = t_combo->GetRect();
+    t_combo->SetRect({t_rect.x, t_rect.y, t_rect.width, uint16_t(t_rect.height + 18)});
+    int t_high = Baseline(Calls(t_combo));
+    t_combo->SetRect(t_rect);
+    if (t_closed)
+        t_combo->Close();
+    EXPECT_EQ(t_high - t_low, 9);
 }
