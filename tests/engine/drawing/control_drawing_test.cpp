@@ -1283,7 +1283,21 @@ TEST_F(ControlDrawingTest, AComboBoxDrawsItsEntryFieldCentred)
     t_combo->SetRect({t_rect.x, t_rect.y, t_rect.width, uint16_t(t_rect.height + 18)});
     int t_high = Baseline(Calls(t_combo));
     t_combo->SetRect(t_rect);
+    EXPECT_EQ(t_high - t_low, 9);
+
+    // The button's text size reaches the entry's text.
+    std::vector<std::string> t_before = Calls(t_combo);
+    long t_text = IndexOf(t_before, "DrawText");
+    ASSERT_GE(t_text, 0);
+    EXPECT_EQ(t_before[size_t(t_text)].find(" size 20"), std::string::npos);
+    ZVExecContext t_context(nullptr, nullptr, nullptr);
+    const uint32_t t_size = 20;
+    ZVObjectSetTextSize(t_combo, t_context, &t_size);
+    std::vector<std::string> t_after = Calls(t_combo);
+    ZVObjectSetTextSize(t_combo, t_context, nullptr);
     if (t_closed)
         t_combo->Close();
-    EXPECT_EQ(t_high - t_low, 9);
+    t_text = IndexOf(t_after, "DrawText");
+    ASSERT_GE(t_text, 0);
+    EXPECT_NE(t_after[size_t(t_text)].find(" size 20"), std::string::npos) << t_after[size_t(t_text)];
 }
