@@ -53,7 +53,9 @@ void ZVButton::DeleteComboEntry()
     ZVUndoListRemove(t_entry);
     while (t_entry->IsOpen())
         t_entry->Close();
-    delete t_entry;
+    // A script of the entry's own events may be what took the entry away (a keyDown handler changing the
+    // menu mode): the deletion pools destroy it once no frame uses it.
+    t_entry->ScheduleDelete(false);
 }
 
 void ZVButton::PlaceComboEntry()
