@@ -1250,7 +1250,7 @@ TEST_F(ControlDrawingTest, ALineInTheBorderColourClosesEachArrow)
 // A combo box draws its frame and then its entry field in place of a label: the field fills its
 // rectangle (the button's inside less the arrow, a square of the button's height) after the frame's
 // arrow, and draws the text once. The entry centres its line: a button 18 pixels taller puts the
-// baseline 9 pixels lower.
+// baseline 9 pixels lower. The button's text size and its disabling reach the entry's text.
 TEST_F(ControlDrawingTest, AComboBoxDrawsItsEntryFieldCentred)
 {
     ZVButton *t_combo = static_cast<ZVButton *>(Find("Combo"));
@@ -1294,7 +1294,20 @@ TEST_F(ControlDrawingTest, AComboBoxDrawsItsEntryFieldCentred)
     const uint32_t t_size = 20;
     ZVObjectSetTextSize(t_combo, t_context, &t_size);
     std::vector<std::string> t_after = Calls(t_combo);
-    ZVObjectSetTextSize(t_combo, t_context, nullptr);
+    // A disabled combo box draws its entry's text in another colour (the entry's colours are the button's).
+    auto TextColour = [&](const std::vector<std::string> &p_calls) {
+        long i = IndexOf(p_calls, "DrawText");
+        while (i > 0 && p_calls[size_t(i)].rfind("SetForeground", 0) != 0)
+            i--;
+        return i >= 0 ? p_calls[size_t(i)] : std::string("none");
+    };
+    std::string t_enabled = TextColour(Calls(t_combo));
+    t_combo->SetFlag(kZVObjectFlagDisabled, true);
+    std::string t_disabled = TextColour(Calls(t_combo));
+    t_combo->SetFlag(kZVObjectFlagDisabled, false);
+    EXPECT_NE(t_enabled, "none");
+    EXPECT_NE(t_disabled, t_enabled);
+    EXPECT_EQ(TextColour(Calls(t_combo)), t_enabled);
     if (t_closed)
         t_combo->Close();
     t_text = IndexOf(t_after, "DrawText");
