@@ -351,6 +351,8 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     void SetRect(const ZVRectangle &p_rect) override;
     // A font or text height change reaches the entry, which takes the button's font.
     void Recompute() override;
+    // The margins set on the button are its entry's too.
+    void SetMargins(ZVExecContext &x_context, const ZVControlMargins &p_margins) override;
 
   private:
     // The entry of an open combo box: made from the template field with the label as its text, opened and

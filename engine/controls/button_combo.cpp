@@ -105,3 +105,10 @@ void ZVButton::Recompute()
     ZVObjectRecomputeFonts(m_entry, GetFont(), false);
     m_entry->Recompute();
 }
+
+void ZVButton::SetMargins(ZVExecContext &x_context, const ZVControlMargins &p_margins)
+{
+    ZVControl::SetMargins(x_context, p_margins);
+    if (m_entry != nullptr)
+        m_entry->SetMargins(x_context, p_margins);
+}

@@ -1250,7 +1250,7 @@ TEST_F(ControlDrawingTest, ALineInTheBorderColourClosesEachArrow)
 // A combo box draws its frame and then its entry field in place of a label: the field fills its
 // rectangle (the button's inside less the arrow, a square of the button's height) after the frame's
 // arrow, and draws the text once. The entry centres its line: a button 18 pixels taller puts the
-// baseline 9 pixels lower. The button's text size and its disabling reach the entry's text.
+// baseline 9 pixels lower. The button's margins, text size and disabling reach the entry's text.
 TEST_F(ControlDrawingTest, AComboBoxDrawsItsEntryFieldCentred)
 {
     ZVButton *t_combo = static_cast<ZVButton *>(Find("Combo"));
@@ -1279,6 +1279,18 @@ TEST_F(ControlDrawingTest, AComboBoxDrawsItsEntryFieldCentred)
     EXPECT_GT(t_entry, t_arrow) << ::testing::PrintToString(t_calls);
     int t_low = Baseline(t_calls);
 
+    // Margins set on the button move the entry's text: a left margin of 20 starts it at 117 + 20 - 2.
+    {
+        ZVExecContext t_margins_context(nullptr, nullptr, nullptr);
+        t_combo->SetMargins(t_margins_context, ZVControlMargins{0, {20, 0, 0, 0}});
+        std::vector<std::string> t_moved = Calls(t_combo);
+        long t_at = IndexOf(t_moved, "DrawText");
+        ASSERT_GE(t_at, 0);
+        int x = 0, y = 0;
+        ASSERT_EQ(sscanf(t_moved[size_t(t_at)].c_str(), "%*s %d,%d", &x, &y), 2);
+        EXPECT_EQ(x, 135) << t_moved[size_t(t_at)];
+        t_combo->SetMargins(t_margins_context, ZVControlMargins{1, {4, 6, 4, 4}});
+    }
     ZVRectangle t_rect = t_combo->GetRect();
     t_combo->SetRect({t_rect.x, t_rect.y, t_rect.width, uint16_t(t_rect.height + 18)});
     int t_high = Baseline(Calls(t_combo));
