@@ -224,49 +224,171 @@ bool HasJoins(cairo_t *p_cr)
     return t_joins;
 }
 
-// Strokes the renderer's current path one straight segment at a time, each segment's dashes taken up
-// where the previous segment's left off. Unaliased, the renderer strokes dashed paths whose segments meet
-// without their gaps along x; at a pixel wide or less the joins lost here do not show.
-void StrokeDashedSegments(cairo_t *p_cr)
+// The dashes of one unaliased stroke are scan-converted together, and the renderer then fills the gaps
+// between dashes that lie close along x (short dashes at any width or slant). So the dashes are cut here,
+// along the whole path with the pattern running on round its corners, and each is stroked on its own: a
+// dash that turns a corner keeps the path's join there. As the renderer's own dashing does, the pattern
+// starts again at each subpath, and a closed subpath that is in a dash at both its start and its end
+// gets one dash across its start.
+class DashCutter
+{
+  public:
+    DashCutter(cairo_t *p_cr, std::vector<double> p_intervals, double p_phase)
+        : m_cr(p_cr), m_intervals(std::move(p_intervals))
+    {
+        for (double t_interval : m_intervals)
+            m_period += t_interval;
+        m_phase = m_period > 0 ? std::fmod(p_phase, m_period) : 0;
+        if (m_phase < 0)
+            m_phase += m_period;
+    }
+
+    bool CanCut() const { return m_period > 0 && !m_intervals.empty(); }
+
+    void MoveTo(double p_x, double p_y)
+    {
+        FinishSubpath();
+        m_x = m_start_x = p_x;
+        m_y = m_start_y = p_y;
+        // Into the pattern by the phase.
+        m_index = 0;
+        double t_offset = m_phase;
+        while (t_offset >= m_intervals[m_index])
+        {
+            t_offset -= m_intervals[m_index];
+            m_index = (m_index + 1) % m_intervals.size();
+        }
+        m_left = m_intervals[m_index] - t_offset;
+        m_holding_first = m_index % 2 == 0;
+        m_first_done = false;
+        m_closed = false;
+    }
+
+    void LineTo(double p_x, double p_y)
+    {
+        double t_length = std::hypot(p_x - m_x, p_y - m_y);
+        double t_done = 0;
+        auto At = [&](double p_along) {
+            double t = p_along / t_length;
+            return Point{m_x + (p_x - m_x) * t, m_y + (p_y - m_y) * t};
+        };
+        while (t_done < t_length)
+        {
+            bool t_on = m_index % 2 == 0;
+            if (t_on && m_dash.empty())
+                m_dash.push_back(At(t_done));
+            bool t_to_end = m_left >= t_length - t_done;
+            double t_step = t_to_end ? t_length - t_done : m_left;
+            t_done = t_to_end ? t_length : t_done + t_step;
+            m_left -= t_step;
+            if (t_on)
+                m_dash.push_back(t_to_end ? Point{p_x, p_y} : At(t_done));
+            if (m_left <= 0)
+            {
+                if (t_on)
+                    EndDash();
+                m_index = (m_index + 1) % m_intervals.size();
+                m_left = m_intervals[m_index];
+            }
+        }
+        m_x = p_x;
+        m_y = p_y;
+    }
+
+    void Close()
+    {
+        LineTo(m_start_x, m_start_y);
+        m_closed = true;
+    }
+
+    void FinishSubpath()
+    {
+        if (m_closed && m_holding_first && m_first_done && !m_dash.empty())
+        {
+            // The last dash runs on into the first, across the start.
+            m_dash.insert(m_dash.end(), m_first.begin() + 1, m_first.end());
+            m_first.clear();
+        }
+        Stroke(m_first);
+        Stroke(m_dash);
+        m_first.clear();
+        m_dash.clear();
+        m_holding_first = false;
+    }
+
+  private:
+    struct Point
+    {
+        double x, y;
+    };
+
+    void EndDash()
+    {
+        if (m_holding_first && !m_first_done)
+        {
+            m_first.swap(m_dash);
+            m_first_done = true;
+        }
+        else
+            Stroke(m_dash);
+        m_dash.clear();
+    }
+
+    void Stroke(const std::vector<Point> &p_points)
+    {
+        if (p_points.size() < 2)
+            return;
+        g_cairo.cairo_move_to(m_cr, p_points[0].x, p_points[0].y);
+        for (size_t i = 1; i < p_points.size(); i++)
+            g_cairo.cairo_line_to(m_cr, p_points[i].x, p_points[i].y);
+        g_cairo.cairo_stroke(m_cr);
+    }
+
+    cairo_t *m_cr;
+    std::vector<double> m_intervals;
+    double m_period = 0, m_phase = 0;
+    size_t m_index = 0;
+    double m_left = 0;
+    double m_x = 0, m_y = 0, m_start_x = 0, m_start_y = 0;
+    std::vector<Point> m_dash, m_first;
+    // Whether the subpath began inside a dash, whether that first dash has ended, whether it was closed.
+    bool m_holding_first = false, m_first_done = false, m_closed = false;
+};
+
+void StrokeDashesOneByOne(cairo_t *p_cr)
 {
     int t_count = g_cairo.cairo_get_dash_count(p_cr);
     std::vector<double> t_intervals(size_t(std::max(t_count, 0)));
     double t_phase = 0;
     g_cairo.cairo_get_dash(p_cr, t_intervals.data(), &t_phase);
-    double t_period = 0;
-    for (double t_interval : t_intervals)
-        t_period += t_interval;
+    DashCutter t_cutter(p_cr, std::move(t_intervals), t_phase);
+    if (!t_cutter.CanCut())
+    {
+        g_cairo.cairo_stroke(p_cr);
+        return;
+    }
     cairo_path_t *t_path = g_cairo.cairo_copy_path_flat(p_cr);
     g_cairo.cairo_new_path(p_cr);
-    // A lone segment has no joins: the settings under which the renderer keeps the gaps.
-    g_cairo.cairo_set_line_join(p_cr, CAIRO_LINE_JOIN_MITER);
-    g_cairo.cairo_set_miter_limit(p_cr, 10.0);
-    double t_x = 0, t_y = 0, t_start_x = 0, t_start_y = 0, t_along = 0;
-    for (int i = 0; t_path->status == CAIRO_STATUS_SUCCESS && t_period > 0 && i < t_path->num_data;
-         i += t_path->data[i].header.length)
+    g_cairo.cairo_set_dash(p_cr, nullptr, 0, 0);
+    for (int i = 0; t_path->status == CAIRO_STATUS_SUCCESS && i < t_path->num_data; i += t_path->data[i].header.length)
     {
         const cairo_path_data_t *t_data = &t_path->data[i];
-        if (t_data->header.type == CAIRO_PATH_MOVE_TO)
+        switch (t_data->header.type)
         {
-            t_x = t_start_x = t_data[1].point.x;
-            t_y = t_start_y = t_data[1].point.y;
-            t_along = 0;
-            continue;
+        case CAIRO_PATH_MOVE_TO:
+            t_cutter.MoveTo(t_data[1].point.x, t_data[1].point.y);
+            break;
+        case CAIRO_PATH_LINE_TO:
+            t_cutter.LineTo(t_data[1].point.x, t_data[1].point.y);
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            t_cutter.Close();
+            break;
+        default:
+            break;
         }
-        double t_to_x = t_start_x, t_to_y = t_start_y;
-        if (t_data->header.type == CAIRO_PATH_LINE_TO)
-            t_to_x = t_data[1].point.x, t_to_y = t_data[1].point.y;
-        double t_length = std::hypot(t_to_x - t_x, t_to_y - t_y);
-        if (t_length > 0)
-        {
-            g_cairo.cairo_set_dash(p_cr, t_intervals.data(), t_count, std::fmod(t_phase + t_along, t_period));
-            g_cairo.cairo_move_to(p_cr, t_x, t_y);
-            g_cairo.cairo_line_to(p_cr, t_to_x, t_to_y);
-            g_cairo.cairo_stroke(p_cr);
-        }
-        t_along += t_length;
-        t_x = t_to_x, t_y = t_to_y;
     }
+    t_cutter.FinishSubpath();
     g_cairo.cairo_path_destroy(t_path);
 }
 
@@ -275,9 +397,8 @@ void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
     const ZVGContextState *s = p_context->state;
     g_cairo.cairo_new_path(p_cr);
     ZVGPathToCairo(p_context->path, p_cr);
-    // Unless joins are mitred under a limit of at least the square root of 2, the renderer strokes
-    // unaliased dashes along x without their gaps. Where no segment meets another the join changes
-    // nothing, so those are taken.
+    // Where no segment meets another the join changes nothing, and a mitre under a limit of at least the
+    // square root of 2 lets the renderer stroke straight edges as boxes, so those are taken.
     bool t_joins = HasJoins(p_cr);
     g_cairo.cairo_set_line_join(p_cr, !t_joins                              ? CAIRO_LINE_JOIN_MITER
                               : s->join_style == kZVGJoinStyleBevel ? CAIRO_LINE_JOIN_BEVEL
@@ -305,20 +426,20 @@ void StrokeShape(ZVGContextRef p_context, cairo_t *p_cr)
             g_cairo.cairo_set_dash(p_cr, t_intervals, int(t_count), ZVGDashesGetPhase(s->dashes));
         ZVMemoryDeleteArray(t_intervals);
     }
-    bool t_by_segment = t_joins && !s->antialias && s->stroke_width <= 1 && g_cairo.cairo_get_dash_count(p_cr) > 0;
+    bool t_by_dash = !s->antialias && g_cairo.cairo_get_dash_count(p_cr) > 0;
     if (t_hairline)
     {
         g_cairo.cairo_set_line_width(p_cr, 1);
-        if (t_by_segment)
-            StrokeDashedSegments(p_cr);
+        if (t_by_dash)
+            StrokeDashesOneByOne(p_cr);
         else
             g_cairo.cairo_stroke(p_cr);
         g_cairo.cairo_set_matrix(p_cr, &t_matrix);
         return;
     }
     g_cairo.cairo_set_line_width(p_cr, s->stroke_width);
-    if (t_by_segment)
-        StrokeDashedSegments(p_cr);
+    if (t_by_dash)
+        StrokeDashesOneByOne(p_cr);
     else
         g_cairo.cairo_stroke(p_cr);
 }

@@ -13,9 +13,12 @@
 #include "engine/objects/input_services.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/stack_list.h"
+#include "engine/objects/undo_list.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/field_roles.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
+#include "engine/text/field.h"
 #include "foundation/string.h"
 
 namespace
@@ -224,8 +227,9 @@ void ZVButton::UpdateFamily()
             t_other->SetCardHiliteAndRedraw(0, 0);
 }
 
-ZVStringRef ZVButton::GetDisplayedLabel() const
+ZVStringRef ZVButton::GetDisplayedLabel()
 {
+    TakeComboEntryText();
     if (m_label != nullptr && !ZVStringIsEmpty(m_label))
         return m_label;
     return GetName() != nullptr ? ZVNameGetString(GetName()) : kZVEmptyString;
@@ -255,6 +259,7 @@ void ZVButton::Open()
         }
     if (IsTabbed())
         SplitTabLines();
+    CreateComboEntry();
     if (m_accelerator_key != 0)
         InstallAccelerator(ZVStackFromObject(GetStack().Get()));
 }
@@ -273,6 +278,11 @@ void ZVButton::Close()
         }
         DropTabLines();
         SetState(kZVButtonStateMenuOpen | kZVButtonStateArmed, false);
+        if (m_entry != nullptr)
+        {
+            ZVUndoListClear();
+            DeleteComboEntry();
+        }
         RemoveAccelerator(ZVStackFromObject(GetStack().Get()));
         m_hover = 0;
     }
@@ -298,14 +308,29 @@ static bool s_can_focus(ZVButton *p_button)
 
 void ZVButton::KeyFocus()
 {
+    // The card sets the focus bit before it tells the control (`focus on`): only a focus already taken,
+    // which arms the button, is nothing new.
+    bool t_set_by_card = GetState(kZVControlStateFocused) && !GetState(kZVButtonStateArmed);
+    if (t_set_by_card)
+        SetState(kZVControlStateFocused, false);
     if (!s_can_focus(this))
+    {
+        if (t_set_by_card)
+            SetState(kZVControlStateFocused, true);
         return;
+    }
     SetState(kZVButtonStateArmed | kZVControlStateFocused, true);
     if (GetStoredStyle() == kZVButtonStyleStandard && GetFlag(kZVObjectFlagShowBorder))
         if (ZVCard *t_card = ZVCardCast(GetCurrentCardObject()))
             if (t_card->GetDefaultButton() != nullptr)
                 SetState(kZVButtonStateShowsDefault, true);
     RedrawGrown(GetFocusBorderWidth());
+    // A combo box types into its entry, which then owns the text selection.
+    if (m_entry != nullptr)
+    {
+        ZVFieldRolesSetSelectedField(m_entry);
+        m_entry->KeyFocus();
+    }
     Message(kZVNameFocusIn);
 }
 
@@ -329,6 +354,15 @@ void ZVButton::KeyUnfocus()
     if (GetFlag(kZVButtonFlagAutoArm) && GetState(kZVButtonStateArmed) && !GetState(kZVButtonStateMenuOpen))
         SetState(kZVControlStatePressed, false);
     SetState(kZVButtonStateArmed | kZVControlStateFocused, false);
+    if (m_entry != nullptr && m_entry->GetState(kZVControlStateFocused))
+    {
+        m_entry->KeyUnfocus();
+        // Left with nothing selected, it stops owning the selection, as a field of the card would.
+        int32_t t_start = 0, t_end = 0;
+        if (ZVFieldRolesGetSelectedField() == m_entry &&
+            (!ZVFieldGetSelectionRange(m_entry, t_start, t_end) || t_start == t_end))
+            ZVFieldRolesSetSelectedField(nullptr);
+    }
     if (!IsTabbed() && GetState(kZVButtonStateShowsDefault) && !GetFlag(kZVButtonFlagDefault))
         SetState(kZVButtonStateShowsDefault, false);
     RedrawGrown(GetFocusBorderWidth());
@@ -337,6 +371,9 @@ void ZVButton::KeyUnfocus()
 
 bool ZVButton::KeyDown(ZVStringRef p_text, uint32_t p_key)
 {
+    // Without its list open a combo box's keys are its entry's, which sends the key messages itself.
+    if (m_entry != nullptr && !GetState(kZVButtonStateMenuOpen))
+        return m_entry->KeyDown(p_text, p_key);
     if (ZVObject::KeyDown(p_text, p_key))
         return true;
     if (p_key == kKeySpace ||

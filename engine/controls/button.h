@@ -163,6 +163,7 @@ class ZVButtonMenuPickHandler
 };
 
 class ZVButton;
+class ZVField;
 // The space a tab of a tabbed button takes: its text's width in the button's font (without a leading
 // "(") plus the look's padding. Drawing and hit testing both lay tabs out by it.
 int32_t ZVButtonTabAdvance(ZVButton *p_button, ZVStringRef p_line);
@@ -236,8 +237,8 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     // The press of the button from the keyboard or an accelerator: a menu button reports its item of the
     // key, another one hilites as a click would, then "mouseUp" 1.
     void Activate(uint32_t p_key);
-    // The label when one is set, else the name.
-    ZVStringRef GetDisplayedLabel() const;
+    // The label when one is set, else the name (a combo box takes its entry's text as label first).
+    ZVStringRef GetDisplayedLabel();
     void SetShowsDefault(bool p_on);
     // The flag word of a button the create command makes as a menu.
     void SetMenuItemLook() { m_flags = kZVButtonMenuItemFlags; }
@@ -279,7 +280,7 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     uint32_t FindTab(int32_t p_x, int32_t p_y) const;
     // The sum of the tab advances (ZVButtonTabAdvance).
     int32_t GetTabsWidth() const;
-    // Line menuHistory of the text, or the empty string.
+    // A combo box's entry text; else line menuHistory of the text, or the empty string.
     bool CopySelectedLine(ZVStringRef &r_line) const;
     // Whether the button has a menu: the stored style is menu and it has a menu name or text.
     bool HasMenu() const;
@@ -336,7 +337,30 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
         return GetStoredStyle() == kZVButtonStyleMenu && m_menu_mode == kZVButtonMenuModeTabbed;
     }
 
+    // ---- Combo box (button_combo.cpp).
+
+    // Whether the button is a menu in the combo-box mode.
+    bool IsComboBox() const;
+    // The entry field of an open combo box, or null.
+    ZVField *GetComboEntry() const { return m_entry; }
+    // The entry's text becomes the label (the label flag set); nothing without an entry.
+    void TakeComboEntryText();
+    // The entry (if any) shows the text.
+    void SetComboEntryText(ZVStringRef p_text);
+    // Stores the rectangle and places the entry in it.
+    void SetRect(const ZVRectangle &p_rect) override;
+    // A font or text height change reaches the entry, which takes the button's font.
+    void Recompute() override;
+    // The margins set on the button are its entry's too.
+    void SetMargins(ZVExecContext &x_context, const ZVControlMargins &p_margins) override;
+
   private:
+    // The entry of an open combo box: made from the template field with the label as its text, opened and
+    // placed; deleting it keeps its text as the label.
+    void CreateComboEntry();
+    void DeleteComboEntry();
+    void PlaceComboEntry();
+
     struct CardHilite
     {
         uint32_t card_id;
@@ -356,6 +380,7 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     void FreeIcons();
 
     std::vector<CardHilite> m_card_hilites;
+    ZVField *m_entry = nullptr;
     uint32_t *m_icons = nullptr;
     ZVStringRef m_label = nullptr;
     ZVNameRef m_menu_name = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
 #include "engine/objects/object_appearance.h"
+#include "engine/text/field.h"
 #include "engine/text/font_cache.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
@@ -355,9 +356,13 @@ ZVRectangle DrawMenuFrame(ZVButton *p_button, ZVContext *p_context, const ZVRect
     };
     if (t_look == kZVLookAndFeelWindows95 || (p_combo && t_look != kZVLookAndFeelMotif && t_look != kLookMacintosh))
     {
-        // A white field in a lowered border with an arrow box at its right as tall as the inside.
+        // A white field in a lowered border with an arrow box at its right as tall as the inside; a combo
+        // box's entry field is the field, so the frame takes its colour round it.
+        ZVField *t_entry = p_combo ? p_button->GetComboEntry() : nullptr;
         if (HasOwnBackColor(p_button))
             ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
+        else if (t_entry != nullptr)
+            ZVObjectSetForeground(t_entry, p_context, kZVObjectColorBack, false);
         else
             p_context->SetForeground(p_disabled ? kScreenGrey : kWhite);
         p_context->FillRect(p_rect, false);
@@ -378,7 +383,9 @@ ZVRectangle DrawMenuFrame(ZVButton *p_button, ZVContext *p_context, const ZVRect
         // A bordered label box and, at its right, a box as wide as the button is high holding the arrow.
         int32_t t_side = std::min<int32_t>(p_rect.height, p_rect.width);
         ZVRectangle t_box = {p_rect.x, p_rect.y, uint16_t(std::max(0, int32_t(p_rect.width) - t_side)), p_rect.height};
-        if (p_combo)
+        if (p_combo && p_button->GetComboEntry() != nullptr)
+            ZVObjectSetForeground(p_button->GetComboEntry(), p_context, kZVObjectColorBack, false);
+        else if (p_combo)
             p_context->SetForeground(kWhite);
         else
             ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, p_pressed);
@@ -555,7 +562,7 @@ bool IsDrawnAsMenuListItem(const ZVButton *p_button)
 
 } // namespace
 
-void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, bool)
+void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite)
 {
     ZVControlDrawBegin(this, p_context, p_isolated);
     ZVRectangle t_rect = GetRect();
@@ -696,6 +703,12 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
             bool t_combo = GetMenuMode() == kZVButtonMenuModeComboBox;
             bool t_pressed = GetState(kZVControlStatePressed) || GetState(kZVButtonStateMenuOpen);
             ZVRectangle t_area = DrawMenuFrame(this, p_context, t_rect, t_combo, t_pressed, t_disabled);
+            // A combo box's text is its entry's: the field draws it over the frame.
+            if (t_combo && m_entry != nullptr)
+            {
+                m_entry->Draw(p_context, p_dirty, false, p_sprite);
+                break;
+            }
             if (t_list_focus)
             {
                 // The shown item highlighted inside the frame's edges (the Macintosh label box has its own
@@ -754,6 +767,11 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
             ZVRectangle t_arrow = {int16_t(Right(t_rect) - 2 - t_side), int16_t(t_rect.y + 2), uint16_t(t_side),
                                    uint16_t(t_side)};
             ZVControlDrawArrowBox(this, p_context, t_arrow, 1, t_hilited, t_disabled);
+            if (GetMenuMode() == kZVButtonMenuModeComboBox && m_entry != nullptr)
+            {
+                m_entry->Draw(p_context, p_dirty, false, p_sprite);
+                break;
+            }
             ZVStringRef t_item = MenuItem(this);
             ZVRectangle t_text = {int16_t(t_rect.x + 6), t_rect.y,
                                   uint16_t(std::max(0, t_arrow.x - (t_rect.x + 8))), t_rect.height};

@@ -9,6 +9,7 @@
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/stack_list.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/text/field.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
@@ -99,6 +100,8 @@ ZVButtonLines ZVButton::SplitMenuLines() const
 
 bool ZVButton::CopySelectedLine(ZVStringRef &r_line) const
 {
+    if (m_entry != nullptr)
+        return m_entry->ExportPlainText(0, 0, kZVFieldEndOfText, r_line);
     ZVButtonLines t_lines = SplitMenuLines();
     if (m_menu_history >= 1 && m_menu_history <= t_lines.Count())
         return ZVStringCopy(t_lines[m_menu_history - 1], r_line);
@@ -121,6 +124,7 @@ void ZVButton::SetAcceleratorText(ZVStringRef p_text)
 
 void ZVButton::SetLabel(ZVStringRef p_label)
 {
+    TakeComboEntryText();
     ZVStringRef t_current = m_label != nullptr ? m_label : kZVEmptyString;
     ZVStringRef t_new = p_label != nullptr ? p_label : kZVEmptyString;
     if (ZVStringIsEqualTo(t_current, t_new, kZVStringOptionExact))
@@ -129,6 +133,7 @@ void ZVButton::SetLabel(ZVStringRef p_label)
     m_label = ZVStringIsEmpty(t_new) ? nullptr : ZVValueRetain(t_new);
     ZVValueRelease(t_old);
     SetFlag(kZVButtonFlagHasLabel, m_label != nullptr);
+    SetComboEntryText(m_label);
     Redraw();
 }
 
@@ -164,12 +169,14 @@ bool ZVButton::ApplyMenuText()
     }
     if (m_menu_mode != kZVButtonMenuModeOption && m_menu_mode != kZVButtonMenuModeComboBox)
         return false;
+    TakeComboEntryText();
     if (m_menu_text == nullptr || ZVStringIsEmpty(m_menu_text))
     {
-        bool t_had = m_label != nullptr;
+        bool t_had = m_label != nullptr && !ZVStringIsEmpty(m_label);
         ZVValueRelease(m_label);
         m_label = nullptr;
         SetFlag(kZVButtonFlagHasLabel, false);
+        SetComboEntryText(nullptr);
         return t_had;
     }
     ZVButtonLines t_lines = SplitMenuLines();
@@ -187,6 +194,7 @@ bool ZVButton::ApplyMenuText()
     ZVValueRelease(m_label);
     m_label = ZVStringIsEmpty(t_line) ? nullptr : ZVValueRetain(t_line);
     SetFlag(kZVButtonFlagHasLabel, m_label != nullptr);
+    SetComboEntryText(m_label);
     return true;
 }
 

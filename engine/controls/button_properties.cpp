@@ -109,6 +109,7 @@ bool StringOrEmpty(ZVStringRef p_string, ZVStringRef &r_copy)
 
 void GetLabel(ZVExecContext &, void *p_target, ZVStringRef &r_label)
 {
+    Self(p_target)->TakeComboEntryText();
     StringOrEmpty(Self(p_target)->GetLabel(), r_label);
 }
 
@@ -138,6 +139,7 @@ bool DecodeUTF16(ZVExecContext &x_context, ZVDataRef p_data, ZVStringRef &r_text
 
 void GetUnicodeLabel(ZVExecContext &x_context, void *p_target, ZVDataRef &r_data)
 {
+    Self(p_target)->TakeComboEntryText();
     EncodeUTF16(x_context, Self(p_target)->GetLabel(), r_data);
 }
 
@@ -705,7 +707,9 @@ uint32_t ZVButton::GetDerivedStyle() const
 
 void ZVButton::SetStyle(uint32_t p_style)
 {
-    // The style bits, showBorder, opaque, shadow and the alignment; what a preset added before stays.
+    // The style bits, showBorder, opaque, shadow and the alignment; what a preset added before stays. A
+    // combo box's entry goes (its text staying as the label) and comes back when the style is menu again.
+    DeleteComboEntry();
     m_flags &= ~uint32_t(0x6E7);
     switch (p_style)
     {
@@ -746,6 +750,7 @@ void ZVButton::SetStyle(uint32_t p_style)
     default:
         break;
     }
+    CreateComboEntry();
     MarkLayerChanged();
     Redraw();
 }
@@ -753,9 +758,11 @@ void ZVButton::SetStyle(uint32_t p_style)
 void ZVButton::SetMenuMode(uint8_t p_mode)
 {
     DropTabLines();
+    DeleteComboEntry();
     m_menu_mode = p_mode;
     if (IsTabbed())
         SplitTabLines();
+    CreateComboEntry();
     Redraw();
 }
 

@@ -68,6 +68,7 @@ bool HasMenuHistoryRow(uint8_t p_mode, bool p_has_menu)
 
 ZVIOStatus ZVButton::Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version)
 {
+    TakeComboEntryText();
     SetFlag(kZVButtonFlagDefaultMargins, MarginsAreDefault());
     SetFlag(kZVButtonFlagHasIcons, m_icons != nullptr);
     bool t_unicode = (m_font_flags & kStringsAreUnicode) != 0;

@@ -429,7 +429,7 @@ double ZVScrollbarProgressFraction(double p_start, double p_end, double p_positi
     return std::min(1.0, t_fraction);
 }
 
-void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, bool)
+void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, bool p_sprite)
 {
     // The orientation is the one piece of drawing state that the model reads.
     Layout();
@@ -539,6 +539,22 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
                                   {t_inner.x, int16_t(t_inner.y + t_inner.height - t_side), uint16_t(t_side),
                                    uint16_t(t_side)},
                                   1, t_on, t_inactive);
+        }
+        // Outside the Macintosh look a line in the border colour closes each arrow box towards the track
+        // (the thumb, drawn after, covers it where it touches an arrow). A sprite leaves them out.
+        int32_t t_length = t_horizontal ? t_inner.width : t_inner.height;
+        if (!t_mac && !p_sprite && t_side > 0 && t_length >= 2 * t_side + 2)
+        {
+            int32_t t_across = t_horizontal ? t_inner.y : t_inner.x;
+            int32_t t_along = t_horizontal ? t_inner.x : t_inner.y;
+            ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
+            for (int32_t t_at : {t_along + t_side, t_along + t_length - t_side - 1})
+                if (t_horizontal)
+                    p_context->DrawLine(int16_t(t_at), int16_t(t_across), int16_t(t_at),
+                                        int16_t(t_across + t_side - 1));
+                else
+                    p_context->DrawLine(int16_t(t_across), int16_t(t_at), int16_t(t_across + t_side - 1),
+                                        int16_t(t_at));
         }
         if (!t_inactive)
         {

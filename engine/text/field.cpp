@@ -7,6 +7,8 @@
 #include <new>
 
 #include "engine/controls/control_kinds.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/object_appearance.h"
 #include "engine/objects/object_visitor.h"
 #include "engine/objects/undo_list.h"
 #include "engine/stacks/card.h"
@@ -672,6 +674,27 @@ void ZVField::SetSharedText(bool p_shared)
     t_record->MoveToFront(m_contents);
     m_paragraphs = t_shown;
     RelayoutKeepScroll();
+}
+
+// ---- Combo-box entry.
+
+void ZVField::SetupAsComboEntry(ZVObject *p_button, ZVStringRef p_text)
+{
+    SetOwner(p_button);
+    m_id = p_button->GetId();
+    SetName(p_button->GetName());
+    m_border_width = 0;
+    if (g_engine.look_and_feel == kZVLookAndFeelWindows95)
+    {
+        m_top_margin = ZVObjectGetEffectiveTextSize(p_button) < 11 ? 9 : 5;
+        m_left_margin = 4;
+    }
+    else
+        m_top_margin = 6;
+    m_flags = kZVFieldFlagSharedText | kZVFieldFlagFixedLineHeight | kZVFieldFlagDontWrap | kZVFieldFlagAutoTab |
+              kZVObjectFlagTraversalOn | kZVObjectFlagVisible | kZVObjectFlagThreeD | kZVObjectFlagOpaque |
+              kZVObjectFlagShowBorder;
+    SetPlainText(0, p_text != nullptr ? p_text : kZVEmptyString, false);
 }
 
 // ---- Clone.

@@ -240,6 +240,9 @@ class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "fiel
     // Replaces the whole text of a card: plain cuts at every line feed; formatted ends a paragraph at two
     // line feeds and turns single ones into spaces.
     bool SetPlainText(uint32_t p_card_id, ZVStringRef p_text, bool p_formatted);
+    // Makes the field the entry of a combo box: owned by the button, with its id and name, no border
+    // width, the look's margins, one shared line of text that does not wrap, the text as plain lines.
+    void SetupAsComboEntry(ZVObject *p_button, ZVStringRef p_text);
     // Replaces [start, end) of a card's text by the text (line feeds start new paragraphs). A start of
     // kZVFieldEndOfText appends.
     bool ReplaceTextOfRange(uint32_t p_card_id, int32_t p_start, int32_t p_end, ZVStringRef p_text,

@@ -412,11 +412,43 @@ constexpr ZVFontServices kFonts = {CreateFont, ZVFontRetain, IsPrinterFont, Meas
 
 } // namespace
 
+// How far a combo box's entry (a field a button owns) moves its text down to centre it in the view: half
+// the room its paragraphs leave, and for one line (counted without its leading) a quarter of its ascent
+// less its descent more.
+int32_t ComboEntryCentring(const ZVField *p_field)
+{
+    ZVObject *t_owner = p_field->GetOwner();
+    ZVParagraph *t_head = p_field->GetCurrentParagraphs();
+    if (t_owner == nullptr || t_owner->GetType() != kZVChunkTypeButton || t_head == nullptr)
+        return 0;
+    int32_t t_width = ZVFieldGetLayoutWidth(p_field);
+    int32_t t_fixed = ZVFieldGetFixedLineHeight(p_field);
+    uint64_t t_inputs = ZVFieldGetLayoutInputs(p_field);
+    int64_t t_height = 0;
+    EachParagraph(t_head, [&](ZVParagraph *p) {
+        ZVParagraphEnsureLayout(p, t_width, t_inputs);
+        t_height += ZVParagraphGetHeight(p, t_head, t_fixed);
+        return true;
+    });
+    const ZVLine *t_line = t_head->GetLines();
+    bool t_single = t_head->NextParagraph() == t_head && t_line != nullptr && t_line->NextLine() == t_line;
+    if (t_single)
+        t_height -= int32_t(t_line->leading);
+    int32_t t_view = ViewHeight(p_field);
+    if (t_height >= t_view)
+        return 0;
+    int32_t t_shift = int32_t((t_view - t_height) / 2);
+    if (t_single)
+        t_shift += int32_t((t_line->ascent - t_line->descent) / 4);
+    return t_shift;
+}
+
 void ZVFieldGetTextOrigin(const ZVField *p_field, int32_t &r_x, int32_t &r_y)
 {
     const ZVRectangle &t_rect = p_field->GetRect();
     r_x = t_rect.x + p_field->GetLeftMargin() + p_field->GetBorderWidth() - p_field->GetHScrollValue() - 2;
-    r_y = t_rect.y + p_field->GetBorderWidth() - 6 + p_field->GetTopMargin() - p_field->GetVScrollValue();
+    r_y = t_rect.y + p_field->GetBorderWidth() - 6 + p_field->GetTopMargin() - p_field->GetVScrollValue() +
+          ComboEntryCentring(p_field);
 }
 
 int32_t ZVFieldGetViewWidth(const ZVField *p_field)

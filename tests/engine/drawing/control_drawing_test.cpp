@@ -24,6 +24,7 @@
 #include "engine/drawing/recording_context.h"
 #include "engine/objects/control_reference.h"
 #include "engine/objects/object_appearance.h"
+#include "engine/objects/object_properties.h"
 #include "engine/stacks/card.h"
 #include "engine/text/font_cache.h"
 #include "foundation/name.h"
@@ -229,7 +230,7 @@ TEST_F(ControlDrawingTest, NoControlDrawsOutsideItsRectangle)
         t_drawn += !t_context.GetCalls().empty();
         t_entry = t_entry->NextRef();
     } while (t_entry != t_head);
-    EXPECT_EQ(t_drawn, 14u);
+    EXPECT_EQ(t_drawn, 15u);
 }
 
 // A drop shadow read from the control's effects block: the area it reaches, the layer the control draws
@@ -1194,4 +1195,134 @@ TEST_F(ControlDrawingTest, APressedArrowIsDrawnPressedWhileThePressLasts)
     EXPECT_NE(BevelColour(t_pressed, 194), BevelColour(t_rest, 194)) << ::testing::PrintToString(t_pressed);
     EXPECT_EQ(BevelColour(t_pressed, 12), BevelColour(t_rest, 12));
     EXPECT_EQ(BevelColour(t_after, 194), BevelColour(t_rest, 194));
+}
+
+// Outside the Macintosh look each arrow box of a plain scrollbar is closed towards the track by a line
+// across the bar in its border colour, drawn after the arrows and before the thumb; a sprite leaves the
+// lines out, and the Macintosh look has its own separators instead.
+TEST_F(ControlDrawingTest, ALineInTheBorderColourClosesEachArrow)
+{
+    ZVScrollbar *t_bar = static_cast<ZVScrollbar *>(Find("Arrows"));
+    ASSERT_NE(t_bar, nullptr);
+    ZVColor t_border = {0x1234, 0x5678, 0x9ABC};
+    ASSERT_TRUE(ZVObjectSetOwnColor(t_bar, kZVObjectColorBorder, t_border, nullptr));
+    const std::string t_colour = "SetForeground 18,86,154";
+    // 10,160,200,18 inside a border of 2: 12,162,196,14; arrow boxes 14 square at 12 and 194.
+    const std::string t_first = "DrawLine 26,162 26,175", t_second = "DrawLine 193,162 193,175";
+    for (uint32_t t_look : {kPlainLook, kZVLookAndFeelMotif, kZVLookAndFeelWindows95})
+    {
+        SCOPED_TRACE(t_look);
+        LookScope t_scope(t_look);
+        std::vector<std::string> t_calls = Calls(t_bar);
+        long t_at = IndexOf(t_calls, t_first);
+        ASSERT_GT(t_at, 0) << ::testing::PrintToString(t_calls);
+        EXPECT_EQ(t_calls[size_t(t_at - 1)], t_colour);
+        EXPECT_EQ(t_calls[size_t(t_at + 1)], t_second);
+        // After both arrows' triangles, before the thumb.
+        long t_arrow = IndexOf(t_calls, "FillPolygon 19");
+        EXPECT_GT(t_at, t_arrow);
+        ZVRectangle t_thumb = t_bar->GetThumbRect(t_bar->GetPosition());
+        long t_thumb_at = IndexOf(t_calls, "FillRect " + std::to_string(t_thumb.x) + "," + std::to_string(t_thumb.y));
+        ASSERT_GT(t_thumb_at, 0);
+        EXPECT_GT(t_thumb_at, t_at);
+
+        bool t_closed = !t_bar->IsOpen();
+        if (t_closed)
+            t_bar->Open();
+        ZVRecordingContext t_sprite;
+        t_bar->Draw(&t_sprite, t_bar->GetRect(), true, true);
+        if (t_closed)
+            t_bar->Close();
+        EXPECT_EQ(IndexOf(t_sprite.GetCalls(), t_first), -1);
+        EXPECT_EQ(IndexOf(t_sprite.GetCalls(), t_second), -1);
+    }
+    // Under the Macintosh look (inside 11,161,198,16, arrows 16 square) the lines beside the arrows are
+    // its black track separators, never in the border colour.
+    LookScope t_mac(kZVLookAndFeelMacintosh);
+    std::vector<std::string> t_calls = Calls(t_bar);
+    for (size_t i = 0; i + 1 < t_calls.size(); i++)
+        if (t_calls[i] == t_colour)
+            EXPECT_TRUE(t_calls[i + 1] != "DrawLine 27,161 27,176" && t_calls[i + 1] != "DrawLine 192,161 192,176")
+                << ::testing::PrintToString(t_calls);
+    ZVObjectRemoveOwnColor(t_bar, kZVObjectColorBorder);
+}
+
+// A combo box draws its frame and then its entry field in place of a label: the field fills its
+// rectangle (the button's inside less the arrow, a square of the button's height) after the frame's
+// arrow, and draws the text once. The entry centres its line: a button 18 pixels taller puts the
+// baseline 9 pixels lower. The button's margins, text size and disabling reach the entry's text.
+TEST_F(ControlDrawingTest, AComboBoxDrawsItsEntryFieldCentred)
+{
+    ZVButton *t_combo = static_cast<ZVButton *>(Find("Combo"));
+    ASSERT_NE(t_combo, nullptr);
+    bool t_closed = !t_combo->IsOpen();
+    if (t_closed)
+        t_combo->Open();
+    ASSERT_NE(t_combo->GetComboEntry(), nullptr);
+    LookScope t_windows(kZVLookAndFeelWindows95);
+    auto Baseline = [&](const std::vector<std::string> &p_calls) {
+        int t_count = 0, x = 0, y = -1;
+        for (const std::string &t_call : p_calls)
+            if (t_call.find("\"Entry\"") != std::string::npos)
+            {
+                t_count++;
+                EXPECT_EQ(sscanf(t_call.c_str(), "%*s %d,%d", &x, &y), 2) << t_call;
+            }
+        EXPECT_EQ(t_count, 1) << ::testing::PrintToString(p_calls);
+        return y;
+    };
+    // 115,40,95,22 less its border of 2 and the arrow of 22: 117,42,69,18.
+    std::vector<std::string> t_calls = Calls(t_combo);
+    long t_arrow = IndexOf(t_calls, "FillPolygon");
+    long t_entry = IndexOf(t_calls, "FillRect 117,42,69,18");
+    ASSERT_GT(t_arrow, 0) << ::testing::PrintToString(t_calls);
+    EXPECT_GT(t_entry, t_arrow) << ::testing::PrintToString(t_calls);
+    int t_low = Baseline(t_calls);
+
+    // Margins set on the button move the entry's text: a left margin of 20 starts it at 117 + 20 - 2.
+    {
+        ZVExecContext t_margins_context(nullptr, nullptr, nullptr);
+        t_combo->SetMargins(t_margins_context, ZVControlMargins{0, {20, 0, 0, 0}});
+        std::vector<std::string> t_moved = Calls(t_combo);
+        long t_at = IndexOf(t_moved, "DrawText");
+        ASSERT_GE(t_at, 0);
+        int x = 0, y = 0;
+        ASSERT_EQ(sscanf(t_moved[size_t(t_at)].c_str(), "%*s %d,%d", &x, &y), 2);
+        EXPECT_EQ(x, 135) << t_moved[size_t(t_at)];
+        t_combo->SetMargins(t_margins_context, ZVControlMargins{1, {4, 6, 4, 4}});
+    }
+    ZVRectangle t_rect = t_combo->GetRect();
+    t_combo->SetRect({t_rect.x, t_rect.y, t_rect.width, uint16_t(t_rect.height + 18)});
+    int t_high = Baseline(Calls(t_combo));
+    t_combo->SetRect(t_rect);
+    EXPECT_EQ(t_high - t_low, 9);
+
+    // The button's text size reaches the entry's text.
+    std::vector<std::string> t_before = Calls(t_combo);
+    long t_text = IndexOf(t_before, "DrawText");
+    ASSERT_GE(t_text, 0);
+    EXPECT_EQ(t_before[size_t(t_text)].find(" size 20"), std::string::npos);
+    ZVExecContext t_context(nullptr, nullptr, nullptr);
+    const uint32_t t_size = 20;
+    ZVObjectSetTextSize(t_combo, t_context, &t_size);
+    std::vector<std::string> t_after = Calls(t_combo);
+    // A disabled combo box draws its entry's text in another colour (the entry's colours are the button's).
+    auto TextColour = [&](const std::vector<std::string> &p_calls) {
+        long i = IndexOf(p_calls, "DrawText");
+        while (i > 0 && p_calls[size_t(i)].rfind("SetForeground", 0) != 0)
+            i--;
+        return i >= 0 ? p_calls[size_t(i)] : std::string("none");
+    };
+    std::string t_enabled = TextColour(Calls(t_combo));
+    t_combo->SetFlag(kZVObjectFlagDisabled, true);
+    std::string t_disabled = TextColour(Calls(t_combo));
+    t_combo->SetFlag(kZVObjectFlagDisabled, false);
+    EXPECT_NE(t_enabled, "none");
+    EXPECT_NE(t_disabled, t_enabled);
+    EXPECT_EQ(TextColour(Calls(t_combo)), t_enabled);
+    if (t_closed)
+        t_combo->Close();
+    t_text = IndexOf(t_after, "DrawText");
+    ASSERT_GE(t_text, 0);
+    EXPECT_NE(t_after[size_t(t_text)].find(" size 20"), std::string::npos) << t_after[size_t(t_text)];
 }

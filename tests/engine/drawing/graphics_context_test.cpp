@@ -2,6 +2,7 @@
 // arcs, text and images, checked on the pixels they leave; and the recording context's call lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/drawing/graphics_context.h"
@@ -372,4 +373,58 @@ TEST(RecordingContextTest, KeepsCallsAndFindsShapesOutsideTheClip)
                                         "DrawLine 10,10 60,10"}));
     EXPECT_EQ(t_context.GetOutsideClip(),
               (std::vector<std::string>{"DrawRect 0,0,20,10 inside", "DrawLine 10,10 60,10"}));
+}
+
+// A dashed unaliased polyline wider than a pixel that bends: along both legs the pixels whose centres
+// fall inside a dash are inked across the line's width, and those in a gap are blank, the pattern
+// running on round the corner (pixels within reach of the corner, and those on a dash's edge, not
+// judged), whatever the join.
+TEST(GraphicsContextTest, AWideDashedPolylineKeepsItsGapsOnBothLegs)
+{
+    struct Case
+    {
+        uint16_t width;
+        uint8_t on, off;
+        uint16_t join;
+    };
+    const Case kCases[] = {{2, 1, 1, kZVJoinRound}, {3, 1, 1, kZVJoinBevel}, {3, 3, 3, kZVJoinRound},
+                           {3, 2, 3, kZVJoinMiter}, {5, 4, 2, kZVJoinRound}};
+    for (const Case &t_case : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << "width " << t_case.width << " dashes " << int(t_case.on) << ","
+                                        << int(t_case.off) << " join " << t_case.join);
+        Canvas c(48);
+        c.context->SetQuality(0);
+        c.context->SetForeground(kBlack);
+        const uint8_t t_dashes[2] = {t_case.on, t_case.off};
+        c.context->SetDashes(0, t_dashes, 2);
+        c.context->SetLineAttributes(t_case.width, kZVLineStyleDashed, kZVCapButt, t_case.join);
+        // Through pixel centres: (4.5, 6.5) right to (38.5, 6.5), then down to (38.5, 44.5).
+        const ZVPoint t_points[3] = {{4, 6}, {38, 6}, {38, 44}};
+        c.context->DrawLines(t_points, 3, false);
+        const double t_period = t_case.on + t_case.off;
+        const int t_reach = t_case.width / 2 + 2;
+        // The rows (or columns) across the line whose centres it covers.
+        const int t_half = (t_case.width - 1) / 2;
+        auto Judge = [&](double p_along, uint32_t x, uint32_t y) {
+            double t_in = std::fmod(p_along, t_period);
+            if (std::fabs(t_in) < 1e-9 || std::fabs(t_in - t_case.on) < 1e-9)
+                return;
+            if (t_in < t_case.on)
+                EXPECT_EQ(c.At(x, y) >> 24, 0xFFu) << "in a dash at " << x << "," << y;
+            else
+                EXPECT_EQ(c.At(x, y), 0u) << "in a gap at " << x << "," << y;
+        };
+        int t_gaps = 0;
+        for (uint32_t x = 4; x + t_reach <= 38; x++)
+        {
+            for (int d = -t_half; d <= t_half; d++)
+                Judge(x + 0.5 - 4.5, x, uint32_t(6 + d));
+            t_gaps += c.At(x, 6) == 0;
+        }
+        for (uint32_t y = 6 + t_reach; y < 44; y++)
+            for (int d = -t_half; d <= t_half; d++)
+                Judge(34 + (y + 0.5 - 6.5), uint32_t(38 + d), y);
+        EXPECT_GT(t_gaps, 0);
+    }
 }
