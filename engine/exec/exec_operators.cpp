@@ -180,7 +180,7 @@ class JoinBuffer
 {
   public:
     JoinBuffer() = default;
-    ~JoinBuffer() { ZVMemoryDeallocate(m_chars); }
+    ~JoinBuffer() { Release(); }
     JoinBuffer(const JoinBuffer &) = delete;
     JoinBuffer &operator=(const JoinBuffer &) = delete;
 
@@ -205,16 +205,19 @@ class JoinBuffer
     bool Take(ZVStringRef &r_string)
     {
         char_t *t_chars = m_chars;
+        uint32_t t_capacity = m_capacity;
         m_chars = nullptr;
         m_capacity = 0;
         uint32_t t_length = m_length;
         m_length = 0;
-        // A short text is copied out and the block freed whole, so that the next join gets the same block
-        // back from the allocator; trimming it in place would split it and scatter the pieces.
+        // A short text is copied out and the block kept for the next join (or freed whole); trimming it in
+        // place would split it and scatter the pieces.
         if (t_length < kJoinCopyMost)
         {
             bool t_done = ZVStringCreateWithNativeChars(t_chars, t_length, r_string);
-            ZVMemoryDeallocate(t_chars);
+            m_chars = t_chars;
+            m_capacity = t_capacity;
+            Release();
             return t_done;
         }
         if (ZVStringCreateWithNativeCharsAndRelease(t_chars, t_length, r_string))
@@ -223,9 +226,40 @@ class JoinBuffer
         return false;
     }
 
+    // The text so far (not terminated).
+    const char_t *Chars() const { return m_chars; }
+    uint32_t Length() const { return m_length; }
+
   private:
+    // A short join's block is kept for the next join (one block: a join inside an operand of another makes
+    // its own), so that a loop of joins does not allocate and free a block at each pass.
+    static inline char_t *s_spare = nullptr;
+    static inline uint32_t s_spare_capacity = 0;
+
+    void Release()
+    {
+        if (m_chars == nullptr)
+            return;
+        if (s_spare == nullptr && m_capacity <= kJoinCopyMost)
+        {
+            s_spare = m_chars;
+            s_spare_capacity = m_capacity;
+        }
+        else
+            ZVMemoryDeallocate(m_chars);
+        m_chars = nullptr;
+        m_capacity = 0;
+    }
+
     bool Grow(uint64_t p_size)
     {
+        if (m_chars == nullptr && s_spare != nullptr && s_spare_capacity >= p_size)
+        {
+            m_chars = s_spare;
+            m_capacity = s_spare_capacity;
+            s_spare = nullptr;
+            return true;
+        }
         // Room for a line or two at first; doubling after.
         uint64_t t_size = m_capacity == 0 ? 64 : uint64_t(m_capacity) * 2;
         if (t_size < p_size)
@@ -522,8 +556,11 @@ void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
 // left text, the right text; a failure adds the error of its own join and then the left-operand error of
 // every join around it, as the nested evaluation would. Data joined to data by "&" stays data, and a UTF-16
 // text joins through the formatter, which decides the encoding: both as the single join does.
-[[gnu::noinline]] void EvalJoinChain(ZVExecContext &x_context, bool p_space, ZVExpression *p_left,
-                                     ZVExpression *p_right, ZVExecValue &r_value)
+//
+// The text ends in the buffer (x_in_buffer) or, for data or a UTF-16 text, in x_left; false after a failure.
+[[gnu::noinline]] bool EvalJoinChainParts(ZVExecContext &x_context, bool p_space, ZVExpression *p_left,
+                                          ZVExpression *p_right, JoinOperand &x_left, JoinBuffer &x_buffer,
+                                          bool &x_in_buffer)
 {
     // The joins of the chain, counted down the left side; level 0 is this one, level n the n-th join below.
     // The caller found p_left a join.
@@ -562,17 +599,14 @@ void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
 
     // The left side is either in the buffer (native text) or a slot: the first operand, data joined to
     // data, or a text the formatter made.
-    JoinBuffer t_buffer;
-    bool t_in_buffer = false;
-    JoinOperand t_left;
     uint32_t t_level = t_count - 1;
     bool t_space;
     ZVExpression *t_right_expr = t_level_of(t_level, t_space);
     if (!EvalJoinOperand(x_context, t_first, t_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft,
-                         t_left))
+                         x_left))
     {
         t_fail_around(t_level);
-        return;
+        return false;
     }
     for (t_level = t_count; t_level-- > 0;)
     {
@@ -583,17 +617,26 @@ void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
                              t_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight, t_right))
         {
             t_fail_around(t_level);
-            return;
+            return false;
         }
 
-        if (!JoinStep(x_context, t_space, t_left, t_right, t_buffer, t_in_buffer))
+        if (!JoinStep(x_context, t_space, x_left, t_right, x_buffer, x_in_buffer))
         {
             t_fail_around(t_level);
-            return;
+            return false;
         }
     }
+    return true;
+}
 
-    JoinResult(x_context, t_left, t_buffer, t_in_buffer, r_value);
+void EvalJoinChain(ZVExecContext &x_context, bool p_space, ZVExpression *p_left, ZVExpression *p_right,
+                   ZVExecValue &r_value)
+{
+    JoinBuffer t_buffer;
+    bool t_in_buffer = false;
+    JoinOperand t_left;
+    if (EvalJoinChainParts(x_context, p_space, p_left, p_right, t_left, t_buffer, t_in_buffer))
+        JoinResult(x_context, t_left, t_buffer, t_in_buffer, r_value);
 }
 
 } // namespace
@@ -606,6 +649,51 @@ void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *
         EvalSingleJoin(x_context, p_space, p_left, p_right, r_value);
     else
         EvalJoinChain(x_context, p_space, p_left, p_right, r_value);
+}
+
+bool ZVOperatorIsJoin(ZVExpression *p_node)
+{
+    return AsJoin(p_node) != nullptr;
+}
+
+void ZVOperatorEvalJoinToSink(ZVExecContext &x_context, ZVExpression *p_join, ZVJoinTextSink p_sink,
+                              void *p_sink_context, ZVExecValue &r_value, bool &r_sunk)
+{
+    r_sunk = false;
+    r_value = ZVExecValueMakeNone();
+    // The node's own check, as its evaluation would make it.
+    if (x_context.ThrowIfStackExhausted())
+        return;
+    ZVOperator *t_join = static_cast<ZVOperator *>(p_join);
+    bool t_space = IsSpaceJoin(t_join->GetOperatorId());
+    JoinBuffer t_buffer;
+    bool t_in_buffer = false;
+    JoinOperand t_left;
+    if (AsJoin(t_join->GetLeft()) != nullptr)
+    {
+        if (!EvalJoinChainParts(x_context, t_space, t_join->GetLeft(), t_join->GetRight(), t_left, t_buffer,
+                                t_in_buffer))
+            return;
+    }
+    else
+    {
+        // One join: the operands as the single join evaluates them; the texts then join as a chain's do
+        // (the same text, number formatting and errors).
+        JoinOperand t_right;
+        if (!EvalJoinOperand(x_context, t_join->GetLeft(),
+                             t_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft, t_left) ||
+            !EvalJoinOperand(x_context, t_join->GetRight(),
+                             t_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight, t_right) ||
+            !JoinStep(x_context, t_space, t_left, t_right, t_buffer, t_in_buffer))
+            return;
+    }
+    if (t_in_buffer)
+    {
+        r_sunk = true;
+        p_sink(x_context, t_buffer.Chars(), t_buffer.Length(), p_sink_context);
+        return;
+    }
+    JoinResult(x_context, t_left, t_buffer, false, r_value);
 }
 
 void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,

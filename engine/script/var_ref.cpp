@@ -315,6 +315,13 @@ bool ZVVarRef::SetNativeChars(ZVExecContext &x_context, const char_t *p_chars, u
     return t_variable->SetNativeChars(p_chars, p_count);
 }
 
+bool ZVVarRef::AppendNativeChars(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count, bool &r_done)
+{
+    r_done = false;
+    ZVVariable *t_whole = GetWholeVariable(x_context);
+    return t_whole == nullptr || t_whole->AppendNativeChars(x_context, p_chars, p_count, r_done);
+}
+
 void ZVVarRef::ClearVariable(ZVExecContext &x_context)
 {
     ZVVariable *t_variable = GetVariable(x_context);

@@ -62,6 +62,10 @@ class ZVVarRef : public ZVExpression
         return GetWholeSpecialVariable(x_context);
     }
     bool SetNativeChars(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count);
+    // Appends native text to a whole variable whose text is its own, changeable native string (r_done);
+    // anything else is left to the caller (r_done false, nothing changed). False when the text could not
+    // grow.
+    bool AppendNativeChars(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count, bool &r_done);
     void ClearVariable(ZVExecContext &x_context);
     void ClearLiteralName(ZVExecContext &x_context);
     // The running handler's container of this parameter and its keys (null and none otherwise).
