@@ -18,6 +18,7 @@
 #include "engine/script/functions/function_bodies.h"
 #include "engine/script/expression.h"
 #include "engine/script/operator.h"
+#include "engine/script/recursion.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/error.h"
@@ -313,6 +314,15 @@ struct JoinOperand
 // The typed evaluation's work and errors, but a double is kept as it is.
 bool EvalJoinOperand(ZVExecContext &x_context, ZVExpression *p_expr, uint32_t p_error, JoinOperand &r_operand)
 {
+    // A text at hand (a literal, a variable holding a string) is held as it is: reading it cannot fail or
+    // change anything, and the reference keeps a variable's string from changing in place until it is
+    // joined. Near the stack's end the evaluation reports the limit.
+    ZVValueRef t_at_hand = p_expr->PeekText(x_context);
+    if (t_at_hand != nullptr && !ZVStackIsNearlyExhausted())
+    {
+        r_operand.Reset(ZVValueRetain(t_at_hand));
+        return true;
+    }
     ZVExecValue t_value;
     if (!x_context.EvalExprAsExecValue(p_expr, p_error, t_value))
         return false;
@@ -700,14 +710,30 @@ void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVE
                               ZVExpression *p_right, ZVExecValue &r_value)
 {
     ZVAutoRelease<ZVValueRef> t_left, t_right;
-    if (!x_context.EvalExprAsValue(p_left, kZVExecErrorCompareLeft, t_left.Out()) ||
-        !x_context.EvalExprAsValue(p_right, kZVExecErrorCompareRight, t_right.Out()))
-        return;
-
     if (p_operator == kZVOperatorEqual || p_operator == kZVOperatorNotEqual)
     {
+        // A text at hand (a literal, a variable holding a string) is read where it is rather than copied:
+        // reading it cannot fail or change anything. The left one only when the right one is at hand too,
+        // as evaluating the right could change it; near the stack's end the general path reports the limit.
+        bool t_at_hand = !ZVStackIsNearlyExhausted();
+        ZVValueRef t_left_text = t_at_hand ? p_left->PeekText(x_context) : nullptr;
+        ZVValueRef t_right_text = t_left_text != nullptr ? p_right->PeekText(x_context) : nullptr;
+        // The same string on both sides is left to the general path, which compares two copies of it.
+        if (t_right_text == nullptr || t_right_text == t_left_text)
+        {
+            if (!x_context.EvalExprAsValue(p_left, kZVExecErrorCompareLeft, t_left.Out()))
+                return;
+            t_left_text = t_left.Get();
+            t_right_text = t_at_hand ? p_right->PeekText(x_context) : nullptr;
+            if (t_right_text == nullptr)
+            {
+                if (!x_context.EvalExprAsValue(p_right, kZVExecErrorCompareRight, t_right.Out()))
+                    return;
+                t_right_text = t_right.Get();
+            }
+        }
         bool t_equal;
-        if (!ZVOperatorEqualValues(x_context, t_left.Get(), t_right.Get(), t_equal))
+        if (!ZVOperatorEqualValues(x_context, t_left_text, t_right_text, t_equal))
         {
             x_context.SetStatus(kZVExecStatusError);
             return;
@@ -715,6 +741,10 @@ void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVE
         StoreBool(x_context, t_equal == (p_operator == kZVOperatorEqual), r_value);
         return;
     }
+
+    if (!x_context.EvalExprAsValue(p_left, kZVExecErrorCompareLeft, t_left.Out()) ||
+        !x_context.EvalExprAsValue(p_right, kZVExecErrorCompareRight, t_right.Out()))
+        return;
 
     int32_t t_order;
     if (!ZVOperatorCompareValues(x_context, t_left.Get(), t_right.Get(), t_order))

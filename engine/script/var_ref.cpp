@@ -251,6 +251,15 @@ void ZVVarRef::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         x_context.SetStatus(kZVExecStatusError);
 }
 
+ZVValueRef ZVVarRef::PeekText(ZVExecContext &x_context)
+{
+    ZVVariable *t_whole = GetWholeVariable(x_context);
+    if (t_whole == nullptr || t_whole->IsLiteralName())
+        return nullptr;
+    const ZVExecValue &t_held = t_whole->GetExecValue();
+    return t_held.type == kZVExecValueTypeStringRef ? ZVValueRef(t_held.stringref_value) : nullptr;
+}
+
 bool ZVVarRef::EvalReadyReal(ZVExecContext &x_context, double &r_real)
 {
     ZVVariable *t_whole = GetWholeVariable(x_context);

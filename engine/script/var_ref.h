@@ -36,6 +36,7 @@ class ZVVarRef : public ZVExpression
     void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
     // A whole variable holding a plain number or a number value.
     bool EvalReadyReal(ZVExecContext &x_context, double &r_real) override;
+    ZVValueRef PeekText(ZVExecContext &x_context) override;
     bool EvalContainer(ZVExecContext &x_context, ZVContainer &r_container) override;
     ZVVarRef *GetRootVarRef() override { return this; }
     bool Describe(ZVStringRef x_text) const override;
