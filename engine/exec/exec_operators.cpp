@@ -23,6 +23,7 @@
 #include "foundation/data.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
+#include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
@@ -375,6 +376,21 @@ bool JoinOperandText(ZVExecContext &x_context, const JoinOperand &p_operand, ZVS
         }
         // The formatter could not: the string conversion fails the same way and sets the status.
         return JoinOperandText(x_context, p_operand, r_text);
+    }
+    // A native string or name is its own text: written from where it is.
+    ZVValueTypeCode t_code = p_operand.value != nullptr ? ZVValueGetTypeCode(p_operand.value) : kZVValueTypeCodeNull;
+    if (t_code == kZVValueTypeCodeString || t_code == kZVValueTypeCodeName)
+    {
+        ZVStringRef t_own = t_code == kZVValueTypeCodeString ? ZVStringRef(p_operand.value)
+                                                             : ZVNameGetString(ZVNameRef(p_operand.value));
+        if (ZVStringIsNative(t_own))
+        {
+            uint32_t t_length;
+            const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(t_own, t_length);
+            if (!x_buffer.Append(t_chars, t_length, p_space))
+                r_out_of_memory = true;
+            return true;
+        }
     }
     ZVAutoRelease<ZVStringRef> t_text;
     if (!x_context.ConvertToString(p_operand.value, t_text.Out()))
