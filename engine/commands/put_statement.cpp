@@ -145,14 +145,16 @@ ZVVarRef *ZVPut::PlainVariable()
 void ZVPut::Exec(ZVExecContext &x_context)
 {
     // A join put after a variable grows the variable by the joined text without making a string of it.
-    if (m_target == kZVPutTargetAfter && m_destination != nullptr && ZVOperatorIsJoin(m_value))
+    if (!m_join_after_checked)
     {
-        ZVVarRef *t_variable = PlainVariable();
-        if (t_variable != nullptr)
-        {
-            ZVEngineExecPutJoinAfterVariable(x_context, m_value, t_variable, kZVExecErrorPutValue);
-            return;
-        }
+        m_join_after = m_target == kZVPutTargetAfter && m_destination != nullptr && ZVOperatorIsJoin(m_value) &&
+                       PlainVariable() != nullptr;
+        m_join_after_checked = true;
+    }
+    if (m_join_after)
+    {
+        ZVEngineExecPutJoinAfterVariable(x_context, m_value, PlainVariable(), kZVExecErrorPutValue);
+        return;
     }
     ZVExecValue t_value = ZVExecValueMakeNone();
     if (!x_context.EvalExprAsExecValue(m_value, kZVExecErrorPutValue, t_value))
