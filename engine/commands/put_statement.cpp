@@ -1,6 +1,7 @@
 #include "engine/commands/put_statement.h"
 
 #include "engine/commands/command_parsing.h"
+#include "engine/exec/exec_operators.h"
 #include "engine/exec/exec_put.h"
 #include "engine/script/chunk.h"
 #include "engine/script/debugger.h"
@@ -143,6 +144,18 @@ ZVVarRef *ZVPut::PlainVariable()
 
 void ZVPut::Exec(ZVExecContext &x_context)
 {
+    // A join put after a variable grows the variable by the joined text without making a string of it.
+    if (!m_join_after_checked)
+    {
+        m_join_after = m_target == kZVPutTargetAfter && m_destination != nullptr && ZVOperatorIsJoin(m_value) &&
+                       PlainVariable() != nullptr;
+        m_join_after_checked = true;
+    }
+    if (m_join_after)
+    {
+        ZVEngineExecPutJoinAfterVariable(x_context, m_value, PlainVariable(), kZVExecErrorPutValue);
+        return;
+    }
     ZVExecValue t_value = ZVExecValueMakeNone();
     if (!x_context.EvalExprAsExecValue(m_value, kZVExecErrorPutValue, t_value))
         return;

@@ -63,5 +63,8 @@ class ZVPut : public ZVStatement
     ZVPutTarget m_target = kZVPutTargetOutput;
     bool m_unicode = false;
     bool m_destination_checked = false;
+    // Whether the value is a join put after a plain variable (worked out at the first run).
+    bool m_join_after_checked = false;
+    bool m_join_after = false;
     ZVVarRef *m_plain_variable = nullptr;
 };

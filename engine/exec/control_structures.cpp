@@ -18,6 +18,7 @@
 #include "foundation/data.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "foundation/text_chunk.h"
 #include "engine/runtime/screen.h"
 
 namespace
@@ -403,6 +404,27 @@ void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarR
     if (!t_converted)
     {
         x_context.Throw(kZVExecErrorRepeatCount);
+        return;
+    }
+    // Characters of a text of one unit per character are its units: taken by offset, without an iterator.
+    if (ChunkTypeOfUnit(p_unit) == kZVChunkTypeCharacter &&
+        ZVChunkTypeForString(t_text, kZVTextChunkTypeCharacter) == kZVTextChunkTypeCodeunit)
+    {
+        uint32_t t_length = ZVStringGetLength(t_text);
+        for (uint32_t i = 0; i < t_length; i++)
+        {
+            ZVStringRef t_char = nullptr;
+            if (!ZVStringCopySubstring(t_text, ZVRangeMake(i, 1), t_char))
+            {
+                x_context.SetStatus(kZVExecStatusError);
+                break;
+            }
+            bool t_stop = StoreAndPass(x_context, p_variable, t_char, p_body, p_line, p_column);
+            ZVValueRelease(t_char);
+            if (t_stop)
+                break;
+        }
+        ZVValueRelease(t_text);
         return;
     }
     ZVTextChunkIterator *t_iterator = ZVExecCreateChunkIterator(x_context, t_text, ChunkTypeOfUnit(p_unit));

@@ -18,10 +18,12 @@
 #include "engine/script/functions/function_bodies.h"
 #include "engine/script/expression.h"
 #include "engine/script/operator.h"
+#include "engine/script/recursion.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/error.h"
 #include "foundation/memory.h"
+#include "foundation/name.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
@@ -180,7 +182,7 @@ class JoinBuffer
 {
   public:
     JoinBuffer() = default;
-    ~JoinBuffer() { ZVMemoryDeallocate(m_chars); }
+    ~JoinBuffer() { Release(); }
     JoinBuffer(const JoinBuffer &) = delete;
     JoinBuffer &operator=(const JoinBuffer &) = delete;
 
@@ -205,16 +207,19 @@ class JoinBuffer
     bool Take(ZVStringRef &r_string)
     {
         char_t *t_chars = m_chars;
+        uint32_t t_capacity = m_capacity;
         m_chars = nullptr;
         m_capacity = 0;
         uint32_t t_length = m_length;
         m_length = 0;
-        // A short text is copied out and the block freed whole, so that the next join gets the same block
-        // back from the allocator; trimming it in place would split it and scatter the pieces.
+        // A short text is copied out and the block kept for the next join (or freed whole); trimming it in
+        // place would split it and scatter the pieces.
         if (t_length < kJoinCopyMost)
         {
             bool t_done = ZVStringCreateWithNativeChars(t_chars, t_length, r_string);
-            ZVMemoryDeallocate(t_chars);
+            m_chars = t_chars;
+            m_capacity = t_capacity;
+            Release();
             return t_done;
         }
         if (ZVStringCreateWithNativeCharsAndRelease(t_chars, t_length, r_string))
@@ -223,9 +228,40 @@ class JoinBuffer
         return false;
     }
 
+    // The text so far (not terminated).
+    const char_t *Chars() const { return m_chars; }
+    uint32_t Length() const { return m_length; }
+
   private:
+    // A short join's block is kept for the next join (one block: a join inside an operand of another makes
+    // its own), so that a loop of joins does not allocate and free a block at each pass.
+    static inline char_t *s_spare = nullptr;
+    static inline uint32_t s_spare_capacity = 0;
+
+    void Release()
+    {
+        if (m_chars == nullptr)
+            return;
+        if (s_spare == nullptr && m_capacity <= kJoinCopyMost)
+        {
+            s_spare = m_chars;
+            s_spare_capacity = m_capacity;
+        }
+        else
+            ZVMemoryDeallocate(m_chars);
+        m_chars = nullptr;
+        m_capacity = 0;
+    }
+
     bool Grow(uint64_t p_size)
     {
+        if (m_chars == nullptr && s_spare != nullptr && s_spare_capacity >= p_size)
+        {
+            m_chars = s_spare;
+            m_capacity = s_spare_capacity;
+            s_spare = nullptr;
+            return true;
+        }
         // Room for a line or two at first; doubling after.
         uint64_t t_size = m_capacity == 0 ? 64 : uint64_t(m_capacity) * 2;
         if (t_size < p_size)
@@ -279,6 +315,15 @@ struct JoinOperand
 // The typed evaluation's work and errors, but a double is kept as it is.
 bool EvalJoinOperand(ZVExecContext &x_context, ZVExpression *p_expr, uint32_t p_error, JoinOperand &r_operand)
 {
+    // A text at hand (a literal, a variable holding a string) is held as it is: reading it cannot fail or
+    // change anything, and the reference keeps a variable's string from changing in place until it is
+    // joined. Near the stack's end the evaluation reports the limit.
+    ZVValueRef t_at_hand = p_expr->PeekText(x_context);
+    if (t_at_hand != nullptr && !ZVStackIsNearlyExhausted())
+    {
+        r_operand.Reset(ZVValueRetain(t_at_hand));
+        return true;
+    }
     ZVExecValue t_value;
     if (!x_context.EvalExprAsExecValue(p_expr, p_error, t_value))
         return false;
@@ -331,6 +376,21 @@ bool JoinOperandText(ZVExecContext &x_context, const JoinOperand &p_operand, ZVS
         }
         // The formatter could not: the string conversion fails the same way and sets the status.
         return JoinOperandText(x_context, p_operand, r_text);
+    }
+    // A native string or name is its own text: written from where it is.
+    ZVValueTypeCode t_code = p_operand.value != nullptr ? ZVValueGetTypeCode(p_operand.value) : kZVValueTypeCodeNull;
+    if (t_code == kZVValueTypeCodeString || t_code == kZVValueTypeCodeName)
+    {
+        ZVStringRef t_own = t_code == kZVValueTypeCodeString ? ZVStringRef(p_operand.value)
+                                                             : ZVNameGetString(ZVNameRef(p_operand.value));
+        if (ZVStringIsNative(t_own))
+        {
+            uint32_t t_length;
+            const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(t_own, t_length);
+            if (!x_buffer.Append(t_chars, t_length, p_space))
+                r_out_of_memory = true;
+            return true;
+        }
     }
     ZVAutoRelease<ZVStringRef> t_text;
     if (!x_context.ConvertToString(p_operand.value, t_text.Out()))
@@ -522,8 +582,11 @@ void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
 // left text, the right text; a failure adds the error of its own join and then the left-operand error of
 // every join around it, as the nested evaluation would. Data joined to data by "&" stays data, and a UTF-16
 // text joins through the formatter, which decides the encoding: both as the single join does.
-[[gnu::noinline]] void EvalJoinChain(ZVExecContext &x_context, bool p_space, ZVExpression *p_left,
-                                     ZVExpression *p_right, ZVExecValue &r_value)
+//
+// The text ends in the buffer (x_in_buffer) or, for data or a UTF-16 text, in x_left; false after a failure.
+[[gnu::noinline]] bool EvalJoinChainParts(ZVExecContext &x_context, bool p_space, ZVExpression *p_left,
+                                          ZVExpression *p_right, JoinOperand &x_left, JoinBuffer &x_buffer,
+                                          bool &x_in_buffer)
 {
     // The joins of the chain, counted down the left side; level 0 is this one, level n the n-th join below.
     // The caller found p_left a join.
@@ -562,17 +625,14 @@ void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
 
     // The left side is either in the buffer (native text) or a slot: the first operand, data joined to
     // data, or a text the formatter made.
-    JoinBuffer t_buffer;
-    bool t_in_buffer = false;
-    JoinOperand t_left;
     uint32_t t_level = t_count - 1;
     bool t_space;
     ZVExpression *t_right_expr = t_level_of(t_level, t_space);
     if (!EvalJoinOperand(x_context, t_first, t_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft,
-                         t_left))
+                         x_left))
     {
         t_fail_around(t_level);
-        return;
+        return false;
     }
     for (t_level = t_count; t_level-- > 0;)
     {
@@ -583,17 +643,26 @@ void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
                              t_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight, t_right))
         {
             t_fail_around(t_level);
-            return;
+            return false;
         }
 
-        if (!JoinStep(x_context, t_space, t_left, t_right, t_buffer, t_in_buffer))
+        if (!JoinStep(x_context, t_space, x_left, t_right, x_buffer, x_in_buffer))
         {
             t_fail_around(t_level);
-            return;
+            return false;
         }
     }
+    return true;
+}
 
-    JoinResult(x_context, t_left, t_buffer, t_in_buffer, r_value);
+void EvalJoinChain(ZVExecContext &x_context, bool p_space, ZVExpression *p_left, ZVExpression *p_right,
+                   ZVExecValue &r_value)
+{
+    JoinBuffer t_buffer;
+    bool t_in_buffer = false;
+    JoinOperand t_left;
+    if (EvalJoinChainParts(x_context, p_space, p_left, p_right, t_left, t_buffer, t_in_buffer))
+        JoinResult(x_context, t_left, t_buffer, t_in_buffer, r_value);
 }
 
 } // namespace
@@ -608,18 +677,79 @@ void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *
         EvalJoinChain(x_context, p_space, p_left, p_right, r_value);
 }
 
+bool ZVOperatorIsJoin(ZVExpression *p_node)
+{
+    return AsJoin(p_node) != nullptr;
+}
+
+void ZVOperatorEvalJoinToSink(ZVExecContext &x_context, ZVExpression *p_join, ZVJoinTextSink p_sink,
+                              void *p_sink_context, ZVExecValue &r_value, bool &r_sunk)
+{
+    r_sunk = false;
+    r_value = ZVExecValueMakeNone();
+    // The node's own check, as its evaluation would make it.
+    if (x_context.ThrowIfStackExhausted())
+        return;
+    ZVOperator *t_join = static_cast<ZVOperator *>(p_join);
+    bool t_space = IsSpaceJoin(t_join->GetOperatorId());
+    JoinBuffer t_buffer;
+    bool t_in_buffer = false;
+    JoinOperand t_left;
+    if (AsJoin(t_join->GetLeft()) != nullptr)
+    {
+        if (!EvalJoinChainParts(x_context, t_space, t_join->GetLeft(), t_join->GetRight(), t_left, t_buffer,
+                                t_in_buffer))
+            return;
+    }
+    else
+    {
+        // One join: the operands as the single join evaluates them; the texts then join as a chain's do
+        // (the same text, number formatting and errors).
+        JoinOperand t_right;
+        if (!EvalJoinOperand(x_context, t_join->GetLeft(),
+                             t_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft, t_left) ||
+            !EvalJoinOperand(x_context, t_join->GetRight(),
+                             t_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight, t_right) ||
+            !JoinStep(x_context, t_space, t_left, t_right, t_buffer, t_in_buffer))
+            return;
+    }
+    if (t_in_buffer)
+    {
+        r_sunk = true;
+        p_sink(x_context, t_buffer.Chars(), t_buffer.Length(), p_sink_context);
+        return;
+    }
+    JoinResult(x_context, t_left, t_buffer, false, r_value);
+}
+
 void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
                               ZVExpression *p_right, ZVExecValue &r_value)
 {
     ZVAutoRelease<ZVValueRef> t_left, t_right;
-    if (!x_context.EvalExprAsValue(p_left, kZVExecErrorCompareLeft, t_left.Out()) ||
-        !x_context.EvalExprAsValue(p_right, kZVExecErrorCompareRight, t_right.Out()))
-        return;
-
     if (p_operator == kZVOperatorEqual || p_operator == kZVOperatorNotEqual)
     {
+        // A text at hand (a literal, a variable holding a string) is read where it is rather than copied:
+        // reading it cannot fail or change anything. The left one only when the right one is at hand too,
+        // as evaluating the right could change it; near the stack's end the general path reports the limit.
+        bool t_at_hand = !ZVStackIsNearlyExhausted();
+        ZVValueRef t_left_text = t_at_hand ? p_left->PeekText(x_context) : nullptr;
+        ZVValueRef t_right_text = t_left_text != nullptr ? p_right->PeekText(x_context) : nullptr;
+        // The same string on both sides is left to the general path, which compares two copies of it.
+        if (t_right_text == nullptr || t_right_text == t_left_text)
+        {
+            if (!x_context.EvalExprAsValue(p_left, kZVExecErrorCompareLeft, t_left.Out()))
+                return;
+            t_left_text = t_left.Get();
+            t_right_text = t_at_hand ? p_right->PeekText(x_context) : nullptr;
+            if (t_right_text == nullptr)
+            {
+                if (!x_context.EvalExprAsValue(p_right, kZVExecErrorCompareRight, t_right.Out()))
+                    return;
+                t_right_text = t_right.Get();
+            }
+        }
         bool t_equal;
-        if (!ZVOperatorEqualValues(x_context, t_left.Get(), t_right.Get(), t_equal))
+        if (!ZVOperatorEqualValues(x_context, t_left_text, t_right_text, t_equal))
         {
             x_context.SetStatus(kZVExecStatusError);
             return;
@@ -627,6 +757,10 @@ void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVE
         StoreBool(x_context, t_equal == (p_operator == kZVOperatorEqual), r_value);
         return;
     }
+
+    if (!x_context.EvalExprAsValue(p_left, kZVExecErrorCompareLeft, t_left.Out()) ||
+        !x_context.EvalExprAsValue(p_right, kZVExecErrorCompareRight, t_right.Out()))
+        return;
 
     int32_t t_order;
     if (!ZVOperatorCompareValues(x_context, t_left.Get(), t_right.Get(), t_order))

@@ -1,6 +1,7 @@
 #include "engine/script/error_list.h"
 #include "engine/exec/exec_put.h"
 
+#include "engine/exec/exec_operators.h"
 #include "engine/exec/output_services.h"
 #include "engine/script/debugger.h"
 #include "engine/script/message_path.h"
@@ -42,6 +43,55 @@ void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable,
                                   : p_preposition == 4 ? kZVVariableModePrepend
                                                        : kZVVariableModeReplace;
     p_variable->SetExecValue(x_context, x_value, t_mode);
+}
+
+namespace
+{
+
+bool AppendJoinedText(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count, void *p_variable)
+{
+    ZVVarRef *t_variable = static_cast<ZVVarRef *>(p_variable);
+    bool t_done = false;
+    if (!t_variable->AppendNativeChars(x_context, p_chars, p_count, t_done))
+        return false;
+    if (t_done)
+        return true;
+    // Any other variable takes the text as the put of the joined string would give it.
+    ZVStringRef t_text;
+    if (!ZVStringCreateWithNativeChars(p_chars, p_count, t_text))
+    {
+        x_context.Throw(kZVExecErrorOutOfMemory);
+        return false;
+    }
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    t_value.stringref_value = t_text;
+    t_value.type = kZVExecValueTypeStringRef;
+    ZVEngineExecPutIntoVariable(x_context, t_variable, 1, t_value);
+    ZVExecValueRelease(t_value);
+    return true;
+}
+
+} // namespace
+
+void ZVEngineExecPutJoinAfterVariable(ZVExecContext &x_context, ZVExpression *p_join, ZVVarRef *p_variable,
+                                      uint32_t p_value_error)
+{
+    // The put's evaluation of its value: the stack check, the node, the value error after a failure.
+    if (x_context.ThrowIfStackExhausted())
+        return;
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    bool t_sunk = false;
+    ZVOperatorEvalJoinToSink(x_context, p_join, AppendJoinedText, p_variable, t_value, t_sunk);
+    if (x_context.HasError())
+    {
+        // A failure inside the join leaves the variable as it was; one of the append itself is the put's.
+        if (!t_sunk)
+            x_context.EvalFailed(p_value_error, t_value);
+        return;
+    }
+    if (!t_sunk)
+        ZVEngineExecPutIntoVariable(x_context, p_variable, 1, t_value);
+    ZVExecValueRelease(t_value);
 }
 
 bool ZVEngineReplaceVariableRange(ZVExecContext &x_context, ZVVarRef *p_variable, ZVValueRef p_value,

@@ -9,6 +9,7 @@
 #include "foundation/value.h"
 
 class ZVExecContext;
+class ZVExpression;
 class ZVProperty;
 class ZVVarRef;
 
@@ -32,6 +33,11 @@ enum ZVOutputMode : uint32_t
 
 void ZVEngineExecGet(ZVExecContext &x_context, const ZVExecValue &p_value);
 void ZVEngineExecSet(ZVExecContext &x_context, ZVProperty *p_property, const ZVExecValue &p_value);
+// "put <join> after <variable>": the join (ZVOperatorIsJoin) evaluated as the put's value would be, with the
+// put's value error on failure, and its text appended to the variable; native text goes into the variable's
+// own string in place, without a string made of the joined text first.
+void ZVEngineExecPutJoinAfterVariable(ZVExecContext &x_context, ZVExpression *p_join, ZVVarRef *p_variable,
+                                      uint32_t p_value_error);
 // Put into (7), after (1) or before (4) a whole variable. The value is consumed: the variable keeps it.
 void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable, uint32_t p_preposition,
                                  ZVExecValue &x_value);

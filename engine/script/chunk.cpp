@@ -1,5 +1,6 @@
 #include "engine/script/chunk.h"
 
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -11,6 +12,7 @@
 #include "engine/script/exec_context.h"
 #include "engine/script/functions/function.h"
 #include "engine/script/property_type.h"
+#include "engine/script/recursion.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
 #include "engine/script/token.h"
@@ -872,6 +874,46 @@ bool ZVChunk::MarkSoleCharacter(ZVExecContext &x_context, ZVMarkedText &x_mark, 
     return true;
 }
 
+bool ZVChunk::EvalSoleCharacterAtHand(ZVExecContext &x_context, ZVExecValue &r_value)
+{
+    // The text comes from a source expression ("char i of tText"), or a variable the node designates.
+    ZVExpression *t_source;
+    if (m_elements != nullptr || m_url != nullptr || HasObjectParts())
+        return false;
+    if (m_source != nullptr && m_dest_kind != kZVChunkDestOwner)
+        t_source = m_source;
+    else if (m_source == nullptr && m_dest_kind == kZVChunkDestVariable && m_destvar != nullptr)
+        t_source = m_destvar;
+    else
+        return false;
+    const uint32_t t_slot = TextSlot(kZVChunkTypeCharacter);
+    ZVChunkPart *t_part = TextPart(kZVChunkTypeCharacter);
+    if (t_part == nullptr || t_part->kind != kZVChunkPartByExpression || t_part->end != nullptr)
+        return false;
+    for (uint32_t i = 0; i < kZVChunkTextPartCount; i++)
+        if (i != t_slot && (m_text_parts[i] != nullptr || m_taken_parts[i] != nullptr))
+            return false;
+    // The index first, as only a number at hand can be read before the variable without changing anything.
+    double t_real;
+    if (!t_part->start->EvalReadyReal(x_context, t_real) || !(t_real >= 1.0 && t_real <= 2147483647.0) ||
+        t_real != std::floor(t_real))
+        return false;
+    // Near the stack's end the general path reports the limit.
+    if (ZVStackIsNearlyExhausted())
+        return false;
+    ZVStringRef t_text = static_cast<ZVStringRef>(t_source->PeekText(x_context));
+    if (t_text == nullptr || ZVValueGetTypeCode(t_text) != kZVValueTypeCodeString ||
+        ZVChunkTypeForString(t_text, kZVTextChunkTypeCharacter) != kZVTextChunkTypeCodeunit)
+        return false;
+    uint32_t t_index = uint32_t(t_real);
+    if (t_index > ZVStringGetLength(t_text))
+        return false;
+    ZVStringRef t_chunk = nullptr;
+    if (ZVExecCopyStringRange(x_context, t_text, t_index - 1, t_index, t_chunk))
+        ZVExecValueFromValueRef(r_value, t_chunk);
+    return true;
+}
+
 // ---- Objects.
 
 bool ZVChunk::EvalQuery(ZVExecContext &x_context, ZVChunkPart *p_part, uint32_t p_error, ZVChunkObjectQuery &r_query,
@@ -1337,6 +1379,9 @@ void ZVChunk::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         x_context.Throw(kZVExecErrorChunkNotInContainer);
         return;
     }
+
+    if (EvalSoleCharacterAtHand(x_context, r_value))
+        return;
 
     ZVExecValue t_value = ZVExecValueMakeNone();
     bool t_produced = false;

@@ -868,6 +868,12 @@ bool ZVExecContext::EvalExprAsTrueWithRetry(ZVExpression *p_expr, uint32_t p_lin
         p_expr->Eval(*this, t_value);
         if (HasError())
             ZVExecValueRelease(t_value);
+        else if (t_value.type == kZVExecValueTypeBool)
+        {
+            // A comparison's answer: its text would be "true" or "false".
+            r_value = t_value.bool_value;
+            return true;
+        }
         else
         {
             ZVStringRef t_string;

@@ -371,6 +371,9 @@ class ZVExecContext
     static bool EvalTextAsExecValue(ZVExecContext &x_context, ZVStringRef p_text, ZVExecValue &r_value);
     // A retained handle of the calling context's object (empty when there is none).
     bool GetCallingObjectHandle(ZVObjectHandle &r_handle);
+    // Releases the failed evaluation's value, then throws the error with the context's line; false (the
+    // ending of EvalExprAsExecValue, for an evaluation made another way).
+    bool EvalFailed(uint32_t p_error, ZVExecValue &x_value);
 
   private:
     void SetFlag(uint8_t p_flag, bool p_on) { m_flags = p_on ? uint8_t(m_flags | p_flag) : uint8_t(m_flags & ~p_flag); }
@@ -379,8 +382,6 @@ class ZVExecContext
     // The strict forms: an empty value is the error, not 0.
     bool EvalExprAsStrict(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_kind, void *r_value);
     bool ConvertSlotToDoubleOrArray(ZVExecValue &x_value);
-    // Releases the failed evaluation's value, then throws the error; false.
-    bool EvalFailed(uint32_t p_error, ZVExecValue &x_value);
     bool EvalTyped(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_type, void *r_storage);
     bool CheckSecurity(bool (*p_check)(uint32_t p_line, uint32_t p_column));
     // The debugger's offer of a retry after a failed evaluation: true when the evaluation should run again.

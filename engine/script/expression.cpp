@@ -61,6 +61,11 @@ bool ZVExpression::EvalReadyReal(ZVExecContext &, double &)
     return false;
 }
 
+ZVValueRef ZVExpression::PeekText(ZVExecContext &)
+{
+    return nullptr;
+}
+
 bool ZVExpression::EvalContainer(ZVExecContext &, ZVContainer &)
 {
     return false;

@@ -76,6 +76,10 @@ class ZVExpression
     // False when the node cannot tell (nothing is reported; Eval then does the whole work). The base answers
     // false.
     virtual bool EvalReadyReal(ZVExecContext &x_context, double &r_real);
+    // The node's text when it can be had the same way, borrowed: a literal holding a text, a whole variable
+    // holding a string (valid until the variable changes). Its Eval would give a value of the same text.
+    // Null when the node cannot tell; the base answers null.
+    virtual ZVValueRef PeekText(ZVExecContext &x_context);
     // True only for nodes that designate a variable or an element of one.
     virtual bool EvalContainer(ZVExecContext &x_context, ZVContainer &r_container);
     virtual ZVVarRef *GetRootVarRef();

@@ -31,6 +31,14 @@ void ZVLiteral::Eval(ZVExecContext &, ZVExecValue &r_value)
     r_value.type = kZVExecValueTypeValueRef;
 }
 
+ZVValueRef ZVLiteral::PeekText(ZVExecContext &)
+{
+    if (m_is_null || m_value == nullptr)
+        return nullptr;
+    ZVValueTypeCode t_code = ZVValueGetTypeCode(m_value);
+    return t_code == kZVValueTypeCodeString || t_code == kZVValueTypeCodeName ? m_value : nullptr;
+}
+
 bool ZVLiteral::EvalReadyReal(ZVExecContext &, double &r_real)
 {
     // A text's number may be cached after the parse (by its first conversion): asked again until then.

@@ -15,6 +15,7 @@ class ZVLiteral : public ZVExpression
     void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
     // The number cached in the value (numbers, and texts once their number is cached).
     bool EvalReadyReal(ZVExecContext &x_context, double &r_real) override;
+    ZVValueRef PeekText(ZVExecContext &x_context) override;
     bool Describe(ZVStringRef x_text) const override;
 
     ZVValueRef GetValue() const { return m_value; }

@@ -251,6 +251,15 @@ void ZVVarRef::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         x_context.SetStatus(kZVExecStatusError);
 }
 
+ZVValueRef ZVVarRef::PeekText(ZVExecContext &x_context)
+{
+    ZVVariable *t_whole = GetWholeVariable(x_context);
+    if (t_whole == nullptr || t_whole->IsLiteralName())
+        return nullptr;
+    const ZVExecValue &t_held = t_whole->GetExecValue();
+    return t_held.type == kZVExecValueTypeStringRef ? ZVValueRef(t_held.stringref_value) : nullptr;
+}
+
 bool ZVVarRef::EvalReadyReal(ZVExecContext &x_context, double &r_real)
 {
     ZVVariable *t_whole = GetWholeVariable(x_context);
@@ -313,6 +322,13 @@ bool ZVVarRef::SetNativeChars(ZVExecContext &x_context, const char_t *p_chars, u
         return false;
     t_variable->SetIsLiteralName(false);
     return t_variable->SetNativeChars(p_chars, p_count);
+}
+
+bool ZVVarRef::AppendNativeChars(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count, bool &r_done)
+{
+    r_done = false;
+    ZVVariable *t_whole = GetWholeVariable(x_context);
+    return t_whole == nullptr || t_whole->AppendNativeChars(x_context, p_chars, p_count, r_done);
 }
 
 void ZVVarRef::ClearVariable(ZVExecContext &x_context)

@@ -36,6 +36,7 @@ class ZVVarRef : public ZVExpression
     void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
     // A whole variable holding a plain number or a number value.
     bool EvalReadyReal(ZVExecContext &x_context, double &r_real) override;
+    ZVValueRef PeekText(ZVExecContext &x_context) override;
     bool EvalContainer(ZVExecContext &x_context, ZVContainer &r_container) override;
     ZVVarRef *GetRootVarRef() override { return this; }
     bool Describe(ZVStringRef x_text) const override;
@@ -62,6 +63,10 @@ class ZVVarRef : public ZVExpression
         return GetWholeSpecialVariable(x_context);
     }
     bool SetNativeChars(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count);
+    // Appends native text to a whole variable whose text is its own, changeable native string (r_done);
+    // anything else is left to the caller (r_done false, nothing changed). False when the text could not
+    // grow.
+    bool AppendNativeChars(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count, bool &r_done);
     void ClearVariable(ZVExecContext &x_context);
     void ClearLiteralName(ZVExecContext &x_context);
     // The running handler's container of this parameter and its keys (null and none otherwise).

@@ -681,6 +681,20 @@ void ZVVariable::SetReal(double p_value)
     m_value = ZVExecValueMakeDouble(p_value);
 }
 
+bool ZVVariable::AppendNativeChars(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count, bool &r_done)
+{
+    r_done = false;
+    if (m_value.type != kZVExecValueTypeStringRef || m_is_literal_name ||
+        !ZVStringIsMutable(m_value.stringref_value) || ZVValueGetRetainCount(m_value.stringref_value) != 1 ||
+        !ZVStringIsNative(m_value.stringref_value))
+        return true;
+    if (!ZVStringAppendNativeChars(m_value.stringref_value, p_chars, p_count))
+        return false;
+    r_done = true;
+    SyncEnvironment(x_context);
+    return true;
+}
+
 bool ZVVariable::SetNativeChars(const char_t *p_chars, uint32_t p_count)
 {
     ZVStringRef t_string;

@@ -158,6 +158,9 @@ class ZVVariable
     void Clear();
     void SetReal(double p_value);
     bool SetNativeChars(const char_t *p_chars, uint32_t p_count);
+    // Text appended in place to the variable's own changeable native string, then SyncEnvironment
+    // (r_done); anything else changes nothing and leaves r_done false.
+    bool AppendNativeChars(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count, bool &r_done);
     bool SetNativeCharsFromString(const char *p_cstring);
     // The environment, the msg variable and the debugger's watches learn of an assignment.
     void SyncEnvironment(ZVExecContext &x_context)
