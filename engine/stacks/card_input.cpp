@@ -2,7 +2,12 @@
 // keyboard focus, and turns what no control takes into messages to itself. The stack hands it the events
 // of its window, or of the input simulation commands, in card coordinates.
 #include "engine/controls/control.h"
+#include "engine/controls/group.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/interface_settings.h"
+#include "engine/objects/modifier_keys.h"
+#include "engine/objects/selection_list.h"
+#include "engine/runtime/main_loop.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
@@ -36,7 +41,116 @@ ZVControlRef *TopEntry(ZVControlRef *p_head)
     return p_head->Prev() != nullptr ? static_cast<ZVControlRef *>(p_head->Prev()) : p_head;
 }
 
+// The marquee of a pointer-tool drag over an empty spot of a card, and the point it was started from.
+// There is one pointer, so one marquee for the engine.
+ZVRectangle s_marquee{0, 0, 0, 0};
+ZVPoint s_marquee_anchor{0, 0};
+
+// Whether the control counts as inside the marquee: meeting it in intersect mode, else lying within it.
+bool IsInMarquee(ZVObject *p_control, const ZVRectangle &p_marquee)
+{
+    const ZVRectangle &t_rect = p_control->GetRect();
+    if (!g_engine.selection_mode)
+        return ZVU_rect_in_rect(t_rect, p_marquee);
+    ZVControl *t_control = ZVControlCast(p_control);
+    // A control without an area is tested by its rectangle.
+    if (t_control == nullptr || t_rect.width == 0 || t_rect.height == 0)
+        return ZVU_rects_touch(t_rect, p_marquee);
+    return t_control->IntersectsRect(p_marquee);
+}
+
+// The rectangle a drag from the anchor to the point spans, both corners included.
+ZVRectangle SpannedRect(ZVPoint p_anchor, int32_t p_x, int32_t p_y)
+{
+    int32_t t_left = p_anchor.x < p_x ? p_anchor.x : p_x;
+    int32_t t_top = p_anchor.y < p_y ? p_anchor.y : p_y;
+    int32_t t_width = (p_anchor.x < p_x ? p_x - p_anchor.x : p_anchor.x - p_x) + 1;
+    int32_t t_height = (p_anchor.y < p_y ? p_y - p_anchor.y : p_anchor.y - p_y) + 1;
+    return ZVU_set_rect32(t_left, t_top, t_width, t_height);
+}
+
 } // namespace
+
+bool ZVCardGetMarquee(ZVCard *p_card, ZVRectangle &r_marquee)
+{
+    if (p_card == nullptr || !p_card->GetState(kZVCardStateMarquee))
+        return false;
+    r_marquee = s_marquee;
+    return true;
+}
+
+void ZVCard::UpdateMarqueeSelection(ZVObject *p_control, const ZVRectangle &p_old, const ZVRectangle &p_new,
+                                    ZVRectangle &x_area)
+{
+    if (!p_control->IsSelectable(true))
+        return;
+    ZVGroup *t_group = ZVGroupCast(p_control);
+    if (t_group != nullptr && g_interface_settings.select_grouped_controls)
+    {
+        if (!t_group->GetFlag(kZVObjectFlagVisible) || t_group->GetFlag(kZVGroupFlagNoSelectGrouped))
+            return;
+        // A child the marquee left is told as well as one it reached.
+        ZVRectangle t_swept = ZVU_union_rect(p_old, p_new);
+        ZVControl *t_head = t_group->GetControlsHead();
+        ZVControl *t_child = t_head;
+        while (t_child != nullptr)
+        {
+            ZVControl *t_next = static_cast<ZVControl *>(t_child->Next());
+            if (ZVU_rects_touch(t_child->GetRect(), t_swept))
+                UpdateMarqueeSelection(t_child, p_old, p_new, x_area);
+            t_child = t_next != t_head ? t_next : nullptr;
+        }
+        return;
+    }
+    bool t_was_inside = p_old.width != 0 && IsInMarquee(p_control, p_old);
+    bool t_inside = IsInMarquee(p_control, p_new);
+    if (t_was_inside == t_inside)
+        return;
+    if (t_inside)
+    {
+        if (!g_selected_list.Contains(p_control))
+            g_selected_list.Add(p_control, true);
+    }
+    else
+        g_selected_list.Remove(p_control, true);
+    x_area = x_area.width == 0 ? p_control->GetRect() : ZVU_union_rect(x_area, p_control->GetRect());
+    if (m_selection_flags == 0)
+    {
+        m_selection_flags = 1;
+        Message(kZVNameObjectSelectionStarted);
+    }
+}
+
+void ZVCard::MarqueeTo(int32_t p_x, int32_t p_y)
+{
+    ZVRectangle t_old = s_marquee;
+    ZVRectangle t_new = SpannedRect(s_marquee_anchor, p_x, p_y);
+    s_marquee = t_new;
+    ZVRectangle t_area{0, 0, 0, 0};
+    ZVObjectHandle t_self = GetHandle();
+    ValidateObjectRefs();
+    ZVControlRef *t_entry = m_objects;
+    while (t_entry != nullptr && t_self.IsValid())
+    {
+        ZVControlRef *t_next = t_entry->NextRef();
+        if (ZVObject *t_control = t_entry->GetControl())
+            UpdateMarqueeSelection(t_control, t_old, t_new, t_area);
+        // Scripts the selection messages ran may have changed the entries: the walk ends with them.
+        if (!t_self.IsValid() || m_objects == nullptr || t_next == m_objects)
+            break;
+        t_entry = t_next;
+    }
+    if (!t_self.IsValid())
+        return;
+    ZVObjectHandle t_stack = GetStack();
+    if (t_stack.IsValid())
+    {
+        ZVStackDirtyRect(t_stack.Get(), ZVU_reduce_rect(t_old, -1));
+        ZVStackDirtyRect(t_stack.Get(), ZVU_reduce_rect(t_new, -1));
+        if (t_area.width != 0)
+            ZVStackDirtyRect(t_stack.Get(), ZVU_reduce_rect(t_area, -int32_t(g_engine.selection_handle_size)));
+    }
+}
 
 bool ZVCard::MouseMove(int32_t p_x, int32_t p_y)
 {
@@ -61,6 +175,13 @@ bool ZVCard::MouseMove(int32_t p_x, int32_t p_y)
     }
     if (m_mouse_pressed != 0 && t_focused == nullptr)
     {
+        if (GetState(kZVCardStateMarquee))
+        {
+            ZVObjectHandle t_self = GetHandle();
+            MarqueeTo(p_x, p_y);
+            if (!t_self.IsValid())
+                return true;
+        }
         MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
         return true;
     }
@@ -160,9 +281,26 @@ bool ZVCard::MouseDown(uint32_t p_button)
         MessageWithNumber(kZVNameMouseDown, p_button);
         return false;
     }
-    if (t_tool == kZVToolBrowseTool || t_tool == kZVToolPointerTool)
+    if (t_tool == kZVToolBrowseTool)
     {
         MessageWithNumber(kZVNameMouseDown, 1);
+        return true;
+    }
+    if (t_tool == kZVToolPointerTool)
+    {
+        ZVObjectHandle t_self = GetHandle();
+        ZVExecStatus t_status = MessageWithNumber(kZVNameMouseDown, 1);
+        if (!t_self.IsValid() || (t_status == kZVExecStatusNormal && !ZVEngineGetAbort()))
+            return true;
+        // A press the scripts left alone starts a marquee there.
+        ZVEngineSetAbort(false);
+        const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+        if ((t_mouse.modifiers & kZVModifierShift) == 0)
+            g_selected_list.Clear(true);
+        SetState(kZVCardStateMarquee, true);
+        m_selection_flags = 0;
+        s_marquee_anchor = ZVPoint{t_mouse.mouse_x, t_mouse.mouse_y};
+        s_marquee = ZVRectangle{t_mouse.mouse_x, t_mouse.mouse_y, 1, 1};
         return true;
     }
     return false;
@@ -178,10 +316,25 @@ bool ZVCard::MouseUp(uint32_t p_button)
         m_mouse_pressed = 0;
         return t_focused->MouseUp(p_button);
     }
-    if (!GetState(kZVCardStateMouseInside))
+    if (!GetState(kZVCardStateMouseInside | kZVCardStateMarquee))
     {
         m_mouse_pressed = 0;
         return false;
+    }
+    if (p_button == 1 && GetState(kZVCardStateMarquee))
+    {
+        SetState(kZVCardStateMarquee, false);
+        ZVObjectHandle t_stack = GetStack();
+        if (t_stack.IsValid())
+            ZVStackDirtyRect(t_stack.Get(), ZVU_reduce_rect(s_marquee, -1));
+        if (m_selection_flags != 0)
+        {
+            m_selection_flags = 0;
+            ZVObjectHandle t_self = GetHandle();
+            Message(kZVNameObjectSelectionEnded);
+            if (!t_self.IsValid())
+                return true;
+        }
     }
     uint32_t t_tool = ToolOfCard(this);
     if (p_button != 1 || t_tool == kZVToolBrowseTool || t_tool == kZVToolPointerTool)
