@@ -8,6 +8,7 @@
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/interface_settings.h"
 #include "engine/stacks/object_templates.h"
 #include "engine/objects/selection_list.h"
 #include "engine/stacks/card.h"
@@ -992,7 +993,8 @@ bool ZVGroup::MouseMove(int32_t p_x, int32_t p_y)
     if ((!GetFlag(kZVObjectFlagVisible) && !GetShowInvisibles()) ||
         (GetFlag(kZVObjectFlagDisabled) && t_tool == kToolBrowse))
         return false;
-    if (GetState(kZVControlStateMenuTracking | kZVControlStateMoving | kZVControlStateGrabbed))
+    if (GetState(kZVControlStateMenuTracking | kZVControlStateMoving | kZVControlStateResizing |
+                 kZVControlStateGrabbed))
         return ZVControl::MouseMove(p_x, p_y);
     m_last_mouse = ZVPoint{int16_t(p_x), int16_t(p_y)};
     if (t_tool != kToolBrowse && t_tool != kToolHelp && t_tool != kToolPointer)
@@ -1030,16 +1032,26 @@ void ZVGroup::MouseRelease(uint32_t p_button)
     SetState(kZVControlStatePressed | kZVControlStateHScrollPress | kZVControlStateVScrollPress, false);
 }
 
+// Under the pointer tool the group is edited as a whole unless its children are selected one by one.
+bool ZVGroup::IsPointerTarget(ZVControl *p_mouse_child) const
+{
+    if (ToolOf(const_cast<ZVGroup *>(this)) != kToolPointer)
+        return false;
+    return p_mouse_child == nullptr || !g_interface_settings.select_grouped_controls ||
+           GetFlag(kZVGroupFlagNoSelectGrouped);
+}
+
 bool ZVGroup::MouseDown(uint32_t p_button)
 {
     ZVControl *t_child = GetMouseChild();
-    if (ToolOf(this) == kToolPointer && t_child == nullptr)
+    if (IsPointerTarget(t_child))
     {
         if (p_button == 1)
         {
             if (GetState(kZVControlStatePressed))
                 return false;
             SetState(kZVControlStatePressed, true);
+            MouseDownWithTool(true);
             return true;
         }
         MessageWithNumber(kZVNameMouseDown, p_button);
@@ -1061,13 +1073,14 @@ bool ZVGroup::MouseDown(uint32_t p_button)
 bool ZVGroup::MouseUp(uint32_t p_button)
 {
     ZVControl *t_child = GetMouseChild();
-    if (ToolOf(this) == kToolPointer && t_child == nullptr)
+    if (IsPointerTarget(t_child))
     {
         if (p_button == 1)
         {
             if (!GetState(kZVControlStatePressed))
                 return false;
             SetState(kZVControlStatePressed, false);
+            EndMouseDrag(true, false);
             return true;
         }
         MessageWithNumber(kZVNameMouseUp, p_button);
