@@ -354,6 +354,14 @@ bool ZVControl::EditingMouseMove(int32_t p_x, int32_t p_y)
         g_selected_list.DragTo(int16_t(p_x), int16_t(p_y));
         if (!t_self.IsValid())
             return true;
+        // A copying drag made copies and goes on with them: the copy of this control holds the press.
+        if (!GetState(kZVControlStateMoving))
+        {
+            ZVObjectHandle t_copy = g_selected_list.First();
+            ZVCard *t_card = t_copy.IsValid() ? CardOf(t_copy.Get()) : nullptr;
+            if (t_card != nullptr && t_copy.Get()->GetState(kZVControlStateMoving))
+                t_card->HandPressTo(t_copy.Get());
+        }
         SignalPropertyChanged(kPropertyLocation);
     }
     else if (GetState(kZVControlStateResizing))

@@ -102,6 +102,9 @@ class ZVCard : public ZVObjectKind<ZVCard, ZVObject, kZVChunkTypeCard, "card",
     // While a press is held under the browse tool: the pressed control decides, or the card itself becomes
     // the drag source.
     void DragStart() override;
+    // The press goes on in another control of the card (the copy a copying drag made): its entry holds
+    // the mouse from now on, so that the moves and the release reach it.
+    void HandPressTo(ZVObject *p_control);
     // A drag took the press over: the pressed control is no longer tracked as pressed.
     void ForgetPressedControl() { m_mouse_pressed = 0; }
     bool MouseUp(uint32_t p_button) override;

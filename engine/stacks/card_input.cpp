@@ -228,6 +228,16 @@ bool ZVCard::MouseMove(int32_t p_x, int32_t p_y)
     return false;
 }
 
+void ZVCard::HandPressTo(ZVObject *p_control)
+{
+    ZVObject *t_top = p_control;
+    while (t_top != nullptr && t_top->GetOwner() != this)
+        t_top = t_top->GetOwner();
+    ZVControlRef *t_entry = t_top != nullptr ? FindObjectRef(t_top) : nullptr;
+    if (t_entry != nullptr)
+        m_mouse_focused = t_entry;
+}
+
 void ZVCard::MouseRelease(uint32_t p_button)
 {
     if (ZVTooltipStack *t_tip = ZVTooltipStackGet())
