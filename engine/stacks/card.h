@@ -305,6 +305,9 @@ class ZVCard : public ZVObjectKind<ZVCard, ZVObject, kZVChunkTypeCard, "card",
     ZVObject *GetStackObject() const;
 
   private:
+    // An object tool's press: a copy of the kind's template joins the card under the pointer, holding the
+    // mouse, and is drawn out from there.
+    void DrawOutNewControl(uint32_t p_type);
     // The marquee follows the pointer: every control is compared with it before and after.
     void MarqueeTo(int32_t p_x, int32_t p_y);
     // The stack's hcAddressing rule on the layer; then whether a top-level entry's control is seen in it.

@@ -13,6 +13,7 @@
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/field_roles.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/stacks/object_templates.h"
 #include "engine/text/field.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/tooltip_stack.h"
@@ -39,6 +40,28 @@ bool DragIsOver()
 ZVControlRef *TopEntry(ZVControlRef *p_head)
 {
     return p_head->Prev() != nullptr ? static_cast<ZVControlRef *>(p_head->Prev()) : p_head;
+}
+
+// The kind of control an object tool draws out; 0 for the other tools.
+uint32_t ControlTypeOfTool(uint32_t p_tool)
+{
+    switch (p_tool)
+    {
+    case 4:
+        return kZVChunkTypeButton;
+    case 8:
+        return kZVChunkTypeField;
+    case 9:
+        return kZVChunkTypeGraphic;
+    case 11:
+        return kZVChunkTypeImage;
+    case 21:
+        return kZVChunkTypeScrollbar;
+    case 22:
+        return kZVChunkTypePlayer;
+    default:
+        return 0;
+    }
 }
 
 // The marquee of a pointer-tool drag over an empty spot of a card, and the point it was started from.
@@ -313,7 +336,27 @@ bool ZVCard::MouseDown(uint32_t p_button)
         s_marquee = ZVRectangle{t_mouse.mouse_x, t_mouse.mouse_y, 1, 1};
         return true;
     }
+    if (uint32_t t_type = ControlTypeOfTool(t_tool))
+    {
+        DrawOutNewControl(t_type);
+        return true;
+    }
     return false;
+}
+
+void ZVCard::DrawOutNewControl(uint32_t p_type)
+{
+    ZVStack *t_stack = ZVStackFromObject(GetStack().Get());
+    if (t_stack == nullptr || (ZVControlGetWithheldKinds() & ZVControlKindBit(p_type)) != 0)
+        return;
+    ZVControl *t_control = ZVTemplateCopyControl(p_type);
+    if (t_control == nullptr)
+        return;
+    t_control->SetId(t_stack->NewObjectId());
+    t_stack->AppendControl(t_control);
+    m_mouse_focused = AddObjectRef(t_control);
+    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    t_control->StartCreate(t_mouse.mouse_x, t_mouse.mouse_y);
 }
 
 bool ZVCard::MouseUp(uint32_t p_button)

@@ -274,6 +274,8 @@ bool ZVField::MouseUp(uint32_t p_button)
         return true;
     if (p_button == 1 && (ToolOf(this) == kToolField || ToolOf(this) == kToolPointer))
     {
+        // A field drawn out was pressed by its creation.
+        SetState(kZVControlStatePressed, false);
         EndMouseDrag(true, false);
         return true;
     }
