@@ -187,6 +187,9 @@ bool ZVCard::MouseMove(int32_t p_x, int32_t p_y)
     if (m_objects == nullptr)
     {
         m_mouse_focused = nullptr;
+        // A marquee over an empty card still follows the pointer on the screen.
+        if (m_mouse_pressed != 0 && GetState(kZVCardStateMarquee))
+            MarqueeTo(p_x, p_y);
         MessageWithTwoNumbers(DragIsOver() ? kZVNameDragMove : kZVNameMouseMove, p_x, p_y);
         return false;
     }
