@@ -169,6 +169,11 @@ class ZVControl : public ZVObject
 
     // ---- Editing under the pointer and object tools (control_editing.cpp).
 
+    // Selected: the keyboard focus leaves it and its place with the handles is redrawn. Deselected: the
+    // same place is redrawn and any move or resize under way ends.
+    void Select() override;
+    void Deselect() override;
+
     // The edges (0x100 left, 0x200 right, 0x400 top, 0x800 bottom) that the selection handle under the
     // point grabs, its offsets from those edges kept for the resize; 0 under lockLocation or off the handles.
     uint32_t HitResizeHandle(int32_t p_x, int32_t p_y);

@@ -15,6 +15,7 @@
 #include "engine/script/message_path.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/name_constants.h"
+#include "engine/stacks/stack.h"
 
 namespace
 {
@@ -58,7 +59,33 @@ bool DuplicateKeysAreDown(uint32_t p_modifiers)
     return t_control && !t_shift && !t_option;
 }
 
+// The control's place with its handles, which stand half their size outside it, is drawn again.
+void RedrawWithHandles(ZVControl *p_control)
+{
+    if (!p_control->IsOpen())
+        return;
+    ZVObjectHandle t_stack = p_control->GetStack();
+    if (t_stack.IsValid())
+        ZVStackDirtyRect(t_stack.Get(),
+                         ZVU_reduce_rect(p_control->GetRect(), -(g_engine.selection_handle_size / 2 + 1)));
+}
+
 } // namespace
+
+void ZVControl::Select()
+{
+    SetState(kZVControlStateSelected, true);
+    KeyUnfocus();
+    RedrawWithHandles(this);
+}
+
+void ZVControl::Deselect()
+{
+    if (!GetState(kZVControlStateSelected))
+        return;
+    RedrawWithHandles(this);
+    SetState(kZVControlStateSelected | kZVControlStateMoving | kZVControlStateResizing, false);
+}
 
 uint32_t ZVControl::HitResizeHandle(int32_t p_x, int32_t p_y)
 {
