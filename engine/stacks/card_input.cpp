@@ -1,6 +1,8 @@
 // The card's half of mouse and key input: it passes an event to the control that holds the mouse or the
 // keyboard focus, and turns what no control takes into messages to itself. The stack hands it the events
 // of its window, or of the input simulation commands, in card coordinates.
+#include <vector>
+
 #include "engine/controls/control.h"
 #include "engine/controls/group.h"
 #include "engine/objects/engine_globals.h"
@@ -114,21 +116,30 @@ void ZVCard::UpdateMarqueeSelection(ZVObject *p_control, const ZVRectangle &p_ol
             return;
         // A child the marquee left is told as well as one it reached.
         ZVRectangle t_swept = ZVU_union_rect(p_old, p_new);
+        std::vector<ZVObjectHandle> t_children;
         ZVControl *t_head = t_group->GetControlsHead();
         ZVControl *t_child = t_head;
         while (t_child != nullptr)
         {
-            ZVControl *t_next = static_cast<ZVControl *>(t_child->Next());
-            if (ZVU_rects_touch(t_child->GetRect(), t_swept))
-                UpdateMarqueeSelection(t_child, p_old, p_new, x_area);
-            t_child = t_next != t_head ? t_next : nullptr;
+            t_children.push_back(t_child->GetHandle());
+            t_child = static_cast<ZVControl *>(t_child->Next());
+            if (t_child == t_head)
+                break;
         }
+        ZVObjectHandle t_group_handle = t_group->GetHandle();
+        for (const ZVObjectHandle &t_handle : t_children)
+            if (t_group_handle.IsValid() && t_handle.IsValid() && t_handle.Get()->GetOwner() == t_group &&
+                ZVU_rects_touch(t_handle.Get()->GetRect(), t_swept))
+                UpdateMarqueeSelection(t_handle.Get(), p_old, p_new, x_area);
         return;
     }
     bool t_was_inside = p_old.width != 0 && IsInMarquee(p_control, p_old);
     bool t_inside = IsInMarquee(p_control, p_new);
     if (t_was_inside == t_inside)
         return;
+    x_area = x_area.width == 0 ? p_control->GetRect() : ZVU_union_rect(x_area, p_control->GetRect());
+    // The notification runs scripts, which may delete the control or the card.
+    ZVObjectHandle t_self = GetHandle();
     if (t_inside)
     {
         if (!g_selected_list.Contains(p_control))
@@ -136,7 +147,8 @@ void ZVCard::UpdateMarqueeSelection(ZVObject *p_control, const ZVRectangle &p_ol
     }
     else
         g_selected_list.Remove(p_control, true);
-    x_area = x_area.width == 0 ? p_control->GetRect() : ZVU_union_rect(x_area, p_control->GetRect());
+    if (!t_self.IsValid())
+        return;
     if (m_selection_flags == 0)
     {
         m_selection_flags = 1;
@@ -151,17 +163,25 @@ void ZVCard::MarqueeTo(int32_t p_x, int32_t p_y)
     s_marquee = t_new;
     ZVRectangle t_area{0, 0, 0, 0};
     ZVObjectHandle t_self = GetHandle();
+    // The selection messages run scripts that may delete controls or the card: the walk goes over handles
+    // taken before the first of them.
+    std::vector<ZVObjectHandle> t_controls;
     ValidateObjectRefs();
     ZVControlRef *t_entry = m_objects;
-    while (t_entry != nullptr && t_self.IsValid())
+    while (t_entry != nullptr)
     {
-        ZVControlRef *t_next = t_entry->NextRef();
         if (ZVObject *t_control = t_entry->GetControl())
-            UpdateMarqueeSelection(t_control, t_old, t_new, t_area);
-        // Scripts the selection messages ran may have changed the entries: the walk ends with them.
-        if (!t_self.IsValid() || m_objects == nullptr || t_next == m_objects)
+            t_controls.push_back(t_control->GetHandle());
+        t_entry = t_entry->NextRef();
+        if (t_entry == m_objects)
             break;
-        t_entry = t_next;
+    }
+    for (const ZVObjectHandle &t_control : t_controls)
+    {
+        if (!t_self.IsValid())
+            return;
+        if (t_control.IsValid() && FindObjectRef(t_control.Get()) != nullptr)
+            UpdateMarqueeSelection(t_control.Get(), t_old, t_new, t_area);
     }
     if (!t_self.IsValid())
         return;
