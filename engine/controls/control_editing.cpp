@@ -191,7 +191,10 @@ ZVExecStatus ZVControl::MouseDownWithTool(bool p_allow_move)
         {
             t_record->rect = m_rect;
             g_undo_list.FreeAll();
+            // The new step is announced to the scripts ("undoChanged"), which may delete the control.
             g_undo_list.SaveUndo(this, t_record);
+            if (!t_self.IsValid())
+                return t_status;
         }
         m_aspect = double(m_rect.height) / (m_rect.width == 0 ? 1.0 : double(m_rect.width));
     }
@@ -324,7 +327,7 @@ ZVExecStatus ZVControl::EndMouseDrag(bool p_send_message, bool p_released_outsid
         else if ((t_old & kZVControlStateResizing) != 0)
             Message(kZVNameResizeControl);
     }
-    else if (g_selected_list.EndDrag())
+    else if (g_selected_list.EndDrag() && t_self.IsValid())
         Message(kZVNameMoveControl);
     if (!t_self.IsValid())
         return kZVExecStatusNormal;
