@@ -953,6 +953,9 @@ bool ZVGroup::TrackMouseInChildren(int32_t p_x, int32_t p_y, bool p_edit_mode)
             ZVGroup *t_group = ZVGroupCast(t_child);
             if (t_group != nullptr && t_group->TrackMouseInChildren(p_x, p_y, true))
                 t_taken = t_child;
+            else if (t_child->GetState(kZVControlStateSelected) && t_child->HandleIsUnder(p_x, p_y) &&
+                     t_child->MouseMove(p_x, p_y) && t_it->IsValid())
+                t_taken = t_child;
             continue;
         }
         if (t_child->MouseMove(p_x, p_y))
@@ -1006,7 +1009,9 @@ bool ZVGroup::MouseMove(int32_t p_x, int32_t p_y)
             return true;
         m_press_in_child = 0;
     }
-    if (!ZVControl::IntersectsRect(ZVRectangle{int16_t(p_x), int16_t(p_y), 1, 1}))
+    // A selected group's handles reach past its edges.
+    if (!ZVControl::IntersectsRect(ZVRectangle{int16_t(p_x), int16_t(p_y), 1, 1}) &&
+        !(GetState(kZVControlStateSelected) && HandleIsUnder(p_x, p_y)))
     {
         if (ZVControl *t_child = GetMouseChild())
         {

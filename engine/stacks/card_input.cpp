@@ -232,8 +232,47 @@ bool ZVCard::MouseMove(int32_t p_x, int32_t p_y)
         return true;
     }
     m_mouse_pressed = 0;
-    // Tracking: the top-most control that takes the move holds the mouse from now on.
+    // The entry that took the move holds the mouse from now on; a control taking it anew is entered and
+    // hears the move again (a group that took it for a child's handle has given it to that child already).
+    auto t_take = [&](ZVControlRef *p_entry, ZVObject *p_control, bool p_move_again) {
+        if (p_entry == m_mouse_focused)
+            return;
+        ZVObject *t_previous = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
+        m_mouse_focused = p_entry;
+        if (t_previous != nullptr)
+            t_previous->MouseRelease(0);
+        ZVObjectHandle t_handle = p_control->GetHandle();
+        if (p_control->GetType() != kZVChunkTypeGroup && ZVChunkTypeIsControl(p_control->GetType()))
+            static_cast<ZVControl *>(p_control)->BecomeMouseControl();
+        if (p_move_again && t_handle.IsValid())
+            p_control->MouseMove(p_x, p_y);
+    };
     ValidateObjectRefs();
+    // The handles of selected controls come first: they stand over whatever lies below them.
+    for (ZVControlRef *t_entry = TopEntry(m_objects);;)
+    {
+        ZVControlRef *t_below = t_entry != m_objects ? static_cast<ZVControlRef *>(t_entry->Prev()) : nullptr;
+        ZVObject *t_object = t_entry->GetControl();
+        ZVControl *t_control = ZVControlCast(t_object);
+        ZVGroup *t_group = ZVGroupCast(t_object);
+        if (t_group != nullptr && t_group->IsVisible(false) && t_group->TrackMouseInChildren(p_x, p_y, true))
+        {
+            t_take(t_entry, t_object, false);
+            return true;
+        }
+        if (t_control != nullptr && t_control->GetState(kZVControlStateSelected) &&
+            t_control->HandleIsUnder(p_x, p_y) && t_control->MouseMove(p_x, p_y))
+        {
+            t_take(t_entry, t_object, true);
+            return true;
+        }
+        if (t_below == nullptr || m_objects == nullptr)
+            break;
+        t_entry = t_below;
+    }
+    if (m_objects == nullptr)
+        return false;
+    // Tracking: the top-most control that takes the move.
     ZVControlRef *t_entry = TopEntry(m_objects);
     for (;;)
     {
@@ -241,18 +280,7 @@ bool ZVCard::MouseMove(int32_t p_x, int32_t p_y)
         ZVObject *t_control = t_entry->GetControl();
         if (t_control != nullptr && t_control->MouseMove(p_x, p_y))
         {
-            if (t_entry != m_mouse_focused)
-            {
-                ZVObject *t_previous = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
-                m_mouse_focused = t_entry;
-                if (t_previous != nullptr)
-                    t_previous->MouseRelease(0);
-                ZVObjectHandle t_handle = t_control->GetHandle();
-                if (t_control->GetType() != kZVChunkTypeGroup && ZVChunkTypeIsControl(t_control->GetType()))
-                    static_cast<ZVControl *>(t_control)->BecomeMouseControl();
-                if (t_handle.IsValid())
-                    t_control->MouseMove(p_x, p_y);
-            }
+            t_take(t_entry, t_control, true);
             return true;
         }
         if (t_below == nullptr)
