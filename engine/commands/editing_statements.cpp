@@ -1,6 +1,7 @@
 #include "engine/commands/editing_statements.h"
 
 #include "engine/commands/command_parsing.h"
+#include "engine/controls/control.h"
 #include "engine/exec/exec_messaging.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
@@ -351,6 +352,36 @@ void ZVFocus::Exec(ZVExecContext &x_context)
     ZVCard *t_card = ZVCardCast(t_owner);
     if (t_card == nullptr || !t_card->SetKeyboardFocus(t_object))
         x_context.Throw(kZVExecErrorFocusObject);
+}
+
+// ---- grab.
+
+ZVGrab::~ZVGrab()
+{
+    delete m_object;
+}
+
+ZVParseStatus ZVGrab::Parse(ZVScriptPoint &x_point)
+{
+    InitPosition(x_point);
+    if (!ZVCommandParseChunk(x_point, false, m_object))
+    {
+        g_parse_errors.AddAtPoint(kZVParseErrorGrabTarget, x_point);
+        return kZVParseStatusError;
+    }
+    return kZVParseStatusNormal;
+}
+
+void ZVGrab::Exec(ZVExecContext &x_context)
+{
+    x_context.SetLineAndColumn(m_line, m_column);
+    ZVControl *t_control = ZVControlCast(ResolveObject(x_context, m_object));
+    if (t_control == nullptr)
+    {
+        x_context.Throw(kZVExecErrorGrabObject);
+        return;
+    }
+    t_control->Grab();
 }
 
 // ---- record.

@@ -11,6 +11,7 @@ class ZVExpression;
 enum : uint16_t
 {
     kZVParseErrorFocusTarget = 136,
+    kZVParseErrorGrabTarget = 162,
     kZVParseErrorRecordPath = 314,
     kZVParseErrorCompactStack = 53,
     kZVParseErrorDoMenuText = 85,
@@ -25,6 +26,7 @@ enum : uint16_t
 enum : uint32_t
 {
     kZVExecErrorFocusObject = 213,
+    kZVExecErrorGrabObject = 232,
     kZVExecErrorRecordPath = 480,
     kZVExecErrorRecordPrivacy = 685,
     kZVExecErrorCompactNoStack = 110,
@@ -108,6 +110,19 @@ class ZVFocus : public ZVStatement
 {
   public:
     ~ZVFocus() override;
+    ZVParseStatus Parse(ZVScriptPoint &x_point) override;
+    void Exec(ZVExecContext &x_context) override;
+
+  private:
+    ZVChunk *m_object = nullptr;
+};
+
+// "grab" object: a control that is being pressed follows the pointer, keeping its offset, until the
+// release; a control that is not pressed is left alone. Anything but a control is error 232.
+class ZVGrab : public ZVStatement
+{
+  public:
+    ~ZVGrab() override;
     ZVParseStatus Parse(ZVScriptPoint &x_point) override;
     void Exec(ZVExecContext &x_context) override;
 

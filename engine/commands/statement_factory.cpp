@@ -346,6 +346,8 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVResolve();
     case kZVCommandIdFocus:
         return new (std::nothrow) ZVFocus();
+    case kZVCommandIdGrab:
+        return new (std::nothrow) ZVGrab();
     case kZVCommandIdRecord:
         return new (std::nothrow) ZVRecord();
     case kZVCommandIdClick:

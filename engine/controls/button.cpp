@@ -500,8 +500,7 @@ bool ZVButton::MouseDown(uint32_t p_button)
     }
     case kToolButton:
     case kToolPointer:
-        // Selection and moving by the tool belong to the editing code, which is not built.
-        SendWithNumber(this, kZVNameMouseDown, 1);
+        MouseDownWithTool(true);
         return true;
     case kToolHelp:
         return true;
@@ -612,7 +611,7 @@ bool ZVButton::MouseUp(uint32_t p_button)
         if (t_tool == kToolBrowse)
             SettleRelease(p_button, !t_was_pressed && !GetState(kZVButtonStateArmed));
         else if (t_tool == kToolButton || t_tool == kToolPointer)
-            SendWithNumber(this, kZVNameMouseUp, 1);
+            EndMouseDrag(true, false);
         else if (t_tool == kToolHelp)
             SendHelp();
         else

@@ -154,7 +154,7 @@ bool ZVColorPalette::MouseDown(uint32_t p_button)
         MessageWithNumber(kZVNameMouseDown, 1);
         return true;
     case kToolPointer:
-        // Selecting and moving belong to the control editing code: the press is held until its release.
+        MouseDownWithTool(true);
         return true;
     default:
         SetState(kZVControlStatePressed, false);
@@ -179,6 +179,7 @@ bool ZVColorPalette::MouseUp(uint32_t p_button)
         MessageWithNumber(kZVNameMouseUp, 1);
         return true;
     case kToolPointer:
+        EndMouseDrag(true, false);
         return true;
     default:
         return false;

@@ -152,13 +152,12 @@ bool ZVControl::MouseMove(int32_t p_x, int32_t p_y)
     if ((!GetFlag(kZVObjectFlagVisible) && !GetShowInvisibles()) ||
         (GetFlag(kZVObjectFlagDisabled) && t_tool == kToolBrowse))
         return false;
-    m_last_mouse = ZVPoint{int16_t(p_x), int16_t(p_y)};
-    if (GetState(kZVControlStateGrabbed | kZVControlStateMoving | kZVControlStateResizing))
-    {
-        MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
+    if (EditingMouseMove(p_x, p_y))
         return true;
-    }
-    bool t_inside = IntersectsRect(ZVRectangle{int16_t(p_x), int16_t(p_y), 1, 1});
+    m_last_mouse = ZVPoint{int16_t(p_x), int16_t(p_y)};
+    // A selected control's handles reach past its edges.
+    bool t_inside = IntersectsRect(ZVRectangle{int16_t(p_x), int16_t(p_y), 1, 1}) ||
+                    (GetState(kZVControlStateSelected) && HandleIsUnder(p_x, p_y));
     bool t_pressed = GetState(kZVControlStatePressed);
     if ((t_inside || t_pressed) && (s_mouse_control.Get() == this || t_tool == kToolPointer))
         MessageWithTwoNumbers(DragIsOver() ? kZVNameDragMove : kZVNameMouseMove, p_x, p_y);

@@ -166,6 +166,36 @@ class ZVControl : public ZVObject
     // "new<type>" to the control ("newBackground" to its card for a group that is a background).
     void SendNewMessage();
     bool IsMovable() const { return !GetFlag(kZVObjectFlagLockLocation); }
+
+    // ---- Editing under the pointer and object tools (control_editing.cpp).
+
+    // Selected: the keyboard focus leaves it and its place with the handles is redrawn. Deselected: the
+    // same place is redrawn and any move or resize under way ends.
+    void Select() override;
+    void Deselect() override;
+
+    // The edges (0x100 left, 0x200 right, 0x400 top, 0x800 bottom) that the selection handle under the
+    // point grabs, its offsets from those edges kept for the resize; 0 under lockLocation or off the handles.
+    uint32_t HitResizeHandle(int32_t p_x, int32_t p_y);
+    // Whether a handle lies under the point, changing nothing (the card's tracking of selected controls).
+    bool HandleIsUnder(int32_t p_x, int32_t p_y) const;
+    // The press of the pointer and object tools: "mouseDown" first (a handled one ends it, unless the
+    // handler exited to top); then the control is selected (Shift adds or removes it) and, with a button
+    // held, starts resizing by the handle under the pointer or, with p_allow_move, moving the selection.
+    ZVExecStatus MouseDownWithTool(bool p_allow_move);
+    // One step of a resize by the grabbed edges towards the pointer (grid, Shift keeps the aspect ratio,
+    // Option makes it square, "centered" grows both sides, crossing the opposite edge flips the control).
+    void ResizeTo(int32_t p_x, int32_t p_y);
+    // The release of a move, resize or creation: its message ("moveControl", "resizeControl", "new...")
+    // and, with p_send_message, "mouseUp" (or "mouseRelease" when p_released_outside).
+    ZVExecStatus EndMouseDrag(bool p_send_message, bool p_released_outside);
+    // Draws a new control out from the point: it starts at the smallest size with its bottom-right handle
+    // held.
+    void StartCreate(int32_t p_x, int32_t p_y);
+    // While the control is pressed it follows the pointer from now on, keeping its offset.
+    void Grab();
+    // The moves of a grab, a selection drag or a resize; false when none is under way.
+    bool EditingMouseMove(int32_t p_x, int32_t p_y);
     // ---- Redraw requests (control_redraw.cpp). Each does nothing unless the control is open and either
     // effectively visible (or its stack shows invisible objects) or a sprite; the stack's dirty rectangle
     // is marked only in the visible case, so an invisible sprite only has its tile-cache layer updated.
@@ -248,6 +278,11 @@ class ZVControl : public ZVObject
     bool MatchesType(uint32_t p_type) const { return p_type == GetType() || p_type == kZVControlAnyType; }
 
     ZVPoint m_last_mouse{0, 0};
+    // The pointer's offsets from the grabbed edges (or, grabbed, from the top-left), and the height / width
+    // ratio a Shift resize keeps.
+    int16_t m_grab_dx = 0;
+    int16_t m_grab_dy = 0;
+    double m_aspect = 1.0;
     int16_t m_left_margin = kZVControlDefaultMargin;
     int16_t m_right_margin = kZVControlDefaultMargin;
     int16_t m_top_margin = kZVControlDefaultMargin;

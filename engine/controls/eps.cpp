@@ -333,7 +333,7 @@ bool ZVEPS::MouseDown(uint32_t p_button)
     case kToolHelp:
         return true;
     case kToolPointer:
-        // Selecting and moving belong to the control editing code: the press is held until its release.
+        MouseDownWithTool(true);
         return true;
     default:
         SetState(kZVControlStatePressed, false);
@@ -361,6 +361,7 @@ bool ZVEPS::MouseUp(uint32_t p_button)
         SendHelp();
         return true;
     case kToolPointer:
+        EndMouseDrag(true, false);
         return true;
     default:
         return false;

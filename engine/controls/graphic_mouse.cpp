@@ -149,7 +149,7 @@ bool ZVGraphic::MouseDown(uint32_t p_button)
     case kToolGraphic:
         if (m_edit_tool != nullptr && m_edit_tool->MouseDown(t_mouse.x, t_mouse.y, 1))
             return true;
-        ZVControl::MouseDown(p_button);
+        MouseDownWithTool(true);
         return true;
     case kToolHelp:
         return true;
@@ -196,10 +196,14 @@ bool ZVGraphic::MouseUp(uint32_t p_button)
     }
     case kToolPointer:
     case kToolGraphic:
+    {
+        ZVObjectHandle t_self = GetHandle();
         if (m_edit_tool != nullptr)
             m_edit_tool->MouseUp(t_mouse.x, t_mouse.y, 1);
-        SetState(kZVControlStateCreating, false);
+        if (t_self.IsValid())
+            EndMouseDrag(true, false);
         return true;
+    }
     case kToolHelp:
         SendHelp();
         return true;

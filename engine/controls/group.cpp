@@ -8,6 +8,7 @@
 #include "engine/objects/engine_services.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/objects/interface_settings.h"
 #include "engine/stacks/object_templates.h"
 #include "engine/objects/selection_list.h"
 #include "engine/stacks/card.h"
@@ -952,6 +953,9 @@ bool ZVGroup::TrackMouseInChildren(int32_t p_x, int32_t p_y, bool p_edit_mode)
             ZVGroup *t_group = ZVGroupCast(t_child);
             if (t_group != nullptr && t_group->TrackMouseInChildren(p_x, p_y, true))
                 t_taken = t_child;
+            else if (t_child->GetState(kZVControlStateSelected) && t_child->HandleIsUnder(p_x, p_y) &&
+                     t_child->MouseMove(p_x, p_y) && t_it->IsValid())
+                t_taken = t_child;
             continue;
         }
         if (t_child->MouseMove(p_x, p_y))
@@ -992,7 +996,8 @@ bool ZVGroup::MouseMove(int32_t p_x, int32_t p_y)
     if ((!GetFlag(kZVObjectFlagVisible) && !GetShowInvisibles()) ||
         (GetFlag(kZVObjectFlagDisabled) && t_tool == kToolBrowse))
         return false;
-    if (GetState(kZVControlStateMenuTracking | kZVControlStateMoving | kZVControlStateGrabbed))
+    if (GetState(kZVControlStateMenuTracking | kZVControlStateMoving | kZVControlStateResizing |
+                 kZVControlStateGrabbed))
         return ZVControl::MouseMove(p_x, p_y);
     m_last_mouse = ZVPoint{int16_t(p_x), int16_t(p_y)};
     if (t_tool != kToolBrowse && t_tool != kToolHelp && t_tool != kToolPointer)
@@ -1004,7 +1009,9 @@ bool ZVGroup::MouseMove(int32_t p_x, int32_t p_y)
             return true;
         m_press_in_child = 0;
     }
-    if (!ZVControl::IntersectsRect(ZVRectangle{int16_t(p_x), int16_t(p_y), 1, 1}))
+    // A selected group's handles reach past its edges.
+    if (!ZVControl::IntersectsRect(ZVRectangle{int16_t(p_x), int16_t(p_y), 1, 1}) &&
+        !(GetState(kZVControlStateSelected) && HandleIsUnder(p_x, p_y)))
     {
         if (ZVControl *t_child = GetMouseChild())
         {
@@ -1030,16 +1037,26 @@ void ZVGroup::MouseRelease(uint32_t p_button)
     SetState(kZVControlStatePressed | kZVControlStateHScrollPress | kZVControlStateVScrollPress, false);
 }
 
+// Under the pointer tool the group is edited as a whole unless its children are selected one by one.
+bool ZVGroup::IsPointerTarget(ZVControl *p_mouse_child) const
+{
+    if (ToolOf(const_cast<ZVGroup *>(this)) != kToolPointer)
+        return false;
+    return p_mouse_child == nullptr || !g_interface_settings.select_grouped_controls ||
+           GetFlag(kZVGroupFlagNoSelectGrouped);
+}
+
 bool ZVGroup::MouseDown(uint32_t p_button)
 {
     ZVControl *t_child = GetMouseChild();
-    if (ToolOf(this) == kToolPointer && t_child == nullptr)
+    if (IsPointerTarget(t_child))
     {
         if (p_button == 1)
         {
             if (GetState(kZVControlStatePressed))
                 return false;
             SetState(kZVControlStatePressed, true);
+            MouseDownWithTool(true);
             return true;
         }
         MessageWithNumber(kZVNameMouseDown, p_button);
@@ -1061,13 +1078,14 @@ bool ZVGroup::MouseDown(uint32_t p_button)
 bool ZVGroup::MouseUp(uint32_t p_button)
 {
     ZVControl *t_child = GetMouseChild();
-    if (ToolOf(this) == kToolPointer && t_child == nullptr)
+    if (IsPointerTarget(t_child))
     {
         if (p_button == 1)
         {
             if (!GetState(kZVControlStatePressed))
                 return false;
             SetState(kZVControlStatePressed, false);
+            EndMouseDrag(true, false);
             return true;
         }
         MessageWithNumber(kZVNameMouseUp, p_button);

@@ -88,6 +88,9 @@ class ZVGroup : public ZVObjectKind<ZVGroup, ZVControl, kZVChunkTypeGroup, "grou
     bool MouseMove(int32_t p_x, int32_t p_y) override;
     void MouseRelease(uint32_t p_button) override;
     bool MouseDown(uint32_t p_button) override;
+    // Under the pointer tool the group takes the press itself: with no child under the pointer, or when
+    // grouped controls are not selected one by one (the engine's setting or the group's own).
+    bool IsPointerTarget(ZVControl *p_mouse_child) const;
     bool MouseUp(uint32_t p_button) override;
     bool DoubleDown(uint32_t p_button) override;
     bool DoubleUp(uint32_t p_button) override;

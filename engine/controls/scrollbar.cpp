@@ -370,10 +370,11 @@ bool ZVScrollbar::MouseDown(uint32_t p_button)
         SendHelp();
         return true;
     }
-    // Selecting and moving under the pointer and object tools belong to the control editing code: the
-    // press is held here until its release.
     if (t_tool == kToolPointer || ZVControlIsObjectTool(t_tool))
+    {
+        MouseDownWithTool(true);
         return true;
+    }
     SetState(kZVControlStatePressed, false);
     return false;
 }
@@ -459,6 +460,11 @@ bool ZVScrollbar::MouseUp(uint32_t p_button)
     uint32_t t_tool = EffectiveTool();
     if (t_tool == kToolBrowse)
         return BrowseMouseUp(p_button);
+    if (p_button == 1 && (t_tool == kToolPointer || ZVControlIsObjectTool(t_tool)))
+    {
+        EndMouseDrag(true, false);
+        return true;
+    }
     return t_tool == kToolHelp || t_tool == kToolPointer || ZVControlIsObjectTool(t_tool);
 }
 

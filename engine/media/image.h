@@ -78,6 +78,12 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;
     ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
 
+    // ---- The mouse under the pointer and image tools (image_mouse.cpp): the image is selected, moved and
+    // resized as every control is. The other tools' handling (browse messages, the paint tools, the
+    // magnifier) is not built here: those presses are not taken.
+    bool MouseDown(uint32_t p_button) override;
+    bool MouseUp(uint32_t p_button) override;
+
     // ---- Records (image_record.cpp).
 
     ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version) override;

@@ -949,7 +949,8 @@ bool ZVPlayer::MouseDown(uint32_t p_button)
     case kToolPointer:
     case kToolPlayer:
         SetPaused(true);
-        return ZVControl::MouseDown(p_button);
+        MouseDownWithTool(true);
+        return true;
     default:
         SetState(kZVControlStatePressed, false);
         return false;
@@ -972,7 +973,10 @@ bool ZVPlayer::MouseUp(uint32_t p_button)
         return true;
     }
     if (p_button == 1 && (t_tool == kToolPointer || t_tool == kToolPlayer))
-        return ZVControl::MouseUp(p_button);
+    {
+        EndMouseDrag(true, false);
+        return true;
+    }
     if (p_button == 1)
         ZVScreenCancelMessages(this, ZVNAME("internal"));
     MessageWithValue(t_inside ? kZVNameMouseUp : kZVNameMouseRelease, t_button);

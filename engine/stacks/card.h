@@ -102,9 +102,17 @@ class ZVCard : public ZVObjectKind<ZVCard, ZVObject, kZVChunkTypeCard, "card",
     // While a press is held under the browse tool: the pressed control decides, or the card itself becomes
     // the drag source.
     void DragStart() override;
+    // The press goes on in another control of the card (the copy a copying drag made): its entry holds
+    // the mouse from now on, so that the moves and the release reach it.
+    void HandPressTo(ZVObject *p_control);
     // A drag took the press over: the pressed control is no longer tracked as pressed.
     void ForgetPressedControl() { m_mouse_pressed = 0; }
     bool MouseUp(uint32_t p_button) override;
+    // One control (a group's children with selectGroupedControls) against the marquee before and after a
+    // move: one that came inside is selected, one that left it deselected, its rectangle joining x_area.
+    // The first change of a marquee sends "objectSelectionStarted".
+    void UpdateMarqueeSelection(ZVObject *p_control, const ZVRectangle &p_old, const ZVRectangle &p_new,
+                                ZVRectangle &x_area);
     bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
     bool KeyUp(ZVStringRef p_text, uint32_t p_key) override;
     // The control (an entry of this card, or a control in one of its groups) takes the keyboard focus; the
@@ -297,6 +305,11 @@ class ZVCard : public ZVObjectKind<ZVCard, ZVObject, kZVChunkTypeCard, "card",
     ZVObject *GetStackObject() const;
 
   private:
+    // An object tool's press: a copy of the kind's template joins the card under the pointer, holding the
+    // mouse, and is drawn out from there.
+    void DrawOutNewControl(uint32_t p_type);
+    // The marquee follows the pointer: every control is compared with it before and after.
+    void MarqueeTo(int32_t p_x, int32_t p_y);
     // The stack's hcAddressing rule on the layer; then whether a top-level entry's control is seen in it.
     uint32_t ResolveLayer(uint32_t p_type, uint32_t p_layer, bool p_addressing) const;
     static bool EntryPassesLayer(ZVObject *p_control, uint32_t p_type, uint32_t p_layer);
@@ -390,6 +403,8 @@ bool ZVStackMoveFocusOnCurrentCard(ZVObject *p_stack, bool p_backwards);
 
 // The card of type 46 behind an object pointer; null for anything else.
 ZVCard *ZVCardCast(ZVObject *p_object);
+// The marquee of a pointer-tool drag under way on the card, in card coordinates; false when there is none.
+bool ZVCardGetMarquee(ZVCard *p_card, ZVRectangle &r_marquee);
 
 // ---- The card's operations on a plain object pointer, for the other classes and the commands.
 

@@ -177,16 +177,20 @@ void CardDrawBackground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle 
 void CardDrawForeground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle &p_dirty)
 {
     ZVControlRef *t_head = p_card->GetObjectRefs();
-    if (t_head == nullptr)
-        return;
     ZVControlRef *t_entry = t_head;
-    do
+    while (t_entry != nullptr)
     {
         ZVObject *t_object = t_entry->GetControl();
         if (t_object != nullptr && t_object->IsOpen() && (t_object->IsVisible(false) || t_object->GetShowInvisibles()))
             ZVControlDrawSelection(static_cast<ZVControl *>(t_object), p_context, p_dirty);
         t_entry = t_entry->NextRef();
-    } while (t_entry != t_head);
+        if (t_entry == t_head)
+            break;
+    }
+    // A pointer-tool marquee under way, over the controls.
+    ZVRectangle t_marquee;
+    if (ZVCardGetMarquee(p_card, t_marquee))
+        ZVObjectDrawMarquee(p_card, p_context, t_marquee);
 }
 
 bool BitmapEffectsAllowOpaque(ZVObject *)

@@ -28,6 +28,8 @@ namespace
 {
 
 constexpr uint32_t kToolBrowse = 1;
+constexpr uint32_t kToolField = 8;
+constexpr uint32_t kToolPointer = 16;
 
 uint32_t ToolOf(ZVObject *p_object)
 {
@@ -214,6 +216,17 @@ bool ZVField::MouseDown(uint32_t p_button)
 {
     if (ZVControl::MouseDown(p_button))
         return true;
+    uint32_t t_tool = ToolOf(this);
+    if (p_button == 1 && (t_tool == kToolField || t_tool == kToolPointer))
+    {
+        // The field is edited as an object: its text selection goes.
+        if (IsListField())
+            SetHilitedLines(nullptr, 0);
+        else
+            Unselect(false, false);
+        MouseDownWithTool(true);
+        return true;
+    }
     if (ToolOf(this) != kToolBrowse)
         return false;
     // Inside a group too, the field itself is what was clicked.
@@ -260,6 +273,13 @@ bool ZVField::MouseUp(uint32_t p_button)
 {
     if (ZVControl::MouseUp(p_button))
         return true;
+    if (p_button == 1 && (ToolOf(this) == kToolField || ToolOf(this) == kToolPointer))
+    {
+        // A field drawn out was pressed by its creation.
+        SetState(kZVControlStatePressed, false);
+        EndMouseDrag(true, false);
+        return true;
+    }
     if ((p_button == 2 || p_button == 3) && s_other_press.Get() == this)
         s_other_press.Release();
     if (p_button == 2 && s_middle_field.Get() == this)

@@ -34,13 +34,13 @@ namespace
 {
 
 // Every command id of the table has a node of its own but for the image commands that another change
-// brings (import, export, flip, rotate, crop and grab) and the commands whose network, cipher and printer
+// brings (import, export, flip, rotate and crop) and the commands whose network, cipher and printer
 // bodies are not built yet. Both lists must name exactly what is left: a node that falls back to the
 // generic one, or one that lands without leaving its list, fails here.
 TEST(StatementFactoryTest, EveryCommandIdHasItsOwnNodeButTheListedOnes)
 {
-    // Grab needs the paint tools, print the printer: both still run the generic node.
-    const std::set<int16_t> kWaitingForTheirBodies = {kZVCommandIdGrab, kZVCommandIdPrint};
+    // Print needs the printer: it still runs the generic node.
+    const std::set<int16_t> kWaitingForTheirBodies = {kZVCommandIdPrint};
     std::set<int16_t> t_generic;
     for (int16_t t_command = 1; t_command <= int16_t(kZVCommandIdCount); t_command++)
     {
