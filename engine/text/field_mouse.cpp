@@ -241,6 +241,14 @@ bool ZVField::MouseDown(uint32_t p_button)
             MessageWithNumber(kZVNameMouseDown, 1);
         return true;
     }
+    // A locked field's press is its scripts': the field holds it (its moves stay here, and a drag may
+    // start from it) until the release.
+    if (p_button == 1 && IsOpen() && GetFlag(kZVFieldFlagLockText) && !IsListField())
+    {
+        SetState(kZVControlStatePressed, true);
+        MessageWithNumber(kZVNameMouseDown, 1);
+        return true;
+    }
     if (p_button != 1 || !SelectsText(this))
         return false;
     // The third click of a quick series selects the whole line.
@@ -268,7 +276,10 @@ bool ZVField::MouseUp(uint32_t p_button)
         s_middle_field.Release();
         return true;
     }
-    if ((p_button == 2 || p_button == 3) && ToolOf(this) == kToolBrowse)
+    bool t_locked_press = p_button == 1 && GetFlag(kZVFieldFlagLockText) && !IsListField();
+    if (t_locked_press)
+        SetState(kZVControlStatePressed, false);
+    if ((p_button == 2 || p_button == 3 || t_locked_press) && ToolOf(this) == kToolBrowse)
     {
         ZVPoint t_mouse = GetLastMouse();
         const ZVRectangle &t_rect = GetRect();
