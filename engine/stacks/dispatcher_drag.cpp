@@ -8,6 +8,7 @@
 #include "engine/stacks/field_roles.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/stack_lookup.h"
 #include "engine/text/field.h"
 #include "engine/text/field_clipboard.h"
 #include "engine/text/field_hit_test.h"
@@ -76,6 +77,19 @@ ZVParagraph *DragBoardParagraphs(ZVField *p_field)
     return p_field->ImportText(t_text.Get());
 }
 
+// The image of an id as the object sees it: in its parent script's stack first, then in its own.
+ZVObject *ResolveImageById(ZVObject *p_object, uint32_t p_id)
+{
+    if (p_id == 0 || p_object == nullptr)
+        return nullptr;
+    if (ZVObject *t_parent = p_object->GetParentScriptObject())
+        if (ZVStack *t_stack = ZVStackFromObject(t_parent->GetStack().Get()))
+            if (ZVObject *t_image = ZVStackFindObjectById(t_stack, kZVChunkTypeImage, p_id))
+                return t_image;
+    ZVStack *t_stack = ZVStackFromObject(p_object->GetStack().Get());
+    return t_stack != nullptr ? ZVStackFindObjectById(t_stack, kZVChunkTypeImage, p_id) : nullptr;
+}
+
 void EndFieldDrag(ZVObject *p_object)
 {
     if (ZVField *t_field = ZVFieldCast(p_object))
@@ -101,6 +115,7 @@ bool ZVDispatcher::OnDragStart(ZVStack *p_stack)
     }
     m_dragging = true;
     m_drag_origin.Set(t_source);
+    m_drag_image.Set(ResolveImageById(t_source, g_interface_settings.drag_image));
     m_drop_target.Release();
     m_drop_field.Release();
     m_drop_index = 0;
@@ -135,6 +150,7 @@ void ZVDispatcher::EndDragAsSource(uint32_t p_action)
     EndDrag(true);
     g_zv_drag_board_services->clear();
     m_drag_origin.Release();
+    m_drag_image.Release();
     m_drop_target.Release();
     m_drop_field.Release();
     m_drop_index = 0;
