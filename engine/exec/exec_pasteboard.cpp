@@ -1011,7 +1011,8 @@ void ZVPasteboardExecCut(ZVExecContext &x_context)
     {
         if (ZVField *t_field = SelectedTextField())
         {
-            if (!ZVFieldCutSelection(t_field))
+            // A list field's lines are only copied, as a locked field's text is.
+            if (!(t_field->IsListField() ? ZVFieldCopySelection(t_field) : ZVFieldCutSelection(t_field)))
                 x_context.SetStatus(kZVExecStatusError);
             return;
         }

@@ -11,6 +11,7 @@
 #include "engine/stacks/object_pickle.h"
 #include "engine/stacks/stack.h"
 #include "engine/text/field.h"
+#include "engine/text/field_composition.h"
 #include "engine/text/field_selection.h"
 #include "engine/text/field_undo.h"
 #include "engine/text/paragraph.h"
@@ -179,6 +180,8 @@ bool ZVFieldPasteParagraphs(ZVField *p_field, ZVParagraph *p_ring)
 
 bool ZVFieldPaste(ZVField *p_field)
 {
+    // The paste is an edit of its own: what an input method was composing stays as typed.
+    ZVFieldStopComposition(p_field, false, true);
     ZVAutoRelease<ZVDataRef> t_pickle;
     if (g_zv_text_clipboard_services->copy_styled(t_pickle.Out()))
     {

@@ -199,6 +199,16 @@ void ZVFieldStopComposition(ZVField *p_field, bool p_delete, bool p_cancel)
     p_field->Redraw();
 }
 
+void ZVFieldCheckCompositionSelection(ZVField *p_field)
+{
+    if (!ZVFieldIsComposing(p_field))
+        return;
+    const ZVFieldComposition &t_range = State().range;
+    int32_t t_start = 0, t_end = 0;
+    if (!ZVFieldGetSelectionRange(p_field, t_start, t_end) || t_start < t_range.start || t_end > t_range.end)
+        ZVFieldStopComposition(p_field, false, true);
+}
+
 bool ZVFieldCommitComposition(ZVField *p_field, ZVStringRef p_text)
 {
     if (!Editable(p_field))

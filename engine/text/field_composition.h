@@ -43,6 +43,9 @@ void ZVFieldSetCompositionCursor(ZVField *p_field, int32_t p_offset);
 // Ends the composition (nothing when there is none): with p_delete the composed text goes, else it stays as
 // typed; with p_cancel the input method is told to drop what it was composing.
 void ZVFieldStopComposition(ZVField *p_field, bool p_delete, bool p_cancel);
+// A selection that lies outside the composed text ends the composition, its text kept, the input told to
+// cancel.
+void ZVFieldCheckCompositionSelection(ZVField *p_field);
 // Commits: the text takes the composed text's place as typed text (an undo step of typing) and the
 // composition ends. Without a composition the text is simply typed at the selection.
 bool ZVFieldCommitComposition(ZVField *p_field, ZVStringRef p_text);

@@ -2,6 +2,7 @@
 // view's edge the field scrolls along) and double and triple clicks, and the middle button's paste of the
 // selected text.
 #include "engine/text/field_mouse.h"
+#include "engine/text/field_composition.h"
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
@@ -203,7 +204,9 @@ bool PressIsOnSelection(ZVField *p_field)
 
 void EndSelecting(ZVField *p_field)
 {
-    if (ZVFieldEndSelecting(p_field))
+    bool t_changed = ZVFieldEndSelecting(p_field);
+    ZVFieldCheckCompositionSelection(p_field);
+    if (t_changed)
         p_field->Message(ZVNAME("selectionChanged"));
 }
 

@@ -195,3 +195,26 @@ TEST_F(FieldComposition, ALockedFieldTakesNoComposition)
     EXPECT_FALSE(ZVFieldIsComposing(m_field));
     EXPECT_EQ(Text(), "aaaa bbbb cccc\ndd");
 }
+
+TEST_F(FieldComposition, AClickInsideTheComposedTextKeepsItAndOneOutsideEndsIt)
+{
+    auto Click = [&](int32_t p_x, int32_t p_y) {
+        m_field->MouseMove(p_x, p_y);
+        ZVEngineGetMouseState().buttons_down |= 1;
+        m_field->MouseDown(1);
+        ZVEngineGetMouseState().buttons_down &= ~1u;
+        m_field->MouseUp(1);
+    };
+    Post(true, 2, u"nih");
+    // Between "n" and "i": x 8 + 5 * 6.
+    Click(38, 10);
+    EXPECT_TRUE(ZVFieldIsComposing(m_field));
+    EXPECT_EQ(Selection(), std::make_pair(5, 5));
+    s_ime_calls.clear();
+    // Before the second "a".
+    Click(14, 10);
+    EXPECT_FALSE(ZVFieldIsComposing(m_field));
+    EXPECT_EQ(Text(), "aaaanih bbbb cccc\ndd");
+    ASSERT_EQ(s_ime_calls.size(), 1u);
+    EXPECT_FALSE(s_ime_calls[0].set);
+}
