@@ -23,6 +23,9 @@ struct Composition
     // An input method's composition, which may be empty; the cursor is relative to its start.
     bool composing = false;
     int32_t cursor = 0;
+    // The text's length when the composition last changed it: another edit since moves the text under the
+    // composed range, which then no longer holds the composed text.
+    int32_t text_length = 0;
 };
 
 // Never destroyed: handles must not be released after the object cells are gone at exit.
@@ -114,6 +117,24 @@ void Forget()
     t_state.range = ZVFieldComposition();
     t_state.composing = false;
     t_state.cursor = 0;
+    t_state.text_length = 0;
+}
+
+// A composition whose text was edited by other means starts again at the selection, leaving what it had
+// composed as typed: replacing its old range would replace other text.
+void RestartWhenStale(ZVField *p_field)
+{
+    Composition &t_state = State();
+    if (ShownLength(p_field) == t_state.text_length)
+        return;
+    int32_t t_cursor = t_state.cursor;
+    Forget();
+    int32_t t_start = 0, t_end = 0;
+    SelectionOrEnd(p_field, t_start, t_end);
+    t_state.field = p_field;
+    t_state.composing = true;
+    t_state.cursor = t_cursor;
+    t_state.range.start = t_state.range.end = t_start;
 }
 
 } // namespace
@@ -138,12 +159,14 @@ void ZVFieldStartComposition(ZVField *p_field)
     t_state.field = p_field;
     t_state.composing = true;
     t_state.range.start = t_state.range.end = t_start;
+    t_state.text_length = ShownLength(p_field);
 }
 
 bool ZVFieldComposeText(ZVField *p_field, ZVStringRef p_text)
 {
     if (!ZVFieldIsComposing(p_field) || !Editable(p_field))
         return false;
+    RestartWhenStale(p_field);
     Composition &t_state = State();
     int32_t t_from = t_state.range.start, t_to = t_state.range.end;
     // The first composed text takes the place of the selection.
@@ -160,6 +183,7 @@ bool ZVFieldComposeText(ZVField *p_field, ZVStringRef p_text)
     t_state.range.end = t_from + t_length;
     t_state.range.clause_start = t_state.range.clause_end = 0;
     t_state.cursor = std::clamp(t_state.cursor, 0, t_length);
+    t_state.text_length = ShownLength(p_field);
     PlaceCaret(p_field);
     ZVFieldScrollCaretIntoView(p_field);
     p_field->Redraw();
@@ -179,6 +203,8 @@ void ZVFieldStopComposition(ZVField *p_field, bool p_delete, bool p_cancel)
 {
     if (!ZVFieldIsComposing(p_field))
         return;
+    // Text edited by other means is left alone: the composed range no longer holds it.
+    RestartWhenStale(p_field);
     ZVFieldComposition t_range = State().range;
     Forget();
     if (p_cancel)
@@ -219,6 +245,8 @@ bool ZVFieldCommitComposition(ZVField *p_field, ZVStringRef p_text)
         return true;
     }
     int32_t t_start = 0, t_end = 0;
+    if (ZVFieldIsComposing(p_field))
+        RestartWhenStale(p_field);
     if (ZVFieldIsComposing(p_field))
     {
         // The composed text goes quietly: the committed text alone is the edit.

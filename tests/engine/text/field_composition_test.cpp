@@ -218,3 +218,19 @@ TEST_F(FieldComposition, AClickInsideTheComposedTextKeepsItAndOneOutsideEndsIt)
     ASSERT_EQ(s_ime_calls.size(), 1u);
     EXPECT_FALSE(s_ime_calls[0].set);
 }
+
+// Text changed by other means under a composition (a script's put) moves the text the composed range
+// stood for: the next update must not replace other text.
+TEST_F(FieldComposition, AnEditByOtherMeansLeavesTheOldCompositionAsTyped)
+{
+    Post(true, 2, u"ni");
+    ZVAutoRelease<ZVStringRef> t_put;
+    ASSERT_TRUE(ZVStringCreateWithCString("XYZ", t_put.Out()));
+    ASSERT_TRUE(m_field->ReplaceTextOfRange(0, 0, 0, t_put.Get(), false, 0));
+    ZVFieldSetSelectionRange(m_field, 9, 9);
+    Post(true, 1, u"k");
+    EXPECT_EQ(Text(), "XYZaaaanik bbbb cccc\ndd");
+    EXPECT_EQ(Underline(), std::make_pair(9, 10));
+    Post(false, 0, u"K");
+    EXPECT_EQ(Text(), "XYZaaaaniK bbbb cccc\ndd");
+}
