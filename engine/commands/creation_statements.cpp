@@ -8,6 +8,7 @@
 #include "engine/exec/exec_creation.h"
 #include "engine/exec/exec_folders.h"
 #include "engine/exec/exec_interface.h"
+#include "engine/exec/exec_pasteboard.h"
 #include "engine/objects/chunk_type.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
@@ -461,8 +462,7 @@ void ZVClipboardCommand::Exec(ZVExecContext &x_context)
             x_context.Throw(kZVExecErrorCopyTextField);
             return;
         }
-        // Fields are not part of the engine yet, so no text chunk can name one.
-        x_context.Throw(kZVExecErrorCopyNotField);
+        ZVPasteboardExecCopyTextChunk(x_context, t_first, t_cut);
         return;
     }
     std::vector<ZVObject *> t_objects;

@@ -33,18 +33,25 @@ class SimulationState
         ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
         m_modifiers = t_mouse.modifiers;
         m_buttons = t_mouse.buttons_down;
+        m_simulating = t_mouse.simulating;
+        m_key = t_mouse.key_down;
         t_mouse.modifiers = p_modifiers;
+        t_mouse.simulating = true;
     }
     ~SimulationState()
     {
         ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
         t_mouse.modifiers = m_modifiers;
         t_mouse.buttons_down = m_buttons;
+        t_mouse.simulating = m_simulating;
+        t_mouse.key_down = m_key;
     }
 
   private:
     uint32_t m_modifiers;
     uint32_t m_buttons;
+    bool m_simulating;
+    uint32_t m_key;
 };
 
 uint32_t ButtonBit(uint32_t p_button)
@@ -331,7 +338,10 @@ void ZVInterfaceExecType(ZVExecContext &x_context, ZVStringRef p_text, uint16_t 
             x_context.Throw(kZVExecErrorTypeAborted);
             return;
         }
+        // The key is held down from its press to its release.
+        ZVEngineGetMouseState().key_down = t_key;
         g_dispatcher->OnKeyDown(t_stack, t_char.Get(), t_key);
+        ZVEngineGetMouseState().key_down = 0;
         if (t_target.IsValid())
             g_dispatcher->OnKeyUp(t_stack, t_char.Get(), t_key);
         i += t_units;

@@ -49,6 +49,8 @@ namespace
 
 // ---- The screen's queries: the answers of the plain screen, this build's only one.
 
+int16_t ClampCoordinate(int32_t p_value);
+
 // One display: its index and rectangle.
 struct Display
 {
@@ -87,26 +89,61 @@ ZVNameRef ScreenGetSystemName()
     return kZVEmptyName;
 }
 
-// The pointer, in screen coordinates.
+// The plain screen has no keyboard or pointer of its own: what it reports held down is what a script's
+// simulated input holds down, and the pointer is where the engine last saw it (simulated or queued moves).
+
+// The pointer, in screen coordinates: its place over the stack it was last seen on, whose window sits at
+// the stack's rectangle.
 ZVPoint ScreenQueryMouse()
 {
-    return ZVPoint{0, 0};
+    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    ZVObject *t_stack = t_mouse.mouse_stack.Get();
+    if (t_stack == nullptr)
+        return ZVPoint{0, 0};
+    return ZVPoint{ClampCoordinate(int32_t(t_stack->GetRect().x) + t_mouse.mouse_x),
+                   ClampCoordinate(int32_t(t_stack->GetRect().y) + t_mouse.mouse_y)};
 }
 
 // The live modifier word (bit 0 shift, 1 command and control, 2 option, 7 caps lock).
 uint32_t ScreenQueryModifiers()
 {
-    return 0;
+    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    return t_mouse.simulating ? t_mouse.modifiers : 0;
 }
 
-bool ScreenGetMouseButtonState(uint32_t)
+// Button 0 asks for any button.
+bool ScreenGetMouseButtonState(uint32_t p_button)
 {
-    return false;
+    uint32_t t_buttons = ZVEngineGetMouseState().buttons_down;
+    if (p_button == 0)
+        return t_buttons != 0;
+    return p_button <= 32 && (t_buttons & (1u << (p_button - 1))) != 0;
 }
 
+// A complete click waiting in the event queue (an extension or the platform's pump posts them), consumed.
 bool ScreenWaitForClick()
 {
-    return false;
+    return ZVEventQueueWaitForClick(0);
+}
+
+// The keys held down, as key codes joined by commas: the modifier keys a simulation holds (Shift, Control,
+// Alt), then the key it is pressing.
+bool ScreenQueryKeysDown(ZVStringRef &r_keys)
+{
+    static const struct
+    {
+        uint32_t bit;
+        uint32_t key;
+    } kModifierKeys[] = {{kZVModifierShift, 0xFFE1}, {kZVModifierControl, 0xFFE3}, {kZVModifierOption, 0xFFE9}};
+    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    std::string t_keys;
+    uint32_t t_modifiers = ScreenQueryModifiers();
+    for (const auto &t_modifier : kModifierKeys)
+        if ((t_modifiers & t_modifier.bit) != 0)
+            t_keys += (t_keys.empty() ? "" : ",") + std::to_string(t_modifier.key);
+    if (t_mouse.simulating && t_mouse.key_down != 0)
+        t_keys += (t_keys.empty() ? "" : ",") + std::to_string(t_mouse.key_down);
+    return ZVStringCreateWithCString(t_keys.c_str(), r_keys);
 }
 
 // The stack whose window lies under a screen point: no windows, so none.
@@ -510,10 +547,11 @@ void ZVInterfaceEvalEventCapsLockKey(ZVExecContext &, ZVNameRef &r_state)
     r_state = KeyState((EventModifiers() & kZVModifierCapsLock) != 0);
 }
 
-void ZVInterfaceEvalKeysDown(ZVExecContext &, ZVStringRef &r_keys)
+void ZVInterfaceEvalKeysDown(ZVExecContext &x_context, ZVStringRef &r_keys)
 {
-    // The plain screen knows of no key held down.
-    r_keys = ZVValueRetain(kZVEmptyString);
+    r_keys = nullptr;
+    if (!ScreenQueryKeysDown(r_keys))
+        x_context.SetStatus(kZVExecStatusError);
 }
 
 // ---- Stacks and objects.

@@ -24,6 +24,9 @@
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
 #include "engine/text/field_clipboard.h"
+#include "engine/text/field_selection.h"
+#include "engine/script/chunk.h"
+#include "engine/commands/creation_statements.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/string_edit.h"
@@ -33,6 +36,8 @@
 #include "engine/script/functions/function_bodies.h"
 #include "foundation/value.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -788,27 +793,22 @@ bool DragBoardCopyText(ZVStringRef &r_text)
     return t_board.HasFileList() && t_board.CopyAsFileList(r_text);
 }
 
-// The range goes on as HTML, which the board turns into its styled, RTF, HTML and plain forms; a range that
-// does not export that way goes on as plain text.
+bool DragBoardCopyStyled(ZVDataRef &r_pickle)
+{
+    r_pickle = nullptr;
+    const ZVClipboard &t_board = ZVClipboardGetDragBoard();
+    return t_board.HasStyledTextOrConvertible() && t_board.CopyAsStyledText(r_pickle);
+}
+
+// The range goes on as the engine's styled text, which the board turns into its RTF, HTML and plain forms.
 bool DragBoardPutFieldRange(ZVObject *p_object, int32_t p_start, int32_t p_end)
 {
     ZVField *t_field = ZVFieldCast(p_object);
     ZVClipboard &t_board = ZVClipboardGetDragBoard();
     t_board.Clear();
-    if (t_field == nullptr)
-        return false;
-    ZVAutoRelease<ZVStringRef> t_html;
-    if (ZVFieldExportHTML(t_field, t_field->GetParagraphs(uint32_t(0)), p_start, p_end, false, t_html.Out()) &&
-        t_board.AddHTMLText(t_html.Get()))
-    {
-        ZVAutoRelease<ZVStringRef> t_check, t_plain;
-        if (t_board.CopyAsText(t_check.Out()) && t_field->ExportPlainText(0, p_start, p_end, t_plain.Out()) &&
-            ZVStringIsEqualTo(t_check.Get(), t_plain.Get(), kZVStringOptionExact))
-            return true;
-        t_board.Clear();
-    }
-    ZVAutoRelease<ZVStringRef> t_text;
-    return t_field->ExportPlainText(0, p_start, p_end, t_text.Out()) && t_board.AddText(t_text.Get());
+    ZVAutoRelease<ZVDataRef> t_pickle;
+    return t_field != nullptr && ZVFieldPickleRange(t_field, p_start, p_end, t_pickle.Out()) &&
+           t_board.AddStyledText(t_pickle.Get());
 }
 
 void DragBoardClear()
@@ -817,7 +817,7 @@ void DragBoardClear()
 }
 
 constexpr ZVDragBoardServices kDragBoardServices = {
-    DragBoardIsEmpty, DragBoardHasText, DragBoardCopyText, DragBoardPutFieldRange, DragBoardClear,
+    DragBoardIsEmpty, DragBoardHasText, DragBoardCopyText, DragBoardCopyStyled, DragBoardPutFieldRange, DragBoardClear,
 };
 
 } // namespace
@@ -942,14 +942,29 @@ bool CopyText(ZVStringRef &r_text)
     return ZVClipboardGetSystem().CopyAsText(r_text);
 }
 
-constexpr ZVTextClipboardServices kTextClipboard = {PutText, CopyText};
+bool PutStyled(ZVDataRef p_pickle)
+{
+    ZVClipboard &t_clipboard = ZVClipboardGetSystem();
+    t_clipboard.Clear();
+    return t_clipboard.AddStyledText(p_pickle);
+}
 
-// The open field that owns the text selection, when it holds one.
+bool CopyStyled(ZVDataRef &r_pickle)
+{
+    const ZVClipboard &t_clipboard = ZVClipboardGetSystem();
+    return t_clipboard.HasStyledTextOrConvertible() && t_clipboard.CopyAsStyledText(r_pickle);
+}
+
+constexpr ZVTextClipboardServices kTextClipboard = {PutText, CopyText, PutStyled, CopyStyled};
+
+// The open field that owns the text selection, when it holds one (a list field's selection is its
+// hilited lines).
 ZVField *SelectedTextField()
 {
     ZVField *t_field = ZVFieldCast(ZVFieldRolesGetSelectedField());
     int32_t t_start = 0, t_end = 0;
-    if (t_field == nullptr || !t_field->IsOpen() || !ZVFieldGetSelectionRange(t_field, t_start, t_end))
+    if (t_field == nullptr || !t_field->IsOpen() ||
+        (!t_field->IsListField() && !ZVFieldGetSelectionRange(t_field, t_start, t_end)))
         return nullptr;
     return t_field;
 }
@@ -996,7 +1011,8 @@ void ZVPasteboardExecCut(ZVExecContext &x_context)
     {
         if (ZVField *t_field = SelectedTextField())
         {
-            if (!ZVFieldCutSelection(t_field))
+            // A list field's lines are only copied, as a locked field's text is.
+            if (!(t_field->IsListField() ? ZVFieldCopySelection(t_field) : ZVFieldCutSelection(t_field)))
                 x_context.SetStatus(kZVExecStatusError);
             return;
         }
@@ -1004,6 +1020,30 @@ void ZVPasteboardExecCut(ZVExecContext &x_context)
         return;
     }
     ZVPasteboardExecCutObjects(x_context, t_objects.data(), uint32_t(t_objects.size()));
+}
+
+void ZVPasteboardExecCopyTextChunk(ZVExecContext &x_context, ZVChunk *p_chunk, bool p_cut)
+{
+    ZVChunkObjectText t_text;
+    if (!p_chunk->MarkObjectText(x_context, false, false, t_text))
+        return;
+    ZVField *t_field = ZVFieldCast(t_text.object);
+    if (t_field == nullptr)
+    {
+        x_context.Throw(kZVExecErrorCopyNotField);
+        return;
+    }
+    if (!t_field->IsOpen() || t_field->ResolveCardId(t_text.part) != t_field->ResolveCardId(0))
+        return;
+    int32_t t_start = 0, t_end = INT32_MAX;
+    if (t_text.mark.text != nullptr)
+    {
+        t_start = int32_t(std::min(t_text.mark.start, t_text.mark.finish));
+        t_end = int32_t(t_text.mark.finish);
+    }
+    ZVFieldSetSelection(t_field, t_start, t_end);
+    if (!(p_cut ? ZVFieldCutSelection(t_field) : ZVFieldCopySelection(t_field)))
+        x_context.SetStatus(kZVExecStatusError);
 }
 
 void ZVPasteboardExecCopyObjects(ZVExecContext &x_context, ZVObject *const *p_objects, uint32_t p_count)
@@ -1033,14 +1073,11 @@ void ZVPasteboardExecPaste(ZVExecContext &x_context)
     ZVField *t_field = SelectedTextField();
     if (!t_has_objects && t_field != nullptr && ZVClipboardGetSystem().HasTextOrConvertible())
     {
-        ZVAutoRelease<ZVStringRef> t_text;
-        if (!ZVClipboardGetSystem().CopyAsText(t_text.Out()))
-        {
-            x_context.SetStatus(kZVExecStatusError);
-            return;
-        }
-        if (!ZVFieldPasteText(t_field, t_text.Get()))
+        // Styled text keeps its styles; plain text takes the field's.
+        if (!ZVFieldTakesPaste(t_field))
             x_context.SetResultNativeString("can't paste (empty clipboard or locked destination)");
+        else if (!ZVFieldPaste(t_field))
+            x_context.SetStatus(kZVExecStatusError);
         return;
     }
     if (!t_has_objects || t_card == nullptr)

@@ -7,6 +7,7 @@
 
 #include "foundation/value.h"
 
+class ZVChunk;
 class ZVExecContext;
 
 // A form that is not there or cannot be stored, or the whole of a full or raw array read.
@@ -45,6 +46,11 @@ void ZVPasteboardGetRawDragDataWhole(ZVExecContext &x_context, void *p_target, Z
 void ZVPasteboardGetRawDragDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef &r_value);
 void ZVPasteboardSetRawDragDataWhole(ZVExecContext &x_context, void *p_target, ZVValueRef p_value);
 void ZVPasteboardSetRawDragDataKeyed(ZVExecContext &x_context, void *p_target, ZVValueRef p_value);
+
+// Copy or cut of a chunk of a field's text: the range is selected, then copied (or cut) with its styles.
+// Only the text an open field shows takes part; a chunk of anything but a field throws the not-a-field
+// error.
+void ZVPasteboardExecCopyTextChunk(ZVExecContext &x_context, ZVChunk *p_chunk, bool p_cut);
 
 // The drag board the classes below reach through their seam.
 void ZVPasteboardInstallDragBoard();

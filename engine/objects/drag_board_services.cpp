@@ -16,6 +16,12 @@ static bool DefaultCopyText(ZVStringRef &r_text)
     return false;
 }
 
+static bool DefaultCopyStyled(ZVDataRef &r_pickle)
+{
+    r_pickle = nullptr;
+    return false;
+}
+
 static bool DefaultPutFieldRange(ZVObject *, int32_t, int32_t)
 {
     return false;
@@ -26,7 +32,7 @@ static void DefaultClear()
 }
 
 static constexpr ZVDragBoardServices kDefaults = {
-    DefaultIsEmpty, DefaultHasText, DefaultCopyText, DefaultPutFieldRange, DefaultClear,
+    DefaultIsEmpty, DefaultHasText, DefaultCopyText, DefaultCopyStyled, DefaultPutFieldRange, DefaultClear,
 };
 
 constinit ZVSeam<ZVDragBoardServices> g_zv_drag_board_services("drag board", kDefaults);

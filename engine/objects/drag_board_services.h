@@ -1,5 +1,5 @@
-// The drag board as the classes below the script built-ins see it: whether it carries text, its text, and
-// putting a field's text on it. Without the built-ins the board is always empty and takes nothing.
+// The drag board as the classes below the script built-ins see it: whether it carries text, its text plain
+// or styled, and putting a field's text on it. Without the built-ins the board is always empty and takes nothing.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,9 @@ struct ZVDragBoardServices
     // Text in any form (plain, styled, RTF, HTML or a file list).
     bool (*has_text)();
     bool (*copy_text)(ZVStringRef &r_text);
+    // The styled text there as the engine's styled-text pickle (a new reference), as stored or made from
+    // RTF or HTML; false, with no error pending, when the board holds no styled form.
+    bool (*copy_styled)(ZVDataRef &r_pickle);
     // Replaces the board's contents by [start, end) of the field's text (code units), with its styles.
     bool (*put_field_range)(ZVObject *p_field, int32_t p_start, int32_t p_end);
     void (*clear)();

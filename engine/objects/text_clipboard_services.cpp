@@ -13,6 +13,17 @@ static bool DefaultCopyText(ZVStringRef &)
     return ZVErrorThrowGeneric(ZVSTR("pasting text needs the clipboard"));
 }
 
-static constexpr ZVTextClipboardServices kDefaults = {DefaultPutText, DefaultCopyText};
+static bool DefaultPutStyled(ZVDataRef)
+{
+    return ZVErrorThrowGeneric(ZVSTR("cutting and copying styled text needs the clipboard"));
+}
+
+static bool DefaultCopyStyled(ZVDataRef &)
+{
+    return false;
+}
+
+static constexpr ZVTextClipboardServices kDefaults = {DefaultPutText, DefaultCopyText, DefaultPutStyled,
+                                                      DefaultCopyStyled};
 
 constinit ZVSeam<ZVTextClipboardServices> g_zv_text_clipboard_services("text clipboard", kDefaults);

@@ -6,6 +6,7 @@
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack_security.h"
 #include "engine/stacks/stack.h"
+#include "engine/text/field_composition.h"
 
 namespace
 {
@@ -16,7 +17,7 @@ constexpr ZVSecurityServices kSecurity = {ZVSecureModeCanAccessDisk, ZVStackSecu
 
 void ZVProgramInstallSeams()
 {
-    // The stacks are built; the fields' input-method composition, the control under the mouse and the
+    // The stacks and the fields' input-method composition are built; the control under the mouse and the
     // scaled view are not yet, so those keep the run-time's defaults.
     const ZVEventTargetServices &t_defaults = g_zv_event_target_services.GetDefaults();
     static const ZVEventTargetServices s_event_targets = {
@@ -26,9 +27,9 @@ void ZVProgramInstallSeams()
         ZVStackEnterCard,
         t_defaults.view_to_stack_point,
         t_defaults.get_mouse_control,
-        t_defaults.get_active_field,
-        t_defaults.ime_compose,
-        t_defaults.get_composition_rect,
+        ZVFieldGetActiveField,
+        ZVFieldImeCompose,
+        ZVFieldGetCompositionRectOf,
     };
     g_zv_event_target_services.Install(s_event_targets);
     g_zv_security_services.Install(kSecurity);

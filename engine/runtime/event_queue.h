@@ -170,6 +170,10 @@ struct ZVEngineMouseState
     uint32_t last_event_time;
     uint32_t modifiers;
     bool triple_click;
+    // While a script simulates input (click, drag, type) its modifiers and buttons are the ones held down,
+    // and key_down the key it is pressing (0 none): what a screen without a keyboard of its own reports.
+    bool simulating = false;
+    uint32_t key_down = 0;
 };
 
 ZVEngineMouseState &ZVEngineGetMouseState();

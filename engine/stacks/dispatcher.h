@@ -125,6 +125,9 @@ class ZVDispatcher : public ZVObjectKind<ZVDispatcher, ZVObject, kZVChunkTypeNon
     bool IsDragOver() const { return m_drag_over; }
     void SetDragOver(bool p_flag) { m_drag_over = p_flag; }
     bool IsDragging() const { return m_dragging; }
+    // The image the drag shows under the pointer (the dragImage id, looked up for the drag's source when the
+    // drag began); null without one. Showing it is the windowed screen's drag loop's work.
+    ZVObject *GetDragImage() const { return m_drag_image.Get(); }
     void SetDragging(bool p_flag) { m_dragging = p_flag; }
     bool GetCommandKey() const { return m_command_key; }
     void SetCommandKey(bool p_flag) { m_command_key = p_flag; }
@@ -223,6 +226,7 @@ class ZVDispatcher : public ZVObjectKind<ZVDispatcher, ZVObject, kZVChunkTypeNon
     bool m_dragging = false;
     ZVObjectHandle m_drag_source;
     ZVObjectHandle m_drag_origin;
+    ZVObjectHandle m_drag_image;
     ZVObjectHandle m_drop_target;
     ZVObjectHandle m_drop_field;
     ZVObjectHandle m_drop_stack;

@@ -8,9 +8,13 @@
 #include "engine/stacks/field_roles.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/stack_lookup.h"
 #include "engine/text/field.h"
+#include "engine/text/field_clipboard.h"
 #include "engine/text/field_hit_test.h"
 #include "engine/text/field_selection.h"
+#include "engine/text/field_undo.h"
+#include "engine/text/paragraph.h"
 #include "foundation/string.h"
 
 namespace
@@ -33,11 +37,9 @@ int32_t IndexUnderPointer(ZVField *p_field)
     return t_hit.paragraph_start + t_hit.index;
 }
 
-// Puts text at an index of the field and selects it there: the field takes the focus and the selection.
-bool InsertAndSelect(ZVField *p_field, int32_t p_index, ZVStringRef p_text)
+// The field takes the focus and the selection once dropped text is in.
+bool FocusDropField(ZVField *p_field)
 {
-    if (!p_field->ReplaceTextOfRange(0, p_index, p_index, p_text, false, 0))
-        return false;
     ZVObjectHandle t_field = p_field->GetHandle();
     ZVObject *t_card = p_field->GetOwner();
     while (t_card != nullptr && t_card->GetType() != kZVChunkTypeCard)
@@ -46,11 +48,46 @@ bool InsertAndSelect(ZVField *p_field, int32_t p_index, ZVStringRef p_text)
     // Taking the focus sends focusIn, whose handler may delete the field.
     if (t_as_card == nullptr || !t_as_card->SetKeyboardFocus(p_field))
         ZVFieldRolesSetSelectedField(p_field);
-    if (!t_field.IsValid())
+    return t_field.IsValid();
+}
+
+// Puts paragraphs (taken) at an index of the field, styles kept, and selects them there.
+bool InsertAndSelect(ZVField *p_field, int32_t p_index, ZVParagraph *p_ring)
+{
+    if (p_ring == nullptr)
         return false;
-    ZVFieldSetSelection(p_field, p_index, p_index + int32_t(ZVStringGetLength(p_text)));
+    int32_t t_length = ZVField::GetTextLength(p_ring) - 1;
+    if (!p_field->SetParagraphsOfRange(p_ring, 0, p_index, p_index, false) || !FocusDropField(p_field))
+        return false;
+    ZVFieldSetSelection(p_field, p_index, p_index + t_length);
     p_field->TextChanged();
     return true;
+}
+
+// The drag board's text as paragraphs of the field: styled when the board holds a styled form.
+ZVParagraph *DragBoardParagraphs(ZVField *p_field)
+{
+    ZVAutoRelease<ZVDataRef> t_pickle;
+    if (g_zv_drag_board_services->copy_styled(t_pickle.Out()))
+        if (ZVParagraph *t_ring = ZVFieldParagraphsOfPickle(p_field, t_pickle.Get()))
+            return t_ring;
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!g_zv_drag_board_services->copy_text(t_text.Out()))
+        return nullptr;
+    return p_field->ImportText(t_text.Get());
+}
+
+// The image of an id as the object sees it: in its parent script's stack first, then in its own.
+ZVObject *ResolveImageById(ZVObject *p_object, uint32_t p_id)
+{
+    if (p_id == 0 || p_object == nullptr)
+        return nullptr;
+    if (ZVObject *t_parent = p_object->GetParentScriptObject())
+        if (ZVStack *t_stack = ZVStackFromObject(t_parent->GetStack().Get()))
+            if (ZVObject *t_image = ZVStackFindObjectById(t_stack, kZVChunkTypeImage, p_id))
+                return t_image;
+    ZVStack *t_stack = ZVStackFromObject(p_object->GetStack().Get());
+    return t_stack != nullptr ? ZVStackFindObjectById(t_stack, kZVChunkTypeImage, p_id) : nullptr;
 }
 
 void EndFieldDrag(ZVObject *p_object)
@@ -83,6 +120,7 @@ bool ZVDispatcher::OnDragStart(ZVStack *p_stack)
     }
     m_dragging = true;
     m_drag_origin.Set(t_source);
+    m_drag_image.Set(ResolveImageById(t_source, g_interface_settings.drag_image));
     m_drop_target.Release();
     m_drop_field.Release();
     m_drop_index = 0;
@@ -117,6 +155,7 @@ void ZVDispatcher::EndDragAsSource(uint32_t p_action)
     EndDrag(true);
     g_zv_drag_board_services->clear();
     m_drag_origin.Release();
+    m_drag_image.Release();
     m_drop_target.Release();
     m_drop_field.Release();
     m_drop_index = 0;
@@ -213,9 +252,7 @@ void ZVDispatcher::EndDrag(bool p_source)
         ZVField *t_drop_field = ZVFieldCast(m_drop_field.Get());
         if (!Handled(t_status) && t_drop_field != nullptr)
         {
-            ZVAutoRelease<ZVStringRef> t_text;
-            if (g_zv_drag_board_services->copy_text(t_text.Out()))
-                InsertAndSelect(t_drop_field, m_drop_index, t_text.Get());
+            InsertAndSelect(t_drop_field, m_drop_index, DragBoardParagraphs(t_drop_field));
         }
         EndFieldDrag(t_target.Get());
         if (!t_origin.IsValid())
@@ -237,8 +274,8 @@ void ZVDispatcher::EndDrag(bool p_source)
         ZVExecStatus t_status = t_field->Message(kZVNameDragDrop);
         if (!Handled(t_status) && t_origin.IsValid())
         {
-            ZVAutoRelease<ZVStringRef> t_text;
-            if (t_field->ExportPlainText(0, t_start, t_end, t_text.Out()))
+            ZVParagraph *t_ring = nullptr;
+            if (ZVFieldCopyParagraphRange(t_field, t_start, t_end, t_ring) && t_ring != nullptr)
             {
                 int32_t t_index = m_drop_index;
                 if (t_action == kActionMove)
@@ -248,7 +285,7 @@ void ZVDispatcher::EndDrag(bool p_source)
                         t_index -= t_end - t_start;
                 }
                 m_drop_index = t_index;
-                InsertAndSelect(t_field, t_index, t_text.Get());
+                InsertAndSelect(t_field, t_index, t_ring);
             }
         }
         if (t_origin.IsValid())

@@ -7,7 +7,6 @@
 #include "engine/controls/control.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/modifier_keys.h"
-#include "engine/objects/text_clipboard_services.h"
 #include "engine/objects/undo_list.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/stacks/card.h"
@@ -15,6 +14,7 @@
 #include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
 #include "engine/text/field_clipboard.h"
+#include "engine/text/field_composition.h"
 #include "engine/text/field_hit_test.h"
 #include "engine/text/field_list_selection.h"
 #include "engine/text/field_caret_blink.h"
@@ -267,20 +267,6 @@ bool DeleteByAction(ZVField *p_field, uint8_t p_action)
 
 } // namespace
 
-bool ZVFieldCopySelection(ZVField *p_field)
-{
-    int32_t t_start = 0, t_end = 0;
-    bool t_list = p_field->IsListField();
-    if (!t_list && (!ZVFieldGetSelectionRange(p_field, t_start, t_end) || t_start == t_end))
-        return true;
-    ZVAutoRelease<ZVStringRef> t_text;
-    if (!p_field->CopySelectedText(t_text.Out()))
-        return false;
-    if (t_list && ZVStringIsEmpty(t_text.Get()))
-        return true;
-    return g_zv_text_clipboard_services->put_text(t_text.Get());
-}
-
 bool ZVFieldCutSelection(ZVField *p_field)
 {
     int32_t t_start = 0, t_end = 0;
@@ -304,14 +290,6 @@ bool ZVFieldPasteText(ZVField *p_field, ZVStringRef p_text)
         return false;
     ZVFieldScrollCaretIntoView(p_field);
     return true;
-}
-
-bool ZVFieldPaste(ZVField *p_field)
-{
-    ZVAutoRelease<ZVStringRef> t_text;
-    if (!g_zv_text_clipboard_services->copy_text(t_text.Out()))
-        return false;
-    return ZVFieldPasteText(p_field, t_text.Get());
 }
 
 namespace
@@ -416,6 +394,7 @@ void ZVField::KeyUnfocus()
     if (!GetState(kZVControlStateFocused))
         return;
     SetState(kZVControlStateFocused, false);
+    ZVFieldStopComposition(this, false, true);
     ZVFieldCaretBlinkStop(this);
     Redraw();
     if (IsListField() || GetFlag(kZVFieldFlagLockText))
@@ -465,6 +444,9 @@ bool ZVField::KeyDown(ZVStringRef p_text, uint32_t p_key)
     if (GetFlag(kZVFieldFlagLockText))
         return false;
     uint8_t t_action = ActionOf(p_key, t_modifiers);
+    // A key that acts or types ends the input method's composition, keeping what it composed.
+    if (t_action != kType || (p_text != nullptr && !ZVStringIsEmpty(p_text)))
+        ZVFieldStopComposition(this, false, true);
     ZVFieldCaretMove t_move;
     if (MoveOf(t_action, t_move))
     {

@@ -2,6 +2,7 @@
 // view's edge the field scrolls along) and double and triple clicks, and the middle button's paste of the
 // selected text.
 #include "engine/text/field_mouse.h"
+#include "engine/text/field_composition.h"
 
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
@@ -206,7 +207,9 @@ bool PressIsOnSelection(ZVField *p_field)
 
 void EndSelecting(ZVField *p_field)
 {
-    if (ZVFieldEndSelecting(p_field))
+    bool t_changed = ZVFieldEndSelecting(p_field);
+    ZVFieldCheckCompositionSelection(p_field);
+    if (t_changed)
         p_field->Message(ZVNAME("selectionChanged"));
 }
 
@@ -255,6 +258,14 @@ bool ZVField::MouseDown(uint32_t p_button)
             MessageWithNumber(kZVNameMouseDown, 1);
         return true;
     }
+    // A locked field's press is its scripts': the field holds it (its moves stay here, and a drag may
+    // start from it) until the release.
+    if (p_button == 1 && IsOpen() && GetFlag(kZVFieldFlagLockText) && !IsListField())
+    {
+        SetState(kZVControlStatePressed, true);
+        MessageWithNumber(kZVNameMouseDown, 1);
+        return true;
+    }
     if (p_button != 1 || !SelectsText(this))
         return false;
     // The third click of a quick series selects the whole line.
@@ -289,7 +300,10 @@ bool ZVField::MouseUp(uint32_t p_button)
         s_middle_field.Release();
         return true;
     }
-    if ((p_button == 2 || p_button == 3) && ToolOf(this) == kToolBrowse)
+    bool t_locked_press = p_button == 1 && GetFlag(kZVFieldFlagLockText) && !IsListField();
+    if (t_locked_press)
+        SetState(kZVControlStatePressed, false);
+    if ((p_button == 2 || p_button == 3 || t_locked_press) && ToolOf(this) == kToolBrowse)
     {
         ZVPoint t_mouse = GetLastMouse();
         const ZVRectangle &t_rect = GetRect();

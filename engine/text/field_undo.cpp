@@ -38,10 +38,9 @@ int32_t ShownLength(ZVField *p_field)
     return t_head != nullptr ? std::max(0, ZVField::GetTextLength(t_head) - 1) : 0;
 }
 
-// Copies [start, end) of the shown text, with its runs and paragraph attributes, as a ring owned by the
-// field: one paragraph more than the separators the range holds. Null for an empty range; false when
-// memory runs out.
-bool CopyRange(ZVField *p_field, int32_t p_start, int32_t p_end, ZVParagraph *&r_ring)
+} // namespace
+
+bool ZVFieldCopyParagraphRange(ZVField *p_field, int32_t p_start, int32_t p_end, ZVParagraph *&r_ring)
 {
     r_ring = nullptr;
     ZVParagraph *t_head = p_field->GetCurrentParagraphs();
@@ -84,6 +83,14 @@ bool CopyRange(ZVField *p_field, int32_t p_start, int32_t p_end, ZVParagraph *&r
     }
     r_ring = t_ring;
     return true;
+}
+
+namespace
+{
+
+bool CopyRange(ZVField *p_field, int32_t p_start, int32_t p_end, ZVParagraph *&r_ring)
+{
+    return ZVFieldCopyParagraphRange(p_field, p_start, p_end, r_ring);
 }
 
 ZVCard *CardOf(ZVObject *p_control)
@@ -151,6 +158,22 @@ bool ZVFieldRecordEdit(ZVField *p_field, int32_t p_start, int32_t p_end, int32_t
     t_record->index = p_start;
     t_record->length = p_length;
     t_record->part = t_part;
+    return g_undo_list.SaveUndo(p_field, t_record);
+}
+
+bool ZVFieldRecordReplaced(ZVField *p_field, int32_t p_start, int32_t p_length, ZVParagraph *p_removed)
+{
+    g_undo_list.FreeAll();
+    ZVUndoRecord *t_record = nullptr;
+    if (!ZVUndoRecordCreate(kInserted, 0, 0, t_record))
+    {
+        ZVParagraphListDelete(p_removed);
+        return false;
+    }
+    t_record->nodes = p_removed;
+    t_record->index = p_start;
+    t_record->length = p_length;
+    t_record->part = p_field->ResolveCardId(0);
     return g_undo_list.SaveUndo(p_field, t_record);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class ZVField;
+class ZVParagraph;
 
 // Records that [start, end) of the shown text is about to be replaced by p_length code units. With
 // p_typing a pure insertion continues the field's last typing or deleting step when it starts where that
@@ -18,3 +19,10 @@ bool ZVFieldRecordEdit(ZVField *p_field, int32_t p_start, int32_t p_end, int32_t
 void ZVFieldForgetUndo(ZVField *p_field);
 // The same for an edit at an index that is no step: the last step stays when its text lies before it.
 void ZVFieldForgetUndoBefore(ZVField *p_field, int32_t p_index);
+// Copies [start, end) of the shown text, with its runs and paragraph attributes, as a ring owned by the
+// field: one paragraph more than the separators the range holds. Null for an empty range; false when
+// memory runs out.
+bool ZVFieldCopyParagraphRange(ZVField *p_field, int32_t p_start, int32_t p_end, ZVParagraph *&r_ring);
+// Records, after the edit, that p_length code units now stand at p_start in place of the ring (taken; null
+// when nothing was replaced): an edit made by installing paragraphs, which empties the undo list itself.
+bool ZVFieldRecordReplaced(ZVField *p_field, int32_t p_start, int32_t p_length, ZVParagraph *p_removed);

@@ -77,3 +77,49 @@ TEST_F(DispatcherDragTest, RepeatedMovesReachTheStackOnceAndAnswerTheAction)
     g_dispatcher->OnMouseMove(m_target, 30, 30);
     EXPECT_EQ(Global("gR"), "mouseMove;");
 }
+
+// The dragImage a dragStart handler names is looked up for the drag's source when the drag begins, and
+// let go when it ends; an id that names no image gives none.
+TEST_F(DispatcherDragTest, TheDragImageIsTheImageOfItsIdFromTheSource)
+{
+    std::filesystem::path t_file =
+        std::filesystem::temp_directory_path() / ("dispatcher_drag_image_" + std::to_string(getpid()) + ".sov");
+    std::ofstream(t_file) << "script \"Source\"\n"
+                             "on test\n"
+                             "  global gId\n"
+                             "  go to stack \"Source\"\n"
+                             "  create image \"pic\"\n"
+                             "  put the id of image \"pic\" into gId\n"
+                             "  create button \"src\"\n"
+                             "  set the rect of button \"src\" to 10, 10, 60, 40\n"
+                             "  set the script of button \"src\" to \"on dragStart\" & return & \"global gId\" & return & "
+                             "\"set the dragData[\" & quote & \"text\" & quote & \"] to 1\" & return & "
+                             "\"set the dragImage to gId\" & return & \"end dragStart\"\n"
+                             "end test\n";
+    ZVStack *t_stack = nullptr;
+    ASSERT_NE(RunStackFile(t_file.string(), t_stack), kZVExecStatusError);
+    std::filesystem::remove(t_file);
+    ASSERT_NE(t_stack, nullptr);
+    const std::string t_id = Global("gId");
+    ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    auto StartDrag = [&]() {
+        g_dispatcher->OnMouseMove(t_stack, 20, 20);
+        t_mouse.buttons_down |= 1;
+        g_dispatcher->OnMouseDown(t_stack, 1);
+        return g_dispatcher->OnDragStart(t_stack);
+    };
+    ASSERT_TRUE(StartDrag());
+    ZVObject *t_image = g_dispatcher->GetDragImage();
+    ASSERT_NE(t_image, nullptr);
+    EXPECT_EQ(t_image->GetType(), uint32_t(kZVChunkTypeImage));
+    EXPECT_EQ(std::to_string(t_image->GetId()), t_id);
+    g_dispatcher->EndDragAsSource(0);
+    t_mouse.buttons_down = 0;
+    EXPECT_EQ(g_dispatcher->GetDragImage(), nullptr) << "the drag's end lets it go";
+
+    Run("global gId\nput 999999 into gId");
+    ASSERT_TRUE(StartDrag());
+    EXPECT_EQ(g_dispatcher->GetDragImage(), nullptr) << "no image has that id";
+    g_dispatcher->EndDragAsSource(0);
+    t_mouse.buttons_down = 0;
+}
