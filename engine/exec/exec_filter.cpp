@@ -175,7 +175,8 @@ class RegexMatcher : public Matcher
     bool Match(ZVExecContext &x_context, ZVStringRef p_text, ZVRange p_range) override
     {
         bool t_matched;
-        if (m_normalise)
+        // Native text is its own composed form: the piece is matched where it lies.
+        if (m_normalise && !ZVStringCanBeNative(p_text))
         {
             ZVAutoRelease<ZVStringRef> t_piece, t_normal;
             if (!ZVStringCopySubstring(p_text, p_range, t_piece.Out()) ||
@@ -184,7 +185,7 @@ class RegexMatcher : public Matcher
             t_matched = ZVRegexMatch(m_record, t_normal.Get(), 0, ZVStringGetLength(t_normal.Get()));
         }
         else
-            t_matched = ZVRegexMatch(m_record, p_text, p_range.offset, p_range.length);
+            t_matched = ZVRegexMatchAlone(m_record, p_text, p_range.offset, p_range.length);
         if (ZVRegexHitMatchLimit())
             x_context.Throw(kZVExecErrorRegexPattern, ZVRegexGetLastError());
         return t_matched;

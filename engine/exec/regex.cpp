@@ -182,7 +182,28 @@ uint32_t ZVRegexGetCaptureCount(ZVRegexMatchRecord *p_record)
     return p_record->pattern->capture_count;
 }
 
+namespace
+{
+bool MatchUnits(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_base, uint32_t p_start,
+                uint32_t p_length);
+}
+
 bool ZVRegexMatch(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_start, uint32_t p_length)
+{
+    return MatchUnits(p_record, p_text, 0, p_start, p_length);
+}
+
+bool ZVRegexMatchAlone(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_start, uint32_t p_length)
+{
+    return MatchUnits(p_record, p_text, p_start, p_start, p_length);
+}
+
+namespace
+{
+// Matches from p_start to the end of the stretch, in a subject that begins at p_base: what lies before the
+// base is not seen (no "^" after it, no look-behind into it). Captures are positions in the whole text.
+bool MatchUnits(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_base, uint32_t p_start,
+                uint32_t p_length)
 {
     s_hit_limit = false;
     for (auto &t_slot : p_record->captures)
@@ -221,14 +242,15 @@ bool ZVRegexMatch(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_s
         }
     }
     pcre2_match_data_16 *t_data = s_match_data;
-    PCRE2_SPTR16 t_subject = reinterpret_cast<PCRE2_SPTR16>(t_chars);
-    int t_result = pcre2_match_16(p_record->pattern->code, t_subject, PCRE2_SIZE(p_start) + p_length, p_start, 0,
-                                  t_data, s_match_context);
+    PCRE2_SPTR16 t_subject = reinterpret_cast<PCRE2_SPTR16>(t_chars) + p_base;
+    PCRE2_SIZE t_end = PCRE2_SIZE(p_start - p_base) + p_length;
+    int t_result = pcre2_match_16(p_record->pattern->code, t_subject, t_end, p_start - p_base, 0, t_data,
+                                  s_match_context);
     // A pattern too deep for the compiled code's stack runs again in the interpreter, which has no such
     // bound short of the match limit.
     if (t_result == PCRE2_ERROR_JIT_STACKLIMIT)
-        t_result = pcre2_match_16(p_record->pattern->code, t_subject, PCRE2_SIZE(p_start) + p_length, p_start,
-                                  PCRE2_NO_JIT, t_data, s_match_context);
+        t_result = pcre2_match_16(p_record->pattern->code, t_subject, t_end, p_start - p_base, PCRE2_NO_JIT, t_data,
+                                  s_match_context);
     bool t_matched = false;
     if (t_result >= 0)
     {
@@ -238,8 +260,8 @@ bool ZVRegexMatch(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_s
         {
             if (t_vector[2 * i] == PCRE2_UNSET)
                 continue;
-            p_record->captures[i][0] = int32_t(t_vector[2 * i]);
-            p_record->captures[i][1] = int32_t(t_vector[2 * i + 1]);
+            p_record->captures[i][0] = int32_t(t_vector[2 * i] + p_base);
+            p_record->captures[i][1] = int32_t(t_vector[2 * i + 1] + p_base);
         }
         t_matched = true;
     }
@@ -260,6 +282,7 @@ bool ZVRegexMatch(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_s
         SetLastError(kMessages[0]);
     return t_matched;
 }
+} // namespace
 
 bool ZVRegexHitMatchLimit()
 {
