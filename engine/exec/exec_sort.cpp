@@ -504,11 +504,14 @@ template <bool kDescending> bool GoesBefore(const byte_t *p_keys, const RangeEnt
     return kDescending ? t_order > 0 : t_order < 0;
 }
 
+// Runs this short are sorted by insertion rather than split further.
+constexpr uint32_t kInsertionRun = 12;
+
 // Sorts p_source into p_target (both holding the same entries on entry); p_source is scratch. Stable.
 template <bool kDescending>
 void MergeRanges(const byte_t *p_keys, RangeEntry *p_source, RangeEntry *p_target, uint32_t p_count)
 {
-    if (p_count <= 12)
+    if (p_count <= kInsertionRun)
     {
         for (uint32_t i = 1; i < p_count; i++)
         {
@@ -649,7 +652,7 @@ void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, 
     bool t_by_bytes = p_key == nullptr && (p_type == kZVSortTypeText || p_type == kZVSortTypeBinary) &&
                       t_native_text != nullptr && t_native_delimiter != nullptr;
     bool t_single_byte = t_by_bytes && ZVStringGetLength(t_delimiter) == 1 &&
-                         static_cast<byte_t>(t_native_delimiter[0]) < 0x41;
+                         static_cast<byte_t>(t_native_delimiter[0]) < byte_t('A');
     while (t_ok)
     {
         ZVRange t_found;

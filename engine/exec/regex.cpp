@@ -430,6 +430,9 @@ bool ZVStringsEvalMatchChunk(ZVExecContext &x_context, ZVStringRef p_text, ZVStr
 namespace
 {
 
+// The longest text a string may hold, in units.
+constexpr size_t kLongestText = 0x7FFFFFFE;
+
 // The result of a replacement built from native text: bytes copied straight from the text.
 class NativeResult
 {
@@ -439,8 +442,7 @@ class NativeResult
     {
         if (p_count == 0)
             return true;
-        // The longest text a string may hold.
-        if (m_length + p_count > 0x7FFFFFFE)
+        if (m_length + p_count > kLongestText)
             return false;
         if (m_length + p_count > m_capacity)
         {
