@@ -151,6 +151,8 @@ class RegexMatcher : public Matcher
     {
         ZVRegexFree(m_record);
         ZVValueRelease(m_normalised_pattern);
+        ZVValueRelease(m_wide);
+        ZVValueRelease(m_wide_source);
     }
     bool Prepare(ZVExecContext &x_context) override
     {
@@ -175,7 +177,8 @@ class RegexMatcher : public Matcher
     bool Match(ZVExecContext &x_context, ZVStringRef p_text, ZVRange p_range) override
     {
         bool t_matched;
-        if (m_normalise)
+        // Native text is its own composed form: the piece is matched where it lies.
+        if (m_normalise && !ZVStringCanBeNative(p_text))
         {
             ZVAutoRelease<ZVStringRef> t_piece, t_normal;
             if (!ZVStringCopySubstring(p_text, p_range, t_piece.Out()) ||
@@ -184,7 +187,31 @@ class RegexMatcher : public Matcher
             t_matched = ZVRegexMatch(m_record, t_normal.Get(), 0, ZVStringGetLength(t_normal.Get()));
         }
         else
-            t_matched = ZVRegexMatch(m_record, p_text, p_range.offset, p_range.length);
+        {
+            // Native text is matched in a UTF-16 copy made once for all its pieces, so that the text itself
+            // stays native for the delimiter search and the copying of the pieces kept.
+            ZVStringRef t_subject = p_text;
+            if (ZVStringIsNative(p_text))
+            {
+                if (p_text != m_wide_source)
+                {
+                    ZVValueRelease(m_wide);
+                    ZVValueRelease(m_wide_source);
+                    m_wide = nullptr;
+                    // Held, so that no other text can take its place at the same address.
+                    m_wide_source = ZVStringRef(ZVValueRetain(p_text));
+                    if (!ZVStringUnicodeCopy(p_text, m_wide))
+                    {
+                        m_wide = nullptr;
+                        ZVValueRelease(m_wide_source);
+                        m_wide_source = nullptr;
+                        return false;
+                    }
+                }
+                t_subject = m_wide;
+            }
+            t_matched = ZVRegexMatchAlone(m_record, t_subject, p_range.offset, p_range.length);
+        }
         if (ZVRegexHitMatchLimit())
             x_context.Throw(kZVExecErrorRegexPattern, ZVRegexGetLastError());
         return t_matched;
@@ -195,6 +222,9 @@ class RegexMatcher : public Matcher
     ZVStringRef m_normalised_pattern = nullptr;
     ZVRegexMatchRecord *m_record = nullptr;
     bool m_normalise = false;
+    // The last native text matched, and its UTF-16 copy.
+    ZVStringRef m_wide_source = nullptr;
+    ZVStringRef m_wide = nullptr;
 };
 
 class WhereMatcher : public Matcher

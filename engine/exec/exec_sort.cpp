@@ -17,6 +17,7 @@
 #include "engine/script/script_hooks.h"
 #include "engine/script/variable.h"
 #include "foundation/data.h"
+#include "foundation/memory.h"
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "foundation/string.h"
@@ -466,6 +467,134 @@ bool SortChunkOrder(ZVExecContext &x_context, uint32_t p_direction, uint32_t p_t
     return t_ok;
 }
 
+// ---- Pieces of a native text sorted by their bytes.
+//
+// With no key expression, a text or binary sort of native text orders its pieces by their bytes (folded by
+// the native case table when the comparison is caseless), which is what the keyed path computes from one
+// string per piece. Here the keys are ranges of the text itself, or of one folded copy of it, so a large
+// sort makes no string per piece.
+
+// A piece: its first eight key bytes packed as in SortEntry, and its range in the text.
+struct RangeEntry
+{
+    uint64_t prefix;
+    uint32_t offset;
+    uint32_t length;
+};
+
+int CompareRanges(const byte_t *p_keys, const RangeEntry &p_left, const RangeEntry &p_right)
+{
+    if (p_left.prefix != p_right.prefix)
+        return p_left.prefix < p_right.prefix ? -1 : 1;
+    // Equal prefixes: the first eight bytes both keys have are equal.
+    uint32_t t_shorter = p_left.length < p_right.length ? p_left.length : p_right.length;
+    if (t_shorter > 8)
+    {
+        int t_order = std::memcmp(p_keys + p_left.offset + 8, p_keys + p_right.offset + 8, t_shorter - 8);
+        if (t_order != 0)
+            return t_order;
+    }
+    return p_left.length < p_right.length ? -1 : (p_left.length > p_right.length ? 1 : 0);
+}
+
+// Whether the right entry goes before the left one; equal keys never do, so arrival order is kept.
+template <bool kDescending> bool GoesBefore(const byte_t *p_keys, const RangeEntry &p_right, const RangeEntry &p_left)
+{
+    int t_order = CompareRanges(p_keys, p_right, p_left);
+    return kDescending ? t_order > 0 : t_order < 0;
+}
+
+// Runs this short are sorted by insertion rather than split further.
+constexpr uint32_t kInsertionRun = 12;
+
+// Sorts p_source into p_target (both holding the same entries on entry); p_source is scratch. Stable.
+template <bool kDescending>
+void MergeRanges(const byte_t *p_keys, RangeEntry *p_source, RangeEntry *p_target, uint32_t p_count)
+{
+    if (p_count <= kInsertionRun)
+    {
+        for (uint32_t i = 1; i < p_count; i++)
+        {
+            RangeEntry t_entry = p_target[i];
+            uint32_t j = i;
+            for (; j > 0 && GoesBefore<kDescending>(p_keys, t_entry, p_target[j - 1]); j--)
+                p_target[j] = p_target[j - 1];
+            p_target[j] = t_entry;
+        }
+        return;
+    }
+    uint32_t t_half = p_count / 2;
+    // Each half sorted into the source, then merged from there into the target.
+    MergeRanges<kDescending>(p_keys, p_target, p_source, t_half);
+    MergeRanges<kDescending>(p_keys, p_target + t_half, p_source + t_half, p_count - t_half);
+    uint32_t l = 0, r = t_half, o = 0;
+    while (l < t_half && r < p_count)
+        p_target[o++] = GoesBefore<kDescending>(p_keys, p_source[r], p_source[l]) ? p_source[r++] : p_source[l++];
+    while (l < t_half)
+        p_target[o++] = p_source[l++];
+    while (r < p_count)
+        p_target[o++] = p_source[r++];
+}
+
+// The text with its pieces (r_ranges, in arrival order) in sorted order, joined by the delimiter, with a
+// trailing delimiter when the text had one; false only when memory runs out.
+bool SortNativePieces(const char_t *p_text, uint32_t p_length, const ZVRange *p_ranges, uint32_t p_count,
+                      const char_t *p_delimiter, uint32_t p_delimiter_length, bool p_trailing, bool p_fold,
+                      bool p_descending, ZVStringRef &r_sorted)
+{
+    const byte_t *t_text = reinterpret_cast<const byte_t *>(p_text);
+    byte_t *t_folded = nullptr;
+    if (p_fold)
+    {
+        if (!ZVMemoryAllocate(size_t(p_length) + 1, t_folded))
+            return false;
+        for (uint32_t i = 0; i < p_length; i++)
+            t_folded[i] = kZVNativeLowerTable[t_text[i]];
+    }
+    const byte_t *t_keys = p_fold ? t_folded : t_text;
+    RangeEntry *t_entries = new (std::nothrow) RangeEntry[p_count];
+    RangeEntry *t_scratch = t_entries != nullptr ? new (std::nothrow) RangeEntry[p_count] : nullptr;
+    size_t t_size = size_t(p_count - 1 + (p_trailing ? 1 : 0)) * p_delimiter_length;
+    for (uint32_t i = 0; i < p_count; i++)
+        t_size += p_ranges[i].length;
+    char_t *t_result = nullptr;
+    bool t_ok = t_scratch != nullptr && t_size <= UINT32_MAX && ZVMemoryAllocate(t_size + 1, t_result);
+    if (t_ok)
+    {
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            t_entries[i].offset = p_ranges[i].offset;
+            t_entries[i].length = p_ranges[i].length;
+            t_entries[i].prefix = PackPrefix(t_keys + p_ranges[i].offset, p_ranges[i].length);
+        }
+        std::memcpy(t_scratch, t_entries, p_count * sizeof(RangeEntry));
+        if (p_descending)
+            MergeRanges<true>(t_keys, t_scratch, t_entries, p_count);
+        else
+            MergeRanges<false>(t_keys, t_scratch, t_entries, p_count);
+        char_t *t_out = t_result;
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            if (i != 0 && p_delimiter_length != 0)
+            {
+                std::memcpy(t_out, p_delimiter, p_delimiter_length);
+                t_out += p_delimiter_length;
+            }
+            std::memcpy(t_out, p_text + t_entries[i].offset, t_entries[i].length);
+            t_out += t_entries[i].length;
+        }
+        if (p_trailing)
+            std::memcpy(t_out, p_delimiter, p_delimiter_length);
+        t_ok = ZVStringCreateWithNativeCharsAndRelease(t_result, uint32_t(t_size), r_sorted);
+        if (!t_ok)
+            ZVMemoryDeallocate(t_result);
+    }
+    delete[] t_scratch;
+    delete[] t_entries;
+    ZVMemoryDeallocate(t_folded);
+    return t_ok;
+}
+
 } // namespace
 
 bool ZVStringsSortChunks(ZVExecContext &x_context, uint32_t p_direction, uint32_t p_type, ZVStringRef *p_chunks,
@@ -517,10 +646,27 @@ void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, 
     uint32_t t_start = 0;
     bool t_trailing = false;
     ZVStringOptions t_options = x_context.GetStringComparisonOptions();
+    // Native text sorted by text or bytes with no key expression needs no string per piece.
+    const char_t *t_native_text = ZVStringGetNativeCharPtr(p_text);
+    const char_t *t_native_delimiter = ZVStringGetNativeCharPtr(t_delimiter);
+    bool t_by_bytes = p_key == nullptr && (p_type == kZVSortTypeText || p_type == kZVSortTypeBinary) &&
+                      t_native_text != nullptr && t_native_delimiter != nullptr;
+    bool t_single_byte = t_by_bytes && ZVStringGetLength(t_delimiter) == 1 &&
+                         static_cast<byte_t>(t_native_delimiter[0]) < byte_t('A');
     while (t_ok)
     {
         ZVRange t_found;
-        bool t_has = ZVStringFind(p_text, ZVRangeMake(t_start, t_length - t_start), t_delimiter, t_options, t_found);
+        bool t_has;
+        if (t_single_byte)
+        {
+            // A byte below "A" has no case: the caseless search finds the same byte.
+            const void *t_at = std::memchr(t_native_text + t_start, t_native_delimiter[0], t_length - t_start);
+            t_has = t_at != nullptr;
+            if (t_has)
+                t_found = ZVRangeMake(uint32_t(static_cast<const char_t *>(t_at) - t_native_text), 1);
+        }
+        else
+            t_has = ZVStringFind(p_text, ZVRangeMake(t_start, t_length - t_start), t_delimiter, t_options, t_found);
         uint32_t t_end = t_has ? t_found.offset : t_length;
         if (t_count == t_capacity)
         {
@@ -541,7 +687,8 @@ void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, 
             t_capacity *= 2;
         }
         t_ranges[t_count] = ZVRangeMake(t_start, t_end - t_start);
-        t_ok = ZVStringCopySubstring(p_text, t_ranges[t_count], t_chunks[t_count]);
+        t_chunks[t_count] = nullptr;
+        t_ok = t_by_bytes || ZVStringCopySubstring(p_text, t_ranges[t_count], t_chunks[t_count]);
         if (!t_ok)
             break;
         t_count++;
@@ -553,6 +700,19 @@ void ZVInterfaceExecSortContainer(ZVExecContext &x_context, ZVStringRef p_text, 
             t_trailing = true;
             break;
         }
+    }
+
+    if (t_ok && t_by_bytes)
+    {
+        bool t_fold = p_type == kZVSortTypeText &&
+                      (t_options == kZVStringOptionCaseless || t_options == kZVStringOptionCaselessNormalised);
+        t_ok = SortNativePieces(t_native_text, t_length, t_ranges, t_count, t_native_delimiter,
+                                ZVStringGetLength(t_delimiter), t_trailing, t_fold, !p_ascending, r_sorted);
+        delete[] t_chunks;
+        delete[] t_ranges;
+        if (!t_ok)
+            x_context.Throw(kZVExecErrorOutOfMemory);
+        return;
     }
 
     // The sorted text is read from a copy taken before the key's script runs, which could change the text

@@ -3,9 +3,11 @@
 
 #include <pcre2.h>
 
+#include <cstring>
 #include <new>
 
 #include "engine/script/exec_context.h"
+#include "foundation/memory.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/string_units.h"
@@ -182,7 +184,28 @@ uint32_t ZVRegexGetCaptureCount(ZVRegexMatchRecord *p_record)
     return p_record->pattern->capture_count;
 }
 
+namespace
+{
+bool MatchUnits(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_base, uint32_t p_start,
+                uint32_t p_length);
+}
+
 bool ZVRegexMatch(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_start, uint32_t p_length)
+{
+    return MatchUnits(p_record, p_text, 0, p_start, p_length);
+}
+
+bool ZVRegexMatchAlone(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_start, uint32_t p_length)
+{
+    return MatchUnits(p_record, p_text, p_start, p_start, p_length);
+}
+
+namespace
+{
+// Matches from p_start to the end of the stretch, in a subject that begins at p_base: what lies before the
+// base is not seen (no "^" after it, no look-behind into it). Captures are positions in the whole text.
+bool MatchUnits(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_base, uint32_t p_start,
+                uint32_t p_length)
 {
     s_hit_limit = false;
     for (auto &t_slot : p_record->captures)
@@ -221,14 +244,15 @@ bool ZVRegexMatch(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_s
         }
     }
     pcre2_match_data_16 *t_data = s_match_data;
-    PCRE2_SPTR16 t_subject = reinterpret_cast<PCRE2_SPTR16>(t_chars);
-    int t_result = pcre2_match_16(p_record->pattern->code, t_subject, PCRE2_SIZE(p_start) + p_length, p_start, 0,
-                                  t_data, s_match_context);
+    PCRE2_SPTR16 t_subject = reinterpret_cast<PCRE2_SPTR16>(t_chars) + p_base;
+    PCRE2_SIZE t_end = PCRE2_SIZE(p_start - p_base) + p_length;
+    int t_result = pcre2_match_16(p_record->pattern->code, t_subject, t_end, p_start - p_base, 0, t_data,
+                                  s_match_context);
     // A pattern too deep for the compiled code's stack runs again in the interpreter, which has no such
     // bound short of the match limit.
     if (t_result == PCRE2_ERROR_JIT_STACKLIMIT)
-        t_result = pcre2_match_16(p_record->pattern->code, t_subject, PCRE2_SIZE(p_start) + p_length, p_start,
-                                  PCRE2_NO_JIT, t_data, s_match_context);
+        t_result = pcre2_match_16(p_record->pattern->code, t_subject, t_end, p_start - p_base, PCRE2_NO_JIT, t_data,
+                                  s_match_context);
     bool t_matched = false;
     if (t_result >= 0)
     {
@@ -238,8 +262,8 @@ bool ZVRegexMatch(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_s
         {
             if (t_vector[2 * i] == PCRE2_UNSET)
                 continue;
-            p_record->captures[i][0] = int32_t(t_vector[2 * i]);
-            p_record->captures[i][1] = int32_t(t_vector[2 * i + 1]);
+            p_record->captures[i][0] = int32_t(t_vector[2 * i] + p_base);
+            p_record->captures[i][1] = int32_t(t_vector[2 * i + 1] + p_base);
         }
         t_matched = true;
     }
@@ -260,6 +284,7 @@ bool ZVRegexMatch(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_s
         SetLastError(kMessages[0]);
     return t_matched;
 }
+} // namespace
 
 bool ZVRegexHitMatchLimit()
 {
@@ -402,6 +427,83 @@ bool ZVStringsEvalMatchChunk(ZVExecContext &x_context, ZVStringRef p_text, ZVStr
     return t_ok;
 }
 
+namespace
+{
+
+// The longest text a string may hold, in units.
+constexpr size_t kLongestText = 0x7FFFFFFE;
+
+// The result of a replacement built from native text: bytes copied straight from the text.
+class NativeResult
+{
+  public:
+    ~NativeResult() { ZVMemoryDeallocate(m_chars); }
+    bool Append(const char_t *p_chars, size_t p_count)
+    {
+        if (p_count == 0)
+            return true;
+        if (m_length + p_count > kLongestText)
+            return false;
+        if (m_length + p_count > m_capacity)
+        {
+            size_t t_capacity = m_capacity < 64 ? 64 : m_capacity;
+            while (t_capacity < m_length + p_count)
+                t_capacity *= 2;
+            char_t *t_chars = nullptr;
+            if (!ZVMemoryReallocate(m_chars, t_capacity + 1, t_chars))
+                return false;
+            m_chars = t_chars;
+            m_capacity = t_capacity;
+        }
+        std::memcpy(m_chars + m_length, p_chars, p_count);
+        m_length += p_count;
+        return true;
+    }
+    bool Finish(ZVStringRef &r_string)
+    {
+        if (m_length == 0)
+            return ZVStringCreateWithNativeChars(nullptr, 0, r_string);
+        if (!ZVStringCreateWithNativeCharsAndRelease(m_chars, uint32_t(m_length), r_string))
+            return false;
+        m_chars = nullptr;
+        return true;
+    }
+
+  private:
+    char_t *m_chars = nullptr;
+    size_t m_length = 0;
+    size_t m_capacity = 0;
+};
+
+// Runs the replacement over p_subject (the text in UTF-16), handing the kept stretches and the places of
+// the replacement to the sink; r_end is where the last kept stretch begins. False when the sink fails.
+template <typename Sink>
+bool ReplaceMatches(ZVRegexMatchRecord *p_record, ZVStringRef p_subject, bool p_anchored, Sink &&x_sink,
+                    uint32_t &r_end)
+{
+    uint32_t t_length = ZVStringGetLength(p_subject);
+    uint32_t t_position = 0;
+    bool t_ok = true;
+    while (t_ok && t_position <= t_length)
+    {
+        if (!ZVRegexMatch(p_record, p_subject, t_position, t_length - t_position))
+            break;
+        uint32_t t_start = uint32_t(p_record->captures[0][0]);
+        uint32_t t_end = uint32_t(p_record->captures[0][1]);
+        // An empty match would replace forever at one place.
+        if (t_end == t_start)
+            break;
+        t_ok = x_sink(t_position, t_start - t_position);
+        t_position = t_end;
+        if (p_anchored)
+            break;
+    }
+    r_end = t_position;
+    return t_ok;
+}
+
+} // namespace
+
 bool ZVStringsEvalReplaceText(ZVExecContext &x_context, ZVStringRef p_text, ZVStringRef p_pattern,
                               ZVStringRef p_replacement, ZVStringRef &r_result)
 {
@@ -410,26 +512,48 @@ bool ZVStringsEvalReplaceText(ZVExecContext &x_context, ZVStringRef p_text, ZVSt
         return false;
     bool t_anchored = ZVStringGetLength(p_pattern) > 0 && ZVStringGetCharAtIndex(p_pattern, 0) == '^';
     uint32_t t_length = ZVStringGetLength(p_text);
+    uint32_t t_end = 0;
+    bool t_failed;
     ZVStringRef t_result = nullptr;
-    bool t_ok = ZVStringCreateMutable(0, t_result);
-    uint32_t t_position = 0;
-    while (t_ok && t_position <= t_length)
+    const char_t *t_native = t_length != 0 ? ZVStringGetNativeCharPtr(p_text) : nullptr;
+    uint32_t t_replacement_length = ZVStringGetLength(p_replacement);
+    const char_t *t_native_replacement =
+        t_replacement_length != 0 ? ZVStringGetNativeCharPtr(p_replacement) : reinterpret_cast<const char_t *>("");
+    if (t_native != nullptr && t_native_replacement != nullptr)
     {
-        if (!ZVRegexMatch(t_record, p_text, t_position, t_length - t_position))
-            break;
-        uint32_t t_start = uint32_t(t_record->captures[0][0]);
-        uint32_t t_end = uint32_t(t_record->captures[0][1]);
-        // An empty match would replace forever at one place.
-        if (t_end == t_start)
-            break;
-        t_ok = ZVStringAppendSubstring(t_result, p_text, ZVRangeMake(t_position, t_start - t_position)) &&
-               ZVStringAppend(t_result, p_replacement);
-        t_position = t_end;
-        if (t_anchored)
-            break;
+        // Native text and replacement: the matching runs over a UTF-16 copy (the caller's text keeps its
+        // storage) and the result is copied from the native bytes, one unit for one byte.
+        NativeResult t_native_result;
+        ZVAutoRelease<ZVStringRef> t_wide;
+        t_failed = !ZVStringUnicodeCopy(p_text, t_wide.Out()) ||
+                   !ReplaceMatches(t_record, t_wide.Get(), t_anchored,
+                                   [&](uint32_t p_start, uint32_t p_count) {
+                                       return t_native_result.Append(t_native + p_start, p_count) &&
+                                              t_native_result.Append(t_native_replacement, t_replacement_length);
+                                   },
+                                   t_end) ||
+                   !CheckLimit(x_context, kZVExecErrorReplaceTextPattern) ||
+                   !t_native_result.Append(t_native + t_end, t_length - t_end) ||
+                   !t_native_result.Finish(t_result);
     }
-    bool t_failed = !t_ok || !CheckLimit(x_context, kZVExecErrorReplaceTextPattern) ||
-                    !ZVStringAppendSubstring(t_result, p_text, ZVRangeMake(t_position, t_length - t_position));
+    else
+    {
+        ZVStringRef t_mutable = nullptr;
+        t_failed = !ZVStringCreateMutable(0, t_mutable) ||
+                   !ReplaceMatches(t_record, p_text, t_anchored,
+                                   [&](uint32_t p_start, uint32_t p_count) {
+                                       return ZVStringAppendSubstring(t_mutable, p_text,
+                                                                      ZVRangeMake(p_start, p_count)) &&
+                                              ZVStringAppend(t_mutable, p_replacement);
+                                   },
+                                   t_end) ||
+                   !CheckLimit(x_context, kZVExecErrorReplaceTextPattern) ||
+                   !ZVStringAppendSubstring(t_mutable, p_text, ZVRangeMake(t_end, t_length - t_end)) ||
+                   !ZVStringCopyAndRelease(t_mutable, t_result);
+        // Still ours unless it became the result.
+        if (t_failed)
+            ZVValueRelease(t_mutable);
+    }
     ZVRegexFree(t_record);
     if (t_failed)
     {
@@ -438,10 +562,6 @@ bool ZVStringsEvalReplaceText(ZVExecContext &x_context, ZVStringRef p_text, ZVSt
             x_context.SetStatus(kZVExecStatusError);
         return false;
     }
-    if (!ZVStringCopyAndRelease(t_result, r_result))
-    {
-        x_context.SetStatus(kZVExecStatusError);
-        return false;
-    }
+    r_result = t_result;
     return true;
 }

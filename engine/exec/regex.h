@@ -40,6 +40,9 @@ ZVRegexMatchRecord *ZVRegexCacheLookup(ZVStringRef p_pattern, uint32_t p_flags);
 void ZVRegexFree(ZVRegexMatchRecord *p_record);
 // Whether the pattern matched within the stretch; fills the captures (positions in the whole text).
 bool ZVRegexMatch(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_start, uint32_t p_length);
+// Whether the pattern matched the stretch taken as a text of its own: "^" and look-behinds see its start as
+// the start of the text. Captures are positions in the whole text.
+bool ZVRegexMatchAlone(ZVRegexMatchRecord *p_record, ZVStringRef p_text, uint32_t p_start, uint32_t p_length);
 // The number of capture groups of the record's pattern.
 uint32_t ZVRegexGetCaptureCount(ZVRegexMatchRecord *p_record);
 // Whether the last run stopped at the match limit (its message is then "match limit exceeded").
