@@ -42,6 +42,24 @@ int16_t Snapped(int32_t p_value)
     return t_value;
 }
 
+// One axis of a resize: the low edge (left or top) or the high edge follows the pointer less its grab
+// offset, on the grid; the other edge stays, and the size never drops below 0.
+void ResizeAxis(bool p_low, bool p_high, int32_t p_pointer, int32_t p_grab, int32_t &x_origin, int32_t &x_size)
+{
+    if (p_low)
+    {
+        int32_t t_far = x_origin + x_size;
+        int32_t t_near = Snapped(p_pointer - p_grab);
+        x_origin = t_near < t_far ? t_near : t_far;
+        x_size = t_far - x_origin;
+    }
+    else if (p_high)
+    {
+        int32_t t_far = Snapped(p_pointer + p_grab);
+        x_size = t_far < x_origin ? 0 : t_far - x_origin;
+    }
+}
+
 uint16_t Extent(int32_t p_value)
 {
     return uint16_t(p_value < 0 ? 0 : p_value > 65535 ? 65535 : p_value);
@@ -210,30 +228,8 @@ void ZVControl::ResizeTo(int32_t p_x, int32_t p_y)
 {
     const int32_t x0 = m_rect.x, y0 = m_rect.y, w0 = m_rect.width, h0 = m_rect.height;
     int32_t t_x = x0, t_y = y0, t_w = w0, t_h = h0;
-    if (GetState(kZVControlStateResizeLeft))
-    {
-        int32_t t_right = x0 + w0;
-        int32_t t_left = Snapped(p_x - m_grab_dx);
-        t_x = t_left < t_right ? t_left : t_right;
-        t_w = t_right - t_x;
-    }
-    else if (GetState(kZVControlStateResizeRight))
-    {
-        int32_t t_right = Snapped(p_x + m_grab_dx);
-        t_w = t_right < t_x ? 0 : t_right - t_x;
-    }
-    if (GetState(kZVControlStateResizeTop))
-    {
-        int32_t t_bottom = y0 + h0;
-        int32_t t_top = Snapped(p_y - m_grab_dy);
-        t_y = t_top < t_bottom ? t_top : t_bottom;
-        t_h = t_bottom - t_y;
-    }
-    else if (GetState(kZVControlStateResizeBottom))
-    {
-        int32_t t_bottom = Snapped(p_y + m_grab_dy);
-        t_h = t_bottom < t_y ? 0 : t_bottom - t_y;
-    }
+    ResizeAxis(GetState(kZVControlStateResizeLeft), GetState(kZVControlStateResizeRight), p_x, m_grab_dx, t_x, t_w);
+    ResizeAxis(GetState(kZVControlStateResizeTop), GetState(kZVControlStateResizeBottom), p_y, m_grab_dy, t_y, t_h);
 
     uint32_t t_modifiers = ZVEngineGetMouseState().modifiers;
     if ((t_modifiers & kZVModifierShift) != 0)
