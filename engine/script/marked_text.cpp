@@ -154,7 +154,9 @@ static void Remember(ZVStringRef p_text, ZVStringRef p_delimiter, ZVStringOption
 static bool FindDelimiter(ZVStringRef p_text, uint32_t p_at, uint32_t p_end, ZVStringRef p_delimiter,
                           ZVStringOptions p_options, ZVRange &r_found)
 {
-    if (ZVStringGetLength(p_delimiter) == 1 && ZVStringIsNative(p_delimiter) && ZVStringIsNative(p_text))
+    // Only unchanging strings: reading a changeable one's characters could first undo its sharing.
+    if (ZVStringGetLength(p_delimiter) == 1 && !ZVStringIsMutable(p_text) && !ZVStringIsMutable(p_delimiter) &&
+        ZVStringIsNative(p_delimiter) && ZVStringIsNative(p_text))
     {
         uint32_t t_length, t_delimiter_length;
         const char_t *t_delimiter = ZVStringGetNativeCharPtrAndLength(p_delimiter, t_delimiter_length);
