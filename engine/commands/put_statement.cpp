@@ -144,6 +144,10 @@ ZVVarRef *ZVPut::PlainVariable()
 
 void ZVPut::Exec(ZVExecContext &x_context)
 {
+    // Texts at hand put after a variable go straight into its text.
+    if (m_target == kZVPutTargetAfter && m_destination != nullptr && PlainVariable() != nullptr &&
+        ZVEngineExecPutTextsAtHandAfterVariable(x_context, m_value, PlainVariable()))
+        return;
     // A join put after a variable grows the variable by the joined text without making a string of it.
     if (!m_join_after_checked)
     {

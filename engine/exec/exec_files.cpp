@@ -1289,6 +1289,15 @@ bool ZVFilesWriteData(ZVExecContext &x_context, ZVSystemFileHandle *p_handle, ui
     uint32_t t_string_encoding = ZVFileTextEncodingToStringEncoding(p_encoding);
     byte_t *t_bytes = nullptr;
     uint32_t t_count = 0;
+    if (t_string_encoding == kZVStringEncodingNative && ZVStringIsNative(p_data) && !ZVStringIsMutable(p_data) &&
+        ZVStringGetLength(p_data) != 0)
+    {
+        // Native text that cannot change is written from where it is, without a copy.
+        uint32_t t_length = 0;
+        const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(p_data, t_length);
+        r_written = t_chars != nullptr && ZVSystemWrite(t_chars, 1, t_length, p_handle) == kZVIOStatusNormal;
+        return true;
+    }
     if (t_string_encoding == kZVStringEncodingNative)
     {
         char_t *t_chars = nullptr;
