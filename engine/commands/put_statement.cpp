@@ -144,10 +144,6 @@ ZVVarRef *ZVPut::PlainVariable()
 
 void ZVPut::Exec(ZVExecContext &x_context)
 {
-    // Texts at hand put after a variable go straight into its text.
-    if (m_target == kZVPutTargetAfter && m_destination != nullptr && PlainVariable() != nullptr &&
-        ZVEngineExecPutTextsAtHandAfterVariable(x_context, m_value, PlainVariable()))
-        return;
     // A join put after a variable grows the variable by the joined text without making a string of it.
     if (!m_join_after_checked)
     {
@@ -157,6 +153,9 @@ void ZVPut::Exec(ZVExecContext &x_context)
     }
     if (m_join_after)
     {
+        // Two texts at hand go straight into the variable's text.
+        if (ZVEngineExecPutTextsAtHandAfterVariable(x_context, m_value, PlainVariable()))
+            return;
         ZVEngineExecPutJoinAfterVariable(x_context, m_value, PlainVariable(), kZVExecErrorPutValue);
         return;
     }

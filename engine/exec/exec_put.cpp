@@ -99,24 +99,18 @@ const char_t *UnchangingNativeChars(ZVExecContext &x_context, ZVExpression *p_no
 
 bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, ZVExpression *p_value, ZVVarRef *p_variable)
 {
-    // Near the stack's end the general path reports the limit.
-    if (ZVStackIsNearlyExhausted())
+    // A text alone already goes in place through the variable's own append, as quickly.
+    if (!ZVOperatorIsJoin(p_value))
         return false;
-    ZVExpression *t_parts[2] = {p_value, nullptr};
-    bool t_space = false;
-    if (ZVOperatorIsJoin(p_value))
-    {
-        ZVOperator *t_join = static_cast<ZVOperator *>(p_value);
-        t_parts[0] = t_join->GetLeft();
-        t_parts[1] = t_join->GetRight();
-        t_space = t_join->GetOperatorId() == kZVOperatorConcatSpace;
-    }
+    ZVOperator *t_join = static_cast<ZVOperator *>(p_value);
+    ZVExpression *t_parts[2] = {t_join->GetLeft(), t_join->GetRight()};
+    bool t_space = t_join->GetOperatorId() == kZVOperatorConcatSpace;
     // The text is gathered first, so that the variable grows by all of it or not at all, whatever the
     // operands share with it.
     constexpr uint32_t kMost = 256;
     char_t t_buffer[kMost];
     uint32_t t_count = 0;
-    for (uint32_t i = 0; i < 2 && t_parts[i] != nullptr; i++)
+    for (uint32_t i = 0; i < 2; i++)
     {
         uint32_t t_length = 0;
         const char_t *t_chars = UnchangingNativeChars(x_context, t_parts[i], t_length);
@@ -127,6 +121,9 @@ bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, ZVExpress
         std::memcpy(t_buffer + t_count, t_chars, t_length);
         t_count += t_length;
     }
+    // Near the stack's end the general path reports the limit.
+    if (ZVStackIsNearlyExhausted())
+        return false;
     bool t_done = false;
     if (!p_variable->AppendNativeChars(x_context, t_buffer, t_count, t_done))
     {
