@@ -242,6 +242,25 @@ bool ZVStringAppendChars(ZVStringRef x_target, const unichar_t *p_chars, uint32_
 
 bool ZVStringAppendNativeChars(ZVStringRef x_target, const char_t *p_chars, uint32_t p_count)
 {
+    // Onto the end of a direct native string that has room for them, as ZVStringAppend does: the outcome is
+    // the general insertion's. Characters from the string's own text lie before its end, so the copy does not
+    // overlap them.
+    if ((x_target->flags & (kZVStringFlagMutable | kZVStringFlagIndirect | kZVStringFlagUnicode)) ==
+        kZVStringFlagMutable)
+    {
+        uint32_t t_length = x_target->length;
+        uint64_t t_new_length = uint64_t(t_length) + p_count;
+        if (t_new_length <= kZVStringMaxLength && t_new_length + 1 <= x_target->capacity)
+        {
+            if (p_count == 0)
+                return true;
+            memcpy(x_target->native_chars + t_length, p_chars, p_count);
+            x_target->native_chars[t_new_length] = 0;
+            x_target->length = uint32_t(t_new_length);
+            MarkNativeChanged(x_target);
+            return true;
+        }
+    }
     return InsertRun(x_target, kAtEnd, p_chars, p_count, true);
 }
 

@@ -153,6 +153,9 @@ void ZVPut::Exec(ZVExecContext &x_context)
     }
     if (m_join_after)
     {
+        // Two texts at hand go straight into the variable's text.
+        if (ZVEngineExecPutTextsAtHandAfterVariable(x_context, m_value, PlainVariable()))
+            return;
         ZVEngineExecPutJoinAfterVariable(x_context, m_value, PlainVariable(), kZVExecErrorPutValue);
         return;
     }

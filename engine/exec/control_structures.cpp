@@ -78,9 +78,22 @@ ZVChunkType ChunkTypeOfUnit(uint32_t p_unit)
 }
 
 // Stores the value (not consumed) into the loop variable, then runs one pass; true when the loop stops.
+// With p_direct (DirectLoopVariable) an unchanging string goes into that variable at once.
 bool StoreAndPass(ZVExecContext &x_context, ZVVarRef *p_variable, ZVValueRef p_value, ZVStatement *p_body,
-                  uint32_t p_line, uint32_t p_column)
+                  uint32_t p_line, uint32_t p_column, ZVVariable *p_direct = nullptr)
 {
+    if (p_direct != nullptr && ZVValueGetTypeCode(p_value) == kZVValueTypeCodeString &&
+        !ZVStringIsMutable(static_cast<ZVStringRef>(p_value)))
+    {
+        p_direct->ReplaceWithImmutableString(x_context, static_cast<ZVStringRef>(p_value));
+        if (x_context.HasError())
+        {
+            x_context.SetLineAndColumn(p_line, p_column);
+            x_context.Throw(kZVExecErrorRepeatVariable);
+            return true;
+        }
+        return ZVEngineExecLoopBody(x_context, p_body, p_line, p_column);
+    }
     ZVExecValue t_value = ZVExecValueMakeValueRef(p_value);
     bool t_stored = p_variable->SetExecValue(x_context, t_value, kZVVariableModeReplace) && !x_context.HasError();
     ZVExecValueRelease(t_value);
@@ -91,6 +104,16 @@ bool StoreAndPass(ZVExecContext &x_context, ZVVarRef *p_variable, ZVValueRef p_v
         return true;
     }
     return ZVEngineExecLoopBody(x_context, p_body, p_line, p_column);
+}
+
+// The loop variable to store into directly: a handler local or a global named without subscripts, outside
+// the debugger (the same variable object for the whole loop, as in "repeat with"); null for anything else.
+ZVVariable *DirectLoopVariable(ZVExecContext &x_context, ZVVarRef *p_variable)
+{
+    if (p_variable->GetSubscriptCount() != 0 || p_variable->IsParameter() || p_variable->IsScriptLocal() ||
+        ZVDebugIsTracingOrBreakpointSet())
+        return nullptr;
+    return p_variable->GetWholeVariable(x_context);
 }
 
 } // namespace
@@ -411,6 +434,7 @@ void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarR
         ZVChunkTypeForString(t_text, kZVTextChunkTypeCharacter) == kZVTextChunkTypeCodeunit)
     {
         uint32_t t_length = ZVStringGetLength(t_text);
+        ZVVariable *t_direct = DirectLoopVariable(x_context, p_variable);
         for (uint32_t i = 0; i < t_length; i++)
         {
             ZVStringRef t_char = nullptr;
@@ -419,7 +443,7 @@ void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarR
                 x_context.SetStatus(kZVExecStatusError);
                 break;
             }
-            bool t_stop = StoreAndPass(x_context, p_variable, t_char, p_body, p_line, p_column);
+            bool t_stop = StoreAndPass(x_context, p_variable, t_char, p_body, p_line, p_column, t_direct);
             ZVValueRelease(t_char);
             if (t_stop)
                 break;
@@ -434,6 +458,7 @@ void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarR
         x_context.SetStatus(kZVExecStatusError);
         return;
     }
+    ZVVariable *t_direct = DirectLoopVariable(x_context, p_variable);
     while (ZVExecChunkIteratorNext(x_context, t_iterator))
     {
         ZVStringRef t_chunk = nullptr;
@@ -442,7 +467,7 @@ void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarR
             x_context.SetStatus(kZVExecStatusError);
             break;
         }
-        bool t_stop = StoreAndPass(x_context, p_variable, t_chunk, p_body, p_line, p_column);
+        bool t_stop = StoreAndPass(x_context, p_variable, t_chunk, p_body, p_line, p_column, t_direct);
         ZVValueRelease(t_chunk);
         if (t_stop)
             break;

@@ -75,6 +75,35 @@ bool IsPlainlyNotANumber(ZVStringRef p_string)
     return !ZVStringGetNumericValue(p_string, t_cached);
 }
 
+bool IsAsciiLetter(unichar_t p_unit)
+{
+    return (p_unit >= 'a' && p_unit <= 'z') || (p_unit >= 'A' && p_unit <= 'Z');
+}
+
+// Two texts of one code unit each that carry no number read from them before. The same unit is the same
+// text (and the same number, if it reads as one). Different units below 0x80, one of them a letter: a
+// single letter never reads as a number, so they compare as texts, where only the other case of the letter
+// can match, and only without case sensitivity. False (not decided) for anything else.
+bool SingleCharactersEqual(ZVExecContext &x_context, ZVStringRef p_left, ZVStringRef p_right, bool &r_equal)
+{
+    if (ZVStringGetLength(p_left) != 1 || ZVStringGetLength(p_right) != 1)
+        return false;
+    double t_cached;
+    if (ZVStringGetNumericValue(p_left, t_cached) || ZVStringGetNumericValue(p_right, t_cached))
+        return false;
+    unichar_t t_left = ZVStringGetCharAtIndex(p_left, 0), t_right = ZVStringGetCharAtIndex(p_right, 0);
+    if (t_left == t_right)
+    {
+        r_equal = true;
+        return true;
+    }
+    if (t_left >= 0x80 || t_right >= 0x80 || (!IsAsciiLetter(t_left) && !IsAsciiLetter(t_right)))
+        return false;
+    r_equal = !x_context.GetCaseSensitive() && IsAsciiLetter(t_left) && IsAsciiLetter(t_right) &&
+              (t_left | 0x20) == (t_right | 0x20);
+    return true;
+}
+
 bool CompareStrings(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, int32_t &r_order)
 {
     ZVAutoRelease<ZVStringRef> t_left, t_right;
@@ -143,6 +172,13 @@ bool ZVOperatorEqualValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValueR
     // Two texts, one of them a word: compared as texts at once, as the general path below would after
     // trying both as numbers.
     ZVStringRef t_left_text = TextOf(p_left), t_right_text = TextOf(p_right);
+    bool t_single_equal;
+    if (t_left_text != nullptr && t_right_text != nullptr &&
+        SingleCharactersEqual(x_context, t_left_text, t_right_text, t_single_equal))
+    {
+        r_equal = t_single_equal;
+        return true;
+    }
     if (t_left_text != nullptr && t_right_text != nullptr && !ZVStringIsEmpty(t_left_text) &&
         !ZVStringIsEmpty(t_right_text) && (IsPlainlyNotANumber(t_left_text) || IsPlainlyNotANumber(t_right_text)))
     {

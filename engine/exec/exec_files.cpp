@@ -168,6 +168,12 @@ class FileReader
     }
 
     ZVIOStatus GetStatus() const { return m_status; }
+    // The bytes the stream still holds by its size, when it knows one (0 otherwise): room to read them into.
+    size_t GetRemainingHint() const
+    {
+        uint64_t t_size = m_handle->GetFileSize(), t_at = m_handle->Tell();
+        return t_size > t_at && t_size - t_at < (uint64_t(1) << 31) ? size_t(t_size - t_at) : 0;
+    }
     bool AtEnd() const { return m_status != kZVIOStatusNormal; }
     uint32_t GetEncoding() const { return m_encoding; }
 
@@ -557,6 +563,8 @@ void ReadUntilBytes(FileReader &x_reader, const std::vector<byte_t> &p_terminato
         // Read straight into the result in large blocks: a long file read in small ones spent most of its
         // time in the calls, one system read per block.
         constexpr size_t kBlock = 64 * 1024;
+        // Room for the rest of a file at once, so that the bytes are not moved each time the result grows.
+        r_bytes.reserve(r_bytes.size() + x_reader.GetRemainingHint() + kBlock);
         while (!x_reader.AtEnd())
         {
             size_t t_size = r_bytes.size();
@@ -1289,6 +1297,15 @@ bool ZVFilesWriteData(ZVExecContext &x_context, ZVSystemFileHandle *p_handle, ui
     uint32_t t_string_encoding = ZVFileTextEncodingToStringEncoding(p_encoding);
     byte_t *t_bytes = nullptr;
     uint32_t t_count = 0;
+    if (t_string_encoding == kZVStringEncodingNative && ZVStringIsNative(p_data) && !ZVStringIsMutable(p_data) &&
+        ZVStringGetLength(p_data) != 0)
+    {
+        // Native text that cannot change is written from where it is, without a copy.
+        uint32_t t_length = 0;
+        const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(p_data, t_length);
+        r_written = t_chars != nullptr && ZVSystemWrite(t_chars, 1, t_length, p_handle) == kZVIOStatusNormal;
+        return true;
+    }
     if (t_string_encoding == kZVStringEncodingNative)
     {
         char_t *t_chars = nullptr;

@@ -9,7 +9,12 @@
 #include "engine/script/exec_context.h"
 #include "engine/script/property_ref.h"
 #include "engine/script/var_ref.h"
+#include <cstring>
+
+#include "engine/script/operator.h"
+#include "engine/script/recursion.h"
 #include "foundation/data.h"
+#include "foundation/name.h"
 #include "foundation/string.h"
 
 void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable, uint32_t p_preposition,
@@ -72,6 +77,61 @@ bool AppendJoinedText(ZVExecContext &x_context, const char_t *p_chars, uint32_t 
 }
 
 } // namespace
+
+namespace
+{
+
+// The native characters of a text at hand that cannot change (a literal's, or a string a variable holds and
+// shares); null for anything else.
+const char_t *UnchangingNativeChars(ZVExecContext &x_context, ZVExpression *p_node, uint32_t &r_length)
+{
+    ZVValueRef t_text = p_node->PeekText(x_context);
+    if (t_text == nullptr)
+        return nullptr;
+    ZVStringRef t_string = ZVValueGetTypeCode(t_text) == kZVValueTypeCodeName ? ZVNameGetString(ZVNameRef(t_text))
+                                                                               : ZVStringRef(t_text);
+    if (ZVStringIsMutable(t_string) || !ZVStringIsNative(t_string))
+        return nullptr;
+    return ZVStringGetNativeCharPtrAndLength(t_string, r_length);
+}
+
+} // namespace
+
+bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, ZVExpression *p_value, ZVVarRef *p_variable)
+{
+    // A text alone already goes in place through the variable's own append, as quickly.
+    if (!ZVOperatorIsJoin(p_value))
+        return false;
+    ZVOperator *t_join = static_cast<ZVOperator *>(p_value);
+    ZVExpression *t_parts[2] = {t_join->GetLeft(), t_join->GetRight()};
+    bool t_space = t_join->GetOperatorId() == kZVOperatorConcatSpace;
+    // The text is gathered first, so that the variable grows by all of it or not at all, whatever the
+    // operands share with it.
+    constexpr uint32_t kMost = 256;
+    char_t t_buffer[kMost];
+    uint32_t t_count = 0;
+    for (uint32_t i = 0; i < 2; i++)
+    {
+        uint32_t t_length = 0;
+        const char_t *t_chars = UnchangingNativeChars(x_context, t_parts[i], t_length);
+        if (t_chars == nullptr || t_length > kMost - 1 - t_count)
+            return false;
+        if (i == 1 && t_space)
+            t_buffer[t_count++] = ' ';
+        std::memcpy(t_buffer + t_count, t_chars, t_length);
+        t_count += t_length;
+    }
+    // Near the stack's end the general path reports the limit.
+    if (ZVStackIsNearlyExhausted())
+        return false;
+    bool t_done = false;
+    if (!p_variable->AppendNativeChars(x_context, t_buffer, t_count, t_done))
+    {
+        x_context.Throw(kZVExecErrorOutOfMemory);
+        return true;
+    }
+    return t_done;
+}
 
 void ZVEngineExecPutJoinAfterVariable(ZVExecContext &x_context, ZVExpression *p_join, ZVVarRef *p_variable,
                                       uint32_t p_value_error)

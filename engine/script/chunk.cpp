@@ -1256,6 +1256,62 @@ bool ZVChunk::MarkObjectText(ZVExecContext &x_context, bool p_include_delimiter,
     return true;
 }
 
+bool ZVChunk::EvalSoleDelimitedAtHand(ZVExecContext &x_context, ZVExecValue &r_value)
+{
+    ZVExpression *t_source;
+    if (m_elements != nullptr || m_url != nullptr || HasObjectParts())
+        return false;
+    if (m_source != nullptr && m_dest_kind != kZVChunkDestOwner)
+        t_source = m_source;
+    else if (m_source == nullptr && m_dest_kind == kZVChunkDestVariable && m_destvar != nullptr)
+        t_source = m_destvar;
+    else
+        return false;
+    // One line or one item part, nothing else.
+    ZVChunkType t_type = kZVChunkTypeLine;
+    ZVChunkPart *t_part = TextPart(kZVChunkTypeLine);
+    if (t_part == nullptr)
+    {
+        t_type = kZVChunkTypeItem;
+        t_part = TextPart(kZVChunkTypeItem);
+    }
+    if (t_part == nullptr || t_part->kind != kZVChunkPartByExpression || t_part->end != nullptr)
+        return false;
+    const uint32_t t_slot = TextSlot(t_type);
+    for (uint32_t i = 0; i < kZVChunkTextPartCount; i++)
+        if ((i != t_slot && m_text_parts[i] != nullptr) || m_taken_parts[i] != nullptr)
+            return false;
+    // The index first, as only a number at hand can be read before the text without changing anything; a
+    // whole number from 1 (zero, counts from the end and fractions take the general path).
+    double t_real;
+    if (!t_part->start->EvalReadyReal(x_context, t_real) || !(t_real >= 1.0 && t_real <= 2147483647.0) ||
+        t_real != std::floor(t_real))
+        return false;
+    if (ZVStackIsNearlyExhausted())
+        return false;
+    ZVValueRef t_held = t_source->PeekText(x_context);
+    if (t_held == nullptr || ZVValueGetTypeCode(t_held) != kZVValueTypeCodeString)
+        return false;
+    // The unchanging form of the text, as the general path's copy of the value is: the position found is
+    // remembered against it for the next index.
+    ZVStringRef t_text = nullptr;
+    if (!ZVStringCopy(static_cast<ZVStringRef>(t_held), t_text))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return true;
+    }
+    ZVMarkedText t_mark;
+    t_mark.Reset(t_text);
+    uint32_t t_index = uint32_t(t_real);
+    ZVExecMarkDelimitedForEval(x_context, t_type, t_index, t_index, t_mark);
+    if (x_context.HasError())
+        return true;
+    ZVStringRef t_chunk = nullptr;
+    if (ZVExecCopyStringRange(x_context, t_text, t_mark.start, t_mark.finish, t_chunk))
+        ZVExecValueFromValueRef(r_value, t_chunk);
+    return true;
+}
+
 bool ZVChunk::MarkVariableText(ZVExecContext &x_context, bool p_include_delimiter, bool p_pad,
                                ZVChunkVariableText &r_result)
 {
@@ -1380,7 +1436,7 @@ void ZVChunk::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         return;
     }
 
-    if (EvalSoleCharacterAtHand(x_context, r_value))
+    if (EvalSoleCharacterAtHand(x_context, r_value) || EvalSoleDelimitedAtHand(x_context, r_value))
         return;
 
     ZVExecValue t_value = ZVExecValueMakeNone();

@@ -228,6 +228,9 @@ class ZVChunk : public ZVExpression
     // one unit per character: the character is read where the text is, without copying the variable's value
     // first. False when that does not apply (nothing done; Eval does the whole work).
     bool EvalSoleCharacterAtHand(ZVExecContext &x_context, ZVExecValue &r_value);
+    // The same for "line i of" or "item i of" a text at hand with a whole-number index from 1: the chunk is
+    // found in the text where it is.
+    bool EvalSoleDelimitedAtHand(ZVExecContext &x_context, ZVExecValue &r_value);
 
     // ---- Putting and deleting.
 

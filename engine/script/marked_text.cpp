@@ -1,6 +1,7 @@
 #include "engine/script/marked_text.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "engine/objects/engine_utilities.h"
@@ -147,6 +148,36 @@ static void Remember(ZVStringRef p_text, ZVStringRef p_delimiter, ZVStringOption
     s_memory.last_length = p_last_length;
 }
 
+// ZVStringFind of a delimiter in [p_at, p_end) of the text (p_end within the text). A one-character delimiter
+// in native text that no case folding can change (a character below "A", or a search with case) is the
+// byte itself, as the general search would compare it: it is found with memchr.
+static bool FindDelimiter(ZVStringRef p_text, uint32_t p_at, uint32_t p_end, ZVStringRef p_delimiter,
+                          ZVStringOptions p_options, ZVRange &r_found)
+{
+    // Only unchanging strings: reading a changeable one's characters could first undo its sharing.
+    if (ZVStringGetLength(p_delimiter) == 1 && !ZVStringIsMutable(p_text) && !ZVStringIsMutable(p_delimiter) &&
+        ZVStringIsNative(p_delimiter) && ZVStringIsNative(p_text))
+    {
+        uint32_t t_length, t_delimiter_length;
+        const char_t *t_delimiter = ZVStringGetNativeCharPtrAndLength(p_delimiter, t_delimiter_length);
+        unsigned char t_byte = static_cast<unsigned char>(t_delimiter[0]);
+        if (t_byte < 0x41 || (p_options & kZVStringOptionCaseless) == 0)
+        {
+            const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(p_text, t_length);
+            if (p_end > t_length)
+                p_end = t_length;
+            if (p_at >= p_end)
+                return false;
+            const void *t_found = std::memchr(t_chars + p_at, t_byte, p_end - p_at);
+            if (t_found == nullptr)
+                return false;
+            r_found = ZVRangeMake(uint32_t(static_cast<const char_t *>(t_found) - t_chars), 1);
+            return true;
+        }
+    }
+    return ZVStringFind(p_text, ZVRangeMake(p_at, p_end - p_at), p_delimiter, p_options, r_found);
+}
+
 // Passes p_skip delimiters from p_start within [p_start, p_end). x_position ends behind the last one passed;
 // when the text runs out it is p_end and the answer is the number of skips still owed. r_last_length is the
 // length of the last occurrence passed (0 when none).
@@ -172,7 +203,7 @@ static uint32_t SkipDelimiters(ZVStringRef p_text, ZVStringRef p_delimiter, ZVSt
     {
         ZVRange t_found;
         if (t_position >= p_end ||
-            !ZVStringFind(p_text, ZVRangeMake(t_position, p_end - t_position), p_delimiter, p_options, t_found))
+            !FindDelimiter(p_text, t_position, p_end, p_delimiter, p_options, t_found))
         {
             r_position = p_end;
             return p_skip - t_done;
@@ -465,7 +496,7 @@ static void FindDelimitedRange(ZVExecContext &x_context, ZVStringRef p_text, uin
     {
         ZVRange t_found;
         if (t_position >= E ||
-            !ZVStringFind(p_text, ZVRangeMake(t_position, E - t_position), t_delimiter, t_options, t_found))
+            !FindDelimiter(p_text, t_position, E, t_delimiter, t_options, t_found))
         {
             r_end = E;
             break;
@@ -838,7 +869,7 @@ void ZVExecMarkDelimitedForEval(ZVExecContext &x_context, ZVChunkType p_type, ui
     for (uint32_t i = 0; i < t_count; i++)
     {
         ZVRange t_found;
-        if (t_at >= E || !ZVStringFind(t_text, ZVRangeMake(t_at, E - t_at), t_delimiter, t_options, t_found))
+        if (t_at >= E || !FindDelimiter(t_text, t_at, E, t_delimiter, t_options, t_found))
         {
             t_end = E;
             break;

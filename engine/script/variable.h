@@ -156,6 +156,17 @@ class ZVVariable
     // the element is removed from an array variable (nothing happens to other values).
     bool Remove(ZVExecContext &x_context, const ZVNameRef *p_path, uint32_t p_length);
     void Clear();
+    // The whole value becomes the unchanging string, held by a new reference as a replacing store's copy of
+    // it would be; the variable stops reading as its own name. Then SyncEnvironment.
+    void ReplaceWithImmutableString(ZVExecContext &x_context, ZVStringRef p_string)
+    {
+        ZVValueRetain(p_string);
+        ZVExecValueRelease(m_value);
+        m_value.stringref_value = p_string;
+        m_value.type = kZVExecValueTypeStringRef;
+        m_is_literal_name = false;
+        SyncEnvironment(x_context);
+    }
     void SetReal(double p_value);
     bool SetNativeChars(const char_t *p_chars, uint32_t p_count);
     // Text appended in place to the variable's own changeable native string, then SyncEnvironment
