@@ -287,11 +287,6 @@ bool ZVField::MouseDown(uint32_t p_button)
             PressToSelect(this, t_line ? ZVFieldSelectUnit::kLine : ZVFieldSelectUnit::kChar);
             if (!t_self.IsValid())
                 return true;
-            if (ZVFieldIsSelecting(this))
-            {
-                MessageWithNumber(kZVNameMouseDown, 1);
-                return true;
-            }
         }
         SetState(kZVControlStatePressed, true);
         MessageWithNumber(kZVNameMouseDown, 1);
@@ -448,6 +443,10 @@ void ZVField::DragStart()
     ZVExecStatus t_status = Message(ZVNAME("dragStart"));
     if (!t_self.IsValid())
         return;
+    // A locked field's handler that filled the board starts a drag, which takes the pointer from the
+    // selection being made.
+    if (!t_pending && ZVFieldIsSelecting(this) && !g_zv_drag_board_services->is_empty())
+        ZVFieldEndSelecting(this);
     if (g_dispatcher != nullptr)
         g_dispatcher->SetDragSource(this);
     int32_t t_start = 0, t_end = 0;
