@@ -41,6 +41,8 @@ struct ZVUndoRecord
     int32_t index;
     int32_t length;
     uint32_t part;
+    // Kind 7 (text moved within a field): where the moved text was taken from.
+    int32_t old_index;
 };
 
 // A zeroed record of the kind; false when memory runs out.

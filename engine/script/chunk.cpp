@@ -369,13 +369,18 @@ static bool IsObjectFunctionRow(const ZVTokenEntry *p_row)
     case kZVFunctionIdClickstack:
     case kZVFunctionIdMousestack:
     case kZVFunctionIdMenubutton:
-    case kZVFunctionIdSelectedgraphic:
     case kZVFunctionIdTarget:
     case kZVFunctionIdCurrentwindow:
         return true;
     default:
         return ZVChunkFunctionNamesObject(p_row->id);
     }
+}
+
+// The selected objects are a list, one per line: read for text they are that list, not the first of them.
+static bool IsSelectedObjectsRow(const ZVTokenEntry *p_row)
+{
+    return p_row != nullptr && p_row->token_class == kZVTokenClassFunction && p_row->id == kZVFunctionIdSelectedgraphic;
 }
 
 bool ZVChunk::StorePart(ZVChunkPart *p_part)
@@ -517,7 +522,8 @@ ZVParseStatus ZVChunk::ParseFrom(ZVScriptPoint &x_point, bool p_the, const ZVScr
             // the card's text, and the object would be lost.
             if (m_dest_kind != kZVChunkDestDestination && !HasObjectParts() && HasNoTextParts() &&
                 !IsOrdinalRow(PeekFactorRow(x_point)) && !IsTemplateRow(PeekFactorRow(x_point)) &&
-                !IsObjectFunctionRow(PeekFactorRow(x_point)))
+                !IsObjectFunctionRow(PeekFactorRow(x_point)) &&
+                (!IsSelectedObjectsRow(PeekFactorRow(x_point)) || (m_flags & kZVChunkFlagReadsText) != 0))
                 return ParseAsSource(x_point, t_before);
             t_the = true;
             t_the_point.Assign(t_before);
@@ -626,7 +632,16 @@ ZVParseStatus ZVChunk::ParseFrom(ZVScriptPoint &x_point, bool p_the, const ZVScr
             else if (t_id == kZVFunctionIdMousestack)
                 t_kind = kZVChunkDestMouseStack;
             else if (t_id == kZVFunctionIdSelectedgraphic)
+            {
+                // Its text is wanted: the list, as "(the selectedObjects)" gives it.
+                ZVScriptPoint t_peek(x_point);
+                ZVTokenType t_next;
+                bool t_call = t_peek.Next(t_next) == kZVParseStatusNormal && t_next == kZVTokenTypeLeftParen;
+                if (m_dest_kind != kZVChunkDestDestination && (t_the_seen || t_call) &&
+                    (HasTextParts() || (m_flags & kZVChunkFlagReadsText) != 0))
+                    return ParseAsSource(x_point, t_the_seen ? t_the_point : t_before);
                 t_kind = kZVChunkDestSelectedObject;
+            }
             else if (t_id == kZVFunctionIdTarget)
                 t_kind = kZVChunkDestTarget;
             else if (t_id >= kZVFunctionIdTemplatebutton && t_id <= kZVFunctionIdTemplatestack)
@@ -1963,6 +1978,11 @@ bool ZVChunkSetProperty(ZVExpression *p_chunk, ZVExecContext &x_context, uint32_
                         bool p_effective, const ZVExecValue &p_value)
 {
     return static_cast<ZVChunk *>(p_chunk)->SetProperty(x_context, p_property, p_index, p_effective, p_value);
+}
+
+void ZVChunkMarkReadsText(ZVExpression *p_chunk)
+{
+    static_cast<ZVChunk *>(p_chunk)->MarkReadsText();
 }
 
 ZVParseStatus ZVChunkParseAfterThe(ZVExpression *p_chunk, ZVScriptPoint &x_point, const ZVScriptPoint &p_the_point)

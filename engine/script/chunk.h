@@ -102,6 +102,8 @@ enum ZVChunkDestKind : uint32_t
 // Flag bits of the node.
 constexpr uint8_t kZVChunkFlagMarkedCards = 1u << 0;
 constexpr uint8_t kZVChunkFlagTakenTextParts = 1u << 1;
+// The node is read for its text (the container of a count of text chunks): a list function stays a list.
+constexpr uint8_t kZVChunkFlagReadsText = 1u << 2;
 
 // One part of the expression. The expressions are owned.
 struct ZVChunkPart
@@ -281,6 +283,7 @@ class ZVChunk : public ZVExpression
     ZVChunkDestKind GetDestKind() const { return m_dest_kind; }
     uint32_t GetFunction() const { return m_function; }
     uint8_t GetFlags() const { return m_flags; }
+    void MarkReadsText() { m_flags |= kZVChunkFlagReadsText; }
     const ZVChunkPart *GetTextPart(ZVChunkType p_type) const;
     const ZVChunkPart *GetStackParts() const { return m_stacks; }
     const ZVChunkPart *GetBackgroundPart() const { return m_background; }

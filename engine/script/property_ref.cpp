@@ -602,6 +602,8 @@ ZVParseStatus ZVProperty::ParseCount(ZVScriptPoint &x_point)
         m_object = ZVNewChunk(false);
         if (m_object == nullptr)
             return Fail(x_point, kZVParseErrorPropertyBadChunk);
+        if (m_counted_type > kZVChunkTypeLastObject)
+            ZVChunkMarkReadsText(m_object);
         ZVParseStatus t_status = t_the ? ZVChunkParseAfterThe(m_object, x_point, t_the_point)
                                        : m_object->Parse(x_point, false);
         if (t_status != kZVParseStatusNormal)

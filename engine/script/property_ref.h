@@ -155,6 +155,8 @@ bool ZVChunkGetProperty(ZVExpression *p_chunk, ZVExecContext &x_context, uint32_
                         bool p_effective, ZVExecValue &r_value);
 bool ZVChunkSetProperty(ZVExpression *p_chunk, ZVExecContext &x_context, uint32_t p_property, ZVNameRef p_index,
                         bool p_effective, const ZVExecValue &p_value);
+// Marks a chunk about to be parsed as read for its text (the container of a count of lines, words, ...).
+void ZVChunkMarkReadsText(ZVExpression *p_chunk);
 // ZVChunk::ParseAfterThe: parses the chunk when the caller has just read a "the" at p_the_point.
 ZVParseStatus ZVChunkParseAfterThe(ZVExpression *p_chunk, ZVScriptPoint &x_point, const ZVScriptPoint &p_the_point);
 // ZVChunk::Count: the number of objects (or text chunks) of the type in the chunk; p_qualifier is 46 (card)

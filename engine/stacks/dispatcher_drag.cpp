@@ -278,14 +278,23 @@ void ZVDispatcher::EndDrag(bool p_source)
             if (ZVFieldCopyParagraphRange(t_field, t_start, t_end, t_ring) && t_ring != nullptr)
             {
                 int32_t t_index = m_drop_index;
-                if (t_action == kActionMove)
+                bool t_move = t_action == kActionMove;
+                if (t_move)
                 {
                     t_field->ReplaceTextOfRange(0, t_start, t_end, kZVEmptyString, false, 0);
                     if (t_index > t_end)
                         t_index -= t_end - t_start;
                 }
                 m_drop_index = t_index;
-                InsertAndSelect(t_field, t_index, t_ring);
+                ZVObjectHandle t_dropped = t_field->GetHandle();
+                // Recorded once the text is in: putting paragraphs in empties the undo list.
+                if (InsertAndSelect(t_field, t_index, t_ring) && t_dropped.IsValid())
+                {
+                    if (t_move)
+                        ZVFieldRecordMove(t_field, t_index, t_start, t_end - t_start);
+                    else
+                        ZVFieldRecordReplaced(t_field, t_index, t_end - t_start, nullptr);
+                }
             }
         }
         if (t_origin.IsValid())

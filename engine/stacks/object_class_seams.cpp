@@ -170,7 +170,13 @@ void ZVObjectClassesInstallSeams()
     // test put there).
     const ZVStackServices &t_stack_defaults = g_zv_stack_services.Get();
     static const ZVStackServices s_stacks = {
-        [](ZVObject *p_stack, bool p_previous) { ZVStackMoveFocusOnCurrentCard(p_stack, p_previous); },
+        [](ZVObject *p_stack, bool p_previous) {
+            // A menu window that scrolls its content shows the newly focused item.
+            ZVObjectHandle t_stack = p_stack->GetHandle();
+            if (ZVStackMoveFocusOnCurrentCard(p_stack, p_previous) && t_stack.IsValid())
+                if (ZVStack *t_menu = ZVStackFromObject(p_stack))
+                    t_menu->ScrollToFocusedObject();
+        },
         t_stack_defaults.kill_focus,
         t_stack_defaults.card_key_unfocus,
         t_stack_defaults.change_card_id,

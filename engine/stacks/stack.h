@@ -363,6 +363,16 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     ZVExecStatus MenuMouseRelease(uint32_t p_button, ZVStringRef &r_text, uint32_t &r_item) override;
     bool MenuKeyDown(ZVStringRef p_text, uint32_t p_key, ZVStringRef &r_label, uint32_t &r_item) override;
     void FindMenuItemByAccelerator(uint32_t p_key, ZVStringRef &r_text, bool &r_disabled);
+    // Menu windows shorter than their content (stack_menu_scroll.cpp). The scroll is 0 or below: the
+    // controls sit that far above their places.
+    int16_t GetMenuScroll() const { return m_menu_scroll; }
+    // Moves every control of the stack down by the delta and changes the scroll by it.
+    void ScrollContent(int32_t p_delta, bool p_redraw);
+    // Scrolls a menu window whose content does not fit so that the focused control shows clear of the
+    // 16-pixel scroll strips.
+    void ScrollToFocusedObject();
+    // Keeps a menu-like window inside the work area of its display; false when the screen knows none.
+    bool FitMenuToWorkArea(uint32_t p_mode, const ZVRectangle &p_reference);
 
     // Accelerators: {folded key, control} in the order added. False when memory runs out.
     bool AddAccelerator(ZVObject *p_control, uint32_t p_key);

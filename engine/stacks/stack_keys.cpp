@@ -172,5 +172,11 @@ bool ZVStack::KeyUp(ZVStringRef p_text, uint32_t p_key)
     if (!IsOpen() || GetState(kZVStackStateClosing))
         return false;
     ZVCard *t_card = GetCurrentCard();
-    return t_card != nullptr && t_card->KeyUp(p_text, p_key);
+    if (t_card == nullptr)
+        return false;
+    ZVObjectHandle t_self = GetHandle();
+    bool t_handled = t_card->KeyUp(p_text, p_key);
+    if (t_self.IsValid())
+        ScrollToFocusedObject();
+    return t_handled;
 }

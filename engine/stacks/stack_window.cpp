@@ -343,12 +343,17 @@ uint32_t ZVStack::OpenInMode(const ZVRectangle &p_rect, uint32_t p_mode, ZVStack
         return 0;
     }
 
-    // The display's work area is not known to the plain screen, so the menu keeps its place and height;
-    // a menu stack still records its full height and fixes its size limits to it.
-    if (IsMenu() && ZVWindowModeStaysOnDisplay(t_mode) && m_menu_height == 0)
-        m_menu_height = m_rect.height;
-    if (IsMenu() && ZVWindowModeStaysOnDisplay(t_mode))
-        m_min_height = m_max_height = m_rect.height;
+    // Menu-like windows stay inside their display's work area (a screen that reports no displays keeps
+    // them as they are); a menu stack records its full height first and fixes its size limits to what it
+    // got, so a menu taller than the work area scrolls its content.
+    if (ZVWindowModeStaysOnDisplay(t_mode))
+    {
+        if (IsMenu() && m_menu_height == 0)
+            m_menu_height = m_rect.height;
+        FitMenuToWorkArea(t_mode, t_ref);
+        if (IsMenu())
+            m_min_height = m_max_height = m_rect.height;
+    }
 
     SetState(kZVStackStateWindowMove, true);
     UpdateRectFromWindow();
@@ -438,7 +443,7 @@ void ZVStack::Close()
 
     if (IsMenu() && m_menu_height != 0)
     {
-        m_menu_scroll = 0;
+        ScrollContent(-int32_t(m_menu_scroll), false);
         m_rect.height = m_menu_height;
         m_min_height = m_max_height = m_menu_height;
     }
@@ -882,6 +887,9 @@ void ZVStack::ApplyResize(uint16_t p_old_width, uint16_t p_old_height)
 void ZVStack::SetRect(const ZVRectangle &p_rect)
 {
     ZVRectangle t_old = m_rect;
+    // A new rectangle ends menu scrolling: the controls go back to their places first.
+    ScrollContent(-int32_t(m_menu_scroll), false);
+    m_menu_height = 0;
     uint16_t t_width = p_rect.width, t_height = p_rect.height;
     ClampToSizeLimits(t_width, t_height);
     m_rect = ZVRectangle{p_rect.x, p_rect.y, t_width, t_height};

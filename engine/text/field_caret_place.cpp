@@ -12,6 +12,7 @@
 #include "engine/stacks/name_constants.h"
 #include "engine/text/field.h"
 #include "engine/text/field_caret_blink.h"
+#include "engine/text/field_composition.h"
 #include "engine/text/field_hit_test.h"
 #include "engine/text/line_layout.h"
 #include "engine/text/paragraph.h"
@@ -172,7 +173,11 @@ bool TextCaretRects(ZVField *p_field, ZVFieldShownCaret &r_caret)
     if (!ZVFieldCaretBlinkIsShown(p_field))
         return false;
     ZVFieldCaretRect t_rects[2];
-    uint32_t t_count = ZVFieldGetCaretRects(p_field, t_rects);
+    // While composed text is shown the caret stands at the composition's cursor.
+    int32_t t_composing = 0;
+    uint32_t t_count = ZVFieldGetCompositionCaret(p_field, t_composing)
+                           ? ZVFieldGetCaretRectsAt(p_field, t_composing, t_rects)
+                           : ZVFieldGetCaretRects(p_field, t_rects);
     // Each half is placed on its own; one cut away leaves the other.
     for (uint32_t i = 0; i < t_count; i++)
         if (Place(p_field, t_rects[i], 1))

@@ -197,6 +197,19 @@ void ZVFieldSetCompositionCursor(ZVField *p_field, int32_t p_offset)
     Composition &t_state = State();
     t_state.cursor = std::clamp(p_offset, 0, t_state.range.end - t_state.range.start);
     PlaceCaret(p_field);
+    p_field->Redraw();
+}
+
+bool ZVFieldGetCompositionCaret(ZVField *p_field, int32_t &r_index)
+{
+    if (!ZVFieldIsComposing(p_field))
+        return false;
+    const Composition &t_state = State();
+    // Text edited by other means leaves the composition standing for text that is no longer there.
+    if (t_state.range.end <= t_state.range.start || ShownLength(p_field) != t_state.text_length)
+        return false;
+    r_index = t_state.range.start + std::clamp(t_state.cursor, 0, t_state.range.end - t_state.range.start);
+    return true;
 }
 
 void ZVFieldStopComposition(ZVField *p_field, bool p_delete, bool p_cancel)

@@ -40,6 +40,9 @@ void ZVFieldStartComposition(ZVField *p_field);
 bool ZVFieldComposeText(ZVField *p_field, ZVStringRef p_text);
 // The caret's offset inside the composition.
 void ZVFieldSetCompositionCursor(ZVField *p_field, int32_t p_offset);
+// Where the caret stands while composed text is shown: the composition's start plus its cursor (an index of
+// the whole text). False when the field shows no composed text: the caret is then the selection's.
+bool ZVFieldGetCompositionCaret(ZVField *p_field, int32_t &r_index);
 // Ends the composition (nothing when there is none): with p_delete the composed text goes, else it stays as
 // typed; with p_cancel the input method is told to drop what it was composing.
 void ZVFieldStopComposition(ZVField *p_field, bool p_delete, bool p_cancel);

@@ -181,13 +181,29 @@ bool PressToSelect(ZVField *p_field, ZVFieldSelectUnit p_unit)
     }
     ZVPoint t_point = p_field->GetLastMouse();
     bool t_shift = (ZVEngineGetMouseState().modifiers & kZVModifierShift) != 0;
-    // A field with no text laid out still takes the caret, at its start.
+    bool t_locked = p_field->GetFlag(kZVFieldFlagLockText);
     if (!ZVFieldSelectAtPoint(p_field, t_point.x, t_point.y, t_shift, p_unit))
+    {
+        // A field with no text laid out still takes the caret, at its start; a locked one selects nothing.
+        if (t_locked)
+            return true;
         ZVFieldSetSelection(p_field, 0, 0);
+    }
     ZVFieldBeginSelecting(p_field, p_unit);
+    // A locked field selects without a caret and without following the pointer past its edges.
+    if (t_locked)
+        return true;
     ZVFieldCaretBlinkShow(p_field);
     ScheduleAutoScroll(p_field);
     return true;
+}
+
+// Whether a press of button 1 under the browse tool selects text in a locked field: one that takes the
+// focus (traversalOn) and hilites.
+bool SelectsLockedText(ZVField *p_field)
+{
+    return p_field->IsOpen() && p_field->GetFlag(kZVFieldFlagLockText) && !p_field->IsListField() &&
+           p_field->GetFlag(kZVObjectFlagTraversalOn) && !p_field->GetFlag(kZVFieldFlagNoAutoHilite);
 }
 
 // A plain press on the text of the selection this field owns may start a drag of that text.
@@ -262,6 +278,16 @@ bool ZVField::MouseDown(uint32_t p_button)
     // start from it) until the release.
     if (p_button == 1 && IsOpen() && GetFlag(kZVFieldFlagLockText) && !IsListField())
     {
+        // With traversalOn the press takes the focus and starts a selection first (no caret); the
+        // selection then follows the pointer until the release.
+        if (SelectsLockedText(this))
+        {
+            ZVObjectHandle t_self = GetHandle();
+            bool t_line = ZVEngineGetMouseState().triple_click;
+            PressToSelect(this, t_line ? ZVFieldSelectUnit::kLine : ZVFieldSelectUnit::kChar);
+            if (!t_self.IsValid())
+                return true;
+        }
         SetState(kZVControlStatePressed, true);
         MessageWithNumber(kZVNameMouseDown, 1);
         return true;
@@ -303,6 +329,14 @@ bool ZVField::MouseUp(uint32_t p_button)
     bool t_locked_press = p_button == 1 && GetFlag(kZVFieldFlagLockText) && !IsListField();
     if (t_locked_press)
         SetState(kZVControlStatePressed, false);
+    // A locked field's selection ends first; the release is still its scripts'.
+    if (t_locked_press && ZVFieldIsSelecting(this))
+    {
+        ZVObjectHandle t_self = GetHandle();
+        EndSelecting(this);
+        if (!t_self.IsValid())
+            return true;
+    }
     if ((p_button == 2 || p_button == 3 || t_locked_press) && ToolOf(this) == kToolBrowse)
     {
         ZVPoint t_mouse = GetLastMouse();
@@ -409,6 +443,10 @@ void ZVField::DragStart()
     ZVExecStatus t_status = Message(ZVNAME("dragStart"));
     if (!t_self.IsValid())
         return;
+    // A locked field's handler that filled the board starts a drag, which takes the pointer from the
+    // selection being made.
+    if (!t_pending && ZVFieldIsSelecting(this) && !g_zv_drag_board_services->is_empty())
+        ZVFieldEndSelecting(this);
     if (g_dispatcher != nullptr)
         g_dispatcher->SetDragSource(this);
     int32_t t_start = 0, t_end = 0;

@@ -298,6 +298,12 @@ uint32_t ZVFieldGetCaretRects(ZVField *p_field, ZVFieldCaretRect r_rects[2])
     int32_t t_start = 0, t_end = 0, t_anchor = 0, t_caret = 0;
     if (!ZVFieldGetSelection(p_field, t_start, t_end, t_anchor, t_caret))
         return 0;
+    return ZVFieldGetCaretRectsAt(p_field, t_caret, r_rects);
+}
+
+uint32_t ZVFieldGetCaretRectsAt(ZVField *p_field, int32_t p_index, ZVFieldCaretRect r_rects[2])
+{
+    int32_t t_caret = p_index;
     int32_t t_x = 0, t_y = 0, t_height = 0;
     // Lays out what needs it and gives the caret's line on the card.
     if (!ZVFieldGetPointOfIndex(p_field, t_caret, t_x, t_y, t_height))

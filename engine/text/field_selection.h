@@ -83,3 +83,5 @@ struct ZVFieldCaretRect
     int32_t x, y, width, height;
 };
 uint32_t ZVFieldGetCaretRects(ZVField *p_field, ZVFieldCaretRect r_rects[2]);
+// The same for a caret standing at an index of the whole text, wherever the selection is.
+uint32_t ZVFieldGetCaretRectsAt(ZVField *p_field, int32_t p_index, ZVFieldCaretRect r_rects[2]);

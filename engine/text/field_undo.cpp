@@ -1,4 +1,5 @@
-// The field's undo steps (kinds 4 deleted text, 5 deleted text restored, 6 inserted text), their records
+// The field's undo steps (kinds 4 deleted text, 5 deleted text restored, 6 inserted text, 7 text moved
+// within the field), their records
 // holding paragraph copies owned by the field.
 #include "engine/text/field_undo.h"
 
@@ -20,6 +21,7 @@ namespace
 constexpr uint32_t kDeleted = 4;
 constexpr uint32_t kRestored = 5;
 constexpr uint32_t kInserted = 6;
+constexpr uint32_t kMoved = 7;
 
 ZVParagraph *ParagraphsOf(ZVUndoRecord *p_record)
 {
@@ -177,9 +179,27 @@ bool ZVFieldRecordReplaced(ZVField *p_field, int32_t p_start, int32_t p_length, 
     return g_undo_list.SaveUndo(p_field, t_record);
 }
 
+bool ZVFieldRecordMove(ZVField *p_field, int32_t p_to, int32_t p_from, int32_t p_length)
+{
+    g_undo_list.FreeAll();
+    ZVParagraph *t_moved = nullptr;
+    ZVUndoRecord *t_record = nullptr;
+    if (!CopyRange(p_field, p_to, p_to + p_length, t_moved) || !ZVUndoRecordCreate(kMoved, 0, 0, t_record))
+    {
+        ZVParagraphListDelete(t_moved);
+        return false;
+    }
+    t_record->nodes = t_moved;
+    t_record->index = p_to;
+    t_record->old_index = p_from;
+    t_record->length = p_length;
+    t_record->part = p_field->ResolveCardId(0);
+    return g_undo_list.SaveUndo(p_field, t_record);
+}
+
 void ZVField::Undo(ZVUndoRecord *p_record)
 {
-    if (p_record->kind < kDeleted || p_record->kind > kInserted)
+    if (p_record->kind < kDeleted || p_record->kind > kMoved)
     {
         ZVControl::Undo(p_record);
         return;
@@ -226,6 +246,33 @@ void ZVField::Undo(ZVUndoRecord *p_record)
         p_record->kind = kRestored;
         p_record->length = t_length;
         ZVFieldSetSelection(this, t_start, t_start + t_length);
+        break;
+    }
+    case kMoved:
+    {
+        // The moved text goes back where it was taken from, and the record keeps it to move it again.
+        ZVParagraph *t_taken = nullptr;
+        if (!CopyRange(this, t_start, t_start + p_record->length, t_taken))
+            return;
+        if (!ReplaceRange(this, t_start, t_start + p_record->length, nullptr))
+        {
+            ZVParagraphListDelete(t_taken);
+            return;
+        }
+        int32_t t_back = std::clamp(p_record->old_index, 0, ShownLength(this));
+        ZVParagraph *t_text = ParagraphsOf(p_record);
+        int32_t t_length = RingLength(t_text);
+        p_record->nodes = nullptr;
+        if (t_text != nullptr && !ReplaceRange(this, t_back, t_back, t_text))
+        {
+            ZVParagraphListDelete(t_taken);
+            return;
+        }
+        p_record->nodes = t_taken;
+        p_record->length = t_length;
+        p_record->old_index = t_start;
+        p_record->index = t_back;
+        ZVFieldSetSelection(this, t_back, t_back + t_length);
         break;
     }
     case kRestored:

@@ -26,3 +26,7 @@ bool ZVFieldCopyParagraphRange(ZVField *p_field, int32_t p_start, int32_t p_end,
 // Records, after the edit, that p_length code units now stand at p_start in place of the ring (taken; null
 // when nothing was replaced): an edit made by installing paragraphs, which empties the undo list itself.
 bool ZVFieldRecordReplaced(ZVField *p_field, int32_t p_start, int32_t p_length, ZVParagraph *p_removed);
+// Records, after the move, that the p_length code units now at p_to were taken from p_from (indices of the
+// text with the moved text removed): a drop within one field, undone by moving the text back. False, with
+// the undo list emptied, when memory runs out.
+bool ZVFieldRecordMove(ZVField *p_field, int32_t p_to, int32_t p_from, int32_t p_length);

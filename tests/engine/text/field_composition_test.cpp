@@ -15,6 +15,7 @@
 #include "engine/stacks/card.h"
 #include "engine/stacks/field_roles.h"
 #include "engine/text/field.h"
+#include "engine/text/field_caret_place.h"
 #include "engine/text/field_composition.h"
 #include "foundation/data.h"
 #include "foundation/string.h"
@@ -233,4 +234,34 @@ TEST_F(FieldComposition, AnEditByOtherMeansLeavesTheOldCompositionAsTyped)
     EXPECT_EQ(Underline(), std::make_pair(9, 10));
     Post(false, 0, u"K");
     EXPECT_EQ(Text(), "XYZaaaaniK bbbb cccc\ndd");
+}
+
+// The caret is drawn at the composition's cursor while composed text is shown, wherever the selection is;
+// once the composition ends it is the selection's again.
+TEST_F(FieldComposition, TheCaretIsDrawnAtTheCompositionCursor)
+{
+    auto CaretX = [&]() {
+        ZVFieldShownCaret t_caret = ZVFieldGetShownCaret(m_field);
+        EXPECT_EQ(t_caret.kind, ZVFieldCaretKind::kText);
+        return t_caret.count != 0 ? t_caret.rects[0].x : -1;
+    };
+    // "nih" at 4 to 7, the cursor after "ni": x 8 + 6 * 6.
+    Post(true, 2, u"nih");
+    EXPECT_EQ(CaretX(), 44);
+    // The input method moves its cursor to the composition's start.
+    ZVFieldSetCompositionCursor(m_field, 0);
+    EXPECT_EQ(CaretX(), 32);
+    // A click inside the composed text moves the selection, not the composition's cursor.
+    m_field->MouseMove(50, 10);
+    ZVEngineGetMouseState().buttons_down |= 1;
+    m_field->MouseDown(1);
+    ZVEngineGetMouseState().buttons_down &= ~1u;
+    m_field->MouseUp(1);
+    ASSERT_TRUE(ZVFieldIsComposing(m_field));
+    EXPECT_EQ(Selection(), std::make_pair(7, 7));
+    EXPECT_EQ(CaretX(), 32);
+    // Committed, the caret follows the selection: after the typed text.
+    Post(false, 0, u"\u4f60");
+    EXPECT_EQ(Selection(), std::make_pair(5, 5));
+    EXPECT_EQ(CaretX(), 38);
 }
