@@ -476,10 +476,18 @@ bool ZVExecContext::EvalFailed(uint32_t p_error, ZVExecValue &x_value)
     return LegacyThrow(p_error);
 }
 
-bool ZVExecContext::ThrowIfStackExhausted()
+bool ZVExecContext::ThrowIfStackExhaustedSlow()
 {
     if (!ZVStackIsNearlyExhausted())
+    {
+        uintptr_t t_low, t_high;
+        if (ZVStackGetSafeBand(ZVExecCurrentStackPointer(), t_low, t_high))
+        {
+            m_stack_safe_low = t_low;
+            m_stack_safe_high = t_high;
+        }
         return false;
+    }
     Throw(kZVExecErrorRecursionLimit);
     return true;
 }
