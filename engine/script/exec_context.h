@@ -172,10 +172,17 @@ class ZVExecContext
     // comparison of the stack pointer; anything outside it takes the full check.
     bool ThrowIfStackExhausted()
     {
+        if (!IsStackNearlyExhausted()) [[likely]]
+            return false;
+        return ThrowStackExhausted();
+    }
+    // The same test without the error (ZVStackIsNearlyExhausted through the remembered band).
+    bool IsStackNearlyExhausted()
+    {
         uintptr_t t_here = ZVExecCurrentStackPointer();
         if (t_here >= m_stack_safe_low && t_here < m_stack_safe_high) [[likely]]
             return false;
-        return ThrowIfStackExhaustedSlow();
+        return IsStackNearlyExhaustedSlow();
     }
     void ThrowWithNumber(uint32_t p_error, uint32_t p_number);
     // The script's own throw: the error list's text becomes the value and the list is frozen; status error.
@@ -411,7 +418,9 @@ class ZVExecContext
     // The debugger's offer of a retry after a failed evaluation: true when the evaluation should run again.
     bool OfferRetry(uint32_t p_line, uint32_t p_column, uint32_t p_error);
     void SetResultWithMode(ZVValueRef p_value, ZVExecReturnMode p_mode);
-    bool ThrowIfStackExhaustedSlow();
+    bool IsStackNearlyExhaustedSlow();
+    // Throws the recursion error; true.
+    bool ThrowStackExhausted();
 
     ZVExecStatus m_status;
     ZVObject *m_object;
