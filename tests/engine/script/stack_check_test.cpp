@@ -14,42 +14,45 @@ namespace
 {
 constexpr int kGiveUp = 1000000;
 
-// Recurses with a frame of some hundred bytes until the check answers true; the depth it was reached at.
+// Recurses with a frame of some hundred bytes until the check answers true; the stack pointer where it did.
+// The two checks run in frames of different sizes, so they are compared by where they fail, not by depth.
 template <typename Check>
-[[gnu::noinline]] int DepthUntil(Check &p_check, int p_depth)
+[[gnu::noinline]] uintptr_t PositionWhere(Check &p_check, int p_depth)
 {
     volatile char t_frame[400];
     t_frame[0] = char(p_depth);
     if (p_check() || p_depth >= kGiveUp)
-        return p_depth;
-    int t_depth = DepthUntil(p_check, p_depth + 1);
-    return t_depth + (t_frame[0] == 0 ? 0 : 0);
+        return p_depth >= kGiveUp ? 0 : ZVExecCurrentStackPointer();
+    uintptr_t t_position = PositionWhere(p_check, p_depth + 1);
+    return t_position + (t_frame[0] == 0 ? 0 : 0);
 }
 
-int ContextDepth(ZVExecContext &x_context)
+uintptr_t ContextPosition(ZVExecContext &x_context)
 {
     auto t_check = [&]() { return x_context.ThrowIfStackExhausted(); };
-    int t_depth = DepthUntil(t_check, 0);
+    uintptr_t t_position = PositionWhere(t_check, 0);
     EXPECT_EQ(x_context.GetStatus(), kZVExecStatusError);
     g_exec_errors.Clear();
     x_context.SetStatus(kZVExecStatusNormal);
-    return t_depth;
+    return t_position;
 }
 
-int FullCheckDepth()
+uintptr_t FullCheckPosition()
 {
     auto t_check = []() { return ZVStackIsNearlyExhausted(); };
-    return DepthUntil(t_check, 0);
+    return PositionWhere(t_check, 0);
 }
 
-// Each run compares the context's depth with the full check's on the stack it runs on.
+// On the stack it runs on, the context fails within a frame or two of where the full check fails (the
+// margin kept below is at least 16 KB, so a wrong band would be far off or never fail).
 void ExpectBothChecksAgree(ZVExecContext &x_context)
 {
-    int t_full = FullCheckDepth();
-    ASSERT_LT(t_full, kGiveUp);
-    int t_context = ContextDepth(x_context);
-    EXPECT_LE(t_context, t_full);
-    EXPECT_GE(t_context, t_full - 1);
+    uintptr_t t_full = FullCheckPosition();
+    ASSERT_NE(t_full, 0u);
+    uintptr_t t_context = ContextPosition(x_context);
+    ASSERT_NE(t_context, 0u);
+    uintptr_t t_apart = t_full > t_context ? t_full - t_context : t_context - t_full;
+    EXPECT_LT(t_apart, uintptr_t(2048));
 }
 
 struct FiberRun
