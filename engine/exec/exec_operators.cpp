@@ -319,7 +319,7 @@ bool EvalJoinOperand(ZVExecContext &x_context, ZVExpression *p_expr, uint32_t p_
     // change anything, and the reference keeps a variable's string from changing in place until it is
     // joined. Near the stack's end the evaluation reports the limit.
     ZVValueRef t_at_hand = p_expr->PeekText(x_context);
-    if (t_at_hand != nullptr && !ZVStackIsNearlyExhausted())
+    if (t_at_hand != nullptr && !x_context.IsStackNearlyExhausted())
     {
         r_operand.Reset(ZVValueRetain(t_at_hand));
         return true;
@@ -731,7 +731,7 @@ void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVE
         // A text at hand (a literal, a variable holding a string) is read where it is rather than copied:
         // reading it cannot fail or change anything. The left one only when the right one is at hand too,
         // as evaluating the right could change it; near the stack's end the general path reports the limit.
-        bool t_at_hand = !ZVStackIsNearlyExhausted();
+        bool t_at_hand = !x_context.IsStackNearlyExhausted();
         ZVValueRef t_left_text = t_at_hand ? p_left->PeekText(x_context) : nullptr;
         ZVValueRef t_right_text = t_left_text != nullptr ? p_right->PeekText(x_context) : nullptr;
         // The same string on both sides is left to the general path, which compares two copies of it.

@@ -110,6 +110,10 @@ ZVExecContext::ZVExecContext(ZVObject *p_object, ZVScriptHandlerList *p_handler_
 
 ZVExecContext::~ZVExecContext()
 {
+    // The delimiters every new context starts with, left as they were (the common case).
+    if (m_item_delimiter == kZVCommaString && m_column_delimiter == kZVTabString &&
+        m_line_delimiter == kZVLineEndString && m_row_delimiter == kZVLineEndString)
+        return;
     DropDelimiter(m_item_delimiter);
     DropDelimiter(m_column_delimiter);
     DropDelimiter(m_line_delimiter);
@@ -476,12 +480,23 @@ bool ZVExecContext::EvalFailed(uint32_t p_error, ZVExecValue &x_value)
     return LegacyThrow(p_error);
 }
 
-bool ZVExecContext::ThrowIfStackExhausted()
+bool ZVExecContext::ThrowStackExhausted()
 {
-    if (!ZVStackIsNearlyExhausted())
-        return false;
     Throw(kZVExecErrorRecursionLimit);
     return true;
+}
+
+bool ZVExecContext::IsStackNearlyExhaustedSlow()
+{
+    if (ZVStackIsNearlyExhausted())
+        return true;
+    uintptr_t t_low, t_high;
+    if (ZVStackGetSafeBand(ZVExecCurrentStackPointer(), t_low, t_high))
+    {
+        m_stack_safe_low = t_low;
+        m_stack_safe_high = t_high;
+    }
+    return false;
 }
 
 bool ZVExecContext::EvalTyped(ZVExpression *p_expr, uint32_t p_error, ZVExecValueType p_type, void *r_storage)

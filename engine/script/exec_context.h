@@ -61,6 +61,22 @@ constexpr uint32_t kZVExecErrorSecureProcess = 681;
 constexpr uint32_t kZVExecErrorSecurePrinting = 684;
 constexpr uint32_t kZVExecErrorSecurePrivacy = 685;
 
+// The machine stack pointer (a frame's lowest address), read without making the caller keep a frame.
+inline uintptr_t ZVExecCurrentStackPointer()
+{
+#if defined(__x86_64__)
+    uintptr_t t_pointer;
+    asm volatile("mov %%rsp, %0" : "=r"(t_pointer));
+    return t_pointer;
+#elif defined(__aarch64__)
+    uintptr_t t_pointer;
+    asm volatile("mov %0, sp" : "=r"(t_pointer));
+    return t_pointer;
+#else
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+#endif
+}
+
 class ZVExecContext
 {
   public:
@@ -151,8 +167,23 @@ class ZVExecContext
     // Adds {error, line, column, hint} to the execution error list; status error.
     void Throw(uint32_t p_error, ZVValueRef p_hint = nullptr);
     // The depth check of nested evaluation: when the machine stack is nearly used up, throws the recursion
-    // error and answers true.
-    bool ThrowIfStackExhausted();
+    // error and answers true. Inline: every block and operand asks. The context remembers the band of the
+    // stack it last found safe (from the bound of the full check), so a step inside that band costs one
+    // comparison of the stack pointer; anything outside it takes the full check.
+    bool ThrowIfStackExhausted()
+    {
+        if (!IsStackNearlyExhausted()) [[likely]]
+            return false;
+        return ThrowStackExhausted();
+    }
+    // The same test without the error (ZVStackIsNearlyExhausted through the remembered band).
+    bool IsStackNearlyExhausted()
+    {
+        uintptr_t t_here = ZVExecCurrentStackPointer();
+        if (t_here >= m_stack_safe_low && t_here < m_stack_safe_high) [[likely]]
+            return false;
+        return IsStackNearlyExhaustedSlow();
+    }
     void ThrowWithNumber(uint32_t p_error, uint32_t p_number);
     // The script's own throw: the error list's text becomes the value and the list is frozen; status error.
     void UserThrow(ZVValueRef p_value);
@@ -387,6 +418,9 @@ class ZVExecContext
     // The debugger's offer of a retry after a failed evaluation: true when the evaluation should run again.
     bool OfferRetry(uint32_t p_line, uint32_t p_column, uint32_t p_error);
     void SetResultWithMode(ZVValueRef p_value, ZVExecReturnMode p_mode);
+    bool IsStackNearlyExhaustedSlow();
+    // Throws the recursion error; true.
+    bool ThrowStackExhausted();
 
     ZVExecStatus m_status;
     ZVObject *m_object;
@@ -406,6 +440,9 @@ class ZVExecContext
     uint32_t m_column;
     uint32_t m_options;
     uint8_t m_flags;
+    // The band of the machine stack found safe: empty until the first check.
+    uintptr_t m_stack_safe_low = UINTPTR_MAX;
+    uintptr_t m_stack_safe_high = 0;
 };
 
 // ---- Global state beside the contexts.

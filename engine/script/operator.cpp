@@ -146,7 +146,7 @@ bool ZVOperator::EvalReadyReal(ZVExecContext &x_context, double &r_real)
     // Too deep to tell here: Eval does the work, and fails with the recursion error. The stack is looked at
     // every eight levels: the few small frames between two looks stay well inside the margin it keeps.
     if (s_ready_real_depth >= kZVReadyRealMostDepth ||
-        (s_ready_real_depth % kZVReadyRealStackLookEvery == 0 && ZVStackIsNearlyExhausted()))
+        (s_ready_real_depth % kZVReadyRealStackLookEvery == 0 && x_context.IsStackNearlyExhausted()))
         return false;
     s_ready_real_depth++;
     bool t_ready = ReadyReal(x_context, r_real);

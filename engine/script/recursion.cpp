@@ -120,3 +120,18 @@ __attribute__((noinline)) bool ZVStackIsNearlyExhausted()
         return IsNearlyExhaustedOnNewStack(t_here);
     return t_here < t_bound.floor;
 }
+
+bool ZVStackGetSafeBand(uintptr_t p_here, uintptr_t &r_low, uintptr_t &r_high)
+{
+    const ZVStackBound &t_bound = s_bound;
+    if (p_here < t_bound.floor || p_here >= t_bound.high || t_bound.floor < t_bound.low)
+        return false;
+    // A little above the floor: a caller's stack pointer sits a few bytes above the frame the full check
+    // measures, so the band never answers safe where the full check would not.
+    constexpr uintptr_t kZVBandSlack = 256;
+    if (t_bound.high - t_bound.floor <= kZVBandSlack)
+        return false;
+    r_low = t_bound.floor + kZVBandSlack;
+    r_high = t_bound.high;
+    return true;
+}

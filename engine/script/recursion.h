@@ -20,6 +20,9 @@ bool ZVRecursionIsTooDeep();
 // A parse then fails with kZVParseErrorNestedTooDeeply, an evaluation with execution error 2. Cheap: one
 // comparison of the frame address against a bound found once per stack.
 bool ZVStackIsNearlyExhausted();
+// The band [r_low, r_high) of the stack holding p_here within which ZVStackIsNearlyExhausted answers false,
+// from the bound the last check on this thread found; false when that bound is not of this stack.
+bool ZVStackGetSafeBand(uintptr_t p_here, uintptr_t &r_low, uintptr_t &r_high);
 
 // The parse error of text nested too deeply for the stack.
 constexpr uint16_t kZVParseErrorNestedTooDeeply = 583;
