@@ -889,17 +889,23 @@ bool ZVChunk::MarkSoleCharacter(ZVExecContext &x_context, ZVMarkedText &x_mark, 
     return true;
 }
 
+ZVExpression *ZVChunk::TextSourceAtHand() const
+{
+    // The text comes from a source expression ("char i of tText"), or a variable the node designates;
+    // none for elements, URLs and object parts.
+    if (m_elements != nullptr || m_url != nullptr || HasObjectParts())
+        return nullptr;
+    if (m_source != nullptr && m_dest_kind != kZVChunkDestOwner)
+        return m_source;
+    if (m_source == nullptr && m_dest_kind == kZVChunkDestVariable && m_destvar != nullptr)
+        return m_destvar;
+    return nullptr;
+}
+
 bool ZVChunk::EvalSoleCharacterAtHand(ZVExecContext &x_context, ZVExecValue &r_value)
 {
-    // The text comes from a source expression ("char i of tText"), or a variable the node designates.
-    ZVExpression *t_source;
-    if (m_elements != nullptr || m_url != nullptr || HasObjectParts())
-        return false;
-    if (m_source != nullptr && m_dest_kind != kZVChunkDestOwner)
-        t_source = m_source;
-    else if (m_source == nullptr && m_dest_kind == kZVChunkDestVariable && m_destvar != nullptr)
-        t_source = m_destvar;
-    else
+    ZVExpression *t_source = TextSourceAtHand();
+    if (t_source == nullptr)
         return false;
     const uint32_t t_slot = TextSlot(kZVChunkTypeCharacter);
     ZVChunkPart *t_part = TextPart(kZVChunkTypeCharacter);
@@ -1273,14 +1279,8 @@ bool ZVChunk::MarkObjectText(ZVExecContext &x_context, bool p_include_delimiter,
 
 bool ZVChunk::EvalSoleDelimitedAtHand(ZVExecContext &x_context, ZVExecValue &r_value)
 {
-    ZVExpression *t_source;
-    if (m_elements != nullptr || m_url != nullptr || HasObjectParts())
-        return false;
-    if (m_source != nullptr && m_dest_kind != kZVChunkDestOwner)
-        t_source = m_source;
-    else if (m_source == nullptr && m_dest_kind == kZVChunkDestVariable && m_destvar != nullptr)
-        t_source = m_destvar;
-    else
+    ZVExpression *t_source = TextSourceAtHand();
+    if (t_source == nullptr)
         return false;
     // One line or one item part, nothing else.
     ZVChunkType t_type = kZVChunkTypeLine;

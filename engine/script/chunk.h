@@ -226,6 +226,8 @@ class ZVChunk : public ZVExpression
     bool MarkForEval(ZVExecContext &x_context, ZVMarkedText &x_mark);
     // The shortcut of MarkForEval for one character part on text of one unit per character.
     bool MarkSoleCharacter(ZVExecContext &x_context, ZVMarkedText &x_mark, bool &r_marked);
+    // The expression whose text a sole text chunk reads, when it has one; else null.
+    ZVExpression *TextSourceAtHand() const;
     // Eval of "char i of <variable>" when the index is a whole number at hand within the variable's text of
     // one unit per character: the character is read where the text is, without copying the variable's value
     // first. False when that does not apply (nothing done; Eval does the whole work).

@@ -27,15 +27,6 @@ bool Handled(ZVExecStatus p_status)
     return p_status == kZVExecStatusNormal;
 }
 
-// The caret position nearest the pointer in an open field; 0 when it shows no text.
-int32_t IndexUnderPointer(ZVField *p_field)
-{
-    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
-    ZVFieldHit t_hit;
-    if (!ZVFieldHitTest(p_field, t_mouse.mouse_x, t_mouse.mouse_y, true, false, t_hit))
-        return 0;
-    return t_hit.paragraph_start + t_hit.index;
-}
 
 // The field takes the focus and the selection once dropped text is in.
 bool FocusDropField(ZVField *p_field)
@@ -239,7 +230,7 @@ void ZVDispatcher::EndDrag(bool p_source)
     if (t_target_field != nullptr && t_target_field->GetState(kZVFieldStateDropCaret))
     {
         m_drop_field.Set(t_target_field);
-        m_drop_index = IndexUnderPointer(t_target_field);
+        m_drop_index = ZVFieldIndexUnderPointer(t_target_field);
     }
     ZVField *t_origin_field = ZVFieldCast(t_origin.Get());
     // The dragged range is the origin's selection as the drop begins.

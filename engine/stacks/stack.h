@@ -351,6 +351,8 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     bool MouseUp(uint32_t p_button) override;
     bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
     bool KeyUp(ZVStringRef p_text, uint32_t p_key) override;
+    // The current card of an open stack that is not closing; else null (no keys are taken).
+    ZVCard *CardTakingKeys();
     // Activates the current card's default button, else its initial one; false when it has neither.
     bool PressDefaultButton(uint32_t p_key);
     // An arrow key between cards (Control: to the first or last) or through the recent cards (Control: to

@@ -127,11 +127,17 @@ bool ZVStack::NavigateByArrow(uint32_t p_key, bool p_control)
     return true;
 }
 
-bool ZVStack::KeyDown(ZVStringRef p_text, uint32_t p_key)
+// A closed or closing stack takes no keys; an open one hands them to its current card first.
+ZVCard *ZVStack::CardTakingKeys()
 {
     if (!IsOpen() || GetState(kZVStackStateClosing))
-        return false;
-    ZVCard *t_card = GetCurrentCard();
+        return nullptr;
+    return GetCurrentCard();
+}
+
+bool ZVStack::KeyDown(ZVStringRef p_text, uint32_t p_key)
+{
+    ZVCard *t_card = CardTakingKeys();
     if (t_card == nullptr)
         return false;
     ZVObjectHandle t_self = GetHandle();
@@ -169,9 +175,7 @@ bool ZVStack::KeyDown(ZVStringRef p_text, uint32_t p_key)
 
 bool ZVStack::KeyUp(ZVStringRef p_text, uint32_t p_key)
 {
-    if (!IsOpen() || GetState(kZVStackStateClosing))
-        return false;
-    ZVCard *t_card = GetCurrentCard();
+    ZVCard *t_card = CardTakingKeys();
     if (t_card == nullptr)
         return false;
     ZVObjectHandle t_self = GetHandle();

@@ -50,15 +50,6 @@ bool Place(ZVField *p_field, ZVFieldCaretRect &x_rect, int32_t p_grow)
     return Cut(x_rect, ZVFieldGetContentRect(p_field));
 }
 
-// The caret position nearest the pointer, as a drop there would take it.
-int32_t IndexUnderPointer(ZVField *p_field)
-{
-    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
-    ZVFieldHit t_hit;
-    if (!ZVFieldHitTest(p_field, t_mouse.mouse_x, t_mouse.mouse_y, true, false, t_hit))
-        return 0;
-    return t_hit.paragraph_start + t_hit.index;
-}
 
 // The drop caret before the index on the card, grown to its line's height but not yet cut.
 bool DropCaretLine(ZVField *p_field, int32_t p_index, ZVFieldCaretRect &r_rect)
@@ -100,7 +91,7 @@ bool PointerOutsideContent(ZVField *p_field)
 // field but outside its text, the field goes on scrolling every syncRate milliseconds.
 void TrackPointer(ZVField *p_field)
 {
-    int32_t t_index = IndexUnderPointer(p_field);
+    int32_t t_index = ZVFieldIndexUnderPointer(p_field);
     s_drop.field.Set(p_field);
     s_drop.index = t_index;
     ZVFieldCaretRect t_caret;
@@ -255,6 +246,6 @@ int32_t ZVFieldGetDropCaretIndex(ZVField *p_field)
 {
     // A field the pointer has not been followed over yet takes the pointer as it is.
     if (s_drop.field.Get() != p_field)
-        return IndexUnderPointer(p_field);
+        return ZVFieldIndexUnderPointer(p_field);
     return s_drop.index;
 }

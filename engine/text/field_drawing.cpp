@@ -191,9 +191,10 @@ void DrawParagraphs(ZVField *p_field, ZVParagraph *p_head, ZVContext *p_context,
         DrawGridBelowText(p_field, p_context, p_view, t_left, t_y, t_fixed != 0 ? t_fixed : t_last_height, t_bottom);
 }
 
-// A line a pixel wide down the left of each caret rectangle. Where layers composite it inverts what lies
-// below (white under exclusion), so it shows over any colour; a context without them draws it black.
-void DrawCaretLines(ZVContext *p_context, const ZVFieldShownCaret &p_caret, const ZVRectangle &p_view)
+// What is filled between these two inverts what lies below where layers composite (white under
+// exclusion), so it shows over any colour; a context without layers fills black. Answers whether a layer
+// was begun.
+bool BeginInverting(ZVContext *p_context)
 {
     bool t_layered = p_context->GetType() == 0;
     p_context->Save();
@@ -203,6 +204,22 @@ void DrawCaretLines(ZVContext *p_context, const ZVFieldShownCaret &p_caret, cons
         p_context->Begin(false);
     }
     p_context->SetForeground(t_layered ? kWhite : kBlack);
+    return t_layered;
+}
+
+void EndInverting(ZVContext *p_context, bool p_layered)
+{
+    if (p_layered)
+        p_context->End();
+    p_context->Restore();
+    p_context->SetFunction(kZVInkSrcCopy);
+}
+
+// A line a pixel wide down the left of each caret rectangle. Where layers composite it inverts what lies
+// below (white under exclusion), so it shows over any colour; a context without them draws it black.
+void DrawCaretLines(ZVContext *p_context, const ZVFieldShownCaret &p_caret, const ZVRectangle &p_view)
+{
+    bool t_layered = BeginInverting(p_context);
     for (uint32_t i = 0; i < p_caret.count; i++)
     {
         ZVRectangle t_line;
@@ -210,10 +227,7 @@ void DrawCaretLines(ZVContext *p_context, const ZVFieldShownCaret &p_caret, cons
                       t_line))
             p_context->FillRect(t_line, false);
     }
-    if (t_layered)
-        p_context->End();
-    p_context->Restore();
-    p_context->SetFunction(kZVInkSrcCopy);
+    EndInverting(p_context, t_layered);
 }
 
 // A list field's focus frame. Under the Windows 95 look every other pixel round the row is inverted (the
@@ -235,14 +249,7 @@ void DrawListFrame(ZVField *p_field, ZVContext *p_context, const ZVFieldCaretRec
         }
         return;
     }
-    bool t_layered = p_context->GetType() == 0;
-    p_context->Save();
-    if (t_layered)
-    {
-        p_context->SetFunction(kInkBlendExclusion);
-        p_context->Begin(false);
-    }
-    p_context->SetForeground(t_layered ? kWhite : kBlack);
+    bool t_layered = BeginInverting(p_context);
     auto t_dot = [&](int32_t x, int32_t y) {
         ZVRectangle t_cut;
         if ((x - l + y - t) % 2 == 0 && CutToView(ZVU_set_rect32(x, y, 1, 1), p_view, t_cut))
@@ -261,10 +268,7 @@ void DrawListFrame(ZVField *p_field, ZVContext *p_context, const ZVFieldCaretRec
         if (r - 1 > l)
             t_dot(r - 1, y);
     }
-    if (t_layered)
-        p_context->End();
-    p_context->Restore();
-    p_context->SetFunction(kZVInkSrcCopy);
+    EndInverting(p_context, t_layered);
     ZVObjectSetForeground(p_field, p_context, kZVObjectColorFore, false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/runtime/event_queue.h"
 #include "engine/text/field.h"
 #include "engine/text/line_layout.h"
 #include "engine/text/paragraph.h"
@@ -81,4 +82,13 @@ bool ZVFieldGetPointOfIndex(ZVField *p_field, int32_t p_index, int32_t &r_x, int
     r_y = t_y + t_top;
     r_height = t_height;
     return true;
+}
+
+int32_t ZVFieldIndexUnderPointer(ZVField *p_field)
+{
+    const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
+    ZVFieldHit t_hit;
+    if (!ZVFieldHitTest(p_field, t_mouse.mouse_x, t_mouse.mouse_y, true, false, t_hit))
+        return 0;
+    return t_hit.paragraph_start + t_hit.index;
 }

@@ -24,5 +24,8 @@ struct ZVFieldHit
 // ZVParagraphIndexAtPoint, the character there; with p_caret the caret position instead (index = end).
 // False when the field is not open or has no text laid out.
 bool ZVFieldHitTest(ZVField *p_field, int32_t p_x, int32_t p_y, bool p_caret, bool p_word_mode, ZVFieldHit &r_hit);
+// The caret position of the whole text nearest the engine's last pointer position (where a drop there
+// goes); 0 when the field shows no text.
+int32_t ZVFieldIndexUnderPointer(ZVField *p_field);
 // Where the caret before an index of the whole text stands on the card, with the height of its line.
 bool ZVFieldGetPointOfIndex(ZVField *p_field, int32_t p_index, int32_t &r_x, int32_t &r_y, int32_t &r_height);
