@@ -406,6 +406,7 @@ const ZVDragBoardServices kTextBoard = {
     [] { return false; },
     [] { return true; },
     [](ZVStringRef &r_text) { return ZVStringCopy(kZVEmptyString, r_text); },
+    [](ZVDataRef &) { return false; },
     [](ZVObject *, int32_t, int32_t) { return false; },
     [] {},
 };
