@@ -10,6 +10,7 @@
 #include "engine/controls/group.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
+#include "engine/objects/engine_utilities.h"
 #include "engine/objects/input_services.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/stack_list.h"
@@ -444,6 +445,45 @@ void ZVButton::Activate(uint32_t p_key)
 
 // ---- Mouse.
 
+// Whether the pointer's last position lies in the combo box's entry field.
+static bool s_in_entry(ZVButton *p_button)
+{
+    ZVField *t_entry = p_button->GetComboEntry();
+    ZVPoint t_point = p_button->GetLastMouse();
+    return t_entry != nullptr && ZVU_point_in_rect(t_entry->GetRect(), t_point.x, t_point.y);
+}
+
+// A press in the entry field: the combo box takes the keyboard focus (which its entry takes on) and the
+// entry the press.
+bool ZVButton::PressEntry(uint32_t p_button, bool p_double)
+{
+    ZVObjectHandle t_self = GetHandle();
+    SetState(kZVButtonStateEntryPress, true);
+    if (s_can_focus(this))
+        if (ZVCard *t_card = ZVCardCast(GetCurrentCardObject()))
+            t_card->SetKeyboardFocus(this);
+    if (!t_self.IsValid() || m_entry == nullptr)
+        return true;
+    if (p_double)
+        m_entry->DoubleDown(p_button);
+    else
+        m_entry->MouseDown(p_button);
+    return true;
+}
+
+// The release of a press the entry field took goes to it.
+bool ZVButton::ReleaseEntry(uint32_t p_button, bool p_double)
+{
+    SetState(kZVButtonStateEntryPress, false);
+    if (m_entry == nullptr)
+        return true;
+    if (p_double)
+        m_entry->DoubleUp(p_button);
+    else
+        m_entry->MouseUp(p_button);
+    return true;
+}
+
 bool ZVButton::MouseDown(uint32_t p_button)
 {
     if (GetState(kZVControlStateMenuTracking))
@@ -459,7 +499,8 @@ bool ZVButton::MouseDown(uint32_t p_button)
     s_pressed_button = p_button;
     uint32_t t_tool = Tool();
     bool t_menu_button = m_menu_mouse_button == 0 || p_button == m_menu_mouse_button;
-    if (HasMenu() && t_menu_button && (t_tool == kToolBrowse || t_tool == kToolHelp))
+    bool t_in_entry = s_in_entry(this);
+    if (HasMenu() && t_menu_button && !t_in_entry && (t_tool == kToolBrowse || t_tool == kToolHelp))
     {
         ZVObjectHandle t_self = GetHandle();
         SendWithNumber(this, kZVNameMouseDown, p_button);
@@ -481,6 +522,8 @@ bool ZVButton::MouseDown(uint32_t p_button)
     {
     case kToolBrowse:
     {
+        if (t_in_entry)
+            return PressEntry(1, false);
         if (GetFlag(kZVButtonFlagAutoHilite) || m_family != 0)
         {
             uint32_t t_style = GetStoredStyle();
@@ -521,6 +564,13 @@ bool ZVButton::MouseMove(int32_t p_x, int32_t p_y)
     if (t_tool == kToolBrowse || t_tool == kToolHelp)
     {
         m_last_mouse = ZVPoint{int16_t(p_x), int16_t(p_y)};
+        // The entry field keeps the moves it takes (a selection being dragged out in it).
+        if (m_entry != nullptr)
+        {
+            ZVObjectHandle t_self = GetHandle();
+            if (m_entry->MouseMove(p_x, p_y) || !t_self.IsValid())
+                return true;
+        }
         bool t_inside = IsInside();
         if (GetFlag(kZVButtonFlagAutoArm))
         {
@@ -559,6 +609,13 @@ bool ZVButton::MouseMove(int32_t p_x, int32_t p_y)
 
 void ZVButton::MouseRelease(uint32_t p_button)
 {
+    if (m_entry != nullptr)
+    {
+        ZVObjectHandle t_self = GetHandle();
+        m_entry->MouseRelease(p_button);
+        if (!t_self.IsValid())
+            return;
+    }
     if (GetFlag(kZVButtonFlagAutoArm) && GetState(kZVButtonStateArmed))
     {
         SetState(kZVButtonStateArmed, false);
@@ -606,7 +663,9 @@ bool ZVButton::MouseUp(uint32_t p_button)
         return true;
     }
     uint32_t t_tool = Tool();
-    if (p_button == 1)
+    if (p_button == 1 && GetState(kZVButtonStateEntryPress))
+        ReleaseEntry(1, false);
+    else if (p_button == 1)
     {
         if (t_tool == kToolBrowse)
             SettleRelease(p_button, !t_was_pressed && !GetState(kZVButtonStateArmed));
@@ -632,6 +691,24 @@ bool ZVButton::MouseUp(uint32_t p_button)
         Redraw();
     }
     return true;
+}
+
+bool ZVButton::DoubleDown(uint32_t p_button)
+{
+    if (GetState(kZVControlStateMenuTracking))
+        return ZVObject::DoubleDown(p_button);
+    if (Tool() == kToolBrowse && s_in_entry(this))
+        return PressEntry(p_button, true);
+    return ZVControl::DoubleDown(p_button);
+}
+
+bool ZVButton::DoubleUp(uint32_t p_button)
+{
+    if (GetState(kZVControlStateMenuTracking))
+        return ZVObject::DoubleUp(p_button);
+    if (GetState(kZVButtonStateEntryPress))
+        return ReleaseEntry(p_button, true);
+    return ZVControl::DoubleUp(p_button);
 }
 
 void ZVButton::SettleRelease(uint32_t p_button, bool p_cancelled)

@@ -84,6 +84,8 @@ constexpr uint32_t kZVButtonStateHilited = 0x40;
 constexpr uint32_t kZVButtonStateArmed = 0x2000;
 constexpr uint32_t kZVButtonStateMenuOpen = 0x4000;
 constexpr uint32_t kZVButtonStateShowsDefault = 0x10000;
+// The press under way was made in the combo box's entry field, which gets its release.
+constexpr uint32_t kZVButtonStateEntryPress = 0x20000;
 constexpr uint32_t kZVButtonStateMixed = 0x100000;
 constexpr uint32_t kZVButtonStateVisited = 0x400000;
 
@@ -200,6 +202,9 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     void MouseRelease(uint32_t p_button) override;
     bool MouseDown(uint32_t p_button) override;
     bool MouseUp(uint32_t p_button) override;
+    // A combo box passes double clicks in its entry field there; any other is the control's.
+    bool DoubleDown(uint32_t p_button) override;
+    bool DoubleUp(uint32_t p_button) override;
 
     // ---- Control operations.
 
@@ -376,6 +381,9 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     // The release of b on a pressed or armed button with the browse tool: the hilite settles, then
     // "mouseUp" (inside) or "mouseRelease".
     void SettleRelease(uint32_t p_button, bool p_cancelled);
+    // A press (or double press) in the combo box's entry field and its release, passed to the entry.
+    bool PressEntry(uint32_t p_button, bool p_double);
+    bool ReleaseEntry(uint32_t p_button, bool p_double);
     void ChooseTab(uint32_t p_tab);
     void FreeIcons();
 

@@ -69,6 +69,13 @@ ZVStack *TargetStack()
     return t_stack;
 }
 
+// The engine clock in milliseconds, as the time of a simulated press or release (it wraps as event times
+// do).
+uint32_t EventTime()
+{
+    return uint32_t(uint64_t(ZVSystemGetTime() * 1000.0));
+}
+
 // Waits without dispatching script messages; true when the wait was broken by the abort key.
 bool Pause(double p_seconds)
 {
@@ -180,6 +187,7 @@ class DragPointer
     void Release(uint32_t p_button, bool p_drop)
     {
         ZVEngineGetMouseState().buttons_down &= ~ButtonBit(p_button);
+        ZVEngineCountRelease(EventTime());
         if (m_dragging)
         {
             uint32_t t_action = 0;
@@ -241,15 +249,29 @@ void ZVInterfaceExecClick(ZVExecContext &x_context, uint32_t p_button, ZVPoint p
         SimulationState t_state(p_modifiers);
         t_mouse.buttons_down |= ButtonBit(p_button);
         g_dispatcher->OnMouseMove(t_stack, p_point.x, p_point.y);
+        // As a window counts them: a press soon after the last release and near the last click is the
+        // second of a pair, and it and its release arrive as a double press and a double release.
+        bool t_double = ZVEngineCountPress(EventTime()) == 1;
         if (t_target.IsValid())
-            g_dispatcher->OnMouseDown(t_stack, p_button);
+        {
+            if (t_double)
+                g_dispatcher->OnDoubleDown(t_stack, p_button);
+            else
+                g_dispatcher->OnMouseDown(t_stack, p_button);
+        }
         t_aborted = Pause(kZVClickHold);
         t_mouse.click_x = p_point.x;
         t_mouse.click_y = p_point.y;
         ZVEngineSetClickLocation(t_stack, p_point);
         t_mouse.buttons_down &= ~ButtonBit(p_button);
+        ZVEngineCountRelease(EventTime());
         if (t_target.IsValid())
-            g_dispatcher->OnMouseUp(t_stack, p_button);
+        {
+            if (t_double)
+                g_dispatcher->OnDoubleUp(t_stack, p_button);
+            else
+                g_dispatcher->OnMouseUp(t_stack, p_button);
+        }
     }
     // The pointer goes back where it was, and the stack under it hears of the move.
     ZVStack *t_back = ZVStackFromObject(t_old_stack.Get());
@@ -273,6 +295,10 @@ void ZVInterfaceExecDrag(ZVExecContext &x_context, uint32_t p_button, ZVPoint p_
     DragPointer t_pointer(t_stack);
     t_mouse.buttons_down |= ButtonBit(p_button);
     g_dispatcher->OnMouseMove(t_stack, p_from.x, p_from.y);
+    // A drag's press is always a plain one; it ends any series of clicks.
+    ZVEngineCountPress(EventTime());
+    t_mouse.click_count = 0;
+    t_mouse.triple_click = false;
     if (t_pointer.IsAlive())
         g_dispatcher->OnMouseDown(t_stack, p_button);
     // A dragSpeed of 0 moves straight to the end.

@@ -1,5 +1,6 @@
 #include "engine/runtime/event_queue.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "engine/objects/engine_globals.h"
@@ -153,24 +154,12 @@ void DispatchMousePress(const ZVEngineEvent &p_event, ZVObject *p_stack)
     if (t_press)
     {
         s_mouse.buttons_down |= t_bit;
-        int32_t t_dx = int32_t(s_mouse.mouse_x) - s_mouse.click_x;
-        int32_t t_dy = int32_t(s_mouse.mouse_y) - s_mouse.click_y;
-        if (t_dx < 0)
-            t_dx = -t_dx;
-        if (t_dy < 0)
-            t_dy = -t_dy;
-        if (uint32_t(p_event.time - s_mouse.last_release_time) < g_engine.double_click_interval &&
-            t_dx < g_engine.double_click_delta && t_dy < g_engine.double_click_delta)
-            s_mouse.click_count += 1;
-        else
-            s_mouse.click_count = 0;
-        s_mouse.click_x = s_mouse.mouse_x;
-        s_mouse.click_y = s_mouse.mouse_y;
+        ZVEngineCountPress(p_event.time);
     }
     else
     {
         s_mouse.buttons_down &= ~t_bit;
-        s_mouse.last_release_time = p_event.time;
+        ZVEngineCountRelease(p_event.time);
     }
     s_mouse.last_event_time = p_event.time;
     s_mouse.modifiers = p_event.modifiers;
@@ -180,7 +169,6 @@ void DispatchMousePress(const ZVEngineEvent &p_event, ZVObject *p_stack)
     uint32_t t_button = p_event.press.button + 1u;
     if (t_press)
     {
-        s_mouse.triple_click = s_mouse.click_count == 2;
         if (s_mouse.click_count == 1)
             t_target->DoubleDown(t_button);
         else
@@ -330,6 +318,27 @@ void Dispatch(const ZVEngineEvent &p_event)
 }
 
 } // namespace
+
+uint32_t ZVEngineCountPress(uint32_t p_time)
+{
+    int32_t t_dx = std::abs(int32_t(s_mouse.mouse_x) - s_mouse.click_x);
+    int32_t t_dy = std::abs(int32_t(s_mouse.mouse_y) - s_mouse.click_y);
+    if (s_mouse.release_seen && uint32_t(p_time - s_mouse.last_release_time) < g_engine.double_click_interval &&
+        t_dx < g_engine.double_click_delta && t_dy < g_engine.double_click_delta)
+        s_mouse.click_count += 1;
+    else
+        s_mouse.click_count = 0;
+    s_mouse.click_x = s_mouse.mouse_x;
+    s_mouse.click_y = s_mouse.mouse_y;
+    s_mouse.triple_click = s_mouse.click_count == 2;
+    return s_mouse.click_count;
+}
+
+void ZVEngineCountRelease(uint32_t p_time)
+{
+    s_mouse.last_release_time = p_time;
+    s_mouse.release_seen = true;
+}
 
 ZVEngineMouseState &ZVEngineGetMouseState()
 {

@@ -170,6 +170,8 @@ struct ZVEngineMouseState
     uint32_t last_event_time;
     uint32_t modifiers;
     bool triple_click;
+    // Set by the first release: before it no press can be the second of a pair.
+    bool release_seen = false;
     // While a script simulates input (click, drag, type) its modifiers and buttons are the ones held down,
     // and key_down the key it is pressing (0 none): what a screen without a keyboard of its own reports.
     bool simulating = false;
@@ -177,6 +179,14 @@ struct ZVEngineMouseState
 };
 
 ZVEngineMouseState &ZVEngineGetMouseState();
+
+// A press at the last mouse position at p_time (milliseconds): the click count rises when it comes less
+// than doubleClickInterval after the last release and less than doubleClickDelta from the last click on
+// both axes, else restarts at 0; the click position becomes the mouse position and the triple-click flag is
+// set for the third press of a series. Answers the new count: 1 makes the press a double press.
+uint32_t ZVEngineCountPress(uint32_t p_time);
+// A release at p_time: the interval for the next press counts from it.
+void ZVEngineCountRelease(uint32_t p_time);
 
 // ---- What dispatch needs of the stacks, cards and fields above it: reached through the "event targets"
 // seam, which the program fills in (engine/program/program_seams.cpp). Its defaults answer as an engine

@@ -108,6 +108,11 @@ class ZVCard : public ZVObjectKind<ZVCard, ZVObject, kZVChunkTypeCard, "card",
     // A drag took the press over: the pressed control is no longer tracked as pressed.
     void ForgetPressedControl() { m_mouse_pressed = 0; }
     bool MouseUp(uint32_t p_button) override;
+    // The second press of a quick pair and its release: to the control that holds the mouse, else
+    // "mouseDoubleDown" and "mouseDoubleUp" to the card (the pointer tool's double release selects the card,
+    // or with Alt edits its script).
+    bool DoubleDown(uint32_t p_button) override;
+    bool DoubleUp(uint32_t p_button) override;
     // One control (a group's children with selectGroupedControls) against the marquee before and after a
     // move: one that came inside is selected, one that left it deselected, its rectangle joining x_area.
     // The first change of a marquee sends "objectSelectionStarted".

@@ -447,6 +447,68 @@ bool ZVCard::MouseUp(uint32_t p_button)
     return true;
 }
 
+bool ZVCard::DoubleDown(uint32_t p_button)
+{
+    if (GetState(kZVObjectStateGrab))
+        return ZVObject::DoubleDown(p_button);
+    uint32_t t_tool = ToolOfCard(this);
+    ZVObject *t_focused = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
+    if (t_focused == nullptr)
+    {
+        if (p_button == 1 && t_tool != kZVToolBrowseTool && t_tool != kZVToolPointerTool)
+            return false;
+        MessageWithNumber(kZVNameMouseDoubleDown, p_button);
+        return true;
+    }
+    m_mouse_pressed = 1;
+    ZVObjectHandle t_self = GetHandle();
+    ZVObjectHandle t_control = t_focused->GetHandle();
+    if (!t_focused->DoubleDown(p_button) && t_tool == kZVToolBrowseTool && t_self.IsValid())
+        MessageWithNumber(kZVNameMouseDoubleDown, p_button);
+    // A button let go while the press was being handled gets its release now, without messages.
+    uint32_t t_bit = p_button >= 1 && p_button <= 32 ? 1u << (p_button - 1) : 0;
+    if (t_self.IsValid() && (ZVEngineGetMouseState().buttons_down & t_bit) == 0)
+    {
+        bool t_locked = g_engine.lock_messages;
+        g_engine.lock_messages = true;
+        if (!DoubleUp(p_button) && t_control.IsValid())
+            t_control.Get()->DoubleUp(p_button);
+        g_engine.lock_messages = t_locked;
+    }
+    return true;
+}
+
+bool ZVCard::DoubleUp(uint32_t p_button)
+{
+    if (GetState(kZVObjectStateGrab))
+        return ZVObject::DoubleUp(p_button);
+    ZVObject *t_focused = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
+    if (t_focused != nullptr)
+    {
+        m_mouse_pressed = 0;
+        return t_focused->DoubleUp(p_button);
+    }
+    m_mouse_pressed = 0;
+    uint32_t t_tool = ToolOfCard(this);
+    if (p_button == 1 && t_tool == kZVToolPointerTool)
+    {
+        // Alt with the pointer tool opens the card's script instead of telling it of the click.
+        if ((ZVEngineGetMouseState().modifiers & kZVModifierOption) != 0)
+        {
+            EditScript(nullptr);
+            return true;
+        }
+        ZVObjectHandle t_self = GetHandle();
+        g_selected_list.Replace(this);
+        if (!t_self.IsValid())
+            return true;
+    }
+    else if (p_button == 1 && t_tool != kZVToolBrowseTool)
+        return false;
+    MessageWithNumber(kZVNameMouseDoubleUp, p_button);
+    return true;
+}
+
 bool ZVCard::KeyDown(ZVStringRef p_text, uint32_t p_key)
 {
     if (ZVTooltipStack *t_tip = ZVTooltipStackGet())

@@ -93,6 +93,9 @@ class ZVDispatcher : public ZVObjectKind<ZVDispatcher, ZVObject, kZVChunkTypeNon
     bool OnMouseMove(ZVStack *p_stack, int32_t p_x, int32_t p_y);
     bool OnMouseDown(ZVStack *p_stack, uint32_t p_button);
     bool OnMouseUp(ZVStack *p_stack, uint32_t p_button);
+    // The second press of a quick pair and its release.
+    bool OnDoubleDown(ZVStack *p_stack, uint32_t p_button);
+    bool OnDoubleUp(ZVStack *p_stack, uint32_t p_button);
     bool OnKeyDown(ZVStack *p_stack, ZVStringRef p_text, uint32_t p_key);
     bool OnKeyUp(ZVStack *p_stack, ZVStringRef p_text, uint32_t p_key);
 

@@ -39,6 +39,18 @@ bool ZVDispatcher::OnMouseUp(ZVStack *p_stack, uint32_t p_button)
     return t_stack != nullptr && t_stack->MouseUp(p_button);
 }
 
+bool ZVDispatcher::OnDoubleDown(ZVStack *p_stack, uint32_t p_button)
+{
+    ZVStack *t_stack = Receiver(this, p_stack);
+    return t_stack != nullptr && t_stack->DoubleDown(p_button);
+}
+
+bool ZVDispatcher::OnDoubleUp(ZVStack *p_stack, uint32_t p_button)
+{
+    ZVStack *t_stack = Receiver(this, p_stack);
+    return t_stack != nullptr && t_stack->DoubleUp(p_button);
+}
+
 bool ZVDispatcher::OnKeyDown(ZVStack *p_stack, ZVStringRef p_text, uint32_t p_key)
 {
     ZVStack *t_stack = Receiver(this, p_stack);

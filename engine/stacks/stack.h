@@ -349,6 +349,9 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     bool MouseDown(uint32_t p_button) override;
     void DragStart() override;
     bool MouseUp(uint32_t p_button) override;
+    // The second press of a quick pair and its release.
+    bool DoubleDown(uint32_t p_button) override;
+    bool DoubleUp(uint32_t p_button) override;
     bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
     bool KeyUp(ZVStringRef p_text, uint32_t p_key) override;
     // The current card of an open stack that is not closing; else null (no keys are taken).

@@ -48,3 +48,15 @@ bool ZVStack::MouseUp(uint32_t p_button)
     ZVCard *t_card = GetCurrentCard();
     return t_card != nullptr && t_card->MouseUp(p_button);
 }
+
+bool ZVStack::DoubleDown(uint32_t p_button)
+{
+    ZVCard *t_card = GetCurrentCard();
+    return t_card != nullptr && t_card->DoubleDown(p_button);
+}
+
+bool ZVStack::DoubleUp(uint32_t p_button)
+{
+    ZVCard *t_card = GetCurrentCard();
+    return t_card != nullptr && t_card->DoubleUp(p_button);
+}
