@@ -211,6 +211,15 @@ bool ZVControl::DoubleUp(uint32_t p_button)
         uint32_t t_tool = ToolOf(this);
         if (t_tool != kToolBrowse && t_tool != kToolPointer && !ZVControlIsObjectTool(t_tool))
             return false;
+        // A drag the double press started under an editing tool ends first, without its message.
+        if (t_tool != kToolBrowse)
+        {
+            ZVObjectHandle t_self = GetHandle();
+            EndMouseDrag(false, false);
+            // The drag's own message (moveControl, resizeControl) may have deleted the control.
+            if (!t_self.IsValid())
+                return true;
+        }
         MessageWithNumber(kZVNameMouseDoubleUp, 1);
         return true;
     }

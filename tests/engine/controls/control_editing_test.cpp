@@ -136,6 +136,22 @@ TEST_F(ControlEditingTest, AResizeIsUndoneAsOneStep)
     ExpectRect(m_control->GetRectangle(false), {100, 100, 80, 40}, "undone");
 }
 
+// A double click's release under the pointer tool ends a resize still in progress (the control's state
+// cleared, its undo step kept) without the drag's own message.
+TEST_F(ControlEditingTest, ADoubleReleaseUnderThePointerToolEndsTheDrag)
+{
+    uint32_t t_old_tool = g_engine.tool;
+    g_engine.tool = kZVToolPointer;
+    m_main->Open();
+    Drag({180, 140}, {{200, 150}}, 0);
+    ASSERT_TRUE(m_control->GetState(kZVControlStateResizing));
+    EXPECT_TRUE(m_control->DoubleUp(1));
+    EXPECT_FALSE(m_control->GetState(kZVControlStateResizing));
+    ExpectRect(m_control->GetRectangle(false), {100, 100, 100, 50}, "resized");
+    m_main->Close();
+    g_engine.tool = t_old_tool;
+}
+
 TEST_F(ControlEditingTest, AHandleIsHitOnePixelBeyondItsSquare)
 {
     // The top-left square covers 96 to 103 on both axes.
