@@ -168,6 +168,7 @@ class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "fiel
     // Any press of buttons 1 to 3 makes the field the click field.
     bool MouseDown(uint32_t p_button) override;
     bool MouseUp(uint32_t p_button) override;
+    void MouseRelease(uint32_t p_button) override;
     bool DoubleDown(uint32_t p_button) override;
     bool DoubleUp(uint32_t p_button) override;
     bool MouseMove(int32_t p_x, int32_t p_y) override;

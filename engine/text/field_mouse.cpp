@@ -375,6 +375,18 @@ bool ZVField::MouseUp(uint32_t p_button)
     return true;
 }
 
+// The mouse went up elsewhere (outside the window, or taken from the field): a selection being made ends
+// where it stands, with no selectionChanged, and no drag of the selection follows; then the control's
+// handling sends mouseRelease.
+void ZVField::MouseRelease(uint32_t p_button)
+{
+    ZVFieldEndSelecting(this);
+    SetState(kZVFieldStateCursorSwitched | kZVFieldStateDragPending | kZVControlStateHScrollPress |
+                 kZVControlStateVScrollPress,
+             false);
+    ZVControl::MouseRelease(p_button);
+}
+
 bool ZVField::DoubleDown(uint32_t p_button)
 {
     // With toggleHilites each click of a quick series toggles its line.

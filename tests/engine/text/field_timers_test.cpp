@@ -176,6 +176,24 @@ TEST_F(FieldTimers, ADragBelowTheViewScrollsAndExtendsTheSelectionEverySyncRate)
     EXPECT_EQ(Pending("internal2"), 0u);
 }
 
+// The mouse going up elsewhere ends a selection being made where it stands: later moves extend nothing
+// and the auto-scroll steps stop.
+TEST_F(FieldTimers, AReleaseElsewhereEndsTheSelectionBeingMade)
+{
+    FillLines();
+    Press(9, 10);
+    m_field->MouseMove(40, 10);
+    std::pair<int32_t, int32_t> t_made = Selection();
+    ASSERT_GT(t_made.second, t_made.first);
+    ZVEngineGetMouseState().buttons_down = 0;
+    m_field->MouseRelease(1);
+    EXPECT_FALSE(ZVFieldIsSelecting(m_field));
+    m_field->MouseMove(9, 60);
+    EXPECT_EQ(Selection(), t_made);
+    Pass(200);
+    EXPECT_EQ(Pending("internal2"), 0u);
+}
+
 TEST_F(FieldTimers, ADragAboveTheViewScrollsBackUp)
 {
     FillLines();
