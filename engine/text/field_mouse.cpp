@@ -375,15 +375,13 @@ bool ZVField::MouseUp(uint32_t p_button)
     return true;
 }
 
-// The mouse went up elsewhere (outside the window, or taken from the field): a selection being made ends
-// where it stands, with no selectionChanged, and no drag of the selection follows; then the control's
-// handling sends mouseRelease.
+// The mouse went up elsewhere (outside the window, or taken from the field by a drag): a selection being
+// made ends where it stands, with no selectionChanged; a drag of the selection that is pending stays for
+// the drag to take; then the control's handling sends mouseRelease.
 void ZVField::MouseRelease(uint32_t p_button)
 {
     ZVFieldEndSelecting(this);
-    SetState(kZVFieldStateCursorSwitched | kZVFieldStateDragPending | kZVControlStateHScrollPress |
-                 kZVControlStateVScrollPress,
-             false);
+    SetState(kZVFieldStateCursorSwitched | kZVControlStateHScrollPress | kZVControlStateVScrollPress, false);
     ZVControl::MouseRelease(p_button);
 }
 
