@@ -14,8 +14,10 @@
 #include "engine/script/exec_context.h"
 #include "engine/script/statement.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/field_roles.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_private.h"
+#include "engine/text/field.h"
 
 namespace
 {
@@ -205,6 +207,19 @@ void ZVInterfaceExecPlace(ZVExecContext &x_context, ZVObject *p_group, ZVObject 
 void ZVInterfaceExecSelectEmpty(ZVExecContext &)
 {
     ZVSelectedListClear(true);
+    // The field holding the text selection loses it, and its card the keyboard focus.
+    ZVField *t_field = ZVFieldCast(ZVFieldRolesGetSelectedField());
+    if (t_field == nullptr)
+        return;
+    ZVObjectHandle t_handle = t_field->GetHandle();
+    t_field->Unselect(true, false);
+    if (!t_handle.IsValid())
+        return;
+    ZVObject *t_owner = t_field->GetOwner();
+    while (t_owner != nullptr && t_owner->GetType() != kZVChunkTypeCard)
+        t_owner = t_owner->GetOwner();
+    if (ZVCard *t_card = ZVCardCast(t_owner))
+        t_card->UnfocusKeyboard();
 }
 
 void ZVInterfaceExecSelectObjects(ZVExecContext &x_context, ZVObject *const *p_objects, uint32_t p_count)
