@@ -889,6 +889,26 @@ bool ZVChunk::MarkSoleCharacter(ZVExecContext &x_context, ZVMarkedText &x_mark, 
     return true;
 }
 
+namespace
+{
+
+// The index of a chunk shortcut: only a number at hand can be read before the text without changing
+// anything, and only a whole number from 1 qualifies (zero, counts from the end and fractions take the
+// general path, as does a stack near its end, where the general path reports the limit).
+bool WholeIndexAtHand(ZVExecContext &x_context, ZVChunkPart *p_part, uint32_t &r_index)
+{
+    double t_real;
+    if (!p_part->start->EvalReadyReal(x_context, t_real) || !(t_real >= 1.0 && t_real <= 2147483647.0) ||
+        t_real != std::floor(t_real))
+        return false;
+    if (ZVStackIsNearlyExhausted())
+        return false;
+    r_index = uint32_t(t_real);
+    return true;
+}
+
+} // namespace
+
 ZVExpression *ZVChunk::TextSourceAtHand() const
 {
     // The text comes from a source expression ("char i of tText"), or a variable the node designates;
@@ -914,19 +934,13 @@ bool ZVChunk::EvalSoleCharacterAtHand(ZVExecContext &x_context, ZVExecValue &r_v
     for (uint32_t i = 0; i < kZVChunkTextPartCount; i++)
         if (i != t_slot && (m_text_parts[i] != nullptr || m_taken_parts[i] != nullptr))
             return false;
-    // The index first, as only a number at hand can be read before the variable without changing anything.
-    double t_real;
-    if (!t_part->start->EvalReadyReal(x_context, t_real) || !(t_real >= 1.0 && t_real <= 2147483647.0) ||
-        t_real != std::floor(t_real))
-        return false;
-    // Near the stack's end the general path reports the limit.
-    if (ZVStackIsNearlyExhausted())
+    uint32_t t_index;
+    if (!WholeIndexAtHand(x_context, t_part, t_index))
         return false;
     ZVStringRef t_text = static_cast<ZVStringRef>(t_source->PeekText(x_context));
     if (t_text == nullptr || ZVValueGetTypeCode(t_text) != kZVValueTypeCodeString ||
         ZVChunkTypeForString(t_text, kZVTextChunkTypeCharacter) != kZVTextChunkTypeCodeunit)
         return false;
-    uint32_t t_index = uint32_t(t_real);
     if (t_index > ZVStringGetLength(t_text))
         return false;
     ZVStringRef t_chunk = nullptr;
@@ -1296,13 +1310,8 @@ bool ZVChunk::EvalSoleDelimitedAtHand(ZVExecContext &x_context, ZVExecValue &r_v
     for (uint32_t i = 0; i < kZVChunkTextPartCount; i++)
         if ((i != t_slot && m_text_parts[i] != nullptr) || m_taken_parts[i] != nullptr)
             return false;
-    // The index first, as only a number at hand can be read before the text without changing anything; a
-    // whole number from 1 (zero, counts from the end and fractions take the general path).
-    double t_real;
-    if (!t_part->start->EvalReadyReal(x_context, t_real) || !(t_real >= 1.0 && t_real <= 2147483647.0) ||
-        t_real != std::floor(t_real))
-        return false;
-    if (ZVStackIsNearlyExhausted())
+    uint32_t t_index;
+    if (!WholeIndexAtHand(x_context, t_part, t_index))
         return false;
     ZVValueRef t_held = t_source->PeekText(x_context);
     if (t_held == nullptr || ZVValueGetTypeCode(t_held) != kZVValueTypeCodeString)
@@ -1317,7 +1326,6 @@ bool ZVChunk::EvalSoleDelimitedAtHand(ZVExecContext &x_context, ZVExecValue &r_v
     }
     ZVMarkedText t_mark;
     t_mark.Reset(t_text);
-    uint32_t t_index = uint32_t(t_real);
     ZVExecMarkDelimitedForEval(x_context, t_type, t_index, t_index, t_mark);
     if (x_context.HasError())
         return true;
