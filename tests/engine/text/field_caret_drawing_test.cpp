@@ -28,8 +28,8 @@
 #include "foundation/memory.h"
 #include "foundation/string.h"
 #include "foundation/system.h"
+#include "tests/engine/text/field_canvas.h"
 #include "tests/engine/text/fixed_field_fixture.h"
-#include "tests/graphics/graphics_test_support.h"
 
 namespace
 {
@@ -50,8 +50,7 @@ class FieldCaretDrawing : public FixedFieldTest
     }
     void TearDown() override
     {
-        if (m_canvas != nullptr)
-            ZVGContextRelease(m_canvas);
+        m_canvas.Release();
         g_engine.blink_rate = m_blink_rate;
         g_dispatcher->SetDragOver(false);
         ZVEngineGetMouseState() = ZVEngineMouseState{};
@@ -74,16 +73,8 @@ class FieldCaretDrawing : public FixedFieldTest
         {
         }
     }
-    void Render()
-    {
-        if (m_canvas != nullptr)
-            ZVGContextRelease(m_canvas);
-        m_canvas = graphics_test::NewContext(100, 110);
-        ASSERT_NE(m_canvas, nullptr);
-        ZVGraphicsContext t_context(m_canvas);
-        m_field->Draw(&t_context, m_field->GetRect(), true, false);
-    }
-    uint32_t At(int x, int y) const { return graphics_test::PixelAt(m_canvas, uint32_t(x), uint32_t(y)); }
+    void Render() { ASSERT_TRUE(m_canvas.Render(m_field)); }
+    uint32_t At(int x, int y) const { return m_canvas.At(x, y); }
     // Whether column x carries the caret from row p_top to p_bottom (rows no glyph reaches), and nothing
     // just outside those rows or beside them.
     void ExpectCaret(int x, int p_top, int p_bottom, const char *p_what)
@@ -98,7 +89,7 @@ class FieldCaretDrawing : public FixedFieldTest
     ZVCard *TheCard() { return ZVCardCast(m_field->GetOwner()); }
 
     uint32_t m_blink_rate = 0;
-    ZVGContextRef m_canvas = nullptr;
+    ZVFieldCanvas m_canvas;
 };
 
 } // namespace

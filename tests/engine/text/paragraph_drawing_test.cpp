@@ -21,7 +21,7 @@
 #include "engine/text/field.h"
 #include "engine/text/field_composition.h"
 #include "tests/engine/commands/script_fixture.h"
-#include "tests/graphics/graphics_test_support.h"
+#include "tests/engine/text/field_canvas.h"
 #include "tests/support/fixed_font_provider.h"
 
 namespace
@@ -45,8 +45,7 @@ class ParagraphDrawingTest : public ScriptTest
   protected:
     void TearDown() override
     {
-        if (m_canvas != nullptr)
-            ZVGContextRelease(m_canvas);
+        m_canvas.Release();
         if (!m_file.empty())
             std::filesystem::remove(m_file);
         ScriptTest::TearDown();
@@ -79,17 +78,9 @@ class ParagraphDrawingTest : public ScriptTest
         ASSERT_NE(m_field, nullptr);
     }
 
-    void Render()
-    {
-        if (m_canvas != nullptr)
-            ZVGContextRelease(m_canvas);
-        m_canvas = graphics_test::NewContext(100, 110);
-        ASSERT_NE(m_canvas, nullptr);
-        ZVGraphicsContext t_context(m_canvas);
-        m_field->Draw(&t_context, m_field->GetRect(), true, false);
-    }
+    void Render() { ASSERT_TRUE(m_canvas.Render(m_field)); }
 
-    uint32_t At(int x, int y) const { return graphics_test::PixelAt(m_canvas, uint32_t(x), uint32_t(y)); }
+    uint32_t At(int x, int y) const { return m_canvas.At(x, y); }
 
     // The pixels of a row from x to x + count, as one colour when they all agree, else 0.
     uint32_t Row(int x, int y, int count) const
@@ -104,7 +95,7 @@ class ParagraphDrawingTest : public ScriptTest
     ZVSeamScope<ZVFontProvider> m_fixed{g_zv_font_provider, fixed_fonts::kProvider};
     std::filesystem::path m_file;
     ZVField *m_field = nullptr;
-    ZVGContextRef m_canvas = nullptr;
+    ZVFieldCanvas m_canvas;
 };
 
 } // namespace
