@@ -26,6 +26,7 @@
 #include "engine/commands/window_statements.h"
 #include "engine/commands/get_statement.h"
 #include "engine/commands/play_statement.h"
+#include "engine/commands/print_statement.h"
 #include "engine/commands/put_statement.h"
 #include "engine/commands/set_operation_statement.h"
 #include "engine/commands/set_statement.h"
@@ -350,6 +351,8 @@ ZVStatement *ZVStatementFactoryCreate(int16_t p_command)
         return new (std::nothrow) ZVGrab();
     case kZVCommandIdRecord:
         return new (std::nothrow) ZVRecord();
+    case kZVCommandIdPrint:
+        return new (std::nothrow) ZVPrint();
     case kZVCommandIdClick:
         return new (std::nothrow) ZVClick();
     case kZVCommandIdDrag:

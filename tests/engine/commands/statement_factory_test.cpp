@@ -33,14 +33,9 @@ TEST(StatementFactoryTest, NoMessagingContainerOrEngineCommandParsesGenerically)
 namespace
 {
 
-// Every command id of the table has a node of its own but for the image commands that another change
-// brings (import, export, flip, rotate and crop) and the commands whose network, cipher and printer
-// bodies are not built yet. Both lists must name exactly what is left: a node that falls back to the
-// generic one, or one that lands without leaving its list, fails here.
-TEST(StatementFactoryTest, EveryCommandIdHasItsOwnNodeButTheListedOnes)
+// Every command id of the table has a node of its own: one that falls back to the generic node fails here.
+TEST(StatementFactoryTest, EveryCommandIdHasItsOwnNode)
 {
-    // Print needs the printer: it still runs the generic node.
-    const std::set<int16_t> kWaitingForTheirBodies = {kZVCommandIdPrint};
     std::set<int16_t> t_generic;
     for (int16_t t_command = 1; t_command <= int16_t(kZVCommandIdCount); t_command++)
     {
@@ -54,7 +49,7 @@ TEST(StatementFactoryTest, EveryCommandIdHasItsOwnNodeButTheListedOnes)
             t_generic.insert(t_command);
         delete t_statement;
     }
-    EXPECT_EQ(t_generic, kWaitingForTheirBodies);
+    EXPECT_EQ(t_generic, std::set<int16_t>{});
 }
 
 } // namespace

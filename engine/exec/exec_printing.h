@@ -1,0 +1,44 @@
+// The bodies behind print: each adds a mark, a page break or cards to the current print job. This build
+// has no print job, so every one of them first makes the secure-mode printing check (684) and then fails
+// with an error naming itself; none answers success.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/objects/geometry.h"
+#include "foundation/value.h"
+
+class ZVExecContext;
+class ZVObject;
+
+// The kinds of link target.
+enum : uint32_t
+{
+    kZVPrintLinkPlain = 0,
+    kZVPrintLinkAnchor = 1,
+    kZVPrintLinkUrl = 2,
+};
+
+void ZVPrintingExecPrintAnchor(ZVExecContext &x_context, ZVStringRef p_name, ZVPoint p_location);
+void ZVPrintingExecPrintLink(ZVExecContext &x_context, uint32_t p_kind, ZVStringRef p_target,
+                             ZVRectangle p_area);
+// p_position is null when none was given.
+void ZVPrintingExecPrintBookmark(ZVExecContext &x_context, ZVStringRef p_title, uint32_t p_level,
+                                 const ZVPoint *p_position, bool p_closed);
+// The title is UTF-16 in host order.
+void ZVPrintingExecPrintUnicodeBookmark(ZVExecContext &x_context, ZVDataRef p_title, uint32_t p_level,
+                                        const ZVPoint *p_position, bool p_closed);
+void ZVPrintingExecPrintBreak(ZVExecContext &x_context);
+// A null stack is the default stack; p_from and p_to are the top-left and bottom-right of the part printed.
+void ZVPrintingExecPrintAllCards(ZVExecContext &x_context, ZVObject *p_stack, bool p_marked);
+void ZVPrintingExecPrintAllCardsInRect(ZVExecContext &x_context, ZVObject *p_stack, bool p_marked, ZVPoint p_from,
+                                       ZVPoint p_to);
+// A null card is the default stack's current card.
+void ZVPrintingExecPrintCard(ZVExecContext &x_context, ZVObject *p_card);
+void ZVPrintingExecPrintCardInRect(ZVExecContext &x_context, ZVObject *p_card, ZVPoint p_from, ZVPoint p_to);
+void ZVPrintingExecPrintCardIntoRect(ZVExecContext &x_context, ZVObject *p_card, ZVRectangle p_destination);
+void ZVPrintingExecPrintCardInRectIntoRect(ZVExecContext &x_context, ZVObject *p_card, ZVPoint p_from,
+                                           ZVPoint p_to, ZVRectangle p_destination);
+// p_count cards of the default stack.
+void ZVPrintingExecPrintSomeCards(ZVExecContext &x_context, int32_t p_count);
+void ZVPrintingExecPrintSomeCardsInRect(ZVExecContext &x_context, int32_t p_count, ZVPoint p_from, ZVPoint p_to);
