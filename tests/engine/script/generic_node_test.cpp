@@ -1,10 +1,11 @@
 // The stand-in nodes never answer success: a command whose class is not built fails with the error of a
-// command no handler takes, naming its keyword, and a script sees that failure.
+// command no handler takes, naming its keyword, and the statements after it do not run.
 #include "engine/script/generic_node.h"
 
-#include <typeinfo>
-
-#include "engine/script/factories.h"
+#include "engine/script/script_handler.h"
+#include "engine/script/script_point.h"
+#include "engine/script/statement_runner.h"
+#include "engine/script/token_ids.h"
 #include "engine/script/token.h"
 #include "tests/engine/commands/script_fixture.h"
 
@@ -23,55 +24,67 @@ class GenericNodeTest : public ScriptTest
     }
 };
 
-bool IsGeneric(ZVStatement *p_statement)
-{
-    return p_statement != nullptr && typeid(*p_statement) == typeid(ZVGenericStatement);
-}
-
+// Every command of the table has its own class now (StatementFactoryTest checks that the factory makes
+// none of them generically); the stand-in still serves a command a build lacks, so each is run as one.
 TEST_F(GenericNodeTest, EveryCommandWithoutItsClassFailsNamingItself)
 {
     const ZVTokenEntry *t_table = kZVTokenTables[kZVTokenTableCommands];
-    uint32_t t_generic = 0;
+    uint32_t t_commands = 0;
     for (uint32_t i = 0; i < kZVTokenTableSizes[kZVTokenTableCommands]; i++)
     {
         const ZVTokenEntry &t_row = t_table[i];
         if (t_row.token_class != kZVTokenClassCommand)
             continue;
-        ZVStatement *t_statement = ZVNewStatement(int16_t(t_row.id));
-        bool t_is_generic = IsGeneric(t_statement);
-        if (t_is_generic)
+        SCOPED_TRACE(t_row.keyword);
+        t_commands++;
+        int16_t t_command = int16_t(t_row.id);
         {
-            // Run as the factory made it, without a parse: the id's keyword names it.
+            // Run as made, without a parse: the id's keyword names it.
+            ZVGenericStatement t_statement(t_command, 0);
             ZVExecContext t_context(m_stack, nullptr, nullptr);
             g_exec_errors.Clear();
-            t_statement->Exec(t_context);
-            EXPECT_EQ(t_context.GetStatus(), kZVExecStatusError) << t_row.keyword;
+            t_statement.Exec(t_context);
+            EXPECT_EQ(t_context.GetStatus(), kZVExecStatusError);
             std::string t_text = ErrorText();
-            EXPECT_EQ(t_text.compare(0, 4, "573,"), 0) << t_row.keyword << ": " << t_text;
-            EXPECT_NE(t_text.find(static_cast<ZVGenericStatement *>(t_statement)->GetKeyword()), std::string::npos)
-                << t_text;
+            EXPECT_EQ(t_text.compare(0, 4, "573,"), 0) << t_text;
+            EXPECT_NE(t_text.find(t_statement.GetKeyword()), std::string::npos) << t_text;
         }
-        delete t_statement;
-        if (!t_is_generic)
+        // The block forms read lines up to their end, which a one-line script does not have.
+        if (t_command == kZVCommandIdIf || t_command == kZVCommandIdRepeat || t_command == kZVCommandIdSwitch ||
+            t_command == kZVCommandIdTry)
             continue;
-        t_generic++;
 
-        // Written in a script: the failure is caught with the keyword the script used, and the handler
-        // does not go on past it.
-        SCOPED_TRACE(t_row.keyword);
-        Run(std::string("  put empty into gT\n  put empty into gS\n  try\n    ") + t_row.keyword +
-            " 1\n    put \"went on\" into gS\n  catch tError\n    put line 1 of tError into gT\n  end try");
-        EXPECT_EQ(Global("gT"), std::string("573,6,1,") + t_row.keyword);
-        EXPECT_EQ(Global("gS"), "");
+        // Parsed from the line a script wrote, the failure names the keyword the script used (of two words
+        // for one id, the one written) at the line's position.
+        ZVAutoRelease<ZVStringRef> t_script;
+        ASSERT_TRUE(ZVStringCreateWithCString((std::string("\n") + t_row.keyword + " 1").c_str(), t_script.Out()));
+        ZVScriptPoint t_point = ZVScriptPoint::ZVScriptPointFromString(nullptr, nullptr, t_script.Get());
+        ZVTokenType t_type;
+        ASSERT_EQ(t_point.NextSkippingLineEnds(t_type), kZVParseStatusNormal);
+        ZVGenericStatement t_statement(t_command, 0);
+        ASSERT_EQ(t_statement.Parse(t_point), kZVParseStatusNormal);
+        ZVExecContext t_context(m_stack, nullptr, nullptr);
+        g_exec_errors.Clear();
+        t_statement.Exec(t_context);
+        EXPECT_EQ(ErrorText(), std::string("573,2,1,") + t_row.keyword);
     }
-    EXPECT_GT(t_generic, 0u);
+    EXPECT_GT(t_commands, 0u);
 }
 
 TEST_F(GenericNodeTest, AnUncaughtUnbuiltCommandEndsTheHandlerInError)
 {
-    EXPECT_EQ(Run("  put 1 into gR\n  print \"hello\"\n  put 2 into gR"), kZVExecStatusError);
-    EXPECT_EQ(Global("gR"), "1");
-    EXPECT_EQ(ErrorText().compare(0, 14, "573,4,1,print\n"), 0) << ErrorText();
+    // A statement list holding two stand-ins stops at the first: only its failure is reported, followed by
+    // the list's own error line.
+    ZVGenericStatement *t_first = new ZVGenericStatement(kZVCommandIdPrint, 0);
+    t_first->SetNext(new ZVGenericStatement(kZVCommandIdAnswer, 0));
+    ZVExecContext t_context(m_stack, nullptr, nullptr);
+    g_exec_errors.Clear();
+    EXPECT_EQ(ZVEngineExecStatements(t_context, t_first, kZVExecErrorStatement), kZVExecStatusError);
+    std::string t_text = ErrorText();
+    EXPECT_EQ(t_text.compare(0, 14, "573,0,0,print\n"), 0) << t_text;
+    EXPECT_EQ(t_text.find("answer"), std::string::npos) << t_text;
+    EXPECT_NE(t_text.find("\n241,"), std::string::npos) << t_text;
+    ZVStatementListDelete(t_first);
 }
 
 TEST_F(GenericNodeTest, ExpressionsWithoutTheirClassFailInsteadOfAnswering)
