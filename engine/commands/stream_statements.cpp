@@ -8,6 +8,7 @@
 #include "engine/exec/exec_files.h"
 #include "engine/exec/exec_folders.h"
 #include "engine/exec/exec_network.h"
+#include "engine/exec/exec_printing.h"
 #include "engine/exec/exec_processes.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/script/error_list.h"
@@ -34,6 +35,8 @@ constexpr uint16_t kZVParseErrorOpenPrintingFormat = 483;
 constexpr uint16_t kZVParseErrorOpenPrintingFile = 484;
 constexpr uint16_t kZVParseErrorOpenPrintingOptions = 485;
 constexpr uint16_t kZVParseErrorOpenEncoding = 546;
+constexpr uint32_t kZVExecErrorPrintingFile = 368;
+constexpr uint32_t kZVExecErrorPrintingOptions = 707;
 constexpr uint16_t kZVParseErrorOpenBinaryEncoding = 547;
 constexpr uint16_t kZVParseErrorOpenHost = 550;
 constexpr uint16_t kZVParseErrorOpenForHost = 551;
@@ -362,9 +365,19 @@ void ZVOpenStream::Exec(ZVExecContext &x_context)
     x_context.ClearResult();
     if (m_kind == kZVStreamKindPrinting)
     {
-        ZVFunctionBodyUnavailable(x_context, m_printing_format != nullptr ? "ZVPrintingExecOpenPrintingToDestination"
-                                             : m_with_dialog               ? "ZVPrintingExecOpenPrintingWithDialog"
-                                                                           : "ZVPrintingExecOpenPrinting");
+        if (m_printing_format != nullptr)
+        {
+            ZVAutoRelease<ZVStringRef> t_file;
+            ZVAutoRelease<ZVArrayRef> t_options;
+            if (!x_context.EvalExprAsString(m_printing_file, kZVExecErrorPrintingFile, t_file.Out()) ||
+                !x_context.EvalOptionalExprAsArray(m_printing_options, kZVExecErrorPrintingOptions, t_options.Out()))
+                return;
+            ZVPrintingExecOpenPrintingToDestination(x_context, m_printing_format, t_file.Get(), t_options.Get());
+        }
+        else if (m_with_dialog)
+            ZVPrintingExecOpenPrintingWithDialog(x_context, m_as_sheet);
+        else
+            ZVPrintingExecOpenPrinting(x_context);
         return;
     }
     if (m_name == nullptr)
@@ -464,7 +477,7 @@ void ZVCloseStream::Exec(ZVExecContext &x_context)
     x_context.SetLineAndColumn(m_line, m_column);
     if (m_kind == kZVStreamKindPrinting)
     {
-        ZVFunctionBodyUnavailable(x_context, "ZVPrintingExecClosePrinting");
+        ZVPrintingExecClosePrinting(x_context);
         return;
     }
     if (m_name == nullptr)

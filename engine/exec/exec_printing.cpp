@@ -7,6 +7,7 @@
 #include "engine/exec/exec_wait.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/functions/function.h"
+#include "foundation/string_format.h"
 
 void ZVPrintingExecCancelPrinting(ZVExecContext &) {}
 
@@ -23,6 +24,33 @@ void PrintWithoutJob(ZVExecContext &x_context, const char *p_body)
 }
 
 } // namespace
+
+void ZVPrintingExecOpenPrinting(ZVExecContext &x_context)
+{
+    PrintWithoutJob(x_context, "ZVPrintingExecOpenPrinting");
+}
+
+void ZVPrintingExecOpenPrintingWithDialog(ZVExecContext &x_context, bool)
+{
+    PrintWithoutJob(x_context, "ZVPrintingExecOpenPrintingWithDialog");
+}
+
+// Printing to a file goes through a printer made for the destination; without the printing module none
+// can be made, which is the command's own error.
+void ZVPrintingExecOpenPrintingToDestination(ZVExecContext &x_context, ZVStringRef p_format, ZVStringRef,
+                                             ZVArrayRef)
+{
+    ZVAutoRelease<ZVStringRef> t_hint;
+    if (ZVStringFormat(t_hint.Out(), "no printer for \"%@\": printing is not in this build", p_format))
+        x_context.Throw(kZVExecErrorPrintingDestination, t_hint.Get());
+    else
+        x_context.SetStatus(kZVExecStatusError);
+}
+
+void ZVPrintingExecClosePrinting(ZVExecContext &x_context)
+{
+    ZVFunctionBodyUnavailable(x_context, "ZVPrintingExecClosePrinting");
+}
 
 void ZVPrintingExecPrintAnchor(ZVExecContext &x_context, ZVStringRef, ZVPoint)
 {

@@ -19,6 +19,17 @@ enum : uint32_t
     kZVPrintLinkUrl = 2,
 };
 
+// The execution error of a print job to a destination for which no printer can be made.
+constexpr uint32_t kZVExecErrorPrintingDestination = 709;
+
+// open printing [with dialog [as sheet]], open printing to <format> <file> [with options <array>] (a null
+// options array when none was given), and close printing.
+void ZVPrintingExecOpenPrinting(ZVExecContext &x_context);
+void ZVPrintingExecOpenPrintingWithDialog(ZVExecContext &x_context, bool p_as_sheet);
+void ZVPrintingExecOpenPrintingToDestination(ZVExecContext &x_context, ZVStringRef p_format, ZVStringRef p_file,
+                                             ZVArrayRef p_options);
+void ZVPrintingExecClosePrinting(ZVExecContext &x_context);
+
 void ZVPrintingExecPrintAnchor(ZVExecContext &x_context, ZVStringRef p_name, ZVPoint p_location);
 void ZVPrintingExecPrintLink(ZVExecContext &x_context, uint32_t p_kind, ZVStringRef p_target,
                              ZVRectangle p_area);
