@@ -49,7 +49,8 @@ void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParamet
     }
     ZVEngineExecDispatchWithContext(x_context, p_private, p_parameters, p_name, p_line, p_column, p_hook, p_function,
                                     t_remembered);
-    ZVMessagePathWatchOwnHandler(nullptr, nullptr);
+    if (x_site != nullptr && t_remembered == nullptr)
+        ZVMessagePathWatchOwnHandler(nullptr, nullptr);
 }
 
 constexpr ZVHandlerDispatchServices kHandlerDispatch = {ZVEngineFindDispatchHandler, CallHandler};

@@ -519,7 +519,7 @@ void ZVEngineExecDispatchWithContext(ZVExecContext &x_context, ZVScriptHandler *
         {
             // A remembered handler is taken only while there are no front scripts: they would answer not handled.
             t_status = p_remembered != nullptr
-                           ? ZVObjectHandleRemembered(t_object, p_remembered, t_kind, p_name, p_parameters)
+                           ? ZVObjectHandleRemembered(t_object, p_remembered, t_kind, p_name, p_parameters, x_context)
                            : ZVMessagePathSendToFrontScripts(t_kind, p_name, p_parameters);
             if (p_remembered == nullptr && (t_status == kZVExecStatusPass || t_status == kZVExecStatusNotHandled))
             {

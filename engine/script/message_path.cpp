@@ -436,13 +436,13 @@ ZVExecStatus ZVObjectHandleSelf(ZVObject *p_object, uint32_t p_kind, ZVNameRef p
 }
 
 ZVExecStatus ZVObjectHandleRemembered(ZVObject *p_object, ZVScriptHandler *p_handler, uint32_t p_kind,
-                                      ZVNameRef p_name, ZVParameter *p_parameters)
+                                      ZVNameRef p_name, ZVParameter *p_parameters, const ZVExecContext &p_caller)
 {
     // ZVObjectHandleSelf's steps for an object without behaviors whose own list holds the handler.
     bool t_had_target = ZVEngineGetTargetObject() != nullptr;
     ZVObjectHandle t_self = p_object->GetHandle();
     p_object->RaiseBusyCount();
-    ZVExecStatus t_status = ZVObjectExecuteOwnHandler(p_object, p_handler, p_parameters);
+    ZVExecStatus t_status = ZVObjectExecuteOwnHandlerFrom(p_object, p_handler, p_parameters, p_caller);
     if (t_status != kZVExecStatusError && t_had_target && ZVEngineGetTargetObject() == nullptr)
         t_status = kZVExecStatusNormal;
     if (t_self.IsValid())

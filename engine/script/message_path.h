@@ -97,8 +97,9 @@ void ZVMessagePathWatchOwnHandler(ZVObject *p_object, ZVCallSite *x_site);
 // What p_object->Handle(p_kind, ...) answers when its own part finds p_handler first and nothing before that part
 // runs: the handler is run as ZVObjectHandleSelf runs it, and a message it lets go on continues through the
 // object's Handle from where its own part ended.
+// p_caller is the context of the script making the call.
 ZVExecStatus ZVObjectHandleRemembered(ZVObject *p_object, ZVScriptHandler *p_handler, uint32_t p_kind,
-                                      ZVNameRef p_name, ZVParameter *p_parameters);
+                                      ZVNameRef p_name, ZVParameter *p_parameters, const ZVExecContext &p_caller);
 // ZVObject::HandleBehaviors: public handlers of the kind up the behavior chain; 10 when none handles it.
 ZVExecStatus ZVObjectHandleBehaviors(ZVObject *p_object, uint32_t p_kind, ZVNameRef p_name,
                                      ZVParameter *p_parameters);
@@ -111,6 +112,10 @@ void ZVObjectRemoveFromScriptRing(ZVObject *p_object, ZVScriptRing p_ring);
 
 // The object's own handler, in a new context of the object with its own handler list.
 ZVExecStatus ZVObjectExecuteOwnHandler(ZVObject *p_object, ZVScriptHandler *p_handler, ZVParameter *p_parameters);
+// The same for a handler called from p_caller's script on the same thread: the new context starts with what the
+// caller knows of the stack.
+ZVExecStatus ZVObjectExecuteOwnHandlerFrom(ZVObject *p_object, ZVScriptHandler *p_handler, ZVParameter *p_parameters,
+                                          const ZVExecContext &p_caller);
 // A behavior's handler, in a new context of the object with the behavior's handler list and the use, so
 // that the object's own copies of the behavior's script locals are used.
 ZVExecStatus ZVObjectExecuteBehaviorHandler(ZVObject *p_object, ZVParentScriptUse *p_use, ZVObject *p_behavior,
