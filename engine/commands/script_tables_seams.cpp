@@ -1,6 +1,7 @@
 #include "engine/commands/script_tables_seams.h"
 
 #include "engine/commands/statement_factory.h"
+#include "engine/exec/call_site.h"
 #include "engine/exec/dispatch_binding.h"
 #include "engine/exec/exec_messaging.h"
 #include "engine/exec/exec_operators.h"
@@ -10,6 +11,7 @@
 #include "engine/script/chunk.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/handler_dispatch.h"
+#include "engine/script/message_path.h"
 #include "engine/script/operator_services.h"
 #include "engine/script/script_tables.h"
 
@@ -25,7 +27,7 @@ constexpr ZVScriptTablesServices kScriptTables = {
 
 // Binds the parameters and dispatches; the outcome is in the context.
 void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters, ZVNameRef p_name,
-                 uint32_t p_line, uint32_t p_column, bool p_hook, bool p_function)
+                 uint32_t p_line, uint32_t p_column, bool p_hook, bool p_function, ZVCallSite *x_site)
 {
     ZVDispatchBinding t_binding(p_parameters);
     if (!t_binding.Bind(x_context, p_function ? kZVExecErrorCallFunctionParameter : kZVExecErrorCallCommandParameter))
@@ -33,7 +35,22 @@ void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParamet
         x_context.SetStatus(kZVExecStatusError);
         return;
     }
-    ZVEngineExecDispatchWithContext(x_context, p_private, p_parameters, p_name, p_line, p_column, p_hook, p_function);
+    // The parameters are bound first: evaluating them may run handlers that change what the call reaches.
+    ZVScriptHandler *t_remembered = nullptr;
+    if (x_site != nullptr && p_private == nullptr)
+    {
+        t_remembered = ZVCallSiteRemembered(x_context, *x_site);
+        if (t_remembered == nullptr)
+        {
+            x_site->generation = 0;
+            if (ZVCallSiteReceiverComesFirst(x_context.GetObject()))
+                ZVMessagePathWatchOwnHandler(x_context.GetObject(), x_site);
+        }
+    }
+    ZVEngineExecDispatchWithContext(x_context, p_private, p_parameters, p_name, p_line, p_column, p_hook, p_function,
+                                    t_remembered);
+    if (x_site != nullptr && t_remembered == nullptr)
+        ZVMessagePathWatchOwnHandler(nullptr, nullptr);
 }
 
 constexpr ZVHandlerDispatchServices kHandlerDispatch = {ZVEngineFindDispatchHandler, CallHandler};

@@ -473,7 +473,8 @@ void ZVEngineReleaseDispatchParameters(ZVParameter *p_parameters)
 
 void ZVEngineExecDispatchWithContext(ZVExecContext &x_context, ZVScriptHandler *p_handler,
                                      ZVParameter *p_parameters, ZVNameRef p_name, uint32_t p_line,
-                                     uint32_t p_column, bool p_hook, bool p_function)
+                                     uint32_t p_column, bool p_hook, bool p_function,
+                                     ZVScriptHandler *p_remembered)
 {
     ZVObject *t_object = x_context.GetObject();
     uint32_t t_error = p_function ? kZVExecErrorCallFunction : kZVExecErrorCallCommand;
@@ -516,8 +517,11 @@ void ZVEngineExecDispatchWithContext(ZVExecContext &x_context, ZVScriptHandler *
         }
         else
         {
-            t_status = ZVMessagePathSendToFrontScripts(t_kind, p_name, p_parameters);
-            if (t_status == kZVExecStatusPass || t_status == kZVExecStatusNotHandled)
+            // A remembered handler is taken only while there are no front scripts: they would answer not handled.
+            t_status = p_remembered != nullptr
+                           ? ZVObjectHandleRemembered(t_object, p_remembered, t_kind, p_name, p_parameters, x_context)
+                           : ZVMessagePathSendToFrontScripts(t_kind, p_name, p_parameters);
+            if (p_remembered == nullptr && (t_status == kZVExecStatusPass || t_status == kZVExecStatusNotHandled))
             {
                 ZVExecStatus t_front = t_status;
                 t_status = t_object->Handle(t_kind, p_name, p_parameters, t_object);

@@ -127,9 +127,12 @@ void ZVEngineReleaseDispatchParameters(ZVParameter *p_parameters);
 // message goes to the front scripts and along the path of the context's object. The outcome is left in
 // the context (normal, exit to top, or error with 219 / 573 and the name as hint). The parameters must be
 // bound already. With p_hook, a message that nobody on the path handles goes to the engine's handler hooks.
+// p_remembered (without p_handler): the public handler the receiver's own part of the path is known to find
+// first, which is run without searching the path for it (ZVObjectHandleRemembered).
 void ZVEngineExecDispatchWithContext(ZVExecContext &x_context, ZVScriptHandler *p_handler,
                                      ZVParameter *p_parameters, ZVNameRef p_name, uint32_t p_line,
-                                     uint32_t p_column, bool p_hook, bool p_function);
+                                     uint32_t p_column, bool p_hook, bool p_function,
+                                     ZVScriptHandler *p_remembered = nullptr);
 
 // ---- The result and the parameters of the running handler.
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/objects/control_services.h"
+#include "engine/objects/handler_generation.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/extension_services.h"
 #include "engine/objects/input_services.h"
@@ -593,6 +594,7 @@ bool ZVU_script_ring_insert(ZVScriptRing p_ring, ZVObject *p_object)
         return ZVErrorThrowOutOfMemory();
     ZVU_script_ring_remove(p_ring, p_object);
     t_new->InsertAtFront(t_head);
+    ZVHandlerGenerationBump();
     return true;
 }
 

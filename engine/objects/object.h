@@ -273,6 +273,9 @@ class ZVObject : public ZVListNode
     // fall back on the base for their own part.
     virtual ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters,
                                 ZVObject *p_pass_from);
+    // Whether Handle would do nothing before the object's own part (ZVObjectHandleSelf); a class whose Handle
+    // does something first answers false while it would.
+    virtual bool HandlesOwnPartFirst() const { return true; }
 
     // ---- Grab and layout.
 

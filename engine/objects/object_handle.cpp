@@ -1,5 +1,6 @@
 #include "engine/objects/object_handle.h"
 
+#include "engine/objects/handler_generation.h"
 #include "engine/objects/object.h"
 #include "foundation/memory.h"
 
@@ -34,6 +35,7 @@ void ZVObjectHandle::Clear(Cell *p_cell)
     if (p_cell == nullptr || p_cell->object == nullptr)
         return;
     p_cell->object = nullptr;
+    ZVHandlerGenerationBump();
     Release(p_cell);
 }
 

@@ -947,7 +947,13 @@ void ZVExecContext::SetResultWithMode(ZVValueRef p_value, ZVExecReturnMode p_mod
         bool t_already_empty = (p_value == nullptr || p_value == kZVEmptyString) &&
                                t_held.type == kZVExecValueTypeStringRef &&
                                t_held.stringref_value == kZVEmptyString && !t_result->IsLiteralName();
-        if (!t_already_empty)
+        // A number a function returned is let go without a copy of the empty string.
+        if (t_already_empty)
+            ;
+        else if ((p_value == nullptr || p_value == kZVEmptyString) && t_held.type == kZVExecValueTypeDouble &&
+                 !t_result->IsLiteralName())
+            t_result->ReplaceWithImmutableString(*this, kZVEmptyString);
+        else
             t_result->SetValue(p_value != nullptr ? p_value : kZVEmptyString);
     }
     s_return_mode = p_mode;

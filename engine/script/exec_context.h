@@ -176,6 +176,13 @@ class ZVExecContext
             return false;
         return ThrowStackExhausted();
     }
+    // A context called from p_caller starts with the band the caller found safe: a band is of one stack, and
+    // anything outside it still takes the full check.
+    void InheritStackBand(const ZVExecContext &p_caller)
+    {
+        m_stack_safe_low = p_caller.m_stack_safe_low;
+        m_stack_safe_high = p_caller.m_stack_safe_high;
+    }
     // The same test without the error (ZVStackIsNearlyExhausted through the remembered band).
     bool IsStackNearlyExhausted()
     {

@@ -88,7 +88,8 @@ void ZVHandlerCall::Exec(ZVExecContext &x_context)
 {
     ZVScriptHandler *t_private =
         FindPrivateHandler(x_context, kZVScriptHandlerKindMessage, m_name, m_private, m_looked_up);
-    g_zv_handler_dispatch_services->call(x_context, t_private, m_parameters, m_name, m_line, m_column, m_hook, false);
+    g_zv_handler_dispatch_services->call(x_context, t_private, m_parameters, m_name, m_line, m_column, m_hook, false,
+                                         &m_site);
     if (x_context.GetStatus() == kZVExecStatusNormal)
         ApplyCommandReturnMode(x_context);
 }
@@ -122,7 +123,8 @@ void ZVFunctionCall::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 {
     ZVScriptHandler *t_private =
         FindPrivateHandler(x_context, kZVScriptHandlerKindFunction, m_name, m_private, m_looked_up);
-    g_zv_handler_dispatch_services->call(x_context, t_private, m_parameters, m_name, m_line, m_column, m_hook, true);
+    g_zv_handler_dispatch_services->call(x_context, t_private, m_parameters, m_name, m_line, m_column, m_hook, true,
+                                         &m_site);
     if (x_context.GetStatus() != kZVExecStatusNormal)
     {
         if (x_context.GetStatus() != kZVExecStatusExitAllHandlers)
@@ -175,7 +177,7 @@ ZVScriptHandler *DefaultFindHandler(ZVExecContext &, uint32_t, ZVNameRef)
 }
 
 void DefaultCall(ZVExecContext &x_context, ZVScriptHandler *, ZVParameter *, ZVNameRef, uint32_t, uint32_t, bool,
-                 bool)
+                 bool, ZVCallSite *)
 {
     ZVFunctionBodyUnavailable(x_context, "the message path");
 }

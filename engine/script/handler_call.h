@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/objects/exec_status.h"
+#include "engine/script/handler_dispatch.h"
 #include "engine/script/expression.h"
 #include "engine/script/statement.h"
 #include "foundation/value.h"
@@ -34,6 +35,8 @@ class ZVHandlerCall : public ZVStatement
     // The private handler of the running script, looked for on the first execution.
     ZVScriptHandler *m_private = nullptr;
     bool m_looked_up = false;
+    // The public handler the last call reached.
+    ZVCallSite m_site;
     // An engine hook answers the name: no private handler is looked for, and the hook takes the call that
     // nobody on the path handles.
     bool m_hook = false;
@@ -57,6 +60,8 @@ class ZVFunctionCall : public ZVExpression
     ZVParameter *m_parameters;
     ZVScriptHandler *m_private = nullptr;
     bool m_looked_up = false;
+    // The public handler the last call reached.
+    ZVCallSite m_site;
     // An engine hook answers the name: no private handler is looked for, and the hook takes the call that
     // nobody on the path handles.
     bool m_hook = false;

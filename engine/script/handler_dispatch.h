@@ -10,17 +10,30 @@
 #include "foundation/value.h"
 
 class ZVExecContext;
+class ZVObject;
 class ZVParameter;
 class ZVScriptHandler;
+class ZVScriptHandlerList;
+
+// What a call node remembers of the handler its last call reached: the receiver's own public handler, found
+// first on the path. It stands for the path's search only while the handler generation is unchanged and the
+// receiver and its list are the same; a generation of 0 remembers nothing.
+struct ZVCallSite
+{
+    uint64_t generation = 0;
+    ZVObject *object = nullptr;
+    ZVScriptHandlerList *list = nullptr;
+    ZVScriptHandler *handler = nullptr;
+};
 
 struct ZVHandlerDispatchServices
 {
     // The handler of the kind and name in the script of the object that owns the running script; null when none.
     ZVScriptHandler *(*find_handler)(ZVExecContext &x_context, uint32_t p_kind, ZVNameRef p_name);
     // Binds the parameters and dispatches the message or function call (to p_private when given); the outcome is left
-    // in the context.
+    // in the context. x_site (null for none) is the call node's memory of the handler it reached, read and renewed.
     void (*call)(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters, ZVNameRef p_name,
-                 uint32_t p_line, uint32_t p_column, bool p_hook, bool p_function);
+                 uint32_t p_line, uint32_t p_column, bool p_hook, bool p_function, ZVCallSite *x_site);
 };
 
 extern ZVSeam<ZVHandlerDispatchServices> g_zv_handler_dispatch_services;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/handler_generation.h"
 #include "engine/objects/object.h"
 #include "engine/script/declaration.h"
 #include "engine/script/error_list.h"
@@ -53,6 +54,7 @@ void ZVScriptHandlerList::DeleteLocals(LocalNode *p_head)
 
 void ZVScriptHandlerList::Clear()
 {
+    ZVHandlerGenerationBump();
     for (Kind &t_kind : m_kinds)
     {
         for (uint32_t i = 0; i < t_kind.count; i++)
@@ -129,6 +131,7 @@ bool ZVScriptHandlerList::Parse(ZVObject *p_object, ZVDataRef p_script)
 
 bool ZVScriptHandlerList::ParsePoint(ZVObject *p_object, ZVScriptPoint &x_point)
 {
+    ZVHandlerGenerationBump();
     // With preserveVariables a re-parse keeps the values of script locals declared again without a value.
     DeleteLocals(m_set_aside);
     m_set_aside = nullptr;

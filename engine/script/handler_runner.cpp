@@ -29,7 +29,7 @@ static ZVValueRef ZVEvalFailureValue()
 // receiver itself, or the behavior), p_list its handler list.
 static ZVExecStatus ZVRunPathHandler(ZVObject *p_object, ZVObject *p_holder, ZVScriptHandlerList *p_list,
                                      ZVParentScriptUse *p_use, ZVScriptHandler *p_handler,
-                                     ZVParameter *p_parameters)
+                                     ZVParameter *p_parameters, const ZVExecContext *p_caller = nullptr)
 {
     if (ZVRecursionIsTooDeep())
     {
@@ -46,6 +46,8 @@ static ZVExecStatus ZVRunPathHandler(ZVObject *p_object, ZVObject *p_holder, ZVS
 
     ZVExecContext t_context(p_object, p_list, p_handler);
     t_context.SetParentScript(p_use);
+    if (p_caller != nullptr)
+        t_context.InheritStackBand(*p_caller);
 
     // The receiver's stack is looked for only while the debugger traces one.
     ZVObject *t_traced_stack = ZVDebugGetTracedStack();
@@ -74,6 +76,13 @@ static ZVExecStatus ZVRunPathHandler(ZVObject *p_object, ZVObject *p_holder, ZVS
 ZVExecStatus ZVObjectExecuteOwnHandler(ZVObject *p_object, ZVScriptHandler *p_handler, ZVParameter *p_parameters)
 {
     return ZVRunPathHandler(p_object, p_object, p_object->GetHandlerList(), nullptr, p_handler, p_parameters);
+}
+
+ZVExecStatus ZVObjectExecuteOwnHandlerFrom(ZVObject *p_object, ZVScriptHandler *p_handler, ZVParameter *p_parameters,
+                                          const ZVExecContext &p_caller)
+{
+    return ZVRunPathHandler(p_object, p_object, p_object->GetHandlerList(), nullptr, p_handler, p_parameters,
+                            &p_caller);
 }
 
 ZVExecStatus ZVObjectExecuteBehaviorHandler(ZVObject *p_object, ZVParentScriptUse *p_use, ZVObject *p_behavior,

@@ -6,6 +6,7 @@
 
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/handler_generation.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/property_table.h"
@@ -14,6 +15,7 @@
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/expression.h"
+#include "engine/script/handler_dispatch.h"
 #include "engine/script/handler_call.h"
 #include "engine/script/handler_list.h"
 #include "engine/script/parameter.h"
@@ -331,8 +333,34 @@ static bool ZVHasLiveBehavior(ZVObject *p_object)
     return t_use != nullptr && ZVParentScriptUseGetObject(t_use) != nullptr;
 }
 
+// A call site waiting to learn the handler its receiver's own part finds.
+static ZVObject *s_watched_object = nullptr;
+static ZVCallSite *s_watching_site = nullptr;
+// A receiver whose own part has run already (ZVObjectHandleRemembered) and the status it ended with: its next
+// ZVObjectHandleSelf answers that status at once, so that its Handle goes on from there.
+static ZVObject *s_resumed_object = nullptr;
+static ZVExecStatus s_resumed_status = kZVExecStatusNotHandled;
+
+void ZVMessagePathWatchOwnHandler(ZVObject *p_object, ZVCallSite *x_site)
+{
+    s_watched_object = x_site != nullptr ? p_object : nullptr;
+    s_watching_site = p_object != nullptr ? x_site : nullptr;
+}
+
 ZVExecStatus ZVObjectHandleSelf(ZVObject *p_object, uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters)
 {
+    if (s_resumed_object != nullptr && s_resumed_object == p_object)
+    {
+        s_resumed_object = nullptr;
+        return s_resumed_status;
+    }
+    ZVCallSite *t_site = nullptr;
+    if (s_watched_object != nullptr && s_watched_object == p_object)
+    {
+        t_site = s_watching_site;
+        ZVMessagePathWatchOwnHandler(nullptr, nullptr);
+    }
+
     bool t_had_target = ZVEngineGetTargetObject() != nullptr;
     ZVObjectHandle t_self = p_object->GetHandle();
     p_object->RaiseBusyCount();
@@ -357,6 +385,13 @@ ZVExecStatus ZVObjectHandleSelf(ZVObject *p_object, uint32_t p_kind, ZVNameRef p
         ZVExecStatus t_own = kZVExecStatusNotHandled;
         ZVScriptHandler *t_handler =
             t_self.IsValid() ? ZVFindPublicHandler(p_object->GetHandlerList(), p_kind, p_name) : nullptr;
+        if (t_site != nullptr && !t_has_behavior && p_object->GetParentScript() == nullptr)
+        {
+            t_site->generation = t_handler != nullptr ? g_zv_handler_generation : 0;
+            t_site->object = p_object;
+            t_site->list = p_object->GetHandlerList();
+            t_site->handler = t_handler;
+        }
         if (t_handler != nullptr)
         {
             t_own = ZVObjectExecuteOwnHandler(p_object, t_handler, p_parameters);
@@ -398,6 +433,36 @@ ZVExecStatus ZVObjectHandleSelf(ZVObject *p_object, uint32_t p_kind, ZVNameRef p
     if (t_self.IsValid())
         p_object->LowerBusyCount();
     return t_result;
+}
+
+ZVExecStatus ZVObjectHandleRemembered(ZVObject *p_object, ZVScriptHandler *p_handler, uint32_t p_kind,
+                                      ZVNameRef p_name, ZVParameter *p_parameters, const ZVExecContext &p_caller)
+{
+    // ZVObjectHandleSelf's steps for an object without behaviors whose own list holds the handler.
+    bool t_had_target = ZVEngineGetTargetObject() != nullptr;
+    ZVObjectHandle t_self = p_object->GetHandle();
+    p_object->RaiseBusyCount();
+    ZVExecStatus t_status = ZVObjectExecuteOwnHandlerFrom(p_object, p_handler, p_parameters, p_caller);
+    if (t_status != kZVExecStatusError && t_had_target && ZVEngineGetTargetObject() == nullptr)
+        t_status = kZVExecStatusNormal;
+    if (t_self.IsValid())
+        p_object->LowerBusyCount();
+
+    // The rest of the object's Handle: a message that goes on is handed to it with its own part done.
+    if (ZVStatusContinues(t_status))
+    {
+        ZVObject *t_saved_object = s_resumed_object;
+        ZVExecStatus t_saved_status = s_resumed_status;
+        s_resumed_object = p_object;
+        s_resumed_status = t_status;
+        t_status = p_object->Handle(p_kind, p_name, p_parameters, p_object);
+        s_resumed_object = t_saved_object;
+        s_resumed_status = t_saved_status;
+        return t_status;
+    }
+    if (t_status == kZVExecStatusError && g_exec_errors.GetErrorObject() == nullptr)
+        g_exec_errors.SetErrorObject(p_object);
+    return t_status;
 }
 
 ZVExecStatus ZVObjectHandleBehaviors(ZVObject *p_object, uint32_t p_kind, ZVNameRef p_name,

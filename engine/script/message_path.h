@@ -26,6 +26,7 @@ class ZVExecContext;
 class ZVScriptHandler;
 class ZVScriptHandlerList;
 class ZVParentScriptUse;
+struct ZVCallSite;
 
 // Execution errors of the path.
 constexpr uint32_t kZVExecErrorRecursionLimit = 2;
@@ -86,6 +87,19 @@ ZVExecStatus ZVObjectHandleBase(ZVObject *p_object, uint32_t p_kind, ZVNameRef p
 // ZVObject::HandleSelf: before handlers of the behaviors (messages only), the object's own public handler,
 // the behaviors' handlers when that passed or was missing, after handlers.
 ZVExecStatus ZVObjectHandleSelf(ZVObject *p_object, uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters);
+// ---- Call sites that remember the handler they reached.
+
+// The next ZVObjectHandleSelf of p_object (the receiver of a script's call) records in x_site the public handler
+// it finds in the object's own list, when the object has no behavior. Null, null forgets the request. The caller
+// asks only when nothing before that part of the path can run a handler: no front scripts, no dynamic path, a
+// receiver whose Handle starts with its own part.
+void ZVMessagePathWatchOwnHandler(ZVObject *p_object, ZVCallSite *x_site);
+// What p_object->Handle(p_kind, ...) answers when its own part finds p_handler first and nothing before that part
+// runs: the handler is run as ZVObjectHandleSelf runs it, and a message it lets go on continues through the
+// object's Handle from where its own part ended.
+// p_caller is the context of the script making the call.
+ZVExecStatus ZVObjectHandleRemembered(ZVObject *p_object, ZVScriptHandler *p_handler, uint32_t p_kind,
+                                      ZVNameRef p_name, ZVParameter *p_parameters, const ZVExecContext &p_caller);
 // ZVObject::HandleBehaviors: public handlers of the kind up the behavior chain; 10 when none handles it.
 ZVExecStatus ZVObjectHandleBehaviors(ZVObject *p_object, uint32_t p_kind, ZVNameRef p_name,
                                      ZVParameter *p_parameters);
@@ -98,6 +112,10 @@ void ZVObjectRemoveFromScriptRing(ZVObject *p_object, ZVScriptRing p_ring);
 
 // The object's own handler, in a new context of the object with its own handler list.
 ZVExecStatus ZVObjectExecuteOwnHandler(ZVObject *p_object, ZVScriptHandler *p_handler, ZVParameter *p_parameters);
+// The same for a handler called from p_caller's script on the same thread: the new context starts with what the
+// caller knows of the stack.
+ZVExecStatus ZVObjectExecuteOwnHandlerFrom(ZVObject *p_object, ZVScriptHandler *p_handler, ZVParameter *p_parameters,
+                                          const ZVExecContext &p_caller);
 // A behavior's handler, in a new context of the object with the behavior's handler list and the use, so
 // that the object's own copies of the behavior's script locals are used.
 ZVExecStatus ZVObjectExecuteBehaviorHandler(ZVObject *p_object, ZVParentScriptUse *p_use, ZVObject *p_behavior,

@@ -139,6 +139,8 @@ class ZVCard : public ZVObjectKind<ZVCard, ZVObject, kZVChunkTypeCard, "card",
 
     ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters,
                         ZVObject *p_pass_from) override;
+    // A closed card checks its object references first.
+    bool HandlesOwnPartFirst() const override { return IsOpen(); }
 
     // ---- Forwarded to every control in list order.
 

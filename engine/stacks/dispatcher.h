@@ -58,6 +58,8 @@ class ZVDispatcher : public ZVObjectKind<ZVDispatcher, ZVObject, kZVChunkTypeNon
     // The tail of the message path: library stacks, back scripts, externals, "messageNotHandled".
     ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters,
                         ZVObject *p_pass_from) override;
+    // Its part is the tail of the path, not a script of its own.
+    bool HandlesOwnPartFirst() const override { return false; }
     // True when asked with p_flag (which every caller does), without a user interface, or with the
     // dispatcher's import flag set.
     virtual bool CanImportForeignStacks(bool p_flag);

@@ -289,6 +289,8 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     void ResetCursor(bool p_force) override;
     ZVExecStatus Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_parameters,
                         ZVObject *p_pass_from) override;
+    // A stack with externals may realise its window first.
+    bool HandlesOwnPartFirst() const override { return m_externals == nullptr || ZVStringIsEmpty(m_externals); }
     void Recompute() override;
     void ToolChanged(uint32_t p_tool) override;
     void GeometryRefresh() override;
