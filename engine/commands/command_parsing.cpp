@@ -1,6 +1,8 @@
 #include "engine/commands/command_parsing.h"
 
 #include "engine/script/chunk.h"
+#include "engine/script/error_list.h"
+#include "engine/script/expression.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
 
@@ -65,4 +67,17 @@ bool ZVCommandParseChunk(ZVScriptPoint &x_point, bool p_destination, ZVChunk *&r
     }
     r_chunk = static_cast<ZVChunk *>(t_chunk);
     return true;
+}
+
+ZVParseStatus ZVCommandFail(ZVScriptPoint &x_point, uint16_t p_error)
+{
+    g_parse_errors.AddAtPoint(p_error, x_point);
+    return kZVParseStatusError;
+}
+
+ZVParseStatus ZVCommandParseExpression(ZVScriptPoint &x_point, ZVExpression *&r_expression, uint16_t p_error)
+{
+    if (ZVScriptPointParseExpression(x_point, false, true, r_expression) != kZVParseStatusNormal)
+        return ZVCommandFail(x_point, p_error);
+    return kZVParseStatusNormal;
 }

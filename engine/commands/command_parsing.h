@@ -3,8 +3,16 @@
 
 #include "engine/script/token.h"
 
+#include <cstdint>
+
 class ZVChunk;
+class ZVExpression;
 class ZVScriptPoint;
+
+// Records the parse error at the point and answers the error status, so a parser can return it at once.
+ZVParseStatus ZVCommandFail(ZVScriptPoint &x_point, uint16_t p_error);
+// A whole expression (commas allowed); on failure the parse error is recorded at the point.
+ZVParseStatus ZVCommandParseExpression(ZVScriptPoint &x_point, ZVExpression *&r_expression, uint16_t p_error);
 
 // Reads a token and keeps it when it is the word; otherwise the point is as before.
 bool ZVCommandSkipWord(ZVScriptPoint &x_point, const char *p_word);

@@ -25,12 +25,6 @@
 namespace
 {
 
-ZVParseStatus Fail(ZVScriptPoint &x_point, uint16_t p_error)
-{
-    g_parse_errors.AddAtPoint(p_error, x_point);
-    return kZVParseStatusError;
-}
-
 // A container chunk tried first; otherwise an expression. False (no error recorded) when neither parses.
 bool ParseContainerOrExpression(ZVScriptPoint &x_point, ZVChunk *&r_chunk, ZVExpression *&r_expression)
 {
@@ -110,11 +104,11 @@ ZVParseStatus ZVFilter::Parse(ZVScriptPoint &x_point)
         {
             m_unit = t_row.unit;
             if (!ZVCommandSkipWord(x_point, "of"))
-                return Fail(x_point, kZVParseErrorFilterSource);
+                return ZVCommandFail(x_point, kZVParseErrorFilterSource);
             break;
         }
     if (!ParseContainerOrExpression(x_point, m_source_chunk, m_source))
-        return Fail(x_point, kZVParseErrorFilterSource);
+        return ZVCommandFail(x_point, kZVParseErrorFilterSource);
 
     if (ZVCommandSkipWord(x_point, "with") || ZVCommandSkipWord(x_point, "matching"))
         m_invert = false;
@@ -123,13 +117,13 @@ ZVParseStatus ZVFilter::Parse(ZVScriptPoint &x_point)
     else if (ZVCommandSkipWord(x_point, "not"))
     {
         if (!ZVCommandSkipWord(x_point, "matching"))
-            return Fail(x_point, kZVParseErrorFilterMatch);
+            return ZVCommandFail(x_point, kZVParseErrorFilterMatch);
         m_invert = true;
     }
     else if (ZVCommandSkipWord(x_point, "where"))
         m_match = kZVFilterMatchWhere;
     else
-        return Fail(x_point, kZVParseErrorFilterMatch);
+        return ZVCommandFail(x_point, kZVParseErrorFilterMatch);
 
     if (m_match != kZVFilterMatchWhere)
     {
@@ -142,9 +136,9 @@ ZVParseStatus ZVFilter::Parse(ZVScriptPoint &x_point)
             ZVCommandSkipWord(x_point, "pattern");
     }
     if (ZVScriptPointParseExpression(x_point, false, true, m_pattern) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorFilterPattern);
+        return ZVCommandFail(x_point, kZVParseErrorFilterPattern);
     if (ZVCommandSkipWord(x_point, "into") && (m_destination = ParseDestination(x_point)) == nullptr)
-        return Fail(x_point, kZVParseErrorFilterSource);
+        return ZVCommandFail(x_point, kZVParseErrorFilterSource);
     return kZVParseStatusNormal;
 }
 
@@ -231,15 +225,15 @@ ZVParseStatus ZVReplace::Parse(ZVScriptPoint &x_point)
     if (ZVScriptPointParseExpression(x_point, false, true, m_pattern) != kZVParseStatusNormal ||
         !ZVCommandSkipWord(x_point, "with") ||
         ZVScriptPointParseExpression(x_point, false, true, m_replacement) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorReplaceExpression);
+        return ZVCommandFail(x_point, kZVParseErrorReplaceExpression);
     if (!ZVCommandSkipWord(x_point, "in") || (m_container = ParseDestination(x_point)) == nullptr)
-        return Fail(x_point, kZVParseErrorReplaceContainer);
+        return ZVCommandFail(x_point, kZVParseErrorReplaceContainer);
     if (ZVCommandSkipWord(x_point, "replacing"))
         m_style = 1;
     else if (ZVCommandSkipWord(x_point, "preserving"))
         m_style = 2;
     if (m_style != 0 && !ZVCommandSkipWord(x_point, "styles"))
-        return Fail(x_point, kZVParseErrorReplaceStyles);
+        return ZVCommandFail(x_point, kZVParseErrorReplaceStyles);
     return kZVParseStatusNormal;
 }
 
@@ -324,7 +318,7 @@ ZVParseStatus ZVSort::ParseOptions(ZVScriptPoint &x_point, bool &r_by)
         if (ZVCommandSkipWord(x_point, "by"))
         {
             if (ZVScriptPointParseExpression(x_point, false, true, m_key) != kZVParseStatusNormal)
-                return Fail(x_point, kZVParseErrorSortKey);
+                return ZVCommandFail(x_point, kZVParseErrorSortKey);
             r_by = true;
         }
         return kZVParseStatusNormal;
@@ -353,7 +347,7 @@ ZVParseStatus ZVSort::Parse(ZVScriptPoint &x_point)
     else if (ZVCommandSkipWord(x_point, "marked"))
     {
         if (!ZVCommandSkipWord(x_point, "cards"))
-            return Fail(x_point, kZVParseErrorSortTarget);
+            return ZVCommandFail(x_point, kZVParseErrorSortTarget);
         m_unit = kZVSortUnitMarkedCard;
     }
     else
@@ -368,15 +362,15 @@ ZVParseStatus ZVSort::Parse(ZVScriptPoint &x_point)
         if (!ZVCommandAtEnd(t_probe))
         {
             if ((m_target = ParseDestination(x_point)) == nullptr)
-                return Fail(x_point, kZVParseErrorSortTarget);
+                return ZVCommandFail(x_point, kZVParseErrorSortTarget);
             if (ParseOptions(x_point, t_by) != kZVParseStatusNormal)
                 return kZVParseStatusError;
         }
         else if (t_of)
-            return Fail(x_point, kZVParseErrorSortTarget);
+            return ZVCommandFail(x_point, kZVParseErrorSortTarget);
     }
     if (m_target == nullptr && !t_unit)
-        return Fail(x_point, kZVParseErrorSortNothing);
+        return ZVCommandFail(x_point, kZVParseErrorSortNothing);
     return kZVParseStatusNormal;
 }
 
@@ -480,7 +474,7 @@ ZVParseStatus ZVConvert::ParseFormats(ZVScriptPoint &x_point, uint32_t r_pair[2]
             {
                 ZVScriptPoint t_probe(x_point);
                 bool t_end = ZVCommandAtEnd(t_probe);
-                return Fail(x_point, t_end && t_modifier == 0 && t_base == 0 ? kZVParseErrorConvertNoFormat
+                return ZVCommandFail(x_point, t_end && t_modifier == 0 && t_base == 0 ? kZVParseErrorConvertNoFormat
                                                                             : kZVParseErrorConvertBadFormat);
             }
         }
@@ -490,7 +484,7 @@ ZVParseStatus ZVConvert::ParseFormats(ZVScriptPoint &x_point, uint32_t r_pair[2]
             return kZVParseStatusNormal;
         // seconds and dateitems stand alone: nothing pairs with them.
         if (t_index == 1 || t_format == kZVConvertFormatSeconds || t_format == kZVConvertFormatDateItems)
-            return Fail(x_point, kZVParseErrorConvertAnd);
+            return ZVCommandFail(x_point, kZVParseErrorConvertAnd);
     }
     return kZVParseStatusNormal;
 }
@@ -499,11 +493,11 @@ ZVParseStatus ZVConvert::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
     if (!ParseContainerOrExpression(x_point, m_source_chunk, m_source))
-        return Fail(x_point, kZVParseErrorConvertSource);
+        return ZVCommandFail(x_point, kZVParseErrorConvertSource);
     if (ZVCommandSkipWord(x_point, "from") && ParseFormats(x_point, m_from) != kZVParseStatusNormal)
         return kZVParseStatusError;
     if (!ZVCommandSkipWord(x_point, "to"))
-        return Fail(x_point, kZVParseErrorConvertTo);
+        return ZVCommandFail(x_point, kZVParseErrorConvertTo);
     return ParseFormats(x_point, m_to);
 }
 
@@ -554,10 +548,10 @@ ZVParseStatus ZVDelete::Parse(ZVScriptPoint &x_point)
         ZVTokenType t_type;
         if (x_point.Next(t_type) != kZVParseStatusNormal || t_type != kZVTokenTypeIdentifier ||
             x_point.FindVariable(x_point.GetToken(), m_variable) != kZVParseStatusNormal || m_variable == nullptr)
-            return Fail(x_point, kZVParseErrorDeleteVariable);
+            return ZVCommandFail(x_point, kZVParseErrorDeleteVariable);
         m_variable->InitPosition(x_point);
         if (m_variable->ParseSubscripts(x_point) != kZVParseStatusNormal)
-            return Fail(x_point, kZVParseErrorDeleteVariable);
+            return ZVCommandFail(x_point, kZVParseErrorDeleteVariable);
         return kZVParseStatusNormal;
     }
     if (ZVCommandSkipWord(x_point, "session"))
@@ -571,7 +565,7 @@ ZVParseStatus ZVDelete::Parse(ZVScriptPoint &x_point)
     {
         m_url = t_url;
         if (ZVScriptPointParseExpression(x_point, false, true, m_path) != kZVParseStatusNormal)
-            return Fail(x_point, kZVParseErrorDeletePath);
+            return ZVCommandFail(x_point, kZVParseErrorDeletePath);
         return kZVParseStatusNormal;
     }
 

@@ -19,12 +19,6 @@
 namespace
 {
 
-ZVParseStatus Fail(ZVScriptPoint &x_point, uint16_t p_error)
-{
-    g_parse_errors.AddAtPoint(p_error, x_point);
-    return kZVParseStatusError;
-}
-
 struct AssertWord
 {
     const char *word;
@@ -96,7 +90,7 @@ ZVParseStatus ZVAssert::Parse(ZVScriptPoint &x_point)
         x_point.Assign(t_start);
     }
     if (ZVScriptPointParseExpression(x_point, false, true, m_expression) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorAssert);
+        return ZVCommandFail(x_point, kZVParseErrorAssert);
     return kZVParseStatusNormal;
 }
 
@@ -164,7 +158,7 @@ ZVParseStatus ZVInternal::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     ZVTokenType t_type;
     if (x_point.Next(t_type) != kZVParseStatusNormal || t_type != kZVTokenTypeIdentifier)
-        return Fail(x_point, kZVParseErrorInternalVerb);
+        return ZVCommandFail(x_point, kZVParseErrorInternalVerb);
     char t_first[64];
     std::snprintf(t_first, sizeof(t_first), "%s", ZVStringGetCString(x_point.GetTokenString()));
 
@@ -191,12 +185,12 @@ ZVParseStatus ZVInternal::Parse(ZVScriptPoint &x_point)
             break;
     x_point.Assign(t_after_match);
     if (t_factory == nullptr)
-        return Fail(x_point, kZVParseErrorInternalVerb);
+        return ZVCommandFail(x_point, kZVParseErrorInternalVerb);
     m_verb = t_factory();
     if (m_verb == nullptr || m_verb->Parse(x_point) != kZVParseStatusNormal)
         return kZVParseStatusError;
     if (!ZVCommandAtEnd(x_point))
-        return Fail(x_point, kZVParseErrorInternalEnd);
+        return ZVCommandFail(x_point, kZVParseErrorInternalEnd);
     return kZVParseStatusNormal;
 }
 
@@ -217,7 +211,7 @@ ZVParseStatus ZVInternalVectorPathBounds::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
     if (ZVScriptPointParseExpression(x_point, false, true, m_path) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorVectorPath);
+        return ZVCommandFail(x_point, kZVParseErrorVectorPath);
     return kZVParseStatusNormal;
 }
 

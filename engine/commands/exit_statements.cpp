@@ -1,5 +1,6 @@
 #include "engine/commands/exit_statements.h"
 
+#include "engine/commands/command_parsing.h"
 #include "engine/exec/control_structures.h"
 #include "engine/script/error_list.h"
 #include "engine/script/script_handler.h"
@@ -14,12 +15,6 @@ constexpr uint32_t kExitTargetTop = 1;
 constexpr uint32_t kExitTargetRepeat = 2;
 constexpr uint32_t kExitTargetSwitch = 3;
 constexpr uint32_t kExitTargetTo = 4;
-
-ZVParseStatus Fail(ZVScriptPoint &x_point, uint16_t p_error)
-{
-    g_parse_errors.AddAtPoint(p_error, x_point);
-    return kZVParseStatusError;
-}
 
 // The current token names the handler being parsed.
 bool TokenIsHandlerName(ZVScriptPoint &x_point)
@@ -36,7 +31,7 @@ ZVParseStatus ZVExit::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     ZVTokenType t_type;
     if (x_point.Next(t_type) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorExitTarget);
+        return ZVCommandFail(x_point, kZVParseErrorExitTarget);
     const ZVTokenEntry *t_row = nullptr;
     if (x_point.Lookup(kZVTokenTableExitTargets, t_row) == kZVParseStatusNormal)
     {
@@ -53,9 +48,9 @@ ZVParseStatus ZVExit::Parse(ZVScriptPoint &x_point)
             return kZVParseStatusNormal;
         case kExitTargetTo:
             if (x_point.Next(t_type) != kZVParseStatusNormal)
-                return Fail(x_point, kZVParseErrorExitToNothing);
+                return ZVCommandFail(x_point, kZVParseErrorExitToNothing);
             if (x_point.Lookup(kZVTokenTableExitTargets, t_row) != kZVParseStatusNormal || t_row->id != kExitTargetTop)
-                return Fail(x_point, kZVParseErrorExitTarget);
+                return ZVCommandFail(x_point, kZVParseErrorExitTarget);
             m_target = kZVExecStatusExitAllHandlers;
             return kZVParseStatusNormal;
         default:
@@ -63,7 +58,7 @@ ZVParseStatus ZVExit::Parse(ZVScriptPoint &x_point)
         }
     }
     if (!TokenIsHandlerName(x_point))
-        return Fail(x_point, kZVParseErrorExitTarget);
+        return ZVCommandFail(x_point, kZVParseErrorExitTarget);
     m_target = kZVExecStatusExitHandler;
     return kZVParseStatusNormal;
 }
@@ -78,10 +73,10 @@ ZVParseStatus ZVNextRepeat::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     ZVTokenType t_type;
     if (x_point.Next(t_type) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorNextNothing);
+        return ZVCommandFail(x_point, kZVParseErrorNextNothing);
     const ZVTokenEntry *t_row = nullptr;
     if (x_point.Lookup(kZVTokenTableExitTargets, t_row) != kZVParseStatusNormal || t_row->id != kExitTargetRepeat)
-        return Fail(x_point, kZVParseErrorNextNotRepeat);
+        return ZVCommandFail(x_point, kZVParseErrorNextNotRepeat);
     return kZVParseStatusNormal;
 }
 
@@ -95,10 +90,10 @@ ZVParseStatus ZVPass::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     ZVTokenType t_type;
     if (x_point.Next(t_type) != kZVParseStatusNormal || !TokenIsHandlerName(x_point))
-        return Fail(x_point, kZVParseErrorPassName);
+        return ZVCommandFail(x_point, kZVParseErrorPassName);
     // A private handler is reached by calls only, so there is nothing to pass the message on to.
     if (x_point.GetHandler()->IsPrivate())
-        return Fail(x_point, kZVParseErrorPassInPrivate);
+        return ZVCommandFail(x_point, kZVParseErrorPassInPrivate);
     if (x_point.Next(t_type) != kZVParseStatusNormal)
         return kZVParseStatusNormal;
     if (t_type != kZVTokenTypeIdentifier || !x_point.TokenIs("to"))
@@ -108,7 +103,7 @@ ZVParseStatus ZVPass::Parse(ZVScriptPoint &x_point)
     }
     // The word after "to" is not examined.
     if (x_point.Next(t_type) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorPassName);
+        return ZVCommandFail(x_point, kZVParseErrorPassName);
     m_to_top = true;
     return kZVParseStatusNormal;
 }

@@ -1,5 +1,6 @@
 #include "engine/commands/extension_statements.h"
 
+#include "engine/commands/command_parsing.h"
 #include "engine/exec/extension_loader.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
@@ -24,12 +25,6 @@ constexpr uint16_t kParseErrorUnloadExtension = 859;
 constexpr uint32_t kExecErrorLoadExtensionSource = 860;
 constexpr uint32_t kExecErrorUnloadExtensionName = 861;
 
-ZVParseStatus Fail(ZVScriptPoint &x_point, uint16_t p_error)
-{
-    g_parse_errors.AddAtPoint(p_error, x_point);
-    return kZVParseStatusError;
-}
-
 bool SkipWord(ZVScriptPoint &x_point, uint32_t p_word)
 {
     return x_point.Skip(kZVTokenTableGeneralOptions, kZVTokenClassNone, p_word) == kZVParseStatusNormal;
@@ -48,19 +43,19 @@ ZVParseStatus ZVLoadExtension::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     if (!SkipWord(x_point, kWordExtension) ||
         x_point.Skip(kZVTokenTableFactors, kZVTokenClassFrom, kFactorFrom) != kZVParseStatusNormal)
-        return Fail(x_point, kParseErrorLoadExtension);
+        return ZVCommandFail(x_point, kParseErrorLoadExtension);
     if (SkipWord(x_point, kWordData))
         m_from_data = true;
     else if (!SkipWord(x_point, kWordFile))
-        return Fail(x_point, kParseErrorLoadExtension);
+        return ZVCommandFail(x_point, kParseErrorLoadExtension);
     if (ZVScriptPointParseExpression(x_point, false, true, m_source) != kZVParseStatusNormal)
-        return Fail(x_point, kParseErrorLoadExtension);
+        return ZVCommandFail(x_point, kParseErrorLoadExtension);
     // with resource path EXPR
     if (x_point.Skip(kZVTokenTableFactors, kZVTokenClassPreposition, 7) == kZVParseStatusNormal)
     {
         if (!SkipWord(x_point, kWordResource) || !SkipWord(x_point, kWordPath) ||
             ZVScriptPointParseExpression(x_point, false, true, m_resources) != kZVParseStatusNormal)
-            return Fail(x_point, kParseErrorLoadExtension);
+            return ZVCommandFail(x_point, kParseErrorLoadExtension);
     }
     return kZVParseStatusNormal;
 }
@@ -102,7 +97,7 @@ ZVParseStatus ZVUnloadExtension::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     if (!SkipWord(x_point, kWordExtension) ||
         ZVScriptPointParseExpression(x_point, false, true, m_name) != kZVParseStatusNormal)
-        return Fail(x_point, kParseErrorUnloadExtension);
+        return ZVCommandFail(x_point, kParseErrorUnloadExtension);
     return kZVParseStatusNormal;
 }
 

@@ -94,12 +94,6 @@ bool ParseExpression(ZVScriptPoint &x_point, ZVExpression *&r_expression)
     return ZVScriptPointParseExpression(x_point, false, true, r_expression) == kZVParseStatusNormal;
 }
 
-ZVParseStatus Fail(ZVScriptPoint &x_point, uint16_t p_error)
-{
-    g_parse_errors.AddAtPoint(p_error, x_point);
-    return kZVParseStatusError;
-}
-
 // An image chunk when the next word starts one ("image", "img" or "this"...): the commands whose image is
 // optional take it only then.
 bool TakeOptionalImage(ZVScriptPoint &x_point, ZVChunk *&r_image, bool &r_failed)
@@ -140,9 +134,9 @@ ZVParseStatus ZVImport::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
     if (ZVCommandAtStatementEnd(x_point))
-        return Fail(x_point, kZVParseErrorImportNothing);
+        return ZVCommandFail(x_point, kZVParseErrorImportNothing);
     if (!TakeFormat(x_point, m_format))
-        return Fail(x_point, kZVParseErrorImportFormat);
+        return ZVCommandFail(x_point, kZVParseErrorImportFormat);
     if (m_format == kFormatSnapshot)
     {
         // The snapshot form is the snapshot statement's, from here to the end of the line.
@@ -150,20 +144,20 @@ ZVParseStatus ZVImport::Parse(ZVScriptPoint &x_point)
         return m_snapshot != nullptr ? m_snapshot->Parse(x_point) : kZVParseStatusError;
     }
     if (!ZVCommandTakeWord(x_point, "from"))
-        return Fail(x_point, kZVParseErrorImportFrom);
+        return ZVCommandFail(x_point, kZVParseErrorImportFrom);
     ZVCommandTakeWord(x_point, "file");
     if (!ParseExpression(x_point, m_path))
-        return Fail(x_point, kZVParseErrorImportPath);
+        return ZVCommandFail(x_point, kZVParseErrorImportPath);
     if (ZVCommandTakeWord(x_point, "with"))
     {
         if (!ZVCommandTakeWord(x_point, "mask"))
-            return Fail(x_point, kZVParseErrorImportMask);
+            return ZVCommandFail(x_point, kZVParseErrorImportMask);
         if (!ParseExpression(x_point, m_mask))
-            return Fail(x_point, kZVParseErrorImportMaskPath);
+            return ZVCommandFail(x_point, kZVParseErrorImportMaskPath);
     }
     if ((ZVCommandTakeWord(x_point, "in") || ZVCommandTakeWord(x_point, "into")) &&
         !ZVCommandParseChunk(x_point, false, m_container))
-        return Fail(x_point, kZVParseErrorImportContainer);
+        return ZVCommandFail(x_point, kZVParseErrorImportContainer);
     return kZVParseStatusNormal;
 }
 
@@ -231,9 +225,9 @@ ZVParseStatus ZVExport::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
     if (ZVCommandAtStatementEnd(x_point))
-        return Fail(x_point, kZVParseErrorExportNothing);
+        return ZVCommandFail(x_point, kZVParseErrorExportNothing);
     if (!TakeFormat(x_point, m_source_format) && !ZVCommandParseChunk(x_point, false, m_source))
-        return Fail(x_point, kZVParseErrorExportSource);
+        return ZVCommandFail(x_point, kZVParseErrorExportSource);
     if (m_source_format == kFormatSnapshot)
     {
         m_snapshot = new (std::nothrow) ZVSnapshotExport();
@@ -243,32 +237,32 @@ ZVParseStatus ZVExport::Parse(ZVScriptPoint &x_point)
     {
         if (!ZVCommandTakeWord(x_point, "metadata") ||
             ZVScriptPointParseExpression(x_point, true, false, m_metadata) != kZVParseStatusNormal)
-            return Fail(x_point, kZVParseErrorExportMetadata);
+            return ZVCommandFail(x_point, kZVParseErrorExportMetadata);
     }
     if (!ZVCommandTakeWord(x_point, "to"))
-        return Fail(x_point, kZVParseErrorExportTo);
+        return ZVCommandFail(x_point, kZVParseErrorExportTo);
     if (ZVCommandTakeWord(x_point, "file"))
     {
         if (ZVScriptPointParseExpression(x_point, true, false, m_path) != kZVParseStatusNormal)
-            return Fail(x_point, kZVParseErrorExportFormat);
+            return ZVCommandFail(x_point, kZVParseErrorExportFormat);
         ZVScriptPoint t_probe = x_point;
         if (ZVCommandTakeWord(t_probe, "with") && !ZVCommandTakeWord(t_probe, "standard") &&
             !ZVCommandTakeWord(t_probe, "optimized") && !ZVCommandTakeWord(t_probe, "palette"))
         {
             ZVCommandTakeWord(x_point, "with");
             if (!ZVCommandTakeWord(x_point, "mask"))
-                return Fail(x_point, kZVParseErrorExportMask);
+                return ZVCommandFail(x_point, kZVParseErrorExportMask);
             if (ZVScriptPointParseExpression(x_point, true, false, m_mask) != kZVParseStatusNormal)
-                return Fail(x_point, kZVParseErrorExportMaskPath);
+                return ZVCommandFail(x_point, kZVParseErrorExportMaskPath);
         }
     }
     else if (!ZVCommandParseChunk(x_point, true, m_destination))
-        return Fail(x_point, kZVParseErrorExportContainer);
+        return ZVCommandFail(x_point, kZVParseErrorExportContainer);
     m_format = m_source_format;
     if (ZVCommandTakeWord(x_point, "as"))
     {
         if (!TakeFormat(x_point, m_format) || !IsImageFormat(m_format))
-            return Fail(x_point, kZVParseErrorExportSource);
+            return ZVCommandFail(x_point, kZVParseErrorExportSource);
         if (m_format == kFormatRaw)
         {
             uint32_t t_order;
@@ -288,18 +282,18 @@ ZVParseStatus ZVExport::Parse(ZVScriptPoint &x_point)
                 ZVScriptPoint t_probe = x_point;
                 if (!ZVCommandTakeWord(t_probe, "palette") &&
                     ZVScriptPointParseExpression(x_point, true, false, m_palette) != kZVParseStatusNormal)
-                    return Fail(x_point, kZVParseErrorExportPalette);
+                    return ZVCommandFail(x_point, kZVParseErrorExportPalette);
             }
             else if (ZVCommandTakeWord(x_point, "palette"))
             {
                 m_palette_kind = 3;
                 if (ZVScriptPointParseExpression(x_point, true, false, m_palette) != kZVParseStatusNormal)
-                    return Fail(x_point, kZVParseErrorExportPalette);
+                    return ZVCommandFail(x_point, kZVParseErrorExportPalette);
             }
             else
-                return Fail(x_point, kZVParseErrorExportPalette);
+                return ZVCommandFail(x_point, kZVParseErrorExportPalette);
             if (!ZVCommandTakeWord(x_point, "palette"))
-                return Fail(x_point, kZVParseErrorExportPalette);
+                return ZVCommandFail(x_point, kZVParseErrorExportPalette);
         }
     }
     // A plain raw export without a palette is ARGB.
@@ -399,9 +393,9 @@ ZVParseStatus ZVFlip::Parse(ZVScriptPoint &x_point)
     if (t_direction())
         return kZVParseStatusNormal;
     if (!ZVCommandParseChunk(x_point, false, m_image))
-        return Fail(x_point, kZVParseErrorFlipImage);
+        return ZVCommandFail(x_point, kZVParseErrorFlipImage);
     if (!t_direction())
-        return Fail(x_point, kZVParseErrorFlipDirection);
+        return ZVCommandFail(x_point, kZVParseErrorFlipDirection);
     return kZVParseStatusNormal;
 }
 
@@ -433,10 +427,10 @@ ZVParseStatus ZVRotate::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     bool t_failed;
     if (TakeOptionalImage(x_point, m_image, t_failed) && t_failed)
-        return Fail(x_point, kZVParseErrorRotateImage);
+        return ZVCommandFail(x_point, kZVParseErrorRotateImage);
     ZVCommandTakeWord(x_point, "by");
     if (!ParseExpression(x_point, m_angle))
-        return Fail(x_point, kZVParseErrorRotateAngle);
+        return ZVCommandFail(x_point, kZVParseErrorRotateAngle);
     return kZVParseStatusNormal;
 }
 
@@ -469,10 +463,10 @@ ZVParseStatus ZVCrop::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     bool t_failed;
     if (TakeOptionalImage(x_point, m_image, t_failed) && t_failed)
-        return Fail(x_point, kZVParseErrorCropImage);
+        return ZVCommandFail(x_point, kZVParseErrorCropImage);
     ZVCommandTakeWord(x_point, "to");
     if (!ParseExpression(x_point, m_rect))
-        return Fail(x_point, kZVParseErrorCropRectangle);
+        return ZVCommandFail(x_point, kZVParseErrorCropRectangle);
     return kZVParseStatusNormal;
 }
 

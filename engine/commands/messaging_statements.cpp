@@ -27,12 +27,6 @@ constexpr uint32_t kZVExecErrorCancelId = 58;
 namespace
 {
 
-ZVParseStatus Fail(ZVScriptPoint &x_point, uint16_t p_error)
-{
-    g_parse_errors.AddAtPoint(p_error, x_point);
-    return kZVParseStatusError;
-}
-
 // A new chunk parsed from the point; null (with the chunk's own error lines) when it does not parse.
 ZVChunk *ParseChunk(ZVScriptPoint &x_point, bool p_destination = false)
 {
@@ -45,13 +39,6 @@ ZVChunk *ParseChunk(ZVScriptPoint &x_point, bool p_destination = false)
         return nullptr;
     }
     return static_cast<ZVChunk *>(t_chunk);
-}
-
-ZVParseStatus ParseExpression(ZVScriptPoint &x_point, ZVExpression *&r_expression, uint16_t p_error)
-{
-    if (ZVScriptPointParseExpression(x_point, false, true, r_expression) != kZVParseStatusNormal)
-        return Fail(x_point, p_error);
-    return kZVParseStatusNormal;
 }
 
 // "front" or "back"; false for anything else (nothing is read then).
@@ -101,7 +88,7 @@ ZVParseStatus ZVSend::Parse(ZVScriptPoint &x_point)
     if (m_is_send && ZVCommandSkipWord(x_point, "script"))
         m_script = true;
     if (ZVScriptPointParseExpression(x_point, false, true, m_message) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorSendMessage);
+        return ZVCommandFail(x_point, kZVParseErrorSendMessage);
     if (!ZVCommandSkipWord(x_point, "to") && !ZVCommandSkipWord(x_point, "of"))
         return kZVParseStatusNormal;
 
@@ -110,17 +97,17 @@ ZVParseStatus ZVSend::Parse(ZVScriptPoint &x_point)
     {
         m_to_program = true;
         if (ZVScriptPointParseExpression(x_point, false, true, m_program) != kZVParseStatusNormal)
-            return Fail(x_point, kZVParseErrorSendTarget);
+            return ZVCommandFail(x_point, kZVParseErrorSendTarget);
         if (ZVCommandSkipWord(x_point, "with"))
         {
             if (!ZVCommandSkipWord(x_point, "reply") &&
                 ZVScriptPointParseExpression(x_point, false, true, m_event_type) != kZVParseStatusNormal)
-                return Fail(x_point, kZVParseErrorSendWith);
+                return ZVCommandFail(x_point, kZVParseErrorSendWith);
         }
         if (ZVCommandSkipWord(x_point, "without"))
         {
             if (!ZVCommandSkipWord(x_point, "reply") && !ZVCommandSkipWord(x_point, "waiting"))
-                return Fail(x_point, kZVParseErrorSendWith);
+                return ZVCommandFail(x_point, kZVParseErrorSendWith);
             m_with_reply = false;
         }
         return kZVParseStatusNormal;
@@ -128,11 +115,11 @@ ZVParseStatus ZVSend::Parse(ZVScriptPoint &x_point)
 
     m_target = ParseChunk(x_point);
     if (m_target == nullptr)
-        return Fail(x_point, kZVParseErrorSendTarget);
+        return ZVCommandFail(x_point, kZVParseErrorSendTarget);
     if (m_script)
     {
         if (!ZVCommandAtEnd(x_point))
-            return Fail(x_point, kZVParseErrorSendScriptEnd);
+            return ZVCommandFail(x_point, kZVParseErrorSendScriptEnd);
         return kZVParseStatusNormal;
     }
     return ParseDelay(x_point, m_delay, m_unit);
@@ -190,20 +177,20 @@ ZVParseStatus ZVDispatch::Parse(ZVScriptPoint &x_point)
     else
         ZVCommandSkipWord(x_point, "command");
     if (ZVScriptPointParseExpression(x_point, true, false, m_name) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorDispatchName);
+        return ZVCommandFail(x_point, kZVParseErrorDispatchName);
     if (ZVCommandSkipWord(x_point, "to"))
     {
         m_target = ParseChunk(x_point);
         if (m_target == nullptr)
-            return Fail(x_point, kZVParseErrorDispatchTarget);
+            return ZVCommandFail(x_point, kZVParseErrorDispatchTarget);
     }
     if (ZVCommandSkipWord(x_point, "with"))
     {
         ZVScriptPoint t_probe(x_point);
         if (ZVCommandAtEnd(t_probe))
-            return Fail(x_point, kZVParseErrorDispatchWith);
+            return ZVCommandFail(x_point, kZVParseErrorDispatchWith);
         if (ParseParameterList(x_point, m_parameters) != kZVParseStatusNormal || m_parameters == nullptr)
-            return Fail(x_point, kZVParseErrorDispatchWith);
+            return ZVCommandFail(x_point, kZVParseErrorDispatchWith);
     }
     return kZVParseStatusNormal;
 }
@@ -251,7 +238,7 @@ ZVParseStatus ZVDo::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
     if (ZVScriptPointParseExpression(x_point, false, true, m_script) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorDoScript);
+        return ZVCommandFail(x_point, kZVParseErrorDoScript);
     if (ZVCommandSkipWord(x_point, "in"))
     {
         if (ZVCommandSkipWord(x_point, "browser"))
@@ -259,12 +246,12 @@ ZVParseStatus ZVDo::Parse(ZVScriptPoint &x_point)
         else if (ZVCommandSkipWord(x_point, "caller"))
             m_in_caller = true;
         else if ((m_widget = ParseChunk(x_point)) == nullptr)
-            return Fail(x_point, kZVParseErrorDoTarget);
+            return ZVCommandFail(x_point, kZVParseErrorDoTarget);
     }
     else if (ZVCommandSkipWord(x_point, "as"))
     {
         if (ZVScriptPointParseExpression(x_point, false, true, m_language) != kZVParseStatusNormal)
-            return Fail(x_point, kZVParseErrorDoLanguage);
+            return ZVCommandFail(x_point, kZVParseErrorDoLanguage);
     }
     return kZVParseStatusNormal;
 }
@@ -316,7 +303,7 @@ ZVParseStatus ZVLog::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
     if (ParseParameterList(x_point, m_parameters) != kZVParseStatusNormal)
-        return Fail(x_point, 395);
+        return ZVCommandFail(x_point, 395);
     return kZVParseStatusNormal;
 }
 
@@ -364,7 +351,7 @@ ZVParseStatus ZVWait::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     ZVTokenType t_type;
     if (x_point.Next(t_type) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorWaitForm);
+        return ZVCommandFail(x_point, kZVParseErrorWaitForm);
     x_point.Backup();
 
     // Any word of the repeat forms is a form ("for", "until" and "while" have bodies; "wait with messages"
@@ -385,7 +372,7 @@ ZVParseStatus ZVWait::Parse(ZVScriptPoint &x_point)
         return kZVParseStatusNormal;
     }
     if (ZVScriptPointParseExpression(x_point, false, true, m_duration) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorWaitExpression);
+        return ZVCommandFail(x_point, kZVParseErrorWaitExpression);
     if (m_form == kZVWaitFormFor)
     {
         if (x_point.Next(t_type) == kZVParseStatusNormal)
@@ -460,7 +447,7 @@ ZVParseStatus ZVCancel::Parse(ZVScriptPoint &x_point)
     if (ZVCommandSkipWord(x_point, "printing"))
         return kZVParseStatusNormal;
     if (ZVScriptPointParseExpression(x_point, false, true, m_id) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorCancel);
+        return ZVCommandFail(x_point, kZVParseErrorCancel);
     return kZVParseStatusNormal;
 }
 
@@ -491,13 +478,13 @@ ZVParseStatus ZVInsert::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     ZVCommandSkipWord(x_point, "the");
     if (!ZVCommandSkipWord(x_point, "script") || !ZVCommandSkipWord(x_point, "of"))
-        return Fail(x_point, kZVParseErrorInsertScript);
+        return ZVCommandFail(x_point, kZVParseErrorInsertScript);
     if ((m_object = ParseChunk(x_point)) == nullptr)
-        return Fail(x_point, kZVParseErrorInsertObject);
+        return ZVCommandFail(x_point, kZVParseErrorInsertObject);
     if (!ZVCommandSkipWord(x_point, "into"))
-        return Fail(x_point, kZVParseErrorInsertInto);
+        return ZVCommandFail(x_point, kZVParseErrorInsertInto);
     if (!ParseFrontOrBack(x_point, m_front))
-        return Fail(x_point, kZVParseErrorInsertPosition);
+        return ZVCommandFail(x_point, kZVParseErrorInsertPosition);
     return kZVParseStatusNormal;
 }
 
@@ -528,9 +515,9 @@ ZVParseStatus ZVRemove::Parse(ZVScriptPoint &x_point)
         // "remove all scripts from back" says what "remove all from back" means.
         ZVCommandSkipWord(x_point, "scripts");
         if (!ZVCommandSkipWord(x_point, "from"))
-            return Fail(x_point, kZVParseErrorRemoveFrom);
+            return ZVCommandFail(x_point, kZVParseErrorRemoveFrom);
         if (!ParseFrontOrBack(x_point, m_front))
-            return Fail(x_point, kZVParseErrorRemovePosition);
+            return ZVCommandFail(x_point, kZVParseErrorRemovePosition);
         return kZVParseStatusNormal;
     }
     ZVScriptPoint t_saved(x_point);
@@ -541,22 +528,22 @@ ZVParseStatus ZVRemove::Parse(ZVScriptPoint &x_point)
         {
             m_script = true;
             if ((m_object = ParseChunk(x_point)) == nullptr)
-                return Fail(x_point, kZVParseErrorRemoveObject);
+                return ZVCommandFail(x_point, kZVParseErrorRemoveObject);
             if (!ZVCommandSkipWord(x_point, "from"))
-                return Fail(x_point, kZVParseErrorRemoveFrom);
+                return ZVCommandFail(x_point, kZVParseErrorRemoveFrom);
             if (!ParseFrontOrBack(x_point, m_front))
-                return Fail(x_point, kZVParseErrorRemovePosition);
+                return ZVCommandFail(x_point, kZVParseErrorRemovePosition);
             return kZVParseStatusNormal;
         }
     }
     // remove group from card.
     x_point.Assign(t_saved);
     if ((m_object = ParseChunk(x_point)) == nullptr)
-        return Fail(x_point, kZVParseErrorRemoveObject);
+        return ZVCommandFail(x_point, kZVParseErrorRemoveObject);
     if (!ZVCommandSkipWord(x_point, "from"))
-        return Fail(x_point, kZVParseErrorRemoveFrom);
+        return ZVCommandFail(x_point, kZVParseErrorRemoveFrom);
     if ((m_card = ParseChunk(x_point)) == nullptr)
-        return Fail(x_point, kZVParseErrorRemoveObject);
+        return ZVCommandFail(x_point, kZVParseErrorRemoveObject);
     return kZVParseStatusNormal;
 }
 
@@ -639,7 +626,7 @@ ZVParseStatus ParseUsing(ZVScriptPoint &x_point, ZVChunk *&r_object, ZVExpressio
     {
         ZVCommandSkipWord(x_point, "file");
         if (ZVScriptPointParseExpression(x_point, false, true, r_font) != kZVParseStatusNormal)
-            return Fail(x_point, kZVParseErrorStartObject);
+            return ZVCommandFail(x_point, kZVParseErrorStartObject);
         if (r_globally != nullptr && ZVCommandSkipWord(x_point, "globally"))
             *r_globally = true;
         return kZVParseStatusNormal;
@@ -649,11 +636,11 @@ ZVParseStatus ParseUsing(ZVScriptPoint &x_point, ZVChunk *&r_object, ZVExpressio
     {
         x_point.Assign(t_saved);
         if ((r_object = ParseChunk(x_point)) == nullptr)
-            return Fail(x_point, kZVParseErrorStartObject);
+            return ZVCommandFail(x_point, kZVParseErrorStartObject);
         return kZVParseStatusNormal;
     }
     if (ZVScriptPointParseExpression(x_point, false, true, r_name) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorStartObject);
+        return ZVCommandFail(x_point, kZVParseErrorStartObject);
     return kZVParseStatusNormal;
 }
 
@@ -686,9 +673,9 @@ ZVParseStatus ZVStart::Parse(ZVScriptPoint &x_point)
     {
         ZVParseStatus t_status = ParseStartWord(x_point, m_form);
         if (t_status == kZVParseStatusNoMatch)
-            return Fail(x_point, kZVParseErrorStartWord);
+            return ZVCommandFail(x_point, kZVParseErrorStartWord);
         if (t_status != kZVParseStatusNormal)
-            return Fail(x_point, kZVParseErrorStartNothing);
+            return ZVCommandFail(x_point, kZVParseErrorStartNothing);
     }
     switch (m_form)
     {
@@ -698,7 +685,7 @@ ZVParseStatus ZVStart::Parse(ZVScriptPoint &x_point)
         return kZVParseStatusNormal;
     default:
         if ((m_object = ParseChunk(x_point)) == nullptr)
-            return Fail(x_point, kZVParseErrorStartObject);
+            return ZVCommandFail(x_point, kZVParseErrorStartObject);
         return kZVParseStatusNormal;
     }
 }
@@ -768,9 +755,9 @@ ZVParseStatus ZVStop::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     ZVParseStatus t_status = ParseStartWord(x_point, m_form);
     if (t_status == kZVParseStatusNoMatch)
-        return Fail(x_point, kZVParseErrorStopWord);
+        return ZVCommandFail(x_point, kZVParseErrorStopWord);
     if (t_status != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorStopNothing);
+        return ZVCommandFail(x_point, kZVParseErrorStopNothing);
     switch (m_form)
     {
     case kZVStartFormUsing:
@@ -791,12 +778,12 @@ ZVParseStatus ZVStop::Parse(ZVScriptPoint &x_point)
         {
             x_point.Backup();
             if ((m_object = ParseChunk(x_point)) == nullptr)
-                return Fail(x_point, kZVParseErrorStopObject);
+                return ZVCommandFail(x_point, kZVParseErrorStopObject);
         }
         return kZVParseStatusNormal;
     default:
         if ((m_object = ParseChunk(x_point)) == nullptr)
-            return Fail(x_point, kZVParseErrorStopObject);
+            return ZVCommandFail(x_point, kZVParseErrorStopObject);
         return kZVParseStatusNormal;
     }
 }
@@ -888,7 +875,7 @@ ZVInclude::~ZVInclude()
 ZVParseStatus ZVInclude::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    return ParseExpression(x_point, m_file, kZVParseErrorInclude);
+    return ZVCommandParseExpression(x_point, m_file, kZVParseErrorInclude);
 }
 
 void ZVInclude::Exec(ZVExecContext &x_context)

@@ -11,22 +11,6 @@
 #include "engine/script/script_point.h"
 #include "foundation/string.h"
 
-namespace
-{
-ZVParseStatus Fail(ZVScriptPoint &x_point, uint16_t p_error)
-{
-    g_parse_errors.AddAtPoint(p_error, x_point);
-    return kZVParseStatusError;
-}
-
-ZVParseStatus ParseExpression(ZVScriptPoint &x_point, ZVExpression *&r_expression, uint16_t p_error)
-{
-    if (ZVScriptPointParseExpression(x_point, false, true, r_expression) != kZVParseStatusNormal)
-        return Fail(x_point, p_error);
-    return kZVParseStatusNormal;
-}
-} // namespace
-
 ZVPlay::~ZVPlay()
 {
     delete m_clip;
@@ -44,12 +28,12 @@ ZVParseStatus ZVPlay::Parse(ZVScriptPoint &x_point)
     {
         m_kind = kImage;
         ZVCommandSkipWord(x_point, "file");
-        return ParseExpression(x_point, m_clip, kZVParseErrorPlayStack);
+        return ZVCommandParseExpression(x_point, m_clip, kZVParseErrorPlayStack);
     }
     if (ZVCommandSkipWord(x_point, "video"))
     {
         m_kind = kVideo;
-        return ParseExpression(x_point, m_clip, kZVParseErrorPlayClip);
+        return ZVCommandParseExpression(x_point, m_clip, kZVParseErrorPlayClip);
     }
     m_looping = ZVCommandSkipWord(x_point, "looping");
     if (ZVCommandSkipWord(x_point, "step"))
@@ -88,29 +72,29 @@ ZVParseStatus ZVPlay::Parse(ZVScriptPoint &x_point)
     {
         if (m_action != 0)
             return kZVParseStatusNormal;
-        return Fail(x_point, kZVParseErrorPlayClip);
+        return ZVCommandFail(x_point, kZVParseErrorPlayClip);
     }
-    if (ParseExpression(x_point, m_clip, kZVParseErrorPlayClip) != kZVParseStatusNormal)
+    if (ZVCommandParseExpression(x_point, m_clip, kZVParseErrorPlayClip) != kZVParseStatusNormal)
         return kZVParseStatusError;
     if (ZVCommandSkipWord(x_point, "of") && !ZVCommandParseChunk(x_point, false, m_stack))
-        return Fail(x_point, kZVParseErrorPlayStack);
+        return ZVCommandFail(x_point, kZVParseErrorPlayStack);
     if (ZVCommandSkipWord(x_point, "looping"))
         m_looping = true;
     if (m_kind == kAudio)
     {
         if (ZVCommandSkipWord(x_point, "tempo") &&
-            ParseExpression(x_point, m_tempo, kZVParseErrorPlayTempo) != kZVParseStatusNormal)
+            ZVCommandParseExpression(x_point, m_tempo, kZVParseErrorPlayTempo) != kZVParseStatusNormal)
             return kZVParseStatusError;
         if (!ZVCommandAtStatementEnd(x_point) &&
-            ParseExpression(x_point, m_extra, kZVParseErrorPlayTempo) != kZVParseStatusNormal)
+            ZVCommandParseExpression(x_point, m_extra, kZVParseErrorPlayTempo) != kZVParseStatusNormal)
             return kZVParseStatusError;
         return kZVParseStatusNormal;
     }
     if (ZVCommandSkipWord(x_point, "at") &&
-        ParseExpression(x_point, m_location, kZVParseErrorPlayLocation) != kZVParseStatusNormal)
+        ZVCommandParseExpression(x_point, m_location, kZVParseErrorPlayLocation) != kZVParseStatusNormal)
         return kZVParseStatusError;
     if (ZVCommandSkipWord(x_point, "options") &&
-        ParseExpression(x_point, m_options, kZVParseErrorPlayOptions) != kZVParseStatusNormal)
+        ZVCommandParseExpression(x_point, m_options, kZVParseErrorPlayOptions) != kZVParseStatusNormal)
         return kZVParseStatusError;
     return kZVParseStatusNormal;
 }

@@ -13,19 +13,6 @@
 
 namespace
 {
-ZVParseStatus Fail(ZVScriptPoint &x_point, uint16_t p_error)
-{
-    g_parse_errors.AddAtPoint(p_error, x_point);
-    return kZVParseStatusError;
-}
-
-ZVParseStatus ParseExpression(ZVScriptPoint &x_point, ZVExpression *&r_expression, uint16_t p_error)
-{
-    if (ZVScriptPointParseExpression(x_point, false, true, r_expression) != kZVParseStatusNormal)
-        return Fail(x_point, p_error);
-    return kZVParseStatusNormal;
-}
-
 bool NextWordIs(const ZVScriptPoint &p_point, const char *p_word)
 {
     ZVScriptPoint t_try(p_point);
@@ -56,7 +43,7 @@ ZVParseStatus ZVPrint::Parse(ZVScriptPoint &x_point)
     if (ZVCommandTakeWord(x_point, "unicode"))
     {
         if (!ZVCommandTakeWord(x_point, "bookmark"))
-            return Fail(x_point, kZVParseErrorPrintUnicode);
+            return ZVCommandFail(x_point, kZVParseErrorPrintUnicode);
         m_kind = kUnicodeBookmark;
         return ParseBookmark(x_point);
     }
@@ -76,47 +63,47 @@ ZVParseStatus ZVPrint::Parse(ZVScriptPoint &x_point)
 ZVParseStatus ZVPrint::ParseAnchor(ZVScriptPoint &x_point)
 {
     m_kind = kAnchor;
-    if (ParseExpression(x_point, m_text, kZVParseErrorPrintAnchorName) != kZVParseStatusNormal)
+    if (ZVCommandParseExpression(x_point, m_text, kZVParseErrorPrintAnchorName) != kZVParseStatusNormal)
         return kZVParseStatusError;
     if (!ZVCommandTakeWord(x_point, "at"))
-        return Fail(x_point, kZVParseErrorPrintAnchorAt);
-    return ParseExpression(x_point, m_at, kZVParseErrorPrintAnchorPoint);
+        return ZVCommandFail(x_point, kZVParseErrorPrintAnchorAt);
+    return ZVCommandParseExpression(x_point, m_at, kZVParseErrorPrintAnchorPoint);
 }
 
 ZVParseStatus ZVPrint::ParseLink(ZVScriptPoint &x_point)
 {
     if (!ZVCommandTakeWord(x_point, "to"))
-        return Fail(x_point, kZVParseErrorPrintLinkTo);
+        return ZVCommandFail(x_point, kZVParseErrorPrintLinkTo);
     m_kind = ZVCommandTakeWord(x_point, "anchor") ? kLinkToAnchor
              : ZVCommandTakeWord(x_point, "url")  ? kLinkToUrl
                                                   : kLink;
-    if (ParseExpression(x_point, m_text, kZVParseErrorPrintLinkTarget) != kZVParseStatusNormal)
+    if (ZVCommandParseExpression(x_point, m_text, kZVParseErrorPrintLinkTarget) != kZVParseStatusNormal)
         return kZVParseStatusError;
     if (!ZVCommandTakeWord(x_point, "with") || !ZVCommandTakeWord(x_point, "rect"))
-        return Fail(x_point, kZVParseErrorPrintLinkWithRect);
-    return ParseExpression(x_point, m_into, kZVParseErrorPrintLinkRect);
+        return ZVCommandFail(x_point, kZVParseErrorPrintLinkWithRect);
+    return ZVCommandParseExpression(x_point, m_into, kZVParseErrorPrintLinkRect);
 }
 
 ZVParseStatus ZVPrint::ParseBookmark(ZVScriptPoint &x_point)
 {
-    if (ParseExpression(x_point, m_text, kZVParseErrorPrintBookmarkTitle) != kZVParseStatusNormal)
+    if (ZVCommandParseExpression(x_point, m_text, kZVParseErrorPrintBookmarkTitle) != kZVParseStatusNormal)
         return kZVParseStatusError;
     if (ZVCommandTakeWord(x_point, "with"))
     {
         if (!ZVCommandTakeWord(x_point, "level"))
-            return Fail(x_point, kZVParseErrorPrintBookmarkLevelWord);
-        if (ParseExpression(x_point, m_level, kZVParseErrorPrintBookmarkLevel) != kZVParseStatusNormal)
+            return ZVCommandFail(x_point, kZVParseErrorPrintBookmarkLevelWord);
+        if (ZVCommandParseExpression(x_point, m_level, kZVParseErrorPrintBookmarkLevel) != kZVParseStatusNormal)
             return kZVParseStatusError;
     }
     if (ZVCommandTakeWord(x_point, "at") &&
-        ParseExpression(x_point, m_at, kZVParseErrorPrintBookmarkPosition) != kZVParseStatusNormal)
+        ZVCommandParseExpression(x_point, m_at, kZVParseErrorPrintBookmarkPosition) != kZVParseStatusNormal)
         return kZVParseStatusError;
     if (ZVCommandTakeWord(x_point, "initially"))
     {
         if (ZVCommandTakeWord(x_point, "closed"))
             m_closed = true;
         else if (!ZVCommandTakeWord(x_point, "open") &&
-                 ParseExpression(x_point, m_initially, kZVParseErrorPrintBookmarkInitially) != kZVParseStatusNormal)
+                 ZVCommandParseExpression(x_point, m_initially, kZVParseErrorPrintBookmarkInitially) != kZVParseStatusNormal)
             return kZVParseStatusError;
     }
     return kZVParseStatusNormal;
@@ -129,9 +116,9 @@ ZVParseStatus ZVPrint::ParseCards(ZVScriptPoint &x_point)
     {
         m_kind = t_all ? kAllCards : kMarkedCards;
         if (!ZVCommandTakeWord(x_point, "cards"))
-            return Fail(x_point, kZVParseErrorPrintCards);
+            return ZVCommandFail(x_point, kZVParseErrorPrintCards);
         if (ZVCommandTakeWord(x_point, "of") && !ZVCommandParseChunk(x_point, false, m_object))
-            return Fail(x_point, kZVParseErrorPrintCards);
+            return ZVCommandFail(x_point, kZVParseErrorPrintCards);
         return ParseArea(x_point);
     }
     m_kind = kCardOrStack;
@@ -157,7 +144,7 @@ ZVParseStatus ZVPrint::ParseCards(ZVScriptPoint &x_point)
         {
             delete t_count;
             if (!ZVCommandParseChunk(x_point, false, m_object))
-                return Fail(x_point, kZVParseErrorPrintCards);
+                return ZVCommandFail(x_point, kZVParseErrorPrintCards);
         }
     }
     return ParseArea(x_point);
@@ -167,17 +154,17 @@ ZVParseStatus ZVPrint::ParseArea(ZVScriptPoint &x_point)
 {
     if (ZVCommandTakeWord(x_point, "from"))
     {
-        if (ParseExpression(x_point, m_from, kZVParseErrorPrintFrom) != kZVParseStatusNormal)
+        if (ZVCommandParseExpression(x_point, m_from, kZVParseErrorPrintFrom) != kZVParseStatusNormal)
             return kZVParseStatusError;
         if (!ZVCommandTakeWord(x_point, "to"))
-            return Fail(x_point, kZVParseErrorPrintTo);
-        if (ParseExpression(x_point, m_to, kZVParseErrorPrintToPoint) != kZVParseStatusNormal)
+            return ZVCommandFail(x_point, kZVParseErrorPrintTo);
+        if (ZVCommandParseExpression(x_point, m_to, kZVParseErrorPrintToPoint) != kZVParseStatusNormal)
             return kZVParseStatusError;
     }
     if (ZVCommandTakeWord(x_point, "into"))
     {
         ZVCommandTakeWord(x_point, "rect");
-        return ParseExpression(x_point, m_into, kZVParseErrorPrintInto);
+        return ZVCommandParseExpression(x_point, m_into, kZVParseErrorPrintInto);
     }
     return kZVParseStatusNormal;
 }

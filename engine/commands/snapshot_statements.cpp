@@ -44,12 +44,6 @@ constexpr uint32_t kFormatGIF = 4;
 constexpr uint32_t kFormatJPEG = 5;
 constexpr uint32_t kFormatPNG = 7;
 
-ZVParseStatus Fail(ZVScriptPoint &x_point, uint16_t p_error)
-{
-    g_parse_errors.AddAtPoint(p_error, x_point);
-    return kZVParseStatusError;
-}
-
 bool ParseExpression(ZVScriptPoint &x_point, ZVExpression *&r_expression)
 {
     return ZVScriptPointParseExpression(x_point, true, false, r_expression) == kZVParseStatusNormal;
@@ -109,29 +103,29 @@ ZVParseStatus ZVSnapshotSource::Parse(ZVScriptPoint &x_point)
         if (StartsObject(x_point))
         {
             if (!ZVCommandParseChunk(x_point, false, m_object))
-                return Fail(x_point, kParseErrorSnapshotSource);
+                return ZVCommandFail(x_point, kParseErrorSnapshotSource);
         }
         else
         {
             ZVCommandTakeWord(x_point, "rect");
             ZVCommandTakeWord(x_point, "rectangle");
             if (!ParseExpression(x_point, m_rect))
-                return Fail(x_point, kParseErrorSnapshotSource);
+                return ZVCommandFail(x_point, kParseErrorSnapshotSource);
             if (ZVCommandTakeWord(x_point, "of"))
             {
                 ZVCommandTakeWord(x_point, "window");
                 if (!ParseExpression(x_point, m_window))
-                    return Fail(x_point, kParseErrorSnapshotSource);
+                    return ZVCommandFail(x_point, kParseErrorSnapshotSource);
             }
         }
     }
     if (ZVCommandTakeWord(x_point, "at") && (ZVCommandTakeWord(x_point, "size"), !ParseExpression(x_point, m_size)))
-        return Fail(x_point, kParseErrorSnapshotSource);
+        return ZVCommandFail(x_point, kParseErrorSnapshotSource);
     bool t_with = ZVCommandTakeWord(x_point, "with");
     if (t_with || ZVCommandTakeWord(x_point, "without"))
     {
         if (!ZVCommandTakeWord(x_point, "effects"))
-            return Fail(x_point, kParseErrorSnapshotSource);
+            return ZVCommandFail(x_point, kParseErrorSnapshotSource);
         m_with_effects = t_with;
     }
     return kZVParseStatusNormal;
@@ -200,16 +194,16 @@ ZVParseStatus ZVSnapshotExport::Parse(ZVScriptPoint &x_point)
     if (m_source.Parse(x_point) != kZVParseStatusNormal)
         return kZVParseStatusError;
     if (!ZVCommandTakeWord(x_point, "to"))
-        return Fail(x_point, kParseErrorSnapshotTo);
+        return ZVCommandFail(x_point, kParseErrorSnapshotTo);
     if (ZVCommandTakeWord(x_point, "file"))
     {
         if (!ParseExpression(x_point, m_path))
-            return Fail(x_point, kParseErrorSnapshotFormat);
+            return ZVCommandFail(x_point, kParseErrorSnapshotFormat);
     }
     else if (!ZVCommandParseChunk(x_point, true, m_destination))
-        return Fail(x_point, kParseErrorSnapshotContainer);
+        return ZVCommandFail(x_point, kParseErrorSnapshotContainer);
     if (!ZVCommandTakeWord(x_point, "as"))
-        return Fail(x_point, kParseErrorSnapshotFormat);
+        return ZVCommandFail(x_point, kParseErrorSnapshotFormat);
     if (ZVCommandTakeWord(x_point, "png"))
         m_format = kFormatPNG;
     else if (ZVCommandTakeWord(x_point, "gif"))
@@ -217,7 +211,7 @@ ZVParseStatus ZVSnapshotExport::Parse(ZVScriptPoint &x_point)
     else if (ZVCommandTakeWord(x_point, "jpeg") || ZVCommandTakeWord(x_point, "jpg"))
         m_format = kFormatJPEG;
     else
-        return Fail(x_point, kParseErrorSnapshotFormat);
+        return ZVCommandFail(x_point, kParseErrorSnapshotFormat);
     return kZVParseStatusNormal;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/commands/switch_statement.h"
 
 #include "engine/commands/block_parse.h"
+#include "engine/commands/command_parsing.h"
 #include "engine/exec/control_structures.h"
 #include "engine/script/error_list.h"
 #include "engine/script/expression.h"
@@ -15,12 +16,6 @@ const ZVBlockParseErrors kSwitchErrors = {
     kZVParseErrorSwitchStatement, kZVParseErrorSwitchLexical, kZVParseErrorSwitchNotStatement,
     kZVParseErrorSwitchEnd, 0,
 };
-
-ZVParseStatus Fail(ZVScriptPoint &x_point, uint16_t p_error)
-{
-    g_parse_errors.AddAtPoint(p_error, x_point);
-    return kZVParseStatusError;
-}
 
 bool AtLineEnd(ZVScriptPoint &x_point)
 {
@@ -73,9 +68,9 @@ ZVParseStatus ZVSwitch::Parse(ZVScriptPoint &x_point)
     {
         x_point.Backup();
         if (ZVScriptPointParseExpression(x_point, false, true, m_value) != kZVParseStatusNormal)
-            return Fail(x_point, kZVParseErrorSwitchValue);
+            return ZVCommandFail(x_point, kZVParseErrorSwitchValue);
         if (!AtLineEnd(x_point))
-            return Fail(x_point, kZVParseErrorSwitchEnd);
+            return ZVCommandFail(x_point, kZVParseErrorSwitchEnd);
     }
 
     ZVStatement *t_tail = nullptr;
@@ -97,7 +92,7 @@ ZVParseStatus ZVSwitch::Parse(ZVScriptPoint &x_point)
                 !AtLineEnd(x_point) || t_offset > 0xFFFF)
             {
                 delete t_case;
-                return Fail(x_point, kZVParseErrorSwitchCase);
+                return ZVCommandFail(x_point, kZVParseErrorSwitchCase);
             }
             if (!AddCase(t_case, uint16_t(t_offset)))
             {
@@ -108,7 +103,7 @@ ZVParseStatus ZVSwitch::Parse(ZVScriptPoint &x_point)
         }
         case kZVTokenClassDefault:
             if (t_offset > 0x7FFF)
-                return Fail(x_point, kZVParseErrorSwitchCase);
+                return ZVCommandFail(x_point, kZVParseErrorSwitchCase);
             m_default = int16_t(t_offset);
             break;
         case kZVTokenClassEnd:
@@ -117,12 +112,12 @@ ZVParseStatus ZVSwitch::Parse(ZVScriptPoint &x_point)
             if (x_point.Next(t_type) != kZVParseStatusNormal ||
                 x_point.Lookup(kZVTokenTableCommands, t_row) != kZVParseStatusNormal ||
                 t_row->token_class != kZVTokenClassCommand || t_row->id != uint32_t(kZVCommandIdSwitch))
-                return Fail(x_point, kZVParseErrorSwitchEnd);
+                return ZVCommandFail(x_point, kZVParseErrorSwitchEnd);
             return kZVParseStatusNormal;
         }
         default:
             // "then", "else", "catch" and "finally" have no place in a switch.
-            return Fail(x_point, kZVParseErrorSwitchCase);
+            return ZVCommandFail(x_point, kZVParseErrorSwitchCase);
         }
     }
 }

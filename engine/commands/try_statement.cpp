@@ -1,6 +1,7 @@
 #include "engine/commands/try_statement.h"
 
 #include "engine/commands/block_parse.h"
+#include "engine/commands/command_parsing.h"
 #include "engine/exec/control_structures.h"
 #include "engine/script/error_list.h"
 #include "engine/script/expression.h"
@@ -15,12 +16,6 @@ namespace
 const ZVBlockParseErrors kTryErrors = {
     kZVParseErrorTryStatement, kZVParseErrorTryLexical, kZVParseErrorTryNotStatement, kZVParseErrorTryEnd, 0,
 };
-
-ZVParseStatus Fail(ZVScriptPoint &x_point, uint16_t p_error)
-{
-    g_parse_errors.AddAtPoint(p_error, x_point);
-    return kZVParseStatusError;
-}
 
 } // namespace
 
@@ -37,21 +32,21 @@ ZVParseStatus ZVTry::ParseCatchVariable(ZVScriptPoint &x_point)
     ZVTokenType t_type;
     if (m_catch_variable != nullptr || x_point.Next(t_type) != kZVParseStatusNormal ||
         t_type != kZVTokenTypeIdentifier)
-        return Fail(x_point, kZVParseErrorCatchVariable);
+        return ZVCommandFail(x_point, kZVParseErrorCatchVariable);
     const ZVTokenEntry *t_row = nullptr;
     if (x_point.Lookup(kZVTokenTableFactors, t_row) == kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorCatchVariable);
+        return ZVCommandFail(x_point, kZVParseErrorCatchVariable);
     ZVExpression *t_constant = nullptr;
     if (x_point.LookupConstant(t_constant) == kZVParseStatusNormal)
     {
         delete t_constant;
-        return Fail(x_point, kZVParseErrorCatchVariable);
+        return ZVCommandFail(x_point, kZVParseErrorCatchVariable);
     }
     if (x_point.FindOrCreateVariable(x_point.GetToken(), kZVEmptyName, m_catch_variable) != kZVParseStatusNormal ||
         m_catch_variable == nullptr)
     {
         m_catch_variable = nullptr;
-        return Fail(x_point, kZVParseErrorCatchVariable);
+        return ZVCommandFail(x_point, kZVParseErrorCatchVariable);
     }
     return kZVParseStatusNormal;
 }
@@ -61,7 +56,7 @@ ZVParseStatus ZVTry::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     ZVTokenType t_type;
     if (x_point.Next(t_type) == kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorTryEnd);
+        return ZVCommandFail(x_point, kZVParseErrorTryEnd);
 
     // Lines go to the part that the last "catch" or "finally" opened.
     ZVStatement **t_part = &m_try;
@@ -90,11 +85,11 @@ ZVParseStatus ZVTry::Parse(ZVScriptPoint &x_point)
             if (x_point.Next(t_type) != kZVParseStatusNormal ||
                 x_point.Lookup(kZVTokenTableCommands, t_row) != kZVParseStatusNormal ||
                 t_row->token_class != kZVTokenClassCommand || t_row->id != uint32_t(kZVCommandIdTry))
-                return Fail(x_point, kZVParseErrorTryEnd);
+                return ZVCommandFail(x_point, kZVParseErrorTryEnd);
             return kZVParseStatusNormal;
         }
         default:
-            return Fail(x_point, kZVParseErrorTryStatement);
+            return ZVCommandFail(x_point, kZVParseErrorTryStatement);
         }
         // A part named twice goes on where it left off.
         t_tail = *t_part;
@@ -117,7 +112,7 @@ ZVParseStatus ZVThrow::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
     if (ZVScriptPointParseExpression(x_point, false, true, m_value) != kZVParseStatusNormal)
-        return Fail(x_point, kZVParseErrorThrowValue);
+        return ZVCommandFail(x_point, kZVParseErrorThrowValue);
     return kZVParseStatusNormal;
 }
 
