@@ -589,7 +589,13 @@ inline bool FetchLeaf(ZVExecContext &x_context, ZVCompiledFrame &x_frame, const 
     else if constexpr (kLeaf == kLeafVariable)
         return ReadVariable(x_context, x_frame, p_op->slot, r_real);
     else
-        return p_op->node->EvalReadyReal(x_context, r_real);
+    {
+        // Through a local of its own: the accumulator, whose address would escape, stays in a register.
+        double t_real;
+        bool t_ready = p_op->node->EvalReadyReal(x_context, t_real);
+        r_real = t_real;
+        return t_ready;
+    }
 }
 
 template <Operation kOperation> inline double Apply(double p_left, double p_right)
