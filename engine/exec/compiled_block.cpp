@@ -469,6 +469,7 @@ bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth,
         {
             delete[] r_step.first;
             r_step.first = nullptr;
+            r_step.first_count = 0;
             t_comparison = 0;
         }
         r_step.blocks[0] = CompileList(x_builder, t_if->GetThen(), p_depth + 1);
