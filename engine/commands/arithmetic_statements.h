@@ -19,6 +19,9 @@ class ZVArithmeticStatement : public ZVStatement
     void Exec(ZVExecContext &x_context) override;
 
     uint32_t GetOperation() const { return m_operation; }
+    ZVExpression *GetOperand() const { return m_operand; }
+    // The destination's chunk.
+    ZVExpression *GetDestination() const { return m_destination; }
 
   private:
     // The destination's root variable when it names a plain variable, else null; the shape of a parsed

@@ -23,6 +23,7 @@ class ZVIf : public ZVStatement
     ZVParseStatus Parse(ZVScriptPoint &x_point) override;
     void Exec(ZVExecContext &x_context) override;
 
+    ZVExpression *GetCondition() const { return m_condition; }
     ZVStatement *GetThen() const { return m_then; }
     ZVStatement *GetElse() const { return m_else; }
 

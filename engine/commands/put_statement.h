@@ -43,6 +43,7 @@ class ZVPut : public ZVStatement
     void Exec(ZVExecContext &x_context) override;
 
     ZVPutTarget GetTarget() const { return m_target; }
+    ZVExpression *GetValue() const { return m_value; }
     // Null for the message box and the output forms.
     ZVExpression *GetDestination() const { return m_destination; }
 

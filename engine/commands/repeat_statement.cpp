@@ -247,7 +247,7 @@ void ZVRepeat::Exec(ZVExecContext &x_context)
         break;
     case kZVRepeatFormWith:
         ZVEngineExecRepeatWith(x_context, m_variable, m_start, m_end, m_step, m_step_value, m_body, m_line,
-                               m_column);
+                               m_column, &m_compiled_body);
         break;
     case kZVRepeatFormEach:
         ZVEngineExecRepeatForEach(x_context, m_unit, m_variable, m_expression, m_body, m_line, m_column);

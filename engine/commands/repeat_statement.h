@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/exec/compiled_block.h"
 #include "engine/script/statement.h"
 
 class ZVVarRef;
@@ -55,6 +56,11 @@ class ZVRepeat : public ZVStatement
     ZVRepeatForm GetForm() const { return m_form; }
     uint32_t GetUnit() const { return m_unit; }
     ZVStatement *GetBody() const { return m_body; }
+    ZVVarRef *GetVariable() const { return m_variable; }
+    ZVExpression *GetStart() const { return m_start; }
+    ZVExpression *GetEnd() const { return m_end; }
+    ZVExpression *GetStep() const { return m_step; }
+    double GetStepValue() const { return m_step_value; }
 
   private:
     ZVParseStatus ParseForm(ZVScriptPoint &x_point, bool &r_rest_ignored);
@@ -73,4 +79,6 @@ class ZVRepeat : public ZVStatement
     double m_step_value;
     uint32_t m_unit;
     ZVStatement *m_body;
+    // The with form's body compiled on its first run.
+    ZVCompiledBody m_compiled_body;
 };

@@ -1,5 +1,8 @@
 #include "engine/exec/control_structures.h"
 
+#include "engine/exec/compiled_block.h"
+#include "engine/exec/loop_pass.h"
+
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/legacy_helpers.h"
@@ -120,26 +123,8 @@ ZVVariable *DirectLoopVariable(ZVExecContext &x_context, ZVVarRef *p_variable)
 
 bool ZVEngineExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint32_t p_line, uint32_t p_column)
 {
-    ZVExecStatus t_status = ZVEngineExecStatements(x_context, p_body, kZVExecErrorLoopStatement);
-    if ((t_status == kZVExecStatusNormal && !ZVEngineIsAborting()) || t_status == kZVExecStatusNextRepeat)
-    {
-        x_context.SetStatus(kZVExecStatusNormal);
-        if (g_engine.screen != nullptr && g_engine.screen->CheckAbortKey())
-        {
-            x_context.SetLineAndColumn(p_line, p_column);
-            x_context.Throw(kZVExecErrorLoopAbortKey);
-            return true;
-        }
-        if (ZVDebugIsTracingOrBreakpointSet())
-        {
-            ZVDebugTrace(x_context, p_line, p_column);
-            if (ZVEngineIsAborting())
-                return true;
-        }
-        return false;
-    }
-    x_context.SetStatus(t_status == kZVExecStatusExitRepeat ? kZVExecStatusNormal : t_status);
-    return true;
+    return ZVEngineEndLoopPass(x_context, ZVEngineExecStatements(x_context, p_body, kZVExecErrorLoopStatement), p_line,
+                   p_column);
 }
 
 void ZVEngineExecIf(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_then, ZVStatement *p_else,
@@ -262,16 +247,11 @@ void ZVEngineExecRepeatWhile(ZVExecContext &x_context, ZVExpression *p_condition
     RepeatWhileCondition(x_context, p_condition, true, p_body, p_line, p_column);
 }
 
-// The value a pass would run with lies beyond the end. Testing the value before the step is added would run
-// one pass too many whenever the step does not land on the end (1 to 4 step 2 would reach 5).
-static bool PassesEnd(double p_next, double p_step, double p_end)
-{
-    return p_step > 0 ? p_next > p_end : p_next < p_end;
-}
-
-void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVExpression *p_start,
-                            ZVExpression *p_end, ZVExpression *p_step, double p_default_step, ZVStatement *p_body,
-                            uint32_t p_line, uint32_t p_column)
+// The with form, its body compiled (p_compiled and x_frame) or not (both null).
+static void RepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVExpression *p_start, ZVExpression *p_end,
+                       ZVExpression *p_step, double p_default_step, ZVStatement *p_body,
+                       const ZVCompiledBlock *p_compiled, ZVCompiledFrame *x_frame, uint32_t p_line,
+                       uint32_t p_column)
 {
     double t_step = p_default_step;
     if (p_step != nullptr)
@@ -302,31 +282,13 @@ void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVEx
         t_direct = p_variable->GetVariable(x_context);
     if (t_direct != nullptr)
     {
-        for (;;)
-        {
-            double t_current = 0.0;
-            // The number this loop stored is read as it is, without boxing it first.
-            const ZVExecValue &t_held = t_direct->GetExecValue();
-            if (t_held.type == kZVExecValueTypeDouble && !t_direct->IsLiteralName())
-                t_current = t_held.double_value;
-            else if (!x_context.ConvertToReal(t_direct->GetValueRef(), t_current))
-            {
-                x_context.SetLineAndColumn(p_line, p_column);
-                x_context.Throw(kZVExecErrorRepeatVariable);
-                return;
-            }
-            if (PassesEnd(t_current + t_step, t_step, t_end))
-                return;
-            if (!t_direct->SetExecValue(x_context, ZVExecValueMakeDouble(t_current + t_step), kZVVariableModeReplace) ||
-                x_context.HasError())
-            {
-                x_context.SetLineAndColumn(p_line, p_column);
-                x_context.Throw(kZVExecErrorRepeatVariable);
-                return;
-            }
-            if (ZVEngineExecLoopBody(x_context, p_body, p_line, p_column))
-                return;
-        }
+        if (p_compiled != nullptr)
+            ZVCompiledRunRepeatWithPasses(x_context, t_direct, t_step, t_end, p_compiled, *x_frame, p_line, p_column);
+        else
+            ZVEngineRunRepeatWithPasses(x_context, t_direct, t_step, t_end, p_line, p_column, [&]() {
+                return ZVEngineExecStatements(x_context, p_body, kZVExecErrorLoopStatement);
+            });
+        return;
     }
 
     for (;;)
@@ -336,14 +298,44 @@ void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVEx
         if (!x_context.EvalExprAsDoubleWithRetry(p_variable, p_line, p_column, kZVExecErrorRepeatVariable,
                                                  t_current))
             return;
-        if (PassesEnd(t_current + t_step, t_step, t_end))
+        if (ZVEngineRepeatPassesEnd(t_current + t_step, t_step, t_end))
             return;
         ZVExecValue t_next = ZVExecValueMakeDouble(t_current + t_step);
         if (!x_context.StoreIntoContainerWithRetry(p_variable, t_next, p_line, p_column, kZVExecErrorRepeatVariable))
             return;
-        if (ZVEngineExecLoopBody(x_context, p_body, p_line, p_column))
+        ZVExecStatus t_status = p_compiled != nullptr
+                                    ? ZVCompiledBlockRun(x_context, p_compiled, *x_frame, kZVExecErrorLoopStatement)
+                                    : ZVEngineExecStatements(x_context, p_body, kZVExecErrorLoopStatement);
+        if (ZVEngineEndLoopPass(x_context, t_status, p_line, p_column))
             return;
     }
+}
+
+void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVExpression *p_start,
+                            ZVExpression *p_end, ZVExpression *p_step, double p_default_step, ZVStatement *p_body,
+                            uint32_t p_line, uint32_t p_column, ZVCompiledBody *x_compiled)
+{
+    const ZVCompiledBlock *t_compiled = x_compiled != nullptr ? x_compiled->Get(x_context, p_body) : nullptr;
+    // Near the end of the stack the tree's body reports the limit where it always did.
+    if (t_compiled == nullptr || !ZVCompiledHasStackRoom(x_context))
+    {
+        RepeatWith(x_context, p_variable, p_start, p_end, p_step, p_default_step, p_body, nullptr, nullptr, p_line,
+                   p_column);
+        return;
+    }
+    ZVCompiledFrame t_frame;
+    ZVCompiledFrameInit(t_frame, t_compiled);
+    RepeatWith(x_context, p_variable, p_start, p_end, p_step, p_default_step, p_body, t_compiled, &t_frame, p_line,
+               p_column);
+}
+
+void ZVEngineExecCompiledRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVExpression *p_start,
+                                    ZVExpression *p_end, ZVExpression *p_step, double p_default_step,
+                                    ZVStatement *p_body, const ZVCompiledBlock *p_compiled, ZVCompiledFrame &x_frame,
+                                    uint32_t p_line, uint32_t p_column)
+{
+    RepeatWith(x_context, p_variable, p_start, p_end, p_step, p_default_step, p_body, p_compiled, &x_frame, p_line,
+               p_column);
 }
 
 void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarRef *p_variable,

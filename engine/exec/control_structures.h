@@ -8,7 +8,10 @@
 #include "engine/script/statement_runner.h"
 #include "foundation/value.h"
 
+class ZVCompiledBlock;
+class ZVCompiledBody;
 class ZVExecContext;
+struct ZVCompiledFrame;
 class ZVExpression;
 class ZVStatement;
 class ZVVarRef;
@@ -76,10 +79,16 @@ void ZVEngineExecRepeatUntil(ZVExecContext &x_context, ZVExpression *p_condition
                              uint32_t p_line, uint32_t p_column);
 void ZVEngineExecRepeatWhile(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_body,
                              uint32_t p_line, uint32_t p_column);
-// p_step null: p_default_step (+1 or -1, from "to" or "down to").
+// p_step null: p_default_step (+1 or -1, from "to" or "down to"). With x_compiled (the repeat node's), the
+// body is compiled on the first run and runs compiled when it can (compiled_block.h).
 void ZVEngineExecRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVExpression *p_start,
                             ZVExpression *p_end, ZVExpression *p_step, double p_default_step, ZVStatement *p_body,
-                            uint32_t p_line, uint32_t p_column);
+                            uint32_t p_line, uint32_t p_column, ZVCompiledBody *x_compiled = nullptr);
+// A repeat with nested in a compiled block: its body's compiled form runs with the block's frame.
+void ZVEngineExecCompiledRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variable, ZVExpression *p_start,
+                                    ZVExpression *p_end, ZVExpression *p_step, double p_default_step,
+                                    ZVStatement *p_body, const ZVCompiledBlock *p_compiled, ZVCompiledFrame &x_frame,
+                                    uint32_t p_line, uint32_t p_column);
 void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarRef *p_variable,
                                ZVExpression *p_container, ZVStatement *p_body, uint32_t p_line, uint32_t p_column);
 

@@ -154,20 +154,6 @@ bool ZVOperator::EvalReadyReal(ZVExecContext &x_context, double &r_real)
     return t_ready;
 }
 
-// fmod's answer. Whole operands below 2^53 are exact as integers, whose remainder is the same number and far
-// cheaper; a zero remainder takes the dividend's sign, as fmod's does.
-static double ReadyRemainder(double p_left, double p_right)
-{
-    constexpr double kExact = 9007199254740992.0;
-    if (std::fabs(p_left) < kExact && std::fabs(p_right) < kExact && p_right != 0.0)
-    {
-        int64_t t_left = int64_t(p_left), t_right = int64_t(p_right);
-        if (double(t_left) == p_left && double(t_right) == p_right)
-            return std::copysign(double(t_left % t_right), p_left);
-    }
-    return std::fmod(p_left, p_right);
-}
-
 bool ZVOperator::ReadyReal(ZVExecContext &x_context, double &r_real)
 {
     if (m_id == kZVOperatorGrouping)
@@ -190,10 +176,10 @@ bool ZVOperator::ReadyReal(ZVExecContext &x_context, double &r_real)
         t_result = t_left / t_right;
         break;
     case kZVOperatorDiv:
-        t_result = std::trunc(t_left / t_right);
+        t_result = ZVOperatorReadyDiv(t_left, t_right);
         break;
     case kZVOperatorMod:
-        t_result = ReadyRemainder(t_left, t_right);
+        t_result = ZVOperatorReadyRemainder(t_left, t_right);
         break;
     case kZVOperatorPlus:
         t_result = t_left + t_right;

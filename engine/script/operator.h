@@ -3,6 +3,7 @@
 // operator id to the bodies in engine/exec/exec_operators.h.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/script/expression.h"
@@ -50,6 +51,25 @@ uint32_t ZVOperatorGetRank(uint32_t p_id);
 bool ZVOperatorIsUnary(uint32_t p_id);
 // The printed form of the operator ("+", "and", "is not in", ...).
 const char *ZVOperatorGetSymbol(uint32_t p_id);
+
+// "div" and "mod" on numbers at hand, as every evaluation of ready numbers works them out. The remainder is
+// fmod's answer: whole operands below 2^53 are exact as integers, whose remainder is the same number and far
+// cheaper; a zero remainder takes the dividend's sign, as fmod's does.
+inline double ZVOperatorReadyDiv(double p_left, double p_right)
+{
+    return std::trunc(p_left / p_right);
+}
+inline double ZVOperatorReadyRemainder(double p_left, double p_right)
+{
+    constexpr double kExact = 9007199254740992.0;
+    if (std::fabs(p_left) < kExact && std::fabs(p_right) < kExact && p_right != 0.0)
+    {
+        int64_t t_left = int64_t(p_left), t_right = int64_t(p_right);
+        if (double(t_left) == p_left && double(t_right) == p_right)
+            return std::copysign(double(t_left % t_right), p_left);
+    }
+    return std::fmod(p_left, p_right);
+}
 
 class ZVOperator : public ZVExpression
 {

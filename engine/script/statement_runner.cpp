@@ -21,13 +21,33 @@ ZVExecStatus ZVStatementRunOne(ZVExecContext &x_context, ZVStatement *p_statemen
     return t_status;
 }
 
+ZVExecStatus ZVStatementOfferFailure(ZVExecContext &x_context, ZVStatement *p_statement, uint32_t p_error,
+                                     ZVExecStatus p_status)
+{
+    if (p_status != kZVExecStatusError || !ZVDebugIsEngagedForErrors())
+        return p_status;
+    while (ZVDebugBreakOnError(x_context, p_statement->GetLine(), p_statement->GetColumn(), p_error))
+    {
+        p_status = ZVStatementRunOne(x_context, p_statement);
+        if (p_status != kZVExecStatusError || !ZVDebugIsTracingOrBreakpointSet())
+            break;
+    }
+    return p_status;
+}
+
 ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error,
                                     ZVValueRef p_hint)
 {
     // Blocks nest through here.
     if (x_context.ThrowIfStackExhausted())
         return kZVExecStatusError;
-    for (ZVStatement *t_statement = p_list; t_statement != nullptr; t_statement = t_statement->GetNext())
+    return ZVEngineExecStatementsFrom(x_context, p_list, p_error, p_hint);
+}
+
+ZVExecStatus ZVEngineExecStatementsFrom(ZVExecContext &x_context, ZVStatement *p_first, uint32_t p_error,
+                                        ZVValueRef p_hint)
+{
+    for (ZVStatement *t_statement = p_first; t_statement != nullptr; t_statement = t_statement->GetNext())
     {
         if (ZVDebugIsTracingOrBreakpointSet())
         {
@@ -35,16 +55,8 @@ ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_lis
             if (ZVEngineIsAborting())
                 return kZVExecStatusNormal;
         }
-        ZVExecStatus t_status = ZVStatementRunOne(x_context, t_statement);
-        if (t_status == kZVExecStatusError && ZVDebugIsEngagedForErrors())
-        {
-            while (ZVDebugBreakOnError(x_context, t_statement->GetLine(), t_statement->GetColumn(), p_error))
-            {
-                t_status = ZVStatementRunOne(x_context, t_statement);
-                if (t_status != kZVExecStatusError || !ZVDebugIsTracingOrBreakpointSet())
-                    break;
-            }
-        }
+        ZVExecStatus t_status =
+            ZVStatementOfferFailure(x_context, t_statement, p_error, ZVStatementRunOne(x_context, t_statement));
         if (t_status == kZVExecStatusError)
         {
             if (ZVEngineIsAborting())

@@ -21,6 +21,14 @@ ZVExecStatus ZVStatementRunOne(ZVExecContext &x_context, ZVStatement *p_statemen
 // p_hint (borrowed, may be null) goes with the construct's error line: a handler body names itself there.
 ZVExecStatus ZVEngineExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error,
                                     ZVValueRef p_hint = nullptr);
+// The same from p_first to the end of its list, without the nesting check at the start: for a runner that
+// made that check itself and hands over the rest of its list.
+ZVExecStatus ZVEngineExecStatementsFrom(ZVExecContext &x_context, ZVStatement *p_first, uint32_t p_error,
+                                        ZVValueRef p_hint = nullptr);
+// A statement that failed with p_status while the debugger is engaged for errors is offered to it, and run
+// again as long as it asks; the status it ended with (p_status when it was not offered).
+ZVExecStatus ZVStatementOfferFailure(ZVExecContext &x_context, ZVStatement *p_statement, uint32_t p_error,
+                                     ZVExecStatus p_status);
 inline ZVExecStatus ZVExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error,
                                      ZVValueRef p_hint = nullptr)
 {

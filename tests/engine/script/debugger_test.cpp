@@ -366,6 +366,46 @@ TEST_F(DebuggerTest, ABreakpointReachesTheDebuggersHandlerWithTheSuspendedScript
     EXPECT_EQ(g_debug.trace_done_target.Get(), m_button);
 }
 
+TEST_F(DebuggerTest, ABreakpointInARepeatWithBodyIsMetOnEveryPass)
+{
+    // The body's statements are worked out on numbers directly while no breakpoint is set; with one set, each
+    // pass reaches the debugger at the statement and the loop still gives its number.
+    m_button->SetScript("on mouseUp\n  global gTest\n  put 0 into gTest\n  repeat with i = 1 to 3\n"
+                        "    put gTest + i * 2 into gTest\n    put gTest mod 5 into tLast\n  end repeat\nend mouseUp\n");
+    Debugger(kTraceBreak);
+    m_debugger->Program("traceBreak", {LogTrace("traceBreak"), Resume()});
+    SetBreakpoints("button \"OK\",6");
+    EXPECT_EQ(Send(m_button, "mouseUp"), kZVExecStatusNormal);
+    EXPECT_EQ(s_log, (std::vector<std::string>{"traceBreak mouseUp,6,", "traceBreak mouseUp,6,",
+                                               "traceBreak mouseUp,6,"}));
+    ZVVariable *t_total = ZVVariableFindGlobalByCString("gTest");
+    ASSERT_NE(t_total, nullptr);
+    double t_real = 0.0;
+    ZVExecContext t_context(m_button, nullptr, nullptr);
+    EXPECT_TRUE(t_context.ConvertToReal(t_total->GetValueRef(), t_real));
+    EXPECT_EQ(t_real, 12.0);
+}
+
+TEST_F(DebuggerTest, ABreakpointSetWhileARepeatWithRunsIsMetFromTheNextPassOn)
+{
+    // The loop began without breakpoints, reading and storing its variable directly; the one set in its
+    // second pass stops each later pass at the statement.
+    m_button->SetScript("on mouseUp\n  global gTest\n  put 0 into gTest\n  repeat with i = 1 to 4\n"
+                        "    put gTest + i into gTest\n    if i = 2 then arm\n  end repeat\nend mouseUp\n"
+                        "on arm\n  global gTest\nend arm\n");
+    m_button->Program("arm", {[this](ZVExecContext &) { SetBreakpoints("button \"OK\",5"); }});
+    Debugger(kTraceBreak);
+    m_debugger->Program("traceBreak", {LogTrace("traceBreak"), Resume()});
+    EXPECT_EQ(Send(m_button, "mouseUp"), kZVExecStatusNormal);
+    EXPECT_EQ(s_log, (std::vector<std::string>{"traceBreak mouseUp,5,", "traceBreak mouseUp,5,"}));
+    ZVVariable *t_total = ZVVariableFindGlobalByCString("gTest");
+    ASSERT_NE(t_total, nullptr);
+    double t_real = 0.0;
+    ZVExecContext t_context(m_button, nullptr, nullptr);
+    EXPECT_TRUE(t_context.ConvertToReal(t_total->GetValueRef(), t_real));
+    EXPECT_EQ(t_real, 10.0);
+}
+
 TEST_F(DebuggerTest, ABehaviorsHandlerStopsAtTheBehaviorsBreakpointsOnly)
 {
     ScriptObject *t_behavior = new ScriptObject(kZVChunkTypeButton, "button", "Behavior", m_card, 6);

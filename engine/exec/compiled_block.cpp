@@ -1,0 +1,946 @@
+#include "engine/exec/compiled_block.h"
+
+#include <cmath>
+#include <new>
+
+#include "engine/commands/arithmetic_statements.h"
+#include "engine/commands/if_statement.h"
+#include "engine/commands/put_statement.h"
+#include "engine/commands/repeat_statement.h"
+#include "engine/exec/control_structures.h"
+#include "engine/exec/exec_compare.h"
+#include "engine/exec/loop_pass.h"
+#include "engine/objects/deferred_actions.h"
+#include "engine/script/chunk.h"
+#include "engine/script/debugger.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/literal.h"
+#include "engine/script/operator.h"
+#include "engine/script/recursion.h"
+#include "engine/script/statement_runner.h"
+#include "engine/script/var_ref.h"
+#include "engine/script/variable.h"
+#include "foundation/number.h"
+
+namespace
+{
+
+// A number program runs on an accumulator, with a small stack for the left operands waiting on a right
+// operand that is not a leaf. An operand that is a leaf (a constant, a variable, a literal whose number was
+// not known when the block was compiled) is read by the operation itself.
+enum Form : uint8_t
+{
+    // accumulator = leaf
+    kFormLoad,
+    // push the accumulator
+    kFormPush,
+    // accumulator = accumulator <op> leaf
+    kFormRight,
+    // accumulator = leaf <op> accumulator
+    kFormLeft,
+    // accumulator = popped <op> accumulator
+    kFormPopped,
+};
+
+enum Leaf : uint8_t
+{
+    kLeafConstant,
+    kLeafVariable,
+    // Asked each time, as the tree asks.
+    kLeafLiteral,
+};
+
+enum Operation : uint8_t
+{
+    kOperationPlus,
+    kOperationMinus,
+    kOperationTimes,
+    kOperationOver,
+    kOperationDiv,
+    kOperationMod,
+};
+
+constexpr uint32_t kOperationCount = 6;
+constexpr uint32_t kLeafCount = 3;
+
+// The one switch value of an op: its form, leaf and operation together, so that each case is straight code.
+constexpr uint8_t CodeOf(Form p_form, Leaf p_leaf, Operation p_operation)
+{
+    return uint8_t((uint32_t(p_form) * kLeafCount + uint32_t(p_leaf)) * kOperationCount + uint32_t(p_operation));
+}
+
+struct Op
+{
+    Form form;
+    Leaf leaf;
+    Operation operation;
+    uint8_t slot;
+    uint8_t code;
+    union
+    {
+        double constant;
+        ZVExpression *node;
+    };
+};
+
+// Bounds of one number program. An expression beyond them runs through its node: the ready-number walk of
+// the tree goes 64 operators deep, far more than a statement worth compiling holds.
+constexpr uint32_t kMostOps = 32;
+constexpr uint32_t kMostStack = 8;
+constexpr uint32_t kMostExpressionDepth = 16;
+// Compiled blocks nested in one another (if inside repeat inside if ...); deeper ones run through the tree.
+constexpr uint32_t kMostBlockDepth = 8;
+
+enum StepKind : uint8_t
+{
+    kStepNode,
+    kStepPut,
+    kStepArithmetic,
+    kStepIf,
+    kStepRepeatWith,
+};
+
+struct Step
+{
+    StepKind kind = kStepNode;
+    // Arithmetic: the statement's operator id; if: the comparison's (0 when the condition runs through its
+    // node).
+    uint8_t operation = 0;
+    // The destination of put and arithmetic.
+    uint8_t slot = 0;
+    uint8_t first_count = 0;
+    uint8_t second_count = 0;
+    ZVStatement *statement = nullptr;
+    // Put: the value; arithmetic: the operand; if: the left side of the comparison.
+    Op *first = nullptr;
+    // If: the right side.
+    Op *second = nullptr;
+    // If: then and else; repeat: the body.
+    ZVCompiledBlock *blocks[2] = {nullptr, nullptr};
+};
+
+} // namespace
+
+class ZVCompiledBlock
+{
+  public:
+    ~ZVCompiledBlock()
+    {
+        for (uint32_t i = 0; i < count; i++)
+        {
+            delete[] steps[i].first;
+            delete[] steps[i].second;
+            delete steps[i].blocks[0];
+            delete steps[i].blocks[1];
+        }
+        delete[] steps;
+    }
+
+    Step *steps = nullptr;
+    uint32_t count = 0;
+    // Steps with a compiled form, here and in the blocks nested in them.
+    uint32_t compiled = 0;
+    // The root block's: the variable reference of each slot.
+    ZVVarRef *references[kZVCompiledMostVariables] = {};
+};
+
+namespace
+{
+
+// ---- Compiling.
+
+struct Builder
+{
+    explicit Builder(ZVExecContext &x_context) : context(x_context) {}
+    ZVExecContext &context;
+    ZVVarRef *references[kZVCompiledMostVariables] = {};
+    uint32_t reference_count = 0;
+};
+
+// The slot of a reference to a whole variable a handler or the engine holds (a local, or a global): the
+// references that name one variable share it. False for parameters, script locals (found per object),
+// subscripts, and when the slots are used up.
+bool SlotOf(Builder &x_builder, ZVVarRef *p_reference, uint8_t &r_slot)
+{
+    if (p_reference == nullptr || p_reference->GetSubscriptCount() != 0 || p_reference->IsParameter() ||
+        p_reference->IsScriptLocal() ||
+        (p_reference->GetOwner() == nullptr && p_reference->GetDirectVariable() == nullptr))
+        return false;
+    for (uint32_t i = 0; i < x_builder.reference_count; i++)
+    {
+        ZVVarRef *t_other = x_builder.references[i];
+        bool t_same = p_reference->GetOwner() != nullptr
+                          ? t_other->GetOwner() == p_reference->GetOwner() && t_other->GetIndex() == p_reference->GetIndex()
+                          : t_other->GetOwner() == nullptr &&
+                                t_other->GetDirectVariable() == p_reference->GetDirectVariable();
+        if (t_same)
+        {
+            r_slot = uint8_t(i);
+            return true;
+        }
+    }
+    if (x_builder.reference_count == kZVCompiledMostVariables)
+        return false;
+    x_builder.references[x_builder.reference_count] = p_reference;
+    r_slot = uint8_t(x_builder.reference_count++);
+    return true;
+}
+
+bool IsArithmeticId(uint32_t p_id)
+{
+    return p_id == kZVOperatorTimes || p_id == kZVOperatorOver || p_id == kZVOperatorDiv || p_id == kZVOperatorMod ||
+           p_id == kZVOperatorPlus || p_id == kZVOperatorMinus;
+}
+
+// An operator node of the arithmetic the ready-number walk works out (not "is" or "there", which share the
+// class), else null.
+ZVOperator *AsArithmetic(ZVExpression *p_node)
+{
+    ZVOperator *t_operator = dynamic_cast<ZVOperator *>(p_node);
+    return t_operator != nullptr && IsArithmeticId(t_operator->GetOperatorId()) ? t_operator : nullptr;
+}
+
+// The node inside any groupings around it.
+ZVExpression *Ungrouped(ZVExpression *p_node)
+{
+    for (;;)
+    {
+        ZVOperator *t_operator = dynamic_cast<ZVOperator *>(p_node);
+        if (t_operator == nullptr || t_operator->GetOperatorId() != kZVOperatorGrouping || p_node->GetRight() == nullptr)
+            return p_node;
+        p_node = p_node->GetRight();
+    }
+}
+
+// A number program under construction: what EvalReadyReal walks, the same operations on the same operands.
+// The order in which leaves are read may differ from the walk's: reading one has no effect the walk could
+// tell apart (a local made on its first reach is made either way).
+struct NumberProgram
+{
+    Op ops[kMostOps];
+    uint32_t count = 0;
+    uint32_t height = 0;
+    uint32_t most_height = 0;
+
+    bool Push(const Op &p_op)
+    {
+        if (count == kMostOps)
+            return false;
+        ops[count++] = p_op;
+        return true;
+    }
+
+    // The leaf form of the node (a literal or a whole variable) into r_op, or false for any other node.
+    bool LeafOf(Builder &x_builder, ZVExpression *p_node, Op &r_op)
+    {
+        r_op.slot = 0;
+        r_op.constant = 0.0;
+        if (ZVLiteral *t_literal = dynamic_cast<ZVLiteral *>(p_node))
+        {
+            double t_real;
+            if (t_literal->EvalReadyReal(x_builder.context, t_real))
+            {
+                r_op.leaf = kLeafConstant;
+                r_op.constant = t_real;
+            }
+            else
+            {
+                r_op.leaf = kLeafLiteral;
+                r_op.node = t_literal;
+            }
+            return true;
+        }
+        ZVVarRef *t_reference = dynamic_cast<ZVVarRef *>(p_node);
+        if (t_reference == nullptr || !SlotOf(x_builder, t_reference, r_op.slot))
+            return false;
+        r_op.leaf = kLeafVariable;
+        return true;
+    }
+
+    bool IsLeafNode(ZVExpression *p_node)
+    {
+        return dynamic_cast<ZVLiteral *>(p_node) != nullptr || dynamic_cast<ZVVarRef *>(p_node) != nullptr;
+    }
+
+    // The node's number into the accumulator.
+    bool Add(Builder &x_builder, ZVExpression *p_node, uint32_t p_depth)
+    {
+        if (p_node == nullptr || p_depth > kMostExpressionDepth)
+            return false;
+        Op t_op;
+        if (IsLeafNode(p_node))
+        {
+            if (!LeafOf(x_builder, p_node, t_op))
+                return false;
+            t_op.form = kFormLoad;
+            t_op.operation = kOperationPlus;
+            return Push(t_op);
+        }
+        ZVOperator *t_operator = dynamic_cast<ZVOperator *>(p_node);
+        if (t_operator == nullptr)
+            return false;
+        if (t_operator->GetOperatorId() == kZVOperatorGrouping)
+            return Add(x_builder, t_operator->GetRight(), p_depth + 1);
+        if (!IsArithmeticId(t_operator->GetOperatorId()) || t_operator->GetRight() == nullptr)
+            return false;
+        switch (t_operator->GetOperatorId())
+        {
+        case kZVOperatorTimes:
+            t_op.operation = kOperationTimes;
+            break;
+        case kZVOperatorOver:
+            t_op.operation = kOperationOver;
+            break;
+        case kZVOperatorDiv:
+            t_op.operation = kOperationDiv;
+            break;
+        case kZVOperatorMod:
+            t_op.operation = kOperationMod;
+            break;
+        case kZVOperatorPlus:
+            t_op.operation = kOperationPlus;
+            break;
+        default:
+            t_op.operation = kOperationMinus;
+            break;
+        }
+        // A sign, or a missing left operand, stands for 0 on the left.
+        ZVExpression *t_left = t_operator->IsSign() ? nullptr : t_operator->GetLeft();
+        ZVExpression *t_right = Ungrouped(t_operator->GetRight());
+        if (t_left != nullptr)
+            t_left = Ungrouped(t_left);
+        if (IsLeafNode(t_right))
+        {
+            // left into the accumulator, the right leaf read by the operation.
+            if (t_left == nullptr)
+            {
+                Op t_zero;
+                t_zero.form = kFormLoad;
+                t_zero.leaf = kLeafConstant;
+                t_zero.operation = kOperationPlus;
+                t_zero.slot = 0;
+                t_zero.constant = 0.0;
+                if (!Push(t_zero))
+                    return false;
+            }
+            else if (!Add(x_builder, t_left, p_depth + 1))
+                return false;
+            if (!LeafOf(x_builder, t_right, t_op))
+                return false;
+            t_op.form = kFormRight;
+            return Push(t_op);
+        }
+        if (t_left == nullptr || IsLeafNode(t_left))
+        {
+            // The right side into the accumulator, the left leaf (or 0) read by the operation.
+            if (!Add(x_builder, t_right, p_depth + 1))
+                return false;
+            if (t_left == nullptr)
+            {
+                t_op.leaf = kLeafConstant;
+                t_op.slot = 0;
+                t_op.constant = 0.0;
+            }
+            else if (!LeafOf(x_builder, t_left, t_op))
+                return false;
+            t_op.form = kFormLeft;
+            return Push(t_op);
+        }
+        // Both sides computed: the left waits on the stack.
+        if (!Add(x_builder, t_left, p_depth + 1))
+            return false;
+        Op t_push;
+        t_push.form = kFormPush;
+        t_push.leaf = kLeafConstant;
+        t_push.operation = kOperationPlus;
+        t_push.slot = 0;
+        t_push.constant = 0.0;
+        if (!Push(t_push))
+            return false;
+        if (++height > most_height)
+            most_height = height;
+        if (height > kMostStack || !Add(x_builder, t_right, p_depth + 1))
+            return false;
+        height--;
+        t_op.form = kFormPopped;
+        t_op.leaf = kLeafConstant;
+        t_op.slot = 0;
+        t_op.constant = 0.0;
+        return Push(t_op);
+    }
+
+    // A copy of the finished program; false when memory runs out.
+    bool Copy(Op *&r_ops, uint8_t &r_count) const
+    {
+        r_ops = new (std::nothrow) Op[count];
+        if (r_ops == nullptr)
+            return false;
+        for (uint32_t i = 0; i < count; i++)
+        {
+            r_ops[i] = ops[i];
+            // The forms without a leaf or an operation are one case each.
+            Form t_form = ops[i].form;
+            r_ops[i].code = t_form == kFormPush     ? CodeOf(t_form, kLeafConstant, kOperationPlus)
+                            : t_form == kFormPopped ? CodeOf(t_form, kLeafConstant, ops[i].operation)
+                            : t_form == kFormLoad   ? CodeOf(t_form, ops[i].leaf, kOperationPlus)
+                                                    : CodeOf(t_form, ops[i].leaf, ops[i].operation);
+        }
+        r_count = uint8_t(count);
+        return true;
+    }
+};
+
+// The program of a number expression, or false (the statement then runs through its node).
+bool CompileNumber(Builder &x_builder, ZVExpression *p_node, Op *&r_ops, uint8_t &r_count)
+{
+    NumberProgram t_program;
+    return t_program.Add(x_builder, p_node, 0) && t_program.Copy(r_ops, r_count);
+}
+
+// The slot of the whole variable a destination chunk names, or false.
+bool DestinationSlot(Builder &x_builder, ZVExpression *p_destination, uint8_t &r_slot)
+{
+    ZVChunk *t_chunk = dynamic_cast<ZVChunk *>(p_destination);
+    return t_chunk != nullptr && t_chunk->IsPlainVariable() && SlotOf(x_builder, t_chunk->GetRootVarRef(), r_slot);
+}
+
+// The comparison id of a condition on numbers (<, <=, >=, >, =, <>, and "is" and "is not" in their plain
+// form), else 0.
+uint8_t ComparisonOf(ZVExpression *p_condition)
+{
+    ZVOperator *t_operator = dynamic_cast<ZVOperator *>(p_condition);
+    if (t_operator == nullptr || t_operator->GetLeft() == nullptr || t_operator->GetRight() == nullptr)
+        return 0;
+    switch (t_operator->GetOperatorId())
+    {
+    case kZVOperatorLessThan:
+    case kZVOperatorLessThanEqual:
+    case kZVOperatorGreaterThanEqual:
+    case kZVOperatorGreaterThan:
+    case kZVOperatorNotEqual:
+    case kZVOperatorEqual:
+        return uint8_t(t_operator->GetOperatorId());
+    case kZVOperatorIs:
+    {
+        ZVIsOperator *t_is = static_cast<ZVIsOperator *>(t_operator);
+        if (t_is->GetForm() != kZVIsFormPlain)
+            return 0;
+        return uint8_t(t_is->IsNegated() ? kZVOperatorNotEqual : kZVOperatorEqual);
+    }
+    default:
+        return 0;
+    }
+}
+
+ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p_depth);
+
+// Fills the step of one statement; a statement outside the subset stays a node step.
+bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth, Step &r_step)
+{
+    r_step.statement = p_statement;
+    if (ZVPut *t_put = dynamic_cast<ZVPut *>(p_statement))
+    {
+        // Only arithmetic gives a number to put: a literal or a variable alone puts its value as it is.
+        if (t_put->GetTarget() == kZVPutTargetInto && AsArithmetic(Ungrouped(t_put->GetValue())) != nullptr &&
+            DestinationSlot(x_builder, t_put->GetDestination(), r_step.slot) &&
+            CompileNumber(x_builder, t_put->GetValue(), r_step.first, r_step.first_count))
+            r_step.kind = kStepPut;
+        return true;
+    }
+    if (ZVArithmeticStatement *t_arithmetic = dynamic_cast<ZVArithmeticStatement *>(p_statement))
+    {
+        if (DestinationSlot(x_builder, t_arithmetic->GetDestination(), r_step.slot) &&
+            CompileNumber(x_builder, t_arithmetic->GetOperand(), r_step.first, r_step.first_count))
+        {
+            r_step.kind = kStepArithmetic;
+            r_step.operation = uint8_t(t_arithmetic->GetOperation());
+        }
+        return true;
+    }
+    if (p_depth + 1 >= kMostBlockDepth)
+        return true;
+    if (ZVIf *t_if = dynamic_cast<ZVIf *>(p_statement))
+    {
+        ZVExpression *t_condition = Ungrouped(t_if->GetCondition());
+        uint8_t t_comparison = ComparisonOf(t_condition);
+        if (t_comparison != 0 &&
+            (!CompileNumber(x_builder, t_condition->GetLeft(), r_step.first, r_step.first_count) ||
+             !CompileNumber(x_builder, t_condition->GetRight(), r_step.second, r_step.second_count)))
+        {
+            delete[] r_step.first;
+            r_step.first = nullptr;
+            r_step.first_count = 0;
+            t_comparison = 0;
+        }
+        r_step.blocks[0] = CompileList(x_builder, t_if->GetThen(), p_depth + 1);
+        r_step.blocks[1] = CompileList(x_builder, t_if->GetElse(), p_depth + 1);
+        if (r_step.blocks[0] == nullptr || r_step.blocks[1] == nullptr)
+            return false;
+        if (t_comparison != 0 || r_step.blocks[0]->compiled != 0 || r_step.blocks[1]->compiled != 0)
+        {
+            r_step.kind = kStepIf;
+            r_step.operation = t_comparison;
+        }
+        return true;
+    }
+    ZVRepeat *t_repeat = dynamic_cast<ZVRepeat *>(p_statement);
+    if (t_repeat != nullptr && t_repeat->GetForm() == kZVRepeatFormWith)
+    {
+        r_step.blocks[0] = CompileList(x_builder, t_repeat->GetBody(), p_depth + 1);
+        if (r_step.blocks[0] == nullptr)
+            return false;
+        if (r_step.blocks[0]->compiled != 0)
+            r_step.kind = kStepRepeatWith;
+    }
+    return true;
+}
+
+// Null only when memory runs out.
+ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p_depth)
+{
+    ZVCompiledBlock *t_block = new (std::nothrow) ZVCompiledBlock;
+    if (t_block == nullptr)
+        return nullptr;
+    uint32_t t_count = 0;
+    for (ZVStatement *t_statement = p_list; t_statement != nullptr; t_statement = t_statement->GetNext())
+        t_count++;
+    if (t_count != 0)
+    {
+        t_block->steps = new (std::nothrow) Step[t_count];
+        if (t_block->steps == nullptr)
+        {
+            delete t_block;
+            return nullptr;
+        }
+    }
+    t_block->count = t_count;
+    uint32_t i = 0;
+    for (ZVStatement *t_statement = p_list; t_statement != nullptr; t_statement = t_statement->GetNext(), i++)
+    {
+        Step &t_step = t_block->steps[i];
+        if (!CompileStep(x_builder, t_statement, p_depth, t_step))
+        {
+            delete t_block;
+            return nullptr;
+        }
+        if (t_step.kind != kStepNode)
+        {
+            t_block->compiled++;
+            for (ZVCompiledBlock *t_nested : t_step.blocks)
+                if (t_nested != nullptr)
+                    t_block->compiled += t_nested->compiled;
+        }
+        else
+        {
+            // A node step keeps nothing of what was tried for it.
+            delete[] t_step.first;
+            delete[] t_step.second;
+            delete t_step.blocks[0];
+            delete t_step.blocks[1];
+            t_step = Step();
+            t_step.statement = t_statement;
+        }
+    }
+    return t_block;
+}
+
+// ---- Running.
+
+// The whole variable of a slot, found on the first need in a run; null when the reference does not name a
+// whole variable now (the step then runs through its node, which finds it its own way).
+inline ZVVariable *Variable(ZVExecContext &x_context, ZVCompiledFrame &x_frame, uint8_t p_slot)
+{
+    ZVVariable *t_variable = x_frame.variables[p_slot];
+    if (t_variable == nullptr) [[unlikely]]
+    {
+        t_variable = x_frame.references[p_slot]->GetWholeVariable(x_context);
+        x_frame.variables[p_slot] = t_variable;
+    }
+    return t_variable;
+}
+
+// The variable's number as ZVVarRef::EvalReadyReal reads it.
+inline bool ReadVariable(ZVExecContext &x_context, ZVCompiledFrame &x_frame, uint8_t p_slot, double &r_real)
+{
+    ZVVariable *t_variable = Variable(x_context, x_frame, p_slot);
+    if (t_variable == nullptr || t_variable->IsLiteralName())
+        return false;
+    const ZVExecValue &t_held = t_variable->GetExecValue();
+    if (t_held.type == kZVExecValueTypeDouble) [[likely]]
+    {
+        r_real = t_held.double_value;
+        return true;
+    }
+    if (t_held.type == kZVExecValueTypeNumberRef && t_held.numberref_value != nullptr)
+    {
+        r_real = ZVNumberFetchAsReal(t_held.numberref_value);
+        return true;
+    }
+    return false;
+}
+
+template <Leaf kLeaf>
+inline bool FetchLeaf(ZVExecContext &x_context, ZVCompiledFrame &x_frame, const Op *p_op, double &r_real)
+{
+    if constexpr (kLeaf == kLeafConstant)
+    {
+        r_real = p_op->constant;
+        return true;
+    }
+    else if constexpr (kLeaf == kLeafVariable)
+        return ReadVariable(x_context, x_frame, p_op->slot, r_real);
+    else
+    {
+        // Through a local of its own: the accumulator, whose address would escape, stays in a register.
+        double t_real;
+        bool t_ready = p_op->node->EvalReadyReal(x_context, t_real);
+        r_real = t_real;
+        return t_ready;
+    }
+}
+
+template <Operation kOperation> inline double Apply(double p_left, double p_right)
+{
+    if constexpr (kOperation == kOperationPlus)
+        return p_left + p_right;
+    else if constexpr (kOperation == kOperationMinus)
+        return p_left - p_right;
+    else if constexpr (kOperation == kOperationTimes)
+        return p_left * p_right;
+    else if constexpr (kOperation == kOperationOver)
+        return p_left / p_right;
+    else if constexpr (kOperation == kOperationDiv)
+        return ZVOperatorReadyDiv(p_left, p_right);
+    else
+        return ZVOperatorReadyRemainder(p_left, p_right);
+}
+
+// The program's number, as EvalReadyReal of its expression gives it: every operator's result must be
+// finite, as the tree's walk requires of each level. False when the tree must decide.
+[[gnu::always_inline]] inline bool EvalNumber(ZVExecContext &x_context, ZVCompiledFrame &x_frame, const Op *p_ops, uint32_t p_count, double &r_real)
+{
+    double t_stack[kMostStack];
+    uint32_t t_height = 0;
+    double t_accumulator = 0.0;
+    for (const Op *t_op = p_ops, *t_end = p_ops + p_count; t_op < t_end; t_op++)
+    {
+        double t_leaf;
+        switch (t_op->code)
+        {
+#define QV_LOAD(LEAF)                                                                                              \
+    case CodeOf(kFormLoad, LEAF, kOperationPlus):                                                                  \
+        if (!FetchLeaf<LEAF>(x_context, x_frame, t_op, t_accumulator))                                             \
+            return false;                                                                                          \
+        continue;
+#define QV_RIGHT(LEAF, OPERATION)                                                                                  \
+    case CodeOf(kFormRight, LEAF, OPERATION):                                                                      \
+        if (!FetchLeaf<LEAF>(x_context, x_frame, t_op, t_leaf))                                                    \
+            return false;                                                                                          \
+        t_accumulator = Apply<OPERATION>(t_accumulator, t_leaf);                                                   \
+        break;                                                                                                     \
+    case CodeOf(kFormLeft, LEAF, OPERATION):                                                                       \
+        if (!FetchLeaf<LEAF>(x_context, x_frame, t_op, t_leaf))                                                    \
+            return false;                                                                                          \
+        t_accumulator = Apply<OPERATION>(t_leaf, t_accumulator);                                                   \
+        break;
+#define QV_LEAF(LEAF)                                                                                              \
+    QV_LOAD(LEAF)                                                                                                  \
+    QV_RIGHT(LEAF, kOperationPlus)                                                                                 \
+    QV_RIGHT(LEAF, kOperationMinus)                                                                                \
+    QV_RIGHT(LEAF, kOperationTimes)                                                                                \
+    QV_RIGHT(LEAF, kOperationOver)                                                                                 \
+    QV_RIGHT(LEAF, kOperationDiv)                                                                                  \
+    QV_RIGHT(LEAF, kOperationMod)
+#define QV_POPPED(OPERATION)                                                                                       \
+    case CodeOf(kFormPopped, kLeafConstant, OPERATION):                                                            \
+        t_height--;                                                                                                \
+        t_accumulator = Apply<OPERATION>(t_stack[t_height], t_accumulator);                                        \
+        break;
+            QV_LEAF(kLeafConstant)
+            QV_LEAF(kLeafVariable)
+            QV_LEAF(kLeafLiteral)
+            QV_POPPED(kOperationPlus)
+            QV_POPPED(kOperationMinus)
+            QV_POPPED(kOperationTimes)
+            QV_POPPED(kOperationOver)
+            QV_POPPED(kOperationDiv)
+            QV_POPPED(kOperationMod)
+#undef QV_LOAD
+#undef QV_RIGHT
+#undef QV_LEAF
+#undef QV_POPPED
+        case CodeOf(kFormPush, kLeafConstant, kOperationPlus):
+            t_stack[t_height++] = t_accumulator;
+            continue;
+        default:
+            return false;
+        }
+        if (!std::isfinite(t_accumulator))
+            return false;
+    }
+    r_real = t_accumulator;
+    return true;
+}
+
+// The end of a statement as ZVStatementRunOne ends it.
+inline ZVExecStatus Finish(ZVExecContext &x_context)
+{
+    ZVExecStatus t_status = x_context.GetStatus();
+    x_context.SetStatus(kZVExecStatusNormal);
+    if (ZVEngineGetPendingActions() != 0)
+        ZVEngineRunPendingActions(0xFFFFFFFF);
+    return t_status;
+}
+
+inline void Start(ZVExecContext &x_context, const ZVStatement *p_statement)
+{
+    x_context.SetLineAndColumn(p_statement->GetLine(), p_statement->GetColumn());
+    x_context.SetStatus(kZVExecStatusNormal);
+}
+
+// put <arithmetic> into <variable>: the number goes in unboxed, as ZVEngineExecPutIntoVariable stores it.
+[[gnu::always_inline]] inline bool RunPut(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    double t_real;
+    if (!EvalNumber(x_context, x_frame, p_step.first, p_step.first_count, t_real))
+        return false;
+    ZVVariable *t_variable = Variable(x_context, x_frame, p_step.slot);
+    if (t_variable == nullptr)
+        return false;
+    Start(x_context, p_step.statement);
+    // As a container store does: the variable stops reading as its own name.
+    if (t_variable->IsLiteralName())
+    {
+        t_variable->SetIsLiteralName(false);
+        t_variable->Clear();
+    }
+    t_variable->SetExecValue(x_context, ZVExecValueMakeDouble(t_real), kZVVariableModeReplace);
+    return true;
+}
+
+// add, subtract, multiply, divide of a number at hand into a variable holding a plain number, as the
+// statement's own shortcut does; a result that is not finite is the statement's to report.
+bool RunArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    double t_operand;
+    if (!EvalNumber(x_context, x_frame, p_step.first, p_step.first_count, t_operand))
+        return false;
+    ZVVariable *t_variable = Variable(x_context, x_frame, p_step.slot);
+    if (t_variable == nullptr || t_variable->IsLiteralName() ||
+        t_variable->GetExecValue().type != kZVExecValueTypeDouble)
+        return false;
+    double t_current = t_variable->GetExecValue().double_value;
+    double t_result;
+    switch (p_step.operation)
+    {
+    case kZVOperatorPlus:
+        t_result = t_current + t_operand;
+        break;
+    case kZVOperatorMinus:
+        t_result = t_current - t_operand;
+        break;
+    case kZVOperatorTimes:
+        t_result = t_current * t_operand;
+        break;
+    default:
+        t_result = t_current / t_operand;
+        break;
+    }
+    if (!std::isfinite(t_result))
+        return false;
+    Start(x_context, p_step.statement);
+    t_variable->SetExecValueAtPath(x_context, ZVExecValueMakeDouble(t_result), nullptr, 0, kZVVariableModeReplace);
+    return true;
+}
+
+// The comparison of two numbers at hand, as ZVOperatorCompareValues and ZVOperatorEqualValues decide it
+// between two numbers: equal within the tolerance, else ordered.
+bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame, bool &r_true)
+{
+    double t_left, t_right;
+    if (!EvalNumber(x_context, x_frame, p_step.first, p_step.first_count, t_left) ||
+        !EvalNumber(x_context, x_frame, p_step.second, p_step.second_count, t_right))
+        return false;
+    switch (p_step.operation)
+    {
+    case kZVOperatorLessThan:
+        r_true = t_left < t_right && !ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    case kZVOperatorLessThanEqual:
+        r_true = t_left < t_right || ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    case kZVOperatorGreaterThanEqual:
+        r_true = !(t_left < t_right) || ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    case kZVOperatorGreaterThan:
+        r_true = !(t_left < t_right) && !ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    case kZVOperatorEqual:
+        r_true = ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    default:
+        r_true = !ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    }
+    return true;
+}
+
+// ZVEngineExecIf with the condition compared here when it can be, and the branches compiled.
+ZVExecStatus RunIf(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    ZVIf *t_if = static_cast<ZVIf *>(p_step.statement);
+    Start(x_context, t_if);
+    bool t_true = false;
+    if (p_step.operation == 0 || !Compare(x_context, p_step, x_frame, t_true))
+    {
+        if (!x_context.EvalExprAsTrueWithRetry(t_if->GetCondition(), t_if->GetLine(), t_if->GetColumn(),
+                                               kZVExecErrorIfCondition, t_true))
+            return Finish(x_context);
+    }
+    x_context.SetStatus(
+        ZVCompiledBlockRun(x_context, p_step.blocks[t_true ? 0 : 1], x_frame, kZVExecErrorIfStatement));
+    return Finish(x_context);
+}
+
+ZVExecStatus RunRepeatWith(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    ZVRepeat *t_repeat = static_cast<ZVRepeat *>(p_step.statement);
+    Start(x_context, t_repeat);
+    ZVEngineExecCompiledRepeatWith(x_context, t_repeat->GetVariable(), t_repeat->GetStart(), t_repeat->GetEnd(),
+                                   t_repeat->GetStep(), t_repeat->GetStepValue(), t_repeat->GetBody(),
+                                   p_step.blocks[0], x_frame, t_repeat->GetLine(), t_repeat->GetColumn());
+    return Finish(x_context);
+}
+
+// One statement, as ZVStatementRunOne runs it.
+[[gnu::always_inline]] inline ZVExecStatus RunStep(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    switch (p_step.kind)
+    {
+    case kStepPut:
+        if (RunPut(x_context, p_step, x_frame))
+            return Finish(x_context);
+        break;
+    case kStepArithmetic:
+        if (RunArithmetic(x_context, p_step, x_frame))
+            return Finish(x_context);
+        break;
+    case kStepIf:
+        return RunIf(x_context, p_step, x_frame);
+    case kStepRepeatWith:
+        return RunRepeatWith(x_context, p_step, x_frame);
+    case kStepNode:
+        break;
+    }
+    return ZVStatementRunOne(x_context, p_step.statement);
+}
+
+// Room below a compiled loop's frame for every compiled step nested in it: blocks nest at most
+// kMostBlockDepth deep, each level a few frames of the runner, several times larger under AddressSanitizer.
+constexpr uintptr_t kStackRoom = 64 * 1024;
+
+} // namespace
+
+ZVCompiledBody::~ZVCompiledBody()
+{
+    delete m_block;
+}
+
+void ZVCompiledBody::Compile(ZVExecContext &x_context, ZVStatement *p_body)
+{
+    m_tried = true;
+    Builder t_builder(x_context);
+    ZVCompiledBlock *t_block = CompileList(t_builder, p_body, 0);
+    if (t_block == nullptr || t_block->compiled == 0)
+    {
+        delete t_block;
+        return;
+    }
+    for (uint32_t i = 0; i < t_builder.reference_count; i++)
+        t_block->references[i] = t_builder.references[i];
+    m_block = t_block;
+}
+
+void ZVCompiledFrameInit(ZVCompiledFrame &r_frame, const ZVCompiledBlock *p_block)
+{
+    r_frame.references = p_block->references;
+    for (ZVVariable *&t_variable : r_frame.variables)
+        t_variable = nullptr;
+}
+
+bool ZVCompiledHasStackRoom(ZVExecContext &x_context)
+{
+    uintptr_t t_here = ZVExecCurrentStackPointer();
+    uintptr_t t_low, t_high;
+    if (!ZVStackGetSafeBand(t_here, t_low, t_high))
+    {
+        // The last full check was on another stack: check this one, which records its bound.
+        if (x_context.IsStackNearlyExhausted() || ZVStackIsNearlyExhausted() ||
+            !ZVStackGetSafeBand(t_here, t_low, t_high))
+            return false;
+    }
+    return t_here >= t_low + kStackRoom && t_here < t_high;
+}
+
+namespace
+{
+
+[[gnu::always_inline]] inline ZVExecStatus RunBlock(ZVExecContext &x_context, const ZVCompiledBlock *p_block,
+                                                    ZVCompiledFrame &x_frame, uint32_t p_error)
+{
+    // Blocks nest through here, as through the tree's runner.
+    if (x_context.ThrowIfStackExhausted())
+        return kZVExecStatusError;
+    for (const Step *t_step = p_block->steps, *t_end = p_block->steps + p_block->count; t_step < t_end; t_step++)
+    {
+        // The debugger sees every statement of the tree: the rest of the list runs there.
+        if (ZVDebugIsTracingOrBreakpointSet())
+            return ZVEngineExecStatementsFrom(x_context, t_step->statement, p_error);
+        ZVExecStatus t_status = RunStep(x_context, *t_step, x_frame);
+        if (t_status == kZVExecStatusNormal) [[likely]]
+        {
+            if (ZVEngineIsAborting())
+                return kZVExecStatusNormal;
+            continue;
+        }
+        t_status = ZVStatementOfferFailure(x_context, t_step->statement, p_error, t_status);
+        if (t_status == kZVExecStatusError)
+        {
+            if (ZVEngineIsAborting())
+                return kZVExecStatusNormal;
+            x_context.Throw(p_error);
+            return kZVExecStatusError;
+        }
+        if (t_status == kZVExecStatusNormal)
+        {
+            if (ZVEngineIsAborting())
+                return kZVExecStatusNormal;
+            continue;
+        }
+        x_context.SetStatus(t_status);
+        return t_status;
+    }
+    return kZVExecStatusNormal;
+}
+
+} // namespace
+
+ZVExecStatus ZVCompiledBlockRun(ZVExecContext &x_context, const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame,
+                                uint32_t p_error)
+{
+    return RunBlock(x_context, p_block, x_frame, p_error);
+}
+
+void ZVCompiledRunRepeatWithPasses(ZVExecContext &x_context, ZVVariable *p_variable, double p_step, double p_end,
+                                   const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame, uint32_t p_line,
+                                   uint32_t p_column)
+{
+    ZVEngineRunRepeatWithPasses(x_context, p_variable, p_step, p_end, p_line, p_column, [&]() {
+        return RunBlock(x_context, p_block, x_frame, kZVExecErrorLoopStatement);
+    });
+}
+
+uint32_t ZVCompiledBlockCountCompiledSteps(const ZVCompiledBlock *p_block)
+{
+    return p_block != nullptr ? p_block->compiled : 0;
+}
