@@ -3,6 +3,7 @@
 
 #include "engine/exec/exec_operators.h"
 #include "engine/exec/output_services.h"
+#include "engine/objects/engine_utilities.h"
 #include "engine/script/debugger.h"
 #include "engine/script/message_path.h"
 #include "engine/script/property_type.h"
@@ -28,12 +29,35 @@ void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable,
         return;
     }
     // A number added to the text goes in as the text it would be turned into there (the numberFormat's),
-    // made once here rather than boxed first.
+    // made once here rather than boxed first; after a variable holding its own native text it is written
+    // straight onto the end of that text.
     if (x_value.type == kZVExecValueTypeDouble)
     {
-        ZVStringRef t_text;
-        if (!x_context.FormatReal(x_value.double_value, t_text))
+        ZVRealText t_chars;
+        // A failed conversion sets the status alone, as the context's formatter does.
+        if (!ZVU_format_real_chars(t_chars, x_value.double_value, x_context.GetNumberFormatWidth(),
+                                   x_context.GetNumberFormatTrailing(), x_context.GetNumberFormatForced()))
+        {
+            x_context.SetStatus(kZVExecStatusError);
             return;
+        }
+        if (p_preposition == 1)
+        {
+            bool t_done = false;
+            if (!p_variable->AppendNativeChars(x_context, t_chars.GetChars(), t_chars.GetLength(), t_done))
+            {
+                x_context.Throw(kZVExecErrorOutOfMemory);
+                return;
+            }
+            if (t_done)
+                return;
+        }
+        ZVStringRef t_text;
+        if (!ZVU_real_text_to_string(t_chars, x_value.double_value, t_text))
+        {
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
         x_value.storage_bits = 0;
         x_value.valueref_value = t_text;
         x_value.type = kZVExecValueTypeValueRef;
