@@ -104,6 +104,18 @@ template <typename Whole> char *WriteWholeBackwards(Whole p_whole, char *r_end)
     return r_end;
 }
 
+// How many decimal digits a whole number has (1 for zero).
+uint32_t DecimalDigitCount(uint64_t p_whole)
+{
+    uint32_t t_count = 1;
+    while (p_whole >= 10000)
+    {
+        p_whole /= 10000;
+        t_count += 4;
+    }
+    return t_count + (p_whole >= 10) + (p_whole >= 100) + (p_whole >= 1000);
+}
+
 char *WriteWholeDigitsBackwards(uint64_t p_whole, char *r_end)
 {
     return p_whole <= UINT32_MAX ? WriteWholeBackwards(uint32_t(p_whole), r_end) : WriteWholeBackwards(p_whole, r_end);
@@ -168,27 +180,32 @@ int FormatFixedTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, ui
     if (!RoundFixed(p_value, p_trailing, t_whole, t_fraction))
         return -1;
 
-    // Written backwards from the end of a block: the kept fractional digits, the point, the whole digits.
-    char t_block[48];
-    char *t_end = t_block + sizeof(t_block);
-    char *t_at = t_end;
     // The fractional digits the trimming keeps: down to the forced ones while the last is a zero. A fraction
     // is below 10^9 (RoundFixed answers one only with fewer than 10 digits).
     uint32_t t_kept = p_trailing;
-    if (t_fraction == 0)
+    uint32_t t_digits = uint32_t(t_fraction);
+    if (t_digits == 0)
         t_kept = p_forced < p_trailing ? p_forced : p_trailing;
     else
-        while (t_kept > p_forced && t_fraction % 10 == 0)
+        while (t_kept > p_forced && t_digits % 10 == 0)
         {
-            t_fraction /= 10;
+            t_digits /= 10;
             t_kept--;
         }
-    // Forced zeros of a whole number can be many; the block then cannot hold them.
-    if (t_kept > 24)
+    uint32_t t_count = DecimalDigitCount(t_whole);
+    bool t_negative = std::signbit(p_value);
+    // The zero flag would pad the untrimmed text up to the width.
+    size_t t_fixed_length = (t_negative ? 1 : 0) + t_count + (p_trailing != 0 ? 1 + size_t(p_trailing) : 0);
+    if (p_width > t_fixed_length)
         return -1;
+    size_t t_length = (t_negative ? 1 : 0) + t_count + (t_kept != 0 ? 1 + size_t(t_kept) : 0);
+    if (t_length >= p_room)
+        return -1;
+    // Written backwards from the end where it goes: the kept fractional digits, the point, the whole digits.
+    char *t_at = r_chars + t_length;
+    *t_at = '\0';
     if (t_kept != 0)
     {
-        uint32_t t_digits = uint32_t(t_fraction);
         for (uint32_t i = t_kept; i != 0; i--)
         {
             *--t_at = char('0' + t_digits % 10);
@@ -196,21 +213,9 @@ int FormatFixedTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, ui
         }
         *--t_at = '.';
     }
-    size_t t_fraction_length = size_t(t_end - t_at);
     t_at = WriteWholeDigitsBackwards(t_whole, t_at);
-    size_t t_count = size_t(t_end - t_at) - t_fraction_length;
-    bool t_negative = std::signbit(p_value);
-    // The zero flag would pad the untrimmed text up to the width.
-    size_t t_fixed_length = (t_negative ? 1 : 0) + t_count + (p_trailing != 0 ? 1 + size_t(p_trailing) : 0);
-    if (p_width > t_fixed_length)
-        return -1;
     if (t_negative)
         *--t_at = '-';
-    size_t t_length = size_t(t_end - t_at);
-    if (t_length >= p_room)
-        return -1;
-    memcpy(r_chars, t_at, t_length);
-    r_chars[t_length] = '\0';
     return int(t_length);
 }
 } // namespace
