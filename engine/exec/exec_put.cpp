@@ -10,6 +10,7 @@
 #include "engine/script/exec_context.h"
 #include "engine/script/property_ref.h"
 #include "engine/script/var_ref.h"
+#include "engine/script/variable.h"
 #include <cstring>
 
 #include "engine/script/operator.h"
@@ -106,10 +107,12 @@ namespace
 {
 
 // The native characters of a text at hand that cannot change (a literal's, or a string a variable holds and
-// shares); null for anything else.
-const char_t *UnchangingNativeChars(ZVExecContext &x_context, ZVExpression *p_node, uint32_t &r_length)
+// shares); null for anything else, r_text telling whether the node had a text at hand at all.
+const char_t *UnchangingNativeChars(ZVExecContext &x_context, ZVExpression *p_node, uint32_t &r_length,
+                                    bool &r_text)
 {
     ZVValueRef t_text = p_node->PeekText(x_context);
+    r_text = t_text != nullptr;
     if (t_text == nullptr)
         return nullptr;
     ZVStringRef t_string = ZVValueGetTypeCode(t_text) == kZVValueTypeCodeName ? ZVNameGetString(ZVNameRef(t_text))
@@ -121,26 +124,82 @@ const char_t *UnchangingNativeChars(ZVExecContext &x_context, ZVExpression *p_no
 
 } // namespace
 
+namespace
+{
+
+// Writes the text a join writes for a whole variable holding a plain number (the number under the
+// numberFormat) at x_count in the buffer, after a space when p_space. False for any other node, when the text
+// does not fit, or when the formatter cannot (the join then reports it).
+[[gnu::noinline]] bool WritePlainNumber(ZVExecContext &x_context, ZVExpression *p_node, bool p_space, char_t *x_buffer,
+                                         uint32_t p_room, uint32_t &x_count)
+{
+    ZVVarRef *t_reference = p_node->GetRootVarRef();
+    if (t_reference == nullptr || static_cast<ZVExpression *>(t_reference) != p_node)
+        return false;
+    ZVVariable *t_whole = t_reference->GetWholeVariable(x_context);
+    if (t_whole == nullptr || t_whole->IsLiteralName() || t_whole->GetExecValue().type != kZVExecValueTypeDouble)
+        return false;
+    ZVRealText t_text;
+    if (!ZVU_format_real_chars(t_text, t_whole->GetExecValue().double_value, x_context.GetNumberFormatWidth(),
+                               x_context.GetNumberFormatTrailing(), x_context.GetNumberFormatForced()))
+        return false;
+    uint32_t t_space = p_space ? 1 : 0;
+    if (t_text.GetLength() + t_space > p_room - x_count)
+        return false;
+    if (p_space)
+        x_buffer[x_count++] = ' ';
+    std::memcpy(x_buffer + x_count, t_text.GetChars(), t_text.GetLength());
+    x_count += t_text.GetLength();
+    return true;
+}
+
+} // namespace
+
 bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, ZVExpression *p_value, ZVVarRef *p_variable)
 {
     // A text alone already goes in place through the variable's own append, as quickly.
     if (!ZVOperatorIsJoin(p_value))
         return false;
-    ZVOperator *t_join = static_cast<ZVOperator *>(p_value);
-    ZVExpression *t_parts[2] = {t_join->GetLeft(), t_join->GetRight()};
-    bool t_space = t_join->GetOperatorId() == kZVOperatorConcatSpace;
+    // The operands of a chain of joins, found last first down the left side, each with whether a space
+    // comes before it; an operand that is itself a join (in brackets) is not at hand.
+    constexpr uint32_t kMostParts = 8;
+    ZVExpression *t_parts[kMostParts];
+    bool t_spaced[kMostParts];
+    uint32_t t_part_count = 0;
+    ZVExpression *t_node = p_value;
+    do
+    {
+        if (t_part_count == kMostParts - 1)
+            return false;
+        ZVOperator *t_join = static_cast<ZVOperator *>(t_node);
+        t_parts[t_part_count] = t_join->GetRight();
+        t_spaced[t_part_count] = t_join->GetOperatorId() == kZVOperatorConcatSpace;
+        t_part_count++;
+        t_node = t_join->GetLeft();
+    } while (ZVOperatorIsJoin(t_node));
+    t_parts[t_part_count] = t_node;
+    t_spaced[t_part_count] = false;
+    t_part_count++;
     // The text is gathered first, so that the variable grows by all of it or not at all, whatever the
-    // operands share with it.
+    // operands share with it. Reading them has no effects, so the general path may still take over.
     constexpr uint32_t kMost = 256;
     char_t t_buffer[kMost];
     uint32_t t_count = 0;
-    for (uint32_t i = 0; i < 2; i++)
+    for (uint32_t i = t_part_count; i-- > 0;)
     {
         uint32_t t_length = 0;
-        const char_t *t_chars = UnchangingNativeChars(x_context, t_parts[i], t_length);
-        if (t_chars == nullptr || t_length > kMost - 1 - t_count)
+        bool t_text = false;
+        const char_t *t_chars = UnchangingNativeChars(x_context, t_parts[i], t_length, t_text);
+        if (t_chars == nullptr)
+        {
+            if (t_text || !WritePlainNumber(x_context, t_parts[i], t_spaced[i], t_buffer, kMost, t_count))
+                return false;
+            continue;
+        }
+        uint32_t t_space = t_spaced[i] ? 1 : 0;
+        if (t_length + t_space > kMost - t_count)
             return false;
-        if (i == 1 && t_space)
+        if (t_space != 0)
             t_buffer[t_count++] = ' ';
         std::memcpy(t_buffer + t_count, t_chars, t_length);
         t_count += t_length;
