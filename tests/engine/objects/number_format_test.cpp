@@ -92,7 +92,7 @@ TEST(FormatRealTest, EveryValueGivesTheGeneralFormattersText)
         t_values.push_back(std::ldexp(double(i), 40));
     }
     const uint16_t kFormats[][3] = {{8, 6, 0}, {0, 2, 2}, {5, 2, 2}, {8, 2, 0}, {0, 0, 0}, {12, 0, 0},
-                                    {0, 9, 3}, {3, 1, 1}, {20, 4, 0}, {0, 12, 0}};
+                                    {0, 9, 3}, {3, 1, 1}, {20, 4, 0}, {0, 12, 0}, {0, 30, 25}, {40, 3, 3}};
     for (const auto &t_format : kFormats)
         for (double t_value : t_values)
         {
