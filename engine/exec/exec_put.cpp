@@ -106,17 +106,14 @@ bool AppendJoinedText(ZVExecContext &x_context, const char_t *p_chars, uint32_t 
 namespace
 {
 
-// The native characters of a text at hand that cannot change (a literal's, or a string a variable holds and
-// shares); null for anything else, r_text telling whether the node had a text at hand at all.
-const char_t *UnchangingNativeChars(ZVExecContext &x_context, ZVExpression *p_node, uint32_t &r_length,
-                                    bool &r_text)
+// The native characters of a text at hand (PeekText's) that cannot change (a literal's, or a string a
+// variable holds and shares); null for anything else.
+const char_t *UnchangingNativeChars(ZVValueRef p_text, uint32_t &r_length)
 {
-    ZVValueRef t_text = p_node->PeekText(x_context);
-    r_text = t_text != nullptr;
-    if (t_text == nullptr)
+    if (p_text == nullptr)
         return nullptr;
-    ZVStringRef t_string = ZVValueGetTypeCode(t_text) == kZVValueTypeCodeName ? ZVNameGetString(ZVNameRef(t_text))
-                                                                               : ZVStringRef(t_text);
+    ZVStringRef t_string = ZVValueGetTypeCode(p_text) == kZVValueTypeCodeName ? ZVNameGetString(ZVNameRef(p_text))
+                                                                               : ZVStringRef(p_text);
     if (ZVStringIsMutable(t_string) || !ZVStringIsNative(t_string))
         return nullptr;
     return ZVStringGetNativeCharPtrAndLength(t_string, r_length);
@@ -167,6 +164,7 @@ bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, ZVExpress
     bool t_spaced[kMostParts];
     uint32_t t_part_count = 0;
     ZVExpression *t_node = p_value;
+    ZVValueRef t_leftmost_text = nullptr;
     do
     {
         if (t_part_count == kMostParts - 1)
@@ -176,7 +174,9 @@ bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, ZVExpress
         t_spaced[t_part_count] = t_join->GetOperatorId() == kZVOperatorConcatSpace;
         t_part_count++;
         t_node = t_join->GetLeft();
-    } while (ZVOperatorIsJoin(t_node));
+        // A text at hand ends the chain without asking whether it is a join.
+        t_leftmost_text = t_node->PeekText(x_context);
+    } while (t_leftmost_text == nullptr && ZVOperatorIsJoin(t_node));
     t_parts[t_part_count] = t_node;
     t_spaced[t_part_count] = false;
     t_part_count++;
@@ -188,11 +188,11 @@ bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, ZVExpress
     for (uint32_t i = t_part_count; i-- > 0;)
     {
         uint32_t t_length = 0;
-        bool t_text = false;
-        const char_t *t_chars = UnchangingNativeChars(x_context, t_parts[i], t_length, t_text);
+        ZVValueRef t_text = i == t_part_count - 1 ? t_leftmost_text : t_parts[i]->PeekText(x_context);
+        const char_t *t_chars = UnchangingNativeChars(t_text, t_length);
         if (t_chars == nullptr)
         {
-            if (t_text || !WritePlainNumber(x_context, t_parts[i], t_spaced[i], t_buffer, kMost, t_count))
+            if (t_text != nullptr || !WritePlainNumber(x_context, t_parts[i], t_spaced[i], t_buffer, kMost, t_count))
                 return false;
             continue;
         }
