@@ -9,7 +9,9 @@
 #include "engine/script/secure_mode.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
+#include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
+#include "foundation/error.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
@@ -417,9 +419,8 @@ class FileReader
     int m_first_byte = 0;
 };
 
-// Puts the text or data read into "it" and the read's status into the result.
-void FinishRead(ZVExecContext &x_context, ZVIOStatus p_status, bool p_binary, const std::vector<byte_t> &p_bytes,
-                std::vector<unichar_t> &x_text, bool p_use_text)
+// The result of a read from its status, as every read sets it.
+void SetReadStatus(ZVExecContext &x_context, ZVIOStatus p_status)
 {
     switch (p_status)
     {
@@ -436,6 +437,13 @@ void FinishRead(ZVExecContext &x_context, ZVIOStatus p_status, bool p_binary, co
         x_context.ClearResult();
         break;
     }
+}
+
+// Puts the text or data read into "it" and the read's status into the result.
+void FinishRead(ZVExecContext &x_context, ZVIOStatus p_status, bool p_binary, const std::vector<byte_t> &p_bytes,
+                std::vector<unichar_t> &x_text, bool p_use_text)
+{
+    SetReadStatus(x_context, p_status);
     if (p_binary && !p_use_text)
     {
         ZVAutoRelease<ZVDataRef> t_data;
@@ -692,6 +700,98 @@ void ReadUntilWith(FileReader &x_reader, ZVStringRef p_terminator, uint32_t p_co
     ReadUntilText(x_reader, t_terminator, p_count, p_words, r_text);
 }
 
+// The rest of a stream read one byte per character: the bytes go into one block, sized from the stream's
+// length where it knows one, which becomes the text or data without another copy. Line endings of native
+// text are made line feeds in the block itself, as that never lengthens it.
+void ReadBytesToEnd(ZVExecContext &x_context, FileReader &x_reader)
+{
+    constexpr size_t kBlock = 64 * 1024;
+    // The longest text, with its terminating zero.
+    constexpr size_t kMostBytes = size_t(1) << 31;
+    size_t t_capacity = x_reader.GetRemainingHint() + kBlock;
+    size_t t_size = 0;
+    byte_t *t_bytes = nullptr;
+    bool t_room = ZVMemoryAllocate(t_capacity, t_bytes);
+    while (t_room && !x_reader.AtEnd())
+    {
+        // One byte is always left over, so that the text's terminating zero needs no new block.
+        if (t_capacity - t_size <= 1)
+        {
+            size_t t_grown = t_capacity * 2;
+            byte_t *t_larger;
+            t_room = t_grown <= kMostBytes && ZVMemoryReallocate(t_bytes, t_grown, t_larger);
+            if (!t_room)
+                break;
+            t_bytes = t_larger;
+            t_capacity = t_grown;
+        }
+        t_size += x_reader.Read(t_bytes + t_size, t_capacity - 1 - t_size);
+    }
+    x_reader.Finish();
+    if (!t_room)
+    {
+        // More than memory or a text can hold: the read fails with nothing taken.
+        ZVMemoryDeallocate(t_bytes);
+        ZVErrorReset();
+        x_context.Throw(kZVExecErrorOutOfMemory);
+        return;
+    }
+    if (x_context.GetStatus() == kZVExecStatusError)
+    {
+        ZVMemoryDeallocate(t_bytes);
+        return;
+    }
+    SetReadStatus(x_context, x_reader.GetStatus());
+    if (x_reader.GetEncoding() == kZVFileTextEncodingBinary)
+    {
+        // Data keeps its block as it is given: the room left over goes first.
+        byte_t *t_exact;
+        if (t_size != 0)
+        {
+            if (ZVMemoryReallocate(t_bytes, t_size, t_exact))
+                t_bytes = t_exact;
+            else
+                ZVErrorReset();
+        }
+        ZVAutoRelease<ZVDataRef> t_data;
+        if (!ZVDataCreateWithBytesAndRelease(t_bytes, uint32_t(t_size), t_data.Out()))
+        {
+            ZVMemoryDeallocate(t_bytes);
+            x_context.SetItToEmpty();
+            return;
+        }
+        x_context.SetIt(t_data.Get());
+        return;
+    }
+    // CR LF and a lone CR each become one line feed.
+    byte_t *t_return = static_cast<byte_t *>(memchr(t_bytes, '\r', t_size));
+    if (t_return != nullptr)
+    {
+        size_t t_out = size_t(t_return - t_bytes);
+        for (size_t i = t_out; i < t_size; i++)
+        {
+            byte_t t_byte = t_bytes[i];
+            if (t_byte == '\r')
+            {
+                if (i + 1 < t_size && t_bytes[i + 1] == '\n')
+                    i++;
+                t_byte = '\n';
+            }
+            t_bytes[t_out++] = t_byte;
+        }
+        t_size = t_out;
+    }
+    ZVAutoRelease<ZVStringRef> t_string;
+    if (!ZVStringCreateWithNativeCharsAndRelease(reinterpret_cast<char_t *>(t_bytes), uint32_t(t_size), t_string.Out()))
+    {
+        ZVMemoryDeallocate(t_bytes);
+        x_context.SetResultNativeString("error normalizing line endings");
+        x_context.SetItToEmpty();
+        return;
+    }
+    x_context.SetIt(t_string.Get());
+}
+
 void DoReadUntil(ZVExecContext &x_context, FileReader &x_reader, ZVStringRef p_terminator, bool p_file)
 {
     std::vector<byte_t> t_bytes;
@@ -703,7 +803,14 @@ void DoReadUntil(ZVExecContext &x_context, FileReader &x_reader, ZVStringRef p_t
         ZVStringCreateWithCString("end", t_end.Out());
         p_terminator = t_end.Get();
     }
-    if (IsEndOfTransmission(p_terminator) && (p_file || x_reader.GetEncoding() == kZVFileTextEncodingBinary))
+    bool t_to_end = IsEndOfTransmission(p_terminator) && (p_file || x_reader.GetEncoding() == kZVFileTextEncodingBinary);
+    // An empty terminator is never found: it too reads to the end.
+    if ((t_to_end || ZVStringIsEmpty(p_terminator)) && IsByteEncoding(x_reader.GetEncoding()))
+    {
+        ReadBytesToEnd(x_context, x_reader);
+        return;
+    }
+    if (t_to_end)
         ReadUntilWith(x_reader, nullptr, 1, false, t_bytes, t_text, t_use_text);
     else
         ReadUntilWith(x_reader, p_terminator, 1, false, t_bytes, t_text, t_use_text);

@@ -3,12 +3,14 @@
 
 #include "engine/exec/exec_operators.h"
 #include "engine/exec/output_services.h"
+#include "engine/objects/engine_utilities.h"
 #include "engine/script/debugger.h"
 #include "engine/script/message_path.h"
 #include "engine/script/property_type.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/property_ref.h"
 #include "engine/script/var_ref.h"
+#include "engine/script/variable.h"
 #include <cstring>
 
 #include "engine/script/operator.h"
@@ -28,12 +30,35 @@ void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable,
         return;
     }
     // A number added to the text goes in as the text it would be turned into there (the numberFormat's),
-    // made once here rather than boxed first.
+    // made once here rather than boxed first; after a variable holding its own native text it is written
+    // straight onto the end of that text.
     if (x_value.type == kZVExecValueTypeDouble)
     {
-        ZVStringRef t_text;
-        if (!x_context.FormatReal(x_value.double_value, t_text))
+        ZVRealText t_chars;
+        // A failed conversion sets the status alone, as the context's formatter does.
+        if (!ZVU_format_real_chars(t_chars, x_value.double_value, x_context.GetNumberFormatWidth(),
+                                   x_context.GetNumberFormatTrailing(), x_context.GetNumberFormatForced()))
+        {
+            x_context.SetStatus(kZVExecStatusError);
             return;
+        }
+        if (p_preposition == 1)
+        {
+            bool t_done = false;
+            if (!p_variable->AppendNativeChars(x_context, t_chars.GetChars(), t_chars.GetLength(), t_done))
+            {
+                x_context.Throw(kZVExecErrorOutOfMemory);
+                return;
+            }
+            if (t_done)
+                return;
+        }
+        ZVStringRef t_text;
+        if (!ZVU_real_text_to_string(t_chars, x_value.double_value, t_text))
+        {
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
         x_value.storage_bits = 0;
         x_value.valueref_value = t_text;
         x_value.type = kZVExecValueTypeValueRef;
@@ -81,18 +106,48 @@ bool AppendJoinedText(ZVExecContext &x_context, const char_t *p_chars, uint32_t 
 namespace
 {
 
-// The native characters of a text at hand that cannot change (a literal's, or a string a variable holds and
-// shares); null for anything else.
-const char_t *UnchangingNativeChars(ZVExecContext &x_context, ZVExpression *p_node, uint32_t &r_length)
+// The native characters of a text at hand (PeekText's) that cannot change (a literal's, or a string a
+// variable holds and shares); null for anything else.
+const char_t *UnchangingNativeChars(ZVValueRef p_text, uint32_t &r_length)
 {
-    ZVValueRef t_text = p_node->PeekText(x_context);
-    if (t_text == nullptr)
+    if (p_text == nullptr)
         return nullptr;
-    ZVStringRef t_string = ZVValueGetTypeCode(t_text) == kZVValueTypeCodeName ? ZVNameGetString(ZVNameRef(t_text))
-                                                                               : ZVStringRef(t_text);
+    ZVStringRef t_string = ZVValueGetTypeCode(p_text) == kZVValueTypeCodeName ? ZVNameGetString(ZVNameRef(p_text))
+                                                                               : ZVStringRef(p_text);
     if (ZVStringIsMutable(t_string) || !ZVStringIsNative(t_string))
         return nullptr;
     return ZVStringGetNativeCharPtrAndLength(t_string, r_length);
+}
+
+} // namespace
+
+namespace
+{
+
+// Writes the text a join writes for a whole variable holding a plain number (the number under the
+// numberFormat) at x_count in the buffer, after a space when p_space. False for any other node, when the text
+// does not fit, or when the formatter cannot (the join then reports it).
+[[gnu::noinline]] bool WritePlainNumber(ZVExecContext &x_context, ZVExpression *p_node, bool p_space, char_t *x_buffer,
+                                         uint32_t p_room, uint32_t &x_count)
+{
+    ZVVarRef *t_reference = p_node->GetRootVarRef();
+    if (t_reference == nullptr || static_cast<ZVExpression *>(t_reference) != p_node)
+        return false;
+    ZVVariable *t_whole = t_reference->GetWholeVariable(x_context);
+    if (t_whole == nullptr || t_whole->IsLiteralName() || t_whole->GetExecValue().type != kZVExecValueTypeDouble)
+        return false;
+    ZVRealText t_text;
+    if (!ZVU_format_real_chars(t_text, t_whole->GetExecValue().double_value, x_context.GetNumberFormatWidth(),
+                               x_context.GetNumberFormatTrailing(), x_context.GetNumberFormatForced()))
+        return false;
+    uint32_t t_space = p_space ? 1 : 0;
+    if (t_text.GetLength() + t_space > p_room - x_count)
+        return false;
+    if (p_space)
+        x_buffer[x_count++] = ' ';
+    std::memcpy(x_buffer + x_count, t_text.GetChars(), t_text.GetLength());
+    x_count += t_text.GetLength();
+    return true;
 }
 
 } // namespace
@@ -102,21 +157,49 @@ bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, ZVExpress
     // A text alone already goes in place through the variable's own append, as quickly.
     if (!ZVOperatorIsJoin(p_value))
         return false;
-    ZVOperator *t_join = static_cast<ZVOperator *>(p_value);
-    ZVExpression *t_parts[2] = {t_join->GetLeft(), t_join->GetRight()};
-    bool t_space = t_join->GetOperatorId() == kZVOperatorConcatSpace;
+    // The operands of a chain of joins, found last first down the left side, each with whether a space
+    // comes before it; an operand that is itself a join (in brackets) is not at hand.
+    constexpr uint32_t kMostParts = 8;
+    ZVExpression *t_parts[kMostParts];
+    bool t_spaced[kMostParts];
+    uint32_t t_part_count = 0;
+    ZVExpression *t_node = p_value;
+    ZVValueRef t_leftmost_text = nullptr;
+    do
+    {
+        if (t_part_count == kMostParts - 1)
+            return false;
+        ZVOperator *t_join = static_cast<ZVOperator *>(t_node);
+        t_parts[t_part_count] = t_join->GetRight();
+        t_spaced[t_part_count] = t_join->GetOperatorId() == kZVOperatorConcatSpace;
+        t_part_count++;
+        t_node = t_join->GetLeft();
+        // A text at hand ends the chain without asking whether it is a join.
+        t_leftmost_text = t_node->PeekText(x_context);
+    } while (t_leftmost_text == nullptr && ZVOperatorIsJoin(t_node));
+    t_parts[t_part_count] = t_node;
+    t_spaced[t_part_count] = false;
+    t_part_count++;
     // The text is gathered first, so that the variable grows by all of it or not at all, whatever the
-    // operands share with it.
+    // operands share with it. Reading them has no effects, so the general path may still take over.
     constexpr uint32_t kMost = 256;
     char_t t_buffer[kMost];
     uint32_t t_count = 0;
-    for (uint32_t i = 0; i < 2; i++)
+    for (uint32_t i = t_part_count; i-- > 0;)
     {
         uint32_t t_length = 0;
-        const char_t *t_chars = UnchangingNativeChars(x_context, t_parts[i], t_length);
-        if (t_chars == nullptr || t_length > kMost - 1 - t_count)
+        ZVValueRef t_text = i == t_part_count - 1 ? t_leftmost_text : t_parts[i]->PeekText(x_context);
+        const char_t *t_chars = UnchangingNativeChars(t_text, t_length);
+        if (t_chars == nullptr)
+        {
+            if (t_text != nullptr || !WritePlainNumber(x_context, t_parts[i], t_spaced[i], t_buffer, kMost, t_count))
+                return false;
+            continue;
+        }
+        uint32_t t_space = t_spaced[i] ? 1 : 0;
+        if (t_length + t_space > kMost - t_count)
             return false;
-        if (i == 1 && t_space)
+        if (t_space != 0)
             t_buffer[t_count++] = ' ';
         std::memcpy(t_buffer + t_count, t_chars, t_length);
         t_count += t_length;

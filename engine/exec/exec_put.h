@@ -38,9 +38,10 @@ void ZVEngineExecSet(ZVExecContext &x_context, ZVProperty *p_property, const ZVE
 // own string in place, without a string made of the joined text first.
 void ZVEngineExecPutJoinAfterVariable(ZVExecContext &x_context, ZVExpression *p_join, ZVVarRef *p_variable,
                                       uint32_t p_value_error);
-// "put <a> & <b> after <variable>" (or &&) where each operand is a literal or a variable holding an unchanging
-// native string: the joined text is appended into the variable's own changeable native string at once. False (nothing
-// done) when that does not apply; the caller then puts the value the general way.
+// "put <a> & <b> ... after <variable>" (a chain of up to seven & or &&) where each operand is a literal, a
+// variable holding an unchanging native string or a variable holding a plain number: the joined text (up to
+// 255 bytes) is appended into the variable's own changeable native string at once. False (nothing done) when
+// that does not apply; the caller then puts the value the general way.
 bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, ZVExpression *p_value, ZVVarRef *p_variable);
 // Put into (7), after (1) or before (4) a whole variable. The value is consumed: the variable keeps it.
 void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable, uint32_t p_preposition,

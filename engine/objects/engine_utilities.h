@@ -139,6 +139,8 @@ class ZVRealText
 // removed down to the forced digits, and a minus sign dropped from a zero. False only when memory runs out.
 bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width, uint16_t p_trailing,
                            uint16_t p_forced);
+// The string of a formatted real, carrying p_value as its number.
+bool ZVU_real_text_to_string(const ZVRealText &p_text, double p_value, ZVStringRef &r_string);
 // Removes zeros at the end while more than p_forced digits follow the point (the point too when none is
 // left); nothing when p_trailing is 0 or there is no point. Returns the new length.
 uint32_t ZVU_trim_real_zeros(char *x_chars, uint32_t p_length, uint16_t p_trailing, uint16_t p_forced);

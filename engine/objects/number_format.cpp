@@ -65,25 +65,64 @@ bool RoundFixed(double p_value, uint16_t p_trailing, uint64_t &r_whole, uint64_t
     if (std::fabs(t_rest - 0.5) < 0.01)
         return false;
     uint64_t t_rounded = uint64_t(t_floor) + (t_rest > 0.5 ? 1 : 0);
-    r_whole = t_rounded / t_scale;
-    r_fraction = t_rounded % t_scale;
+    // The whole part from the value itself rather than by a division: the scaled value is at least the whole
+    // part times the scale (both exact below 2^43), so the rest is never negative and at most a carry over.
+    uint64_t t_whole = uint64_t(t_magnitude);
+    uint64_t t_fraction = t_rounded - t_whole * t_scale;
+    while (t_fraction >= t_scale)
+    {
+        t_whole++;
+        t_fraction -= t_scale;
+    }
+    r_whole = t_whole;
+    r_fraction = t_fraction;
     return true;
 }
 
-// The digits of a whole number, last first; answers how many.
-uint32_t WholeDigitsReversed(uint64_t p_whole, char (&r_digits)[24])
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// The decimal digits of a whole number written to end just before r_end, two at a time; answers where they
+// begin.
+template <typename Whole> char *WriteWholeBackwards(Whole p_whole, char *r_end)
 {
-    uint32_t t_count = 0;
-    do
+    while (p_whole >= 100)
     {
-        r_digits[t_count++] = char('0' + p_whole % 10);
-        p_whole /= 10;
-    } while (p_whole != 0);
-    return t_count;
+        unsigned t_pair = unsigned(p_whole % 100);
+        p_whole /= 100;
+        r_end -= 2;
+        memcpy(r_end, kDigitPairs + 2 * t_pair, 2);
+    }
+    if (p_whole >= 10)
+    {
+        r_end -= 2;
+        memcpy(r_end, kDigitPairs + 2 * unsigned(p_whole), 2);
+    }
+    else
+        *--r_end = char('0' + unsigned(p_whole));
+    return r_end;
 }
 
-// Writes the sign, the zero padding, the whole digits (given last first) and p_places fractional digits of
-// p_fraction, then a terminating zero; answers the length written.
+// How many decimal digits a whole number has (1 for zero).
+uint32_t DecimalDigitCount(uint64_t p_whole)
+{
+    uint32_t t_count = 1;
+    while (p_whole >= 10000)
+    {
+        p_whole /= 10000;
+        t_count += 4;
+    }
+    return t_count + (p_whole >= 10) + (p_whole >= 100) + (p_whole >= 1000);
+}
+
+char *WriteWholeDigitsBackwards(uint64_t p_whole, char *r_end)
+{
+    return p_whole <= UINT32_MAX ? WriteWholeBackwards(uint32_t(p_whole), r_end) : WriteWholeBackwards(p_whole, r_end);
+}
+
+// Writes the sign, the zero padding, the whole digits and p_places fractional digits of p_fraction, then a
+// terminating zero; answers the length written.
 int WriteFixed(char *r_chars, bool p_negative, size_t p_padding, const char *p_digits, uint32_t p_count,
                uint64_t p_fraction, uint32_t p_places)
 {
@@ -92,8 +131,8 @@ int WriteFixed(char *r_chars, bool p_negative, size_t p_padding, const char *p_d
         *t_at++ = '-';
     memset(t_at, '0', p_padding);
     t_at += p_padding;
-    while (p_count != 0)
-        *t_at++ = p_digits[--p_count];
+    memcpy(t_at, p_digits, p_count);
+    t_at += p_count;
     if (p_places != 0)
     {
         *t_at++ = '.';
@@ -120,19 +159,20 @@ int FormatFixedDirect(double p_value, uint16_t p_width, uint16_t p_trailing, cha
         return -1;
 
     char t_digits[24];
-    uint32_t t_count = WholeDigitsReversed(t_whole, t_digits);
+    const char *t_first = WriteWholeDigitsBackwards(t_whole, t_digits + sizeof(t_digits));
+    uint32_t t_count = uint32_t(t_digits + sizeof(t_digits) - t_first);
     bool t_negative = std::signbit(p_value);
     size_t t_length = (t_negative ? 1 : 0) + t_count + (p_trailing != 0 ? 1 + size_t(p_trailing) : 0);
     // The zero flag pads between the sign and the digits.
     size_t t_padding = p_width > t_length ? p_width - t_length : 0;
     if (t_length + t_padding >= p_room)
         return -1;
-    return WriteFixed(r_chars, t_negative, t_padding, t_digits, t_count, t_fraction, p_trailing);
+    return WriteFixed(r_chars, t_negative, t_padding, t_first, t_count, t_fraction, p_trailing);
 }
 
 // The text "%0*.*f" gives, already trimmed to the forced digits, when no zero padding comes in and
-// RoundFixed decides the rounding: the surplus zeros are never written. Returns the length, or -1 when the fixed form must
-// be written and trimmed.
+// RoundFixed decides the rounding: the surplus zeros are never written. Returns the length, or -1 when the
+// fixed form must be written and trimmed.
 int FormatFixedTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, uint16_t p_forced, char *r_chars,
                        size_t p_room)
 {
@@ -140,24 +180,43 @@ int FormatFixedTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, ui
     if (!RoundFixed(p_value, p_trailing, t_whole, t_fraction))
         return -1;
 
-    char t_digits[24];
-    uint32_t t_count = WholeDigitsReversed(t_whole, t_digits);
+    // The fractional digits the trimming keeps: down to the forced ones while the last is a zero. A fraction
+    // is below 10^9 (RoundFixed answers one only with fewer than 10 digits).
+    uint32_t t_kept = p_trailing;
+    uint32_t t_digits = uint32_t(t_fraction);
+    if (t_digits == 0)
+        t_kept = p_forced < p_trailing ? p_forced : p_trailing;
+    else
+        while (t_kept > p_forced && t_digits % 10 == 0)
+        {
+            t_digits /= 10;
+            t_kept--;
+        }
+    uint32_t t_count = DecimalDigitCount(t_whole);
     bool t_negative = std::signbit(p_value);
     // The zero flag would pad the untrimmed text up to the width.
     size_t t_fixed_length = (t_negative ? 1 : 0) + t_count + (p_trailing != 0 ? 1 + size_t(p_trailing) : 0);
     if (p_width > t_fixed_length)
         return -1;
-    // The fractional digits the trimming keeps: down to the forced ones while the last is a zero.
-    uint32_t t_kept = p_trailing;
-    while (t_kept > p_forced && t_fraction % 10 == 0 && t_kept != 0)
-    {
-        t_fraction /= 10;
-        t_kept--;
-    }
     size_t t_length = (t_negative ? 1 : 0) + t_count + (t_kept != 0 ? 1 + size_t(t_kept) : 0);
     if (t_length >= p_room)
         return -1;
-    return WriteFixed(r_chars, t_negative, 0, t_digits, t_count, t_fraction, t_kept);
+    // Written backwards from the end where it goes: the kept fractional digits, the point, the whole digits.
+    char *t_at = r_chars + t_length;
+    *t_at = '\0';
+    if (t_kept != 0)
+    {
+        for (uint32_t i = t_kept; i != 0; i--)
+        {
+            *--t_at = char('0' + t_digits % 10);
+            t_digits /= 10;
+        }
+        *--t_at = '.';
+    }
+    t_at = WriteWholeDigitsBackwards(t_whole, t_at);
+    if (t_negative)
+        *--t_at = '-';
+    return int(t_length);
 }
 } // namespace
 
@@ -225,10 +284,14 @@ bool ZVU_format_real(double p_value, uint16_t p_width, uint16_t p_trailing, uint
                      ZVStringRef &r_string)
 {
     ZVRealText t_text;
-    if (!ZVU_format_real_chars(t_text, p_value, p_width, p_trailing, p_forced))
-        return false;
+    return ZVU_format_real_chars(t_text, p_value, p_width, p_trailing, p_forced) &&
+           ZVU_real_text_to_string(t_text, p_value, r_string);
+}
+
+bool ZVU_real_text_to_string(const ZVRealText &p_text, double p_value, ZVStringRef &r_string)
+{
     ZVStringRef t_string;
-    if (!ZVStringCreateWithNativeChars(t_text.GetChars(), t_text.GetLength(), t_string))
+    if (!ZVStringCreateWithNativeChars(p_text.GetChars(), p_text.GetLength(), t_string))
         return false;
     // The exact real rides along, so that reading the text back as a number loses nothing. The shared
     // empty string takes no cache.

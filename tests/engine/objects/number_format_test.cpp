@@ -77,7 +77,10 @@ TEST(FormatRealTest, EveryValueGivesTheGeneralFormattersText)
     std::vector<double> t_values = {0.0, -0.0, 0.5, -0.5, 0.125, 0.0000005, 0.0000015, 1.0000005, 2.5e-7,
                                     -2.5e-7, 1e-3, 9.9999995, 999999.9999995, 4503599627370495.5,
                                     9007199254740992.0, 9007199254740993.0, 1e15 + 0.3, 8796093022208.0,
-                                    -8796093.022208, 1e300, -1e-300, 2147483647.0, -2147483648.0};
+                                    -8796093.022208, 1e300, -1e-300, 2147483647.0, -2147483648.0,
+                                    // Rounding that carries into the whole part, and whole parts past 2^32.
+                                    0.9999996, 9.99999951, -99.9999999, 4294967295.9999999, 4294967296.5,
+                                    -4294967297.25, 8796093022.5};
     for (int i = -2000; i <= 2000; i++)
     {
         t_values.push_back(i);
@@ -89,7 +92,7 @@ TEST(FormatRealTest, EveryValueGivesTheGeneralFormattersText)
         t_values.push_back(std::ldexp(double(i), 40));
     }
     const uint16_t kFormats[][3] = {{8, 6, 0}, {0, 2, 2}, {5, 2, 2}, {8, 2, 0}, {0, 0, 0}, {12, 0, 0},
-                                    {0, 9, 3}, {3, 1, 1}, {20, 4, 0}, {0, 12, 0}};
+                                    {0, 9, 3}, {3, 1, 1}, {20, 4, 0}, {0, 12, 0}, {0, 30, 25}, {40, 3, 3}};
     for (const auto &t_format : kFormats)
         for (double t_value : t_values)
         {
