@@ -716,6 +716,14 @@ bool ZVArrayRemoveValueAtIndex(ZVArrayRef p_array, int32_t p_index)
     return t_key == nullptr || ZVArrayRemoveValue(p_array, true, t_key);
 }
 
+void ZVArrayPrefetchKey(ZVArrayRef p_array, ZVNameRef p_key)
+{
+    const __ZVArray *t_contents = s_contents(p_array);
+    uint32_t t_capacity = s_capacity(t_contents);
+    if (t_capacity >= kZVArrayNextIndexPrefetchCapacity)
+        __builtin_prefetch(&t_contents->table[static_cast<const __ZVName *>(p_key)->hash % t_capacity]);
+}
+
 ////////////////////////////////////////////////////////////////////////////////
 
 bool ZVArrayApply(ZVArrayRef p_array, ZVArrayApplyCallback p_callback, void *p_context)
