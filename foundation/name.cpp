@@ -357,12 +357,10 @@ bool ZVNameCreate(ZVStringRef p_string, ZVNameRef &r_name)
         r_name = ZVValueRetain(t_name);
         return true;
     }
-    // The name is filed by the string's own hash. When it agrees with the bytes' hash, as it does unless
-    // folding a byte gives more than one unit, the search above looked in the right chain: its answer
-    // stands, and its class is where the name goes. Otherwise the general path searches again.
-    uint32_t t_string_hash = ZVStringHash(p_string, kZVStringOptionCaselessNormalised);
-    if (t_string_hash != t_hash)
-        return ZVNameCreateFromString(p_string, r_name);
+    // The name is filed by the string's own hash, which for native text is the bytes' hash computed above
+    // (each byte hashed as its folded unit, from the same fold): the search looked in the right chain, its
+    // answer stands, and its class is where the name goes.
+    uint32_t t_string_hash = t_hash;
     // A mutable string is left undisturbed: the copy is immutable (and shares the buffer until it changes).
     ZVStringRef t_copy;
     if (!ZVStringCopy(p_string, t_copy))

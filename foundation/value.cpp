@@ -444,7 +444,10 @@ bool ZVValueCreate(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_v
     {
         if (!ZVValueBlockTake(s_block_pools[p_code], p_record_size, t_record))
             return false;
-        __builtin_memset(static_cast<void *>(t_record), 0, p_record_size);
+        // A block record spans whole words (its size rounded up): zeroed word by word, inline.
+        uint64_t *t_words = reinterpret_cast<uint64_t *>(t_record);
+        for (size_t i = 0, t_count = (p_record_size + 7) / 8; i < t_count; i++)
+            t_words[i] = 0;
     }
     else if (p_code < kZVValuePoolCodeCount && s_pools != nullptr && s_pools[p_code].count != 0)
     {

@@ -36,6 +36,24 @@ static bool s_ready_subscript_index(ZVExecContext &x_context, ZVExpression *p_su
     return true;
 }
 
+// The name a subscript stands for when it is a whole variable holding a name (a key given by "repeat for
+// each key", mostly): the key is that name, as the conversion of the name would give. Null otherwise.
+static ZVNameRef s_ready_subscript_name(ZVExecContext &x_context, ZVExpression *p_subscript)
+{
+    if (p_subscript->GetRootVarRef() != p_subscript)
+        return nullptr;
+    ZVVariable *t_whole = static_cast<ZVVarRef *>(p_subscript)->GetWholeVariable(x_context);
+    if (t_whole == nullptr || t_whole->IsLiteralName())
+        return nullptr;
+    const ZVExecValue &t_held = t_whole->GetExecValue();
+    if (t_held.type == kZVExecValueTypeNameRef)
+        return t_held.nameref_value;
+    if (t_held.type == kZVExecValueTypeValueRef && t_held.valueref_value != nullptr &&
+        ZVValueGetTypeCode(t_held.valueref_value) == kZVValueTypeCodeName)
+        return ZVNameRef(t_held.valueref_value);
+    return nullptr;
+}
+
 ZVVarRef::ZVVarRef(ZVVariable *p_variable)
     : m_variable(p_variable), m_owner(nullptr), m_subscript(nullptr), m_index(0), m_subscript_count(0),
       m_is_parameter(false), m_is_script_local(false)
@@ -230,13 +248,17 @@ bool ZVVarRef::EvalContainer(ZVExecContext &x_context, ZVContainer &r_container)
         ZVExpression *t_subscript = GetSubscript(i);
         bool t_ok;
         int32_t t_index;
+        ZVNameRef t_held_name;
         // The general path checks the stack before evaluating; near its end it reports what it reports.
-        if (!x_context.IsStackNearlyExhausted() && s_ready_subscript_index(x_context, t_subscript, t_index))
+        bool t_stack_ok = !x_context.IsStackNearlyExhausted();
+        if (t_stack_ok && s_ready_subscript_index(x_context, t_subscript, t_index))
         {
             ZVNameRef t_name = nullptr;
             t_ok = ZVNameCreateWithIndex(t_index, t_name) && r_container.AddKey(t_name);
             ZVValueRelease(t_name);
         }
+        else if (t_stack_ok && (t_held_name = s_ready_subscript_name(x_context, t_subscript)) != nullptr)
+            t_ok = r_container.AddKey(t_held_name);
         else
         {
             ZVValueRef t_value = nullptr;
@@ -321,7 +343,7 @@ bool ZVVarRef::EvalReadyReal(ZVExecContext &x_context, double &r_real)
     return false;
 }
 
-// An element of an array variable, under one subscript whose index is at hand, holding a number: its copy,
+// An element of an array variable, under one subscript whose index or name is at hand, holding a number: its copy,
 // which Eval would make, is the same immutable number. A missing element, any other value, a parameter (whose
 // keys come first) and every other subscript leave the work to Eval.
 bool ZVVarRef::EvalReadyElementReal(ZVExecContext &x_context, double &r_real)
@@ -329,11 +351,13 @@ bool ZVVarRef::EvalReadyElementReal(ZVExecContext &x_context, double &r_real)
     if (m_subscript_count != 1 || m_is_parameter)
         return false;
     ZVVariable *t_variable = GetVariable(x_context);
-    int32_t t_index;
     if (t_variable == nullptr || !t_variable->IsArray() || t_variable->IsLiteralName() ||
-        x_context.IsStackNearlyExhausted() || !s_ready_subscript_index(x_context, m_subscript, t_index))
+        x_context.IsStackNearlyExhausted())
         return false;
-    ZVNameRef t_key = ZVNameLookupIndex(t_index);
+    int32_t t_index;
+    ZVNameRef t_key = s_ready_subscript_index(x_context, m_subscript, t_index)
+                          ? ZVNameLookupIndex(t_index)
+                          : s_ready_subscript_name(x_context, m_subscript);
     ZVValueRef t_element;
     if (t_key == nullptr || !ZVArrayFetchValue(t_variable->GetExecValue().arrayref_value,
                                                x_context.GetCaseSensitive(), t_key, t_element) ||

@@ -35,7 +35,7 @@ class ZVVarRef : public ZVExpression
 
     void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
     // A whole variable holding a plain number or a number value, or an element holding a number value under
-    // one subscript whose index is at hand.
+    // one subscript whose index or name is at hand.
     bool EvalReadyReal(ZVExecContext &x_context, double &r_real) override;
     ZVValueRef PeekText(ZVExecContext &x_context) override;
     bool EvalContainer(ZVExecContext &x_context, ZVContainer &r_container) override;
