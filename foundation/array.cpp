@@ -16,7 +16,7 @@
 ZVArrayRef kZVEmptyArray = nullptr;
 
 // Capacity and load limit by capacity index; the same steps as the uniquing table's.
-static const uint32_t s_capacities[] = {
+static constexpr uint32_t s_capacities[] = {
     0,        3,        7,        13,       23,        41,        71,        127,       191,       251,
     383,      631,      1087,     1723,     2803,      4523,      7351,      11959,     19447,     31231,
     50683,    81919,    132607,   214519,   346607,    561109,    907759,    1468927,   2376191,   3845119,
@@ -30,6 +30,31 @@ static const uint32_t s_load_limits[] = {
 };
 constexpr uint32_t kZVArrayCapacityIndexCount = sizeof(s_capacities) / sizeof(s_capacities[0]);
 static_assert(sizeof(s_load_limits) == sizeof(s_capacities));
+
+// A slot is the hash modulo the capacity. Every search and every move in a rebuild takes one, and a
+// division is tens of cycles: the remainder is had instead from one multiplication by a precomputed
+// fraction (2^64 / capacity, rounded up) and the high half of a second, which gives exactly the remainder
+// for every 32-bit hash and capacity.
+struct ZVArraySlotMultipliers
+{
+    uint64_t values[kZVArrayCapacityIndexCount];
+};
+static constexpr ZVArraySlotMultipliers s_make_slot_multipliers()
+{
+    ZVArraySlotMultipliers t_multipliers = {};
+    for (uint32_t i = 0; i < kZVArrayCapacityIndexCount; i++)
+        t_multipliers.values[i] = s_capacities[i] == 0 ? 0 : UINT64_MAX / s_capacities[i] + 1;
+    return t_multipliers;
+}
+static constexpr ZVArraySlotMultipliers s_slot_multipliers = s_make_slot_multipliers();
+
+// The hash modulo the capacity of the index (which is not 0).
+static inline uint32_t s_slot_of(uint32_t p_hash, uint32_t p_capacity_index)
+{
+    uint64_t t_fraction = s_slot_multipliers.values[p_capacity_index] * p_hash;
+    return uint32_t((static_cast<unsigned __int128>(t_fraction) * s_capacities[p_capacity_index]) >> 64);
+}
+static_assert(s_capacities[1] == 3 && s_capacities[kZVArrayCapacityIndexCount - 1] == 472907251u);
 
 constexpr uint32_t kZVArrayNoSlot = UINT32_MAX;
 // From this many entries a table being destroyed releases them in address order (see s_array_destroy).
@@ -152,14 +177,15 @@ static bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef
         p_case_sensitive = true;
     const __ZVArrayEntry *t_table = p_contents->table;
     uint32_t t_hash = t_key->hash;
-    uint32_t t_slot = t_hash % t_capacity;
+    uint32_t t_capacity_index = s_index(p_contents);
+    uint32_t t_slot = s_slot_of(t_hash, t_capacity_index);
     // Index keys are often used in turn (a loop over 1 to n). In a table too large for the caches, once a
     // search follows one for the index before, the slot of the next index is fetched while this one is
     // probed, so that the next access does not wait for it. Keys used in any other order fetch nothing.
     if (t_capacity >= kZVArrayNextIndexPrefetchCapacity && (t_key->flags & kZVNameFlagIndexed) != 0)
     {
         if (t_key->index == s_last_index_searched + 1)
-            __builtin_prefetch(&t_table[ZVNameIndexHash(int32_t(t_key->index + 1)) % t_capacity]);
+            __builtin_prefetch(&t_table[s_slot_of(ZVNameIndexHash(int32_t(t_key->index + 1)), t_capacity_index)]);
         s_last_index_searched = t_key->index;
     }
     for (uint32_t t_visited = 0; t_visited < t_capacity; t_visited++)
@@ -213,12 +239,12 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
         {
             const __ZVArrayEntry &t_ahead = t_old_table[i + kZVArrayResizePrefetchDistance];
             if (s_is_live(t_ahead))
-                __builtin_prefetch(&t_table[t_ahead.hash % t_capacity], 1);
+                __builtin_prefetch(&t_table[s_slot_of(t_ahead.hash, t_index)], 1);
         }
         if (!s_is_live(t_old_table[i]))
             continue;
         // The new table has no tombstones and no duplicate keys: the first empty slot is the place.
-        uint32_t t_slot = t_old_table[i].hash % t_capacity;
+        uint32_t t_slot = s_slot_of(t_old_table[i].hash, t_index);
         while (t_table[t_slot].value != nullptr)
             if (++t_slot == t_capacity)
                 t_slot = 0;
@@ -721,7 +747,7 @@ void ZVArrayPrefetchKey(ZVArrayRef p_array, ZVNameRef p_key)
     const __ZVArray *t_contents = s_contents(p_array);
     uint32_t t_capacity = s_capacity(t_contents);
     if (t_capacity >= kZVArrayNextIndexPrefetchCapacity)
-        __builtin_prefetch(&t_contents->table[static_cast<const __ZVName *>(p_key)->hash % t_capacity]);
+        __builtin_prefetch(&t_contents->table[s_slot_of(static_cast<const __ZVName *>(p_key)->hash, s_index(t_contents))]);
 }
 
 ////////////////////////////////////////////////////////////////////////////////

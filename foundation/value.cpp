@@ -444,10 +444,37 @@ bool ZVValueCreate(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_v
     {
         if (!ZVValueBlockTake(s_block_pools[p_code], p_record_size, t_record))
             return false;
-        // A block record spans whole words (its size rounded up): zeroed word by word, inline.
+        // A block record spans whole words (its size rounded up): zeroed word by word, inline (a call to the
+        // C library for a few words cost as much as taking the record).
         uint64_t *t_words = reinterpret_cast<uint64_t *>(t_record);
-        for (size_t i = 0, t_count = (p_record_size + 7) / 8; i < t_count; i++)
-            t_words[i] = 0;
+        switch ((p_record_size + 7) / 8)
+        {
+        case 8:
+            t_words[7] = 0;
+            [[fallthrough]];
+        case 7:
+            t_words[6] = 0;
+            [[fallthrough]];
+        case 6:
+            t_words[5] = 0;
+            [[fallthrough]];
+        case 5:
+            t_words[4] = 0;
+            [[fallthrough]];
+        case 4:
+            t_words[3] = 0;
+            [[fallthrough]];
+        case 3:
+            t_words[2] = 0;
+            [[fallthrough]];
+        case 2:
+            t_words[1] = 0;
+            t_words[0] = 0;
+            break;
+        default:
+            __builtin_memset(static_cast<void *>(t_record), 0, p_record_size);
+            break;
+        }
     }
     else if (p_code < kZVValuePoolCodeCount && s_pools != nullptr && s_pools[p_code].count != 0)
     {
