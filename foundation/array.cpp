@@ -898,6 +898,53 @@ bool ZVArrayCopyDescription(ZVArrayRef p_array, ZVStringRef &r_description)
 
 ////////////////////////////////////////////////////////////////////////////////
 
+// How many regions of memory the release order tells apart: the keys' addresses are ordered by region, the
+// regions spanning together from the lowest key to the highest, each a few pages to a few blocks wide.
+constexpr uint32_t kZVArrayReleaseRegionCount = 1u << 16;
+
+// The entries in the order of the memory regions their keys lie in (within a region, as they were): a
+// counting pass and a scatter into a new list, a few steps per entry where a full sort took hundreds, and
+// near enough to address order for the releases to walk memory forward. When the list cannot be had the
+// entries are sorted in place instead; either way the answer is the list to release (the given one or a
+// new one, which the caller frees).
+static __ZVArrayEntry *s_order_by_key_region(__ZVArrayEntry *p_entries, uint32_t p_count)
+{
+    auto t_address = [](const __ZVArrayEntry &p_entry) { return reinterpret_cast<uintptr_t>(p_entry.key); };
+    uintptr_t t_lowest = UINTPTR_MAX, t_highest = 0;
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        t_lowest = std::min(t_lowest, t_address(p_entries[i]));
+        t_highest = std::max(t_highest, t_address(p_entries[i]));
+    }
+    uint32_t t_shift = 0;
+    while (((t_highest - t_lowest) >> t_shift) >= kZVArrayReleaseRegionCount)
+        t_shift++;
+
+    uint32_t *t_starts = nullptr;
+    __ZVArrayEntry *t_ordered = nullptr;
+    bool t_was_pending = ZVErrorIsPending();
+    if (p_count == 0 || !ZVMemoryNewArray(size_t(kZVArrayReleaseRegionCount) + 1, t_starts) ||
+        !ZVMemoryAllocate(size_t(p_count) * sizeof(__ZVArrayEntry), t_ordered))
+    {
+        if (!t_was_pending)
+            ZVErrorReset();
+        ZVMemoryDeleteArray(t_starts);
+        ZVMemoryDeallocate(t_ordered);
+        std::sort(p_entries, p_entries + p_count, [&](const __ZVArrayEntry &p_left, const __ZVArrayEntry &p_right) {
+            return t_address(p_left) < t_address(p_right);
+        });
+        return p_entries;
+    }
+    for (uint32_t i = 0; i < p_count; i++)
+        t_starts[((t_address(p_entries[i]) - t_lowest) >> t_shift) + 1]++;
+    for (uint32_t r = 1; r <= kZVArrayReleaseRegionCount; r++)
+        t_starts[r] += t_starts[r - 1];
+    for (uint32_t i = 0; i < p_count; i++)
+        t_ordered[t_starts[(t_address(p_entries[i]) - t_lowest) >> t_shift]++] = p_entries[i];
+    ZVMemoryDeleteArray(t_starts);
+    return t_ordered;
+}
+
 static void s_array_destroy(ZVValueRef p_value)
 {
     __ZVArray *t_array = static_cast<__ZVArray *>(p_value);
@@ -925,25 +972,25 @@ static void s_array_destroy(ZVValueRef p_value)
     // the keys and their values were made. In slot order every release is a cache miss, and the blocks
     // freed at random make the allocator's later merging of free blocks (which walks them in the order
     // they were freed) a miss per block as well: that merging was most of the cost of emptying an array
-    // of a million keys. The table is going away, so its live entries are gathered and sorted in place.
+    // of a million keys. The table is going away, so its live entries are gathered at its front.
     uint32_t t_live = 0;
     for (uint32_t i = 0; i < t_capacity; i++)
         if (s_is_live(t_table[i]))
             t_table[t_live++] = t_table[i];
-    std::sort(t_table, t_table + t_live, [](const __ZVArrayEntry &p_left, const __ZVArrayEntry &p_right) {
-        return reinterpret_cast<uintptr_t>(p_left.key) < reinterpret_cast<uintptr_t>(p_right.key);
-    });
+    __ZVArrayEntry *t_ordered = s_order_by_key_region(t_table, t_live);
     for (uint32_t i = 0; i < t_live; i++)
     {
         // Each name's place in the name table is at random: fetched a few entries ahead.
         if (i + kZVArrayReleasePrefetchDistance < t_live)
         {
-            ZVNamePrefetchForRelease(t_table[i + kZVArrayReleasePrefetchDistance].key);
-            __builtin_prefetch(t_table[i + kZVArrayReleasePrefetchDistance].value);
+            ZVNamePrefetchForRelease(t_ordered[i + kZVArrayReleasePrefetchDistance].key);
+            __builtin_prefetch(t_ordered[i + kZVArrayReleasePrefetchDistance].value);
         }
-        ZVValueRelease(t_table[i].key);
-        ZVValueRelease(t_table[i].value);
+        ZVValueRelease(t_ordered[i].key);
+        ZVValueRelease(t_ordered[i].value);
     }
+    if (t_ordered != t_table)
+        ZVMemoryDeallocate(t_ordered);
     ZVMemoryDeleteArray(t_table);
 }
 

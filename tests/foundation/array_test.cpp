@@ -9,6 +9,7 @@
 #include "foundation/array.h"
 #include "foundation/array_private.h"
 #include "foundation/error.h"
+#include "foundation/memory_private.h"
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "foundation/proper_list.h"
@@ -703,5 +704,44 @@ TEST_F(ArrayTest, EveryKeySitsInTheRunOfTakenSlotsFromItsHashModuloTheCapacity)
         for (const auto &[t_home, t_slot] : t_homes_and_slots)
             for (uint32_t s = t_home; s != t_slot; s = s + 1 == t_capacity ? 0 : s + 1)
                 ASSERT_TRUE(t_taken[s]) << "home " << t_home << ", slot " << t_slot;
+    }
+}
+
+namespace
+{
+bool FailEveryAllocationOfArrays(size_t)
+{
+    return true;
+}
+} // namespace
+
+// A large table is released in the order of its keys' memory, through a list made for it; without memory
+// for that list it is sorted in place instead. Either way each key and value is released once and no error
+// is left behind.
+TEST_F(ArrayTest, LargeTableReleasesEachEntryOnceWithOrWithoutMemoryForItsReleaseOrder)
+{
+    for (bool t_fail : {false, true})
+    {
+        SCOPED_TRACE(t_fail);
+        constexpr int kCount = 5000;
+        ZVNumberRef t_shared = Number(11);
+        std::vector<ZVNameRef> t_keys;
+        ZVArrayRef t_array = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutable(t_array));
+        for (int i = 0; i < kCount; i++)
+        {
+            t_keys.push_back(Name(((t_fail ? "failing " : "key ") + std::to_string(i)).c_str()));
+            ASSERT_TRUE(ZVArrayStoreValue(t_array, false, t_keys.back(), i % 3 == 0 ? ZVValueRef(t_shared) : Number(i)));
+        }
+        ASSERT_TRUE(ZVArrayStoreValueAtIndex(t_array, 3999977, t_shared));
+        if (t_fail)
+            ZVMemorySetFailureHook(FailEveryAllocationOfArrays);
+        ZVValueRelease(t_array);
+        ZVMemorySetFailureHook(nullptr);
+        EXPECT_FALSE(ZVErrorIsPending());
+        EXPECT_EQ(ZVValueGetRetainCount(t_shared), 1u);
+        for (ZVNameRef t_key : t_keys)
+            ASSERT_EQ(ZVValueGetRetainCount(t_key), 1u);
+        EXPECT_EQ(ZVNameLookupIndex(3999977), nullptr);
     }
 }
