@@ -94,6 +94,10 @@ bool ZVValueBlockTake(ZVValueBlockPool &x_pool, size_t p_record_size, __ZVValue 
         ZVValueFreeRecord *t_free = x_pool.free;
         x_pool.free = t_free->next;
         x_pool.free_count--;
+        // The list is a chain through the records: the next one's link is fetched now, so that taking it
+        // later does not wait for memory released long ago.
+        if (x_pool.free != nullptr)
+            __builtin_prefetch(x_pool.free, 1);
         r_record = t_free;
         return true;
     }
