@@ -747,7 +747,10 @@ void ZVArrayPrefetchKey(ZVArrayRef p_array, ZVNameRef p_key)
     const __ZVArray *t_contents = s_contents(p_array);
     uint32_t t_capacity = s_capacity(t_contents);
     if (t_capacity >= kZVArrayNextIndexPrefetchCapacity)
-        __builtin_prefetch(&t_contents->table[s_slot_of(static_cast<const __ZVName *>(p_key)->hash, s_index(t_contents))]);
+    {
+        uint32_t t_hash = static_cast<const __ZVName *>(p_key)->hash;
+        __builtin_prefetch(&t_contents->table[s_slot_of(t_hash, s_index(t_contents))]);
+    }
 }
 
 ////////////////////////////////////////////////////////////////////////////////

@@ -343,9 +343,9 @@ bool ZVVarRef::EvalReadyReal(ZVExecContext &x_context, double &r_real)
     return false;
 }
 
-// An element of an array variable, under one subscript whose index or name is at hand, holding a number: its copy,
-// which Eval would make, is the same immutable number. A missing element, any other value, a parameter (whose
-// keys come first) and every other subscript leave the work to Eval.
+// An element of an array variable, under one subscript whose index or name is at hand, holding a number:
+// its copy, which Eval would make, is the same immutable number. A missing element, any other value, a
+// parameter (whose keys come first) and every other subscript leave the work to Eval.
 bool ZVVarRef::EvalReadyElementReal(ZVExecContext &x_context, double &r_real)
 {
     if (m_subscript_count != 1 || m_is_parameter)

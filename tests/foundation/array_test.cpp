@@ -731,7 +731,8 @@ TEST_F(ArrayTest, LargeTableReleasesEachEntryOnceWithOrWithoutMemoryForItsReleas
         for (int i = 0; i < kCount; i++)
         {
             t_keys.push_back(Name(((t_fail ? "failing " : "key ") + std::to_string(i)).c_str()));
-            ASSERT_TRUE(ZVArrayStoreValue(t_array, false, t_keys.back(), i % 3 == 0 ? ZVValueRef(t_shared) : Number(i)));
+            ZVValueRef t_value = i % 3 == 0 ? ZVValueRef(t_shared) : ZVValueRef(Number(i));
+            ASSERT_TRUE(ZVArrayStoreValue(t_array, false, t_keys.back(), t_value));
         }
         ASSERT_TRUE(ZVArrayStoreValueAtIndex(t_array, 3999977, t_shared));
         if (t_fail)
