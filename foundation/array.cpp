@@ -16,7 +16,7 @@
 ZVArrayRef kZVEmptyArray = nullptr;
 
 // Capacity and load limit by capacity index; the same steps as the uniquing table's.
-static const uint32_t s_capacities[] = {
+static constexpr uint32_t s_capacities[] = {
     0,        3,        7,        13,       23,        41,        71,        127,       191,       251,
     383,      631,      1087,     1723,     2803,      4523,      7351,      11959,     19447,     31231,
     50683,    81919,    132607,   214519,   346607,    561109,    907759,    1468927,   2376191,   3845119,
@@ -30,6 +30,31 @@ static const uint32_t s_load_limits[] = {
 };
 constexpr uint32_t kZVArrayCapacityIndexCount = sizeof(s_capacities) / sizeof(s_capacities[0]);
 static_assert(sizeof(s_load_limits) == sizeof(s_capacities));
+
+// A slot is the hash modulo the capacity. Every search and every move in a rebuild takes one, and a
+// division is tens of cycles: the remainder is had instead from one multiplication by a precomputed
+// fraction (2^64 / capacity, rounded up) and the high half of a second, which gives exactly the remainder
+// for every 32-bit hash and capacity.
+struct ZVArraySlotMultipliers
+{
+    uint64_t values[kZVArrayCapacityIndexCount];
+};
+static constexpr ZVArraySlotMultipliers s_make_slot_multipliers()
+{
+    ZVArraySlotMultipliers t_multipliers = {};
+    for (uint32_t i = 0; i < kZVArrayCapacityIndexCount; i++)
+        t_multipliers.values[i] = s_capacities[i] == 0 ? 0 : UINT64_MAX / s_capacities[i] + 1;
+    return t_multipliers;
+}
+static constexpr ZVArraySlotMultipliers s_slot_multipliers = s_make_slot_multipliers();
+
+// The hash modulo the capacity of the index (which is not 0).
+static inline uint32_t s_slot_of(uint32_t p_hash, uint32_t p_capacity_index)
+{
+    uint64_t t_fraction = s_slot_multipliers.values[p_capacity_index] * p_hash;
+    return uint32_t((static_cast<unsigned __int128>(t_fraction) * s_capacities[p_capacity_index]) >> 64);
+}
+static_assert(s_capacities[1] == 3 && s_capacities[kZVArrayCapacityIndexCount - 1] == 472907251u);
 
 constexpr uint32_t kZVArrayNoSlot = UINT32_MAX;
 // From this many entries a table being destroyed releases them in address order (see s_array_destroy).
@@ -152,14 +177,15 @@ static bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef
         p_case_sensitive = true;
     const __ZVArrayEntry *t_table = p_contents->table;
     uint32_t t_hash = t_key->hash;
-    uint32_t t_slot = t_hash % t_capacity;
+    uint32_t t_capacity_index = s_index(p_contents);
+    uint32_t t_slot = s_slot_of(t_hash, t_capacity_index);
     // Index keys are often used in turn (a loop over 1 to n). In a table too large for the caches, once a
     // search follows one for the index before, the slot of the next index is fetched while this one is
     // probed, so that the next access does not wait for it. Keys used in any other order fetch nothing.
     if (t_capacity >= kZVArrayNextIndexPrefetchCapacity && (t_key->flags & kZVNameFlagIndexed) != 0)
     {
         if (t_key->index == s_last_index_searched + 1)
-            __builtin_prefetch(&t_table[ZVNameIndexHash(int32_t(t_key->index + 1)) % t_capacity]);
+            __builtin_prefetch(&t_table[s_slot_of(ZVNameIndexHash(int32_t(t_key->index + 1)), t_capacity_index)]);
         s_last_index_searched = t_key->index;
     }
     for (uint32_t t_visited = 0; t_visited < t_capacity; t_visited++)
@@ -213,12 +239,12 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
         {
             const __ZVArrayEntry &t_ahead = t_old_table[i + kZVArrayResizePrefetchDistance];
             if (s_is_live(t_ahead))
-                __builtin_prefetch(&t_table[t_ahead.hash % t_capacity], 1);
+                __builtin_prefetch(&t_table[s_slot_of(t_ahead.hash, t_index)], 1);
         }
         if (!s_is_live(t_old_table[i]))
             continue;
         // The new table has no tombstones and no duplicate keys: the first empty slot is the place.
-        uint32_t t_slot = t_old_table[i].hash % t_capacity;
+        uint32_t t_slot = s_slot_of(t_old_table[i].hash, t_index);
         while (t_table[t_slot].value != nullptr)
             if (++t_slot == t_capacity)
                 t_slot = 0;
@@ -716,6 +742,17 @@ bool ZVArrayRemoveValueAtIndex(ZVArrayRef p_array, int32_t p_index)
     return t_key == nullptr || ZVArrayRemoveValue(p_array, true, t_key);
 }
 
+void ZVArrayPrefetchKey(ZVArrayRef p_array, ZVNameRef p_key)
+{
+    const __ZVArray *t_contents = s_contents(p_array);
+    uint32_t t_capacity = s_capacity(t_contents);
+    if (t_capacity >= kZVArrayNextIndexPrefetchCapacity)
+    {
+        uint32_t t_hash = static_cast<const __ZVName *>(p_key)->hash;
+        __builtin_prefetch(&t_contents->table[s_slot_of(t_hash, s_index(t_contents))]);
+    }
+}
+
 ////////////////////////////////////////////////////////////////////////////////
 
 bool ZVArrayApply(ZVArrayRef p_array, ZVArrayApplyCallback p_callback, void *p_context)
@@ -864,6 +901,53 @@ bool ZVArrayCopyDescription(ZVArrayRef p_array, ZVStringRef &r_description)
 
 ////////////////////////////////////////////////////////////////////////////////
 
+// How many regions of memory the release order tells apart: the keys' addresses are ordered by region, the
+// regions spanning together from the lowest key to the highest, each a few pages to a few blocks wide.
+constexpr uint32_t kZVArrayReleaseRegionCount = 1u << 16;
+
+// The entries in the order of the memory regions their keys lie in (within a region, as they were): a
+// counting pass and a scatter into a new list, a few steps per entry where a full sort took hundreds, and
+// near enough to address order for the releases to walk memory forward. When the list cannot be had the
+// entries are sorted in place instead; either way the answer is the list to release (the given one or a
+// new one, which the caller frees).
+static __ZVArrayEntry *s_order_by_key_region(__ZVArrayEntry *p_entries, uint32_t p_count)
+{
+    auto t_address = [](const __ZVArrayEntry &p_entry) { return reinterpret_cast<uintptr_t>(p_entry.key); };
+    uintptr_t t_lowest = UINTPTR_MAX, t_highest = 0;
+    for (uint32_t i = 0; i < p_count; i++)
+    {
+        t_lowest = std::min(t_lowest, t_address(p_entries[i]));
+        t_highest = std::max(t_highest, t_address(p_entries[i]));
+    }
+    uint32_t t_shift = 0;
+    while (((t_highest - t_lowest) >> t_shift) >= kZVArrayReleaseRegionCount)
+        t_shift++;
+
+    uint32_t *t_starts = nullptr;
+    __ZVArrayEntry *t_ordered = nullptr;
+    bool t_was_pending = ZVErrorIsPending();
+    if (p_count == 0 || !ZVMemoryNewArray(size_t(kZVArrayReleaseRegionCount) + 1, t_starts) ||
+        !ZVMemoryAllocate(size_t(p_count) * sizeof(__ZVArrayEntry), t_ordered))
+    {
+        if (!t_was_pending)
+            ZVErrorReset();
+        ZVMemoryDeleteArray(t_starts);
+        ZVMemoryDeallocate(t_ordered);
+        std::sort(p_entries, p_entries + p_count, [&](const __ZVArrayEntry &p_left, const __ZVArrayEntry &p_right) {
+            return t_address(p_left) < t_address(p_right);
+        });
+        return p_entries;
+    }
+    for (uint32_t i = 0; i < p_count; i++)
+        t_starts[((t_address(p_entries[i]) - t_lowest) >> t_shift) + 1]++;
+    for (uint32_t r = 1; r <= kZVArrayReleaseRegionCount; r++)
+        t_starts[r] += t_starts[r - 1];
+    for (uint32_t i = 0; i < p_count; i++)
+        t_ordered[t_starts[(t_address(p_entries[i]) - t_lowest) >> t_shift]++] = p_entries[i];
+    ZVMemoryDeleteArray(t_starts);
+    return t_ordered;
+}
+
 static void s_array_destroy(ZVValueRef p_value)
 {
     __ZVArray *t_array = static_cast<__ZVArray *>(p_value);
@@ -891,25 +975,25 @@ static void s_array_destroy(ZVValueRef p_value)
     // the keys and their values were made. In slot order every release is a cache miss, and the blocks
     // freed at random make the allocator's later merging of free blocks (which walks them in the order
     // they were freed) a miss per block as well: that merging was most of the cost of emptying an array
-    // of a million keys. The table is going away, so its live entries are gathered and sorted in place.
+    // of a million keys. The table is going away, so its live entries are gathered at its front.
     uint32_t t_live = 0;
     for (uint32_t i = 0; i < t_capacity; i++)
         if (s_is_live(t_table[i]))
             t_table[t_live++] = t_table[i];
-    std::sort(t_table, t_table + t_live, [](const __ZVArrayEntry &p_left, const __ZVArrayEntry &p_right) {
-        return reinterpret_cast<uintptr_t>(p_left.key) < reinterpret_cast<uintptr_t>(p_right.key);
-    });
+    __ZVArrayEntry *t_ordered = s_order_by_key_region(t_table, t_live);
     for (uint32_t i = 0; i < t_live; i++)
     {
         // Each name's place in the name table is at random: fetched a few entries ahead.
         if (i + kZVArrayReleasePrefetchDistance < t_live)
         {
-            ZVNamePrefetchForRelease(t_table[i + kZVArrayReleasePrefetchDistance].key);
-            __builtin_prefetch(t_table[i + kZVArrayReleasePrefetchDistance].value);
+            ZVNamePrefetchForRelease(t_ordered[i + kZVArrayReleasePrefetchDistance].key);
+            __builtin_prefetch(t_ordered[i + kZVArrayReleasePrefetchDistance].value);
         }
-        ZVValueRelease(t_table[i].key);
-        ZVValueRelease(t_table[i].value);
+        ZVValueRelease(t_ordered[i].key);
+        ZVValueRelease(t_ordered[i].value);
     }
+    if (t_ordered != t_table)
+        ZVMemoryDeallocate(t_ordered);
     ZVMemoryDeleteArray(t_table);
 }
 

@@ -59,6 +59,10 @@ bool ZVArrayStoreValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, ZVSpan<c
                              ZVValueRef p_value);
 bool ZVArrayRemoveValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, ZVSpan<const ZVNameRef> p_path);
 
+// Starts fetching the slot where a search for the key begins, for a caller that will store, fetch or
+// remove under it shortly; only a table too large for the caches is touched. Changes nothing.
+void ZVArrayPrefetchKey(ZVArrayRef p_array, ZVNameRef p_key);
+
 // Visits every entry in table order with borrowed key and value; stops with false as soon as the
 // callback answers false. The array must not be changed during the visit.
 typedef bool (*ZVArrayApplyCallback)(void *p_context, ZVArrayRef p_array, ZVNameRef p_key, ZVValueRef p_value);

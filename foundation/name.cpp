@@ -259,10 +259,16 @@ static void ZVNameIndexTableRemove(__ZVName *p_name)
         s_index_names[p_name->index] = nullptr;
 }
 
+// What ZVNameMake is told of the text's index: to read it from the text, or that the text names none.
+constexpr uint32_t kZVNameIndexFromText = UINT32_MAX;
+constexpr uint32_t kZVNameNoIndex = UINT32_MAX - 1;
+
 // Makes the record for an immutable text that it takes over, and links it into p_class (or as a new class
-// when p_class is null; a new index name is listed in the index table instead). On failure the text is
-// still the caller's.
-static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, ZVNameRef &r_name)
+// when p_class is null; a new index name is listed in the index table instead). The caller that made the
+// text from an index passes that index (below the table's limit) or kZVNameNoIndex, so that the text is not
+// read again. On failure the text is still the caller's.
+static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, ZVNameRef &r_name,
+                       uint32_t p_index = kZVNameIndexFromText)
 {
     ZVValueRef t_value;
     if (!ZVValueCreate(kZVValueTypeCodeName, sizeof(__ZVName), t_value))
@@ -270,8 +276,9 @@ static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, Z
     __ZVName *t_name = static_cast<__ZVName *>(t_value);
     t_name->string = p_text;
     t_name->hash = p_hash;
-    uint32_t t_index;
-    bool t_is_index = p_class == nullptr && ZVNameIndexOfString(p_text, t_index);
+    uint32_t t_index = p_index;
+    bool t_is_index = p_class == nullptr && (p_index == kZVNameIndexFromText ? ZVNameIndexOfString(p_text, t_index)
+                                                                             : p_index != kZVNameNoIndex);
     if (t_is_index && ZVNameIndexTableAdd(t_index, t_name))
     {
         r_name = t_name;
@@ -357,12 +364,10 @@ bool ZVNameCreate(ZVStringRef p_string, ZVNameRef &r_name)
         r_name = ZVValueRetain(t_name);
         return true;
     }
-    // The name is filed by the string's own hash. When it agrees with the bytes' hash, as it does unless
-    // folding a byte gives more than one unit, the search above looked in the right chain: its answer
-    // stands, and its class is where the name goes. Otherwise the general path searches again.
-    uint32_t t_string_hash = ZVStringHash(p_string, kZVStringOptionCaselessNormalised);
-    if (t_string_hash != t_hash)
-        return ZVNameCreateFromString(p_string, r_name);
+    // The name is filed by the string's own hash, which for native text is the bytes' hash computed above
+    // (each byte hashed as its folded unit, from the same fold): the search looked in the right chain, its
+    // answer stands, and its class is where the name goes.
+    uint32_t t_string_hash = t_hash;
     // A mutable string is left undisturbed: the copy is immutable (and shares the buffer until it changes).
     ZVStringRef t_copy;
     if (!ZVStringCopy(p_string, t_copy))
@@ -599,7 +604,9 @@ bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
     ZVStringRef t_string;
     if (!ZVStringCreateWithNativeChars(t_text.chars, t_text.length, t_string))
         return false;
-    if (!ZVNameMake(t_string, t_hash, nullptr, r_name))
+    uint32_t t_listed_index =
+        p_index >= 0 && uint32_t(p_index) < kZVNameIndexTableLimit ? uint32_t(p_index) : kZVNameNoIndex;
+    if (!ZVNameMake(t_string, t_hash, nullptr, r_name, t_listed_index))
     {
         ZVValueRelease(t_string);
         return false;

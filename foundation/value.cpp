@@ -41,6 +41,83 @@ constexpr uint32_t kZVValuePoolLimit = 32;
 
 ZVValuePool *s_pools = nullptr;
 
+// Numbers, names and strings are made and released by the million (the keys and values of a large array):
+// their records are cut in turn from blocks instead of coming one by one from the C library, whose work per
+// block and per release was a fifth of filling and emptying such an array, and a released record waits on
+// its type's list for the next one made. Records of one type have one size. The blocks are kept for the
+// life of the process (a record may be released after the foundation is finalised): the memory a peak of
+// records took stays for the records made later. A build that checks memory takes every record from the
+// allocator as before, so that a record used after its release or never released is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kZVValueBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kZVValueBlocks = false;
+#else
+constexpr bool kZVValueBlocks = true;
+#endif
+#else
+constexpr bool kZVValueBlocks = true;
+#endif
+
+constexpr size_t kZVValueBlockBytes = 64 * 1024;
+
+struct ZVValueBlockPool
+{
+    ZVValueFreeRecord *free;
+    uint32_t free_count;
+    char *next;
+    char *end;
+};
+
+// Each block begins with the link to the block made before it, so that every block stays reachable.
+struct ZVValueBlock
+{
+    ZVValueBlock *previous;
+};
+
+ZVValueBlockPool s_block_pools[kZVValuePoolCodeCount] = {};
+ZVValueBlock *s_last_block = nullptr;
+
+inline bool ZVValueCodeUsesBlocks(uint32_t p_code)
+{
+    return kZVValueBlocks &&
+           (p_code == kZVValueTypeCodeNumber || p_code == kZVValueTypeCodeName || p_code == kZVValueTypeCodeString);
+}
+
+// A record from the type's list, else the next one cut from its block (a new block when it is used up).
+// Not zero-filled.
+bool ZVValueBlockTake(ZVValueBlockPool &x_pool, size_t p_record_size, __ZVValue *&r_record)
+{
+    if (x_pool.free != nullptr)
+    {
+        ZVValueFreeRecord *t_free = x_pool.free;
+        x_pool.free = t_free->next;
+        x_pool.free_count--;
+        // The list is a chain through the records: the next one's link is fetched now, so that taking it
+        // later does not wait for memory released long ago.
+        if (x_pool.free != nullptr)
+            __builtin_prefetch(x_pool.free, 1);
+        r_record = t_free;
+        return true;
+    }
+    size_t t_size = (p_record_size + 7) & ~size_t(7);
+    if (size_t(x_pool.end - x_pool.next) < t_size)
+    {
+        void *t_memory;
+        if (!ZVMemoryAllocate(kZVValueBlockBytes, t_memory))
+            return false;
+        ZVValueBlock *t_block = static_cast<ZVValueBlock *>(t_memory);
+        t_block->previous = s_last_block;
+        s_last_block = t_block;
+        x_pool.next = static_cast<char *>(t_memory) + sizeof(ZVValueBlock);
+        x_pool.end = static_cast<char *>(t_memory) + kZVValueBlockBytes;
+    }
+    r_record = reinterpret_cast<__ZVValue *>(x_pool.next);
+    x_pool.next += t_size;
+    return true;
+}
+
 struct ZVUniquingSlot
 {
     uint32_t hash;
@@ -329,6 +406,8 @@ uint32_t ZVValueUniquingLoadLimitAtIndex(uint8_t p_index)
 
 uint32_t ZVValueGetPoolCount(ZVValueTypeCode p_code)
 {
+    if (ZVValueCodeUsesBlocks(p_code))
+        return s_block_pools[p_code].free_count;
     return p_code < kZVValuePoolCodeCount && s_pools != nullptr ? s_pools[p_code].count : 0;
 }
 
@@ -365,7 +444,43 @@ bool ZVValueCreate(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_v
         p_record_size = sizeof(ZVValueFreeRecord);
 
     __ZVValue *t_record = nullptr;
-    if (p_code < kZVValuePoolCodeCount && s_pools != nullptr && s_pools[p_code].count != 0)
+    if (ZVValueCodeUsesBlocks(p_code))
+    {
+        if (!ZVValueBlockTake(s_block_pools[p_code], p_record_size, t_record))
+            return false;
+        // A block record spans whole words (its size rounded up): zeroed word by word, inline (a call to the
+        // C library for a few words cost as much as taking the record).
+        uint64_t *t_words = reinterpret_cast<uint64_t *>(t_record);
+        switch ((p_record_size + 7) / 8)
+        {
+        case 8:
+            t_words[7] = 0;
+            [[fallthrough]];
+        case 7:
+            t_words[6] = 0;
+            [[fallthrough]];
+        case 6:
+            t_words[5] = 0;
+            [[fallthrough]];
+        case 5:
+            t_words[4] = 0;
+            [[fallthrough]];
+        case 4:
+            t_words[3] = 0;
+            [[fallthrough]];
+        case 3:
+            t_words[2] = 0;
+            [[fallthrough]];
+        case 2:
+            t_words[1] = 0;
+            t_words[0] = 0;
+            break;
+        default:
+            __builtin_memset(static_cast<void *>(t_record), 0, p_record_size);
+            break;
+        }
+    }
+    else if (p_code < kZVValuePoolCodeCount && s_pools != nullptr && s_pools[p_code].count != 0)
     {
         ZVValuePool &t_pool = s_pools[p_code];
         ZVValueFreeRecord *t_free = t_pool.first;
@@ -466,6 +581,15 @@ void DestroyOne(ZVValueRef p_value)
     if (t_ops != nullptr && t_ops->destroy != nullptr)
         t_ops->destroy(p_value);
 
+    if (ZVValueCodeUsesBlocks(t_code))
+    {
+        ZVValueBlockPool &t_pool = s_block_pools[t_code];
+        ZVValueFreeRecord *t_free = static_cast<ZVValueFreeRecord *>(t_header);
+        t_free->next = t_pool.free;
+        t_pool.free = t_free;
+        t_pool.free_count++;
+        return;
+    }
     if (t_code < kZVValuePoolCodeCount && s_pools != nullptr && s_pools[t_code].count < kZVValuePoolLimit)
     {
         ZVValuePool &t_pool = s_pools[t_code];

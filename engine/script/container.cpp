@@ -106,6 +106,25 @@ bool ZVContainer::SetValue(ZVExecContext &x_context, ZVValueRef p_value, ZVVaria
 bool ZVContainer::SetExecValue(ZVExecContext &x_context, const ZVExecValue &p_value, ZVVariableModifyMode p_mode)
 {
     DropLiteralName();
+    // A plain number replacing one element of an array the variable alone holds, changeable: the number
+    // boxed once and stored, as the general store does it (which boxes it, takes the array as it is and
+    // stores the number's copy, itself), then the same notice of the assignment.
+    if (p_mode == kZVVariableModeReplace && m_key_count == 1 && p_value.type == kZVExecValueTypeDouble &&
+        m_variable->IsArray())
+    {
+        ZVArrayRef t_array = m_variable->GetExecValue().arrayref_value;
+        if (ZVArrayIsMutable(t_array) && ZVValueGetRetainCount(t_array) == 1)
+        {
+            ZVNumberRef t_number = nullptr;
+            if (!ZVNumberCreateWithReal(p_value.double_value, t_number))
+                return false;
+            bool t_stored = ZVArrayStoreValue(t_array, CaseSensitive(x_context), Keys()[0], t_number);
+            ZVValueRelease(t_number);
+            if (t_stored)
+                m_variable->SyncEnvironment(x_context);
+            return t_stored;
+        }
+    }
     return m_variable->SetExecValueAtPath(x_context, p_value, Keys(), m_key_count, p_mode);
 }
 

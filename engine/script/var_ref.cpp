@@ -1,5 +1,6 @@
 #include "engine/script/var_ref.h"
 
+#include <cmath>
 #include <new>
 
 #include "engine/script/container.h"
@@ -18,6 +19,40 @@
 // A sequence nested in a sequence is expanded too; this bounds the nesting a subscript may have.
 constexpr uint32_t kZVMaxSubscriptNesting = 64;
 constexpr uint32_t kZVMaxSubscripts = 255;
+
+// The index a subscript stands for when it is a variable reference whose number is at hand (a whole
+// variable, or an element, holding a number) and that number is a whole one in the index range. Converting
+// the number would give the index's name, so the key is that name, made without boxing the number. Any
+// other subscript (a literal, whose text may be "01", an expression, a text) answers false.
+static bool s_ready_subscript_index(ZVExecContext &x_context, ZVExpression *p_subscript, int32_t &r_index)
+{
+    if (p_subscript->GetRootVarRef() != p_subscript)
+        return false;
+    double t_real;
+    if (!p_subscript->EvalReadyReal(x_context, t_real) || !(t_real >= -2147483648.0 && t_real <= 2147483647.0) ||
+        std::trunc(t_real) != t_real)
+        return false;
+    r_index = int32_t(t_real);
+    return true;
+}
+
+// The name a subscript stands for when it is a whole variable holding a name (a key given by "repeat for
+// each key", mostly): the key is that name, as the conversion of the name would give. Null otherwise.
+static ZVNameRef s_ready_subscript_name(ZVExecContext &x_context, ZVExpression *p_subscript)
+{
+    if (p_subscript->GetRootVarRef() != p_subscript)
+        return nullptr;
+    ZVVariable *t_whole = static_cast<ZVVarRef *>(p_subscript)->GetWholeVariable(x_context);
+    if (t_whole == nullptr || t_whole->IsLiteralName())
+        return nullptr;
+    const ZVExecValue &t_held = t_whole->GetExecValue();
+    if (t_held.type == kZVExecValueTypeNameRef)
+        return t_held.nameref_value;
+    if (t_held.type == kZVExecValueTypeValueRef && t_held.valueref_value != nullptr &&
+        ZVValueGetTypeCode(t_held.valueref_value) == kZVValueTypeCodeName)
+        return ZVNameRef(t_held.valueref_value);
+    return nullptr;
+}
 
 ZVVarRef::ZVVarRef(ZVVariable *p_variable)
     : m_variable(p_variable), m_owner(nullptr), m_subscript(nullptr), m_index(0), m_subscript_count(0),
@@ -210,17 +245,43 @@ bool ZVVarRef::EvalContainer(ZVExecContext &x_context, ZVContainer &r_container)
 
     for (uint32_t i = 0; i < m_subscript_count; i++)
     {
-        ZVValueRef t_value = nullptr;
-        if (!x_context.EvalExprAsValue(GetSubscript(i), kZVExecErrorSubscript, t_value))
-            return false;
-        bool t_ok = AddKeysForValue(x_context, t_value, r_container, 0);
-        ZVValueRelease(t_value);
+        ZVExpression *t_subscript = GetSubscript(i);
+        bool t_ok;
+        int32_t t_index;
+        ZVNameRef t_held_name;
+        // The general path checks the stack before evaluating; near its end it reports what it reports.
+        bool t_stack_ok = !x_context.IsStackNearlyExhausted();
+        if (t_stack_ok && s_ready_subscript_index(x_context, t_subscript, t_index))
+        {
+            ZVNameRef t_name = nullptr;
+            t_ok = ZVNameCreateWithIndex(t_index, t_name) && r_container.AddKey(t_name);
+            ZVValueRelease(t_name);
+        }
+        else if (t_stack_ok && (t_held_name = s_ready_subscript_name(x_context, t_subscript)) != nullptr)
+            t_ok = r_container.AddKey(t_held_name);
+        else
+        {
+            ZVValueRef t_value = nullptr;
+            if (!x_context.EvalExprAsValue(t_subscript, kZVExecErrorSubscript, t_value))
+                return false;
+            t_ok = AddKeysForValue(x_context, t_value, r_container, 0);
+            ZVValueRelease(t_value);
+        }
         if (!t_ok)
         {
             x_context.SetStatus(kZVExecStatusNormal);
             x_context.Throw(kZVExecErrorSubscript);
             return false;
         }
+    }
+    // The element's slot is fetched while the caller goes on to the store or read, which reaches it a few
+    // hundred instructions later: in a large table that is a cache miss hidden.
+    if (m_subscript_count != 0 && t_variable->IsArray() && !t_variable->IsLiteralName())
+    {
+        const ZVNameRef *t_keys;
+        uint32_t t_count;
+        r_container.GetPath(t_keys, t_count);
+        ZVArrayPrefetchKey(t_variable->GetExecValue().arrayref_value, t_keys[0]);
     }
     r_container.SetVariable(t_variable);
     return true;
@@ -263,7 +324,9 @@ ZVValueRef ZVVarRef::PeekText(ZVExecContext &x_context)
 bool ZVVarRef::EvalReadyReal(ZVExecContext &x_context, double &r_real)
 {
     ZVVariable *t_whole = GetWholeVariable(x_context);
-    if (t_whole == nullptr || t_whole->IsLiteralName())
+    if (t_whole == nullptr)
+        return EvalReadyElementReal(x_context, r_real);
+    if (t_whole->IsLiteralName())
         return false;
     const ZVExecValue &t_held = t_whole->GetExecValue();
     if (t_held.type == kZVExecValueTypeDouble)
@@ -278,6 +341,30 @@ bool ZVVarRef::EvalReadyReal(ZVExecContext &x_context, double &r_real)
         return true;
     }
     return false;
+}
+
+// An element of an array variable, under one subscript whose index or name is at hand, holding a number:
+// its copy, which Eval would make, is the same immutable number. A missing element, any other value, a
+// parameter (whose keys come first) and every other subscript leave the work to Eval.
+bool ZVVarRef::EvalReadyElementReal(ZVExecContext &x_context, double &r_real)
+{
+    if (m_subscript_count != 1 || m_is_parameter)
+        return false;
+    ZVVariable *t_variable = GetVariable(x_context);
+    if (t_variable == nullptr || !t_variable->IsArray() || t_variable->IsLiteralName() ||
+        x_context.IsStackNearlyExhausted())
+        return false;
+    int32_t t_index;
+    ZVNameRef t_key = s_ready_subscript_index(x_context, m_subscript, t_index)
+                          ? ZVNameLookupIndex(t_index)
+                          : s_ready_subscript_name(x_context, m_subscript);
+    ZVValueRef t_element;
+    if (t_key == nullptr || !ZVArrayFetchValue(t_variable->GetExecValue().arrayref_value,
+                                               x_context.GetCaseSensitive(), t_key, t_element) ||
+        ZVValueGetTypeCode(t_element) != kZVValueTypeCodeNumber)
+        return false;
+    r_real = ZVNumberFetchAsReal(ZVNumberRef(t_element));
+    return true;
 }
 
 bool ZVVarRef::SetExecValue(ZVExecContext &x_context, const ZVExecValue &p_value, ZVVariableModifyMode p_mode)

@@ -34,7 +34,8 @@ class ZVVarRef : public ZVExpression
     ~ZVVarRef() override;
 
     void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
-    // A whole variable holding a plain number or a number value.
+    // A whole variable holding a plain number or a number value, or an element holding a number value under
+    // one subscript whose index or name is at hand.
     bool EvalReadyReal(ZVExecContext &x_context, double &r_real) override;
     ZVValueRef PeekText(ZVExecContext &x_context) override;
     bool EvalContainer(ZVExecContext &x_context, ZVContainer &r_container) override;
@@ -84,6 +85,7 @@ class ZVVarRef : public ZVExpression
   private:
     // GetWholeVariable of a parameter or a script local.
     ZVVariable *GetWholeSpecialVariable(ZVExecContext &x_context);
+    bool EvalReadyElementReal(ZVExecContext &x_context, double &r_real);
     ZVExpression *GetSubscript(uint32_t p_index) const;
     bool AddSubscript(ZVExpression *p_subscript);
     // Turns one subscript value into keys, expanding sequences.

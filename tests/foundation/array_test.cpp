@@ -9,6 +9,7 @@
 #include "foundation/array.h"
 #include "foundation/array_private.h"
 #include "foundation/error.h"
+#include "foundation/memory_private.h"
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "foundation/proper_list.h"
@@ -668,4 +669,80 @@ TEST_F(ArrayTest, LargeSparseTableIsIteratedInSlotOrderGivingEachEntryOnce)
         EXPECT_EQ(ZVValueGetRetainCount(t_value), i % 16 == 0 ? 2u : 1u) << i;
     }
     EXPECT_FALSE(ZVErrorIsPending());
+}
+
+// Where an entry sits is what scripts see (iteration and description follow the slots): each key's slot is
+// its hash modulo the capacity, or the first free one after it. Without removals every slot from a key's
+// home to where it sits is taken, which checks the home of every key, at capacities up to a large table.
+TEST_F(ArrayTest, EveryKeySitsInTheRunOfTakenSlotsFromItsHashModuloTheCapacity)
+{
+    for (uint32_t t_count : {2u, 40u, 1000u, 70000u})
+    {
+        SCOPED_TRACE(t_count);
+        ZVArrayRef t_array = Mutable();
+        for (uint32_t i = 0; i < t_count; i++)
+        {
+            // Index keys and texts alternate: the index table and the chains give the names.
+            std::string t_text = i % 2 == 0 ? std::to_string(i) : "key " + std::to_string(i);
+            ZVNameRef t_key = nullptr;
+            ASSERT_TRUE(ZVNameCreateWithNativeChars(t_text.data(), uint32_t(t_text.size()), t_key));
+            ASSERT_TRUE(ZVArrayStoreValue(t_array, false, t_key, kZVTrue));
+            ZVValueRelease(t_key);
+        }
+        uint32_t t_capacity = ZVArrayGetCapacity(t_array);
+        std::vector<bool> t_taken(t_capacity, false);
+        std::vector<std::pair<uint32_t, uint32_t>> t_homes_and_slots;
+        uint32_t t_position = 0;
+        ZVNameRef t_key;
+        ZVValueRef t_value;
+        while (ZVArrayIterate(t_array, t_position, t_key, t_value))
+        {
+            t_taken[t_position - 1] = true;
+            t_homes_and_slots.emplace_back(ZVValueHash(t_key) % t_capacity, t_position - 1);
+        }
+        ASSERT_EQ(t_homes_and_slots.size(), size_t(t_count));
+        for (const auto &[t_home, t_slot] : t_homes_and_slots)
+            for (uint32_t s = t_home; s != t_slot; s = s + 1 == t_capacity ? 0 : s + 1)
+                ASSERT_TRUE(t_taken[s]) << "home " << t_home << ", slot " << t_slot;
+    }
+}
+
+namespace
+{
+bool FailEveryAllocationOfArrays(size_t)
+{
+    return true;
+}
+} // namespace
+
+// A large table is released in the order of its keys' memory, through a list made for it; without memory
+// for that list it is sorted in place instead. Either way each key and value is released once and no error
+// is left behind.
+TEST_F(ArrayTest, LargeTableReleasesEachEntryOnceWithOrWithoutMemoryForItsReleaseOrder)
+{
+    for (bool t_fail : {false, true})
+    {
+        SCOPED_TRACE(t_fail);
+        constexpr int kCount = 5000;
+        ZVNumberRef t_shared = Number(11);
+        std::vector<ZVNameRef> t_keys;
+        ZVArrayRef t_array = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutable(t_array));
+        for (int i = 0; i < kCount; i++)
+        {
+            t_keys.push_back(Name(((t_fail ? "failing " : "key ") + std::to_string(i)).c_str()));
+            ZVValueRef t_value = i % 3 == 0 ? ZVValueRef(t_shared) : ZVValueRef(Number(i));
+            ASSERT_TRUE(ZVArrayStoreValue(t_array, false, t_keys.back(), t_value));
+        }
+        ASSERT_TRUE(ZVArrayStoreValueAtIndex(t_array, 3999977, t_shared));
+        if (t_fail)
+            ZVMemorySetFailureHook(FailEveryAllocationOfArrays);
+        ZVValueRelease(t_array);
+        ZVMemorySetFailureHook(nullptr);
+        EXPECT_FALSE(ZVErrorIsPending());
+        EXPECT_EQ(ZVValueGetRetainCount(t_shared), 1u);
+        for (ZVNameRef t_key : t_keys)
+            ASSERT_EQ(ZVValueGetRetainCount(t_key), 1u);
+        EXPECT_EQ(ZVNameLookupIndex(3999977), nullptr);
+    }
 }

@@ -12,6 +12,7 @@
 #include "foundation/memory_private.h"
 #include "foundation/name.h"
 #include "foundation/name_private.h"
+#include "foundation/native_codepage.h"
 #include "foundation/string.h"
 #include "foundation/string_edit.h"
 #include "foundation/value.h"
@@ -414,6 +415,27 @@ TEST(NameTest, ValueCallsUseTheCaselessHashAndTheText)
     ZVValueRelease(t_description);
     ZVValueRelease(t_lower);
     ZVValueRelease(t_name);
+}
+
+// A name made from native text is filed by the bytes' hash: for every byte it must be the string's own
+// caseless hash, so that the same text made through UTF-16 units finds the same name and its case partner
+// the same class.
+TEST(NameTest, EveryNativeByteFilesItsNameUnderTheStringsCaselessHash)
+{
+    for (uint32_t t_byte = 1; t_byte < 256; t_byte++)
+    {
+        SCOPED_TRACE(t_byte);
+        const char t_text[] = {'q', char(t_byte), 'Z', 0};
+        ZVNameRef t_name = MakeName(t_text);
+        EXPECT_EQ(ZVValueHash(t_name), ZVStringHash(ZVNameGetString(t_name), kZVStringOptionCaselessNormalised));
+        std::u16string t_units;
+        for (const char *t_at = t_text; *t_at != 0; t_at++)
+            t_units += ZVUnicodeMapFromNative(*t_at);
+        ZVNameRef t_from_units = MakeUnicodeName(t_units);
+        EXPECT_EQ(t_from_units, t_name);
+        ZVValueRelease(t_from_units);
+        ZVValueRelease(t_name);
+    }
 }
 
 TEST(NameTest, LiteralNamesAreOneNameThatCallsNeverOwn)
