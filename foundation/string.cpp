@@ -1370,7 +1370,14 @@ bool ZVStringGetSoleUnit(ZVStringRef p_string, unichar_t &r_unit, bool &r_has_nu
     ZVStringRef t_string = ZVStringResolved(p_string);
     if (t_string->length != 1)
         return false;
-    r_unit = IsUnicode(t_string) ? t_string->chars[0] : ZVUnicodeMapFromNative(t_string->native_chars[0]);
+    if (IsUnicode(t_string))
+        r_unit = t_string->chars[0];
+    else
+    {
+        // Native characters below 128 are their own units.
+        uint8_t t_byte = uint8_t(t_string->native_chars[0]);
+        r_unit = t_byte < 0x80 ? unichar_t(t_byte) : ZVUnicodeMapFromNative(char_t(t_byte));
+    }
     r_has_number = (t_string->flags & kZVStringFlagNumericCached) != 0;
     if (r_has_number)
         r_number = t_string->numeric_value;

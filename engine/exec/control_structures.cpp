@@ -10,6 +10,7 @@
 #include "engine/script/expression.h"
 #include "engine/script/marked_text.h"
 #include "engine/script/message_path.h"
+#include "engine/script/operator.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/statement.h"
 #include "engine/script/statement_runner.h"
@@ -24,6 +25,10 @@
 
 namespace
 {
+
+// Only a condition of the equality operators' rank can be decided at hand: the rank sorts out any other
+// without a call.
+const uint32_t s_equality_rank = ZVOperatorGetRank(kZVOperatorEqual);
 
 // The runner of a try's parts: like ZVEngineExecStatements, but a failure is handed back without a line of
 // its own, because the try decides what becomes of the error. Inside a try the debugger is never offered
@@ -122,10 +127,17 @@ ZVVariable *DirectLoopVariable(ZVExecContext &x_context, ZVVarRef *p_variable)
 void PassOverNativeChars(ZVExecContext &x_context, ZVVariable *p_variable, ZVStringRef p_text, ZVStatement *p_body,
                          uint32_t p_line, uint32_t p_column)
 {
-    uint32_t t_length = ZVStringGetLength(p_text);
+    // An unchanging text is read through its characters.
+    uint32_t t_length = 0;
+    const char_t *t_chars = nullptr;
+    if (ZVStringIsMutable(p_text))
+        t_length = ZVStringGetLength(p_text);
+    else
+        t_chars = ZVStringGetNativeCharPtrAndLength(p_text, t_length);
     for (uint32_t i = 0; i < t_length; i++)
     {
-        ZVStringRef t_char = ZVStringPeekNativeChar(ZVStringGetNativeCharAtIndex(p_text, i));
+        ZVStringRef t_char =
+            ZVStringPeekNativeChar(t_chars != nullptr ? t_chars[i] : ZVStringGetNativeCharAtIndex(p_text, i));
         if (t_char == nullptr)
         {
             x_context.SetStatus(kZVExecStatusError);
@@ -173,7 +185,8 @@ void ZVEngineExecIf(ZVExecContext &x_context, ZVExpression *p_condition, ZVState
                     uint32_t p_line, uint32_t p_column)
 {
     bool t_true = false;
-    if (!ZVOperatorDecideConditionAtHand(x_context, p_condition, t_true) &&
+    if (!(p_condition->GetRank() == s_equality_rank &&
+          ZVOperatorDecideConditionAtHand(x_context, p_condition, t_true)) &&
         !x_context.EvalExprAsTrueWithRetry(p_condition, p_line, p_column, kZVExecErrorIfCondition, t_true))
         return;
     x_context.SetStatus(ZVEngineExecStatements(x_context, t_true ? p_then : p_else, kZVExecErrorIfStatement));

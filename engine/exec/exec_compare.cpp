@@ -187,9 +187,11 @@ bool ZVOperatorEqualValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValueR
     }
     // Two texts, one of them a word: compared as texts at once, as the general path below would after
     // trying both as numbers.
-    if (ZVOperatorSingleUnitsEqual(x_context, p_left, p_right, r_equal))
-        return true;
+    // (Texts of other lengths are sorted out before the call.)
     ZVStringRef t_left_text = TextOf(p_left), t_right_text = TextOf(p_right);
+    if (t_left_text != nullptr && t_right_text != nullptr && ZVStringGetLength(t_left_text) == 1 &&
+        ZVOperatorSingleUnitsEqual(x_context, p_left, p_right, r_equal))
+        return true;
     if (t_left_text != nullptr && t_right_text != nullptr && !ZVStringIsEmpty(t_left_text) &&
         !ZVStringIsEmpty(t_right_text) && (IsPlainlyNotANumber(t_left_text) || IsPlainlyNotANumber(t_right_text)))
     {
