@@ -185,13 +185,14 @@ bool ZVOperatorEqualValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValueR
         r_equal = true;
         return true;
     }
-    // Two texts, one of them a word: compared as texts at once, as the general path below would after
-    // trying both as numbers.
-    // (Texts of other lengths are sorted out before the call.)
+    // Two texts of one unit each, decided by their units where they can be (texts of other lengths are sorted
+    // out before the call).
     ZVStringRef t_left_text = TextOf(p_left), t_right_text = TextOf(p_right);
     if (t_left_text != nullptr && t_right_text != nullptr && ZVStringGetLength(t_left_text) == 1 &&
         ZVOperatorSingleUnitsEqual(x_context, p_left, p_right, r_equal))
         return true;
+    // Two texts, one of them a word: compared as texts at once, as the general path below would after
+    // trying both as numbers.
     if (t_left_text != nullptr && t_right_text != nullptr && !ZVStringIsEmpty(t_left_text) &&
         !ZVStringIsEmpty(t_right_text) && (IsPlainlyNotANumber(t_left_text) || IsPlainlyNotANumber(t_right_text)))
     {
