@@ -1190,6 +1190,19 @@ bool CopySingleNativeChar(char_t p_char, ZVStringRef &r_copy)
 }
 } // namespace
 
+ZVStringRef ZVStringPeekNativeChar(char_t p_char)
+{
+    ZVStringRef t_slot = s_single_chars[uint8_t(p_char)];
+    if (t_slot != nullptr)
+        return t_slot;
+    ZVStringRef t_made = nullptr;
+    if (!CopySingleNativeChar(p_char, t_made))
+        return nullptr;
+    // The table keeps its own reference.
+    ZVValueRelease(t_made);
+    return t_made;
+}
+
 bool ZVStringCopySubstring(ZVStringRef p_string, ZVRange p_range, ZVStringRef &r_copy)
 {
     ZVStringRef t_string = ZVStringResolved(p_string);
@@ -1350,6 +1363,25 @@ unichar_t ZVStringGetCharAtIndex(ZVStringRef p_string, uint32_t p_index)
     if (IsUnicode(t_string))
         return t_string->chars[p_index];
     return ZVUnicodeMapFromNative(t_string->native_chars[p_index]);
+}
+
+bool ZVStringGetSoleUnit(ZVStringRef p_string, unichar_t &r_unit, bool &r_has_number, double &r_number)
+{
+    ZVStringRef t_string = ZVStringResolved(p_string);
+    if (t_string->length != 1)
+        return false;
+    if (IsUnicode(t_string))
+        r_unit = t_string->chars[0];
+    else
+    {
+        // Native characters below 128 are their own units.
+        uint8_t t_byte = uint8_t(t_string->native_chars[0]);
+        r_unit = t_byte < 0x80 ? unichar_t(t_byte) : ZVUnicodeMapFromNative(char_t(t_byte));
+    }
+    r_has_number = (t_string->flags & kZVStringFlagNumericCached) != 0;
+    if (r_has_number)
+        r_number = t_string->numeric_value;
+    return true;
 }
 
 char_t ZVStringGetNativeCharAtIndex(ZVStringRef p_string, uint32_t p_index)

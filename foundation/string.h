@@ -97,6 +97,9 @@ bool ZVStringMutableCopyAndRelease(ZVStringRef p_string, ZVStringRef &r_copy);
 // The clipped range; a range from 0 covering the string is ZVStringCopy.
 bool ZVStringCopySubstring(ZVStringRef p_string, ZVRange p_range, ZVStringRef &r_copy);
 bool ZVStringCopySubstringAndRelease(ZVStringRef p_string, ZVRange p_range, ZVStringRef &r_copy);
+// The unchanging one-character string that a one-unit copy of the native character gives, borrowed: it is
+// shared and lives until the foundation is finalised. Null when memory runs out.
+ZVStringRef ZVStringPeekNativeChar(char_t p_char);
 // A new mutable string holding a copy of the range, in the source's storage form.
 bool ZVStringMutableCopySubstring(ZVStringRef p_string, ZVRange p_range, ZVStringRef &r_copy);
 bool ZVStringMutableCopySubstringAndRelease(ZVStringRef p_string, ZVRange p_range, ZVStringRef &r_copy);
@@ -121,6 +124,9 @@ bool ZVStringIsInteger(ZVStringRef p_string);
 
 // Indices are not checked: callers pass index < length.
 unichar_t ZVStringGetCharAtIndex(ZVStringRef p_string, uint32_t p_index);
+// The one unit of a string of one code unit, as ZVStringGetCharAtIndex reads it, and the number read from
+// it before when it holds one (r_has_number; r_number then set). False, nothing set, for any other length.
+bool ZVStringGetSoleUnit(ZVStringRef p_string, unichar_t &r_unit, bool &r_has_number, double &r_number);
 // "?" for a unit without a native form.
 char_t ZVStringGetNativeCharAtIndex(ZVStringRef p_string, uint32_t p_index);
 // A high surrogate followed by a low surrogate is combined; any other unit is itself.

@@ -1,8 +1,8 @@
 #include "engine/exec/control_structures.h"
 
 #include "engine/exec/compiled_block.h"
+#include "engine/exec/exec_operators.h"
 #include "engine/exec/loop_pass.h"
-
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/legacy_helpers.h"
@@ -12,6 +12,7 @@
 #include "engine/script/expression.h"
 #include "engine/script/marked_text.h"
 #include "engine/script/message_path.h"
+#include "engine/script/operator.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/statement.h"
 #include "engine/script/statement_runner.h"
@@ -26,6 +27,10 @@
 
 namespace
 {
+
+// Only a condition of the equality operators' rank can be decided at hand: the rank sorts out any other
+// without a call.
+const uint32_t s_equality_rank = ZVOperatorGetRank(kZVOperatorEqual);
 
 // The runner of a try's parts: like ZVEngineExecStatements, but a failure is handed back without a line of
 // its own, because the try decides what becomes of the error. Inside a try the debugger is never offered
@@ -119,6 +124,39 @@ ZVVariable *DirectLoopVariable(ZVExecContext &x_context, ZVVarRef *p_variable)
     return p_variable->GetWholeVariable(x_context);
 }
 
+// The passes over the characters of a native text with a direct loop variable: each character is the
+// shared one-character string a copy of it gives, stored as StoreAndPass stores an unchanging string.
+void PassOverNativeChars(ZVExecContext &x_context, ZVVariable *p_variable, ZVStringRef p_text, ZVStatement *p_body,
+                         uint32_t p_line, uint32_t p_column)
+{
+    // An unchanging text is read through its characters.
+    uint32_t t_length = 0;
+    const char_t *t_chars = nullptr;
+    if (ZVStringIsMutable(p_text))
+        t_length = ZVStringGetLength(p_text);
+    else
+        t_chars = ZVStringGetNativeCharPtrAndLength(p_text, t_length);
+    for (uint32_t i = 0; i < t_length; i++)
+    {
+        ZVStringRef t_char =
+            ZVStringPeekNativeChar(t_chars != nullptr ? t_chars[i] : ZVStringGetNativeCharAtIndex(p_text, i));
+        if (t_char == nullptr)
+        {
+            x_context.SetStatus(kZVExecStatusError);
+            return;
+        }
+        p_variable->ReplaceWithImmutableString(x_context, t_char);
+        if (x_context.HasError())
+        {
+            x_context.SetLineAndColumn(p_line, p_column);
+            x_context.Throw(kZVExecErrorRepeatVariable);
+            return;
+        }
+        if (ZVEngineExecLoopBody(x_context, p_body, p_line, p_column))
+            return;
+    }
+}
+
 } // namespace
 
 bool ZVEngineExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint32_t p_line, uint32_t p_column)
@@ -131,7 +169,9 @@ void ZVEngineExecIf(ZVExecContext &x_context, ZVExpression *p_condition, ZVState
                     uint32_t p_line, uint32_t p_column)
 {
     bool t_true = false;
-    if (!x_context.EvalExprAsTrueWithRetry(p_condition, p_line, p_column, kZVExecErrorIfCondition, t_true))
+    if (!(p_condition->GetRank() == s_equality_rank &&
+          ZVOperatorDecideConditionAtHand(x_context, p_condition, t_true)) &&
+        !x_context.EvalExprAsTrueWithRetry(p_condition, p_line, p_column, kZVExecErrorIfCondition, t_true))
         return;
     x_context.SetStatus(ZVEngineExecStatements(x_context, t_true ? p_then : p_else, kZVExecErrorIfStatement));
 }
@@ -427,6 +467,12 @@ void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarR
     {
         uint32_t t_length = ZVStringGetLength(t_text);
         ZVVariable *t_direct = DirectLoopVariable(x_context, p_variable);
+        if (t_direct != nullptr && ZVStringIsNative(t_text))
+        {
+            PassOverNativeChars(x_context, t_direct, t_text, p_body, p_line, p_column);
+            ZVValueRelease(t_text);
+            return;
+        }
         for (uint32_t i = 0; i < t_length; i++)
         {
             ZVStringRef t_char = nullptr;

@@ -80,18 +80,27 @@ bool IsAsciiLetter(unichar_t p_unit)
     return (p_unit >= 'a' && p_unit <= 'z') || (p_unit >= 'A' && p_unit <= 'Z');
 }
 
-// Two texts of one code unit each that carry no number read from them before. The same unit is the same
-// text (and the same number, if it reads as one). Different units below 0x80, one of them a letter: a
-// single letter never reads as a number, so they compare as texts, where only the other case of the letter
-// can match, and only without case sensitivity. False (not decided) for anything else.
+// The unit of a text of one code unit whose number, if one is held, is the number its text reads as (a
+// digit holding its own value: a number formatted to this text keeps the number it came from, which may
+// differ). False for anything else.
+bool SoleUnitReadingAsItself(ZVStringRef p_text, unichar_t &r_unit)
+{
+    bool t_has_number;
+    double t_number;
+    if (!ZVStringGetSoleUnit(p_text, r_unit, t_has_number, t_number))
+        return false;
+    return !t_has_number || (r_unit >= '0' && r_unit <= '9' && t_number == double(r_unit - '0'));
+}
+
+// Two texts of one code unit each, as SoleUnitReadingAsItself. The same unit is the same text (and the
+// same number, if it reads as one). Different units below 0x80, one of them a letter: a single letter never
+// reads as a number, so they compare as texts, where only the other case of the letter can match, and only
+// without case sensitivity. False (not decided) for anything else.
 bool SingleCharactersEqual(ZVExecContext &x_context, ZVStringRef p_left, ZVStringRef p_right, bool &r_equal)
 {
-    if (ZVStringGetLength(p_left) != 1 || ZVStringGetLength(p_right) != 1)
+    unichar_t t_left, t_right;
+    if (!SoleUnitReadingAsItself(p_left, t_left) || !SoleUnitReadingAsItself(p_right, t_right))
         return false;
-    double t_cached;
-    if (ZVStringGetNumericValue(p_left, t_cached) || ZVStringGetNumericValue(p_right, t_cached))
-        return false;
-    unichar_t t_left = ZVStringGetCharAtIndex(p_left, 0), t_right = ZVStringGetCharAtIndex(p_right, 0);
     if (t_left == t_right)
     {
         r_equal = true;
@@ -162,6 +171,13 @@ bool ZVOperatorCompareValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValu
     return CompareStrings(x_context, p_left, p_right, r_order);
 }
 
+bool ZVOperatorSingleUnitsEqual(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, bool &r_equal)
+{
+    ZVStringRef t_left_text = TextOf(p_left), t_right_text = TextOf(p_right);
+    return t_left_text != nullptr && t_right_text != nullptr &&
+           SingleCharactersEqual(x_context, t_left_text, t_right_text, r_equal);
+}
+
 bool ZVOperatorEqualValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, bool &r_equal)
 {
     if (p_left == p_right)
@@ -169,16 +185,14 @@ bool ZVOperatorEqualValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValueR
         r_equal = true;
         return true;
     }
+    // Two texts of one unit each, decided by their units where they can be (texts of other lengths are sorted
+    // out before the call).
+    ZVStringRef t_left_text = TextOf(p_left), t_right_text = TextOf(p_right);
+    if (t_left_text != nullptr && t_right_text != nullptr && ZVStringGetLength(t_left_text) == 1 &&
+        ZVOperatorSingleUnitsEqual(x_context, p_left, p_right, r_equal))
+        return true;
     // Two texts, one of them a word: compared as texts at once, as the general path below would after
     // trying both as numbers.
-    ZVStringRef t_left_text = TextOf(p_left), t_right_text = TextOf(p_right);
-    bool t_single_equal;
-    if (t_left_text != nullptr && t_right_text != nullptr &&
-        SingleCharactersEqual(x_context, t_left_text, t_right_text, t_single_equal))
-    {
-        r_equal = t_single_equal;
-        return true;
-    }
     if (t_left_text != nullptr && t_right_text != nullptr && !ZVStringIsEmpty(t_left_text) &&
         !ZVStringIsEmpty(t_right_text) && (IsPlainlyNotANumber(t_left_text) || IsPlainlyNotANumber(t_right_text)))
     {

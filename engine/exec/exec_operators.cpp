@@ -722,42 +722,99 @@ void ZVOperatorEvalJoinToSink(ZVExecContext &x_context, ZVExpression *p_join, ZV
     JoinResult(x_context, t_left, t_buffer, false, r_value);
 }
 
-void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
-                              ZVExpression *p_right, ZVExecValue &r_value)
+namespace
 {
-    ZVAutoRelease<ZVValueRef> t_left, t_right;
-    if (p_operator == kZVOperatorEqual || p_operator == kZVOperatorNotEqual)
+
+// "=", "is", "<>" and "is not".
+void EvalEquality(ZVExecContext &x_context, bool p_equal, ZVExpression *p_left, ZVExpression *p_right,
+                  ZVExecValue &r_value)
+{
+    // A text at hand (a literal, a variable holding a string, a character of such a text) is read where it
+    // is rather than copied: reading it cannot fail or change anything. The left one only when the right one
+    // is at hand too, as evaluating the right could change it; near the stack's end the general path
+    // reports the limit.
+    bool t_at_hand = !x_context.IsStackNearlyExhausted();
+    ZVValueRef t_left_text = t_at_hand ? p_left->PeekText(x_context) : nullptr;
+    ZVValueRef t_right_text = t_left_text != nullptr ? p_right->PeekText(x_context) : nullptr;
+    bool t_equal;
+    // The same string on both sides is left to the general path, which compares two copies of it.
+    if (t_right_text != nullptr && t_right_text != t_left_text)
     {
-        // A text at hand (a literal, a variable holding a string) is read where it is rather than copied:
-        // reading it cannot fail or change anything. The left one only when the right one is at hand too,
-        // as evaluating the right could change it; near the stack's end the general path reports the limit.
-        bool t_at_hand = !x_context.IsStackNearlyExhausted();
-        ZVValueRef t_left_text = t_at_hand ? p_left->PeekText(x_context) : nullptr;
-        ZVValueRef t_right_text = t_left_text != nullptr ? p_right->PeekText(x_context) : nullptr;
-        // The same string on both sides is left to the general path, which compares two copies of it.
-        if (t_right_text == nullptr || t_right_text == t_left_text)
-        {
-            if (!x_context.EvalExprAsValue(p_left, kZVExecErrorCompareLeft, t_left.Out()))
-                return;
-            t_left_text = t_left.Get();
-            t_right_text = t_at_hand ? p_right->PeekText(x_context) : nullptr;
-            if (t_right_text == nullptr)
-            {
-                if (!x_context.EvalExprAsValue(p_right, kZVExecErrorCompareRight, t_right.Out()))
-                    return;
-                t_right_text = t_right.Get();
-            }
-        }
-        bool t_equal;
         if (!ZVOperatorEqualValues(x_context, t_left_text, t_right_text, t_equal))
         {
             x_context.SetStatus(kZVExecStatusError);
             return;
         }
-        StoreBool(x_context, t_equal == (p_operator == kZVOperatorEqual), r_value);
+        StoreBool(x_context, t_equal == p_equal, r_value);
         return;
     }
+    ZVAutoRelease<ZVValueRef> t_left, t_right;
+    if (!x_context.EvalExprAsValue(p_left, kZVExecErrorCompareLeft, t_left.Out()))
+        return;
+    t_left_text = t_left.Get();
+    t_right_text = t_at_hand ? p_right->PeekText(x_context) : nullptr;
+    if (t_right_text == nullptr)
+    {
+        if (!x_context.EvalExprAsValue(p_right, kZVExecErrorCompareRight, t_right.Out()))
+            return;
+        t_right_text = t_right.Get();
+    }
+    if (!ZVOperatorEqualValues(x_context, t_left_text, t_right_text, t_equal))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    StoreBool(x_context, t_equal == p_equal, r_value);
+}
 
+} // namespace
+
+bool ZVOperatorDecideConditionAtHand(ZVExecContext &x_context, ZVExpression *p_condition, bool &r_true)
+{
+    // The rank sorts out most other nodes before the type is looked at.
+    static const uint32_t s_rank = ZVOperatorGetRank(kZVOperatorEqual);
+    if (p_condition == nullptr || p_condition->GetRank() != s_rank)
+        return false;
+    bool t_negated;
+    if (typeid(*p_condition) == typeid(ZVIsOperator))
+    {
+        ZVIsOperator *t_is = static_cast<ZVIsOperator *>(p_condition);
+        if (t_is->GetForm() != kZVIsFormPlain)
+            return false;
+        t_negated = t_is->IsNegated();
+    }
+    else if (typeid(*p_condition) == typeid(ZVOperator))
+    {
+        uint32_t t_id = static_cast<ZVOperator *>(p_condition)->GetOperatorId();
+        if (t_id != kZVOperatorEqual && t_id != kZVOperatorNotEqual)
+            return false;
+        t_negated = t_id == kZVOperatorNotEqual;
+    }
+    else
+        return false;
+    ZVExpression *t_left = p_condition->GetLeft(), *t_right = p_condition->GetRight();
+    if (t_left == nullptr || t_right == nullptr || x_context.IsStackNearlyExhausted())
+        return false;
+    // As EvalEquality reads them; the same string on both sides is left to it.
+    ZVValueRef t_left_text = t_left->PeekText(x_context);
+    ZVValueRef t_right_text = t_left_text != nullptr ? t_right->PeekText(x_context) : nullptr;
+    bool t_equal;
+    if (t_right_text == nullptr || t_right_text == t_left_text ||
+        !ZVOperatorSingleUnitsEqual(x_context, t_left_text, t_right_text, t_equal))
+        return false;
+    r_true = t_equal != t_negated;
+    return true;
+}
+
+void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
+                              ZVExpression *p_right, ZVExecValue &r_value)
+{
+    if (p_operator == kZVOperatorEqual || p_operator == kZVOperatorNotEqual)
+    {
+        EvalEquality(x_context, p_operator == kZVOperatorEqual, p_left, p_right, r_value);
+        return;
+    }
+    ZVAutoRelease<ZVValueRef> t_left, t_right;
     if (!x_context.EvalExprAsValue(p_left, kZVExecErrorCompareLeft, t_left.Out()) ||
         !x_context.EvalExprAsValue(p_right, kZVExecErrorCompareRight, t_right.Out()))
         return;

@@ -29,6 +29,10 @@ void ZVOperatorEvalJoinToSink(ZVExecContext &x_context, ZVExpression *p_join, ZV
 // < <= >= > = <>.
 void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
                               ZVExpression *p_right, ZVExecValue &r_value);
+// A condition "a is b", "a = b", "a is not b" or "a <> b" decided where its operands are: both are texts
+// at hand of one code unit each that compare by their units (ZVOperatorSingleUnitsEqual). True with r_true;
+// false when that does not apply, nothing evaluated: the condition is then evaluated as usual.
+bool ZVOperatorDecideConditionAtHand(ZVExecContext &x_context, ZVExpression *p_condition, bool &r_true);
 // and, or (the right operand only when the left does not decide), not (right only).
 void ZVOperatorEvalLogical(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
                            ZVExpression *p_right, ZVExecValue &r_value);

@@ -132,7 +132,7 @@ ZVChunk::ZVChunk(bool p_destination)
       m_objects(nullptr), m_elements(nullptr), m_text_parts(), m_taken_parts(), m_source(nullptr),
       m_destvar(nullptr), m_parsed_object(nullptr),
       m_dest_kind(p_destination ? kZVChunkDestDestination : kZVChunkDestNone), m_function(0), m_flags(0),
-      m_next(nullptr), m_path(nullptr), m_path_length(0)
+      m_sole_slot(kZVChunkTextPartCount), m_next(nullptr), m_path(nullptr), m_path_length(0)
 {
 }
 
@@ -161,6 +161,13 @@ ZVChunkPart *ZVChunk::TextPart(ZVChunkType p_type) const
     if (t_slot >= kZVChunkTextPartCount)
         return nullptr;
     return m_taken_parts[t_slot] != nullptr ? m_taken_parts[t_slot] : m_text_parts[t_slot];
+}
+
+ZVChunkPart *ZVChunk::SoleTextPart(ZVChunkType p_type) const
+{
+    if (m_sole_slot != TextSlot(p_type) || (m_flags & kZVChunkFlagTakenTextParts) != 0)
+        return nullptr;
+    return m_text_parts[m_sole_slot];
 }
 
 const ZVChunkPart *ZVChunk::GetTextPart(ZVChunkType p_type) const
@@ -251,6 +258,7 @@ void ZVChunk::TakeTextParts(ZVChunk &x_other)
         m_taken_parts[i] = x_other.m_text_parts[i];
         x_other.m_text_parts[i] = nullptr;
     }
+    x_other.m_sole_slot = kZVChunkTextPartCount;
     m_flags |= kZVChunkFlagTakenTextParts;
 }
 
@@ -422,6 +430,15 @@ bool ZVChunk::StorePart(ZVChunkPart *p_part)
     {
         delete m_text_parts[TextSlot(t_noun)];
         m_text_parts[TextSlot(t_noun)] = p_part;
+        uint32_t t_count = 0;
+        for (uint32_t i = 0; i < kZVChunkTextPartCount; i++)
+            if (m_text_parts[i] != nullptr)
+            {
+                t_count++;
+                m_sole_slot = uint8_t(i);
+            }
+        if (t_count != 1)
+            m_sole_slot = kZVChunkTextPartCount;
     }
     else if (t_noun == kZVChunkTypeElement)
         t_push(m_elements);
@@ -922,31 +939,45 @@ ZVExpression *ZVChunk::TextSourceAtHand() const
     return nullptr;
 }
 
-bool ZVChunk::EvalSoleCharacterAtHand(ZVExecContext &x_context, ZVExecValue &r_value)
+ZVStringRef ZVChunk::SoleCharacterAtHand(ZVExecContext &x_context, uint32_t &r_offset)
 {
+    ZVChunkPart *t_part = SoleTextPart(kZVChunkTypeCharacter);
+    if (t_part == nullptr || t_part->kind != kZVChunkPartByExpression || t_part->end != nullptr)
+        return nullptr;
     ZVExpression *t_source = TextSourceAtHand();
     if (t_source == nullptr)
-        return false;
-    const uint32_t t_slot = TextSlot(kZVChunkTypeCharacter);
-    ZVChunkPart *t_part = TextPart(kZVChunkTypeCharacter);
-    if (t_part == nullptr || t_part->kind != kZVChunkPartByExpression || t_part->end != nullptr)
-        return false;
-    for (uint32_t i = 0; i < kZVChunkTextPartCount; i++)
-        if (i != t_slot && (m_text_parts[i] != nullptr || m_taken_parts[i] != nullptr))
-            return false;
+        return nullptr;
     uint32_t t_index;
     if (!WholeIndexAtHand(x_context, t_part, t_index))
-        return false;
+        return nullptr;
     ZVStringRef t_text = static_cast<ZVStringRef>(t_source->PeekText(x_context));
     if (t_text == nullptr || ZVValueGetTypeCode(t_text) != kZVValueTypeCodeString ||
+        t_index > ZVStringGetLength(t_text) ||
         ZVChunkTypeForString(t_text, kZVTextChunkTypeCharacter) != kZVTextChunkTypeCodeunit)
-        return false;
-    if (t_index > ZVStringGetLength(t_text))
+        return nullptr;
+    r_offset = t_index - 1;
+    return t_text;
+}
+
+bool ZVChunk::EvalSoleCharacterAtHand(ZVExecContext &x_context, ZVExecValue &r_value)
+{
+    uint32_t t_offset;
+    ZVStringRef t_text = SoleCharacterAtHand(x_context, t_offset);
+    if (t_text == nullptr)
         return false;
     ZVStringRef t_chunk = nullptr;
-    if (ZVExecCopyStringRange(x_context, t_text, t_index - 1, t_index, t_chunk))
+    if (ZVExecCopyStringRange(x_context, t_text, t_offset, t_offset + 1, t_chunk))
         ZVExecValueFromValueRef(r_value, t_chunk);
     return true;
+}
+
+ZVValueRef ZVChunk::PeekText(ZVExecContext &x_context)
+{
+    uint32_t t_offset;
+    ZVStringRef t_text = SoleCharacterAtHand(x_context, t_offset);
+    if (t_text == nullptr || !ZVStringIsNative(t_text))
+        return nullptr;
+    return ZVStringPeekNativeChar(ZVStringGetNativeCharAtIndex(t_text, t_offset));
 }
 
 // ---- Objects.
@@ -1293,23 +1324,19 @@ bool ZVChunk::MarkObjectText(ZVExecContext &x_context, bool p_include_delimiter,
 
 bool ZVChunk::EvalSoleDelimitedAtHand(ZVExecContext &x_context, ZVExecValue &r_value)
 {
-    ZVExpression *t_source = TextSourceAtHand();
-    if (t_source == nullptr)
-        return false;
     // One line or one item part, nothing else.
     ZVChunkType t_type = kZVChunkTypeLine;
-    ZVChunkPart *t_part = TextPart(kZVChunkTypeLine);
+    ZVChunkPart *t_part = SoleTextPart(kZVChunkTypeLine);
     if (t_part == nullptr)
     {
         t_type = kZVChunkTypeItem;
-        t_part = TextPart(kZVChunkTypeItem);
+        t_part = SoleTextPart(kZVChunkTypeItem);
     }
     if (t_part == nullptr || t_part->kind != kZVChunkPartByExpression || t_part->end != nullptr)
         return false;
-    const uint32_t t_slot = TextSlot(t_type);
-    for (uint32_t i = 0; i < kZVChunkTextPartCount; i++)
-        if ((i != t_slot && m_text_parts[i] != nullptr) || m_taken_parts[i] != nullptr)
-            return false;
+    ZVExpression *t_source = TextSourceAtHand();
+    if (t_source == nullptr)
+        return false;
     uint32_t t_index;
     if (!WholeIndexAtHand(x_context, t_part, t_index))
         return false;

@@ -195,6 +195,9 @@ class ZVChunk : public ZVExpression
     // that "the" (the lines of the colorNames).
     ZVParseStatus ParseAfterThe(ZVScriptPoint &x_point, const ZVScriptPoint &p_the_point);
     void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
+    // "char i of" a native text at hand, as EvalSoleCharacterAtHand reads it: the shared one-character
+    // string Eval would give. Null for anything else.
+    ZVValueRef PeekText(ZVExecContext &x_context) override;
     ZVVarRef *GetRootVarRef() override;
     bool Describe(ZVStringRef x_text) const override;
 
@@ -301,6 +304,11 @@ class ZVChunk : public ZVExpression
   private:
     ZVChunkPart *&TextPartSlot(ZVChunkType p_type);
     ZVChunkPart *TextPart(ZVChunkType p_type) const;
+    // The node's only text part when it is of the type and no parts were taken; else null.
+    ZVChunkPart *SoleTextPart(ZVChunkType p_type) const;
+    // The text and 0-based offset of "char i of" a text at hand of one unit per character, the index a
+    // whole number at hand within it; null when that does not apply (nothing evaluated).
+    ZVStringRef SoleCharacterAtHand(ZVExecContext &x_context, uint32_t &r_offset);
     bool HasObjectParts() const;
     bool StorePart(ZVChunkPart *p_part);
     ZVParseStatus ParseFrom(ZVScriptPoint &x_point, bool p_the, const ZVScriptPoint *p_the_point);
@@ -337,6 +345,9 @@ class ZVChunk : public ZVExpression
     ZVChunkDestKind m_dest_kind;
     uint32_t m_function;
     uint8_t m_flags;
+    // The slot of the node's one text part of its own (kept by StorePart and TakeTextParts), or
+    // kZVChunkTextPartCount when it has none or several.
+    uint8_t m_sole_slot;
     ZVChunk *m_next;
     // The evaluated element keys (EvalElementPath).
     ZVNameRef *m_path;

@@ -87,22 +87,81 @@ static bool EnsureStringText(ZVExecContext &x_context, ZVMarkedText &x_mark)
 //
 // A script that reads item 1, item 2, ... item n of one text would search the text from its start for every
 // item, which makes walking a list quadratic. The walk remembers where it got to in the last text it
-// skipped through: how many delimiters it passed from the range start and where that left it. Only
-// immutable strings are remembered (their text never changes); the reference held keeps the pointer from
-// being reused by another string.
+// skipped through: how many delimiters it passed from the range start and where that left it, and, past the
+// chunk found there, the delimiter that ended it (where the next index starts). Only immutable strings are
+// remembered (their text never changes); the reference held keeps the pointer from being reused by another
+// string.
 
 namespace
 {
-struct DelimitedMemory
+// One point of a walk: the delimiters passed from the range start, the offset behind the last one, and
+// its length.
+struct WalkPoint
 {
-    ZVStringRef text = nullptr;
-    ZVStringRef delimiter = nullptr;
-    ZVStringOptions options = kZVStringOptionExact;
-    uint32_t range_start = 0;
-    uint32_t range_end = 0;
     uint32_t skipped = 0;
     uint32_t position = 0;
     uint32_t last_length = 0;
+};
+
+// A delimiter searched for in one text. A one-character delimiter in native text that no case folding can
+// change (a character below "A", or a search with case) is the byte itself, as the general search would
+// compare it: it is found with memchr. Only unchanging strings: reading a changeable one's characters could
+// first undo its sharing.
+struct DelimiterSearch
+{
+    void Prepare(ZVStringRef p_text, ZVStringRef p_delimiter, ZVStringOptions p_options)
+    {
+        text = p_text;
+        delimiter = p_delimiter;
+        options = p_options;
+        chars = nullptr;
+        length = 0;
+        byte = -1;
+        if (ZVStringGetLength(p_delimiter) != 1 || ZVStringIsMutable(p_text) || ZVStringIsMutable(p_delimiter) ||
+            !ZVStringIsNative(p_delimiter) || !ZVStringIsNative(p_text))
+            return;
+        uint32_t t_delimiter_length;
+        const char_t *t_delimiter = ZVStringGetNativeCharPtrAndLength(p_delimiter, t_delimiter_length);
+        unsigned char t_byte = static_cast<unsigned char>(t_delimiter[0]);
+        if (t_byte >= 0x41 && (p_options & kZVStringOptionCaseless) != 0)
+            return;
+        chars = ZVStringGetNativeCharPtrAndLength(p_text, length);
+        byte = t_byte;
+    }
+
+    // ZVStringFind of the delimiter in [p_at, p_end) of the text (p_end within the text).
+    bool Find(uint32_t p_at, uint32_t p_end, ZVRange &r_found) const
+    {
+        if (chars == nullptr)
+            return ZVStringFind(text, ZVRangeMake(p_at, p_end - p_at), delimiter, options, r_found);
+        if (p_end > length)
+            p_end = length;
+        if (p_at >= p_end)
+            return false;
+        const void *t_found = std::memchr(chars + p_at, byte, p_end - p_at);
+        if (t_found == nullptr)
+            return false;
+        r_found = ZVRangeMake(uint32_t(static_cast<const char_t *>(t_found) - chars), 1);
+        return true;
+    }
+
+    ZVStringRef text = nullptr;
+    ZVStringRef delimiter = nullptr;
+    ZVStringOptions options = kZVStringOptionExact;
+    const char_t *chars = nullptr;
+    uint32_t length = 0;
+    int byte = -1;
+};
+
+struct DelimitedMemory
+{
+    // Holds a reference to the text and the delimiter.
+    DelimiterSearch search;
+    uint32_t range_start = 0;
+    uint32_t range_end = 0;
+    // Where the last chunk found began, and behind the delimiter that ended it.
+    WalkPoint start;
+    WalkPoint ahead;
 };
 } // namespace
 
@@ -110,110 +169,96 @@ static DelimitedMemory s_memory;
 
 void ZVExecChunkCacheReset()
 {
-    ZVValueRelease(s_memory.text);
-    ZVValueRelease(s_memory.delimiter);
+    ZVValueRelease(s_memory.search.text);
+    ZVValueRelease(s_memory.search.delimiter);
     s_memory = DelimitedMemory();
 }
 
-static bool MemoryMatches(ZVStringRef p_text, ZVStringRef p_delimiter, ZVStringOptions p_options, uint32_t p_start,
-                          uint32_t p_end)
+static bool MemoryMatches(const DelimiterSearch &p_search, uint32_t p_start, uint32_t p_end)
 {
-    if (s_memory.text != p_text || s_memory.options != p_options || s_memory.range_start != p_start ||
+    const DelimiterSearch &t_held = s_memory.search;
+    if (t_held.text != p_search.text || t_held.options != p_search.options || s_memory.range_start != p_start ||
         s_memory.range_end != p_end)
         return false;
-    return s_memory.delimiter == p_delimiter ||
-           ZVStringIsEqualTo(s_memory.delimiter, p_delimiter, kZVStringOptionExact);
+    return t_held.delimiter == p_search.delimiter ||
+           ZVStringIsEqualTo(t_held.delimiter, p_search.delimiter, kZVStringOptionExact);
 }
 
-static void Remember(ZVStringRef p_text, ZVStringRef p_delimiter, ZVStringOptions p_options, uint32_t p_start,
-                     uint32_t p_end, uint32_t p_skipped, uint32_t p_position, uint32_t p_last_length)
+// The search for the delimiter in the text: the remembered one when it is for the same unchanging text and
+// the same delimiter string (what it found out about them still holds).
+static void PrepareSearch(DelimiterSearch &r_search, ZVStringRef p_text, ZVStringRef p_delimiter,
+                          ZVStringOptions p_options)
 {
-    if (ZVStringIsMutable(p_text) || p_skipped == 0)
+    const DelimiterSearch &t_held = s_memory.search;
+    if (t_held.text == p_text && t_held.delimiter == p_delimiter && t_held.options == p_options)
+        r_search = t_held;
+    else
+        r_search.Prepare(p_text, p_delimiter, p_options);
+}
+
+// Remembers where a chunk of the walk began (p_start_point) and, when its ending delimiter was found, the
+// point behind it (p_ahead, else null).
+static void Remember(const DelimiterSearch &p_search, uint32_t p_start, uint32_t p_end, const WalkPoint &p_start_point,
+                     const WalkPoint *p_ahead)
+{
+    if (ZVStringIsMutable(p_search.text) || (p_start_point.skipped == 0 && p_ahead == nullptr))
         return;
-    if (s_memory.text != p_text)
+    DelimiterSearch &t_held = s_memory.search;
+    if (t_held.text != p_search.text)
     {
-        ZVValueRelease(s_memory.text);
-        s_memory.text = ZVValueRetain(p_text);
+        ZVValueRelease(t_held.text);
+        ZVValueRetain(p_search.text);
     }
-    if (s_memory.delimiter != p_delimiter)
+    if (t_held.delimiter != p_search.delimiter)
     {
-        ZVValueRelease(s_memory.delimiter);
-        s_memory.delimiter = ZVValueRetain(p_delimiter);
+        ZVValueRelease(t_held.delimiter);
+        ZVValueRetain(p_search.delimiter);
     }
-    s_memory.options = p_options;
+    t_held = p_search;
     s_memory.range_start = p_start;
     s_memory.range_end = p_end;
-    s_memory.skipped = p_skipped;
-    s_memory.position = p_position;
-    s_memory.last_length = p_last_length;
-}
-
-// ZVStringFind of a delimiter in [p_at, p_end) of the text (p_end within the text). A one-character delimiter
-// in native text that no case folding can change (a character below "A", or a search with case) is the
-// byte itself, as the general search would compare it: it is found with memchr.
-static bool FindDelimiter(ZVStringRef p_text, uint32_t p_at, uint32_t p_end, ZVStringRef p_delimiter,
-                          ZVStringOptions p_options, ZVRange &r_found)
-{
-    // Only unchanging strings: reading a changeable one's characters could first undo its sharing.
-    if (ZVStringGetLength(p_delimiter) == 1 && !ZVStringIsMutable(p_text) && !ZVStringIsMutable(p_delimiter) &&
-        ZVStringIsNative(p_delimiter) && ZVStringIsNative(p_text))
-    {
-        uint32_t t_length, t_delimiter_length;
-        const char_t *t_delimiter = ZVStringGetNativeCharPtrAndLength(p_delimiter, t_delimiter_length);
-        unsigned char t_byte = static_cast<unsigned char>(t_delimiter[0]);
-        if (t_byte < 0x41 || (p_options & kZVStringOptionCaseless) == 0)
-        {
-            const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(p_text, t_length);
-            if (p_end > t_length)
-                p_end = t_length;
-            if (p_at >= p_end)
-                return false;
-            const void *t_found = std::memchr(t_chars + p_at, t_byte, p_end - p_at);
-            if (t_found == nullptr)
-                return false;
-            r_found = ZVRangeMake(uint32_t(static_cast<const char_t *>(t_found) - t_chars), 1);
-            return true;
-        }
-    }
-    return ZVStringFind(p_text, ZVRangeMake(p_at, p_end - p_at), p_delimiter, p_options, r_found);
+    s_memory.start = p_start_point;
+    s_memory.ahead = p_ahead != nullptr ? *p_ahead : p_start_point;
 }
 
 // Passes p_skip delimiters from p_start within [p_start, p_end). x_position ends behind the last one passed;
 // when the text runs out it is p_end and the answer is the number of skips still owed. r_last_length is the
-// length of the last occurrence passed (0 when none).
-static uint32_t SkipDelimiters(ZVStringRef p_text, ZVStringRef p_delimiter, ZVStringOptions p_options,
-                               uint32_t p_start, uint32_t p_end, uint32_t p_skip, uint32_t &r_position,
-                               uint32_t &r_last_length)
+// length of the last occurrence passed (0 when none). With p_remember the point reached is remembered.
+static uint32_t SkipDelimiters(const DelimiterSearch &p_search, uint32_t p_start, uint32_t p_end, uint32_t p_skip,
+                               uint32_t &r_position, uint32_t &r_last_length, bool p_remember = true)
 {
-    uint32_t t_position = p_start;
-    uint32_t t_done = 0;
-    r_last_length = 0;
+    WalkPoint t_point;
+    t_point.position = p_start;
     if (p_skip == 0)
     {
         r_position = p_start;
+        r_last_length = 0;
         return 0;
     }
-    if (MemoryMatches(p_text, p_delimiter, p_options, p_start, p_end) && s_memory.skipped <= p_skip)
+    if (MemoryMatches(p_search, p_start, p_end))
     {
-        t_position = s_memory.position;
-        t_done = s_memory.skipped;
-        r_last_length = s_memory.last_length;
+        if (s_memory.ahead.skipped <= p_skip)
+            t_point = s_memory.ahead;
+        else if (s_memory.start.skipped <= p_skip)
+            t_point = s_memory.start;
     }
-    while (t_done < p_skip)
+    while (t_point.skipped < p_skip)
     {
         ZVRange t_found;
-        if (t_position >= p_end ||
-            !FindDelimiter(p_text, t_position, p_end, p_delimiter, p_options, t_found))
+        if (t_point.position >= p_end || !p_search.Find(t_point.position, p_end, t_found))
         {
             r_position = p_end;
-            return p_skip - t_done;
+            r_last_length = t_point.last_length;
+            return p_skip - t_point.skipped;
         }
-        t_position = t_found.offset + t_found.length;
-        r_last_length = t_found.length;
-        t_done++;
+        t_point.position = t_found.offset + t_found.length;
+        t_point.last_length = t_found.length;
+        t_point.skipped++;
     }
-    Remember(p_text, p_delimiter, p_options, p_start, p_end, t_done, t_position, r_last_length);
-    r_position = t_position;
+    if (p_remember)
+        Remember(p_search, p_start, p_end, t_point, nullptr);
+    r_position = t_point.position;
+    r_last_length = t_point.last_length;
     return 0;
 }
 
@@ -488,15 +533,15 @@ static void FindDelimitedRange(ZVExecContext &x_context, ZVStringRef p_text, uin
         return;
     }
 
-    ZVStringRef t_delimiter = DelimiterOf(x_context, p_type);
-    r_missing = SkipDelimiters(p_text, t_delimiter, t_options, s, E, p_first, t_position, r_last_length);
+    DelimiterSearch t_search;
+    PrepareSearch(t_search, p_text, DelimiterOf(x_context, p_type), t_options);
+    r_missing = SkipDelimiters(t_search, s, E, p_first, t_position, r_last_length);
     r_start = t_position;
     r_end = E;
     for (uint32_t i = 0; i < p_count; i++)
     {
         ZVRange t_found;
-        if (t_position >= E ||
-            !FindDelimiter(p_text, t_position, E, t_delimiter, t_options, t_found))
+        if (t_position >= E || !t_search.Find(t_position, E, t_found))
         {
             r_end = E;
             break;
@@ -859,25 +904,35 @@ void ZVExecMarkDelimitedForEval(ZVExecContext &x_context, ZVChunkType p_type, ui
     if (s > E)
         s = E;
 
-    uint32_t t_position, t_last_length;
-    if (SkipDelimiters(t_text, t_delimiter, t_options, s, E, p_first - 1, t_position, t_last_length) != 0)
+    DelimiterSearch t_search;
+    PrepareSearch(t_search, t_text, t_delimiter, t_options);
+    WalkPoint t_start;
+    t_start.skipped = p_first - 1;
+    if (SkipDelimiters(t_search, s, E, t_start.skipped, t_start.position, t_start.last_length, false) != 0)
     {
         x_mark.start = x_mark.finish = E;
         return;
     }
-    uint32_t t_end = E, t_at = t_position;
+    // The point behind the delimiter that ends the chunks, where the next index begins.
+    WalkPoint t_ahead = t_start;
+    uint32_t t_end = E;
+    bool t_ended = true;
     for (uint32_t i = 0; i < t_count; i++)
     {
         ZVRange t_found;
-        if (t_at >= E || !FindDelimiter(t_text, t_at, E, t_delimiter, t_options, t_found))
+        if (t_ahead.position >= E || !t_search.Find(t_ahead.position, E, t_found))
         {
             t_end = E;
+            t_ended = false;
             break;
         }
         t_end = t_found.offset;
-        t_at = t_found.offset + t_found.length;
+        t_ahead.position = t_found.offset + t_found.length;
+        t_ahead.last_length = t_found.length;
+        t_ahead.skipped++;
     }
-    x_mark.start = t_position;
+    Remember(t_search, s, E, t_start, t_ended ? &t_ahead : nullptr);
+    x_mark.start = t_start.position;
     x_mark.finish = t_end;
 }
 
