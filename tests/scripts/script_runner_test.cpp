@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <cstdlib>
@@ -23,6 +24,9 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/exec/extension_loader.h"
+#include "engine/script/exec_context.h"
+#include "foundation/string.h"
 #include "tests/engine/commands/script_fixture.h"
 #include "tests/support/fixed_font_provider.h"
 
@@ -133,6 +137,44 @@ class InputFromFile
     int m_saved = -1;
 };
 
+// The names of the loaded extensions, newest first.
+std::vector<std::string> LoadedExtensions()
+{
+    ZVExecContext t_context(nullptr, nullptr, nullptr);
+    ZVAutoRelease<ZVStringRef> t_text;
+    ZVExtensionGetLoadedExtensions(t_context, nullptr, t_text.Out());
+    std::vector<std::string> t_names;
+    if (t_text.Get() == nullptr)
+        return t_names;
+    std::stringstream t_lines(ZVStringGetCString(t_text.Get()));
+    for (std::string t_name; std::getline(t_lines, t_name);)
+        t_names.push_back(t_name);
+    return t_names;
+}
+
+// Extensions stay loaded in the engine after the script that loaded them: each test unloads those it left
+// (newest first, so a module goes before those it uses), so that no test sees what an earlier one loaded.
+class ExtensionsOfOneTest
+{
+  public:
+    ExtensionsOfOneTest() : m_before(LoadedExtensions()) {}
+    ~ExtensionsOfOneTest()
+    {
+        ZVExecContext t_context(nullptr, nullptr, nullptr);
+        for (const std::string &t_name : LoadedExtensions())
+        {
+            if (std::find(m_before.begin(), m_before.end(), t_name) != m_before.end())
+                continue;
+            ZVAutoRelease<ZVStringRef> t_text;
+            if (ZVStringCreateWithCString(t_name.c_str(), t_text.Out()))
+                ZVExtensionUnload(t_context, t_text.Get());
+        }
+    }
+
+  private:
+    std::vector<std::string> m_before;
+};
+
 class ScriptFileTest : public ScriptTest, public ::testing::WithParamInterface<std::string>
 {
 };
@@ -147,6 +189,7 @@ TEST_P(ScriptFileTest, WritesItsExpectedOutput)
     std::filesystem::path t_input = t_base;
     t_input += ".in";
     InputFromFile t_feed(t_input);
+    ExtensionsOfOneTest t_extensions;
 
     g_exec_errors.Clear();
     std::string t_text = ReadFile(t_script);
