@@ -515,24 +515,33 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
             t_filled = i + 1;
             if (t_actual != nullptr)
             {
-                // An actual that is a whole variable holding its value (not its own name) is read in place;
-                // every other goes through the parameter's general reading.
-                ZVExecValue t_value = ZVExecValueMakeNone();
+                // An actual that is a whole variable holding a plain value (a number mostly; not its own name)
+                // is stored from where it is, needing no copy to let go; every other goes through the
+                // parameter's general reading.
                 ZVContainer *t_source = t_actual->GetContainer();
-                if (t_source != nullptr && t_source->GetKeyCount() == 0 &&
-                    !t_source->GetVariable()->IsLiteralName())
-                    t_ok = ZVExecValueCopy(t_source->GetVariable()->GetExecValue(), t_value);
+                const ZVExecValue *t_plain = nullptr;
+                if (t_source != nullptr && t_source->GetKeyCount() == 0 && !t_source->GetVariable()->IsLiteralName())
+                {
+                    t_plain = &t_source->GetVariable()->GetExecValue();
+                    if (t_plain->type == kZVExecValueTypeNone || ZVExecTypeIsValueRef(t_plain->type))
+                        t_plain = nullptr;
+                }
+                if (t_plain != nullptr)
+                    t_ok = t_variable->SetExecValue(x_context, *t_plain, kZVVariableModeReplace);
                 else
-                    t_ok = t_actual->GetExecValue(x_context, t_value);
-                t_ok = t_ok && t_variable->SetExecValue(x_context, t_value, kZVVariableModeReplace);
-                ZVExecValueRelease(t_value);
+                {
+                    ZVExecValue t_value = ZVExecValueMakeNone();
+                    t_ok = t_actual->GetExecValue(x_context, t_value) &&
+                           t_variable->SetExecValue(x_context, t_value, kZVVariableModeReplace);
+                    ZVExecValueRelease(t_value);
+                }
             }
         }
         if (t_actual != nullptr)
             t_actual = t_actual->GetNext();
     }
 
-    auto t_delete_containers = [&]() {
+    auto t_delete_containers = [&]() __attribute__((always_inline)) {
         // A declared parameter's container is kept, emptied, for the next invocation unless one is kept
         // already (a recursion) or the program is quitting (a variable let go at quit may leave a large
         // array to the system).
@@ -589,17 +598,17 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
     m_live_locals_in_frame = false;
     // A handler with few locals (every one has "it") keeps their array in this frame.
     constexpr uint32_t kInlineLocals = 8;
-    ZVVariable *t_inline_locals[kInlineLocals];
+    // Made when first reached (GetLocalVariable): every slot starts empty.
+    ZVVariable *t_inline_locals[kInlineLocals] = {};
     uint32_t t_live_count = 0;
     if (m_local_count > 0 && m_local_count <= kInlineLocals)
     {
         m_live_locals = t_inline_locals;
         m_live_locals_in_frame = true;
+        m_live_local_count = m_local_count;
     }
-    if (m_local_count > 0 &&
-        (m_live_locals_in_frame || ZVMemoryNewArray(uint32_t(m_local_count), m_live_locals, t_live_count)))
+    else if (m_local_count > 0 && ZVMemoryNewArray(uint32_t(m_local_count), m_live_locals, t_live_count))
     {
-        // Made when first reached (GetLocalVariable).
         for (uint32_t i = 0; i < m_local_count; i++)
             m_live_locals[i] = nullptr;
         m_live_local_count = m_local_count;
