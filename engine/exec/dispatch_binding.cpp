@@ -52,10 +52,8 @@ bool ZVDispatchBindParameter(ZVExecContext &x_context, ZVParameter *p_parameter,
 
 static_assert(sizeof(ZVContainer) <= sizeof(void *) * 16, "a container fits its inline slot");
 
-ZVContainer *ZVDispatchBinding::NewContainer()
+ZVContainer *ZVDispatchBinding::NewHeapContainer()
 {
-    if (m_used < kInlineContainers)
-        return new (m_storage[m_used++]) ZVContainer();
     return new (std::nothrow) ZVContainer();
 }
 

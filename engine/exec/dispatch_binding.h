@@ -32,7 +32,14 @@ class ZVDispatchBinding
     static constexpr uint32_t kInline = 8;
     // Containers of by-reference parameters live here while few are needed; beyond that on the heap.
     static constexpr uint32_t kInlineContainers = 4;
-    ZVContainer *NewContainer();
+    // Inline: a by-reference actual of a call with few of them lives in the binding itself.
+    ZVContainer *NewContainer()
+    {
+        if (m_used < kInlineContainers) [[likely]]
+            return new (m_storage[m_used++]) ZVContainer();
+        return NewHeapContainer();
+    }
+    static ZVContainer *NewHeapContainer();
     void DeleteContainer(ZVContainer *p_container)
     {
         if (p_container == nullptr)
