@@ -52,57 +52,42 @@ bool ZVDispatchBindParameter(ZVExecContext &x_context, ZVParameter *p_parameter,
 
 static_assert(sizeof(ZVContainer) <= sizeof(void *) * 16, "a container fits its inline slot");
 
-ZVContainer *ZVDispatchBinding::NewContainer()
+ZVContainer *ZVDispatchBinding::NewHeapContainer()
 {
-    if (m_used < kInlineContainers)
-        return new (m_storage[m_used++]) ZVContainer();
     return new (std::nothrow) ZVContainer();
 }
 
-void ZVDispatchBinding::DeleteContainer(ZVContainer *p_container)
+void ZVDispatchBinding::DeleteHeapContainer(ZVContainer *p_container)
 {
-    if (p_container == nullptr)
-        return;
-    auto *t_bytes = reinterpret_cast<unsigned char *>(p_container);
-    if (t_bytes >= m_storage[0] && t_bytes < m_storage[0] + sizeof(m_storage))
-        p_container->~ZVContainer();
-    else
-        delete p_container;
+    delete p_container;
 }
 
-ZVDispatchBinding::ZVDispatchBinding(ZVParameter *p_parameters)
-    : m_parameters(p_parameters), m_count(0), m_saved(m_inline), m_used(0)
+bool ZVDispatchBinding::SaveBeyondInline()
 {
-    // Few parameters (the common call) are remembered in one walk.
-    ZVParameter *t_parameter = p_parameters;
-    for (; t_parameter != nullptr && m_count < kInline; t_parameter = t_parameter->GetNext())
-        m_inline[m_count++] = t_parameter->GetContainer();
-    if (t_parameter == nullptr)
-        return;
-    for (; t_parameter != nullptr; t_parameter = t_parameter->GetNext())
-        m_count++;
-    m_saved = new (std::nothrow) ZVContainer *[m_count];
-    // Without the room to remember them the outer containers are lost, never deleted twice.
-    if (m_saved == nullptr)
-    {
-        m_saved = m_inline;
-        m_count = 0;
-        return;
-    }
+    // Past the inline slots every parameter's former container is remembered on the heap, all at once.
+    uint32_t t_total = 0;
+    for (ZVParameter *t_parameter = m_parameters; t_parameter != nullptr; t_parameter = t_parameter->GetNext())
+        t_total++;
+    ZVContainer **t_saved = new (std::nothrow) ZVContainer *[t_total];
+    if (t_saved == nullptr)
+        return false;
     uint32_t i = 0;
-    for (t_parameter = p_parameters; t_parameter != nullptr && i < m_count; t_parameter = t_parameter->GetNext(), i++)
-        m_saved[i] = t_parameter->GetContainer();
+    for (ZVParameter *t_parameter = m_parameters; t_parameter != nullptr; t_parameter = t_parameter->GetNext(), i++)
+        t_saved[i] = i < kInline ? m_inline[i] : t_parameter->GetContainer();
+    m_saved = t_saved;
+    return true;
 }
 
 ZVDispatchBinding::~ZVDispatchBinding()
 {
+    // Only the parameters Bind reached hold what this binding made; the others still hold what they held.
     uint32_t i = 0;
-    for (ZVParameter *t_parameter = m_parameters; t_parameter != nullptr; t_parameter = t_parameter->GetNext(), i++)
+    for (ZVParameter *t_parameter = m_parameters; i < m_bound; t_parameter = t_parameter->GetNext(), i++)
     {
         ZVContainer *t_container = t_parameter->GetContainer();
         t_parameter->ClearValue();
         DeleteContainer(t_container);
-        if (i < m_count)
+        if (m_saved != nullptr)
             t_parameter->SetContainer(m_saved[i]);
     }
     if (m_saved != m_inline)
@@ -112,9 +97,17 @@ ZVDispatchBinding::~ZVDispatchBinding()
 bool ZVDispatchBinding::Bind(ZVExecContext &x_context, uint32_t p_error)
 {
     for (ZVParameter *t_parameter = m_parameters; t_parameter != nullptr; t_parameter = t_parameter->GetNext())
+    {
+        if (m_bound < kInline)
+            m_inline[m_bound] = t_parameter->GetContainer();
+        else if (m_bound == kInline && m_saved == m_inline && !SaveBeyondInline())
+            // Without the room to remember them the outer containers are lost, never deleted twice.
+            m_saved = nullptr;
+        m_bound++;
         if (!BindParameter(
                 x_context, t_parameter, p_error, [this]() { return NewContainer(); },
                 [this](ZVContainer *p_container) { DeleteContainer(p_container); }))
             return false;
+    }
     return true;
 }

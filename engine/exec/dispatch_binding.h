@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/script/container.h"
+
 class ZVExecContext;
 class ZVParameter;
 class ZVContainer;
@@ -17,25 +19,48 @@ bool ZVDispatchBindParameter(ZVExecContext &x_context, ZVParameter *p_parameter,
 class ZVDispatchBinding
 {
   public:
-    explicit ZVDispatchBinding(ZVParameter *p_parameters);
-    // Deletes the containers made by Bind and gives each parameter back what it held before.
+    explicit ZVDispatchBinding(ZVParameter *p_parameters) : m_parameters(p_parameters), m_saved(m_inline) {}
+    // Deletes the containers made by Bind and gives each parameter it reached back what it held before.
     ~ZVDispatchBinding();
     ZVDispatchBinding(const ZVDispatchBinding &) = delete;
     ZVDispatchBinding &operator=(const ZVDispatchBinding &) = delete;
 
+    // Once, right after construction.
     bool Bind(ZVExecContext &x_context, uint32_t p_error);
 
   private:
     static constexpr uint32_t kInline = 8;
     // Containers of by-reference parameters live here while few are needed; beyond that on the heap.
     static constexpr uint32_t kInlineContainers = 4;
-    ZVContainer *NewContainer();
-    void DeleteContainer(ZVContainer *p_container);
+    // Inline: a by-reference actual of a call with few of them lives in the binding itself.
+    ZVContainer *NewContainer()
+    {
+        if (m_used < kInlineContainers) [[likely]]
+            return new (m_storage[m_used++]) ZVContainer();
+        return NewHeapContainer();
+    }
+    static ZVContainer *NewHeapContainer();
+    void DeleteContainer(ZVContainer *p_container)
+    {
+        if (p_container == nullptr)
+            return;
+        auto *t_bytes = reinterpret_cast<unsigned char *>(p_container);
+        if (t_bytes >= m_storage[0] && t_bytes < m_storage[0] + sizeof(m_storage))
+            p_container->~ZVContainer();
+        else
+            DeleteHeapContainer(p_container);
+    }
+    static void DeleteHeapContainer(ZVContainer *p_container);
+    // Moves the remembered containers to the heap when a call has more than kInline parameters; false when
+    // memory runs out.
+    bool SaveBeyondInline();
 
     ZVParameter *m_parameters;
-    uint32_t m_count;
+    // The parameters Bind has reached (each first remembered, then bound).
+    uint32_t m_bound = 0;
     ZVContainer *m_inline[kInline];
+    // What each reached parameter held before; null when there was no room to remember past kInline.
     ZVContainer **m_saved;
     alignas(void *) unsigned char m_storage[kInlineContainers][sizeof(void *) * 16];
-    uint32_t m_used;
+    uint32_t m_used = 0;
 };

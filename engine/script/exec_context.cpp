@@ -100,20 +100,8 @@ static void DropDelimiter(ZVStringRef p_delimiter)
         ZVValueRelease(p_delimiter);
 }
 
-ZVExecContext::ZVExecContext(ZVObject *p_object, ZVScriptHandlerList *p_handler_list, ZVScriptHandler *p_handler)
-    : m_status(kZVExecStatusNormal), m_object(p_object), m_part(0), m_parent_script(nullptr),
-      m_handler_list(p_handler_list), m_handler(p_handler), m_item_delimiter(kZVCommaString),
-      m_column_delimiter(kZVTabString), m_line_delimiter(kZVLineEndString), m_row_delimiter(kZVLineEndString), m_nf_width(8), m_nf_trailing(6), m_nf_forced(0),
-      m_cutoff(35), m_line(0), m_column(0), m_options(kZVStringOptionCaselessNormalised), m_flags(0)
+void ZVExecContext::DropDelimiters()
 {
-}
-
-ZVExecContext::~ZVExecContext()
-{
-    // The delimiters every new context starts with, left as they were (the common case).
-    if (m_item_delimiter == kZVCommaString && m_column_delimiter == kZVTabString &&
-        m_line_delimiter == kZVLineEndString && m_row_delimiter == kZVLineEndString)
-        return;
     DropDelimiter(m_item_delimiter);
     DropDelimiter(m_column_delimiter);
     DropDelimiter(m_line_delimiter);

@@ -80,8 +80,22 @@ inline uintptr_t ZVExecCurrentStackPointer()
 class ZVExecContext
 {
   public:
-    ZVExecContext(ZVObject *p_object, ZVScriptHandlerList *p_handler_list, ZVScriptHandler *p_handler);
-    ~ZVExecContext();
+    // Inline: every handler call makes one. The shared delimiters a new context starts with take no reference.
+    ZVExecContext(ZVObject *p_object, ZVScriptHandlerList *p_handler_list, ZVScriptHandler *p_handler)
+        : m_status(kZVExecStatusNormal), m_object(p_object), m_part(0), m_parent_script(nullptr),
+          m_handler_list(p_handler_list), m_handler(p_handler), m_item_delimiter(kZVCommaString),
+          m_column_delimiter(kZVTabString), m_line_delimiter(kZVLineEndString), m_row_delimiter(kZVLineEndString),
+          m_nf_width(8), m_nf_trailing(6), m_nf_forced(0), m_cutoff(35), m_line(0), m_column(0),
+          m_options(kZVStringOptionCaselessNormalised), m_flags(0)
+    {
+    }
+    ~ZVExecContext()
+    {
+        // The delimiters every new context starts with, left as they were (the common case).
+        if (m_item_delimiter != kZVCommaString || m_column_delimiter != kZVTabString ||
+            m_line_delimiter != kZVLineEndString || m_row_delimiter != kZVLineEndString)
+            DropDelimiters();
+    }
     ZVExecContext(const ZVExecContext &) = delete;
     ZVExecContext &operator=(const ZVExecContext &) = delete;
 
@@ -414,6 +428,8 @@ class ZVExecContext
     bool EvalFailed(uint32_t p_error, ZVExecValue &x_value);
 
   private:
+    // Releases the delimiters that are not the shared ones.
+    void DropDelimiters();
     void SetFlag(uint8_t p_flag, bool p_on) { m_flags = p_on ? uint8_t(m_flags | p_flag) : uint8_t(m_flags & ~p_flag); }
     // The error line of a failed typed evaluation; false always.
     bool LegacyThrow(uint32_t p_error);

@@ -27,9 +27,12 @@ static ZVValueRef ZVEvalFailureValue()
 
 // The shared body of own and behavior handlers: p_holder is the object whose script holds the handler (the
 // receiver itself, or the behavior), p_list its handler list.
+// p_held: a handle of p_holder that the caller keeps, with the holder's busy count raised, for the whole run
+// (null: the run takes its own).
 static ZVExecStatus ZVRunPathHandler(ZVObject *p_object, ZVObject *p_holder, ZVScriptHandlerList *p_list,
                                      ZVParentScriptUse *p_use, ZVScriptHandler *p_handler,
-                                     ZVParameter *p_parameters, const ZVExecContext *p_caller = nullptr)
+                                     ZVParameter *p_parameters, const ZVExecContext *p_caller = nullptr,
+                                     const ZVObjectHandle *p_held = nullptr)
 {
     if (ZVRecursionIsTooDeep())
     {
@@ -41,8 +44,13 @@ static ZVExecStatus ZVRunPathHandler(ZVObject *p_object, ZVObject *p_holder, ZVS
     if (ZVEngineGetMessageMessages())
         ZVObjectNotifyMessageHandled(p_object, p_handler->GetKind(), p_handler->GetName(), true);
 
-    ZVObjectHandle t_holder = p_holder->GetHandle();
-    p_holder->RaiseBusyCount();
+    ZVObjectHandle t_own_holder;
+    if (p_held == nullptr)
+    {
+        t_own_holder = p_holder->GetHandle();
+        p_holder->RaiseBusyCount();
+    }
+    const ZVObjectHandle &t_holder = p_held != nullptr ? *p_held : t_own_holder;
 
     ZVExecContext t_context(p_object, p_list, p_handler);
     t_context.SetParentScript(p_use);
@@ -68,7 +76,7 @@ static ZVExecStatus ZVRunPathHandler(ZVObject *p_object, ZVObject *p_holder, ZVS
             g_exec_errors.Add(kZVExecErrorHandlerInObject, 0, 0);
     }
 
-    if (t_holder.IsValid())
+    if (p_held == nullptr && t_holder.IsValid())
         p_holder->LowerBusyCount();
     return t_status;
 }
@@ -79,10 +87,10 @@ ZVExecStatus ZVObjectExecuteOwnHandler(ZVObject *p_object, ZVScriptHandler *p_ha
 }
 
 ZVExecStatus ZVObjectExecuteOwnHandlerFrom(ZVObject *p_object, ZVScriptHandler *p_handler, ZVParameter *p_parameters,
-                                          const ZVExecContext &p_caller)
+                                          const ZVExecContext &p_caller, const ZVObjectHandle &p_held)
 {
     return ZVRunPathHandler(p_object, p_object, p_object->GetHandlerList(), nullptr, p_handler, p_parameters,
-                            &p_caller);
+                            &p_caller, &p_held);
 }
 
 ZVExecStatus ZVObjectExecuteBehaviorHandler(ZVObject *p_object, ZVParentScriptUse *p_use, ZVObject *p_behavior,

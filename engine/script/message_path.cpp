@@ -442,7 +442,7 @@ ZVExecStatus ZVObjectHandleRemembered(ZVObject *p_object, ZVScriptHandler *p_han
     bool t_had_target = ZVEngineGetTargetObject() != nullptr;
     ZVObjectHandle t_self = p_object->GetHandle();
     p_object->RaiseBusyCount();
-    ZVExecStatus t_status = ZVObjectExecuteOwnHandlerFrom(p_object, p_handler, p_parameters, p_caller);
+    ZVExecStatus t_status = ZVObjectExecuteOwnHandlerFrom(p_object, p_handler, p_parameters, p_caller, t_self);
     if (t_status != kZVExecStatusError && t_had_target && ZVEngineGetTargetObject() == nullptr)
         t_status = kZVExecStatusNormal;
     if (t_self.IsValid())

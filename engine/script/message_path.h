@@ -113,9 +113,10 @@ void ZVObjectRemoveFromScriptRing(ZVObject *p_object, ZVScriptRing p_ring);
 // The object's own handler, in a new context of the object with its own handler list.
 ZVExecStatus ZVObjectExecuteOwnHandler(ZVObject *p_object, ZVScriptHandler *p_handler, ZVParameter *p_parameters);
 // The same for a handler called from p_caller's script on the same thread: the new context starts with what the
-// caller knows of the stack.
+// caller knows of the stack. p_held is the caller's handle of the object, kept with its busy count raised while
+// the handler runs.
 ZVExecStatus ZVObjectExecuteOwnHandlerFrom(ZVObject *p_object, ZVScriptHandler *p_handler, ZVParameter *p_parameters,
-                                          const ZVExecContext &p_caller);
+                                          const ZVExecContext &p_caller, const ZVObjectHandle &p_held);
 // A behavior's handler, in a new context of the object with the behavior's handler list and the use, so
 // that the object's own copies of the behavior's script locals are used.
 ZVExecStatus ZVObjectExecuteBehaviorHandler(ZVObject *p_object, ZVParentScriptUse *p_use, ZVObject *p_behavior,

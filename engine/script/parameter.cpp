@@ -147,12 +147,6 @@ bool ZVParameter::GetExecValue(ZVExecContext &x_context, ZVExecValue &r_value)
     return ZVExecValueCopy(m_value, r_value);
 }
 
-void ZVParameter::ClearValue()
-{
-    m_container = nullptr;
-    ZVExecValueRelease(m_value);
-}
-
 uint32_t ZVParameterListCountReferences(ZVParameter *p_list)
 {
     uint32_t t_count = 0;

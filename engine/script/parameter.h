@@ -49,8 +49,12 @@ class ZVParameter
 
     void SetContainer(ZVContainer *p_container) { m_container = p_container; }
     ZVContainer *GetContainer() const { return m_container; }
-    // Drops the container link and releases the value.
-    void ClearValue();
+    // Drops the container link and releases the value. Inline: every call clears each of its parameters.
+    void ClearValue()
+    {
+        m_container = nullptr;
+        ZVExecValueRelease(m_value);
+    }
 
     ZVExpression *GetExpression() const { return m_expression; }
     // Takes ownership of the expression.

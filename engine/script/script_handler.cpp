@@ -464,25 +464,30 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
         t_slots = 0xFFFF;
 
     // One container per slot. Containers taken from by-reference parameters stay the caller's. A call with few
-    // slots keeps the arrays in this frame, which outlives the invocation that reads them.
+    // slots keeps the array in this frame, which outlives the invocation that reads them; which slots this
+    // invocation made (and so deletes or keeps) is a bit each.
     constexpr uint32_t kInlineSlots = 8;
-    ZVContainer *t_inline_containers[kInlineSlots] = {};
-    bool t_inline_owned[kInlineSlots] = {};
+    ZVContainer *t_inline_containers[kInlineSlots];
+    uint8_t t_inline_owned[kInlineSlots];
     bool t_inline = t_slots <= kInlineSlots;
     ZVContainer **t_containers = t_inline ? t_inline_containers : nullptr;
-    bool *t_owned = t_inline ? t_inline_owned : nullptr;
+    uint8_t *t_owned = t_inline ? t_inline_owned : nullptr;
     bool t_ok = t_inline || (ZVMemoryNewArray(t_slots, t_containers) && ZVMemoryNewArray(t_slots, t_owned));
+    // The slots filled so far: the cleanup looks at no others.
+    uint32_t t_filled = 0;
     ZVParameter *t_actual = p_parameters;
     for (uint32_t i = 0; t_ok && i < t_slots; i++)
     {
         bool t_by_reference = i < m_parameter_count && m_parameters[i].by_reference;
-        if (t_actual != nullptr && t_by_reference)
+        if (t_by_reference)
         {
+            t_ok = t_actual != nullptr && t_actual->GetContainer() != nullptr;
+            if (!t_ok)
+                break;
             t_containers[i] = t_actual->GetContainer();
-            t_ok = t_containers[i] != nullptr;
+            t_owned[i] = 0;
+            t_filled = i + 1;
         }
-        else if (t_actual == nullptr && t_by_reference)
-            t_ok = false;
         else
         {
             ZVVariable *t_variable = nullptr;
@@ -498,42 +503,64 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
                 t_container = new (std::nothrow) ZVContainer();
                 t_ok = t_container != nullptr &&
                        ZVVariableCreate(i < m_parameter_count ? m_parameters[i].name : kZVEmptyName, t_variable);
-            }
-            if (t_ok)
-            {
+                if (!t_ok)
+                {
+                    delete t_container;
+                    break;
+                }
                 t_container->SetVariable(t_variable);
-                t_containers[i] = t_container;
-                t_owned[i] = true;
             }
-            else
-                delete t_container;
-            if (t_ok && t_actual != nullptr)
+            t_containers[i] = t_container;
+            t_owned[i] = 1;
+            t_filled = i + 1;
+            if (t_actual != nullptr)
             {
-                ZVExecValue t_value = ZVExecValueMakeNone();
-                t_ok = t_actual->GetExecValue(x_context, t_value) &&
-                       t_variable->SetExecValue(x_context, t_value, kZVVariableModeReplace);
-                ZVExecValueRelease(t_value);
+                // An actual that is a whole variable holding a plain value (a number mostly; not its own name)
+                // is stored from where it is, needing no copy to let go; every other goes through the
+                // parameter's general reading.
+                ZVContainer *t_source = t_actual->GetContainer();
+                const ZVExecValue *t_plain = nullptr;
+                if (t_source != nullptr && t_source->GetKeyCount() == 0 && !t_source->GetVariable()->IsLiteralName())
+                {
+                    t_plain = &t_source->GetVariable()->GetExecValue();
+                    if (t_plain->type == kZVExecValueTypeNone || ZVExecTypeIsValueRef(t_plain->type))
+                        t_plain = nullptr;
+                }
+                if (t_plain != nullptr)
+                    t_ok = t_variable->SetExecValue(x_context, *t_plain, kZVVariableModeReplace);
+                else
+                {
+                    ZVExecValue t_value = ZVExecValueMakeNone();
+                    t_ok = t_actual->GetExecValue(x_context, t_value) &&
+                           t_variable->SetExecValue(x_context, t_value, kZVVariableModeReplace);
+                    ZVExecValueRelease(t_value);
+                }
             }
         }
         if (t_actual != nullptr)
             t_actual = t_actual->GetNext();
     }
 
-    auto t_delete_containers = [&]() {
+    auto t_delete_containers = [&]() __attribute__((always_inline)) {
         // A declared parameter's container is kept, emptied, for the next invocation unless one is kept
         // already (a recursion) or the program is quitting (a variable let go at quit may leave a large
         // array to the system).
-        bool t_quitting = ZVEngineGetQuit();
-        for (uint32_t i = 0; t_containers != nullptr && t_owned != nullptr && i < t_slots; i++)
-            if (t_owned[i] && t_containers[i] != nullptr)
+        int t_quitting = -1;
+        for (uint32_t i = 0; i < t_filled; i++)
+            if (t_owned[i] != 0)
             {
                 ZVContainer *t_container = t_containers[i];
                 if (i < kSpareParameters && i < m_parameter_count && m_spare_parameters[i] == nullptr &&
-                    !t_quitting && t_container->GetKeyCount() == 0 && !t_container->GetVariable()->IsLiteralName())
+                    t_container->GetKeyCount() == 0 && !t_container->GetVariable()->IsLiteralName())
                 {
-                    t_container->GetVariable()->Clear();
-                    m_spare_parameters[i] = t_container;
-                    continue;
+                    if (t_quitting < 0)
+                        t_quitting = ZVEngineGetQuit() ? 1 : 0;
+                    if (t_quitting == 0)
+                    {
+                        t_container->GetVariable()->Clear();
+                        m_spare_parameters[i] = t_container;
+                        continue;
+                    }
                 }
                 delete t_container->GetVariable();
                 delete t_container;
@@ -571,17 +598,17 @@ ZVExecStatus ZVScriptHandler::Execute(ZVExecContext &x_context, ZVParameter *p_p
     m_live_locals_in_frame = false;
     // A handler with few locals (every one has "it") keeps their array in this frame.
     constexpr uint32_t kInlineLocals = 8;
-    ZVVariable *t_inline_locals[kInlineLocals];
+    // Made when first reached (GetLocalVariable): every slot starts empty.
+    ZVVariable *t_inline_locals[kInlineLocals] = {};
     uint32_t t_live_count = 0;
     if (m_local_count > 0 && m_local_count <= kInlineLocals)
     {
         m_live_locals = t_inline_locals;
         m_live_locals_in_frame = true;
+        m_live_local_count = m_local_count;
     }
-    if (m_local_count > 0 &&
-        (m_live_locals_in_frame || ZVMemoryNewArray(uint32_t(m_local_count), m_live_locals, t_live_count)))
+    else if (m_local_count > 0 && ZVMemoryNewArray(uint32_t(m_local_count), m_live_locals, t_live_count))
     {
-        // Made when first reached (GetLocalVariable).
         for (uint32_t i = 0; i < m_local_count; i++)
             m_live_locals[i] = nullptr;
         m_live_local_count = m_local_count;
