@@ -62,6 +62,8 @@ enum Operation : uint8_t
     kOperationOver,
     kOperationDiv,
     kOperationMod,
+    // mod by a constant whole number the remainder can work out exactly on integers (made by Copy only)
+    kOperationModWhole,
 };
 
 // The two leaves of a pair, in the leaf's place of the code: a variable and a constant are what a
@@ -73,7 +75,7 @@ enum Pair : uint8_t
     kPairVariableVariable,
 };
 
-constexpr uint32_t kOperationCount = 6;
+constexpr uint32_t kOperationCount = 7;
 constexpr uint32_t kLeafCount = 3;
 constexpr uint32_t kFormCount = 7;
 constexpr uint32_t kCodeCount = kFormCount * kLeafCount * kOperationCount;
@@ -228,6 +230,9 @@ ZVExpression *Ungrouped(ZVExpression *p_node)
         p_node = p_node->GetRight();
     }
 }
+
+// Below it every whole double is an int64_t exactly (the bound ZVOperatorReadyRemainder uses).
+constexpr double kWholeExact = 9007199254740992.0;
 
 // A number program under construction: what EvalReadyReal walks, the same operations on the same operands.
 // The order in which leaves are read may differ from the walk's: reading one has no effect the walk could
@@ -386,6 +391,11 @@ struct NumberProgram
         return Push(t_op);
     }
 
+    static bool IsWholeDivisor(double p_real)
+    {
+        return p_real != 0.0 && std::fabs(p_real) < kWholeExact && std::trunc(p_real) == p_real;
+    }
+
     // The pair a load of p_load followed by the operation p_right on a leaf makes, or false when the two
     // leaves are not a variable and a constant or two variables. The leaves are read in the same order.
     static bool PairOf(const Op &p_load, const Op &p_right, Op &r_pair)
@@ -435,6 +445,16 @@ struct NumberProgram
                         : t_form == kFormPopped ? CodeOf(t_form, kLeafConstant, ops[i].operation)
                         : t_form == kFormLoad   ? CodeOf(t_form, ops[i].leaf, kOperationPlus)
                                                 : CodeOf(t_form, ops[i].leaf, ops[i].operation);
+        }
+        for (uint32_t i = 0; i < t_count; i++)
+        {
+            Op &t_op = r_ops[i];
+            bool t_by_constant = (t_op.form == kFormRight && t_op.leaf == kLeafConstant) ||
+                                 t_op.code == CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationMod);
+            if (t_by_constant && t_op.operation == kOperationMod && IsWholeDivisor(t_op.constant))
+                t_op.code = t_op.form == kFormRight
+                                ? CodeOf(kFormRight, kLeafConstant, kOperationModWhole)
+                                : CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole);
         }
         Op &t_done = r_ops[t_count];
         t_done.form = kFormDone;
@@ -658,9 +678,7 @@ template <Leaf kLeaf>
     }
 }
 
-// Flattened, and so is StoreNumber: in a body this large the compiler would otherwise call the operator's
-// remainder and the variable's store out of line.
-template <Operation kOperation> [[gnu::always_inline, gnu::flatten]] inline double Apply(double p_left, double p_right)
+template <Operation kOperation> [[gnu::always_inline]] inline double Apply(double p_left, double p_right)
 {
     if constexpr (kOperation == kOperationPlus)
         return p_left + p_right;
@@ -672,15 +690,27 @@ template <Operation kOperation> [[gnu::always_inline, gnu::flatten]] inline doub
         return p_left / p_right;
     else if constexpr (kOperation == kOperationDiv)
         return ZVOperatorReadyDiv(p_left, p_right);
-    else
+    else if constexpr (kOperation == kOperationMod)
         return ZVOperatorReadyRemainder(p_left, p_right);
+    else
+    {
+        // ZVOperatorReadyRemainder with its tests of the divisor made when the program was: the divisor is
+        // whole, not 0 and within the exact bound.
+        if (std::fabs(p_left) < kWholeExact)
+        {
+            int64_t t_left = int64_t(p_left);
+            if (double(t_left) == p_left)
+                return std::copysign(double(t_left % int64_t(p_right)), p_left);
+        }
+        return std::fmod(p_left, p_right);
+    }
 }
 
 // The program's number, as EvalReadyReal of its expression gives it: every operator's result must be
 // finite, as the tree's walk requires of each level. False when the tree must decide.
 //
-// The done step ends the program, so a step costs no loop test, and every code is one the compiler made,
-// so the switch needs no range check. Finiteness is kept as a sum: each result minus itself is 0 when it is
+// The done step ends the program, so a step costs no loop test, and every code is one Copy makes, so the
+// switch needs no range check. Finiteness is kept as a sum: each result minus itself is 0 when it is
 // finite and NaN otherwise, and a NaN stays in the sum, so the one test at the end is the test of every
 // result. A step after a result that is not finite still runs (it only reads leaves, as the steps before it
 // did) and its number is not used.
@@ -753,6 +783,16 @@ template <Operation kOperation> [[gnu::always_inline, gnu::flatten]] inline doub
 #undef QV_RIGHT
 #undef QV_LEAF
 #undef QV_OTHER
+        case CodeOf(kFormRight, kLeafConstant, kOperationModWhole):
+            t_accumulator = Apply<kOperationModWhole>(t_accumulator, t_op->constant);
+            t_finite += t_accumulator - t_accumulator;
+            continue;
+        case CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole):
+            if (!ReadVariable(x_context, x_frame, t_op->slot, t_left))
+                return false;
+            t_accumulator = Apply<kOperationModWhole>(t_left, t_op->constant);
+            t_finite += t_accumulator - t_accumulator;
+            continue;
         case CodeOf(kFormPush, kLeafConstant, kOperationPlus):
             t_stack[t_height++] = t_accumulator;
             continue;
@@ -766,13 +806,6 @@ template <Operation kOperation> [[gnu::always_inline, gnu::flatten]] inline doub
             __builtin_unreachable();
         }
     }
-}
-
-// A number replacing the whole variable, as ZVVariable::SetExecValue stores it.
-[[gnu::always_inline, gnu::flatten]] inline void StoreNumber(ZVExecContext &x_context, ZVVariable *p_variable,
-                                                             double p_real)
-{
-    p_variable->SetExecValueAtPath(x_context, ZVExecValueMakeDouble(p_real), nullptr, 0, kZVVariableModeReplace);
 }
 
 // The end of a statement as ZVStatementRunOne ends it.
@@ -807,13 +840,13 @@ template <Operation kOperation> [[gnu::always_inline, gnu::flatten]] inline doub
         t_variable->SetIsLiteralName(false);
         t_variable->Clear();
     }
-    StoreNumber(x_context, t_variable, t_real);
+    t_variable->SetExecValue(x_context, ZVExecValueMakeDouble(t_real), kZVVariableModeReplace);
     return true;
 }
 
 // add, subtract, multiply, divide of a number at hand into a variable holding a plain number, as the
 // statement's own shortcut does; a result that is not finite is the statement's to report.
-[[gnu::noinline]] bool RunArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+bool RunArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
 {
     double t_operand;
     if (!EvalNumber(x_context, x_frame, p_step.first, t_operand))
@@ -842,7 +875,7 @@ template <Operation kOperation> [[gnu::always_inline, gnu::flatten]] inline doub
     if (!std::isfinite(t_result))
         return false;
     Start(x_context, p_step.statement);
-    StoreNumber(x_context, t_variable, t_result);
+    t_variable->SetExecValueAtPath(x_context, ZVExecValueMakeDouble(t_result), nullptr, 0, kZVVariableModeReplace);
     return true;
 }
 
