@@ -78,7 +78,8 @@ enum Pair : uint8_t
 constexpr uint32_t kOperationCount = 7;
 constexpr uint32_t kLeafCount = 3;
 constexpr uint32_t kFormCount = 7;
-constexpr uint32_t kCodeCount = kFormCount * kLeafCount * kOperationCount;
+// Every code fits the op's byte.
+static_assert(kFormCount * kLeafCount * kOperationCount <= 256);
 
 // The one switch value of an op: its form, leaf and operation together, so that each case is straight code.
 constexpr uint8_t CodeOf(Form p_form, Leaf p_leaf, Operation p_operation)
