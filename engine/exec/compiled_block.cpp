@@ -40,6 +40,10 @@ enum Form : uint8_t
     kFormLeft,
     // accumulator = popped <op> accumulator
     kFormPopped,
+    // accumulator = leaf <op> leaf: a load and the operation on it in one step (see Pair)
+    kFormPair,
+    // the end of the program
+    kFormDone,
 };
 
 enum Leaf : uint8_t
@@ -58,10 +62,24 @@ enum Operation : uint8_t
     kOperationOver,
     kOperationDiv,
     kOperationMod,
+    // mod by a constant whole number the remainder can work out exactly on integers (made by Copy only)
+    kOperationModWhole,
 };
 
-constexpr uint32_t kOperationCount = 6;
+// The two leaves of a pair, in the leaf's place of the code: a variable and a constant are what a
+// statement worth compiling mostly combines (i * 3, n - 1, a + b).
+enum Pair : uint8_t
+{
+    kPairVariableConstant,
+    kPairConstantVariable,
+    kPairVariableVariable,
+};
+
+constexpr uint32_t kOperationCount = 7;
 constexpr uint32_t kLeafCount = 3;
+constexpr uint32_t kFormCount = 7;
+// Every code fits the op's byte.
+static_assert(kFormCount * kLeafCount * kOperationCount <= 256);
 
 // The one switch value of an op: its form, leaf and operation together, so that each case is straight code.
 constexpr uint8_t CodeOf(Form p_form, Leaf p_leaf, Operation p_operation)
@@ -76,6 +94,8 @@ struct Op
     Operation operation;
     uint8_t slot;
     uint8_t code;
+    // A pair's second variable.
+    uint8_t other_slot = 0;
     union
     {
         double constant;
@@ -211,6 +231,9 @@ ZVExpression *Ungrouped(ZVExpression *p_node)
         p_node = p_node->GetRight();
     }
 }
+
+// Below it every whole double is an int64_t exactly (the bound ZVOperatorReadyRemainder uses).
+constexpr double kWholeExact = 9007199254740992.0;
 
 // A number program under construction: what EvalReadyReal walks, the same operations on the same operands.
 // The order in which leaves are read may differ from the walk's: reading one has no effect the walk could
@@ -369,23 +392,80 @@ struct NumberProgram
         return Push(t_op);
     }
 
-    // A copy of the finished program; false when memory runs out.
+    static bool IsWholeDivisor(double p_real)
+    {
+        return p_real != 0.0 && std::fabs(p_real) < kWholeExact && std::trunc(p_real) == p_real;
+    }
+
+    // The pair a load of p_load followed by the operation p_right on a leaf makes, or false when the two
+    // leaves are not a variable and a constant or two variables. The leaves are read in the same order.
+    static bool PairOf(const Op &p_load, const Op &p_right, Op &r_pair)
+    {
+        if (p_load.form != kFormLoad || p_right.form != kFormRight || p_load.leaf == kLeafLiteral ||
+            p_right.leaf == kLeafLiteral)
+            return false;
+        r_pair = p_right;
+        r_pair.form = kFormPair;
+        r_pair.slot = p_load.slot;
+        r_pair.other_slot = p_right.slot;
+        if (p_load.leaf == kLeafVariable && p_right.leaf == kLeafConstant)
+            r_pair.code = CodeOf(kFormPair, Leaf(kPairVariableConstant), p_right.operation);
+        else if (p_load.leaf == kLeafConstant && p_right.leaf == kLeafVariable)
+        {
+            r_pair.code = CodeOf(kFormPair, Leaf(kPairConstantVariable), p_right.operation);
+            r_pair.slot = p_right.slot;
+            r_pair.constant = p_load.constant;
+        }
+        else if (p_load.leaf == kLeafVariable && p_right.leaf == kLeafVariable)
+            r_pair.code = CodeOf(kFormPair, Leaf(kPairVariableVariable), p_right.operation);
+        else
+            return false;
+        return true;
+    }
+
+    // A copy of the finished program, its pairs joined and a done step at the end; false when memory runs
+    // out.
     bool Copy(Op *&r_ops, uint8_t &r_count) const
     {
-        r_ops = new (std::nothrow) Op[count];
+        r_ops = new (std::nothrow) Op[count + 1];
         if (r_ops == nullptr)
             return false;
+        uint32_t t_count = 0;
         for (uint32_t i = 0; i < count; i++)
         {
-            r_ops[i] = ops[i];
+            Op &t_op = r_ops[t_count++];
+            if (i + 1 < count && PairOf(ops[i], ops[i + 1], t_op))
+            {
+                i++;
+                continue;
+            }
+            t_op = ops[i];
             // The forms without a leaf or an operation are one case each.
             Form t_form = ops[i].form;
-            r_ops[i].code = t_form == kFormPush     ? CodeOf(t_form, kLeafConstant, kOperationPlus)
-                            : t_form == kFormPopped ? CodeOf(t_form, kLeafConstant, ops[i].operation)
-                            : t_form == kFormLoad   ? CodeOf(t_form, ops[i].leaf, kOperationPlus)
-                                                    : CodeOf(t_form, ops[i].leaf, ops[i].operation);
+            t_op.code = t_form == kFormPush     ? CodeOf(t_form, kLeafConstant, kOperationPlus)
+                        : t_form == kFormPopped ? CodeOf(t_form, kLeafConstant, ops[i].operation)
+                        : t_form == kFormLoad   ? CodeOf(t_form, ops[i].leaf, kOperationPlus)
+                                                : CodeOf(t_form, ops[i].leaf, ops[i].operation);
         }
-        r_count = uint8_t(count);
+        for (uint32_t i = 0; i < t_count; i++)
+        {
+            Op &t_op = r_ops[i];
+            bool t_by_constant = (t_op.form == kFormRight && t_op.leaf == kLeafConstant) ||
+                                 t_op.code == CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationMod);
+            if (t_by_constant && t_op.operation == kOperationMod && IsWholeDivisor(t_op.constant))
+                t_op.code = t_op.form == kFormRight
+                                ? CodeOf(kFormRight, kLeafConstant, kOperationModWhole)
+                                : CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole);
+        }
+        Op &t_done = r_ops[t_count];
+        t_done.form = kFormDone;
+        t_done.leaf = kLeafConstant;
+        t_done.operation = kOperationPlus;
+        t_done.slot = 0;
+        t_done.other_slot = 0;
+        t_done.constant = 0.0;
+        t_done.code = CodeOf(kFormDone, kLeafConstant, kOperationPlus);
+        r_count = uint8_t(t_count);
         return true;
     }
 };
@@ -548,7 +628,7 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
 
 // The whole variable of a slot, found on the first need in a run; null when the reference does not name a
 // whole variable now (the step then runs through its node, which finds it its own way).
-inline ZVVariable *Variable(ZVExecContext &x_context, ZVCompiledFrame &x_frame, uint8_t p_slot)
+[[gnu::always_inline]] inline ZVVariable *Variable(ZVExecContext &x_context, ZVCompiledFrame &x_frame, uint8_t p_slot)
 {
     ZVVariable *t_variable = x_frame.variables[p_slot];
     if (t_variable == nullptr) [[unlikely]]
@@ -560,7 +640,7 @@ inline ZVVariable *Variable(ZVExecContext &x_context, ZVCompiledFrame &x_frame, 
 }
 
 // The variable's number as ZVVarRef::EvalReadyReal reads it.
-inline bool ReadVariable(ZVExecContext &x_context, ZVCompiledFrame &x_frame, uint8_t p_slot, double &r_real)
+[[gnu::always_inline]] inline bool ReadVariable(ZVExecContext &x_context, ZVCompiledFrame &x_frame, uint8_t p_slot, double &r_real)
 {
     ZVVariable *t_variable = Variable(x_context, x_frame, p_slot);
     if (t_variable == nullptr || t_variable->IsLiteralName())
@@ -580,7 +660,7 @@ inline bool ReadVariable(ZVExecContext &x_context, ZVCompiledFrame &x_frame, uin
 }
 
 template <Leaf kLeaf>
-inline bool FetchLeaf(ZVExecContext &x_context, ZVCompiledFrame &x_frame, const Op *p_op, double &r_real)
+[[gnu::always_inline]] inline bool FetchLeaf(ZVExecContext &x_context, ZVCompiledFrame &x_frame, const Op *p_op, double &r_real)
 {
     if constexpr (kLeaf == kLeafConstant)
     {
@@ -599,7 +679,7 @@ inline bool FetchLeaf(ZVExecContext &x_context, ZVCompiledFrame &x_frame, const 
     }
 }
 
-template <Operation kOperation> inline double Apply(double p_left, double p_right)
+template <Operation kOperation> [[gnu::always_inline]] inline double Apply(double p_left, double p_right)
 {
     if constexpr (kOperation == kOperationPlus)
         return p_left + p_right;
@@ -611,22 +691,46 @@ template <Operation kOperation> inline double Apply(double p_left, double p_righ
         return p_left / p_right;
     else if constexpr (kOperation == kOperationDiv)
         return ZVOperatorReadyDiv(p_left, p_right);
-    else
+    else if constexpr (kOperation == kOperationMod)
         return ZVOperatorReadyRemainder(p_left, p_right);
+    else
+    {
+        // ZVOperatorReadyRemainder with its tests of the divisor made when the program was: the divisor is
+        // whole, not 0 and within the exact bound.
+        if (std::fabs(p_left) < kWholeExact)
+        {
+            int64_t t_left = int64_t(p_left);
+            if (double(t_left) == p_left)
+                return std::copysign(double(t_left % int64_t(p_right)), p_left);
+        }
+        return std::fmod(p_left, p_right);
+    }
 }
 
 // The program's number, as EvalReadyReal of its expression gives it: every operator's result must be
 // finite, as the tree's walk requires of each level. False when the tree must decide.
-[[gnu::always_inline]] inline bool EvalNumber(ZVExecContext &x_context, ZVCompiledFrame &x_frame, const Op *p_ops, uint32_t p_count, double &r_real)
+//
+// The done step ends the program, so a step costs no loop test, and every code is one Copy makes, so the
+// switch needs no range check. Finiteness is kept as a sum: each result minus itself is 0 when it is
+// finite and NaN otherwise, and a NaN stays in the sum, so the one test at the end is the test of every
+// result. A step after a result that is not finite still runs (it only reads leaves, as the steps before it
+// did) and its number is not used.
+[[gnu::always_inline]] inline bool EvalNumber(ZVExecContext &x_context, ZVCompiledFrame &x_frame, const Op *p_ops,
+                                              double &r_real)
 {
     double t_stack[kMostStack];
     uint32_t t_height = 0;
     double t_accumulator = 0.0;
-    for (const Op *t_op = p_ops, *t_end = p_ops + p_count; t_op < t_end; t_op++)
+    double t_finite = 0.0;
+    for (const Op *t_op = p_ops;; t_op++)
     {
-        double t_leaf;
+        double t_left, t_right;
         switch (t_op->code)
         {
+#define QV_RESULT(OPERATION, LEFT, RIGHT)                                                                          \
+    t_accumulator = Apply<OPERATION>(LEFT, RIGHT);                                                                 \
+    t_finite += t_accumulator - t_accumulator;                                                                     \
+    continue;
 #define QV_LOAD(LEAF)                                                                                              \
     case CodeOf(kFormLoad, LEAF, kOperationPlus):                                                                  \
         if (!FetchLeaf<LEAF>(x_context, x_frame, t_op, t_accumulator))                                             \
@@ -634,15 +738,13 @@ template <Operation kOperation> inline double Apply(double p_left, double p_righ
         continue;
 #define QV_RIGHT(LEAF, OPERATION)                                                                                  \
     case CodeOf(kFormRight, LEAF, OPERATION):                                                                      \
-        if (!FetchLeaf<LEAF>(x_context, x_frame, t_op, t_leaf))                                                    \
+        if (!FetchLeaf<LEAF>(x_context, x_frame, t_op, t_right))                                                   \
             return false;                                                                                          \
-        t_accumulator = Apply<OPERATION>(t_accumulator, t_leaf);                                                   \
-        break;                                                                                                     \
+        QV_RESULT(OPERATION, t_accumulator, t_right)                                                               \
     case CodeOf(kFormLeft, LEAF, OPERATION):                                                                       \
-        if (!FetchLeaf<LEAF>(x_context, x_frame, t_op, t_leaf))                                                    \
+        if (!FetchLeaf<LEAF>(x_context, x_frame, t_op, t_left))                                                    \
             return false;                                                                                          \
-        t_accumulator = Apply<OPERATION>(t_leaf, t_accumulator);                                                   \
-        break;
+        QV_RESULT(OPERATION, t_left, t_accumulator)
 #define QV_LEAF(LEAF)                                                                                              \
     QV_LOAD(LEAF)                                                                                                  \
     QV_RIGHT(LEAF, kOperationPlus)                                                                                 \
@@ -651,39 +753,64 @@ template <Operation kOperation> inline double Apply(double p_left, double p_righ
     QV_RIGHT(LEAF, kOperationOver)                                                                                 \
     QV_RIGHT(LEAF, kOperationDiv)                                                                                  \
     QV_RIGHT(LEAF, kOperationMod)
-#define QV_POPPED(OPERATION)                                                                                       \
+#define QV_OTHER(OPERATION)                                                                                        \
     case CodeOf(kFormPopped, kLeafConstant, OPERATION):                                                            \
         t_height--;                                                                                                \
-        t_accumulator = Apply<OPERATION>(t_stack[t_height], t_accumulator);                                        \
-        break;
+        QV_RESULT(OPERATION, t_stack[t_height], t_accumulator)                                                     \
+    case CodeOf(kFormPair, Leaf(kPairVariableConstant), OPERATION):                                                \
+        if (!ReadVariable(x_context, x_frame, t_op->slot, t_left))                                                 \
+            return false;                                                                                          \
+        QV_RESULT(OPERATION, t_left, t_op->constant)                                                               \
+    case CodeOf(kFormPair, Leaf(kPairConstantVariable), OPERATION):                                                \
+        if (!ReadVariable(x_context, x_frame, t_op->slot, t_right))                                                \
+            return false;                                                                                          \
+        QV_RESULT(OPERATION, t_op->constant, t_right)                                                              \
+    case CodeOf(kFormPair, Leaf(kPairVariableVariable), OPERATION):                                                \
+        if (!ReadVariable(x_context, x_frame, t_op->slot, t_left) ||                                               \
+            !ReadVariable(x_context, x_frame, t_op->other_slot, t_right))                                          \
+            return false;                                                                                          \
+        QV_RESULT(OPERATION, t_left, t_right)
             QV_LEAF(kLeafConstant)
             QV_LEAF(kLeafVariable)
             QV_LEAF(kLeafLiteral)
-            QV_POPPED(kOperationPlus)
-            QV_POPPED(kOperationMinus)
-            QV_POPPED(kOperationTimes)
-            QV_POPPED(kOperationOver)
-            QV_POPPED(kOperationDiv)
-            QV_POPPED(kOperationMod)
+            QV_OTHER(kOperationPlus)
+            QV_OTHER(kOperationMinus)
+            QV_OTHER(kOperationTimes)
+            QV_OTHER(kOperationOver)
+            QV_OTHER(kOperationDiv)
+            QV_OTHER(kOperationMod)
+#undef QV_RESULT
 #undef QV_LOAD
 #undef QV_RIGHT
 #undef QV_LEAF
-#undef QV_POPPED
+#undef QV_OTHER
+        case CodeOf(kFormRight, kLeafConstant, kOperationModWhole):
+            t_accumulator = Apply<kOperationModWhole>(t_accumulator, t_op->constant);
+            t_finite += t_accumulator - t_accumulator;
+            continue;
+        case CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole):
+            if (!ReadVariable(x_context, x_frame, t_op->slot, t_left))
+                return false;
+            t_accumulator = Apply<kOperationModWhole>(t_left, t_op->constant);
+            t_finite += t_accumulator - t_accumulator;
+            continue;
         case CodeOf(kFormPush, kLeafConstant, kOperationPlus):
             t_stack[t_height++] = t_accumulator;
             continue;
+        case CodeOf(kFormDone, kLeafConstant, kOperationPlus):
+            if (t_finite != 0.0)
+                return false;
+            r_real = t_accumulator;
+            return true;
         default:
-            return false;
+            // Copy makes only the codes above.
+            __builtin_unreachable();
         }
-        if (!std::isfinite(t_accumulator))
-            return false;
     }
-    r_real = t_accumulator;
-    return true;
 }
 
 // The end of a statement as ZVStatementRunOne ends it.
-inline ZVExecStatus Finish(ZVExecContext &x_context)
+[[gnu::always_inline]] inline ZVExecStatus Finish(ZVExecContext &x_context)
 {
     ZVExecStatus t_status = x_context.GetStatus();
     x_context.SetStatus(kZVExecStatusNormal);
@@ -692,7 +819,7 @@ inline ZVExecStatus Finish(ZVExecContext &x_context)
     return t_status;
 }
 
-inline void Start(ZVExecContext &x_context, const ZVStatement *p_statement)
+[[gnu::always_inline]] inline void Start(ZVExecContext &x_context, const ZVStatement *p_statement)
 {
     x_context.SetLineAndColumn(p_statement->GetLine(), p_statement->GetColumn());
     x_context.SetStatus(kZVExecStatusNormal);
@@ -702,7 +829,7 @@ inline void Start(ZVExecContext &x_context, const ZVStatement *p_statement)
 [[gnu::always_inline]] inline bool RunPut(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
 {
     double t_real;
-    if (!EvalNumber(x_context, x_frame, p_step.first, p_step.first_count, t_real))
+    if (!EvalNumber(x_context, x_frame, p_step.first, t_real))
         return false;
     ZVVariable *t_variable = Variable(x_context, x_frame, p_step.slot);
     if (t_variable == nullptr)
@@ -723,7 +850,7 @@ inline void Start(ZVExecContext &x_context, const ZVStatement *p_statement)
 bool RunArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
 {
     double t_operand;
-    if (!EvalNumber(x_context, x_frame, p_step.first, p_step.first_count, t_operand))
+    if (!EvalNumber(x_context, x_frame, p_step.first, t_operand))
         return false;
     ZVVariable *t_variable = Variable(x_context, x_frame, p_step.slot);
     if (t_variable == nullptr || t_variable->IsLiteralName() ||
@@ -758,8 +885,8 @@ bool RunArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame
 bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame, bool &r_true)
 {
     double t_left, t_right;
-    if (!EvalNumber(x_context, x_frame, p_step.first, p_step.first_count, t_left) ||
-        !EvalNumber(x_context, x_frame, p_step.second, p_step.second_count, t_right))
+    if (!EvalNumber(x_context, x_frame, p_step.first, t_left) ||
+        !EvalNumber(x_context, x_frame, p_step.second, t_right))
         return false;
     switch (p_step.operation)
     {
@@ -786,7 +913,7 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
 }
 
 // ZVEngineExecIf with the condition compared here when it can be, and the branches compiled.
-ZVExecStatus RunIf(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+[[gnu::noinline]] ZVExecStatus RunIf(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
 {
     ZVIf *t_if = static_cast<ZVIf *>(p_step.statement);
     Start(x_context, t_if);
@@ -802,7 +929,7 @@ ZVExecStatus RunIf(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame
     return Finish(x_context);
 }
 
-ZVExecStatus RunRepeatWith(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+[[gnu::noinline]] ZVExecStatus RunRepeatWith(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
 {
     ZVRepeat *t_repeat = static_cast<ZVRepeat *>(p_step.statement);
     Start(x_context, t_repeat);
@@ -885,11 +1012,14 @@ bool ZVCompiledHasStackRoom(ZVExecContext &x_context)
 namespace
 {
 
+// kCheckStack false for the body of a compiled loop's passes: each pass starts at the stack position
+// ZVCompiledHasStackRoom found room below before the first, and the check depends on that position only.
+template <bool kCheckStack = true>
 [[gnu::always_inline]] inline ZVExecStatus RunBlock(ZVExecContext &x_context, const ZVCompiledBlock *p_block,
                                                     ZVCompiledFrame &x_frame, uint32_t p_error)
 {
     // Blocks nest through here, as through the tree's runner.
-    if (x_context.ThrowIfStackExhausted())
+    if (kCheckStack && x_context.ThrowIfStackExhausted())
         return kZVExecStatusError;
     for (const Step *t_step = p_block->steps, *t_end = p_block->steps + p_block->count; t_step < t_end; t_step++)
     {
@@ -936,7 +1066,7 @@ void ZVCompiledRunRepeatWithPasses(ZVExecContext &x_context, ZVVariable *p_varia
                                    uint32_t p_column)
 {
     ZVEngineRunRepeatWithPasses(x_context, p_variable, p_step, p_end, p_line, p_column, [&]() {
-        return RunBlock(x_context, p_block, x_frame, kZVExecErrorLoopStatement);
+        return RunBlock<false>(x_context, p_block, x_frame, kZVExecErrorLoopStatement);
     });
 }
 
