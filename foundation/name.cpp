@@ -104,23 +104,31 @@ static void ZVNameMoveChains(uint32_t p_first, uint32_t p_end, uint32_t p_new_co
     }
 }
 
-// Makes the bucket array hold p_count buckets, the new ones null. A large array is probed at random: it is
-// made afresh with large pages asked for before the old buckets are copied in (growing it in place would
-// fill the new part with small pages first). On failure the array stays as it was.
-static bool ZVNameResizeBuckets(uint32_t p_count)
+// Makes a table of names hold p_count entries, the new ones null. A large table is made afresh, with large
+// pages asked for, and the old entries copied in: growing it in place would first fill the whole new part
+// with zeroed small pages, where a fresh block is only mapped as its entries are touched (one name of a
+// large index, a literal such as 1000003, would otherwise zero megabytes). On failure the table stays as
+// it was.
+static bool ZVNameResizeTable(uint32_t p_count, __ZVName **&x_table, uint32_t &x_capacity)
 {
     if (size_t(p_count) * sizeof(__ZVName *) < kZVLargePageBlockBytes)
-        return ZVMemoryResizeArray(p_count, s_buckets, s_bucket_capacity);
-    __ZVName **t_buckets;
-    if (!ZVMemoryNewArray(p_count, t_buckets))
+        return ZVMemoryResizeArray(p_count, x_table, x_capacity);
+    __ZVName **t_table;
+    if (!ZVMemoryNewArray(p_count, t_table))
         return false;
-    ZVLargePagesAdvise(t_buckets, size_t(p_count) * sizeof(__ZVName *));
-    uint32_t t_kept = s_bucket_capacity < p_count ? s_bucket_capacity : p_count;
-    memcpy(t_buckets, s_buckets, size_t(t_kept) * sizeof(__ZVName *));
-    ZVMemoryDeleteArray(s_buckets);
-    s_buckets = t_buckets;
-    s_bucket_capacity = p_count;
+    ZVLargePagesAdvise(t_table, size_t(p_count) * sizeof(__ZVName *));
+    uint32_t t_kept = x_capacity < p_count ? x_capacity : p_count;
+    if (t_kept != 0)
+        memcpy(t_table, x_table, size_t(t_kept) * sizeof(__ZVName *));
+    ZVMemoryDeleteArray(x_table);
+    x_table = t_table;
+    x_capacity = p_count;
     return true;
+}
+
+static bool ZVNameResizeBuckets(uint32_t p_count)
+{
+    return ZVNameResizeTable(p_count, s_buckets, s_bucket_capacity);
 }
 
 // A failed doubling keeps the table as it is; the caller goes on (the out-of-memory error stays pending).
@@ -238,7 +246,7 @@ static bool ZVNameIndexTableAdd(uint32_t p_index, __ZVName *p_name)
         while (t_count <= p_index)
             t_count *= 2;
         bool t_was_pending = ZVErrorIsPending();
-        if (!ZVMemoryResizeArray(t_count, s_index_names, s_index_name_capacity))
+        if (!ZVNameResizeTable(t_count, s_index_names, s_index_name_capacity))
         {
             if (!t_was_pending)
                 ZVErrorReset();

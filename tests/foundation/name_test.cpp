@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/error.h"
@@ -255,6 +256,35 @@ TEST(NameTest, IndexTableListsLiveIndexNamesOnlyAsLongAsTheyLive)
     }
     for (ZVNameRef t_name : t_names)
         ZVValueRelease(t_name);
+}
+
+TEST(NameTest, IndexTableKeepsItsNamesWhenOneLargeIndexMakesItGrowAfresh)
+{
+    // A large index makes the table megabytes at once; it is then made afresh and the names already listed
+    // are copied into it, twice over here. (The table never shrinks: the test after this one needs it to
+    // stay below 3,000,000 entries.)
+    std::vector<std::pair<int32_t, ZVNameRef>> t_names;
+    for (int32_t t_index : {7, 5000, 1000003, 1500000})
+    {
+        ZVNameRef t_name = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithIndex(t_index, t_name));
+        t_names.emplace_back(t_index, t_name);
+        for (const auto &[t_listed_index, t_listed] : t_names)
+        {
+            SCOPED_TRACE(t_listed_index);
+            ASSERT_EQ(ZVNameIndexTableGet(t_listed_index), t_listed);
+        }
+    }
+    EXPECT_EQ(ZVNameIndexTableGet(1000002), nullptr);
+    EXPECT_EQ(ZVNameIndexTableGet(1499999), nullptr);
+    for (const auto &[t_index, t_name] : t_names)
+    {
+        ZVNameRef t_by_text = MakeName(std::to_string(t_index).c_str());
+        EXPECT_EQ(t_by_text, t_name) << t_index;
+        ZVValueRelease(t_by_text);
+        ZVValueRelease(t_name);
+        EXPECT_EQ(ZVNameIndexTableGet(t_index), nullptr) << t_index;
+    }
 }
 
 namespace
