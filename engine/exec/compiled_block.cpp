@@ -1034,21 +1034,8 @@ template <bool kCheckStack = true>
             continue;
         }
         t_status = ZVStatementOfferFailure(x_context, t_step->statement, p_error, t_status);
-        if (t_status == kZVExecStatusError)
-        {
-            if (ZVEngineIsAborting())
-                return kZVExecStatusNormal;
-            x_context.Throw(p_error);
-            return kZVExecStatusError;
-        }
-        if (t_status == kZVExecStatusNormal)
-        {
-            if (ZVEngineIsAborting())
-                return kZVExecStatusNormal;
-            continue;
-        }
-        x_context.SetStatus(t_status);
-        return t_status;
+        if (!ZVStatementListGoesOn(x_context, t_status, p_error, nullptr, t_status))
+            return t_status;
     }
     return kZVExecStatusNormal;
 }

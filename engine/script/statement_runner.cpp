@@ -57,21 +57,8 @@ ZVExecStatus ZVEngineExecStatementsFrom(ZVExecContext &x_context, ZVStatement *p
         }
         ZVExecStatus t_status =
             ZVStatementOfferFailure(x_context, t_statement, p_error, ZVStatementRunOne(x_context, t_statement));
-        if (t_status == kZVExecStatusError)
-        {
-            if (ZVEngineIsAborting())
-                return kZVExecStatusNormal;
-            x_context.Throw(p_error, p_hint);
-            return kZVExecStatusError;
-        }
-        if (t_status == kZVExecStatusNormal)
-        {
-            if (ZVEngineIsAborting())
-                return kZVExecStatusNormal;
-            continue;
-        }
-        x_context.SetStatus(t_status);
-        return t_status;
+        if (!ZVStatementListGoesOn(x_context, t_status, p_error, p_hint, t_status))
+            return t_status;
     }
     return kZVExecStatusNormal;
 }

@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include "engine/objects/exec_status.h"
+#include "engine/script/debugger.h"
+#include "engine/script/exec_context.h"
 #include "foundation/value.h"
 
-class ZVExecContext;
 class ZVStatement;
 
 // Runs one statement the way every runner does: its position first, its status taken and the context's
@@ -29,6 +30,30 @@ ZVExecStatus ZVEngineExecStatementsFrom(ZVExecContext &x_context, ZVStatement *p
 // again as long as it asks; the status it ended with (p_status when it was not offered).
 ZVExecStatus ZVStatementOfferFailure(ZVExecContext &x_context, ZVStatement *p_statement, uint32_t p_error,
                                      ZVExecStatus p_status);
+// What a list does with the status a statement ended with (after the debugger's offer): true to go on with
+// the next statement; false to stop, answering r_status. After a normal or failed statement an abort ends
+// the list as normal; a failure adds {p_error, line, column} after the statement's lines; any other status
+// stops the list as it is.
+inline bool ZVStatementListGoesOn(ZVExecContext &x_context, ZVExecStatus p_status, uint32_t p_error,
+                                  ZVValueRef p_hint, ZVExecStatus &r_status)
+{
+    if (p_status == kZVExecStatusNormal || p_status == kZVExecStatusError)
+    {
+        if (ZVEngineIsAborting())
+        {
+            r_status = kZVExecStatusNormal;
+            return false;
+        }
+        if (p_status == kZVExecStatusNormal)
+            return true;
+        x_context.Throw(p_error, p_hint);
+    }
+    else
+        x_context.SetStatus(p_status);
+    r_status = p_status;
+    return false;
+}
+
 inline ZVExecStatus ZVExecStatements(ZVExecContext &x_context, ZVStatement *p_list, uint32_t p_error,
                                      ZVValueRef p_hint = nullptr)
 {
