@@ -643,20 +643,7 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
 [[gnu::always_inline]] inline bool ReadVariable(ZVExecContext &x_context, ZVCompiledFrame &x_frame, uint8_t p_slot, double &r_real)
 {
     ZVVariable *t_variable = Variable(x_context, x_frame, p_slot);
-    if (t_variable == nullptr || t_variable->IsLiteralName())
-        return false;
-    const ZVExecValue &t_held = t_variable->GetExecValue();
-    if (t_held.type == kZVExecValueTypeDouble) [[likely]]
-    {
-        r_real = t_held.double_value;
-        return true;
-    }
-    if (t_held.type == kZVExecValueTypeNumberRef && t_held.numberref_value != nullptr)
-    {
-        r_real = ZVNumberFetchAsReal(t_held.numberref_value);
-        return true;
-    }
-    return false;
+    return t_variable != nullptr && t_variable->PeekReadyReal(r_real);
 }
 
 template <Leaf kLeaf>

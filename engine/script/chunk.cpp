@@ -155,14 +155,6 @@ ZVChunk::~ZVChunk()
     ClearElementPath();
 }
 
-ZVChunkPart *ZVChunk::TextPart(ZVChunkType p_type) const
-{
-    uint32_t t_slot = TextSlot(p_type);
-    if (t_slot >= kZVChunkTextPartCount)
-        return nullptr;
-    return m_taken_parts[t_slot] != nullptr ? m_taken_parts[t_slot] : m_text_parts[t_slot];
-}
-
 ZVChunkPart *ZVChunk::SoleTextPart(ZVChunkType p_type) const
 {
     if (m_sole_slot != TextSlot(p_type) || (m_flags & kZVChunkFlagTakenTextParts) != 0)
@@ -179,14 +171,6 @@ bool ZVChunk::HasObjectParts() const
 {
     return m_stacks != nullptr || m_background != nullptr || m_card != nullptr || m_groups != nullptr ||
            m_objects != nullptr;
-}
-
-bool ZVChunk::HasTextParts() const
-{
-    for (uint32_t i = 0; i + 1 < kZVChunkTextPartCount; i++)
-        if (m_text_parts[i] != nullptr || m_taken_parts[i] != nullptr)
-            return true;
-    return false;
 }
 
 bool ZVChunk::HasNoTextParts() const

@@ -276,8 +276,15 @@ class ZVChunk : public ZVExpression
     bool IsPlainVariable() const;
     // A variable with text parts.
     bool IsVariableTextChunk() const;
-    // Line to codeunit, bytes not counted.
-    bool HasTextParts() const;
+    // Line to codeunit, bytes not counted. Inline with TextPart: both run several times for every chunk
+    // a statement marks.
+    bool HasTextParts() const
+    {
+        for (uint32_t i = 0; i + 1 < kZVChunkTextPartCount; i++)
+            if (m_text_parts[i] != nullptr || m_taken_parts[i] != nullptr)
+                return true;
+        return false;
+    }
     bool HasNoObjectParts() const;
     // Bytes counted.
     bool HasNoTextParts() const;
@@ -303,7 +310,14 @@ class ZVChunk : public ZVExpression
 
   private:
     ZVChunkPart *&TextPartSlot(ZVChunkType p_type);
-    ZVChunkPart *TextPart(ZVChunkType p_type) const;
+    // The part of a text type (slot: type - line), a taken one first.
+    ZVChunkPart *TextPart(ZVChunkType p_type) const
+    {
+        uint32_t t_slot = uint32_t(p_type) - uint32_t(kZVChunkTypeLine);
+        if (t_slot >= kZVChunkTextPartCount)
+            return nullptr;
+        return m_taken_parts[t_slot] != nullptr ? m_taken_parts[t_slot] : m_text_parts[t_slot];
+    }
     // The node's only text part when it is of the type and no parts were taken; else null.
     ZVChunkPart *SoleTextPart(ZVChunkType p_type) const;
     // The text and 0-based offset of "char i of" a text at hand of one unit per character, the index a

@@ -326,21 +326,7 @@ bool ZVVarRef::EvalReadyReal(ZVExecContext &x_context, double &r_real)
     ZVVariable *t_whole = GetWholeVariable(x_context);
     if (t_whole == nullptr)
         return EvalReadyElementReal(x_context, r_real);
-    if (t_whole->IsLiteralName())
-        return false;
-    const ZVExecValue &t_held = t_whole->GetExecValue();
-    if (t_held.type == kZVExecValueTypeDouble)
-    {
-        r_real = t_held.double_value;
-        return true;
-    }
-    // A number value is immutable: its copy, which Eval would make, reads the same.
-    if (t_held.type == kZVExecValueTypeNumberRef && t_held.numberref_value != nullptr)
-    {
-        r_real = ZVNumberFetchAsReal(t_held.numberref_value);
-        return true;
-    }
-    return false;
+    return t_whole->PeekReadyReal(r_real);
 }
 
 // An element of an array variable, under one subscript whose index or name is at hand, holding a number:

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "engine/script/exec_value.h"
+#include "foundation/number.h"
 #include "foundation/value.h"
 
 class ZVExecContext;
@@ -100,6 +101,24 @@ class ZVVariable
     // string. Retained.
     bool CopyValueAtPath(const ZVNameRef *p_path, uint32_t p_length, bool p_case_sensitive, ZVValueRef &r_value);
     const ZVExecValue &GetExecValue() const { return m_value; }
+    // The number the variable holds (plain, or a number value, which is immutable, so its copy would read
+    // the same), read where it is; false for anything else and for a literal name, whose value is its text.
+    bool PeekReadyReal(double &r_real) const
+    {
+        if (m_is_literal_name)
+            return false;
+        if (m_value.type == kZVExecValueTypeDouble) [[likely]]
+        {
+            r_real = m_value.double_value;
+            return true;
+        }
+        if (m_value.type == kZVExecValueTypeNumberRef && m_value.numberref_value != nullptr)
+        {
+            r_real = ZVNumberFetchAsReal(m_value.numberref_value);
+            return true;
+        }
+        return false;
+    }
 
     bool IsUnset() const { return m_value.type == kZVExecValueTypeNone; }
     bool IsArray() const { return m_value.type == kZVExecValueTypeArrayRef; }
