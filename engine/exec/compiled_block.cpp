@@ -103,6 +103,19 @@ struct Op
     };
 };
 
+// A step of the form that reads no operand of its own: its leaf is the constant 0 (a load of 0 stands in
+// for a missing left side, a push only moves the accumulator).
+Op OperandFreeOp(Form p_form)
+{
+    Op t_op;
+    t_op.form = p_form;
+    t_op.leaf = kLeafConstant;
+    t_op.operation = kOperationPlus;
+    t_op.slot = 0;
+    t_op.constant = 0.0;
+    return t_op;
+}
+
 // Bounds of one number program. An expression beyond them runs through its node: the ready-number walk of
 // the tree goes 64 operators deep, far more than a statement worth compiling holds.
 constexpr uint32_t kMostOps = 32;
@@ -337,13 +350,7 @@ struct NumberProgram
             // left into the accumulator, the right leaf read by the operation.
             if (t_left == nullptr)
             {
-                Op t_zero;
-                t_zero.form = kFormLoad;
-                t_zero.leaf = kLeafConstant;
-                t_zero.operation = kOperationPlus;
-                t_zero.slot = 0;
-                t_zero.constant = 0.0;
-                if (!Push(t_zero))
+                if (!Push(OperandFreeOp(kFormLoad)))
                     return false;
             }
             else if (!Add(x_builder, t_left, p_depth + 1))
@@ -372,13 +379,7 @@ struct NumberProgram
         // Both sides computed: the left waits on the stack.
         if (!Add(x_builder, t_left, p_depth + 1))
             return false;
-        Op t_push;
-        t_push.form = kFormPush;
-        t_push.leaf = kLeafConstant;
-        t_push.operation = kOperationPlus;
-        t_push.slot = 0;
-        t_push.constant = 0.0;
-        if (!Push(t_push))
+        if (!Push(OperandFreeOp(kFormPush)))
             return false;
         if (++height > most_height)
             most_height = height;

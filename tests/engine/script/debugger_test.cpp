@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -339,6 +340,17 @@ class DebuggerTest : public ::testing::Test
 
 constexpr const char *kTraceBreak = "on traceBreak pHandler, pLine, pColumn, pText\n  global gTest\nend traceBreak\n";
 
+// The number a global holds, as a script would read it; NaN when there is no such global or no number.
+static double GlobalNumber(const char *p_name)
+{
+    ZVVariable *t_global = ZVVariableFindGlobalByCString(p_name);
+    double t_real = std::nan("");
+    ZVExecContext t_context(nullptr, nullptr, nullptr);
+    if (t_global == nullptr || !t_context.ConvertToReal(t_global->GetValueRef(), t_real))
+        return std::nan("");
+    return t_real;
+}
+
 // ---- Breakpoints.
 
 TEST_F(DebuggerTest, ABreakpointReachesTheDebuggersHandlerWithTheSuspendedScriptsState)
@@ -378,12 +390,7 @@ TEST_F(DebuggerTest, ABreakpointInARepeatWithBodyIsMetOnEveryPass)
     EXPECT_EQ(Send(m_button, "mouseUp"), kZVExecStatusNormal);
     EXPECT_EQ(s_log, (std::vector<std::string>{"traceBreak mouseUp,6,", "traceBreak mouseUp,6,",
                                                "traceBreak mouseUp,6,"}));
-    ZVVariable *t_total = ZVVariableFindGlobalByCString("gTest");
-    ASSERT_NE(t_total, nullptr);
-    double t_real = 0.0;
-    ZVExecContext t_context(m_button, nullptr, nullptr);
-    EXPECT_TRUE(t_context.ConvertToReal(t_total->GetValueRef(), t_real));
-    EXPECT_EQ(t_real, 12.0);
+    EXPECT_EQ(GlobalNumber("gTest"), 12.0);
 }
 
 TEST_F(DebuggerTest, ABreakpointSetWhileARepeatWithRunsIsMetFromTheNextPassOn)
@@ -398,12 +405,7 @@ TEST_F(DebuggerTest, ABreakpointSetWhileARepeatWithRunsIsMetFromTheNextPassOn)
     m_debugger->Program("traceBreak", {LogTrace("traceBreak"), Resume()});
     EXPECT_EQ(Send(m_button, "mouseUp"), kZVExecStatusNormal);
     EXPECT_EQ(s_log, (std::vector<std::string>{"traceBreak mouseUp,5,", "traceBreak mouseUp,5,"}));
-    ZVVariable *t_total = ZVVariableFindGlobalByCString("gTest");
-    ASSERT_NE(t_total, nullptr);
-    double t_real = 0.0;
-    ZVExecContext t_context(m_button, nullptr, nullptr);
-    EXPECT_TRUE(t_context.ConvertToReal(t_total->GetValueRef(), t_real));
-    EXPECT_EQ(t_real, 10.0);
+    EXPECT_EQ(GlobalNumber("gTest"), 10.0);
 }
 
 TEST_F(DebuggerTest, ABehaviorsHandlerStopsAtTheBehaviorsBreakpointsOnly)
