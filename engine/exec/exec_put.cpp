@@ -170,6 +170,10 @@ bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, ZVExpress
         if (t_part_count == kMostParts - 1)
             return false;
         ZVOperator *t_join = static_cast<ZVOperator *>(t_node);
+        // An operand with operands of its own (arithmetic, a bracket) is never at hand: the general join
+        // takes the chain before any text is read.
+        if (t_join->GetRight()->GetLeft() != nullptr || t_join->GetRight()->GetRight() != nullptr)
+            return false;
         t_parts[t_part_count] = t_join->GetRight();
         t_spaced[t_part_count] = t_join->GetOperatorId() == kZVOperatorConcatSpace;
         t_part_count++;
