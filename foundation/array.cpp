@@ -63,6 +63,8 @@ constexpr uint32_t kZVArrayOrderedReleaseCount = 4096;
 constexpr uint32_t kZVArrayReleasePrefetchDistance = 8;
 // From this capacity (a table of 1.5 MB) a search by an index name fetches the slot of the next index.
 constexpr uint32_t kZVArrayNextIndexPrefetchCapacity = 1u << 16;
+// How many indices ahead such a search fetches: one pass of a loop takes less time than a miss.
+constexpr uint32_t kZVArrayIndexPrefetchDistance = 4;
 // The index of the last index key searched for in such a table, which tells a run of keys in turn.
 static thread_local uint32_t s_last_index_searched = UINT32_MAX - 1;
 // How many slots ahead a rebuild fetches the place in the new table of the entry it will move.
@@ -185,7 +187,8 @@ static bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef
     if (t_capacity >= kZVArrayNextIndexPrefetchCapacity && (t_key->flags & kZVNameFlagIndexed) != 0)
     {
         if (t_key->index == s_last_index_searched + 1)
-            __builtin_prefetch(&t_table[s_slot_of(ZVNameIndexHash(int32_t(t_key->index + 1)), t_capacity_index)]);
+            __builtin_prefetch(&t_table[s_slot_of(ZVNameIndexHash(int32_t(t_key->index + kZVArrayIndexPrefetchDistance)),
+                                                  t_capacity_index)]);
         s_last_index_searched = t_key->index;
     }
     for (uint32_t t_visited = 0; t_visited < t_capacity; t_visited++)
@@ -981,6 +984,7 @@ static void s_array_destroy(ZVValueRef p_value)
         if (s_is_live(t_table[i]))
             t_table[t_live++] = t_table[i];
     __ZVArrayEntry *t_ordered = s_order_by_key_region(t_table, t_live);
+    ZVNameTableDeferShrinking();
     for (uint32_t i = 0; i < t_live; i++)
     {
         // Each name's place in the name table is at random: fetched a few entries ahead.
@@ -992,6 +996,7 @@ static void s_array_destroy(ZVValueRef p_value)
         ZVValueRelease(t_ordered[i].key);
         ZVValueRelease(t_ordered[i].value);
     }
+    ZVNameTableResumeShrinking();
     if (t_ordered != t_table)
         ZVMemoryDeallocate(t_ordered);
     ZVMemoryDeleteArray(t_table);
