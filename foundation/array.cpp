@@ -313,10 +313,21 @@ static bool s_resolve(__ZVArray *p_array)
     return true;
 }
 
+// Whether a value is its own immutable copy whatever it holds, which the type tells without reading more.
+static inline bool s_is_own_immutable_copy(ZVValueRef p_value)
+{
+    ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value);
+    return t_code == kZVValueTypeCodeNumber || t_code == kZVValueTypeCodeName || t_code == kZVValueTypeCodeBoolean ||
+           t_code == kZVValueTypeCodeNull;
+}
+
 // Before a mutable array's contents are shared, its values become immutable, so that nothing reachable
-// from an immutable array can change.
+// from an immutable array can change. An array known to hold only immutable values is not walked: in a
+// large one each value read is a cache miss, and `the number of elements` or `repeat for each` shares it.
 static bool s_make_values_immutable(__ZVArray *p_array)
 {
+    if ((p_array->flags & kZVArrayFlagValuesImmutable) != 0)
+        return true;
     uint32_t t_capacity = s_capacity(p_array);
     for (uint32_t i = 0; i < t_capacity; i++)
     {
@@ -329,6 +340,7 @@ static bool s_make_values_immutable(__ZVArray *p_array)
             return false;
         t_entry.value = t_copy;
     }
+    p_array->flags |= kZVArrayFlagValuesImmutable;
     return true;
 }
 
@@ -361,7 +373,7 @@ static bool s_create_mutable(__ZVArray *&r_array)
     if (!ZVValueCreate(kZVValueTypeCodeArray, sizeof(__ZVArray), t_value))
         return false;
     r_array = static_cast<__ZVArray *>(t_value);
-    r_array->flags |= kZVArrayFlagMutable;
+    r_array->flags |= kZVArrayFlagMutable | kZVArrayFlagValuesImmutable;
     return true;
 }
 
@@ -557,6 +569,8 @@ bool ZVArrayFetchValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const ZV
 static void s_fill_entry(__ZVArray *x_array, __ZVArrayEntry *x_entry, bool p_found, ZVNameRef p_key,
                          ZVValueRef p_value)
 {
+    if (!s_is_own_immutable_copy(p_value))
+        x_array->flags &= ~kZVArrayFlagValuesImmutable;
     if (p_found)
         ZVValueRelease(x_entry->value);
     else
@@ -570,8 +584,10 @@ static void s_fill_entry(__ZVArray *x_array, __ZVArrayEntry *x_entry, bool p_fou
 
 // Answers the record of the nested array an entry holds, first replacing it in its slot by a mutable copy
 // when it is immutable, so that a change on a path can be made in it.
-static bool s_descend_mutable(__ZVArrayEntry *x_entry, __ZVArray *&r_nested)
+static bool s_descend_mutable(__ZVArray *x_array, __ZVArrayEntry *x_entry, __ZVArray *&r_nested)
 {
+    // The entry is to hold a mutable array.
+    x_array->flags &= ~kZVArrayFlagValuesImmutable;
     if (!s_is_mutable(s_record(static_cast<ZVArrayRef>(x_entry->value))))
     {
         ZVArrayRef t_mutable;
@@ -613,7 +629,7 @@ static bool s_store_on_path(__ZVArray *p_array, bool p_case_sensitive, const ZVN
 
         if (t_found && s_is_array(t_entry->value))
         {
-            if (!s_descend_mutable(t_entry, t_array))
+            if (!s_descend_mutable(t_array, t_entry, t_array))
                 return false;
             p_path++;
             p_path_length--;
@@ -673,7 +689,7 @@ bool ZVArrayRemoveValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const Z
 
         if (!s_is_array(t_entry->value))
             return true;
-        if (!s_descend_mutable(t_entry, t_array))
+        if (!s_descend_mutable(t_array, t_entry, t_array))
             return false;
         p_path++;
         p_path_length--;
