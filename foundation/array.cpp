@@ -61,7 +61,7 @@ constexpr uint32_t kZVArrayNoSlot = UINT32_MAX;
 constexpr uint32_t kZVArrayOrderedReleaseCount = 4096;
 // How many entries ahead an ordered release fetches the names' places in the name table.
 constexpr uint32_t kZVArrayReleasePrefetchDistance = 8;
-// From this capacity (a table of 1.5 MB) a search by an index name fetches the slot of the next index.
+// From this capacity (a table of 1.5 MB) a search by an index name fetches the slot of an index ahead.
 constexpr uint32_t kZVArrayNextIndexPrefetchCapacity = 1u << 16;
 // How many indices ahead such a search fetches: one pass of a loop takes less time than a miss.
 constexpr uint32_t kZVArrayIndexPrefetchDistance = 4;
@@ -182,8 +182,8 @@ static bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef
     uint32_t t_capacity_index = s_index(p_contents);
     uint32_t t_slot = s_slot_of(t_hash, t_capacity_index);
     // Index keys are often used in turn (a loop over 1 to n). In a table too large for the caches, once a
-    // search follows one for the index before, the slot of the next index is fetched while this one is
-    // probed, so that the next access does not wait for it. Keys used in any other order fetch nothing.
+    // search follows one for the index before, the slot of an index a few ahead is fetched while this one is
+    // probed, so that its access does not wait for it. Keys used in any other order fetch nothing.
     if (t_capacity >= kZVArrayNextIndexPrefetchCapacity && (t_key->flags & kZVNameFlagIndexed) != 0)
     {
         if (t_key->index == s_last_index_searched + 1)
