@@ -61,8 +61,10 @@ constexpr uint32_t kZVArrayNoSlot = UINT32_MAX;
 constexpr uint32_t kZVArrayOrderedReleaseCount = 4096;
 // How many entries ahead an ordered release fetches the names' places in the name table.
 constexpr uint32_t kZVArrayReleasePrefetchDistance = 8;
-// From this capacity (a table of 1.5 MB) a search by an index name fetches the slot of the next index.
+// From this capacity (a table of 1.5 MB) a search by an index name fetches the slot of an index ahead.
 constexpr uint32_t kZVArrayNextIndexPrefetchCapacity = 1u << 16;
+// How many indices ahead such a search fetches: one pass of a loop takes less time than a miss.
+constexpr uint32_t kZVArrayIndexPrefetchDistance = 4;
 // The index of the last index key searched for in such a table, which tells a run of keys in turn.
 static thread_local uint32_t s_last_index_searched = UINT32_MAX - 1;
 // How many slots ahead a rebuild fetches the place in the new table of the entry it will move.
@@ -180,12 +182,13 @@ static bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef
     uint32_t t_capacity_index = s_index(p_contents);
     uint32_t t_slot = s_slot_of(t_hash, t_capacity_index);
     // Index keys are often used in turn (a loop over 1 to n). In a table too large for the caches, once a
-    // search follows one for the index before, the slot of the next index is fetched while this one is
-    // probed, so that the next access does not wait for it. Keys used in any other order fetch nothing.
+    // search follows one for the index before, the slot of an index a few ahead is fetched while this one is
+    // probed, so that its access does not wait for it. Keys used in any other order fetch nothing.
     if (t_capacity >= kZVArrayNextIndexPrefetchCapacity && (t_key->flags & kZVNameFlagIndexed) != 0)
     {
         if (t_key->index == s_last_index_searched + 1)
-            __builtin_prefetch(&t_table[s_slot_of(ZVNameIndexHash(int32_t(t_key->index + 1)), t_capacity_index)]);
+            __builtin_prefetch(&t_table[s_slot_of(ZVNameIndexHash(int32_t(t_key->index + kZVArrayIndexPrefetchDistance)),
+                                                  t_capacity_index)]);
         s_last_index_searched = t_key->index;
     }
     for (uint32_t t_visited = 0; t_visited < t_capacity; t_visited++)
@@ -310,10 +313,21 @@ static bool s_resolve(__ZVArray *p_array)
     return true;
 }
 
+// Whether a value is its own immutable copy whatever it holds, which the type tells without reading more.
+static inline bool s_is_own_immutable_copy(ZVValueRef p_value)
+{
+    ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value);
+    return t_code == kZVValueTypeCodeNumber || t_code == kZVValueTypeCodeName || t_code == kZVValueTypeCodeBoolean ||
+           t_code == kZVValueTypeCodeNull;
+}
+
 // Before a mutable array's contents are shared, its values become immutable, so that nothing reachable
-// from an immutable array can change.
+// from an immutable array can change. An array known to hold only immutable values is not walked: in a
+// large one each value read is a cache miss, and `the number of elements` or `repeat for each` shares it.
 static bool s_make_values_immutable(__ZVArray *p_array)
 {
+    if ((p_array->flags & kZVArrayFlagValuesImmutable) != 0)
+        return true;
     uint32_t t_capacity = s_capacity(p_array);
     for (uint32_t i = 0; i < t_capacity; i++)
     {
@@ -326,6 +340,7 @@ static bool s_make_values_immutable(__ZVArray *p_array)
             return false;
         t_entry.value = t_copy;
     }
+    p_array->flags |= kZVArrayFlagValuesImmutable;
     return true;
 }
 
@@ -358,7 +373,7 @@ static bool s_create_mutable(__ZVArray *&r_array)
     if (!ZVValueCreate(kZVValueTypeCodeArray, sizeof(__ZVArray), t_value))
         return false;
     r_array = static_cast<__ZVArray *>(t_value);
-    r_array->flags |= kZVArrayFlagMutable;
+    r_array->flags |= kZVArrayFlagMutable | kZVArrayFlagValuesImmutable;
     return true;
 }
 
@@ -554,6 +569,8 @@ bool ZVArrayFetchValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const ZV
 static void s_fill_entry(__ZVArray *x_array, __ZVArrayEntry *x_entry, bool p_found, ZVNameRef p_key,
                          ZVValueRef p_value)
 {
+    if (!s_is_own_immutable_copy(p_value))
+        x_array->flags &= ~kZVArrayFlagValuesImmutable;
     if (p_found)
         ZVValueRelease(x_entry->value);
     else
@@ -567,8 +584,10 @@ static void s_fill_entry(__ZVArray *x_array, __ZVArrayEntry *x_entry, bool p_fou
 
 // Answers the record of the nested array an entry holds, first replacing it in its slot by a mutable copy
 // when it is immutable, so that a change on a path can be made in it.
-static bool s_descend_mutable(__ZVArrayEntry *x_entry, __ZVArray *&r_nested)
+static bool s_descend_mutable(__ZVArray *x_array, __ZVArrayEntry *x_entry, __ZVArray *&r_nested)
 {
+    // The entry is to hold a mutable array.
+    x_array->flags &= ~kZVArrayFlagValuesImmutable;
     if (!s_is_mutable(s_record(static_cast<ZVArrayRef>(x_entry->value))))
     {
         ZVArrayRef t_mutable;
@@ -610,7 +629,7 @@ static bool s_store_on_path(__ZVArray *p_array, bool p_case_sensitive, const ZVN
 
         if (t_found && s_is_array(t_entry->value))
         {
-            if (!s_descend_mutable(t_entry, t_array))
+            if (!s_descend_mutable(t_array, t_entry, t_array))
                 return false;
             p_path++;
             p_path_length--;
@@ -670,7 +689,7 @@ bool ZVArrayRemoveValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const Z
 
         if (!s_is_array(t_entry->value))
             return true;
-        if (!s_descend_mutable(t_entry, t_array))
+        if (!s_descend_mutable(t_array, t_entry, t_array))
             return false;
         p_path++;
         p_path_length--;
@@ -981,6 +1000,7 @@ static void s_array_destroy(ZVValueRef p_value)
         if (s_is_live(t_table[i]))
             t_table[t_live++] = t_table[i];
     __ZVArrayEntry *t_ordered = s_order_by_key_region(t_table, t_live);
+    ZVNameTableDeferShrinking();
     for (uint32_t i = 0; i < t_live; i++)
     {
         // Each name's place in the name table is at random: fetched a few entries ahead.
@@ -992,6 +1012,7 @@ static void s_array_destroy(ZVValueRef p_value)
         ZVValueRelease(t_ordered[i].key);
         ZVValueRelease(t_ordered[i].value);
     }
+    ZVNameTableResumeShrinking();
     if (t_ordered != t_table)
         ZVMemoryDeallocate(t_ordered);
     ZVMemoryDeleteArray(t_table);

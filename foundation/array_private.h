@@ -19,6 +19,10 @@ struct __ZVArrayEntry
 constexpr uint32_t kZVArrayFlagCapacityIndexMask = 0x3Fu;
 constexpr uint32_t kZVArrayFlagMutable = 1u << 6;
 constexpr uint32_t kZVArrayFlagIndirect = 1u << 7;
+// Bit 8: every value in the array's own table is known to be its own immutable copy (a number, a name, a
+// boolean or null, or a value already made immutable), so that making the values immutable has nothing
+// to do. Set on a new array and once its values are made immutable; cleared by a store of any other value.
+constexpr uint32_t kZVArrayFlagValuesImmutable = 1u << 8;
 
 struct __ZVArray : __ZVValue
 {

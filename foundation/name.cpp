@@ -7,6 +7,8 @@
 // class, since the walk steps over them.
 #include "foundation/name_private.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/error.h"
@@ -148,16 +150,36 @@ static void ZVNameTableGrow()
 // a mass release (an array of a million keys emptied), made the allocator sweep all the blocks freed so far
 // each time, which was most of the cost of the release. When the final shrink fails the smaller count is
 // still used, over the larger array.
+//
+// While a large array releases its keys, halving waits: each halving walks every name left in the upper
+// half (at a million names, a cache miss each, and most of them released a moment later). The table then
+// halves as often as it would have, in one walk over the names that are left.
+static uint32_t s_shrink_deferrals = 0;
+
 static void ZVNameTableShrinkIfSparse()
 {
-    if (s_bucket_count <= kZVNameMinimumBucketCount ||
-        (uint64_t(s_class_count) * 16) / s_bucket_count >= 5)
+    if (s_shrink_deferrals != 0)
         return;
-    uint32_t t_new_count = s_bucket_count / 2;
+    uint32_t t_new_count = s_bucket_count;
+    while (t_new_count > kZVNameMinimumBucketCount && (uint64_t(s_class_count) * 16) / t_new_count < 5)
+        t_new_count /= 2;
+    if (t_new_count == s_bucket_count)
+        return;
     ZVNameMoveChains(t_new_count, s_bucket_count, t_new_count);
     s_bucket_count = t_new_count;
     if (t_new_count == kZVNameMinimumBucketCount)
         ZVMemoryResizeArray(t_new_count, s_buckets, s_bucket_capacity);
+}
+
+void ZVNameTableDeferShrinking()
+{
+    s_shrink_deferrals++;
+}
+
+void ZVNameTableResumeShrinking()
+{
+    if (s_shrink_deferrals != 0 && --s_shrink_deferrals == 0 && s_buckets != nullptr)
+        ZVNameTableShrinkIfSparse();
 }
 
 // After a failed doubling the count passes the bucket count, so the next new class tries again.
@@ -271,10 +293,15 @@ static void ZVNameIndexTableRemove(__ZVName *p_name)
 constexpr uint32_t kZVNameIndexFromText = UINT32_MAX;
 constexpr uint32_t kZVNameNoIndex = UINT32_MAX - 1;
 
+static bool ZVNameMakeIndexText(uint32_t p_index, ZVStringRef &r_text);
+static ZVStringRef ZVNameText(const __ZVName *p_name);
+
 // Makes the record for an immutable text that it takes over, and links it into p_class (or as a new class
 // when p_class is null; a new index name is listed in the index table instead). The caller that made the
 // text from an index passes that index (below the table's limit) or kZVNameNoIndex, so that the text is not
-// read again. On failure the text is still the caller's.
+// read again. A caller with such an index may pass no text: a listed name makes its text only when it is
+// first asked for (most keys of a large array never are), and one the table cannot list makes it here. On
+// failure the text is still the caller's.
 static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, ZVNameRef &r_name,
                        uint32_t p_index = kZVNameIndexFromText)
 {
@@ -291,6 +318,11 @@ static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, Z
     {
         r_name = t_name;
         return true;
+    }
+    if (p_text == nullptr && !ZVNameMakeIndexText(p_index, t_name->string))
+    {
+        ZVValueRelease(t_name);
+        return false;
     }
     if (p_class != nullptr)
     {
@@ -336,7 +368,7 @@ static bool ZVNameCreateFromString(ZVStringRef p_string, ZVNameRef &r_name)
     uint32_t t_hash = ZVStringHash(p_string, kZVStringOptionCaselessNormalised);
     __ZVName *t_class = ZVNameFindClass(t_hash, p_string);
     for (__ZVName *t_member = t_class; t_member != nullptr && t_member->key == t_class; t_member = t_member->next)
-        if (ZVStringIsEqualTo(t_member->string, p_string, kZVStringOptionExact))
+        if (ZVStringIsEqualTo(ZVNameText(t_member), p_string, kZVStringOptionExact))
         {
             r_name = ZVValueRetain(t_member);
             return true;
@@ -593,6 +625,23 @@ static __ZVName *ZVNameFindIndex(int32_t p_index, const ZVNameIndexText &p_text,
     return nullptr;
 }
 
+// The hashes of the last few indices whose names did not exist when asked for. A search of a large array
+// asks for the hash of an index a few ahead of its key, to fetch that slot early; when a loop then makes
+// that index's name, its hash is already known.
+struct ZVNameIndexHashMemo
+{
+    int32_t index;
+    uint32_t hash;
+    bool known;
+};
+constexpr uint32_t kZVNameIndexHashMemoCount = 8;
+static ZVNameIndexHashMemo s_index_hash_memo[kZVNameIndexHashMemoCount] = {};
+
+static inline ZVNameIndexHashMemo &ZVNameIndexHashMemoFor(int32_t p_index)
+{
+    return s_index_hash_memo[uint32_t(p_index) % kZVNameIndexHashMemoCount];
+}
+
 bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
 {
     // A listed name is found before any text is formed or hashed.
@@ -601,6 +650,12 @@ bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
         r_name = ZVValueRetain(t_listed);
         return true;
     }
+    // A name the index table can list, when no index name is in the chains, is new: with its hash known it
+    // is made without forming its text.
+    const ZVNameIndexHashMemo &t_memo = ZVNameIndexHashMemoFor(p_index);
+    if (t_memo.known && t_memo.index == p_index && p_index >= 0 && uint32_t(p_index) < kZVNameIndexTableLimit &&
+        s_chained_index_name_count == 0)
+        return ZVNameMake(nullptr, t_memo.hash, nullptr, r_name, uint32_t(p_index));
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
     uint32_t t_hash = ZVHashNativeChars(t_text.chars, t_text.length);
@@ -609,12 +664,13 @@ bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
         r_name = ZVValueRetain(t_name);
         return true;
     }
+    // A name the index table can list makes its text later, if ever.
+    if (p_index >= 0 && uint32_t(p_index) < kZVNameIndexTableLimit)
+        return ZVNameMake(nullptr, t_hash, nullptr, r_name, uint32_t(p_index));
     ZVStringRef t_string;
     if (!ZVStringCreateWithNativeChars(t_text.chars, t_text.length, t_string))
         return false;
-    uint32_t t_listed_index =
-        p_index >= 0 && uint32_t(p_index) < kZVNameIndexTableLimit ? uint32_t(p_index) : kZVNameNoIndex;
-    if (!ZVNameMake(t_string, t_hash, nullptr, r_name, t_listed_index))
+    if (!ZVNameMake(t_string, t_hash, nullptr, r_name, kZVNameNoIndex))
     {
         ZVValueRelease(t_string);
         return false;
@@ -637,7 +693,9 @@ uint32_t ZVNameIndexHash(int32_t p_index)
         return t_listed->hash;
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
-    return ZVHashNativeChars(t_text.chars, t_text.length);
+    uint32_t t_hash = ZVHashNativeChars(t_text.chars, t_text.length);
+    ZVNameIndexHashMemoFor(p_index) = {p_index, t_hash, true};
+    return t_hash;
 }
 
 ZVNameRef ZVNameLookupCaseless(ZVStringRef p_string)
@@ -647,9 +705,33 @@ ZVNameRef ZVNameLookupCaseless(ZVStringRef p_string)
     return ZVNameFindClass(ZVStringHash(p_string, kZVStringOptionCaselessNormalised), p_string);
 }
 
+// The decimal text of an index of the index table, made for a name that was listed without one.
+static bool ZVNameMakeIndexText(uint32_t p_index, ZVStringRef &r_text)
+{
+    ZVNameIndexText t_text;
+    ZVNameFormatIndex(int32_t(p_index), t_text);
+    return ZVStringCreateWithNativeChars(t_text.chars, t_text.length, r_text);
+}
+
+// A name's text, made now for a listed index name that has none yet. Every caller counts on an answer, so
+// running out of memory for those few bytes ends the program, as it would for any other allocation that
+// cannot be refused.
+static ZVStringRef ZVNameText(const __ZVName *p_name)
+{
+    if (p_name->string != nullptr)
+        return p_name->string;
+    __ZVName *t_name = const_cast<__ZVName *>(p_name);
+    if (!ZVNameMakeIndexText(t_name->index, t_name->string))
+    {
+        fprintf(stderr, "out of memory making the text of the name of index %u\n", t_name->index);
+        abort();
+    }
+    return t_name->string;
+}
+
 ZVStringRef ZVNameGetString(ZVNameRef p_name)
 {
-    return p_name->string;
+    return ZVNameText(p_name);
 }
 
 ZVNameRef ZVNameGetCaselessSearchKey(ZVNameRef p_name)
@@ -673,7 +755,7 @@ bool ZVNameIsEqualTo(ZVNameRef p_left, ZVNameRef p_right, ZVStringOptions p_opti
     case kZVStringOptionCaselessNormalised:
         return p_left->key == p_right->key;
     default:
-        return ZVStringIsEqualTo(p_left->string, p_right->string, p_options);
+        return ZVStringIsEqualTo(ZVNameText(p_left), ZVNameText(p_right), p_options);
     }
 }
 
@@ -773,7 +855,7 @@ static uint32_t ZVNameHashValue(ZVValueRef p_value)
 
 static bool ZVNameCopyDescription(ZVValueRef p_value, ZVStringRef &r_description)
 {
-    return ZVStringCopy(static_cast<__ZVName *>(p_value)->string, r_description);
+    return ZVStringCopy(ZVNameText(static_cast<__ZVName *>(p_value)), r_description);
 }
 
 static const ZVValueTypeOps kZVNameOps = {

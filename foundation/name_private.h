@@ -10,6 +10,7 @@ struct __ZVName : __ZVValue
 {
     __ZVName *next;
     __ZVName *key;
+    // Null in a name listed in the index table until its text is first asked for (see ZVNameGetString).
     ZVStringRef string;
     uint32_t hash;
     // The slot of a name listed in the index table (flag kZVNameFlagIndexed).
@@ -29,6 +30,11 @@ void ZVNameFinalize();
 // Starts fetching what releasing the name's last reference will touch (its place in the chains), for a
 // caller about to release many names.
 void ZVNamePrefetchForRelease(ZVNameRef p_name);
+
+// Between these calls (which nest) the table does not halve as names go; the last resume halves it as
+// often as the names left call for. For a caller about to release many names.
+void ZVNameTableDeferShrinking();
+void ZVNameTableResumeShrinking();
 
 // The table's shape, for the tests of its growth and shrinking.
 uint32_t ZVNameTableGetBucketCount();

@@ -527,6 +527,65 @@ void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
         JoinPair(x_context, p_space, t_left, t_right, r_value);
 }
 
+// The native text of an operand read where it is: a native string's or name's own text, or a number's text
+// under the numberFormat written into x_number. False when it has no such text (the general path decides).
+bool PeekNativeJoinText(ZVExecContext &x_context, const JoinOperand &p_operand, ZVRealText &x_number,
+                        const char_t *&r_chars, uint32_t &r_length)
+{
+    if (p_operand.real)
+    {
+        if (!ZVU_format_real_chars(x_number, p_operand.number, x_context.GetNumberFormatWidth(),
+                                   x_context.GetNumberFormatTrailing(), x_context.GetNumberFormatForced()))
+            return false;
+        r_chars = reinterpret_cast<const char_t *>(x_number.GetChars());
+        r_length = x_number.GetLength();
+        return true;
+    }
+    ZVValueTypeCode t_code = p_operand.value != nullptr ? ZVValueGetTypeCode(p_operand.value) : kZVValueTypeCodeNull;
+    if (t_code != kZVValueTypeCodeString && t_code != kZVValueTypeCodeName)
+        return false;
+    ZVStringRef t_own = t_code == kZVValueTypeCodeString ? ZVStringRef(p_operand.value)
+                                                         : ZVNameGetString(ZVNameRef(p_operand.value));
+    if (!ZVStringIsNative(t_own))
+        return false;
+    r_chars = ZVStringGetNativeCharPtrAndLength(t_own, r_length);
+    return true;
+}
+
+// The longest single join of two native texts made from a buffer on the stack.
+constexpr uint32_t kJoinPairStackLength = 256;
+
+// Two short native texts (a key such as "k" & i) joined in one string made from their bytes, without a
+// string for a number's text first: the text the general path makes. False when the pair is not such.
+bool JoinPairOfNativeTexts(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
+                           const JoinOperand &p_right, ZVExecValue &r_value)
+{
+    ZVRealText t_left_number, t_right_number;
+    const char_t *t_left_chars, *t_right_chars;
+    uint32_t t_left_length, t_right_length;
+    if (!PeekNativeJoinText(x_context, p_left, t_left_number, t_left_chars, t_left_length) ||
+        !PeekNativeJoinText(x_context, p_right, t_right_number, t_right_chars, t_right_length) ||
+        uint64_t(t_left_length) + t_right_length + 1 > kJoinPairStackLength)
+        return false;
+    char_t t_chars[kJoinPairStackLength];
+    memcpy(t_chars, t_left_chars, t_left_length);
+    uint32_t t_length = t_left_length;
+    if (p_space)
+        t_chars[t_length++] = ' ';
+    memcpy(t_chars + t_length, t_right_chars, t_right_length);
+    t_length += t_right_length;
+    ZVStringRef t_joined;
+    if (!ZVStringCreateWithNativeChars(t_chars, t_length, t_joined))
+    {
+        x_context.Throw(kZVExecErrorOutOfMemory);
+        return true;
+    }
+    r_value.storage_bits = 0;
+    r_value.stringref_value = t_joined;
+    r_value.type = kZVExecValueTypeStringRef;
+    return true;
+}
+
 // The two operands of a single join, joined; out of line, as its locals need not be on the stack while the
 // operands are evaluated.
 [[gnu::noinline]] void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
@@ -546,6 +605,8 @@ void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
         r_value.type = kZVExecValueTypeDataRef;
         return;
     }
+    if (JoinPairOfNativeTexts(x_context, p_space, p_left, p_right, r_value))
+        return;
     ZVAutoRelease<ZVStringRef> t_left_text, t_right_text, t_joined;
     if (!JoinOperandText(x_context, p_left, t_left_text.Out()))
     {

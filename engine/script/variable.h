@@ -246,7 +246,7 @@ bool ZVVariableCreate(ZVNameRef p_name, ZVVariable *&r_variable);
 // elements or more) allocated: the process ends right after, and taking such an array apart key by key
 // costs more than the system's taking back the memory at exit. The release program sets it; a build that
 // checks for leaks does not.
-constexpr uint32_t kZVArrayKeptAtQuit = 65536;
+constexpr uint32_t kZVArrayKeptAtQuit = 4096;
 void ZVVariableKeepLargeArraysAtQuit(bool p_keep);
 bool ZVVariableCreateAnonymous(ZVVariable *&r_variable);
 // The global of that name, compared caselessly, made on first reference at the head of the list. A name

@@ -14,6 +14,7 @@
 #include "foundation/number.h"
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
+#include "foundation/string_edit.h"
 
 namespace
 {
@@ -375,6 +376,77 @@ TEST_F(ArrayTest, CopyOfMutableArraySharesItsTableAndKeepsItsContentsWhenTheArra
     Own(t_third);
     EXPECT_EQ(t_second, t_third);
     EXPECT_NE(t_second, t_copy);
+}
+
+// Sharing skips the walk that makes values immutable while every value is known to be its own immutable
+// copy; any other value stored, or a nested array changed on a path, brings the walk back.
+TEST_F(ArrayTest, SharingMakesEveryValueImmutableWhateverWasStoredSinceTheLastSharing)
+{
+    auto t_mutable_string = [&](const char *p_text) {
+        ZVStringRef t_string = nullptr;
+        EXPECT_TRUE(ZVStringCreateMutable(0, t_string));
+        EXPECT_TRUE(ZVStringAppendNativeChars(t_string, p_text, uint32_t(std::strlen(p_text))));
+        m_owned.push_back(t_string);
+        return t_string;
+    };
+    auto t_share = [&](ZVArrayRef p_array) {
+        ZVArrayRef t_copy = nullptr;
+        EXPECT_TRUE(ZVArrayCopy(p_array, t_copy));
+        Own(t_copy);
+        return t_copy;
+    };
+    auto t_held_mutable = [&](ZVArrayRef p_array, const char *p_key) {
+        ZVValueRef t_value = nullptr;
+        EXPECT_TRUE(ZVArrayFetchValue(p_array, true, Name(p_key), t_value));
+        if (ZVValueGetTypeCode(t_value) == kZVValueTypeCodeString)
+            return ZVStringIsMutable(ZVStringRef(t_value));
+        return ZVValueGetTypeCode(t_value) == kZVValueTypeCodeArray && ZVArrayIsMutable(ZVArrayRef(t_value));
+    };
+
+    ZVArrayRef t_array = Mutable();
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("n"), Number(1)));
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("k"), Name("key")));
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("s"), t_mutable_string("first")));
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("m"), Number(2)));
+    ZVArrayRef t_first = t_share(t_array);
+    EXPECT_FALSE(t_held_mutable(t_first, "s"));
+
+    // Changed after sharing (its own table again): a mutable text stored among numbers.
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("n"), Number(3)));
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("t"), t_mutable_string("second")));
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, Name("n"), Number(4)));
+    ZVArrayRef t_second = t_share(t_array);
+    EXPECT_FALSE(t_held_mutable(t_second, "t"));
+    EXPECT_EQ(FetchInteger(t_second, true, "n"), 4);
+
+    // A nested array made, then changed through an immutable copy of itself, on paths.
+    ZVNameRef t_path[] = {Name("a"), Name("b")};
+    ASSERT_TRUE(ZVArrayStoreValueOnPath(t_array, true, t_path, 2, Number(5)));
+    ZVArrayRef t_third = t_share(t_array);
+    EXPECT_FALSE(t_held_mutable(t_third, "a"));
+    ZVNameRef t_other_path[] = {Name("a"), Name("c")};
+    ASSERT_TRUE(ZVArrayStoreValueOnPath(t_array, true, t_other_path, 2, Number(6)));
+    ZVArrayRef t_fourth = t_share(t_array);
+    EXPECT_FALSE(t_held_mutable(t_fourth, "a"));
+    ZVValueRef t_nested = nullptr;
+    ASSERT_TRUE(ZVArrayFetchValue(t_fourth, true, Name("a"), t_nested));
+    EXPECT_EQ(ZVArrayGetCount(ZVArrayRef(t_nested)), 2u);
+
+    // The releasing form that freezes the array itself, and a mutable copy of a frozen one.
+    ZVArrayRef t_own = nullptr;
+    ASSERT_TRUE(ZVArrayCreateMutable(t_own));
+    ASSERT_TRUE(ZVArrayStoreValue(t_own, true, Name("s"), t_mutable_string("third")));
+    ZVArrayRef t_frozen = nullptr;
+    ASSERT_TRUE(ZVArrayCopyAndRelease(t_own, t_frozen));
+    Own(t_frozen);
+    EXPECT_FALSE(t_held_mutable(t_frozen, "s"));
+    ZVArrayRef t_thawed = nullptr;
+    ASSERT_TRUE(ZVArrayMutableCopy(t_frozen, t_thawed));
+    Own(t_thawed);
+    ASSERT_TRUE(ZVArrayStoreValue(t_thawed, true, Name("u"), t_mutable_string("fourth")));
+    ZVArrayRef t_refrozen = t_share(t_thawed);
+    EXPECT_FALSE(t_held_mutable(t_refrozen, "u"));
+    EXPECT_FALSE(t_held_mutable(t_refrozen, "s"));
 }
 
 TEST_F(ArrayTest, ReleasingFormsReuseTheValueWhenTheCallerHoldsTheOnlyReference)

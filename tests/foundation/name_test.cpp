@@ -15,6 +15,7 @@
 #include "foundation/name_private.h"
 #include "foundation/native_codepage.h"
 #include "foundation/string.h"
+#include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/value.h"
 
@@ -293,7 +294,31 @@ bool FailLargeAllocations(size_t p_size)
 {
     return p_size >= 1024 * 1024;
 }
+
+// Refuses the index table's growth and the few bytes of a short text, and nothing else.
+bool FailLargeAllocationsAndShortTexts(size_t p_size)
+{
+    return p_size >= 1024 * 1024 || p_size <= 16;
+}
 } // namespace
+
+TEST(NameTest, IndexNameTheTableCannotHoldNeedsItsTextAtOnce)
+{
+    // Into the chains a name goes with its text: when that cannot be made either, no name is made.
+    // (The index table stays below 3,000,000 entries here, as the test after this one needs.)
+    const int32_t t_index = 2999999;
+    const uint32_t t_classes = ZVNameTableGetClassCount();
+    ZVMemorySetFailureHook(FailLargeAllocationsAndShortTexts);
+    ZVNameRef t_name = nullptr;
+    bool t_made = ZVNameCreateWithIndex(t_index, t_name);
+    ZVMemorySetFailureHook(nullptr);
+    EXPECT_FALSE(t_made);
+    EXPECT_TRUE(ZVErrorIsPending());
+    ZVErrorReset();
+    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes);
+    EXPECT_EQ(ZVNameLookupIndex(t_index), nullptr);
+    EXPECT_EQ(ZVNameIndexTableGet(t_index), nullptr);
+}
 
 TEST(NameTest, IndexNameTheTableCannotHoldIsFoundInTheChains)
 {
@@ -326,6 +351,53 @@ TEST(NameTest, IndexNameTheTableCannotHoldIsFoundInTheChains)
     ASSERT_TRUE(ZVNameCreateWithIndex(t_index, t_name));
     EXPECT_EQ(ZVNameIndexTableGet(t_index), t_name);
     ZVValueRelease(t_name);
+}
+
+TEST(NameTest, ListedIndexNameMakesItsTextWhenFirstAskedAndKeepsIt)
+{
+    ZVNameRef t_name = nullptr;
+    ASSERT_TRUE(ZVNameCreateWithIndex(90210, t_name));
+    const __ZVName *t_record = t_name;
+    EXPECT_EQ(t_record->string, nullptr);
+
+    // Finding it by its index or its native text, comparing it and hashing it need no text.
+    ZVNameRef t_by_text = MakeName("90210");
+    ZVNameRef t_by_units = MakeUnicodeName(u"90210");
+    EXPECT_EQ(t_by_text, t_name);
+    EXPECT_EQ(t_by_units, t_name);
+    EXPECT_EQ(ZVNameLookupIndex(90210), t_name);
+    EXPECT_TRUE(ZVNameIsEqualTo(t_name, t_by_text, kZVStringOptionCaselessNormalised));
+    EXPECT_EQ(ZVValueHash(t_name), ZVNameIndexHash(90210));
+    EXPECT_EQ(t_record->string, nullptr);
+
+    // A UTF-16 text of the digits compares the class's texts, which makes this one.
+    ZVStringRef t_wide = nullptr;
+    ASSERT_TRUE(ZVStringCreateUnicodeWithChars(u"90210", 5, t_wide));
+    ZVNameRef t_by_wide = nullptr;
+    ASSERT_TRUE(ZVNameCreate(t_wide, t_by_wide));
+    EXPECT_EQ(t_by_wide, t_name);
+    ASSERT_NE(t_record->string, nullptr);
+    ZVStringRef t_text = ZVNameGetString(t_name);
+    EXPECT_EQ(t_text, t_record->string) << "made once, then kept";
+    EXPECT_EQ(TextOf(t_name), "90210");
+
+    // Other comparisons and the description read the text; the text outlives the name.
+    ZVNameRef t_other = nullptr;
+    ASSERT_TRUE(ZVNameCreateWithIndex(90211, t_other));
+    EXPECT_FALSE(ZVNameIsEqualTo(t_name, t_other, kZVStringOptionCaseless));
+    EXPECT_TRUE(ZVNameIsEqualTo(t_name, t_by_text, kZVStringOptionCaseless));
+    ZVStringRef t_description = nullptr;
+    ASSERT_TRUE(ZVValueCopyDescription(t_other, t_description));
+    EXPECT_TRUE(ZVStringIsEqualTo(t_description, ZVNameGetString(t_other), kZVStringOptionExact));
+    EXPECT_EQ(TextOf(t_other), "90211");
+    ZVStringRef t_kept = ZVValueRetain(t_text);
+    for (ZVNameRef t_ref : {t_by_wide, t_by_units, t_by_text, t_name, t_other})
+        ZVValueRelease(t_ref);
+    EXPECT_EQ(ZVNameLookupIndex(90210), nullptr);
+    ZVStringRef t_expected = MakeString("90210");
+    EXPECT_TRUE(ZVStringIsEqualTo(t_kept, t_expected, kZVStringOptionExact));
+    for (ZVStringRef t_ref : {t_expected, t_kept, t_description, t_wide})
+        ZVValueRelease(t_ref);
 }
 
 TEST(NameTest, EveryCreateCallFindsTheSameName)
@@ -546,6 +618,67 @@ TEST(NameTest, TableDoublesWhenClassesReachBucketsAndHalvesWhenSparse)
     EXPECT_FALSE(ZVErrorIsPending());
 }
 
+TEST(NameTest, DeferredShrinkingHalvesAsOftenAsTheNamesLeftCallForWhenTheLastDeferralEnds)
+{
+    const uint32_t t_buckets = ZVNameTableGetBucketCount();
+    ASSERT_EQ(t_buckets, 1024u);
+    const uint32_t t_classes = ZVNameTableGetClassCount();
+    // Classes with members, so that runs of a class move together through several halvings at once.
+    std::vector<ZVNameRef> t_names, t_members;
+    for (uint32_t i = 0; i < 5000; i++)
+        t_names.push_back(MakeName(("deferred" + std::to_string(i)).c_str()));
+    for (uint32_t i = 0; i < 5000; i += 97)
+        t_members.push_back(MakeName(("DEFERRED" + std::to_string(i)).c_str()));
+    const uint32_t t_grown = ZVNameTableGetBucketCount();
+    ASSERT_EQ(t_grown, 8192u);
+
+    // Nested deferrals: nothing halves until the outer one ends. 1,500 classes left call for 4,096
+    // buckets (the last count whose load is at least 5/16), two halvings in one walk.
+    ZVNameTableDeferShrinking();
+    ZVNameTableDeferShrinking();
+    for (uint32_t i = 1500; i < t_names.size(); i++)
+        if (i % 97 != 0)
+            ZVValueRelease(t_names[i]);
+    const uint32_t t_left = ZVNameTableGetClassCount() - t_classes;
+    EXPECT_EQ(ZVNameTableGetBucketCount(), t_grown);
+    ZVNameTableResumeShrinking();
+    EXPECT_EQ(ZVNameTableGetBucketCount(), t_grown);
+    ZVNameTableResumeShrinking();
+    uint32_t t_expected = t_grown;
+    while (t_expected > 1024 && (uint64_t(t_left) + t_classes) * 16 / t_expected < 5)
+        t_expected /= 2;
+    EXPECT_EQ(t_expected, 4096u);
+    EXPECT_EQ(ZVNameTableGetBucketCount(), t_expected);
+
+    // Every name left, head or member, is found where it now lies, and its class is intact.
+    for (uint32_t i = 0; i < t_names.size(); i++)
+        if (i < 1500 || i % 97 == 0)
+        {
+            SCOPED_TRACE(i);
+            std::string t_text = "deferred" + std::to_string(i);
+            ZVNameRef t_again = MakeName(t_text.c_str());
+            EXPECT_EQ(t_again, t_names[i]);
+            ZVValueRelease(t_again);
+            EXPECT_EQ(LookupCaseless(("DeFeRrEd" + std::to_string(i)).c_str()), t_names[i]);
+        }
+    for (uint32_t i = 0; i < t_members.size(); i++)
+    {
+        ZVNameRef t_again = MakeName(("DEFERRED" + std::to_string(i * 97)).c_str());
+        EXPECT_EQ(t_again, t_members[i]);
+        EXPECT_EQ(ZVNameGetCaselessSearchKey(t_again), t_names[i * 97]);
+        ZVValueRelease(t_again);
+    }
+
+    // Without a deferral the table halves as names go, down to its minimum.
+    for (ZVNameRef t_member : t_members)
+        ZVValueRelease(t_member);
+    for (uint32_t i = 0; i < t_names.size(); i++)
+        if (i < 1500 || i % 97 == 0)
+            ZVValueRelease(t_names[i]);
+    EXPECT_EQ(ZVNameTableGetBucketCount(), t_buckets);
+    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes);
+}
+
 namespace
 {
 bool FailEveryAllocation(size_t)
@@ -575,7 +708,9 @@ TEST(NameTest, ExistingNamesAreFoundWithoutAllocating)
         ZVNameCreateWithChars(u"lookupTarget", 12, t_found[1]),
         ZVNameCreateWithIndex(4711, t_found[2]),
         ZVNameCreate(ZVNameGetString(t_name), t_found[3]),
-        ZVNameCreateWithIndex(0, t_found[4]),
+        // A listed index name needs only its record, which a block may still have: an index past the
+        // table's limit needs its text as well.
+        ZVNameCreateWithIndex(-4711, t_found[4]),
     };
     ZVNameRef t_literal_again = ZVNAME("literalTarget");
     ZVNameRef t_caseless = ZVNameLookupCaseless(t_text);
