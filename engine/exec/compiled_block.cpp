@@ -647,8 +647,24 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
     return t_variable != nullptr && t_variable->PeekReadyReal(r_real);
 }
 
-template <Leaf kLeaf>
-[[gnu::always_inline]] inline bool FetchLeaf(ZVExecContext &x_context, ZVCompiledFrame &x_frame, const Op *p_op, double &r_real)
+// A slot's number: from its variable, or, for a loop run in registers, from its register, which holds NaN
+// until it is loaded (the NaN then shows in the program's finiteness check, and the slow path loads it).
+template <bool kInRegisters>
+[[gnu::always_inline]] inline bool ReadSlot(ZVExecContext &x_context, ZVCompiledFrame &x_frame,
+                                            const double *p_registers, uint8_t p_slot, double &r_real)
+{
+    if constexpr (kInRegisters)
+    {
+        r_real = p_registers[p_slot];
+        return true;
+    }
+    else
+        return ReadVariable(x_context, x_frame, p_slot, r_real);
+}
+
+template <Leaf kLeaf, bool kInRegisters>
+[[gnu::always_inline]] inline bool FetchLeaf(ZVExecContext &x_context, ZVCompiledFrame &x_frame,
+                                             const double *p_registers, const Op *p_op, double &r_real)
 {
     if constexpr (kLeaf == kLeafConstant)
     {
@@ -656,7 +672,7 @@ template <Leaf kLeaf>
         return true;
     }
     else if constexpr (kLeaf == kLeafVariable)
-        return ReadVariable(x_context, x_frame, p_op->slot, r_real);
+        return ReadSlot<kInRegisters>(x_context, x_frame, p_registers, p_op->slot, r_real);
     else
     {
         // Through a local of its own: the accumulator, whose address would escape, stays in a register.
@@ -703,8 +719,9 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
 // finite and NaN otherwise, and a NaN stays in the sum, so the one test at the end is the test of every
 // result. A step after a result that is not finite still runs (it only reads leaves, as the steps before it
 // did) and its number is not used.
+template <bool kInRegisters = false>
 [[gnu::always_inline]] inline bool EvalNumber(ZVExecContext &x_context, ZVCompiledFrame &x_frame, const Op *p_ops,
-                                              double &r_real)
+                                              double &r_real, const double *p_registers = nullptr)
 {
     double t_stack[kMostStack];
     uint32_t t_height = 0;
@@ -721,16 +738,16 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
     continue;
 #define QV_LOAD(LEAF)                                                                                              \
     case CodeOf(kFormLoad, LEAF, kOperationPlus):                                                                  \
-        if (!FetchLeaf<LEAF>(x_context, x_frame, t_op, t_accumulator))                                             \
+        if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_accumulator))                                             \
             return false;                                                                                          \
         continue;
 #define QV_RIGHT(LEAF, OPERATION)                                                                                  \
     case CodeOf(kFormRight, LEAF, OPERATION):                                                                      \
-        if (!FetchLeaf<LEAF>(x_context, x_frame, t_op, t_right))                                                   \
+        if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_right))                                                   \
             return false;                                                                                          \
         QV_RESULT(OPERATION, t_accumulator, t_right)                                                               \
     case CodeOf(kFormLeft, LEAF, OPERATION):                                                                       \
-        if (!FetchLeaf<LEAF>(x_context, x_frame, t_op, t_left))                                                    \
+        if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_left))                                                    \
             return false;                                                                                          \
         QV_RESULT(OPERATION, t_left, t_accumulator)
 #define QV_LEAF(LEAF)                                                                                              \
@@ -746,16 +763,16 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
         t_height--;                                                                                                \
         QV_RESULT(OPERATION, t_stack[t_height], t_accumulator)                                                     \
     case CodeOf(kFormPair, Leaf(kPairVariableConstant), OPERATION):                                                \
-        if (!ReadVariable(x_context, x_frame, t_op->slot, t_left))                                                 \
+        if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left))                                                 \
             return false;                                                                                          \
         QV_RESULT(OPERATION, t_left, t_op->constant)                                                               \
     case CodeOf(kFormPair, Leaf(kPairConstantVariable), OPERATION):                                                \
-        if (!ReadVariable(x_context, x_frame, t_op->slot, t_right))                                                \
+        if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_right))                                                \
             return false;                                                                                          \
         QV_RESULT(OPERATION, t_op->constant, t_right)                                                              \
     case CodeOf(kFormPair, Leaf(kPairVariableVariable), OPERATION):                                                \
-        if (!ReadVariable(x_context, x_frame, t_op->slot, t_left) ||                                               \
-            !ReadVariable(x_context, x_frame, t_op->other_slot, t_right))                                          \
+        if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left) ||                                               \
+            !ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->other_slot, t_right))                                          \
             return false;                                                                                          \
         QV_RESULT(OPERATION, t_left, t_right)
             QV_LEAF(kLeafConstant)
@@ -777,7 +794,7 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
             t_finite += t_accumulator - t_accumulator;
             continue;
         case CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole):
-            if (!ReadVariable(x_context, x_frame, t_op->slot, t_left))
+            if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left))
                 return false;
             t_accumulator = Apply<kOperationModWhole>(t_left, t_op->constant);
             t_finite += t_accumulator - t_accumulator;
@@ -786,6 +803,9 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
             t_stack[t_height++] = t_accumulator;
             continue;
         case CodeOf(kFormDone, kLeafConstant, kOperationPlus):
+            // A register not loaded yet is NaN: a program of one leaf (a comparison's side) shows it here.
+            if constexpr (kInRegisters)
+                t_finite += t_accumulator - t_accumulator;
             if (t_finite != 0.0)
                 return false;
             r_real = t_accumulator;
@@ -1028,6 +1048,416 @@ template <bool kCheckStack = true>
     return kZVExecStatusNormal;
 }
 
+// ---- Passes in registers.
+//
+// The passes of a compiled "repeat with" keep the numbers of the loop's variables in registers of their own
+// (one per slot, on the machine stack of the loop), and store them into the variables only where something
+// else could look at them: before any statement, condition or nested loop that runs through the tree (and
+// before a compiled step falls back to its node), before pending engine actions, the abort key's check,
+// the debugger and the loop's end. In between only compiled steps run, and they read and write nothing but
+// the registers: no other code runs that could see a variable or change one. A register not loaded holds
+// NaN; a program that reads it gives NaN, fails the finiteness test, and the slow path loads what it needs
+// and tries again.
+//
+// Variables a store must tell someone of stay out of the registers: the environment's and the message
+// box's (their steps run through their nodes), and every variable while a watch is set (the loop then runs
+// as it did before).
+
+constexpr uint8_t kNoSlot = 0xFF;
+// The abort key is looked at once every so many passes in registers: each look stores the registers
+// first, as the key's handler may read the variables.
+constexpr uint32_t kAbortCheckPasses = 128;
+
+struct Registers
+{
+    double value[kZVCompiledMostVariables];
+    // Slots whose register is newer than the variable.
+    uint32_t dirty = 0;
+    // Slots whose variable is found and may be kept in a register.
+    uint32_t held = 0;
+    // The slot that names the loop's own variable, once a step has found it.
+    uint8_t loop_slot = kNoSlot;
+    // Set when the debugger or a watch was engaged by code a pass ran: the rest of the loop runs as before.
+    bool released = false;
+    ZVVariable *loop_variable = nullptr;
+};
+
+[[gnu::always_inline]] inline void Invalidate(Registers &x_registers)
+{
+    for (double &t_value : x_registers.value)
+        t_value = __builtin_nan("");
+}
+
+// The registers newer than their variables go into them, as the put that wrote each would have stored it.
+[[gnu::noinline]] void StoreRegisters(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_registers)
+{
+    for (uint32_t t_dirty = x_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
+    {
+        uint32_t t_slot = uint32_t(__builtin_ctz(t_dirty));
+        ZVVariable *t_variable = x_frame.variables[t_slot];
+        if (t_variable->IsLiteralName())
+        {
+            t_variable->SetIsLiteralName(false);
+            t_variable->Clear();
+        }
+        t_variable->SetExecValue(x_context, ZVExecValueMakeDouble(x_registers.value[t_slot]), kZVVariableModeReplace);
+    }
+    x_registers.dirty = 0;
+}
+
+[[gnu::always_inline]] inline void Store(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_registers)
+{
+    if (x_registers.dirty != 0)
+        StoreRegisters(x_context, x_frame, x_registers);
+}
+
+// The slot's variable found, and kept in a register from now on: false when the reference names no whole
+// variable now, when a store to the variable must be told (the environment, the message box), or when
+// another slot already holds it.
+[[gnu::noinline]] bool Hold(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_registers, uint8_t p_slot)
+{
+    ZVVariable *t_variable = Variable(x_context, x_frame, p_slot);
+    if (t_variable == nullptr || t_variable->IsEnvironment() || t_variable->IsMessage())
+        return false;
+    for (uint32_t t_held = x_registers.held; t_held != 0; t_held &= t_held - 1)
+        if (x_frame.variables[__builtin_ctz(t_held)] == t_variable)
+            return false;
+    if (t_variable == x_registers.loop_variable)
+        x_registers.loop_slot = p_slot;
+    x_registers.held |= 1u << p_slot;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool IsHeld(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_registers,
+                                          uint8_t p_slot)
+{
+    return (x_registers.held & (1u << p_slot)) != 0 || Hold(x_context, x_frame, x_registers, p_slot);
+}
+
+bool LoadSlot(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_registers, uint8_t p_slot)
+{
+    if (!std::isnan(x_registers.value[p_slot]))
+        return true;
+    return IsHeld(x_context, x_frame, x_registers, p_slot) &&
+           x_frame.variables[p_slot]->PeekReadyReal(x_registers.value[p_slot]);
+}
+
+// Every register the program reads loaded from its variable; false when one is not a number at hand.
+[[gnu::noinline]] bool LoadProgram(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_registers,
+                                   const Op *p_ops)
+{
+    for (const Op *t_op = p_ops; t_op->form != kFormDone; t_op++)
+    {
+        if (t_op->form == kFormPair)
+        {
+            Pair t_pair = Pair((t_op->code / kOperationCount) % kLeafCount);
+            if (!LoadSlot(x_context, x_frame, x_registers, t_op->slot) ||
+                (t_pair == kPairVariableVariable && !LoadSlot(x_context, x_frame, x_registers, t_op->other_slot)))
+                return false;
+        }
+        else if (t_op->leaf == kLeafVariable && t_op->form != kFormPush && t_op->form != kFormPopped &&
+                 !LoadSlot(x_context, x_frame, x_registers, t_op->slot))
+            return false;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool EvalInRegisters(ZVExecContext &x_context, ZVCompiledFrame &x_frame,
+                                                   Registers &x_registers, const Op *p_ops, double &r_real)
+{
+    if (EvalNumber<true>(x_context, x_frame, p_ops, r_real, x_registers.value)) [[likely]]
+        return true;
+    return LoadProgram(x_context, x_frame, x_registers, p_ops) &&
+           EvalNumber<true>(x_context, x_frame, p_ops, r_real, x_registers.value);
+}
+
+[[gnu::always_inline]] inline void Write(Registers &x_registers, uint8_t p_slot, double p_real)
+{
+    x_registers.value[p_slot] = p_real;
+    x_registers.dirty |= 1u << p_slot;
+}
+
+// RunPut in registers.
+[[gnu::always_inline]] inline bool PutInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
+                                                  Registers &x_registers)
+{
+    double t_real;
+    if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_real) ||
+        !IsHeld(x_context, x_frame, x_registers, p_step.slot))
+        return false;
+    x_context.SetLineAndColumn(p_step.statement->GetLine(), p_step.statement->GetColumn());
+    Write(x_registers, p_step.slot, t_real);
+    return true;
+}
+
+// RunArithmetic in registers: the destination holds a plain number (its register was written, or its
+// variable holds one).
+bool ArithmeticInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
+                           Registers &x_registers)
+{
+    double t_operand;
+    if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_operand) ||
+        !IsHeld(x_context, x_frame, x_registers, p_step.slot))
+        return false;
+    if ((x_registers.dirty & (1u << p_step.slot)) == 0)
+    {
+        ZVVariable *t_variable = x_frame.variables[p_step.slot];
+        if (t_variable->IsLiteralName() || t_variable->GetExecValue().type != kZVExecValueTypeDouble)
+            return false;
+        x_registers.value[p_step.slot] = t_variable->GetExecValue().double_value;
+    }
+    double t_current = x_registers.value[p_step.slot];
+    double t_result;
+    switch (p_step.operation)
+    {
+    case kZVOperatorPlus:
+        t_result = t_current + t_operand;
+        break;
+    case kZVOperatorMinus:
+        t_result = t_current - t_operand;
+        break;
+    case kZVOperatorTimes:
+        t_result = t_current * t_operand;
+        break;
+    default:
+        t_result = t_current / t_operand;
+        break;
+    }
+    if (!std::isfinite(t_result))
+        return false;
+    x_context.SetLineAndColumn(p_step.statement->GetLine(), p_step.statement->GetColumn());
+    Write(x_registers, p_step.slot, t_result);
+    return true;
+}
+
+// Compare in registers.
+bool CompareInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
+                        Registers &x_registers, bool &r_true)
+{
+    double t_left, t_right;
+    if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_left) ||
+        !EvalInRegisters(x_context, x_frame, x_registers, p_step.second, t_right))
+        return false;
+    switch (p_step.operation)
+    {
+    case kZVOperatorLessThan:
+        r_true = t_left < t_right && !ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    case kZVOperatorLessThanEqual:
+        r_true = t_left < t_right || ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    case kZVOperatorGreaterThanEqual:
+        r_true = !(t_left < t_right) || ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    case kZVOperatorGreaterThan:
+        r_true = !(t_left < t_right) && !ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    case kZVOperatorEqual:
+        r_true = ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    default:
+        r_true = !ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    }
+    return true;
+}
+
+// Whether the registers may still stand for the variables after code that is not compiled ran: not once the
+// debugger traces, stops at breakpoints or watches variables.
+[[gnu::always_inline]] inline bool RegistersStillHold()
+{
+    return g_debug_watch_count == 0 && !ZVDebugIsTracingOrBreakpointSet();
+}
+
+// Finish, with the registers stored before pending actions run.
+[[gnu::always_inline]] inline ZVExecStatus FinishInRegisters(ZVExecContext &x_context, ZVCompiledFrame &x_frame,
+                                                             Registers &x_registers)
+{
+    ZVExecStatus t_status = x_context.GetStatus();
+    x_context.SetStatus(kZVExecStatusNormal);
+    if (ZVEngineGetPendingActions() != 0) [[unlikely]]
+    {
+        Store(x_context, x_frame, x_registers);
+        ZVEngineRunPendingActions(0xFFFFFFFF);
+        Invalidate(x_registers);
+    }
+    return t_status;
+}
+
+ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame,
+                                 Registers &x_registers, uint32_t p_error);
+
+// RunIf in registers: a condition that is not compared here is evaluated by its node with the registers
+// stored; when the debugger or a watch is engaged after it, the branch runs as it did before.
+[[gnu::noinline]] ZVExecStatus IfInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
+                                             Registers &x_registers)
+{
+    ZVIf *t_if = static_cast<ZVIf *>(p_step.statement);
+    Start(x_context, t_if);
+    bool t_true = false;
+    if (p_step.operation == 0 || !CompareInRegisters(x_context, p_step, x_frame, x_registers, t_true))
+    {
+        Store(x_context, x_frame, x_registers);
+        bool t_evaluated = x_context.EvalExprAsTrueWithRetry(t_if->GetCondition(), t_if->GetLine(),
+                                                             t_if->GetColumn(), kZVExecErrorIfCondition, t_true);
+        Invalidate(x_registers);
+        if (!t_evaluated)
+            return Finish(x_context);
+        if (!RegistersStillHold())
+        {
+            x_registers.released = true;
+            x_context.SetStatus(
+                ZVCompiledBlockRun(x_context, p_step.blocks[t_true ? 0 : 1], x_frame, kZVExecErrorIfStatement));
+            return Finish(x_context);
+        }
+    }
+    // Blocks nest through here, as through the tree's runner.
+    x_context.SetStatus(x_context.ThrowIfStackExhausted()
+                            ? kZVExecStatusError
+                            : RunBlockInRegisters(x_context, p_step.blocks[t_true ? 0 : 1], x_frame, x_registers,
+                                                  kZVExecErrorIfStatement));
+    return FinishInRegisters(x_context, x_frame, x_registers);
+}
+
+// RunBlock in registers. The debugger's state, the watches and the abort flag change only when code that
+// is not compiled runs: they are looked at after it. Inline in the passes; nested blocks go through
+// RunBlockInRegisters.
+[[gnu::always_inline]] inline ZVExecStatus RunBlockInRegistersInline(ZVExecContext &x_context,
+                                                                     const ZVCompiledBlock *p_block,
+                                                                     ZVCompiledFrame &x_frame,
+                                                                     Registers &x_registers, uint32_t p_error)
+{
+    for (const Step *t_step = p_block->steps, *t_end = p_block->steps + p_block->count; t_step < t_end; t_step++)
+    {
+        ZVExecStatus t_status;
+        switch (t_step->kind)
+        {
+        case kStepPut:
+            if (PutInRegisters(x_context, *t_step, x_frame, x_registers)) [[likely]]
+            {
+                if (ZVEngineGetPendingActions() != 0 || ZVEngineIsAborting()) [[unlikely]]
+                    break;
+                continue;
+            }
+            goto through_node;
+        case kStepArithmetic:
+            if (ArithmeticInRegisters(x_context, *t_step, x_frame, x_registers)) [[likely]]
+            {
+                if (ZVEngineGetPendingActions() != 0 || ZVEngineIsAborting()) [[unlikely]]
+                    break;
+                continue;
+            }
+            goto through_node;
+        case kStepIf:
+            t_status = IfInRegisters(x_context, *t_step, x_frame, x_registers);
+            goto ended;
+        default:
+        through_node:
+            Store(x_context, x_frame, x_registers);
+            t_status = t_step->kind == kStepRepeatWith ? RunStep(x_context, *t_step, x_frame)
+                                                       : ZVStatementRunOne(x_context, t_step->statement);
+            Invalidate(x_registers);
+            goto ended;
+        }
+        // A compiled step ended with pending actions or an abort.
+        t_status = FinishInRegisters(x_context, x_frame, x_registers);
+    ended:
+        if (t_status == kZVExecStatusNormal) [[likely]]
+        {
+            if (ZVEngineIsAborting())
+            {
+                Store(x_context, x_frame, x_registers);
+                return kZVExecStatusNormal;
+            }
+            if (!RegistersStillHold())
+            {
+                Store(x_context, x_frame, x_registers);
+                x_registers.released = true;
+                return t_step + 1 < t_end ? ZVEngineExecStatementsFrom(x_context, t_step[1].statement, p_error)
+                                          : kZVExecStatusNormal;
+            }
+            continue;
+        }
+        Store(x_context, x_frame, x_registers);
+        t_status = ZVStatementOfferFailure(x_context, t_step->statement, p_error, t_status);
+        Invalidate(x_registers);
+        if (!ZVStatementListGoesOn(x_context, t_status, p_error, nullptr, t_status))
+            return t_status;
+    }
+    return kZVExecStatusNormal;
+}
+
+ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame,
+                                 Registers &x_registers, uint32_t p_error)
+{
+    return RunBlockInRegistersInline(x_context, p_block, x_frame, x_registers, p_error);
+}
+
+// The passes in registers, as ZVEngineRunRepeatWithPasses runs them (kUp: the step is positive); true when
+// the loop is over, false when the debugger or a watch was engaged during a pass: the variables then hold
+// every number and the passes go on as before.
+template <bool kUp>
+bool RunPassesInRegisters(ZVExecContext &x_context, ZVVariable *p_variable, double p_step, double p_end,
+                          const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame, uint32_t p_line,
+                          uint32_t p_column)
+{
+    Registers t_registers;
+    t_registers.loop_variable = p_variable;
+    Invalidate(t_registers);
+    // Slots found before (by an outer loop's passes of the same frame) are found again as they are needed.
+    uint32_t t_countdown = kAbortCheckPasses;
+    for (;;)
+    {
+        double t_current;
+        if (t_registers.loop_slot == kNoSlot || std::isnan(t_current = t_registers.value[t_registers.loop_slot]))
+        {
+            // The variable holds the loop's number (its register was not written since it was stored).
+            const ZVExecValue &t_held = p_variable->GetExecValue();
+            if (t_held.type == kZVExecValueTypeDouble && !p_variable->IsLiteralName())
+                t_current = t_held.double_value;
+            else
+            {
+                Store(x_context, x_frame, t_registers);
+                if (!x_context.ConvertToReal(p_variable->GetValueRef(), t_current))
+                {
+                    x_context.SetLineAndColumn(p_line, p_column);
+                    x_context.Throw(kZVExecErrorRepeatVariable);
+                    return true;
+                }
+            }
+        }
+        double t_next = t_current + p_step;
+        if (kUp ? t_next > p_end : t_next < p_end)
+        {
+            Store(x_context, x_frame, t_registers);
+            return true;
+        }
+        if (t_registers.loop_slot != kNoSlot) [[likely]]
+            Write(t_registers, t_registers.loop_slot, t_next);
+        else if (!p_variable->SetExecValue(x_context, ZVExecValueMakeDouble(t_next), kZVVariableModeReplace) ||
+                 x_context.HasError())
+        {
+            Store(x_context, x_frame, t_registers);
+            x_context.SetLineAndColumn(p_line, p_column);
+            x_context.Throw(kZVExecErrorRepeatVariable);
+            return true;
+        }
+        ZVExecStatus t_status =
+            RunBlockInRegistersInline(x_context, p_block, x_frame, t_registers, kZVExecErrorLoopStatement);
+        if (t_status == kZVExecStatusNormal && --t_countdown != 0 && !t_registers.released && !ZVEngineIsAborting())
+            [[likely]]
+            continue;
+        // The end of the pass as every loop ends it, the variables holding their numbers.
+        Store(x_context, x_frame, t_registers);
+        t_countdown = kAbortCheckPasses;
+        if (ZVEngineEndLoopPass(x_context, t_status, p_line, p_column))
+            return true;
+        Invalidate(t_registers);
+        if (t_registers.released || !RegistersStillHold())
+            return false;
+    }
+}
+
 } // namespace
 
 ZVExecStatus ZVCompiledBlockRun(ZVExecContext &x_context, const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame,
@@ -1040,6 +1470,12 @@ void ZVCompiledRunRepeatWithPasses(ZVExecContext &x_context, ZVVariable *p_varia
                                    const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame, uint32_t p_line,
                                    uint32_t p_column)
 {
+    if (RegistersStillHold() &&
+        (p_step > 0 ? RunPassesInRegisters<true>(x_context, p_variable, p_step, p_end, p_block, x_frame, p_line,
+                                                 p_column)
+                    : RunPassesInRegisters<false>(x_context, p_variable, p_step, p_end, p_block, x_frame, p_line,
+                                                  p_column)))
+        return;
     ZVEngineRunRepeatWithPasses(x_context, p_variable, p_step, p_end, p_line, p_column, [&]() {
         return RunBlock<false>(x_context, p_block, x_frame, kZVExecErrorLoopStatement);
     });
