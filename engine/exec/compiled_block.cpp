@@ -44,6 +44,9 @@ enum Form : uint8_t
     kFormPair,
     // the end of the program
     kFormDone,
+    // a pass program's store of the accumulator into the put's destination (see PassProgramOf); with the
+    // operation minus, the last store, which ends the program
+    kFormStore,
 };
 
 enum Leaf : uint8_t
@@ -77,7 +80,7 @@ enum Pair : uint8_t
 
 constexpr uint32_t kOperationCount = 7;
 constexpr uint32_t kLeafCount = 3;
-constexpr uint32_t kFormCount = 7;
+constexpr uint32_t kFormCount = 8;
 // Every code fits the op's byte.
 static_assert(kFormCount * kLeafCount * kOperationCount <= 256);
 
@@ -94,12 +97,18 @@ struct Op
     Operation operation;
     uint8_t slot;
     uint8_t code;
-    // A pair's second variable.
+    // A pair's second variable; a store's step.
     uint8_t other_slot = 0;
     union
     {
         double constant;
         ZVExpression *node;
+        // A store's statement.
+        struct
+        {
+            uint32_t line;
+            uint32_t column;
+        } position;
     };
 };
 
@@ -167,12 +176,18 @@ class ZVCompiledBlock
             delete steps[i].blocks[1];
         }
         delete[] steps;
+        delete[] pass_program;
     }
 
     Step *steps = nullptr;
     uint32_t count = 0;
     // Steps with a compiled form, here and in the blocks nested in them.
     uint32_t compiled = 0;
+    // When every step is a compiled put: their programs one after the other, each followed by the store of
+    // its number, for the passes in registers (null otherwise).
+    Op *pass_program = nullptr;
+    // The slots the pass program stores into.
+    uint32_t pass_destinations = 0;
     // The root block's: the variable reference of each slot.
     ZVVarRef *references[kZVCompiledMostVariables] = {};
 };
@@ -515,6 +530,48 @@ uint8_t ComparisonOf(ZVExpression *p_condition)
 
 ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p_depth);
 
+// The most statements and ops a pass program holds; a longer body runs step by step.
+constexpr uint32_t kMostPassStatements = 32;
+constexpr uint32_t kMostPassOps = 256;
+
+// The pass program of a block whose every step is a compiled put (in registers the whole pass then runs as
+// one program, without a step's dispatch, set-up and end), or null.
+Op *PassProgramOf(const ZVCompiledBlock *p_block)
+{
+    if (p_block->count == 0 || p_block->count > kMostPassStatements)
+        return nullptr;
+    uint32_t t_count = 0;
+    for (uint32_t i = 0; i < p_block->count; i++)
+    {
+        if (p_block->steps[i].kind != kStepPut)
+            return nullptr;
+        t_count += p_block->steps[i].first_count + 1u;
+    }
+    if (t_count > kMostPassOps)
+        return nullptr;
+    Op *t_program = new (std::nothrow) Op[t_count];
+    if (t_program == nullptr)
+        return nullptr;
+    Op *t_next = t_program;
+    Op *t_store = nullptr;
+    for (uint32_t i = 0; i < p_block->count; i++)
+    {
+        const Step &t_step = p_block->steps[i];
+        for (uint32_t j = 0; j < t_step.first_count; j++)
+            *t_next++ = t_step.first[j];
+        t_store = t_next++;
+        *t_store = OperandFreeOp(kFormStore);
+        t_store->code = CodeOf(kFormStore, kLeafConstant, kOperationPlus);
+        t_store->slot = t_step.slot;
+        t_store->other_slot = uint8_t(i);
+        t_store->position.line = t_step.statement->GetLine();
+        t_store->position.column = t_step.statement->GetColumn();
+    }
+    // The last store ends the program.
+    t_store->code = CodeOf(kFormStore, kLeafConstant, kOperationMinus);
+    return t_program;
+}
+
 // Fills the step of one statement; a statement outside the subset stays a node step.
 bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth, Step &r_step)
 {
@@ -622,6 +679,9 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
             t_step.statement = t_statement;
         }
     }
+    t_block->pass_program = PassProgramOf(t_block);
+    for (uint32_t i = 0; t_block->pass_program != nullptr && i < t_block->count; i++)
+        t_block->pass_destinations |= 1u << t_block->steps[i].slot;
     return t_block;
 }
 
@@ -683,6 +743,34 @@ template <Leaf kLeaf, bool kInRegisters>
     }
 }
 
+// The numbers of a loop run in registers (see "Passes in registers" below).
+constexpr uint8_t kNoSlot = 0xFF;
+// The abort key is looked at once every so many passes in registers: each look stores the registers
+// first, as the key's handler may read the variables.
+constexpr uint32_t kAbortCheckPasses = 128;
+
+struct Registers
+{
+    double value[kZVCompiledMostVariables];
+    // Slots whose register is newer than the variable.
+    uint32_t dirty = 0;
+    // Slots whose variable is found and may be kept in a register.
+    uint32_t held = 0;
+    // The slot that names the loop's own variable, once a step has found it.
+    uint8_t loop_slot = kNoSlot;
+    // Set when the debugger or a watch was engaged by code a pass ran: the rest of the loop runs as before.
+    bool released = false;
+    ZVVariable *loop_variable = nullptr;
+};
+
+// The store that ends the statement of a pass program's op.
+[[gnu::noinline]] const Op *StoreAfter(const Op *p_op)
+{
+    while (p_op->form != kFormStore)
+        p_op++;
+    return p_op;
+}
+
 template <Operation kOperation> [[gnu::always_inline]] inline double Apply(double p_left, double p_right)
 {
     if constexpr (kOperation == kOperationPlus)
@@ -719,10 +807,16 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
 // finite and NaN otherwise, and a NaN stays in the sum, so the one test at the end is the test of every
 // result. A step after a result that is not finite still runs (it only reads leaves, as the steps before it
 // did) and its number is not used.
+//
+// In registers the leaves are read from x_registers, and a pass program's stores write them: a store whose
+// number is not finite, or whose destination is not held, stops the program there (false, r_stop the
+// store: nothing of its statement was done); a finished pass program answers true.
 template <bool kInRegisters = false>
 [[gnu::always_inline]] inline bool EvalNumber(ZVExecContext &x_context, ZVCompiledFrame &x_frame, const Op *p_ops,
-                                              double &r_real, const double *p_registers = nullptr)
+                                              double &r_real, Registers *x_registers = nullptr,
+                                              const Op **r_stop = nullptr)
 {
+    const double *p_registers = kInRegisters ? x_registers->value : nullptr;
     double t_stack[kMostStack];
     uint32_t t_height = 0;
     double t_accumulator = 0.0;
@@ -732,6 +826,14 @@ template <bool kInRegisters = false>
         double t_left, t_right;
         switch (t_op->code)
         {
+// A leaf that is not a number at hand; in a pass program the statement it is in stops the program.
+#define QV_FAIL                                                                                                    \
+    {                                                                                                              \
+        if constexpr (kInRegisters)                                                                                \
+            if (r_stop != nullptr)                                                                                 \
+                *r_stop = StoreAfter(t_op);                                                                        \
+        return false;                                                                                              \
+    }
 #define QV_RESULT(OPERATION, LEFT, RIGHT)                                                                          \
     t_accumulator = Apply<OPERATION>(LEFT, RIGHT);                                                                 \
     t_finite += t_accumulator - t_accumulator;                                                                     \
@@ -739,16 +841,16 @@ template <bool kInRegisters = false>
 #define QV_LOAD(LEAF)                                                                                              \
     case CodeOf(kFormLoad, LEAF, kOperationPlus):                                                                  \
         if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_accumulator))                                             \
-            return false;                                                                                          \
+            QV_FAIL                                                                                                \
         continue;
 #define QV_RIGHT(LEAF, OPERATION)                                                                                  \
     case CodeOf(kFormRight, LEAF, OPERATION):                                                                      \
         if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_right))                                                   \
-            return false;                                                                                          \
+            QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_accumulator, t_right)                                                               \
     case CodeOf(kFormLeft, LEAF, OPERATION):                                                                       \
         if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_left))                                                    \
-            return false;                                                                                          \
+            QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_left, t_accumulator)
 #define QV_LEAF(LEAF)                                                                                              \
     QV_LOAD(LEAF)                                                                                                  \
@@ -764,16 +866,16 @@ template <bool kInRegisters = false>
         QV_RESULT(OPERATION, t_stack[t_height], t_accumulator)                                                     \
     case CodeOf(kFormPair, Leaf(kPairVariableConstant), OPERATION):                                                \
         if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left))                                                 \
-            return false;                                                                                          \
+            QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_left, t_op->constant)                                                               \
     case CodeOf(kFormPair, Leaf(kPairConstantVariable), OPERATION):                                                \
         if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_right))                                                \
-            return false;                                                                                          \
+            QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_op->constant, t_right)                                                              \
     case CodeOf(kFormPair, Leaf(kPairVariableVariable), OPERATION):                                                \
         if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left) ||                                               \
             !ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->other_slot, t_right))                                          \
-            return false;                                                                                          \
+            QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_left, t_right)
             QV_LEAF(kLeafConstant)
             QV_LEAF(kLeafVariable)
@@ -795,14 +897,55 @@ template <bool kInRegisters = false>
             continue;
         case CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole):
             if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left))
-                return false;
+                QV_FAIL
             t_accumulator = Apply<kOperationModWhole>(t_left, t_op->constant);
             t_finite += t_accumulator - t_accumulator;
             continue;
         case CodeOf(kFormPush, kLeafConstant, kOperationPlus):
             t_stack[t_height++] = t_accumulator;
             continue;
+        case CodeOf(kFormStore, kLeafConstant, kOperationPlus):
+            if constexpr (kInRegisters)
+            {
+                // The statements before stored finite numbers only: the sum is this statement's. Every
+                // destination is held (the passes look before they run the program), and pending actions
+                // and the abort flag only change when other code runs, which a pass program never does:
+                // the passes look at them before too.
+                t_finite += t_accumulator - t_accumulator;
+                if (t_finite != 0.0) [[unlikely]]
+                {
+                    *r_stop = t_op;
+                    return false;
+                }
+                x_context.SetLineAndColumn(t_op->position.line, t_op->position.column);
+                x_registers->value[t_op->slot] = t_accumulator;
+                x_registers->dirty |= 1u << t_op->slot;
+                continue;
+            }
+            else
+                __builtin_unreachable();
+        case CodeOf(kFormStore, kLeafConstant, kOperationMinus):
+            // The last store of a pass program, which ends it.
+            if constexpr (kInRegisters)
+            {
+                t_finite += t_accumulator - t_accumulator;
+                if (t_finite != 0.0) [[unlikely]]
+                {
+                    *r_stop = t_op;
+                    return false;
+                }
+                x_context.SetLineAndColumn(t_op->position.line, t_op->position.column);
+                x_registers->value[t_op->slot] = t_accumulator;
+                x_registers->dirty |= 1u << t_op->slot;
+                r_real = t_accumulator;
+                return true;
+            }
+            else
+                __builtin_unreachable();
         case CodeOf(kFormDone, kLeafConstant, kOperationPlus):
+        // No code is above the last store's (Copy and PassProgramOf make only the codes here): the bytes
+        // above are the done step's too, so that every byte is a case and the switch needs no range check.
+        case CodeOf(kFormStore, kLeafConstant, kOperationMinus) + 1 ... 255:
             // A register not loaded yet is NaN: a program of one leaf (a comparison's side) shows it here.
             if constexpr (kInRegisters)
                 t_finite += t_accumulator - t_accumulator;
@@ -811,11 +954,12 @@ template <bool kInRegisters = false>
             r_real = t_accumulator;
             return true;
         default:
-            // Copy makes only the codes above.
+            // Copy and PassProgramOf make only the codes above.
             __builtin_unreachable();
         }
     }
 }
+#undef QV_FAIL
 
 // The end of a statement as ZVStatementRunOne ends it.
 [[gnu::always_inline]] inline ZVExecStatus Finish(ZVExecContext &x_context)
@@ -1063,25 +1207,6 @@ template <bool kCheckStack = true>
 // box's (their steps run through their nodes), and every variable while a watch is set (the loop then runs
 // as it did before).
 
-constexpr uint8_t kNoSlot = 0xFF;
-// The abort key is looked at once every so many passes in registers: each look stores the registers
-// first, as the key's handler may read the variables.
-constexpr uint32_t kAbortCheckPasses = 128;
-
-struct Registers
-{
-    double value[kZVCompiledMostVariables];
-    // Slots whose register is newer than the variable.
-    uint32_t dirty = 0;
-    // Slots whose variable is found and may be kept in a register.
-    uint32_t held = 0;
-    // The slot that names the loop's own variable, once a step has found it.
-    uint8_t loop_slot = kNoSlot;
-    // Set when the debugger or a watch was engaged by code a pass ran: the rest of the loop runs as before.
-    bool released = false;
-    ZVVariable *loop_variable = nullptr;
-};
-
 [[gnu::always_inline]] inline void Invalidate(Registers &x_registers)
 {
     for (double &t_value : x_registers.value)
@@ -1165,10 +1290,10 @@ bool LoadSlot(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_r
 [[gnu::always_inline]] inline bool EvalInRegisters(ZVExecContext &x_context, ZVCompiledFrame &x_frame,
                                                    Registers &x_registers, const Op *p_ops, double &r_real)
 {
-    if (EvalNumber<true>(x_context, x_frame, p_ops, r_real, x_registers.value)) [[likely]]
+    if (EvalNumber<true>(x_context, x_frame, p_ops, r_real, &x_registers)) [[likely]]
         return true;
     return LoadProgram(x_context, x_frame, x_registers, p_ops) &&
-           EvalNumber<true>(x_context, x_frame, p_ops, r_real, x_registers.value);
+           EvalNumber<true>(x_context, x_frame, p_ops, r_real, &x_registers);
 }
 
 [[gnu::always_inline]] inline void Write(Registers &x_registers, uint8_t p_slot, double p_real)
@@ -1322,12 +1447,16 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
 // RunBlock in registers. The debugger's state, the watches and the abort flag change only when code that
 // is not compiled runs: they are looked at after it. Inline in the passes; nested blocks go through
 // RunBlockInRegisters.
+//
+// From the step p_start on.
 [[gnu::always_inline]] inline ZVExecStatus RunBlockInRegistersInline(ZVExecContext &x_context,
                                                                      const ZVCompiledBlock *p_block,
                                                                      ZVCompiledFrame &x_frame,
-                                                                     Registers &x_registers, uint32_t p_error)
+                                                                     Registers &x_registers, uint32_t p_error,
+                                                                     uint32_t p_start = 0)
 {
-    for (const Step *t_step = p_block->steps, *t_end = p_block->steps + p_block->count; t_step < t_end; t_step++)
+    for (const Step *t_step = p_block->steps + p_start, *t_end = p_block->steps + p_block->count; t_step < t_end;
+         t_step++)
     {
         ZVExecStatus t_status;
         switch (t_step->kind)
@@ -1442,8 +1571,20 @@ bool RunPassesInRegisters(ZVExecContext &x_context, ZVVariable *p_variable, doub
             x_context.Throw(kZVExecErrorRepeatVariable);
             return true;
         }
-        ZVExecStatus t_status =
-            RunBlockInRegistersInline(x_context, p_block, x_frame, t_registers, kZVExecErrorLoopStatement);
+        ZVExecStatus t_status = kZVExecStatusNormal;
+        const Op *t_stop = nullptr;
+        double t_last;
+        if (p_block->pass_program == nullptr)
+            t_status = RunBlockInRegistersInline(x_context, p_block, x_frame, t_registers, kZVExecErrorLoopStatement);
+        else if ((t_registers.held & p_block->pass_destinations) != p_block->pass_destinations ||
+                 ZVEngineGetPendingActions() != 0) [[unlikely]]
+            // A destination not found yet, or actions to run after the first statement: step by step.
+            t_status = RunBlockInRegistersInline(x_context, p_block, x_frame, t_registers, kZVExecErrorLoopStatement);
+        else if (!EvalNumber<true>(x_context, x_frame, p_block->pass_program, t_last, &t_registers, &t_stop) &&
+                 t_stop != nullptr) [[unlikely]]
+            // The rest of the pass step by step, from the statement that stopped the program.
+            t_status = RunBlockInRegistersInline(x_context, p_block, x_frame, t_registers, kZVExecErrorLoopStatement,
+                                                 t_stop->other_slot);
         if (t_status == kZVExecStatusNormal && --t_countdown != 0 && !t_registers.released && !ZVEngineIsAborting())
             [[likely]]
             continue;
