@@ -840,16 +840,16 @@ template <bool kInRegisters = false>
     continue;
 #define QV_LOAD(LEAF)                                                                                              \
     case CodeOf(kFormLoad, LEAF, kOperationPlus):                                                                  \
-        if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_accumulator))                                             \
+        if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_accumulator))                  \
             QV_FAIL                                                                                                \
         continue;
 #define QV_RIGHT(LEAF, OPERATION)                                                                                  \
     case CodeOf(kFormRight, LEAF, OPERATION):                                                                      \
-        if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_right))                                                   \
+        if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_right))                        \
             QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_accumulator, t_right)                                                               \
     case CodeOf(kFormLeft, LEAF, OPERATION):                                                                       \
-        if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_left))                                                    \
+        if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_left))                         \
             QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_left, t_accumulator)
 #define QV_LEAF(LEAF)                                                                                              \
@@ -865,16 +865,16 @@ template <bool kInRegisters = false>
         t_height--;                                                                                                \
         QV_RESULT(OPERATION, t_stack[t_height], t_accumulator)                                                     \
     case CodeOf(kFormPair, Leaf(kPairVariableConstant), OPERATION):                                                \
-        if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left))                                                 \
+        if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left))                          \
             QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_left, t_op->constant)                                                               \
     case CodeOf(kFormPair, Leaf(kPairConstantVariable), OPERATION):                                                \
-        if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_right))                                                \
+        if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_right))                         \
             QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_op->constant, t_right)                                                              \
     case CodeOf(kFormPair, Leaf(kPairVariableVariable), OPERATION):                                                \
-        if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left) ||                                               \
-            !ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->other_slot, t_right))                                          \
+        if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left) ||                        \
+            !ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->other_slot, t_right))                   \
             QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_left, t_right)
             QV_LEAF(kLeafConstant)
@@ -1303,8 +1303,8 @@ bool LoadSlot(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_r
 }
 
 // RunPut in registers.
-[[gnu::always_inline]] inline bool PutInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
-                                                  Registers &x_registers)
+[[gnu::always_inline]] inline bool PutInRegisters(ZVExecContext &x_context, const Step &p_step,
+                                                  ZVCompiledFrame &x_frame, Registers &x_registers)
 {
     double t_real;
     if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_real) ||

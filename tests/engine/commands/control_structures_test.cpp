@@ -403,17 +403,8 @@ TEST_F(ControlStructuresTest, TheAbortKeyEndsACompiledLoopWithTheNumbersItStored
     // global, so each look comes after the numbers are stored, and the loop ends long before its end.
     delete g_engine.screen;
     g_engine.screen = new AbortingScreen();
-    EXPECT_EQ(Run("put empty into gR
-try
- repeat with i = 1 to 1000000
-  put i * 2 into gR
-"
-                  "  put gR + 1 into gB
- end repeat
-catch e
- put e into gA
-end try
-put i into gList"),
+    EXPECT_EQ(Run("put empty into gR\ntry\n repeat with i = 1 to 1000000\n  put i * 2 into gR\n"
+                  "  put gR + 1 into gB\n end repeat\ncatch e\n put e into gA\nend try\nput i into gList"),
               kZVExecStatusNormal);
     EXPECT_EQ(Global("gA").substr(0, 4), "488,");
     int t_passes = std::stoi(Global("gList"));
