@@ -99,6 +99,8 @@ struct Op
     uint8_t code;
     // A pair's second variable; a store's step.
     uint8_t other_slot = 0;
+    // A remainder by a whole constant: the reciprocal of the divisor (see RemainderByWhole).
+    double inverse = 0.0;
     union
     {
         double constant;
@@ -262,6 +264,9 @@ ZVExpression *Ungrouped(ZVExpression *p_node)
 
 // Below it every whole double is an int64_t exactly (the bound ZVOperatorReadyRemainder uses).
 constexpr double kWholeExact = 9007199254740992.0;
+// The bounds under which RemainderByWhole works on doubles.
+constexpr double kSmallDividend = 4503599627370496.0;
+constexpr double kSmallDivisor = 2147483648.0;
 
 // A number program under construction: what EvalReadyReal walks, the same operations on the same operands.
 // The order in which leaves are read may differ from the walk's: reading one has no effect the walk could
@@ -469,9 +474,14 @@ struct NumberProgram
             bool t_by_constant = (t_op.form == kFormRight && t_op.leaf == kLeafConstant) ||
                                  t_op.code == CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationMod);
             if (t_by_constant && t_op.operation == kOperationMod && IsWholeDivisor(t_op.constant))
+            {
                 t_op.code = t_op.form == kFormRight
                                 ? CodeOf(kFormRight, kLeafConstant, kOperationModWhole)
                                 : CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole);
+                // The remainder's magnitude does not depend on the divisor's sign.
+                t_op.constant = std::fabs(t_op.constant);
+                t_op.inverse = t_op.constant < kSmallDivisor ? 1.0 / t_op.constant : 0.0;
+            }
         }
         Op &t_done = r_ops[t_count];
         t_done.form = kFormDone;
@@ -799,6 +809,27 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
     }
 }
 
+// ZVOperatorReadyRemainder by a whole constant: p_divisor is its magnitude (not 0, below 2^53), p_inverse
+// the reciprocal of it, or 0 when it is 2^31 or more. Under those bounds, and with a dividend below 2^52,
+// the quotient of the dividend's magnitude times the reciprocal, truncated, is the true quotient or one
+// off it (the product is within a relative 2^-52 of the true quotient); that quotient times the divisor,
+// the magnitude less that, and the one correction are all exact, so the remainder is the one fmod and the
+// integer remainder give, with the dividend's sign, without a division on the loop's dependency chain.
+[[gnu::always_inline]] inline double RemainderByWhole(double p_left, double p_divisor, double p_inverse)
+{
+    double t_magnitude = std::fabs(p_left);
+    if (t_magnitude < kSmallDividend && p_inverse != 0.0) [[likely]]
+    {
+        double t_remainder = t_magnitude - double(int64_t(t_magnitude * p_inverse)) * p_divisor;
+        if (t_remainder < 0.0)
+            t_remainder += p_divisor;
+        else if (t_remainder >= p_divisor)
+            t_remainder -= p_divisor;
+        return std::copysign(t_remainder, p_left);
+    }
+    return Apply<kOperationModWhole>(p_left, p_divisor);
+}
+
 // The program's number, as EvalReadyReal of its expression gives it: every operator's result must be
 // finite, as the tree's walk requires of each level. False when the tree must decide.
 //
@@ -892,13 +923,13 @@ template <bool kInRegisters = false>
 #undef QV_LEAF
 #undef QV_OTHER
         case CodeOf(kFormRight, kLeafConstant, kOperationModWhole):
-            t_accumulator = Apply<kOperationModWhole>(t_accumulator, t_op->constant);
+            t_accumulator = RemainderByWhole(t_accumulator, t_op->constant, t_op->inverse);
             t_finite += t_accumulator - t_accumulator;
             continue;
         case CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole):
             if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left))
                 QV_FAIL
-            t_accumulator = Apply<kOperationModWhole>(t_left, t_op->constant);
+            t_accumulator = RemainderByWhole(t_left, t_op->constant, t_op->inverse);
             t_finite += t_accumulator - t_accumulator;
             continue;
         case CodeOf(kFormPush, kLeafConstant, kOperationPlus):
