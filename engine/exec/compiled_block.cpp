@@ -818,7 +818,7 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
 [[gnu::always_inline]] inline double RemainderByWhole(double p_left, double p_divisor, double p_inverse)
 {
     double t_magnitude = std::fabs(p_left);
-    if (t_magnitude < kSmallDividend && p_inverse != 0.0) [[likely]]
+    if (t_magnitude < kSmallDividend && p_inverse > 0.0) [[likely]]
     {
         double t_remainder = t_magnitude - double(int64_t(t_magnitude * p_inverse)) * p_divisor;
         if (t_remainder < 0.0)
@@ -941,16 +941,15 @@ template <bool kInRegisters = false>
                 // The statements before stored finite numbers only: the sum is this statement's. Every
                 // destination is held (the passes look before they run the program), and pending actions
                 // and the abort flag only change when other code runs, which a pass program never does:
-                // the passes look at them before too.
+                // the passes look at them before too. Nothing can read the position before the program
+                // ends, and the registers are marked as written where it ends (see RunPassProgram).
                 t_finite += t_accumulator - t_accumulator;
                 if (t_finite != 0.0) [[unlikely]]
                 {
                     *r_stop = t_op;
                     return false;
                 }
-                x_context.SetLineAndColumn(t_op->position.line, t_op->position.column);
                 x_registers->value[t_op->slot] = t_accumulator;
-                x_registers->dirty |= 1u << t_op->slot;
                 continue;
             }
             else
@@ -967,7 +966,6 @@ template <bool kInRegisters = false>
                 }
                 x_context.SetLineAndColumn(t_op->position.line, t_op->position.column);
                 x_registers->value[t_op->slot] = t_accumulator;
-                x_registers->dirty |= 1u << t_op->slot;
                 r_real = t_accumulator;
                 return true;
             }
@@ -1553,6 +1551,28 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
     return RunBlockInRegistersInline(x_context, p_block, x_frame, x_registers, p_error);
 }
 
+// A pass of a block of puts as one program (its destinations held): the registers each store wrote are
+// marked when the program stops or ends; a statement that stopped it, and those after it, run step by step.
+// Pending actions wait after the first statement: that pass runs step by step too.
+[[gnu::always_inline]] inline ZVExecStatus RunPassProgram(ZVExecContext &x_context, const ZVCompiledBlock *p_block,
+                                                          ZVCompiledFrame &x_frame, Registers &x_registers)
+{
+    if (ZVEngineGetPendingActions() != 0) [[unlikely]]
+        return RunBlockInRegistersInline(x_context, p_block, x_frame, x_registers, kZVExecErrorLoopStatement);
+    const Op *t_stop = nullptr;
+    double t_last;
+    if (EvalNumber<true>(x_context, x_frame, p_block->pass_program, t_last, &x_registers, &t_stop) ||
+        t_stop == nullptr) [[likely]]
+    {
+        x_registers.dirty |= p_block->pass_destinations;
+        return kZVExecStatusNormal;
+    }
+    for (uint32_t i = 0; i < t_stop->other_slot; i++)
+        x_registers.dirty |= 1u << p_block->steps[i].slot;
+    return RunBlockInRegistersInline(x_context, p_block, x_frame, x_registers, kZVExecErrorLoopStatement,
+                                     t_stop->other_slot);
+}
+
 // The passes in registers, as ZVEngineRunRepeatWithPasses runs them (kUp: the step is positive); true when
 // the loop is over, false when the debugger or a watch was engaged during a pass: the variables then hold
 // every number and the passes go on as before.
@@ -1566,6 +1586,7 @@ bool RunPassesInRegisters(ZVExecContext &x_context, ZVVariable *p_variable, doub
     Invalidate(t_registers);
     // Slots found before (by an outer loop's passes of the same frame) are found again as they are needed.
     uint32_t t_countdown = kAbortCheckPasses;
+    bool t_program_ready = false;
     for (;;)
     {
         double t_current;
@@ -1603,19 +1624,18 @@ bool RunPassesInRegisters(ZVExecContext &x_context, ZVVariable *p_variable, doub
             return true;
         }
         ZVExecStatus t_status = kZVExecStatusNormal;
-        const Op *t_stop = nullptr;
-        double t_last;
         if (p_block->pass_program == nullptr)
             t_status = RunBlockInRegistersInline(x_context, p_block, x_frame, t_registers, kZVExecErrorLoopStatement);
-        else if ((t_registers.held & p_block->pass_destinations) != p_block->pass_destinations ||
-                 ZVEngineGetPendingActions() != 0) [[unlikely]]
-            // A destination not found yet, or actions to run after the first statement: step by step.
+        else if (!t_program_ready && (t_registers.held & p_block->pass_destinations) != p_block->pass_destinations)
+            [[unlikely]]
+            // A destination not found yet: step by step (which finds it).
             t_status = RunBlockInRegistersInline(x_context, p_block, x_frame, t_registers, kZVExecErrorLoopStatement);
-        else if (!EvalNumber<true>(x_context, x_frame, p_block->pass_program, t_last, &t_registers, &t_stop) &&
-                 t_stop != nullptr) [[unlikely]]
-            // The rest of the pass step by step, from the statement that stopped the program.
-            t_status = RunBlockInRegistersInline(x_context, p_block, x_frame, t_registers, kZVExecErrorLoopStatement,
-                                                 t_stop->other_slot);
+        else
+        {
+            // Slots stay held once they are.
+            t_program_ready = true;
+            t_status = RunPassProgram(x_context, p_block, x_frame, t_registers);
+        }
         if (t_status == kZVExecStatusNormal && --t_countdown != 0 && !t_registers.released && !ZVEngineIsAborting())
             [[likely]]
             continue;
