@@ -924,13 +924,17 @@ template <bool kInRegisters = false>
 #undef QV_OTHER
         case CodeOf(kFormRight, kLeafConstant, kOperationModWhole):
             t_accumulator = RemainderByWhole(t_accumulator, t_op->constant, t_op->inverse);
-            t_finite += t_accumulator - t_accumulator;
+            // A remainder by a whole number is never infinite, and a NaN stays NaN through every later
+            // operation: in registers the end's test of the accumulator sees it.
+            if constexpr (!kInRegisters)
+                t_finite += t_accumulator - t_accumulator;
             continue;
         case CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole):
             if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left))
                 QV_FAIL
             t_accumulator = RemainderByWhole(t_left, t_op->constant, t_op->inverse);
-            t_finite += t_accumulator - t_accumulator;
+            if constexpr (!kInRegisters)
+                t_finite += t_accumulator - t_accumulator;
             continue;
         case CodeOf(kFormPush, kLeafConstant, kOperationPlus):
             t_stack[t_height++] = t_accumulator;
