@@ -839,9 +839,9 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
 // result. A step after a result that is not finite still runs (it only reads leaves, as the steps before it
 // did) and its number is not used.
 //
-// In registers the leaves are read from x_registers, and a pass program's stores write them: a store whose
-// number is not finite, or whose destination is not held, stops the program there (false, r_stop the
-// store: nothing of its statement was done); a finished pass program answers true.
+// In registers the leaves are read from x_registers, and a pass program's stores write them: a statement
+// whose number is not finite, or whose literal is not a number, stops the program at its store (false,
+// r_stop the store: nothing of that statement was done); a finished pass program answers true.
 template <bool kInRegisters = false>
 [[gnu::always_inline]] inline bool EvalNumber(ZVExecContext &x_context, ZVCompiledFrame &x_frame, const Op *p_ops,
                                               double &r_real, Registers *x_registers = nullptr,
