@@ -44,6 +44,9 @@ enum Form : uint8_t
     kFormPair,
     // the end of the program
     kFormDone,
+    // a pass program's store of the accumulator into the put's destination (see PassProgramOf); with the
+    // operation minus, the last store, which ends the program
+    kFormStore,
 };
 
 enum Leaf : uint8_t
@@ -77,7 +80,7 @@ enum Pair : uint8_t
 
 constexpr uint32_t kOperationCount = 7;
 constexpr uint32_t kLeafCount = 3;
-constexpr uint32_t kFormCount = 7;
+constexpr uint32_t kFormCount = 8;
 // Every code fits the op's byte.
 static_assert(kFormCount * kLeafCount * kOperationCount <= 256);
 
@@ -94,12 +97,20 @@ struct Op
     Operation operation;
     uint8_t slot;
     uint8_t code;
-    // A pair's second variable.
+    // A pair's second variable; a store's step.
     uint8_t other_slot = 0;
+    // A remainder by a whole constant: the reciprocal of the divisor (see RemainderByWhole).
+    double inverse = 0.0;
     union
     {
         double constant;
         ZVExpression *node;
+        // A store's statement.
+        struct
+        {
+            uint32_t line;
+            uint32_t column;
+        } position;
     };
 };
 
@@ -167,12 +178,18 @@ class ZVCompiledBlock
             delete steps[i].blocks[1];
         }
         delete[] steps;
+        delete[] pass_program;
     }
 
     Step *steps = nullptr;
     uint32_t count = 0;
     // Steps with a compiled form, here and in the blocks nested in them.
     uint32_t compiled = 0;
+    // When every step is a compiled put: their programs one after the other, each followed by the store of
+    // its number, for the passes in registers (null otherwise).
+    Op *pass_program = nullptr;
+    // The slots the pass program stores into.
+    uint32_t pass_destinations = 0;
     // The root block's: the variable reference of each slot.
     ZVVarRef *references[kZVCompiledMostVariables] = {};
 };
@@ -247,6 +264,9 @@ ZVExpression *Ungrouped(ZVExpression *p_node)
 
 // Below it every whole double is an int64_t exactly (the bound ZVOperatorReadyRemainder uses).
 constexpr double kWholeExact = 9007199254740992.0;
+// The bounds under which RemainderByWhole works on doubles.
+constexpr double kSmallDividend = 4503599627370496.0;
+constexpr double kSmallDivisor = 2147483648.0;
 
 // A number program under construction: what EvalReadyReal walks, the same operations on the same operands.
 // The order in which leaves are read may differ from the walk's: reading one has no effect the walk could
@@ -454,9 +474,14 @@ struct NumberProgram
             bool t_by_constant = (t_op.form == kFormRight && t_op.leaf == kLeafConstant) ||
                                  t_op.code == CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationMod);
             if (t_by_constant && t_op.operation == kOperationMod && IsWholeDivisor(t_op.constant))
+            {
                 t_op.code = t_op.form == kFormRight
                                 ? CodeOf(kFormRight, kLeafConstant, kOperationModWhole)
                                 : CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole);
+                // The remainder's magnitude does not depend on the divisor's sign.
+                t_op.constant = std::fabs(t_op.constant);
+                t_op.inverse = t_op.constant < kSmallDivisor ? 1.0 / t_op.constant : 0.0;
+            }
         }
         Op &t_done = r_ops[t_count];
         t_done.form = kFormDone;
@@ -514,6 +539,48 @@ uint8_t ComparisonOf(ZVExpression *p_condition)
 }
 
 ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p_depth);
+
+// The most statements and ops a pass program holds; a longer body runs step by step.
+constexpr uint32_t kMostPassStatements = 32;
+constexpr uint32_t kMostPassOps = 256;
+
+// The pass program of a block whose every step is a compiled put (in registers the whole pass then runs as
+// one program, without a step's dispatch, set-up and end), or null.
+Op *PassProgramOf(const ZVCompiledBlock *p_block)
+{
+    if (p_block->count == 0 || p_block->count > kMostPassStatements)
+        return nullptr;
+    uint32_t t_count = 0;
+    for (uint32_t i = 0; i < p_block->count; i++)
+    {
+        if (p_block->steps[i].kind != kStepPut)
+            return nullptr;
+        t_count += p_block->steps[i].first_count + 1u;
+    }
+    if (t_count > kMostPassOps)
+        return nullptr;
+    Op *t_program = new (std::nothrow) Op[t_count];
+    if (t_program == nullptr)
+        return nullptr;
+    Op *t_next = t_program;
+    Op *t_store = nullptr;
+    for (uint32_t i = 0; i < p_block->count; i++)
+    {
+        const Step &t_step = p_block->steps[i];
+        for (uint32_t j = 0; j < t_step.first_count; j++)
+            *t_next++ = t_step.first[j];
+        t_store = t_next++;
+        *t_store = OperandFreeOp(kFormStore);
+        t_store->code = CodeOf(kFormStore, kLeafConstant, kOperationPlus);
+        t_store->slot = t_step.slot;
+        t_store->other_slot = uint8_t(i);
+        t_store->position.line = t_step.statement->GetLine();
+        t_store->position.column = t_step.statement->GetColumn();
+    }
+    // The last store ends the program.
+    t_store->code = CodeOf(kFormStore, kLeafConstant, kOperationMinus);
+    return t_program;
+}
 
 // Fills the step of one statement; a statement outside the subset stays a node step.
 bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth, Step &r_step)
@@ -622,6 +689,9 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
             t_step.statement = t_statement;
         }
     }
+    t_block->pass_program = PassProgramOf(t_block);
+    for (uint32_t i = 0; t_block->pass_program != nullptr && i < t_block->count; i++)
+        t_block->pass_destinations |= 1u << t_block->steps[i].slot;
     return t_block;
 }
 
@@ -647,8 +717,24 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
     return t_variable != nullptr && t_variable->PeekReadyReal(r_real);
 }
 
-template <Leaf kLeaf>
-[[gnu::always_inline]] inline bool FetchLeaf(ZVExecContext &x_context, ZVCompiledFrame &x_frame, const Op *p_op, double &r_real)
+// A slot's number: from its variable, or, for a loop run in registers, from its register, which holds NaN
+// until it is loaded (the NaN then shows in the program's finiteness check, and the slow path loads it).
+template <bool kInRegisters>
+[[gnu::always_inline]] inline bool ReadSlot(ZVExecContext &x_context, ZVCompiledFrame &x_frame,
+                                            const double *p_registers, uint8_t p_slot, double &r_real)
+{
+    if constexpr (kInRegisters)
+    {
+        r_real = p_registers[p_slot];
+        return true;
+    }
+    else
+        return ReadVariable(x_context, x_frame, p_slot, r_real);
+}
+
+template <Leaf kLeaf, bool kInRegisters>
+[[gnu::always_inline]] inline bool FetchLeaf(ZVExecContext &x_context, ZVCompiledFrame &x_frame,
+                                             const double *p_registers, const Op *p_op, double &r_real)
 {
     if constexpr (kLeaf == kLeafConstant)
     {
@@ -656,7 +742,7 @@ template <Leaf kLeaf>
         return true;
     }
     else if constexpr (kLeaf == kLeafVariable)
-        return ReadVariable(x_context, x_frame, p_op->slot, r_real);
+        return ReadSlot<kInRegisters>(x_context, x_frame, p_registers, p_op->slot, r_real);
     else
     {
         // Through a local of its own: the accumulator, whose address would escape, stays in a register.
@@ -665,6 +751,34 @@ template <Leaf kLeaf>
         r_real = t_real;
         return t_ready;
     }
+}
+
+// The numbers of a loop run in registers (see "Passes in registers" below).
+constexpr uint8_t kNoSlot = 0xFF;
+// The abort key is looked at once every so many passes in registers: each look stores the registers
+// first, as the key's handler may read the variables.
+constexpr uint32_t kAbortCheckPasses = 128;
+
+struct Registers
+{
+    double value[kZVCompiledMostVariables];
+    // Slots whose register is newer than the variable.
+    uint32_t dirty = 0;
+    // Slots whose variable is found and may be kept in a register.
+    uint32_t held = 0;
+    // The slot that names the loop's own variable, once a step has found it.
+    uint8_t loop_slot = kNoSlot;
+    // Set when the debugger or a watch was engaged by code a pass ran: the rest of the loop runs as before.
+    bool released = false;
+    ZVVariable *loop_variable = nullptr;
+};
+
+// The store that ends the statement of a pass program's op.
+[[gnu::noinline]] const Op *StoreAfter(const Op *p_op)
+{
+    while (p_op->form != kFormStore)
+        p_op++;
+    return p_op;
 }
 
 template <Operation kOperation> [[gnu::always_inline]] inline double Apply(double p_left, double p_right)
@@ -695,6 +809,27 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
     }
 }
 
+// ZVOperatorReadyRemainder by a whole constant: p_divisor is its magnitude (not 0, below 2^53), p_inverse
+// the reciprocal of it, or 0 when it is 2^31 or more. Under those bounds, and with a dividend below 2^52,
+// the quotient of the dividend's magnitude times the reciprocal, truncated, is the true quotient or one
+// off it (the product is within a relative 2^-52 of the true quotient); that quotient times the divisor,
+// the magnitude less that, and the one correction are all exact, so the remainder is the one fmod and the
+// integer remainder give, with the dividend's sign, without a division on the loop's dependency chain.
+[[gnu::always_inline]] inline double RemainderByWhole(double p_left, double p_divisor, double p_inverse)
+{
+    double t_magnitude = std::fabs(p_left);
+    if (t_magnitude < kSmallDividend && p_inverse > 0.0) [[likely]]
+    {
+        double t_remainder = t_magnitude - double(int64_t(t_magnitude * p_inverse)) * p_divisor;
+        if (t_remainder < 0.0)
+            t_remainder += p_divisor;
+        else if (t_remainder >= p_divisor)
+            t_remainder -= p_divisor;
+        return std::copysign(t_remainder, p_left);
+    }
+    return Apply<kOperationModWhole>(p_left, p_divisor);
+}
+
 // The program's number, as EvalReadyReal of its expression gives it: every operator's result must be
 // finite, as the tree's walk requires of each level. False when the tree must decide.
 //
@@ -703,9 +838,16 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
 // finite and NaN otherwise, and a NaN stays in the sum, so the one test at the end is the test of every
 // result. A step after a result that is not finite still runs (it only reads leaves, as the steps before it
 // did) and its number is not used.
+//
+// In registers the leaves are read from x_registers, and a pass program's stores write them: a statement
+// whose number is not finite, or whose literal is not a number, stops the program at its store (false,
+// r_stop the store: nothing of that statement was done); a finished pass program answers true.
+template <bool kInRegisters = false>
 [[gnu::always_inline]] inline bool EvalNumber(ZVExecContext &x_context, ZVCompiledFrame &x_frame, const Op *p_ops,
-                                              double &r_real)
+                                              double &r_real, Registers *x_registers = nullptr,
+                                              const Op **r_stop = nullptr)
 {
+    const double *p_registers = kInRegisters ? x_registers->value : nullptr;
     double t_stack[kMostStack];
     uint32_t t_height = 0;
     double t_accumulator = 0.0;
@@ -715,23 +857,31 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
         double t_left, t_right;
         switch (t_op->code)
         {
+// A leaf that is not a number at hand; in a pass program the statement it is in stops the program.
+#define QV_FAIL                                                                                                    \
+    {                                                                                                              \
+        if constexpr (kInRegisters)                                                                                \
+            if (r_stop != nullptr)                                                                                 \
+                *r_stop = StoreAfter(t_op);                                                                        \
+        return false;                                                                                              \
+    }
 #define QV_RESULT(OPERATION, LEFT, RIGHT)                                                                          \
     t_accumulator = Apply<OPERATION>(LEFT, RIGHT);                                                                 \
     t_finite += t_accumulator - t_accumulator;                                                                     \
     continue;
 #define QV_LOAD(LEAF)                                                                                              \
     case CodeOf(kFormLoad, LEAF, kOperationPlus):                                                                  \
-        if (!FetchLeaf<LEAF>(x_context, x_frame, t_op, t_accumulator))                                             \
-            return false;                                                                                          \
+        if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_accumulator))                  \
+            QV_FAIL                                                                                                \
         continue;
 #define QV_RIGHT(LEAF, OPERATION)                                                                                  \
     case CodeOf(kFormRight, LEAF, OPERATION):                                                                      \
-        if (!FetchLeaf<LEAF>(x_context, x_frame, t_op, t_right))                                                   \
-            return false;                                                                                          \
+        if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_right))                        \
+            QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_accumulator, t_right)                                                               \
     case CodeOf(kFormLeft, LEAF, OPERATION):                                                                       \
-        if (!FetchLeaf<LEAF>(x_context, x_frame, t_op, t_left))                                                    \
-            return false;                                                                                          \
+        if (!FetchLeaf<LEAF, kInRegisters>(x_context, x_frame, p_registers, t_op, t_left))                         \
+            QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_left, t_accumulator)
 #define QV_LEAF(LEAF)                                                                                              \
     QV_LOAD(LEAF)                                                                                                  \
@@ -746,17 +896,17 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
         t_height--;                                                                                                \
         QV_RESULT(OPERATION, t_stack[t_height], t_accumulator)                                                     \
     case CodeOf(kFormPair, Leaf(kPairVariableConstant), OPERATION):                                                \
-        if (!ReadVariable(x_context, x_frame, t_op->slot, t_left))                                                 \
-            return false;                                                                                          \
+        if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left))                          \
+            QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_left, t_op->constant)                                                               \
     case CodeOf(kFormPair, Leaf(kPairConstantVariable), OPERATION):                                                \
-        if (!ReadVariable(x_context, x_frame, t_op->slot, t_right))                                                \
-            return false;                                                                                          \
+        if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_right))                         \
+            QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_op->constant, t_right)                                                              \
     case CodeOf(kFormPair, Leaf(kPairVariableVariable), OPERATION):                                                \
-        if (!ReadVariable(x_context, x_frame, t_op->slot, t_left) ||                                               \
-            !ReadVariable(x_context, x_frame, t_op->other_slot, t_right))                                          \
-            return false;                                                                                          \
+        if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left) ||                        \
+            !ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->other_slot, t_right))                   \
+            QV_FAIL                                                                                                \
         QV_RESULT(OPERATION, t_left, t_right)
             QV_LEAF(kLeafConstant)
             QV_LEAF(kLeafVariable)
@@ -773,29 +923,76 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
 #undef QV_LEAF
 #undef QV_OTHER
         case CodeOf(kFormRight, kLeafConstant, kOperationModWhole):
-            t_accumulator = Apply<kOperationModWhole>(t_accumulator, t_op->constant);
-            t_finite += t_accumulator - t_accumulator;
+            t_accumulator = RemainderByWhole(t_accumulator, t_op->constant, t_op->inverse);
+            // A remainder by a whole number is never infinite, and a NaN stays NaN through every later
+            // operation: in registers the end's test of the accumulator sees it.
+            if constexpr (!kInRegisters)
+                t_finite += t_accumulator - t_accumulator;
             continue;
         case CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole):
-            if (!ReadVariable(x_context, x_frame, t_op->slot, t_left))
-                return false;
-            t_accumulator = Apply<kOperationModWhole>(t_left, t_op->constant);
-            t_finite += t_accumulator - t_accumulator;
+            if (!ReadSlot<kInRegisters>(x_context, x_frame, p_registers, t_op->slot, t_left))
+                QV_FAIL
+            t_accumulator = RemainderByWhole(t_left, t_op->constant, t_op->inverse);
+            if constexpr (!kInRegisters)
+                t_finite += t_accumulator - t_accumulator;
             continue;
         case CodeOf(kFormPush, kLeafConstant, kOperationPlus):
             t_stack[t_height++] = t_accumulator;
             continue;
+        case CodeOf(kFormStore, kLeafConstant, kOperationPlus):
+            if constexpr (kInRegisters)
+            {
+                // The statements before stored finite numbers only: the sum is this statement's. Every
+                // destination is held (the passes look before they run the program), and pending actions
+                // and the abort flag only change when other code runs, which a pass program never does:
+                // the passes look at them before too. Nothing can read the position before the program
+                // ends, and the registers are marked as written where it ends (see RunPassProgram).
+                t_finite += t_accumulator - t_accumulator;
+                if (t_finite != 0.0) [[unlikely]]
+                {
+                    *r_stop = t_op;
+                    return false;
+                }
+                x_registers->value[t_op->slot] = t_accumulator;
+                continue;
+            }
+            else
+                __builtin_unreachable();
+        case CodeOf(kFormStore, kLeafConstant, kOperationMinus):
+            // The last store of a pass program, which ends it.
+            if constexpr (kInRegisters)
+            {
+                t_finite += t_accumulator - t_accumulator;
+                if (t_finite != 0.0) [[unlikely]]
+                {
+                    *r_stop = t_op;
+                    return false;
+                }
+                x_context.SetLineAndColumn(t_op->position.line, t_op->position.column);
+                x_registers->value[t_op->slot] = t_accumulator;
+                r_real = t_accumulator;
+                return true;
+            }
+            else
+                __builtin_unreachable();
         case CodeOf(kFormDone, kLeafConstant, kOperationPlus):
+        // No code is above the last store's (Copy and PassProgramOf make only the codes here): the bytes
+        // above are the done step's too, so that every byte is a case and the switch needs no range check.
+        case CodeOf(kFormStore, kLeafConstant, kOperationMinus) + 1 ... 255:
+            // A register not loaded yet is NaN: a program of one leaf (a comparison's side) shows it here.
+            if constexpr (kInRegisters)
+                t_finite += t_accumulator - t_accumulator;
             if (t_finite != 0.0)
                 return false;
             r_real = t_accumulator;
             return true;
         default:
-            // Copy makes only the codes above.
+            // Copy and PassProgramOf make only the codes above.
             __builtin_unreachable();
         }
     }
 }
+#undef QV_FAIL
 
 // The end of a statement as ZVStatementRunOne ends it.
 [[gnu::always_inline]] inline ZVExecStatus Finish(ZVExecContext &x_context)
@@ -1028,6 +1225,435 @@ template <bool kCheckStack = true>
     return kZVExecStatusNormal;
 }
 
+// ---- Passes in registers.
+//
+// The passes of a compiled "repeat with" keep the numbers of the loop's variables in registers of their own
+// (one per slot, on the machine stack of the loop), and store them into the variables only where something
+// else could look at them: before any statement, condition or nested loop that runs through the tree (and
+// before a compiled step falls back to its node), before pending engine actions, the abort key's check,
+// the debugger and the loop's end. In between only compiled steps run, and they read and write nothing but
+// the registers: no other code runs that could see a variable or change one. A register not loaded holds
+// NaN; a program that reads it gives NaN, fails the finiteness test, and the slow path loads what it needs
+// and tries again.
+//
+// Variables a store must tell someone of stay out of the registers: the environment's and the message
+// box's (their steps run through their nodes), and every variable while a watch is set (the loop then runs
+// as it did before).
+
+[[gnu::always_inline]] inline void Invalidate(Registers &x_registers)
+{
+    for (double &t_value : x_registers.value)
+        t_value = __builtin_nan("");
+}
+
+// The registers newer than their variables go into them, as the put that wrote each would have stored it.
+[[gnu::noinline]] void StoreRegisters(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_registers)
+{
+    for (uint32_t t_dirty = x_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
+    {
+        uint32_t t_slot = uint32_t(__builtin_ctz(t_dirty));
+        ZVVariable *t_variable = x_frame.variables[t_slot];
+        if (t_variable->IsLiteralName())
+        {
+            t_variable->SetIsLiteralName(false);
+            t_variable->Clear();
+        }
+        t_variable->SetExecValue(x_context, ZVExecValueMakeDouble(x_registers.value[t_slot]), kZVVariableModeReplace);
+    }
+    x_registers.dirty = 0;
+}
+
+[[gnu::always_inline]] inline void Store(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_registers)
+{
+    if (x_registers.dirty != 0)
+        StoreRegisters(x_context, x_frame, x_registers);
+}
+
+// The slot's variable found, and kept in a register from now on: false when the reference names no whole
+// variable now, when a store to the variable must be told (the environment, the message box), or when
+// another slot already holds it.
+[[gnu::noinline]] bool Hold(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_registers, uint8_t p_slot)
+{
+    ZVVariable *t_variable = Variable(x_context, x_frame, p_slot);
+    if (t_variable == nullptr || t_variable->IsEnvironment() || t_variable->IsMessage())
+        return false;
+    for (uint32_t t_held = x_registers.held; t_held != 0; t_held &= t_held - 1)
+        if (x_frame.variables[__builtin_ctz(t_held)] == t_variable)
+            return false;
+    if (t_variable == x_registers.loop_variable)
+        x_registers.loop_slot = p_slot;
+    x_registers.held |= 1u << p_slot;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool IsHeld(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_registers,
+                                          uint8_t p_slot)
+{
+    return (x_registers.held & (1u << p_slot)) != 0 || Hold(x_context, x_frame, x_registers, p_slot);
+}
+
+bool LoadSlot(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_registers, uint8_t p_slot)
+{
+    if (!std::isnan(x_registers.value[p_slot]))
+        return true;
+    return IsHeld(x_context, x_frame, x_registers, p_slot) &&
+           x_frame.variables[p_slot]->PeekReadyReal(x_registers.value[p_slot]);
+}
+
+// Every register the program reads loaded from its variable; false when one is not a number at hand.
+[[gnu::noinline]] bool LoadProgram(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_registers,
+                                   const Op *p_ops)
+{
+    for (const Op *t_op = p_ops; t_op->form != kFormDone; t_op++)
+    {
+        if (t_op->form == kFormPair)
+        {
+            Pair t_pair = Pair((t_op->code / kOperationCount) % kLeafCount);
+            if (!LoadSlot(x_context, x_frame, x_registers, t_op->slot) ||
+                (t_pair == kPairVariableVariable && !LoadSlot(x_context, x_frame, x_registers, t_op->other_slot)))
+                return false;
+        }
+        else if (t_op->leaf == kLeafVariable && t_op->form != kFormPush && t_op->form != kFormPopped &&
+                 !LoadSlot(x_context, x_frame, x_registers, t_op->slot))
+            return false;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool EvalInRegisters(ZVExecContext &x_context, ZVCompiledFrame &x_frame,
+                                                   Registers &x_registers, const Op *p_ops, double &r_real)
+{
+    if (EvalNumber<true>(x_context, x_frame, p_ops, r_real, &x_registers)) [[likely]]
+        return true;
+    return LoadProgram(x_context, x_frame, x_registers, p_ops) &&
+           EvalNumber<true>(x_context, x_frame, p_ops, r_real, &x_registers);
+}
+
+[[gnu::always_inline]] inline void Write(Registers &x_registers, uint8_t p_slot, double p_real)
+{
+    x_registers.value[p_slot] = p_real;
+    x_registers.dirty |= 1u << p_slot;
+}
+
+// RunPut in registers.
+[[gnu::always_inline]] inline bool PutInRegisters(ZVExecContext &x_context, const Step &p_step,
+                                                  ZVCompiledFrame &x_frame, Registers &x_registers)
+{
+    double t_real;
+    if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_real) ||
+        !IsHeld(x_context, x_frame, x_registers, p_step.slot))
+        return false;
+    x_context.SetLineAndColumn(p_step.statement->GetLine(), p_step.statement->GetColumn());
+    Write(x_registers, p_step.slot, t_real);
+    return true;
+}
+
+// RunArithmetic in registers: the destination holds a plain number (its register was written, or its
+// variable holds one).
+bool ArithmeticInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
+                           Registers &x_registers)
+{
+    double t_operand;
+    if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_operand) ||
+        !IsHeld(x_context, x_frame, x_registers, p_step.slot))
+        return false;
+    if ((x_registers.dirty & (1u << p_step.slot)) == 0)
+    {
+        ZVVariable *t_variable = x_frame.variables[p_step.slot];
+        if (t_variable->IsLiteralName() || t_variable->GetExecValue().type != kZVExecValueTypeDouble)
+            return false;
+        x_registers.value[p_step.slot] = t_variable->GetExecValue().double_value;
+    }
+    double t_current = x_registers.value[p_step.slot];
+    double t_result;
+    switch (p_step.operation)
+    {
+    case kZVOperatorPlus:
+        t_result = t_current + t_operand;
+        break;
+    case kZVOperatorMinus:
+        t_result = t_current - t_operand;
+        break;
+    case kZVOperatorTimes:
+        t_result = t_current * t_operand;
+        break;
+    default:
+        t_result = t_current / t_operand;
+        break;
+    }
+    if (!std::isfinite(t_result))
+        return false;
+    x_context.SetLineAndColumn(p_step.statement->GetLine(), p_step.statement->GetColumn());
+    Write(x_registers, p_step.slot, t_result);
+    return true;
+}
+
+// Compare in registers.
+bool CompareInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
+                        Registers &x_registers, bool &r_true)
+{
+    double t_left, t_right;
+    if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_left) ||
+        !EvalInRegisters(x_context, x_frame, x_registers, p_step.second, t_right))
+        return false;
+    switch (p_step.operation)
+    {
+    case kZVOperatorLessThan:
+        r_true = t_left < t_right && !ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    case kZVOperatorLessThanEqual:
+        r_true = t_left < t_right || ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    case kZVOperatorGreaterThanEqual:
+        r_true = !(t_left < t_right) || ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    case kZVOperatorGreaterThan:
+        r_true = !(t_left < t_right) && !ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    case kZVOperatorEqual:
+        r_true = ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    default:
+        r_true = !ZVOperatorNumbersAreEqual(t_left, t_right);
+        break;
+    }
+    return true;
+}
+
+// Whether the registers may still stand for the variables after code that is not compiled ran: not once the
+// debugger traces, stops at breakpoints or watches variables.
+[[gnu::always_inline]] inline bool RegistersStillHold()
+{
+    return g_debug_watch_count == 0 && !ZVDebugIsTracingOrBreakpointSet();
+}
+
+// Finish, with the registers stored before pending actions run.
+[[gnu::always_inline]] inline ZVExecStatus FinishInRegisters(ZVExecContext &x_context, ZVCompiledFrame &x_frame,
+                                                             Registers &x_registers)
+{
+    ZVExecStatus t_status = x_context.GetStatus();
+    x_context.SetStatus(kZVExecStatusNormal);
+    if (ZVEngineGetPendingActions() != 0) [[unlikely]]
+    {
+        Store(x_context, x_frame, x_registers);
+        ZVEngineRunPendingActions(0xFFFFFFFF);
+        Invalidate(x_registers);
+    }
+    return t_status;
+}
+
+ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame,
+                                 Registers &x_registers, uint32_t p_error);
+
+// RunIf in registers: a condition that is not compared here is evaluated by its node with the registers
+// stored; when the debugger or a watch is engaged after it, the branch runs as it did before.
+[[gnu::noinline]] ZVExecStatus IfInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
+                                             Registers &x_registers)
+{
+    ZVIf *t_if = static_cast<ZVIf *>(p_step.statement);
+    Start(x_context, t_if);
+    bool t_true = false;
+    if (p_step.operation == 0 || !CompareInRegisters(x_context, p_step, x_frame, x_registers, t_true))
+    {
+        Store(x_context, x_frame, x_registers);
+        bool t_evaluated = x_context.EvalExprAsTrueWithRetry(t_if->GetCondition(), t_if->GetLine(),
+                                                             t_if->GetColumn(), kZVExecErrorIfCondition, t_true);
+        Invalidate(x_registers);
+        if (!t_evaluated)
+            return Finish(x_context);
+        if (!RegistersStillHold())
+        {
+            x_registers.released = true;
+            x_context.SetStatus(
+                ZVCompiledBlockRun(x_context, p_step.blocks[t_true ? 0 : 1], x_frame, kZVExecErrorIfStatement));
+            return Finish(x_context);
+        }
+    }
+    // Blocks nest through here, as through the tree's runner.
+    x_context.SetStatus(x_context.ThrowIfStackExhausted()
+                            ? kZVExecStatusError
+                            : RunBlockInRegisters(x_context, p_step.blocks[t_true ? 0 : 1], x_frame, x_registers,
+                                                  kZVExecErrorIfStatement));
+    return FinishInRegisters(x_context, x_frame, x_registers);
+}
+
+// RunBlock in registers. The debugger's state, the watches and the abort flag change only when code that
+// is not compiled runs: they are looked at after it. Inline in the passes; nested blocks go through
+// RunBlockInRegisters.
+//
+// From the step p_start on.
+[[gnu::always_inline]] inline ZVExecStatus RunBlockInRegistersInline(ZVExecContext &x_context,
+                                                                     const ZVCompiledBlock *p_block,
+                                                                     ZVCompiledFrame &x_frame,
+                                                                     Registers &x_registers, uint32_t p_error,
+                                                                     uint32_t p_start = 0)
+{
+    for (const Step *t_step = p_block->steps + p_start, *t_end = p_block->steps + p_block->count; t_step < t_end;
+         t_step++)
+    {
+        ZVExecStatus t_status;
+        switch (t_step->kind)
+        {
+        case kStepPut:
+            if (PutInRegisters(x_context, *t_step, x_frame, x_registers)) [[likely]]
+            {
+                if (ZVEngineGetPendingActions() != 0 || ZVEngineIsAborting()) [[unlikely]]
+                    break;
+                continue;
+            }
+            goto through_node;
+        case kStepArithmetic:
+            if (ArithmeticInRegisters(x_context, *t_step, x_frame, x_registers)) [[likely]]
+            {
+                if (ZVEngineGetPendingActions() != 0 || ZVEngineIsAborting()) [[unlikely]]
+                    break;
+                continue;
+            }
+            goto through_node;
+        case kStepIf:
+            t_status = IfInRegisters(x_context, *t_step, x_frame, x_registers);
+            goto ended;
+        default:
+        through_node:
+            Store(x_context, x_frame, x_registers);
+            t_status = t_step->kind == kStepRepeatWith ? RunStep(x_context, *t_step, x_frame)
+                                                       : ZVStatementRunOne(x_context, t_step->statement);
+            Invalidate(x_registers);
+            goto ended;
+        }
+        // A compiled step ended with pending actions or an abort.
+        t_status = FinishInRegisters(x_context, x_frame, x_registers);
+    ended:
+        if (t_status == kZVExecStatusNormal) [[likely]]
+        {
+            if (ZVEngineIsAborting())
+            {
+                Store(x_context, x_frame, x_registers);
+                return kZVExecStatusNormal;
+            }
+            if (!RegistersStillHold())
+            {
+                Store(x_context, x_frame, x_registers);
+                x_registers.released = true;
+                return t_step + 1 < t_end ? ZVEngineExecStatementsFrom(x_context, t_step[1].statement, p_error)
+                                          : kZVExecStatusNormal;
+            }
+            continue;
+        }
+        Store(x_context, x_frame, x_registers);
+        t_status = ZVStatementOfferFailure(x_context, t_step->statement, p_error, t_status);
+        Invalidate(x_registers);
+        if (!ZVStatementListGoesOn(x_context, t_status, p_error, nullptr, t_status))
+            return t_status;
+    }
+    return kZVExecStatusNormal;
+}
+
+ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame,
+                                 Registers &x_registers, uint32_t p_error)
+{
+    return RunBlockInRegistersInline(x_context, p_block, x_frame, x_registers, p_error);
+}
+
+// A pass of a block of puts as one program (its destinations held): the registers each store wrote are
+// marked when the program stops or ends; a statement that stopped it, and those after it, run step by step.
+// Pending actions wait after the first statement: that pass runs step by step too.
+[[gnu::always_inline]] inline ZVExecStatus RunPassProgram(ZVExecContext &x_context, const ZVCompiledBlock *p_block,
+                                                          ZVCompiledFrame &x_frame, Registers &x_registers)
+{
+    if (ZVEngineGetPendingActions() != 0) [[unlikely]]
+        return RunBlockInRegistersInline(x_context, p_block, x_frame, x_registers, kZVExecErrorLoopStatement);
+    const Op *t_stop = nullptr;
+    double t_last;
+    if (EvalNumber<true>(x_context, x_frame, p_block->pass_program, t_last, &x_registers, &t_stop) ||
+        t_stop == nullptr) [[likely]]
+    {
+        x_registers.dirty |= p_block->pass_destinations;
+        return kZVExecStatusNormal;
+    }
+    for (uint32_t i = 0; i < t_stop->other_slot; i++)
+        x_registers.dirty |= 1u << p_block->steps[i].slot;
+    return RunBlockInRegistersInline(x_context, p_block, x_frame, x_registers, kZVExecErrorLoopStatement,
+                                     t_stop->other_slot);
+}
+
+// The passes in registers, as ZVEngineRunRepeatWithPasses runs them (kUp: the step is positive); true when
+// the loop is over, false when the debugger or a watch was engaged during a pass: the variables then hold
+// every number and the passes go on as before.
+template <bool kUp>
+bool RunPassesInRegisters(ZVExecContext &x_context, ZVVariable *p_variable, double p_step, double p_end,
+                          const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame, uint32_t p_line,
+                          uint32_t p_column)
+{
+    Registers t_registers;
+    t_registers.loop_variable = p_variable;
+    Invalidate(t_registers);
+    // Slots found before (by an outer loop's passes of the same frame) are found again as they are needed.
+    uint32_t t_countdown = kAbortCheckPasses;
+    bool t_program_ready = false;
+    for (;;)
+    {
+        double t_current;
+        if (t_registers.loop_slot == kNoSlot || std::isnan(t_current = t_registers.value[t_registers.loop_slot]))
+        {
+            // The variable holds the loop's number (its register was not written since it was stored).
+            const ZVExecValue &t_held = p_variable->GetExecValue();
+            if (t_held.type == kZVExecValueTypeDouble && !p_variable->IsLiteralName())
+                t_current = t_held.double_value;
+            else
+            {
+                Store(x_context, x_frame, t_registers);
+                if (!x_context.ConvertToReal(p_variable->GetValueRef(), t_current))
+                {
+                    x_context.SetLineAndColumn(p_line, p_column);
+                    x_context.Throw(kZVExecErrorRepeatVariable);
+                    return true;
+                }
+            }
+        }
+        double t_next = t_current + p_step;
+        if (kUp ? t_next > p_end : t_next < p_end)
+        {
+            Store(x_context, x_frame, t_registers);
+            return true;
+        }
+        if (t_registers.loop_slot != kNoSlot) [[likely]]
+            Write(t_registers, t_registers.loop_slot, t_next);
+        else if (!p_variable->SetExecValue(x_context, ZVExecValueMakeDouble(t_next), kZVVariableModeReplace) ||
+                 x_context.HasError())
+        {
+            Store(x_context, x_frame, t_registers);
+            x_context.SetLineAndColumn(p_line, p_column);
+            x_context.Throw(kZVExecErrorRepeatVariable);
+            return true;
+        }
+        ZVExecStatus t_status = kZVExecStatusNormal;
+        if (p_block->pass_program == nullptr)
+            t_status = RunBlockInRegistersInline(x_context, p_block, x_frame, t_registers, kZVExecErrorLoopStatement);
+        else if (!t_program_ready && (t_registers.held & p_block->pass_destinations) != p_block->pass_destinations)
+            [[unlikely]]
+            // A destination not found yet: step by step (which finds it).
+            t_status = RunBlockInRegistersInline(x_context, p_block, x_frame, t_registers, kZVExecErrorLoopStatement);
+        else
+        {
+            // Slots stay held once they are.
+            t_program_ready = true;
+            t_status = RunPassProgram(x_context, p_block, x_frame, t_registers);
+        }
+        if (t_status == kZVExecStatusNormal && --t_countdown != 0 && !t_registers.released && !ZVEngineIsAborting())
+            [[likely]]
+            continue;
+        // The end of the pass as every loop ends it, the variables holding their numbers.
+        Store(x_context, x_frame, t_registers);
+        t_countdown = kAbortCheckPasses;
+        if (ZVEngineEndLoopPass(x_context, t_status, p_line, p_column))
+            return true;
+        Invalidate(t_registers);
+        if (t_registers.released || !RegistersStillHold())
+            return false;
+    }
+}
+
 } // namespace
 
 ZVExecStatus ZVCompiledBlockRun(ZVExecContext &x_context, const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame,
@@ -1040,6 +1666,12 @@ void ZVCompiledRunRepeatWithPasses(ZVExecContext &x_context, ZVVariable *p_varia
                                    const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame, uint32_t p_line,
                                    uint32_t p_column)
 {
+    if (RegistersStillHold() &&
+        (p_step > 0 ? RunPassesInRegisters<true>(x_context, p_variable, p_step, p_end, p_block, x_frame, p_line,
+                                                 p_column)
+                    : RunPassesInRegisters<false>(x_context, p_variable, p_step, p_end, p_block, x_frame, p_line,
+                                                  p_column)))
+        return;
     ZVEngineRunRepeatWithPasses(x_context, p_variable, p_step, p_end, p_line, p_column, [&]() {
         return RunBlock<false>(x_context, p_block, x_frame, kZVExecErrorLoopStatement);
     });

@@ -12,6 +12,13 @@
 //
 // The nodes are shared by every running instance of a handler, so a compiled block holds no state of a run:
 // the variables a run has reached are in its frame, on the machine stack of the loop that runs the block.
+//
+// The passes of a "repeat with" over a variable it stores directly keep the numbers of the loop's variables
+// in registers of their own (on the machine stack of the loop), and store them into the variables only
+// where other code could look: before a statement, condition or nested loop that runs through the tree,
+// before a compiled step falls back to its node, before pending actions, the abort key's check (made once
+// every so many passes), the debugger, an error and the loop's end. A body of puts only runs each pass as
+// one program.
 #pragma once
 
 #include <cstdint>

@@ -396,3 +396,20 @@ TEST_F(ControlStructuresTest, TheAbortKeyEndsALoopWithAnError)
     EXPECT_EQ(Global("gR"), "a");
     EXPECT_EQ(Global("gA").substr(0, 4), "488,");
 }
+
+TEST_F(ControlStructuresTest, TheAbortKeyEndsACompiledLoopWithTheNumbersItStored)
+{
+    // The body is worked out on numbers kept aside between looks at the key; the key's handler reads the
+    // global, so each look comes after the numbers are stored, and the loop ends long before its end.
+    delete g_engine.screen;
+    g_engine.screen = new AbortingScreen();
+    EXPECT_EQ(Run("put empty into gR\ntry\n repeat with i = 1 to 1000000\n  put i * 2 into gR\n"
+                  "  put gR + 1 into gB\n end repeat\ncatch e\n put e into gA\nend try\nput i into gList"),
+              kZVExecStatusNormal);
+    EXPECT_EQ(Global("gA").substr(0, 4), "488,");
+    int t_passes = std::stoi(Global("gList"));
+    EXPECT_GE(t_passes, 1);
+    EXPECT_LT(t_passes, 1000000);
+    EXPECT_EQ(Global("gR"), std::to_string(t_passes * 2));
+    EXPECT_EQ(Global("gB"), std::to_string(t_passes * 2 + 1));
+}

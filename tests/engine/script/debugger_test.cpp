@@ -753,6 +753,26 @@ TEST_F(DebuggerTest, AWatchedVariableSendsUpdateVariableWhenItsConditionHolds)
     EXPECT_EQ(s_log, std::vector<std::string>{"update tLocal=new"});
 }
 
+TEST_F(DebuggerTest, AWatchSetWhileACompiledLoopRunsSeesEveryLaterStore)
+{
+    // The loop keeps its numbers aside while nothing watches; the watch set in its second pass sees the
+    // stores of every later pass, one by one.
+    Debugger("on updateVariable pLine, pName, pValue\n  global gTest\nend updateVariable\n");
+    m_debugger->Program("updateVariable", {[](ZVExecContext &x_context) {
+        s_log.push_back("update " + Read(x_context, "pName") + "=" + Read(x_context, "pValue"));
+    }, Resume()});
+    m_button->SetScript("on mouseUp\n  global gTest\n  put 0 into tLocal\n  repeat with i = 1 to 4\n"
+                        "    put tLocal + i into tLocal\n    put tLocal * 2 into tTwice\n    if i = 2 then arm\n"
+                        "  end repeat\n  put tLocal + tTwice into gTest\nend mouseUp\non arm\n  global gTest\nend arm\n");
+    m_button->Program("arm", {[this](ZVExecContext &x_context) {
+        ZVAutoRelease<ZVStringRef> t_watches(Str("button \"OK\",mouseUp,tLocal,"));
+        ZVDebugSetWatches(x_context, t_watches.Get());
+    }});
+    EXPECT_EQ(Send(m_button, "mouseUp"), kZVExecStatusNormal);
+    EXPECT_EQ(s_log, (std::vector<std::string>{"update tLocal=6", "update tLocal=10"}));
+    EXPECT_EQ(GlobalNumber("gTest"), 30.0);
+}
+
 // ---- Execution state.
 
 TEST_F(DebuggerTest, ResettingTheExecutionStateClearsTheLocksAndRestoringBringsThemBack)
