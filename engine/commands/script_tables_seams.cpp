@@ -2,6 +2,7 @@
 
 #include "engine/commands/statement_factory.h"
 #include "engine/exec/call_site.h"
+#include "engine/exec/compiled_handler.h"
 #include "engine/exec/dispatch_binding.h"
 #include "engine/exec/exec_messaging.h"
 #include "engine/exec/exec_operators.h"
@@ -29,6 +30,15 @@ constexpr ZVScriptTablesServices kScriptTables = {
 void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters, ZVNameRef p_name,
                  uint32_t p_line, uint32_t p_column, bool p_hook, bool p_function, ZVCallSite *x_site)
 {
+    // A remembered handler with a compiled body whose actuals are the caller's whole variables: reading them
+    // runs nothing, so the handler found now is the one a binding first would reach.
+    if (x_site != nullptr && p_private == nullptr)
+    {
+        ZVScriptHandler *t_handler = ZVCallSiteRemembered(x_context, *x_site);
+        if (t_handler != nullptr &&
+            ZVCompiledCallRun(x_context, *x_site, t_handler, p_parameters, p_line, p_column, p_function))
+            return;
+    }
     ZVDispatchBinding t_binding(p_parameters);
     if (!t_binding.Bind(x_context, p_function ? kZVExecErrorCallFunctionParameter : kZVExecErrorCallCommandParameter))
     {

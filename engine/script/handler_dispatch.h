@@ -18,12 +18,28 @@ class ZVScriptHandlerList;
 // What a call node remembers of the handler its last call reached: the receiver's own public handler, found
 // first on the path. It stands for the path's search only while the handler generation is unchanged and the
 // receiver and its list are the same; a generation of 0 remembers nothing.
+class ZVVarRef;
+
+// The most actuals a call may have for a compiled handler body to read them straight from the caller.
+constexpr uint32_t kZVCallSiteMostActuals = 4;
+
 struct ZVCallSite
 {
     uint64_t generation = 0;
     ZVObject *object = nullptr;
     ZVScriptHandlerList *list = nullptr;
     ZVScriptHandler *handler = nullptr;
+    // The call's actuals as a compiled body reads them, looked at once: each a reference to a whole variable
+    // of the caller (kZVCallSiteActualsWhole), or not all so (kZVCallSiteActualsOther).
+    uint8_t actuals_kind = 0;
+    uint8_t actual_count = 0;
+    ZVVarRef *actuals[kZVCallSiteMostActuals] = {};
+};
+enum : uint8_t
+{
+    kZVCallSiteActualsUnknown = 0,
+    kZVCallSiteActualsWhole = 1,
+    kZVCallSiteActualsOther = 2,
 };
 
 struct ZVHandlerDispatchServices
