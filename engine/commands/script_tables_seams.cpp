@@ -63,7 +63,16 @@ void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParamet
         ZVMessagePathWatchOwnHandler(nullptr, nullptr);
 }
 
-constexpr ZVHandlerDispatchServices kHandlerDispatch = {ZVEngineFindDispatchHandler, CallHandler};
+// A function call's number from its remembered handler's compiled body, or nothing done.
+bool ReadyCall(ZVExecContext &x_context, ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column,
+               ZVCallSite &x_site, double &r_real)
+{
+    ZVScriptHandler *t_handler = ZVCallSiteRemembered(x_context, x_site);
+    return t_handler != nullptr &&
+           ZVCompiledCallReady(x_context, x_site, t_handler, p_parameters, p_line, p_column, r_real);
+}
+
+constexpr ZVHandlerDispatchServices kHandlerDispatch = {ZVEngineFindDispatchHandler, CallHandler, ReadyCall};
 
 constexpr ZVUrlServices kUrls = {ZVNetworkGetUrl, ZVNetworkPutIntoUrl};
 

@@ -14,6 +14,7 @@
 #include "engine/script/chunk.h"
 #include "engine/script/debugger.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/handler_call.h"
 #include "engine/script/literal.h"
 #include "engine/script/operator.h"
 #include "engine/script/recursion.h"
@@ -52,6 +53,9 @@ enum Leaf : uint8_t
     kLeafVariable,
     // Asked each time, as the tree asks.
     kLeafLiteral,
+    // A function call made at once when its handler's compiled body allows (ZVFunctionCall::EvalCalledReal):
+    // one per statement, so that its effect is the statement's only one whatever order the leaves are read in.
+    kLeafCall,
 };
 
 enum Operation : uint8_t
@@ -76,7 +80,7 @@ enum Pair : uint8_t
 };
 
 constexpr uint32_t kOperationCount = 7;
-constexpr uint32_t kLeafCount = 3;
+constexpr uint32_t kLeafCount = 4;
 constexpr uint32_t kFormCount = 7;
 // Every code fits the op's byte.
 static_assert(kFormCount * kLeafCount * kOperationCount <= 256);
@@ -188,6 +192,8 @@ struct Builder
     ZVExecContext &context;
     ZVVarRef *references[kZVCompiledMostVariables] = {};
     uint32_t reference_count = 0;
+    // Function-call leaves in the statement being compiled.
+    uint32_t calls = 0;
 };
 
 // The slot of a reference to a whole variable a handler or the engine holds (a local, or a global): the
@@ -286,6 +292,15 @@ struct NumberProgram
             }
             return true;
         }
+        if (ZVFunctionCall *t_call = dynamic_cast<ZVFunctionCall *>(p_node))
+        {
+            if (x_builder.calls != 0)
+                return false;
+            x_builder.calls++;
+            r_op.leaf = kLeafCall;
+            r_op.node = t_call;
+            return true;
+        }
         ZVVarRef *t_reference = dynamic_cast<ZVVarRef *>(p_node);
         if (t_reference == nullptr || !SlotOf(x_builder, t_reference, r_op.slot))
             return false;
@@ -295,7 +310,8 @@ struct NumberProgram
 
     bool IsLeafNode(ZVExpression *p_node)
     {
-        return dynamic_cast<ZVLiteral *>(p_node) != nullptr || dynamic_cast<ZVVarRef *>(p_node) != nullptr;
+        return dynamic_cast<ZVLiteral *>(p_node) != nullptr || dynamic_cast<ZVVarRef *>(p_node) != nullptr ||
+               dynamic_cast<ZVFunctionCall *>(p_node) != nullptr;
     }
 
     // The node's number into the accumulator.
@@ -403,7 +419,7 @@ struct NumberProgram
     static bool PairOf(const Op &p_load, const Op &p_right, Op &r_pair)
     {
         if (p_load.form != kFormLoad || p_right.form != kFormRight || p_load.leaf == kLeafLiteral ||
-            p_right.leaf == kLeafLiteral)
+            p_right.leaf == kLeafLiteral || p_load.leaf == kLeafCall || p_right.leaf == kLeafCall)
             return false;
         r_pair = p_right;
         r_pair.form = kFormPair;
@@ -519,6 +535,7 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
 bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth, Step &r_step)
 {
     r_step.statement = p_statement;
+    x_builder.calls = 0;
     if (ZVPut *t_put = dynamic_cast<ZVPut *>(p_statement))
     {
         // Only arithmetic gives a number to put: a literal or a variable alone puts its value as it is.
@@ -657,11 +674,18 @@ template <Leaf kLeaf>
     }
     else if constexpr (kLeaf == kLeafVariable)
         return ReadVariable(x_context, x_frame, p_op->slot, r_real);
-    else
+    else if constexpr (kLeaf == kLeafLiteral)
     {
         // Through a local of its own: the accumulator, whose address would escape, stays in a register.
         double t_real;
         bool t_ready = p_op->node->EvalReadyReal(x_context, t_real);
+        r_real = t_real;
+        return t_ready;
+    }
+    else
+    {
+        double t_real;
+        bool t_ready = static_cast<ZVFunctionCall *>(p_op->node)->EvalCalledReal(x_context, t_real);
         r_real = t_real;
         return t_ready;
     }
@@ -761,6 +785,7 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
             QV_LEAF(kLeafConstant)
             QV_LEAF(kLeafVariable)
             QV_LEAF(kLeafLiteral)
+            QV_LEAF(kLeafCall)
             QV_OTHER(kOperationPlus)
             QV_OTHER(kOperationMinus)
             QV_OTHER(kOperationTimes)

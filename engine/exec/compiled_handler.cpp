@@ -365,8 +365,14 @@ bool HasRoom(ZVExecContext &x_context)
 
 } // namespace
 
-bool ZVCompiledCallRun(ZVExecContext &x_context, ZVCallSite &x_site, ZVScriptHandler *p_handler,
-                       ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column, bool p_function)
+namespace
+{
+
+// The checks and the work of a call by the compiled body, before anything is changed: false when the call
+// must take the general path. r_destination: the variable an arithmetic or put body stores into.
+[[gnu::always_inline]] inline bool Prepare(ZVExecContext &x_context, ZVCallSite &x_site, ZVScriptHandler *p_handler,
+                                           ZVParameter *p_parameters, const CompiledBody *&r_body, double &r_number,
+                                           ZVVariable *&r_destination)
 {
     const CompiledBody *t_body = FormOf(x_context, p_handler);
     if (t_body == nullptr)
@@ -390,11 +396,11 @@ bool ZVCompiledCallRun(ZVExecContext &x_context, ZVCallSite &x_site, ZVScriptHan
     double t_number;
     if (!EvalNumber(t_body, t_variables, t_number))
         return false;
-    ZVVariable *t_destination = nullptr;
+    r_destination = nullptr;
     if (t_body->kind == kBodyArithmetic)
     {
         // As the statement's own shortcut: a plain number in a whole variable, a finite result.
-        t_destination = t_variables[t_body->destination];
+        ZVVariable *t_destination = t_variables[t_body->destination];
         if (t_destination->IsLiteralName() || t_destination->GetExecValue().type != kZVExecValueTypeDouble)
             return false;
         double t_current = t_destination->GetExecValue().double_value;
@@ -415,10 +421,52 @@ bool ZVCompiledCallRun(ZVExecContext &x_context, ZVCallSite &x_site, ZVScriptHan
         }
         if (!std::isfinite(t_number))
             return false;
+        r_destination = t_destination;
     }
     else if (t_body->kind == kBodyPut)
-        t_destination = t_variables[t_body->destination];
+        r_destination = t_variables[t_body->destination];
+    r_body = t_body;
+    r_number = t_number;
+    return true;
+}
 
+// What the general path leaves after the run: the result cleared (and holding a returned number), the
+// variable stored into, the caller at the call's line with a normal status.
+[[gnu::always_inline]] inline void Finish(ZVExecContext &x_context, const CompiledBody *p_body, double p_number,
+                                          ZVVariable *p_destination, uint32_t p_line, uint32_t p_column,
+                                          bool p_function)
+{
+    if (p_function)
+        ZVEngineSetExitToTop(false);
+    // Every handler run begins by clearing the result.
+    x_context.ClearResult();
+    if (p_body->kind == kBodyReturn)
+        x_context.SetResultReal(p_number);
+    else
+    {
+        // As a container store: the variable stops reading as its own name.
+        if (p_destination->IsLiteralName())
+        {
+            p_destination->SetIsLiteralName(false);
+            p_destination->Clear();
+        }
+        p_destination->SetExecValueAtPath(x_context, ZVExecValueMakeDouble(p_number), nullptr, 0,
+                                          kZVVariableModeReplace);
+    }
+    x_context.SetLineAndColumn(p_line, p_column);
+    x_context.SetStatus(kZVExecStatusNormal);
+}
+
+} // namespace
+
+bool ZVCompiledCallRun(ZVExecContext &x_context, ZVCallSite &x_site, ZVScriptHandler *p_handler,
+                       ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column, bool p_function)
+{
+    const CompiledBody *t_body;
+    double t_number;
+    ZVVariable *t_destination;
+    if (!Prepare(x_context, x_site, p_handler, p_parameters, t_body, t_number, t_destination))
+        return false;
     // The general path's first look after binding: the abort key ends the call with its error.
     if (g_engine.screen != nullptr && g_engine.screen->CheckAbortKey())
     {
@@ -426,26 +474,22 @@ bool ZVCompiledCallRun(ZVExecContext &x_context, ZVCallSite &x_site, ZVScriptHan
         x_context.Throw(kZVExecErrorAbortKey);
         return true;
     }
+    Finish(x_context, t_body, t_number, t_destination, p_line, p_column, p_function);
+    return true;
+}
 
-    if (p_function)
-        ZVEngineSetExitToTop(false);
-    // Every handler run begins by clearing the result.
-    x_context.ClearResult();
-    if (t_body->kind == kBodyReturn)
-        x_context.SetResultReal(t_number);
-    else
-    {
-        // As a container store: the variable stops reading as its own name.
-        if (t_destination->IsLiteralName())
-        {
-            t_destination->SetIsLiteralName(false);
-            t_destination->Clear();
-        }
-        t_destination->SetExecValueAtPath(x_context, ZVExecValueMakeDouble(t_number), nullptr, 0,
-                                          kZVVariableModeReplace);
-    }
-    x_context.SetLineAndColumn(p_line, p_column);
-    x_context.SetStatus(kZVExecStatusNormal);
+bool ZVCompiledCallReady(ZVExecContext &x_context, ZVCallSite &x_site, ZVScriptHandler *p_handler,
+                         ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column, double &r_real)
+{
+    const CompiledBody *t_body;
+    double t_number;
+    ZVVariable *t_destination;
+    // Only a return changes nothing but the result; the abort key is the general path's to report.
+    if (!Prepare(x_context, x_site, p_handler, p_parameters, t_body, t_number, t_destination) ||
+        t_body->kind != kBodyReturn || (g_engine.screen != nullptr && g_engine.screen->CheckAbortKey()))
+        return false;
+    Finish(x_context, t_body, t_number, t_destination, p_line, p_column, true);
+    r_real = t_number;
     return true;
 }
 

@@ -50,6 +50,11 @@ struct ZVHandlerDispatchServices
     // in the context. x_site (null for none) is the call node's memory of the handler it reached, read and renewed.
     void (*call)(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters, ZVNameRef p_name,
                  uint32_t p_line, uint32_t p_column, bool p_hook, bool p_function, ZVCallSite *x_site);
+    // A function call's number when the site's remembered handler works it out at once from numbers at hand
+    // with no effect but the one the call has anyway (the result, as the general path leaves it): true with
+    // the call made, false with nothing done.
+    bool (*ready_call)(ZVExecContext &x_context, ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column,
+                       ZVCallSite &x_site, double &r_real);
 };
 
 extern ZVSeam<ZVHandlerDispatchServices> g_zv_handler_dispatch_services;
