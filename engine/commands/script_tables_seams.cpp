@@ -27,18 +27,10 @@ constexpr ZVScriptTablesServices kScriptTables = {
 };
 
 // Binds the parameters and dispatches; the outcome is in the context.
-void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters, ZVNameRef p_name,
-                 uint32_t p_line, uint32_t p_column, bool p_hook, bool p_function, ZVCallSite *x_site)
+[[gnu::noinline]] void CallThroughPath(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters,
+                                       ZVNameRef p_name, uint32_t p_line, uint32_t p_column, bool p_hook,
+                                       bool p_function, ZVCallSite *x_site)
 {
-    // A remembered handler with a compiled body whose actuals are the caller's whole variables: reading them
-    // runs nothing, so the handler found now is the one a binding first would reach.
-    if (x_site != nullptr && p_private == nullptr)
-    {
-        ZVScriptHandler *t_handler = ZVCallSiteRemembered(x_context, *x_site);
-        if (t_handler != nullptr &&
-            ZVCompiledCallRun(x_context, *x_site, t_handler, p_parameters, p_line, p_column, p_function))
-            return;
-    }
     ZVDispatchBinding t_binding(p_parameters);
     if (!t_binding.Bind(x_context, p_function ? kZVExecErrorCallFunctionParameter : kZVExecErrorCallCommandParameter))
     {
@@ -63,16 +55,18 @@ void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParamet
         ZVMessagePathWatchOwnHandler(nullptr, nullptr);
 }
 
-// A function call's number from its remembered handler's compiled body, or nothing done.
-bool ReadyCall(ZVExecContext &x_context, ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column,
-               ZVCallSite &x_site, double &r_real)
+void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters, ZVNameRef p_name,
+                 uint32_t p_line, uint32_t p_column, bool p_hook, bool p_function, ZVCallSite *x_site)
 {
-    ZVScriptHandler *t_handler = ZVCallSiteRemembered(x_context, x_site);
-    return t_handler != nullptr &&
-           ZVCompiledCallReady(x_context, x_site, t_handler, p_parameters, p_line, p_column, r_real);
+    // A remembered handler with a compiled body whose actuals are the caller's whole variables: reading them
+    // runs nothing, so the handler found now is the one a binding first would reach.
+    if (x_site != nullptr && p_private == nullptr &&
+        ZVCompiledCallRun(x_context, *x_site, p_parameters, p_line, p_column, p_function))
+        return;
+    CallThroughPath(x_context, p_private, p_parameters, p_name, p_line, p_column, p_hook, p_function, x_site);
 }
 
-constexpr ZVHandlerDispatchServices kHandlerDispatch = {ZVEngineFindDispatchHandler, CallHandler, ReadyCall};
+constexpr ZVHandlerDispatchServices kHandlerDispatch = {ZVEngineFindDispatchHandler, CallHandler, ZVCompiledCallReady};
 
 constexpr ZVUrlServices kUrls = {ZVNetworkGetUrl, ZVNetworkPutIntoUrl};
 

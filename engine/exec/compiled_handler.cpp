@@ -6,6 +6,7 @@
 #include "engine/commands/arithmetic_statements.h"
 #include "engine/commands/put_statement.h"
 #include "engine/commands/return_statement.h"
+#include "engine/exec/call_site.h"
 #include "engine/exec/compiled_block.h"
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
@@ -68,6 +69,8 @@ class CompiledBody : public ZVHandlerCompiledForm
     // The actuals the body reads: every parameter below this one is read or stored.
     uint8_t needed = 0;
     uint8_t count = 0;
+    // The program is two parameters and an operation on them, the commonest body (pA + pB).
+    bool pair = false;
     Op ops[kMostOps];
 };
 
@@ -258,13 +261,20 @@ CompiledBody *Compile(ZVExecContext &x_context, ZVScriptHandler *p_handler)
         delete t_body;
         return nullptr;
     }
+    t_body->pair = t_body->count == 3 && t_body->ops[0].code == kCodeParameter &&
+                   t_body->ops[1].code == kCodeParameter && t_body->ops[2].code >= kCodePlus;
     return t_body;
 }
 
-CompiledBody *FormOf(ZVExecContext &x_context, ZVScriptHandler *p_handler)
+[[gnu::noinline]] void MakeForm(ZVExecContext &x_context, ZVScriptHandler *p_handler)
+{
+    p_handler->SetCompiledForm(Compile(x_context, p_handler));
+}
+
+[[gnu::always_inline]] inline CompiledBody *FormOf(ZVExecContext &x_context, ZVScriptHandler *p_handler)
 {
     if (!p_handler->HasTriedCompiledForm()) [[unlikely]]
-        p_handler->SetCompiledForm(Compile(x_context, p_handler));
+        MakeForm(x_context, p_handler);
     return static_cast<CompiledBody *>(p_handler->GetCompiledForm());
 }
 
@@ -295,9 +305,69 @@ CompiledBody *FormOf(ZVExecContext &x_context, ZVScriptHandler *p_handler)
 }
 
 // The program's number, as the tree's ready-number walk gives it (every operation's result finite), or false.
+// The variable's number as PeekReadyReal reads it, a plain number at once.
+[[gnu::always_inline]] inline bool ReadNumber(const ZVVariable *p_variable, double &r_real)
+{
+    const ZVExecValue &t_value = p_variable->GetExecValue();
+    if (t_value.type == kZVExecValueTypeDouble && !p_variable->IsLiteralName()) [[likely]]
+    {
+        r_real = t_value.double_value;
+        return true;
+    }
+    return p_variable->PeekReadyReal(r_real);
+}
+
+template <Code kCode> [[gnu::always_inline]] inline double Apply(double p_left, double p_right)
+{
+    if constexpr (kCode == kCodePlus)
+        return p_left + p_right;
+    else if constexpr (kCode == kCodeMinus)
+        return p_left - p_right;
+    else if constexpr (kCode == kCodeTimes)
+        return p_left * p_right;
+    else if constexpr (kCode == kCodeOver)
+        return p_left / p_right;
+    else if constexpr (kCode == kCodeDiv)
+        return ZVOperatorReadyDiv(p_left, p_right);
+    else
+        return ZVOperatorReadyRemainder(p_left, p_right);
+}
+
+double ApplyCode(Code p_code, double p_left, double p_right)
+{
+    switch (p_code)
+    {
+    case kCodePlus:
+        return Apply<kCodePlus>(p_left, p_right);
+    case kCodeMinus:
+        return Apply<kCodeMinus>(p_left, p_right);
+    case kCodeTimes:
+        return Apply<kCodeTimes>(p_left, p_right);
+    case kCodeOver:
+        return Apply<kCodeOver>(p_left, p_right);
+    case kCodeDiv:
+        return Apply<kCodeDiv>(p_left, p_right);
+    default:
+        return Apply<kCodeMod>(p_left, p_right);
+    }
+}
+
 [[gnu::always_inline]] inline bool EvalNumber(const CompiledBody *p_body, ZVVariable *const *p_variables,
                                               double &r_real)
 {
+    if (p_body->pair) [[likely]]
+    {
+        double t_left, t_right;
+        if (!ReadNumber(p_variables[p_body->ops[0].parameter], t_left) ||
+            !ReadNumber(p_variables[p_body->ops[1].parameter], t_right))
+            return false;
+        double t_result = p_body->ops[2].code == kCodePlus ? Apply<kCodePlus>(t_left, t_right)
+                                                           : ApplyCode(p_body->ops[2].code, t_left, t_right);
+        if (!std::isfinite(t_result))
+            return false;
+        r_real = t_result;
+        return true;
+    }
     double t_stack[kMostStack];
     uint32_t t_height = 0;
     for (const Op *t_op = p_body->ops, *t_end = p_body->ops + p_body->count; t_op < t_end; t_op++)
@@ -309,35 +379,14 @@ CompiledBody *FormOf(ZVExecContext &x_context, ZVScriptHandler *p_handler)
         }
         if (t_op->code == kCodeParameter)
         {
-            if (!p_variables[t_op->parameter]->PeekReadyReal(t_stack[t_height]))
+            if (!ReadNumber(p_variables[t_op->parameter], t_stack[t_height]))
                 return false;
             t_height++;
             continue;
         }
         double t_right = t_stack[--t_height];
         double t_left = t_stack[t_height - 1];
-        double t_result;
-        switch (t_op->code)
-        {
-        case kCodePlus:
-            t_result = t_left + t_right;
-            break;
-        case kCodeMinus:
-            t_result = t_left - t_right;
-            break;
-        case kCodeTimes:
-            t_result = t_left * t_right;
-            break;
-        case kCodeOver:
-            t_result = t_left / t_right;
-            break;
-        case kCodeDiv:
-            t_result = ZVOperatorReadyDiv(t_left, t_right);
-            break;
-        default:
-            t_result = ZVOperatorReadyRemainder(t_left, t_right);
-            break;
-        }
+        double t_result = ApplyCode(t_op->code, t_left, t_right);
         // What is not finite may be an error: the general path decides.
         if (!std::isfinite(t_result))
             return false;
@@ -348,19 +397,22 @@ CompiledBody *FormOf(ZVExecContext &x_context, ZVScriptHandler *p_handler)
 }
 
 // Room for the general path's run of the handler: its own depth checks would all pass. Below the recursion
-// limit by a margin wider than the frames the general path puts between here and its own check.
+// limit by a margin wider than the frames the general path puts between here and its own check, and room
+// below as a compiled loop asks for.
 constexpr uintptr_t kRecursionRoom = 16 * 1024;
+constexpr uintptr_t kStackRoom = 64 * 1024;
 
-bool HasRoom(ZVExecContext &x_context)
+[[gnu::always_inline]] inline bool HasRoom(ZVExecContext &x_context)
 {
     if (g_engine.check_recursion)
     {
-        // Nothing used: the base may not be recorded yet, which the general path's check does.
-        uintptr_t t_used = ZVRecursionGetStackUsed();
-        if (t_used == 0 || t_used + kRecursionRoom > g_engine.recursion_limit)
+        // No base yet (the general path's check records it), or a position above it.
+        uintptr_t t_base = g_zv_recursion_stack_base;
+        uintptr_t t_here = ZVExecCurrentStackPointer();
+        if (t_base == 0 || t_here >= t_base || t_base - t_here + kRecursionRoom > g_engine.recursion_limit)
             return false;
     }
-    return ZVCompiledHasStackRoom(x_context);
+    return x_context.HasStackRoomInBand(kStackRoom) || ZVCompiledHasStackRoom(x_context);
 }
 
 } // namespace
@@ -370,11 +422,13 @@ namespace
 
 // The checks and the work of a call by the compiled body, before anything is changed: false when the call
 // must take the general path. r_destination: the variable an arithmetic or put body stores into.
-[[gnu::always_inline]] inline bool Prepare(ZVExecContext &x_context, ZVCallSite &x_site, ZVScriptHandler *p_handler,
-                                           ZVParameter *p_parameters, const CompiledBody *&r_body, double &r_number,
-                                           ZVVariable *&r_destination)
+[[gnu::always_inline]] inline bool Prepare(ZVExecContext &x_context, ZVCallSite &x_site, ZVParameter *p_parameters,
+                                           const CompiledBody *&r_body, double &r_number, ZVVariable *&r_destination)
 {
-    const CompiledBody *t_body = FormOf(x_context, p_handler);
+    ZVScriptHandler *t_handler = ZVCallSiteRemembered(x_context, x_site);
+    if (t_handler == nullptr)
+        return false;
+    const CompiledBody *t_body = FormOf(x_context, t_handler);
     if (t_body == nullptr)
         return false;
     if (x_site.actuals_kind == kZVCallSiteActualsUnknown) [[unlikely]]
@@ -438,12 +492,35 @@ namespace
 {
     if (p_function)
         ZVEngineSetExitToTop(false);
-    // Every handler run begins by clearing the result.
-    x_context.ClearResult();
+    // Every handler run begins by clearing the result; a result that is empty or holds a number already
+    // needs no clearing before a number replaces it.
+    ZVVariable *t_result = ZVExecGetResultVariable();
+    bool t_plain = false, t_number = false;
+    if (t_result != nullptr && !t_result->IsLiteralName()) [[likely]]
+    {
+        const ZVExecValue &t_held = t_result->GetExecValue();
+        t_number = t_held.type == kZVExecValueTypeDouble;
+        t_plain = t_number || (t_held.type == kZVExecValueTypeStringRef && t_held.stringref_value == kZVEmptyString);
+    }
     if (p_body->kind == kBodyReturn)
-        x_context.SetResultReal(p_number);
+    {
+        if (t_plain) [[likely]]
+        {
+            t_result->SetReal(p_number);
+            ZVExecSetReturnMode(kZVExecReturnModePlain);
+        }
+        else
+        {
+            x_context.ClearResult();
+            x_context.SetResultReal(p_number);
+        }
+    }
     else
     {
+        if (t_plain && !t_number) [[likely]]
+            ZVExecSetReturnMode(kZVExecReturnModePlain);
+        else
+            x_context.ClearResult();
         // As a container store: the variable stops reading as its own name.
         if (p_destination->IsLiteralName())
         {
@@ -459,13 +536,13 @@ namespace
 
 } // namespace
 
-bool ZVCompiledCallRun(ZVExecContext &x_context, ZVCallSite &x_site, ZVScriptHandler *p_handler,
-                       ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column, bool p_function)
+bool ZVCompiledCallRun(ZVExecContext &x_context, ZVCallSite &x_site, ZVParameter *p_parameters, uint32_t p_line,
+                       uint32_t p_column, bool p_function)
 {
     const CompiledBody *t_body;
     double t_number;
     ZVVariable *t_destination;
-    if (!Prepare(x_context, x_site, p_handler, p_parameters, t_body, t_number, t_destination))
+    if (!Prepare(x_context, x_site, p_parameters, t_body, t_number, t_destination))
         return false;
     // The general path's first look after binding: the abort key ends the call with its error.
     if (g_engine.screen != nullptr && g_engine.screen->CheckAbortKey())
@@ -478,14 +555,14 @@ bool ZVCompiledCallRun(ZVExecContext &x_context, ZVCallSite &x_site, ZVScriptHan
     return true;
 }
 
-bool ZVCompiledCallReady(ZVExecContext &x_context, ZVCallSite &x_site, ZVScriptHandler *p_handler,
-                         ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column, double &r_real)
+bool ZVCompiledCallReady(ZVExecContext &x_context, ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column,
+                         ZVCallSite &x_site, double &r_real)
 {
     const CompiledBody *t_body;
     double t_number;
     ZVVariable *t_destination;
     // Only a return changes nothing but the result; the abort key is the general path's to report.
-    if (!Prepare(x_context, x_site, p_handler, p_parameters, t_body, t_number, t_destination) ||
+    if (!Prepare(x_context, x_site, p_parameters, t_body, t_number, t_destination) ||
         t_body->kind != kBodyReturn || (g_engine.screen != nullptr && g_engine.screen->CheckAbortKey()))
         return false;
     Finish(x_context, t_body, t_number, t_destination, p_line, p_column, true);

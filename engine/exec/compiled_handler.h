@@ -22,15 +22,16 @@ class ZVParameter;
 class ZVScriptHandler;
 struct ZVCallSite;
 
-// Runs the call of p_handler (the site's remembered handler) through the handler's compiled body when both
+// Runs the call through the compiled body of the site's remembered handler (ZVCallSiteRemembered) when both
 // allow it: true when done (the outcome is in the context, as the general path leaves it), false when
 // nothing was done.
-bool ZVCompiledCallRun(ZVExecContext &x_context, ZVCallSite &x_site, ZVScriptHandler *p_handler,
-                       ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column, bool p_function);
+bool ZVCompiledCallRun(ZVExecContext &x_context, ZVCallSite &x_site, ZVParameter *p_parameters, uint32_t p_line,
+                       uint32_t p_column, bool p_function);
 // The same for a function call whose number is asked for at once: only a body that returns a number, whose
 // one effect (the result) a later run of the same call gives again; false, with nothing done, otherwise.
-bool ZVCompiledCallReady(ZVExecContext &x_context, ZVCallSite &x_site, ZVScriptHandler *p_handler,
-                         ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column, double &r_real);
+// (The dispatch services' ready_call.)
+bool ZVCompiledCallReady(ZVExecContext &x_context, ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column,
+                         ZVCallSite &x_site, double &r_real);
 // Whether the handler's body has a compiled form (made now when it was not tried): for tests, which check
 // that a body they mean to compile is compiled.
 bool ZVCompiledHandlerHasForm(ZVExecContext &x_context, ZVScriptHandler *p_handler);

@@ -197,6 +197,13 @@ class ZVExecContext
         m_stack_safe_low = p_caller.m_stack_safe_low;
         m_stack_safe_high = p_caller.m_stack_safe_high;
     }
+    // Whether the band the context last found safe holds p_room bytes of stack below the caller's position
+    // (false when the context has found no band yet): every depth check within them would pass.
+    bool HasStackRoomInBand(uintptr_t p_room) const
+    {
+        uintptr_t t_here = ZVExecCurrentStackPointer();
+        return t_here > p_room && t_here - p_room >= m_stack_safe_low && t_here < m_stack_safe_high;
+    }
     // The same test without the error (ZVStackIsNearlyExhausted through the remembered band).
     bool IsStackNearlyExhausted()
     {
