@@ -1,4 +1,5 @@
 #include "engine/exec/compiled_block.h"
+#include "engine/exec/compiled_handler.h"
 
 #include <cmath>
 #include <new>
@@ -135,6 +136,9 @@ enum StepKind : uint8_t
     kStepArithmetic,
     kStepIf,
     kStepRepeatWith,
+    // A command call taken straight to its handler's compiled body when the call allows
+    // (ZVCompiledCallRun); it does not count as compiled: a body of calls alone stays on the tree.
+    kStepCall,
 };
 
 struct Step
@@ -555,6 +559,11 @@ bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth,
         }
         return true;
     }
+    if (dynamic_cast<ZVHandlerCall *>(p_statement) != nullptr)
+    {
+        r_step.kind = kStepCall;
+        return true;
+    }
     if (p_depth + 1 >= kMostBlockDepth)
         return true;
     if (ZVIf *t_if = dynamic_cast<ZVIf *>(p_statement))
@@ -621,7 +630,9 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
             delete t_block;
             return nullptr;
         }
-        if (t_step.kind != kStepNode)
+        if (t_step.kind == kStepCall)
+            ;
+        else if (t_step.kind != kStepNode)
         {
             t_block->compiled++;
             for (ZVCompiledBlock *t_nested : t_step.blocks)
@@ -952,6 +963,19 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
     return Finish(x_context);
 }
 
+// A command call through its handler's compiled body, as ZVHandlerCall::Exec makes it there (which leaves
+// the return mode plain, so no "it" to set); false with nothing done.
+[[gnu::always_inline]] inline bool RunCall(ZVExecContext &x_context, const Step &p_step)
+{
+    ZVHandlerCall *t_call = static_cast<ZVHandlerCall *>(p_step.statement);
+    ZVCallSite *t_site = t_call->GetRememberedSite(x_context);
+    if (t_site == nullptr)
+        return false;
+    Start(x_context, t_call);
+    return ZVCompiledCallRun(x_context, *t_site, t_call->GetParameters(), t_call->GetLine(), t_call->GetColumn(),
+                             false);
+}
+
 // One statement, as ZVStatementRunOne runs it.
 [[gnu::always_inline]] inline ZVExecStatus RunStep(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
 {
@@ -969,6 +993,10 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
         return RunIf(x_context, p_step, x_frame);
     case kStepRepeatWith:
         return RunRepeatWith(x_context, p_step, x_frame);
+    case kStepCall:
+        if (RunCall(x_context, p_step))
+            return Finish(x_context);
+        break;
     case kStepNode:
         break;
     }

@@ -435,9 +435,10 @@ namespace
         LookAtActuals(x_site, p_parameters);
     if (x_site.actuals_kind != kZVCallSiteActualsWhole || x_site.actual_count < t_body->needed)
         return false;
-    // What the general path would show or run around the body.
+    // What the general path would show or run around the body (a stack held for tracing, even one deleted
+    // since, is left to it: ZVDebugGetTracedStack).
     if (ZVDebugIsTracingOrBreakpointSet() || ZVEngineIsAborting() || ZVEngineGetPendingActions() != 0 ||
-        ZVEngineGetMessageMessages() || ZVDebugGetTracedStack() != nullptr || !HasRoom(x_context))
+        ZVEngineGetMessageMessages() || g_debug.trace_stack.IsBound() || !HasRoom(x_context))
         return false;
 
     ZVVariable *t_variables[kZVCallSiteMostActuals];

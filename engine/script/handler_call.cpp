@@ -94,6 +94,13 @@ void ZVHandlerCall::Exec(ZVExecContext &x_context)
         ApplyCommandReturnMode(x_context);
 }
 
+ZVCallSite *ZVHandlerCall::GetRememberedSite(ZVExecContext &x_context)
+{
+    if (m_hook || FindPrivateHandler(x_context, kZVScriptHandlerKindMessage, m_name, m_private, m_looked_up) != nullptr)
+        return nullptr;
+    return &m_site;
+}
+
 ZVFunctionCall::ZVFunctionCall(ZVNameRef p_name) : m_name(ZVValueRetain(p_name)), m_parameters(nullptr) {}
 
 ZVFunctionCall::~ZVFunctionCall()

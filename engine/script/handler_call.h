@@ -28,6 +28,9 @@ class ZVHandlerCall : public ZVStatement
 
     ZVNameRef GetName() const { return m_name; }
     ZVParameter *GetParameters() const { return m_parameters; }
+    // The call's memory of the handler it reached, for a compiled form of the statement to call through;
+    // null when a private handler of the running script or an engine hook takes the name.
+    ZVCallSite *GetRememberedSite(ZVExecContext &x_context);
 
   private:
     ZVNameRef m_name;
