@@ -491,8 +491,9 @@ namespace
                                           ZVVariable *p_destination, uint32_t p_line, uint32_t p_column,
                                           bool p_function)
 {
+    // ZVEngineSetExitToTop(false), inline.
     if (p_function)
-        ZVEngineSetExitToTop(false);
+        g_engine_exit_to_top = false;
     // Every handler run begins by clearing the result; a result that is empty or holds a number already
     // needs no clearing before a number replaces it.
     ZVVariable *t_result = ZVExecGetResultVariable();
