@@ -55,7 +55,8 @@ enum Leaf : uint8_t
     // Asked each time, as the tree asks.
     kLeafLiteral,
     // A function call made at once when its handler's compiled body allows (ZVFunctionCall::EvalCalledReal):
-    // one per statement, so that its effect is the statement's only one whatever order the leaves are read in.
+    // one per statement, so that its effect is the statement's only one whatever order the leaves are read in;
+    // only loaded into the accumulator.
     kLeafCall,
 };
 
@@ -312,10 +313,10 @@ struct NumberProgram
         return true;
     }
 
+    // A call is no leaf an operation reads: it is only ever loaded (one case of the program's switch).
     bool IsLeafNode(ZVExpression *p_node)
     {
-        return dynamic_cast<ZVLiteral *>(p_node) != nullptr || dynamic_cast<ZVVarRef *>(p_node) != nullptr ||
-               dynamic_cast<ZVFunctionCall *>(p_node) != nullptr;
+        return dynamic_cast<ZVLiteral *>(p_node) != nullptr || dynamic_cast<ZVVarRef *>(p_node) != nullptr;
     }
 
     // The node's number into the accumulator.
@@ -324,7 +325,7 @@ struct NumberProgram
         if (p_node == nullptr || p_depth > kMostExpressionDepth)
             return false;
         Op t_op;
-        if (IsLeafNode(p_node))
+        if (IsLeafNode(p_node) || dynamic_cast<ZVFunctionCall *>(p_node) != nullptr)
         {
             if (!LeafOf(x_builder, p_node, t_op))
                 return false;
@@ -796,7 +797,7 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
             QV_LEAF(kLeafConstant)
             QV_LEAF(kLeafVariable)
             QV_LEAF(kLeafLiteral)
-            QV_LEAF(kLeafCall)
+            QV_LOAD(kLeafCall)
             QV_OTHER(kOperationPlus)
             QV_OTHER(kOperationMinus)
             QV_OTHER(kOperationTimes)
@@ -965,7 +966,7 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
 
 // A command call through its handler's compiled body, as ZVHandlerCall::Exec makes it there (which leaves
 // the return mode plain, so no "it" to set); false with nothing done.
-[[gnu::always_inline]] inline bool RunCall(ZVExecContext &x_context, const Step &p_step)
+[[gnu::noinline]] bool RunCall(ZVExecContext &x_context, const Step &p_step)
 {
     ZVHandlerCall *t_call = static_cast<ZVHandlerCall *>(p_step.statement);
     ZVCallSite *t_site = t_call->GetRememberedSite(x_context);
