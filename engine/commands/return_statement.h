@@ -28,6 +28,7 @@ class ZVReturn : public ZVStatement
     ZVParseStatus Parse(ZVScriptPoint &x_point) override;
     void Exec(ZVExecContext &x_context) override;
     ZVReturnMode GetMode() const { return m_mode; }
+    ZVExpression *GetValue() const { return m_value; }
 
   private:
     ZVExpression *m_value;

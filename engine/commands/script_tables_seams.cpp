@@ -2,6 +2,7 @@
 
 #include "engine/commands/statement_factory.h"
 #include "engine/exec/call_site.h"
+#include "engine/exec/compiled_handler.h"
 #include "engine/exec/dispatch_binding.h"
 #include "engine/exec/exec_messaging.h"
 #include "engine/exec/exec_operators.h"
@@ -26,8 +27,9 @@ constexpr ZVScriptTablesServices kScriptTables = {
 };
 
 // Binds the parameters and dispatches; the outcome is in the context.
-void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters, ZVNameRef p_name,
-                 uint32_t p_line, uint32_t p_column, bool p_hook, bool p_function, ZVCallSite *x_site)
+[[gnu::noinline]] void CallThroughPath(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters,
+                                       ZVNameRef p_name, uint32_t p_line, uint32_t p_column, bool p_hook,
+                                       bool p_function, ZVCallSite *x_site)
 {
     ZVDispatchBinding t_binding(p_parameters);
     if (!t_binding.Bind(x_context, p_function ? kZVExecErrorCallFunctionParameter : kZVExecErrorCallCommandParameter))
@@ -53,7 +55,18 @@ void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParamet
         ZVMessagePathWatchOwnHandler(nullptr, nullptr);
 }
 
-constexpr ZVHandlerDispatchServices kHandlerDispatch = {ZVEngineFindDispatchHandler, CallHandler};
+void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters, ZVNameRef p_name,
+                 uint32_t p_line, uint32_t p_column, bool p_hook, bool p_function, ZVCallSite *x_site)
+{
+    // A remembered handler with a compiled body whose actuals are the caller's whole variables: reading them
+    // runs nothing, so the handler found now is the one a binding first would reach.
+    if (x_site != nullptr && p_private == nullptr &&
+        ZVCompiledCallRun(x_context, *x_site, p_parameters, p_line, p_column, p_function))
+        return;
+    CallThroughPath(x_context, p_private, p_parameters, p_name, p_line, p_column, p_hook, p_function, x_site);
+}
+
+constexpr ZVHandlerDispatchServices kHandlerDispatch = {ZVEngineFindDispatchHandler, CallHandler, ZVCompiledCallReady};
 
 constexpr ZVUrlServices kUrls = {ZVNetworkGetUrl, ZVNetworkPutIntoUrl};
 

@@ -1,4 +1,5 @@
 #include "engine/exec/compiled_block.h"
+#include "engine/exec/compiled_handler.h"
 
 #include <cmath>
 #include <new>
@@ -14,6 +15,7 @@
 #include "engine/script/chunk.h"
 #include "engine/script/debugger.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/handler_call.h"
 #include "engine/script/literal.h"
 #include "engine/script/operator.h"
 #include "engine/script/recursion.h"
@@ -55,6 +57,10 @@ enum Leaf : uint8_t
     kLeafVariable,
     // Asked each time, as the tree asks.
     kLeafLiteral,
+    // A function call made at once when its handler's compiled body allows (ZVFunctionCall::EvalCalledReal):
+    // one per statement, so that its effect is the statement's only one whatever order the leaves are read in;
+    // only loaded into the accumulator.
+    kLeafCall,
 };
 
 enum Operation : uint8_t
@@ -79,7 +85,7 @@ enum Pair : uint8_t
 };
 
 constexpr uint32_t kOperationCount = 7;
-constexpr uint32_t kLeafCount = 3;
+constexpr uint32_t kLeafCount = 4;
 constexpr uint32_t kFormCount = 8;
 // Every code fits the op's byte.
 static_assert(kFormCount * kLeafCount * kOperationCount <= 256);
@@ -142,6 +148,9 @@ enum StepKind : uint8_t
     kStepArithmetic,
     kStepIf,
     kStepRepeatWith,
+    // A command call taken straight to its handler's compiled body when the call allows
+    // (ZVCompiledCallRun); it does not count as compiled: a body of calls alone stays on the tree.
+    kStepCall,
 };
 
 struct Step
@@ -190,6 +199,9 @@ class ZVCompiledBlock
     Op *pass_program = nullptr;
     // The slots the pass program stores into.
     uint32_t pass_destinations = 0;
+    // A call here or in a nested block: a called handler's compiled body reads and writes the caller's
+    // variables themselves, so the passes do not keep their numbers in registers.
+    bool calls = false;
     // The root block's: the variable reference of each slot.
     ZVVarRef *references[kZVCompiledMostVariables] = {};
 };
@@ -205,6 +217,10 @@ struct Builder
     ZVExecContext &context;
     ZVVarRef *references[kZVCompiledMostVariables] = {};
     uint32_t reference_count = 0;
+    // Function-call leaves in the statement being compiled.
+    uint32_t calls = 0;
+    // A call (a leaf or a command step) met in the list being compiled or one nested in it.
+    bool any_call = false;
 };
 
 // The slot of a reference to a whole variable a handler or the engine holds (a local, or a global): the
@@ -306,6 +322,16 @@ struct NumberProgram
             }
             return true;
         }
+        if (ZVFunctionCall *t_call = dynamic_cast<ZVFunctionCall *>(p_node))
+        {
+            if (x_builder.calls != 0)
+                return false;
+            x_builder.calls++;
+            x_builder.any_call = true;
+            r_op.leaf = kLeafCall;
+            r_op.node = t_call;
+            return true;
+        }
         ZVVarRef *t_reference = dynamic_cast<ZVVarRef *>(p_node);
         if (t_reference == nullptr || !SlotOf(x_builder, t_reference, r_op.slot))
             return false;
@@ -313,6 +339,7 @@ struct NumberProgram
         return true;
     }
 
+    // A call is no leaf an operation reads: it is only ever loaded (one case of the program's switch).
     bool IsLeafNode(ZVExpression *p_node)
     {
         return dynamic_cast<ZVLiteral *>(p_node) != nullptr || dynamic_cast<ZVVarRef *>(p_node) != nullptr;
@@ -324,7 +351,7 @@ struct NumberProgram
         if (p_node == nullptr || p_depth > kMostExpressionDepth)
             return false;
         Op t_op;
-        if (IsLeafNode(p_node))
+        if (IsLeafNode(p_node) || dynamic_cast<ZVFunctionCall *>(p_node) != nullptr)
         {
             if (!LeafOf(x_builder, p_node, t_op))
                 return false;
@@ -423,7 +450,7 @@ struct NumberProgram
     static bool PairOf(const Op &p_load, const Op &p_right, Op &r_pair)
     {
         if (p_load.form != kFormLoad || p_right.form != kFormRight || p_load.leaf == kLeafLiteral ||
-            p_right.leaf == kLeafLiteral)
+            p_right.leaf == kLeafLiteral || p_load.leaf == kLeafCall || p_right.leaf == kLeafCall)
             return false;
         r_pair = p_right;
         r_pair.form = kFormPair;
@@ -586,6 +613,7 @@ Op *PassProgramOf(const ZVCompiledBlock *p_block)
 bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth, Step &r_step)
 {
     r_step.statement = p_statement;
+    x_builder.calls = 0;
     if (ZVPut *t_put = dynamic_cast<ZVPut *>(p_statement))
     {
         // Only arithmetic gives a number to put: a literal or a variable alone puts its value as it is.
@@ -603,6 +631,12 @@ bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth,
             r_step.kind = kStepArithmetic;
             r_step.operation = uint8_t(t_arithmetic->GetOperation());
         }
+        return true;
+    }
+    if (dynamic_cast<ZVHandlerCall *>(p_statement) != nullptr)
+    {
+        r_step.kind = kStepCall;
+        x_builder.any_call = true;
         return true;
     }
     if (p_depth + 1 >= kMostBlockDepth)
@@ -649,6 +683,8 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
     ZVCompiledBlock *t_block = new (std::nothrow) ZVCompiledBlock;
     if (t_block == nullptr)
         return nullptr;
+    bool t_outer_call = x_builder.any_call;
+    x_builder.any_call = false;
     uint32_t t_count = 0;
     for (ZVStatement *t_statement = p_list; t_statement != nullptr; t_statement = t_statement->GetNext())
         t_count++;
@@ -671,7 +707,9 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
             delete t_block;
             return nullptr;
         }
-        if (t_step.kind != kStepNode)
+        if (t_step.kind == kStepCall)
+            ;
+        else if (t_step.kind != kStepNode)
         {
             t_block->compiled++;
             for (ZVCompiledBlock *t_nested : t_step.blocks)
@@ -689,6 +727,8 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
             t_step.statement = t_statement;
         }
     }
+    t_block->calls = x_builder.any_call;
+    x_builder.any_call = t_outer_call || t_block->calls;
     t_block->pass_program = PassProgramOf(t_block);
     for (uint32_t i = 0; t_block->pass_program != nullptr && i < t_block->count; i++)
         t_block->pass_destinations |= 1u << t_block->steps[i].slot;
@@ -743,11 +783,18 @@ template <Leaf kLeaf, bool kInRegisters>
     }
     else if constexpr (kLeaf == kLeafVariable)
         return ReadSlot<kInRegisters>(x_context, x_frame, p_registers, p_op->slot, r_real);
-    else
+    else if constexpr (kLeaf == kLeafLiteral)
     {
         // Through a local of its own: the accumulator, whose address would escape, stays in a register.
         double t_real;
         bool t_ready = p_op->node->EvalReadyReal(x_context, t_real);
+        r_real = t_real;
+        return t_ready;
+    }
+    else
+    {
+        double t_real;
+        bool t_ready = static_cast<ZVFunctionCall *>(p_op->node)->EvalCalledReal(x_context, t_real);
         r_real = t_real;
         return t_ready;
     }
@@ -911,6 +958,7 @@ template <bool kInRegisters = false>
             QV_LEAF(kLeafConstant)
             QV_LEAF(kLeafVariable)
             QV_LEAF(kLeafLiteral)
+            QV_LOAD(kLeafCall)
             QV_OTHER(kOperationPlus)
             QV_OTHER(kOperationMinus)
             QV_OTHER(kOperationTimes)
@@ -1124,6 +1172,19 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
     return Finish(x_context);
 }
 
+// A command call through its handler's compiled body, as ZVHandlerCall::Exec makes it there (which leaves
+// the return mode plain, so no "it" to set); false with nothing done.
+[[gnu::noinline]] bool RunCall(ZVExecContext &x_context, const Step &p_step)
+{
+    ZVHandlerCall *t_call = static_cast<ZVHandlerCall *>(p_step.statement);
+    ZVCallSite *t_site = t_call->GetRememberedSite(x_context);
+    if (t_site == nullptr)
+        return false;
+    Start(x_context, t_call);
+    return ZVCompiledCallRun(x_context, *t_site, t_call->GetParameters(), t_call->GetLine(), t_call->GetColumn(),
+                             false);
+}
+
 // One statement, as ZVStatementRunOne runs it.
 [[gnu::always_inline]] inline ZVExecStatus RunStep(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
 {
@@ -1141,6 +1202,10 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
         return RunIf(x_context, p_step, x_frame);
     case kStepRepeatWith:
         return RunRepeatWith(x_context, p_step, x_frame);
+    case kStepCall:
+        if (RunCall(x_context, p_step))
+            return Finish(x_context);
+        break;
     case kStepNode:
         break;
     }
@@ -1666,7 +1731,7 @@ void ZVCompiledRunRepeatWithPasses(ZVExecContext &x_context, ZVVariable *p_varia
                                    const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame, uint32_t p_line,
                                    uint32_t p_column)
 {
-    if (RegistersStillHold() &&
+    if (!p_block->calls && RegistersStillHold() &&
         (p_step > 0 ? RunPassesInRegisters<true>(x_context, p_variable, p_step, p_end, p_block, x_frame, p_line,
                                                  p_column)
                     : RunPassesInRegisters<false>(x_context, p_variable, p_step, p_end, p_block, x_frame, p_line,

@@ -37,33 +37,23 @@
 
 // ---- Global state.
 
-static ZVVariable *s_result_variable = nullptr;
-static ZVExecReturnMode s_return_mode = kZVExecReturnModePlain;
+ZVVariable *g_zv_result_variable = nullptr;
+ZVExecReturnMode g_zv_return_mode = kZVExecReturnModePlain;
 static ZVExecContext *s_calling_context = nullptr;
 int32_t g_exec_try_depth = 0;
 
-ZVVariable *ZVExecGetResultVariable()
+ZVVariable *ZVExecMakeResultVariable()
 {
-    if (s_result_variable == nullptr)
-        ZVVariableCreate(ZVNAME("the result"), s_result_variable);
-    return s_result_variable;
+    if (g_zv_result_variable == nullptr)
+        ZVVariableCreate(ZVNAME("the result"), g_zv_result_variable);
+    return g_zv_result_variable;
 }
 
 ZVVariable *ZVExecSetResultVariable(ZVVariable *p_variable)
 {
-    ZVVariable *t_old = s_result_variable;
-    s_result_variable = p_variable;
+    ZVVariable *t_old = g_zv_result_variable;
+    g_zv_result_variable = p_variable;
     return t_old;
-}
-
-ZVExecReturnMode ZVExecGetReturnMode()
-{
-    return s_return_mode;
-}
-
-void ZVExecSetReturnMode(ZVExecReturnMode p_mode)
-{
-    s_return_mode = p_mode;
 }
 
 ZVExecContext *ZVExecGetCallingContext()
@@ -78,9 +68,9 @@ void ZVExecSetCallingContext(ZVExecContext *p_context)
 
 void ZVExecFinalizeGlobals()
 {
-    delete s_result_variable;
-    s_result_variable = nullptr;
-    s_return_mode = kZVExecReturnModePlain;
+    delete g_zv_result_variable;
+    g_zv_result_variable = nullptr;
+    g_zv_return_mode = kZVExecReturnModePlain;
     s_calling_context = nullptr;
     ZVVariableFinalizeGlobals();
 }
@@ -944,7 +934,7 @@ void ZVExecContext::SetResultWithMode(ZVValueRef p_value, ZVExecReturnMode p_mod
         else
             t_result->SetValue(p_value != nullptr ? p_value : kZVEmptyString);
     }
-    s_return_mode = p_mode;
+    g_zv_return_mode = p_mode;
 }
 
 void ZVExecContext::ClearResult()
@@ -985,7 +975,7 @@ void ZVExecContext::SetResultReal(double p_real)
     ZVVariable *t_result = ZVExecGetResultVariable();
     if (t_result != nullptr)
         t_result->SetReal(p_real);
-    s_return_mode = kZVExecReturnModePlain;
+    g_zv_return_mode = kZVExecReturnModePlain;
 }
 
 void ZVExecContext::SetResultBoolean(bool p_flag)

@@ -197,6 +197,13 @@ class ZVExecContext
         m_stack_safe_low = p_caller.m_stack_safe_low;
         m_stack_safe_high = p_caller.m_stack_safe_high;
     }
+    // Whether the band the context last found safe holds p_room bytes of stack below the caller's position
+    // (false when the context has found no band yet): every depth check within them would pass.
+    bool HasStackRoomInBand(uintptr_t p_room) const
+    {
+        uintptr_t t_here = ZVExecCurrentStackPointer();
+        return t_here > p_room && t_here - p_room >= m_stack_safe_low && t_here < m_stack_safe_high;
+    }
     // The same test without the error (ZVStackIsNearlyExhausted through the remembered band).
     bool IsStackNearlyExhausted()
     {
@@ -472,10 +479,24 @@ class ZVExecContext
 
 // "the result": one global variable, made on first use (null when memory runs out). The debugger puts a
 // variable of its own in its place while it runs (SetResultVariable hands back the previous one).
-ZVVariable *ZVExecGetResultVariable();
+// Inline: every handler call reads and sets them.
+extern ZVVariable *g_zv_result_variable;
+extern ZVExecReturnMode g_zv_return_mode;
+// Makes the result variable on its first need.
+ZVVariable *ZVExecMakeResultVariable();
+inline ZVVariable *ZVExecGetResultVariable()
+{
+    return g_zv_result_variable != nullptr ? g_zv_result_variable : ZVExecMakeResultVariable();
+}
 ZVVariable *ZVExecSetResultVariable(ZVVariable *p_variable);
-ZVExecReturnMode ZVExecGetReturnMode();
-void ZVExecSetReturnMode(ZVExecReturnMode p_mode);
+inline ZVExecReturnMode ZVExecGetReturnMode()
+{
+    return g_zv_return_mode;
+}
+inline void ZVExecSetReturnMode(ZVExecReturnMode p_mode)
+{
+    g_zv_return_mode = p_mode;
+}
 // While a handler called from a script statement runs: the context of that statement.
 ZVExecContext *ZVExecGetCallingContext();
 void ZVExecSetCallingContext(ZVExecContext *p_context);

@@ -94,6 +94,13 @@ void ZVHandlerCall::Exec(ZVExecContext &x_context)
         ApplyCommandReturnMode(x_context);
 }
 
+ZVCallSite *ZVHandlerCall::GetRememberedSite(ZVExecContext &x_context)
+{
+    if (m_hook || FindPrivateHandler(x_context, kZVScriptHandlerKindMessage, m_name, m_private, m_looked_up) != nullptr)
+        return nullptr;
+    return &m_site;
+}
+
 ZVFunctionCall::ZVFunctionCall(ZVNameRef p_name) : m_name(ZVValueRetain(p_name)), m_parameters(nullptr) {}
 
 ZVFunctionCall::~ZVFunctionCall()
@@ -153,6 +160,13 @@ void ZVFunctionCall::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         x_context.ClearResult();
 }
 
+bool ZVFunctionCall::EvalCalledReal(ZVExecContext &x_context, double &r_real)
+{
+    if (m_hook || FindPrivateHandler(x_context, kZVScriptHandlerKindFunction, m_name, m_private, m_looked_up) != nullptr)
+        return false;
+    return g_zv_handler_dispatch_services->ready_call(x_context, m_parameters, m_line, m_column, m_site, r_real);
+}
+
 bool ZVFunctionCall::Describe(ZVStringRef x_text) const
 {
     if (!ZVStringAppendFormat(x_text, "%@(", ZVNameGetString(m_name)))
@@ -182,7 +196,12 @@ void DefaultCall(ZVExecContext &x_context, ZVScriptHandler *, ZVParameter *, ZVN
     ZVFunctionBodyUnavailable(x_context, "the message path");
 }
 
-constexpr ZVHandlerDispatchServices kDispatchDefaults = {DefaultFindHandler, DefaultCall};
+bool DefaultReadyCall(ZVExecContext &, ZVParameter *, uint32_t, uint32_t, ZVCallSite &, double &)
+{
+    return false;
+}
+
+constexpr ZVHandlerDispatchServices kDispatchDefaults = {DefaultFindHandler, DefaultCall, DefaultReadyCall};
 
 } // namespace
 

@@ -28,6 +28,9 @@ class ZVHandlerCall : public ZVStatement
 
     ZVNameRef GetName() const { return m_name; }
     ZVParameter *GetParameters() const { return m_parameters; }
+    // The call's memory of the handler it reached, for a compiled form of the statement to call through;
+    // null when a private handler of the running script or an engine hook takes the name.
+    ZVCallSite *GetRememberedSite(ZVExecContext &x_context);
 
   private:
     ZVNameRef m_name;
@@ -50,6 +53,11 @@ class ZVFunctionCall : public ZVExpression
     // "(" parameters ")", or nothing after "the".
     ZVParseStatus Parse(ZVScriptPoint &x_point, bool p_the) override;
     void Eval(ZVExecContext &x_context, ZVExecValue &r_value) override;
+    // The call made at once when its remembered handler's compiled body gives a number from numbers at hand
+    // (ZVHandlerDispatchServices's ready_call), else false with nothing done. Unlike EvalReadyReal the call
+    // has its effect (the result, as Eval leaves it): a caller that falls back to Eval after a true answer
+    // calls again from the same values, which leaves the same.
+    bool EvalCalledReal(ZVExecContext &x_context, double &r_real);
     bool Describe(ZVStringRef x_text) const override;
 
     ZVNameRef GetName() const { return m_name; }

@@ -18,12 +18,28 @@ class ZVScriptHandlerList;
 // What a call node remembers of the handler its last call reached: the receiver's own public handler, found
 // first on the path. It stands for the path's search only while the handler generation is unchanged and the
 // receiver and its list are the same; a generation of 0 remembers nothing.
+class ZVVarRef;
+
+// The most actuals a call may have for a compiled handler body to read them straight from the caller.
+constexpr uint32_t kZVCallSiteMostActuals = 4;
+
 struct ZVCallSite
 {
     uint64_t generation = 0;
     ZVObject *object = nullptr;
     ZVScriptHandlerList *list = nullptr;
     ZVScriptHandler *handler = nullptr;
+    // The call's actuals as a compiled body reads them, looked at once: each a reference to a whole variable
+    // of the caller (kZVCallSiteActualsWhole), or not all so (kZVCallSiteActualsOther).
+    uint8_t actuals_kind = 0;
+    uint8_t actual_count = 0;
+    ZVVarRef *actuals[kZVCallSiteMostActuals] = {};
+};
+enum : uint8_t
+{
+    kZVCallSiteActualsUnknown = 0,
+    kZVCallSiteActualsWhole = 1,
+    kZVCallSiteActualsOther = 2,
 };
 
 struct ZVHandlerDispatchServices
@@ -34,6 +50,11 @@ struct ZVHandlerDispatchServices
     // in the context. x_site (null for none) is the call node's memory of the handler it reached, read and renewed.
     void (*call)(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParameter *p_parameters, ZVNameRef p_name,
                  uint32_t p_line, uint32_t p_column, bool p_hook, bool p_function, ZVCallSite *x_site);
+    // A function call's number when the site's remembered handler works it out at once from numbers at hand
+    // with no effect but the one the call has anyway (the result, as the general path leaves it): true with
+    // the call made, false with nothing done.
+    bool (*ready_call)(ZVExecContext &x_context, ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column,
+                       ZVCallSite &x_site, double &r_real);
 };
 
 extern ZVSeam<ZVHandlerDispatchServices> g_zv_handler_dispatch_services;

@@ -28,7 +28,7 @@
 // ---- Engine-wide state.
 
 bool g_engine_exit_to_top = false;
-static bool s_message_messages = false;
+bool g_engine_message_messages = false;
 static bool s_passed = false;
 static ZVObjectHandle s_error_dialog_receiver;
 
@@ -45,14 +45,9 @@ void ZVEngineSetExitToTop(bool p_flag)
     g_engine_exit_to_top = p_flag;
 }
 
-bool ZVEngineGetMessageMessages()
-{
-    return s_message_messages;
-}
-
 void ZVEngineSetMessageMessages(bool p_flag)
 {
-    s_message_messages = p_flag;
+    g_engine_message_messages = p_flag;
 }
 
 ZVObject *ZVEngineGetErrorDialogReceiver()

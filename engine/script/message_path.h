@@ -50,7 +50,12 @@ inline bool ZVEngineGetExitToTop()
 void ZVEngineSetExitToTop(bool p_flag);
 // Every handler run is announced with "messageHandled", every message nobody handles with
 // "messageNotHandled".
-bool ZVEngineGetMessageMessages();
+// Inline: every handler run asks.
+extern bool g_engine_message_messages;
+inline bool ZVEngineGetMessageMessages()
+{
+    return g_engine_message_messages;
+}
 void ZVEngineSetMessageMessages(bool p_flag);
 // The object whose script locked error dialogs: it receives "errorDialog" in place of the error object.
 ZVObject *ZVEngineGetErrorDialogReceiver();

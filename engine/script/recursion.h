@@ -11,6 +11,8 @@
 void ZVRecursionRecordStackBase();
 // The bytes of machine stack between the recorded base and the caller's frame (0 before any record).
 uintptr_t ZVRecursionGetStackUsed();
+// The frame address the depth is measured from; 0 until it is recorded.
+extern uintptr_t g_zv_recursion_stack_base;
 // True when the check is on and the stack used exceeds the limit.
 bool ZVRecursionIsTooDeep();
 

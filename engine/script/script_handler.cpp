@@ -113,6 +113,7 @@ ZVScriptHandler::ZVScriptHandler(ZVScriptHandlerKind p_kind, bool p_private)
 
 ZVScriptHandler::~ZVScriptHandler()
 {
+    delete m_compiled;
     ZVStatementListDelete(m_statements);
     for (uint32_t i = 0; i < m_local_count; i++)
     {

@@ -50,6 +50,14 @@ enum : uint16_t
 constexpr uint32_t kZVExecErrorStatement = 241;
 constexpr uint32_t kZVExecErrorBinding = 242;
 
+// A form of a handler's body made by the layer that runs calls (which owns what it holds); the handler keeps
+// it, made on the body's first call, and deletes it with itself.
+class ZVHandlerCompiledForm
+{
+  public:
+    virtual ~ZVHandlerCompiledForm() = default;
+};
+
 class ZVScriptHandler
 {
   public:
@@ -113,6 +121,16 @@ class ZVScriptHandler
     int16_t GetDepth() const { return m_depth; }
     ZVScriptHandlerList *GetHandlerList() const { return m_list; }
     ZVStatement *GetStatements() const { return m_statements; }
+    // The compiled form of the body, once it was tried (null when the body has none).
+    bool HasTriedCompiledForm() const { return m_compiled_tried; }
+    ZVHandlerCompiledForm *GetCompiledForm() const { return m_compiled; }
+    // Takes p_form (null: the body has none); tried once per handler.
+    void SetCompiledForm(ZVHandlerCompiledForm *p_form)
+    {
+        delete m_compiled;
+        m_compiled = p_form;
+        m_compiled_tried = true;
+    }
     uint16_t GetDeclaredParameterCount() const { return m_parameter_count; }
     uint16_t GetDeclaredLocalCount() const { return m_local_count; }
     bool IsParameterByReference(uint32_t p_index) const;
@@ -174,6 +192,8 @@ class ZVScriptHandler
     // parameters of the last invocation that ended, taken again by the next: a call mostly needs the same ones.
     static constexpr uint32_t kSpareParameters = 4;
     ZVContainer *m_spare_parameters[kSpareParameters] = {};
+    ZVHandlerCompiledForm *m_compiled = nullptr;
+    bool m_compiled_tried = false;
 };
 
 // The letters of the handler listings, by kind (M F G S B A).
