@@ -12,7 +12,8 @@
 
 ZVDataRef kZVEmptyData = nullptr;
 
-// Range copies of one byte hand these out instead of allocating.
+// Range copies of one byte hand these out instead of allocating. Each is made on first use: making all 256
+// at initialisation (and freeing them at the end) was a tenth of a script's start-up.
 static ZVDataRef s_single_bytes[256];
 
 static inline ZVDataRef ZVDataRetain(ZVDataRef p_data)
@@ -404,15 +405,30 @@ bool ZVDataMutableCopyAndRelease(ZVDataRef p_data, ZVDataRef &r_copy)
     return true;
 }
 
+static bool ZVDataGetSingleByte(byte_t p_byte, ZVDataRef &r_data)
+{
+    ZVDataRef &t_single = s_single_bytes[p_byte];
+    if (t_single == nullptr)
+    {
+        byte_t *t_block;
+        if (!ZVMemoryAllocateCopy(&p_byte, 1, t_block))
+            return false;
+        if (!ZVDataCreateImmutableWithBlock(t_block, 1, t_single))
+        {
+            ZVMemoryDeallocate(t_block);
+            return false;
+        }
+    }
+    r_data = ZVDataRetain(t_single);
+    return true;
+}
+
 bool ZVDataCopyRange(ZVDataRef p_data, uint32_t p_start, uint32_t p_count, ZVDataRef &r_data)
 {
     uint32_t t_start, t_end;
     ZVDataClampRange(ZVDataGetLength(p_data), p_start, p_count, t_start, t_end);
     if (t_end - t_start == 1)
-    {
-        r_data = ZVDataRetain(s_single_bytes[ZVDataGetBytePtr(p_data)[t_start]]);
-        return true;
-    }
+        return ZVDataGetSingleByte(ZVDataGetBytePtr(p_data)[t_start], r_data);
     if (t_end == t_start)
         return ZVDataCreateWithBytes(nullptr, 0, r_data);
     return ZVDataCreateWithBytes(ZVDataGetBytePtr(p_data) + t_start, t_end - t_start, r_data);
@@ -697,21 +713,7 @@ static const ZVValueTypeOps s_data_ops = {
 bool ZVDataInitialize()
 {
     ZVValueSetTypeOps(kZVValueTypeCodeData, &s_data_ops);
-    if (!ZVDataCreateImmutableWithBlock(nullptr, 0, kZVEmptyData))
-        return false;
-    for (uint32_t t_byte = 0; t_byte < 256; t_byte++)
-    {
-        byte_t t_value = byte_t(t_byte);
-        byte_t *t_block;
-        if (!ZVMemoryAllocateCopy(&t_value, 1, t_block))
-            return false;
-        if (!ZVDataCreateImmutableWithBlock(t_block, 1, s_single_bytes[t_byte]))
-        {
-            ZVMemoryDeallocate(t_block);
-            return false;
-        }
-    }
-    return true;
+    return ZVDataCreateImmutableWithBlock(nullptr, 0, kZVEmptyData);
 }
 
 void ZVDataFinalize()

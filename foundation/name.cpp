@@ -503,17 +503,19 @@ bool ZVNameCreateWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVName
         r_name = ZVValueRetain(kZVEmptyName);
         return true;
     }
-    if (__ZVName *t_name = ZVNameFindNative(p_chars, p_count))
+    uint32_t t_hash;
+    __ZVName *t_class;
+    if (__ZVName *t_name = ZVNameFindNativeInClass(p_chars, p_count, t_hash, t_class))
     {
         r_name = ZVValueRetain(t_name);
         return true;
     }
-    // The general path decides again from the string's own hash, so a new name is filed exactly as
-    // ZVNameCreate would file it.
+    // A new name is filed where the search looked, as ZVNameCreate files a native string: by the bytes'
+    // caseless hash, in the class found (the string made here is immutable, so it is the name's own text).
     ZVStringRef t_string;
     if (!ZVStringCreateWithNativeChars(p_chars, p_count, t_string))
         return false;
-    if (!ZVNameCreateAndRelease(t_string, r_name))
+    if (!ZVNameMake(t_string, t_hash, t_class, r_name))
     {
         ZVValueRelease(t_string);
         return false;

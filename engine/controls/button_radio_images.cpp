@@ -112,5 +112,9 @@ void ZVButtonFreeRadioImages()
 
 ZVImage *ZVButtonGetRadioImage(ZVButtonRadioImage p_which)
 {
-    return p_which < kZVButtonRadioImageCount ? s_radio_images[p_which] : nullptr;
+    if (p_which >= kZVButtonRadioImageCount)
+        return nullptr;
+    if (s_radio_images[p_which] == nullptr)
+        ZVButtonCreateRadioImages();
+    return s_radio_images[p_which];
 }

@@ -1,5 +1,6 @@
 // The four built-in radio-button images that buttons draw under the Macintosh look without a native
-// theme: made with the object templates at start-up and deleted with them at exit.
+// theme: made when one is first asked for (decoding them was a tenth of a script's start-up) and deleted
+// with the object templates at exit.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,6 @@ enum ZVButtonRadioImage : uint32_t
 bool ZVButtonCreateRadioImages();
 // Closes, empties and deletes them.
 void ZVButtonFreeRadioImages();
-// Null before they are made or after they are freed.
+// Makes them first when they are not there (after freeing, again); null for a number past the four, or
+// when that one could not be made.
 ZVImage *ZVButtonGetRadioImage(ZVButtonRadioImage p_which);

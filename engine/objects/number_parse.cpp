@@ -527,8 +527,30 @@ double ZVU_read_extended(const byte_t p_bytes[10])
     return t_negative ? -t_value : t_value;
 }
 
+// A native word of ASCII letters, digits and underscores that starts with a letter or an underscore: the
+// scanner reads it as one identifier (each of its characters continues one, and none starts a comment or a
+// tag). Most environment names are such words; the scan, with its text converted, was most of their
+// import at start-up.
+static bool IsPlainWord(ZVStringRef p_string)
+{
+    uint32_t t_length = 0;
+    const char_t *t_chars = ZVStringIsNative(p_string) ? ZVStringGetNativeCharPtrAndLength(p_string, t_length) : nullptr;
+    if (t_chars == nullptr || t_length == 0 || (t_chars[0] >= '0' && t_chars[0] <= '9'))
+        return false;
+    for (uint32_t i = 0; i < t_length; i++)
+    {
+        char_t t_char = t_chars[i];
+        if (!((t_char >= 'a' && t_char <= 'z') || (t_char >= 'A' && t_char <= 'Z') ||
+              (t_char >= '0' && t_char <= '9') || t_char == '_'))
+            return false;
+    }
+    return true;
+}
+
 bool ZVU_is_single_token(ZVStringRef p_string)
 {
+    if (IsPlainWord(p_string))
+        return true;
     // An unterminated literal is a scan error; it must not reach the parse error list of whatever script
     // runs next.
     ZVErrorSuppression t_quiet;

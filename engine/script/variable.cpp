@@ -119,7 +119,9 @@ static bool NameIsEnvironment(ZVNameRef p_name)
     return ZVStringGetLength(t_string) > 0 && ZVStringGetCharAtIndex(t_string, 0) == u'$';
 }
 
-bool ZVVariableLookupGlobal(ZVNameRef p_name, ZVVariable *&r_variable)
+// Reading the environment again for a global that is assigned at once was a third of importing the
+// environment at start-up.
+bool ZVVariable::LookupGlobal(ZVNameRef p_name, bool p_read_environment, ZVVariable *&r_variable)
 {
     ZVVariable *t_found = ZVVariableFindGlobal(p_name);
     if (t_found != nullptr)
@@ -137,8 +139,9 @@ bool ZVVariableLookupGlobal(ZVNameRef p_name, ZVVariable *&r_variable)
         t_variable->m_is_environment = true;
         ZVAutoRelease<ZVStringRef> t_env_name;
         ZVAutoRelease<ZVStringRef> t_env_value;
-        if (ZVStringGetLength(ZVNameGetString(p_name)) > 1 && CopyEnvironmentName(p_name, t_env_name.Out()) &&
-            ZVSystemGetEnv(t_env_name, t_env_value.Out()) && !t_variable->SetValue(t_env_value))
+        if (p_read_environment && ZVStringGetLength(ZVNameGetString(p_name)) > 1 &&
+            CopyEnvironmentName(p_name, t_env_name.Out()) && ZVSystemGetEnv(t_env_name, t_env_value.Out()) &&
+            !t_variable->SetValue(t_env_value))
         {
             delete t_variable;
             return false;
@@ -148,6 +151,11 @@ bool ZVVariableLookupGlobal(ZVNameRef p_name, ZVVariable *&r_variable)
     s_globals = t_variable;
     r_variable = t_variable;
     return true;
+}
+
+bool ZVVariableLookupGlobal(ZVNameRef p_name, ZVVariable *&r_variable)
+{
+    return ZVVariable::LookupGlobal(p_name, true, r_variable);
 }
 
 void ZVVariableFinalizeGlobals()
@@ -175,7 +183,7 @@ bool ZVVariableLookupGlobalAndSet(ZVStringRef p_name, ZVStringRef p_value)
     if (!ZVNameCreate(p_name, t_name.Out()))
         return false;
     ZVVariable *t_variable;
-    if (!ZVVariableLookupGlobal(t_name, t_variable))
+    if (!ZVVariable::LookupGlobal(t_name, false, t_variable))
         return false;
     return t_variable->SetValue(p_value);
 }

@@ -213,7 +213,12 @@ class ZVVariable
   private:
     friend bool ZVVariableCreate(ZVNameRef p_name, ZVVariable *&r_variable);
     friend bool ZVVariableLookupGlobal(ZVNameRef p_name, ZVVariable *&r_variable);
+    friend bool ZVVariableLookupGlobalAndSet(ZVStringRef p_name, ZVStringRef p_value);
     friend void ZVVariableFinalizeGlobals();
+
+    // The lookup of both: a new environment global reads its first value from the environment only when
+    // p_read_environment is set (a caller that assigns it at once need not).
+    static bool LookupGlobal(ZVNameRef p_name, bool p_read_environment, ZVVariable *&r_variable);
 
     bool MakeMutableArray();
     bool MakeMutableString(ZVExecContext &x_context);

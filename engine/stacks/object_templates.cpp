@@ -94,7 +94,6 @@ void ZVEngineCreateTemplates()
     for (uint32_t t_kind : kOrder)
         if (Slot(t_kind) == nullptr)
             Slot(t_kind) = MakeDefault(t_kind);
-    ZVButtonCreateRadioImages();
 }
 
 void ZVEngineDeleteTemplates()

@@ -7,6 +7,7 @@
 #include "foundation/data.h"
 #include "foundation/data_private.h"
 #include "foundation/error.h"
+#include "foundation/memory_private.h"
 #include "foundation/string.h"
 
 namespace
@@ -126,6 +127,32 @@ TEST(DataTest, OneByteRangesShareOneValuePerByte)
     ZVAutoRelease<ZVDataRef> t_middle;
     ASSERT_TRUE(ZVDataCopyRange(t_source, 1, 2, t_middle.Out()));
     EXPECT_EQ(Contents(t_middle), Bytes({2, 0xFF}));
+}
+
+// The shared value of a byte is made by its first one-byte copy: when memory runs out then, that copy
+// fails with the error pending and a later one makes it.
+bool FailEveryAllocation(size_t)
+{
+    return true;
+}
+
+TEST(DataTest, AOneByteValueIsMadeByItsFirstCopyAndAFailedMakingIsTriedAgain)
+{
+    ZVAutoRelease<ZVDataRef> t_source(Immutable({1, 0xA7, 3}));
+    ZVDataRef t_failed = nullptr;
+    ZVMemorySetFailureHook(FailEveryAllocation);
+    bool t_copied = ZVDataCopyRange(t_source, 1, 1, t_failed);
+    ZVMemorySetFailureHook(nullptr);
+    ASSERT_FALSE(t_copied);
+    EXPECT_TRUE(ZVErrorIsPending());
+    ZVErrorReset();
+
+    ZVAutoRelease<ZVDataRef> t_first, t_second;
+    ASSERT_TRUE(ZVDataCopyRange(t_source, 1, 1, t_first.Out()));
+    ASSERT_TRUE(ZVDataCopyRange(t_source, 1, 1, t_second.Out()));
+    EXPECT_EQ(Contents(t_first), Bytes({0xA7}));
+    EXPECT_EQ(t_first.Get(), t_second.Get());
+    EXPECT_FALSE(ZVDataIsMutable(t_first));
 }
 
 TEST(DataTest, MutableCopySharesBytesUntilItChanges)

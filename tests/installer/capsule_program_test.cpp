@@ -288,3 +288,32 @@ TEST_F(CapsuleProgramTest, AnUncaughtStartUpErrorWithoutAUserInterfaceIsReported
         }
     }
 }
+
+// The environment becomes "$" globals at start-up: a plain word of letters, digits and "_" is settled
+// without the scanner, any other name by it, and a global takes its entry's value. The expected lines are
+// what the engine printed before that shortcut (and before the value stopped being read twice).
+TEST_F(CapsuleProgramTest, EnvironmentEntriesWhoseNamesAreOneTokenBecomeDollarGlobals)
+{
+    const Bytes t_project = TextBytes("script \"Environment\"\n"
+                                      "on startUp\n"
+                                      "  repeat for each item tName in "
+                                      "\"$Z9_x,$V1.2,$ASK?,$_QV_OK,$C+D,$A-B,$9LIVES,$QV_BARE\"\n"
+                                      "    if tName is among the items of the globalNames then\n"
+                                      "      put tName & \"=\" & value(tName)\n"
+                                      "    else\n"
+                                      "      put tName && \"none\"\n"
+                                      "    end if\n"
+                                      "  end repeat\n"
+                                      "  quit\n"
+                                      "end startUp\n");
+    Bytes t_capsule = MakeCapsule({{kZVCapsuleSectionProjectScriptStack, t_project},
+                                   {kZVCapsuleSectionChecksum, {}},
+                                   {kZVCapsuleSectionEnd, {}}});
+    std::string t_program = MakeProgram("environment", WithSizeWord(t_capsule));
+    ProcessResult t_result = RunCommand("env 'Z9_x=6' 'V1.2=7' 'ASK?=8' 'C+D=9' 'A-B=2' '_QV_OK=1' '9LIVES=x' "
+                                        "'QV_BARE=' '" +
+                                        t_program + "' -ui 2>&1");
+    EXPECT_EQ(t_result.output, "$Z9_x=6\n$V1.2=7\n$ASK?=8\n$_QV_OK=1\n$C+D none\n$A-B none\n$9LIVES none\n"
+                               "$QV_BARE=\n");
+    EXPECT_EQ(t_result.exit_code, 0);
+}

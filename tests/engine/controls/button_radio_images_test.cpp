@@ -1,5 +1,5 @@
 // The built-in radio-button images: four invisible, always-buffered 16 x 16 GIF images with id 1, open and
-// decoded, each its own mark; freed and made again.
+// decoded, each its own mark; made on first request, freed and made again.
 #include "engine/controls/button_radio_images.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,30 @@ TEST(ButtonRadioImagesTest, FourOpenGIFMarksOffOnAndPressed)
     EXPECT_TRUE(ZVButtonCreateRadioImages());
     EXPECT_EQ(ZVButtonGetRadioImage(kZVButtonRadioImageOff), t_first) << "made once";
     ZVButtonFreeRadioImages();
-    EXPECT_EQ(ZVButtonGetRadioImage(kZVButtonRadioImageOn), nullptr);
     EXPECT_EQ(ZVButtonGetRadioImage(kZVButtonRadioImageCount), nullptr);
+}
+
+// Start-up no longer decodes them: the first request makes all four, and a request after freeing makes them
+// afresh.
+TEST(ButtonRadioImagesTest, FirstRequestMakesThemAndFreeingLetsTheNextMakeThemAgain)
+{
+    ZVButtonFreeRadioImages();
+    ZVImage *t_on = ZVButtonGetRadioImage(kZVButtonRadioImageOn);
+    ASSERT_NE(t_on, nullptr);
+    EXPECT_TRUE(t_on->IsOpen());
+    uint32_t t_centre, t_between;
+    CentreAndRing(t_on, t_centre, t_between);
+    EXPECT_EQ(t_centre, 0xFF000000u);
+    for (uint32_t i = 0; i < kZVButtonRadioImageCount; i++)
+        EXPECT_NE(ZVButtonGetRadioImage(ZVButtonRadioImage(i)), nullptr) << i;
+    EXPECT_EQ(ZVButtonGetRadioImage(kZVButtonRadioImageOn), t_on) << "made once";
+
+    ZVButtonFreeRadioImages();
+    ZVImage *t_again = ZVButtonGetRadioImage(kZVButtonRadioImageOff);
+    ASSERT_NE(t_again, nullptr);
+    EXPECT_TRUE(t_again->IsOpen());
+    CentreAndRing(t_again, t_centre, t_between);
+    EXPECT_EQ(t_centre, 0xFFFFFFFFu);
+    ZVButtonFreeRadioImages();
 }
 } // namespace

@@ -349,10 +349,15 @@ TEST_F(SecondStageTest, AnotherEngineNameGivesTheOtherStackFileType)
 
 TEST_F(SecondStageTest, EnvironmentNamesThatAreNotOneScriptTokenMakeNoDollarGlobal)
 {
-    ASSERT_TRUE(Start({"_OK=1", "A-B=2", "TWO WORDS=3", "QUOTE\"=4", "X;Y=5"}));
+    // A plain word of letters, digits and "_" is settled without the scanner, the others by it ("." and
+    // "?" continue a name).
+    ASSERT_TRUE(Start({"_OK=1", "A-B=2", "TWO WORDS=3", "QUOTE\"=4", "X;Y=5", "Z9_x=6", "V1.2=7", "ASK?=8",
+                       "C+D=9"}));
     EXPECT_EQ(Lookup(g_engine.environment, "A-B"), "2");
     EXPECT_EQ(Lookup(g_engine.environment, "TWO WORDS"), "3");
-    EXPECT_EQ(DollarGlobals(), (std::map<std::string, std::string>{{"$_OK", "1"}}));
+    EXPECT_EQ(Lookup(g_engine.environment, "C+D"), "9");
+    EXPECT_EQ(DollarGlobals(), (std::map<std::string, std::string>{
+                                   {"$_OK", "1"}, {"$Z9_x", "6"}, {"$V1.2", "7"}, {"$ASK?", "8"}}));
 }
 
 static std::string VariableName(ZVVariable *p_variable)

@@ -364,6 +364,10 @@ TEST(SingleTokenTest, OnlyATextThatIsExactlyOneTokenCounts)
         {"<=", true},       {"a b", false},     {" a", false},      {"a ", false},      {"a-b", false},
         {"", false},        {"  ", false},      {"--note", false},  {"#x", false},      {"a\nb", false},
         {"a;b", false},     {"\"open", false}, {"f(x)", false},    {"A=B", false},
+        // Words with characters outside letters, digits and "_" are scanned: "?", ".", "$" and a high
+        // native letter continue an identifier, "+" does not; a leading digit reads as a number.
+        {"Z9_q", true},     {"a?", true},      {"caf\xE9", true}, {"a.b", true},      {"a$", true},
+        {"a+b", false},     {"1abc", true},    {"1g", false},      {"_", true},
     };
     for (const auto &t_case : kCases)
     {
