@@ -178,6 +178,25 @@ bool ZVOperatorSingleUnitsEqual(ZVExecContext &x_context, ZVValueRef p_left, ZVV
            SingleCharactersEqual(x_context, t_left_text, t_right_text, r_equal);
 }
 
+bool ZVOperatorUnitEqualsLetter(ZVExecContext &x_context, ZVValueRef p_left, unichar_t p_letter, bool &r_equal)
+{
+    // SingleCharactersEqual with a letter on the right: the same unit is the same text; otherwise a unit
+    // below 0x80 compares as text, where only the other case of the letter matches, without case sensitivity.
+    ZVStringRef t_left_text = TextOf(p_left);
+    unichar_t t_left;
+    if (t_left_text == nullptr || !SoleUnitReadingAsItself(t_left_text, t_left))
+        return false;
+    if (t_left == p_letter)
+    {
+        r_equal = true;
+        return true;
+    }
+    if (t_left >= 0x80)
+        return false;
+    r_equal = !x_context.GetCaseSensitive() && IsAsciiLetter(t_left) && (t_left | 0x20) == (p_letter | 0x20);
+    return true;
+}
+
 bool ZVOperatorEqualValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, bool &r_equal)
 {
     if (p_left == p_right)

@@ -18,6 +18,9 @@ bool ZVOperatorEqualValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValueR
 // ZVOperatorEqualValues of two texts (strings, or a literal's name) of one code unit each, when it is
 // decided by their units alone: true with r_equal; false, nothing changed, when it is not.
 bool ZVOperatorSingleUnitsEqual(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, bool &r_equal);
+// ZVOperatorSingleUnitsEqual of a text against a text of one ASCII letter holding no number (ZVLiteral's
+// PeekSoleLetter), the letter given: decided the same way, by the text's unit.
+bool ZVOperatorUnitEqualsLetter(ZVExecContext &x_context, ZVValueRef p_left, unichar_t p_letter, bool &r_equal);
 
 // "is a boolean": the value's text is true or false (caselessly).
 void ZVOperatorEvalIsABoolean(ZVExecContext &x_context, ZVValueRef p_value, bool &r_result);

@@ -16,6 +16,7 @@
 #include "engine/script/chunk.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/functions/function_bodies.h"
+#include "engine/script/literal.h"
 #include "engine/script/expression.h"
 #include "engine/script/operator.h"
 #include "engine/script/recursion.h"
@@ -725,6 +726,29 @@ void ZVOperatorEvalJoinToSink(ZVExecContext &x_context, ZVExpression *p_join, ZV
 namespace
 {
 
+// The operand's text when it is a literal of one letter (ZVLiteral::PeekSoleLetter), with the letter; else
+// null.
+ZVValueRef SoleLetterOperand(ZVExpression *p_node, unichar_t &r_letter)
+{
+    if (typeid(*p_node) != typeid(ZVLiteral))
+        return nullptr;
+    return static_cast<ZVLiteral *>(p_node)->PeekSoleLetter(r_letter);
+}
+
+// An equality of a text at hand on the left and a literal of one letter on the right decided by units, as
+// the comparison of the two texts at hand below decides it: true with r_equal, false when that does not
+// apply (nothing evaluated). The same string on both sides is left to the general path.
+bool DecideAgainstLetter(ZVExecContext &x_context, ZVExpression *p_left, ZVExpression *p_right, bool &r_equal)
+{
+    unichar_t t_letter;
+    ZVValueRef t_letter_text = SoleLetterOperand(p_right, t_letter);
+    if (t_letter_text == nullptr)
+        return false;
+    ZVValueRef t_left_text = p_left->PeekText(x_context);
+    return t_left_text != nullptr && t_left_text != t_letter_text &&
+           ZVOperatorUnitEqualsLetter(x_context, t_left_text, t_letter, r_equal);
+}
+
 // "=", "is", "<>" and "is not".
 void EvalEquality(ZVExecContext &x_context, bool p_equal, ZVExpression *p_left, ZVExpression *p_right,
                   ZVExecValue &r_value)
@@ -734,9 +758,14 @@ void EvalEquality(ZVExecContext &x_context, bool p_equal, ZVExpression *p_left, 
     // is at hand too, as evaluating the right could change it; near the stack's end the general path
     // reports the limit.
     bool t_at_hand = !x_context.IsStackNearlyExhausted();
+    bool t_equal;
+    if (t_at_hand && DecideAgainstLetter(x_context, p_left, p_right, t_equal))
+    {
+        StoreBool(x_context, t_equal == p_equal, r_value);
+        return;
+    }
     ZVValueRef t_left_text = t_at_hand ? p_left->PeekText(x_context) : nullptr;
     ZVValueRef t_right_text = t_left_text != nullptr ? p_right->PeekText(x_context) : nullptr;
-    bool t_equal;
     // The same string on both sides is left to the general path, which compares two copies of it.
     if (t_right_text != nullptr && t_right_text != t_left_text)
     {
@@ -795,10 +824,15 @@ bool ZVOperatorDecideConditionAtHand(ZVExecContext &x_context, ZVExpression *p_c
     ZVExpression *t_left = p_condition->GetLeft(), *t_right = p_condition->GetRight();
     if (t_left == nullptr || t_right == nullptr || x_context.IsStackNearlyExhausted())
         return false;
+    bool t_equal;
+    if (DecideAgainstLetter(x_context, t_left, t_right, t_equal))
+    {
+        r_true = t_equal != t_negated;
+        return true;
+    }
     // As EvalEquality reads them; the same string on both sides is left to it.
     ZVValueRef t_left_text = t_left->PeekText(x_context);
     ZVValueRef t_right_text = t_left_text != nullptr ? t_right->PeekText(x_context) : nullptr;
-    bool t_equal;
     if (t_right_text == nullptr || t_right_text == t_left_text ||
         !ZVOperatorSingleUnitsEqual(x_context, t_left_text, t_right_text, t_equal))
         return false;
