@@ -128,5 +128,11 @@ ZVParseStatus ZVIf::Parse(ZVScriptPoint &x_point)
 
 void ZVIf::Exec(ZVExecContext &x_context)
 {
-    ZVEngineExecIf(x_context, m_condition, m_then, m_else, m_line, m_column);
+    if (!m_letter_sought)
+    {
+        ZVOperatorGetLetterCondition(m_condition, m_letter);
+        m_letter_sought = true;
+    }
+    ZVEngineExecIf(x_context, m_condition, m_then, m_else, m_line, m_column,
+                   m_letter.left != nullptr ? &m_letter : nullptr);
 }

@@ -798,31 +798,62 @@ void EvalEquality(ZVExecContext &x_context, bool p_equal, ZVExpression *p_left, 
 
 } // namespace
 
-bool ZVOperatorDecideConditionAtHand(ZVExecContext &x_context, ZVExpression *p_condition, bool &r_true)
+namespace
+{
+
+// The left and right operands of an equality condition ("is", "=", "is not", "<>") and whether it is
+// negated; false for any other condition.
+bool EqualityOperands(ZVExpression *p_condition, ZVExpression *&r_left, ZVExpression *&r_right, bool &r_negated)
 {
     // The rank sorts out most other nodes before the type is looked at.
     static const uint32_t s_rank = ZVOperatorGetRank(kZVOperatorEqual);
     if (p_condition == nullptr || p_condition->GetRank() != s_rank)
         return false;
-    bool t_negated;
     if (typeid(*p_condition) == typeid(ZVIsOperator))
     {
         ZVIsOperator *t_is = static_cast<ZVIsOperator *>(p_condition);
         if (t_is->GetForm() != kZVIsFormPlain)
             return false;
-        t_negated = t_is->IsNegated();
+        r_negated = t_is->IsNegated();
     }
     else if (typeid(*p_condition) == typeid(ZVOperator))
     {
         uint32_t t_id = static_cast<ZVOperator *>(p_condition)->GetOperatorId();
         if (t_id != kZVOperatorEqual && t_id != kZVOperatorNotEqual)
             return false;
-        t_negated = t_id == kZVOperatorNotEqual;
+        r_negated = t_id == kZVOperatorNotEqual;
     }
     else
         return false;
-    ZVExpression *t_left = p_condition->GetLeft(), *t_right = p_condition->GetRight();
-    if (t_left == nullptr || t_right == nullptr || x_context.IsStackNearlyExhausted())
+    r_left = p_condition->GetLeft();
+    r_right = p_condition->GetRight();
+    return r_left != nullptr && r_right != nullptr;
+}
+
+} // namespace
+
+void ZVOperatorGetLetterCondition(ZVExpression *p_condition, ZVLetterCondition &r_condition)
+{
+    r_condition = ZVLetterCondition();
+    ZVExpression *t_left, *t_right;
+    bool t_negated;
+    unichar_t t_letter;
+    if (!EqualityOperands(p_condition, t_left, t_right, t_negated))
+        return;
+    ZVValueRef t_letter_text = SoleLetterOperand(t_right, t_letter);
+    if (t_letter_text == nullptr)
+        return;
+    r_condition.left = t_left;
+    r_condition.letter_text = t_letter_text;
+    r_condition.letter = t_letter;
+    r_condition.negated = t_negated;
+}
+
+bool ZVOperatorDecideConditionAtHand(ZVExecContext &x_context, ZVExpression *p_condition, bool &r_true)
+{
+    ZVExpression *t_left, *t_right;
+    bool t_negated;
+    if (!EqualityOperands(p_condition, t_left, t_right, t_negated) || x_context.IsStackNearlyExhausted())
         return false;
     bool t_equal;
     if (DecideAgainstLetter(x_context, t_left, t_right, t_equal))

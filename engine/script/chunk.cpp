@@ -923,7 +923,7 @@ ZVExpression *ZVChunk::TextSourceAtHand() const
     return nullptr;
 }
 
-ZVStringRef ZVChunk::SoleCharacterAtHand(ZVExecContext &x_context, uint32_t &r_offset)
+ZVValueRef ZVChunk::SoleCharacterSourceAtHand(ZVExecContext &x_context, uint32_t &r_offset)
 {
     ZVChunkPart *t_part = SoleTextPart(kZVChunkTypeCharacter);
     if (t_part == nullptr || t_part->kind != kZVChunkPartByExpression || t_part->end != nullptr)
@@ -934,12 +934,19 @@ ZVStringRef ZVChunk::SoleCharacterAtHand(ZVExecContext &x_context, uint32_t &r_o
     uint32_t t_index;
     if (!WholeIndexAtHand(x_context, t_part, t_index))
         return nullptr;
-    ZVStringRef t_text = static_cast<ZVStringRef>(t_source->PeekText(x_context));
-    if (t_text == nullptr || ZVValueGetTypeCode(t_text) != kZVValueTypeCodeString ||
-        t_index > ZVStringGetLength(t_text) ||
-        ZVChunkTypeForString(t_text, kZVTextChunkTypeCharacter) != kZVTextChunkTypeCodeunit)
+    ZVValueRef t_held = t_source->PeekText(x_context);
+    if (t_held == nullptr || ZVValueGetTypeCode(t_held) != kZVValueTypeCodeString)
         return nullptr;
     r_offset = t_index - 1;
+    return t_held;
+}
+
+ZVStringRef ZVChunk::SoleCharacterAtHand(ZVExecContext &x_context, uint32_t &r_offset)
+{
+    ZVStringRef t_text = static_cast<ZVStringRef>(SoleCharacterSourceAtHand(x_context, r_offset));
+    if (t_text == nullptr || r_offset >= ZVStringGetLength(t_text) ||
+        ZVChunkTypeForString(t_text, kZVTextChunkTypeCharacter) != kZVTextChunkTypeCodeunit)
+        return nullptr;
     return t_text;
 }
 
@@ -957,11 +964,10 @@ bool ZVChunk::EvalSoleCharacterAtHand(ZVExecContext &x_context, ZVExecValue &r_v
 
 ZVValueRef ZVChunk::PeekText(ZVExecContext &x_context)
 {
+    // A native text has one unit per character: the character is the unit at the offset.
     uint32_t t_offset;
-    ZVStringRef t_text = SoleCharacterAtHand(x_context, t_offset);
-    if (t_text == nullptr || !ZVStringIsNative(t_text))
-        return nullptr;
-    return ZVStringPeekNativeChar(ZVStringGetNativeCharAtIndex(t_text, t_offset));
+    ZVStringRef t_text = static_cast<ZVStringRef>(SoleCharacterSourceAtHand(x_context, t_offset));
+    return t_text != nullptr ? ZVStringPeekNativeCharAt(t_text, t_offset) : nullptr;
 }
 
 // ---- Objects.

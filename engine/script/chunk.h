@@ -327,6 +327,9 @@ class ZVChunk : public ZVExpression
     // The text and 0-based offset of "char i of" a text at hand of one unit per character, the index a
     // whole number at hand within it; null when that does not apply (nothing evaluated).
     ZVStringRef SoleCharacterAtHand(ZVExecContext &x_context, uint32_t &r_offset);
+    // The first steps of SoleCharacterAtHand: the string at hand (borrowed) and the offset the index names,
+    // not yet checked against the string's length or units.
+    ZVValueRef SoleCharacterSourceAtHand(ZVExecContext &x_context, uint32_t &r_offset);
     // The marking of a sole line or item part of a text at hand, shared by EvalSoleDelimitedAtHand and
     // MeasureSoleDelimitedAtHand: r_mark holds the unchanging text with the chunk marked in it.
     enum AtHand
