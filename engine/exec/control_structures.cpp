@@ -176,14 +176,7 @@ void ZVEngineExecIf(ZVExecContext &x_context, ZVExpression *p_condition, ZVState
     if (!t_decided &&
         !x_context.EvalExprAsTrueWithRetry(p_condition, p_line, p_column, kZVExecErrorIfCondition, t_true))
         return;
-    // A branch left out runs as the empty list does: only the nesting check.
-    ZVStatement *t_branch = t_true ? p_then : p_else;
-    if (t_branch == nullptr)
-    {
-        x_context.SetStatus(x_context.ThrowIfStackExhausted() ? kZVExecStatusError : kZVExecStatusNormal);
-        return;
-    }
-    x_context.SetStatus(ZVEngineExecStatements(x_context, t_branch, kZVExecErrorIfStatement));
+    ZVEngineExecIfBranch(x_context, t_true ? p_then : p_else);
 }
 
 void ZVEngineExecSwitch(ZVExecContext &x_context, ZVExpression *p_value, ZVExpression *const *p_cases,

@@ -39,35 +39,28 @@ ZVValueRef ZVLiteral::PeekText(ZVExecContext &)
     return t_code == kZVValueTypeCodeString || t_code == kZVValueTypeCodeName ? m_value : nullptr;
 }
 
-ZVValueRef ZVLiteral::PeekSoleLetter(unichar_t &r_letter)
+void ZVLiteral::FindSoleLetter()
 {
-    if (m_letter_state == 0)
+    m_letter_state = 2;
+    // The text PeekText gives.
+    ZVStringRef t_string = nullptr;
+    if (!m_is_null && m_value != nullptr)
     {
-        m_letter_state = 2;
-        // The text PeekText gives.
-        ZVStringRef t_string = nullptr;
-        if (!m_is_null && m_value != nullptr)
-        {
-            ZVValueTypeCode t_code = ZVValueGetTypeCode(m_value);
-            if (t_code == kZVValueTypeCodeName)
-                t_string = ZVNameGetString(ZVNameRef(m_value));
-            else if (t_code == kZVValueTypeCodeString)
-                t_string = ZVStringRef(m_value);
-        }
-        unichar_t t_unit;
-        bool t_has_number;
-        double t_number;
-        if (t_string != nullptr && ZVStringGetSoleUnit(t_string, t_unit, t_has_number, t_number) && !t_has_number &&
-            ((t_unit >= 'a' && t_unit <= 'z') || (t_unit >= 'A' && t_unit <= 'Z')))
-        {
-            m_letter = t_unit;
-            m_letter_state = 1;
-        }
+        ZVValueTypeCode t_code = ZVValueGetTypeCode(m_value);
+        if (t_code == kZVValueTypeCodeName)
+            t_string = ZVNameGetString(ZVNameRef(m_value));
+        else if (t_code == kZVValueTypeCodeString)
+            t_string = ZVStringRef(m_value);
     }
-    if (m_letter_state != 1)
-        return nullptr;
-    r_letter = m_letter;
-    return m_value;
+    unichar_t t_unit;
+    bool t_has_number;
+    double t_number;
+    if (t_string != nullptr && ZVStringGetSoleUnit(t_string, t_unit, t_has_number, t_number) && !t_has_number &&
+        ((t_unit >= 'a' && t_unit <= 'z') || (t_unit >= 'A' && t_unit <= 'Z')))
+    {
+        m_letter = t_unit;
+        m_letter_state = 1;
+    }
 }
 
 bool ZVLiteral::EvalReadyReal(ZVExecContext &, double &r_real)

@@ -21,9 +21,19 @@ class ZVLiteral : public ZVExpression
     ZVValueRef GetValue() const { return m_value; }
     // PeekText's text when it is one ASCII letter holding no number, with the letter: no conversion reads
     // such a text as a number, so a comparison with it is decided by units. Null for any other literal.
-    ZVValueRef PeekSoleLetter(unichar_t &r_letter);
+    ZVValueRef PeekSoleLetter(unichar_t &r_letter)
+    {
+        if (m_letter_state == 0)
+            FindSoleLetter();
+        if (m_letter_state != 1)
+            return nullptr;
+        r_letter = m_letter;
+        return m_value;
+    }
 
   private:
+    void FindSoleLetter();
+
     ZVValueRef m_value;
     // The constant's number, once it is known: a literal's value never changes, nor does a cached number.
     double m_real = 0.0;
