@@ -77,19 +77,12 @@ bool IsPlainlyNotANumber(ZVStringRef p_string)
 
 bool IsAsciiLetter(unichar_t p_unit)
 {
-    return (p_unit >= 'a' && p_unit <= 'z') || (p_unit >= 'A' && p_unit <= 'Z');
+    return ZVOperatorIsAsciiLetter(p_unit);
 }
 
-// The unit of a text of one code unit whose number, if one is held, is the number its text reads as (a
-// digit holding its own value: a number formatted to this text keeps the number it came from, which may
-// differ). False for anything else.
 bool SoleUnitReadingAsItself(ZVStringRef p_text, unichar_t &r_unit)
 {
-    bool t_has_number;
-    double t_number;
-    if (!ZVStringGetSoleUnit(p_text, r_unit, t_has_number, t_number))
-        return false;
-    return !t_has_number || (r_unit >= '0' && r_unit <= '9' && t_number == double(r_unit - '0'));
+    return ZVOperatorSoleUnitReadingAsItself(p_text, r_unit);
 }
 
 // Two texts of one code unit each, as SoleUnitReadingAsItself. The same unit is the same text (and the
@@ -176,25 +169,6 @@ bool ZVOperatorSingleUnitsEqual(ZVExecContext &x_context, ZVValueRef p_left, ZVV
     ZVStringRef t_left_text = TextOf(p_left), t_right_text = TextOf(p_right);
     return t_left_text != nullptr && t_right_text != nullptr &&
            SingleCharactersEqual(x_context, t_left_text, t_right_text, r_equal);
-}
-
-bool ZVOperatorUnitEqualsLetter(ZVExecContext &x_context, ZVValueRef p_left, unichar_t p_letter, bool &r_equal)
-{
-    // SingleCharactersEqual with a letter on the right: the same unit is the same text; otherwise a unit
-    // below 0x80 compares as text, where only the other case of the letter matches, without case sensitivity.
-    ZVStringRef t_left_text = TextOf(p_left);
-    unichar_t t_left;
-    if (t_left_text == nullptr || !SoleUnitReadingAsItself(t_left_text, t_left))
-        return false;
-    if (t_left == p_letter)
-    {
-        r_equal = true;
-        return true;
-    }
-    if (t_left >= 0x80)
-        return false;
-    r_equal = !x_context.GetCaseSensitive() && IsAsciiLetter(t_left) && (t_left | 0x20) == (p_letter | 0x20);
-    return true;
 }
 
 bool ZVOperatorEqualValues(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, bool &r_equal)
