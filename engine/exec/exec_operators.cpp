@@ -749,9 +749,9 @@ bool DecideAgainstLetter(ZVExecContext &x_context, ZVExpression *p_left, ZVExpre
            ZVOperatorUnitEqualsLetter(x_context, t_left_text, t_letter, r_equal);
 }
 
-// "=", "is", "<>" and "is not".
-void EvalEquality(ZVExecContext &x_context, bool p_equal, ZVExpression *p_left, ZVExpression *p_right,
-                  ZVExecValue &r_value)
+// "=", "is", "<>" and "is not", once a one-letter literal has not decided them (ZVOperatorEvalComparison).
+[[gnu::noinline]] void EvalEquality(ZVExecContext &x_context, bool p_equal, ZVExpression *p_left,
+                                    ZVExpression *p_right, ZVExecValue &r_value)
 {
     // A text at hand (a literal, a variable holding a string, a character of such a text) is read where it
     // is rather than copied: reading it cannot fail or change anything. The left one only when the right one
@@ -759,11 +759,6 @@ void EvalEquality(ZVExecContext &x_context, bool p_equal, ZVExpression *p_left, 
     // reports the limit.
     bool t_at_hand = !x_context.IsStackNearlyExhausted();
     bool t_equal;
-    if (t_at_hand && DecideAgainstLetter(x_context, p_left, p_right, t_equal))
-    {
-        StoreBool(x_context, t_equal == p_equal, r_value);
-        return;
-    }
     ZVValueRef t_left_text = t_at_hand ? p_left->PeekText(x_context) : nullptr;
     ZVValueRef t_right_text = t_left_text != nullptr ? p_right->PeekText(x_context) : nullptr;
     // The same string on both sides is left to the general path, which compares two copies of it.
@@ -871,14 +866,13 @@ bool ZVOperatorDecideConditionAtHand(ZVExecContext &x_context, ZVExpression *p_c
     return true;
 }
 
-void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
-                              ZVExpression *p_right, ZVExecValue &r_value)
+namespace
 {
-    if (p_operator == kZVOperatorEqual || p_operator == kZVOperatorNotEqual)
-    {
-        EvalEquality(x_context, p_operator == kZVOperatorEqual, p_left, p_right, r_value);
-        return;
-    }
+
+// "<", "<=", ">=" and ">".
+[[gnu::noinline]] void EvalOrdering(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
+                                    ZVExpression *p_right, ZVExecValue &r_value)
+{
     ZVAutoRelease<ZVValueRef> t_left, t_right;
     if (!x_context.EvalExprAsValue(p_left, kZVExecErrorCompareLeft, t_left.Out()) ||
         !x_context.EvalExprAsValue(p_right, kZVExecErrorCompareRight, t_right.Out()))
@@ -907,6 +901,28 @@ void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVE
         break;
     }
     StoreBool(x_context, t_result, r_value);
+}
+
+} // namespace
+
+void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
+                              ZVExpression *p_right, ZVExecValue &r_value)
+{
+    if (p_operator == kZVOperatorEqual || p_operator == kZVOperatorNotEqual)
+    {
+        // A text at hand against a one-letter literal, the commonest comparison of a loop over characters, is
+        // decided before anything of the general comparison is set up (near the stack's end the general
+        // path reports the limit).
+        bool t_equal;
+        if (!x_context.IsStackNearlyExhausted() && DecideAgainstLetter(x_context, p_left, p_right, t_equal))
+        {
+            StoreBool(x_context, t_equal == (p_operator == kZVOperatorEqual), r_value);
+            return;
+        }
+        EvalEquality(x_context, p_operator == kZVOperatorEqual, p_left, p_right, r_value);
+        return;
+    }
+    EvalOrdering(x_context, p_operator, p_left, p_right, r_value);
 }
 
 void ZVOperatorEvalLogical(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
