@@ -1203,6 +1203,14 @@ ZVStringRef ZVStringPeekNativeChar(char_t p_char)
     return t_made;
 }
 
+ZVStringRef ZVStringPeekNativeCharAt(ZVStringRef p_string, uint32_t p_index)
+{
+    ZVStringRef t_string = ZVStringResolved(p_string);
+    if (IsUnicode(t_string) || p_index >= t_string->length)
+        return nullptr;
+    return ZVStringPeekNativeChar(t_string->native_chars[p_index]);
+}
+
 bool ZVStringCopySubstring(ZVStringRef p_string, ZVRange p_range, ZVStringRef &r_copy)
 {
     ZVStringRef t_string = ZVStringResolved(p_string);

@@ -100,6 +100,9 @@ bool ZVStringCopySubstringAndRelease(ZVStringRef p_string, ZVRange p_range, ZVSt
 // The unchanging one-character string that a one-unit copy of the native character gives, borrowed: it is
 // shared and lives until the foundation is finalised. Null when memory runs out.
 ZVStringRef ZVStringPeekNativeChar(char_t p_char);
+// ZVStringPeekNativeChar of the character at p_index of a text in native storage; null when the text is in
+// UTF-16 storage, the index is past its end or memory runs out.
+ZVStringRef ZVStringPeekNativeCharAt(ZVStringRef p_string, uint32_t p_index);
 // A new mutable string holding a copy of the range, in the source's storage form.
 bool ZVStringMutableCopySubstring(ZVStringRef p_string, ZVRange p_range, ZVStringRef &r_copy);
 bool ZVStringMutableCopySubstringAndRelease(ZVStringRef p_string, ZVRange p_range, ZVStringRef &r_copy);

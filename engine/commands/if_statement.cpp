@@ -3,6 +3,7 @@
 #include "engine/commands/block_parse.h"
 #include "engine/exec/control_structures.h"
 #include "engine/script/error_list.h"
+#include "engine/script/exec_context.h"
 #include "engine/script/expression.h"
 #include "engine/script/token_ids.h"
 #include "engine/script/script_point.h"
@@ -128,5 +129,20 @@ ZVParseStatus ZVIf::Parse(ZVScriptPoint &x_point)
 
 void ZVIf::Exec(ZVExecContext &x_context)
 {
-    ZVEngineExecIf(x_context, m_condition, m_then, m_else, m_line, m_column);
+    if (!m_letter_sought)
+    {
+        ZVOperatorGetLetterCondition(m_condition, m_letter);
+        m_letter_sought = true;
+    }
+    if (m_letter.left == nullptr)
+    {
+        ZVEngineExecIf(x_context, m_condition, m_then, m_else, m_line, m_column);
+        return;
+    }
+    // The letter form decided here, the commonest condition of a loop over characters.
+    bool t_true = false;
+    if (ZVOperatorDecideLetterCondition(x_context, m_letter, t_true))
+        ZVEngineExecIfBranch(x_context, t_true ? m_then : m_else);
+    else
+        ZVEngineExecIf(x_context, m_condition, m_then, m_else, m_line, m_column, &m_letter);
 }

@@ -2,6 +2,7 @@
 // "then" or "else", or a block of lines ended by "else" or "end if".
 #pragma once
 
+#include "engine/exec/exec_operators.h"
 #include "engine/script/statement.h"
 
 enum : uint16_t
@@ -36,4 +37,7 @@ class ZVIf : public ZVStatement
     ZVExpression *m_condition;
     ZVStatement *m_then;
     ZVStatement *m_else;
+    // The condition's letter form, looked for on the first run.
+    ZVLetterCondition m_letter;
+    bool m_letter_sought = false;
 };

@@ -149,12 +149,14 @@ void ZVPut::Exec(ZVExecContext &x_context)
     {
         m_join_after = m_target == kZVPutTargetAfter && m_destination != nullptr && ZVOperatorIsJoin(m_value) &&
                        PlainVariable() != nullptr;
+        if (m_join_after)
+            ZVEngineGetJoinChain(m_value, m_join_chain);
         m_join_after_checked = true;
     }
     if (m_join_after)
     {
         // Two texts at hand go straight into the variable's text.
-        if (ZVEngineExecPutTextsAtHandAfterVariable(x_context, m_value, PlainVariable()))
+        if (ZVEngineExecPutTextsAtHandAfterVariable(x_context, m_join_chain, PlainVariable()))
             return;
         ZVEngineExecPutJoinAfterVariable(x_context, m_value, PlainVariable(), kZVExecErrorPutValue);
         return;

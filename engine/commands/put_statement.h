@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/exec/exec_put.h"
 #include "engine/script/statement.h"
 
 class ZVExpression;
@@ -67,5 +68,7 @@ class ZVPut : public ZVStatement
     // Whether the value is a join put after a plain variable (worked out at the first run).
     bool m_join_after_checked = false;
     bool m_join_after = false;
+    // The value's operands when it is a chain of joins, for the put of texts at hand.
+    ZVJoinChain m_join_chain;
     ZVVarRef *m_plain_variable = nullptr;
 };

@@ -166,14 +166,17 @@ bool ZVEngineExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint32_
 }
 
 void ZVEngineExecIf(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_then, ZVStatement *p_else,
-                    uint32_t p_line, uint32_t p_column)
+                    uint32_t p_line, uint32_t p_column, const ZVLetterCondition *p_letter)
 {
+    // A letter form that cannot be decided at hand could not be by ZVOperatorDecideConditionAtHand either.
     bool t_true = false;
-    if (!(p_condition->GetRank() == s_equality_rank &&
-          ZVOperatorDecideConditionAtHand(x_context, p_condition, t_true)) &&
+    bool t_decided = p_letter != nullptr ? ZVOperatorDecideLetterCondition(x_context, *p_letter, t_true)
+                                         : p_condition->GetRank() == s_equality_rank &&
+                                               ZVOperatorDecideConditionAtHand(x_context, p_condition, t_true);
+    if (!t_decided &&
         !x_context.EvalExprAsTrueWithRetry(p_condition, p_line, p_column, kZVExecErrorIfCondition, t_true))
         return;
-    x_context.SetStatus(ZVEngineExecStatements(x_context, t_true ? p_then : p_else, kZVExecErrorIfStatement));
+    ZVEngineExecIfBranch(x_context, t_true ? p_then : p_else);
 }
 
 void ZVEngineExecSwitch(ZVExecContext &x_context, ZVExpression *p_value, ZVExpression *const *p_cases,

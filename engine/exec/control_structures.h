@@ -8,6 +8,7 @@
 #include "engine/script/statement_runner.h"
 #include "foundation/value.h"
 
+struct ZVLetterCondition;
 class ZVCompiledBlock;
 class ZVCompiledBody;
 class ZVExecContext;
@@ -64,8 +65,20 @@ inline bool ZVExecLoopBody(ZVExecContext &x_context, ZVStatement *p_body, uint32
     return ZVEngineExecLoopBody(x_context, p_body, p_line, p_column);
 }
 
+// p_letter: the condition's letter form when it has one (ZVOperatorGetLetterCondition), else null.
 void ZVEngineExecIf(ZVExecContext &x_context, ZVExpression *p_condition, ZVStatement *p_then, ZVStatement *p_else,
-                    uint32_t p_line, uint32_t p_column);
+                    uint32_t p_line, uint32_t p_column, const ZVLetterCondition *p_letter = nullptr);
+// The branch an if's condition chose (null when it was left out), run as ZVEngineExecIf runs it: a branch
+// left out runs as the empty list does, only the nesting check.
+inline void ZVEngineExecIfBranch(ZVExecContext &x_context, ZVStatement *p_branch)
+{
+    if (p_branch == nullptr)
+    {
+        x_context.SetStatus(x_context.ThrowIfStackExhausted() ? kZVExecStatusError : kZVExecStatusNormal);
+        return;
+    }
+    x_context.SetStatus(ZVEngineExecStatements(x_context, p_branch, kZVExecErrorIfStatement));
+}
 
 // p_offsets[i] is the number of body statements before case i; p_default is -1 when there is no default.
 void ZVEngineExecSwitch(ZVExecContext &x_context, ZVExpression *p_value, ZVExpression *const *p_cases,

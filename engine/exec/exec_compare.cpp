@@ -77,19 +77,12 @@ bool IsPlainlyNotANumber(ZVStringRef p_string)
 
 bool IsAsciiLetter(unichar_t p_unit)
 {
-    return (p_unit >= 'a' && p_unit <= 'z') || (p_unit >= 'A' && p_unit <= 'Z');
+    return ZVOperatorIsAsciiLetter(p_unit);
 }
 
-// The unit of a text of one code unit whose number, if one is held, is the number its text reads as (a
-// digit holding its own value: a number formatted to this text keeps the number it came from, which may
-// differ). False for anything else.
 bool SoleUnitReadingAsItself(ZVStringRef p_text, unichar_t &r_unit)
 {
-    bool t_has_number;
-    double t_number;
-    if (!ZVStringGetSoleUnit(p_text, r_unit, t_has_number, t_number))
-        return false;
-    return !t_has_number || (r_unit >= '0' && r_unit <= '9' && t_number == double(r_unit - '0'));
+    return ZVOperatorSoleUnitReadingAsItself(p_text, r_unit);
 }
 
 // Two texts of one code unit each, as SoleUnitReadingAsItself. The same unit is the same text (and the

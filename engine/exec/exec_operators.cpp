@@ -16,6 +16,7 @@
 #include "engine/script/chunk.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/functions/function_bodies.h"
+#include "engine/script/literal.h"
 #include "engine/script/expression.h"
 #include "engine/script/operator.h"
 #include "engine/script/recursion.h"
@@ -786,18 +787,41 @@ void ZVOperatorEvalJoinToSink(ZVExecContext &x_context, ZVExpression *p_join, ZV
 namespace
 {
 
-// "=", "is", "<>" and "is not".
-void EvalEquality(ZVExecContext &x_context, bool p_equal, ZVExpression *p_left, ZVExpression *p_right,
-                  ZVExecValue &r_value)
+// The operand's text when it is a literal of one letter (ZVLiteral::PeekSoleLetter), with the letter; else
+// null.
+ZVValueRef SoleLetterOperand(ZVExpression *p_node, unichar_t &r_letter)
+{
+    if (typeid(*p_node) != typeid(ZVLiteral))
+        return nullptr;
+    return static_cast<ZVLiteral *>(p_node)->PeekSoleLetter(r_letter);
+}
+
+// An equality of a text at hand on the left and a literal of one letter on the right decided by units, as
+// the comparison of the two texts at hand below decides it: true with r_equal, false when that does not
+// apply (nothing evaluated). The same string on both sides is left to the general path.
+bool DecideAgainstLetter(ZVExecContext &x_context, ZVExpression *p_left, ZVExpression *p_right, bool &r_equal)
+{
+    unichar_t t_letter;
+    ZVValueRef t_letter_text = SoleLetterOperand(p_right, t_letter);
+    if (t_letter_text == nullptr)
+        return false;
+    ZVValueRef t_left_text = p_left->PeekText(x_context);
+    return t_left_text != nullptr && t_left_text != t_letter_text &&
+           ZVOperatorUnitEqualsLetter(x_context, t_left_text, t_letter, r_equal);
+}
+
+// "=", "is", "<>" and "is not", once a one-letter literal has not decided them (ZVOperatorEvalComparison).
+[[gnu::noinline]] void EvalEquality(ZVExecContext &x_context, bool p_equal, ZVExpression *p_left,
+                                    ZVExpression *p_right, ZVExecValue &r_value)
 {
     // A text at hand (a literal, a variable holding a string, a character of such a text) is read where it
     // is rather than copied: reading it cannot fail or change anything. The left one only when the right one
     // is at hand too, as evaluating the right could change it; near the stack's end the general path
     // reports the limit.
     bool t_at_hand = !x_context.IsStackNearlyExhausted();
+    bool t_equal;
     ZVValueRef t_left_text = t_at_hand ? p_left->PeekText(x_context) : nullptr;
     ZVValueRef t_right_text = t_left_text != nullptr ? p_right->PeekText(x_context) : nullptr;
-    bool t_equal;
     // The same string on both sides is left to the general path, which compares two copies of it.
     if (t_right_text != nullptr && t_right_text != t_left_text)
     {
@@ -830,36 +854,72 @@ void EvalEquality(ZVExecContext &x_context, bool p_equal, ZVExpression *p_left, 
 
 } // namespace
 
-bool ZVOperatorDecideConditionAtHand(ZVExecContext &x_context, ZVExpression *p_condition, bool &r_true)
+namespace
+{
+
+// The left and right operands of an equality condition ("is", "=", "is not", "<>") and whether it is
+// negated; false for any other condition.
+bool EqualityOperands(ZVExpression *p_condition, ZVExpression *&r_left, ZVExpression *&r_right, bool &r_negated)
 {
     // The rank sorts out most other nodes before the type is looked at.
     static const uint32_t s_rank = ZVOperatorGetRank(kZVOperatorEqual);
     if (p_condition == nullptr || p_condition->GetRank() != s_rank)
         return false;
-    bool t_negated;
     if (typeid(*p_condition) == typeid(ZVIsOperator))
     {
         ZVIsOperator *t_is = static_cast<ZVIsOperator *>(p_condition);
         if (t_is->GetForm() != kZVIsFormPlain)
             return false;
-        t_negated = t_is->IsNegated();
+        r_negated = t_is->IsNegated();
     }
     else if (typeid(*p_condition) == typeid(ZVOperator))
     {
         uint32_t t_id = static_cast<ZVOperator *>(p_condition)->GetOperatorId();
         if (t_id != kZVOperatorEqual && t_id != kZVOperatorNotEqual)
             return false;
-        t_negated = t_id == kZVOperatorNotEqual;
+        r_negated = t_id == kZVOperatorNotEqual;
     }
     else
         return false;
-    ZVExpression *t_left = p_condition->GetLeft(), *t_right = p_condition->GetRight();
-    if (t_left == nullptr || t_right == nullptr || x_context.IsStackNearlyExhausted())
+    r_left = p_condition->GetLeft();
+    r_right = p_condition->GetRight();
+    return r_left != nullptr && r_right != nullptr;
+}
+
+} // namespace
+
+void ZVOperatorGetLetterCondition(ZVExpression *p_condition, ZVLetterCondition &r_condition)
+{
+    r_condition = ZVLetterCondition();
+    ZVExpression *t_left, *t_right;
+    bool t_negated;
+    unichar_t t_letter;
+    if (!EqualityOperands(p_condition, t_left, t_right, t_negated))
+        return;
+    ZVValueRef t_letter_text = SoleLetterOperand(t_right, t_letter);
+    if (t_letter_text == nullptr)
+        return;
+    r_condition.left = t_left;
+    r_condition.letter_text = t_letter_text;
+    r_condition.letter = t_letter;
+    r_condition.negated = t_negated;
+}
+
+bool ZVOperatorDecideConditionAtHand(ZVExecContext &x_context, ZVExpression *p_condition, bool &r_true)
+{
+    ZVExpression *t_left, *t_right;
+    bool t_negated;
+    if (!EqualityOperands(p_condition, t_left, t_right, t_negated) || x_context.IsStackNearlyExhausted())
         return false;
+    bool t_equal;
+    if (DecideAgainstLetter(x_context, t_left, t_right, t_equal))
+    {
+        r_true = t_equal != t_negated;
+        return true;
+    }
     // As EvalEquality reads them; the same string on both sides is left to it.
     ZVValueRef t_left_text = t_left->PeekText(x_context);
     ZVValueRef t_right_text = t_left_text != nullptr ? t_right->PeekText(x_context) : nullptr;
-    bool t_equal;
     if (t_right_text == nullptr || t_right_text == t_left_text ||
         !ZVOperatorSingleUnitsEqual(x_context, t_left_text, t_right_text, t_equal))
         return false;
@@ -867,14 +927,13 @@ bool ZVOperatorDecideConditionAtHand(ZVExecContext &x_context, ZVExpression *p_c
     return true;
 }
 
-void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
-                              ZVExpression *p_right, ZVExecValue &r_value)
+namespace
 {
-    if (p_operator == kZVOperatorEqual || p_operator == kZVOperatorNotEqual)
-    {
-        EvalEquality(x_context, p_operator == kZVOperatorEqual, p_left, p_right, r_value);
-        return;
-    }
+
+// "<", "<=", ">=" and ">".
+[[gnu::noinline]] void EvalOrdering(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
+                                    ZVExpression *p_right, ZVExecValue &r_value)
+{
     ZVAutoRelease<ZVValueRef> t_left, t_right;
     if (!x_context.EvalExprAsValue(p_left, kZVExecErrorCompareLeft, t_left.Out()) ||
         !x_context.EvalExprAsValue(p_right, kZVExecErrorCompareRight, t_right.Out()))
@@ -903,6 +962,28 @@ void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVE
         break;
     }
     StoreBool(x_context, t_result, r_value);
+}
+
+} // namespace
+
+void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
+                              ZVExpression *p_right, ZVExecValue &r_value)
+{
+    if (p_operator == kZVOperatorEqual || p_operator == kZVOperatorNotEqual)
+    {
+        // A text at hand against a one-letter literal, the commonest comparison of a loop over characters, is
+        // decided before anything of the general comparison is set up (near the stack's end the general
+        // path reports the limit).
+        bool t_equal;
+        if (!x_context.IsStackNearlyExhausted() && DecideAgainstLetter(x_context, p_left, p_right, t_equal))
+        {
+            StoreBool(x_context, t_equal == (p_operator == kZVOperatorEqual), r_value);
+            return;
+        }
+        EvalEquality(x_context, p_operator == kZVOperatorEqual, p_left, p_right, r_value);
+        return;
+    }
+    EvalOrdering(x_context, p_operator, p_left, p_right, r_value);
 }
 
 void ZVOperatorEvalLogical(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,

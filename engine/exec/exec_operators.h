@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include "engine/exec/exec_compare.h"
+#include "engine/script/exec_context.h"
 #include "engine/script/exec_value.h"
+#include "engine/script/expression.h"
 #include "engine/script/operator_services.h"
 
 class ZVExecContext;
@@ -33,6 +36,36 @@ void ZVOperatorEvalComparison(ZVExecContext &x_context, uint32_t p_operator, ZVE
 // at hand of one code unit each that compare by their units (ZVOperatorSingleUnitsEqual). True with r_true;
 // false when that does not apply, nothing evaluated: the condition is then evaluated as usual.
 bool ZVOperatorDecideConditionAtHand(ZVExecContext &x_context, ZVExpression *p_condition, bool &r_true);
+// A condition "x is "a"", "x = "a"", "x is not "a"" or "x <> "a"" whose right operand is a literal of one
+// letter (ZVLiteral::PeekSoleLetter), as a statement keeps it: its form is looked at once, and each run
+// decides it as ZVOperatorDecideConditionAtHand would.
+struct ZVLetterCondition
+{
+    // Null when the condition has any other form.
+    ZVExpression *left = nullptr;
+    // The literal's text (borrowed from it) and its letter.
+    ZVValueRef letter_text = nullptr;
+    unichar_t letter = 0;
+    bool negated = false;
+};
+void ZVOperatorGetLetterCondition(ZVExpression *p_condition, ZVLetterCondition &r_condition);
+// True with r_true when the condition is decided where its left operand is; false when it must be evaluated
+// (nothing evaluated). Inline: it is the whole condition of a loop over characters.
+inline bool ZVOperatorDecideLetterCondition(ZVExecContext &x_context, const ZVLetterCondition &p_condition,
+                                            bool &r_true)
+{
+    // As ZVOperatorDecideConditionAtHand decides it: near the stack's end the general path reports the limit,
+    // and the same string on both sides is left to it.
+    if (x_context.IsStackNearlyExhausted())
+        return false;
+    ZVValueRef t_left_text = p_condition.left->PeekText(x_context);
+    bool t_equal;
+    if (t_left_text == nullptr || t_left_text == p_condition.letter_text ||
+        !ZVOperatorUnitEqualsLetter(x_context, t_left_text, p_condition.letter, t_equal))
+        return false;
+    r_true = t_equal != p_condition.negated;
+    return true;
+}
 // and, or (the right operand only when the left does not decide), not (right only).
 void ZVOperatorEvalLogical(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
                            ZVExpression *p_right, ZVExecValue &r_value);

@@ -8,10 +8,12 @@
 #include "engine/script/message_path.h"
 #include "engine/script/property_type.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/literal.h"
 #include "engine/script/property_ref.h"
 #include "engine/script/var_ref.h"
 #include "engine/script/variable.h"
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/script/operator.h"
 #include "engine/script/recursion.h"
@@ -152,55 +154,73 @@ namespace
 
 } // namespace
 
-bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, ZVExpression *p_value, ZVVarRef *p_variable)
+void ZVEngineGetJoinChain(ZVExpression *p_value, ZVJoinChain &r_chain)
 {
+    r_chain = ZVJoinChain();
     // A text alone already goes in place through the variable's own append, as quickly.
     if (!ZVOperatorIsJoin(p_value))
-        return false;
-    // The operands of a chain of joins, found last first down the left side, each with whether a space
-    // comes before it; an operand that is itself a join (in brackets) is not at hand.
-    constexpr uint32_t kMostParts = 8;
-    ZVExpression *t_parts[kMostParts];
-    bool t_spaced[kMostParts];
-    uint32_t t_part_count = 0;
+        return;
+    // An operand that is itself a join (in brackets) is not at hand.
+    ZVJoinChain t_chain;
     ZVExpression *t_node = p_value;
-    ZVValueRef t_leftmost_text = nullptr;
     do
     {
-        if (t_part_count == kMostParts - 1)
-            return false;
+        if (t_chain.count == ZVJoinChain::kMostParts - 1)
+            return;
         ZVOperator *t_join = static_cast<ZVOperator *>(t_node);
         // An operand with operands of its own (arithmetic, a bracket) is never at hand: the general join
         // takes the chain before any text is read.
         if (t_join->GetRight()->GetLeft() != nullptr || t_join->GetRight()->GetRight() != nullptr)
-            return false;
-        t_parts[t_part_count] = t_join->GetRight();
-        t_spaced[t_part_count] = t_join->GetOperatorId() == kZVOperatorConcatSpace;
-        t_part_count++;
+            return;
+        t_chain.parts[t_chain.count] = t_join->GetRight();
+        t_chain.spaced[t_chain.count] = t_join->GetOperatorId() == kZVOperatorConcatSpace;
+        t_chain.count++;
         t_node = t_join->GetLeft();
-        // A text at hand ends the chain without asking whether it is a join.
-        t_leftmost_text = t_node->PeekText(x_context);
-    } while (t_leftmost_text == nullptr && ZVOperatorIsJoin(t_node));
-    t_parts[t_part_count] = t_node;
-    t_spaced[t_part_count] = false;
-    t_part_count++;
+    } while (ZVOperatorIsJoin(t_node));
+    t_chain.parts[t_chain.count] = t_node;
+    t_chain.spaced[t_chain.count] = false;
+    t_chain.count++;
+    // A literal's value never changes: its native text is read once.
+    for (uint32_t i = 0; i < t_chain.count; i++)
+    {
+        if (typeid(*t_chain.parts[i]) != typeid(ZVLiteral))
+            continue;
+        // The text PeekText gives.
+        ZVValueRef t_value = static_cast<ZVLiteral *>(t_chain.parts[i])->GetValue();
+        ZVValueTypeCode t_code = t_value != nullptr ? ZVValueGetTypeCode(t_value) : kZVValueTypeCodeNull;
+        if (t_code == kZVValueTypeCodeString || t_code == kZVValueTypeCodeName)
+            t_chain.chars[i] = UnchangingNativeChars(t_value, t_chain.lengths[i]);
+    }
+    r_chain = t_chain;
+}
+
+bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, const ZVJoinChain &p_chain,
+                                             ZVVarRef *p_variable)
+{
+    if (p_chain.count == 0)
+        return false;
     // The text is gathered first, so that the variable grows by all of it or not at all, whatever the
     // operands share with it. Reading them has no effects, so the general path may still take over.
     constexpr uint32_t kMost = 256;
     char_t t_buffer[kMost];
     uint32_t t_count = 0;
-    for (uint32_t i = t_part_count; i-- > 0;)
+    for (uint32_t i = p_chain.count; i-- > 0;)
     {
-        uint32_t t_length = 0;
-        ZVValueRef t_text = i == t_part_count - 1 ? t_leftmost_text : t_parts[i]->PeekText(x_context);
-        const char_t *t_chars = UnchangingNativeChars(t_text, t_length);
+        uint32_t t_length = p_chain.lengths[i];
+        const char_t *t_chars = p_chain.chars[i];
         if (t_chars == nullptr)
         {
-            if (t_text != nullptr || !WritePlainNumber(x_context, t_parts[i], t_spaced[i], t_buffer, kMost, t_count))
-                return false;
-            continue;
+            ZVValueRef t_text = p_chain.parts[i]->PeekText(x_context);
+            t_chars = UnchangingNativeChars(t_text, t_length);
+            if (t_chars == nullptr)
+            {
+                if (t_text != nullptr ||
+                    !WritePlainNumber(x_context, p_chain.parts[i], p_chain.spaced[i], t_buffer, kMost, t_count))
+                    return false;
+                continue;
+            }
         }
-        uint32_t t_space = t_spaced[i] ? 1 : 0;
+        uint32_t t_space = p_chain.spaced[i] ? 1 : 0;
         if (t_length + t_space > kMost - t_count)
             return false;
         if (t_space != 0)

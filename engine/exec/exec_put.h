@@ -38,11 +38,26 @@ void ZVEngineExecSet(ZVExecContext &x_context, ZVProperty *p_property, const ZVE
 // own string in place, without a string made of the joined text first.
 void ZVEngineExecPutJoinAfterVariable(ZVExecContext &x_context, ZVExpression *p_join, ZVVarRef *p_variable,
                                       uint32_t p_value_error);
-// "put <a> & <b> ... after <variable>" (a chain of up to seven & or &&) where each operand is a literal, a
-// variable holding an unchanging native string or a variable holding a plain number: the joined text (up to
-// 255 bytes) is appended into the variable's own changeable native string at once. False (nothing done) when
-// that does not apply; the caller then puts the value the general way.
-bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, ZVExpression *p_value, ZVVarRef *p_variable);
+// The operands of a chain of joins (up to seven & or &&) whose operands have no operands of their own, as a
+// put statement keeps them: found once, last first down the left side, each with whether a space comes before
+// it; a literal operand with its unchanging native text. No parts for any other value.
+struct ZVJoinChain
+{
+    static constexpr uint32_t kMostParts = 8;
+    uint32_t count = 0;
+    ZVExpression *parts[kMostParts] = {};
+    bool spaced[kMostParts] = {};
+    // A literal's text, borrowed from it (null for other operands).
+    const char_t *chars[kMostParts] = {};
+    uint32_t lengths[kMostParts] = {};
+};
+void ZVEngineGetJoinChain(ZVExpression *p_value, ZVJoinChain &r_chain);
+// "put <a> & <b> ... after <variable>" (the chain's value) where each operand is a literal, a variable holding
+// an unchanging native string or a variable holding a plain number: the joined text (up to 255 bytes) is
+// appended into the variable's own changeable native string at once. False (nothing done) when that does not
+// apply; the caller then puts the value the general way.
+bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, const ZVJoinChain &p_chain,
+                                             ZVVarRef *p_variable);
 // Put into (7), after (1) or before (4) a whole variable. The value is consumed: the variable keeps it.
 void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable, uint32_t p_preposition,
                                  ZVExecValue &x_value);

@@ -923,7 +923,7 @@ ZVExpression *ZVChunk::TextSourceAtHand() const
     return nullptr;
 }
 
-ZVStringRef ZVChunk::SoleCharacterAtHand(ZVExecContext &x_context, uint32_t &r_offset)
+ZVValueRef ZVChunk::SoleCharacterSourceAtHand(ZVExecContext &x_context, uint32_t &r_offset)
 {
     ZVChunkPart *t_part = SoleTextPart(kZVChunkTypeCharacter);
     if (t_part == nullptr || t_part->kind != kZVChunkPartByExpression || t_part->end != nullptr)
@@ -934,12 +934,19 @@ ZVStringRef ZVChunk::SoleCharacterAtHand(ZVExecContext &x_context, uint32_t &r_o
     uint32_t t_index;
     if (!WholeIndexAtHand(x_context, t_part, t_index))
         return nullptr;
-    ZVStringRef t_text = static_cast<ZVStringRef>(t_source->PeekText(x_context));
-    if (t_text == nullptr || ZVValueGetTypeCode(t_text) != kZVValueTypeCodeString ||
-        t_index > ZVStringGetLength(t_text) ||
-        ZVChunkTypeForString(t_text, kZVTextChunkTypeCharacter) != kZVTextChunkTypeCodeunit)
+    ZVValueRef t_held = t_source->PeekText(x_context);
+    if (t_held == nullptr || ZVValueGetTypeCode(t_held) != kZVValueTypeCodeString)
         return nullptr;
     r_offset = t_index - 1;
+    return t_held;
+}
+
+ZVStringRef ZVChunk::SoleCharacterAtHand(ZVExecContext &x_context, uint32_t &r_offset)
+{
+    ZVStringRef t_text = static_cast<ZVStringRef>(SoleCharacterSourceAtHand(x_context, r_offset));
+    if (t_text == nullptr || r_offset >= ZVStringGetLength(t_text) ||
+        ZVChunkTypeForString(t_text, kZVTextChunkTypeCharacter) != kZVTextChunkTypeCodeunit)
+        return nullptr;
     return t_text;
 }
 
@@ -957,11 +964,10 @@ bool ZVChunk::EvalSoleCharacterAtHand(ZVExecContext &x_context, ZVExecValue &r_v
 
 ZVValueRef ZVChunk::PeekText(ZVExecContext &x_context)
 {
+    // A native text has one unit per character: the character is the unit at the offset.
     uint32_t t_offset;
-    ZVStringRef t_text = SoleCharacterAtHand(x_context, t_offset);
-    if (t_text == nullptr || !ZVStringIsNative(t_text))
-        return nullptr;
-    return ZVStringPeekNativeChar(ZVStringGetNativeCharAtIndex(t_text, t_offset));
+    ZVStringRef t_text = static_cast<ZVStringRef>(SoleCharacterSourceAtHand(x_context, t_offset));
+    return t_text != nullptr ? ZVStringPeekNativeCharAt(t_text, t_offset) : nullptr;
 }
 
 // ---- Objects.
@@ -1306,7 +1312,7 @@ bool ZVChunk::MarkObjectText(ZVExecContext &x_context, bool p_include_delimiter,
     return true;
 }
 
-bool ZVChunk::EvalSoleDelimitedAtHand(ZVExecContext &x_context, ZVExecValue &r_value)
+ZVChunk::AtHand ZVChunk::MarkSoleDelimitedAtHand(ZVExecContext &x_context, ZVMarkedText &r_mark)
 {
     // One line or one item part, nothing else.
     ZVChunkType t_type = kZVChunkTypeLine;
@@ -1317,32 +1323,57 @@ bool ZVChunk::EvalSoleDelimitedAtHand(ZVExecContext &x_context, ZVExecValue &r_v
         t_part = SoleTextPart(kZVChunkTypeItem);
     }
     if (t_part == nullptr || t_part->kind != kZVChunkPartByExpression || t_part->end != nullptr)
-        return false;
+        return kAtHandNot;
     ZVExpression *t_source = TextSourceAtHand();
     if (t_source == nullptr)
-        return false;
+        return kAtHandNot;
     uint32_t t_index;
     if (!WholeIndexAtHand(x_context, t_part, t_index))
-        return false;
+        return kAtHandNot;
     ZVValueRef t_held = t_source->PeekText(x_context);
     if (t_held == nullptr || ZVValueGetTypeCode(t_held) != kZVValueTypeCodeString)
-        return false;
+        return kAtHandNot;
     // The unchanging form of the text, as the general path's copy of the value is: the position found is
     // remembered against it for the next index.
     ZVStringRef t_text = nullptr;
     if (!ZVStringCopy(static_cast<ZVStringRef>(t_held), t_text))
+        return kAtHandFailed;
+    r_mark.Reset(t_text);
+    // Marking a string cannot fail: only a value that is not one has to be converted first.
+    ZVExecMarkDelimitedForEval(x_context, t_type, t_index, t_index, r_mark);
+    return kAtHandMarked;
+}
+
+bool ZVChunk::EvalSoleDelimitedAtHand(ZVExecContext &x_context, ZVExecValue &r_value)
+{
+    ZVMarkedText t_mark;
+    switch (MarkSoleDelimitedAtHand(x_context, t_mark))
     {
+    case kAtHandNot:
+        return false;
+    case kAtHandFailed:
         x_context.SetStatus(kZVExecStatusError);
         return true;
+    case kAtHandMarked:
+        break;
     }
-    ZVMarkedText t_mark;
-    t_mark.Reset(t_text);
-    ZVExecMarkDelimitedForEval(x_context, t_type, t_index, t_index, t_mark);
     if (x_context.HasError())
         return true;
     ZVStringRef t_chunk = nullptr;
-    if (ZVExecCopyStringRange(x_context, t_text, t_mark.start, t_mark.finish, t_chunk))
+    if (ZVExecCopyStringRange(x_context, static_cast<ZVStringRef>(t_mark.text), t_mark.start, t_mark.finish,
+                              t_chunk))
         ZVExecValueFromValueRef(r_value, t_chunk);
+    return true;
+}
+
+bool ZVChunk::MeasureSoleDelimitedAtHand(ZVExecContext &x_context, uint32_t &r_length)
+{
+    ZVMarkedText t_mark;
+    if (MarkSoleDelimitedAtHand(x_context, t_mark) != kAtHandMarked || x_context.HasError() ||
+        !ZVStringIsNative(static_cast<ZVStringRef>(t_mark.text)))
+        return false;
+    // The range ZVExecCopyStringRange would copy; a native text has one unit per character.
+    r_length = t_mark.finish > t_mark.start ? t_mark.finish - t_mark.start : 0;
     return true;
 }
 

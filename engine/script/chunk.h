@@ -238,6 +238,10 @@ class ZVChunk : public ZVExpression
     // The same for "line i of" or "item i of" a text at hand with a whole-number index from 1: the chunk is
     // found in the text where it is.
     bool EvalSoleDelimitedAtHand(ZVExecContext &x_context, ZVExecValue &r_value);
+    // The number of characters of the chunk EvalSoleDelimitedAtHand would give, when its text is native,
+    // without making the chunk's text: for the length of it. False when that does not apply or the text
+    // could not be had (nothing reported; Eval then does the whole work).
+    bool MeasureSoleDelimitedAtHand(ZVExecContext &x_context, uint32_t &r_length);
 
     // ---- Putting and deleting.
 
@@ -323,6 +327,18 @@ class ZVChunk : public ZVExpression
     // The text and 0-based offset of "char i of" a text at hand of one unit per character, the index a
     // whole number at hand within it; null when that does not apply (nothing evaluated).
     ZVStringRef SoleCharacterAtHand(ZVExecContext &x_context, uint32_t &r_offset);
+    // The first steps of SoleCharacterAtHand: the string at hand (borrowed) and the offset the index names,
+    // not yet checked against the string's length or units.
+    ZVValueRef SoleCharacterSourceAtHand(ZVExecContext &x_context, uint32_t &r_offset);
+    // The marking of a sole line or item part of a text at hand, shared by EvalSoleDelimitedAtHand and
+    // MeasureSoleDelimitedAtHand: r_mark holds the unchanging text with the chunk marked in it.
+    enum AtHand
+    {
+        kAtHandNot,    // the chunk is another one (nothing evaluated)
+        kAtHandFailed, // the text could not be copied (nothing reported)
+        kAtHandMarked,
+    };
+    AtHand MarkSoleDelimitedAtHand(ZVExecContext &x_context, ZVMarkedText &r_mark);
     bool HasObjectParts() const;
     bool StorePart(ZVChunkPart *p_part);
     ZVParseStatus ParseFrom(ZVScriptPoint &x_point, bool p_the, const ZVScriptPoint *p_the_point);

@@ -39,6 +39,30 @@ ZVValueRef ZVLiteral::PeekText(ZVExecContext &)
     return t_code == kZVValueTypeCodeString || t_code == kZVValueTypeCodeName ? m_value : nullptr;
 }
 
+void ZVLiteral::FindSoleLetter()
+{
+    m_letter_state = 2;
+    // The text PeekText gives.
+    ZVStringRef t_string = nullptr;
+    if (!m_is_null && m_value != nullptr)
+    {
+        ZVValueTypeCode t_code = ZVValueGetTypeCode(m_value);
+        if (t_code == kZVValueTypeCodeName)
+            t_string = ZVNameGetString(ZVNameRef(m_value));
+        else if (t_code == kZVValueTypeCodeString)
+            t_string = ZVStringRef(m_value);
+    }
+    unichar_t t_unit;
+    bool t_has_number;
+    double t_number;
+    if (t_string != nullptr && ZVStringGetSoleUnit(t_string, t_unit, t_has_number, t_number) && !t_has_number &&
+        ((t_unit >= 'a' && t_unit <= 'z') || (t_unit >= 'A' && t_unit <= 'Z')))
+    {
+        m_letter = t_unit;
+        m_letter_state = 1;
+    }
+}
+
 bool ZVLiteral::EvalReadyReal(ZVExecContext &, double &r_real)
 {
     // A text's number may be cached after the parse (by its first conversion): asked again until then.

@@ -293,7 +293,11 @@ const ZVFunctionRow *ZVFunctionFindRow(uint32_t p_id)
 ZVExpression *ZVFunctionCreate(uint32_t p_id)
 {
     if (const ZVFunctionRow *t_row = ZVFunctionFindRow(p_id))
+    {
+        if (p_id == kZVFunctionIdLen)
+            return new (std::nothrow) ZVFuncLength(*t_row);
         return new (std::nothrow) ZVFuncTable(*t_row);
+    }
     if (ZVExpression *t_node = ZVStringFunctionCreate(p_id))
         return t_node;
     if (ZVExpression *t_node = ZVMathFunctionCreate(p_id))

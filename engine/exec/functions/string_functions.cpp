@@ -1,11 +1,13 @@
 #include "engine/exec/functions/string_functions.h"
 
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/exec/exec_binary.h"
 #include "engine/exec/exec_strings.h"
 #include "engine/exec/regex.h"
+#include "engine/script/chunk.h"
 #include "engine/script/container.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
@@ -427,6 +429,47 @@ void ZVFuncMatchText::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
         ZVValueRelease(t_output);
     if (t_ok)
         r_value = ZVExecValueMakeBool(t_matched);
+}
+
+bool ZVFuncLength::EvalReadyReal(ZVExecContext &x_context, double &r_real)
+{
+    // Near the stack's end the general path reports the limit.
+    ZVExpression *t_argument = ZVFuncTable::GetSlot(0);
+    if (t_argument == nullptr || x_context.IsStackNearlyExhausted())
+        return false;
+    uint32_t t_count;
+    if (typeid(*t_argument) == typeid(ZVChunk) &&
+        static_cast<ZVChunk *>(t_argument)->MeasureSoleDelimitedAtHand(x_context, t_count))
+    {
+        r_real = double(t_count);
+        return true;
+    }
+    // A text at hand is counted by the function's own body, as the value its evaluation would give.
+    ZVValueRef t_text = t_argument->PeekText(x_context);
+    if (t_text == nullptr)
+        return false;
+    ZVStringRef t_string;
+    switch (ZVValueGetTypeCode(t_text))
+    {
+    case kZVValueTypeCodeString:
+        t_string = ZVStringRef(t_text);
+        break;
+    case kZVValueTypeCodeName:
+        t_string = ZVNameGetString(ZVNameRef(t_text));
+        break;
+    default:
+        return false;
+    }
+    // A native text has one unit per character.
+    if (ZVStringIsNative(t_string))
+    {
+        r_real = double(ZVStringGetLength(t_string));
+        return true;
+    }
+    int32_t t_length = 0;
+    ZVStringsEvalLength(x_context, t_string, t_length);
+    r_real = double(t_length);
+    return true;
 }
 
 ZVExpression *ZVStringFunctionCreate(uint32_t p_id)

@@ -104,5 +104,14 @@ class ZVFuncMatchText : public ZVFuncParameters
     bool m_chunk;
 };
 
+// The length function: the table's node, whose number is also had at hand (EvalReadyReal) when its argument
+// is a text at hand or one line or item of one, without the argument's text being made.
+class ZVFuncLength : public ZVFuncTable
+{
+  public:
+    explicit ZVFuncLength(const ZVFunctionRow &p_row) : ZVFuncTable(p_row) {}
+    bool EvalReadyReal(ZVExecContext &x_context, double &r_real) override;
+};
+
 // The node of a string function id with a class of its own; null for other ids.
 ZVExpression *ZVStringFunctionCreate(uint32_t p_id);
