@@ -8,11 +8,14 @@
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/expression.h"
+#include "engine/script/literal.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
 #include "engine/script/var_ref.h"
 #include "foundation/data.h"
 #include "foundation/string.h"
+
+#include <typeinfo>
 
 namespace
 {
@@ -147,8 +150,8 @@ void ZVPut::Exec(ZVExecContext &x_context)
     // A join put after a variable grows the variable by the joined text without making a string of it.
     if (!m_join_after_checked)
     {
-        m_join_after = m_target == kZVPutTargetAfter && m_destination != nullptr && ZVOperatorIsJoin(m_value) &&
-                       PlainVariable() != nullptr;
+        m_join_after = m_target == kZVPutTargetAfter && m_destination != nullptr && PlainVariable() != nullptr &&
+                       (ZVOperatorIsJoin(m_value) || typeid(*m_value) == typeid(ZVLiteral));
         if (m_join_after)
             ZVEngineGetJoinChain(m_value, m_join_chain);
         m_join_after_checked = true;
@@ -158,8 +161,12 @@ void ZVPut::Exec(ZVExecContext &x_context)
         // Two texts at hand go straight into the variable's text.
         if (ZVEngineExecPutTextsAtHandAfterVariable(x_context, m_join_chain, PlainVariable()))
             return;
-        ZVEngineExecPutJoinAfterVariable(x_context, m_value, PlainVariable(), kZVExecErrorPutValue);
-        return;
+        // A literal alone that is not at hand is put the general way.
+        if (ZVOperatorIsJoin(m_value))
+        {
+            ZVEngineExecPutJoinAfterVariable(x_context, m_value, PlainVariable(), kZVExecErrorPutValue);
+            return;
+        }
     }
     ZVExecValue t_value = ZVExecValueMakeNone();
     if (!x_context.EvalExprAsExecValue(m_value, kZVExecErrorPutValue, t_value))

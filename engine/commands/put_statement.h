@@ -65,10 +65,10 @@ class ZVPut : public ZVStatement
     ZVPutTarget m_target = kZVPutTargetOutput;
     bool m_unicode = false;
     bool m_destination_checked = false;
-    // Whether the value is a join put after a plain variable (worked out at the first run).
+    // Whether the value is a join or a literal put after a plain variable (worked out at the first run).
     bool m_join_after_checked = false;
     bool m_join_after = false;
-    // The value's operands when it is a chain of joins, for the put of texts at hand.
+    // The value's operands when it is a chain of joins (or the literal alone), for the put of texts at hand.
     ZVJoinChain m_join_chain;
     ZVVarRef *m_plain_variable = nullptr;
 };

@@ -157,13 +157,14 @@ namespace
 void ZVEngineGetJoinChain(ZVExpression *p_value, ZVJoinChain &r_chain)
 {
     r_chain = ZVJoinChain();
-    // A text alone already goes in place through the variable's own append, as quickly.
-    if (!ZVOperatorIsJoin(p_value))
+    // A literal alone is a chain of one part; any other operand alone is not at hand.
+    bool t_more = ZVOperatorIsJoin(p_value);
+    if (!t_more && typeid(*p_value) != typeid(ZVLiteral))
         return;
     // An operand that is itself a join (in brackets) is not at hand.
     ZVJoinChain t_chain;
     ZVExpression *t_node = p_value;
-    do
+    while (t_more)
     {
         if (t_chain.count == ZVJoinChain::kMostParts - 1)
             return;
@@ -176,7 +177,8 @@ void ZVEngineGetJoinChain(ZVExpression *p_value, ZVJoinChain &r_chain)
         t_chain.spaced[t_chain.count] = t_join->GetOperatorId() == kZVOperatorConcatSpace;
         t_chain.count++;
         t_node = t_join->GetLeft();
-    } while (ZVOperatorIsJoin(t_node));
+        t_more = ZVOperatorIsJoin(t_node);
+    }
     t_chain.parts[t_chain.count] = t_node;
     t_chain.spaced[t_chain.count] = false;
     t_chain.count++;
@@ -194,11 +196,34 @@ void ZVEngineGetJoinChain(ZVExpression *p_value, ZVJoinChain &r_chain)
     r_chain = t_chain;
 }
 
+namespace
+{
+
+// The texts at hand onto the variable's own native text: false (nothing done) when it has none.
+bool AppendAtHand(ZVExecContext &x_context, ZVVarRef *p_variable, const char_t *p_chars, uint32_t p_count)
+{
+    // Near the stack's end the general path reports the limit.
+    if (ZVStackIsNearlyExhausted())
+        return false;
+    bool t_done = false;
+    if (!p_variable->AppendNativeChars(x_context, p_chars, p_count, t_done))
+    {
+        x_context.Throw(kZVExecErrorOutOfMemory);
+        return true;
+    }
+    return t_done;
+}
+
+} // namespace
+
 bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, const ZVJoinChain &p_chain,
                                              ZVVarRef *p_variable)
 {
     if (p_chain.count == 0)
         return false;
+    // A literal alone goes straight from its own text.
+    if (p_chain.count == 1 && p_chain.chars[0] != nullptr)
+        return AppendAtHand(x_context, p_variable, p_chain.chars[0], p_chain.lengths[0]);
     // The text is gathered first, so that the variable grows by all of it or not at all, whatever the
     // operands share with it. Reading them has no effects, so the general path may still take over.
     constexpr uint32_t kMost = 256;
@@ -228,16 +253,7 @@ bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, const ZVJ
         std::memcpy(t_buffer + t_count, t_chars, t_length);
         t_count += t_length;
     }
-    // Near the stack's end the general path reports the limit.
-    if (ZVStackIsNearlyExhausted())
-        return false;
-    bool t_done = false;
-    if (!p_variable->AppendNativeChars(x_context, t_buffer, t_count, t_done))
-    {
-        x_context.Throw(kZVExecErrorOutOfMemory);
-        return true;
-    }
-    return t_done;
+    return AppendAtHand(x_context, p_variable, t_buffer, t_count);
 }
 
 void ZVEngineExecPutJoinAfterVariable(ZVExecContext &x_context, ZVExpression *p_join, ZVVarRef *p_variable,
