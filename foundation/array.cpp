@@ -12,6 +12,7 @@
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
 #include "foundation/string_format.h"
+#include "foundation/string_private.h"
 
 ZVArrayRef kZVEmptyArray = nullptr;
 
@@ -770,6 +771,18 @@ void ZVArrayPrefetchKey(ZVArrayRef p_array, ZVNameRef p_key)
         uint32_t t_hash = static_cast<const __ZVName *>(p_key)->hash;
         __builtin_prefetch(&t_contents->table[s_slot_of(t_hash, s_index(t_contents))]);
     }
+}
+
+void ZVArrayPrefetchKeyText(ZVArrayRef p_array, ZVStringRef p_text)
+{
+    const __ZVArray *t_contents = s_contents(p_array);
+    if (s_capacity(t_contents) < kZVArrayNextIndexPrefetchCapacity)
+        return;
+    ZVStringRef t_text = ZVStringResolved(p_text);
+    uint32_t t_hash;
+    if ((t_text->flags & kZVStringFlagUnicode) == 0 &&
+        ZVNamePrefetchForNativeText(t_text->native_chars, t_text->length, t_hash))
+        __builtin_prefetch(&t_contents->table[s_slot_of(t_hash, s_index(t_contents))]);
 }
 
 ////////////////////////////////////////////////////////////////////////////////

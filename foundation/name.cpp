@@ -811,6 +811,19 @@ ZVNameRef ZVNAME(const char *p_text)
     return t_name;
 }
 
+bool ZVNamePrefetchForNativeText(const char_t *p_chars, uint32_t p_count, uint32_t &r_hash)
+{
+    uint32_t t_index;
+    if (p_count == 0 || s_buckets == nullptr || ZVNameIndexOfText(p_chars, p_count, t_index))
+        return false;
+    r_hash = ZVNameHashNativeCaseless(p_chars, p_count);
+    // The bucket word is often at hand (names made in a run lie in neighbouring buckets); the head it leads
+    // to is a record anywhere in memory.
+    if (const __ZVName *t_head = ZVNameBucket(r_hash))
+        __builtin_prefetch(t_head);
+    return true;
+}
+
 void ZVNamePrefetchForRelease(ZVNameRef p_name)
 {
     const __ZVName *t_name = p_name;

@@ -31,6 +31,11 @@ void ZVNameFinalize();
 // caller about to release many names.
 void ZVNamePrefetchForRelease(ZVNameRef p_name);
 
+// Starts fetching the head of the chain a search for the native text's name walks first, and gives the hash
+// the name has or would have. False (nothing fetched) for an index text, whose name is filed elsewhere, and
+// for the empty text.
+bool ZVNamePrefetchForNativeText(const char_t *p_chars, uint32_t p_count, uint32_t &r_hash);
+
 // Between these calls (which nest) the table does not halve as names go; the last resume halves it as
 // often as the names left call for. For a caller about to release many names.
 void ZVNameTableDeferShrinking();

@@ -264,6 +264,11 @@ bool ZVVarRef::EvalContainer(ZVExecContext &x_context, ZVContainer &r_container)
             ZVValueRef t_value = nullptr;
             if (!x_context.EvalExprAsValue(t_subscript, kZVExecErrorSubscript, t_value))
                 return false;
+            // A key made from a text is most often a new name: finding where it goes in the name table and
+            // then its slot in a large array are two cache misses, fetched here together.
+            if (i == 0 && m_subscript_count == 1 && ZVValueGetTypeCode(t_value) == kZVValueTypeCodeString &&
+                t_variable->IsArray() && !t_variable->IsLiteralName())
+                ZVArrayPrefetchKeyText(t_variable->GetExecValue().arrayref_value, static_cast<ZVStringRef>(t_value));
             t_ok = AddKeysForValue(x_context, t_value, r_container, 0);
             ZVValueRelease(t_value);
         }
