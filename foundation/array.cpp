@@ -12,7 +12,6 @@
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
 #include "foundation/string_format.h"
-#include "foundation/string_private.h"
 
 ZVArrayRef kZVEmptyArray = nullptr;
 
@@ -773,16 +772,18 @@ void ZVArrayPrefetchKey(ZVArrayRef p_array, ZVNameRef p_key)
     }
 }
 
-void ZVArrayPrefetchKeyText(ZVArrayRef p_array, ZVStringRef p_text)
+static void s_prefetch_slot_of_hash(const void *p_contents, uint32_t p_hash)
+{
+    const __ZVArray *t_contents = static_cast<const __ZVArray *>(p_contents);
+    __builtin_prefetch(&t_contents->table[s_slot_of(p_hash, s_index(t_contents))]);
+}
+
+bool ZVArrayCreateKey(ZVArrayRef p_array, ZVStringRef p_text, ZVNameRef &r_key)
 {
     const __ZVArray *t_contents = s_contents(p_array);
     if (s_capacity(t_contents) < kZVArrayNextIndexPrefetchCapacity)
-        return;
-    ZVStringRef t_text = ZVStringResolved(p_text);
-    uint32_t t_hash;
-    if ((t_text->flags & kZVStringFlagUnicode) == 0 &&
-        ZVNamePrefetchForNativeText(t_text->native_chars, t_text->length, t_hash))
-        __builtin_prefetch(&t_contents->table[s_slot_of(t_hash, s_index(t_contents))]);
+        return ZVNameCreate(p_text, r_key);
+    return ZVNameCreateFetchingAhead(p_text, s_prefetch_slot_of_hash, t_contents, r_key);
 }
 
 ////////////////////////////////////////////////////////////////////////////////
