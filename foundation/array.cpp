@@ -772,6 +772,20 @@ void ZVArrayPrefetchKey(ZVArrayRef p_array, ZVNameRef p_key)
     }
 }
 
+static void s_prefetch_slot_of_hash(const void *p_contents, uint32_t p_hash)
+{
+    const __ZVArray *t_contents = static_cast<const __ZVArray *>(p_contents);
+    __builtin_prefetch(&t_contents->table[s_slot_of(p_hash, s_index(t_contents))]);
+}
+
+bool ZVArrayCreateKey(ZVArrayRef p_array, ZVStringRef p_text, ZVNameRef &r_key)
+{
+    const __ZVArray *t_contents = s_contents(p_array);
+    if (s_capacity(t_contents) < kZVArrayNextIndexPrefetchCapacity)
+        return ZVNameCreate(p_text, r_key);
+    return ZVNameCreateFetchingAhead(p_text, s_prefetch_slot_of_hash, t_contents, r_key);
+}
+
 ////////////////////////////////////////////////////////////////////////////////
 
 bool ZVArrayApply(ZVArrayRef p_array, ZVArrayApplyCallback p_callback, void *p_context)

@@ -62,6 +62,10 @@ bool ZVArrayRemoveValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, ZVSpan<
 // Starts fetching the slot where a search for the key begins, for a caller that will store, fetch or
 // remove under it shortly; only a table too large for the caches is touched. Changes nothing.
 void ZVArrayPrefetchKey(ZVArrayRef p_array, ZVNameRef p_key);
+// Makes the name of a text, as ZVNameCreate, for a key of the array: in a table too large for the caches
+// the slot where the search for it begins is fetched while the name is looked for, so that the two misses
+// overlap (for native text that is no index). Changes nothing in the array.
+bool ZVArrayCreateKey(ZVArrayRef p_array, ZVStringRef p_text, ZVNameRef &r_key);
 
 // Visits every entry in table order with borrowed key and value; stops with false as soon as the
 // callback answers false. The array must not be changed during the visit.

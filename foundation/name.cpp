@@ -386,6 +386,11 @@ static bool ZVNameCreateFromString(ZVStringRef p_string, ZVNameRef &r_name)
     return true;
 }
 
+static bool ZVNameCreateNative(ZVStringRef p_string, ZVStringRef p_text, uint32_t p_hash, ZVNameRef &r_name);
+static uint32_t ZVNameHashNativeCaseless(const char_t *p_chars, uint32_t p_count);
+static __ZVName *ZVNameFindNativeWithHash(const char_t *p_chars, uint32_t p_count, uint32_t p_hash,
+                                          __ZVName *&r_class);
+
 bool ZVNameCreate(ZVStringRef p_string, ZVNameRef &r_name)
 {
     if (ZVStringIsEmpty(p_string))
@@ -397,9 +402,39 @@ bool ZVNameCreate(ZVStringRef p_string, ZVNameRef &r_name)
     ZVStringRef t_text = ZVStringResolved(p_string);
     if ((t_text->flags & kZVStringFlagUnicode) != 0)
         return ZVNameCreateFromString(p_string, r_name);
-    uint32_t t_hash;
+    return ZVNameCreateNative(p_string, t_text, ZVNameHashNativeCaseless(t_text->native_chars, t_text->length),
+                              r_name);
+}
+
+bool ZVNameCreateFetchingAhead(ZVStringRef p_string, ZVNameFetchAheadCallback p_fetch, const void *p_context,
+                               ZVNameRef &r_name)
+{
+    ZVStringRef t_text = ZVStringResolved(p_string);
+    uint32_t t_index;
+    // An index text's name is listed apart, under a hash of its own: the name is made first.
+    if (ZVStringIsEmpty(p_string) || (t_text->flags & kZVStringFlagUnicode) != 0 || s_buckets == nullptr ||
+        ZVNameIndexOfText(t_text->native_chars, t_text->length, t_index))
+    {
+        if (!ZVNameCreate(p_string, r_name))
+            return false;
+        p_fetch(p_context, static_cast<const __ZVName *>(r_name)->hash);
+        return true;
+    }
+    uint32_t t_hash = ZVNameHashNativeCaseless(t_text->native_chars, t_text->length);
+    // The bucket word is often at hand (names made in a run lie in neighbouring buckets); the head it leads
+    // to is a record anywhere in memory.
+    if (const __ZVName *t_head = ZVNameBucket(t_hash))
+        __builtin_prefetch(t_head);
+    p_fetch(p_context, t_hash);
+    return ZVNameCreateNative(p_string, t_text, t_hash, r_name);
+}
+
+// ZVNameCreate for a text that is not empty, whose resolved native text and caseless hash are given.
+static bool ZVNameCreateNative(ZVStringRef p_string, ZVStringRef p_text, uint32_t p_hash, ZVNameRef &r_name)
+{
+    uint32_t t_hash = p_hash;
     __ZVName *t_class;
-    if (__ZVName *t_name = ZVNameFindNativeInClass(t_text->native_chars, t_text->length, t_hash, t_class))
+    if (__ZVName *t_name = ZVNameFindNativeWithHash(p_text->native_chars, p_text->length, t_hash, t_class))
     {
         r_name = ZVValueRetain(t_name);
         return true;
@@ -463,6 +498,13 @@ static __ZVName *ZVNameFindNativeInClass(const char_t *p_chars, uint32_t p_count
                                          __ZVName *&r_class)
 {
     r_hash = ZVNameHashNativeCaseless(p_chars, p_count);
+    return ZVNameFindNativeWithHash(p_chars, p_count, r_hash, r_class);
+}
+
+// The search of ZVNameFindNativeInClass, given the text's caseless hash.
+static __ZVName *ZVNameFindNativeWithHash(const char_t *p_chars, uint32_t p_count, uint32_t p_hash,
+                                          __ZVName *&r_class)
+{
     r_class = nullptr;
     uint32_t t_index;
     bool t_search_chains = true;
@@ -470,7 +512,7 @@ static __ZVName *ZVNameFindNativeInClass(const char_t *p_chars, uint32_t p_count
         if (__ZVName *t_listed = ZVNameFindListedIndex(t_index, t_search_chains); t_listed != nullptr ||
                                                                                    !t_search_chains)
             return t_listed;
-    uint32_t t_hash = r_hash;
+    uint32_t t_hash = p_hash;
     for (__ZVName *t_head = ZVNameBucket(t_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
     {
         if (t_head->hash != t_hash)

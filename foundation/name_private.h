@@ -31,6 +31,14 @@ void ZVNameFinalize();
 // caller about to release many names.
 void ZVNamePrefetchForRelease(ZVNameRef p_name);
 
+// ZVNameCreate, for a caller that will soon touch memory chosen by the name's hash: p_fetch is given that
+// hash, to start fetching the memory. For native text that is no index it is given before the search, while
+// the chain the search walks first is fetched, so that the misses overlap; for other texts once the name is
+// made (not at all when that fails).
+typedef void (*ZVNameFetchAheadCallback)(const void *p_context, uint32_t p_hash);
+bool ZVNameCreateFetchingAhead(ZVStringRef p_string, ZVNameFetchAheadCallback p_fetch, const void *p_context,
+                               ZVNameRef &r_name);
+
 // Between these calls (which nest) the table does not halve as names go; the last resume halves it as
 // often as the names left call for. For a caller about to release many names.
 void ZVNameTableDeferShrinking();

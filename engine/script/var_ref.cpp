@@ -243,6 +243,7 @@ bool ZVVarRef::EvalContainer(ZVExecContext &x_context, ZVContainer &r_container)
     if (t_variable == nullptr)
         return false;
 
+    bool t_slot_fetched = false;
     for (uint32_t i = 0; i < m_subscript_count; i++)
     {
         ZVExpression *t_subscript = GetSubscript(i);
@@ -264,7 +265,20 @@ bool ZVVarRef::EvalContainer(ZVExecContext &x_context, ZVContainer &r_container)
             ZVValueRef t_value = nullptr;
             if (!x_context.EvalExprAsValue(t_subscript, kZVExecErrorSubscript, t_value))
                 return false;
-            t_ok = AddKeysForValue(x_context, t_value, r_container, 0);
+            // A key made from a text is most often a new name: finding where it goes in the name table and
+            // then its slot in a large array are two cache misses, which the array's key maker overlaps.
+            if (i == 0 && m_subscript_count == 1 && ZVValueGetTypeCode(t_value) == kZVValueTypeCodeString &&
+                t_variable->IsArray() && !t_variable->IsLiteralName())
+            {
+                ZVNameRef t_name = nullptr;
+                t_ok = ZVArrayCreateKey(t_variable->GetExecValue().arrayref_value, static_cast<ZVStringRef>(t_value),
+                                        t_name) &&
+                       r_container.AddKey(t_name);
+                ZVValueRelease(t_name);
+                t_slot_fetched = true;
+            }
+            else
+                t_ok = AddKeysForValue(x_context, t_value, r_container, 0);
             ZVValueRelease(t_value);
         }
         if (!t_ok)
@@ -276,7 +290,7 @@ bool ZVVarRef::EvalContainer(ZVExecContext &x_context, ZVContainer &r_container)
     }
     // The element's slot is fetched while the caller goes on to the store or read, which reaches it a few
     // hundred instructions later: in a large table that is a cache miss hidden.
-    if (m_subscript_count != 0 && t_variable->IsArray() && !t_variable->IsLiteralName())
+    if (m_subscript_count != 0 && !t_slot_fetched && t_variable->IsArray() && !t_variable->IsLiteralName())
     {
         const ZVNameRef *t_keys;
         uint32_t t_count;

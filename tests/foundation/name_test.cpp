@@ -760,6 +760,49 @@ TEST(NameTest, OutOfMemoryLeavesTheTableAsItWas)
     ZVValueRelease(t_head);
 }
 
+TEST(NameTest, CreatingWithAFetchAheadMakesTheSameNameAndGivesItsHashOnce)
+{
+    // The fetch is told the hash the name is filed and searched under (a new name, an existing one, a case
+    // partner, index texts listed or not, UTF-16 and the empty text), before or after the search; what is
+    // made is what ZVNameCreate makes.
+    struct Fetches
+    {
+        uint32_t count = 0;
+        uint32_t hash = 0;
+    };
+    auto t_record = [](const void *p_context, uint32_t p_hash) {
+        Fetches *t_fetches = static_cast<Fetches *>(const_cast<void *>(p_context));
+        t_fetches->count++;
+        t_fetches->hash = p_hash;
+    };
+    ZVNameRef t_existing = MakeName("fetchAheadOld");
+    const char *t_texts[] = {"fetchAheadNew", "fetchAheadOld", "FETCHAHEADOLD", "42", "007", "4294967296", ""};
+    std::vector<ZVStringRef> t_strings;
+    for (const char *t_text : t_texts)
+        t_strings.push_back(MakeString(t_text));
+    ZVStringRef t_unicode = nullptr;
+    ASSERT_TRUE(ZVStringCreateUnicodeWithChars(u"fetch\u20ACahead", 11, t_unicode));
+    t_strings.push_back(t_unicode);
+    for (ZVStringRef t_string : t_strings)
+    {
+        SCOPED_TRACE(testing::Message() << "text of " << ZVStringGetLength(t_string) << " chars");
+        Fetches t_fetches;
+        ZVNameRef t_name = nullptr;
+        ASSERT_TRUE(ZVNameCreateFetchingAhead(t_string, t_record, &t_fetches, t_name));
+        ZVNameRef t_plain = nullptr;
+        ASSERT_TRUE(ZVNameCreate(t_string, t_plain));
+        EXPECT_EQ(t_name, t_plain);
+        EXPECT_EQ(t_fetches.count, 1u);
+        EXPECT_EQ(t_fetches.hash, static_cast<const __ZVName *>(t_name)->hash);
+        ZVValueRelease(t_plain);
+        ZVValueRelease(t_name);
+    }
+
+    for (ZVStringRef t_string : t_strings)
+        ZVValueRelease(t_string);
+    ZVValueRelease(t_existing);
+}
+
 TEST(NameTest, FailedDoublingStillAddsTheNameAndIsRetried)
 {
     const uint32_t t_buckets = ZVNameTableGetBucketCount();
