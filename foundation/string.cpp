@@ -1544,8 +1544,18 @@ uint32_t ZVStringHash(ZVStringRef p_string, ZVStringOptions p_options)
     const char_t *t_chars = t_string->native_chars;
     bool t_fold = p_options == kZVStringOptionCaseless || p_options == kZVStringOptionCaselessNormalised;
     uint32_t t_hash = kFnvOffsetBasis;
+    if (t_fold)
+    {
+        for (uint32_t i = 0; i < t_length; i++)
+            t_hash = FnvUnit(t_hash, ZVUnicodeFoldNative(t_chars[i]));
+        return t_hash;
+    }
+    // An ASCII byte is its own unit: only the others need the native table.
     for (uint32_t i = 0; i < t_length; i++)
-        t_hash = FnvUnit(t_hash, t_fold ? ZVUnicodeFoldNative(t_chars[i]) : ZVUnicodeMapFromNative(t_chars[i]));
+    {
+        uint8_t t_byte = uint8_t(t_chars[i]);
+        t_hash = FnvUnit(t_hash, t_byte < 0x80 ? unichar_t(t_byte) : ZVUnicodeMapFromNative(t_chars[i]));
+    }
     return t_hash;
 }
 

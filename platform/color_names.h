@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+// The name is held in the row, not pointed to, so that the table needs no relocation at start-up.
+constexpr uint32_t kZVColorNameSize = 21; // the longest name and its NUL
 struct ZVColorNameEntry
 {
-    const char *name; // lower case, no white space
+    char name[kZVColorNameSize]; // lower case, no white space
     uint8_t red, green, blue;
 };
 

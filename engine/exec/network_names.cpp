@@ -21,9 +21,10 @@
 namespace
 {
 
+// The name is held in the row so that the table needs no relocation at start-up.
 struct ServiceRow
 {
-    const char *name;
+    char name[16];
     uint16_t port;
 };
 

@@ -418,6 +418,12 @@ int ZVProgramMain(int argc, char **argv, char **envp)
 
     RecordStackBase();
     int t_exit_code = ZVEngineShutdown();
+#if !defined(__SANITIZE_ADDRESS__)
+    // Files, processes, sockets and the screen are done with; what remains is memory, which the exit takes
+    // back faster than releasing it value by value. Leak checks need the releases below.
+    return t_exit_code;
+#endif
+    ZVNameConstantTableRelease();
 
     for (int32_t i = 0; i < t_argc; i++)
         ZVValueRelease(t_argv[i]);

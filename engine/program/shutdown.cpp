@@ -14,7 +14,6 @@
 #include "engine/objects/undo_list.h"
 #include "engine/script/debugger.h"
 #include "engine/stacks/dispatcher.h"
-#include "engine/stacks/name_constants.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/runtime/main_loop.h"
 #include "platform/open_processes.h"
@@ -77,6 +76,5 @@ int32_t ZVEngineShutdown()
     ZVSystemFinalize();
     ZVDateTimeFinalize();
     ZVDateEnglishFinalize();
-    ZVNameConstantTableRelease();
     return ZVEngineGetExitCode();
 }

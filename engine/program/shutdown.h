@@ -4,5 +4,6 @@
 
 #include <cstdint>
 
-// Answers the exit code (set by quit and by start-up failures).
+// Answers the exit code (set by quit and by start-up failures). What is left afterwards (the name constants,
+// the foundation's values and types) is memory only: releasing it has no effect outside the process.
 int32_t ZVEngineShutdown();

@@ -129,10 +129,11 @@ bool ZVPropertyIsGlobalUnlessOf(uint32_t p_property);
 bool ZVPropertyIsKeyedGlobal(uint32_t p_property);
 
 // A row of those tables: the id and its first keyword in the token tables.
+// The keyword is held in the row so that the tables need no relocation at start-up.
 struct ZVPropertyIdRow
 {
     uint32_t id;
-    const char *keyword;
+    char keyword[24];
 };
 
 enum ZVPropertyIdTable : uint32_t

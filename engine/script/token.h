@@ -82,10 +82,12 @@ enum ZVTokenClass : uint32_t
 };
 
 // One row. The keyword is lower case native (Windows-1252) text; rows are sorted by it in unsigned byte
-// order, and synonyms are separate rows with the same class and id.
+// order, and synonyms are separate rows with the same class and id. The keyword is held in the row, not
+// pointed to: a table of pointers would be relocated, and so written, at every start.
+constexpr uint32_t kZVTokenKeywordSize = 28; // the longest keyword and its NUL
 struct ZVTokenEntry
 {
-    const char *keyword;
+    char keyword[kZVTokenKeywordSize];
     ZVTokenClass token_class;
     uint32_t id;
 };

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+// The name is held in the row, not pointed to, so that the table needs no relocation at start-up.
+constexpr uint32_t kZVHTMLEntityNameSize = 9; // the longest name and its NUL
 struct ZVHTMLEntity
 {
-    const char *name;
+    char name[kZVHTMLEntityNameSize];
     uint32_t code_point;
 };
 

@@ -317,3 +317,29 @@ TEST_F(CapsuleProgramTest, EnvironmentEntriesWhoseNamesAreOneTokenBecomeDollarGl
                                "$QV_BARE=\n");
     EXPECT_EQ(t_result.exit_code, 0);
 }
+
+// After quit the program ends without releasing its remaining values one by one; what a script left behind
+// still reaches the system: files left open hold everything written, the output through a pipe is whole and
+// the exit code is quit's. The expected bytes are those of the engine that released everything at exit.
+TEST_F(CapsuleProgramTest, FilesLeftOpenAtQuitKeepWhatWasWrittenAndTheExitCodeIsQuits)
+{
+    const Bytes t_project = TextBytes("script \"Leftover\"\n"
+                                      "on startUp\n"
+                                      "  open file ($1 & \"/left.txt\") for write\n"
+                                      "  write \"written, never closed\" & return to file ($1 & \"/left.txt\")\n"
+                                      "  open file ($1 & \"/appended.txt\") for append\n"
+                                      "  write \"one\" to file ($1 & \"/appended.txt\")\n"
+                                      "  write \"two\" & return to file ($1 & \"/appended.txt\")\n"
+                                      "  put \"quitting with 5\"\n"
+                                      "  quit 5\n"
+                                      "end startUp\n");
+    Bytes t_capsule = MakeCapsule({{kZVCapsuleSectionProjectScriptStack, t_project},
+                                   {kZVCapsuleSectionChecksum, {}},
+                                   {kZVCapsuleSectionEnd, {}}});
+    std::string t_program = MakeProgram("leftover", WithSizeWord(t_capsule));
+    ProcessResult t_result = RunProgram(t_program, "-ui '" + m_folder + "'");
+    EXPECT_EQ(t_result.output, "quitting with 5\n");
+    EXPECT_EQ(t_result.exit_code, 5);
+    EXPECT_EQ(ReadFile(m_folder + "/left.txt"), TextBytes("written, never closed\n"));
+    EXPECT_EQ(ReadFile(m_folder + "/appended.txt"), TextBytes("onetwo\n"));
+}
