@@ -129,11 +129,7 @@ ZVParseStatus ZVIf::Parse(ZVScriptPoint &x_point)
 
 void ZVIf::Exec(ZVExecContext &x_context)
 {
-    if (!m_letter_sought)
-    {
-        ZVOperatorGetLetterCondition(m_condition, m_letter);
-        m_letter_sought = true;
-    }
+    GetLetterCondition();
     if (m_letter.left == nullptr)
     {
         ZVEngineExecIf(x_context, m_condition, m_then, m_else, m_line, m_column);

@@ -1145,13 +1145,22 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
     return true;
 }
 
+// The if's condition in its letter form decided where its left operand is, as ZVIf::Exec decides it; false
+// with nothing evaluated when it has another form or is not decided so.
+[[gnu::always_inline]] inline bool DecideLetter(ZVExecContext &x_context, ZVIf *p_if, bool &r_true)
+{
+    const ZVLetterCondition &t_letter = p_if->GetLetterCondition();
+    return t_letter.left != nullptr && ZVOperatorDecideLetterCondition(x_context, t_letter, r_true);
+}
+
 // ZVEngineExecIf with the condition compared here when it can be, and the branches compiled.
 [[gnu::noinline]] ZVExecStatus RunIf(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
 {
     ZVIf *t_if = static_cast<ZVIf *>(p_step.statement);
     Start(x_context, t_if);
     bool t_true = false;
-    if (p_step.operation == 0 || !Compare(x_context, p_step, x_frame, t_true))
+    if ((p_step.operation == 0 || !Compare(x_context, p_step, x_frame, t_true)) &&
+        !DecideLetter(x_context, t_if, t_true))
     {
         if (!x_context.EvalExprAsTrueWithRetry(t_if->GetCondition(), t_if->GetLine(), t_if->GetColumn(),
                                                kZVExecErrorIfCondition, t_true))
@@ -1521,17 +1530,21 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
     if (p_step.operation == 0 || !CompareInRegisters(x_context, p_step, x_frame, x_registers, t_true))
     {
         Store(x_context, x_frame, x_registers);
-        bool t_evaluated = x_context.EvalExprAsTrueWithRetry(t_if->GetCondition(), t_if->GetLine(),
-                                                             t_if->GetColumn(), kZVExecErrorIfCondition, t_true);
-        Invalidate(x_registers);
-        if (!t_evaluated)
-            return Finish(x_context);
-        if (!RegistersStillHold())
+        // A letter condition only peeks at its operand: no code runs, the registers still hold.
+        if (!DecideLetter(x_context, t_if, t_true))
         {
-            x_registers.released = true;
-            x_context.SetStatus(
-                ZVCompiledBlockRun(x_context, p_step.blocks[t_true ? 0 : 1], x_frame, kZVExecErrorIfStatement));
-            return Finish(x_context);
+            bool t_evaluated = x_context.EvalExprAsTrueWithRetry(t_if->GetCondition(), t_if->GetLine(),
+                                                                 t_if->GetColumn(), kZVExecErrorIfCondition, t_true);
+            Invalidate(x_registers);
+            if (!t_evaluated)
+                return Finish(x_context);
+            if (!RegistersStillHold())
+            {
+                x_registers.released = true;
+                x_context.SetStatus(ZVCompiledBlockRun(x_context, p_step.blocks[t_true ? 0 : 1], x_frame,
+                                                       kZVExecErrorIfStatement));
+                return Finish(x_context);
+            }
         }
     }
     // Blocks nest through here, as through the tree's runner.
