@@ -129,7 +129,11 @@ ZVParseStatus ZVIf::Parse(ZVScriptPoint &x_point)
 
 void ZVIf::Exec(ZVExecContext &x_context)
 {
-    GetLetterCondition();
+    if (!m_letter_sought)
+    {
+        ZVOperatorGetLetterCondition(m_condition, m_letter);
+        m_letter_sought = true;
+    }
     if (m_letter.left == nullptr)
     {
         ZVEngineExecIf(x_context, m_condition, m_then, m_else, m_line, m_column);
