@@ -27,6 +27,16 @@ class ZVIf : public ZVStatement
     ZVExpression *GetCondition() const { return m_condition; }
     ZVStatement *GetThen() const { return m_then; }
     ZVStatement *GetElse() const { return m_else; }
+    // The condition's letter form (its left null when the condition has another), looked for once.
+    const ZVLetterCondition &GetLetterCondition()
+    {
+        if (!m_letter_sought)
+        {
+            ZVOperatorGetLetterCondition(m_condition, m_letter);
+            m_letter_sought = true;
+        }
+        return m_letter;
+    }
 
   private:
     // The part after "then" or "else": a statement on the same line (the whole part), or lines up to

@@ -858,21 +858,26 @@ template <Operation kOperation> [[gnu::always_inline]] inline double Apply(doubl
 
 // ZVOperatorReadyRemainder by a whole constant: p_divisor is its magnitude (not 0, below 2^53), p_inverse
 // the reciprocal of it, or 0 when it is 2^31 or more. Under those bounds, and with a dividend below 2^52,
-// the quotient of the dividend's magnitude times the reciprocal, truncated, is the true quotient or one
-// off it (the product is within a relative 2^-52 of the true quotient); that quotient times the divisor,
-// the magnitude less that, and the one correction are all exact, so the remainder is the one fmod and the
-// integer remainder give, with the dividend's sign, without a division on the loop's dependency chain.
+// the product of the dividend's magnitude and the reciprocal is within 1/divisor of the true quotient
+// (within a relative 2^-52 of it), so rounded to the nearest whole number it is the true quotient or one
+// above it; that quotient times the divisor, the magnitude less that, and the one correction are all exact,
+// so the remainder is the one fmod and the integer remainder give, with the dividend's sign, without a
+// division on the loop's dependency chain. The rounding adds and takes away 2^52 (the product lies in
+// [0, 2^52], where that is exact to the nearest whole number): shorter on the chain than a conversion to an
+// integer and back.
 [[gnu::always_inline]] inline double RemainderByWhole(double p_left, double p_divisor, double p_inverse)
 {
     double t_magnitude = std::fabs(p_left);
     if (t_magnitude < kSmallDividend && p_inverse > 0.0) [[likely]]
     {
-        double t_remainder = t_magnitude - double(int64_t(t_magnitude * p_inverse)) * p_divisor;
+        double t_quotient = (t_magnitude * p_inverse + kSmallDividend) - kSmallDividend;
+        double t_remainder = t_magnitude - t_quotient * p_divisor;
         if (t_remainder < 0.0)
             t_remainder += p_divisor;
         else if (t_remainder >= p_divisor)
             t_remainder -= p_divisor;
-        return std::copysign(t_remainder, p_left);
+        // The remainder is +0 or above: its sign is the dividend's.
+        return std::signbit(p_left) ? -t_remainder : t_remainder;
     }
     return Apply<kOperationModWhole>(p_left, p_divisor);
 }
@@ -1145,13 +1150,22 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
     return true;
 }
 
+// The if's condition in its letter form decided where its left operand is, as ZVIf::Exec decides it; false
+// with nothing evaluated when it has another form or is not decided so.
+[[gnu::always_inline]] inline bool DecideLetter(ZVExecContext &x_context, ZVIf *p_if, bool &r_true)
+{
+    const ZVLetterCondition &t_letter = p_if->GetLetterCondition();
+    return t_letter.left != nullptr && ZVOperatorDecideLetterCondition(x_context, t_letter, r_true);
+}
+
 // ZVEngineExecIf with the condition compared here when it can be, and the branches compiled.
 [[gnu::noinline]] ZVExecStatus RunIf(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
 {
     ZVIf *t_if = static_cast<ZVIf *>(p_step.statement);
     Start(x_context, t_if);
     bool t_true = false;
-    if (p_step.operation == 0 || !Compare(x_context, p_step, x_frame, t_true))
+    if ((p_step.operation == 0 || !Compare(x_context, p_step, x_frame, t_true)) &&
+        !DecideLetter(x_context, t_if, t_true))
     {
         if (!x_context.EvalExprAsTrueWithRetry(t_if->GetCondition(), t_if->GetLine(), t_if->GetColumn(),
                                                kZVExecErrorIfCondition, t_true))
@@ -1521,17 +1535,21 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
     if (p_step.operation == 0 || !CompareInRegisters(x_context, p_step, x_frame, x_registers, t_true))
     {
         Store(x_context, x_frame, x_registers);
-        bool t_evaluated = x_context.EvalExprAsTrueWithRetry(t_if->GetCondition(), t_if->GetLine(),
-                                                             t_if->GetColumn(), kZVExecErrorIfCondition, t_true);
-        Invalidate(x_registers);
-        if (!t_evaluated)
-            return Finish(x_context);
-        if (!RegistersStillHold())
+        // A letter condition only peeks at its operand: no code runs, the registers still hold.
+        if (!DecideLetter(x_context, t_if, t_true))
         {
-            x_registers.released = true;
-            x_context.SetStatus(
-                ZVCompiledBlockRun(x_context, p_step.blocks[t_true ? 0 : 1], x_frame, kZVExecErrorIfStatement));
-            return Finish(x_context);
+            bool t_evaluated = x_context.EvalExprAsTrueWithRetry(t_if->GetCondition(), t_if->GetLine(),
+                                                                 t_if->GetColumn(), kZVExecErrorIfCondition, t_true);
+            Invalidate(x_registers);
+            if (!t_evaluated)
+                return Finish(x_context);
+            if (!RegistersStillHold())
+            {
+                x_registers.released = true;
+                x_context.SetStatus(ZVCompiledBlockRun(x_context, p_step.blocks[t_true ? 0 : 1], x_frame,
+                                                       kZVExecErrorIfStatement));
+                return Finish(x_context);
+            }
         }
     }
     // Blocks nest through here, as through the tree's runner.

@@ -521,6 +521,12 @@ namespace
     {
         if (t_plain && !t_number) [[likely]]
             ZVExecSetReturnMode(kZVExecReturnModePlain);
+        else if (t_number)
+        {
+            // ClearResult's own step for a number a function returned, without its tests again.
+            t_result->ReplaceWithImmutableString(x_context, kZVEmptyString);
+            ZVExecSetReturnMode(kZVExecReturnModePlain);
+        }
         else
             x_context.ClearResult();
         // As a container store: the variable stops reading as its own name.
