@@ -9,6 +9,7 @@
 #include "engine/commands/put_statement.h"
 #include "engine/commands/repeat_statement.h"
 #include "engine/exec/control_structures.h"
+#include "engine/exec/ready_numbers.h"
 #include "engine/exec/exec_compare.h"
 #include "engine/exec/loop_pass.h"
 #include "engine/objects/deferred_actions.h"
@@ -1095,22 +1096,7 @@ bool RunArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame
         t_variable->GetExecValue().type != kZVExecValueTypeDouble)
         return false;
     double t_current = t_variable->GetExecValue().double_value;
-    double t_result;
-    switch (p_step.operation)
-    {
-    case kZVOperatorPlus:
-        t_result = t_current + t_operand;
-        break;
-    case kZVOperatorMinus:
-        t_result = t_current - t_operand;
-        break;
-    case kZVOperatorTimes:
-        t_result = t_current * t_operand;
-        break;
-    default:
-        t_result = t_current / t_operand;
-        break;
-    }
+    double t_result = ZVReadyNumbersApply(p_step.operation, t_current, t_operand);
     if (!std::isfinite(t_result))
         return false;
     Start(x_context, p_step.statement);
@@ -1118,35 +1104,14 @@ bool RunArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame
     return true;
 }
 
-// The comparison of two numbers at hand, as ZVOperatorCompareValues and ZVOperatorEqualValues decide it
-// between two numbers: equal within the tolerance, else ordered.
+// The comparison of two numbers at hand.
 bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame, bool &r_true)
 {
     double t_left, t_right;
     if (!EvalNumber(x_context, x_frame, p_step.first, t_left) ||
         !EvalNumber(x_context, x_frame, p_step.second, t_right))
         return false;
-    switch (p_step.operation)
-    {
-    case kZVOperatorLessThan:
-        r_true = t_left < t_right && !ZVOperatorNumbersAreEqual(t_left, t_right);
-        break;
-    case kZVOperatorLessThanEqual:
-        r_true = t_left < t_right || ZVOperatorNumbersAreEqual(t_left, t_right);
-        break;
-    case kZVOperatorGreaterThanEqual:
-        r_true = !(t_left < t_right) || ZVOperatorNumbersAreEqual(t_left, t_right);
-        break;
-    case kZVOperatorGreaterThan:
-        r_true = !(t_left < t_right) && !ZVOperatorNumbersAreEqual(t_left, t_right);
-        break;
-    case kZVOperatorEqual:
-        r_true = ZVOperatorNumbersAreEqual(t_left, t_right);
-        break;
-    default:
-        r_true = !ZVOperatorNumbersAreEqual(t_left, t_right);
-        break;
-    }
+    r_true = ZVReadyNumbersCompare(p_step.operation, t_left, t_right);
     return true;
 }
 
@@ -1444,22 +1409,7 @@ bool ArithmeticInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompi
         x_registers.value[p_step.slot] = t_variable->GetExecValue().double_value;
     }
     double t_current = x_registers.value[p_step.slot];
-    double t_result;
-    switch (p_step.operation)
-    {
-    case kZVOperatorPlus:
-        t_result = t_current + t_operand;
-        break;
-    case kZVOperatorMinus:
-        t_result = t_current - t_operand;
-        break;
-    case kZVOperatorTimes:
-        t_result = t_current * t_operand;
-        break;
-    default:
-        t_result = t_current / t_operand;
-        break;
-    }
+    double t_result = ZVReadyNumbersApply(p_step.operation, t_current, t_operand);
     if (!std::isfinite(t_result))
         return false;
     x_context.SetLineAndColumn(p_step.statement->GetLine(), p_step.statement->GetColumn());
@@ -1475,27 +1425,7 @@ bool CompareInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiled
     if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_left) ||
         !EvalInRegisters(x_context, x_frame, x_registers, p_step.second, t_right))
         return false;
-    switch (p_step.operation)
-    {
-    case kZVOperatorLessThan:
-        r_true = t_left < t_right && !ZVOperatorNumbersAreEqual(t_left, t_right);
-        break;
-    case kZVOperatorLessThanEqual:
-        r_true = t_left < t_right || ZVOperatorNumbersAreEqual(t_left, t_right);
-        break;
-    case kZVOperatorGreaterThanEqual:
-        r_true = !(t_left < t_right) || ZVOperatorNumbersAreEqual(t_left, t_right);
-        break;
-    case kZVOperatorGreaterThan:
-        r_true = !(t_left < t_right) && !ZVOperatorNumbersAreEqual(t_left, t_right);
-        break;
-    case kZVOperatorEqual:
-        r_true = ZVOperatorNumbersAreEqual(t_left, t_right);
-        break;
-    default:
-        r_true = !ZVOperatorNumbersAreEqual(t_left, t_right);
-        break;
-    }
+    r_true = ZVReadyNumbersCompare(p_step.operation, t_left, t_right);
     return true;
 }
 

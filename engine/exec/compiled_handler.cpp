@@ -8,6 +8,7 @@
 #include "engine/commands/return_statement.h"
 #include "engine/exec/call_site.h"
 #include "engine/exec/compiled_block.h"
+#include "engine/exec/ready_numbers.h"
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/screen.h"
@@ -459,21 +460,7 @@ namespace
         if (t_destination->IsLiteralName() || t_destination->GetExecValue().type != kZVExecValueTypeDouble)
             return false;
         double t_current = t_destination->GetExecValue().double_value;
-        switch (t_body->operation)
-        {
-        case kZVOperatorPlus:
-            t_number = t_current + t_number;
-            break;
-        case kZVOperatorMinus:
-            t_number = t_current - t_number;
-            break;
-        case kZVOperatorTimes:
-            t_number = t_current * t_number;
-            break;
-        default:
-            t_number = t_current / t_number;
-            break;
-        }
+        t_number = ZVReadyNumbersApply(t_body->operation, t_current, t_number);
         if (!std::isfinite(t_number))
             return false;
         r_destination = t_destination;
