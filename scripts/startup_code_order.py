@@ -50,8 +50,8 @@ def plain_text_members(archive):
             member = match.group(1)
             continue
         fields = line.split()
-        # "0000000000000000 g     F .text	0000000000000010 name"
-        if member and len(fields) >= 5 and fields[-3] == ".text" and "F" in fields[1:-3]:
+        # "0000000000000000 g     F .text	0000000000000010 [.hidden] name"
+        if member and ".text" in fields and "F" in fields[1:fields.index(".text")]:
             members.setdefault(fields[-1], member)
     return members
 
