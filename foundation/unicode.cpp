@@ -9,7 +9,6 @@
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
-#include <unicode/uclean.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -21,10 +20,13 @@
 #include "foundation/unicode_private.h"
 #include "foundation/wildcard.h"
 
-static const UNormalizer2 *s_nfc = nullptr;
-static const UNormalizer2 *s_nfd = nullptr;
-static const UNormalizer2 *s_nfkc = nullptr;
-static const UNormalizer2 *s_nfkd = nullptr;
+// ICU keeps each normaliser once made; NFC is built into the library, the others load data on first use.
+static const UNormalizer2 *ZVUnicodeNormaliser(const UNormalizer2 *(*p_get)(UErrorCode *))
+{
+    UErrorCode t_status = U_ZERO_ERROR;
+    const UNormalizer2 *t_normaliser = p_get(&t_status);
+    return U_SUCCESS(t_status) ? t_normaliser : nullptr;
+}
 
 // The string-property answer; reused by every call, as callers are told.
 static constexpr int32_t kZVStringPropertyCapacity = 256;
@@ -32,17 +34,10 @@ static unichar_t s_string_property[kZVStringPropertyCapacity];
 
 bool ZVUnicodeInitialize()
 {
-    // ICU's data comes from the system's shared data library: linked to the project's libraries and tests,
-    // opened at start by the shipped programs that hold ICU itself (foundation/static/icu_shared_data.cpp).
-    UErrorCode t_status = U_ZERO_ERROR;
-    u_init(&t_status);
-    if (U_FAILURE(t_status))
-        return false;
-    s_nfc = unorm2_getNFCInstance(&t_status);
-    s_nfd = unorm2_getNFDInstance(&t_status);
-    s_nfkc = unorm2_getNFKCInstance(&t_status);
-    s_nfkd = unorm2_getNFKDInstance(&t_status);
-    return U_SUCCESS(t_status);
+    // ICU needs no start: its data comes from the system's shared data library, linked to the project's
+    // libraries and tests, opened on first use by the shipped programs that hold ICU itself
+    // (foundation/static/icu_shared_data.cpp).
+    return true;
 }
 
 void ZVUnicodeFinalize()
@@ -408,22 +403,22 @@ static bool ZVUnicodeNormalise(const UNormalizer2 *p_normalizer, const unichar_t
 
 bool ZVUnicodeNormaliseNFC(const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars, uint32_t &r_length)
 {
-    return ZVUnicodeNormalise(s_nfc, p_chars, p_length, r_chars, r_length);
+    return ZVUnicodeNormalise(ZVUnicodeNormaliser(unorm2_getNFCInstance), p_chars, p_length, r_chars, r_length);
 }
 
 bool ZVUnicodeNormaliseNFD(const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars, uint32_t &r_length)
 {
-    return ZVUnicodeNormalise(s_nfd, p_chars, p_length, r_chars, r_length);
+    return ZVUnicodeNormalise(ZVUnicodeNormaliser(unorm2_getNFDInstance), p_chars, p_length, r_chars, r_length);
 }
 
 bool ZVUnicodeNormaliseNFKC(const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars, uint32_t &r_length)
 {
-    return ZVUnicodeNormalise(s_nfkc, p_chars, p_length, r_chars, r_length);
+    return ZVUnicodeNormalise(ZVUnicodeNormaliser(unorm2_getNFKCInstance), p_chars, p_length, r_chars, r_length);
 }
 
 bool ZVUnicodeNormaliseNFKD(const unichar_t *p_chars, uint32_t p_length, unichar_t *&r_chars, uint32_t &r_length)
 {
-    return ZVUnicodeNormalise(s_nfkd, p_chars, p_length, r_chars, r_length);
+    return ZVUnicodeNormalise(ZVUnicodeNormaliser(unorm2_getNFKDInstance), p_chars, p_length, r_chars, r_length);
 }
 
 static bool ZVUnicodeIsNormalised(const UNormalizer2 *p_normalizer, const unichar_t *p_chars, uint32_t p_length)
@@ -437,22 +432,22 @@ static bool ZVUnicodeIsNormalised(const UNormalizer2 *p_normalizer, const unicha
 
 bool ZVUnicodeIsNormalisedNFC(const unichar_t *p_chars, uint32_t p_length)
 {
-    return ZVUnicodeIsNormalised(s_nfc, p_chars, p_length);
+    return ZVUnicodeIsNormalised(ZVUnicodeNormaliser(unorm2_getNFCInstance), p_chars, p_length);
 }
 
 bool ZVUnicodeIsNormalisedNFD(const unichar_t *p_chars, uint32_t p_length)
 {
-    return ZVUnicodeIsNormalised(s_nfd, p_chars, p_length);
+    return ZVUnicodeIsNormalised(ZVUnicodeNormaliser(unorm2_getNFDInstance), p_chars, p_length);
 }
 
 bool ZVUnicodeIsNormalisedNFKC(const unichar_t *p_chars, uint32_t p_length)
 {
-    return ZVUnicodeIsNormalised(s_nfkc, p_chars, p_length);
+    return ZVUnicodeIsNormalised(ZVUnicodeNormaliser(unorm2_getNFKCInstance), p_chars, p_length);
 }
 
 bool ZVUnicodeIsNormalisedNFKD(const unichar_t *p_chars, uint32_t p_length)
 {
-    return ZVUnicodeIsNormalised(s_nfkd, p_chars, p_length);
+    return ZVUnicodeIsNormalised(ZVUnicodeNormaliser(unorm2_getNFKDInstance), p_chars, p_length);
 }
 
 static const char *ZVUnicodeLocaleName(ZVLocaleRef p_locale)
@@ -620,14 +615,17 @@ static bool ZVUnicodeIndexOfCodepoint(const void *p_text, uint32_t p_text_length
         p_codepoint = codepoint_t(u_foldCase(UChar32(p_codepoint), U_FOLD_CASE_DEFAULT));
     // The sought codepoint goes through the same filters as the text: a singleton such as U+212A KELVIN
     // SIGN is "K" once normalised, and only "K" can be found.
-    if ((p_options == kZVStringOptionNormalised || p_options == kZVStringOptionCaselessNormalised) &&
-        s_nfc != nullptr && !unorm2_isInert(s_nfc, UChar32(p_codepoint)))
+    const UNormalizer2 *t_nfc =
+        p_options == kZVStringOptionNormalised || p_options == kZVStringOptionCaselessNormalised
+            ? ZVUnicodeNormaliser(unorm2_getNFCInstance)
+            : nullptr;
+    if (t_nfc != nullptr && !unorm2_isInert(t_nfc, UChar32(p_codepoint)))
     {
         UChar t_units[2], t_normalised[8];
         int32_t t_length = 0;
         U16_APPEND_UNSAFE(t_units, t_length, UChar32(p_codepoint));
         UErrorCode t_status = U_ZERO_ERROR;
-        int32_t t_normalised_length = unorm2_normalize(s_nfc, t_units, t_length, t_normalised, 8, &t_status);
+        int32_t t_normalised_length = unorm2_normalize(t_nfc, t_units, t_length, t_normalised, 8, &t_status);
         if (U_SUCCESS(t_status) && t_normalised_length > 0)
         {
             UChar32 t_result;

@@ -325,7 +325,6 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
         return false;
 
     ZVU_random_init();
-    ZVU_quarter_circle_table();
     g_zv_drawing_services->initialize();
 
     if (ZVVariableGetMessage() == nullptr || ZVEngineGetEachVariable() == nullptr)
