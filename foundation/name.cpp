@@ -110,25 +110,49 @@ static void ZVNameMoveChains(uint32_t p_first, uint32_t p_end, uint32_t p_new_co
 // zeroed and costs nothing until touched.
 constexpr size_t kZVNameFreshTableBytes = size_t(128) << 10;
 
-// Makes a table of names hold p_count entries, the new ones null. A large table is made afresh, with large
-// pages asked for when it is large enough, and the old entries copied in: growing it in place would first fill the whole new part
-// with zeroed small pages, where a fresh block is only mapped as its entries are touched (one name of a
-// large index, a literal such as 1000003, would otherwise zero megabytes). Only the first p_used entries
-// can be set, so only they are copied: copying the untouched rest of a large old table would map every
-// page of both blocks. On failure the table stays as it was.
-static bool ZVNameResizeTable(uint32_t p_count, __ZVName **&x_table, uint32_t &x_capacity, uint32_t p_used)
+// The index table is filled in runs of one page of entries; a bit for each run in which an entry was ever
+// set lets its growth copy those runs alone.
+constexpr uint32_t kZVNameIndexRunShift = 9;
+constexpr uint32_t kZVNameIndexRunCount = kZVNameIndexTableLimit >> kZVNameIndexRunShift;
+static uint64_t s_index_runs_set[kZVNameIndexRunCount / 64];
+static uint32_t s_index_runs_set_count = 0;
+
+// Makes a table of names hold p_count entries, the new ones null. A large table is made afresh and the old
+// entries copied in: growing it in place would first fill the whole new part with zeroed small pages,
+// where a fresh block is only mapped as its entries are touched (one name of a large index, a literal such
+// as 1000003, would otherwise zero megabytes). p_runs, when given, tells which runs of the index table can
+// hold entries: only they are copied, since reading and copying the untouched rest of a large old table
+// maps every page of both. Large pages are asked for only when the table was filled densely enough for
+// them to pay; otherwise each far index would have a whole large page zeroed for it. On failure the table
+// stays as it was.
+static bool ZVNameResizeTable(uint32_t p_count, __ZVName **&x_table, uint32_t &x_capacity,
+                              const uint64_t *p_runs = nullptr, uint32_t p_run_count = 0)
 {
     if (size_t(p_count) * sizeof(__ZVName *) < kZVNameFreshTableBytes)
         return ZVMemoryResizeArray(p_count, x_table, x_capacity);
     __ZVName **t_table;
     if (!ZVMemoryNewArray(p_count, t_table))
         return false;
-    ZVLargePagesAdvise(t_table, size_t(p_count) * sizeof(__ZVName *));
+    if (p_runs == nullptr || (uint64_t(p_run_count) << kZVNameIndexRunShift) >= p_count / 4)
+        ZVLargePagesAdvise(t_table, size_t(p_count) * sizeof(__ZVName *));
     uint32_t t_kept = x_capacity < p_count ? x_capacity : p_count;
-    if (p_used < t_kept)
-        t_kept = p_used;
-    if (t_kept != 0)
-        memcpy(t_table, x_table, size_t(t_kept) * sizeof(__ZVName *));
+    if (p_runs == nullptr)
+    {
+        if (t_kept != 0)
+            memcpy(t_table, x_table, size_t(t_kept) * sizeof(__ZVName *));
+    }
+    else
+    {
+        for (uint32_t t_first = 0; t_first < t_kept; t_first += 1u << kZVNameIndexRunShift)
+        {
+            uint32_t t_run = t_first >> kZVNameIndexRunShift;
+            if ((p_runs[t_run / 64] & (uint64_t(1) << (t_run % 64))) == 0)
+                continue;
+            uint32_t t_length = t_kept - t_first < (1u << kZVNameIndexRunShift) ? t_kept - t_first
+                                                                                 : 1u << kZVNameIndexRunShift;
+            memcpy(t_table + t_first, x_table + t_first, size_t(t_length) * sizeof(__ZVName *));
+        }
+    }
     ZVMemoryDeleteArray(x_table);
     x_table = t_table;
     x_capacity = p_count;
@@ -137,7 +161,7 @@ static bool ZVNameResizeTable(uint32_t p_count, __ZVName **&x_table, uint32_t &x
 
 static bool ZVNameResizeBuckets(uint32_t p_count)
 {
-    return ZVNameResizeTable(p_count, s_buckets, s_bucket_capacity, s_bucket_capacity);
+    return ZVNameResizeTable(p_count, s_buckets, s_bucket_capacity);
 }
 
 // A failed doubling keeps the table as it is; the caller goes on (the out-of-memory error stays pending).
@@ -210,8 +234,6 @@ static void ZVNameLinkClassHead(__ZVName *p_name)
 // the finders look there too while any such name lives.
 static __ZVName **s_index_names = nullptr;
 static uint32_t s_index_name_capacity = 0;
-// One past the highest index ever listed: the entries above it were never set.
-static uint32_t s_index_name_used = 0;
 static uint32_t s_chained_index_name_count = 0;
 
 // Set on an index name that is in the chains because the table could not hold it.
@@ -277,7 +299,8 @@ static bool ZVNameIndexTableAdd(uint32_t p_index, __ZVName *p_name)
         while (t_count <= p_index)
             t_count *= 2;
         bool t_was_pending = ZVErrorIsPending();
-        if (!ZVNameResizeTable(t_count, s_index_names, s_index_name_capacity, s_index_name_used))
+        if (!ZVNameResizeTable(t_count, s_index_names, s_index_name_capacity, s_index_runs_set,
+                               s_index_runs_set_count))
         {
             if (!t_was_pending)
                 ZVErrorReset();
@@ -285,8 +308,13 @@ static bool ZVNameIndexTableAdd(uint32_t p_index, __ZVName *p_name)
         }
     }
     s_index_names[p_index] = p_name;
-    if (p_index >= s_index_name_used)
-        s_index_name_used = p_index + 1;
+    uint32_t t_run = p_index >> kZVNameIndexRunShift;
+    uint64_t t_bit = uint64_t(1) << (t_run % 64);
+    if ((s_index_runs_set[t_run / 64] & t_bit) == 0)
+    {
+        s_index_runs_set[t_run / 64] |= t_bit;
+        s_index_runs_set_count += 1;
+    }
     p_name->index = p_index;
     p_name->flags |= kZVNameFlagIndexed;
     p_name->key = p_name;
@@ -957,7 +985,8 @@ void ZVNameFinalize()
     ZVMemoryDeleteArray(s_index_names);
     s_index_names = nullptr;
     s_index_name_capacity = 0;
-    s_index_name_used = 0;
+    memset(s_index_runs_set, 0, sizeof(s_index_runs_set));
+    s_index_runs_set_count = 0;
     s_chained_index_name_count = 0;
     s_bucket_count = 0;
     s_bucket_capacity = 0;
