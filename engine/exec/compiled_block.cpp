@@ -10,6 +10,7 @@
 #include "engine/commands/repeat_statement.h"
 #include "engine/exec/control_structures.h"
 #include "engine/exec/ready_numbers.h"
+#include "engine/exec/whole_numbers.h"
 #include "engine/exec/exec_compare.h"
 #include "engine/exec/loop_pass.h"
 #include "engine/objects/deferred_actions.h"
@@ -173,6 +174,29 @@ struct Step
     ZVCompiledBlock *blocks[2] = {nullptr, nullptr};
 };
 
+// An op of a pass program in the whole-number lane (see "Whole numbers" below): the same code as its op,
+// its constant as an integer, and a remainder's divisor made ready.
+struct WholeOp
+{
+    uint8_t code;
+    uint8_t slot;
+    uint8_t other_slot;
+    int64_t constant;
+    ZVWholeDivisor divisor;
+};
+
+// A pass program every op of which the whole-number lane can do, op for op.
+struct WholeProgram
+{
+    WholeOp *ops = nullptr;
+    // The slots the program reads.
+    uint32_t reads = 0;
+    // The last statement's place, which the pass program leaves as the current one.
+    uint32_t line = 0;
+    uint32_t column = 0;
+    ~WholeProgram() { delete[] ops; }
+};
+
 } // namespace
 
 class ZVCompiledBlock
@@ -189,6 +213,7 @@ class ZVCompiledBlock
         }
         delete[] steps;
         delete[] pass_program;
+        delete whole_program;
     }
 
     Step *steps = nullptr;
@@ -200,6 +225,8 @@ class ZVCompiledBlock
     Op *pass_program = nullptr;
     // The slots the pass program stores into.
     uint32_t pass_destinations = 0;
+    // The pass program in whole numbers, when every op of it has a whole form (null otherwise).
+    WholeProgram *whole_program = nullptr;
     // A call here or in a nested block: a called handler's compiled body reads and writes the caller's
     // variables themselves, so the passes do not keep their numbers in registers.
     bool calls = false;
@@ -610,6 +637,76 @@ Op *PassProgramOf(const ZVCompiledBlock *p_block)
     return t_program;
 }
 
+// The whole number a double holds exactly (|x| < 2^53, not -0), or false.
+[[gnu::always_inline]] inline bool WholeOf(double p_real, int64_t &r_whole)
+{
+    if (!(std::fabs(p_real) < kWholeExact))
+        return false;
+    r_whole = int64_t(p_real);
+    return double(r_whole) == p_real && (r_whole != 0 || !std::signbit(p_real));
+}
+
+// The whole-number form of a pass program, or null when an op reads a literal or a call, divides with /,
+// or has a constant that is not a whole number below 2^53.
+WholeProgram *WholeProgramOf(const Op *p_program)
+{
+    uint32_t t_count = 1;
+    while (p_program[t_count - 1].code != CodeOf(kFormStore, kLeafConstant, kOperationMinus))
+        t_count++;
+    WholeOp *t_ops = new (std::nothrow) WholeOp[t_count];
+    WholeProgram *t_whole = t_ops != nullptr ? new (std::nothrow) WholeProgram : nullptr;
+    if (t_whole == nullptr)
+    {
+        delete[] t_ops;
+        return nullptr;
+    }
+    t_whole->ops = t_ops;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        const Op &t_op = p_program[i];
+        WholeOp &t_whole_op = t_ops[i];
+        t_whole_op.code = t_op.code;
+        t_whole_op.slot = t_op.slot;
+        t_whole_op.other_slot = t_op.other_slot;
+        t_whole_op.constant = 0;
+        if (t_op.form == kFormStore)
+        {
+            t_whole->line = t_op.position.line;
+            t_whole->column = t_op.position.column;
+            continue;
+        }
+        if (t_op.form == kFormPush)
+            continue;
+        // A pair's leaves and a remainder by a whole constant are told by the code alone.
+        Operation t_operation = Operation(t_op.code % kOperationCount);
+        Pair t_pair = Pair((t_op.code / kOperationCount) % kLeafCount);
+        if (t_operation == kOperationOver || (t_op.form != kFormPopped && t_op.form != kFormPair &&
+                                              t_op.leaf != kLeafConstant && t_op.leaf != kLeafVariable))
+        {
+            delete t_whole;
+            return nullptr;
+        }
+        bool t_reads_constant = t_op.form == kFormPair ? t_pair != kPairVariableVariable
+                                                       : t_op.form != kFormPopped && t_op.leaf == kLeafConstant;
+        if (t_reads_constant && !WholeOf(t_op.constant, t_whole_op.constant))
+        {
+            delete t_whole;
+            return nullptr;
+        }
+        if (t_operation == kOperationModWhole)
+            t_whole_op.divisor = ZVWholeDivisorMake(t_whole_op.constant);
+        if (t_op.form == kFormPair)
+        {
+            t_whole->reads |= 1u << t_op.slot;
+            if (t_pair == kPairVariableVariable)
+                t_whole->reads |= 1u << t_op.other_slot;
+        }
+        else if (t_op.form != kFormPopped && t_op.leaf == kLeafVariable)
+            t_whole->reads |= 1u << t_op.slot;
+    }
+    return t_whole;
+}
+
 // Fills the step of one statement; a statement outside the subset stays a node step.
 bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth, Step &r_step)
 {
@@ -733,6 +830,8 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
     t_block->pass_program = PassProgramOf(t_block);
     for (uint32_t i = 0; t_block->pass_program != nullptr && i < t_block->count; i++)
         t_block->pass_destinations |= 1u << t_block->steps[i].slot;
+    if (t_block->pass_program != nullptr)
+        t_block->whole_program = WholeProgramOf(t_block->pass_program);
     return t_block;
 }
 
@@ -1590,6 +1689,178 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
                                      t_stop->other_slot);
 }
 
+// ---- Whole numbers.
+//
+// While every number a pass program reads is whole and below 2^53, the passes run on 64-bit integers beside
+// the registers: each store writes both, and every operation either gives exactly the double the program
+// would (see whole_numbers.h) or stops the statement it is in, which then runs as the double path runs it.
+// An integer add and a remainder through a multiplier are far shorter on the chain from one pass to the
+// next than their double forms.
+
+template <Operation kOperation>
+[[gnu::always_inline]] inline bool WholeApply(int64_t p_left, int64_t p_right, int64_t &r_result)
+{
+    if constexpr (kOperation == kOperationPlus)
+        return ZVWholePlus(p_left, p_right, r_result);
+    else if constexpr (kOperation == kOperationMinus)
+        return ZVWholeMinus(p_left, p_right, r_result);
+    else if constexpr (kOperation == kOperationTimes)
+        return ZVWholeTimes(p_left, p_right, r_result);
+    else if constexpr (kOperation == kOperationDiv)
+        return ZVWholeDiv(p_left, p_right, r_result);
+    else
+        return ZVWholeMod(p_left, p_right, r_result);
+}
+
+// One pass of the program on the integers x_wholes (and their registers x_reals): null when it ran to its
+// end, else the op that could not be done exactly (the statements before it stored their numbers).
+[[gnu::always_inline]] inline const WholeOp *EvalWhole(const WholeOp *p_ops, int64_t *x_wholes, double *x_reals)
+{
+    int64_t t_stack[kMostStack];
+    uint32_t t_height = 0;
+    int64_t t_accumulator = 0;
+    for (const WholeOp *t_op = p_ops;; t_op++)
+    {
+        switch (t_op->code)
+        {
+#define QV_RESULT(OPERATION, LEFT, RIGHT)                                                                          \
+    if (!WholeApply<OPERATION>(LEFT, RIGHT, t_accumulator)) [[unlikely]]                                           \
+        return t_op;                                                                                               \
+    continue;
+#define QV_READ(LEAF) (LEAF == kLeafConstant ? t_op->constant : x_wholes[t_op->slot])
+#define QV_RIGHT(LEAF, OPERATION)                                                                                  \
+    case CodeOf(kFormRight, LEAF, OPERATION):                                                                      \
+        QV_RESULT(OPERATION, t_accumulator, QV_READ(LEAF))                                                         \
+    case CodeOf(kFormLeft, LEAF, OPERATION):                                                                       \
+        QV_RESULT(OPERATION, QV_READ(LEAF), t_accumulator)
+#define QV_LEAF(LEAF)                                                                                              \
+    case CodeOf(kFormLoad, LEAF, kOperationPlus):                                                                  \
+        t_accumulator = QV_READ(LEAF);                                                                             \
+        continue;                                                                                                  \
+        QV_RIGHT(LEAF, kOperationPlus)                                                                             \
+        QV_RIGHT(LEAF, kOperationMinus)                                                                            \
+        QV_RIGHT(LEAF, kOperationTimes)                                                                            \
+        QV_RIGHT(LEAF, kOperationDiv)                                                                              \
+        QV_RIGHT(LEAF, kOperationMod)
+#define QV_OTHER(OPERATION)                                                                                        \
+    case CodeOf(kFormPopped, kLeafConstant, OPERATION):                                                            \
+        t_height--;                                                                                                \
+        QV_RESULT(OPERATION, t_stack[t_height], t_accumulator)                                                     \
+    case CodeOf(kFormPair, Leaf(kPairVariableConstant), OPERATION):                                                \
+        QV_RESULT(OPERATION, x_wholes[t_op->slot], t_op->constant)                                                 \
+    case CodeOf(kFormPair, Leaf(kPairConstantVariable), OPERATION):                                                \
+        QV_RESULT(OPERATION, t_op->constant, x_wholes[t_op->slot])                                                 \
+    case CodeOf(kFormPair, Leaf(kPairVariableVariable), OPERATION):                                                \
+        QV_RESULT(OPERATION, x_wholes[t_op->slot], x_wholes[t_op->other_slot])
+            QV_LEAF(kLeafConstant)
+            QV_LEAF(kLeafVariable)
+            QV_OTHER(kOperationPlus)
+            QV_OTHER(kOperationMinus)
+            QV_OTHER(kOperationTimes)
+            QV_OTHER(kOperationDiv)
+            QV_OTHER(kOperationMod)
+#undef QV_RESULT
+#undef QV_READ
+#undef QV_RIGHT
+#undef QV_LEAF
+#undef QV_OTHER
+        case CodeOf(kFormRight, kLeafConstant, kOperationModWhole):
+            if (!ZVWholeModBy(t_accumulator, t_op->divisor, t_accumulator)) [[unlikely]]
+                return t_op;
+            continue;
+        case CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole):
+            if (!ZVWholeModBy(x_wholes[t_op->slot], t_op->divisor, t_accumulator)) [[unlikely]]
+                return t_op;
+            continue;
+        case CodeOf(kFormPush, kLeafConstant, kOperationPlus):
+            t_stack[t_height++] = t_accumulator;
+            continue;
+        case CodeOf(kFormStore, kLeafConstant, kOperationPlus):
+            x_wholes[t_op->slot] = t_accumulator;
+            x_reals[t_op->slot] = double(t_accumulator);
+            continue;
+        case CodeOf(kFormStore, kLeafConstant, kOperationMinus):
+            x_wholes[t_op->slot] = t_accumulator;
+            x_reals[t_op->slot] = double(t_accumulator);
+            return nullptr;
+        default:
+            // WholeProgramOf takes only programs of the codes above.
+            __builtin_unreachable();
+        }
+    }
+}
+
+enum WholeEnd : uint8_t
+{
+    // Not started: pending actions wait, which the pass program's start runs.
+    kWholeNotNow,
+    // Not started: a number read is not whole, or the loop's step is not.
+    kWholeNotEntered,
+    // Ended after a whole pass, where the passes look at the abort key, the abort flag or pending actions,
+    // or before a loop variable out of the lane's range.
+    kWholePaused,
+    // Ended after a whole pass, the loop being over.
+    kWholeOver,
+    // Stopped in a pass at a statement, which runs from there step by step.
+    kWholeStopped,
+};
+
+// Passes of the block's whole program from the current one (its loop variable stepped), as
+// RunPassesInRegisters and RunPassProgram run them: x_countdown is what is left to the next look at the abort
+// key, counted down for every pass after the first; r_statement the statement a pass stopped at.
+template <bool kUp>
+[[gnu::noinline]] WholeEnd RunWholePasses(ZVExecContext &x_context, ZVCompiledFrame &x_frame,
+                                          const ZVCompiledBlock *p_block, Registers &x_registers, double p_step,
+                                          double p_end, uint32_t &x_countdown, uint32_t &r_statement)
+{
+    if (ZVEngineGetPendingActions() != 0)
+        return kWholeNotNow;
+    const WholeProgram *t_program = p_block->whole_program;
+    const uint8_t t_loop = x_registers.loop_slot;
+    int64_t t_step;
+    if (t_loop == kNoSlot || !WholeOf(p_step, t_step))
+        return kWholeNotEntered;
+    int64_t t_wholes[kZVCompiledMostVariables];
+    for (uint32_t t_reads = t_program->reads | (1u << t_loop); t_reads != 0; t_reads &= t_reads - 1)
+    {
+        uint8_t t_slot = uint8_t(__builtin_ctz(t_reads));
+        if (!LoadSlot(x_context, x_frame, x_registers, t_slot) ||
+            !WholeOf(x_registers.value[t_slot], t_wholes[t_slot]))
+            return kWholeNotEntered;
+    }
+    for (bool t_passed = false;; t_passed = true)
+    {
+        if (const WholeOp *t_stop = EvalWhole(t_program->ops, t_wholes, x_registers.value)) [[unlikely]]
+        {
+            r_statement = StoreAfter(p_block->pass_program + (t_stop - t_program->ops))->other_slot;
+            for (uint32_t i = 0; i < r_statement; i++)
+                x_registers.dirty |= 1u << p_block->steps[i].slot;
+            if (t_passed)
+                x_context.SetLineAndColumn(t_program->line, t_program->column);
+            return kWholeStopped;
+        }
+        x_registers.dirty |= p_block->pass_destinations;
+        WholeEnd t_end = kWholePaused;
+        int64_t t_next;
+        if (x_countdown != 1 && !ZVEngineIsAborting() && ZVEngineGetPendingActions() == 0 &&
+            ZVWholePlus(t_wholes[t_loop], t_step, t_next)) [[likely]]
+        {
+            double t_real = double(t_next);
+            if (kUp ? t_real > p_end : t_real < p_end)
+                t_end = kWholeOver;
+            else
+            {
+                x_countdown--;
+                t_wholes[t_loop] = t_next;
+                Write(x_registers, t_loop, t_real);
+                continue;
+            }
+        }
+        x_context.SetLineAndColumn(t_program->line, t_program->column);
+        return t_end;
+    }
+}
+
 // The passes in registers, as ZVEngineRunRepeatWithPasses runs them (kUp: the step is positive); true when
 // the loop is over, false when the debugger or a watch was engaged during a pass: the variables then hold
 // every number and the passes go on as before.
@@ -1604,6 +1875,8 @@ bool RunPassesInRegisters(ZVExecContext &x_context, ZVVariable *p_variable, doub
     // Slots found before (by an outer loop's passes of the same frame) are found again as they are needed.
     uint32_t t_countdown = kAbortCheckPasses;
     bool t_program_ready = false;
+    // The whole-number lane was tried and could not start.
+    bool t_whole_tried = false;
     for (;;)
     {
         double t_current;
@@ -1651,7 +1924,29 @@ bool RunPassesInRegisters(ZVExecContext &x_context, ZVVariable *p_variable, doub
         {
             // Slots stay held once they are.
             t_program_ready = true;
-            t_status = RunPassProgram(x_context, p_block, x_frame, t_registers);
+            uint32_t t_statement = 0;
+            switch (t_whole_tried || p_block->whole_program == nullptr
+                        ? kWholeNotEntered
+                        : RunWholePasses<kUp>(x_context, x_frame, p_block, t_registers, p_step, p_end, t_countdown,
+                                              t_statement))
+            {
+            case kWholeOver:
+                Store(x_context, x_frame, t_registers);
+                return true;
+            case kWholePaused:
+                break;
+            case kWholeStopped:
+                t_status = RunBlockInRegistersInline(x_context, p_block, x_frame, t_registers,
+                                                     kZVExecErrorLoopStatement, t_statement);
+                break;
+            case kWholeNotEntered:
+                // Not again until the next look at the abort key.
+                t_whole_tried = true;
+                [[fallthrough]];
+            default:
+                t_status = RunPassProgram(x_context, p_block, x_frame, t_registers);
+                break;
+            }
         }
         if (t_status == kZVExecStatusNormal && --t_countdown != 0 && !t_registers.released && !ZVEngineIsAborting())
             [[likely]]
@@ -1659,6 +1954,7 @@ bool RunPassesInRegisters(ZVExecContext &x_context, ZVVariable *p_variable, doub
         // The end of the pass as every loop ends it, the variables holding their numbers.
         Store(x_context, x_frame, t_registers);
         t_countdown = kAbortCheckPasses;
+        t_whole_tried = false;
         if (ZVEngineEndLoopPass(x_context, t_status, p_line, p_column))
             return true;
         Invalidate(t_registers);
