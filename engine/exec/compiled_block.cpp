@@ -1712,9 +1712,9 @@ template <Operation kOperation>
         return ZVWholeMod(p_left, p_right, r_result);
 }
 
-// One pass of the program on the integers x_wholes (and their registers x_reals): null when it ran to its
-// end, else the op that could not be done exactly (the statements before it stored their numbers).
-[[gnu::always_inline]] inline const WholeOp *EvalWhole(const WholeOp *p_ops, int64_t *x_wholes, double *x_reals)
+// One pass of the program on the integers x_wholes: null when it ran to its end, else the op that could not
+// be done exactly (the statements before it stored their numbers).
+[[gnu::always_inline]] inline const WholeOp *EvalWhole(const WholeOp *p_ops, int64_t *x_wholes)
 {
     int64_t t_stack[kMostStack];
     uint32_t t_height = 0;
@@ -1777,11 +1777,9 @@ template <Operation kOperation>
             continue;
         case CodeOf(kFormStore, kLeafConstant, kOperationPlus):
             x_wholes[t_op->slot] = t_accumulator;
-            x_reals[t_op->slot] = double(t_accumulator);
             continue;
         case CodeOf(kFormStore, kLeafConstant, kOperationMinus):
             x_wholes[t_op->slot] = t_accumulator;
-            x_reals[t_op->slot] = double(t_accumulator);
             return nullptr;
         default:
             // WholeProgramOf takes only programs of the codes above.
@@ -1805,9 +1803,25 @@ enum WholeEnd : uint8_t
     kWholeStopped,
 };
 
+// The loop's end as a whole number the loop variable is compared with: kUp, a value above it ends the loop
+// as a double above p_end does (for every whole number below 2^53, which the lane's loop variable is);
+// otherwise a value below it.
+template <bool kUp> int64_t WholeEndOf(double p_end)
+{
+    constexpr double kFar = 18014398509481984.0;
+    if (std::isnan(p_end))
+        return kUp ? INT64_MAX : INT64_MIN;
+    if (p_end >= kFar)
+        return kUp ? int64_t(kFar) : int64_t(kFar) + 1;
+    if (p_end <= -kFar)
+        return kUp ? -int64_t(kFar) - 1 : -int64_t(kFar);
+    return int64_t(kUp ? std::floor(p_end) : std::ceil(p_end));
+}
+
 // Passes of the block's whole program from the current one (its loop variable stepped), as
 // RunPassesInRegisters and RunPassProgram run them: x_countdown is what is left to the next look at the abort
-// key, counted down for every pass after the first; r_statement the statement a pass stopped at.
+// key, counted down for every pass after the first; r_statement the statement a pass stopped at. The
+// registers get the numbers of the slots written when the lane ends.
 template <bool kUp>
 [[gnu::noinline]] WholeEnd RunWholePasses(ZVExecContext &x_context, ZVCompiledFrame &x_frame,
                                           const ZVCompiledBlock *p_block, Registers &x_registers, double p_step,
@@ -1828,37 +1842,49 @@ template <bool kUp>
             !WholeOf(x_registers.value[t_slot], t_wholes[t_slot]))
             return kWholeNotEntered;
     }
-    for (bool t_passed = false;; t_passed = true)
+    const int64_t t_end_whole = WholeEndOf<kUp>(p_end);
+    uint32_t t_countdown = x_countdown;
+    // The slots written: the loop variable's after the first pass, every destination after a whole pass.
+    uint32_t t_written = 0;
+    bool t_passed = false;
+    WholeEnd t_end;
+    for (;;)
     {
-        if (const WholeOp *t_stop = EvalWhole(t_program->ops, t_wholes, x_registers.value)) [[unlikely]]
+        if (const WholeOp *t_stop = EvalWhole(t_program->ops, t_wholes)) [[unlikely]]
         {
             r_statement = StoreAfter(p_block->pass_program + (t_stop - t_program->ops))->other_slot;
             for (uint32_t i = 0; i < r_statement; i++)
-                x_registers.dirty |= 1u << p_block->steps[i].slot;
-            if (t_passed)
-                x_context.SetLineAndColumn(t_program->line, t_program->column);
-            return kWholeStopped;
+                t_written |= 1u << p_block->steps[i].slot;
+            t_end = kWholeStopped;
+            break;
         }
-        x_registers.dirty |= p_block->pass_destinations;
-        WholeEnd t_end = kWholePaused;
+        t_written |= p_block->pass_destinations;
+        t_passed = true;
         int64_t t_next;
-        if (x_countdown != 1 && !ZVEngineIsAborting() && ZVEngineGetPendingActions() == 0 &&
-            ZVWholePlus(t_wholes[t_loop], t_step, t_next)) [[likely]]
+        t_end = kWholePaused;
+        if (t_countdown == 1 || ZVEngineIsAborting() || ZVEngineGetPendingActions() != 0 ||
+            !ZVWholePlus(t_wholes[t_loop], t_step, t_next)) [[unlikely]]
+            break;
+        if (kUp ? t_next > t_end_whole : t_next < t_end_whole) [[unlikely]]
         {
-            double t_real = double(t_next);
-            if (kUp ? t_real > p_end : t_real < p_end)
-                t_end = kWholeOver;
-            else
-            {
-                x_countdown--;
-                t_wholes[t_loop] = t_next;
-                Write(x_registers, t_loop, t_real);
-                continue;
-            }
+            t_end = kWholeOver;
+            break;
         }
-        x_context.SetLineAndColumn(t_program->line, t_program->column);
-        return t_end;
+        t_countdown--;
+        t_wholes[t_loop] = t_next;
+        t_written |= 1u << t_loop;
     }
+    for (uint32_t t_slots = t_written; t_slots != 0; t_slots &= t_slots - 1)
+    {
+        uint32_t t_slot = uint32_t(__builtin_ctz(t_slots));
+        x_registers.value[t_slot] = double(t_wholes[t_slot]);
+    }
+    x_registers.dirty |= t_written;
+    x_countdown = t_countdown;
+    // As the pass program's last store leaves it, once one pass was whole.
+    if (t_passed)
+        x_context.SetLineAndColumn(t_program->line, t_program->column);
+    return t_end;
 }
 
 // The passes in registers, as ZVEngineRunRepeatWithPasses runs them (kUp: the step is positive); true when

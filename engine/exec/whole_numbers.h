@@ -58,12 +58,14 @@ constexpr int64_t kZVWholeLimit = int64_t(1) << 53;
 // The remainder by a whole constant through a multiplier made once: for a divisor d with 2^(l-1) < d <= 2^l,
 // the multiplier is m = ceil(2^(53+l) / d), so that m * d = 2^(53+l) + e with 0 <= e < d; for n below 2^53
 // the error n * e / 2^(53+l) of m * n / 2^(53+l) against n / d is below 1 / d, and the floor of it is the
-// true quotient. No division on a loop's dependency chain: a multiply, a shift, a multiply and a subtract.
+// true quotient. With n moved up by 11 bits the high half of the product is m * n / 2^53, so the quotient
+// is that moved down by l: no division on a loop's dependency chain, but a multiply, a shift, a multiply
+// and a subtract.
 struct ZVWholeDivisor
 {
     uint64_t magnitude = 1;
     uint64_t multiplier = uint64_t(1) << 53;
-    uint32_t shift = 53;
+    uint32_t shift = 0;
 };
 
 // p_divisor is whole, not 0, and of a magnitude below 2^53.
@@ -74,8 +76,8 @@ inline ZVWholeDivisor ZVWholeDivisorMake(int64_t p_divisor)
     uint32_t t_bits = 0;
     while ((uint64_t(1) << t_bits) < t_divisor.magnitude)
         t_bits++;
-    t_divisor.shift = 53 + t_bits;
-    unsigned __int128 t_power = static_cast<unsigned __int128>(1) << t_divisor.shift;
+    t_divisor.shift = t_bits;
+    unsigned __int128 t_power = static_cast<unsigned __int128>(1) << (53 + t_bits);
     t_divisor.multiplier = uint64_t((t_power + t_divisor.magnitude - 1) / t_divisor.magnitude);
     return t_divisor;
 }
@@ -83,9 +85,10 @@ inline ZVWholeDivisor ZVWholeDivisorMake(int64_t p_divisor)
 // ZVWholeMod by the divisor p_divisor was made from.
 [[gnu::always_inline]] inline bool ZVWholeModBy(int64_t p_left, const ZVWholeDivisor &p_divisor, int64_t &r_result)
 {
-    uint64_t t_magnitude = uint64_t(p_left < 0 ? -p_left : p_left);
-    uint64_t t_quotient =
-        uint64_t((static_cast<unsigned __int128>(t_magnitude) * p_divisor.multiplier) >> p_divisor.shift);
+    uint64_t t_magnitude = p_left < 0 ? uint64_t(0) - uint64_t(p_left) : uint64_t(p_left);
+    uint64_t t_high =
+        uint64_t((static_cast<unsigned __int128>(t_magnitude << 11) * p_divisor.multiplier) >> 64);
+    uint64_t t_quotient = t_high >> p_divisor.shift;
     int64_t t_remainder = int64_t(t_magnitude - t_quotient * p_divisor.magnitude);
     r_result = p_left < 0 ? -t_remainder : t_remainder;
     return t_remainder != 0 || p_left >= 0;
