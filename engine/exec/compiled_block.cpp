@@ -1,6 +1,7 @@
 #include "engine/exec/compiled_block.h"
 #include "engine/exec/compiled_handler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -1712,82 +1713,6 @@ template <Operation kOperation>
         return ZVWholeMod(p_left, p_right, r_result);
 }
 
-// One pass of the program on the integers x_wholes: null when it ran to its end, else the op that could not
-// be done exactly (the statements before it stored their numbers).
-[[gnu::always_inline]] inline const WholeOp *EvalWhole(const WholeOp *p_ops, int64_t *x_wholes)
-{
-    int64_t t_stack[kMostStack];
-    uint32_t t_height = 0;
-    int64_t t_accumulator = 0;
-    for (const WholeOp *t_op = p_ops;; t_op++)
-    {
-        switch (t_op->code)
-        {
-#define QV_RESULT(OPERATION, LEFT, RIGHT)                                                                          \
-    if (!WholeApply<OPERATION>(LEFT, RIGHT, t_accumulator)) [[unlikely]]                                           \
-        return t_op;                                                                                               \
-    continue;
-#define QV_READ(LEAF) (LEAF == kLeafConstant ? t_op->constant : x_wholes[t_op->slot])
-#define QV_RIGHT(LEAF, OPERATION)                                                                                  \
-    case CodeOf(kFormRight, LEAF, OPERATION):                                                                      \
-        QV_RESULT(OPERATION, t_accumulator, QV_READ(LEAF))                                                         \
-    case CodeOf(kFormLeft, LEAF, OPERATION):                                                                       \
-        QV_RESULT(OPERATION, QV_READ(LEAF), t_accumulator)
-#define QV_LEAF(LEAF)                                                                                              \
-    case CodeOf(kFormLoad, LEAF, kOperationPlus):                                                                  \
-        t_accumulator = QV_READ(LEAF);                                                                             \
-        continue;                                                                                                  \
-        QV_RIGHT(LEAF, kOperationPlus)                                                                             \
-        QV_RIGHT(LEAF, kOperationMinus)                                                                            \
-        QV_RIGHT(LEAF, kOperationTimes)                                                                            \
-        QV_RIGHT(LEAF, kOperationDiv)                                                                              \
-        QV_RIGHT(LEAF, kOperationMod)
-#define QV_OTHER(OPERATION)                                                                                        \
-    case CodeOf(kFormPopped, kLeafConstant, OPERATION):                                                            \
-        t_height--;                                                                                                \
-        QV_RESULT(OPERATION, t_stack[t_height], t_accumulator)                                                     \
-    case CodeOf(kFormPair, Leaf(kPairVariableConstant), OPERATION):                                                \
-        QV_RESULT(OPERATION, x_wholes[t_op->slot], t_op->constant)                                                 \
-    case CodeOf(kFormPair, Leaf(kPairConstantVariable), OPERATION):                                                \
-        QV_RESULT(OPERATION, t_op->constant, x_wholes[t_op->slot])                                                 \
-    case CodeOf(kFormPair, Leaf(kPairVariableVariable), OPERATION):                                                \
-        QV_RESULT(OPERATION, x_wholes[t_op->slot], x_wholes[t_op->other_slot])
-            QV_LEAF(kLeafConstant)
-            QV_LEAF(kLeafVariable)
-            QV_OTHER(kOperationPlus)
-            QV_OTHER(kOperationMinus)
-            QV_OTHER(kOperationTimes)
-            QV_OTHER(kOperationDiv)
-            QV_OTHER(kOperationMod)
-#undef QV_RESULT
-#undef QV_READ
-#undef QV_RIGHT
-#undef QV_LEAF
-#undef QV_OTHER
-        case CodeOf(kFormRight, kLeafConstant, kOperationModWhole):
-            if (!ZVWholeModBy(t_accumulator, t_op->divisor, t_accumulator)) [[unlikely]]
-                return t_op;
-            continue;
-        case CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole):
-            if (!ZVWholeModBy(x_wholes[t_op->slot], t_op->divisor, t_accumulator)) [[unlikely]]
-                return t_op;
-            continue;
-        case CodeOf(kFormPush, kLeafConstant, kOperationPlus):
-            t_stack[t_height++] = t_accumulator;
-            continue;
-        case CodeOf(kFormStore, kLeafConstant, kOperationPlus):
-            x_wholes[t_op->slot] = t_accumulator;
-            continue;
-        case CodeOf(kFormStore, kLeafConstant, kOperationMinus):
-            x_wholes[t_op->slot] = t_accumulator;
-            return nullptr;
-        default:
-            // WholeProgramOf takes only programs of the codes above.
-            __builtin_unreachable();
-        }
-    }
-}
-
 enum WholeEnd : uint8_t
 {
     // Not started: pending actions wait, which the pass program's start runs.
@@ -1843,37 +1768,124 @@ template <bool kUp>
             return kWholeNotEntered;
     }
     const int64_t t_end_whole = WholeEndOf<kUp>(p_end);
-    uint32_t t_countdown = x_countdown;
-    // The slots written: the loop variable's after the first pass, every destination after a whole pass.
+    // Within it the next loop variable is both before the end and in range (it only moves away from the
+    // other bound).
+    const int64_t t_bound = kUp ? std::min(t_end_whole, kZVWholeLimit - 1) : std::max(t_end_whole, 1 - kZVWholeLimit);
+    const uint32_t t_first_countdown = x_countdown;
+    uint32_t t_countdown = t_first_countdown;
+    // The destinations a pass that stopped wrote.
     uint32_t t_written = 0;
-    bool t_passed = false;
     WholeEnd t_end;
+
+    // Each op jumps straight to the next one's code: the table holds the code of each op code
+    // WholeProgramOf takes.
+    static const void *s_labels[256];
+    static bool s_labels_made = false;
+    // The ops: a name, the code and what it does.
+#define QV_READ(LEAF) (LEAF == kLeafConstant ? t_op->constant : t_wholes[t_op->slot])
+#define QV_NEXT                                                                                                    \
+    t_op++;                                                                                                        \
+    goto *s_labels[t_op->code];
+#define QV_RESULT(OPERATION, LEFT, RIGHT)                                                                          \
+    if (!WholeApply<OPERATION>(LEFT, RIGHT, t_accumulator)) [[unlikely]]                                           \
+        goto stopped;                                                                                              \
+    QV_NEXT
+#define QV_SIDES(X, LEAF, LEAF_NAME, OPERATION, OPERATION_NAME)                                                    \
+    X(right_##LEAF_NAME##_##OPERATION_NAME, CodeOf(kFormRight, LEAF, OPERATION),                                   \
+      QV_RESULT(OPERATION, t_accumulator, QV_READ(LEAF)))                                                          \
+    X(left_##LEAF_NAME##_##OPERATION_NAME, CodeOf(kFormLeft, LEAF, OPERATION),                                     \
+      QV_RESULT(OPERATION, QV_READ(LEAF), t_accumulator))
+#define QV_LEAF(X, LEAF, LEAF_NAME)                                                                                \
+    X(load_##LEAF_NAME, CodeOf(kFormLoad, LEAF, kOperationPlus), t_accumulator = QV_READ(LEAF); QV_NEXT)          \
+    QV_SIDES(X, LEAF, LEAF_NAME, kOperationPlus, plus)                                                             \
+    QV_SIDES(X, LEAF, LEAF_NAME, kOperationMinus, minus)                                                           \
+    QV_SIDES(X, LEAF, LEAF_NAME, kOperationTimes, times)                                                           \
+    QV_SIDES(X, LEAF, LEAF_NAME, kOperationDiv, div)                                                               \
+    QV_SIDES(X, LEAF, LEAF_NAME, kOperationMod, mod)
+#define QV_OTHER(X, OPERATION, OPERATION_NAME)                                                                     \
+    X(popped_##OPERATION_NAME, CodeOf(kFormPopped, kLeafConstant, OPERATION), t_height--;                          \
+      QV_RESULT(OPERATION, t_stack[t_height], t_accumulator))                                                      \
+    X(pair_vc_##OPERATION_NAME, CodeOf(kFormPair, Leaf(kPairVariableConstant), OPERATION),                        \
+      QV_RESULT(OPERATION, t_wholes[t_op->slot], t_op->constant))                                                  \
+    X(pair_cv_##OPERATION_NAME, CodeOf(kFormPair, Leaf(kPairConstantVariable), OPERATION),                        \
+      QV_RESULT(OPERATION, t_op->constant, t_wholes[t_op->slot]))                                                  \
+    X(pair_vv_##OPERATION_NAME, CodeOf(kFormPair, Leaf(kPairVariableVariable), OPERATION),                        \
+      QV_RESULT(OPERATION, t_wholes[t_op->slot], t_wholes[t_op->other_slot]))
+#define QV_OPS(X)                                                                                                  \
+    QV_LEAF(X, kLeafConstant, constant)                                                                            \
+    QV_LEAF(X, kLeafVariable, variable)                                                                            \
+    QV_OTHER(X, kOperationPlus, plus)                                                                              \
+    QV_OTHER(X, kOperationMinus, minus)                                                                            \
+    QV_OTHER(X, kOperationTimes, times)                                                                            \
+    QV_OTHER(X, kOperationDiv, div)                                                                                \
+    QV_OTHER(X, kOperationMod, mod)                                                                                \
+    X(mod_whole_right, CodeOf(kFormRight, kLeafConstant, kOperationModWhole),                                      \
+      if (!ZVWholeModBy(t_accumulator, t_op->divisor, t_accumulator)) [[unlikely]] goto stopped; QV_NEXT)          \
+    X(mod_whole_pair, CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole),                          \
+      if (!ZVWholeModBy(t_wholes[t_op->slot], t_op->divisor, t_accumulator)) [[unlikely]] goto stopped; QV_NEXT)   \
+    X(push, CodeOf(kFormPush, kLeafConstant, kOperationPlus), t_stack[t_height++] = t_accumulator; QV_NEXT)        \
+    X(store, CodeOf(kFormStore, kLeafConstant, kOperationPlus), t_wholes[t_op->slot] = t_accumulator; QV_NEXT)     \
+    X(store_last, CodeOf(kFormStore, kLeafConstant, kOperationMinus), t_wholes[t_op->slot] = t_accumulator;       \
+      goto passed;)
+#define QV_TABLE(NAME, CODE, ...) s_labels[CODE] = &&NAME;
+#define QV_CODE(NAME, CODE, ...)                                                                                   \
+    NAME:                                                                                                          \
+    __VA_ARGS__
+    if (!s_labels_made) [[unlikely]]
+    {
+        for (const void *&t_label : s_labels)
+            t_label = &&never;
+        QV_OPS(QV_TABLE)
+        s_labels_made = true;
+    }
     for (;;)
     {
-        if (const WholeOp *t_stop = EvalWhole(t_program->ops, t_wholes)) [[unlikely]]
-        {
-            r_statement = StoreAfter(p_block->pass_program + (t_stop - t_program->ops))->other_slot;
-            for (uint32_t i = 0; i < r_statement; i++)
-                t_written |= 1u << p_block->steps[i].slot;
-            t_end = kWholeStopped;
-            break;
-        }
-        t_written |= p_block->pass_destinations;
-        t_passed = true;
-        int64_t t_next;
+        const WholeOp *t_op = t_program->ops;
+        int64_t t_stack[kMostStack];
+        uint32_t t_height = 0;
+        int64_t t_accumulator = 0;
+        goto *s_labels[t_op->code];
+        QV_OPS(QV_CODE)
+    never:
+        // WholeProgramOf takes only programs of the codes above.
+        __builtin_unreachable();
+    stopped:
+        r_statement = StoreAfter(p_block->pass_program + (t_op - t_program->ops))->other_slot;
+        for (uint32_t i = 0; i < r_statement; i++)
+            t_written |= 1u << p_block->steps[i].slot;
+        t_end = kWholeStopped;
+        break;
+    passed:
         t_end = kWholePaused;
-        if (t_countdown == 1 || ZVEngineIsAborting() || ZVEngineGetPendingActions() != 0 ||
-            !ZVWholePlus(t_wholes[t_loop], t_step, t_next)) [[unlikely]]
+        if (t_countdown == 1 || ZVEngineIsAborting() || ZVEngineGetPendingActions() != 0) [[unlikely]]
             break;
-        if (kUp ? t_next > t_end_whole : t_next < t_end_whole) [[unlikely]]
+        int64_t t_next = t_wholes[t_loop] + t_step;
+        if (kUp ? t_next > t_bound : t_next < t_bound) [[unlikely]]
         {
-            t_end = kWholeOver;
+            if (kUp ? t_next > t_end_whole : t_next < t_end_whole)
+                t_end = kWholeOver;
             break;
         }
         t_countdown--;
         t_wholes[t_loop] = t_next;
-        t_written |= 1u << t_loop;
     }
+#undef QV_READ
+#undef QV_NEXT
+#undef QV_RESULT
+#undef QV_SIDES
+#undef QV_LEAF
+#undef QV_OTHER
+#undef QV_OPS
+#undef QV_TABLE
+#undef QV_CODE
+    // Every pass but the last stepped the loop variable after it; a pass was whole when the lane did not
+    // stop in its first.
+    bool t_stepped = t_countdown != t_first_countdown;
+    bool t_passed = t_stepped || t_end != kWholeStopped;
+    if (t_passed)
+        t_written |= p_block->pass_destinations;
+    if (t_stepped)
+        t_written |= 1u << t_loop;
     for (uint32_t t_slots = t_written; t_slots != 0; t_slots &= t_slots - 1)
     {
         uint32_t t_slot = uint32_t(__builtin_ctz(t_slots));
@@ -1881,7 +1893,7 @@ template <bool kUp>
     }
     x_registers.dirty |= t_written;
     x_countdown = t_countdown;
-    // As the pass program's last store leaves it, once one pass was whole.
+    // As the pass program's last store leaves it.
     if (t_passed)
         x_context.SetLineAndColumn(t_program->line, t_program->column);
     return t_end;
