@@ -1755,18 +1755,33 @@ template <bool kUp>
     if (ZVEngineGetPendingActions() != 0)
         return kWholeNotNow;
     const WholeProgram *t_program = p_block->whole_program;
-    const uint8_t t_loop = x_registers.loop_slot;
     int64_t t_step;
-    if (t_loop == kNoSlot || !WholeOf(p_step, t_step))
+    if (!WholeOf(p_step, t_step))
         return kWholeNotEntered;
-    int64_t t_wholes[kZVCompiledMostVariables];
-    for (uint32_t t_reads = t_program->reads | (1u << t_loop); t_reads != 0; t_reads &= t_reads - 1)
+    // One more for a loop variable no statement reads: its number is kept here, and stored when the lane
+    // ends, as no code between can see it.
+    int64_t t_wholes[kZVCompiledMostVariables + 1];
+    for (uint32_t t_reads = t_program->reads; t_reads != 0; t_reads &= t_reads - 1)
     {
         uint8_t t_slot = uint8_t(__builtin_ctz(t_reads));
         if (!LoadSlot(x_context, x_frame, x_registers, t_slot) ||
             !WholeOf(x_registers.value[t_slot], t_wholes[t_slot]))
             return kWholeNotEntered;
     }
+    // Every slot the program reads or writes is held now: a slot of the loop variable is found.
+    const bool t_own_loop = x_registers.loop_slot == kNoSlot;
+    const uint8_t t_loop = t_own_loop ? uint8_t(kZVCompiledMostVariables) : x_registers.loop_slot;
+    if (t_own_loop)
+    {
+        ZVVariable *t_variable = x_registers.loop_variable;
+        const ZVExecValue &t_held = t_variable->GetExecValue();
+        if (t_held.type != kZVExecValueTypeDouble || t_variable->IsLiteralName() ||
+            !WholeOf(t_held.double_value, t_wholes[t_loop]))
+            return kWholeNotEntered;
+    }
+    else if (!LoadSlot(x_context, x_frame, x_registers, t_loop) ||
+             !WholeOf(x_registers.value[t_loop], t_wholes[t_loop]))
+        return kWholeNotEntered;
     const int64_t t_end_whole = WholeEndOf<kUp>(p_end);
     // Within it the next loop variable is both before the end and in range (it only moves away from the
     // other bound).
@@ -1884,7 +1899,11 @@ template <bool kUp>
     bool t_passed = t_stepped || t_end != kWholeStopped;
     if (t_passed)
         t_written |= p_block->pass_destinations;
-    if (t_stepped)
+    if (t_stepped && t_own_loop)
+        // As the passes store it when no slot names it.
+        x_registers.loop_variable->SetExecValue(x_context, ZVExecValueMakeDouble(double(t_wholes[t_loop])),
+                                                kZVVariableModeReplace);
+    else if (t_stepped)
         t_written |= 1u << t_loop;
     for (uint32_t t_slots = t_written; t_slots != 0; t_slots &= t_slots - 1)
     {
