@@ -12,7 +12,7 @@ constexpr int64_t kZVWholeLimit = int64_t(1) << 53;
 
 [[gnu::always_inline]] inline bool ZVWholeInRange(int64_t p_value)
 {
-    return uint64_t(p_value + (kZVWholeLimit - 1)) <= uint64_t(2 * (kZVWholeLimit - 1));
+    return uint64_t(p_value) + uint64_t(kZVWholeLimit - 1) <= uint64_t(2 * (kZVWholeLimit - 1));
 }
 
 [[gnu::always_inline]] inline bool ZVWholePlus(int64_t p_left, int64_t p_right, int64_t &r_result)
