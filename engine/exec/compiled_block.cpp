@@ -1692,11 +1692,11 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
 
 // ---- Whole numbers.
 //
-// While every number a pass program reads is whole and below 2^53, the passes run on 64-bit integers beside
-// the registers: each store writes both, and every operation either gives exactly the double the program
-// would (see whole_numbers.h) or stops the statement it is in, which then runs as the double path runs it.
-// An integer add and a remainder through a multiplier are far shorter on the chain from one pass to the
-// next than their double forms.
+// While every number a pass program reads is whole and below 2^53, the passes run on 64-bit integers kept
+// aside from the registers, which get the numbers written when the lane ends. Every operation either gives
+// exactly the double the program would (see whole_numbers.h) or stops the statement it is in, which then
+// runs as the double path runs it. An integer add and a remainder through a multiplier are far shorter on
+// the chain from one pass to the next than their double forms.
 
 template <Operation kOperation>
 [[gnu::always_inline]] inline bool WholeApply(int64_t p_left, int64_t p_right, int64_t &r_result)
