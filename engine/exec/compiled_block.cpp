@@ -186,6 +186,11 @@ struct WholeOp
     ZVWholeDivisor divisor;
 };
 
+// A div by a whole constant in the whole-number lane, through a multiplier: codes no op of a whole program
+// has otherwise (a literal leaf, a fourth kind of pair).
+constexpr uint8_t kWholeCodeDivRight = CodeOf(kFormRight, kLeafLiteral, kOperationDiv);
+constexpr uint8_t kWholeCodeDivPair = CodeOf(kFormPair, kLeafCall, kOperationDiv);
+
 // A pass program every op of which the whole-number lane can do, op for op.
 struct WholeProgram
 {
@@ -696,6 +701,13 @@ WholeProgram *WholeProgramOf(const Op *p_program)
         }
         if (t_operation == kOperationModWhole)
             t_whole_op.divisor = ZVWholeDivisorMake(t_whole_op.constant);
+        bool t_by_constant = (t_op.form == kFormRight && t_op.leaf == kLeafConstant) ||
+                             (t_op.form == kFormPair && t_pair == kPairVariableConstant);
+        if (t_operation == kOperationDiv && t_by_constant && t_whole_op.constant != 0)
+        {
+            t_whole_op.code = t_op.form == kFormRight ? kWholeCodeDivRight : kWholeCodeDivPair;
+            t_whole_op.divisor = ZVWholeDivisorMake(t_whole_op.constant);
+        }
         if (t_op.form == kFormPair)
         {
             t_whole->reads |= 1u << t_op.slot;
@@ -1838,6 +1850,13 @@ template <bool kUp>
       if (!ZVWholeModBy(t_accumulator, t_op->divisor, t_accumulator)) [[unlikely]] goto stopped; QV_NEXT)          \
     X(mod_whole_pair, CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole),                          \
       if (!ZVWholeModBy(t_wholes[t_op->slot], t_op->divisor, t_accumulator)) [[unlikely]] goto stopped; QV_NEXT)   \
+    X(div_whole_right, kWholeCodeDivRight,                                                                         \
+      if (!ZVWholeDivBy(t_accumulator, t_op->divisor, t_op->constant, t_accumulator)) [[unlikely]] goto stopped;   \
+      QV_NEXT)                                                                                                     \
+    X(div_whole_pair, kWholeCodeDivPair,                                                                           \
+      if (!ZVWholeDivBy(t_wholes[t_op->slot], t_op->divisor, t_op->constant, t_accumulator)) [[unlikely]]          \
+          goto stopped;                                                                                            \
+      QV_NEXT)                                                                                                     \
     X(push, CodeOf(kFormPush, kLeafConstant, kOperationPlus), t_stack[t_height++] = t_accumulator; QV_NEXT)        \
     X(store, CodeOf(kFormStore, kLeafConstant, kOperationPlus), t_wholes[t_op->slot] = t_accumulator; QV_NEXT)     \
     X(store_last, CodeOf(kFormStore, kLeafConstant, kOperationMinus), t_wholes[t_op->slot] = t_accumulator;       \

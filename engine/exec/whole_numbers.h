@@ -93,3 +93,19 @@ inline ZVWholeDivisor ZVWholeDivisorMake(int64_t p_divisor)
     r_result = p_left < 0 ? -t_remainder : t_remainder;
     return t_remainder != 0 || p_left >= 0;
 }
+
+// ZVWholeDiv by the divisor p_divisor was made from (p_sign_of: that divisor, for the quotient's sign).
+[[gnu::always_inline]] inline bool ZVWholeDivBy(int64_t p_left, const ZVWholeDivisor &p_divisor, int64_t p_sign_of,
+                                                int64_t &r_result)
+{
+    constexpr uint64_t kExactQuotient = uint64_t(1) << 52;
+    uint64_t t_magnitude = p_left < 0 ? uint64_t(0) - uint64_t(p_left) : uint64_t(p_left);
+    if (t_magnitude >= kExactQuotient)
+        return false;
+    uint64_t t_high =
+        uint64_t((static_cast<unsigned __int128>(t_magnitude << 11) * p_divisor.multiplier) >> 64);
+    int64_t t_quotient = int64_t(t_high >> p_divisor.shift);
+    bool t_negative = (p_left ^ p_sign_of) < 0;
+    r_result = t_negative ? -t_quotient : t_quotient;
+    return t_quotient != 0 || !t_negative;
+}

@@ -86,13 +86,20 @@ TEST(WholeNumbersTest, EachOperationGivesTheDoublePathsNumberOrDeclines)
                 bool t_done = ZVWholeModBy(t_left, t_divisor, t_by_multiplier);
                 EXPECT_EQ(t_done, ZVWholeMod(t_left, t_right, t_result));
                 EXPECT_EQ(t_by_multiplier, t_left % t_right);
+                int64_t t_quotient;
+                t_done = ZVWholeDivBy(t_left, t_divisor, t_right, t_quotient);
+                EXPECT_EQ(t_done, ZVWholeDiv(t_left, t_right, t_result));
+                if (t_done)
+                {
+                    EXPECT_EQ(t_quotient, t_result);
+                }
             }
         }
 }
 
-// The multiplier's quotient for divisors of every length and dividends all over the range, near multiples of
+// The multiplier's quotient and remainder for divisors of every length and dividends all over the range, near multiples of
 // the divisor above all, against the hardware's remainder.
-TEST(WholeNumbersTest, RemainderThroughTheMultiplierIsExactOverTheRange)
+TEST(WholeNumbersTest, QuotientAndRemainderThroughTheMultiplierAreExactOverTheRange)
 {
     std::mt19937_64 t_random(22);
     for (uint32_t t_bits = 1; t_bits <= 53; t_bits++)
@@ -123,6 +130,11 @@ TEST(WholeNumbersTest, RemainderThroughTheMultiplierIsExactOverTheRange)
                     int64_t t_remainder;
                     ZVWholeModBy(t_signed, t_made, t_remainder);
                     ASSERT_EQ(t_remainder, t_signed % t_divisor) << t_signed << " mod " << t_divisor;
+                    int64_t t_quotient;
+                    if (ZVWholeDivBy(t_signed, t_made, t_divisor, t_quotient))
+                    {
+                        ASSERT_EQ(t_quotient, t_signed / t_divisor) << t_signed << " div " << t_divisor;
+                    }
                 }
             }
         }
