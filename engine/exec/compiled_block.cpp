@@ -1,6 +1,7 @@
 #include "engine/exec/compiled_block.h"
 #include "engine/exec/compiled_handler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -10,6 +11,7 @@
 #include "engine/commands/repeat_statement.h"
 #include "engine/exec/control_structures.h"
 #include "engine/exec/ready_numbers.h"
+#include "engine/exec/whole_numbers.h"
 #include "engine/exec/exec_compare.h"
 #include "engine/exec/loop_pass.h"
 #include "engine/objects/deferred_actions.h"
@@ -173,6 +175,34 @@ struct Step
     ZVCompiledBlock *blocks[2] = {nullptr, nullptr};
 };
 
+// An op of a pass program in the whole-number lane (see "Whole numbers" below): the same code as its op,
+// its constant as an integer, and a remainder's divisor made ready.
+struct WholeOp
+{
+    uint8_t code;
+    uint8_t slot;
+    uint8_t other_slot;
+    int64_t constant;
+    ZVWholeDivisor divisor;
+};
+
+// A div by a whole constant in the whole-number lane, through a multiplier: codes no op of a whole program
+// has otherwise (a literal leaf, a fourth kind of pair).
+constexpr uint8_t kWholeCodeDivRight = CodeOf(kFormRight, kLeafLiteral, kOperationDiv);
+constexpr uint8_t kWholeCodeDivPair = CodeOf(kFormPair, kLeafCall, kOperationDiv);
+
+// A pass program every op of which the whole-number lane can do, op for op.
+struct WholeProgram
+{
+    WholeOp *ops = nullptr;
+    // The slots the program reads.
+    uint32_t reads = 0;
+    // The last statement's place, which the pass program leaves as the current one.
+    uint32_t line = 0;
+    uint32_t column = 0;
+    ~WholeProgram() { delete[] ops; }
+};
+
 } // namespace
 
 class ZVCompiledBlock
@@ -189,6 +219,7 @@ class ZVCompiledBlock
         }
         delete[] steps;
         delete[] pass_program;
+        delete whole_program;
     }
 
     Step *steps = nullptr;
@@ -200,6 +231,8 @@ class ZVCompiledBlock
     Op *pass_program = nullptr;
     // The slots the pass program stores into.
     uint32_t pass_destinations = 0;
+    // The pass program in whole numbers, when every op of it has a whole form (null otherwise).
+    WholeProgram *whole_program = nullptr;
     // A call here or in a nested block: a called handler's compiled body reads and writes the caller's
     // variables themselves, so the passes do not keep their numbers in registers.
     bool calls = false;
@@ -610,6 +643,83 @@ Op *PassProgramOf(const ZVCompiledBlock *p_block)
     return t_program;
 }
 
+// The whole number a double holds exactly (|x| < 2^53, not -0), or false.
+[[gnu::always_inline]] inline bool WholeOf(double p_real, int64_t &r_whole)
+{
+    if (!(std::fabs(p_real) < kWholeExact))
+        return false;
+    r_whole = int64_t(p_real);
+    return double(r_whole) == p_real && (r_whole != 0 || !std::signbit(p_real));
+}
+
+// The whole-number form of a pass program, or null when an op reads a literal or a call, divides with /,
+// or has a constant that is not a whole number below 2^53.
+WholeProgram *WholeProgramOf(const Op *p_program)
+{
+    uint32_t t_count = 1;
+    while (p_program[t_count - 1].code != CodeOf(kFormStore, kLeafConstant, kOperationMinus))
+        t_count++;
+    WholeOp *t_ops = new (std::nothrow) WholeOp[t_count];
+    WholeProgram *t_whole = t_ops != nullptr ? new (std::nothrow) WholeProgram : nullptr;
+    if (t_whole == nullptr)
+    {
+        delete[] t_ops;
+        return nullptr;
+    }
+    t_whole->ops = t_ops;
+    for (uint32_t i = 0; i < t_count; i++)
+    {
+        const Op &t_op = p_program[i];
+        WholeOp &t_whole_op = t_ops[i];
+        t_whole_op.code = t_op.code;
+        t_whole_op.slot = t_op.slot;
+        t_whole_op.other_slot = t_op.other_slot;
+        t_whole_op.constant = 0;
+        if (t_op.form == kFormStore)
+        {
+            t_whole->line = t_op.position.line;
+            t_whole->column = t_op.position.column;
+            continue;
+        }
+        if (t_op.form == kFormPush)
+            continue;
+        // A pair's leaves and a remainder by a whole constant are told by the code alone.
+        Operation t_operation = Operation(t_op.code % kOperationCount);
+        Pair t_pair = Pair((t_op.code / kOperationCount) % kLeafCount);
+        if (t_operation == kOperationOver || (t_op.form != kFormPopped && t_op.form != kFormPair &&
+                                              t_op.leaf != kLeafConstant && t_op.leaf != kLeafVariable))
+        {
+            delete t_whole;
+            return nullptr;
+        }
+        bool t_reads_constant = t_op.form == kFormPair ? t_pair != kPairVariableVariable
+                                                       : t_op.form != kFormPopped && t_op.leaf == kLeafConstant;
+        if (t_reads_constant && !WholeOf(t_op.constant, t_whole_op.constant))
+        {
+            delete t_whole;
+            return nullptr;
+        }
+        if (t_operation == kOperationModWhole)
+            t_whole_op.divisor = ZVWholeDivisorMake(t_whole_op.constant);
+        bool t_by_constant = (t_op.form == kFormRight && t_op.leaf == kLeafConstant) ||
+                             (t_op.form == kFormPair && t_pair == kPairVariableConstant);
+        if (t_operation == kOperationDiv && t_by_constant && t_whole_op.constant != 0)
+        {
+            t_whole_op.code = t_op.form == kFormRight ? kWholeCodeDivRight : kWholeCodeDivPair;
+            t_whole_op.divisor = ZVWholeDivisorMake(t_whole_op.constant);
+        }
+        if (t_op.form == kFormPair)
+        {
+            t_whole->reads |= 1u << t_op.slot;
+            if (t_pair == kPairVariableVariable)
+                t_whole->reads |= 1u << t_op.other_slot;
+        }
+        else if (t_op.form != kFormPopped && t_op.leaf == kLeafVariable)
+            t_whole->reads |= 1u << t_op.slot;
+    }
+    return t_whole;
+}
+
 // Fills the step of one statement; a statement outside the subset stays a node step.
 bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth, Step &r_step)
 {
@@ -733,6 +843,8 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
     t_block->pass_program = PassProgramOf(t_block);
     for (uint32_t i = 0; t_block->pass_program != nullptr && i < t_block->count; i++)
         t_block->pass_destinations |= 1u << t_block->steps[i].slot;
+    if (t_block->pass_program != nullptr)
+        t_block->whole_program = WholeProgramOf(t_block->pass_program);
     return t_block;
 }
 
@@ -1590,6 +1702,241 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
                                      t_stop->other_slot);
 }
 
+// ---- Whole numbers.
+//
+// While every number a pass program reads is whole and below 2^53, the passes run on 64-bit integers kept
+// aside from the registers, which get the numbers written when the lane ends. Every operation either gives
+// exactly the double the program would (see whole_numbers.h) or stops the statement it is in, which then
+// runs as the double path runs it. An integer add and a remainder through a multiplier are far shorter on
+// the chain from one pass to the next than their double forms.
+
+template <Operation kOperation>
+[[gnu::always_inline]] inline bool WholeApply(int64_t p_left, int64_t p_right, int64_t &r_result)
+{
+    if constexpr (kOperation == kOperationPlus)
+        return ZVWholePlus(p_left, p_right, r_result);
+    else if constexpr (kOperation == kOperationMinus)
+        return ZVWholeMinus(p_left, p_right, r_result);
+    else if constexpr (kOperation == kOperationTimes)
+        return ZVWholeTimes(p_left, p_right, r_result);
+    else if constexpr (kOperation == kOperationDiv)
+        return ZVWholeDiv(p_left, p_right, r_result);
+    else
+        return ZVWholeMod(p_left, p_right, r_result);
+}
+
+enum WholeEnd : uint8_t
+{
+    // Not started: pending actions wait, which the pass program's start runs.
+    kWholeNotNow,
+    // Not started: a number read is not whole, or the loop's step is not.
+    kWholeNotEntered,
+    // Ended after a whole pass, where the passes look at the abort key, the abort flag or pending actions,
+    // or before a loop variable out of the lane's range.
+    kWholePaused,
+    // Ended after a whole pass, the loop being over.
+    kWholeOver,
+    // Stopped in a pass at a statement, which runs from there step by step.
+    kWholeStopped,
+};
+
+// The loop's end as a whole number the loop variable is compared with: kUp, a value above it ends the loop
+// as a double above p_end does (for every whole number below 2^53, which the lane's loop variable is);
+// otherwise a value below it.
+template <bool kUp> int64_t WholeEndOf(double p_end)
+{
+    constexpr double kFar = 18014398509481984.0;
+    if (std::isnan(p_end))
+        return kUp ? INT64_MAX : INT64_MIN;
+    if (p_end >= kFar)
+        return kUp ? int64_t(kFar) : int64_t(kFar) + 1;
+    if (p_end <= -kFar)
+        return kUp ? -int64_t(kFar) - 1 : -int64_t(kFar);
+    return int64_t(kUp ? std::floor(p_end) : std::ceil(p_end));
+}
+
+// Passes of the block's whole program from the current one (its loop variable stepped), as
+// RunPassesInRegisters and RunPassProgram run them: x_countdown is what is left to the next look at the abort
+// key, counted down for every pass after the first; r_statement the statement a pass stopped at. The
+// registers get the numbers of the slots written when the lane ends.
+template <bool kUp>
+[[gnu::noinline]] WholeEnd RunWholePasses(ZVExecContext &x_context, ZVCompiledFrame &x_frame,
+                                          const ZVCompiledBlock *p_block, Registers &x_registers, double p_step,
+                                          double p_end, uint32_t &x_countdown, uint32_t &r_statement)
+{
+    if (ZVEngineGetPendingActions() != 0)
+        return kWholeNotNow;
+    const WholeProgram *t_program = p_block->whole_program;
+    int64_t t_step;
+    if (!WholeOf(p_step, t_step))
+        return kWholeNotEntered;
+    // One more for a loop variable no statement reads: its number is kept here, and stored when the lane
+    // ends, as no code between can see it.
+    int64_t t_wholes[kZVCompiledMostVariables + 1];
+    for (uint32_t t_reads = t_program->reads; t_reads != 0; t_reads &= t_reads - 1)
+    {
+        uint8_t t_slot = uint8_t(__builtin_ctz(t_reads));
+        if (!LoadSlot(x_context, x_frame, x_registers, t_slot) ||
+            !WholeOf(x_registers.value[t_slot], t_wholes[t_slot]))
+            return kWholeNotEntered;
+    }
+    // Every slot the program reads or writes is held now: a slot of the loop variable is found.
+    const bool t_own_loop = x_registers.loop_slot == kNoSlot;
+    const uint8_t t_loop = t_own_loop ? uint8_t(kZVCompiledMostVariables) : x_registers.loop_slot;
+    if (t_own_loop)
+    {
+        ZVVariable *t_variable = x_registers.loop_variable;
+        const ZVExecValue &t_held = t_variable->GetExecValue();
+        if (t_held.type != kZVExecValueTypeDouble || t_variable->IsLiteralName() ||
+            !WholeOf(t_held.double_value, t_wholes[t_loop]))
+            return kWholeNotEntered;
+    }
+    else if (!LoadSlot(x_context, x_frame, x_registers, t_loop) ||
+             !WholeOf(x_registers.value[t_loop], t_wholes[t_loop]))
+        return kWholeNotEntered;
+    const int64_t t_end_whole = WholeEndOf<kUp>(p_end);
+    // Within it the next loop variable is both before the end and in range (it only moves away from the
+    // other bound).
+    const int64_t t_bound = kUp ? std::min(t_end_whole, kZVWholeLimit - 1) : std::max(t_end_whole, 1 - kZVWholeLimit);
+    const uint32_t t_first_countdown = x_countdown;
+    uint32_t t_countdown = t_first_countdown;
+    // The destinations a pass that stopped wrote.
+    uint32_t t_written = 0;
+    WholeEnd t_end;
+
+    // Each op jumps straight to the next one's code: the table holds the code of each op code
+    // WholeProgramOf takes.
+    static const void *s_labels[256];
+    static bool s_labels_made = false;
+    // The ops: a name, the code and what it does.
+#define QV_READ(LEAF) (LEAF == kLeafConstant ? t_op->constant : t_wholes[t_op->slot])
+#define QV_NEXT                                                                                                    \
+    t_op++;                                                                                                        \
+    goto *s_labels[t_op->code];
+#define QV_RESULT(OPERATION, LEFT, RIGHT)                                                                          \
+    if (!WholeApply<OPERATION>(LEFT, RIGHT, t_accumulator)) [[unlikely]]                                           \
+        goto stopped;                                                                                              \
+    QV_NEXT
+#define QV_SIDES(X, LEAF, LEAF_NAME, OPERATION, OPERATION_NAME)                                                    \
+    X(right_##LEAF_NAME##_##OPERATION_NAME, CodeOf(kFormRight, LEAF, OPERATION),                                   \
+      QV_RESULT(OPERATION, t_accumulator, QV_READ(LEAF)))                                                          \
+    X(left_##LEAF_NAME##_##OPERATION_NAME, CodeOf(kFormLeft, LEAF, OPERATION),                                     \
+      QV_RESULT(OPERATION, QV_READ(LEAF), t_accumulator))
+#define QV_LEAF(X, LEAF, LEAF_NAME)                                                                                \
+    X(load_##LEAF_NAME, CodeOf(kFormLoad, LEAF, kOperationPlus), t_accumulator = QV_READ(LEAF); QV_NEXT)          \
+    QV_SIDES(X, LEAF, LEAF_NAME, kOperationPlus, plus)                                                             \
+    QV_SIDES(X, LEAF, LEAF_NAME, kOperationMinus, minus)                                                           \
+    QV_SIDES(X, LEAF, LEAF_NAME, kOperationTimes, times)                                                           \
+    QV_SIDES(X, LEAF, LEAF_NAME, kOperationDiv, div)                                                               \
+    QV_SIDES(X, LEAF, LEAF_NAME, kOperationMod, mod)
+#define QV_OTHER(X, OPERATION, OPERATION_NAME)                                                                     \
+    X(popped_##OPERATION_NAME, CodeOf(kFormPopped, kLeafConstant, OPERATION), t_height--;                          \
+      QV_RESULT(OPERATION, t_stack[t_height], t_accumulator))                                                      \
+    X(pair_vc_##OPERATION_NAME, CodeOf(kFormPair, Leaf(kPairVariableConstant), OPERATION),                        \
+      QV_RESULT(OPERATION, t_wholes[t_op->slot], t_op->constant))                                                  \
+    X(pair_cv_##OPERATION_NAME, CodeOf(kFormPair, Leaf(kPairConstantVariable), OPERATION),                        \
+      QV_RESULT(OPERATION, t_op->constant, t_wholes[t_op->slot]))                                                  \
+    X(pair_vv_##OPERATION_NAME, CodeOf(kFormPair, Leaf(kPairVariableVariable), OPERATION),                        \
+      QV_RESULT(OPERATION, t_wholes[t_op->slot], t_wholes[t_op->other_slot]))
+#define QV_OPS(X)                                                                                                  \
+    QV_LEAF(X, kLeafConstant, constant)                                                                            \
+    QV_LEAF(X, kLeafVariable, variable)                                                                            \
+    QV_OTHER(X, kOperationPlus, plus)                                                                              \
+    QV_OTHER(X, kOperationMinus, minus)                                                                            \
+    QV_OTHER(X, kOperationTimes, times)                                                                            \
+    QV_OTHER(X, kOperationDiv, div)                                                                                \
+    QV_OTHER(X, kOperationMod, mod)                                                                                \
+    X(mod_whole_right, CodeOf(kFormRight, kLeafConstant, kOperationModWhole),                                      \
+      if (!ZVWholeModBy(t_accumulator, t_op->divisor, t_accumulator)) [[unlikely]] goto stopped; QV_NEXT)          \
+    X(mod_whole_pair, CodeOf(kFormPair, Leaf(kPairVariableConstant), kOperationModWhole),                          \
+      if (!ZVWholeModBy(t_wholes[t_op->slot], t_op->divisor, t_accumulator)) [[unlikely]] goto stopped; QV_NEXT)   \
+    X(div_whole_right, kWholeCodeDivRight,                                                                         \
+      if (!ZVWholeDivBy(t_accumulator, t_op->divisor, t_op->constant, t_accumulator)) [[unlikely]] goto stopped;   \
+      QV_NEXT)                                                                                                     \
+    X(div_whole_pair, kWholeCodeDivPair,                                                                           \
+      if (!ZVWholeDivBy(t_wholes[t_op->slot], t_op->divisor, t_op->constant, t_accumulator)) [[unlikely]]          \
+          goto stopped;                                                                                            \
+      QV_NEXT)                                                                                                     \
+    X(push, CodeOf(kFormPush, kLeafConstant, kOperationPlus), t_stack[t_height++] = t_accumulator; QV_NEXT)        \
+    X(store, CodeOf(kFormStore, kLeafConstant, kOperationPlus), t_wholes[t_op->slot] = t_accumulator; QV_NEXT)     \
+    X(store_last, CodeOf(kFormStore, kLeafConstant, kOperationMinus), t_wholes[t_op->slot] = t_accumulator;       \
+      goto passed;)
+#define QV_TABLE(NAME, CODE, ...) s_labels[CODE] = &&NAME;
+#define QV_CODE(NAME, CODE, ...)                                                                                   \
+    NAME:                                                                                                          \
+    __VA_ARGS__
+    if (!s_labels_made) [[unlikely]]
+    {
+        for (const void *&t_label : s_labels)
+            t_label = &&never;
+        QV_OPS(QV_TABLE)
+        s_labels_made = true;
+    }
+    for (;;)
+    {
+        const WholeOp *t_op = t_program->ops;
+        int64_t t_stack[kMostStack];
+        uint32_t t_height = 0;
+        int64_t t_accumulator = 0;
+        goto *s_labels[t_op->code];
+        QV_OPS(QV_CODE)
+    never:
+        // WholeProgramOf takes only programs of the codes above.
+        __builtin_unreachable();
+    stopped:
+        r_statement = StoreAfter(p_block->pass_program + (t_op - t_program->ops))->other_slot;
+        for (uint32_t i = 0; i < r_statement; i++)
+            t_written |= 1u << p_block->steps[i].slot;
+        t_end = kWholeStopped;
+        break;
+    passed:
+        t_end = kWholePaused;
+        if (t_countdown == 1 || ZVEngineIsAborting() || ZVEngineGetPendingActions() != 0) [[unlikely]]
+            break;
+        int64_t t_next = t_wholes[t_loop] + t_step;
+        if (kUp ? t_next > t_bound : t_next < t_bound) [[unlikely]]
+        {
+            if (kUp ? t_next > t_end_whole : t_next < t_end_whole)
+                t_end = kWholeOver;
+            break;
+        }
+        t_countdown--;
+        t_wholes[t_loop] = t_next;
+    }
+#undef QV_READ
+#undef QV_NEXT
+#undef QV_RESULT
+#undef QV_SIDES
+#undef QV_LEAF
+#undef QV_OTHER
+#undef QV_OPS
+#undef QV_TABLE
+#undef QV_CODE
+    // Every pass but the last stepped the loop variable after it; a pass was whole when the lane did not
+    // stop in its first.
+    bool t_stepped = t_countdown != t_first_countdown;
+    bool t_passed = t_stepped || t_end != kWholeStopped;
+    if (t_passed)
+        t_written |= p_block->pass_destinations;
+    if (t_stepped && t_own_loop)
+        // As the passes store it when no slot names it.
+        x_registers.loop_variable->SetExecValue(x_context, ZVExecValueMakeDouble(double(t_wholes[t_loop])),
+                                                kZVVariableModeReplace);
+    else if (t_stepped)
+        t_written |= 1u << t_loop;
+    for (uint32_t t_slots = t_written; t_slots != 0; t_slots &= t_slots - 1)
+    {
+        uint32_t t_slot = uint32_t(__builtin_ctz(t_slots));
+        x_registers.value[t_slot] = double(t_wholes[t_slot]);
+    }
+    x_registers.dirty |= t_written;
+    x_countdown = t_countdown;
+    // As the pass program's last store leaves it.
+    if (t_passed)
+        x_context.SetLineAndColumn(t_program->line, t_program->column);
+    return t_end;
+}
+
 // The passes in registers, as ZVEngineRunRepeatWithPasses runs them (kUp: the step is positive); true when
 // the loop is over, false when the debugger or a watch was engaged during a pass: the variables then hold
 // every number and the passes go on as before.
@@ -1604,6 +1951,8 @@ bool RunPassesInRegisters(ZVExecContext &x_context, ZVVariable *p_variable, doub
     // Slots found before (by an outer loop's passes of the same frame) are found again as they are needed.
     uint32_t t_countdown = kAbortCheckPasses;
     bool t_program_ready = false;
+    // The whole-number lane was tried and could not start.
+    bool t_whole_tried = false;
     for (;;)
     {
         double t_current;
@@ -1651,7 +2000,29 @@ bool RunPassesInRegisters(ZVExecContext &x_context, ZVVariable *p_variable, doub
         {
             // Slots stay held once they are.
             t_program_ready = true;
-            t_status = RunPassProgram(x_context, p_block, x_frame, t_registers);
+            uint32_t t_statement = 0;
+            switch (t_whole_tried || p_block->whole_program == nullptr
+                        ? kWholeNotEntered
+                        : RunWholePasses<kUp>(x_context, x_frame, p_block, t_registers, p_step, p_end, t_countdown,
+                                              t_statement))
+            {
+            case kWholeOver:
+                Store(x_context, x_frame, t_registers);
+                return true;
+            case kWholePaused:
+                break;
+            case kWholeStopped:
+                t_status = RunBlockInRegistersInline(x_context, p_block, x_frame, t_registers,
+                                                     kZVExecErrorLoopStatement, t_statement);
+                break;
+            case kWholeNotEntered:
+                // Not again until the next look at the abort key.
+                t_whole_tried = true;
+                [[fallthrough]];
+            default:
+                t_status = RunPassProgram(x_context, p_block, x_frame, t_registers);
+                break;
+            }
         }
         if (t_status == kZVExecStatusNormal && --t_countdown != 0 && !t_registers.released && !ZVEngineIsAborting())
             [[likely]]
@@ -1659,6 +2030,7 @@ bool RunPassesInRegisters(ZVExecContext &x_context, ZVVariable *p_variable, doub
         // The end of the pass as every loop ends it, the variables holding their numbers.
         Store(x_context, x_frame, t_registers);
         t_countdown = kAbortCheckPasses;
+        t_whole_tried = false;
         if (ZVEngineEndLoopPass(x_context, t_status, p_line, p_column))
             return true;
         Invalidate(t_registers);
