@@ -277,8 +277,9 @@ bool ZVVarRef::AddKeyForValue(ZVExecContext &x_context, ZVVariable *p_variable, 
         p_variable->IsLiteralName())
         return AddKeysForValue(x_context, p_value, x_container, 0);
     ZVNameRef t_name = nullptr;
-    bool t_ok = ZVArrayCreateKey(p_variable->GetExecValue().arrayref_value, static_cast<ZVStringRef>(p_value), t_name) &&
-                x_container.AddKey(t_name);
+    bool t_ok =
+        ZVArrayCreateKey(p_variable->GetExecValue().arrayref_value, static_cast<ZVStringRef>(p_value), t_name) &&
+        x_container.AddKey(t_name);
     ZVValueRelease(t_name);
     r_slot_fetched = true;
     return t_ok;
