@@ -233,26 +233,6 @@ bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width,
         x_text.m_chars = x_text.m_inline;
     }
 
-    // A whole number (a counter, an index) under a format that forces no fractional digits is its digits when
-    // the zero flag pads nothing in; whatever else is left to the forms below. A zero loses its sign there too.
-    if (p_forced == 0 && p_trailing < 10 && std::fabs(p_value) < 9007199254740992.0 && std::trunc(p_value) == p_value)
-    {
-        bool t_negative = p_value < 0.0;
-        uint64_t t_whole = uint64_t(std::fabs(p_value));
-        uint32_t t_count = DecimalDigitCount(t_whole);
-        uint32_t t_length = (t_negative ? 1 : 0) + t_count;
-        if (p_width <= t_length + (p_trailing != 0 ? 1u + p_trailing : 0u))
-        {
-            char *t_end = x_text.m_inline + t_length;
-            *t_end = '\0';
-            WriteWholeDigitsBackwards(t_whole, t_end);
-            if (t_negative)
-                x_text.m_inline[0] = '-';
-            x_text.m_length = t_length;
-            return true;
-        }
-    }
-
     // Measured first: a wide numberFormat or a value near 1e308 needs more than the inline block.
     bool t_finite = std::isfinite(p_value);
     int t_trimmed = t_finite ? FormatFixedTrimmed(p_value, p_width, p_trailing, p_forced, x_text.m_inline,
