@@ -786,6 +786,14 @@ bool ZVArrayCreateKey(ZVArrayRef p_array, ZVStringRef p_text, ZVNameRef &r_key)
     return ZVNameCreateFetchingAhead(p_text, s_prefetch_slot_of_hash, t_contents, r_key);
 }
 
+bool ZVArrayCreateKeyWithNativeChars(ZVArrayRef p_array, const char_t *p_chars, uint32_t p_count, ZVNameRef &r_key)
+{
+    const __ZVArray *t_contents = s_contents(p_array);
+    if (s_capacity(t_contents) < kZVArrayNextIndexPrefetchCapacity)
+        return ZVNameCreateWithNativeChars(p_chars, p_count, r_key);
+    return ZVNameCreateWithNativeCharsFetchingAhead(p_chars, p_count, s_prefetch_slot_of_hash, t_contents, r_key);
+}
+
 ////////////////////////////////////////////////////////////////////////////////
 
 bool ZVArrayApply(ZVArrayRef p_array, ZVArrayApplyCallback p_callback, void *p_context)

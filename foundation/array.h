@@ -66,6 +66,8 @@ void ZVArrayPrefetchKey(ZVArrayRef p_array, ZVNameRef p_key);
 // the slot where the search for it begins is fetched while the name is looked for, so that the two misses
 // overlap (for native text that is no index). Changes nothing in the array.
 bool ZVArrayCreateKey(ZVArrayRef p_array, ZVStringRef p_text, ZVNameRef &r_key);
+// The same for a native text given by its bytes, as ZVNameCreateWithNativeChars makes its name.
+bool ZVArrayCreateKeyWithNativeChars(ZVArrayRef p_array, const char_t *p_chars, uint32_t p_count, ZVNameRef &r_key);
 
 // Visits every entry in table order with borrowed key and value; stops with false as soon as the
 // callback answers false. The array must not be changed during the visit.

@@ -604,6 +604,39 @@ bool ZVNameCreateWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVName
     return true;
 }
 
+bool ZVNameCreateWithNativeCharsFetchingAhead(const char_t *p_chars, uint32_t p_count, ZVNameFetchAheadCallback p_fetch,
+                                             const void *p_context, ZVNameRef &r_name)
+{
+    uint32_t t_index;
+    // As ZVNameCreateFetchingAhead: an index text's name, and the empty one, are made first.
+    if (p_count == 0 || s_buckets == nullptr || ZVNameIndexOfText(p_chars, p_count, t_index))
+    {
+        if (!ZVNameCreateWithNativeChars(p_chars, p_count, r_name))
+            return false;
+        p_fetch(p_context, static_cast<const __ZVName *>(r_name)->hash);
+        return true;
+    }
+    uint32_t t_hash = ZVNameHashNativeCaseless(p_chars, p_count);
+    if (const __ZVName *t_head = ZVNameBucket(t_hash))
+        __builtin_prefetch(t_head);
+    p_fetch(p_context, t_hash);
+    __ZVName *t_class;
+    if (__ZVName *t_name = ZVNameFindNativeWithHash(p_chars, p_count, t_hash, t_class))
+    {
+        r_name = ZVValueRetain(t_name);
+        return true;
+    }
+    ZVStringRef t_string;
+    if (!ZVStringCreateWithNativeChars(p_chars, p_count, t_string))
+        return false;
+    if (!ZVNameMake(t_string, t_hash, t_class, r_name))
+    {
+        ZVValueRelease(t_string);
+        return false;
+    }
+    return true;
+}
+
 bool ZVNameCreateWithChars(const unichar_t *p_chars, uint32_t p_count, ZVNameRef &r_name)
 {
     // Units that all fit the code page make a native string anyway: look them up as native text first.

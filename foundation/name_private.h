@@ -38,6 +38,9 @@ void ZVNamePrefetchForRelease(ZVNameRef p_name);
 typedef void (*ZVNameFetchAheadCallback)(const void *p_context, uint32_t p_hash);
 bool ZVNameCreateFetchingAhead(ZVStringRef p_string, ZVNameFetchAheadCallback p_fetch, const void *p_context,
                                ZVNameRef &r_name);
+// The same for a native text given by its bytes (ZVNameCreateWithNativeChars).
+bool ZVNameCreateWithNativeCharsFetchingAhead(const char_t *p_chars, uint32_t p_count, ZVNameFetchAheadCallback p_fetch,
+                                             const void *p_context, ZVNameRef &r_name);
 
 // Between these calls (which nest) the table does not halve as names go; the last resume halves it as
 // often as the names left call for. For a caller about to release many names.

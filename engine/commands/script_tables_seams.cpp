@@ -84,6 +84,7 @@ constexpr ZVOperatorServices kOperators = {
     ZVOperatorEvalIsAmongClipboardKeys,
     ZVOperatorEvalIsWithin,
     ZVOperatorEvalThereIs,
+    ZVOperatorEvalJoinToSink,
 };
 
 } // namespace

@@ -587,6 +587,29 @@ bool JoinPairOfNativeTexts(ZVExecContext &x_context, bool p_space, const JoinOpe
     return true;
 }
 
+// Two short native texts (a key such as "k" & i) joined on the stack and handed to the sink: the text the
+// general path makes. False when the pair is not such (nothing done).
+[[gnu::noinline]] bool SinkPairOfNativeTexts(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
+                                             const JoinOperand &p_right, ZVJoinTextSink p_sink, void *p_sink_context)
+{
+    ZVRealText t_left_number, t_right_number;
+    const char_t *t_left_chars, *t_right_chars;
+    uint32_t t_left_length, t_right_length;
+    if (!PeekNativeJoinText(x_context, p_left, t_left_number, t_left_chars, t_left_length) ||
+        !PeekNativeJoinText(x_context, p_right, t_right_number, t_right_chars, t_right_length) ||
+        uint64_t(t_left_length) + t_right_length + 1 > kJoinPairStackLength)
+        return false;
+    char_t t_chars[kJoinPairStackLength];
+    memcpy(t_chars, t_left_chars, t_left_length);
+    uint32_t t_length = t_left_length;
+    if (p_space)
+        t_chars[t_length++] = ' ';
+    memcpy(t_chars + t_length, t_right_chars, t_right_length);
+    t_length += t_right_length;
+    p_sink(x_context, t_chars, t_length, p_sink_context);
+    return true;
+}
+
 // The two operands of a single join, joined; out of line, as its locals need not be on the stack while the
 // operands are evaluated.
 [[gnu::noinline]] void JoinPair(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
@@ -771,8 +794,14 @@ void ZVOperatorEvalJoinToSink(ZVExecContext &x_context, ZVExpression *p_join, ZV
         if (!EvalJoinOperand(x_context, t_join->GetLeft(),
                              t_space ? kZVExecErrorConcatSpaceLeft : kZVExecErrorConcatLeft, t_left) ||
             !EvalJoinOperand(x_context, t_join->GetRight(),
-                             t_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight, t_right) ||
-            !JoinStep(x_context, t_space, t_left, t_right, t_buffer, t_in_buffer))
+                             t_space ? kZVExecErrorConcatSpaceRight : kZVExecErrorConcatRight, t_right))
+            return;
+        if (SinkPairOfNativeTexts(x_context, t_space, t_left, t_right, p_sink, p_sink_context))
+        {
+            r_sunk = true;
+            return;
+        }
+        if (!JoinStep(x_context, t_space, t_left, t_right, t_buffer, t_in_buffer))
             return;
     }
     if (t_in_buffer)

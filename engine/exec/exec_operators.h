@@ -22,8 +22,6 @@ void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *
                           ZVExecValue &r_value);
 // Whether the node is a plain "&" or "&&" join of two operands.
 bool ZVOperatorIsJoin(ZVExpression *p_node);
-// Receives the joined native text of ZVOperatorEvalJoinToSink; false after a failure.
-using ZVJoinTextSink = bool (*)(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count, void *p_context);
 // Evaluates a join node (ZVOperatorIsJoin) as its own evaluation would, with the same order of work and
 // errors. When the joined text is native it goes to the sink, without a string made of it (r_sunk, r_value
 // empty); otherwise r_value holds the joined value (data, or a UTF-16 text) as the evaluation gives it.

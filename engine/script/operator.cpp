@@ -645,6 +645,7 @@ constexpr ZVOperatorServices kOperatorDefaults = {
     Unavailable<uint32_t, bool, ZVExpression *, ZVExecValue &>,
     Unavailable<bool, ZVExpression *, ZVExpression *, ZVExecValue &>,
     Unavailable<uint32_t, bool, ZVExpression *, ZVExecValue &>,
+    Unavailable<ZVExpression *, ZVJoinTextSink, void *, ZVExecValue &, bool &>,
 };
 
 } // namespace

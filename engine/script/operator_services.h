@@ -11,6 +11,9 @@
 class ZVExecContext;
 class ZVExpression;
 
+// Receives the joined native text of the join_to_sink service; false after a failure.
+using ZVJoinTextSink = bool (*)(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count, void *p_context);
+
 // The chunk type "is among" records for "keys", which is no text chunk.
 constexpr uint32_t kZVAmongKeys = 74;
 
@@ -42,6 +45,9 @@ struct ZVOperatorServices
                       ZVExecValue &r_value);
     void (*there_is)(ZVExecContext &x_context, uint32_t p_noun, bool p_negated, ZVExpression *p_operand,
                      ZVExecValue &r_value);
+    // ZVOperatorEvalJoinToSink.
+    void (*join_to_sink)(ZVExecContext &x_context, ZVExpression *p_join, ZVJoinTextSink p_sink, void *p_sink_context,
+                         ZVExecValue &r_value, bool &r_sunk);
 };
 
 extern ZVSeam<ZVOperatorServices> g_zv_operator_services;

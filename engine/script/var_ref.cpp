@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <new>
+#include <typeinfo>
 
 #include "engine/script/container.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/operator.h"
+#include "engine/script/operator_services.h"
 #include "engine/script/script_handler.h"
 #include "engine/script/script_hooks.h"
 #include "engine/script/script_point.h"
@@ -53,6 +56,48 @@ static ZVNameRef s_ready_subscript_name(ZVExecContext &x_context, ZVExpression *
         return ZVNameRef(t_held.valueref_value);
     return nullptr;
 }
+
+// Whether the subscript is a join of two operands ("&" or "&&"), whose text the join can hand over as bytes.
+static bool s_is_join(ZVExpression *p_subscript)
+{
+    if (typeid(*p_subscript) != typeid(ZVOperator))
+        return false;
+    ZVOperator *t_node = static_cast<ZVOperator *>(p_subscript);
+    return (t_node->GetOperatorId() == kZVOperatorConcat || t_node->GetOperatorId() == kZVOperatorConcatSpace) &&
+           t_node->GetLeft() != nullptr && t_node->GetRight() != nullptr;
+}
+
+namespace
+{
+
+// What the joined text of a subscript became: the key, made by the array the variable holds, or (when the
+// variable holds no array once the operands are evaluated) the text, which then becomes a key as any other.
+struct JoinedSubscript
+{
+    ZVVariable *variable;
+    ZVNameRef key = nullptr;
+    ZVStringRef text = nullptr;
+    bool key_failed = false;
+};
+
+bool s_take_joined_subscript(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count, void *p_context)
+{
+    JoinedSubscript &t_joined = *static_cast<JoinedSubscript *>(p_context);
+    if (t_joined.variable->IsArray() && !t_joined.variable->IsLiteralName())
+    {
+        t_joined.key_failed = !ZVArrayCreateKeyWithNativeChars(t_joined.variable->GetExecValue().arrayref_value,
+                                                               p_chars, p_count, t_joined.key);
+        return !t_joined.key_failed;
+    }
+    if (!ZVStringCreateWithNativeChars(p_chars, p_count, t_joined.text))
+    {
+        x_context.Throw(kZVExecErrorOutOfMemory);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 ZVVarRef::ZVVarRef(ZVVariable *p_variable)
     : m_variable(p_variable), m_owner(nullptr), m_subscript(nullptr), m_index(0), m_subscript_count(0),
@@ -222,6 +267,24 @@ bool ZVVarRef::AddKeysForValue(ZVExecContext &x_context, ZVValueRef p_value, ZVC
     return t_ok;
 }
 
+// The key of the sole subscript's value. A key made from a text is most often a new name: finding where it
+// goes in the name table and then its slot in a large array are two cache misses, which the array's key
+// maker overlaps (r_slot_fetched).
+bool ZVVarRef::AddKeyForValue(ZVExecContext &x_context, ZVVariable *p_variable, ZVValueRef p_value,
+                              ZVContainer &x_container, bool &r_slot_fetched)
+{
+    if (ZVValueGetTypeCode(p_value) != kZVValueTypeCodeString || !p_variable->IsArray() ||
+        p_variable->IsLiteralName())
+        return AddKeysForValue(x_context, p_value, x_container, 0);
+    ZVNameRef t_name = nullptr;
+    bool t_ok =
+        ZVArrayCreateKey(p_variable->GetExecValue().arrayref_value, static_cast<ZVStringRef>(p_value), t_name) &&
+        x_container.AddKey(t_name);
+    ZVValueRelease(t_name);
+    r_slot_fetched = true;
+    return t_ok;
+}
+
 bool ZVVarRef::EvalContainer(ZVExecContext &x_context, ZVContainer &r_container)
 {
     ZVVariable *t_variable;
@@ -260,23 +323,52 @@ bool ZVVarRef::EvalContainer(ZVExecContext &x_context, ZVContainer &r_container)
         }
         else if (t_stack_ok && (t_held_name = s_ready_subscript_name(x_context, t_subscript)) != nullptr)
             t_ok = r_container.AddKey(t_held_name);
+        else if (t_stack_ok && m_subscript_count == 1 && s_is_join(t_subscript))
+        {
+            // A key such as "k" & i: the joined bytes become the key (nearly always an existing or new name of
+            // native text) without a string made of them first. The join is evaluated as the subscript's
+            // evaluation evaluates it, with its errors.
+            JoinedSubscript t_joined{t_variable};
+            ZVExecValue t_joined_value = ZVExecValueMakeNone();
+            bool t_sunk = false;
+            g_zv_operator_services->join_to_sink(x_context, t_subscript, s_take_joined_subscript, &t_joined,
+                                                 t_joined_value, t_sunk);
+            ZVValueRef t_value = nullptr;
+            if (x_context.HasError())
+            {
+                ZVValueRelease(t_joined.key);
+                ZVValueRelease(t_joined.text);
+                return x_context.EvalFailed(kZVExecErrorSubscript, t_joined_value);
+            }
+            if (t_sunk && t_joined.text == nullptr)
+            {
+                t_ok = !t_joined.key_failed && r_container.AddKey(t_joined.key);
+                ZVValueRelease(t_joined.key);
+                t_slot_fetched = true;
+            }
+            else
+            {
+                if (t_sunk)
+                    t_value = t_joined.text;
+                else if (!ZVExecTypeConvert(x_context, t_joined_value.type, &t_joined_value, kZVExecValueTypeValueRef,
+                                            &t_value) ||
+                         x_context.HasError())
+                {
+                    // The conversion consumed the value.
+                    ZVExecValue t_none = ZVExecValueMakeNone();
+                    return x_context.EvalFailed(kZVExecErrorSubscript, t_none);
+                }
+                t_ok = AddKeyForValue(x_context, t_variable, t_value, r_container, t_slot_fetched);
+                ZVValueRelease(t_value);
+            }
+        }
         else
         {
             ZVValueRef t_value = nullptr;
             if (!x_context.EvalExprAsValue(t_subscript, kZVExecErrorSubscript, t_value))
                 return false;
-            // A key made from a text is most often a new name: finding where it goes in the name table and
-            // then its slot in a large array are two cache misses, which the array's key maker overlaps.
-            if (i == 0 && m_subscript_count == 1 && ZVValueGetTypeCode(t_value) == kZVValueTypeCodeString &&
-                t_variable->IsArray() && !t_variable->IsLiteralName())
-            {
-                ZVNameRef t_name = nullptr;
-                t_ok = ZVArrayCreateKey(t_variable->GetExecValue().arrayref_value, static_cast<ZVStringRef>(t_value),
-                                        t_name) &&
-                       r_container.AddKey(t_name);
-                ZVValueRelease(t_name);
-                t_slot_fetched = true;
-            }
+            if (i == 0 && m_subscript_count == 1)
+                t_ok = AddKeyForValue(x_context, t_variable, t_value, r_container, t_slot_fetched);
             else
                 t_ok = AddKeysForValue(x_context, t_value, r_container, 0);
             ZVValueRelease(t_value);

@@ -90,6 +90,8 @@ class ZVVarRef : public ZVExpression
     bool AddSubscript(ZVExpression *p_subscript);
     // Turns one subscript value into keys, expanding sequences.
     bool AddKeysForValue(ZVExecContext &x_context, ZVValueRef p_value, ZVContainer &x_container, uint32_t p_depth);
+    bool AddKeyForValue(ZVExecContext &x_context, ZVVariable *p_variable, ZVValueRef p_value, ZVContainer &x_container,
+                        bool &r_slot_fetched);
 
     ZVVariable *m_variable;
     ZVScriptHandler *m_owner;

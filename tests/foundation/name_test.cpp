@@ -798,6 +798,27 @@ TEST(NameTest, CreatingWithAFetchAheadMakesTheSameNameAndGivesItsHashOnce)
         ZVValueRelease(t_name);
     }
 
+    // The same from the bytes of native text, a new name made first this way.
+    const char *t_native_texts[] = {"fetchAheadBytes", "fetchAheadOld", "FETCHAHEADOLD", "42", "007", "4294967296", ""};
+    for (const char *t_text : t_native_texts)
+    {
+        SCOPED_TRACE(t_text);
+        Fetches t_fetches;
+        ZVNameRef t_name = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeCharsFetchingAhead(t_text, uint32_t(strlen(t_text)), t_record, &t_fetches,
+                                                             t_name));
+        ZVStringRef t_string = MakeString(t_text);
+        ZVNameRef t_plain = nullptr;
+        ASSERT_TRUE(ZVNameCreate(t_string, t_plain));
+        EXPECT_EQ(t_name, t_plain);
+        EXPECT_TRUE(ZVStringIsEqualTo(ZVNameGetString(t_name), t_string, kZVStringOptionExact));
+        EXPECT_EQ(t_fetches.count, 1u);
+        EXPECT_EQ(t_fetches.hash, static_cast<const __ZVName *>(t_name)->hash);
+        ZVValueRelease(t_string);
+        ZVValueRelease(t_plain);
+        ZVValueRelease(t_name);
+    }
+
     for (ZVStringRef t_string : t_strings)
         ZVValueRelease(t_string);
     ZVValueRelease(t_existing);
