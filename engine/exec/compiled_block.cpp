@@ -1162,11 +1162,10 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
 {
     ZVHandlerCall *t_call = static_cast<ZVHandlerCall *>(p_step.statement);
     ZVCallSite *t_site = t_call->GetRememberedSite(x_context);
-    if (t_site == nullptr)
-        return false;
-    Start(x_context, t_call);
-    return ZVCompiledCallRun(x_context, *t_site, t_call->GetParameters(), t_call->GetLine(), t_call->GetColumn(),
-                             false, p_frame.calm);
+    // The call leaves the statement's position and a normal status itself when it is made; when it is not,
+    // the statement runs through its node, which sets them.
+    return t_site != nullptr && ZVCompiledCallRun(x_context, *t_site, t_call->GetParameters(), t_call->GetLine(), t_call->GetColumn(),
+                                                false, p_frame.calm);
 }
 
 // Finish after a compiled step: pending actions run other code, which ends the frame's quiet mark.
@@ -1269,8 +1268,9 @@ template <bool kCheckStack = true>
         return kZVExecStatusError;
     for (const Step *t_step = p_block->steps, *t_end = p_block->steps + p_block->count; t_step < t_end; t_step++)
     {
-        // The debugger sees every statement of the tree: the rest of the list runs there.
-        if (ZVDebugIsTracingOrBreakpointSet())
+        // The debugger sees every statement of the tree: the rest of the list runs there. (Under a quiet
+        // mark it was not engaged when the pass began, and only compiled steps ran since.)
+        if (x_frame.calm == 0 && ZVDebugIsTracingOrBreakpointSet())
         {
             x_frame.calm = 0;
             return ZVEngineExecStatementsFrom(x_context, t_step->statement, p_error);

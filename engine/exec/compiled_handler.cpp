@@ -353,6 +353,8 @@ double ApplyCode(Code p_code, double p_left, double p_right)
     }
 }
 
+bool EvalProgram(const CompiledBody *p_body, ZVVariable *const *p_variables, double &r_real);
+
 [[gnu::always_inline]] inline bool EvalNumber(const CompiledBody *p_body, ZVVariable *const *p_variables,
                                               double &r_real)
 {
@@ -369,6 +371,18 @@ double ApplyCode(Code p_code, double p_left, double p_right)
         r_real = t_result;
         return true;
     }
+    // A constant alone (add 1 to x).
+    if (p_body->count == 1 && p_body->ops[0].code == kCodeConstant)
+    {
+        r_real = p_body->ops[0].constant;
+        return true;
+    }
+    return EvalProgram(p_body, p_variables, r_real);
+}
+
+// EvalNumber's general case: the program run on a stack.
+[[gnu::noinline]] bool EvalProgram(const CompiledBody *p_body, ZVVariable *const *p_variables, double &r_real)
+{
     double t_stack[kMostStack];
     uint32_t t_height = 0;
     for (const Op *t_op = p_body->ops, *t_end = p_body->ops + p_body->count; t_op < t_end; t_op++)
@@ -423,8 +437,8 @@ namespace
 
 // The checks of a call by the compiled body, before anything is changed: false when the call must take the
 // general path. r_variables: the caller's variables of the actuals the body reads.
-[[gnu::always_inline]] inline bool Check(ZVExecContext &x_context, ZVCallSite &x_site, ZVParameter *p_parameters,
-                                         const CompiledBody *&r_body, ZVVariable **r_variables)
+[[gnu::noinline]] bool Check(ZVExecContext &x_context, ZVCallSite &x_site, ZVParameter *p_parameters,
+                             const CompiledBody *&r_body, ZVVariable **r_variables)
 {
     ZVScriptHandler *t_handler = ZVCallSiteRemembered(x_context, x_site);
     if (t_handler == nullptr)
