@@ -793,6 +793,14 @@ template <Leaf kLeaf, bool kInRegisters>
         r_real = t_real;
         return t_ready;
     }
+    else if constexpr (kInRegisters)
+    {
+        // Never met: a block with a call does not run its passes in registers.
+        double t_real;
+        bool t_ready = static_cast<ZVFunctionCall *>(p_op->node)->EvalCalledReal(x_context, t_real);
+        r_real = t_real;
+        return t_ready;
+    }
     else
     {
         // ZVFunctionCall::EvalCalledReal, with the frame's quiet mark.
