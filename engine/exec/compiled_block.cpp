@@ -1166,14 +1166,15 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
 
 // A command call through its handler's compiled body, as ZVHandlerCall::Exec makes it there (which leaves
 // the return mode plain, so no "it" to set); false with nothing done.
-[[gnu::always_inline]] inline bool RunCall(ZVExecContext &x_context, const Step &p_step, const ZVCompiledFrame &p_frame)
+[[gnu::always_inline]] inline bool RunCall(ZVExecContext &x_context, const Step &p_step,
+                                           const ZVCompiledFrame &p_frame)
 {
     ZVHandlerCall *t_call = static_cast<ZVHandlerCall *>(p_step.statement);
     ZVCallSite *t_site = t_call->GetRememberedSite(x_context);
     // The call leaves the statement's position and a normal status itself when it is made; when it is not,
     // the statement runs through its node, which sets them.
-    return t_site != nullptr && ZVCompiledCallRun(x_context, *t_site, t_call->GetParameters(), t_call->GetLine(), t_call->GetColumn(),
-                                                false, p_frame.calm);
+    return t_site != nullptr && ZVCompiledCallRun(x_context, *t_site, t_call->GetParameters(), t_call->GetLine(),
+                                                t_call->GetColumn(), false, p_frame.calm);
 }
 
 // Finish after a compiled step: pending actions run other code, which ends the frame's quiet mark.
@@ -1279,10 +1280,7 @@ template <bool kCheckStack = true>
         // The debugger sees every statement of the tree: the rest of the list runs there. (Under a quiet
         // mark it was not engaged when the pass began, and only compiled steps ran since.)
         if (x_frame.calm == 0 && ZVDebugIsTracingOrBreakpointSet())
-        {
-            x_frame.calm = 0;
             return ZVEngineExecStatementsFrom(x_context, t_step->statement, p_error);
-        }
         ZVExecStatus t_status = RunStep(x_context, *t_step, x_frame);
         if (t_status == kZVExecStatusNormal) [[likely]]
         {
