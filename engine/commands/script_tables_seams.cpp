@@ -66,7 +66,8 @@ void CallHandler(ZVExecContext &x_context, ZVScriptHandler *p_private, ZVParamet
     CallThroughPath(x_context, p_private, p_parameters, p_name, p_line, p_column, p_hook, p_function, x_site);
 }
 
-constexpr ZVHandlerDispatchServices kHandlerDispatch = {ZVEngineFindDispatchHandler, CallHandler, ZVCompiledCallReady};
+constexpr ZVHandlerDispatchServices kHandlerDispatch = {ZVEngineFindDispatchHandler, CallHandler,
+                                                         ZVCompiledCallReadyAnywhere};
 
 constexpr ZVUrlServices kUrls = {ZVNetworkGetUrl, ZVNetworkPutIntoUrl};
 

@@ -20,6 +20,7 @@
 #include "engine/script/exec_context.h"
 #include "engine/script/handler_call.h"
 #include "engine/script/literal.h"
+#include "engine/script/message_path.h"
 #include "engine/script/operator.h"
 #include "engine/script/recursion.h"
 #include "engine/script/statement_runner.h"
@@ -904,10 +905,22 @@ template <Leaf kLeaf, bool kInRegisters>
         r_real = t_real;
         return t_ready;
     }
-    else
+    else if constexpr (kInRegisters)
     {
+        // Never met: a block with a call does not run its passes in registers.
         double t_real;
         bool t_ready = static_cast<ZVFunctionCall *>(p_op->node)->EvalCalledReal(x_context, t_real);
+        r_real = t_real;
+        return t_ready;
+    }
+    else
+    {
+        // ZVFunctionCall::EvalCalledReal, with the frame's quiet mark.
+        ZVFunctionCall *t_call = static_cast<ZVFunctionCall *>(p_op->node);
+        ZVCallSite *t_site = t_call->GetRememberedSite(x_context);
+        double t_real;
+        bool t_ready = t_site != nullptr && ZVCompiledCallReady(x_context, t_call->GetParameters(), t_call->GetLine(),
+                                                                t_call->GetColumn(), *t_site, t_real, x_frame.calm);
         r_real = t_real;
         return t_ready;
     }
@@ -1265,15 +1278,23 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
 
 // A command call through its handler's compiled body, as ZVHandlerCall::Exec makes it there (which leaves
 // the return mode plain, so no "it" to set); false with nothing done.
-[[gnu::noinline]] bool RunCall(ZVExecContext &x_context, const Step &p_step)
+[[gnu::always_inline]] inline bool RunCall(ZVExecContext &x_context, const Step &p_step,
+                                           const ZVCompiledFrame &p_frame)
 {
     ZVHandlerCall *t_call = static_cast<ZVHandlerCall *>(p_step.statement);
     ZVCallSite *t_site = t_call->GetRememberedSite(x_context);
-    if (t_site == nullptr)
-        return false;
-    Start(x_context, t_call);
-    return ZVCompiledCallRun(x_context, *t_site, t_call->GetParameters(), t_call->GetLine(), t_call->GetColumn(),
-                             false);
+    // The call leaves the statement's position and a normal status itself when it is made; when it is not,
+    // the statement runs through its node, which sets them.
+    return t_site != nullptr && ZVCompiledCallRun(x_context, *t_site, t_call->GetParameters(), t_call->GetLine(),
+                                                t_call->GetColumn(), false, p_frame.calm);
+}
+
+// Finish after a compiled step: pending actions run other code, which ends the frame's quiet mark.
+[[gnu::always_inline]] inline ZVExecStatus FinishCompiled(ZVExecContext &x_context, ZVCompiledFrame &x_frame)
+{
+    if (ZVEngineGetPendingActions() != 0) [[unlikely]]
+        x_frame.calm = 0;
+    return Finish(x_context);
 }
 
 // One statement, as ZVStatementRunOne runs it.
@@ -1283,23 +1304,27 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
     {
     case kStepPut:
         if (RunPut(x_context, p_step, x_frame))
-            return Finish(x_context);
+            return FinishCompiled(x_context, x_frame);
         break;
     case kStepArithmetic:
         if (RunArithmetic(x_context, p_step, x_frame))
-            return Finish(x_context);
+            return FinishCompiled(x_context, x_frame);
         break;
     case kStepIf:
+        // A condition or branch may run other code.
+        x_frame.calm = 0;
         return RunIf(x_context, p_step, x_frame);
     case kStepRepeatWith:
+        x_frame.calm = 0;
         return RunRepeatWith(x_context, p_step, x_frame);
     case kStepCall:
-        if (RunCall(x_context, p_step))
-            return Finish(x_context);
+        if (RunCall(x_context, p_step, x_frame))
+            return FinishCompiled(x_context, x_frame);
         break;
     case kStepNode:
         break;
     }
+    x_frame.calm = 0;
     return ZVStatementRunOne(x_context, p_step.statement);
 }
 
@@ -1364,16 +1389,21 @@ template <bool kCheckStack = true>
         return kZVExecStatusError;
     for (const Step *t_step = p_block->steps, *t_end = p_block->steps + p_block->count; t_step < t_end; t_step++)
     {
-        // The debugger sees every statement of the tree: the rest of the list runs there.
-        if (ZVDebugIsTracingOrBreakpointSet())
+        // The debugger sees every statement of the tree: the rest of the list runs there. (Under a quiet
+        // mark it was not engaged when the pass began, and only compiled steps ran since.)
+        if (x_frame.calm == 0 && ZVDebugIsTracingOrBreakpointSet())
             return ZVEngineExecStatementsFrom(x_context, t_step->statement, p_error);
         ZVExecStatus t_status = RunStep(x_context, *t_step, x_frame);
         if (t_status == kZVExecStatusNormal) [[likely]]
         {
             if (ZVEngineIsAborting())
+            {
+                x_frame.calm = 0;
                 return kZVExecStatusNormal;
+            }
             continue;
         }
+        x_frame.calm = 0;
         t_status = ZVStatementOfferFailure(x_context, t_step->statement, p_error, t_status);
         if (!ZVStatementListGoesOn(x_context, t_status, p_error, nullptr, t_status))
             return t_status;
@@ -2039,6 +2069,22 @@ bool RunPassesInRegisters(ZVExecContext &x_context, ZVVariable *p_variable, doub
     }
 }
 
+// The last quiet mark made (ZVCompiledFrame::calm).
+uint64_t g_last_calm = 0;
+
+// The frame's quiet mark at the start of a pass of a loop with calls: kept while nothing ran but compiled
+// steps and calls since it was made, made afresh when it was lost, none while something is engaged that the
+// calls' checks give way to. The rest of what they check changes only when other code runs.
+[[gnu::always_inline]] inline void QuietenCalls(ZVCompiledFrame &x_frame)
+{
+    if (ZVDebugIsTracingOrBreakpointSet() || g_debug_watch_count != 0 || ZVEngineIsAborting() ||
+        ZVEngineGetPendingActions() != 0 || ZVEngineGetMessageMessages() || g_debug.trace_stack.IsBound())
+        [[unlikely]]
+        x_frame.calm = 0;
+    else if (x_frame.calm == 0) [[unlikely]]
+        x_frame.calm = ++g_last_calm;
+}
+
 } // namespace
 
 ZVExecStatus ZVCompiledBlockRun(ZVExecContext &x_context, const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame,
@@ -2051,15 +2097,24 @@ void ZVCompiledRunRepeatWithPasses(ZVExecContext &x_context, ZVVariable *p_varia
                                    const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame, uint32_t p_line,
                                    uint32_t p_column)
 {
+    // A mark left by an outer loop's passes does not hold here: the loop's start ran other code.
+    x_frame.calm = 0;
     if (!p_block->calls && RegistersStillHold() &&
         (p_step > 0 ? RunPassesInRegisters<true>(x_context, p_variable, p_step, p_end, p_block, x_frame, p_line,
                                                  p_column)
                     : RunPassesInRegisters<false>(x_context, p_variable, p_step, p_end, p_block, x_frame, p_line,
                                                   p_column)))
         return;
-    ZVEngineRunRepeatWithPasses(x_context, p_variable, p_step, p_end, p_line, p_column, [&]() {
-        return RunBlock<false>(x_context, p_block, x_frame, kZVExecErrorLoopStatement);
-    });
+    if (!p_block->calls)
+        ZVEngineRunRepeatWithPasses(x_context, p_variable, p_step, p_end, p_line, p_column, [&]() {
+            return RunBlock<false>(x_context, p_block, x_frame, kZVExecErrorLoopStatement);
+        });
+    else
+        ZVEngineRunRepeatWithPasses(x_context, p_variable, p_step, p_end, p_line, p_column, [&]() {
+            QuietenCalls(x_frame);
+            return RunBlock<false>(x_context, p_block, x_frame, kZVExecErrorLoopStatement);
+        });
+    x_frame.calm = 0;
 }
 
 uint32_t ZVCompiledBlockCountCompiledSteps(const ZVCompiledBlock *p_block)

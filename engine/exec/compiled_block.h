@@ -40,6 +40,12 @@ struct ZVCompiledFrame
 {
     ZVVarRef *const *references = nullptr;
     ZVVariable *variables[kZVCompiledMostVariables] = {};
+    // The quiet mark of the passes of a loop with calls: made afresh (never the same twice) when a pass
+    // begins with nothing engaged that a call would give way to (the debugger, watches, an abort, pending
+    // actions, the messageHandled notice), 0 as soon as anything but a compiled step or a compiled call is
+    // about to run. A call site that passed its checks under the mark need not make them again
+    // (ZVCallSite::calm).
+    uint64_t calm = 0;
 };
 
 // What a repeat node keeps of its body's compiled form: made on the loop's first run, kept until the node

@@ -353,6 +353,8 @@ double ApplyCode(Code p_code, double p_left, double p_right)
     }
 }
 
+bool EvalProgram(const CompiledBody *p_body, ZVVariable *const *p_variables, double &r_real);
+
 [[gnu::always_inline]] inline bool EvalNumber(const CompiledBody *p_body, ZVVariable *const *p_variables,
                                               double &r_real)
 {
@@ -369,6 +371,18 @@ double ApplyCode(Code p_code, double p_left, double p_right)
         r_real = t_result;
         return true;
     }
+    // A constant alone (add 1 to x).
+    if (p_body->count == 1 && p_body->ops[0].code == kCodeConstant)
+    {
+        r_real = p_body->ops[0].constant;
+        return true;
+    }
+    return EvalProgram(p_body, p_variables, r_real);
+}
+
+// EvalNumber's general case: the program run on a stack.
+[[gnu::noinline]] bool EvalProgram(const CompiledBody *p_body, ZVVariable *const *p_variables, double &r_real)
+{
     double t_stack[kMostStack];
     uint32_t t_height = 0;
     for (const Op *t_op = p_body->ops, *t_end = p_body->ops + p_body->count; t_op < t_end; t_op++)
@@ -421,10 +435,10 @@ constexpr uintptr_t kStackRoom = 64 * 1024;
 namespace
 {
 
-// The checks and the work of a call by the compiled body, before anything is changed: false when the call
-// must take the general path. r_destination: the variable an arithmetic or put body stores into.
-[[gnu::always_inline]] inline bool Prepare(ZVExecContext &x_context, ZVCallSite &x_site, ZVParameter *p_parameters,
-                                           const CompiledBody *&r_body, double &r_number, ZVVariable *&r_destination)
+// The checks of a call by the compiled body, before anything is changed: false when the call must take the
+// general path. r_variables: the caller's variables of the actuals the body reads.
+[[gnu::noinline]] bool Check(ZVExecContext &x_context, ZVCallSite &x_site, ZVParameter *p_parameters,
+                             const CompiledBody *&r_body, ZVVariable **r_variables)
 {
     ZVScriptHandler *t_handler = ZVCallSiteRemembered(x_context, x_site);
     if (t_handler == nullptr)
@@ -441,13 +455,44 @@ namespace
     if (ZVDebugIsTracingOrBreakpointSet() || ZVEngineIsAborting() || ZVEngineGetPendingActions() != 0 ||
         ZVEngineGetMessageMessages() || g_debug.trace_stack.IsBound() || !HasRoom(x_context))
         return false;
-
-    ZVVariable *t_variables[kZVCallSiteMostActuals];
     for (uint32_t i = 0; i < t_body->needed; i++)
     {
-        t_variables[i] = x_site.actuals[i]->GetWholeVariable(x_context);
-        if (t_variables[i] == nullptr)
+        r_variables[i] = x_site.actuals[i]->GetWholeVariable(x_context);
+        if (r_variables[i] == nullptr)
             return false;
+    }
+    r_body = t_body;
+    return true;
+}
+
+// The checks and the work of a call by the compiled body, before anything is changed: false when the call
+// must take the general path. r_destination: the variable an arithmetic or put body stores into. p_calm: the
+// quiet mark of the compiled loop's frame the call is made from (0 for none); a site that passed its checks
+// under the same mark passes them again (the stack is where it was: the call is a step of the same passes).
+[[gnu::always_inline]] inline bool Prepare(ZVExecContext &x_context, ZVCallSite &x_site, ZVParameter *p_parameters,
+                                           uint64_t p_calm, const CompiledBody *&r_body, double &r_number,
+                                           ZVVariable *&r_destination)
+{
+    const CompiledBody *t_body;
+    ZVVariable *const *t_variables;
+    ZVVariable *t_found[kZVCallSiteMostActuals];
+    if (p_calm != 0 && x_site.calm == p_calm) [[likely]]
+    {
+        t_body = static_cast<const CompiledBody *>(x_site.form);
+        t_variables = x_site.variables;
+    }
+    else
+    {
+        if (!Check(x_context, x_site, p_parameters, t_body, t_found))
+            return false;
+        t_variables = t_found;
+        if (p_calm != 0)
+        {
+            x_site.calm = p_calm;
+            x_site.form = t_body;
+            for (uint32_t i = 0; i < t_body->needed; i++)
+                x_site.variables[i] = t_found[i];
+        }
     }
     double t_number;
     if (!EvalNumber(t_body, t_variables, t_number))
@@ -532,12 +577,12 @@ namespace
 } // namespace
 
 bool ZVCompiledCallRun(ZVExecContext &x_context, ZVCallSite &x_site, ZVParameter *p_parameters, uint32_t p_line,
-                       uint32_t p_column, bool p_function)
+                       uint32_t p_column, bool p_function, uint64_t p_calm)
 {
     const CompiledBody *t_body;
     double t_number;
     ZVVariable *t_destination;
-    if (!Prepare(x_context, x_site, p_parameters, t_body, t_number, t_destination))
+    if (!Prepare(x_context, x_site, p_parameters, p_calm, t_body, t_number, t_destination))
         return false;
     // The general path's first look after binding: the abort key ends the call with its error.
     if (g_engine.screen != nullptr && g_engine.screen->CheckAbortKey())
@@ -551,18 +596,24 @@ bool ZVCompiledCallRun(ZVExecContext &x_context, ZVCallSite &x_site, ZVParameter
 }
 
 bool ZVCompiledCallReady(ZVExecContext &x_context, ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column,
-                         ZVCallSite &x_site, double &r_real)
+                         ZVCallSite &x_site, double &r_real, uint64_t p_calm)
 {
     const CompiledBody *t_body;
     double t_number;
     ZVVariable *t_destination;
     // Only a return changes nothing but the result; the abort key is the general path's to report.
-    if (!Prepare(x_context, x_site, p_parameters, t_body, t_number, t_destination) ||
+    if (!Prepare(x_context, x_site, p_parameters, p_calm, t_body, t_number, t_destination) ||
         t_body->kind != kBodyReturn || (g_engine.screen != nullptr && g_engine.screen->CheckAbortKey()))
         return false;
     Finish(x_context, t_body, t_number, t_destination, p_line, p_column, true);
     r_real = t_number;
     return true;
+}
+
+bool ZVCompiledCallReadyAnywhere(ZVExecContext &x_context, ZVParameter *p_parameters, uint32_t p_line,
+                                 uint32_t p_column, ZVCallSite &x_site, double &r_real)
+{
+    return ZVCompiledCallReady(x_context, p_parameters, p_line, p_column, x_site, r_real, 0);
 }
 
 bool ZVCompiledHandlerHasForm(ZVExecContext &x_context, ZVScriptHandler *p_handler)

@@ -24,14 +24,17 @@ struct ZVCallSite;
 
 // Runs the call through the compiled body of the site's remembered handler (ZVCallSiteRemembered) when both
 // allow it: true when done (the outcome is in the context, as the general path leaves it), false when
-// nothing was done.
+// nothing was done. p_calm: the quiet mark of the compiled loop's frame the call is a step of
+// (ZVCompiledFrame::calm), or 0.
 bool ZVCompiledCallRun(ZVExecContext &x_context, ZVCallSite &x_site, ZVParameter *p_parameters, uint32_t p_line,
-                       uint32_t p_column, bool p_function);
+                       uint32_t p_column, bool p_function, uint64_t p_calm = 0);
 // The same for a function call whose number is asked for at once: only a body that returns a number, whose
 // one effect (the result) a later run of the same call gives again; false, with nothing done, otherwise.
-// (The dispatch services' ready_call.)
 bool ZVCompiledCallReady(ZVExecContext &x_context, ZVParameter *p_parameters, uint32_t p_line, uint32_t p_column,
-                         ZVCallSite &x_site, double &r_real);
+                         ZVCallSite &x_site, double &r_real, uint64_t p_calm);
+// ZVCompiledCallReady outside a compiled loop (the dispatch services' ready_call).
+bool ZVCompiledCallReadyAnywhere(ZVExecContext &x_context, ZVParameter *p_parameters, uint32_t p_line,
+                                 uint32_t p_column, ZVCallSite &x_site, double &r_real);
 // Whether the handler's body has a compiled form (made now when it was not tried): for tests, which check
 // that a body they mean to compile is compiled.
 bool ZVCompiledHandlerHasForm(ZVExecContext &x_context, ZVScriptHandler *p_handler);

@@ -94,7 +94,7 @@ void ZVHandlerCall::Exec(ZVExecContext &x_context)
         ApplyCommandReturnMode(x_context);
 }
 
-ZVCallSite *ZVHandlerCall::GetRememberedSite(ZVExecContext &x_context)
+ZVCallSite *ZVHandlerCall::LookUpRememberedSite(ZVExecContext &x_context)
 {
     if (m_hook || FindPrivateHandler(x_context, kZVScriptHandlerKindMessage, m_name, m_private, m_looked_up) != nullptr)
         return nullptr;
@@ -162,9 +162,16 @@ void ZVFunctionCall::Eval(ZVExecContext &x_context, ZVExecValue &r_value)
 
 bool ZVFunctionCall::EvalCalledReal(ZVExecContext &x_context, double &r_real)
 {
+    ZVCallSite *t_site = GetRememberedSite(x_context);
+    return t_site != nullptr &&
+           g_zv_handler_dispatch_services->ready_call(x_context, m_parameters, m_line, m_column, *t_site, r_real);
+}
+
+ZVCallSite *ZVFunctionCall::LookUpRememberedSite(ZVExecContext &x_context)
+{
     if (m_hook || FindPrivateHandler(x_context, kZVScriptHandlerKindFunction, m_name, m_private, m_looked_up) != nullptr)
-        return false;
-    return g_zv_handler_dispatch_services->ready_call(x_context, m_parameters, m_line, m_column, m_site, r_real);
+        return nullptr;
+    return &m_site;
 }
 
 bool ZVFunctionCall::Describe(ZVStringRef x_text) const

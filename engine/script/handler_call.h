@@ -30,9 +30,17 @@ class ZVHandlerCall : public ZVStatement
     ZVParameter *GetParameters() const { return m_parameters; }
     // The call's memory of the handler it reached, for a compiled form of the statement to call through;
     // null when a private handler of the running script or an engine hook takes the name.
-    ZVCallSite *GetRememberedSite(ZVExecContext &x_context);
+    ZVCallSite *GetRememberedSite(ZVExecContext &x_context)
+    {
+        // Once looked up, the answer stays.
+        if (m_looked_up && m_private == nullptr && !m_hook) [[likely]]
+            return &m_site;
+        return LookUpRememberedSite(x_context);
+    }
 
   private:
+    ZVCallSite *LookUpRememberedSite(ZVExecContext &x_context);
+
     ZVNameRef m_name;
     ZVParameter *m_parameters;
     // The private handler of the running script, looked for on the first execution.
@@ -62,8 +70,17 @@ class ZVFunctionCall : public ZVExpression
 
     ZVNameRef GetName() const { return m_name; }
     ZVParameter *GetParameters() const { return m_parameters; }
+    // As ZVHandlerCall::GetRememberedSite, for a compiled number program to call through.
+    ZVCallSite *GetRememberedSite(ZVExecContext &x_context)
+    {
+        if (m_looked_up && m_private == nullptr && !m_hook) [[likely]]
+            return &m_site;
+        return LookUpRememberedSite(x_context);
+    }
 
   private:
+    ZVCallSite *LookUpRememberedSite(ZVExecContext &x_context);
+
     ZVNameRef m_name;
     ZVParameter *m_parameters;
     ZVScriptHandler *m_private = nullptr;

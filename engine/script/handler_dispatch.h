@@ -19,6 +19,8 @@ class ZVScriptHandlerList;
 // first on the path. It stands for the path's search only while the handler generation is unchanged and the
 // receiver and its list are the same; a generation of 0 remembers nothing.
 class ZVVarRef;
+class ZVVariable;
+class ZVHandlerCompiledForm;
 
 // The most actuals a call may have for a compiled handler body to read them straight from the caller.
 constexpr uint32_t kZVCallSiteMostActuals = 4;
@@ -34,6 +36,12 @@ struct ZVCallSite
     uint8_t actuals_kind = 0;
     uint8_t actual_count = 0;
     ZVVarRef *actuals[kZVCallSiteMostActuals] = {};
+    // What the last compiled call from a compiled loop's passes found (the body and the actuals' variables),
+    // good while the loop's frame holds the same quiet mark (ZVCompiledFrame::calm): nothing but compiled
+    // steps has run in that frame since, so nothing the call checks can have changed. 0: nothing kept.
+    uint64_t calm = 0;
+    const ZVHandlerCompiledForm *form = nullptr;
+    ZVVariable *variables[kZVCallSiteMostActuals] = {};
 };
 enum : uint8_t
 {

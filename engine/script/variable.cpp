@@ -683,12 +683,6 @@ void ZVVariable::Clear()
     ZVExecValueRelease(m_value);
 }
 
-void ZVVariable::SetReal(double p_value)
-{
-    ZVExecValueRelease(m_value);
-    m_value = ZVExecValueMakeDouble(p_value);
-}
-
 bool ZVVariable::AppendNativeChars(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count, bool &r_done)
 {
     r_done = false;

@@ -186,7 +186,11 @@ class ZVVariable
         m_is_literal_name = false;
         SyncEnvironment(x_context);
     }
-    void SetReal(double p_value);
+    void SetReal(double p_value)
+    {
+        ZVExecValueRelease(m_value);
+        m_value = ZVExecValueMakeDouble(p_value);
+    }
     bool SetNativeChars(const char_t *p_chars, uint32_t p_count);
     // Text appended in place to the variable's own changeable native string, then SyncEnvironment
     // (r_done); anything else changes nothing and leaves r_done false.
