@@ -577,6 +577,21 @@ static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count)
     return ZVNameFindNativeInClass(p_chars, p_count, t_hash, t_class);
 }
 
+// A new name for native text the search did not find, filed by the hash and in the class it found.
+static bool ZVNameMakeNative(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, __ZVName *p_class,
+                             ZVNameRef &r_name)
+{
+    ZVStringRef t_string;
+    if (!ZVStringCreateWithNativeChars(p_chars, p_count, t_string))
+        return false;
+    if (!ZVNameMake(t_string, p_hash, p_class, r_name))
+    {
+        ZVValueRelease(t_string);
+        return false;
+    }
+    return true;
+}
+
 bool ZVNameCreateWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVNameRef &r_name)
 {
     if (p_count == 0)
@@ -593,15 +608,7 @@ bool ZVNameCreateWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVName
     }
     // A new name is filed where the search looked, as ZVNameCreate files a native string: by the bytes'
     // caseless hash, in the class found (the string made here is immutable, so it is the name's own text).
-    ZVStringRef t_string;
-    if (!ZVStringCreateWithNativeChars(p_chars, p_count, t_string))
-        return false;
-    if (!ZVNameMake(t_string, t_hash, t_class, r_name))
-    {
-        ZVValueRelease(t_string);
-        return false;
-    }
-    return true;
+    return ZVNameMakeNative(p_chars, p_count, t_hash, t_class, r_name);
 }
 
 bool ZVNameCreateWithNativeCharsFetchingAhead(const char_t *p_chars, uint32_t p_count, ZVNameFetchAheadCallback p_fetch,
@@ -626,15 +633,7 @@ bool ZVNameCreateWithNativeCharsFetchingAhead(const char_t *p_chars, uint32_t p_
         r_name = ZVValueRetain(t_name);
         return true;
     }
-    ZVStringRef t_string;
-    if (!ZVStringCreateWithNativeChars(p_chars, p_count, t_string))
-        return false;
-    if (!ZVNameMake(t_string, t_hash, t_class, r_name))
-    {
-        ZVValueRelease(t_string);
-        return false;
-    }
-    return true;
+    return ZVNameMakeNative(p_chars, p_count, t_hash, t_class, r_name);
 }
 
 bool ZVNameCreateWithChars(const unichar_t *p_chars, uint32_t p_count, ZVNameRef &r_name)

@@ -556,10 +556,10 @@ bool PeekNativeJoinText(ZVExecContext &x_context, const JoinOperand &p_operand, 
 // The longest single join of two native texts made from a buffer on the stack.
 constexpr uint32_t kJoinPairStackLength = 256;
 
-// Two short native texts (a key such as "k" & i) joined in one string made from their bytes, without a
-// string for a number's text first: the text the general path makes. False when the pair is not such.
-bool JoinPairOfNativeTexts(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
-                           const JoinOperand &p_right, ZVExecValue &r_value)
+// Two short native texts (a key such as "k" & i) joined into a buffer on the stack: the text the general
+// path makes. False when the pair is not such (nothing done).
+inline bool JoinPairOnStack(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
+                            const JoinOperand &p_right, char_t (&r_chars)[kJoinPairStackLength], uint32_t &r_length)
 {
     ZVRealText t_left_number, t_right_number;
     const char_t *t_left_chars, *t_right_chars;
@@ -568,13 +568,23 @@ bool JoinPairOfNativeTexts(ZVExecContext &x_context, bool p_space, const JoinOpe
         !PeekNativeJoinText(x_context, p_right, t_right_number, t_right_chars, t_right_length) ||
         uint64_t(t_left_length) + t_right_length + 1 > kJoinPairStackLength)
         return false;
-    char_t t_chars[kJoinPairStackLength];
-    memcpy(t_chars, t_left_chars, t_left_length);
+    memcpy(r_chars, t_left_chars, t_left_length);
     uint32_t t_length = t_left_length;
     if (p_space)
-        t_chars[t_length++] = ' ';
-    memcpy(t_chars + t_length, t_right_chars, t_right_length);
-    t_length += t_right_length;
+        r_chars[t_length++] = ' ';
+    memcpy(r_chars + t_length, t_right_chars, t_right_length);
+    r_length = t_length + t_right_length;
+    return true;
+}
+
+// Such a pair joined in one string made from their bytes, without a string for a number's text first.
+bool JoinPairOfNativeTexts(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
+                           const JoinOperand &p_right, ZVExecValue &r_value)
+{
+    char_t t_chars[kJoinPairStackLength];
+    uint32_t t_length;
+    if (!JoinPairOnStack(x_context, p_space, p_left, p_right, t_chars, t_length))
+        return false;
     ZVStringRef t_joined;
     if (!ZVStringCreateWithNativeChars(t_chars, t_length, t_joined))
     {
@@ -587,25 +597,14 @@ bool JoinPairOfNativeTexts(ZVExecContext &x_context, bool p_space, const JoinOpe
     return true;
 }
 
-// Two short native texts (a key such as "k" & i) joined on the stack and handed to the sink: the text the
-// general path makes. False when the pair is not such (nothing done).
+// Such a pair joined on the stack and handed to the sink.
 [[gnu::noinline]] bool SinkPairOfNativeTexts(ZVExecContext &x_context, bool p_space, const JoinOperand &p_left,
                                              const JoinOperand &p_right, ZVJoinTextSink p_sink, void *p_sink_context)
 {
-    ZVRealText t_left_number, t_right_number;
-    const char_t *t_left_chars, *t_right_chars;
-    uint32_t t_left_length, t_right_length;
-    if (!PeekNativeJoinText(x_context, p_left, t_left_number, t_left_chars, t_left_length) ||
-        !PeekNativeJoinText(x_context, p_right, t_right_number, t_right_chars, t_right_length) ||
-        uint64_t(t_left_length) + t_right_length + 1 > kJoinPairStackLength)
-        return false;
     char_t t_chars[kJoinPairStackLength];
-    memcpy(t_chars, t_left_chars, t_left_length);
-    uint32_t t_length = t_left_length;
-    if (p_space)
-        t_chars[t_length++] = ' ';
-    memcpy(t_chars + t_length, t_right_chars, t_right_length);
-    t_length += t_right_length;
+    uint32_t t_length;
+    if (!JoinPairOnStack(x_context, p_space, p_left, p_right, t_chars, t_length))
+        return false;
     p_sink(x_context, t_chars, t_length, p_sink_context);
     return true;
 }
