@@ -132,6 +132,8 @@ class ZVDelete : public ZVStatement
     ~ZVDelete() override;
     ZVParseStatus Parse(ZVScriptPoint &x_point) override;
     void Exec(ZVExecContext &x_context) override;
+    // The variable of "delete variable", else null.
+    ZVVarRef *GetVariable() const { return m_variable; }
 
   private:
     ZVVarRef *m_variable = nullptr;

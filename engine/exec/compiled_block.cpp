@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/commands/arithmetic_statements.h"
+#include "engine/commands/container_statements.h"
 #include "engine/commands/if_statement.h"
 #include "engine/commands/put_statement.h"
 #include "engine/commands/repeat_statement.h"
@@ -26,6 +27,8 @@
 #include "engine/script/statement_runner.h"
 #include "engine/script/var_ref.h"
 #include "engine/script/variable.h"
+#include "foundation/array.h"
+#include "foundation/name.h"
 #include "foundation/number.h"
 
 namespace
@@ -155,6 +158,11 @@ enum StepKind : uint8_t
     // A command call taken straight to its handler's compiled body when the call allows
     // (ZVCompiledCallRun); it does not count as compiled: a body of calls alone stays on the tree.
     kStepCall,
+    // put <variable> into <array>[<variable>], and delete variable <array>[<variable>]: one element of an
+    // array the variable alone holds, under a whole-number index, stored or removed as the element store
+    // and removal of the tree do it (see RunElement).
+    kStepElementPut,
+    kStepElementDelete,
 };
 
 struct Step
@@ -174,6 +182,10 @@ struct Step
     Op *second = nullptr;
     // If: then and else; repeat: the body.
     ZVCompiledBlock *blocks[2] = {nullptr, nullptr};
+    // An element step's array reference (its one subscript is the variable of key_slot; a put's value is the
+    // variable of slot).
+    ZVVarRef *element = nullptr;
+    uint8_t key_slot = 0;
 };
 
 // An op of a pass program in the whole-number lane (see "Whole numbers" below): the same code as its op,
@@ -721,13 +733,45 @@ WholeProgram *WholeProgramOf(const Op *p_program)
     return t_whole;
 }
 
+// The slot of an expression that is a whole variable as it stands (not grouped), or false.
+bool WholeVariableSlot(Builder &x_builder, ZVExpression *p_node, uint8_t &r_slot)
+{
+    ZVVarRef *t_reference = dynamic_cast<ZVVarRef *>(p_node);
+    return t_reference != nullptr && t_reference->GetRootVarRef() == p_node && SlotOf(x_builder, t_reference, r_slot);
+}
+
+// An element reference whose one subscript is a whole variable, with the subscript's slot; null otherwise
+// (a parameter's keys come first, so it is not one).
+ZVVarRef *ElementReference(Builder &x_builder, ZVVarRef *p_reference, uint8_t &r_key_slot)
+{
+    if (p_reference == nullptr || p_reference->GetSubscriptCount() != 1 || p_reference->IsParameter() ||
+        !WholeVariableSlot(x_builder, p_reference->GetSubscript(0), r_key_slot))
+        return nullptr;
+    return p_reference;
+}
+
 // Fills the step of one statement; a statement outside the subset stays a node step.
 bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth, Step &r_step)
 {
     r_step.statement = p_statement;
     x_builder.calls = 0;
+    if (ZVDelete *t_delete = dynamic_cast<ZVDelete *>(p_statement))
+    {
+        r_step.element = ElementReference(x_builder, t_delete->GetVariable(), r_step.key_slot);
+        if (r_step.element != nullptr)
+            r_step.kind = kStepElementDelete;
+        return true;
+    }
     if (ZVPut *t_put = dynamic_cast<ZVPut *>(p_statement))
     {
+        ZVChunk *t_chunk = dynamic_cast<ZVChunk *>(t_put->GetDestination());
+        if (t_put->GetTarget() == kZVPutTargetInto && t_chunk != nullptr && t_chunk->IsPlainVariable() &&
+            (r_step.element = ElementReference(x_builder, t_chunk->GetDestination(), r_step.key_slot)) != nullptr)
+        {
+            if (WholeVariableSlot(x_builder, t_put->GetValue(), r_step.slot))
+                r_step.kind = kStepElementPut;
+            return true;
+        }
         // Only arithmetic gives a number to put: a literal or a variable alone puts its value as it is.
         if (t_put->GetTarget() == kZVPutTargetInto && AsArithmetic(Ungrouped(t_put->GetValue())) != nullptr &&
             DestinationSlot(x_builder, t_put->GetDestination(), r_step.slot) &&
@@ -1229,6 +1273,64 @@ bool RunArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame
     return true;
 }
 
+// An element step once its numbers are at hand (p_value: a put's number). False, with nothing done, when
+// the statement is the tree's to run: the index is not a whole number, the variable does not hold an array
+// it alone holds and may change, or memory runs short before anything changed. Otherwise the element is
+// stored or removed as the element store and removal do it: the index's name as the key, a put's number
+// boxed, the environment told of a store; a failed removal is the statement's error, a failed store is not.
+bool StoreOrRemoveElement(ZVExecContext &x_context, const Step &p_step, ZVVariable *p_variable, double p_key,
+                          double p_value)
+{
+    if (!(p_key >= -2147483648.0 && p_key <= 2147483647.0) || std::trunc(p_key) != p_key ||
+        p_variable == nullptr || !p_variable->IsArray() || p_variable->IsLiteralName())
+        return false;
+    ZVArrayRef t_array = p_variable->GetExecValue().arrayref_value;
+    if (!ZVArrayIsMutable(t_array) || ZVValueGetRetainCount(t_array) != 1)
+        return false;
+    ZVNameRef t_key = nullptr;
+    if (!ZVNameCreateWithIndex(int32_t(p_key), t_key))
+        return false;
+    if (p_step.kind == kStepElementDelete)
+    {
+        Start(x_context, p_step.statement);
+        if (!ZVArrayRemoveValueOnPath(t_array, x_context.GetCaseSensitive(), &t_key, 1))
+            x_context.SetStatus(kZVExecStatusError);
+        ZVValueRelease(t_key);
+        return true;
+    }
+    ZVNumberRef t_number = nullptr;
+    if (!ZVNumberCreateWithReal(p_value, t_number))
+    {
+        ZVValueRelease(t_key);
+        return false;
+    }
+    Start(x_context, p_step.statement);
+    bool t_stored = ZVArrayStoreValue(t_array, x_context.GetCaseSensitive(), t_key, t_number);
+    ZVValueRelease(t_number);
+    if (t_stored)
+        p_variable->SyncEnvironment(x_context);
+    ZVValueRelease(t_key);
+    return true;
+}
+
+// An element step: its key a number at hand, a put's value a variable holding a plain number (which the
+// tree would put unboxed).
+bool RunElement(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    double t_value = 0.0;
+    if (p_step.kind == kStepElementPut)
+    {
+        ZVVariable *t_source = Variable(x_context, x_frame, p_step.slot);
+        if (t_source == nullptr || t_source->IsLiteralName() ||
+            t_source->GetExecValue().type != kZVExecValueTypeDouble)
+            return false;
+        t_value = t_source->GetExecValue().double_value;
+    }
+    double t_key;
+    return ReadVariable(x_context, x_frame, p_step.key_slot, t_key) &&
+           StoreOrRemoveElement(x_context, p_step, p_step.element->GetVariable(x_context), t_key, t_value);
+}
+
 // The comparison of two numbers at hand.
 bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame, bool &r_true)
 {
@@ -1319,6 +1421,11 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
         return RunRepeatWith(x_context, p_step, x_frame);
     case kStepCall:
         if (RunCall(x_context, p_step, x_frame))
+            return FinishCompiled(x_context, x_frame);
+        break;
+    case kStepElementPut:
+    case kStepElementDelete:
+        if (RunElement(x_context, p_step, x_frame))
             return FinishCompiled(x_context, x_frame);
         break;
     case kStepNode:
@@ -1534,6 +1641,36 @@ bool LoadSlot(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_r
     return true;
 }
 
+// RunElement in registers: a put's value from a register written here (its variable would hold the plain
+// number) or from a variable holding a plain number. Not when the array's variable has a register newer than
+// it: the register is what the variable holds.
+bool ElementInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
+                        Registers &x_registers)
+{
+    double t_value = 0.0;
+    if (p_step.kind == kStepElementPut)
+    {
+        if (!IsHeld(x_context, x_frame, x_registers, p_step.slot))
+            return false;
+        if ((x_registers.dirty & (1u << p_step.slot)) != 0)
+            t_value = x_registers.value[p_step.slot];
+        else
+        {
+            ZVVariable *t_source = x_frame.variables[p_step.slot];
+            if (t_source->IsLiteralName() || t_source->GetExecValue().type != kZVExecValueTypeDouble)
+                return false;
+            t_value = t_source->GetExecValue().double_value;
+        }
+    }
+    if (!LoadSlot(x_context, x_frame, x_registers, p_step.key_slot))
+        return false;
+    ZVVariable *t_variable = p_step.element->GetVariable(x_context);
+    for (uint32_t t_dirty = x_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
+        if (x_frame.variables[__builtin_ctz(t_dirty)] == t_variable)
+            return false;
+    return StoreOrRemoveElement(x_context, p_step, t_variable, x_registers.value[p_step.key_slot], t_value);
+}
+
 // RunArithmetic in registers: the destination holds a plain number (its register was written, or its
 // variable holds one).
 bool ArithmeticInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
@@ -1667,6 +1804,13 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
             goto through_node;
         case kStepIf:
             t_status = IfInRegisters(x_context, *t_step, x_frame, x_registers);
+            goto ended;
+        case kStepElementPut:
+        case kStepElementDelete:
+            if (!ElementInRegisters(x_context, *t_step, x_frame, x_registers))
+                goto through_node;
+            // A failed removal is the statement's error.
+            t_status = FinishInRegisters(x_context, x_frame, x_registers);
             goto ended;
         default:
         through_node:

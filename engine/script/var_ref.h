@@ -81,12 +81,12 @@ class ZVVarRef : public ZVExpression
     uint8_t GetSubscriptCount() const { return m_subscript_count; }
     // The variable held directly (null for handler locals and parameters).
     ZVVariable *GetDirectVariable() const { return m_variable; }
+    ZVExpression *GetSubscript(uint32_t p_index) const;
 
   private:
     // GetWholeVariable of a parameter or a script local.
     ZVVariable *GetWholeSpecialVariable(ZVExecContext &x_context);
     bool EvalReadyElementReal(ZVExecContext &x_context, double &r_real);
-    ZVExpression *GetSubscript(uint32_t p_index) const;
     bool AddSubscript(ZVExpression *p_subscript);
     // Turns one subscript value into keys, expanding sequences.
     bool AddKeysForValue(ZVExecContext &x_context, ZVValueRef p_value, ZVContainer &x_container, uint32_t p_depth);

@@ -50,6 +50,11 @@ TEST_F(CompiledBlockTest, CompilesArithmeticComparisonsAndNestedLoopsAndLeavesTh
         {"put i into tX\nput 5 into tX\nput (i) into tX", 0},
         {"put i * 2 after tX\nput i * 2 into tArray[i]\nput length(tX) + i into tY", 0},
         {"put i ^ 2 into tX\nput i wrap 3 into tX\nput i & 1 into tX", 0},
+        // One element under a variable index, of a variable's value or deleted.
+        {"put i into tArray[i]\nput tX into gArray[tKey]\ndelete variable tArray[tKey]", 3},
+        {"put (i) into tArray[i]\nput i into tArray[(i)]\nput i into tArray[i + 1]\nput i into tArray[i][1]\n"
+         "put i before tArray[i]\nput i into char 1 of tArray[i]\ndelete variable tArray[(i)]\ndelete variable tArray",
+         0},
         {"if i < 3 then put i + 1 into tX", 2},
         {"if i is not 3 then beep", 1},
         {"if tX contains i then put i + 1 into tX", 2},
