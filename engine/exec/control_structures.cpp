@@ -444,6 +444,25 @@ void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarR
             uint32_t t_position = 0;
             ZVNameRef t_key = nullptr;
             ZVValueRef t_element = nullptr;
+            ZVVariable *t_direct = p_unit == kZVRepeatUnitKey ? DirectLoopVariable(x_context, p_variable) : nullptr;
+            if (t_direct != nullptr)
+            {
+                // Each key goes into the variable as it is: no exec value is made for it.
+                while (ZVArrayIterate(t_array, t_position, t_key, t_element))
+                {
+                    t_direct->ReplaceWithName(x_context, t_key);
+                    if (x_context.HasError())
+                    {
+                        x_context.SetLineAndColumn(p_line, p_column);
+                        x_context.Throw(kZVExecErrorRepeatVariable);
+                        break;
+                    }
+                    if (ZVEngineExecLoopBody(x_context, p_body, p_line, p_column))
+                        break;
+                }
+                ZVValueRelease(t_array);
+                return;
+            }
             while (ZVArrayIterate(t_array, t_position, t_key, t_element))
                 if (StoreAndPass(x_context, p_variable, p_unit == kZVRepeatUnitKey ? ZVValueRef(t_key) : t_element,
                                  p_body, p_line, p_column))

@@ -446,10 +446,11 @@ bool ZVVarRef::EvalReadyElementReal(ZVExecContext &x_context, double &r_real)
     if (t_variable == nullptr || !t_variable->IsArray() || t_variable->IsLiteralName() ||
         x_context.IsStackNearlyExhausted())
         return false;
+    // A variable holding a name (a loop's key) has no number at hand, so its name is tried first.
     int32_t t_index;
-    ZVNameRef t_key = s_ready_subscript_index(x_context, m_subscript, t_index)
-                          ? ZVNameLookupIndex(t_index)
-                          : s_ready_subscript_name(x_context, m_subscript);
+    ZVNameRef t_key = s_ready_subscript_name(x_context, m_subscript);
+    if (t_key == nullptr && s_ready_subscript_index(x_context, m_subscript, t_index))
+        t_key = ZVNameLookupIndex(t_index);
     ZVValueRef t_element;
     if (t_key == nullptr || !ZVArrayFetchValue(t_variable->GetExecValue().arrayref_value,
                                                x_context.GetCaseSensitive(), t_key, t_element) ||

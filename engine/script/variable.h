@@ -186,6 +186,16 @@ class ZVVariable
         m_is_literal_name = false;
         SyncEnvironment(x_context);
     }
+    // The same for a name (names never change): the variable holds it as a replacing store of it would.
+    void ReplaceWithName(ZVExecContext &x_context, ZVNameRef p_name)
+    {
+        ZVValueRetain(p_name);
+        ZVExecValueRelease(m_value);
+        m_value.nameref_value = p_name;
+        m_value.type = kZVExecValueTypeNameRef;
+        m_is_literal_name = false;
+        SyncEnvironment(x_context);
+    }
     void SetReal(double p_value)
     {
         ZVExecValueRelease(m_value);
