@@ -138,8 +138,11 @@ static void ZVNameMoveChains(uint32_t p_first, uint32_t p_end, uint32_t p_new_co
                 __builtin_prefetch(&t_ahead->next);
                 __builtin_prefetch(&t_ahead->hash);
             }
+        __ZVName *t_word = s_buckets[t_bucket];
+        if (t_word == nullptr)
+            continue;
         // The bits of the names that stay are gathered afresh, dropping those of classes gone.
-        __ZVName *t_chain = ZVNameChainOf(s_buckets[t_bucket]);
+        __ZVName *t_chain = ZVNameChainOf(t_word);
         uintptr_t t_kept_tags = 0;
         __ZVName **t_link = &t_chain;
         while (*t_link != nullptr)
@@ -164,7 +167,8 @@ static void ZVNameMoveChains(uint32_t p_first, uint32_t p_end, uint32_t p_new_co
             t_last->next = ZVNameChainOf(t_target);
             s_buckets[t_index] = ZVNameWord(t_first, ZVNameTagsOf(t_target) | t_run_tags);
         }
-        s_buckets[t_bucket] = ZVNameWord(t_chain, t_kept_tags);
+        if (__ZVName *t_kept = ZVNameWord(t_chain, t_kept_tags); t_kept != t_word)
+            s_buckets[t_bucket] = t_kept;
     }
 }
 
