@@ -63,50 +63,9 @@ static inline uint32_t ZVNameBucketKey(uint32_t p_hash)
     return p_hash * kZVFNVPrimeSquaredInverse;
 }
 
-// A bucket word holds the first name of its chain in its low 48 bits (user addresses fit in them) and, in the
-// 16 above, one bit for each hash of a class in the chain (chosen by the hash's top four bits, which the
-// bucket does not depend on). The bits may be a superset: one stays when its class leaves, until the chain
-// next moves. A search for a hash whose bit is clear knows the chain holds no name of it without reading a
-// name, which at a million names (the bucket's first name a cache miss) is most of the cost of making one.
-static_assert(sizeof(uintptr_t) == 8);
-static constexpr uint32_t kZVNameTagShift = 48;
-static constexpr uintptr_t kZVNameChainMask = (uintptr_t(1) << kZVNameTagShift) - 1;
-
-static inline uintptr_t ZVNameTagBit(uint32_t p_hash)
-{
-    return uintptr_t(1) << (kZVNameTagShift + (p_hash >> 28));
-}
-
-static inline __ZVName *ZVNameChainOf(const __ZVName *p_word)
-{
-    return reinterpret_cast<__ZVName *>(reinterpret_cast<uintptr_t>(p_word) & kZVNameChainMask);
-}
-
-static inline uintptr_t ZVNameTagsOf(const __ZVName *p_word)
-{
-    return reinterpret_cast<uintptr_t>(p_word) & ~kZVNameChainMask;
-}
-
-// The word of a chain; an empty chain's word is null, whatever bits it had.
-static inline __ZVName *ZVNameWord(__ZVName *p_first, uintptr_t p_tags)
-{
-    if (p_first == nullptr)
-        return nullptr;
-    return reinterpret_cast<__ZVName *>(reinterpret_cast<uintptr_t>(p_first) | p_tags);
-}
-
 static inline __ZVName *&ZVNameBucket(uint32_t p_hash)
 {
     return s_buckets[ZVNameBucketKey(p_hash) & (s_bucket_count - 1)];
-}
-
-// The first name of the chain a name of this hash would be in; null when the chain cannot hold one.
-static inline __ZVName *ZVNameChainFor(uint32_t p_hash)
-{
-    __ZVName *t_word = ZVNameBucket(p_hash);
-    if ((reinterpret_cast<uintptr_t>(t_word) & ZVNameTagBit(p_hash)) == 0)
-        return nullptr;
-    return ZVNameChainOf(t_word);
 }
 
 // The head of the class that follows the class of p_head in its chain.
@@ -122,53 +81,28 @@ static inline __ZVName *ZVNameNextClass(__ZVName *p_head)
 // consecutive names bound for the same bucket move as a whole; members share their head's hash, so a
 // class always lies within one run and stays together. A run only ever moves to a bucket outside the
 // range being walked (up when doubling, down when halving), so it is not visited twice.
-// How many buckets ahead a move of the chains fetches the first name of a chain.
-static constexpr uint32_t kZVNameMovePrefetchDistance = 16;
-
 static void ZVNameMoveChains(uint32_t p_first, uint32_t p_end, uint32_t p_new_count)
 {
     uint32_t t_mask = p_new_count - 1;
     for (uint32_t t_bucket = p_first; t_bucket < p_end; t_bucket++)
     {
-        // The names lie at random: the first of a chain a little further on is fetched while this one moves.
-        // Buckets ahead in the range are not yet changed by the walk.
-        if (t_bucket + kZVNameMovePrefetchDistance < p_end)
-            if (const __ZVName *t_ahead = ZVNameChainOf(s_buckets[t_bucket + kZVNameMovePrefetchDistance]))
-            {
-                __builtin_prefetch(&t_ahead->next);
-                __builtin_prefetch(&t_ahead->hash);
-            }
-        __ZVName *t_word = s_buckets[t_bucket];
-        if (t_word == nullptr)
-            continue;
-        // The bits of the names that stay are gathered afresh, dropping those of classes gone.
-        __ZVName *t_chain = ZVNameChainOf(t_word);
-        uintptr_t t_kept_tags = 0;
-        __ZVName **t_link = &t_chain;
+        __ZVName **t_link = &s_buckets[t_bucket];
         while (*t_link != nullptr)
         {
             __ZVName *t_first = *t_link;
             uint32_t t_index = ZVNameBucketKey(t_first->hash) & t_mask;
-            uintptr_t t_run_tags = ZVNameTagBit(t_first->hash);
             __ZVName *t_last = t_first;
             while (t_last->next != nullptr && (ZVNameBucketKey(t_last->next->hash) & t_mask) == t_index)
-            {
                 t_last = t_last->next;
-                t_run_tags |= ZVNameTagBit(t_last->hash);
-            }
             if (t_index == t_bucket)
             {
-                t_kept_tags |= t_run_tags;
                 t_link = &t_last->next;
                 continue;
             }
             *t_link = t_last->next;
-            __ZVName *t_target = s_buckets[t_index];
-            t_last->next = ZVNameChainOf(t_target);
-            s_buckets[t_index] = ZVNameWord(t_first, ZVNameTagsOf(t_target) | t_run_tags);
+            t_last->next = s_buckets[t_index];
+            s_buckets[t_index] = t_first;
         }
-        if (__ZVName *t_kept = ZVNameWord(t_chain, t_kept_tags); t_kept != t_word)
-            s_buckets[t_bucket] = t_kept;
     }
 }
 
@@ -287,8 +221,8 @@ static void ZVNameLinkClassHead(__ZVName *p_name)
     s_class_count += 1;
     p_name->key = p_name;
     __ZVName *&t_bucket = ZVNameBucket(p_name->hash);
-    p_name->next = ZVNameChainOf(t_bucket);
-    t_bucket = ZVNameWord(p_name, ZVNameTagsOf(t_bucket) | ZVNameTagBit(p_name->hash));
+    p_name->next = t_bucket;
+    t_bucket = p_name;
 }
 
 // The names of the indices 0 to kZVNameIndexTableLimit - 1 live in a table by index instead of the chains:
@@ -456,7 +390,7 @@ static __ZVName *ZVNameFindClass(uint32_t p_hash, ZVStringRef p_string)
         if (__ZVName *t_listed = ZVNameFindListedIndex(t_index, t_search_chains); t_listed != nullptr ||
                                                                                    !t_search_chains)
             return t_listed;
-    for (__ZVName *t_head = ZVNameChainFor(p_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
+    for (__ZVName *t_head = ZVNameBucket(p_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
         if (t_head->hash == p_hash && ZVStringIsEqualTo(t_head->string, p_string, kZVStringOptionCaselessNormalised))
             return t_head;
     return nullptr;
@@ -528,7 +462,7 @@ bool ZVNameCreateFetchingAhead(ZVStringRef p_string, ZVNameFetchAheadCallback p_
     uint32_t t_hash = ZVNameHashNativeCaseless(t_text->native_chars, t_text->length);
     // The bucket word is often at hand (names made in a run lie in neighbouring buckets); the head it leads
     // to is a record anywhere in memory.
-    if (const __ZVName *t_head = ZVNameChainFor(t_hash))
+    if (const __ZVName *t_head = ZVNameBucket(t_hash))
         __builtin_prefetch(t_head);
     p_fetch(p_context, t_hash);
     return ZVNameCreateNative(p_string, t_text, t_hash, r_name);
@@ -618,7 +552,7 @@ static __ZVName *ZVNameFindNativeWithHash(const char_t *p_chars, uint32_t p_coun
                                                                                    !t_search_chains)
             return t_listed;
     uint32_t t_hash = p_hash;
-    for (__ZVName *t_head = ZVNameChainFor(t_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
+    for (__ZVName *t_head = ZVNameBucket(t_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
     {
         if (t_head->hash != t_hash)
             continue;
@@ -690,7 +624,7 @@ bool ZVNameCreateWithNativeCharsFetchingAhead(const char_t *p_chars, uint32_t p_
         return true;
     }
     uint32_t t_hash = ZVNameHashNativeCaseless(p_chars, p_count);
-    if (const __ZVName *t_head = ZVNameChainFor(t_hash))
+    if (const __ZVName *t_head = ZVNameBucket(t_hash))
         __builtin_prefetch(t_head);
     p_fetch(p_context, t_hash);
     __ZVName *t_class;
@@ -799,7 +733,7 @@ static __ZVName *ZVNameFindIndex(int32_t p_index, const ZVNameIndexText &p_text,
         if (__ZVName *t_listed = ZVNameFindListedIndex(uint32_t(p_index), t_search_chains); t_listed != nullptr ||
                                                                                              !t_search_chains)
             return t_listed;
-    for (__ZVName *t_head = ZVNameChainFor(p_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
+    for (__ZVName *t_head = ZVNameBucket(p_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
         if (t_head->hash == p_hash &&
             ZVNameTextIsExactly(t_head->string, p_text.chars, p_text.length))
             return t_head;
@@ -1010,16 +944,12 @@ static void ZVNameDestroy(ZVValueRef p_value)
     {
         if ((t_name->flags & kZVNameFlagChainedIndex) != 0)
             s_chained_index_name_count -= 1;
-        __ZVName *&t_bucket = ZVNameBucket(t_name->hash);
-        if (ZVNameChainOf(t_bucket) == t_name)
-            t_bucket = ZVNameWord(t_name->next, ZVNameTagsOf(t_bucket));
-        else
-            for (__ZVName *t_before = ZVNameChainOf(t_bucket); t_before != nullptr; t_before = t_before->next)
-                if (t_before->next == t_name)
-                {
-                    t_before->next = t_name->next;
-                    break;
-                }
+        for (__ZVName **t_link = &ZVNameBucket(t_name->hash); *t_link != nullptr; t_link = &(*t_link)->next)
+            if (*t_link == t_name)
+            {
+                *t_link = t_name->next;
+                break;
+            }
         // The shared names were never counted.
         bool t_is_shared = t_name == kZVEmptyName || t_name == kZVTrueName || t_name == kZVFalseName;
         if (t_name->key == t_name && !t_is_shared)
