@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -923,6 +925,108 @@ TEST(NameTest, LargeTableKeepsEveryNameThroughCopiedGrowthAndARefusedOne)
     for (ZVNameRef t_name : t_names)
         ZVValueRelease(t_name);
     EXPECT_EQ(ZVNameTableGetBucketCount(), t_buckets);
+    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes);
+    EXPECT_FALSE(ZVErrorIsPending());
+}
+
+TEST(NameTest, ChurnThroughGrowthAndShrinkingFindsEveryLiveNameAndNoGoneOne)
+{
+    // Names come and go at random while the table doubles and halves, many chains holding several classes
+    // and some classes a member: after every round each live text gives its own name again, whichever way
+    // it is asked for, and a text with no live name in its class finds nothing.
+    ASSERT_EQ(ZVNameTableGetBucketCount(), 1024u);
+    const uint32_t t_classes = ZVNameTableGetClassCount();
+    constexpr uint32_t kHeads = 6000;
+    std::vector<std::string> t_texts;
+    for (uint32_t i = 0; i < kHeads; i++)
+        t_texts.push_back("churn" + std::to_string(i));
+    for (uint32_t i = 0; i < kHeads; i += 7)
+        t_texts.push_back("CHURN" + std::to_string(i));
+    std::vector<ZVNameRef> t_live(t_texts.size(), nullptr);
+    auto t_partner = [&](size_t p_at) -> size_t {
+        if (p_at >= kHeads)
+            return (p_at - kHeads) * 7;
+        return p_at % 7 == 0 ? kHeads + p_at / 7 : SIZE_MAX;
+    };
+    auto t_ignore = [](const void *, uint32_t) {};
+
+    uint32_t t_seed = 12345;
+    auto t_next = [&t_seed]() {
+        t_seed = t_seed * 1103515245u + 12345u;
+        return t_seed >> 8;
+    };
+    // Rounds that fill, thin out (one of them with halving deferred, as a large array's release does), refill
+    // and empty; each change is a create or a release chosen with the round's odds.
+    const uint32_t t_create_odds[] = {90, 100, 20, 5, 70, 60, 0};
+    for (uint32_t t_round = 0; t_round < std::size(t_create_odds); t_round++)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << t_round);
+        bool t_deferred = t_round == 3;
+        if (t_deferred)
+            ZVNameTableDeferShrinking();
+        for (size_t i = 0; i < t_texts.size(); i++)
+        {
+            bool t_create = t_next() % 100 < t_create_odds[t_round];
+            const std::string &t_text = t_texts[i];
+            if (t_create && t_live[i] == nullptr)
+            {
+                ZVNameRef t_name = nullptr;
+                switch (t_next() % 3)
+                {
+                case 0:
+                    t_name = MakeName(t_text.c_str());
+                    break;
+                case 1:
+                    ASSERT_TRUE(ZVNameCreateWithNativeChars(t_text.data(), uint32_t(t_text.size()), t_name));
+                    break;
+                default:
+                    ASSERT_TRUE(ZVNameCreateWithNativeCharsFetchingAhead(t_text.data(), uint32_t(t_text.size()),
+                                                                        t_ignore, nullptr, t_name));
+                    break;
+                }
+                ASSERT_NE(t_name, nullptr);
+                // A head released before its member lives on and is found again.
+                size_t t_other = t_partner(i);
+                if (t_other == SIZE_MAX || t_live[t_other] == nullptr)
+                    ASSERT_EQ(ZVValueGetRetainCount(t_name), 1u) << t_text << " was found, not made";
+                t_live[i] = t_name;
+            }
+            else if (!t_create && t_live[i] != nullptr)
+            {
+                ZVValueRelease(t_live[i]);
+                t_live[i] = nullptr;
+            }
+        }
+        if (t_deferred)
+            ZVNameTableResumeShrinking();
+
+        uint32_t t_live_heads = 0;
+        for (size_t i = 0; i < t_texts.size(); i++)
+        {
+            const std::string &t_text = t_texts[i];
+            size_t t_other = t_partner(i);
+            bool t_class_lives = t_live[i] != nullptr || (t_other != SIZE_MAX && t_live[t_other] != nullptr);
+            if (i < kHeads && t_class_lives)
+                t_live_heads++;
+            if (t_live[i] == nullptr)
+            {
+                if (!t_class_lives)
+                    EXPECT_EQ(LookupCaseless(t_text.c_str()), nullptr) << t_text;
+                continue;
+            }
+            ZVNameRef t_again = nullptr;
+            ASSERT_TRUE(ZVNameCreateWithNativeChars(t_text.data(), uint32_t(t_text.size()), t_again));
+            EXPECT_EQ(t_again, t_live[i]) << t_text;
+            ZVValueRelease(t_again);
+            ZVNameRef t_key = LookupCaseless(t_text.c_str());
+            EXPECT_TRUE(t_key != nullptr && ZVNameIsEqualToCaseless(t_key, t_live[i])) << t_text;
+        }
+        // Heads released before their members live on with them: the table counts classes.
+        EXPECT_EQ(ZVNameTableGetClassCount(), t_classes + t_live_heads);
+        uint32_t t_buckets = ZVNameTableGetBucketCount();
+        EXPECT_TRUE(t_buckets == 1024u || (uint64_t(ZVNameTableGetClassCount()) * 16) / t_buckets >= 5) << t_buckets;
+    }
+    EXPECT_EQ(ZVNameTableGetBucketCount(), 1024u);
     EXPECT_EQ(ZVNameTableGetClassCount(), t_classes);
     EXPECT_FALSE(ZVErrorIsPending());
 }
