@@ -1261,10 +1261,9 @@ bool RunArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame
     if (!EvalNumber(x_context, x_frame, p_step.first, t_operand))
         return false;
     ZVVariable *t_variable = Variable(x_context, x_frame, p_step.slot);
-    if (t_variable == nullptr || t_variable->IsLiteralName() ||
-        t_variable->GetExecValue().type != kZVExecValueTypeDouble)
+    double t_current;
+    if (t_variable == nullptr || !t_variable->PeekPlainNumber(t_current))
         return false;
-    double t_current = t_variable->GetExecValue().double_value;
     double t_result = ZVReadyNumbersApply(p_step.operation, t_current, t_operand);
     if (!std::isfinite(t_result))
         return false;
@@ -1321,10 +1320,8 @@ bool RunElement(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x
     if (p_step.kind == kStepElementPut)
     {
         ZVVariable *t_source = Variable(x_context, x_frame, p_step.slot);
-        if (t_source == nullptr || t_source->IsLiteralName() ||
-            t_source->GetExecValue().type != kZVExecValueTypeDouble)
+        if (t_source == nullptr || !t_source->PeekPlainNumber(t_value))
             return false;
-        t_value = t_source->GetExecValue().double_value;
     }
     double t_key;
     return ReadVariable(x_context, x_frame, p_step.key_slot, t_key) &&
@@ -1656,10 +1653,8 @@ bool ElementInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiled
             t_value = x_registers.value[p_step.slot];
         else
         {
-            ZVVariable *t_source = x_frame.variables[p_step.slot];
-            if (t_source->IsLiteralName() || t_source->GetExecValue().type != kZVExecValueTypeDouble)
+            if (!x_frame.variables[p_step.slot]->PeekPlainNumber(t_value))
                 return false;
-            t_value = t_source->GetExecValue().double_value;
         }
     }
     if (!LoadSlot(x_context, x_frame, x_registers, p_step.key_slot))
@@ -1682,10 +1677,8 @@ bool ArithmeticInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompi
         return false;
     if ((x_registers.dirty & (1u << p_step.slot)) == 0)
     {
-        ZVVariable *t_variable = x_frame.variables[p_step.slot];
-        if (t_variable->IsLiteralName() || t_variable->GetExecValue().type != kZVExecValueTypeDouble)
+        if (!x_frame.variables[p_step.slot]->PeekPlainNumber(x_registers.value[p_step.slot]))
             return false;
-        x_registers.value[p_step.slot] = t_variable->GetExecValue().double_value;
     }
     double t_current = x_registers.value[p_step.slot];
     double t_result = ZVReadyNumbersApply(p_step.operation, t_current, t_operand);

@@ -502,9 +502,9 @@ namespace
     {
         // As the statement's own shortcut: a plain number in a whole variable, a finite result.
         ZVVariable *t_destination = t_variables[t_body->destination];
-        if (t_destination->IsLiteralName() || t_destination->GetExecValue().type != kZVExecValueTypeDouble)
+        double t_current;
+        if (!t_destination->PeekPlainNumber(t_current))
             return false;
-        double t_current = t_destination->GetExecValue().double_value;
         t_number = ZVReadyNumbersApply(t_body->operation, t_current, t_number);
         if (!std::isfinite(t_number))
             return false;

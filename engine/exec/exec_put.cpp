@@ -136,10 +136,11 @@ namespace
     if (t_reference == nullptr || static_cast<ZVExpression *>(t_reference) != p_node)
         return false;
     ZVVariable *t_whole = t_reference->GetWholeVariable(x_context);
-    if (t_whole == nullptr || t_whole->IsLiteralName() || t_whole->GetExecValue().type != kZVExecValueTypeDouble)
+    double t_real;
+    if (t_whole == nullptr || !t_whole->PeekPlainNumber(t_real))
         return false;
     ZVRealText t_text;
-    if (!ZVU_format_real_chars(t_text, t_whole->GetExecValue().double_value, x_context.GetNumberFormatWidth(),
+    if (!ZVU_format_real_chars(t_text, t_real, x_context.GetNumberFormatWidth(),
                                x_context.GetNumberFormatTrailing(), x_context.GetNumberFormatForced()))
         return false;
     uint32_t t_space = p_space ? 1 : 0;

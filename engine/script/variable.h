@@ -125,6 +125,14 @@ class ZVVariable
     // The empty name, or an empty string of kind 3.
     bool IsEmpty() const;
     bool IsLiteralName() const { return m_is_literal_name; }
+    // A plain number, as the numeric shortcuts take it (a literal name is text, however it reads).
+    bool PeekPlainNumber(double &r_real) const
+    {
+        if (m_is_literal_name || m_value.type != kZVExecValueTypeDouble)
+            return false;
+        r_real = m_value.double_value;
+        return true;
+    }
     bool IsGlobal() const { return m_is_global; }
     bool IsEnvironment() const { return m_is_environment; }
     bool IsMessage() const { return m_is_message; }
