@@ -39,6 +39,9 @@ uint32_t ZVU_trim_real_zeros(char *x_chars, uint32_t p_length, uint16_t p_traili
 
 namespace
 {
+// Whole numbers below this magnitude are exact in a double and written by the whole-number path.
+constexpr double kWholeFormatLimit = 9007199254740992.0;
+
 constexpr uint64_t kPowersOfTen[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 // The magnitude of a finite value rounded to p_trailing fractional digits, as whole part and fraction, when
@@ -231,6 +234,27 @@ bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width,
     {
         ZVMemoryDeallocate(x_text.m_chars);
         x_text.m_chars = x_text.m_inline;
+    }
+
+    // A whole number (every counter, index and count) under a format that forces no fractional digits and
+    // pads nothing is its digits alone, with the sign: the text the general path gives, without its rounding
+    // and trimming. A negative zero is a whole zero here and loses its sign, as it does there.
+    if (p_forced == 0 && p_width <= (p_trailing != 0 ? 2u + p_trailing : 1u) && p_value > -kWholeFormatLimit &&
+        p_value < kWholeFormatLimit)
+    {
+        int64_t t_whole = int64_t(p_value);
+        if (double(t_whole) == p_value)
+        {
+            uint64_t t_magnitude = t_whole < 0 ? uint64_t(-t_whole) : uint64_t(t_whole);
+            uint32_t t_length = (t_whole < 0 ? 1 : 0) + DecimalDigitCount(t_magnitude);
+            char *t_end = x_text.m_inline + t_length;
+            *t_end = '\0';
+            char *t_at = WriteWholeDigitsBackwards(t_magnitude, t_end);
+            if (t_whole < 0)
+                *--t_at = '-';
+            x_text.m_length = t_length;
+            return true;
+        }
     }
 
     // Measured first: a wide numberFormat or a value near 1e308 needs more than the inline block.

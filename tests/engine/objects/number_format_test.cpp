@@ -80,7 +80,9 @@ TEST(FormatRealTest, EveryValueGivesTheGeneralFormattersText)
                                     -8796093.022208, 1e300, -1e-300, 2147483647.0, -2147483648.0,
                                     // Rounding that carries into the whole part, and whole parts past 2^32.
                                     0.9999996, 9.99999951, -99.9999999, 4294967295.9999999, 4294967296.5,
-                                    -4294967297.25, 8796093022.5};
+                                    -4294967297.25, 8796093022.5,
+                                    // The largest whole numbers of the whole-number path, and past it.
+                                    9007199254740991.0, -9007199254740991.0, -9007199254740992.0, 1e16, -1e17};
     for (int i = -2000; i <= 2000; i++)
     {
         t_values.push_back(i);
