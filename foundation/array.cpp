@@ -844,6 +844,17 @@ bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, 
     return false;
 }
 
+bool ZVArrayFetchMeetsOwnEntry(ZVArrayRef p_array, ZVArrayRef p_shared, bool p_case_sensitive, ZVNameRef p_key)
+{
+    if (s_is_mutable(s_record(p_shared)) || s_contents(p_array) != p_shared)
+        return false;
+    if (p_case_sensitive)
+        return true;
+    // As s_find decides: a class head with no members matches caselessly only itself.
+    const __ZVName *t_key = static_cast<const __ZVName *>(p_key);
+    return t_key->key == t_key && (t_key->next == nullptr || t_key->next->key != t_key);
+}
+
 bool ZVArrayConvertToProperList(ZVArrayRef p_array, ZVProperListRef &r_list)
 {
     const __ZVArray *t_contents = s_contents(p_array);

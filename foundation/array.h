@@ -77,6 +77,11 @@ bool ZVArrayApply(ZVArrayRef p_array, ZVArrayApplyCallback p_callback, void *p_c
 // The position is a slot number kept by the caller, starting at 0: gives the next entry at or after it
 // (borrowed) and moves the position past it; false when no entry is left.
 bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, ZVValueRef &r_value);
+// Whether a fetch from p_array by p_key, under the case rule, gives what p_key's own entry in the immutable
+// p_shared holds: p_array reads p_shared's table (it is p_shared, or a changeable array still sharing that
+// table) and the search can match no key but p_key itself. Lets a caller holding that entry (an iteration
+// of p_shared) skip the search.
+bool ZVArrayFetchMeetsOwnEntry(ZVArrayRef p_array, ZVArrayRef p_shared, bool p_case_sensitive, ZVNameRef p_key);
 
 // When the keys are exactly the index names 1 to count, a proper list of the values in key order;
 // otherwise success with a null list. False only when the list cannot be built.

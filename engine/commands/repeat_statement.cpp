@@ -250,7 +250,8 @@ void ZVRepeat::Exec(ZVExecContext &x_context)
                                m_column, &m_compiled_body);
         break;
     case kZVRepeatFormEach:
-        ZVEngineExecRepeatForEach(x_context, m_unit, m_variable, m_expression, m_body, m_line, m_column);
+        ZVEngineExecRepeatForEach(x_context, m_unit, m_variable, m_expression, m_body, m_line, m_column,
+                                  &m_compiled_body);
         break;
     default:
         // The count and for forms.

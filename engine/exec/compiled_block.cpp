@@ -163,6 +163,9 @@ enum StepKind : uint8_t
     // and removal of the tree do it (see RunElement).
     kStepElementPut,
     kStepElementDelete,
+    // add, subtract, multiply or divide of <array>[<variable>] into a whole variable: the element read as
+    // the element's ready number is read (see ReadElement), the rest as kStepArithmetic.
+    kStepElementArithmetic,
 };
 
 struct Step
@@ -750,6 +753,16 @@ ZVVarRef *ElementReference(Builder &x_builder, ZVVarRef *p_reference, uint8_t &r
     return p_reference;
 }
 
+// An operand that is an element reference as it stands (not grouped), with its subscript's slot; null
+// otherwise.
+ZVVarRef *ElementOperand(Builder &x_builder, ZVExpression *p_operand, uint8_t &r_key_slot)
+{
+    ZVVarRef *t_reference = dynamic_cast<ZVVarRef *>(p_operand);
+    if (t_reference == nullptr || t_reference->GetRootVarRef() != p_operand)
+        return nullptr;
+    return ElementReference(x_builder, t_reference, r_key_slot);
+}
+
 // Fills the step of one statement; a statement outside the subset stays a node step.
 bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth, Step &r_step)
 {
@@ -781,12 +794,13 @@ bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth,
     }
     if (ZVArithmeticStatement *t_arithmetic = dynamic_cast<ZVArithmeticStatement *>(p_statement))
     {
-        if (DestinationSlot(x_builder, t_arithmetic->GetDestination(), r_step.slot) &&
-            CompileNumber(x_builder, t_arithmetic->GetOperand(), r_step.first, r_step.first_count))
-        {
+        if (!DestinationSlot(x_builder, t_arithmetic->GetDestination(), r_step.slot))
+            return true;
+        r_step.operation = uint8_t(t_arithmetic->GetOperation());
+        if (CompileNumber(x_builder, t_arithmetic->GetOperand(), r_step.first, r_step.first_count))
             r_step.kind = kStepArithmetic;
-            r_step.operation = uint8_t(t_arithmetic->GetOperation());
-        }
+        else if ((r_step.element = ElementOperand(x_builder, t_arithmetic->GetOperand(), r_step.key_slot)) != nullptr)
+            r_step.kind = kStepElementArithmetic;
         return true;
     }
     if (dynamic_cast<ZVHandlerCall *>(p_statement) != nullptr)
@@ -1328,6 +1342,74 @@ bool RunElement(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x
            StoreOrRemoveElement(x_context, p_step, p_step.element->GetVariable(x_context), t_key, t_value);
 }
 
+// The index name of a whole number in the int32 range, as an element's ready number takes its index; null
+// for any other number, or when no such name lives (no element has it).
+ZVNameRef KeyOfIndex(double p_real)
+{
+    if (!(p_real >= -2147483648.0 && p_real <= 2147483647.0) || std::trunc(p_real) != p_real)
+        return nullptr;
+    return ZVNameLookupIndex(int32_t(p_real));
+}
+
+// The key a subscript variable stands for, as the element's ready number takes it: the name the variable
+// holds (a key loop's key), else the index name of the whole number in the int32 range it holds; null when
+// neither (or when no such index name lives, so no element has it).
+ZVNameRef KeyOfVariable(const ZVVariable *p_variable)
+{
+    if (p_variable->IsLiteralName())
+        return nullptr;
+    const ZVExecValue &t_held = p_variable->GetExecValue();
+    if (t_held.type == kZVExecValueTypeNameRef)
+        return t_held.nameref_value;
+    if (t_held.type == kZVExecValueTypeValueRef && t_held.valueref_value != nullptr &&
+        ZVValueGetTypeCode(t_held.valueref_value) == kZVValueTypeCodeName)
+        return ZVNameRef(t_held.valueref_value);
+    double t_real;
+    return p_variable->PeekReadyReal(t_real) ? KeyOfIndex(t_real) : nullptr;
+}
+
+// The number an element step's element holds, as ZVVarRef::EvalReadyElementReal reads it; false when it is
+// not at hand (no array, no such element, not a number). The entry a key loop gave the pass is the element
+// when the array still reads that loop's table under the pass's key: no search.
+bool ReadElement(ZVExecContext &x_context, const Step &p_step, const ZVCompiledFrame &p_frame, ZVNameRef p_key,
+                 double &r_real)
+{
+    ZVVariable *t_variable = p_step.element->GetVariable(x_context);
+    if (p_key == nullptr || t_variable == nullptr || !t_variable->IsArray() || t_variable->IsLiteralName())
+        return false;
+    ZVArrayRef t_array = t_variable->GetExecValue().arrayref_value;
+    ZVValueRef t_element;
+    if (p_key == p_frame.entry_key && p_frame.entry_array != nullptr &&
+        ZVArrayFetchMeetsOwnEntry(t_array, p_frame.entry_array, x_context.GetCaseSensitive(), p_key))
+        t_element = p_frame.entry_value;
+    else if (!ZVArrayFetchValue(t_array, x_context.GetCaseSensitive(), p_key, t_element))
+        return false;
+    if (ZVValueGetTypeCode(t_element) != kZVValueTypeCodeNumber)
+        return false;
+    r_real = ZVNumberFetchAsReal(ZVNumberRef(t_element));
+    return true;
+}
+
+// RunArithmetic with an element as the operand.
+bool RunElementArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    ZVVariable *t_key_variable = Variable(x_context, x_frame, p_step.key_slot);
+    double t_operand;
+    if (t_key_variable == nullptr ||
+        !ReadElement(x_context, p_step, x_frame, KeyOfVariable(t_key_variable), t_operand))
+        return false;
+    ZVVariable *t_variable = Variable(x_context, x_frame, p_step.slot);
+    double t_current;
+    if (t_variable == nullptr || !t_variable->PeekPlainNumber(t_current))
+        return false;
+    double t_result = ZVReadyNumbersApply(p_step.operation, t_current, t_operand);
+    if (!std::isfinite(t_result))
+        return false;
+    Start(x_context, p_step.statement);
+    t_variable->SetExecValueAtPath(x_context, ZVExecValueMakeDouble(t_result), nullptr, 0, kZVVariableModeReplace);
+    return true;
+}
+
 // The comparison of two numbers at hand.
 bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame, bool &r_true)
 {
@@ -1423,6 +1505,10 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
     case kStepElementPut:
     case kStepElementDelete:
         if (RunElement(x_context, p_step, x_frame))
+            return FinishCompiled(x_context, x_frame);
+        break;
+    case kStepElementArithmetic:
+        if (RunElementArithmetic(x_context, p_step, x_frame))
             return FinishCompiled(x_context, x_frame);
         break;
     case kStepNode:
@@ -1689,6 +1775,37 @@ bool ArithmeticInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompi
     return true;
 }
 
+// RunElementArithmetic in registers: the key from its register when that is newer than its variable, the
+// destination as ArithmeticInRegisters has it. Not when the array's variable has a register newer than it.
+bool ElementArithmeticInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
+                                  Registers &x_registers)
+{
+    if (!IsHeld(x_context, x_frame, x_registers, p_step.key_slot))
+        return false;
+    ZVNameRef t_key = (x_registers.dirty & (1u << p_step.key_slot)) != 0
+                          ? KeyOfIndex(x_registers.value[p_step.key_slot])
+                          : KeyOfVariable(x_frame.variables[p_step.key_slot]);
+    ZVVariable *t_array_variable = p_step.element->GetVariable(x_context);
+    for (uint32_t t_dirty = x_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
+        if (x_frame.variables[__builtin_ctz(t_dirty)] == t_array_variable)
+            return false;
+    double t_operand;
+    if (!ReadElement(x_context, p_step, x_frame, t_key, t_operand) ||
+        !IsHeld(x_context, x_frame, x_registers, p_step.slot))
+        return false;
+    if ((x_registers.dirty & (1u << p_step.slot)) == 0)
+    {
+        if (!x_frame.variables[p_step.slot]->PeekPlainNumber(x_registers.value[p_step.slot]))
+            return false;
+    }
+    double t_result = ZVReadyNumbersApply(p_step.operation, x_registers.value[p_step.slot], t_operand);
+    if (!std::isfinite(t_result))
+        return false;
+    x_context.SetLineAndColumn(p_step.statement->GetLine(), p_step.statement->GetColumn());
+    Write(x_registers, p_step.slot, t_result);
+    return true;
+}
+
 // Compare in registers.
 bool CompareInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
                         Registers &x_registers, bool &r_true)
@@ -1789,6 +1906,14 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
             goto through_node;
         case kStepArithmetic:
             if (ArithmeticInRegisters(x_context, *t_step, x_frame, x_registers)) [[likely]]
+            {
+                if (ZVEngineGetPendingActions() != 0 || ZVEngineIsAborting()) [[unlikely]]
+                    break;
+                continue;
+            }
+            goto through_node;
+        case kStepElementArithmetic:
+            if (ElementArithmeticInRegisters(x_context, *t_step, x_frame, x_registers)) [[likely]]
             {
                 if (ZVEngineGetPendingActions() != 0 || ZVEngineIsAborting()) [[unlikely]]
                     break;
@@ -2251,6 +2376,38 @@ void ZVCompiledRunRepeatWithPasses(ZVExecContext &x_context, ZVVariable *p_varia
             QuietenCalls(x_frame);
             return RunBlock<false>(x_context, p_block, x_frame, kZVExecErrorLoopStatement);
         });
+    x_frame.calm = 0;
+}
+
+void ZVCompiledRunForEachKeyPasses(ZVExecContext &x_context, ZVVariable *p_variable, ZVArrayRef p_array,
+                                   const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame, uint32_t p_line,
+                                   uint32_t p_column)
+{
+    x_frame.calm = 0;
+    x_frame.entry_array = ZVArrayIsMutable(p_array) ? nullptr : p_array;
+    uint32_t t_position = 0;
+    ZVNameRef t_key = nullptr;
+    ZVValueRef t_value = nullptr;
+    while (ZVArrayIterate(p_array, t_position, t_key, t_value))
+    {
+        p_variable->ReplaceWithName(x_context, t_key);
+        if (x_context.HasError())
+        {
+            x_context.SetLineAndColumn(p_line, p_column);
+            x_context.Throw(kZVExecErrorRepeatVariable);
+            break;
+        }
+        x_frame.entry_key = t_key;
+        x_frame.entry_value = t_value;
+        if (p_block->calls)
+            QuietenCalls(x_frame);
+        if (ZVEngineEndLoopPass(x_context, RunBlock<false>(x_context, p_block, x_frame, kZVExecErrorLoopStatement),
+                                p_line, p_column))
+            break;
+    }
+    x_frame.entry_array = nullptr;
+    x_frame.entry_key = nullptr;
+    x_frame.entry_value = nullptr;
     x_frame.calm = 0;
 }
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "engine/objects/exec_status.h"
+#include "foundation/value.h"
 
 class ZVCompiledBlock;
 class ZVExecContext;
@@ -46,6 +47,12 @@ struct ZVCompiledFrame
     // about to run. A call site that passed its checks under the mark need not make them again
     // (ZVCallSite::calm).
     uint64_t calm = 0;
+    // The entry the pass of a "repeat for each key" over an unchanging array was given (null outside such
+    // passes): an element step whose array still reads that array's table, under that key, takes the value
+    // without a search (ZVArrayFetchMeetsOwnEntry).
+    ZVArrayRef entry_array = nullptr;
+    ZVNameRef entry_key = nullptr;
+    ZVValueRef entry_value = nullptr;
 };
 
 // What a repeat node keeps of its body's compiled form: made on the loop's first run, kept until the node
@@ -84,6 +91,11 @@ ZVExecStatus ZVCompiledBlockRun(ZVExecContext &x_context, const ZVCompiledBlock 
 // The passes of a repeat with over a variable it reads and stores directly (ZVEngineRunRepeatWithPasses),
 // the block as the body.
 void ZVCompiledRunRepeatWithPasses(ZVExecContext &x_context, ZVVariable *p_variable, double p_step, double p_end,
+                                   const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame, uint32_t p_line,
+                                   uint32_t p_column);
+// The passes of a repeat for each key over p_array (held by the caller for the loop) into a variable it
+// stores directly, each key put in as ZVVariable::ReplaceWithName puts it, the block as the body.
+void ZVCompiledRunForEachKeyPasses(ZVExecContext &x_context, ZVVariable *p_variable, ZVArrayRef p_array,
                                    const ZVCompiledBlock *p_block, ZVCompiledFrame &x_frame, uint32_t p_line,
                                    uint32_t p_column);
 // How many of the block's steps (nested blocks included) have a compiled form: for tests, which check that

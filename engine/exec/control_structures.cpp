@@ -382,7 +382,8 @@ void ZVEngineExecCompiledRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variab
 }
 
 void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarRef *p_variable,
-                               ZVExpression *p_container, ZVStatement *p_body, uint32_t p_line, uint32_t p_column)
+                               ZVExpression *p_container, ZVStatement *p_body, uint32_t p_line, uint32_t p_column,
+                               ZVCompiledBody *x_compiled)
 {
     // The container is read once: changes the body makes to it do not change the passes.
     ZVValueRef t_value = nullptr;
@@ -447,6 +448,18 @@ void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarR
             ZVVariable *t_direct = p_unit == kZVRepeatUnitKey ? DirectLoopVariable(x_context, p_variable) : nullptr;
             if (t_direct != nullptr)
             {
+                const ZVCompiledBlock *t_compiled =
+                    x_compiled != nullptr ? x_compiled->Get(x_context, p_body) : nullptr;
+                // Near the end of the stack the tree's body reports the limit where it always did.
+                if (t_compiled != nullptr && ZVCompiledHasStackRoom(x_context))
+                {
+                    ZVCompiledFrame t_frame;
+                    ZVCompiledFrameInit(t_frame, t_compiled);
+                    ZVCompiledRunForEachKeyPasses(x_context, t_direct, t_array, t_compiled, t_frame, p_line,
+                                                  p_column);
+                    ZVValueRelease(t_array);
+                    return;
+                }
                 // Each key goes into the variable as it is: no exec value is made for it.
                 while (ZVArrayIterate(t_array, t_position, t_key, t_element))
                 {

@@ -102,8 +102,11 @@ void ZVEngineExecCompiledRepeatWith(ZVExecContext &x_context, ZVVarRef *p_variab
                                     ZVExpression *p_end, ZVExpression *p_step, double p_default_step,
                                     ZVStatement *p_body, const ZVCompiledBlock *p_compiled, ZVCompiledFrame &x_frame,
                                     uint32_t p_line, uint32_t p_column);
+// With x_compiled (the repeat node's), the body of a loop over the keys of an array into a variable it stores
+// directly is compiled on the first such run and runs compiled when it can.
 void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarRef *p_variable,
-                               ZVExpression *p_container, ZVStatement *p_body, uint32_t p_line, uint32_t p_column);
+                               ZVExpression *p_container, ZVStatement *p_body, uint32_t p_line, uint32_t p_column,
+                               ZVCompiledBody *x_compiled = nullptr);
 
 // p_catch_variable may be null; so may every list.
 void ZVEngineExecTry(ZVExecContext &x_context, ZVStatement *p_try, ZVStatement *p_catch, ZVVarRef *p_catch_variable,

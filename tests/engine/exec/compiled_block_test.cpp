@@ -55,6 +55,11 @@ TEST_F(CompiledBlockTest, CompilesArithmeticComparisonsAndNestedLoopsAndLeavesTh
         {"put (i) into tArray[i]\nput i into tArray[(i)]\nput i into tArray[i + 1]\nput i into tArray[i][1]\n"
          "put i before tArray[i]\nput i into char 1 of tArray[i]\ndelete variable tArray[(i)]\ndelete variable tArray",
          0},
+        // An element under a variable subscript as the operand of arithmetic into a variable.
+        {"add tArray[i] to tX\nsubtract gArray[tKey] from tX\nmultiply tX by tArray[tKey]\ndivide tX by tArray[i]", 4},
+        {"add tArray[(i)] to tX\nadd tArray[i + 1] to tX\nadd tArray[i][1] to tX\nadd tArray[i] to tArray[1]\n"
+         "add (tArray[i]) to tX\nadd tArray[\"k\"] to tX",
+         0},
         {"if i < 3 then put i + 1 into tX", 2},
         {"if i is not 3 then beep", 1},
         {"if tX contains i then put i + 1 into tX", 2},

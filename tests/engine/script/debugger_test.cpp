@@ -408,6 +408,23 @@ TEST_F(DebuggerTest, ABreakpointSetWhileARepeatWithRunsIsMetFromTheNextPassOn)
     EXPECT_EQ(GlobalNumber("gTest"), 10.0);
 }
 
+TEST_F(DebuggerTest, ABreakpointSetWhileAKeyLoopRunsIsMetFromTheNextPassOn)
+{
+    // The loop over the keys began without breakpoints, its body compiled; the breakpoint set in its second
+    // pass stops each later pass at the element's statement, and every element is still added.
+    m_button->SetScript("on mouseUp\n  global gTest\n  put 0 into gTest\n  repeat with i = 1 to 4\n"
+                        "    put i * 10 into tArray[i]\n  end repeat\n  put 0 into tPass\n"
+                        "  repeat for each key tKey in tArray\n    add tArray[tKey] to gTest\n    add 1 to tPass\n"
+                        "    if tPass = 2 then arm\n  end repeat\nend mouseUp\n"
+                        "on arm\n  global gTest\nend arm\n");
+    m_button->Program("arm", {[this](ZVExecContext &) { SetBreakpoints("button \"OK\",9"); }});
+    Debugger(kTraceBreak);
+    m_debugger->Program("traceBreak", {LogTrace("traceBreak"), Resume()});
+    EXPECT_EQ(Send(m_button, "mouseUp"), kZVExecStatusNormal);
+    EXPECT_EQ(s_log, (std::vector<std::string>{"traceBreak mouseUp,9,", "traceBreak mouseUp,9,"}));
+    EXPECT_EQ(GlobalNumber("gTest"), 100.0);
+}
+
 TEST_F(DebuggerTest, ABehaviorsHandlerStopsAtTheBehaviorsBreakpointsOnly)
 {
     ScriptObject *t_behavior = new ScriptObject(kZVChunkTypeButton, "button", "Behavior", m_card, 6);
