@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <typeinfo>
 
 #include "engine/commands/arithmetic_statements.h"
 #include "engine/commands/container_statements.h"
@@ -193,6 +192,9 @@ struct Step
     // variable of slot).
     ZVVarRef *element = nullptr;
     uint8_t key_slot = 0;
+    // A joined element put: the literal's text (borrowed from it).
+    const char_t *key_chars = nullptr;
+    uint32_t key_length = 0;
 };
 
 // An op of a pass program in the whole-number lane (see "Whole numbers" below): the same code as its op,
@@ -785,7 +787,8 @@ bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth,
             ZVOperator *t_join = t_element != nullptr && t_element->GetSubscriptCount() == 1 && !t_element->IsParameter()
                                      ? ZVOperatorAsJoin(t_element->GetSubscript(0))
                                      : nullptr;
-            if (t_join != nullptr && typeid(*t_join->GetLeft()) == typeid(ZVLiteral) &&
+            if (t_join != nullptr &&
+                (r_step.key_chars = ZVEngineLiteralNativeChars(t_join->GetLeft(), r_step.key_length)) != nullptr &&
                 WholeVariableSlot(x_builder, t_join->GetRight(), r_step.key_slot) &&
                 WholeVariableSlot(x_builder, t_put->GetValue(), r_step.slot))
             {
@@ -1358,7 +1361,8 @@ bool StoreAtJoinedKey(ZVExecContext &x_context, const Step &p_step, ZVVariable *
 {
     ZVNameRef t_key = nullptr;
     if (!ZVEngineMakeJoinedElementKey(x_context, p_variable,
-                                      static_cast<ZVOperator *>(p_step.element->GetSubscript(0)), &p_key, t_key))
+                                      static_cast<ZVOperator *>(p_step.element->GetSubscript(0)), p_step.key_chars,
+                                      p_step.key_length, &p_key, t_key))
         return false;
     ZVNumberRef t_number = nullptr;
     if (!ZVNumberCreateWithReal(p_value, t_number))

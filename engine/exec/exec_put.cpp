@@ -209,7 +209,7 @@ bool WriteOperandAtHand(ZVExecContext &x_context, ZVExpression *p_node, bool p_s
         return false;
     ZVVariable *t_variable = p_variable->GetVariable(x_context);
     ZVNameRef t_key = nullptr;
-    if (!ZVEngineMakeJoinedElementKey(x_context, t_variable, t_join, nullptr, t_key))
+    if (!ZVEngineMakeJoinedElementKey(x_context, t_variable, t_join, nullptr, 0, nullptr, t_key))
         return false;
     ZVNumberRef t_number = nullptr;
     if (!ZVNumberCreateWithReal(p_number, t_number))
@@ -228,8 +228,21 @@ bool WriteOperandAtHand(ZVExecContext &x_context, ZVExpression *p_node, bool p_s
 
 } // namespace
 
+const char_t *ZVEngineLiteralNativeChars(ZVExpression *p_node, uint32_t &r_length)
+{
+    if (typeid(*p_node) != typeid(ZVLiteral))
+        return nullptr;
+    // The text PeekText gives.
+    ZVValueRef t_value = static_cast<ZVLiteral *>(p_node)->GetValue();
+    ZVValueTypeCode t_code = t_value != nullptr ? ZVValueGetTypeCode(t_value) : kZVValueTypeCodeNull;
+    if (t_code != kZVValueTypeCodeString && t_code != kZVValueTypeCodeName)
+        return nullptr;
+    return UnchangingNativeChars(t_value, r_length);
+}
+
 bool ZVEngineMakeJoinedElementKey(ZVExecContext &x_context, ZVVariable *p_variable, ZVOperator *p_join,
-                                  const double *p_right_number, ZVNameRef &r_key)
+                                  const char_t *p_left_chars, uint32_t p_left_length, const double *p_right_number,
+                                  ZVNameRef &r_key)
 {
     if (p_variable == nullptr || !p_variable->IsArray() || p_variable->IsLiteralName())
         return false;
@@ -241,8 +254,14 @@ bool ZVEngineMakeJoinedElementKey(ZVExecContext &x_context, ZVVariable *p_variab
     char_t t_chars[kMost];
     uint32_t t_count = 0;
     bool t_space = p_join->GetOperatorId() == kZVOperatorConcatSpace;
-    if (!WriteOperandAtHand(x_context, p_join->GetLeft(), false, t_chars, kMost, t_count) ||
-        !(p_right_number != nullptr
+    if (p_left_chars != nullptr && p_left_length <= kMost)
+    {
+        std::memcpy(t_chars, p_left_chars, p_left_length);
+        t_count = p_left_length;
+    }
+    else if (!WriteOperandAtHand(x_context, p_join->GetLeft(), false, t_chars, kMost, t_count))
+        return false;
+    if (!(p_right_number != nullptr
               ? WriteNumberText(x_context, *p_right_number, t_space, t_chars, kMost, t_count)
               : WriteOperandAtHand(x_context, p_join->GetRight(), t_space, t_chars, kMost, t_count)))
         return false;
