@@ -784,9 +784,10 @@ bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth,
         if (t_put->GetTarget() == kZVPutTargetInto && t_chunk != nullptr && t_chunk->IsPlainVariable())
         {
             ZVVarRef *t_element = t_chunk->GetDestination();
-            ZVOperator *t_join = t_element != nullptr && t_element->GetSubscriptCount() == 1 && !t_element->IsParameter()
-                                     ? ZVOperatorAsJoin(t_element->GetSubscript(0))
-                                     : nullptr;
+            ZVOperator *t_join =
+                t_element != nullptr && t_element->GetSubscriptCount() == 1 && !t_element->IsParameter()
+                    ? ZVOperatorAsJoin(t_element->GetSubscript(0))
+                    : nullptr;
             if (t_join != nullptr &&
                 (r_step.key_chars = ZVEngineLiteralNativeChars(t_join->GetLeft(), r_step.key_length)) != nullptr &&
                 WholeVariableSlot(x_builder, t_join->GetRight(), r_step.key_slot) &&
