@@ -35,7 +35,9 @@ void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable,
     // only when it is read as a value.
     if (x_value.type == kZVExecValueTypeDouble && p_preposition != 1 && p_preposition != 4)
     {
-        if (p_variable->GetSubscriptCount() == 1 && PutNumberAtJoinedKey(x_context, p_variable, x_value.double_value))
+        // A subscript that is an operand (a variable, a literal, a call, a group) is no join: it goes on at once.
+        if (p_variable->GetSubscriptCount() == 1 && p_variable->GetSubscript(0)->GetRank() != kZVRankOperand &&
+            PutNumberAtJoinedKey(x_context, p_variable, x_value.double_value))
             return;
         p_variable->SetExecValue(x_context, x_value, kZVVariableModeReplace);
         return;
