@@ -14,6 +14,8 @@
 #include "engine/exec/ready_numbers.h"
 #include "engine/exec/whole_numbers.h"
 #include "engine/exec/exec_compare.h"
+#include "engine/exec/exec_operators.h"
+#include "engine/exec/exec_put.h"
 #include "engine/exec/loop_pass.h"
 #include "engine/objects/deferred_actions.h"
 #include "engine/script/chunk.h"
@@ -166,6 +168,10 @@ enum StepKind : uint8_t
     // add, subtract, multiply or divide of <array>[<variable>] into a whole variable: the element read as
     // the element's ready number is read (see ReadElement), the rest as kStepArithmetic.
     kStepElementArithmetic,
+    // put <variable> into <array>[<literal> & <variable>] (or &&): the same store under the key made from the
+    // literal's text and the number of the second variable, as the tree's put makes it
+    // (ZVEngineMakeJoinedElementKey); key_slot is the second variable's.
+    kStepJoinedElementPut,
 };
 
 struct Step
@@ -189,6 +195,9 @@ struct Step
     // variable of slot).
     ZVVarRef *element = nullptr;
     uint8_t key_slot = 0;
+    // A joined element put: the literal's text (borrowed from it).
+    const char_t *key_chars = nullptr;
+    uint32_t key_length = 0;
 };
 
 // An op of a pass program in the whole-number lane (see "Whole numbers" below): the same code as its op,
@@ -784,6 +793,23 @@ bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth,
             if (WholeVariableSlot(x_builder, t_put->GetValue(), r_step.slot))
                 r_step.kind = kStepElementPut;
             return true;
+        }
+        if (t_put->GetTarget() == kZVPutTargetInto && t_chunk != nullptr && t_chunk->IsPlainVariable())
+        {
+            ZVVarRef *t_element = t_chunk->GetDestination();
+            ZVOperator *t_join =
+                t_element != nullptr && t_element->GetSubscriptCount() == 1 && !t_element->IsParameter()
+                    ? ZVOperatorAsJoin(t_element->GetSubscript(0))
+                    : nullptr;
+            if (t_join != nullptr &&
+                (r_step.key_chars = ZVEngineLiteralNativeChars(t_join->GetLeft(), r_step.key_length)) != nullptr &&
+                WholeVariableSlot(x_builder, t_join->GetRight(), r_step.key_slot) &&
+                WholeVariableSlot(x_builder, t_put->GetValue(), r_step.slot))
+            {
+                r_step.element = t_element;
+                r_step.kind = kStepJoinedElementPut;
+                return true;
+            }
         }
         // Only arithmetic gives a number to put: a literal or a variable alone puts its value as it is.
         if (t_put->GetTarget() == kZVPutTargetInto && AsArithmetic(Ungrouped(t_put->GetValue())) != nullptr &&
@@ -1410,6 +1436,45 @@ bool RunElementArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompil
     return true;
 }
 
+// A joined element put once its numbers are at hand (the second operand's and the value): the key made as the
+// tree's put makes it, the number boxed and stored, the environment told. False with nothing done when the
+// tree is to run it.
+bool StoreAtJoinedKey(ZVExecContext &x_context, const Step &p_step, ZVVariable *p_variable, double p_key,
+                      double p_value)
+{
+    ZVNameRef t_key = nullptr;
+    if (!ZVEngineMakeJoinedElementKey(x_context, p_variable,
+                                      static_cast<ZVOperator *>(p_step.element->GetSubscript(0)), p_step.key_chars,
+                                      p_step.key_length, &p_key, t_key))
+        return false;
+    ZVNumberRef t_number = nullptr;
+    if (!ZVNumberCreateWithReal(p_value, t_number))
+    {
+        ZVValueRelease(t_key);
+        return false;
+    }
+    Start(x_context, p_step.statement);
+    bool t_stored = ZVArrayStoreValue(p_variable->GetExecValue().arrayref_value, x_context.GetCaseSensitive(), t_key,
+                                      t_number);
+    ZVValueRelease(t_number);
+    if (t_stored)
+        p_variable->SyncEnvironment(x_context);
+    ZVValueRelease(t_key);
+    return true;
+}
+
+// The joined element put: the value and the second operand variables holding plain numbers (which the tree
+// would put unboxed and join as their text).
+bool RunJoinedElement(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    ZVVariable *t_source = Variable(x_context, x_frame, p_step.slot);
+    ZVVariable *t_operand = Variable(x_context, x_frame, p_step.key_slot);
+    double t_value, t_key;
+    return t_source != nullptr && t_source->PeekPlainNumber(t_value) && t_operand != nullptr &&
+           t_operand->PeekPlainNumber(t_key) &&
+           StoreAtJoinedKey(x_context, p_step, p_step.element->GetVariable(x_context), t_key, t_value);
+}
+
 // The comparison of two numbers at hand.
 bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame, bool &r_true)
 {
@@ -1509,6 +1574,10 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
         break;
     case kStepElementArithmetic:
         if (RunElementArithmetic(x_context, p_step, x_frame))
+            return FinishCompiled(x_context, x_frame);
+        break;
+    case kStepJoinedElementPut:
+        if (RunJoinedElement(x_context, p_step, x_frame))
             return FinishCompiled(x_context, x_frame);
         break;
     case kStepNode:
@@ -1752,6 +1821,36 @@ bool ElementInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiled
     return StoreOrRemoveElement(x_context, p_step, t_variable, x_registers.value[p_step.key_slot], t_value);
 }
 
+// A slot's plain number in registers: its register when written here (its variable would hold it plainly), or
+// its variable's plain number.
+bool PlainInRegisters(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_registers, uint8_t p_slot,
+                      double &r_real)
+{
+    if (!IsHeld(x_context, x_frame, x_registers, p_slot))
+        return false;
+    if ((x_registers.dirty & (1u << p_slot)) != 0)
+    {
+        r_real = x_registers.value[p_slot];
+        return true;
+    }
+    return x_frame.variables[p_slot]->PeekPlainNumber(r_real);
+}
+
+// RunJoinedElement in registers; not when the array's variable has a register newer than it.
+bool JoinedElementInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
+                              Registers &x_registers)
+{
+    double t_value, t_key;
+    if (!PlainInRegisters(x_context, x_frame, x_registers, p_step.slot, t_value) ||
+        !PlainInRegisters(x_context, x_frame, x_registers, p_step.key_slot, t_key))
+        return false;
+    ZVVariable *t_variable = p_step.element->GetVariable(x_context);
+    for (uint32_t t_dirty = x_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
+        if (x_frame.variables[__builtin_ctz(t_dirty)] == t_variable)
+            return false;
+    return StoreAtJoinedKey(x_context, p_step, t_variable, t_key, t_value);
+}
+
 // RunArithmetic in registers: the destination holds a plain number (its register was written, or its
 // variable holds one).
 bool ArithmeticInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
@@ -1928,6 +2027,11 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
             if (!ElementInRegisters(x_context, *t_step, x_frame, x_registers))
                 goto through_node;
             // A failed removal is the statement's error.
+            t_status = FinishInRegisters(x_context, x_frame, x_registers);
+            goto ended;
+        case kStepJoinedElementPut:
+            if (!JoinedElementInRegisters(x_context, *t_step, x_frame, x_registers))
+                goto through_node;
             t_status = FinishInRegisters(x_context, x_frame, x_registers);
             goto ended;
         default:

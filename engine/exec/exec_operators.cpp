@@ -766,6 +766,11 @@ bool ZVOperatorIsJoin(ZVExpression *p_node)
     return AsJoin(p_node) != nullptr;
 }
 
+ZVOperator *ZVOperatorAsJoin(ZVExpression *p_node)
+{
+    return AsJoin(p_node);
+}
+
 void ZVOperatorEvalJoinToSink(ZVExecContext &x_context, ZVExpression *p_join, ZVJoinTextSink p_sink,
                               void *p_sink_context, ZVExecValue &r_value, bool &r_sunk)
 {

@@ -13,6 +13,7 @@
 
 class ZVExecContext;
 class ZVExpression;
+class ZVOperator;
 
 void ZVOperatorEvalArithmetic(ZVExecContext &x_context, uint32_t p_operator, ZVExpression *p_left,
                               ZVExpression *p_right, ZVExecValue &r_value);
@@ -22,6 +23,8 @@ void ZVOperatorEvalConcat(ZVExecContext &x_context, bool p_space, ZVExpression *
                           ZVExecValue &r_value);
 // Whether the node is a plain "&" or "&&" join of two operands.
 bool ZVOperatorIsJoin(ZVExpression *p_node);
+// The node as such a join, or null.
+ZVOperator *ZVOperatorAsJoin(ZVExpression *p_node);
 // Evaluates a join node (ZVOperatorIsJoin) as its own evaluation would, with the same order of work and
 // errors. When the joined text is native it goes to the sink, without a string made of it (r_sunk, r_value
 // empty); otherwise r_value holds the joined value (data, or a UTF-16 text) as the evaluation gives it.

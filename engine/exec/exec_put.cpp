@@ -17,9 +17,16 @@
 
 #include "engine/script/operator.h"
 #include "engine/script/recursion.h"
+#include "foundation/array.h"
 #include "foundation/data.h"
 #include "foundation/name.h"
+#include "foundation/number.h"
 #include "foundation/string.h"
+
+namespace
+{
+bool PutNumberAtJoinedKey(ZVExecContext &x_context, ZVVarRef *p_variable, double p_number);
+} // namespace
 
 void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable, uint32_t p_preposition,
                                  ZVExecValue &x_value)
@@ -28,6 +35,10 @@ void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable,
     // only when it is read as a value.
     if (x_value.type == kZVExecValueTypeDouble && p_preposition != 1 && p_preposition != 4)
     {
+        // A subscript that is an operand (a variable, a literal, a call, a group) is no join: it goes on at once.
+        if (p_variable->GetSubscriptCount() == 1 && p_variable->GetSubscript(0)->GetRank() != kZVRankOperand &&
+            PutNumberAtJoinedKey(x_context, p_variable, x_value.double_value))
+            return;
         p_variable->SetExecValue(x_context, x_value, kZVVariableModeReplace);
         return;
     }
@@ -126,21 +137,14 @@ const char_t *UnchangingNativeChars(ZVValueRef p_text, uint32_t &r_length)
 namespace
 {
 
-// Writes the text a join writes for a whole variable holding a plain number (the number under the
-// numberFormat) at x_count in the buffer, after a space when p_space. False for any other node, when the text
-// does not fit, or when the formatter cannot (the join then reports it).
-[[gnu::noinline]] bool WritePlainNumber(ZVExecContext &x_context, ZVExpression *p_node, bool p_space, char_t *x_buffer,
-                                         uint32_t p_room, uint32_t &x_count)
+// Writes the text a join writes for a plain number (the number under the numberFormat) at x_count in the
+// buffer, after a space when p_space. False when the text does not fit or the formatter cannot (the join
+// then reports it).
+bool WriteNumberText(ZVExecContext &x_context, double p_real, bool p_space, char_t *x_buffer, uint32_t p_room,
+                     uint32_t &x_count)
 {
-    ZVVarRef *t_reference = p_node->GetRootVarRef();
-    if (t_reference == nullptr || static_cast<ZVExpression *>(t_reference) != p_node)
-        return false;
-    ZVVariable *t_whole = t_reference->GetWholeVariable(x_context);
-    double t_real;
-    if (t_whole == nullptr || !t_whole->PeekPlainNumber(t_real))
-        return false;
     ZVRealText t_text;
-    if (!ZVU_format_real_chars(t_text, t_real, x_context.GetNumberFormatWidth(),
+    if (!ZVU_format_real_chars(t_text, p_real, x_context.GetNumberFormatWidth(),
                                x_context.GetNumberFormatTrailing(), x_context.GetNumberFormatForced()))
         return false;
     uint32_t t_space = p_space ? 1 : 0;
@@ -153,7 +157,118 @@ namespace
     return true;
 }
 
+// The same for a whole variable holding a plain number; false for any other node.
+[[gnu::noinline]] bool WritePlainNumber(ZVExecContext &x_context, ZVExpression *p_node, bool p_space, char_t *x_buffer,
+                                         uint32_t p_room, uint32_t &x_count)
+{
+    ZVVarRef *t_reference = p_node->GetRootVarRef();
+    if (t_reference == nullptr || static_cast<ZVExpression *>(t_reference) != p_node)
+        return false;
+    ZVVariable *t_whole = t_reference->GetWholeVariable(x_context);
+    double t_real;
+    if (t_whole == nullptr || !t_whole->PeekPlainNumber(t_real))
+        return false;
+    return WriteNumberText(x_context, t_real, p_space, x_buffer, p_room, x_count);
+}
+
 } // namespace
+
+namespace
+{
+
+// The text a join writes for an operand that is at hand (a literal or a whole variable holding a native text,
+// or a whole variable holding a plain number), at x_count in the buffer, after a space when p_space. False
+// (nothing read but the operand) for any other operand or when it does not fit.
+bool WriteOperandAtHand(ZVExecContext &x_context, ZVExpression *p_node, bool p_space, char_t *x_buffer,
+                        uint32_t p_room, uint32_t &x_count)
+{
+    ZVValueRef t_text = p_node->PeekText(x_context);
+    if (t_text == nullptr)
+        return WritePlainNumber(x_context, p_node, p_space, x_buffer, p_room, x_count);
+    ZVStringRef t_string = ZVValueGetTypeCode(t_text) == kZVValueTypeCodeName ? ZVNameGetString(ZVNameRef(t_text))
+                                                                             : ZVStringRef(t_text);
+    if (!ZVStringIsNative(t_string))
+        return false;
+    uint32_t t_length;
+    const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(t_string, t_length);
+    uint32_t t_space = p_space ? 1 : 0;
+    if (t_length + t_space > p_room - x_count)
+        return false;
+    if (p_space)
+        x_buffer[x_count++] = ' ';
+    std::memcpy(x_buffer + x_count, t_chars, t_length);
+    x_count += t_length;
+    return true;
+}
+
+// "put <number> into <array>[<a> & <b>]" with the key made from the operands at hand: the number is stored as
+// the general path stores it (boxed; the notice of the assignment; a failed store is silent). False with
+// nothing done when the key cannot be made so or memory runs out first: the general path then does it all.
+[[gnu::noinline]] bool PutNumberAtJoinedKey(ZVExecContext &x_context, ZVVarRef *p_variable, double p_number)
+{
+    ZVOperator *t_join = ZVOperatorAsJoin(p_variable->GetSubscript(0));
+    if (t_join == nullptr || p_variable->IsParameter())
+        return false;
+    ZVVariable *t_variable = p_variable->GetVariable(x_context);
+    ZVNameRef t_key = nullptr;
+    if (!ZVEngineMakeJoinedElementKey(x_context, t_variable, t_join, nullptr, 0, nullptr, t_key))
+        return false;
+    ZVNumberRef t_number = nullptr;
+    if (!ZVNumberCreateWithReal(p_number, t_number))
+    {
+        ZVValueRelease(t_key);
+        return false;
+    }
+    bool t_stored = ZVArrayStoreValue(t_variable->GetExecValue().arrayref_value, x_context.GetCaseSensitive(), t_key,
+                                      t_number);
+    ZVValueRelease(t_number);
+    ZVValueRelease(t_key);
+    if (t_stored)
+        t_variable->SyncEnvironment(x_context);
+    return true;
+}
+
+} // namespace
+
+const char_t *ZVEngineLiteralNativeChars(ZVExpression *p_node, uint32_t &r_length)
+{
+    if (typeid(*p_node) != typeid(ZVLiteral))
+        return nullptr;
+    // The text PeekText gives.
+    ZVValueRef t_value = static_cast<ZVLiteral *>(p_node)->GetValue();
+    ZVValueTypeCode t_code = t_value != nullptr ? ZVValueGetTypeCode(t_value) : kZVValueTypeCodeNull;
+    if (t_code != kZVValueTypeCodeString && t_code != kZVValueTypeCodeName)
+        return nullptr;
+    return UnchangingNativeChars(t_value, r_length);
+}
+
+bool ZVEngineMakeJoinedElementKey(ZVExecContext &x_context, ZVVariable *p_variable, ZVOperator *p_join,
+                                  const char_t *p_left_chars, uint32_t p_left_length, const double *p_right_number,
+                                  ZVNameRef &r_key)
+{
+    if (p_variable == nullptr || !p_variable->IsArray() || p_variable->IsLiteralName())
+        return false;
+    ZVArrayRef t_array = p_variable->GetExecValue().arrayref_value;
+    // Near the stack's end the general path reports the limit.
+    if (!ZVArrayIsMutable(t_array) || ZVValueGetRetainCount(t_array) != 1 || x_context.IsStackNearlyExhausted())
+        return false;
+    constexpr uint32_t kMost = 256;
+    char_t t_chars[kMost];
+    uint32_t t_count = 0;
+    bool t_space = p_join->GetOperatorId() == kZVOperatorConcatSpace;
+    if (p_left_chars != nullptr && p_left_length <= kMost)
+    {
+        std::memcpy(t_chars, p_left_chars, p_left_length);
+        t_count = p_left_length;
+    }
+    else if (!WriteOperandAtHand(x_context, p_join->GetLeft(), false, t_chars, kMost, t_count))
+        return false;
+    if (!(p_right_number != nullptr
+              ? WriteNumberText(x_context, *p_right_number, t_space, t_chars, kMost, t_count)
+              : WriteOperandAtHand(x_context, p_join->GetRight(), t_space, t_chars, kMost, t_count)))
+        return false;
+    return ZVArrayCreateKeyWithNativeChars(t_array, t_chars, t_count, r_key);
+}
 
 void ZVEngineGetJoinChain(ZVExpression *p_value, ZVJoinChain &r_chain)
 {

@@ -11,7 +11,9 @@
 class ZVExecContext;
 class ZVExpression;
 class ZVProperty;
+class ZVOperator;
 class ZVVarRef;
+class ZVVariable;
 
 constexpr uint32_t kZVExecErrorPutOutput = 467;
 constexpr uint32_t kZVExecErrorSetProperty = 535;
@@ -58,6 +60,17 @@ void ZVEngineGetJoinChain(ZVExpression *p_value, ZVJoinChain &r_chain);
 // apply; the caller then puts the value the general way.
 bool ZVEngineExecPutTextsAtHandAfterVariable(ZVExecContext &x_context, const ZVJoinChain &p_chain,
                                              ZVVarRef *p_variable);
+// The key that "put <number> into <array>[<a> & <b>]" stores under when both operands are at hand (each a
+// literal, a whole variable holding a native text or one holding a plain number) and the variable holds a
+// changeable array it alone holds: made from the joined bytes, as the general path makes it, the array's slot
+// fetched ahead. The caller may give the left operand's text (a literal's, ZVEngineLiteralNativeChars) and the
+// right one's number (of a variable that holds it plainly) instead. False with nothing done otherwise (or when
+// memory runs out): the general path then makes the key.
+bool ZVEngineMakeJoinedElementKey(ZVExecContext &x_context, ZVVariable *p_variable, ZVOperator *p_join,
+                                  const char_t *p_left_chars, uint32_t p_left_length, const double *p_right_number,
+                                  ZVNameRef &r_key);
+// The unchanging native text of a literal holding a text (borrowed from it; it never changes), or null.
+const char_t *ZVEngineLiteralNativeChars(ZVExpression *p_node, uint32_t &r_length);
 // Put into (7), after (1) or before (4) a whole variable. The value is consumed: the variable keeps it.
 void ZVEngineExecPutIntoVariable(ZVExecContext &x_context, ZVVarRef *p_variable, uint32_t p_preposition,
                                  ZVExecValue &x_value);

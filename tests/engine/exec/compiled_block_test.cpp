@@ -60,6 +60,12 @@ TEST_F(CompiledBlockTest, CompilesArithmeticComparisonsAndNestedLoopsAndLeavesTh
         {"add tArray[(i)] to tX\nadd tArray[i + 1] to tX\nadd tArray[i][1] to tX\nadd tArray[i] to tArray[1]\n"
          "add (tArray[i]) to tX\nadd tArray[\"k\"] to tX",
          0},
+        // One element under a key joined from a literal and a variable.
+        {"put i into tArray[\"k\" & i]\nput tX into gArray[\"k\" && tKey]", 2},
+        {"put (i) into tArray[\"k\" & i]\nput i into tArray[(\"k\" & i)]\nput i into tArray[tKey & i]\n"
+         "put i into tArray[\"k\" & i & \"k\"]\nput i into tArray[\"k\" & (i)]\nput i into tArray[\"k\" & i][1]\n"
+         "put i after tArray[\"k\" & i]\nput \"k\" into tArray[\"k\" & i]\nput i into tArray[i & \"k\"]",
+         0},
         {"if i < 3 then put i + 1 into tX", 2},
         {"if i is not 3 then beep", 1},
         {"if tX contains i then put i + 1 into tX", 2},
