@@ -70,7 +70,8 @@ struct __ZVString : __ZVValue
     };
 };
 
-static_assert(sizeof(__ZVString) == 7 * sizeof(uint64_t), "the text kept inside takes no more room than the record has");
+static_assert(sizeof(__ZVString) == 7 * sizeof(uint64_t),
+              "the text kept inside takes no more room than the record has anyway");
 
 // The longest text an immutable native string keeps inside its record (the terminator follows it there).
 constexpr uint32_t kZVStringInlineMaxLength = sizeof(__ZVString::inline_chars) - 1;
@@ -141,8 +142,8 @@ bool ZVStringConvertStorageToUnicode(ZVStringRef p_string);
 void ZVStringAdoptBuffer(ZVStringRef p_string, void *p_buffer, uint32_t p_length, uint32_t p_capacity,
                          bool p_unicode);
 
-// Makes an immutable native string of p_length bytes (at least 1) whose text the caller writes next, through
-// native_chars: inside the record when it fits, else in a block of its own. The terminator is in place.
+// Makes an immutable native string of p_length bytes whose text the caller writes next, through native_chars:
+// inside the record when it fits, else in a block of its own. The terminator is in place.
 bool ZVStringCreateNativeForText(uint32_t p_length, ZVStringRef &r_string);
 
 // Makes a string record of the given kind over a buffer that it takes over (length + 1 units, terminated).
