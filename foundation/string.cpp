@@ -1247,13 +1247,33 @@ namespace
 // characters of a text copies one at every step.
 ZVStringRef s_single_chars[256];
 
+// Made apart from its callers, so that handing out a character already made needs no frame.
+[[gnu::noinline]] bool MakeSingleNativeChar(char_t p_char, ZVStringRef &r_slot)
+{
+    return CreateNativeCopy(&p_char, 1, r_slot);
+}
+
 bool CopySingleNativeChar(char_t p_char, ZVStringRef &r_copy)
 {
     ZVStringRef &t_slot = s_single_chars[uint8_t(p_char)];
-    if (t_slot == nullptr && !CreateNativeCopy(&p_char, 1, t_slot))
+    if (t_slot == nullptr && !MakeSingleNativeChar(p_char, t_slot))
         return false;
     r_copy = Retain(t_slot);
     return true;
+}
+} // namespace
+
+namespace
+{
+// The first request for a character makes it, apart from the lookup, which then needs no frame.
+[[gnu::noinline]] ZVStringRef MakePeekedNativeChar(char_t p_char)
+{
+    ZVStringRef t_made = nullptr;
+    if (!CopySingleNativeChar(p_char, t_made))
+        return nullptr;
+    // The table keeps its own reference.
+    ZVValueRelease(t_made);
+    return t_made;
 }
 } // namespace
 
@@ -1262,12 +1282,7 @@ ZVStringRef ZVStringPeekNativeChar(char_t p_char)
     ZVStringRef t_slot = s_single_chars[uint8_t(p_char)];
     if (t_slot != nullptr)
         return t_slot;
-    ZVStringRef t_made = nullptr;
-    if (!CopySingleNativeChar(p_char, t_made))
-        return nullptr;
-    // The table keeps its own reference.
-    ZVValueRelease(t_made);
-    return t_made;
+    return MakePeekedNativeChar(p_char);
 }
 
 ZVStringRef ZVStringPeekNativeCharAt(ZVStringRef p_string, uint32_t p_index)
@@ -1527,11 +1542,23 @@ const unichar_t *ZVStringGetCharPtr(ZVStringRef p_string)
     return p_string->chars;
 }
 
-const char_t *ZVStringGetNativeCharPtr(ZVStringRef p_string)
+namespace
+{
+// The pointer once the string is resolved, apart from the common case, which then needs no frame.
+[[gnu::noinline]] const char_t *ResolvedNativeCharPtr(ZVStringRef p_string)
 {
     if (!ZVStringResolveIndirect(p_string) || IsUnicode(p_string))
         return nullptr;
     return p_string->native_chars;
+}
+} // namespace
+
+const char_t *ZVStringGetNativeCharPtr(ZVStringRef p_string)
+{
+    // A direct native string has nothing to resolve.
+    if ((p_string->flags & (kZVStringFlagIndirect | kZVStringFlagUnicode)) == 0)
+        return p_string->native_chars;
+    return ResolvedNativeCharPtr(p_string);
 }
 
 bool ZVStringNativize(ZVStringRef p_string)
@@ -1559,14 +1586,11 @@ bool ZVStringNativize(ZVStringRef p_string)
     return true;
 }
 
-const char_t *ZVStringGetNativeCharPtrAndLength(ZVStringRef p_string, uint32_t &r_length)
+namespace
 {
-    // A direct native string, by far the commonest, already is what the narrowing would leave.
-    if (p_string != nullptr && (p_string->flags & (kZVStringFlagIndirect | kZVStringFlagUnicode)) == 0)
-    {
-        r_length = p_string->length;
-        return p_string->native_chars;
-    }
+// The narrowed text, apart from the common case, which then needs no frame.
+[[gnu::noinline]] const char_t *NarrowedNativeCharPtr(ZVStringRef p_string, uint32_t &r_length)
+{
     if (p_string == nullptr || !ZVStringNativize(p_string))
         return nullptr;
     if (IsUnicode(p_string))
@@ -1576,6 +1600,18 @@ const char_t *ZVStringGetNativeCharPtrAndLength(ZVStringRef p_string, uint32_t &
     }
     r_length = p_string->length;
     return p_string->native_chars;
+}
+} // namespace
+
+const char_t *ZVStringGetNativeCharPtrAndLength(ZVStringRef p_string, uint32_t &r_length)
+{
+    // A direct native string, by far the commonest, already is what the narrowing would leave.
+    if (p_string != nullptr && (p_string->flags & (kZVStringFlagIndirect | kZVStringFlagUnicode)) == 0)
+    {
+        r_length = p_string->length;
+        return p_string->native_chars;
+    }
+    return NarrowedNativeCharPtr(p_string, r_length);
 }
 
 const char *ZVStringGetCString(ZVStringRef p_string)
