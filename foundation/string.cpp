@@ -123,20 +123,40 @@ bool CreateEmpty(ZVStringRef &r_string)
     return true;
 }
 
+// Copies a run of bytes no longer than a record holds inside with two fixed-size moves (overlapping when
+// the run is shorter than both), which take less than a call to the library for so few bytes.
+inline void CopyShortRun(char_t *r_to, const char_t *p_from, uint32_t p_count)
+{
+    static_assert(kZVStringInlineMaxLength <= 32, "two moves of 16 cover the text kept inside a record");
+    if (p_count >= 16)
+    {
+        memcpy(r_to, p_from, 16);
+        memcpy(r_to + p_count - 16, p_from + p_count - 16, 16);
+    }
+    else if (p_count >= 8)
+    {
+        memcpy(r_to, p_from, 8);
+        memcpy(r_to + p_count - 8, p_from + p_count - 8, 8);
+    }
+    else if (p_count >= 4)
+    {
+        memcpy(r_to, p_from, 4);
+        memcpy(r_to + p_count - 4, p_from + p_count - 4, 4);
+    }
+    else
+        for (uint32_t i = 0; i < p_count; i++)
+            r_to[i] = p_from[i];
+}
+
 // A native record holding a copy of the bytes.
 bool CreateNativeCopy(const char_t *p_chars, uint32_t p_count, ZVStringRef &r_string)
 {
-    char_t *t_buffer;
-    if (!ZVMemoryAllocate(size_t(p_count) + 1, t_buffer))
+    if (!ZVStringCreateNativeForText(p_count, r_string))
         return false;
-    if (p_count != 0)
-        memcpy(t_buffer, p_chars, p_count);
-    t_buffer[p_count] = 0;
-    if (!ZVStringCreateWithBuffer(t_buffer, p_count, 0, 0, r_string))
-    {
-        ZVMemoryDeallocate(t_buffer);
-        return false;
-    }
+    if (p_count <= kZVStringInlineMaxLength)
+        CopyShortRun(r_string->native_chars, p_chars, p_count);
+    else
+        memcpy(r_string->native_chars, p_chars, p_count);
     return true;
 }
 
@@ -494,6 +514,26 @@ void FinalizeLiterals()
 // ---------------------------------------------------------------------------------------------------------
 // Records and buffers.
 
+bool ZVStringCreateNativeForText(uint32_t p_length, ZVStringRef &r_string)
+{
+    ZVValueRef t_value;
+    if (!ZVValueCreate(kZVValueTypeCodeString, sizeof(__ZVString), t_value))
+        return false;
+    ZVStringRef t_string = static_cast<ZVStringRef>(t_value);
+    char_t *t_chars = t_string->inline_chars;
+    if (p_length > kZVStringInlineMaxLength && !ZVMemoryAllocate(size_t(p_length) + 1, t_chars))
+    {
+        ZVValueRelease(t_string);
+        return false;
+    }
+    t_chars[p_length] = 0;
+    t_string->flags |= kZVStringNativeFacts;
+    t_string->length = p_length;
+    t_string->native_chars = t_chars;
+    r_string = t_string;
+    return true;
+}
+
 bool ZVStringCreateWithBuffer(void *p_buffer, uint32_t p_length, uint32_t p_capacity, uint32_t p_flags,
                               ZVStringRef &r_string)
 {
@@ -540,8 +580,9 @@ bool ZVStringResolveIndirect(ZVStringRef p_string)
     uint32_t t_capacity;
     uint32_t t_front = 0;
     // An interned target keeps its record and text whatever its count: the uniquing table finds it again
-    // by the hash of that text when it is destroyed.
-    if (ZVValueGetRetainCount(t_target) == 1 && (t_target->flags & kZVValueFlagInterned) == 0)
+    // by the hash of that text when it is destroyed. Text inside the target's record cannot be taken over.
+    bool t_inline = ZVStringIsInline(t_target);
+    if (ZVValueGetRetainCount(t_target) == 1 && (t_target->flags & kZVValueFlagInterned) == 0 && !t_inline)
     {
         t_buffer = t_target->chars;
         t_capacity = t_target->capacity;
@@ -557,7 +598,7 @@ bool ZVStringResolveIndirect(ZVStringRef p_string)
         void *t_copy;
         if (!ZVMemoryAllocateCopy(t_target->chars, t_bytes, t_copy))
             return false;
-        if (t_target->capacity > t_length + 1)
+        if (!t_inline && t_target->capacity > t_length + 1)
         {
             // The target holds the buffer (with its spare room) that this string had before the copy was
             // made: take it back, and leave the target an exact copy.
@@ -744,7 +785,14 @@ bool ZVStringConvertStorageToUnicode(ZVStringRef p_string)
         return false;
     ZVUnicodeMapFromNativeChars(p_string->native_chars, t_length, t_units);
     t_units[t_length] = 0;
-    ZVMemoryDeallocate(ZVStringBlock(p_string));
+    if (ZVStringIsInline(p_string))
+    {
+        // The fields the text lay in take back their meaning: no native form.
+        p_string->native_form_length = 0;
+        p_string->native_form = nullptr;
+    }
+    else
+        ZVMemoryDeallocate(ZVStringBlock(p_string));
     p_string->chars = t_units;
     p_string->front = 0;
     p_string->capacity = IsMutable(p_string) ? t_length + 1 : 0;
@@ -818,6 +866,13 @@ bool ZVStringCreateWithNativeCharsAndRelease(char_t *p_chars, uint32_t p_count, 
         ZVMemoryDeallocate(p_chars);
         return CreateEmpty(r_string);
     }
+    if (p_count <= kZVStringInlineMaxLength)
+    {
+        if (!CreateNativeCopy(p_chars, p_count, r_string))
+            return false;
+        ZVMemoryDeallocate(p_chars);
+        return true;
+    }
     // The record first: once the buffer is resized the caller's pointer may no longer be valid, so nothing
     // may fail after that.
     ZVStringRef t_string;
@@ -847,16 +902,9 @@ bool ZVStringCreateWithChars(const unichar_t *p_chars, uint32_t p_count, ZVStrin
         return CreateEmpty(r_string);
     if (!ZVUnicodeCharsAreNative(p_chars, p_count))
         return CreateUnicodeCopy(p_chars, p_count, r_string);
-    char_t *t_buffer;
-    if (!ZVMemoryAllocate(size_t(p_count) + 1, t_buffer))
+    if (!ZVStringCreateNativeForText(p_count, r_string))
         return false;
-    ZVUnicodeMapToNativeChars(p_chars, p_count, '?', t_buffer);
-    t_buffer[p_count] = 0;
-    if (!ZVStringCreateWithBuffer(t_buffer, p_count, 0, 0, r_string))
-    {
-        ZVMemoryDeallocate(t_buffer);
-        return false;
-    }
+    ZVUnicodeMapToNativeChars(p_chars, p_count, '?', r_string->native_chars);
     return true;
 }
 
@@ -1159,10 +1207,29 @@ bool ZVStringMutableCopyAndRelease(ZVStringRef p_string, ZVStringRef &r_copy)
         // count, so it gets a mutable copy like a shared one.
         if ((p_string->flags & kZVValueFlagInterned) == 0)
         {
-            ZVMemoryDeallocate(p_string->native_form);
-            p_string->native_form = nullptr;
-            p_string->native_form_length = 0;
-            p_string->capacity = p_string->length + 1;
+            if (ZVStringIsInline(p_string))
+            {
+                // A mutable string's text has a block of its own: it moves there, with the room that the
+                // growth rule gives, since the change the caller is about to make would need it.
+                uint32_t t_length = p_string->length;
+                size_t t_size = ZVStringGrowthSize(t_length, false);
+                char_t *t_buffer;
+                if (!ZVMemoryAllocate(t_size, t_buffer))
+                    return false;
+                memcpy(t_buffer, p_string->inline_chars, size_t(t_length) + 1);
+                p_string->native_chars = t_buffer;
+                p_string->front = 0;
+                p_string->native_form_length = 0;
+                p_string->native_form = nullptr;
+                p_string->capacity = uint32_t(t_size);
+            }
+            else
+            {
+                ZVMemoryDeallocate(p_string->native_form);
+                p_string->native_form = nullptr;
+                p_string->native_form_length = 0;
+                p_string->capacity = p_string->length + 1;
+            }
             p_string->flags = (p_string->flags & ~kZVStringFlagNumericCached) | kZVStringFlagMutable;
             r_copy = p_string;
             return true;
@@ -1180,13 +1247,33 @@ namespace
 // characters of a text copies one at every step.
 ZVStringRef s_single_chars[256];
 
+// Made apart from its callers, so that handing out a character already made needs no frame.
+[[gnu::noinline]] bool MakeSingleNativeChar(char_t p_char, ZVStringRef &r_slot)
+{
+    return CreateNativeCopy(&p_char, 1, r_slot);
+}
+
 bool CopySingleNativeChar(char_t p_char, ZVStringRef &r_copy)
 {
     ZVStringRef &t_slot = s_single_chars[uint8_t(p_char)];
-    if (t_slot == nullptr && !CreateNativeCopy(&p_char, 1, t_slot))
+    if (t_slot == nullptr && !MakeSingleNativeChar(p_char, t_slot))
         return false;
     r_copy = Retain(t_slot);
     return true;
+}
+} // namespace
+
+namespace
+{
+// The first request for a character makes it, apart from the lookup, which then needs no frame.
+[[gnu::noinline]] ZVStringRef MakePeekedNativeChar(char_t p_char)
+{
+    ZVStringRef t_made = nullptr;
+    if (!CopySingleNativeChar(p_char, t_made))
+        return nullptr;
+    // The table keeps its own reference.
+    ZVValueRelease(t_made);
+    return t_made;
 }
 } // namespace
 
@@ -1195,12 +1282,7 @@ ZVStringRef ZVStringPeekNativeChar(char_t p_char)
     ZVStringRef t_slot = s_single_chars[uint8_t(p_char)];
     if (t_slot != nullptr)
         return t_slot;
-    ZVStringRef t_made = nullptr;
-    if (!CopySingleNativeChar(p_char, t_made))
-        return nullptr;
-    // The table keeps its own reference.
-    ZVValueRelease(t_made);
-    return t_made;
+    return MakePeekedNativeChar(p_char);
 }
 
 ZVStringRef ZVStringPeekNativeCharAt(ZVStringRef p_string, uint32_t p_index)
@@ -1460,11 +1542,23 @@ const unichar_t *ZVStringGetCharPtr(ZVStringRef p_string)
     return p_string->chars;
 }
 
-const char_t *ZVStringGetNativeCharPtr(ZVStringRef p_string)
+namespace
+{
+// The pointer once the string is resolved, apart from the common case, which then needs no frame.
+[[gnu::noinline]] const char_t *ResolvedNativeCharPtr(ZVStringRef p_string)
 {
     if (!ZVStringResolveIndirect(p_string) || IsUnicode(p_string))
         return nullptr;
     return p_string->native_chars;
+}
+} // namespace
+
+const char_t *ZVStringGetNativeCharPtr(ZVStringRef p_string)
+{
+    // A direct native string has nothing to resolve.
+    if ((p_string->flags & (kZVStringFlagIndirect | kZVStringFlagUnicode)) == 0)
+        return p_string->native_chars;
+    return ResolvedNativeCharPtr(p_string);
 }
 
 bool ZVStringNativize(ZVStringRef p_string)
@@ -1492,7 +1586,10 @@ bool ZVStringNativize(ZVStringRef p_string)
     return true;
 }
 
-const char_t *ZVStringGetNativeCharPtrAndLength(ZVStringRef p_string, uint32_t &r_length)
+namespace
+{
+// The narrowed text, apart from the common case, which then needs no frame.
+[[gnu::noinline]] const char_t *NarrowedNativeCharPtr(ZVStringRef p_string, uint32_t &r_length)
 {
     if (p_string == nullptr || !ZVStringNativize(p_string))
         return nullptr;
@@ -1503,6 +1600,18 @@ const char_t *ZVStringGetNativeCharPtrAndLength(ZVStringRef p_string, uint32_t &
     }
     r_length = p_string->length;
     return p_string->native_chars;
+}
+} // namespace
+
+const char_t *ZVStringGetNativeCharPtrAndLength(ZVStringRef p_string, uint32_t &r_length)
+{
+    // A direct native string, by far the commonest, already is what the narrowing would leave.
+    if (p_string != nullptr && (p_string->flags & (kZVStringFlagIndirect | kZVStringFlagUnicode)) == 0)
+    {
+        r_length = p_string->length;
+        return p_string->native_chars;
+    }
+    return NarrowedNativeCharPtr(p_string, r_length);
 }
 
 const char *ZVStringGetCString(ZVStringRef p_string)
@@ -1947,10 +2056,13 @@ static void ZVStringDestroyOp(ZVValueRef p_value)
         // The target keeps the buffer this string had, spare room included; when others still hold it,
         // trim it to the text now that no mutable string will take it back.
         ZVStringRef t_target = t_string->string;
-        if (ZVValueGetRetainCount(t_target) > 1 && t_target->capacity > t_target->length + 1)
+        if (ZVValueGetRetainCount(t_target) > 1 && !ZVStringIsInline(t_target) &&
+            t_target->capacity > t_target->length + 1)
             TrimToText(t_target);
         ZVValueRelease(t_target);
     }
+    else if (ZVStringIsInline(t_string))
+        return;
     else
         ZVMemoryDeallocate(ZVStringBlock(t_string));
     ZVMemoryDeallocate(t_string->native_form);

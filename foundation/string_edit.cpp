@@ -905,21 +905,14 @@ bool JoinStrings(ZVStringRef p_first, const unichar_t *p_separator, ZVStringRef 
 
     if (t_first.native && t_second.native && t_separator_native)
     {
-        char_t *t_chars;
-        if (!ZVMemoryAllocate(size_t(t_length) + 1, t_chars))
+        if (!ZVStringCreateNativeForText(uint32_t(t_length), r_string))
             return false;
-        char_t *t_at = t_chars;
+        char_t *t_at = r_string->native_chars;
         memcpy(t_at, t_first.chars, t_first.length);
         t_at += t_first.length;
         if (p_separator != nullptr)
             *t_at++ = t_native_separator;
         memcpy(t_at, t_second.chars, t_second.length);
-        t_chars[t_length] = 0;
-        if (!ZVStringCreateWithBuffer(t_chars, uint32_t(t_length), 0, 0, r_string))
-        {
-            ZVMemoryDeallocate(t_chars);
-            return false;
-        }
         return true;
     }
 

@@ -44,20 +44,45 @@ struct __ZVString : __ZVValue
     };
     // Meaningful while bit 6 is set.
     double numeric_value;
-    // Units the buffer holds, terminator included, for a mutable string; 0 for an immutable one (whose
-    // buffer is exactly length + 1 units). Counted from the first unit of the text.
-    uint32_t capacity;
-    // Units of the block before the first unit of the text: removing from the front moves the text's start
-    // instead of the text, so that deleting the first character of a long text again and again is linear.
-    // The block to free or resize begins `front` units before `chars`; the record that owns the buffer owns
-    // its front too.
-    uint32_t front;
-    // The lossy native form of an immutable UTF-16 string whose text does not fit the code page, made on
-    // the first request and owned by the string: the text of an immutable string never changes (it may be
-    // interned and hashed in tables), so it cannot be narrowed in place. Null otherwise.
-    uint32_t native_form_length;
-    char_t *native_form;
+    // The rest of the record either describes a buffer of its own or, for a short immutable native string,
+    // holds the text itself (see ZVStringIsInline): such a string has no spare room, no front, no native
+    // form, so these fields would sit unused, and its making and release take no block from the allocator.
+    union
+    {
+        struct
+        {
+            // Units the buffer holds, terminator included, for a mutable string; 0 for an immutable one
+            // (whose buffer is exactly length + 1 units). Counted from the first unit of the text.
+            uint32_t capacity;
+            // Units of the block before the first unit of the text: removing from the front moves the text's
+            // start instead of the text, so that deleting the first character of a long text again and again
+            // is linear. The block to free or resize begins `front` units before `chars`; the record that
+            // owns the buffer owns its front too.
+            uint32_t front;
+            // The lossy native form of an immutable UTF-16 string whose text does not fit the code page,
+            // made on the first request and owned by the string: the text of an immutable string never
+            // changes (it may be interned and hashed in tables), so it cannot be narrowed in place. Null
+            // otherwise.
+            uint32_t native_form_length;
+            char_t *native_form;
+        };
+        char_t inline_chars[24];
+    };
 };
+
+static_assert(sizeof(__ZVString) == 7 * sizeof(uint64_t),
+              "the text kept inside takes no more room than the record has anyway");
+
+// The longest text an immutable native string keeps inside its record (the terminator follows it there).
+constexpr uint32_t kZVStringInlineMaxLength = sizeof(__ZVString::inline_chars) - 1;
+
+// Whether the string's text lies inside its own record. Only an immutable native string's can: capacity,
+// front and native form then read as text bytes, so each reader of those fields asks this first, and the
+// text moves to a block of its own before the string becomes mutable or changes storage form.
+inline bool ZVStringIsInline(ZVStringRef p_string)
+{
+    return p_string->native_chars == p_string->inline_chars;
+}
 
 bool ZVStringInitialize();
 void ZVStringFinalize();
@@ -89,9 +114,12 @@ void ZVStringComputeFacts(ZVStringRef p_string);
 // The buffer size in bytes that the growth rule gives for a text of p_length units.
 size_t ZVStringGrowthSize(uint32_t p_length, bool p_unicode);
 
-// The start of the block that holds the string's text (front units before it); null with no buffer.
+// The start of the block that holds the string's text (front units before it); null with no buffer, or
+// with the text inside the record.
 inline void *ZVStringBlock(ZVStringRef p_string)
 {
+    if (ZVStringIsInline(p_string))
+        return nullptr;
     size_t t_unit = (p_string->flags & kZVStringFlagUnicode) != 0 ? sizeof(unichar_t) : sizeof(char_t);
     return reinterpret_cast<char *>(p_string->chars) - size_t(p_string->front) * t_unit;
 }
@@ -113,6 +141,10 @@ bool ZVStringConvertStorageToUnicode(ZVStringRef p_string);
 // units, and the storage form given; facts and numeric cache are dropped (native: bits 3, 5, 7 set).
 void ZVStringAdoptBuffer(ZVStringRef p_string, void *p_buffer, uint32_t p_length, uint32_t p_capacity,
                          bool p_unicode);
+
+// Makes an immutable native string of p_length bytes whose text the caller writes next, through native_chars:
+// inside the record when it fits, else in a block of its own. The terminator is in place.
+bool ZVStringCreateNativeForText(uint32_t p_length, ZVStringRef &r_string);
 
 // Makes a string record of the given kind over a buffer that it takes over (length + 1 units, terminated).
 // The flags given are OR-ed in (mutable, UTF-16, facts). On failure the buffer is not freed.

@@ -20,6 +20,7 @@
 #include "foundation/string_compare.h"
 #include "foundation/string_edit.h"
 #include "foundation/value.h"
+#include "foundation/value_private.h"
 
 namespace
 {
@@ -297,28 +298,50 @@ bool FailLargeAllocations(size_t p_size)
     return p_size >= 1024 * 1024;
 }
 
-// Refuses the index table's growth and the few bytes of a short text, and nothing else.
-bool FailLargeAllocationsAndShortTexts(size_t p_size)
+// Refuses the index table's growth and every small block (a value record, the few bytes of a short text),
+// and nothing else.
+bool FailLargeAllocationsAndSmallBlocks(size_t p_size)
 {
-    return p_size >= 1024 * 1024 || p_size <= 16;
+    return p_size >= 1024 * 1024 || p_size <= 64;
 }
 } // namespace
 
 TEST(NameTest, IndexNameTheTableCannotHoldNeedsItsTextAtOnce)
 {
     // Into the chains a name goes with its text: when that cannot be made either, no name is made.
-    // (The index table stays below 3,000,000 entries here, as the test after this one needs.)
+    // (The index table stays below 3,000,000 entries here, as the test after this one needs.) The text of an
+    // index lies inside its string record, so only the record can be refused: a build that checks memory
+    // takes each record from the allocator once the few kept for reuse are gone; elsewhere records come
+    // from blocks kept for the process, and the name is made without a small block.
     const int32_t t_index = 2999999;
     const uint32_t t_classes = ZVNameTableGetClassCount();
-    ZVMemorySetFailureHook(FailLargeAllocationsAndShortTexts);
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<ZVStringRef> t_held;
+    while (ZVValueGetPoolCount(kZVValueTypeCodeString) != 0)
+    {
+        ZVStringRef t_string = nullptr;
+        ASSERT_TRUE(ZVStringCreateWithCString("held", t_string));
+        t_held.push_back(t_string);
+    }
+#endif
+    ZVMemorySetFailureHook(FailLargeAllocationsAndSmallBlocks);
     ZVNameRef t_name = nullptr;
     bool t_made = ZVNameCreateWithIndex(t_index, t_name);
     ZVMemorySetFailureHook(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    for (ZVStringRef t_string : t_held)
+        ZVValueRelease(t_string);
     EXPECT_FALSE(t_made);
     EXPECT_TRUE(ZVErrorIsPending());
     ZVErrorReset();
-    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes);
     EXPECT_EQ(ZVNameLookupIndex(t_index), nullptr);
+#else
+    ASSERT_TRUE(t_made);
+    EXPECT_EQ(ZVNameLookupIndex(t_index), t_name);
+    EXPECT_STREQ(ZVStringGetCString(ZVNameGetString(t_name)), "2999999");
+    ZVValueRelease(t_name);
+#endif
+    EXPECT_EQ(ZVNameTableGetClassCount(), t_classes);
     EXPECT_EQ(ZVNameIndexTableGet(t_index), nullptr);
 }
 
@@ -710,9 +733,10 @@ TEST(NameTest, ExistingNamesAreFoundWithoutAllocating)
         ZVNameCreateWithChars(u"lookupTarget", 12, t_found[1]),
         ZVNameCreateWithIndex(4711, t_found[2]),
         ZVNameCreate(ZVNameGetString(t_name), t_found[3]),
-        // A listed index name needs only its record, which a block may still have: an index past the
-        // table's limit needs its text as well.
-        ZVNameCreateWithIndex(-4711, t_found[4]),
+        // A listed index name needs only its record, which a block may still have, and so does a name
+        // whose text its string record holds (an index past the table's limit, a short text): a longer
+        // text needs a block of its own.
+        ZVNameCreateWithNativeChars("notYetMadeWithALongerText", 25, t_found[4]),
     };
     ZVNameRef t_literal_again = ZVNAME("literalTarget");
     ZVNameRef t_caseless = ZVNameLookupCaseless(t_text);
@@ -739,13 +763,15 @@ TEST(NameTest, ExistingNamesAreFoundWithoutAllocating)
 
 TEST(NameTest, OutOfMemoryLeavesTheTableAsItWas)
 {
+    // Texts too long for a string record to hold, so that each new name needs a block besides its records
+    // (which a block may still have).
     const uint32_t t_classes = ZVNameTableGetClassCount();
-    ZVNameRef t_head = MakeName("Sprocket");
+    ZVNameRef t_head = MakeName("SprocketWithALongerName!");
 
     ZVMemorySetFailureHook(FailEveryAllocation);
     ZVNameRef t_new = nullptr, t_member = nullptr;
-    bool t_new_made = ZVNameCreateWithNativeChars("neverMade", 9, t_new);
-    bool t_member_made = ZVNameCreateWithChars(u"SPROCKET", 8, t_member);
+    bool t_new_made = ZVNameCreateWithNativeChars("neverMadeWithALongerName", 24, t_new);
+    bool t_member_made = ZVNameCreateWithChars(u"SPROCKETWITHALONGERNAME!", 24, t_member);
     ZVMemorySetFailureHook(nullptr);
 
     EXPECT_FALSE(t_new_made);
@@ -753,10 +779,10 @@ TEST(NameTest, OutOfMemoryLeavesTheTableAsItWas)
     EXPECT_TRUE(ZVErrorIsPending());
     ZVErrorReset();
     EXPECT_EQ(ZVNameTableGetClassCount(), t_classes + 1);
-    EXPECT_EQ(LookupCaseless("neverMade"), nullptr);
+    EXPECT_EQ(LookupCaseless("neverMadeWithALongerName"), nullptr);
 
     // The class is intact: the member made now links after its head.
-    ZVNameRef t_later = MakeName("SPROCKET");
+    ZVNameRef t_later = MakeName("SPROCKETWITHALONGERNAME!");
     EXPECT_EQ(ZVNameGetCaselessSearchKey(t_later), t_head);
     ZVValueRelease(t_later);
     ZVValueRelease(t_head);

@@ -215,6 +215,218 @@ TEST(StringStorageTest, IsIntegerAcceptsOnlyCanonicalDecimalIntegers)
     }
 }
 
+// ---- Short immutable native text kept inside the record
+
+namespace
+{
+// Native text of the given length: letters, then digits, so that a wrong byte anywhere shows.
+std::string TextOfLength(uint32_t p_length)
+{
+    std::string t_text;
+    for (uint32_t i = 0; i < p_length; i++)
+        t_text += char(i < 20 ? 'a' + i : '0' + i % 10);
+    return t_text;
+}
+
+// Whether the string reads as the text, its terminator in place, through every accessor.
+void ExpectNativeText(ZVStringRef p_string, const std::string &p_text, const std::string &p_label)
+{
+    ASSERT_NE(p_string, nullptr) << p_label;
+    EXPECT_EQ(ZVStringGetLength(p_string), p_text.size()) << p_label;
+    ASSERT_TRUE(ZVStringIsNative(p_string)) << p_label;
+    ZVStringRef t_resolved = ZVStringResolved(p_string);
+    EXPECT_EQ(std::string(t_resolved->native_chars, t_resolved->length), p_text) << p_label;
+    EXPECT_EQ(t_resolved->native_chars[t_resolved->length], 0) << p_label;
+    EXPECT_EQ(std::u16string(UnitsOf(p_string)), std::u16string(p_text.begin(), p_text.end())) << p_label;
+}
+} // namespace
+
+TEST(StringInlineTest, EveryMakerKeepsTextUpToTheLimitInsideTheRecordAndLongerTextOutside)
+{
+    struct Maker
+    {
+        const char *name;
+        bool (*make)(const std::string &p_text, ZVStringRef &r_string);
+    };
+    const Maker t_makers[] = {
+        {"native chars",
+         [](const std::string &p_text, ZVStringRef &r_string) {
+             return ZVStringCreateWithNativeChars(p_text.data(), uint32_t(p_text.size()), r_string);
+         }},
+        {"native units",
+         [](const std::string &p_text, ZVStringRef &r_string) {
+             std::u16string t_units(p_text.begin(), p_text.end());
+             return ZVStringCreateWithChars(t_units.data(), uint32_t(t_units.size()), r_string);
+         }},
+        {"native chars taken over",
+         [](const std::string &p_text, ZVStringRef &r_string) {
+             char_t *t_chars = nullptr;
+             if (!ZVMemoryAllocate(p_text.size(), t_chars))
+                 return false;
+             memcpy(t_chars, p_text.data(), p_text.size());
+             return ZVStringCreateWithNativeCharsAndRelease(t_chars, uint32_t(p_text.size()), r_string);
+         }},
+        {"join of two halves",
+         [](const std::string &p_text, ZVStringRef &r_string) {
+             size_t t_half = p_text.size() / 2;
+             Str t_first(Native(p_text.substr(0, t_half).c_str()));
+             Str t_second(Native(p_text.substr(t_half).c_str()));
+             return ZVStringCreateWithStrings(t_first, t_second, r_string);
+         }},
+        {"substring",
+         [](const std::string &p_text, ZVStringRef &r_string) {
+             Str t_whole(Native(("<" + p_text + ">").c_str()));
+             return ZVStringCopySubstring(t_whole, ZVRangeMake(1, uint32_t(p_text.size())), r_string);
+         }},
+        {"native copy of UTF-16 text that fits",
+         [](const std::string &p_text, ZVStringRef &r_string) {
+             Str t_wide(Unicode(std::u16string(p_text.begin(), p_text.end())));
+             return ZVStringNativeCopy(t_wide, r_string);
+         }},
+    };
+    for (const Maker &t_maker : t_makers)
+        for (uint32_t t_length : {2u, kZVStringInlineMaxLength, kZVStringInlineMaxLength + 1, 200u})
+        {
+            std::string t_label = std::string(t_maker.name) + " of " + std::to_string(t_length);
+            std::string t_text = TextOfLength(t_length);
+            Str t_string;
+            ASSERT_TRUE(t_maker.make(t_text, t_string.ref)) << t_label;
+            ExpectNativeText(t_string, t_text, t_label);
+            EXPECT_EQ(ZVStringIsInline(t_string), t_length <= kZVStringInlineMaxLength) << t_label;
+            EXPECT_FALSE(ZVStringIsMutable(t_string)) << t_label;
+        }
+}
+
+TEST(StringInlineTest, TextLeavesTheRecordBeforeTheStringChangesInPlace)
+{
+    const std::string t_text = TextOfLength(kZVStringInlineMaxLength);
+
+    // The sole reference made mutable in place, with a number cached: the text moves to a block with room,
+    // the number goes, and appending, copying back and making it mutable again keep the text.
+    ZVStringRef t_string = Native(t_text.c_str());
+    ASSERT_TRUE(ZVStringIsInline(t_string));
+    ASSERT_TRUE(ZVStringSetNumericValue(t_string, 5.0));
+    ZVStringRef t_mutable = nullptr;
+    ASSERT_TRUE(ZVStringMutableCopyAndRelease(t_string, t_mutable));
+    EXPECT_EQ(t_mutable, t_string);
+    EXPECT_FALSE(ZVStringIsInline(t_mutable));
+    EXPECT_TRUE(ZVStringIsMutable(t_mutable));
+    EXPECT_GT(t_mutable->capacity, t_text.size() + 1);
+    EXPECT_EQ(t_mutable->front, 0u);
+    EXPECT_EQ(t_mutable->native_form, nullptr);
+    double t_number = 0;
+    EXPECT_FALSE(ZVStringGetNumericValue(t_mutable, t_number));
+    ExpectNativeText(t_mutable, t_text, "made mutable");
+    ASSERT_TRUE(ZVStringAppendNativeChars(t_mutable, "!", 1));
+    ExpectNativeText(t_mutable, t_text + "!", "appended to");
+    ZVStringRef t_frozen = nullptr;
+    ASSERT_TRUE(ZVStringCopyAndRelease(t_mutable, t_frozen));
+    ExpectNativeText(t_frozen, t_text + "!", "frozen again");
+    ZVValueRelease(t_frozen);
+
+    // Widened to UTF-16 in place, from text that fills every field it lay in: they hold no stray native
+    // form afterwards, and the native text comes back whole.
+    const std::string t_full = t_text.substr(1) + "\xE9";
+    Str t_widened(Native(t_full.c_str()));
+    ASSERT_TRUE(ZVStringIsInline(t_widened));
+    const unichar_t *t_units = ZVStringGetCharPtr(t_widened);
+    ASSERT_NE(t_units, nullptr);
+    std::u16string t_wide(t_full.begin(), t_full.end() - 1);
+    t_wide += u'\u00E9';
+    EXPECT_EQ(std::u16string(t_units, t_full.size() + 1), t_wide + u'\0');
+    EXPECT_FALSE(ZVStringIsInline(t_widened));
+    EXPECT_EQ(t_widened->native_form, nullptr);
+    EXPECT_EQ(t_widened->native_form_length, 0u);
+    EXPECT_EQ(t_widened->capacity, 0u);
+    EXPECT_EQ(t_widened->front, 0u);
+    EXPECT_STREQ(ZVStringGetCString(t_widened), t_full.c_str());
+}
+
+TEST(StringInlineTest, MutableCopiesOfTextInsideARecordCopyItAndLeaveItWhole)
+{
+    const std::string t_text = TextOfLength(12);
+    struct Case
+    {
+        const char *name;
+        bool source_kept;  // another reference to the source outlives the mutable copy's change
+        bool change;       // the copy is changed before it goes
+    };
+    const Case t_cases[] = {
+        {"shared source, copy changed", true, true},
+        {"shared source, copy released unchanged", true, false},
+        {"source released first, copy changed", false, true},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        ZVStringRef t_source = Native(t_text.c_str());
+        ASSERT_TRUE(ZVStringIsInline(t_source)) << t_case.name;
+        ASSERT_TRUE(ZVStringSetNumericValue(t_source, 1.0));
+        ZVStringRef t_copy = nullptr;
+        ASSERT_TRUE(ZVStringMutableCopy(t_source, t_copy)) << t_case.name;
+        ASSERT_TRUE(ZVStringFlagIsSet(t_copy, kZVStringFlagIndirect)) << t_case.name;
+        ExpectNativeText(t_copy, t_text, t_case.name);
+        if (!t_case.source_kept)
+        {
+            ZVValueRelease(t_source);
+            t_source = nullptr;
+        }
+        if (t_case.change)
+        {
+            ASSERT_TRUE(ZVStringAppendNativeChars(t_copy, "xyz", 3)) << t_case.name;
+            EXPECT_FALSE(ZVStringFlagIsSet(t_copy, kZVStringFlagIndirect)) << t_case.name;
+            ExpectNativeText(t_copy, t_text + "xyz", t_case.name);
+        }
+        ZVValueRelease(t_copy);
+        if (t_source != nullptr)
+        {
+            EXPECT_EQ(ZVValueGetRetainCount(t_source), 1u) << t_case.name;
+            EXPECT_TRUE(ZVStringIsInline(t_source)) << t_case.name;
+            ExpectNativeText(t_source, t_text, t_case.name);
+            double t_number = 0;
+            EXPECT_TRUE(ZVStringGetNumericValue(t_source, t_number)) << t_case.name;
+            EXPECT_EQ(t_number, 1.0) << t_case.name;
+            ZVValueRelease(t_source);
+        }
+    }
+}
+
+TEST(StringInlineTest, TextInsideARecordComparesHashesAndInternsLikeTextOutside)
+{
+    const std::string t_text = TextOfLength(kZVStringInlineMaxLength);
+    Str t_inside(Native(t_text.c_str()));
+    // The same text in a block of its own: a mutable string frozen in place keeps its buffer.
+    ZVStringRef t_outside = Mutable(t_text.c_str());
+    ASSERT_TRUE(ZVStringCopyAndRelease(t_outside, t_outside));
+    Str t_outside_owner(t_outside);
+    ASSERT_TRUE(ZVStringIsInline(t_inside));
+    ASSERT_FALSE(ZVStringIsInline(t_outside));
+    EXPECT_TRUE(ZVValueIsEqualTo(t_inside, t_outside));
+    for (uint32_t t_option = 0; t_option < 4; t_option++)
+        EXPECT_EQ(ZVStringHash(t_inside, ZVStringOptions(t_option)),
+                  ZVStringHash(t_outside, ZVStringOptions(t_option)))
+            << t_option;
+
+    // An immutable copy is the record itself; an interned one is found again by its text, and its sole
+    // reference still gets a separate mutable copy.
+    ZVStringRef t_copy = nullptr;
+    ASSERT_TRUE(ZVStringCopy(t_inside, t_copy));
+    EXPECT_EQ(t_copy, t_inside.ref);
+    ZVValueRelease(t_copy);
+    ZVValueRef t_unique = nullptr;
+    ASSERT_TRUE(ZVValueInterAndRelease(Native("inside-interned"), t_unique));
+    ASSERT_TRUE(ZVStringIsInline(static_cast<ZVStringRef>(t_unique)));
+    ZVValueRef t_again = nullptr;
+    ASSERT_TRUE(ZVValueInterAndRelease(Native("inside-interned"), t_again));
+    EXPECT_EQ(t_again, t_unique);
+    ZVValueRelease(t_again);
+    ZVStringRef t_mutable = nullptr;
+    ASSERT_TRUE(ZVStringMutableCopyAndRelease(static_cast<ZVStringRef>(t_unique), t_mutable));
+    EXPECT_NE(static_cast<ZVValueRef>(t_mutable), t_unique);
+    ASSERT_TRUE(ZVStringAppendNativeChar(t_mutable, '!'));
+    ExpectNativeText(t_mutable, "inside-interned!", "interned");
+    ZVValueRelease(t_mutable);
+}
+
 // ---- Creation from bytes and conversion back
 
 TEST(StringBytesTest, DecodingEachEncoding)
