@@ -438,47 +438,59 @@ void ZVValueSetTypeOps(ZVValueTypeCode p_code, const ZVValueTypeOps *p_ops)
     s_type_ops[p_code & 15] = p_ops;
 }
 
-bool ZVValueCreate(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_value)
+namespace
 {
-    if (p_record_size < sizeof(ZVValueFreeRecord))
-        p_record_size = sizeof(ZVValueFreeRecord);
+// Zeroes a record cut from a block, which spans whole words (its size rounded up): word by word, inline (a
+// call to the C library for a few words cost as much as taking the record).
+inline void ZVValueZeroBlockRecord(__ZVValue *x_record, size_t p_record_size)
+{
+    uint64_t *t_words = reinterpret_cast<uint64_t *>(x_record);
+    switch ((p_record_size + 7) / 8)
+    {
+    case 8:
+        t_words[7] = 0;
+        [[fallthrough]];
+    case 7:
+        t_words[6] = 0;
+        [[fallthrough]];
+    case 6:
+        t_words[5] = 0;
+        [[fallthrough]];
+    case 5:
+        t_words[4] = 0;
+        [[fallthrough]];
+    case 4:
+        t_words[3] = 0;
+        [[fallthrough]];
+    case 3:
+        t_words[2] = 0;
+        [[fallthrough]];
+    case 2:
+        t_words[1] = 0;
+        t_words[0] = 0;
+        break;
+    default:
+        __builtin_memset(static_cast<void *>(x_record), 0, p_record_size);
+        break;
+    }
+}
 
+inline void ZVValueSetHeader(__ZVValue *x_record, ZVValueTypeCode p_code)
+{
+    x_record->references = 1;
+    x_record->flags = uint32_t(p_code) << kZVValueTypeCodeShift;
+}
+
+// Every creation but a record from a block type's list or the rest of its block: a new block, the small
+// pools of the other types, the C library.
+[[gnu::noinline]] bool ZVValueCreateSlow(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_value)
+{
     __ZVValue *t_record = nullptr;
     if (ZVValueCodeUsesBlocks(p_code))
     {
         if (!ZVValueBlockTake(s_block_pools[p_code], p_record_size, t_record))
             return false;
-        // A block record spans whole words (its size rounded up): zeroed word by word, inline (a call to the
-        // C library for a few words cost as much as taking the record).
-        uint64_t *t_words = reinterpret_cast<uint64_t *>(t_record);
-        switch ((p_record_size + 7) / 8)
-        {
-        case 8:
-            t_words[7] = 0;
-            [[fallthrough]];
-        case 7:
-            t_words[6] = 0;
-            [[fallthrough]];
-        case 6:
-            t_words[5] = 0;
-            [[fallthrough]];
-        case 5:
-            t_words[4] = 0;
-            [[fallthrough]];
-        case 4:
-            t_words[3] = 0;
-            [[fallthrough]];
-        case 3:
-            t_words[2] = 0;
-            [[fallthrough]];
-        case 2:
-            t_words[1] = 0;
-            t_words[0] = 0;
-            break;
-        default:
-            __builtin_memset(static_cast<void *>(t_record), 0, p_record_size);
-            break;
-        }
+        ZVValueZeroBlockRecord(t_record, p_record_size);
     }
     else if (p_code < kZVValuePoolCodeCount && s_pools != nullptr && s_pools[p_code].count != 0)
     {
@@ -492,10 +504,47 @@ bool ZVValueCreate(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_v
     else if (!ZVMemoryNew(p_record_size, t_record))
         return false;
 
-    t_record->references = 1;
-    t_record->flags = uint32_t(p_code) << kZVValueTypeCodeShift;
+    ZVValueSetHeader(t_record, p_code);
     r_value = t_record;
     return true;
+}
+} // namespace
+
+bool ZVValueCreate(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_value)
+{
+    if (p_record_size < sizeof(ZVValueFreeRecord))
+        p_record_size = sizeof(ZVValueFreeRecord);
+
+    // The common case, kept short: the next record of a block type, from its list or its current block.
+    if (ZVValueCodeUsesBlocks(p_code))
+    {
+        ZVValueBlockPool &t_pool = s_block_pools[p_code];
+        __ZVValue *t_record;
+        if (t_pool.free != nullptr)
+        {
+            ZVValueFreeRecord *t_free = t_pool.free;
+            t_pool.free = t_free->next;
+            t_pool.free_count--;
+            // The list is a chain through the records: the next one's link is fetched now, so that taking
+            // it later does not wait for memory released long ago.
+            if (t_pool.free != nullptr)
+                __builtin_prefetch(t_pool.free, 1);
+            t_record = t_free;
+        }
+        else
+        {
+            size_t t_size = (p_record_size + 7) & ~size_t(7);
+            if (size_t(t_pool.end - t_pool.next) < t_size)
+                return ZVValueCreateSlow(p_code, p_record_size, r_value);
+            t_record = reinterpret_cast<__ZVValue *>(t_pool.next);
+            t_pool.next += t_size;
+        }
+        ZVValueZeroBlockRecord(t_record, p_record_size);
+        ZVValueSetHeader(t_record, p_code);
+        r_value = t_record;
+        return true;
+    }
+    return ZVValueCreateSlow(p_code, p_record_size, r_value);
 }
 
 // Containers hold containers to any depth (an array nested 100,000 deep): a container released while
@@ -540,8 +589,26 @@ void DestroyOne(ZVValueRef p_value);
 
 void ZVValueDestroy(ZVValueRef p_value)
 {
+    // Numbers, names and strings (most releases, a million at a time when a large array goes) straight back
+    // to their type's list, as DestroyOne puts them there.
+    __ZVValue *t_header = ZVValueHeader(p_value);
+    ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value);
+    if (ZVValueCodeUsesBlocks(t_code))
+    {
+        if ((t_header->flags & kZVValueFlagInterned) != 0 && t_code != kZVValueTypeCodeName)
+            ZVUniquingTableRemove(p_value);
+        const ZVValueTypeOps *t_ops = s_type_ops[t_code];
+        if (t_ops != nullptr && t_ops->destroy != nullptr)
+            t_ops->destroy(p_value);
+        ZVValueBlockPool &t_pool = s_block_pools[t_code];
+        ZVValueFreeRecord *t_free = static_cast<ZVValueFreeRecord *>(t_header);
+        t_free->next = t_pool.free;
+        t_pool.free = t_free;
+        t_pool.free_count++;
+        return;
+    }
     ZVValueDestroyQueue &t_queue = s_destroy_queue;
-    if (!IsContainerCode(ZVValueGetTypeCode(p_value)))
+    if (!IsContainerCode(t_code))
     {
         DestroyOne(p_value);
         return;
