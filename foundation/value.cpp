@@ -76,9 +76,6 @@ void ZVValueReserveSpan()
     s_span_start = reinterpret_cast<char *>(t_start);
     s_span_next = s_span_start;
     s_span_end = s_span_start + kZVValueSpanBytes;
-    madvise(s_span_start, kZVValueSmallPagedSpanBytes, MADV_NOHUGEPAGE);
-    madvise(s_span_start + kZVValueSmallPagedSpanBytes, kZVValueSpanBytes - kZVValueSmallPagedSpanBytes,
-            MADV_HUGEPAGE);
 }
 
 // A new block for records: its start and end.
@@ -88,8 +85,11 @@ bool ZVValueBlockNew(char *&r_start, char *&r_end)
         ZVValueReserveSpan();
     if (s_span_next != nullptr)
     {
-        size_t t_bytes = size_t(s_span_next - s_span_start) < kZVValueSmallPagedSpanBytes ? kZVValueBlockBytes
-                                                                                          : kZVValueLargePageBytes;
+        size_t t_used = size_t(s_span_next - s_span_start);
+        size_t t_bytes = t_used < kZVValueSmallPagedSpanBytes ? kZVValueBlockBytes : kZVValueLargePageBytes;
+        // The advice is given when the first large block is cut, so that a small program makes no call for it.
+        if (t_used == kZVValueSmallPagedSpanBytes)
+            madvise(s_span_next, kZVValueSpanBytes - kZVValueSmallPagedSpanBytes, MADV_HUGEPAGE);
         if (size_t(s_span_end - s_span_next) >= t_bytes)
         {
             // The allocator's test hook is asked as it is for a block from the C library (of the small
