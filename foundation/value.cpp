@@ -606,6 +606,7 @@ bool Defer(ZVValueDestroyQueue &x_queue, ZVValueRef p_value)
 }
 
 void DestroyOne(ZVValueRef p_value);
+void DestroyOther(ZVValueRef p_value);
 } // namespace
 
 void ZVValueDestroy(ZVValueRef p_value)
@@ -628,6 +629,16 @@ void ZVValueDestroy(ZVValueRef p_value)
         t_pool.free_count++;
         return;
     }
+    DestroyOther(p_value);
+}
+
+namespace
+{
+// ZVValueDestroy for the types whose records do not come from blocks: apart, so that the short path above
+// saves no registers for the queue of nested containers.
+[[gnu::noinline]] void DestroyOther(ZVValueRef p_value)
+{
+    ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value);
     ZVValueDestroyQueue &t_queue = s_destroy_queue;
     if (!IsContainerCode(t_code))
     {
@@ -653,6 +664,7 @@ void ZVValueDestroy(ZVValueRef p_value)
         t_queue.capacity = 0;
     }
 }
+} // namespace
 
 namespace
 {
