@@ -3,6 +3,7 @@
 #include "foundation/array.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "foundation/array_private.h"
 #include "foundation/error.h"
@@ -957,47 +958,51 @@ bool ZVArrayCopyDescription(ZVArrayRef p_array, ZVStringRef &r_description)
 // regions spanning together from the lowest key to the highest, each a few pages to a few blocks wide.
 constexpr uint32_t kZVArrayReleaseRegionCount = 1u << 16;
 
-// The entries in the order of the memory regions their keys lie in (within a region, as they were): a
-// counting pass and a scatter into a new list, a few steps per entry where a full sort took hundreds, and
-// near enough to address order for the releases to walk memory forward. When the list cannot be had the
-// entries are sorted in place instead; either way the answer is the list to release (the given one or a
-// new one, which the caller frees).
-static __ZVArrayEntry *s_order_by_key_region(__ZVArrayEntry *p_entries, uint32_t p_count)
+// What the release of a large table keeps of each live entry.
+struct ZVArrayReleasePair
 {
-    auto t_address = [](const __ZVArrayEntry &p_entry) { return reinterpret_cast<uintptr_t>(p_entry.key); };
+    ZVNameRef key;
+    ZVValueRef value;
+};
+
+// The pairs in the order of the memory regions their keys lie in (within a region, as they were): a
+// counting pass and a scatter into r_ordered (room for p_count pairs apart from the given ones), a few steps
+// per pair where a full sort took hundreds, and near enough to address order for the releases to walk
+// memory forward. Without that room, or when the counts cannot be had, the pairs are sorted in place
+// instead; either way the answer is the list to release (the given one or r_ordered).
+static ZVArrayReleasePair *s_order_by_key_region(ZVArrayReleasePair *p_pairs, uint32_t p_count,
+                                                 ZVArrayReleasePair *r_ordered)
+{
+    auto t_address = [](const ZVArrayReleasePair &p_pair) { return reinterpret_cast<uintptr_t>(p_pair.key); };
     uintptr_t t_lowest = UINTPTR_MAX, t_highest = 0;
     for (uint32_t i = 0; i < p_count; i++)
     {
-        t_lowest = std::min(t_lowest, t_address(p_entries[i]));
-        t_highest = std::max(t_highest, t_address(p_entries[i]));
+        t_lowest = std::min(t_lowest, t_address(p_pairs[i]));
+        t_highest = std::max(t_highest, t_address(p_pairs[i]));
     }
     uint32_t t_shift = 0;
     while (((t_highest - t_lowest) >> t_shift) >= kZVArrayReleaseRegionCount)
         t_shift++;
 
     uint32_t *t_starts = nullptr;
-    __ZVArrayEntry *t_ordered = nullptr;
     bool t_was_pending = ZVErrorIsPending();
-    if (p_count == 0 || !ZVMemoryNewArray(size_t(kZVArrayReleaseRegionCount) + 1, t_starts) ||
-        !ZVMemoryAllocate(size_t(p_count) * sizeof(__ZVArrayEntry), t_ordered))
+    if (p_count == 0 || r_ordered == nullptr || !ZVMemoryNewArray(size_t(kZVArrayReleaseRegionCount) + 1, t_starts))
     {
         if (!t_was_pending)
             ZVErrorReset();
-        ZVMemoryDeleteArray(t_starts);
-        ZVMemoryDeallocate(t_ordered);
-        std::sort(p_entries, p_entries + p_count, [&](const __ZVArrayEntry &p_left, const __ZVArrayEntry &p_right) {
+        std::sort(p_pairs, p_pairs + p_count, [&](const ZVArrayReleasePair &p_left, const ZVArrayReleasePair &p_right) {
             return t_address(p_left) < t_address(p_right);
         });
-        return p_entries;
+        return p_pairs;
     }
     for (uint32_t i = 0; i < p_count; i++)
-        t_starts[((t_address(p_entries[i]) - t_lowest) >> t_shift) + 1]++;
+        t_starts[((t_address(p_pairs[i]) - t_lowest) >> t_shift) + 1]++;
     for (uint32_t r = 1; r <= kZVArrayReleaseRegionCount; r++)
         t_starts[r] += t_starts[r - 1];
     for (uint32_t i = 0; i < p_count; i++)
-        t_ordered[t_starts[(t_address(p_entries[i]) - t_lowest) >> t_shift]++] = p_entries[i];
+        r_ordered[t_starts[(t_address(p_pairs[i]) - t_lowest) >> t_shift]++] = p_pairs[i];
     ZVMemoryDeleteArray(t_starts);
-    return t_ordered;
+    return r_ordered;
 }
 
 static void s_array_destroy(ZVValueRef p_value)
@@ -1027,16 +1032,39 @@ static void s_array_destroy(ZVValueRef p_value)
     // the keys and their values were made. In slot order every release is a cache miss, and the blocks
     // freed at random make the allocator's later merging of free blocks (which walks them in the order
     // they were freed) a miss per block as well: that merging was most of the cost of emptying an array
-    // of a million keys. The table is going away, so its live entries are gathered at its front.
+    // of a million keys. The table is going away, so it holds the lists the ordering needs: the key and
+    // value of each live entry are gathered at its front (a pair takes less room than an entry, so none is
+    // overwritten before it is read), and at most five of every eight slots are live, so the ordered list
+    // fits behind them. A fresh list would be tens of megabytes of new pages for each large release.
+    char *t_bytes = reinterpret_cast<char *>(t_table);
     uint32_t t_live = 0;
     for (uint32_t i = 0; i < t_capacity; i++)
         if (s_is_live(t_table[i]))
-            t_table[t_live++] = t_table[i];
-    __ZVArrayEntry *t_ordered = s_order_by_key_region(t_table, t_live);
+        {
+            ZVArrayReleasePair t_pair = {t_table[i].key, t_table[i].value};
+            memcpy(t_bytes + size_t(t_live) * sizeof(ZVArrayReleasePair), &t_pair, sizeof(t_pair));
+            t_live++;
+        }
+    ZVArrayReleasePair *t_pairs = reinterpret_cast<ZVArrayReleasePair *>(t_bytes);
+    ZVArrayReleasePair *t_room = nullptr;
+    bool t_own_room = false;
+    if (size_t(t_live) * 2 * sizeof(ZVArrayReleasePair) <= size_t(t_capacity) * sizeof(__ZVArrayEntry))
+        t_room = t_pairs + t_live;
+    else
+    {
+        bool t_was_pending = ZVErrorIsPending();
+        t_own_room = ZVMemoryAllocate(size_t(t_live) * sizeof(ZVArrayReleasePair), t_room);
+        if (!t_own_room && !t_was_pending)
+            ZVErrorReset();
+    }
+    ZVArrayReleasePair *t_ordered = s_order_by_key_region(t_pairs, t_live, t_room);
     ZVNameTableDeferShrinking();
     for (uint32_t i = 0; i < t_live; i++)
     {
-        // Each name's place in the name table is at random: fetched a few entries ahead.
+        // Each name's place in the name table is at random: fetched a few entries ahead, from the name's
+        // record, which is fetched further ahead still (reading it when the place is wanted was a miss).
+        if (i + 2 * kZVArrayReleasePrefetchDistance < t_live)
+            __builtin_prefetch(t_ordered[i + 2 * kZVArrayReleasePrefetchDistance].key);
         if (i + kZVArrayReleasePrefetchDistance < t_live)
         {
             ZVNamePrefetchForRelease(t_ordered[i + kZVArrayReleasePrefetchDistance].key);
@@ -1046,8 +1074,8 @@ static void s_array_destroy(ZVValueRef p_value)
         ZVValueRelease(t_ordered[i].value);
     }
     ZVNameTableResumeShrinking();
-    if (t_ordered != t_table)
-        ZVMemoryDeallocate(t_ordered);
+    if (t_own_room)
+        ZVMemoryDeallocate(t_room);
     ZVMemoryDeleteArray(t_table);
 }
 

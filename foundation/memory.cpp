@@ -19,11 +19,6 @@ size_t ZVMemoryActualSize(size_t p_size)
     return p_size == 0 ? kZVMemoryMinimumSize : p_size;
 }
 
-bool ZVMemoryShouldFail(size_t p_size)
-{
-    return s_failure_hook != nullptr && s_failure_hook(p_size);
-}
-
 // The product of an element count and size, or false when it does not fit in a size_t.
 bool ZVMemoryArrayBytes(size_t p_count, size_t p_element_size, size_t &r_bytes)
 {
@@ -51,6 +46,11 @@ bool ZVMemoryResizeArrayOf(C p_new_count, size_t p_element_size, void *&x_block,
     return true;
 }
 } // namespace
+
+bool ZVMemoryShouldFail(size_t p_size)
+{
+    return s_failure_hook != nullptr && s_failure_hook(p_size);
+}
 
 void ZVMemorySetFailureHook(bool (*p_should_fail)(size_t p_size))
 {

@@ -6,3 +6,7 @@
 // While set, every allocation asks the hook first; when it answers true the allocation fails as if the
 // heap were exhausted. Null removes the hook.
 void ZVMemorySetFailureHook(bool (*p_should_fail)(size_t p_size));
+
+// Whether the hook, if set, makes an allocation of this many bytes fail: for memory the foundation takes
+// from elsewhere than the allocator.
+bool ZVMemoryShouldFail(size_t p_size);

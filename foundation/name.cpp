@@ -577,14 +577,15 @@ static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count)
     return ZVNameFindNativeInClass(p_chars, p_count, t_hash, t_class);
 }
 
-// A new name for native text the search did not find, filed by the hash and in the class it found.
+// A new name for native text the search did not find, filed by the hash and in the class it found;
+// p_index as for ZVNameMake.
 static bool ZVNameMakeNative(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, __ZVName *p_class,
-                             ZVNameRef &r_name)
+                             ZVNameRef &r_name, uint32_t p_index = kZVNameIndexFromText)
 {
     ZVStringRef t_string;
     if (!ZVStringCreateWithNativeChars(p_chars, p_count, t_string))
         return false;
-    if (!ZVNameMake(t_string, p_hash, p_class, r_name))
+    if (!ZVNameMake(t_string, p_hash, p_class, r_name, p_index))
     {
         ZVValueRelease(t_string);
         return false;
@@ -633,7 +634,8 @@ bool ZVNameCreateWithNativeCharsFetchingAhead(const char_t *p_chars, uint32_t p_
         r_name = ZVValueRetain(t_name);
         return true;
     }
-    return ZVNameMakeNative(p_chars, p_count, t_hash, t_class, r_name);
+    // The text was found above to name no index.
+    return ZVNameMakeNative(p_chars, p_count, t_hash, t_class, r_name, kZVNameNoIndex);
 }
 
 bool ZVNameCreateWithChars(const unichar_t *p_chars, uint32_t p_count, ZVNameRef &r_name)

@@ -4,10 +4,13 @@
 
 #include <cstdlib>
 
+#include <sys/mman.h>
+
 #include "foundation/custom_value.h"
 #include "foundation/error.h"
 #include "foundation/hash.h"
 #include "foundation/memory.h"
+#include "foundation/memory_private.h"
 #include "foundation/string.h"
 #include "foundation/string_format.h"
 #include "foundation/typeinfo.h"
@@ -21,68 +24,95 @@ ZVBooleanRef kZVFalse = nullptr;
 // A removed entry keeps the probe chains through it intact.
 ZVValueRef const kZVValueUniquingTombstone = reinterpret_cast<ZVValueRef>(~uintptr_t(0));
 
+ZVValueBlockPool g_zv_value_block_pools[kZVValueBlockPoolCount] = {};
+
 namespace
 {
-// A free record keeps its link to the next one in the word after the header, which is why every record has
-// room for a pointer there.
-struct ZVValueFreeRecord : __ZVValue
-{
-    ZVValueFreeRecord *next;
-};
-
 struct ZVValuePool
 {
     ZVValueFreeRecord *first;
     uint32_t count;
 };
 
-constexpr uint32_t kZVValuePoolCodeCount = 8;
+constexpr uint32_t kZVValuePoolCodeCount = kZVValueBlockPoolCount;
 constexpr uint32_t kZVValuePoolLimit = 32;
 
 ZVValuePool *s_pools = nullptr;
 
-// Numbers, names and strings are made and released by the million (the keys and values of a large array):
-// their records are cut in turn from blocks instead of coming one by one from the C library, whose work per
-// block and per release was a fifth of filling and emptying such an array, and a released record waits on
-// its type's list for the next one made. Records of one type have one size. The blocks are kept for the
-// life of the process (a record may be released after the foundation is finalised): the memory a peak of
-// records took stays for the records made later. A build that checks memory takes every record from the
-// allocator as before, so that a record used after its release or never released is still reported.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kZVValueBlocks = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kZVValueBlocks = false;
-#else
-constexpr bool kZVValueBlocks = true;
-#endif
-#else
-constexpr bool kZVValueBlocks = true;
-#endif
-
 constexpr size_t kZVValueBlockBytes = 64 * 1024;
 
-struct ZVValueBlockPool
-{
-    ZVValueFreeRecord *free;
-    uint32_t free_count;
-    char *next;
-    char *end;
-};
-
-// Each block begins with the link to the block made before it, so that every block stays reachable.
+// A block from the C library begins with the link to the block made before it.
 struct ZVValueBlock
 {
     ZVValueBlock *previous;
 };
 
-ZVValueBlockPool s_block_pools[kZVValuePoolCodeCount] = {};
 ZVValueBlock *s_last_block = nullptr;
 
-inline bool ZVValueCodeUsesBlocks(uint32_t p_code)
+// Blocks are cut in turn from one span of addresses reserved at the first block (no memory is taken until
+// a page is touched), so that all records lie together: the release of a large array orders its keys by
+// where they lie, which needs them within one span, not spread between the heap and far-off mappings. Past
+// its first part, which small programs never leave, the span asks for large pages and is cut in blocks of
+// one large page: a million keys and values then fault in a few hundred pages instead of tens of thousands,
+// and reading them at random (a name chain, a release) does not miss the address translation cache at each
+// record. Where the span cannot be had, blocks come from the C library as before.
+constexpr size_t kZVValueSpanBytes = size_t(1) << 36;
+constexpr size_t kZVValueLargePageBytes = size_t(2) << 20;
+constexpr size_t kZVValueSmallPagedSpanBytes = size_t(8) << 20;
+char *s_span_start = nullptr;
+char *s_span_next = nullptr;
+char *s_span_end = nullptr;
+bool s_span_tried = false;
+
+void ZVValueReserveSpan()
 {
-    return kZVValueBlocks &&
-           (p_code == kZVValueTypeCodeNumber || p_code == kZVValueTypeCodeName || p_code == kZVValueTypeCodeString);
+    s_span_tried = true;
+    void *t_reserved = mmap(nullptr, kZVValueSpanBytes + kZVValueLargePageBytes, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (t_reserved == MAP_FAILED)
+        return;
+    uintptr_t t_start = (reinterpret_cast<uintptr_t>(t_reserved) + kZVValueLargePageBytes - 1) &
+                        ~uintptr_t(kZVValueLargePageBytes - 1);
+    s_span_start = reinterpret_cast<char *>(t_start);
+    s_span_next = s_span_start;
+    s_span_end = s_span_start + kZVValueSpanBytes;
+}
+
+// A new block for records: its start and end.
+bool ZVValueBlockNew(char *&r_start, char *&r_end)
+{
+    if (!s_span_tried)
+        ZVValueReserveSpan();
+    if (s_span_next != nullptr)
+    {
+        size_t t_used = size_t(s_span_next - s_span_start);
+        size_t t_bytes = t_used < kZVValueSmallPagedSpanBytes ? kZVValueBlockBytes : kZVValueLargePageBytes;
+        // The advice is given when the first large block is cut, so that a small program makes no call for it.
+        if (t_used == kZVValueSmallPagedSpanBytes)
+            madvise(s_span_next, kZVValueSpanBytes - kZVValueSmallPagedSpanBytes, MADV_HUGEPAGE);
+        if (size_t(s_span_end - s_span_next) >= t_bytes)
+        {
+            // The allocator's test hook is asked as it is for a block from the C library (of the small
+            // size, so that a hook refusing only large tables goes on refusing them alone).
+            if (ZVMemoryShouldFail(kZVValueBlockBytes))
+                return ZVErrorThrowOutOfMemory();
+            r_start = s_span_next;
+            r_end = s_span_next + t_bytes;
+            s_span_next += t_bytes;
+            return true;
+        }
+    }
+    void *t_memory;
+    if (!ZVMemoryAllocate(kZVValueBlockBytes, t_memory))
+        return false;
+    // A block from the C library begins with the link to the one made before it, so that every such block
+    // stays reachable.
+    ZVValueBlock *t_block = static_cast<ZVValueBlock *>(t_memory);
+    t_block->previous = s_last_block;
+    s_last_block = t_block;
+    r_start = static_cast<char *>(t_memory) + sizeof(ZVValueBlock);
+    r_end = static_cast<char *>(t_memory) + kZVValueBlockBytes;
+    return true;
 }
 
 // A record from the type's list, else the next one cut from its block (a new block when it is used up).
@@ -102,17 +132,8 @@ bool ZVValueBlockTake(ZVValueBlockPool &x_pool, size_t p_record_size, __ZVValue 
         return true;
     }
     size_t t_size = (p_record_size + 7) & ~size_t(7);
-    if (size_t(x_pool.end - x_pool.next) < t_size)
-    {
-        void *t_memory;
-        if (!ZVMemoryAllocate(kZVValueBlockBytes, t_memory))
-            return false;
-        ZVValueBlock *t_block = static_cast<ZVValueBlock *>(t_memory);
-        t_block->previous = s_last_block;
-        s_last_block = t_block;
-        x_pool.next = static_cast<char *>(t_memory) + sizeof(ZVValueBlock);
-        x_pool.end = static_cast<char *>(t_memory) + kZVValueBlockBytes;
-    }
+    if (size_t(x_pool.end - x_pool.next) < t_size && !ZVValueBlockNew(x_pool.next, x_pool.end))
+        return false;
     r_record = reinterpret_cast<__ZVValue *>(x_pool.next);
     x_pool.next += t_size;
     return true;
@@ -407,7 +428,7 @@ uint32_t ZVValueUniquingLoadLimitAtIndex(uint8_t p_index)
 uint32_t ZVValueGetPoolCount(ZVValueTypeCode p_code)
 {
     if (ZVValueCodeUsesBlocks(p_code))
-        return s_block_pools[p_code].free_count;
+        return g_zv_value_block_pools[p_code].free_count;
     return p_code < kZVValuePoolCodeCount && s_pools != nullptr ? s_pools[p_code].count : 0;
 }
 
@@ -438,47 +459,59 @@ void ZVValueSetTypeOps(ZVValueTypeCode p_code, const ZVValueTypeOps *p_ops)
     s_type_ops[p_code & 15] = p_ops;
 }
 
-bool ZVValueCreate(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_value)
+namespace
 {
-    if (p_record_size < sizeof(ZVValueFreeRecord))
-        p_record_size = sizeof(ZVValueFreeRecord);
+// Zeroes a record cut from a block, which spans whole words (its size rounded up): word by word, inline (a
+// call to the C library for a few words cost as much as taking the record).
+inline void ZVValueZeroBlockRecord(__ZVValue *x_record, size_t p_record_size)
+{
+    uint64_t *t_words = reinterpret_cast<uint64_t *>(x_record);
+    switch ((p_record_size + 7) / 8)
+    {
+    case 8:
+        t_words[7] = 0;
+        [[fallthrough]];
+    case 7:
+        t_words[6] = 0;
+        [[fallthrough]];
+    case 6:
+        t_words[5] = 0;
+        [[fallthrough]];
+    case 5:
+        t_words[4] = 0;
+        [[fallthrough]];
+    case 4:
+        t_words[3] = 0;
+        [[fallthrough]];
+    case 3:
+        t_words[2] = 0;
+        [[fallthrough]];
+    case 2:
+        t_words[1] = 0;
+        t_words[0] = 0;
+        break;
+    default:
+        __builtin_memset(static_cast<void *>(x_record), 0, p_record_size);
+        break;
+    }
+}
 
+inline void ZVValueSetHeader(__ZVValue *x_record, ZVValueTypeCode p_code)
+{
+    x_record->references = 1;
+    x_record->flags = uint32_t(p_code) << kZVValueTypeCodeShift;
+}
+
+// Every creation but a record from a block type's list or the rest of its block: a new block, the small
+// pools of the other types, the C library.
+[[gnu::noinline]] bool ZVValueCreateSlow(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_value)
+{
     __ZVValue *t_record = nullptr;
     if (ZVValueCodeUsesBlocks(p_code))
     {
-        if (!ZVValueBlockTake(s_block_pools[p_code], p_record_size, t_record))
+        if (!ZVValueBlockTake(g_zv_value_block_pools[p_code], p_record_size, t_record))
             return false;
-        // A block record spans whole words (its size rounded up): zeroed word by word, inline (a call to the
-        // C library for a few words cost as much as taking the record).
-        uint64_t *t_words = reinterpret_cast<uint64_t *>(t_record);
-        switch ((p_record_size + 7) / 8)
-        {
-        case 8:
-            t_words[7] = 0;
-            [[fallthrough]];
-        case 7:
-            t_words[6] = 0;
-            [[fallthrough]];
-        case 6:
-            t_words[5] = 0;
-            [[fallthrough]];
-        case 5:
-            t_words[4] = 0;
-            [[fallthrough]];
-        case 4:
-            t_words[3] = 0;
-            [[fallthrough]];
-        case 3:
-            t_words[2] = 0;
-            [[fallthrough]];
-        case 2:
-            t_words[1] = 0;
-            t_words[0] = 0;
-            break;
-        default:
-            __builtin_memset(static_cast<void *>(t_record), 0, p_record_size);
-            break;
-        }
+        ZVValueZeroBlockRecord(t_record, p_record_size);
     }
     else if (p_code < kZVValuePoolCodeCount && s_pools != nullptr && s_pools[p_code].count != 0)
     {
@@ -492,10 +525,47 @@ bool ZVValueCreate(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_v
     else if (!ZVMemoryNew(p_record_size, t_record))
         return false;
 
-    t_record->references = 1;
-    t_record->flags = uint32_t(p_code) << kZVValueTypeCodeShift;
+    ZVValueSetHeader(t_record, p_code);
     r_value = t_record;
     return true;
+}
+} // namespace
+
+bool ZVValueCreateOutOfLine(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_value)
+{
+    if (p_record_size < sizeof(ZVValueFreeRecord))
+        p_record_size = sizeof(ZVValueFreeRecord);
+
+    // The common case, kept short: the next record of a block type, from its list or its current block.
+    if (ZVValueCodeUsesBlocks(p_code))
+    {
+        ZVValueBlockPool &t_pool = g_zv_value_block_pools[p_code];
+        __ZVValue *t_record;
+        if (t_pool.free != nullptr)
+        {
+            ZVValueFreeRecord *t_free = t_pool.free;
+            t_pool.free = t_free->next;
+            t_pool.free_count--;
+            // The list is a chain through the records: the next one's link is fetched now, so that taking
+            // it later does not wait for memory released long ago.
+            if (t_pool.free != nullptr)
+                __builtin_prefetch(t_pool.free, 1);
+            t_record = t_free;
+        }
+        else
+        {
+            size_t t_size = (p_record_size + 7) & ~size_t(7);
+            if (size_t(t_pool.end - t_pool.next) < t_size)
+                return ZVValueCreateSlow(p_code, p_record_size, r_value);
+            t_record = reinterpret_cast<__ZVValue *>(t_pool.next);
+            t_pool.next += t_size;
+        }
+        ZVValueZeroBlockRecord(t_record, p_record_size);
+        ZVValueSetHeader(t_record, p_code);
+        r_value = t_record;
+        return true;
+    }
+    return ZVValueCreateSlow(p_code, p_record_size, r_value);
 }
 
 // Containers hold containers to any depth (an array nested 100,000 deep): a container released while
@@ -536,12 +606,41 @@ bool Defer(ZVValueDestroyQueue &x_queue, ZVValueRef p_value)
 }
 
 void DestroyOne(ZVValueRef p_value);
+void DestroyOther(ZVValueRef p_value);
 } // namespace
 
 void ZVValueDestroy(ZVValueRef p_value)
 {
+    // Numbers, names and strings (most releases, a million at a time when a large array goes) straight back
+    // to their type's list, as DestroyOne puts them there.
+    __ZVValue *t_header = ZVValueHeader(p_value);
+    ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value);
+    if (ZVValueCodeUsesBlocks(t_code))
+    {
+        if ((t_header->flags & kZVValueFlagInterned) != 0 && t_code != kZVValueTypeCodeName)
+            ZVUniquingTableRemove(p_value);
+        const ZVValueTypeOps *t_ops = s_type_ops[t_code];
+        if (t_ops != nullptr && t_ops->destroy != nullptr)
+            t_ops->destroy(p_value);
+        ZVValueBlockPool &t_pool = g_zv_value_block_pools[t_code];
+        ZVValueFreeRecord *t_free = static_cast<ZVValueFreeRecord *>(t_header);
+        t_free->next = t_pool.free;
+        t_pool.free = t_free;
+        t_pool.free_count++;
+        return;
+    }
+    DestroyOther(p_value);
+}
+
+namespace
+{
+// ZVValueDestroy for the types whose records do not come from blocks: apart, so that the short path above
+// saves no registers for the queue of nested containers.
+[[gnu::noinline]] void DestroyOther(ZVValueRef p_value)
+{
+    ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value);
     ZVValueDestroyQueue &t_queue = s_destroy_queue;
-    if (!IsContainerCode(ZVValueGetTypeCode(p_value)))
+    if (!IsContainerCode(t_code))
     {
         DestroyOne(p_value);
         return;
@@ -565,6 +664,7 @@ void ZVValueDestroy(ZVValueRef p_value)
         t_queue.capacity = 0;
     }
 }
+} // namespace
 
 namespace
 {
@@ -583,7 +683,7 @@ void DestroyOne(ZVValueRef p_value)
 
     if (ZVValueCodeUsesBlocks(t_code))
     {
-        ZVValueBlockPool &t_pool = s_block_pools[t_code];
+        ZVValueBlockPool &t_pool = g_zv_value_block_pools[t_code];
         ZVValueFreeRecord *t_free = static_cast<ZVValueFreeRecord *>(t_header);
         t_free->next = t_pool.free;
         t_pool.free = t_free;

@@ -35,7 +35,86 @@ struct ZVValueTypeOps
 
 void ZVValueSetTypeOps(ZVValueTypeCode p_code, const ZVValueTypeOps *p_ops);
 
-bool ZVValueCreate(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_value);
+// Numbers, names and strings are made and released by the million (the keys and values of a large array):
+// their records are cut in turn from blocks instead of coming one by one from the C library, whose work per
+// block and per release was a fifth of filling and emptying such an array, and a released record waits on
+// its type's list for the next one made. Records of one type have one size. The blocks are kept for the
+// life of the process (a record may be released after the foundation is finalised): the memory a peak of
+// records took stays for the records made later. A build that checks memory takes every record from the
+// allocator as before, so that a record used after its release or never released is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kZVValueBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kZVValueBlocks = false;
+#else
+constexpr bool kZVValueBlocks = true;
+#endif
+#else
+constexpr bool kZVValueBlocks = true;
+#endif
+
+inline bool ZVValueCodeUsesBlocks(uint32_t p_code)
+{
+    return kZVValueBlocks &&
+           (p_code == kZVValueTypeCodeNumber || p_code == kZVValueTypeCodeName || p_code == kZVValueTypeCodeString);
+}
+
+// A free record keeps its link to the next one in the word after the header, which is why every record has
+// room for a pointer there.
+struct ZVValueFreeRecord : __ZVValue
+{
+    ZVValueFreeRecord *next;
+};
+
+// A block type's released records and what is left of its current block, by type code.
+struct ZVValueBlockPool
+{
+    ZVValueFreeRecord *free;
+    uint32_t free_count;
+    char *next;
+    char *end;
+};
+constexpr uint32_t kZVValueBlockPoolCount = 8;
+extern ZVValueBlockPool g_zv_value_block_pools[kZVValueBlockPoolCount];
+
+bool ZVValueCreateOutOfLine(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_value);
+
+// Makes a record of the code with one reference, zero-filled past the header. Where the code and size are
+// known where it is called (every type's own maker) and the code's records come from blocks, the record
+// is taken there from the list or the block: a call for each number, name and string cost as much again.
+inline bool ZVValueCreate(ZVValueTypeCode p_code, size_t p_record_size, ZVValueRef &r_value)
+{
+    if (__builtin_constant_p(p_code) && __builtin_constant_p(p_record_size) && ZVValueCodeUsesBlocks(p_code) &&
+        p_record_size >= sizeof(ZVValueFreeRecord) && p_record_size <= 64 && p_record_size % 8 == 0)
+    {
+        ZVValueBlockPool &t_pool = g_zv_value_block_pools[p_code];
+        __ZVValue *t_record;
+        if (ZVValueFreeRecord *t_free = t_pool.free; t_free != nullptr)
+        {
+            t_pool.free = t_free->next;
+            t_pool.free_count--;
+            // The list is a chain through the records: the next one's link is fetched now, so that taking
+            // it later does not wait for memory released long ago.
+            if (t_pool.free != nullptr)
+                __builtin_prefetch(t_pool.free, 1);
+            t_record = t_free;
+        }
+        else if (size_t(t_pool.end - t_pool.next) >= p_record_size)
+        {
+            t_record = reinterpret_cast<__ZVValue *>(t_pool.next);
+            t_pool.next += p_record_size;
+        }
+        else
+            return ZVValueCreateOutOfLine(p_code, p_record_size, r_value);
+        __builtin_memset(static_cast<void *>(t_record), 0, p_record_size);
+        t_record->references = 1;
+        t_record->flags = uint32_t(p_code) << kZVValueTypeCodeShift;
+        r_value = t_record;
+        return true;
+    }
+    return ZVValueCreateOutOfLine(p_code, p_record_size, r_value);
+}
 void ZVValueDestroy(ZVValueRef p_value);
 bool ZVValueImmutableCopy(ZVValueRef p_value, bool p_release, ZVValueRef &r_copy);
 

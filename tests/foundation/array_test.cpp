@@ -787,9 +787,9 @@ bool FailEveryAllocationOfArrays(size_t)
 }
 } // namespace
 
-// A large table is released in the order of its keys' memory, through a list made for it; without memory
-// for that list it is sorted in place instead. Either way each key and value is released once and no error
-// is left behind.
+// A large table is released in the order of its keys' memory, through lists it makes in its own table;
+// without memory for the counts of that ordering it is sorted in place instead. Either way each key and
+// value is released once and no error is left behind.
 TEST_F(ArrayTest, LargeTableReleasesEachEntryOnceWithOrWithoutMemoryForItsReleaseOrder)
 {
     for (bool t_fail : {false, true})
@@ -818,3 +818,59 @@ TEST_F(ArrayTest, LargeTableReleasesEachEntryOnceWithOrWithoutMemoryForItsReleas
         EXPECT_EQ(ZVNameLookupIndex(3999977), nullptr);
     }
 }
+
+// The ordering of a large release works inside the table being released: the live entries are gathered at
+// its front past empty slots and tombstones, wherever they lie. Tables full to their load limit, thinned out
+// by removals (just above the count that orders the release, or far above it, with keys that are caseless
+// partners of others and values that are arrays or shared), each give back every key and value once.
+TEST_F(ArrayTest, LargeReleaseGivesBackEachEntryOnceWhateverTheTableHoldsAroundIt)
+{
+    struct Case
+    {
+        int filled;
+        int removed;
+    };
+    for (const Case &t_case : {Case{4543, 0}, Case{7391, 3295}, Case{40000, 4000}, Case{40000, 35000}})
+    {
+        SCOPED_TRACE(std::to_string(t_case.filled) + " less " + std::to_string(t_case.removed));
+        ZVNumberRef t_shared = Number(5);
+        ZVArrayRef t_nested = Mutable();
+        ZVArrayRef t_array = nullptr;
+        ASSERT_TRUE(ZVArrayCreateMutable(t_array));
+        // Every fourth key is the caseless partner of the key before it (a member of that key's class).
+        std::vector<ZVNameRef> t_keys;
+        for (int i = 0; i < t_case.filled; i++)
+            t_keys.push_back(Name(((i % 4 == 3 ? "ITEM " : "item ") + std::to_string(i % 4 == 3 ? i - 1 : i)).c_str()));
+        std::vector<uint32_t> t_key_holds;
+        for (ZVNameRef t_key : t_keys)
+            t_key_holds.push_back(ZVValueGetRetainCount(t_key));
+        for (int i = 0; i < t_case.filled; i++)
+        {
+            ZVValueRef t_value = i % 5 == 0 ? ZVValueRef(t_shared) : i % 7 == 0 ? ZVValueRef(t_nested)
+                                                                               : ZVValueRef(Number(i));
+            ASSERT_TRUE(ZVArrayStoreValue(t_array, true, t_keys[i], t_value));
+        }
+        for (int i = 0; i < t_case.removed; i++)
+            ASSERT_TRUE(ZVArrayRemoveValue(t_array, true, t_keys[size_t(i) * 7 % t_keys.size()]));
+        const uint32_t t_left = ZVArrayGetCount(t_array);
+        ASSERT_GE(t_left, 4096u);
+        uint32_t t_shared_holds = ZVValueGetRetainCount(t_shared);
+        uint32_t t_nested_holds = ZVValueGetRetainCount(t_nested);
+        uint32_t t_shared_in_array = 0, t_nested_in_array = 0;
+        for (ZVNameRef t_key : t_keys)
+        {
+            ZVValueRef t_value = nullptr;
+            if (!ZVArrayFetchValue(t_array, true, t_key, t_value))
+                continue;
+            t_shared_in_array += t_value == ZVValueRef(t_shared);
+            t_nested_in_array += t_value == ZVValueRef(t_nested);
+        }
+        ZVValueRelease(t_array);
+        EXPECT_FALSE(ZVErrorIsPending());
+        EXPECT_EQ(ZVValueGetRetainCount(t_shared), t_shared_holds - t_shared_in_array);
+        EXPECT_EQ(ZVValueGetRetainCount(t_nested), t_nested_holds - t_nested_in_array);
+        for (size_t i = 0; i < t_keys.size(); i++)
+            ASSERT_EQ(ZVValueGetRetainCount(t_keys[i]), t_key_holds[i]) << i;
+    }
+}
+

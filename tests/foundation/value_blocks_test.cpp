@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/array.h"
 #include "foundation/memory_private.h"
 #include "foundation/name.h"
 #include "foundation/number.h"
@@ -118,6 +119,64 @@ TEST(ValueBlocksTest, InterleavedRecordsStayApartThroughReleaseAndRemaking)
     EXPECT_EQ(t_again.size(), kCount);
     for (uint32_t i = 0; i < t_again.size(); i++)
         EXPECT_EQ(ZVNumberFetchAsReal(t_again[i]), -double(i));
+    for (ZVNumberRef t_number : t_again)
+        ZVValueRelease(t_number);
+#endif
+}
+
+// Far more records than the first blocks hold, as the keys and values of one large array (past the first
+// megabytes the blocks are larger and on large pages): each reads back what it was made with while all
+// live, the array's release gives back every one, and as many are made again from the released ones.
+TEST(ValueBlocksTest, RecordsOfALargeArrayStayApartAndAreMadeAgainAfterItGoes)
+{
+    constexpr uint32_t kCount = 300000;
+    ZVArrayRef t_array = nullptr;
+    ASSERT_TRUE(ZVArrayCreateMutable(t_array));
+    std::vector<ZVNameRef> t_keys;
+    for (uint32_t i = 0; i < kCount; i++)
+    {
+        std::string t_text = "key " + std::to_string(i);
+        ZVNameRef t_key = nullptr;
+        ZVNumberRef t_number = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_text.data(), uint32_t(t_text.size()), t_key));
+        ASSERT_TRUE(ZVNumberCreateWithReal(double(i) + 0.5, t_number));
+        ASSERT_TRUE(ZVArrayStoreValue(t_array, true, t_key, t_number));
+        ZVValueRelease(t_number);
+        t_keys.push_back(t_key);
+    }
+    for (uint32_t i = 0; i < kCount; i++)
+    {
+        std::string t_text = "key " + std::to_string(i);
+        ASSERT_TRUE(ZVStringIsEqualToCString(ZVNameGetString(t_keys[i]), t_text.c_str(), kZVStringOptionExact)) << i;
+        ZVValueRef t_value = nullptr;
+        ASSERT_TRUE(ZVArrayFetchValue(t_array, true, t_keys[i], t_value)) << i;
+        ASSERT_EQ(ZVNumberFetchAsReal(static_cast<ZVNumberRef>(t_value)), double(i) + 0.5) << i;
+        ASSERT_EQ(ZVValueGetRetainCount(t_value), 1u) << i;
+        ASSERT_EQ(ZVValueGetRetainCount(t_keys[i]), 2u) << i;
+    }
+    ZVValueRelease(t_array);
+    for (uint32_t i = 0; i < kCount; i++)
+        ASSERT_EQ(ZVValueGetRetainCount(t_keys[i]), 1u) << i;
+    for (ZVNameRef t_key : t_keys)
+        ZVValueRelease(t_key);
+
+#if !defined(__SANITIZE_ADDRESS__)
+    // The released numbers, names and their texts' records are all waiting to be made again.
+    EXPECT_GE(ZVValueGetPoolCount(kZVValueTypeCodeNumber), kCount);
+    EXPECT_GE(ZVValueGetPoolCount(kZVValueTypeCodeName), kCount);
+    ZVMemorySetFailureHook(FailEveryAllocation);
+    std::vector<ZVNumberRef> t_again;
+    for (uint32_t i = 0; i < kCount; i++)
+    {
+        ZVNumberRef t_number = nullptr;
+        if (!ZVNumberCreateWithReal(double(i) * 3, t_number))
+            break;
+        t_again.push_back(t_number);
+    }
+    ZVMemorySetFailureHook(nullptr);
+    EXPECT_EQ(t_again.size(), kCount);
+    for (uint32_t i = 0; i < t_again.size(); i++)
+        ASSERT_EQ(ZVNumberFetchAsReal(t_again[i]), double(i) * 3) << i;
     for (ZVNumberRef t_number : t_again)
         ZVValueRelease(t_number);
 #endif
