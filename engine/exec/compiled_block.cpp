@@ -1293,23 +1293,29 @@ template <bool kInRegisters = false>
     return true;
 }
 
-// add, subtract, multiply, divide of a number at hand into a variable holding a plain number, as the
-// statement's own shortcut does; a result that is not finite is the statement's to report.
-bool RunArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+// The arithmetic of a step applied with its operand at hand to its variable, which must hold a plain
+// number; a result that is not finite is the statement's to report.
+bool ApplyToVariable(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame, double p_operand)
 {
-    double t_operand;
-    if (!EvalNumber(x_context, x_frame, p_step.first, t_operand))
-        return false;
     ZVVariable *t_variable = Variable(x_context, x_frame, p_step.slot);
     double t_current;
     if (t_variable == nullptr || !t_variable->PeekPlainNumber(t_current))
         return false;
-    double t_result = ZVReadyNumbersApply(p_step.operation, t_current, t_operand);
+    double t_result = ZVReadyNumbersApply(p_step.operation, t_current, p_operand);
     if (!std::isfinite(t_result))
         return false;
     Start(x_context, p_step.statement);
     t_variable->SetExecValueAtPath(x_context, ZVExecValueMakeDouble(t_result), nullptr, 0, kZVVariableModeReplace);
     return true;
+}
+
+// add, subtract, multiply, divide of a number at hand into a variable holding a plain number, as the
+// statement's own shortcut does; a result that is not finite is the statement's to report.
+bool RunArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    double t_operand;
+    return EvalNumber(x_context, x_frame, p_step.first, t_operand) &&
+           ApplyToVariable(x_context, p_step, x_frame, t_operand);
 }
 
 // An element step once its numbers are at hand (p_value: a put's number). False, with nothing done, when
@@ -1421,19 +1427,9 @@ bool RunElementArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompil
 {
     ZVVariable *t_key_variable = Variable(x_context, x_frame, p_step.key_slot);
     double t_operand;
-    if (t_key_variable == nullptr ||
-        !ReadElement(x_context, p_step, x_frame, KeyOfVariable(t_key_variable), t_operand))
-        return false;
-    ZVVariable *t_variable = Variable(x_context, x_frame, p_step.slot);
-    double t_current;
-    if (t_variable == nullptr || !t_variable->PeekPlainNumber(t_current))
-        return false;
-    double t_result = ZVReadyNumbersApply(p_step.operation, t_current, t_operand);
-    if (!std::isfinite(t_result))
-        return false;
-    Start(x_context, p_step.statement);
-    t_variable->SetExecValueAtPath(x_context, ZVExecValueMakeDouble(t_result), nullptr, 0, kZVVariableModeReplace);
-    return true;
+    return t_key_variable != nullptr &&
+           ReadElement(x_context, p_step, x_frame, KeyOfVariable(t_key_variable), t_operand) &&
+           ApplyToVariable(x_context, p_step, x_frame, t_operand);
 }
 
 // A joined element put once its numbers are at hand (the second operand's and the value): the key made as the
