@@ -95,9 +95,12 @@ def main():
             for size in sizes:
                 times = {key: [] for key in programs}
                 outputs = {}
-                # In turn, so that a change in the machine's load falls on all three alike.
-                for _ in range(args.runs):
-                    for key, argv in programs.items():
+                # In turn, so that a change in the machine's load falls on all alike; the order turns by one
+                # each run, since a program that runs right after a large run of another comes out slower.
+                for run_index in range(args.runs):
+                    order = list(programs.items())
+                    shift = run_index % len(order)
+                    for key, argv in order[shift:] + order[:shift]:
                         if key in outputs and times[key] and times[key][-1] is None:
                             continue
                         seconds, output = run(argv + [str(size)], args.timeout, args.clock)
