@@ -1318,6 +1318,28 @@ bool RunArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame
            ApplyToVariable(x_context, p_step, x_frame, t_operand);
 }
 
+// The store of an element step once its key is made (taken over here): the number boxed and stored in the
+// variable's array, the environment told. False, with nothing done but the key released, when the number
+// cannot be made; a failed store is not the statement's error.
+bool StoreNumberUnderKey(ZVExecContext &x_context, const Step &p_step, ZVVariable *p_variable, ZVNameRef p_key,
+                         double p_value)
+{
+    ZVNumberRef t_number = nullptr;
+    if (!ZVNumberCreateWithReal(p_value, t_number))
+    {
+        ZVValueRelease(p_key);
+        return false;
+    }
+    Start(x_context, p_step.statement);
+    bool t_stored =
+        ZVArrayStoreValue(p_variable->GetExecValue().arrayref_value, x_context.GetCaseSensitive(), p_key, t_number);
+    ZVValueRelease(t_number);
+    if (t_stored)
+        p_variable->SyncEnvironment(x_context);
+    ZVValueRelease(p_key);
+    return true;
+}
+
 // An element step once its numbers are at hand (p_value: a put's number). False, with nothing done, when
 // the statement is the tree's to run: the index is not a whole number, the variable does not hold an array
 // it alone holds and may change, or memory runs short before anything changed. Otherwise the element is
@@ -1343,19 +1365,7 @@ bool StoreOrRemoveElement(ZVExecContext &x_context, const Step &p_step, ZVVariab
         ZVValueRelease(t_key);
         return true;
     }
-    ZVNumberRef t_number = nullptr;
-    if (!ZVNumberCreateWithReal(p_value, t_number))
-    {
-        ZVValueRelease(t_key);
-        return false;
-    }
-    Start(x_context, p_step.statement);
-    bool t_stored = ZVArrayStoreValue(t_array, x_context.GetCaseSensitive(), t_key, t_number);
-    ZVValueRelease(t_number);
-    if (t_stored)
-        p_variable->SyncEnvironment(x_context);
-    ZVValueRelease(t_key);
-    return true;
+    return StoreNumberUnderKey(x_context, p_step, p_variable, t_key, p_value);
 }
 
 // An element step: its key a number at hand, a put's value a variable holding a plain number (which the
@@ -1443,20 +1453,7 @@ bool StoreAtJoinedKey(ZVExecContext &x_context, const Step &p_step, ZVVariable *
                                       static_cast<ZVOperator *>(p_step.element->GetSubscript(0)), p_step.key_chars,
                                       p_step.key_length, &p_key, t_key))
         return false;
-    ZVNumberRef t_number = nullptr;
-    if (!ZVNumberCreateWithReal(p_value, t_number))
-    {
-        ZVValueRelease(t_key);
-        return false;
-    }
-    Start(x_context, p_step.statement);
-    bool t_stored = ZVArrayStoreValue(p_variable->GetExecValue().arrayref_value, x_context.GetCaseSensitive(), t_key,
-                                      t_number);
-    ZVValueRelease(t_number);
-    if (t_stored)
-        p_variable->SyncEnvironment(x_context);
-    ZVValueRelease(t_key);
-    return true;
+    return StoreNumberUnderKey(x_context, p_step, p_variable, t_key, p_value);
 }
 
 // The joined element put: the value and the second operand variables holding plain numbers (which the tree

@@ -1014,7 +1014,9 @@ TEST(NameTest, ChurnThroughGrowthAndShrinkingFindsEveryLiveNameAndNoGoneOne)
                 // A head released before its member lives on and is found again.
                 size_t t_other = t_partner(i);
                 if (t_other == SIZE_MAX || t_live[t_other] == nullptr)
+                {
                     ASSERT_EQ(ZVValueGetRetainCount(t_name), 1u) << t_text << " was found, not made";
+                }
                 t_live[i] = t_name;
             }
             else if (!t_create && t_live[i] != nullptr)
@@ -1037,7 +1039,9 @@ TEST(NameTest, ChurnThroughGrowthAndShrinkingFindsEveryLiveNameAndNoGoneOne)
             if (t_live[i] == nullptr)
             {
                 if (!t_class_lives)
+                {
                     EXPECT_EQ(LookupCaseless(t_text.c_str()), nullptr) << t_text;
+                }
                 continue;
             }
             ZVNameRef t_again = nullptr;

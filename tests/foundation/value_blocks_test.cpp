@@ -15,7 +15,7 @@
 
 namespace
 {
-bool FailEveryAllocation(size_t)
+[[maybe_unused]] bool FailEveryAllocation(size_t)
 {
     return true;
 }
