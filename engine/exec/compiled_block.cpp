@@ -2487,13 +2487,8 @@ void ZVCompiledRunForEachKeyPasses(ZVExecContext &x_context, ZVVariable *p_varia
     ZVValueRef t_value = nullptr;
     while (ZVArrayIterate(p_array, t_position, t_key, t_value))
     {
-        p_variable->ReplaceWithName(x_context, t_key);
-        if (x_context.HasError())
-        {
-            x_context.SetLineAndColumn(p_line, p_column);
-            x_context.Throw(kZVExecErrorRepeatVariable);
+        if (!ZVEngineSetLoopKey(x_context, p_variable, t_key, p_line, p_column))
             break;
-        }
         x_frame.entry_key = t_key;
         x_frame.entry_value = t_value;
         if (p_block->calls)

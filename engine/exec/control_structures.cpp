@@ -463,13 +463,8 @@ void ZVEngineExecRepeatForEach(ZVExecContext &x_context, uint32_t p_unit, ZVVarR
                 // Each key goes into the variable as it is: no exec value is made for it.
                 while (ZVArrayIterate(t_array, t_position, t_key, t_element))
                 {
-                    t_direct->ReplaceWithName(x_context, t_key);
-                    if (x_context.HasError())
-                    {
-                        x_context.SetLineAndColumn(p_line, p_column);
-                        x_context.Throw(kZVExecErrorRepeatVariable);
+                    if (!ZVEngineSetLoopKey(x_context, t_direct, t_key, p_line, p_column))
                         break;
-                    }
                     if (ZVEngineExecLoopBody(x_context, p_body, p_line, p_column))
                         break;
                 }

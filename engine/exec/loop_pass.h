@@ -37,6 +37,19 @@ inline bool ZVEngineEndLoopPass(ZVExecContext &x_context, ZVExecStatus p_status,
     return true;
 }
 
+// Puts a pass's key into a loop variable that holds keys as they are; false, with the loop's variable error
+// thrown at the loop, when it cannot take it.
+inline bool ZVEngineSetLoopKey(ZVExecContext &x_context, ZVVariable *p_variable, ZVNameRef p_key, uint32_t p_line,
+                               uint32_t p_column)
+{
+    p_variable->ReplaceWithName(x_context, p_key);
+    if (!x_context.HasError())
+        return true;
+    x_context.SetLineAndColumn(p_line, p_column);
+    x_context.Throw(kZVExecErrorRepeatVariable);
+    return false;
+}
+
 // The value a pass would run with lies beyond the end. Testing the value before the step is added would run
 // one pass too many whenever the step does not land on the end (1 to 4 step 2 would reach 5).
 inline bool ZVEngineRepeatPassesEnd(double p_next, double p_step, double p_end)
