@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 #include <cmath>
-#include <ctime>
 #include <new>
 
 #include "engine/objects/deferred_actions.h"
@@ -29,6 +28,7 @@
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
 #include "platform/color_names.h"
+#include "engine/runtime/engine_clock.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/runtime/pending_message_list.h"
 #include "engine/runtime/screen_region.h"
@@ -47,12 +47,7 @@ int32_t ZVEngineGetWaitDepth()
 
 double ZVSystemGetTime()
 {
-    // The system's engine clock: steady against changes of the wall clock.
-    if (ZVSystemInterface *t_system = ZVSystemGetInterface())
-        return t_system->GetCurrentTime();
-    timespec t_now;
-    clock_gettime(CLOCK_REALTIME, &t_now);
-    return double(t_now.tv_sec) + double(t_now.tv_nsec) / 1e9;
+    return g_zv_engine_clock->now();
 }
 
 struct ZVScreen::Move

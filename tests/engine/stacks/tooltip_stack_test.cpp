@@ -1,7 +1,8 @@
 // The tooltip: when it opens for the control under the pointer, what it shows, how big it is and when it
-// closes. The pointer moves through the dispatcher's entry points and time passes through the screen's
-// own queue of delayed messages: "now" is pushed ahead instead of sleeping, so nothing depends on how fast
-// the test runs. The delay is 2 seconds so that "not yet" checks at half of it have a second to spare.
+// closes. The pointer moves through the dispatcher's entry points and time passes only as the test moves
+// the engine clock on, delivering the screen's delayed messages as they fall due, so nothing depends on
+// how fast the test runs. The delay is 2 seconds so that "not yet" checks at half of it have a second to
+// spare.
 // Fixed fonts: at size 12 a character is 6 wide and a line 9 + 3 high.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "foundation/string.h"
 #include "tests/engine/commands/script_fixture.h"
 #include "tests/support/fixed_font_provider.h"
+#include "tests/support/stepped_clock.h"
 
 namespace
 {
@@ -61,14 +63,7 @@ class Tooltip : public ScriptTest
     }
 
     void Move(int32_t p_x, int32_t p_y) { g_dispatcher->OnMouseMove(m_target, p_x, p_y); }
-    // Delivers every delayed message due within the next p_ms milliseconds.
-    void Pass(uint32_t p_ms)
-    {
-        double t_now = ZVSystemGetTime() + p_ms / 1000.0, t_next = 0;
-        while (g_engine.screen->HandlePendingMessages(t_now, t_next, false))
-        {
-        }
-    }
+    void Pass(uint32_t p_ms) { m_clock.Pass(p_ms); }
     std::string Tip() const
     {
         char *t_text = nullptr;
@@ -80,6 +75,7 @@ class Tooltip : public ScriptTest
     void Send(const char *p_message) { ZVObjectMessage(m_target, ZVNAME(p_message), nullptr, true, true, false); }
 
     ZVSeamScope<ZVFontProvider> m_fixed{g_zv_font_provider, fixed_fonts::kProvider};
+    SteppedClock m_clock;
     std::filesystem::path m_file;
     ZVStack *m_target = nullptr;
     ZVTooltipStack *m_tip = nullptr;

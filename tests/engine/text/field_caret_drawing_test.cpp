@@ -30,6 +30,7 @@
 #include "foundation/system.h"
 #include "tests/engine/text/field_canvas.h"
 #include "tests/engine/text/fixed_field_fixture.h"
+#include "tests/support/stepped_clock.h"
 
 namespace
 {
@@ -65,14 +66,8 @@ class FieldCaretDrawing : public FixedFieldTest
         ZVEngineGetMouseState().buttons_down &= ~1u;
         m_field->MouseUp(1);
     }
-    // Delivers every delayed message due within the next p_ms milliseconds (the blink's steps).
-    void Pass(uint32_t p_ms)
-    {
-        double t_now = ZVSystemGetTime() + p_ms / 1000.0, t_next = 0;
-        while (g_engine.screen->HandlePendingMessages(t_now, t_next, false))
-        {
-        }
-    }
+    // Moves the test's clock on, delivering the blink's steps due meanwhile.
+    void Pass(uint32_t p_ms) { m_clock.Pass(p_ms); }
     void Render() { ASSERT_TRUE(m_canvas.Render(m_field)); }
     uint32_t At(int x, int y) const { return m_canvas.At(x, y); }
     // Whether column x carries the caret from row p_top to p_bottom (rows no glyph reaches), and nothing
@@ -88,6 +83,7 @@ class FieldCaretDrawing : public FixedFieldTest
     }
     ZVCard *TheCard() { return ZVCardCast(m_field->GetOwner()); }
 
+    SteppedClock m_clock;
     uint32_t m_blink_rate = 0;
     ZVFieldCanvas m_canvas;
 };

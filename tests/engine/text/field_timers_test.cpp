@@ -1,7 +1,8 @@
 // The field's two timers, with fixed metrics (lines 16 high from y 4 in a field 100 high at 0,0): the
 // caret's blink while the field has the focus, and the auto-scroll of a selection dragged past the view's
-// edge. Time passes through the screen's own queue of delayed messages ("now" is pushed ahead instead of
-// sleeping); the rates are set far apart from the steps so that "not yet" checks have room to spare.
+// edge. The engine clock stands still but for the test's own steps, which deliver the screen's delayed
+// messages as they fall due; the rates are set far apart from the steps so that "not yet" checks have room
+// to spare.
 #include <gtest/gtest.h>
 
 #include "engine/objects/engine_globals.h"
@@ -14,8 +15,8 @@
 #include "engine/text/field_caret_blink.h"
 #include "engine/text/field_selection.h"
 #include "foundation/string.h"
-#include "foundation/system.h"
 #include "tests/engine/text/fixed_field_fixture.h"
+#include "tests/support/stepped_clock.h"
 
 namespace
 {
@@ -39,14 +40,7 @@ class FieldTimers : public FixedFieldTest
         FixedFieldTest::TearDown();
     }
 
-    // Delivers every delayed message due within the next p_ms milliseconds.
-    void Pass(uint32_t p_ms)
-    {
-        double t_now = ZVSystemGetTime() + p_ms / 1000.0, t_next = 0;
-        while (g_engine.screen->HandlePendingMessages(t_now, t_next, false))
-        {
-        }
-    }
+    void Pass(uint32_t p_ms) { m_clock.Pass(p_ms); }
     uint32_t Pending(const char *p_name)
     {
         uint32_t t_count = 0;
@@ -57,6 +51,17 @@ class FieldTimers : public FixedFieldTest
                 t_count++;
         }
         return t_count;
+    }
+    // When the field's first message of the name is due; 0 when it has none.
+    double Due(const char *p_name)
+    {
+        for (uint32_t i = 0; i < g_engine.screen->CountPendingMessages(); i++)
+        {
+            const ZVPendingMessage &t_message = g_engine.screen->GetPendingMessage(i);
+            if (t_message.object.Get() == m_field && ZVNameIsEqualToCaseless(t_message.name, ZVNAME(p_name)))
+                return t_message.due;
+        }
+        return 0;
     }
     void Press(int32_t p_x, int32_t p_y)
     {
@@ -81,12 +86,18 @@ class FieldTimers : public FixedFieldTest
     {
         std::string t_text;
         for (int i = 1; i <= 20; i++)
-            t_text += "l" + std::to_string(i) + (i < 20 ? "\n" : "");
+        {
+            t_text += 'l';
+            t_text += std::to_string(i);
+            if (i < 20)
+                t_text += '\n';
+        }
         ZVAutoRelease<ZVStringRef> t_string;
         ASSERT_TRUE(ZVStringCreateWithCString(t_text.c_str(), t_string.Out()));
         ASSERT_TRUE(m_field->SetPlainText(0, t_string.Get(), false));
     }
 
+    SteppedClock m_clock;
     uint32_t m_blink_rate = 0, m_sync_rate = 0;
 };
 
@@ -95,6 +106,7 @@ class FieldTimers : public FixedFieldTest
 TEST_F(FieldTimers, TheCaretBlinksAtTheBlinkRateWhileTheFieldHasTheFocus)
 {
     EXPECT_EQ(ZVFieldCaretBlinkGetField(), nullptr);
+    double t_start = m_clock.Now();
     ASSERT_TRUE(Card()->SetKeyboardFocus(m_field));
     EXPECT_EQ(ZVFieldCaretBlinkGetField(), m_field);
     EXPECT_TRUE(ZVFieldCaretBlinkIsShown(m_field));
@@ -105,6 +117,8 @@ TEST_F(FieldTimers, TheCaretBlinksAtTheBlinkRateWhileTheFieldHasTheFocus)
     Pass(1000);
     EXPECT_TRUE(ZVFieldCaretBlinkIsShown(m_field)) << "two blinks later";
     EXPECT_EQ(Pending("internal"), 1u);
+    // Each step is due one blink after the step before, whenever the test looks.
+    EXPECT_DOUBLE_EQ(Due("internal"), t_start + 3.0);
 
     // Leaving the field stops the blink with the caret hidden.
     Card()->UnfocusKeyboard();
