@@ -39,6 +39,7 @@
 #include "engine/objects/windowed_screen_services.h"
 #include "engine/program/program_seams.h"
 #include "engine/program/subsystem_services.h"
+#include "engine/runtime/engine_clock.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/runtime/mode_services.h"
 #include "engine/runtime/system_front_end.h"
@@ -66,6 +67,7 @@ const ZVSeamBase *const kSeams[] = {
     &g_zv_clipboard_services,
     &g_zv_control_services,
     &g_zv_drawing_services,
+    &g_zv_engine_clock,
     &g_zv_event_target_services,
     &g_zv_execution_state_services,
     &g_zv_extension_services,

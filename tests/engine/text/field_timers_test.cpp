@@ -117,7 +117,7 @@ TEST_F(FieldTimers, TheCaretBlinksAtTheBlinkRateWhileTheFieldHasTheFocus)
     Pass(1000);
     EXPECT_TRUE(ZVFieldCaretBlinkIsShown(m_field)) << "two blinks later";
     EXPECT_EQ(Pending("internal"), 1u);
-    // Each step is due one blink after the step before, whenever the test looks.
+    // The steps fall a blink rate apart from the focus on (at 1 and 2 seconds), the next at 3.
     EXPECT_DOUBLE_EQ(Due("internal"), t_start + 3.0);
 
     // Leaving the field stops the blink with the caret hidden.
