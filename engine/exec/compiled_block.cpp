@@ -172,6 +172,10 @@ enum StepKind : uint8_t
     // literal's text and the number of the second variable, as the tree's put makes it
     // (ZVEngineMakeJoinedElementKey); key_slot is the second variable's.
     kStepJoinedElementPut,
+    // The two element puts with arithmetic as the value (first: its program, without a call): the number
+    // the tree's walk works out, stored as theirs is.
+    kStepElementPutNumber,
+    kStepJoinedElementPutNumber,
 };
 
 struct Step
@@ -772,6 +776,25 @@ ZVVarRef *ElementOperand(Builder &x_builder, ZVExpression *p_operand, uint8_t &r
     return ElementReference(x_builder, t_reference, r_key_slot);
 }
 
+// The program of an element put's value into r_step when the value is arithmetic with no call in it, else
+// false with nothing kept. A call is left to the tree: a put that cannot store (the array not one yet, a key
+// that is no whole number) runs through its node after the value was worked out, and the value's only effect
+// is then made once.
+bool CompileElementValue(Builder &x_builder, ZVExpression *p_value, Step &r_step)
+{
+    if (AsArithmetic(Ungrouped(p_value)) == nullptr)
+        return false;
+    bool t_any_call = x_builder.any_call;
+    if (CompileNumber(x_builder, p_value, r_step.first, r_step.first_count) && x_builder.calls == 0)
+        return true;
+    delete[] r_step.first;
+    r_step.first = nullptr;
+    r_step.first_count = 0;
+    x_builder.calls = 0;
+    x_builder.any_call = t_any_call;
+    return false;
+}
+
 // Fills the step of one statement; a statement outside the subset stays a node step.
 bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth, Step &r_step)
 {
@@ -792,6 +815,8 @@ bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth,
         {
             if (WholeVariableSlot(x_builder, t_put->GetValue(), r_step.slot))
                 r_step.kind = kStepElementPut;
+            else if (CompileElementValue(x_builder, t_put->GetValue(), r_step))
+                r_step.kind = kStepElementPutNumber;
             return true;
         }
         if (t_put->GetTarget() == kZVPutTargetInto && t_chunk != nullptr && t_chunk->IsPlainVariable())
@@ -803,11 +828,13 @@ bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth,
                     : nullptr;
             if (t_join != nullptr &&
                 (r_step.key_chars = ZVEngineLiteralNativeChars(t_join->GetLeft(), r_step.key_length)) != nullptr &&
-                WholeVariableSlot(x_builder, t_join->GetRight(), r_step.key_slot) &&
-                WholeVariableSlot(x_builder, t_put->GetValue(), r_step.slot))
+                WholeVariableSlot(x_builder, t_join->GetRight(), r_step.key_slot))
             {
+                if (WholeVariableSlot(x_builder, t_put->GetValue(), r_step.slot))
+                    r_step.kind = kStepJoinedElementPut;
+                else if (CompileElementValue(x_builder, t_put->GetValue(), r_step))
+                    r_step.kind = kStepJoinedElementPutNumber;
                 r_step.element = t_element;
-                r_step.kind = kStepJoinedElementPut;
                 return true;
             }
         }
@@ -1468,6 +1495,27 @@ bool RunJoinedElement(ZVExecContext &x_context, const Step &p_step, ZVCompiledFr
            StoreAtJoinedKey(x_context, p_step, p_step.element->GetVariable(x_context), t_key, t_value);
 }
 
+// An element put of arithmetic: its number as RunPut works it out, then stored as RunElement stores a
+// variable's plain number (the tree puts the number unboxed either way).
+bool RunElementNumber(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    double t_value, t_key;
+    return EvalNumber(x_context, x_frame, p_step.first, t_value) &&
+           ReadVariable(x_context, x_frame, p_step.key_slot, t_key) &&
+           StoreOrRemoveElement(x_context, p_step, p_step.element->GetVariable(x_context), t_key, t_value);
+}
+
+// RunJoinedElement with arithmetic as the value.
+bool RunJoinedElementNumber(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    double t_value, t_key;
+    if (!EvalNumber(x_context, x_frame, p_step.first, t_value))
+        return false;
+    ZVVariable *t_operand = Variable(x_context, x_frame, p_step.key_slot);
+    return t_operand != nullptr && t_operand->PeekPlainNumber(t_key) &&
+           StoreAtJoinedKey(x_context, p_step, p_step.element->GetVariable(x_context), t_key, t_value);
+}
+
 // The comparison of two numbers at hand.
 bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame, bool &r_true)
 {
@@ -1571,6 +1619,14 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
         break;
     case kStepJoinedElementPut:
         if (RunJoinedElement(x_context, p_step, x_frame))
+            return FinishCompiled(x_context, x_frame);
+        break;
+    case kStepElementPutNumber:
+        if (RunElementNumber(x_context, p_step, x_frame))
+            return FinishCompiled(x_context, x_frame);
+        break;
+    case kStepJoinedElementPutNumber:
+        if (RunJoinedElementNumber(x_context, p_step, x_frame))
             return FinishCompiled(x_context, x_frame);
         break;
     case kStepNode:
@@ -1844,6 +1900,43 @@ bool JoinedElementInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCo
     return StoreAtJoinedKey(x_context, p_step, t_variable, t_key, t_value);
 }
 
+// Whether a register newer than its variable is the array variable's: the register is then what the
+// variable holds.
+[[gnu::always_inline]] inline bool HoldsInRegister(const ZVCompiledFrame &p_frame, const Registers &p_registers,
+                                                   const ZVVariable *p_variable)
+{
+    for (uint32_t t_dirty = p_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
+        if (p_frame.variables[__builtin_ctz(t_dirty)] == p_variable)
+            return true;
+    return false;
+}
+
+// RunElementNumber in registers: the value's leaves and the key from their registers.
+bool ElementNumberInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
+                              Registers &x_registers)
+{
+    double t_value;
+    if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_value) ||
+        !LoadSlot(x_context, x_frame, x_registers, p_step.key_slot))
+        return false;
+    ZVVariable *t_variable = p_step.element->GetVariable(x_context);
+    return !HoldsInRegister(x_frame, x_registers, t_variable) &&
+           StoreOrRemoveElement(x_context, p_step, t_variable, x_registers.value[p_step.key_slot], t_value);
+}
+
+// RunJoinedElementNumber in registers.
+bool JoinedElementNumberInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
+                                    Registers &x_registers)
+{
+    double t_value, t_key;
+    if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_value) ||
+        !PlainInRegisters(x_context, x_frame, x_registers, p_step.key_slot, t_key))
+        return false;
+    ZVVariable *t_variable = p_step.element->GetVariable(x_context);
+    return !HoldsInRegister(x_frame, x_registers, t_variable) &&
+           StoreAtJoinedKey(x_context, p_step, t_variable, t_key, t_value);
+}
+
 // RunArithmetic in registers: the destination holds a plain number (its register was written, or its
 // variable holds one).
 bool ArithmeticInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
@@ -2024,6 +2117,16 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
             goto ended;
         case kStepJoinedElementPut:
             if (!JoinedElementInRegisters(x_context, *t_step, x_frame, x_registers))
+                goto through_node;
+            t_status = FinishInRegisters(x_context, x_frame, x_registers);
+            goto ended;
+        case kStepElementPutNumber:
+            if (!ElementNumberInRegisters(x_context, *t_step, x_frame, x_registers))
+                goto through_node;
+            t_status = FinishInRegisters(x_context, x_frame, x_registers);
+            goto ended;
+        case kStepJoinedElementPutNumber:
+            if (!JoinedElementNumberInRegisters(x_context, *t_step, x_frame, x_registers))
                 goto through_node;
             t_status = FinishInRegisters(x_context, x_frame, x_registers);
             goto ended;
