@@ -202,7 +202,11 @@ struct Step
     // A joined element put: the literal's text (borrowed from it).
     const char_t *key_chars = nullptr;
     uint32_t key_length = 0;
+    // An element step's place for its array's variable in the frame (ZVCompiledFrame::arrays), or kNoArray.
+    uint8_t array = 0xFF;
 };
+
+constexpr uint8_t kNoArray = 0xFF;
 
 // An op of a pass program in the whole-number lane (see "Whole numbers" below): the same code as its op,
 // its constant as an integer, and a remainder's divisor made ready.
@@ -284,6 +288,8 @@ struct Builder
     uint32_t calls = 0;
     // A call (a leaf or a command step) met in the list being compiled or one nested in it.
     bool any_call = false;
+    // The places for arrays' variables given out.
+    uint32_t array_count = 0;
 };
 
 // The slot of a reference to a whole variable a handler or the engine holds (a local, or a global): the
@@ -934,6 +940,11 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
             ;
         else if (t_step.kind != kStepNode)
         {
+            // A script local's variable is found through the object the script runs for: it is looked for
+            // each time, as the tree looks.
+            if (t_step.element != nullptr && !t_step.element->IsScriptLocal() &&
+                x_builder.array_count < kZVCompiledMostArrays)
+                t_step.array = uint8_t(x_builder.array_count++);
             t_block->compiled++;
             for (ZVCompiledBlock *t_nested : t_step.blocks)
                 if (t_nested != nullptr)
@@ -971,6 +982,22 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
     {
         t_variable = x_frame.references[p_slot]->GetWholeVariable(x_context);
         x_frame.variables[p_slot] = t_variable;
+    }
+    return t_variable;
+}
+
+// The variable holding an element step's array, kept in the frame from the first need in a run when the step
+// has a place there (null, as from ZVVarRef::GetVariable, when there is none).
+[[gnu::always_inline]] inline ZVVariable *ArrayVariable(ZVExecContext &x_context, ZVCompiledFrame &x_frame,
+                                                        const Step &p_step)
+{
+    if (p_step.array == kNoArray)
+        return p_step.element->GetVariable(x_context);
+    ZVVariable *t_variable = x_frame.arrays[p_step.array];
+    if (t_variable == nullptr) [[unlikely]]
+    {
+        t_variable = p_step.element->GetVariable(x_context);
+        x_frame.arrays[p_step.array] = t_variable;
     }
     return t_variable;
 }
@@ -1408,7 +1435,7 @@ bool RunElement(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x
     }
     double t_key;
     return ReadVariable(x_context, x_frame, p_step.key_slot, t_key) &&
-           StoreOrRemoveElement(x_context, p_step, p_step.element->GetVariable(x_context), t_key, t_value);
+           StoreOrRemoveElement(x_context, p_step, ArrayVariable(x_context, x_frame, p_step), t_key, t_value);
 }
 
 // The index name of a whole number in the int32 range, as an element's ready number takes its index; null
@@ -1440,10 +1467,10 @@ ZVNameRef KeyOfVariable(const ZVVariable *p_variable)
 // The number an element step's element holds, as ZVVarRef::EvalReadyElementReal reads it; false when it is
 // not at hand (no array, no such element, not a number). The entry a key loop gave the pass is the element
 // when the array still reads that loop's table under the pass's key: no search.
-bool ReadElement(ZVExecContext &x_context, const Step &p_step, const ZVCompiledFrame &p_frame, ZVNameRef p_key,
+bool ReadElement(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &p_frame, ZVNameRef p_key,
                  double &r_real)
 {
-    ZVVariable *t_variable = p_step.element->GetVariable(x_context);
+    ZVVariable *t_variable = ArrayVariable(x_context, p_frame, p_step);
     if (p_key == nullptr || t_variable == nullptr || !t_variable->IsArray() || t_variable->IsLiteralName())
         return false;
     ZVArrayRef t_array = t_variable->GetExecValue().arrayref_value;
@@ -1492,7 +1519,7 @@ bool RunJoinedElement(ZVExecContext &x_context, const Step &p_step, ZVCompiledFr
     double t_value, t_key;
     return t_source != nullptr && t_source->PeekPlainNumber(t_value) && t_operand != nullptr &&
            t_operand->PeekPlainNumber(t_key) &&
-           StoreAtJoinedKey(x_context, p_step, p_step.element->GetVariable(x_context), t_key, t_value);
+           StoreAtJoinedKey(x_context, p_step, ArrayVariable(x_context, x_frame, p_step), t_key, t_value);
 }
 
 // An element put of arithmetic: its number as RunPut works it out, then stored as RunElement stores a
@@ -1502,7 +1529,7 @@ bool RunElementNumber(ZVExecContext &x_context, const Step &p_step, ZVCompiledFr
     double t_value, t_key;
     return EvalNumber(x_context, x_frame, p_step.first, t_value) &&
            ReadVariable(x_context, x_frame, p_step.key_slot, t_key) &&
-           StoreOrRemoveElement(x_context, p_step, p_step.element->GetVariable(x_context), t_key, t_value);
+           StoreOrRemoveElement(x_context, p_step, ArrayVariable(x_context, x_frame, p_step), t_key, t_value);
 }
 
 // RunJoinedElement with arithmetic as the value.
@@ -1513,7 +1540,7 @@ bool RunJoinedElementNumber(ZVExecContext &x_context, const Step &p_step, ZVComp
         return false;
     ZVVariable *t_operand = Variable(x_context, x_frame, p_step.key_slot);
     return t_operand != nullptr && t_operand->PeekPlainNumber(t_key) &&
-           StoreAtJoinedKey(x_context, p_step, p_step.element->GetVariable(x_context), t_key, t_value);
+           StoreAtJoinedKey(x_context, p_step, ArrayVariable(x_context, x_frame, p_step), t_key, t_value);
 }
 
 // The comparison of two numbers at hand.
@@ -1666,6 +1693,8 @@ void ZVCompiledFrameInit(ZVCompiledFrame &r_frame, const ZVCompiledBlock *p_bloc
 {
     r_frame.references = p_block->references;
     for (ZVVariable *&t_variable : r_frame.variables)
+        t_variable = nullptr;
+    for (ZVVariable *&t_variable : r_frame.arrays)
         t_variable = nullptr;
 }
 
@@ -1863,7 +1892,7 @@ bool ElementInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiled
     }
     if (!LoadSlot(x_context, x_frame, x_registers, p_step.key_slot))
         return false;
-    ZVVariable *t_variable = p_step.element->GetVariable(x_context);
+    ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
     for (uint32_t t_dirty = x_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
         if (x_frame.variables[__builtin_ctz(t_dirty)] == t_variable)
             return false;
@@ -1893,7 +1922,7 @@ bool JoinedElementInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCo
     if (!PlainInRegisters(x_context, x_frame, x_registers, p_step.slot, t_value) ||
         !PlainInRegisters(x_context, x_frame, x_registers, p_step.key_slot, t_key))
         return false;
-    ZVVariable *t_variable = p_step.element->GetVariable(x_context);
+    ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
     for (uint32_t t_dirty = x_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
         if (x_frame.variables[__builtin_ctz(t_dirty)] == t_variable)
             return false;
@@ -1919,7 +1948,7 @@ bool ElementNumberInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCo
     if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_value) ||
         !LoadSlot(x_context, x_frame, x_registers, p_step.key_slot))
         return false;
-    ZVVariable *t_variable = p_step.element->GetVariable(x_context);
+    ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
     return !HoldsInRegister(x_frame, x_registers, t_variable) &&
            StoreOrRemoveElement(x_context, p_step, t_variable, x_registers.value[p_step.key_slot], t_value);
 }
@@ -1932,7 +1961,7 @@ bool JoinedElementNumberInRegisters(ZVExecContext &x_context, const Step &p_step
     if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_value) ||
         !PlainInRegisters(x_context, x_frame, x_registers, p_step.key_slot, t_key))
         return false;
-    ZVVariable *t_variable = p_step.element->GetVariable(x_context);
+    ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
     return !HoldsInRegister(x_frame, x_registers, t_variable) &&
            StoreAtJoinedKey(x_context, p_step, t_variable, t_key, t_value);
 }
@@ -1970,7 +1999,7 @@ bool ElementArithmeticInRegisters(ZVExecContext &x_context, const Step &p_step, 
     ZVNameRef t_key = (x_registers.dirty & (1u << p_step.key_slot)) != 0
                           ? KeyOfIndex(x_registers.value[p_step.key_slot])
                           : KeyOfVariable(x_frame.variables[p_step.key_slot]);
-    ZVVariable *t_array_variable = p_step.element->GetVariable(x_context);
+    ZVVariable *t_array_variable = ArrayVariable(x_context, x_frame, p_step);
     for (uint32_t t_dirty = x_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
         if (x_frame.variables[__builtin_ctz(t_dirty)] == t_array_variable)
             return false;
