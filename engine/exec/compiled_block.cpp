@@ -178,6 +178,8 @@ enum StepKind : uint8_t
     kStepJoinedElementPutNumber,
 };
 
+constexpr uint8_t kNoArray = 0xFF;
+
 struct Step
 {
     StepKind kind = kStepNode;
@@ -203,10 +205,8 @@ struct Step
     const char_t *key_chars = nullptr;
     uint32_t key_length = 0;
     // An element step's place for its array's variable in the frame (ZVCompiledFrame::arrays), or kNoArray.
-    uint8_t array = 0xFF;
+    uint8_t array = kNoArray;
 };
-
-constexpr uint8_t kNoArray = 0xFF;
 
 // An op of a pass program in the whole-number lane (see "Whole numbers" below): the same code as its op,
 // its constant as an integer, and a remainder's divisor made ready.
@@ -784,8 +784,8 @@ ZVVarRef *ElementOperand(Builder &x_builder, ZVExpression *p_operand, uint8_t &r
 
 // The program of an element put's value into r_step when the value is arithmetic with no call in it, else
 // false with nothing kept. A call is left to the tree: a put that cannot store (the array not one yet, a key
-// that is no whole number) runs through its node after the value was worked out, and the value's only effect
-// is then made once.
+// that is no whole number) runs through its node after the value was worked out, which would make the call
+// again.
 bool CompileElementValue(Builder &x_builder, ZVExpression *p_value, Step &r_step)
 {
     if (AsArithmetic(Ungrouped(p_value)) == nullptr)
@@ -1871,6 +1871,17 @@ bool LoadSlot(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_r
     return true;
 }
 
+// Whether a register newer than its variable is the array variable's: the register is then what the
+// variable holds.
+[[gnu::always_inline]] inline bool HoldsInRegister(const ZVCompiledFrame &p_frame, const Registers &p_registers,
+                                                   const ZVVariable *p_variable)
+{
+    for (uint32_t t_dirty = p_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
+        if (p_frame.variables[__builtin_ctz(t_dirty)] == p_variable)
+            return true;
+    return false;
+}
+
 // RunElement in registers: a put's value from a register written here (its variable would hold the plain
 // number) or from a variable holding a plain number. Not when the array's variable has a register newer than
 // it: the register is what the variable holds.
@@ -1893,9 +1904,8 @@ bool ElementInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiled
     if (!LoadSlot(x_context, x_frame, x_registers, p_step.key_slot))
         return false;
     ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
-    for (uint32_t t_dirty = x_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
-        if (x_frame.variables[__builtin_ctz(t_dirty)] == t_variable)
-            return false;
+    if (HoldsInRegister(x_frame, x_registers, t_variable))
+        return false;
     return StoreOrRemoveElement(x_context, p_step, t_variable, x_registers.value[p_step.key_slot], t_value);
 }
 
@@ -1923,21 +1933,9 @@ bool JoinedElementInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCo
         !PlainInRegisters(x_context, x_frame, x_registers, p_step.key_slot, t_key))
         return false;
     ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
-    for (uint32_t t_dirty = x_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
-        if (x_frame.variables[__builtin_ctz(t_dirty)] == t_variable)
-            return false;
+    if (HoldsInRegister(x_frame, x_registers, t_variable))
+        return false;
     return StoreAtJoinedKey(x_context, p_step, t_variable, t_key, t_value);
-}
-
-// Whether a register newer than its variable is the array variable's: the register is then what the
-// variable holds.
-[[gnu::always_inline]] inline bool HoldsInRegister(const ZVCompiledFrame &p_frame, const Registers &p_registers,
-                                                   const ZVVariable *p_variable)
-{
-    for (uint32_t t_dirty = p_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
-        if (p_frame.variables[__builtin_ctz(t_dirty)] == p_variable)
-            return true;
-    return false;
 }
 
 // RunElementNumber in registers: the value's leaves and the key from their registers.
@@ -1999,10 +1997,8 @@ bool ElementArithmeticInRegisters(ZVExecContext &x_context, const Step &p_step, 
     ZVNameRef t_key = (x_registers.dirty & (1u << p_step.key_slot)) != 0
                           ? KeyOfIndex(x_registers.value[p_step.key_slot])
                           : KeyOfVariable(x_frame.variables[p_step.key_slot]);
-    ZVVariable *t_array_variable = ArrayVariable(x_context, x_frame, p_step);
-    for (uint32_t t_dirty = x_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
-        if (x_frame.variables[__builtin_ctz(t_dirty)] == t_array_variable)
-            return false;
+    if (HoldsInRegister(x_frame, x_registers, ArrayVariable(x_context, x_frame, p_step)))
+        return false;
     double t_operand;
     if (!ReadElement(x_context, p_step, x_frame, t_key, t_operand) ||
         !IsHeld(x_context, x_frame, x_registers, p_step.slot))
