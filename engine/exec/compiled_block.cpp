@@ -172,7 +172,13 @@ enum StepKind : uint8_t
     // literal's text and the number of the second variable, as the tree's put makes it
     // (ZVEngineMakeJoinedElementKey); key_slot is the second variable's.
     kStepJoinedElementPut,
+    // The two element puts with arithmetic as the value (first: its program, without a call): the number
+    // the tree's walk works out, stored as theirs is.
+    kStepElementPutNumber,
+    kStepJoinedElementPutNumber,
 };
+
+constexpr uint8_t kNoArray = 0xFF;
 
 struct Step
 {
@@ -198,6 +204,8 @@ struct Step
     // A joined element put: the literal's text (borrowed from it).
     const char_t *key_chars = nullptr;
     uint32_t key_length = 0;
+    // An element step's place for its array's variable in the frame (ZVCompiledFrame::arrays), or kNoArray.
+    uint8_t array = kNoArray;
 };
 
 // An op of a pass program in the whole-number lane (see "Whole numbers" below): the same code as its op,
@@ -280,6 +288,8 @@ struct Builder
     uint32_t calls = 0;
     // A call (a leaf or a command step) met in the list being compiled or one nested in it.
     bool any_call = false;
+    // The places for arrays' variables given out.
+    uint32_t array_count = 0;
 };
 
 // The slot of a reference to a whole variable a handler or the engine holds (a local, or a global): the
@@ -772,6 +782,25 @@ ZVVarRef *ElementOperand(Builder &x_builder, ZVExpression *p_operand, uint8_t &r
     return ElementReference(x_builder, t_reference, r_key_slot);
 }
 
+// The program of an element put's value into r_step when the value is arithmetic with no call in it, else
+// false with nothing kept. A call is left to the tree: a put that cannot store (the array not one yet, a key
+// that is no whole number) runs through its node after the value was worked out, which would make the call
+// again.
+bool CompileElementValue(Builder &x_builder, ZVExpression *p_value, Step &r_step)
+{
+    if (AsArithmetic(Ungrouped(p_value)) == nullptr)
+        return false;
+    bool t_any_call = x_builder.any_call;
+    if (CompileNumber(x_builder, p_value, r_step.first, r_step.first_count) && x_builder.calls == 0)
+        return true;
+    delete[] r_step.first;
+    r_step.first = nullptr;
+    r_step.first_count = 0;
+    x_builder.calls = 0;
+    x_builder.any_call = t_any_call;
+    return false;
+}
+
 // Fills the step of one statement; a statement outside the subset stays a node step.
 bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth, Step &r_step)
 {
@@ -792,6 +821,8 @@ bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth,
         {
             if (WholeVariableSlot(x_builder, t_put->GetValue(), r_step.slot))
                 r_step.kind = kStepElementPut;
+            else if (CompileElementValue(x_builder, t_put->GetValue(), r_step))
+                r_step.kind = kStepElementPutNumber;
             return true;
         }
         if (t_put->GetTarget() == kZVPutTargetInto && t_chunk != nullptr && t_chunk->IsPlainVariable())
@@ -803,11 +834,13 @@ bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth,
                     : nullptr;
             if (t_join != nullptr &&
                 (r_step.key_chars = ZVEngineLiteralNativeChars(t_join->GetLeft(), r_step.key_length)) != nullptr &&
-                WholeVariableSlot(x_builder, t_join->GetRight(), r_step.key_slot) &&
-                WholeVariableSlot(x_builder, t_put->GetValue(), r_step.slot))
+                WholeVariableSlot(x_builder, t_join->GetRight(), r_step.key_slot))
             {
+                if (WholeVariableSlot(x_builder, t_put->GetValue(), r_step.slot))
+                    r_step.kind = kStepJoinedElementPut;
+                else if (CompileElementValue(x_builder, t_put->GetValue(), r_step))
+                    r_step.kind = kStepJoinedElementPutNumber;
                 r_step.element = t_element;
-                r_step.kind = kStepJoinedElementPut;
                 return true;
             }
         }
@@ -907,6 +940,11 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
             ;
         else if (t_step.kind != kStepNode)
         {
+            // A script local's variable is found through the object the script runs for: it is looked for
+            // each time, as the tree looks.
+            if (t_step.element != nullptr && !t_step.element->IsScriptLocal() &&
+                x_builder.array_count < kZVCompiledMostArrays)
+                t_step.array = uint8_t(x_builder.array_count++);
             t_block->compiled++;
             for (ZVCompiledBlock *t_nested : t_step.blocks)
                 if (t_nested != nullptr)
@@ -944,6 +982,22 @@ ZVCompiledBlock *CompileList(Builder &x_builder, ZVStatement *p_list, uint32_t p
     {
         t_variable = x_frame.references[p_slot]->GetWholeVariable(x_context);
         x_frame.variables[p_slot] = t_variable;
+    }
+    return t_variable;
+}
+
+// The variable holding an element step's array, kept in the frame from the first need in a run when the step
+// has a place there (null, as from ZVVarRef::GetVariable, when there is none).
+[[gnu::always_inline]] inline ZVVariable *ArrayVariable(ZVExecContext &x_context, ZVCompiledFrame &x_frame,
+                                                        const Step &p_step)
+{
+    if (p_step.array == kNoArray)
+        return p_step.element->GetVariable(x_context);
+    ZVVariable *t_variable = x_frame.arrays[p_step.array];
+    if (t_variable == nullptr) [[unlikely]]
+    {
+        t_variable = p_step.element->GetVariable(x_context);
+        x_frame.arrays[p_step.array] = t_variable;
     }
     return t_variable;
 }
@@ -1381,7 +1435,7 @@ bool RunElement(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x
     }
     double t_key;
     return ReadVariable(x_context, x_frame, p_step.key_slot, t_key) &&
-           StoreOrRemoveElement(x_context, p_step, p_step.element->GetVariable(x_context), t_key, t_value);
+           StoreOrRemoveElement(x_context, p_step, ArrayVariable(x_context, x_frame, p_step), t_key, t_value);
 }
 
 // The index name of a whole number in the int32 range, as an element's ready number takes its index; null
@@ -1413,10 +1467,10 @@ ZVNameRef KeyOfVariable(const ZVVariable *p_variable)
 // The number an element step's element holds, as ZVVarRef::EvalReadyElementReal reads it; false when it is
 // not at hand (no array, no such element, not a number). The entry a key loop gave the pass is the element
 // when the array still reads that loop's table under the pass's key: no search.
-bool ReadElement(ZVExecContext &x_context, const Step &p_step, const ZVCompiledFrame &p_frame, ZVNameRef p_key,
+bool ReadElement(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &p_frame, ZVNameRef p_key,
                  double &r_real)
 {
-    ZVVariable *t_variable = p_step.element->GetVariable(x_context);
+    ZVVariable *t_variable = ArrayVariable(x_context, p_frame, p_step);
     if (p_key == nullptr || t_variable == nullptr || !t_variable->IsArray() || t_variable->IsLiteralName())
         return false;
     ZVArrayRef t_array = t_variable->GetExecValue().arrayref_value;
@@ -1465,7 +1519,28 @@ bool RunJoinedElement(ZVExecContext &x_context, const Step &p_step, ZVCompiledFr
     double t_value, t_key;
     return t_source != nullptr && t_source->PeekPlainNumber(t_value) && t_operand != nullptr &&
            t_operand->PeekPlainNumber(t_key) &&
-           StoreAtJoinedKey(x_context, p_step, p_step.element->GetVariable(x_context), t_key, t_value);
+           StoreAtJoinedKey(x_context, p_step, ArrayVariable(x_context, x_frame, p_step), t_key, t_value);
+}
+
+// An element put of arithmetic: its number as RunPut works it out, then stored as RunElement stores a
+// variable's plain number (the tree puts the number unboxed either way).
+bool RunElementNumber(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    double t_value, t_key;
+    return EvalNumber(x_context, x_frame, p_step.first, t_value) &&
+           ReadVariable(x_context, x_frame, p_step.key_slot, t_key) &&
+           StoreOrRemoveElement(x_context, p_step, ArrayVariable(x_context, x_frame, p_step), t_key, t_value);
+}
+
+// RunJoinedElement with arithmetic as the value.
+bool RunJoinedElementNumber(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    double t_value, t_key;
+    if (!EvalNumber(x_context, x_frame, p_step.first, t_value))
+        return false;
+    ZVVariable *t_operand = Variable(x_context, x_frame, p_step.key_slot);
+    return t_operand != nullptr && t_operand->PeekPlainNumber(t_key) &&
+           StoreAtJoinedKey(x_context, p_step, ArrayVariable(x_context, x_frame, p_step), t_key, t_value);
 }
 
 // The comparison of two numbers at hand.
@@ -1573,6 +1648,14 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
         if (RunJoinedElement(x_context, p_step, x_frame))
             return FinishCompiled(x_context, x_frame);
         break;
+    case kStepElementPutNumber:
+        if (RunElementNumber(x_context, p_step, x_frame))
+            return FinishCompiled(x_context, x_frame);
+        break;
+    case kStepJoinedElementPutNumber:
+        if (RunJoinedElementNumber(x_context, p_step, x_frame))
+            return FinishCompiled(x_context, x_frame);
+        break;
     case kStepNode:
         break;
     }
@@ -1610,6 +1693,8 @@ void ZVCompiledFrameInit(ZVCompiledFrame &r_frame, const ZVCompiledBlock *p_bloc
 {
     r_frame.references = p_block->references;
     for (ZVVariable *&t_variable : r_frame.variables)
+        t_variable = nullptr;
+    for (ZVVariable *&t_variable : r_frame.arrays)
         t_variable = nullptr;
 }
 
@@ -1786,6 +1871,17 @@ bool LoadSlot(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_r
     return true;
 }
 
+// Whether a register newer than its variable is the array variable's: the register is then what the
+// variable holds.
+[[gnu::always_inline]] inline bool HoldsInRegister(const ZVCompiledFrame &p_frame, const Registers &p_registers,
+                                                   const ZVVariable *p_variable)
+{
+    for (uint32_t t_dirty = p_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
+        if (p_frame.variables[__builtin_ctz(t_dirty)] == p_variable)
+            return true;
+    return false;
+}
+
 // RunElement in registers: a put's value from a register written here (its variable would hold the plain
 // number) or from a variable holding a plain number. Not when the array's variable has a register newer than
 // it: the register is what the variable holds.
@@ -1807,10 +1903,9 @@ bool ElementInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiled
     }
     if (!LoadSlot(x_context, x_frame, x_registers, p_step.key_slot))
         return false;
-    ZVVariable *t_variable = p_step.element->GetVariable(x_context);
-    for (uint32_t t_dirty = x_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
-        if (x_frame.variables[__builtin_ctz(t_dirty)] == t_variable)
-            return false;
+    ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
+    if (HoldsInRegister(x_frame, x_registers, t_variable))
+        return false;
     return StoreOrRemoveElement(x_context, p_step, t_variable, x_registers.value[p_step.key_slot], t_value);
 }
 
@@ -1837,11 +1932,36 @@ bool JoinedElementInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCo
     if (!PlainInRegisters(x_context, x_frame, x_registers, p_step.slot, t_value) ||
         !PlainInRegisters(x_context, x_frame, x_registers, p_step.key_slot, t_key))
         return false;
-    ZVVariable *t_variable = p_step.element->GetVariable(x_context);
-    for (uint32_t t_dirty = x_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
-        if (x_frame.variables[__builtin_ctz(t_dirty)] == t_variable)
-            return false;
+    ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
+    if (HoldsInRegister(x_frame, x_registers, t_variable))
+        return false;
     return StoreAtJoinedKey(x_context, p_step, t_variable, t_key, t_value);
+}
+
+// RunElementNumber in registers: the value's leaves and the key from their registers.
+bool ElementNumberInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
+                              Registers &x_registers)
+{
+    double t_value;
+    if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_value) ||
+        !LoadSlot(x_context, x_frame, x_registers, p_step.key_slot))
+        return false;
+    ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
+    return !HoldsInRegister(x_frame, x_registers, t_variable) &&
+           StoreOrRemoveElement(x_context, p_step, t_variable, x_registers.value[p_step.key_slot], t_value);
+}
+
+// RunJoinedElementNumber in registers.
+bool JoinedElementNumberInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
+                                    Registers &x_registers)
+{
+    double t_value, t_key;
+    if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_value) ||
+        !PlainInRegisters(x_context, x_frame, x_registers, p_step.key_slot, t_key))
+        return false;
+    ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
+    return !HoldsInRegister(x_frame, x_registers, t_variable) &&
+           StoreAtJoinedKey(x_context, p_step, t_variable, t_key, t_value);
 }
 
 // RunArithmetic in registers: the destination holds a plain number (its register was written, or its
@@ -1877,10 +1997,8 @@ bool ElementArithmeticInRegisters(ZVExecContext &x_context, const Step &p_step, 
     ZVNameRef t_key = (x_registers.dirty & (1u << p_step.key_slot)) != 0
                           ? KeyOfIndex(x_registers.value[p_step.key_slot])
                           : KeyOfVariable(x_frame.variables[p_step.key_slot]);
-    ZVVariable *t_array_variable = p_step.element->GetVariable(x_context);
-    for (uint32_t t_dirty = x_registers.dirty; t_dirty != 0; t_dirty &= t_dirty - 1)
-        if (x_frame.variables[__builtin_ctz(t_dirty)] == t_array_variable)
-            return false;
+    if (HoldsInRegister(x_frame, x_registers, ArrayVariable(x_context, x_frame, p_step)))
+        return false;
     double t_operand;
     if (!ReadElement(x_context, p_step, x_frame, t_key, t_operand) ||
         !IsHeld(x_context, x_frame, x_registers, p_step.slot))
@@ -2024,6 +2142,16 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
             goto ended;
         case kStepJoinedElementPut:
             if (!JoinedElementInRegisters(x_context, *t_step, x_frame, x_registers))
+                goto through_node;
+            t_status = FinishInRegisters(x_context, x_frame, x_registers);
+            goto ended;
+        case kStepElementPutNumber:
+            if (!ElementNumberInRegisters(x_context, *t_step, x_frame, x_registers))
+                goto through_node;
+            t_status = FinishInRegisters(x_context, x_frame, x_registers);
+            goto ended;
+        case kStepJoinedElementPutNumber:
+            if (!JoinedElementNumberInRegisters(x_context, *t_step, x_frame, x_registers))
                 goto through_node;
             t_status = FinishInRegisters(x_context, x_frame, x_registers);
             goto ended;

@@ -35,12 +35,18 @@ class ZVVariable;
 // The most distinct variables one compiled loop names; statements naming more run through their nodes.
 constexpr uint32_t kZVCompiledMostVariables = 16;
 
+// The most element steps of one compiled loop whose array's variable its frame keeps; the rest find it on
+// every pass.
+constexpr uint32_t kZVCompiledMostArrays = 8;
+
 // The variables of one run of a compiled loop, each found the first time a step needs it. A handler's
 // variable stays the same object for the whole run of its handler.
 struct ZVCompiledFrame
 {
     ZVVarRef *const *references = nullptr;
     ZVVariable *variables[kZVCompiledMostVariables] = {};
+    // The variable holding the array of each element step that has a place here (Step::array).
+    ZVVariable *arrays[kZVCompiledMostArrays] = {};
     // The quiet mark of the passes of a loop with calls: made afresh (never the same twice) when a pass
     // begins with nothing engaged that a call would give way to (the debugger, watches, an abort, pending
     // actions, the messageHandled notice), 0 as soon as anything but a compiled step or a compiled call is

@@ -48,7 +48,7 @@ TEST_F(CompiledBlockTest, CompilesArithmeticComparisonsAndNestedLoopsAndLeavesTh
         {"put i * 2 into gR", 1},
         // A value that is no arithmetic goes in as it is, kind and all.
         {"put i into tX\nput 5 into tX\nput (i) into tX", 0},
-        {"put i * 2 after tX\nput i * 2 into tArray[i]\nput length(tX) + i into tY", 0},
+        {"put i * 2 after tX\nput length(tX) + i into tY", 0},
         {"put i ^ 2 into tX\nput i wrap 3 into tX\nput i & 1 into tX", 0},
         // One element under a variable index, of a variable's value or deleted.
         {"put i into tArray[i]\nput tX into gArray[tKey]\ndelete variable tArray[tKey]", 3},
@@ -65,6 +65,14 @@ TEST_F(CompiledBlockTest, CompilesArithmeticComparisonsAndNestedLoopsAndLeavesTh
         {"put (i) into tArray[\"k\" & i]\nput i into tArray[(\"k\" & i)]\nput i into tArray[tKey & i]\n"
          "put i into tArray[\"k\" & i & \"k\"]\nput i into tArray[\"k\" & (i)]\nput i into tArray[\"k\" & i][1]\n"
          "put i after tArray[\"k\" & i]\nput \"k\" into tArray[\"k\" & i]\nput i into tArray[i & \"k\"]",
+         0},
+        // Arithmetic into one element under either kind of key; a call in the value is left to the tree.
+        {"put i * 2 into tArray[i]\nput -tX / 3 into gArray[tKey]\nput i mod 7 into tArray[\"k\" & i]\n"
+         "put (i + 1) * tX into gArray[\"k\" && tKey]",
+         4},
+        {"put twice(i) * 2 into tArray[i]\nput twice(i) + 1 into tArray[\"k\" & i]\nput i ^ 2 into tArray[i]\n"
+         "put i & 1 into tArray[i]\nput i * 2 into tArray[(i)]\nput i * 2 into tArray[i][1]\n"
+         "put i * 2 after tArray[i]\nput i * 2 into tArray[tKey & i]",
          0},
         {"if i < 3 then put i + 1 into tX", 2},
         {"if i is not 3 then beep", 1},
