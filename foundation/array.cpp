@@ -68,20 +68,32 @@ constexpr uint32_t kZVArrayNextIndexPrefetchCapacity = 1u << 16;
 constexpr uint32_t kZVArrayIndexPrefetchDistance = 4;
 // The index of the last index key searched for in such a table, which tells a run of keys in turn.
 static thread_local uint32_t s_last_index_searched = UINT32_MAX - 1;
-// How many slots ahead a rebuild fetches the place in the new table of the entry it will move.
-constexpr uint32_t kZVArrayResizePrefetchDistance = 16;
+// How many entries a rebuild has in view, their places in the new table fetched, before it moves the first.
+constexpr uint32_t kZVArrayResizePendingCount = 16;
+static_assert((kZVArrayResizePendingCount & (kZVArrayResizePendingCount - 1)) == 0);
 // How many slots ahead a walk over every slot fetches the key and value it will read.
 constexpr uint32_t kZVArrayWalkPrefetchDistance = 8;
 // How many slots ahead an iteration fetches the key and value it will soon give.
 constexpr uint32_t kZVArrayIteratePrefetchDistance = 8;
 
+// How far apart the first writes into a fresh table are: the system's smallest page.
+constexpr size_t kZVArrayPageBytes = 4096;
+
 // A zero-filled table of the capacity, freed by ZVMemoryDeleteArray. A large table is probed at random
-// and is fresh from the system, so large pages are asked for before it is first touched.
+// and is fresh from the system, so large pages are asked for before it is first touched. Each page is then
+// written once, in order: a rebuild's first access to a slot is a read, and a read of an untouched page
+// maps the shared zero page, which the write that follows must replace by a page of its own (two faults
+// for one page, and a large page lost to small ones).
 static bool s_new_table(uint32_t p_capacity, __ZVArrayEntry *&r_table)
 {
     if (!ZVMemoryNewArray(p_capacity, r_table))
         return false;
-    ZVLargePagesAdvise(r_table, size_t(p_capacity) * sizeof(__ZVArrayEntry));
+    size_t t_bytes = size_t(p_capacity) * sizeof(__ZVArrayEntry);
+    ZVLargePagesAdvise(r_table, t_bytes);
+    // The bytes are zero already: the stores only make the pages present, and must not be dropped as such.
+    volatile char *t_first_bytes = reinterpret_cast<volatile char *>(r_table);
+    for (size_t t_offset = 0; t_offset < t_bytes; t_offset += kZVArrayPageBytes)
+        t_first_bytes[t_offset] = 0;
     return true;
 }
 
@@ -233,27 +245,44 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
     if (t_capacity != 0 && !s_new_table(t_capacity, t_table))
         return false;
 
-    __ZVArrayEntry *t_old_table = p_contents->table;
-    uint32_t t_old_capacity = s_capacity(p_contents);
-    for (uint32_t i = 0; i < t_old_capacity; i++)
+    // The entries are placed in the order of their old slots, which fixes the new table's layout. Each lands
+    // at random in the new table: its place is reckoned, and fetched, when the entry comes into view, and
+    // the entry is moved only once kZVArrayResizePendingCount later ones are in view, so that the misses
+    // overlap instead of coming one after another.
+    struct ZVArrayPendingMove
     {
-        // Each entry lands at random in the new table: the place of one a little further on is fetched
-        // while this one is moved, so that the misses overlap instead of coming one after another.
-        if (i + kZVArrayResizePrefetchDistance < t_old_capacity)
-        {
-            const __ZVArrayEntry &t_ahead = t_old_table[i + kZVArrayResizePrefetchDistance];
-            if (s_is_live(t_ahead))
-                __builtin_prefetch(&t_table[s_slot_of(t_ahead.hash, t_index)], 1);
-        }
-        if (!s_is_live(t_old_table[i]))
-            continue;
-        // The new table has no tombstones and no duplicate keys: the first empty slot is the place.
-        uint32_t t_slot = s_slot_of(t_old_table[i].hash, t_index);
+        uint32_t from;
+        uint32_t slot;
+    };
+    ZVArrayPendingMove t_pending[kZVArrayResizePendingCount];
+    uint32_t t_pending_first = 0, t_pending_count = 0;
+    __ZVArrayEntry *t_old_table = p_contents->table;
+    // The new table has no tombstones and no duplicate keys: the first empty slot from the entry's is its place.
+    auto t_move = [&](const ZVArrayPendingMove &p_move) {
+        uint32_t t_slot = p_move.slot;
         while (t_table[t_slot].value != nullptr)
             if (++t_slot == t_capacity)
                 t_slot = 0;
-        t_table[t_slot] = t_old_table[i];
+        t_table[t_slot] = t_old_table[p_move.from];
+    };
+    uint32_t t_old_capacity = s_capacity(p_contents);
+    for (uint32_t i = 0; i < t_old_capacity; i++)
+    {
+        if (!s_is_live(t_old_table[i]))
+            continue;
+        ZVArrayPendingMove t_next = {i, s_slot_of(t_old_table[i].hash, t_index)};
+        __builtin_prefetch(&t_table[t_next.slot], 1);
+        if (t_pending_count < kZVArrayResizePendingCount)
+        {
+            t_pending[t_pending_count++] = t_next;
+            continue;
+        }
+        t_move(t_pending[t_pending_first]);
+        t_pending[t_pending_first] = t_next;
+        t_pending_first = (t_pending_first + 1) % kZVArrayResizePendingCount;
     }
+    for (uint32_t i = 0; i < t_pending_count; i++)
+        t_move(t_pending[(t_pending_first + i) % kZVArrayResizePendingCount]);
 
     ZVMemoryDeleteArray(t_old_table);
     p_contents->table = t_table;
