@@ -160,14 +160,42 @@ static inline void s_prefetch_entry_ahead(const __ZVArrayEntry *p_table, uint32_
     }
 }
 
+// A value's type and a new reference to it, read and taken in its header in place: a store does both for
+// each entry, where a call each would cost more than the work.
+static inline ZVValueTypeCode s_type_code(ZVValueRef p_value)
+{
+    return ZVValueTypeCode(ZVValueHeader(p_value)->flags >> kZVValueTypeCodeShift);
+}
+
+template <typename T> static inline T s_retain(T p_value)
+{
+    ZVValueHeader(p_value)->references++;
+    return p_value;
+}
+
+// A reference given back: in place while others remain, through the release that destroys otherwise.
+static inline void s_release(ZVValueRef p_value)
+{
+    __ZVValue *t_header = ZVValueHeader(p_value);
+    if (t_header->references > 1)
+        t_header->references--;
+    else
+        ZVValueRelease(p_value);
+}
+
 static inline bool s_is_array(ZVValueRef p_value)
 {
-    return ZVValueGetTypeCode(p_value) == kZVValueTypeCodeArray;
+    return s_type_code(p_value) == kZVValueTypeCodeArray;
 }
 
 static bool s_throw_immutable()
 {
     return ZVErrorThrowGeneric(ZVSTR("attempt to change an immutable array"));
+}
+
+static bool s_throw_null_value()
+{
+    return ZVErrorThrowGeneric(ZVSTR("attempt to store a null value in an array"));
 }
 
 ////////////////////////////////////////////////////////////////////////////////
@@ -176,7 +204,8 @@ static bool s_throw_immutable()
 // key would take: the first empty slot on its probe path, else the first tombstone met, else none. Only
 // the slots' hashes and pointer identities are compared, never text; an entry's name is read only when its
 // hash is the key's (names of one caseless class share their hash).
-static bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef p_key, uint32_t &r_slot)
+[[gnu::always_inline]] static inline bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef p_key,
+                                                 uint32_t &r_slot)
 {
     r_slot = kZVArrayNoSlot;
     uint32_t t_capacity = s_capacity(p_contents);
@@ -302,11 +331,8 @@ static void s_shrink_after_removal(__ZVArray *p_contents)
 // Gives an indirect array its own table before its first change. The table is taken over when this array
 // is the target's only holder; an interned target is never emptied, since the uniquing table finds it by
 // the hash of its contents.
-static bool s_resolve(__ZVArray *p_array)
+static bool s_resolve_indirect(__ZVArray *p_array)
 {
-    if (!s_is_indirect(p_array))
-        return true;
-
     __ZVArray *t_target = p_array->target;
     __ZVArrayEntry *t_table = nullptr;
     uint32_t t_count = t_target->count;
@@ -343,10 +369,15 @@ static bool s_resolve(__ZVArray *p_array)
     return true;
 }
 
+static inline bool s_resolve(__ZVArray *p_array)
+{
+    return !s_is_indirect(p_array) || s_resolve_indirect(p_array);
+}
+
 // Whether a value is its own immutable copy whatever it holds, which the type tells without reading more.
 static inline bool s_is_own_immutable_copy(ZVValueRef p_value)
 {
-    ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value);
+    ZVValueTypeCode t_code = s_type_code(p_value);
     return t_code == kZVValueTypeCodeNumber || t_code == kZVValueTypeCodeName || t_code == kZVValueTypeCodeBoolean ||
            t_code == kZVValueTypeCodeNull;
 }
@@ -605,7 +636,7 @@ static void s_fill_entry(__ZVArray *x_array, __ZVArrayEntry *x_entry, bool p_fou
         ZVValueRelease(x_entry->value);
     else
     {
-        x_entry->key = ZVValueRetain(p_key);
+        x_entry->key = s_retain(p_key);
         x_entry->hash = static_cast<const __ZVName *>(p_key)->hash;
         x_array->count++;
     }
@@ -629,6 +660,23 @@ static bool s_descend_mutable(__ZVArray *x_array, __ZVArrayEntry *x_entry, __ZVA
     return true;
 }
 
+// The entry of the key in a direct array, or the slot a new key takes (the table grown first when it must
+// be); false when the table cannot grow.
+[[gnu::always_inline]] static inline bool s_find_for_store(__ZVArray *p_array, bool p_case_sensitive, ZVNameRef p_key,
+                                                           bool &r_found, __ZVArrayEntry *&r_entry)
+{
+    uint32_t t_slot;
+    r_found = s_find(p_array, p_case_sensitive, p_key, t_slot);
+    if (!r_found && (t_slot == kZVArrayNoSlot || p_array->count >= s_load_limits[s_index(p_array)]))
+    {
+        if (!s_resize(p_array, 1))
+            return false;
+        s_find(p_array, p_case_sensitive, p_key, t_slot);
+    }
+    r_entry = &p_array->table[t_slot];
+    return true;
+}
+
 // Follows the path into nested arrays, making the ones it lacks; each array on the way is mutable by the
 // time it is changed (an immutable nested array is replaced in its slot by its mutable copy).
 static bool s_store_on_path(__ZVArray *p_array, bool p_case_sensitive, const ZVNameRef *p_path,
@@ -641,19 +689,13 @@ static bool s_store_on_path(__ZVArray *p_array, bool p_case_sensitive, const ZVN
             return false;
 
         ZVNameRef t_key = p_path[0];
-        uint32_t t_slot;
-        bool t_found = s_find(t_array, p_case_sensitive, t_key, t_slot);
-        if (!t_found && (t_slot == kZVArrayNoSlot || t_array->count >= s_load_limits[s_index(t_array)]))
-        {
-            if (!s_resize(t_array, 1))
-                return false;
-            s_find(t_array, p_case_sensitive, t_key, t_slot);
-        }
-
-        __ZVArrayEntry *t_entry = &t_array->table[t_slot];
+        bool t_found;
+        __ZVArrayEntry *t_entry;
+        if (!s_find_for_store(t_array, p_case_sensitive, t_key, t_found, t_entry))
+            return false;
         if (p_path_length == 1)
         {
-            s_fill_entry(t_array, t_entry, t_found, t_key, ZVValueRetain(p_value));
+            s_fill_entry(t_array, t_entry, t_found, t_key, s_retain(p_value));
             return true;
         }
 
@@ -685,7 +727,7 @@ bool ZVArrayStoreValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const ZV
     if (!s_check_change(s_record(p_array), p_path_length))
         return false;
     if (p_value == nullptr)
-        return ZVErrorThrowGeneric(ZVSTR("attempt to store a null value in an array"));
+        return s_throw_null_value();
     return s_store_on_path(s_record(p_array), p_case_sensitive, p_path, p_path_length, p_value);
 }
 
@@ -708,8 +750,8 @@ bool ZVArrayRemoveValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const Z
         __ZVArrayEntry *t_entry = &t_array->table[t_slot];
         if (p_path_length == 1)
         {
-            ZVValueRelease(t_entry->key);
-            ZVValueRelease(t_entry->value);
+            s_release(t_entry->key);
+            s_release(t_entry->value);
             t_entry->key = nullptr;
             t_entry->value = s_tombstone();
             t_array->count--;
@@ -755,9 +797,20 @@ bool ZVArrayFetchValue(ZVArrayRef p_array, bool p_case_sensitive, ZVNameRef p_ke
     return true;
 }
 
+// As a path of one key stores, without the walk along a path.
 bool ZVArrayStoreValue(ZVArrayRef p_array, bool p_case_sensitive, ZVNameRef p_key, ZVValueRef p_value)
 {
-    return ZVArrayStoreValueOnPath(p_array, p_case_sensitive, &p_key, 1, p_value);
+    __ZVArray *t_array = s_record(p_array);
+    if (!s_is_mutable(t_array))
+        return s_throw_immutable();
+    if (p_value == nullptr)
+        return s_throw_null_value();
+    bool t_found;
+    __ZVArrayEntry *t_entry;
+    if (!s_resolve(t_array) || !s_find_for_store(t_array, p_case_sensitive, p_key, t_found, t_entry))
+        return false;
+    s_fill_entry(t_array, t_entry, t_found, p_key, s_retain(p_value));
+    return true;
 }
 
 bool ZVArrayRemoveValue(ZVArrayRef p_array, bool p_case_sensitive, ZVNameRef p_key)

@@ -498,6 +498,52 @@ TEST_F(ArrayTest, ChangingAnImmutableArrayFailsWithAnError)
     EXPECT_TRUE(ZVArrayIsEmpty(kZVEmptyArray));
 }
 
+// The store of one key and the store along a path of one key refuse alike, with the same error, and leave
+// the array as it was; a store into an array that shares its table still changes only its own.
+TEST_F(ArrayTest, OneKeyStoreFailsAndSucceedsAsThePathStoreOfOneKey)
+{
+    ZVNameRef t_key = Name("a");
+    ZVArrayRef t_frozen = nullptr;
+    ASSERT_TRUE(ZVArrayCreate(true, &t_key, std::vector<ZVValueRef>{Number(1)}.data(), 1, t_frozen));
+    Own(t_frozen);
+    ZVArrayRef t_array = nullptr;
+    ASSERT_TRUE(ZVArrayMutableCopy(t_frozen, t_array));
+    Own(t_array);
+
+    struct Case
+    {
+        const char *label;
+        ZVArrayRef array;
+        ZVValueRef value;
+    };
+    for (const Case &t_case : {Case{"immutable", t_frozen, Number(2)}, Case{"null value", t_array, nullptr}})
+    {
+        SCOPED_TRACE(t_case.label);
+        std::string t_messages[2];
+        for (int t_form = 0; t_form < 2; t_form++)
+        {
+            bool t_stored = t_form == 0 ? ZVArrayStoreValue(t_case.array, true, t_key, t_case.value)
+                                        : ZVArrayStoreValueOnPath(t_case.array, true, &t_key, 1, t_case.value);
+            EXPECT_FALSE(t_stored);
+            ZVErrorRef t_error = ZVErrorPeek();
+            ASSERT_NE(t_error, nullptr);
+            t_messages[t_form] = ZVStringGetCString(ZVErrorGetMessage(t_error));
+            ZVErrorReset();
+        }
+        EXPECT_EQ(t_messages[0], t_messages[1]);
+        EXPECT_FALSE(t_messages[0].empty());
+        EXPECT_EQ(FetchInteger(t_case.array, true, "a"), 1);
+    }
+    EXPECT_TRUE(ZVArrayIsIndirect(t_array));
+
+    // The first store gives the copy a table of its own: the shared one keeps its value.
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, t_key, Number(3)));
+    EXPECT_FALSE(ZVArrayIsIndirect(t_array));
+    EXPECT_EQ(FetchInteger(t_array, true, "a"), 3);
+    EXPECT_EQ(FetchInteger(t_frozen, true, "a"), 1);
+    EXPECT_FALSE(ZVErrorIsPending());
+}
+
 TEST_F(ArrayTest, CreateStoresInOrderAndEmptyCreateIsTheSharedEmptyArray)
 {
     ZVNameRef t_keys[] = {Name("k"), Name("K"), Name("j")};
