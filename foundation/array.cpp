@@ -896,28 +896,25 @@ bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, 
 {
     const __ZVArray *t_contents = s_contents(p_array);
     uint32_t t_capacity = s_capacity(t_contents);
+    const __ZVArrayEntry *t_table = t_contents->table;
     for (uint32_t i = x_position; i < t_capacity; i++)
     {
-        const __ZVArrayEntry &t_entry = t_contents->table[i];
+        // The caller nearly always reads the key and the value it is given (the key's reference count,
+        // the value's contents). In a large table they lie at random in memory, each a cache miss: those
+        // of the entry a fixed number of slots further on are fetched as each slot is passed, so that every
+        // entry's are fetched once, a few entries before it is given, however many empty slots lie between.
+        if (i + kZVArrayIteratePrefetchDistance < t_capacity)
+        {
+            const __ZVArrayEntry &t_ahead = t_table[i + kZVArrayIteratePrefetchDistance];
+            if (s_is_live(t_ahead))
+            {
+                __builtin_prefetch(t_ahead.key);
+                __builtin_prefetch(t_ahead.value);
+            }
+        }
+        const __ZVArrayEntry &t_entry = t_table[i];
         if (s_is_live(t_entry))
         {
-            // The caller nearly always reads the key and the value it is given (the key's reference count,
-            // the value's contents). In a large table they lie at random in memory, each a cache miss:
-            // those of the entries a little further on are fetched ahead while this one is used. The slots
-            // looked at ahead are those that came into reach since the last call, so that no entry is
-            // missed when the ones in between are empty.
-            uint32_t t_ahead_end = i + kZVArrayIteratePrefetchDistance < t_capacity
-                                       ? i + kZVArrayIteratePrefetchDistance + 1
-                                       : t_capacity;
-            for (uint32_t j = x_position + kZVArrayIteratePrefetchDistance; j < t_ahead_end; j++)
-            {
-                const __ZVArrayEntry &t_ahead = t_contents->table[j];
-                if (s_is_live(t_ahead))
-                {
-                    __builtin_prefetch(t_ahead.key);
-                    __builtin_prefetch(t_ahead.value);
-                }
-            }
             r_key = t_entry.key;
             r_value = t_entry.value;
             x_position = i + 1;
