@@ -68,20 +68,32 @@ constexpr uint32_t kZVArrayNextIndexPrefetchCapacity = 1u << 16;
 constexpr uint32_t kZVArrayIndexPrefetchDistance = 4;
 // The index of the last index key searched for in such a table, which tells a run of keys in turn.
 static thread_local uint32_t s_last_index_searched = UINT32_MAX - 1;
-// How many slots ahead a rebuild fetches the place in the new table of the entry it will move.
-constexpr uint32_t kZVArrayResizePrefetchDistance = 16;
+// How many entries a rebuild has in view, their places in the new table fetched, before it moves the first.
+constexpr uint32_t kZVArrayResizePendingCount = 16;
+static_assert((kZVArrayResizePendingCount & (kZVArrayResizePendingCount - 1)) == 0);
 // How many slots ahead a walk over every slot fetches the key and value it will read.
 constexpr uint32_t kZVArrayWalkPrefetchDistance = 8;
 // How many slots ahead an iteration fetches the key and value it will soon give.
 constexpr uint32_t kZVArrayIteratePrefetchDistance = 8;
 
+// How far apart the first writes into a fresh table are: the system's smallest page.
+constexpr size_t kZVArrayPageBytes = 4096;
+
 // A zero-filled table of the capacity, freed by ZVMemoryDeleteArray. A large table is probed at random
-// and is fresh from the system, so large pages are asked for before it is first touched.
+// and is fresh from the system, so large pages are asked for before it is first touched. Each page is then
+// written once, in order: a rebuild's first access to a slot is a read, and a read of an untouched page
+// maps the shared zero page, which the write that follows must replace by a page of its own (two faults
+// for one page, and a large page lost to small ones).
 static bool s_new_table(uint32_t p_capacity, __ZVArrayEntry *&r_table)
 {
     if (!ZVMemoryNewArray(p_capacity, r_table))
         return false;
-    ZVLargePagesAdvise(r_table, size_t(p_capacity) * sizeof(__ZVArrayEntry));
+    size_t t_bytes = size_t(p_capacity) * sizeof(__ZVArrayEntry);
+    ZVLargePagesAdvise(r_table, t_bytes);
+    // The bytes are zero already: the stores only make the pages present, and must not be dropped as such.
+    volatile char *t_first_bytes = reinterpret_cast<volatile char *>(r_table);
+    for (size_t t_offset = 0; t_offset < t_bytes; t_offset += kZVArrayPageBytes)
+        t_first_bytes[t_offset] = 0;
     return true;
 }
 
@@ -148,14 +160,42 @@ static inline void s_prefetch_entry_ahead(const __ZVArrayEntry *p_table, uint32_
     }
 }
 
+// A value's type and a new reference to it, read and taken in its header in place: a store does both for
+// each entry, where a call each would cost more than the work.
+static inline ZVValueTypeCode s_type_code(ZVValueRef p_value)
+{
+    return ZVValueTypeCode(ZVValueHeader(p_value)->flags >> kZVValueTypeCodeShift);
+}
+
+template <typename T> static inline T s_retain(T p_value)
+{
+    ZVValueHeader(p_value)->references++;
+    return p_value;
+}
+
+// A reference given back: in place while others remain, through the release that destroys otherwise.
+static inline void s_release(ZVValueRef p_value)
+{
+    __ZVValue *t_header = ZVValueHeader(p_value);
+    if (t_header->references > 1)
+        t_header->references--;
+    else
+        ZVValueRelease(p_value);
+}
+
 static inline bool s_is_array(ZVValueRef p_value)
 {
-    return ZVValueGetTypeCode(p_value) == kZVValueTypeCodeArray;
+    return s_type_code(p_value) == kZVValueTypeCodeArray;
 }
 
 static bool s_throw_immutable()
 {
     return ZVErrorThrowGeneric(ZVSTR("attempt to change an immutable array"));
+}
+
+static bool s_throw_null_value()
+{
+    return ZVErrorThrowGeneric(ZVSTR("attempt to store a null value in an array"));
 }
 
 ////////////////////////////////////////////////////////////////////////////////
@@ -164,7 +204,8 @@ static bool s_throw_immutable()
 // key would take: the first empty slot on its probe path, else the first tombstone met, else none. Only
 // the slots' hashes and pointer identities are compared, never text; an entry's name is read only when its
 // hash is the key's (names of one caseless class share their hash).
-static bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef p_key, uint32_t &r_slot)
+[[gnu::always_inline]] static inline bool s_find(const __ZVArray *p_contents, bool p_case_sensitive, ZVNameRef p_key,
+                                                 uint32_t &r_slot)
 {
     r_slot = kZVArrayNoSlot;
     uint32_t t_capacity = s_capacity(p_contents);
@@ -233,27 +274,44 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
     if (t_capacity != 0 && !s_new_table(t_capacity, t_table))
         return false;
 
-    __ZVArrayEntry *t_old_table = p_contents->table;
-    uint32_t t_old_capacity = s_capacity(p_contents);
-    for (uint32_t i = 0; i < t_old_capacity; i++)
+    // The entries are placed in the order of their old slots, which fixes the new table's layout. Each lands
+    // at random in the new table: its place is reckoned, and fetched, when the entry comes into view, and
+    // the entry is moved only once kZVArrayResizePendingCount later ones are in view, so that the misses
+    // overlap instead of coming one after another.
+    struct ZVArrayPendingMove
     {
-        // Each entry lands at random in the new table: the place of one a little further on is fetched
-        // while this one is moved, so that the misses overlap instead of coming one after another.
-        if (i + kZVArrayResizePrefetchDistance < t_old_capacity)
-        {
-            const __ZVArrayEntry &t_ahead = t_old_table[i + kZVArrayResizePrefetchDistance];
-            if (s_is_live(t_ahead))
-                __builtin_prefetch(&t_table[s_slot_of(t_ahead.hash, t_index)], 1);
-        }
-        if (!s_is_live(t_old_table[i]))
-            continue;
-        // The new table has no tombstones and no duplicate keys: the first empty slot is the place.
-        uint32_t t_slot = s_slot_of(t_old_table[i].hash, t_index);
+        uint32_t from;
+        uint32_t slot;
+    };
+    ZVArrayPendingMove t_pending[kZVArrayResizePendingCount];
+    uint32_t t_pending_first = 0, t_pending_count = 0;
+    __ZVArrayEntry *t_old_table = p_contents->table;
+    // The new table has no tombstones and no duplicate keys: the first empty slot from the entry's is its place.
+    auto t_move = [&](const ZVArrayPendingMove &p_move) {
+        uint32_t t_slot = p_move.slot;
         while (t_table[t_slot].value != nullptr)
             if (++t_slot == t_capacity)
                 t_slot = 0;
-        t_table[t_slot] = t_old_table[i];
+        t_table[t_slot] = t_old_table[p_move.from];
+    };
+    uint32_t t_old_capacity = s_capacity(p_contents);
+    for (uint32_t i = 0; i < t_old_capacity; i++)
+    {
+        if (!s_is_live(t_old_table[i]))
+            continue;
+        ZVArrayPendingMove t_next = {i, s_slot_of(t_old_table[i].hash, t_index)};
+        __builtin_prefetch(&t_table[t_next.slot], 1);
+        if (t_pending_count < kZVArrayResizePendingCount)
+        {
+            t_pending[t_pending_count++] = t_next;
+            continue;
+        }
+        t_move(t_pending[t_pending_first]);
+        t_pending[t_pending_first] = t_next;
+        t_pending_first = (t_pending_first + 1) % kZVArrayResizePendingCount;
     }
+    for (uint32_t i = 0; i < t_pending_count; i++)
+        t_move(t_pending[(t_pending_first + i) % kZVArrayResizePendingCount]);
 
     ZVMemoryDeleteArray(t_old_table);
     p_contents->table = t_table;
@@ -273,11 +331,8 @@ static void s_shrink_after_removal(__ZVArray *p_contents)
 // Gives an indirect array its own table before its first change. The table is taken over when this array
 // is the target's only holder; an interned target is never emptied, since the uniquing table finds it by
 // the hash of its contents.
-static bool s_resolve(__ZVArray *p_array)
+static bool s_resolve_indirect(__ZVArray *p_array)
 {
-    if (!s_is_indirect(p_array))
-        return true;
-
     __ZVArray *t_target = p_array->target;
     __ZVArrayEntry *t_table = nullptr;
     uint32_t t_count = t_target->count;
@@ -314,10 +369,15 @@ static bool s_resolve(__ZVArray *p_array)
     return true;
 }
 
+static inline bool s_resolve(__ZVArray *p_array)
+{
+    return !s_is_indirect(p_array) || s_resolve_indirect(p_array);
+}
+
 // Whether a value is its own immutable copy whatever it holds, which the type tells without reading more.
 static inline bool s_is_own_immutable_copy(ZVValueRef p_value)
 {
-    ZVValueTypeCode t_code = ZVValueGetTypeCode(p_value);
+    ZVValueTypeCode t_code = s_type_code(p_value);
     return t_code == kZVValueTypeCodeNumber || t_code == kZVValueTypeCodeName || t_code == kZVValueTypeCodeBoolean ||
            t_code == kZVValueTypeCodeNull;
 }
@@ -576,7 +636,7 @@ static void s_fill_entry(__ZVArray *x_array, __ZVArrayEntry *x_entry, bool p_fou
         ZVValueRelease(x_entry->value);
     else
     {
-        x_entry->key = ZVValueRetain(p_key);
+        x_entry->key = s_retain(p_key);
         x_entry->hash = static_cast<const __ZVName *>(p_key)->hash;
         x_array->count++;
     }
@@ -600,6 +660,23 @@ static bool s_descend_mutable(__ZVArray *x_array, __ZVArrayEntry *x_entry, __ZVA
     return true;
 }
 
+// The entry of the key in a direct array, or the slot a new key takes (the table grown first when it must
+// be); false when the table cannot grow.
+[[gnu::always_inline]] static inline bool s_find_for_store(__ZVArray *p_array, bool p_case_sensitive, ZVNameRef p_key,
+                                                           bool &r_found, __ZVArrayEntry *&r_entry)
+{
+    uint32_t t_slot;
+    r_found = s_find(p_array, p_case_sensitive, p_key, t_slot);
+    if (!r_found && (t_slot == kZVArrayNoSlot || p_array->count >= s_load_limits[s_index(p_array)]))
+    {
+        if (!s_resize(p_array, 1))
+            return false;
+        s_find(p_array, p_case_sensitive, p_key, t_slot);
+    }
+    r_entry = &p_array->table[t_slot];
+    return true;
+}
+
 // Follows the path into nested arrays, making the ones it lacks; each array on the way is mutable by the
 // time it is changed (an immutable nested array is replaced in its slot by its mutable copy).
 static bool s_store_on_path(__ZVArray *p_array, bool p_case_sensitive, const ZVNameRef *p_path,
@@ -612,19 +689,13 @@ static bool s_store_on_path(__ZVArray *p_array, bool p_case_sensitive, const ZVN
             return false;
 
         ZVNameRef t_key = p_path[0];
-        uint32_t t_slot;
-        bool t_found = s_find(t_array, p_case_sensitive, t_key, t_slot);
-        if (!t_found && (t_slot == kZVArrayNoSlot || t_array->count >= s_load_limits[s_index(t_array)]))
-        {
-            if (!s_resize(t_array, 1))
-                return false;
-            s_find(t_array, p_case_sensitive, t_key, t_slot);
-        }
-
-        __ZVArrayEntry *t_entry = &t_array->table[t_slot];
+        bool t_found;
+        __ZVArrayEntry *t_entry;
+        if (!s_find_for_store(t_array, p_case_sensitive, t_key, t_found, t_entry))
+            return false;
         if (p_path_length == 1)
         {
-            s_fill_entry(t_array, t_entry, t_found, t_key, ZVValueRetain(p_value));
+            s_fill_entry(t_array, t_entry, t_found, t_key, s_retain(p_value));
             return true;
         }
 
@@ -656,7 +727,7 @@ bool ZVArrayStoreValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const ZV
     if (!s_check_change(s_record(p_array), p_path_length))
         return false;
     if (p_value == nullptr)
-        return ZVErrorThrowGeneric(ZVSTR("attempt to store a null value in an array"));
+        return s_throw_null_value();
     return s_store_on_path(s_record(p_array), p_case_sensitive, p_path, p_path_length, p_value);
 }
 
@@ -679,8 +750,8 @@ bool ZVArrayRemoveValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const Z
         __ZVArrayEntry *t_entry = &t_array->table[t_slot];
         if (p_path_length == 1)
         {
-            ZVValueRelease(t_entry->key);
-            ZVValueRelease(t_entry->value);
+            s_release(t_entry->key);
+            s_release(t_entry->value);
             t_entry->key = nullptr;
             t_entry->value = s_tombstone();
             t_array->count--;
@@ -726,9 +797,20 @@ bool ZVArrayFetchValue(ZVArrayRef p_array, bool p_case_sensitive, ZVNameRef p_ke
     return true;
 }
 
+// As a path of one key stores, without the walk along a path.
 bool ZVArrayStoreValue(ZVArrayRef p_array, bool p_case_sensitive, ZVNameRef p_key, ZVValueRef p_value)
 {
-    return ZVArrayStoreValueOnPath(p_array, p_case_sensitive, &p_key, 1, p_value);
+    __ZVArray *t_array = s_record(p_array);
+    if (!s_is_mutable(t_array))
+        return s_throw_immutable();
+    if (p_value == nullptr)
+        return s_throw_null_value();
+    bool t_found;
+    __ZVArrayEntry *t_entry;
+    if (!s_resolve(t_array) || !s_find_for_store(t_array, p_case_sensitive, p_key, t_found, t_entry))
+        return false;
+    s_fill_entry(t_array, t_entry, t_found, p_key, s_retain(p_value));
+    return true;
 }
 
 bool ZVArrayRemoveValue(ZVArrayRef p_array, bool p_case_sensitive, ZVNameRef p_key)
@@ -814,28 +896,25 @@ bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, 
 {
     const __ZVArray *t_contents = s_contents(p_array);
     uint32_t t_capacity = s_capacity(t_contents);
+    const __ZVArrayEntry *t_table = t_contents->table;
     for (uint32_t i = x_position; i < t_capacity; i++)
     {
-        const __ZVArrayEntry &t_entry = t_contents->table[i];
+        // The caller nearly always reads the key and the value it is given (the key's reference count,
+        // the value's contents). In a large table they lie at random in memory, each a cache miss: those
+        // of the entry a fixed number of slots further on are fetched as each slot is passed, so that every
+        // entry's are fetched once, a few entries before it is given, however many empty slots lie between.
+        if (i + kZVArrayIteratePrefetchDistance < t_capacity)
+        {
+            const __ZVArrayEntry &t_ahead = t_table[i + kZVArrayIteratePrefetchDistance];
+            if (s_is_live(t_ahead))
+            {
+                __builtin_prefetch(t_ahead.key);
+                __builtin_prefetch(t_ahead.value);
+            }
+        }
+        const __ZVArrayEntry &t_entry = t_table[i];
         if (s_is_live(t_entry))
         {
-            // The caller nearly always reads the key and the value it is given (the key's reference count,
-            // the value's contents). In a large table they lie at random in memory, each a cache miss:
-            // those of the entries a little further on are fetched ahead while this one is used. The slots
-            // looked at ahead are those that came into reach since the last call, so that no entry is
-            // missed when the ones in between are empty.
-            uint32_t t_ahead_end = i + kZVArrayIteratePrefetchDistance < t_capacity
-                                       ? i + kZVArrayIteratePrefetchDistance + 1
-                                       : t_capacity;
-            for (uint32_t j = x_position + kZVArrayIteratePrefetchDistance; j < t_ahead_end; j++)
-            {
-                const __ZVArrayEntry &t_ahead = t_contents->table[j];
-                if (s_is_live(t_ahead))
-                {
-                    __builtin_prefetch(t_ahead.key);
-                    __builtin_prefetch(t_ahead.value);
-                }
-            }
             r_key = t_entry.key;
             r_value = t_entry.value;
             x_position = i + 1;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/array.h"
@@ -497,6 +498,52 @@ TEST_F(ArrayTest, ChangingAnImmutableArrayFailsWithAnError)
     EXPECT_TRUE(ZVArrayIsEmpty(kZVEmptyArray));
 }
 
+// The store of one key and the store along a path of one key refuse alike, with the same error, and leave
+// the array as it was; a store into an array that shares its table still changes only its own.
+TEST_F(ArrayTest, OneKeyStoreFailsAndSucceedsAsThePathStoreOfOneKey)
+{
+    ZVNameRef t_key = Name("a");
+    ZVArrayRef t_frozen = nullptr;
+    ASSERT_TRUE(ZVArrayCreate(true, &t_key, std::vector<ZVValueRef>{Number(1)}.data(), 1, t_frozen));
+    Own(t_frozen);
+    ZVArrayRef t_array = nullptr;
+    ASSERT_TRUE(ZVArrayMutableCopy(t_frozen, t_array));
+    Own(t_array);
+
+    struct Case
+    {
+        const char *label;
+        ZVArrayRef array;
+        ZVValueRef value;
+    };
+    for (const Case &t_case : {Case{"immutable", t_frozen, Number(2)}, Case{"null value", t_array, nullptr}})
+    {
+        SCOPED_TRACE(t_case.label);
+        std::string t_messages[2];
+        for (int t_form = 0; t_form < 2; t_form++)
+        {
+            bool t_stored = t_form == 0 ? ZVArrayStoreValue(t_case.array, true, t_key, t_case.value)
+                                        : ZVArrayStoreValueOnPath(t_case.array, true, &t_key, 1, t_case.value);
+            EXPECT_FALSE(t_stored);
+            ZVErrorRef t_error = ZVErrorPeek();
+            ASSERT_NE(t_error, nullptr);
+            t_messages[t_form] = ZVStringGetCString(ZVErrorGetMessage(t_error));
+            ZVErrorReset();
+        }
+        EXPECT_EQ(t_messages[0], t_messages[1]);
+        EXPECT_FALSE(t_messages[0].empty());
+        EXPECT_EQ(FetchInteger(t_case.array, true, "a"), 1);
+    }
+    EXPECT_TRUE(ZVArrayIsIndirect(t_array));
+
+    // The first store gives the copy a table of its own: the shared one keeps its value.
+    ASSERT_TRUE(ZVArrayStoreValue(t_array, true, t_key, Number(3)));
+    EXPECT_FALSE(ZVArrayIsIndirect(t_array));
+    EXPECT_EQ(FetchInteger(t_array, true, "a"), 3);
+    EXPECT_EQ(FetchInteger(t_frozen, true, "a"), 1);
+    EXPECT_FALSE(ZVErrorIsPending());
+}
+
 TEST_F(ArrayTest, CreateStoresInOrderAndEmptyCreateIsTheSharedEmptyArray)
 {
     ZVNameRef t_keys[] = {Name("k"), Name("K"), Name("j")};
@@ -874,3 +921,116 @@ TEST_F(ArrayTest, LargeReleaseGivesBackEachEntryOnceWhateverTheTableHoldsAroundI
     }
 }
 
+
+// What a script sees of a table's layout is fixed by how it is rebuilt: the live entries are moved in the
+// order of their old slots, each to the first empty slot from its hash modulo the new capacity; a new key
+// takes the first slot on its probe path that holds no live entry. A model of those rules, rebuilt whenever
+// the table's capacity changes, must give every key the slot it has in the table, through growth from a
+// few entries to a table of several megabytes and shrinking back through tombstones to a few again.
+TEST_F(ArrayTest, RebuildsPlaceEveryKeyWhereTheSlotRulesPutIt)
+{
+    struct Model
+    {
+        const ZVNameRef tombstone = reinterpret_cast<ZVNameRef>(uintptr_t(1));
+        std::vector<ZVNameRef> slots;
+        std::unordered_map<ZVNameRef, size_t> slot_of;
+
+        void Place(ZVNameRef p_key, bool p_reuse_tombstones)
+        {
+            size_t t_slot = ZVValueHash(p_key) % slots.size();
+            while (slots[t_slot] != nullptr && !(p_reuse_tombstones && slots[t_slot] == tombstone))
+                t_slot = t_slot + 1 == slots.size() ? 0 : t_slot + 1;
+            slots[t_slot] = p_key;
+            slot_of[p_key] = t_slot;
+        }
+        void Rebuild(uint32_t p_capacity)
+        {
+            std::vector<ZVNameRef> t_old(p_capacity, nullptr);
+            t_old.swap(slots);
+            for (ZVNameRef t_key : t_old)
+                if (t_key != nullptr && t_key != tombstone)
+                    Place(t_key, false);
+        }
+    } t_model;
+
+    ZVArrayRef t_array = Mutable();
+    uint32_t t_rebuilds = 0;
+    // A change of capacity is a rebuild: the model makes its own, and every slot of the two is compared.
+    auto t_rebuilt = [&]() {
+        uint32_t t_capacity = ZVArrayGetCapacity(t_array);
+        if (t_capacity == t_model.slots.size())
+            return false;
+        t_rebuilds++;
+        t_model.Rebuild(t_capacity);
+        return true;
+    };
+    auto t_compare = [&]() {
+        std::vector<ZVNameRef> t_live(t_model.slots.size(), nullptr);
+        uint32_t t_position = 0;
+        ZVNameRef t_key;
+        ZVValueRef t_value;
+        while (ZVArrayIterate(t_array, t_position, t_key, t_value))
+            t_live[t_position - 1] = t_key;
+        for (size_t i = 0; i < t_live.size(); i++)
+            ASSERT_EQ(t_live[i], t_model.slots[i] == t_model.tombstone ? nullptr : t_model.slots[i])
+                << "slot " << i << " of " << t_live.size() << ", rebuild " << t_rebuilds;
+    };
+    auto t_store = [&](ZVNameRef p_key) {
+        ASSERT_TRUE(ZVArrayStoreValue(t_array, true, p_key, kZVTrue));
+        bool t_checked = t_rebuilt();
+        if (t_model.slot_of.count(p_key) == 0)
+            t_model.Place(p_key, true);
+        if (t_checked)
+            t_compare();
+    };
+    auto t_remove = [&](ZVNameRef p_key) {
+        ASSERT_TRUE(ZVArrayRemoveValue(t_array, true, p_key));
+        auto t_found = t_model.slot_of.find(p_key);
+        t_model.slots[t_found->second] = t_model.tombstone;
+        t_model.slot_of.erase(t_found);
+        if (t_rebuilt())
+            t_compare();
+    };
+
+    // Index keys and keys of text alternate, so that the homes are not all of one hash.
+    constexpr size_t kCount = 300000;
+    std::vector<ZVNameRef> t_keys;
+    for (size_t i = 1; i <= kCount; i++)
+    {
+        ZVNameRef t_key = nullptr;
+        std::string t_text = i % 2 == 0 ? std::to_string(i) : "k" + std::to_string(i);
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_text.data(), uint32_t(t_text.size()), t_key));
+        t_keys.push_back(Own(t_key));
+    }
+
+    // A few keys: fewer live entries than a rebuild keeps in view at once.
+    for (size_t i = 0; i < 40; i++)
+        t_store(t_keys[i]);
+    for (size_t i = 0; i < 30; i++)
+        t_remove(t_keys[i * 7 % 40]);
+    for (size_t i = 40; i < 60; i++)
+        t_store(t_keys[i]);
+    ASSERT_EQ(ZVArrayGetCount(t_array), 30u);
+    EXPECT_GE(t_rebuilds, 5u);
+
+    // Growth to a fresh table of megabytes; every third key removed (no rebuild: tombstones); stored again
+    // into the tombstones, and removed again; then most of the rest, the table shrinking step by step.
+    for (size_t i = 60; i < kCount; i++)
+        t_store(t_keys[i]);
+    ASSERT_GE(size_t(ZVArrayGetCapacity(t_array)) * sizeof(__ZVArrayEntry), size_t(4) << 20);
+    uint32_t t_grown = t_rebuilds;
+    for (size_t i = 0; i < kCount; i += 3)
+        if (t_model.slot_of.count(t_keys[i]) != 0)
+            t_remove(t_keys[i]);
+    for (size_t i = 0; i < kCount; i += 6)
+        t_store(t_keys[i]);
+    for (size_t i = 0; i < kCount; i += 6)
+        t_remove(t_keys[i]);
+    for (size_t i = kCount; i-- > 100;)
+        if (t_model.slot_of.count(t_keys[i]) != 0)
+            t_remove(t_keys[i]);
+    EXPECT_GE(t_rebuilds, t_grown + 8);
+    EXPECT_LT(ZVArrayGetCapacity(t_array), 300u);
+    EXPECT_EQ(ZVArrayGetCount(t_array), uint32_t(t_model.slot_of.size()));
+    t_compare();
+}
