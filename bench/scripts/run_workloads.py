@@ -18,6 +18,23 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+
+def balanced_orders(count):
+    """Orders of count programs in which each program comes right after every other one equally often
+    (rows of a balanced Latin square: 0, 1, n-1, 2, n-2, ... shifted by each row; an odd count also needs
+    every row reversed)."""
+    first, low, high = [0], 1, count - 1
+    while len(first) < count:
+        first.append(low)
+        low += 1
+        if len(first) < count:
+            first.append(high)
+            high -= 1
+    rows = [[(row + place) % count for place in first] for row in range(count)]
+    if count % 2 == 1:
+        rows += [list(reversed(row)) for row in rows]
+    return rows
+
 def children_cpu():
     usage = resource.getrusage(resource.RUSAGE_CHILDREN)
     return usage.ru_utime + usage.ru_stime
@@ -95,12 +112,14 @@ def main():
             for size in sizes:
                 times = {key: [] for key in programs}
                 outputs = {}
-                # In turn, so that a change in the machine's load falls on all alike; the order turns by one
-                # each run, since a program that runs right after a large run of another comes out slower.
+                # In turn, so that a change in the machine's load falls on all alike. A program that runs
+                # right after a large run of another comes out slower, so the orders are balanced: over a
+                # cycle of them each program follows every other one equally often.
+                order = list(programs.items())
+                cycle = balanced_orders(len(order))
                 for run_index in range(args.runs):
-                    order = list(programs.items())
-                    shift = run_index % len(order)
-                    for key, argv in order[shift:] + order[:shift]:
+                    for position in cycle[run_index % len(cycle)]:
+                        key, argv = order[position]
                         if key in outputs and times[key] and times[key][-1] is None:
                             continue
                         seconds, output = run(argv + [str(size)], args.timeout, args.clock)
