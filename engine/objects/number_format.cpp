@@ -232,8 +232,11 @@ int FormatFixedTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, ui
 }
 } // namespace
 
-uint32_t ZVU_format_whole_chars(double p_value, uint16_t p_width, uint16_t p_trailing, uint16_t p_forced,
-                                char *r_chars, uint32_t p_room)
+namespace
+{
+// ZVU_format_whole_chars, inline in the formatter itself.
+[[gnu::always_inline]] inline uint32_t FormatWhole(double p_value, uint16_t p_width, uint16_t p_trailing,
+                                                   uint16_t p_forced, char *r_chars, uint32_t p_room)
 {
     // A whole number (every counter, index and count) under a format that forces no fractional digits and
     // pads nothing is its digits alone, with the sign: the text the general path gives, without its rounding
@@ -267,6 +270,13 @@ uint32_t ZVU_format_whole_chars(double p_value, uint16_t p_width, uint16_t p_tra
         *--t_at = '-';
     return t_length;
 }
+} // namespace
+
+uint32_t ZVU_format_whole_chars(double p_value, uint16_t p_width, uint16_t p_trailing, uint16_t p_forced,
+                                char *r_chars, uint32_t p_room)
+{
+    return FormatWhole(p_value, p_width, p_trailing, p_forced, r_chars, p_room);
+}
 
 bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width, uint16_t p_trailing,
                            uint16_t p_forced)
@@ -282,8 +292,8 @@ bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width,
     }
 
     // The room keeps one byte for the terminator.
-    if (uint32_t t_length = ZVU_format_whole_chars(p_value, p_width, p_trailing, p_forced, x_text.m_inline,
-                                                   sizeof(x_text.m_inline) - 1))
+    if (uint32_t t_length = FormatWhole(p_value, p_width, p_trailing, p_forced, x_text.m_inline,
+                                        sizeof(x_text.m_inline) - 1))
     {
         x_text.m_inline[t_length] = '\0';
         x_text.m_length = t_length;
