@@ -92,8 +92,10 @@ template <typename Whole> char *WriteWholeBackwards(Whole p_whole, char *r_end)
 {
     while (p_whole >= 100)
     {
-        unsigned t_pair = unsigned(p_whole % 100);
-        p_whole /= 100;
+        // The remainder from the quotient, so that the division is made once.
+        Whole t_quotient = p_whole / 100;
+        unsigned t_pair = unsigned(p_whole - t_quotient * 100);
+        p_whole = t_quotient;
         r_end -= 2;
         memcpy(r_end, kDigitPairs + 2 * t_pair, 2);
     }
