@@ -165,7 +165,8 @@ static bool ZVNameResizeBuckets(uint32_t p_count)
 }
 
 // A failed doubling keeps the table as it is; the caller goes on (the out-of-memory error stays pending).
-static void ZVNameTableGrow()
+// Apart from the linking of a class head, which it would make save registers each time.
+[[gnu::noinline]] static void ZVNameTableGrow()
 {
     uint32_t t_new_count = s_bucket_count * 2;
     if (t_new_count <= s_bucket_count)
@@ -187,10 +188,19 @@ static void ZVNameTableGrow()
 // halves as often as it would have, in one walk over the names that are left.
 static uint32_t s_shrink_deferrals = 0;
 
-static void ZVNameTableShrinkIfSparse()
+static void ZVNameTableShrinkIfSparseNow();
+
+// Asked after each class head goes: nothing while halving waits, or while the table holds enough.
+static inline void ZVNameTableShrinkIfSparse()
 {
-    if (s_shrink_deferrals != 0)
+    if (s_shrink_deferrals != 0 || s_bucket_count <= kZVNameMinimumBucketCount ||
+        uint64_t(s_class_count) * 16 >= uint64_t(s_bucket_count) * 5)
         return;
+    ZVNameTableShrinkIfSparseNow();
+}
+
+[[gnu::noinline]] static void ZVNameTableShrinkIfSparseNow()
+{
     uint32_t t_new_count = s_bucket_count;
     while (t_new_count > kZVNameMinimumBucketCount && (uint64_t(s_class_count) * 16) / t_new_count < 5)
         t_new_count /= 2;
@@ -328,12 +338,28 @@ static void ZVNameIndexTableRemove(__ZVName *p_name)
         s_index_names[p_name->index] = nullptr;
 }
 
+// Links a new name into its class, right after the head.
+static inline void ZVNameLinkMember(__ZVName *p_name, __ZVName *p_class)
+{
+    p_name->key = ZVValueRetain(p_class);
+    p_name->next = p_class->next;
+    p_class->next = p_name;
+}
+
 // What ZVNameMake is told of the text's index: to read it from the text, or that the text names none.
 constexpr uint32_t kZVNameIndexFromText = UINT32_MAX;
 constexpr uint32_t kZVNameNoIndex = UINT32_MAX - 1;
 
 static bool ZVNameMakeIndexText(uint32_t p_index, ZVStringRef &r_text);
 static ZVStringRef ZVNameText(const __ZVName *p_name);
+
+// Whether a name's text equals the string under the options; an inline text is compared where it lies.
+static bool ZVNameTextIsEqualToString(const __ZVName *p_name, ZVStringRef p_string, ZVStringOptions p_options)
+{
+    if ((p_name->flags & kZVNameFlagInlineText) != 0)
+        return ZVStringIsEqualToNativeChars(p_string, p_name->inline_chars, p_name->index, p_options);
+    return ZVStringIsEqualTo(ZVNameText(p_name), p_string, p_options);
+}
 
 // Makes the record for an immutable text that it takes over, and links it into p_class (or as a new class
 // when p_class is null; a new index name is listed in the index table instead). The caller that made the
@@ -364,11 +390,7 @@ static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, Z
         return false;
     }
     if (p_class != nullptr)
-    {
-        t_name->key = ZVValueRetain(p_class);
-        t_name->next = p_class->next;
-        p_class->next = t_name;
-    }
+        ZVNameLinkMember(t_name, p_class);
     else
     {
         ZVNameLinkClassHead(t_name);
@@ -382,6 +404,36 @@ static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, Z
     return true;
 }
 
+// Makes the record of a name whose short native text (no index's, not empty) it holds itself, linked as
+// ZVNameMake links it.
+static bool ZVNameMakeInline(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, __ZVName *p_class,
+                             ZVNameRef &r_name)
+{
+    ZVValueRef t_value;
+    if (!ZVValueCreate(kZVValueTypeCodeName, sizeof(__ZVName), t_value))
+        return false;
+    __ZVName *t_name = static_cast<__ZVName *>(t_value);
+    // At most eight bytes, copied in two overlapping halves (or byte by byte when fewer than four) rather
+    // than through a call; the record is zeroed, so the bytes past the text stay zero.
+    if (p_count >= 4)
+    {
+        memcpy(t_name->inline_chars, p_chars, 4);
+        memcpy(t_name->inline_chars + p_count - 4, p_chars + p_count - 4, 4);
+    }
+    else
+        for (uint32_t i = 0; i < p_count; i++)
+            t_name->inline_chars[i] = p_chars[i];
+    t_name->index = p_count;
+    t_name->flags |= kZVNameFlagInlineText;
+    t_name->hash = p_hash;
+    if (p_class != nullptr)
+        ZVNameLinkMember(t_name, p_class);
+    else
+        ZVNameLinkClassHead(t_name);
+    r_name = t_name;
+    return true;
+}
+
 static __ZVName *ZVNameFindClass(uint32_t p_hash, ZVStringRef p_string)
 {
     uint32_t t_index;
@@ -391,7 +443,7 @@ static __ZVName *ZVNameFindClass(uint32_t p_hash, ZVStringRef p_string)
                                                                                    !t_search_chains)
             return t_listed;
     for (__ZVName *t_head = ZVNameBucket(p_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
-        if (t_head->hash == p_hash && ZVStringIsEqualTo(t_head->string, p_string, kZVStringOptionCaselessNormalised))
+        if (t_head->hash == p_hash && ZVNameTextIsEqualToString(t_head, p_string, kZVStringOptionCaselessNormalised))
             return t_head;
     return nullptr;
 }
@@ -407,7 +459,7 @@ static bool ZVNameCreateFromString(ZVStringRef p_string, ZVNameRef &r_name)
     uint32_t t_hash = ZVStringHash(p_string, kZVStringOptionCaselessNormalised);
     __ZVName *t_class = ZVNameFindClass(t_hash, p_string);
     for (__ZVName *t_member = t_class; t_member != nullptr && t_member->key == t_class; t_member = t_member->next)
-        if (ZVStringIsEqualTo(ZVNameText(t_member), p_string, kZVStringOptionExact))
+        if (ZVNameTextIsEqualToString(t_member, p_string, kZVStringOptionExact))
         {
             r_name = ZVValueRetain(t_member);
             return true;
@@ -510,23 +562,34 @@ static unichar_t s_folded_units[256];
 // native string: native text is already in NFC, so only the fold applies.
 static uint32_t ZVNameHashNativeCaseless(const char_t *p_chars, uint32_t p_count)
 {
+    // A unit below 256 hashes its high byte, a zero, as one more multiplication: the two are one by the
+    // prime's square.
+    constexpr uint32_t kZVFNVPrimeSquared = kZVFNVPrime * kZVFNVPrime;
     uint32_t t_hash = kZVFNVOffsetBasis;
     for (uint32_t i = 0; i < p_count; i++)
     {
         unichar_t t_unit = s_folded_units[uint8_t(p_chars[i])];
-        t_hash = (t_hash ^ (t_unit & 0xFF)) * kZVFNVPrime;
-        t_hash = (t_hash ^ (t_unit >> 8)) * kZVFNVPrime;
+        if (t_unit < 0x100) [[likely]]
+            t_hash = (t_hash ^ t_unit) * kZVFNVPrimeSquared;
+        else
+        {
+            t_hash = (t_hash ^ (t_unit & 0xFF)) * kZVFNVPrime;
+            t_hash = (t_hash ^ (t_unit >> 8)) * kZVFNVPrime;
+        }
     }
     return t_hash;
 }
 
-// Whether a name's text is exactly the native text. A name's string is immutable, so never indirect, and
-// nearly always native: its bytes are compared in place.
-static inline bool ZVNameTextIsExactly(ZVStringRef p_string, const char_t *p_chars, uint32_t p_count)
+// Whether the text of a name in the chains is exactly the native text: an inline text, or the bytes of its
+// string, which is immutable, so never indirect, and nearly always native, are compared in place.
+static inline bool ZVNameTextIsExactly(const __ZVName *p_name, const char_t *p_chars, uint32_t p_count)
 {
-    if ((p_string->flags & kZVStringFlagUnicode) == 0)
-        return p_string->length == p_count && memcmp(p_string->native_chars, p_chars, p_count) == 0;
-    return ZVStringIsEqualToNativeChars(p_string, p_chars, p_count, kZVStringOptionExact);
+    if ((p_name->flags & kZVNameFlagInlineText) != 0)
+        return p_name->index == p_count && memcmp(p_name->inline_chars, p_chars, p_count) == 0;
+    ZVStringRef t_string = p_name->string;
+    if ((t_string->flags & kZVStringFlagUnicode) == 0)
+        return t_string->length == p_count && memcmp(t_string->native_chars, p_chars, p_count) == 0;
+    return ZVStringIsEqualToNativeChars(t_string, p_chars, p_count, kZVStringOptionExact);
 }
 
 // The existing name of exactly this native text, found without making a string; null when there is none.
@@ -556,14 +619,14 @@ static __ZVName *ZVNameFindNativeWithHash(const char_t *p_chars, uint32_t p_coun
     {
         if (t_head->hash != t_hash)
             continue;
-        if (ZVNameTextIsExactly(t_head->string, p_chars, p_count))
+        if (ZVNameTextIsExactly(t_head, p_chars, p_count))
             return t_head;
-        if (!ZVStringIsEqualToNativeChars(t_head->string, p_chars, p_count, kZVStringOptionCaselessNormalised))
+        if (!ZVStringIsEqualToNativeChars(ZVNameText(t_head), p_chars, p_count, kZVStringOptionCaselessNormalised))
             continue;
         r_class = t_head;
         for (__ZVName *t_member = t_head->next; t_member != nullptr && t_member->key == t_head;
              t_member = t_member->next)
-            if (ZVNameTextIsExactly(t_member->string, p_chars, p_count))
+            if (ZVNameTextIsExactly(t_member, p_chars, p_count))
                 return t_member;
         return nullptr;
     }
@@ -582,6 +645,17 @@ static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count)
 static bool ZVNameMakeNative(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, __ZVName *p_class,
                              ZVNameRef &r_name, uint32_t p_index = kZVNameIndexFromText)
 {
+    // A short text keeps no string until one is asked for; an index's name goes to the index table (or,
+    // when that cannot list it, into the chains with its string) as ZVNameMake files it.
+    if (p_count != 0 && p_count <= kZVNameInlineTextMaxLength)
+    {
+        uint32_t t_index;
+        bool t_is_index = p_class == nullptr && (p_index == kZVNameIndexFromText
+                                                     ? ZVNameIndexOfText(p_chars, p_count, t_index)
+                                                     : p_index != kZVNameNoIndex);
+        if (!t_is_index)
+            return ZVNameMakeInline(p_chars, p_count, p_hash, p_class, r_name);
+    }
     ZVStringRef t_string;
     if (!ZVStringCreateWithNativeChars(p_chars, p_count, t_string))
         return false;
@@ -737,7 +811,7 @@ static __ZVName *ZVNameFindIndex(int32_t p_index, const ZVNameIndexText &p_text,
             return t_listed;
     for (__ZVName *t_head = ZVNameBucket(p_hash); t_head != nullptr; t_head = ZVNameNextClass(t_head))
         if (t_head->hash == p_hash &&
-            ZVNameTextIsExactly(t_head->string, p_text.chars, p_text.length))
+            ZVNameTextIsExactly(t_head, p_text.chars, p_text.length))
             return t_head;
     return nullptr;
 }
@@ -830,20 +904,37 @@ static bool ZVNameMakeIndexText(uint32_t p_index, ZVStringRef &r_text)
     return ZVStringCreateWithNativeChars(t_text.chars, t_text.length, r_text);
 }
 
-// A name's text, made now for a listed index name that has none yet. Every caller counts on an answer, so
-// running out of memory for those few bytes ends the program, as it would for any other allocation that
-// cannot be refused.
-static ZVStringRef ZVNameText(const __ZVName *p_name)
+// The string of a name that has none yet: a listed index name's, or one made from the text the record holds,
+// which the string then replaces. Every caller counts on an answer, so running out of memory for those few
+// bytes ends the program, as it would for any other allocation that cannot be refused.
+[[gnu::noinline]] static ZVStringRef ZVNameMakeText(__ZVName *x_name)
 {
-    if (p_name->string != nullptr)
-        return p_name->string;
-    __ZVName *t_name = const_cast<__ZVName *>(p_name);
-    if (!ZVNameMakeIndexText(t_name->index, t_name->string))
+    ZVStringRef t_text;
+    if ((x_name->flags & kZVNameFlagInlineText) != 0)
     {
-        fprintf(stderr, "out of memory making the text of the name of index %u\n", t_name->index);
+        if (!ZVStringCreateWithNativeChars(x_name->inline_chars, x_name->index, t_text))
+        {
+            fprintf(stderr, "out of memory making the text of a name\n");
+            abort();
+        }
+        x_name->flags &= ~kZVNameFlagInlineText;
+        x_name->index = 0;
+    }
+    else if (!ZVNameMakeIndexText(x_name->index, t_text))
+    {
+        fprintf(stderr, "out of memory making the text of the name of index %u\n", x_name->index);
         abort();
     }
-    return t_name->string;
+    x_name->string = t_text;
+    return t_text;
+}
+
+// A name's text, made now for a name that has no string yet.
+static ZVStringRef ZVNameText(const __ZVName *p_name)
+{
+    if ((p_name->flags & kZVNameFlagInlineText) == 0 && p_name->string != nullptr)
+        return p_name->string;
+    return ZVNameMakeText(const_cast<__ZVName *>(p_name));
 }
 
 ZVStringRef ZVNameGetString(ZVNameRef p_name)
@@ -962,7 +1053,8 @@ static void ZVNameDestroy(ZVValueRef p_value)
     }
     if (t_name->key != t_name)
         ZVValueRelease(t_name->key);
-    ZVValueRelease(t_name->string);
+    if ((t_name->flags & kZVNameFlagInlineText) == 0)
+        ZVValueRelease(t_name->string);
 }
 
 static uint32_t ZVNameHashValue(ZVValueRef p_value)

@@ -10,10 +10,17 @@ struct __ZVName : __ZVValue
 {
     __ZVName *next;
     __ZVName *key;
-    // Null in a name listed in the index table until its text is first asked for (see ZVNameGetString).
-    ZVStringRef string;
+    union
+    {
+        // Null in a name listed in the index table until its text is first asked for (see ZVNameGetString).
+        ZVStringRef string;
+        // The text of a name flagged kZVNameFlagInlineText (at most kZVNameInlineTextMaxLength bytes, not
+        // terminated), held here until its string is first asked for: a short key needs no string record of
+        // its own to be made, found and released.
+        char_t inline_chars[sizeof(ZVStringRef)];
+    };
     uint32_t hash;
-    // The slot of a name listed in the index table (flag kZVNameFlagIndexed).
+    // The slot of a name listed in the index table (flag kZVNameFlagIndexed); the length of an inline text.
     uint32_t index;
 };
 
@@ -23,6 +30,10 @@ constexpr uint32_t kZVNameFlagImmortal = 1u << 0;
 // is in no bucket chain.
 constexpr uint32_t kZVNameFlagIndexed = 1u << 1;
 constexpr uint32_t kZVNameIndexTableLimit = 1u << 22;
+// Set on a name whose native text is held in the record (inline_chars, its length in index) in place of a
+// string; cleared once the string is made.
+constexpr uint32_t kZVNameFlagInlineText = 1u << 3;
+constexpr uint32_t kZVNameInlineTextMaxLength = sizeof(ZVStringRef);
 
 bool ZVNameInitialize();
 void ZVNameFinalize();

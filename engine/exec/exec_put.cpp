@@ -137,11 +137,33 @@ const char_t *UnchangingNativeChars(ZVValueRef p_text, uint32_t &r_length)
 namespace
 {
 
+bool WriteFormattedNumberText(ZVExecContext &x_context, double p_real, bool p_space, char_t *x_buffer,
+                              uint32_t p_room, uint32_t &x_count);
+
 // Writes the text a join writes for a plain number (the number under the numberFormat) at x_count in the
 // buffer, after a space when p_space. False when the text does not fit or the formatter cannot (the join
 // then reports it).
 bool WriteNumberText(ZVExecContext &x_context, double p_real, bool p_space, char_t *x_buffer, uint32_t p_room,
                      uint32_t &x_count)
+{
+    uint32_t t_space = p_space ? 1 : 0;
+    // A whole number's digits (a counter's, most often) go straight into the buffer.
+    if (p_room - x_count >= t_space)
+        if (uint32_t t_length = ZVU_format_whole_chars(
+                p_real, x_context.GetNumberFormatWidth(), x_context.GetNumberFormatTrailing(),
+                x_context.GetNumberFormatForced(), x_buffer + x_count + t_space, p_room - x_count - t_space))
+        {
+            if (p_space)
+                x_buffer[x_count] = ' ';
+            x_count += t_space + t_length;
+            return true;
+        }
+    return WriteFormattedNumberText(x_context, p_real, p_space, x_buffer, p_room, x_count);
+}
+
+// WriteNumberText for any number, through the general formatter.
+[[gnu::noinline]] bool WriteFormattedNumberText(ZVExecContext &x_context, double p_real, bool p_space,
+                                                char_t *x_buffer, uint32_t p_room, uint32_t &x_count)
 {
     ZVRealText t_text;
     if (!ZVU_format_real_chars(t_text, p_real, x_context.GetNumberFormatWidth(),

@@ -139,6 +139,12 @@ class ZVRealText
 // removed down to the forced digits, and a minus sign dropped from a zero. False only when memory runs out.
 bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width, uint16_t p_trailing,
                            uint16_t p_forced);
+// The text ZVU_format_real_chars gives a whole number when it is the number's digits alone (a format
+// forcing no fractional digits and padding nothing, a magnitude below 2^53), written at r_chars with no
+// terminator; its length, or 0 (nothing written) for any other number or format or when it needs more than
+// p_room bytes.
+uint32_t ZVU_format_whole_chars(double p_value, uint16_t p_width, uint16_t p_trailing, uint16_t p_forced,
+                                char *r_chars, uint32_t p_room);
 // The string of a formatted real, carrying p_value as its number.
 bool ZVU_real_text_to_string(const ZVRealText &p_text, double p_value, ZVStringRef &r_string);
 // Removes zeros at the end while more than p_forced digits follow the point (the point too when none is

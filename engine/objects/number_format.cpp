@@ -92,8 +92,10 @@ template <typename Whole> char *WriteWholeBackwards(Whole p_whole, char *r_end)
 {
     while (p_whole >= 100)
     {
-        unsigned t_pair = unsigned(p_whole % 100);
-        p_whole /= 100;
+        // The remainder from the quotient, so that the division is made once.
+        Whole t_quotient = p_whole / 100;
+        unsigned t_pair = unsigned(p_whole - t_quotient * 100);
+        p_whole = t_quotient;
         r_end -= 2;
         memcpy(r_end, kDigitPairs + 2 * t_pair, 2);
     }
@@ -122,6 +124,15 @@ uint32_t DecimalDigitCount(uint64_t p_whole)
 char *WriteWholeDigitsBackwards(uint64_t p_whole, char *r_end)
 {
     return p_whole <= UINT32_MAX ? WriteWholeBackwards(uint32_t(p_whole), r_end) : WriteWholeBackwards(p_whole, r_end);
+}
+
+// How many decimal digits a whole number of 32 bits has: a few comparisons, most counters being short.
+[[gnu::always_inline]] inline uint32_t DecimalDigitCount32(uint32_t p_whole)
+{
+    if (p_whole < 100000)
+        return p_whole < 100 ? 1 + (p_whole >= 10) : 3 + (p_whole >= 1000) + (p_whole >= 10000);
+    return p_whole < 10000000 ? 6 + (p_whole >= 1000000)
+                              : 8 + (p_whole >= 100000000) + (p_whole >= 1000000000);
 }
 
 // Writes the sign, the zero padding, the whole digits and p_places fractional digits of p_fraction, then a
@@ -223,6 +234,52 @@ int FormatFixedTrimmed(double p_value, uint16_t p_width, uint16_t p_trailing, ui
 }
 } // namespace
 
+namespace
+{
+// ZVU_format_whole_chars, inline in the formatter itself.
+[[gnu::always_inline]] inline uint32_t FormatWhole(double p_value, uint16_t p_width, uint16_t p_trailing,
+                                                   uint16_t p_forced, char *r_chars, uint32_t p_room)
+{
+    // A whole number (every counter, index and count) under a format that forces no fractional digits and
+    // pads nothing is its digits alone, with the sign: the text the general path gives, without its rounding
+    // and trimming. A negative zero is a whole zero here and loses its sign, as it does there. (The rounding
+    // noise the general path turns into zero is never whole.)
+    if (p_forced != 0 || p_width > (p_trailing != 0 ? 2u + p_trailing : 1u) || !(p_value > -kWholeFormatLimit) ||
+        !(p_value < kWholeFormatLimit))
+        return 0;
+    int64_t t_whole = int64_t(p_value);
+    if (double(t_whole) != p_value)
+        return 0;
+    uint64_t t_magnitude = t_whole < 0 ? uint64_t(-t_whole) : uint64_t(t_whole);
+    uint32_t t_sign = t_whole < 0 ? 1 : 0;
+    uint32_t t_length;
+    char *t_at;
+    if (t_magnitude <= UINT32_MAX)
+    {
+        t_length = t_sign + DecimalDigitCount32(uint32_t(t_magnitude));
+        if (t_length > p_room)
+            return 0;
+        t_at = WriteWholeBackwards(uint32_t(t_magnitude), r_chars + t_length);
+    }
+    else
+    {
+        t_length = t_sign + DecimalDigitCount(t_magnitude);
+        if (t_length > p_room)
+            return 0;
+        t_at = WriteWholeBackwards(t_magnitude, r_chars + t_length);
+    }
+    if (t_sign != 0)
+        *--t_at = '-';
+    return t_length;
+}
+} // namespace
+
+uint32_t ZVU_format_whole_chars(double p_value, uint16_t p_width, uint16_t p_trailing, uint16_t p_forced,
+                                char *r_chars, uint32_t p_room)
+{
+    return FormatWhole(p_value, p_width, p_trailing, p_forced, r_chars, p_room);
+}
+
 bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width, uint16_t p_trailing,
                            uint16_t p_forced)
 {
@@ -236,25 +293,13 @@ bool ZVU_format_real_chars(ZVRealText &x_text, double p_value, uint16_t p_width,
         x_text.m_chars = x_text.m_inline;
     }
 
-    // A whole number (every counter, index and count) under a format that forces no fractional digits and
-    // pads nothing is its digits alone, with the sign: the text the general path gives, without its rounding
-    // and trimming. A negative zero is a whole zero here and loses its sign, as it does there.
-    if (p_forced == 0 && p_width <= (p_trailing != 0 ? 2u + p_trailing : 1u) && p_value > -kWholeFormatLimit &&
-        p_value < kWholeFormatLimit)
+    // The room keeps one byte for the terminator.
+    if (uint32_t t_length = FormatWhole(p_value, p_width, p_trailing, p_forced, x_text.m_inline,
+                                        sizeof(x_text.m_inline) - 1))
     {
-        int64_t t_whole = int64_t(p_value);
-        if (double(t_whole) == p_value)
-        {
-            uint64_t t_magnitude = t_whole < 0 ? uint64_t(-t_whole) : uint64_t(t_whole);
-            uint32_t t_length = (t_whole < 0 ? 1 : 0) + DecimalDigitCount(t_magnitude);
-            char *t_end = x_text.m_inline + t_length;
-            *t_end = '\0';
-            char *t_at = WriteWholeDigitsBackwards(t_magnitude, t_end);
-            if (t_whole < 0)
-                *--t_at = '-';
-            x_text.m_length = t_length;
-            return true;
-        }
+        x_text.m_inline[t_length] = '\0';
+        x_text.m_length = t_length;
+        return true;
     }
 
     // Measured first: a wide numberFormat or a value near 1e308 needs more than the inline block.

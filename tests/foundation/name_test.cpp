@@ -565,6 +565,104 @@ TEST(NameTest, EveryNativeByteFilesItsNameUnderTheStringsCaselessHash)
     }
 }
 
+// A name made from a short native text holds the text in its record: every way of making or finding it meets
+// the same name and class, and its string, made when first asked for, is the text and is kept.
+TEST(NameTest, ShortNativeTextIsHeldByTheNameUntilItsStringIsAskedFor)
+{
+    struct Case
+    {
+        const char *text;
+        const char *partner;
+        bool inline_text;
+    };
+    const Case t_cases[] = {{"k", "K", true},           {"Ab", "aB", true},          {"k62500", "K62500", true},
+                            {"caf\xE9", "CAF\xC9", true}, {"eightchr", "EIGHTCHR", true}, {"ninechars", "NINECHARS", false},
+                            {"-12", "-12", true},       {"007", "007", true},         {"12345678", "12345678", true},
+                            {"4321", "4321", false}};
+    for (const Case &t_case : t_cases)
+    {
+        SCOPED_TRACE(t_case.text);
+        uint32_t t_length = uint32_t(strlen(t_case.text));
+        ZVNameRef t_name = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_case.text, t_length, t_name));
+        const __ZVName *t_record = t_name;
+        bool t_held = (t_record->flags & kZVNameFlagInlineText) != 0;
+        EXPECT_EQ(t_held, t_case.inline_text);
+
+        // Found again from the bytes, a native string, UTF-16 units and UTF-16 storage, without a string.
+        ZVNameRef t_by_chars = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_case.text, t_length, t_by_chars));
+        ZVNameRef t_by_string = MakeName(t_case.text);
+        std::u16string t_units;
+        for (uint32_t i = 0; i < t_length; i++)
+            t_units += ZVUnicodeMapFromNative(t_case.text[i]);
+        ZVNameRef t_by_units = MakeUnicodeName(t_units);
+        for (ZVNameRef t_found : {t_by_chars, t_by_string, t_by_units})
+            EXPECT_EQ(t_found, t_name);
+        EXPECT_EQ((t_record->flags & kZVNameFlagInlineText) != 0, t_held);
+
+        // The case partner joins the class (or is the name when the text has no case).
+        ZVNameRef t_partner = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithNativeChars(t_case.partner, t_length, t_partner));
+        EXPECT_EQ(ZVNameGetCaselessSearchKey(t_partner), ZVNameGetCaselessSearchKey(t_name));
+        EXPECT_EQ(t_partner == t_name, strcmp(t_case.text, t_case.partner) == 0);
+        EXPECT_TRUE(ZVNameIsEqualTo(t_partner, t_name, kZVStringOptionCaselessNormalised));
+        EXPECT_EQ(LookupCaseless(t_case.partner), ZVNameGetCaselessSearchKey(t_name));
+
+        // The string: the text, under the string's own caseless hash, made once and then kept.
+        ZVStringRef t_text = ZVNameGetString(t_name);
+        EXPECT_EQ(TextOf(t_name), t_case.text);
+        EXPECT_TRUE(ZVStringIsNative(t_text));
+        EXPECT_FALSE(ZVStringIsMutable(t_text));
+        EXPECT_EQ(ZVValueHash(t_name), ZVStringHash(t_text, kZVStringOptionCaselessNormalised));
+        EXPECT_EQ((t_record->flags & kZVNameFlagInlineText) != 0, false);
+        EXPECT_EQ(ZVNameGetString(t_name), t_text);
+        ZVNameRef t_after = MakeName(t_case.text);
+        EXPECT_EQ(t_after, t_name);
+        for (ZVNameRef t_ref : {t_after, t_partner, t_by_units, t_by_string, t_by_chars, t_name})
+            ZVValueRelease(t_ref);
+    }
+}
+
+// A UTF-16 text that is caselessly the text of a head holding its text, or exactly that of a member holding
+// its own, finds them without making their strings.
+TEST(NameTest, UnicodeTextFindsNamesHoldingTheirTextWithoutMakingTheirStrings)
+{
+    ZVNameRef t_head = nullptr;
+    ASSERT_TRUE(ZVNameCreateWithNativeChars("r\xE9sum\xE9", 6, t_head));
+    const __ZVName *t_head_record = t_head;
+    ASSERT_NE(t_head_record->flags & kZVNameFlagInlineText, 0u);
+    ZVNameRef t_decomposed = MakeUnicodeName(u"re\u0301sume\u0301");
+    EXPECT_NE(t_decomposed, t_head);
+    EXPECT_EQ(ZVNameGetCaselessSearchKey(t_decomposed), t_head);
+    ZVStringRef t_wide = nullptr;
+    ASSERT_TRUE(ZVStringCreateUnicodeWithChars(u"R\u00C9SUM\u00C9", 6, t_wide));
+    EXPECT_EQ(ZVNameLookupCaseless(t_wide), t_head);
+    EXPECT_NE(t_head_record->flags & kZVNameFlagInlineText, 0u);
+    EXPECT_TRUE(ZVNameIsEqualTo(t_head, t_decomposed, kZVStringOptionNormalised));
+    EXPECT_FALSE(ZVNameIsEqualTo(t_head, t_decomposed, kZVStringOptionExact));
+    EXPECT_EQ(TextOf(t_head), "r\xE9sum\xE9");
+
+    // A member made from bytes holds its text too, and the same text in UTF-16 storage finds it.
+    ZVNameRef t_string_head = MakeName("gr\xFCn");
+    ZVNameRef t_member = nullptr;
+    ASSERT_TRUE(ZVNameCreateWithNativeChars("GR\xDCN", 4, t_member));
+    const __ZVName *t_member_record = t_member;
+    ASSERT_NE(t_member_record->flags & kZVNameFlagInlineText, 0u);
+    EXPECT_EQ(ZVNameGetCaselessSearchKey(t_member), t_string_head);
+    ZVStringRef t_wide_member = nullptr;
+    ASSERT_TRUE(ZVStringCreateUnicodeWithChars(u"GR\u00DCN", 4, t_wide_member));
+    ZVNameRef t_by_wide = nullptr;
+    ASSERT_TRUE(ZVNameCreate(t_wide_member, t_by_wide));
+    EXPECT_EQ(t_by_wide, t_member);
+    EXPECT_NE(t_member_record->flags & kZVNameFlagInlineText, 0u);
+    EXPECT_EQ(TextOf(t_member), "GR\xDCN");
+    for (ZVNameRef t_ref : {t_by_wide, t_member, t_string_head, t_decomposed, t_head})
+        ZVValueRelease(t_ref);
+    ZVValueRelease(t_wide_member);
+    ZVValueRelease(t_wide);
+}
+
 TEST(NameTest, LiteralNamesAreOneNameThatCallsNeverOwn)
 {
     ZVNameRef t_first = ZVNAME("literalName");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,65 @@ TEST(FormatRealTest, EveryValueGivesTheGeneralFormattersText)
             ASSERT_EQ(std::string(t_text.GetChars(), t_text.GetLength()), t_expected)
                 << t_value << " with " << t_format[0] << "," << t_format[1] << "," << t_format[2];
         }
+}
+
+// The whole-number writer gives the general formatter's text for every whole number below 2^53 under a format
+// that pads nothing and forces no digits, and declines everything else, writing nothing past its room.
+TEST(FormatRealTest, WholeNumbersAloneAreWrittenStraightAsTheGeneralText)
+{
+    std::vector<double> t_values = {0.0, -0.0, 1.0, -1.0, 9.0, 10.0, 99.0, 100.0, 99999.0, 100000.0, 9999999.0,
+                                    10000000.0, 999999999.0, 1000000000.0, 2147483647.0, -2147483648.0,
+                                    4294967295.0, 4294967296.0, -4294967296.0, 1e15, 9007199254740991.0,
+                                    -9007199254740991.0, 9007199254740992.0, -9007199254740992.0, 1e16, 1e300,
+                                    0.5, -0.5, 1.0000001, -2.5e-16, -1e-300, 1e-300, NAN, INFINITY, -INFINITY};
+    for (int i = -1500; i <= 1500; i++)
+    {
+        t_values.push_back(i * 7919.0);
+        t_values.push_back(std::ldexp(double(i), 31));
+        t_values.push_back(i / 8.0);
+    }
+    // Formats the writer takes (width within the general text of a digit with its point and trailing
+    // digits, nothing forced), and formats it must leave to the general formatter.
+    const uint16_t kTaken[][3] = {{0, 0, 0}, {1, 0, 0}, {8, 6, 0}, {3, 1, 0}, {0, 12, 0}};
+    const uint16_t kLeft[][3] = {{2, 0, 0}, {9, 6, 0}, {0, 2, 2}, {8, 6, 1}, {5, 2, 2}};
+    for (double t_value : t_values)
+    {
+        bool t_whole = std::isfinite(t_value) && std::fabs(t_value) < 9007199254740992.0 &&
+                       t_value == std::floor(t_value);
+        for (const auto &t_format : kTaken)
+        {
+            SCOPED_TRACE(testing::Message() << t_value << " with " << t_format[0] << "," << t_format[1]);
+            char t_chars[32];
+            uint32_t t_length = ZVU_format_whole_chars(t_value, t_format[0], t_format[1], t_format[2], t_chars,
+                                                       sizeof(t_chars));
+            ASSERT_EQ(t_length != 0, t_whole);
+            if (t_whole)
+            {
+                ASSERT_EQ(std::string(t_chars, t_length), GeneralText(t_value, t_format[0], t_format[1], t_format[2]));
+            }
+        }
+        for (const auto &t_format : kLeft)
+        {
+            char t_chars[32];
+            ASSERT_EQ(ZVU_format_whole_chars(t_value, t_format[0], t_format[1], t_format[2], t_chars, sizeof(t_chars)),
+                      0u)
+                << t_value << " with " << t_format[0] << "," << t_format[1] << "," << t_format[2];
+        }
+    }
+
+    // The room: an exact fit is written with no terminator; one byte less writes nothing.
+    for (double t_value : {7.0, -7.0, 12345.0, -4294967296.0, 9007199254740991.0})
+    {
+        std::string t_expected = GeneralText(t_value, 0, 0, 0);
+        uint32_t t_size = uint32_t(t_expected.size());
+        char t_chars[32];
+        memset(t_chars, '#', sizeof(t_chars));
+        EXPECT_EQ(ZVU_format_whole_chars(t_value, 0, 0, 0, t_chars, t_size - 1), 0u) << t_value;
+        EXPECT_EQ(std::string(t_chars, sizeof(t_chars)), std::string(sizeof(t_chars), '#')) << t_value;
+        ASSERT_EQ(ZVU_format_whole_chars(t_value, 0, 0, 0, t_chars, t_size), t_size) << t_value;
+        EXPECT_EQ(std::string(t_chars, t_size), t_expected);
+        EXPECT_EQ(t_chars[t_size], '#') << t_value;
+    }
 }
 
 TEST(FormatRealTest, CachesTheExactRealOnTheString)
