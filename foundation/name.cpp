@@ -159,9 +159,41 @@ static bool ZVNameResizeTable(uint32_t p_count, __ZVName **&x_table, uint32_t &x
     return true;
 }
 
-static bool ZVNameResizeBuckets(uint32_t p_count)
+// Splits each chain of a table of p_old_count buckets between the same bucket and the one p_old_count
+// above it in a table twice the size, writing every bucket of the new table once, so that none of it needs
+// zeroing or copying first. The chains come out as ZVNameMoveChains leaves them: the runs that stay keep
+// their order, and those that move are pushed at the front of their new bucket one after another.
+static void ZVNameSplitChains(__ZVName *const *p_old, uint32_t p_old_count, __ZVName **r_new)
 {
-    return ZVNameResizeTable(p_count, s_buckets, s_bucket_capacity);
+    for (uint32_t t_bucket = 0; t_bucket < p_old_count; t_bucket++)
+    {
+        __ZVName *t_low = nullptr;
+        __ZVName **t_low_link = &t_low;
+        __ZVName *t_high = nullptr;
+        __ZVName *t_first = p_old[t_bucket];
+        while (t_first != nullptr)
+        {
+            bool t_moves = (ZVNameBucketKey(t_first->hash) & p_old_count) != 0;
+            __ZVName *t_last = t_first;
+            while (t_last->next != nullptr && ((ZVNameBucketKey(t_last->next->hash) & p_old_count) != 0) == t_moves)
+                t_last = t_last->next;
+            __ZVName *t_rest = t_last->next;
+            if (t_moves)
+            {
+                t_last->next = t_high;
+                t_high = t_first;
+            }
+            else
+            {
+                *t_low_link = t_first;
+                t_low_link = &t_last->next;
+            }
+            t_first = t_rest;
+        }
+        *t_low_link = nullptr;
+        r_new[t_bucket] = t_low;
+        r_new[t_bucket + p_old_count] = t_high;
+    }
 }
 
 // A failed doubling keeps the table as it is; the caller goes on (the out-of-memory error stays pending).
@@ -171,9 +203,25 @@ static bool ZVNameResizeBuckets(uint32_t p_count)
     uint32_t t_new_count = s_bucket_count * 2;
     if (t_new_count <= s_bucket_count)
         return;
-    if (s_bucket_capacity < t_new_count && !ZVNameResizeBuckets(t_new_count))
+    if (s_bucket_capacity >= t_new_count)
+    {
+        // The array kept its size as the table halved: the buckets above the count in use are null.
+        ZVNameMoveChains(0, s_bucket_count, t_new_count);
+        s_bucket_count = t_new_count;
         return;
-    ZVNameMoveChains(0, s_bucket_count, t_new_count);
+    }
+    // A new array, not zeroed, that the split fills: zeroing it, and copying the old buckets in before
+    // moving half the chains out again, read and wrote every bucket twice more.
+    size_t t_bytes = size_t(t_new_count) * sizeof(__ZVName *);
+    __ZVName **t_buckets;
+    if (!ZVMemoryAllocate(t_bytes, t_buckets))
+        return;
+    if (t_bytes >= kZVNameFreshTableBytes)
+        ZVLargePagesAdvise(t_buckets, t_bytes);
+    ZVNameSplitChains(s_buckets, s_bucket_count, t_buckets);
+    ZVMemoryDeleteArray(s_buckets);
+    s_buckets = t_buckets;
+    s_bucket_capacity = t_new_count;
     s_bucket_count = t_new_count;
 }
 
@@ -300,6 +348,8 @@ static __ZVName *ZVNameFindListedIndex(uint32_t p_index, bool &r_search_chains)
     return t_name;
 }
 
+static inline void ZVNameIndexTableSet(uint32_t p_index, __ZVName *p_name);
+
 // Lists a new index name; false (no error left behind) when the table cannot grow to hold it.
 static bool ZVNameIndexTableAdd(uint32_t p_index, __ZVName *p_name)
 {
@@ -317,6 +367,13 @@ static bool ZVNameIndexTableAdd(uint32_t p_index, __ZVName *p_name)
             return false;
         }
     }
+    ZVNameIndexTableSet(p_index, p_name);
+    return true;
+}
+
+// Lists a new index name in a table that holds its slot already.
+static inline void ZVNameIndexTableSet(uint32_t p_index, __ZVName *p_name)
+{
     s_index_names[p_index] = p_name;
     uint32_t t_run = p_index >> kZVNameIndexRunShift;
     uint64_t t_bit = uint64_t(1) << (t_run % 64);
@@ -329,7 +386,6 @@ static bool ZVNameIndexTableAdd(uint32_t p_index, __ZVName *p_name)
     p_name->flags |= kZVNameFlagIndexed;
     p_name->key = p_name;
     p_name->next = nullptr;
-    return true;
 }
 
 static void ZVNameIndexTableRemove(__ZVName *p_name)
@@ -406,8 +462,8 @@ static bool ZVNameMake(ZVStringRef p_text, uint32_t p_hash, __ZVName *p_class, Z
 
 // Makes the record of a name whose short native text (no index's, not empty) it holds itself, linked as
 // ZVNameMake links it.
-static bool ZVNameMakeInline(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, __ZVName *p_class,
-                             ZVNameRef &r_name)
+[[gnu::always_inline]] static inline bool ZVNameMakeInline(const char_t *p_chars, uint32_t p_count, uint32_t p_hash,
+                                                           __ZVName *p_class, ZVNameRef &r_name)
 {
     ZVValueRef t_value;
     if (!ZVValueCreate(kZVValueTypeCodeName, sizeof(__ZVName), t_value))
@@ -642,8 +698,10 @@ static __ZVName *ZVNameFindNative(const char_t *p_chars, uint32_t p_count)
 
 // A new name for native text the search did not find, filed by the hash and in the class it found;
 // p_index as for ZVNameMake.
-static bool ZVNameMakeNative(const char_t *p_chars, uint32_t p_count, uint32_t p_hash, __ZVName *p_class,
-                             ZVNameRef &r_name, uint32_t p_index = kZVNameIndexFromText)
+// Made where it is called, as ZVNameMakeInline is (the path of every new short key).
+[[gnu::always_inline]] static inline bool ZVNameMakeNative(const char_t *p_chars, uint32_t p_count, uint32_t p_hash,
+                                                           __ZVName *p_class, ZVNameRef &r_name,
+                                                           uint32_t p_index = kZVNameIndexFromText)
 {
     // A short text keeps no string until one is asked for; an index's name goes to the index table (or,
     // when that cannot list it, into the chains with its string) as ZVNameMake files it.
@@ -816,21 +874,73 @@ static __ZVName *ZVNameFindIndex(int32_t p_index, const ZVNameIndexText &p_text,
     return nullptr;
 }
 
-// The hashes of the last few indices whose names did not exist when asked for. A search of a large array
-// asks for the hash of an index a few ahead of its key, to fetch that slot early; when a loop then makes
-// that index's name, its hash is already known.
-struct ZVNameIndexHashMemo
+// The hash of the decimal text of a whole number, reckoned without forming the text: the text's hash is that
+// of its digits but the last, taken one step on by the last. The hashes of the last few such leading parts
+// are kept, so that a run of indices (a loop's keys, and the few a search looks ahead of them) costs one
+// step each; the slots go by the leading part's last bits, so that a run and its look-ahead, which straddle
+// at most a few neighbouring leading parts, do not evict each other.
+struct ZVNameIndexPrefixHash
 {
-    int32_t index;
+    uint32_t prefix;
     uint32_t hash;
-    bool known;
 };
-constexpr uint32_t kZVNameIndexHashMemoCount = 8;
-static ZVNameIndexHashMemo s_index_hash_memo[kZVNameIndexHashMemoCount] = {};
+constexpr uint32_t kZVNameIndexPrefixHashCount = 4;
+// No leading part of an index is UINT32_MAX, so the empty slots match nothing.
+static ZVNameIndexPrefixHash s_index_prefix_hashes[kZVNameIndexPrefixHashCount] = {
+    {UINT32_MAX, 0}, {UINT32_MAX, 0}, {UINT32_MAX, 0}, {UINT32_MAX, 0}};
 
-static inline ZVNameIndexHashMemo &ZVNameIndexHashMemoFor(int32_t p_index)
+static inline uint32_t ZVNameDecimalHashStep(uint32_t p_hash, uint32_t p_digit)
 {
-    return s_index_hash_memo[uint32_t(p_index) % kZVNameIndexHashMemoCount];
+    constexpr uint32_t kZVFNVPrimeSquared = kZVFNVPrime * kZVFNVPrime;
+    return (p_hash ^ ('0' + p_digit)) * kZVFNVPrimeSquared;
+}
+
+[[gnu::noinline]] static uint32_t ZVNameIndexPrefixHashMiss(uint32_t p_prefix)
+{
+    ZVNameIndexText t_text;
+    ZVNameFormatIndex(int32_t(p_prefix), t_text);
+    uint32_t t_hash = ZVHashNativeChars(t_text.chars, t_text.length);
+    s_index_prefix_hashes[p_prefix % kZVNameIndexPrefixHashCount] = {p_prefix, t_hash};
+    return t_hash;
+}
+
+static inline uint32_t ZVNameWholeIndexHash(int32_t p_index)
+{
+    uint32_t t_value = uint32_t(p_index);
+    if (t_value < 10)
+        return ZVNameDecimalHashStep(kZVFNVOffsetBasis, t_value);
+    uint32_t t_prefix = t_value / 10;
+    uint32_t t_digit = t_value - t_prefix * 10;
+    const ZVNameIndexPrefixHash &t_slot = s_index_prefix_hashes[t_prefix % kZVNameIndexPrefixHashCount];
+    uint32_t t_prefix_hash = t_slot.prefix == t_prefix ? t_slot.hash : ZVNameIndexPrefixHashMiss(t_prefix);
+    return ZVNameDecimalHashStep(t_prefix_hash, t_digit);
+}
+
+// The hash of the index's decimal text, however it is reckoned.
+static inline uint32_t ZVNameIndexTextHash(int32_t p_index)
+{
+    if (p_index >= 0)
+        return ZVNameWholeIndexHash(p_index);
+    ZVNameIndexText t_text;
+    ZVNameFormatIndex(p_index, t_text);
+    return ZVHashNativeChars(t_text.chars, t_text.length);
+}
+
+// ZVNameMake for a new name of an index the table can list, whose hash is known. In the common case, where
+// the table holds the index's slot already, the record is made and listed here, without the general maker's
+// questions.
+static inline bool ZVNameMakeListableIndex(uint32_t p_index, uint32_t p_hash, ZVNameRef &r_name)
+{
+    if (p_index >= s_index_name_capacity) [[unlikely]]
+        return ZVNameMake(nullptr, p_hash, nullptr, r_name, p_index);
+    ZVValueRef t_value;
+    if (!ZVValueCreate(kZVValueTypeCodeName, sizeof(__ZVName), t_value))
+        return false;
+    __ZVName *t_name = static_cast<__ZVName *>(t_value);
+    t_name->hash = p_hash;
+    ZVNameIndexTableSet(p_index, t_name);
+    r_name = t_name;
+    return true;
 }
 
 bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
@@ -841,12 +951,11 @@ bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
         r_name = ZVValueRetain(t_listed);
         return true;
     }
-    // A name the index table can list, when no index name is in the chains, is new: with its hash known it
-    // is made without forming its text.
-    const ZVNameIndexHashMemo &t_memo = ZVNameIndexHashMemoFor(p_index);
-    if (t_memo.known && t_memo.index == p_index && p_index >= 0 && uint32_t(p_index) < kZVNameIndexTableLimit &&
-        s_chained_index_name_count == 0)
-        return ZVNameMake(nullptr, t_memo.hash, nullptr, r_name, uint32_t(p_index));
+    // A name the index table can list, when no index name is in the chains, is new: it is made without its
+    // text, which it makes later, if ever.
+    bool t_listable = p_index >= 0 && uint32_t(p_index) < kZVNameIndexTableLimit;
+    if (t_listable && s_chained_index_name_count == 0)
+        return ZVNameMakeListableIndex(uint32_t(p_index), ZVNameWholeIndexHash(p_index), r_name);
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
     uint32_t t_hash = ZVHashNativeChars(t_text.chars, t_text.length);
@@ -855,8 +964,7 @@ bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
         r_name = ZVValueRetain(t_name);
         return true;
     }
-    // A name the index table can list makes its text later, if ever.
-    if (p_index >= 0 && uint32_t(p_index) < kZVNameIndexTableLimit)
+    if (t_listable)
         return ZVNameMake(nullptr, t_hash, nullptr, r_name, uint32_t(p_index));
     ZVStringRef t_string;
     if (!ZVStringCreateWithNativeChars(t_text.chars, t_text.length, t_string))
@@ -873,6 +981,9 @@ ZVNameRef ZVNameLookupIndex(int32_t p_index)
 {
     if (ZVNameRef t_listed = ZVNameIndexTableGet(p_index))
         return t_listed;
+    // An unlisted index the table could list names nothing, unless index names are in the chains.
+    if (p_index >= 0 && uint32_t(p_index) < kZVNameIndexTableLimit && s_chained_index_name_count == 0)
+        return nullptr;
     ZVNameIndexText t_text;
     ZVNameFormatIndex(p_index, t_text);
     return ZVNameFindIndex(p_index, t_text, ZVHashNativeChars(t_text.chars, t_text.length));
@@ -882,11 +993,7 @@ uint32_t ZVNameIndexHash(int32_t p_index)
 {
     if (ZVNameRef t_listed = ZVNameIndexTableGet(p_index))
         return t_listed->hash;
-    ZVNameIndexText t_text;
-    ZVNameFormatIndex(p_index, t_text);
-    uint32_t t_hash = ZVHashNativeChars(t_text.chars, t_text.length);
-    ZVNameIndexHashMemoFor(p_index) = {p_index, t_hash, true};
-    return t_hash;
+    return ZVNameIndexTextHash(p_index);
 }
 
 ZVNameRef ZVNameLookupCaseless(ZVStringRef p_string)

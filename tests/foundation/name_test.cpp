@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/error.h"
+#include "foundation/hash.h"
 #include "foundation/memory_private.h"
 #include "foundation/name.h"
 #include "foundation/name_private.h"
@@ -197,6 +198,44 @@ TEST(NameTest, IndexNamesAreTheNamesOfTheirDecimalTexts)
         ZVValueRelease(t_by_index);
         ZVValueRelease(t_by_text);
     }
+}
+
+TEST(NameTest, IndexHashIsTheHashOfTheDecimalTextWhateverTheOrderOfAsking)
+{
+    // The hash of an index is that of its text, whether it is asked for in a run, a few ahead of a run (as a
+    // search fetching ahead asks), or out of any order; and so is the hash of the name made from the index.
+    auto t_text_hash = [](int64_t p_index) {
+        char t_text[16];
+        int t_length = snprintf(t_text, sizeof(t_text), "%lld", static_cast<long long>(p_index));
+        ZVNameRef t_name = MakeName(t_text);
+        uint32_t t_hash = ZVValueHash(t_name);
+        ZVValueRelease(t_name);
+        EXPECT_EQ(t_hash, ZVHashNativeChars(t_text, size_t(t_length))) << t_text;
+        return t_hash;
+    };
+    std::vector<ZVNameRef> t_names;
+    auto t_check_made = [&](int32_t p_index) {
+        SCOPED_TRACE(p_index);
+        uint32_t t_expected = t_text_hash(p_index);
+        ASSERT_EQ(ZVNameIndexHash(p_index), t_expected);
+        ZVNameRef t_name = nullptr;
+        ASSERT_TRUE(ZVNameCreateWithIndex(p_index, t_name));
+        ASSERT_EQ(ZVValueHash(t_name), t_expected);
+        ASSERT_EQ(ZVNameIndexHash(p_index), t_expected);
+        t_names.push_back(t_name);
+    };
+    for (int32_t i = 0; i < 2100; i++)
+    {
+        ASSERT_EQ(ZVNameIndexHash(i + 7), t_text_hash(i + 7)) << i + 7;
+        t_check_made(i);
+    }
+    for (int32_t i = 99995; i > 99980; i -= 3)
+        t_check_made(i);
+    for (int64_t t_index : {int64_t(kZVNameIndexTableLimit) - 1, int64_t(kZVNameIndexTableLimit), int64_t(999999999),
+                            int64_t(1000000000), int64_t(INT_MAX), int64_t(-1), int64_t(-10), int64_t(INT_MIN)})
+        t_check_made(int32_t(t_index));
+    for (ZVNameRef t_name : t_names)
+        ZVValueRelease(t_name);
 }
 
 TEST(NameTest, IndexTableListsLiveIndexNamesOnlyAsLongAsTheyLive)
