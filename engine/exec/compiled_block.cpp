@@ -1349,7 +1349,8 @@ template <bool kInRegisters = false>
 
 // The arithmetic of a step applied with its operand at hand to its variable, which must hold a plain
 // number; a result that is not finite is the statement's to report.
-bool ApplyToVariable(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame, double p_operand)
+[[gnu::always_inline]] inline bool ApplyToVariable(ZVExecContext &x_context, const Step &p_step,
+                                                   ZVCompiledFrame &x_frame, double p_operand)
 {
     ZVVariable *t_variable = Variable(x_context, x_frame, p_step.slot);
     double t_current;
@@ -1375,8 +1376,8 @@ bool RunArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame
 // The store of an element step once its key is made (taken over here): the number boxed and stored in the
 // variable's array, the environment told. False, with nothing done but the key released, when the number
 // cannot be made; a failed store is not the statement's error.
-bool StoreNumberUnderKey(ZVExecContext &x_context, const Step &p_step, ZVVariable *p_variable, ZVNameRef p_key,
-                         double p_value)
+[[gnu::always_inline]] inline bool StoreNumberUnderKey(ZVExecContext &x_context, const Step &p_step,
+                                                       ZVVariable *p_variable, ZVNameRef p_key, double p_value)
 {
     ZVNumberRef t_number = nullptr;
     if (!ZVNumberCreateWithReal(p_value, t_number))
@@ -1402,7 +1403,8 @@ bool StoreNumberUnderKey(ZVExecContext &x_context, const Step &p_step, ZVVariabl
 bool StoreOrRemoveElement(ZVExecContext &x_context, const Step &p_step, ZVVariable *p_variable, double p_key,
                           double p_value)
 {
-    if (!(p_key >= -2147483648.0 && p_key <= 2147483647.0) || std::trunc(p_key) != p_key ||
+    // In the int32 range, the number is whole exactly when it comes back from its truncation to int32.
+    if (!(p_key >= -2147483648.0 && p_key <= 2147483647.0) || double(int32_t(p_key)) != p_key ||
         p_variable == nullptr || !p_variable->IsArray() || p_variable->IsLiteralName())
         return false;
     ZVArrayRef t_array = p_variable->GetExecValue().arrayref_value;
@@ -1442,7 +1444,7 @@ bool RunElement(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x
 // for any other number, or when no such name lives (no element has it).
 ZVNameRef KeyOfIndex(double p_real)
 {
-    if (!(p_real >= -2147483648.0 && p_real <= 2147483647.0) || std::trunc(p_real) != p_real)
+    if (!(p_real >= -2147483648.0 && p_real <= 2147483647.0) || double(int32_t(p_real)) != p_real)
         return nullptr;
     return ZVNameLookupIndex(int32_t(p_real));
 }
