@@ -1349,7 +1349,8 @@ template <bool kInRegisters = false>
 
 // The arithmetic of a step applied with its operand at hand to its variable, which must hold a plain
 // number; a result that is not finite is the statement's to report.
-bool ApplyToVariable(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame, double p_operand)
+[[gnu::always_inline]] inline bool ApplyToVariable(ZVExecContext &x_context, const Step &p_step,
+                                                   ZVCompiledFrame &x_frame, double p_operand)
 {
     ZVVariable *t_variable = Variable(x_context, x_frame, p_step.slot);
     double t_current;
@@ -1375,8 +1376,8 @@ bool RunArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame
 // The store of an element step once its key is made (taken over here): the number boxed and stored in the
 // variable's array, the environment told. False, with nothing done but the key released, when the number
 // cannot be made; a failed store is not the statement's error.
-bool StoreNumberUnderKey(ZVExecContext &x_context, const Step &p_step, ZVVariable *p_variable, ZVNameRef p_key,
-                         double p_value)
+[[gnu::always_inline]] inline bool StoreNumberUnderKey(ZVExecContext &x_context, const Step &p_step,
+                                                       ZVVariable *p_variable, ZVNameRef p_key, double p_value)
 {
     ZVNumberRef t_number = nullptr;
     if (!ZVNumberCreateWithReal(p_value, t_number))
@@ -1399,10 +1400,11 @@ bool StoreNumberUnderKey(ZVExecContext &x_context, const Step &p_step, ZVVariabl
 // it alone holds and may change, or memory runs short before anything changed. Otherwise the element is
 // stored or removed as the element store and removal do it: the index's name as the key, a put's number
 // boxed, the environment told of a store; a failed removal is the statement's error, a failed store is not.
-bool StoreOrRemoveElement(ZVExecContext &x_context, const Step &p_step, ZVVariable *p_variable, double p_key,
-                          double p_value)
+[[gnu::always_inline]] inline bool StoreOrRemoveElementHere(ZVExecContext &x_context, const Step &p_step,
+                                                            ZVVariable *p_variable, double p_key, double p_value)
 {
-    if (!(p_key >= -2147483648.0 && p_key <= 2147483647.0) || std::trunc(p_key) != p_key ||
+    // In the int32 range, the number is whole exactly when it comes back from its truncation to int32.
+    if (!(p_key >= -2147483648.0 && p_key <= 2147483647.0) || double(int32_t(p_key)) != p_key ||
         p_variable == nullptr || !p_variable->IsArray() || p_variable->IsLiteralName())
         return false;
     ZVArrayRef t_array = p_variable->GetExecValue().arrayref_value;
@@ -1420,6 +1422,13 @@ bool StoreOrRemoveElement(ZVExecContext &x_context, const Step &p_step, ZVVariab
         return true;
     }
     return StoreNumberUnderKey(x_context, p_step, p_variable, t_key, p_value);
+}
+
+// StoreOrRemoveElementHere for the steps run without registers; the steps in registers take it inline.
+[[gnu::noinline]] bool StoreOrRemoveElement(ZVExecContext &x_context, const Step &p_step, ZVVariable *p_variable,
+                                            double p_key, double p_value)
+{
+    return StoreOrRemoveElementHere(x_context, p_step, p_variable, p_key, p_value);
 }
 
 // An element step: its key a number at hand, a put's value a variable holding a plain number (which the
@@ -1442,7 +1451,7 @@ bool RunElement(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x
 // for any other number, or when no such name lives (no element has it).
 ZVNameRef KeyOfIndex(double p_real)
 {
-    if (!(p_real >= -2147483648.0 && p_real <= 2147483647.0) || std::trunc(p_real) != p_real)
+    if (!(p_real >= -2147483648.0 && p_real <= 2147483647.0) || double(int32_t(p_real)) != p_real)
         return nullptr;
     return ZVNameLookupIndex(int32_t(p_real));
 }
@@ -1499,8 +1508,8 @@ bool RunElementArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompil
 // A joined element put once its numbers are at hand (the second operand's and the value): the key made as the
 // tree's put makes it, the number boxed and stored, the environment told. False with nothing done when the
 // tree is to run it.
-bool StoreAtJoinedKey(ZVExecContext &x_context, const Step &p_step, ZVVariable *p_variable, double p_key,
-                      double p_value)
+[[gnu::always_inline]] inline bool StoreAtJoinedKey(ZVExecContext &x_context, const Step &p_step,
+                                                    ZVVariable *p_variable, double p_key, double p_value)
 {
     ZVNameRef t_key = nullptr;
     if (!ZVEngineMakeJoinedElementKey(x_context, p_variable,
@@ -1906,7 +1915,7 @@ bool ElementInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiled
     ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
     if (HoldsInRegister(x_frame, x_registers, t_variable))
         return false;
-    return StoreOrRemoveElement(x_context, p_step, t_variable, x_registers.value[p_step.key_slot], t_value);
+    return StoreOrRemoveElementHere(x_context, p_step, t_variable, x_registers.value[p_step.key_slot], t_value);
 }
 
 // A slot's plain number in registers: its register when written here (its variable would hold it plainly), or
@@ -1948,7 +1957,7 @@ bool ElementNumberInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCo
         return false;
     ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
     return !HoldsInRegister(x_frame, x_registers, t_variable) &&
-           StoreOrRemoveElement(x_context, p_step, t_variable, x_registers.value[p_step.key_slot], t_value);
+           StoreOrRemoveElementHere(x_context, p_step, t_variable, x_registers.value[p_step.key_slot], t_value);
 }
 
 // RunJoinedElementNumber in registers.

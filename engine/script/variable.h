@@ -215,7 +215,7 @@ class ZVVariable
     bool AppendNativeChars(ZVExecContext &x_context, const char_t *p_chars, uint32_t p_count, bool &r_done);
     bool SetNativeCharsFromString(const char *p_cstring);
     // The environment, the msg variable and the debugger's watches learn of an assignment.
-    void SyncEnvironment(ZVExecContext &x_context)
+    [[gnu::always_inline]] void SyncEnvironment(ZVExecContext &x_context)
     {
         if (m_is_environment || m_is_message)
             SyncSpecial(x_context);
