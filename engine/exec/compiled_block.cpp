@@ -1891,33 +1891,6 @@ bool LoadSlot(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_r
     return false;
 }
 
-// RunElement in registers: a put's value from a register written here (its variable would hold the plain
-// number) or from a variable holding a plain number. Not when the array's variable has a register newer than
-// it: the register is what the variable holds.
-bool ElementInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
-                        Registers &x_registers)
-{
-    double t_value = 0.0;
-    if (p_step.kind == kStepElementPut)
-    {
-        if (!IsHeld(x_context, x_frame, x_registers, p_step.slot))
-            return false;
-        if ((x_registers.dirty & (1u << p_step.slot)) != 0)
-            t_value = x_registers.value[p_step.slot];
-        else
-        {
-            if (!x_frame.variables[p_step.slot]->PeekPlainNumber(t_value))
-                return false;
-        }
-    }
-    if (!LoadSlot(x_context, x_frame, x_registers, p_step.key_slot))
-        return false;
-    ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
-    if (HoldsInRegister(x_frame, x_registers, t_variable))
-        return false;
-    return StoreOrRemoveElementHere(x_context, p_step, t_variable, x_registers.value[p_step.key_slot], t_value);
-}
-
 // A slot's plain number in registers: its register when written here (its variable would hold it plainly), or
 // its variable's plain number.
 bool PlainInRegisters(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Registers &x_registers, uint8_t p_slot,
@@ -1933,44 +1906,38 @@ bool PlainInRegisters(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Regist
     return x_frame.variables[p_slot]->PeekPlainNumber(r_real);
 }
 
-// RunJoinedElement in registers; not when the array's variable has a register newer than it.
-bool JoinedElementInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
-                              Registers &x_registers)
+// An element step in registers, as RunElement, RunJoinedElement, RunElementNumber and RunJoinedElementNumber
+// do it: the value (a slot's plain number, or the expression's number from its leaves' registers) and the key
+// from their registers. Not when the array's variable has a register newer than it: the register is what the
+// variable holds.
+[[gnu::always_inline]] inline bool ElementStepInRegisters(ZVExecContext &x_context, const Step &p_step,
+                                                          ZVCompiledFrame &x_frame, Registers &x_registers)
 {
-    double t_value, t_key;
-    if (!PlainInRegisters(x_context, x_frame, x_registers, p_step.slot, t_value) ||
-        !PlainInRegisters(x_context, x_frame, x_registers, p_step.key_slot, t_key))
+    bool t_joined = p_step.kind == kStepJoinedElementPut || p_step.kind == kStepJoinedElementPutNumber;
+    double t_value = 0.0, t_key;
+    if (p_step.kind == kStepElementPutNumber || p_step.kind == kStepJoinedElementPutNumber)
+    {
+        if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_value))
+            return false;
+    }
+    else if (p_step.kind != kStepElementDelete && !PlainInRegisters(x_context, x_frame, x_registers, p_step.slot, t_value))
         return false;
+    if (t_joined)
+    {
+        if (!PlainInRegisters(x_context, x_frame, x_registers, p_step.key_slot, t_key))
+            return false;
+    }
+    else
+    {
+        if (!LoadSlot(x_context, x_frame, x_registers, p_step.key_slot))
+            return false;
+        t_key = x_registers.value[p_step.key_slot];
+    }
     ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
     if (HoldsInRegister(x_frame, x_registers, t_variable))
         return false;
-    return StoreAtJoinedKey(x_context, p_step, t_variable, t_key, t_value);
-}
-
-// RunElementNumber in registers: the value's leaves and the key from their registers.
-bool ElementNumberInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
-                              Registers &x_registers)
-{
-    double t_value;
-    if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_value) ||
-        !LoadSlot(x_context, x_frame, x_registers, p_step.key_slot))
-        return false;
-    ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
-    return !HoldsInRegister(x_frame, x_registers, t_variable) &&
-           StoreOrRemoveElementHere(x_context, p_step, t_variable, x_registers.value[p_step.key_slot], t_value);
-}
-
-// RunJoinedElementNumber in registers.
-bool JoinedElementNumberInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
-                                    Registers &x_registers)
-{
-    double t_value, t_key;
-    if (!EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_value) ||
-        !PlainInRegisters(x_context, x_frame, x_registers, p_step.key_slot, t_key))
-        return false;
-    ZVVariable *t_variable = ArrayVariable(x_context, x_frame, p_step);
-    return !HoldsInRegister(x_frame, x_registers, t_variable) &&
-           StoreAtJoinedKey(x_context, p_step, t_variable, t_key, t_value);
+    return t_joined ? StoreAtJoinedKey(x_context, p_step, t_variable, t_key, t_value)
+                    : StoreOrRemoveElementHere(x_context, p_step, t_variable, t_key, t_value);
 }
 
 // RunArithmetic in registers: the destination holds a plain number (its register was written, or its
@@ -2144,24 +2111,12 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
             goto ended;
         case kStepElementPut:
         case kStepElementDelete:
-            if (!ElementInRegisters(x_context, *t_step, x_frame, x_registers))
-                goto through_node;
-            // A failed removal is the statement's error.
-            t_status = FinishInRegisters(x_context, x_frame, x_registers);
-            goto ended;
         case kStepJoinedElementPut:
-            if (!JoinedElementInRegisters(x_context, *t_step, x_frame, x_registers))
-                goto through_node;
-            t_status = FinishInRegisters(x_context, x_frame, x_registers);
-            goto ended;
         case kStepElementPutNumber:
-            if (!ElementNumberInRegisters(x_context, *t_step, x_frame, x_registers))
-                goto through_node;
-            t_status = FinishInRegisters(x_context, x_frame, x_registers);
-            goto ended;
         case kStepJoinedElementPutNumber:
-            if (!JoinedElementNumberInRegisters(x_context, *t_step, x_frame, x_registers))
+            if (!ElementStepInRegisters(x_context, *t_step, x_frame, x_registers))
                 goto through_node;
+            // A failed store or removal is the statement's error.
             t_status = FinishInRegisters(x_context, x_frame, x_registers);
             goto ended;
         default:
