@@ -1461,14 +1461,8 @@ ZVNameRef KeyOfIndex(double p_real)
 // neither (or when no such index name lives, so no element has it).
 ZVNameRef KeyOfVariable(const ZVVariable *p_variable)
 {
-    if (p_variable->IsLiteralName())
-        return nullptr;
-    const ZVExecValue &t_held = p_variable->GetExecValue();
-    if (t_held.type == kZVExecValueTypeNameRef)
-        return t_held.nameref_value;
-    if (t_held.type == kZVExecValueTypeValueRef && t_held.valueref_value != nullptr &&
-        ZVValueGetTypeCode(t_held.valueref_value) == kZVValueTypeCodeName)
-        return ZVNameRef(t_held.valueref_value);
+    if (ZVNameRef t_name = p_variable->PeekName())
+        return t_name;
     double t_real;
     return p_variable->PeekReadyReal(t_real) ? KeyOfIndex(t_real) : nullptr;
 }

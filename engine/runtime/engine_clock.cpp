@@ -4,7 +4,7 @@
 
 #include "platform/system_interface.h"
 
-// The system's engine clock: steady against changes of the wall clock.
+// The system interface's clock, steady against changes of the wall clock; without an interface, the wall clock.
 static double DefaultNow()
 {
     if (ZVSystemInterface *t_system = ZVSystemGetInterface())

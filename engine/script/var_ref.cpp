@@ -46,15 +46,7 @@ static ZVNameRef s_ready_subscript_name(ZVExecContext &x_context, ZVExpression *
     if (p_subscript->GetRootVarRef() != p_subscript)
         return nullptr;
     ZVVariable *t_whole = static_cast<ZVVarRef *>(p_subscript)->GetWholeVariable(x_context);
-    if (t_whole == nullptr || t_whole->IsLiteralName())
-        return nullptr;
-    const ZVExecValue &t_held = t_whole->GetExecValue();
-    if (t_held.type == kZVExecValueTypeNameRef)
-        return t_held.nameref_value;
-    if (t_held.type == kZVExecValueTypeValueRef && t_held.valueref_value != nullptr &&
-        ZVValueGetTypeCode(t_held.valueref_value) == kZVValueTypeCodeName)
-        return ZVNameRef(t_held.valueref_value);
-    return nullptr;
+    return t_whole == nullptr ? nullptr : t_whole->PeekName();
 }
 
 // Whether the subscript is a join of two operands ("&" or "&&"), whose text the join can hand over as bytes.

@@ -120,6 +120,20 @@ class ZVVariable
         return false;
     }
 
+    // The name the variable holds (plain, or a name value), read where it is, as the conversion of the value to
+    // a name would give it; null for anything else and for a literal name.
+    ZVNameRef PeekName() const
+    {
+        if (m_is_literal_name)
+            return nullptr;
+        if (m_value.type == kZVExecValueTypeNameRef)
+            return m_value.nameref_value;
+        if (m_value.type == kZVExecValueTypeValueRef && m_value.valueref_value != nullptr &&
+            ZVValueGetTypeCode(m_value.valueref_value) == kZVValueTypeCodeName)
+            return ZVNameRef(m_value.valueref_value);
+        return nullptr;
+    }
+
     bool IsUnset() const { return m_value.type == kZVExecValueTypeNone; }
     bool IsArray() const { return m_value.type == kZVExecValueTypeArrayRef; }
     // The empty name, or an empty string of kind 3.
