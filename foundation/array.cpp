@@ -160,19 +160,6 @@ static inline void s_prefetch_entry_ahead(const __ZVArrayEntry *p_table, uint32_
     }
 }
 
-// A value's type and a new reference to it, read and taken in its header in place: a store does both for
-// each entry, where a call each would cost more than the work.
-static inline ZVValueTypeCode s_type_code(ZVValueRef p_value)
-{
-    return ZVValueTypeCode(ZVValueHeader(p_value)->flags >> kZVValueTypeCodeShift);
-}
-
-template <typename T> static inline T s_retain(T p_value)
-{
-    ZVValueHeader(p_value)->references++;
-    return p_value;
-}
-
 // A reference given back: in place while others remain, through the release that destroys otherwise.
 static inline void s_release(ZVValueRef p_value)
 {
@@ -185,7 +172,7 @@ static inline void s_release(ZVValueRef p_value)
 
 static inline bool s_is_array(ZVValueRef p_value)
 {
-    return s_type_code(p_value) == kZVValueTypeCodeArray;
+    return ZVValueTypeCodeInPlace(p_value) == kZVValueTypeCodeArray;
 }
 
 static bool s_throw_immutable()
@@ -377,7 +364,7 @@ static inline bool s_resolve(__ZVArray *p_array)
 // Whether a value is its own immutable copy whatever it holds, which the type tells without reading more.
 static inline bool s_is_own_immutable_copy(ZVValueRef p_value)
 {
-    ZVValueTypeCode t_code = s_type_code(p_value);
+    ZVValueTypeCode t_code = ZVValueTypeCodeInPlace(p_value);
     return t_code == kZVValueTypeCodeNumber || t_code == kZVValueTypeCodeName || t_code == kZVValueTypeCodeBoolean ||
            t_code == kZVValueTypeCodeNull;
 }
@@ -636,7 +623,7 @@ static void s_fill_entry(__ZVArray *x_array, __ZVArrayEntry *x_entry, bool p_fou
         ZVValueRelease(x_entry->value);
     else
     {
-        x_entry->key = s_retain(p_key);
+        x_entry->key = ZVValueRetainInPlace(p_key);
         x_entry->hash = static_cast<const __ZVName *>(p_key)->hash;
         x_array->count++;
     }
@@ -695,7 +682,7 @@ static bool s_store_on_path(__ZVArray *p_array, bool p_case_sensitive, const ZVN
             return false;
         if (p_path_length == 1)
         {
-            s_fill_entry(t_array, t_entry, t_found, t_key, s_retain(p_value));
+            s_fill_entry(t_array, t_entry, t_found, t_key, ZVValueRetainInPlace(p_value));
             return true;
         }
 
@@ -809,7 +796,7 @@ bool ZVArrayStoreValue(ZVArrayRef p_array, bool p_case_sensitive, ZVNameRef p_ke
     __ZVArrayEntry *t_entry;
     if (!s_resolve(t_array) || !s_find_for_store(t_array, p_case_sensitive, p_key, t_found, t_entry))
         return false;
-    s_fill_entry(t_array, t_entry, t_found, p_key, s_retain(p_value));
+    s_fill_entry(t_array, t_entry, t_found, p_key, ZVValueRetainInPlace(p_value));
     return true;
 }
 

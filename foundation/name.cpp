@@ -24,13 +24,6 @@ ZVNameRef kZVEmptyName = nullptr;
 ZVNameRef kZVTrueName = nullptr;
 ZVNameRef kZVFalseName = nullptr;
 
-// ZVValueRetain, made where it is called: a name found or made is retained on the path of every key.
-static inline __ZVName *ZVNameRetain(__ZVName *p_name)
-{
-    p_name->references++;
-    return p_name;
-}
-
 static constexpr uint32_t kZVNameMinimumBucketCount = 1024;
 static constexpr uint32_t kZVFNVOffsetBasis = 0x811C9DC5u;
 static constexpr uint32_t kZVFNVPrime = 0x01000193u;
@@ -404,7 +397,7 @@ static void ZVNameIndexTableRemove(__ZVName *p_name)
 // Links a new name into its class, right after the head.
 static inline void ZVNameLinkMember(__ZVName *p_name, __ZVName *p_class)
 {
-    p_name->key = ZVNameRetain(p_class);
+    p_name->key = ZVValueRetainInPlace(p_class);
     p_name->next = p_class->next;
     p_class->next = p_name;
 }
@@ -590,7 +583,7 @@ static bool ZVNameCreateNative(ZVStringRef p_string, ZVStringRef p_text, uint32_
     __ZVName *t_class;
     if (__ZVName *t_name = ZVNameFindNativeWithHash(p_text->native_chars, p_text->length, t_hash, t_class))
     {
-        r_name = ZVNameRetain(t_name);
+        r_name = ZVValueRetainInPlace(t_name);
         return true;
     }
     // The name is filed by the string's own hash, which for native text is the bytes' hash computed above
@@ -743,7 +736,7 @@ bool ZVNameCreateWithNativeChars(const char_t *p_chars, uint32_t p_count, ZVName
     __ZVName *t_class;
     if (__ZVName *t_name = ZVNameFindNativeInClass(p_chars, p_count, t_hash, t_class))
     {
-        r_name = ZVNameRetain(t_name);
+        r_name = ZVValueRetainInPlace(t_name);
         return true;
     }
     // A new name is filed where the search looked, as ZVNameCreate files a native string: by the bytes'
@@ -770,7 +763,7 @@ bool ZVNameCreateWithNativeCharsFetchingAhead(const char_t *p_chars, uint32_t p_
     __ZVName *t_class;
     if (__ZVName *t_name = ZVNameFindNativeWithHash(p_chars, p_count, t_hash, t_class))
     {
-        r_name = ZVNameRetain(t_name);
+        r_name = ZVValueRetainInPlace(t_name);
         return true;
     }
     // The text was found above to name no index.
@@ -955,7 +948,7 @@ bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
     // A listed name is found before any text is formed or hashed.
     if (ZVNameRef t_listed = ZVNameIndexTableGet(p_index))
     {
-        r_name = ZVNameRetain(t_listed);
+        r_name = ZVValueRetainInPlace(t_listed);
         return true;
     }
     // A name the index table can list, when no index name is in the chains, is new: it is made without its
@@ -968,7 +961,7 @@ bool ZVNameCreateWithIndex(int32_t p_index, ZVNameRef &r_name)
     uint32_t t_hash = ZVHashNativeChars(t_text.chars, t_text.length);
     if (__ZVName *t_name = ZVNameFindIndex(p_index, t_text, t_hash))
     {
-        r_name = ZVNameRetain(t_name);
+        r_name = ZVValueRetainInPlace(t_name);
         return true;
     }
     if (t_listable)

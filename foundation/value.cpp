@@ -705,8 +705,7 @@ void DestroyOne(ZVValueRef p_value)
 
 ZVValueRef ZVValueRetain(ZVValueRef p_value)
 {
-    ZVValueHeader(p_value)->references++;
-    return p_value;
+    return ZVValueRetainInPlace(p_value);
 }
 
 void ZVValueRelease(ZVValueRef p_value)
@@ -727,7 +726,7 @@ uint32_t ZVValueGetRetainCount(ZVValueRef p_value)
 
 ZVValueTypeCode ZVValueGetTypeCode(ZVValueRef p_value)
 {
-    return ZVValueTypeCode(ZVValueHeader(p_value)->flags >> kZVValueTypeCodeShift);
+    return ZVValueTypeCodeInPlace(p_value);
 }
 
 ZVTypeInfoRef ZVValueGetTypeInfo(ZVValueRef p_value)

@@ -19,6 +19,19 @@ inline __ZVValue *ZVValueHeader(ZVValueRef p_value)
     return static_cast<__ZVValue *>(p_value);
 }
 
+// ZVValueRetain and ZVValueGetTypeCode made where they are called, for the foundation's paths of every key
+// (a call each would cost more than the work). The retain gives back the reference as the type it was given.
+template <typename T> inline T ZVValueRetainInPlace(T p_value)
+{
+    ZVValueHeader(p_value)->references++;
+    return p_value;
+}
+
+inline ZVValueTypeCode ZVValueTypeCodeInPlace(ZVValueRef p_value)
+{
+    return ZVValueTypeCode(ZVValueHeader(p_value)->flags >> kZVValueTypeCodeShift);
+}
+
 // What the generic calls dispatch to, one entry per type code; a type registers its entry when it is
 // initialised. A null operation takes the generic default (identity equality, pointer hash, the value is
 // its own copy, no clean-up).
