@@ -535,6 +535,8 @@ static bool ZVNameCreateFromString(ZVStringRef p_string, ZVNameRef &r_name)
 
 static bool ZVNameCreateNative(ZVStringRef p_string, ZVStringRef p_text, uint32_t p_hash, ZVNameRef &r_name);
 static uint32_t ZVNameHashNativeCaseless(const char_t *p_chars, uint32_t p_count);
+static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, ZVNameFetchAheadCallback p_fetch,
+                                  const void *p_context);
 static __ZVName *ZVNameFindNativeWithHash(const char_t *p_chars, uint32_t p_count, uint32_t p_hash,
                                           __ZVName *&r_class);
 
@@ -568,6 +570,7 @@ bool ZVNameCreateFetchingAhead(ZVStringRef p_string, ZVNameFetchAheadCallback p_
         return true;
     }
     uint32_t t_hash = ZVNameHashNativeCaseless(t_text->native_chars, t_text->length);
+    ZVNameFetchAheadOfRun(t_text->native_chars, t_text->length, p_fetch, p_context);
     // The bucket word is often at hand (names made in a run lie in neighbouring buckets); the head it leads
     // to is a record anywhere in memory.
     if (const __ZVName *t_head = ZVNameBucket(t_hash))
@@ -634,6 +637,80 @@ static uint32_t ZVNameHashNativeCaseless(const char_t *p_chars, uint32_t p_count
         }
     }
     return t_hash;
+}
+
+// The caseless hash after one more decimal digit (a digit folds to itself).
+static inline uint32_t ZVNameDecimalHashStep(uint32_t p_hash, uint32_t p_digit)
+{
+    constexpr uint32_t kZVFNVPrimeSquared = kZVFNVPrime * kZVFNVPrime;
+    return (p_hash ^ ('0' + p_digit)) * kZVFNVPrimeSquared;
+}
+
+// Texts made one after another from one prefix and a count going up by one ("row1", "row2", ...), as a loop
+// filling a large array makes its keys. Each such text has the places its name and its slot will need fetched
+// a few counts ahead, so that making it and storing under it does not wait for memory: the bucket and the
+// slot of the text kZVNameRunFarAhead counts on, and the chain of the one kZVNameRunNearAhead on, whose bucket
+// was fetched by then. The prefix's hash is kept, so that each text ahead costs only its digits.
+constexpr uint32_t kZVNameRunPrefixMost = 24;
+constexpr uint32_t kZVNameRunFarAhead = 4;
+constexpr uint32_t kZVNameRunNearAhead = 2;
+struct ZVNameRun
+{
+    uint32_t prefix_length = 0;
+    uint32_t prefix_hash = 0;
+    uint32_t last = 0;
+    char_t prefix[kZVNameRunPrefixMost];
+};
+static ZVNameRun s_run;
+
+// The caseless hash of the prefix's text followed by the decimal digits of p_count.
+static inline uint32_t ZVNameRunTextHash(uint32_t p_prefix_hash, uint32_t p_count)
+{
+    uint8_t t_digits[10];
+    uint32_t t_length = 0;
+    do
+    {
+        t_digits[t_length++] = uint8_t(p_count % 10);
+        p_count /= 10;
+    } while (p_count != 0);
+    uint32_t t_hash = p_prefix_hash;
+    while (t_length != 0)
+        t_hash = ZVNameDecimalHashStep(t_hash, t_digits[--t_length]);
+    return t_hash;
+}
+
+static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, ZVNameFetchAheadCallback p_fetch,
+                                  const void *p_context)
+{
+    // The count: at most nine digits, without a leading zero, after a prefix that is not empty (so the text
+    // is never an index's, whose hash is reckoned apart).
+    uint32_t t_prefix_length = p_count;
+    while (t_prefix_length != 0 && p_chars[t_prefix_length - 1] >= '0' && p_chars[t_prefix_length - 1] <= '9')
+        t_prefix_length--;
+    uint32_t t_digit_count = p_count - t_prefix_length;
+    if (t_prefix_length == 0 || t_prefix_length > kZVNameRunPrefixMost || t_digit_count == 0 || t_digit_count > 9 ||
+        (p_chars[t_prefix_length] == '0' && t_digit_count > 1))
+        return;
+    uint32_t t_value = 0;
+    for (uint32_t i = t_prefix_length; i < p_count; i++)
+        t_value = t_value * 10 + uint32_t(p_chars[i] - '0');
+    if (t_prefix_length != s_run.prefix_length || memcmp(s_run.prefix, p_chars, t_prefix_length) != 0)
+    {
+        s_run.prefix_length = t_prefix_length;
+        memcpy(s_run.prefix, p_chars, t_prefix_length);
+        s_run.prefix_hash = ZVNameHashNativeCaseless(p_chars, t_prefix_length);
+        s_run.last = t_value;
+        return;
+    }
+    bool t_in_turn = t_value == s_run.last + 1;
+    s_run.last = t_value;
+    if (!t_in_turn)
+        return;
+    uint32_t t_far_hash = ZVNameRunTextHash(s_run.prefix_hash, t_value + kZVNameRunFarAhead);
+    __builtin_prefetch(&ZVNameBucket(t_far_hash));
+    p_fetch(p_context, t_far_hash);
+    if (const __ZVName *t_head = ZVNameBucket(ZVNameRunTextHash(s_run.prefix_hash, t_value + kZVNameRunNearAhead)))
+        __builtin_prefetch(t_head);
 }
 
 // Whether the text of a name in the chains is exactly the native text: an inline text, or the bytes of its
@@ -757,6 +834,7 @@ bool ZVNameCreateWithNativeCharsFetchingAhead(const char_t *p_chars, uint32_t p_
         return true;
     }
     uint32_t t_hash = ZVNameHashNativeCaseless(p_chars, p_count);
+    ZVNameFetchAheadOfRun(p_chars, p_count, p_fetch, p_context);
     if (const __ZVName *t_head = ZVNameBucket(t_hash))
         __builtin_prefetch(t_head);
     p_fetch(p_context, t_hash);
@@ -888,12 +966,6 @@ constexpr uint32_t kZVNameIndexPrefixHashCount = 4;
 // No leading part of an index is UINT32_MAX, so the empty slots match nothing.
 static ZVNameIndexPrefixHash s_index_prefix_hashes[kZVNameIndexPrefixHashCount] = {
     {UINT32_MAX, 0}, {UINT32_MAX, 0}, {UINT32_MAX, 0}, {UINT32_MAX, 0}};
-
-static inline uint32_t ZVNameDecimalHashStep(uint32_t p_hash, uint32_t p_digit)
-{
-    constexpr uint32_t kZVFNVPrimeSquared = kZVFNVPrime * kZVFNVPrime;
-    return (p_hash ^ ('0' + p_digit)) * kZVFNVPrimeSquared;
-}
 
 [[gnu::noinline]] static uint32_t ZVNameIndexPrefixHashMiss(uint32_t p_prefix)
 {

@@ -989,6 +989,72 @@ TEST(NameTest, CreatingWithAFetchAheadMakesTheSameNameAndGivesItsHashOnce)
     ZVValueRelease(t_existing);
 }
 
+TEST(NameTest, TextsMadeInTurnFetchTheHashOfATextAheadBeforeTheirOwn)
+{
+    // Texts from one prefix and a count going up by one are told, before their own hash, the hash of the
+    // text four counts on (a name's hash is caseless), through either maker. Anything else is told its own
+    // hash alone: the first of a run, a prefix in other case, a count that skips, a leading zero, a text of
+    // digits alone (an index's) and a prefix too long.
+    struct Fetches
+    {
+        std::vector<uint32_t> hashes;
+    };
+    auto t_record = [](const void *p_context, uint32_t p_hash) {
+        static_cast<Fetches *>(const_cast<void *>(p_context))->hashes.push_back(p_hash);
+    };
+    auto t_hash_of = [](const std::string &p_text) {
+        ZVNameRef t_name = MakeName(p_text.c_str());
+        uint32_t t_hash = static_cast<const __ZVName *>(t_name)->hash;
+        ZVValueRelease(t_name);
+        return t_hash;
+    };
+    struct Case
+    {
+        std::vector<std::string> texts;
+        std::vector<std::string> ahead; // the text ahead each is told, or empty for none
+    };
+    const std::string t_long(30, 'p');
+    const Case t_cases[] = {
+        {{"runkey8", "runkey9", "runkey10", "RUNKEY11", "RUNKEY12"}, {"", "runkey13", "runkey14", "", "runkey16"}},
+        {{"gap1", "gap2", "gap4", "gap5"}, {"", "gap6", "", "gap9"}},
+        {{"zero1", "zero02", "zero3"}, {"", "", ""}},
+        {{"987654", "987655", "987656"}, {"", "", ""}},
+        {{t_long + "1", t_long + "2"}, {"", ""}},
+        {{"caf\xE9" "1", "caf\xE9" "2"}, {"", "caf\xC9" "6"}},
+    };
+    for (const Case &t_case : t_cases)
+        for (int t_maker = 0; t_maker < 2; t_maker++)
+        {
+            SCOPED_TRACE(testing::Message() << t_case.texts[0] << (t_maker == 0 ? " from bytes" : " from strings"));
+            std::vector<ZVNameRef> t_names;
+            for (size_t i = 0; i < t_case.texts.size(); i++)
+            {
+                const std::string &t_text = t_case.texts[i];
+                Fetches t_fetches;
+                ZVNameRef t_name = nullptr;
+                if (t_maker == 0)
+                {
+                    ASSERT_TRUE(ZVNameCreateWithNativeCharsFetchingAhead(t_text.data(), uint32_t(t_text.size()),
+                                                                         t_record, &t_fetches, t_name));
+                }
+                else
+                {
+                    ZVStringRef t_string = MakeString(t_text.c_str());
+                    ASSERT_TRUE(ZVNameCreateFetchingAhead(t_string, t_record, &t_fetches, t_name));
+                    ZVValueRelease(t_string);
+                }
+                t_names.push_back(t_name);
+                std::vector<uint32_t> t_expected;
+                if (!t_case.ahead[i].empty())
+                    t_expected.push_back(t_hash_of(t_case.ahead[i]));
+                t_expected.push_back(static_cast<const __ZVName *>(t_name)->hash);
+                EXPECT_EQ(t_fetches.hashes, t_expected) << t_text;
+            }
+            for (ZVNameRef t_name : t_names)
+                ZVValueRelease(t_name);
+        }
+}
+
 TEST(NameTest, FailedDoublingStillAddsTheNameAndIsRetried)
 {
     const uint32_t t_buckets = ZVNameTableGetBucketCount();
