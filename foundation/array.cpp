@@ -79,94 +79,16 @@ constexpr uint32_t kZVArrayIteratePrefetchDistance = 8;
 // How far apart the first writes into a fresh table are: the system's smallest page.
 constexpr size_t kZVArrayPageBytes = 4096;
 
-// A zero-filled table of the capacity, freed by s_delete_table. A large table is probed at random
+// A zero-filled table of the capacity, freed by ZVMemoryDeleteArray. A large table is probed at random
 // and is fresh from the system, so large pages are asked for before it is first touched. Each page is then
 // written once, in order: a rebuild's first access to a slot is a read, and a read of an untouched page
 // maps the shared zero page, which the write that follows must replace by a page of its own (two faults
 // for one page, and a large page lost to small ones).
-//
-// Large tables that are freed are kept for the next table of their capacity, which is then only zeroed: an
-// array filled and emptied again and again otherwise has every page of each of its tables made afresh by the
-// system, which zeroes it on first touch, at a tenth of the speed of clearing a page already held (a sixth
-// of the time of filling a million keys). The largest are kept, up to a bound, and the system is told it may
-// take their pages back when memory runs short (they then read as zeros again).
-constexpr size_t kZVArrayKeptTableLeastBytes = kZVLargePageBlockBytes;
-constexpr size_t kZVArrayKeptTablesMostBytes = size_t(64) << 20;
-constexpr uint32_t kZVArrayKeptTableCount = 4;
-struct ZVArrayKeptTable
-{
-    __ZVArrayEntry *table;
-    uint32_t capacity;
-};
-static ZVArrayKeptTable s_kept_tables[kZVArrayKeptTableCount];
-static size_t s_kept_table_bytes = 0;
-
-static inline size_t s_table_bytes(uint32_t p_capacity)
-{
-    return size_t(p_capacity) * sizeof(__ZVArrayEntry);
-}
-
-static __ZVArrayEntry *s_take_kept_table(uint32_t p_capacity)
-{
-    for (ZVArrayKeptTable &t_kept : s_kept_tables)
-        if (t_kept.table != nullptr && t_kept.capacity == p_capacity)
-        {
-            __ZVArrayEntry *t_table = t_kept.table;
-            t_kept.table = nullptr;
-            s_kept_table_bytes -= s_table_bytes(p_capacity);
-            return t_table;
-        }
-    return nullptr;
-}
-
-// Frees a table that s_new_table made, or keeps it (the smallest kept tables make room for a larger one).
-static void s_delete_table(__ZVArrayEntry *p_table, uint32_t p_capacity)
-{
-    size_t t_bytes = s_table_bytes(p_capacity);
-    if (p_table == nullptr || t_bytes < kZVArrayKeptTableLeastBytes || t_bytes > kZVArrayKeptTablesMostBytes)
-    {
-        ZVMemoryDeleteArray(p_table);
-        return;
-    }
-    for (;;)
-    {
-        ZVArrayKeptTable *t_free = nullptr;
-        ZVArrayKeptTable *t_smallest = nullptr;
-        for (ZVArrayKeptTable &t_kept : s_kept_tables)
-            if (t_kept.table == nullptr)
-                t_free = &t_kept;
-            else if (t_smallest == nullptr || t_kept.capacity < t_smallest->capacity)
-                t_smallest = &t_kept;
-        if (t_free != nullptr && s_kept_table_bytes + t_bytes <= kZVArrayKeptTablesMostBytes)
-        {
-            ZVLargePagesAdviseReclaimable(p_table, t_bytes);
-            *t_free = {p_table, p_capacity};
-            s_kept_table_bytes += t_bytes;
-            return;
-        }
-        if (t_smallest == nullptr || t_smallest->capacity >= p_capacity)
-        {
-            ZVMemoryDeleteArray(p_table);
-            return;
-        }
-        ZVMemoryDeleteArray(t_smallest->table);
-        s_kept_table_bytes -= s_table_bytes(t_smallest->capacity);
-        t_smallest->table = nullptr;
-    }
-}
-
 static bool s_new_table(uint32_t p_capacity, __ZVArrayEntry *&r_table)
 {
-    size_t t_bytes = s_table_bytes(p_capacity);
-    if (t_bytes >= kZVArrayKeptTableLeastBytes)
-        if (__ZVArrayEntry *t_kept = s_take_kept_table(p_capacity))
-        {
-            memset(static_cast<void *>(t_kept), 0, t_bytes);
-            r_table = t_kept;
-            return true;
-        }
     if (!ZVMemoryNewArray(p_capacity, r_table))
         return false;
+    size_t t_bytes = size_t(p_capacity) * sizeof(__ZVArrayEntry);
     ZVLargePagesAdvise(r_table, t_bytes);
     // The bytes are zero already: the stores only make the pages present, and must not be dropped as such.
     volatile char *t_first_bytes = reinterpret_cast<volatile char *>(r_table);
@@ -378,7 +300,7 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
     for (uint32_t i = 0; i < t_pending_count; i++)
         t_move(t_pending[(t_pending_first + i) % kZVArrayResizePendingCount]);
 
-    s_delete_table(t_old_table, s_capacity(p_contents));
+    ZVMemoryDeleteArray(t_old_table);
     p_contents->table = t_table;
     s_set_index(p_contents, t_index);
     return true;
@@ -1168,7 +1090,7 @@ static void s_array_destroy(ZVValueRef p_value)
                 ZVValueRelease(t_table[i].key);
                 ZVValueRelease(t_table[i].value);
             }
-        s_delete_table(t_table, t_capacity);
+        ZVMemoryDeleteArray(t_table);
         return;
     }
 
@@ -1220,7 +1142,7 @@ static void s_array_destroy(ZVValueRef p_value)
     ZVNameTableResumeShrinking();
     if (t_own_room)
         ZVMemoryDeallocate(t_room);
-    s_delete_table(t_table, t_capacity);
+    ZVMemoryDeleteArray(t_table);
 }
 
 static bool s_array_immutable_copy(ZVValueRef p_value, bool p_release, ZVValueRef &r_copy)

@@ -18,13 +18,3 @@ void ZVLargePagesAdvise(void *p_block, size_t p_bytes)
     if (t_end > t_first)
         madvise(reinterpret_cast<void *>(t_first), t_end - t_first, MADV_HUGEPAGE);
 }
-
-void ZVLargePagesAdviseReclaimable(void *p_block, size_t p_bytes)
-{
-    constexpr uintptr_t kZVSmallPageBytes = 4096;
-    uintptr_t t_start = reinterpret_cast<uintptr_t>(p_block);
-    uintptr_t t_first = (t_start + kZVSmallPageBytes - 1) & ~(kZVSmallPageBytes - 1);
-    uintptr_t t_end = (t_start + p_bytes) & ~(kZVSmallPageBytes - 1);
-    if (p_block != nullptr && t_end > t_first)
-        madvise(reinterpret_cast<void *>(t_first), t_end - t_first, MADV_FREE);
-}

@@ -11,8 +11,3 @@ constexpr size_t kZVLargePageBlockBytes = size_t(4) << 20;
 // kZVLargePageBlockBytes are left alone. Only advice: it takes effect for the pages not yet touched, so it
 // is given before the block is filled, and a system that declines it changes nothing but speed.
 void ZVLargePagesAdvise(void *p_block, size_t p_bytes);
-
-// Tells the system that the contents of the whole pages inside a block kept for later use are no longer
-// wanted: it may take them back when memory runs short, and the block then reads as zeros there. Until then
-// the pages stay as they are, so reusing the block costs no fresh zeroed pages. Only advice.
-void ZVLargePagesAdviseReclaimable(void *p_block, size_t p_bytes);

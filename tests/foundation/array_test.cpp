@@ -2,7 +2,6 @@
 // behaviour (equality, description) that other tables rely on.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -714,56 +713,6 @@ TEST_F(ArrayTest, LargeTableFindsEveryKeyThroughGrowthAndShrinkingAndReleasesEac
     EXPECT_EQ(ZVValueGetRetainCount(t_shared), 2u);
     EXPECT_EQ(ZVValueGetRetainCount(t_keys[kCount / 2]), t_key_holds - 1);
     EXPECT_EQ(ZVValueGetRetainCount(t_nested), t_nested_holds - 1);
-}
-
-// Tables of several megabytes are kept when their array goes and handed to the next array of that
-// capacity: each round's arrays hold only their own keys, and every entry is given once.
-TEST_F(ArrayTest, LargeTablesMadeAgainAfterTheirArraysGoHoldOnlyTheNewKeys)
-{
-    // Their tables take 214,519 and 346,607 slots, five and eight megabytes.
-    const int32_t t_sizes[] = {140000, 230000};
-    ZVNumberRef t_value = Number(5);
-    struct Seen
-    {
-        int32_t first, last;
-        uint32_t count = 0;
-        bool in_range = true;
-    };
-    auto t_record = [](void *p_context, ZVArrayRef, ZVNameRef p_key, ZVValueRef) {
-        Seen *t_seen = static_cast<Seen *>(p_context);
-        int32_t t_index = std::atoi(ZVStringGetCString(ZVNameGetString(p_key)));
-        t_seen->in_range = t_seen->in_range && t_index >= t_seen->first && t_index <= t_seen->last;
-        t_seen->count++;
-        return true;
-    };
-    for (int32_t t_round = 0; t_round < 3; t_round++)
-    {
-        std::vector<ZVArrayRef> t_arrays;
-        for (int32_t t_size : t_sizes)
-        {
-            SCOPED_TRACE(testing::Message() << "round " << t_round << ", " << t_size << " keys");
-            int32_t t_first = (t_round + 1) * 1000000;
-            ZVArrayRef t_array = nullptr;
-            ASSERT_TRUE(ZVArrayCreateMutable(t_array));
-            t_arrays.push_back(t_array);
-            for (int32_t i = 0; i < t_size; i++)
-                ASSERT_TRUE(ZVArrayStoreValueAtIndex(t_array, t_first + i, t_value));
-            EXPECT_EQ(ZVArrayGetCount(t_array), uint32_t(t_size));
-            Seen t_seen{t_first, t_first + t_size - 1};
-            ASSERT_TRUE(ZVArrayApply(t_array, t_record, &t_seen));
-            EXPECT_EQ(t_seen.count, uint32_t(t_size));
-            EXPECT_TRUE(t_seen.in_range);
-            ZVValueRef t_found = nullptr;
-            for (int32_t i = 0; i < t_size; i += 997)
-            {
-                EXPECT_TRUE(ZVArrayFetchValueAtIndex(t_array, t_first + i, t_found)) << i;
-                EXPECT_FALSE(ZVArrayFetchValueAtIndex(t_array, t_first - 1000000 + i, t_found)) << i;
-            }
-        }
-        for (ZVArrayRef t_array : t_arrays)
-            ZVValueRelease(t_array);
-        EXPECT_EQ(ZVValueGetRetainCount(t_value), 1u);
-    }
 }
 
 // 200,000 entries make a table of several megabytes, which is made with large pages asked for; removing
