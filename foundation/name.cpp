@@ -535,8 +535,8 @@ static bool ZVNameCreateFromString(ZVStringRef p_string, ZVNameRef &r_name)
 
 static bool ZVNameCreateNative(ZVStringRef p_string, ZVStringRef p_text, uint32_t p_hash, ZVNameRef &r_name);
 static uint32_t ZVNameHashNativeCaseless(const char_t *p_chars, uint32_t p_count);
-static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, ZVNameFetchAheadCallback p_fetch,
-                                  const void *p_context);
+static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint32_t p_hash,
+                                  ZVNameFetchAheadCallback p_fetch, const void *p_context);
 static __ZVName *ZVNameFindNativeWithHash(const char_t *p_chars, uint32_t p_count, uint32_t p_hash,
                                           __ZVName *&r_class);
 
@@ -570,7 +570,7 @@ bool ZVNameCreateFetchingAhead(ZVStringRef p_string, ZVNameFetchAheadCallback p_
         return true;
     }
     uint32_t t_hash = ZVNameHashNativeCaseless(t_text->native_chars, t_text->length);
-    ZVNameFetchAheadOfRun(t_text->native_chars, t_text->length, p_fetch, p_context);
+    ZVNameFetchAheadOfRun(t_text->native_chars, t_text->length, t_hash, p_fetch, p_context);
     // The bucket word is often at hand (names made in a run lie in neighbouring buckets); the head it leads
     // to is a record anywhere in memory.
     if (const __ZVName *t_head = ZVNameBucket(t_hash))
@@ -646,71 +646,96 @@ static inline uint32_t ZVNameDecimalHashStep(uint32_t p_hash, uint32_t p_digit)
     return (p_hash ^ ('0' + p_digit)) * kZVFNVPrimeSquared;
 }
 
-// Texts made one after another from one prefix and a count going up by one ("row1", "row2", ...), as a loop
-// filling a large array makes its keys. Each such text has the places its name and its slot will need fetched
-// a few counts ahead, so that making it and storing under it does not wait for memory: the bucket and the
-// slot of the text kZVNameRunFarAhead counts on, and the chain of the one kZVNameRunNearAhead on, whose bucket
-// was fetched by then. The prefix's hash is kept, so that each text ahead costs only its digits.
-constexpr uint32_t kZVNameRunPrefixMost = 24;
+// Texts made one after another from one leading text and a last digit going up by one ("row1", "row2", ...,
+// "row9", "row10"), as a loop filling a large array makes its keys. Each such text has the places its name
+// and its slot will need fetched a few counts ahead, so that making it and storing under it does not wait for
+// memory: the bucket and the slot of the text kZVNameRunFarAhead counts on, and the chain of the one
+// kZVNameRunNearAhead on, whose bucket was fetched by then. The run is followed by hashes alone: a text's
+// bucket key is the hash of its leading text XOR its last unit, so each text gives the hash of its leading
+// text at once, and the texts ahead cost one step each. Only the next leading text's hash ("row2" after
+// "row1") is worked out from the characters, once in ten counts. A run seen where there is none only
+// fetches in vain.
 constexpr uint32_t kZVNameRunFarAhead = 4;
 constexpr uint32_t kZVNameRunNearAhead = 2;
+constexpr uint32_t kZVNameRunLeadMost = 32;
+constexpr uint32_t kZVNameRunNoDigit = 10;
 struct ZVNameRun
 {
-    uint32_t prefix_length = 0;
-    uint32_t prefix_hash = 0;
-    uint32_t last = 0;
-    char_t prefix[kZVNameRunPrefixMost];
+    uint32_t lead_hash = 0;
+    uint32_t last_digit = kZVNameRunNoDigit;
+    // The hash of the leading text counted up by one, and the leading text's hash it was worked out for.
+    bool has_next_lead = false;
+    uint32_t next_lead_hash = 0;
+    uint32_t next_lead_of = 0;
 };
 static ZVNameRun s_run;
 
-// The caseless hash of the prefix's text followed by the decimal digits of p_count.
-static inline uint32_t ZVNameRunTextHash(uint32_t p_prefix_hash, uint32_t p_count)
+// The hash of the leading text counted up by one as decimal text ("row19" gives "row20", "row" gives
+// "row1"); false when the text is too long to count here.
+static bool ZVNameRunNextLeadHash(const char_t *p_lead, uint32_t p_length, uint32_t &r_hash)
 {
-    uint8_t t_digits[10];
-    uint32_t t_length = 0;
-    do
+    if (p_length >= kZVNameRunLeadMost)
+        return false;
+    char_t t_text[kZVNameRunLeadMost];
+    memcpy(t_text, p_lead, p_length);
+    uint32_t t_at = p_length;
+    while (t_at != 0 && t_text[t_at - 1] == '9')
+        t_text[--t_at] = '0';
+    if (t_at != 0 && t_text[t_at - 1] >= '0' && t_text[t_at - 1] <= '8')
+        t_text[t_at - 1]++;
+    else
     {
-        t_digits[t_length++] = uint8_t(p_count % 10);
-        p_count /= 10;
-    } while (p_count != 0);
-    uint32_t t_hash = p_prefix_hash;
-    while (t_length != 0)
-        t_hash = ZVNameDecimalHashStep(t_hash, t_digits[--t_length]);
-    return t_hash;
+        memmove(t_text + t_at + 1, t_text + t_at, p_length - t_at);
+        t_text[t_at] = '1';
+        p_length++;
+    }
+    r_hash = ZVNameHashNativeCaseless(t_text, p_length);
+    return true;
 }
 
-static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, ZVNameFetchAheadCallback p_fetch,
-                                  const void *p_context)
+// Told each text that is not empty, with its caseless hash, as a name is made for it with a fetch ahead.
+static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint32_t p_hash,
+                                  ZVNameFetchAheadCallback p_fetch, const void *p_context)
 {
-    // The count: at most nine digits, without a leading zero, after a prefix that is not empty (so the text
-    // is never an index's, whose hash is reckoned apart).
-    uint32_t t_prefix_length = p_count;
-    while (t_prefix_length != 0 && p_chars[t_prefix_length - 1] >= '0' && p_chars[t_prefix_length - 1] <= '9')
-        t_prefix_length--;
-    uint32_t t_digit_count = p_count - t_prefix_length;
-    if (t_prefix_length == 0 || t_prefix_length > kZVNameRunPrefixMost || t_digit_count == 0 || t_digit_count > 9 ||
-        (p_chars[t_prefix_length] == '0' && t_digit_count > 1))
-        return;
-    uint32_t t_value = 0;
-    for (uint32_t i = t_prefix_length; i < p_count; i++)
-        t_value = t_value * 10 + uint32_t(p_chars[i] - '0');
-    if (t_prefix_length != s_run.prefix_length || memcmp(s_run.prefix, p_chars, t_prefix_length) != 0)
+    uint32_t t_digit = uint32_t(uint8_t(p_chars[p_count - 1])) - '0';
+    if (t_digit > 9)
     {
-        s_run.prefix_length = t_prefix_length;
-        memcpy(s_run.prefix, p_chars, t_prefix_length);
-        s_run.prefix_hash = ZVNameHashNativeCaseless(p_chars, t_prefix_length);
-        s_run.last = t_value;
+        s_run.last_digit = kZVNameRunNoDigit;
         return;
     }
-    bool t_in_turn = t_value == s_run.last + 1;
-    s_run.last = t_value;
+    uint32_t t_lead = ZVNameBucketKey(p_hash) ^ ('0' + t_digit);
+    bool t_in_turn = t_digit != 0 ? t_lead == s_run.lead_hash && t_digit == s_run.last_digit + 1
+                                  : s_run.last_digit == 9 && s_run.has_next_lead &&
+                                        s_run.next_lead_of == s_run.lead_hash && s_run.next_lead_hash == t_lead;
+    s_run.lead_hash = t_lead;
+    s_run.last_digit = t_digit;
     if (!t_in_turn)
         return;
-    uint32_t t_far_hash = ZVNameRunTextHash(s_run.prefix_hash, t_value + kZVNameRunFarAhead);
-    __builtin_prefetch(&ZVNameBucket(t_far_hash));
-    p_fetch(p_context, t_far_hash);
-    if (const __ZVName *t_head = ZVNameBucket(ZVNameRunTextHash(s_run.prefix_hash, t_value + kZVNameRunNearAhead)))
-        __builtin_prefetch(t_head);
+    // The texts ahead that pass the next ten need the next leading text's hash.
+    if (t_digit + kZVNameRunFarAhead > 9 && (!s_run.has_next_lead || s_run.next_lead_of != t_lead))
+    {
+        s_run.has_next_lead = ZVNameRunNextLeadHash(p_chars, p_count - 1, s_run.next_lead_hash);
+        s_run.next_lead_of = t_lead;
+    }
+    auto t_hash_ahead = [&](uint32_t p_ahead, uint32_t &r_hash) {
+        uint32_t t_next = t_digit + p_ahead;
+        if (t_next <= 9)
+            r_hash = ZVNameDecimalHashStep(t_lead, t_next);
+        else if (s_run.has_next_lead && s_run.next_lead_of == t_lead)
+            r_hash = ZVNameDecimalHashStep(s_run.next_lead_hash, t_next - 10);
+        else
+            return false;
+        return true;
+    };
+    uint32_t t_far_hash, t_near_hash;
+    if (t_hash_ahead(kZVNameRunFarAhead, t_far_hash))
+    {
+        __builtin_prefetch(&ZVNameBucket(t_far_hash));
+        p_fetch(p_context, t_far_hash);
+    }
+    if (t_hash_ahead(kZVNameRunNearAhead, t_near_hash))
+        if (const __ZVName *t_head = ZVNameBucket(t_near_hash))
+            __builtin_prefetch(t_head);
 }
 
 // Whether the text of a name in the chains is exactly the native text: an inline text, or the bytes of its
@@ -834,7 +859,7 @@ bool ZVNameCreateWithNativeCharsFetchingAhead(const char_t *p_chars, uint32_t p_
         return true;
     }
     uint32_t t_hash = ZVNameHashNativeCaseless(p_chars, p_count);
-    ZVNameFetchAheadOfRun(p_chars, p_count, p_fetch, p_context);
+    ZVNameFetchAheadOfRun(p_chars, p_count, t_hash, p_fetch, p_context);
     if (const __ZVName *t_head = ZVNameBucket(t_hash))
         __builtin_prefetch(t_head);
     p_fetch(p_context, t_hash);

@@ -991,10 +991,11 @@ TEST(NameTest, CreatingWithAFetchAheadMakesTheSameNameAndGivesItsHashOnce)
 
 TEST(NameTest, TextsMadeInTurnFetchTheHashOfATextAheadBeforeTheirOwn)
 {
-    // Texts from one prefix and a count going up by one are told, before their own hash, the hash of the
-    // text four counts on (a name's hash is caseless), through either maker. Anything else is told its own
-    // hash alone: the first of a run, a prefix in other case, a count that skips, a leading zero, a text of
-    // digits alone (an index's) and a prefix too long.
+    // Texts whose last digit goes up by one after the same leading text are told, before their own hash,
+    // the hash of the text four counts on (a name's hash is caseless, so the case of the leading text does
+    // not matter), through either maker. Anything else is told its own hash alone: the first of a run, a
+    // count that skips, a count that changes the leading text otherwise, and a text of digits alone (an
+    // index's, whose hash is reckoned apart).
     struct Fetches
     {
         std::vector<uint32_t> hashes;
@@ -1015,11 +1016,12 @@ TEST(NameTest, TextsMadeInTurnFetchTheHashOfATextAheadBeforeTheirOwn)
     };
     const std::string t_long(30, 'p');
     const Case t_cases[] = {
-        {{"runkey8", "runkey9", "runkey10", "RUNKEY11", "RUNKEY12"}, {"", "runkey13", "runkey14", "", "runkey16"}},
+        {{"runkey8", "runkey9", "runkey10", "RUNKEY11", "RUNKEY12"}, {"", "runkey13", "runkey14", "runkey15", "runkey16"}},
+        {{"n98", "n99", "n100", "n101"}, {"", "n103", "n104", "n105"}},
         {{"gap1", "gap2", "gap4", "gap5"}, {"", "gap6", "", "gap9"}},
         {{"zero1", "zero02", "zero3"}, {"", "", ""}},
         {{"987654", "987655", "987656"}, {"", "", ""}},
-        {{t_long + "1", t_long + "2"}, {"", ""}},
+        {{t_long + "6", t_long + "7"}, {"", t_long + "11"}},
         {{"caf\xE9" "1", "caf\xE9" "2"}, {"", "caf\xC9" "6"}},
     };
     for (const Case &t_case : t_cases)
