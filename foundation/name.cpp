@@ -717,11 +717,12 @@ static void ZVNameFetchAheadOfRun(const char_t *p_chars, uint32_t p_count, uint3
         s_run.has_next_lead = ZVNameRunNextLeadHash(p_chars, p_count - 1, s_run.next_lead_hash);
         s_run.next_lead_of = t_lead;
     }
+    // Past the next ten, the next leading text's hash is the one just made sure of, when it could be had.
     auto t_hash_ahead = [&](uint32_t p_ahead, uint32_t &r_hash) {
         uint32_t t_next = t_digit + p_ahead;
         if (t_next <= 9)
             r_hash = ZVNameDecimalHashStep(t_lead, t_next);
-        else if (s_run.has_next_lead && s_run.next_lead_of == t_lead)
+        else if (s_run.has_next_lead)
             r_hash = ZVNameDecimalHashStep(s_run.next_lead_hash, t_next - 10);
         else
             return false;
