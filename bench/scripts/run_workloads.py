@@ -2,8 +2,9 @@
 """Whole-program comparison: every workload here is three programs doing the same work (<name>.sov for the
 engine, <name>.tcl for tclsh, <name>.lua for lua5.4), each given the size factor as its one argument and
 printing its result. The engine's script is the project of an installer made by the builder (the way the
-engine runs a script without a user interface). Each program runs several times in turn at each size; the
-outputs must be equal, the median wall time is reported with the ratios and the growth from 1x. With
+engine runs a script without a user interface). Each program runs several times at each size, every
+program at every size in turn; the outputs must be equal, the median wall time is reported with the ratios
+and the growth from 1x. With
 --before-engine and --before-builder, an earlier build of the engine runs in turn beside the others, so that
 a change is measured against the code it replaces under the same load."""
 import argparse
@@ -108,31 +109,34 @@ def main():
                 programs["before"] = [before, "-ui"]
             programs["tcl"] = [args.tcl, os.path.join(HERE, name + ".tcl")]
             programs["lua"] = [args.lua, os.path.join(HERE, name + ".lua")]
+            # Every size and every program in turn, so that a change in the machine's load over the minutes
+            # of a workload falls on the growth from 1x as it falls on the ratios to the peers, instead of
+            # on one size alone. A program that runs right after a large run of another comes out slower,
+            # so the orders are balanced: over a cycle of them each run follows every other one equally
+            # often.
+            runs = [(key, size) for size in sizes for key in programs]
+            cycle = balanced_orders(len(runs))
+            times = {run_key: [] for run_key in runs}
+            outputs = {}
+            for run_index in range(args.runs):
+                for position in cycle[run_index % len(cycle)]:
+                    run_key = runs[position]
+                    key, size = run_key
+                    if times[run_key] and times[run_key][-1] is None:
+                        continue
+                    seconds, output = run(programs[key] + [str(size)], args.timeout, args.clock)
+                    times[run_key].append(seconds)
+                    outputs[run_key] = output if seconds is not None else "<%s>" % output
             medians = {}
             for size in sizes:
-                times = {key: [] for key in programs}
-                outputs = {}
-                # In turn, so that a change in the machine's load falls on all alike. A program that runs
-                # right after a large run of another comes out slower, so the orders are balanced: over a
-                # cycle of them each program follows every other one equally often.
-                order = list(programs.items())
-                cycle = balanced_orders(len(order))
-                for run_index in range(args.runs):
-                    for position in cycle[run_index % len(cycle)]:
-                        key, argv = order[position]
-                        if key in outputs and times[key] and times[key][-1] is None:
-                            continue
-                        seconds, output = run(argv + [str(size)], args.timeout, args.clock)
-                        times[key].append(seconds)
-                        outputs[key] = output if seconds is not None else "<%s>" % output
                 result = {}
                 for key in programs:
-                    good = [t for t in times[key] if t is not None]
-                    result[key] = statistics.median(good) if len(good) == len(times[key]) else None
+                    good = [t for t in times[(key, size)] if t is not None]
+                    result[key] = statistics.median(good) if len(good) == len(times[(key, size)]) else None
                 medians[size] = result
                 # A program that failed or ran out of time has no output to compare; a failure of ours fails
                 # the run, a peer's timeout does not.
-                finished = [outputs[key] for key in programs if result[key] is not None]
+                finished = [outputs[(key, size)] for key in programs if result[key] is not None]
                 same = len(set(finished)) <= 1
                 late = [key for key in programs if result[key] is None]
                 label = "%s %dx" % (name, size)
@@ -147,7 +151,7 @@ def main():
                 if not same or result["ours"] is None:
                     failed = True
                     for key in programs:
-                        print("    %s: %s" % (key, outputs[key][:200].replace("\n", " | ")))
+                        print("    %s: %s" % (key, outputs[(key, size)][:200].replace("\n", " | ")))
             base = sizes[0]
             growth = []
             for key in programs:
