@@ -97,9 +97,48 @@ static bool s_new_table(uint32_t p_capacity, __ZVArrayEntry *&r_table)
     return true;
 }
 
-static inline ZVValueRef s_tombstone()
+// The bits of an entry's word that hold its address; the hash's half lies above them.
+constexpr uint64_t kZVArrayAddressMask = (uint64_t(1) << 48) - 1;
+constexpr uint64_t kZVArrayTombstoneWord = ~uint64_t(0);
+static_assert(sizeof(void *) == 8 && sizeof(__ZVArrayEntry) == 16);
+
+static inline ZVNameRef s_entry_key(const __ZVArrayEntry &p_entry)
 {
-    return reinterpret_cast<ZVValueRef>(~static_cast<uintptr_t>(0));
+    return reinterpret_cast<ZVNameRef>(static_cast<uintptr_t>(p_entry.key_word & kZVArrayAddressMask));
+}
+
+static inline ZVValueRef s_entry_value(const __ZVArrayEntry &p_entry)
+{
+    return reinterpret_cast<ZVValueRef>(static_cast<uintptr_t>(p_entry.value_word & kZVArrayAddressMask));
+}
+
+static inline uint32_t s_entry_hash(const __ZVArrayEntry &p_entry)
+{
+    return uint32_t(p_entry.key_word >> 48) << 16 | uint32_t(p_entry.value_word >> 48);
+}
+
+// The key's word as an entry for the key holds it: the name with the high half of its hash.
+static inline uint64_t s_key_word(ZVNameRef p_key, uint32_t p_hash)
+{
+    return uint64_t(reinterpret_cast<uintptr_t>(p_key)) | uint64_t(p_hash >> 16) << 48;
+}
+
+static inline void s_entry_set(__ZVArrayEntry &x_entry, ZVNameRef p_key, uint32_t p_hash, ZVValueRef p_value)
+{
+    x_entry.key_word = s_key_word(p_key, p_hash);
+    x_entry.value_word = uint64_t(reinterpret_cast<uintptr_t>(p_value)) | uint64_t(p_hash & 0xFFFFu) << 48;
+}
+
+// Another value under the same key: the hash's half above it stays.
+static inline void s_entry_set_value(__ZVArrayEntry &x_entry, ZVValueRef p_value)
+{
+    x_entry.value_word = (x_entry.value_word & ~kZVArrayAddressMask) | uint64_t(reinterpret_cast<uintptr_t>(p_value));
+}
+
+static inline void s_entry_remove(__ZVArrayEntry &x_entry)
+{
+    x_entry.key_word = 0;
+    x_entry.value_word = kZVArrayTombstoneWord;
 }
 
 static inline __ZVArray *s_record(ZVArrayRef p_array)
@@ -141,7 +180,7 @@ static inline uint32_t s_capacity(const __ZVArray *p_contents)
 
 static inline bool s_is_live(const __ZVArrayEntry &p_entry)
 {
-    return p_entry.value != nullptr && p_entry.value != s_tombstone();
+    return p_entry.value_word != 0 && p_entry.value_word != kZVArrayTombstoneWord;
 }
 
 // For a walk over every slot that reads each entry's value, and its key when asked (copying, sharing): in a
@@ -155,8 +194,8 @@ static inline void s_prefetch_entry_ahead(const __ZVArrayEntry *p_table, uint32_
     if (s_is_live(t_ahead))
     {
         if (p_with_key)
-            __builtin_prefetch(t_ahead.key);
-        __builtin_prefetch(t_ahead.value);
+            __builtin_prefetch(s_entry_key(t_ahead));
+        __builtin_prefetch(s_entry_value(t_ahead));
     }
 }
 
@@ -208,6 +247,7 @@ static bool s_throw_null_value()
         p_case_sensitive = true;
     const __ZVArrayEntry *t_table = p_contents->table;
     uint32_t t_hash = t_key->hash;
+    uint64_t t_key_word = s_key_word(p_key, t_hash);
     uint32_t t_capacity_index = s_index(p_contents);
     uint32_t t_slot = s_slot_of(t_hash, t_capacity_index);
     // Index keys are often used in turn (a loop over 1 to n). In a table too large for the caches, once a
@@ -223,19 +263,20 @@ static bool s_throw_null_value()
     for (uint32_t t_visited = 0; t_visited < t_capacity; t_visited++)
     {
         const __ZVArrayEntry &t_entry = t_table[t_slot];
-        if (t_entry.value == nullptr)
+        if (t_entry.value_word == 0)
         {
             if (r_slot == kZVArrayNoSlot)
                 r_slot = t_slot;
             return false;
         }
-        if (t_entry.value == s_tombstone())
+        if (t_entry.value_word == kZVArrayTombstoneWord)
         {
             if (r_slot == kZVArrayNoSlot)
                 r_slot = t_slot;
         }
-        else if (t_entry.key == p_key || (!p_case_sensitive && t_entry.hash == t_hash &&
-                                          static_cast<const __ZVName *>(t_entry.key)->key == t_search_key))
+        else if (t_entry.key_word == t_key_word ||
+                 (!p_case_sensitive && s_entry_hash(t_entry) == t_hash &&
+                  static_cast<const __ZVName *>(s_entry_key(t_entry))->key == t_search_key))
         {
             r_slot = t_slot;
             return true;
@@ -276,7 +317,7 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
     // The new table has no tombstones and no duplicate keys: the first empty slot from the entry's is its place.
     auto t_move = [&](const ZVArrayPendingMove &p_move) {
         uint32_t t_slot = p_move.slot;
-        while (t_table[t_slot].value != nullptr)
+        while (t_table[t_slot].value_word != 0)
             if (++t_slot == t_capacity)
                 t_slot = 0;
         t_table[t_slot] = t_old_table[p_move.from];
@@ -286,7 +327,7 @@ static bool s_resize(__ZVArray *p_contents, int p_delta)
     {
         if (!s_is_live(t_old_table[i]))
             continue;
-        ZVArrayPendingMove t_next = {i, s_slot_of(t_old_table[i].hash, t_index)};
+        ZVArrayPendingMove t_next = {i, s_slot_of(s_entry_hash(t_old_table[i]), t_index)};
         __builtin_prefetch(&t_table[t_next.slot], 1);
         if (t_pending_count < kZVArrayResizePendingCount)
         {
@@ -342,8 +383,8 @@ static bool s_resolve_indirect(__ZVArray *p_array)
             t_table[i] = t_target->table[i];
             if (s_is_live(t_table[i]))
             {
-                ZVValueRetain(t_table[i].key);
-                ZVValueRetain(t_table[i].value);
+                ZVValueRetain(s_entry_key(t_table[i]));
+                ZVValueRetain(s_entry_value(t_table[i]));
             }
         }
     }
@@ -384,9 +425,9 @@ static bool s_make_values_immutable(__ZVArray *p_array)
         if (!s_is_live(t_entry))
             continue;
         ZVValueRef t_copy;
-        if (!ZVValueCopyAndRelease(t_entry.value, t_copy))
+        if (!ZVValueCopyAndRelease(s_entry_value(t_entry), t_copy))
             return false;
-        t_entry.value = t_copy;
+        s_entry_set_value(t_entry, t_copy);
     }
     p_array->flags |= kZVArrayFlagValuesImmutable;
     return true;
@@ -606,7 +647,7 @@ bool ZVArrayFetchValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const ZV
         uint32_t t_slot;
         if (!s_find(t_contents, p_case_sensitive, p_path[i], t_slot))
             return false;
-        t_value = t_contents->table[t_slot].value;
+        t_value = s_entry_value(t_contents->table[t_slot]);
     }
     r_value = t_value;
     return true;
@@ -620,14 +661,16 @@ static void s_fill_entry(__ZVArray *x_array, __ZVArrayEntry *x_entry, bool p_fou
     if (!s_is_own_immutable_copy(p_value))
         x_array->flags &= ~kZVArrayFlagValuesImmutable;
     if (p_found)
-        ZVValueRelease(x_entry->value);
+    {
+        ZVValueRef t_old = s_entry_value(*x_entry);
+        s_entry_set_value(*x_entry, p_value);
+        ZVValueRelease(t_old);
+    }
     else
     {
-        x_entry->key = ZVValueRetainInPlace(p_key);
-        x_entry->hash = static_cast<const __ZVName *>(p_key)->hash;
+        s_entry_set(*x_entry, ZVValueRetainInPlace(p_key), static_cast<const __ZVName *>(p_key)->hash, p_value);
         x_array->count++;
     }
-    x_entry->value = p_value;
 }
 
 // Answers the record of the nested array an entry holds, first replacing it in its slot by a mutable copy
@@ -636,14 +679,16 @@ static bool s_descend_mutable(__ZVArray *x_array, __ZVArrayEntry *x_entry, __ZVA
 {
     // The entry is to hold a mutable array.
     x_array->flags &= ~kZVArrayFlagValuesImmutable;
-    if (!s_is_mutable(s_record(static_cast<ZVArrayRef>(x_entry->value))))
+    ZVArrayRef t_nested = static_cast<ZVArrayRef>(s_entry_value(*x_entry));
+    if (!s_is_mutable(s_record(t_nested)))
     {
         ZVArrayRef t_mutable;
-        if (!ZVArrayMutableCopyAndRelease(static_cast<ZVArrayRef>(x_entry->value), t_mutable))
+        if (!ZVArrayMutableCopyAndRelease(t_nested, t_mutable))
             return false;
-        x_entry->value = t_mutable;
+        s_entry_set_value(*x_entry, t_mutable);
+        t_nested = t_mutable;
     }
-    r_nested = s_record(static_cast<ZVArrayRef>(x_entry->value));
+    r_nested = s_record(t_nested);
     return true;
 }
 
@@ -686,7 +731,7 @@ static bool s_store_on_path(__ZVArray *p_array, bool p_case_sensitive, const ZVN
             return true;
         }
 
-        if (t_found && s_is_array(t_entry->value))
+        if (t_found && s_is_array(s_entry_value(*t_entry)))
         {
             if (!s_descend_mutable(t_array, t_entry, t_array))
                 return false;
@@ -737,16 +782,15 @@ bool ZVArrayRemoveValueOnPath(ZVArrayRef p_array, bool p_case_sensitive, const Z
         __ZVArrayEntry *t_entry = &t_array->table[t_slot];
         if (p_path_length == 1)
         {
-            s_release(t_entry->key);
-            s_release(t_entry->value);
-            t_entry->key = nullptr;
-            t_entry->value = s_tombstone();
+            s_release(s_entry_key(*t_entry));
+            s_release(s_entry_value(*t_entry));
+            s_entry_remove(*t_entry);
             t_array->count--;
             s_shrink_after_removal(t_array);
             return true;
         }
 
-        if (!s_is_array(t_entry->value))
+        if (!s_is_array(s_entry_value(*t_entry)))
             return true;
         if (!s_descend_mutable(t_array, t_entry, t_array))
             return false;
@@ -780,7 +824,7 @@ bool ZVArrayFetchValue(ZVArrayRef p_array, bool p_case_sensitive, ZVNameRef p_ke
     uint32_t t_slot;
     if (!s_find(t_contents, p_case_sensitive, p_key, t_slot))
         return false;
-    r_value = t_contents->table[t_slot].value;
+    r_value = s_entry_value(t_contents->table[t_slot]);
     return true;
 }
 
@@ -873,7 +917,7 @@ bool ZVArrayApply(ZVArrayRef p_array, ZVArrayApplyCallback p_callback, void *p_c
     for (uint32_t i = 0; i < t_capacity; i++)
     {
         const __ZVArrayEntry &t_entry = t_contents->table[i];
-        if (s_is_live(t_entry) && !p_callback(p_context, p_array, t_entry.key, t_entry.value))
+        if (s_is_live(t_entry) && !p_callback(p_context, p_array, s_entry_key(t_entry), s_entry_value(t_entry)))
             return false;
     }
     return true;
@@ -895,15 +939,15 @@ bool ZVArrayIterate(ZVArrayRef p_array, uint32_t &x_position, ZVNameRef &r_key, 
             const __ZVArrayEntry &t_ahead = t_table[i + kZVArrayIteratePrefetchDistance];
             if (s_is_live(t_ahead))
             {
-                __builtin_prefetch(t_ahead.key);
-                __builtin_prefetch(t_ahead.value);
+                __builtin_prefetch(s_entry_key(t_ahead));
+                __builtin_prefetch(s_entry_value(t_ahead));
             }
         }
         const __ZVArrayEntry &t_entry = t_table[i];
         if (s_is_live(t_entry))
         {
-            r_key = t_entry.key;
-            r_value = t_entry.value;
+            r_key = s_entry_key(t_entry);
+            r_value = s_entry_value(t_entry);
             x_position = i + 1;
             return true;
         }
@@ -947,7 +991,7 @@ bool ZVArrayConvertToProperList(ZVArrayRef p_array, ZVProperListRef &r_list)
             r_list = nullptr;
             return true;
         }
-        t_values[i] = t_contents->table[t_slot].value;
+        t_values[i] = s_entry_value(t_contents->table[t_slot]);
     }
 
     bool t_success = ZVProperListCreate(t_values, t_count, r_list);
@@ -973,8 +1017,8 @@ bool ZVArrayIsEqualTo(ZVArrayRef p_left, ZVArrayRef p_right)
         if (!s_is_live(t_entry))
             continue;
         uint32_t t_slot;
-        if (!s_find(t_right, true, t_entry.key, t_slot) ||
-            !ZVValueIsEqualTo(t_entry.value, t_right->table[t_slot].value))
+        if (!s_find(t_right, true, s_entry_key(t_entry), t_slot) ||
+            !ZVValueIsEqualTo(s_entry_value(t_entry), s_entry_value(t_right->table[t_slot])))
             return false;
     }
     return true;
@@ -1004,9 +1048,9 @@ bool ZVArrayCopyDescription(ZVArrayRef p_array, ZVStringRef &r_description)
         if (!s_is_live(t_entry))
             continue;
         ZVStringRef t_value_description;
-        if (!ZVValueCopyDescription(t_entry.value, t_value_description))
+        if (!ZVValueCopyDescription(s_entry_value(t_entry), t_value_description))
             return false;
-        bool t_appended = ZVStringAppendFormat(t_text, t_first ? "{%@: %@" : ", %@: %@", t_entry.key,
+        bool t_appended = ZVStringAppendFormat(t_text, t_first ? "{%@: %@" : ", %@: %@", s_entry_key(t_entry),
                                                t_value_description);
         ZVValueRelease(t_value_description);
         if (!t_appended)
@@ -1031,13 +1075,11 @@ struct ZVArrayReleasePair
     ZVValueRef value;
 };
 
-// The pairs in the order of the memory regions their keys lie in (within a region, as they were): a
-// counting pass and a scatter into r_ordered (room for p_count pairs apart from the given ones), a few steps
-// per pair where a full sort took hundreds, and near enough to address order for the releases to walk
-// memory forward. Without that room, or when the counts cannot be had, the pairs are sorted in place
-// instead; either way the answer is the list to release (the given one or r_ordered).
-static ZVArrayReleasePair *s_order_by_key_region(ZVArrayReleasePair *p_pairs, uint32_t p_count,
-                                                 ZVArrayReleasePair *r_ordered)
+// The order of the pairs by the memory regions their keys lie in (within a region, as they were): a
+// counting pass and a scatter of the pairs' places into r_order (room for p_count of them), a few steps per
+// pair where a full sort took hundreds, and near enough to address order for the releases to walk memory
+// forward. False, with nothing written, when the counts cannot be had.
+static bool s_order_by_key_region(const ZVArrayReleasePair *p_pairs, uint32_t p_count, uint32_t *r_order)
 {
     auto t_address = [](const ZVArrayReleasePair &p_pair) { return reinterpret_cast<uintptr_t>(p_pair.key); };
     uintptr_t t_lowest = UINTPTR_MAX, t_highest = 0;
@@ -1052,23 +1094,20 @@ static ZVArrayReleasePair *s_order_by_key_region(ZVArrayReleasePair *p_pairs, ui
 
     uint32_t *t_starts = nullptr;
     bool t_was_pending = ZVErrorIsPending();
-    if (p_count == 0 || r_ordered == nullptr || !ZVMemoryNewArray(size_t(kZVArrayReleaseRegionCount) + 1, t_starts))
+    if (p_count == 0 || !ZVMemoryNewArray(size_t(kZVArrayReleaseRegionCount) + 1, t_starts))
     {
         if (!t_was_pending)
             ZVErrorReset();
-        std::sort(p_pairs, p_pairs + p_count, [&](const ZVArrayReleasePair &p_left, const ZVArrayReleasePair &p_right) {
-            return t_address(p_left) < t_address(p_right);
-        });
-        return p_pairs;
+        return false;
     }
     for (uint32_t i = 0; i < p_count; i++)
         t_starts[((t_address(p_pairs[i]) - t_lowest) >> t_shift) + 1]++;
     for (uint32_t r = 1; r <= kZVArrayReleaseRegionCount; r++)
         t_starts[r] += t_starts[r - 1];
     for (uint32_t i = 0; i < p_count; i++)
-        r_ordered[t_starts[(t_address(p_pairs[i]) - t_lowest) >> t_shift]++] = p_pairs[i];
+        r_order[t_starts[(t_address(p_pairs[i]) - t_lowest) >> t_shift]++] = i;
     ZVMemoryDeleteArray(t_starts);
-    return r_ordered;
+    return true;
 }
 
 static void s_array_destroy(ZVValueRef p_value)
@@ -1087,8 +1126,8 @@ static void s_array_destroy(ZVValueRef p_value)
         for (uint32_t i = 0; i < t_capacity; i++)
             if (s_is_live(t_table[i]))
             {
-                ZVValueRelease(t_table[i].key);
-                ZVValueRelease(t_table[i].value);
+                ZVValueRelease(s_entry_key(t_table[i]));
+                ZVValueRelease(s_entry_value(t_table[i]));
             }
         ZVMemoryDeleteArray(t_table);
         return;
@@ -1098,50 +1137,68 @@ static void s_array_destroy(ZVValueRef p_value)
     // the keys and their values were made. In slot order every release is a cache miss, and the blocks
     // freed at random make the allocator's later merging of free blocks (which walks them in the order
     // they were freed) a miss per block as well: that merging was most of the cost of emptying an array
-    // of a million keys. The table is going away, so it holds the lists the ordering needs: the key and
-    // value of each live entry are gathered at its front (a pair takes less room than an entry, so none is
-    // overwritten before it is read), and at most five of every eight slots are live, so the ordered list
-    // fits behind them. A fresh list would be tens of megabytes of new pages for each large release.
+    // of a million keys. The table is going away, so it holds what the ordering needs: the key and value of
+    // each live entry are gathered at its front (a pair takes the room of an entry, so none is overwritten
+    // before it is read), and at most five of every eight slots are live, so the order of the pairs' places
+    // fits behind them. A fresh list would be megabytes of new pages for each large release.
     char *t_bytes = reinterpret_cast<char *>(t_table);
     uint32_t t_live = 0;
     for (uint32_t i = 0; i < t_capacity; i++)
         if (s_is_live(t_table[i]))
         {
-            ZVArrayReleasePair t_pair = {t_table[i].key, t_table[i].value};
+            ZVArrayReleasePair t_pair = {s_entry_key(t_table[i]), s_entry_value(t_table[i])};
             memcpy(t_bytes + size_t(t_live) * sizeof(ZVArrayReleasePair), &t_pair, sizeof(t_pair));
             t_live++;
         }
+    static_assert(sizeof(ZVArrayReleasePair) <= sizeof(__ZVArrayEntry));
     ZVArrayReleasePair *t_pairs = reinterpret_cast<ZVArrayReleasePair *>(t_bytes);
-    ZVArrayReleasePair *t_room = nullptr;
-    bool t_own_room = false;
-    if (size_t(t_live) * 2 * sizeof(ZVArrayReleasePair) <= size_t(t_capacity) * sizeof(__ZVArrayEntry))
-        t_room = t_pairs + t_live;
+    size_t t_order_offset = size_t(t_live) * sizeof(ZVArrayReleasePair);
+    uint32_t *t_order = nullptr;
+    bool t_own_order = false;
+    if (t_order_offset + size_t(t_live) * sizeof(uint32_t) <= size_t(t_capacity) * sizeof(__ZVArrayEntry))
+        t_order = reinterpret_cast<uint32_t *>(t_bytes + t_order_offset);
     else
     {
         bool t_was_pending = ZVErrorIsPending();
-        t_own_room = ZVMemoryAllocate(size_t(t_live) * sizeof(ZVArrayReleasePair), t_room);
-        if (!t_own_room && !t_was_pending)
+        t_own_order = ZVMemoryNewArray(t_live, t_order);
+        if (!t_own_order && !t_was_pending)
             ZVErrorReset();
     }
-    ZVArrayReleasePair *t_ordered = s_order_by_key_region(t_pairs, t_live, t_room);
+    if (t_order == nullptr || !s_order_by_key_region(t_pairs, t_live, t_order))
+    {
+        // No order to be had: the pairs themselves are sorted, and released as they then stand.
+        std::sort(t_pairs, t_pairs + t_live, [](const ZVArrayReleasePair &p_left, const ZVArrayReleasePair &p_right) {
+            return reinterpret_cast<uintptr_t>(p_left.key) < reinterpret_cast<uintptr_t>(p_right.key);
+        });
+        if (t_own_order)
+            ZVMemoryDeleteArray(t_order);
+        t_own_order = false;
+        t_order = nullptr;
+    }
+    auto t_pair = [&](uint32_t p_place) -> const ZVArrayReleasePair & {
+        return t_pairs[t_order != nullptr ? t_order[p_place] : p_place];
+    };
     ZVNameTableDeferShrinking();
     for (uint32_t i = 0; i < t_live; i++)
     {
-        // Each name's place in the name table is at random: fetched a few entries ahead, from the name's
-        // record, which is fetched further ahead still (reading it when the place is wanted was a miss).
+        // The pairs lie in slot order, at random against the keys' order: each is fetched furthest ahead, then
+        // its name's record, then the name's place in the name table, which is at random as well (reading the
+        // record when the place is wanted was a miss).
+        if (t_order != nullptr && i + 3 * kZVArrayReleasePrefetchDistance < t_live)
+            __builtin_prefetch(&t_pairs[t_order[i + 3 * kZVArrayReleasePrefetchDistance]]);
         if (i + 2 * kZVArrayReleasePrefetchDistance < t_live)
-            __builtin_prefetch(t_ordered[i + 2 * kZVArrayReleasePrefetchDistance].key);
+            __builtin_prefetch(t_pair(i + 2 * kZVArrayReleasePrefetchDistance).key);
         if (i + kZVArrayReleasePrefetchDistance < t_live)
         {
-            ZVNamePrefetchForRelease(t_ordered[i + kZVArrayReleasePrefetchDistance].key);
-            __builtin_prefetch(t_ordered[i + kZVArrayReleasePrefetchDistance].value);
+            ZVNamePrefetchForRelease(t_pair(i + kZVArrayReleasePrefetchDistance).key);
+            __builtin_prefetch(t_pair(i + kZVArrayReleasePrefetchDistance).value);
         }
-        ZVValueRelease(t_ordered[i].key);
-        ZVValueRelease(t_ordered[i].value);
+        ZVValueRelease(t_pair(i).key);
+        ZVValueRelease(t_pair(i).value);
     }
     ZVNameTableResumeShrinking();
-    if (t_own_room)
-        ZVMemoryDeallocate(t_room);
+    if (t_own_order)
+        ZVMemoryDeleteArray(t_order);
     ZVMemoryDeleteArray(t_table);
 }
 

@@ -4,13 +4,15 @@
 #include "foundation/array.h"
 #include "foundation/value_private.h"
 
-// An empty slot has a null value; a removed slot (tombstone) a null key and the all-ones value. The key's
-// hash is kept beside it, so that rebuilding the table and probing past other keys never read the names.
+// An entry is two words. The key's name sits in the low 48 bits of the first and the value in those of the
+// second (a user address on this machine takes 47), and the key's hash is kept above them, its high half in
+// the first word and its low half in the second, so that rebuilding the table and probing past other keys
+// never read the names, in 16 bytes a slot instead of 24. An empty slot has a value word of 0; a removed
+// slot (tombstone) a key word of 0 and a value word of all ones.
 struct __ZVArrayEntry
 {
-    ZVNameRef key;
-    ZVValueRef value;
-    uint32_t hash;
+    uint64_t key_word;
+    uint64_t value_word;
 };
 
 // Header flags: bits 0-5 the capacity index, bit 6 mutable, bit 7 indirect. Only a mutable array is

@@ -793,20 +793,38 @@ TEST_F(ArrayTest, LargeSparseTableIsIteratedInSlotOrderGivingEachEntryOnce)
 // Where an entry sits is what scripts see (iteration and description follow the slots): each key's slot is
 // its hash modulo the capacity, or the first free one after it. Without removals every slot from a key's
 // home to where it sits is taken, which checks the home of every key, at capacities up to a large table.
+// The slot's hash is kept beside its key and value: a value stored again under a key keeps it, so the
+// rebuilds that the keys after it bring place that key where its hash says, and it keeps the new value.
 TEST_F(ArrayTest, EveryKeySitsInTheRunOfTakenSlotsFromItsHashModuloTheCapacity)
 {
     for (uint32_t t_count : {2u, 40u, 1000u, 70000u})
     {
         SCOPED_TRACE(t_count);
         ZVArrayRef t_array = Mutable();
+        auto t_store = [&](uint32_t p_first, uint32_t p_end, ZVValueRef p_value) {
+            for (uint32_t i = p_first; i < p_end; i++)
+            {
+                // Index keys and texts alternate: the index table and the chains give the names.
+                std::string t_text = i % 2 == 0 ? std::to_string(i) : "key " + std::to_string(i);
+                ZVNameRef t_key = nullptr;
+                ASSERT_TRUE(ZVNameCreateWithNativeChars(t_text.data(), uint32_t(t_text.size()), t_key));
+                ASSERT_TRUE(ZVArrayStoreValue(t_array, false, t_key, p_value));
+                ZVValueRelease(t_key);
+            }
+        };
+        uint32_t t_half = t_count / 2;
+        t_store(0, t_half, kZVTrue);
+        t_store(0, t_half, kZVFalse);
+        uint32_t t_capacity_at_half = ZVArrayGetCapacity(t_array);
+        t_store(t_half, t_count, kZVTrue);
+        if (t_count >= 40)
+            ASSERT_GT(ZVArrayGetCapacity(t_array), t_capacity_at_half);
         for (uint32_t i = 0; i < t_count; i++)
         {
-            // Index keys and texts alternate: the index table and the chains give the names.
             std::string t_text = i % 2 == 0 ? std::to_string(i) : "key " + std::to_string(i);
-            ZVNameRef t_key = nullptr;
-            ASSERT_TRUE(ZVNameCreateWithNativeChars(t_text.data(), uint32_t(t_text.size()), t_key));
-            ASSERT_TRUE(ZVArrayStoreValue(t_array, false, t_key, kZVTrue));
-            ZVValueRelease(t_key);
+            ZVValueRef t_value = nullptr;
+            ASSERT_TRUE(ZVArrayFetchValue(t_array, false, Name(t_text.c_str()), t_value)) << t_text;
+            ASSERT_EQ(t_value, ZVValueRef(i < t_half ? kZVFalse : kZVTrue)) << t_text;
         }
         uint32_t t_capacity = ZVArrayGetCapacity(t_array);
         std::vector<bool> t_taken(t_capacity, false);
