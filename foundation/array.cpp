@@ -62,7 +62,7 @@ constexpr uint32_t kZVArrayNoSlot = UINT32_MAX;
 constexpr uint32_t kZVArrayOrderedReleaseCount = 4096;
 // How many entries ahead an ordered release fetches the names' places in the name table.
 constexpr uint32_t kZVArrayReleasePrefetchDistance = 8;
-// From this capacity (a table of 1.5 MB) a search by an index name fetches the slot of an index ahead.
+// From this capacity (a table of 1 MB) a search by an index name fetches the slot of an index ahead.
 constexpr uint32_t kZVArrayNextIndexPrefetchCapacity = 1u << 16;
 // How many indices ahead such a search fetches: one pass of a loop takes less time than a miss.
 constexpr uint32_t kZVArrayIndexPrefetchDistance = 4;
