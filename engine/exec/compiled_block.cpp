@@ -18,6 +18,7 @@
 #include "engine/exec/exec_put.h"
 #include "engine/exec/loop_pass.h"
 #include "engine/objects/deferred_actions.h"
+#include "engine/objects/engine_utilities.h"
 #include "engine/script/chunk.h"
 #include "engine/script/debugger.h"
 #include "engine/script/exec_context.h"
@@ -176,6 +177,14 @@ enum StepKind : uint8_t
     // the tree's walk works out, stored as theirs is.
     kStepElementPutNumber,
     kStepJoinedElementPutNumber,
+    // put <literal text> after <variable>: the literal's native text onto the variable's own native text, in
+    // place, as the tree's put appends it (ZVVariable::AppendNativeChars); a variable holding anything else
+    // runs the statement through its node.
+    kStepAppendText,
+    // put <arithmetic> after <variable> (first: its program, without a call), or put <variable> after
+    // <variable> when the first holds a plain number: the number's text under the numberFormat appended as
+    // the tree's put appends it (ZVEngineExecPutIntoVariable); any other value runs through the node.
+    kStepAppendNumber,
 };
 
 constexpr uint8_t kNoArray = 0xFF;
@@ -201,9 +210,12 @@ struct Step
     // variable of slot).
     ZVVarRef *element = nullptr;
     uint8_t key_slot = 0;
-    // A joined element put: the literal's text (borrowed from it).
-    const char_t *key_chars = nullptr;
-    uint32_t key_length = 0;
+    // An append of a variable's number: that variable's slot.
+    uint8_t value_slot = 0;
+    // A joined element put: the literal's text of the key; an append: the text appended (borrowed from the
+    // literal either way).
+    const char_t *literal_chars = nullptr;
+    uint32_t literal_length = 0;
     // An element step's place for its array's variable in the frame (ZVCompiledFrame::arrays), or kNoArray.
     uint8_t array = kNoArray;
 };
@@ -782,10 +794,10 @@ ZVVarRef *ElementOperand(Builder &x_builder, ZVExpression *p_operand, uint8_t &r
     return ElementReference(x_builder, t_reference, r_key_slot);
 }
 
-// The program of an element put's value into r_step when the value is arithmetic with no call in it, else
-// false with nothing kept. A call is left to the tree: a put that cannot store (the array not one yet, a key
-// that is no whole number) runs through its node after the value was worked out, which would make the call
-// again.
+// The program of an element put's or an append's value into r_step when the value is arithmetic with no call
+// in it, else false with nothing kept. A call is left to the tree: a put that cannot store (the array not one
+// yet, a key that is no whole number, a variable without its own native text) runs through its node after
+// the value was worked out, which would make the call again.
 bool CompileElementValue(Builder &x_builder, ZVExpression *p_value, Step &r_step)
 {
     if (AsArithmetic(Ungrouped(p_value)) == nullptr)
@@ -833,7 +845,7 @@ bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth,
                     ? ZVOperatorAsJoin(t_element->GetSubscript(0))
                     : nullptr;
             if (t_join != nullptr &&
-                (r_step.key_chars = ZVEngineLiteralNativeChars(t_join->GetLeft(), r_step.key_length)) != nullptr &&
+                (r_step.literal_chars = ZVEngineLiteralNativeChars(t_join->GetLeft(), r_step.literal_length)) != nullptr &&
                 WholeVariableSlot(x_builder, t_join->GetRight(), r_step.key_slot))
             {
                 if (WholeVariableSlot(x_builder, t_put->GetValue(), r_step.slot))
@@ -843,6 +855,22 @@ bool CompileStep(Builder &x_builder, ZVStatement *p_statement, uint32_t p_depth,
                 r_step.element = t_element;
                 return true;
             }
+        }
+        if (t_put->GetTarget() == kZVPutTargetAfter &&
+            (r_step.literal_chars = ZVEngineLiteralNativeChars(t_put->GetValue(), r_step.literal_length)) != nullptr &&
+            DestinationSlot(x_builder, t_put->GetDestination(), r_step.slot))
+        {
+            r_step.kind = kStepAppendText;
+            return true;
+        }
+        r_step.literal_chars = nullptr;
+        r_step.literal_length = 0;
+        if (t_put->GetTarget() == kZVPutTargetAfter && DestinationSlot(x_builder, t_put->GetDestination(), r_step.slot) &&
+            (WholeVariableSlot(x_builder, t_put->GetValue(), r_step.value_slot) ||
+             CompileElementValue(x_builder, t_put->GetValue(), r_step)))
+        {
+            r_step.kind = kStepAppendNumber;
+            return true;
         }
         // Only arithmetic gives a number to put: a literal or a variable alone puts its value as it is.
         if (t_put->GetTarget() == kZVPutTargetInto && AsArithmetic(Ungrouped(t_put->GetValue())) != nullptr &&
@@ -1507,8 +1535,8 @@ bool RunElementArithmetic(ZVExecContext &x_context, const Step &p_step, ZVCompil
 {
     ZVNameRef t_key = nullptr;
     if (!ZVEngineMakeJoinedElementKey(x_context, p_variable,
-                                      static_cast<ZVOperator *>(p_step.element->GetSubscript(0)), p_step.key_chars,
-                                      p_step.key_length, &p_key, t_key))
+                                      static_cast<ZVOperator *>(p_step.element->GetSubscript(0)), p_step.literal_chars,
+                                      p_step.literal_length, &p_key, t_key))
         return false;
     return StoreNumberUnderKey(x_context, p_step, p_variable, t_key, p_value);
 }
@@ -1606,6 +1634,54 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
                                                 t_call->GetColumn(), false, p_frame.calm);
 }
 
+// An append's text onto its variable's own native text, as the tree's put does it; false, with nothing
+// done, when the statement is the tree's to run (the variable holds anything else, memory runs short, the
+// stack is near its end: the tree then reports what it must).
+[[gnu::always_inline]] inline bool AppendToVariable(ZVExecContext &x_context, const Step &p_step, ZVVariable *p_variable)
+{
+    if (p_variable == nullptr || ZVStackIsNearlyExhausted())
+        return false;
+    Start(x_context, p_step.statement);
+    bool t_done = false;
+    return p_variable->AppendNativeChars(x_context, p_step.literal_chars, p_step.literal_length, t_done) && t_done;
+}
+
+bool RunAppend(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    return AppendToVariable(x_context, p_step, Variable(x_context, x_frame, p_step.slot));
+}
+
+// The number's text, as the tree's put after a variable makes it, appended as AppendToVariable appends.
+[[gnu::always_inline]] inline bool AppendNumberToVariable(ZVExecContext &x_context, const Step &p_step,
+                                                          ZVVariable *p_variable, double p_number)
+{
+    ZVRealText t_text;
+    if (p_variable == nullptr || ZVStackIsNearlyExhausted() ||
+        !ZVU_format_real_chars(t_text, p_number, x_context.GetNumberFormatWidth(),
+                               x_context.GetNumberFormatTrailing(), x_context.GetNumberFormatForced()))
+        return false;
+    Start(x_context, p_step.statement);
+    bool t_done = false;
+    return p_variable->AppendNativeChars(x_context, t_text.GetChars(), t_text.GetLength(), t_done) && t_done;
+}
+
+bool RunAppendNumber(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
+{
+    double t_number;
+    if (p_step.first != nullptr)
+    {
+        if (!EvalNumber(x_context, x_frame, p_step.first, t_number))
+            return false;
+    }
+    else
+    {
+        ZVVariable *t_value = Variable(x_context, x_frame, p_step.value_slot);
+        if (t_value == nullptr || !t_value->PeekPlainNumber(t_number))
+            return false;
+    }
+    return AppendNumberToVariable(x_context, p_step, Variable(x_context, x_frame, p_step.slot), t_number);
+}
+
 // Finish after a compiled step: pending actions run other code, which ends the frame's quiet mark.
 [[gnu::always_inline]] inline ZVExecStatus FinishCompiled(ZVExecContext &x_context, ZVCompiledFrame &x_frame)
 {
@@ -1657,6 +1733,14 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
         break;
     case kStepJoinedElementPutNumber:
         if (RunJoinedElementNumber(x_context, p_step, x_frame))
+            return FinishCompiled(x_context, x_frame);
+        break;
+    case kStepAppendText:
+        if (RunAppend(x_context, p_step, x_frame))
+            return FinishCompiled(x_context, x_frame);
+        break;
+    case kStepAppendNumber:
+        if (RunAppendNumber(x_context, p_step, x_frame))
             return FinishCompiled(x_context, x_frame);
         break;
     case kStepNode:
@@ -1934,6 +2018,32 @@ bool PlainInRegisters(ZVExecContext &x_context, ZVCompiledFrame &x_frame, Regist
                     : StoreOrRemoveElementHere(x_context, p_step, t_variable, t_key, t_value);
 }
 
+// RunAppend in registers: a register newer than the variable leaves the statement to the tree (which finds
+// it stored); after the append, no register keeps a number read from the variable's old text.
+bool AppendInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame, Registers &x_registers)
+{
+    ZVVariable *t_variable = Variable(x_context, x_frame, p_step.slot);
+    if (t_variable == nullptr || HoldsInRegister(x_frame, x_registers, t_variable))
+        return false;
+    if (p_step.kind == kStepAppendText)
+    {
+        if (!AppendToVariable(x_context, p_step, t_variable))
+            return false;
+    }
+    else
+    {
+        double t_number;
+        if (!(p_step.first != nullptr ? EvalInRegisters(x_context, x_frame, x_registers, p_step.first, t_number)
+                                      : PlainInRegisters(x_context, x_frame, x_registers, p_step.value_slot, t_number)) ||
+            !AppendNumberToVariable(x_context, p_step, t_variable, t_number))
+            return false;
+    }
+    for (uint32_t t_held = x_registers.held; t_held != 0; t_held &= t_held - 1)
+        if (x_frame.variables[__builtin_ctz(t_held)] == t_variable)
+            x_registers.value[__builtin_ctz(t_held)] = __builtin_nan("");
+    return true;
+}
+
 // RunArithmetic in registers: the destination holds a plain number (its register was written, or its
 // variable holds one).
 bool ArithmeticInRegisters(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame,
@@ -2094,6 +2204,15 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
             goto through_node;
         case kStepElementArithmetic:
             if (ElementArithmeticInRegisters(x_context, *t_step, x_frame, x_registers)) [[likely]]
+            {
+                if (ZVEngineGetPendingActions() != 0 || ZVEngineIsAborting()) [[unlikely]]
+                    break;
+                continue;
+            }
+            goto through_node;
+        case kStepAppendText:
+        case kStepAppendNumber:
+            if (AppendInRegisters(x_context, *t_step, x_frame, x_registers)) [[likely]]
             {
                 if (ZVEngineGetPendingActions() != 0 || ZVEngineIsAborting()) [[unlikely]]
                     break;

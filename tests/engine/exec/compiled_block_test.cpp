@@ -48,7 +48,13 @@ TEST_F(CompiledBlockTest, CompilesArithmeticComparisonsAndNestedLoopsAndLeavesTh
         {"put i * 2 into gR", 1},
         // A value that is no arithmetic goes in as it is, kind and all.
         {"put i into tX\nput 5 into tX\nput (i) into tX", 0},
-        {"put i * 2 after tX\nput length(tX) + i into tY", 0},
+        {"put length(tX) + i into tY", 0},
+        // Appends of a literal's text (a number's too, which a literal keeps as written), of arithmetic and of
+        // a variable (its number when it holds one).
+        {"put \"ab\" after tX\nput 5 after tX\nput i after tX\nput i * 2 + tY after gX", 4},
+        {"put twice(i) + 1 after tX\nput twice(i) after tX\nput i & 1 after tX\n"
+         "put \"a\" after tArray[i]\nput \"a\" before tX\nput i after char 1 of tX",
+         0},
         {"put i ^ 2 into tX\nput i wrap 3 into tX\nput i & 1 into tX", 0},
         // One element under a variable index, of a variable's value or deleted.
         {"put i into tArray[i]\nput tX into gArray[tKey]\ndelete variable tArray[tKey]", 3},
