@@ -1693,15 +1693,15 @@ bool RunAppendNumber(ZVExecContext &x_context, const Step &p_step, ZVCompiledFra
 // One statement, as ZVStatementRunOne runs it.
 [[gnu::always_inline]] inline ZVExecStatus RunStep(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
 {
+    // Whether a compiled step did the statement's work.
+    bool t_ran = false;
     switch (p_step.kind)
     {
     case kStepPut:
-        if (RunPut(x_context, p_step, x_frame))
-            return FinishCompiled(x_context, x_frame);
+        t_ran = RunPut(x_context, p_step, x_frame);
         break;
     case kStepArithmetic:
-        if (RunArithmetic(x_context, p_step, x_frame))
-            return FinishCompiled(x_context, x_frame);
+        t_ran = RunArithmetic(x_context, p_step, x_frame);
         break;
     case kStepIf:
         // A condition or branch may run other code.
@@ -1711,41 +1711,35 @@ bool RunAppendNumber(ZVExecContext &x_context, const Step &p_step, ZVCompiledFra
         x_frame.calm = 0;
         return RunRepeatWith(x_context, p_step, x_frame);
     case kStepCall:
-        if (RunCall(x_context, p_step, x_frame))
-            return FinishCompiled(x_context, x_frame);
+        t_ran = RunCall(x_context, p_step, x_frame);
         break;
     case kStepElementPut:
     case kStepElementDelete:
-        if (RunElement(x_context, p_step, x_frame))
-            return FinishCompiled(x_context, x_frame);
+        t_ran = RunElement(x_context, p_step, x_frame);
         break;
     case kStepElementArithmetic:
-        if (RunElementArithmetic(x_context, p_step, x_frame))
-            return FinishCompiled(x_context, x_frame);
+        t_ran = RunElementArithmetic(x_context, p_step, x_frame);
         break;
     case kStepJoinedElementPut:
-        if (RunJoinedElement(x_context, p_step, x_frame))
-            return FinishCompiled(x_context, x_frame);
+        t_ran = RunJoinedElement(x_context, p_step, x_frame);
         break;
     case kStepElementPutNumber:
-        if (RunElementNumber(x_context, p_step, x_frame))
-            return FinishCompiled(x_context, x_frame);
+        t_ran = RunElementNumber(x_context, p_step, x_frame);
         break;
     case kStepJoinedElementPutNumber:
-        if (RunJoinedElementNumber(x_context, p_step, x_frame))
-            return FinishCompiled(x_context, x_frame);
+        t_ran = RunJoinedElementNumber(x_context, p_step, x_frame);
         break;
     case kStepAppendText:
-        if (RunAppend(x_context, p_step, x_frame))
-            return FinishCompiled(x_context, x_frame);
+        t_ran = RunAppend(x_context, p_step, x_frame);
         break;
     case kStepAppendNumber:
-        if (RunAppendNumber(x_context, p_step, x_frame))
-            return FinishCompiled(x_context, x_frame);
+        t_ran = RunAppendNumber(x_context, p_step, x_frame);
         break;
     case kStepNode:
         break;
     }
+    if (t_ran)
+        return FinishCompiled(x_context, x_frame);
     x_frame.calm = 0;
     return ZVStatementRunOne(x_context, p_step.statement);
 }
@@ -2186,33 +2180,22 @@ ZVExecStatus RunBlockInRegisters(ZVExecContext &x_context, const ZVCompiledBlock
         ZVExecStatus t_status;
         switch (t_step->kind)
         {
+        bool t_stored;
         case kStepPut:
-            if (PutInRegisters(x_context, *t_step, x_frame, x_registers)) [[likely]]
-            {
-                if (ZVEngineGetPendingActions() != 0 || ZVEngineIsAborting()) [[unlikely]]
-                    break;
-                continue;
-            }
-            goto through_node;
+            t_stored = PutInRegisters(x_context, *t_step, x_frame, x_registers);
+            goto stored;
         case kStepArithmetic:
-            if (ArithmeticInRegisters(x_context, *t_step, x_frame, x_registers)) [[likely]]
-            {
-                if (ZVEngineGetPendingActions() != 0 || ZVEngineIsAborting()) [[unlikely]]
-                    break;
-                continue;
-            }
-            goto through_node;
+            t_stored = ArithmeticInRegisters(x_context, *t_step, x_frame, x_registers);
+            goto stored;
         case kStepElementArithmetic:
-            if (ElementArithmeticInRegisters(x_context, *t_step, x_frame, x_registers)) [[likely]]
-            {
-                if (ZVEngineGetPendingActions() != 0 || ZVEngineIsAborting()) [[unlikely]]
-                    break;
-                continue;
-            }
-            goto through_node;
+            t_stored = ElementArithmeticInRegisters(x_context, *t_step, x_frame, x_registers);
+            goto stored;
         case kStepAppendText:
         case kStepAppendNumber:
-            if (AppendInRegisters(x_context, *t_step, x_frame, x_registers)) [[likely]]
+            t_stored = AppendInRegisters(x_context, *t_step, x_frame, x_registers);
+        stored:
+            // A step that stores and runs nothing else: the next one follows unless actions wait or an abort.
+            if (t_stored) [[likely]]
             {
                 if (ZVEngineGetPendingActions() != 0 || ZVEngineIsAborting()) [[unlikely]]
                     break;
