@@ -1152,27 +1152,17 @@ static void s_array_destroy(ZVValueRef p_value)
         }
     static_assert(sizeof(ZVArrayReleasePair) <= sizeof(__ZVArrayEntry));
     ZVArrayReleasePair *t_pairs = reinterpret_cast<ZVArrayReleasePair *>(t_bytes);
+    // Room for the order behind the pairs (which every large table has; the sort in place otherwise).
     size_t t_order_offset = size_t(t_live) * sizeof(ZVArrayReleasePair);
-    uint32_t *t_order = nullptr;
-    bool t_own_order = false;
-    if (t_order_offset + size_t(t_live) * sizeof(uint32_t) <= size_t(t_capacity) * sizeof(__ZVArrayEntry))
-        t_order = reinterpret_cast<uint32_t *>(t_bytes + t_order_offset);
-    else
-    {
-        bool t_was_pending = ZVErrorIsPending();
-        t_own_order = ZVMemoryNewArray(t_live, t_order);
-        if (!t_own_order && !t_was_pending)
-            ZVErrorReset();
-    }
+    uint32_t *t_order = t_order_offset + size_t(t_live) * sizeof(uint32_t) <= size_t(t_capacity) * sizeof(__ZVArrayEntry)
+                            ? reinterpret_cast<uint32_t *>(t_bytes + t_order_offset)
+                            : nullptr;
     if (t_order == nullptr || !s_order_by_key_region(t_pairs, t_live, t_order))
     {
         // No order to be had: the pairs themselves are sorted, and released as they then stand.
         std::sort(t_pairs, t_pairs + t_live, [](const ZVArrayReleasePair &p_left, const ZVArrayReleasePair &p_right) {
             return reinterpret_cast<uintptr_t>(p_left.key) < reinterpret_cast<uintptr_t>(p_right.key);
         });
-        if (t_own_order)
-            ZVMemoryDeleteArray(t_order);
-        t_own_order = false;
         t_order = nullptr;
     }
     auto t_pair = [&](uint32_t p_place) -> const ZVArrayReleasePair & {
@@ -1197,8 +1187,6 @@ static void s_array_destroy(ZVValueRef p_value)
         ZVValueRelease(t_pair(i).value);
     }
     ZVNameTableResumeShrinking();
-    if (t_own_order)
-        ZVMemoryDeleteArray(t_order);
     ZVMemoryDeleteArray(t_table);
 }
 

@@ -1634,16 +1634,24 @@ bool Compare(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_fr
                                                 t_call->GetColumn(), false, p_frame.calm);
 }
 
-// An append's text onto its variable's own native text, as the tree's put does it; false, with nothing
-// done, when the statement is the tree's to run (the variable holds anything else, memory runs short, the
-// stack is near its end: the tree then reports what it must).
-[[gnu::always_inline]] inline bool AppendToVariable(ZVExecContext &x_context, const Step &p_step, ZVVariable *p_variable)
+// Text onto the variable's own native text, as the tree's put appends it; false, with nothing done, when
+// the statement is the tree's to run (the variable holds anything else, memory runs short, the stack is near
+// its end: the tree then reports what it must).
+[[gnu::always_inline]] inline bool AppendCharsToVariable(ZVExecContext &x_context, const Step &p_step,
+                                                         ZVVariable *p_variable, const char_t *p_chars,
+                                                         uint32_t p_length)
 {
     if (p_variable == nullptr || ZVStackIsNearlyExhausted())
         return false;
     Start(x_context, p_step.statement);
     bool t_done = false;
-    return p_variable->AppendNativeChars(x_context, p_step.literal_chars, p_step.literal_length, t_done) && t_done;
+    return p_variable->AppendNativeChars(x_context, p_chars, p_length, t_done) && t_done;
+}
+
+// An append's literal text.
+[[gnu::always_inline]] inline bool AppendToVariable(ZVExecContext &x_context, const Step &p_step, ZVVariable *p_variable)
+{
+    return AppendCharsToVariable(x_context, p_step, p_variable, p_step.literal_chars, p_step.literal_length);
 }
 
 bool RunAppend(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
@@ -1651,18 +1659,15 @@ bool RunAppend(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_
     return AppendToVariable(x_context, p_step, Variable(x_context, x_frame, p_step.slot));
 }
 
-// The number's text, as the tree's put after a variable makes it, appended as AppendToVariable appends.
+// The number's text, as the tree's put after a variable makes it.
 [[gnu::always_inline]] inline bool AppendNumberToVariable(ZVExecContext &x_context, const Step &p_step,
                                                           ZVVariable *p_variable, double p_number)
 {
     ZVRealText t_text;
-    if (p_variable == nullptr || ZVStackIsNearlyExhausted() ||
-        !ZVU_format_real_chars(t_text, p_number, x_context.GetNumberFormatWidth(),
-                               x_context.GetNumberFormatTrailing(), x_context.GetNumberFormatForced()))
-        return false;
-    Start(x_context, p_step.statement);
-    bool t_done = false;
-    return p_variable->AppendNativeChars(x_context, t_text.GetChars(), t_text.GetLength(), t_done) && t_done;
+    return p_variable != nullptr &&
+           ZVU_format_real_chars(t_text, p_number, x_context.GetNumberFormatWidth(),
+                                 x_context.GetNumberFormatTrailing(), x_context.GetNumberFormatForced()) &&
+           AppendCharsToVariable(x_context, p_step, p_variable, t_text.GetChars(), t_text.GetLength());
 }
 
 bool RunAppendNumber(ZVExecContext &x_context, const Step &p_step, ZVCompiledFrame &x_frame)
