@@ -41,22 +41,25 @@ static const ZVExecEnumTypeElement kZVControlTypeElements[] = {
 extern const ZVExecEnumTypeInfo kZVInterfaceControlTypeTypeInfo = {"Interface.ControlType", 23, kZVControlTypeElements};
 
 // Every colour a script gives goes through the screen's colour parser, so a property, the backdrop and a
-// colour function all accept the same texts. A failed parse leaves no name behind.
+// colour function all accept the same texts. The destination comes without a name, and a failed parse
+// leaves it as it came.
 static void NamedColorParse(ZVExecContext &x_context, ZVStringRef p_text, void *r_native)
 {
     ZVInterfaceNamedColor &r_color = *static_cast<ZVInterfaceNamedColor *>(r_native);
-    r_color.name = nullptr;
-    r_color.color = ZVColor{0, 0, 0};
     if (ZVStringIsEmpty(p_text))
     {
         r_color.name = ZVValueRetain(kZVEmptyString);
         return;
     }
-    if (!ZVScreen::ParseColorWithName(p_text, r_color.color, r_color.name))
+    ZVColor t_color;
+    ZVStringRef t_name = nullptr;
+    if (!ZVScreen::ParseColorWithName(p_text, t_color, t_name))
     {
-        r_color.color = ZVColor{0, 0, 0};
         x_context.Throw(kZVExecErrorBadColor);
+        return;
     }
+    r_color.color = t_color;
+    r_color.name = t_name;
 }
 
 static void NamedColorFormat(ZVExecContext &x_context, void *p_native, ZVStringRef &r_text)
