@@ -7,10 +7,10 @@
 constexpr uint32_t kZVColorNameSize = 21; // the longest name and its NUL
 struct ZVColorNameEntry
 {
-    char name[kZVColorNameSize]; // lower case, no white space
+    char name[kZVColorNameSize]; // as listed ("AliceBlue"), no white space
     uint8_t red, green, blue;
 };
 
-// Sorted by name, caselessly (all names are lower case), for binary search.
+// Sorted by name, caselessly (ASCII), for binary search.
 extern const ZVColorNameEntry kZVColorNames[];
 extern const uint32_t kZVColorNameCount;

@@ -757,8 +757,7 @@ void ZVDialogsExecAnswerColor(ZVExecContext &x_context, const ZVColor *p_initial
             return;
         }
         ZVColor t_color = t_offered;
-        if (ZVStringIsEmpty(t_line.Get()) || ZVScreen::ParseColor(t_line.Get(), t_color) ||
-            ZVScreen::LookupColorName(t_line.Get(), t_color))
+        if (ZVStringIsEmpty(t_line.Get()) || ZVScreen::ParseColor(t_line.Get(), t_color))
         {
             if (!SetChosenText(x_context, t_format(t_color)))
                 x_context.SetStatus(kZVExecStatusError);

@@ -268,8 +268,7 @@ bool ZVImageParsePalette(ZVStringRef p_text, ZVColor (&r_palette)[256], uint32_t
         ZVStringRef t_line = nullptr;
         if (!ZVStringCreateWithNativeChars(t_chars + t_start, t_end - t_start, t_line))
             return false;
-        bool t_ok = ZVScreen::ParseColor(t_line, r_palette[t_count]) ||
-                    ZVScreen::LookupColorName(t_line, r_palette[t_count]);
+        bool t_ok = ZVScreen::ParseColor(t_line, r_palette[t_count]);
         ZVValueRelease(t_line);
         if (!t_ok)
             return false;

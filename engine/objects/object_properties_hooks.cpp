@@ -4,10 +4,8 @@
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_properties.h"
+#include "engine/runtime/screen.h"
 #include "engine/script/exec_context.h"
-#include "foundation/array.h"
-#include "foundation/proper_list.h"
-#include "foundation/string_edit.h"
 
 // ---- Value types of other subsystems.
 
@@ -42,39 +40,26 @@ static const ZVExecEnumTypeElement kZVControlTypeElements[] = {
 };
 extern const ZVExecEnumTypeInfo kZVInterfaceControlTypeTypeInfo = {"Interface.ControlType", 23, kZVControlTypeElements};
 
-// The stand-in named colour knows no colour names and no palette (the screen's colour parser has them): it
-// reads "red,green,blue" with 8-bit channels.
-static bool ParseColorNumbers(ZVStringRef p_text, ZVColor &r_color)
-{
-    ZVAutoRelease<ZVProperListRef> t_parts;
-    if (!ZVStringSplitByDelimiter(p_text, ZVSTR(","), kZVStringOptionExact, t_parts.Out()) ||
-        ZVProperListGetLength(t_parts) != 3)
-        return false;
-    uint16_t t_channels[3];
-    for (uint32_t i = 0; i < 3; i++)
-    {
-        int32_t t_value;
-        ZVValueRef t_part = ZVProperListFetchElementAtIndex(t_parts, i);
-        if (!ZVU_string_to_int32(static_cast<ZVStringRef>(t_part), t_value) || t_value < 0 || t_value > 255)
-            return false;
-        t_channels[i] = uint16_t(t_value * 257);
-    }
-    r_color = ZVColor{t_channels[0], t_channels[1], t_channels[2]};
-    return true;
-}
-
+// Every colour a script gives goes through the screen's colour parser, so a property, the backdrop and a
+// colour function all accept the same texts. The destination comes without a name, and a failed parse
+// leaves it as it came.
 static void NamedColorParse(ZVExecContext &x_context, ZVStringRef p_text, void *r_native)
 {
     ZVInterfaceNamedColor &r_color = *static_cast<ZVInterfaceNamedColor *>(r_native);
-    r_color.name = nullptr;
-    r_color.color = ZVColor{0, 0, 0};
     if (ZVStringIsEmpty(p_text))
     {
         r_color.name = ZVValueRetain(kZVEmptyString);
         return;
     }
-    if (!ParseColorNumbers(p_text, r_color.color))
+    ZVColor t_color;
+    ZVStringRef t_name = nullptr;
+    if (!ZVScreen::ParseColorWithName(p_text, t_color, t_name))
+    {
         x_context.Throw(kZVExecErrorBadColor);
+        return;
+    }
+    r_color.color = t_color;
+    r_color.name = t_name;
 }
 
 static void NamedColorFormat(ZVExecContext &x_context, void *p_native, ZVStringRef &r_text)

@@ -909,6 +909,17 @@ static ZVColor ParsePaletteEntry(int32_t p_entry)
 
 bool ZVScreen::ParseColor(ZVStringRef p_text, ZVColor &r_color)
 {
+    ZVStringRef t_name = nullptr;
+    if (!ParseColorWithName(p_text, r_color, t_name))
+        return false;
+    if (t_name != nullptr)
+        ZVValueRelease(t_name);
+    return true;
+}
+
+bool ZVScreen::ParseColorWithName(ZVStringRef p_text, ZVColor &r_color, ZVStringRef &r_name)
+{
+    r_name = nullptr;
     uint32_t t_length;
     const char_t *t_chars = ZVStringGetNativeCharPtrAndLength(p_text, t_length);
     if (t_chars == nullptr)
@@ -937,7 +948,12 @@ bool ZVScreen::ParseColor(ZVStringRef p_text, ZVColor &r_color)
     }
     if (t_read != 0)
         return false;
-    return LookupColorName(p_text, r_color);
+    // A name keeps the text as it was written ("Alice Blue", "#F80"): that is what the colour reads back as.
+    ZVColor t_color;
+    if (!LookupColorName(p_text, t_color) || !ZVStringCopy(p_text, r_name))
+        return false;
+    r_color = t_color;
+    return true;
 }
 
 static int32_t HexDigit(char_t c)
@@ -951,19 +967,38 @@ static int32_t HexDigit(char_t c)
     return -1;
 }
 
-// A colour name without white space, in lower case, looked up in the sorted table; false when unknown.
+// Compares as the table is sorted: byte by byte, ASCII letters in lower case.
+static int CompareCaseless(const char *p_left, const char *p_right)
+{
+    for (;; p_left++, p_right++)
+    {
+        int t_left = std::tolower(static_cast<unsigned char>(*p_left));
+        int t_right = std::tolower(static_cast<unsigned char>(*p_right));
+        if (t_left != t_right || t_left == 0)
+            return t_left - t_right;
+    }
+}
+
+// A colour name, white space ignored, looked up caselessly in the sorted table; false when unknown.
 static bool LookupNamedColor(const char_t *p_chars, uint32_t p_length, ZVColor &r_color)
 {
-    std::string t_key;
+    // No row is longer than the key buffer, so a longer name (white space aside) is unknown.
+    char t_key[kZVColorNameSize];
+    uint32_t t_key_length = 0;
     for (uint32_t i = 0; i < p_length; i++)
-        if (!std::isspace(static_cast<unsigned char>(p_chars[i])))
-            t_key.push_back(char(std::tolower(static_cast<unsigned char>(p_chars[i]))));
+    {
+        if (std::isspace(static_cast<unsigned char>(p_chars[i])))
+            continue;
+        if (t_key_length + 1 == kZVColorNameSize)
+            return false;
+        t_key[t_key_length++] = char(std::tolower(static_cast<unsigned char>(p_chars[i])));
+    }
+    t_key[t_key_length] = '\0';
     const ZVColorNameEntry *t_end = kZVColorNames + kZVColorNameCount;
     const ZVColorNameEntry *t_found = std::lower_bound(
-        kZVColorNames, t_end, t_key, [](const ZVColorNameEntry &p_entry, const std::string &p_key) {
-            return std::strcmp(p_entry.name, p_key.c_str()) < 0;
-        });
-    if (t_found == t_end || t_key != t_found->name)
+        kZVColorNames, t_end, t_key,
+        [](const ZVColorNameEntry &p_entry, const char *p_key) { return CompareCaseless(p_entry.name, p_key) < 0; });
+    if (t_found == t_end || CompareCaseless(t_found->name, t_key) != 0)
         return false;
     r_color = ZVColor{uint16_t(t_found->red * 257), uint16_t(t_found->green * 257), uint16_t(t_found->blue * 257)};
     return true;

@@ -169,8 +169,11 @@ class ZVScreen
 
     // ---- Colours.
 
-    // Three integers (8-bit channels, widened by 257), one integer picking a palette entry, or a colour
-    // written "#rgb" to "#rrrrggggbbbb". False for anything else; no error is recorded.
+    // Three integers (8-bit channels, widened by 257; beyond 0-255 held at the nearer end), one integer
+    // picking a palette entry (clamped to 1-256), or what LookupColorName knows. False for anything else; no
+    // error is recorded. r_name is the text itself when it was a name or "#" form, null when it was numbers
+    // (the caller owns it).
+    static bool ParseColorWithName(ZVStringRef p_text, ZVColor &r_color, ZVStringRef &r_name);
     static bool ParseColor(ZVStringRef p_text, ZVColor &r_color);
     // "#" with 1 to 4 hexadecimal digits per channel, or a colour name (case and white space ignored).
     static bool LookupColorName(ZVStringRef p_text, ZVColor &r_color);

@@ -1,6 +1,11 @@
 // The plain screen: colour parsing, the pending-message queue and waiting.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <sstream>
+#include <string>
+
 #include "engine/objects/deferred_actions.h"
 #include "engine/objects/engine_globals.h"
 #include "foundation/name.h"
@@ -35,11 +40,13 @@ TEST(ScreenColorTest, ColoursParseFromNumbersPaletteEntriesAndHexadecimal)
         {"#ggg", false, {}},
         {"5 apples", false, {}},
         {"red", true, {65535, 0, 0}},
-        {"Light Steel Blue", true, {0xb0b0, 0xc4c4, 0xdede}},
-        {"aliceblue", true, {0xf0f0, 0xf8f8, 0xffff}},
-        {"yellowgreen", true, {0x9a9a, 0xcdcd, 0x3232}},
-        {"gray50", true, {0x7f7f, 0x7f7f, 0x7f7f}},
+        {"Alice Blue", true, {239 * 257, 247 * 257, 65535}},
+        {"aliceblue", true, {239 * 257, 247 * 257, 65535}},
+        {"  YELLOW green ", true, {154 * 257, 205 * 257, 50 * 257}},
+        {"gray50", true, {128 * 257, 128 * 257, 128 * 257}},
         {"notacolour", false, {}},
+        {"grey", false, {}},
+        {"lightgoldenrodyellowish", false, {}},
     };
     for (const auto &t_case : kCases)
     {
@@ -53,27 +60,91 @@ TEST(ScreenColorTest, ColoursParseFromNumbersPaletteEntriesAndHexadecimal)
     }
 }
 
-TEST(ScreenTest, ColorNamesAreSortedOneLineEachAndAllParse)
+// A name or "#" form comes back as the text it was written as; numbers give no name.
+TEST(ScreenColorTest, ANameComesBackAsWrittenAndNumbersGiveNone)
+{
+    const struct
+    {
+        const char *text;
+        const char *name;
+    } kCases[] = {{"Alice Blue", "Alice Blue"}, {"#F80", "#F80"}, {"10,20,30", nullptr}, {"12", nullptr}};
+    for (const auto &t_case : kCases)
+    {
+        ZVColor t_color;
+        ZVStringRef t_name = nullptr;
+        ASSERT_TRUE(ZVScreen::ParseColorWithName(ZVSTR(t_case.text), t_color, t_name)) << t_case.text;
+        if (t_case.name == nullptr)
+            EXPECT_EQ(t_name, nullptr) << t_case.text;
+        else
+        {
+            ASSERT_NE(t_name, nullptr) << t_case.text;
+            EXPECT_STREQ(ZVStringGetCString(t_name), t_case.name);
+            ZVValueRelease(t_name);
+        }
+    }
+    ZVColor t_color{1, 2, 3};
+    ZVStringRef t_name = nullptr;
+    EXPECT_FALSE(ZVScreen::ParseColorWithName(ZVSTR("notacolour"), t_color, t_name));
+    EXPECT_EQ(t_name, nullptr);
+    EXPECT_EQ(t_color.red, 1);
+}
+
+static std::string Lower(std::string p_text)
+{
+    for (char &c : p_text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return p_text;
+}
+
+// The colour-name list walks the whole table: 552 names, strictly in caseless order, each found again with
+// the value the table holds; the rows whose values the engine fixes hold exactly those.
+TEST(ScreenTest, TheColorNameTableIsSortedCompleteAndHoldsItsFixedValues)
 {
     ZVAutoRelease<ZVStringRef> t_names;
     ASSERT_TRUE(ZVScreen::GetColorNames(t_names.Out()));
-    std::string t_text = ZVStringGetCString(t_names.Get());
+    std::stringstream t_lines(ZVStringGetCString(t_names.Get()));
+    std::map<std::string, ZVColor> t_table;
     std::string t_previous;
-    size_t t_start = 0, t_count = 0;
-    while (t_start <= t_text.size())
+    for (std::string t_name; std::getline(t_lines, t_name);)
     {
-        size_t t_end = t_text.find('\n', t_start);
-        if (t_end == std::string::npos)
-            t_end = t_text.size();
-        std::string t_name = t_text.substr(t_start, t_end - t_start);
-        ASSERT_LT(t_previous, t_name) << "table out of order at " << t_name;
+        ASSERT_LT(Lower(t_previous), Lower(t_name)) << "table out of order at " << t_name;
         ZVColor t_color;
         ASSERT_TRUE(ZVScreen::LookupColorName(ZVSTR(t_name.c_str()), t_color)) << t_name;
+        ASSERT_TRUE(t_color.red % 257 == 0 && t_color.green % 257 == 0 && t_color.blue % 257 == 0) << t_name;
+        t_table[t_name] = t_color;
         t_previous = t_name;
-        t_count++;
-        t_start = t_end + 1;
     }
-    EXPECT_GT(t_count, 500u);
+    EXPECT_EQ(t_table.size(), 552u);
+    const struct
+    {
+        const char *name;
+        uint8_t red, green, blue;
+    } kFixed[] = {
+        {"AliceBlue", 239, 247, 255}, {"AntiqueWhite", 249, 232, 210}, {"Black", 0, 0, 0},
+        {"White", 255, 255, 255},     {"Red", 255, 0, 0},              {"Green", 0, 255, 0},
+        {"Blue", 0, 0, 255},          {"Navy", 0, 0, 128},             {"Gray", 190, 190, 190},
+        {"Gray0", 0, 0, 0},           {"Gray50", 128, 128, 128},       {"Gray100", 255, 255, 255},
+        {"DarkGray", 169, 169, 169},  {"LightGray", 160, 159, 157},    {"Gold", 212, 160, 23},
+        {"Orange", 248, 122, 23},     {"Purple", 142, 53, 239},        {"Maroon", 129, 5, 65},
+        {"Transparent", 21, 5, 23},   {"Brown", 152, 5, 23},           {"Chocolate", 200, 90, 23},
+        {"Coral", 247, 101, 65},      {"Aquamarine", 67, 183, 186},    {"Magenta", 244, 62, 255},
+        {"Violet", 141, 56, 201},     {"Blue1", 21, 53, 255},          {"Red1", 246, 34, 23},
+        {"Green1", 95, 251, 23},      {"Gray1", 3, 3, 3},              {"Gray99", 252, 252, 252},
+        {"Cyan", 0, 255, 255},        {"Yellow", 255, 255, 0},         {"YellowGreen", 154, 205, 50},
+    };
+    for (const auto &t_row : kFixed)
+    {
+        auto t_found = t_table.find(t_row.name);
+        ASSERT_NE(t_found, t_table.end()) << t_row.name;
+        EXPECT_EQ(t_found->second.red, t_row.red * 257) << t_row.name;
+        EXPECT_EQ(t_found->second.green, t_row.green * 257) << t_row.name;
+        EXPECT_EQ(t_found->second.blue, t_row.blue * 257) << t_row.name;
+    }
+    // Every step of the grey ramp is there, and so are the four shades of a name that has them.
+    for (int i = 0; i <= 100; i++)
+        EXPECT_EQ(t_table.count("Gray" + std::to_string(i)), 1u) << i;
+    for (const char *t_name : {"Aquamarine4", "LightGoldenrod1", "VioletRed3", "Yellow2"})
+        EXPECT_EQ(t_table.count(t_name), 1u) << t_name;
 }
 
 TEST(ScreenTest, ThePlainScreenHasNoFeaturesPrinterOrLook)
