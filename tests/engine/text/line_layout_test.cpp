@@ -167,23 +167,73 @@ TEST_F(LineLayoutTest, WrapsAtSpacesKeepingThemOnTheLineTheyFollow)
     EXPECT_EQ(t_lines[1].text, "bbbb");
 }
 
-TEST_F(LineLayoutTest, CutsAWordWiderThanTheLineAndBreaksBetweenIdeographs)
+TEST_F(LineLayoutTest, AWordWiderThanTheLineStaysWholeAndBreaksBetweenIdeographs)
 {
-    std::vector<Line> t_lines = Layout("abcdefghij", 25);
-    ASSERT_EQ(t_lines.size(), 3u);
-    EXPECT_EQ(t_lines[0].text, "abcd");
-    EXPECT_EQ(t_lines[1].text, "efgh");
-    EXPECT_EQ(t_lines[2].text, "ij");
-    // Less than one character of room still takes one character a line.
-    EXPECT_EQ(Layout("abc", 1).size(), 3u);
-    // A base letter and its combining mark stay together.
-    t_lines = Layout("ae\xCC\x81" "bc", 12);
-    ASSERT_EQ(t_lines.size(), 2u);
-    EXPECT_EQ(t_lines[0].text, "ae\xCC\x81");
+    struct Case
+    {
+        const char *text;
+        int32_t width;
+        std::vector<std::string> lines;
+    };
+    const Case t_cases[] = {
+        {"abcdefghij", 25, {"abcdefghij"}},
+        // The word overflows its line; the next word starts a new one.
+        {"abcdefghij kl", 25, {"abcdefghij ", "kl"}},
+        {"ab cdefghijklm no", 30, {"ab ", "cdefghijklm ", "no"}},
+        // Less than one character of room: still one line.
+        {"abc", 1, {"abc"}},
+        // After a tab the word moves to the next line and overflows there, whole.
+        {"ab\tcdefghijklmnop", 80, {"ab\t", "cdefghijklmnop"}},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        std::vector<Line> t_lines = Layout(t_case.text, t_case.width);
+        std::vector<std::string> t_texts;
+        for (const Line &t_line : t_lines)
+            t_texts.push_back(t_line.text);
+        EXPECT_EQ(t_texts, t_case.lines) << t_case.text;
+    }
+    // The overflowing line is as wide as its text.
+    EXPECT_FLOAT_EQ(Layout("abcdefghij", 25)[0].width, 60);
     // Ideographs break anywhere, but not before a full stop.
-    t_lines = Layout("\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE3\x80\x82", 20);
+    std::vector<Line> t_lines = Layout("\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE3\x80\x82", 20);
     ASSERT_EQ(t_lines.size(), 2u);
     EXPECT_EQ(t_lines[0].text, "\xE4\xB8\xAD\xE6\x96\x87");
+}
+
+// The fixed metrics, counting the code units the layout has measured.
+uint64_t s_measured = 0;
+float CountingMeasure(void *p_font, const unichar_t *p_chars, uint32_t p_count, const float *p_transform)
+{
+    s_measured += p_count;
+    return fixed_fonts::Measure(p_font, p_chars, p_count, p_transform);
+}
+
+TEST(LineLayoutWorkTest, WrappingOneLongWordMeasuresEachCharacterAFewTimes)
+{
+    ZVFontProvider t_counting = fixed_fonts::kProvider;
+    t_counting.measure = CountingMeasure;
+    ZVSeamScope<ZVFontProvider> t_scope{g_zv_font_provider, t_counting};
+    ZVFont *t_font = nullptr;
+    ASSERT_TRUE(ZVFontCreate(ZVNAME("Fixed Test Sans"), 0, 10, t_font));
+    auto t_measure = [&](uint32_t p_length) {
+        ZVParagraph t_paragraph;
+        ZVAutoRelease<ZVStringRef> t_text(Str((std::string(p_length, 'x') + " tail").c_str()));
+        EXPECT_TRUE(t_paragraph.SetText(t_text.Get()));
+        t_paragraph.Open(t_font);
+        s_measured = 0;
+        ZVParagraphLayout(&t_paragraph, 100);
+        uint64_t t_count = s_measured;
+        // The word is one line, the tail another.
+        EXPECT_EQ(t_paragraph.GetLines()->NextLine()->first, int32_t(p_length) + 1);
+        t_paragraph.Close();
+        return t_count;
+    };
+    uint64_t t_short = t_measure(8192), t_long = t_measure(16384);
+    // Linear: twice the word, at most twice the work (and a few passes over it in all).
+    EXPECT_LE(t_short, 4u * 8192);
+    EXPECT_LE(t_long, 2 * t_short + 64);
+    ZVFontRelease(t_font);
 }
 
 TEST_F(LineLayoutTest, TabsPlaceSegmentsAtStopsAndVerticalTabEndsALine)
