@@ -169,7 +169,12 @@ class ParagraphText
 
     const unichar_t *Chars() const { return m_chars; }
     int32_t Length() const { return m_chars != nullptr ? m_length : 0; }
-    uint32_t At(int32_t p_index) const { return m_chars[p_index]; }
+    uint32_t At(int32_t p_index) const
+    {
+        m_reads++;
+        return m_chars[p_index];
+    }
+    uint64_t Reads() const { return m_reads; }
 
     float Measure(int32_t p_first, int32_t p_after)
     {
@@ -236,6 +241,7 @@ class ParagraphText
     std::vector<unichar_t> m_buffer;
     std::vector<RunSpan> m_runs;
     size_t m_cursor = 0;
+    mutable uint64_t m_reads = 0;
 };
 
 int32_t TabStopFor(const uint16_t *p_stops, uint16_t p_count, bool p_cells, uint32_t p_segment, int32_t p_x)
@@ -325,6 +331,7 @@ class LineBuilder
     }
 
     ZVLine *Build();
+    uint64_t Reads() const { return m_text.Reads(); }
 
   private:
     void BeginLine(int32_t p_at);
@@ -523,6 +530,8 @@ ZVLine *LineBuilder::Build()
     int32_t t_length = m_text.Length();
     BeginLine(0);
     int32_t t_pos = 0;
+    // The end of the stretch being placed (the next tab, line separator or the end of the text).
+    int32_t t_stop = -1;
     while (t_pos < t_length && m_line != nullptr && m_segment != nullptr)
     {
         uint32_t t_char = m_text.At(t_pos);
@@ -555,9 +564,13 @@ ZVLine *LineBuilder::Build()
         }
         // The text up to the next tab, line separator or the end: placed whole when it fits, else fitted
         // run by run (ZVBlock::FitWidth) and broken after the last piece that fits.
-        int32_t t_stop = t_pos;
-        while (t_stop < t_length && m_text.At(t_stop) != '\t' && m_text.At(t_stop) != 0x0B)
-            t_stop++;
+        // Found once per stretch, not once per line: a long stretch makes many lines.
+        if (t_stop < t_pos)
+        {
+            t_stop = t_pos;
+            while (t_stop < t_length && m_text.At(t_stop) != '\t' && m_text.At(t_stop) != 0x0B)
+                t_stop++;
+        }
         float t_room = float(Available()) - LineX();
         int32_t t_candidate = -1;
         bool t_overflow = false;
@@ -653,6 +666,8 @@ ZVLine *LineBuilder::Build()
     return m_lines;
 }
 
+uint64_t s_layout_reads = 0;
+
 void DeleteLines(ZVLine *p_lines)
 {
     while (p_lines != nullptr)
@@ -679,6 +694,12 @@ void ZVParagraphLayout(ZVParagraph *p_paragraph, int32_t p_layout_width)
     LineBuilder t_builder(p_paragraph, p_layout_width);
     p_paragraph->SetLines(t_builder.Build());
     p_paragraph->SetNeedsLayout(false);
+    s_layout_reads += t_builder.Reads();
+}
+
+uint64_t ZVLineLayoutGetReadCount()
+{
+    return s_layout_reads;
 }
 
 int32_t ZVParagraphGetHeight(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_fixed)

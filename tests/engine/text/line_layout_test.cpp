@@ -201,6 +201,8 @@ TEST_F(LineLayoutTest, AWordWiderThanTheLineStaysWholeAndBreaksBetweenIdeographs
     EXPECT_EQ(t_lines[0].text, "\xE4\xB8\xAD\xE6\x96\x87");
 }
 
+namespace
+{
 // The fixed metrics, counting the code units the layout has measured.
 uint64_t s_measured = 0;
 float CountingMeasure(void *p_font, const unichar_t *p_chars, uint32_t p_count, const float *p_transform)
@@ -208,31 +210,70 @@ float CountingMeasure(void *p_font, const unichar_t *p_chars, uint32_t p_count, 
     s_measured += p_count;
     return fixed_fonts::Measure(p_font, p_chars, p_count, p_transform);
 }
+} // namespace
 
-TEST(LineLayoutWorkTest, WrappingOneLongWordMeasuresEachCharacterAFewTimes)
+// Layout's work grows with the text, not with its square: a word without break opportunities, which makes
+// one overflowing line, and many words, which make many lines, each measured and read a few times a
+// character whatever their length.
+TEST(LineLayoutWorkTest, WrappingMeasuresAndReadsEachCharacterAFewTimes)
 {
     ZVFontProvider t_counting = fixed_fonts::kProvider;
     t_counting.measure = CountingMeasure;
     ZVSeamScope<ZVFontProvider> t_scope{g_zv_font_provider, t_counting};
     ZVFont *t_font = nullptr;
     ASSERT_TRUE(ZVFontCreate(ZVNAME("Fixed Test Sans"), 0, 10, t_font));
-    auto t_measure = [&](uint32_t p_length) {
+    struct Work
+    {
+        uint64_t measured;
+        uint64_t read;
+        uint32_t lines;
+    };
+    auto t_lay = [&](const std::string &p_text) {
         ZVParagraph t_paragraph;
-        ZVAutoRelease<ZVStringRef> t_text(Str((std::string(p_length, 'x') + " tail").c_str()));
+        ZVAutoRelease<ZVStringRef> t_text(Str(p_text.c_str()));
         EXPECT_TRUE(t_paragraph.SetText(t_text.Get()));
         t_paragraph.Open(t_font);
         s_measured = 0;
+        uint64_t t_read = ZVLineLayoutGetReadCount();
         ZVParagraphLayout(&t_paragraph, 100);
-        uint64_t t_count = s_measured;
-        // The word is one line, the tail another.
-        EXPECT_EQ(t_paragraph.GetLines()->NextLine()->first, int32_t(p_length) + 1);
+        Work t_work{s_measured, ZVLineLayoutGetReadCount() - t_read, 0};
+        ZVLine *t_line = t_paragraph.GetLines();
+        do
+        {
+            t_work.lines++;
+            t_line = t_line->NextLine();
+        } while (t_line != t_paragraph.GetLines());
         t_paragraph.Close();
-        return t_count;
+        return t_work;
     };
-    uint64_t t_short = t_measure(8192), t_long = t_measure(16384);
-    // Linear: twice the word, at most twice the work (and a few passes over it in all).
-    EXPECT_LE(t_short, 4u * 8192);
-    EXPECT_LE(t_long, 2 * t_short + 64);
+    std::string t_words;
+    for (int i = 0; i < 3200; i++)
+        t_words += "word ";
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        // The lines made of the shorter text.
+        uint32_t lines;
+    };
+    const Case t_cases[] = {
+        // The word is one line, the tail another.
+        {"one word", std::string(16384, 'x') + " tail", 2},
+        // Four words and their spaces a line: 20 characters of 5 pixels.
+        {"words", t_words, 400},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        uint32_t t_half = uint32_t(t_case.text.size() / 2);
+        Work t_short = t_lay(t_case.text.substr(t_case.text.size() - t_half));
+        Work t_long = t_lay(t_case.text);
+        EXPECT_EQ(t_short.lines, t_case.lines) << t_case.name;
+        EXPECT_LE(t_short.measured, 4u * t_half) << t_case.name;
+        EXPECT_LE(t_short.read, 8u * t_half) << t_case.name;
+        // Twice the text, at most twice the work.
+        EXPECT_LE(t_long.measured, 2 * t_short.measured + 64) << t_case.name;
+        EXPECT_LE(t_long.read, 2 * t_short.read + 64) << t_case.name;
+    }
     ZVFontRelease(t_font);
 }
 
