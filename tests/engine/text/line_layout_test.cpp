@@ -201,25 +201,12 @@ TEST_F(LineLayoutTest, AWordWiderThanTheLineStaysWholeAndBreaksBetweenIdeographs
     EXPECT_EQ(t_lines[0].text, "\xE4\xB8\xAD\xE6\x96\x87");
 }
 
-namespace
-{
-// The fixed metrics, counting the code units the layout has measured.
-uint64_t s_measured = 0;
-float CountingMeasure(void *p_font, const unichar_t *p_chars, uint32_t p_count, const float *p_transform)
-{
-    s_measured += p_count;
-    return fixed_fonts::Measure(p_font, p_chars, p_count, p_transform);
-}
-} // namespace
-
 // Layout's work grows with the text, not with its square: a word without break opportunities, which makes
 // one overflowing line, and many words, which make many lines, each measured and read a few times a
 // character whatever their length.
 TEST(LineLayoutWorkTest, WrappingMeasuresAndReadsEachCharacterAFewTimes)
 {
-    ZVFontProvider t_counting = fixed_fonts::kProvider;
-    t_counting.measure = CountingMeasure;
-    ZVSeamScope<ZVFontProvider> t_scope{g_zv_font_provider, t_counting};
+    ZVSeamScope<ZVFontProvider> t_scope{g_zv_font_provider, fixed_fonts::kCountingProvider};
     ZVFont *t_font = nullptr;
     ASSERT_TRUE(ZVFontCreate(ZVNAME("Fixed Test Sans"), 0, 10, t_font));
     struct Work
@@ -233,10 +220,10 @@ TEST(LineLayoutWorkTest, WrappingMeasuresAndReadsEachCharacterAFewTimes)
         ZVAutoRelease<ZVStringRef> t_text(Str(p_text.c_str()));
         EXPECT_TRUE(t_paragraph.SetText(t_text.Get()));
         t_paragraph.Open(t_font);
-        s_measured = 0;
+        fixed_fonts::g_measured_units = 0;
         uint64_t t_read = ZVLineLayoutGetReadCount();
         ZVParagraphLayout(&t_paragraph, 100);
-        Work t_work{s_measured, ZVLineLayoutGetReadCount() - t_read, 0};
+        Work t_work{fixed_fonts::g_measured_units, ZVLineLayoutGetReadCount() - t_read, 0};
         ZVLine *t_line = t_paragraph.GetLines();
         do
         {
