@@ -666,6 +666,7 @@ ZVLine *LineBuilder::Build()
     return m_lines;
 }
 
+// Code units read, summed over every layout.
 uint64_t s_layout_reads = 0;
 
 void DeleteLines(ZVLine *p_lines)
