@@ -410,26 +410,99 @@ static inline bool s_is_own_immutable_copy(ZVValueRef p_value)
            t_code == kZVValueTypeCodeNull;
 }
 
+// Whether a value is a nested array whose values must be made immutable before its own copy can be had.
+static bool s_needs_walk(ZVValueRef p_value)
+{
+    if (!s_is_array(p_value))
+        return false;
+    const __ZVArray *t_array = static_cast<const __ZVArray *>(p_value);
+    return s_is_mutable(t_array) && !s_is_indirect(t_array) && (t_array->flags & kZVArrayFlagValuesImmutable) == 0;
+}
+
+// The levels a walk over nested arrays has entered, kept on the heap: arrays nest to any depth (a script
+// makes one 100,000 deep in a loop), and a call per level would run out of machine stack.
+template <typename Frame> class ZVArrayWalkStack
+{
+  public:
+    ZVArrayWalkStack() = default;
+    ZVArrayWalkStack(const ZVArrayWalkStack &) = delete;
+    ZVArrayWalkStack &operator=(const ZVArrayWalkStack &) = delete;
+    ~ZVArrayWalkStack() { ZVMemoryDeallocate(m_frames); }
+
+    // False, with the out-of-memory error thrown, when the stack cannot grow.
+    bool Push(const Frame &p_frame)
+    {
+        if (m_count == m_capacity)
+        {
+            uint32_t t_capacity = m_capacity == 0 ? 16 : m_capacity * 2;
+            Frame *t_grown = nullptr;
+            if (!ZVMemoryReallocate(m_frames, size_t(t_capacity) * sizeof(Frame), t_grown))
+                return false;
+            m_frames = t_grown;
+            m_capacity = t_capacity;
+        }
+        m_frames[m_count++] = p_frame;
+        return true;
+    }
+    Frame &Top() { return m_frames[m_count - 1]; }
+    void Pop() { m_count--; }
+    bool IsEmpty() const { return m_count == 0; }
+
+  private:
+    Frame *m_frames = nullptr;
+    uint32_t m_count = 0;
+    uint32_t m_capacity = 0;
+};
+
 // Before a mutable array's contents are shared, its values become immutable, so that nothing reachable
 // from an immutable array can change. An array known to hold only immutable values is not walked: in a
 // large one each value read is a cache miss, and `the number of elements` or `repeat for each` shares it.
+// A nested mutable array needs its own values made immutable before its copy is made: the walk enters it
+// as a level of its own and comes back to the same entry, whose copy then has nothing left to walk.
 static bool s_make_values_immutable(__ZVArray *p_array)
 {
     if ((p_array->flags & kZVArrayFlagValuesImmutable) != 0)
         return true;
-    uint32_t t_capacity = s_capacity(p_array);
-    for (uint32_t i = 0; i < t_capacity; i++)
+    struct Frame
     {
-        s_prefetch_entry_ahead(p_array->table, t_capacity, i, false);
-        __ZVArrayEntry &t_entry = p_array->table[i];
-        if (!s_is_live(t_entry))
+        __ZVArray *array;
+        uint32_t slot;
+    };
+    ZVArrayWalkStack<Frame> t_stack;
+    if (!t_stack.Push(Frame{p_array, 0}))
+        return false;
+    while (!t_stack.IsEmpty())
+    {
+        Frame &t_frame = t_stack.Top();
+        __ZVArray *t_array = t_frame.array;
+        uint32_t t_capacity = s_capacity(t_array);
+        if (t_frame.slot >= t_capacity)
+        {
+            t_array->flags |= kZVArrayFlagValuesImmutable;
+            t_stack.Pop();
             continue;
+        }
+        uint32_t i = t_frame.slot;
+        s_prefetch_entry_ahead(t_array->table, t_capacity, i, false);
+        __ZVArrayEntry &t_entry = t_array->table[i];
+        if (!s_is_live(t_entry))
+        {
+            t_frame.slot++;
+            continue;
+        }
+        ZVValueRef t_value = s_entry_value(t_entry);
+        if (s_needs_walk(t_value))
+        {
+            if (!t_stack.Push(Frame{static_cast<__ZVArray *>(t_value), 0}))
+                return false;
+            continue;
+        }
         ZVValueRef t_copy;
-        if (!ZVValueCopyAndRelease(s_entry_value(t_entry), t_copy))
+        if (!ZVValueCopyAndRelease(t_value, t_copy))
             return false;
         s_entry_set_value(t_entry, t_copy);
+        t_frame.slot++;
     }
-    p_array->flags |= kZVArrayFlagValuesImmutable;
     return true;
 }
 
@@ -1001,25 +1074,93 @@ bool ZVArrayConvertToProperList(ZVArrayRef p_array, ZVProperListRef &r_list)
 
 ////////////////////////////////////////////////////////////////////////////////
 
+// The slot of the first live entry at or after p_slot, or the capacity.
+static uint32_t s_next_live(const __ZVArray *p_contents, uint32_t p_slot)
+{
+    uint32_t t_capacity = s_capacity(p_contents);
+    while (p_slot < t_capacity && !s_is_live(p_contents->table[p_slot]))
+        p_slot++;
+    return p_slot;
+}
+
+// Two nested arrays before their entries are compared, in the order of the value layer's equality: settled
+// (r_equal says how) when they are one instance, when both are unique (equal ones are one instance), when
+// they share one table, or when their counts differ.
+static bool s_settle_pair(ZVArrayRef p_left, ZVArrayRef p_right, bool &r_equal)
+{
+    if (p_left == p_right)
+        r_equal = true;
+    else if (ZVValueIsUnique(p_left) && ZVValueIsUnique(p_right))
+        r_equal = false;
+    else if (s_contents(p_left) == s_contents(p_right))
+        r_equal = true;
+    else if (s_contents(p_left)->count != s_contents(p_right)->count)
+        r_equal = false;
+    else
+        return false;
+    return true;
+}
+
 bool ZVArrayIsEqualTo(ZVArrayRef p_left, ZVArrayRef p_right)
 {
-    const __ZVArray *t_left = s_contents(p_left);
-    const __ZVArray *t_right = s_contents(p_right);
-    if (t_left == t_right)
+    // The top-level pair is compared whatever their uniqueness: the value layer has decided that already.
+    if (s_contents(p_left) == s_contents(p_right))
         return true;
-    if (t_left->count != t_right->count)
+    if (s_contents(p_left)->count != s_contents(p_right)->count)
         return false;
 
-    uint32_t t_capacity = s_capacity(t_left);
-    for (uint32_t i = 0; i < t_capacity; i++)
+    // Nested arrays are entered in place of a call: each level is a frame holding the next slot of the left.
+    struct Frame
     {
-        const __ZVArrayEntry &t_entry = t_left->table[i];
-        if (!s_is_live(t_entry))
+        const __ZVArray *left;
+        const __ZVArray *right;
+        uint32_t slot;
+    };
+    ZVArrayWalkStack<Frame> t_stack;
+    bool t_was_pending = ZVErrorIsPending();
+    if (!t_stack.Push(Frame{s_contents(p_left), s_contents(p_right), 0}))
+    {
+        if (!t_was_pending)
+            ZVErrorReset();
+        return false;
+    }
+    while (!t_stack.IsEmpty())
+    {
+        Frame &t_frame = t_stack.Top();
+        uint32_t t_slot = s_next_live(t_frame.left, t_frame.slot);
+        if (t_slot >= s_capacity(t_frame.left))
+        {
+            t_stack.Pop();
             continue;
-        uint32_t t_slot;
-        if (!s_find(t_right, true, s_entry_key(t_entry), t_slot) ||
-            !ZVValueIsEqualTo(s_entry_value(t_entry), s_entry_value(t_right->table[t_slot])))
+        }
+        t_frame.slot = t_slot + 1;
+        const __ZVArrayEntry &t_entry = t_frame.left->table[t_slot];
+        uint32_t t_found;
+        if (!s_find(t_frame.right, true, s_entry_key(t_entry), t_found))
             return false;
+        ZVValueRef t_left = s_entry_value(t_entry), t_right = s_entry_value(t_frame.right->table[t_found]);
+        if (!s_is_array(t_left) || !s_is_array(t_right))
+        {
+            if (!ZVValueIsEqualTo(t_left, t_right))
+                return false;
+            continue;
+        }
+        bool t_equal;
+        if (s_settle_pair(static_cast<ZVArrayRef>(t_left), static_cast<ZVArrayRef>(t_right), t_equal))
+        {
+            if (!t_equal)
+                return false;
+            continue;
+        }
+        if (!t_stack.Push(Frame{s_contents(static_cast<ZVArrayRef>(t_left)),
+                                s_contents(static_cast<ZVArrayRef>(t_right)), 0}))
+        {
+            // No memory for another level: this pair is compared by a call instead.
+            if (!t_was_pending)
+                ZVErrorReset();
+            if (!ZVValueIsEqualTo(t_left, t_right))
+                return false;
+        }
     }
     return true;
 }
@@ -1040,25 +1181,48 @@ bool ZVArrayCopyDescription(ZVArrayRef p_array, ZVStringRef &r_description)
         return false;
     ZVAutoRelease<ZVStringRef> t_text_owner(t_text);
 
-    bool t_first = true;
-    uint32_t t_capacity = s_capacity(t_contents);
-    for (uint32_t i = 0; i < t_capacity; i++)
+    // A nested array is described in place, as a level of the walk: "{key: value, key: {key: value}}".
+    struct Frame
     {
-        const __ZVArrayEntry &t_entry = t_contents->table[i];
-        if (!s_is_live(t_entry))
+        const __ZVArray *contents;
+        uint32_t slot;
+        bool first;
+    };
+    ZVArrayWalkStack<Frame> t_stack;
+    if (!t_stack.Push(Frame{t_contents, 0, true}) || !ZVStringAppendFormat(t_text, "{"))
+        return false;
+    while (!t_stack.IsEmpty())
+    {
+        Frame &t_frame = t_stack.Top();
+        uint32_t t_slot = s_next_live(t_frame.contents, t_frame.slot);
+        if (t_slot >= s_capacity(t_frame.contents))
+        {
+            t_stack.Pop();
+            if (!ZVStringAppendFormat(t_text, "}"))
+                return false;
             continue;
-        ZVStringRef t_value_description;
-        if (!ZVValueCopyDescription(s_entry_value(t_entry), t_value_description))
+        }
+        t_frame.slot = t_slot + 1;
+        const __ZVArrayEntry &t_entry = t_frame.contents->table[t_slot];
+        if (!ZVStringAppendFormat(t_text, t_frame.first ? "%@: " : ", %@: ", s_entry_key(t_entry)))
             return false;
-        bool t_appended = ZVStringAppendFormat(t_text, t_first ? "{%@: %@" : ", %@: %@", s_entry_key(t_entry),
-                                               t_value_description);
+        t_frame.first = false;
+        ZVValueRef t_value = s_entry_value(t_entry);
+        if (s_is_array(t_value) && s_contents(static_cast<ZVArrayRef>(t_value))->count != 0)
+        {
+            if (!t_stack.Push(Frame{s_contents(static_cast<ZVArrayRef>(t_value)), 0, true}) ||
+                !ZVStringAppendFormat(t_text, "{"))
+                return false;
+            continue;
+        }
+        ZVStringRef t_value_description;
+        if (!ZVValueCopyDescription(t_value, t_value_description))
+            return false;
+        bool t_appended = ZVStringAppendFormat(t_text, "%@", t_value_description);
         ZVValueRelease(t_value_description);
         if (!t_appended)
             return false;
-        t_first = false;
     }
-    if (!ZVStringAppendFormat(t_text, "}"))
-        return false;
     return ZVStringCopyAndRelease(t_text_owner.Take(), r_description);
 }
 

@@ -1822,7 +1822,14 @@ bool ZVChunk::Count(ZVExecContext &x_context, ZVChunkType p_type, uint32_t p_qua
             ZVValueRelease(t_data);
         }
         else if (p_type == kZVChunkTypeElement)
-            r_count = t_value.type == kZVExecValueTypeArrayRef ? ZVArrayGetCount(t_value.arrayref_value) : 0;
+        {
+            // A subscripted element arrives as a plain value reference: its type code says whether it is an
+            // array.
+            ZVValueRef t_ref = ZVExecTypeIsValueRef(t_value.type) ? t_value.valueref_value : nullptr;
+            r_count = t_ref != nullptr && ZVValueGetTypeCode(t_ref) == kZVValueTypeCodeArray
+                          ? ZVArrayGetCount(ZVArrayRef(t_ref))
+                          : 0;
+        }
         else
         {
             ZVStringRef t_string = nullptr;

@@ -515,7 +515,11 @@ class RTFReader
 
     ZVRTFError Parse()
     {
-        for (;;)
+        // Input that begins with a group is a document, and the document ends with that group: what
+        // follows it (a brace too many, a second document, a trailing NUL) is not read, as word processors
+        // do not read it.
+        bool t_document = false;
+        for (bool t_first = true;; t_first = false)
         {
             Lexeme t_lexeme = Next();
             switch (t_lexeme.kind)
@@ -525,6 +529,7 @@ class RTFReader
             case kKindError:
                 return t_lexeme.error;
             case kKindOpen:
+                t_document = t_document || t_first;
                 m_states.push_back(State());
                 m_changed = true;
                 break;
@@ -532,6 +537,8 @@ class RTFReader
                 if (m_states.size() <= 1)
                     return kZVRTFErrorUnbalancedGroup;
                 CloseGroup();
+                if (t_document && m_states.size() == 1)
+                    return kZVRTFErrorNone;
                 break;
             case kKindByte:
                 Byte(t_lexeme.byte);
@@ -776,6 +783,7 @@ class RTFReader
             break;
         case kTokenFontSize:
             s.font_size = t_value < 0 ? 0 : t_value;
+            m_changed = true;
             break;
         case kTokenBold:
             SetFlag(s, kFlagBold, t_on);

@@ -2,7 +2,7 @@
 // and the text between them is placed whole when it fits, else fitted run by run (ZVBlock::FitWidth), the
 // line breaking after the last piece that fits. A line breaks only where the break test allows it (never
 // where two runs of one word meet), the spaces at a break stay at the end of the line they follow, and a
-// word wider than a whole line is cut at the last character that fits so that no text runs out of the field.
+// word wider than a whole line stays whole on its line and overflows it.
 // Each closed segment's text is cut into pieces of one run and one embedding level (the bidirectional
 // algorithm over the paragraph, white space ending a segment at the paragraph's level) and the pieces are put
 // in visual order: measuring, drawing and hit testing walk them left to right.
@@ -169,7 +169,12 @@ class ParagraphText
 
     const unichar_t *Chars() const { return m_chars; }
     int32_t Length() const { return m_chars != nullptr ? m_length : 0; }
-    uint32_t At(int32_t p_index) const { return m_chars[p_index]; }
+    uint32_t At(int32_t p_index) const
+    {
+        m_reads++;
+        return m_chars[p_index];
+    }
+    uint64_t Reads() const { return m_reads; }
 
     float Measure(int32_t p_first, int32_t p_after)
     {
@@ -236,6 +241,7 @@ class ParagraphText
     std::vector<unichar_t> m_buffer;
     std::vector<RunSpan> m_runs;
     size_t m_cursor = 0;
+    mutable uint64_t m_reads = 0;
 };
 
 int32_t TabStopFor(const uint16_t *p_stops, uint16_t p_count, bool p_cells, uint32_t p_segment, int32_t p_x)
@@ -325,6 +331,7 @@ class LineBuilder
     }
 
     ZVLine *Build();
+    uint64_t Reads() const { return m_text.Reads(); }
 
   private:
     void BeginLine(int32_t p_at);
@@ -342,8 +349,6 @@ class LineBuilder
         int32_t t_value = m_alignments[std::min<uint32_t>(p_segment, m_alignment_count - 1u)];
         return uint8_t(t_value >= 0 && t_value <= 2 ? t_value : 0);
     }
-    // The end of the longest prefix of [first, after) that fits in p_room, at least one character.
-    int32_t FitPrefix(int32_t p_first, int32_t p_after, float p_room);
     // The non-empty run that holds a code unit (layout moves forward, so the search goes on from the last).
     const ZVBlock *RunHolding(int32_t p_index)
     {
@@ -520,30 +525,13 @@ void LineBuilder::EndLine(int32_t p_after)
     m_line = nullptr;
 }
 
-int32_t LineBuilder::FitPrefix(int32_t p_first, int32_t p_after, float p_room)
-{
-    const ZVParagraph *t_paragraph = m_paragraph;
-    int32_t t_best = t_paragraph->NextCharacterBoundary(p_first);
-    if (t_best > p_after || t_best <= p_first)
-        t_best = p_after;
-    int32_t t_at = t_best;
-    while (t_at < p_after)
-    {
-        int32_t t_next = t_paragraph->NextCharacterBoundary(t_at);
-        if (t_next <= t_at || t_next > p_after)
-            t_next = p_after;
-        if (m_text.Measure(p_first, t_next) > p_room)
-            break;
-        t_best = t_at = t_next;
-    }
-    return t_best;
-}
-
 ZVLine *LineBuilder::Build()
 {
     int32_t t_length = m_text.Length();
     BeginLine(0);
     int32_t t_pos = 0;
+    // The end of the stretch being placed (the next tab, line separator or the end of the text).
+    int32_t t_stop = -1;
     while (t_pos < t_length && m_line != nullptr && m_segment != nullptr)
     {
         uint32_t t_char = m_text.At(t_pos);
@@ -576,9 +564,13 @@ ZVLine *LineBuilder::Build()
         }
         // The text up to the next tab, line separator or the end: placed whole when it fits, else fitted
         // run by run (ZVBlock::FitWidth) and broken after the last piece that fits.
-        int32_t t_stop = t_pos;
-        while (t_stop < t_length && m_text.At(t_stop) != '\t' && m_text.At(t_stop) != 0x0B)
-            t_stop++;
+        // Found once per stretch, not once per line: a long stretch makes many lines.
+        if (t_stop < t_pos)
+        {
+            t_stop = t_pos;
+            while (t_stop < t_length && m_text.At(t_stop) != '\t' && m_text.At(t_stop) != 0x0B)
+                t_stop++;
+        }
         float t_room = float(Available()) - LineX();
         int32_t t_candidate = -1;
         bool t_overflow = false;
@@ -661,16 +653,11 @@ ZVLine *LineBuilder::Build()
             t_pos = t_core;
             continue;
         }
-        // Nothing on the line yet and the word alone is too wide: cut it where it stops fitting.
-        int32_t t_cut = FitPrefix(t_core, t_end, t_room - t_space);
-        m_segment_width += t_space + m_text.Measure(t_core, t_cut);
+        // Nothing on the line yet and the word alone is too wide: it stays whole and overflows (a line
+        // never breaks inside a word); what follows it starts the next line.
+        m_segment_width += t_space + m_text.Measure(t_core, t_end);
         m_line_has_text = true;
-        t_pos = t_cut;
-        if (t_cut < t_end)
-        {
-            EndLine(t_cut);
-            BeginLine(t_cut);
-        }
+        t_pos = t_end;
     }
     if (m_line != nullptr && m_segment != nullptr)
         EndLine(t_length);
@@ -678,6 +665,9 @@ ZVLine *LineBuilder::Build()
         m_lines->layout_width = m_layout_width;
     return m_lines;
 }
+
+// Code units read, summed over every layout.
+uint64_t s_layout_reads = 0;
 
 void DeleteLines(ZVLine *p_lines)
 {
@@ -705,6 +695,12 @@ void ZVParagraphLayout(ZVParagraph *p_paragraph, int32_t p_layout_width)
     LineBuilder t_builder(p_paragraph, p_layout_width);
     p_paragraph->SetLines(t_builder.Build());
     p_paragraph->SetNeedsLayout(false);
+    s_layout_reads += t_builder.Reads();
+}
+
+uint64_t ZVLineLayoutGetReadCount()
+{
+    return s_layout_reads;
 }
 
 int32_t ZVParagraphGetHeight(const ZVParagraph *p_paragraph, const ZVParagraph *p_head, int32_t p_fixed)

@@ -104,6 +104,9 @@ void ZVLineGetRangeExtent(const ZVParagraph *p_paragraph, const ZVLine *p_line, 
                           float &r_left, float &r_right);
 // The x from the content box's left where a line's text ends.
 float ZVLineTextRight(const ZVLine *p_line);
+// The code units line layout has read from paragraphs' texts since start-up: a count of its work, for the
+// tests that compare it between texts of two lengths.
+uint64_t ZVLineLayoutGetReadCount();
 // Whether a line may break between two characters.
 bool ZVTextCanBreakBetween(uint32_t p_before, uint32_t p_after);
 

@@ -110,48 +110,83 @@ int32_t ZVBlock::IndexAtX(float p_x, bool p_snap_to_start, bool p_last_on_line, 
     }
     bool t_rtl = ((p_level >= 0 ? uint32_t(p_level) : m_level) & 1) != 0;
     float t_total = t_rtl ? MeasureRange(p_from, p_to - p_from) : 0;
-    // Boundaries with their offsets from the part's left.
-    struct Stop
-    {
-        int32_t index;
-        float offset;
-    };
-    std::vector<Stop> t_stops{{p_from, t_rtl ? t_total : 0}};
-    int32_t t_answer = p_to;
-    size_t t_answer_stop = 0;
-    bool t_stopped = false;
-    int32_t t_at = p_from;
-    while (t_at < p_to)
-    {
-        int32_t t_next = m_paragraph->NextCharacterBoundary(t_at);
-        if (t_next <= t_at || t_next > p_to)
-            t_next = p_to;
-        float t_width = MeasureRange(p_from, t_next - p_from);
-        float t_offset = t_rtl ? t_total - t_width : t_width;
-        float t_previous = t_stops.back().offset;
-        float t_compared = p_snap_to_start ? t_offset : (t_previous + t_offset) / 2;
-        t_stops.push_back(Stop{t_next, t_offset});
-        if (t_rtl ? p_x >= t_compared : p_x < t_compared)
+    // The character boundaries from p_from, found as far as they are wanted, and the offset of each from the
+    // part's left, measured when wanted. Offsets only grow along the part (only shrink right to left), so
+    // the boundary whose midpoint with the one before passes x is found by doubling steps and then halving
+    // them: a few measures of the prefix up to it, where measuring every prefix in turn took work
+    // quadratic in its length (a word wider than its line makes a line of any length).
+    std::vector<int32_t> t_boundaries{p_from};
+    std::vector<float> t_offsets{t_rtl ? t_total : 0};
+    std::vector<bool> t_measured{true};
+    auto t_reach = [&](size_t p_stop) {
+        while (t_boundaries.size() <= p_stop && t_boundaries.back() < p_to)
         {
-            t_answer_stop = t_stops.size() - 2;
-            t_answer = t_stops[t_answer_stop].index;
+            int32_t t_at = t_boundaries.back();
+            int32_t t_next = m_paragraph->NextCharacterBoundary(t_at);
+            if (t_next <= t_at || t_next > p_to)
+                t_next = p_to;
+            t_boundaries.push_back(t_next);
+            t_offsets.push_back(0);
+            t_measured.push_back(false);
+        }
+        return p_stop < t_boundaries.size();
+    };
+    auto t_offset = [&](size_t p_stop) {
+        if (!t_measured[p_stop])
+        {
+            float t_width = MeasureRange(p_from, t_boundaries[p_stop] - p_from);
+            t_offsets[p_stop] = t_rtl ? t_total - t_width : t_width;
+            t_measured[p_stop] = true;
+        }
+        return t_offsets[p_stop];
+    };
+    // Whether x lies before the boundary's position: its midpoint with the one before, or itself when
+    // snapping to the character's start.
+    auto t_before = [&](size_t p_stop) {
+        float t_here = t_offset(p_stop);
+        float t_compared = p_snap_to_start ? t_here : (t_offset(p_stop - 1) + t_here) / 2;
+        return t_rtl ? p_x >= t_compared : p_x < t_compared;
+    };
+    size_t t_low = 0, t_high = 0;
+    bool t_stopped = false;
+    for (size_t t_step = 1;; t_step *= 2)
+    {
+        size_t t_probe = t_low + t_step;
+        if (!t_reach(t_probe))
+            t_probe = t_boundaries.size() - 1;
+        if (t_probe > t_low && t_before(t_probe))
+        {
+            t_high = t_probe;
             t_stopped = true;
             break;
         }
-        t_at = t_next;
+        if (t_boundaries[t_probe] >= p_to)
+            break;
+        t_low = t_probe;
     }
-    if (!t_stopped)
-        t_answer_stop = t_stops.size() - 1;
+    // The first boundary x lies before is in (low, high].
+    while (t_stopped && t_high - t_low > 1)
+    {
+        size_t t_middle = t_low + (t_high - t_low) / 2;
+        if (t_before(t_middle))
+            t_high = t_middle;
+        else
+            t_low = t_middle;
+    }
+    // Up to the boundary that stopped the search; every one when none did.
+    size_t t_last = t_stopped ? t_high : t_boundaries.size() - 1;
+    size_t t_answer_stop = t_stopped ? t_high - 1 : t_last;
+    int32_t t_answer = t_stopped ? t_boundaries[t_answer_stop] : p_to;
     // Characters of no width share one position.
     if (p_for_selection)
     {
-        while (t_answer_stop + 1 < t_stops.size() && t_stops[t_answer_stop + 1].offset == t_stops[t_answer_stop].offset)
-            t_answer = t_stops[++t_answer_stop].index;
+        while (t_answer_stop + 1 <= t_last && t_offset(t_answer_stop + 1) == t_offset(t_answer_stop))
+            t_answer = t_boundaries[++t_answer_stop];
     }
     else
     {
-        while (t_answer_stop > 0 && t_stops[t_answer_stop - 1].offset == t_stops[t_answer_stop].offset)
-            t_answer = t_stops[--t_answer_stop].index;
+        while (t_answer_stop > 0 && t_offset(t_answer_stop - 1) == t_offset(t_answer_stop))
+            t_answer = t_boundaries[--t_answer_stop];
     }
     if (t_answer == p_to && p_last_on_line && p_to < int32_t(m_paragraph->GetLength()))
         t_answer = std::max(p_from, m_paragraph->PreviousCharacterBoundary(p_to));

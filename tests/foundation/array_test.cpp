@@ -1052,3 +1052,52 @@ TEST_F(ArrayTest, RebuildsPlaceEveryKeyWhereTheSlotRulesPutIt)
     EXPECT_EQ(ZVArrayGetCount(t_array), uint32_t(t_model.slot_of.size()));
     t_compare();
 }
+
+// Arrays nested far deeper than the machine stack could recurse: comparing, hashing, describing and copying
+// them walk the levels without a call per level.
+TEST_F(ArrayTest, ArraysNestedAHundredThousandDeepCompareHashDescribeAndCopyWithoutRecursing)
+{
+    constexpr uint32_t kDepth = 100000;
+    // Each level holds the one below at key 1 and, from p_extra_at down, a second element.
+    auto t_nested = [&](const char *p_leaf, uint32_t p_extra_at) {
+        ZVValueRef t_value = ZVValueRetain(String(p_leaf));
+        for (uint32_t i = 0; i < kDepth; i++)
+        {
+            ZVArrayRef t_array = nullptr;
+            EXPECT_TRUE(ZVArrayCreateMutable(t_array));
+            EXPECT_TRUE(ZVArrayStoreValueAtIndex(t_array, 1, t_value));
+            if (i < p_extra_at)
+                EXPECT_TRUE(ZVArrayStoreValueAtIndex(t_array, 2, Number(int32_t(i))));
+            ZVValueRelease(t_value);
+            t_value = t_array;
+        }
+        return Own(static_cast<ZVArrayRef>(t_value));
+    };
+    ZVArrayRef t_left = t_nested("leaf", 3), t_right = t_nested("leaf", 3);
+    EXPECT_TRUE(ZVValueIsEqualTo(t_left, t_right));
+    EXPECT_EQ(ZVValueHash(t_left), ZVValueHash(t_right));
+    // Unequal at the bottom only, by its leaf or by a count.
+    EXPECT_FALSE(ZVValueIsEqualTo(t_left, t_nested("other", 3)));
+    EXPECT_FALSE(ZVValueIsEqualTo(t_left, t_nested("leaf", 2)));
+
+    // The description nests as the arrays do; the bottom level holds the leaf and its second element.
+    ZVAutoRelease<ZVStringRef> t_text;
+    ASSERT_TRUE(ZVValueCopyDescription(t_left, t_text.Out()));
+    std::string t_described = ZVStringGetCString(t_text.Get());
+    EXPECT_EQ(t_described.compare(0, 8, "{1: {1: "), 0);
+    EXPECT_NE(t_described.find("{1: \"leaf\", 2: 0}, 2: 1}, 2: 2}}}"), std::string::npos);
+    size_t t_opening = 0;
+    for (char c : t_described)
+        t_opening += c == '{' ? 1 : 0;
+    EXPECT_EQ(t_opening, kDepth);
+
+    // Copies share or take the contents, making every level immutable on the way.
+    ZVArrayRef t_copy = nullptr;
+    ASSERT_TRUE(ZVArrayCopy(t_left, t_copy));
+    Own(t_copy);
+    EXPECT_TRUE(ZVValueIsEqualTo(t_copy, t_right));
+    ZVArrayRef t_mutable = nullptr;
+    ASSERT_TRUE(ZVArrayMutableCopy(t_right, t_mutable));
+    Own(t_mutable);
+    EXPECT_TRUE(ZVValueIsEqualTo(t_mutable, t_left));
+}

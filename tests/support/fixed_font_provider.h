@@ -101,4 +101,15 @@ inline bool File(ZVStringRef)
 inline constexpr ZVFontProvider kProvider = {Create, Release, Metrics, Measure, HasChar, Families,
                                              Sizes,  Styles,  File,    File,    "fixed test metrics"};
 
+// The same metrics, counting the code units measured: a count of work that tests compare between texts of
+// two lengths. Fonts made while it is installed measure through it.
+inline uint64_t g_measured_units = 0;
+inline float CountingMeasure(void *p_font, const unichar_t *p_chars, uint32_t p_count, const float *p_transform)
+{
+    g_measured_units += p_count;
+    return Measure(p_font, p_chars, p_count, p_transform);
+}
+inline constexpr ZVFontProvider kCountingProvider = {Create, Release, Metrics, CountingMeasure, HasChar, Families,
+                                                     Sizes,  Styles,  File,    File,            "fixed test metrics"};
+
 } // namespace fixed_fonts

@@ -166,7 +166,10 @@ TEST(FieldRTFTest, ErrorsStopTheParseAndKeepWhatWasBuilt)
         const char *rtf;
         ZVRTFError error;
     } const kCases[] = {
-        {"{\\rtf1 a}}", kZVRTFErrorUnbalancedGroup},
+        {"a}", kZVRTFErrorUnbalancedGroup},
+        // The document ends with its group: nothing after it is read.
+        {"{\\rtf1 a}}", kZVRTFErrorNone},
+        {"{\\rtf1 a}\\'zz", kZVRTFErrorNone},
         {"{\\rtf1 \\'zz}", kZVRTFErrorBadHexDigit},
         {"{\\rtf1 a\\", kZVRTFErrorUnexpectedEnd},
         {"{\\rtf1 \\'4", kZVRTFErrorUnexpectedEnd},
@@ -182,8 +185,10 @@ TEST(FieldRTFTest, ErrorsStopTheParseAndKeepWhatWasBuilt)
         EXPECT_EQ(t_error, t_case.error) << t_case.rtf;
         EXPECT_EQ(t_ok, t_case.error == kZVRTFErrorNone);
     }
-    Ring t_ring(FromRTF("{\\rtf1 first\\par second}}"));
+    Ring t_ring(FromRTF("{\\rtf1 first\\par second\\'zz}"));
     EXPECT_EQ(Describe(t_ring.Get()), "first");
+    Ring t_ended(FromRTF("{\\rtf1 first\\par second}}{\\b more}"));
+    EXPECT_EQ(Describe(t_ended.Get()), "first|second");
 }
 
 // Paragraphs with every attribute the writer knows: written, read and written again they give the same RTF.

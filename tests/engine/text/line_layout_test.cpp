@@ -167,23 +167,101 @@ TEST_F(LineLayoutTest, WrapsAtSpacesKeepingThemOnTheLineTheyFollow)
     EXPECT_EQ(t_lines[1].text, "bbbb");
 }
 
-TEST_F(LineLayoutTest, CutsAWordWiderThanTheLineAndBreaksBetweenIdeographs)
+TEST_F(LineLayoutTest, AWordWiderThanTheLineStaysWholeAndBreaksBetweenIdeographs)
 {
-    std::vector<Line> t_lines = Layout("abcdefghij", 25);
-    ASSERT_EQ(t_lines.size(), 3u);
-    EXPECT_EQ(t_lines[0].text, "abcd");
-    EXPECT_EQ(t_lines[1].text, "efgh");
-    EXPECT_EQ(t_lines[2].text, "ij");
-    // Less than one character of room still takes one character a line.
-    EXPECT_EQ(Layout("abc", 1).size(), 3u);
-    // A base letter and its combining mark stay together.
-    t_lines = Layout("ae\xCC\x81" "bc", 12);
-    ASSERT_EQ(t_lines.size(), 2u);
-    EXPECT_EQ(t_lines[0].text, "ae\xCC\x81");
+    struct Case
+    {
+        const char *text;
+        int32_t width;
+        std::vector<std::string> lines;
+    };
+    const Case t_cases[] = {
+        {"abcdefghij", 25, {"abcdefghij"}},
+        // The word overflows its line; the next word starts a new one.
+        {"abcdefghij kl", 25, {"abcdefghij ", "kl"}},
+        {"ab cdefghijklm no", 30, {"ab ", "cdefghijklm ", "no"}},
+        // Less than one character of room: still one line.
+        {"abc", 1, {"abc"}},
+        // After a tab the word moves to the next line and overflows there, whole.
+        {"ab\tcdefghijklmnop", 80, {"ab\t", "cdefghijklmnop"}},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        std::vector<Line> t_lines = Layout(t_case.text, t_case.width);
+        std::vector<std::string> t_texts;
+        for (const Line &t_line : t_lines)
+            t_texts.push_back(t_line.text);
+        EXPECT_EQ(t_texts, t_case.lines) << t_case.text;
+    }
+    // The overflowing line is as wide as its text.
+    EXPECT_FLOAT_EQ(Layout("abcdefghij", 25)[0].width, 60);
     // Ideographs break anywhere, but not before a full stop.
-    t_lines = Layout("\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE3\x80\x82", 20);
+    std::vector<Line> t_lines = Layout("\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE3\x80\x82", 20);
     ASSERT_EQ(t_lines.size(), 2u);
     EXPECT_EQ(t_lines[0].text, "\xE4\xB8\xAD\xE6\x96\x87");
+}
+
+// Layout's work grows with the text, not with its square: a word without break opportunities, which makes
+// one overflowing line, and many words, which make many lines, each measured and read a few times a
+// character whatever their length.
+TEST(LineLayoutWorkTest, WrappingMeasuresAndReadsEachCharacterAFewTimes)
+{
+    ZVSeamScope<ZVFontProvider> t_scope{g_zv_font_provider, fixed_fonts::kCountingProvider};
+    ZVFont *t_font = nullptr;
+    ASSERT_TRUE(ZVFontCreate(ZVNAME("Fixed Test Sans"), 0, 10, t_font));
+    struct Work
+    {
+        uint64_t measured;
+        uint64_t read;
+        uint32_t lines;
+    };
+    auto t_lay = [&](const std::string &p_text) {
+        ZVParagraph t_paragraph;
+        ZVAutoRelease<ZVStringRef> t_text(Str(p_text.c_str()));
+        EXPECT_TRUE(t_paragraph.SetText(t_text.Get()));
+        t_paragraph.Open(t_font);
+        fixed_fonts::g_measured_units = 0;
+        uint64_t t_read = ZVLineLayoutGetReadCount();
+        ZVParagraphLayout(&t_paragraph, 100);
+        Work t_work{fixed_fonts::g_measured_units, ZVLineLayoutGetReadCount() - t_read, 0};
+        ZVLine *t_line = t_paragraph.GetLines();
+        do
+        {
+            t_work.lines++;
+            t_line = t_line->NextLine();
+        } while (t_line != t_paragraph.GetLines());
+        t_paragraph.Close();
+        return t_work;
+    };
+    std::string t_words;
+    for (int i = 0; i < 3200; i++)
+        t_words += "word ";
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        // The lines made of the shorter text.
+        uint32_t lines;
+    };
+    const Case t_cases[] = {
+        // The word is one line, the tail another.
+        {"one word", std::string(16384, 'x') + " tail", 2},
+        // Four words and their spaces a line: 20 characters of 5 pixels.
+        {"words", t_words, 400},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        uint32_t t_half = uint32_t(t_case.text.size() / 2);
+        Work t_short = t_lay(t_case.text.substr(t_case.text.size() - t_half));
+        Work t_long = t_lay(t_case.text);
+        EXPECT_EQ(t_short.lines, t_case.lines) << t_case.name;
+        EXPECT_LE(t_short.measured, 4u * t_half) << t_case.name;
+        EXPECT_LE(t_short.read, 8u * t_half) << t_case.name;
+        // Twice the text, at most twice the work.
+        EXPECT_LE(t_long.measured, 2 * t_short.measured + 64) << t_case.name;
+        EXPECT_LE(t_long.read, 2 * t_short.read + 64) << t_case.name;
+    }
+    ZVFontRelease(t_font);
 }
 
 TEST_F(LineLayoutTest, TabsPlaceSegmentsAtStopsAndVerticalTabEndsALine)

@@ -77,3 +77,45 @@ TEST_F(TextRunMeasureTest, ARunGivesTheIndexAtAnX)
     Lay("e\xCC\x81x", 500);
     EXPECT_EQ(m_paragraph.GetRuns()->IndexAtX(7, false, false, false, 0, 3), 2);
 }
+
+// Hit testing a long run: the index at an x is found by measuring a few prefixes, not every one up to it,
+// and lands on the same character boundary as walking them would.
+TEST(TextRunHitWorkTest, TheIndexInALongRunIsFoundFromAFewPrefixes)
+{
+    ZVSeamScope<ZVFontProvider> t_scope{g_zv_font_provider, fixed_fonts::kCountingProvider};
+    ZVFont *t_font = nullptr;
+    ASSERT_TRUE(ZVFontCreate(ZVNAME("Fixed Test Sans"), 0, 10, t_font));
+    // Every character is 5 pixels: x lies before boundary i when it is left of its midpoint with i - 1.
+    auto t_hit = [&](uint32_t p_length, float p_x, bool p_snap, uint64_t &r_measured) {
+        ZVParagraph t_paragraph;
+        ZVAutoRelease<ZVStringRef> t_text(Str(std::string(p_length, 'x').c_str()));
+        EXPECT_TRUE(t_paragraph.SetText(t_text.Get()));
+        t_paragraph.Open(t_font);
+        fixed_fonts::g_measured_units = 0;
+        int32_t t_index = t_paragraph.GetRuns()->IndexAtX(p_x, p_snap, false, false, 0, int32_t(p_length));
+        r_measured = fixed_fonts::g_measured_units;
+        t_paragraph.Close();
+        return t_index;
+    };
+    struct Case
+    {
+        float x;
+        bool snap;
+        int32_t index;
+    };
+    const Case t_cases[] = {
+        {-3, false, 0},       {2, false, 0},        {2.5, false, 1},     {1234, false, 247},
+        {1237.5, false, 248}, {1239, true, 247},    {1240, true, 248},   {4997, false, 999},
+        {4997.5, false, 1000}, {1e6, false, 1000},
+    };
+    uint64_t t_measured = 0;
+    for (const Case &t_case : t_cases)
+        EXPECT_EQ(t_hit(1000, t_case.x, t_case.snap, t_measured), t_case.index) << t_case.x;
+    // At the far end of the run: twice the run, not four times the work.
+    uint64_t t_short = 0, t_long = 0;
+    EXPECT_EQ(t_hit(8192, 8192 * 5 - 1, false, t_short), 8192);
+    EXPECT_EQ(t_hit(16384, 16384 * 5 - 1, false, t_long), 16384);
+    EXPECT_LE(t_short, 40u * 8192);
+    EXPECT_LE(t_long, 2 * t_short + 3 * 16384);
+    ZVFontRelease(t_font);
+}
