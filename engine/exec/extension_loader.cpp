@@ -12,6 +12,7 @@
 #include "engine/runtime/main_loop.h"
 #include "engine/runtime/screen.h"
 #include "engine/runtime/system_front_end.h"
+#include "engine/script/container.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/message_path.h"
 #include "engine/script/parameter.h"
@@ -845,8 +846,15 @@ uint32_t ZVExtensionHandleMessage(ZVNameRef p_message, ZVParameter *p_parameters
             if (ZVHandlerTypeInfoGetParameterMode(t_signature, i) == kZVHandlerTypeFieldModeIn)
                 continue;
             t_ok = ZVExtensionConvertToScriptValue(x_context, t_arguments[i]);
-            if (t_ok)
-                t_parameter->SetValueRefForContext(x_context, t_arguments[i]);
+            if (!t_ok)
+                break;
+            // A variable or an element of one takes the value; any other argument only holds it.
+            ZVValueRef t_value = t_arguments[i] != nullptr ? t_arguments[i] : kZVNull;
+            ZVContainer t_container;
+            if (t_parameter->EvalContainer(x_context, t_container))
+                t_ok = t_container.SetValue(x_context, t_value, kZVVariableModeReplace);
+            else
+                t_parameter->SetValueRefForContext(x_context, t_value);
         }
         if (t_ok && ZVExtensionConvertToScriptValue(x_context, t_result))
             x_context.SetResult(t_result != nullptr ? t_result : kZVNull);
