@@ -90,7 +90,9 @@ constexpr uint64_t kZVScriptDefaultRecursionLimit = 400000;
 constexpr const char *kZVScriptAbortedReason = "handler aborted";
 constexpr const char *kZVScriptRecursionReason = "handler recursion limit exceeded";
 
-// Reading modules.
+// Reading modules. A stream too short for the 4-byte header fails with the stream's own error (none from a
+// memory stream), so the caller's text stands; a record that cannot be read fails with "error reading
+// module".
 bool ZVScriptReadModule(ZVStreamRef p_stream, ZVScriptModuleRef &r_module);
 bool ZVScriptCreateModuleFromData(ZVDataRef p_data, ZVScriptModuleRef &r_module);
 bool ZVScriptCreateModuleFromBytes(const void *p_bytes, size_t p_length, ZVScriptModuleRef &r_module);
