@@ -21,10 +21,12 @@ extern ZVTypeInfoRef kZVObjcIdTypeInfo;
 extern ZVTypeInfoRef kZVObjcRetainedIdTypeInfo;
 extern ZVTypeInfoRef kZVObjcAutoreleasedIdTypeInfo;
 
+extern "C" {
 ZVTypeInfoRef ZVObjcObjectTypeInfo();
 ZVTypeInfoRef ZVObjcIdTypeInfo();
 ZVTypeInfoRef ZVObjcRetainedIdTypeInfo();
 ZVTypeInfoRef ZVObjcAutoreleasedIdTypeInfo();
+}
 
 // A new object value; without a runtime it holds a null id whatever id is given.
 bool ZVObjcObjectCreateWithId(void *p_object, ZVObjcObjectRef &r_object);
@@ -79,7 +81,7 @@ extern ZVTypeInfoRef kZVJavaInterfaceCallbackSignatureErrorTypeInfo;
 bool ZVJavaVMInitialize();
 void ZVJavaVMFinalize();
 
-ZVTypeInfoRef ZVJavaGetObjectTypeInfo();
+extern "C" ZVTypeInfoRef ZVJavaGetObjectTypeInfo();
 // Registers the Java object type; the Java module's start calls it once.
 bool ZVJavaCreateJavaObjectTypeInfo();
 

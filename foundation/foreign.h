@@ -53,6 +53,8 @@ extern ZVTypeInfoRef kZVForeignExportErrorTypeInfo;
 extern ZVTypeInfoRef kZVForeignAggregateExportErrorTypeInfo;
 
 // The accessors of the primitive types (borrowed).
+// C names: a module compiled elsewhere binds a foreign type to one of these, found in the program by name.
+extern "C" {
 ZVTypeInfoRef ZVForeignBoolTypeInfo();
 ZVTypeInfoRef ZVForeignUInt8TypeInfo();
 ZVTypeInfoRef ZVForeignSInt8TypeInfo();
@@ -86,6 +88,7 @@ ZVTypeInfoRef ZVForeignCULongLongTypeInfo();
 ZVTypeInfoRef ZVForeignCSLongLongTypeInfo();
 ZVTypeInfoRef ZVForeignUIntTypeInfo();
 ZVTypeInfoRef ZVForeignSIntTypeInfo();
+}
 
 // Foreign values. The type may be a named type bound to a foreign type; the value keeps the type given.
 // A new value whose data is copied in through the type's copy callback.

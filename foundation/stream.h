@@ -35,7 +35,7 @@ struct ZVStreamCallbacks
 // The registered custom type "quorvane.lang.Stream" (a named type info). Alive between the foundation's
 // initialise and finalise.
 extern ZVTypeInfoRef kZVStreamTypeInfo;
-ZVTypeInfoRef ZVStreamTypeInfo();
+extern "C" ZVTypeInfoRef ZVStreamTypeInfo();
 
 // A new stream with room for extra size zero-filled bytes after its callbacks pointer. Streams are never
 // interned, copy to themselves and are equal only to themselves.

@@ -158,6 +158,8 @@ extern ZVTypeInfoRef kZVSetTypeInfo;
 extern ZVTypeInfoRef kZVProperListTypeInfo;
 extern ZVTypeInfoRef kZVAnyTypeInfo;
 
+// C names: a module compiled elsewhere binds a foreign type to one of these, found in the program by name.
+extern "C" {
 ZVTypeInfoRef ZVNullTypeInfo();
 ZVTypeInfoRef ZVBooleanTypeInfo();
 ZVTypeInfoRef ZVNumberTypeInfo();
@@ -169,6 +171,7 @@ ZVTypeInfoRef ZVSetTypeInfo();
 ZVTypeInfoRef ZVListTypeInfo();
 ZVTypeInfoRef ZVProperListTypeInfo();
 ZVTypeInfoRef ZVAnyTypeInfo();
+}
 
 // Creating. Each result belongs to the caller and is the interned instance.
 // The kinds accepted are the built-in value types 0-9 and any (255).

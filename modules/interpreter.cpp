@@ -97,7 +97,22 @@ struct State
     ZVValueRef *arguments;
     uint32_t argument_count;
     ZVValueRef *result;
+    // The bytes of frames this run may reach (see s_frame_bytes).
+    uint64_t frame_limit;
 };
+
+// The bytes held by the frames of every run under way (nested outermost calls included), each frame
+// counted with its registers: the interpreter's own stack use, measured against the recursion limit.
+uint64_t s_frame_bytes = 0;
+
+// Abort checks between two questions to the host: asking costs a call into it, checking a decrement.
+constexpr uint32_t kAbortCheckInterval = 256;
+uint32_t s_abort_countdown = kAbortCheckInterval;
+
+uint64_t FrameBytes(uint32_t p_register_count)
+{
+    return sizeof(Frame) + uint64_t(p_register_count) * sizeof(ZVScriptRegister);
+}
 
 bool HasOutParameters(ZVScriptHandlerType *p_type);
 
@@ -311,6 +326,7 @@ void FreeFrame(State &x_state, Frame *p_frame)
     }
     ZVMemoryDeleteArray(p_frame->argument_map);
     p_frame->argument_map = nullptr;
+    s_frame_bytes -= FrameBytes(p_frame->register_count);
     p_frame->caller = x_state.spare;
     x_state.spare = p_frame;
 }
@@ -318,6 +334,9 @@ void FreeFrame(State &x_state, Frame *p_frame)
 bool NewFrame(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandlerDefinition *p_handler, Frame *&r_frame)
 {
     ZVScriptModuleRef t_module = p_instance->module;
+    uint64_t t_bytes = FrameBytes(p_handler->register_count);
+    if (s_frame_bytes + t_bytes > x_state.frame_limit)
+        return ZVErrorThrowGeneric(ZVSTR(kZVScriptRecursionReason));
     if (p_handler->decoded == nullptr && !Decode(t_module, p_handler))
         return false;
     Frame *t_frame = x_state.spare;
@@ -345,6 +364,7 @@ bool NewFrame(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandlerDef
     t_frame->register_count = p_handler->register_count;
     t_frame->result_register = kNoRegister;
     t_frame->return_address = kNoRegister;
+    s_frame_bytes += t_bytes;
     r_frame = t_frame;
     return true;
 }
@@ -604,9 +624,12 @@ bool ResolveGroup(State &x_state, ZVScriptModuleRef p_module, ZVScriptGroupDefin
 
 bool CheckAbort(State &x_state)
 {
+    if (--s_abort_countdown != 0)
+        return true;
+    s_abort_countdown = kAbortCheckInterval;
     if (!ZVScriptAbortRequested())
         return true;
-    ZVErrorThrowGeneric(ZVSTR("handler aborted"));
+    ZVErrorThrowGeneric(ZVSTR(kZVScriptAbortedReason));
     return Fail(x_state);
 }
 
@@ -1148,6 +1171,7 @@ bool ZVScriptCallHandlerOfInstance(ZVScriptInstanceRef p_instance, ZVScriptDefin
     t_state.result = &r_result;
     r_result = nullptr;
     t_state.spare = nullptr;
+    t_state.frame_limit = ZVScriptGetRecursionLimit();
     Frame *t_frame = nullptr;
     if (!NewFrame(t_state, p_instance, t_handler, t_frame))
         t_state.error = true;

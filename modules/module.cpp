@@ -35,17 +35,26 @@ bool Fail(const char *p_message)
     return ZVErrorThrowGeneric(ZVSTR(p_message));
 }
 
+// A record that could not be read is reported as such: what the pickle says about it (a tag it does not
+// know, data ending early) is no text for the module's reader. Running out of memory stays what it is.
+bool FailReadingRecord()
+{
+    ZVErrorRef t_error = ZVErrorPeek();
+    if (t_error != nullptr && ZVErrorGetTypeInfo(t_error) == kZVOutOfMemoryErrorTypeInfo)
+        return false;
+    ZVErrorReset();
+    return Fail("error reading module");
+}
+
 } // namespace
 
 bool ZVScriptReadModule(ZVStreamRef p_stream, ZVScriptModuleRef &r_module)
 {
+    // A stream too short for the header fails with the stream's own error, which a memory stream does not
+    // record: the caller then gives its own text.
     uint8_t t_header[4];
     if (!ZVStreamRead(p_stream, t_header, 4))
-    {
-        if (!ZVErrorIsPending())
-            Fail("error reading module");
         return false;
-    }
     if (t_header[0] != 'Q' || t_header[1] != 'V')
         return Fail("not a module");
     if (t_header[2] != kFormatVersion || t_header[3] != 0)
@@ -58,9 +67,7 @@ bool ZVScriptReadModule(ZVStreamRef p_stream, ZVScriptModuleRef &r_module)
     if (!ZVPickleRead(p_stream, &kZVScriptModuleDescriptor, t_module))
     {
         ZVScriptDestroyObject(t_object);
-        if (!ZVErrorIsPending())
-            Fail("error reading module");
-        return false;
+        return FailReadingRecord();
     }
     ZVScriptModuleRef t_existing = nullptr;
     if (t_module->name == nullptr || ZVScriptLookupModule(t_module->name, t_existing))

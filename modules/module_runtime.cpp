@@ -18,6 +18,7 @@ ZVScriptWidgetBeforeRunCallback s_before_run = nullptr;
 ZVScriptWidgetAfterRunCallback s_after_run = nullptr;
 ZVScriptModuleRef s_current_module = nullptr;
 ZVScriptAbortCallback s_abort = nullptr;
+ZVScriptRecursionLimitCallback s_recursion_limit = nullptr;
 bool s_initialized = false;
 // The built-in modules are read when first needed rather than at start-up, where reading them was about a
 // quarter of the time of a script that only prints.
@@ -213,4 +214,14 @@ void ZVScriptSetAbortCallback(ZVScriptAbortCallback p_callback)
 bool ZVScriptAbortRequested()
 {
     return s_abort != nullptr && s_abort();
+}
+
+void ZVScriptSetRecursionLimitCallback(ZVScriptRecursionLimitCallback p_callback)
+{
+    s_recursion_limit = p_callback;
+}
+
+uint64_t ZVScriptGetRecursionLimit()
+{
+    return s_recursion_limit != nullptr ? s_recursion_limit() : kZVScriptDefaultRecursionLimit;
 }

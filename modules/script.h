@@ -75,12 +75,24 @@ typedef void (*ZVScriptWidgetAfterRunCallback)(ZVScriptInstanceRef p_instance, v
 void ZVScriptSetWidgetCallbacks(ZVScriptWidgetBeforeRunCallback p_before, ZVScriptWidgetAfterRunCallback p_after);
 ZVScriptModuleRef ZVScriptGetCurrentModule();
 ZVScriptModuleRef ZVScriptSetCurrentModule(ZVScriptModuleRef p_module);
-// Asked on every backward jump and every call: a true answer stops the run with the aborted error, so a
+// Asked at every 256th backward jump or call: a true answer stops the run with the aborted error, so a
 // handler that loops cannot hang its host. Null (the default) never aborts.
 typedef bool (*ZVScriptAbortCallback)();
 void ZVScriptSetAbortCallback(ZVScriptAbortCallback p_callback);
+// Asked once as each outermost handler call begins: the bytes of frames (each frame and its registers) the
+// interpreter may hold, counting those of the outer runs still under way. A call that needs more stops with
+// the recursion error, so a handler that calls itself without end cannot take all memory. Null (the
+// default) allows kZVScriptDefaultRecursionLimit bytes.
+typedef uint64_t (*ZVScriptRecursionLimitCallback)();
+void ZVScriptSetRecursionLimitCallback(ZVScriptRecursionLimitCallback p_callback);
+constexpr uint64_t kZVScriptDefaultRecursionLimit = 400000;
+// The reasons of the two errors that stop a run from outside its code.
+constexpr const char *kZVScriptAbortedReason = "handler aborted";
+constexpr const char *kZVScriptRecursionReason = "handler recursion limit exceeded";
 
-// Reading modules.
+// Reading modules. A stream too short for the 4-byte header fails with the stream's own error (none from a
+// memory stream), so the caller's text stands; a record that cannot be read fails with "error reading
+// module".
 bool ZVScriptReadModule(ZVStreamRef p_stream, ZVScriptModuleRef &r_module);
 bool ZVScriptCreateModuleFromData(ZVDataRef p_data, ZVScriptModuleRef &r_module);
 bool ZVScriptCreateModuleFromBytes(const void *p_bytes, size_t p_length, ZVScriptModuleRef &r_module);

@@ -435,5 +435,6 @@ bool ZVScriptCallQuickBuiltin(ZVScriptForeignHandlerDefinition *p_definition, ZV
                               const uint32_t *p_arguments, uint32_t p_count, ZVScriptRegister *r_outs,
                               ZVScriptRegister &r_result, bool &r_done);
 bool ZVScriptAbortRequested();
+uint64_t ZVScriptGetRecursionLimit();
 void *ZVScriptWidgetBeforeRun(ZVScriptInstanceRef p_instance);
 void ZVScriptWidgetAfterRun(ZVScriptInstanceRef p_instance, void *p_token);

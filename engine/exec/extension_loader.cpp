@@ -3,14 +3,20 @@
 // name several define.
 #include "engine/exec/extension_loader.h"
 
+#include "engine/exec/control_structures.h"
+#include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/extension_services.h"
 #include "engine/exec/library_mapping.h"
 #include "engine/objects/library_mapping_services.h"
 #include "engine/runtime/main_loop.h"
+#include "engine/runtime/screen.h"
 #include "engine/runtime/system_front_end.h"
+#include "engine/script/container.h"
 #include "engine/script/exec_context.h"
+#include "engine/script/message_path.h"
 #include "engine/script/parameter.h"
+#include "engine/script/recursion.h"
 #include "engine/script/secure_mode.h"
 #include "foundation/array.h"
 #include "foundation/data.h"
@@ -543,6 +549,11 @@ uint32_t ZVExtensionCatchError(ZVExecContext &x_context)
     ZVErrorRef t_error = nullptr;
     if (!ZVErrorCatch(t_error) || t_error == nullptr)
         return kStatusError;
+    ZVStringRef t_message = ZVErrorGetMessage(t_error);
+    if (ZVStringIsEqualToCString(t_message, kZVScriptAbortedReason, kZVStringOptionExact))
+        x_context.Throw(kZVExecErrorLoopAbortKey);
+    else if (ZVStringIsEqualToCString(t_message, kZVScriptRecursionReason, kZVStringOptionExact))
+        x_context.Throw(kZVExecErrorRecursionLimit);
     x_context.Throw(kExecErrorModuleDomain, ZVErrorGetDomain(t_error));
     x_context.Throw(kExecErrorModuleMessage, ZVErrorGetMessage(t_error));
     for (uint32_t i = 0; i < ZVErrorGetDepth(t_error); i++)
@@ -556,6 +567,18 @@ uint32_t ZVExtensionCatchError(ZVExecContext &x_context)
     return kStatusError;
 }
 
+bool ZVExtensionShouldStopRun()
+{
+    return ZVEngineGetAbort() || (g_engine.screen != nullptr && g_engine.screen->CheckAbortKey());
+}
+
+uint64_t ZVExtensionRecursionRoom()
+{
+    uint64_t t_limit = g_engine.check_recursion ? g_engine.recursion_limit : ZVEngineGetStackSizeInUse();
+    uint64_t t_used = ZVRecursionGetStackUsed();
+    return t_used < t_limit ? t_limit - t_used : 0;
+}
+
 bool ZVExtensionInitialize()
 {
     // The program starts the system layer and the runtime before the engine; a host that did not (a test
@@ -566,7 +589,8 @@ bool ZVExtensionInitialize()
         return false;
     s_started = true;
     ZVScriptSetLoadLibraryCallback(ZVExtensionResolveLibrary);
-    ZVScriptSetAbortCallback(ZVEngineGetAbort);
+    ZVScriptSetAbortCallback(ZVExtensionShouldStopRun);
+    ZVScriptSetRecursionLimitCallback(ZVExtensionRecursionRoom);
     return ZVScriptForEachBuiltinExtension(RegisterBuiltin, nullptr);
 }
 
@@ -579,6 +603,7 @@ void ZVExtensionFinalize()
         FreeEntry(t_entry);
     }
     ZVScriptSetAbortCallback(nullptr);
+    ZVScriptSetRecursionLimitCallback(nullptr);
     s_started = false;
 }
 
@@ -821,8 +846,15 @@ uint32_t ZVExtensionHandleMessage(ZVNameRef p_message, ZVParameter *p_parameters
             if (ZVHandlerTypeInfoGetParameterMode(t_signature, i) == kZVHandlerTypeFieldModeIn)
                 continue;
             t_ok = ZVExtensionConvertToScriptValue(x_context, t_arguments[i]);
-            if (t_ok)
-                t_parameter->SetValueRefForContext(x_context, t_arguments[i]);
+            if (!t_ok)
+                break;
+            // A variable or an element of one takes the value; any other argument only holds it.
+            ZVValueRef t_value = t_arguments[i] != nullptr ? t_arguments[i] : kZVNull;
+            ZVContainer t_container;
+            if (t_parameter->EvalContainer(x_context, t_container))
+                t_ok = t_container.SetValue(x_context, t_value, kZVVariableModeReplace);
+            else
+                t_parameter->SetValueRefForContext(x_context, t_value);
         }
         if (t_ok && ZVExtensionConvertToScriptValue(x_context, t_result))
             x_context.SetResult(t_result != nullptr ? t_result : kZVNull);

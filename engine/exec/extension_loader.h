@@ -29,8 +29,15 @@ bool ZVExtensionConvertToScriptValue(ZVExecContext &x_context, ZVValueRef &x_val
 bool ZVExtensionTryConvertFromScriptValue(ZVExecContext &x_context, ZVTypeInfoRef p_type, ZVValueRef &x_value,
                                           bool &r_converted);
 bool ZVExtensionConvertFromScriptValue(ZVExecContext &x_context, ZVTypeInfoRef p_type, ZVValueRef &x_value);
-// Writes the pending module error into the context's error list; always the error status (0).
+// Writes the pending module error into the context's error list; always the error status (0). A run
+// stopped by the abort key or the recursion limit is preceded by the script's own error for it.
 uint32_t ZVExtensionCatchError(ZVExecContext &x_context);
+
+// The module interpreter's limits, those of scripts: it stops at the abort key or the engine's abort
+// request, and its frames may take the room that the recursion limit leaves on the machine stack (the
+// stack's own size while the recursion check is off).
+bool ZVExtensionShouldStopRun();
+uint64_t ZVExtensionRecursionRoom();
 
 // Installs the loader's answers into the engine's extension seam and the runtime's hooks.
 void ZVExtensionInstallSeams();

@@ -564,6 +564,13 @@ class Assembler:
 
 # ---- disassembling --------------------------------------------------------------------------------------
 
+class Damaged(AsmError):
+    """A compiled module that cannot be read: the byte offset in the file where reading found it wrong."""
+
+    def __init__(self, offset, message):
+        AsmError.__init__(self, "offset %d: %s" % (offset, message))
+
+
 class Reader:
     def __init__(self, data):
         self.data = data
@@ -571,29 +578,39 @@ class Reader:
 
     def byte(self):
         if self.pos >= len(self.data):
-            raise AsmError("module ends early")
+            raise Damaged(self.pos, "module ends early")
         b = self.data[self.pos]
         self.pos += 1
         return b
 
     def varint(self):
+        start = self.pos
         n, shift = 0, 0
         while True:
             b = self.byte()
             n |= (b & 0x7F) << shift
             shift += 7
             if not b & 0x80:
+                if n > 0xFFFFFFFF:
+                    raise Damaged(start, "number does not fit 32 bits")
                 return n
+            if shift >= 35:
+                raise Damaged(start, "number does not fit 32 bits")
 
     def bytes(self, n):
         if self.pos + n > len(self.data):
-            raise AsmError("module ends early")
+            raise Damaged(self.pos, "module ends early (%d bytes wanted, %d left)" % (n, len(self.data) - self.pos))
         b = self.data[self.pos:self.pos + n]
         self.pos += n
         return b
 
     def string(self):
-        return self.bytes(self.varint()).decode("utf-8")
+        start = self.pos
+        raw = self.bytes(self.varint())
+        try:
+            return raw.decode("utf-8")
+        except UnicodeDecodeError:
+            raise Damaged(start, "text is not UTF-8")
 
     def array(self, read):
         return [read() for _ in range(self.varint())]
@@ -611,7 +628,7 @@ class Reader:
             return struct.unpack(">d", self.bytes(8))[0]
         if tag in (12, 13):
             return self.string()
-        raise AsmError("constant tag %d has no text form" % tag)
+        raise Damaged(self.pos - 1, "constant tag %d has no text form" % tag)
 
 
 def quote(s):
@@ -643,13 +660,17 @@ def lit_text(v):
 def disassemble(data):
     r = Reader(data)
     if r.bytes(4) != b"QV\x02\x00":
-        raise AsmError("not a module")
+        raise Damaged(0, "not a module")
     kind = r.varint()
     name = r.string()
     deps = r.array(lambda: (r.string(), r.varint())[0])
     values = r.array(r.value)
 
+    # Where each type and definition begins in the file, for the errors found after reading.
+    type_at, def_at = [], []
+
     def read_type():
+        type_at.append(r.pos)
         tag = r.varint()
         if tag in (0, 2):
             return (tag, r.varint())
@@ -661,13 +682,14 @@ def disassemble(data):
             return (tag, (params, ret, r.array(r.string)))
         if tag == 4:
             return (tag, r.array(lambda: (r.string(), r.varint())))
-        raise AsmError("unknown type tag %d" % tag)
+        raise Damaged(type_at[-1], "unknown type tag %d" % tag)
 
     types = r.array(read_type)
     exports = r.array(lambda: (r.string(), r.varint()))
     imports = r.array(lambda: (r.varint(), r.varint(), r.string()))
 
     def read_def():
+        def_at.append(r.pos)
         tag = r.varint()
         if tag in (1, 2, 3, 4, 8):
             return (tag, r.varint())
@@ -682,30 +704,101 @@ def disassemble(data):
             return (tag, (r.varint(), r.varint()))
         if tag == 10:
             return (tag, r.array(r.varint))
-        raise AsmError("definition tag %d has no text form" % tag)
+        raise Damaged(def_at[-1], "definition tag %d has no text form" % tag)
 
     defs = r.array(read_def)
-    code = r.bytes(r.varint())
+    code_size = r.varint()
+    code_base = r.pos
+    code = r.bytes(code_size)
     names = r.array(r.string)
     sources = r.array(r.string)
     lines = {a: l for a, _f, l in r.array(lambda: (r.varint(), r.varint(), r.varint()))}
-    public = {i for _, i in exports}
-    dname = lambda i: names[i] if i < len(names) else "d%d" % i
+    # The record is read; what it says is checked as the text is written, each fault reported at the
+    # offset of the type, definition or operation that holds it.
+    where = [code_base]
+    try:
+        return write_text(kind, name, deps, values, types, exports, imports, defs, code, code_base, names,
+                          sources, lines, type_at, def_at, where)
+    except Damaged:
+        raise
+    except (IndexError, KeyError, TypeError, ValueError, RecursionError) as error:
+        raise Damaged(where[0], "malformed module (%s)" % error.__class__.__name__)
 
-    def type_text(t):
-        tag, f = types[t]
+
+def write_text(kind, name, deps, values, types, exports, imports, defs, code, code_base, names, sources, lines,
+               type_at, def_at, where):
+    def ref(items, index, what):
+        if not 0 <= index < len(items):
+            raise Damaged(where[0], "%s %d does not exist" % (what, index))
+        return items[index]
+
+    public = {i for _, i in exports}
+    dname = lambda i: names[i] if 0 <= i < len(names) else "d%d" % i
+
+    def type_text(t, depth=0):
+        tag, f = ref(types, t, "type")
+        if depth > 64:
+            raise Damaged(type_at[t], "type %d refers to itself" % t)
         if tag == 0:
             n = dname(f)
             return "nothing" if n.lower() == "undefined" else n
         if tag == 2:
-            return "optional " + type_text(f)
+            return "optional " + type_text(f, depth + 1)
         return "?"
 
+    def handler_type(t):
+        tag, f = ref(types, t, "type")
+        if tag not in (3, 5):
+            raise Damaged(where[0], "type %d is not a handler type" % t)
+        return f
+
     def sig(t):
-        params, ret, pnames = types[t][1]
-        ps = ", ".join("%s %s as %s" % (MODE_NAMES[m], pnames[k] if k < len(pnames) else "p%d" % k, type_text(pt))
-                       for k, (m, pt) in enumerate(params))
-        return "(%s) returns %s" % (ps, type_text(ret))
+        params, ret, pnames = handler_type(t)
+        texts = []
+        for k, (m, pt) in enumerate(params):
+            if m not in MODE_NAMES:
+                raise Damaged(type_at[t], "parameter mode %d has no text form" % m)
+            texts.append("%s %s as %s" % (MODE_NAMES[m], pnames[k] if k < len(pnames) else "p%d" % k, type_text(pt)))
+        return "(%s) returns %s" % (", ".join(texts), type_text(ret))
+
+    def operations(start, finish):
+        decoded = []
+        at = start
+
+        def code_byte():
+            nonlocal at
+            if at >= finish:
+                raise Damaged(where[0], "operation runs past the handler's end")
+            b = code[at]
+            at += 1
+            return b
+
+        while at < finish:
+            op_at = at
+            where[0] = code_base + op_at
+            b = code_byte()
+            opcode, count = b & 15, b >> 4
+            if opcode not in MNEMONICS:
+                raise Damaged(where[0], "opcode %d does not exist" % opcode)
+            if count == 15:
+                count = code_byte() + 15
+            operands = []
+            for _ in range(count):
+                v, shift = 0, 0
+                while True:
+                    c = code_byte()
+                    v |= (c & 0x7F) << shift
+                    shift += 7
+                    if not c & 0x80:
+                        break
+                    if shift >= 35:
+                        raise Damaged(where[0], "operand does not fit 32 bits")
+                operands.append(v)
+            wanted = {0: 1, 1: 2, 2: 2, 3: 2, 4: 2, 6: 2, 7: 2, 8: 2, 9: 2, 10: 1, 11: 1}.get(opcode, 0)
+            if len(operands) < wanted:
+                raise Damaged(where[0], "%s has %d operands, fewer than %d" % (MNEMONICS[opcode], len(operands), wanted))
+            decoded.append((op_at, opcode, operands))
+        return decoded
 
     out = []
     prefix = {2: "library ", 3: "widget "}.get(kind, "")
@@ -715,16 +808,20 @@ def disassemble(data):
     for d in deps:
         out.append("use %s" % d)
     for i, (tag, f) in enumerate(defs):
+        where[0] = def_at[i]
         pub = "public " if i in public else ""
         n = dname(i)
         if tag == 1:
-            dep, k, iname = imports[f]
+            dep, k, iname = ref(imports, f, "import")
+            dep_name = ref(deps, dep, "dependency")
+            if k not in KIND_NAMES:
+                raise Damaged(where[0], "definition kind %d does not exist" % k)
             # Types the assembler imports from __builtin__ by itself need no line.
-            if deps[dep].lower() == "__builtin__" and not pub and k == KINDS["type"]:
+            if dep_name.lower() == "__builtin__" and not pub and k == KINDS["type"]:
                 continue
-            out.append("%simport %s %s from %s" % (pub, KIND_NAMES[k], iname, deps[dep]))
+            out.append("%simport %s %s from %s" % (pub, KIND_NAMES[k], iname, dep_name))
         elif tag == 2:
-            tt, tf = types[f]
+            tt, tf = ref(types, f, "type")
             if tt == 1:
                 out.append("%stype %s is foreign %s" % (pub, n, quote(tf)))
             elif tt == 3:
@@ -739,7 +836,7 @@ def disassemble(data):
             else:
                 out.append("%stype %s is %s" % (pub, n, type_text(f)))
         elif tag == 3:
-            out.append("%sconstant %s is %s" % (pub, n, lit_text(values[f])))
+            out.append("%sconstant %s is %s" % (pub, n, lit_text(ref(values, f, "constant"))))
         elif tag == 4:
             out.append("%svariable %s as %s" % (pub, n, type_text(f)))
         elif tag == 6:
@@ -755,43 +852,30 @@ def disassemble(data):
             out.append("%sgroup %s is %s" % (pub, n, ", ".join(dname(h) for h in f)))
         elif tag == 5:
             t, ltypes, lnames, start, finish, attrs = f
-            params, _, pnames = types[t][1]
+            params, _, pnames = handler_type(t)
+            if not start <= finish <= len(code):
+                raise Damaged(where[0], "handler code %d to %d lies outside the %d bytes of code"
+                              % (start, finish, len(code)))
             regs = {k: (pnames[k] if k < len(pnames) else "p%d" % k) for k in range(len(params))}
             for k, lt in enumerate(ltypes):
                 regs[len(params) + k] = lnames[k] if k < len(lnames) else "l%d" % k
             out.append("%s%shandler %s%s" % (pub, "unsafe " if attrs & 1 else "", n, sig(t)))
             for k, lt in enumerate(ltypes):
                 out.append("  local %s as %s" % (regs[len(params) + k], type_text(lt)))
-            decoded = []
-            at = start
-            while at < finish:
-                op_at = at
-                b = code[at]
-                at += 1
-                opcode, count = b & 15, b >> 4
-                if count == 15:
-                    count = code[at] + 15
-                    at += 1
-                operands = []
-                for _ in range(count):
-                    v, shift = 0, 0
-                    while True:
-                        c = code[at]
-                        at += 1
-                        v |= (c & 0x7F) << shift
-                        shift += 7
-                        if not c & 0x80:
-                            break
-                    operands.append(v)
-                decoded.append((op_at, opcode, operands))
+            decoded = operations(start, finish)
+            starts = {op_at for op_at, _, _ in decoded}
             targets = {}
             for op_at, opcode, operands in decoded:
                 if opcode <= 2:
+                    where[0] = code_base + op_at
                     off = operands[-1]
                     off = off // 2 if off % 2 == 0 else -(off // 2)
+                    if op_at + off not in starts:
+                        raise Damaged(where[0], "jump to %d, where no operation begins" % (op_at + off))
                     targets.setdefault(op_at + off, "l%d" % len(targets))
             rname = lambda v: regs.get(v, "%%%d" % (v - len(params) - len(ltypes)))
             for op_at, opcode, operands in decoded:
+                where[0] = code_base + op_at
                 if op_at in targets:
                     out.append("  %s:" % targets[op_at])
                 if op_at in lines:
@@ -803,7 +887,7 @@ def disassemble(data):
                     ops = [rname(o) for o in operands[:-1]] + [targets[op_at + off]]
                 elif opcode == 3:
                     mn = "assign"
-                    ops = [rname(operands[0]), lit_text(values[operands[1]])]
+                    ops = [rname(operands[0]), lit_text(ref(values, operands[1], "constant"))]
                 elif opcode == 6:
                     ops = [dname(operands[0])] + [rname(o) for o in operands[1:]]
                 elif opcode in (8, 9):
@@ -824,8 +908,18 @@ def main(argv):
         del args[k:k + 2]
     try:
         if args and args[0] == "-d":
-            with open(args[1], "rb") as f:
-                text = disassemble(f.read())
+            if len(args) != 2:
+                sys.stderr.write("usage: quorvane-asm SOURCE -o OUTPUT | quorvane-asm -d MODULE [-o OUTPUT]\n")
+                return 2
+            try:
+                with open(args[1], "rb") as f:
+                    data = f.read()
+            except OSError as error:
+                raise AsmError("%s: cannot read (%s)" % (args[1], error.strerror or error))
+            try:
+                text = disassemble(data)
+            except AsmError as error:
+                raise AsmError("%s: %s" % (args[1], error))
             if output:
                 with open(output, "w") as f:
                     f.write(text)

@@ -180,14 +180,17 @@ void ZVStringEvalIsGreaterThan(ZVStringRef p_left, ZVStringRef p_right, bool &r_
 // The foreign module's C string types.
 bool ZVForeignModuleInitialize();
 void ZVForeignModuleFinalize();
+// C names: a module compiled elsewhere binds a foreign type to one of these, found in the program by name.
+extern "C" {
 ZVTypeInfoRef ZVNativeCStringTypeInfo();
 ZVTypeInfoRef ZVWStringTypeInfo();
 ZVTypeInfoRef ZVUTF8StringTypeInfo();
+}
 
 // The Java module (no virtual machine on this host).
 bool ZVJavaModuleInitialize();
 void ZVJavaModuleFinalize();
-ZVTypeInfoRef ZVJavaObjectTypeInfo();
+extern "C" ZVTypeInfoRef ZVJavaObjectTypeInfo();
 void ZVJavaStringFromJString(ZVCustomValueRef p_object, ZVStringRef &r_string);
 void ZVJavaStringToJString(ZVStringRef p_string, ZVCustomValueRef &r_object);
 void ZVJavaDataFromJByteArray(ZVCustomValueRef p_object, ZVDataRef &r_data);

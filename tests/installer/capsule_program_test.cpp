@@ -106,6 +106,27 @@ TEST_F(CapsuleProgramTest, AnInstallerRunsItsStartupScriptThenSendsStartUp)
     EXPECT_EQ(t_result.exit_code, 3);
 }
 
+TEST_F(CapsuleProgramTest, AModuleBindsTheFoundationsTypeInfoAccessorsByTheirCNames)
+{
+    // The module names every type-info accessor as a foreign type; the program resolves each in itself.
+    const std::string t_module = std::string(QV_MODULE_FIXTURES_DIR) + "/type_bindings.qvm";
+    Bytes t_project = TextBytes("script \"Bindings\"\n"
+                                "on startUp\n"
+                                "  load extension from file \"" + t_module + "\"\n"
+                                "  put \"load: [\" & the result & \"]\"\n"
+                                "  put \"loaded: \" & the loadedExtensions\n"
+                                "  put \"echo: \" & echo(\"through\")\n"
+                                "  quit 0\n"
+                                "end startUp\n");
+    std::string t_program = MakeProgram(
+        "bindings", WithSizeWord(MakeCapsule({{kZVCapsuleSectionProjectScriptStack, t_project},
+                                              {kZVCapsuleSectionChecksum, {}},
+                                              {kZVCapsuleSectionEnd, {}}})));
+    ProcessResult t_result = RunProgram(t_program, "-ui");
+    EXPECT_EQ(t_result.output, "load: []\nloaded: bindings\necho: through\n");
+    EXPECT_EQ(t_result.exit_code, 0);
+}
+
 TEST_F(CapsuleProgramTest, TheSizeWordMustBeAboveSixteenAndWithinTheSection)
 {
     struct Case

@@ -43,7 +43,7 @@ TEST(AssemblerTest, ScriptFixturesMatchTheirSources)
 {
     std::string t_dir = QV_MODULE_TESTS_DIR "/../scripts/modules/fixtures/";
     std::string t_out = testing::TempDir() + "qvfx_" + std::to_string(getpid()) + ".qvm";
-    for (const char *t_name : {"greet", "shout", "failing", "mapped", "convert"})
+    for (const char *t_name : {"greet", "shout", "failing", "mapped", "convert", "bottomless", "outs", "type_bindings"})
     {
         ASSERT_TRUE(RunCommand(std::string(QV_ASSEMBLER) + " " + t_dir + t_name + ".src -o " + t_out)) << t_name;
         EXPECT_EQ(qvtest::ReadFile(t_out), qvtest::ReadFile(t_dir + t_name + ".qvm")) << t_name;

@@ -104,14 +104,99 @@ TEST_F(ModuleTest, AbortStopsALoopingHandler)
 {
     ZVScriptInstanceRef t_calc = Load(kArithmetic);
     ASSERT_NE(t_calc, nullptr) << TakeError();
+    // The host is asked at every 256th backward jump or call.
     s_abort_after = 1000;
     ZVScriptSetAbortCallback(AbortAfterSomeChecks);
     EXPECT_EQ(Call(t_calc, "spin"), "error: handler aborted");
     // The recursion checks on each call as well.
-    s_abort_after = 50;
+    s_abort_after = 20;
     EXPECT_EQ(Call(t_calc, "fib", {Number(20)}), "error: handler aborted");
     ZVScriptSetAbortCallback(nullptr);
     EXPECT_EQ(s_abort_after, -1);
+}
+
+namespace
+{
+
+// Each call counts itself in a module variable before calling itself again.
+const char *const kBottomless = "module test.bottomless\n"
+                                "use com.quorvane.arithmetic\n"
+                                "import handler IntegerPlusInteger from com.quorvane.arithmetic\n"
+                                "public variable depth as Integer\n"
+                                "public handler start() returns nothing\n"
+                                "  assign zero, 0\n"
+                                "  store zero, depth\n"
+                                "  invoke down, x\n"
+                                "  return\n"
+                                "end handler\n"
+                                "public handler down() returns nothing\n"
+                                "  fetch d, depth\n"
+                                "  invoke IntegerPlusInteger, d, d, 1, d\n"
+                                "  store d, depth\n"
+                                "  invoke down, x\n"
+                                "  return\n"
+                                "end handler\n"
+                                "public handler reached() returns Integer\n"
+                                "  fetch d, depth\n"
+                                "  return d\n"
+                                "end handler\n";
+
+uint64_t s_limit = 0;
+
+uint64_t TheLimit()
+{
+    return s_limit;
+}
+
+// A backstop for the code without a limit: such a run ends as aborted long before memory runs out.
+int s_backstop = 0;
+
+bool AbortAtTheBackstop()
+{
+    return ++s_backstop > 200000;
+}
+
+} // namespace
+
+TEST_F(ModuleTest, AHandlerThatCallsItselfStopsAtTheRecursionLimit)
+{
+    ZVScriptInstanceRef t_instance = Load(kBottomless);
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    ZVScriptSetAbortCallback(AbortAtTheBackstop);
+    // The default limit, then one set by the host; the frames of a run that failed are given back, so a
+    // second run reaches the same depth.
+    std::string t_reached[3];
+    const struct
+    {
+        uint64_t limit;
+        bool set;
+    } kCases[] = {{0, false}, {100000, true}, {100000, true}};
+    for (int i = 0; i < 3; i++)
+    {
+        s_limit = kCases[i].limit;
+        ZVScriptSetRecursionLimitCallback(kCases[i].set ? TheLimit : nullptr);
+        s_backstop = 0;
+        EXPECT_EQ(Call(t_instance, "start"), "error: handler recursion limit exceeded") << i;
+        t_reached[i] = Call(t_instance, "reached");
+    }
+    ZVScriptSetRecursionLimitCallback(nullptr);
+    ZVScriptSetAbortCallback(nullptr);
+    // A frame takes more than 64 bytes, so the limit allows fewer calls than that many bytes; the default
+    // is the scripts' limit of 400000 bytes and lets a useful depth through.
+    int t_default = std::stoi(t_reached[0]);
+    int t_set = std::stoi(t_reached[1]);
+    EXPECT_GT(t_default, 1000);
+    EXPECT_LT(t_default, int(kZVScriptDefaultRecursionLimit / 64));
+    EXPECT_GT(t_set, 100);
+    EXPECT_LT(t_set, 100000 / 64);
+    EXPECT_LT(t_set, t_default);
+    EXPECT_EQ(t_reached[2], t_reached[1]);
+    // A limit too small for the first frame stops the outermost call itself.
+    s_limit = 8;
+    ZVScriptSetRecursionLimitCallback(TheLimit);
+    EXPECT_EQ(Call(t_instance, "reached"), "error: handler recursion limit exceeded");
+    ZVScriptSetRecursionLimitCallback(nullptr);
+    EXPECT_EQ(Call(t_instance, "reached"), t_reached[2]);
 }
 
 TEST_F(ModuleTest, TypeAndArgumentErrorsNameTheModuleAndHandler)

@@ -24,17 +24,17 @@ TEST_F(ModuleTest, ReaderRefusesBadHeadersAndDuplicateNames)
         {{'Q', 'V', 3, 0}, "module format not supported"},
         {{'Q', 'V', 2, 1}, "module format not supported"},
         {{'X', 'V', 2, 0}, "not a module"},
-        {{'Q', 'V'}, nullptr},
-        {{'Q', 'V', 2, 0, 0}, nullptr},
+        // A header cut short fails as the memory stream does, saying nothing: the caller has its own text.
+        {{'Q', 'V'}, "<no error>"},
+        // A record cut short or with a tag the pickle does not know is the reader's own failure.
+        {{'Q', 'V', 2, 0, 0}, "error reading module"},
+        {{'Q', 'V', 2, 0, 0, 2, 'm', 'x', 1}, "error reading module"},
+        {{'Q', 'V', 2, 0, 0, 1, 'm', 0, 1, 0x3f}, "error reading module"},
     };
     for (const Case &t_case : kCases)
     {
         EXPECT_EQ(Read(t_case.bytes), nullptr);
-        std::string t_error = TakeError();
-        if (t_case.error != nullptr)
-            EXPECT_EQ(t_error, t_case.error);
-        else
-            EXPECT_NE(t_error, "<no error>");
+        EXPECT_EQ(TakeError(), t_case.error);
     }
     std::vector<uint8_t> t_bytes = HandlerModule("dup.Module", kValidCode, 0, 5);
     ZVScriptModuleRef t_first = Read(t_bytes);

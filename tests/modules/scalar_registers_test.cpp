@@ -154,12 +154,19 @@ const char *const kScalars = "module test.scalars\n"
                              "  return r\n"
                              "end handler\n";
 
+// Room for the 70,000 calls of the deepest triangle below, far past the default recursion limit.
+uint64_t RoomForDeepTriangles()
+{
+    return 64u << 20;
+}
+
 } // namespace
 
 TEST_F(ModuleTest, ScalarRegistersGiveTheSameResultsAsBoxedValues)
 {
     ZVScriptInstanceRef t_instance = Load(kScalars);
     ASSERT_NE(t_instance, nullptr) << TakeError();
+    ZVScriptSetRecursionLimitCallback(RoomForDeepTriangles);
     struct Case
     {
         const char *handler;
@@ -190,6 +197,7 @@ TEST_F(ModuleTest, ScalarRegistersGiveTheSameResultsAsBoxedValues)
     };
     for (const Case &t_case : t_cases)
         EXPECT_EQ(Call(t_instance, t_case.handler, t_case.arguments), t_case.expected) << t_case.handler;
+    ZVScriptSetRecursionLimitCallback(nullptr);
 }
 
 // What leaves a handler is a real value of the type the register stood for.
