@@ -231,6 +231,53 @@ TEST(ImageFormatsTest, XBMNameAndHotSpotAndXPMColourKeys)
     EXPECT_FALSE(Decode(Bytes(t_unknown.begin(), t_unknown.end()), t_fails));
 }
 
+TEST(ImageFormatsTest, XPMLinesOfAnyLengthAndRowsCheckedAgainstTheWidth)
+{
+    // Two colours of two characters each ("aa" red, "bb" blue after a symbolic name of the length given),
+    // then the rows given.
+    auto t_xpm = [](uint32_t p_width, const std::vector<std::string> &p_rows, size_t p_name = 1) {
+        std::string t_text = "/* XPM */\nstatic char *a[] = {\n\"" + std::to_string(p_width) + " " +
+                             std::to_string(p_rows.size()) + " 2 2\",\n\"aa c #FF0000\",\n\"bb s " +
+                             std::string(p_name, 'n') + " c blue\",\n";
+        for (const std::string &t_row : p_rows)
+            t_text += t_row + "\n";
+        t_text += "};\n";
+        return Bytes(t_text.begin(), t_text.end());
+    };
+    auto t_codes = [](uint32_t p_count, const char *p_code) {
+        std::string t_row;
+        for (uint32_t i = 0; i < p_count; i++)
+            t_row += p_code;
+        return t_row;
+    };
+    // Rows of 3,000 characters and more, beyond any line buffer, read whole.
+    const std::string t_red = t_codes(1500, "aa"), t_blue = t_codes(1500, "bb");
+    Decoded t_long;
+    ASSERT_TRUE(Decode(t_xpm(1500, {"\"" + t_red + "\",", "\"" + t_blue + "\""}), t_long));
+    EXPECT_EQ(t_long.At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(t_long.At(1499, 0), 0xFFFF0000u);
+    EXPECT_EQ(t_long.At(1499, 1), 0xFF0000FFu);
+    Decoded t_long_name;
+    ASSERT_TRUE(Decode(t_xpm(1, {"\"bb\""}, 3000), t_long_name));
+    EXPECT_EQ(t_long_name.At(0, 0), 0xFF0000FFu);
+
+    struct Case
+    {
+        const char *name;
+        std::string row;
+    } t_damaged[] = {
+        {"no closing quote", "\"" + t_red + ","},
+        {"no quote at all", t_red},
+        {"one code short", "\"" + t_codes(1499, "aa") + "\","},
+        {"one character short", "\"" + t_codes(1499, "aa") + "a\","},
+    };
+    for (const Case &c : t_damaged)
+    {
+        Decoded t_decoded;
+        EXPECT_FALSE(Decode(t_xpm(1500, {"\"" + t_blue + "\",", c.row}), t_decoded)) << c.name;
+    }
+}
+
 // 25 big-endian words, a name and the given colours (pixel, r, g, b as 16-bit), then the data.
 Bytes MakeXWD(uint32_t p_version, uint32_t p_bits, uint32_t p_width, uint32_t p_height, uint32_t p_line,
               uint32_t p_colors, const Bytes &p_data, uint32_t p_red_mask = 0, uint32_t p_green_mask = 0,
