@@ -432,7 +432,7 @@ TEST(ImageFormatsTest, ABMPLargerThanItsDataCanFillIsRefusedBeforeItsPixelsAreMa
         Decoded t_decoded;
         EXPECT_EQ(Decode(c.file, t_decoded), c.decodes) << c.name;
         if (!c.decodes)
-            EXPECT_LT(t_meter.Requested(), 1u << 20) << c.name;
+            EXPECT_LT(t_meter.Peak(), 1 << 20) << c.name;
         else
             EXPECT_EQ(t_decoded.At(0, t_decoded.bitmap->height - 1), 0xFFFFFFFFu) << c.name;
     }
