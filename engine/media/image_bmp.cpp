@@ -1,6 +1,7 @@
 // The BMP loader and writer. BMP integers are little-endian; the file header is 14 bytes, then a DIB header
 // of 12 (core), 40, 52, 56, 108 or 124 bytes, optional masks, a colour table for 8 bits or fewer, and the
 // rows (bottom-up unless the height is negative), each padded to 32 bits.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -14,6 +15,8 @@ constexpr uint32_t kCompressionNone = 0;
 constexpr uint32_t kCompressionRLE8 = 1;
 constexpr uint32_t kCompressionRLE4 = 2;
 constexpr uint32_t kCompressionBitFields = 3;
+// An RLE bitmap of up to this many pixels is made whatever its codes can fill (256 KB of pixels).
+constexpr uint64_t kRLEAlwaysAllowedPixels = 65536;
 
 struct Channel
 {
@@ -285,12 +288,14 @@ bool ZVBMPImageLoader::LoadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
     if (m_data_offset >= t_reader.position && !t_reader.Seek(m_data_offset))
         return false;
 
-    // Every RLE code pair covers at most one row plus 255 pixels, so data too short for the size is refused
-    // before the bitmap is made.
+    // Every two bytes of RLE codes store at most 255 pixels (a run; literals store fewer), while an end of
+    // line, a delta or the end of the bitmap store none however far they reach. So a bitmap larger than its
+    // codes can fill is refused before it is made: otherwise a few bytes of deltas or line ends would ask
+    // for the whole pixel cap. A small bitmap may always be left mostly transparent.
     if (m_compression == kCompressionRLE4 || m_compression == kCompressionRLE8)
     {
-        uint64_t t_reach = (uint64_t(t_reader.Remaining()) / 2 + 1) * (uint64_t(m_width) * 256 + 255);
-        if (uint64_t(m_width) * m_height > t_reach)
+        uint64_t t_fill = uint64_t(t_reader.Remaining()) / 2 * 255;
+        if (uint64_t(m_width) * m_height > std::max(t_fill, kRLEAlwaysAllowedPixels))
             return false;
     }
     else if (uint64_t((m_bit_count * m_width + 31) / 32 * 4) * m_height > t_reader.Remaining())

@@ -101,31 +101,142 @@ struct Rect
     }
 };
 
-bool LoadFramesInto(GifFileType *p_gif, uint32_t p_width, uint32_t p_height, std::vector<ZVImageFrame> &x_frames)
+// Skips the rest of an extension, or the coded data of an image, without decoding it.
+bool SkipExtensionBlocks(GifFileType *p_gif, GifByteType *p_block)
 {
-    if (DGifSlurp(p_gif) != GIF_OK || p_gif->ImageCount <= 0)
+    while (p_block != nullptr)
+        if (DGifGetExtensionNext(p_gif, &p_block) != GIF_OK)
+            return false;
+    return true;
+}
+
+bool SkipCodeBlocks(GifFileType *p_gif)
+{
+    int t_code_size;
+    GifByteType *t_block;
+    if (DGifGetCode(p_gif, &t_code_size, &t_block) != GIF_OK)
         return false;
-    if (uint64_t(p_width) * p_height * uint64_t(p_gif->ImageCount) > kMaxTotalPixels)
+    while (t_block != nullptr)
+        if (DGifGetCodeNext(p_gif, &t_block) != GIF_OK)
+            return false;
+    return true;
+}
+
+// An image of no pixels, or of more than a bitmap may hold, fails the file.
+bool ImageSizeIsValid(const GifImageDesc &p_image)
+{
+    return p_image.Width > 0 && p_image.Height > 0 &&
+           ZVImageBitmapSizeIsValid(uint64_t(p_image.Width), uint64_t(p_image.Height));
+}
+
+// The first pass walks the records without decoding any image: every image is checked against the caps,
+// and the frames (each a copy of the whole canvas) against the cap of the file, before a single raster or
+// frame is made. A small file can otherwise claim one huge image, or thousands of full-screen ones.
+bool ScanFrames(GifFileType *p_gif, uint64_t p_canvas_pixels, uint32_t &r_count)
+{
+    uint32_t t_count = 0;
+    for (;;)
+    {
+        GifRecordType t_type;
+        if (DGifGetRecordType(p_gif, &t_type) != GIF_OK)
+            return false;
+        if (t_type == TERMINATE_RECORD_TYPE)
+            break;
+        if (t_type == IMAGE_DESC_RECORD_TYPE)
+        {
+            if (DGifGetImageDesc(p_gif) != GIF_OK || !ImageSizeIsValid(p_gif->Image))
+                return false;
+            t_count += 1;
+            if (uint64_t(t_count) * p_canvas_pixels > kMaxTotalPixels || !SkipCodeBlocks(p_gif))
+                return false;
+        }
+        else if (t_type == EXTENSION_RECORD_TYPE)
+        {
+            int t_code;
+            GifByteType *t_block;
+            if (DGifGetExtension(p_gif, &t_code, &t_block) != GIF_OK || !SkipExtensionBlocks(p_gif, t_block))
+                return false;
+        }
+    }
+    r_count = t_count;
+    return t_count > 0;
+}
+
+// The second pass decodes the images one row at a time straight onto the canvas, and copies the canvas
+// after each image as its frame.
+bool LoadFramesInto(const uint8_t *p_bytes, size_t p_length, uint32_t p_width, uint32_t p_height,
+                    std::vector<ZVImageFrame> &x_frames)
+{
+    MemoryReader t_reader{p_bytes, p_length, 0};
+    int t_error;
+    GifFileType *t_gif = DGifOpen(&t_reader, ReadCallback, &t_error);
+    if (t_gif == nullptr)
         return false;
     ZVImageBitmap *t_canvas;
     if (!ZVImageBitmapCreate(p_width, p_height, t_canvas))
+    {
+        DGifCloseFile(t_gif, &t_error);
         return false;
+    }
     ZVImageBitmapClear(t_canvas);
     auto t_within = [p_width, p_height](const Rect &r) {
         return r.left >= 0 && r.top >= 0 && r.width >= 0 && r.height >= 0 && uint32_t(r.left + r.width) <= p_width &&
                uint32_t(r.top + r.height) <= p_height;
     };
     std::vector<uint32_t> t_saved;
+    std::vector<GifPixelType> t_line;
     Rect t_saved_rect{0, 0, 0, 0};
     bool t_have_saved = false;
     int t_previous_disposal = -1;
     Rect t_previous_rect{0, 0, 0, 0};
     bool t_leave_transparent = false;
+    // The graphic control block of the next image: the first since the image before it.
+    const GraphicsControlBlock kNoControl{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    GraphicsControlBlock t_gcb = kNoControl;
+    bool t_have_gcb = false;
     bool t_ok = true;
-    for (int i = 0; t_ok && i < p_gif->ImageCount; i++)
+    for (;;)
     {
-        const SavedImage &t_image = p_gif->SavedImages[i];
-        Rect t_rect{t_image.ImageDesc.Left, t_image.ImageDesc.Top, t_image.ImageDesc.Width, t_image.ImageDesc.Height};
+        GifRecordType t_type;
+        if (DGifGetRecordType(t_gif, &t_type) != GIF_OK)
+        {
+            t_ok = false;
+            break;
+        }
+        if (t_type == TERMINATE_RECORD_TYPE)
+            break;
+        if (t_type == EXTENSION_RECORD_TYPE)
+        {
+            int t_code;
+            GifByteType *t_block;
+            if (DGifGetExtension(t_gif, &t_code, &t_block) != GIF_OK)
+            {
+                t_ok = false;
+                break;
+            }
+            // A block of another length than four gives no control at all, as a later one would not.
+            if (t_code == GRAPHICS_EXT_FUNC_CODE && t_block != nullptr && !t_have_gcb)
+            {
+                t_have_gcb = true;
+                if (DGifExtensionToGCB(t_block[0], t_block + 1, &t_gcb) != GIF_OK)
+                    t_gcb = kNoControl;
+            }
+            if (!SkipExtensionBlocks(t_gif, t_block))
+            {
+                t_ok = false;
+                break;
+            }
+            continue;
+        }
+        if (t_type != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        if (DGifGetImageDesc(t_gif) != GIF_OK || !ImageSizeIsValid(t_gif->Image))
+        {
+            t_ok = false;
+            break;
+        }
+        const GifImageDesc &t_image = t_gif->Image;
+        Rect t_rect{t_image.Left, t_image.Top, t_image.Width, t_image.Height};
         // a. The previous image's disposal.
         if (t_previous_disposal == DISPOSE_DO_NOT)
             t_leave_transparent = true;
@@ -145,33 +256,47 @@ bool LoadFramesInto(GifFileType *p_gif, uint32_t p_width, uint32_t p_height, std
         }
         else if (t_previous_disposal != -1)
             t_leave_transparent = false;
-        // b. The graphic control block.
-        GraphicsControlBlock t_gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-        if (DGifSavedExtensionToGCB(p_gif, i, &t_gcb) != GIF_OK)
-            t_gcb = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-        // c. What a restore-to-previous will bring back.
-        if (t_gcb.DisposalMode == DISPOSE_PREVIOUS && t_within(t_rect) &&
-            !(t_have_saved && t_previous_disposal == DISPOSE_PREVIOUS && t_saved_rect == t_rect))
+        // b. What a restore-to-previous will bring back.
+        try
         {
-            t_saved.assign(size_t(t_rect.width) * t_rect.height, 0);
-            for (int y = 0; y < t_rect.height; y++)
-                std::memcpy(t_saved.data() + size_t(y) * t_rect.width,
-                            t_canvas->Row(uint32_t(t_rect.top + y)) + t_rect.left, size_t(t_rect.width) * 4);
-            t_saved_rect = t_rect;
-            t_have_saved = true;
-        }
-        // d. The image itself, when it lies within the canvas.
-        const ColorMapObject *t_map =
-            t_image.ImageDesc.ColorMap != nullptr ? t_image.ImageDesc.ColorMap : p_gif->SColorMap;
-        int t_map_count = t_map != nullptr ? t_map->ColorCount : 0;
-        if (t_within(t_rect) && t_image.RasterBits != nullptr)
-            for (int y = 0; y < t_rect.height; y++)
+            if (t_gcb.DisposalMode == DISPOSE_PREVIOUS && t_within(t_rect) &&
+                !(t_have_saved && t_previous_disposal == DISPOSE_PREVIOUS && t_saved_rect == t_rect))
             {
+                t_saved.assign(size_t(t_rect.width) * t_rect.height, 0);
+                for (int y = 0; y < t_rect.height; y++)
+                    std::memcpy(t_saved.data() + size_t(y) * t_rect.width,
+                                t_canvas->Row(uint32_t(t_rect.top + y)) + t_rect.left, size_t(t_rect.width) * 4);
+                t_saved_rect = t_rect;
+                t_have_saved = true;
+            }
+            t_line.resize(size_t(t_rect.width));
+        }
+        catch (const std::bad_alloc &)
+        {
+            t_ok = false;
+            break;
+        }
+        // c. The image itself, row by row (interlaced rows in their four passes), drawn when it lies
+        // within the canvas.
+        const ColorMapObject *t_map = t_image.ColorMap != nullptr ? t_image.ColorMap : t_gif->SColorMap;
+        int t_map_count = t_map != nullptr ? t_map->ColorCount : 0;
+        bool t_draw = t_within(t_rect);
+        static const int kPassStart[4] = {0, 4, 2, 1}, kPassStep[4] = {8, 8, 4, 2};
+        for (int t_pass = 0; t_ok && t_pass < (t_image.Interlace ? 4 : 1); t_pass++)
+            for (int y = t_image.Interlace ? kPassStart[t_pass] : 0; t_ok && y < t_rect.height;
+                 y += t_image.Interlace ? kPassStep[t_pass] : 1)
+            {
+                if (DGifGetLine(t_gif, t_line.data(), t_rect.width) != GIF_OK)
+                {
+                    t_ok = false;
+                    break;
+                }
+                if (!t_draw)
+                    continue;
                 uint32_t *t_row = t_canvas->Row(uint32_t(t_rect.top + y)) + t_rect.left;
-                const GifByteType *t_bits = t_image.RasterBits + size_t(y) * t_rect.width;
                 for (int x = 0; x < t_rect.width; x++)
                 {
-                    int t_index = t_bits[x];
+                    int t_index = t_line[size_t(x)];
                     if (t_index == t_gcb.TransparentColor)
                     {
                         if (!t_leave_transparent)
@@ -186,27 +311,44 @@ bool LoadFramesInto(GifFileType *p_gif, uint32_t p_width, uint32_t p_height, std
                         t_row[x] = 0;
                 }
             }
-        // e. A frame: the whole canvas.
+        if (!t_ok)
+            break;
+        // d. A frame: the whole canvas.
         ZVImageFrame t_frame;
-        t_ok = ZVImageBitmapCopy(t_canvas, t_frame.bitmap);
-        if (t_ok)
+        if (!ZVImageBitmapCopy(t_canvas, t_frame.bitmap))
         {
-            ZVImageBitmapCheckTransparency(t_frame.bitmap);
-            t_frame.duration = uint32_t(t_gcb.DelayTime < 0 ? 0 : t_gcb.DelayTime) * 10;
-            t_frame.x_scale = t_frame.y_scale = 1.0f;
+            t_ok = false;
+            break;
+        }
+        ZVImageBitmapCheckTransparency(t_frame.bitmap);
+        t_frame.duration = uint32_t(t_gcb.DelayTime < 0 ? 0 : t_gcb.DelayTime) * 10;
+        t_frame.x_scale = t_frame.y_scale = 1.0f;
+        try
+        {
             x_frames.push_back(t_frame);
+        }
+        catch (const std::bad_alloc &)
+        {
+            ZVImageBitmapDestroy(t_frame.bitmap);
+            t_ok = false;
+            break;
         }
         t_previous_disposal = t_gcb.DisposalMode;
         t_previous_rect = t_rect;
+        t_gcb = kNoControl;
+        t_have_gcb = false;
     }
     ZVImageBitmapDestroy(t_canvas);
-    return t_ok;
+    DGifCloseFile(t_gif, &t_error);
+    return t_ok && !x_frames.empty();
 }
 
 bool GIFImageLoader::LoadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
 {
     std::vector<ZVImageFrame> t_frames;
-    bool t_ok = LoadFramesInto(m_gif, m_width, m_height, t_frames);
+    uint32_t t_expected = 0;
+    bool t_ok = ScanFrames(m_gif, uint64_t(m_width) * m_height, t_expected) &&
+                LoadFramesInto(m_bytes, m_length, m_width, m_height, t_frames) && t_frames.size() == t_expected;
     ZVImageFrame *t_array = nullptr;
     if (t_ok)
     {

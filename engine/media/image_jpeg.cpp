@@ -24,6 +24,17 @@ void ErrorExit(j_common_ptr p_info)
     longjmp(reinterpret_cast<ErrorManager *>(p_info->err)->recovery, 1);
 }
 
+// A progressive file may repeat a scan without end, and every scan costs a pass over the whole image: past
+// this many scans the frame stage fails, the limit that libjpeg's own tools and fuzzers use.
+constexpr int kMaxScans = 500;
+
+// Called by the library as it reads; the scan number counts the start-of-scan markers read so far.
+void MonitorProgress(j_common_ptr p_info)
+{
+    if (p_info->is_decompressor && reinterpret_cast<j_decompress_ptr>(p_info)->input_scan_number > kMaxScans)
+        ErrorExit(p_info);
+}
+
 // The end-of-image marker given to the library when the data runs dry, so that a truncated file ends early
 // instead of reading past its buffer.
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
@@ -159,6 +170,8 @@ class JPEGImageLoader : public ZVImageLoader
         m_source.base.bytes_in_buffer = 0;
         m_source.base.next_input_byte = nullptr;
         m_info.src = &m_source.base;
+        m_progress.progress_monitor = MonitorProgress;
+        m_info.progress = &m_progress;
         jpeg_save_markers(&m_info, JPEG_APP0 + 1, 0xFFFF);
         jpeg_save_markers(&m_info, JPEG_APP0 + 2, 0xFFFF);
         jpeg_read_header(&m_info, TRUE);
@@ -283,6 +296,7 @@ class JPEGImageLoader : public ZVImageLoader
     jpeg_decompress_struct m_info{};
     ErrorManager m_error{};
     SourceManager m_source{};
+    jpeg_progress_mgr m_progress{};
     bool m_created = false;
     uint32_t m_orientation = 0;
     std::vector<uint8_t> m_row;

@@ -1,4 +1,4 @@
-// The line reading of the two text image formats (XBM and XPM): one call takes at most p_size − 1 bytes
+// The line reading of XBM (XPM reads its lines whole, in place): one call takes at most p_size − 1 bytes
 // and stops after the first line feed that follows other text, so a long line arrives in pieces and an
 // empty line is joined to the next. False at the end of the data.
 #pragma once

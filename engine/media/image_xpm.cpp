@@ -5,18 +5,20 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <strings.h>
 #include <utility>
 #include <vector>
 
 #include "engine/media/image_loader.h"
-#include "engine/media/image_text_lines.h"
+#include "engine/media/image_byte_reader.h"
 #include "engine/runtime/screen.h"
 #include "foundation/string.h"
 
 namespace
 {
-constexpr size_t kLineSize = 2048;
+// The values line is copied here to be scanned; its four numbers come first.
+constexpr size_t kValuesSize = 256;
 // Keys in rising priority.
 const char *const kKeys[] = {"s", "m", "g4", "g", "c"};
 
@@ -31,6 +33,40 @@ int KeyPriority(const char *p_token, size_t p_length)
 bool IsSeparator(char p_char)
 {
     return p_char == ' ' || p_char == '\t' || p_char == '"' || p_char == ',' || p_char == '\r' || p_char == '\n';
+}
+
+// A line as it stands in the data, of any length: up to and including the first line feed that follows
+// other text (an empty line joins the next). False at the end of the data.
+bool ReadLine(ZVImageByteReader &x_reader, std::string_view &r_line)
+{
+    size_t t_left = x_reader.Remaining();
+    if (t_left == 0)
+        return false;
+    const char *t_text = reinterpret_cast<const char *>(x_reader.Here());
+    size_t t_length = 0;
+    while (t_length < t_left)
+        if (t_text[t_length++] == '\n' && t_length > 1)
+            break;
+    x_reader.Skip(t_length);
+    r_line = std::string_view(t_text, t_length);
+    return true;
+}
+
+bool IsComment(std::string_view p_line)
+{
+    return p_line.substr(0, 2) == "/*";
+}
+
+// The first and the last quote of the line; false unless there are two.
+bool QuotedText(std::string_view p_line, const char *&r_first, const char *&r_last)
+{
+    size_t t_first = p_line.find('"');
+    size_t t_last = p_line.rfind('"');
+    if (t_first == std::string_view::npos || t_last == t_first)
+        return false;
+    r_first = p_line.data() + t_first;
+    r_last = p_line.data() + t_last;
+    return true;
 }
 
 // Codes compare by their characters as unsigned bytes, the first highest; only the last four count.
@@ -105,7 +141,7 @@ class ZVXPMImageLoader : public ZVImageLoader
     bool LoadFrames(ZVImageFrame *&r_frames, uint32_t &r_count) override;
 
   private:
-    bool ReadColorLine(const char *p_line, uint32_t p_index);
+    bool ReadColorLine(std::string_view p_line, uint32_t p_index);
 
     uint32_t m_chars_per_pixel = 0;
     uint32_t m_color_count = 0;
@@ -114,11 +150,10 @@ class ZVXPMImageLoader : public ZVImageLoader
     size_t m_data_offset = 0;
 };
 
-bool ZVXPMImageLoader::ReadColorLine(const char *p_line, uint32_t p_index)
+bool ZVXPMImageLoader::ReadColorLine(std::string_view p_line, uint32_t p_index)
 {
-    const char *t_first = std::strchr(p_line, '"');
-    const char *t_last = std::strrchr(p_line, '"');
-    if (t_first == nullptr || t_last == t_first || uint32_t(t_last - t_first - 1) < m_chars_per_pixel)
+    const char *t_first, *t_last;
+    if (!QuotedText(p_line, t_first, t_last) || uint32_t(t_last - t_first - 1) < m_chars_per_pixel)
         return false;
     const char *t_code = t_first + 1;
     m_codes[p_index] = CodeKey(t_code, m_chars_per_pixel);
@@ -176,24 +211,28 @@ bool ZVXPMImageLoader::LoadHeader(uint32_t &r_width, uint32_t &r_height, int32_t
                                   uint32_t &r_frame_count, ZVImageMetadata &)
 {
     ZVImageByteReader t_reader{m_bytes, m_length};
-    char t_line[kLineSize];
-    if (!ZVImageReadLine(t_reader, t_line, sizeof t_line) || std::strncmp(t_line, "/* XPM", 6) != 0 ||
-        std::strstr(t_line + 6, " */") == nullptr)
+    std::string_view t_line;
+    if (!ReadLine(t_reader, t_line) || t_line.substr(0, 6) != "/* XPM" ||
+        t_line.find(" */", 6) == std::string_view::npos)
         return false;
-    if (!ZVImageReadLine(t_reader, t_line, sizeof t_line) || std::strncmp(t_line, "static char", 11) != 0)
+    if (!ReadLine(t_reader, t_line) || t_line.substr(0, 11) != "static char")
         return false;
     for (;;)
     {
-        if (!ZVImageReadLine(t_reader, t_line, sizeof t_line))
+        if (!ReadLine(t_reader, t_line))
             return false;
-        if (std::strncmp(t_line, "/*", 2) != 0)
+        if (!IsComment(t_line))
             break;
-        while (std::strstr(t_line, "*/") == nullptr)
-            if (!ZVImageReadLine(t_reader, t_line, sizeof t_line))
+        while (t_line.find("*/") == std::string_view::npos)
+            if (!ReadLine(t_reader, t_line))
                 return false;
     }
+    char t_values[kValuesSize];
+    size_t t_values_length = std::min(t_line.size(), sizeof t_values - 1);
+    std::memcpy(t_values, t_line.data(), t_values_length);
+    t_values[t_values_length] = '\0';
     unsigned t_width, t_height, t_colors, t_cpp;
-    if (std::sscanf(t_line, "\"%u %u %u %u\",", &t_width, &t_height, &t_colors, &t_cpp) != 4 || t_width == 0 ||
+    if (std::sscanf(t_values, "\"%u %u %u %u\",", &t_width, &t_height, &t_colors, &t_cpp) != 4 || t_width == 0 ||
         t_height == 0 || t_cpp == 0 || t_colors == 0 || !ZVImageBitmapSizeIsValid(t_width, t_height))
         return false;
     // Every colour takes a line of its code and a key and value; every pixel takes its code's characters.
@@ -207,9 +246,9 @@ bool ZVXPMImageLoader::LoadHeader(uint32_t &r_width, uint32_t &r_height, int32_t
         return false;
     for (uint32_t i = 0; i < t_colors; i++)
     {
-        if (!ZVImageReadLine(t_reader, t_line, sizeof t_line))
+        if (!ReadLine(t_reader, t_line))
             return false;
-        if (std::strncmp(t_line, "/*", 2) == 0 && !ZVImageReadLine(t_reader, t_line, sizeof t_line))
+        if (IsComment(t_line) && !ReadLine(t_reader, t_line))
             return false;
         m_colors[i] = 0xFF000000u;
         if (!ReadColorLine(t_line, i))
@@ -229,8 +268,7 @@ bool ZVXPMImageLoader::LoadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
     ZVImageBitmap *t_bitmap = nullptr;
     if (!ZVImageBitmapCreate(m_width, m_height, t_bitmap))
         return false;
-    char *t_line = new (std::nothrow) char[kLineSize];
-    bool t_ok = t_line != nullptr;
+    bool t_ok = true;
     // Codes sorted with their positions: a lookup finds the first colour of a code, as a walk in file
     // order would, without walking every colour for every pixel.
     std::vector<std::pair<uint32_t, uint32_t>> t_lookup;
@@ -246,14 +284,16 @@ bool ZVXPMImageLoader::LoadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
     std::sort(t_lookup.begin(), t_lookup.end());
     for (uint32_t y = 0; t_ok && y < m_height; y++)
     {
+        std::string_view t_line;
         do
-            t_ok = ZVImageReadLine(t_reader, t_line, kLineSize);
-        while (t_ok && std::strncmp(t_line, "/*", 2) == 0);
+            t_ok = ReadLine(t_reader, t_line);
+        while (t_ok && IsComment(t_line));
         if (!t_ok)
             break;
-        const char *t_first = std::strchr(t_line, '"');
-        const char *t_last = std::strrchr(t_line, '"');
-        if (t_first == nullptr || uint64_t(t_last - t_first - 1) < uint64_t(m_chars_per_pixel) * m_width)
+        // Every row holds the codes of the whole width between its quotes.
+        const char *t_first, *t_last;
+        if (!QuotedText(t_line, t_first, t_last) ||
+            uint64_t(t_last - t_first - 1) < uint64_t(m_chars_per_pixel) * m_width)
         {
             t_ok = false;
             break;
@@ -266,7 +306,6 @@ bool ZVXPMImageLoader::LoadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
             t_row[x] = t_found != t_lookup.end() && t_found->first == t_key ? m_colors[t_found->second] : 0xFF000000u;
         }
     }
-    delete[] t_line;
     if (!t_ok || (r_frames = new (std::nothrow) ZVImageFrame[1]) == nullptr)
     {
         ZVImageBitmapDestroy(t_bitmap);

@@ -909,18 +909,8 @@ bool ZVObjectGetSnapshotArea(ZVObject *p_object, const ZVRectangle *p_region, bo
 ZVImageBitmap *ZVObjectSnapshot(ZVObject *p_object, const ZVRectangle *p_region, const ZVPoint *p_size,
                                 double p_scale, bool p_with_effects)
 {
-    ZVRectangle t_area;
-    if (!ZVObjectGetSnapshotArea(p_object, p_region, p_with_effects, t_area))
+    if (p_object->GetType() == kZVChunkTypeStack)
         return nullptr;
-    double t_width = p_size != nullptr ? double(p_size->x) : double(t_area.width);
-    double t_height = p_size != nullptr ? double(p_size->y) : double(t_area.height);
-    if (!(p_scale > 0))
-        p_scale = 1;
-    double t_pixels_wide = std::ceil(t_width * p_scale);
-    double t_pixels_high = std::ceil(t_height * p_scale);
-    if (!(t_pixels_wide >= 1 && t_pixels_high >= 1 && t_pixels_wide <= 32767 && t_pixels_high <= 32767))
-        return nullptr;
-
     // A closed object is opened for the call, with every closed owner; one without a live owner borrows the
     // default stack's current card. All of it is undone afterwards.
     bool t_borrowed_owner = false;
@@ -944,8 +934,22 @@ ZVImageBitmap *ZVObjectSnapshot(ZVObject *p_object, const ZVRectangle *p_region,
     for (uint32_t i = t_opened_count; i > 0; i--)
         t_opened[i - 1]->Open();
 
-    ZVImageBitmap *t_bitmap = g_zv_drawing_services->render_snapshot(p_object, t_area, uint32_t(t_pixels_wide),
-                                                     uint32_t(t_pixels_high), p_with_effects);
+    // The area is measured once the owners are open: opening a closed stack fits its card to the stack's
+    // rectangle, which a resize made while it was closed has not yet reached.
+    ZVImageBitmap *t_bitmap = nullptr;
+    ZVRectangle t_area;
+    if (ZVObjectGetSnapshotArea(p_object, p_region, p_with_effects, t_area))
+    {
+        double t_width = p_size != nullptr ? double(p_size->x) : double(t_area.width);
+        double t_height = p_size != nullptr ? double(p_size->y) : double(t_area.height);
+        if (!(p_scale > 0))
+            p_scale = 1;
+        double t_pixels_wide = std::ceil(t_width * p_scale);
+        double t_pixels_high = std::ceil(t_height * p_scale);
+        if (t_pixels_wide >= 1 && t_pixels_high >= 1 && t_pixels_wide <= 32767 && t_pixels_high <= 32767)
+            t_bitmap = g_zv_drawing_services->render_snapshot(p_object, t_area, uint32_t(t_pixels_wide),
+                                                              uint32_t(t_pixels_high), p_with_effects);
+    }
 
     for (uint32_t i = 0; i < t_opened_count; i++)
         t_opened[i]->Close();

@@ -6,13 +6,17 @@
 //
 // With IMAGE_FUZZ_SEED_DIR set, start-up first writes seed files there: a small picture exported as PNG,
 // GIF, JPEG, BMP, P6 and a P4 mask, with and without transparency, and small XBM, XPM, XWD and RLE8 BMP
-// texts, and two compiled vector drawings.
+// texts, and two compiled vector drawings; and hostile files the decoders once spent far too much on (an RLE
+// bitmap of line ends for the pixel cap, XPM rows longer than a line buffer, one huge GIF image on a tiny
+// screen, more GIF frames than the cap allows, a JPEG of 501 scans).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "engine/media/image_bitmap.h"
 #include "engine/media/image_codecs.h"
@@ -38,8 +42,105 @@ void WriteSeed(const std::string &p_path, const std::vector<uint8_t> &p_bytes)
     fclose(t_file);
 }
 
+// A progressive 16 x 16 JPEG whose last scan is repeated until it has the scans given.
+std::vector<uint8_t> RepeatedScanJPEG(uint32_t p_scans)
+{
+    jpeg_compress_struct t_info;
+    jpeg_error_mgr t_error;
+    t_info.err = jpeg_std_error(&t_error);
+    jpeg_create_compress(&t_info);
+    unsigned char *t_buffer = nullptr;
+    unsigned long t_size = 0;
+    jpeg_mem_dest(&t_info, &t_buffer, &t_size);
+    t_info.image_width = 16;
+    t_info.image_height = 16;
+    t_info.input_components = 3;
+    t_info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&t_info);
+    jpeg_simple_progression(&t_info);
+    jpeg_start_compress(&t_info, TRUE);
+    std::vector<JSAMPLE> t_row(16 * 3);
+    while (t_info.next_scanline < 16)
+    {
+        for (size_t i = 0; i < t_row.size(); i++)
+            t_row[i] = JSAMPLE(i * 5 + t_info.next_scanline * 9);
+        JSAMPROW t_rows[1] = {t_row.data()};
+        jpeg_write_scanlines(&t_info, t_rows, 1);
+    }
+    jpeg_finish_compress(&t_info);
+    jpeg_destroy_compress(&t_info);
+    std::vector<uint8_t> t_file(t_buffer, t_buffer + t_size);
+    free(t_buffer);
+    // Coded data never holds FF DA: the last start-of-scan marker begins the last scan.
+    size_t t_last = 0;
+    uint32_t t_scans = 0;
+    for (size_t i = 0; i + 1 < t_file.size(); i++)
+        if (t_file[i] == 0xFF && t_file[i + 1] == 0xDA)
+            t_last = i, t_scans++;
+    std::vector<uint8_t> t_scan(t_file.begin() + long(t_last), t_file.end() - 2);
+    t_file.resize(t_file.size() - 2);
+    for (; t_scans < p_scans; t_scans++)
+        t_file.insert(t_file.end(), t_scan.begin(), t_scan.end());
+    t_file.insert(t_file.end(), {0xFF, 0xD9});
+    return t_file;
+}
+
+void WriteHostileSeeds(const std::string &p_folder)
+{
+    // 65535 x 2048 in RLE8 with two colours: 2,048 line ends and the end of the bitmap.
+    std::vector<uint8_t> t_bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 8,
+                                  0,   0,   1, 0, 8, 0, 1, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0,    0,    0, 0, 2, 0,
+                                  0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+    for (int i = 0; i < 2048; i++)
+        t_bmp.insert(t_bmp.end(), {0, 0});
+    t_bmp.insert(t_bmp.end(), {0, 1});
+    WriteSeed(p_folder + "/bmp-rle8-line-ends", t_bmp);
+
+    // Rows of 3,000 characters.
+    std::string t_xpm = "/* XPM */\nstatic char *a[] = {\n\"1500 2 2 2\",\n\"aa c #FF0000\",\n\"bb c blue\",\n";
+    for (const char *t_code : {"aa", "bb"})
+    {
+        t_xpm += "\"";
+        for (int i = 0; i < 1500; i++)
+            t_xpm += t_code;
+        t_xpm += "\",\n";
+    }
+    t_xpm += "};\n";
+    WriteSeed(p_folder + "/xpm-long-rows", std::vector<uint8_t>(t_xpm.begin(), t_xpm.end()));
+
+    // One 65535 x 32767 image on a 1 x 1 screen.
+    WriteSeed(p_folder + "/gif-huge-image", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255,
+                                             255, 0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0, 2, 2, 0x44, 0x01, 0,
+                                             0x3B});
+
+    // 600 images of 16 x 16 on a screen of 512 x 512: more frames (each a copy of the screen) than the cap
+    // allows.
+    ZVImageBitmap *t_bitmap = nullptr;
+    std::vector<uint8_t> t_gif;
+    if (ZVImageBitmapCreate(16, 16, t_bitmap))
+    {
+        ZVImageBitmapFill(t_bitmap, 0xFF0000FFu);
+        if (ZVImageExportGIF(t_bitmap, false, t_gif) && t_gif.size() > 14)
+        {
+            t_gif[6] = t_gif[8] = 0;
+            t_gif[7] = t_gif[9] = 2;
+            // The image starts after the screen descriptor and its colour table; the trailer ends the file.
+            size_t t_image = 13 + ((t_gif[10] & 0x80) != 0 ? 3u << ((t_gif[10] & 7) + 1) : 0);
+            std::vector<uint8_t> t_many(t_gif.begin(), t_gif.begin() + long(t_image));
+            for (int i = 0; i < 600; i++)
+                t_many.insert(t_many.end(), t_gif.begin() + long(t_image), t_gif.end() - 1);
+            t_many.push_back(0x3B);
+            WriteSeed(p_folder + "/gif-many-frames", t_many);
+        }
+        ZVImageBitmapDestroy(t_bitmap);
+    }
+
+    WriteSeed(p_folder + "/jpeg-501-scans", RepeatedScanJPEG(501));
+}
+
 void WriteSeeds(const std::string &p_folder)
 {
+    WriteHostileSeeds(p_folder);
     for (bool t_transparent : {false, true})
     {
         ZVImageBitmap *t_bitmap = nullptr;

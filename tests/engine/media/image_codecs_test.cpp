@@ -11,6 +11,8 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 
+#include "tests/support/allocation_meter.h"
+
 namespace
 {
 typedef std::vector<uint8_t> Bytes;
@@ -245,6 +247,94 @@ TEST(ImageGIFTest, AScreenWithoutWidthGivesFramesWithoutPixels)
     ZVImageFramesFree(t_frames, t_count);
 }
 
+// A GIF of the screen given with four colours (red, green, blue, black) and one image of the rows given,
+// written by giflib; an interlaced image takes its rows in the order of the four passes.
+Bytes MakeOneImageGIF(int p_screen_width, int p_screen_height, int p_width, int p_height, bool p_interlace,
+                      const std::vector<uint8_t> &p_row_colours)
+{
+    Bytes t_out;
+    int t_error;
+    GifFileType *t_gif = EGifOpen(&t_out, Collect, &t_error);
+    ColorMapObject *t_map = GifMakeMapObject(4, nullptr);
+    t_map->Colors[0] = GifColorType{255, 0, 0};
+    t_map->Colors[1] = GifColorType{0, 255, 0};
+    t_map->Colors[2] = GifColorType{0, 0, 255};
+    t_map->Colors[3] = GifColorType{0, 0, 0};
+    EGifPutScreenDesc(t_gif, p_screen_width, p_screen_height, 2, 0, t_map);
+    EGifPutImageDesc(t_gif, 0, 0, p_width, p_height, p_interlace, nullptr);
+    std::vector<int> t_order;
+    const int t_start[4] = {0, 4, 2, 1}, t_step[4] = {8, 8, 4, 2};
+    if (p_interlace)
+        for (int t_pass = 0; t_pass < 4; t_pass++)
+            for (int y = t_start[t_pass]; y < p_height; y += t_step[t_pass])
+                t_order.push_back(y);
+    else
+        for (int y = 0; y < p_height; y++)
+            t_order.push_back(y);
+    std::vector<GifPixelType> t_line(static_cast<size_t>(p_width));
+    for (int y : t_order)
+    {
+        std::fill(t_line.begin(), t_line.end(), GifPixelType(p_row_colours[size_t(y) % p_row_colours.size()]));
+        EGifPutLine(t_gif, t_line.data(), p_width);
+    }
+    EGifCloseFile(t_gif, &t_error);
+    GifFreeMapObject(t_map);
+    return t_out;
+}
+
+TEST(ImageGIFTest, InterlacedRowsLandInTheirPlaces)
+{
+    const std::vector<uint8_t> t_colours = {0, 1, 2, 3, 1, 0, 2, 2, 3, 1, 0};
+    const uint32_t t_pixels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF000000u};
+    for (bool t_interlace : {false, true})
+    {
+        ZVImageFrame *t_frames = nullptr;
+        uint32_t t_count, t_width, t_height;
+        ASSERT_TRUE(Decode(MakeOneImageGIF(3, 11, 3, 11, t_interlace, t_colours), t_frames, t_count, t_width,
+                           t_height));
+        ASSERT_EQ(t_count, 1u);
+        for (uint32_t y = 0; y < 11; y++)
+            EXPECT_EQ(t_frames[0].bitmap->Row(y)[2], t_pixels[t_colours[y]]) << "row " << y << t_interlace;
+        ZVImageFramesFree(t_frames, t_count);
+    }
+}
+
+TEST(ImageGIFTest, ImagesAreCheckedAgainstTheCapsBeforeAnyIsDecoded)
+{
+    if (!test_support::AllocationMeter::IsAvailable())
+        GTEST_SKIP() << "the bytes asked of the allocator are counted through the sanitizer's hook";
+    // One 65535 x 32767 image on a 1 x 1 screen, with the start of its coded data.
+    const Bytes t_huge = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255, 0x2C, 0, 0,
+                          0,   0,   0xFF, 0xFF, 0xFF, 0x7F, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+    // 600 images of 512 x 512 on a screen of that size: 150 M pixels of frames where the cap is 128 M.
+    const Bytes t_one = MakeOneImageGIF(512, 512, 512, 512, false, {2});
+    // The image is everything between the screen's colour table (6 + 7 + 12 bytes) and the trailer.
+    Bytes t_many(t_one.begin(), t_one.begin() + 25);
+    for (int i = 0; i < 600; i++)
+        t_many.insert(t_many.end(), t_one.begin() + 25, t_one.end() - 1);
+    t_many.push_back(0x3B);
+    // Within the caps the same images decode: 20 of them.
+    Bytes t_twenty(t_one.begin(), t_one.begin() + 25);
+    for (int i = 0; i < 20; i++)
+        t_twenty.insert(t_twenty.end(), t_one.begin() + 25, t_one.end() - 1);
+    t_twenty.push_back(0x3B);
+
+    for (const Bytes *t_file : std::vector<const Bytes *>{&t_huge, &t_many})
+    {
+        test_support::AllocationMeter t_meter;
+        ZVImageFrame *t_frames = nullptr;
+        uint32_t t_count, t_width, t_height;
+        EXPECT_FALSE(Decode(*t_file, t_frames, t_count, t_width, t_height)) << t_file->size();
+        EXPECT_LT(t_meter.Peak(), 4 << 20) << t_file->size();
+    }
+    ZVImageFrame *t_frames = nullptr;
+    uint32_t t_count, t_width, t_height;
+    ASSERT_TRUE(Decode(t_twenty, t_frames, t_count, t_width, t_height));
+    ASSERT_EQ(t_count, 20u);
+    EXPECT_EQ(t_frames[19].bitmap->Row(511)[511], 0xFF0000FFu);
+    ZVImageFramesFree(t_frames, t_count);
+}
+
 // A loader whose header reads and whose frame stage always fails, counting its attempts.
 class FailingFramesLoader : public ZVImageLoader
 {
@@ -385,5 +475,71 @@ TEST(ImageJPEGTest, AdobeCMYKSamplesAreInvertedBeforeTheyBecomeRGB)
     ASSERT_TRUE(Decode(CMYKJPEG(0), t_frames, t_count, t_width, t_height));
     EXPECT_EQ(t_frames[0].bitmap->Row(4)[4], 0xFF000000u);
     ZVImageFramesFree(t_frames, t_count);
+}
+// A progressive 16 x 16 JPEG of libjpeg's usual scans (ten for colour) whose last scan is repeated until
+// the file has the scans given.
+Bytes ProgressiveJPEG(uint32_t p_scans)
+{
+    jpeg_compress_struct t_info;
+    jpeg_error_mgr t_error;
+    t_info.err = jpeg_std_error(&t_error);
+    jpeg_create_compress(&t_info);
+    unsigned char *t_buffer = nullptr;
+    unsigned long t_size = 0;
+    jpeg_mem_dest(&t_info, &t_buffer, &t_size);
+    t_info.image_width = 16;
+    t_info.image_height = 16;
+    t_info.input_components = 3;
+    t_info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&t_info);
+    jpeg_simple_progression(&t_info);
+    jpeg_start_compress(&t_info, TRUE);
+    std::vector<JSAMPLE> t_row(16 * 3);
+    while (t_info.next_scanline < 16)
+    {
+        for (size_t i = 0; i < t_row.size(); i++)
+            t_row[i] = JSAMPLE(i * 5 + t_info.next_scanline * 9);
+        JSAMPROW t_rows[1] = {t_row.data()};
+        jpeg_write_scanlines(&t_info, t_rows, 1);
+    }
+    jpeg_finish_compress(&t_info);
+    jpeg_destroy_compress(&t_info);
+    Bytes t_file(t_buffer, t_buffer + t_size);
+    std::free(t_buffer);
+    // The scans are the start-of-scan markers (FF DA; no FF DA appears inside coded data, where FF is
+    // always followed by 00); the last runs from its marker to the end-of-image marker.
+    std::vector<size_t> t_starts;
+    for (size_t i = 0; i + 1 < t_file.size(); i++)
+        if (t_file[i] == 0xFF && t_file[i + 1] == 0xDA)
+            t_starts.push_back(i);
+    EXPECT_EQ(t_starts.size(), 10u);
+    Bytes t_last(t_file.begin() + long(t_starts.back()), t_file.end() - 2);
+    Bytes t_out(t_file.begin(), t_file.end() - 2);
+    for (uint32_t i = uint32_t(t_starts.size()); i < p_scans; i++)
+        t_out.insert(t_out.end(), t_last.begin(), t_last.end());
+    t_out.insert(t_out.end(), {0xFF, 0xD9});
+    return t_out;
+}
+
+TEST(ImageJPEGTest, AProgressiveFileOfMoreThanFiveHundredScansFails)
+{
+    const struct
+    {
+        uint32_t scans;
+        bool decodes;
+    } t_cases[] = {{10, true}, {500, true}, {501, false}, {1000, false}};
+    for (const auto &c : t_cases)
+    {
+        ZVImageFrame *t_frames = nullptr;
+        uint32_t t_count = 0, t_width, t_height;
+        bool t_decoded = Decode(ProgressiveJPEG(c.scans), t_frames, t_count, t_width, t_height);
+        EXPECT_EQ(t_decoded, c.decodes) << c.scans << " scans";
+        if (t_decoded)
+        {
+            ASSERT_EQ(t_count, 1u);
+            EXPECT_EQ(t_frames[0].bitmap->width, 16u);
+            ZVImageFramesFree(t_frames, t_count);
+        }
+    }
 }
 } // namespace

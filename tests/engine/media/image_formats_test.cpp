@@ -12,6 +12,7 @@
 
 #include "engine/media/image_loader.h"
 #include "foundation/string.h"
+#include "tests/support/allocation_meter.h"
 
 namespace
 {
@@ -230,6 +231,53 @@ TEST(ImageFormatsTest, XBMNameAndHotSpotAndXPMColourKeys)
     EXPECT_FALSE(Decode(Bytes(t_unknown.begin(), t_unknown.end()), t_fails));
 }
 
+TEST(ImageFormatsTest, XPMLinesOfAnyLengthAndRowsCheckedAgainstTheWidth)
+{
+    // Two colours of two characters each ("aa" red, "bb" blue after a symbolic name of the length given),
+    // then the rows given.
+    auto t_xpm = [](uint32_t p_width, const std::vector<std::string> &p_rows, size_t p_name = 1) {
+        std::string t_text = "/* XPM */\nstatic char *a[] = {\n\"" + std::to_string(p_width) + " " +
+                             std::to_string(p_rows.size()) + " 2 2\",\n\"aa c #FF0000\",\n\"bb s " +
+                             std::string(p_name, 'n') + " c blue\",\n";
+        for (const std::string &t_row : p_rows)
+            t_text += t_row + "\n";
+        t_text += "};\n";
+        return Bytes(t_text.begin(), t_text.end());
+    };
+    auto t_codes = [](uint32_t p_count, const char *p_code) {
+        std::string t_row;
+        for (uint32_t i = 0; i < p_count; i++)
+            t_row += p_code;
+        return t_row;
+    };
+    // Rows of 3,000 characters and more, beyond any line buffer, read whole.
+    const std::string t_red = t_codes(1500, "aa"), t_blue = t_codes(1500, "bb");
+    Decoded t_long;
+    ASSERT_TRUE(Decode(t_xpm(1500, {"\"" + t_red + "\",", "\"" + t_blue + "\""}), t_long));
+    EXPECT_EQ(t_long.At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(t_long.At(1499, 0), 0xFFFF0000u);
+    EXPECT_EQ(t_long.At(1499, 1), 0xFF0000FFu);
+    Decoded t_long_name;
+    ASSERT_TRUE(Decode(t_xpm(1, {"\"bb\""}, 3000), t_long_name));
+    EXPECT_EQ(t_long_name.At(0, 0), 0xFF0000FFu);
+
+    struct Case
+    {
+        const char *name;
+        std::string row;
+    } t_damaged[] = {
+        {"no closing quote", "\"" + t_red + ","},
+        {"no quote at all", t_red},
+        {"one code short", "\"" + t_codes(1499, "aa") + "\","},
+        {"one character short", "\"" + t_codes(1499, "aa") + "a\","},
+    };
+    for (const Case &c : t_damaged)
+    {
+        Decoded t_decoded;
+        EXPECT_FALSE(Decode(t_xpm(1500, {"\"" + t_blue + "\",", c.row}), t_decoded)) << c.name;
+    }
+}
+
 // 25 big-endian words, a name and the given colours (pixel, r, g, b as 16-bit), then the data.
 Bytes MakeXWD(uint32_t p_version, uint32_t p_bits, uint32_t p_width, uint32_t p_height, uint32_t p_line,
               uint32_t p_colors, const Bytes &p_data, uint32_t p_red_mask = 0, uint32_t p_green_mask = 0,
@@ -321,6 +369,75 @@ TEST(ImageFormatsTest, DamagedOrOversizedDataFailsBeforeAllocating)
         EXPECT_FALSE(Decode(t_cases[i], t_decoded)) << "case " << i;
     }
 }
+// An RLE8 bitmap with a table of two colours (black, white) and the codes given.
+Bytes MakeRLE8(uint32_t p_width, uint32_t p_height, const Bytes &p_codes)
+{
+    Bytes t_out = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0};
+    auto t_u32 = [&t_out](uint32_t p_value) {
+        for (int s = 0; s < 32; s += 8)
+            t_out.push_back(uint8_t(p_value >> s));
+    };
+    t_u32(p_width);
+    t_u32(p_height);
+    t_u32(1 | 8 << 16); // planes, bit count
+    t_u32(1);           // RLE8
+    t_u32(uint32_t(p_codes.size()));
+    t_u32(0);
+    t_u32(0);
+    t_u32(2); // colours used
+    t_u32(0);
+    t_u32(0);
+    t_u32(0xFFFFFF);
+    t_out.insert(t_out.end(), p_codes.begin(), p_codes.end());
+    return t_out;
+}
+
+TEST(ImageFormatsTest, ABMPLargerThanItsDataCanFillIsRefusedBeforeItsPixelsAreMade)
+{
+    if (!test_support::AllocationMeter::IsAvailable())
+        GTEST_SKIP() << "the bytes asked of the allocator are counted through the sanitizer's hook";
+    // 2,048 line ends and the end of the bitmap: 4 KB of codes that store no pixel, for the whole pixel cap
+    // (65535 × 2048).
+    Bytes t_line_ends;
+    for (int i = 0; i < 2048; i++)
+        t_line_ends.insert(t_line_ends.end(), {0, 0});
+    t_line_ends.insert(t_line_ends.end(), {0, 1});
+    // Deltas of 255 rows reach as far with a sixteenth of the codes.
+    Bytes t_deltas;
+    for (int i = 0; i < 9; i++)
+        t_deltas.insert(t_deltas.end(), {0, 2, 0, 255});
+    t_deltas.insert(t_deltas.end(), {0, 1});
+    // Uncompressed, 32 bits: rows of 262,140 bytes, of which the data holds 4 KB.
+    Bytes t_uncompressed = MakeRLE8(65535, 2048, Bytes(4096, 0));
+    t_uncompressed[28] = 32;
+    t_uncompressed[30] = 0;
+    struct Case
+    {
+        const char *name;
+        Bytes file;
+        bool decodes;
+    } t_cases[] = {
+        {"line ends for the pixel cap", MakeRLE8(65535, 2048, t_line_ends), false},
+        {"4 KB of rows for the pixel cap", t_uncompressed, false},
+        {"deltas for the pixel cap", MakeRLE8(65535, 2048, t_deltas), false},
+        // What the codes fill, and a small bitmap that they leave mostly transparent, still decode.
+        {"runs that fill 1020 x 2", MakeRLE8(1020, 2, {255, 1, 255, 1, 255, 1, 255, 1, 0, 0, 255, 1, 255, 1, 255,
+                                                       1, 255, 1, 0, 1}),
+         true},
+        {"one pixel of 256 x 256", MakeRLE8(256, 256, {1, 1, 0, 1}), true},
+    };
+    for (const Case &c : t_cases)
+    {
+        test_support::AllocationMeter t_meter;
+        Decoded t_decoded;
+        EXPECT_EQ(Decode(c.file, t_decoded), c.decodes) << c.name;
+        if (!c.decodes)
+            EXPECT_LT(t_meter.Peak(), 1 << 20) << c.name;
+        else
+            EXPECT_EQ(t_decoded.At(0, t_decoded.bitmap->height - 1), 0xFFFFFFFFu) << c.name;
+    }
+}
+
 TEST(ImageFormatsTest, ANetPBMMaskClearsItsBlackPixelsAndMustMatchTheSize)
 {
     const Bytes t_image = ReadFixture("p6.ppm");
