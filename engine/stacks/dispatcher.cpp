@@ -975,8 +975,8 @@ ZVIOStatus ZVDispatcher::SaveBinaryStack(ZVStack *p_stack, ZVStringRef p_path, i
 
     // The stack is written beside the target ("<path>~tmp") and takes the target's name only once it is
     // whole, so that a save that stops part way (a failed write, the process killed) leaves the previous
-    // file under its name. The host's rename never replaces a file: the previous one steps aside as the
-    // "~" backup for the moment of the swap and comes back if the new one cannot take its place.
+    // file under its name. The previous file gets a second name, the "~" backup, before the new one is
+    // moved over it in one step: at every moment the path names a whole stack, the old or the new.
     ZVAutoRelease<ZVStringRef> t_backup, t_temporary;
     if (!ZVStringFormat(t_backup.Out(), "%@~", t_target.Get()) ||
         !ZVStringFormat(t_temporary.Out(), "%@~tmp", t_target.Get()))
@@ -1009,18 +1009,17 @@ ZVIOStatus ZVDispatcher::SaveBinaryStack(ZVStack *p_stack, ZVStringRef p_path, i
     ZVSystemClose(t_handle);
 
     ZVSystemDeleteFile(t_backup.Get());
-    bool t_had_file = ZVSystemExists(t_target.Get(), true);
-    if (t_had_file && !ZVSystemRenameFile(t_target.Get(), t_backup.Get()))
+    if (ZVSystemExists(t_target.Get(), true) && !ZVSystemBackupFile(t_target.Get(), t_backup.Get()))
     {
         SetResultText(kZVDispatcherErrorBackup);
         return SaveAbandon(t_handle, t_temporary.Get());
     }
-    if (!ZVSystemRenameFile(t_temporary.Get(), t_target.Get()))
+    if (!ZVSystemReplaceFile(t_temporary.Get(), t_target.Get()))
     {
+        // The path still holds the previous file; its second name goes.
         SetResultText(kZVDispatcherErrorWrite);
         SaveAbandon(t_handle, t_temporary.Get());
-        if (t_had_file)
-            ZVSystemRenameFile(t_backup.Get(), t_target.Get());
+        ZVSystemDeleteFile(t_backup.Get());
         return kZVIOStatusError;
     }
 
