@@ -900,25 +900,6 @@ void ZVDispatcher::ResolveAllParentScripts()
 
 // ---- Saving.
 
-namespace
-{
-
-// Finds the lowest file version that holds the stack: 2400, raised to each object's need, up to 8100.
-class MinimumVersionVisitor : public ZVObjectVisitor
-{
-  public:
-    bool OnObject(ZVObject *p_object) override
-    {
-        uint32_t t_need = p_object->GetMinimumFileVersion();
-        if (t_need > m_version)
-            m_version = t_need;
-        return m_version < uint32_t(kZVStackFileVersionNewest);
-    }
-    uint32_t m_version = kZVStackFileVersionBase;
-};
-
-} // namespace
-
 ZVIOStatus ZVDispatcher::SaveStack(ZVStack *p_stack, ZVStringRef p_path, int32_t p_version)
 {
     if (p_stack == nullptr)
@@ -926,15 +907,8 @@ ZVIOStatus ZVDispatcher::SaveStack(ZVStack *p_stack, ZVStringRef p_path, int32_t
     if (p_stack->IsScriptOnly())
         return SaveScriptOnlyStack(p_stack, p_path);
 
-    int32_t t_version = p_version < 0 ? kZVStackFileVersionNewest : p_version;
-    if (t_version > kZVStackFileVersionCompact)
-    {
-        MinimumVersionVisitor t_visitor;
-        p_stack->Visit(kZVVisitStyleDepthFirst, 0, &t_visitor);
-        if (t_visitor.m_version <= uint32_t(kZVStackFileVersionCompact))
-            t_version = kZVStackFileVersionCompact;
-    }
-    ZVIOStatus t_status = SaveBinaryStack(p_stack, p_path, t_version);
+    uint32_t t_version = ZVStackFileSelectSaveVersion(p_stack, p_version < 0 ? UINT32_MAX : uint32_t(p_version));
+    ZVIOStatus t_status = SaveBinaryStack(p_stack, p_path, int32_t(t_version));
     ZVLogicalFontTableClear();
     return t_status;
 }
