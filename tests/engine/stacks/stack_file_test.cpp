@@ -651,38 +651,45 @@ TEST_F(StackFileTest, TheSavedPathHoldsTheOldOrTheNewStackAtEveryStepAndTheBacku
 {
     char t_folder[] = "/tmp/stackfile-XXXXXX";
     ASSERT_NE(mkdtemp(t_folder), nullptr);
-    std::string t_path = std::string(t_folder) + "/swap.sov";
-    ZVAutoRelease<ZVStringRef> t_file(MakeString(t_path));
-    ZVStack *t_stack = MakeStack("Swap", 1);
-    ASSERT_EQ(g_dispatcher->SaveBinaryStack(t_stack, t_file.Get(), 7000), kZVIOStatusNormal);
+    const struct
+    {
+        const char *kind;
+        bool script_only;
+    } kCases[] = {{"binary", false}, {"script-only", true}};
+    for (const auto &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.kind);
+        std::string t_path = std::string(t_folder) + "/swap.sov";
+        ZVAutoRelease<ZVStringRef> t_file(MakeString(t_path));
+        ZVStack *t_stack = MakeStack("Swap", 1);
+        t_stack->SetScriptOnly(t_case.script_only);
+        SetScript(t_stack, "on first\nend first\n");
+        ASSERT_EQ(g_dispatcher->SaveStack(t_stack, t_file.Get(), -1), kZVIOStatusNormal);
 
-    PathWatchingSystem *t_watcher = new PathWatchingSystem(t_path);
-    Bytes t_old = t_watcher->Read();
-    ZVSystemInterface *t_host = ZVSystemExchangeInterface(t_watcher);
-    // A second card makes the new file differ from the old one.
-    ZVCard *t_card = new ZVCard();
-    t_card->SetNameFromCString("c2");
-    t_stack->AppendCard(t_card);
-    ZVIOStatus t_status = g_dispatcher->SaveBinaryStack(t_stack, t_file.Get(), 7000);
-    ZVSystemExchangeInterface(t_host);
-    Bytes t_new = t_watcher->Read();
-    EXPECT_EQ(t_status, kZVIOStatusNormal);
-    EXPECT_NE(t_new, t_old);
-    ASSERT_FALSE(t_watcher->m_seen.empty());
-    for (size_t i = 0; i < t_watcher->m_seen.size(); i++)
-        EXPECT_TRUE(t_watcher->m_seen[i] == t_old || t_watcher->m_seen[i] == t_new)
-            << "around " << t_watcher->m_calls[i / 2] << ": " << t_watcher->m_seen[i].size() << " bytes";
-    // The old file got its second name before the new one took the path.
-    auto t_backup = std::find(t_watcher->m_calls.begin(), t_watcher->m_calls.end(), "backup");
-    auto t_replace = std::find(t_watcher->m_calls.begin(), t_watcher->m_calls.end(), "replace");
-    EXPECT_LT(t_backup, t_replace);
-    EXPECT_NE(t_replace, t_watcher->m_calls.end());
-    EXPECT_EQ(t_watcher->m_backup, t_old);
-    EXPECT_EQ(access((t_path + "~").c_str(), F_OK), -1);
-    EXPECT_EQ(access((t_path + "~tmp").c_str(), F_OK), -1);
-    delete t_watcher;
-
-    unlink(t_path.c_str());
+        PathWatchingSystem *t_watcher = new PathWatchingSystem(t_path);
+        Bytes t_old = t_watcher->Read();
+        ZVSystemInterface *t_host = ZVSystemExchangeInterface(t_watcher);
+        SetScript(t_stack, "on second\nend second\n");
+        ZVIOStatus t_status = g_dispatcher->SaveStack(t_stack, t_file.Get(), -1);
+        ZVSystemExchangeInterface(t_host);
+        Bytes t_new = t_watcher->Read();
+        EXPECT_EQ(t_status, kZVIOStatusNormal);
+        EXPECT_NE(t_new, t_old);
+        ASSERT_FALSE(t_watcher->m_seen.empty());
+        for (size_t i = 0; i < t_watcher->m_seen.size(); i++)
+            EXPECT_TRUE(t_watcher->m_seen[i] == t_old || t_watcher->m_seen[i] == t_new)
+                << "around " << t_watcher->m_calls[i / 2] << ": " << t_watcher->m_seen[i].size() << " bytes";
+        // The old file got its second name before the new one took the path.
+        auto t_backup = std::find(t_watcher->m_calls.begin(), t_watcher->m_calls.end(), "backup");
+        auto t_replace = std::find(t_watcher->m_calls.begin(), t_watcher->m_calls.end(), "replace");
+        EXPECT_LT(t_backup, t_replace);
+        EXPECT_NE(t_replace, t_watcher->m_calls.end());
+        EXPECT_EQ(t_watcher->m_backup, t_old);
+        EXPECT_EQ(access((t_path + "~").c_str(), F_OK), -1);
+        EXPECT_EQ(access((t_path + "~tmp").c_str(), F_OK), -1);
+        delete t_watcher;
+        unlink(t_path.c_str());
+    }
     rmdir(t_folder);
 }
 
