@@ -412,7 +412,9 @@ TEST_F(ObjectPickleTest, AFieldWhoseTextTheOldRecordsCannotHoldPicklesInTheNewes
     ASSERT_EQ(t_result.count, 1u);
     ZVField *t_copy = ZVFieldCast(t_result.objects[0]);
     ASSERT_NE(t_copy, nullptr);
-    ZVParagraph *t_read = t_copy->GetParagraphs(t_card->GetId());
+    // The card's text travels as the copy's one content.
+    ASSERT_NE(t_copy->GetContents(), nullptr);
+    ZVParagraph *t_read = t_copy->GetContents()->GetParagraphs(t_copy);
     ASSERT_NE(t_read, nullptr);
     EXPECT_EQ(t_read->GetLength(), 33000u);
     EXPECT_EQ(t_read->GetRuns()->NextRun()->GetStart(), 16500);
