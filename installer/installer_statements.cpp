@@ -306,6 +306,39 @@ void ZVInternalPayloadDescribe::Exec(ZVExecContext &x_context)
 
 // ---- payload extract entry [to file]
 
+// When the target is a folder joined with the entry's name, the folders that the name gives (the named
+// ones; "." and empty segments add none) lie inside the script's folder, and the archive must not reach
+// through a link among them: those are opened without following links. Another target is wholly the
+// script's choice.
+static uint32_t EntryFoldersInTarget(ZVStringRef p_entry, ZVStringRef p_target)
+{
+    uint32_t t_entry_length = ZVStringGetLength(p_entry), t_target_length = ZVStringGetLength(p_target);
+    if (t_entry_length > t_target_length)
+        return 0;
+    uint32_t t_start = t_target_length - t_entry_length;
+    for (uint32_t i = 0; i < t_entry_length; i++)
+        if (ZVStringGetCharAtIndex(p_target, t_start + i) != ZVStringGetCharAtIndex(p_entry, i))
+            return 0;
+    if (t_start != 0 && ZVStringGetCharAtIndex(p_target, t_start - 1) != '/')
+        return 0;
+    uint32_t t_folders = 0, t_segment = 0;
+    bool t_dot = false;
+    for (uint32_t i = 0; i < t_entry_length; i++)
+    {
+        unichar_t t_char = ZVStringGetCharAtIndex(p_entry, i);
+        if (t_char == '/')
+        {
+            if (t_segment != 0 && !(t_segment == 1 && t_dot))
+                t_folders++;
+            t_segment = 0;
+            continue;
+        }
+        t_dot = t_segment == 0 && t_char == '.';
+        t_segment++;
+    }
+    return t_folders;
+}
+
 ZVInternalPayloadExtract::~ZVInternalPayloadExtract()
 {
     delete m_entry;
@@ -355,7 +388,7 @@ void ZVInternalPayloadExtract::Exec(ZVExecContext &x_context)
         return;
     }
     ZVReplacingFile t_output;
-    bool t_opened = t_to_file && t_output.Open(t_file.Get());
+    bool t_opened = t_to_file && t_output.Open(t_file.Get(), EntryFoldersInTarget(t_entry.Get(), t_file.Get()));
     t_it.Clear();
     if (t_to_file && !t_opened)
     {

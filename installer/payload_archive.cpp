@@ -128,6 +128,37 @@ bool IsUTF8(const uint8_t *p_bytes, uint32_t p_count)
     return true;
 }
 
+// The Unicode path extra field (id 0x7075) of a name written in some local character set: a version byte
+// (1), the CRC-32 of the header's name bytes, then the name in UTF-8. It stands for the name only while the
+// CRC matches, so a name changed since by a tool that knew nothing of the field keeps its own bytes. A field
+// that is truncated, of another version or not UTF-8 is passed over.
+bool FindUnicodePath(const uint8_t *p_name, uint32_t p_name_length, const uint8_t *p_extra, uint32_t p_extra_length,
+                     const uint8_t *&r_path, uint32_t &r_length)
+{
+    constexpr uint16_t kUnicodePathId = 0x7075;
+    uint32_t t_offset = 0;
+    while (p_extra_length - t_offset >= 4)
+    {
+        uint16_t t_id = uint16_t(p_extra[t_offset] | p_extra[t_offset + 1] << 8);
+        uint32_t t_size = uint32_t(p_extra[t_offset + 2] | p_extra[t_offset + 3] << 8);
+        t_offset += 4;
+        if (t_size > p_extra_length - t_offset)
+            return false;
+        const uint8_t *t_field = p_extra + t_offset;
+        t_offset += t_size;
+        if (t_id != kUnicodePathId)
+            continue;
+        if (t_size <= 5 || t_field[0] != 1 ||
+            ReadUInt32(t_field + 1) != uint32_t(crc32(crc32(0, Z_NULL, 0), p_name, p_name_length)) ||
+            !IsUTF8(t_field + 5, t_size - 5))
+            return false;
+        r_path = t_field + 5;
+        r_length = t_size - 5;
+        return true;
+    }
+    return false;
+}
+
 bool BuildIndex(ZVPayloadArchive &x_archive)
 {
     uint32_t t_capacity = 16;
@@ -218,11 +249,19 @@ bool ReadDirectory(ZVPayloadArchive &x_archive)
         t_entry.name_position = uint32_t(t_position + kCentralHeaderSize);
         t_entry.name_length = t_header.name_length;
         const uint8_t *t_name = t_data + t_entry.name_position;
+        const uint8_t *t_unicode = nullptr;
+        uint32_t t_unicode_length = 0;
         if ((t_header.flags & kZVPayloadFlagUTF8) != 0)
         {
             if (!IsUTF8(t_name, t_header.name_length))
                 return Fail(kZVPayloadZipErrorBadName);
             if (!ZVStringCreateWithBytes(t_name, t_header.name_length, kZVStringEncodingUTF8, false, t_entry.name))
+                return Fail(kZVPayloadZipErrorOutOfMemory);
+        }
+        else if (FindUnicodePath(t_name, t_header.name_length, t_name + t_header.name_length, t_header.extra_length,
+                                 t_unicode, t_unicode_length))
+        {
+            if (!ZVStringCreateWithBytes(t_unicode, t_unicode_length, kZVStringEncodingUTF8, false, t_entry.name))
                 return Fail(kZVPayloadZipErrorOutOfMemory);
         }
         else if (!ZVStringCreateWithNativeChars((const char_t *)t_name, t_header.name_length, t_entry.name))

@@ -493,6 +493,7 @@ int ZVElevatedWorkerMain(ZVStringRef p_argument_text)
         // Whatever else the requester or the launcher left open is not the process's to have.
         closefrom(3);
         signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
         execve(t_program.c_str(), t_argv.data(), t_envp.data());
         _exit(127);
     }

@@ -67,9 +67,70 @@ bool ZVPosixSystem::RenameFile(ZVStringRef p_old, ZVStringRef p_new)
     return false;
 }
 
+bool ZVPosixSystem::ReplaceFile(ZVStringRef p_source, ZVStringRef p_target)
+{
+    ZVPosixCString t_source(p_source), t_target(p_target);
+    if (!t_source.IsValid() || !t_target.IsValid())
+        return false;
+    if (rename(t_source.Get(), t_target.Get()) == 0)
+        return true;
+    SetErrno(errno);
+    return false;
+}
+
+// A copy of the file's bytes into a new file (for file systems without hard links).
+static bool s_copy_file(const char *p_from, const char *p_to)
+{
+    int t_in = open(p_from, O_RDONLY | O_CLOEXEC);
+    if (t_in < 0)
+        return false;
+    struct stat t_info;
+    int t_out = fstat(t_in, &t_info) == 0 && S_ISREG(t_info.st_mode)
+                    ? open(p_to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, t_info.st_mode & 07777)
+                    : -1;
+    bool t_ok = t_out >= 0;
+    char t_buffer[65536];
+    while (t_ok)
+    {
+        ssize_t t_read = read(t_in, t_buffer, sizeof(t_buffer));
+        if (t_read < 0 && errno == EINTR)
+            continue;
+        if (t_read <= 0)
+        {
+            t_ok = t_read == 0;
+            break;
+        }
+        for (ssize_t t_done = 0; t_ok && t_done < t_read;)
+        {
+            ssize_t t_wrote = write(t_out, t_buffer + t_done, size_t(t_read - t_done));
+            if (t_wrote < 0 && errno == EINTR)
+                continue;
+            t_ok = t_wrote > 0;
+            t_done += t_wrote > 0 ? t_wrote : 0;
+        }
+    }
+    int t_error = errno;
+    close(t_in);
+    if (t_out >= 0 && close(t_out) != 0)
+        t_ok = false;
+    if (!t_ok && t_out >= 0)
+        unlink(p_to);
+    errno = t_error;
+    return t_ok;
+}
+
 bool ZVPosixSystem::BackupFile(ZVStringRef p_old, ZVStringRef p_new)
 {
-    return RenameFile(p_old, p_new);
+    ZVPosixCString t_old(p_old), t_new(p_new);
+    if (!t_old.IsValid() || !t_new.IsValid())
+        return false;
+    if (link(t_old.Get(), t_new.Get()) == 0)
+        return true;
+    // Only where links cannot be made at all; an existing backup name is a failure either way.
+    if (errno != EEXIST && s_copy_file(t_old.Get(), t_new.Get()))
+        return true;
+    SetErrno(errno);
+    return false;
 }
 
 bool ZVPosixSystem::UnbackupFile(ZVStringRef p_backup, ZVStringRef p_target)

@@ -462,6 +462,7 @@ void ZVPosixSpawnResetSignals(posix_spawnattr_t &x_attributes, bool p_new_group)
     sigemptyset(&t_defaults);
     sigaddset(&t_defaults, SIGPIPE);
     sigaddset(&t_defaults, SIGFPE);
+    sigaddset(&t_defaults, SIGXFSZ);
     sigemptyset(&t_mask);
     posix_spawnattr_setsigdefault(&x_attributes, &t_defaults);
     posix_spawnattr_setsigmask(&x_attributes, &t_mask);

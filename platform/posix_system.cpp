@@ -30,6 +30,13 @@ ZVSystemInterface *ZVSystemGetInterface()
     return s_interface;
 }
 
+ZVSystemInterface *ZVSystemExchangeInterface(ZVSystemInterface *p_interface)
+{
+    ZVSystemInterface *t_old = ZVSystemGetInterface();
+    s_interface = p_interface;
+    return t_old;
+}
+
 ZVSystemFileHandle *ZVSystemGetStdInput()
 {
     return s_std_handles[0];
@@ -103,8 +110,10 @@ bool ZVPosixSystem::Initialize()
 
     ResetTimeBase();
 
-    // Writes to a child that has gone must fail, not end the engine.
+    // Writes to a child that has gone must fail, not end the engine; so must a write past the file-size
+    // limit (EFBIG), which a save then reports as a full disk.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     signal(SIGFPE, SIG_IGN);
     return true;
 }

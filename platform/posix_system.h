@@ -27,6 +27,7 @@ class ZVPosixSystem : public ZVSystemInterface
     bool DeleteFolder(ZVStringRef p_path) override;
     bool DeleteFile(ZVStringRef p_path) override;
     bool RenameFile(ZVStringRef p_old, ZVStringRef p_new) override;
+    bool ReplaceFile(ZVStringRef p_source, ZVStringRef p_target) override;
     bool BackupFile(ZVStringRef p_old, ZVStringRef p_new) override;
     bool UnbackupFile(ZVStringRef p_backup, ZVStringRef p_target) override;
     bool CreateAlias(ZVStringRef p_target, ZVStringRef p_alias) override;

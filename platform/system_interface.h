@@ -98,6 +98,11 @@ class ZVSystemInterface
     virtual bool DeleteFile(ZVStringRef p_path) = 0;
     // An existing target makes it fail.
     virtual bool RenameFile(ZVStringRef p_old, ZVStringRef p_new) = 0;
+    // Moves the file over the target in one step: the target names the old file or the new one, never
+    // neither.
+    virtual bool ReplaceFile(ZVStringRef p_source, ZVStringRef p_target) = 0;
+    // Makes p_new a second name of p_old (a copy where the file system has no hard links); p_old stays
+    // in place. An existing p_new makes it fail.
     virtual bool BackupFile(ZVStringRef p_old, ZVStringRef p_new) = 0;
     virtual bool UnbackupFile(ZVStringRef p_backup, ZVStringRef p_target) = 0;
     virtual bool CreateAlias(ZVStringRef p_target, ZVStringRef p_alias) = 0;
@@ -187,6 +192,8 @@ class ZVSystemInterface
 // The one interface object, made on first use (ZVSystemInitialize then sets it up); never null but when
 // memory ran out at the first call.
 ZVSystemInterface *ZVSystemGetInterface();
+// Puts another interface in place (a test's recorder over the host's); answers the one it replaces.
+ZVSystemInterface *ZVSystemExchangeInterface(ZVSystemInterface *p_interface);
 // Makes the host's interface when none exists and initialises it (the engine's ZVSystemInitialize adds its
 // own state).
 bool ZVSystemHostInitialize();

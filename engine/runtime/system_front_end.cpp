@@ -223,6 +223,7 @@ ZV_FORWARD_PATH(ZVSystemDeleteFolder, DeleteFolder)
                s_system()->slot(t_first.Get(), t_second.Get());                                                \
     }
 ZV_FORWARD_TWO_PATHS(ZVSystemRenameFile, RenameFile)
+ZV_FORWARD_TWO_PATHS(ZVSystemReplaceFile, ReplaceFile)
 ZV_FORWARD_TWO_PATHS(ZVSystemBackupFile, BackupFile)
 ZV_FORWARD_TWO_PATHS(ZVSystemUnbackupFile, UnbackupFile)
 ZV_FORWARD_TWO_PATHS(ZVSystemCreateAlias, CreateAlias)

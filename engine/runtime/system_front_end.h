@@ -64,7 +64,11 @@ bool ZVSystemDeleteFile(ZVStringRef p_path);
 bool ZVSystemCreateFolder(ZVStringRef p_path);
 bool ZVSystemDeleteFolder(ZVStringRef p_path);
 bool ZVSystemChangePermissions(ZVStringRef p_path, uint32_t p_bits);
+// Fails when p_new exists.
 bool ZVSystemRenameFile(ZVStringRef p_old, ZVStringRef p_new);
+// Moves p_source over p_target in one step.
+bool ZVSystemReplaceFile(ZVStringRef p_source, ZVStringRef p_target);
+// p_new becomes a second name (or a copy) of p_old, which stays where it is.
 bool ZVSystemBackupFile(ZVStringRef p_old, ZVStringRef p_new);
 bool ZVSystemUnbackupFile(ZVStringRef p_backup, ZVStringRef p_target);
 bool ZVSystemCreateAlias(ZVStringRef p_target, ZVStringRef p_alias);

@@ -900,25 +900,6 @@ void ZVDispatcher::ResolveAllParentScripts()
 
 // ---- Saving.
 
-namespace
-{
-
-// Finds the lowest file version that holds the stack: 2400, raised to each object's need, up to 8100.
-class MinimumVersionVisitor : public ZVObjectVisitor
-{
-  public:
-    bool OnObject(ZVObject *p_object) override
-    {
-        uint32_t t_need = p_object->GetMinimumFileVersion();
-        if (t_need > m_version)
-            m_version = t_need;
-        return m_version < uint32_t(kZVStackFileVersionNewest);
-    }
-    uint32_t m_version = kZVStackFileVersionBase;
-};
-
-} // namespace
-
 ZVIOStatus ZVDispatcher::SaveStack(ZVStack *p_stack, ZVStringRef p_path, int32_t p_version)
 {
     if (p_stack == nullptr)
@@ -926,15 +907,8 @@ ZVIOStatus ZVDispatcher::SaveStack(ZVStack *p_stack, ZVStringRef p_path, int32_t
     if (p_stack->IsScriptOnly())
         return SaveScriptOnlyStack(p_stack, p_path);
 
-    int32_t t_version = p_version < 0 ? kZVStackFileVersionNewest : p_version;
-    if (t_version > kZVStackFileVersionCompact)
-    {
-        MinimumVersionVisitor t_visitor;
-        p_stack->Visit(kZVVisitStyleDepthFirst, 0, &t_visitor);
-        if (t_visitor.m_version <= uint32_t(kZVStackFileVersionCompact))
-            t_version = kZVStackFileVersionCompact;
-    }
-    ZVIOStatus t_status = SaveBinaryStack(p_stack, p_path, t_version);
+    uint32_t t_version = ZVStackFileSelectSaveVersion(p_stack, p_version < 0 ? UINT32_MAX : uint32_t(p_version));
+    ZVIOStatus t_status = SaveBinaryStack(p_stack, p_path, int32_t(t_version));
     ZVLogicalFontTableClear();
     return t_status;
 }
@@ -975,8 +949,8 @@ ZVIOStatus ZVDispatcher::SaveBinaryStack(ZVStack *p_stack, ZVStringRef p_path, i
 
     // The stack is written beside the target ("<path>~tmp") and takes the target's name only once it is
     // whole, so that a save that stops part way (a failed write, the process killed) leaves the previous
-    // file under its name. The host's rename never replaces a file: the previous one steps aside as the
-    // "~" backup for the moment of the swap and comes back if the new one cannot take its place.
+    // file under its name. The previous file gets a second name, the "~" backup, before the new one is
+    // moved over it in one step: at every moment the path names a whole stack, the old or the new.
     ZVAutoRelease<ZVStringRef> t_backup, t_temporary;
     if (!ZVStringFormat(t_backup.Out(), "%@~", t_target.Get()) ||
         !ZVStringFormat(t_temporary.Out(), "%@~tmp", t_target.Get()))
@@ -1009,18 +983,17 @@ ZVIOStatus ZVDispatcher::SaveBinaryStack(ZVStack *p_stack, ZVStringRef p_path, i
     ZVSystemClose(t_handle);
 
     ZVSystemDeleteFile(t_backup.Get());
-    bool t_had_file = ZVSystemExists(t_target.Get(), true);
-    if (t_had_file && !ZVSystemRenameFile(t_target.Get(), t_backup.Get()))
+    if (ZVSystemExists(t_target.Get(), true) && !ZVSystemBackupFile(t_target.Get(), t_backup.Get()))
     {
         SetResultText(kZVDispatcherErrorBackup);
         return SaveAbandon(t_handle, t_temporary.Get());
     }
-    if (!ZVSystemRenameFile(t_temporary.Get(), t_target.Get()))
+    if (!ZVSystemReplaceFile(t_temporary.Get(), t_target.Get()))
     {
+        // The path still holds the previous file; its second name goes.
         SetResultText(kZVDispatcherErrorWrite);
         SaveAbandon(t_handle, t_temporary.Get());
-        if (t_had_file)
-            ZVSystemRenameFile(t_backup.Get(), t_target.Get());
+        ZVSystemDeleteFile(t_backup.Get());
         return kZVIOStatusError;
     }
 

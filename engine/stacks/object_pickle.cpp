@@ -110,7 +110,11 @@ bool ZVObjectPickleWrite(ZVObjectPickle *p_pickle, ZVObject *p_object, ZVObject 
     ZVObjectSetSavingOrigin(0, 0);
     uint32_t t_part = p_part != nullptr && p_part->GetType() == kZVChunkTypeCard ? p_part->GetId() : 0;
     uint32_t t_need = ZVObjectGetTreeMinimumFileVersion(p_object);
-    bool t_newest = t_need > kZVPickleLegacyLimit || !p_pickle->legacy_compatible;
+    // The three old bodies also need every paragraph to fit the records of 2700 (its text) and of 7000 (its
+    // runs' 16-bit ranges) as they are written.
+    bool t_newest = t_need > kZVPickleLegacyLimit || !p_pickle->legacy_compatible ||
+                    ZVObjectGetTreeFileVersionHolding(p_object, kZVStackFileVersion2700) != kZVStackFileVersion2700 ||
+                    ZVObjectGetTreeFileVersionHolding(p_object, kZVStackFileVersion7000) != kZVStackFileVersion7000;
 
     // The body goes to memory first, so that its byte count can come before it.
     ZVStreamRef t_body;

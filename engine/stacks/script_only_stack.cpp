@@ -204,9 +204,9 @@ bool HasCarriageReturn(ZVStringRef p_name)
 }
 
 // Writes the whole file beside the target ("<path>~tmp") and puts it in the target's place only after a
-// complete write, so that a failure leaves the previous file as it was. The host's rename never replaces
-// an existing file, so the previous file steps aside as the "~" backup first and comes back if the new one
-// cannot take its place; at every moment one of the two holds a whole file.
+// complete write, so that a failure leaves the previous file as it was. The previous file gets a second
+// name, the "~" backup, and the new one is moved over it in one step: at every moment the path holds a
+// whole file.
 bool WriteFileSafely(ZVStringRef p_path, ZVDataRef p_bytes, const char *&r_error)
 {
     ZVAutoRelease<ZVStringRef> t_temporary, t_backup;
@@ -244,18 +244,18 @@ bool WriteFileSafely(ZVStringRef p_path, ZVDataRef p_bytes, const char *&r_error
     if (t_had_file)
     {
         ZVSystemDeleteFile(t_backup.Get());
-        if (!ZVSystemRenameFile(p_path, t_backup.Get()))
+        if (!ZVSystemBackupFile(p_path, t_backup.Get()))
         {
             ZVSystemDeleteFile(t_temporary.Get());
             r_error = kErrorWrite;
             return false;
         }
     }
-    if (!ZVSystemRenameFile(t_temporary.Get(), p_path))
+    if (!ZVSystemReplaceFile(t_temporary.Get(), p_path))
     {
         ZVSystemDeleteFile(t_temporary.Get());
         if (t_had_file)
-            ZVSystemRenameFile(t_backup.Get(), p_path);
+            ZVSystemDeleteFile(t_backup.Get());
         r_error = kErrorWrite;
         return false;
     }

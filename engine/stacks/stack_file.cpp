@@ -360,6 +360,7 @@ uint32_t ZVStackFileSelectSaveVersion(ZVStack *p_stack, uint32_t p_requested)
                                                                                   : p_requested;
     if (t_version > kZVStackFileVersion7000 && ZVObjectGetTreeMinimumFileVersion(p_stack) <= kZVStackFileVersion7000)
         t_version = kZVStackFileVersion7000;
+    t_version = ZVObjectGetTreeFileVersionHolding(p_stack, t_version);
     uint32_t t_kept = s_opaque_tail_version(p_stack);
     return t_kept != 0 ? t_kept : t_version;
 }
@@ -512,4 +513,37 @@ uint32_t ZVObjectGetTreeMinimumFileVersion(ZVObject *p_object)
     ZVMinimumVersionVisitor t_visitor;
     p_object->Visit(kZVVisitStyleDepthFirst, 0, &t_visitor);
     return t_visitor.m_version;
+}
+
+namespace
+{
+class ZVHoldingVersionVisitor : public ZVObjectVisitor
+{
+  public:
+    explicit ZVHoldingVersionVisitor(uint32_t p_version) : m_asked(p_version), m_version(p_version) {}
+    uint32_t m_asked;
+    uint32_t m_version;
+
+    bool OnParagraph(ZVParagraph *p_paragraph) override
+    {
+        uint32_t t_version = p_paragraph->GetFileVersionHolding(m_asked);
+        if (t_version > m_version)
+            m_version = t_version;
+        return m_version < kZVStackFileVersion8100;
+    }
+};
+} // namespace
+
+uint32_t ZVObjectGetTreeFileVersionHolding(ZVObject *p_object, uint32_t p_version)
+{
+    // A paragraph that fits an old record need not fit a newer one (from 7000 native text is counted in
+    // UTF-16 bytes), so the walk is repeated at each version it raised to until none is raised.
+    for (;;)
+    {
+        ZVHoldingVersionVisitor t_visitor(p_version);
+        p_object->Visit(kZVVisitStyleDepthFirst, 0, &t_visitor);
+        if (t_visitor.m_version == p_version)
+            return p_version;
+        p_version = t_visitor.m_version;
+    }
 }

@@ -97,8 +97,13 @@ ZVIOStatus ZVStackFileWriteBinaryStack(ZVStreamRef p_stream, ZVStack *p_stack, u
 ZVIOStatus ZVStackFileWriteBinaryStackToHandle(ZVSystemFileHandle *p_handle, ZVStack *p_stack, uint32_t p_version,
                                                ZVStringRef &r_message);
 
+// The lowest version from p_version on that holds every paragraph of the object as its record is written
+// there (a long text or a long style run does not fit the older records).
+uint32_t ZVObjectGetTreeFileVersionHolding(ZVObject *p_object, uint32_t p_version);
+
 // The version a save writes: -1 (as uint32_t, UINT32_MAX) asks for 8100; a version above 7000 comes down to
-// 7000 when the stack's content needs no more.
+// 7000 when the stack's content needs no more; a version whose records cannot hold the stack's text goes up
+// to one that can.
 uint32_t ZVStackFileSelectSaveVersion(ZVStack *p_stack, uint32_t p_requested);
 // A record writer's own message for a failed write: the file writer reports it in place of its own.
 void ZVStackFileSetWriterMessage(const char *p_message);

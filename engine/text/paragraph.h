@@ -239,6 +239,10 @@ class ZVParagraph : public ZVListNode
     ZVIOStatus SaveAttributes(ZVStreamRef p_stream, uint32_t p_version) const;
     ZVIOStatus LoadAttributes(ZVStreamRef p_stream, uint32_t p_version);
     uint32_t GetMinimumFileVersion() const { return 2400; }
+    // The lowest version from p_version on whose record holds this paragraph as Save writes it (runs
+    // merged first): a legacy text of more than 65534 bytes needs the new string form (7000), a run
+    // range past 16 bits of UTF-16 bytes the 32-bit ranges (8100).
+    uint32_t GetFileVersionHolding(uint32_t p_version);
     // Bit 1 of flags clear: the paragraph slot first; set: after the runs.
     bool Visit(uint32_t p_flags, ZVObjectVisitor *p_visitor);
 

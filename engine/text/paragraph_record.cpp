@@ -285,6 +285,33 @@ ZVIOStatus ZVParagraph::LoadAttributes(ZVStreamRef p_stream, uint32_t p_version)
 
 // ---- Paragraph record.
 
+uint32_t ZVParagraph::GetFileVersionHolding(uint32_t p_version)
+{
+    if (p_version >= kZVStackFileVersion8100 || m_text == nullptr)
+        return p_version;
+    MergeRuns();
+    uint32_t t_length = ZVStringGetLength(m_text);
+    if (p_version < kZVStackFileVersion7000)
+    {
+        // Legacy ranges count the stored bytes, so a text that fits its 16-bit count has runs that fit too.
+        uint64_t t_bytes = ZVStringCanBeNative(m_text) ? t_length : 2 * uint64_t(t_length);
+        if (t_bytes <= kZVParagraphLegacyTextLimit)
+            return p_version;
+        p_version = kZVStackFileVersion7000;
+    }
+    ZVBlock *t_head = GetRuns();
+    if (t_head == nullptr)
+        return p_version;
+    ZVBlock *t_run = t_head;
+    do
+    {
+        if (t_run->GetMinimumFileVersion() > p_version)
+            return kZVStackFileVersion8100;
+        t_run = t_run->NextRun();
+    } while (t_run != t_head);
+    return p_version;
+}
+
 ZVIOStatus ZVParagraph::Save(ZVStreamRef p_stream, uint32_t p_version)
 {
     MergeRuns();

@@ -294,3 +294,52 @@ TEST_F(InstallerStatementsTest, HostVerbsAnswerFromThisHost)
     EXPECT_NE(t_lines.find("\n" + std::string(t_exe) + ",\n"), std::string::npos) << t_lines;
     EXPECT_EQ(Global("gT"), "");
 }
+
+TEST_F(InstallerStatementsTest, ExtractNeverWritesThroughALinkAmongTheEntrysFolders)
+{
+    fs::path t_zip = WriteZip("p.zip", {{"link/x.txt", "x", 0},
+                                        {"sub/link/y.txt", "y", 0},
+                                        {"sub/z.txt", "z", 0},
+                                        {"./sub/w.txt", "w", 0},
+                                        {"f.txt", "f", 0}});
+    fs::path t_target = m_folder / "target", t_outside = m_folder / "outside";
+    fs::create_directories(t_target / "sub");
+    fs::create_directories(t_outside);
+    fs::create_directory_symlink(t_outside, t_target / "link");
+    fs::create_directory_symlink(t_outside, t_target / "sub" / "link");
+    std::ofstream(t_outside / "victim") << "untouched";
+    fs::create_symlink(t_outside / "victim", t_target / "f.txt");
+    // The script's own folder may be reached through a link.
+    fs::create_directory_symlink(t_target, m_folder / "alias");
+
+    const struct
+    {
+        const char *entry;
+        fs::path to;
+        const char *result;
+    } kCases[] = {
+        {"link/x.txt", t_target / "link/x.txt", "could not open file"},
+        {"sub/link/y.txt", t_target / "sub/link/y.txt", "could not open file"},
+        {"sub/z.txt", m_folder / "alias/sub/z.txt", ""},
+        {"./sub/w.txt", t_target / "./sub/w.txt", ""},
+        // A link in the file's own place is replaced, not followed.
+        {"f.txt", t_target / "f.txt", ""},
+    };
+    for (const auto &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.entry);
+        ASSERT_EQ(Run(Open(t_zip) + "  _internal payload extract \"" + t_case.entry + "\" to " + Quote(t_case.to) +
+                      "\n  put the result into gR\n"),
+                  kZVExecStatusNormal);
+        EXPECT_EQ(Global("gR"), t_case.result);
+    }
+    std::vector<std::string> t_outside_names;
+    for (const auto &t_entry : fs::directory_iterator(t_outside))
+        t_outside_names.push_back(t_entry.path().filename().string());
+    EXPECT_EQ(t_outside_names, (std::vector<std::string>{"victim"}));
+    EXPECT_EQ(ReadFile(t_outside / "victim"), "untouched");
+    EXPECT_EQ(ReadFile(t_target / "sub/z.txt"), "z");
+    EXPECT_EQ(ReadFile(t_target / "sub/w.txt"), "w");
+    EXPECT_FALSE(fs::is_symlink(t_target / "f.txt"));
+    EXPECT_EQ(ReadFile(t_target / "f.txt"), "f");
+}

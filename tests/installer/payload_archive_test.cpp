@@ -576,3 +576,115 @@ TEST(PayloadZipExtractTest, ALocalHeaderNamingAnotherFileIsCorrupt)
     EXPECT_TRUE(ZVPayloadZipExtract(t_open.archive, Name("fine.txt"), Collect, &t_collected));
     EXPECT_EQ(t_collected.bytes, "fine");
 }
+
+// ---- The Unicode path extra field
+
+namespace
+{
+
+constexpr const char *kHungarian = "F\xC5\x91tan\xC3\xBAs\xC3\xADtv\xC3\xA1ny.txt"; // "Főtanúsítvány.txt"
+
+// The field as writers add it: id 0x7075, its size, version, the CRC-32 of p_crc_of and the UTF-8 name;
+// p_cut bytes are missing from its end (the size still counts them).
+std::string UnicodePathField(const std::string &p_crc_of, const std::string &p_utf8, uint8_t p_version = 1,
+                             size_t p_cut = 0)
+{
+    uint32_t t_crc = uint32_t(crc32(0, (const Bytef *)p_crc_of.data(), uInt(p_crc_of.size())));
+    uint16_t t_size = uint16_t(5 + p_utf8.size());
+    std::string t_field = {'\x75', '\x70', char(t_size & 0xFF), char(t_size >> 8), char(p_version),
+                           char(t_crc & 0xFF), char((t_crc >> 8) & 0xFF), char((t_crc >> 16) & 0xFF),
+                           char(t_crc >> 24)};
+    t_field += p_utf8;
+    return t_field.substr(0, t_field.size() - p_cut);
+}
+
+// The header's bytes read as native (Windows-1252) text, in UTF-8: what a name without the field becomes.
+std::string NativeAsUtf8(const std::string &p_bytes)
+{
+    ZVAutoRelease<ZVStringRef> t_string;
+    EXPECT_TRUE(ZVStringCreateWithNativeChars((const char_t *)p_bytes.data(), uint32_t(p_bytes.size()), t_string.Out()));
+    return Utf8Name(t_string.Get());
+}
+
+} // namespace
+
+TEST(PayloadZipOpenTest, TheUnicodePathFieldNamesTheEntryOnlyWhileItsCrcMatchesTheHeaderName)
+{
+    const std::string kUT = std::string("\x55\x54\x05\x00\x03\x00\x00\x00\x00", 9);
+    const struct
+    {
+        const char *what;
+        std::string header_name;
+        std::string extra;
+        uint16_t flags;
+        std::string expected;
+    } kCases[] = {
+        {"UTF-8 header bytes, matching field after another field", kHungarian,
+         kUT + UnicodePathField(kHungarian, kHungarian), 0, kHungarian},
+        {"header in another character set, matching field", "Fotanusitvany.txt",
+         UnicodePathField("Fotanusitvany.txt", kHungarian), 0, kHungarian},
+        {"field of a name renamed since: header name", "Fotanusitvany.txt",
+         UnicodePathField("Other.txt", kHungarian), 0, "Fotanusitvany.txt"},
+        {"mismatching CRC over UTF-8 bytes: native header name", kHungarian,
+         UnicodePathField("x", kHungarian), 0, NativeAsUtf8(kHungarian)},
+        {"truncated field: header name", "Fotanusitvany.txt",
+         UnicodePathField("Fotanusitvany.txt", kHungarian, 1, 3), 0, "Fotanusitvany.txt"},
+        {"field too short for its CRC: header name", "Fotanusitvany.txt", std::string("\x75\x70\x03\x00\x01\x00\x00", 7),
+         0, "Fotanusitvany.txt"},
+        {"unknown version: header name", "Fotanusitvany.txt",
+         UnicodePathField("Fotanusitvany.txt", kHungarian, 2), 0, "Fotanusitvany.txt"},
+        {"field that is not UTF-8: header name", "Fotanusitvany.txt",
+         UnicodePathField("Fotanusitvany.txt", "caf\xE9.txt"), 0, "Fotanusitvany.txt"},
+        {"a flagged name is UTF-8 already", "flagged.txt", UnicodePathField("flagged.txt", kHungarian),
+         kZVPayloadFlagUTF8, "flagged.txt"},
+    };
+    for (const auto &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.what);
+        ZipFixtureEntry t_entry(t_case.header_name, "content", 0);
+        t_entry.central_extra = t_case.extra;
+        t_entry.flags = t_case.flags;
+        ZipFixture t_zip({t_entry, {"after.txt", "after", 0}});
+        OpenArchive t_open(t_zip);
+        ASSERT_NE(t_open.archive, nullptr);
+        EXPECT_EQ(Names(t_open.archive), (std::vector<std::string>{t_case.expected, "after.txt"}));
+        // The entry is found and extracted under the name it was given.
+        ZVAutoRelease<ZVStringRef> t_name;
+        ASSERT_TRUE(ZVStringCreateWithBytes((const byte_t *)t_case.expected.data(), uint32_t(t_case.expected.size()),
+                                            kZVStringEncodingUTF8, false, t_name.Out()));
+        Collected t_collected;
+        EXPECT_TRUE(ZVPayloadZipExtract(t_open.archive, t_name.Get(), Collect, &t_collected));
+        EXPECT_EQ(t_collected.bytes, "content");
+    }
+}
+
+TEST(PayloadFileTest, AnArchiveOfTheZipToolNamesItsEntriesByTheirUnicodePathFields)
+{
+    std::filesystem::path t_folder = std::filesystem::temp_directory_path() / ("payload_up_" + std::to_string(getpid()));
+    std::filesystem::create_directories(t_folder / "in");
+    std::ofstream(t_folder / "in" / kHungarian, std::ios::binary) << "tanusitvany";
+    std::string t_command = "cd '" + (t_folder / "in").string() + "' && LC_ALL=C.UTF-8 zip -q ../u.zip '" + kHungarian + "'";
+    ASSERT_EQ(std::system(t_command.c_str()), 0);
+    std::ifstream t_file(t_folder / "u.zip", std::ios::binary);
+    std::string t_bytes((std::istreambuf_iterator<char>(t_file)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(t_folder);
+
+    // The directory's own record of the entry: its flags and the ids of its extra fields.
+    size_t t_central = t_bytes.find("PK\x01\x02");
+    ASSERT_NE(t_central, std::string::npos);
+    auto t_word = [](const std::string &p_bytes, size_t p_at) {
+        return uint16_t(uint8_t(p_bytes[p_at]) | uint8_t(p_bytes[p_at + 1]) << 8);
+    };
+    uint16_t t_flags = t_word(t_bytes, t_central + 8);
+    std::string t_extra = t_bytes.substr(t_central + 46 + t_word(t_bytes, t_central + 28), t_word(t_bytes, t_central + 30));
+    bool t_has_field = false;
+    for (size_t i = 0; i + 4 <= t_extra.size(); i += 4 + t_word(t_extra, i + 2))
+        t_has_field = t_has_field || t_word(t_extra, i) == 0x7075;
+    if ((t_flags & kZVPayloadFlagUTF8) == 0 && !t_has_field)
+        GTEST_SKIP() << "this zip writes neither the UTF-8 flag nor the Unicode path field";
+
+    ZVPayloadArchive *t_archive = nullptr;
+    ASSERT_TRUE(ZVPayloadZipOpen((const uint8_t *)t_bytes.data(), uint32_t(t_bytes.size()), t_archive));
+    EXPECT_EQ(Names(t_archive), (std::vector<std::string>{kHungarian}));
+    ZVPayloadZipClose(t_archive);
+}

@@ -83,4 +83,27 @@ TEST_F(ShutdownTest, AChildProcessLeftOpenEndsWithTheEngineAndTheQuitCodeIsTheEx
         kill(t_pid, SIGKILL);
 }
 
+TEST_F(ShutdownTest, ASavePastTheFileSizeLimitFailsAsAFullDiskAndLeavesNoPartialFile)
+{
+    std::string t_target = m_folder + "/big.sov";
+    std::string t_installer = MakeInstaller("script \"Filler\"\n"
+                                            "on startUp\n"
+                                            "  create stack \"Big\"\n"
+                                            "  put \"0123456789abcdef\" into tChunk\n"
+                                            "  repeat 16 times\n"
+                                            "    put tChunk after tChunk\n"
+                                            "  end repeat\n"
+                                            "  set the cBig of stack \"Big\" to tChunk\n"
+                                            "  save stack \"Big\" as \"" + t_target + "\"\n"
+                                            "  put \"result: \" & the result\n"
+                                            "  quit 3\n"
+                                            "end startUp\n");
+    // A megabyte of stack against a limit of at most 64 KiB (the shell counts blocks of 512 or 1024).
+    ProcessResult t_result = RunCommand("ulimit -f 64 && exec '" + t_installer + "' -ui 2>&1");
+    EXPECT_EQ(t_result.exit_code, 3) << t_result.output;
+    EXPECT_NE(t_result.output.find("result: Error writing stack (disk full?)"), std::string::npos) << t_result.output;
+    EXPECT_NE(access(t_target.c_str(), F_OK), 0);
+    EXPECT_NE(access((t_target + "~tmp").c_str(), F_OK), 0);
+}
+
 } // namespace

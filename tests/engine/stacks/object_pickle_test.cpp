@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/controls/control.h"
+#include "engine/controls/control_kinds.h"
 #include "engine/controls/group.h"
 #include "engine/objects/object_stream.h"
 #include "engine/stacks/stack_file.h"
@@ -16,6 +17,9 @@
 #include "foundation/memory.h"
 #include "tests/engine/stacks/stack_fixture.h"
 #include "engine/stacks/stack.h"
+#include "engine/text/field.h"
+#include "engine/text/paragraph.h"
+#include "engine/text/text_run.h"
 
 namespace
 {
@@ -374,4 +378,46 @@ TEST_F(CardPickleTest, ACardPlacingAControlOfAnUnbuiltKindIsRefused)
     // Its record's length is known only to its class: nothing after it could be read.
     EXPECT_EQ(RoundTrip(false), nullptr);
     EXPECT_EQ(RoundTrip(true), nullptr);
+}
+
+TEST_F(ObjectPickleTest, AFieldWhoseTextTheOldRecordsCannotHoldPicklesInTheNewestFormOnly)
+{
+    // 33,000 UTF-16 units: past the old records' 65534 text bytes; two differently coloured runs each
+    // below 32768 units, so no single run asks for the newest format.
+    std::string t_text;
+    for (uint32_t i = 0; i < 33000; i++)
+        t_text += "\xC5\x91";
+    ZVAutoRelease<ZVStringRef> t_string;
+    ASSERT_TRUE(ZVStringCreateWithBytes((const byte_t *)t_text.data(), uint32_t(t_text.size()), kZVStringEncodingUTF8,
+                                        false, t_string.Out()));
+    ZVField *t_field = ZVFieldCast(ZVFieldCreate());
+    t_field->SetNameFromCString("long");
+    t_field->SetId(m_main->NewObjectId());
+    ZVCard *t_card = CardAt(m_main, 0);
+    t_card->AddControl(t_field);
+    ASSERT_TRUE(t_field->SetPlainText(t_card->GetId(), t_string.Get(), false));
+    ZVParagraph *t_paragraph = t_field->GetParagraphs(t_card->GetId());
+    ASSERT_NE(t_paragraph, nullptr);
+    static const ZVColor kRed = {0xFFFF, 0, 0};
+    ASSERT_TRUE(t_paragraph->GetRuns()->SplitAt(16500)->SetTextColor(&kRed));
+    ASSERT_EQ(ZVObjectGetTreeMinimumFileVersion(t_field), 2400u);
+
+    ZVObjectPickle *t_pickle = ZVObjectPickleCreate(true);
+    ASSERT_TRUE(ZVObjectPickleWrite(t_pickle, t_field, t_card));
+    ZVAutoRelease<ZVDataRef> t_data;
+    ASSERT_TRUE(ZVObjectPickleFinish(t_pickle, t_data.Out()));
+    EXPECT_EQ(Bytes(t_data.Get()).substr(0, 8), "SOVR8100");
+    ZVObjectPickleResult t_result;
+    ASSERT_TRUE(ZVObjectPickleRead(t_data.Get(), m_main, t_result));
+    ASSERT_EQ(t_result.count, 1u);
+    ZVField *t_copy = ZVFieldCast(t_result.objects[0]);
+    ASSERT_NE(t_copy, nullptr);
+    // The card's text travels as the copy's one content.
+    ASSERT_NE(t_copy->GetContents(), nullptr);
+    ZVParagraph *t_read = t_copy->GetContents()->GetParagraphs(t_copy);
+    ASSERT_NE(t_read, nullptr);
+    EXPECT_EQ(t_read->GetLength(), 33000u);
+    EXPECT_EQ(t_read->GetRuns()->NextRun()->GetStart(), 16500);
+    delete t_copy;
+    ZVObjectPickleResultFree(t_result);
 }

@@ -20,6 +20,7 @@
 #include "foundation/memory.h"
 #include "foundation/set.h"
 #include "foundation/stream.h"
+#include "platform/posix_system.h"
 #include "tests/engine/stacks/stack_fixture.h"
 #include "tests/support/withheld_kinds.h"
 
@@ -589,6 +590,106 @@ TEST_F(StackFileTest, AFailedWriteRestoresTheOldFileAndLeavesNoBackup)
     EXPECT_EQ(access((t_path + "~").c_str(), F_OK), -1);
 
     unlink(t_path.c_str());
+    rmdir(t_folder);
+}
+
+// The host's file calls, each seen with what the watched path holds just before and just after it.
+class PathWatchingSystem : public ZVPosixSystem
+{
+  public:
+    explicit PathWatchingSystem(std::string p_path) : m_path(std::move(p_path)) {}
+
+    bool DeleteFile(ZVStringRef p_path) override
+    {
+        return Watch("delete", [&] { return ZVPosixSystem::DeleteFile(p_path); });
+    }
+    bool RenameFile(ZVStringRef p_old, ZVStringRef p_new) override
+    {
+        return Watch("rename", [&] { return ZVPosixSystem::RenameFile(p_old, p_new); });
+    }
+    bool ReplaceFile(ZVStringRef p_source, ZVStringRef p_target) override
+    {
+        return Watch("replace", [&] { return ZVPosixSystem::ReplaceFile(p_source, p_target); });
+    }
+    bool BackupFile(ZVStringRef p_old, ZVStringRef p_new) override
+    {
+        bool t_done = Watch("backup", [&] { return ZVPosixSystem::BackupFile(p_old, p_new); });
+        m_backup = Read(m_path + "~");
+        return t_done;
+    }
+
+    template <typename Call> bool Watch(const char *p_name, Call p_call)
+    {
+        m_seen.push_back(Read());
+        bool t_done = p_call();
+        m_seen.push_back(Read());
+        m_calls.push_back(p_name);
+        return t_done;
+    }
+    // The file's bytes; one byte 'X' when there is no file.
+    Bytes Read() const { return Read(m_path); }
+    static Bytes Read(const std::string &p_path)
+    {
+        FILE *t_handle = fopen(p_path.c_str(), "rb");
+        if (t_handle == nullptr)
+            return {'X'};
+        Bytes t_bytes;
+        int t_char;
+        while ((t_char = fgetc(t_handle)) != EOF)
+            t_bytes.push_back(uint8_t(t_char));
+        fclose(t_handle);
+        return t_bytes;
+    }
+
+    std::string m_path;
+    std::vector<Bytes> m_seen;
+    std::vector<std::string> m_calls;
+    Bytes m_backup;
+};
+
+TEST_F(StackFileTest, TheSavedPathHoldsTheOldOrTheNewStackAtEveryStepAndTheBackupIsTheOldOne)
+{
+    char t_folder[] = "/tmp/stackfile-XXXXXX";
+    ASSERT_NE(mkdtemp(t_folder), nullptr);
+    const struct
+    {
+        const char *kind;
+        bool script_only;
+    } kCases[] = {{"binary", false}, {"script-only", true}};
+    for (const auto &t_case : kCases)
+    {
+        SCOPED_TRACE(t_case.kind);
+        std::string t_path = std::string(t_folder) + "/swap.sov";
+        ZVAutoRelease<ZVStringRef> t_file(MakeString(t_path));
+        ZVStack *t_stack = MakeStack("Swap", 1);
+        t_stack->SetScriptOnly(t_case.script_only);
+        SetScript(t_stack, "on first\nend first\n");
+        ASSERT_EQ(g_dispatcher->SaveStack(t_stack, t_file.Get(), -1), kZVIOStatusNormal);
+
+        PathWatchingSystem *t_watcher = new PathWatchingSystem(t_path);
+        Bytes t_old = t_watcher->Read();
+        ZVSystemInterface *t_host = ZVSystemExchangeInterface(t_watcher);
+        SetScript(t_stack, "on second\nend second\n");
+        ZVIOStatus t_status = g_dispatcher->SaveStack(t_stack, t_file.Get(), -1);
+        ZVSystemExchangeInterface(t_host);
+        Bytes t_new = t_watcher->Read();
+        EXPECT_EQ(t_status, kZVIOStatusNormal);
+        EXPECT_NE(t_new, t_old);
+        ASSERT_FALSE(t_watcher->m_seen.empty());
+        for (size_t i = 0; i < t_watcher->m_seen.size(); i++)
+            EXPECT_TRUE(t_watcher->m_seen[i] == t_old || t_watcher->m_seen[i] == t_new)
+                << "around " << t_watcher->m_calls[i / 2] << ": " << t_watcher->m_seen[i].size() << " bytes";
+        // The old file got its second name before the new one took the path.
+        auto t_backup = std::find(t_watcher->m_calls.begin(), t_watcher->m_calls.end(), "backup");
+        auto t_replace = std::find(t_watcher->m_calls.begin(), t_watcher->m_calls.end(), "replace");
+        EXPECT_LT(t_backup, t_replace);
+        EXPECT_NE(t_replace, t_watcher->m_calls.end());
+        EXPECT_EQ(t_watcher->m_backup, t_old);
+        EXPECT_EQ(access((t_path + "~").c_str(), F_OK), -1);
+        EXPECT_EQ(access((t_path + "~tmp").c_str(), F_OK), -1);
+        delete t_watcher;
+        unlink(t_path.c_str());
+    }
     rmdir(t_folder);
 }
 
