@@ -554,6 +554,37 @@ TEST_F(SocketsTest, TheTimeOutCoversTheWholeReadWhileBytesTrickleIn)
                             "then:[41][]");
 }
 
+TEST_F(SocketsTest, AQueuedReadTimesOutWhileBytesTrickleIn)
+{
+    // The same for a read with a message: socketTimeout comes one interval after the read was queued,
+    // although a byte arrives every 50 ms.
+    LoopbackListener t_listener;
+    StartPeer([&] {
+        int t_fd = t_listener.AcceptOne();
+        for (int i = 0; i < 40; i++)
+        {
+            SendAll(t_fd, "t");
+            usleep(50000);
+        }
+        SendAll(t_fd, "\n");
+        ReceiveAll(t_fd);
+        close(t_fd);
+    });
+    ASSERT_EQ(Run("put \"127.0.0.1:" + std::to_string(t_listener.port) + "\" into tHost\n"
+                  "open socket tHost\n"
+                  "set the socketTimeoutInterval to 300\n"
+                  "put empty into gR\n"
+                  "read from socket tHost until return with message \"gotLine\"\n"
+                  "wait until gR is not empty with messages\n"
+                  "set the socketTimeoutInterval to 10000\n"
+                  "close socket tHost\n",
+                  "on gotLine pSocket, pLine\n  global gR\n  put \"line\" after gR\nend gotLine\n"
+                  "on socketTimeout pSocket\n  global gR\n  put \"timeout\" after gR\nend socketTimeout\n"),
+              kZVExecStatusNormal);
+    JoinPeer();
+    EXPECT_EQ(Global("gR"), "timeout");
+}
+
 TEST_F(SocketsTest, AReadWithoutItsTerminatorStopsAtTheReadLimit)
 {
     // 32 MB without a line end: the read fails once the limit is buffered instead of taking it all.
