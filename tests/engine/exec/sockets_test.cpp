@@ -485,32 +485,38 @@ TEST_F(SocketsTest, AnAcceptedPeerThatEndsItsSideMidLineGetsTheReplyToItsMessage
 
 TEST_F(SocketsTest, ReadingAStreamOfLinesMovesBytesInProportionToTheStream)
 {
-    // The peer sends its lines as fast as it can and closes; the script takes them one read at a time. Taking
-    // a line off the front must not move the rest of what is buffered each time.
+    // The peer sends numbered lines of 1024 bytes as fast as it can and closes; the script takes the first
+    // hundred in one count read, then the rest one line at a time, checking each number. Taking a read off
+    // the front must not move the rest of what is buffered each time.
     struct Case
     {
         size_t lines;
     };
     for (Case t_case : {Case{1024}, Case{4096}})
     {
-        const std::string t_line = std::string(1023, 'x') + "\n";
         LoopbackListener t_listener;
         StartPeer([&] {
             int t_fd = t_listener.AcceptOne();
             std::string t_all;
-            for (size_t i = 0; i < t_case.lines; i++)
-                t_all += t_line;
+            char t_number[16];
+            for (size_t i = 1; i <= t_case.lines; i++)
+            {
+                snprintf(t_number, sizeof(t_number), "%08zu", i);
+                t_all += t_number + std::string(1015, 'x') + "\n";
+            }
             SendAll(t_fd, t_all);
             close(t_fd);
         });
         uint64_t t_moved = ZVSocketsBytesMoved();
         ASSERT_EQ(Run("put \"127.0.0.1:" + std::to_string(t_listener.port) + "\" into tHost\n"
                       "open socket tHost\n"
+                      "read from socket tHost for 102400 bytes\n"
                       "put 0 into gR\n"
+                      "if char 1 to 8 of it is \"00000001\" and char 101377 to 101384 of it is \"00000100\" then put 100 into gR\n"
                       "repeat forever\n"
                       "  read from socket tHost until return\n"
                       "  if the result is not empty then exit repeat\n"
-                      "  if the number of bytes of it is 1024 then add 1 to gR\n"
+                      "  if the number of bytes of it is 1024 and (char 1 to 8 of it) + 0 = gR + 1 then add 1 to gR\n"
                       "end repeat\n"
                       "put the result into gS\n"
                       "close socket tHost\n"),
@@ -519,7 +525,7 @@ TEST_F(SocketsTest, ReadingAStreamOfLinesMovesBytesInProportionToTheStream)
         t_moved = ZVSocketsBytesMoved() - t_moved;
         EXPECT_EQ(Global("gR"), std::to_string(t_case.lines));
         EXPECT_EQ(Global("gS"), "eof");
-        EXPECT_LE(t_moved, t_case.lines * t_line.size()) << t_case.lines << " lines";
+        EXPECT_LE(t_moved, t_case.lines * 1024) << t_case.lines << " lines";
     }
 }
 
