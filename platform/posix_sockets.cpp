@@ -116,15 +116,33 @@ int ZVSocketPendingError(int p_fd)
     return t_error;
 }
 
-bool ZVSocketAcceptFrom(int p_listener, int &r_fd, ZVSocketAddress &r_peer)
+namespace
+{
+uint64_t s_accept_attempts = 0;
+}
+
+uint64_t ZVSocketAcceptAttempts()
+{
+    return s_accept_attempts;
+}
+
+bool ZVSocketAcceptFrom(int p_listener, int &r_fd, ZVSocketAddress &r_peer, bool &r_exhausted, int &r_error)
 {
     sockaddr_in t_in{};
     socklen_t t_length = sizeof(t_in);
+    r_exhausted = false;
+    r_error = 0;
     do
+    {
+        s_accept_attempts++;
         r_fd = accept(p_listener, reinterpret_cast<sockaddr *>(&t_in), &t_length);
-    while (r_fd < 0 && errno == EINTR);
+    } while (r_fd < 0 && errno == EINTR);
     if (r_fd < 0)
+    {
+        r_error = errno;
+        r_exhausted = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
         return false;
+    }
     int t_one = 1;
     setsockopt(r_fd, IPPROTO_TCP, TCP_NODELAY, &t_one, sizeof(t_one));
     if (!MakeNonBlocking(r_fd))

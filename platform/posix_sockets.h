@@ -22,8 +22,12 @@ bool ZVSocketConnectTo(int p_fd, const ZVSocketAddress &p_to, bool &r_in_progres
 bool ZVSocketBindTo(int p_fd, const ZVSocketAddress &p_at, int &r_error);
 // The error of a finished non-blocking connect (0 when it connected).
 int ZVSocketPendingError(int p_fd);
-// A connection waiting on the listener; false with r_fd -1 when none is waiting.
-bool ZVSocketAcceptFrom(int p_listener, int &r_fd, ZVSocketAddress &r_peer);
+// A connection waiting on the listener; false with r_fd -1 when none is waiting, or with r_exhausted (and
+// the errno in r_error) when the process or the system has no descriptor or memory left for it: the
+// connection then still waits, and the listener stays readable.
+bool ZVSocketAcceptFrom(int p_listener, int &r_fd, ZVSocketAddress &r_peer, bool &r_exhausted, int &r_error);
+// The calls to the system's accept this process has made (a count of work for tests).
+uint64_t ZVSocketAcceptAttempts();
 // Answers the count moved: 0 with r_would_block when nothing could move now, 0 without it at the peer's
 // orderly close (reads), -1 on failure with r_error.
 long ZVSocketReceive(int p_fd, void *r_buffer, size_t p_size, bool &r_would_block, int &r_error);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "engine/exec/network_names.h"
 #include "engine/exec/tls_library.h"
@@ -34,10 +35,25 @@ uint32_t s_interface_address = 0;
 bool s_allow_broadcasts = false;
 // The biggest single receive: a larger buffered backlog is read in several passes.
 constexpr size_t kReadChunk = 65536;
+// The most a read waiting for its terminator may buffer: a peer that never sends it must not take all
+// memory. Count reads and reads to the end of the stream ask for their size themselves and are not held to it.
+constexpr size_t kReadLimit = size_t(16) << 20;
+const char *const kReadLimitText = "no terminator within the read limit of 16 MB";
+// A listener that cannot accept for want of descriptors or memory waits before it tries again, from the
+// first pause doubling up to the longest, so that the waiting connection does not keep the wait spinning.
+constexpr double kAcceptPauseFirst = 0.05;
+constexpr double kAcceptPauseLongest = 1.0;
+uint64_t s_bytes_moved = 0;
 
 double Now()
 {
     return ZVSystemGetTime();
+}
+
+// A read until a terminator other than the end of the stream: the one kind the read limit holds.
+bool WaitsForTerminator(const ZVSocketRead &p_read)
+{
+    return p_read.has_terminator && !p_read.terminator.empty() && p_read.terminator[0] != 4;
 }
 
 ZVNameRef FixedName(const char *p_text)
@@ -194,16 +210,25 @@ short ZVSocket::PollEvents() const
     if (m_datagram)
         return m_shares_handle || m_closing ? 0 : POLLIN;
     if (m_listening)
-        return POLLIN;
+        return m_accept_resume > Now() ? 0 : POLLIN;
     if (m_secure && m_tcp_connected && !m_handshake_done)
         return m_tls_wants;
     short t_events = 0;
     if (!m_connected || !m_writes.empty())
         t_events |= POLLOUT;
-    // Stream data is asked for only while a read waits for it; until then it stays with the system, which
-    // is what slows a sender down. The peer's end is watched always, so a closed peer frees the socket.
+    // Stream data is asked for only while a read waits for what is not buffered yet; until then it stays
+    // with the system, which is what slows a sender down. The peer's end is watched until it comes, so that
+    // the script hears of it; after it only a reset or hang-up is left to report, which poll reports
+    // whatever is asked (POLLHUP stands for that here and keeps the socket in the set).
     if (m_connected && !m_closing)
-        t_events |= m_reads.empty() ? POLLRDHUP : short(POLLIN | POLLRDHUP);
+    {
+        if (m_stream_ended)
+            t_events |= POLLHUP;
+        else if (!m_reads.empty() && !HeadCanComplete())
+            t_events |= POLLIN | POLLRDHUP;
+        else if (!m_peer_ended)
+            t_events |= POLLRDHUP;
+    }
     return t_events;
 }
 
@@ -245,13 +270,20 @@ void ZVSocket::HandleEvents(short p_events)
     }
     if ((p_events & POLLOUT) != 0)
         WriteQueued();
-    if ((p_events & (POLLIN | POLLERR | POLLHUP)) != 0)
+    if (m_handle < 0)
+        return;
+    // The peer ended its side: what it sent is read up to its end, and this side may still write.
+    if ((p_events & POLLRDHUP) != 0)
+        m_peer_ended = true;
+    if ((p_events & (POLLIN | POLLRDHUP | POLLERR | POLLHUP)) != 0 && !m_stream_ended)
         ReadFromNetwork();
-    else if ((p_events & POLLRDHUP) != 0 && m_handle >= 0)
+    // Reset or hung up (this side never shuts its own): nothing more can come or go.
+    if (m_handle >= 0 && (p_events & (POLLERR | POLLHUP)) != 0)
     {
-        // The peer ended its side: what it sent is taken in, then the socket closes.
-        m_peer_gone = true;
-        ReadFromNetwork();
+        int t_error = ZVSocketPendingError(m_handle);
+        if (t_error != 0)
+            SetErrorCode("Error %d on socket", t_error);
+        CloseAndNotify();
     }
 }
 
@@ -325,8 +357,22 @@ void ZVSocket::ReadFromNetwork()
         Accept();
         return;
     }
-    while (m_handle >= 0)
+    // Reading follows demand: it stops once the head read can complete or, with none queued (the peer has
+    // ended its side), once a read's limit is buffered; the rest stays with the system. TLS reads on until
+    // the library has nothing left, since what it holds decrypted would wake no poll.
+    while (m_handle >= 0 && !m_stream_ended)
     {
+        if (m_tls == nullptr && (m_reads.empty() ? Buffered() >= kReadLimit : HeadCanComplete()))
+            break;
+        if (!m_reads.empty() && Buffered() >= kReadLimit && WaitsForTerminator(*m_reads.front()) &&
+            !HeadCanComplete())
+        {
+            // What was buffered cannot be delivered to this read, nor the stream be resumed after it.
+            m_error = kReadLimitText;
+            ClearBuffer();
+            CloseAndNotify();
+            return;
+        }
         size_t t_old = m_buffer.size();
         m_buffer.resize(t_old + kReadChunk);
         bool t_would_block;
@@ -334,20 +380,20 @@ void ZVSocket::ReadFromNetwork()
         long t_count = Receive(m_buffer.data() + t_old, kReadChunk, t_would_block, t_error);
         m_buffer.resize(t_old + size_t(t_count > 0 ? t_count : 0));
         if (t_count > 0)
-        {
-            if (!m_reads.empty())
-                m_reads.front()->deadline = Now() + s_timeout_interval;
-            // A full chunk may have more behind it; a short one emptied the system's buffer.
-            if (size_t(t_count) == kReadChunk && !m_peer_gone)
-                break;
             continue;
-        }
-        if (t_would_block && !m_peer_gone)
+        if (t_would_block)
             break;
         if (t_count < 0)
+        {
             SetErrorCode("Error %d reading socket", t_error);
-        CloseAndNotify();
-        return;
+            CloseAndNotify();
+            return;
+        }
+        // The peer's end of the stream: reads complete with what is left, the write side stays open.
+        m_stream_ended = true;
+        m_peer_ended = true;
+        if (!m_busy && Buffered() == 0 && m_reads.empty())
+            PostClosedOnce();
     }
     ProcessReadQueue();
 }
@@ -355,12 +401,13 @@ void ZVSocket::ReadFromNetwork()
 bool ZVSocket::FindReadTerminator(ZVSocketRead &x_read, bool &r_eof) const
 {
     r_eof = false;
-    bool t_gone = m_handle < 0;
+    bool t_gone = m_handle < 0 || m_stream_ended;
+    size_t t_buffered = Buffered();
     if (x_read.has_terminator)
     {
         if (x_read.terminator.empty())
         {
-            x_read.length = uint32_t(m_buffer.size());
+            x_read.length = uint32_t(t_buffered);
             r_eof = t_gone;
             return true;
         }
@@ -368,39 +415,88 @@ bool ZVSocket::FindReadTerminator(ZVSocketRead &x_read, bool &r_eof) const
         {
             if (!t_gone || !m_error.empty())
                 return false;
-            x_read.length = uint32_t(m_buffer.size());
+            x_read.length = uint32_t(t_buffered);
             r_eof = true;
             return true;
         }
-        size_t t_at = m_buffer.find(x_read.terminator);
-        if (t_at != std::string::npos)
+        // The search resumes where the last one stopped, less what could be the start of a terminator
+        // split between two arrivals.
+        std::string_view t_bytes(BufferBytes(), t_buffered);
+        size_t t_at = t_bytes.find(x_read.terminator, x_read.scanned);
+        if (t_at != std::string_view::npos)
         {
             x_read.length = uint32_t(t_at + x_read.terminator.size());
             return true;
         }
+        size_t t_partial = x_read.terminator.size() - 1;
+        x_read.scanned = t_buffered > t_partial ? t_buffered - t_partial : 0;
     }
     else if (x_read.count > 0)
     {
-        if (m_buffer.size() >= x_read.count)
+        if (t_buffered >= x_read.count)
         {
             x_read.length = x_read.count;
             return true;
         }
     }
-    else if (!m_buffer.empty() || t_gone)
+    else if (t_buffered != 0 || t_gone)
     {
-        x_read.length = uint32_t(m_buffer.size());
+        x_read.length = uint32_t(t_buffered);
         r_eof = t_gone;
         return true;
     }
     // The peer is gone: what remains completes the read, at its end.
     if (t_gone && m_error.empty())
     {
-        x_read.length = uint32_t(m_buffer.size());
+        x_read.length = uint32_t(t_buffered);
         r_eof = true;
         return true;
     }
     return false;
+}
+
+bool ZVSocket::HeadCanComplete() const
+{
+    bool t_eof;
+    return !m_reads.empty() && FindReadTerminator(*m_reads.front(), t_eof);
+}
+
+void ZVSocket::StartHeadClock()
+{
+    if (!m_reads.empty())
+    {
+        m_reads.front()->deadline = Now() + s_timeout_interval;
+        m_reads.front()->scanned = 0;
+    }
+}
+
+void ZVSocket::TakeFromBuffer(size_t p_count)
+{
+    m_buffer_start += p_count;
+    if (m_buffer_start >= m_buffer.size())
+        ClearBuffer();
+    else if (m_buffer_start >= kReadChunk && m_buffer_start > m_buffer.size() - m_buffer_start)
+    {
+        // The bytes moved are fewer than those taken since the last move.
+        s_bytes_moved += m_buffer.size() - m_buffer_start;
+        m_buffer.erase(0, m_buffer_start);
+        m_buffer_start = 0;
+    }
+}
+
+void ZVSocket::ClearBuffer()
+{
+    m_buffer.clear();
+    m_buffer_start = 0;
+}
+
+void ZVSocket::PostClosedOnce()
+{
+    if (m_closed_posted)
+        return;
+    m_closed_posted = true;
+    ZVAutoRelease<ZVNameRef> t_closed(FixedName("socketClosed"));
+    Post(m_object.Get(), t_closed.Get(), m_name, nullptr);
 }
 
 void ZVSocket::ProcessReadQueue()
@@ -414,18 +510,16 @@ void ZVSocket::ProcessReadQueue()
         if (t_head.message == nullptr || !FindReadTerminator(t_head, t_eof))
             break;
         ZVAutoRelease<ZVDataRef> t_data;
-        if (!ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>(m_buffer.data()), t_head.length, t_data.Out()))
+        if (!ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>(BufferBytes()), t_head.length, t_data.Out()))
             break;
-        m_buffer.erase(0, t_head.length);
+        TakeFromBuffer(t_head.length);
         std::unique_ptr<ZVSocketRead> t_read = std::move(m_reads.front());
         m_reads.pop_front();
+        StartHeadClock();
         Post(t_read->object.Get(), t_read->message, m_name, t_data.Get());
         ZVValueRelease(t_read->message);
-        if (m_buffer.empty() && m_handle < 0)
-        {
-            ZVAutoRelease<ZVNameRef> t_closed(FixedName("socketClosed"));
-            Post(m_object.Get(), t_closed.Get(), m_name, nullptr);
-        }
+        if (Buffered() == 0 && (m_handle < 0 || m_stream_ended))
+            PostClosedOnce();
     }
 }
 
@@ -478,9 +572,12 @@ void ZVSocket::Accept()
 {
     int t_fd;
     ZVSocketAddress t_peer;
+    bool t_exhausted = false;
+    int t_code = 0;
     // Every connection waiting is taken: one readiness report may stand for several.
-    while (ZVSocketAcceptFrom(m_handle, t_fd, t_peer))
+    while (ZVSocketAcceptFrom(m_handle, t_fd, t_peer, t_exhausted, t_code))
     {
+        m_accept_pause = 0;
         if (!m_object.IsValid())
         {
             ZVSocketCloseDescriptor(t_fd);
@@ -515,6 +612,25 @@ void ZVSocket::Accept()
             t_socket->StartServerTls(m_tls_context);
         }
     }
+    if (t_exhausted)
+        PauseAccepting(t_code);
+}
+
+void ZVSocket::PauseAccepting(int p_error)
+{
+    bool t_first = m_accept_pause == 0;
+    m_accept_pause = t_first ? kAcceptPauseFirst
+                             : (m_accept_pause * 2 < kAcceptPauseLongest ? m_accept_pause * 2 : kAcceptPauseLongest);
+    m_accept_resume = Now() + m_accept_pause;
+    if (!t_first)
+        return;
+    char t_text[160];
+    snprintf(t_text, sizeof(t_text), "Error %d accepting connections: %s", p_error, strerror(p_error));
+    ZVAutoRelease<ZVStringRef> t_message_text;
+    ZVAutoRelease<ZVNameRef> t_message(FixedName("socketError"));
+    if (ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(t_text), uint32_t(strlen(t_text)),
+                                      t_message_text.Out()))
+        Post(m_object.Get(), t_message.Get(), m_name, t_message_text.Get());
 }
 
 void ZVSocket::RequestClose()
@@ -522,7 +638,7 @@ void ZVSocket::RequestClose()
     for (auto &t_read : m_reads)
         ZVValueRelease(t_read->message);
     m_reads.clear();
-    m_buffer.clear();
+    ClearBuffer();
     if (m_writes.empty())
         Close();
     m_closing = true;
@@ -847,18 +963,19 @@ void ZVSocket::CloseAndNotify()
             if (MakeString(m_error, t_text.Out()))
                 Post(m_object.Get(), t_message.Get(), m_name, t_text.Get());
         }
-        else if (m_buffer.empty())
-        {
-            ZVAutoRelease<ZVNameRef> t_message(FixedName("socketClosed"));
-            Post(m_object.Get(), t_message.Get(), m_name, nullptr);
-        }
+        else if (Buffered() == 0)
+            PostClosedOnce();
     }
     ProcessReadQueue();
 }
 
 bool ZVSocket::IsRemovable() const
 {
-    return !m_busy && m_handle < 0 && m_buffer.empty() && m_resolve_state != kZVSocketResolveRunning;
+    // A socket closed by an error leaves with what it still holds: its reads were answered as far as they
+    // could be when it closed, and a reset peer's bytes would otherwise keep it (and its name, which a new
+    // connection may be given) in the table for good.
+    return !m_busy && m_handle < 0 && (Buffered() == 0 || !m_error.empty()) &&
+           m_resolve_state != kZVSocketResolveRunning;
 }
 
 bool ZVSocket::CheckTimeout(double p_now, double &x_earliest)
@@ -888,6 +1005,8 @@ bool ZVSocket::CheckTimeout(double p_now, double &x_earliest)
         x_earliest = m_writes.front()->deadline;
     if (!m_reads.empty() && m_reads.front()->deadline < x_earliest)
         x_earliest = m_reads.front()->deadline;
+    if (m_accept_resume > p_now && m_accept_resume < x_earliest)
+        x_earliest = m_accept_resume;
     return t_timed_out;
 }
 
@@ -982,6 +1101,13 @@ void ZVSocket::PerformRead(ZVExecContext &x_context, uint32_t p_count, const std
         x_context.SetResultNativeString("can't read from this socket");
         return;
     }
+    // The end of the stream was delivered already: a read with a message would complete with nothing,
+    // again and again for a script that reads in its message, so it answers at once.
+    if (p_message != nullptr && m_stream_ended && Buffered() == 0 && m_reads.empty())
+    {
+        x_context.SetResultNativeString("eof");
+        return;
+    }
     auto t_request = std::make_unique<ZVSocketRead>();
     t_request->count = p_count;
     t_request->has_terminator = p_terminator != nullptr;
@@ -991,11 +1117,12 @@ void ZVSocket::PerformRead(ZVExecContext &x_context, uint32_t p_count, const std
     t_request->object = x_context.GetObject();
     t_request->message = p_message != nullptr ? static_cast<ZVNameRef>(ZVValueRetain(p_message)) : nullptr;
     t_request->length = 0;
+    t_request->scanned = 0;
     ZVSocketRead *t_read = t_request.get();
     m_reads.push_back(std::move(t_request));
     // A count read makes room for all of it at once, so that a large read does not copy itself as it grows
     // (a count beyond what memory can give is left to grow as the bytes come).
-    if (p_terminator == nullptr && p_count > 0 && p_count <= (1u << 30))
+    if (p_terminator == nullptr && p_count > 0 && p_count <= (1u << 30) && Buffered() < p_count)
         m_buffer.reserve(m_buffer.size() + p_count + kReadChunk);
     if (p_message != nullptr)
     {
@@ -1024,8 +1151,8 @@ void ZVSocket::PerformRead(ZVExecContext &x_context, uint32_t p_count, const std
     }
     if (t_done)
     {
-        if (ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>(m_buffer.data()), t_read->length, r_data))
-            m_buffer.erase(0, t_read->length);
+        if (ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>(BufferBytes()), t_read->length, r_data))
+            TakeFromBuffer(t_read->length);
         if (t_eof)
             x_context.SetResultNativeString("eof");
     }
@@ -1040,7 +1167,10 @@ void ZVSocket::PerformRead(ZVExecContext &x_context, uint32_t p_count, const std
     for (auto t_it = m_reads.begin(); t_it != m_reads.end(); ++t_it)
         if (t_it->get() == t_read)
         {
+            bool t_was_head = t_it == m_reads.begin();
             m_reads.erase(t_it);
+            if (t_was_head)
+                StartHeadClock();
             break;
         }
     m_busy = false;
@@ -1183,6 +1313,11 @@ double ZVSocketsGetTimeoutInterval()
 void ZVSocketsSetTimeoutInterval(double p_seconds)
 {
     s_timeout_interval = p_seconds < 0.001 ? 0.001 : p_seconds;
+}
+
+uint64_t ZVSocketsBytesMoved()
+{
+    return s_bytes_moved;
 }
 
 uint32_t ZVOpenSocketsCount()

@@ -24,12 +24,16 @@ struct ZVSocketRead
     // A count read when has_terminator is false.
     bool has_terminator;
     std::string terminator;
+    // Set when the request reaches the head of the queue: the time-out covers the whole read, however
+    // the bytes come.
     double deadline;
     ZVObjectHandle object;
     // Null for a blocking read.
     ZVNameRef message;
     // Set when the request can complete: the bytes it takes off the buffer.
     uint32_t length;
+    // The bytes at the front of the buffer already searched for the terminator (while at the head).
+    size_t scanned;
 };
 
 struct ZVSocketWrite
@@ -144,8 +148,16 @@ class ZVSocket
     bool m_connected = false;
     bool m_closing = false;
     bool m_busy = false;
-    // Set when the peer ended its side while no read was queued: the rest is read and the socket closes.
-    bool m_peer_gone = false;
+    // The peer shut its side (seen before its end of stream is read), and its end of stream was read: reads
+    // then complete with what is left, and the socket stays open for writing until the script closes it.
+    bool m_peer_ended = false;
+    bool m_stream_ended = false;
+    // socketClosed was posted (it is posted once).
+    bool m_closed_posted = false;
+    // A listener short of descriptors or memory waits before it tries to accept again (seconds on the
+    // engine's clock, and the current pause; 0 when it accepts normally).
+    double m_accept_resume = 0;
+    double m_accept_pause = 0;
     uint32_t m_resolve_state = kZVSocketResolveNone;
     int m_handle = -1;
     double m_deadline = 0;
@@ -153,12 +165,26 @@ class ZVSocket
 
   private:
     void Post(ZVObject *p_object, ZVNameRef p_message, ZVValueRef p_first, ZVValueRef p_second);
+    void PostClosedOnce();
+    // The buffer holds its bytes from m_buffer_start on: delivered reads advance the start, and the front
+    // is given back only once it is the larger part, so that each byte moves at most once on average.
+    size_t Buffered() const { return m_buffer.size() - m_buffer_start; }
+    const char *BufferBytes() const { return m_buffer.data() + m_buffer_start; }
+    void TakeFromBuffer(size_t p_count);
+    void ClearBuffer();
+    // Can the head read complete from what is buffered (without reading)?
+    bool HeadCanComplete() const;
+    // The head read's clock starts when it reaches the head.
+    void StartHeadClock();
+    // Out of descriptors or memory: the listener pauses, reporting the first failure of a series.
+    void PauseAccepting(int p_error);
     ZVNameRef m_name;
     ZVObjectHandle m_object;
     ZVNameRef m_message;
     std::deque<std::unique_ptr<ZVSocketRead>> m_reads;
     std::deque<std::unique_ptr<ZVSocketWrite>> m_writes;
     std::string m_buffer;
+    size_t m_buffer_start = 0;
     std::string m_error;
 };
 
@@ -175,6 +201,10 @@ const std::string &ZVSocketsGetDefaultInterfaceText();
 void ZVSocketsSetDefaultInterface(const std::string &p_text, uint32_t p_address);
 bool ZVSocketsGetAllowBroadcasts();
 void ZVSocketsSetAllowBroadcasts(bool p_allow);
+
+// The bytes that taking delivered reads off the front of the sockets' buffers has moved (a count of work
+// for tests).
+uint64_t ZVSocketsBytesMoved();
 
 // The table.
 uint32_t ZVOpenSocketsCount();
