@@ -20,6 +20,7 @@ LAYERS = {
     "exec": (["engine/commands", "engine/exec"], ["foundation", "platform", "graphics", "modules", "core", "classes"]),
     "program": (["engine/program"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec"]),
     "installer": (["installer"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
+    "desktop": (["desktop"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
     "extensions": (["extensions"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
 }
 # Programs sit on top of everything.

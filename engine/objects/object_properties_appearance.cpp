@@ -53,7 +53,17 @@ void ZVObjectRedraw(ZVObject *p_object)
 
 void ZVObjectRedrawGrown(ZVObject *p_object, int32_t p_grow)
 {
-    if (!p_object->IsOpen() || p_object->GetType() < kZVChunkTypeGroup)
+    if (!p_object->IsOpen())
+        return;
+    // A card or a stack shows under everything on it: its whole window is drawn again.
+    if (p_object->GetType() == kZVChunkTypeCard || p_object->GetType() == kZVChunkTypeStack)
+    {
+        ZVObjectHandle t_stack = p_object->GetStack();
+        if (t_stack.IsValid())
+            g_zv_stack_object_services->stack_dirty_all(t_stack.Get());
+        return;
+    }
+    if (p_object->GetType() < kZVChunkTypeGroup)
         return;
     ZVRectangle t_rect = p_object->GetRectangle(true);
     if (p_grow != 0)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "engine/objects/deferred_actions.h"
@@ -638,9 +639,9 @@ const WaitSource kWaitSources[] = {
     {FillSockets, HandleSockets},
 };
 
-// Sleeps on the wake event and every source together; true when the wake event woke it, r_moved when a
-// source performed something.
-bool PollSources(double p_sleep, double p_now, bool &r_moved)
+// Sleeps on the wake event, every source and the screen's own events together; true when the wake event
+// woke it, r_moved when a source or the screen performed something.
+bool PollSources(ZVScreen &x_screen, double p_sleep, double p_now, bool p_dispatch, bool &r_moved)
 {
     r_moved = false;
     // Kept across waits: the set is rebuilt on every pass and must not allocate each time.
@@ -657,6 +658,10 @@ bool PollSources(double p_sleep, double p_now, bool &r_moved)
             t_deadline = t_due;
     }
     s_starts[std::size(kWaitSources)] = uint32_t(s_set.size());
+    uint32_t t_screen_start = uint32_t(s_set.size());
+    double t_screen_due = x_screen.PreparePlatformPoll(s_set, p_now, p_dispatch);
+    if (t_screen_due < t_deadline)
+        t_deadline = t_screen_due;
     double t_sleep = t_deadline > p_now ? t_deadline - p_now : 0;
     bool t_ready = ZVSystemPollSet(t_sleep, s_set.data(), uint32_t(s_set.size()));
     bool t_woken = false;
@@ -668,9 +673,41 @@ bool PollSources(double p_sleep, double p_now, bool &r_moved)
     for (size_t i = 0; i < std::size(kWaitSources); i++)
         if (kWaitSources[i].handle(s_set.data() + s_starts[i], s_starts[i + 1] - s_starts[i]))
             r_moved = true;
+    if (x_screen.HandlePlatformPoll(s_set.data() + t_screen_start, uint32_t(s_set.size()) - t_screen_start,
+                                    p_dispatch))
+        r_moved = true;
     return t_woken;
 }
 } // namespace
+
+void *ZVScreen::CreateStackWindow(ZVObject *, const ZVRectangle &, uint32_t)
+{
+    return nullptr;
+}
+
+void ZVScreen::DestroyStackWindow(void *) {}
+void ZVScreen::ShowStackWindow(void *) {}
+void ZVScreen::HideStackWindow(void *) {}
+void ZVScreen::SetStackWindowTitle(void *, ZVStringRef) {}
+void ZVScreen::SetStackWindowRect(void *, const ZVRectangle &) {}
+
+bool ZVScreen::GetStackWindowRect(void *, ZVRectangle &)
+{
+    return false;
+}
+
+void ZVScreen::SetStackWindowOpacity(void *, uint8_t) {}
+void ZVScreen::InvalidateStackWindow(void *, const ZVRectangle &) {}
+
+double ZVScreen::PreparePlatformPoll(std::vector<pollfd> &, double, bool)
+{
+    return std::numeric_limits<double>::infinity();
+}
+
+bool ZVScreen::HandlePlatformPoll(const pollfd *, uint32_t, bool)
+{
+    return false;
+}
 
 void ZVScreen::PingWait()
 {
@@ -712,7 +749,7 @@ bool ZVScreen::Wait(double p_duration, bool p_dispatch, bool p_any_event)
             // The sockets and the wake event together: a notification, a posted engine event or a message
             // added by another thread signals the event. Its signal is consumed here; what woke the wait is
             // performed by the next pass, which ends the wait when it was something to handle.
-            t_woken = PollSources(t_sleep, t_now, t_moved);
+            t_woken = PollSources(*this, t_sleep, t_now, p_dispatch, t_moved);
         }
         t_now = ZVSystemGetTime();
         // A socket that moved ends a wait for any event: a blocking socket read checks after each one.

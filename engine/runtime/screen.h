@@ -19,6 +19,7 @@ class ZVPrinter;
 struct ZVPendingMessage;
 class ZVPendingMessageList;
 class ZVScreenRegion;
+struct pollfd;
 
 // One display: its index, its whole rectangle and its work area (without task bars), in logical
 // coordinates, and its pixel scale.
@@ -68,6 +69,29 @@ class ZVScreen
     virtual bool Wait(double p_duration, bool p_dispatch, bool p_any_event);
     // Wakes a wait in progress; safe from any thread.
     virtual void PingWait();
+    // The platform's own events (a windowed screen's display connection), polled by the wait beside its
+    // sources: the screen appends what to poll and answers when it next needs a pass (infinity for never);
+    // after the poll it handles what is ready and answers whether it did anything. The plain screen has none.
+    virtual double PreparePlatformPoll(std::vector<pollfd> &x_set, double p_now, bool p_dispatch);
+    virtual bool HandlePlatformPoll(const pollfd *p_set, uint32_t p_count, bool p_dispatch);
+
+    // ---- Stack windows. A windowed screen makes a platform window for each stack that opens, with the
+    // stack's rectangle as its content on the screen; the plain screen makes none, so stacks keep their
+    // windows as data. The window is the screen's own handle.
+
+    virtual void *CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rect, uint32_t p_mode);
+    virtual void DestroyStackWindow(void *p_window);
+    virtual void ShowStackWindow(void *p_window);
+    virtual void HideStackWindow(void *p_window);
+    virtual void SetStackWindowTitle(void *p_window, ZVStringRef p_title);
+    // Moves and sizes the content to the rectangle (screen coordinates).
+    virtual void SetStackWindowRect(void *p_window, const ZVRectangle &p_rect);
+    // Where the content lies on the screen now; false without a window.
+    virtual bool GetStackWindowRect(void *p_window, ZVRectangle &r_rect);
+    // Opacity 0 (clear) to 255 (opaque).
+    virtual void SetStackWindowOpacity(void *p_window, uint8_t p_opacity);
+    // The area (stack coordinates) is drawn again on the next pass of the wait.
+    virtual void InvalidateStackWindow(void *p_window, const ZVRectangle &p_area);
 
     // ---- Operating-system signals.
 

@@ -493,7 +493,10 @@ void ZVStack::Close()
         m_cached_title = nullptr;
         SetState(kZVStackStateEngineLocation, false);
     }
-    // Without a window the shape is only held while open; opening builds it again.
+    // A window kept for the next open is hidden. Without a window the shape is only held while open;
+    // opening builds it again.
+    if (m_window != nullptr && g_engine.screen != nullptr)
+        g_engine.screen->HideStackWindow(m_window);
     if (m_window == nullptr)
         ReleaseWindowShape();
 
@@ -544,12 +547,20 @@ void ZVStack::Reopen()
         ShowWindow(ZVWindowModeIsMenuLike(m_mode));
 }
 
-// ---- The platform window (none on this host).
+// ---- The platform window: the screen's (the plain screen makes none).
 
 bool ZVStack::RealizeWindow()
 {
-    // The plain screen makes no windows; the stack still holds the shape its window would take.
+    // Without a window the stack still holds the shape its window would take.
     UpdateWindowShape();
+    if (m_window == nullptr && g_engine.screen != nullptr)
+    {
+        m_window = g_engine.screen->CreateStackWindow(this, m_rect, m_mode);
+        // A new window starts opaque: a blend level set before it was made applies now.
+        m_window_opacity = m_opacity;
+        if (m_window != nullptr && m_opacity < 100)
+            SetWindowOpacity(uint8_t(uint32_t(m_opacity) * 255 / 100));
+    }
     return m_window != nullptr;
 }
 
@@ -575,10 +586,16 @@ void ZVStack::DestroyWindow(bool)
     if (m_window == nullptr)
         return;
     OnDetach();
+    if (g_engine.screen != nullptr)
+        g_engine.screen->DestroyStackWindow(m_window);
     m_window = nullptr;
 }
 
-void ZVStack::ShowWindow(bool) {}
+void ZVStack::ShowWindow(bool)
+{
+    if (m_window != nullptr && g_engine.screen != nullptr)
+        g_engine.screen->ShowStackWindow(m_window);
+}
 
 bool ZVStack::AdoptWindow(void *p_window)
 {
@@ -681,7 +698,11 @@ void ZVStack::EnableWindow(bool p_enabled)
     m_window_enabled = p_enabled;
 }
 
-void ZVStack::SetWindowOpacity(uint8_t) {}
+void ZVStack::SetWindowOpacity(uint8_t p_opacity)
+{
+    if (m_window != nullptr && g_engine.screen != nullptr)
+        g_engine.screen->SetStackWindowOpacity(m_window, p_opacity);
+}
 
 void ZVStack::UpdateWindowShape()
 {
@@ -799,6 +820,8 @@ void ZVStack::UpdateWindowTitle()
         ZVValueRelease(m_cached_title);
         m_cached_title = t_title.Take();
     }
+    if (m_window != nullptr && g_engine.screen != nullptr)
+        g_engine.screen->SetStackWindowTitle(m_window, m_cached_title);
     SetState(kZVStackStateTitleStale, false);
 }
 
@@ -894,6 +917,8 @@ void ZVStack::SetRect(const ZVRectangle &p_rect)
     ClampToSizeLimits(t_width, t_height);
     m_rect = ZVRectangle{p_rect.x, p_rect.y, t_width, t_height};
     SetViewRect(m_rect);
+    if (m_window != nullptr && g_engine.screen != nullptr && !GetState(kZVStackStateApplyingReshape))
+        g_engine.screen->SetStackWindowRect(m_window, m_rect);
     if (IsOpen() && (t_old.width != m_rect.width || t_old.height != m_rect.height))
         ApplyResize(t_old.width, t_old.height);
 }
@@ -901,6 +926,8 @@ void ZVStack::SetRect(const ZVRectangle &p_rect)
 bool ZVStack::GetStackRect(ZVRectangle &r_rect) const
 {
     // Without a window the content seen by the stack is its own rectangle.
+    if (m_window != nullptr && g_engine.screen != nullptr && g_engine.screen->GetStackWindowRect(m_window, r_rect))
+        return true;
     r_rect = m_rect;
     return true;
 }
@@ -941,7 +968,9 @@ void ZVStack::SetVisible(ZVExecContext &, bool p_visible)
 
 void ZVStack::UpdateStep()
 {
-    // The window is brought up to date here: what was marked has been shown.
+    // The window is brought up to date here: what was marked is handed to the screen to show.
+    if (m_window != nullptr && g_engine.screen != nullptr && m_dirty_rect.width != 0 && m_dirty_rect.height != 0)
+        g_engine.screen->InvalidateStackWindow(m_window, m_dirty_rect);
     m_dirty_rect = ZVRectangle{0, 0, 0, 0};
     m_effect_snapshot = nullptr;
     if (GetState(kZVStackStateTitleStale))
@@ -1079,7 +1108,12 @@ void ZVStack::UpdateView()
     SetViewRect(m_rect);
 }
 
-void ZVStack::ConfigureView(bool) {}
+void ZVStack::ConfigureView(bool p_user_reshape)
+{
+    // The user moved or sized the window: the stack's rectangle follows, with moveStack and resizeStack.
+    if (p_user_reshape && m_window != nullptr)
+        SyncRectFromWindow(true);
+}
 
 bool ZVStack::IsViewScaled() const
 {

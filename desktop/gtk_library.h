@@ -1,0 +1,41 @@
+// GTK 3 and GDK, opened the first time a user interface is asked for rather than linked: a console
+// installer never maps them (nor the dozens of libraries they bring). Private to desktop/. Every function
+// the desktop host calls is listed once below and reached through the table (`g_gtk.gtk_window_new(...)`);
+// the headers still give each one's exact type. Functions of GLib, GObject, GDK and cairo are found through
+// GTK's handle, which searches the libraries GTK itself depends on.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#define ZVD_GTK_FUNCTIONS(X)                                                                                   \
+    X(gtk_init_check) X(gtk_window_new) X(gtk_window_set_title) X(gtk_window_move) X(gtk_window_resize)        \
+    X(gtk_window_set_default_size) X(gtk_window_set_gravity) X(gtk_window_set_type_hint)                     \
+    X(gtk_window_set_decorated) X(gtk_window_set_keep_above) X(gtk_window_set_geometry_hints)                 \
+    X(gtk_window_set_resizable) X(gtk_widget_show) X(gtk_widget_hide) X(gtk_widget_destroy)                   \
+    X(gtk_widget_set_app_paintable) X(gtk_widget_add_events) X(gtk_widget_queue_draw_area)                   \
+    X(gtk_widget_get_window) X(gtk_widget_get_visible) X(gtk_widget_realize)        \
+    X(gtk_widget_set_can_focus) X(gtk_widget_grab_focus)                                                      \
+    X(gdk_display_get_default) X(gdk_display_get_n_monitors) X(gdk_display_get_monitor)                       \
+    X(gdk_display_get_primary_monitor) X(gdk_display_flush) X(gdk_display_sync) X(gdk_monitor_get_geometry)  \
+    X(gdk_monitor_get_workarea) X(gdk_monitor_get_scale_factor) X(gdk_window_get_origin)                      \
+    X(gdk_window_get_width) X(gdk_window_get_height) X(gdk_window_set_opacity) X(gdk_keyval_to_unicode)                                 \
+    X(g_signal_connect_data) X(g_main_context_default) X(g_main_context_acquire) X(g_main_context_release)    \
+    X(g_main_context_prepare) X(g_main_context_query) X(g_main_context_check) X(g_main_context_dispatch)      \
+    X(g_main_context_pending) X(g_main_context_iteration) X(g_log_set_handler)                                \
+    X(cairo_image_surface_create_for_data) X(cairo_set_source_surface) X(cairo_paint) X(cairo_surface_destroy) \
+    X(cairo_clip_extents) X(cairo_surface_mark_dirty)
+
+#define ZVD_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
+struct ZVDGtkFunctions
+{
+    ZVD_GTK_FUNCTIONS(ZVD_FUNCTION_SLOT)
+};
+#undef ZVD_FUNCTION_SLOT
+
+extern ZVDGtkFunctions g_gtk;
+
+// Opens GTK once and fills the table; false with an error naming the library (or the function it lacks)
+// pending, on this and every later call.
+bool ZVDesktopOpenGtk();
+// Why opening failed (empty before a failure).
+const char *ZVDesktopGtkFailure();

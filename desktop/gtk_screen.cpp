@@ -1,0 +1,494 @@
+#include "desktop/gtk_screen.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "desktop/gtk_library.h"
+#include "engine/script/exec_context.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/object_handle.h"
+#include "engine/objects/windowed_screen_services.h"
+#include "engine/runtime/event_queue.h"
+#include "engine/script/variable.h"
+#include "engine/media/image_bitmap.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/card_drawing.h"
+#include "engine/stacks/stack.h"
+#include "foundation/memory.h"
+#include "foundation/string.h"
+
+namespace
+{
+
+// One stack's window: the toolkit's widget and the stack it shows (a handle, so that an event for a stack
+// deleted meanwhile finds nothing).
+struct StackWindow
+{
+    GtkWidget *widget = nullptr;
+    ZVObjectHandle stack;
+    // The content rectangle last asked for, in screen coordinates; the window system may place it
+    // elsewhere, and the configure events tell where.
+    ZVRectangle rect = {0, 0, 0, 0};
+    bool known = false;
+    ZVRectangle actual = {0, 0, 0, 0};
+};
+
+bool SetResult(const char *p_text)
+{
+    if (ZVVariable *t_result = ZVExecGetResultVariable())
+        t_result->SetNativeCharsFromString(p_text);
+    return false;
+}
+
+uint32_t EventTime(uint32_t p_time)
+{
+    // The engine's own clock, as the simulated input uses, so that double clicks count across both.
+    (void)p_time;
+    return uint32_t(uint64_t(ZVSystemGetTime() * 1000.0));
+}
+
+uint32_t Modifiers(guint p_state)
+{
+    uint32_t t_modifiers = 0;
+    if (p_state & GDK_SHIFT_MASK)
+        t_modifiers |= 1;
+    if (p_state & GDK_CONTROL_MASK)
+        t_modifiers |= 2;
+    if (p_state & GDK_MOD1_MASK)
+        t_modifiers |= 4;
+    if (p_state & GDK_LOCK_MASK)
+        t_modifiers |= 128;
+    return t_modifiers;
+}
+
+// The toolkit's checked casts would call into it by name; a window made here is a window.
+GtkWindow *AsWindow(GtkWidget *p_widget)
+{
+    return reinterpret_cast<GtkWindow *>(p_widget);
+}
+
+ZVStack *StackOf(gpointer p_data)
+{
+    return ZVStackFromObject(static_cast<StackWindow *>(p_data)->stack.Get());
+}
+
+// Stack windows are never resized to nothing, nor past what the window system takes.
+uint16_t ClampSide(uint32_t p_side)
+{
+    return uint16_t(std::clamp<uint32_t>(p_side, 1, 32767));
+}
+
+gboolean OnDraw(GtkWidget *, cairo_t *p_cairo, gpointer p_data)
+{
+    ZVStack *t_stack = StackOf(p_data);
+    if (t_stack == nullptr || t_stack->GetCurrentCard() == nullptr)
+        return TRUE;
+    double t_x1, t_y1, t_x2, t_y2;
+    g_gtk.cairo_clip_extents(p_cairo, &t_x1, &t_y1, &t_x2, &t_y2);
+    int32_t t_left = int32_t(std::floor(t_x1)), t_top = int32_t(std::floor(t_y1));
+    int32_t t_right = int32_t(std::ceil(t_x2)), t_bottom = int32_t(std::ceil(t_y2));
+    if (t_right <= t_left || t_bottom <= t_top)
+        return TRUE;
+    ZVRectangle t_area = {int16_t(t_left), int16_t(t_top), uint16_t(t_right - t_left), uint16_t(t_bottom - t_top)};
+    ZVImageBitmap *t_bitmap =
+        ZVCardRenderSnapshot(t_stack->GetCurrentCard(), t_area, t_area.width, t_area.height, true);
+    if (t_bitmap == nullptr)
+        return TRUE;
+    // cairo takes premultiplied pixels.
+    ZVImageBitmapPremultiply(t_bitmap);
+    cairo_surface_t *t_surface = g_gtk.cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char *>(t_bitmap->pixels), CAIRO_FORMAT_ARGB32, int(t_bitmap->width),
+        int(t_bitmap->height), int(t_bitmap->stride));
+    g_gtk.cairo_set_source_surface(p_cairo, t_surface, t_left, t_top);
+    g_gtk.cairo_paint(p_cairo);
+    g_gtk.cairo_surface_destroy(t_surface);
+    ZVImageBitmapDestroy(t_bitmap);
+    return TRUE;
+}
+
+gboolean OnCrossing(GtkWidget *, GdkEventCrossing *p_event, gpointer p_data)
+{
+    ZVStack *t_stack = StackOf(p_data);
+    if (t_stack != nullptr && p_event->mode == GDK_CROSSING_NORMAL)
+    {
+        ZVEventQueuePostMouseFocus(t_stack, EventTime(p_event->time), p_event->type == GDK_ENTER_NOTIFY);
+        if (p_event->type == GDK_ENTER_NOTIFY)
+            ZVEventQueuePostMousePosition(t_stack, EventTime(p_event->time), Modifiers(p_event->state),
+                                          int32_t(p_event->x), int32_t(p_event->y));
+    }
+    return FALSE;
+}
+
+gboolean OnMotion(GtkWidget *, GdkEventMotion *p_event, gpointer p_data)
+{
+    if (ZVStack *t_stack = StackOf(p_data))
+        ZVEventQueuePostMousePosition(t_stack, EventTime(p_event->time), Modifiers(p_event->state),
+                                      int32_t(p_event->x), int32_t(p_event->y));
+    return TRUE;
+}
+
+gboolean OnButton(GtkWidget *, GdkEventButton *p_event, gpointer p_data)
+{
+    ZVStack *t_stack = StackOf(p_data);
+    // The engine counts double and triple clicks itself, from its own interval and distance.
+    if (t_stack == nullptr || p_event->button < 1 || p_event->button > 3 ||
+        p_event->type == GDK_2BUTTON_PRESS || p_event->type == GDK_3BUTTON_PRESS)
+        return TRUE;
+    uint32_t t_time = EventTime(p_event->time);
+    // A press arrives where the pointer is: the window may not have seen it enter (a window mapped under it).
+    if (ZVEngineGetMouseState().mouse_stack.Get() != t_stack)
+        ZVEventQueuePostMouseFocus(t_stack, t_time, true);
+    ZVEventQueuePostMousePosition(t_stack, t_time, Modifiers(p_event->state), int32_t(p_event->x),
+                                  int32_t(p_event->y));
+    ZVEventQueuePostMousePress(t_stack, t_time, Modifiers(p_event->state),
+                               p_event->type == GDK_BUTTON_PRESS ? kZVMouseStatePress : kZVMouseStateRelease,
+                               uint8_t(p_event->button - 1));
+    return TRUE;
+}
+
+gboolean OnKey(GtkWidget *, GdkEventKey *p_event, gpointer p_data)
+{
+    ZVStack *t_stack = StackOf(p_data);
+    if (t_stack == nullptr)
+        return TRUE;
+    // Engine key codes are the window system's key symbols; the character is what the key types.
+    uint32_t t_character = g_gtk.gdk_keyval_to_unicode(p_event->keyval);
+    ZVEventQueuePostKeyPress(t_stack, Modifiers(p_event->state), t_character, p_event->keyval,
+                             p_event->type == GDK_KEY_PRESS ? kZVKeyStateDown : kZVKeyStateUp);
+    return TRUE;
+}
+
+gboolean OnFocus(GtkWidget *, GdkEventFocus *p_event, gpointer p_data)
+{
+    if (ZVStack *t_stack = StackOf(p_data))
+        ZVEventQueuePostKeyFocus(t_stack, p_event->in != 0);
+    return FALSE;
+}
+
+gboolean OnConfigure(GtkWidget *p_widget, GdkEventConfigure *, gpointer p_data)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_data);
+    GdkWindow *t_gdk = g_gtk.gtk_widget_get_window(p_widget);
+    if (t_gdk == nullptr)
+        return FALSE;
+    int t_x = 0, t_y = 0;
+    g_gtk.gdk_window_get_origin(t_gdk, &t_x, &t_y);
+    t_window->actual = ZVRectangle{int16_t(t_x), int16_t(t_y), ClampSide(uint32_t(g_gtk.gdk_window_get_width(t_gdk))),
+                                   ClampSide(uint32_t(g_gtk.gdk_window_get_height(t_gdk)))};
+    t_window->known = true;
+    if (ZVStack *t_stack = StackOf(p_data))
+        ZVEventQueuePostWindowReshape(t_stack, 1.0f);
+    return FALSE;
+}
+
+void CloseRequested(void *p_context, int p_completed)
+{
+    ZVObjectHandle *t_handle = static_cast<ZVObjectHandle *>(p_context);
+    ZVStack *t_stack = ZVStackFromObject(t_handle->Get());
+    delete t_handle;
+    if (!p_completed || t_stack == nullptr || t_stack->GetCurrentCard() == nullptr)
+        return;
+    ZVExecStatus t_status = t_stack->GetCurrentCard()->Message(ZVNAME("closeStackRequest"));
+    // A handler that neither passed nor was missing keeps the stack open.
+    if (t_status != kZVExecStatusPass && t_status != kZVExecStatusNotHandled)
+        return;
+    t_stack->Close();
+}
+
+gboolean OnDelete(GtkWidget *, GdkEvent *, gpointer p_data)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_data);
+    if (t_window->stack.IsValid())
+    {
+        ZVObjectHandle *t_handle = new (std::nothrow) ZVObjectHandle(t_window->stack);
+        if (t_handle != nullptr && !ZVEventQueuePostCallback(CloseRequested, t_handle))
+            delete t_handle;
+    }
+    // The engine decides: the window goes when the stack closes.
+    return TRUE;
+}
+
+void Connect(GtkWidget *p_widget, const char *p_signal, GCallback p_handler, StackWindow *p_window)
+{
+    g_gtk.g_signal_connect_data(p_widget, p_signal, p_handler, p_window, nullptr, GConnectFlags(0));
+}
+
+ZVScreen *CreatePlatformScreen()
+{
+    return new (std::nothrow) ZVGtkScreen();
+}
+
+} // namespace
+
+ZVGtkScreen::ZVGtkScreen() = default;
+
+ZVGtkScreen::~ZVGtkScreen()
+{
+    if (m_open)
+        Close();
+}
+
+bool ZVGtkScreen::Open()
+{
+    if (m_open)
+        return true;
+    if (!ZVDesktopOpenGtk())
+        return SetResult(ZVDesktopGtkFailure());
+    int t_argc = 0;
+    char **t_argv = nullptr;
+    if (!g_gtk.gtk_init_check(&t_argc, &t_argv) || g_gtk.gdk_display_get_default() == nullptr)
+        return SetResult("cannot open display");
+    m_open = true;
+    return true;
+}
+
+bool ZVGtkScreen::Close()
+{
+    if (m_open && m_prepared)
+    {
+        g_gtk.g_main_context_release(g_gtk.g_main_context_default());
+        m_prepared = false;
+    }
+    m_open = false;
+    return true;
+}
+
+uint32_t ZVGtkScreen::GetWidth()
+{
+    const std::vector<ZVDisplayInfo> &t_displays = GetDisplays(false);
+    return t_displays.empty() ? 1 : t_displays[0].viewport.width;
+}
+
+uint32_t ZVGtkScreen::GetHeight()
+{
+    const std::vector<ZVDisplayInfo> &t_displays = GetDisplays(false);
+    return t_displays.empty() ? 1 : t_displays[0].viewport.height;
+}
+
+bool ZVGtkScreen::CachesDisplayInfo()
+{
+    // The display list is read anew each time: monitors come and go without this screen being told yet.
+    return false;
+}
+
+bool ZVGtkScreen::ListDisplays(bool, std::vector<ZVDisplayInfo> &r_displays)
+{
+    r_displays.clear();
+    if (!m_open)
+        return false;
+    GdkDisplay *t_display = g_gtk.gdk_display_get_default();
+    int t_count = g_gtk.gdk_display_get_n_monitors(t_display);
+    GdkMonitor *t_primary = g_gtk.gdk_display_get_primary_monitor(t_display);
+    auto t_info = [](GdkMonitor *p_monitor, uint32_t p_index) {
+        GdkRectangle t_geometry, t_work;
+        g_gtk.gdk_monitor_get_geometry(p_monitor, &t_geometry);
+        g_gtk.gdk_monitor_get_workarea(p_monitor, &t_work);
+        auto t_rect = [](const GdkRectangle &p) {
+            return ZVRectangle{int16_t(p.x), int16_t(p.y), ClampSide(uint32_t(p.width)), ClampSide(uint32_t(p.height))};
+        };
+        return ZVDisplayInfo{p_index, t_rect(t_geometry), t_rect(t_work),
+                             float(g_gtk.gdk_monitor_get_scale_factor(p_monitor))};
+    };
+    // The primary display comes first, the others in the window system's order.
+    if (t_primary != nullptr)
+        r_displays.push_back(t_info(t_primary, 0));
+    for (int i = 0; i < t_count; i++)
+    {
+        GdkMonitor *t_monitor = g_gtk.gdk_display_get_monitor(t_display, i);
+        if (t_monitor != nullptr && t_monitor != t_primary)
+            r_displays.push_back(t_info(t_monitor, uint32_t(r_displays.size())));
+    }
+    return !r_displays.empty();
+}
+
+double ZVGtkScreen::PreparePlatformPoll(std::vector<pollfd> &x_set, double p_now, bool)
+{
+    m_polled = 0;
+    if (!m_open)
+        return std::numeric_limits<double>::infinity();
+    // The toolkit's main context runs on every pass, dispatching or not: its input only posts engine events,
+    // which wait in the engine's queue until a dispatching wait performs them, and drawing goes on meanwhile.
+    GMainContext *t_context = g_gtk.g_main_context_default();
+    if (!m_prepared)
+    {
+        if (!g_gtk.g_main_context_acquire(t_context))
+            return std::numeric_limits<double>::infinity();
+        m_prepared = true;
+    }
+    bool t_ready = g_gtk.g_main_context_prepare(t_context, &m_priority);
+    GPollFD t_fds[16];
+    gint t_timeout = -1;
+    gint t_count = g_gtk.g_main_context_query(t_context, m_priority, &t_timeout, t_fds, 16);
+    if (t_count > 16)
+        t_count = 16;
+    for (gint i = 0; i < t_count; i++)
+        x_set.push_back(pollfd{t_fds[i].fd, short(t_fds[i].events), 0});
+    m_polled = uint32_t(t_count);
+    if (t_ready || t_timeout == 0)
+        return p_now;
+    return t_timeout < 0 ? std::numeric_limits<double>::infinity() : p_now + t_timeout / 1000.0;
+}
+
+bool ZVGtkScreen::HandlePlatformPoll(const pollfd *p_set, uint32_t p_count, bool)
+{
+    if (!m_open || !m_prepared)
+        return false;
+    GMainContext *t_context = g_gtk.g_main_context_default();
+    GPollFD t_fds[16];
+    uint32_t t_count = std::min(std::min(p_count, m_polled), 16u);
+    for (uint32_t i = 0; i < t_count; i++)
+        t_fds[i] = GPollFD{p_set[i].fd, gushort(p_set[i].events), gushort(p_set[i].revents)};
+    if (!g_gtk.g_main_context_check(t_context, m_priority, t_fds, gint(t_count)))
+        return false;
+    g_gtk.g_main_context_dispatch(t_context);
+    return true;
+}
+
+void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rect, uint32_t p_mode)
+{
+    if (!m_open)
+        return nullptr;
+    StackWindow *t_window = new (std::nothrow) StackWindow;
+    if (t_window == nullptr)
+        return nullptr;
+    GtkWidget *t_widget = g_gtk.gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (t_widget == nullptr)
+    {
+        delete t_window;
+        return nullptr;
+    }
+    t_window->widget = t_widget;
+    t_window->stack = p_stack->GetHandle();
+    t_window->rect = p_rect;
+    // The stack's rectangle is its content's: static gravity places the content, not the frame.
+    g_gtk.gtk_window_set_gravity(AsWindow(t_widget), GDK_GRAVITY_STATIC);
+    g_gtk.gtk_window_set_default_size(AsWindow(t_widget), ClampSide(p_rect.width), ClampSide(p_rect.height));
+    g_gtk.gtk_window_move(AsWindow(t_widget), p_rect.x, p_rect.y);
+    GdkWindowTypeHint t_hint = GDK_WINDOW_TYPE_HINT_NORMAL;
+    switch (p_mode)
+    {
+    case kZVWindowModePalette:
+        t_hint = GDK_WINDOW_TYPE_HINT_UTILITY;
+        break;
+    case kZVWindowModeModal:
+    case kZVWindowModeSheet:
+        t_hint = GDK_WINDOW_TYPE_HINT_DIALOG;
+        break;
+    case kZVWindowModePulldown:
+    case kZVWindowModeCascade:
+        t_hint = GDK_WINDOW_TYPE_HINT_DROPDOWN_MENU;
+        break;
+    case kZVWindowModePopup:
+    case kZVWindowModeOption:
+        t_hint = GDK_WINDOW_TYPE_HINT_POPUP_MENU;
+        break;
+    case kZVWindowModeCombobox:
+        t_hint = GDK_WINDOW_TYPE_HINT_COMBO;
+        break;
+    default:
+        break;
+    }
+    g_gtk.gtk_window_set_type_hint(AsWindow(t_widget), t_hint);
+    g_gtk.gtk_widget_set_app_paintable(t_widget, TRUE);
+    g_gtk.gtk_widget_set_can_focus(t_widget, TRUE);
+    g_gtk.gtk_widget_add_events(t_widget, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
+                                              GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                              GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                              GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
+    Connect(t_widget, "draw", G_CALLBACK(OnDraw), t_window);
+    Connect(t_widget, "motion-notify-event", G_CALLBACK(OnMotion), t_window);
+    Connect(t_widget, "button-press-event", G_CALLBACK(OnButton), t_window);
+    Connect(t_widget, "button-release-event", G_CALLBACK(OnButton), t_window);
+    Connect(t_widget, "key-press-event", G_CALLBACK(OnKey), t_window);
+    Connect(t_widget, "key-release-event", G_CALLBACK(OnKey), t_window);
+    Connect(t_widget, "enter-notify-event", G_CALLBACK(OnCrossing), t_window);
+    Connect(t_widget, "leave-notify-event", G_CALLBACK(OnCrossing), t_window);
+    Connect(t_widget, "focus-in-event", G_CALLBACK(OnFocus), t_window);
+    Connect(t_widget, "focus-out-event", G_CALLBACK(OnFocus), t_window);
+    Connect(t_widget, "configure-event", G_CALLBACK(OnConfigure), t_window);
+    Connect(t_widget, "delete-event", G_CALLBACK(OnDelete), t_window);
+    // Realised now, so that what is set before it shows (its opacity) lands on the window system's window.
+    g_gtk.gtk_widget_realize(t_widget);
+    return t_window;
+}
+
+void ZVGtkScreen::DestroyStackWindow(void *p_window)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window == nullptr)
+        return;
+    // Destroying the widget drops its signal connections, so nothing reaches the record after it is freed.
+    g_gtk.gtk_widget_destroy(t_window->widget);
+    delete t_window;
+}
+
+void ZVGtkScreen::ShowStackWindow(void *p_window)
+{
+    if (StackWindow *t_window = static_cast<StackWindow *>(p_window))
+        g_gtk.gtk_widget_show(t_window->widget);
+}
+
+void ZVGtkScreen::HideStackWindow(void *p_window)
+{
+    if (StackWindow *t_window = static_cast<StackWindow *>(p_window))
+        g_gtk.gtk_widget_hide(t_window->widget);
+}
+
+void ZVGtkScreen::SetStackWindowTitle(void *p_window, ZVStringRef p_title)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window == nullptr || p_title == nullptr)
+        return;
+    char *t_utf8 = nullptr;
+    if (!ZVStringConvertToUTF8String(p_title, t_utf8))
+        return;
+    g_gtk.gtk_window_set_title(AsWindow(t_window->widget), t_utf8);
+    ZVMemoryDeleteArray(t_utf8);
+}
+
+void ZVGtkScreen::SetStackWindowRect(void *p_window, const ZVRectangle &p_rect)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window == nullptr)
+        return;
+    t_window->rect = p_rect;
+    g_gtk.gtk_window_move(AsWindow(t_window->widget), p_rect.x, p_rect.y);
+    g_gtk.gtk_window_resize(AsWindow(t_window->widget), ClampSide(p_rect.width), ClampSide(p_rect.height));
+}
+
+bool ZVGtkScreen::GetStackWindowRect(void *p_window, ZVRectangle &r_rect)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window == nullptr)
+        return false;
+    // Until the window system has said where the window went, it is where it was asked to be.
+    r_rect = t_window->known ? t_window->actual : t_window->rect;
+    return true;
+}
+
+void ZVGtkScreen::SetStackWindowOpacity(void *p_window, uint8_t p_opacity)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window == nullptr)
+        return;
+    if (GdkWindow *t_gdk = g_gtk.gtk_widget_get_window(t_window->widget))
+        g_gtk.gdk_window_set_opacity(t_gdk, p_opacity / 255.0);
+}
+
+void ZVGtkScreen::InvalidateStackWindow(void *p_window, const ZVRectangle &p_area)
+{
+    if (StackWindow *t_window = static_cast<StackWindow *>(p_window))
+        g_gtk.gtk_widget_queue_draw_area(t_window->widget, p_area.x, p_area.y, p_area.width, p_area.height);
+}
+
+void ZVDesktopInstallSeams()
+{
+    static ZVWindowedScreenServices s_services;
+    s_services = g_zv_windowed_screen_services.Get();
+    s_services.create_platform_screen = CreatePlatformScreen;
+    g_zv_windowed_screen_services.Install(s_services);
+}

@@ -1,0 +1,50 @@
+// The screen of a program with a user interface on this host: GTK 3 over GDK gives the display, its
+// monitors and scale, and one top-level window for each open stack; the engine draws the stack's card into
+// its window itself (cairo, through the card renderer) and hears the window's input through the engine
+// event queue, so input that comes while the engine may not dispatch waits there in order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/runtime/screen.h"
+
+class ZVGtkScreen : public ZVScreen
+{
+  public:
+    ZVGtkScreen();
+    ~ZVGtkScreen() override;
+
+    // Opens GTK (on first use) and the display; false with "cannot open display" (or the library's own
+    // error) pending.
+    bool Open() override;
+    bool Close() override;
+
+    uint32_t GetWidth() override;
+    uint32_t GetHeight() override;
+    bool CachesDisplayInfo() override;
+    bool ListDisplays(bool p_effective, std::vector<ZVDisplayInfo> &r_displays) override;
+
+    double PreparePlatformPoll(std::vector<pollfd> &x_set, double p_now, bool p_dispatch) override;
+    bool HandlePlatformPoll(const pollfd *p_set, uint32_t p_count, bool p_dispatch) override;
+
+    void *CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rect, uint32_t p_mode) override;
+    void DestroyStackWindow(void *p_window) override;
+    void ShowStackWindow(void *p_window) override;
+    void HideStackWindow(void *p_window) override;
+    void SetStackWindowTitle(void *p_window, ZVStringRef p_title) override;
+    void SetStackWindowRect(void *p_window, const ZVRectangle &p_rect) override;
+    bool GetStackWindowRect(void *p_window, ZVRectangle &r_rect) override;
+    void SetStackWindowOpacity(void *p_window, uint8_t p_opacity) override;
+    void InvalidateStackWindow(void *p_window, const ZVRectangle &p_area) override;
+
+  private:
+    bool m_open = false;
+    // The file descriptors the main context asked to poll in this pass, and its priority.
+    uint32_t m_polled = 0;
+    int m_priority = 0;
+    bool m_prepared = false;
+};
+
+// The desktop's seams: the windowed screen (made when a user interface is asked for).
+void ZVDesktopInstallSeams();

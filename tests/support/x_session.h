@@ -1,0 +1,183 @@
+// An X server of the test's own (Xvfb, on a display number it picks itself) with a small window manager,
+// for the tests of the windowed screen. Both are started by the test and stopped by their process ids;
+// pictures of the screen come from the server (xwd), input through it (xdotool).
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+extern char **environ;
+
+class XSession
+{
+  public:
+    XSession() = default;
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+    ~XSession() { Stop(); }
+
+    // Starts the server on a free display with one screen of the size, then the window manager; false
+    // (with the reason) when either cannot be started.
+    bool Start(uint32_t p_width, uint32_t p_height, std::string &r_reason)
+    {
+        int t_pipe[2];
+        if (pipe(t_pipe) != 0)
+            return Fail("no pipe", r_reason);
+        // -displayfd: the server chooses a free display and writes its number on the descriptor when ready.
+        std::string t_fd = std::to_string(t_pipe[1]);
+        std::string t_screen = std::to_string(p_width) + "x" + std::to_string(p_height) + "x24";
+        std::vector<std::string> t_server = {"Xvfb", "-displayfd", t_fd, "-screen", "0", t_screen, "-nolisten", "tcp"};
+        m_server = Spawn(t_server, "", t_pipe[0]);
+        close(t_pipe[1]);
+        if (m_server <= 0)
+        {
+            close(t_pipe[0]);
+            return Fail("Xvfb could not be started (is the xvfb package installed?)", r_reason);
+        }
+        std::string t_number;
+        char t_char;
+        while (read(t_pipe[0], &t_char, 1) == 1 && t_char != '\n')
+            t_number += t_char;
+        close(t_pipe[0]);
+        if (t_number.empty())
+            return Fail("Xvfb did not report its display", r_reason);
+        m_display = ":" + t_number;
+        m_manager = Spawn({"openbox"}, m_display, -1);
+        if (m_manager <= 0)
+            return Fail("openbox could not be started (is the openbox package installed?)", r_reason);
+        // The manager is ready when it has claimed the screen's manager selection.
+        for (int i = 0; i < 100; i++)
+        {
+            if (Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return Fail("openbox did not take the screen", r_reason);
+    }
+
+    void Stop()
+    {
+        StopProcess(m_manager);
+        StopProcess(m_server);
+    }
+
+    const std::string &GetDisplay() const { return m_display; }
+
+    // A command run with this display.
+    ProcessResult Run(const std::string &p_command) const
+    {
+        return RunCommand("DISPLAY=" + m_display + " " + p_command + " 2>&1");
+    }
+
+    // The whole screen as 0xRRGGBB pixels, read from an X window dump of the root window.
+    bool Capture(uint32_t &r_width, uint32_t &r_height, std::vector<uint32_t> &r_pixels) const
+    {
+        // Read raw: the dump is megabytes of pixels, not text to clean up.
+        std::string t_data;
+        FILE *t_pipe = popen(("DISPLAY=" + m_display + " xwd -root -silent").c_str(), "r");
+        if (t_pipe == nullptr)
+            return false;
+        char t_buffer[65536];
+        size_t t_read;
+        while ((t_read = fread(t_buffer, 1, sizeof t_buffer, t_pipe)) > 0)
+            t_data.append(t_buffer, t_read);
+        int t_exit = pclose(t_pipe);
+        auto t_word = [&](size_t p_index) {
+            size_t o = p_index * 4;
+            return uint32_t(uint8_t(t_data[o])) << 24 | uint32_t(uint8_t(t_data[o + 1])) << 16 |
+                   uint32_t(uint8_t(t_data[o + 2])) << 8 | uint32_t(uint8_t(t_data[o + 3]));
+        };
+        if (t_exit != 0 || t_data.size() < 100)
+            return false;
+        uint32_t t_header = t_word(0), t_width = t_word(4), t_height = t_word(5), t_order = t_word(7);
+        uint32_t t_bits = t_word(11), t_line = t_word(12), t_colours = t_word(19);
+        size_t t_start = size_t(t_header) + size_t(t_colours) * 12;
+        // Servers dump true-colour screens at 24 or 32 bits a pixel.
+        uint32_t t_bytes = t_bits / 8;
+        if ((t_bytes != 3 && t_bytes != 4) || size_t(t_width) * t_bytes > t_line ||
+            t_data.size() < t_start + size_t(t_line) * t_height)
+            return false;
+        r_width = t_width;
+        r_height = t_height;
+        r_pixels.resize(size_t(t_width) * t_height);
+        for (uint32_t y = 0; y < t_height; y++)
+            for (uint32_t x = 0; x < t_width; x++)
+            {
+                const uint8_t *p =
+                    reinterpret_cast<const uint8_t *>(t_data.data()) + t_start + size_t(y) * t_line + size_t(x) * t_bytes;
+                uint32_t t_pixel = t_order == 0 ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
+                                                : uint32_t(p[t_bytes - 1]) | uint32_t(p[t_bytes - 2]) << 8 |
+                                                      uint32_t(p[t_bytes - 3]) << 16;
+                r_pixels[size_t(y) * t_width + x] = t_pixel & 0xFFFFFF;
+            }
+        return true;
+    }
+
+  private:
+    static bool Fail(const char *p_why, std::string &r_reason)
+    {
+        r_reason = p_why;
+        return false;
+    }
+
+    // The program with its output thrown away, and with DISPLAY set when one is given.
+    static pid_t Spawn(const std::vector<std::string> &p_arguments, const std::string &p_display, int p_close)
+    {
+        std::vector<char *> t_argv;
+        for (const std::string &t_argument : p_arguments)
+            t_argv.push_back(const_cast<char *>(t_argument.c_str()));
+        t_argv.push_back(nullptr);
+        std::vector<std::string> t_env_strings;
+        for (char **e = environ; *e != nullptr; e++)
+            if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+                t_env_strings.push_back(*e);
+        if (!p_display.empty())
+            t_env_strings.push_back("DISPLAY=" + p_display);
+        std::vector<char *> t_env;
+        for (std::string &t_string : t_env_strings)
+            t_env.push_back(t_string.data());
+        t_env.push_back(nullptr);
+        posix_spawn_file_actions_t t_actions;
+        posix_spawn_file_actions_init(&t_actions);
+        posix_spawn_file_actions_addopen(&t_actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&t_actions, 2, "/dev/null", O_WRONLY, 0);
+        if (p_close >= 0)
+            posix_spawn_file_actions_addclose(&t_actions, p_close);
+        pid_t t_pid = 0;
+        int t_status = posix_spawnp(&t_pid, t_argv[0], &t_actions, nullptr, t_argv.data(), t_env.data());
+        posix_spawn_file_actions_destroy(&t_actions);
+        return t_status == 0 ? t_pid : 0;
+    }
+
+    static void StopProcess(pid_t &x_pid)
+    {
+        if (x_pid <= 0)
+            return;
+        kill(x_pid, SIGTERM);
+        int t_status;
+        for (int i = 0; i < 100 && waitpid(x_pid, &t_status, WNOHANG) == 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (waitpid(x_pid, &t_status, WNOHANG) == 0)
+        {
+            kill(x_pid, SIGKILL);
+            waitpid(x_pid, &t_status, 0);
+        }
+        x_pid = 0;
+    }
+
+    pid_t m_server = 0;
+    pid_t m_manager = 0;
+    std::string m_display;
+};
