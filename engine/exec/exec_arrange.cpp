@@ -44,10 +44,12 @@ bool MayGoInto(ZVObject *p_object, ZVObject *p_destination)
     return t_type == kZVChunkTypeStack || t_type == kZVChunkTypeCard || t_type == kZVChunkTypeGroup;
 }
 
-// Whether the destination is the object or lies inside it: a group cannot hold a copy of itself made while
-// it is its own owner.
+// Whether the destination is the control or lies inside it: a group cannot hold a copy of itself made
+// while it is its own owner.
 bool HoldsDestination(ZVObject *p_object, ZVObject *p_destination)
 {
+    if (!ZVChunkTypeIsControl(p_object->GetType()))
+        return false;
     for (ZVObject *t_owner = p_destination; t_owner != nullptr; t_owner = t_owner->GetOwner())
         if (t_owner == p_object)
             return true;
