@@ -41,6 +41,15 @@ void SetLayer(ZVExecContext &x_context, ZVObject *p_object, uint32_t p_layer)
     ZVObjectSetUnsignedProp(p_object, x_context, 0, kZVPropertyLayer, false, p_layer);
 }
 
+// The card a control lies on, through the groups that hold it; null for an object on none.
+ZVObject *CardOf(ZVObject *p_object)
+{
+    ZVObject *t_owner = p_object->GetOwner();
+    while (t_owner != nullptr && t_owner->GetType() != kZVChunkTypeCard)
+        t_owner = t_owner->GetOwner();
+    return t_owner;
+}
+
 } // namespace
 
 // ---- disable, enable, hilite, unhilite.
@@ -161,9 +170,14 @@ void ZVRelayer::Exec(ZVExecContext &x_context)
     x_context.SetLineAndColumn(m_line, m_column);
     uint32_t t_part = 0;
     ZVObject *t_control = ResolveObject(x_context, m_control, t_part);
-    if (t_control == nullptr || !ZVChunkTypeIsControl(t_control->GetType()))
+    if (t_control == nullptr)
     {
         x_context.Throw(kZVExecErrorRelayerControl);
+        return;
+    }
+    if (!ZVChunkTypeIsControl(t_control->GetType()))
+    {
+        x_context.Throw(kZVExecErrorRelayerNotControl);
         return;
     }
     uint32_t t_current = 0;
@@ -191,6 +205,18 @@ void ZVRelayer::Exec(ZVExecContext &x_context)
     if (t_target == nullptr)
     {
         x_context.Throw(kZVExecErrorRelayerTarget);
+        return;
+    }
+    if (!ZVChunkTypeIsControl(t_target->GetType()))
+    {
+        x_context.Throw(kZVExecErrorRelayerTargetNotControl);
+        return;
+    }
+    // A layer names a place among the controls of one card: a target elsewhere has none to give.
+    ZVObject *t_card = CardOf(t_control);
+    if (t_card == nullptr || t_card != CardOf(t_target))
+    {
+        x_context.Throw(kZVExecErrorRelayerOtherCard);
         return;
     }
     if (t_target == t_control)

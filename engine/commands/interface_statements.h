@@ -28,7 +28,10 @@ enum : uint32_t
     kZVExecErrorEnableTarget = 145,
     kZVExecErrorRelayerTarget = 768,
     kZVExecErrorRelayerControl = 769,
+    kZVExecErrorRelayerNotControl = 770,
+    kZVExecErrorRelayerOtherCard = 771,
     kZVExecErrorRelayerLayer = 773,
+    kZVExecErrorRelayerTargetNotControl = 774,
 };
 
 // disable, enable, hilite, unhilite: the factory's variant gives the property (bit 1: hilite, else

@@ -538,7 +538,15 @@ bool ZVButton::MouseDown(uint32_t p_button)
             }
             RedrawForStateChange();
         }
-        SendWithNumber(this, kZVNameMouseDown, 1);
+        // A press gives the focus as tabbing would, so that keys then go to the button; under the
+        // Macintosh look only a combo box takes it this way.
+        ZVObjectHandle t_self = GetHandle();
+        if ((!IsMacLook() || m_entry != nullptr) && GetFlag(kZVObjectFlagTraversalOn) &&
+            !GetState(kZVControlStateFocused))
+            if (ZVCard *t_card = ZVCardCast(GetCurrentCardObject()))
+                t_card->SetKeyboardFocus(this);
+        if (t_self.IsValid())
+            SendWithNumber(this, kZVNameMouseDown, 1);
         return true;
     }
     case kToolButton:

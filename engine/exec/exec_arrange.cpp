@@ -1,13 +1,18 @@
 #include "engine/exec/exec_arrange.h"
 
+#include <new>
 #include <vector>
 
 #include "engine/exec/exec_creation.h"
+#include "engine/controls/control.h"
+#include "engine/media/audio_clip.h"
+#include "engine/media/video_clip.h"
 #include "engine/objects/chunk_type.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
 #include "engine/objects/property_id.h"
 #include "engine/objects/property_table.h"
+#include "engine/objects/redraw.h"
 #include "engine/objects/selection_list.h"
 #include "engine/objects/stack_list.h"
 #include "engine/runtime/screen.h"
@@ -39,11 +44,78 @@ bool MayGoInto(ZVObject *p_object, ZVObject *p_destination)
     return t_type == kZVChunkTypeStack || t_type == kZVChunkTypeCard || t_type == kZVChunkTypeGroup;
 }
 
+// Whether the destination is the control or lies inside it: a group cannot hold a copy of itself made
+// while it is its own owner.
+bool HoldsDestination(ZVObject *p_object, ZVObject *p_destination)
+{
+    if (!ZVChunkTypeIsControl(p_object->GetType()))
+        return false;
+    for (ZVObject *t_owner = p_destination; t_owner != nullptr; t_owner = t_owner->GetOwner())
+        if (t_owner == p_object)
+            return true;
+    return false;
+}
+
+// The controls a copy into a container makes: every kind but menus and magnifiers.
+bool IsCopyableControl(uint32_t p_type)
+{
+    return ZVChunkTypeIsControl(p_type) && p_type != kZVChunkTypeMenu && p_type != kZVChunkTypeMagnifier;
+}
+
+// A clip copied goes as a copy, a clip cut leaves its stack; either way it joins the destination's clips.
+ZVObject *MoveClip(ZVObject *p_clip, ZVStack *p_destination, bool p_cut)
+{
+    ZVStack *t_source = ZVStackFromObject(p_clip->GetOwner());
+    if (p_clip->GetType() == kZVChunkTypeAudioClip)
+    {
+        ZVAudioClip *t_clip = static_cast<ZVAudioClip *>(p_clip);
+        if (p_cut && t_source != nullptr)
+            t_source->RemoveAudioClip(t_clip);
+        ZVAudioClip *t_moved = p_cut ? t_clip : new (std::nothrow) ZVAudioClip(*t_clip);
+        if (t_moved != nullptr)
+        {
+            if (p_cut && t_source != p_destination)
+                ZVStackSetObjectId(t_moved, p_destination->NewObjectId());
+            p_destination->AppendAudioClip(t_moved);
+        }
+        return t_moved;
+    }
+    ZVVideoClip *t_clip = static_cast<ZVVideoClip *>(p_clip);
+    if (p_cut && t_source != nullptr)
+        t_source->RemoveVideoClip(t_clip);
+    ZVVideoClip *t_moved = p_cut ? t_clip : new (std::nothrow) ZVVideoClip(*t_clip);
+    if (t_moved != nullptr)
+    {
+        if (p_cut && t_source != p_destination)
+            ZVStackSetObjectId(t_moved, p_destination->NewObjectId());
+        p_destination->AppendVideoClip(t_moved);
+    }
+    return t_moved;
+}
+
+// The copy of a control made in the destination (a stack means its current card), at its top layer: the
+// control's class makes it in the control's owner, so the destination stands in as that owner meanwhile.
+ZVObject *CopyControlInto(ZVControl *p_control, ZVObject *p_destination)
+{
+    ZVObject *t_owner = p_destination;
+    if (ZVStack *t_stack = ZVStackFromObject(p_destination))
+        t_owner = t_stack->GetCurrentCard();
+    if (t_owner == nullptr)
+        return nullptr;
+    ZVObjectHandle t_old_owner = p_control->GetOwnerHandle();
+    ZVRedrawLockScreen();
+    p_control->SetOwner(t_owner);
+    ZVControl *t_copy = p_control->Clone(true, 0, false);
+    p_control->SetOwner(t_old_owner.Get());
+    ZVRedrawUnlockScreen();
+    return t_copy;
+}
+
 void CopyOrCutToContainer(ZVExecContext &x_context, ZVObject *const *p_objects, uint32_t p_count,
                           ZVObject *p_destination, bool p_cut)
 {
     for (uint32_t i = 0; i < p_count; i++)
-        if (!MayGoInto(p_objects[i], p_destination))
+        if (!MayGoInto(p_objects[i], p_destination) || HoldsDestination(p_objects[i], p_destination))
         {
             x_context.Throw(kZVExecErrorCopyContainer);
             return;
@@ -80,14 +152,34 @@ void CopyOrCutToContainer(ZVExecContext &x_context, ZVObject *const *p_objects, 
                 t_last = t_copy;
             continue;
         }
-        if (ZVChunkTypeIsControl(t_type))
+        if (t_type == kZVChunkTypeAudioClip || t_type == kZVChunkTypeVideoClip)
         {
-            // The copy of a control is its class's operation; none is made without one.
+            ZVStack *t_stack = ZVStackFromObject(p_destination);
+            ZVObject *t_moved = t_stack != nullptr ? MoveClip(t_object, t_stack, p_cut) : nullptr;
+            if (t_moved == nullptr)
+            {
+                x_context.SetStatus(kZVExecStatusError);
+                return;
+            }
+            t_last = t_moved;
+            continue;
+        }
+        if (IsCopyableControl(t_type))
+        {
+            // Cutting a control into a container does nothing.
             if (p_cut)
                 continue;
-            x_context.Throw(kZVExecErrorCopyType);
-            return;
+            ZVControl *t_control = ZVControlCast(t_object);
+            ZVObject *t_copy = t_control != nullptr ? CopyControlInto(t_control, p_destination) : nullptr;
+            if (t_copy == nullptr)
+            {
+                x_context.SetStatus(kZVExecStatusError);
+                return;
+            }
+            t_last = t_copy;
+            continue;
         }
+        // Stacks, backgrounds, menus and magnifiers.
         x_context.Throw(kZVExecErrorCopyType);
         return;
     }

@@ -249,16 +249,13 @@ void ZVInterfaceExecClick(ZVExecContext &x_context, uint32_t p_button, ZVPoint p
         SimulationState t_state(p_modifiers);
         t_mouse.buttons_down |= ButtonBit(p_button);
         g_dispatcher->OnMouseMove(t_stack, p_point.x, p_point.y);
-        // As a window counts them: a press soon after the last release and near the last click is the
-        // second of a pair, and it and its release arrive as a double press and a double release.
-        bool t_double = ZVEngineCountPress(EventTime()) == 1;
+        // A simulated click is always a plain press and release, however soon and near it follows the
+        // last one; like a drag it ends any series of clicks.
+        ZVEngineCountPress(EventTime());
+        t_mouse.click_count = 0;
+        t_mouse.triple_click = false;
         if (t_target.IsValid())
-        {
-            if (t_double)
-                g_dispatcher->OnDoubleDown(t_stack, p_button);
-            else
-                g_dispatcher->OnMouseDown(t_stack, p_button);
-        }
+            g_dispatcher->OnMouseDown(t_stack, p_button);
         t_aborted = Pause(kZVClickHold);
         t_mouse.click_x = p_point.x;
         t_mouse.click_y = p_point.y;
@@ -266,12 +263,7 @@ void ZVInterfaceExecClick(ZVExecContext &x_context, uint32_t p_button, ZVPoint p
         t_mouse.buttons_down &= ~ButtonBit(p_button);
         ZVEngineCountRelease(EventTime());
         if (t_target.IsValid())
-        {
-            if (t_double)
-                g_dispatcher->OnDoubleUp(t_stack, p_button);
-            else
-                g_dispatcher->OnMouseUp(t_stack, p_button);
-        }
+            g_dispatcher->OnMouseUp(t_stack, p_button);
     }
     // The pointer goes back where it was, and the stack under it hears of the move.
     ZVStack *t_back = ZVStackFromObject(t_old_stack.Get());

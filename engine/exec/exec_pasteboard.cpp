@@ -266,10 +266,9 @@ bool AddTyped(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, Z
 
 void PlainSet(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, ZVValueRef p_value)
 {
-    // The forms of other programs (11 to 18) cannot be set this way, nor data that is no styled-text pickle
-    // as the styles form: refused before anything is cleared, so that a failed set never loses what the
-    // clipboard held.
-    bool t_refused = p_type >= kTypeRTF;
+    // Data that is no styled-text pickle as the styles form is refused before anything is cleared, so that
+    // a failed set never loses what the clipboard held.
+    bool t_refused = false;
     if (p_type == kTypeStyles && !IsEmptyValue(p_value))
     {
         ZVAutoRelease<ZVDataRef> t_data;
@@ -284,9 +283,10 @@ void PlainSet(ZVExecContext &x_context, ZVClipboard &x_board, uint32_t p_type, Z
             x_context.Throw(kZVExecErrorClipboardFormat);
         return;
     }
-    // Setting any key replaces the whole contents.
+    // Setting any key replaces the whole contents. The forms of other programs (11 to 18) have no store
+    // on this level (the full level sets them), so they only empty the board.
     x_board.Clear();
-    if (p_type == 0 || IsEmptyValue(p_value))
+    if (p_type == 0 || p_type >= kTypeRTF || IsEmptyValue(p_value))
         return;
     if (!AddTyped(x_context, x_board, p_type, p_value))
         x_context.SetStatus(kZVExecStatusError);

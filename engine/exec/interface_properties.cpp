@@ -11,6 +11,7 @@
 #include "engine/objects/pattern_services.h"
 #include "engine/objects/recent_card_list.h"
 #include "engine/objects/redraw.h"
+#include "engine/objects/selection_list.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
@@ -440,6 +441,9 @@ void ZVInterfaceChooseTool(ZVExecContext &x_context, uint32_t p_tool)
         return;
     g_engine.old_tool = g_engine.tool;
     g_engine.tool = p_tool;
+    // Only the pointer tool works on selected objects; any other tool leaves none selected.
+    if (p_tool != kZVToolPointer)
+        ZVSelectedListClear(true);
     (void)x_context;
 }
 

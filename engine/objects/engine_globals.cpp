@@ -276,22 +276,12 @@ static bool KeepCommandLine(int p_argc, char **p_argv)
     return true;
 }
 
-// The stack file type follows the engine's own file name.
-static bool MakeStringSettings(int p_argc, char **p_argv)
+// The stack file type starts empty whatever the engine is called: scripts that want one set it.
+static bool MakeStringSettings()
 {
-    const char *t_leaf = "";
-    if (p_argc >= 1 && p_argv != nullptr && p_argv[0] != nullptr)
-    {
-        const char *t_slash = strrchr(p_argv[0], '/');
-        t_leaf = t_slash != nullptr ? t_slash + 1 : p_argv[0];
-    }
-    ZVAutoRelease<ZVStringRef> t_leaf_string;
-    if (!ZVStringCreateWithCString(t_leaf, t_leaf_string.Out()))
-        return false;
-    bool t_own_name = ZVStringContains(t_leaf_string, ZVSTR("sov"), kZVStringOptionCaseless);
     return ZVStringCreateWithCString("", g_engine.first_string_setting) &&
            ZVStringCreateWithCString("ttxtTEXT", g_engine.text_file_type) &&
-           ZVStringCreateWithCString(t_own_name ? "ZVRDMSTK" : "SovrRSTK", g_engine.stack_file_type) &&
+           ZVStringCreateWithCString("", g_engine.stack_file_type) &&
            ZVStringCreateWithCString("baud=9600 parity=N data=8 stop=1", g_engine.serial_control_string);
 }
 
@@ -344,7 +334,7 @@ bool ZVEngineInitializeGlobals(int p_argc, char **p_argv, char **p_envp)
     if (!ZVDeletedObjectsInitialize())
         return false;
 
-    if (!MakeStringSettings(p_argc, p_argv))
+    if (!MakeStringSettings())
         return false;
 
     // A template that cannot be made stays null; creating from it then falls back to the defaults.

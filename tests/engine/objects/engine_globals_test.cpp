@@ -329,7 +329,7 @@ TEST_F(SecondStageTest, TheCommandLineAndTheEngineSettingsAreKept)
     EXPECT_EQ(Text(t_value), "stack.sov");
     EXPECT_EQ(ZVArrayGetCount(g_engine.command_arguments), 2u);
 
-    EXPECT_EQ(Text(g_engine.stack_file_type), "ZVRDMSTK");
+    EXPECT_EQ(Text(g_engine.stack_file_type), "");
     EXPECT_EQ(Text(g_engine.text_file_type), "ttxtTEXT");
     EXPECT_EQ(Text(g_engine.serial_control_string), "baud=9600 parity=N data=8 stop=1");
 
@@ -340,11 +340,12 @@ TEST_F(SecondStageTest, TheCommandLineAndTheEngineSettingsAreKept)
     EXPECT_EQ(g_engine.look_and_feel, 2u);
 }
 
-TEST_F(SecondStageTest, AnotherEngineNameGivesTheOtherStackFileType)
+TEST_F(SecondStageTest, TheStackFileTypeStartsEmptyWhateverTheEngineIsCalled)
 {
+    // Neither an engine whose name holds "sov" (the command-line test) nor another one gets a type of its own.
     const char *t_argv[] = {"/usr/bin/engine"};
     ASSERT_TRUE(Start({}, 1, t_argv));
-    EXPECT_EQ(Text(g_engine.stack_file_type), "SovrRSTK");
+    EXPECT_EQ(Text(g_engine.stack_file_type), "");
 }
 
 TEST_F(SecondStageTest, EnvironmentNamesThatAreNotOneScriptTokenMakeNoDollarGlobal)
