@@ -2,12 +2,15 @@
 # Installs the Debian packages the build needs; does nothing when all are present.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkg-config
+  make cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libffi-dev zlib1g-dev libpcre2-dev libssl-dev
   libgif-dev libpng-dev libjpeg62-turbo-dev
   libcairo2-dev libpixman-1-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core
   fonts-droid-fallback
+  # The faces that stand for the classic font names (Helvetica, Times, Courier, ...): the tests' own font
+  # configuration (tests/fonts) holds exactly these packages' fonts.
+  fonts-urw-base35
   openssl duktape-dev
   binutils unzip zip python3
   libgtk-3-dev
@@ -15,6 +18,8 @@ packages=(
 )
 # The benchmarks compare against other interpreters and tools of the machine.
 [ "${1:-}" = bench ] && packages+=(tcl8.6 lua5.4 hyperfine imagemagick)
+# The libFuzzer targets (fuzz/run.sh) build with clang, whose package brings libFuzzer.
+[ "${1:-}" = fuzz ] && packages+=(clang)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

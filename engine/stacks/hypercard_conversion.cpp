@@ -492,8 +492,13 @@ void Builder::BuildParagraphs(ZVField *p_field, const ZVHyperCardContent &p_cont
             break;
         t_start = t_break + 1;
     }
-    if (t_ring != nullptr)
-        t_record->SetParagraphs(t_ring);
+    if (t_ring == nullptr)
+        return;
+    // A damaged card may give one field two contents: the later one is the text, and the earlier one's
+    // paragraphs are freed here, since the record only takes a ring and keeps no other.
+    ZVParagraph *t_earlier = t_record->TakeParagraphs();
+    ZVParagraphListDelete(t_earlier);
+    t_record->SetParagraphs(t_ring);
 }
 
 ZVControl *Builder::ConvertField(const ZVHyperCardPart &p_part, ZVObject *p_owner,

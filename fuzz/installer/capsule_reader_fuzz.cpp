@@ -12,9 +12,6 @@
 #include "installer/project_capsule.h"
 #include "platform/system_file_handle.h"
 
-// The file-handle layer reports errno through the system front end, which this target does not link.
-void ZVSystemSetErrno(int) {}
-
 namespace
 {
 

@@ -12,6 +12,24 @@
 
 namespace
 {
+// The codes each step may fail with; any other (or none) is the reader reporting a failure wrongly.
+constexpr uint32_t kOpenErrors[] = {kZVPayloadZipErrorOutOfMemory,       kZVPayloadZipErrorNoData,
+                                    kZVPayloadZipErrorNoEndRecord,       kZVPayloadZipErrorDirectoryTruncated,
+                                    kZVPayloadZipErrorBadEntrySignature, kZVPayloadZipErrorEntryTruncated,
+                                    kZVPayloadZipErrorBadOffsets,        kZVPayloadZipErrorZip64,
+                                    kZVPayloadZipErrorBadName};
+constexpr uint32_t kExtractErrors[] = {kZVPayloadZipErrorOutOfMemory,     kZVPayloadZipErrorBadLocalHeader,
+                                       kZVPayloadZipErrorDataOutOfRange,  kZVPayloadZipErrorCrcMismatch,
+                                       kZVPayloadZipErrorInflate,         kZVPayloadZipErrorUnsupportedMethod,
+                                       kZVPayloadZipErrorNameMismatch};
+
+template <size_t N> bool IsOneOf(uint32_t p_code, const uint32_t (&p_codes)[N])
+{
+    for (uint32_t t_code : p_codes)
+        if (t_code == p_code)
+            return true;
+    return false;
+}
 struct Delivered
 {
     std::string bytes;
@@ -44,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_bytes, size_t p_size)
     ZVPayloadArchive *t_archive = nullptr;
     if (!ZVPayloadZipOpen(p_bytes, uint32_t(p_size), t_archive))
     {
-        uint32_t t_code = ZVPayloadZipGetLastError();
-        if (t_code < kZVPayloadZipErrorOutOfMemory || t_code > kZVPayloadZipErrorBadOffsets)
+        if (!IsOneOf(ZVPayloadZipGetLastError(), kOpenErrors))
             abort();
         return 0;
     }
@@ -61,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_bytes, size_t p_size)
             abort();
         if (!t_extracted)
         {
-            if (ZVPayloadZipGetLastError() < kZVPayloadZipErrorBadLocalHeader)
+            if (!IsOneOf(ZVPayloadZipGetLastError(), kExtractErrors))
                 abort();
             continue;
         }

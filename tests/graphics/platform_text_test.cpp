@@ -225,6 +225,38 @@ TEST_F(PlatformTextTest, ListsFamiliesAndTakesFontFiles)
     ZVValueRelease(t_file);
 }
 
+// The tests run under the project's font configuration (tests/fonts): the families are those of the setup
+// script's packages, whatever else the machine has, and the classic names find the faces that stand for them.
+TEST_F(PlatformTextTest, TheTestsSeeThePackagesFontsWithTheClassicNamesMapped)
+{
+    const std::vector<std::string> kFamilies = {
+        "C059",        "D050000L",       "DejaVu Sans",    "DejaVu Sans Mono", "DejaVu Serif",
+        "Droid Sans Fallback", "Nimbus Mono PS", "Nimbus Roman", "Nimbus Sans", "Nimbus Sans Narrow",
+        "P052",        "Standard Symbols PS", "URW Bookman", "URW Gothic",     "Z003"};
+    ZVProperListRef t_names = nullptr;
+    ASSERT_TRUE(ZVGFontListFamilyNames(t_names));
+    std::vector<std::string> t_listed;
+    for (uint32_t i = 0; i < ZVProperListGetLength(t_names); i++)
+        t_listed.emplace_back(ZVStringGetCString(static_cast<ZVStringRef>(ZVProperListFetchElementAtIndex(t_names, i))));
+    ZVValueRelease(t_names);
+    std::sort(t_listed.begin(), t_listed.end());
+    t_listed.erase(std::unique(t_listed.begin(), t_listed.end()), t_listed.end());
+    EXPECT_EQ(t_listed, kFamilies);
+
+    const std::pair<const char *, const char *> kNames[] = {
+        {"Helvetica", "Nimbus Sans"},      {"Arial", "Nimbus Sans"},        {"Times", "Nimbus Roman"},
+        {"Courier", "Nimbus Mono PS"},     {"Palatino", "P052"},            {"Symbol", "Standard Symbols PS"},
+        {"Geneva", "DejaVu Sans"},         {"New York", "DejaVu Serif"},    {"Monaco", "DejaVu Sans Mono"},
+        {"No Such Family Here", "DejaVu Sans"}};
+    for (const auto &[t_name, t_face] : kNames)
+    {
+        ZVGPlatformFontRef t_font = Make(t_name, 5);
+        ASSERT_NE(t_font, nullptr) << t_name;
+        EXPECT_STREQ(ZVStringGetCString(ZVGPlatformFontGetFamily(t_font)), t_face) << t_name;
+        ZVGPlatformFontRelease(t_font);
+    }
+}
+
 // Sizes and styles come from the faces fontconfig holds: a scalable family has the one size 0; an unknown
 // family has neither.
 TEST_F(PlatformTextTest, ListsAFamilysSizesAndStyles)

@@ -3,7 +3,7 @@
 // the bytes. Leaks and overruns are the sanitizers' to find.
 //
 // With HYPERCARD_FUZZ_SEED_DIR set, start-up first writes seed files there: the generated stack as a data
-// fork, as MacBinary with its resource fork and as BinHex text.
+// fork, as MacBinary with its resource fork and as BinHex text, and a damaged data fork.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         WriteSeed(t_base + "/generated-macbinary", MacBinary(DataFork(), ResourceFork()));
         std::string t_hex = BinHex(DataFork(), ResourceFork());
         WriteSeed(t_base + "/generated-binhex", Bytes(t_hex.begin(), t_hex.end()));
+        // A damaged card that gives its field two contents.
+        WriteSeed(t_base + "/generated-two-contents", DataFork({Content(-2, "first", {}), Content(-2, "second", {})}));
     }
     return 0;
 }

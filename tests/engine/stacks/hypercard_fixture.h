@@ -138,8 +138,9 @@ inline Bytes BitmapBlock(uint32_t p_id)
 }
 
 // The data fork of a small stack: two cards (listed in the page in the opposite order to the file), one
-// background with a button, a card field with two style runs, a card picture.
-inline Bytes DataFork()
+// background with a button, a card field with two style runs, a card picture. A test may give the first
+// card other contents for its field (part -2).
+inline Bytes DataFork(const std::vector<Bytes> &p_first_card_contents = {Content(-2, "ab\rcd", {{0, 0}, {3, 7}})})
 {
     Bytes t_stak(2048, 0);
     t_stak[108] = 2;
@@ -179,7 +180,7 @@ inline Bytes DataFork()
     Bytes t_background = CardBody(false, 0, 0x08, 0, {Part(1, 1, 0, 0x20, 3, "Go", "on mouseUp\rgo next\rend mouseUp")},
                                   {Content(1, "label", {})}, "Main", "");
     Bytes t_card1 = CardBody(true, 300, 0x40, 50, {Part(2, 2, 0x01, 0x40, 7, "Notes", "")},
-                             {Content(-2, "ab\rcd", {{0, 0}, {3, 7}})}, "First", "on openCard\rend openCard");
+                             p_first_card_contents, "First", "on openCard\rend openCard");
     Bytes t_card2 = CardBody(true, 0, 0, 50, {}, {}, "Second", "");
 
     for (const Bytes &t_block :

@@ -168,6 +168,21 @@ end test
     EXPECT_EQ(t_output, "before: 1\nresult: \nlog: Error: bad object type 9\nafter: 3\nset: cleared\n");
 }
 
+// A damaged card that gives its field two contents: the later one is the text, and the earlier one's
+// paragraphs are freed (LeakSanitizer, in the sanitizer build, fails the test if they are not).
+TEST_F(HyperCardImportStackTest, AFieldGivenTwoContentsOnOneCardKeepsTheLater)
+{
+    Write("twice.stack", DataFork({Content(-2, "first\rtwo lines", {{0, 0}, {6, 7}}), Content(-2, "second", {})}));
+    std::string t_output = Run(R"(
+on test
+  go stack "twice.stack"
+  put "result: " & the result
+  put "text: " & card field 1 of card "First"
+end test
+)");
+    EXPECT_EQ(t_output, "result: \ntext: second\n");
+}
+
 TEST_F(HyperCardImportStackTest, AnImportedPictureExportsAndImportsBack)
 {
     std::string t_output = Run(R"(
