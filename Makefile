@@ -27,9 +27,11 @@ example: deps
 run: example
 	@if [ -n "$${DISPLAY}$${WAYLAND_DISPLAY}" ]; then build/release/payload-installer; else build/release/payload-installer -ui; fi
 
-# The example installer's window under each look (docs/images), drawn by the engine's own snapshot.
+# The example installer's window under each look (docs/images), drawn by the engine's own snapshot under
+# the tests' fonts.
 screenshots: example
-	@QV_EXAMPLE_SNAPSHOTS=$(CURDIR)/docs/images build/release/payload-installer -ui
+	@FONTCONFIG_FILE=$(CURDIR)/build/release/test-fonts/fonts.conf QV_EXAMPLE_SNAPSHOTS=$(CURDIR)/docs/images \
+		build/release/payload-installer -ui
 
 bench: deps
 	@bash scripts/install-deps.sh bench
