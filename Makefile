@@ -1,7 +1,7 @@
 # The two entry points of a fresh machine: `make test` and `make run`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test run bench clean references
+.PHONY: deps test example run bench clean references screenshots
 
 deps:
 	@bash scripts/install-deps.sh
@@ -13,16 +13,25 @@ test: deps
 	@cd build/test && ctest --output-on-failure -j $(JOBS)
 
 # The engine's main job: the example installer (examples/payload_installer) is built from the engine,
-# its project stack, start-up script and payload folder, then run without a user interface; it extracts
-# its payload into a fresh temporary folder and reports what it did.
+# its project stack, start-up script and payload folder, then run: in a window when there is a display
+# (its Install button extracts the payload into the folder it shows), else without a user interface,
+# extracting into a fresh temporary folder and reporting what it did.
 EXAMPLE := examples/payload_installer
-run: deps
+example: deps
 	@cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build/release -j $(JOBS) --target quorvane quorvane-build-installer
 	@build/release/installer/quorvane-build-installer --engine build/release/platform/quorvane \
 		--project $(EXAMPLE)/project.sov --startup $(EXAMPLE)/startup.txt --payload $(EXAMPLE)/payload \
 		--output build/release/payload-installer
-	@build/release/payload-installer -ui
+
+run: example
+	@if [ -n "$${DISPLAY}$${WAYLAND_DISPLAY}" ]; then build/release/payload-installer; else build/release/payload-installer -ui; fi
+
+# The example installer's window under each look (docs/images), drawn by the engine's own snapshot under
+# the tests' fonts.
+screenshots: example
+	@FONTCONFIG_FILE=$(CURDIR)/build/release/test-fonts/fonts.conf QV_EXAMPLE_SNAPSHOTS=$(CURDIR)/docs/images \
+		build/release/payload-installer -ui
 
 bench: deps
 	@bash scripts/install-deps.sh bench
