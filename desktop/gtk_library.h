@@ -23,7 +23,9 @@
     X(g_main_context_prepare) X(g_main_context_query) X(g_main_context_check) X(g_main_context_dispatch)      \
     X(g_main_context_pending) X(g_main_context_iteration) X(g_log_set_handler)                                \
     X(cairo_image_surface_create_for_data) X(cairo_set_source_surface) X(cairo_paint) X(cairo_surface_destroy) \
-    X(cairo_clip_extents) X(cairo_surface_mark_dirty)
+    X(cairo_clip_extents) X(cairo_surface_mark_dirty) X(gdk_get_default_root_window)                            \
+    X(gdk_pixbuf_get_from_window) X(gdk_pixbuf_get_pixels) X(gdk_pixbuf_get_rowstride)                        \
+    X(gdk_pixbuf_get_n_channels) X(gdk_pixbuf_get_width) X(gdk_pixbuf_get_height) X(g_object_unref)
 
 #define ZVD_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
 struct ZVDGtkFunctions

@@ -485,6 +485,46 @@ void ZVGtkScreen::InvalidateStackWindow(void *p_window, const ZVRectangle &p_are
         g_gtk.gtk_widget_queue_draw_area(t_window->widget, p_area.x, p_area.y, p_area.width, p_area.height);
 }
 
+bool ZVGtkScreen::SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap)
+{
+    if (!m_open)
+        return false;
+    // What the engine asked its windows to show is on the screen first.
+    GMainContext *t_context = g_gtk.g_main_context_default();
+    for (int i = 0; i < 100 && g_gtk.g_main_context_pending(t_context); i++)
+        g_gtk.g_main_context_iteration(t_context, FALSE);
+    g_gtk.gdk_display_sync(g_gtk.gdk_display_get_default());
+    ZVRectangle t_area = p_area != nullptr ? *p_area : ZVRectangle{0, 0, uint16_t(GetWidth()), uint16_t(GetHeight())};
+    if (t_area.width == 0 || t_area.height == 0)
+        return false;
+    GdkPixbuf *t_pixbuf = g_gtk.gdk_pixbuf_get_from_window(g_gtk.gdk_get_default_root_window(), t_area.x, t_area.y,
+                                                           t_area.width, t_area.height);
+    if (t_pixbuf == nullptr)
+        return false;
+    uint32_t t_width = uint32_t(g_gtk.gdk_pixbuf_get_width(t_pixbuf));
+    uint32_t t_height = uint32_t(g_gtk.gdk_pixbuf_get_height(t_pixbuf));
+    uint32_t t_channels = uint32_t(g_gtk.gdk_pixbuf_get_n_channels(t_pixbuf));
+    uint32_t t_stride = uint32_t(g_gtk.gdk_pixbuf_get_rowstride(t_pixbuf));
+    const guchar *t_pixels = g_gtk.gdk_pixbuf_get_pixels(t_pixbuf);
+    ZVImageBitmap *t_bitmap = nullptr;
+    if ((t_channels != 3 && t_channels != 4) || !ZVImageBitmapCreate(t_width, t_height, t_bitmap))
+    {
+        g_gtk.g_object_unref(t_pixbuf);
+        return false;
+    }
+    // The screen is opaque: its pixels come as RGB bytes (RGBA with an alpha of 255).
+    for (uint32_t y = 0; y < t_height; y++)
+    {
+        const guchar *t_in = t_pixels + size_t(y) * t_stride;
+        uint32_t *t_out = t_bitmap->Row(y);
+        for (uint32_t x = 0; x < t_width; x++, t_in += t_channels)
+            t_out[x] = 0xFF000000u | uint32_t(t_in[0]) << 16 | uint32_t(t_in[1]) << 8 | uint32_t(t_in[2]);
+    }
+    g_gtk.g_object_unref(t_pixbuf);
+    r_bitmap = t_bitmap;
+    return true;
+}
+
 void ZVDesktopInstallSeams()
 {
     static ZVWindowedScreenServices s_services;

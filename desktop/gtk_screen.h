@@ -38,6 +38,8 @@ class ZVGtkScreen : public ZVScreen
     void SetStackWindowOpacity(void *p_window, uint8_t p_opacity) override;
     void InvalidateStackWindow(void *p_window, const ZVRectangle &p_area) override;
 
+    bool SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap) override;
+
   private:
     bool m_open = false;
     // The file descriptors the main context asked to poll in this pass, and its priority.

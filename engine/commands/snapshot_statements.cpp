@@ -7,6 +7,8 @@
 #include "engine/media/image.h"
 #include "engine/media/image_bitmap.h"
 #include "engine/media/image_codecs.h"
+#include "engine/media/image_scale.h"
+#include "engine/runtime/screen.h"
 #include "engine/objects/control_reference.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
@@ -170,6 +172,20 @@ ZVImageBitmap *ZVSnapshotSource::Render(ZVExecContext &x_context, uint32_t p_obj
         // Windows are not opened here: no window id names one.
         x_context.Throw(p_area_error);
         return nullptr;
+    }
+    // A screen with a picture of itself gives the area of the screen; otherwise the current card stands in.
+    if (g_engine.screen != nullptr && g_engine.screen->SnapshotScreen(m_rect != nullptr ? &t_rect : nullptr, t_bitmap))
+    {
+        if (m_size != nullptr)
+        {
+            ZVImageBitmap *t_scaled = nullptr;
+            bool t_scaled_ok = ZVImageBitmapScale(t_bitmap, uint32_t(t_size.x), uint32_t(t_size.y), 0, t_scaled);
+            ZVImageBitmapDestroy(t_bitmap);
+            t_bitmap = t_scaled_ok ? t_scaled : nullptr;
+            if (t_bitmap == nullptr)
+                x_context.Throw(p_area_error);
+        }
+        return t_bitmap;
     }
     ZVCard *t_card = CurrentCard();
     if (t_card != nullptr)

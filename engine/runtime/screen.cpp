@@ -414,6 +414,11 @@ bool ZVScreen::CreateRegionFromBitmap(uint32_t p_width, uint32_t p_height, uint3
 
 // ---- Colour at a point.
 
+bool ZVScreen::SnapshotScreen(const ZVRectangle *, ZVImageBitmap *&)
+{
+    return false;
+}
+
 bool ZVScreen::SnapshotPixel(ZVObject *, int32_t, int32_t, ZVColor &)
 {
     return false;

@@ -14,6 +14,7 @@
 class ZVObject;
 class ZVParameter;
 class ZVPrinter;
+class ZVImageBitmap;
 // The queue and the moves are the engine's own; the screen keeps them behind pointers so that a host
 // screen needs nothing of the engine beyond geometry and values.
 struct ZVPendingMessage;
@@ -155,6 +156,12 @@ class ZVScreen
     // The display whose work area overlaps the rectangle most; with no overlap, the one whose work area's
     // centre lies nearest the rectangle's centre; the first on ties. Null only without displays.
     const ZVDisplayInfo *GetNearestDisplay(const ZVRectangle &p_rect);
+
+    // ---- Pictures of the screen.
+
+    // The screen's pixels in the area (screen coordinates; the whole screen when null) as a bitmap the
+    // caller owns; false when this screen has no picture of itself, as here.
+    virtual bool SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap);
 
     // ---- Colour at a point.
 

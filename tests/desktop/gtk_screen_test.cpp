@@ -44,7 +44,21 @@ on commandKeyDown pKey
       palette stack "Tools"
       put "palette open"
    end if
+   if pKey is "s" then
+      put "snapshot " & screenPixel("300,300,340,320") & ", " & screenPixel("0,0,10,10")
+   end if
 end commandKeyDown
+-- The size of a picture of the screen's area and its first pixel's red, green and blue.
+function screenPixel pRect
+   export snapshot from rect pRect to tPicture as PNG
+   if the result is not empty then return the result
+   create image "Picture"
+   set the text of image "Picture" to tPicture
+   put the imageData of image "Picture" into tData
+   put the width of image "Picture" & "x" & the height of image "Picture" into tSize
+   delete image "Picture"
+   return tSize && byteToNum(byte 2 of tData) & "," & byteToNum(byte 3 of tData) & "," & byteToNum(byte 4 of tData)
+end screenPixel
 )";
 
 class GtkScreenTest : public DesktopProgramTest
@@ -135,6 +149,17 @@ TEST_F(GtkScreenTest, APaletteIsAUtilityWindowAndItsBlendLevelItsOpacity)
     ASSERT_TRUE(std::regex_search(t_properties, t_opacity, std::regex("OPACITY\\(CARDINAL\\) = ([0-9]+)")))
         << t_properties;
     EXPECT_NEAR(std::stod(t_opacity[1].str()) / 4294967295.0, 0.5, 0.01);
+}
+
+TEST_F(GtkScreenTest, ASnapshotOfAScreenAreaIsWhatTheScreenShows)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("open, screenRect 0,0,1024,768")) << Output();
+    ASSERT_TRUE(WaitForPixel(300, 300, 0xFF0000));
+    s_session->Run("xdotool search --name 'Window Test' windowfocus --sync");
+    s_session->Run("xdotool key ctrl+s");
+    // Inside the window the red card; at the screen's corner the bare root window.
+    EXPECT_TRUE(WaitForOutput("snapshot 40x20 255,0,0, 10x10 0,0,0")) << Output();
 }
 
 } // namespace
