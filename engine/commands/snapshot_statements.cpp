@@ -7,6 +7,7 @@
 #include "engine/media/image.h"
 #include "engine/media/image_bitmap.h"
 #include "engine/media/image_codecs.h"
+#include "engine/media/image_scale.h"
 #include "engine/objects/control_reference.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
@@ -19,6 +20,7 @@
 #include "engine/stacks/card.h"
 #include "engine/stacks/object_templates.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/stack_visual_effects.h"
 #include "foundation/data.h"
 #include "foundation/string.h"
 #include "foundation/system_file.h"
@@ -171,6 +173,18 @@ ZVImageBitmap *ZVSnapshotSource::Render(ZVExecContext &x_context, uint32_t p_obj
         x_context.Throw(p_area_error);
         return nullptr;
     }
+    // While a visual effect plays, the screen shows its frame rather than the card.
+    if (ZVObject *t_stack = ZVEngineGetDefaultStack())
+        if (ZVImageBitmap *t_frame = ZVStackCopyEffectFrame(t_stack, m_rect != nullptr ? &t_rect : nullptr))
+        {
+            if (m_size == nullptr)
+                return t_frame;
+            bool t_scaled = ZVImageBitmapScale(t_frame, uint32_t(t_size.x), uint32_t(t_size.y), 0, t_bitmap);
+            ZVImageBitmapDestroy(t_frame);
+            if (!t_scaled)
+                x_context.Throw(p_area_error);
+            return t_scaled ? t_bitmap : nullptr;
+        }
     ZVCard *t_card = CurrentCard();
     if (t_card != nullptr)
         t_bitmap = ZVObjectSnapshot(t_card, m_rect != nullptr ? &t_rect : nullptr,
