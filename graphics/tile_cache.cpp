@@ -37,6 +37,8 @@ struct Tile
     // The compositor's handle, or a solid tile's colour.
     uint32_t handle;
     uint8_t list;
+    // Listed in its grid cell (a renumbered tile whose layers were not declared again may have range 0).
+    bool in_cell;
 };
 
 // A cell while a frame is declared: {0, 0} open with nothing pending, {0, kClosed} closed, else the range
@@ -53,7 +55,7 @@ struct List
 
 struct LayerEntry
 {
-    ZVTileCacheDrawCallback callback;
+    ZVTileCacheLayerCallback callback;
     void *context;
 };
 
@@ -164,8 +166,11 @@ size_t CellIndex(const ZVTileCache *p_cache, uint32_t p_column, uint32_t p_row)
 
 void TakeOutOfCell(ZVTileCache *x_cache, uint16_t p_id)
 {
-    const Tile &t_tile = x_cache->tiles[p_id];
-    if (t_tile.last == 0 || t_tile.column >= x_cache->columns || t_tile.row >= x_cache->rows)
+    Tile &t_tile = x_cache->tiles[p_id];
+    if (!t_tile.in_cell)
+        return;
+    t_tile.in_cell = false;
+    if (t_tile.column >= x_cache->columns || t_tile.row >= x_cache->rows)
         return;
     std::vector<uint16_t> &t_ids = x_cache->grid[CellIndex(x_cache, t_tile.column, t_tile.row)];
     auto t_found = std::find(t_ids.begin(), t_ids.end(), p_id);
@@ -522,8 +527,9 @@ void RenderNewScenery(ZVTileCache *x_cache)
     {
         for (uint16_t t_id : t_new)
         {
-            const Tile &t_tile = x_cache->tiles[t_id];
+            Tile &t_tile = x_cache->tiles[t_id];
             x_cache->grid[CellIndex(x_cache, t_tile.column, t_tile.row)].push_back(t_id);
+            t_tile.in_cell = true;
         }
     }
     catch (const std::bad_alloc &)
@@ -803,7 +809,7 @@ void ZVTileCacheBeginFrame(ZVTileCache *p_cache)
     p_cache->in_frame = true;
 }
 
-void ZVTileCacheRenderScenery(ZVTileCache *p_cache, ZVTileCacheLayer *x_layer)
+void ZVTileCacheRenderScenery(ZVTileCache *p_cache, ZVTileCacheLayerRecord *x_layer)
 {
     if (!IsValid(p_cache) || !p_cache->in_frame)
         return;
@@ -851,7 +857,7 @@ void ZVTileCacheRenderScenery(ZVTileCache *p_cache, ZVTileCacheLayer *x_layer)
     x_layer->id = n;
 }
 
-void ZVTileCacheRenderSprite(ZVTileCache *p_cache, ZVTileCacheLayer *)
+void ZVTileCacheRenderSprite(ZVTileCache *p_cache, ZVTileCacheLayerRecord *)
 {
     MakeInvalid(p_cache);
 }

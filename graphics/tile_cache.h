@@ -64,10 +64,10 @@ struct ZVTileCacheCompositor
 
 // Draws a layer's pixels into a library drawing context that is already translated to viewport
 // coordinates and clipped to the tiles being made; the rectangle is the area being drawn. True on success.
-typedef bool (*ZVTileCacheDrawCallback)(void *p_context, void *p_gcontext, const ZVGIntegerRectangle *p_rect);
+typedef bool (*ZVTileCacheLayerCallback)(void *p_context, void *p_gcontext, const ZVGIntegerRectangle *p_rect);
 
 // One layer of a frame.
-struct ZVTileCacheLayer
+struct ZVTileCacheLayerRecord
 {
     // In: the layer's number in the last frame, 0 when new. Out: its number in this frame.
     uint32_t id;
@@ -79,7 +79,7 @@ struct ZVTileCacheLayer
     // 0-255.
     uint32_t opacity;
     uint32_t ink;
-    ZVTileCacheDrawCallback callback;
+    ZVTileCacheLayerCallback callback;
     void *context;
 };
 
@@ -125,9 +125,9 @@ void ZVTileCacheCompact(ZVTileCache *p_cache);
 // ---- Frames.
 
 void ZVTileCacheBeginFrame(ZVTileCache *p_cache);
-void ZVTileCacheRenderScenery(ZVTileCache *p_cache, ZVTileCacheLayer *x_layer);
+void ZVTileCacheRenderScenery(ZVTileCache *p_cache, ZVTileCacheLayerRecord *x_layer);
 // Not built: makes the cache invalid.
-void ZVTileCacheRenderSprite(ZVTileCache *p_cache, ZVTileCacheLayer *x_layer);
+void ZVTileCacheRenderSprite(ZVTileCache *p_cache, ZVTileCacheLayerRecord *x_layer);
 void ZVTileCacheEndFrame(ZVTileCache *p_cache);
 // Draws the last frame's display list onto the surface through the compositor; false when the compositor
 // refused.

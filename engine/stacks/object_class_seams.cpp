@@ -29,6 +29,7 @@
 #include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/object_templates.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/stack_tile_cache.h"
 #include "engine/stacks/stack_visual_effects.h"
 #include "engine/stacks/stack_lookup.h"
 #include "engine/script/chunk.h"
@@ -186,6 +187,7 @@ void ZVObjectClassesInstallSeams()
         [](ZVObject *p_stack) { ZVStackPlayVisualEffects(p_stack); },
     };
     g_zv_stack_services.Install(s_stacks);
+    ZVStackTileCacheInstallSeam();
     ZVTextFormatsInstallSeam();
     ZVTextLayoutInstallSeams();
     ZVCardDrawingInstallSeams();

@@ -74,7 +74,7 @@ struct Scene
         ZVTileCacheBeginFrame(p_cache);
         for (int i = 0; i < 3; i++)
         {
-            ZVTileCacheLayer t_layer{};
+            ZVTileCacheLayerRecord t_layer{};
             t_layer.id = layers[i].id;
             t_layer.rect = t_layer.clip = layers[i].rect;
             t_layer.opaque = layers[i].a == 1;
@@ -192,6 +192,23 @@ TEST(TileCacheTest, OnlyTheTilesOfAChangedLayerAreRedrawn)
     EXPECT_EQ(t_changed[25 * kWidth + 60], 0xFF00FF00u);
 }
 
+// Tiles whose layers were not declared again keep their cells until dropped; dropping an area must reach
+// them too.
+TEST(TileCacheTest, AnAreaDropReachesTilesOfLayersNotDeclaredAgain)
+{
+    CacheFixture t_fixture;
+    Scene t_scene;
+    t_scene.Frame(t_fixture.cache);
+    for (Fill &t_layer : t_scene.layers)
+        t_layer.id = 0;
+    t_scene.Frame(t_fixture.cache);
+    EXPECT_EQ(t_fixture.Statistics().tiles_rendered, 24u);
+    ZVTileCacheUpdateSceneryArea(t_fixture.cache, ZVGIntegerRectangle{0, 0, kWidth, kHeight});
+    t_scene.Frame(t_fixture.cache);
+    EXPECT_EQ(t_fixture.Statistics().tiles_rendered, 36u);
+    EXPECT_EQ(CountDifferences(t_fixture.Composite(), t_scene.Direct()), 0);
+}
+
 TEST(TileCacheTest, AViewportResizeKeepsTheCompleteCellsOnly)
 {
     CacheFixture t_fixture;
@@ -225,7 +242,7 @@ TEST(TileCacheTest, FailuresMakeTheCacheInvalidUntilAFlush)
     {
         CacheFixture t_fixture;
         ZVTileCacheBeginFrame(t_fixture.cache);
-        ZVTileCacheLayer t_layer{};
+        ZVTileCacheLayerRecord t_layer{};
         t_layer.rect = t_layer.clip = ZVGIntegerRectangle{0, 0, kWidth, kHeight};
         t_layer.opaque = true;
         t_layer.opacity = 255;
@@ -238,7 +255,7 @@ TEST(TileCacheTest, FailuresMakeTheCacheInvalidUntilAFlush)
     {
         CacheFixture t_fixture;
         ZVTileCacheBeginFrame(t_fixture.cache);
-        ZVTileCacheLayer t_layer{};
+        ZVTileCacheLayerRecord t_layer{};
         ZVTileCacheRenderSprite(t_fixture.cache, &t_layer);
         EXPECT_FALSE(ZVTileCacheIsValid(t_fixture.cache));
     }
