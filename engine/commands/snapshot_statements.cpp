@@ -21,6 +21,7 @@
 #include "engine/stacks/card.h"
 #include "engine/stacks/object_templates.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/stack_visual_effects.h"
 #include "foundation/data.h"
 #include "foundation/string.h"
 #include "foundation/system_file.h"
@@ -173,20 +174,24 @@ ZVImageBitmap *ZVSnapshotSource::Render(ZVExecContext &x_context, uint32_t p_obj
         x_context.Throw(p_area_error);
         return nullptr;
     }
+    // A picture taken whole (an effect's frame, the screen's) is brought to the size asked for.
+    auto t_sized = [&](ZVImageBitmap *p_picture) -> ZVImageBitmap * {
+        if (m_size == nullptr)
+            return p_picture;
+        ZVImageBitmap *t_scaled = nullptr;
+        bool t_ok = ZVImageBitmapScale(p_picture, uint32_t(t_size.x), uint32_t(t_size.y), 0, t_scaled);
+        ZVImageBitmapDestroy(p_picture);
+        if (!t_ok)
+            x_context.Throw(p_area_error);
+        return t_ok ? t_scaled : nullptr;
+    };
+    // While a visual effect plays, the screen shows its frame rather than the card.
+    if (ZVObject *t_stack = ZVEngineGetDefaultStack())
+        if (ZVImageBitmap *t_frame = ZVStackCopyEffectFrame(t_stack, m_rect != nullptr ? &t_rect : nullptr))
+            return t_sized(t_frame);
     // A screen with a picture of itself gives the area of the screen; otherwise the current card stands in.
     if (g_engine.screen != nullptr && g_engine.screen->SnapshotScreen(m_rect != nullptr ? &t_rect : nullptr, t_bitmap))
-    {
-        if (m_size != nullptr)
-        {
-            ZVImageBitmap *t_scaled = nullptr;
-            bool t_scaled_ok = ZVImageBitmapScale(t_bitmap, uint32_t(t_size.x), uint32_t(t_size.y), 0, t_scaled);
-            ZVImageBitmapDestroy(t_bitmap);
-            t_bitmap = t_scaled_ok ? t_scaled : nullptr;
-            if (t_bitmap == nullptr)
-                x_context.Throw(p_area_error);
-        }
-        return t_bitmap;
-    }
+        return t_sized(t_bitmap);
     ZVCard *t_card = CurrentCard();
     if (t_card != nullptr)
         t_bitmap = ZVObjectSnapshot(t_card, m_rect != nullptr ? &t_rect : nullptr,

@@ -21,6 +21,7 @@
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
+#include "engine/stacks/stack_visual_effects.h"
 #include "foundation/name.h"
 #include "foundation/string.h"
 
@@ -89,6 +90,9 @@ void ShowOrHideWithEffect(ZVExecContext &x_context, ZVObject *p_object, uint32_t
     }
     ZVInterfaceExecVisualEffect(x_context, p_effect);
     ZVObjectHandle t_object(p_object);
+    ZVObjectHandle t_stack = p_object->GetStack();
+    if (t_stack.IsValid())
+        ZVStackSnapshotForEffects(t_stack.Get(), p_object->GetType() == kZVChunkTypeStack ? nullptr : &p_object->GetRect());
     ZVRedrawLockScreen();
     SetVisible(x_context, p_object, p_part, p_show);
     ZVRedrawUnlockScreen();
@@ -380,6 +384,8 @@ void ZVInterfaceExecLockScreenForEffect(ZVExecContext &, const ZVRectangle *p_re
         }
         s_state.effect_rect = t_rect;
         s_state.has_effect_rect = true;
+        if (ZVStack *t_stack = DefaultStack())
+            ZVStackSnapshotForEffects(t_stack, p_rect);
     }
     ZVRedrawLockScreen();
 }
@@ -417,7 +423,15 @@ bool ZVInterfaceIsColormapLocked()
 void ZVInterfaceExecVisualEffect(ZVExecContext &, const ZVVisualEffectRequest &p_effect)
 {
     ForgetPlayedEffects();
-    ZVRedrawQueueVisualEffect();
+    ZVVisualEffectSpec t_spec;
+    t_spec.effect = p_effect.effect;
+    t_spec.direction = p_effect.direction;
+    t_spec.speed = p_effect.speed;
+    t_spec.image = p_effect.image;
+    if (p_effect.sound != nullptr)
+        if (const char *t_sound = ZVStringGetCString(p_effect.sound))
+            t_spec.sound = t_sound;
+    ZVRedrawQueueVisualEffect(t_spec);
     ZVValueRelease(s_state.queued_effect);
     s_state.queued_effect = p_effect.name != nullptr ? static_cast<ZVStringRef>(ZVValueRetain(p_effect.name)) : nullptr;
 }

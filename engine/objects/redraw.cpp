@@ -9,7 +9,8 @@
 static uint16_t s_lock_count = 0;
 static bool s_dirty = false;
 static bool s_suppressed = false;
-static uint32_t s_visual_effects = 0;
+// Effects in the order queued; a plain vector, as a queue rarely holds more than a few.
+static std::vector<ZVVisualEffectSpec> s_visual_effects;
 
 // The one rule every change of the lock, the flags or the dirty state ends with.
 static void RequestUpdateIfDue()
@@ -49,13 +50,13 @@ uint16_t ZVRedrawUnlockScreenWithEffects()
     if (s_lock_count == 0)
         return 0;
     s_lock_count -= 1;
-    if (s_lock_count == 0 && s_visual_effects != 0)
+    if (s_lock_count == 0 && !s_visual_effects.empty())
     {
         ZVObject *t_stack = ZVEngineGetDefaultStack();
         if (t_stack != nullptr)
             g_zv_stack_services->play_visual_effects(t_stack);
         // Effects that no stack can show would otherwise play at some unrelated later unlock.
-        s_visual_effects = 0;
+        s_visual_effects.clear();
     }
     // Playing the effects may run scripts that lock the screen again.
     if (s_lock_count == 0)
@@ -146,21 +147,32 @@ void ZVRedrawUpdateScreenIfNeeded()
         ZVEngineRunPendingActions(kZVPendingActionScreenUpdate);
 }
 
+void ZVRedrawQueueVisualEffect(const ZVVisualEffectSpec &p_effect)
+{
+    s_visual_effects.push_back(p_effect);
+}
+
 void ZVRedrawQueueVisualEffect()
 {
-    s_visual_effects += 1;
+    s_visual_effects.push_back(ZVVisualEffectSpec{});
 }
 
 uint32_t ZVRedrawCountVisualEffects()
 {
-    return s_visual_effects;
+    return uint32_t(s_visual_effects.size());
 }
 
 uint32_t ZVRedrawTakeVisualEffects()
 {
-    uint32_t t_count = s_visual_effects;
-    s_visual_effects = 0;
+    uint32_t t_count = uint32_t(s_visual_effects.size());
+    s_visual_effects.clear();
     return t_count;
+}
+
+void ZVRedrawTakeVisualEffectQueue(std::vector<ZVVisualEffectSpec> &r_effects)
+{
+    r_effects.clear();
+    r_effects.swap(s_visual_effects);
 }
 
 void ZVRedrawInvalidateStackRect(ZVObject *p_object, const ZVRectangle &p_rect)

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/objects/chunk_type.h"
 #include "engine/objects/geometry.h"
@@ -51,10 +53,25 @@ void ZVRedrawUpdateScreenIfNeeded();
 
 // ---- Visual effects recorded while the screen is locked, played by the stack when it is unlocked.
 
+// One queued effect: the numbers of its words (kind, direction, speed, target image) and its sound's name
+// (empty for none).
+struct ZVVisualEffectSpec
+{
+    uint32_t effect = 0;
+    uint32_t direction = 0;
+    uint32_t speed = 0;
+    uint32_t image = 0;
+    std::string sound;
+};
+
+void ZVRedrawQueueVisualEffect(const ZVVisualEffectSpec &p_effect);
+// An effect with no kind: it lasts its time and paints nothing.
 void ZVRedrawQueueVisualEffect();
 uint32_t ZVRedrawCountVisualEffects();
-// Empties the queue and answers how many there were (the stack that plays them calls it).
+// Empties the queue and answers how many there were.
 uint32_t ZVRedrawTakeVisualEffects();
+// Empties the queue into r_effects, in the order queued (the stack that plays them calls it).
+void ZVRedrawTakeVisualEffectQueue(std::vector<ZVVisualEffectSpec> &r_effects);
 
 // ---- Requests on behalf of objects.
 

@@ -29,6 +29,8 @@
 #include "engine/stacks/logical_font_table.h"
 #include "engine/stacks/object_templates.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/stack_tile_cache.h"
+#include "engine/stacks/stack_visual_effects.h"
 #include "engine/stacks/stack_lookup.h"
 #include "engine/script/chunk.h"
 #include "engine/stacks/hypercard_importer.h"
@@ -166,7 +168,7 @@ void ZVObjectClassesInstallSeams()
     g_zv_stack_object_services.Install(kStackObjectServices);
     g_zv_control_services.Install(kControlServices);
     ZVMenubarInstallSeams();
-    // Tab traversal is built; the other stack services keep the table in place (their defaults, or what a
+    // Tab traversal and visual effects are built; the other stack services keep the table in place (their defaults, or what a
     // test put there).
     const ZVStackServices &t_stack_defaults = g_zv_stack_services.Get();
     static const ZVStackServices s_stacks = {
@@ -182,9 +184,10 @@ void ZVObjectClassesInstallSeams()
         t_stack_defaults.change_card_id,
         t_stack_defaults.stack_to_window_rect,
         t_stack_defaults.closes_on_forward,
-        t_stack_defaults.play_visual_effects,
+        [](ZVObject *p_stack) { ZVStackPlayVisualEffects(p_stack); },
     };
     g_zv_stack_services.Install(s_stacks);
+    ZVStackTileCacheInstallSeam();
     ZVTextFormatsInstallSeam();
     ZVTextLayoutInstallSeams();
     ZVCardDrawingInstallSeams();

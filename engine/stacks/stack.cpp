@@ -1,6 +1,7 @@
 // The stack object: construction, copying and destruction, its child lookups, counting and the card
 // filter, its step of the message path, deletion and pasting, stackFiles and paths, attachments.
 #include "engine/stacks/stack.h"
+#include "engine/stacks/stack_tile_cache.h"
 #include "engine/media/image_window_shape.h"
 
 #include <cstdio>
@@ -289,6 +290,7 @@ ZVStack::~ZVStack()
     }
     ZVScreenCancelMessages(this, nullptr);
     m_effect_snapshot = nullptr;
+    ZVStackDestroyTileCache(this);
     FinalizeView();
     ClearKeptRecords();
     ReleaseWindowShape();

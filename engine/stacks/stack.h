@@ -565,6 +565,8 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     // The union of the areas marked since the last update step (stack coordinates; empty when clean).
     const ZVRectangle &GetDirtyRect() const { return m_dirty_rect; }
     const ZVStackView &GetView() const { return m_view; }
+    // The tile cache's owner (stack_tile_cache.cpp) keeps it here.
+    void SetTileCache(void *p_cache) { m_view.tile_cache = p_cache; }
 
     // ---- Field access.
 

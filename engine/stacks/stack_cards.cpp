@@ -20,6 +20,7 @@
 #include "engine/stacks/name_constants.h"
 #include "engine/stacks/sort_services.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/stack_visual_effects.h"
 #include "engine/stacks/stack_private.h"
 #include "foundation/proper_list.h"
 #include "foundation/string_compare.h"
@@ -51,6 +52,9 @@ uint32_t ZVStack::SetCard(ZVCard *p_card, bool p_effects, bool p_record)
         return 1;
     }
 
+    // Queued effects start from the card as it is now (or as it was when the screen was locked for them).
+    if (ZVRedrawCountVisualEffects() != 0)
+        ZVStackSnapshotForEffects(this, nullptr);
     ZVRedrawLockScreen();
     ZVObjectHandle t_self = GetHandle();
     ZVObjectHandle t_new = p_card->GetHandle();

@@ -14,6 +14,7 @@
 #include "engine/stacks/card.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/stack_tile_cache.h"
 #include "engine/stacks/stack_private.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
@@ -984,14 +985,19 @@ static void SetModifiedMark(ZVExecContext &, void *p_target, bool p_value)
     Stack(p_target)->ChangeFlag2(kZVStackFlag2ModifiedMark, p_value);
 }
 
-static void SetAcceleratedRendering(ZVExecContext &, void *, bool)
+static void GetAcceleratedRendering(ZVExecContext &, void *p_target, bool &r_value)
 {
-    // No compositor exists on this host, so no tile cache is made.
+    r_value = ZVStackGetAcceleratedRendering(Stack(p_target));
 }
 
-static void GetCompositorType(ZVExecContext &, void *, int32_t &r_value)
+static void SetAcceleratedRendering(ZVExecContext &, void *p_target, bool p_value)
 {
-    r_value = 0;
+    ZVStackSetAcceleratedRendering(Stack(p_target), p_value);
+}
+
+static void GetCompositorType(ZVExecContext &, void *p_target, int32_t &r_value)
+{
+    r_value = int32_t(ZVStackGetCompositorType(Stack(p_target)));
 }
 
 static void SetCompositorType(ZVExecContext &x_context, void *p_target, int32_t p_value)
@@ -1004,21 +1010,32 @@ static void SetCompositorType(ZVExecContext &x_context, void *p_target, int32_t 
         x_context.Throw(kZVExecErrorStackBadCompositor);
         return;
     }
-    Stack(p_target)->DirtyAll();
+    if (!ZVStackSetCompositorType(Stack(p_target), uint32_t(p_value)))
+        x_context.Throw(kZVExecErrorStackBadCompositor);
 }
 
-static void GetCompositorNumber(ZVExecContext &, void *, uint32_t *&x_value)
+// Empty without a tile cache.
+static void GetCompositorCacheLimit(ZVExecContext &, void *p_target, uint32_t *&x_value)
 {
-    x_value = nullptr;
+    if (!ZVStackGetTileCacheLimit(Stack(p_target), *x_value))
+        x_value = nullptr;
 }
 
-static void SetCompositorCacheLimit(ZVExecContext &x_context, void *, uint32_t *p_value)
+static void GetCompositorTileSize(ZVExecContext &, void *p_target, uint32_t *&x_value)
+{
+    if (!ZVStackGetTileCacheTileSize(Stack(p_target), *x_value))
+        x_value = nullptr;
+}
+
+static void SetCompositorCacheLimit(ZVExecContext &x_context, void *p_target, uint32_t *p_value)
 {
     if (p_value == nullptr)
         x_context.Throw(kZVExecErrorStackMissingValue);
+    else
+        ZVStackSetTileCacheLimit(Stack(p_target), *p_value);
 }
 
-static void SetCompositorTileSize(ZVExecContext &x_context, void *, uint32_t *p_value)
+static void SetCompositorTileSize(ZVExecContext &x_context, void *p_target, uint32_t *p_value)
 {
     if (p_value == nullptr)
     {
@@ -1028,6 +1045,8 @@ static void SetCompositorTileSize(ZVExecContext &x_context, void *, uint32_t *p_
     uint32_t t_size = *p_value;
     if (t_size < 16 || t_size > 256 || (t_size & (t_size - 1)) != 0)
         x_context.Throw(kZVExecErrorStackBadTileSize);
+    else
+        ZVStackSetTileCacheTileSize(Stack(p_target), t_size);
 }
 
 template <bool kEffective> static void GetDeferScreenUpdates(ZVExecContext &, void *p_target, bool &r_value)
@@ -1308,11 +1327,11 @@ static const ZVPropertyInfo kZVStackPropertyRows[] = {
            SetModifiedMark),
     ZV_ROW(kZVPropertyIdCompositorType, kZVPropertyTypeEnum, &kZVInterfaceCompositorTypeTypeInfo, GetCompositorType,
            SetCompositorType),
-    ZV_ROW(kZVPropertyIdCompositorCacheLimit, kZVPropertyTypeOptionalUInt32, nullptr, GetCompositorNumber,
+    ZV_ROW(kZVPropertyIdCompositorCacheLimit, kZVPropertyTypeOptionalUInt32, nullptr, GetCompositorCacheLimit,
            SetCompositorCacheLimit),
-    ZV_ROW(kZVPropertyIdCompositorTileSize, kZVPropertyTypeOptionalUInt32, nullptr, GetCompositorNumber,
+    ZV_ROW(kZVPropertyIdCompositorTileSize, kZVPropertyTypeOptionalUInt32, nullptr, GetCompositorTileSize,
            SetCompositorTileSize),
-    ZV_ROW(kZVPropertyIdAcceleratedRendering, kZVPropertyTypeBool, nullptr, GetConstantBool<false>,
+    ZV_ROW(kZVPropertyIdAcceleratedRendering, kZVPropertyTypeBool, nullptr, GetAcceleratedRendering,
            SetAcceleratedRendering),
     ZV_ROW(kZVPropertyIdUnicodeLabel, kZVPropertyTypeBinaryString, nullptr, GetUnicodeLabel, SetUnicodeLabel),
     ZV_RO(kZVPropertyIdSharedGroupIds, kZVPropertyTypeString, nullptr, GetGroupList<407>),

@@ -14,7 +14,8 @@
 #include "engine/stacks/stack.h"
 #include "tests/engine/objects/test_object.h"
 
-// The visual effects played. Who plays them is not built yet: this program puts a recorder in the stack seam.
+// The visual effects played: each test puts a recorder in the stack seam in place of the stacks' player, to
+// see when and where the queue is played.
 static std::vector<std::string> s_log;
 
 static std::string Label(ZVObject *p_stack)
@@ -32,7 +33,6 @@ static const ZVStackServices kFakeStacks = [] {
     t_ops.play_visual_effects = FakePlayVisualEffects;
     return t_ops;
 }();
-static ZVSeamScope<ZVStackServices> s_stacks(g_zv_stack_services, kFakeStacks);
 
 // Two real stacks, made by the stack factory and opened in their own mode (the plain screen gives them no
 // window). A stack's update step works out the window title its open, stale title asks for: a title
@@ -40,6 +40,9 @@ static ZVSeamScope<ZVStackServices> s_stacks(g_zv_stack_services, kFakeStacks);
 class RedrawTest : public PoolFixture
 {
   protected:
+    // Installed after the program's own seams, for the test's life.
+    ZVSeamScope<ZVStackServices> m_stacks{g_zv_stack_services, kFakeStacks};
+
     void SetUp() override
     {
         PoolFixture::SetUp();

@@ -54,13 +54,13 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
                                         "library mapping",
                                         "menus", "mode", "navigation", "object clipboard", "operators", "patterns", "popups",
                                         "script tables", "security", "sockets", "sort", "stack objects", "stacks",
-                                        "templates", "text clipboard", "url", "used stacks", "windowed screen"}));
+                                        "templates", "text clipboard", "tile cache", "url", "used stacks",
+                                        "windowed screen"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
               (std::vector<std::string>{"abort check", "canvas", "clipboards", "engine clock", "listeners",
-                                        "message box", "object text", "output", "paint", "subsystems", "theme",
-                                        "tile cache"}));
+                                        "message box", "object text", "output", "paint", "subsystems", "theme"}));
 }
