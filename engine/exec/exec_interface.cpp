@@ -5,14 +5,17 @@
 
 #include <string>
 
+#include "engine/commands/interface_statements.h"
 #include "engine/commands/stack_statements.h"
 #include "engine/controls/button.h"
 #include "engine/controls/control.h"
 #include "engine/exec/exec_messaging.h"
+#include "engine/exec/interface_properties.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/input_services.h"
+#include "engine/objects/interface_settings.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/object_handle.h"
@@ -886,9 +889,53 @@ void ZVInterfaceExecRemoveGroup(ZVExecContext &x_context, ZVObject *, ZVObject *
     x_context.Throw(kZVExecErrorRemoveNotGroup);
 }
 
-constexpr uint32_t kZVExecErrorResetPaint = 445;
-
-void ZVInterfaceExecResetPaint(ZVExecContext &x_context)
+// The values the engine starts with, except where a reset gives its own (grid size, round radius, line
+// size). Brush, spray and eraser are the built-in shapes 8, 34 and 2, held as their image ids.
+void ZVInterfaceExecResetPaint(ZVExecContext &)
 {
-    x_context.Throw(kZVExecErrorResetPaint);
+    g_engine.brush = 108;
+    g_engine.spray = 134;
+    g_engine.eraser = 102;
+    g_interface_settings.line_size = 1;
+    g_engine.multi_space = 1;
+    g_engine.grid_size = 8;
+    g_engine.poly_sides = 4;
+    g_engine.slices = 16;
+    g_engine.round_radius = 8;
+    g_engine.grid = false;
+    g_engine.filled = false;
+    g_engine.centered = false;
+    g_engine.multiple = false;
+    // Through the colour setter, so that a colour name a script gave goes as well.
+    ZVInterfaceNamedColor t_pen{nullptr, ZVColor{0, 0, 0}};
+    ZVInterfaceNamedColor t_brush{nullptr, ZVColor{65535, 65535, 65535}};
+    ZVInterfaceSetColor(kZVInterfaceColorPen, &t_pen);
+    ZVInterfaceSetColor(kZVInterfaceColorBrush, &t_brush);
+    g_engine.pen_pattern = 136;
+    g_engine.brush_pattern = 136;
+    g_interface_settings.pen_pattern_id = 0;
+    g_interface_settings.brush_pattern_id = 0;
+}
+
+// ---- Menu items of a button: line p_line (1-based) of its menu text; a line the text lacks is left alone,
+// as a property set of that item would.
+
+void ZVInterfaceExecDisableMenuItem(ZVExecContext &, ZVButton *p_button, uint32_t p_line)
+{
+    p_button->EditMenuItem(p_line, ZVButton::kMenuItemDisable);
+}
+
+void ZVInterfaceExecEnableMenuItem(ZVExecContext &, ZVButton *p_button, uint32_t p_line)
+{
+    p_button->EditMenuItem(p_line, ZVButton::kMenuItemEnable);
+}
+
+void ZVInterfaceExecHiliteMenuItem(ZVExecContext &, ZVButton *p_button, uint32_t p_line)
+{
+    p_button->EditMenuItem(p_line, ZVButton::kMenuItemHilite);
+}
+
+void ZVInterfaceExecUnhiliteMenuItem(ZVExecContext &, ZVButton *p_button, uint32_t p_line)
+{
+    p_button->EditMenuItem(p_line, ZVButton::kMenuItemUnhilite);
 }
