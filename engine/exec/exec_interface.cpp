@@ -847,7 +847,7 @@ void ZVGraphicsEvalIsNotWithin(ZVExecContext &x_context, ZVPoint p_point, ZVRect
     r_result = !r_result;
 }
 
-// ---- The selected image: its owner is not in this build.
+// ---- The moving controls and the selected image.
 
 void ZVInterfaceEvalMovingControls(ZVExecContext &x_context, ZVStringRef &r_list)
 {
@@ -858,9 +858,20 @@ void ZVInterfaceEvalMovingControls(ZVExecContext &x_context, ZVStringRef &r_list
         Fail(x_context, r_list);
 }
 
-void ZVInterfaceEvalSelectedImage(ZVExecContext &x_context, ZVStringRef &)
+// The image being edited with the paint tools, by its number among the images of its stack's current card;
+// empty while none is (or it is not on that card).
+void ZVInterfaceEvalSelectedImage(ZVExecContext &x_context, ZVStringRef &r_text)
 {
-    ZVFunctionNeedsSubsystem(x_context, "the selectedImage", "the images");
+    r_text = nullptr;
+    ZVObject *t_image = g_engine.active_image.Get();
+    ZVStack *t_stack = t_image != nullptr ? ZVStackFromObject(t_image->GetStack().Get()) : nullptr;
+    ZVCard *t_card = t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
+    uint32_t t_number = 0;
+    if (t_card == nullptr || !t_card->CountObjects(kZVChunkTypeImage, kZVCardLayerAny, t_image, t_number, false) ||
+        t_number == 0)
+        SetEmpty(r_text);
+    else if (!ZVStringFormat(r_text, "image %u", t_number))
+        Fail(x_context, r_text);
 }
 
 // ---- Editing groups and the paint tools: their owners are not in this build, so each fails with its

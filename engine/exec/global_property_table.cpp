@@ -659,6 +659,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(330, kZVPropertyTypeString, nullptr, ZVInterfaceGetRecentCards, nullptr),
     ZV_ROW(331, kZVPropertyTypeString, nullptr, ZVInterfaceGetRecentNames, nullptr),
     ZV_ROW(368, kZVPropertyTypeUInt16, nullptr, (ZVInterfaceGetEngineUnsigned<uint32_t, &ZVEngineGlobals::tooltip_delay>), ZV_SETTER((ZVInterfaceSetEngineUnsigned<uint32_t, &ZVEngineGlobals::tooltip_delay>))),
+    ZV_ROW(369, kZVPropertyTypeString, nullptr, ZVInterfaceGetMenuBar, ZV_SETTER(ZVInterfaceIgnoreString)),
     ZV_ROW(474, kZVPropertyTypeUInt32, nullptr, (ZVInterfaceGetSettingUnsigned<uint32_t, &ZVInterfaceSettings::icon>),
            ZV_SETTER((ZVInterfaceSetSettingUnsigned<uint32_t, &ZVInterfaceSettings::icon>))),
     ZV_ROW(525, kZVPropertyTypeUInt16, nullptr, (ZVInterfaceGetEngineUnsigned<uint32_t, &ZVEngineGlobals::start_angle>), ZV_SETTER(ZVInterfaceSetStartAngle)),

@@ -7,6 +7,7 @@
 #include "engine/runtime/screen.h"
 #include "engine/script/debugger.h"
 #include "engine/script/exec_context.h"
+#include "engine/stacks/menubar.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
 #include "foundation/name.h"
@@ -101,19 +102,28 @@ void ZVInterfaceSetBeepSound(ZVExecContext &x_context, void *, ZVStringRef p_val
 
 // ---- The default menubar.
 
-void ZVInterfaceGetDefaultMenubar(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+static void GetGroupLongName(ZVExecContext &x_context, ZVObject *p_group, ZVStringRef &r_value)
 {
-    ZVObject *t_group = g_interface_settings.default_menubar.Get();
-    if (t_group == nullptr)
+    if (p_group == nullptr)
     {
         r_value = ZVValueRetain(kZVEmptyString);
         return;
     }
-    if (!t_group->GetNames(kZVObjectNameFormLongName, r_value))
+    if (!p_group->GetNames(kZVObjectNameFormLongName, r_value))
     {
         r_value = nullptr;
         x_context.SetStatus(kZVExecStatusError);
     }
+}
+
+void ZVInterfaceGetDefaultMenubar(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+{
+    GetGroupLongName(x_context, g_interface_settings.default_menubar.Get(), r_value);
+}
+
+void ZVInterfaceGetMenuBar(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+{
+    GetGroupLongName(x_context, ZVMenubarGetInUse(), r_value);
 }
 
 void ZVInterfaceSetDefaultMenubar(ZVExecContext &x_context, void *, ZVStringRef p_value)

@@ -29,6 +29,9 @@ void ZVInterfaceSetBeepSound(ZVExecContext &x_context, void *, ZVStringRef p_val
 void ZVInterfaceGetDefaultMenubar(ZVExecContext &x_context, void *, ZVStringRef &r_value);
 // A group of that name on the default stack, else the text as a reference to a group; else 455.
 void ZVInterfaceSetDefaultMenubar(ZVExecContext &x_context, void *, ZVStringRef p_value);
+// The global menuBar: the long name of the menubar group in use (the focused stack's, else the default one),
+// empty when there is none. Its setter ignores the value.
+void ZVInterfaceGetMenuBar(ZVExecContext &x_context, void *, ZVStringRef &r_value);
 
 void ZVInterfaceGetLzwKey(ZVExecContext &, void *, ZVStringRef &r_value);
 void ZVInterfaceSetLzwKey(ZVExecContext &, void *, ZVStringRef p_value);
