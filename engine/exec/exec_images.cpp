@@ -1,8 +1,10 @@
 #include "engine/exec/exec_images.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/media/image.h"
+#include "engine/media/image_rep.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/system_front_end.h"
 #include "engine/script/exec_context.h"
@@ -176,4 +178,57 @@ void ZVInterfaceExecCrop(ZVExecContext &x_context, ZVObject *p_image, const ZVRe
     ZVImage *t_image = ZVImageCast(p_image);
     if (t_image == nullptr || !t_image->Crop(p_rect))
         x_context.Throw(kZVExecErrorCropNotImage);
+}
+
+// ---- prepare image, prepare image file.
+
+namespace
+{
+
+// Decodes the first frame: the representation keeps its frames (within the image cache's budget) once made.
+void DecodeFirstFrame(ZVImageRep *p_rep)
+{
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (p_rep->LockBitmapFrame(0, 1.0f, t_bitmap))
+        p_rep->UnlockBitmapFrame(0, t_bitmap);
+}
+
+// The representations of prepared files, held until shut-down: without a holder a representation goes as
+// soon as the command that made it ends. Never destroyed with the statics, which may outlive the values a
+// representation refers to.
+std::vector<ZVImageRep *> &Prepared()
+{
+    static std::vector<ZVImageRep *> *s_prepared = new std::vector<ZVImageRep *>();
+    return *s_prepared;
+}
+
+} // namespace
+
+void ZVMultimediaExecPrepareImage(ZVExecContext &, ZVObject *p_image)
+{
+    ZVImage *t_image = ZVImageCast(p_image);
+    if (t_image != nullptr && t_image->GetRep() != nullptr)
+        DecodeFirstFrame(t_image->GetRep());
+}
+
+void ZVMultimediaExecPrepareImageFile(ZVExecContext &, ZVStringRef p_path)
+{
+    ZVImageRep *t_rep = nullptr;
+    if (!ZVImageRepGetForFile(p_path, ZVEngineGetDefaultStack(), t_rep) || t_rep == nullptr)
+        return;
+    DecodeFirstFrame(t_rep);
+    std::vector<ZVImageRep *> &t_reps = Prepared();
+    if (std::find(t_reps.begin(), t_reps.end(), t_rep) != t_reps.end())
+    {
+        t_rep->Release();
+        return;
+    }
+    t_reps.push_back(t_rep);
+}
+
+void ZVMultimediaReleasePreparedImages()
+{
+    for (ZVImageRep *t_rep : Prepared())
+        t_rep->Release();
+    Prepared().clear();
 }

@@ -45,3 +45,10 @@ void ZVInterfaceExecExportImage(ZVExecContext &x_context, ZVObject *p_image, uin
 void ZVInterfaceExecFlipImage(ZVExecContext &x_context, ZVObject *p_image, bool p_horizontal);
 void ZVInterfaceExecRotateImage(ZVExecContext &x_context, ZVObject *p_image, int32_t p_angle);
 void ZVInterfaceExecCrop(ZVExecContext &x_context, ZVObject *p_image, const ZVRectangle &p_rect);
+
+// The prepare bodies of images: the image's first frame is decoded now; a file's representation is
+// decoded and kept, so that an image that names the file later finds it ready.
+void ZVMultimediaExecPrepareImage(ZVExecContext &x_context, ZVObject *p_image);
+void ZVMultimediaExecPrepareImageFile(ZVExecContext &x_context, ZVStringRef p_path);
+// Lets the prepared files go (at shut-down).
+void ZVMultimediaReleasePreparedImages();
