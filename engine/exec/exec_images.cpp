@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/media/image.h"
+#include "engine/media/image_palette.h"
 #include "engine/media/image_rep.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/system_front_end.h"
@@ -231,4 +232,34 @@ void ZVMultimediaReleasePreparedImages()
     for (ZVImageRep *t_rep : Prepared())
         t_rep->Release();
     Prepared().clear();
+}
+
+bool ZVInterfaceEvalExportPalette(ZVExecContext &x_context, uint32_t p_kind, ZVExpression *p_expression,
+                                  ZVImagePaletteSettings &r_palette)
+{
+    r_palette.kind = ZVImagePaletteKind(p_kind);
+    if (p_kind == kZVImagePaletteOptimized && p_expression != nullptr)
+    {
+        int32_t t_count;
+        if (!x_context.EvalExprAsInt(p_expression, kZVExecErrorExportPaletteSize, t_count))
+            return false;
+        if (t_count < 1 || t_count > 256)
+        {
+            x_context.Throw(kZVExecErrorExportPaletteSize);
+            return false;
+        }
+        r_palette.count = uint32_t(t_count);
+    }
+    else if (p_kind == kZVImagePaletteCustom)
+    {
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (!x_context.EvalExprAsString(p_expression, kZVExecErrorExportPalette, t_text.Out()))
+            return false;
+        if (!ZVImageParsePalette(t_text.Get(), r_palette.colors, r_palette.count))
+        {
+            x_context.Throw(kZVExecErrorExportPalette);
+            return false;
+        }
+    }
+    return true;
 }

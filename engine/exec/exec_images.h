@@ -52,3 +52,8 @@ void ZVMultimediaExecPrepareImage(ZVExecContext &x_context, ZVObject *p_image);
 void ZVMultimediaExecPrepareImageFile(ZVExecContext &x_context, ZVStringRef p_path);
 // Lets the prepared files go (at shut-down).
 void ZVMultimediaReleasePreparedImages();
+
+// The palette clause of export: kind 1 standard, 2 optimized (with an optional colour count, 1 to 256; else
+// 706), 3 the colours of a text (705 when it gives none or a bad one). False with the error thrown.
+bool ZVInterfaceEvalExportPalette(ZVExecContext &x_context, uint32_t p_kind, class ZVExpression *p_expression,
+                                  ZVImagePaletteSettings &r_palette);
