@@ -9,6 +9,7 @@
 #include "engine/commands/stack_statements.h"
 #include "engine/controls/button.h"
 #include "engine/controls/control.h"
+#include "engine/controls/group.h"
 #include "engine/exec/exec_messaging.h"
 #include "engine/exec/interface_properties.h"
 #include "engine/objects/engine_globals.h"
@@ -874,8 +875,9 @@ void ZVInterfaceEvalSelectedImage(ZVExecContext &x_context, ZVStringRef &r_text)
         Fail(x_context, r_text);
 }
 
-// ---- Editing groups and the paint tools: their owners are not in this build, so each fails with its
-// command's code or does nothing where there is nothing to stop. Stop moving ends a move of the screen.
+// ---- Editing groups: their owner is not in this build, so each fails with its command's code or does
+// nothing where there is nothing to stop. Stop moving ends a move of the screen. Removing a group from a
+// card.
 
 void ZVInterfaceExecStartEditingGroup(ZVExecContext &x_context, ZVObject *)
 {
@@ -895,9 +897,28 @@ void ZVInterfaceExecStopMoving(ZVExecContext &, ZVObject *p_object)
         g_engine.screen->StopMove(p_object, false);
 }
 
-void ZVInterfaceExecRemoveGroup(ZVExecContext &x_context, ZVObject *, ZVObject *)
+constexpr uint32_t kZVExecErrorRemoveNestedGroup = 721;
+
+// The card lets go of the group, which stays a shared background of the stack's other cards; a group inside
+// another group lies on no card to be removed from.
+void ZVInterfaceExecRemoveGroup(ZVExecContext &x_context, ZVObject *p_group, ZVObject *p_card)
 {
-    x_context.Throw(kZVExecErrorRemoveNotGroup);
+    ZVGroup *t_group = ZVGroupCast(p_group);
+    ZVCard *t_card = ZVCardCast(p_card);
+    if (t_group == nullptr || t_card == nullptr)
+    {
+        x_context.Throw(kZVExecErrorRemoveNotGroup);
+        return;
+    }
+    if (t_group->IsNested())
+    {
+        x_context.Throw(kZVExecErrorRemoveNestedGroup);
+        return;
+    }
+    if (!t_card->RemoveObjectRef(t_group, false))
+        return;
+    if (t_group->GetOwner() == t_card)
+        t_group->SetOwner(t_card->GetStackObject());
 }
 
 // The values the engine starts with, except where a reset gives its own (grid size, round radius, line
