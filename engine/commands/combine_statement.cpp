@@ -1,7 +1,5 @@
 #include "engine/commands/combine_statement.h"
 
-#include <cstdio>
-
 #include "engine/commands/command_parsing.h"
 #include "engine/exec/exec_arrays.h"
 #include "engine/script/container.h"
@@ -64,8 +62,8 @@ ZVParseStatus ZVCombine::Parse(ZVScriptPoint &x_point)
 
     if (ZVCommandSkipWord(x_point, "as"))
     {
-        // A set has keys only: there is nothing for a second delimiter to separate.
-        if (m_second != nullptr || !ZVCommandSkipWord(x_point, "set"))
+        // A set has keys only: there is nothing for a second delimiter to separate, nor columns to lay out.
+        if (m_second != nullptr || m_form == kZVCombineFormByColumn || !ZVCommandSkipWord(x_point, "set"))
             return t_fail(kZVParseErrorCombineAsSet);
         m_as_set = true;
     }
@@ -75,17 +73,12 @@ ZVParseStatus ZVCombine::Parse(ZVScriptPoint &x_point)
 void ZVCombine::Exec(ZVExecContext &x_context)
 {
     ZVAutoRelease<ZVStringRef> t_delimiter, t_second;
-    if (m_form == kZVCombineFormByColumn)
-    {
-        // Columns need the two-dimensional array bodies, which are not built yet.
-        fprintf(stderr, "ERROR: combine and split by column are not implemented\n");
-        x_context.Throw(kZVExecErrorCombine);
-        return;
-    }
+    // By column the bodies read the context's row and column delimiters themselves.
     if (m_form == kZVCombineFormByRow)
         t_delimiter.Out() = ZVStringRef(ZVValueRetain(x_context.GetRowDelimiter()));
-    else if (!x_context.EvalExprAsString(m_delimiter, kZVExecErrorCombine, t_delimiter.Out()) ||
-             !x_context.EvalOptionalExprAsString(m_second, kZVExecErrorCombine, t_second.Out()))
+    else if (m_form == kZVCombineFormDelimiters &&
+             (!x_context.EvalExprAsString(m_delimiter, kZVExecErrorCombine, t_delimiter.Out()) ||
+              !x_context.EvalOptionalExprAsString(m_second, kZVExecErrorCombine, t_second.Out())))
         return;
 
     ZVContainer t_container;
@@ -106,7 +99,9 @@ void ZVCombine::Exec(ZVExecContext &x_context)
             return;
         }
         ZVStringRef t_text = nullptr;
-        if (m_as_set)
+        if (m_form == kZVCombineFormByColumn)
+            ZVArraysExecCombineByColumn(x_context, t_array.Get(), t_text);
+        else if (m_as_set)
             ZVArraysExecCombineAsSet(x_context, t_array.Get(), t_delimiter.Get(), t_text);
         else
             ZVArraysExecCombine(x_context, t_array.Get(), t_delimiter.Get(), t_second.Get(), t_text);
@@ -121,7 +116,9 @@ void ZVCombine::Exec(ZVExecContext &x_context)
             return;
         }
         ZVArrayRef t_array = nullptr;
-        if (m_as_set)
+        if (m_form == kZVCombineFormByColumn)
+            ZVArraysExecSplitByColumn(x_context, t_text.Get(), t_array);
+        else if (m_as_set)
             ZVArraysExecSplitAsSet(x_context, t_text.Get(), t_delimiter.Get(), t_array);
         else
             ZVArraysExecSplit(x_context, t_text.Get(), t_delimiter.Get(), t_second.Get(), t_array);

@@ -98,13 +98,11 @@ bool EvalOptionalText(ZVExecContext &x_context, ZVExpression *p_expression, uint
     return x_context.EvalExprAsString(p_expression, p_error, r_text);
 }
 
-// The chooser forms that have no dialog here: the printer and page setup dialogs and the visual effect
-// chooser.
+// The chooser forms that have no dialog here: the printer and page setup dialogs.
 void NeedsChooser(ZVExecContext &x_context, uint32_t p_kind)
 {
-    const char *t_form = p_kind == kZVAnswerKindEffect                                    ? "answer effect"
-                         : p_kind == kZVAnswerKindPrinter || p_kind == kZVAnswerKindPageSetup ? "answer printer"
-                                                                                              : "this dialog";
+    const char *t_form = p_kind == kZVAnswerKindPrinter || p_kind == kZVAnswerKindPageSetup ? "answer printer"
+                                                                                            : "this dialog";
     ZVFunctionNeedsSubsystem(x_context, t_form, "the choosers of the windowed screen");
 }
 
@@ -277,6 +275,10 @@ void ZVAnswer::Exec(ZVExecContext &x_context)
         ExecFileForm(x_context, t_title.Get());
         return;
     case kZVAnswerKindEffect:
+        // There is no visual effect chooser: nothing is chosen.
+        x_context.ClearResult();
+        x_context.SetItToEmpty();
+        return;
     case kZVAnswerKindPrinter:
     case kZVAnswerKindPageSetup:
         NeedsChooser(x_context, m_kind);

@@ -20,7 +20,14 @@ constexpr uint32_t kWordData = 37;
 constexpr uint32_t kWordResource = 35;
 constexpr uint32_t kWordPath = 36;
 constexpr uint32_t kFactorFrom = 5;
-constexpr uint16_t kParseErrorLoadExtension = 858;
+constexpr uint16_t kParseErrorLoadExtensionSource = 556;
+constexpr uint16_t kParseErrorLoadExtensionResource = 557;
+constexpr uint16_t kParseErrorLoadExtensionPath = 558;
+constexpr uint16_t kParseErrorLoadExtensionResourcePath = 559;
+constexpr uint16_t kParseErrorLoadExtensionKind = 560;
+constexpr uint16_t kParseErrorLoadExtensionFrom = 561;
+constexpr uint32_t kExecErrorLoadExtensionFrom = 867;
+constexpr uint32_t kExecErrorLoadExtensionResourcePath = 868;
 constexpr uint16_t kParseErrorUnloadExtension = 859;
 constexpr uint32_t kExecErrorLoadExtensionSource = 860;
 constexpr uint32_t kExecErrorUnloadExtensionName = 861;
@@ -43,19 +50,21 @@ ZVParseStatus ZVLoadExtension::Parse(ZVScriptPoint &x_point)
     InitPosition(x_point);
     if (!SkipWord(x_point, kWordExtension) ||
         x_point.Skip(kZVTokenTableFactors, kZVTokenClassFrom, kFactorFrom) != kZVParseStatusNormal)
-        return ZVCommandFail(x_point, kParseErrorLoadExtension);
+        return ZVCommandFail(x_point, kParseErrorLoadExtensionFrom);
     if (SkipWord(x_point, kWordData))
         m_from_data = true;
     else if (!SkipWord(x_point, kWordFile))
-        return ZVCommandFail(x_point, kParseErrorLoadExtension);
+        return ZVCommandFail(x_point, kParseErrorLoadExtensionKind);
     if (ZVScriptPointParseExpression(x_point, false, true, m_source) != kZVParseStatusNormal)
-        return ZVCommandFail(x_point, kParseErrorLoadExtension);
-    // with resource path EXPR
-    if (x_point.Skip(kZVTokenTableFactors, kZVTokenClassPreposition, 7) == kZVParseStatusNormal)
+        return ZVCommandFail(x_point, kParseErrorLoadExtensionSource);
+    if (ZVCommandTakeWord(x_point, "with"))
     {
-        if (!SkipWord(x_point, kWordResource) || !SkipWord(x_point, kWordPath) ||
-            ZVScriptPointParseExpression(x_point, false, true, m_resources) != kZVParseStatusNormal)
-            return ZVCommandFail(x_point, kParseErrorLoadExtension);
+        if (!SkipWord(x_point, kWordResource))
+            return ZVCommandFail(x_point, kParseErrorLoadExtensionResource);
+        if (!SkipWord(x_point, kWordPath))
+            return ZVCommandFail(x_point, kParseErrorLoadExtensionPath);
+        if (ZVScriptPointParseExpression(x_point, false, true, m_resources) != kZVParseStatusNormal)
+            return ZVCommandFail(x_point, kParseErrorLoadExtensionResourcePath);
     }
     return kZVParseStatusNormal;
 }
@@ -63,12 +72,12 @@ ZVParseStatus ZVLoadExtension::Parse(ZVScriptPoint &x_point)
 void ZVLoadExtension::Exec(ZVExecContext &x_context)
 {
     ZVStringRef t_folder = nullptr;
-    if (m_resources != nullptr && !x_context.EvalExprAsString(m_resources, kExecErrorLoadExtensionSource, t_folder))
+    if (m_resources != nullptr && !x_context.EvalExprAsString(m_resources, kExecErrorLoadExtensionResourcePath, t_folder))
         return;
     if (m_from_data)
     {
         ZVDataRef t_data = nullptr;
-        if (x_context.EvalExprAsData(m_source, kExecErrorLoadExtensionSource, t_data))
+        if (x_context.EvalExprAsData(m_source, kExecErrorLoadExtensionFrom, t_data))
         {
             x_context.ClearResult();
             ZVExtensionLoadFromData(x_context, t_data, t_folder);
@@ -78,7 +87,7 @@ void ZVLoadExtension::Exec(ZVExecContext &x_context)
     else
     {
         ZVStringRef t_path = nullptr;
-        if (x_context.EvalExprAsString(m_source, kExecErrorLoadExtensionSource, t_path))
+        if (x_context.EvalExprAsString(m_source, kExecErrorLoadExtensionFrom, t_path))
         {
             ZVExtensionLoadFromFile(x_context, t_path, t_folder);
             ZVValueRelease(t_path);

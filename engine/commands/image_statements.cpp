@@ -332,30 +332,8 @@ void ZVExport::Exec(ZVExecContext &x_context)
         }
     }
     ZVImagePaletteSettings t_palette;
-    t_palette.kind = ZVImagePaletteKind(m_palette_kind);
-    if (m_palette_kind == 2 && m_palette != nullptr)
-    {
-        int32_t t_count;
-        if (!x_context.EvalExprAsInt(m_palette, kZVExecErrorExportPaletteSize, t_count))
-            return;
-        if (t_count < 1 || t_count > 256)
-        {
-            x_context.Throw(kZVExecErrorExportPaletteSize);
-            return;
-        }
-        t_palette.count = uint32_t(t_count);
-    }
-    else if (m_palette_kind == 3)
-    {
-        ZVAutoRelease<ZVStringRef> t_text;
-        if (!x_context.EvalExprAsString(m_palette, kZVExecErrorExportPalette, t_text.Out()))
-            return;
-        if (!ZVImageParsePalette(t_text.Get(), t_palette.colors, t_palette.count))
-        {
-            x_context.Throw(kZVExecErrorExportPalette);
-            return;
-        }
-    }
+    if (!ZVInterfaceEvalExportPalette(x_context, m_palette_kind, m_palette, t_palette))
+        return;
     ZVObject *t_image = nullptr;
     if (m_source != nullptr && !ResolveObject(x_context, m_source, kZVExecErrorExportNoImage, t_image))
         return;

@@ -1,6 +1,9 @@
 #include "engine/commands/interface_statements.h"
 
+#include <algorithm>
+
 #include "engine/commands/command_parsing.h"
+#include "engine/controls/button.h"
 #include "engine/exec/interface_properties.h"
 #include "engine/objects/object.h"
 #include "engine/objects/property_table.h"
@@ -84,10 +87,26 @@ void ZVEnable::Exec(ZVExecContext &x_context)
     if (t_chunk->IsTextChunk())
     {
         // A text chunk names a menu item of a button.
-        if (t_object->GetType() != kZVChunkTypeButton)
+        ZVButton *t_button = ZVButtonCast(t_object);
+        ZVChunkObjectText t_text;
+        if (t_button == nullptr)
+        {
             x_context.Throw(kZVExecErrorEnableTarget);
+            return;
+        }
+        if (!t_chunk->MarkObjectText(x_context, false, false, t_text))
+            return;
+        // The item is the line the chunk starts in.
+        ZVStringRef t_menu = t_button->GetMenuText();
+        uint32_t t_line = 1;
+        uint32_t t_until = t_menu != nullptr ? std::min(t_text.mark.start, ZVStringGetLength(t_menu)) : 0;
+        for (uint32_t i = 0; i < t_until; i++)
+            t_line += ZVStringGetCharAtIndex(t_menu, i) == '\n' ? 1 : 0;
+        bool t_on = (m_variant & 1) != 0;
+        if ((m_variant & 2) != 0)
+            (t_on ? ZVInterfaceExecHiliteMenuItem : ZVInterfaceExecUnhiliteMenuItem)(x_context, t_button, t_line);
         else
-            ZVFunctionNeedsSubsystem(x_context, "a menu item's state", "the button menus' item editing");
+            (t_on ? ZVInterfaceExecDisableMenuItem : ZVInterfaceExecEnableMenuItem)(x_context, t_button, t_line);
         return;
     }
     uint32_t t_property = (m_variant & 2) != 0 ? kZVPropertyHilite : kZVPropertyDisabled;

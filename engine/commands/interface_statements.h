@@ -7,6 +7,7 @@
 
 #include "engine/script/statement.h"
 
+class ZVButton;
 class ZVChunk;
 class ZVExpression;
 
@@ -33,6 +34,12 @@ enum : uint32_t
     kZVExecErrorRelayerLayer = 773,
     kZVExecErrorRelayerTargetNotControl = 774,
 };
+
+// The menu-item bodies: they edit line p_line (1-based) of the button's menu text.
+void ZVInterfaceExecDisableMenuItem(ZVExecContext &x_context, ZVButton *p_button, uint32_t p_line);
+void ZVInterfaceExecEnableMenuItem(ZVExecContext &x_context, ZVButton *p_button, uint32_t p_line);
+void ZVInterfaceExecHiliteMenuItem(ZVExecContext &x_context, ZVButton *p_button, uint32_t p_line);
+void ZVInterfaceExecUnhiliteMenuItem(ZVExecContext &x_context, ZVButton *p_button, uint32_t p_line);
 
 // disable, enable, hilite, unhilite: the factory's variant gives the property (bit 1: hilite, else
 // disabled) and the value it sets (bit 0).

@@ -1,6 +1,7 @@
 #include "engine/commands/play_statement.h"
 
 #include "engine/commands/command_parsing.h"
+#include "engine/exec/exec_images.h"
 #include "engine/exec/exec_messaging.h"
 #include "engine/objects/object.h"
 #include "engine/media/player_play.h"
@@ -15,6 +16,7 @@ ZVPlay::~ZVPlay()
 {
     delete m_clip;
     delete m_stack;
+    delete m_image;
     delete m_tempo;
     delete m_extra;
     delete m_location;
@@ -24,11 +26,23 @@ ZVPlay::~ZVPlay()
 ZVParseStatus ZVPlay::Parse(ZVScriptPoint &x_point)
 {
     InitPosition(x_point);
-    if (m_prepare && ZVCommandSkipWord(x_point, "image"))
+    if (m_prepare)
     {
-        m_kind = kImage;
-        ZVCommandSkipWord(x_point, "file");
-        return ZVCommandParseExpression(x_point, m_clip, kZVParseErrorPlayStack);
+        // "image" "file" path, or an image chunk (whose own first word is "image").
+        ZVScriptPoint t_after(x_point);
+        if (ZVCommandSkipWord(t_after, "image"))
+        {
+            if (ZVCommandSkipWord(t_after, "file"))
+            {
+                x_point.Assign(t_after);
+                m_kind = kImageFile;
+                return ZVCommandParseExpression(x_point, m_clip, kZVParseErrorPlayClip);
+            }
+            m_kind = kImage;
+            if (!ZVCommandParseChunk(x_point, false, m_image))
+                return ZVCommandFail(x_point, kZVParseErrorPlayStack);
+            return kZVParseStatusNormal;
+        }
     }
     if (ZVCommandSkipWord(x_point, "video"))
     {
@@ -104,8 +118,28 @@ void ZVPlay::Exec(ZVExecContext &x_context)
     x_context.ClearResult();
     if (m_kind == kImage)
     {
-        // Images are prepared by the image class, which this command does not reach yet.
-        x_context.Throw(kZVExecErrorPlayOperand);
+        ZVObject *t_image = nullptr;
+        uint32_t t_part = 0;
+        bool t_found;
+        {
+            ZVErrorSuppression t_quiet;
+            t_found = m_image->GetObject(x_context, t_image, t_part, true) && t_image != nullptr &&
+                      t_image->GetType() == kZVChunkTypeImage;
+        }
+        if (!t_found)
+        {
+            x_context.SetStatus(kZVExecStatusNormal);
+            x_context.Throw(kZVExecErrorPlayOperand);
+            return;
+        }
+        ZVMultimediaExecPrepareImage(x_context, t_image);
+        return;
+    }
+    if (m_kind == kImageFile)
+    {
+        ZVAutoRelease<ZVStringRef> t_path;
+        if (x_context.EvalExprAsString(m_clip, kZVExecErrorPlayOperand, t_path.Out()))
+            ZVMultimediaExecPrepareImageFile(x_context, t_path.Get());
         return;
     }
     if (m_stop_audio)

@@ -1,5 +1,5 @@
 // The play command (and prepare, its twin for video clips): audio clips, video clips and players, with
-// their transport words. The image forms of prepare are not built: they parse and fail at run time.
+// their transport words; prepare also decodes an image object or an image file ahead of use.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,7 @@ class ZVPlay : public ZVStatement
         kVideo,
         kPlayer,
         kImage,
+        kImageFile,
     };
 
     bool m_prepare;
@@ -54,6 +55,7 @@ class ZVPlay : public ZVStatement
     bool m_stop_audio = false;
     ZVExpression *m_clip = nullptr;
     ZVChunk *m_stack = nullptr;
+    ZVChunk *m_image = nullptr;
     ZVExpression *m_tempo = nullptr;
     ZVExpression *m_extra = nullptr;
     ZVExpression *m_location = nullptr;

@@ -1,8 +1,7 @@
 #include "engine/commands/set_operation_statement.h"
 
-#include <cstdio>
-
 #include "engine/commands/command_parsing.h"
+#include "engine/exec/exec_arrays.h"
 #include "engine/script/container.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
@@ -40,50 +39,6 @@ ZVVarRef *ParseVariable(ZVScriptPoint &x_point, bool p_create = false)
     delete t_variable;
     x_point.Assign(t_saved);
     return nullptr;
-}
-
-bool Combine(ZVExecContext &x_context, ZVSetOperationKind p_kind, ZVArrayRef p_source, ZVArrayRef p_operand,
-             ZVArrayRef &r_result)
-{
-    bool t_case_sensitive = x_context.GetCaseSensitive();
-    ZVAutoRelease<ZVArrayRef> t_result;
-    if (!ZVArrayMutableCopy(p_source, t_result.Out()))
-        return false;
-    uint32_t t_position = 0;
-    ZVNameRef t_key;
-    ZVValueRef t_value, t_other;
-    switch (p_kind)
-    {
-    case kZVSetOperationUnion:
-        // The source's elements win: only keys it lacks are added.
-        while (ZVArrayIterate(p_operand, t_position, t_key, t_value))
-            if (!ZVArrayFetchValue(p_source, t_case_sensitive, t_key, t_other) &&
-                !ZVArrayStoreValue(t_result.Get(), t_case_sensitive, t_key, t_value))
-                return false;
-        break;
-    case kZVSetOperationIntersect:
-        while (ZVArrayIterate(p_source, t_position, t_key, t_value))
-            if (!ZVArrayFetchValue(p_operand, t_case_sensitive, t_key, t_other) &&
-                !ZVArrayRemoveValue(t_result.Get(), t_case_sensitive, t_key))
-                return false;
-        break;
-    case kZVSetOperationDifference:
-    case kZVSetOperationSymmetricDifference:
-        while (ZVArrayIterate(p_operand, t_position, t_key, t_value))
-        {
-            bool t_shared = ZVArrayFetchValue(p_source, t_case_sensitive, t_key, t_other);
-            if (t_shared && !ZVArrayRemoveValue(t_result.Get(), t_case_sensitive, t_key))
-                return false;
-            if (!t_shared && p_kind == kZVSetOperationSymmetricDifference &&
-                !ZVArrayStoreValue(t_result.Get(), t_case_sensitive, t_key, t_value))
-                return false;
-        }
-        break;
-    default:
-        return false;
-    }
-    r_result = t_result.Take();
-    return true;
 }
 
 } // namespace
@@ -135,48 +90,40 @@ ZVParseStatus ZVSetOperation::Parse(ZVScriptPoint &x_point)
 
 void ZVSetOperation::Exec(ZVExecContext &x_context)
 {
-    if (m_kind == kZVSetOperationUnionRecursively || m_kind == kZVSetOperationIntersectRecursively)
+    ZVAutoRelease<ZVValueRef> t_operand;
+    if (!x_context.EvalExprAsValue(m_operand, kZVExecErrorSetOp, t_operand.Out()))
+        return;
+
+    ZVContainer t_source_container;
+    ZVAutoRelease<ZVValueRef> t_source;
+    if (m_destination != nullptr)
     {
-        // The recursive forms need the nested array bodies, which are not built yet.
-        fprintf(stderr, "ERROR: recursive union and intersect are not implemented\n");
-        x_context.Throw(kZVExecErrorSetOp);
-        return;
+        ZVExpression *t_expression = m_source_variable != nullptr ? m_source_variable : m_source;
+        if (!x_context.EvalExprAsValue(t_expression, kZVExecErrorSetOp, t_source.Out()))
+            return;
     }
-    ZVAutoRelease<ZVValueRef> t_operand_value;
-    ZVAutoRelease<ZVArrayRef> t_operand;
-    if (!x_context.EvalExprAsValue(m_operand, kZVExecErrorSetOp, t_operand_value.Out()))
-        return;
-    if (!x_context.ConvertToArray(t_operand_value.Get(), t_operand.Out()))
+    else if (!m_source_variable->EvalContainer(x_context, t_source_container) ||
+             !t_source_container.CopyValue(x_context, t_source.Out()))
     {
         x_context.Throw(kZVExecErrorSetOp);
         return;
     }
 
-    ZVContainer t_source_container;
-    ZVAutoRelease<ZVValueRef> t_source_value;
-    if (m_destination != nullptr)
+    using Body = void (*)(ZVExecContext &, ZVValueRef, ZVValueRef, ZVValueRef &);
+    Body t_body = nullptr;
+    switch (m_kind)
     {
-        ZVExpression *t_source = m_source_variable != nullptr ? m_source_variable : m_source;
-        if (!x_context.EvalExprAsValue(t_source, kZVExecErrorSetOp, t_source_value.Out()))
-            return;
+    case kZVSetOperationUnion: t_body = ZVArraysExecUnion; break;
+    case kZVSetOperationUnionRecursively: t_body = ZVArraysExecUnionRecursively; break;
+    case kZVSetOperationIntersect: t_body = ZVArraysExecIntersect; break;
+    case kZVSetOperationIntersectRecursively: t_body = ZVArraysExecIntersectRecursively; break;
+    case kZVSetOperationDifference: t_body = ZVArraysExecDifference; break;
+    case kZVSetOperationSymmetricDifference: t_body = ZVArraysExecSymmetricDifference; break;
     }
-    else if (!m_source_variable->EvalContainer(x_context, t_source_container) ||
-             !t_source_container.CopyValue(x_context, t_source_value.Out()))
-    {
-        x_context.Throw(kZVExecErrorSetOp);
+    ZVAutoRelease<ZVValueRef> t_result;
+    t_body(x_context, t_source.Get(), t_operand.Get(), t_result.Out());
+    if (x_context.HasError() || t_result.Get() == nullptr)
         return;
-    }
-    ZVAutoRelease<ZVArrayRef> t_source, t_result;
-    if (!x_context.ConvertToArray(t_source_value.Get(), t_source.Out()))
-    {
-        x_context.Throw(kZVExecErrorSetOp);
-        return;
-    }
-    if (!Combine(x_context, m_kind, t_source.Get(), t_operand.Get(), t_result.Out()))
-    {
-        x_context.Throw(kZVExecErrorOutOfMemory);
-        return;
-    }
     bool t_stored;
     if (m_destination != nullptr)
         t_stored = ZVContainerSetFromExpression(m_destination, x_context, t_result.Get(), kZVVariableModeReplace);

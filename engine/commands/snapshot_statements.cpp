@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/commands/command_parsing.h"
+#include "engine/exec/exec_images.h"
 #include "engine/media/image.h"
 #include "engine/media/image_bitmap.h"
 #include "engine/media/image_codecs.h"
@@ -33,6 +34,7 @@ constexpr uint16_t kParseErrorSnapshotSource = 104;
 constexpr uint16_t kParseErrorSnapshotTo = 107;
 constexpr uint16_t kParseErrorSnapshotFormat = 102;
 constexpr uint16_t kParseErrorSnapshotContainer = 105;
+constexpr uint16_t kParseErrorSnapshotPalette = 482;
 
 constexpr uint32_t kExecErrorExportFileNotOpened = 189;
 constexpr uint32_t kExecErrorExportEncoding = 190;
@@ -207,6 +209,7 @@ ZVSnapshotExport::~ZVSnapshotExport()
 {
     delete m_path;
     delete m_destination;
+    delete m_palette;
 }
 
 ZVParseStatus ZVSnapshotExport::Parse(ZVScriptPoint &x_point)
@@ -233,6 +236,27 @@ ZVParseStatus ZVSnapshotExport::Parse(ZVScriptPoint &x_point)
         m_format = kFormatJPEG;
     else
         return ZVCommandFail(x_point, kParseErrorSnapshotFormat);
+    if (!ZVCommandTakeWord(x_point, "with"))
+        return kZVParseStatusNormal;
+    if (ZVCommandTakeWord(x_point, "standard"))
+        m_palette_kind = 1;
+    else if (ZVCommandTakeWord(x_point, "optimized"))
+    {
+        m_palette_kind = 2;
+        ZVScriptPoint t_probe(x_point);
+        if (!ZVCommandTakeWord(t_probe, "palette") && !ParseExpression(x_point, m_palette))
+            return ZVCommandFail(x_point, kParseErrorSnapshotPalette);
+    }
+    else if (ZVCommandTakeWord(x_point, "palette"))
+    {
+        m_palette_kind = 3;
+        if (!ParseExpression(x_point, m_palette))
+            return ZVCommandFail(x_point, kParseErrorSnapshotPalette);
+    }
+    else
+        return ZVCommandFail(x_point, kParseErrorSnapshotPalette);
+    if (!ZVCommandTakeWord(x_point, "palette"))
+        return ZVCommandFail(x_point, kParseErrorSnapshotPalette);
     return kZVParseStatusNormal;
 }
 
@@ -242,11 +266,17 @@ void ZVSnapshotExport::Exec(ZVExecContext &x_context)
     ZVAutoRelease<ZVStringRef> t_path;
     if (m_path != nullptr && !x_context.EvalExprAsString(m_path, kExecErrorExportFileNotOpened, t_path.Out()))
         return;
+    ZVImagePaletteSettings t_palette;
+    if (m_palette_kind != 0 && !ZVInterfaceEvalExportPalette(x_context, m_palette_kind, m_palette, t_palette))
+        return;
     ZVImageBitmap *t_bitmap = m_source.Render(x_context, kExecErrorExportObjectSnapshot, kExecErrorNothingToSnapshot);
     if (t_bitmap == nullptr)
         return;
     std::vector<uint8_t> t_bytes;
-    bool t_encoded = Encode(t_bitmap, m_format, t_bytes);
+    // A palette maps the picture to its colours first (dithered, as images are by default).
+    bool t_encoded = m_palette_kind != 0
+                         ? ZVImageExport(t_bitmap, m_format, &t_palette, true, nullptr, 100, t_bytes, nullptr)
+                         : Encode(t_bitmap, m_format, t_bytes);
     ZVImageBitmapDestroy(t_bitmap);
     ZVAutoRelease<ZVDataRef> t_data;
     if (!t_encoded || t_bytes.size() > UINT32_MAX ||

@@ -2,6 +2,7 @@
 //
 //   export snapshot [from rect [of window id] | from object] [at size] [with | without effects]
 //          to (file path | container) as (png | gif | jpeg)
+//          [with (standard | optimized [count] | palette colours) palette]
 //   import snapshot [from rect [of window id] | from object] [at size] [with | without effects]
 //
 // Without a screen the picture of a rectangle is the default stack's current card drawn over it (the
@@ -46,6 +47,9 @@ class ZVSnapshotExport : public ZVStatement
     ZVExpression *m_path = nullptr;
     ZVChunk *m_destination = nullptr;
     uint32_t m_format = 0;
+    // 0 none, 1 standard, 2 optimized (m_palette: the optional colour count), 3 given (m_palette: colours).
+    uint32_t m_palette_kind = 0;
+    ZVExpression *m_palette = nullptr;
 };
 
 class ZVSnapshotImport : public ZVStatement

@@ -122,7 +122,8 @@ class ZVClose : public ZVStatement
     ZVStatement *m_other = nullptr;
 };
 
-// The reset bodies of the paint tools and the printer, whose subsystems are not built yet.
+// Puts the paint tools' settings back to their start values. The printer's reset body: its subsystem is not
+// built yet.
 void ZVInterfaceExecResetPaint(ZVExecContext &x_context);
 void ZVPrintingExecResetPrinting(ZVExecContext &x_context);
 

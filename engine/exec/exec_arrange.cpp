@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/controls/group.h"
 #include "engine/exec/exec_creation.h"
 #include "engine/controls/control.h"
 #include "engine/media/audio_clip.h"
@@ -256,10 +257,51 @@ void ZVInterfaceExecGroupSelection(ZVExecContext &x_context)
         x_context.SetItToEmpty();
 }
 
-void ZVInterfaceExecUngroupGroup(ZVExecContext &x_context, ZVObject *)
+// The group's controls go back to its stack's current card, on top in their layer order (and into the
+// stack's control list where the group lay), and become the selection; the group itself is deleted without messages (it never
+// held anything but them). A group that is not on the current card (nested, or on another card) is not
+// ungrouped: the statement ends in error.
+void ZVInterfaceExecUngroupGroup(ZVExecContext &x_context, ZVObject *p_group)
 {
-    // Only the group class can hand its children back to the card.
-    x_context.SetStatus(kZVExecStatusError);
+    ZVGroup *t_group = ZVGroupCast(p_group);
+    ZVStack *t_stack = t_group != nullptr ? ZVStackFromObject(t_group->GetStack().Get()) : nullptr;
+    ZVCard *t_card = t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
+    if (t_card == nullptr || !t_card->HasObjectRef(t_group))
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    g_selected_list.Clear(false);
+    t_card->RemoveObjectRef(t_group, true);
+    // A shared background leaves the other cards as well: it is about to be gone.
+    if (ZVCard *t_cards = t_stack->GetCardList())
+    {
+        ZVCard *t_other = t_cards;
+        do
+        {
+            if (t_other->HasObjectRef(t_group))
+                t_other->RemoveObjectRef(t_group, true);
+            t_other = static_cast<ZVCard *>(t_other->Next());
+        } while (t_other != t_cards);
+    }
+
+    std::vector<ZVControl *> t_children;
+    while (ZVControl *t_child = t_group->GetControlsHead())
+    {
+        t_group->RemoveChild(t_child, true);
+        t_children.push_back(t_child);
+    }
+    for (ZVControl *t_child : t_children)
+    {
+        // Unlinked from the group's ring it is a list of its own, spliced in before the group.
+        t_group->InsertBefore(t_child);
+        t_card->AddObjectRef(t_child);
+        g_selected_list.Add(t_child, false);
+    }
+    t_stack->RemoveControl(t_group);
+    t_group->RemoveReferences();
+    t_group->ScheduleDelete(false);
+    t_stack->DirtyAll();
 }
 
 void ZVInterfaceExecUngroupSelection(ZVExecContext &x_context)

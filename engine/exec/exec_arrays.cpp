@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/objects/legacy_helpers.h"
+#include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/objects/typed_value.h"
 #include "foundation/array.h"
@@ -552,4 +553,317 @@ void ZVArraysEvalIsNotAmongTheKeysOf(ZVExecContext &x_context, ZVNameRef p_key, 
 {
     ZVArraysEvalIsAmongTheKeysOf(x_context, p_key, p_array, r_result);
     r_result = !r_result;
+}
+
+// ---- Columns.
+
+namespace
+{
+
+// The pieces of a text between delimiters, each a reference the list owns.
+struct PieceList
+{
+    std::vector<ZVStringRef> items;
+    PieceList() = default;
+    PieceList(PieceList &&p_other) noexcept : items(std::move(p_other.items)) {}
+    PieceList(const PieceList &) = delete;
+    ~PieceList()
+    {
+        for (ZVStringRef t_item : items)
+            ZVValueRelease(t_item);
+    }
+};
+
+// Splits under the given options; a delimiter at the end opens no piece.
+bool Pieces(ZVStringRef p_text, ZVStringRef p_delimiter, ZVStringOptions p_options, PieceList &r_pieces)
+{
+    uint32_t t_length = ZVStringGetLength(p_text);
+    uint32_t t_delimiter_length = ZVStringGetLength(p_delimiter);
+    uint32_t t_start = 0;
+    while (t_start < t_length)
+    {
+        uint32_t t_end;
+        if (t_delimiter_length == 0 || !ZVStringFirstIndexOf(p_text, p_delimiter, t_start, p_options, t_end))
+            t_end = t_length;
+        ZVStringRef t_piece;
+        if (!ZVStringCopySubstring(p_text, ZVRange{t_start, t_end - t_start}, t_piece))
+            return false;
+        r_pieces.items.push_back(t_piece);
+        t_start = t_end + t_delimiter_length;
+    }
+    return true;
+}
+
+} // namespace
+
+void ZVArraysExecCombineByColumn(ZVExecContext &x_context, ZVArrayRef p_array, ZVStringRef &r_text)
+{
+    struct Column
+    {
+        int64_t index;
+        ZVValueRef value;
+    };
+    std::vector<Column> t_columns;
+    std::vector<int64_t> t_indices;
+    uint32_t t_position = 0;
+    ZVNameRef t_key;
+    ZVValueRef t_value;
+    while (ZVArrayIterate(p_array, t_position, t_key, t_value))
+    {
+        if (!IndexKey(t_key, t_indices) || t_indices.size() != 1 || t_indices[0] < 1)
+        {
+            Fail(x_context);
+            return;
+        }
+        t_columns.push_back(Column{t_indices[0], t_value});
+    }
+    std::sort(t_columns.begin(), t_columns.end(),
+              [](const Column &a, const Column &b) { return a.index < b.index; });
+    for (size_t i = 1; i < t_columns.size(); ++i)
+        if (t_columns[i].index != t_columns[i - 1].index + 1)
+        {
+            r_text = ZVValueRetain(kZVEmptyString);
+            return;
+        }
+
+    ZVStringOptions t_options = x_context.GetStringComparisonOptions();
+    std::vector<PieceList> t_cells(t_columns.size());
+    size_t t_rows = 0;
+    for (size_t i = 0; i < t_columns.size(); ++i)
+    {
+        ZVAutoRelease<ZVStringRef> t_element;
+        if (!x_context.ConvertToString(t_columns[i].value, t_element.Out()))
+            return;
+        if (!Pieces(t_element.Get(), x_context.GetRowDelimiter(), t_options, t_cells[i]))
+        {
+            Fail(x_context);
+            return;
+        }
+        t_rows = std::max(t_rows, t_cells[i].items.size());
+    }
+
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!ZVStringCreateMutable(0, t_text.Out()))
+    {
+        Fail(x_context);
+        return;
+    }
+    for (size_t r = 0; r < t_rows; ++r)
+    {
+        if (r > 0 && !ZVStringAppend(t_text.Get(), x_context.GetRowDelimiter()))
+        {
+            Fail(x_context);
+            return;
+        }
+        for (size_t i = 0; i < t_cells.size(); ++i)
+            if ((i > 0 && !ZVStringAppend(t_text.Get(), x_context.GetColumnDelimiter())) ||
+                (r < t_cells[i].items.size() && !ZVStringAppend(t_text.Get(), t_cells[i].items[r])))
+            {
+                Fail(x_context);
+                return;
+            }
+    }
+    r_text = t_text.Take();
+}
+
+void ZVArraysExecSplitByColumn(ZVExecContext &x_context, ZVStringRef p_text, ZVArrayRef &r_array)
+{
+    ZVStringOptions t_options = x_context.GetStringComparisonOptions();
+    PieceList t_rows;
+    std::vector<PieceList> t_cells;
+    size_t t_width = 0;
+    if (!Pieces(p_text, x_context.GetRowDelimiter(), t_options, t_rows))
+    {
+        Fail(x_context);
+        return;
+    }
+    t_cells.resize(t_rows.items.size());
+    for (size_t r = 0; r < t_rows.items.size(); ++r)
+    {
+        if (!Pieces(t_rows.items[r], x_context.GetColumnDelimiter(), t_options, t_cells[r]))
+        {
+            Fail(x_context);
+            return;
+        }
+        t_width = std::max(t_width, t_cells[r].items.size());
+    }
+    if (t_width > size_t(INT32_MAX))
+    {
+        Fail(x_context);
+        return;
+    }
+
+    ZVAutoRelease<ZVArrayRef> t_array;
+    if (!ZVArrayCreateMutable(t_array.Out()))
+    {
+        Fail(x_context);
+        return;
+    }
+    for (size_t c = 0; c < t_width; ++c)
+    {
+        ZVAutoRelease<ZVStringRef> t_column;
+        if (!ZVStringCreateMutable(0, t_column.Out()))
+        {
+            Fail(x_context);
+            return;
+        }
+        for (size_t r = 0; r < t_cells.size(); ++r)
+            if ((r > 0 && !ZVStringAppend(t_column.Get(), x_context.GetRowDelimiter())) ||
+                (c < t_cells[r].items.size() && !ZVStringAppend(t_column.Get(), t_cells[r].items[c])))
+            {
+                Fail(x_context);
+                return;
+            }
+        if (!ZVArrayStoreValueAtIndex(t_array.Get(), int32_t(c + 1), t_column.Get()))
+        {
+            Fail(x_context);
+            return;
+        }
+    }
+    r_array = t_array.Take();
+}
+
+// ---- Set operations.
+
+namespace
+{
+
+enum class SetOperation
+{
+    kUnion,
+    kIntersect,
+    kDifference,
+    kSymmetricDifference
+};
+
+bool IsFilledArray(ZVValueRef p_value)
+{
+    return p_value != nullptr && ZVValueGetTypeCode(p_value) == kZVValueTypeCodeArray &&
+           !ZVArrayIsEmpty(ZVArrayRef(p_value));
+}
+
+// The new value of the left operand; false only when memory runs out. Nested elements recurse with the same
+// operation, so the depth is that of the operands themselves.
+bool CombineSets(ZVExecContext &x_context, SetOperation p_operation, bool p_recursive, ZVValueRef p_left,
+                 ZVValueRef p_right, ZVValueRef &r_result)
+{
+    bool t_left_array = IsFilledArray(p_left);
+    bool t_right_array = IsFilledArray(p_right);
+    switch (p_operation)
+    {
+    case SetOperation::kUnion:
+    case SetOperation::kSymmetricDifference:
+        if (!t_right_array || !t_left_array)
+        {
+            r_result = ZVValueRetain(t_right_array ? p_right : p_left);
+            return true;
+        }
+        break;
+    case SetOperation::kIntersect:
+        if (!t_left_array || !t_right_array)
+        {
+            r_result = ZVValueRetain(t_left_array ? ZVValueRef(kZVEmptyArray) : p_left);
+            return true;
+        }
+        break;
+    case SetOperation::kDifference:
+        if (!t_left_array || !t_right_array)
+        {
+            r_result = ZVValueRetain(p_left);
+            return true;
+        }
+        break;
+    }
+
+    ZVArrayRef t_left = ZVArrayRef(p_left), t_right = ZVArrayRef(p_right);
+    bool t_case_sensitive = x_context.GetCaseSensitive();
+    ZVAutoRelease<ZVArrayRef> t_result;
+    if (!ZVArrayMutableCopy(t_left, t_result.Out()))
+        return false;
+    uint32_t t_position = 0;
+    ZVNameRef t_key;
+    ZVValueRef t_value, t_other;
+    if (p_operation == SetOperation::kIntersect)
+    {
+        while (ZVArrayIterate(t_left, t_position, t_key, t_value))
+        {
+            if (!ZVArrayFetchValue(t_right, t_case_sensitive, t_key, t_other))
+            {
+                if (!ZVArrayRemoveValue(t_result.Get(), t_case_sensitive, t_key))
+                    return false;
+                continue;
+            }
+            ZVAutoRelease<ZVValueRef> t_inner;
+            if (p_recursive && (!CombineSets(x_context, p_operation, true, t_value, t_other, t_inner.Out()) ||
+                                !ZVArrayStoreValue(t_result.Get(), t_case_sensitive, t_key, t_inner.Get())))
+                return false;
+        }
+    }
+    else
+    {
+        while (ZVArrayIterate(t_right, t_position, t_key, t_value))
+        {
+            bool t_shared = ZVArrayFetchValue(t_left, t_case_sensitive, t_key, t_other);
+            bool t_ok = true;
+            if (p_operation == SetOperation::kUnion)
+            {
+                ZVAutoRelease<ZVValueRef> t_inner;
+                if (!t_shared)
+                    t_ok = ZVArrayStoreValue(t_result.Get(), t_case_sensitive, t_key, t_value);
+                else if (p_recursive)
+                    t_ok = CombineSets(x_context, p_operation, true, t_other, t_value, t_inner.Out()) &&
+                           ZVArrayStoreValue(t_result.Get(), t_case_sensitive, t_key, t_inner.Get());
+            }
+            else if (t_shared)
+                t_ok = ZVArrayRemoveValue(t_result.Get(), t_case_sensitive, t_key);
+            else if (p_operation == SetOperation::kSymmetricDifference)
+                t_ok = ZVArrayStoreValue(t_result.Get(), t_case_sensitive, t_key, t_value);
+            if (!t_ok)
+                return false;
+        }
+    }
+    r_result = t_result.Take();
+    return true;
+}
+
+void SetOperationBody(ZVExecContext &x_context, SetOperation p_operation, bool p_recursive, ZVValueRef p_left,
+                      ZVValueRef p_right, ZVValueRef &r_result)
+{
+    if (!CombineSets(x_context, p_operation, p_recursive, p_left, p_right, r_result))
+        x_context.Throw(kZVExecErrorOutOfMemory);
+}
+
+} // namespace
+
+void ZVArraysExecUnion(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, ZVValueRef &r_result)
+{
+    SetOperationBody(x_context, SetOperation::kUnion, false, p_left, p_right, r_result);
+}
+
+void ZVArraysExecUnionRecursively(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right,
+                                  ZVValueRef &r_result)
+{
+    SetOperationBody(x_context, SetOperation::kUnion, true, p_left, p_right, r_result);
+}
+
+void ZVArraysExecIntersect(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, ZVValueRef &r_result)
+{
+    SetOperationBody(x_context, SetOperation::kIntersect, false, p_left, p_right, r_result);
+}
+
+void ZVArraysExecIntersectRecursively(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right,
+                                      ZVValueRef &r_result)
+{
+    SetOperationBody(x_context, SetOperation::kIntersect, true, p_left, p_right, r_result);
+}
+
+void ZVArraysExecDifference(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, ZVValueRef &r_result)
+{
+    SetOperationBody(x_context, SetOperation::kDifference, false, p_left, p_right, r_result);
+}
+
+void ZVArraysExecSymmetricDifference(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right,
+                                     ZVValueRef &r_result)
+{
+    SetOperationBody(x_context, SetOperation::kSymmetricDifference, false, p_left, p_right, r_result);
 }

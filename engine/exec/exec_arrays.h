@@ -19,6 +19,30 @@ void ZVArraysExecSplit(ZVExecContext &x_context, ZVStringRef p_text, ZVStringRef
 // Every piece becomes a key whose element is "true".
 void ZVArraysExecSplitAsSet(ZVExecContext &x_context, ZVStringRef p_text, ZVStringRef p_delimiter,
                             ZVArrayRef &r_array);
+// Each element (keys 1 to N, positive integers) is a column of cells at the row delimiter; output row r joins
+// the r-th cell of every column with the column delimiter. Keys with a gap give empty text; a key that is not
+// a positive integer is an error.
+void ZVArraysExecCombineByColumn(ZVExecContext &x_context, ZVArrayRef p_array, ZVStringRef &r_text);
+// The reverse: element n holds the n-th cell of every row, joined by the row delimiter (short rows give
+// empty cells).
+void ZVArraysExecSplitByColumn(ZVExecContext &x_context, ZVStringRef p_text, ZVArrayRef &r_array);
+
+// ---- The set operations. Each answers the new value of the left operand; an operand that is not an array
+// (an empty array is not one) leaves the left unchanged or is replaced as each says.
+
+// Keys of the right that the left lacks are added; recursively, shared keys hold the union of both elements.
+void ZVArraysExecUnion(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, ZVValueRef &r_result);
+void ZVArraysExecUnionRecursively(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right,
+                                  ZVValueRef &r_result);
+// Keys of the left that the right lacks are removed; recursively, kept keys hold the intersection of both.
+void ZVArraysExecIntersect(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, ZVValueRef &r_result);
+void ZVArraysExecIntersectRecursively(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right,
+                                      ZVValueRef &r_result);
+// Keys of the left that the right holds are removed.
+void ZVArraysExecDifference(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right, ZVValueRef &r_result);
+// Keys in just one of the two are kept.
+void ZVArraysExecSymmetricDifference(ZVExecContext &x_context, ZVValueRef p_left, ZVValueRef p_right,
+                                     ZVValueRef &r_result);
 
 // ---- The array functions and tests.
 

@@ -1,8 +1,11 @@
 #include "engine/exec/exec_images.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/media/image.h"
+#include "engine/media/image_palette.h"
+#include "engine/media/image_rep.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/system_front_end.h"
 #include "engine/script/exec_context.h"
@@ -176,4 +179,87 @@ void ZVInterfaceExecCrop(ZVExecContext &x_context, ZVObject *p_image, const ZVRe
     ZVImage *t_image = ZVImageCast(p_image);
     if (t_image == nullptr || !t_image->Crop(p_rect))
         x_context.Throw(kZVExecErrorCropNotImage);
+}
+
+// ---- prepare image, prepare image file.
+
+namespace
+{
+
+// Decodes the first frame: the representation keeps its frames (within the image cache's budget) once made.
+void DecodeFirstFrame(ZVImageRep *p_rep)
+{
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (p_rep->LockBitmapFrame(0, 1.0f, t_bitmap))
+        p_rep->UnlockBitmapFrame(0, t_bitmap);
+}
+
+// The representations of prepared files, held until shut-down: without a holder a representation goes as
+// soon as the command that made it ends. Never destroyed with the statics, which may outlive the values a
+// representation refers to.
+std::vector<ZVImageRep *> &Prepared()
+{
+    static std::vector<ZVImageRep *> *s_prepared = new std::vector<ZVImageRep *>();
+    return *s_prepared;
+}
+
+} // namespace
+
+void ZVMultimediaExecPrepareImage(ZVExecContext &, ZVObject *p_image)
+{
+    ZVImage *t_image = ZVImageCast(p_image);
+    if (t_image != nullptr && t_image->GetRep() != nullptr)
+        DecodeFirstFrame(t_image->GetRep());
+}
+
+void ZVMultimediaExecPrepareImageFile(ZVExecContext &, ZVStringRef p_path)
+{
+    ZVImageRep *t_rep = nullptr;
+    if (!ZVImageRepGetForFile(p_path, ZVEngineGetDefaultStack(), t_rep) || t_rep == nullptr)
+        return;
+    DecodeFirstFrame(t_rep);
+    std::vector<ZVImageRep *> &t_reps = Prepared();
+    if (std::find(t_reps.begin(), t_reps.end(), t_rep) != t_reps.end())
+    {
+        t_rep->Release();
+        return;
+    }
+    t_reps.push_back(t_rep);
+}
+
+void ZVMultimediaReleasePreparedImages()
+{
+    for (ZVImageRep *t_rep : Prepared())
+        t_rep->Release();
+    Prepared().clear();
+}
+
+bool ZVInterfaceEvalExportPalette(ZVExecContext &x_context, uint32_t p_kind, ZVExpression *p_expression,
+                                  ZVImagePaletteSettings &r_palette)
+{
+    r_palette.kind = ZVImagePaletteKind(p_kind);
+    if (p_kind == kZVImagePaletteOptimized && p_expression != nullptr)
+    {
+        int32_t t_count;
+        if (!x_context.EvalExprAsInt(p_expression, kZVExecErrorExportPaletteSize, t_count))
+            return false;
+        if (t_count < 1 || t_count > 256)
+        {
+            x_context.Throw(kZVExecErrorExportPaletteSize);
+            return false;
+        }
+        r_palette.count = uint32_t(t_count);
+    }
+    else if (p_kind == kZVImagePaletteCustom)
+    {
+        ZVAutoRelease<ZVStringRef> t_text;
+        if (!x_context.EvalExprAsString(p_expression, kZVExecErrorExportPalette, t_text.Out()))
+            return false;
+        if (!ZVImageParsePalette(t_text.Get(), r_palette.colors, r_palette.count))
+        {
+            x_context.Throw(kZVExecErrorExportPalette);
+            return false;
+        }
+    }
+    return true;
 }

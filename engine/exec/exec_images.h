@@ -45,3 +45,15 @@ void ZVInterfaceExecExportImage(ZVExecContext &x_context, ZVObject *p_image, uin
 void ZVInterfaceExecFlipImage(ZVExecContext &x_context, ZVObject *p_image, bool p_horizontal);
 void ZVInterfaceExecRotateImage(ZVExecContext &x_context, ZVObject *p_image, int32_t p_angle);
 void ZVInterfaceExecCrop(ZVExecContext &x_context, ZVObject *p_image, const ZVRectangle &p_rect);
+
+// The prepare bodies of images: the image's first frame is decoded now; a file's representation is
+// decoded and kept, so that an image that names the file later finds it ready.
+void ZVMultimediaExecPrepareImage(ZVExecContext &x_context, ZVObject *p_image);
+void ZVMultimediaExecPrepareImageFile(ZVExecContext &x_context, ZVStringRef p_path);
+// Lets the prepared files go (at shut-down).
+void ZVMultimediaReleasePreparedImages();
+
+// The palette clause of export: kind 1 standard, 2 optimized (with an optional colour count, 1 to 256; else
+// 706), 3 the colours of a text (705 when it gives none or a bad one). False with the error thrown.
+bool ZVInterfaceEvalExportPalette(ZVExecContext &x_context, uint32_t p_kind, class ZVExpression *p_expression,
+                                  ZVImagePaletteSettings &r_palette);

@@ -5,14 +5,18 @@
 
 #include <string>
 
+#include "engine/commands/interface_statements.h"
 #include "engine/commands/stack_statements.h"
 #include "engine/controls/button.h"
 #include "engine/controls/control.h"
+#include "engine/controls/group.h"
 #include "engine/exec/exec_messaging.h"
+#include "engine/exec/interface_properties.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/input_services.h"
+#include "engine/objects/interface_settings.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/object_handle.h"
@@ -844,7 +848,7 @@ void ZVGraphicsEvalIsNotWithin(ZVExecContext &x_context, ZVPoint p_point, ZVRect
     r_result = !r_result;
 }
 
-// ---- The selected image: its owner is not in this build.
+// ---- The moving controls and the selected image.
 
 void ZVInterfaceEvalMovingControls(ZVExecContext &x_context, ZVStringRef &r_list)
 {
@@ -855,13 +859,25 @@ void ZVInterfaceEvalMovingControls(ZVExecContext &x_context, ZVStringRef &r_list
         Fail(x_context, r_list);
 }
 
-void ZVInterfaceEvalSelectedImage(ZVExecContext &x_context, ZVStringRef &)
+// The image being edited with the paint tools, by its number among the images of its stack's current card;
+// empty while none is (or it is not on that card).
+void ZVInterfaceEvalSelectedImage(ZVExecContext &x_context, ZVStringRef &r_text)
 {
-    ZVFunctionNeedsSubsystem(x_context, "the selectedImage", "the images");
+    r_text = nullptr;
+    ZVObject *t_image = g_engine.active_image.Get();
+    ZVStack *t_stack = t_image != nullptr ? ZVStackFromObject(t_image->GetStack().Get()) : nullptr;
+    ZVCard *t_card = t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
+    uint32_t t_number = 0;
+    if (t_card == nullptr || !t_card->CountObjects(kZVChunkTypeImage, kZVCardLayerAny, t_image, t_number, false) ||
+        t_number == 0)
+        SetEmpty(r_text);
+    else if (!ZVStringFormat(r_text, "image %u", t_number))
+        Fail(x_context, r_text);
 }
 
-// ---- Editing groups and the paint tools: their owners are not in this build, so each fails with its
-// command's code or does nothing where there is nothing to stop. Stop moving ends a move of the screen.
+// ---- Editing groups: their owner is not in this build, so each fails with its command's code or does
+// nothing where there is nothing to stop. Stop moving ends a move of the screen. Removing a group from a
+// card.
 
 void ZVInterfaceExecStartEditingGroup(ZVExecContext &x_context, ZVObject *)
 {
@@ -881,14 +897,77 @@ void ZVInterfaceExecStopMoving(ZVExecContext &, ZVObject *p_object)
         g_engine.screen->StopMove(p_object, false);
 }
 
-void ZVInterfaceExecRemoveGroup(ZVExecContext &x_context, ZVObject *, ZVObject *)
+constexpr uint32_t kZVExecErrorRemoveNestedGroup = 721;
+
+// The card lets go of the group, which stays a shared background of the stack's other cards; a group inside
+// another group lies on no card to be removed from.
+void ZVInterfaceExecRemoveGroup(ZVExecContext &x_context, ZVObject *p_group, ZVObject *p_card)
 {
-    x_context.Throw(kZVExecErrorRemoveNotGroup);
+    ZVGroup *t_group = ZVGroupCast(p_group);
+    ZVCard *t_card = ZVCardCast(p_card);
+    if (t_group == nullptr || t_card == nullptr)
+    {
+        x_context.Throw(kZVExecErrorRemoveNotGroup);
+        return;
+    }
+    if (t_group->IsNested())
+    {
+        x_context.Throw(kZVExecErrorRemoveNestedGroup);
+        return;
+    }
+    if (!t_card->RemoveObjectRef(t_group, false))
+        return;
+    if (t_group->GetOwner() == t_card)
+        t_group->SetOwner(t_card->GetStackObject());
 }
 
-constexpr uint32_t kZVExecErrorResetPaint = 445;
-
-void ZVInterfaceExecResetPaint(ZVExecContext &x_context)
+// The values the engine starts with, except where a reset gives its own (grid size, round radius, line
+// size). Brush, spray and eraser are the built-in shapes 8, 34 and 2, held as their image ids.
+void ZVInterfaceExecResetPaint(ZVExecContext &)
 {
-    x_context.Throw(kZVExecErrorResetPaint);
+    g_engine.brush = 108;
+    g_engine.spray = 134;
+    g_engine.eraser = 102;
+    g_interface_settings.line_size = 1;
+    g_engine.multi_space = 1;
+    g_engine.grid_size = 8;
+    g_engine.poly_sides = 4;
+    g_engine.slices = 16;
+    g_engine.round_radius = 8;
+    g_engine.grid = false;
+    g_engine.filled = false;
+    g_engine.centered = false;
+    g_engine.multiple = false;
+    // Through the colour setter, so that a colour name a script gave goes as well.
+    ZVInterfaceNamedColor t_pen{nullptr, ZVColor{0, 0, 0}};
+    ZVInterfaceNamedColor t_brush{nullptr, ZVColor{65535, 65535, 65535}};
+    ZVInterfaceSetColor(kZVInterfaceColorPen, &t_pen);
+    ZVInterfaceSetColor(kZVInterfaceColorBrush, &t_brush);
+    g_engine.pen_pattern = 136;
+    g_engine.brush_pattern = 136;
+    g_interface_settings.pen_pattern_id = 0;
+    g_interface_settings.brush_pattern_id = 0;
+}
+
+// ---- Menu items of a button: line p_line (1-based) of its menu text; a line the text lacks is left alone,
+// as a property set of that item would.
+
+void ZVInterfaceExecDisableMenuItem(ZVExecContext &, ZVButton *p_button, uint32_t p_line)
+{
+    p_button->EditMenuItem(p_line, ZVButton::kMenuItemDisable);
+}
+
+void ZVInterfaceExecEnableMenuItem(ZVExecContext &, ZVButton *p_button, uint32_t p_line)
+{
+    p_button->EditMenuItem(p_line, ZVButton::kMenuItemEnable);
+}
+
+void ZVInterfaceExecHiliteMenuItem(ZVExecContext &, ZVButton *p_button, uint32_t p_line)
+{
+    p_button->EditMenuItem(p_line, ZVButton::kMenuItemHilite);
+}
+
+void ZVInterfaceExecUnhiliteMenuItem(ZVExecContext &, ZVButton *p_button, uint32_t p_line)
+{
+    p_button->EditMenuItem(p_line, ZVButton::kMenuItemUnhilite);
 }

@@ -20,6 +20,7 @@
 #include "engine/objects/redraw.h"
 #include "engine/objects/object.h"
 #include "engine/script/debugger.h"
+#include "engine/media/audio_clip.h"
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
@@ -429,6 +430,8 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(38, kZVPropertyTypeInt32, nullptr, ZVInterfaceGetBeepPitch, ZV_SETTER(ZVInterfaceSetBeepPitch)),
     ZV_ROW(39, kZVPropertyTypeInt32, nullptr, ZVInterfaceGetBeepDuration, ZV_SETTER(ZVInterfaceSetBeepDuration)),
     ZV_ROW(40, kZVPropertyTypeString, nullptr, ZVInterfaceGetBeepSound, ZV_SETTER(ZVInterfaceSetBeepSound)),
+    ZV_ROW(41, kZVPropertyTypeUInt32, nullptr, ZVMultimediaGetPlayLoudness, ZV_SETTER(ZVMultimediaSetPlayLoudness)),
+    ZV_ROW(42, kZVPropertyTypeEnum, &kZVAudioClipPlayDestinationTypeInfo, ZVMultimediaGetPlayDestination, ZV_SETTER(ZVMultimediaSetPlayDestination)),
     ZV_ROW(43, kZVPropertyTypeString, nullptr, ZVFilesGetDefaultFolder, ZV_SETTER(ZVFilesSetDefaultFolder)),
     ZV_ROW(44, kZVPropertyTypeBool, nullptr, ZVEngineGetTwelveHourTime, ZV_SETTER(ZVEngineSetTwelveHourTime)),
     ZV_ROW(45, kZVPropertyTypeBool, nullptr, (ZVInterfaceGetSettingBool<&ZVInterfaceSettings::private_colors>), ZV_SETTER(ZVInterfaceSetSettingBool<&ZVInterfaceSettings::private_colors>)),
@@ -659,6 +662,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(330, kZVPropertyTypeString, nullptr, ZVInterfaceGetRecentCards, nullptr),
     ZV_ROW(331, kZVPropertyTypeString, nullptr, ZVInterfaceGetRecentNames, nullptr),
     ZV_ROW(368, kZVPropertyTypeUInt16, nullptr, (ZVInterfaceGetEngineUnsigned<uint32_t, &ZVEngineGlobals::tooltip_delay>), ZV_SETTER((ZVInterfaceSetEngineUnsigned<uint32_t, &ZVEngineGlobals::tooltip_delay>))),
+    ZV_ROW(369, kZVPropertyTypeString, nullptr, ZVInterfaceGetMenuBar, ZV_SETTER(ZVInterfaceIgnoreString)),
     ZV_ROW(474, kZVPropertyTypeUInt32, nullptr, (ZVInterfaceGetSettingUnsigned<uint32_t, &ZVInterfaceSettings::icon>),
            ZV_SETTER((ZVInterfaceSetSettingUnsigned<uint32_t, &ZVInterfaceSettings::icon>))),
     ZV_ROW(525, kZVPropertyTypeUInt16, nullptr, (ZVInterfaceGetEngineUnsigned<uint32_t, &ZVEngineGlobals::start_angle>), ZV_SETTER(ZVInterfaceSetStartAngle)),

@@ -2,11 +2,15 @@
 #include "engine/exec/global_setting_properties.h"
 
 #include "engine/exec/exec_folders.h"
+#include "engine/media/audio_clip.h"
+#include "engine/media/player.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_properties.h"
 #include "engine/runtime/screen.h"
 #include "engine/script/debugger.h"
 #include "engine/script/exec_context.h"
+#include "engine/stacks/menubar.h"
+#include "engine/stacks/object_templates.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
 #include "foundation/name.h"
@@ -101,19 +105,28 @@ void ZVInterfaceSetBeepSound(ZVExecContext &x_context, void *, ZVStringRef p_val
 
 // ---- The default menubar.
 
-void ZVInterfaceGetDefaultMenubar(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+static void GetGroupLongName(ZVExecContext &x_context, ZVObject *p_group, ZVStringRef &r_value)
 {
-    ZVObject *t_group = g_interface_settings.default_menubar.Get();
-    if (t_group == nullptr)
+    if (p_group == nullptr)
     {
         r_value = ZVValueRetain(kZVEmptyString);
         return;
     }
-    if (!t_group->GetNames(kZVObjectNameFormLongName, r_value))
+    if (!p_group->GetNames(kZVObjectNameFormLongName, r_value))
     {
         r_value = nullptr;
         x_context.SetStatus(kZVExecStatusError);
     }
+}
+
+void ZVInterfaceGetDefaultMenubar(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+{
+    GetGroupLongName(x_context, g_interface_settings.default_menubar.Get(), r_value);
+}
+
+void ZVInterfaceGetMenuBar(ZVExecContext &x_context, void *, ZVStringRef &r_value)
+{
+    GetGroupLongName(x_context, ZVMenubarGetInUse(), r_value);
 }
 
 void ZVInterfaceSetDefaultMenubar(ZVExecContext &x_context, void *, ZVStringRef p_value)
@@ -147,6 +160,41 @@ void ZVInterfaceGetLzwKey(ZVExecContext &x_context, void *, ZVStringRef &r_value
 void ZVInterfaceSetLzwKey(ZVExecContext &, void *, ZVStringRef p_value)
 {
     ReplaceText(g_interface_settings.lzw_key, p_value);
+}
+
+// ---- Playback.
+
+static ZVAudioClip *TemplateClip()
+{
+    return ZVAudioClipCast(ZVEngineGetTemplate(kZVTemplateKindAudioClip));
+}
+
+// There is no sound device to ask for its volume (it reads 0 here), so the loudness is the one clips get.
+void ZVMultimediaGetPlayLoudness(ZVExecContext &, void *, uint32_t &r_value)
+{
+    ZVAudioClip *t_clip = TemplateClip();
+    r_value = t_clip != nullptr ? t_clip->GetLoudness() : 100;
+}
+
+void ZVMultimediaSetPlayLoudness(ZVExecContext &, void *, uint32_t p_value)
+{
+    uint32_t t_loudness = p_value > 100 ? 100 : p_value;
+    ZVPlayerBroadcastLoudness(t_loudness);
+    ZVAudioClipSetVolume(t_loudness);
+    if (ZVAudioClip *t_clip = TemplateClip())
+        t_clip->SetLoudness(int32_t(t_loudness));
+}
+
+void ZVMultimediaGetPlayDestination(ZVExecContext &, void *, int32_t &r_value)
+{
+    ZVAudioClip *t_clip = TemplateClip();
+    r_value = t_clip != nullptr && t_clip->GetFlag(kZVAudioClipFlagExternal) ? 0 : 1;
+}
+
+void ZVMultimediaSetPlayDestination(ZVExecContext &, void *, int32_t p_value)
+{
+    if (ZVAudioClip *t_clip = TemplateClip())
+        t_clip->SetFlag(kZVAudioClipFlagExternal, p_value == 0);
 }
 
 // ---- Recording.

@@ -29,9 +29,20 @@ void ZVInterfaceSetBeepSound(ZVExecContext &x_context, void *, ZVStringRef p_val
 void ZVInterfaceGetDefaultMenubar(ZVExecContext &x_context, void *, ZVStringRef &r_value);
 // A group of that name on the default stack, else the text as a reference to a group; else 455.
 void ZVInterfaceSetDefaultMenubar(ZVExecContext &x_context, void *, ZVStringRef p_value);
+// The global menuBar: the long name of the menubar group in use (the focused stack's, else the default one),
+// empty when there is none. Its setter ignores the value.
+void ZVInterfaceGetMenuBar(ZVExecContext &x_context, void *, ZVStringRef &r_value);
 
 void ZVInterfaceGetLzwKey(ZVExecContext &, void *, ZVStringRef &r_value);
 void ZVInterfaceSetLzwKey(ZVExecContext &, void *, ZVStringRef p_value);
+
+// The playback settings, held by the template audio clip that every new clip copies: the loudness (0 to
+// 100, a larger value is 100; the players and the sound device are told) and the destination
+// ("external" 0, "internal" 1).
+void ZVMultimediaGetPlayLoudness(ZVExecContext &, void *, uint32_t &r_value);
+void ZVMultimediaSetPlayLoudness(ZVExecContext &, void *, uint32_t p_value);
+void ZVMultimediaGetPlayDestination(ZVExecContext &, void *, int32_t &r_value);
+void ZVMultimediaSetPlayDestination(ZVExecContext &, void *, int32_t p_value);
 
 // The recording settings, snapped to what a recorder offers; recording is never on here.
 void ZVMultimediaGetRecordRate(ZVExecContext &, void *, double &r_value);

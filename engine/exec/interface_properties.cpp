@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/media/image_rep.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/interface_settings.h"
 #include "engine/objects/object.h"
@@ -327,10 +328,11 @@ void ZVInterfaceSetStatusIconToolTip(ZVExecContext &, void *, ZVStringRef p_valu
 {
     ReplaceText(g_interface_settings.status_icon_tooltip, p_value);
 }
+// The bytes of decoded frames the image cache holds, saturated at the property's 32 bits.
 void ZVInterfaceGetImageCacheUsage(ZVExecContext &, void *, uint32_t &r_value)
 {
-    // No image keeps a decoded cache entry without the drawing layer.
-    r_value = 0;
+    uint64_t t_total = ZVImageRepCache::GetTotal();
+    r_value = t_total > UINT32_MAX ? UINT32_MAX : uint32_t(t_total);
 }
 
 // ---- Forwarding rows.

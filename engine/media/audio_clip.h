@@ -133,6 +133,9 @@ void ZVAudioClipSetPlaying(ZVAudioClip *p_clip);
 // The stack a play started from; a closing stack forgets itself here.
 void ZVAudioClipForgetPlayingStack(ZVStack *p_stack);
 
+// The enumeration of playDestination: "external" 0, "internal" 1.
+extern const struct ZVExecEnumTypeInfo kZVAudioClipPlayDestinationTypeInfo;
+
 // The device volume 0..100: without a device there is none to read (0), and a set changes nothing.
 uint32_t ZVAudioClipGetVolume();
 void ZVAudioClipSetVolume(uint32_t p_volume);

@@ -40,7 +40,13 @@ const ZVExecEnumTypeElement kPlayDestinationElements[] = {
     {"external", 0, false},
     {"internal", 1, false},
 };
-const ZVExecEnumTypeInfo kPlayDestinationTypeInfo = {"Interface.PlayDestination", 2, kPlayDestinationElements};
+
+} // namespace
+
+const ZVExecEnumTypeInfo kZVAudioClipPlayDestinationTypeInfo = {"Interface.PlayDestination", 2, kPlayDestinationElements};
+
+namespace
+{
 
 constexpr ZVPropertyChunkKind kObject = kZVPropertyChunkKindObject;
 
@@ -48,7 +54,7 @@ constexpr ZVPropertyChunkKind kObject = kZVPropertyChunkKindObject;
 const ZVPropertyInfo kZVAudioClipPropertyRows[] = {
     {kZVPropertyIdPlayLoudness, false, kZVPropertyTypeInt16, nullptr, ZVPropertyAccessorOf(GetPlayLoudness),
      ZVPropertyAccessorOf(SetPlayLoudness), false, false, kObject},
-    {kZVPropertyIdPlayDestination, false, kZVPropertyTypeEnum, &kPlayDestinationTypeInfo,
+    {kZVPropertyIdPlayDestination, false, kZVPropertyTypeEnum, &kZVAudioClipPlayDestinationTypeInfo,
      ZVPropertyAccessorOf(GetPlayDestination), ZVPropertyAccessorOf(SetPlayDestination), false, false, kObject},
     {kZVPropertyIdSize, false, kZVPropertyTypeUInt32, nullptr, ZVPropertyAccessorOf(GetSize), nullptr, false, false,
      kObject},

@@ -3,6 +3,7 @@
 #include "engine/exec/date_time.h"
 #include "engine/exec/exec_dates.h"
 #include "engine/exec/exec_files.h"
+#include "engine/exec/exec_images.h"
 #include "engine/exec/regex.h"
 #include "engine/exec/sockets.h"
 #include "engine/media/audio_clip.h"
@@ -54,6 +55,7 @@ int32_t ZVEngineShutdown()
     // Every stack goes with the dispatcher, while the pools and the screen still stand.
     ZVDispatcherFinalize();
     g_zv_subsystem_services->image_free_paint_tools();
+    ZVMultimediaReleasePreparedImages();
 
     // The mode's last word comes before the deferred deletions it may still add to.
     g_zv_mode_services->shutdown_hook();

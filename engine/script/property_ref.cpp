@@ -204,11 +204,10 @@ bool PeekOf(ZVScriptPoint &x_point)
     return true;
 }
 
-// Whether any token follows on the line; nothing is consumed.
-bool PeekAnyToken(ZVScriptPoint &x_point)
+// Whether the next token is of the type; nothing is consumed.
+bool PeekTokenOfType(ZVScriptPoint &x_point, ZVTokenType p_type)
 {
-    ZVTokenType t_type;
-    if (x_point.Next(t_type) != kZVParseStatusNormal)
+    if (!SkipTokenOfType(x_point, p_type))
         return false;
     x_point.Backup();
     return true;
@@ -503,7 +502,10 @@ ZVParseStatus ZVProperty::ParseByKind(ZVScriptPoint &x_point, bool p_the, ZVName
     }
     else if (m_property == kZVPropertyIdTextStyle)
     {
-        if (!PeekAnyToken(x_point))
+        // A key, "of" or a parenthesis starts the object form; anything else ("into", "to", an operator)
+        // follows the global form.
+        if (!PeekOf(x_point) && !PeekTokenOfType(x_point, kZVTokenTypeLeftBracket) &&
+            !PeekTokenOfType(x_point, kZVTokenTypeLeftParen))
             return kZVParseStatusNormal;
     }
     else if (ZVPropertyIsGlobalUnlessOf(m_property) && !PeekOf(x_point))

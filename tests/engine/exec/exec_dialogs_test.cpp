@@ -99,7 +99,6 @@ TEST_F(ConsoleDialogTest, AskTakesTheLineOrTheDefaultForAnEmptyOne)
 TEST_F(ConsoleDialogTest, ChoosersWithoutAConsoleFormSayWhatTheyNeed)
 {
     EXPECT_EQ(Run("answer printer"), kZVExecStatusError);
-    EXPECT_EQ(Run("answer effect"), kZVExecStatusError);
 }
 
 TEST(ConsoleFileTypeTest, TheChosenPathPicksTheTypeListingItsExtension)

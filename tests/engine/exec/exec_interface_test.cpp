@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/exec/exec_interface.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_lookup.h"
+#include "foundation/name.h"
 #include "tests/engine/commands/script_fixture.h"
 
 namespace
@@ -31,6 +38,39 @@ TEST_F(InterfaceFunctionsTest, ClickFunctionsReadTheRecordedClick)
     delete t_gone;
     ASSERT_EQ(Run("put \"[\" & the clickStack & \"]\" && the clickLoc into gR"), kZVExecStatusNormal);
     EXPECT_EQ(Global("gR"), "[] 3,4");
+}
+
+// The selectedImage names the image being edited by its number on its card, and reads empty once it is
+// gone or when none is being edited.
+TEST_F(InterfaceFunctionsTest, SelectedImageNumbersTheEditedImage)
+{
+    std::filesystem::path t_file =
+        std::filesystem::temp_directory_path() / ("selected_image_test_" + std::to_string(getpid()) + ".sov");
+    std::ofstream(t_file) << "script \"Painted\"\n"
+                             "on test\n"
+                             "  go to stack \"Painted\"\n"
+                             "  create image \"first\"\n"
+                             "  create button \"between\"\n"
+                             "  create image \"second\"\n"
+                             "end test\n";
+    ZVStack *t_stack = nullptr;
+    ASSERT_NE(RunStackFile(t_file.string(), t_stack), kZVExecStatusError);
+    std::filesystem::remove(t_file);
+    ASSERT_NE(t_stack, nullptr);
+    ZVAutoRelease<ZVNameRef> t_name;
+    ASSERT_TRUE(ZVNameCreateWithNativeChars(reinterpret_cast<const char_t *>("second"), 6, t_name.Out()));
+    ZVObject *t_image = ZVStackFindObjectByName(t_stack, kZVChunkTypeImage, t_name.Get());
+    ASSERT_NE(t_image, nullptr);
+
+    ASSERT_EQ(Run("put \"[\" & the selectedImage & \"]\" into gR"), kZVExecStatusNormal);
+    EXPECT_EQ(Global("gR"), "[]");
+    g_engine.active_image = ZVObjectHandle(t_image);
+    ASSERT_EQ(Run("put the selectedImage into gR"), kZVExecStatusNormal);
+    EXPECT_EQ(Global("gR"), "image 2");
+    delete t_image;
+    ASSERT_EQ(Run("put \"[\" & the selectedImage & \"]\" into gR"), kZVExecStatusNormal);
+    EXPECT_EQ(Global("gR"), "[]");
+    g_engine.active_image.Release();
 }
 
 TEST(InterfaceEventClasses, AreMatchedCaselesslyInTheirOrder)

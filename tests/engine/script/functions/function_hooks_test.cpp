@@ -8,27 +8,27 @@ namespace
 
 using FunctionStandInTest = ScriptTest;
 
-// A function whose subsystem this build lacks fails with a line that says what it needs, and a try
-// catches it like any other error.
+// A form whose subsystem this build lacks fails with a line that says what it needs, and a try catches it
+// like any other error.
 TEST_F(FunctionStandInTest, SayWhatTheyNeed)
 {
     struct Case
     {
-        const char *expression;
+        const char *statement;
         const char *hint;
     };
     const Case t_cases[] = {
-        {"the selectedImage", "the selectedImage needs the images, which this build does not have"},
+        {"answer printer", "answer printer needs the choosers of the windowed screen, which this build does not have"},
     };
     for (const Case &t_case : t_cases)
     {
-        EXPECT_NE(Run(std::string("get ") + t_case.expression), kZVExecStatusNormal) << t_case.expression;
+        EXPECT_NE(Run(t_case.statement), kZVExecStatusNormal) << t_case.statement;
         ZVAutoRelease<ZVStringRef> t_text;
         ASSERT_TRUE(g_exec_errors.CopyAsString(t_text.Out()));
         EXPECT_NE(std::string(ZVStringGetCString(t_text.Get())).find(t_case.hint), std::string::npos)
             << ZVStringGetCString(t_text.Get());
     }
-    ASSERT_EQ(Run("try\n get the selectedImage\n put \"no\" into gR\ncatch tError\n put \"caught\" into gR\nend try"),
+    ASSERT_EQ(Run("try\n answer printer\n put \"no\" into gR\ncatch tError\n put \"caught\" into gR\nend try"),
               kZVExecStatusNormal);
     EXPECT_EQ(Global("gR"), "caught");
 }
