@@ -25,7 +25,12 @@
     X(cairo_image_surface_create_for_data) X(cairo_set_source_surface) X(cairo_paint) X(cairo_surface_destroy) \
     X(cairo_clip_extents) X(cairo_surface_mark_dirty) X(gdk_get_default_root_window)                            \
     X(gdk_pixbuf_get_from_window) X(gdk_pixbuf_get_pixels) X(gdk_pixbuf_get_rowstride)                        \
-    X(gdk_pixbuf_get_n_channels) X(gdk_pixbuf_get_width) X(gdk_pixbuf_get_height) X(g_object_unref)
+    X(gdk_pixbuf_get_n_channels) X(gdk_pixbuf_get_width) X(gdk_pixbuf_get_height) X(g_object_unref)            \
+    X(gtk_file_chooser_dialog_new) X(gtk_dialog_run) X(gtk_file_chooser_set_select_multiple)                  \
+    X(gtk_file_chooser_get_filenames) X(gtk_file_chooser_set_current_folder) X(gtk_file_chooser_set_filename) \
+    X(gtk_file_chooser_set_current_name) X(gtk_file_chooser_set_do_overwrite_confirmation) X(g_slist_free_full) \
+    X(g_free) X(gtk_color_chooser_dialog_new) X(gtk_color_chooser_set_rgba) X(gtk_color_chooser_get_rgba)    \
+    X(gtk_color_chooser_set_use_alpha) X(g_file_test)
 
 #define ZVD_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
 struct ZVDGtkFunctions

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <string>
 
 #include "desktop/gtk_library.h"
 #include "engine/script/exec_context.h"
@@ -523,6 +524,115 @@ bool ZVGtkScreen::SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bi
     g_gtk.g_object_unref(t_pixbuf);
     r_bitmap = t_bitmap;
     return true;
+}
+
+namespace
+{
+
+// UTF-8 text of a string for the toolkit, empty for none.
+std::string Utf8(ZVStringRef p_string)
+{
+    char *t_utf8 = nullptr;
+    if (p_string == nullptr || !ZVStringConvertToUTF8String(p_string, t_utf8))
+        return std::string();
+    std::string t_text = t_utf8;
+    ZVMemoryDeleteArray(t_utf8);
+    return t_text;
+}
+
+// The dialog's title: the script's title, else its prompt.
+std::string DialogTitle(ZVStringRef p_title, ZVStringRef p_prompt, const char *p_default)
+{
+    std::string t_title = Utf8(p_title);
+    if (t_title.empty())
+        t_title = Utf8(p_prompt);
+    return t_title.empty() ? p_default : t_title;
+}
+
+} // namespace
+
+ZVScreenChooserOutcome ZVGtkScreen::ChooseFiles(ZVScreenChooserKind p_kind, ZVStringRef p_title, ZVStringRef p_prompt,
+                                                ZVStringRef p_initial, ZVStringRef &r_paths)
+{
+    if (!m_open)
+        return kZVScreenChooserNone;
+    bool t_folder = p_kind == kZVScreenChooseFolder || p_kind == kZVScreenChooseFolders;
+    bool t_save = p_kind == kZVScreenChooseSaveFile;
+    GtkFileChooserAction t_action = t_save     ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                    : t_folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                               : GTK_FILE_CHOOSER_ACTION_OPEN;
+    std::string t_title = DialogTitle(p_title, p_prompt, t_save ? "Save" : t_folder ? "Choose a folder" : "Open");
+    GtkWidget *t_dialog = g_gtk.gtk_file_chooser_dialog_new(t_title.c_str(), nullptr, t_action, "_Cancel",
+                                                            GTK_RESPONSE_CANCEL, t_save ? "_Save" : "_Open",
+                                                            GTK_RESPONSE_ACCEPT, nullptr);
+    if (t_dialog == nullptr)
+        return kZVScreenChooserNone;
+    GtkFileChooser *t_chooser = reinterpret_cast<GtkFileChooser *>(t_dialog);
+    g_gtk.gtk_file_chooser_set_select_multiple(t_chooser,
+                                               p_kind == kZVScreenChooseFiles || p_kind == kZVScreenChooseFolders);
+    g_gtk.gtk_file_chooser_set_do_overwrite_confirmation(t_chooser, TRUE);
+    // The initial path: a folder opens there; a file is chosen already (a save offers its name).
+    std::string t_initial = Utf8(p_initial);
+    if (!t_initial.empty())
+    {
+        if (g_gtk.g_file_test(t_initial.c_str(), G_FILE_TEST_IS_DIR))
+            g_gtk.gtk_file_chooser_set_current_folder(t_chooser, t_initial.c_str());
+        else if (t_save)
+        {
+            size_t t_slash = t_initial.rfind('/');
+            if (t_slash != std::string::npos)
+                g_gtk.gtk_file_chooser_set_current_folder(t_chooser, t_initial.substr(0, t_slash + 1).c_str());
+            g_gtk.gtk_file_chooser_set_current_name(
+                t_chooser, t_slash == std::string::npos ? t_initial.c_str() : t_initial.c_str() + t_slash + 1);
+        }
+        else
+            g_gtk.gtk_file_chooser_set_filename(t_chooser, t_initial.c_str());
+    }
+    gint t_response = g_gtk.gtk_dialog_run(reinterpret_cast<GtkDialog *>(t_dialog));
+    std::string t_paths;
+    if (t_response == GTK_RESPONSE_ACCEPT)
+    {
+        GSList *t_names = g_gtk.gtk_file_chooser_get_filenames(t_chooser);
+        for (GSList *t_name = t_names; t_name != nullptr; t_name = t_name->next)
+        {
+            if (!t_paths.empty())
+                t_paths += '\n';
+            t_paths += static_cast<const char *>(t_name->data);
+        }
+        g_gtk.g_slist_free_full(t_names, g_gtk.g_free);
+    }
+    g_gtk.gtk_widget_destroy(t_dialog);
+    if (t_paths.empty())
+        return kZVScreenChooserCancelled;
+    if (!ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_paths.data()), uint32_t(t_paths.size()),
+                                 kZVStringEncodingUTF8, false, r_paths))
+        return kZVScreenChooserCancelled;
+    return kZVScreenChooserChosen;
+}
+
+ZVScreenChooserOutcome ZVGtkScreen::ChooseColor(ZVStringRef p_title, const ZVColor &p_initial, ZVColor &r_color)
+{
+    if (!m_open)
+        return kZVScreenChooserNone;
+    std::string t_title = DialogTitle(p_title, nullptr, "Choose a colour");
+    GtkWidget *t_dialog = g_gtk.gtk_color_chooser_dialog_new(t_title.c_str(), nullptr);
+    if (t_dialog == nullptr)
+        return kZVScreenChooserNone;
+    GtkColorChooser *t_chooser = reinterpret_cast<GtkColorChooser *>(t_dialog);
+    g_gtk.gtk_color_chooser_set_use_alpha(t_chooser, FALSE);
+    GdkRGBA t_rgba = {p_initial.red / 65535.0, p_initial.green / 65535.0, p_initial.blue / 65535.0, 1.0};
+    g_gtk.gtk_color_chooser_set_rgba(t_chooser, &t_rgba);
+    gint t_response = g_gtk.gtk_dialog_run(reinterpret_cast<GtkDialog *>(t_dialog));
+    if (t_response == GTK_RESPONSE_OK)
+    {
+        g_gtk.gtk_color_chooser_get_rgba(t_chooser, &t_rgba);
+        auto t_channel = [](double p_value) { return uint16_t(std::lround(std::clamp(p_value, 0.0, 1.0) * 255) * 257); };
+        r_color.red = t_channel(t_rgba.red);
+        r_color.green = t_channel(t_rgba.green);
+        r_color.blue = t_channel(t_rgba.blue);
+    }
+    g_gtk.gtk_widget_destroy(t_dialog);
+    return t_response == GTK_RESPONSE_OK ? kZVScreenChooserChosen : kZVScreenChooserCancelled;
 }
 
 void ZVDesktopInstallSeams()

@@ -40,6 +40,10 @@ class ZVGtkScreen : public ZVScreen
 
     bool SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap) override;
 
+    ZVScreenChooserOutcome ChooseFiles(ZVScreenChooserKind p_kind, ZVStringRef p_title, ZVStringRef p_prompt,
+                                       ZVStringRef p_initial, ZVStringRef &r_paths) override;
+    ZVScreenChooserOutcome ChooseColor(ZVStringRef p_title, const ZVColor &p_initial, ZVColor &r_color) override;
+
   private:
     bool m_open = false;
     // The file descriptors the main context asked to poll in this pass, and its priority.

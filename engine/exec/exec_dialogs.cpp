@@ -631,6 +631,27 @@ void RunFileDialog(ZVExecContext &x_context, FileForm p_form, ZVStringRef p_prom
     }
     if (!ZVEngineHasNoUserInterface())
     {
+        static const ZVScreenChooserKind kKinds[] = {kZVScreenChooseFile, kZVScreenChooseFiles, kZVScreenChooseFolder,
+                                                     kZVScreenChooseFolders, kZVScreenChooseSaveFile};
+        ZVAutoRelease<ZVStringRef> t_paths;
+        ZVScreenChooserOutcome t_outcome =
+            g_engine.screen->ChooseFiles(kKinds[uint32_t(p_form)], p_title, p_prompt, p_path, t_paths.Out());
+        if (t_outcome == kZVScreenChooserCancelled)
+        {
+            SetCancelled(x_context);
+            return;
+        }
+        if (t_outcome == kZVScreenChooserChosen)
+        {
+            SetChosen(x_context, t_paths.Get());
+            if (p_types != nullptr)
+            {
+                ZVAutoRelease<ZVStringRef> t_description;
+                if (ZVDialogsChooseFileType(t_paths.Get(), p_types, p_type_count, t_description.Out()))
+                    x_context.SetResult(t_description.Get());
+            }
+            return;
+        }
         ZVFunctionNeedsSubsystem(x_context,
                                  p_form == FileForm::kFolder          ? "answer folder"
                                  : p_form == FileForm::kFolderSeveral ? "answer folders"
@@ -743,7 +764,17 @@ void ZVDialogsExecAnswerColor(ZVExecContext &x_context, const ZVColor *p_initial
     }
     if (!ZVEngineHasNoUserInterface())
     {
-        ZVFunctionNeedsSubsystem(x_context, "answer color", "the choosers of the windowed screen");
+        ZVColor t_chosen = p_initial != nullptr ? *p_initial : g_engine.pen_color;
+        ZVScreenChooserOutcome t_outcome = g_engine.screen->ChooseColor(p_title, t_chosen, t_chosen);
+        if (t_outcome == kZVScreenChooserCancelled)
+            SetCancelled(x_context);
+        else if (t_outcome == kZVScreenChooserChosen)
+        {
+            if (!SetChosenText(x_context, t_format(t_chosen)))
+                x_context.SetStatus(kZVExecStatusError);
+        }
+        else
+            ZVFunctionNeedsSubsystem(x_context, "answer color", "the choosers of the windowed screen");
         return;
     }
     ZVColor t_offered = p_initial != nullptr ? *p_initial : g_engine.pen_color;

@@ -414,6 +414,16 @@ bool ZVScreen::CreateRegionFromBitmap(uint32_t p_width, uint32_t p_height, uint3
 
 // ---- Colour at a point.
 
+ZVScreenChooserOutcome ZVScreen::ChooseFiles(ZVScreenChooserKind, ZVStringRef, ZVStringRef, ZVStringRef, ZVStringRef &)
+{
+    return kZVScreenChooserNone;
+}
+
+ZVScreenChooserOutcome ZVScreen::ChooseColor(ZVStringRef, const ZVColor &, ZVColor &)
+{
+    return kZVScreenChooserNone;
+}
+
 bool ZVScreen::SnapshotScreen(const ZVRectangle *, ZVImageBitmap *&)
 {
     return false;

@@ -22,6 +22,24 @@ class ZVPendingMessageList;
 class ZVScreenRegion;
 struct pollfd;
 
+// The desktop's own choosers.
+enum ZVScreenChooserKind : uint32_t
+{
+    kZVScreenChooseFile,
+    kZVScreenChooseFiles,
+    kZVScreenChooseFolder,
+    kZVScreenChooseFolders,
+    kZVScreenChooseSaveFile,
+};
+
+// What a chooser came to: the desktop has none, the user cancelled, or chose.
+enum ZVScreenChooserOutcome : uint32_t
+{
+    kZVScreenChooserNone,
+    kZVScreenChooserCancelled,
+    kZVScreenChooserChosen,
+};
+
 // One display: its index, its whole rectangle and its work area (without task bars), in logical
 // coordinates, and its pixel scale.
 struct ZVDisplayInfo
@@ -156,6 +174,13 @@ class ZVScreen
     // The display whose work area overlaps the rectangle most; with no overlap, the one whose work area's
     // centre lies nearest the rectangle's centre; the first on ties. Null only without displays.
     const ZVDisplayInfo *GetNearestDisplay(const ZVRectangle &p_rect);
+
+    // ---- The desktop's standard dialogs, run modally until answered. Paths are native text; several
+    // come one per line. The plain screen has none.
+
+    virtual ZVScreenChooserOutcome ChooseFiles(ZVScreenChooserKind p_kind, ZVStringRef p_title, ZVStringRef p_prompt,
+                                               ZVStringRef p_initial, ZVStringRef &r_paths);
+    virtual ZVScreenChooserOutcome ChooseColor(ZVStringRef p_title, const ZVColor &p_initial, ZVColor &r_color);
 
     // ---- Pictures of the screen.
 

@@ -46,13 +46,18 @@ int Usage(const char *p_problem)
     return 2;
 }
 
+// In one read of the file's size: an engine is a large file, and reading it a character at a time took
+// most of a build.
 bool ReadWholeFile(const std::string &p_path, std::vector<uint8_t> &r_bytes)
 {
-    std::ifstream t_file(p_path, std::ios::binary);
+    std::ifstream t_file(p_path, std::ios::binary | std::ios::ate);
     if (!t_file)
         return false;
-    r_bytes.assign(std::istreambuf_iterator<char>(t_file), std::istreambuf_iterator<char>());
-    return !t_file.bad();
+    std::streamoff t_size = t_file.tellg();
+    if (t_size < 0 || !t_file.seekg(0))
+        return false;
+    r_bytes.resize(size_t(t_size));
+    return t_size == 0 || t_file.read(reinterpret_cast<char *>(r_bytes.data()), t_size).good();
 }
 
 // Written beside the target, then renamed over it, so that a failed build leaves no half-written file.

@@ -96,7 +96,7 @@ class DesktopProgramTest : public ::testing::Test
     void StartEngine(const std::string &p_arguments = "")
     {
         std::string t_command = "cd '" + m_folder + "' && DISPLAY=" + s_session->GetDisplay() +
-                                " LSAN_OPTIONS=suppressions=leaks.supp exec '" + s_installer_folder + "/installer' " +
+                                " GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 LSAN_OPTIONS=suppressions=leaks.supp exec '" + s_installer_folder + "/installer' " +
                                 p_arguments + " >output.txt 2>&1";
         const char *t_argv[] = {"/bin/sh", "-c", t_command.c_str(), nullptr};
         ASSERT_EQ(posix_spawn(&m_engine, "/bin/sh", nullptr, nullptr, const_cast<char **>(t_argv), environ), 0);

@@ -44,6 +44,22 @@ on commandKeyDown pKey
       palette stack "Tools"
       put "palette open"
    end if
+   if pKey is "f" then
+      answer file "Pick a file"
+      put "file " & it & ", " & the result
+   end if
+   if pKey is "o" then
+      answer folder "Pick a folder" with "/tmp"
+      put "folder " & it & ", " & the result
+   end if
+   if pKey is "v" then
+      ask file "Save as"
+      put "save " & it & ", " & the result
+   end if
+   if pKey is "k" then
+      answer color
+      put "color " & it & ", " & the result
+   end if
    if pKey is "s" then
       put "snapshot " & screenPixel("300,300,340,320") & ", " & screenPixel("0,0,10,10")
    end if
@@ -160,6 +176,80 @@ TEST_F(GtkScreenTest, ASnapshotOfAScreenAreaIsWhatTheScreenShows)
     s_session->Run("xdotool key ctrl+s");
     // Inside the window the red card; at the screen's corner the bare root window.
     EXPECT_TRUE(WaitForOutput("snapshot 40x20 255,0,0, 10x10 0,0,0")) << Output();
+}
+
+// Each chooser opens as a window of the desktop with its prompt as the title, is answered by typing a path
+// (or Return for the colour) and cancelled by Escape.
+TEST_F(GtkScreenTest, TheStandardDialogsAreTheDesktopsAndAreAnsweredAndCancelledByKeys)
+{
+    ASSERT_EQ(RunCommand("touch '" + m_folder + "/a.txt'").exit_code, 0);
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("open, screenRect 0,0,1024,768")) << Output();
+    ASSERT_TRUE(WaitForPixel(300, 300, 0xFF0000));
+    // The key that opens the dialog, its title, the path typed into it (none for Escape), the keys that
+    // answer it, and what the handler reports (the path chosen when not given).
+    struct Case
+    {
+        const char *key, *title, *typed, *answer, *expected;
+    };
+    std::string t_file = m_folder + "/a.txt", t_new = m_folder + "/new.txt";
+    const Case t_cases[] = {
+        {"f", "Pick a file", t_file.c_str(), "Return", nullptr},
+        {"f", "Pick a file", nullptr, "Escape", "file , Cancel"},
+        // The folder offered is the one chosen when nothing else is.
+        {"o", "Pick a folder", "", "Return", "folder /tmp, "},
+        {"v", "Save as", t_new.c_str(), "Return", nullptr},
+        // The palette's second swatch (GTK's light green), then Select: clicked inside the dialog.
+        {"k", "Choose a colour", "", "click 88,28 click 438,276", "color 143,240,164, "},
+        {"k", "Choose a colour", nullptr, "Escape", "color , Cancel"},
+    };
+    for (const Case &t_case : t_cases)
+    {
+        SCOPED_TRACE(std::string(t_case.title) + ", " + t_case.answer);
+        size_t t_before = Output().size();
+        s_session->Run("xdotool search --name '^Window Test' windowfocus --sync");
+        s_session->Run(std::string("xdotool key ctrl+") + t_case.key);
+        // Keys go to the dialog once the window manager has given it the focus.
+        bool t_focused = false;
+        for (int i = 0; i < 200 && !t_focused; i++)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            t_focused = s_session->Run("xdotool getwindowfocus getwindowname").output == std::string(t_case.title) + "\n";
+        }
+        ASSERT_TRUE(t_focused) << "no dialog titled " << t_case.title;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (t_case.typed != nullptr && *t_case.typed != 0)
+        {
+            // The open chooser takes a path in its location entry; the save chooser in its name entry.
+            if (t_case.key[0] == 'f')
+            {
+                s_session->Run("xdotool key ctrl+l");
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+            s_session->Run(std::string("xdotool type --delay 30 '") + t_case.typed + "'");
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        std::string t_answer = t_case.answer;
+        if (t_answer.rfind("click ", 0) == 0)
+        {
+            // Clicks at points of the dialog's content, one after the other.
+            std::string t_dialog = s_session->Run("xdotool getwindowfocus").output;
+            t_dialog = t_dialog.substr(0, t_dialog.find('\n'));
+            std::smatch t_point;
+            for (std::string t_rest = t_answer; std::regex_search(t_rest, t_point, std::regex("click ([0-9]+),([0-9]+)"));
+                 t_rest = t_point.suffix())
+            {
+                s_session->Run("xdotool mousemove --window " + t_dialog + " " + t_point[1].str() + " " +
+                               t_point[2].str() + " click 1");
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+        }
+        else
+            s_session->Run("xdotool key --delay 200 " + t_answer);
+        std::string t_expected = t_case.expected != nullptr ? t_case.expected
+                                 : std::string(t_case.key[0] == 'f' ? "file " : "save ") + t_case.typed + ", ";
+        EXPECT_TRUE(WaitForOutput(t_expected)) << Output().substr(t_before);
+    }
 }
 
 } // namespace
