@@ -10,38 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/controls/button.h"
-#include "engine/controls/graphic.h"
+#include "bench/engine/drawing/card_of_controls.h"
 #include "engine/drawing/text_masks.h"
 #include "engine/media/image_bitmap.h"
 #include "engine/media/image_codecs.h"
-#include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/program/program.h"
-#include "engine/runtime/command_line.h"
-#include "engine/runtime/screen.h"
-#include "engine/runtime/system_front_end.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/card_drawing.h"
 #include "engine/stacks/stack.h"
-#include "engine/stacks/stack_security.h"
 #include "foundation/string.h"
 #include "platform/system_interface.h"
 
 namespace
 {
 
-constexpr int kWidth = 800, kHeight = 600;
-constexpr int kControls = 200;
-
-// The place of control i: a grid of 10 columns and 20 rows.
-void Place(int i, int &x, int &y, int &w, int &h)
-{
-    x = 4 + (i % 10) * 79;
-    y = 4 + (i / 10) * 29;
-    w = 75;
-    h = 25;
-}
+constexpr int kWidth = kCardOfControlsWidth, kHeight = kCardOfControlsHeight;
 
 struct Scene
 {
@@ -57,43 +41,8 @@ Scene &GetScene()
     if (s_made)
         return s_scene;
     s_made = true;
-    if (!ZVSystemInitialize())
+    if (!CardOfControlsMake("Bench", s_scene.stack, s_scene.card))
         return s_scene;
-    ZVEngineSetGlobalDefaults();
-    if (!ZVDeletedObjectsInitialize())
-        return s_scene;
-    if (g_engine.screen == nullptr)
-        g_engine.screen = new ZVScreen();
-    ZVEngineSetNoUserInterface(true);
-    ZVStackSecurityInitialize();
-    if (!ZVStackSecurityCreateStack(s_scene.stack))
-        return s_scene;
-    s_scene.stack->SetNameFromCString("Bench");
-    s_scene.card = new ZVCard();
-    s_scene.stack->AppendCard(s_scene.card);
-    s_scene.stack->SetCurrentCardField(s_scene.card);
-    for (int i = 0; i < kControls; i++)
-    {
-        int x, y, w, h;
-        Place(i, x, y, w, h);
-        ZVControl *t_control;
-        if (i % 2 == 0)
-        {
-            ZVButton *t_button = new ZVButton();
-            t_button->SetNameFromCString(("Button " + std::to_string(i)).c_str());
-            t_control = t_button;
-        }
-        else
-        {
-            ZVGraphic *t_graphic = new ZVGraphic();
-            t_graphic->SetFlag(kZVGraphicFlagFilled, true);
-            t_control = t_graphic;
-        }
-        t_control->SetOwner(s_scene.card);
-        t_control->Attach(1, false);
-        t_control->SetRect({int16_t(x), int16_t(y), uint16_t(w), uint16_t(h)});
-    }
-    s_scene.card->Open();
     s_scene.ready = true;
     return s_scene;
 }
@@ -151,28 +100,7 @@ void CardRender_Baseline(benchmark::State &p_state)
     {
         cairo_surface_t *t_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
         cairo_t *t_cr = cairo_create(t_surface);
-        cairo_set_source_rgb(t_cr, 220 / 255.0, 220 / 255.0, 220 / 255.0);
-        cairo_paint(t_cr);
-        cairo_select_font_face(t_cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(t_cr, 14);
-        for (int i = 0; i < kControls; i++)
-        {
-            int x, y, w, h;
-            Place(i, x, y, w, h);
-            cairo_rectangle(t_cr, x, y, w, h);
-            cairo_set_source_rgb(t_cr, 220 / 255.0, 220 / 255.0, 220 / 255.0);
-            cairo_fill(t_cr);
-            cairo_rectangle(t_cr, x + 0.5, y + 0.5, w - 1, h - 1);
-            cairo_set_source_rgb(t_cr, 0, 0, 0);
-            cairo_set_line_width(t_cr, 1);
-            cairo_stroke(t_cr);
-            if (i % 2 == 0)
-            {
-                std::string t_label = "Button " + std::to_string(i);
-                cairo_move_to(t_cr, x + 8, y + 17);
-                cairo_show_text(t_cr, t_label.c_str());
-            }
-        }
+        CardOfControlsDrawWithCairo(t_cr);
         cairo_destroy(t_cr);
         cairo_surface_flush(t_surface);
         std::vector<uint32_t> t_pixels(size_t(kWidth) * kHeight);

@@ -1,0 +1,103 @@
+// The card the drawing benchmarks redraw: 200 controls (100 labelled buttons, 100 filled rectangle
+// graphics) in a grid of 10 columns and 20 rows on an 800 by 600 card, and the same rectangles and labels
+// drawn by cairo straight onto a context, for the baselines.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "engine/controls/button.h"
+#include "engine/controls/graphic.h"
+#include "engine/objects/deleted_object_pool.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/runtime/command_line.h"
+#include "engine/runtime/screen.h"
+#include "engine/runtime/system_front_end.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/stack.h"
+#include "engine/stacks/stack_security.h"
+
+constexpr int kCardOfControlsWidth = 800, kCardOfControlsHeight = 600;
+constexpr int kCardOfControlsCount = 200;
+
+// The place of control i.
+inline void CardOfControlsPlace(int i, int &x, int &y, int &w, int &h)
+{
+    x = 4 + (i % 10) * 79;
+    y = 4 + (i / 10) * 29;
+    w = 75;
+    h = 25;
+}
+
+// A stack of that name with the card open on it; false when the engine or the stack cannot be made.
+inline bool CardOfControlsMake(const char *p_name, ZVStack *&r_stack, ZVCard *&r_card)
+{
+    if (!ZVSystemInitialize())
+        return false;
+    ZVEngineSetGlobalDefaults();
+    if (!ZVDeletedObjectsInitialize())
+        return false;
+    if (g_engine.screen == nullptr)
+        g_engine.screen = new ZVScreen();
+    ZVEngineSetNoUserInterface(true);
+    ZVStackSecurityInitialize();
+    if (!ZVStackSecurityCreateStack(r_stack))
+        return false;
+    r_stack->SetNameFromCString(p_name);
+    r_stack->SetRect({0, 0, kCardOfControlsWidth, kCardOfControlsHeight});
+    r_card = new ZVCard();
+    r_stack->AppendCard(r_card);
+    r_stack->SetCurrentCardField(r_card);
+    r_card->SetSize(kCardOfControlsWidth, kCardOfControlsHeight);
+    for (int i = 0; i < kCardOfControlsCount; i++)
+    {
+        int x, y, w, h;
+        CardOfControlsPlace(i, x, y, w, h);
+        ZVControl *t_control;
+        if (i % 2 == 0)
+        {
+            ZVButton *t_button = new ZVButton();
+            t_button->SetNameFromCString(("Button " + std::to_string(i)).c_str());
+            t_control = t_button;
+        }
+        else
+        {
+            ZVGraphic *t_graphic = new ZVGraphic();
+            t_graphic->SetFlag(kZVGraphicFlagFilled, true);
+            t_control = t_graphic;
+        }
+        t_control->SetOwner(r_card);
+        t_control->Attach(1, false);
+        t_control->SetRect({int16_t(x), int16_t(y), uint16_t(w), uint16_t(h)});
+    }
+    r_card->Open();
+    return true;
+}
+
+// The card's background, rectangles, frames and labels straight onto the context.
+inline void CardOfControlsDrawWithCairo(cairo_t *p_cr)
+{
+    cairo_set_source_rgb(p_cr, 220 / 255.0, 220 / 255.0, 220 / 255.0);
+    cairo_paint(p_cr);
+    cairo_select_font_face(p_cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(p_cr, 14);
+    for (int i = 0; i < kCardOfControlsCount; i++)
+    {
+        int x, y, w, h;
+        CardOfControlsPlace(i, x, y, w, h);
+        cairo_rectangle(p_cr, x, y, w, h);
+        cairo_set_source_rgb(p_cr, 220 / 255.0, 220 / 255.0, 220 / 255.0);
+        cairo_fill(p_cr);
+        cairo_rectangle(p_cr, x + 0.5, y + 0.5, w - 1, h - 1);
+        cairo_set_source_rgb(p_cr, 0, 0, 0);
+        cairo_set_line_width(p_cr, 1);
+        cairo_stroke(p_cr);
+        if (i % 2 == 0)
+        {
+            std::string t_label = "Button " + std::to_string(i);
+            cairo_move_to(p_cr, x + 8, y + 17);
+            cairo_show_text(p_cr, t_label.c_str());
+        }
+    }
+}
