@@ -19,6 +19,7 @@
 #include "engine/stacks/card.h"
 #include "engine/stacks/card_drawing.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/stack_visual_effects.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
 
@@ -95,8 +96,10 @@ gboolean OnDraw(GtkWidget *, cairo_t *p_cairo, gpointer p_data)
     if (t_right <= t_left || t_bottom <= t_top)
         return TRUE;
     ZVRectangle t_area = {int16_t(t_left), int16_t(t_top), uint16_t(t_right - t_left), uint16_t(t_bottom - t_top)};
-    ZVImageBitmap *t_bitmap =
-        ZVCardRenderSnapshot(t_stack->GetCurrentCard(), t_area, t_area.width, t_area.height, true);
+    // While a visual effect plays, the window shows its frame.
+    ZVImageBitmap *t_bitmap = ZVStackCopyEffectFrame(t_stack, &t_area);
+    if (t_bitmap == nullptr)
+        t_bitmap = ZVCardRenderSnapshot(t_stack->GetCurrentCard(), t_area, t_area.width, t_area.height, true);
     if (t_bitmap == nullptr)
         return TRUE;
     // cairo takes premultiplied pixels.

@@ -241,7 +241,12 @@ bool ZVStackPlayVisualEffects(ZVObject *p_stack)
             {
                 t_frame.elapsed = E;
                 if (t_self.IsValid())
+                {
                     ZVVisualEffectDrawFrame(t_state->frame, t_frame);
+                    // A window shows each frame as it is painted (the screen stays locked meanwhile).
+                    if (t_stack->HasWindow() && g_engine.screen != nullptr)
+                        g_engine.screen->InvalidateStackWindow(t_stack->GetWindow(), D);
+                }
                 if (t_first)
                     t_start_time = ZVSystemGetTime();
                 if (E == t_duration || !t_self.IsValid())

@@ -60,6 +60,15 @@ on commandKeyDown pKey
       answer color
       put "color " & it & ", " & the result
    end if
+   if pKey is "e" then
+      -- A blue card to go to, with a slow wipe.
+      create card "Blue"
+      set the backColor of card "Blue" to "0,0,255"
+      go card 1
+      visual effect wipe left very slowly
+      go card "Blue"
+      put "effect done"
+   end if
    if pKey is "s" then
       put "snapshot " & screenPixel("300,300,340,320") & ", " & screenPixel("0,0,10,10")
    end if
@@ -176,6 +185,32 @@ TEST_F(GtkScreenTest, ASnapshotOfAScreenAreaIsWhatTheScreenShows)
     s_session->Run("xdotool key ctrl+s");
     // Inside the window the red card; at the screen's corner the bare root window.
     EXPECT_TRUE(WaitForOutput("snapshot 40x20 255,0,0, 10x10 0,0,0")) << Output();
+}
+
+// A visual effect plays in the window: midway the new card covers one side and the old the other.
+TEST_F(GtkScreenTest, AVisualEffectPlaysInTheWindowBetweenTheCards)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("open, screenRect 0,0,1024,768")) << Output();
+    ASSERT_TRUE(WaitForPixel(300, 300, 0xFF0000));
+    s_session->Run("xdotool search --name '^Window Test' windowfocus --sync");
+    s_session->Run("xdotool key ctrl+e");
+    // Card x 20 and 380 are screen x 120 and 480.
+    bool t_midway = false;
+    auto t_end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!t_midway && std::chrono::steady_clock::now() < t_end && Output().find("effect done") == std::string::npos)
+    {
+        uint32_t t_width = 0, t_height = 0;
+        std::vector<uint32_t> t_pixels;
+        if (s_session->Capture(t_width, t_height, t_pixels))
+            t_midway = t_pixels[300 * t_width + 120] != t_pixels[300 * t_width + 480] &&
+                       (t_pixels[300 * t_width + 120] == 0x0000FF || t_pixels[300 * t_width + 480] == 0x0000FF) &&
+                       (t_pixels[300 * t_width + 120] == 0xFF0000 || t_pixels[300 * t_width + 480] == 0xFF0000);
+    }
+    EXPECT_TRUE(t_midway) << "no frame showed both cards";
+    EXPECT_TRUE(WaitForOutput("effect done")) << Output();
+    EXPECT_TRUE(WaitForPixel(120, 300, 0x0000FF));
+    EXPECT_EQ(PixelAt(480, 300), 0x0000FFu);
 }
 
 // Each chooser opens as a window of the desktop with its prompt as the title, is answered by typing a path
