@@ -5,7 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,7 +52,7 @@ class XSession
             t_number += t_char;
         close(t_pipe[0]);
         if (t_number.empty())
-            return Fail("Xvfb did not report its display", r_reason);
+            return Fail("Xvfb did not report its display (is the xvfb package installed?)", r_reason);
         m_display = ":" + t_number;
         m_manager = Spawn({"openbox"}, m_display, -1);
         if (m_manager <= 0)
@@ -64,7 +64,7 @@ class XSession
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return Fail("openbox did not take the screen", r_reason);
+        return Fail("openbox did not take the screen (is the openbox package installed?)", r_reason);
     }
 
     void Stop()
@@ -132,7 +132,8 @@ class XSession
         return false;
     }
 
-    // The program with its output thrown away, and with DISPLAY set when one is given.
+    // The program with its output thrown away, and with DISPLAY set when one is given. It is ended with the
+    // test process too (should the test die before it stops them), by the parent-death signal.
     static pid_t Spawn(const std::vector<std::string> &p_arguments, const std::string &p_display, int p_close)
     {
         std::vector<char *> t_argv;
@@ -149,16 +150,24 @@ class XSession
         for (std::string &t_string : t_env_strings)
             t_env.push_back(t_string.data());
         t_env.push_back(nullptr);
-        posix_spawn_file_actions_t t_actions;
-        posix_spawn_file_actions_init(&t_actions);
-        posix_spawn_file_actions_addopen(&t_actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&t_actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t t_parent = getpid();
+        pid_t t_pid = fork();
+        if (t_pid != 0)
+            return t_pid > 0 ? t_pid : 0;
+        // The child: only calls that are safe after a fork.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != t_parent)
+            _exit(127);
+        int t_null = open("/dev/null", O_WRONLY);
+        if (t_null >= 0)
+        {
+            dup2(t_null, 1);
+            dup2(t_null, 2);
+        }
         if (p_close >= 0)
-            posix_spawn_file_actions_addclose(&t_actions, p_close);
-        pid_t t_pid = 0;
-        int t_status = posix_spawnp(&t_pid, t_argv[0], &t_actions, nullptr, t_argv.data(), t_env.data());
-        posix_spawn_file_actions_destroy(&t_actions);
-        return t_status == 0 ? t_pid : 0;
+            close(p_close);
+        execvpe(t_argv[0], t_argv.data(), t_env.data());
+        _exit(127);
     }
 
     static void StopProcess(pid_t &x_pid)
