@@ -20,6 +20,7 @@
 #include "engine/stacks/card_drawing.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_visual_effects.h"
+#include "engine/stacks/tooltip_stack.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
 
@@ -354,12 +355,17 @@ bool ZVGtkScreen::HandlePlatformPoll(const pollfd *p_set, uint32_t p_count, bool
 
 void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rect, uint32_t p_mode)
 {
-    if (!m_open)
+    // Tips are not drawn in windows yet: the tooltip stack keeps its window as data, as on the plain screen.
+    if (!m_open || p_stack == ZVTooltipStackGet())
         return nullptr;
     StackWindow *t_window = new (std::nothrow) StackWindow;
     if (t_window == nullptr)
         return nullptr;
-    GtkWidget *t_widget = g_gtk.gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // Menus, lists and tips are the engine's own popups: placed exactly, without the window manager's frame.
+    bool t_popup = p_mode == kZVWindowModePulldown || p_mode == kZVWindowModePopup || p_mode == kZVWindowModeOption ||
+                   p_mode == kZVWindowModeCascade || p_mode == kZVWindowModeCombobox ||
+                   p_mode == kZVWindowModeMenuLike;
+    GtkWidget *t_widget = g_gtk.gtk_window_new(t_popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
     if (t_widget == nullptr)
     {
         delete t_window;
@@ -392,6 +398,9 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
         break;
     case kZVWindowModeCombobox:
         t_hint = GDK_WINDOW_TYPE_HINT_COMBO;
+        break;
+    case kZVWindowModeMenuLike:
+        t_hint = GDK_WINDOW_TYPE_HINT_POPUP_MENU;
         break;
     default:
         break;

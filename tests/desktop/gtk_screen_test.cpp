@@ -17,6 +17,7 @@ const char kWindowScript[] = R"(on startUp
    set the backColor of this card to "255,0,0"
    create button "Go"
    set the rect of button "Go" to "20,20,120,60"
+   set the toolTip of button "Go" to "Go ahead"
    set the script of button "Go" to "on mouseUp" & return & "put " & quote & "clicked " & quote & " & the mouseLoc" & return & "set the backColor of this card to " & quote & "0,0,255" & quote & return & "end mouseUp"
    show this stack
 end startUp
@@ -185,6 +186,21 @@ TEST_F(GtkScreenTest, ASnapshotOfAScreenAreaIsWhatTheScreenShows)
     s_session->Run("xdotool key ctrl+s");
     // Inside the window the red card; at the screen's corner the bare root window.
     EXPECT_TRUE(WaitForOutput("snapshot 40x20 255,0,0, 10x10 0,0,0")) << Output();
+}
+
+// Tips are not drawn in windows yet: resting on a control with a tip opens no stray window.
+TEST_F(GtkScreenTest, ATipOpensNoWindowOfItsOwn)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("open, screenRect 0,0,1024,768")) << Output();
+    ASSERT_TRUE(WaitForPixel(300, 300, 0xFF0000));
+    std::string t_before = s_session->Run("xdotool search --onlyvisible --name '.*'").output;
+    s_session->Run("xdotool mousemove 150 150");
+    s_session->Run("xdotool mousemove 160 155");
+    // Three times the tooltipDelay.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(s_session->Run("xdotool search --onlyvisible --name '.*'").output, t_before);
+    EXPECT_EQ(PixelAt(5, 5), 0x000000u);
 }
 
 // A visual effect plays in the window: midway the new card covers one side and the old the other.
