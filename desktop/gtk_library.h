@@ -30,7 +30,8 @@
     X(gtk_file_chooser_get_filenames) X(gtk_file_chooser_set_current_folder) X(gtk_file_chooser_set_filename) \
     X(gtk_file_chooser_set_current_name) X(gtk_file_chooser_set_do_overwrite_confirmation) X(g_slist_free_full) \
     X(g_free) X(gtk_color_chooser_dialog_new) X(gtk_color_chooser_set_rgba) X(gtk_color_chooser_get_rgba)    \
-    X(gtk_color_chooser_set_use_alpha) X(g_file_test)
+    X(gtk_color_chooser_set_use_alpha) X(g_file_test) X(gdk_display_get_default_seat) X(gdk_seat_get_pointer)   \
+    X(gdk_window_get_device_position)
 
 #define ZVD_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
 struct ZVDGtkFunctions

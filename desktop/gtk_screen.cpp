@@ -498,6 +498,24 @@ void ZVGtkScreen::InvalidateStackWindow(void *p_window, const ZVRectangle &p_are
         g_gtk.gtk_widget_queue_draw_area(t_window->widget, p_area.x, p_area.y, p_area.width, p_area.height);
 }
 
+bool ZVGtkScreen::QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers)
+{
+    if (!m_open)
+        return false;
+    GdkSeat *t_seat = g_gtk.gdk_display_get_default_seat(g_gtk.gdk_display_get_default());
+    GdkDevice *t_pointer = t_seat != nullptr ? g_gtk.gdk_seat_get_pointer(t_seat) : nullptr;
+    if (t_pointer == nullptr)
+        return false;
+    gint t_x = 0, t_y = 0;
+    GdkModifierType t_state = GdkModifierType(0);
+    g_gtk.gdk_window_get_device_position(g_gtk.gdk_get_default_root_window(), t_pointer, &t_x, &t_y, &t_state);
+    r_point = ZVPoint{int16_t(std::clamp(t_x, -32768, 32767)), int16_t(std::clamp(t_y, -32768, 32767))};
+    r_buttons = (t_state & GDK_BUTTON1_MASK ? 1u : 0u) | (t_state & GDK_BUTTON2_MASK ? 2u : 0u) |
+                (t_state & GDK_BUTTON3_MASK ? 4u : 0u);
+    r_modifiers = Modifiers(t_state);
+    return true;
+}
+
 bool ZVGtkScreen::SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap)
 {
     if (!m_open)

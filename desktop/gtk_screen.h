@@ -39,6 +39,7 @@ class ZVGtkScreen : public ZVScreen
     void InvalidateStackWindow(void *p_window, const ZVRectangle &p_area) override;
 
     bool SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap) override;
+    bool QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers) override;
 
     ZVScreenChooserOutcome ChooseFiles(ZVScreenChooserKind p_kind, ZVStringRef p_title, ZVStringRef p_prompt,
                                        ZVStringRef p_initial, ZVStringRef &r_paths) override;

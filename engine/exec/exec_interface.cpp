@@ -93,13 +93,25 @@ ZVNameRef ScreenGetSystemName()
     return kZVEmptyName;
 }
 
-// The plain screen has no keyboard or pointer of its own: what it reports held down is what a script's
-// simulated input holds down, and the pointer is where the engine last saw it (simulated or queued moves).
+// While a script simulates input, what it holds down and where it points is what the functions see. Else a
+// windowed screen reads the real pointer and keyboard; the plain screen, which has none of its own,
+// reports nothing held down and the pointer where the engine last saw it (simulated or queued moves).
+
+// The window system's pointer, buttons and modifiers, when there is one and no simulation runs.
+bool LivePointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers)
+{
+    return !ZVEngineGetMouseState().simulating && g_engine.screen != nullptr &&
+           g_engine.screen->QueryPointer(r_point, r_buttons, r_modifiers);
+}
 
 // The pointer, in screen coordinates: its place over the stack it was last seen on, whose window sits at
 // the stack's rectangle.
 ZVPoint ScreenQueryMouse()
 {
+    ZVPoint t_live;
+    uint32_t t_buttons, t_modifiers;
+    if (LivePointer(t_live, t_buttons, t_modifiers))
+        return t_live;
     const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
     ZVObject *t_stack = t_mouse.mouse_stack.Get();
     if (t_stack == nullptr)
@@ -111,6 +123,10 @@ ZVPoint ScreenQueryMouse()
 // The live modifier word (bit 0 shift, 1 command and control, 2 option, 7 caps lock).
 uint32_t ScreenQueryModifiers()
 {
+    ZVPoint t_point;
+    uint32_t t_buttons, t_modifiers;
+    if (LivePointer(t_point, t_buttons, t_modifiers))
+        return t_modifiers;
     const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
     return t_mouse.simulating ? t_mouse.modifiers : 0;
 }
@@ -118,7 +134,10 @@ uint32_t ScreenQueryModifiers()
 // Button 0 asks for any button.
 bool ScreenGetMouseButtonState(uint32_t p_button)
 {
-    uint32_t t_buttons = ZVEngineGetMouseState().buttons_down;
+    ZVPoint t_point;
+    uint32_t t_buttons, t_modifiers;
+    if (!LivePointer(t_point, t_buttons, t_modifiers))
+        t_buttons = ZVEngineGetMouseState().buttons_down;
     if (p_button == 0)
         return t_buttons != 0;
     return p_button <= 32 && (t_buttons & (1u << (p_button - 1))) != 0;

@@ -424,6 +424,11 @@ ZVScreenChooserOutcome ZVScreen::ChooseColor(ZVStringRef, const ZVColor &, ZVCol
     return kZVScreenChooserNone;
 }
 
+bool ZVScreen::QueryPointer(ZVPoint &, uint32_t &, uint32_t &)
+{
+    return false;
+}
+
 bool ZVScreen::SnapshotScreen(const ZVRectangle *, ZVImageBitmap *&)
 {
     return false;

@@ -182,6 +182,12 @@ class ZVScreen
                                                ZVStringRef p_initial, ZVStringRef &r_paths);
     virtual ZVScreenChooserOutcome ChooseColor(ZVStringRef p_title, const ZVColor &p_initial, ZVColor &r_color);
 
+    // ---- The live pointer and keyboard.
+
+    // Where the pointer is on the screen, the buttons held (bit 0 the first) and the modifier word (bit 0
+    // Shift, 1 Control, 2 Alt, 7 Caps Lock), read from the window system now; false without one, as here.
+    virtual bool QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers);
+
     // ---- Pictures of the screen.
 
     // The screen's pixels in the area (screen coordinates; the whole screen when null) as a bitmap the

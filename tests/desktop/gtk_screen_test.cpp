@@ -70,6 +70,9 @@ on commandKeyDown pKey
       go card "Blue"
       put "effect done"
    end if
+   if pKey is "m" then
+      put "live " & the mouseLoc & ", shift " & the shiftKey & ", mouse " & the mouse
+   end if
    if pKey is "s" then
       put "snapshot " & screenPixel("300,300,340,320") & ", " & screenPixel("0,0,10,10")
    end if
@@ -201,6 +204,19 @@ TEST_F(GtkScreenTest, ATipOpensNoWindowOfItsOwn)
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(s_session->Run("xdotool search --onlyvisible --name '.*'").output, t_before);
     EXPECT_EQ(PixelAt(5, 5), 0x000000u);
+}
+
+// The live functions read the real pointer and keyboard: the pointer out past the window, Shift held.
+TEST_F(GtkScreenTest, TheLiveFunctionsReadThePointerAndKeyboardOfTheDesktop)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("open, screenRect 0,0,1024,768")) << Output();
+    ASSERT_TRUE(WaitForPixel(300, 300, 0xFF0000));
+    s_session->Run("xdotool search --name '^Window Test' windowfocus --sync");
+    s_session->Run("xdotool mousemove 600 300");
+    s_session->Run("xdotool keydown shift key ctrl+m keyup shift");
+    // The card's origin is at (100, 120) on the screen.
+    EXPECT_TRUE(WaitForOutput("live 500,180, shift down, mouse up")) << Output();
 }
 
 // A visual effect plays in the window: midway the new card covers one side and the old the other.
