@@ -24,6 +24,7 @@ enum State
 };
 
 State s_state = kUnopened;
+void *s_handle = nullptr;
 // Why the one attempt failed, reported again on every later call.
 char s_reason[256];
 
@@ -38,6 +39,11 @@ bool ThrowReason()
 }
 
 } // namespace
+
+void *ZVDesktopFindGtkSymbol(const char *p_name)
+{
+    return s_state == kOpened ? dlsym(s_handle, p_name) : nullptr;
+}
 
 const char *ZVDesktopGtkFailure()
 {
@@ -76,6 +82,7 @@ bool ZVDesktopOpenGtk()
         return ThrowReason();
     }
     g_gtk = t_table;
+    s_handle = t_handle;
     s_state = kOpened;
     return true;
 }

@@ -31,7 +31,8 @@
     X(gtk_file_chooser_set_current_name) X(gtk_file_chooser_set_do_overwrite_confirmation) X(g_slist_free_full) \
     X(g_free) X(gtk_color_chooser_dialog_new) X(gtk_color_chooser_set_rgba) X(gtk_color_chooser_get_rgba)    \
     X(gtk_color_chooser_set_use_alpha) X(g_file_test) X(gdk_display_get_default_seat) X(gdk_seat_get_pointer)   \
-    X(gdk_window_get_device_position)
+    X(gdk_window_get_device_position) X(gdk_keymap_get_for_display) X(gdk_keymap_get_entries_for_keycode)          \
+    X(g_type_name)
 
 #define ZVD_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
 struct ZVDGtkFunctions
@@ -45,5 +46,7 @@ extern ZVDGtkFunctions g_gtk;
 // Opens GTK once and fills the table; false with an error naming the library (or the function it lacks)
 // pending, on this and every later call.
 bool ZVDesktopOpenGtk();
+// A function GTK's libraries have that the table does not list (those of one window system), or null.
+void *ZVDesktopFindGtkSymbol(const char *p_name);
 // Why opening failed (empty before a failure).
 const char *ZVDesktopGtkFailure();

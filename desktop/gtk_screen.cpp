@@ -516,6 +516,51 @@ bool ZVGtkScreen::QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &
     return true;
 }
 
+bool ZVGtkScreen::QueryKeysDown(std::vector<uint32_t> &r_keys)
+{
+    r_keys.clear();
+    if (!m_open)
+        return false;
+    // Which keys are down is a question only the X server answers (GDK has no call for it): its keymap, by
+    // key code, each code turned into the symbol its first level (or, with Shift, its second) gives.
+    GdkDisplay *t_display = g_gtk.gdk_display_get_default();
+    const char *t_type = g_gtk.g_type_name(G_TYPE_FROM_INSTANCE(t_display));
+    using XDisplayOf = void *(*)(GdkDisplay *);
+    using QueryKeymap = int (*)(void *, char[32]);
+    XDisplayOf t_xdisplay_of = reinterpret_cast<XDisplayOf>(ZVDesktopFindGtkSymbol("gdk_x11_display_get_xdisplay"));
+    QueryKeymap t_query = reinterpret_cast<QueryKeymap>(ZVDesktopFindGtkSymbol("XQueryKeymap"));
+    if (t_type == nullptr || std::string(t_type) != "GdkX11Display" || t_xdisplay_of == nullptr || t_query == nullptr)
+        return false;
+    char t_bits[32] = {};
+    t_query(t_xdisplay_of(t_display), t_bits);
+    ZVPoint t_point;
+    uint32_t t_buttons, t_modifiers = 0;
+    QueryPointer(t_point, t_buttons, t_modifiers);
+    GdkKeymap *t_keymap = g_gtk.gdk_keymap_get_for_display(t_display);
+    for (guint t_code = 8; t_code < 256; t_code++)
+    {
+        if ((t_bits[t_code / 8] & (1 << (t_code % 8))) == 0)
+            continue;
+        GdkKeymapKey *t_entries = nullptr;
+        guint *t_values = nullptr;
+        gint t_count = 0;
+        if (!g_gtk.gdk_keymap_get_entries_for_keycode(t_keymap, t_code, &t_entries, &t_values, &t_count))
+            continue;
+        gint t_wanted = (t_modifiers & 1) != 0 ? 1 : 0;
+        guint t_value = 0;
+        for (gint i = 0; i < t_count; i++)
+            if (t_entries[i].group == 0 && t_entries[i].level == t_wanted)
+                t_value = t_values[i];
+        if (t_value == 0 && t_count > 0)
+            t_value = t_values[0];
+        g_gtk.g_free(t_entries);
+        g_gtk.g_free(t_values);
+        if (t_value != 0)
+            r_keys.push_back(t_value);
+    }
+    return true;
+}
+
 bool ZVGtkScreen::SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap)
 {
     if (!m_open)

@@ -40,6 +40,7 @@ class ZVGtkScreen : public ZVScreen
 
     bool SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap) override;
     bool QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers) override;
+    bool QueryKeysDown(std::vector<uint32_t> &r_keys) override;
 
     ZVScreenChooserOutcome ChooseFiles(ZVScreenChooserKind p_kind, ZVStringRef p_title, ZVStringRef p_prompt,
                                        ZVStringRef p_initial, ZVStringRef &r_paths) override;

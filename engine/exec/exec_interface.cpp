@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/commands/interface_statements.h"
 #include "engine/commands/stack_statements.h"
@@ -149,8 +150,8 @@ bool ScreenWaitForClick()
     return ZVEventQueueWaitForClick(0);
 }
 
-// The keys held down, as key codes joined by commas: the modifier keys a simulation holds (Shift, Control,
-// Alt), then the key it is pressing.
+// The keys held down, as key codes joined by commas: the window system's, else the modifier keys a
+// simulation holds (Shift, Control, Alt), then the key it is pressing.
 bool ScreenQueryKeysDown(ZVStringRef &r_keys)
 {
     static const struct
@@ -160,6 +161,13 @@ bool ScreenQueryKeysDown(ZVStringRef &r_keys)
     } kModifierKeys[] = {{kZVModifierShift, 0xFFE1}, {kZVModifierControl, 0xFFE3}, {kZVModifierOption, 0xFFE9}};
     const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
     std::string t_keys;
+    std::vector<uint32_t> t_live;
+    if (!t_mouse.simulating && g_engine.screen != nullptr && g_engine.screen->QueryKeysDown(t_live))
+    {
+        for (uint32_t t_key : t_live)
+            t_keys += (t_keys.empty() ? "" : ",") + std::to_string(t_key);
+        return ZVStringCreateWithCString(t_keys.c_str(), r_keys);
+    }
     uint32_t t_modifiers = ScreenQueryModifiers();
     for (const auto &t_modifier : kModifierKeys)
         if ((t_modifiers & t_modifier.bit) != 0)

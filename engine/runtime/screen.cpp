@@ -429,6 +429,11 @@ bool ZVScreen::QueryPointer(ZVPoint &, uint32_t &, uint32_t &)
     return false;
 }
 
+bool ZVScreen::QueryKeysDown(std::vector<uint32_t> &)
+{
+    return false;
+}
+
 bool ZVScreen::SnapshotScreen(const ZVRectangle *, ZVImageBitmap *&)
 {
     return false;

@@ -187,6 +187,8 @@ class ZVScreen
     // Where the pointer is on the screen, the buttons held (bit 0 the first) and the modifier word (bit 0
     // Shift, 1 Control, 2 Alt, 7 Caps Lock), read from the window system now; false without one, as here.
     virtual bool QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers);
+    // The key codes of every key held down now, in the window system's order; false without one, as here.
+    virtual bool QueryKeysDown(std::vector<uint32_t> &r_keys);
 
     // ---- Pictures of the screen.
 

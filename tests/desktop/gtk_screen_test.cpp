@@ -73,6 +73,9 @@ on commandKeyDown pKey
    if pKey is "m" then
       put "live " & the mouseLoc & ", shift " & the shiftKey & ", mouse " & the mouse
    end if
+   if pKey is "j" then
+      put "keys " & the keysDown
+   end if
    if pKey is "s" then
       put "snapshot " & screenPixel("300,300,340,320") & ", " & screenPixel("0,0,10,10")
    end if
@@ -217,6 +220,10 @@ TEST_F(GtkScreenTest, TheLiveFunctionsReadThePointerAndKeyboardOfTheDesktop)
     s_session->Run("xdotool keydown shift key ctrl+m keyup shift");
     // The card's origin is at (100, 120) on the screen.
     EXPECT_TRUE(WaitForOutput("live 500,180, shift down, mouse up")) << Output();
+    // The letter a, then Control and j, held while the handler asks: in the order of their key codes.
+    s_session->Run("xdotool keydown a keydown ctrl keydown j");
+    EXPECT_TRUE(WaitForOutput("keys 65507,97,106")) << Output();
+    s_session->Run("xdotool keyup j keyup ctrl keyup a");
 }
 
 // A visual effect plays in the window: midway the new card covers one side and the old the other.
