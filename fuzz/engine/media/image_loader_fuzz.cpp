@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "engine/media/image_bitmap.h"
 #include "engine/media/image_codecs.h"
 #include "engine/media/image_compressed_data.h"
@@ -29,6 +27,7 @@
 #include "graphics/context_private.h"
 #include "graphics/drawing_player.h"
 #include "graphics/graphics.h"
+#include "tests/engine/media/progressive_jpeg.h"
 #include "tests/graphics/drawing_writer.h"
 
 namespace
@@ -40,49 +39,6 @@ void WriteSeed(const std::string &p_path, const std::vector<uint8_t> &p_bytes)
         return;
     fwrite(p_bytes.data(), 1, p_bytes.size(), t_file);
     fclose(t_file);
-}
-
-// A progressive 16 x 16 JPEG whose last scan is repeated until it has the scans given.
-std::vector<uint8_t> RepeatedScanJPEG(uint32_t p_scans)
-{
-    jpeg_compress_struct t_info;
-    jpeg_error_mgr t_error;
-    t_info.err = jpeg_std_error(&t_error);
-    jpeg_create_compress(&t_info);
-    unsigned char *t_buffer = nullptr;
-    unsigned long t_size = 0;
-    jpeg_mem_dest(&t_info, &t_buffer, &t_size);
-    t_info.image_width = 16;
-    t_info.image_height = 16;
-    t_info.input_components = 3;
-    t_info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&t_info);
-    jpeg_simple_progression(&t_info);
-    jpeg_start_compress(&t_info, TRUE);
-    std::vector<JSAMPLE> t_row(16 * 3);
-    while (t_info.next_scanline < 16)
-    {
-        for (size_t i = 0; i < t_row.size(); i++)
-            t_row[i] = JSAMPLE(i * 5 + t_info.next_scanline * 9);
-        JSAMPROW t_rows[1] = {t_row.data()};
-        jpeg_write_scanlines(&t_info, t_rows, 1);
-    }
-    jpeg_finish_compress(&t_info);
-    jpeg_destroy_compress(&t_info);
-    std::vector<uint8_t> t_file(t_buffer, t_buffer + t_size);
-    free(t_buffer);
-    // Coded data never holds FF DA: the last start-of-scan marker begins the last scan.
-    size_t t_last = 0;
-    uint32_t t_scans = 0;
-    for (size_t i = 0; i + 1 < t_file.size(); i++)
-        if (t_file[i] == 0xFF && t_file[i + 1] == 0xDA)
-            t_last = i, t_scans++;
-    std::vector<uint8_t> t_scan(t_file.begin() + long(t_last), t_file.end() - 2);
-    t_file.resize(t_file.size() - 2);
-    for (; t_scans < p_scans; t_scans++)
-        t_file.insert(t_file.end(), t_scan.begin(), t_scan.end());
-    t_file.insert(t_file.end(), {0xFF, 0xD9});
-    return t_file;
 }
 
 void WriteHostileSeeds(const std::string &p_folder)
@@ -135,7 +91,7 @@ void WriteHostileSeeds(const std::string &p_folder)
         ZVImageBitmapDestroy(t_bitmap);
     }
 
-    WriteSeed(p_folder + "/jpeg-501-scans", RepeatedScanJPEG(501));
+    WriteSeed(p_folder + "/jpeg-501-scans", ProgressiveJPEGWithScans(501));
 }
 
 void WriteSeeds(const std::string &p_folder)

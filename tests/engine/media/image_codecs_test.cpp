@@ -11,6 +11,7 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 
+#include "tests/engine/media/progressive_jpeg.h"
 #include "tests/support/allocation_meter.h"
 
 namespace
@@ -476,51 +477,6 @@ TEST(ImageJPEGTest, AdobeCMYKSamplesAreInvertedBeforeTheyBecomeRGB)
     EXPECT_EQ(t_frames[0].bitmap->Row(4)[4], 0xFF000000u);
     ZVImageFramesFree(t_frames, t_count);
 }
-// A progressive 16 x 16 JPEG of libjpeg's usual scans (ten for colour) whose last scan is repeated until
-// the file has the scans given.
-Bytes ProgressiveJPEG(uint32_t p_scans)
-{
-    jpeg_compress_struct t_info;
-    jpeg_error_mgr t_error;
-    t_info.err = jpeg_std_error(&t_error);
-    jpeg_create_compress(&t_info);
-    unsigned char *t_buffer = nullptr;
-    unsigned long t_size = 0;
-    jpeg_mem_dest(&t_info, &t_buffer, &t_size);
-    t_info.image_width = 16;
-    t_info.image_height = 16;
-    t_info.input_components = 3;
-    t_info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&t_info);
-    jpeg_simple_progression(&t_info);
-    jpeg_start_compress(&t_info, TRUE);
-    std::vector<JSAMPLE> t_row(16 * 3);
-    while (t_info.next_scanline < 16)
-    {
-        for (size_t i = 0; i < t_row.size(); i++)
-            t_row[i] = JSAMPLE(i * 5 + t_info.next_scanline * 9);
-        JSAMPROW t_rows[1] = {t_row.data()};
-        jpeg_write_scanlines(&t_info, t_rows, 1);
-    }
-    jpeg_finish_compress(&t_info);
-    jpeg_destroy_compress(&t_info);
-    Bytes t_file(t_buffer, t_buffer + t_size);
-    std::free(t_buffer);
-    // The scans are the start-of-scan markers (FF DA; no FF DA appears inside coded data, where FF is
-    // always followed by 00); the last runs from its marker to the end-of-image marker.
-    std::vector<size_t> t_starts;
-    for (size_t i = 0; i + 1 < t_file.size(); i++)
-        if (t_file[i] == 0xFF && t_file[i + 1] == 0xDA)
-            t_starts.push_back(i);
-    EXPECT_EQ(t_starts.size(), 10u);
-    Bytes t_last(t_file.begin() + long(t_starts.back()), t_file.end() - 2);
-    Bytes t_out(t_file.begin(), t_file.end() - 2);
-    for (uint32_t i = uint32_t(t_starts.size()); i < p_scans; i++)
-        t_out.insert(t_out.end(), t_last.begin(), t_last.end());
-    t_out.insert(t_out.end(), {0xFF, 0xD9});
-    return t_out;
-}
-
 TEST(ImageJPEGTest, AProgressiveFileOfMoreThanFiveHundredScansFails)
 {
     const struct
@@ -532,7 +488,11 @@ TEST(ImageJPEGTest, AProgressiveFileOfMoreThanFiveHundredScansFails)
     {
         ZVImageFrame *t_frames = nullptr;
         uint32_t t_count = 0, t_width, t_height;
-        bool t_decoded = Decode(ProgressiveJPEG(c.scans), t_frames, t_count, t_width, t_height);
+        uint32_t t_own_scans = 0;
+        Bytes t_file = ProgressiveJPEGWithScans(c.scans, &t_own_scans);
+        // libjpeg's usual progression has ten scans for colour.
+        EXPECT_EQ(t_own_scans, 10u);
+        bool t_decoded = Decode(t_file, t_frames, t_count, t_width, t_height);
         EXPECT_EQ(t_decoded, c.decodes) << c.scans << " scans";
         if (t_decoded)
         {
