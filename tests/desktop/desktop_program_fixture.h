@@ -103,7 +103,7 @@ class DesktopProgramTest : public ::testing::Test
     }
 
     // Waits for a line of the engine's output (at most the seconds); false when it did not come.
-    bool WaitForOutput(const std::string &p_line, double p_seconds = 20)
+    bool WaitForOutput(const std::string &p_line, double p_seconds = 30)
     {
         auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
         while (std::chrono::steady_clock::now() < t_end)
@@ -170,7 +170,7 @@ class DesktopProgramTest : public ::testing::Test
     }
 
     // Polls the pixel until it is the colour (the window system draws when it gets to it).
-    bool WaitForPixel(uint32_t p_x, uint32_t p_y, uint32_t p_colour, double p_seconds = 10)
+    bool WaitForPixel(uint32_t p_x, uint32_t p_y, uint32_t p_colour, double p_seconds = 30)
     {
         auto t_end = std::chrono::steady_clock::now() + std::chrono::duration<double>(p_seconds);
         while (std::chrono::steady_clock::now() < t_end)

@@ -57,11 +57,18 @@ class XSession
         m_manager = Spawn({"openbox"}, m_display, -1);
         if (m_manager <= 0)
             return Fail("openbox could not be started (is the openbox package installed?)", r_reason);
-        // The manager is ready when it has claimed the screen's manager selection.
-        for (int i = 0; i < 100; i++)
+        // The manager is ready when it has claimed the screen's manager selection: on a loaded machine that
+        // takes seconds; a manager that has ended will not.
+        for (int i = 0; i < 600; i++)
         {
             if (Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") != std::string::npos)
                 return true;
+            int t_status;
+            if (waitpid(m_manager, &t_status, WNOHANG) == m_manager)
+            {
+                m_manager = 0;
+                return Fail("openbox ended before it took the screen (is the openbox package installed?)", r_reason);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return Fail("openbox did not take the screen (is the openbox package installed?)", r_reason);
