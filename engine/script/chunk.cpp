@@ -428,7 +428,7 @@ bool ZVChunk::StorePart(ZVChunkPart *p_part)
         t_push(m_elements);
     else
     {
-        fprintf(stderr, "ZVChunk: ERROR bad chunk type %d\n", int(t_noun));
+        // A noun the chunk has no place for (alias, document): the caller reports it.
         delete p_part;
         return false;
     }
@@ -600,10 +600,7 @@ ZVParseStatus ZVChunk::ParseFrom(ZVScriptPoint &x_point, bool p_the, const ZVScr
             t_previous = t_part->noun;
             uint32_t t_noun = t_part->noun;
             if (!StorePart(t_part))
-            {
-                t_last = nullptr;
-                continue;
-            }
+                return t_fail(kZVParseErrorChunkBadNoun);
             t_last = t_part;
             if (t_noun < kZVChunkTypeLine)
                 t_need = false;
