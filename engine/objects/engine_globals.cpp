@@ -1,4 +1,5 @@
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/external_services.h"
 
 #include <cstring>
 #include <new>
@@ -400,6 +401,8 @@ void ZVEngineFinalizeGlobals()
     s_default_stack.Release();
     // The templates go after the stacks and the dispatcher, while the screen and the pools still stand.
     g_zv_template_services->delete_all();
+    // The stacks released their externals; the libraries go now, newest first.
+    g_zv_external_services->finalize();
     if (g.screen != nullptr)
     {
         g.screen->Close();

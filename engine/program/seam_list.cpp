@@ -15,6 +15,7 @@
 #include "engine/objects/drag_board_services.h"
 #include "engine/objects/drawing_services.h"
 #include "engine/objects/extension_services.h"
+#include "engine/objects/external_services.h"
 #include "engine/objects/focus_services.h"
 #include "engine/objects/font_services.h"
 #include "engine/objects/font_table_services.h"
@@ -71,6 +72,7 @@ const ZVSeamBase *const kSeams[] = {
     &g_zv_event_target_services,
     &g_zv_execution_state_services,
     &g_zv_extension_services,
+    &g_zv_external_services,
     &g_zv_focus_services,
     &g_zv_font_provider,
     &g_zv_font_services,

@@ -1,6 +1,9 @@
 // The stack object: construction, copying and destruction, its child lookups, counting and the card
 // filter, its step of the message path, deletion and pasting, stackFiles and paths, attachments.
 #include "engine/stacks/stack.h"
+
+#include "engine/objects/external_services.h"
+#include "engine/script/secure_mode.h"
 #include "engine/stacks/stack_tile_cache.h"
 #include "engine/media/image_window_shape.h"
 
@@ -1050,11 +1053,16 @@ ZVExecStatus ZVStack::Handle(uint32_t p_kind, ZVNameRef p_name, ZVParameter *p_p
     if (t_own)
         t_status = ZVObjectHandleSelf(this, p_kind, p_name, p_parameters);
 
-    // Externals of this stack (none load on this host: the handler list stays null).
+    // Externals of this stack.
     bool t_target_was_valid = ZVEngineGetTargetObject() != nullptr;
     if (m_externals_handlers != nullptr &&
         (t_status == kZVExecStatusNotHandled || (t_status == kZVExecStatusPass && p_pass_from != nullptr)))
     {
+        ZVExecStatus t_external = g_zv_external_services->handle(m_externals_handlers, this, p_kind, p_name,
+                                                                 p_parameters);
+        // Not handled after a pass keeps the pass.
+        if (!(t_external == kZVExecStatusNotHandled && t_status == kZVExecStatusPass))
+            t_status = t_external;
         if (t_target_was_valid && ZVEngineGetTargetObject() == nullptr &&
             (t_status == kZVExecStatusPass || t_status == kZVExecStatusNotHandled))
             t_status = kZVExecStatusNormal;
@@ -1524,14 +1532,23 @@ void ZVStack::LoadExternals()
 {
     if (m_window != nullptr)
         NotifyAttachments(kZVStackAttachmentEventRealized);
-    // Externals are native libraries of another platform's format; this host loads none, so the handler
-    // list stays null and the stack behaves as one whose externals all failed to load.
+    // One attempt per externals string: a library refused once is not tried again on every message.
+    if (ZVStringIsEmpty(m_externals) || m_externals_handlers != nullptr || m_externals_attempted ||
+        !ZVSecureModeCanLoadExternal())
+        return;
+    m_externals_attempted = true;
+    void *t_list = nullptr;
+    if (g_zv_external_services->create_list(m_externals, t_list))
+        m_externals_handlers = t_list;
 }
 
 void ZVStack::UnloadExternals()
 {
     NotifyAttachments(kZVStackAttachmentEventReleased);
+    if (m_externals_handlers != nullptr)
+        g_zv_external_services->destroy(m_externals_handlers);
     m_externals_handlers = nullptr;
+    m_externals_attempted = false;
 }
 
 // ---- Scripts.
@@ -1658,6 +1675,7 @@ void ZVStack::SetExternals(ZVStringRef p_externals)
     ZVStringRef t_old = m_externals;
     m_externals = p_externals != nullptr ? ZVValueRetain(p_externals) : nullptr;
     ZVValueRelease(t_old);
+    m_externals_attempted = false;
 }
 
 void ZVStack::SetFileName(ZVStringRef p_file_name)

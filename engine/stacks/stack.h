@@ -598,6 +598,8 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     const ZVStackFilePair *GetStackFiles() const { return m_stack_files; }
     const ZVStackLinkAttributes *GetLinkAttributes() const { return m_link_attributes; }
     ZVStringRef GetExternals() const { return m_externals; }
+    // The loaded externals' handler list (the externals seam's), null when none is loaded.
+    void *GetExternalsHandlers() const { return m_externals_handlers; }
     void SetExternals(ZVStringRef p_externals);
     ZVStringRef GetFileName() const { return m_file_name; }
     void SetFileName(ZVStringRef p_file_name);
@@ -822,6 +824,7 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     // 20-22.
     ZVStringRef m_externals = nullptr;
     void *m_externals_handlers = nullptr;
+    bool m_externals_attempted = false;
     ZVStringRef m_file_name = nullptr;
     ZVStringRef m_document_filename = nullptr;
     ZVNameRef m_menubar = nullptr;

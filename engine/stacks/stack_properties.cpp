@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/external_services.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/object_properties_private.h"
 #include "engine/objects/parent_script.h"
@@ -818,6 +819,19 @@ static void SetExternals(ZVExecContext &, void *p_target, ZVStringRef p_text)
     Stack(p_target)->SetExternals(p_text);
 }
 
+// The loaded externals' names, commands or functions; empty without a handler list.
+template <ZVExternalListing kWhat> void GetExternalListing(ZVExecContext &x_context, void *p_target, ZVStringRef &r_text)
+{
+    void *t_list = Stack(p_target)->GetExternalsHandlers();
+    if (t_list == nullptr)
+    {
+        r_text = ZVValueRetain(kZVEmptyString);
+        return;
+    }
+    if (!g_zv_external_services->describe(t_list, kWhat, r_text))
+        x_context.SetStatus(kZVExecStatusError);
+}
+
 static void GetLockScreen(ZVExecContext &, void *, bool &r_value)
 {
     r_value = ZVRedrawIsScreenLocked();
@@ -1276,9 +1290,9 @@ static const ZVPropertyInfo kZVStackPropertyRows[] = {
     ZV_RO(kZVPropertyIdCardIds, kZVPropertyTypeLinesOfString, nullptr, GetCardList<true>),
     ZV_RO(kZVPropertyIdCardNames, kZVPropertyTypeLinesOfString, nullptr, GetCardList<false>),
     ZV_ROW(kZVPropertyIdExternals, kZVPropertyTypeString, nullptr, GetExternals, SetExternals),
-    ZV_RO(kZVPropertyIdExternalPackages, kZVPropertyTypeString, nullptr, GetEmptyString),
-    ZV_RO(kZVPropertyIdExternalCommands, kZVPropertyTypeString, nullptr, GetEmptyString),
-    ZV_RO(kZVPropertyIdExternalFunctions, kZVPropertyTypeString, nullptr, GetEmptyString),
+    ZV_RO(kZVPropertyIdExternalPackages, kZVPropertyTypeString, nullptr, GetExternalListing<kZVExternalListingPackages>),
+    ZV_RO(kZVPropertyIdExternalCommands, kZVPropertyTypeString, nullptr, GetExternalListing<kZVExternalListingCommands>),
+    ZV_RO(kZVPropertyIdExternalFunctions, kZVPropertyTypeString, nullptr, GetExternalListing<kZVExternalListingFunctions>),
     ZV_ROW(kZVPropertyIdDestroyStack, kZVPropertyTypeBool, nullptr, GetFlag<kZVStackFlagDestroyStack>,
            SetFlag<kZVStackFlagDestroyStack>),
     ZV_ROW(kZVPropertyIdDestroyWindow, kZVPropertyTypeBool, nullptr, GetFlag<kZVStackFlagDestroyWindow>,

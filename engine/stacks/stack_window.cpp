@@ -571,6 +571,9 @@ bool ZVStack::RealizeWindowIfNeeded()
         OnAttach();
         LoadExternals();
     }
+    else if (m_window == nullptr)
+        // A screen without windows still loads the stack's externals, as a hidden window would.
+        LoadExternals();
     return m_window != nullptr;
 }
 
