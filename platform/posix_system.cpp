@@ -10,13 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "foundation/list.h"
 #include "foundation/string_format.h"
 #include "foundation/system.h"
 #include "platform/posix_private.h"
+#include "platform/script_environment.h"
 #include "platform/system_file_handle.h"
 
 static ZVSystemInterface *s_interface = nullptr;
@@ -211,15 +214,45 @@ bool ZVPosixSystem::GetDNSServers(ZVListRef &r_list)
     return ZVListCopyAndRelease(t_list, r_list);
 }
 
-void ZVPosixSystem::DoAlternateLanguage(ZVStringRef, ZVStringRef, const char *&r_result)
+// The script runs in an environment of its own (a child process with a time limit); what it leaves in
+// its global "result" is the answer, as text.
+void ZVPosixSystem::DoAlternateLanguage(ZVStringRef p_script, ZVStringRef p_language, const char *&r_result)
 {
-    r_result = "alternate language not found";
+    static std::string s_answer;
+    ZVPosixCString t_script(p_script), t_language(p_language);
+    std::unique_ptr<ZVScriptEnvironment> t_environment;
+    const char *t_error = nullptr;
+    if (t_script.Get() == nullptr || t_language.Get() == nullptr ||
+        !ZVScriptEnvironmentCreate(t_language.Get(), t_environment, t_error))
+    {
+        r_result = "alternate language not found";
+        return;
+    }
+    std::string t_last;
+    if (!t_environment->Run(t_script.Get(), t_last))
+    {
+        r_result = "execution error";
+        return;
+    }
+    if (!t_environment->Run("typeof result === 'undefined' ? '' : String(result)", s_answer))
+        s_answer.clear();
+    r_result = s_answer.c_str();
 }
 
+// The languages an environment can be made for: JavaScript, when its library loads.
 bool ZVPosixSystem::GetAlternateLanguages(ZVListRef &r_list)
 {
-    r_list = ZVValueRetain(kZVEmptyList);
-    return true;
+    std::unique_ptr<ZVScriptEnvironment> t_environment;
+    const char *t_error = nullptr;
+    ZVListRef t_list = nullptr;
+    if (!ZVListCreateMutable(char_t(10), t_list))
+        return false;
+    if (ZVScriptEnvironmentCreate("javascript", t_environment, t_error) && !ZVListAppendFormat(t_list, "javascript"))
+    {
+        ZVValueRelease(t_list);
+        return false;
+    }
+    return ZVListCopyAndRelease(t_list, r_list);
 }
 
 // ---- Environment.

@@ -1,6 +1,7 @@
 #include "engine/exec/exec_messaging.h"
 
 #include "engine/exec/dispatch_binding.h"
+#include "engine/runtime/system_front_end.h"
 #include "engine/script/secure_mode.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
@@ -186,15 +187,14 @@ void ZVEngineExecDoInBrowser(ZVExecContext &x_context, ZVStringRef)
     x_context.Throw(kZVExecErrorDoInBrowser);
 }
 
-void ZVEngineExecDoAlternate(ZVExecContext &x_context, ZVStringRef, ZVStringRef)
+void ZVEngineExecDoAlternate(ZVExecContext &x_context, ZVStringRef p_script, ZVStringRef p_language)
 {
     if (!ZVSecureModeCheckAlternateLanguage(x_context.GetLine(), x_context.GetColumn()))
     {
         x_context.SetStatus(kZVExecStatusError);
         return;
     }
-    // No script host is available to run the text in this build.
-    x_context.SetResultNativeString("alternate language not found");
+    ZVSystemDoAlternateLanguage(p_script, p_language);
 }
 
 void ZVDebuggingExecDebugDo(ZVExecContext &x_context, ZVStringRef p_script, uint32_t p_line, uint32_t p_column)

@@ -538,7 +538,14 @@ void ZVSystemDoAlternateLanguage(ZVStringRef p_script, ZVStringRef p_language)
 {
     const char *t_result = nullptr;
     s_system()->DoAlternateLanguage(p_script, p_language, t_result);
-    s_set_result(t_result);
+    // The hosted script's answer is UTF-8 text.
+    ZVVariable *t_variable = ZVExecGetResultVariable();
+    ZVStringRef t_string = nullptr;
+    if (t_result != nullptr && t_variable != nullptr &&
+        ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_result), uint32_t(strlen(t_result)),
+                                kZVStringEncodingUTF8, false, t_string))
+        t_variable->SetValue(t_string);
+    ZVValueRelease(t_string);
 }
 
 bool ZVSystemGetAlternateLanguages(ZVListRef &r_list)
