@@ -6,6 +6,7 @@
 #include "foundation/data_private.h"
 #include "foundation/error_private.h"
 #include "foundation/foreign_private.h"
+#include "foundation/javascript_object.h"
 #include "foundation/list_private.h"
 #include "foundation/locale_private.h"
 #include "foundation/name_private.h"
@@ -32,6 +33,8 @@ void ZVFoundationFinalize()
 {
     // The bridges go first, the reverse of their start: their types hold names and strings, which must
     // still exist when the types are released.
+    // The JavaScript object type exists only once a reference was made.
+    ZVJSObjectFinalizeType();
     ZVObjcFinalize();
     ZVJavaFinalize();
     ZVStreamFinalize();
