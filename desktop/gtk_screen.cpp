@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "desktop/gtk_clipboard.h"
 #include "desktop/gtk_library.h"
 #include "engine/script/exec_context.h"
 #include "engine/objects/engine_globals.h"
@@ -315,6 +316,7 @@ double ZVGtkScreen::PreparePlatformPoll(std::vector<pollfd> &x_set, double p_now
     m_polled = 0;
     if (!m_open)
         return std::numeric_limits<double>::infinity();
+    ZVGtkClipboardFlush();
     // The toolkit's main context runs on every pass, dispatching or not: its input only posts engine events,
     // which wait in the engine's queue until a dispatching wait performs them, and drawing goes on meanwhile.
     GMainContext *t_context = g_gtk.g_main_context_default();
@@ -716,4 +718,5 @@ void ZVDesktopInstallSeams()
     s_services = g_zv_windowed_screen_services.Get();
     s_services.create_platform_screen = CreatePlatformScreen;
     g_zv_windowed_screen_services.Install(s_services);
+    ZVGtkClipboardInstallSeam();
 }

@@ -15,6 +15,8 @@ packages=(
   binutils unzip zip python3
   libgtk-3-dev
   xvfb openbox xdotool x11-utils x11-apps
+  # A second X client for the clipboard tests.
+  xclip
 )
 # The benchmarks compare against other interpreters and tools of the machine.
 [ "${1:-}" = bench ] && packages+=(tcl8.6 lua5.4 hyperfine imagemagick)

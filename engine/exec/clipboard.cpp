@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/objects/clipboard_services.h"
 #include "engine/objects/interface_settings.h"
 #include "engine/script/exec_context.h"
 #include "engine/stacks/object_pickle.h"
@@ -103,6 +104,7 @@ bool PickleParagraphs(ZVParagraph *&x_paragraphs, ZVDataRef &r_pickle)
 
 ZVClipboard &ZVClipboardGetSystem()
 {
+    g_zv_clipboard_services->refresh_system();
     return s_system;
 }
 

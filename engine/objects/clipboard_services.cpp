@@ -15,10 +15,22 @@ static ZVClipboard *DefaultCreateDragboard()
     return nullptr;
 }
 
+static void DefaultRefreshSystem()
+{
+}
+
+static bool DefaultCopySelectionText(ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    return false;
+}
+
 static constexpr ZVClipboardServices kDefaults = {
     DefaultCreateSystem,
     DefaultCreateSelection,
     DefaultCreateDragboard,
+    DefaultRefreshSystem,
+    DefaultCopySelectionText,
 };
 
 constinit ZVSeam<ZVClipboardServices> g_zv_clipboard_services("clipboards", kDefaults);

@@ -2,6 +2,8 @@
 // view's edge the field scrolls along) and double and triple clicks, and the middle button's paste of the
 // selected text.
 #include "engine/text/field_mouse.h"
+
+#include "engine/objects/clipboard_services.h"
 #include "engine/text/field_composition.h"
 
 #include "engine/objects/engine_globals.h"
@@ -129,27 +131,16 @@ ZVPoint s_middle_point{};
 // The field pressed with button 2 or 3: it keeps the mouse until the release, inside or not.
 ZVObjectHandle s_other_press;
 
-// The text the selection offers to a middle-button paste: what the field owning the text selection has
-// selected; empty without a selection.
-bool PrimarySelectionText(ZVStringRef &r_text)
-{
-    r_text = nullptr;
-    ZVField *t_owner = ZVFieldCast(ZVFieldRolesGetSelectedField());
-    int32_t t_start = 0, t_end = 0;
-    if (t_owner == nullptr || !ZVFieldGetSelectionRange(t_owner, t_start, t_end) || t_start == t_end)
-        return true;
-    return t_owner->IsListField() ? t_owner->CopySelectedText(r_text)
-                                  : t_owner->ExportPlainText(0, t_start, t_end, r_text);
-}
-
 // The release of a middle press: the selected text goes in at the press point as if it were typed there,
 // with the caret after it.
 void PasteAtPress(ZVField *p_field)
 {
     ZVPoint t_point = s_middle_point;
     s_middle_field.Release();
+    // Another program's selection, when it holds the desktop's; else the engine's own.
     ZVStringRef t_text = nullptr;
-    if (!PrimarySelectionText(t_text) || t_text == nullptr)
+    if (!g_zv_clipboard_services->copy_selection_text(t_text) &&
+        (!ZVFieldCopyPrimarySelectionText(t_text) || t_text == nullptr))
         return;
     ZVAutoRelease<ZVStringRef> t_owned(t_text);
     if (ZVStringIsEmpty(t_text))
@@ -230,6 +221,17 @@ void EndSelecting(ZVField *p_field)
 }
 
 } // namespace
+
+bool ZVFieldCopyPrimarySelectionText(ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    ZVField *t_owner = ZVFieldCast(ZVFieldRolesGetSelectedField());
+    int32_t t_start = 0, t_end = 0;
+    if (t_owner == nullptr || !ZVFieldGetSelectionRange(t_owner, t_start, t_end) || t_start == t_end)
+        return true;
+    return t_owner->IsListField() ? t_owner->CopySelectedText(r_text)
+                                  : t_owner->ExportPlainText(0, t_start, t_end, r_text);
+}
 
 bool ZVField::MouseDown(uint32_t p_button)
 {

@@ -1,0 +1,526 @@
+#include "desktop/gtk_clipboard.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "desktop/gtk_library.h"
+#include "engine/exec/clipboard.h"
+#include "engine/objects/clipboard_services.h"
+#include "engine/objects/interface_settings.h"
+#include "engine/stacks/field_roles.h"
+#include "engine/text/field.h"
+#include "engine/text/field_mouse.h"
+#include "foundation/data.h"
+#include "foundation/memory.h"
+#include "foundation/string.h"
+
+namespace
+{
+
+// The functions of GTK this bridge calls, found once GTK is open.
+#define ZVD_CLIPBOARD_FUNCTIONS(X)                                                                             \
+    X(gdk_display_get_default) X(gdk_atom_intern) X(gdk_atom_name) X(gtk_clipboard_get_for_display)           \
+    X(gtk_clipboard_set_with_owner) X(gtk_clipboard_clear) X(gtk_clipboard_get_owner)                         \
+    X(gtk_clipboard_wait_for_targets) X(gtk_clipboard_wait_for_contents) X(gtk_selection_data_get_data)       \
+    X(gtk_selection_data_get_length) X(gtk_selection_data_get_target) X(gtk_selection_data_set)               \
+    X(gtk_selection_data_set_text) X(gtk_selection_data_free) X(g_free) X(g_signal_connect_data)              \
+    X(g_object_new) X(gtk_clipboard_wait_for_text)
+
+#define ZVD_CLIPBOARD_SLOT(name) decltype(&::name) name = nullptr;
+struct Functions
+{
+    ZVD_CLIPBOARD_FUNCTIONS(ZVD_CLIPBOARD_SLOT)
+};
+#undef ZVD_CLIPBOARD_SLOT
+
+Functions f;
+
+// The forms offered to other programs, by target: what each is made from.
+enum Form : unsigned
+{
+    kFormText,
+    kFormHTML,
+    kFormRTF,
+    kFormPNG,
+    kFormGIF,
+    kFormJPEG,
+    kFormBMP,
+    kFormFiles,
+    kFormObjects,
+    kFormStyled,
+};
+
+// The engine's own forms travel under private types: other programs do not read them.
+const char kObjectsType[] = "application/x-quorvane-objects";
+const char kStyledType[] = "application/x-quorvane-styled-text";
+
+struct Target
+{
+    const char *name;
+    Form form;
+};
+
+// In the order a program reading the clipboard should prefer them (the engine's own forms first).
+const Target kTargets[] = {
+    {kObjectsType, kFormObjects},
+    {kStyledType, kFormStyled},
+    {"text/uri-list", kFormFiles},
+    {"image/png", kFormPNG},
+    {"image/gif", kFormGIF},
+    {"image/jpeg", kFormJPEG},
+    {"image/bmp", kFormBMP},
+    {"text/html", kFormHTML},
+    {"text/rtf", kFormRTF},
+    {"application/rtf", kFormRTF},
+    {"UTF8_STRING", kFormText},
+    {"text/plain;charset=utf-8", kFormText},
+    {"STRING", kFormText},
+    {"TEXT", kFormText},
+    {"text/plain", kFormText},
+};
+
+// Other programs' data is brought in only up to this size a form.
+constexpr int kLargestForm = 64 << 20;
+
+bool s_started = false;
+GtkClipboard *s_clipboard = nullptr;
+// The X selection (PRIMARY): the engine's field selection is offered there, and a middle click pastes
+// what another program selected.
+GtkClipboard *s_primary = nullptr;
+struct Selection
+{
+    const void *field = nullptr;
+    int32_t start = 0;
+    int32_t end = 0;
+    bool operator==(const Selection &) const = default;
+};
+Selection s_offered_selection;
+GObject *s_owner = nullptr;
+// Set when another program took the clipboard since the engine last read it.
+bool s_outside_changed = true;
+bool s_refreshing = false;
+
+// What the store held when it was last offered or brought in: any change of item, data or private data
+// shows in it (data values are immutable, so a replaced form is a new pointer).
+struct Fingerprint
+{
+    bool has_item = false;
+    std::vector<const void *> parts;
+    bool operator==(const Fingerprint &) const = default;
+};
+Fingerprint s_synced;
+
+Fingerprint FingerprintOf(const ZVClipboardStore &p_store)
+{
+    Fingerprint t_print;
+    t_print.has_item = p_store.has_item;
+    for (uint32_t i = 0; i < p_store.count; i++)
+        t_print.parts.push_back(p_store.representations[i].data);
+    t_print.parts.push_back(p_store.private_data);
+    return t_print;
+}
+
+bool Start()
+{
+    if (s_started)
+        return s_clipboard != nullptr;
+    if (ZVDesktopFindGtkSymbol("gtk_init_check") == nullptr)
+        return false;
+    s_started = true;
+#define ZVD_CLIPBOARD_FIND(name) f.name = reinterpret_cast<decltype(&::name)>(ZVDesktopFindGtkSymbol(#name));
+    ZVD_CLIPBOARD_FUNCTIONS(ZVD_CLIPBOARD_FIND)
+#undef ZVD_CLIPBOARD_FIND
+#define ZVD_CLIPBOARD_CHECK(name) || f.name == nullptr
+    if (false ZVD_CLIPBOARD_FUNCTIONS(ZVD_CLIPBOARD_CHECK))
+        return false;
+#undef ZVD_CLIPBOARD_CHECK
+    GdkDisplay *t_display = f.gdk_display_get_default();
+    if (t_display == nullptr)
+        return false;
+    s_clipboard = f.gtk_clipboard_get_for_display(t_display, f.gdk_atom_intern("CLIPBOARD", FALSE));
+    s_primary = f.gtk_clipboard_get_for_display(t_display, f.gdk_atom_intern("PRIMARY", FALSE));
+    s_owner = static_cast<GObject *>(f.g_object_new(G_TYPE_OBJECT, nullptr));
+    auto t_changed = +[](GtkClipboard *p_clipboard, GdkEvent *, gpointer) {
+        if (f.gtk_clipboard_get_owner(p_clipboard) != s_owner)
+            s_outside_changed = true;
+    };
+    f.g_signal_connect_data(s_clipboard, "owner-change", G_CALLBACK(t_changed), nullptr, nullptr, GConnectFlags(0));
+    return s_clipboard != nullptr;
+}
+
+// ---- Offering the engine's contents.
+
+std::string FileURIs(ZVStringRef p_paths)
+{
+    std::string t_uris;
+    char *t_text = nullptr;
+    if (!ZVStringConvertToUTF8String(p_paths, t_text) || t_text == nullptr)
+        return t_uris;
+    std::string t_lines = t_text;
+    ZVMemoryDeallocate(t_text);
+    size_t t_start = 0;
+    while (t_start < t_lines.size())
+    {
+        size_t t_end = t_lines.find('\n', t_start);
+        if (t_end == std::string::npos)
+            t_end = t_lines.size();
+        std::string t_path = t_lines.substr(t_start, t_end - t_start);
+        t_start = t_end + 1;
+        if (t_path.empty())
+            continue;
+        t_uris += "file://";
+        for (unsigned char t_char : t_path)
+        {
+            if (isalnum(t_char) || strchr("/-_.~", t_char) != nullptr)
+                t_uris += char(t_char);
+            else
+            {
+                char t_escape[4];
+                snprintf(t_escape, sizeof t_escape, "%%%02X", t_char);
+                t_uris += t_escape;
+            }
+        }
+        t_uris += "\r\n";
+    }
+    return t_uris;
+}
+
+void SetBytes(GtkSelectionData *p_data, const void *p_bytes, size_t p_length)
+{
+    f.gtk_selection_data_set(p_data, f.gtk_selection_data_get_target(p_data), 8, static_cast<const guchar *>(p_bytes),
+                             gint(p_length));
+}
+
+void SetString(GtkSelectionData *p_data, ZVStringRef p_text, bool p_as_text)
+{
+    char *t_utf8 = nullptr;
+    if (!ZVStringConvertToUTF8String(p_text, t_utf8) || t_utf8 == nullptr)
+        return;
+    if (p_as_text)
+        f.gtk_selection_data_set_text(p_data, t_utf8, gint(strlen(t_utf8)));
+    else
+        SetBytes(p_data, t_utf8, strlen(t_utf8));
+    ZVMemoryDeallocate(t_utf8);
+}
+
+void SetData(GtkSelectionData *p_data, ZVDataRef p_bytes)
+{
+    SetBytes(p_data, ZVDataGetBytePtr(p_bytes), ZVDataGetLength(p_bytes));
+}
+
+// Another program asks for one form of what the engine offered: made from the store as it is now.
+void Provide(GtkClipboard *, GtkSelectionData *p_data, guint p_form, gpointer)
+{
+    const ZVClipboard &t_board = ZVClipboardGetSystem();
+    ZVAutoRelease<ZVStringRef> t_text;
+    ZVAutoRelease<ZVDataRef> t_bytes;
+    switch (Form(p_form))
+    {
+    case kFormText:
+        if (t_board.CopyAsText(t_text.Out()))
+            SetString(p_data, t_text.Get(), true);
+        break;
+    case kFormHTML:
+        if (t_board.CopyAsHTML(t_text.Out()))
+            SetString(p_data, t_text.Get(), false);
+        break;
+    case kFormRTF:
+        if (t_board.CopyKind(kZVRawClipboardKindRTF, t_bytes.Out()))
+            SetData(p_data, t_bytes.Get());
+        break;
+    case kFormPNG:
+    case kFormGIF:
+    case kFormJPEG:
+    {
+        uint32_t t_kind = p_form == kFormPNG ? kZVRawClipboardKindPNG
+                          : p_form == kFormGIF ? kZVRawClipboardKindGIF
+                                               : kZVRawClipboardKindJPEG;
+        if (t_board.CopyKind(t_kind, t_bytes.Out()))
+            SetData(p_data, t_bytes.Get());
+        break;
+    }
+    case kFormBMP:
+        if (t_board.CopyAsBMP(t_bytes.Out()))
+            SetData(p_data, t_bytes.Get());
+        break;
+    case kFormFiles:
+        if (t_board.CopyAsFileList(t_text.Out()))
+        {
+            std::string t_uris = FileURIs(t_text.Get());
+            SetBytes(p_data, t_uris.data(), t_uris.size());
+        }
+        break;
+    case kFormObjects:
+        if (t_board.CopyKind(kZVRawClipboardKindObjects, t_bytes.Out()))
+            SetData(p_data, t_bytes.Get());
+        break;
+    case kFormStyled:
+        if (t_board.CopyKind(kZVRawClipboardKindStyledText, t_bytes.Out()))
+            SetData(p_data, t_bytes.Get());
+        break;
+    }
+}
+
+void Forget(GtkClipboard *, gpointer)
+{
+}
+
+void ProvideSelection(GtkClipboard *, GtkSelectionData *p_data, guint, gpointer)
+{
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (ZVFieldCopyPrimarySelectionText(t_text.Out()) && t_text.Get() != nullptr)
+        SetString(p_data, t_text.Get(), true);
+}
+
+// The engine's text selection, offered in PRIMARY while it is not empty.
+void FlushSelection()
+{
+    Selection t_now;
+    ZVField *t_field = ZVFieldCast(ZVFieldRolesGetSelectedField());
+    if (t_field != nullptr && ZVFieldGetSelectionRange(t_field, t_now.start, t_now.end) && t_now.start != t_now.end)
+        t_now.field = t_field;
+    else
+        t_now = Selection();
+    if (t_now == s_offered_selection)
+        return;
+    s_offered_selection = t_now;
+    if (t_now.field == nullptr)
+    {
+        if (f.gtk_clipboard_get_owner(s_primary) == s_owner)
+            f.gtk_clipboard_clear(s_primary);
+        return;
+    }
+    static const GtkTargetEntry kText[] = {{const_cast<gchar *>("UTF8_STRING"), 0, 0},
+                                           {const_cast<gchar *>("text/plain;charset=utf-8"), 0, 0},
+                                           {const_cast<gchar *>("STRING"), 0, 0},
+                                           {const_cast<gchar *>("TEXT"), 0, 0}};
+    f.gtk_clipboard_set_with_owner(s_primary, kText, 4, ProvideSelection, Forget, s_owner);
+}
+
+bool CopySelectionText(ZVStringRef &r_text)
+{
+    r_text = nullptr;
+    if (!Start() || f.gtk_clipboard_get_owner(s_primary) == s_owner)
+        return false;
+    gchar *t_text = f.gtk_clipboard_wait_for_text(s_primary);
+    if (t_text == nullptr)
+        return false;
+    bool t_made = ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_text), uint32_t(strlen(t_text)),
+                                          kZVStringEncodingUTF8, false, r_text);
+    f.g_free(t_text);
+    return t_made;
+}
+
+bool Offers(const ZVClipboard &p_board, Form p_form)
+{
+    switch (p_form)
+    {
+    case kFormText:
+        return p_board.HasTextOrConvertible();
+    case kFormHTML:
+        return p_board.HasStyledTextOrConvertible() || p_board.HasText();
+    case kFormRTF:
+        return p_board.Has(kZVRawClipboardKindRTF);
+    case kFormPNG:
+        return p_board.Has(kZVRawClipboardKindPNG);
+    case kFormGIF:
+        return p_board.Has(kZVRawClipboardKindGIF);
+    case kFormJPEG:
+        return p_board.Has(kZVRawClipboardKindJPEG);
+    case kFormBMP:
+        return p_board.HasBitmap();
+    case kFormFiles:
+        return p_board.HasFileList();
+    case kFormObjects:
+        return p_board.Has(kZVRawClipboardKindObjects);
+    case kFormStyled:
+        return p_board.Has(kZVRawClipboardKindStyledText);
+    }
+    return false;
+}
+
+// ---- Bringing in another program's contents.
+
+bool FetchForm(GdkAtom p_target, std::string &r_bytes)
+{
+    GtkSelectionData *t_data = f.gtk_clipboard_wait_for_contents(s_clipboard, p_target);
+    if (t_data == nullptr)
+        return false;
+    int t_length = f.gtk_selection_data_get_length(t_data);
+    const guchar *t_bytes = f.gtk_selection_data_get_data(t_data);
+    bool t_ok = t_length >= 0 && t_length <= kLargestForm && (t_bytes != nullptr || t_length == 0);
+    if (t_ok)
+        r_bytes.assign(reinterpret_cast<const char *>(t_bytes), size_t(t_length));
+    f.gtk_selection_data_free(t_data);
+    return t_ok;
+}
+
+bool MakeString(const std::string &p_utf8, ZVStringRef &r_string)
+{
+    // A program may end its text with a NUL; nothing after one is text.
+    size_t t_length = strnlen(p_utf8.data(), p_utf8.size());
+    return ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(p_utf8.data()), uint32_t(t_length),
+                                   kZVStringEncodingUTF8, false, r_string);
+}
+
+bool MakeData(const std::string &p_bytes, ZVDataRef &r_data)
+{
+    return ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>(p_bytes.data()), uint32_t(p_bytes.size()), r_data);
+}
+
+int HexValue(char p_char)
+{
+    return p_char >= '0' && p_char <= '9'   ? p_char - '0'
+           : p_char >= 'a' && p_char <= 'f' ? p_char - 'a' + 10
+           : p_char >= 'A' && p_char <= 'F' ? p_char - 'A' + 10
+                                            : -1;
+}
+
+// The paths of the list's file URIs, one a line; comments, other schemes and malformed escapes are
+// skipped, and a path keeps no control characters.
+std::string PathsOfURIs(const std::string &p_list)
+{
+    std::string t_paths;
+    size_t t_start = 0;
+    while (t_start < p_list.size())
+    {
+        size_t t_end = p_list.find_first_of("\r\n", t_start);
+        if (t_end == std::string::npos)
+            t_end = p_list.size();
+        std::string t_line = p_list.substr(t_start, t_end - t_start);
+        t_start = t_end + 1;
+        if (t_line.empty() || t_line[0] == '#' || t_line.compare(0, 7, "file://") != 0)
+            continue;
+        size_t t_path_start = t_line.find('/', 7);
+        if (t_path_start == std::string::npos)
+            continue;
+        std::string t_path;
+        bool t_good = true;
+        for (size_t i = t_path_start; t_good && i < t_line.size(); i++)
+        {
+            char t_char = t_line[i];
+            if (t_char == '%')
+            {
+                int t_high = i + 2 < t_line.size() ? HexValue(t_line[i + 1]) : -1;
+                int t_low = i + 2 < t_line.size() ? HexValue(t_line[i + 2]) : -1;
+                t_good = t_high >= 0 && t_low >= 0;
+                t_char = char(t_high * 16 + t_low);
+                i += 2;
+            }
+            t_good = t_good && (unsigned char)t_char >= 32;
+            t_path += t_char;
+        }
+        if (t_good && !t_path.empty())
+            t_paths += (t_paths.empty() ? "" : "\n") + t_path;
+    }
+    return t_paths;
+}
+
+// The store gets the best forms another program offers, read as data only: nothing in them runs.
+void BringIn()
+{
+    GdkAtom *t_atoms = nullptr;
+    gint t_count = 0;
+    ZVClipboard &t_board = ZVClipboardGetSystem();
+    t_board.Clear();
+    if (!f.gtk_clipboard_wait_for_targets(s_clipboard, &t_atoms, &t_count) || t_atoms == nullptr)
+        return;
+    std::vector<std::string> t_offered;
+    for (gint i = 0; i < t_count; i++)
+    {
+        gchar *t_name = f.gdk_atom_name(t_atoms[i]);
+        t_offered.push_back(t_name != nullptr ? t_name : "");
+        f.g_free(t_name);
+    }
+    f.g_free(t_atoms);
+    auto t_offers = [&](const char *p_type) {
+        for (const std::string &t_name : t_offered)
+            if (strcasecmp(t_name.c_str(), p_type) == 0)
+                return true;
+        return false;
+    };
+    auto t_fetch = [&](const char *p_type, std::string &r_bytes) {
+        return t_offers(p_type) && FetchForm(f.gdk_atom_intern(p_type, FALSE), r_bytes);
+    };
+    std::string t_bytes;
+    ZVAutoRelease<ZVDataRef> t_data;
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (t_fetch(kObjectsType, t_bytes) && MakeData(t_bytes, t_data.Out()))
+        t_board.AddKind(kZVRawClipboardKindObjects, t_data.Get());
+    if (t_fetch(kStyledType, t_bytes) && MakeData(t_bytes, t_data.Out()))
+        t_board.AddStyledText(t_data.Get());
+    if (t_fetch("text/uri-list", t_bytes))
+    {
+        std::string t_paths = PathsOfURIs(t_bytes);
+        if (!t_paths.empty() && MakeString(t_paths, t_text.Out()))
+            t_board.AddFileList(t_text.Get());
+    }
+    for (const char *t_image : {"image/png", "image/gif", "image/jpeg", "image/bmp"})
+        if (t_fetch(t_image, t_bytes) && MakeData(t_bytes, t_data.Out()) && t_board.AddImage(t_data.Get()))
+            break;
+    if (!t_board.HasStyledTextOrConvertible())
+    {
+        // Styled text is read into the engine's own form, which gives its text too.
+        if (t_fetch("text/html", t_bytes) && MakeString(t_bytes, t_text.Out()))
+            t_board.AddHTMLText(t_text.Get());
+        else if ((t_fetch("text/rtf", t_bytes) || t_fetch("application/rtf", t_bytes)) &&
+                 MakeData(t_bytes, t_data.Out()))
+            t_board.AddRTFText(t_data.Get());
+    }
+    for (const char *t_plain : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING", "TEXT"})
+        if (t_fetch(t_plain, t_bytes) && MakeString(t_bytes, t_text.Out()))
+        {
+            t_board.AddText(t_text.Get());
+            break;
+        }
+}
+
+void Refresh()
+{
+    if (s_refreshing || !Start() || !s_outside_changed)
+        return;
+    s_refreshing = true;
+    s_outside_changed = false;
+    if (f.gtk_clipboard_get_owner(s_clipboard) != s_owner)
+        BringIn();
+    s_synced = FingerprintOf(g_interface_settings.system_clipboard);
+    s_refreshing = false;
+}
+
+} // namespace
+
+void ZVGtkClipboardFlush()
+{
+    if (s_refreshing || !Start())
+        return;
+    FlushSelection();
+    const ZVClipboardStore &t_store = g_interface_settings.system_clipboard;
+    Fingerprint t_now = FingerprintOf(t_store);
+    if (t_now == s_synced)
+        return;
+    s_synced = t_now;
+    s_refreshing = true;
+    const ZVClipboard &t_board = ZVClipboardGetSystem();
+    std::vector<GtkTargetEntry> t_entries;
+    for (const Target &t_target : kTargets)
+        if (Offers(t_board, t_target.form))
+            t_entries.push_back(GtkTargetEntry{const_cast<gchar *>(t_target.name), 0, guint(t_target.form)});
+    if (t_entries.empty())
+    {
+        if (f.gtk_clipboard_get_owner(s_clipboard) == s_owner)
+            f.gtk_clipboard_clear(s_clipboard);
+    }
+    else
+        f.gtk_clipboard_set_with_owner(s_clipboard, t_entries.data(), guint(t_entries.size()), Provide, Forget, s_owner);
+    s_refreshing = false;
+}
+
+void ZVGtkClipboardInstallSeam()
+{
+    static ZVClipboardServices s_services;
+    s_services = g_zv_clipboard_services.Get();
+    s_services.refresh_system = Refresh;
+    s_services.copy_selection_text = CopySelectionText;
+    g_zv_clipboard_services.Install(s_services);
+}

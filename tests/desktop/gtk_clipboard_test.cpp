@@ -1,0 +1,201 @@
+// The engine's clipboard and the desktop's: what a script puts on its clipboard another program pastes,
+// and what another program copies a script reads, in every form the two exchange. The other program is
+// xclip, run in the foreground by the test and stopped by its process id.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/desktop/desktop_program_fixture.h"
+
+namespace
+{
+
+// The engine runs the commands the test leaves in commands.txt, one file at a time, and says when.
+const char kClipboardScript[] = R"(on startUp
+   set the rect of this stack to "100,100,300,200"
+   show this stack
+   create stack "Scratch"
+   set the rect of stack "Scratch" to "400,100,500,200"
+   show stack "Scratch"
+   put "ready"
+   send "poll" to me in 50 milliseconds
+end startUp
+on poll
+   if there is a file "commands.txt" then
+      put url "file:commands.txt" into tCommands
+      delete file "commands.txt"
+      do tCommands
+      put "done"
+   end if
+   send "poll" to me in 50 milliseconds
+end poll
+)";
+
+class GtkClipboardTest : public DesktopProgramTest
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        StartSuite(std::string("script \"Clipboard Test\"\n") + kClipboardScript, "put \"loaded\"\n", "");
+    }
+    static void TearDownTestSuite() { EndSuite(); }
+
+    void TearDown() override
+    {
+        StopOther();
+        DesktopProgramTest::TearDown();
+    }
+
+    // Runs the script lines in the engine and waits for them to finish; the output they added.
+    std::string Do(const std::string &p_lines)
+    {
+        size_t t_before = Output().size();
+        size_t t_done = CountDone();
+        std::ofstream(m_folder + "/commands.tmp") << p_lines << "\n";
+        std::rename((m_folder + "/commands.tmp").c_str(), (m_folder + "/commands.txt").c_str());
+        auto t_end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (CountDone() == t_done && std::chrono::steady_clock::now() < t_end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::string t_output = Output().substr(t_before);
+        size_t t_mark = t_output.rfind("done\n");
+        return t_mark == std::string::npos ? "(no answer) " + t_output : t_output.substr(0, t_mark);
+    }
+
+    size_t CountDone()
+    {
+        std::string t_output = "\n" + Output();
+        size_t t_count = 0;
+        for (size_t t_at = t_output.find("\ndone\n"); t_at != std::string::npos; t_at = t_output.find("\ndone\n", t_at + 1))
+            t_count++;
+        return t_count;
+    }
+
+    // Another program owns the clipboard (or the selection) with the file's bytes under the type, until
+    // stopped.
+    void OtherCopies(const std::string &p_type, const std::string &p_bytes, const std::string &p_board = "clipboard")
+    {
+        StopOther();
+        std::ofstream(m_folder + "/other.bin", std::ios::binary) << p_bytes;
+        std::string t_pid = s_session
+                                ->Run("sh -c \"xclip -quiet -selection " + p_board + " -t '" + p_type + "' -i '" +
+                                      m_folder + "/other.bin' >/dev/null 2>&1 & echo \\$!\"")
+                                .output;
+        m_other = atoi(t_pid.c_str());
+        // It owns the board once it answers its own request for the targets.
+        auto t_end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (s_session->Run("xclip -selection " + p_board + " -t TARGETS -o").output.find(p_type) ==
+                   std::string::npos &&
+               std::chrono::steady_clock::now() < t_end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    void StopOther()
+    {
+        if (m_other > 0)
+            kill(m_other, SIGTERM);
+        m_other = 0;
+    }
+
+    std::string OtherPastes(const std::string &p_type)
+    {
+        return s_session->Run("xclip -selection clipboard -t '" + p_type + "' -o").output;
+    }
+
+    pid_t m_other = 0;
+};
+
+std::string FileBytes(const std::string &p_path)
+{
+    std::ifstream t_in(p_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(t_in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST_F(GtkClipboardTest, WhatTheEngineCopiesOtherProgramsPasteInEachForm)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("ready")) << Output();
+
+    Do("set the clipboardData[\"text\"] to \"from the engine \" & numToCodepoint(233)");
+    EXPECT_EQ(OtherPastes("UTF8_STRING"), "from the engine \xc3\xa9");
+    std::string t_targets = OtherPastes("TARGETS");
+    EXPECT_NE(t_targets.find("text/plain;charset=utf-8"), std::string::npos) << t_targets;
+    EXPECT_EQ(t_targets.find("image/png"), std::string::npos) << t_targets;
+
+    // The engine's window closing leaves what it copied on the desktop's clipboard.
+    Do("close stack \"Scratch\"");
+    EXPECT_EQ(OtherPastes("UTF8_STRING"), "from the engine \xc3\xa9");
+
+    Do("set the htmlText of the templateField to \"<p><b>bold</b> words</p>\"\n"
+       "set the clipboardData[\"html\"] to \"<b>bold</b> words\"");
+    EXPECT_NE(OtherPastes("text/html").find("<b>bold</b>"), std::string::npos) << OtherPastes("text/html");
+    EXPECT_EQ(OtherPastes("UTF8_STRING"), "bold words");
+
+    Do("set the clipboardData[\"files\"] to \"/tmp/one file\" & return & \"/tmp/two\"");
+    EXPECT_EQ(OtherPastes("text/uri-list"), "file:///tmp/one%20file\r\nfile:///tmp/two\r\n");
+
+    Do("create button \"Shot\"\nset the rect of button \"Shot\" to \"0,0,8,8\"\nexport snapshot from button \"Shot\" to tPicture as PNG\n"
+       "put tPicture into url (\"binfile:\" & the defaultFolder & \"/engine.png\")\n"
+       "set the clipboardData[\"image\"] to tPicture");
+    std::string t_png = FileBytes(m_folder + "/engine.png");
+    ASSERT_GT(t_png.size(), 8u);
+    EXPECT_EQ(OtherPastes("image/png"), t_png);
+}
+
+TEST_F(GtkClipboardTest, WhatOtherProgramsCopyTheEngineReads)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("ready")) << Output();
+
+    OtherCopies("UTF8_STRING", "copied elsewhere \xc3\xa9");
+    EXPECT_EQ(Do("put the clipboardData[\"text\"] into tText\nput tText && the number of chars of tText"),
+              "copied elsewhere \xc3\xa9 18\n");
+
+    OtherCopies("text/html", "<p>an <i>html</i> fragment</p>");
+    EXPECT_EQ(Do("put the clipboardData[\"text\"]\nput (\"<i>\" is in the clipboardData[\"html\"])"),
+              "an html fragment\ntrue\n");
+
+    // Only file URIs become paths: other schemes, comments and broken escapes are left out.
+    OtherCopies("text/uri-list", "# a comment\r\nfile:///tmp/a%20b\r\nhttp://example.com/x\r\nfile:///tmp/bad%zz\r\n"
+                                 "file:///tmp/c\r\n");
+    EXPECT_EQ(Do("put replaceText(the clipboardData[\"files\"], return, \"|\")"), "/tmp/a b|/tmp/c\n");
+
+    Do("create button \"Shot\"\nset the rect of button \"Shot\" to \"0,0,8,8\"\nexport snapshot from button \"Shot\" to tPicture as PNG\n"
+       "put tPicture into url (\"binfile:\" & the defaultFolder & \"/other.png\")");
+    std::string t_png = FileBytes(m_folder + "/other.png");
+    ASSERT_GT(t_png.size(), 8u);
+    OtherCopies("image/png", t_png);
+    EXPECT_EQ(Do("put (the clipboardData[\"image\"] is url (\"binfile:\" & the defaultFolder & \"/other.png\"))"),
+              "true\n");
+
+    // Something that claims to be a picture is kept as data only: nothing decodes or runs it.
+    OtherCopies("image/png", "not a picture at all");
+    EXPECT_EQ(Do("put \"image: \" & (the clipboardData[\"image\"] is empty)"), "image: true\n");
+}
+
+TEST_F(GtkClipboardTest, TheSelectionIsTheDesktopsAndAMiddleClickPastesAnotherProgramsSelection)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("ready")) << Output();
+    Do("create field \"Notes\"\nset the rect of field \"Notes\" to \"10,10,190,40\"\n"
+       "put \"Hello primary world\" into field \"Notes\"\nselect char 7 to 13 of field \"Notes\"");
+    EXPECT_EQ(s_session->Run("xclip -selection primary -o").output, "primary");
+
+    OtherCopies("UTF8_STRING", "pasted ", "primary");
+    Do("select empty");
+    // The field's top left is at (110, 110) on the screen: the click goes in before "Hello".
+    s_session->Run("xdotool mousemove 112 125 click 2");
+    std::string t_text;
+    auto t_end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (t_text.find("pasted") == std::string::npos && std::chrono::steady_clock::now() < t_end)
+    {
+        t_text = Do("put field \"Notes\"");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(t_text, "pasted Hello primary world\n");
+}
