@@ -9,6 +9,7 @@
 #include <string>
 
 #include "desktop/gtk_clipboard.h"
+#include "desktop/gtk_input_method.h"
 #include "desktop/gtk_library.h"
 #include "engine/script/exec_context.h"
 #include "engine/objects/engine_globals.h"
@@ -156,10 +157,13 @@ gboolean OnButton(GtkWidget *, GdkEventButton *p_event, gpointer p_data)
     return TRUE;
 }
 
-gboolean OnKey(GtkWidget *, GdkEventKey *p_event, gpointer p_data)
+gboolean OnKey(GtkWidget *p_widget, GdkEventKey *p_event, gpointer p_data)
 {
     ZVStack *t_stack = StackOf(p_data);
     if (t_stack == nullptr)
+        return TRUE;
+    // Dead keys and compose sequences go to the input method, which posts what they compose.
+    if (ZVGtkInputMethodFilter(p_widget, t_stack, p_event))
         return TRUE;
     // Engine key codes are the window system's key symbols; the character is what the key types.
     uint32_t t_character = g_gtk.gdk_keyval_to_unicode(p_event->keyval);
@@ -168,8 +172,9 @@ gboolean OnKey(GtkWidget *, GdkEventKey *p_event, gpointer p_data)
     return TRUE;
 }
 
-gboolean OnFocus(GtkWidget *, GdkEventFocus *p_event, gpointer p_data)
+gboolean OnFocus(GtkWidget *p_widget, GdkEventFocus *p_event, gpointer p_data)
 {
+    ZVGtkInputMethodFocus(p_widget, p_event->in != 0);
     if (ZVStack *t_stack = StackOf(p_data))
         ZVEventQueuePostKeyFocus(t_stack, p_event->in != 0);
     return FALSE;
@@ -437,6 +442,7 @@ void ZVGtkScreen::DestroyStackWindow(void *p_window)
     if (t_window == nullptr)
         return;
     // Destroying the widget drops its signal connections, so nothing reaches the record after it is freed.
+    ZVGtkInputMethodForget(t_window->widget);
     g_gtk.gtk_widget_destroy(t_window->widget);
     delete t_window;
 }
@@ -719,4 +725,5 @@ void ZVDesktopInstallSeams()
     s_services.create_platform_screen = CreatePlatformScreen;
     g_zv_windowed_screen_services.Install(s_services);
     ZVGtkClipboardInstallSeam();
+    ZVGtkInputMethodInstallSeam();
 }
