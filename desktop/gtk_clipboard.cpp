@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "desktop/gtk_library.h"
+#include "desktop/uri_list.h"
 #include "engine/exec/clipboard.h"
 #include "engine/objects/clipboard_services.h"
 #include "engine/objects/interface_settings.h"
@@ -153,36 +154,11 @@ bool Start()
 
 std::string FileURIs(ZVStringRef p_paths)
 {
-    std::string t_uris;
     char *t_text = nullptr;
     if (!ZVStringConvertToUTF8String(p_paths, t_text) || t_text == nullptr)
-        return t_uris;
-    std::string t_lines = t_text;
+        return std::string();
+    std::string t_uris = ZVDesktopURIListOfPaths(t_text);
     ZVMemoryDeallocate(t_text);
-    size_t t_start = 0;
-    while (t_start < t_lines.size())
-    {
-        size_t t_end = t_lines.find('\n', t_start);
-        if (t_end == std::string::npos)
-            t_end = t_lines.size();
-        std::string t_path = t_lines.substr(t_start, t_end - t_start);
-        t_start = t_end + 1;
-        if (t_path.empty())
-            continue;
-        t_uris += "file://";
-        for (unsigned char t_char : t_path)
-        {
-            if (isalnum(t_char) || strchr("/-_.~", t_char) != nullptr)
-                t_uris += char(t_char);
-            else
-            {
-                char t_escape[4];
-                snprintf(t_escape, sizeof t_escape, "%%%02X", t_char);
-                t_uris += t_escape;
-            }
-        }
-        t_uris += "\r\n";
-    }
     return t_uris;
 }
 
@@ -369,54 +345,6 @@ bool MakeData(const std::string &p_bytes, ZVDataRef &r_data)
     return ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>(p_bytes.data()), uint32_t(p_bytes.size()), r_data);
 }
 
-int HexValue(char p_char)
-{
-    return p_char >= '0' && p_char <= '9'   ? p_char - '0'
-           : p_char >= 'a' && p_char <= 'f' ? p_char - 'a' + 10
-           : p_char >= 'A' && p_char <= 'F' ? p_char - 'A' + 10
-                                            : -1;
-}
-
-// The paths of the list's file URIs, one a line; comments, other schemes and malformed escapes are
-// skipped, and a path keeps no control characters.
-std::string PathsOfURIs(const std::string &p_list)
-{
-    std::string t_paths;
-    size_t t_start = 0;
-    while (t_start < p_list.size())
-    {
-        size_t t_end = p_list.find_first_of("\r\n", t_start);
-        if (t_end == std::string::npos)
-            t_end = p_list.size();
-        std::string t_line = p_list.substr(t_start, t_end - t_start);
-        t_start = t_end + 1;
-        if (t_line.empty() || t_line[0] == '#' || t_line.compare(0, 7, "file://") != 0)
-            continue;
-        size_t t_path_start = t_line.find('/', 7);
-        if (t_path_start == std::string::npos)
-            continue;
-        std::string t_path;
-        bool t_good = true;
-        for (size_t i = t_path_start; t_good && i < t_line.size(); i++)
-        {
-            char t_char = t_line[i];
-            if (t_char == '%')
-            {
-                int t_high = i + 2 < t_line.size() ? HexValue(t_line[i + 1]) : -1;
-                int t_low = i + 2 < t_line.size() ? HexValue(t_line[i + 2]) : -1;
-                t_good = t_high >= 0 && t_low >= 0;
-                t_char = char(t_high * 16 + t_low);
-                i += 2;
-            }
-            t_good = t_good && (unsigned char)t_char >= 32;
-            t_path += t_char;
-        }
-        if (t_good && !t_path.empty())
-            t_paths += (t_paths.empty() ? "" : "\n") + t_path;
-    }
-    return t_paths;
-}
-
 // The store gets the best forms another program offers, read as data only: nothing in them runs.
 void BringIn()
 {
@@ -452,7 +380,7 @@ void BringIn()
         t_board.AddStyledText(t_data.Get());
     if (t_fetch("text/uri-list", t_bytes))
     {
-        std::string t_paths = PathsOfURIs(t_bytes);
+        std::string t_paths = ZVDesktopPathsOfURIList(t_bytes);
         if (!t_paths.empty() && MakeString(t_paths, t_text.Out()))
             t_board.AddFileList(t_text.Get());
     }
