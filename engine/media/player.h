@@ -6,8 +6,8 @@
 // list (player_list.cpp). A player in clip mode plays a video clip's temporary file and deletes itself when
 // the movie ends.
 //
-// The controller bar is not drawn in this build, and there are no native views: the platform player of
-// this host opens no movie (platform_player_none.cpp).
+// There are no native views: the control draws the platform player's current frame into its movie area
+// (the rectangle less the controller and the border). The controller bar is not drawn in this build.
 //
 // Stack-file record, after tag 23 (big-endian): the object part; the file name (new-form string from 7000,
 // else legacy); start time u32; end time u32; the play rate as i32 (rate / 10 × 2147483647, truncated);
@@ -93,7 +93,7 @@ class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl, kZVChunkTypePlayer, "p
     void RemoveReferences() override;
     void ToolChanged(uint32_t p_tool) override;
     ZVRectangle GetNativeLayerRect(const ZVRectangle &p_rect) const override;
-    // Nothing to draw without the graphics library; the request is accepted.
+    // The current frame scaled into the movie area (black while there is none), the border, the focus ring.
     void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;
     ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
 
