@@ -12,8 +12,8 @@ ZVMGstFunctions g_gst;
 namespace
 {
 
-constexpr const char *kGstFile = "libgstreamer-1.0.so.0";
-constexpr const char *kGstAppFile = "libgstapp-1.0.so.0";
+const char *s_core_file = "libgstreamer-1.0.so.0";
+const char *s_app_file = "libgstapp-1.0.so.0";
 
 enum State
 {
@@ -39,6 +39,12 @@ const char *ZVMediaGstLastMissing()
     return s_missing;
 }
 
+void ZVMediaGstUseLibraries(const char *p_core, const char *p_app)
+{
+    s_core_file = p_core;
+    s_app_file = p_app;
+}
+
 void ZVMediaGstResetMissing()
 {
     s_missing[0] = '\0';
@@ -50,21 +56,21 @@ bool ZVMediaOpenGst()
         return s_state == kOpened;
     s_state = kFailed;
     // The handles stay open for the process: GStreamer's plugins and threads outlive any one player.
-    void *t_core = dlopen(kGstFile, RTLD_NOW | RTLD_LOCAL);
+    void *t_core = dlopen(s_core_file, RTLD_NOW | RTLD_LOCAL);
     if (t_core == nullptr)
     {
-        snprintf(s_reason, sizeof s_reason, "could not load %s", kGstFile);
+        snprintf(s_reason, sizeof s_reason, "could not load %s", s_core_file);
         return false;
     }
-    void *t_app = dlopen(kGstAppFile, RTLD_NOW | RTLD_LOCAL);
+    void *t_app = dlopen(s_app_file, RTLD_NOW | RTLD_LOCAL);
     if (t_app == nullptr)
     {
-        snprintf(s_reason, sizeof s_reason, "could not load %s", kGstAppFile);
+        snprintf(s_reason, sizeof s_reason, "could not load %s", s_app_file);
         return false;
     }
     ZVMGstFunctions t_table;
     const char *t_missing = nullptr;
-    const char *t_library = kGstFile;
+    const char *t_library = s_core_file;
 #define ZVM_RESOLVE_IN(handle, file)                                                                           \
     [&](const char *p_name, auto &r_slot) {                                                                    \
         if (t_missing != nullptr)                                                                              \
@@ -76,8 +82,8 @@ bool ZVMediaOpenGst()
             t_library = file;                                                                                  \
         }                                                                                                      \
     }
-    auto t_core_slot = ZVM_RESOLVE_IN(t_core, kGstFile);
-    auto t_app_slot = ZVM_RESOLVE_IN(t_app, kGstAppFile);
+    auto t_core_slot = ZVM_RESOLVE_IN(t_core, s_core_file);
+    auto t_app_slot = ZVM_RESOLVE_IN(t_app, s_app_file);
 #undef ZVM_RESOLVE_IN
 #define ZVM_CORE(name) t_core_slot(#name, t_table.name);
 #define ZVM_APP(name) t_app_slot(#name, t_table.name);

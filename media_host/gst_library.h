@@ -38,6 +38,8 @@ extern ZVMGstFunctions g_gst;
 // Opens GStreamer once, fills the table and initialises it; false on this and every later call when a
 // library, a function or GStreamer's own start failed. The reason is then ZVMediaGstFailure's.
 bool ZVMediaOpenGst();
+// The files opened in place of GStreamer's own, before the first open: for tests of a machine without it.
+void ZVMediaGstUseLibraries(const char *p_core, const char *p_app);
 // Why opening failed ("could not load libgstreamer-1.0.so.0"), or null before a failure.
 const char *ZVMediaGstFailure();
 // The element, or null with the failure naming it ("GStreamer has no element playbin") recorded for
