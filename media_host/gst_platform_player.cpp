@@ -88,6 +88,7 @@ class GstPlatformPlayer : public ZVPlatformPlayer
         StopTicker();
         if (m_pipeline != nullptr && !m_invalid)
         {
+            m_paused_position = QueryPosition();
             g_gst.gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
             g_gst.gst_element_get_state(m_pipeline, nullptr, nullptr, kSeekLimit);
         }
@@ -326,6 +327,7 @@ class GstPlatformPlayer : public ZVPlatformPlayer
         m_at_end = false;
         m_has_video = m_has_audio = false;
         m_duration = 0;
+        m_paused_position = 0;
         m_frame_units = kDefaultFrameUnits;
     }
 
@@ -349,6 +351,10 @@ class GstPlatformPlayer : public ZVPlatformPlayer
             return 0;
         if (m_at_end)
             return m_end_position;
+        // Paused, the position is where the movie was stopped or put: GStreamer's answer after a seek
+        // depends on the frame it prerolled, which need not be the one asked for.
+        if (!m_playing)
+            return m_paused_position;
         gint64 t_position = 0;
         if (!g_gst.gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &t_position) || t_position < 0)
             return m_last_reported;
@@ -392,6 +398,7 @@ class GstPlatformPlayer : public ZVPlatformPlayer
         // Paused: the frame at the new time is there before the call returns (within a bound).
         g_gst.gst_element_get_state(m_pipeline, nullptr, nullptr, kSeekLimit);
         m_last_reported = p_time;
+        m_paused_position = p_time;
     }
 
     // ---- The engine thread's side.
@@ -483,6 +490,7 @@ class GstPlatformPlayer : public ZVPlatformPlayer
         g_gst.gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
         m_playing = false;
         m_at_end = true;
+        m_paused_position = t_end;
         m_end_position = t_end;
         ZVPlayerNotifyFinished(this);
     }
@@ -582,6 +590,7 @@ class GstPlatformPlayer : public ZVPlatformPlayer
     // Ended and paused at the end: GStreamer's position after the end is not reliable.
     bool m_at_end = false;
     uint64_t m_end_position = 0;
+    uint64_t m_paused_position = 0;
     bool m_has_video = false;
     bool m_has_audio = false;
     bool m_loop = false;

@@ -177,6 +177,8 @@ void ZVPlayer::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, 
             p_context->FillRect(t_area, false);
         }
     }
+    if (GetFlag(kZVPlayerFlagShowController))
+        DrawController(p_context);
     ZVControlDrawFrame(this, p_context, t_rect, false);
     ZVControlDrawFocusBorder(this, p_context, t_rect);
     ZVControlDrawEnd(this, p_context, p_isolated);
@@ -928,6 +930,7 @@ void ZVPlayer::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
     }
     else if (ZVNameIsEqualToCaseless(p_name, ZVNAME("internal")))
     {
+        ControllerHeldScan();
         if (GetState(kZVControlStatePressed) && g_engine.screen != nullptr)
             g_engine.screen->DelayMessage(this, ZVNAME("internal"), g_engine.blink_rate);
     }
@@ -991,6 +994,7 @@ bool ZVPlayer::MouseDown(uint32_t p_button)
     switch (ToolOf(this))
     {
     case kToolBrowse:
+        ControllerMouseDown((g_zv_input_services->get_modifier_state() & kZVModifierShift) != 0);
         MessageWithValue(kZVNameMouseDown, ZVSTR("1"));
         if (g_engine.screen != nullptr)
             g_engine.screen->DelayMessage(this, ZVNAME("internal"), g_engine.blink_rate);
@@ -1028,9 +1032,20 @@ bool ZVPlayer::MouseUp(uint32_t p_button)
         EndMouseDrag(true, false);
         return true;
     }
-    if (p_button == 1)
-        ZVScreenCancelMessages(this, ZVNAME("internal"));
     MessageWithValue(t_inside ? kZVNameMouseUp : kZVNameMouseRelease, t_button);
+    if (p_button == 1)
+    {
+        ZVScreenCancelMessages(this, ZVNAME("internal"));
+        ControllerMouseUp();
+    }
+    return true;
+}
+
+bool ZVPlayer::MouseMove(int32_t p_x, int32_t p_y)
+{
+    if (!ZVControl::MouseMove(p_x, p_y))
+        return false;
+    ControllerMouseMove(p_x, p_y);
     return true;
 }
 
