@@ -18,7 +18,7 @@
     X(gst_sample_get_caps) X(gst_buffer_map) X(gst_buffer_unmap) X(gst_buffer_new_allocate) X(gst_buffer_fill) \
     X(gst_bin_get_by_name) X(gst_bus_set_sync_handler) X(gst_element_send_event)                               \
     X(gst_event_new_eos) X(gst_element_factory_find) X(gst_message_parse_state_changed)                       \
-    X(gst_bin_add) X(gst_element_link)                                                                         \
+    X(gst_bin_add) X(gst_element_link) X(gst_bus_timed_pop_filtered)                                                                       \
     X(g_object_set) X(g_object_get) X(g_error_free) X(g_free) X(g_signal_connect_data)
 
 #define ZVM_GST_APP_FUNCTIONS(X)                                                                               \

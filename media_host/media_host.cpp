@@ -1,6 +1,7 @@
 #include "media_host/media_host.h"
 
 #include "engine/media/media_services.h"
+#include "media_host/gst_camera.h"
 #include "media_host/gst_library.h"
 #include "media_host/gst_platform_player.h"
 #include "media_host/gst_sound.h"
@@ -16,7 +17,8 @@ const char *Failure()
 }
 
 constexpr ZVMediaServices kServices = {
-    ZVMediaCreateGstPlayer, Failure, ZVMediaGstOpenSound, ZVMediaGstSoundIsDone, ZVMediaGstCloseSound,
+    ZVMediaCreateGstPlayer, Failure,          ZVMediaGstOpenSound, ZVMediaGstSoundIsDone, ZVMediaGstCloseSound,
+    ZVMediaCreateGstCamera,
 };
 } // namespace
 

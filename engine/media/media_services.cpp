@@ -25,12 +25,18 @@ static bool DefaultSoundIsDone(void *)
 
 static void DefaultCloseSound(void *) {}
 
+static ZVPlatformCamera *DefaultCreateCamera()
+{
+    return nullptr;
+}
+
 static constexpr ZVMediaServices kDefaults = {
     DefaultCreatePlayer,
     DefaultFailure,
     DefaultOpenSound,
     DefaultSoundIsDone,
     DefaultCloseSound,
+    DefaultCreateCamera,
 };
 
 constinit ZVSeam<ZVMediaServices> g_zv_media_services("media", kDefaults);

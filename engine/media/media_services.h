@@ -8,6 +8,7 @@
 
 #include "engine/objects/seam.h"
 
+class ZVPlatformCamera;
 class ZVPlatformPlayer;
 
 // Samples as a device plays them: 8-bit unsigned, wider samples little-endian, channels interleaved.
@@ -37,6 +38,8 @@ struct ZVMediaServices
     // True once the samples have all been played (or the device failed).
     bool (*sound_is_done)(void *p_device);
     void (*close_sound)(void *p_device);
+    // A new camera, hidden, with no device selected; null when the host has none.
+    ZVPlatformCamera *(*create_camera)();
 };
 
 extern ZVSeam<ZVMediaServices> g_zv_media_services;
