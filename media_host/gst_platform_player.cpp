@@ -3,6 +3,9 @@
 // offscreen), and whose sound goes to the sink the environment names (QV_AUDIO_SINK, a pipeline
 // description such as "fakesink sync=true") or to the automatic one.
 //
+// With QV_VIDEO_CLOCK=off the frames come as fast as they decode, each one waiting until the engine has
+// drawn the one before: for measuring decoding and drawing together.
+//
 // Times are milliseconds (time scale 1000). What GStreamer's threads see (a frame, a bus message, a tick
 // while playing) only posts to the engine's wait through the link; the engine thread then reads the bus,
 // the position and the frame, and reports the end, the markers, the time and the frames in that order.
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -115,6 +119,8 @@ class GstPlatformPlayer : public ZVPlatformPlayer
         std::lock_guard<std::mutex> t_hold(m_frame_lock);
         if (m_frame.empty() || m_frame_width == 0 || m_frame_height == 0)
             return false;
+        m_frame_drawn = true;
+        m_frame_wanted.notify_all();
         if (!ZVImageBitmapCreate(p_width, p_height, r_bitmap))
             return false;
         // Nearest pixel: the frame is scaled to the area the engine draws it in. BGRA bytes are the
@@ -269,8 +275,10 @@ class GstPlatformPlayer : public ZVPlatformPlayer
             g_gst.g_free(t_uri);
             return;
         }
+        const char *t_clock = getenv("QV_VIDEO_CLOCK");
+        m_unclocked = t_clock != nullptr && strcmp(t_clock, "off") == 0;
         GstCaps *t_caps = g_gst.gst_caps_from_string("video/x-raw,format=BGRA");
-        g_gst.g_object_set(t_sink, "caps", t_caps, "sync", TRUE, "max-buffers", 2u, nullptr);
+        g_gst.g_object_set(t_sink, "caps", t_caps, "sync", m_unclocked ? FALSE : TRUE, "max-buffers", 2u, nullptr);
         g_gst.gst_mini_object_unref(GST_MINI_OBJECT_CAST(t_caps));
         GstAppSinkCallbacks t_callbacks{};
         t_callbacks.new_preroll = &GstPlatformPlayer::OnPreroll;
@@ -310,6 +318,12 @@ class GstPlatformPlayer : public ZVPlatformPlayer
         StopTicker();
         if (m_pipeline != nullptr)
         {
+            {
+                // A streaming thread waiting for its frame to be drawn goes on, and ends.
+                std::lock_guard<std::mutex> t_hold(m_frame_lock);
+                m_closing = true;
+            }
+            m_frame_wanted.notify_all();
             // The null state ends the streaming threads, so no callback can come after this.
             g_gst.gst_element_set_state(m_pipeline, GST_STATE_NULL);
             GstBus *t_bus = g_gst.gst_element_get_bus(m_pipeline);
@@ -319,6 +333,7 @@ class GstPlatformPlayer : public ZVPlatformPlayer
             m_pipeline = nullptr;
         }
         std::lock_guard<std::mutex> t_hold(m_frame_lock);
+        m_closing = false;
         m_frame.clear();
         m_frame_width = m_frame_height = m_frame_stride = 0;
         m_new_frame = false;
@@ -538,7 +553,10 @@ class GstPlatformPlayer : public ZVPlatformPlayer
             size_t t_stride = size_t(t_width) * 4;
             if (t_map.size >= t_stride * size_t(t_height))
             {
-                std::lock_guard<std::mutex> t_hold(m_frame_lock);
+                std::unique_lock<std::mutex> t_hold(m_frame_lock);
+                if (m_unclocked && !m_frame.empty())
+                    m_frame_wanted.wait_for(t_hold, std::chrono::seconds(1), [this] { return m_frame_drawn || m_closing; });
+                m_frame_drawn = false;
                 m_frame.assign(t_map.data, t_map.data + t_stride * size_t(t_height));
                 m_frame_width = uint32_t(t_width);
                 m_frame_height = uint32_t(t_height);
@@ -613,6 +631,11 @@ class GstPlatformPlayer : public ZVPlatformPlayer
     uint32_t m_frame_stride = 0;
     uint64_t m_frame_units = kDefaultFrameUnits;
     bool m_new_frame = false;
+    // Without the clock: the last frame has been drawn, and the next may replace it.
+    bool m_unclocked = false;
+    bool m_frame_drawn = false;
+    bool m_closing = false;
+    std::condition_variable m_frame_wanted;
 
     std::thread m_ticker;
     std::mutex m_tick_lock;
