@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/media/camera_previews.h"
 #include "engine/media/image_bitmap.h"
 #include "engine/media/image_codecs.h"
 #include "engine/media/platform_camera.h"
@@ -25,6 +26,7 @@
 #include "engine/objects/geometry.h"
 #include "foundation/string.h"
 #include "media_host/gst_library.h"
+#include "media_host/gst_link.h"
 
 namespace
 {
@@ -75,7 +77,12 @@ bool ReturnString(const std::string &p_text, void *r_value)
 class GstCamera : public ZVPlatformCamera
 {
   public:
-    ~GstCamera() override { StopPipeline(); }
+    GstCamera() : m_link(new ZVMGstLink(this, &GstCamera::ServeLink)) {}
+    ~GstCamera() override
+    {
+        StopPipeline();
+        m_link->Forget();
+    }
 
     void OpenPreview() override
     {
@@ -259,6 +266,28 @@ class GstCamera : public ZVPlatformCamera
         return t_finished;
     }
 
+    bool CopyFrame(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap) override
+    {
+        r_bitmap = nullptr;
+        std::lock_guard<std::mutex> t_hold(m_frame_lock);
+        if (m_pipeline == nullptr || m_frame.empty() || p_width == 0 || p_height == 0 ||
+            !ZVImageBitmapCreate(p_width, p_height, r_bitmap))
+            return false;
+        // Nearest pixel, opaque.
+        for (uint32_t y = 0; y < p_height; y++)
+        {
+            const uint8_t *t_source = m_frame.data() + size_t(uint64_t(y) * m_frame_height / p_height) * m_frame_width * 4;
+            uint32_t *t_row = r_bitmap->Row(y);
+            for (uint32_t x = 0; x < p_width; x++)
+            {
+                uint32_t t_pixel;
+                memcpy(&t_pixel, t_source + size_t(uint64_t(x) * m_frame_width / p_width) * 4, 4);
+                t_row[x] = t_pixel | 0xFF000000u;
+            }
+        }
+        return true;
+    }
+
     bool TakePicture(std::vector<uint8_t> &r_data) override
     {
         if (m_pipeline == nullptr)
@@ -425,11 +454,16 @@ class GstCamera : public ZVPlatformCamera
             }
             g_gst.gst_buffer_unmap(t_buffer, &t_map);
             t_camera->m_frame_ready.notify_all();
+            // The engine thread redraws the preview.
+            t_camera->m_link->Post();
         }
         g_gst.gst_mini_object_unref(GST_MINI_OBJECT_CAST(t_sample));
         return GST_FLOW_OK;
     }
 
+    static void ServeLink(void *p_camera) { ZVCameraPreviewFrameArrived(static_cast<GstCamera *>(p_camera)); }
+
+    ZVMGstLink *m_link;
     GstElement *m_pipeline = nullptr;
     bool m_opened = false;
     bool m_visible = false;

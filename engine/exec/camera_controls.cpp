@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/media/camera_previews.h"
 #include "engine/media/media_services.h"
 #include "engine/media/platform_camera.h"
 #include "engine/objects/engine_globals.h"
@@ -341,6 +342,7 @@ ZVExecStatus Create(const std::vector<std::string> &p_args)
         return kZVExecStatusError;
     }
     s_controls = new CameraControl{s_controls, t_camera, t_name};
+    ZVCameraPreviewAdd(t_camera, ZVEngineGetDefaultStack());
     bool t_live = IsBrowsing();
     t_camera->SetProperty(kZVCameraPropertyLive, kZVCameraTypeBool, &t_live);
     t_camera->OpenPreview();
@@ -359,6 +361,7 @@ ZVExecStatus Delete(const std::vector<std::string> &p_args)
             *t_link = t_control->next;
             break;
         }
+    ZVCameraPreviewRemove(t_control->camera);
     t_control->camera->Detach();
     delete t_control->camera;
     delete t_control;
@@ -492,6 +495,7 @@ void ZVCameraControlsDeleteAll()
         CameraControl *t_control = s_controls;
         s_controls = t_control->next;
         t_control->camera->ClosePreview();
+        ZVCameraPreviewRemove(t_control->camera);
         t_control->camera->Detach();
         delete t_control->camera;
         delete t_control;

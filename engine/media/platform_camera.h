@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+class ZVImageBitmap;
+
 // Property ids, with the value each passes (the type codes are those of the camera control handlers).
 enum ZVPlatformCameraProperty : uint32_t
 {
@@ -64,6 +66,8 @@ class ZVPlatformCamera
     virtual bool GetProperty(uint32_t p_id, uint32_t p_type, void *r_value) = 0;
     virtual bool StartRecording(const char *p_path) = 0;
     virtual bool StopRecording() = 0;
+    // The preview's current frame scaled to the size; false while there is none.
+    virtual bool CopyFrame(uint32_t p_width, uint32_t p_height, ZVImageBitmap *&r_bitmap) = 0;
     // The preview's current frame as JPEG data; false while no preview runs.
     virtual bool TakePicture(std::vector<uint8_t> &r_data) = 0;
 };
