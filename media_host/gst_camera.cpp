@@ -217,9 +217,12 @@ class GstCamera : public ZVPlatformCamera
         case kZVCameraPropertyQualityPresets:
         case kZVCameraPropertyQualityPreset:
         {
-            // The format the preview runs in: width x height | frame duration (100 ns) | bit rate.
-            std::lock_guard<std::mutex> t_hold(m_frame_lock);
-            if (m_frame_width == 0)
+            // The format the preview runs in: width x height | frame duration (100 ns) | bit rate. A preview
+            // that has just started is given the time its first frame takes.
+            std::unique_lock<std::mutex> t_hold(m_frame_lock);
+            if (m_pipeline != nullptr)
+                m_frame_ready.wait_for(t_hold, kFirstFrameLimit, [this] { return !m_frame.empty(); });
+            if (m_frame.empty() || m_frame_width == 0)
                 return ReturnString(std::string(), r_value);
             char t_text[96];
             snprintf(t_text, sizeof t_text, "%ux%u|%llu|0", m_frame_width, m_frame_height,
@@ -402,6 +405,7 @@ class GstCamera : public ZVPlatformCamera
         {
             std::lock_guard<std::mutex> t_hold(m_frame_lock);
             m_frame.clear();
+            m_frame_width = m_frame_height = 0;
         }
         m_pipeline = t_pipeline;
         GstStateChangeReturn t_state = g_gst.gst_element_set_state(t_pipeline, GST_STATE_PLAYING);
