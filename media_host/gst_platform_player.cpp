@@ -82,6 +82,10 @@ class GstPlatformPlayer : public ZVPlatformPlayer
         SeekRange(t_now, t_first, t_last);
         g_gst.gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
         m_playing = true;
+        {
+            std::lock_guard<std::mutex> t_hold(m_frame_lock);
+            m_handing_over = true;
+        }
         m_last_reported = t_now;
         m_first_tick = true;
         StartTicker();
@@ -89,6 +93,7 @@ class GstPlatformPlayer : public ZVPlatformPlayer
 
     void Stop() override
     {
+        StopHandingOver();
         StopTicker();
         if (m_pipeline != nullptr && !m_invalid)
         {
@@ -315,6 +320,7 @@ class GstPlatformPlayer : public ZVPlatformPlayer
 
     void CloseMovie()
     {
+        StopHandingOver();
         StopTicker();
         if (m_pipeline != nullptr)
         {
@@ -501,6 +507,7 @@ class GstPlatformPlayer : public ZVPlatformPlayer
             m_first_tick = true;
             return;
         }
+        StopHandingOver();
         StopTicker();
         g_gst.gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
         m_playing = false;
@@ -554,8 +561,10 @@ class GstPlatformPlayer : public ZVPlatformPlayer
             if (t_map.size >= t_stride * size_t(t_height))
             {
                 std::unique_lock<std::mutex> t_hold(m_frame_lock);
-                if (m_unclocked && !m_frame.empty())
-                    m_frame_wanted.wait_for(t_hold, std::chrono::seconds(1), [this] { return m_frame_drawn || m_closing; });
+                // Only while playing: a seek or a pause prerolls without the engine drawing.
+                if (m_unclocked && m_handing_over && !m_frame.empty())
+                    m_frame_wanted.wait_for(t_hold, std::chrono::seconds(1),
+                                            [this] { return m_frame_drawn || m_closing || !m_handing_over; });
                 m_frame_drawn = false;
                 m_frame.assign(t_map.data, t_map.data + t_stride * size_t(t_height));
                 m_frame_width = uint32_t(t_width);
@@ -587,6 +596,16 @@ class GstPlatformPlayer : public ZVPlatformPlayer
                     m_link->Post();
             }
         });
+    }
+
+    // Frames no longer wait to be drawn, and one that waits goes on.
+    void StopHandingOver()
+    {
+        {
+            std::lock_guard<std::mutex> t_hold(m_frame_lock);
+            m_handing_over = false;
+        }
+        m_frame_wanted.notify_all();
     }
 
     void StopTicker()
@@ -635,6 +654,7 @@ class GstPlatformPlayer : public ZVPlatformPlayer
     bool m_unclocked = false;
     bool m_frame_drawn = false;
     bool m_closing = false;
+    bool m_handing_over = false;
     std::condition_variable m_frame_wanted;
 
     std::thread m_ticker;
