@@ -17,6 +17,11 @@ packages=(
   xvfb openbox xdotool x11-utils x11-apps
   # A second X client for the clipboard tests.
   xclip
+  # Sound and movies (media_host/), opened on first use: the headers, the elements the players, clips and
+  # camera use (playbin, app source and sink, WAV, Ogg, Theora, Vorbis, JPEG, AVI, the test sources), and
+  # gst-launch-1.0, with which the tests make their media and the benchmark plays its peer.
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-tools
 )
 # The benchmarks compare against other interpreters and tools of the machine.
 [ "${1:-}" = bench ] && packages+=(tcl8.6 lua5.4 hyperfine imagemagick)

@@ -1,5 +1,6 @@
 #include "engine/exec/exec_seams.h"
 
+#include "engine/exec/camera_controls.h"
 #include "engine/exec/exec_input.h"
 #include "engine/exec/exec_interface.h"
 #include "engine/exec/exec_pasteboard.h"
@@ -35,4 +36,5 @@ void ZVExecInstallSeams()
     ZVPasteboardInstallDragBoard();
     ZVPasteboardInstallTextClipboard();
     ZVPasteboardInstallObjectClipboard();
+    ZVCameraControlsRegister();
 }

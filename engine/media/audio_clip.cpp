@@ -4,12 +4,14 @@
 #include <cstring>
 #include <new>
 
+#include "engine/media/media_services.h"
 #include "engine/objects/custom_properties.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_record.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/object_templates.h"
 #include "engine/objects/object_stream.h"
 #include "engine/stacks/stack.h"
 #include "foundation/memory.h"
@@ -221,6 +223,8 @@ ZVAudioClip::~ZVAudioClip()
         Stop();
         s_playing.Release();
     }
+    if (m_device != nullptr)
+        g_zv_media_services->close_sound(m_device);
     FreeSound();
 }
 
@@ -403,15 +407,36 @@ bool ZVAudioClip::ConvertForDevice()
 
 bool ZVAudioClip::Start()
 {
-    // The sound is made ready as for a device; there is none on this host to open.
+    if (m_device != nullptr)
+        return true;
+    // A device that could not be had for this play is not asked again on every poll.
+    if (m_device_failed)
+        return false;
     ConvertForDevice();
-    return false;
+    ZVAudioClip *t_template = ZVAudioClipCast(ZVEngineGetTemplate(kZVTemplateKindAudioClip));
+    uint32_t t_engine_loudness = t_template != nullptr ? t_template->GetLoudness() : 100;
+    ZVMediaSound t_sound = {m_samples, m_size, m_channels, m_width, m_rate, s_looping,
+                            t_engine_loudness * m_loudness / 100};
+    if (m_size == 0 || !g_zv_media_services->open_sound(t_sound, m_device))
+    {
+        m_device = nullptr;
+        m_device_failed = true;
+        return false;
+    }
+    return true;
 }
 
 bool ZVAudioClip::Play()
 {
     if (Start())
-        return true;
+    {
+        if (ZVAudioClipGetPlaying() == this && !s_playing_stack.IsValid())
+            s_playing_stack = ZVStackFromObject(ZVEngineGetDefaultStack());
+        if (!g_zv_media_services->sound_is_done(m_device))
+            return true;
+        Stop();
+        return false;
+    }
     // No device: the clip counts as playing for as long as its sound lasts, so that the poll tells the
     // card of its end once, at the time the sound would have ended.
     if (ZVAudioClipGetPlaying() == this && !s_playing_stack.IsValid())
@@ -435,6 +460,12 @@ void ZVAudioClip::Stop()
 {
     ZVScreenCancelMessages(this, nullptr);
     m_play_until = 0;
+    m_device_failed = false;
+    if (m_device != nullptr)
+    {
+        g_zv_media_services->close_sound(m_device);
+        m_device = nullptr;
+    }
 }
 
 void ZVAudioClip::SetLooping(bool p_looping)

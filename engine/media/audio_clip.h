@@ -3,8 +3,9 @@
 // time. Playback ends are noticed by polling every 250 ms; the card of the stack that played the clip is
 // told with "playStopped".
 //
-// This host has no audio output device: Start never opens one, and a clip counts as playing for as long as
-// its sound lasts, so that "playStopped" arrives once, when the sound would have ended.
+// The samples play through the sound output of the media seam (media_services.h). Without one (no media
+// layer, or no device to open) a clip counts as playing for as long as its sound lasts, so that
+// "playStopped" arrives once, when the sound would have ended.
 //
 // Stack-file record, after tag 20 (big-endian): the object part; size u32; size sample bytes; format u16;
 // channels u16; sample width u16; rate u16; loudness u16 only with flag 0x4000; the custom property sets.
@@ -68,13 +69,15 @@ class ZVAudioClip : public ZVObjectKind<ZVAudioClip, ZVObject, kZVChunkTypeAudio
     // The whole file through the handle.
     bool Import(ZVStringRef p_path, ZVSystemFileHandle *p_file);
 
-    // Opens the device and queues the sound: false on this host, which has none.
+    // Opens the device and queues the sound (at once when one is open); false when no device can be had,
+    // which is then not asked again until the clip stops.
     bool Start();
-    // True while the sound plays: without a device, until its computed duration has passed since the
-    // first call (forever while looping).
+    // True while the sound plays: until the device has played it all, or without a device until its
+    // computed duration has passed since the first call (forever while looping).
     bool Play();
     // Cancels the clip's pending messages and closes the device when open.
     void Stop();
+    bool HasDevice() const { return m_device != nullptr; }
     // The sound function's question: always true.
     bool IsPlaying() const { return true; }
     void SetDisposable() { m_disposable = true; }
@@ -118,6 +121,9 @@ class ZVAudioClip : public ZVObjectKind<ZVAudioClip, ZVObject, kZVChunkTypeAudio
     uint16_t m_loudness = 100;
     // Without a device: the engine clock's time at which the sound ends; 0 while it is not playing.
     double m_play_until = 0;
+    // The open sound device, and whether opening one failed for this play.
+    void *m_device = nullptr;
+    bool m_device_failed = false;
 };
 
 // ---- The clip that plays.

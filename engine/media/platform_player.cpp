@@ -1,6 +1,8 @@
 // The platform player's reference count and its factory.
 #include "engine/media/platform_player.h"
 
+#include "engine/media/media_services.h"
+
 namespace
 {
 ZVPlatformPlayerFactory s_factory = nullptr;
@@ -14,7 +16,7 @@ void ZVPlatformPlayer::Release()
 
 bool ZVPlatformPlayerCreate(bool p_dont_use_qt, ZVPlatformPlayer *&r_player)
 {
-    r_player = s_factory != nullptr ? s_factory(p_dont_use_qt) : ZVPlatformPlayerCreateNone();
+    r_player = s_factory != nullptr ? s_factory(p_dont_use_qt) : g_zv_media_services->create_player(p_dont_use_qt);
     return r_player != nullptr;
 }
 

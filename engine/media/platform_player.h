@@ -3,9 +3,10 @@
 // value type, pointer to the value). A set of a property an implementation does not support is ignored; a
 // get of one leaves the value untouched, so callers pre-set the values they may not get back.
 //
-// This host has no media framework. Its implementation (platform_player_none.cpp) opens nothing: every
-// movie it is given is invalid, its duration and times are 0 and it never plays, so preparing a player with
-// a file name fails with "could not create movie reference".
+// Players are made by the media seam (media_services.h): the media host's GStreamer player when it is
+// installed, else the player of platform_player_none.cpp, which opens nothing: every movie it is given is
+// invalid, its duration and times are 0 and it never plays, so preparing a player with a file name fails
+// with "could not create movie reference".
 #pragma once
 
 #include <cstdint>
@@ -119,8 +120,8 @@ class ZVPlatformPlayer
     uint32_t m_references = 1;
 };
 
-// A new player (one reference) or null. The flag is the control's dontUseQT byte; no implementation here
-// looks at it.
+// A new player (one reference) or null, from the test factory when one is set, else from the media seam.
+// The flag is the control's dontUseQT byte; no implementation here looks at it.
 bool ZVPlatformPlayerCreate(bool p_dont_use_qt, ZVPlatformPlayer *&r_player);
 
 // The maker ZVPlatformPlayerCreate uses; null puts this host's back. For tests that drive a player

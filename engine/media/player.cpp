@@ -6,8 +6,13 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
+#include <string>
 
+#include "engine/controls/control_drawing.h"
 #include "engine/controls/control_kinds.h"
+#include "engine/media/image_bitmap.h"
+#include "engine/media/media_services.h"
+#include "graphics/image.h"
 #include "engine/media/platform_player.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
@@ -137,7 +142,47 @@ ZVControl *ZVPlayer::Clone(bool p_attach, uint32_t p_placement, bool p_invisible
     return t_copy;
 }
 
-void ZVPlayer::Draw(ZVContext *, const ZVRectangle &, bool, bool) {}
+void ZVPlayer::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, bool)
+{
+    ZVControlDrawBegin(this, p_context, p_isolated);
+    ZVRectangle t_rect = GetRect();
+    ZVRectangle t_area = GetNativeLayerRect(t_rect);
+    if (HasMovie() && IsOffscreen() && t_area.width > 0 && t_area.height > 0)
+    {
+        // The platform player scales its current frame to the area; without one the area is black.
+        ZVImageBitmap *t_bitmap = nullptr;
+        bool t_drawn = false;
+        if (m_platform_player->LockBitmap(t_area.width, t_area.height, t_bitmap) && t_bitmap != nullptr)
+        {
+            // Frames are opaque, so their pixels are premultiplied as they are.
+            ZVGRaster t_raster = {kZVGRasterFormatPremultipliedARGB, t_bitmap->width, t_bitmap->height,
+                                  t_bitmap->stride, t_bitmap->pixels};
+            ZVGImageRef t_image = nullptr;
+            // A recording context keeps what it is given after the frame is unlocked: it gets a copy.
+            if (p_context->GetType() == 2 ? ZVGImageCreateWithRaster(t_raster, t_image)
+                                          : ZVGImageCreateWithRasterNoCopy(t_raster, t_image))
+            {
+                ZVImageDescriptor t_descriptor;
+                t_descriptor.image = t_image;
+                p_context->DrawImage(t_descriptor, 0, 0, uint16_t(t_bitmap->width), uint16_t(t_bitmap->height),
+                                     t_area.x, t_area.y);
+                ZVGImageRelease(t_image);
+                t_drawn = true;
+            }
+            m_platform_player->UnlockBitmap(t_bitmap);
+        }
+        if (!t_drawn)
+        {
+            p_context->SetForeground(ZVColor{0, 0, 0});
+            p_context->FillRect(t_area, false);
+        }
+    }
+    if (GetFlag(kZVPlayerFlagShowController))
+        DrawController(p_context);
+    ZVControlDrawFrame(this, p_context, t_rect, false);
+    ZVControlDrawFocusBorder(this, p_context, t_rect);
+    ZVControlDrawEnd(this, p_context, p_isolated);
+}
 
 ZVRectangle ZVPlayer::GetNativeLayerRect(const ZVRectangle &p_rect) const
 {
@@ -540,7 +585,15 @@ bool ZVPlayer::Prepare()
     m_platform_player->GetProperty(kZVPlatformPropertyInvalid, kZVPlatformPropertyTypeBool, &t_invalid);
     if (t_invalid || t_resolve_failed)
     {
-        SetResultText(kZVPlayerNoMovieReference);
+        // When the host's media framework is what failed, the result names what it lacks.
+        const char *t_failure = t_resolve_failed ? nullptr : g_zv_media_services->failure();
+        if (t_failure == nullptr)
+            SetResultText(kZVPlayerNoMovieReference);
+        else
+        {
+            std::string t_text = std::string(kZVPlayerNoMovieReference) + ": " + t_failure;
+            SetResultText(t_text.c_str());
+        }
         return false;
     }
     FitToMovie(t_movie);
@@ -877,6 +930,7 @@ void ZVPlayer::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
     }
     else if (ZVNameIsEqualToCaseless(p_name, ZVNAME("internal")))
     {
+        ControllerHeldScan();
         if (GetState(kZVControlStatePressed) && g_engine.screen != nullptr)
             g_engine.screen->DelayMessage(this, ZVNAME("internal"), g_engine.blink_rate);
     }
@@ -940,6 +994,7 @@ bool ZVPlayer::MouseDown(uint32_t p_button)
     switch (ToolOf(this))
     {
     case kToolBrowse:
+        ControllerMouseDown((g_zv_input_services->get_modifier_state() & kZVModifierShift) != 0);
         MessageWithValue(kZVNameMouseDown, ZVSTR("1"));
         if (g_engine.screen != nullptr)
             g_engine.screen->DelayMessage(this, ZVNAME("internal"), g_engine.blink_rate);
@@ -977,9 +1032,20 @@ bool ZVPlayer::MouseUp(uint32_t p_button)
         EndMouseDrag(true, false);
         return true;
     }
-    if (p_button == 1)
-        ZVScreenCancelMessages(this, ZVNAME("internal"));
     MessageWithValue(t_inside ? kZVNameMouseUp : kZVNameMouseRelease, t_button);
+    if (p_button == 1)
+    {
+        ZVScreenCancelMessages(this, ZVNAME("internal"));
+        ControllerMouseUp();
+    }
+    return true;
+}
+
+bool ZVPlayer::MouseMove(int32_t p_x, int32_t p_y)
+{
+    if (!ZVControl::MouseMove(p_x, p_y))
+        return false;
+    ControllerMouseMove(p_x, p_y);
     return true;
 }
 

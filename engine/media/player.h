@@ -6,8 +6,8 @@
 // list (player_list.cpp). A player in clip mode plays a video clip's temporary file and deletes itself when
 // the movie ends.
 //
-// The controller bar is not drawn in this build, and there are no native views: the platform player of
-// this host opens no movie (platform_player_none.cpp).
+// There are no native views: the control draws the platform player's current frame into its movie area
+// (the rectangle less the controller and the border), then its own controller bar below it.
 //
 // Stack-file record, after tag 23 (big-endian): the object part; the file name (new-form string from 7000,
 // else legacy); start time u32; end time u32; the play rate as i32 (rate / 10 × 2147483647, truncated);
@@ -52,6 +52,27 @@ constexpr uint64_t kZVPlayerTimeUnset = 0xFFFFFFFFull;
 // The height of the controller bar below the movie.
 constexpr int32_t kZVPlayerControllerHeight = 26;
 
+// The parts of the controller bar (player_controller.cpp).
+enum ZVPlayerControllerPart : uint32_t
+{
+    kZVPlayerPartNone = 0,
+    kZVPlayerPartVolumeButton = 1,
+    kZVPlayerPartVolumeArea = 2,
+    kZVPlayerPartVolumeTrack = 3,
+    kZVPlayerPartVolumeKnob = 4,
+    kZVPlayerPartPlay = 8,
+    kZVPlayerPartStepBack = 9,
+    kZVPlayerPartStepForward = 10,
+    kZVPlayerPartThumb = 11,
+    kZVPlayerPartWell = 12,
+    kZVPlayerPartStartMarker = 13,
+    kZVPlayerPartEndMarker = 14,
+    kZVPlayerPartSelectionBand = 15,
+    kZVPlayerPartVolumeLevel = 16,
+    kZVPlayerPartPlayedBand = 17,
+    kZVPlayerPartLoadedBand = 18,
+};
+
 // What a prepare that finds no movie puts into the result.
 constexpr char kZVPlayerNoMovieReference[] = "could not create movie reference";
 
@@ -86,6 +107,8 @@ class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl, kZVChunkTypePlayer, "p
     bool KeyUp(ZVStringRef p_text, uint32_t p_key) override;
     bool MouseDown(uint32_t p_button) override;
     bool MouseUp(uint32_t p_button) override;
+    // The base handling; a press held on the controller follows the pointer.
+    bool MouseMove(int32_t p_x, int32_t p_y) override;
     void MouseRelease(uint32_t p_button) override;
     void Timer(ZVNameRef p_name, ZVParameter *p_parameters) override;
     void Select() override;
@@ -93,7 +116,7 @@ class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl, kZVChunkTypePlayer, "p
     void RemoveReferences() override;
     void ToolChanged(uint32_t p_tool) override;
     ZVRectangle GetNativeLayerRect(const ZVRectangle &p_rect) const override;
-    // Nothing to draw without the graphics library; the request is accepted.
+    // The current frame scaled into the movie area (black while there is none), the border, the focus ring.
     void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;
     ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
 
@@ -154,6 +177,23 @@ class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl, kZVChunkTypePlayer, "p
     // Fits the rectangle to the movie's natural size (and the controller and border).
     void FitToMovie(const ZVRectangle &p_movie);
 
+    // ---- The controller bar (player_controller.cpp).
+
+    // The bottom 26 pixels of the border-inset rectangle.
+    ZVRectangle GetControllerRect() const;
+    ZVRectangle GetPartRect(uint32_t p_part, const ZVRectangle &p_bar);
+    // The part under the point (0 for none), whether or not the controller is shown.
+    uint32_t HitPart(int32_t p_x, int32_t p_y);
+    void DrawController(ZVContext *p_context);
+    void RedrawController();
+    // A press of button 1 with the browse tool at the pointer's last position.
+    void ControllerMouseDown(bool p_shift);
+    void ControllerMouseMove(int32_t p_x, int32_t p_y);
+    void ControllerMouseUp();
+    // On each "internal" while a step button is held: the platform player runs at twice the speed.
+    void ControllerHeldScan();
+    uint32_t GetPressedPart() const { return m_pressed_part; }
+
     // ---- Platform events (the platform player's callbacks reach them through the list).
 
     void NotifyMarker(uint64_t p_time);
@@ -195,6 +235,11 @@ class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl, kZVChunkTypePlayer, "p
     ZVPlayer *&GetNextPlayerLink() { return m_next_player; }
 
   private:
+    bool ControllerShiftMouseDown(uint32_t p_part, const ZVRectangle &p_bar);
+    void RecordSelection();
+    void DrawVolumeSlider(ZVContext *p_context, const ZVRectangle &p_bar);
+    uint64_t TimeAtWellX(int32_t p_x, const ZVRectangle &p_well);
+    void SetLoudnessFromY(int32_t p_y, const ZVRectangle &p_bar);
     void ReleaseCallbacks();
     void RebuildCallbacks();
     // Posts "currentTimeChanged" with the current time, unless one is already pending.
@@ -227,6 +272,8 @@ class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl, kZVChunkTypePlayer, "p
     ZVPlayerCallback *m_callback_records = nullptr;
     uint32_t m_callback_count = 0;
     uint8_t m_controller_state = kZVPlayerControllerWasPaused;
+    uint32_t m_pressed_part = kZVPlayerPartNone;
+    double m_saved_rate = 0;
 };
 
 // ---- Free forms.

@@ -1,10 +1,12 @@
 // The program's entry: everything it does is the engine's (engine/program/program.h). This program is the
-// installer build: the engine's seams, the installer's, the desktop's and the externals' go in before anything reads them.
+// installer build: the engine's seams, the installer's, the desktop's, the externals' and the media host's go in
+// before anything reads them.
 #include "desktop/gtk_screen.h"
 #include "engine/program/program.h"
 #include "engine/program/seam_list.h"
 #include "extensions/external_seams.h"
 #include "installer/mode_hooks.h"
+#include "media_host/media_host.h"
 
 int main(int argc, char **argv, char **envp)
 {
@@ -12,5 +14,6 @@ int main(int argc, char **argv, char **envp)
     ZVInstallerInstallSeams();
     ZVDesktopInstallSeams();
     ZVExternalsInstallSeams();
+    ZVMediaHostInstallSeams();
     return ZVProgramMain(argc, argv, envp);
 }

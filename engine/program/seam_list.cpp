@@ -38,6 +38,7 @@
 #include "engine/objects/tile_cache_services.h"
 #include "engine/objects/used_stack_services.h"
 #include "engine/objects/windowed_screen_services.h"
+#include "engine/media/media_services.h"
 #include "engine/program/program_seams.h"
 #include "engine/program/subsystem_services.h"
 #include "engine/runtime/engine_clock.h"
@@ -83,6 +84,7 @@ const ZVSeamBase *const kSeams[] = {
     &g_zv_drag_board_services,
     &g_zv_library_mapping_services,
     &g_zv_listener_services,
+    &g_zv_media_services,
     &g_zv_menu_services,
     &g_zv_message_box_services,
     &g_zv_mode_services,

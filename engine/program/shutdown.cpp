@@ -1,5 +1,6 @@
 #include "engine/program/shutdown.h"
 
+#include "engine/exec/camera_controls.h"
 #include "engine/exec/date_time.h"
 #include "engine/exec/exec_dates.h"
 #include "engine/exec/exec_files.h"
@@ -40,6 +41,7 @@ int32_t ZVEngineShutdown()
     g_selected_list.Clear(false);
     g_undo_list.FreeAll();
     ZVAudioClipStopPlaying();
+    ZVCameraControlsDeleteAll();
 
     // Child processes go before the objects that would hear of their end; the files scripts left open are
     // closed with them.

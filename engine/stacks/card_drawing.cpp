@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/controls/control.h"
+#include "engine/media/camera_previews.h"
 #include "engine/controls/control_drawing.h"
 #include "engine/controls/control_layer_effects.h"
 #include "engine/drawing/graphics_context.h"
@@ -173,9 +174,11 @@ void CardDrawBackground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle 
     p_context->FillRect(p_dirty, false);
 }
 
-// The selection decorations of every open control that is shown, over everything else.
+// The camera previews over the controls, then the selection decorations of every open control that is
+// shown, over everything else.
 void CardDrawForeground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle &p_dirty)
 {
+    ZVCameraPreviewsDraw(p_card, p_context, p_dirty);
     ZVControlRef *t_head = p_card->GetObjectRefs();
     ZVControlRef *t_entry = t_head;
     while (t_entry != nullptr)
@@ -288,7 +291,10 @@ void ZVCardDrawWhole(ZVCard *p_card, ZVContext *p_context, const ZVRectangle &p_
     CardDrawBackground(p_card, p_context, p_dirty);
     ZVControlRef *t_head = p_card->GetObjectRefs();
     if (t_head == nullptr)
+    {
+        ZVCameraPreviewsDraw(p_card, p_context, p_dirty);
         return;
+    }
     ZVControlRef *t_entry = t_head;
     do
     {

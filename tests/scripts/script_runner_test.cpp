@@ -8,7 +8,9 @@
 // loads a stack file: the stack it gives gets "test" (a plain script becomes the script of the stack
 // "sovScript"). Those tests run
 // in a scratch folder that holds a copy of the area's fixtures/ folder, with ZVPATH naming its search/
-// folder. Files under a fixtures/ folder are never tests themselves. A <name>.in beside the script is
+// folder. Files under a fixtures/ folder are never tests themselves. A script holding the line "-- test:
+// GStreamer media" plays its sound and movies through the media host, silently in real time (QV_AUDIO_SINK
+// is "fakesink sync=true" unless the script names its own sink). A <name>.in beside the script is
 // what standard input reads while it runs (the console's dialogs read their replies there).
 #include <gtest/gtest.h>
 
@@ -25,10 +27,22 @@
 #include <sstream>
 
 #include "engine/exec/extension_loader.h"
+#include "engine/media/media_services.h"
 #include "engine/script/exec_context.h"
 #include "foundation/string.h"
 #include "tests/engine/commands/script_fixture.h"
+#include "media_host/media_host.h"
 #include "tests/support/fixed_font_provider.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// What GStreamer and GLib keep until the process ends (their type tables, thread pools, plugin registry) is
+// theirs, not a leak of the engine's.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgstreamer-1.0.so\nleak:libgstbase-1.0.so\n"
+           "leak:libgstapp-1.0.so\nleak:libgstaudio-1.0.so\nleak:libgstvideo-1.0.so\nleak:libgstplayback.so\n";
+}
+#endif
 
 namespace
 {
@@ -197,6 +211,13 @@ TEST_P(ScriptFileTest, WritesItsExpectedOutput)
     std::optional<ZVSeamScope<ZVFontProvider>> t_fonts;
     if (t_text.find("-- test: fixed font metrics") != std::string::npos)
         t_fonts.emplace(g_zv_font_provider, fixed_fonts::kProvider);
+    // A script that says so plays through GStreamer, silently and in real time unless it names its sink.
+    std::optional<ZVSeamScope<ZVMediaServices>> t_media;
+    if (t_text.find("-- test: GStreamer media") != std::string::npos)
+    {
+        t_media.emplace(g_zv_media_services, ZVMediaHostGetServices());
+        setenv("QV_AUDIO_SINK", "fakesink sync=true", 1);
+    }
     ZVExecStatus t_status;
     std::string t_output;
     if (IsLoadedAsStackFile(t_text))

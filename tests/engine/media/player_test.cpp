@@ -13,6 +13,7 @@
 #include "engine/controls/widget.h"
 #include "engine/media/audio_clip.h"
 #include "engine/media/video_clip.h"
+#include "engine/media/media_services.h"
 #include "engine/media/platform_player.h"
 #include "engine/stacks/object_pickle.h"
 #include "engine/stacks/stack_file.h"
@@ -381,6 +382,28 @@ TEST_F(PlayerTest, WithoutAMediaFrameworkAFileNameLoadsNothing)
     EXPECT_FALSE(t_player->Play());
     EXPECT_EQ(RunInStack(m_stack, "  get the duration of player \"Nothing\""), kZVExecStatusError);
     EXPECT_EQ(RunInStack(m_stack, "  set the duration of player 1 to 5"), kZVExecStatusError);
+}
+
+// A host whose media framework is missing says what it lacks after the player's own error; a name that does
+// not resolve is the file's fault, and says nothing more.
+TEST_F(PlayerTest, AMissingMediaFrameworkIsNamedInTheResult)
+{
+    static ZVMediaServices s_missing = g_zv_media_services.GetDefaults();
+    s_missing.failure = []() -> const char * { return "could not load libmedia.so.0"; };
+    ZVSeamScope<ZVMediaServices> t_media(g_zv_media_services, s_missing);
+    char t_path[] = "/tmp/qv_movie_XXXXXX";
+    int t_file = mkstemp(t_path);
+    ASSERT_GE(t_file, 0);
+    close(t_file);
+    AddPlayer("Movie");
+    ASSERT_EQ(RunScript(std::string("  set the fileName of player \"Movie\" to \"") + t_path +
+                        "\"\n  put the result into gR\n"
+                        "  set the fileName of player \"Movie\" to \"no such movie.mov\"\n"
+                        "  put the result into gS"),
+              kZVExecStatusNormal);
+    unlink(t_path);
+    EXPECT_EQ(Global("gR"), std::string(kZVPlayerNoMovieReference) + ": could not load libmedia.so.0");
+    EXPECT_EQ(Global("gS"), kZVPlayerNoMovieReference);
 }
 
 TEST_F(PlayerTest, PropertiesKeepTheirLimits)
