@@ -146,6 +146,8 @@ void SetMagnify(ZVExecContext &, void *p_target, bool p_flag)
 
 void GetSize(ZVExecContext &, void *p_target, uint32_t &r_value)
 {
+    // Edited pixels have no stored form until they are committed.
+    Self(p_target)->CommitEditing();
     r_value = Self(p_target)->GetStoredSize();
 }
 
@@ -189,6 +191,7 @@ template <bool kWidth> void GetFormattedSide(ZVExecContext &, void *p_target, in
 void GetText(ZVExecContext &x_context, void *p_target, ZVDataRef &r_data)
 {
     ZVImage *t_image = Self(p_target);
+    t_image->CommitEditing();
     bool t_ok = t_image->GetFlag(kZVImageFlagFileReference) || t_image->GetRep() == nullptr
                     ? ZVDataCreateWithBytes(nullptr, 0, r_data)
                     : t_image->CopyStoredData(r_data);
