@@ -54,10 +54,13 @@ bool ZVMutableImageRep::GetFrameDuration(uint32_t p_index, uint32_t &r_milliseco
     return true;
 }
 
+// The frame is the picture as the user sees it: a floating selection lies over the bitmap in it.
 bool ZVMutableImageRep::LockBitmapFrame(uint32_t p_index, float, ZVImageBitmap *&r_bitmap)
 {
     if (p_index != 0 || !ZVImageBitmapCopy(m_bitmap, r_bitmap))
         return false;
+    if (m_floating != nullptr)
+        ZVImageBitmapCompositePremultiplied(m_floating, r_bitmap, m_selection.x, m_selection.y);
     ZVImageBitmapUnpremultiply(r_bitmap);
     Retain();
     return true;

@@ -163,6 +163,11 @@ class ZVMutableImageRep : public ZVImageRep
     friend struct ZVMutableImageRepAccess;
 };
 
+// Premultiplied source over premultiplied destination with its top-left at (x, y), clipped to the
+// destination; the destination's flags are rescanned.
+void ZVImageBitmapCompositePremultiplied(const ZVImageBitmap *p_source, ZVImageBitmap *x_destination, int32_t p_x,
+                                         int32_t p_y);
+
 // The fill paint of shapes and brush strokes (the brush colour or pattern) on a context.
 void ZVMutableImageRepSetBrushPaint(ZVGContextRef p_context);
 

@@ -152,20 +152,7 @@ void ZVMutableImageRep::Draw(ZVContext *p_context)
     if (!HasSelection())
         return;
     ZVRectangle t_rect = ZVU_offset_rect(m_selection, m_image_rect.x, m_image_rect.y);
-    if (m_floating != nullptr && m_floating->width != 0 && m_floating->height != 0)
-    {
-        ZVGRaster t_raster = {kZVGRasterFormatPremultipliedARGB, m_floating->width, m_floating->height,
-                              m_floating->stride, m_floating->pixels};
-        ZVGImageRef t_image = nullptr;
-        if (ZVGImageCreateWithRaster(t_raster, t_image))
-        {
-            ZVImageDescriptor t_descriptor;
-            t_descriptor.image = t_image;
-            p_context->DrawImage(t_descriptor, 0, 0, uint16_t(m_floating->width), uint16_t(m_floating->height),
-                                 t_rect.x, t_rect.y);
-            ZVGImageRelease(t_image);
-        }
-    }
+    // The floating selection is part of the frame the image drew; only its outline is drawn here.
     // The outline: black and white dashes of 4.
     static const uint8_t kDashes[2] = {4, 4};
     p_context->SetLineAttributes(0, 2, 1, 2);

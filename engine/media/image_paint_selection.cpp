@@ -28,8 +28,10 @@ void SnapPoint(ZVPoint &x_point)
     ZVU_snap_to_grid(x_point.y);
 }
 
-// Premultiplied source over premultiplied destination at (x, y), clipped to the destination.
-void CompositeOver(const ZVImageBitmap *p_source, ZVImageBitmap *x_destination, int32_t p_x, int32_t p_y)
+} // namespace
+
+void ZVImageBitmapCompositePremultiplied(const ZVImageBitmap *p_source, ZVImageBitmap *x_destination, int32_t p_x,
+                                         int32_t p_y)
 {
     for (int32_t y = 0; y < int32_t(p_source->height); y++)
     {
@@ -53,6 +55,14 @@ void CompositeOver(const ZVImageBitmap *p_source, ZVImageBitmap *x_destination, 
         }
     }
     ZVImageBitmapCheckTransparency(x_destination);
+}
+
+namespace
+{
+
+void CompositeOver(const ZVImageBitmap *p_source, ZVImageBitmap *x_destination, int32_t p_x, int32_t p_y)
+{
+    ZVImageBitmapCompositePremultiplied(p_source, x_destination, p_x, p_y);
 }
 
 // The bounds of the pixels that are not fully transparent; empty when there are none.
