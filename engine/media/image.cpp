@@ -6,6 +6,7 @@
 
 #include "engine/controls/control_kinds.h"
 #include "engine/media/image_compression.h"
+#include "engine/media/image_magnifier.h"
 #include "engine/media/image_mutable_rep.h"
 #include "engine/media/image_scale.h"
 #include "engine/media/image_storage.h"
@@ -52,6 +53,7 @@ ZVImage::ZVImage(const ZVImage &p_source) : ZVObjectKind(p_source)
 
 ZVImage::~ZVImage()
 {
+    ZVImageCloseMagnifier(this, false);
     while (IsOpen())
     {
         if (GetOpenCount() == 1 && m_rep_open_count != 0)
@@ -75,6 +77,8 @@ void ZVImage::Open()
 
 void ZVImage::Close()
 {
+    if (GetOpenCount() == 1)
+        ZVImageCloseMagnifier(this, false);
     CommitEditing();
     if (GetOpenCount() == 1 && m_rep_open_count != 0)
         CloseRep();

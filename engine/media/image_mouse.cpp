@@ -2,7 +2,10 @@
 // control; under the pointer and image tools button 1 edits the control (selecting, moving, resizing,
 // drawing a new image out).
 #include "engine/media/image.h"
+#include "engine/media/image_magnifier.h"
 #include "engine/media/image_mutable_rep.h"
+#include "engine/objects/modifier_keys.h"
+#include "engine/runtime/event_queue.h"
 
 #include "engine/objects/engine_utilities.h"
 #include "engine/stacks/name_constants.h"
@@ -89,6 +92,16 @@ bool ZVImage::MouseDown(uint32_t p_button)
     SetState(kZVControlStatePressed, true);
     if (p_button == 2)
         MessageWithNumber(kZVNameMouseDown, p_button);
+    else if ((t_tool == kZVPaintToolBrush || t_tool == kZVPaintToolEraser || t_tool == kZVPaintToolPencil ||
+              t_tool == kZVPaintToolSpray) &&
+             (ZVEngineGetMouseState().modifiers & kZVModifierControl) != 0)
+    {
+        // A control-click with a drawing tool opens the magnifier there, or closes it.
+        if (GetState(kZVImageStateMagnify))
+            ZVImageCloseMagnifier(this, true);
+        else
+            ZVImageOpenMagnifier(this, ZVPoint{int16_t(m_last_mouse.x - m_rect.x), int16_t(m_last_mouse.y - m_rect.y)});
+    }
     else if (IsPaintTool(t_tool))
     {
         // An image showing a file is not painted on: the press does nothing.

@@ -9,6 +9,7 @@
 
 #include "engine/media/image.h"
 #include "engine/media/image_bitmap_operations.h"
+#include "engine/media/image_magnifier.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_utilities.h"
 #include "engine/objects/interface_settings.h"
@@ -125,12 +126,16 @@ ZVPoint ZVMutableImageRep::ImagePoint(ZVPoint p_card) const
 void ZVMutableImageRep::RedrawCard(const ZVRectangle &p_card_rect)
 {
     if (p_card_rect.width != 0 && p_card_rect.height != 0)
+    {
         m_image->RedrawRect(p_card_rect);
+        ZVImageRedrawMagnified(m_image);
+    }
 }
 
 void ZVMutableImageRep::RedrawAll()
 {
     m_image->Redraw();
+    ZVImageRedrawMagnified(m_image);
 }
 
 void ZVMutableImageRep::RecordUndo()

@@ -81,6 +81,7 @@ class ZVMutableImageRep : public ZVImageRep
     uint32_t GetState() const { return m_state; }
     void ClearChanged() { m_state &= ~kZVMutableRepChanged; }
     const ZVRectangle &GetSelectionRect() const { return m_selection; }
+    ZVPoint GetCurrentPoint() const { return m_current; }
     // Card coordinates; true when the event was taken.
     bool MouseMove(int32_t p_x, int32_t p_y);
     bool MouseDown(uint32_t p_button);

@@ -5,6 +5,7 @@
 
 #include "engine/drawing/context.h"
 #include "engine/media/image.h"
+#include "engine/media/image_magnifier.h"
 #include "engine/media/image_mutable_rep.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/paint_services.h"
@@ -175,17 +176,15 @@ ZVMutableImageRep *ZVImageGetMutableRep(ZVObject *p_image)
 
 ZVObject *ZVPaintGetSelectedImage()
 {
-    if (ZVImageGetMutableRep(g_zv_paint_state.selected_image.Get()) != nullptr)
-        return g_zv_paint_state.selected_image.Get();
-    if (ZVImageGetMutableRep(g_engine.active_image.Get()) != nullptr)
-        return g_engine.active_image.Get();
-    return nullptr;
+    if (ZVObject *t_image = g_zv_paint_state.selected_image.Get())
+        return t_image;
+    return g_engine.active_image.Get();
 }
 
 void ZVImagePaintInstallSeams()
 {
     const ZVPaintServices &t_defaults = g_zv_paint_services.GetDefaults();
-    static const ZVPaintServices s_paint = {
+    static ZVPaintServices s_paint = {
         [](ZVObject *p_image) {
             if (ZVMutableImageRep *t_rep = ZVImageGetMutableRep(p_image))
                 t_rep->FinishToolAction();
@@ -206,5 +205,6 @@ void ZVImagePaintInstallSeams()
         t_defaults.magnify_draw,
         t_defaults.end_magnify,
     };
+    ZVImageMagnifierInstallSeam(s_paint);
     g_zv_paint_services.Install(s_paint);
 }

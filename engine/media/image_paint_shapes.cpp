@@ -336,9 +336,20 @@ ZVRectangle ZVMutableImageRep::DrawPencilSegment()
         ZVGContextSetShouldAntialias(t_context, false);
         ZVGContextSetStrokeCapStyle(t_context, kZVGCapStyleSquare);
         ZVGContextSetStrokeWidth(t_context, 1.0f);
-        SetPaint(t_context, false, false);
-        ZVGContextAddLine(t_context, ZVGPoint{t_from.x + 0.5f, t_from.y + 0.5f}, ZVGPoint{t_to.x + 0.5f, t_to.y + 0.5f});
-        ZVGContextStroke(t_context);
+        if (t_from.x == t_to.x && t_from.y == t_to.y)
+        {
+            // A click sets the one pixel (a line of no length strokes nothing).
+            SetPaint(t_context, true, false);
+            ZVGContextAddRectangle(t_context, ZVGRectangle{float(t_from.x), float(t_from.y), 1, 1});
+            ZVGContextFill(t_context);
+        }
+        else
+        {
+            SetPaint(t_context, false, false);
+            ZVGContextAddLine(t_context, ZVGPoint{t_from.x + 0.5f, t_from.y + 0.5f},
+                              ZVGPoint{t_to.x + 0.5f, t_to.y + 0.5f});
+            ZVGContextStroke(t_context);
+        }
         ZVGContextRelease(t_context);
         ZVImageBitmapCheckTransparency(m_bitmap);
     }

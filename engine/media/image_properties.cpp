@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/media/image.h"
+#include "engine/media/image_magnifier.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/property_id.h"
 #include "engine/script/exec_context.h"
@@ -134,12 +135,17 @@ void GetMagnify(ZVExecContext &, void *p_target, bool &r_flag)
     r_flag = Self(p_target)->GetState(kZVImageStateMagnify);
 }
 
-// The magnifier is not in this build: the state is kept so scripts read back what they set.
+// The magnifier opens on the middle of the image (a state bit only without a "Magnify" stack).
 void SetMagnify(ZVExecContext &, void *p_target, bool p_flag)
 {
     ZVImage *t_image = Self(p_target);
-    if (t_image->ChangeState(kZVImageStateMagnify, p_flag))
-        t_image->Redraw();
+    if (p_flag == t_image->GetState(kZVImageStateMagnify))
+        return;
+    if (p_flag)
+        ZVImageOpenMagnifier(t_image, ZVPoint{int16_t(t_image->GetRect().width / 2),
+                                              int16_t(t_image->GetRect().height / 2)});
+    else
+        ZVImageCloseMagnifier(t_image, true);
 }
 
 // ---- Sizes and frames.
