@@ -55,8 +55,16 @@ ZVGImageRef PatternImage(uint32_t p_stored)
     ZVImage *t_image = t_stack != nullptr ? ZVImageCast(ZVStackFindObjectById(t_stack, kZVChunkTypeImage, p_stored))
                                           : nullptr;
     ZVImageBitmap *t_bitmap = nullptr;
-    if (t_image == nullptr || t_image->GetRect().width == 0 || t_image->GetRect().height == 0 ||
-        !t_image->CopyBitmapAtSize(t_image->GetRect().width, t_image->GetRect().height, t_bitmap))
+    if (t_image == nullptr || t_image->GetRect().width == 0 || t_image->GetRect().height == 0)
+        return nullptr;
+    if (t_image->GetRep() == nullptr)
+    {
+        // An image without content is a transparent pattern of its size, as every pattern user sees it.
+        if (!ZVImageBitmapCreate(t_image->GetRect().width, t_image->GetRect().height, t_bitmap))
+            return nullptr;
+        ZVImageBitmapClear(t_bitmap);
+    }
+    else if (!t_image->CopyBitmapAtSize(t_image->GetRect().width, t_image->GetRect().height, t_bitmap))
         return nullptr;
     ZVGRaster t_raster = {kZVGRasterFormatUnpremultipliedARGB, t_bitmap->width, t_bitmap->height, t_bitmap->stride,
                           t_bitmap->pixels};
