@@ -104,7 +104,6 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     bool FlipSelection(bool p_horizontal);
     bool RotateSelection(int32_t p_angle);
     bool SelectAllPixels();
-    bool DeleteSelection();
 
     // ---- Records (image_record.cpp).
 

@@ -138,14 +138,6 @@ bool ZVImage::SelectAllPixels()
     return true;
 }
 
-bool ZVImage::DeleteSelection()
-{
-    if (!BeginEditing())
-        return false;
-    static_cast<ZVMutableImageRep *>(m_rep)->ClearSelection();
-    return true;
-}
-
 // ---- Drawing over the image.
 
 void ZVMutableImageRep::Draw(ZVContext *p_context)
