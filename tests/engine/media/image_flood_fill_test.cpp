@@ -106,6 +106,23 @@ TEST(ImageFloodFillTest, AWindingCorridorIsFilledToItsEnd)
     EXPECT_EQ(t_picture.Row(400), std::string(kWidth, '*'));
 }
 
+TEST(ImageFloodFillTest, ACombOfMoreTeethThanAFixedTableHoldsIsFilledWhole)
+{
+    // A spine along the top and 5000 teeth hanging from it: scanning the spine finds every tooth at once.
+    const int kTeeth = 5000, kWidth = 2 * kTeeth - 1, kDepth = 6;
+    std::vector<std::string> t_rows(1, std::string(kWidth, ' '));
+    std::string t_teeth(kWidth, ' ');
+    for (int x = 1; x < kWidth; x += 2)
+        t_teeth[x] = '#';
+    for (int i = 0; i < kDepth; i++)
+        t_rows.push_back(t_teeth);
+    Picture t_picture(t_rows);
+    ZVImageFloodFillStats t_stats;
+    ASSERT_TRUE(ZVImageFloodFillMask(t_picture.bitmap, 0, 0, t_picture.mask.data(), &t_stats));
+    EXPECT_EQ(t_picture.Filled(), size_t(kWidth) + size_t(kTeeth) * kDepth);
+    EXPECT_GT(t_stats.most_pending, 4096u);
+}
+
 TEST(ImageFloodFillTest, OnlyExactlyEqualFourConnectedPixelsJoin)
 {
     struct Case
