@@ -144,3 +144,22 @@ TEST_F(ImagePaintTest, APaintActionLeavesOnePaintStepForTheImage)
     EXPECT_EQ(g_undo_list.GetRecord()->kind, kZVUndoKindImagePaint);
     EXPECT_EQ(g_undo_list.Count(), 1u);
 }
+
+TEST_F(ImagePaintTest, AFilledCurveOfMoreThanTwoPointsIsFilledAtTheRelease)
+{
+    ASSERT_EQ(Run("set the brushColor to \"255,0,0\"\nset the penColor to \"0,0,0\"\nset the filled to true"),
+              kZVExecStatusNormal);
+    Choose("curve");
+    m_image->MouseMove(105, 105);
+    m_image->MouseDown(1);
+    m_image->MouseMove(135, 105);
+    m_image->MouseMove(135, 118);
+    ASSERT_NE(Rep(), nullptr);
+    // Until the release only the strokes are there.
+    EXPECT_EQ(Rep()->GetBitmap()->Row(8)[30], 0xFF0000FFu);
+    m_image->MouseUp(1);
+    ASSERT_EQ(Run("set the filled to false"), kZVExecStatusNormal);
+    EXPECT_EQ(Rep()->GetBitmap()->Row(8)[30], 0xFFFF0000u);
+    EXPECT_EQ(Rep()->GetBitmap()->Row(5)[20], 0xFF000000u);
+    EXPECT_EQ(Rep()->GetBitmap()->Row(15)[10], 0xFF0000FFu);
+}
