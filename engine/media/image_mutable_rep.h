@@ -161,7 +161,6 @@ class ZVMutableImageRep : public ZVImageRep
     ZVPoint m_shape_from{0, 0};
     ZVPoint m_shape_to{0, 0};
 
-    friend struct ZVMutableImageRepAccess;
 };
 
 // Premultiplied source over premultiplied destination with its top-left at (x, y), clipped to the

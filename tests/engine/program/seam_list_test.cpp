@@ -52,7 +52,8 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
                                         "execution state", "extensions", "focus", "font provider", "font table",
                                         "fonts", "formats", "images", "importer", "input", "layout",
                                         "library mapping",
-                                        "menus", "mode", "navigation", "object clipboard", "operators", "paint", "patterns", "popups",
+                                        "menus", "mode", "navigation", "object clipboard", "operators", "paint",
+                                        "patterns", "popups",
                                         "script tables", "security", "sockets", "sort", "stack objects", "stacks",
                                         "templates", "text clipboard", "tile cache", "url", "used stacks",
                                         "windowed screen"}));
