@@ -48,6 +48,7 @@ constexpr uint32_t kZVImageFlagAngle = 0x4000000;
 
 // Image state bits.
 constexpr uint32_t kZVImageStateMagnify = 0x4000;
+constexpr uint32_t kZVImageStateMagnifierDrag = 0x10000;
 constexpr uint32_t kZVImageStateCropResize = 0x400000;
 constexpr uint32_t kZVImageStateBackwards = 0x1000000;
 constexpr uint32_t kZVImageStateAnimate = 0x2000000;

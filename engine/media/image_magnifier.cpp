@@ -34,6 +34,8 @@ struct MagnifierState
     uint8_t phase = 0;
     // The pointer's last place, as a card point of the image.
     ZVPoint pointer{0, 0};
+    // Where the frame drag has got to (card coordinates).
+    ZVPoint drag_point{0, 0};
 };
 MagnifierState s_magnifier;
 
@@ -298,6 +300,36 @@ void ZVImageDrawMagnifierFrame(ZVImage *p_image, ZVContext *p_context)
         p_context->SetForeground(t_dark ? ZVColor{0, 0, 0} : ZVColor{0xffff, 0xffff, 0xffff});
         p_context->DrawRect(ZVU_reduce_rect(t_rect, -n), false);
     }
+}
+
+// The frame is the 8 pixels around the region: a press there drags the region.
+bool ZVImageMagnifierBeginFrameDrag(ZVImage *p_image, int32_t p_x, int32_t p_y)
+{
+    if (!p_image->GetState(kZVImageStateMagnify) || MagnifiedImage() != p_image)
+        return false;
+    ZVRectangle t_region = ZVU_offset_rect(s_magnifier.region, p_image->GetRect().x, p_image->GetRect().y);
+    if (ZVU_point_in_rect(t_region, p_x, p_y) || !ZVU_point_in_rect(ZVU_reduce_rect(t_region, -8), p_x, p_y))
+        return false;
+    s_magnifier.drag_point = ZVPoint{int16_t(p_x), int16_t(p_y)};
+    p_image->SetState(kZVImageStateMagnifierDrag, true);
+    return true;
+}
+
+void ZVImageMagnifierFrameDragTo(ZVImage *p_image, int32_t p_x, int32_t p_y)
+{
+    ZVRectangle t_old =
+        ZVU_reduce_rect(ZVU_offset_rect(s_magnifier.region, p_image->GetRect().x, p_image->GetRect().y), -8);
+    ZVRectangle &r = s_magnifier.region;
+    int16_t t_x = r.x, t_y = r.y;
+    r.x = int16_t(r.x + p_x - s_magnifier.drag_point.x);
+    r.y = int16_t(r.y + p_y - s_magnifier.drag_point.y);
+    ClampRegion(p_image);
+    // The pointer's place advances only as far as the region could follow it.
+    s_magnifier.drag_point.x = int16_t(s_magnifier.drag_point.x + r.x - t_x);
+    s_magnifier.drag_point.y = int16_t(s_magnifier.drag_point.y + r.y - t_y);
+    ZVRectangle t_new = ZVU_reduce_rect(ZVU_offset_rect(r, p_image->GetRect().x, p_image->GetRect().y), -8);
+    p_image->RedrawRect(ZVU_union_rect(t_old, t_new));
+    RedrawMagnifier();
 }
 
 void ZVImageRedrawMagnified(ZVImage *p_image)

@@ -26,6 +26,10 @@ ZVPoint ZVImageMagnifierToCard(ZVImage *p_image, int32_t p_x, int32_t p_y);
 ZVImageBitmap *ZVImageRenderMagnified(ZVImage *p_image);
 // The striped frame around the region on the image, while it is magnified.
 void ZVImageDrawMagnifierFrame(ZVImage *p_image, ZVContext *p_context);
+// A press in the 8-pixel frame around the region (card point) starts dragging the region: true when it
+// did. Each move then takes the region along, kept inside the image's visible part.
+bool ZVImageMagnifierBeginFrameDrag(ZVImage *p_image, int32_t p_x, int32_t p_y);
+void ZVImageMagnifierFrameDragTo(ZVImage *p_image, int32_t p_x, int32_t p_y);
 // Asks the magnifier to redraw when it shows the image.
 void ZVImageRedrawMagnified(ZVImage *p_image);
 // Puts the magnifier's entries into the paint services.

@@ -69,6 +69,11 @@ bool ZVImage::MouseMove(int32_t p_x, int32_t p_y)
     if ((!GetFlag(kZVObjectFlagVisible) && !GetShowInvisibles()))
         return false;
     m_last_mouse = ZVPoint{int16_t(p_x), int16_t(p_y)};
+    if (GetState(kZVImageStateMagnifierDrag))
+    {
+        ZVImageMagnifierFrameDragTo(this, p_x, p_y);
+        return true;
+    }
     if (ZVMutableImageRep *t_rep = EditedRep(this); t_rep != nullptr && t_rep->MouseMove(p_x, p_y))
         return true;
     if (!IsPaintTool(t_tool) && t_tool != kZVPaintToolLasso)
@@ -92,6 +97,10 @@ bool ZVImage::MouseDown(uint32_t p_button)
     SetState(kZVControlStatePressed, true);
     if (p_button == 2)
         MessageWithNumber(kZVNameMouseDown, p_button);
+    else if (IsPaintTool(t_tool) && ZVImageMagnifierBeginFrameDrag(this, m_last_mouse.x, m_last_mouse.y))
+    {
+        // The press is on the magnifier's frame, which follows the pointer until the release.
+    }
     else if ((t_tool == kZVPaintToolBrush || t_tool == kZVPaintToolEraser || t_tool == kZVPaintToolPencil ||
               t_tool == kZVPaintToolSpray) &&
              (ZVEngineGetMouseState().modifiers & kZVModifierControl) != 0)
@@ -135,6 +144,11 @@ bool ZVImage::MouseUp(uint32_t p_button)
     {
         SetState(kZVControlStateGrabbed, false);
         MessageWithNumber(t_outside ? kZVNameMouseRelease : kZVNameMouseUp, p_button);
+        return true;
+    }
+    if (GetState(kZVImageStateMagnifierDrag))
+    {
+        SetState(kZVImageStateMagnifierDrag, false);
         return true;
     }
     if (ZVMutableImageRep *t_rep = EditedRep(this); t_rep != nullptr && t_rep->MouseUp(p_button))

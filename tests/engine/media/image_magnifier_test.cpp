@@ -1,7 +1,7 @@
 // Test links: the whole engine
 // The magnifier's view of an image: the "Magnify" stack takes the view's size, the magnifier control
-// draws the card under the region with each pixel repeated 8 times across and down, and its mouse paints
-// the image pixel under the pointer.
+// draws the card under the region with each pixel repeated 8 times across and down, its mouse paints the
+// image pixel under the pointer, and the frame around the region drags it over the image.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -127,6 +127,20 @@ TEST_F(ImageMagnifierTest, TheViewEnlargesTheRegionAndItsMousePaintsTheImage)
     t_region = ZVImageGetMagnifiedRegion();
     EXPECT_EQ((std::vector<int>{t_region.x, t_region.y, t_region.width, t_region.height}),
               (std::vector<int>{34, 34, 32, 32}));
+    // A press in the frame around the region drags it; at the image's edge it stops.
+    ZVImage *t_big = ZVImageCast(Find(t_stack, kZVChunkTypeImage, "Big"));
+    ASSERT_NE(t_big, nullptr);
+    ASSERT_EQ(Run("choose pencil tool"), kZVExecStatusNormal);
+    t_big->MouseMove(130, 150);
+    t_big->MouseDown(1);
+    t_big->MouseMove(120, 145);
+    EXPECT_EQ(ZVImageGetMagnifiedRegion().x, 24);
+    EXPECT_EQ(ZVImageGetMagnifiedRegion().y, 29);
+    t_big->MouseMove(50, 145);
+    EXPECT_EQ(ZVImageGetMagnifiedRegion().x, 0);
+    t_big->MouseUp(1);
+    EXPECT_FALSE(t_big->IsEditing()) << "dragging the frame paints nothing";
+    ASSERT_EQ(Run("choose browse tool"), kZVExecStatusNormal);
     ASSERT_EQ(Run("set the magnify of image \"Big\" of stack \"Painted\" to false"), kZVExecStatusNormal);
     EXPECT_EQ(ZVMagnifierGetMagnifiedImage(), nullptr);
 }
