@@ -42,15 +42,17 @@ bench: deps
 	@python3 bench/scripts/run_workloads.py --engine build/release/platform/quorvane \
 		--builder build/release/installer/quorvane-build-installer
 
-# The graphics scenes' and the card gallery's reference pictures (tests/graphics/references,
-# tests/engine/drawing/gallery/references), redrawn by this code under the tests' own fonts: look at
+# The graphics scenes', the card gallery's and the paint gallery's reference pictures
+# (tests/graphics/references, tests/engine/drawing/gallery/references, tests/engine/media/paint_gallery/
+# references), redrawn by this code under the tests' own fonts: look at
 # every changed picture before committing it.
 references: deps
 	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_LIBRARY_TYPE=SHARED >/dev/null
-	@cmake --build build/test -j $(JOBS) --target graphics_scene_test graphics_drawing_player_test engine_drawing_card_gallery_test
+	@cmake --build build/test -j $(JOBS) --target graphics_scene_test graphics_drawing_player_test engine_drawing_card_gallery_test engine_media_paint_gallery_test
 	@FONTCONFIG_FILE=$(CURDIR)/build/test/test-fonts/fonts.conf QV_WRITE_REFERENCES=1 build/test/tests/graphics_scene_test
 	@FONTCONFIG_FILE=$(CURDIR)/build/test/test-fonts/fonts.conf QV_WRITE_REFERENCES=1 build/test/tests/graphics_drawing_player_test
 	@FONTCONFIG_FILE=$(CURDIR)/build/test/test-fonts/fonts.conf QV_WRITE_REFERENCES=1 build/test/tests/engine_drawing_card_gallery_test
+	@FONTCONFIG_FILE=$(CURDIR)/build/test/test-fonts/fonts.conf QV_WRITE_REFERENCES=1 build/test/tests/engine_media_paint_gallery_test
 
 clean:
 	rm -rf build

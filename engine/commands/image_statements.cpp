@@ -382,8 +382,8 @@ void ZVFlip::Exec(ZVExecContext &x_context)
     x_context.SetLineAndColumn(m_line, m_column);
     if (m_image == nullptr)
     {
-        // The selection of an image being edited: that needs the paint tools.
-        ZVFunctionNeedsSubsystem(x_context, "flip without an image", "the paint tools' selection");
+        // The selection of the image being painted on.
+        ZVInterfaceExecFlipSelection(x_context, m_horizontal);
         return;
     }
     ZVObject *t_image = nullptr;
@@ -418,7 +418,8 @@ void ZVRotate::Exec(ZVExecContext &x_context)
     int32_t t_angle;
     if (m_image == nullptr)
     {
-        ZVFunctionNeedsSubsystem(x_context, "rotate without an image", "the paint tools' selection");
+        if (x_context.EvalExprAsInt(m_angle, kZVExecErrorRotateAngle, t_angle))
+            ZVInterfaceExecRotateSelection(x_context, t_angle);
         return;
     }
     ZVObject *t_image = nullptr;

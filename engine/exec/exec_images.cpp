@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/media/image.h"
+#include "engine/media/image_mutable_rep.h"
 #include "engine/media/image_palette.h"
 #include "engine/media/image_rep.h"
 #include "engine/objects/engine_globals.h"
@@ -171,6 +172,20 @@ void ZVInterfaceExecRotateImage(ZVExecContext &x_context, ZVObject *p_image, int
 {
     ZVImage *t_image = ZVImageCast(p_image);
     if (t_image == nullptr || !t_image->RotateContent(p_angle))
+        x_context.Throw(kZVExecErrorRotateNotImage);
+}
+
+void ZVInterfaceExecFlipSelection(ZVExecContext &x_context, bool p_horizontal)
+{
+    ZVImage *t_image = ZVImageCast(ZVPaintGetSelectedImage());
+    if (t_image == nullptr || !t_image->FlipSelection(p_horizontal))
+        x_context.Throw(kZVExecErrorFlipNoImage);
+}
+
+void ZVInterfaceExecRotateSelection(ZVExecContext &x_context, int32_t p_angle)
+{
+    ZVImage *t_image = ZVImageCast(ZVPaintGetSelectedImage());
+    if (t_image == nullptr || !t_image->RotateSelection(p_angle))
         x_context.Throw(kZVExecErrorRotateNotImage);
 }
 

@@ -44,6 +44,10 @@ void ZVInterfaceExecExportImage(ZVExecContext &x_context, ZVObject *p_image, uin
                                 ZVDataRef *r_data);
 void ZVInterfaceExecFlipImage(ZVExecContext &x_context, ZVObject *p_image, bool p_horizontal);
 void ZVInterfaceExecRotateImage(ZVExecContext &x_context, ZVObject *p_image, int32_t p_angle);
+// The selection of the image being painted on (its whole picture without a selection); 210 and 514 when
+// no image is being painted on.
+void ZVInterfaceExecFlipSelection(ZVExecContext &x_context, bool p_horizontal);
+void ZVInterfaceExecRotateSelection(ZVExecContext &x_context, int32_t p_angle);
 void ZVInterfaceExecCrop(ZVExecContext &x_context, ZVObject *p_image, const ZVRectangle &p_rect);
 
 // The prepare bodies of images: the image's first frame is decoded now; a file's representation is

@@ -1,4 +1,5 @@
 #include "engine/exec/exec_interface.h"
+#include "engine/media/image_mutable_rep.h"
 
 #include <cmath>
 #include <strings.h>
@@ -886,12 +887,12 @@ void ZVInterfaceEvalMovingControls(ZVExecContext &x_context, ZVStringRef &r_list
         Fail(x_context, r_list);
 }
 
-// The image being edited with the paint tools, by its number among the images of its stack's current card;
-// empty while none is (or it is not on that card).
+// The image being edited with the paint tools (the one holding the paint selection first), by its number
+// among the images of its stack's current card; empty while none is (or it is not on that card).
 void ZVInterfaceEvalSelectedImage(ZVExecContext &x_context, ZVStringRef &r_text)
 {
     r_text = nullptr;
-    ZVObject *t_image = g_engine.active_image.Get();
+    ZVObject *t_image = ZVPaintGetSelectedImage();
     ZVStack *t_stack = t_image != nullptr ? ZVStackFromObject(t_image->GetStack().Get()) : nullptr;
     ZVCard *t_card = t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
     uint32_t t_number = 0;

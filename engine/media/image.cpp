@@ -6,6 +6,8 @@
 
 #include "engine/controls/control_kinds.h"
 #include "engine/media/image_compression.h"
+#include "engine/media/image_magnifier.h"
+#include "engine/media/image_mutable_rep.h"
 #include "engine/media/image_scale.h"
 #include "engine/media/image_storage.h"
 #include "engine/media/image_transform.h"
@@ -21,9 +23,26 @@ ZVImage::ZVImage()
 
 ZVImage::ZVImage(const ZVImage &p_source) : ZVObjectKind(p_source)
 {
-    m_rep = p_source.m_rep != nullptr ? p_source.m_rep->Retain() : nullptr;
     m_xhot = p_source.m_xhot;
     m_yhot = p_source.m_yhot;
+    if (p_source.IsEditing())
+    {
+        // A copy of an image being painted on holds its selection, or its whole picture, as stored data;
+        // a selection's copy is centred on its hot spot.
+        ZVMutableImageRep *t_source = static_cast<ZVMutableImageRep *>(p_source.m_rep);
+        ZVImageBitmap *t_bitmap = nullptr;
+        if (t_source->CopySelectionBitmap(t_bitmap))
+        {
+            if (SetFromBitmap(t_bitmap, false) && t_source->HasSelection())
+            {
+                m_xhot = int16_t(t_bitmap->width / 2);
+                m_yhot = int16_t(t_bitmap->height / 2);
+            }
+            ZVImageBitmapDestroy(t_bitmap);
+        }
+    }
+    else
+        m_rep = p_source.m_rep != nullptr ? p_source.m_rep->Retain() : nullptr;
     m_file_name = p_source.m_file_name != nullptr ? ZVValueRetain(p_source.m_file_name) : nullptr;
     m_angle = p_source.m_angle;
     m_repeat_count = p_source.m_repeat_count;
@@ -34,6 +53,7 @@ ZVImage::ZVImage(const ZVImage &p_source) : ZVObjectKind(p_source)
 
 ZVImage::~ZVImage()
 {
+    ZVImageCloseMagnifier(this, false);
     while (IsOpen())
     {
         if (GetOpenCount() == 1 && m_rep_open_count != 0)
@@ -57,6 +77,9 @@ void ZVImage::Open()
 
 void ZVImage::Close()
 {
+    if (GetOpenCount() == 1)
+        ZVImageCloseMagnifier(this, false);
+    CommitEditing();
     if (GetOpenCount() == 1 && m_rep_open_count != 0)
         CloseRep();
     ZVControl::Close();
@@ -66,6 +89,8 @@ void ZVImage::SetRect(const ZVRectangle &p_rect)
 {
     ZVRectangle t_old = m_rect;
     ZVControl::SetRect(p_rect);
+    if (IsEditing())
+        static_cast<ZVMutableImageRep *>(m_rep)->SetImageRect(m_rect);
     // A turned image's rectangle holds the turned bounds of its content: another size snaps back to them
     // about the new rectangle's centre (not under lockLocation, which scales instead, nor while a
     // crop-resize drags the rectangle). The nested setting finds the size right and stops there.
@@ -83,6 +108,7 @@ void ZVImage::SetRect(const ZVRectangle &p_rect)
 
 ZVControl *ZVImage::Clone(bool p_attach, uint32_t p_placement, bool p_invisible)
 {
+    CommitEditing();
     ZVImage *t_copy = new (std::nothrow) ZVImage(*this);
     if (t_copy != nullptr && p_attach)
         t_copy->Attach(p_placement, p_invisible);
@@ -381,6 +407,7 @@ bool ZVImage::CopyStoredData(ZVDataRef &r_data) const
 
 bool ZVImage::GetEncodedData(ZVDataRef &r_data)
 {
+    CommitEditing();
     if (m_rep != nullptr && m_rep->GetCompression() != 0)
     {
         ZVImageRepKind t_kind = m_rep->GetKind();

@@ -3,9 +3,10 @@
 // a script; the image keeps its hot spot, angle, frame, repeat count, resize quality, centre rectangle and
 // the list of objects that show it elsewhere (button icons, images in field text).
 //
-// The paint tools and the magnifier are not in this build: an image is never being edited (so never busy).
-// Drawing and the data properties read the current frame as drawn at the rectangle's size (angle, flips
-// and resize quality applied).
+// The paint tools edit an image through its editable representation (image_mutable_rep.h), made on the
+// first paint action and committed back to stored data when the image is saved, copied, closed or asked
+// for its stored data, or pressed with an object tool. Drawing and the data properties read the current
+// frame as drawn at the rectangle's size (angle, flips and resize quality applied).
 //
 // Stack-file record (tag 14), after the tag (integers big-endian):
 //   object part, whose colour table carries the palette of the stored data while the image's own colours
@@ -47,6 +48,7 @@ constexpr uint32_t kZVImageFlagAngle = 0x4000000;
 
 // Image state bits.
 constexpr uint32_t kZVImageStateMagnify = 0x4000;
+constexpr uint32_t kZVImageStateMagnifierDrag = 0x10000;
 constexpr uint32_t kZVImageStateCropResize = 0x400000;
 constexpr uint32_t kZVImageStateBackwards = 0x1000000;
 constexpr uint32_t kZVImageStateAnimate = 0x2000000;
@@ -78,11 +80,31 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;
     ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
 
-    // ---- The mouse under the pointer and image tools (image_mouse.cpp): the image is selected, moved and
-    // resized as every control is. The other tools' handling (browse messages, the paint tools, the
-    // magnifier) is not built here: those presses are not taken.
+    // ---- The mouse (image_mouse.cpp): under the pointer and image tools the image is selected, moved and
+    // resized as every control is; under the browse tool the scripts hear it; under a paint tool the
+    // presses go to the editable representation, made on the first one.
+    bool MouseMove(int32_t p_x, int32_t p_y) override;
     bool MouseDown(uint32_t p_button) override;
     bool MouseUp(uint32_t p_button) override;
+    bool DoubleDown(uint32_t p_button) override;
+    bool DoubleUp(uint32_t p_button) override;
+    // Paint steps (undo kind 8) swap the edited bitmap with its copy; other kinds are the control's.
+    void Undo(ZVUndoRecord *p_record) override;
+    void FreeUndo(ZVUndoRecord *p_record) override;
+
+    // ---- Paint editing (image_paint.cpp).
+
+    // The representation is the editable one.
+    bool IsEditing() const;
+    // Makes the image editable from its pixels as drawn (or cleared ones of its size); refused for an image
+    // showing a file, one of several frames (the others would be lost) or one of no size.
+    bool BeginEditing();
+    // The edited pixels (a floating selection dropped in first) become the stored data again.
+    void CommitEditing();
+    // The selection commands: false when the image cannot be edited.
+    bool FlipSelection(bool p_horizontal);
+    bool RotateSelection(int32_t p_angle);
+    bool SelectAllPixels();
 
     // ---- Records (image_record.cpp).
 

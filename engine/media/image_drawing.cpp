@@ -3,6 +3,8 @@
 #include "engine/controls/control_drawing.h"
 #include "engine/media/image.h"
 #include "engine/media/image_bitmap.h"
+#include "engine/media/image_magnifier.h"
+#include "engine/media/image_mutable_rep.h"
 #include "engine/objects/object_appearance.h"
 #include "graphics/image.h"
 
@@ -32,6 +34,9 @@ void ZVImage::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, b
         }
     }
     ZVImageBitmapDestroy(t_bitmap);
+    if (IsEditing())
+        static_cast<ZVMutableImageRep *>(m_rep)->Draw(p_context);
+    ZVImageDrawMagnifierFrame(this, p_context);
     ZVControlDrawFrame(this, p_context, t_rect, false);
     ZVControlDrawFocusBorder(this, p_context, t_rect);
     ZVControlDrawEnd(this, p_context, p_isolated);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/media/image.h"
+#include "engine/media/image_magnifier.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/property_id.h"
 #include "engine/script/exec_context.h"
@@ -134,18 +135,25 @@ void GetMagnify(ZVExecContext &, void *p_target, bool &r_flag)
     r_flag = Self(p_target)->GetState(kZVImageStateMagnify);
 }
 
-// The magnifier is not in this build: the state is kept so scripts read back what they set.
+// The magnifier opens on the middle of the image (a state bit only without a "Magnify" stack).
 void SetMagnify(ZVExecContext &, void *p_target, bool p_flag)
 {
     ZVImage *t_image = Self(p_target);
-    if (t_image->ChangeState(kZVImageStateMagnify, p_flag))
-        t_image->Redraw();
+    if (p_flag == t_image->GetState(kZVImageStateMagnify))
+        return;
+    if (p_flag)
+        ZVImageOpenMagnifier(t_image, ZVPoint{int16_t(t_image->GetRect().width / 2),
+                                              int16_t(t_image->GetRect().height / 2)});
+    else
+        ZVImageCloseMagnifier(t_image, true);
 }
 
 // ---- Sizes and frames.
 
 void GetSize(ZVExecContext &, void *p_target, uint32_t &r_value)
 {
+    // Edited pixels have no stored form until they are committed.
+    Self(p_target)->CommitEditing();
     r_value = Self(p_target)->GetStoredSize();
 }
 
@@ -189,6 +197,7 @@ template <bool kWidth> void GetFormattedSide(ZVExecContext &, void *p_target, in
 void GetText(ZVExecContext &x_context, void *p_target, ZVDataRef &r_data)
 {
     ZVImage *t_image = Self(p_target);
+    t_image->CommitEditing();
     bool t_ok = t_image->GetFlag(kZVImageFlagFileReference) || t_image->GetRep() == nullptr
                     ? ZVDataCreateWithBytes(nullptr, 0, r_data)
                     : t_image->CopyStoredData(r_data);

@@ -100,6 +100,8 @@ bool HasCenterRect(const ZVImage *p_image)
 ZVIOStatus ZVImage::Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version)
 {
     (void)p_part;
+    // The flag word written below names the stored data's compression: the edited pixels are stored first.
+    CommitEditing();
     ZV_TRY(ZVIOWriteUInt8(p_stream, kZVStackFileTagImage));
 
     const ZVImageCompressedData *t_record = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/controls/graphic.h"
 #include "engine/controls/control_lookup.h"
 #include "engine/media/audio_clip_lookup.h"
+#include "engine/media/image_mutable_rep.h"
 #include "engine/objects/cipher_services.h"
 #include "engine/objects/control_services.h"
 #include "engine/objects/engine_services.h"
@@ -192,6 +193,7 @@ void ZVObjectClassesInstallSeams()
     ZVTextLayoutInstallSeams();
     ZVCardDrawingInstallSeams();
     ZVTooltipStackInstallSeams();
+    ZVImagePaintInstallSeams();
     // The card an object was reached through is not built yet and keeps the script layer's default; the
     // text-valued chunk functions (clickLine, selectedChunk, ...) are put in by the exec layer.
     const ZVChunkServices &t_chunk_defaults = g_zv_chunk_services.GetDefaults();

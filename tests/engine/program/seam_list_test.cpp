@@ -52,7 +52,8 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
                                         "execution state", "extensions", "focus", "font provider", "font table",
                                         "fonts", "formats", "images", "importer", "input", "layout",
                                         "library mapping",
-                                        "menus", "mode", "navigation", "object clipboard", "operators", "patterns", "popups",
+                                        "menus", "mode", "navigation", "object clipboard", "operators", "paint",
+                                        "patterns", "popups",
                                         "script tables", "security", "sockets", "sort", "stack objects", "stacks",
                                         "templates", "text clipboard", "tile cache", "url", "used stacks",
                                         "windowed screen"}));
@@ -62,5 +63,5 @@ TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
               (std::vector<std::string>{"abort check", "canvas", "clipboards", "engine clock", "externals", "listeners",
-                                        "media", "message box", "object text", "output", "paint", "subsystems", "theme"}));
+                                        "media", "message box", "object text", "output", "subsystems", "theme"}));
 }
