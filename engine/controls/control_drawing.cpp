@@ -17,7 +17,8 @@ void ZVControlDrawBegin(ZVControl *p_control, ZVContext *p_context, bool p_isola
         return;
     p_context->Save();
     p_context->SetFunction(p_control->GetInk());
-    p_context->SetOpacity(255);
+    // The opacity is kept in percent (100 minus the blendLevel).
+    p_context->SetOpacity(uint8_t(std::min<uint32_t>(p_control->GetOpacity(), 100) * 255 / 100));
     ZVGLayerEffects t_effects;
     if (ZVControlGetLayerEffects(p_control, t_effects))
         p_context->BeginWithEffects(t_effects, p_control->GetRect());
