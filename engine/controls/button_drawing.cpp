@@ -668,10 +668,15 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             ZVObjectSetForeground(this, p_context, t_fill, false);
             p_context->FillRoundRect(t_rect, kRoundCorner, false);
         }
-        if (t_border)
+        // The outline is in the fore colour, a pixel narrower than the border width, inside the edge.
+        if (t_border && GetBorderWidth() != 0)
         {
-            ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
-            p_context->DrawRoundRect(t_rect, kRoundCorner, false);
+            ZVObjectSetForeground(this, p_context, kZVObjectColorFore, false);
+            uint16_t t_width, t_line_style, t_cap, t_join;
+            p_context->GetLineAttributes(t_width, t_line_style, t_cap, t_join);
+            p_context->SetLineAttributes(uint16_t(GetBorderWidth() - 1), t_line_style, t_cap, t_join);
+            p_context->DrawRoundRect(t_rect, kRoundCorner, true);
+            p_context->SetLineAttributes(t_width, t_line_style, t_cap, t_join);
         }
         ZVControlDrawLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled);
         break;
@@ -837,7 +842,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
         }
         if (t_border && !t_mac_face)
         {
-            if (t_style == kZVButtonStyleStandard && GetFlag(kZVObjectFlagThreeD))
+            if ((t_style == kZVButtonStyleStandard || t_style == kZVButtonStyleRectangle) &&
+                GetFlag(kZVObjectFlagThreeD))
                 ZVObjectDraw3DBorder(this, p_context, t_inner, t_hilited ? 2 : 0,
                                      std::max<uint32_t>(1, GetBorderWidth()));
             else
