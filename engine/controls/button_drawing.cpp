@@ -39,6 +39,33 @@ bool HasOwnBackColor(const ZVButton *p_button)
     uint32_t t_position;
     return ZVObjectGetColorSlot(p_button, kZVObjectColorBack, t_position);
 }
+// Perceived lightness of a colour, 0 to 255.
+uint32_t Lightness(const ZVColor &p_color)
+{
+    return (299u * (p_color.red >> 8) + 587u * (p_color.green >> 8) + 114u * (p_color.blue >> 8)) / 1000u;
+}
+
+// The colour index of a label over the body's fill: the fore colour, unless the body shows the hilite
+// colour, the fore colour is not the button's own, and the back colour stands out better from it (black
+// text on the default navy hilite cannot be read).
+uint32_t LabelColorOver(ZVButton *p_button, uint32_t p_fill)
+{
+    uint32_t t_position;
+    if (p_fill != kZVObjectColorHilite || ZVObjectGetColorSlot(p_button, kZVObjectColorFore, t_position))
+        return kZVObjectColorFore;
+    ZVColor t_fill, t_fore, t_back;
+    ZVObjectPattern t_pattern{};
+    ZVPoint t_origin{};
+    if (!ZVObjectGetColorForIndex(p_button, kZVObjectColorHilite, true, t_fill, t_pattern, t_origin) ||
+        !ZVObjectGetColorForIndex(p_button, kZVObjectColorFore, true, t_fore, t_pattern, t_origin) ||
+        !ZVObjectGetColorForIndex(p_button, kZVObjectColorBack, true, t_back, t_pattern, t_origin))
+        return kZVObjectColorFore;
+    int32_t t_under = int32_t(Lightness(t_fill));
+    return std::abs(int32_t(Lightness(t_back)) - t_under) > std::abs(int32_t(Lightness(t_fore)) - t_under)
+               ? kZVObjectColorBack
+               : kZVObjectColorFore;
+}
+
 constexpr uint16_t kRoundCorner = 16;
 // The derived colour index of text on a menu's highlight.
 constexpr uint32_t kHilitedTextColor = 14;
@@ -253,7 +280,7 @@ void DrawTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_rec
         ZVObjectSetForeground(p_button, p_context, t_current ? kZVObjectColorBack : kZVObjectColorShadow, false);
         p_context->FillRect(t_tab, false);
         ZVObjectDraw3DBorder(p_button, p_context, t_tab, 0, 1);
-        ZVControlDrawLabel(p_button, p_context, t_tab, t_tabs[i], 1, p_disabled);
+        ZVControlDrawLabel(p_button, p_context, t_tab, t_tabs[i], 1, p_disabled, kZVObjectColorFore, &t_tab);
         x += t_tab.width;
     }
     if (t_font != nullptr)
@@ -335,7 +362,7 @@ void DrawLookTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p
         p_context->DrawLine(tr, tt, tr, tb);
         ZVObjectSetForeground(p_button, p_context, t_down ? kZVObjectColorTop : kZVObjectColorBottom, false);
         p_context->DrawLine(int16_t(tr - 1), int16_t(tt + 1), int16_t(tr - 1), tb);
-        ZVControlDrawLabel(p_button, p_context, t_tab, t_line, 1, t_tab_disabled);
+        ZVControlDrawLabel(p_button, p_context, t_tab, t_line, 1, t_tab_disabled, kZVObjectColorFore, &t_tab);
         x += t_advance;
     }
     if (t_font != nullptr)
@@ -678,7 +705,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             p_context->DrawRoundRect(t_rect, kRoundCorner, true);
             p_context->SetLineAttributes(t_width, t_line_style, t_cap, t_join);
         }
-        ZVControlDrawLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled);
+        ZVControlDrawLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled,
+                           LabelColorOver(this, t_opaque || t_hilite_fill ? t_fill : kZVObjectColorBack));
         break;
     case kZVButtonStyleOval:
         if (t_opaque)
@@ -874,7 +902,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             t_label_area = {t_label_area.x, int16_t(t_label_area.y + t_label_area.height - t_text_height),
                             t_label_area.width, uint16_t(t_text_height)};
         }
-        ZVControlDrawLabel(this, p_context, t_label_area, t_label, t_align, t_disabled);
+        ZVControlDrawLabel(this, p_context, t_label_area, t_label, t_align, t_disabled,
+                           LabelColorOver(this, t_mac_face ? kZVObjectColorBack : t_fill));
         break;
     }
     }

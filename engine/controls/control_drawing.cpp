@@ -175,7 +175,7 @@ void ZVControlDrawArrowBox(ZVControl *p_control, ZVContext *p_context, const ZVR
 }
 
 void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_rect, ZVStringRef p_text,
-                        uint32_t p_align, bool p_disabled, uint32_t p_color)
+                        uint32_t p_align, bool p_disabled, uint32_t p_color, const ZVRectangle *p_clip)
 {
     if (p_text == nullptr || ZVStringIsEmpty(p_text))
         return;
@@ -210,7 +210,7 @@ void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRect
     else if (!p_disabled)
         ZVObjectSetForeground(p_control, p_context, p_color, false);
     p_context->Save();
-    p_context->ClipToRect(p_rect);
+    p_context->ClipToRect(p_clip != nullptr ? *p_clip : p_control->GetRect());
     for (size_t i = 0; i < t_lines.size(); i++)
     {
         int32_t t_width = ZVFontMeasureText(t_font, t_lines[i]);
