@@ -28,6 +28,7 @@ constexpr ZVColor kDarkGrey = {0x7070, 0x7070, 0x7070};
 constexpr ZVColor kBlack = {0, 0, 0};
 constexpr ZVColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
 constexpr ZVColor kScreenGrey = {0x8080, 0x8080, 0x8080};
+constexpr ZVColor kLightGrey = {0xC0C0, 0xC0C0, 0xC0C0};
 
 uint32_t Look()
 {
@@ -154,14 +155,13 @@ void DrawWindowsCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRect
     p_context->FillPolygon(t_check, 6);
 }
 
-// The Macintosh check box: a square inset by one, its 1-pixel bevel, a check of two strokes when hilited;
-// disabled, only its grey outline.
+// The Macintosh check box: a 12-pixel square framed in black and white inside (its own back colour when
+// it has one; grey while pressed), a check of two strokes when hilited; disabled, only its grey outline.
 void DrawMacCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
                       bool p_disabled, bool p_pressed)
 {
-    ZVRectangle t_box = Inset({p_box.x, p_box.y, uint16_t(std::max(0, p_box.width - 1)),
-                               uint16_t(std::max(0, p_box.height - 1))},
-                              1);
+    ZVRectangle t_box = {p_box.x, p_box.y, uint16_t(std::max(0, p_box.width - 1)),
+                         uint16_t(std::max(0, p_box.height - 1))};
     if (p_disabled)
     {
         p_context->SetForeground(kScreenGrey);
@@ -169,13 +169,18 @@ void DrawMacCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangl
         return;
     }
     if (p_pressed)
-        p_context->SetForeground(kDarkGrey);
-    else
+        p_context->SetForeground(kScreenGrey);
+    else if (HasOwnBackColor(p_button))
         ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
+    else
+        p_context->SetForeground(kWhite);
     p_context->FillRect(t_box, false);
-    ZVObjectDraw3DBorder(p_button, p_context, t_box, p_pressed ? 2 : 0, 1);
+    p_context->SetForeground(kBlack);
+    p_context->DrawRect(t_box, false);
     if (!p_hilited)
         return;
+    // The check sits where it sat in the box's inner square.
+    t_box = Inset(t_box, 1);
     int16_t x = t_box.x, y = t_box.y;
     // The check's stroke, then its shading below and its tip.
     const ZVPoint t_stroke[6] = {{int16_t(x + 2), int16_t(y + 5)}, {int16_t(x + 4), int16_t(y + 7)},
@@ -229,16 +234,18 @@ void DrawMotifRadioMark(ZVButton *p_button, ZVContext *p_context, int16_t x, int
 void DrawWindowsRadioMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
                           bool p_disabled)
 {
+    // The look's own shades: the outer ring grey above and white below, the inner ring black above and
+    // light grey below, so that the ring shows on a white card too.
     ZVRectangle t_outer = {p_box.x, p_box.y, 12, 12}, t_inner = Inset(t_outer, 1);
     p_context->SetForeground(p_disabled ? kScreenGrey : kWhite);
     p_context->FillArc(t_inner, 0, 360, false);
-    ZVObjectSetForeground(p_button, p_context, kZVObjectColorBottom, false);
+    p_context->SetForeground(kScreenGrey);
     p_context->DrawArc(t_outer, 45, 180, false);
-    ZVObjectSetForeground(p_button, p_context, kZVObjectColorTop, false);
+    p_context->SetForeground(kWhite);
     p_context->DrawArc(t_outer, 225, 180, false);
     p_context->SetForeground(kBlack);
     p_context->DrawArc(t_inner, 45, 180, false);
-    p_context->SetForeground(kWhite);
+    p_context->SetForeground(kLightGrey);
     p_context->DrawArc(t_inner, 225, 180, false);
     if (!p_hilited)
         return;
@@ -778,7 +785,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             ZVRectangle t_text = Inset(t_rect, 4);
             if (t_cascade)
                 t_text.width = uint16_t(std::max(0, int32_t(t_text.width) - int32_t(t_rect.height)));
-            ZVControlDrawLabel(this, p_context, t_text, t_label, t_align, t_disabled);
+            ZVControlDrawLabel(this, p_context, t_text, t_label, t_align, t_disabled,
+                               LabelColorOver(this, t_opaque || t_hilite_fill ? t_fill : kZVObjectColorBack));
             if (t_cascade)
             {
                 DrawCascadeArrow(this, p_context, t_rect, t_armed || GetState(kZVControlStateFocused));
@@ -903,7 +911,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
                             t_label_area.width, uint16_t(t_text_height)};
         }
         ZVControlDrawLabel(this, p_context, t_label_area, t_label, t_align, t_disabled,
-                           LabelColorOver(this, t_mac_face ? kZVObjectColorBack : t_fill));
+                           LabelColorOver(this, t_fill));
         break;
     }
     }

@@ -224,7 +224,13 @@ void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRect
         {
             ZVObjectSetForeground(p_control, p_context, kZVObjectColorTop, false);
             ZVObjectDrawText(p_control, p_context, x + 1, t_baseline + 1, t_lines[i], t_font);
-            ZVObjectSetForeground(p_control, p_context, kZVObjectColorBottom, false);
+            // The look's shadow grey unless the control sets its own bottom colour: in black the label
+            // would read as enabled.
+            uint32_t t_slot;
+            if (ZVObjectGetColorSlot(p_control, kZVObjectColorBottom, t_slot))
+                ZVObjectSetForeground(p_control, p_context, kZVObjectColorBottom, false);
+            else
+                p_context->SetForeground({0x8080, 0x8080, 0x8080});
         }
         ZVObjectDrawText(p_control, p_context, x, t_baseline, t_lines[i], t_font);
         ZVValueRelease(t_lines[i]);

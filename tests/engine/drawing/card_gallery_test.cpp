@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "tests/engine/commands/script_fixture.h"
@@ -23,7 +24,7 @@ const char *const kCards[] = {"buttons",     "fields",        "graphics",       
                               "groups",      "images",        "effects",         "patterns",      "field_marks",
                               "looks_motif", "looks_windows", "looks_macintosh", "menus_motif",
                               "menus_windows", "menus_macintosh", "progress_motif", "progress_windows",
-                              "progress_macintosh"};
+                              "progress_macintosh", "sizes_motif", "sizes_windows", "sizes_macintosh"};
 
 std::filesystem::path GalleryDir()
 {
@@ -33,6 +34,37 @@ std::filesystem::path GalleryDir()
 class CardGalleryTest : public ScriptTest
 {
 };
+
+uint32_t PixelOf(cairo_surface_t *p_surface, int x, int y)
+{
+    const unsigned char *t_row = cairo_image_surface_get_data(p_surface) + y * cairo_image_surface_get_stride(p_surface);
+    return reinterpret_cast<const uint32_t *>(t_row)[x] & 0xFFFFFFu;
+}
+
+// What the small-size card fixes whatever the look: the card's corner is white (its effective back colour),
+// and the 9-pixel label "Help 9" of its first button (4, 8, 70 x 24) is drawn in shades: more than four
+// greys between its dark stems and the face, and at least one stem column dark enough to read.
+void CheckSmallLabels(cairo_surface_t *p_surface)
+{
+    cairo_surface_flush(p_surface);
+    EXPECT_EQ(PixelOf(p_surface, 319, 239), 0xFFFFFFu);
+    std::set<uint32_t> t_shades;
+    int t_dark_columns = 0;
+    for (int x = 10; x < 68; x++)
+    {
+        bool t_dark = false;
+        for (int y = 12; y < 29; y++)
+        {
+            uint32_t t_pixel = PixelOf(p_surface, x, y);
+            uint32_t t_grey = ((t_pixel >> 16 & 0xFF) + (t_pixel >> 8 & 0xFF) + (t_pixel & 0xFF)) / 3;
+            t_shades.insert(t_grey);
+            t_dark = t_dark || t_grey < 100;
+        }
+        t_dark_columns += t_dark;
+    }
+    EXPECT_GT(t_shades.size(), 6u);
+    EXPECT_GE(t_dark_columns, 6);
+}
 
 } // namespace
 
@@ -51,7 +83,7 @@ TEST_F(CardGalleryTest, EveryCardLooksAsItsReference)
     std::string t_output = testing::internal::GetCapturedStdout();
     std::filesystem::current_path(t_previous);
     EXPECT_NE(t_status, kZVExecStatusError);
-    EXPECT_EQ(t_output, "saved: []\nread back: false\ncards: 12\n");
+    EXPECT_EQ(t_output, "saved: []\nread back: false\ncards: 13\n");
     EXPECT_TRUE(std::filesystem::exists(t_scratch / "card_gallery.stack"));
 
     const char *t_write = std::getenv("QV_WRITE_REFERENCES");
@@ -71,6 +103,8 @@ TEST_F(CardGalleryTest, EveryCardLooksAsItsReference)
         cairo_surface_t *t_ours = cairo_image_surface_create_from_png(t_made.c_str());
         cairo_surface_t *t_theirs = cairo_image_surface_create_from_png(t_reference.c_str());
         ASSERT_EQ(cairo_surface_status(t_ours), CAIRO_STATUS_SUCCESS);
+        if (std::string(t_card).rfind("sizes", 0) == 0)
+            CheckSmallLabels(t_ours);
         ASSERT_EQ(cairo_surface_status(t_theirs), CAIRO_STATUS_SUCCESS) << "no reference " << t_reference;
         int t_width = cairo_image_surface_get_width(t_ours), t_height = cairo_image_surface_get_height(t_ours);
         EXPECT_EQ(t_width, cairo_image_surface_get_width(t_theirs));
