@@ -582,6 +582,27 @@ int32_t DrawIcon(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_
     return t_height;
 }
 
+// The icon centred in the area and the label below it, at the bottom (the label alone fills the area when
+// no icon is drawn); Motif fades both for a disabled button.
+void DrawIconAndLabel(ZVButton *p_button, ZVContext *p_context, ZVRectangle p_area, ZVStringRef p_label,
+                      uint32_t p_align, bool p_disabled, bool p_hilited, uint32_t p_color)
+{
+    bool t_faded = p_disabled && Look() == kZVLookAndFeelMotif;
+    if (t_faded)
+        ZVControlBeginFaded(p_context);
+    int32_t t_icon_height = DrawIcon(p_button, p_context, p_area, p_hilited);
+    if (t_faded)
+        ZVControlEndFaded(p_context);
+    if (t_icon_height > 0 && p_label != nullptr)
+    {
+        ZVRectangle t_measure = ZVObjectMeasureText(p_button, p_label);
+        int32_t t_text_height = std::min<int32_t>(t_measure.height, p_area.height);
+        p_area = {p_area.x, int16_t(p_area.y + p_area.height - t_text_height), p_area.width,
+                  uint16_t(t_text_height)};
+    }
+    ZVControlDrawLabel(p_button, p_context, p_area, p_label, p_align, p_disabled, p_color);
+}
+
 // Whether the button is drawn as an item of a menu list: an option menu or combo box outside Motif, or an
 // armed autoArm button without a border.
 bool IsDrawnAsMenuListItem(const ZVButton *p_button)
@@ -712,8 +733,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             p_context->DrawRoundRect(t_rect, kRoundCorner, true);
             p_context->SetLineAttributes(t_width, t_line_style, t_cap, t_join);
         }
-        ZVControlDrawLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled,
-                           LabelColorOver(this, t_opaque || t_hilite_fill ? t_fill : kZVObjectColorBack));
+        DrawIconAndLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled, t_hilited,
+                         LabelColorOver(this, t_opaque || t_hilite_fill ? t_fill : kZVObjectColorBack));
         break;
     case kZVButtonStyleOval:
         if (t_opaque)
@@ -726,7 +747,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
             p_context->DrawArc(t_rect, 0, 360, false);
         }
-        ZVControlDrawLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled);
+        DrawIconAndLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled, t_hilited,
+                         LabelColorOver(this, t_opaque || t_hilite_fill ? t_fill : kZVObjectColorBack));
         break;
     case kZVButtonStyleMenu:
         if (IsTabbed())
@@ -896,22 +918,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             t_label_area.x = int16_t(t_label_area.x + 1);
             t_label_area.y = int16_t(t_label_area.y + 1);
         }
-        // With an icon the label goes below it, at the bottom of the button.
-        bool t_faded = t_disabled && Look() == kZVLookAndFeelMotif;
-        if (t_faded)
-            ZVControlBeginFaded(p_context);
-        int32_t t_icon_height = DrawIcon(this, p_context, t_label_area, t_hilited);
-        if (t_faded)
-            ZVControlEndFaded(p_context);
-        if (t_icon_height > 0 && t_label != nullptr)
-        {
-            ZVRectangle t_measure = ZVObjectMeasureText(this, t_label);
-            int32_t t_text_height = std::min<int32_t>(t_measure.height, t_label_area.height);
-            t_label_area = {t_label_area.x, int16_t(t_label_area.y + t_label_area.height - t_text_height),
-                            t_label_area.width, uint16_t(t_text_height)};
-        }
-        ZVControlDrawLabel(this, p_context, t_label_area, t_label, t_align, t_disabled,
-                           LabelColorOver(this, t_fill));
+        DrawIconAndLabel(this, p_context, t_label_area, t_label, t_align, t_disabled, t_hilited,
+                         LabelColorOver(this, t_fill));
         break;
     }
     }
