@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/controls/button.h"
+#include "engine/controls/button_radio_images.h"
 #include "engine/controls/control_drawing.h"
 #include "engine/controls/control.h"
 #include "engine/media/image.h"
@@ -251,6 +252,43 @@ void DrawWindowsRadioMark(ZVButton *p_button, ZVContext *p_context, const ZVRect
         return;
     p_context->SetForeground(p_disabled ? kScreenGrey : kBlack);
     p_context->FillArc(Inset(t_outer, 4), 0, 360, false);
+}
+
+// The Macintosh radio mark: the built-in 16-pixel image for the state (on or off, pressed or not),
+// centred on the 12-pixel box; a disabled one at half opacity. False when the image cannot be had.
+bool DrawMacRadioMark(ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited, bool p_pressed,
+                      bool p_disabled)
+{
+    ZVButtonRadioImage t_which = p_hilited ? (p_pressed ? kZVButtonRadioImageOnPressed : kZVButtonRadioImageOn)
+                                           : (p_pressed ? kZVButtonRadioImageOffPressed : kZVButtonRadioImageOff);
+    ZVImage *t_image = ZVButtonGetRadioImage(t_which);
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (t_image == nullptr || !t_image->CopyBitmap(t_bitmap) || t_bitmap == nullptr || t_bitmap->width == 0 ||
+        t_bitmap->height == 0)
+    {
+        ZVImageBitmapDestroy(t_bitmap);
+        return false;
+    }
+    ZVGRaster t_raster = {kZVGRasterFormatUnpremultipliedARGB, t_bitmap->width, t_bitmap->height, t_bitmap->stride,
+                          t_bitmap->pixels};
+    ZVGImageRef t_gimage = nullptr;
+    bool t_drawn = ZVGImageCreateWithRaster(t_raster, t_gimage);
+    if (t_drawn)
+    {
+        ZVImageDescriptor t_descriptor;
+        t_descriptor.image = t_gimage;
+        int32_t x = p_box.x + int32_t(p_box.width) / 2 - int32_t(t_bitmap->width) / 2;
+        int32_t y = p_box.y + int32_t(p_box.height) / 2 - int32_t(t_bitmap->height) / 2;
+        uint8_t t_opacity = p_context->GetOpacity();
+        if (p_disabled)
+            p_context->SetOpacity(uint8_t(t_opacity / 2));
+        p_context->DrawImage(t_descriptor, 0, 0, uint16_t(t_bitmap->width), uint16_t(t_bitmap->height), int16_t(x),
+                             int16_t(y));
+        p_context->SetOpacity(t_opacity);
+        ZVGImageRelease(t_gimage);
+    }
+    ZVImageBitmapDestroy(t_bitmap);
+    return t_drawn;
 }
 
 void DrawRadioMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
@@ -692,7 +730,12 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
                 DrawCheckMark(this, p_context, t_box, t_hilited, t_disabled);
         }
         else if (t_windows || Look() == kLookMacintosh)
-            DrawWindowsRadioMark(this, p_context, t_box, t_hilited, t_disabled);
+        {
+            // The Macintosh look has its own images (an autoArm item draws as Windows 95 does).
+            if (t_windows ||
+                !DrawMacRadioMark(p_context, t_box, t_hilited, GetState(kZVControlStatePressed), t_disabled))
+                DrawWindowsRadioMark(this, p_context, t_box, t_hilited, t_disabled);
+        }
         else if (t_motif)
             DrawMotifRadioMark(this, p_context, t_box.x, t_box.y, t_hilited);
         else
