@@ -13,6 +13,7 @@
 
 #include "foundation/memory.h"
 #include "foundation/string.h"
+#include "graphics/context_private.h"
 #include "graphics/shared_libraries.h"
 
 namespace
@@ -265,7 +266,16 @@ bool ZVGContextDrawPlatformText(ZVGContextRef p_context, const ZVGPlatformFontRe
         if (t_path != nullptr)
             g_cairo.cairo_path_destroy(t_path);
     }
-    if (t_any)
+    // Glyphs are always covered smoothly: without it the stems of small sizes fall between pixels and
+    // vanish, whatever the context's quality says about lines and shapes.
+    if (t_any && p_context->state != nullptr)
+    {
+        bool t_antialias = p_context->state->antialias;
+        p_context->state->antialias = true;
+        ZVGContextFill(p_context);
+        p_context->state->antialias = t_antialias;
+    }
+    else if (t_any)
         ZVGContextFill(p_context);
     g_cairo.cairo_new_path(t_cr);
     return t_ok && ZVGContextIsValid(p_context);

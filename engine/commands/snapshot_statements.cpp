@@ -191,16 +191,12 @@ ZVImageBitmap *ZVSnapshotSource::Render(ZVExecContext &x_context, uint32_t p_obj
     if (ZVObject *t_stack = ZVEngineGetDefaultStack())
         if (ZVImageBitmap *t_frame = ZVStackCopyEffectFrame(t_stack, m_rect != nullptr ? &t_rect : nullptr))
             return t_sized(t_frame);
-    // A screen with a picture of itself gives the area of the screen; otherwise the current card stands in.
+    // Only a screen with a picture of itself gives an area of the screen: without a display there is no
+    // screen to take, and a picture of the card would be passed off as one.
     if (g_engine.screen != nullptr && g_engine.screen->SnapshotScreen(m_rect != nullptr ? &t_rect : nullptr, t_bitmap))
         return t_sized(t_bitmap);
-    ZVCard *t_card = CurrentCard();
-    if (t_card != nullptr)
-        t_bitmap = ZVObjectSnapshot(t_card, m_rect != nullptr ? &t_rect : nullptr,
-                                    m_size != nullptr ? &t_size : nullptr, 1.0, true);
-    if (t_bitmap == nullptr)
-        x_context.Throw(p_area_error);
-    return t_bitmap;
+    x_context.Throw(p_area_error);
+    return nullptr;
 }
 
 // ---- export snapshot.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/controls/button.h"
+#include "engine/controls/button_radio_images.h"
 #include "engine/controls/control_drawing.h"
 #include "engine/controls/control.h"
 #include "engine/media/image.h"
@@ -28,6 +29,7 @@ constexpr ZVColor kDarkGrey = {0x7070, 0x7070, 0x7070};
 constexpr ZVColor kBlack = {0, 0, 0};
 constexpr ZVColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
 constexpr ZVColor kScreenGrey = {0x8080, 0x8080, 0x8080};
+constexpr ZVColor kLightGrey = {0xC0C0, 0xC0C0, 0xC0C0};
 
 uint32_t Look()
 {
@@ -39,6 +41,33 @@ bool HasOwnBackColor(const ZVButton *p_button)
     uint32_t t_position;
     return ZVObjectGetColorSlot(p_button, kZVObjectColorBack, t_position);
 }
+// Perceived lightness of a colour, 0 to 255.
+uint32_t Lightness(const ZVColor &p_color)
+{
+    return (299u * (p_color.red >> 8) + 587u * (p_color.green >> 8) + 114u * (p_color.blue >> 8)) / 1000u;
+}
+
+// The colour index of a label over the body's fill: the fore colour, unless the body shows the hilite
+// colour, the fore colour is not the button's own, and the back colour stands out better from it (black
+// text on the default navy hilite cannot be read).
+uint32_t LabelColorOver(ZVButton *p_button, uint32_t p_fill)
+{
+    uint32_t t_position;
+    if (p_fill != kZVObjectColorHilite || ZVObjectGetColorSlot(p_button, kZVObjectColorFore, t_position))
+        return kZVObjectColorFore;
+    ZVColor t_fill, t_fore, t_back;
+    ZVObjectPattern t_pattern{};
+    ZVPoint t_origin{};
+    if (!ZVObjectGetColorForIndex(p_button, kZVObjectColorHilite, true, t_fill, t_pattern, t_origin) ||
+        !ZVObjectGetColorForIndex(p_button, kZVObjectColorFore, true, t_fore, t_pattern, t_origin) ||
+        !ZVObjectGetColorForIndex(p_button, kZVObjectColorBack, true, t_back, t_pattern, t_origin))
+        return kZVObjectColorFore;
+    int32_t t_under = int32_t(Lightness(t_fill));
+    return std::abs(int32_t(Lightness(t_back)) - t_under) > std::abs(int32_t(Lightness(t_fore)) - t_under)
+               ? kZVObjectColorBack
+               : kZVObjectColorFore;
+}
+
 constexpr uint16_t kRoundCorner = 16;
 // The derived colour index of text on a menu's highlight.
 constexpr uint32_t kHilitedTextColor = 14;
@@ -127,14 +156,13 @@ void DrawWindowsCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRect
     p_context->FillPolygon(t_check, 6);
 }
 
-// The Macintosh check box: a square inset by one, its 1-pixel bevel, a check of two strokes when hilited;
-// disabled, only its grey outline.
+// The Macintosh check box: a 12-pixel square framed in black and white inside (its own back colour when
+// it has one; grey while pressed), a check of two strokes when hilited; disabled, only its grey outline.
 void DrawMacCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
                       bool p_disabled, bool p_pressed)
 {
-    ZVRectangle t_box = Inset({p_box.x, p_box.y, uint16_t(std::max(0, p_box.width - 1)),
-                               uint16_t(std::max(0, p_box.height - 1))},
-                              1);
+    ZVRectangle t_box = {p_box.x, p_box.y, uint16_t(std::max(0, p_box.width - 1)),
+                         uint16_t(std::max(0, p_box.height - 1))};
     if (p_disabled)
     {
         p_context->SetForeground(kScreenGrey);
@@ -142,13 +170,18 @@ void DrawMacCheckMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangl
         return;
     }
     if (p_pressed)
-        p_context->SetForeground(kDarkGrey);
-    else
+        p_context->SetForeground(kScreenGrey);
+    else if (HasOwnBackColor(p_button))
         ZVObjectSetForeground(p_button, p_context, kZVObjectColorBack, false);
+    else
+        p_context->SetForeground(kWhite);
     p_context->FillRect(t_box, false);
-    ZVObjectDraw3DBorder(p_button, p_context, t_box, p_pressed ? 2 : 0, 1);
+    p_context->SetForeground(kBlack);
+    p_context->DrawRect(t_box, false);
     if (!p_hilited)
         return;
+    // The check sits where it sat in the box's inner square.
+    t_box = Inset(t_box, 1);
     int16_t x = t_box.x, y = t_box.y;
     // The check's stroke, then its shading below and its tip.
     const ZVPoint t_stroke[6] = {{int16_t(x + 2), int16_t(y + 5)}, {int16_t(x + 4), int16_t(y + 7)},
@@ -202,21 +235,60 @@ void DrawMotifRadioMark(ZVButton *p_button, ZVContext *p_context, int16_t x, int
 void DrawWindowsRadioMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
                           bool p_disabled)
 {
+    // The look's own shades: the outer ring grey above and white below, the inner ring black above and
+    // light grey below, so that the ring shows on a white card too.
     ZVRectangle t_outer = {p_box.x, p_box.y, 12, 12}, t_inner = Inset(t_outer, 1);
     p_context->SetForeground(p_disabled ? kScreenGrey : kWhite);
     p_context->FillArc(t_inner, 0, 360, false);
-    ZVObjectSetForeground(p_button, p_context, kZVObjectColorBottom, false);
+    p_context->SetForeground(kScreenGrey);
     p_context->DrawArc(t_outer, 45, 180, false);
-    ZVObjectSetForeground(p_button, p_context, kZVObjectColorTop, false);
+    p_context->SetForeground(kWhite);
     p_context->DrawArc(t_outer, 225, 180, false);
     p_context->SetForeground(kBlack);
     p_context->DrawArc(t_inner, 45, 180, false);
-    p_context->SetForeground(kWhite);
+    p_context->SetForeground(kLightGrey);
     p_context->DrawArc(t_inner, 225, 180, false);
     if (!p_hilited)
         return;
     p_context->SetForeground(p_disabled ? kScreenGrey : kBlack);
     p_context->FillArc(Inset(t_outer, 4), 0, 360, false);
+}
+
+// The Macintosh radio mark: the built-in 16-pixel image for the state (on or off, pressed or not),
+// centred on the 12-pixel box; a disabled one at half opacity. False when the image cannot be had.
+bool DrawMacRadioMark(ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited, bool p_pressed,
+                      bool p_disabled)
+{
+    ZVButtonRadioImage t_which = p_hilited ? (p_pressed ? kZVButtonRadioImageOnPressed : kZVButtonRadioImageOn)
+                                           : (p_pressed ? kZVButtonRadioImageOffPressed : kZVButtonRadioImageOff);
+    ZVImage *t_image = ZVButtonGetRadioImage(t_which);
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (t_image == nullptr || !t_image->CopyBitmap(t_bitmap) || t_bitmap == nullptr || t_bitmap->width == 0 ||
+        t_bitmap->height == 0)
+    {
+        ZVImageBitmapDestroy(t_bitmap);
+        return false;
+    }
+    ZVGRaster t_raster = {kZVGRasterFormatUnpremultipliedARGB, t_bitmap->width, t_bitmap->height, t_bitmap->stride,
+                          t_bitmap->pixels};
+    ZVGImageRef t_gimage = nullptr;
+    bool t_drawn = ZVGImageCreateWithRaster(t_raster, t_gimage);
+    if (t_drawn)
+    {
+        ZVImageDescriptor t_descriptor;
+        t_descriptor.image = t_gimage;
+        int32_t x = p_box.x + int32_t(p_box.width) / 2 - int32_t(t_bitmap->width) / 2;
+        int32_t y = p_box.y + int32_t(p_box.height) / 2 - int32_t(t_bitmap->height) / 2;
+        uint8_t t_opacity = p_context->GetOpacity();
+        if (p_disabled)
+            p_context->SetOpacity(uint8_t(t_opacity / 2));
+        p_context->DrawImage(t_descriptor, 0, 0, uint16_t(t_bitmap->width), uint16_t(t_bitmap->height), int16_t(x),
+                             int16_t(y));
+        p_context->SetOpacity(t_opacity);
+        ZVGImageRelease(t_gimage);
+    }
+    ZVImageBitmapDestroy(t_bitmap);
+    return t_drawn;
 }
 
 void DrawRadioMark(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_box, bool p_hilited,
@@ -253,7 +325,7 @@ void DrawTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_rec
         ZVObjectSetForeground(p_button, p_context, t_current ? kZVObjectColorBack : kZVObjectColorShadow, false);
         p_context->FillRect(t_tab, false);
         ZVObjectDraw3DBorder(p_button, p_context, t_tab, 0, 1);
-        ZVControlDrawLabel(p_button, p_context, t_tab, t_tabs[i], 1, p_disabled);
+        ZVControlDrawLabel(p_button, p_context, t_tab, t_tabs[i], 1, p_disabled, kZVObjectColorFore, &t_tab);
         x += t_tab.width;
     }
     if (t_font != nullptr)
@@ -335,7 +407,7 @@ void DrawLookTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p
         p_context->DrawLine(tr, tt, tr, tb);
         ZVObjectSetForeground(p_button, p_context, t_down ? kZVObjectColorTop : kZVObjectColorBottom, false);
         p_context->DrawLine(int16_t(tr - 1), int16_t(tt + 1), int16_t(tr - 1), tb);
-        ZVControlDrawLabel(p_button, p_context, t_tab, t_line, 1, t_tab_disabled);
+        ZVControlDrawLabel(p_button, p_context, t_tab, t_line, 1, t_tab_disabled, kZVObjectColorFore, &t_tab);
         x += t_advance;
     }
     if (t_font != nullptr)
@@ -548,6 +620,27 @@ int32_t DrawIcon(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_
     return t_height;
 }
 
+// The icon centred in the area and the label below it, at the bottom (the label alone fills the area when
+// no icon is drawn); Motif fades both for a disabled button.
+void DrawIconAndLabel(ZVButton *p_button, ZVContext *p_context, ZVRectangle p_area, ZVStringRef p_label,
+                      uint32_t p_align, bool p_disabled, bool p_hilited, uint32_t p_color)
+{
+    bool t_faded = p_disabled && Look() == kZVLookAndFeelMotif;
+    if (t_faded)
+        ZVControlBeginFaded(p_context);
+    int32_t t_icon_height = DrawIcon(p_button, p_context, p_area, p_hilited);
+    if (t_faded)
+        ZVControlEndFaded(p_context);
+    if (t_icon_height > 0 && p_label != nullptr)
+    {
+        ZVRectangle t_measure = ZVObjectMeasureText(p_button, p_label);
+        int32_t t_text_height = std::min<int32_t>(t_measure.height, p_area.height);
+        p_area = {p_area.x, int16_t(p_area.y + p_area.height - t_text_height), p_area.width,
+                  uint16_t(t_text_height)};
+    }
+    ZVControlDrawLabel(p_button, p_context, p_area, p_label, p_align, p_disabled, p_color);
+}
+
 // Whether the button is drawn as an item of a menu list: an option menu or combo box outside Motif, or an
 // armed autoArm button without a border.
 bool IsDrawnAsMenuListItem(const ZVButton *p_button)
@@ -637,7 +730,12 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
                 DrawCheckMark(this, p_context, t_box, t_hilited, t_disabled);
         }
         else if (t_windows || Look() == kLookMacintosh)
-            DrawWindowsRadioMark(this, p_context, t_box, t_hilited, t_disabled);
+        {
+            // The Macintosh look has its own images (an autoArm item draws as Windows 95 does).
+            if (t_windows ||
+                !DrawMacRadioMark(p_context, t_box, t_hilited, GetState(kZVControlStatePressed), t_disabled))
+                DrawWindowsRadioMark(this, p_context, t_box, t_hilited, t_disabled);
+        }
         else if (t_motif)
             DrawMotifRadioMark(this, p_context, t_box.x, t_box.y, t_hilited);
         else
@@ -668,12 +766,18 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             ZVObjectSetForeground(this, p_context, t_fill, false);
             p_context->FillRoundRect(t_rect, kRoundCorner, false);
         }
-        if (t_border)
+        // The outline is in the fore colour, a pixel narrower than the border width, inside the edge.
+        if (t_border && GetBorderWidth() != 0)
         {
-            ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
-            p_context->DrawRoundRect(t_rect, kRoundCorner, false);
+            ZVObjectSetForeground(this, p_context, kZVObjectColorFore, false);
+            uint16_t t_width, t_line_style, t_cap, t_join;
+            p_context->GetLineAttributes(t_width, t_line_style, t_cap, t_join);
+            p_context->SetLineAttributes(uint16_t(GetBorderWidth() - 1), t_line_style, t_cap, t_join);
+            p_context->DrawRoundRect(t_rect, kRoundCorner, true);
+            p_context->SetLineAttributes(t_width, t_line_style, t_cap, t_join);
         }
-        ZVControlDrawLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled);
+        DrawIconAndLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled, t_hilited,
+                         LabelColorOver(this, t_opaque || t_hilite_fill ? t_fill : kZVObjectColorBack));
         break;
     case kZVButtonStyleOval:
         if (t_opaque)
@@ -686,7 +790,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
             p_context->DrawArc(t_rect, 0, 360, false);
         }
-        ZVControlDrawLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled);
+        DrawIconAndLabel(this, p_context, Inset(t_rect, 4), t_label, t_align, t_disabled, t_hilited,
+                         LabelColorOver(this, t_opaque || t_hilite_fill ? t_fill : kZVObjectColorBack));
         break;
     case kZVButtonStyleMenu:
         if (IsTabbed())
@@ -745,7 +850,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             ZVRectangle t_text = Inset(t_rect, 4);
             if (t_cascade)
                 t_text.width = uint16_t(std::max(0, int32_t(t_text.width) - int32_t(t_rect.height)));
-            ZVControlDrawLabel(this, p_context, t_text, t_label, t_align, t_disabled);
+            ZVControlDrawLabel(this, p_context, t_text, t_label, t_align, t_disabled,
+                               LabelColorOver(this, t_opaque || t_hilite_fill ? t_fill : kZVObjectColorBack));
             if (t_cascade)
             {
                 DrawCascadeArrow(this, p_context, t_rect, t_armed || GetState(kZVControlStateFocused));
@@ -837,7 +943,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
         }
         if (t_border && !t_mac_face)
         {
-            if (t_style == kZVButtonStyleStandard && GetFlag(kZVObjectFlagThreeD))
+            if ((t_style == kZVButtonStyleStandard || t_style == kZVButtonStyleRectangle) &&
+                GetFlag(kZVObjectFlagThreeD))
                 ZVObjectDraw3DBorder(this, p_context, t_inner, t_hilited ? 2 : 0,
                                      std::max<uint32_t>(1, GetBorderWidth()));
             else
@@ -854,21 +961,8 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             t_label_area.x = int16_t(t_label_area.x + 1);
             t_label_area.y = int16_t(t_label_area.y + 1);
         }
-        // With an icon the label goes below it, at the bottom of the button.
-        bool t_faded = t_disabled && Look() == kZVLookAndFeelMotif;
-        if (t_faded)
-            ZVControlBeginFaded(p_context);
-        int32_t t_icon_height = DrawIcon(this, p_context, t_label_area, t_hilited);
-        if (t_faded)
-            ZVControlEndFaded(p_context);
-        if (t_icon_height > 0 && t_label != nullptr)
-        {
-            ZVRectangle t_measure = ZVObjectMeasureText(this, t_label);
-            int32_t t_text_height = std::min<int32_t>(t_measure.height, t_label_area.height);
-            t_label_area = {t_label_area.x, int16_t(t_label_area.y + t_label_area.height - t_text_height),
-                            t_label_area.width, uint16_t(t_text_height)};
-        }
-        ZVControlDrawLabel(this, p_context, t_label_area, t_label, t_align, t_disabled);
+        DrawIconAndLabel(this, p_context, t_label_area, t_label, t_align, t_disabled, t_hilited,
+                         LabelColorOver(this, t_fill));
         break;
     }
     }

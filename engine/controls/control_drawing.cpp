@@ -17,7 +17,8 @@ void ZVControlDrawBegin(ZVControl *p_control, ZVContext *p_context, bool p_isola
         return;
     p_context->Save();
     p_context->SetFunction(p_control->GetInk());
-    p_context->SetOpacity(255);
+    // The opacity is kept in percent (100 minus the blendLevel).
+    p_context->SetOpacity(uint8_t(std::min<uint32_t>(p_control->GetOpacity(), 100) * 255 / 100));
     ZVGLayerEffects t_effects;
     if (ZVControlGetLayerEffects(p_control, t_effects))
         p_context->BeginWithEffects(t_effects, p_control->GetRect());
@@ -174,7 +175,7 @@ void ZVControlDrawArrowBox(ZVControl *p_control, ZVContext *p_context, const ZVR
 }
 
 void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_rect, ZVStringRef p_text,
-                        uint32_t p_align, bool p_disabled, uint32_t p_color)
+                        uint32_t p_align, bool p_disabled, uint32_t p_color, const ZVRectangle *p_clip)
 {
     if (p_text == nullptr || ZVStringIsEmpty(p_text))
         return;
@@ -209,7 +210,7 @@ void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRect
     else if (!p_disabled)
         ZVObjectSetForeground(p_control, p_context, p_color, false);
     p_context->Save();
-    p_context->ClipToRect(p_rect);
+    p_context->ClipToRect(p_clip != nullptr ? *p_clip : p_control->GetRect());
     for (size_t i = 0; i < t_lines.size(); i++)
     {
         int32_t t_width = ZVFontMeasureText(t_font, t_lines[i]);
@@ -223,7 +224,13 @@ void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRect
         {
             ZVObjectSetForeground(p_control, p_context, kZVObjectColorTop, false);
             ZVObjectDrawText(p_control, p_context, x + 1, t_baseline + 1, t_lines[i], t_font);
-            ZVObjectSetForeground(p_control, p_context, kZVObjectColorBottom, false);
+            // The look's shadow grey unless the control sets its own bottom colour: in black the label
+            // would read as enabled.
+            uint32_t t_slot;
+            if (ZVObjectGetColorSlot(p_control, kZVObjectColorBottom, t_slot))
+                ZVObjectSetForeground(p_control, p_context, kZVObjectColorBottom, false);
+            else
+                p_context->SetForeground({0x8080, 0x8080, 0x8080});
         }
         ZVObjectDrawText(p_control, p_context, x, t_baseline, t_lines[i], t_font);
         ZVValueRelease(t_lines[i]);

@@ -29,9 +29,12 @@ void ZVControlBeginFaded(ZVContext *p_context);
 void ZVControlEndFaded(ZVContext *p_context);
 // The text's lines (cut at returns) in the control's font and the colour of the index given, the fore
 // colour (0) unless said (when disabled: grey, embossed under Windows 95, faded under Motif):
-// centred vertically as a block, each line aligned in the rectangle (0 left, 1 centre, 2 right).
+// centred vertically as a block, each line aligned in the rectangle (0 left, 1 centre, 2 right). The text
+// is clipped to the control's rectangle (or to the clip given), not to the label's area: a descender or a
+// last letter past the margins still shows.
 void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRectangle &p_rect, ZVStringRef p_text,
-                        uint32_t p_align, bool p_disabled, uint32_t p_color = 0);
+                        uint32_t p_align, bool p_disabled, uint32_t p_color = 0,
+                        const ZVRectangle *p_clip = nullptr);
 
 // The eight handle squares of the size around the rectangle: top-left, top, top-right, left, right,
 // bottom-left, bottom, bottom-right.

@@ -62,7 +62,17 @@ void ZVGraphic::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated,
 {
     ZVControlDrawBegin(this, p_context, p_isolated);
     ZVRectangle t_rect = GetRect();
-    ZVRectangle t_inner = GetInnerRect(t_rect);
+    // The shape styles lie on the rectangle (within the border when it shows): their fills and strokes ask
+    // for half the line width inside it, so a line of width w sits at w / 2 from the edge.
+    ZVRectangle t_shape = t_rect;
+    if (GetFlag(kZVObjectFlagShowBorder))
+    {
+        int32_t t_border = int32_t(GetBorderWidth());
+        t_shape = {int16_t(t_rect.x + t_border), int16_t(t_rect.y + t_border),
+                   uint16_t(std::max<int32_t>(0, t_rect.width - 2 * t_border)),
+                   uint16_t(std::max<int32_t>(0, t_rect.height - 2 * t_border))};
+    }
+    const bool t_inside = m_line_size != 0;
     uint32_t t_style = GetStyle();
     bool t_filled = GetFlag(kZVGraphicFlagFilled);
     // A line of width 1 is a hairline on whole pixels; wider lines are centred on the shape's edge.
@@ -111,14 +121,25 @@ void ZVGraphic::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated,
         else
             ZVObjectSetForeground(this, p_context, t_fill ? kZVObjectColorBack : kZVObjectColorFore, false);
         uint16_t t_corner = uint16_t(std::min<uint32_t>(uint32_t(GetRoundRadius()) * 2, 65535));
+        bool t_shape_style = t_style == kZVGraphicStyleRectangle || t_style == kZVGraphicStyleRoundRect ||
+                             t_style == kZVGraphicStyleOval || t_style == kZVGraphicStyleArc;
+        if (t_shape_style)
+        {
+            // The rectangle's corners are always mitred.
+            uint16_t t_join = t_fill ? 2 : t_style == kZVGraphicStyleRectangle ? 1 : 2;
+            p_context->SetLineAttributes(uint16_t(m_line_size), t_fill || !t_dashed ? kZVLineStyleSolid : kZVLineStyleDashed, 1,
+                                         t_join);
+            if (!t_fill && t_style == kZVGraphicStyleRectangle)
+                p_context->SetMiterLimit(10.0);
+        }
         switch (t_style)
         {
         case kZVGraphicStyleRectangle:
-            t_fill ? p_context->FillRect(t_inner, false) : p_context->DrawRect(t_inner, false);
+            t_fill ? p_context->FillRect(t_shape, t_inside) : p_context->DrawRect(t_shape, true);
             break;
         case kZVGraphicStyleRoundRect:
-            t_fill ? p_context->FillRoundRect(t_inner, t_corner, false)
-                   : p_context->DrawRoundRect(t_inner, t_corner, false);
+            t_fill ? p_context->FillRoundRect(t_shape, t_corner, t_inside)
+                   : p_context->DrawRoundRect(t_shape, t_corner, true);
             break;
         case kZVGraphicStyleOval:
         case kZVGraphicStyleArc:
@@ -131,11 +152,11 @@ void ZVGraphic::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated,
                 t_angle = GetArcAngle();
             }
             if (t_fill)
-                p_context->FillArc(t_inner, t_start, t_angle, false);
+                p_context->FillArc(t_shape, t_start, t_angle, t_inside);
             else if (t_angle < 360 && t_filled)
-                p_context->DrawSegment(t_inner, t_start, t_angle, false);
+                p_context->DrawSegment(t_shape, t_start, t_angle, true);
             else
-                p_context->DrawArc(t_inner, t_start, t_angle, false);
+                p_context->DrawArc(t_shape, t_start, t_angle, true);
             break;
         }
         default:

@@ -9,6 +9,7 @@
 #include "engine/controls/scrollbar.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
+#include "engine/objects/object_properties.h"
 #include "engine/text/font_cache.h"
 #include "foundation/string.h"
 
@@ -465,7 +466,19 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
     else if (!t_inactive && GetFlag(kZVObjectFlagOpaque) &&
              (t_style != kZVScrollbarStyleScale || t_motif || !t_horizontal))
     {
-        ZVObjectSetForeground(this, p_context, kZVObjectColorShadow, false);
+        // Motif's trough is its darker select grey unless the bar (or an owner) sets the shadow colour.
+        bool t_own_shadow = false;
+        for (const ZVObject *t_object = this; t_object != nullptr && !t_own_shadow; t_object = t_object->GetOwner())
+        {
+            ZVColor t_color;
+            uint32_t t_pattern;
+            t_own_shadow = ZVObjectGetOwnColor(t_object, kZVObjectColorShadow, t_color, nullptr) ||
+                           ZVObjectGetOwnPattern(t_object, kZVObjectColorShadow, t_pattern);
+        }
+        if (t_motif && !t_own_shadow && t_style == kZVScrollbarStyleScrollbar)
+            p_context->SetForeground({0xBBBB, 0xBBBB, 0xBBBB});
+        else
+            ZVObjectSetForeground(this, p_context, kZVObjectColorShadow, false);
         p_context->FillRect(t_inner, false);
         if (t_mac && t_style == kZVScrollbarStyleScrollbar && !t_inactive)
         {

@@ -557,20 +557,20 @@ float ZVGraphicsContext::DrawInFaces(const ZVGPlatformFontRequest &p_request, co
     return p_right_to_left ? p_x - x : x - p_x;
 }
 
-// On whole device pixels, unscaled and unturned, with the antialiasing known, the text's kept mask is
+// On whole device pixels, unscaled and unturned, the text's kept mask (always antialiased, as glyphs are) is
 // landed in the fill paint: the pixels its outlines would give, without shaping and filling them again.
 bool ZVGraphicsContext::DrawTextMask(const ZVGPlatformFontRequest &p_request, const unichar_t *p_text,
                                      uint32_t p_count, float p_x, float p_y, bool p_right_to_left)
 {
     // A mask is drawn at the state's opacity, which outlines filled outside a layer do not take: only at
     // full opacity are the two the same.
-    if (m_antialias < 0 || m_tracked_opacity != 255 || p_x != std::floor(p_x) || p_y != std::floor(p_y))
+    if (m_tracked_opacity != 255 || p_x != std::floor(p_x) || p_y != std::floor(p_y))
         return false;
     ZVGAffineTransform t = ZVGContextGetDeviceTransform(m_context);
     if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1 || t.tx != std::floor(t.tx) || t.ty != std::floor(t.ty))
         return false;
     ZVTextMask t_mask;
-    if (!ZVTextMaskFind(p_request, p_text, p_count, p_right_to_left, m_antialias == 1, t_mask))
+    if (!ZVTextMaskFind(p_request, p_text, p_count, p_right_to_left, true, t_mask))
         return false;
     if (t_mask.image != nullptr)
         ZVGContextDrawImage(m_context, t_mask.image,

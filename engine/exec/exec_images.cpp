@@ -133,8 +133,9 @@ void ZVInterfaceExecExportImage(ZVExecContext &x_context, ZVObject *p_image, uin
     const ZVRectangle &t_rect = t_image->GetRect();
     std::vector<uint8_t> t_bytes, t_mask;
     const bool t_want_mask = p_path != nullptr && p_mask_path != nullptr && !ZVStringIsEmpty(p_mask_path);
-    // An image of no width or height exports no data.
-    if (t_rect.width != 0 && t_rect.height != 0)
+    // An image of no width or height exports no data, and so does one that holds no pixels at all (its
+    // picture is zero by zero, whatever its rectangle).
+    if (t_rect.width != 0 && t_rect.height != 0 && t_image->GetRep() != nullptr)
     {
         ZVImageBitmap *t_bitmap = nullptr;
         if (!t_image->CopyBitmapAtSize(t_rect.width, t_rect.height, t_bitmap))

@@ -322,6 +322,17 @@ bool ZVImage::CopyBitmapAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitma
         ZVImageBitmapDestroy(t_frame);
         return t_ok;
     }
+    uint32_t t_quality = m_resize_quality <= kZVImageResizeBest ? m_resize_quality : kZVImageResizeNormal;
+    // Nearest scaling is drawn through the transform, so that every source pixel covers the same share of
+    // the rectangle (a fixed-point step truncated by division makes the first block one pixel wider).
+    if (t_quality == kZVImageResizeNormal && (t_frame->width != p_width || t_frame->height != p_height))
+    {
+        bool t_ok = ZVImageRenderTransformed(t_frame, GetTransformAtSize(t_frame->width, t_frame->height, p_width,
+                                                                         p_height),
+                                             ZVImageResizeQualityToFilter(t_quality), p_width, p_height, r_bitmap);
+        ZVImageBitmapDestroy(t_frame);
+        return t_ok;
+    }
     // As drawn: mirrored by the flips, then resampled to the size at the image's resize quality.
     if (m_flips != 0)
         ZVImageBitmapFlip(t_frame, (m_flips & 1) != 0, (m_flips & 2) != 0);
@@ -331,9 +342,7 @@ bool ZVImage::CopyBitmapAtSize(uint32_t p_width, uint32_t p_height, ZVImageBitma
         return true;
     }
     ZVImageBitmap *t_scaled = nullptr;
-    bool t_ok = ZVImageBitmapScale(t_frame, p_width, p_height,
-                                   m_resize_quality <= kZVImageResizeBest ? m_resize_quality : kZVImageResizeNormal,
-                                   t_scaled);
+    bool t_ok = ZVImageBitmapScale(t_frame, p_width, p_height, t_quality, t_scaled);
     ZVImageBitmapDestroy(t_frame);
     if (!t_ok)
         return false;

@@ -1,7 +1,7 @@
 // The netpbm loader (P1 to P6) and the P6 and P4 writers. The header is whitespace-separated decimal
 // tokens with "#" comments to the end of a line; the plain forms (1 to 3) keep their samples as tokens too
-// (a plain bitmap's digits may run together, as the netpbm tools write them), the raw forms (4 to 6) as
-// bytes after exactly one whitespace byte.
+// (so a plain bitmap's digits need whitespace between them: "101" is one number, above its maximum of 1),
+// the raw forms (4 to 6) as bytes after exactly one whitespace byte.
 #include <cstdio>
 #include <new>
 
@@ -64,25 +64,6 @@ class TokenReader
         return true;
     }
 
-    // One "0" or "1" of a plain bitmap: its samples need no whitespace between them.
-    bool Bit(uint32_t &r_value)
-    {
-        for (;;)
-        {
-            while (m_reader.Remaining() > 0 && IsSpace(*m_reader.Here()))
-                m_reader.Skip(1);
-            if (m_reader.Remaining() == 0 || *m_reader.Here() != '#')
-                break;
-            while (m_reader.Remaining() > 0 && *m_reader.Here() != '\n')
-                m_reader.Skip(1);
-        }
-        uint8_t t_char;
-        if (!m_reader.U8(t_char) || (t_char != '0' && t_char != '1'))
-            return false;
-        r_value = t_char - '0';
-        return true;
-    }
-
   private:
     ZVImageByteReader &m_reader;
 };
@@ -131,8 +112,6 @@ ZVImageBitmap *ReadPixels(const uint8_t *p_bytes, size_t p_length, const Header 
     uint64_t t_row_bytes;
     if (p_header.form == 4)
         t_row_bytes = (uint64_t(p_header.width) + 7) / 8;
-    else if (p_header.form == 1)
-        t_row_bytes = t_row_samples;
     else if (t_plain)
         // A plain sample is at least a digit and a separator.
         t_row_bytes = t_row_samples * 2 - 1;
@@ -173,7 +152,7 @@ ZVImageBitmap *ReadPixels(const uint8_t *p_bytes, size_t p_length, const Header 
                 uint32_t v;
                 if (t_plain)
                 {
-                    if (!(p_header.form == 1 ? t_tokens.Bit(v) : t_tokens.Number(t_maximum, v)))
+                    if (!t_tokens.Number(t_maximum, v))
                     {
                         ZVImageBitmapDestroy(t_bitmap);
                         return nullptr;

@@ -325,18 +325,12 @@ void ZVImageBitmapFlip(ZVImageBitmap *p_bitmap, bool p_horizontal, bool p_vertic
 
 void ZVImageRotatedBounds(uint32_t p_width, uint32_t p_height, int32_t p_angle, uint32_t &r_width, uint32_t &r_height)
 {
+    // Quarter turns take no shortcut: the hair of cosine left at 90 degrees in double precision rounds a
+    // side up by one, and rectangles made that way are what stacks hold.
     int32_t t_angle = ((p_angle % 360) + 360) % 360;
-    if (t_angle % 90 == 0)
-    {
-        bool t_turned = t_angle == 90 || t_angle == 270;
-        r_width = t_turned ? p_height : p_width;
-        r_height = t_turned ? p_width : p_height;
-        return;
-    }
     double r = t_angle * M_PI / 180.0, s = std::fabs(std::sin(r)), c = std::fabs(std::cos(r));
-    // A hair below a whole number is that number: the rounding of sin and cos must not add a pixel.
-    r_width = uint32_t(std::ceil(p_height * s + p_width * c - 1e-9));
-    r_height = uint32_t(std::ceil(p_width * s + p_height * c - 1e-9));
+    r_width = uint32_t(std::ceil(p_height * s + p_width * c));
+    r_height = uint32_t(std::ceil(p_width * s + p_height * c));
 }
 
 namespace

@@ -1,6 +1,6 @@
 // The XBM loader: a 1-bit bitmap written as C source, "#define name_width 16" lines then
 // "static char name_bits[] = {" and hexadecimal bytes, each row's bits least significant first. A set bit
-// is the foreground, black, as the X tools and netpbm draw it.
+// reads as white and a clear one as black.
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -130,7 +130,7 @@ bool ZVXBMImageLoader::LoadFrames(ZVImageFrame *&r_frames, uint32_t &r_count)
             if (!t_ok)
                 break;
             for (uint32_t b = 0; b < 8 && i * 8 + b < m_width; b++)
-                t_row[i * 8 + b] = (t_value >> b & 1) != 0 ? 0xFF000000u : 0xFFFFFFFFu;
+                t_row[i * 8 + b] = (t_value >> b & 1) != 0 ? 0xFFFFFFFFu : 0xFF000000u;
         }
     }
     if (!t_ok || (r_frames = new (std::nothrow) ZVImageFrame[1]) == nullptr)

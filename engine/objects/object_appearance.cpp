@@ -255,8 +255,11 @@ static void s_top_level_color(ZVObject *p_object, uint32_t p_index, ZVColor &r_c
     bool t_dark = uint32_t(t_background.red) + t_background.green + t_background.blue < 3u * 0x8000;
     switch (t_base)
     {
+    // Without a theme the border takes the look's own frame colour, the fore colour's: a white frame
+    // (and a white default ring) vanishes on a white card.
     case kZVObjectColorFore:
     case kZVObjectColorBottom:
+    case kZVObjectColorBorder:
         g_zv_theme_services->get_screen_color(t_dark ? kZVScreenColorWhite : kZVScreenColorBlack, r_color);
         return;
     case kZVObjectColorBack:

@@ -14,6 +14,7 @@
 #include "engine/objects/drawing_services.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
+#include "engine/objects/object_properties.h"
 #include "engine/stacks/card.h"
 #include "engine/text/font_cache.h"
 #include "foundation/name.h"
@@ -168,9 +169,26 @@ void ContextBeginSprite(ZVContext *p_context, int32_t p_dx, int32_t p_dy, const 
     p_context->SetOpacity(255);
 }
 
+// The card's own back colour or pattern, else its stack's, else the effective back colour the card answers
+// for (white unless a theme says otherwise): what a script reads is what is drawn.
 void CardDrawBackground(ZVCard *p_card, ZVContext *p_context, const ZVRectangle &p_dirty)
 {
-    ZVObjectSetForeground(p_card, p_context, kZVObjectColorBack, false);
+    bool t_set = false;
+    for (const ZVObject *t_object = p_card; t_object != nullptr && !t_set; t_object = t_object->GetOwner())
+    {
+        ZVColor t_color;
+        uint32_t t_pattern;
+        t_set = ZVObjectGetOwnColor(t_object, kZVObjectColorBack, t_color, nullptr) ||
+                ZVObjectGetOwnPattern(t_object, kZVObjectColorBack, t_pattern);
+    }
+    if (t_set)
+        ZVObjectSetForeground(p_card, p_context, kZVObjectColorBack, false);
+    else
+    {
+        ZVColor t_color;
+        ZVObjectGetEffectiveColor(p_card, kZVObjectColorBack, t_color);
+        p_context->SetForeground(t_color);
+    }
     p_context->FillRect(p_dirty, false);
 }
 

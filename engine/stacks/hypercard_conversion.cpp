@@ -332,47 +332,55 @@ ZVControl *Builder::ConvertButton(const ZVHyperCardPart &p_part, ZVObject *p_own
         for (uint32_t t_property : p_properties)
             SetBool(t_button, t_property, true);
     };
+    // The style setter adds its own preset looks (a rectangle is bordered and opaque); the record's style
+    // gives exactly the looks of its row, so the preset's are taken off again first.
+    auto t_style = [&](const char *p_style) {
+        Set(t_button, kPropStyle, p_style);
+        for (uint32_t t_property :
+             {kPropShowBorder, kPropOpaque, kPropShadow, kPropArmBorder, kPropHiliteFill, kPropHiliteBorder})
+            SetBool(t_button, t_property, false);
+    };
     switch (p_part.style)
     {
     case 0:
-        Set(t_button, kPropStyle, "rectangle");
+        t_style("rectangle");
         t_on({kPropThreeD});
         break;
     case 1:
-        Set(t_button, kPropStyle, "rectangle");
+        t_style("rectangle");
         t_on({kPropThreeD, kPropOpaque, kPropHiliteFill});
         break;
     case 2:
-        Set(t_button, kPropStyle, "rectangle");
+        t_style("rectangle");
         t_on({kPropThreeD, kPropOpaque, kPropShowBorder, kPropArmBorder, kPropHiliteFill, kPropHiliteBorder});
         break;
     case 3:
-        Set(t_button, kPropStyle, "roundrect");
+        t_style("roundrect");
         t_on({kPropOpaque, kPropShowBorder, kPropHiliteFill});
         break;
     case 4:
-        Set(t_button, kPropStyle, "rectangle");
+        t_style("rectangle");
         t_on({kPropOpaque, kPropShowBorder, kPropShadow, kPropHiliteFill, kPropHiliteBorder});
         break;
     case 5:
     case 6:
-        Set(t_button, kPropStyle, p_part.style == 5 ? "checkbox" : "radiobutton");
+        t_style(p_part.style == 5 ? "checkbox" : "radiobutton");
         t_on({kPropThreeD});
         t_align = t_icon = false;
         break;
     case 8:
     case 9:
-        Set(t_button, kPropStyle, "standard");
+        t_style("standard");
         t_on({kPropThreeD, kPropOpaque, kPropShowBorder, kPropArmBorder, kPropHiliteFill, kPropHiliteBorder});
         if (p_part.style == 9)
             t_on({kPropDefault});
         break;
     case 10:
-        Set(t_button, kPropStyle, "oval");
+        t_style("oval");
         t_on({kPropHiliteFill});
         break;
     case 11:
-        Set(t_button, kPropStyle, "menu");
+        t_style("menu");
         Set(t_button, kPropMenuMode, "option");
         t_on({kPropThreeD, kPropOpaque, kPropShowBorder, kPropArmBorder});
         Set(t_button, kPropTextAlign, "center");

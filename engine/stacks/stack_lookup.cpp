@@ -338,9 +338,11 @@ ZVObject *ZVStackFindObjectByIdInFamily(ZVStack *p_stack, uint32_t p_type, uint3
     if (p_stack == nullptr)
         return nullptr;
     ZVStack *t_main = MainStackOf(p_stack);
+    // Controls are looked for inside groups too, as names are: images kept in a group on no card (the
+    // icons of an imported stack) are found by their ids.
     auto t_one = [&](ZVStack *p_member) -> ZVObject * {
         return IsClipType(p_type) ? ZVStackFindAVClipById(p_member, p_type, p_id)
-                                  : ZVStackFindControlByIdIn(p_member, p_type, p_id, false);
+                                  : ZVStackFindControlByIdIn(p_member, p_type, p_id, true);
     };
     if (ZVObject *t_found = t_one(t_main))
         return t_found;

@@ -31,8 +31,8 @@ TEST_F(ExampleInstallerTest, InstallExtractsThePayloadIntoTheDestinationWhileThe
     ASSERT_EQ(RunCommand("mkdir '" + t_target + "'").exit_code, 0);
     StartEngine("'" + t_target + "'");
     ASSERT_TRUE(WaitForOutput("payload installer: project loaded")) << Output();
-    // The window with the card's grey, and the bar still empty at its right end.
-    ASSERT_TRUE(WaitForPixel(kLeft + 10, kTop + 10, 0xDCDCDC)) << std::hex << PixelAt(kLeft + 10, kTop + 10);
+    // The window with the card's white, and the bar still empty at its right end.
+    ASSERT_TRUE(WaitForPixel(kLeft + 10, kTop + 10, 0xFFFFFF)) << std::hex << PixelAt(kLeft + 10, kTop + 10);
     EXPECT_EQ(WindowGeometry("Payload Installer"), "200,150,480,360");
     uint32_t t_empty = PixelAt(kLeft + 450, kTop + 291);
     s_session->Run("xdotool mousemove " + std::to_string(kLeft + 410) + " " + std::to_string(kTop + 254) +

@@ -26,7 +26,7 @@ set(QV_TEST_FONT_ALIASES_TABLE
   "Courier=Nimbus Mono PS" "Courier New=Nimbus Mono PS"
   "Palatino=P052" "New Century Schoolbook=C059" "Bookman=URW Bookman" "Avant Garde=URW Gothic"
   "Zapf Chancery=Z003" "Zapf Dingbats=D050000L" "Symbol=Standard Symbols PS"
-  "Geneva=DejaVu Sans" "Chicago=DejaVu Sans" "Charcoal=DejaVu Sans" "New York=DejaVu Serif"
+  "Geneva=Nimbus Sans" "Chicago=Nimbus Sans" "Charcoal=Nimbus Sans" "New York=DejaVu Serif"
   "Monaco=DejaVu Sans Mono"
   "sans-serif=DejaVu Sans" "serif=DejaVu Serif" "monospace=DejaVu Sans Mono")
 

@@ -246,7 +246,8 @@ TEST_F(PlatformTextTest, TheTestsSeeThePackagesFontsWithTheClassicNamesMapped)
     const std::pair<const char *, const char *> kNames[] = {
         {"Helvetica", "Nimbus Sans"},      {"Arial", "Nimbus Sans"},        {"Times", "Nimbus Roman"},
         {"Courier", "Nimbus Mono PS"},     {"Palatino", "P052"},            {"Symbol", "Standard Symbols PS"},
-        {"Geneva", "DejaVu Sans"},         {"New York", "DejaVu Serif"},    {"Monaco", "DejaVu Sans Mono"},
+        {"Geneva", "Nimbus Sans"},         {"Chicago", "Nimbus Sans"},      {"Charcoal", "Nimbus Sans"},
+        {"New York", "DejaVu Serif"},      {"Monaco", "DejaVu Sans Mono"},
         {"No Such Family Here", "DejaVu Sans"}};
     for (const auto &[t_name, t_face] : kNames)
     {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "tests/engine/commands/script_fixture.h"
@@ -23,7 +24,7 @@ const char *const kCards[] = {"buttons",     "fields",        "graphics",       
                               "groups",      "images",        "effects",         "patterns",      "field_marks",
                               "looks_motif", "looks_windows", "looks_macintosh", "menus_motif",
                               "menus_windows", "menus_macintosh", "progress_motif", "progress_windows",
-                              "progress_macintosh"};
+                              "progress_macintosh", "sizes_motif", "sizes_windows", "sizes_macintosh"};
 
 std::filesystem::path GalleryDir()
 {
@@ -34,44 +35,48 @@ class CardGalleryTest : public ScriptTest
 {
 };
 
-} // namespace
-
-TEST_F(CardGalleryTest, EveryCardLooksAsItsReference)
+uint32_t PixelOf(cairo_surface_t *p_surface, int x, int y)
 {
-    std::filesystem::path t_gallery = std::filesystem::absolute(GalleryDir());
-    ASSERT_TRUE(std::filesystem::exists(t_gallery / "card_gallery.sov")) << t_gallery;
-    char t_template[] = "/tmp/qv_gallery_XXXXXX";
-    ASSERT_NE(mkdtemp(t_template), nullptr);
-    std::filesystem::path t_scratch = t_template, t_previous = std::filesystem::current_path();
-    std::filesystem::current_path(t_scratch);
+    const unsigned char *t_row = cairo_image_surface_get_data(p_surface) + y * cairo_image_surface_get_stride(p_surface);
+    return reinterpret_cast<const uint32_t *>(t_row)[x] & 0xFFFFFFu;
+}
 
-    ZVStack *t_stack = nullptr;
-    testing::internal::CaptureStdout();
-    ZVExecStatus t_status = RunStackFile((t_gallery / "card_gallery.sov").string(), t_stack);
-    std::string t_output = testing::internal::GetCapturedStdout();
-    std::filesystem::current_path(t_previous);
-    EXPECT_NE(t_status, kZVExecStatusError);
-    EXPECT_EQ(t_output, "saved: []\nread back: false\ncards: 12\n");
-    EXPECT_TRUE(std::filesystem::exists(t_scratch / "card_gallery.stack"));
-
-    const char *t_write = std::getenv("QV_WRITE_REFERENCES");
-    bool t_writing = t_write != nullptr && std::string(t_write) == "1";
-    for (const char *t_card : kCards)
+// What the small-size card fixes whatever the look: the card's corner is white (its effective back colour),
+// and the 9-pixel label "Help 9" of its first button (4, 8, 70 x 24) is drawn in shades: more than four
+// greys between its dark stems and the face, and at least one stem column dark enough to read.
+void CheckSmallLabels(cairo_surface_t *p_surface)
+{
+    cairo_surface_flush(p_surface);
+    EXPECT_EQ(PixelOf(p_surface, 319, 239), 0xFFFFFFu);
+    std::set<uint32_t> t_shades;
+    int t_dark_columns = 0;
+    for (int x = 10; x < 68; x++)
     {
-        SCOPED_TRACE(t_card);
-        std::filesystem::path t_made = t_scratch / (std::string(t_card) + ".png");
-        std::filesystem::path t_reference = t_gallery / "references" / (std::string(t_card) + ".png");
-        ASSERT_TRUE(std::filesystem::exists(t_made));
-        if (t_writing)
+        bool t_dark = false;
+        for (int y = 12; y < 29; y++)
         {
-            std::filesystem::create_directories(t_reference.parent_path());
-            std::filesystem::copy_file(t_made, t_reference, std::filesystem::copy_options::overwrite_existing);
-            continue;
+            uint32_t t_pixel = PixelOf(p_surface, x, y);
+            uint32_t t_grey = ((t_pixel >> 16 & 0xFF) + (t_pixel >> 8 & 0xFF) + (t_pixel & 0xFF)) / 3;
+            t_shades.insert(t_grey);
+            t_dark = t_dark || t_grey < 100;
         }
-        cairo_surface_t *t_ours = cairo_image_surface_create_from_png(t_made.c_str());
-        cairo_surface_t *t_theirs = cairo_image_surface_create_from_png(t_reference.c_str());
-        ASSERT_EQ(cairo_surface_status(t_ours), CAIRO_STATUS_SUCCESS);
-        ASSERT_EQ(cairo_surface_status(t_theirs), CAIRO_STATUS_SUCCESS) << "no reference " << t_reference;
+        t_dark_columns += t_dark;
+    }
+    EXPECT_GT(t_shades.size(), 6u);
+    EXPECT_GE(t_dark_columns, 6);
+}
+
+
+// A picture matches its reference when no channel of any pixel differs by more than 48 and at most 0.5% of
+// the channels differ by more than 8.
+void ExpectLooksAsItsReference(const std::filesystem::path &p_made, const std::filesystem::path &p_reference)
+{
+    cairo_surface_t *t_ours = cairo_image_surface_create_from_png(p_made.c_str());
+    cairo_surface_t *t_theirs = cairo_image_surface_create_from_png(p_reference.c_str());
+    EXPECT_EQ(cairo_surface_status(t_ours), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_surface_status(t_theirs), CAIRO_STATUS_SUCCESS) << "no reference " << p_reference;
+    if (cairo_surface_status(t_ours) == CAIRO_STATUS_SUCCESS && cairo_surface_status(t_theirs) == CAIRO_STATUS_SUCCESS)
+    {
         int t_width = cairo_image_surface_get_width(t_ours), t_height = cairo_image_surface_get_height(t_ours);
         EXPECT_EQ(t_width, cairo_image_surface_get_width(t_theirs));
         EXPECT_EQ(t_height, cairo_image_surface_get_height(t_theirs));
@@ -96,9 +101,110 @@ TEST_F(CardGalleryTest, EveryCardLooksAsItsReference)
             EXPECT_LE(t_worst, 48);
             EXPECT_LE(t_beyond * 200, t_channels) << t_beyond << " channels differ by more than 8";
         }
-        cairo_surface_destroy(t_ours);
-        cairo_surface_destroy(t_theirs);
     }
+    cairo_surface_destroy(t_ours);
+    cairo_surface_destroy(t_theirs);
+}
+
+bool WritingReferences()
+{
+    const char *t_write = std::getenv("QV_WRITE_REFERENCES");
+    return t_write != nullptr && std::string(t_write) == "1";
+}
+
+} // namespace
+
+TEST_F(CardGalleryTest, EveryCardLooksAsItsReference)
+{
+    std::filesystem::path t_gallery = std::filesystem::absolute(GalleryDir());
+    ASSERT_TRUE(std::filesystem::exists(t_gallery / "card_gallery.sov")) << t_gallery;
+    char t_template[] = "/tmp/qv_gallery_XXXXXX";
+    ASSERT_NE(mkdtemp(t_template), nullptr);
+    std::filesystem::path t_scratch = t_template, t_previous = std::filesystem::current_path();
+    std::filesystem::current_path(t_scratch);
+
+    ZVStack *t_stack = nullptr;
+    testing::internal::CaptureStdout();
+    ZVExecStatus t_status = RunStackFile((t_gallery / "card_gallery.sov").string(), t_stack);
+    std::string t_output = testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(t_previous);
+    EXPECT_NE(t_status, kZVExecStatusError);
+    EXPECT_EQ(t_output, "saved: []\nread back: false\ncards: 13\n");
+    EXPECT_TRUE(std::filesystem::exists(t_scratch / "card_gallery.stack"));
+
+    bool t_writing = WritingReferences();
+    for (const char *t_card : kCards)
+    {
+        SCOPED_TRACE(t_card);
+        std::filesystem::path t_made = t_scratch / (std::string(t_card) + ".png");
+        std::filesystem::path t_reference = t_gallery / "references" / (std::string(t_card) + ".png");
+        ASSERT_TRUE(std::filesystem::exists(t_made));
+        if (t_writing)
+        {
+            std::filesystem::create_directories(t_reference.parent_path());
+            std::filesystem::copy_file(t_made, t_reference, std::filesystem::copy_options::overwrite_existing);
+            continue;
+        }
+        cairo_surface_t *t_ours = cairo_image_surface_create_from_png(t_made.c_str());
+        ASSERT_EQ(cairo_surface_status(t_ours), CAIRO_STATUS_SUCCESS);
+        if (std::string(t_card).rfind("sizes", 0) == 0)
+            CheckSmallLabels(t_ours);
+        cairo_surface_destroy(t_ours);
+        ExpectLooksAsItsReference(t_made, t_reference);
+    }
+    std::error_code t_error;
+    std::filesystem::remove_all(t_scratch, t_error);
+}
+
+// The cards of three stacks made by the real HyperCard (tests/scripts/hypercard/fixtures, the project's copies of
+// the shared fixtures) as the importer converts and the engine draws them: every button style and flag, every
+// field style. What every card fixes exactly: its corner is the white of the card.
+TEST_F(CardGalleryTest, TheCardsOfRealHyperCardStacksLookAsTheirReferences)
+{
+    std::filesystem::path t_gallery = std::filesystem::absolute(GalleryDir());
+    std::filesystem::path t_fixtures = t_gallery / ".." / ".." / ".." / "scripts" / "hypercard" / "fixtures";
+    ASSERT_TRUE(std::filesystem::exists(t_fixtures / "TestButtonProperties.stack")) << t_fixtures;
+    char t_template[] = "/tmp/qv_hypercard_cards_XXXXXX";
+    ASSERT_NE(mkdtemp(t_template), nullptr);
+    std::filesystem::path t_scratch = t_template, t_previous = std::filesystem::current_path();
+    const char *const kStacks[] = {"TestCardsBackgrounds", "TestButtonProperties", "TestFieldProperties"};
+    for (const char *t_name : kStacks)
+        std::filesystem::copy_file(t_fixtures / (std::string(t_name) + ".stack"),
+                                   t_scratch / (std::string(t_name) + ".stack"));
+    std::filesystem::current_path(t_scratch);
+    ZVStack *t_stack = nullptr;
+    testing::internal::CaptureStdout();
+    ZVExecStatus t_status = RunStackFile((t_gallery / "hypercard_cards.sov").string(), t_stack);
+    std::string t_output = testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(t_previous);
+    EXPECT_NE(t_status, kZVExecStatusError);
+    EXPECT_EQ(t_output, "TestCardsBackgrounds: 6 cards\nTestButtonProperties: 4 cards\nTestFieldProperties: 4 cards\n");
+
+    bool t_writing = WritingReferences();
+    const std::pair<const char *, int> kCardCounts[] = {
+        {"TestCardsBackgrounds", 6}, {"TestButtonProperties", 4}, {"TestFieldProperties", 4}};
+    for (const auto &[t_name, t_count] : kCardCounts)
+        for (int i = 1; i <= t_count; i++)
+        {
+            std::string t_file = "hypercard_" + std::string(t_name) + "_" + std::to_string(i) + ".png";
+            SCOPED_TRACE(t_file);
+            std::filesystem::path t_made = t_scratch / t_file, t_reference = t_gallery / "references" / t_file;
+            ASSERT_TRUE(std::filesystem::exists(t_made));
+            if (t_writing)
+            {
+                std::filesystem::copy_file(t_made, t_reference, std::filesystem::copy_options::overwrite_existing);
+                continue;
+            }
+            cairo_surface_t *t_ours = cairo_image_surface_create_from_png(t_made.c_str());
+            ASSERT_EQ(cairo_surface_status(t_ours), CAIRO_STATUS_SUCCESS);
+            cairo_surface_flush(t_ours);
+            EXPECT_EQ(PixelOf(t_ours, 0, 0), 0xFFFFFFu);
+            EXPECT_EQ(PixelOf(t_ours, cairo_image_surface_get_width(t_ours) - 1,
+                              cairo_image_surface_get_height(t_ours) - 1),
+                      0xFFFFFFu);
+            cairo_surface_destroy(t_ours);
+            ExpectLooksAsItsReference(t_made, t_reference);
+        }
     std::error_code t_error;
     std::filesystem::remove_all(t_scratch, t_error);
 }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "engine/drawing/graphics_context.h"
 #include "engine/drawing/recording_context.h"
@@ -331,6 +333,67 @@ TEST(GraphicsContextTest, TextFarFromTheOriginAndAfterAStrokeIsDrawnWhole)
     EXPECT_EQ(t_ring, 16u);
     EXPECT_EQ(t_diff, 0u);
     ZVValueRelease(t_text);
+}
+
+// Glyphs are covered smoothly whatever the quality set for shapes: at 9 to 12 pixels a two-colour glyph
+// loses whole stems ("Help" reads "Helo"). The coverage is checked against the same unhinted outlines
+// drawn eight times larger and averaged over each 8 x 8 block: every stem is there, and the ink agrees.
+TEST(GraphicsContextTest, SmallTextIsCoveredAsItsOutlinesCoverThePixels)
+{
+    ZVStringRef t_family = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithCString("DejaVu Sans", t_family));
+    const char *const kWords[] = {"Help", "Color", "Files", "ill"};
+    for (uint16_t t_size = 9; t_size <= 12; t_size++)
+        for (const char *t_word : kWords)
+        {
+            SCOPED_TRACE(std::string(t_word) + " at " + std::to_string(t_size));
+            ZVStringRef t_text = nullptr;
+            ASSERT_TRUE(ZVStringCreateWithCString(t_word, t_text));
+            ZVContextFont t_font;
+            t_font.family = t_family;
+            t_font.size = t_size;
+            Canvas c(64);
+            c.context->SetQuality(0);
+            c.context->SetForeground(kBlack);
+            c.context->DrawText(4, 20, t_text, t_font, false, false);
+            ZVContextFont t_large = t_font;
+            t_large.size = uint16_t(t_size * 8);
+            Canvas t_big(512);
+            t_big.context->SetQuality(1);
+            t_big.context->SetForeground(kBlack);
+            t_big.context->DrawText(32, 160, t_text, t_large, false, false);
+            ZVValueRelease(t_text);
+
+            std::set<uint32_t> t_levels;
+            std::vector<long> t_ours(64, 0), t_true(64, 0);
+            long t_ours_ink = 0, t_true_ink = 0;
+            for (uint32_t x = 0; x < 64; x++)
+                for (uint32_t y = 0; y < 64; y++)
+                {
+                    uint32_t t_alpha = c.At(x, y) >> 24, t_block = 0;
+                    for (uint32_t v = 0; v < 8; v++)
+                        for (uint32_t u = 0; u < 8; u++)
+                            t_block += t_big.At(8 * x + u, 8 * y + v) >> 24;
+                    t_levels.insert(t_alpha);
+                    t_ours[x] += t_alpha;
+                    t_true[x] += t_block / 64;
+                    t_ours_ink += t_alpha;
+                    t_true_ink += t_block / 64;
+                }
+            // A stem (a column with at least four pixels' worth of ink) keeps at least 80% of its ink,
+            // compared over three columns.
+            int t_lost_stems = 0;
+            for (uint32_t x = 1; x + 1 < 64; x++)
+            {
+                long t_mine = t_ours[x - 1] + t_ours[x] + t_ours[x + 1];
+                long t_outline = t_true[x - 1] + t_true[x] + t_true[x + 1];
+                t_lost_stems += t_true[x] >= 4 * 255 && 10 * t_mine < 8 * t_outline;
+            }
+            EXPECT_GT(t_levels.size(), 4u) << "the glyphs have only " << t_levels.size() << " shades";
+            EXPECT_EQ(t_lost_stems, 0);
+            EXPECT_NEAR(double(t_ours_ink), double(t_true_ink), 0.05 * double(t_true_ink));
+        }
+    ZVValueRelease(t_family);
 }
 
 TEST(GraphicsContextTest, ImagesLandAtTheDestinationAndClipToTheSourcePart)

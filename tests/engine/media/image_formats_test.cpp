@@ -94,11 +94,9 @@ TEST(ImageFormatsTest, EachFixtureDecodesToItsReferencePixels)
         {"bmp-16-bitfields.bmp", "colors.ppm", kZVImageFormatBMP, 8},
         {"bmp-rle8.bmp", "colors.ppm", kZVImageFormatBMP, 0},
         {"bmp-rle4.bmp", "colors.ppm", kZVImageFormatBMP, 0},
-        {"p1.pbm", "bilevel.pbm", kZVImageFormatNetPBM, 0},
         {"p2.pgm", "p5.pgm", kZVImageFormatNetPBM, 0},
         {"p3.ppm", "colors.ppm", kZVImageFormatNetPBM, 0},
         {"p6-16bit.ppm", "colors.ppm", kZVImageFormatNetPBM, 1},
-        {"bilevel.xbm", "bilevel.pbm", kZVImageFormatXBM, 0},
         {"colors.xpm", "colors.ppm", kZVImageFormatXPM, 0},
         {"colors.xwd", "colors.ppm", kZVImageFormatXWD, 0},
         {"colors-8.xwd", "colors.ppm", kZVImageFormatXWD, 0},
@@ -141,12 +139,32 @@ TEST(ImageFormatsTest, NetPBMSamplesScaleToEightBitsAndBitsSetAreBlack)
     ASSERT_TRUE(Decode(ReadFixture("p2-max1.pgm"), t_grey));
     EXPECT_EQ(t_grey.At(0, 0), 0xFF000000u);
     EXPECT_EQ(t_grey.At(1, 0), 0xFFFFFFFFu);
-    // Plain bitmap digits need no spaces between them.
-    Decoded t_packed;
-    ASSERT_TRUE(Decode(ReadFixture("p1-no-spaces.pbm"), t_packed));
-    EXPECT_EQ(t_packed.At(0, 0), 0xFFFFFFFFu);
-    EXPECT_EQ(t_packed.At(1, 0), 0xFF000000u);
-    EXPECT_EQ(t_packed.At(3, 0), 0xFF000000u);
+    // Plain bitmap samples are numbers between whitespace: "0101" is one number, above the maximum of 1.
+    Decoded t_packed, t_spaced;
+    EXPECT_FALSE(Decode(ReadFixture("p1-no-spaces.pbm"), t_packed));
+    const std::string t_bits_text = "P1 4 1 0 1 0 1";
+    ASSERT_TRUE(Decode(Bytes(t_bits_text.begin(), t_bits_text.end()), t_spaced));
+    EXPECT_EQ(t_spaced.At(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(t_spaced.At(1, 0), 0xFF000000u);
+    EXPECT_EQ(t_spaced.At(3, 0), 0xFF000000u);
+    // The tools' plain bitmap runs its digits together and fails; the same rows with spaces read as the
+    // raw bitmap does.
+    Decoded t_tools, t_reference, t_spaced_rows;
+    EXPECT_FALSE(Decode(ReadFixture("p1.pbm"), t_tools));
+    Bytes t_rows = ReadFixture("p1.pbm"), t_with_spaces;
+    size_t t_line = 0;
+    for (uint8_t c : t_rows)
+    {
+        t_line += c == '\n';
+        t_with_spaces.push_back(c);
+        if (t_line >= 2 && (c == '0' || c == '1'))
+            t_with_spaces.push_back(' ');
+    }
+    ASSERT_TRUE(Decode(t_with_spaces, t_spaced_rows));
+    ASSERT_TRUE(Decode(ReadFixture("bilevel.pbm"), t_reference));
+    for (uint32_t y = 0; y < 2; y++)
+        for (uint32_t x = 0; x < 11; x++)
+            EXPECT_EQ(t_spaced_rows.At(x, y), t_reference.At(x, y)) << x << "," << y;
     // A plain grey sample above the maximum fails.
     Decoded t_over;
     const std::string t_text = "P2 2 1 3 1 4";
@@ -213,9 +231,18 @@ TEST(ImageFormatsTest, XBMNameAndHotSpotAndXPMColourKeys)
     ASSERT_TRUE(Decode(Bytes(t_hot.begin(), t_hot.end()), t_hotted));
     EXPECT_EQ(t_hotted.hot_x, 2);
     EXPECT_EQ(t_hotted.hot_y, 0);
-    // 0x05: bits 0 and 2 set, black; bit 1 clear, white.
-    EXPECT_EQ(t_hotted.At(0, 0), 0xFF000000u);
-    EXPECT_EQ(t_hotted.At(1, 0), 0xFFFFFFFFu);
+    // 0x05: bits 0 and 2 set, white; bit 1 clear, black.
+    EXPECT_EQ(t_hotted.At(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(t_hotted.At(1, 0), 0xFF000000u);
+    EXPECT_EQ(t_hotted.At(2, 0), 0xFFFFFFFFu);
+    // The netpbm tools write a bitmap's black pixels as set bits: the XBM reads as its negative.
+    Decoded t_bitmap;
+    ASSERT_TRUE(Decode(ReadFixture("bilevel.pbm"), t_bitmap));
+    ASSERT_EQ(t_bitmap.bitmap->width, t_xbm.bitmap->width);
+    ASSERT_EQ(t_bitmap.bitmap->height, t_xbm.bitmap->height);
+    for (uint32_t y = 0; y < t_xbm.bitmap->height; y++)
+        for (uint32_t x = 0; x < t_xbm.bitmap->width; x++)
+            EXPECT_EQ(t_xbm.At(x, y), t_bitmap.At(x, y) ^ 0x00FFFFFFu) << x << "," << y;
 
     Decoded t_xpm;
     ASSERT_TRUE(Decode(ReadFixture("keys.xpm"), t_xpm));

@@ -61,13 +61,14 @@ TEST(ImageVectorTest, TheDrawingIsPlayedAtTheSizeAskedForAndFlipped)
     EXPECT_EQ(t_bitmap->Row(5)[19], 0xFFFF0000u);
     ZVImageBitmapDestroy(t_bitmap);
 
-    // Unflipped and turned a quarter anticlockwise: the right half (back colour) rises to the top.
+    // Unflipped and turned a quarter anticlockwise: the right half (back colour) rises to the top. The
+    // turned bounds are 11 x 20 (a quarter turn takes no shortcut), the drawing centred in them.
     ASSERT_TRUE(t_image.Flip(true));
     t_image.SetAngle(90);
-    ASSERT_TRUE(t_image.CopyBitmapAtSize(10, 20, t_bitmap));
-    EXPECT_EQ(t_bitmap->Row(0)[0], t_back);
+    ASSERT_TRUE(t_image.CopyBitmapAtSize(11, 20, t_bitmap));
+    EXPECT_EQ(t_bitmap->Row(0)[1], t_back);
     EXPECT_EQ(t_bitmap->Row(9)[9], t_back);
-    EXPECT_EQ(t_bitmap->Row(10)[0], 0xFFFF0000u);
+    EXPECT_EQ(t_bitmap->Row(10)[1], 0xFFFF0000u);
     EXPECT_EQ(t_bitmap->Row(19)[9], 0xFFFF0000u);
     ZVImageBitmapDestroy(t_bitmap);
 }

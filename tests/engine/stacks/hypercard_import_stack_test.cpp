@@ -151,6 +151,43 @@ TEST_F(HyperCardImportStackTest, AScriptOpensEachContainerAsAStack)
     EXPECT_EQ(t_output, t_expected);
 }
 
+// An icon of the resource fork lives in the "HC Icons" group, on no card: a button showing it by id finds
+// it there and draws it. The fixture's icon is clear (transparent, having no mask) but for its top-left
+// pixel, black: the one black pixel inside the button's outline.
+TEST_F(HyperCardImportStackTest, AButtonDrawsAnImportedIconFoundById)
+{
+    std::string t_output = Run(R"(
+on test
+  go stack "binary.bin"
+  go card "First"
+  set the showName of bg button 1 to false
+  set the rect of bg button 1 to 20,10,140,70
+  put "black pixels without the icon: " & blackPixels()
+  set the icon of bg button 1 to 2001
+  put "icon: " & the icon of bg button 1 && the showIcon of bg button 1
+  put "black pixels with the icon: " & blackPixels()
+end test
+
+-- The black pixels of the button's picture inside its outline (4 pixels in from each side).
+function blackPixels
+  import snapshot from bg button 1
+  put the imageData of it into tData
+  put the width of it into tWidth
+  put the height of it into tHeight
+  put 0 into tCount
+  repeat with y = 4 to tHeight - 5
+    repeat with x = 4 to tWidth - 5
+      put (y * tWidth + x) * 4 into i
+      if byte i + 2 to i + 4 of tData is numToByte(0) & numToByte(0) & numToByte(0) then add 1 to tCount
+    end repeat
+  end repeat
+  delete last image
+  return tCount
+end blackPixels
+)");
+    EXPECT_EQ(t_output, "black pixels without the icon: 0\nicon: 2001 true\nblack pixels with the icon: 1\n");
+}
+
 TEST_F(HyperCardImportStackTest, WhatIsNotConvertedIsShownInTheStatusStack)
 {
     std::string t_output = Run(R"(

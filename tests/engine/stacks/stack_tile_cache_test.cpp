@@ -113,8 +113,8 @@ TEST_F(StackTileCacheTest, ACardDrawnThroughTheCacheIsPixelIdenticalToTheCardDra
     EXPECT_EQ(DifferencesFromDirect(t_pixels), 0);
     // 150 × 90 in tiles of 32: 5 × 3 cells, each rendered once.
     EXPECT_EQ(TilesRendered(), 15u);
-    // The card's grey shows where no control is.
-    EXPECT_EQ(t_pixels[85 * kWidth + 2], 0xFFDCDCDCu);
+    // The card's white shows where no control is.
+    EXPECT_EQ(t_pixels[85 * kWidth + 2], 0xFFFFFFFFu);
 }
 
 TEST_F(StackTileCacheTest, OnlyTheTilesAControlMovesOverAreRedrawn)
