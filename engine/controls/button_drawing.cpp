@@ -511,10 +511,10 @@ void DrawCascadeArrow(ZVButton *p_button, ZVContext *p_context, const ZVRectangl
 // icon's height, 0 when nothing was drawn.
 int32_t DrawIcon(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_area, bool p_hilited)
 {
-    if (!p_button->GetFlag(kZVButtonFlagShowIcon))
+    (void)p_hilited;
+    uint32_t t_id = p_button->GetShownIcon();
+    if (p_button->DrawIconWithGravity(p_context, t_id) || !p_button->GetFlag(kZVButtonFlagShowIcon))
         return 0;
-    uint32_t t_id = p_hilited && p_button->GetIcon(kZVButtonIconHilite) != 0 ? p_button->GetIcon(kZVButtonIconHilite)
-                                                                             : p_button->GetIcon(kZVButtonIconIcon);
     ZVStack *t_stack = ZVStackFromObject(p_button->GetStack().Get());
     ZVImage *t_image = t_id != 0 && t_stack != nullptr
                            ? ZVImageCast(ZVStackFindObjectByIdInFamily(t_stack, kZVChunkTypeImage, t_id))
@@ -869,6 +869,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
                             t_label_area.width, uint16_t(t_text_height)};
         }
         ZVControlDrawLabel(this, p_context, t_label_area, t_label, t_align, t_disabled);
+        DrawMnemonic(p_context, t_label_area, t_label, t_align);
         break;
     }
     }
