@@ -410,6 +410,19 @@ bool ZVField::MouseDown(uint32_t p_button)
     }
     if (p_button != 1 || !SelectsText(this))
         return false;
+    // With Control an unlocked field's link is pressed as a locked field's is: the press and its release
+    // are the scripts', and the text is not selected.
+    if ((ZVEngineGetMouseState().modifiers & kZVModifierControl) != 0 && !IsListField())
+    {
+        ZVObjectHandle t_self = GetHandle();
+        PressLink(this);
+        if (t_self.IsValid() && s_pressed_link.field.Get() == this)
+        {
+            SetState(kZVControlStatePressed, true);
+            MessageWithNumber(kZVNameMouseDown, 1);
+            return true;
+        }
+    }
     // The third click of a quick series selects the whole line.
     bool t_line = ZVEngineGetMouseState().triple_click;
     SetState(kZVFieldStateDragPending, false);
@@ -442,7 +455,8 @@ bool ZVField::MouseUp(uint32_t p_button)
         s_middle_field.Release();
         return true;
     }
-    bool t_locked_press = p_button == 1 && GetFlag(kZVFieldFlagLockText) && !IsListField();
+    bool t_locked_press = p_button == 1 && !IsListField() &&
+                          (GetFlag(kZVFieldFlagLockText) || s_pressed_link.field.Get() == this);
     if (t_locked_press)
         SetState(kZVControlStatePressed, false);
     // A locked field's selection ends first; the release is still its scripts'.
