@@ -7,6 +7,7 @@
 #include "engine/drawing/context.h"
 #include "engine/media/image.h"
 #include "engine/media/image_bitmap.h"
+#include "engine/runtime/event_queue.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
 #include "graphics/image.h"
@@ -55,7 +56,9 @@ uint32_t ZVButton::GetShownIcon()
     if (GetFlag(kZVObjectFlagDisabled))
         t_slot = kZVButtonIconDisabled;
     else if (GetState(kZVButtonStateArmed))
-        t_slot = MouseButtonIsDown() ? kZVButtonIconHilite : t_hover ? kZVButtonIconHover : kZVButtonIconArmed;
+        t_slot = (ZVEngineGetMouseState().buttons_down & 1u) != 0 ? kZVButtonIconHilite
+                 : t_hover                                         ? kZVButtonIconHover
+                                                                   : kZVButtonIconArmed;
     else if (GetCardHilite(0))
         t_slot = kZVButtonIconHilite;
     else
