@@ -591,6 +591,8 @@ bool ZVButton::MouseMove(int32_t p_x, int32_t p_y)
                     SetState(kZVButtonStateArmed | kZVControlStatePressed, true);
                     RedrawGrown(GetFocusBorderWidth());
                 }
+                // Held or not, an armed button shows another icon.
+                UpdateIcon();
                 MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
                 return true;
             }

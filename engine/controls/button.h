@@ -340,6 +340,8 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     // ---- Icons (button_icons.cpp): the id of the icon the button's state shows (0 for none), the hover
     // state a hoverIcon needs, and an icon drawn by iconGravity (false when the button has no gravity).
     uint32_t GetShownIcon();
+    // Redraws the button when the icon its state shows is another than the one it showed.
+    void UpdateIcon();
     void SetHover(bool p_hover);
     bool DrawIconWithGravity(ZVContext *p_context, uint32_t p_id);
     uint8_t GetIconGravity() const { return m_icon_gravity; }
@@ -421,6 +423,7 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     uint8_t m_icon_gravity = 0;
     bool m_tag_flag = false;
     uint8_t m_hover = 0;
+    uint32_t m_shown_icon = 0;
 };
 
 // ---- Free forms.

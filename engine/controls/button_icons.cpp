@@ -66,6 +66,15 @@ uint32_t ZVButton::GetShownIcon()
     return m_icons[t_slot] != 0 ? m_icons[t_slot] : m_icons[kZVButtonIconIcon];
 }
 
+void ZVButton::UpdateIcon()
+{
+    uint32_t t_icon = GetShownIcon();
+    if (t_icon == m_shown_icon)
+        return;
+    m_shown_icon = t_icon;
+    Redraw();
+}
+
 void ZVButton::SetHover(bool p_hover)
 {
     if ((m_hover != 0) == p_hover)
