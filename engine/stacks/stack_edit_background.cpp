@@ -33,6 +33,8 @@ void ZVStackEditState::Start(ZVStack *p_stack, ZVObject *p_group)
     ZVGroup *t_group = ZVGroupCast(p_group);
     if (t_group == nullptr || !p_stack->IsOpen() || p_stack->m_current_card == nullptr)
         return;
+    ZVObjectHandle t_group_handle(t_group);
+    ZVObjectHandle t_stack_handle(p_stack);
     if (p_stack->m_edited_group != nullptr)
         Stop(p_stack);
     else
@@ -42,8 +44,7 @@ void ZVStackEditState::Start(ZVStack *p_stack, ZVObject *p_group)
             p_stack->m_current_card->KeyUnfocus();
     }
     // Stopping may have run handlers that closed the stack or deleted the group.
-    ZVObjectHandle t_group_handle(t_group);
-    if (!p_stack->IsOpen() || p_stack->m_current_card == nullptr || !t_group_handle.IsValid())
+    if (!t_stack_handle.IsValid() || !p_stack->IsOpen() || p_stack->m_current_card == nullptr || !t_group_handle.IsValid())
         return;
 
     ZVCard *t_card = ZVTemplateCopyCard(p_stack);
@@ -157,10 +158,15 @@ void ZVStackEditState::Stop(ZVStack *p_stack)
         t_card->RemoveReferences();
         t_card->ScheduleDelete(false);
     }
+    // Taking the focus sends messages, whose handlers may delete the stack or the group.
+    ZVObjectHandle t_stack_handle(p_stack);
+    ZVObjectHandle t_group_handle(t_group);
     if (t_current != nullptr && p_stack->GetState(kZVObjectStateKeyFocused))
         t_current->KeyFocus();
+    if (!t_stack_handle.IsValid())
+        return;
     p_stack->MarkTitleStale();
-    if (t_group != nullptr && p_stack->IsOpen() && p_stack->GetMode() == kZVWindowModeTopLevel &&
+    if (t_group != nullptr && t_group_handle.IsValid() && p_stack->IsOpen() && p_stack->GetMode() == kZVWindowModeTopLevel &&
         g_engine.tool == kZVToolPointer && t_group->IsSelectable(true))
         g_selected_list.Add(t_group, false);
 }
