@@ -648,6 +648,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
         ZVRectangle t_text = {int16_t(t_text_left), t_rect.y, uint16_t(std::max(0, Right(t_rect) - t_text_left)),
                               t_rect.height};
         ZVControlDrawLabel(this, p_context, t_text, t_label, t_align == 1 ? 0 : t_align, t_disabled);
+        DrawMnemonic(p_context, t_text, t_label, t_align == 1 ? 0 : t_align);
         // A one-line label is what the Windows 95 focus rectangle surrounds, a pixel wider on each side.
         uint32_t t_return;
         if (t_label != nullptr && !ZVStringIsEmpty(t_label) &&
