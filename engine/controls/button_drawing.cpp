@@ -507,11 +507,10 @@ void DrawCascadeArrow(ZVButton *p_button, ZVContext *p_context, const ZVRectangl
     }
 }
 
-// The icon's image (the hilite icon while hilited, when there is one) centred in the area; answers the
-// icon's height, 0 when nothing was drawn.
-int32_t DrawIcon(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_area, bool p_hilited)
+// The icon the button's state shows (its hilite among the rest), placed by its iconGravity, else (with
+// showIcon) centred in the area; answers the height of a centred icon, 0 when none was centred.
+int32_t DrawIcon(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_area, bool)
 {
-    (void)p_hilited;
     uint32_t t_id = p_button->GetShownIcon();
     if (p_button->DrawIconWithGravity(p_context, t_id) || !p_button->GetFlag(kZVButtonFlagShowIcon))
         return 0;
