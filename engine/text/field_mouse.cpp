@@ -146,6 +146,21 @@ void PressLink(ZVField *p_field)
     MarkLinkRuns(p_field, t_paragraph, t_start, t_end, true, false);
 }
 
+// A press let go off its link: the link's runs, where they still are, show unpressed again.
+void UnpressLink(ZVField *p_field, const PressedLink &p_pressed)
+{
+    ZVParagraph *t_head = p_field->GetCurrentParagraphs();
+    ZVParagraph *t_paragraph = t_head;
+    for (uint32_t i = 1; t_paragraph != nullptr && i < p_pressed.paragraph_number; i++)
+    {
+        t_paragraph = static_cast<ZVParagraph *>(t_paragraph->Next());
+        if (t_paragraph == t_head)
+            t_paragraph = nullptr;
+    }
+    if (t_paragraph != nullptr)
+        MarkLinkRuns(p_field, t_paragraph, p_pressed.start, p_pressed.end, false, false);
+}
+
 // The release of a press on a link. Over the same link it is clicked: the runs become visited and
 // "linkClicked" is sent with the link text (the text of the link itself when it has none); true when a
 // handler took it, so that no mouseUp follows. Released elsewhere the link is only let go.
@@ -162,17 +177,7 @@ bool ReleaseLink(ZVField *p_field)
                   t_end == t_pressed.end;
     if (!t_same)
     {
-        // Released off the link: its runs, where they still are, show unpressed again.
-        ZVParagraph *t_head = p_field->GetCurrentParagraphs();
-        ZVParagraph *t_pressed_paragraph = t_head;
-        for (uint32_t i = 1; t_pressed_paragraph != nullptr && i < t_pressed.paragraph_number; i++)
-        {
-            t_pressed_paragraph = static_cast<ZVParagraph *>(t_pressed_paragraph->Next());
-            if (t_pressed_paragraph == t_head)
-                t_pressed_paragraph = nullptr;
-        }
-        if (t_pressed_paragraph != nullptr)
-            MarkLinkRuns(p_field, t_pressed_paragraph, t_pressed.start, t_pressed.end, false, false);
+        UnpressLink(p_field, t_pressed);
         return false;
     }
     MarkLinkRuns(p_field, t_paragraph, t_start, t_end, false, true);
@@ -515,6 +520,12 @@ bool ZVField::MouseUp(uint32_t p_button)
 // the drag to take; then the control's handling sends mouseRelease.
 void ZVField::MouseRelease(uint32_t p_button)
 {
+    if (s_pressed_link.field.Get() == this)
+    {
+        PressedLink t_pressed = s_pressed_link;
+        s_pressed_link = PressedLink();
+        UnpressLink(this, t_pressed);
+    }
     ZVFieldEndSelecting(this);
     SetState(kZVFieldStateCursorSwitched | kZVControlStateHScrollPress | kZVControlStateVScrollPress, false);
     ZVControl::MouseRelease(p_button);
