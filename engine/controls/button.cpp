@@ -263,6 +263,7 @@ void ZVButton::Open()
     CreateComboEntry();
     if (m_accelerator_key != 0)
         InstallAccelerator(ZVStackFromObject(GetStack().Get()));
+    InstallMnemonic();
 }
 
 void ZVButton::Close()
@@ -285,6 +286,7 @@ void ZVButton::Close()
             DeleteComboEntry();
         }
         RemoveAccelerator(ZVStackFromObject(GetStack().Get()));
+        RemoveMnemonic();
         m_hover = 0;
     }
     ZVControl::Close();
@@ -589,6 +591,8 @@ bool ZVButton::MouseMove(int32_t p_x, int32_t p_y)
                     SetState(kZVButtonStateArmed | kZVControlStatePressed, true);
                     RedrawGrown(GetFocusBorderWidth());
                 }
+                // Held or not, an armed button shows another icon.
+                UpdateIcon();
                 MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
                 return true;
             }
@@ -611,6 +615,9 @@ bool ZVButton::MouseMove(int32_t p_x, int32_t p_y)
             }
             RedrawForStateChange();
         }
+        // A button with a hoverIcon shows it while the pointer is over it and no button is held.
+        else if (!MouseButtonIsDown() && GetIcon(kZVButtonIconHover) != 0)
+            SetHover(t_inside);
     }
     return ZVControl::MouseMove(p_x, p_y);
 }
@@ -629,7 +636,7 @@ void ZVButton::MouseRelease(uint32_t p_button)
         SetState(kZVButtonStateArmed, false);
         Redraw();
     }
-    m_hover = 0;
+    SetHover(false);
     if (GetState(kZVControlStatePressed))
     {
         SetState(kZVControlStatePressed, false);

@@ -330,6 +330,20 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     uint8_t GetMenuMode() const { return m_menu_mode; }
     uint8_t GetMnemonic() const { return m_mnemonic; }
     void StoreMnemonic(uint8_t p_mnemonic) { m_mnemonic = p_mnemonic; }
+    // ---- Mnemonics (button_mnemonic.cpp): the character registered in the stack while the button is open
+    // and enabled, taken again when the shown text or the mnemonic changes; its underline in the label.
+    void InstallMnemonic();
+    void RemoveMnemonic();
+    void SetMnemonic(uint8_t p_mnemonic);
+    void SetNameProp(ZVExecContext &x_context, ZVStringRef p_name) override;
+    void DrawMnemonic(ZVContext *p_context, const ZVRectangle &p_rect, ZVStringRef p_text, uint32_t p_align);
+    // ---- Icons (button_icons.cpp): the id of the icon the button's state shows (0 for none), the hover
+    // state a hoverIcon needs, and an icon drawn by iconGravity (false when the button has no gravity).
+    uint32_t GetShownIcon();
+    // Redraws the button when the icon its state shows is another than the one it showed.
+    void UpdateIcon();
+    void SetHover(bool p_hover);
+    bool DrawIconWithGravity(ZVContext *p_context, uint32_t p_id);
     uint8_t GetIconGravity() const { return m_icon_gravity; }
     void StoreIconGravity(uint8_t p_gravity) { m_icon_gravity = uint8_t(p_gravity & 0x1f); }
     bool GetTagFlag() const { return m_tag_flag; }
@@ -409,6 +423,7 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     uint8_t m_icon_gravity = 0;
     bool m_tag_flag = false;
     uint8_t m_hover = 0;
+    uint32_t m_shown_icon = 0;
 };
 
 // ---- Free forms.

@@ -579,14 +579,13 @@ void DrawCascadeArrow(ZVButton *p_button, ZVContext *p_context, const ZVRectangl
     }
 }
 
-// The icon's image (the hilite icon while hilited, when there is one) centred in the area; answers the
-// icon's height, 0 when nothing was drawn.
-int32_t DrawIcon(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_area, bool p_hilited)
+// The icon the button's state shows (its hilite among the rest), placed by its iconGravity, else (with
+// showIcon) centred in the area; answers the height of a centred icon, 0 when none was centred.
+int32_t DrawIcon(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_area, bool)
 {
-    if (!p_button->GetFlag(kZVButtonFlagShowIcon))
+    uint32_t t_id = p_button->GetShownIcon();
+    if (p_button->DrawIconWithGravity(p_context, t_id) || !p_button->GetFlag(kZVButtonFlagShowIcon))
         return 0;
-    uint32_t t_id = p_hilited && p_button->GetIcon(kZVButtonIconHilite) != 0 ? p_button->GetIcon(kZVButtonIconHilite)
-                                                                             : p_button->GetIcon(kZVButtonIconIcon);
     ZVStack *t_stack = ZVStackFromObject(p_button->GetStack().Get());
     ZVImage *t_image = t_id != 0 && t_stack != nullptr
                            ? ZVImageCast(ZVStackFindObjectByIdInFamily(t_stack, kZVChunkTypeImage, t_id))
@@ -622,8 +621,9 @@ int32_t DrawIcon(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_
 
 // The icon centred in the area and the label below it, at the bottom (the label alone fills the area when
 // no icon is drawn); Motif fades both for a disabled button.
-void DrawIconAndLabel(ZVButton *p_button, ZVContext *p_context, ZVRectangle p_area, ZVStringRef p_label,
-                      uint32_t p_align, bool p_disabled, bool p_hilited, uint32_t p_color)
+// The label's area as drawn (below the icon when there is one).
+ZVRectangle DrawIconAndLabel(ZVButton *p_button, ZVContext *p_context, ZVRectangle p_area, ZVStringRef p_label,
+                             uint32_t p_align, bool p_disabled, bool p_hilited, uint32_t p_color)
 {
     bool t_faded = p_disabled && Look() == kZVLookAndFeelMotif;
     if (t_faded)
@@ -639,6 +639,7 @@ void DrawIconAndLabel(ZVButton *p_button, ZVContext *p_context, ZVRectangle p_ar
                   uint16_t(t_text_height)};
     }
     ZVControlDrawLabel(p_button, p_context, p_area, p_label, p_align, p_disabled, p_color);
+    return p_area;
 }
 
 // Whether the button is drawn as an item of a menu list: an option menu or combo box outside Motif, or an
@@ -746,6 +747,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
         ZVRectangle t_text = {int16_t(t_text_left), t_rect.y, uint16_t(std::max(0, Right(t_rect) - t_text_left)),
                               t_rect.height};
         ZVControlDrawLabel(this, p_context, t_text, t_label, t_align == 1 ? 0 : t_align, t_disabled);
+        DrawMnemonic(p_context, t_text, t_label, t_align == 1 ? 0 : t_align);
         // A one-line label is what the Windows 95 focus rectangle surrounds, a pixel wider on each side.
         uint32_t t_return;
         if (t_label != nullptr && !ZVStringIsEmpty(t_label) &&
@@ -961,8 +963,9 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             t_label_area.x = int16_t(t_label_area.x + 1);
             t_label_area.y = int16_t(t_label_area.y + 1);
         }
-        DrawIconAndLabel(this, p_context, t_label_area, t_label, t_align, t_disabled, t_hilited,
-                         LabelColorOver(this, t_fill));
+        ZVRectangle t_drawn = DrawIconAndLabel(this, p_context, t_label_area, t_label, t_align, t_disabled, t_hilited,
+                                               LabelColorOver(this, t_fill));
+        DrawMnemonic(p_context, t_drawn, t_label, t_align);
         break;
     }
     }

@@ -134,6 +134,8 @@ void ZVButton::SetLabel(ZVStringRef p_label)
     ZVValueRelease(t_old);
     SetFlag(kZVButtonFlagHasLabel, m_label != nullptr);
     SetComboEntryText(m_label);
+    RemoveMnemonic();
+    InstallMnemonic();
     Redraw();
 }
 

@@ -360,9 +360,7 @@ void GetMnemonic(ZVExecContext &, void *p_target, uint32_t &r_value)
 
 void SetMnemonic(ZVExecContext &, void *p_target, uint32_t p_value)
 {
-    ZVButton *t_button = Self(p_target);
-    t_button->StoreMnemonic(uint8_t(p_value));
-    t_button->Redraw();
+    Self(p_target)->SetMnemonic(uint8_t(p_value));
 }
 
 // ---- Formatted size.

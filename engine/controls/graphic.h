@@ -18,6 +18,8 @@
 // 4 stroke gradient, 8 margins i16 x 4) and whose length is their size, then the object's block.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "engine/controls/control.h"
@@ -155,6 +157,8 @@ class ZVGraphic : public ZVObjectKind<ZVGraphic, ZVControl, kZVChunkTypeGraphic,
     // and markers.
     ZVRectangle GetOuterRect(const ZVRectangle &p_box) const;
     ZVRectangle GetInnerRect(const ZVRectangle &p_rect) const;
+    // The marker shape at each vertex of a polygon (graphic_drawing.cpp).
+    void DrawMarkers(ZVContext *p_context, const std::vector<ZVPoint> &p_points);
     // Closes every run of a polygon's point list (a copy of its first point after its last); false when the
     // list would pass 65,535 entries (it is then left alone). x_points comes from the ZVMemory calls.
     bool ClosePolygons(ZVPoint *&x_points, uint16_t &x_count);

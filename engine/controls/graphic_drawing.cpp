@@ -1,6 +1,6 @@
 // A graphic in its style: the fill (the back colour or the fill gradient) and the line (the fore colour or
 // the stroke gradient) of its width, dashes, caps and joins; arrow heads at the ends of an open line; the
-// label in the middle.
+// markers at the vertices of a polygon; the label in the middle; the border around it all.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/controls/gradient_fill.h"
 #include "engine/controls/graphic.h"
+#include "engine/controls/shape_path.h"
 #include "engine/objects/object_appearance.h"
 #include "foundation/memory.h"
 
@@ -56,6 +57,68 @@ void DrawArrowHead(ZVContext *p_context, ZVPoint p_from, ZVPoint p_tip, uint32_t
     p_context->FillPolygon(t_points, 3);
 }
 
+// Runs of points between breaks, as (first, count).
+std::vector<std::pair<size_t, size_t>> PointRuns(const ZVPoint *p_points, size_t p_count)
+{
+    std::vector<std::pair<size_t, size_t>> t_runs;
+    for (size_t i = 0, t_start = 0; i <= p_count; i++)
+        if (i == p_count || p_points[i].x == kZVPointBreakCoordinate)
+        {
+            if (i > t_start)
+                t_runs.push_back({t_start, i - t_start});
+            t_start = i + 1;
+        }
+    return t_runs;
+}
+
+// A run spans an area only when some point differs from its first in x and some in y.
+bool RunHasArea(const ZVPoint *p_points, size_t p_count)
+{
+    bool t_x = false, t_y = false;
+    for (size_t i = 1; i < p_count; i++)
+    {
+        t_x = t_x || p_points[i].x != p_points[0].x;
+        t_y = t_y || p_points[i].y != p_points[0].y;
+    }
+    return t_x && t_y;
+}
+
+// With a fill rule (and antialiasing) the runs are one path, so that where they overlap the rule decides
+// what is inside; otherwise each run with an area is filled as a polygon of its own.
+void FillPoints(ZVContext *p_context, const ZVPoint *p_points, size_t p_count, uint32_t p_rule, bool p_antialiased)
+{
+    if (p_count == 0)
+        return;
+    if (p_rule != kZVGraphicFillRuleNone && p_antialiased)
+    {
+        ZVPath *t_path = ZVPathCreateFromPoints(p_points, uint32_t(p_count), true);
+        if (t_path == nullptr)
+            return;
+        ZVContextPath t_shape;
+        t_path->CountCommandsAndPoints(t_shape.command_count, t_shape.point_count);
+        t_shape.commands = t_path->GetCommands();
+        t_shape.points = t_path->GetPoints();
+        p_context->FillPath(t_shape, p_rule == kZVGraphicFillRuleEvenOdd);
+        t_path->Release();
+        return;
+    }
+    for (const auto &t_run : PointRuns(p_points, p_count))
+        if (t_run.second > 2 && RunHasArea(p_points + t_run.first, t_run.second))
+            p_context->FillPolygon(p_points + t_run.first, uint16_t(t_run.second));
+}
+
+// Each run as a line, closed when it ends where it began; a run of one point is a dot.
+void StrokePoints(ZVContext *p_context, const ZVPoint *p_points, size_t p_count)
+{
+    for (const auto &t_run : PointRuns(p_points, p_count))
+    {
+        const ZVPoint *t_first = p_points + t_run.first;
+        const ZVPoint &t_last = t_first[t_run.second - 1];
+        bool t_closed = t_run.second > 2 && t_last.x == t_first->x && t_last.y == t_first->y;
+        p_context->DrawLines(t_first, uint16_t(t_run.second), t_closed);
+    }
+}
+
 } // namespace
 
 void ZVGraphic::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, bool)
@@ -65,12 +128,12 @@ void ZVGraphic::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated,
     // The shape styles lie on the rectangle (within the border when it shows): their fills and strokes ask
     // for half the line width inside it, so a line of width w sits at w / 2 from the edge.
     ZVRectangle t_shape = t_rect;
-    if (GetFlag(kZVObjectFlagShowBorder))
+    uint32_t t_border = GetFlag(kZVObjectFlagShowBorder) ? GetBorderWidth() : 0;
+    if (t_border != 0)
     {
-        int32_t t_border = int32_t(GetBorderWidth());
-        t_shape = {int16_t(t_rect.x + t_border), int16_t(t_rect.y + t_border),
-                   uint16_t(std::max<int32_t>(0, t_rect.width - 2 * t_border)),
-                   uint16_t(std::max<int32_t>(0, t_rect.height - 2 * t_border))};
+        uint32_t t_inset = std::min<uint32_t>(t_border, std::min(t_rect.width, t_rect.height) / 2);
+        t_shape = {int16_t(t_rect.x + t_inset), int16_t(t_rect.y + t_inset), uint16_t(t_rect.width - 2 * t_inset),
+                   uint16_t(t_rect.height - 2 * t_inset)};
     }
     const bool t_inside = m_line_size != 0;
     uint32_t t_style = GetStyle();
@@ -160,16 +223,15 @@ void ZVGraphic::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated,
             break;
         }
         default:
+            if (t_fill)
+                FillPoints(p_context, t_points.data(), t_points.size(), GetFillRule(),
+                           GetFlag(kZVGraphicFlagAntialiased));
             for (const auto &t_run : t_runs)
             {
                 const ZVPoint *t_run_points = t_points.data() + t_run.first;
                 uint16_t t_count = uint16_t(t_run.second);
                 if (t_fill)
-                {
-                    if (t_count >= 3)
-                        p_context->FillPolygon(t_run_points, t_count);
                     continue;
-                }
                 p_context->DrawLines(t_run_points, t_count, t_closed);
                 if (!t_closed && t_count >= 2)
                 {
@@ -184,6 +246,7 @@ void ZVGraphic::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated,
         }
         p_context->Restore();
     }
+    DrawMarkers(p_context, t_points);
     // Motif draws a disabled graphic's label as it is; only the other looks grey it.
     bool t_motif = g_engine.look_and_feel == kZVLookAndFeelMotif;
     if (GetFlag(kZVGraphicFlagShowName))
@@ -191,5 +254,44 @@ void ZVGraphic::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated,
     // Only the Motif look rings a focused graphic.
     if (t_motif)
         ZVControlDrawFocusBorder(this, p_context, t_rect);
+    if (t_border != 0)
+    {
+        p_context->SetLineAttributes(0, kZVLineStyleSolid, 1, 2);
+        if (GetFlag(kZVObjectFlagThreeD))
+            ZVObjectDraw3DBorder(this, p_context, t_rect, 0, t_border);
+        else
+            ZVObjectDrawBorder(this, p_context, t_rect, t_border);
+    }
     ZVControlDrawEnd(this, p_context, p_isolated);
+}
+
+// The marker shape is drawn at every vertex of a polygon: its outline in the hilite colour, filled in the
+// border colour when markerFilled is set.
+void ZVGraphic::DrawMarkers(ZVContext *p_context, const std::vector<ZVPoint> &p_points)
+{
+    if (!GetFlag(kZVGraphicFlagMarkerDrawn) || GetStyle() != kZVGraphicStylePolygon || p_points.empty() ||
+        m_marker_count == 0 || m_marker_points == nullptr ||
+        (m_marker_line_size == 0 && !GetFlag(kZVGraphicFlagMarkerFilled)))
+        return;
+    p_context->Save();
+    ZVObjectSetForeground(this, p_context, kZVObjectColorHilite, false);
+    p_context->SetLineAttributes(m_marker_line_size <= 1 ? 0 : m_marker_line_size, kZVLineStyleSolid, 2, 0);
+    std::vector<ZVPoint> t_marker(m_marker_points, m_marker_points + m_marker_count);
+    for (const ZVPoint &t_vertex : p_points)
+    {
+        if (t_vertex.x == kZVPointBreakCoordinate)
+            continue;
+        for (size_t i = 0; i < t_marker.size(); i++)
+            if (m_marker_points[i].x != kZVPointBreakCoordinate)
+                t_marker[i] = {int16_t(m_marker_points[i].x + t_vertex.x), int16_t(m_marker_points[i].y + t_vertex.y)};
+        if (GetFlag(kZVGraphicFlagMarkerFilled))
+        {
+            ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
+            FillPoints(p_context, t_marker.data(), t_marker.size(), GetFillRule(), GetFlag(kZVGraphicFlagAntialiased));
+            ZVObjectSetForeground(this, p_context, kZVObjectColorHilite, false);
+        }
+        if (m_marker_line_size != 0)
+            StrokePoints(p_context, t_marker.data(), t_marker.size());
+    }
+    p_context->Restore();
 }

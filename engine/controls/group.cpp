@@ -1,6 +1,7 @@
 // The group control: its children, geometry, scrolling, focus and mouse routing, finding and counting,
 // open and close, copies, and the hooks through which cards, stacks and the selection reach groups.
 #include "engine/controls/group.h"
+#include "engine/controls/group_hilited_button.h"
 
 #include <new>
 #include <vector>
@@ -1095,12 +1096,27 @@ bool ZVGroup::MouseUp(uint32_t p_button)
     if (t_child == nullptr)
         return false;
     m_key_target = t_child;
-    m_press_in_child = 0;
+    bool t_radio = p_button == 1 && ToolOf(this) != kToolPointer;
     ZVObjectHandle t_self = GetHandle();
+    ZVObjectHandle t_child_handle = t_child->GetHandle();
+    if (t_radio)
+        ZVGroupApplyRadioBehavior(this, 0, t_child);
+    if (!t_self.IsValid() || !t_child_handle.IsValid())
+        return true;
+    m_press_in_child = 0;
     bool t_handled = t_child->MouseUp(p_button);
-    if (t_self.IsValid())
+    if (!t_self.IsValid())
+        return t_handled;
+    if (!t_handled)
+    {
         m_key_target = nullptr;
-    return t_handled;
+        return false;
+    }
+    // A handler may have moved or deleted the child meanwhile.
+    if (t_radio && t_child_handle.IsValid() && t_child->GetOwner() == this)
+        ZVGroupApplyRadioBehavior(this, 0, t_child);
+    m_key_target = nullptr;
+    return true;
 }
 
 bool ZVGroup::DoubleDown(uint32_t p_button)
@@ -1283,8 +1299,15 @@ bool ZVGroup::KeyDown(ZVStringRef p_text, uint32_t p_key)
     default:
     {
         m_key_target = m_focused;
-        bool t_handled = m_focused->KeyDown(p_text, p_key);
+        ZVControl *t_target = m_focused;
+        ZVObjectHandle t_self = GetHandle();
+        ZVObjectHandle t_target_handle = t_target->GetHandle();
+        bool t_handled = t_target->KeyDown(p_text, p_key);
+        if (!t_self.IsValid())
+            return t_handled;
         m_key_target = nullptr;
+        if (t_handled && t_target_handle.IsValid() && t_target->GetOwner() == this)
+            ZVGroupApplyRadioBehavior(this, 0, t_target);
         return t_handled;
     }
     }

@@ -61,9 +61,18 @@ void ZVGroupApplyRadioBehavior(ZVObject *p_owner, uint32_t p_card_id, ZVObject *
         return;
     ZVGroup *t_group = static_cast<ZVGroup *>(p_owner);
     ZVButton *t_chosen = static_cast<ZVButton *>(p_button);
-    if (!t_group->GetFlag(kZVGroupFlagRadioBehavior) || t_chosen->GetStoredStyle() != kZVButtonStyleRadio ||
-        !t_chosen->GetCardHilite(p_card_id))
+    if (!t_group->GetFlag(kZVGroupFlagRadioBehavior) || t_chosen->GetStoredStyle() != kZVButtonStyleRadio)
         return;
+    // A button not hilited yet counts while it is being pressed and the pointer is over it: the release
+    // that hilites it then finds the others already off, whatever its mouseUp handler does.
+    if (!t_chosen->GetCardHilite(p_card_id))
+    {
+        ZVPoint t_mouse = t_group->GetLastMouse();
+        const ZVRectangle &t_rect = t_chosen->GetRect();
+        if (!t_chosen->GetState(kZVControlStatePressed) || t_mouse.x < t_rect.x || t_mouse.y < t_rect.y ||
+            t_mouse.x >= t_rect.x + t_rect.width || t_mouse.y >= t_rect.y + t_rect.height)
+            return;
+    }
     ZVControl *t_head = t_group->GetControlsHead();
     ZVControl *t_child = t_head;
     if (t_child == nullptr)

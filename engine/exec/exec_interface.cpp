@@ -39,6 +39,7 @@
 #include "engine/stacks/dispatcher.h"
 #include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
+#include "engine/stacks/stack_private.h"
 #include "engine/text/field.h"
 #include "foundation/error.h"
 #include "foundation/list.h"
@@ -903,21 +904,38 @@ void ZVInterfaceEvalSelectedImage(ZVExecContext &x_context, ZVStringRef &r_text)
         Fail(x_context, r_text);
 }
 
-// ---- Editing groups: their owner is not in this build, so each fails with its command's code or does
-// nothing where there is nothing to stop. Stop moving ends a move of the screen. Removing a group from a
-// card.
+// ---- Editing groups. A group is edited by its own stack; stopping without a group stops the default stack.
+// Stop moving ends a move of the screen. Removing a group from a card.
 
-void ZVInterfaceExecStartEditingGroup(ZVExecContext &x_context, ZVObject *)
+constexpr uint32_t kZVExecErrorStartEditingCantModify = 569;
+
+void ZVInterfaceExecStartEditingGroup(ZVExecContext &x_context, ZVObject *p_group)
 {
-    x_context.Throw(kZVExecErrorStartObject);
+    ZVStack *t_stack = ZVStackFromObject(p_group->GetStack().Get());
+    if (t_stack == nullptr)
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    if (t_stack->GetCantModify())
+    {
+        x_context.Throw(kZVExecErrorStartEditingCantModify);
+        return;
+    }
+    ZVStackStartEditingGroup(t_stack, p_group);
 }
 
-void ZVInterfaceExecStopEditingGroup(ZVExecContext &x_context, ZVObject *)
+void ZVInterfaceExecStopEditingGroup(ZVExecContext &, ZVObject *p_group)
 {
-    x_context.Throw(kZVExecErrorStopEditing);
+    if (ZVStack *t_stack = ZVStackFromObject(p_group->GetStack().Get()))
+        ZVStackStopEditingGroup(t_stack);
 }
 
-void ZVInterfaceExecStopEditingGroups(ZVExecContext &) {}
+void ZVInterfaceExecStopEditingGroups(ZVExecContext &)
+{
+    if (ZVStack *t_stack = ZVStackFromObject(ZVEngineGetDefaultStack()))
+        ZVStackStopEditingGroup(t_stack);
+}
 
 void ZVInterfaceExecStopMoving(ZVExecContext &, ZVObject *p_object)
 {

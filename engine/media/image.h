@@ -78,6 +78,8 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     void Close() override;
     void SetRect(const ZVRectangle &p_rect) override;
     void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;
+    // What an image whose file could not be read shows instead (image_drawing.cpp).
+    void DrawPlaceholder(ZVContext *p_context, const ZVRectangle &p_rect);
     ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
 
     // ---- The mouse (image_mouse.cpp): under the pointer and image tools the image is selected, moved and

@@ -756,7 +756,8 @@ ZVObject *ZVCard::GetObjectById(uint32_t p_type, uint32_t p_id, uint32_t p_layer
     }
     if (t_stack != nullptr && t_stack->IsEditingGroup())
     {
-        ZVCard *t_current = t_stack->GetCurrentCard();
+        // The stand-in card of the edited group finds the controls of the card it stands in for.
+        ZVCard *t_current = t_stack->GetSavedCurrentCard();
         if (t_current != nullptr && t_current != this && t_current->GetId() == GetId())
             return t_current->GetObjectById(p_type, p_id, p_layer);
     }

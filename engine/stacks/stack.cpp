@@ -4,6 +4,7 @@
 
 #include "engine/objects/external_services.h"
 #include "engine/script/secure_mode.h"
+#include "engine/controls/group.h"
 #include "engine/stacks/stack_tile_cache.h"
 #include "engine/media/image_window_shape.h"
 
@@ -244,12 +245,17 @@ ZVStack::~ZVStack()
     // deleted once.
     if (m_edited_group != nullptr)
     {
+        // The edited controls go back to their group, which is deleted with the stack's own list.
+        if (ZVGroup *t_group = ZVGroupCast(m_edited_group))
+            t_group->SetControls(static_cast<ZVControl *>(m_controls));
         m_controls = m_saved_controls;
         m_saved_controls = nullptr;
         if (m_saved_cards != nullptr)
             m_cards = m_saved_cards;
         m_saved_cards = nullptr;
         m_edited_group = nullptr;
+        delete m_edit_card;
+        m_edit_card = nullptr;
     }
     DeleteRing(m_controls);
     DeleteRing(m_audio_clips);

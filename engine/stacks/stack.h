@@ -578,6 +578,8 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     ZVObject *GetControls() const { return m_controls; }
     ZVObject *GetControlList() const { return IsEditingGroup() ? m_saved_controls : m_controls; }
     ZVObject *GetEditedGroup() const { return m_edited_group; }
+    // The card the stand-in replaces while a group is edited; null otherwise.
+    ZVCard *GetSavedCurrentCard() const { return m_saved_current_card; }
     ZVObject *GetAudioClips() const { return m_audio_clips; }
     ZVObject *GetVideoClips() const { return m_video_clips; }
     ZVStringRef GetLabel() const { return m_label; }
@@ -792,6 +794,8 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     ZVCard *m_saved_current_card = nullptr;
     ZVCard *m_saved_cards = nullptr;
     ZVObject *m_saved_controls = nullptr;
+    // The card that stands in for the current card while a group is edited.
+    ZVCard *m_edit_card = nullptr;
     // 9-10.
     ZVObject *m_audio_clips = nullptr;
     ZVObject *m_video_clips = nullptr;

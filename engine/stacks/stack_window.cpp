@@ -46,44 +46,6 @@ uint32_t ZVStackGetBusyCount()
     return s_busy_count;
 }
 
-// ---- Edit-background state (the whole of background editing belongs to the input part).
-
-void ZVStackStartEditingGroup(ZVStack *p_stack, ZVObject *p_group)
-{
-    ZVStackEditState::Start(p_stack, p_group);
-}
-
-void ZVStackStopEditingGroup(ZVStack *p_stack)
-{
-    ZVStackEditState::Stop(p_stack);
-}
-
-void ZVStackEditState::Start(ZVStack *p_stack, ZVObject *p_group)
-{
-    if (p_stack->m_edited_group != nullptr || p_group == nullptr)
-        return;
-    // The stack's own lists are kept aside; lookups read the saved ones while the group is edited.
-    p_stack->m_edited_group = p_group;
-    p_stack->m_saved_controls = p_stack->m_controls;
-    p_stack->m_saved_cards = p_stack->m_cards;
-    p_stack->m_saved_current_card = p_stack->m_current_card;
-}
-
-void ZVStackEditState::Stop(ZVStack *p_stack)
-{
-    if (p_stack->m_edited_group == nullptr)
-        return;
-    p_stack->m_controls = p_stack->m_saved_controls;
-    if (p_stack->m_saved_cards != nullptr)
-        p_stack->m_cards = p_stack->m_saved_cards;
-    if (p_stack->m_saved_current_card != nullptr)
-        p_stack->m_current_card = p_stack->m_saved_current_card;
-    p_stack->m_saved_controls = nullptr;
-    p_stack->m_saved_cards = nullptr;
-    p_stack->m_saved_current_card = nullptr;
-    p_stack->m_edited_group = nullptr;
-}
-
 // ---- Modes.
 
 uint32_t ZVStack::GetMode() const

@@ -10,11 +10,13 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/object_visitor.h"
+#include "engine/objects/property_id.h"
 #include "engine/objects/undo_list.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
 #include "engine/text/paragraph.h"
 #include "foundation/memory.h"
+#include "foundation/name.h"
 #include "foundation/string.h"
 
 // ---- Card content records.
@@ -818,6 +820,18 @@ void ZVField::TextChanged()
         Recompute();
         Redraw();
     }
+}
+
+void ZVField::SignalTextChanged()
+{
+    if (GetState(kZVFieldStateSendingTextChanged))
+        return;
+    SignalPropertyChanged(kZVPropertyIdText);
+    ZVObjectHandle t_self = GetHandle();
+    SetState(kZVFieldStateSendingTextChanged, true);
+    Message(ZVNAME("textChanged"));
+    if (t_self.IsValid())
+        SetState(kZVFieldStateSendingTextChanged, false);
 }
 
 // ---- Fields.

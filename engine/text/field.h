@@ -58,6 +58,8 @@ constexpr uint32_t kZVFieldStateDragPending = 0x200000;
 constexpr uint32_t kZVFieldStateVScrollbarNotOwned = 0x400000;
 constexpr uint32_t kZVFieldStateHScrollbarNotOwned = 0x800000;
 constexpr uint32_t kZVFieldStateMenuList = 0x1000000;
+// "textChanged" is being sent: an edit made by its handler sends no second one.
+constexpr uint32_t kZVFieldStateSendingTextChanged = 0x2000000;
 
 // Record tags of field text in stack files.
 constexpr uint8_t kZVFieldTagCardContent = 11;
@@ -350,6 +352,9 @@ class ZVField : public ZVObjectKind<ZVField, ZVControl, kZVChunkTypeField, "fiel
     void RelayoutFromTop();
     // Signals a change of the text property and redraws an open field.
     void TextChanged();
+    // After an edit by the user (typing, deleting, Return, cut, paste, undo): the text property's change is
+    // signalled and "textChanged" sent, once, however its handlers edit the field.
+    void SignalTextChanged();
 
   private:
     friend class ZVFieldRecordAccess;

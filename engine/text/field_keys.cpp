@@ -225,6 +225,7 @@ bool InsertAtSelection(ZVField *p_field, ZVStringRef p_text, EditStep p_step)
         int32_t t_caret = t_start + t_length;
         ZVFieldSetSelection(p_field, t_caret, t_caret);
     }
+    p_field->SignalTextChanged();
     return true;
 }
 
@@ -262,6 +263,7 @@ bool DeleteByAction(ZVField *p_field, uint8_t p_action)
     }
     p_field->SetState(kZVFieldStateTextChanged, true);
     ZVFieldSetSelection(p_field, t_start, t_start);
+    p_field->SignalTextChanged();
     return true;
 }
 
@@ -427,7 +429,23 @@ bool ZVField::KeyDown(ZVStringRef p_text, uint32_t p_key)
             return true;
         return InsertAtSelection(this, ZVSTR("\t"), EditStep::kTyped);
     }
-    if (ZVObject::KeyDown(p_text, p_key))
+    if (p_key == kZVKeyReturn || p_key == kZVKeyEnter)
+    {
+        // Return and Enter are the field's own messages, not returnKey and enterKey: a handler that
+        // returns (or fails) takes the key, one that passes lets the field break the line.
+        ZVAutoRelease<ZVStringRef> t_code;
+        if (!ZVStringFormat(t_code.Out(), "%d", int32_t(p_key)))
+            return false;
+        ZVObjectHandle t_self = GetHandle();
+        if (MessageWithValue(ZVNAME("rawKeyDown"), t_code.Get()) == kZVExecStatusNormal)
+            return true;
+        if (!t_self.IsValid())
+            return true;
+        ZVExecStatus t_status = Message(ZVNAME(p_key == kZVKeyReturn ? "returnInField" : "enterInField"));
+        if (t_status == kZVExecStatusNormal || t_status == kZVExecStatusError || !t_self.IsValid())
+            return true;
+    }
+    else if (ZVObject::KeyDown(p_text, p_key))
         return true;
     bool t_arrow = p_key >= kZVKeyLeft && p_key <= kZVKeyDown;
     // With textArrows off the arrow keys are the scripts' alone.

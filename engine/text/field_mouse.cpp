@@ -24,6 +24,8 @@
 #include "engine/text/field_list_selection.h"
 #include "engine/text/field_selection.h"
 #include "engine/text/line_layout.h"
+#include "engine/text/paragraph.h"
+#include "engine/text/text_run.h"
 #include "foundation/name.h"
 #include "engine/stacks/stack.h"
 
@@ -74,6 +76,122 @@ void PressToHilite(ZVField *p_field)
     uint16_t t_modifiers = ZVEngineGetMouseState().modifiers;
     ZVFieldListPress(p_field, t_point.x, t_point.y, (t_modifiers & kZVModifierShift) != 0,
                      (t_modifiers & kZVModifierControl) != 0);
+}
+
+// The link a press went down on: its field, its paragraph (by number, in case a handler edits the text)
+// and its range there. One at a time, as there is one pointer.
+struct PressedLink
+{
+    ZVObjectHandle field;
+    uint32_t paragraph_number = 0;
+    int32_t start = 0;
+    int32_t end = 0;
+};
+PressedLink s_pressed_link;
+
+bool IsLink(const ZVBlock *p_run)
+{
+    ZVTextStyle t_style;
+    return p_run != nullptr && p_run->GetTextStyle(t_style) && (t_style & kZVTextStyleLink) != 0;
+}
+
+// The link (all its adjacent runs of the same link text) of the character under the pointer.
+ZVParagraph *LinkUnderPointer(ZVField *p_field, uint32_t &r_number, int32_t &r_start, int32_t &r_end)
+{
+    ZVPoint t_point = p_field->GetLastMouse();
+    ZVFieldHit t_hit;
+    if (!ZVFieldHitTest(p_field, t_point.x, t_point.y, false, false, t_hit) || t_hit.paragraph == nullptr ||
+        t_hit.end <= t_hit.index)
+        return nullptr;
+    ZVBlock *t_run = t_hit.paragraph->RunAt(t_hit.index, false, false);
+    if (!IsLink(t_run))
+        return nullptr;
+    r_start = t_run->GetStart();
+    r_end = t_run->GetEnd();
+    t_hit.paragraph->ExtendLinkBackward(t_run, r_start);
+    t_hit.paragraph->ExtendLinkForward(t_run, r_end);
+    r_number = t_hit.paragraph_number;
+    return t_hit.paragraph;
+}
+
+void MarkLinkRuns(ZVField *p_field, ZVParagraph *p_paragraph, int32_t p_start, int32_t p_end, bool p_pressed,
+                  bool p_visited)
+{
+    ZVBlock *t_head = p_paragraph->GetRuns();
+    ZVBlock *t_run = t_head;
+    do
+    {
+        if (t_run->GetEnd() > p_start && t_run->GetStart() < p_end)
+        {
+            t_run->SetLinkPressed(p_pressed);
+            if (p_visited)
+                t_run->SetVisited(true);
+        }
+        t_run = t_run->NextRun();
+    } while (t_run != t_head);
+    p_field->Redraw();
+}
+
+// The press goes down on a link: its runs show pressed until the release.
+void PressLink(ZVField *p_field)
+{
+    s_pressed_link = PressedLink();
+    uint32_t t_number = 0;
+    int32_t t_start = 0, t_end = 0;
+    ZVParagraph *t_paragraph = LinkUnderPointer(p_field, t_number, t_start, t_end);
+    if (t_paragraph == nullptr)
+        return;
+    s_pressed_link.field.Set(p_field);
+    s_pressed_link.paragraph_number = t_number;
+    s_pressed_link.start = t_start;
+    s_pressed_link.end = t_end;
+    MarkLinkRuns(p_field, t_paragraph, t_start, t_end, true, false);
+}
+
+// A press let go off its link: the link's runs, where they still are, show unpressed again.
+void UnpressLink(ZVField *p_field, const PressedLink &p_pressed)
+{
+    ZVParagraph *t_head = p_field->GetCurrentParagraphs();
+    ZVParagraph *t_paragraph = t_head;
+    for (uint32_t i = 1; t_paragraph != nullptr && i < p_pressed.paragraph_number; i++)
+    {
+        t_paragraph = static_cast<ZVParagraph *>(t_paragraph->Next());
+        if (t_paragraph == t_head)
+            t_paragraph = nullptr;
+    }
+    if (t_paragraph != nullptr)
+        MarkLinkRuns(p_field, t_paragraph, p_pressed.start, p_pressed.end, false, false);
+}
+
+// The release of a press on a link. Over the same link it is clicked: the runs become visited and
+// "linkClicked" is sent with the link text (the text of the link itself when it has none); true when a
+// handler took it, so that no mouseUp follows. Released elsewhere the link is only let go.
+bool ReleaseLink(ZVField *p_field)
+{
+    if (s_pressed_link.field.Get() != p_field)
+        return false;
+    PressedLink t_pressed = s_pressed_link;
+    s_pressed_link = PressedLink();
+    uint32_t t_number = 0;
+    int32_t t_start = 0, t_end = 0;
+    ZVParagraph *t_paragraph = LinkUnderPointer(p_field, t_number, t_start, t_end);
+    bool t_same = t_paragraph != nullptr && t_number == t_pressed.paragraph_number && t_start == t_pressed.start &&
+                  t_end == t_pressed.end;
+    if (!t_same)
+    {
+        UnpressLink(p_field, t_pressed);
+        return false;
+    }
+    MarkLinkRuns(p_field, t_paragraph, t_start, t_end, false, true);
+    ZVAutoRelease<ZVStringRef> t_text;
+    ZVBlock *t_first = t_paragraph->RunAt(t_start, false, false);
+    ZVStringRef t_link = t_first != nullptr ? t_first->GetLinkText() : nullptr;
+    if (t_link != nullptr && !ZVStringIsEmpty(t_link))
+        t_text.Reset(ZVValueRetain(t_link));
+    else if (!ZVStringCopySubstring(t_paragraph->GetText(), ZVRange{uint32_t(t_start), uint32_t(t_end - t_start)},
+                                    t_text.Out()))
+        return false;
+    return p_field->MessageWithValue(ZVNAME("linkClicked"), t_text.Get()) == kZVExecStatusNormal;
 }
 
 ZVCard *CardOf(ZVObject *p_control)
@@ -291,11 +409,27 @@ bool ZVField::MouseDown(uint32_t p_button)
                 return true;
         }
         SetState(kZVControlStatePressed, true);
-        MessageWithNumber(kZVNameMouseDown, 1);
+        ZVObjectHandle t_self = GetHandle();
+        PressLink(this);
+        if (t_self.IsValid())
+            MessageWithNumber(kZVNameMouseDown, 1);
         return true;
     }
     if (p_button != 1 || !SelectsText(this))
         return false;
+    // With Control an unlocked field's link is pressed as a locked field's is: the press and its release
+    // are the scripts', and the text is not selected.
+    if ((ZVEngineGetMouseState().modifiers & kZVModifierControl) != 0 && !IsListField())
+    {
+        ZVObjectHandle t_self = GetHandle();
+        PressLink(this);
+        if (t_self.IsValid() && s_pressed_link.field.Get() == this)
+        {
+            SetState(kZVControlStatePressed, true);
+            MessageWithNumber(kZVNameMouseDown, 1);
+            return true;
+        }
+    }
     // The third click of a quick series selects the whole line.
     bool t_line = ZVEngineGetMouseState().triple_click;
     SetState(kZVFieldStateDragPending, false);
@@ -328,7 +462,8 @@ bool ZVField::MouseUp(uint32_t p_button)
         s_middle_field.Release();
         return true;
     }
-    bool t_locked_press = p_button == 1 && GetFlag(kZVFieldFlagLockText) && !IsListField();
+    bool t_locked_press = p_button == 1 && !IsListField() &&
+                          (GetFlag(kZVFieldFlagLockText) || s_pressed_link.field.Get() == this);
     if (t_locked_press)
         SetState(kZVControlStatePressed, false);
     // A locked field's selection ends first; the release is still its scripts'.
@@ -345,6 +480,11 @@ bool ZVField::MouseUp(uint32_t p_button)
         const ZVRectangle &t_rect = GetRect();
         bool t_inside = t_mouse.x >= t_rect.x && t_mouse.y >= t_rect.y && t_mouse.x < t_rect.x + t_rect.width &&
                         t_mouse.y < t_rect.y + t_rect.height;
+        ZVObjectHandle t_self = GetHandle();
+        if (t_locked_press && t_inside && ReleaseLink(this))
+            return true;
+        if (!t_self.IsValid())
+            return true;
         MessageWithNumber(t_inside ? kZVNameMouseUp : kZVNameMouseRelease, p_button);
         return true;
     }
@@ -382,6 +522,12 @@ bool ZVField::MouseUp(uint32_t p_button)
 // the drag to take; then the control's handling sends mouseRelease.
 void ZVField::MouseRelease(uint32_t p_button)
 {
+    if (s_pressed_link.field.Get() == this)
+    {
+        PressedLink t_pressed = s_pressed_link;
+        s_pressed_link = PressedLink();
+        UnpressLink(this, t_pressed);
+    }
     ZVFieldEndSelecting(this);
     SetState(kZVFieldStateCursorSwitched | kZVControlStateHScrollPress | kZVControlStateVScrollPress, false);
     ZVControl::MouseRelease(p_button);

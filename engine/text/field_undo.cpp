@@ -285,4 +285,5 @@ void ZVField::Undo(ZVUndoRecord *p_record)
     }
     SetState(kZVFieldStateTextChanged, true);
     ZVFieldScrollCaretIntoView(this);
+    SignalTextChanged();
 }

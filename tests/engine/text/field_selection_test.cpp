@@ -313,6 +313,34 @@ TEST_F(FieldSelection, VisualCursorMovementFollowsTheShownOrder)
     EXPECT_EQ(ZVStringGetCharAtIndex(t_left.Get(), 1), 0x05D2);
 }
 
+TEST_F(FieldSelection, ShiftWithVisualMovementExtendsFromTheAnchorInTextOrder)
+{
+    // Shown: a b | gimel bet alef | c d. Shift-Right steps visually, as the caret alone does, and the
+    // selection is the text between the anchor and wherever the caret went, whichever way that lies.
+    PutMixedText(m_field);
+    m_field->SetCursorMovement(1);
+    ZVFieldSetSelection(m_field, 1, 1);
+    std::vector<Range> t_ranges;
+    std::vector<int32_t> t_xs;
+    for (int i = 0; i < 5; i++)
+    {
+        Key(kRight, true);
+        t_ranges.push_back(Selection());
+        t_xs.push_back(CaretX(m_field));
+    }
+    EXPECT_EQ(t_ranges, (std::vector<Range>{{1, 2}, {1, 4}, {1, 3}, {1, 2}, {1, 6}}));
+    EXPECT_EQ(t_xs, (std::vector<int32_t>{20, 26, 32, 38, 44}));
+    // Shift-Left goes one character left on the screen: before "c" (index 5), not back to index 2.
+    Key(kLeft, true);
+    EXPECT_EQ(Selection(), Range(1, 5));
+    EXPECT_EQ(CaretX(m_field), 38);
+    // Back past the anchor the selection turns round it: the caret at 0, the anchor still 1.
+    for (int i = 0; i < 5; i++)
+        Key(kLeft, true);
+    EXPECT_EQ(Selection(), Range(0, 1));
+    EXPECT_EQ(CaretX(m_field), 8);
+}
+
 TEST_F(FieldSelection, ArrowKeysMoveTheHiliteOfAListField)
 {
     ZVAutoRelease<ZVStringRef> t_lines;
