@@ -21,6 +21,7 @@ LAYERS = {
     "program": (["engine/program"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec"]),
     "installer": (["installer"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
     "desktop": (["desktop"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
+    "printing": (["printing"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
     "extensions": (["extensions"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
 }
 # Programs sit on top of everything.

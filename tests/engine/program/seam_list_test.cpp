@@ -40,7 +40,7 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
         EXPECT_TRUE(t_names.insert(t_seams[i]->GetName()).second) << t_seams[i]->GetName();
         EXPECT_TRUE(t_objects.insert(t_seams[i]).second);
     }
-    EXPECT_EQ(t_count, 49u);
+    EXPECT_EQ(t_count, 50u);
 }
 
 // The test program installed what the quorvane program installs (the engine's tables and the installer's
@@ -62,5 +62,5 @@ TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
               (std::vector<std::string>{"abort check", "canvas", "clipboards", "engine clock", "listeners",
-                                        "message box", "object text", "output", "paint", "subsystems", "theme"}));
+                                        "message box", "object text", "output", "paint", "printer", "subsystems", "theme"}));
 }
