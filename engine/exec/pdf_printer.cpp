@@ -770,6 +770,8 @@ ZVPrinterDeviceResult ZVCustomPrinterBeginDevice(ZVPrinter *p_printer, ZVCustomP
     auto *t_device = new CustomPrinterDevice(p_printer, p_device);
     if (!t_device->Begin(p_title, p_output_path, p_options))
     {
+        const char *t_why = p_device->GetErrorText();
+        s_end_error = t_why != nullptr ? t_why : "printing failed: an option that is neither a string nor a name";
         delete t_device;
         return kZVPrinterDeviceError;
     }
@@ -842,6 +844,11 @@ bool ZVCustomPrinter::PlatformExportSettings(ZVDataRef &r_data)
     return true;
 }
 
+const char *ZVCustomPrinterGetBeginError()
+{
+    return s_end_error.empty() ? nullptr : s_end_error.c_str();
+}
+
 ZVPrinterDeviceResult ZVCustomPrinter::PlatformBeginJob(const char *p_title, ZVPrinterDevice *&r_device)
 {
     char *t_path = nullptr;
@@ -850,6 +857,7 @@ ZVPrinterDeviceResult ZVCustomPrinter::PlatformBeginJob(const char *p_title, ZVP
     ZVPrinterDeviceResult t_result =
         ZVCustomPrinterBeginDevice(this, m_device, p_title, t_path != nullptr ? t_path : "", m_options, r_device);
     ZVMemoryDeallocate(t_path);
+    SetEndJobError(t_result == kZVPrinterDeviceOk ? nullptr : ZVCustomPrinterGetBeginError());
     return t_result;
 }
 

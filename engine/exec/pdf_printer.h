@@ -61,6 +61,8 @@ bool ZVCustomPrinterModuleIsLoaded();
 ZVPrinterDeviceResult ZVCustomPrinterBeginDevice(ZVPrinter *p_printer, ZVCustomPrintingDevice *p_device,
                                                  const char *p_title, const char *p_output_path,
                                                  ZVArrayRef p_options, ZVPrinterDevice *&r_device);
+// Why the last ZVCustomPrinterBeginDevice or ZVCustomPrinterEndDevice failed, or null.
+const char *ZVCustomPrinterGetBeginError();
 // Ends the document of such a device and deletes it; the module device stays.
 ZVPrinterDeviceResult ZVCustomPrinterEndDevice(ZVPrinterDevice *p_device, const char *&r_error);
 // Loads the module (once) and makes a new device of it; null when that fails, with the reason.

@@ -259,10 +259,10 @@ void ZVPrinter::Open(ZVExecContext &x_context)
             m_device = t_device;
             if (t_result == kZVPrinterDeviceError && t_device == nullptr)
             {
-                // A device that never began has no words of its own to add.
+                // A device that never began leaves its reason with the platform.
                 m_status = kZVPrinterJobError;
                 free(m_error);
-                m_error = CopyCString("printing failed");
+                m_error = CopyCString(m_end_error != nullptr ? m_end_error : "printing failed");
             }
             else
                 ApplyResult(t_result);
