@@ -1,14 +1,17 @@
 // The program's entry: everything it does is the engine's (engine/program/program.h). This program is the
-// installer build: the engine's seams, the installer's and the desktop's go in before anything reads them.
+// installer build: the engine's seams, the installer's, the desktop's and the printing host's go in before
+// anything reads them.
 #include "desktop/gtk_screen.h"
 #include "engine/program/program.h"
 #include "engine/program/seam_list.h"
 #include "installer/mode_hooks.h"
+#include "printing/printing_seams.h"
 
 int main(int argc, char **argv, char **envp)
 {
     ZVEngineInstallSeams();
     ZVInstallerInstallSeams();
     ZVDesktopInstallSeams();
+    ZVPrintingInstallSeams();
     return ZVProgramMain(argc, argv, envp);
 }
