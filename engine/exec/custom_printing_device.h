@@ -46,12 +46,14 @@ enum : uint32_t
     kZVPdfImageTranslucent = 3,
 };
 
-// Premultiplied native-endian ARGB pixels, rows of the stride.
+// Premultiplied native-endian ARGB pixels, rows of the stride. A sharp image (pixel art: patterns) is shown
+// with its pixels as squares; any other may be smoothed when it is scaled.
 struct ZVPdfImage
 {
     uint32_t type;
     uint32_t width, height, stride;
     const void *pixels;
+    bool sharp;
 };
 
 enum : uint32_t
@@ -132,8 +134,8 @@ struct ZVPdfFont
     bool italic, oblique;
 };
 
-// Blend modes of groups: 0 clear, 1 copy, 2 source over, then the separable and other modes in the order
-// of the engine's inks 30 to 49.
+// Blend modes of groups, numbered as the graphics library's (ZVGBlendMode): 0 clear, 1 and 2 source over,
+// 3-10 the Porter-Duff operators, 11-12 add, 13-27 multiply to luminosity.
 struct ZVPdfGroup
 {
     uint32_t blend_mode;

@@ -25,9 +25,9 @@ ZVStack *StackOf(ZVObject *p_object)
     if (p_object == nullptr)
         return nullptr;
     if (p_object->GetType() == kZVChunkTypeStack)
-        return static_cast<ZVStack *>(p_object);
+        return dynamic_cast<ZVStack *>(p_object);
     if (p_object->GetType() == kZVChunkTypeCard)
-        return static_cast<ZVStack *>(p_object->GetOwner());
+        return dynamic_cast<ZVStack *>(p_object->GetOwner());
     return nullptr;
 }
 
@@ -71,7 +71,7 @@ ZVStack *DefaultStack()
 ZVCard *CardOrCurrent(ZVObject *p_card)
 {
     if (p_card != nullptr && p_card->GetType() == kZVChunkTypeCard)
-        return static_cast<ZVCard *>(p_card);
+        return dynamic_cast<ZVCard *>(p_card);
     ZVStack *t_stack = p_card != nullptr ? StackOf(p_card) : DefaultStack();
     return t_stack != nullptr ? t_stack->GetCurrentCard() : nullptr;
 }

@@ -1,6 +1,7 @@
 #include "engine/exec/mark_recording_context.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "engine/drawing/pattern.h"
 #include "foundation/string.h"
@@ -212,7 +213,10 @@ void ZVMarkRecordingContext::Translate(int16_t p_dx, int16_t p_dy)
 
 void ZVMarkRecordingContext::SetForeground(const ZVColor &p_color)
 {
-    MutableFill().color = p_color;
+    ZVMarkFill &t_fill = MutableFill();
+    t_fill.color = p_color;
+    if (t_fill.paint == kZVMarkPaintPattern || t_fill.paint == kZVMarkPaintGradient)
+        t_fill.paint = kZVMarkPaintColor;
 }
 
 void ZVMarkRecordingContext::SetBackground(const ZVColor &p_color)
@@ -270,8 +274,9 @@ void ZVMarkRecordingContext::SetFillStyle(int16_t p_style, ZVPattern *p_pattern,
     t_fill.style = p_style;
     t_fill.origin_x = int16_t(p_x + m_dx);
     t_fill.origin_y = int16_t(p_y + m_dy);
-    // A new fill style ends the gradient, as on screen.
-    t_fill.has_gradient = false;
+    t_fill.paint = p_style == kZVFillTiled                                      ? kZVMarkPaintPattern
+                   : p_style == kZVFillStippled || p_style == kZVFillOpaqueStippled ? kZVMarkPaintStipple
+                                                                                  : kZVMarkPaintColor;
 }
 
 void ZVMarkRecordingContext::GetFillStyle(int16_t &r_style, ZVPattern *&r_pattern, int16_t &r_x, int16_t &r_y)
@@ -292,7 +297,7 @@ void ZVMarkRecordingContext::SetGradient(const ZVContextGradient *p_gradient)
     if (p_gradient == nullptr || p_gradient->kind == 0 || p_gradient->count == 0)
         return;
     ZVMarkFill &t_fill = MutableFill();
-    t_fill.has_gradient = true;
+    t_fill.paint = kZVMarkPaintGradient;
     t_fill.gradient = *p_gradient;
     t_fill.gradient.from = Moved(p_gradient->from);
     t_fill.gradient.to = Moved(p_gradient->to);
@@ -496,31 +501,41 @@ void ZVMarkRecordingContext::DrawImage(const ZVImageDescriptor &p_image, int16_t
 
 namespace
 {
+// In the order that leaves the target with the same paint: the colour last unless a pattern or gradient
+// came after it.
 void ApplyFill(const ZVMarkFill &p_fill, ZVContext *p_target)
 {
+    if (p_fill.paint == kZVMarkPaintColor || p_fill.paint == kZVMarkPaintStipple)
+    {
+        p_target->SetFillStyle(p_fill.style, p_fill.pattern, p_fill.origin_x, p_fill.origin_y);
+        p_target->SetForeground(p_fill.color);
+        return;
+    }
     p_target->SetForeground(p_fill.color);
     p_target->SetFillStyle(p_fill.style, p_fill.pattern, p_fill.origin_x, p_fill.origin_y);
-    if (p_fill.has_gradient)
+    if (p_fill.paint == kZVMarkPaintGradient)
         p_target->SetGradient(&p_fill.gradient);
 }
 
-void ApplyStroke(const ZVMarkStroke &p_stroke, ZVContext *p_target)
+void ApplyStroke(const ZVMarkStroke &p_stroke, ZVContext *p_target, bool p_widen)
 {
-    p_target->SetLineAttributes(p_stroke.width, p_stroke.style, p_stroke.cap, p_stroke.join);
+    p_target->SetLineAttributes(p_stroke.width == 0 && p_widen ? 1 : p_stroke.width, p_stroke.style, p_stroke.cap,
+                                p_stroke.join);
     p_target->SetMiterLimit(p_stroke.miter_limit);
     if (!p_stroke.dashes.empty())
         p_target->SetDashes(p_stroke.dash_phase, p_stroke.dashes.data(), uint16_t(p_stroke.dashes.size()));
 }
 } // namespace
 
-void ZVMarkRecordingContext::Replay(const ZVPrintMark &p_mark, ZVContext *p_target)
+void ZVMarkRecordingContext::Replay(const ZVPrintMark &p_mark, ZVContext *p_target, double p_scale)
 {
+    bool p_widen_hairlines = p_scale > 1;
     p_target->Save();
     p_target->ClipToRect(p_mark.clip);
     if (p_mark.fill != nullptr)
         ApplyFill(*p_mark.fill, p_target);
     if (p_mark.stroke != nullptr)
-        ApplyStroke(*p_mark.stroke, p_target);
+        ApplyStroke(*p_mark.stroke, p_target, p_widen_hairlines);
     else
         p_target->SetLineAttributes(0, kZVLineStyleSolid, kZVCapButt, kZVJoinBevel);
     switch (p_mark.kind)
@@ -599,11 +614,62 @@ void ZVMarkRecordingContext::Replay(const ZVPrintMark &p_mark, ZVContext *p_targ
                 break;
         }
         for (const auto &t_child : p_mark.children)
-            Replay(*t_child, p_target);
+            Replay(*t_child, p_target, p_scale);
         if (t_layer)
             p_target->End();
         break;
     }
     }
     p_target->Restore();
+}
+
+ZVRectangle ZVMarkRecordingContext::GetBounds(const ZVPrintMark &p_mark)
+{
+    int32_t l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
+    auto Add = [&](int32_t x, int32_t y) {
+        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+    };
+    switch (p_mark.kind)
+    {
+    case kZVMarkLine:
+        Add(p_mark.x1, p_mark.y1), Add(p_mark.x2, p_mark.y2);
+        break;
+    case kZVMarkPolygon:
+        for (const ZVPoint &p : p_mark.points)
+            if (!ZVPointIsBreak(p))
+                Add(p.x, p.y);
+        break;
+    case kZVMarkSegments:
+        for (const ZVRectangle &s : p_mark.segments)
+            Add(s.x, s.y), Add(int16_t(s.width), int16_t(s.height));
+        break;
+    case kZVMarkRectangle:
+    case kZVMarkRoundRectangle:
+    case kZVMarkArc:
+        Add(p_mark.rect.x, p_mark.rect.y), Add(p_mark.rect.x + p_mark.rect.width, p_mark.rect.y + p_mark.rect.height);
+        break;
+    case kZVMarkPath:
+        for (size_t i = 0; i + 1 < p_mark.path_points.size(); i += 2)
+            Add(p_mark.path_points[i] >> 8, p_mark.path_points[i + 1] >> 8), Add((p_mark.path_points[i] >> 8) + 1, (p_mark.path_points[i + 1] >> 8) + 1);
+        break;
+    case kZVMarkImage:
+        Add(p_mark.dx, p_mark.dy), Add(p_mark.dx + p_mark.width, p_mark.dy + p_mark.height);
+        // A transformed image can land anywhere within its clip.
+        if (p_mark.image.flags & kZVImageDescriptorHasTransform)
+            return p_mark.clip;
+        break;
+    default:
+        // Text, groups and their effects reach as far as their clip lets them.
+        return p_mark.clip;
+    }
+    if (l > r)
+        return ZVRectangle{p_mark.clip.x, p_mark.clip.y, 0, 0};
+    // Strokes, joins and antialiasing reach beyond the geometry.
+    int32_t t_reach = 2 + (p_mark.stroke != nullptr ? p_mark.stroke->width + 1 : 0);
+    l -= t_reach, t -= t_reach, r += t_reach, b += t_reach;
+    l = std::max<int32_t>(l, p_mark.clip.x), t = std::max<int32_t>(t, p_mark.clip.y);
+    r = std::min<int32_t>(r, p_mark.clip.x + p_mark.clip.width), b = std::min<int32_t>(b, p_mark.clip.y + p_mark.clip.height);
+    if (r <= l || b <= t)
+        return ZVRectangle{p_mark.clip.x, p_mark.clip.y, 0, 0};
+    return ZVRectangle{int16_t(l), int16_t(t), uint16_t(r - l), uint16_t(b - t)};
 }

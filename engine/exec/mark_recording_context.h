@@ -27,14 +27,24 @@ enum ZVMarkKind : uint32_t
     kZVMarkSegments = 14,
 };
 
+// What a mark is painted with: the last of the colour, the pattern or the gradient that was set, as a
+// drawing context takes them (a colour set after a pattern replaces it; the fill style stays as set).
+enum ZVMarkPaint : uint8_t
+{
+    kZVMarkPaintColor = 0,
+    kZVMarkPaintPattern = 1,
+    kZVMarkPaintGradient = 2,
+    kZVMarkPaintStipple = 3,
+};
+
 // The paint a mark takes; the gradient is a copy the mark owns.
 struct ZVMarkFill
 {
+    uint8_t paint = kZVMarkPaintColor;
     int16_t style = kZVFillSolid;
     ZVColor color = {0, 0, 0};
     ZVPattern *pattern = nullptr;
     int16_t origin_x = 0, origin_y = 0;
-    bool has_gradient = false;
     ZVContextGradient gradient;
     std::vector<uint16_t> gradient_offsets;
     std::vector<uint32_t> gradient_colors;
@@ -107,8 +117,11 @@ class ZVMarkRecordingContext : public ZVContext
     // The root group: every mark made, in drawing order, groups holding theirs.
     const ZVPrintMark &GetRoot() const { return m_root; }
     const ZVRectangle &GetSourceRect() const { return m_source; }
-    // Draws one mark (a group with its children) onto another context, in the same coordinates.
-    static void Replay(const ZVPrintMark &p_mark, ZVContext *p_target);
+    // Draws one mark (a group with its children) onto another context, in the same coordinates. A context
+    // that draws at p_scale pixels a point (above 1) takes hairlines one point wide, as paper does.
+    static void Replay(const ZVPrintMark &p_mark, ZVContext *p_target, double p_scale = 1);
+    // The part of the card a mark can touch: its shape's box (with its stroke) within its clip.
+    static ZVRectangle GetBounds(const ZVPrintMark &p_mark);
 
     bool Begin(bool p_force) override;
     bool BeginWithEffects(const ZVGLayerEffects &p_effects, const ZVRectangle &p_rect) override;

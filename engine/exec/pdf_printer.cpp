@@ -79,6 +79,8 @@ struct PageMapping
 {
     double sx = 1, sy = 1, ox = 0, oy = 0;
     ZVPdfRect bounds = {0, 0, 0, 0};
+    // The top-left of the part of the card printed.
+    int32_t origin_x = 0, origin_y = 0;
 
     ZVPdfTransform Transform() const { return ZVPdfTransform{sx, 0, 0, sy, ox, oy}; }
     ZVPdfRect Clip(const ZVRectangle &p_clip) const
@@ -149,19 +151,17 @@ class ShapeBuilder
     bool m_ok = false;
 };
 
+// The blend mode of a group's ink, as the graphics library numbers its modes (the device's numbering).
 uint32_t BlendModeOfInk(uint32_t p_ink, bool &r_known)
 {
     r_known = true;
-    if (p_ink == kZVInkSrcCopy || p_ink == kZVInkBlendSrcOver)
-        return 2;
-    if (p_ink == 27)
-        return 0;
-    if (p_ink == 28)
-        return 1;
-    if (p_ink >= 30 && p_ink <= 49)
-        return p_ink - 27;
-    r_known = false;
-    return 0;
+    return uint32_t(ZVInkToBlendMode(p_ink));
+}
+
+// Source-over: a group of full opacity in it is drawn inline.
+bool IsSourceOver(uint32_t p_mode)
+{
+    return p_mode == 1 || p_mode == 2;
 }
 
 ZVPdfPaint SolidPaint(const ZVColor &p_color)
@@ -209,10 +209,10 @@ class MarkConverter
     {
         if (p_fill == nullptr)
             return true;
-        if (p_fill->has_gradient)
+        if (p_fill->paint == kZVMarkPaintGradient)
             return GradientKind(p_fill->gradient.kind) != 0 &&
                    m_device->CanFillGradient(GradientKind(p_fill->gradient.kind));
-        return p_fill->style == kZVFillSolid;
+        return p_fill->paint == kZVMarkPaintColor;
     }
 
     static uint32_t GradientKind(uint32_t p_kind)
@@ -243,7 +243,7 @@ class MarkConverter
             uint32_t t_mode = BlendModeOfInk(p_mark.ink, t_known);
             if (!t_known)
                 return false;
-            if (t_mode == 2 && p_mark.opacity == 255)
+            if (IsSourceOver(t_mode) && p_mark.opacity == 255)
                 return true;
             return m_device->CanBeginGroup(t_mode, p_mark.opacity / 255.0);
         }
@@ -254,7 +254,7 @@ class MarkConverter
 
     ZVPdfPaint Paint(const ZVMarkFill &p_fill, std::vector<ZVPdfGradientStop> &r_stops)
     {
-        if (!p_fill.has_gradient)
+        if (p_fill.paint != kZVMarkPaintGradient)
             return SolidPaint(p_fill.color);
         ZVPdfPaint t_paint = {};
         const ZVContextGradient &g = p_fill.gradient;
@@ -446,7 +446,8 @@ class MarkConverter
         // A mask image takes its colour from the fill: the library draws it.
         if (t_raster.format == kZVGRasterFormatAlpha)
             return Rasterise(p_mark);
-        ZVPdfImage t_image = {kZVPdfImageTranslucent, t_raster.width, t_raster.height, t_raster.stride, t_raster.pixels};
+        ZVPdfImage t_image = {kZVPdfImageTranslucent, t_raster.width, t_raster.height, t_raster.stride, t_raster.pixels,
+                              p_mark.image.filter == 0};
         if (t_raster.format == kZVGRasterFormatXRGB)
             t_image.type = kZVPdfImageOpaque;
         // The image's origin lands at the destination less the source offset; a descriptor's own transform
@@ -486,7 +487,7 @@ class MarkConverter
         {
             bool t_known;
             uint32_t t_mode = BlendModeOfInk(p_mark.ink, t_known);
-            bool t_inline = t_mode == 2 && p_mark.opacity == 255;
+            bool t_inline = IsSourceOver(t_mode) && p_mark.opacity == 255;
             if (!t_inline)
                 Check(m_device->BeginGroup(ZVPdfGroup{t_mode, p_mark.opacity / 255.0, m_map.Clip(p_mark.clip)}));
             for (const auto &t_child : p_mark.children)
@@ -508,14 +509,28 @@ class MarkConverter
         }
     }
 
-    // The mark drawn by the graphics library at four times the page's resolution, placed as a picture.
+    // The mark drawn by the graphics library at four times the page's resolution, placed as a picture. A
+    // mark painted with a pattern or a stipple is drawn at the page's own resolution: a pattern is pixel art
+    // whose pixels are the screen's, as the card's own pictures show them.
     void Rasterise(const ZVPrintMark &p_mark)
     {
-        ZVRectangle t_bounds = p_mark.clip;
+        ZVRectangle t_bounds = ZVMarkRecordingContext::GetBounds(p_mark);
         if (t_bounds.width == 0 || t_bounds.height == 0)
             return;
-        // At least four pixels a point on paper, so that rasterised parts print as sharply as the rest.
-        double t_factor = 4 * std::max(1.0, std::max(std::fabs(m_map.sx), std::fabs(m_map.sy)));
+        double t_page = std::max(1.0, std::max(std::fabs(m_map.sx), std::fabs(m_map.sy)));
+        bool t_pixel_art = p_mark.fill != nullptr &&
+                           (p_mark.fill->paint == kZVMarkPaintPattern || p_mark.fill->paint == kZVMarkPaintStipple);
+        // Patterns are laid from the card's own pixel grid: the picture starts at the card's corner so that
+        // each tile falls where it falls on screen.
+        if (t_pixel_art && (t_bounds.x > m_map.origin_x || t_bounds.y > m_map.origin_y))
+        {
+            int32_t t_right = t_bounds.x + t_bounds.width, t_bottom = t_bounds.y + t_bounds.height;
+            t_bounds.x = int16_t(std::min<int32_t>(t_bounds.x, m_map.origin_x));
+            t_bounds.y = int16_t(std::min<int32_t>(t_bounds.y, m_map.origin_y));
+            t_bounds.width = uint16_t(t_right - t_bounds.x);
+            t_bounds.height = uint16_t(t_bottom - t_bounds.y);
+        }
+        double t_factor = t_pixel_art ? std::ceil(t_page) : 4 * t_page;
         uint32_t t_width = uint32_t(std::ceil(t_bounds.width * t_factor));
         uint32_t t_height = uint32_t(std::ceil(t_bounds.height * t_factor));
         ZVGContextRef t_gcontext = nullptr;
@@ -526,7 +541,7 @@ class MarkConverter
         {
             ZVGraphicsContext t_context(t_gcontext);
             t_context.SetQuality(1);
-            ZVMarkRecordingContext::Replay(p_mark, &t_context);
+            ZVMarkRecordingContext::Replay(p_mark, &t_context, t_factor);
         }
         ZVGImageRef t_picture = nullptr;
         bool t_ok = ZVGContextIsValid(t_gcontext) && ZVGContextCopyImage(t_gcontext, t_picture);
@@ -537,7 +552,7 @@ class MarkConverter
         if (ZVGImageGetRaster(t_picture, t_raster))
         {
             ZVPdfImage t_image = {kZVPdfImageTranslucent, t_raster.width, t_raster.height, t_raster.stride,
-                                  t_raster.pixels};
+                                  t_raster.pixels, t_pixel_art};
             ZVPdfTransform t_transform = {m_map.sx / t_factor, 0, 0, m_map.sy / t_factor,
                                           t_bounds.x * m_map.sx + m_map.ox, t_bounds.y * m_map.sy + m_map.oy};
             Check(m_device->DrawImage(t_image, t_transform, m_map.Clip(t_bounds)));
@@ -616,6 +631,8 @@ class CustomPrinterDevice : public ZVPrinterDevice
             t_map.sy = t_height != 0 ? (m_destination.bottom - m_destination.top) / t_height : 1;
             t_map.ox = m_destination.left - m_source.left * t_map.sx;
             t_map.oy = m_destination.top - m_source.top * t_map.sy;
+            t_map.origin_x = int32_t(std::floor(m_source.left));
+            t_map.origin_y = int32_t(std::floor(m_source.top));
             ZVRectangle32 t_paper = m_printer->GetPaperRectangle();
             t_map.bounds = ZVPdfRect{0, 0, double(t_paper.width), double(t_paper.height)};
             MarkConverter t_converter(m_device, t_map);

@@ -245,9 +245,9 @@ void ZVPrinter::Open(ZVExecContext &x_context)
             ZVAutoRelease<ZVStringRef> t_title;
             if (m_settings->title != nullptr)
                 t_title.Reset(ZVValueRetain(m_settings->title));
-            else if (ZVObject *t_stack = ZVEngineGetDefaultStack())
+            else if (ZVStack *t_stack = dynamic_cast<ZVStack *>(ZVEngineGetDefaultStack()))
             {
-                ZVStringRef t_label = static_cast<ZVStack *>(t_stack)->GetLabel();
+                ZVStringRef t_label = t_stack->GetLabel();
                 if (t_label != nullptr && !ZVStringIsEmpty(t_label))
                     t_title.Reset(ZVValueRetain(t_label));
                 else if (t_stack->GetName() != nullptr)

@@ -57,11 +57,9 @@ class PdfDevice final : public ZVCustomPrintingDevice
         return p_kind == kZVPdfGradientLinear || p_kind == kZVPdfGradientRadial;
     }
 
-    bool CanBeginGroup(uint32_t p_blend_mode, double) override
-    {
-        // Opacity over the page; other blend modes are rasterised by the engine.
-        return p_blend_mode == 2;
-    }
+    // Every mode has a form on the page: the blend modes of PDF are native, the operators that PDF lacks
+    // are rasterised by cairo against what is under them.
+    bool CanBeginGroup(uint32_t p_blend_mode, double) override { return p_blend_mode < 28; }
 
     bool HasError() override { return !m_error.empty(); }
     const char *GetErrorText() override { return m_error.empty() ? nullptr : m_error.c_str(); }
@@ -204,7 +202,7 @@ class PdfDevice final : public ZVCustomPrintingDevice
         cairo_save(m_cr);
         Clip(p_group.clip);
         cairo_push_group(m_cr);
-        m_groups.push_back(p_group.opacity);
+        m_groups.push_back(Group{p_group.opacity, p_group.blend_mode});
         return Healthy();
     }
 
@@ -212,8 +210,21 @@ class PdfDevice final : public ZVCustomPrintingDevice
     {
         if (!Usable() || m_groups.empty())
             return false;
+        static const cairo_operator_t kOperators[28] = {
+            CAIRO_OPERATOR_CLEAR,       CAIRO_OPERATOR_OVER,           CAIRO_OPERATOR_OVER,
+            CAIRO_OPERATOR_IN,          CAIRO_OPERATOR_OUT,            CAIRO_OPERATOR_ATOP,
+            CAIRO_OPERATOR_DEST_OVER,   CAIRO_OPERATOR_DEST_IN,        CAIRO_OPERATOR_DEST_OUT,
+            CAIRO_OPERATOR_DEST_ATOP,   CAIRO_OPERATOR_XOR,            CAIRO_OPERATOR_ADD,
+            CAIRO_OPERATOR_ADD,         CAIRO_OPERATOR_MULTIPLY,       CAIRO_OPERATOR_SCREEN,
+            CAIRO_OPERATOR_OVERLAY,     CAIRO_OPERATOR_DARKEN,         CAIRO_OPERATOR_LIGHTEN,
+            CAIRO_OPERATOR_COLOR_DODGE, CAIRO_OPERATOR_COLOR_BURN,     CAIRO_OPERATOR_SOFT_LIGHT,
+            CAIRO_OPERATOR_HARD_LIGHT,  CAIRO_OPERATOR_DIFFERENCE,     CAIRO_OPERATOR_EXCLUSION,
+            CAIRO_OPERATOR_HSL_HUE,     CAIRO_OPERATOR_HSL_SATURATION, CAIRO_OPERATOR_HSL_COLOR,
+            CAIRO_OPERATOR_HSL_LUMINOSITY,
+        };
         cairo_pop_group_to_source(m_cr);
-        cairo_paint_with_alpha(m_cr, m_groups.back());
+        cairo_set_operator(m_cr, kOperators[m_groups.back().blend_mode < 28 ? m_groups.back().blend_mode : 1]);
+        cairo_paint_with_alpha(m_cr, m_groups.back().opacity);
         m_groups.pop_back();
         cairo_restore(m_cr);
         return Healthy();
@@ -274,6 +285,8 @@ class PdfDevice final : public ZVCustomPrintingDevice
         cairo_matrix_t m = Matrix(p_transform);
         cairo_transform(m_cr, &m);
         cairo_set_source_surface(m_cr, t_surface, 0, 0);
+        if (p_image.sharp)
+            cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_NEAREST);
         cairo_rectangle(m_cr, 0, 0, p_image.width, p_image.height);
         cairo_fill(m_cr);
         cairo_restore(m_cr);
@@ -550,7 +563,12 @@ class PdfDevice final : public ZVCustomPrintingDevice
     cairo_t *m_cr = nullptr;
     bool m_page_open = false;
     int m_pages = 0;
-    std::vector<double> m_groups;
+    struct Group
+    {
+        double opacity;
+        uint32_t blend_mode;
+    };
+    std::vector<Group> m_groups;
     std::vector<int> m_outline;
 };
 

@@ -58,7 +58,7 @@ class PdfDeviceTest : public ::testing::Test
             t_seed = t_seed * 1103515245 + 12345;
             t_pixel = 0xFF000000 | (t_seed >> 8);
         }
-        ZVPdfImage t_image = {kZVPdfImageOpaque, p_size, p_size, p_size * 4, t_pixels.data()};
+        ZVPdfImage t_image = {kZVPdfImageOpaque, p_size, p_size, p_size * 4, t_pixels.data(), false};
         return p_device->BeginPage(ZVPdfPage{612, 792, 1}) &&
                p_device->DrawImage(t_image, ZVPdfTransform{0.5, 0, 0, 0.5, 72, 72}, ZVPdfRect{0, 0, 612, 792}) &&
                p_device->EndPage();
