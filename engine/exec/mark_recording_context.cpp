@@ -102,12 +102,15 @@ ZVPrintMark *ZVMarkRecordingContext::NewMark(ZVMarkKind p_kind, bool p_stroked, 
     auto t_mark = std::make_unique<ZVPrintMark>();
     t_mark->kind = p_kind;
     t_mark->clip = m_clip;
+    // Marks share the states in force; only a change copies one (Mutable...).
     if (p_stroked)
     {
-        MutableStroke();
+        if (m_stroke == nullptr)
+            MutableStroke();
         t_mark->stroke = m_stroke;
     }
-    MutableFill();
+    if (m_fill == nullptr)
+        MutableFill();
     t_mark->fill = m_fill;
     ZVPrintMark *t_raw = t_mark.get();
     m_levels.back().group->children.push_back(std::move(t_mark));
@@ -375,7 +378,8 @@ void ZVMarkRecordingContext::DrawTextRange(float p_x, int16_t p_y, ZVStringRef p
         t_mark->right_to_left = p_right_to_left;
         if (p_image)
         {
-            MutableBackground();
+            if (m_background == nullptr)
+                MutableBackground();
             t_mark->background = m_background;
         }
     }
