@@ -41,7 +41,6 @@ class PdfPrinterTest : public ScriptTest
         fs::current_path(m_previous);
         std::error_code t_error;
         fs::remove_all(m_scratch, t_error);
-        ZVPrintingFinalize();
         ScriptTest::TearDown();
     }
 
