@@ -145,9 +145,13 @@ bool ZVMarkRecordingContext::Begin(bool p_force)
 
 bool ZVMarkRecordingContext::BeginWithEffects(const ZVGLayerEffects &p_effects, const ZVRectangle &p_rect)
 {
-    if (m_clip.width == 0 || m_clip.height == 0)
-        return false;
     ZVPrintMark *t_group = NewMark(kZVMarkGroup, false, m_clip);
+    if (t_group == nullptr)
+    {
+        // Clipped away: nothing to composite, but the caller's End still comes.
+        m_levels.back().nesting++;
+        return true;
+    }
     t_group->fill.reset();
     t_group->opacity = m_opacity;
     t_group->ink = m_ink;

@@ -93,6 +93,28 @@ TEST(MarkRecordingContextTest, OnlyLayersWithSomethingToCompositeBecomeGroups)
     EXPECT_EQ(t_marks.GetOpacity(), 128);
 }
 
+TEST(MarkRecordingContextTest, AnEffectLayerClippedAwayStillTakesItsEnd)
+{
+    ZVMarkRecordingContext t_marks(kCard);
+    t_marks.SetOpacity(128);
+    t_marks.Begin(false);
+    t_marks.Save();
+    t_marks.SetClip({500, 500, 10, 10});
+    ZVGLayerEffects t_effects;
+    t_effects.has_drop_shadow = true;
+    t_marks.BeginWithEffects(t_effects, {0, 0, 10, 10});
+    t_marks.FillRect({0, 0, 10, 10}, false);
+    t_marks.End();
+    t_marks.Restore();
+    // Still inside the translucent group: the effect layer's End closed only itself.
+    t_marks.FillRect({1, 1, 5, 5}, false);
+    t_marks.End();
+    const ZVPrintMark &t_root = t_marks.GetRoot();
+    ASSERT_EQ(t_root.children.size(), 1u);
+    ASSERT_EQ(Child(t_root, 0).kind, kZVMarkGroup);
+    EXPECT_EQ(Child(t_root, 0).children.size(), 1u);
+}
+
 TEST(MarkRecordingContextTest, MarksAreInCardCoordinatesWithTheClipOfTheirMoment)
 {
     ZVMarkRecordingContext t_marks(kCard);
