@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -149,4 +152,50 @@ TEST_F(PdfPrinterTest, EveryGalleryCardPrintsAsItsSnapshot)
         cairo_surface_destroy(t_snapshot);
     }
     EXPECT_GE(t_card, 12);
+}
+
+// A disk that fills up while the pages are written (a file size limit in a child process) fails the job:
+// the result says why and nothing stays under the destination's name.
+TEST_F(PdfPrinterTest, AJobThatFillsTheDiskSaysWhyAndLeavesNoFile)
+{
+    fs::path t_gallery = fs::absolute(fs::path(QV_DRAWING_GALLERY_DIR));
+    ZVStack *t_stack = nullptr;
+    testing::internal::CaptureStdout();
+    RunStackFile((t_gallery / "card_gallery.sov").string(), t_stack);
+    testing::internal::GetCapturedStdout();
+    int t_pipe[2];
+    ASSERT_EQ(pipe(t_pipe), 0);
+    pid_t t_child = fork();
+    ASSERT_GE(t_child, 0);
+    if (t_child == 0)
+    {
+        close(t_pipe[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        // The gallery's pictures and fonts take far more than this.
+        rlimit t_limit = {16384, 16384};
+        setrlimit(RLIMIT_FSIZE, &t_limit);
+        Run("  toplevel stack \"Gallery\"\n"
+            "  open printing to pdf \"full.pdf\"\n"
+            "  repeat with i = 1 to the number of cards of stack \"Gallery\"\n"
+            "    print card i of stack \"Gallery\"\n"
+            "  end repeat\n"
+            "  close printing\n"
+            "  put the result into gR\n");
+        std::string t_result = Global("gR");
+        ssize_t t_written = write(t_pipe[1], t_result.data(), t_result.size());
+        (void)t_written;
+        _exit(0);
+    }
+    close(t_pipe[1]);
+    std::string t_result;
+    char t_buffer[256];
+    ssize_t t_read;
+    while ((t_read = read(t_pipe[0], t_buffer, sizeof(t_buffer))) > 0)
+        t_result.append(t_buffer, size_t(t_read));
+    close(t_pipe[0]);
+    int t_status = 0;
+    waitpid(t_child, &t_status, 0);
+    EXPECT_EQ(t_result, "cannot write full.pdf: File too large");
+    for (const auto &t_entry : fs::directory_iterator(m_scratch))
+        EXPECT_EQ(t_entry.path().filename().string().find("full.pdf"), std::string::npos) << t_entry.path();
 }
