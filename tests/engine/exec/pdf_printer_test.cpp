@@ -199,3 +199,21 @@ TEST_F(PdfPrinterTest, AJobThatFillsTheDiskSaysWhyAndLeavesNoFile)
     for (const auto &t_entry : fs::directory_iterator(m_scratch))
         EXPECT_EQ(t_entry.path().filename().string().find("full.pdf"), std::string::npos) << t_entry.path();
 }
+
+// The module is opened on the first PDF job, from the program's folder: another destination never opens
+// it, and without it a PDF job fails with the error that names it.
+TEST_F(PdfPrinterTest, WithoutTheModulePrintingToPdfFailsNamingIt)
+{
+    if (ZVCustomPrinterModuleIsLoaded())
+        GTEST_SKIP() << "an earlier test of this process loaded the module; run this test on its own";
+    ZVCustomPrinterSetModuleFolder(m_scratch.c_str());
+    Run("  try\n    open printing to postscript \"out.ps\"\n  catch tError\n    put line 1 of tError into gS\n  end try\n"
+        "  try\n    open printing to pdf \"out.pdf\"\n  catch tError\n    put line 1 of tError into gR\n  end try\n");
+    ZVCustomPrinterSetModuleFolder(nullptr);
+    EXPECT_EQ(Global("gS").substr(0, 4), "709,") << Global("gS");
+    EXPECT_NE(Global("gS").find("no printer for \"postscript\""), std::string::npos) << Global("gS");
+    EXPECT_EQ(Global("gR").substr(0, 4), "709,") << Global("gR");
+    EXPECT_NE(Global("gR").find("sovpdfprinter.so is missing"), std::string::npos) << Global("gR");
+    EXPECT_FALSE(ZVCustomPrinterModuleIsLoaded());
+    EXPECT_FALSE(fs::exists(m_scratch / "out.pdf"));
+}
