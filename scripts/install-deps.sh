@@ -14,6 +14,12 @@ packages=(
   openssl duktape-dev
   binutils unzip zip python3
   libgtk-3-dev
+  # The system printer is CUPS, opened at run time (its headers give the calls' types); the printing tests
+  # run a private scheduler with a queue of their own and read the PDF pages they print with poppler.
+  libcups2-dev
+  cups
+  cups-client
+  poppler-utils
   xvfb openbox xdotool x11-utils x11-apps
   # A second X client for the clipboard tests.
   xclip

@@ -2,6 +2,7 @@
 
 #include "engine/commands/command_parsing.h"
 #include "engine/exec/exec_dialogs.h"
+#include "engine/exec/exec_printing.h"
 #include "engine/exec/exec_strings.h"
 #include "engine/runtime/system_front_end.h"
 #include "engine/script/error_list.h"
@@ -96,14 +97,6 @@ bool EvalOptionalText(ZVExecContext &x_context, ZVExpression *p_expression, uint
     if (p_expression == nullptr)
         return true;
     return x_context.EvalExprAsString(p_expression, p_error, r_text);
-}
-
-// The chooser forms that have no dialog here: the printer and page setup dialogs.
-void NeedsChooser(ZVExecContext &x_context, uint32_t p_kind)
-{
-    const char *t_form = p_kind == kZVAnswerKindPrinter || p_kind == kZVAnswerKindPageSetup ? "answer printer"
-                                                                                            : "this dialog";
-    ZVFunctionNeedsSubsystem(x_context, t_form, "the choosers of the windowed screen");
 }
 
 } // namespace
@@ -280,8 +273,10 @@ void ZVAnswer::Exec(ZVExecContext &x_context)
         x_context.SetItToEmpty();
         return;
     case kZVAnswerKindPrinter:
+        ZVPrintingExecAnswerPrinter(x_context, m_sheet);
+        return;
     case kZVAnswerKindPageSetup:
-        NeedsChooser(x_context, m_kind);
+        ZVPrintingExecAnswerPageSetup(x_context, m_sheet);
         return;
     default:
         break;

@@ -1,6 +1,6 @@
-// The bodies behind print: each adds a mark, a page break or cards to the current print job. This build
-// has no print job, so every one of them first makes the secure-mode printing check (684) and then fails
-// with an error naming itself; none answers success.
+// The bodies behind the printing statements: each adds cards, a page break, an anchor, a link or a bookmark
+// to the current print job (a job of its own when none is open), opens or closes a job, or shows a print
+// dialog; the job's outcome is left in the result.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,13 @@ enum : uint32_t
 
 // The execution error of a print job to a destination for which no printer can be made.
 constexpr uint32_t kZVExecErrorPrintingDestination = 709;
+// The stack to print is not open.
+constexpr uint32_t kZVExecErrorPrintingStackNotOpen = 411;
+
+// answer printer and answer page setup: "it" is the dialog's answer text, the result "Cancel" when it is
+// not empty.
+void ZVPrintingExecAnswerPrinter(ZVExecContext &x_context, bool p_as_sheet);
+void ZVPrintingExecAnswerPageSetup(ZVExecContext &x_context, bool p_as_sheet);
 
 // open printing [with dialog [as sheet]], open printing to <format> <file> [with options <array>] (a null
 // options array when none was given), and close printing.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/exec/printer.h"
 #include "engine/objects/interface_settings.h"
 #include "engine/script/exec_context.h"
 #include "foundation/data.h"
@@ -20,7 +21,12 @@ namespace
 
 ZVPrinterSettings &Printer()
 {
-    return g_interface_settings.printer;
+    return ZVPrintingGetCurrentPrinter()->Settings();
+}
+
+ZVPrinter &Current()
+{
+    return *ZVPrintingGetCurrentPrinter();
 }
 
 void ReplaceText(ZVStringRef &x_slot, ZVStringRef p_value)
@@ -271,18 +277,22 @@ const ZVExecCustomTypeInfo kZVPrintingOutputTypeInfo = {"Printer.PrintDeviceOutp
 const ZVExecCustomTypeInfo kZVPrintingPageRangeTypeInfo = {"Printing.PrinterPageRange", sizeof(PageRanges),
                                                            PageRangeParse, PageRangeFormat, PageRangeFree};
 
-// The screen lists no printer: there is none to print to here.
+// The host's printers, one a line.
 void ZVPrintingGetAvailablePrinters(ZVExecContext &x_context, void *, ZVStringRef &r_value)
 {
     r_value = nullptr;
     if (!x_context.CheckPrintingAccess())
         return;
-    r_value = ZVValueRetain(kZVEmptyString);
+    if (!g_zv_printer_services->list_printers(r_value))
+    {
+        r_value = nullptr;
+        x_context.SetStatus(kZVExecStatusError);
+    }
 }
 
 void ZVPrintingGetPrinterFeatures(ZVExecContext &, void *, uint32_t &r_value)
 {
-    r_value = Printer().features;
+    r_value = Current().GetFeatures();
 }
 
 void ZVPrintingGetOutput(ZVExecContext &, void *, void *r_native)
@@ -302,29 +312,31 @@ void ZVPrintingSetOutput(ZVExecContext &, void *, void *p_native)
 
 void ZVPrintingGetPrintRect(ZVExecContext &, void *, ZVRectangle &r_value)
 {
-    r_value = Printer().print_rect;
+    r_value = Current().GetPrintRectangle();
 }
 
-// No printer exports a settings blob here.
-void ZVPrintingGetPrinterSettings(ZVExecContext &, void *, ZVDataRef &r_value)
+void ZVPrintingGetPrinterSettings(ZVExecContext &x_context, void *, ZVDataRef &r_value)
 {
-    r_value = ZVValueRetain(kZVEmptyData);
+    if (!Current().CopySettings(r_value))
+    {
+        r_value = nullptr;
+        x_context.SetStatus(kZVExecStatusError);
+    }
 }
-// Empty settings choose the default printer (a failure of that is not reported); any other blob names a
-// printer that is not here.
+// Empty settings choose the default printer (a failure of that is not reported); a blob that the printer
+// cannot apply leaves the result "unknown printer".
 void ZVPrintingSetPrinterSettings(ZVExecContext &x_context, void *, ZVDataRef p_value)
 {
-    if (p_value != nullptr && ZVDataGetLength(p_value) != 0)
-        x_context.SetResultNativeString("unknown printer");
+    Current().SetSettings(x_context, p_value);
 }
 
 void ZVPrintingGetPrinterName(ZVExecContext &, void *, ZVStringRef &r_value)
 {
-    r_value = ZVValueRetain(kZVEmptyString);
+    r_value = Current().CopyPrinterName();
 }
-void ZVPrintingSetPrinterName(ZVExecContext &x_context, void *, ZVStringRef)
+void ZVPrintingSetPrinterName(ZVExecContext &x_context, void *, ZVStringRef p_value)
 {
-    x_context.SetResultNativeString("unknown printer");
+    Current().SelectPrinter(x_context, p_value);
 }
 
 void ZVPrintingGetOrientation(ZVExecContext &, void *, int32_t &r_value)
@@ -333,7 +345,7 @@ void ZVPrintingGetOrientation(ZVExecContext &, void *, int32_t &r_value)
 }
 void ZVPrintingSetOrientation(ZVExecContext &, void *, int32_t p_value)
 {
-    Printer().orientation = p_value;
+    Current().SetOrientation(p_value);
 }
 
 void ZVPrintingGetRanges(ZVExecContext &, void *, void *r_native)
@@ -357,8 +369,7 @@ void ZVPrintingGetPaperSize(ZVExecContext &, void *, ZVPoint32 &r_value)
 }
 void ZVPrintingSetPaperSize(ZVExecContext &, void *, ZVPoint32 p_value)
 {
-    Printer().paper_width = p_value.x;
-    Printer().paper_height = p_value.y;
+    Current().SetPaperSize(p_value.x, p_value.y);
 }
 
 void ZVPrintingGetPaperScale(ZVExecContext &, void *, double &r_value)
@@ -367,19 +378,13 @@ void ZVPrintingGetPaperScale(ZVExecContext &, void *, double &r_value)
 }
 void ZVPrintingSetPaperScale(ZVExecContext &, void *, double p_value)
 {
-    Printer().paper_scale = p_value;
+    Current().SetPaperScale(p_value);
 }
 
 // The paper at the paper scale, turned for the landscape orientations.
 void ZVPrintingGetPaperRect(ZVExecContext &, void *, ZVRectangle32 &r_value)
 {
-    const ZVPrinterSettings &t_printer = Printer();
-    double t_scale = t_printer.paper_scale > 0 ? t_printer.paper_scale : 1.0;
-    int32_t t_width = int32_t(std::ceil(t_printer.paper_width / t_scale));
-    int32_t t_height = int32_t(std::ceil(t_printer.paper_height / t_scale));
-    if (t_printer.orientation == 2 || t_printer.orientation == 3)
-        std::swap(t_width, t_height);
-    r_value = ZVRectangle32{0, 0, t_width, t_height};
+    r_value = Current().GetPaperRectangle();
 }
 
 void ZVPrintingGetTitle(ZVExecContext &, void *, ZVStringRef &r_value)
@@ -397,7 +402,7 @@ void ZVPrintingGetCopies(ZVExecContext &, void *, uint32_t &r_value)
 }
 void ZVPrintingSetCopies(ZVExecContext &, void *, uint32_t p_value)
 {
-    Printer().copies = p_value;
+    Current().SetCopies(p_value);
 }
 void ZVPrintingGetDuplex(ZVExecContext &, void *, int32_t &r_value)
 {
@@ -405,7 +410,7 @@ void ZVPrintingGetDuplex(ZVExecContext &, void *, int32_t &r_value)
 }
 void ZVPrintingSetDuplex(ZVExecContext &, void *, int32_t p_value)
 {
-    Printer().duplex = p_value;
+    Current().SetDuplex(p_value);
 }
 void ZVPrintingGetCollate(ZVExecContext &, void *, bool &r_value)
 {
@@ -413,7 +418,7 @@ void ZVPrintingGetCollate(ZVExecContext &, void *, bool &r_value)
 }
 void ZVPrintingSetCollate(ZVExecContext &, void *, bool p_value)
 {
-    Printer().collate = p_value;
+    Current().SetCollate(p_value);
 }
 void ZVPrintingGetColors(ZVExecContext &, void *, bool &r_value)
 {
@@ -424,10 +429,15 @@ void ZVPrintingSetColors(ZVExecContext &, void *, bool p_value)
     Printer().colors = p_value;
 }
 
-// Only an open job has a page number, and no job opens here.
+// Only an open job has a page number.
 void ZVPrintingGetPageNumber(ZVExecContext &, void *, uint32_t *&x_value)
 {
-    x_value = nullptr;
+    if (!Current().IsJobOpen())
+    {
+        x_value = nullptr;
+        return;
+    }
+    *x_value = Current().GetPageNumber();
 }
 
 void ZVPrintingGetCardBorders(ZVExecContext &, void *, bool &r_value)
@@ -472,8 +482,7 @@ void ZVPrintingGetScale(ZVExecContext &, void *, double &r_value)
 // A negative scale is ignored.
 void ZVPrintingSetScale(ZVExecContext &, void *, double p_value)
 {
-    if (p_value >= 0)
-        Printer().scale = p_value;
+    Current().SetPrintScale(p_value);
 }
 void ZVPrintingGetRotated(ZVExecContext &, void *, bool &r_value)
 {
@@ -481,7 +490,7 @@ void ZVPrintingGetRotated(ZVExecContext &, void *, bool &r_value)
 }
 void ZVPrintingSetRotated(ZVExecContext &, void *, bool p_value)
 {
-    Printer().orientation = p_value ? 2 : 0;
+    Current().SetOrientation(p_value ? 2 : 0);
 }
 void ZVPrintingGetCommand(ZVExecContext &, void *, ZVStringRef &r_value)
 {

@@ -1,6 +1,5 @@
-// The print settings as global properties. The settings are the engine's printer's
-// (ZVInterfaceSettings::printer); this build's printer is the one of a session without printing: it knows
-// no printer by name, exports no settings blob and never opens a job, so the page number is always empty.
+// The print settings as global properties: the fields and operations of the current printer (the system
+// printer, or the PDF printer of an open PDF job); the page number is empty outside an open job.
 #pragma once
 
 #include <cstdint>

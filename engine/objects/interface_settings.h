@@ -56,8 +56,8 @@ struct ZVClipboardStore
     void Release();
 };
 
-// The print settings of the engine's printer. This build's printer prints nothing (no job can open), so
-// these are the settings alone: what scripts set and read, with the printer's defaults.
+// The print settings of the engine's system printer (engine/exec/printer.h runs the jobs on them): what
+// scripts set and read, with the printer's defaults.
 struct ZVPrinterSettings
 {
     // 0 preview, 1 device, 2 file (at the location), 4 system.

@@ -1,12 +1,13 @@
 // The program's entry: everything it does is the engine's (engine/program/program.h). This program is the
-// installer build: the engine's seams, the installer's, the desktop's, the externals' and the media host's go in
-// before anything reads them.
+// installer build: the engine's seams, the installer's, the desktop's, the externals', the media host's and
+// the printing host's go in before anything reads them.
 #include "desktop/gtk_screen.h"
 #include "engine/program/program.h"
 #include "engine/program/seam_list.h"
 #include "extensions/external_seams.h"
 #include "installer/mode_hooks.h"
 #include "media_host/media_host.h"
+#include "printing/printing_seams.h"
 
 int main(int argc, char **argv, char **envp)
 {
@@ -15,5 +16,6 @@ int main(int argc, char **argv, char **envp)
     ZVDesktopInstallSeams();
     ZVExternalsInstallSeams();
     ZVMediaHostInstallSeams();
+    ZVPrintingInstallSeams();
     return ZVProgramMain(argc, argv, envp);
 }

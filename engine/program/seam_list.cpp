@@ -9,6 +9,7 @@
 #include "engine/commands/script_tables_seams.h"
 #include "engine/exec/exec_seams.h"
 #include "engine/exec/output_services.h"
+#include "engine/exec/printer.h"
 #include "engine/objects/cipher_services.h"
 #include "engine/objects/clipboard_services.h"
 #include "engine/objects/control_services.h"
@@ -93,6 +94,7 @@ const ZVSeamBase *const kSeams[] = {
     &g_zv_object_text_services,
     &g_zv_operator_services,
     &g_zv_output_services,
+    &g_zv_printer_services,
     &g_zv_paint_services,
     &g_zv_pattern_services,
     &g_zv_popup_services,

@@ -20,6 +20,7 @@
 #include "engine/runtime/main_loop.h"
 #include "platform/open_processes.h"
 #include "engine/program/program.h"
+#include "engine/exec/printer.h"
 #include "engine/program/subsystem_services.h"
 #include "engine/runtime/mode_services.h"
 #include "engine/runtime/screen.h"
@@ -65,6 +66,8 @@ int32_t ZVEngineShutdown()
     // Font files loaded by scripts are unloaded before the screen goes.
     g_zv_subsystem_services->font_finalize();
 
+    // A PDF job left open is abandoned (no partial file stays), and the printers go.
+    ZVPrintingFinalize();
     // The engine's values, objects, pools and the screen (which ends the notifications).
     ZVEngineFinalizeGlobals();
     g_zv_subsystem_services->clipboard_release_all();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/exec/printer.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
@@ -83,6 +84,8 @@ class ScriptTest : public ::testing::Test
     void TearDown() override
     {
         ZVU_script_rings_clear();
+        // The printers and any job a test left open end with the test's engine.
+        ZVPrintingFinalize();
         delete m_stack;
         delete m_root;
         g_recent_cards.Clear();

@@ -96,9 +96,11 @@ TEST_F(ConsoleDialogTest, AskTakesTheLineOrTheDefaultForAnEmptyOne)
     EXPECT_EQ(Global("gR"), "hunter2");
 }
 
-TEST_F(ConsoleDialogTest, ChoosersWithoutAConsoleFormSayWhatTheyNeed)
+// The print dialogs have no console form: without the host's dialogs they answer that there are none.
+TEST_F(ConsoleDialogTest, PrintDialogsWithoutTheHostsAnswerThatThereAreNone)
 {
-    EXPECT_EQ(Run("answer printer"), kZVExecStatusError);
+    EXPECT_EQ(Run("answer printer\n  put it & \"/\" & the result into gR"), kZVExecStatusNormal);
+    EXPECT_EQ(Global("gR"), "non-system page setup dialogs not supported/Cancel");
 }
 
 TEST(ConsoleFileTypeTest, TheChosenPathPicksTheTypeListingItsExtension)

@@ -18,7 +18,7 @@ TEST_F(FunctionStandInTest, SayWhatTheyNeed)
         const char *hint;
     };
     const Case t_cases[] = {
-        {"answer printer", "answer printer needs the choosers of the windowed screen, which this build does not have"},
+        {"import display from file \"x\"", "import from a display needs a display reader, which this build does not have"},
     };
     for (const Case &t_case : t_cases)
     {
@@ -28,7 +28,7 @@ TEST_F(FunctionStandInTest, SayWhatTheyNeed)
         EXPECT_NE(std::string(ZVStringGetCString(t_text.Get())).find(t_case.hint), std::string::npos)
             << ZVStringGetCString(t_text.Get());
     }
-    ASSERT_EQ(Run("try\n answer printer\n put \"no\" into gR\ncatch tError\n put \"caught\" into gR\nend try"),
+    ASSERT_EQ(Run("try\n import display from file \"x\"\n put \"no\" into gR\ncatch tError\n put \"caught\" into gR\nend try"),
               kZVExecStatusNormal);
     EXPECT_EQ(Global("gR"), "caught");
 }
