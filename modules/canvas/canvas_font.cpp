@@ -31,8 +31,9 @@ bool Equal(ZVValueRef p_value, ZVValueRef p_other)
 
 uint32_t Hash(ZVValueRef p_value)
 {
+    // Names compare caselessly, so only the style and size take part: equal fonts must hash alike.
     const ZVCanvasFontPayload &t_font = ZVCanvasPayload<ZVCanvasFontPayload>(p_value);
-    return uint32_t(ZVGPlatformFontGetSerial(t_font.font)) ^ t_font.style;
+    return ZVHashBytes(&t_font.size, sizeof(t_font.size)) ^ t_font.style;
 }
 
 void RetainPayload(void *p_payload)

@@ -294,10 +294,10 @@ bool ZVCanvasMakeNumberList(const double *p_numbers, uint32_t p_count, ZVProperL
             break;
     }
     if (t_success)
-        return ZVProperListCreateWithValuesAndRelease(t_values, p_count, r_list);
+        t_success = ZVProperListCreate(t_values, p_count, r_list);
     for (uint32_t i = 0; i < t_made; i++)
         ZVValueRelease(t_values[i]);
-    return false;
+    return t_success;
 }
 
 ZVValueRef ZVCanvasIdentityTransform()
