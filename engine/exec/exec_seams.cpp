@@ -1,5 +1,7 @@
 #include "engine/exec/exec_seams.h"
 
+#include "engine/commands/canvas_services.h"
+
 #include "engine/exec/exec_input.h"
 #include "engine/exec/exec_interface.h"
 #include "engine/exec/exec_pasteboard.h"
@@ -29,6 +31,7 @@ void ZVExecInstallSeams()
     g_zv_used_stack_services.Install(kUsedStacks);
     g_zv_navigation_services.Install(kNavigationServices);
     ZVExtensionInstallSeams();
+    ZVCanvasInstallServices();
     ZVSocketsInstallSeam();
     ZVInterfaceInstallTextFunctions();
     ZVInterfaceInstallInputServices();

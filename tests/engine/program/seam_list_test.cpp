@@ -48,7 +48,7 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
 TEST(SeamListTest, TheProgramProvidesTheseServices)
 {
     EXPECT_EQ(Names(false),
-              (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "drag board", "drawing", "event targets",
+              (std::vector<std::string>{"canvas", "chunk", "cipher", "controls", "dispatch", "drag board", "drawing", "event targets",
                                         "execution state", "extensions", "focus", "font provider", "font table",
                                         "fonts", "formats", "images", "importer", "input", "layout",
                                         "library mapping",
@@ -61,6 +61,6 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
-              (std::vector<std::string>{"abort check", "canvas", "clipboards", "engine clock", "listeners",
+              (std::vector<std::string>{"abort check", "clipboards", "engine clock", "listeners",
                                         "message box", "object text", "output", "paint", "subsystems", "theme"}));
 }
