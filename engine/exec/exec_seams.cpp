@@ -1,6 +1,8 @@
 #include "engine/exec/exec_seams.h"
 
 #include "engine/commands/canvas_services.h"
+#include "engine/exec/widget_object.h"
+#include "modules/builtin_table.h"
 
 #include "engine/exec/exec_input.h"
 #include "engine/exec/exec_interface.h"
@@ -32,6 +34,8 @@ void ZVExecInstallSeams()
     g_zv_navigation_services.Install(kNavigationServices);
     ZVExtensionInstallSeams();
     ZVCanvasInstallServices();
+    ZVWidgetInstallServices();
+    ZVScriptInstallHostShims();
     ZVSocketsInstallSeam();
     ZVInterfaceInstallTextFunctions();
     ZVInterfaceInstallInputServices();

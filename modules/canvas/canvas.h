@@ -281,6 +281,10 @@ ZVValueRef ZVCanvasCreateAndMakeCurrent(ZVGContextRef p_context);
 // Makes the canvas (possibly none, taken over) current and releases the one that was.
 void ZVCanvasRestoreCurrent(ZVValueRef p_canvas);
 ZVGContextRef ZVCanvasGetContext(ZVValueRef p_canvas);
+// How many saves and layers are open, and the closing of those above a depth (each restored or ended as it
+// was begun): a caller that lends the canvas to module code gets its own state back whatever the code left.
+uint32_t ZVCanvasGetStateDepth(ZVValueRef p_canvas);
+void ZVCanvasUnwindTo(ZVValueRef p_canvas, uint32_t p_depth);
 void ZVCanvasThisCanvas(ZVValueRef &r_canvas);
 void ZVCanvasPretendToAssignToThisCanvas(ZVValueRef p_canvas);
 void ZVCanvasNewCanvasWithSize(ZVProperListRef p_size, ZVValueRef &r_canvas);

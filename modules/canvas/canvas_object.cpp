@@ -48,6 +48,8 @@ struct State
     float miter_limit;
     ZVProperListRef dashes;
     float dash_phase;
+    // Pushed by a layer begin (ended on the way out), else by a save (restored).
+    bool layer;
 };
 
 struct Canvas
@@ -254,6 +256,7 @@ void BeginEffectLayer(ZVValueRef p_effect, bool p_effect_only, ZVValueRef p_canv
     ApplyChanges(p_canvas);
     if (!Push(Of(p_canvas)))
         return;
+    StateOf(p_canvas).layer = true;
     ZVGLayerEffects t_effects;
     ZVCanvasEffectFillLayerEffects(p_effect, p_effect_only, t_effects);
     ZVGContextRef t_context = Of(p_canvas).context;
@@ -302,7 +305,7 @@ bool ZVCanvasCreate(ZVGContextRef p_context, ZVValueRef &r_canvas)
         ZVValueRelease(t_dashes);
         return false;
     }
-    t_states[0] = {t_paint, 0, true, 1, 2, false, 2, ZVValueRetain(t_font), 0, 0, 0, 0, t_dashes, 0};
+    t_states[0] = {t_paint, 0, true, 1, 2, false, 2, ZVValueRetain(t_font), 0, 0, 0, 0, t_dashes, 0, false};
     Canvas &t_canvas = Of(t_value);
     t_canvas = {kChangedAll, t_states, 5, 0, ZVGContextRetain(p_context), nullptr};
     r_canvas = t_value;
@@ -619,7 +622,29 @@ void ZVCanvasTranslateWithList(ZVProperListRef p_list, ZVValueRef p_canvas)
 void ZVCanvasSaveState(ZVValueRef p_canvas)
 {
     if (Push(Of(p_canvas)))
+    {
+        StateOf(p_canvas).layer = false;
         ZVGContextSave(Of(p_canvas).context);
+    }
+}
+
+uint32_t ZVCanvasGetStateDepth(ZVValueRef p_canvas)
+{
+    return Of(p_canvas).current;
+}
+
+void ZVCanvasUnwindTo(ZVValueRef p_canvas, uint32_t p_depth)
+{
+    Canvas &t_canvas = Of(p_canvas);
+    while (t_canvas.current > p_depth)
+    {
+        bool t_layer = t_canvas.states[t_canvas.current].layer;
+        Pop(t_canvas);
+        if (t_layer)
+            ZVGContextEnd(t_canvas.context);
+        else
+            ZVGContextRestore(t_canvas.context);
+    }
 }
 
 void ZVCanvasRestoreState(ZVValueRef p_canvas)
@@ -632,7 +657,10 @@ void ZVCanvasBeginLayer(ZVValueRef p_canvas)
 {
     ApplyChanges(p_canvas);
     if (Push(Of(p_canvas)))
+    {
+        StateOf(p_canvas).layer = true;
         ZVGContextBegin(Of(p_canvas).context, true);
+    }
 }
 
 void ZVCanvasBeginLayerWithEffect(ZVValueRef p_effect, ZVValueRef p_canvas)

@@ -40,7 +40,7 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
         EXPECT_TRUE(t_names.insert(t_seams[i]->GetName()).second) << t_seams[i]->GetName();
         EXPECT_TRUE(t_objects.insert(t_seams[i]).second);
     }
-    EXPECT_EQ(t_count, 49u);
+    EXPECT_EQ(t_count, 50u);
 }
 
 // The test program installed what the quorvane program installs (the engine's tables and the installer's
@@ -54,7 +54,7 @@ TEST(SeamListTest, TheProgramProvidesTheseServices)
                                         "library mapping",
                                         "menus", "mode", "navigation", "object clipboard", "operators", "patterns", "popups",
                                         "script tables", "security", "sockets", "sort", "stack objects", "stacks",
-                                        "templates", "text clipboard", "tile cache", "url", "used stacks",
+                                        "templates", "text clipboard", "tile cache", "url", "used stacks", "widgets",
                                         "windowed screen"}));
 }
 
