@@ -206,7 +206,7 @@ void Send(bool p_is_function, ZVStringRef p_message, ZVObject *p_target, ZVPrope
         return;
     }
     ZVObjectHandle t_target(p_target);
-    ZVExecStatus t_status = p_is_function ? p_target->Dispatch(2, t_name, t_chain) : p_target->Message(t_name, t_chain);
+    ZVExecStatus t_status = p_is_function ? p_target->Dispatch(2, t_name, t_chain) : p_target->Message(t_name, t_chain, true, true);
     ZVParameterChainDelete(t_chain);
     ZVValueRelease(t_name);
     s_handled = t_status != kZVExecStatusNotHandled && t_status != kZVExecStatusPass;
@@ -278,7 +278,9 @@ void ZVEngineExecResolveScriptObject(ZVStringRef p_reference, ZVValueRef &r_obje
 {
     if (!Guard())
         return;
-    ZVExecContext t_context(ZVEngineGetDefaultStack(), nullptr, nullptr);
+    ZVObject *t_stack = ZVEngineGetDefaultStack();
+    ZVObject *t_card = t_stack != nullptr ? t_stack->GetStackCurrentCard() : nullptr;
+    ZVExecContext t_context(t_card != nullptr ? t_card : t_stack, nullptr, nullptr);
     ZVObject *t_object = nullptr;
     uint32_t t_part = 0;
     if (!ZVInterfaceResolveObjectText(t_context, p_reference, t_object, t_part))
@@ -331,10 +333,9 @@ void ZVEngineExecGetPropertyOfScriptObject(ZVStringRef p_property, ZVValueRef p_
         ScriptError();
         return;
     }
+    // The conversion takes the value over.
     ZVValueRef t_ref = nullptr;
-    bool t_converted = ZVExecTypeConvert(t_context, t_value.type, &t_value, kZVExecValueTypeValueRef, &t_ref);
-    ZVExecValueRelease(t_value);
-    if (!t_converted)
+    if (!ZVExecTypeConvert(t_context, t_value.type, &t_value, kZVExecValueTypeValueRef, &t_ref))
         return;
     ZVValueRelease(r_value);
     r_value = t_ref;
@@ -381,7 +382,9 @@ void ZVEngineEvalOwnerOfScriptObject(ZVValueRef p_object, ZVValueRef &r_owner)
     ZVObject *t_object = Existing(p_object);
     if (t_object == nullptr)
         return;
-    ZVObject *t_owner = t_object->IsMainStack() ? nullptr : t_object->GetOwner();
+    // A main stack has no owner.
+    bool t_main = t_object->GetType() == kZVChunkTypeStack && t_object->IsMainStack();
+    ZVObject *t_owner = t_main ? nullptr : t_object->GetOwner();
     ZVValueRef t_value = nullptr;
     if (ZVEngineScriptObjectCreate(t_owner, Of(p_object).part, t_value))
     {
