@@ -42,17 +42,18 @@ bench: deps
 	@python3 bench/scripts/run_workloads.py --engine build/release/platform/quorvane \
 		--builder build/release/installer/quorvane-build-installer
 
-# The graphics scenes', the card gallery's and the paint gallery's reference pictures
+# The graphics scenes', the card gallery's, the paint gallery's and the test widgets' reference pictures
 # (tests/graphics/references, tests/engine/drawing/gallery/references, tests/engine/media/paint_gallery/
-# references), redrawn by this code under the tests' own fonts: look at
-# every changed picture before committing it.
+# references, tests/engine/controls/widget_pictures/references), redrawn by this code under the tests' own
+# fonts: look at every changed picture before committing it.
 references: deps
 	@cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_LIBRARY_TYPE=SHARED >/dev/null
-	@cmake --build build/test -j $(JOBS) --target graphics_scene_test graphics_drawing_player_test engine_drawing_card_gallery_test engine_media_paint_gallery_test
+	@cmake --build build/test -j $(JOBS) --target graphics_scene_test graphics_drawing_player_test engine_drawing_card_gallery_test engine_media_paint_gallery_test engine_controls_widget_pictures_test
 	@FONTCONFIG_FILE=$(CURDIR)/build/test/test-fonts/fonts.conf QV_WRITE_REFERENCES=1 build/test/tests/graphics_scene_test
 	@FONTCONFIG_FILE=$(CURDIR)/build/test/test-fonts/fonts.conf QV_WRITE_REFERENCES=1 build/test/tests/graphics_drawing_player_test
 	@FONTCONFIG_FILE=$(CURDIR)/build/test/test-fonts/fonts.conf QV_WRITE_REFERENCES=1 build/test/tests/engine_drawing_card_gallery_test
 	@FONTCONFIG_FILE=$(CURDIR)/build/test/test-fonts/fonts.conf QV_WRITE_REFERENCES=1 build/test/tests/engine_media_paint_gallery_test
+	@FONTCONFIG_FILE=$(CURDIR)/build/test/test-fonts/fonts.conf QV_WRITE_REFERENCES=1 build/test/tests/engine_controls_widget_pictures_test
 
 clean:
 	rm -rf build

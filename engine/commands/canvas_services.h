@@ -13,3 +13,6 @@ struct ZVCanvasServices
 };
 
 extern ZVSeam<ZVCanvasServices> g_zv_canvas_services;
+
+// Puts the canvas module's path-data reader behind the seam.
+void ZVCanvasInstallServices();

@@ -1,9 +1,10 @@
 // The widget control (type 59): a control whose look and behaviour come from a widget module of the module
-// language. It keeps the module's name (its kind) and the widget's saved state.
+// language. It keeps the module's name (its kind) and, once bound, the root of its widget tree, which draws
+// the control and answers its events through the widget layer (engine/objects/widget_services.h).
 //
-// This build has no module runtime, so no widget can be bound: a widget is always the control that a
-// missing module leaves, which keeps its state untouched, answers no events and saves the state back as it
-// was read, so that a stack holding widgets survives a load and a save here.
+// A control whose module cannot be found or fails stays unbound: it keeps its state untouched, draws a
+// placeholder, answers no events and saves the state back as it was read, so that a stack holding widgets
+// survives being opened where a widget is missing.
 //
 // Stack-file record (formats 8000 and later only; an older format leaves the widget out): tag 28; the
 // object part; the kind as a new-form name; the state as one typed value (tag 0 for none); the custom
@@ -35,12 +36,31 @@ class ZVWidget : public ZVObjectKind<ZVWidget, ZVControl, kZVChunkTypeWidget, "w
     ~ZVWidget() override;
 
     uint32_t GetMinimumFileVersion() const override;
-    // Unbound: the placeholder would be drawn, which needs the graphics library.
+    // Bound: the widget tree paints itself; unbound: a stippled placeholder in the background colour.
     void Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isolated, bool p_sprite) override;
     ZVControl *Clone(bool p_attach, uint32_t p_placement, bool p_invisible) override;
-    // An unbound widget takes no part in hit tests.
+    // An unbound widget takes no part in hit tests; a bound one is hit where a widget of its tree is.
     ZVControl *HitTest(int32_t p_x, int32_t p_y) override;
     bool IntersectsRect(const ZVRectangle &p_rect) override;
+
+    // Events go to the widget event manager in the browse tool, to the control's own handling otherwise.
+    bool MouseMove(int32_t p_x, int32_t p_y) override;
+    bool MouseDown(uint32_t p_button) override;
+    bool MouseUp(uint32_t p_button) override;
+    void MouseRelease(uint32_t p_button) override;
+    bool DoubleDown(uint32_t p_button) override;
+    bool DoubleUp(uint32_t p_button) override;
+    bool KeyDown(ZVStringRef p_text, uint32_t p_key) override;
+    void Timer(ZVNameRef p_name, ZVParameter *p_parameters) override;
+    void OnOpen() override;
+    void OnClose() override;
+    void ToolChanged(uint32_t p_tool) override;
+    void LayerChanged() override;
+    void VisibilityChanged(bool p_visible) override;
+    void GeometryChanged() override;
+    void Recompute() override;
+    bool Delete() override;
+    void Undo(ZVUndoRecord *p_record) override;
 
     ZVIOStatus Save(ZVStreamRef p_stream, uint32_t p_part, bool p_force_extended, uint32_t p_version) override;
     ZVIOStatus Load(ZVStreamRef p_stream, uint32_t p_version) override;
@@ -51,7 +71,11 @@ class ZVWidget : public ZVObjectKind<ZVWidget, ZVControl, kZVChunkTypeWidget, "w
     // Deletes the widget keeping its state for undo.
     bool DeleteKeepingState(bool p_undoable);
 
-    bool IsBound() const { return false; }
+    bool IsBound() const { return m_widget != nullptr; }
+    // The root widget value (null when unbound).
+    ZVValueRef GetWidgetValue() const { return m_widget; }
+    // The state to save or clone: the widget's own when bound, else the state kept (both may be null).
+    ZVValueRef CopyState() const;
     // The kind as the file spelt it (empty before a bind); the name of the kind.
     ZVStringRef GetKindText() const { return m_kind_text; }
     ZVNameRef GetKind() const { return m_kind; }
@@ -59,7 +83,11 @@ class ZVWidget : public ZVObjectKind<ZVWidget, ZVControl, kZVChunkTypeWidget, "w
 
   private:
     void ForgetStateBytes();
+    // Whether events go to the widget tree: bound, and the browse or help tool is active.
+    bool IsLive();
+    void ReleaseWidget();
 
+    ZVValueRef m_widget = nullptr;
     ZVNameRef m_kind = nullptr;
     ZVStringRef m_kind_text = nullptr;
     ZVValueRef m_saved_state = nullptr;

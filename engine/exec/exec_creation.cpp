@@ -1,5 +1,8 @@
 #include "engine/exec/exec_creation.h"
 
+#include "engine/controls/widget.h"
+#include "engine/controls/control_kinds.h"
+
 #include <cstring>
 #include <new>
 
@@ -309,16 +312,39 @@ void ZVInterfaceExecCreateControl(ZVExecContext &x_context, ZVStringRef p_name, 
     SetItToLongId(x_context, t_control);
 }
 
-void ZVInterfaceExecCreateWidget(ZVExecContext &x_context, ZVStringRef, ZVNameRef, ZVObject *p_container, bool)
+void ZVInterfaceExecCreateWidget(ZVExecContext &x_context, ZVStringRef p_name, ZVNameRef p_kind,
+                                 ZVObject *p_container, bool p_invisible)
 {
     ZVObject *t_stack_object = p_container != nullptr ? p_container->GetStack().Get() : ZVEngineGetDefaultStack();
     ZVStack *t_stack = ZVStackFromObject(t_stack_object);
-    if (t_stack != nullptr && t_stack->GetCantModify())
+    if ((t_stack != nullptr && t_stack->GetCantModify()) || ZVObjectIsEngineTemplate(p_container))
     {
         x_context.Throw(kZVExecErrorCreateCantModify);
         return;
     }
-    ThrowWithText(x_context, kZVExecErrorCreateMainStack, "widget");
+    ZVObject *t_owner = p_container != nullptr && ZVGroupCast(p_container) != nullptr ? p_container : nullptr;
+    if (t_owner == nullptr)
+        t_owner = p_container != nullptr && ZVCardCast(p_container) != nullptr
+                      ? p_container
+                      : (t_stack != nullptr ? static_cast<ZVObject *>(t_stack->GetCurrentCard()) : nullptr);
+    ZVWidget *t_widget = t_owner != nullptr ? ZVWidgetCast(ZVWidgetCreate()) : nullptr;
+    if (t_widget == nullptr)
+    {
+        x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
+    t_widget->SetOwner(t_owner);
+    t_widget->Attach(1, p_invisible);
+    if (p_name != nullptr && !ZVStringIsEmpty(p_name))
+    {
+        ZVAutoRelease<ZVNameRef> t_name;
+        if (ZVNameCreate(p_name, t_name.Out()))
+            t_widget->SetName(t_name.Get());
+    }
+    // Bound once it is on its card, so that an open card opens the widget's tree at once. A kind whose
+    // module is not loaded leaves the placeholder.
+    t_widget->Bind(p_kind != nullptr ? ZVNameGetString(p_kind) : kZVEmptyString, nullptr);
+    SetItToLongId(x_context, t_widget);
 }
 
 void ZVInterfaceExecClone(ZVExecContext &x_context, ZVObject *p_object, ZVStringRef p_name, bool p_invisible)

@@ -1,6 +1,10 @@
 #include "engine/exec/exec_seams.h"
 
 #include "engine/exec/camera_controls.h"
+#include "engine/commands/canvas_services.h"
+#include "engine/exec/widget_object.h"
+#include "modules/builtin_table.h"
+
 #include "engine/exec/exec_input.h"
 #include "engine/exec/exec_interface.h"
 #include "engine/exec/exec_pasteboard.h"
@@ -30,6 +34,9 @@ void ZVExecInstallSeams()
     g_zv_used_stack_services.Install(kUsedStacks);
     g_zv_navigation_services.Install(kNavigationServices);
     ZVExtensionInstallSeams();
+    ZVCanvasInstallServices();
+    ZVWidgetInstallServices();
+    ZVScriptInstallHostShims();
     ZVSocketsInstallSeam();
     ZVInterfaceInstallTextFunctions();
     ZVInterfaceInstallInputServices();

@@ -594,6 +594,11 @@ bool ZVExtensionInitialize()
     return ZVScriptForEachBuiltinExtension(RegisterBuiltin, nullptr);
 }
 
+bool ZVExtensionEnsureStarted()
+{
+    return s_started || ZVExtensionInitialize();
+}
+
 void ZVExtensionFinalize()
 {
     while (s_entries != nullptr)

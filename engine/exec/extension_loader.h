@@ -12,6 +12,8 @@ class ZVExecContext;
 class ZVParameter;
 
 bool ZVExtensionInitialize();
+// Starts the loader (and the module runtime under it) unless it runs already.
+bool ZVExtensionEnsureStarted();
 void ZVExtensionFinalize();
 void ZVExtensionLoadFromFile(ZVExecContext &x_context, ZVStringRef p_path, ZVStringRef p_resource_folder);
 void ZVExtensionLoadFromData(ZVExecContext &x_context, ZVDataRef p_data, ZVStringRef p_resource_folder);

@@ -2,6 +2,8 @@
 // of custom properties.
 #include "engine/objects/property_table.h"
 
+#include "engine/objects/widget_services.h"
+
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
@@ -245,6 +247,13 @@ bool ZVObjectGetCustomProp(ZVObject *p_object, ZVExecContext &x_context, ZVNameR
 {
     if (p_path_length != 0)
         return false;
+    // A bound widget answers its module's properties of the default set itself.
+    if (p_object->GetType() == kZVChunkTypeWidget && (p_set == nullptr || ZVNameIsEmpty(p_set)))
+    {
+        ZVWidgetPropertyAnswer t_widget = g_zv_widget_services->get_property(p_object, x_context, p_key, r_value);
+        if (t_widget != kZVWidgetPropertyNotMine)
+            return t_widget == kZVWidgetPropertyDone;
+    }
     ZVExecValue t_answer = ZVExecValueMakeNone();
     ZVExecStatus t_status = ZVObjectSendGetProp(p_object, x_context, p_set, p_key, t_answer);
     if (t_status == kZVExecStatusNormal)
@@ -282,6 +291,12 @@ bool ZVObjectSetCustomProp(ZVObject *p_object, ZVExecContext &x_context, ZVNameR
 {
     if (p_path_length != 0)
         return false;
+    if (p_object->GetType() == kZVChunkTypeWidget && (p_set == nullptr || ZVNameIsEmpty(p_set)))
+    {
+        ZVWidgetPropertyAnswer t_widget = g_zv_widget_services->set_property(p_object, x_context, p_key, p_value);
+        if (t_widget != kZVWidgetPropertyNotMine)
+            return t_widget == kZVWidgetPropertyDone;
+    }
     ZVValueRef t_raw;
     if (!ZVExecValueConvertCopy(x_context, p_value, kZVExecValueTypeValueRef, &t_raw))
         return false;

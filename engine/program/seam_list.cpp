@@ -6,6 +6,7 @@
 #include "engine/program/seam_list.h"
 
 #include "engine/commands/canvas_services.h"
+#include "engine/objects/widget_services.h"
 #include "engine/commands/script_tables_seams.h"
 #include "engine/exec/exec_seams.h"
 #include "engine/exec/output_services.h"
@@ -75,6 +76,7 @@ const ZVSeamBase *const kSeams[] = {
     &g_zv_execution_state_services,
     &g_zv_extension_services,
     &g_zv_external_services,
+    &g_zv_widget_services,
     &g_zv_focus_services,
     &g_zv_font_provider,
     &g_zv_font_services,

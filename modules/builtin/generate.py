@@ -5,7 +5,10 @@
 
 Writes OUT_DIR/shim_table.cpp (the shims and their table), OUT_DIR/builtin_modules.cpp (each module's
 compiled bytes, one registrar per module and the function that runs them) and OUT_DIR/src/<module>.src
-(the source each module was assembled from).
+(the source each module was assembled from), and OUT_DIR/host_shims.cpp: the shims of the rows whose
+function is marked "@", which live in the engine above this layer. Their entries in the table reach them
+through a slot the engine fills at start-up (ZVScriptInstallHostShims); until then a call through one
+fails with an error naming the function.
 """
 import importlib.util
 import os
@@ -19,7 +22,10 @@ C_TYPES = {
     "list": ("ZVProperListRef", False), "array": ("ZVArrayRef", False), "data": ("ZVDataRef", False),
     "name": ("ZVNameRef", False), "any": ("ZVValueRef", False), "stream": ("ZVStreamRef", False),
     "javaobject": ("ZVCustomValueRef", False),
+    "canvasfloat": ("float", True),
 }
+# Types that a module's own "type NAME" rows make (custom values such as the canvas's) travel as values.
+CUSTOM_TYPES = set()
 
 
 def c_type(text):
@@ -27,6 +33,8 @@ def c_type(text):
     if words and words[0].lower() == "optional":
         words = words[1:]
     key = words[0].lower()
+    if key in CUSTOM_TYPES and key not in C_TYPES:
+        return ("ZVValueRef", False)
     if key not in C_TYPES:
         raise SystemExit("shims.tbl: no C form for type %s" % text)
     return C_TYPES[key]
@@ -85,23 +93,45 @@ def main(argv):
         if handler == "init":
             lifecycle[module] = function.split()
     rows = [row for row in rows if row[1] != "init"]
+    for _module, handler, _signature, _function in rows:
+        if handler.startswith("type "):
+            CUSTOM_TYPES.add(handler[5:].strip().lower())
 
     modules = {}
     order = []
     shims = []
+    host_shims = []
     for index, (module, handler, signature, function) in enumerate(rows):
+        hosted = function.startswith("@")
+        if hosted:
+            function = function[1:]
         if module not in modules:
             modules[module] = []
             order.append(module)
         if handler.startswith("type "):
             name = handler[5:].strip()
             modules[module].append('public type %s is foreign "%d"' % (name, index))
-            shims.append("void Shim%d(void *r, void **)\n{\n    *static_cast<ZVTypeInfoRef *>(r) = "
-                         "ZVValueRetain(%s);\n}\n" % (index, function))
+            body = ("void Shim%d(void *r, void **)\n{\n    *static_cast<ZVTypeInfoRef *>(r) = "
+                    "ZVValueRetain(%s);\n}\n" % (index, function))
+            if hosted:
+                slot = len(host_shims)
+                host_shims.append((index, slot, body.replace("void Shim%d(" % index, "void HostShim%d(" % index, 1)))
+                shims.append("void Shim%d(void *r, void **a)\n{\n    ZVScriptCallHostShim(%d, \"%s\", r, a);\n}\n"
+                             % (index, slot, function))
+            else:
+                shims.append(body)
         else:
             params, returns = parse_signature(signature)
             modules[module].append('public foreign handler %s%s binds to "%d"' % (handler, signature, index))
-            shims.append(shim_body(index, function, params, returns))
+            if hosted:
+                slot = len(host_shims)
+                host_shims.append(shim_body(index, function, params, returns).replace(
+                    "void Shim%d(" % index, "void HostShim%d(" % index, 1))
+                shims.append("void Shim%d(void *r, void **a)\n{\n    ZVScriptCallHostShim(%d, \"%s\", r, a);\n}\n"
+                             % (index, slot, function))
+                host_shims[-1] = (index, slot, host_shims[-1])
+            else:
+                shims.append(shim_body(index, function, params, returns))
 
     for entry in sorted(os.listdir(folder)):
         if entry.endswith(".src"):
@@ -113,10 +143,14 @@ def main(argv):
     os.makedirs(os.path.join(out, "src"), exist_ok=True)
     compiled = []
     for name in order:
-        lines = ["module %s" % name] + modules[name]
+        # The module's own source adds to the rows; its use and import lines go first, as the rows may name
+        # what they bring in.
+        head, tail = [], []
         extra = os.path.join(folder, name + ".src")
         if os.path.exists(extra):
-            lines += [l.rstrip("\n") for l in open(extra, encoding="utf-8")]
+            for l in open(extra, encoding="utf-8"):
+                (head if l.startswith(("use ", "import ")) else tail).append(l.rstrip("\n"))
+        lines = ["module %s" % name] + head + modules[name] + tail
         text = "\n".join(lines) + "\n"
         source_name = name + ".src"
         with open(os.path.join(out, "src", source_name), "w", encoding="utf-8") as f:
@@ -130,18 +164,31 @@ def main(argv):
     with open(os.path.join(out, "shim_table.cpp.new"), "w") as f:
         f.write("// Generated from modules/builtin/shims.tbl by modules/builtin/generate.py; do not edit.\n")
         f.write('#include "foundation/foreign.h"\n#include "foundation/bridge.h"\n#include "foundation/stream.h"\n#include "foundation/typeinfo.h"\n')
-        f.write('#include "modules/builtin_table.h"\n#include "modules/standard/standard.h"\n\nnamespace\n{\n\n')
+        f.write('#include "modules/builtin_table.h"\n#include "modules/canvas/canvas.h"\n#include "modules/standard/standard.h"\n\nnamespace\n{\n\n')
         f.write("\n".join(shims))
         f.write("\n} // namespace\n\n")
         f.write("const ZVScriptBuiltinShim kZVScriptBuiltinShims[] = {\n")
         for index in range(len(rows)):
             f.write("    Shim%d,\n" % index)
         f.write("};\nconst uint32_t kZVScriptBuiltinShimCount = %d;\n" % len(rows))
+        f.write("const uint32_t kZVScriptHostShimCount = %d;\n" % len(host_shims))
+        f.write("ZVScriptBuiltinShim g_zv_script_host_shims[%d] = {};\n" % max(1, len(host_shims)))
     os.replace(os.path.join(out, "shim_table.cpp.new"), os.path.join(out, "shim_table.cpp"))
+
+    with open(os.path.join(out, "host_shims.cpp.new"), "w") as f:
+        f.write("// Generated from modules/builtin/shims.tbl by modules/builtin/generate.py; do not edit.\n")
+        f.write('#include "engine/exec/engine_module.h"\n#include "engine/exec/widget_module.h"\n')
+        f.write('#include "modules/builtin_table.h"\n\nnamespace\n{\n\n')
+        f.write("\n".join(body for _index, _slot, body in host_shims))
+        f.write("\n} // namespace\n\nvoid ZVScriptInstallHostShims()\n{\n")
+        for index, slot, _body in host_shims:
+            f.write("    ZVScriptSetHostShim(%d, HostShim%d);\n" % (slot, index))
+        f.write("}\n")
+    os.replace(os.path.join(out, "host_shims.cpp.new"), os.path.join(out, "host_shims.cpp"))
 
     with open(os.path.join(out, "builtin_modules.cpp.new"), "w") as f:
         f.write("// Generated by modules/builtin/generate.py from modules/builtin; do not edit.\n")
-        f.write('#include "modules/builtin_table.h"\n#include "modules/standard/standard.h"\n\nnamespace\n{\n\n')
+        f.write('#include "modules/builtin_table.h"\n#include "modules/canvas/canvas.h"\n#include "modules/standard/standard.h"\n\nnamespace\n{\n\n')
         for k, (name, data) in enumerate(compiled):
             f.write("// %s\nconst unsigned char kModule%d[] = {" % (name, k))
             for j, b in enumerate(data):

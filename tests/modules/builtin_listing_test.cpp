@@ -71,7 +71,15 @@ TEST_F(ModuleTest, EachBuiltinModuleListsItsSourceDeclarations)
         ASSERT_FALSE(t_source.empty()) << t_name;
         ZVScriptModuleRef t_module = nullptr;
         ASSERT_TRUE(ZVScriptLookupModule(ZVNAME(t_name.c_str()), t_module)) << t_name;
-        EXPECT_TRUE(ZVScriptIsModuleUsable(t_module)) << t_name;
+        // The engine and widget modules' functions live in the engine, which this program lacks: they are
+        // refused with an error that names the missing function, and list all the same.
+        if (t_name == "com.quorvane.engine" || t_name == "com.quorvane.widget")
+        {
+            EXPECT_FALSE(ZVScriptEnsureModuleIsUsable(t_module)) << t_name;
+            EXPECT_NE(TakeError().find("is not available without the engine"), std::string::npos) << t_name;
+        }
+        else
+            EXPECT_TRUE(ZVScriptIsModuleUsable(t_module)) << t_name;
         ZVStringRef t_listing = nullptr;
         ASSERT_TRUE(ZVScriptCopyModuleListing(t_module, t_listing)) << TakeError();
         EXPECT_EQ(qvtest::Text(t_listing), ExpectedListing(t_source)) << t_name;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include "foundation/typeinfo.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
+#include "foundation/proper_list.h"
 #include "foundation/string.h"
 #include "foundation/system.h"
 #include "modules/script.h"
@@ -153,6 +156,43 @@ class ModuleTest : public testing::Test
         ZVValueRelease(t_bridged);
         ZVValueRelease(t_result);
         return t_text;
+    }
+
+    // Runs every public handler of each .src case module of the folder in name order, reporting through the
+    // unittest module; a handler that ends in an error adds "error: MESSAGE". The output must equal the .out
+    // beside the source.
+    void ExpectCaseReports(const std::string &p_folder)
+    {
+        std::vector<std::filesystem::path> t_sources;
+        for (const auto &t_entry : std::filesystem::directory_iterator(p_folder))
+            if (t_entry.path().extension() == ".src")
+                t_sources.push_back(t_entry.path());
+        std::sort(t_sources.begin(), t_sources.end());
+        ASSERT_FALSE(t_sources.empty()) << p_folder;
+        for (const std::filesystem::path &t_source : t_sources)
+        {
+            ZVScriptInstanceRef t_instance = Load(ReadFile(t_source.string()));
+            ASSERT_NE(t_instance, nullptr) << t_source << ": " << TakeError();
+            ZVProperListRef t_names = nullptr;
+            ASSERT_TRUE(ZVScriptListHandlerNamesOfModule(ZVScriptGetModuleOfInstance(t_instance), t_names));
+            std::vector<std::string> t_handlers;
+            for (uint32_t i = 0; i < ZVProperListGetLength(t_names); i++)
+                t_handlers.push_back(Text(ZVProperListFetchElementAtIndex(t_names, i)));
+            ZVValueRelease(t_names);
+            std::sort(t_handlers.begin(), t_handlers.end());
+            std::string t_output;
+            for (const std::string &t_handler : t_handlers)
+            {
+                testing::internal::CaptureStdout();
+                std::string t_result = Call(t_instance, t_handler.c_str());
+                t_output += testing::internal::GetCapturedStdout();
+                if (t_result.rfind("error: ", 0) == 0)
+                    t_output += t_result + "\n";
+            }
+            std::filesystem::path t_expected = t_source;
+            t_expected.replace_extension(".out");
+            EXPECT_EQ(t_output, ReadFile(t_expected.string())) << t_source;
+        }
     }
 
     std::vector<ZVScriptModuleRef> m_modules;

@@ -13,36 +13,7 @@ using qvtest::TakeError;
 
 TEST_F(ModuleTest, StandardModuleCasesGiveTheirExpectedReports)
 {
-    std::vector<std::filesystem::path> t_sources;
-    for (const auto &t_entry : std::filesystem::directory_iterator(std::string(QV_MODULE_TESTS_DIR) + "/standard"))
-        if (t_entry.path().extension() == ".src")
-            t_sources.push_back(t_entry.path());
-    std::sort(t_sources.begin(), t_sources.end());
-    ASSERT_FALSE(t_sources.empty());
-    for (const std::filesystem::path &t_source : t_sources)
-    {
-        ZVScriptInstanceRef t_instance = Load(qvtest::ReadFile(t_source.string()));
-        ASSERT_NE(t_instance, nullptr) << t_source << ": " << TakeError();
-        ZVProperListRef t_names = nullptr;
-        ASSERT_TRUE(ZVScriptListHandlerNamesOfModule(ZVScriptGetModuleOfInstance(t_instance), t_names));
-        std::vector<std::string> t_handlers;
-        for (uint32_t i = 0; i < ZVProperListGetLength(t_names); i++)
-            t_handlers.push_back(qvtest::Text(ZVProperListFetchElementAtIndex(t_names, i)));
-        ZVValueRelease(t_names);
-        std::sort(t_handlers.begin(), t_handlers.end());
-        std::string t_output;
-        for (const std::string &t_handler : t_handlers)
-        {
-            testing::internal::CaptureStdout();
-            std::string t_result = Call(t_instance, t_handler.c_str());
-            t_output += testing::internal::GetCapturedStdout();
-            if (t_result.rfind("error: ", 0) == 0)
-                t_output += t_result + "\n";
-        }
-        std::filesystem::path t_expected = t_source;
-        t_expected.replace_extension(".out");
-        EXPECT_EQ(t_output, qvtest::ReadFile(t_expected.string())) << t_source;
-    }
+    ExpectCaseReports(std::string(QV_MODULE_TESTS_DIR) + "/standard");
 }
 
 // The modules that make named types at start-up (math, foreign, java) make them again after the runtime

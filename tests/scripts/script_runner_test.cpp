@@ -195,6 +195,10 @@ class ScriptFileTest : public ScriptTest, public ::testing::WithParamInterface<s
 
 TEST_P(ScriptFileTest, WritesItsExpectedOutput)
 {
+#ifdef QV_WIDGET_MODULES_DIR
+    // The test widgets assembled by the build, for the scripts that load them.
+    setenv("QV_WIDGET_MODULES", QV_WIDGET_MODULES_DIR, 1);
+#endif
     const std::filesystem::path t_base = std::filesystem::path(QV_SCRIPT_TESTS_DIR) / GetParam();
     std::filesystem::path t_script = t_base, t_expected = t_base;
     t_script += ".sov";

@@ -40,7 +40,7 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
         EXPECT_TRUE(t_names.insert(t_seams[i]->GetName()).second) << t_seams[i]->GetName();
         EXPECT_TRUE(t_objects.insert(t_seams[i]).second);
     }
-    EXPECT_EQ(t_count, 52u);
+    EXPECT_EQ(t_count, 53u);
 }
 
 // The test program installed what the quorvane program installs (the engine's tables and the installer's
@@ -48,20 +48,20 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
 TEST(SeamListTest, TheProgramProvidesTheseServices)
 {
     EXPECT_EQ(Names(false),
-              (std::vector<std::string>{"chunk", "cipher", "controls", "dispatch", "drag board", "drawing", "event targets",
+              (std::vector<std::string>{"canvas", "chunk", "cipher", "controls", "dispatch", "drag board", "drawing", "event targets",
                                         "execution state", "extensions", "focus", "font provider", "font table",
                                         "fonts", "formats", "images", "importer", "input", "layout",
                                         "library mapping",
                                         "menus", "mode", "navigation", "object clipboard", "operators", "paint",
                                         "patterns", "popups",
                                         "script tables", "security", "sockets", "sort", "stack objects", "stacks",
-                                        "templates", "text clipboard", "tile cache", "url", "used stacks",
+                                        "templates", "text clipboard", "tile cache", "url", "used stacks", "widgets",
                                         "windowed screen"}));
 }
 
 TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
-              (std::vector<std::string>{"abort check", "canvas", "clipboards", "engine clock", "externals", "listeners",
+              (std::vector<std::string>{"abort check", "clipboards", "engine clock", "externals", "listeners",
                                         "media", "message box", "object text", "output", "printer", "subsystems", "theme"}));
 }

@@ -1,0 +1,536 @@
+// The engine module: script objects (weak handles to engine objects), their properties, owners and
+// children, messages sent and posted to them, and script executed in them, for module code.
+#include "engine/exec/engine_module.h"
+
+#include <cstring>
+
+#include "engine/exec/extension_loader.h"
+#include "engine/exec/widget_event_manager.h"
+#include "engine/exec/widget_object.h"
+#include "engine/controls/control.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/custom_properties.h"
+#include "engine/objects/object.h"
+#include "engine/objects/object_handle.h"
+#include "engine/objects/object_hooks.h"
+#include "engine/objects/object_properties.h"
+#include "engine/objects/property_table.h"
+#include "engine/runtime/screen.h"
+#include "engine/script/exec_context.h"
+#include "engine/script/parameter.h"
+#include "engine/script/token.h"
+#include "engine/script/variable.h"
+#include "foundation/custom_value.h"
+#include "foundation/error.h"
+#include "foundation/hash.h"
+#include "foundation/memory.h"
+#include "foundation/name.h"
+#include "foundation/proper_list.h"
+#include "foundation/string.h"
+#include "foundation/string_format.h"
+#include "foundation/typeinfo.h"
+
+ZVTypeInfoRef kZVEngineScriptObjectTypeInfo = nullptr;
+
+namespace
+{
+
+struct ScriptObject
+{
+    ZVObjectHandle handle;
+    uint32_t part;
+};
+
+ZVTypeInfoRef s_does_not_exist = nullptr;
+ZVTypeInfoRef s_no_context = nullptr;
+uint32_t s_no_script_access = 0;
+bool s_handled = false;
+
+ScriptObject &Of(ZVValueRef p_value)
+{
+    return *static_cast<ScriptObject *>(ZVCustomValueGetContentsPtr(static_cast<ZVCustomValueRef>(p_value)));
+}
+
+void Destroy(ZVValueRef p_value)
+{
+    Of(p_value).~ScriptObject();
+}
+
+bool Equal(ZVValueRef p_value, ZVValueRef p_other)
+{
+    return Of(p_value).handle.Get() == Of(p_other).handle.Get() && Of(p_value).part == Of(p_other).part;
+}
+
+uint32_t Hash(ZVValueRef p_value)
+{
+    ZVObject *t_object = Of(p_value).handle.Get();
+    return ZVHashBytes(&t_object, sizeof(t_object)) ^ Of(p_value).part;
+}
+
+bool Describe(ZVValueRef p_value, ZVStringRef &r_description)
+{
+    ZVObject *t_object = Of(p_value).handle.Get();
+    if (t_object == nullptr)
+        return ZVStringFormat(r_description, "<deleted script object>");
+    ZVAutoRelease<ZVStringRef> t_name;
+    if (!t_object->GetNames(kZVObjectNameFormLongName, t_name.Out()))
+        return false;
+    return ZVStringFormat(r_description, "<script object %@>", t_name.Get());
+}
+
+bool CopySame(ZVValueRef p_value, bool p_release, ZVValueRef &r_copy)
+{
+    r_copy = p_release ? p_value : ZVValueRetain(p_value);
+    return true;
+}
+
+const ZVCustomTypeCallbacks kCallbacks = {0, Destroy, CopySame, Equal, Hash, Describe, nullptr, nullptr};
+
+bool Guard()
+{
+    if (s_no_script_access == 0)
+        return true;
+    ZVEngineModuleInitialize();
+    return ZVErrorCreateAndThrow(s_no_context, nullptr);
+}
+
+// The object of a script object, or null with ScriptObjectDoesNotExistError pending.
+ZVObject *Existing(ZVValueRef p_object)
+{
+    ZVObject *t_object = p_object != nullptr ? Of(p_object).handle.Get() : nullptr;
+    if (t_object == nullptr)
+        ZVErrorCreateAndThrow(s_does_not_exist, nullptr);
+    return t_object;
+}
+
+bool ScriptError()
+{
+    return ZVErrorThrowGeneric(ZVSTR("script error"));
+}
+
+// The default target: the current widget's host, else the default stack's current card.
+ZVObject *DefaultTarget()
+{
+    if (ZVValueRef t_widget = ZVWidgetGetCurrent())
+        if (ZVObject *t_host = ZVWidgetGetHost(t_widget))
+            return t_host;
+    ZVObject *t_stack = ZVEngineGetDefaultStack();
+    if (t_stack == nullptr)
+    {
+        ZVErrorThrowGeneric(ZVSTR("no default stack"));
+        return nullptr;
+    }
+    ZVObject *t_card = t_stack->GetStackCurrentCard();
+    return t_card != nullptr ? t_card : t_stack;
+}
+
+// The property id of a name that is a property keyword (with the short, abbreviated and long forms of
+// name, id and owner), or 0 for a custom property.
+uint32_t PropertyIdOf(ZVStringRef p_name)
+{
+    char *t_text = nullptr;
+    if (!ZVStringConvertToCString(p_name, t_text))
+    {
+        ZVErrorReset();
+        return 0;
+    }
+    // One or two words.
+    char *t_second = strchr(t_text, ' ');
+    uint32_t t_first_length = t_second != nullptr ? uint32_t(t_second - t_text) : uint32_t(strlen(t_text));
+    uint32_t t_id = 0;
+    const ZVTokenEntry *t_entry = ZVTokenTableFind(kZVTokenTableFactors, t_text, t_first_length);
+    if (t_entry != nullptr && t_entry->token_class == kZVTokenClassProperty)
+    {
+        t_id = t_entry->id;
+        if (t_second != nullptr)
+        {
+            while (*t_second == ' ')
+                t_second++;
+            const ZVTokenEntry *t_next = ZVTokenTableFind(kZVTokenTableFactors, t_second, uint32_t(strlen(t_second)));
+            bool t_modifier = t_id == 1 || t_id == 2 || t_id == 3;
+            if (t_modifier && t_next != nullptr && t_next->token_class == kZVTokenClassProperty &&
+                (t_next->id == 217 || t_next->id == 221 || t_next->id == 357))
+                t_id += t_next->id;
+            else
+                t_id = 0;
+        }
+    }
+    ZVMemoryDeallocate(t_text);
+    return t_id;
+}
+
+// Each argument converted to the script world, as a parameter chain (null for none).
+bool MakeChain(ZVExecContext &x_context, ZVProperListRef p_arguments, ZVParameter *&r_chain)
+{
+    r_chain = nullptr;
+    uint32_t t_count = p_arguments != nullptr ? ZVProperListGetLength(p_arguments) : 0;
+    if (t_count == 0)
+        return true;
+    ZVValueRef *t_values = nullptr;
+    if (!ZVMemoryNewArray(t_count, t_values))
+        return false;
+    bool t_ok = true;
+    uint32_t t_made = 0;
+    for (; t_ok && t_made < t_count; t_made++)
+    {
+        t_values[t_made] = ZVValueRetain(ZVProperListFetchElementAtIndex(p_arguments, t_made));
+        t_ok = ZVExtensionConvertToScriptValue(x_context, t_values[t_made]);
+    }
+    t_ok = t_ok && ZVParameterChainCreateWithValues(t_values, t_count, r_chain);
+    for (uint32_t i = 0; i < t_made; i++)
+        ZVValueRelease(t_values[i]);
+    ZVMemoryDeleteArray(t_values);
+    return t_ok;
+}
+
+void GiveResult(ZVValueRef &r_result)
+{
+    ZVValueRef t_value = nullptr;
+    ZVVariable *t_result = ZVExecGetResultVariable();
+    if (t_result == nullptr || !t_result->CopyValueRef(t_value))
+        t_value = ZVValueRetain(kZVNull);
+    ZVValueRef t_old = r_result;
+    r_result = t_value;
+    ZVValueRelease(t_old);
+}
+
+void Send(bool p_is_function, ZVStringRef p_message, ZVObject *p_target, ZVProperListRef p_arguments,
+          ZVValueRef &r_result)
+{
+    ZVExecContext t_context(p_target, nullptr, nullptr);
+    ZVParameter *t_chain = nullptr;
+    ZVNameRef t_name = nullptr;
+    if (!MakeChain(t_context, p_arguments, t_chain) || !ZVNameCreate(p_message, t_name))
+    {
+        ZVParameterChainDelete(t_chain);
+        return;
+    }
+    ZVObjectHandle t_target(p_target);
+    ZVExecStatus t_status = p_is_function ? p_target->Dispatch(2, t_name, t_chain) : p_target->Message(t_name, t_chain, true, true);
+    ZVParameterChainDelete(t_chain);
+    ZVValueRelease(t_name);
+    s_handled = t_status != kZVExecStatusNotHandled && t_status != kZVExecStatusPass;
+    if (t_status == kZVExecStatusError)
+    {
+        // The script's own error is reported as scripts see it; the module sees "script error".
+        if (t_target.IsValid())
+            t_target.Get()->SendErrorDialog();
+        ScriptError();
+        return;
+    }
+    GiveResult(r_result);
+}
+
+} // namespace
+
+ZVTypeInfoRef ZVEngineScriptObjectTypeInfo()
+{
+    ZVEngineModuleInitialize();
+    return kZVEngineScriptObjectTypeInfo;
+}
+
+bool ZVEngineModuleInitialize()
+{
+    if (kZVEngineScriptObjectTypeInfo != nullptr)
+        return true;
+    return ZVNamedErrorTypeInfoCreate(ZVNAME("com.quorvane.engine.ScriptObjectDoesNotExistError"), ZVNAME("engine"),
+                                      ZVSTR("object does not exist"), s_does_not_exist) &&
+           ZVNamedErrorTypeInfoCreate(ZVNAME("com.quorvane.engine.ScriptObjectNoContextError"), ZVNAME("engine"),
+                                      ZVSTR("script access not allowed"), s_no_context) &&
+           ZVNamedCustomTypeInfoCreate(ZVNAME("com.quorvane.engine.ScriptObject"), kZVNullTypeInfo, &kCallbacks,
+                                       kZVEngineScriptObjectTypeInfo);
+}
+
+// The types stay for the process, as the widget module's do.
+void ZVEngineModuleFinalize() {}
+
+void ZVEngineBeginNoScriptAccess()
+{
+    s_no_script_access++;
+}
+
+void ZVEngineEndNoScriptAccess()
+{
+    if (s_no_script_access > 0)
+        s_no_script_access--;
+}
+
+bool ZVEngineIsScriptAccessAllowed()
+{
+    return s_no_script_access == 0;
+}
+
+bool ZVEngineScriptObjectCreate(ZVObject *p_object, uint32_t p_part, ZVValueRef &r_object)
+{
+    if (!ZVEngineModuleInitialize())
+        return false;
+    ZVCustomValueRef t_value = nullptr;
+    if (!ZVValueCreateCustom(kZVEngineScriptObjectTypeInfo, sizeof(ScriptObject), t_value))
+        return false;
+    ScriptObject *t_object = new (ZVCustomValueGetContentsPtr(t_value)) ScriptObject();
+    t_object->handle = ZVObjectHandle(p_object);
+    t_object->part = p_part;
+    r_object = t_value;
+    return true;
+}
+
+void ZVEngineExecResolveScriptObject(ZVStringRef p_reference, ZVValueRef &r_object)
+{
+    if (!Guard())
+        return;
+    ZVObject *t_stack = ZVEngineGetDefaultStack();
+    ZVObject *t_card = t_stack != nullptr ? t_stack->GetStackCurrentCard() : nullptr;
+    ZVExecContext t_context(t_card != nullptr ? t_card : t_stack, nullptr, nullptr);
+    ZVObject *t_object = nullptr;
+    uint32_t t_part = 0;
+    if (!ZVInterfaceResolveObjectText(t_context, p_reference, t_object, t_part))
+        t_object = nullptr, t_part = 0;
+    ZVValueRef t_value = nullptr;
+    if (ZVEngineScriptObjectCreate(t_object, t_object != nullptr ? t_part : 0, t_value))
+    {
+        ZVValueRelease(r_object);
+        r_object = t_value;
+    }
+}
+
+void ZVEngineEvalScriptObjectExists(ZVValueRef p_object, bool &r_exists)
+{
+    r_exists = Of(p_object).handle.IsValid();
+}
+
+void ZVEngineEvalScriptObjectDoesNotExist(ZVValueRef p_object, bool &r_missing)
+{
+    r_missing = !Of(p_object).handle.IsValid();
+}
+
+void ZVEngineExecGetPropertyOfScriptObject(ZVStringRef p_property, ZVValueRef p_object, ZVValueRef &r_value)
+{
+    if (!Guard())
+        return;
+    ZVObject *t_object = Existing(p_object);
+    if (t_object == nullptr)
+        return;
+    ZVExecContext t_context(ZVEngineGetDefaultStack(), nullptr, nullptr);
+    uint32_t t_id = PropertyIdOf(p_property);
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    bool t_ok;
+    if (t_id != 0)
+        t_ok = ZVObjectGetProp(t_object, t_context, Of(p_object).part, t_id, nullptr, false, t_value);
+    else
+    {
+        ZVNameRef t_key = nullptr;
+        if (!ZVNameCreate(p_property, t_key))
+            return;
+        t_ok = ZVObjectGetCustomProp(t_object, t_context, ZVObjectGetCurrentPropertySetName(t_object), t_key, nullptr,
+                                     0, t_value);
+        ZVValueRelease(t_key);
+    }
+    ZVExecStatus t_status = t_context.GetStatus();
+    if (!t_ok || t_status == kZVExecStatusError || t_status == kZVExecStatusNotHandled ||
+        t_status == kZVExecStatusNotFound)
+    {
+        ZVExecValueRelease(t_value);
+        ScriptError();
+        return;
+    }
+    // The conversion takes the value over.
+    ZVValueRef t_ref = nullptr;
+    if (!ZVExecTypeConvert(t_context, t_value.type, &t_value, kZVExecValueTypeValueRef, &t_ref))
+        return;
+    ZVValueRelease(r_value);
+    r_value = t_ref;
+}
+
+void ZVEngineExecSetPropertyOfScriptObject(ZVValueRef p_value, ZVStringRef p_property, ZVValueRef p_object)
+{
+    if (!Guard())
+        return;
+    ZVObject *t_object = Existing(p_object);
+    if (t_object == nullptr)
+        return;
+    ZVExecContext t_context(ZVEngineGetDefaultStack(), nullptr, nullptr);
+    ZVValueRef t_script = ZVValueRetain(p_value != nullptr ? p_value : kZVNull);
+    if (!ZVExtensionConvertToScriptValue(t_context, t_script))
+    {
+        ZVValueRelease(t_script);
+        return;
+    }
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    t_value.type = kZVExecValueTypeValueRef;
+    t_value.valueref_value = t_script;
+    uint32_t t_id = PropertyIdOf(p_property);
+    bool t_ok;
+    if (t_id != 0)
+        t_ok = ZVObjectSetProp(t_object, t_context, Of(p_object).part, t_id, nullptr, false, t_value);
+    else
+    {
+        ZVNameRef t_key = nullptr;
+        t_ok = ZVNameCreate(p_property, t_key) &&
+               ZVObjectSetCustomProp(t_object, t_context, ZVObjectGetCurrentPropertySetName(t_object), t_key, nullptr,
+                                     0, t_value);
+        ZVValueRelease(t_key);
+    }
+    ZVValueRelease(t_script);
+    ZVExecStatus t_status = t_context.GetStatus();
+    if (!t_ok || t_status == kZVExecStatusError || t_status == kZVExecStatusNotHandled ||
+        t_status == kZVExecStatusNotFound)
+        ScriptError();
+}
+
+void ZVEngineEvalOwnerOfScriptObject(ZVValueRef p_object, ZVValueRef &r_owner)
+{
+    ZVObject *t_object = Existing(p_object);
+    if (t_object == nullptr)
+        return;
+    // A main stack has no owner.
+    bool t_main = t_object->GetType() == kZVChunkTypeStack && t_object->IsMainStack();
+    ZVObject *t_owner = t_main ? nullptr : t_object->GetOwner();
+    ZVValueRef t_value = nullptr;
+    if (ZVEngineScriptObjectCreate(t_owner, Of(p_object).part, t_value))
+    {
+        ZVValueRelease(r_owner);
+        r_owner = t_value;
+    }
+}
+
+void ZVEngineExecSendToScriptObjectWithArguments(bool p_is_function, ZVStringRef p_message, ZVValueRef p_object,
+                                                 ZVProperListRef p_arguments, ZVValueRef &r_result)
+{
+    if (!Guard())
+        return;
+    if (ZVObject *t_object = Existing(p_object))
+        Send(p_is_function, p_message, t_object, p_arguments, r_result);
+}
+
+void ZVEngineExecSendToScriptObject(bool p_is_function, ZVStringRef p_message, ZVValueRef p_object,
+                                    ZVValueRef &r_result)
+{
+    ZVEngineExecSendToScriptObjectWithArguments(p_is_function, p_message, p_object, nullptr, r_result);
+}
+
+void ZVEngineExecSendWithArguments(bool p_is_function, ZVStringRef p_message, ZVProperListRef p_arguments,
+                                   ZVValueRef &r_result)
+{
+    if (!Guard())
+        return;
+    if (ZVObject *t_target = DefaultTarget())
+        Send(p_is_function, p_message, t_target, p_arguments, r_result);
+}
+
+void ZVEngineExecSend(bool p_is_function, ZVStringRef p_message, ZVValueRef &r_result)
+{
+    ZVEngineExecSendWithArguments(p_is_function, p_message, nullptr, r_result);
+}
+
+namespace
+{
+
+void Queue(ZVStringRef p_message, ZVObject *p_target, ZVProperListRef p_arguments)
+{
+    if (g_engine.screen == nullptr)
+    {
+        ZVErrorThrowGeneric(ZVSTR("no message queue"));
+        return;
+    }
+    ZVExecContext t_context(p_target, nullptr, nullptr);
+    ZVParameter *t_chain = nullptr;
+    ZVNameRef t_name = nullptr;
+    if (!MakeChain(t_context, p_arguments, t_chain) || !ZVNameCreate(p_message, t_name))
+    {
+        ZVParameterChainDelete(t_chain);
+        return;
+    }
+    uint32_t t_id = 0;
+    if (!g_engine.screen->AddPendingMessage(p_target, t_name, ZVSystemGetTime(), t_chain, t_id))
+        ZVParameterChainDelete(t_chain);
+    ZVValueRelease(t_name);
+}
+
+} // namespace
+
+void ZVEngineExecPostToScriptObjectWithArguments(ZVStringRef p_message, ZVValueRef p_object,
+                                                 ZVProperListRef p_arguments)
+{
+    if (!Guard())
+        return;
+    if (ZVObject *t_object = Existing(p_object))
+        Queue(p_message, t_object, p_arguments);
+}
+
+void ZVEngineExecPostToScriptObject(ZVStringRef p_message, ZVValueRef p_object)
+{
+    ZVEngineExecPostToScriptObjectWithArguments(p_message, p_object, nullptr);
+}
+
+void ZVEngineExecPostWithArguments(ZVStringRef p_message, ZVProperListRef p_arguments)
+{
+    // A child widget posts to its parent widget: "On" and the message, called at once.
+    ZVValueRef t_current = ZVWidgetGetCurrent();
+    if (t_current != nullptr && ZVWidgetGetOwner(t_current) != nullptr)
+    {
+        ZVStringRef t_handler = nullptr;
+        ZVNameRef t_name = nullptr;
+        if (!ZVStringFormat(t_handler, "On%@", p_message) || !ZVNameCreate(t_handler, t_name))
+        {
+            ZVValueRelease(t_handler);
+            return;
+        }
+        ZVValueRelease(t_handler);
+        ZVValueRef t_saved = ZVWidgetEventSetTarget(t_current);
+        ZVValueRef t_owner = ZVValueRetain(ZVWidgetGetOwner(t_current));
+        ZVWidgetCallHandlerWithList(t_owner, t_name, p_arguments);
+        ZVValueRelease(t_owner);
+        ZVWidgetEventSetTarget(t_saved);
+        ZVValueRelease(t_name);
+        return;
+    }
+    if (ZVObject *t_target = DefaultTarget())
+        Queue(p_message, t_target, p_arguments);
+}
+
+void ZVEngineExecPost(ZVStringRef p_message)
+{
+    ZVEngineExecPostWithArguments(p_message, nullptr);
+}
+
+void ZVEngineEvalMessageWasHandled(bool &r_handled)
+{
+    r_handled = s_handled;
+}
+
+void ZVEngineEvalMessageWasNotHandled(bool &r_not_handled)
+{
+    r_not_handled = !s_handled;
+}
+
+void ZVEngineExecExecuteScriptInScriptObject(ZVStringRef p_script, ZVValueRef p_object, ZVValueRef &r_result)
+{
+    if (!Guard())
+        return;
+    ZVObject *t_object = Existing(p_object);
+    if (t_object == nullptr)
+        return;
+    ZVObjectHandle t_handle(t_object);
+    if (!t_object->ExecuteMessageScript(p_script, nullptr))
+    {
+        if (t_handle.IsValid())
+            t_object->SendErrorDialog();
+        ScriptError();
+        return;
+    }
+    GiveResult(r_result);
+}
+
+void ZVEngineExecExecuteScript(ZVStringRef p_script, ZVValueRef &r_result)
+{
+    if (!Guard())
+        return;
+    ZVObject *t_target = DefaultTarget();
+    if (t_target == nullptr)
+        return;
+    ZVValueRef t_object = nullptr;
+    if (!ZVEngineScriptObjectCreate(t_target, 0, t_object))
+        return;
+    ZVEngineExecExecuteScriptInScriptObject(p_script, t_object, r_result);
+    ZVValueRelease(t_object);
+}
