@@ -9,6 +9,8 @@
 #include <string>
 
 #include "desktop/gtk_library.h"
+#include "desktop/gtk_window_hints.h"
+#include "desktop/gtk_window_shape.h"
 #include "engine/script/exec_context.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_handle.h"
@@ -38,6 +40,11 @@ struct StackWindow
     ZVRectangle rect = {0, 0, 0, 0};
     bool known = false;
     ZVRectangle actual = {0, 0, 0, 0};
+    // The style and shape the stack last gave.
+    ZVScreenWindowStyle style = {};
+    bool styled = false;
+    bool popup = false;
+    ZVDWindowShape shape;
 };
 
 bool SetResult(const char *p_text)
@@ -105,6 +112,15 @@ gboolean OnDraw(GtkWidget *, cairo_t *p_cairo, gpointer p_data)
         return TRUE;
     // cairo takes premultiplied pixels.
     ZVImageBitmapPremultiply(t_bitmap);
+    const ZVDWindowShape &t_shape = static_cast<StackWindow *>(p_data)->shape;
+    if (t_shape.is_mask)
+    {
+        // Blended through the mask; the window's own pixels are replaced, not drawn over.
+        ZVDesktopApplyMaskToBitmap(t_bitmap->pixels, t_bitmap->width, t_bitmap->height, t_bitmap->stride,
+                                   t_shape.alpha.data(), t_shape.width, t_shape.height, t_shape.stride, -t_left,
+                                   -t_top);
+        g_gtk.cairo_set_operator(p_cairo, CAIRO_OPERATOR_SOURCE);
+    }
     cairo_surface_t *t_surface = g_gtk.cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char *>(t_bitmap->pixels), CAIRO_FORMAT_ARGB32, int(t_bitmap->width),
         int(t_bitmap->height), int(t_bitmap->stride));
@@ -372,6 +388,7 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
         return nullptr;
     }
     t_window->widget = t_widget;
+    t_window->popup = t_popup;
     t_window->stack = p_stack->GetHandle();
     t_window->rect = p_rect;
     // The stack's rectangle is its content's: static gravity places the content, not the frame.
@@ -469,6 +486,9 @@ void ZVGtkScreen::SetStackWindowRect(void *p_window, const ZVRectangle &p_rect)
     if (t_window == nullptr)
         return;
     t_window->rect = p_rect;
+    // A window the user may not size is held to its size: the new one comes first.
+    if (t_window->styled)
+        ApplyStyle(t_window);
     g_gtk.gtk_window_move(AsWindow(t_window->widget), p_rect.x, p_rect.y);
     g_gtk.gtk_window_resize(AsWindow(t_window->widget), ClampSide(p_rect.width), ClampSide(p_rect.height));
 }
@@ -490,6 +510,56 @@ void ZVGtkScreen::SetStackWindowOpacity(void *p_window, uint8_t p_opacity)
         return;
     if (GdkWindow *t_gdk = g_gtk.gtk_widget_get_window(t_window->widget))
         g_gtk.gdk_window_set_opacity(t_gdk, p_opacity / 255.0);
+}
+
+void ZVGtkScreen::ApplyStyle(void *p_window)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    // Menus and lists are the engine's own popups: the window manager never sees them.
+    if (!t_window->popup)
+    {
+        ZVDWindowHints t_hints = ZVDesktopComputeWindowHints(t_window->style, t_window->shape.is_mask,
+                                                             ClampSide(t_window->rect.width),
+                                                             ClampSide(t_window->rect.height));
+        StackWindow *t_owner = static_cast<StackWindow *>(t_window->style.owner);
+        ZVDesktopApplyWindowHints(t_window->widget, t_hints, t_owner != nullptr ? t_owner->widget : nullptr);
+    }
+    ZVDesktopApplyWindowShape(g_gtk.gtk_widget_get_window(t_window->widget), t_window->shape,
+                              t_window->style.ignore_mouse_events);
+}
+
+void ZVGtkScreen::SetStackWindowStyle(void *p_window, const ZVScreenWindowStyle &p_style)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window == nullptr)
+        return;
+    t_window->style = p_style;
+    t_window->styled = true;
+    ApplyStyle(t_window);
+}
+
+void ZVGtkScreen::SetStackWindowShape(void *p_window, const ZVScreenRegion *p_region, const uint8_t *p_alpha,
+                                      uint32_t p_width, uint32_t p_height, uint32_t p_stride)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window == nullptr || !ZVDesktopSetWindowShape(p_region, p_alpha, p_width, p_height, p_stride, t_window->shape))
+        return;
+    // A mask blends the window with what lies below: it needs a visual with alpha, which a window takes
+    // only before it is made on the server (one not shown yet is made again).
+    GdkScreen *t_screen = g_gtk.gtk_widget_get_screen(t_window->widget);
+    GdkVisual *t_rgba = t_screen != nullptr ? g_gtk.gdk_screen_get_rgba_visual(t_screen) : nullptr;
+    if (t_window->shape.is_mask && t_rgba != nullptr && g_gtk.gtk_widget_get_visual(t_window->widget) != t_rgba &&
+        !g_gtk.gtk_widget_get_mapped(t_window->widget))
+    {
+        g_gtk.gtk_widget_unrealize(t_window->widget);
+        g_gtk.gtk_widget_set_visual(t_window->widget, t_rgba);
+        g_gtk.gtk_widget_realize(t_window->widget);
+    }
+    if (t_window->styled)
+        ApplyStyle(t_window);
+    else
+        ZVDesktopApplyWindowShape(g_gtk.gtk_widget_get_window(t_window->widget), t_window->shape, false);
+    g_gtk.gtk_widget_queue_draw_area(t_window->widget, 0, 0, 32767, 32767);
 }
 
 void ZVGtkScreen::InvalidateStackWindow(void *p_window, const ZVRectangle &p_area)

@@ -1,0 +1,192 @@
+// What the window manager and the X server are told about a stack's window beyond its place: its frame,
+// level, taskbar entry, size limits and owner, read back from the server; its shape, seen in the screen's
+// pixels.
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "tests/desktop/desktop_program_fixture.h"
+
+namespace
+{
+
+// A red card 400 by 300 at (100, 120); each Control key opens another stack, then says so.
+const char kSystemScript[] = R"(on startUp
+   set the rect of this stack to "100,120,500,420"
+   set the backColor of this card to "255,0,0"
+   show this stack
+end startUp
+on openStack
+   if the short name of this stack is "System Test" then put "open"
+end openStack
+on commandKeyDown pKey
+   if pKey is "t" then
+      create stack "Tool"
+      set the rect of stack "Tool" to "600,100,700,200"
+      palette stack "Tool"
+      put "tool open"
+   end if
+   if pKey is "y" then
+      create stack "Above"
+      set the rect of stack "Above" to "600,250,700,350"
+      set the decorations of stack "Above" to "title,system"
+      toplevel stack "Above"
+      put "above open"
+   end if
+   if pKey is "z" then
+      create stack "Limits"
+      set the rect of stack "Limits" to "600,400,800,550"
+      set the minWidth of stack "Limits" to 150
+      set the maxWidth of stack "Limits" to 300
+      set the minHeight of stack "Limits" to 100
+      set the maxHeight of stack "Limits" to 200
+      modeless stack "Limits"
+      create stack "Fixed"
+      set the rect of stack "Fixed" to "600,600,800,700"
+      set the resizable of stack "Fixed" to false
+      modeless stack "Fixed"
+      put "limits open"
+   end if
+   if pKey is "r" then shaped "Region", 255
+   if pKey is "a" then shaped "Mask", 128
+end commandKeyDown
+-- A green stack 100 by 100 at (600, 400) whose left half is clear and whose right half has the alpha.
+command shaped pName, pAlpha
+   create stack pName
+   set the rect of stack pName to "600,400,700,500"
+   set the backColor of card 1 of stack pName to "0,255,0"
+   set the defaultStack to pName
+   create image "Shape"
+   set the width of image "Shape" to 100
+   set the height of image "Shape" to 100
+   put empty into tPixels
+   put empty into tAlpha
+   repeat with y = 1 to 100
+      repeat with x = 1 to 100
+         put numToByte(0) & numToByte(0) & numToByte(0) & numToByte(255) after tPixels
+         if x <= 50 then put numToByte(0) after tAlpha else put numToByte(pAlpha) after tAlpha
+      end repeat
+   end repeat
+   set the imageData of image "Shape" to tPixels
+   set the alphaData of image "Shape" to tAlpha
+   hide image "Shape"
+   set the windowShape of stack pName to the id of image "Shape"
+   toplevel stack pName
+   set the defaultStack to "System Test"
+   put "shape open"
+end shaped
+)";
+
+class GtkWindowSystemTest : public DesktopProgramTest
+{
+  protected:
+    static void SetUpTestSuite() { StartSuite(std::string("script \"System Test\"\n") + kSystemScript, "", ""); }
+    static void TearDownTestSuite() { EndSuite(); }
+
+    // Starts the engine and presses Control and the key in its window, then waits for the line.
+    void OpenWith(const std::string &p_key, const std::string &p_line)
+    {
+        StartEngine();
+        ASSERT_TRUE(WaitForOutput("open")) << Output();
+        ASSERT_TRUE(WaitForPixel(300, 300, 0xFF0000));
+        s_session->Run("xdotool search --name '^System Test' windowfocus --sync");
+        s_session->Run("xdotool key ctrl+" + p_key);
+        ASSERT_TRUE(WaitForOutput(p_line)) << Output();
+    }
+
+    // The window's properties as xprop prints them, once the property named has come.
+    std::string Properties(const std::string &p_title, const std::string &p_wanted)
+    {
+        std::string t_text;
+        for (int i = 0; i < 200 && t_text.find(p_wanted) == std::string::npos; i++)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            t_text = s_session->Run("xprop -id " + WindowId(p_title)).output;
+        }
+        return t_text;
+    }
+
+    // The numbers of the Motif hints: flags, actions, frame parts.
+    static std::string MotifHints(const std::string &p_properties)
+    {
+        std::smatch t_match;
+        if (!std::regex_search(p_properties, t_match,
+                               std::regex("_MOTIF_WM_HINTS\\(_MOTIF_WM_HINTS\\) = (0x[0-9a-f]+), (0x[0-9a-f]+), "
+                                          "(0x[0-9a-f]+)")))
+            return "no Motif hints";
+        return "actions " + std::to_string(std::stoul(t_match[2].str(), nullptr, 16)) + ", frame " +
+               std::to_string(std::stoul(t_match[3].str(), nullptr, 16));
+    }
+
+    std::string WindowId(const std::string &p_title)
+    {
+        std::string t_id = s_session->Run("xdotool search --name '^" + p_title + "'").output;
+        t_id = t_id.substr(0, t_id.find('\n'));
+        char t_hex[32];
+        snprintf(t_hex, sizeof t_hex, "0x%lx", std::stoul(t_id.empty() ? "0" : t_id));
+        return t_hex;
+    }
+};
+
+TEST_F(GtkWindowSystemTest, AStacksFrameAndLevelFollowItsModeAndDecorations)
+{
+    OpenWith("t", "tool open");
+    // A document window: every frame part and action, sizable, with a taskbar entry.
+    std::string t_main = Properties("System Test", "_MOTIF_WM_HINTS");
+    // Border 2, resize 4, title 8, menu 16, minimize 32, maximize 64; resize 2, move 4, minimize 8,
+    // maximize 16, close 32.
+    EXPECT_EQ(MotifHints(t_main), "actions 62, frame 126") << t_main;
+    EXPECT_EQ(t_main.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << t_main;
+    // A palette: a tool window over its owner, without a taskbar entry.
+    std::string t_tool = Properties("Tool", "_NET_WM_STATE_SKIP_TASKBAR");
+    EXPECT_NE(t_tool.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << t_tool;
+    std::string t_owner = WindowId("System Test");
+    EXPECT_NE(t_tool.find("WM_TRANSIENT_FOR(WINDOW): window id # " + t_owner), std::string::npos)
+        << t_owner << "\n" << t_tool;
+    // Explicit title and "system": a titled frame without a close box (none was asked for), kept above
+    // the others; "system" makes a sizable stack's frame a sizing one.
+    s_session->Run("xdotool search --name '^System Test' windowfocus --sync");
+    s_session->Run("xdotool key ctrl+y");
+    ASSERT_TRUE(WaitForOutput("above open")) << Output();
+    std::string t_above = Properties("Above", "_NET_WM_STATE_ABOVE");
+    EXPECT_NE(t_above.find("_NET_WM_STATE_ABOVE"), std::string::npos) << t_above;
+    EXPECT_EQ(MotifHints(t_above), "actions 6, frame 14") << t_above;
+    EXPECT_EQ(t_above.find("WM_TRANSIENT_FOR"), std::string::npos) << t_above;
+}
+
+TEST_F(GtkWindowSystemTest, SizeLimitsAreTheWindowsSizeHints)
+{
+    OpenWith("z", "limits open");
+    std::string t_limits = Properties("Limits", "maximum size");
+    EXPECT_NE(t_limits.find("program specified minimum size: 150 by 100"), std::string::npos) << t_limits;
+    EXPECT_NE(t_limits.find("program specified maximum size: 300 by 200"), std::string::npos) << t_limits;
+    // A stack that may not be sized is held to its size, and has neither sizing frame nor maximize box.
+    std::string t_fixed = Properties("Fixed", "maximum size");
+    EXPECT_NE(t_fixed.find("program specified minimum size: 200 by 100"), std::string::npos) << t_fixed;
+    EXPECT_NE(t_fixed.find("program specified maximum size: 200 by 100"), std::string::npos) << t_fixed;
+    EXPECT_EQ(MotifHints(t_fixed), "actions 44, frame 58") << t_fixed;
+}
+
+// Outside the shape the root window shows through (black); inside, the card (green), blended through
+// the mask's alpha where it has one. Without a compositing manager the blend is over black.
+TEST_F(GtkWindowSystemTest, AShapedWindowShowsOnlyItsShape)
+{
+    struct Case
+    {
+        const char *key;
+        uint32_t inside;
+    };
+    for (const Case &t_case : {Case{"r", 0x00FF00u}, Case{"a", 0x008000u}})
+    {
+        SCOPED_TRACE(t_case.key);
+        OpenWith(t_case.key, "shape open");
+        EXPECT_TRUE(WaitForPixel(675, 450, t_case.inside)) << std::hex << PixelAt(675, 450);
+        EXPECT_EQ(PixelAt(625, 450), 0x000000u);
+        EXPECT_EQ(PixelAt(651, 401), t_case.inside);
+        EXPECT_EQ(PixelAt(649, 401), 0x000000u);
+        StopEngine();
+    }
+}
+
+} // namespace
