@@ -3,11 +3,13 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <new>
 #include <string>
 
+#include "desktop/gtk_display_loss.h"
 #include "desktop/gtk_library.h"
 #include "desktop/gtk_window_hints.h"
 #include "desktop/gtk_window_shape.h"
@@ -263,8 +265,21 @@ bool ZVGtkScreen::Open()
     char **t_argv = nullptr;
     if (!g_gtk.gtk_init_check(&t_argc, &t_argv) || g_gtk.gdk_display_get_default() == nullptr)
         return SetResult("cannot open display");
+    ZVDesktopWatchDisplayLoss(g_gtk.gdk_display_get_default());
     m_open = true;
     return true;
+}
+
+bool ZVGtkScreen::IsLive()
+{
+    if (m_open && ZVDesktopDisplayLost())
+    {
+        // The windows went with the display: from here on the stacks keep them as data, as on the plain
+        // screen, and nothing more is asked of the toolkit.
+        m_open = false;
+        fputs("lost the display: going on without a user interface\n", stderr);
+    }
+    return m_open;
 }
 
 bool ZVGtkScreen::Close()
@@ -280,12 +295,17 @@ bool ZVGtkScreen::Close()
 
 uint32_t ZVGtkScreen::GetWidth()
 {
+    // Without a display (closed, or lost) the plain screen's one pixel: the display list falls back on it.
+    if (!IsLive())
+        return 1;
     const std::vector<ZVDisplayInfo> &t_displays = GetDisplays(false);
     return t_displays.empty() ? 1 : t_displays[0].viewport.width;
 }
 
 uint32_t ZVGtkScreen::GetHeight()
 {
+    if (!IsLive())
+        return 1;
     const std::vector<ZVDisplayInfo> &t_displays = GetDisplays(false);
     return t_displays.empty() ? 1 : t_displays[0].viewport.height;
 }
@@ -299,7 +319,7 @@ bool ZVGtkScreen::CachesDisplayInfo()
 bool ZVGtkScreen::ListDisplays(bool, std::vector<ZVDisplayInfo> &r_displays)
 {
     r_displays.clear();
-    if (!m_open)
+    if (!IsLive())
         return false;
     GdkDisplay *t_display = g_gtk.gdk_display_get_default();
     int t_count = g_gtk.gdk_display_get_n_monitors(t_display);
@@ -329,7 +349,7 @@ bool ZVGtkScreen::ListDisplays(bool, std::vector<ZVDisplayInfo> &r_displays)
 double ZVGtkScreen::PreparePlatformPoll(std::vector<pollfd> &x_set, double p_now, bool)
 {
     m_polled = 0;
-    if (!m_open)
+    if (!IsLive())
         return std::numeric_limits<double>::infinity();
     // The toolkit's main context runs on every pass, dispatching or not: its input only posts engine events,
     // which wait in the engine's queue until a dispatching wait performs them, and drawing goes on meanwhile.
@@ -356,7 +376,7 @@ double ZVGtkScreen::PreparePlatformPoll(std::vector<pollfd> &x_set, double p_now
 
 bool ZVGtkScreen::HandlePlatformPoll(const pollfd *p_set, uint32_t p_count, bool)
 {
-    if (!m_open || !m_prepared)
+    if (!IsLive() || !m_prepared)
         return false;
     GMainContext *t_context = g_gtk.g_main_context_default();
     GPollFD t_fds[16];
@@ -372,7 +392,7 @@ bool ZVGtkScreen::HandlePlatformPoll(const pollfd *p_set, uint32_t p_count, bool
 void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rect, uint32_t p_mode)
 {
     // Tips are not drawn in windows yet: the tooltip stack keeps its window as data, as on the plain screen.
-    if (!m_open || p_stack == ZVTooltipStackGet())
+    if (!IsLive() || p_stack == ZVTooltipStackGet())
         return nullptr;
     StackWindow *t_window = new (std::nothrow) StackWindow;
     if (t_window == nullptr)
@@ -452,26 +472,29 @@ void ZVGtkScreen::DestroyStackWindow(void *p_window)
     if (t_window == nullptr)
         return;
     // Destroying the widget drops its signal connections, so nothing reaches the record after it is freed.
-    g_gtk.gtk_widget_destroy(t_window->widget);
+    if (IsLive())
+        g_gtk.gtk_widget_destroy(t_window->widget);
     delete t_window;
 }
 
 void ZVGtkScreen::ShowStackWindow(void *p_window)
 {
-    if (StackWindow *t_window = static_cast<StackWindow *>(p_window))
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window != nullptr && IsLive())
         g_gtk.gtk_widget_show(t_window->widget);
 }
 
 void ZVGtkScreen::HideStackWindow(void *p_window)
 {
-    if (StackWindow *t_window = static_cast<StackWindow *>(p_window))
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window != nullptr && IsLive())
         g_gtk.gtk_widget_hide(t_window->widget);
 }
 
 void ZVGtkScreen::SetStackWindowTitle(void *p_window, ZVStringRef p_title)
 {
     StackWindow *t_window = static_cast<StackWindow *>(p_window);
-    if (t_window == nullptr || p_title == nullptr)
+    if (t_window == nullptr || p_title == nullptr || !IsLive())
         return;
     char *t_utf8 = nullptr;
     if (!ZVStringConvertToUTF8String(p_title, t_utf8))
@@ -486,6 +509,8 @@ void ZVGtkScreen::SetStackWindowRect(void *p_window, const ZVRectangle &p_rect)
     if (t_window == nullptr)
         return;
     t_window->rect = p_rect;
+    if (!IsLive())
+        return;
     // A window the user may not size is held to its size: the new one comes first.
     if (t_window->styled)
         ApplyStyle(t_window);
@@ -506,7 +531,7 @@ bool ZVGtkScreen::GetStackWindowRect(void *p_window, ZVRectangle &r_rect)
 void ZVGtkScreen::SetStackWindowOpacity(void *p_window, uint8_t p_opacity)
 {
     StackWindow *t_window = static_cast<StackWindow *>(p_window);
-    if (t_window == nullptr)
+    if (t_window == nullptr || !IsLive())
         return;
     if (GdkWindow *t_gdk = g_gtk.gtk_widget_get_window(t_window->widget))
         g_gtk.gdk_window_set_opacity(t_gdk, p_opacity / 255.0);
@@ -535,14 +560,16 @@ void ZVGtkScreen::SetStackWindowStyle(void *p_window, const ZVScreenWindowStyle 
         return;
     t_window->style = p_style;
     t_window->styled = true;
-    ApplyStyle(t_window);
+    if (IsLive())
+        ApplyStyle(t_window);
 }
 
 void ZVGtkScreen::SetStackWindowShape(void *p_window, const ZVScreenRegion *p_region, const uint8_t *p_alpha,
                                       uint32_t p_width, uint32_t p_height, uint32_t p_stride)
 {
     StackWindow *t_window = static_cast<StackWindow *>(p_window);
-    if (t_window == nullptr || !ZVDesktopSetWindowShape(p_region, p_alpha, p_width, p_height, p_stride, t_window->shape))
+    if (t_window == nullptr || !ZVDesktopSetWindowShape(p_region, p_alpha, p_width, p_height, p_stride, t_window->shape) ||
+        !IsLive())
         return;
     // A mask blends the window with what lies below: it needs a visual with alpha, which a window takes
     // only before it is made on the server (one not shown yet is made again).
@@ -564,13 +591,14 @@ void ZVGtkScreen::SetStackWindowShape(void *p_window, const ZVScreenRegion *p_re
 
 void ZVGtkScreen::InvalidateStackWindow(void *p_window, const ZVRectangle &p_area)
 {
-    if (StackWindow *t_window = static_cast<StackWindow *>(p_window))
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window != nullptr && IsLive())
         g_gtk.gtk_widget_queue_draw_area(t_window->widget, p_area.x, p_area.y, p_area.width, p_area.height);
 }
 
 bool ZVGtkScreen::QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers)
 {
-    if (!m_open)
+    if (!IsLive())
         return false;
     GdkSeat *t_seat = g_gtk.gdk_display_get_default_seat(g_gtk.gdk_display_get_default());
     GdkDevice *t_pointer = t_seat != nullptr ? g_gtk.gdk_seat_get_pointer(t_seat) : nullptr;
@@ -589,7 +617,7 @@ bool ZVGtkScreen::QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &
 bool ZVGtkScreen::QueryKeysDown(std::vector<uint32_t> &r_keys)
 {
     r_keys.clear();
-    if (!m_open)
+    if (!IsLive())
         return false;
     // Which keys are down is a question only the X server answers (GDK has no call for it): its keymap, by
     // key code, each code turned into the symbol its first level (or, with Shift, its second) gives.
@@ -633,7 +661,7 @@ bool ZVGtkScreen::QueryKeysDown(std::vector<uint32_t> &r_keys)
 
 bool ZVGtkScreen::SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap)
 {
-    if (!m_open)
+    if (!IsLive())
         return false;
     // What the engine asked its windows to show is on the screen first.
     GMainContext *t_context = g_gtk.g_main_context_default();
@@ -699,7 +727,7 @@ std::string DialogTitle(ZVStringRef p_title, ZVStringRef p_prompt, const char *p
 ZVScreenChooserOutcome ZVGtkScreen::ChooseFiles(ZVScreenChooserKind p_kind, ZVStringRef p_title, ZVStringRef p_prompt,
                                                 ZVStringRef p_initial, ZVStringRef &r_paths)
 {
-    if (!m_open)
+    if (!IsLive())
         return kZVScreenChooserNone;
     bool t_folder = p_kind == kZVScreenChooseFolder || p_kind == kZVScreenChooseFolders;
     bool t_save = p_kind == kZVScreenChooseSaveFile;
@@ -757,7 +785,7 @@ ZVScreenChooserOutcome ZVGtkScreen::ChooseFiles(ZVScreenChooserKind p_kind, ZVSt
 
 ZVScreenChooserOutcome ZVGtkScreen::ChooseColor(ZVStringRef p_title, const ZVColor &p_initial, ZVColor &r_color)
 {
-    if (!m_open)
+    if (!IsLive())
         return kZVScreenChooserNone;
     std::string t_title = DialogTitle(p_title, nullptr, "Choose a colour");
     GtkWidget *t_dialog = g_gtk.gtk_color_chooser_dialog_new(t_title.c_str(), nullptr);

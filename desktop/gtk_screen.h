@@ -52,6 +52,8 @@ class ZVGtkScreen : public ZVScreen
   private:
     // Gives a window the hints and shape its style and shape make.
     void ApplyStyle(void *p_window);
+    // Whether the display is there: false once closed, or lost (noted here the first time it is seen).
+    bool IsLive();
 
     bool m_open = false;
     // The file descriptors the main context asked to poll in this pass, and its priority.

@@ -48,9 +48,19 @@ on commandKeyDown pKey
       modeless stack "Fixed"
       put "limits open"
    end if
+   if pKey is "l" then send "pulse" to me in 200 milliseconds
    if pKey is "r" then shaped "Region", 255
    if pKey is "a" then shaped "Mask", 128
 end commandKeyDown
+-- Once the display has gone the screen is the plain one pixel; the scripts and the stack go on.
+on pulse
+   if the screenRect is "0,0,1,1" then
+      set the backColor of this card to "0,0,255"
+      put "going on, card " & the backColor of this card & ", cards " & the number of cards of this stack
+      quit 7
+   end if
+   send "pulse" to me in 200 milliseconds
+end pulse
 -- A green stack 100 by 100 at (600, 400) whose left half is clear and whose right half has the alpha.
 command shaped pName, pAlpha
    create stack pName
@@ -187,6 +197,21 @@ TEST_F(GtkWindowSystemTest, AShapedWindowShowsOnlyItsShape)
         EXPECT_EQ(PixelAt(649, 401), 0x000000u);
         StopEngine();
     }
+}
+
+// The display goes away under the engine (its X server ends): the engine says so once and goes on with its
+// scripts and stacks, as without a user interface, until a script quits.
+class GtkDisplayLossTest : public GtkWindowSystemTest
+{
+};
+
+TEST_F(GtkDisplayLossTest, AnEngineWhoseDisplayGoesAwayGoesOnWithoutIt)
+{
+    OpenWith("l", "open");
+    s_session->Stop();
+    EXPECT_EQ(WaitForExit(60), 7) << Output();
+    EXPECT_NE(Output().find("lost the display: going on without a user interface\n"), std::string::npos) << Output();
+    EXPECT_NE(Output().find("going on, card 0,0,255, cards 1\n"), std::string::npos) << Output();
 }
 
 } // namespace
