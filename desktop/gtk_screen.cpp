@@ -13,6 +13,7 @@
 #include "desktop/gtk_library.h"
 #include "desktop/gtk_window_hints.h"
 #include "desktop/gtk_window_shape.h"
+#include "desktop/stack_window_paint.h"
 #include "engine/script/exec_context.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_handle.h"
@@ -106,14 +107,11 @@ gboolean OnDraw(GtkWidget *, cairo_t *p_cairo, gpointer p_data)
     if (t_right <= t_left || t_bottom <= t_top)
         return TRUE;
     ZVRectangle t_area = {int16_t(t_left), int16_t(t_top), uint16_t(t_right - t_left), uint16_t(t_bottom - t_top)};
-    // While a visual effect plays, the window shows its frame.
-    ZVImageBitmap *t_bitmap = ZVStackCopyEffectFrame(t_stack, &t_area);
-    if (t_bitmap == nullptr)
-        t_bitmap = ZVCardRenderSnapshot(t_stack->GetCurrentCard(), t_area, t_area.width, t_area.height, true);
+    // An effect's frame, the tile cache's composite or the card; premultiplied, as cairo takes them.
+    bool t_cached = false;
+    ZVImageBitmap *t_bitmap = ZVDesktopPaintStackArea(t_stack, t_area, t_cached);
     if (t_bitmap == nullptr)
         return TRUE;
-    // cairo takes premultiplied pixels.
-    ZVImageBitmapPremultiply(t_bitmap);
     const ZVDWindowShape &t_shape = static_cast<StackWindow *>(p_data)->shape;
     if (t_shape.is_mask)
     {

@@ -49,6 +49,16 @@ on commandKeyDown pKey
       put "limits open"
    end if
    if pKey is "l" then send "pulse" to me in 200 milliseconds
+   if pKey is "c" then
+      controlled "Direct", "600,40,800,190", "none"
+      controlled "Cached", "600,330,800,480", "Software"
+      put "cards open, " & the compositorType of stack "Cached"
+   end if
+   if pKey is "g" then
+      set the rect of graphic "Box" of card 1 of stack "Direct" to "95,45,175,105"
+      set the rect of graphic "Box" of card 1 of stack "Cached" to "95,45,175,105"
+      put "moved"
+   end if
    if pKey is "r" then shaped "Region", 255
    if pKey is "a" then shaped "Mask", 128
 end commandKeyDown
@@ -61,6 +71,22 @@ on pulse
    end if
    send "pulse" to me in 200 milliseconds
 end pulse
+-- A palette with a button and a filled oval over its corner, drawn through the compositor named.
+command controlled pName, pRect, pCompositor
+   create stack pName
+   set the rect of stack pName to pRect
+   set the defaultStack to pName
+   create button "OK"
+   set the rect of button "OK" to "10,10,110,40"
+   create graphic "Box"
+   set the style of graphic "Box" to "oval"
+   set the filled of graphic "Box" to true
+   set the backColor of graphic "Box" to "0,128,255"
+   set the rect of graphic "Box" to "80,30,160,90"
+   set the compositorType of stack pName to pCompositor
+   palette stack pName
+   set the defaultStack to "System Test"
+end controlled
 -- A green stack 100 by 100 at (600, 400) whose left half is clear and whose right half has the alpha.
 command shaped pName, pAlpha
    create stack pName
@@ -197,6 +223,43 @@ TEST_F(GtkWindowSystemTest, AShapedWindowShowsOnlyItsShape)
         EXPECT_EQ(PixelAt(649, 401), 0x000000u);
         StopEngine();
     }
+}
+
+// A window drawn through the tile cache shows what the same card drawn directly shows, also after a
+// control moves (when only the tiles it crossed are drawn again).
+TEST_F(GtkWindowSystemTest, AWindowDrawnThroughTheTileCacheIsPixelIdenticalToOneDrawnDirectly)
+{
+    OpenWith("c", "cards open, Software");
+    // The two cards' pixels, 200 by 150 each, and whether they agree; the oval's blue must be there.
+    auto t_compare = [&](const char *p_step) {
+        uint32_t t_width = 0, t_height = 0;
+        std::vector<uint32_t> t_pixels;
+        uint32_t t_differences = 0, t_blue = 0;
+        auto t_end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_TRUE(s_session->Capture(t_width, t_height, t_pixels));
+            t_differences = t_blue = 0;
+            for (uint32_t y = 0; y < 150; y++)
+                for (uint32_t x = 0; x < 200; x++)
+                {
+                    uint32_t t_direct = t_pixels[size_t(40 + y) * t_width + 600 + x];
+                    t_differences += t_direct != t_pixels[size_t(330 + y) * t_width + 600 + x];
+                    t_blue += t_direct == 0x0080FFu;
+                }
+        } while ((t_differences != 0 || t_blue < 1000) && std::chrono::steady_clock::now() < t_end);
+        EXPECT_EQ(t_differences, 0u) << p_step;
+        EXPECT_GT(t_blue, 1000u) << p_step;
+    };
+    t_compare("opened");
+    // Card (170, 75), screen (770, 115): outside the oval before it moves, inside after.
+    EXPECT_NE(PixelAt(770, 115), 0x0080FFu);
+    s_session->Run("xdotool search --name '^System Test' windowfocus --sync");
+    s_session->Run("xdotool key ctrl+g");
+    ASSERT_TRUE(WaitForOutput("moved")) << Output();
+    EXPECT_TRUE(WaitForPixel(770, 115, 0x0080FF)) << std::hex << PixelAt(770, 115);
+    t_compare("moved");
 }
 
 // The display goes away under the engine (its X server ends): the engine says so once and goes on with its
