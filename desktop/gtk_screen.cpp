@@ -95,7 +95,7 @@ uint16_t ClampSide(uint32_t p_side)
     return uint16_t(std::clamp<uint32_t>(p_side, 1, 32767));
 }
 
-gboolean OnDraw(GtkWidget *, cairo_t *p_cairo, gpointer p_data)
+gboolean OnDraw(GtkWidget *p_widget, cairo_t *p_cairo, gpointer p_data)
 {
     ZVStack *t_stack = StackOf(p_data);
     if (t_stack == nullptr || t_stack->GetCurrentCard() == nullptr)
@@ -109,11 +109,14 @@ gboolean OnDraw(GtkWidget *, cairo_t *p_cairo, gpointer p_data)
     ZVRectangle t_area = {int16_t(t_left), int16_t(t_top), uint16_t(t_right - t_left), uint16_t(t_bottom - t_top)};
     // An effect's frame, the tile cache's composite or the card; premultiplied, as cairo takes them.
     bool t_cached = false;
-    ZVImageBitmap *t_bitmap = ZVDesktopPaintStackArea(t_stack, t_area, t_cached);
+    // A window of a device scale above 1 (GDK's scale factor) is drawn at that scale, not enlarged.
+    uint32_t t_scale = uint32_t(std::max(g_gtk.gtk_widget_get_scale_factor(p_widget), 1));
+    ZVImageBitmap *t_bitmap = ZVDesktopPaintStackArea(t_stack, t_area, t_scale, t_cached);
     if (t_bitmap == nullptr)
         return TRUE;
+    double t_device = double(t_bitmap->width) / t_area.width;
     const ZVDWindowShape &t_shape = static_cast<StackWindow *>(p_data)->shape;
-    if (t_shape.is_mask)
+    if (t_shape.is_mask && t_bitmap->width == t_area.width)
     {
         // Blended through the mask; the window's own pixels are replaced, not drawn over.
         ZVDesktopApplyMaskToBitmap(t_bitmap->pixels, t_bitmap->width, t_bitmap->height, t_bitmap->stride,
@@ -124,6 +127,7 @@ gboolean OnDraw(GtkWidget *, cairo_t *p_cairo, gpointer p_data)
     cairo_surface_t *t_surface = g_gtk.cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char *>(t_bitmap->pixels), CAIRO_FORMAT_ARGB32, int(t_bitmap->width),
         int(t_bitmap->height), int(t_bitmap->stride));
+    g_gtk.cairo_surface_set_device_scale(t_surface, t_device, t_device);
     g_gtk.cairo_set_source_surface(p_cairo, t_surface, t_left, t_top);
     g_gtk.cairo_paint(p_cairo);
     g_gtk.cairo_surface_destroy(t_surface);

@@ -1,6 +1,8 @@
 // What a stack's window shows.
 #include "desktop/stack_window_paint.h"
 
+#include <algorithm>
+
 #include "engine/media/image_bitmap.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/card_drawing.h"
@@ -34,13 +36,14 @@ struct BitmapSurface
 
 } // namespace
 
-ZVImageBitmap *ZVDesktopPaintStackArea(ZVStack *p_stack, const ZVRectangle &p_area, bool &r_cached)
+ZVImageBitmap *ZVDesktopPaintStackArea(ZVStack *p_stack, const ZVRectangle &p_area, uint32_t p_scale,
+                                       bool &r_cached)
 {
     r_cached = false;
     if (p_stack == nullptr || p_stack->GetCurrentCard() == nullptr || p_area.width == 0 || p_area.height == 0)
         return nullptr;
     ZVImageBitmap *t_bitmap = ZVStackCopyEffectFrame(p_stack, &p_area);
-    if (t_bitmap == nullptr && ZVStackGetTileCache(p_stack) != nullptr && ZVStackRenderTileFrame(p_stack) &&
+    if (t_bitmap == nullptr && p_scale <= 1 && ZVStackGetTileCache(p_stack) != nullptr && ZVStackRenderTileFrame(p_stack) &&
         ZVImageBitmapCreate(p_area.width, p_area.height, t_bitmap))
     {
         BitmapSurface t_target{t_bitmap, p_area.x, p_area.y};
@@ -55,7 +58,11 @@ ZVImageBitmap *ZVDesktopPaintStackArea(ZVStack *p_stack, const ZVRectangle &p_ar
         t_bitmap = nullptr;
     }
     if (t_bitmap == nullptr)
-        t_bitmap = ZVCardRenderSnapshot(p_stack->GetCurrentCard(), p_area, p_area.width, p_area.height, true);
+    {
+        uint32_t t_scale = std::clamp<uint32_t>(p_scale, 1, 8);
+        t_bitmap = ZVCardRenderSnapshot(p_stack->GetCurrentCard(), p_area, p_area.width * t_scale,
+                                        p_area.height * t_scale, true);
+    }
     if (t_bitmap != nullptr)
         ZVImageBitmapPremultiply(t_bitmap);
     return t_bitmap;

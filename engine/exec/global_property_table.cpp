@@ -692,7 +692,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(639, kZVPropertyTypeDouble, nullptr, ZVInterfaceGetPixelScale, ZV_SETTER(ZVInterfaceSetPixelScale)),
     ZV_ROW(640, kZVPropertyTypeDouble, nullptr, ZVInterfaceGetPixelScale, nullptr),
     ZV_ROW(641, kZVPropertyTypeBool, nullptr, ZVInterfaceGetUsePixelScaling, ZV_SETTER(ZVInterfaceSetUsePixelScaling)),
-    ZV_ROW(642, kZVPropertyTypeDouble, nullptr, ZVInterfaceGetPixelScale, nullptr),
+    ZV_ROW(642, kZVPropertyTypeDouble, nullptr, ZVInterfaceGetScreenPixelScale, nullptr),
     ZV_ROW(643, kZVPropertyTypeString, nullptr, ZVInterfaceGetScreenPixelScales, nullptr),
     ZV_ROW(661, kZVPropertyTypeString, nullptr, ZVInterfaceGetEmptyText, ZV_SETTER(ZVInterfaceIgnoreString)),
     ZV_ROW(735, kZVPropertyTypeString, nullptr, ZVExtensionGetLoadedExtensions, nullptr),

@@ -3,6 +3,7 @@
 #include "engine/exec/interface_properties.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/media/image_rep.h"
 #include "engine/objects/engine_globals.h"
@@ -14,6 +15,7 @@
 #include "engine/objects/redraw.h"
 #include "engine/objects/selection_list.h"
 #include "engine/runtime/event_queue.h"
+#include "engine/runtime/screen.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/variable.h"
@@ -768,9 +770,25 @@ void ZVInterfaceSetUsePixelScaling(ZVExecContext &x_context, void *, bool)
 {
     x_context.Throw(kZVExecErrorPixelScalingNotSupported);
 }
+// The displays' pixel scales as the screen reports them (the plain screen's one display: 1).
+void ZVInterfaceGetScreenPixelScale(ZVExecContext &, void *, double &r_value)
+{
+    r_value = g_engine.screen != nullptr ? g_engine.screen->GetDisplays(false).front().pixel_scale : 1.0;
+}
 void ZVInterfaceGetScreenPixelScales(ZVExecContext &x_context, void *, ZVStringRef &r_value)
 {
-    if (!ZVStringCreateWithCString("1", r_value))
+    std::string t_text = "1";
+    if (g_engine.screen != nullptr)
+    {
+        t_text.clear();
+        char t_number[32];
+        for (const ZVDisplayInfo &t_display : g_engine.screen->GetDisplays(false))
+        {
+            snprintf(t_number, sizeof t_number, "%g", double(t_display.pixel_scale));
+            t_text += (t_text.empty() ? "" : "\n") + std::string(t_number);
+        }
+    }
+    if (!ZVStringCreateWithCString(t_text.c_str(), r_value))
     {
         r_value = nullptr;
         x_context.SetStatus(kZVExecStatusError);

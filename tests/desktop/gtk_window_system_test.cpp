@@ -59,6 +59,16 @@ on commandKeyDown pKey
       set the rect of graphic "Box" of card 1 of stack "Cached" to "95,45,175,105"
       put "moved"
    end if
+   if pKey is "x" then
+      set the rect of this stack to "50,50,250,200"
+      create graphic "Bar"
+      set the style of graphic "Bar" to "rectangle"
+      set the filled of graphic "Bar" to true
+      set the lineSize of graphic "Bar" to 0
+      set the backColor of graphic "Bar" to "0,0,0"
+      set the rect of graphic "Bar" to "50,50,51,100"
+      put "scales " & the screenPixelScale & "; " & the screenPixelScales & "; " & the screenRect
+   end if
    if pKey is "r" then shaped "Region", 255
    if pKey is "a" then shaped "Mask", 128
 end commandKeyDown
@@ -260,6 +270,26 @@ TEST_F(GtkWindowSystemTest, AWindowDrawnThroughTheTileCacheIsPixelIdenticalToOne
     ASSERT_TRUE(WaitForOutput("moved")) << Output();
     EXPECT_TRUE(WaitForPixel(770, 115, 0x0080FF)) << std::hex << PixelAt(770, 115);
     t_compare("moved");
+}
+
+// At a device scale of 2 the screen's logical pixels are two device pixels a side, and the card is drawn at
+// that scale: a line one pixel wide covers exactly two device columns, its edges sharp.
+TEST_F(GtkWindowSystemTest, AtADeviceScaleOf2TheCardIsDrawnAtThatScale)
+{
+    m_environment = "GDK_SCALE=2";
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("open")) << Output();
+    ASSERT_TRUE(WaitForPixel(300, 400, 0xFF0000));
+    s_session->Run("xdotool search --name '^System Test' windowfocus --sync");
+    s_session->Run("xdotool key ctrl+x");
+    EXPECT_TRUE(WaitForOutput("scales 2; 2; 0,0,512,384")) << Output();
+    // The card, 200 by 150 at (50, 50), is 400 by 300 device pixels at (100, 100); card x 50 is device
+    // columns 200 and 201.
+    EXPECT_TRUE(WaitForPixel(200, 250, 0x000000)) << std::hex << PixelAt(200, 250);
+    EXPECT_EQ(WindowGeometry("System Test *"), "100,100,400,300");
+    EXPECT_EQ(PixelAt(201, 250), 0x000000u);
+    EXPECT_EQ(PixelAt(199, 250), 0xFF0000u);
+    EXPECT_EQ(PixelAt(202, 250), 0xFF0000u);
 }
 
 // The display goes away under the engine (its X server ends): the engine says so once and goes on with its

@@ -53,7 +53,7 @@ class StackWindowPaintTest : public StackTest
     // The area's pixels as the window gets them, and whether the cache gave them.
     std::vector<uint32_t> Paint(const ZVRectangle &p_area, bool &r_cached)
     {
-        ZVImageBitmap *t_bitmap = ZVDesktopPaintStackArea(m_main, p_area, r_cached);
+        ZVImageBitmap *t_bitmap = ZVDesktopPaintStackArea(m_main, p_area, 1, r_cached);
         EXPECT_NE(t_bitmap, nullptr);
         std::vector<uint32_t> t_pixels;
         for (uint32_t y = 0; t_bitmap != nullptr && y < t_bitmap->height; y++)
