@@ -38,7 +38,7 @@
     X(gdk_window_input_shape_combine_region) X(cairo_region_create) X(cairo_region_union_rectangle)           \
     X(cairo_region_destroy) X(gtk_widget_set_visual) X(gtk_widget_get_screen) X(gdk_screen_get_rgba_visual)    \
     X(gtk_widget_unrealize) X(gtk_widget_get_mapped) X(cairo_set_operator) X(gtk_widget_get_visual)      \
-    X(gtk_widget_get_scale_factor) X(cairo_surface_set_device_scale)
+    X(gtk_widget_get_scale_factor) X(cairo_surface_set_device_scale) X(cairo_set_source_rgb)
 
 #define ZVD_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
 struct ZVDGtkFunctions

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "desktop/gtk_backdrop.h"
 #include "desktop/gtk_display_loss.h"
 #include "desktop/gtk_library.h"
 #include "desktop/gtk_window_hints.h"
@@ -286,6 +287,8 @@ bool ZVGtkScreen::IsLive()
 
 bool ZVGtkScreen::Close()
 {
+    if (m_open)
+        ZVDesktopDestroyBackdrop();
     if (m_open && m_prepared)
     {
         g_gtk.g_main_context_release(g_gtk.g_main_context_default());
@@ -589,6 +592,18 @@ void ZVGtkScreen::SetStackWindowShape(void *p_window, const ZVScreenRegion *p_re
     else
         ZVDesktopApplyWindowShape(g_gtk.gtk_widget_get_window(t_window->widget), t_window->shape, false);
     g_gtk.gtk_widget_queue_draw_area(t_window->widget, 0, 0, 32767, 32767);
+}
+
+void ZVGtkScreen::SetBackdrop(bool p_shown, const ZVColor &p_color)
+{
+    if (!IsLive())
+        return;
+    // The first display's work area; one as tall as the whole display leaves a strip for a panel that hides.
+    const ZVDisplayInfo &t_display = GetDisplays(false).front();
+    ZVRectangle t_rect = {0, 0, t_display.workarea.width, t_display.workarea.height};
+    if (t_rect.height == t_display.viewport.height && t_rect.height > 2)
+        t_rect.height -= 2;
+    ZVDesktopSetBackdrop(p_shown, p_color, t_rect);
 }
 
 void ZVGtkScreen::InvalidateStackWindow(void *p_window, const ZVRectangle &p_area)

@@ -713,6 +713,8 @@ void ZVInterfaceSetBackdrop(ZVExecContext &x_context, void *, ZVStringRef p_valu
     {
         s.backdrop_kind = 0;
         ReplaceText(s.backdrop_color_name, nullptr);
+        if (g_engine.screen != nullptr)
+            g_engine.screen->SetBackdrop(false, g_engine.screen->GetWhite());
         return;
     }
     uint32_t t_id = 0;
@@ -720,9 +722,13 @@ void ZVInterfaceSetBackdrop(ZVExecContext &x_context, void *, ZVStringRef p_valu
     char t_rest = 0;
     if (t_text != nullptr && std::sscanf(t_text, "%u%c", &t_id, &t_rest) == 1)
     {
+        // Patterns are not drawn in a backdrop window on any screen here: the setting is kept, and the
+        // result says so.
         s.backdrop_kind = t_id == 0 ? 0 : 2;
         s.backdrop_pattern = t_id;
         ReplaceText(s.backdrop_color_name, nullptr);
+        if (t_id != 0)
+            x_context.SetResultNativeString("backdrop patterns are not drawn");
         return;
     }
     ZVInterfaceNamedColor t_color = {nullptr, ZVColor{0, 0, 0}};
@@ -737,6 +743,8 @@ void ZVInterfaceSetBackdrop(ZVExecContext &x_context, void *, ZVStringRef p_valu
     ReplaceText(s.backdrop_color_name,
                 t_color.name != nullptr && !ZVStringIsEmpty(t_color.name) ? t_color.name : nullptr);
     kZVInterfaceNamedColorTypeInfo.free(x_context, &t_color);
+    if (g_engine.screen != nullptr)
+        g_engine.screen->SetBackdrop(true, s.backdrop_color);
 }
 
 void ZVInterfaceGetProcessType(ZVExecContext &x_context, void *, int32_t &r_value)

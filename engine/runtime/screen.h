@@ -136,6 +136,10 @@ class ZVScreen
     virtual void SetStackWindowShape(void *p_window, const ZVScreenRegion *p_region, const uint8_t *p_alpha,
                                      uint32_t p_width, uint32_t p_height, uint32_t p_stride);
 
+    // ---- The backdrop: a window behind the stacks' over the first display, filled with the colour. The
+    // plain screen has none.
+    virtual void SetBackdrop(bool p_shown, const ZVColor &p_color);
+
     // ---- Operating-system signals.
 
     // Sends "signal" with "1" to the current card of the default stack once per pending signal of the

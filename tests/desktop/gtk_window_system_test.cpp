@@ -69,6 +69,14 @@ on commandKeyDown pKey
       set the rect of graphic "Bar" to "50,50,51,100"
       put "scales " & the screenPixelScale & "; " & the screenPixelScales & "; " & the screenRect
    end if
+   if pKey is "b" then
+      set the backdrop to "0,128,0"
+      put "backdrop " & the backdrop
+   end if
+   if pKey is "n" then
+      set the backdrop to "none"
+      put "backdrop " & the backdrop
+   end if
    if pKey is "r" then shaped "Region", 255
    if pKey is "a" then shaped "Mask", 128
 end commandKeyDown
@@ -81,6 +89,12 @@ on pulse
    end if
    send "pulse" to me in 200 milliseconds
 end pulse
+on mouseDownInBackdrop pButton
+   put "backdrop down " & pButton
+end mouseDownInBackdrop
+on mouseUpInBackdrop pButton
+   put "backdrop up " & pButton
+end mouseUpInBackdrop
 -- A palette with a button and a filled oval over its corner, drawn through the compositor named.
 command controlled pName, pRect, pCompositor
    create stack pName
@@ -290,6 +304,25 @@ TEST_F(GtkWindowSystemTest, AtADeviceScaleOf2TheCardIsDrawnAtThatScale)
     EXPECT_EQ(PixelAt(201, 250), 0x000000u);
     EXPECT_EQ(PixelAt(199, 250), 0xFF0000u);
     EXPECT_EQ(PixelAt(202, 250), 0xFF0000u);
+}
+
+// The backdrop covers the screen behind the stacks' windows in its colour, hears clicks, and goes with "none".
+// (The card's own pixels are not checked here: under this server a window of the engine's that another of
+// its windows overlaps shows black where they overlap.)
+TEST_F(GtkWindowSystemTest, TheBackdropLiesBehindTheStacksAndHearsClicks)
+{
+    OpenWith("b", "backdrop 0,128,0");
+    EXPECT_TRUE(WaitForPixel(5, 5, 0x008000)) << std::hex << PixelAt(5, 5);
+    EXPECT_TRUE(WaitForPixel(1000, 700, 0x008000)) << std::hex << PixelAt(1000, 700);
+    // The stack's window stays in front of it: its title bar is still the window manager's.
+    EXPECT_NE(PixelAt(300, 110), 0x008000u);
+    s_session->Run("xdotool mousemove 900 700 click 3");
+    EXPECT_TRUE(WaitForOutput("backdrop down 2")) << Output();
+    EXPECT_TRUE(WaitForOutput("backdrop up 2")) << Output();
+    s_session->Run("xdotool search --name '^System Test' windowfocus --sync");
+    s_session->Run("xdotool key ctrl+n");
+    ASSERT_TRUE(WaitForOutput("backdrop none")) << Output();
+    EXPECT_TRUE(WaitForPixel(5, 5, 0x000000)) << std::hex << PixelAt(5, 5);
 }
 
 // The display goes away under the engine (its X server ends): the engine says so once and goes on with its
