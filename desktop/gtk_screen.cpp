@@ -825,6 +825,11 @@ ZVScreenChooserOutcome ZVGtkScreen::ChooseColor(ZVStringRef p_title, const ZVCol
     return t_response == GTK_RESPONSE_OK ? kZVScreenChooserChosen : kZVScreenChooserCancelled;
 }
 
+void *ZVDesktopGetStackWindowWidget(void *p_window)
+{
+    return p_window != nullptr ? static_cast<StackWindow *>(p_window)->widget : nullptr;
+}
+
 void ZVDesktopInstallSeams()
 {
     static ZVWindowedScreenServices s_services;

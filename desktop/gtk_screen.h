@@ -63,5 +63,8 @@ class ZVGtkScreen : public ZVScreen
     bool m_prepared = false;
 };
 
+// The toolkit's widget of a stack window of this screen (for the benchmarks, which drive it directly).
+void *ZVDesktopGetStackWindowWidget(void *p_window);
+
 // The desktop's seams: the windowed screen (made when a user interface is asked for).
 void ZVDesktopInstallSeams();
