@@ -12,6 +12,7 @@
 #include "desktop/gtk_backdrop.h"
 #include "desktop/gtk_display_loss.h"
 #include "desktop/gtk_library.h"
+#include "desktop/gtk_status_icon.h"
 #include "desktop/gtk_window_hints.h"
 #include "desktop/gtk_window_shape.h"
 #include "desktop/stack_window_paint.h"
@@ -823,6 +824,12 @@ ZVScreenChooserOutcome ZVGtkScreen::ChooseColor(ZVStringRef p_title, const ZVCol
     }
     g_gtk.gtk_widget_destroy(t_dialog);
     return t_response == GTK_RESPONSE_OK ? kZVScreenChooserChosen : kZVScreenChooserCancelled;
+}
+
+void ZVGtkScreen::SetStatusIcon(const ZVImageBitmap *p_icon, ZVStringRef p_menu, ZVStringRef p_tooltip)
+{
+    if (IsLive())
+        ZVDesktopSetStatusIcon(p_icon, Utf8(p_menu), Utf8(p_tooltip));
 }
 
 void *ZVDesktopGetStackWindowWidget(void *p_window)

@@ -612,7 +612,7 @@ static const ZVPropertyInfo s_global_rows[] = {
     ZV_ROW(197, kZVPropertyTypeEnum, &kZVServerErrorModeTypeInfo, ZVServerGetErrorMode, ZV_SETTER(ZVServerSetEnum)),
     ZV_ROW(198, kZVPropertyTypeString, nullptr, ZVInterfaceGetIconMenu, ZV_SETTER(ZVInterfaceSetIconMenu)),
     ZV_ROW(199, kZVPropertyTypeUInt32, nullptr, (ZVInterfaceGetSettingUnsigned<uint32_t, &ZVInterfaceSettings::status_icon>),
-           ZV_SETTER((ZVInterfaceSetSettingUnsigned<uint32_t, &ZVInterfaceSettings::status_icon>))),
+           ZV_SETTER(ZVInterfaceSetStatusIcon)),
     ZV_ROW(200, kZVPropertyTypeString, nullptr, ZVInterfaceGetStatusIconMenu, ZV_SETTER(ZVInterfaceSetStatusIconMenu)),
     ZV_ROW(201, kZVPropertyTypeString, nullptr, ZVInterfaceGetStatusIconToolTip, ZV_SETTER(ZVInterfaceSetStatusIconToolTip)),
     ZV_ROW(202, kZVPropertyTypeEnum, &kZVServerOutputTextEncodingTypeInfo, ZVServerGetOutputTextEncoding,

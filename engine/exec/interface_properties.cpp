@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/media/image.h"
+#include "engine/media/image_bitmap.h"
 #include "engine/media/image_rep.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/interface_settings.h"
@@ -314,6 +316,26 @@ void ZVInterfaceSetIconMenu(ZVExecContext &, void *, ZVStringRef p_value)
 {
     ReplaceText(g_interface_settings.icon_menu, p_value);
 }
+// The screen shows the status icon as the three settings give it: the image of the id drawn at the icon
+// size the notification area takes (32 pixels square), or none.
+static void ApplyStatusIcon()
+{
+    if (g_engine.screen == nullptr)
+        return;
+    const ZVInterfaceSettings &s = g_interface_settings;
+    ZVImageBitmap *t_icon = nullptr;
+    if (s.status_icon != 0)
+        if (ZVImage *t_image = ZVImageCast(FindImage(s.status_icon)))
+            if (!t_image->CopyBitmapAtSize(32, 32, t_icon))
+                t_icon = nullptr;
+    g_engine.screen->SetStatusIcon(t_icon, s.status_icon_menu, s.status_icon_tooltip);
+    ZVImageBitmapDestroy(t_icon);
+}
+void ZVInterfaceSetStatusIcon(ZVExecContext &, void *, uint32_t p_value)
+{
+    g_interface_settings.status_icon = p_value;
+    ApplyStatusIcon();
+}
 void ZVInterfaceGetStatusIconMenu(ZVExecContext &, void *, ZVStringRef &r_value)
 {
     GetText(g_interface_settings.status_icon_menu, r_value);
@@ -321,6 +343,7 @@ void ZVInterfaceGetStatusIconMenu(ZVExecContext &, void *, ZVStringRef &r_value)
 void ZVInterfaceSetStatusIconMenu(ZVExecContext &, void *, ZVStringRef p_value)
 {
     ReplaceText(g_interface_settings.status_icon_menu, p_value);
+    ApplyStatusIcon();
 }
 void ZVInterfaceGetStatusIconToolTip(ZVExecContext &, void *, ZVStringRef &r_value)
 {
@@ -329,6 +352,7 @@ void ZVInterfaceGetStatusIconToolTip(ZVExecContext &, void *, ZVStringRef &r_val
 void ZVInterfaceSetStatusIconToolTip(ZVExecContext &, void *, ZVStringRef p_value)
 {
     ReplaceText(g_interface_settings.status_icon_tooltip, p_value);
+    ApplyStatusIcon();
 }
 // The bytes of decoded frames the image cache holds, saturated at the property's 32 bits.
 void ZVInterfaceGetImageCacheUsage(ZVExecContext &, void *, uint32_t &r_value)

@@ -140,6 +140,10 @@ class ZVScreen
     // plain screen has none.
     virtual void SetBackdrop(bool p_shown, const ZVColor &p_color);
 
+    // ---- The status icon in the desktop's notification area: the icon's picture (null removes it), the
+    // menu's text and the tooltip. The plain screen has none.
+    virtual void SetStatusIcon(const ZVImageBitmap *p_icon, ZVStringRef p_menu, ZVStringRef p_tooltip);
+
     // ---- Operating-system signals.
 
     // Sends "signal" with "1" to the current card of the default stack once per pending signal of the
