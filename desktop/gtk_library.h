@@ -5,6 +5,8 @@
 // GTK's handle, which searches the libraries GTK itself depends on.
 #pragma once
 
+// GtkStatusIcon is deprecated in GTK 3 (and still there): its declarations are used on purpose.
+#define GDK_DISABLE_DEPRECATION_WARNINGS
 #include <gtk/gtk.h>
 
 #define ZVD_GTK_FUNCTIONS(X)                                                                                   \
@@ -32,7 +34,17 @@
     X(g_free) X(gtk_color_chooser_dialog_new) X(gtk_color_chooser_set_rgba) X(gtk_color_chooser_get_rgba)    \
     X(gtk_color_chooser_set_use_alpha) X(g_file_test) X(gdk_display_get_default_seat) X(gdk_seat_get_pointer)   \
     X(gdk_window_get_device_position) X(gdk_keymap_get_for_display) X(gdk_keymap_get_entries_for_keycode)          \
-    X(g_type_name)
+    X(g_type_name)                                                                                            \
+    X(gdk_window_set_decorations) X(gdk_window_set_functions) X(gtk_window_set_skip_taskbar_hint)              \
+    X(gtk_window_set_skip_pager_hint) X(gtk_window_set_transient_for) X(gdk_window_shape_combine_region)       \
+    X(gdk_window_input_shape_combine_region) X(cairo_region_create) X(cairo_region_union_rectangle)           \
+    X(cairo_region_destroy) X(gtk_widget_set_visual) X(gtk_widget_get_screen) X(gdk_screen_get_rgba_visual)    \
+    X(gtk_widget_unrealize) X(gtk_widget_get_mapped) X(cairo_set_operator) X(gtk_widget_get_visual)      \
+    X(gtk_widget_get_scale_factor) X(cairo_surface_set_device_scale) X(cairo_set_source_rgb)                  \
+    X(gtk_status_icon_new_from_pixbuf) X(gtk_status_icon_set_from_pixbuf) X(gtk_status_icon_set_tooltip_text)  \
+    X(gtk_status_icon_set_visible) X(gdk_pixbuf_new) X(gtk_menu_new) X(gtk_menu_item_new_with_label)           \
+    X(gtk_separator_menu_item_new) X(gtk_menu_shell_append) X(gtk_menu_item_set_submenu)                      \
+    X(gtk_widget_set_sensitive) X(gtk_widget_show_all) X(gtk_menu_popup_at_pointer)
 
 #define ZVD_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
 struct ZVDGtkFunctions

@@ -3,15 +3,22 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <new>
 #include <string>
 
+#include "desktop/gtk_backdrop.h"
 #include "desktop/gtk_clipboard.h"
+#include "desktop/gtk_display_loss.h"
 #include "desktop/gtk_drop_target.h"
 #include "desktop/gtk_input_method.h"
 #include "desktop/gtk_library.h"
+#include "desktop/gtk_status_icon.h"
+#include "desktop/gtk_window_hints.h"
+#include "desktop/gtk_window_shape.h"
+#include "desktop/stack_window_paint.h"
 #include "engine/script/exec_context.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_handle.h"
@@ -41,6 +48,11 @@ struct StackWindow
     ZVRectangle rect = {0, 0, 0, 0};
     bool known = false;
     ZVRectangle actual = {0, 0, 0, 0};
+    // The style and shape the stack last gave.
+    ZVScreenWindowStyle style = {};
+    bool styled = false;
+    bool popup = false;
+    ZVDWindowShape shape;
 };
 
 bool SetResult(const char *p_text)
@@ -88,7 +100,7 @@ uint16_t ClampSide(uint32_t p_side)
     return uint16_t(std::clamp<uint32_t>(p_side, 1, 32767));
 }
 
-gboolean OnDraw(GtkWidget *, cairo_t *p_cairo, gpointer p_data)
+gboolean OnDraw(GtkWidget *p_widget, cairo_t *p_cairo, gpointer p_data)
 {
     ZVStack *t_stack = StackOf(p_data);
     if (t_stack == nullptr || t_stack->GetCurrentCard() == nullptr)
@@ -100,17 +112,27 @@ gboolean OnDraw(GtkWidget *, cairo_t *p_cairo, gpointer p_data)
     if (t_right <= t_left || t_bottom <= t_top)
         return TRUE;
     ZVRectangle t_area = {int16_t(t_left), int16_t(t_top), uint16_t(t_right - t_left), uint16_t(t_bottom - t_top)};
-    // While a visual effect plays, the window shows its frame.
-    ZVImageBitmap *t_bitmap = ZVStackCopyEffectFrame(t_stack, &t_area);
-    if (t_bitmap == nullptr)
-        t_bitmap = ZVCardRenderSnapshot(t_stack->GetCurrentCard(), t_area, t_area.width, t_area.height, true);
+    // An effect's frame, the tile cache's composite or the card; premultiplied, as cairo takes them.
+    bool t_cached = false;
+    // A window of a device scale above 1 (GDK's scale factor) is drawn at that scale, not enlarged.
+    uint32_t t_scale = uint32_t(std::max(g_gtk.gtk_widget_get_scale_factor(p_widget), 1));
+    ZVImageBitmap *t_bitmap = ZVDesktopPaintStackArea(t_stack, t_area, t_scale, t_cached);
     if (t_bitmap == nullptr)
         return TRUE;
-    // cairo takes premultiplied pixels.
-    ZVImageBitmapPremultiply(t_bitmap);
+    double t_device = double(t_bitmap->width) / t_area.width;
+    const ZVDWindowShape &t_shape = static_cast<StackWindow *>(p_data)->shape;
+    if (t_shape.is_mask && t_bitmap->width == t_area.width)
+    {
+        // Blended through the mask; the window's own pixels are replaced, not drawn over.
+        ZVDesktopApplyMaskToBitmap(t_bitmap->pixels, t_bitmap->width, t_bitmap->height, t_bitmap->stride,
+                                   t_shape.alpha.data(), t_shape.width, t_shape.height, t_shape.stride, -t_left,
+                                   -t_top);
+        g_gtk.cairo_set_operator(p_cairo, CAIRO_OPERATOR_SOURCE);
+    }
     cairo_surface_t *t_surface = g_gtk.cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char *>(t_bitmap->pixels), CAIRO_FORMAT_ARGB32, int(t_bitmap->width),
         int(t_bitmap->height), int(t_bitmap->stride));
+    g_gtk.cairo_surface_set_device_scale(t_surface, t_device, t_device);
     g_gtk.cairo_set_source_surface(p_cairo, t_surface, t_left, t_top);
     g_gtk.cairo_paint(p_cairo);
     g_gtk.cairo_surface_destroy(t_surface);
@@ -254,12 +276,27 @@ bool ZVGtkScreen::Open()
     char **t_argv = nullptr;
     if (!g_gtk.gtk_init_check(&t_argc, &t_argv) || g_gtk.gdk_display_get_default() == nullptr)
         return SetResult("cannot open display");
+    ZVDesktopWatchDisplayLoss(g_gtk.gdk_display_get_default());
     m_open = true;
     return true;
 }
 
+bool ZVGtkScreen::IsLive()
+{
+    if (m_open && ZVDesktopDisplayLost())
+    {
+        // The windows went with the display: from here on the stacks keep them as data, as on the plain
+        // screen, and nothing more is asked of the toolkit.
+        m_open = false;
+        fputs("lost the display: going on without a user interface\n", stderr);
+    }
+    return m_open;
+}
+
 bool ZVGtkScreen::Close()
 {
+    if (m_open)
+        ZVDesktopDestroyBackdrop();
     if (m_open && m_prepared)
     {
         g_gtk.g_main_context_release(g_gtk.g_main_context_default());
@@ -271,12 +308,17 @@ bool ZVGtkScreen::Close()
 
 uint32_t ZVGtkScreen::GetWidth()
 {
+    // Without a display (closed, or lost) the plain screen's one pixel: the display list falls back on it.
+    if (!IsLive())
+        return 1;
     const std::vector<ZVDisplayInfo> &t_displays = GetDisplays(false);
     return t_displays.empty() ? 1 : t_displays[0].viewport.width;
 }
 
 uint32_t ZVGtkScreen::GetHeight()
 {
+    if (!IsLive())
+        return 1;
     const std::vector<ZVDisplayInfo> &t_displays = GetDisplays(false);
     return t_displays.empty() ? 1 : t_displays[0].viewport.height;
 }
@@ -290,7 +332,7 @@ bool ZVGtkScreen::CachesDisplayInfo()
 bool ZVGtkScreen::ListDisplays(bool, std::vector<ZVDisplayInfo> &r_displays)
 {
     r_displays.clear();
-    if (!m_open)
+    if (!IsLive())
         return false;
     GdkDisplay *t_display = g_gtk.gdk_display_get_default();
     int t_count = g_gtk.gdk_display_get_n_monitors(t_display);
@@ -320,7 +362,7 @@ bool ZVGtkScreen::ListDisplays(bool, std::vector<ZVDisplayInfo> &r_displays)
 double ZVGtkScreen::PreparePlatformPoll(std::vector<pollfd> &x_set, double p_now, bool)
 {
     m_polled = 0;
-    if (!m_open)
+    if (!IsLive())
         return std::numeric_limits<double>::infinity();
     ZVGtkClipboardFlush();
     // The toolkit's main context runs on every pass, dispatching or not: its input only posts engine events,
@@ -348,7 +390,7 @@ double ZVGtkScreen::PreparePlatformPoll(std::vector<pollfd> &x_set, double p_now
 
 bool ZVGtkScreen::HandlePlatformPoll(const pollfd *p_set, uint32_t p_count, bool)
 {
-    if (!m_open || !m_prepared)
+    if (!IsLive() || !m_prepared)
         return false;
     GMainContext *t_context = g_gtk.g_main_context_default();
     GPollFD t_fds[16];
@@ -364,7 +406,7 @@ bool ZVGtkScreen::HandlePlatformPoll(const pollfd *p_set, uint32_t p_count, bool
 void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rect, uint32_t p_mode)
 {
     // Tips are not drawn in windows yet: the tooltip stack keeps its window as data, as on the plain screen.
-    if (!m_open || p_stack == ZVTooltipStackGet())
+    if (!IsLive() || p_stack == ZVTooltipStackGet())
         return nullptr;
     StackWindow *t_window = new (std::nothrow) StackWindow;
     if (t_window == nullptr)
@@ -380,6 +422,7 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
         return nullptr;
     }
     t_window->widget = t_widget;
+    t_window->popup = t_popup;
     t_window->stack = p_stack->GetHandle();
     t_window->rect = p_rect;
     // The stack's rectangle is its content's: static gravity places the content, not the frame.
@@ -445,26 +488,29 @@ void ZVGtkScreen::DestroyStackWindow(void *p_window)
         return;
     // Destroying the widget drops its signal connections, so nothing reaches the record after it is freed.
     ZVGtkInputMethodForget(t_window->widget);
-    g_gtk.gtk_widget_destroy(t_window->widget);
+    if (IsLive())
+        g_gtk.gtk_widget_destroy(t_window->widget);
     delete t_window;
 }
 
 void ZVGtkScreen::ShowStackWindow(void *p_window)
 {
-    if (StackWindow *t_window = static_cast<StackWindow *>(p_window))
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window != nullptr && IsLive())
         g_gtk.gtk_widget_show(t_window->widget);
 }
 
 void ZVGtkScreen::HideStackWindow(void *p_window)
 {
-    if (StackWindow *t_window = static_cast<StackWindow *>(p_window))
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window != nullptr && IsLive())
         g_gtk.gtk_widget_hide(t_window->widget);
 }
 
 void ZVGtkScreen::SetStackWindowTitle(void *p_window, ZVStringRef p_title)
 {
     StackWindow *t_window = static_cast<StackWindow *>(p_window);
-    if (t_window == nullptr || p_title == nullptr)
+    if (t_window == nullptr || p_title == nullptr || !IsLive())
         return;
     char *t_utf8 = nullptr;
     if (!ZVStringConvertToUTF8String(p_title, t_utf8))
@@ -479,6 +525,11 @@ void ZVGtkScreen::SetStackWindowRect(void *p_window, const ZVRectangle &p_rect)
     if (t_window == nullptr)
         return;
     t_window->rect = p_rect;
+    if (!IsLive())
+        return;
+    // A window the user may not size is held to its size: the new one comes first.
+    if (t_window->styled)
+        ApplyStyle(t_window);
     g_gtk.gtk_window_move(AsWindow(t_window->widget), p_rect.x, p_rect.y);
     g_gtk.gtk_window_resize(AsWindow(t_window->widget), ClampSide(p_rect.width), ClampSide(p_rect.height));
 }
@@ -496,21 +547,86 @@ bool ZVGtkScreen::GetStackWindowRect(void *p_window, ZVRectangle &r_rect)
 void ZVGtkScreen::SetStackWindowOpacity(void *p_window, uint8_t p_opacity)
 {
     StackWindow *t_window = static_cast<StackWindow *>(p_window);
-    if (t_window == nullptr)
+    if (t_window == nullptr || !IsLive())
         return;
     if (GdkWindow *t_gdk = g_gtk.gtk_widget_get_window(t_window->widget))
         g_gtk.gdk_window_set_opacity(t_gdk, p_opacity / 255.0);
 }
 
+void ZVGtkScreen::ApplyStyle(void *p_window)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    // Menus and lists are the engine's own popups: the window manager never sees them.
+    if (!t_window->popup)
+    {
+        ZVDWindowHints t_hints = ZVDesktopComputeWindowHints(t_window->style, t_window->shape.is_mask,
+                                                             ClampSide(t_window->rect.width),
+                                                             ClampSide(t_window->rect.height));
+        StackWindow *t_owner = static_cast<StackWindow *>(t_window->style.owner);
+        ZVDesktopApplyWindowHints(t_window->widget, t_hints, t_owner != nullptr ? t_owner->widget : nullptr);
+    }
+    ZVDesktopApplyWindowShape(g_gtk.gtk_widget_get_window(t_window->widget), t_window->shape,
+                              t_window->style.ignore_mouse_events);
+}
+
+void ZVGtkScreen::SetStackWindowStyle(void *p_window, const ZVScreenWindowStyle &p_style)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window == nullptr)
+        return;
+    t_window->style = p_style;
+    t_window->styled = true;
+    if (IsLive())
+        ApplyStyle(t_window);
+}
+
+void ZVGtkScreen::SetStackWindowShape(void *p_window, const ZVScreenRegion *p_region, const uint8_t *p_alpha,
+                                      uint32_t p_width, uint32_t p_height, uint32_t p_stride)
+{
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window == nullptr || !ZVDesktopSetWindowShape(p_region, p_alpha, p_width, p_height, p_stride, t_window->shape) ||
+        !IsLive())
+        return;
+    // A mask blends the window with what lies below: it needs a visual with alpha, which a window takes
+    // only before it is made on the server (one not shown yet is made again).
+    GdkScreen *t_screen = g_gtk.gtk_widget_get_screen(t_window->widget);
+    GdkVisual *t_rgba = t_screen != nullptr ? g_gtk.gdk_screen_get_rgba_visual(t_screen) : nullptr;
+    if (t_window->shape.is_mask && t_rgba != nullptr && g_gtk.gtk_widget_get_visual(t_window->widget) != t_rgba &&
+        !g_gtk.gtk_widget_get_mapped(t_window->widget))
+    {
+        g_gtk.gtk_widget_unrealize(t_window->widget);
+        g_gtk.gtk_widget_set_visual(t_window->widget, t_rgba);
+        g_gtk.gtk_widget_realize(t_window->widget);
+    }
+    if (t_window->styled)
+        ApplyStyle(t_window);
+    else
+        ZVDesktopApplyWindowShape(g_gtk.gtk_widget_get_window(t_window->widget), t_window->shape, false);
+    g_gtk.gtk_widget_queue_draw_area(t_window->widget, 0, 0, 32767, 32767);
+}
+
+void ZVGtkScreen::SetBackdrop(bool p_shown, const ZVColor &p_color)
+{
+    if (!IsLive())
+        return;
+    // The first display's work area; one as tall as the whole display leaves a strip for a panel that hides.
+    const ZVDisplayInfo &t_display = GetDisplays(false).front();
+    ZVRectangle t_rect = {0, 0, t_display.workarea.width, t_display.workarea.height};
+    if (t_rect.height == t_display.viewport.height && t_rect.height > 2)
+        t_rect.height -= 2;
+    ZVDesktopSetBackdrop(p_shown, p_color, t_rect);
+}
+
 void ZVGtkScreen::InvalidateStackWindow(void *p_window, const ZVRectangle &p_area)
 {
-    if (StackWindow *t_window = static_cast<StackWindow *>(p_window))
+    StackWindow *t_window = static_cast<StackWindow *>(p_window);
+    if (t_window != nullptr && IsLive())
         g_gtk.gtk_widget_queue_draw_area(t_window->widget, p_area.x, p_area.y, p_area.width, p_area.height);
 }
 
 bool ZVGtkScreen::QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers)
 {
-    if (!m_open)
+    if (!IsLive())
         return false;
     GdkSeat *t_seat = g_gtk.gdk_display_get_default_seat(g_gtk.gdk_display_get_default());
     GdkDevice *t_pointer = t_seat != nullptr ? g_gtk.gdk_seat_get_pointer(t_seat) : nullptr;
@@ -529,7 +645,7 @@ bool ZVGtkScreen::QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &
 bool ZVGtkScreen::QueryKeysDown(std::vector<uint32_t> &r_keys)
 {
     r_keys.clear();
-    if (!m_open)
+    if (!IsLive())
         return false;
     // Which keys are down is a question only the X server answers (GDK has no call for it): its keymap, by
     // key code, each code turned into the symbol its first level (or, with Shift, its second) gives.
@@ -573,7 +689,7 @@ bool ZVGtkScreen::QueryKeysDown(std::vector<uint32_t> &r_keys)
 
 bool ZVGtkScreen::SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap)
 {
-    if (!m_open)
+    if (!IsLive())
         return false;
     // What the engine asked its windows to show is on the screen first.
     GMainContext *t_context = g_gtk.g_main_context_default();
@@ -639,7 +755,7 @@ std::string DialogTitle(ZVStringRef p_title, ZVStringRef p_prompt, const char *p
 ZVScreenChooserOutcome ZVGtkScreen::ChooseFiles(ZVScreenChooserKind p_kind, ZVStringRef p_title, ZVStringRef p_prompt,
                                                 ZVStringRef p_initial, ZVStringRef &r_paths)
 {
-    if (!m_open)
+    if (!IsLive())
         return kZVScreenChooserNone;
     bool t_folder = p_kind == kZVScreenChooseFolder || p_kind == kZVScreenChooseFolders;
     bool t_save = p_kind == kZVScreenChooseSaveFile;
@@ -697,7 +813,7 @@ ZVScreenChooserOutcome ZVGtkScreen::ChooseFiles(ZVScreenChooserKind p_kind, ZVSt
 
 ZVScreenChooserOutcome ZVGtkScreen::ChooseColor(ZVStringRef p_title, const ZVColor &p_initial, ZVColor &r_color)
 {
-    if (!m_open)
+    if (!IsLive())
         return kZVScreenChooserNone;
     std::string t_title = DialogTitle(p_title, nullptr, "Choose a colour");
     GtkWidget *t_dialog = g_gtk.gtk_color_chooser_dialog_new(t_title.c_str(), nullptr);
@@ -718,6 +834,17 @@ ZVScreenChooserOutcome ZVGtkScreen::ChooseColor(ZVStringRef p_title, const ZVCol
     }
     g_gtk.gtk_widget_destroy(t_dialog);
     return t_response == GTK_RESPONSE_OK ? kZVScreenChooserChosen : kZVScreenChooserCancelled;
+}
+
+void ZVGtkScreen::SetStatusIcon(const ZVImageBitmap *p_icon, ZVStringRef p_menu, ZVStringRef p_tooltip)
+{
+    if (IsLive())
+        ZVDesktopSetStatusIcon(p_icon, Utf8(p_menu), Utf8(p_tooltip));
+}
+
+void *ZVDesktopGetStackWindowWidget(void *p_window)
+{
+    return p_window != nullptr ? static_cast<StackWindow *>(p_window)->widget : nullptr;
 }
 
 void ZVDesktopInstallSeams()

@@ -37,6 +37,11 @@ class ZVGtkScreen : public ZVScreen
     bool GetStackWindowRect(void *p_window, ZVRectangle &r_rect) override;
     void SetStackWindowOpacity(void *p_window, uint8_t p_opacity) override;
     void InvalidateStackWindow(void *p_window, const ZVRectangle &p_area) override;
+    void SetStackWindowStyle(void *p_window, const ZVScreenWindowStyle &p_style) override;
+    void SetBackdrop(bool p_shown, const ZVColor &p_color) override;
+    void SetStatusIcon(const ZVImageBitmap *p_icon, ZVStringRef p_menu, ZVStringRef p_tooltip) override;
+    void SetStackWindowShape(void *p_window, const ZVScreenRegion *p_region, const uint8_t *p_alpha, uint32_t p_width,
+                             uint32_t p_height, uint32_t p_stride) override;
 
     bool SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap) override;
     bool QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers) override;
@@ -47,12 +52,20 @@ class ZVGtkScreen : public ZVScreen
     ZVScreenChooserOutcome ChooseColor(ZVStringRef p_title, const ZVColor &p_initial, ZVColor &r_color) override;
 
   private:
+    // Gives a window the hints and shape its style and shape make.
+    void ApplyStyle(void *p_window);
+    // Whether the display is there: false once closed, or lost (noted here the first time it is seen).
+    bool IsLive();
+
     bool m_open = false;
     // The file descriptors the main context asked to poll in this pass, and its priority.
     uint32_t m_polled = 0;
     int m_priority = 0;
     bool m_prepared = false;
 };
+
+// The toolkit's widget of a stack window of this screen (for the benchmarks, which drive it directly).
+void *ZVDesktopGetStackWindowWidget(void *p_window);
 
 // The desktop's seams: the windowed screen (made when a user interface is asked for).
 void ZVDesktopInstallSeams();

@@ -3,7 +3,10 @@
 #include "engine/exec/interface_properties.h"
 
 #include <cstdio>
+#include <string>
 
+#include "engine/media/image.h"
+#include "engine/media/image_bitmap.h"
 #include "engine/media/image_rep.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/interface_settings.h"
@@ -14,6 +17,7 @@
 #include "engine/objects/redraw.h"
 #include "engine/objects/selection_list.h"
 #include "engine/runtime/event_queue.h"
+#include "engine/runtime/screen.h"
 #include "engine/script/error_list.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/variable.h"
@@ -312,6 +316,26 @@ void ZVInterfaceSetIconMenu(ZVExecContext &, void *, ZVStringRef p_value)
 {
     ReplaceText(g_interface_settings.icon_menu, p_value);
 }
+// The screen shows the status icon as the three settings give it: the image of the id drawn at the icon
+// size the notification area takes (32 pixels square), or none.
+static void ApplyStatusIcon()
+{
+    if (g_engine.screen == nullptr)
+        return;
+    const ZVInterfaceSettings &s = g_interface_settings;
+    ZVImageBitmap *t_icon = nullptr;
+    if (s.status_icon != 0)
+        if (ZVImage *t_image = ZVImageCast(FindImage(s.status_icon)))
+            if (!t_image->CopyBitmapAtSize(32, 32, t_icon))
+                t_icon = nullptr;
+    g_engine.screen->SetStatusIcon(t_icon, s.status_icon_menu, s.status_icon_tooltip);
+    ZVImageBitmapDestroy(t_icon);
+}
+void ZVInterfaceSetStatusIcon(ZVExecContext &, void *, uint32_t p_value)
+{
+    g_interface_settings.status_icon = p_value;
+    ApplyStatusIcon();
+}
 void ZVInterfaceGetStatusIconMenu(ZVExecContext &, void *, ZVStringRef &r_value)
 {
     GetText(g_interface_settings.status_icon_menu, r_value);
@@ -319,6 +343,7 @@ void ZVInterfaceGetStatusIconMenu(ZVExecContext &, void *, ZVStringRef &r_value)
 void ZVInterfaceSetStatusIconMenu(ZVExecContext &, void *, ZVStringRef p_value)
 {
     ReplaceText(g_interface_settings.status_icon_menu, p_value);
+    ApplyStatusIcon();
 }
 void ZVInterfaceGetStatusIconToolTip(ZVExecContext &, void *, ZVStringRef &r_value)
 {
@@ -327,6 +352,7 @@ void ZVInterfaceGetStatusIconToolTip(ZVExecContext &, void *, ZVStringRef &r_val
 void ZVInterfaceSetStatusIconToolTip(ZVExecContext &, void *, ZVStringRef p_value)
 {
     ReplaceText(g_interface_settings.status_icon_tooltip, p_value);
+    ApplyStatusIcon();
 }
 // The bytes of decoded frames the image cache holds, saturated at the property's 32 bits.
 void ZVInterfaceGetImageCacheUsage(ZVExecContext &, void *, uint32_t &r_value)
@@ -711,6 +737,8 @@ void ZVInterfaceSetBackdrop(ZVExecContext &x_context, void *, ZVStringRef p_valu
     {
         s.backdrop_kind = 0;
         ReplaceText(s.backdrop_color_name, nullptr);
+        if (g_engine.screen != nullptr)
+            g_engine.screen->SetBackdrop(false, g_engine.screen->GetWhite());
         return;
     }
     uint32_t t_id = 0;
@@ -718,9 +746,13 @@ void ZVInterfaceSetBackdrop(ZVExecContext &x_context, void *, ZVStringRef p_valu
     char t_rest = 0;
     if (t_text != nullptr && std::sscanf(t_text, "%u%c", &t_id, &t_rest) == 1)
     {
+        // Patterns are not drawn in a backdrop window on any screen here: the setting is kept, and the
+        // result says so.
         s.backdrop_kind = t_id == 0 ? 0 : 2;
         s.backdrop_pattern = t_id;
         ReplaceText(s.backdrop_color_name, nullptr);
+        if (t_id != 0)
+            x_context.SetResultNativeString("backdrop patterns are not drawn");
         return;
     }
     ZVInterfaceNamedColor t_color = {nullptr, ZVColor{0, 0, 0}};
@@ -735,6 +767,8 @@ void ZVInterfaceSetBackdrop(ZVExecContext &x_context, void *, ZVStringRef p_valu
     ReplaceText(s.backdrop_color_name,
                 t_color.name != nullptr && !ZVStringIsEmpty(t_color.name) ? t_color.name : nullptr);
     kZVInterfaceNamedColorTypeInfo.free(x_context, &t_color);
+    if (g_engine.screen != nullptr)
+        g_engine.screen->SetBackdrop(true, s.backdrop_color);
 }
 
 void ZVInterfaceGetProcessType(ZVExecContext &x_context, void *, int32_t &r_value)
@@ -768,9 +802,25 @@ void ZVInterfaceSetUsePixelScaling(ZVExecContext &x_context, void *, bool)
 {
     x_context.Throw(kZVExecErrorPixelScalingNotSupported);
 }
+// The displays' pixel scales as the screen reports them (the plain screen's one display: 1).
+void ZVInterfaceGetScreenPixelScale(ZVExecContext &, void *, double &r_value)
+{
+    r_value = g_engine.screen != nullptr ? g_engine.screen->GetDisplays(false).front().pixel_scale : 1.0;
+}
 void ZVInterfaceGetScreenPixelScales(ZVExecContext &x_context, void *, ZVStringRef &r_value)
 {
-    if (!ZVStringCreateWithCString("1", r_value))
+    std::string t_text = "1";
+    if (g_engine.screen != nullptr)
+    {
+        t_text.clear();
+        char t_number[32];
+        for (const ZVDisplayInfo &t_display : g_engine.screen->GetDisplays(false))
+        {
+            snprintf(t_number, sizeof t_number, "%g", double(t_display.pixel_scale));
+            t_text += (t_text.empty() ? "" : "\n") + std::string(t_number);
+        }
+    }
+    if (!ZVStringCreateWithCString(t_text.c_str(), r_value))
     {
         r_value = nullptr;
         x_context.SetStatus(kZVExecStatusError);

@@ -191,6 +191,8 @@ void ZVInterfaceGetPixelScale(ZVExecContext &, void *, double &r_value);
 void ZVInterfaceSetPixelScale(ZVExecContext &x_context, void *, double p_value);
 void ZVInterfaceGetUsePixelScaling(ZVExecContext &, void *, bool &r_value);
 void ZVInterfaceSetUsePixelScaling(ZVExecContext &x_context, void *, bool);
+void ZVInterfaceSetStatusIcon(ZVExecContext &, void *, uint32_t p_value);
+void ZVInterfaceGetScreenPixelScale(ZVExecContext &, void *, double &r_value);
 void ZVInterfaceGetScreenPixelScales(ZVExecContext &x_context, void *, ZVStringRef &r_value);
 void ZVInterfaceGetColorDialogColors(ZVExecContext &x_context, void *, ZVStringRef &r_value);
 void ZVInterfaceSetColorDialogColors(ZVExecContext &x_context, void *, ZVStringRef p_value);

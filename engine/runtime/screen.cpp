@@ -723,6 +723,10 @@ bool ZVScreen::GetStackWindowRect(void *, ZVRectangle &)
 
 void ZVScreen::SetStackWindowOpacity(void *, uint8_t) {}
 void ZVScreen::InvalidateStackWindow(void *, const ZVRectangle &) {}
+void ZVScreen::SetStackWindowStyle(void *, const ZVScreenWindowStyle &) {}
+void ZVScreen::SetBackdrop(bool, const ZVColor &) {}
+void ZVScreen::SetStatusIcon(const ZVImageBitmap *, ZVStringRef, ZVStringRef) {}
+void ZVScreen::SetStackWindowShape(void *, const ZVScreenRegion *, const uint8_t *, uint32_t, uint32_t, uint32_t) {}
 
 double ZVScreen::PreparePlatformPoll(std::vector<pollfd> &, double, bool)
 {

@@ -50,6 +50,24 @@ struct ZVDisplayInfo
     float pixel_scale;
 };
 
+// What a stack asks of its window beyond its rectangle: its mode and decorations (the stack's word and
+// whether it was set explicitly), whether the user may size it and within which limits, whether clicks go
+// through it, whether it has a standard frame at all, and the window it belongs to (null for none).
+struct ZVScreenWindowStyle
+{
+    uint32_t mode;
+    bool explicit_decorations;
+    uint16_t decorations;
+    bool resizable;
+    bool ignore_mouse_events;
+    bool standard_window;
+    uint16_t min_width;
+    uint16_t min_height;
+    uint16_t max_width;
+    uint16_t max_height;
+    void *owner;
+};
+
 class ZVScreen
 {
   public:
@@ -111,6 +129,20 @@ class ZVScreen
     virtual void SetStackWindowOpacity(void *p_window, uint8_t p_opacity);
     // The area (stack coordinates) is drawn again on the next pass of the wait.
     virtual void InvalidateStackWindow(void *p_window, const ZVRectangle &p_area);
+    // The window's frame, level, taskbar entry, size limits, owner and input follow the style.
+    virtual void SetStackWindowStyle(void *p_window, const ZVScreenWindowStyle &p_style);
+    // The window shows only its shape: a region of content pixels, or an alpha plane (width by height, rows
+    // of p_stride bytes) it is blended through; neither for no shape. The screen keeps its own copy.
+    virtual void SetStackWindowShape(void *p_window, const ZVScreenRegion *p_region, const uint8_t *p_alpha,
+                                     uint32_t p_width, uint32_t p_height, uint32_t p_stride);
+
+    // ---- The backdrop: a window behind the stacks' over the first display, filled with the colour. The
+    // plain screen has none.
+    virtual void SetBackdrop(bool p_shown, const ZVColor &p_color);
+
+    // ---- The status icon in the desktop's notification area: the icon's picture (null removes it), the
+    // menu's text and the tooltip. The plain screen has none.
+    virtual void SetStatusIcon(const ZVImageBitmap *p_icon, ZVStringRef p_menu, ZVStringRef p_tooltip);
 
     // ---- Operating-system signals.
 

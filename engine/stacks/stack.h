@@ -531,6 +531,8 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     // The shape the window is given (kept on the plain screen too, which shows no windows); null for none.
     const ZVWindowShape *GetWindowShape() const { return m_window_shape; }
     void UpdateWindowStyle();
+    // Hands the screen the window's style (and, with p_shape, its shape) as the stack's properties give it.
+    void ApplyWindowStyle(bool p_shape);
     // A modal window disables the windows it blocks; kept as data when there is no platform window.
     void EnableWindow(bool p_enabled);
     bool IsWindowEnabled() const { return m_window_enabled; }
@@ -837,6 +839,9 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     uint32_t m_flags2 = 0;
     // 25-28.
     ZVObjectHandle m_parent_stack;
+    // The stack whose window this one's belongs to (the default stack's, else the top stack's), chosen once
+    // the window is open.
+    ZVObjectHandle m_owner_stack;
     int32_t m_vertical_scroll = 0;
     void *m_effect_snapshot = nullptr;
     ZVWindowShape *m_window_shape = nullptr;

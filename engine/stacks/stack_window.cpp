@@ -518,6 +518,9 @@ bool ZVStack::RealizeWindow()
     if (m_window == nullptr && g_engine.screen != nullptr)
     {
         m_window = g_engine.screen->CreateStackWindow(this, m_rect, m_mode);
+        m_owner_stack.Release();
+        if (m_window != nullptr)
+            ApplyWindowStyle(true);
         // A new window starts opaque: a blend level set before it was made applies now.
         m_window_opacity = m_opacity;
         if (m_window != nullptr && m_opacity < 100)
@@ -652,11 +655,57 @@ ZVStack *ZVStack::GetParentStack()
     return static_cast<ZVStack *>(m_parent_stack.Get());
 }
 
-void ZVStack::RecordOwnerWindow() {}
+void ZVStack::RecordOwnerWindow()
+{
+    if (m_window == nullptr || !IsOpen())
+        return;
+    if (!m_owner_stack.IsValid())
+    {
+        // The window belongs to the default stack's, or, for the default stack itself, to the top stack's.
+        ZVStack *t_owner = ZVStackFromObject(ZVEngineGetDefaultStack());
+        if (t_owner == this)
+            t_owner = ZVStackFromObject(g_stack_list.GetTopStack());
+        if (t_owner != nullptr && t_owner != this && t_owner->GetWindow() != nullptr)
+            m_owner_stack.Set(t_owner);
+    }
+    ApplyWindowStyle(false);
+}
 
 void ZVStack::UpdateRectFromWindow() {}
 
-void ZVStack::UpdateWindowStyle() {}
+void ZVStack::UpdateWindowStyle()
+{
+    ApplyWindowStyle(false);
+}
+
+void ZVStack::ApplyWindowStyle(bool p_shape)
+{
+    if (m_window == nullptr || g_engine.screen == nullptr)
+        return;
+    ZVStack *t_owner = m_owner_stack.IsValid() ? ZVStackFromObject(m_owner_stack.Get()) : nullptr;
+    ZVScreenWindowStyle t_style = {m_mode,
+                                   HasExplicitDecorations(),
+                                   m_decorations,
+                                   GetFlag(kZVStackFlagResizable),
+                                   GetFlag2(kZVStackFlag2IgnoreMouseEvents),
+                                   HasStandardWindow(),
+                                   m_min_width,
+                                   m_min_height,
+                                   m_max_width,
+                                   m_max_height,
+                                   t_owner != nullptr ? t_owner->GetWindow() : nullptr};
+    g_engine.screen->SetStackWindowStyle(m_window, t_style);
+    if (!p_shape)
+        return;
+    if (m_window_shape == nullptr)
+        g_engine.screen->SetStackWindowShape(m_window, nullptr, nullptr, 0, 0, 0);
+    else if (m_window_shape->IsRegion())
+        g_engine.screen->SetStackWindowShape(m_window, m_window_shape->region, nullptr, m_window_shape->width,
+                                             m_window_shape->height, 0);
+    else
+        g_engine.screen->SetStackWindowShape(m_window, nullptr, m_window_shape->alpha, m_window_shape->width,
+                                             m_window_shape->height, m_window_shape->stride);
+}
 
 void ZVStack::EnableWindow(bool p_enabled)
 {
@@ -696,6 +745,8 @@ void ZVStack::SetWindowShape(ZVWindowShape *p_shape)
 {
     ReleaseWindowShape();
     m_window_shape = p_shape;
+    // A window made already takes the new shape (and the frame a mask shape goes without).
+    ApplyWindowStyle(true);
     DirtyAll();
 }
 

@@ -96,7 +96,7 @@ class DesktopProgramTest : public ::testing::Test
     void StartEngine(const std::string &p_arguments = "")
     {
         std::string t_command = "cd '" + m_folder + "' && DISPLAY=" + s_session->GetDisplay() +
-                                " GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 LSAN_OPTIONS=suppressions=leaks.supp exec '" + s_installer_folder + "/installer' " +
+                                " GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 LSAN_OPTIONS=suppressions=leaks.supp " + m_environment + " exec '" + s_installer_folder + "/installer' " +
                                 p_arguments + " >output.txt 2>&1";
         const char *t_argv[] = {"/bin/sh", "-c", t_command.c_str(), nullptr};
         ASSERT_EQ(posix_spawn(&m_engine, "/bin/sh", nullptr, nullptr, const_cast<char **>(t_argv), environ), 0);
@@ -186,5 +186,7 @@ class DesktopProgramTest : public ::testing::Test
     static inline std::string s_failure;
     static inline std::string s_installer_folder;
     std::string m_folder;
+    // Variables the engine is started with (NAME=value, separated by blanks).
+    std::string m_environment;
     pid_t m_engine = 0;
 };

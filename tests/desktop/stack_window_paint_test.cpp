@@ -1,0 +1,104 @@
+// A stack window's paint: through the stack's tile cache when it has one, pixel for pixel what the card
+// drawn directly gives, with only the tiles that changed drawn again.
+#include "desktop/stack_window_paint.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/controls/button.h"
+#include "engine/controls/graphic.h"
+#include "engine/media/image_bitmap.h"
+#include "engine/stacks/stack_tile_cache.h"
+#include "tests/engine/stacks/stack_fixture.h"
+
+namespace
+{
+
+constexpr uint16_t kWidth = 150, kHeight = 90;
+
+class StackWindowPaintTest : public StackTest
+{
+  protected:
+    void SetUp() override
+    {
+        StackTest::SetUp();
+        AddCards(m_main, 1);
+        m_card = m_main->GetCurrentCard();
+        m_main->SetRect(ZVRectangle{0, 0, kWidth, kHeight});
+        m_card->SetSize(kWidth, kHeight);
+        ZVButton *t_button = new ZVButton();
+        t_button->SetNameFromCString("OK");
+        Place(t_button, {8, 8, 60, 24});
+        m_graphic = new ZVGraphic();
+        m_graphic->SetFlag(kZVGraphicFlagFilled, true);
+        Place(m_graphic, {70, 30, 50, 30});
+        m_card->Open();
+    }
+
+    void TearDown() override
+    {
+        ZVStackDestroyTileCache(m_main);
+        StackTest::TearDown();
+    }
+
+    void Place(ZVControl *p_control, const ZVRectangle &p_rect)
+    {
+        p_control->SetId(m_main->NewObjectId());
+        p_control->SetOwner(m_card);
+        p_control->Attach(1, false);
+        p_control->SetRect(p_rect);
+    }
+
+    // The area's pixels as the window gets them, and whether the cache gave them.
+    std::vector<uint32_t> Paint(const ZVRectangle &p_area, bool &r_cached)
+    {
+        ZVImageBitmap *t_bitmap = ZVDesktopPaintStackArea(m_main, p_area, 1, r_cached);
+        EXPECT_NE(t_bitmap, nullptr);
+        std::vector<uint32_t> t_pixels;
+        for (uint32_t y = 0; t_bitmap != nullptr && y < t_bitmap->height; y++)
+            t_pixels.insert(t_pixels.end(), t_bitmap->Row(y), t_bitmap->Row(y) + t_bitmap->width);
+        ZVImageBitmapDestroy(t_bitmap);
+        return t_pixels;
+    }
+
+    uint32_t TilesRendered()
+    {
+        ZVTileCacheStatistics t_statistics;
+        ZVTileCacheGetStatistics(ZVStackGetTileCache(m_main), t_statistics);
+        return t_statistics.tiles_rendered;
+    }
+
+    ZVCard *m_card = nullptr;
+    ZVGraphic *m_graphic = nullptr;
+};
+
+TEST_F(StackWindowPaintTest, ThroughTheCacheTheWindowGetsTheCardsPixelsAndOnlyChangedTilesAreDrawn)
+{
+    // Whole and in part: an area away from the origin lands where the card has it.
+    for (ZVRectangle t_area : {ZVRectangle{0, 0, kWidth, kHeight}, ZVRectangle{37, 21, 90, 50}})
+    {
+        bool t_cached = true;
+        std::vector<uint32_t> t_direct = Paint(t_area, t_cached);
+        EXPECT_FALSE(t_cached);
+        ASSERT_EQ(Set(m_main, kZVStackPropCompositorType, "Software"), 0u);
+        std::vector<uint32_t> t_through = Paint(t_area, t_cached);
+        EXPECT_TRUE(t_cached);
+        EXPECT_EQ(t_through, t_direct) << t_area.x;
+        ASSERT_EQ(Set(m_main, kZVStackPropCompositorType, "none"), 0u);
+    }
+    ASSERT_EQ(Set(m_main, kZVStackPropCompositorType, "Software"), 0u);
+    bool t_cached = false;
+    Paint({0, 0, kWidth, kHeight}, t_cached);
+    Paint({0, 0, kWidth, kHeight}, t_cached);
+    // 5 by 3 tiles of 32, each drawn once.
+    EXPECT_EQ(TilesRendered(), 15u);
+    // The rectangle moves from {70, 30, 50, 30} to {80, 30, 50, 30}: columns 2-4 of rows 0-1 change.
+    m_graphic->SetRectAndRedraw(ZVRectangle{80, 30, 50, 30}, false);
+    std::vector<uint32_t> t_through = Paint({0, 0, kWidth, kHeight}, t_cached);
+    EXPECT_EQ(TilesRendered(), 15u + 6u);
+    ASSERT_EQ(Set(m_main, kZVStackPropCompositorType, "none"), 0u);
+    EXPECT_EQ(Paint({0, 0, kWidth, kHeight}, t_cached), t_through);
+}
+
+} // namespace
