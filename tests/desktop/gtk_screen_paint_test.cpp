@@ -1,6 +1,8 @@
 // The paint tools under the desktop's own pointer: a press, moves and a release that the X server sends
 // to the stack's window paint the image under it, and the window shows the painted pixels.
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/desktop/desktop_program_fixture.h"
 
@@ -58,8 +60,15 @@ TEST_F(GtkScreenPaintTest, TheDesktopPointerPaintsWithThePencil)
     ASSERT_TRUE(WaitForOutput("open")) << Output();
     ASSERT_TRUE(WaitForPixel(300, 300, 0xFFFFFF));
     // Image pixel (10, 10) is card (60, 60), screen (160, 180).
-    s_session->Run("xdotool mousemove 160 180 mousedown 1 mousemove 180 180 mousemove 200 180 mousemove 250 180 "
-                   "mouseup 1");
+    // A person's stroke takes its time: each step is seen before the next.
+    s_session->Run("xdotool mousemove 160 180 mousedown 1");
+    for (const char *t_step : {"180 180", "200 180", "250 180"})
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        s_session->Run(std::string("xdotool mousemove ") + t_step);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    s_session->Run("xdotool mouseup 1");
     EXPECT_TRUE(WaitForOutput("painted 255 255 255 0 0")) << Output();
     EXPECT_TRUE(WaitForPixel(200, 180, 0x0000FF)) << std::hex << PixelAt(200, 180);
     EXPECT_EQ(PixelAt(200, 182), 0xFFFFFFu);
