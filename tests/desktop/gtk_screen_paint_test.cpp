@@ -30,7 +30,7 @@ on watch
       send "watch" to me in 100 milliseconds
       exit watch
    end if
-   wait 500 milliseconds
+   wait 500 milliseconds with messages
    put "painted" && alphaAt(10, 10) && alphaAt(50, 10) && alphaAt(90, 10) && alphaAt(50, 11) && alphaAt(9, 10)
 end watch
 on closeStackRequest
