@@ -65,6 +65,28 @@ class ComparisonReporter : public benchmark::ConsoleReporter
             if (t_pair.ours >= 0 && t_pair.baseline > 0)
                 std::printf("%s: ours %.1f ns, baseline %.1f ns, ratio %.2f\n", t_what.c_str(), t_pair.ours,
                             t_pair.baseline, t_pair.ours / t_pair.baseline);
+        // A workload measured at several sizes is named "<what> at 1x", " at 4x", " at 16x": its growth is
+        // each size's time over the 1x time, on both sides.
+        for (const auto &[t_what, t_pair] : m_pairs)
+        {
+            const std::string t_suffix = " at 1x";
+            if (t_what.size() <= t_suffix.size() || t_what.compare(t_what.size() - t_suffix.size(), t_suffix.size(), t_suffix) != 0 ||
+                t_pair.ours <= 0 || t_pair.baseline <= 0)
+                continue;
+            std::string t_base = t_what.substr(0, t_what.size() - t_suffix.size());
+            std::string t_line = t_base + ": growth from 1x,";
+            for (const char *t_size : {"4x", "16x"})
+            {
+                auto t_found = m_pairs.find(t_base + " at " + t_size);
+                if (t_found == m_pairs.end() || t_found->second.ours < 0 || t_found->second.baseline < 0)
+                    continue;
+                char t_text[128];
+                std::snprintf(t_text, sizeof t_text, " %s ours %.2f baseline %.2f;", t_size,
+                              t_found->second.ours / t_pair.ours, t_found->second.baseline / t_pair.baseline);
+                t_line += t_text;
+            }
+            std::printf("%s\n", t_line.c_str());
+        }
     }
 
   private:

@@ -2,6 +2,7 @@
 // of the stream value encoding.
 #include "foundation/stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/array.h"
@@ -361,13 +362,15 @@ static bool OutputWrite(ZVStreamRef p_stream, const void *p_buffer, size_t p_cou
     ZVMemoryOutputStreamState &t_state = OutputState(p_stream);
     if (p_count > t_state.capacity - t_state.length)
     {
-        // Grows in 64 KiB steps, always at least one byte past what is needed. The collected length is
+        // Grows to at least one byte past what is needed, in 64 KiB steps, and at least doubles, so that a
+        // stream written in small pieces moves each byte a bounded number of times. The collected length is
         // 32-bit: a write that would pass it fails.
         if (p_count > UINT32_MAX)
             return false;
         uint64_t t_capacity = (uint64_t(t_state.length) + p_count + 65536) & ~uint64_t(65535);
         if (t_capacity > UINT32_MAX)
             return false;
+        t_capacity = std::max(t_capacity, std::min(uint64_t(t_state.capacity) * 2, uint64_t(UINT32_MAX)));
         void *t_block;
         if (t_state.buffer == nullptr ? !ZVMemoryAllocate(size_t(t_capacity), t_block)
                                       : !ZVMemoryReallocate(t_state.buffer, size_t(t_capacity), t_block))

@@ -1751,6 +1751,23 @@ bool ZVStringConvertToUTF8(ZVStringRef p_string, char *&r_bytes, uint32_t &r_cou
     const unichar_t *t_units = t_string->chars;
     if (!IsUnicode(t_string))
     {
+        // Native bytes below 0x80 are their own codepoints, so such text is its own UTF-8: copied as it is,
+        // without the round through UTF-16.
+        const char_t *t_native = t_string->native_chars;
+        uint32_t t_ascii = 0;
+        while (t_ascii < t_length && uint8_t(t_native[t_ascii]) < 0x80)
+            t_ascii++;
+        if (t_ascii == t_length)
+        {
+            char *t_copy;
+            if (!ZVMemoryAllocate(size_t(t_length) + 1, t_copy))
+                return false;
+            memcpy(t_copy, t_native, t_length);
+            t_copy[t_length] = 0;
+            r_bytes = t_copy;
+            r_count = t_length;
+            return true;
+        }
         if (!CopyUnits(t_string, t_widened))
             return false;
         t_units = t_widened;

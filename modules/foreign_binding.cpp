@@ -1183,6 +1183,27 @@ bool ZVScriptCallBuiltinFromRegisters(ZVScriptInstanceRef p_instance, ZVScriptFo
         if (!t_success || t_general)
             break;
     }
+    // An inout value that its register alone holds is handed over, not shared, so that the builtin may
+    // change it in place (text appended to a string grows its own buffer instead of being copied whole on
+    // every append). A register passed twice keeps its hold: the builtin would see its input change.
+    bool t_handed[kMaxArgumentSlots] = {};
+    if (t_success && !t_general)
+        for (uint32_t i = 0; i < p_count; i++)
+        {
+            ZVScriptRegister &t_register = *p_arguments[i];
+            if (t_plan->parameters[i].mode != kZVHandlerTypeFieldModeInOut || t_plan->parameters[i].fast == kFastScalar ||
+                !t_owned[i] || t_values[i] == nullptr || t_register.scalar != nullptr ||
+                t_register.value != t_values[i] || ZVValueGetRetainCount(t_values[i]) != 2)
+                continue;
+            bool t_shared = false;
+            for (uint32_t j = 0; j < p_count && !t_shared; j++)
+                t_shared = j != i && p_arguments[j] == p_arguments[i];
+            if (t_shared)
+                continue;
+            ZVValueRelease(t_register.value);
+            t_register.value = nullptr;
+            t_handed[i] = true;
+        }
     uint64_t t_result_scalar = 0;
     ZVValueRef t_result_value = nullptr;
     if (t_success && !t_general)
@@ -1220,6 +1241,14 @@ bool ZVScriptCallBuiltinFromRegisters(ZVScriptInstanceRef p_instance, ZVScriptFo
         }
     }
     ZVValueRelease(t_result_value);
+    // A failed call gives a handed-over register back what the builtin left.
+    for (uint32_t i = 0; i < p_count; i++)
+        if (t_handed[i] && t_owned[i] && p_arguments[i]->value == nullptr && p_arguments[i]->scalar == nullptr)
+        {
+            p_arguments[i]->value = t_values[i];
+            t_values[i] = nullptr;
+            t_owned[i] = false;
+        }
     for (uint32_t i = 0; i < t_ready && i < p_count; i++)
         if (t_owned[i])
             ZVValueRelease(t_values[i]);

@@ -1,5 +1,7 @@
 // The module interpreter on assembled bytecode beside Lua 5.4 (Debian's lua5.4) running the same loops:
-// 10,000,000 integer additions in a counted loop, and the naive recursive Fibonacci of 27.
+// 10,000,000 integer additions in a counted loop, the naive recursive Fibonacci of 27, and a text built by
+// appending a short word to one variable 50,000, 200,000 and 800,000 times (Lua builds it in a table it then
+// concatenates, its linear way of building a string).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -30,6 +32,10 @@ const char *const kModule = "module bench.loops\n"
                             "import handler NumberPlusNumber from com.quorvane.arithmetic\n"
                             "import handler NumberMinusNumber from com.quorvane.arithmetic\n"
                             "import handler NumberIsLessThanNumber from com.quorvane.arithmetic\n"
+                            "use com.quorvane.string\n"
+                            "use com.quorvane.char\n"
+                            "import handler PutStringAfter from com.quorvane.string\n"
+                            "import handler NumberOfCharsIn from com.quorvane.char\n"
                             "public handler additions(in n as Integer) returns Integer\n"
                             "  local total as Integer\n"
                             "  local i as Integer\n"
@@ -55,6 +61,20 @@ const char *const kModule = "module bench.loops\n"
                             "  invoke fib, rb, b\n"
                             "  invoke NumberPlusNumber, x, ra, rb, sum\n"
                             "  return sum\n"
+                            "end handler\n"
+                            "public handler appends(in n as Integer) returns Integer\n"
+                            "  local i as Integer\n"
+                            "  assign text, \"\"\n"
+                            "  assign i, 0\n"
+                            "more:\n"
+                            "  invoke IntegerIsLessThanInteger, x, i, n, going\n"
+                            "  jumpiffalse going, built\n"
+                            "  invoke PutStringAfter, x, \"word \", text\n"
+                            "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                            "  jump more\n"
+                            "built:\n"
+                            "  invoke NumberOfCharsIn, x, text, count\n"
+                            "  return count\n"
                             "end handler\n";
 
 // The instance of the assembled module, made once; null when anything failed.
@@ -151,6 +171,23 @@ void Fib_Lua(benchmark::State &p_state)
                     "assert(fib(27) == 196418)");
 }
 
+constexpr int kAppends = 50000;
+
+void Appends_Ours(benchmark::State &p_state)
+{
+    int t_count = kAppends * int(p_state.range(0));
+    RunHandler(p_state, "appends", t_count, 5.0 * t_count);
+}
+
+void Appends_Lua(benchmark::State &p_state)
+{
+    int t_count = kAppends * int(p_state.range(0));
+    std::string t_chunk = "local n = " + std::to_string(t_count) +
+                          " local parts = {} for i = 1, n do parts[#parts + 1] = 'word ' end "
+                          "local text = table.concat(parts) assert(#text == 5 * n)";
+    RunLua(p_state, t_chunk.c_str());
+}
+
 } // namespace
 
 BENCHMARK(Additions_Ours)->Name("10,000,000 integer additions, module bytecode vs lua5.4/ours")
@@ -161,3 +198,15 @@ BENCHMARK(Fib_Ours)->Name("recursive fib(27), module bytecode vs lua5.4/ours")->
     ->Iterations(1);
 BENCHMARK(Fib_Lua)->Name("recursive fib(27), module bytecode vs lua5.4/baseline")->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(Appends_Ours)->Name("string appends, module bytecode vs lua5.4 at 1x/ours")->Arg(1)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Appends_Lua)->Name("string appends, module bytecode vs lua5.4 at 1x/baseline")->Arg(1)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Appends_Ours)->Name("string appends, module bytecode vs lua5.4 at 4x/ours")->Arg(4)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Appends_Lua)->Name("string appends, module bytecode vs lua5.4 at 4x/baseline")->Arg(4)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Appends_Ours)->Name("string appends, module bytecode vs lua5.4 at 16x/ours")->Arg(16)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Appends_Lua)->Name("string appends, module bytecode vs lua5.4 at 16x/baseline")->Arg(16)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -303,6 +303,10 @@ void ZVInterfaceExecCreateControl(ZVExecContext &x_context, ZVStringRef p_name, 
             t_button->SetMenuItemLook();
     t_control->SetOwner(t_owner);
     t_control->Attach(1, p_invisible);
+    // The script names the new control by its id next (`it` is its long id): with the id cached at once,
+    // that lookup does not scan every control of the card, which made creating controls quadratic.
+    if (ZVStack *t_home = ZVStackFromObject(t_control->GetStack().Get()))
+        t_home->CacheObjectId(t_control);
     if (p_name != nullptr && !ZVStringIsEmpty(p_name))
     {
         ZVAutoRelease<ZVNameRef> t_name;

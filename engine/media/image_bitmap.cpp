@@ -1,9 +1,9 @@
 // Bitmap storage, transparency scans, premultiplication and the conversion to palette indices.
 #include "engine/media/image_bitmap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 
 bool ZVImageBitmapSizeIsValid(uint64_t p_width, uint64_t p_height)
 {
@@ -180,11 +180,19 @@ bool ZVImageBitmapConvertToIndexed(const ZVImageBitmap *p_bitmap, ZVImageIndexed
             return false;
         }
     }
-    // Every transparent pixel is keyed as 0: alpha 0 makes the colour bytes irrelevant.
-    std::unordered_map<uint32_t, uint32_t> t_numbers;
+    // Every transparent pixel is keyed as 0: alpha 0 makes the colour bytes irrelevant. Numbers go by first
+    // appearance. At most 256 keys are ever held, so an open-addressed table of twice that never fills; the
+    // last pixel's number is kept besides, since drawn pixels come in runs of one colour.
+    constexpr uint32_t kSlots = 512;
+    uint32_t t_keys[kSlots];
+    int16_t t_numbers[kSlots];
+    std::fill_n(t_numbers, kSlots, int16_t(-1));
+    uint32_t t_last_key = 0;
+    int t_last_index = -1;
     for (uint32_t y = 0; y < p_bitmap->height; y++)
     {
         const uint32_t *t_row = p_bitmap->Row(y);
+        uint8_t *t_out = t_indexed->indices + size_t(y) * t_indexed->stride;
         for (uint32_t x = 0; x < p_bitmap->width; x++)
         {
             uint32_t t_pixel = t_row[x], t_alpha = t_pixel >> 24;
@@ -194,28 +202,33 @@ bool ZVImageBitmapConvertToIndexed(const ZVImageBitmap *p_bitmap, ZVImageIndexed
                 return false;
             }
             uint32_t t_key = t_alpha == 0 ? 0 : t_pixel;
-            auto t_found = t_numbers.find(t_key);
-            uint32_t t_index;
-            if (t_found != t_numbers.end())
-                t_index = t_found->second;
-            else
+            if (t_last_index < 0 || t_key != t_last_key)
             {
-                if (t_indexed->palette_count == 256)
+                uint32_t t_slot = (t_key * 2654435761u) >> 23;
+                while (t_numbers[t_slot] >= 0 && t_keys[t_slot] != t_key)
+                    t_slot = (t_slot + 1) % kSlots;
+                if (t_numbers[t_slot] < 0)
                 {
-                    ZVImageIndexedBitmapDestroy(t_indexed);
-                    return false;
+                    if (t_indexed->palette_count == 256)
+                    {
+                        ZVImageIndexedBitmapDestroy(t_indexed);
+                        return false;
+                    }
+                    uint32_t t_index = t_indexed->palette_count++;
+                    t_keys[t_slot] = t_key;
+                    t_numbers[t_slot] = int16_t(t_index);
+                    if (t_alpha == 0)
+                    {
+                        t_indexed->palette[t_index] = ZVColor{0xFFFF, 0xFFFF, 0xFFFF};
+                        t_indexed->transparent_index = t_index;
+                    }
+                    else
+                        t_indexed->palette[t_index] = ZVImagePixelToColor(t_pixel);
                 }
-                t_index = t_indexed->palette_count++;
-                t_numbers.emplace(t_key, t_index);
-                if (t_alpha == 0)
-                {
-                    t_indexed->palette[t_index] = ZVColor{0xFFFF, 0xFFFF, 0xFFFF};
-                    t_indexed->transparent_index = t_index;
-                }
-                else
-                    t_indexed->palette[t_index] = ZVImagePixelToColor(t_pixel);
+                t_last_key = t_key;
+                t_last_index = t_numbers[t_slot];
             }
-            t_indexed->indices[size_t(y) * t_indexed->stride + x] = uint8_t(t_index);
+            t_out[x] = uint8_t(t_last_index);
         }
     }
     r_indexed = t_indexed;

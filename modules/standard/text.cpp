@@ -40,10 +40,24 @@ void ZVStringExecPutStringBefore(ZVStringRef p_value, ZVStringRef &x_target)
 
 void ZVStringExecPutStringAfter(ZVStringRef p_value, ZVStringRef &x_target)
 {
-    ZVStringRef t_string = nullptr;
     ZVStringRef t_target = x_target != nullptr && ZVValueGetTypeCode(x_target) == kZVValueTypeCodeString ? x_target : ZVSTR("");
-    if (ZVStringCreateWithStrings(t_target, p_value, t_string))
-        Deliver(t_string, x_target);
+    // A changeable string no one else holds grows in place; any other target is copied once into a
+    // changeable string, so that a run of appends to one variable is linear in the text it builds.
+    if (t_target == x_target && t_target != p_value && ZVStringIsMutable(t_target) &&
+        ZVValueGetRetainCount(t_target) == 1)
+    {
+        ZVStringAppend(t_target, p_value);
+        return;
+    }
+    ZVStringRef t_string = nullptr;
+    if (!ZVStringMutableCopy(t_target, t_string))
+        return;
+    if (!ZVStringAppend(t_string, p_value))
+    {
+        ZVValueRelease(t_string);
+        return;
+    }
+    Deliver(t_string, x_target);
 }
 
 void ZVStringEvalLowercaseOf(ZVStringRef p_string, ZVStringRef &r_result)

@@ -211,6 +211,35 @@ TEST(StreamTest, MemoryOutputStreamGrowsInStepsAndFinishesWithTheExactBytes)
     EXPECT_EQ(Collect(t_stream), Bytes({0, 1, 2}));
 }
 
+// Written in small pieces, a memory stream grows its buffer by at least doubling: 8 MiB in 64-byte writes
+// takes a handful of moves of the buffer, where 64 KiB steps took 128, each copying all written so far.
+TEST(MemoryStreamTest, SmallWritesGrowTheBufferGeometrically)
+{
+    ZVAutoRelease<ZVStreamRef> t_stream;
+    ASSERT_TRUE(ZVMemoryOutputStreamCreate(t_stream.Out()));
+    const ZVMemoryOutputStreamState &t_state =
+        *static_cast<const ZVMemoryOutputStreamState *>(ZVStreamGetExtraBytesPtr(t_stream));
+    uint8_t t_piece[64];
+    for (size_t i = 0; i < sizeof t_piece; i++)
+        t_piece[i] = uint8_t(i);
+    uint32_t t_growths = 0, t_capacity = 0;
+    for (uint32_t i = 0; i < (8u << 20) / sizeof t_piece; i++)
+    {
+        ASSERT_TRUE(ZVStreamWrite(t_stream, t_piece, sizeof t_piece));
+        if (t_state.capacity != t_capacity)
+        {
+            t_growths += 1;
+            t_capacity = t_state.capacity;
+        }
+    }
+    EXPECT_EQ(t_state.length, 8u << 20);
+    EXPECT_LE(t_growths, 9u);
+    Bytes t_bytes = Collect(t_stream);
+    ASSERT_EQ(t_bytes.size(), size_t(8u << 20));
+    EXPECT_EQ(t_bytes[(8u << 20) - 1], 63);
+    EXPECT_EQ(t_bytes[64 * 1000 + 5], 5);
+}
+
 // ---- Fixed-width integers and doubles
 
 TEST(StreamTest, IntegersAndDoublesAreWrittenMostSignificantByteFirstAndReadBack)

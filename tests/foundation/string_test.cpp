@@ -599,6 +599,37 @@ TEST(StringBytesTest, LengthPrefixedStringsRoundTrip)
     ZVStringFreeBSTR(t_bstr);
 }
 
+// Native text goes out as UTF-8 whether every byte is below 0x80 (copied as it is) or some byte needs the
+// code page; the count excludes the terminator.
+TEST(StringBytesTest, NativeTextToUTF8WithAndWithoutHighBytes)
+{
+    struct Case
+    {
+        const char *what;
+        std::string native;
+        std::string utf8;
+    };
+    const Case kCases[] = {
+        {"empty", "", ""},
+        {"all below 0x80", "word\r\n\x7F end", "word\r\n\x7F end"},
+        {"a high byte last", "caf\xE9", "caf\xC3\xA9"},
+        {"a high byte first", "\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case &t_case : kCases)
+    {
+        ZVStringRef t_string = nullptr;
+        ASSERT_TRUE(ZVStringCreateWithNativeChars(reinterpret_cast<const char_t *>(t_case.native.data()),
+                                                  uint32_t(t_case.native.size()), t_string));
+        char *t_bytes = nullptr;
+        uint32_t t_count = 0;
+        ASSERT_TRUE(ZVStringConvertToUTF8(t_string, t_bytes, t_count)) << t_case.what;
+        EXPECT_EQ(std::string(t_bytes, t_count), t_case.utf8) << t_case.what;
+        EXPECT_EQ(t_bytes[t_count], 0) << t_case.what;
+        ZVMemoryDeallocate(t_bytes);
+        ZVValueRelease(t_string);
+    }
+}
+
 TEST(StringBytesTest, ConversionsOutCarryTerminators)
 {
     Str t_string(Chars(u"\u00E9\U0001F600"));

@@ -189,6 +189,53 @@ void CardPNG_Baseline(benchmark::State &p_state)
     }
 }
 
+// libpng writing the very file the export makes (the card has few colours, so it is a palette PNG at the
+// default level, with the same palette, gamma and rows), from indices made before the timing: the peer of
+// the whole export, palette numbering included.
+void CardPNGPalette_Baseline(benchmark::State &p_state)
+{
+    ZVImageBitmap *t_bitmap = SceneBitmap();
+    ZVImageIndexedBitmap *t_indexed = nullptr;
+    if (t_bitmap == nullptr || !ZVImageBitmapConvertToIndexed(t_bitmap, t_indexed))
+    {
+        p_state.SkipWithError("no palette form of the card");
+        return;
+    }
+    png_color t_palette[256];
+    for (uint32_t i = 0; i < t_indexed->palette_count; i++)
+        t_palette[i] = png_color{png_byte(t_indexed->palette[i].red >> 8), png_byte(t_indexed->palette[i].green >> 8),
+                                 png_byte(t_indexed->palette[i].blue >> 8)};
+    std::vector<uint8_t> t_ours;
+    bool t_same = ZVImageExportPNG(t_bitmap, nullptr, t_ours);
+    for (auto _ : p_state)
+    {
+        std::vector<uint8_t> t_bytes;
+        png_structp t_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop t_info = png_create_info_struct(t_png);
+        if (setjmp(png_jmpbuf(t_png)))
+        {
+            png_destroy_write_struct(&t_png, &t_info);
+            p_state.SkipWithError("libpng failed");
+            break;
+        }
+        png_set_write_fn(t_png, &t_bytes, Append, nullptr);
+        png_set_IHDR(t_png, t_info, t_indexed->width, t_indexed->height, 8, PNG_COLOR_TYPE_PALETTE,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_PLTE(t_png, t_info, t_palette, int(t_indexed->palette_count));
+        png_set_gAMA(t_png, t_info, 1.0 / 2.2);
+        png_write_info(t_png, t_info);
+        for (uint32_t y = 0; y < t_indexed->height; y++)
+            png_write_row(t_png, t_indexed->indices + size_t(y) * t_indexed->stride);
+        png_write_end(t_png, t_info);
+        png_destroy_write_struct(&t_png, &t_info);
+        t_same = t_same && t_bytes == t_ours;
+        benchmark::DoNotOptimize(t_bytes.data());
+    }
+    ZVImageIndexedBitmapDestroy(t_indexed);
+    if (!t_same)
+        p_state.SkipWithError("libpng wrote another file than the export");
+}
+
 } // namespace
 
 BENCHMARK(CardRender_Ours)->Name("CardRender/ours")->Unit(benchmark::kMillisecond);
@@ -196,3 +243,5 @@ BENCHMARK(CardRender_OursFirstDrawing)->Name("CardRender/ours_first_drawing")->U
 BENCHMARK(CardRender_Baseline)->Name("CardRender/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(CardPNG_Ours)->Name("CardPNG/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(CardPNG_Baseline)->Name("CardPNG/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(CardPNG_Ours)->Name("CardPNG same file/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(CardPNGPalette_Baseline)->Name("CardPNG same file/baseline")->Unit(benchmark::kMillisecond);
