@@ -34,6 +34,8 @@ constexpr uint32_t kLookMacintosh = 4;
 constexpr uint32_t kKeySpace = 32;
 constexpr uint32_t kKeyReturn = 65293;
 constexpr uint32_t kKeyEnter = 65421;
+constexpr uint32_t kKeyRight = 65363;
+constexpr uint32_t kKeyDown = 65364;
 
 // The hilite a press of a checkbox, radio or autoHilite button is about to give.
 uint8_t s_pressed_hilite = 0;
@@ -98,6 +100,7 @@ ZVButton::~ZVButton()
 {
     while (IsOpen())
         Close();
+    FreeMenu(true);
     // The engine's list holds the button by pointer.
     g_stack_list.RemoveAccelerators(this, nullptr);
     FreeIcons();
@@ -278,7 +281,12 @@ void ZVButton::Close()
                 t_card->ForgetDefaultButton(this);
         }
         DropTabLines();
+        if (GetState(kZVButtonStateMenuOpen))
+            EndMouseGrab(true, true);
         SetState(kZVButtonStateMenuOpen | kZVButtonStateArmed, false);
+        // An item's submenu was made with the menu it lies in and lives as long as that menu.
+        if (m_menu_item_kind == 0)
+            FreeMenu(true);
         if (m_entry != nullptr)
         {
             ZVUndoListClear();
@@ -375,8 +383,27 @@ bool ZVButton::KeyDown(ZVStringRef p_text, uint32_t p_key)
     // Without its list open a combo box's keys are its entry's, which sends the key messages itself.
     if (m_entry != nullptr && !GetState(kZVButtonStateMenuOpen))
         return m_entry->KeyDown(p_text, p_key);
+    if (GetState(kZVButtonStateMenuOpen))
+    {
+        ZVObjectHandle t_self = GetHandle();
+        if (ZVObject::KeyDown(p_text, p_key) || !t_self.IsValid())
+            return true;
+        return TrackMenuKey(p_text, p_key);
+    }
     if (ZVObject::KeyDown(p_text, p_key))
         return true;
+    // Keys that open the menu of a focused menu button.
+    if (GetState(kZVControlStateFocused) && HasMenu() && !IsTabbed() &&
+        (((p_key == kKeyRight || p_key == kKeySpace || p_key == kKeyReturn || p_key == kKeyEnter) &&
+          (m_menu_mode == kZVButtonMenuModeCascade || m_menu_mode == kZVButtonMenuModeOption)) ||
+         (p_key == kKeyDown && m_menu_mode != kZVButtonMenuModeCascade)))
+    {
+        if (FindMenu(false))
+        {
+            OpenMenu(false);
+            return true;
+        }
+    }
     if (p_key == kKeySpace ||
         ((p_key == kKeyReturn || p_key == kKeyEnter) &&
          GetState(kZVButtonStateArmed | kZVButtonStateShowsDefault)))
@@ -488,6 +515,12 @@ bool ZVButton::MouseDown(uint32_t p_button)
 {
     if (GetState(kZVControlStateMenuTracking))
         return ZVObject::MouseDown(p_button);
+    if (GetState(kZVButtonStateMenuOpen) && (m_menu_mouse_button == 0 || p_button == m_menu_mouse_button))
+    {
+        SetState(kZVControlStatePressed, true);
+        s_pressed_button = p_button;
+        return TrackMenuPress(p_button);
+    }
     if (GetState(kZVControlStatePressed))
     {
         RedrawForStateChange();
@@ -511,6 +544,8 @@ bool ZVButton::MouseDown(uint32_t p_button)
             if (!IsMacLook())
                 ChooseTab(t_tab);
         }
+        else if (t_self.IsValid() && !IsTabbed() && GetState(kZVControlStatePressed) && FindMenu(false))
+            OpenMenu(true);
         return true;
     }
     if (p_button != 1)
@@ -565,6 +600,34 @@ bool ZVButton::MouseMove(int32_t p_x, int32_t p_y)
 {
     if (GetState(kZVControlStateMenuTracking))
         return ZVObject::MouseMove(p_x, p_y);
+    if (GetState(kZVButtonStateMenuOpen) && !(m_menu_item_kind != 0 && !IsMenuOpen()))
+    {
+        // A submenu item whose pointer went back over its own menu's other items closes its submenu.
+        if (m_menu_item_kind != 0 && GetFlag(kZVButtonFlagAutoArm))
+        {
+            bool t_inside = p_x >= m_rect.x && p_y >= m_rect.y && p_x < m_rect.x + m_rect.width &&
+                            p_y < m_rect.y + m_rect.height;
+            ZVStack *t_menu = GetMenuStack();
+            ZVStack *t_own = ZVStackFromObject(GetStack().Get());
+            bool t_in_sub = false;
+            if (t_menu != nullptr && t_own != nullptr)
+            {
+                int32_t t_x = p_x + t_own->GetRect().x - t_menu->GetRect().x;
+                int32_t t_y = p_y + t_own->GetRect().y - t_menu->GetRect().y;
+                t_in_sub = t_x >= 0 && t_y >= 0 && t_x < t_menu->GetRect().width && t_y < t_menu->GetRect().height;
+            }
+            bool t_in_own_menu = t_own != nullptr && p_x >= 0 && p_y >= 0 && p_x < t_own->GetRect().width &&
+                                 p_y < t_own->GetRect().height;
+            if (!t_inside && !t_in_sub && t_in_own_menu)
+            {
+                EndMouseGrab(true, true);
+                SetState(kZVControlStatePressed | kZVControlStateFocused, false);
+                RedrawGrown(GetFocusBorderWidth());
+                return false;
+            }
+        }
+        return TrackMenuMove(p_x, p_y);
+    }
     uint32_t t_tool = Tool();
     if ((!GetFlag(kZVObjectFlagVisible) && !GetShowInvisibles()) ||
         (GetFlag(kZVObjectFlagDisabled) && t_tool == kToolBrowse))
@@ -587,15 +650,36 @@ bool ZVButton::MouseMove(int32_t p_x, int32_t p_y)
                 if (!GetState(kZVButtonStateArmed))
                 {
                     SetState(kZVButtonStateArmed | kZVControlStatePressed, true);
+                    if (ZVCard *t_card = ZVCardCast(GetCurrentCardObject()))
+                        t_card->SetKeyboardFocus(this);
                     RedrawGrown(GetFocusBorderWidth());
+                    // An item with a submenu opens it as the pointer comes over it.
+                    if (m_menu_mode == kZVButtonMenuModeCascade && GetStoredStyle() == kZVButtonStyleMenu &&
+                        !GetState(kZVButtonStateMenuOpen) && FindMenu(false))
+                    {
+                        ZVObjectHandle t_self = GetHandle();
+                        OpenMenu(true);
+                        if (!t_self.IsValid())
+                            return true;
+                    }
                 }
                 MessageWithTwoNumbers(kZVNameMouseMove, p_x, p_y);
                 return true;
             }
             if (!GetState(kZVButtonStateArmed))
                 return false;
-            SetState(kZVButtonStateArmed | kZVControlStatePressed | kZVControlStateFocused, false);
+            SetState(kZVButtonStateArmed | kZVControlStatePressed, false);
             m_hover = 0;
+            // The card forgets the focus, so that a release over nothing picks nothing.
+            if (GetState(kZVControlStateFocused))
+            {
+                ZVObjectHandle t_self = GetHandle();
+                if (ZVCard *t_card = ZVCardCast(GetCurrentCardObject()))
+                    t_card->UnfocusKeyboard();
+                if (!t_self.IsValid())
+                    return false;
+                SetState(kZVControlStateFocused, false);
+            }
             RedrawGrown(GetFocusBorderWidth());
             return false;
         }
@@ -617,6 +701,14 @@ bool ZVButton::MouseMove(int32_t p_x, int32_t p_y)
 
 void ZVButton::MouseRelease(uint32_t p_button)
 {
+    // An item whose menu the pointer left for another item closes its submenu.
+    if (m_menu_item_kind != 0 && GetState(kZVButtonStateMenuOpen))
+    {
+        ZVObjectHandle t_self = GetHandle();
+        EndMouseGrab(true, true);
+        if (!t_self.IsValid())
+            return;
+    }
     if (m_entry != nullptr)
     {
         ZVObjectHandle t_self = GetHandle();
@@ -649,6 +741,8 @@ bool ZVButton::MouseUp(uint32_t p_button)
 {
     if (GetState(kZVControlStateMenuTracking))
         return ZVObject::MouseUp(p_button);
+    if (GetState(kZVButtonStateMenuOpen) && (m_menu_mouse_button == 0 || p_button == m_menu_mouse_button))
+        return TrackMenuRelease(p_button);
     if (!GetState(kZVControlStatePressed | kZVButtonStateArmed))
     {
         // A stray release.
@@ -937,12 +1031,6 @@ bool ZVButtonIsCascade(ZVObject *p_button)
 {
     ZVButton *t_button = ZVButtonCast(p_button);
     return t_button != nullptr && t_button->GetMenuMode() == kZVButtonMenuModeCascade;
-}
-
-// Menu stacks are windows of their own, which this build does not make.
-ZVObject *ZVButtonGetMenuStack(ZVObject *)
-{
-    return nullptr;
 }
 
 bool ZVButtonGetAccelerator(ZVObject *p_button, uint32_t &r_key, uint8_t &r_modifiers)
