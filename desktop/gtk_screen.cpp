@@ -97,8 +97,9 @@ gboolean OnDraw(GtkWidget *, cairo_t *p_cairo, gpointer p_data)
     if (t_right <= t_left || t_bottom <= t_top)
         return TRUE;
     ZVRectangle t_area = {int16_t(t_left), int16_t(t_top), uint16_t(t_right - t_left), uint16_t(t_bottom - t_top)};
-    // While a visual effect plays, the window shows its frame.
-    ZVImageBitmap *t_bitmap = ZVStackCopyEffectFrame(t_stack, &t_area);
+    // While a visual effect plays, the window shows its frame; the tip draws itself.
+    ZVTooltipStack *t_tip = ZVTooltipStackGet();
+    ZVImageBitmap *t_bitmap = t_stack == t_tip ? t_tip->RenderTip(t_area) : ZVStackCopyEffectFrame(t_stack, &t_area);
     if (t_bitmap == nullptr)
         t_bitmap = ZVCardRenderSnapshot(t_stack->GetCurrentCard(), t_area, t_area.width, t_area.height, true);
     if (t_bitmap == nullptr)
@@ -355,16 +356,16 @@ bool ZVGtkScreen::HandlePlatformPoll(const pollfd *p_set, uint32_t p_count, bool
 
 void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rect, uint32_t p_mode)
 {
-    // Tips are not drawn in windows yet: the tooltip stack keeps its window as data, as on the plain screen.
-    if (!m_open || p_stack == ZVTooltipStackGet())
+    if (!m_open)
         return nullptr;
+    bool t_tip = p_stack == ZVTooltipStackGet();
     StackWindow *t_window = new (std::nothrow) StackWindow;
     if (t_window == nullptr)
         return nullptr;
     // Menus, lists and tips are the engine's own popups: placed exactly, without the window manager's frame.
     bool t_popup = p_mode == kZVWindowModePulldown || p_mode == kZVWindowModePopup || p_mode == kZVWindowModeOption ||
                    p_mode == kZVWindowModeCascade || p_mode == kZVWindowModeCombobox ||
-                   p_mode == kZVWindowModeMenuLike;
+                   p_mode == kZVWindowModeMenuLike || t_tip;
     GtkWidget *t_widget = g_gtk.gtk_window_new(t_popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
     if (t_widget == nullptr)
     {
@@ -405,7 +406,7 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
     default:
         break;
     }
-    g_gtk.gtk_window_set_type_hint(AsWindow(t_widget), t_hint);
+    g_gtk.gtk_window_set_type_hint(AsWindow(t_widget), t_tip ? GDK_WINDOW_TYPE_HINT_TOOLTIP : t_hint);
     g_gtk.gtk_widget_set_app_paintable(t_widget, TRUE);
     g_gtk.gtk_widget_set_can_focus(t_widget, TRUE);
     g_gtk.gtk_widget_add_events(t_widget, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |

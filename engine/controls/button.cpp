@@ -799,6 +799,9 @@ bool ZVButton::DoubleDown(uint32_t p_button)
 {
     if (GetState(kZVControlStateMenuTracking))
         return ZVObject::DoubleDown(p_button);
+    // A quick second press on a menu button is a press of its menu.
+    if (GetState(kZVButtonStateMenuOpen) || (HasMenu() && !IsTabbed() && !s_in_entry(this)))
+        return MouseDown(p_button);
     if (Tool() == kToolBrowse && s_in_entry(this))
         return PressEntry(p_button, true);
     return ZVControl::DoubleDown(p_button);
@@ -808,6 +811,8 @@ bool ZVButton::DoubleUp(uint32_t p_button)
 {
     if (GetState(kZVControlStateMenuTracking))
         return ZVObject::DoubleUp(p_button);
+    if (GetState(kZVButtonStateMenuOpen))
+        return MouseUp(p_button);
     if (GetState(kZVButtonStateEntryPress))
         return ReleaseEntry(p_button, true);
     return ZVControl::DoubleUp(p_button);
