@@ -524,7 +524,8 @@ void ZVButton::OpenMenu(bool p_from_click)
         return;
 
     SetState(kZVButtonStateArmed | kZVButtonStateMenuOpen, true);
-    if (!s_menu_owner.IsValid())
+    // The first menu to open owns the tracking; an owner whose menu closed without saying so gives way.
+    if (ZVButtonGetOpenMenuOwner() == nullptr)
         s_menu_owner.Set(this);
     if (s_open_menus < UINT8_MAX)
         s_open_menus += 1;
