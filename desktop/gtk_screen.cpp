@@ -112,11 +112,21 @@ gboolean OnDraw(GtkWidget *p_widget, cairo_t *p_cairo, gpointer p_data)
     if (t_right <= t_left || t_bottom <= t_top)
         return TRUE;
     ZVRectangle t_area = {int16_t(t_left), int16_t(t_top), uint16_t(t_right - t_left), uint16_t(t_bottom - t_top)};
-    // An effect's frame, the tile cache's composite or the card; premultiplied, as cairo takes them.
+    // An effect's frame, the tile cache's composite or the card; premultiplied, as cairo takes them. The tip
+    // draws itself.
     bool t_cached = false;
     // A window of a device scale above 1 (GDK's scale factor) is drawn at that scale, not enlarged.
     uint32_t t_scale = uint32_t(std::max(g_gtk.gtk_widget_get_scale_factor(p_widget), 1));
-    ZVImageBitmap *t_bitmap = ZVDesktopPaintStackArea(t_stack, t_area, t_scale, t_cached);
+    ZVTooltipStack *t_tip = ZVTooltipStackGet();
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (t_stack == t_tip)
+    {
+        t_bitmap = t_tip->RenderTip(t_area);
+        if (t_bitmap != nullptr)
+            ZVImageBitmapPremultiply(t_bitmap);
+    }
+    else
+        t_bitmap = ZVDesktopPaintStackArea(t_stack, t_area, t_scale, t_cached);
     if (t_bitmap == nullptr)
         return TRUE;
     double t_device = double(t_bitmap->width) / t_area.width;
@@ -405,16 +415,16 @@ bool ZVGtkScreen::HandlePlatformPoll(const pollfd *p_set, uint32_t p_count, bool
 
 void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rect, uint32_t p_mode)
 {
-    // Tips are not drawn in windows yet: the tooltip stack keeps its window as data, as on the plain screen.
-    if (!IsLive() || p_stack == ZVTooltipStackGet())
+    if (!IsLive())
         return nullptr;
+    bool t_tip = p_stack == ZVTooltipStackGet();
     StackWindow *t_window = new (std::nothrow) StackWindow;
     if (t_window == nullptr)
         return nullptr;
     // Menus, lists and tips are the engine's own popups: placed exactly, without the window manager's frame.
     bool t_popup = p_mode == kZVWindowModePulldown || p_mode == kZVWindowModePopup || p_mode == kZVWindowModeOption ||
                    p_mode == kZVWindowModeCascade || p_mode == kZVWindowModeCombobox ||
-                   p_mode == kZVWindowModeMenuLike;
+                   p_mode == kZVWindowModeMenuLike || t_tip;
     GtkWidget *t_widget = g_gtk.gtk_window_new(t_popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
     if (t_widget == nullptr)
     {
@@ -456,7 +466,7 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
     default:
         break;
     }
-    g_gtk.gtk_window_set_type_hint(AsWindow(t_widget), t_hint);
+    g_gtk.gtk_window_set_type_hint(AsWindow(t_widget), t_tip ? GDK_WINDOW_TYPE_HINT_TOOLTIP : t_hint);
     g_gtk.gtk_widget_set_app_paintable(t_widget, TRUE);
     g_gtk.gtk_widget_set_can_focus(t_widget, TRUE);
     g_gtk.gtk_widget_add_events(t_widget, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |

@@ -34,6 +34,8 @@ constexpr uint32_t kLookMacintosh = 4;
 constexpr uint32_t kKeySpace = 32;
 constexpr uint32_t kKeyReturn = 65293;
 constexpr uint32_t kKeyEnter = 65421;
+constexpr uint32_t kKeyRight = 65363;
+constexpr uint32_t kKeyDown = 65364;
 
 // The hilite a press of a checkbox, radio or autoHilite button is about to give.
 uint8_t s_pressed_hilite = 0;
@@ -98,6 +100,7 @@ ZVButton::~ZVButton()
 {
     while (IsOpen())
         Close();
+    FreeMenu(true);
     // The engine's list holds the button by pointer.
     g_stack_list.RemoveAccelerators(this, nullptr);
     FreeIcons();
@@ -279,7 +282,12 @@ void ZVButton::Close()
                 t_card->ForgetDefaultButton(this);
         }
         DropTabLines();
+        if (GetState(kZVButtonStateMenuOpen))
+            EndMouseGrab(true, true);
         SetState(kZVButtonStateMenuOpen | kZVButtonStateArmed, false);
+        // An item's submenu was made with the menu it lies in and lives as long as that menu.
+        if (m_menu_item_kind == 0)
+            FreeMenu(true);
         if (m_entry != nullptr)
         {
             ZVUndoListClear();
@@ -377,8 +385,27 @@ bool ZVButton::KeyDown(ZVStringRef p_text, uint32_t p_key)
     // Without its list open a combo box's keys are its entry's, which sends the key messages itself.
     if (m_entry != nullptr && !GetState(kZVButtonStateMenuOpen))
         return m_entry->KeyDown(p_text, p_key);
+    if (GetState(kZVButtonStateMenuOpen))
+    {
+        ZVObjectHandle t_self = GetHandle();
+        if (ZVObject::KeyDown(p_text, p_key) || !t_self.IsValid())
+            return true;
+        return TrackMenuKey(p_text, p_key);
+    }
     if (ZVObject::KeyDown(p_text, p_key))
         return true;
+    // Keys that open the menu of a focused menu button.
+    if (GetState(kZVControlStateFocused) && HasMenu() && !IsTabbed() &&
+        (((p_key == kKeyRight || p_key == kKeySpace || p_key == kKeyReturn || p_key == kKeyEnter) &&
+          (m_menu_mode == kZVButtonMenuModeCascade || m_menu_mode == kZVButtonMenuModeOption)) ||
+         (p_key == kKeyDown && m_menu_mode != kZVButtonMenuModeCascade)))
+    {
+        if (FindMenu(false))
+        {
+            OpenMenu(false);
+            return true;
+        }
+    }
     if (p_key == kKeySpace ||
         ((p_key == kKeyReturn || p_key == kKeyEnter) &&
          GetState(kZVButtonStateArmed | kZVButtonStateShowsDefault)))
@@ -490,6 +517,12 @@ bool ZVButton::MouseDown(uint32_t p_button)
 {
     if (GetState(kZVControlStateMenuTracking))
         return ZVObject::MouseDown(p_button);
+    if (GetState(kZVButtonStateMenuOpen) && (m_menu_mouse_button == 0 || p_button == m_menu_mouse_button))
+    {
+        SetState(kZVControlStatePressed, true);
+        s_pressed_button = p_button;
+        return TrackMenuPress(p_button);
+    }
     if (GetState(kZVControlStatePressed))
     {
         RedrawForStateChange();
@@ -513,6 +546,8 @@ bool ZVButton::MouseDown(uint32_t p_button)
             if (!IsMacLook())
                 ChooseTab(t_tab);
         }
+        else if (t_self.IsValid() && !IsTabbed() && GetState(kZVControlStatePressed) && FindMenu(false))
+            OpenMenu(true);
         return true;
     }
     if (p_button != 1)
@@ -567,6 +602,34 @@ bool ZVButton::MouseMove(int32_t p_x, int32_t p_y)
 {
     if (GetState(kZVControlStateMenuTracking))
         return ZVObject::MouseMove(p_x, p_y);
+    if (GetState(kZVButtonStateMenuOpen) && !(m_menu_item_kind != 0 && !IsMenuOpen()))
+    {
+        // A submenu item whose pointer went back over its own menu's other items closes its submenu.
+        if (m_menu_item_kind != 0 && GetFlag(kZVButtonFlagAutoArm))
+        {
+            bool t_inside = p_x >= m_rect.x && p_y >= m_rect.y && p_x < m_rect.x + m_rect.width &&
+                            p_y < m_rect.y + m_rect.height;
+            ZVStack *t_menu = GetMenuStack();
+            ZVStack *t_own = ZVStackFromObject(GetStack().Get());
+            bool t_in_sub = false;
+            if (t_menu != nullptr && t_own != nullptr)
+            {
+                int32_t t_x = p_x + t_own->GetRect().x - t_menu->GetRect().x;
+                int32_t t_y = p_y + t_own->GetRect().y - t_menu->GetRect().y;
+                t_in_sub = t_x >= 0 && t_y >= 0 && t_x < t_menu->GetRect().width && t_y < t_menu->GetRect().height;
+            }
+            bool t_in_own_menu = t_own != nullptr && p_x >= 0 && p_y >= 0 && p_x < t_own->GetRect().width &&
+                                 p_y < t_own->GetRect().height;
+            if (!t_inside && !t_in_sub && t_in_own_menu)
+            {
+                EndMouseGrab(true, true);
+                SetState(kZVControlStatePressed | kZVControlStateFocused, false);
+                RedrawGrown(GetFocusBorderWidth());
+                return false;
+            }
+        }
+        return TrackMenuMove(p_x, p_y);
+    }
     uint32_t t_tool = Tool();
     if ((!GetFlag(kZVObjectFlagVisible) && !GetShowInvisibles()) ||
         (GetFlag(kZVObjectFlagDisabled) && t_tool == kToolBrowse))
@@ -589,7 +652,18 @@ bool ZVButton::MouseMove(int32_t p_x, int32_t p_y)
                 if (!GetState(kZVButtonStateArmed))
                 {
                     SetState(kZVButtonStateArmed | kZVControlStatePressed, true);
+                    if (ZVCard *t_card = ZVCardCast(GetCurrentCardObject()))
+                        t_card->SetKeyboardFocus(this);
                     RedrawGrown(GetFocusBorderWidth());
+                    // An item with a submenu opens it as the pointer comes over it.
+                    if (m_menu_mode == kZVButtonMenuModeCascade && GetStoredStyle() == kZVButtonStyleMenu &&
+                        !GetState(kZVButtonStateMenuOpen) && FindMenu(false))
+                    {
+                        ZVObjectHandle t_self = GetHandle();
+                        OpenMenu(true);
+                        if (!t_self.IsValid())
+                            return true;
+                    }
                 }
                 // Held or not, an armed button shows another icon.
                 UpdateIcon();
@@ -598,8 +672,18 @@ bool ZVButton::MouseMove(int32_t p_x, int32_t p_y)
             }
             if (!GetState(kZVButtonStateArmed))
                 return false;
-            SetState(kZVButtonStateArmed | kZVControlStatePressed | kZVControlStateFocused, false);
+            SetState(kZVButtonStateArmed | kZVControlStatePressed, false);
             m_hover = 0;
+            // The card forgets the focus, so that a release over nothing picks nothing.
+            if (GetState(kZVControlStateFocused))
+            {
+                ZVObjectHandle t_self = GetHandle();
+                if (ZVCard *t_card = ZVCardCast(GetCurrentCardObject()))
+                    t_card->UnfocusKeyboard();
+                if (!t_self.IsValid())
+                    return false;
+                SetState(kZVControlStateFocused, false);
+            }
             RedrawGrown(GetFocusBorderWidth());
             return false;
         }
@@ -624,6 +708,14 @@ bool ZVButton::MouseMove(int32_t p_x, int32_t p_y)
 
 void ZVButton::MouseRelease(uint32_t p_button)
 {
+    // An item whose menu the pointer left for another item closes its submenu.
+    if (m_menu_item_kind != 0 && GetState(kZVButtonStateMenuOpen))
+    {
+        ZVObjectHandle t_self = GetHandle();
+        EndMouseGrab(true, true);
+        if (!t_self.IsValid())
+            return;
+    }
     if (m_entry != nullptr)
     {
         ZVObjectHandle t_self = GetHandle();
@@ -656,6 +748,8 @@ bool ZVButton::MouseUp(uint32_t p_button)
 {
     if (GetState(kZVControlStateMenuTracking))
         return ZVObject::MouseUp(p_button);
+    if (GetState(kZVButtonStateMenuOpen) && (m_menu_mouse_button == 0 || p_button == m_menu_mouse_button))
+        return TrackMenuRelease(p_button);
     if (!GetState(kZVControlStatePressed | kZVButtonStateArmed))
     {
         // A stray release.
@@ -712,6 +806,9 @@ bool ZVButton::DoubleDown(uint32_t p_button)
 {
     if (GetState(kZVControlStateMenuTracking))
         return ZVObject::DoubleDown(p_button);
+    // A quick second press on a menu button is a press of its menu.
+    if (GetState(kZVButtonStateMenuOpen) || (HasMenu() && !IsTabbed() && !s_in_entry(this)))
+        return MouseDown(p_button);
     if (Tool() == kToolBrowse && s_in_entry(this))
         return PressEntry(p_button, true);
     return ZVControl::DoubleDown(p_button);
@@ -721,6 +818,8 @@ bool ZVButton::DoubleUp(uint32_t p_button)
 {
     if (GetState(kZVControlStateMenuTracking))
         return ZVObject::DoubleUp(p_button);
+    if (GetState(kZVButtonStateMenuOpen))
+        return MouseUp(p_button);
     if (GetState(kZVButtonStateEntryPress))
         return ReleaseEntry(p_button, true);
     return ZVControl::DoubleUp(p_button);
@@ -944,12 +1043,6 @@ bool ZVButtonIsCascade(ZVObject *p_button)
 {
     ZVButton *t_button = ZVButtonCast(p_button);
     return t_button != nullptr && t_button->GetMenuMode() == kZVButtonMenuModeCascade;
-}
-
-// Menu stacks are windows of their own, which this build does not make.
-ZVObject *ZVButtonGetMenuStack(ZVObject *)
-{
-    return nullptr;
 }
 
 bool ZVButtonGetAccelerator(ZVObject *p_button, uint32_t &r_key, uint8_t &r_modifiers)

@@ -7,8 +7,9 @@
 // hilites follow it as tag-9 records. The menu text's format and the menu choices are in
 // button_menu_text.cpp and button_menus.cpp, the property table in button_properties.cpp.
 //
-// Drawing is in button_drawing.cpp; the menu stacks that a menu button would show in a window of its own
-// are not drawn.
+// Drawing is in button_drawing.cpp. The menu stack a menu button shows in a window of its own (a named
+// stack, a list, or a stack of item buttons made from the text), its opening, tracking and closing are in
+// button_menu_stacks.cpp.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/controls/control.h"
+#include "engine/objects/object_handle.h"
 #include "engine/objects/object_kind.h"
 #include "engine/objects/stack_list.h"
 #include "foundation/name.h"
@@ -86,6 +88,12 @@ constexpr uint32_t kZVButtonStateMenuOpen = 0x4000;
 constexpr uint32_t kZVButtonStateShowsDefault = 0x10000;
 // The press under way was made in the combo box's entry field, which gets its release.
 constexpr uint32_t kZVButtonStateEntryPress = 0x20000;
+// The list of a list menu has a scrollbar.
+constexpr uint32_t kZVButtonStateListScrolls = 0x40000;
+// A pick in a cascaded submenu was reported upwards already: this menu only closes.
+constexpr uint32_t kZVButtonStateCascadePicked = 0x80000;
+// A pulldown released over its own button once: open, waiting for a second release.
+constexpr uint32_t kZVButtonStateReleasedOnce = 0x200000;
 constexpr uint32_t kZVButtonStateMixed = 0x100000;
 constexpr uint32_t kZVButtonStateVisited = 0x400000;
 
@@ -166,6 +174,7 @@ class ZVButtonMenuPickHandler
 
 class ZVButton;
 class ZVField;
+class ZVButtonMenuBuilder;
 // The space a tab of a tabbed button takes: its text's width in the button's font (without a leading
 // "(") plus the look's padding. Drawing and hit testing both lay tabs out by it.
 int32_t ZVButtonTabAdvance(ZVButton *p_button, ZVStringRef p_line);
@@ -305,6 +314,27 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     };
     bool EditMenuItem(uint32_t p_line, MenuItemEdit p_edit);
 
+    // ---- Menu stacks (button_menu_stacks.cpp).
+
+    // Makes the menu ready: the named stack found, or the list or item stack built from the text (force:
+    // built anew). Whether the button now has a menu stack.
+    bool FindMenu(bool p_force);
+    // Opens the prepared menu in the window mode of the menu mode and starts tracking it.
+    void OpenMenu(bool p_from_click);
+    // Drops the menu stack unless it is open (a generated one is deleted; always: even for an empty text).
+    void FreeMenu(bool p_always);
+    // The menu stack, or null; whether it exists and is open.
+    ZVStack *GetMenuStack() const;
+    bool IsMenuOpen() const;
+    // Closes an open menu (disarming when asked); a grab of the object's kind ends as the object's does.
+    void EndMouseGrab(bool p_cancelled, bool p_notify) override;
+    // `popup button`: the menu opens as a popup menu at the point (the mouse position when none), as if the
+    // button had been pressed there. Whether it is open.
+    bool PopupMenu(const ZVPoint *p_at);
+    // The open menu's number among the nested open menus (1 for the outermost).
+    uint8_t GetMenuDepth() const { return m_menu_depth; }
+    uint8_t GetMenuItemKind() const { return m_menu_item_kind; }
+
     // ---- Fields.
 
     uint32_t GetStoredStyle() const { return m_flags & kZVButtonFlagStyleMask; }
@@ -374,6 +404,22 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     void SetMargins(ZVExecContext &x_context, const ZVControlMargins &p_margins) override;
 
   private:
+    friend class ZVButtonMenuBuilder;
+
+    // Tracking of the open menu: the moves, presses, releases and keys that belong to it.
+    bool TrackMenuMove(int32_t p_x, int32_t p_y);
+    bool TrackMenuPress(uint32_t p_button);
+    bool TrackMenuRelease(uint32_t p_button);
+    bool TrackMenuKey(ZVStringRef p_text, uint32_t p_key);
+    // Closes the menu and ends the tracking, as a choice or a key that ends it does.
+    void CloseMenu(bool p_disarm);
+    // A chosen item of the open menu (its text and number) taken and reported as the mode says.
+    void TakeMenuChoice(ZVStringRef p_text, uint32_t p_item);
+    // Whether the point (this button's stack) lies in the open menu or a menu opened from it.
+    bool PointInOpenMenus(int32_t p_x, int32_t p_y) const;
+    // Hands the open menu to another pulldown of the card (a move over it, Left or Right).
+    void SwitchMenuTo(ZVButton *p_other);
+
     // The entry of an open combo box: made from the template field with the label as its text, opened and
     // placed; deleting it keeps its text as the label.
     void CreateComboEntry();
@@ -410,6 +456,7 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     ZVStringRef m_accelerator_text = nullptr;
     ZVButtonLines m_tab_lines;
     ZVButtonMenuPickHandler *m_pick_handler = nullptr;
+    ZVObjectHandle m_menu_stack;
     uint16_t m_menu_history = 1;
     uint16_t m_menu_lines = 5;
     uint16_t m_accelerator_key = 0;
@@ -421,6 +468,7 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     uint8_t m_mnemonic = 0;
     uint8_t m_menu_item_kind = 0;
     uint8_t m_icon_gravity = 0;
+    uint8_t m_menu_depth = 0;
     bool m_tag_flag = false;
     uint8_t m_hover = 0;
     uint32_t m_shown_icon = 0;
@@ -435,6 +483,9 @@ ZVButton *ZVButtonCast(ZVObject *p_object);
 bool ZVButtonCopyText(ZVObject *p_button, ZVStringRef &r_text);
 
 // ---- For the other classes and the commands.
+
+// The button that opened the outermost open menu, while that menu is open; else null.
+ZVButton *ZVButtonGetOpenMenuOwner();
 
 // A menu button chosen as if by its menu item for the key ("menuPick").
 void ZVButtonActivate(ZVObject *p_button, const ZVAccelerator &p_record, bool p_from_keyboard, uint32_t p_key);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/commands/window_statements.h"
+#include "engine/controls/button.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/input_services.h"
@@ -531,15 +532,17 @@ void ZVInterfaceExecPopupStackByName(ZVExecContext &x_context, ZVStringRef p_nam
         ZVInterfaceExecPopupStack(x_context, t_stack, p_at, p_mode);
 }
 
-void ZVInterfaceExecPopupButton(ZVExecContext &x_context, ZVObject *, const ZVPoint *)
+void ZVInterfaceExecPopupButton(ZVExecContext &x_context, ZVObject *p_button, const ZVPoint *p_at)
 {
     // A button's menu opens in the stack under the mouse; without one there is nowhere to show it.
-    if (g_zv_input_services->get_mouse_stack() == nullptr)
+    ZVButton *t_button = ZVButtonCast(p_button);
+    if (g_zv_input_services->get_mouse_stack() == nullptr || t_button == nullptr)
     {
         x_context.Throw(kZVExecErrorSubwindowButton);
         return;
     }
-    ZVFunctionNeedsSubsystem(x_context, "popup button", "the menus of the windowed screen");
+    // A button with no menu to show opens nothing.
+    t_button->PopupMenu(p_at);
 }
 
 void ZVInterfaceExecPopupWidget(ZVExecContext &x_context, ZVNameRef, const ZVPoint *p_at, ZVArrayRef)

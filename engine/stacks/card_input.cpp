@@ -3,6 +3,7 @@
 // of its window, or of the input simulation commands, in card coordinates.
 #include <vector>
 
+#include "engine/controls/button.h"
 #include "engine/controls/control.h"
 #include "engine/controls/group.h"
 #include "engine/objects/engine_globals.h"
@@ -22,6 +23,15 @@
 
 namespace
 {
+
+// The button whose menu is open, when it lies on the card: it keeps the mouse and the keys meanwhile,
+// wherever the pointer goes.
+ZVButton *MenuOwnerOn(ZVCard *p_card)
+{
+    ZVButton *t_owner = ZVButtonGetOpenMenuOwner();
+    return t_owner != nullptr && t_owner->GetCurrentCardObject() == p_card ? t_owner : nullptr;
+}
+
 
 constexpr uint32_t kZVToolBrowseTool = 1;
 constexpr uint32_t kZVToolPointerTool = 16;
@@ -199,6 +209,8 @@ bool ZVCard::MouseMove(int32_t p_x, int32_t p_y)
 {
     if (GetState(kZVObjectStateGrab))
         return ZVObject::MouseMove(p_x, p_y);
+    if (ZVButton *t_owner = MenuOwnerOn(this))
+        return t_owner->MouseMove(p_x, p_y);
     ZVTooltipStack *t_tooltip = ZVTooltipStackGet();
     if (t_tooltip != nullptr && m_mouse_pressed == 0)
         t_tooltip->MouseMoved(p_x, p_y, this);
@@ -343,6 +355,11 @@ bool ZVCard::MouseDown(uint32_t p_button)
 {
     if (GetState(kZVObjectStateGrab))
         return ZVObject::MouseDown(p_button);
+    if (ZVButton *t_owner = MenuOwnerOn(this))
+    {
+        m_mouse_pressed = 1;
+        return t_owner->MouseDown(p_button);
+    }
     if (ZVTooltipStack *t_tip = ZVTooltipStackGet())
         t_tip->Hide();
     m_mouse_pressed = 1;
@@ -414,6 +431,11 @@ bool ZVCard::MouseUp(uint32_t p_button)
 {
     if (GetState(kZVObjectStateGrab))
         return ZVObject::MouseUp(p_button);
+    if (ZVButton *t_owner = MenuOwnerOn(this))
+    {
+        m_mouse_pressed = 0;
+        return t_owner->MouseUp(p_button);
+    }
     ZVObject *t_focused = m_mouse_focused != nullptr ? m_mouse_focused->GetControl() : nullptr;
     if (t_focused != nullptr)
     {
@@ -513,6 +535,8 @@ bool ZVCard::KeyDown(ZVStringRef p_text, uint32_t p_key)
 {
     if (ZVTooltipStack *t_tip = ZVTooltipStackGet())
         t_tip->Hide();
+    if (ZVButton *t_owner = MenuOwnerOn(this))
+        return t_owner->KeyDown(p_text, p_key);
     ZVObject *t_focused = m_key_focused != nullptr ? m_key_focused->GetControl() : nullptr;
     if (t_focused != nullptr && ToolOfCard(this) == kZVToolBrowseTool)
         return t_focused->KeyDown(p_text, p_key);

@@ -559,10 +559,14 @@ void ZVStack::DestroyWindow(bool)
     m_window = nullptr;
 }
 
-void ZVStack::ShowWindow(bool)
+void ZVStack::ShowWindow(bool p_menu_like)
 {
-    if (m_window != nullptr && g_engine.screen != nullptr)
-        g_engine.screen->ShowStackWindow(m_window);
+    if (m_window == nullptr || g_engine.screen == nullptr)
+        return;
+    // A menu-like window was made before its place against the button was known.
+    if (p_menu_like)
+        g_engine.screen->SetStackWindowRect(m_window, m_rect);
+    g_engine.screen->ShowStackWindow(m_window);
 }
 
 bool ZVStack::AdoptWindow(void *p_window)

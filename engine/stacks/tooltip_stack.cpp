@@ -4,7 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "engine/drawing/graphics_context.h"
+#include "engine/media/image_bitmap.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/object_appearance.h"
 #include "engine/objects/stack_list.h"
 #include "engine/objects/stack_services.h"
 #include "engine/objects/windowed_screen_services.h"
@@ -15,6 +18,7 @@
 #include "engine/text/font_cache.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
+#include "graphics/graphics.h"
 
 namespace
 {
@@ -220,6 +224,48 @@ void ZVTooltipStack::ShowTip()
 
     OpenInMode(t_anchor, kZVWindowModeMenuLike, nullptr, 0, 0);
     m_shown = true;
+}
+
+ZVImageBitmap *ZVTooltipStack::RenderTip(const ZVRectangle &p_area)
+{
+    if (!IsTipOpen() || m_font == nullptr || p_area.width == 0 || p_area.height == 0)
+        return nullptr;
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (!ZVImageBitmapCreate(p_area.width, p_area.height, t_bitmap))
+        return nullptr;
+    std::fill_n(t_bitmap->pixels, size_t(p_area.width) * p_area.height, 0u);
+    ZVGContextRef t_gcontext;
+    if (!ZVGContextCreateWithPixels(p_area.width, p_area.height, t_bitmap->stride, t_bitmap->pixels, true, t_gcontext))
+    {
+        ZVImageBitmapDestroy(t_bitmap);
+        return nullptr;
+    }
+    ZVGContextTranslate(t_gcontext, -float(p_area.x), -float(p_area.y));
+    {
+        ZVGraphicsContext t_context(t_gcontext);
+        t_context.SetQuality(0);
+        t_context.SetOpacity(255);
+        ZVRectangle t_rect = {0, 0, GetRect().width, GetRect().height};
+        ZVObjectSetForeground(this, &t_context, kZVObjectColorBack, false);
+        t_context.FillRect(t_rect, false);
+        t_context.SetForeground(ZVColor{0, 0, 0});
+        int32_t t_h = int32_t(ZVFontGetAscent(m_font) + ZVFontGetDescent(m_font));
+        uint32_t t_length = ZVStringGetLength(m_tip);
+        uint32_t t_start = 0, t_line = 0;
+        for (uint32_t i = 0; i <= t_length; i++)
+        {
+            if (i < t_length && ZVStringGetCharAtIndex(m_tip, i) != '\n')
+                continue;
+            ZVAutoRelease<ZVStringRef> t_text;
+            if (ZVStringCopySubstring(m_tip, ZVRange{t_start, i - t_start}, t_text.Out()))
+                ZVObjectDrawText(this, &t_context, 4, t_h + int32_t(t_line) * (t_h + kLineGap), t_text.Get(), m_font);
+            t_line += 1;
+            t_start = i + 1;
+        }
+        ZVObjectDrawBorder(this, &t_context, t_rect, 1);
+    }
+    ZVGContextRelease(t_gcontext);
+    return t_bitmap;
 }
 
 ZVTooltipStack *ZVTooltipStackGet()

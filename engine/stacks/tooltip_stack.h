@@ -32,6 +32,11 @@ class ZVTooltipStack : public ZVStack
 
     void Timer(ZVNameRef p_name, ZVParameter *p_parameters) override;
 
+    // The open tip as its window shows it, the area of the stack's own coordinates: the back colour, the
+    // lines in black at x 4, each h + 3 below the last (h the font's ascent and descent), a 1-pixel
+    // border. Null while closed or when memory runs out; the caller destroys it.
+    struct ZVImageBitmap *RenderTip(const ZVRectangle &p_area);
+
     ZVStringRef GetTip() const { return m_tip; }
     bool IsShown() const { return m_shown; }
     // Whether the window is open now.

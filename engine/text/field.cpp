@@ -699,6 +699,21 @@ void ZVField::SetupAsComboEntry(ZVObject *p_button, ZVStringRef p_text)
     SetPlainText(0, p_text != nullptr ? p_text : kZVEmptyString, false);
 }
 
+void ZVField::SetupAsMenuList(ZVObject *p_button, ZVStringRef p_text, bool p_scrollbar)
+{
+    SetOwner(p_button);
+    SetName(p_button->GetName());
+    m_flags = kZVFieldFlagSharedText | kZVFieldFlagFixedLineHeight | kZVFieldFlagDontWrap | kZVFieldFlagLockText |
+              kZVFieldFlagListBehavior | kZVObjectFlagVisible | kZVObjectFlagOpaque;
+    m_border_width = 0;
+    m_top_margin = 0;
+    m_bottom_margin = 0;
+    SetState(kZVFieldStateMenuList, true);
+    SetPlainText(0, p_text != nullptr ? p_text : kZVEmptyString, false);
+    if (p_scrollbar)
+        SetHasScrollbar(true, true);
+}
+
 // ---- Clone.
 
 ZVControl *ZVField::Clone(bool p_attach, uint32_t p_placement, bool p_invisible)

@@ -194,21 +194,6 @@ TEST_F(GtkScreenTest, ASnapshotOfAScreenAreaIsWhatTheScreenShows)
     EXPECT_TRUE(WaitForOutput("snapshot 40x20 255,0,0, 10x10 0,0,0")) << Output();
 }
 
-// Tips are not drawn in windows yet: resting on a control with a tip opens no stray window.
-TEST_F(GtkScreenTest, ATipOpensNoWindowOfItsOwn)
-{
-    StartEngine();
-    ASSERT_TRUE(WaitForOutput("open, screenRect 0,0,1024,768")) << Output();
-    ASSERT_TRUE(WaitForPixel(300, 300, 0xFF0000));
-    std::string t_before = s_session->Run("xdotool search --onlyvisible --name '.*'").output;
-    s_session->Run("xdotool mousemove 150 150");
-    s_session->Run("xdotool mousemove 160 155");
-    // Three times the tooltipDelay.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(s_session->Run("xdotool search --onlyvisible --name '.*'").output, t_before);
-    EXPECT_EQ(PixelAt(5, 5), 0x000000u);
-}
-
 // The live functions read the real pointer and keyboard: the pointer out past the window, Shift held.
 TEST_F(GtkScreenTest, TheLiveFunctionsReadThePointerAndKeyboardOfTheDesktop)
 {

@@ -13,6 +13,8 @@
 #include "engine/runtime/screen.h"
 #include "engine/stacks/stack_lookup.h"
 #include "engine/stacks/tooltip_stack.h"
+
+#include "engine/media/image_bitmap.h"
 #include "engine/text/font_provider.h"
 #include "foundation/string.h"
 #include "tests/engine/commands/script_fixture.h"
@@ -100,6 +102,36 @@ TEST_F(Tooltip, OpensAfterTheDelayBelowThePointerSizedToItsLines)
     // The tooltip's window is no stack a script lists.
     Run("  put the openStacks into gR");
     EXPECT_EQ(Global("gR"), "Tips");
+}
+
+// What its window shows: the tooltip colour, a 1-pixel border, and each line's text 15 pixels below the
+// last; nothing while closed.
+TEST_F(Tooltip, ItsWindowShowsTheLinesOnTheTooltipColour)
+{
+    Move(20, 20);
+    ZVRectangle t_all = {0, 0, 56, 45};
+    EXPECT_EQ(m_tip->RenderTip(t_all), nullptr);
+    Pass(kDelay + 100);
+    ASSERT_TRUE(m_tip->IsTipOpen());
+    ZVImageBitmap *t_bitmap = m_tip->RenderTip(t_all);
+    ASSERT_NE(t_bitmap, nullptr);
+    auto t_pixel = [&](uint32_t x, uint32_t y) { return t_bitmap->Row(y)[x] & 0xFFFFFF; };
+    EXPECT_EQ(t_pixel(54, 22), 0xFFFFCFu);
+    EXPECT_NE(t_pixel(0, 22), 0xFFFFCFu);
+    EXPECT_NE(t_pixel(55, 44), 0xFFFFCFu);
+    // Dark text in each line's band (baselines at 12, 27 and 42), none in the gaps right of the lines.
+    auto t_dark = [&](uint32_t p_top, uint32_t p_bottom, uint32_t p_right) {
+        uint32_t t_count = 0;
+        for (uint32_t y = p_top; y < p_bottom; y++)
+            for (uint32_t x = 2; x < p_right; x++)
+                t_count += (t_pixel(x, y) & 0xFF) < 100 ? 1 : 0;
+        return t_count;
+    };
+    EXPECT_GT(t_dark(2, 13, 40), 0u) << "Save";
+    EXPECT_GT(t_dark(17, 28, 52), 0u) << "the file";
+    EXPECT_GT(t_dark(32, 43, 30), 0u) << "now";
+    EXPECT_EQ(t_dark(2, 13, 54) - t_dark(2, 13, 30), 0u) << "past \"Save\"";
+    ZVImageBitmapDestroy(t_bitmap);
 }
 
 TEST_F(Tooltip, DisplayTimeClosesItAndTheSameControlDoesNotReopen)

@@ -1,0 +1,83 @@
+// Test links: the whole engine (the menu is drawn through the seams the upper layers install).
+
+#include "engine/controls/button.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/controls/control_kinds.h"
+#include "engine/media/image_bitmap.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/stacks/card.h"
+#include "engine/stacks/card_drawing.h"
+#include "tests/engine/stacks/stack_fixture.h"
+
+namespace
+{
+
+constexpr uint32_t kPropertyBackColor = 240;
+constexpr uint32_t kPropertyTextHeight = 299;
+constexpr uint32_t kPropertyStyle = 460;
+constexpr uint32_t kPropertyMenuMode = 484;
+constexpr uint32_t kPropertyText = 572;
+
+class ButtonMenuStacksTest : public StackTest
+{
+  protected:
+    ZVButton *PlaceMenu(const char *p_text, const char *p_mode)
+    {
+        if (m_main->GetCurrentCard() == nullptr)
+            AddCards(m_main, 1);
+        ZVButton *t_button = ZVButtonCast(ZVButtonCreate());
+        t_button->SetNameFromCString("Menu");
+        t_button->SetId(m_main->NewObjectId());
+        t_button->SetRectangle(ZVRectangle{10, 10, 80, 24});
+        m_main->AppendControl(t_button);
+        m_main->GetCurrentCard()->AddObjectRef(t_button);
+        t_button->Open();
+        EXPECT_EQ(Set(t_button, kPropertyStyle, "menu"), 0u);
+        EXPECT_EQ(Set(t_button, kPropertyMenuMode, p_mode), 0u);
+        EXPECT_EQ(Set(t_button, kPropertyTextHeight, "16"), 0u);
+        EXPECT_EQ(Set(t_button, kPropertyBackColor, "255,255,255"), 0u);
+        EXPECT_EQ(Set(t_button, kPropertyText, p_text), 0u);
+        return t_button;
+    }
+};
+
+// The menu drawn headless, as its window shows it: the button's white, a row of text for each item (20
+// pixels high from y 2), the separator's 2 rows with 2 of space around them between the second and the
+// third.
+TEST_F(ButtonMenuStacksTest, TheMenuStackIsDrawnWithItsItems)
+{
+    ZVButton *t_button = PlaceMenu("New\nOpen\n-\nQuit", "pulldown");
+    ASSERT_TRUE(t_button->FindMenu(false));
+    ZVStack *t_menu = t_button->GetMenuStack();
+    ASSERT_NE(t_menu, nullptr);
+    ZVCard *t_card = t_menu->GetCurrentCard();
+    ASSERT_NE(t_card, nullptr);
+    EXPECT_EQ(t_menu->GetRect().height, 2u + 20 + 20 + 2 + 2 + 2 + 20 + 2);
+    ZVRectangle t_rect = {0, 0, t_menu->GetRect().width, t_menu->GetRect().height};
+    ZVImageBitmap *t_bitmap = ZVCardRenderSnapshot(t_card, t_rect, t_rect.width, t_rect.height, true);
+    ASSERT_NE(t_bitmap, nullptr);
+    auto t_dark_pixels = [&](uint32_t p_top, uint32_t p_bottom) {
+        uint32_t t_count = 0;
+        for (uint32_t y = p_top; y < p_bottom; y++)
+            for (uint32_t x = 4; x + 4 < t_bitmap->width; x++)
+                t_count += (t_bitmap->Row(y)[x] & 0xFF) < 100 ? 1 : 0;
+        return t_count;
+    };
+    struct Row
+    {
+        const char *item;
+        uint32_t top, bottom;
+    } t_rows[] = {{"New", 4, 20}, {"Open", 24, 40}, {"Quit", 50, 66}};
+    for (const Row &t_row : t_rows)
+        EXPECT_GT(t_dark_pixels(t_row.top, t_row.bottom), 10u) << t_row.item;
+    // The separator's rows hold no text, and the menu's back is the button's white.
+    EXPECT_EQ(t_dark_pixels(42, 48), 0u);
+    EXPECT_EQ(t_bitmap->Row(30)[t_bitmap->width - 6] & 0xFFFFFF, 0xFFFFFFu);
+    ZVImageBitmapDestroy(t_bitmap);
+}
+
+} // namespace
