@@ -22,6 +22,7 @@ LAYERS = {
     "installer": (["installer"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
     "desktop": (["desktop"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
     "extensions": (["extensions"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
+    "browser": (["browser"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
 }
 # Programs sit on top of everything.
 PROGRAMS = ["engine/program/main.cpp", "installer/builder/"]

@@ -14,6 +14,8 @@ packages=(
   openssl duktape-dev
   binutils unzip zip python3
   libgtk-3-dev
+  # The embedded browser's web engine (opened at run time; its headers build browser/).
+  libwebkit2gtk-4.1-dev
   xvfb openbox xdotool x11-utils x11-apps
   # A second X client for the clipboard tests.
   xclip
