@@ -296,6 +296,13 @@ class ZVWebKitBrowser : public ZVBrowser
     bool Snapshot(uint32_t &r_width, uint32_t &r_height, uint32_t *&r_pixels);
 
   private:
+    // A page from elsewhere (HTML text counts as remote) never opens a local file; the script may.
+    bool RefusesFile(const char *p_target)
+    {
+        if (!IsFileURL(p_target) || m_script_file_url == p_target)
+            return false;
+        return !IsFileURL(g_webkit.webkit_web_view_get_uri(m_view)) || m_current_kind == kLoadHTMLText;
+    }
     bool Evaluate(const char *p_script, std::string &r_result);
     bool GetScrollbar(const char *p_expression);
     void SetJavaScriptHandlers(const char *p_text);
@@ -723,15 +730,10 @@ gboolean ZVWebKitBrowser::OnDecidePolicy(WebKitWebView *p_view, WebKitPolicyDeci
     WebKitNavigationAction *t_action = g_webkit.webkit_navigation_policy_decision_get_navigation_action(
         Cast<WebKitNavigationPolicyDecision>(p_decision));
     const char *t_target = g_webkit.webkit_uri_request_get_uri(g_webkit.webkit_navigation_action_get_request(t_action));
-    // A page from elsewhere (HTML text counts as remote) never opens a local file; the script may.
-    if (IsFileURL(t_target) && t_self->m_script_file_url != t_target)
+    if (t_self->RefusesFile(t_target))
     {
-        const char *t_current = g_webkit.webkit_web_view_get_uri(p_view);
-        if (!IsFileURL(t_current) || t_self->m_current_kind == kLoadHTMLText)
-        {
-            g_webkit.webkit_policy_decision_ignore(p_decision);
-            return TRUE;
-        }
+        g_webkit.webkit_policy_decision_ignore(p_decision);
+        return TRUE;
     }
     t_self->m_script_file_url.clear();
     return FALSE;
@@ -744,7 +746,7 @@ GtkWidget *ZVWebKitBrowser::OnCreate(WebKitWebView *, WebKitNavigationAction *p_
     if (t_self->m_allow_new_windows)
     {
         const char *t_url = g_webkit.webkit_uri_request_get_uri(g_webkit.webkit_navigation_action_get_request(p_action));
-        if (t_url != nullptr && *t_url != '\0' && !IsFileURL(t_url))
+        if (t_url != nullptr && *t_url != '\0' && !t_self->RefusesFile(t_url))
             t_self->GoToURL(t_url);
     }
     return nullptr;
