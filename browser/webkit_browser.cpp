@@ -331,7 +331,7 @@ class ZVWebKitBrowser : public ZVBrowser
     // The kind of the load the script asked for last, taken by the next load start; the kind of the page.
     LoadKind m_pending_kind = kLoadUnknown;
     LoadKind m_current_kind = kLoadHTMLText;
-    // The file address the script itself asked for, which a file page may be even from a remote one.
+    // The file address the script itself asked to load (or gave HTML text as its base), allowed from any page.
     std::string m_script_file_url;
     bool m_failed = false;
     bool m_unhandled = false;
@@ -411,6 +411,7 @@ bool ZVWebKitBrowser::LoadHTMLText(const char *p_html, const char *p_base_url)
     if (p_base_url == nullptr || *p_base_url == '\0')
         p_base_url = kZVBrowserHTMLTextBaseURL;
     m_pending_kind = kLoadHTMLText;
+    m_script_file_url = IsFileURL(p_base_url) ? p_base_url : "";
     g_webkit.webkit_web_view_load_html(m_view, p_html, p_base_url);
     return true;
 }

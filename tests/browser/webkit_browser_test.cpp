@@ -371,6 +371,16 @@ TEST_F(WebKitBrowserTest, APageFromElsewhereOpensNoFileAndPopUpsOpenInTheBrowser
     EXPECT_TRUE(m_events.empty()) << m_events[0];
     EXPECT_EQ(Evaluate("document.body.textContent"), "file");
 
+    // So is text given a file's base address (its text may have come from anywhere), which WebKit alone
+    // would let open the file.
+    ASSERT_TRUE(ZVBrowserLoadHTMLText(m_browser, ("<html><body><a id=a href='" + t_file + "'>based</a></body></html>").c_str(),
+                                      ("file://" + m_folder + "/").c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return Evaluate("document.body.textContent") == "based"; }));
+    Evaluate("document.getElementById('a').click(); 0");
+    PumpUntil([&] { return !m_events.empty(); }, 100);
+    EXPECT_TRUE(m_events.empty()) << m_events[0];
+    EXPECT_EQ(Evaluate("document.body.textContent"), "based");
+
     // A pop-up opens no window; refused, the page stays.
     ASSERT_TRUE(LoadFile("opener.html", "<html><body>opener</body></html>"));
     std::string t_target = "file://" + m_folder + "/local.html";
