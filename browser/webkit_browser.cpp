@@ -334,6 +334,7 @@ class ZVWebKitBrowser : public ZVBrowser
     // The file address the script itself asked to load (or gave HTML text as its base), allowed from any page.
     std::string m_script_file_url;
     bool m_failed = false;
+    // The load ended without a page of its own (unknown scheme, cancelled): it raises no end events.
     bool m_unhandled = false;
     std::string m_failed_url;
     std::string m_failed_text;
@@ -708,7 +709,11 @@ gboolean ZVWebKitBrowser::OnLoadFailed(WebKitWebView *, WebKitLoadEvent, gchar *
     // A load stopped by another (or refused here) is no failure of the page.
     if ((t_network && p_error->code == WEBKIT_NETWORK_ERROR_CANCELLED) ||
         (t_policy && p_error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    {
+        // Nor does it complete: the page stays what it was.
+        t_self->m_unhandled = true;
         return TRUE;
+    }
     if ((t_network && p_error->code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) ||
         (t_policy && p_error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI))
     {

@@ -4,7 +4,14 @@
 // properties read back as set, and a page from elsewhere opens no file and no window of its own.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <mutex>
 
 #include <chrono>
 #include <cstdlib>
@@ -433,6 +440,127 @@ TEST_F(WebKitBrowserTest, TheFactoryAnswersByCaselessNameAndABrowserMadeAfterAno
     ASSERT_TRUE(ZVBrowserFactoryCreateBrowser(t_default, nullptr, nullptr, m_browser));
     ASSERT_TRUE(LoadText("<html><head><title>again</title></head></html>"));
     EXPECT_EQ(Evaluate("document.title"), "again");
+}
+
+// A server on the loopback that asks for basic credentials (user "user", password "secret") and records
+// the authorisation each request carried.
+class AuthServer
+{
+  public:
+    bool Start()
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in t_address = {};
+        t_address.sin_family = AF_INET;
+        t_address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t t_length = sizeof t_address;
+        if (m_socket < 0 || bind(m_socket, reinterpret_cast<sockaddr *>(&t_address), sizeof t_address) != 0 ||
+            listen(m_socket, 8) != 0 || getsockname(m_socket, reinterpret_cast<sockaddr *>(&t_address), &t_length) != 0)
+            return false;
+        m_port = ntohs(t_address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+        return true;
+    }
+    ~AuthServer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_socket >= 0)
+            close(m_socket);
+    }
+    std::string URL() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/private"; }
+    std::vector<std::string> Authorisations()
+    {
+        std::lock_guard<std::mutex> t_lock(m_mutex);
+        return m_authorisations;
+    }
+
+  private:
+    void Serve()
+    {
+        while (!m_stop)
+        {
+            pollfd t_poll = {m_socket, POLLIN, 0};
+            if (poll(&t_poll, 1, 50) <= 0)
+                continue;
+            int t_client = accept(m_socket, nullptr, nullptr);
+            if (t_client < 0)
+                continue;
+            std::string t_request;
+            char t_buffer[4096];
+            while (t_request.find("\r\n\r\n") == std::string::npos)
+            {
+                pollfd t_wait = {t_client, POLLIN, 0};
+                ssize_t t_read = poll(&t_wait, 1, 2000) > 0 ? read(t_client, t_buffer, sizeof t_buffer) : 0;
+                if (t_read <= 0)
+                    break;
+                t_request.append(t_buffer, size_t(t_read));
+            }
+            size_t t_at = t_request.find("\r\nAuthorization: ");
+            std::string t_authorisation =
+                t_at == std::string::npos ? "none" : t_request.substr(t_at + 17, t_request.find("\r\n", t_at + 2) - t_at - 17);
+            if (t_request.compare(0, 12, "GET /private") == 0)
+            {
+                std::lock_guard<std::mutex> t_lock(m_mutex);
+                m_authorisations.push_back(t_authorisation);
+            }
+            std::string t_response =
+                t_authorisation == "Basic dXNlcjpzZWNyZXQ="
+                    ? "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 9\r\nConnection: close\r\n\r\nlet in ok"
+                    : "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"qv realm\"\r\n"
+                      "Content-Type: text/html\r\nContent-Length: 7\r\nConnection: close\r\n\r\nrefused";
+            ssize_t t_written = write(t_client, t_response.data(), t_response.size());
+            (void)t_written;
+            close(t_client);
+        }
+    }
+
+    int m_socket = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<std::string> m_authorisations;
+};
+
+std::vector<std::string> s_challenges;
+
+bool GiveCredentials(void *, ZVBrowserRef, bool p_proxy, const char *, const char *p_realm, int32_t p_scheme,
+                     char **r_user, char **r_password)
+{
+    s_challenges.push_back(std::string(p_realm) + " scheme " + std::to_string(p_scheme) + (p_proxy ? " proxy" : ""));
+    return ZVCStringClone("user", *r_user) && ZVCStringClone("secret", *r_password);
+}
+
+TEST_F(WebKitBrowserTest, CredentialsAPageAsksForComeFromTheHandlerAndAreRefusedWithoutOne)
+{
+    AuthServer t_server;
+    ASSERT_TRUE(t_server.Start());
+    // Without a handler the challenge is refused: the load ends without a page and raises no end event.
+    m_events.clear();
+    ASSERT_TRUE(ZVBrowserGoToURL(m_browser, t_server.URL().c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return !t_server.Authorisations().empty(); }));
+    PumpUntil([&] { return m_events.size() > 2; }, 100);
+    EXPECT_EQ(m_events, (std::vector<std::string>{"navigate begin " + t_server.URL(), "documentLoad begin " + t_server.URL()}));
+    EXPECT_EQ(t_server.Authorisations(), std::vector<std::string>{"none"});
+    EXPECT_NE(Evaluate("document.body ? document.body.textContent : ''"), "let in ok");
+
+    s_challenges.clear();
+    ASSERT_TRUE(ZVBrowserSetCredentialsHandler(m_browser, GiveCredentials, nullptr));
+    for (int t_load = 0; t_load < 2; t_load++)
+    {
+        m_events.clear();
+        ASSERT_TRUE(ZVBrowserGoToURL(m_browser, (t_server.URL() + "?" + std::to_string(t_load)).c_str()));
+        ASSERT_TRUE(PumpUntil([&] { return Has("navigate complete " + t_server.URL() + "?" + std::to_string(t_load)); }));
+        EXPECT_EQ(Evaluate("document.body.textContent"), "let in ok");
+    }
+    // The handler answered the one challenge (the network session reuses the credential for the realm while
+    // it runs; it is not saved).
+    EXPECT_EQ(s_challenges, std::vector<std::string>{"qv realm scheme 0"});
+    std::vector<std::string> t_seen = t_server.Authorisations();
+    ASSERT_GE(t_seen.size(), 3u);
+    EXPECT_EQ(t_seen.back(), "Basic dXNlcjpzZWNyZXQ=");
 }
 
 TEST(WebKitLibraryTest, AMissingWebKitFailsTheFactoryWithAReasonNamingTheLibrary)
