@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -134,18 +135,21 @@ std::string Describe(ZVBrowserListRef p_list)
     return t_text + "]";
 }
 
+// Keys in sorted order: the order WebKit enumerates an object's properties in is its own.
 std::string Describe(ZVBrowserDictionaryRef p_dictionary)
 {
     char **t_keys = nullptr;
     uint32_t t_count = 0;
     ZVBrowserDictionaryGetKeys(p_dictionary, t_keys, t_count);
+    std::vector<std::string> t_sorted(t_keys, t_keys + t_count);
+    std::sort(t_sorted.begin(), t_sorted.end());
     std::string t_text = "{";
-    for (uint32_t i = 0; i < t_count; i++)
+    for (size_t i = 0; i < t_sorted.size(); i++)
     {
         ZVBrowserValueType t_type = kZVBrowserValueTypeNone;
-        ZVBrowserDictionaryGetType(p_dictionary, t_keys[i], t_type);
-        t_text += (i > 0 ? "," : "") + std::string(t_keys[i]) + ":" +
-                  DescribeElement(t_type, DictionaryGet{p_dictionary, t_keys[i]});
+        ZVBrowserDictionaryGetType(p_dictionary, t_sorted[i].c_str(), t_type);
+        t_text += (i > 0 ? "," : "") + t_sorted[i] + ":" +
+                  DescribeElement(t_type, DictionaryGet{p_dictionary, t_sorted[i].c_str()});
     }
     return t_text + "}";
 }
@@ -220,8 +224,10 @@ class WebKitBrowserTest : public ::testing::Test
     {
         if (!ZVBrowserLoadHTMLText(m_browser, p_html.c_str(), nullptr))
             return false;
-        // HTML text raises no events: the page is there when its script answers.
-        return PumpUntil([&] { return Evaluate("document.readyState") == "complete"; });
+        // HTML text raises no events: the page is there when its script answers from its own address (the
+        // blank page before it is complete too).
+        std::string t_loaded = std::string(kZVBrowserHTMLTextBaseURL) + " complete";
+        return PumpUntil([&] { return Evaluate("location.href + ' ' + document.readyState") == t_loaded; });
     }
 
     bool Has(const std::string &p_event) const
