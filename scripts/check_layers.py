@@ -24,6 +24,7 @@ LAYERS = {
     "media_host": (["media_host"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
     "printing": (["printing"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
     "extensions": (["extensions"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
+    "browser": (["browser"], ["foundation", "platform", "graphics", "modules", "core", "classes", "exec", "program"]),
 }
 # Programs sit on top of everything.
 PROGRAMS = ["engine/program/main.cpp", "installer/builder/"]

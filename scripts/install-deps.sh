@@ -20,6 +20,8 @@ packages=(
   cups
   cups-client
   poppler-utils
+  # The embedded browser's web engine (opened at run time; its headers build browser/).
+  libwebkit2gtk-4.1-dev
   xvfb openbox xdotool x11-utils x11-apps
   # A second X client for the clipboard tests.
   xclip
