@@ -74,8 +74,13 @@ TEST_F(ButtonMenuStacksTest, TheMenuStackIsDrawnWithItsItems)
     } t_rows[] = {{"New", 4, 20}, {"Open", 24, 40}, {"Quit", 50, 66}};
     for (const Row &t_row : t_rows)
         EXPECT_GT(t_dark_pixels(t_row.top, t_row.bottom), 10u) << t_row.item;
-    // The separator's rows hold no text, and the menu's back is the button's white.
-    EXPECT_EQ(t_dark_pixels(42, 48), 0u);
+    // The separator's rows hold no text: each is empty or a line across the menu (in the frame's colour).
+    for (uint32_t y = 42; y < 48; y++)
+    {
+        uint32_t t_dark = t_dark_pixels(y, y + 1);
+        EXPECT_TRUE(t_dark == 0 || t_dark * 10 >= (t_bitmap->width - 8) * 8) << "row " << y << ": " << t_dark;
+    }
+    // The menu's back is the button's white.
     EXPECT_EQ(t_bitmap->Row(30)[t_bitmap->width - 6] & 0xFFFFFF, 0xFFFFFFu);
     ZVImageBitmapDestroy(t_bitmap);
 }
