@@ -28,12 +28,10 @@ namespace
     X(gtk_selection_data_set_text) X(gtk_selection_data_free) X(g_free) X(g_signal_connect_data)              \
     X(g_object_new) X(gtk_clipboard_wait_for_text)
 
-#define ZVD_CLIPBOARD_SLOT(name) decltype(&::name) name = nullptr;
 struct Functions
 {
-    ZVD_CLIPBOARD_FUNCTIONS(ZVD_CLIPBOARD_SLOT)
+    ZVD_CLIPBOARD_FUNCTIONS(ZVD_FUNCTION_SLOT)
 };
-#undef ZVD_CLIPBOARD_SLOT
 
 Functions f;
 
@@ -129,13 +127,10 @@ bool Start()
     if (ZVDesktopFindGtkSymbol("gtk_init_check") == nullptr)
         return false;
     s_started = true;
-#define ZVD_CLIPBOARD_FIND(name) f.name = reinterpret_cast<decltype(&::name)>(ZVDesktopFindGtkSymbol(#name));
-    ZVD_CLIPBOARD_FUNCTIONS(ZVD_CLIPBOARD_FIND)
-#undef ZVD_CLIPBOARD_FIND
-#define ZVD_CLIPBOARD_CHECK(name) || f.name == nullptr
-    if (false ZVD_CLIPBOARD_FUNCTIONS(ZVD_CLIPBOARD_CHECK))
+    bool t_found = true;
+    ZVD_CLIPBOARD_FUNCTIONS(ZVD_FIND_INTO_F)
+    if (!t_found)
         return false;
-#undef ZVD_CLIPBOARD_CHECK
     GdkDisplay *t_display = f.gdk_display_get_default();
     if (t_display == nullptr)
         return false;

@@ -22,14 +22,12 @@ namespace
     X(gtk_selection_data_get_data) X(gtk_selection_data_get_length) X(g_free) X(g_signal_connect_data)        \
     X(g_object_unref)
 
-#define ZVD_DROP_SLOT(name) decltype(&::name) name = nullptr;
 struct Functions
 {
-    ZVD_DROP_FUNCTIONS(ZVD_DROP_SLOT)
+    ZVD_DROP_FUNCTIONS(ZVD_FUNCTION_SLOT)
     // A macro of GLib's headers, so named here by hand.
     gpointer (*object_ref)(gpointer) = nullptr;
 };
-#undef ZVD_DROP_SLOT
 
 Functions f;
 bool s_found = false;
@@ -40,13 +38,11 @@ bool Find()
         return true;
     if (ZVDesktopFindGtkSymbol("gtk_init_check") == nullptr)
         return false;
-#define ZVD_DROP_FIND(name) f.name = reinterpret_cast<decltype(&::name)>(ZVDesktopFindGtkSymbol(#name));
-    ZVD_DROP_FUNCTIONS(ZVD_DROP_FIND)
-#undef ZVD_DROP_FIND
+    bool t_found = true;
+    ZVD_DROP_FUNCTIONS(ZVD_FIND_INTO_F)
     f.object_ref = reinterpret_cast<gpointer (*)(gpointer)>(ZVDesktopFindGtkSymbol("g_object_ref"));
-#define ZVD_DROP_CHECK(name) && f.name != nullptr
-    s_found = f.object_ref != nullptr ZVD_DROP_FUNCTIONS(ZVD_DROP_CHECK);
-#undef ZVD_DROP_CHECK
+    t_found = t_found && f.object_ref != nullptr;
+    s_found = t_found;
     return s_found;
 }
 

@@ -19,12 +19,10 @@ namespace
     X(gtk_im_context_set_cursor_location) X(gtk_im_context_reset) X(gtk_widget_get_window) X(g_free)         \
     X(g_object_unref) X(g_signal_connect_data) X(pango_attr_list_unref) X(g_utf8_to_utf16) X(g_unichar_to_utf8) X(gdk_keyval_to_unicode)
 
-#define ZVD_INPUT_SLOT(name) decltype(&::name) name = nullptr;
 struct Functions
 {
-    ZVD_INPUT_FUNCTIONS(ZVD_INPUT_SLOT)
+    ZVD_INPUT_FUNCTIONS(ZVD_FUNCTION_SLOT)
 };
-#undef ZVD_INPUT_SLOT
 
 Functions f;
 bool s_found = false;
@@ -35,12 +33,9 @@ bool Find()
         return true;
     if (ZVDesktopFindGtkSymbol("gtk_init_check") == nullptr)
         return false;
-#define ZVD_INPUT_FIND(name) f.name = reinterpret_cast<decltype(&::name)>(ZVDesktopFindGtkSymbol(#name));
-    ZVD_INPUT_FUNCTIONS(ZVD_INPUT_FIND)
-#undef ZVD_INPUT_FIND
-#define ZVD_INPUT_CHECK(name) && f.name != nullptr
-    s_found = true ZVD_INPUT_FUNCTIONS(ZVD_INPUT_CHECK);
-#undef ZVD_INPUT_CHECK
+    bool t_found = true;
+    ZVD_INPUT_FUNCTIONS(ZVD_FIND_INTO_F)
+    s_found = t_found;
     return s_found;
 }
 

@@ -51,7 +51,6 @@ struct ZVDGtkFunctions
 {
     ZVD_GTK_FUNCTIONS(ZVD_FUNCTION_SLOT)
 };
-#undef ZVD_FUNCTION_SLOT
 
 extern ZVDGtkFunctions g_gtk;
 
@@ -62,3 +61,9 @@ bool ZVDesktopOpenGtk();
 void *ZVDesktopFindGtkSymbol(const char *p_name);
 // Why opening failed (empty before a failure).
 const char *ZVDesktopGtkFailure();
+
+// A part of desktop/ with a table `f` of its own (slots made with ZVD_FUNCTION_SLOT) fills it from GTK's
+// handle with this entry per function; `t_found` stays true while every one is found.
+#define ZVD_FIND_INTO_F(name)                                                                                  \
+    f.name = reinterpret_cast<decltype(&::name)>(ZVDesktopFindGtkSymbol(#name));                              \
+    t_found = t_found && f.name != nullptr;

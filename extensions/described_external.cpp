@@ -1071,12 +1071,23 @@ std::string Literal(const std::string &p_text)
     return t_expression.empty() ? "\"\"" : t_expression;
 }
 
-Error PropertyReference(ZVObject *p_object, const char *p_name, const char *p_key, std::string &r_reference)
+// The checks both property functions make, then the property's reference as script text.
+Error PropertyReference(ZVExternalObjectRef p_handle, const char *p_name, const char *p_key,
+                        ZVExternalVariableRef p_value, std::string &r_reference)
 {
+    if (p_handle == nullptr)
+        return kZVExternalErrorNoObject;
+    if (p_name == nullptr)
+        return kZVExternalErrorNoObjectPropertyName;
+    if (p_value == nullptr)
+        return kZVExternalErrorNoObjectPropertyValue;
+    ZVObject *t_object = Obj(p_handle)->handle.Get();
+    if (t_object == nullptr)
+        return kZVExternalErrorObjectDoesNotExist;
     if (!IsPropertyWord(p_name))
         return kZVExternalErrorFailed;
     ZVStringRef t_id = nullptr;
-    if (!p_object->GetNames(kZVObjectNameFormLongId, t_id))
+    if (!t_object->GetNames(kZVObjectNameFormLongId, t_id))
         return kZVExternalErrorOutOfMemory;
     char *t_id_text = ZVExternalStringCopyText(t_id, true);
     ZVValueRelease(t_id);
@@ -1093,17 +1104,8 @@ Error PropertyReference(ZVObject *p_object, const char *p_name, const char *p_ke
 Error ObjectGet(ZVExternalObjectRef p_object, const char *p_name, const char *p_key, uint32_t,
                 ZVExternalVariableRef p_value)
 {
-    if (p_object == nullptr)
-        return kZVExternalErrorNoObject;
-    if (p_name == nullptr)
-        return kZVExternalErrorNoObjectPropertyName;
-    if (p_value == nullptr)
-        return kZVExternalErrorNoObjectPropertyValue;
-    ZVObject *t_object = Obj(p_object)->handle.Get();
-    if (t_object == nullptr)
-        return kZVExternalErrorObjectDoesNotExist;
     std::string t_reference;
-    Error t_error = PropertyReference(t_object, p_name, p_key, t_reference);
+    Error t_error = PropertyReference(p_object, p_name, p_key, p_value, t_reference);
     if (t_error != kZVExternalErrorNone)
         return t_error;
     ZVStringRef t_text = nullptr;
@@ -1118,17 +1120,8 @@ Error ObjectGet(ZVExternalObjectRef p_object, const char *p_name, const char *p_
 Error ObjectSet(ZVExternalObjectRef p_object, const char *p_name, const char *p_key, uint32_t p_options,
                 ZVExternalVariableRef p_value)
 {
-    if (p_object == nullptr)
-        return kZVExternalErrorNoObject;
-    if (p_name == nullptr)
-        return kZVExternalErrorNoObjectPropertyName;
-    if (p_value == nullptr)
-        return kZVExternalErrorNoObjectPropertyValue;
-    ZVObject *t_object = Obj(p_object)->handle.Get();
-    if (t_object == nullptr)
-        return kZVExternalErrorObjectDoesNotExist;
     std::string t_reference;
-    Error t_error = PropertyReference(t_object, p_name, p_key, t_reference);
+    Error t_error = PropertyReference(p_object, p_name, p_key, p_value, t_reference);
     if (t_error != kZVExternalErrorNone)
         return t_error;
     ZVValueRef t_value = nullptr;

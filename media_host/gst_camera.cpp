@@ -434,16 +434,9 @@ class GstCamera : public ZVPlatformCamera
         GstSample *t_sample = g_gst.gst_app_sink_pull_sample(p_sink);
         if (t_sample == nullptr)
             return GST_FLOW_OK;
-        GstCaps *t_caps = g_gst.gst_sample_get_caps(t_sample);
         GstBuffer *t_buffer = g_gst.gst_sample_get_buffer(t_sample);
-        gint t_width = 0, t_height = 0, t_rate_n = 0, t_rate_d = 1;
-        if (t_caps != nullptr)
-        {
-            GstStructure *t_structure = g_gst.gst_caps_get_structure(t_caps, 0);
-            g_gst.gst_structure_get_int(t_structure, "width", &t_width);
-            g_gst.gst_structure_get_int(t_structure, "height", &t_height);
-            g_gst.gst_structure_get_fraction(t_structure, "framerate", &t_rate_n, &t_rate_d);
-        }
+        gint t_width, t_height, t_rate_n, t_rate_d;
+        ZVMediaGstSampleFormat(t_sample, t_width, t_height, t_rate_n, t_rate_d);
         GstMapInfo t_map;
         if (t_buffer != nullptr && t_width > 0 && t_height > 0 && g_gst.gst_buffer_map(t_buffer, &t_map, GST_MAP_READ))
         {

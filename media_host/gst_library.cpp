@@ -135,3 +135,16 @@ GstElement *ZVMediaMakeAudioSink()
     }
     return t_sink;
 }
+
+void ZVMediaGstSampleFormat(GstSample *p_sample, gint &r_width, gint &r_height, gint &r_rate_n, gint &r_rate_d)
+{
+    r_width = r_height = r_rate_n = 0;
+    r_rate_d = 1;
+    GstCaps *t_caps = g_gst.gst_sample_get_caps(p_sample);
+    if (t_caps == nullptr)
+        return;
+    GstStructure *t_structure = g_gst.gst_caps_get_structure(t_caps, 0);
+    g_gst.gst_structure_get_int(t_structure, "width", &r_width);
+    g_gst.gst_structure_get_int(t_structure, "height", &r_height);
+    g_gst.gst_structure_get_fraction(t_structure, "framerate", &r_rate_n, &r_rate_d);
+}

@@ -51,3 +51,6 @@ void ZVMediaGstResetMissing();
 // The sink sound goes to: the pipeline description in QV_AUDIO_SINK ("fakesink sync=true" plays silently
 // in real time), else GStreamer's automatic sink. Null when neither can be made.
 GstElement *ZVMediaMakeAudioSink();
+
+// A decoded frame's size and rate, as its caps give them (0 by 0 at 0/1 when the sample has none).
+void ZVMediaGstSampleFormat(GstSample *p_sample, gint &r_width, gint &r_height, gint &r_rate_n, gint &r_rate_d);

@@ -543,16 +543,9 @@ class GstPlatformPlayer : public ZVPlatformPlayer
     {
         if (p_sample == nullptr)
             return GST_FLOW_OK;
-        GstCaps *t_caps = g_gst.gst_sample_get_caps(p_sample);
         GstBuffer *t_buffer = g_gst.gst_sample_get_buffer(p_sample);
-        gint t_width = 0, t_height = 0, t_rate_n = 0, t_rate_d = 1;
-        if (t_caps != nullptr)
-        {
-            GstStructure *t_structure = g_gst.gst_caps_get_structure(t_caps, 0);
-            g_gst.gst_structure_get_int(t_structure, "width", &t_width);
-            g_gst.gst_structure_get_int(t_structure, "height", &t_height);
-            g_gst.gst_structure_get_fraction(t_structure, "framerate", &t_rate_n, &t_rate_d);
-        }
+        gint t_width, t_height, t_rate_n, t_rate_d;
+        ZVMediaGstSampleFormat(p_sample, t_width, t_height, t_rate_n, t_rate_d);
         GstMapInfo t_map;
         if (t_buffer != nullptr && t_width > 0 && t_height > 0 && g_gst.gst_buffer_map(t_buffer, &t_map, GST_MAP_READ))
         {
