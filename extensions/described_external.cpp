@@ -391,6 +391,13 @@ Error VariableRelease(ZVExternalVariableRef p_variable)
     return kZVExternalErrorNone;
 }
 
+// Nothing, null or the empty string.
+bool IsEmptyValue(ZVValueRef p_value)
+{
+    return p_value == nullptr || ZVValueGetTypeCode(p_value) == kZVValueTypeCodeNull ||
+           (ZVValueGetTypeCode(p_value) == kZVValueTypeCodeString && ZVStringIsEmpty(static_cast<ZVStringRef>(p_value)));
+}
+
 // Keys 1 to n, each once.
 bool IsSequence(ZVArrayRef p_array)
 {
@@ -419,9 +426,7 @@ Error VariableQuery(ZVExternalVariableRef p_variable, uint32_t p_query, void *r_
         !t_variable->GetValue(t_value))
         return kZVExternalErrorFailed;
     Error t_error = kZVExternalErrorNone;
-    bool t_empty = t_value == nullptr || (ZVValueGetTypeCode(t_value) == kZVValueTypeCodeString &&
-                                          ZVStringIsEmpty(static_cast<ZVStringRef>(t_value))) ||
-                   ZVValueGetTypeCode(t_value) == kZVValueTypeCodeNull;
+    bool t_empty = IsEmptyValue(t_value);
     bool t_array = t_value != nullptr && ZVValueGetTypeCode(t_value) == kZVValueTypeCodeArray;
     switch (p_query)
     {
@@ -714,8 +719,7 @@ Error VariableCountKeys(ZVExternalVariableRef p_variable, uint32_t *r_count)
     Error t_error = kZVExternalErrorNone;
     if (ZVValueGetTypeCode(t_value) == kZVValueTypeCodeArray)
         *r_count = ZVArrayGetCount(static_cast<ZVArrayRef>(t_value));
-    else if (ZVValueGetTypeCode(t_value) == kZVValueTypeCodeNull ||
-             (ZVValueGetTypeCode(t_value) == kZVValueTypeCodeString && ZVStringIsEmpty(static_cast<ZVStringRef>(t_value))))
+    else if (IsEmptyValue(t_value))
         *r_count = 0;
     else
         t_error = kZVExternalErrorNotAnArray;
@@ -723,13 +727,7 @@ Error VariableCountKeys(ZVExternalVariableRef p_variable, uint32_t *r_count)
     return t_error;
 }
 
-bool IsEmptyValue(ZVValueRef p_value)
-{
-    return p_value == nullptr || ZVValueGetTypeCode(p_value) == kZVValueTypeCodeNull ||
-           (ZVValueGetTypeCode(p_value) == kZVValueTypeCodeString && ZVStringIsEmpty(static_cast<ZVStringRef>(p_value)));
-}
-
-Error DeliverKey(ZVNameRef p_key, uint32_t p_options, void *r_key)
+Error DeliverKey(ZVExternalVariable *p_variable, ZVNameRef p_key, uint32_t p_options, void *r_key)
 {
     ZVStringRef t_text = ZVNameGetString(p_key);
     uint32_t t_type = TypeOf(p_options);
@@ -750,19 +748,14 @@ Error DeliverKey(ZVNameRef p_key, uint32_t p_options, void *r_key)
     case kZVExternalValueCString:
     case kZVExternalValueUTF8CString:
     {
-        // Key texts live until the handler returns: they are the name's own text, copied once.
+        // Native keys stay in the iterated variable's buffer until its next such fetch, as fetched text
+        // does; a UTF-8 key is a new block handed to the library, as a fetch's UTF-8 text is.
         uint32_t t_length = 0;
         char *t_bytes = ZVExternalStringCopyText(t_text, t_type == kZVExternalValueUTF8CString, &t_length);
         if (t_bytes == nullptr)
             return kZVExternalErrorOutOfMemory;
-        static thread_local std::vector<char *> s_keys;
-        if (s_keys.size() > 64)
-        {
-            for (char *t_old : s_keys)
-                free(t_old);
-            s_keys.clear();
-        }
-        s_keys.push_back(t_bytes);
+        if (t_type != kZVExternalValueUTF8CString)
+            p_variable->KeepBuffer(t_type == kZVExternalValueString ? 0 : 1, t_bytes);
         if (t_type == kZVExternalValueString)
             *static_cast<ZVExternalString *>(r_key) = {t_bytes, t_length};
         else
@@ -806,7 +799,7 @@ Error VariableIterateKeys(ZVExternalVariableRef p_variable, void **x_iterator, u
         if (t_out == nullptr || !t_out->SetValue(t_element))
             t_error = kZVExternalErrorOutOfMemory;
         else if (r_key != nullptr)
-            t_error = DeliverKey(t_key, p_options, r_key);
+            t_error = DeliverKey(Var(p_variable), t_key, p_options, r_key);
         if (t_error == kZVExternalErrorNone)
         {
             *r_element = Ref(t_out);

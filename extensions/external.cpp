@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "extensions/described_external.h"
@@ -92,23 +94,21 @@ ZVExternal *ZVExternal::Load(ZVStringRef p_path, ZVStringRef &r_reason)
     if (!ZVStringCreateWithCString(t_file.c_str(), t_file_string))
         return nullptr;
 
-    // A library already loaded is not checked again.
+    // A library already loaded is not checked again: the loader knows each by its full path.
     ZVExternal *t_external = nullptr;
     ZVCustomValueRef t_loaded = nullptr;
-    for (ZVExternal *t_entry = s_externals; t_entry != nullptr && t_external == nullptr; t_entry = t_entry->m_next)
-    {
-        ZVStringRef t_path = nullptr;
-        if (ZVSLibraryCopyPath(t_entry->m_library, t_path))
+    char t_real[PATH_MAX];
+    ZVStringRef t_resolved = nullptr;
+    if (realpath(t_file.c_str(), t_real) != nullptr && ZVStringCreateWithCString(t_real, t_resolved))
+        for (ZVExternal *t_entry = s_externals; t_entry != nullptr && t_external == nullptr; t_entry = t_entry->m_next)
         {
-            ZVStringRef t_resolved = nullptr;
-            char t_real[4096];
-            if (realpath(t_file.c_str(), t_real) != nullptr && ZVStringCreateWithCString(t_real, t_resolved) &&
+            ZVStringRef t_path = nullptr;
+            if (ZVSLibraryCopyPath(t_entry->m_library, t_path) &&
                 ZVStringIsEqualTo(t_path, t_resolved, kZVStringOptionExact))
                 t_external = t_entry;
-            ZVValueRelease(t_resolved);
+            ZVValueRelease(t_path);
         }
-        ZVValueRelease(t_path);
-    }
+    ZVValueRelease(t_resolved);
 
     if (t_external == nullptr)
     {

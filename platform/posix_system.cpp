@@ -239,15 +239,19 @@ void ZVPosixSystem::DoAlternateLanguage(ZVStringRef p_script, ZVStringRef p_lang
     r_result = s_answer.c_str();
 }
 
-// The languages an environment can be made for: JavaScript, when its library loads.
+// The languages an environment can be made for: JavaScript, when its library loads (tried once: an
+// environment is a process of its own).
 bool ZVPosixSystem::GetAlternateLanguages(ZVListRef &r_list)
 {
-    std::unique_ptr<ZVScriptEnvironment> t_environment;
-    const char *t_error = nullptr;
+    static const bool s_javascript = [] {
+        std::unique_ptr<ZVScriptEnvironment> t_environment;
+        const char *t_error = nullptr;
+        return ZVScriptEnvironmentCreate("javascript", t_environment, t_error);
+    }();
     ZVListRef t_list = nullptr;
     if (!ZVListCreateMutable(char_t(10), t_list))
         return false;
-    if (ZVScriptEnvironmentCreate("javascript", t_environment, t_error) && !ZVListAppendFormat(t_list, "javascript"))
+    if (s_javascript && !ZVListAppendFormat(t_list, "javascript"))
     {
         ZVValueRelease(t_list);
         return false;
