@@ -169,17 +169,7 @@ void Render(benchmark::State &p_state, Card &p_card, bool p_widgets)
             return;
         }
     }
-    for (auto _ : p_state)
-    {
-        ZVImageBitmap *t_bitmap = ZVCardRenderSnapshot(p_card.card, {0, 0, kWidth, kHeight}, kWidth, kHeight, true);
-        if (t_bitmap == nullptr)
-        {
-            p_state.SkipWithError("no bitmap");
-            break;
-        }
-        benchmark::DoNotOptimize(t_bitmap->pixels);
-        ZVImageBitmapDestroy(t_bitmap);
-    }
+    CardOfControlsRenderEachIteration(p_state, p_card.card, kWidth, kHeight);
     p_state.counters["fps"] = benchmark::Counter(double(p_state.iterations()), benchmark::Counter::kIsRate);
 }
 

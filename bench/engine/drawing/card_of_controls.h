@@ -3,18 +3,21 @@
 // drawn by cairo straight onto a context, for the baselines.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <string>
 
 #include "engine/controls/button.h"
 #include "engine/controls/graphic.h"
+#include "engine/media/image_bitmap.h"
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/command_line.h"
 #include "engine/runtime/screen.h"
 #include "engine/runtime/system_front_end.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/card_drawing.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_security.h"
 
@@ -99,5 +102,26 @@ inline void CardOfControlsDrawWithCairo(cairo_t *p_cr)
             cairo_move_to(p_cr, x + 8, y + 17);
             cairo_show_text(p_cr, t_label.c_str());
         }
+    }
+}
+
+// A benchmark's timed loop over a card: each iteration renders the whole card into a new picture
+// (p_before, when given, runs first in each).
+inline void CardOfControlsRenderEachIteration(benchmark::State &p_state, ZVCard *p_card, int p_width, int p_height,
+                                              void (*p_before)() = nullptr)
+{
+    ZVRectangle t_rect = {0, 0, uint16_t(p_width), uint16_t(p_height)};
+    for (auto _ : p_state)
+    {
+        if (p_before != nullptr)
+            p_before();
+        ZVImageBitmap *t_bitmap = ZVCardRenderSnapshot(p_card, t_rect, uint32_t(p_width), uint32_t(p_height), true);
+        if (t_bitmap == nullptr)
+        {
+            p_state.SkipWithError("no bitmap");
+            break;
+        }
+        benchmark::DoNotOptimize(t_bitmap->pixels);
+        ZVImageBitmapDestroy(t_bitmap);
     }
 }

@@ -55,17 +55,7 @@ void CardRender_Ours(benchmark::State &p_state)
         p_state.SkipWithError("the card could not be made");
         return;
     }
-    for (auto _ : p_state)
-    {
-        ZVImageBitmap *t_bitmap = ZVCardRenderSnapshot(t_scene.card, {0, 0, kWidth, kHeight}, kWidth, kHeight, true);
-        if (t_bitmap == nullptr)
-        {
-            p_state.SkipWithError("no bitmap");
-            break;
-        }
-        benchmark::DoNotOptimize(t_bitmap->pixels);
-        ZVImageBitmapDestroy(t_bitmap);
-    }
+    CardOfControlsRenderEachIteration(p_state, t_scene.card, kWidth, kHeight);
 }
 
 // The same with no text kept from the run before: every label shaped and filled again, as on a first
@@ -78,18 +68,7 @@ void CardRender_OursFirstDrawing(benchmark::State &p_state)
         p_state.SkipWithError("the card could not be made");
         return;
     }
-    for (auto _ : p_state)
-    {
-        ZVTextMaskCacheClear();
-        ZVImageBitmap *t_bitmap = ZVCardRenderSnapshot(t_scene.card, {0, 0, kWidth, kHeight}, kWidth, kHeight, true);
-        if (t_bitmap == nullptr)
-        {
-            p_state.SkipWithError("no bitmap");
-            break;
-        }
-        benchmark::DoNotOptimize(t_bitmap->pixels);
-        ZVImageBitmapDestroy(t_bitmap);
-    }
+    CardOfControlsRenderEachIteration(p_state, t_scene.card, kWidth, kHeight, ZVTextMaskCacheClear);
 }
 
 // The same shapes and labels straight onto a cairo image surface, read back as straight pixels as the

@@ -88,17 +88,7 @@ void CardRedrawUntiled_Ours(benchmark::State &p_state)
         p_state.SkipWithError("the card could not be made");
         return;
     }
-    for (auto _ : p_state)
-    {
-        ZVImageBitmap *t_bitmap = ZVCardRenderSnapshot(t_scene.card, {0, 0, kWidth, kHeight}, kWidth, kHeight, true);
-        if (t_bitmap == nullptr)
-        {
-            p_state.SkipWithError("no bitmap");
-            break;
-        }
-        benchmark::DoNotOptimize(t_bitmap->pixels);
-        ZVImageBitmapDestroy(t_bitmap);
-    }
+    CardOfControlsRenderEachIteration(p_state, t_scene.card, kWidth, kHeight);
 }
 
 // The same shapes and labels filled straight onto one cairo image surface.
