@@ -15,7 +15,8 @@ int HexValue(char p_char)
                                             : -1;
 }
 
-// The path of one file URI; false for anything else.
+// The path of one file URI; false for anything else. Not the script's form decoding (ZVFiltersUrlDecode):
+// in a URI "+" is a plus, not a space, and a broken escape makes the whole path unusable.
 bool PathOfURI(const std::string &p_line, std::string &r_path)
 {
     if (p_line.empty() || p_line[0] == '#' || p_line.compare(0, 7, "file://") != 0)
