@@ -25,6 +25,8 @@ packages=(
   xvfb openbox xdotool x11-utils x11-apps
   # A second X client for the clipboard tests.
   xclip
+  # The status icon tests' own notification area is a small Xlib program.
+  libx11-dev
   # Sound and movies (media_host/), opened on first use: the headers, the elements the players, clips and
   # camera use (playbin, app source and sink, WAV, Ogg, Theora, Vorbis, JPEG, AVI, the test sources), and
   # gst-launch-1.0, with which the tests make their media and the benchmark plays its peer.
