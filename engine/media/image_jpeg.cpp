@@ -1,5 +1,6 @@
-// The JPEG decoder (RGB and CMYK, JFIF density, EXIF orientation, an embedded colour profile) and encoder, over libjpeg's IJG
-// interface. A library error exits to the recovery point of the running stage (longjmp), which fails.
+// The JPEG decoder (RGB and CMYK, JFIF density, EXIF orientation, an embedded colour profile) and encoder,
+// over libjpeg's IJG interface. A library error exits to the recovery point of the running stage (longjmp),
+// which fails.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>

@@ -167,7 +167,8 @@ TEST(GtkScreenColorTest, AJPEGProfileIsAssembledFromItsAPP2MarkersBySequenceNumb
     ZVGtkScreen t_screen;
     Bytes t_profile = MakeSwappedLinearProfile();
     size_t t_half = t_profile.size() / 2;
-    Bytes t_first = ProfileMarker(t_profile, 0, t_half, 1, 2), t_second = ProfileMarker(t_profile, t_half, t_profile.size(), 2, 2);
+    Bytes t_first = ProfileMarker(t_profile, 0, t_half, 1, 2);
+    Bytes t_second = ProfileMarker(t_profile, t_half, t_profile.size(), 2, 2);
     std::vector<uint32_t> t_plain = Decode(WriteJPEG({}), &t_screen);
     ASSERT_EQ(t_plain.size(), 24u * 8u);
 
