@@ -44,6 +44,13 @@ class ZVGtkScreen : public ZVScreen
                              uint32_t p_height, uint32_t p_stride) override;
 
     bool SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap) override;
+    // To sRGB through the graphics library's colour management (Little CMS, opened on first use); the
+    // display's own profile is not asked for, so decoded pictures are sRGB whatever the monitor. A failure
+    // makes none and the decoder keeps its pixels.
+    void *CreateColorTransform(const ZVColorSpaceInfo &p_space) override;
+    bool ApplyColorTransform(void *p_transform, uint32_t *x_pixels, uint32_t p_width, uint32_t p_height,
+                             uint32_t p_stride) override;
+    void ReleaseColorTransform(void *p_transform) override;
     bool QueryPointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers) override;
     bool QueryKeysDown(std::vector<uint32_t> &r_keys) override;
 

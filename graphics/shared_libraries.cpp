@@ -1,4 +1,4 @@
-// Opening the renderer and text libraries on first use.
+// Opening the renderer, text and colour-management libraries on first use.
 #include "graphics/shared_libraries.h"
 
 #include <dlfcn.h>
@@ -17,6 +17,7 @@ ZVGPixmanFunctions g_pixman;
 ZVGFreeTypeFunctions g_freetype;
 ZVGHarfBuzzFunctions g_harfbuzz;
 ZVGFontconfigFunctions g_fontconfig;
+ZVGLittleCMSFunctions g_lcms;
 
 namespace
 {
@@ -45,6 +46,7 @@ Library s_libraries[kZVGSharedLibraryCount] = {
     {"FreeType", "libfreetype.so.6", kUnopened, {}},
     {"HarfBuzz", "libharfbuzz.so.0", kUnopened, {}},
     {"fontconfig", "libfontconfig.so.1", kUnopened, {}},
+    {"Little CMS", "liblcms2.so.2", kUnopened, {}},
 };
 
 std::mutex s_opening;
@@ -77,10 +79,14 @@ template <typename Table> bool Resolve(void *p_handle, Table &r_table, const cha
     {
         ZVG_HARFBUZZ_FUNCTIONS(ZVG_RESOLVE)
     }
+    else if constexpr (std::is_same_v<Table, ZVGFontconfigFunctions>)
+    {
+        ZVG_FONTCONFIG_FUNCTIONS(ZVG_RESOLVE)
+    }
     else
     {
-        static_assert(std::is_same_v<Table, ZVGFontconfigFunctions>);
-        ZVG_FONTCONFIG_FUNCTIONS(ZVG_RESOLVE)
+        static_assert(std::is_same_v<Table, ZVGLittleCMSFunctions>);
+        ZVG_LITTLE_CMS_FUNCTIONS(ZVG_RESOLVE)
     }
 #undef ZVG_RESOLVE
     if (r_missing != nullptr)
@@ -101,8 +107,10 @@ bool ResolveLibrary(ZVGSharedLibrary p_library, void *p_handle, const char *&r_m
         return Resolve(p_handle, g_freetype, r_missing);
     case kZVGSharedLibraryHarfBuzz:
         return Resolve(p_handle, g_harfbuzz, r_missing);
-    default:
+    case kZVGSharedLibraryFontconfig:
         return Resolve(p_handle, g_fontconfig, r_missing);
+    default:
+        return Resolve(p_handle, g_lcms, r_missing);
     }
 }
 

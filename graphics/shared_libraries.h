@@ -1,7 +1,8 @@
-// The renderer and text libraries, opened on first use rather than linked: a program that never draws or
-// shapes text does not pay for mapping and relocating them (and the two dozen libraries cairo brings) at
-// start. Private to graphics/. Every function the library calls is listed once below and reached through
-// its table (`g_cairo.cairo_create(...)`); the headers still give each one's exact type.
+// The renderer, text and colour-management libraries, opened on first use rather than linked: a program
+// that never draws, shapes text or converts a colour profile does not pay for mapping and relocating them
+// (and the two dozen libraries cairo brings) at start. Private to graphics/. Every function the library
+// calls is listed once below and reached through its table (`g_cairo.cairo_create(...)`); the headers still
+// give each one's exact type.
 //
 // A table is filled only by its Open function, which every entry point that makes the library's first
 // object calls (creating a context, image, region or font), as do the private bridges that take a cairo
@@ -17,6 +18,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include <hb-ft.h>
 #include <hb.h>
+#include <lcms2.h>
 #include <pixman.h>
 
 #define ZVG_CAIRO_FUNCTIONS(X)                                                                                 \
@@ -69,6 +71,11 @@
     X(FcPatternCreate) X(FcPatternDestroy) X(FcPatternGetBool) X(FcPatternGetCharSet) X(FcPatternGetDouble)    \
     X(FcPatternGetInteger) X(FcPatternGetString)
 
+#define ZVG_LITTLE_CMS_FUNCTIONS(X)                                                                            \
+    X(cmsCloseProfile) X(cmsCreateRGBProfile) X(cmsCreateTransform) X(cmsCreate_sRGBProfile)                  \
+    X(cmsDeleteTransform) X(cmsDoTransformLineStride) X(cmsGetColorSpace) X(cmsOpenProfileFromMem)            \
+    X(cmsBuildGamma) X(cmsFreeToneCurve)
+
 #define ZVG_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
 struct ZVGCairoFunctions
 {
@@ -90,6 +97,10 @@ struct ZVGFontconfigFunctions
 {
     ZVG_FONTCONFIG_FUNCTIONS(ZVG_FUNCTION_SLOT)
 };
+struct ZVGLittleCMSFunctions
+{
+    ZVG_LITTLE_CMS_FUNCTIONS(ZVG_FUNCTION_SLOT)
+};
 #undef ZVG_FUNCTION_SLOT
 
 extern ZVGCairoFunctions g_cairo;
@@ -97,6 +108,7 @@ extern ZVGPixmanFunctions g_pixman;
 extern ZVGFreeTypeFunctions g_freetype;
 extern ZVGHarfBuzzFunctions g_harfbuzz;
 extern ZVGFontconfigFunctions g_fontconfig;
+extern ZVGLittleCMSFunctions g_lcms;
 
 // The libraries, in the order the tables above list them.
 enum ZVGSharedLibrary
@@ -106,6 +118,7 @@ enum ZVGSharedLibrary
     kZVGSharedLibraryFreeType,
     kZVGSharedLibraryHarfBuzz,
     kZVGSharedLibraryFontconfig,
+    kZVGSharedLibraryLittleCMS,
     kZVGSharedLibraryCount,
 };
 

@@ -14,6 +14,8 @@ packages=(
   openssl duktape-dev
   binutils unzip zip python3
   libgtk-3-dev
+  # Colour profiles of decoded images are applied by Little CMS, opened at run time (its header builds graphics/).
+  liblcms2-dev
   # The system printer is CUPS, opened at run time (its headers give the calls' types); the printing tests
   # run a private scheduler with a queue of their own and read the PDF pages they print with poppler.
   libcups2-dev

@@ -586,10 +586,7 @@ int32_t DrawIcon(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_
     uint32_t t_id = p_button->GetShownIcon();
     if (p_button->DrawIconWithGravity(p_context, t_id) || !p_button->GetFlag(kZVButtonFlagShowIcon))
         return 0;
-    ZVStack *t_stack = ZVStackFromObject(p_button->GetStack().Get());
-    ZVImage *t_image = t_id != 0 && t_stack != nullptr
-                           ? ZVImageCast(ZVStackFindObjectByIdInFamily(t_stack, kZVChunkTypeImage, t_id))
-                           : nullptr;
+    ZVImage *t_image = ZVImageCast(ZVStackResolveImageById(p_button, t_id));
     ZVImageBitmap *t_bitmap = nullptr;
     if (t_image == nullptr || !t_image->CopyBitmap(t_bitmap) || t_bitmap == nullptr || t_bitmap->width == 0 ||
         t_bitmap->height == 0)
@@ -945,8 +942,17 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
         }
         if (t_border && !t_mac_face)
         {
-            if ((t_style == kZVButtonStyleStandard || t_style == kZVButtonStyleRectangle) &&
-                GetFlag(kZVObjectFlagThreeD))
+            bool t_bevelled = (t_style == kZVButtonStyleStandard || t_style == kZVButtonStyleRectangle) &&
+                              GetFlag(kZVObjectFlagThreeD);
+            // A bevelled default button of the usual border outside Motif is framed flat in the bottom colour
+            // inside its ring, unless it is pressed.
+            if (t_bevelled && !t_hilited && GetState(kZVButtonStateShowsDefault) &&
+                Look() != kZVLookAndFeelMotif && GetBorderWidth() == 2)
+            {
+                ZVObjectSetForeground(this, p_context, kZVObjectColorBottom, false);
+                ZVObjectDrawBorder(this, p_context, t_inner, 1);
+            }
+            else if (t_bevelled)
                 ZVObjectDraw3DBorder(this, p_context, t_inner, t_hilited ? 2 : 0,
                                      std::max<uint32_t>(1, GetBorderWidth()));
             else

@@ -88,9 +88,7 @@ bool ZVButton::DrawIconWithGravity(ZVContext *p_context, uint32_t p_id)
     uint32_t t_gravity = GetIconGravity();
     if (t_gravity < kLeft || t_gravity > kResizeAspectFill || p_id == 0)
         return false;
-    ZVStack *t_stack = ZVStackFromObject(GetStack().Get());
-    ZVImage *t_image =
-        t_stack != nullptr ? ZVImageCast(ZVStackFindObjectByIdInFamily(t_stack, kZVChunkTypeImage, p_id)) : nullptr;
+    ZVImage *t_image = ZVImageCast(ZVStackResolveImageById(this, p_id));
     ZVImageBitmap *t_bitmap = nullptr;
     if (t_image == nullptr || !t_image->CopyBitmap(t_bitmap) || t_bitmap == nullptr || t_bitmap->width == 0 ||
         t_bitmap->height == 0)

@@ -1,6 +1,7 @@
 #include "engine/controls/control_drawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/controls/control.h"
@@ -192,10 +193,15 @@ void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRect
                 t_lines.push_back(t_line);
             t_start = i + 1;
         }
-    int32_t t_ascent = int32_t(ZVFontGetAscent(t_font)), t_descent = int32_t(ZVFontGetDescent(t_font));
-    int32_t t_line_height = t_ascent + t_descent;
-    int32_t t_block = t_line_height * int32_t(t_lines.size());
-    int32_t t_top = p_rect.y + (int32_t(p_rect.height) - t_block) / 2;
+    // Lines step by the font's ascent, descent and leading. One line is centred on its ascent less its
+    // descent; a block of lines on its steps, each line's leading shared above and below it.
+    float t_ascent = ZVFontGetAscent(t_font), t_descent = ZVFontGetDescent(t_font);
+    float t_leading = ZVFontGetLeading(t_font);
+    float t_step = t_ascent + t_descent + t_leading;
+    int32_t t_centre = p_rect.y + int32_t(p_rect.height) / 2;
+    float t_first = t_lines.size() == 1
+                        ? float(t_centre) + std::floor((t_ascent - t_descent) / 2)
+                        : float(t_centre) - float(t_lines.size()) * t_step / 2 + t_leading / 2 + t_ascent;
     // Disabled text is greyed out whatever the colours; under the Windows 95 look it is embossed: drawn a
     // pixel right and down in the top colour, then in place in the bottom colour.
     bool t_embossed = p_disabled && g_engine.look_and_feel == kZVLookAndFeelWindows95;
@@ -219,7 +225,7 @@ void ZVControlDrawLabel(ZVControl *p_control, ZVContext *p_context, const ZVRect
             x = p_rect.x + (int32_t(p_rect.width) - t_width) / 2;
         else if (p_align == 2)
             x = p_rect.x + int32_t(p_rect.width) - t_width;
-        int32_t t_baseline = t_top + int32_t(i) * t_line_height + t_ascent;
+        int32_t t_baseline = int32_t(std::floor(t_first + float(i) * t_step));
         if (t_embossed)
         {
             ZVObjectSetForeground(p_control, p_context, kZVObjectColorTop, false);

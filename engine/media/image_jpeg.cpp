@@ -1,5 +1,6 @@
-// The JPEG decoder (RGB and CMYK, JFIF density, EXIF orientation) and encoder, over libjpeg's IJG
-// interface. A library error exits to the recovery point of the running stage (longjmp), which fails.
+// The JPEG decoder (RGB and CMYK, JFIF density, EXIF orientation, an embedded colour profile) and encoder,
+// over libjpeg's IJG interface. A library error exits to the recovery point of the running stage (longjmp),
+// which fails.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "engine/media/image_codecs.h"
+#include "engine/media/image_color_space.h"
 
 namespace
 {
@@ -149,6 +151,7 @@ class JPEGImageLoader : public ZVImageLoader
         if (m_created)
             jpeg_destroy_decompress(&m_info);
         ZVImageBitmapDestroy(m_bitmap);
+        ZVImageReleaseColorTransform(m_transform);
     }
     ZVImageFormat GetFormat() const override { return kZVImageFormatJPEG; }
 
@@ -189,6 +192,12 @@ class JPEGImageLoader : public ZVImageLoader
                                                           : double(uint32_t(m_info.X_density * 2.54 + 0.5));
         }
         m_orientation = ReadExifOrientation(&m_info);
+        std::vector<ZVJPEGMarkerData> t_app2;
+        for (jpeg_saved_marker_ptr t_marker = m_info.marker_list; t_marker != nullptr; t_marker = t_marker->next)
+            if (t_marker->marker == JPEG_APP0 + 2)
+                t_app2.push_back({t_marker->data, t_marker->data_length});
+        if (!ZVImageAssembleJPEGProfile(t_app2, m_profile))
+            m_profile.clear();
         bool t_swap = m_orientation >= 5 && m_orientation <= 8;
         r_width = t_swap ? m_info.output_height : m_info.output_width;
         r_height = t_swap ? m_info.output_width : m_info.output_height;
@@ -215,6 +224,17 @@ class JPEGImageLoader : public ZVImageLoader
         m_row.assign(size_t(m_info.output_width) * m_info.output_components, 0);
         bool t_cmyk = m_info.out_color_space == JCS_CMYK;
         bool t_inverted = t_cmyk && m_info.saw_Adobe_marker;
+        // A profile of the samples' own kind (CMYK for CMYK samples, else RGB or grey) is converted by the
+        // screen; CMYK samples then stay words of cyan (low byte), magenta, yellow and black until it has.
+        bool t_cmyk_profile = ZVImageProfileColorSpace(m_profile.data(), m_profile.size()) == kZVImageProfileCMYK;
+        if (!m_profile.empty() && t_cmyk_profile == t_cmyk)
+        {
+            ZVColorSpaceInfo t_space = {};
+            t_space.kind = kZVGColorSpaceICCProfile;
+            t_space.profile = m_profile.data();
+            t_space.profile_size = m_profile.size();
+            m_transform = ZVImageCreateColorTransform(t_space);
+        }
         while (m_info.output_scanline < m_info.output_height)
         {
             uint32_t y = m_info.output_scanline;
@@ -233,12 +253,25 @@ class JPEGImageLoader : public ZVImageLoader
                 uint32_t c = s[4 * x], m = s[4 * x + 1], ye = s[4 * x + 2], k = s[4 * x + 3];
                 if (t_inverted)
                     c = 255 - c, m = 255 - m, ye = 255 - ye, k = 255 - k;
-                // No colour profile is applied here: the plain conversion.
-                uint32_t g = 255 - k;
-                t_out[x] = 0xFF000000u | ((255 - c) * g / 255) << 16 | ((255 - m) * g / 255) << 8 |
-                           ((255 - ye) * g / 255);
+                t_out[x] = k << 24 | ye << 16 | m << 8 | c;
             }
         }
+        bool t_converted = m_transform != nullptr && ZVImageApplyColorTransform(m_bitmap, m_transform);
+        ZVImageReleaseColorTransform(m_transform);
+        m_transform = nullptr;
+        // CMYK without a profile, or whose profile failed: the plain conversion.
+        if (t_cmyk && !t_converted)
+            for (uint32_t y = 0; y < m_bitmap->height; y++)
+            {
+                uint32_t *t_row = m_bitmap->Row(y);
+                for (uint32_t x = 0; x < m_bitmap->width; x++)
+                {
+                    uint32_t w = t_row[x], c = w & 0xFF, m = (w >> 8) & 0xFF, ye = (w >> 16) & 0xFF, k = w >> 24;
+                    uint32_t g = 255 - k;
+                    t_row[x] = 0xFF000000u | ((255 - c) * g / 255) << 16 | ((255 - m) * g / 255) << 8 |
+                               ((255 - ye) * g / 255);
+                }
+            }
         jpeg_finish_decompress(&m_info);
         ZVImageBitmap *t_oriented;
         if (!Orient(m_bitmap, m_orientation, t_oriented))
@@ -299,6 +332,10 @@ class JPEGImageLoader : public ZVImageLoader
     jpeg_progress_mgr m_progress{};
     bool m_created = false;
     uint32_t m_orientation = 0;
+    // The profile the APP2 markers embed (empty without one), and the screen's transform of it while the
+    // frame is decoded.
+    std::vector<uint8_t> m_profile;
+    void *m_transform = nullptr;
     std::vector<uint8_t> m_row;
     ZVImageBitmap *m_bitmap = nullptr;
 };

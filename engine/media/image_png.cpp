@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/media/image_codecs.h"
+#include "engine/media/image_color_space.h"
 
 namespace
 {
@@ -52,6 +53,7 @@ class PNGImageLoader : public ZVImageLoader
     {
         if (m_png != nullptr)
             png_destroy_read_struct(&m_png, &m_info, &m_end_info);
+        ZVImageReleaseColorTransform(m_transform);
     }
     ZVImageFormat GetFormat() const override { return kZVImageFormatPNG; }
 
@@ -131,11 +133,16 @@ class PNGImageLoader : public ZVImageLoader
         if (m_depth == 16)
             png_set_strip_16(m_png);
         png_set_bgr(m_png);
-        // No screen colour transform exists here: libpng's own gamma correction for a 2.2 display.
-        double t_gamma;
-        if (png_get_gAMA(m_png, m_info, &t_gamma) == 0)
-            t_gamma = 0.45;
-        png_set_gamma(m_png, 2.2, t_gamma);
+        // The file's colour space, as the screen converts it to sRGB; without a transform, libpng's own gamma
+        // correction for a 2.2 display.
+        m_transform = CreateColorTransform();
+        if (m_transform == nullptr)
+        {
+            double t_gamma;
+            if (png_get_gAMA(m_png, m_info, &t_gamma) == 0)
+                t_gamma = 0.45;
+            png_set_gamma(m_png, 2.2, t_gamma);
+        }
         png_read_update_info(m_png, m_info);
         if (png_get_rowbytes(m_png, m_info) != size_t(m_width) * 4)
             png_error(m_png, "pnglib read error");
@@ -143,6 +150,12 @@ class PNGImageLoader : public ZVImageLoader
             for (uint32_t y = 0; y < m_height; y++)
                 png_read_row(m_png, reinterpret_cast<png_bytep>(m_bitmap->Row(y)), nullptr);
         png_read_end(m_png, m_end_info);
+        if (m_transform != nullptr)
+        {
+            ZVImageApplyColorTransform(m_bitmap, m_transform);
+            ZVImageReleaseColorTransform(m_transform);
+            m_transform = nullptr;
+        }
         t_frames[0].bitmap = m_bitmap;
         m_bitmap = nullptr;
         r_frames = t_frames;
@@ -151,6 +164,46 @@ class PNGImageLoader : public ZVImageLoader
     }
 
   private:
+    // The first of the file's iCCP, sRGB and cHRM with gAMA chunks for which the screen makes a transform.
+    void *CreateColorTransform()
+    {
+        ZVColorSpaceInfo t_space = {};
+        png_charp t_name = nullptr;
+        png_bytep t_profile = nullptr;
+        png_uint_32 t_length = 0;
+        int t_compression = 0;
+        if (png_get_iCCP(m_png, m_info, &t_name, &t_compression, &t_profile, &t_length) != 0 && t_length != 0)
+        {
+            t_space.kind = kZVGColorSpaceICCProfile;
+            t_space.profile = t_profile;
+            t_space.profile_size = t_length;
+            // Samples are RGB by now (grey expanded): a CMYK profile cannot describe them.
+            if (ZVImageProfileColorSpace(t_profile, t_length) != kZVImageProfileCMYK)
+                if (void *t_transform = ZVImageCreateColorTransform(t_space))
+                    return t_transform;
+        }
+        int t_intent = 0;
+        if (png_get_sRGB(m_png, m_info, &t_intent) != 0)
+        {
+            t_space = {};
+            t_space.kind = kZVGColorSpaceSRGB;
+            t_space.intent = uint32_t(t_intent);
+            if (void *t_transform = ZVImageCreateColorTransform(t_space))
+                return t_transform;
+        }
+        double t_gamma = 0;
+        ZVColorSpaceInfo t_calibrated = {};
+        double *c = t_calibrated.chromaticities;
+        if (png_get_cHRM(m_png, m_info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0 &&
+            png_get_gAMA(m_png, m_info, &t_gamma) != 0)
+        {
+            t_calibrated.kind = kZVGColorSpaceCalibratedRGB;
+            t_calibrated.gamma = t_gamma;
+            return ZVImageCreateColorTransform(t_calibrated);
+        }
+        return nullptr;
+    }
+
     MemoryReader m_reader;
     png_structp m_png = nullptr;
     png_infop m_info = nullptr;
@@ -158,6 +211,7 @@ class PNGImageLoader : public ZVImageLoader
     int m_depth = 0;
     int m_color_type = 0;
     ZVImageBitmap *m_bitmap = nullptr;
+    void *m_transform = nullptr;
 };
 
 // The common write: header fields set by the caller's callback, then rows.

@@ -444,6 +444,18 @@ bool ZVScreen::SnapshotPixel(ZVObject *, int32_t, int32_t, ZVColor &)
     return false;
 }
 
+void *ZVScreen::CreateColorTransform(const ZVColorSpaceInfo &)
+{
+    return nullptr;
+}
+
+bool ZVScreen::ApplyColorTransform(void *, uint32_t *, uint32_t, uint32_t, uint32_t)
+{
+    return false;
+}
+
+void ZVScreen::ReleaseColorTransform(void *) {}
+
 void ZVScreen::PickColorAtPoint(ZVObject *p_window, int32_t p_x, int32_t p_y, uint32_t p_modifiers, ZVColor *r_color)
 {
     ZVColor t_color;

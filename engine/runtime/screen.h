@@ -10,6 +10,7 @@
 
 #include "engine/objects/geometry.h"
 #include "foundation/value.h"
+#include "graphics/color_transform.h"
 
 class ZVObject;
 class ZVParameter;
@@ -67,6 +68,9 @@ struct ZVScreenWindowStyle
     uint16_t max_height;
     void *owner;
 };
+
+// What a decoded image says of its colours: calibrated chromaticities and gamma, sRGB, or an ICC profile.
+using ZVColorSpaceInfo = ZVGColorSpace;
 
 class ZVScreen
 {
@@ -227,6 +231,17 @@ class ZVScreen
     // The screen's pixels in the area (screen coordinates; the whole screen when null) as a bitmap the
     // caller owns; false when this screen has no picture of itself, as here.
     virtual bool SnapshotScreen(const ZVRectangle *p_area, ZVImageBitmap *&r_bitmap);
+
+    // ---- Colour transforms of decoded images.
+
+    // A transform from the colour space an image carries to sRGB, or null when this screen makes none, as
+    // here: the decoder then keeps the pixels as decoded.
+    virtual void *CreateColorTransform(const ZVColorSpaceInfo &p_space);
+    // Converts 32-bit rows in place (stride in bytes); false, pixels unchanged, when nothing was converted.
+    virtual bool ApplyColorTransform(void *p_transform, uint32_t *x_pixels, uint32_t p_width, uint32_t p_height,
+                                     uint32_t p_stride);
+    // Null is allowed.
+    virtual void ReleaseColorTransform(void *p_transform);
 
     // ---- Colour at a point.
 

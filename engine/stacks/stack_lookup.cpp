@@ -365,6 +365,26 @@ ZVObject *ZVStackFindObjectById(ZVStack *p_stack, uint32_t p_type, uint32_t p_id
     return g_dispatcher != nullptr ? g_dispatcher->FindObjectById(p_type, p_id) : nullptr;
 }
 
+ZVObject *ZVStackResolveImageById(ZVObject *p_object, uint32_t p_id)
+{
+    if (p_object == nullptr || p_id == 0)
+        return nullptr;
+    // A chain that loops back on itself is followed no further than this.
+    constexpr uint32_t kMaxChain = 64;
+    for (ZVObject *t_owner = p_object; t_owner != nullptr; t_owner = t_owner->GetOwner())
+    {
+        uint32_t t_depth = 0;
+        for (ZVObject *t_behavior = t_owner->GetParentScriptObject(); t_behavior != nullptr && t_depth < kMaxChain;
+             t_behavior = t_behavior->GetParentScriptObject(), t_depth++)
+            if (ZVObject *t_found = ZVStackFindObjectByIdInFamily(ZVStackFromObject(t_behavior->GetStack().Get()),
+                                                                  kZVChunkTypeImage, p_id))
+                return t_found;
+        if (t_owner->GetType() == kZVChunkTypeStack)
+            break;
+    }
+    return ZVStackFindObjectByIdInFamily(ZVStackFromObject(p_object->GetStack().Get()), kZVChunkTypeImage, p_id);
+}
+
 ZVObject *ZVStackFindObjectByNameInFamily(ZVStack *p_stack, uint32_t p_type, ZVNameRef p_name)
 {
     if (p_stack == nullptr)

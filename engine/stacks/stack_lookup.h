@@ -50,6 +50,9 @@ ZVObject *ZVStackFindAVClipByName(ZVStack *p_stack, uint32_t p_type, ZVNameRef p
 ZVObject *ZVStackFindObjectByIdInFamily(ZVStack *p_stack, uint32_t p_type, uint32_t p_id);
 ZVObject *ZVStackFindObjectById(ZVStack *p_stack, uint32_t p_type, uint32_t p_id);
 ZVObject *ZVStackFindObjectByNameInFamily(ZVStack *p_stack, uint32_t p_type, ZVNameRef p_name);
+// The image of an id as the object sees it: first in the stacks of its behaviors, following the behavior
+// chain of the object and then of each of its owners up to its stack, then in its own stack's family.
+ZVObject *ZVStackResolveImageById(ZVObject *p_object, uint32_t p_id);
 ZVObject *ZVStackFindObjectByName(ZVStack *p_stack, uint32_t p_type, ZVNameRef p_name);
 
 // ---- Free forms for callers that see stacks as ZVObject (behaviors, the object hooks).

@@ -9,6 +9,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/stacks/field_roles.h"
+#include "engine/objects/object_properties.h"
 #include "engine/text/field.h"
 #include "engine/text/field_caret_blink.h"
 #include "engine/text/field_caret_place.h"
@@ -52,16 +53,14 @@ bool HoldsSelection(const ZVParagraph *p_paragraph)
     return p_paragraph->GetSelectionStart() != kZVParagraphIndexNone;
 }
 
-// The dotted lines of showLines under a fixed line height: on every line's baseline, from the text's left
-// across the wider of the text and the view.
+// The dotted lines of showLines under a fixed line height: on every row at its ascent, just under its text,
+// from the text's left across the wider of the text and the view.
 void DrawRuledLines(ZVField *p_field, ZVContext *p_context, const ZVRectangle &p_view, int32_t p_left, int32_t p_y,
                     int32_t p_fixed, int32_t p_top, int32_t p_bottom)
 {
-    ZVFont *t_font = p_field->GetFont();
-    int32_t t_descent = t_font != nullptr ? int32_t(ZVFontGetDescent(t_font)) : 0;
     int32_t t_width = std::max(ZVFieldGetTextWidth(p_field), int32_t(p_view.width) + 4);
     p_context->SetForeground(ZVColor{0, 0, 0});
-    int32_t t_baseline = p_y + p_fixed - t_descent;
+    int32_t t_baseline = p_y + ZVFieldGetFixedLineAscent(p_field);
     // Lines above the view are skipped a whole number of rows at a time.
     if (t_baseline < p_top)
         t_baseline += (p_top - t_baseline + p_fixed - 1) / p_fixed * p_fixed;
@@ -133,6 +132,7 @@ void DrawParagraphs(ZVField *p_field, ZVParagraph *p_head, ZVContext *p_context,
     ZVParagraphDrawing t_drawing;
     t_drawing.x = t_left;
     t_drawing.fixed = t_fixed;
+    t_drawing.fixed_ascent = ZVFieldGetFixedLineAscent(p_field);
     t_drawing.text_width = t_width;
     t_drawing.clip_top = t_top;
     t_drawing.clip_bottom = t_bottom;
@@ -330,7 +330,24 @@ void ZVField::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
               t_rect, t_view);
     if (GetFlag(kZVObjectFlagOpaque))
     {
-        ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
+        // With no back colour or pattern up its owners the field is filled with the effective backColor it
+        // answers (white, or the theme's), as the card is: what a script reads is what is drawn.
+        bool t_set = false;
+        for (const ZVObject *t_object = this; t_object != nullptr && !t_set; t_object = t_object->GetOwner())
+        {
+            ZVColor t_color;
+            uint32_t t_pattern;
+            t_set = ZVObjectGetOwnColor(t_object, kZVObjectColorBack, t_color, nullptr) ||
+                    ZVObjectGetOwnPattern(t_object, kZVObjectColorBack, t_pattern);
+        }
+        if (t_set)
+            ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
+        else
+        {
+            ZVColor t_color;
+            ZVObjectGetEffectiveColor(this, kZVObjectColorBack, t_color);
+            p_context->SetForeground(t_color);
+        }
         p_context->FillRect(t_rect, false);
     }
     p_context->Save();

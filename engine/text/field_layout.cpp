@@ -471,6 +471,28 @@ int32_t ZVFieldGetFixedLineHeight(const ZVField *p_field)
     return ZVFieldGetFixedLineHeightFlag(p_field) ? ZVObjectGetEffectiveTextHeight(p_field) : 0;
 }
 
+int32_t ZVFieldGetFixedLineAscent(const ZVField *p_field)
+{
+    int32_t t_fixed = ZVFieldGetFixedLineHeight(p_field);
+    if (t_fixed == 0)
+        return 0;
+    // The deepest descent of any line decides, so that every fixed row keeps room below its baseline.
+    int32_t t_descent = 0;
+    EachParagraph(p_field->GetCurrentParagraphs(), [&](ZVParagraph *p) {
+        const ZVLine *t_first = p->GetLines();
+        if (t_first == nullptr)
+            return true;
+        const ZVLine *t_line = t_first;
+        do
+        {
+            t_descent = std::max(t_descent, int32_t(std::ceil(t_line->descent)));
+            t_line = t_line->NextLine();
+        } while (t_line != t_first);
+        return true;
+    });
+    return t_fixed - t_descent;
+}
+
 void ZVTextLayoutInstallSeams()
 {
     ZVTextImagesInstallSeam();

@@ -116,6 +116,10 @@ int32_t ZVFieldGetLayoutWidth(const ZVField *p_field);
 int32_t ZVFieldGetViewWidth(const ZVField *p_field);
 int32_t ZVFieldGetViewHeight(const ZVField *p_field);
 int32_t ZVFieldGetFixedLineHeight(const ZVField *p_field);
+// Under a fixed line height, each row's ascent: the height less the deepest descent of the field's lines.
+// The row's dotted rule lies that far below its top and its text's baseline one pixel higher. 0 when lines
+// are not fixed.
+int32_t ZVFieldGetFixedLineAscent(const ZVField *p_field);
 // Where the first paragraph's top-left corner lies on the card, scrolling included.
 void ZVFieldGetTextOrigin(const ZVField *p_field, int32_t &r_x, int32_t &r_y);
 

@@ -646,8 +646,9 @@ void ZVParagraphDraw(ZVParagraph *p_paragraph, const ZVParagraph *p_head, ZVCont
         if (t_line_top + t_line_height > p_drawing.clip_top && t_line_top < p_drawing.clip_bottom)
         {
             LineBox t_box = {t_line, t_line == t_first, t_next == t_first, t_line_top, t_line_height, t_content.x};
-            // Under a fixed height the line's text sits on the line's lower part.
-            int32_t t_baseline = t_line_top + t_line_height - int32_t(t_line->descent);
+            // The baseline is the pixel row just above top + ascent; the leading lies below the descent.
+            float t_ascent = p_drawing.fixed != 0 ? float(p_drawing.fixed_ascent) : t_line->ascent;
+            int32_t t_baseline = int32_t(std::ceil(float(t_line_top) + t_ascent - 1));
             if (t_has_selection)
                 DrawSelection(t_field, p_context, p_paragraph, p_head, t_box, t_selection, p_drawing);
             if (t_box.first)

@@ -14,8 +14,9 @@ struct ZVParagraphDrawing
     // The paragraph's top-left corner (the field's text origin x; the paragraph's top on the card).
     int32_t x = 0;
     int32_t top = 0;
-    // The field's fixed line height, 0 when lines take their own heights.
+    // The field's fixed line height, 0 when lines take their own heights, and then every line's ascent.
     int32_t fixed = 0;
+    int32_t fixed_ascent = 0;
     // The field's layout width and the paragraph's height.
     int32_t text_width = 0;
     int32_t height = 0;

@@ -1,13 +1,15 @@
-// A program on a machine without the renderer or the text libraries: every call that would first need one
-// fails with an error naming it, every time, and nothing crashes.
+// A program on a machine without the renderer, the text or the colour-management libraries: every call
+// that would first need one fails with an error naming it, every time, and nothing crashes.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/error.h"
 #include "foundation/memory.h"
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
+#include "graphics/color_transform.h"
 #include "graphics/platform_text.h"
 #include "graphics/platform_text_draw.h"
 #include "graphics/shared_libraries.h"
@@ -20,6 +22,7 @@ namespace
 const bool kNamesSet = [] {
     ZVGSharedLibrarySetFileName(kZVGSharedLibraryCairo, "libqv-absent-cairo.so.2");
     ZVGSharedLibrarySetFileName(kZVGSharedLibraryFontconfig, "libqv-absent-fontconfig.so.1");
+    ZVGSharedLibrarySetFileName(kZVGSharedLibraryLittleCMS, "libqv-absent-lcms2.so.2");
     return true;
 }();
 
@@ -96,6 +99,23 @@ TEST(SharedLibrariesMissingTest, TextServicesFailNamingFontconfig)
     EXPECT_EQ(ZVGPlatformTextMeasureForDrawing(t_request, t_text, 2), 0.0f);
     t_message = TakePendingMessage();
     EXPECT_TRUE(Mentions(t_message, "fontconfig", "libqv-absent-fontconfig.so.1")) << t_message;
+}
+
+TEST(SharedLibrariesMissingTest, AColourTransformFailsNamingLittleCMSAndMakesNone)
+{
+    std::vector<uint8_t> t_profile(200, 0);
+    ZVGColorSpace t_space = {};
+    t_space.kind = kZVGColorSpaceICCProfile;
+    t_space.profile = t_profile.data();
+    t_space.profile_size = t_profile.size();
+    for (int t_round = 0; t_round < 2; t_round++)
+    {
+        ZVGColorTransformRef t_transform = nullptr;
+        EXPECT_FALSE(ZVGColorTransformCreate(t_space, t_transform));
+        EXPECT_EQ(t_transform, nullptr);
+        std::string t_message = TakePendingMessage();
+        EXPECT_TRUE(Mentions(t_message, "Little CMS", "libqv-absent-lcms2.so.2")) << t_message;
+    }
 }
 
 } // namespace

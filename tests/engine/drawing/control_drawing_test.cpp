@@ -155,12 +155,16 @@ TEST_F(ControlDrawingTest, ATwoLineLabelStacksItsBaselines)
     ASSERT_EQ(sscanf(t_texts[1].c_str(), "DrawText %d,%d \"lines\"", &x2, &y2), 2) << t_texts[1];
     ZVFont *t_font = ZVObjectGetFont(t_button);
     ASSERT_NE(t_font, nullptr);
-    int t_ascent = int(ZVFontGetAscent(t_font));
-    int t_line = t_ascent + int(ZVFontGetDescent(t_font));
+    float t_ascent = ZVFontGetAscent(t_font), t_leading = ZVFontGetLeading(t_font);
+    float t_step = t_ascent + ZVFontGetDescent(t_font) + t_leading;
     ZVFontRelease(t_font);
-    EXPECT_EQ(y2 - y1, t_line);
-    // The block of two lines is centred in the label area: the button (y 40, height 50) less 4 on every side.
-    EXPECT_EQ(y1, 44 + (42 - 2 * t_line) / 2 + t_ascent);
+    // The face has leading, so the lines are a whole step apart, leading included.
+    ASSERT_GT(t_leading, 1.0f);
+    EXPECT_NEAR(y2 - y1, t_step, 1.0);
+    // The two steps are centred in the label area (the button, y 40 and height 50, less 4 on every side:
+    // centre 65), each line's leading shared above and below it.
+    EXPECT_EQ(y1, int(std::floor(65 - t_step + t_leading / 2 + t_ascent)));
+    EXPECT_EQ(y2, int(std::floor(65 + t_leading / 2 + t_ascent)));
 }
 
 TEST_F(ControlDrawingTest, AProgressBarFillsFromItsStartValue)
@@ -529,6 +533,33 @@ TEST_F(ControlDrawingTest, AMotifDefaultButtonIsRingedOutsideItsBody)
     // 220,10,80,25 grown by 4: 216,6 to 304,39, one pixel deep.
     EXPECT_TRUE(Has(t_calls, "FillPolygon 216,6 304,6 304,7 217,7 217,39 216,39")) << ::testing::PrintToString(t_calls);
     EXPECT_TRUE(Has(t_calls, "DrawRect 219,9,82,27 inside"));
+}
+
+// A default button under Windows 95: a ring one pixel outside the body in the border colour (black
+// without a theme, so it shows on a white card), and inside it a plain rectangle in the bottom colour
+// where the bevel would be.
+TEST_F(ControlDrawingTest, AWindows95DefaultButtonIsRingedOnePixelOutsideItsBody)
+{
+    LookScope t_look(kZVLookAndFeelWindows95);
+    ZVControl *t_button = Find("Focused");
+    ASSERT_NE(t_button, nullptr);
+    std::vector<std::string> t_calls = CallsInState(t_button, kZVButtonStateShowsDefault, true);
+    // 220,10,80,25 grown by 1.
+    long t_ring = IndexOf(t_calls, "DrawRect 219,9,82,27 inside");
+    ASSERT_GT(t_ring, 0) << ::testing::PrintToString(t_calls);
+    EXPECT_EQ(IndexOf(std::vector<std::string>(t_calls.begin(), t_calls.begin() + t_ring), "SetForeground 255"), -1);
+    long t_inner = IndexOf(t_calls, "DrawRect 220,10,80,25 inside");
+    ASSERT_GT(t_inner, t_ring) << ::testing::PrintToString(t_calls);
+    ZVRecordingContext t_bottom;
+    ZVObjectSetForeground(t_button, &t_bottom, kZVObjectColorBottom, false);
+    ASSERT_EQ(t_bottom.GetCalls().size(), 1u);
+    EXPECT_EQ(t_calls[size_t(t_inner - 2)], t_bottom.GetCalls()[0]) << ::testing::PrintToString(t_calls);
+    // No bevel: the 3D border's polygons are not drawn.
+    EXPECT_EQ(IndexOf(t_calls, "FillPolygon"), -1) << ::testing::PrintToString(t_calls);
+    // Not default: the bevel and no ring.
+    std::vector<std::string> t_plain = CallsInState(t_button, kZVButtonStateShowsDefault, false);
+    EXPECT_EQ(IndexOf(t_plain, "DrawRect 219,9,82,27"), -1);
+    EXPECT_NE(IndexOf(t_plain, "FillPolygon"), -1) << ::testing::PrintToString(t_plain);
 }
 
 // Tabs are laid out by their measured text (a leading "(" not counted) plus the look's padding, the same

@@ -35,8 +35,8 @@
 namespace
 {
 
-// The field's default back colour, and the caret over it.
-constexpr uint32_t kGround = 0xFFDCDCDC, kCaret = 0xFF232323;
+// The field's default back colour (the white it answers for), and the caret that inverts it.
+constexpr uint32_t kGround = 0xFFFFFFFF, kCaret = 0xFF000000;
 constexpr int kCaretTop = 4, kCaretBottom = 19;
 constexpr uint32_t kRight = 0xFF53;
 

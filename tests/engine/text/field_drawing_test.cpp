@@ -125,8 +125,8 @@ TEST_F(FieldDrawingTest, AMixedLineIsDrawnInVisualOrder)
     EXPECT_EQ(t_last.text, " cd");
     EXPECT_FALSE(t_last.rtl);
     EXPECT_EQ(t_last.x, XOfIndex(6));
-    // On the baseline of the line hit testing gives (ascent 9 below its top).
-    EXPECT_EQ(t_first.y, TopOfIndex(0) + 9);
+    // On the baseline of the line hit testing gives: the pixel row above its ascent, 9 below its top.
+    EXPECT_EQ(t_first.y, TopOfIndex(0) + 8);
     EXPECT_EQ(t_first.y, t_hebrew.y);
     EXPECT_EQ(t_first.y, t_last.y);
 }
@@ -146,8 +146,26 @@ TEST_F(FieldDrawingTest, ParagraphsAreDrawnWhereTheirLinesStand)
     EXPECT_EQ(t_third.text, "ef");
     EXPECT_EQ(t_third.x, XOfIndex(6));
     EXPECT_EQ(t_third.x, XOfIndex(0) + 7);
-    EXPECT_EQ(t_third.y, TopOfIndex(6) + 9);
+    EXPECT_EQ(t_third.y, TopOfIndex(6) + 8);
     EXPECT_EQ(TopOfIndex(6), TopOfIndex(0) + 12 + 10);
+}
+
+TEST_F(FieldDrawingTest, FixedRowsShareOneBaselineSetByTheDeepestDescentOfTheField)
+{
+    // Rows of 16: the first one's top is 4 below the field's (border 2, margin 8, less 6), and every
+    // baseline a pixel above the row's ascent, 16 less the deepest descent of any line: 6 here, where the
+    // second line holds text of size 24, so 9 below each row's top (12 with size 12 alone, as the paragraph
+    // drawing tests show).
+    DrawAfter("  set the fixedLineHeight of field \"f\" to true\n"
+              "  set the textHeight of field \"f\" to 16\n"
+              "  put \"ab\" & return & \"cd\" into field \"f\"\n"
+              "  set the textSize of line 2 of field \"f\" to 24\n");
+    std::vector<std::string> t_calls = Calls("DrawText");
+    ASSERT_EQ(t_calls.size(), 2u) << ::testing::PrintToString(m_context.GetCalls());
+    EXPECT_EQ(TopOfIndex(0), 4);
+    EXPECT_EQ(TopOfIndex(3), 20);
+    EXPECT_EQ(Parse(t_calls[0]).y, 4 + 9);
+    EXPECT_EQ(Parse(t_calls[1]).y, 20 + 9);
 }
 
 TEST_F(FieldDrawingTest, AnImageInTheTextIsDrawnOnItsLine)

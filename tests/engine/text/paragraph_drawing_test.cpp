@@ -3,8 +3,9 @@
 // underline, run decorations, link colours, paragraph backgrounds, borders and grid lines. Fixed metrics
 // (every character 6 pixels wide at size 12, ascent 9, descent 3) and a fixed line height of 16 put every
 // character at a known place: the field at 0,0 has margins 8 and a border of 2, so text starts at x 8 and
-// line n's top is at 4 + 16 (n - 1); its baseline lies 13 below the top. Checks read rows and columns that
-// glyphs do not reach (a line's top rows, the gaps between words).
+// line n's top is at 4 + 16 (n - 1); its baseline lies 12 below the top, a pixel above its ascent (the
+// height less the descent), where showLines rules it. Checks read rows and columns that glyphs do not reach
+// (a line's top rows, the gaps between words).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,7 +251,7 @@ TEST_F(ParagraphDrawingTest, RunDecorationsStandWhereTheStyleSays)
          "  set the textStyle of char 6 to 9 of field \"f\" to \"strikeout\"\n"
          "  set the textStyle of char 1 to 2 of line 2 of field \"f\" to \"box\"\n");
     Render();
-    int t_baseline1 = LineTop(1) + 13, t_baseline3 = LineTop(3) + 13;
+    int t_baseline1 = LineTop(1) + 12, t_baseline3 = LineTop(3) + 12;
     EXPECT_EQ(Row(CharX(0), t_baseline1 + 1, 24), kBlack) << "underline";
     EXPECT_EQ(At(CharX(4) + 2, t_baseline1 + 1), kWhite) << "underline stops with its run";
     EXPECT_EQ(At(CharX(5) + 3, t_baseline1 - 3), kBlack) << "strikeout";
@@ -269,7 +270,7 @@ TEST_F(ParagraphDrawingTest, FlaggedTextIsUnderlinedInRedDashes)
          "  set the flagged of char 3 to 4 of field \"f\" to true\n"
          "  set the textColor of char 3 to 4 of field \"f\" to \"0,0,255\"\n");
     Render();
-    int t_baseline = LineTop(1) + 13;
+    int t_baseline = LineTop(1) + 12;
     for (int t_row : {t_baseline + 1, t_baseline + 2})
     {
         EXPECT_EQ(Row(CharX(0), t_row, 3), kRed) << t_row;
@@ -292,7 +293,7 @@ TEST_F(ParagraphDrawingTest, LinksTakeTheStackLinkColourAndUnderline)
          "  set the textStyle of char 1 to 4 of field \"f\" to \"link\"\n"
          "  set the textStyle of char 6 to 9 of field \"f\" to \"threedbox\"\n");
     Render();
-    int t_baseline = LineTop(1) + 13;
+    int t_baseline = LineTop(1) + 12;
     EXPECT_EQ(Row(CharX(0), t_baseline + 1, 24), kRed);
     EXPECT_EQ(At(CharX(5) - 1, t_baseline - 4), 0xFF00FFFFu) << "the bevel's left side";
     EXPECT_EQ(At(CharX(9), t_baseline - 4), 0xFFFF00FFu) << "the bevel's right side";
@@ -405,7 +406,8 @@ TEST_F(ParagraphDrawingTest, FieldGridLinesFollowParagraphsAndTabStops)
 
 TEST_F(ParagraphDrawingTest, ShowLinesRulesEveryBaselineWithDots)
 {
-    // Baselines 13 below each line's top, dotted one on, one off, below the text as well.
+    // Rules 13 below each line's top (its ascent, under the baseline), dotted one on, one off, below the text
+    // as well.
     Make("  set the showLines of field \"f\" to true\n");
     Render();
     int t_row = LineTop(5) + 13;
@@ -434,7 +436,7 @@ TEST_F(ParagraphDrawingTest, AListLabelInsideASelectionTakesTheBackColour)
             if (t_call.rfind("SetForeground", 0) == 0)
                 t_colour = t_call;
             // The label stands at the text's left, the paragraph's text a list indent (48) right of it.
-            if (t_call.rfind("DrawText 8," + std::to_string(LineTop(3) + 13), 0) == 0)
+            if (t_call.rfind("DrawText 8," + std::to_string(LineTop(3) + 12), 0) == 0)
                 return t_colour;
         }
         return std::string("no label");

@@ -1,0 +1,156 @@
+// Colour transforms to sRGB: a profile with known colorants and curves converts pixels to the values its
+// matrix and curves give, in place, keeping alpha; a calibrated colour space with sRGB's own chromaticities
+// changes little; what cannot be converted fails naming why.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "foundation/error.h"
+#include "foundation/memory.h"
+#include "foundation/string.h"
+#include "graphics/color_transform.h"
+#include "tests/graphics/graphics_test_support.h"
+#include "tests/graphics/icc_profile_writer.h"
+
+namespace
+{
+
+using namespace icc_profile_writer;
+
+std::string TakePendingMessage()
+{
+    ZVErrorRef t_error = nullptr;
+    if (!ZVErrorCatch(t_error) || t_error == nullptr)
+        return "(no error pending)";
+    char *t_text = nullptr;
+    std::string t_message = "(unreadable message)";
+    if (ZVStringConvertToCString(ZVErrorGetMessage(t_error), t_text))
+    {
+        t_message = t_text;
+        ZVMemoryDeallocate(t_text);
+    }
+    ZVValueRelease(t_error);
+    return t_message;
+}
+
+uint32_t Pixel(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+int Channel(uint32_t p_pixel, int p_shift)
+{
+    return int((p_pixel >> p_shift) & 0xFF);
+}
+
+TEST(ColorTransformTest, AProfileConvertsPixelsThroughItsColorantsAndCurvesKeepingAlpha)
+{
+    std::vector<uint8_t> t_profile = MakeSwappedLinearProfile();
+    ZVGColorSpace t_space = {};
+    t_space.kind = kZVGColorSpaceICCProfile;
+    t_space.profile = t_profile.data();
+    t_space.profile_size = t_profile.size();
+    ZVGColorTransformRef t_transform = nullptr;
+    ASSERT_TRUE(ZVGColorTransformCreate(t_space, t_transform)) << TakePendingMessage();
+    EXPECT_FALSE(ZVGColorTransformIsCMYK(t_transform));
+
+    // Two rows of three, with a stride wider than the row: the pad word stays untouched.
+    const uint32_t k_in[3][3] = {{255, 0, 0}, {64, 128, 200}, {10, 250, 30}};
+    const uint32_t k_alpha[3] = {255, 128, 0};
+    uint32_t t_pixels[2][4];
+    for (int y = 0; y < 2; y++)
+    {
+        for (int x = 0; x < 3; x++)
+            t_pixels[y][x] = Pixel(k_alpha[x], k_in[x][0], k_in[x][1], k_in[x][2]);
+        t_pixels[y][3] = 0x12345678;
+    }
+    ASSERT_TRUE(ZVGColorTransformApply(t_transform, &t_pixels[0][0], 3, 2, sizeof t_pixels[0]));
+    for (int y = 0; y < 2; y++)
+    {
+        for (int x = 0; x < 3; x++)
+        {
+            uint32_t p = t_pixels[y][x];
+            SCOPED_TRACE("pixel " + std::to_string(x) + " of row " + std::to_string(y));
+            EXPECT_EQ(Channel(p, 24), int(k_alpha[x]));
+            EXPECT_NEAR(Channel(p, 16), EncodeSRGB(k_in[x][1]), 2.0);
+            EXPECT_NEAR(Channel(p, 8), EncodeSRGB(k_in[x][0]), 2.0);
+            EXPECT_NEAR(Channel(p, 0), EncodeSRGB(k_in[x][2]), 2.0);
+        }
+        EXPECT_EQ(t_pixels[y][3], 0x12345678u);
+    }
+    ZVGColorTransformRelease(t_transform);
+}
+
+TEST(ColorTransformTest, SRGBChromaticitiesWithTheUsualGammaLeaveMidAndBrightPixelsNearlyUnchanged)
+{
+    ZVGColorSpace t_space = {};
+    t_space.kind = kZVGColorSpaceCalibratedRGB;
+    const double k_srgb[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+    std::copy(k_srgb, k_srgb + 8, t_space.chromaticities);
+    t_space.gamma = 1 / 2.2;
+    ZVGColorTransformRef t_transform = nullptr;
+    ASSERT_TRUE(ZVGColorTransformCreate(t_space, t_transform)) << TakePendingMessage();
+    // A 2.2 curve and sRGB's own part most in the shadows; from the mid-tones up they agree within 2.
+    uint32_t t_pixels[] = {Pixel(255, 255, 255, 255), Pixel(255, 0, 0, 0), Pixel(255, 128, 160, 200),
+                           Pixel(255, 250, 120, 180)};
+    uint32_t t_before[4];
+    std::copy(t_pixels, t_pixels + 4, t_before);
+    ASSERT_TRUE(ZVGColorTransformApply(t_transform, t_pixels, 4, 1, sizeof t_pixels));
+    for (int i = 0; i < 4; i++)
+        for (int t_shift : {0, 8, 16})
+            EXPECT_NEAR(Channel(t_pixels[i], t_shift), Channel(t_before[i], t_shift), 2) << "pixel " << i;
+    ZVGColorTransformRelease(t_transform);
+}
+
+TEST(ColorTransformTest, WhatCannotBeConvertedFailsNamingWhy)
+{
+    struct Case
+    {
+        const char *what;
+        ZVGColorSpace space;
+        const char *message;
+    };
+    static const uint8_t k_garbage[] = {0, 0, 0, 40, 'n', 'o', 'p', 'e'};
+    ZVGColorSpace t_collinear = {};
+    t_collinear.kind = kZVGColorSpaceCalibratedRGB;
+    // Red, green and blue on one line (values exact in binary, so the determinant is exactly 0).
+    const double k_line[8] = {0.3127, 0.3290, 0.25, 0.25, 0.375, 0.25, 0.5, 0.25};
+    std::copy(k_line, k_line + 8, t_collinear.chromaticities);
+    t_collinear.gamma = 0.45;
+    ZVGColorSpace t_unreadable = {};
+    t_unreadable.kind = kZVGColorSpaceICCProfile;
+    t_unreadable.profile = k_garbage;
+    t_unreadable.profile_size = sizeof k_garbage;
+    ZVGColorSpace t_empty = {};
+    t_empty.kind = kZVGColorSpaceICCProfile;
+    const Case k_cases[] = {
+        {"collinear primaries", t_collinear, "the colour space's primaries are collinear"},
+        {"a profile that is not one", t_unreadable, "the colour profile cannot be read"},
+        {"no profile bytes", t_empty, "the colour profile is empty"},
+    };
+    for (const Case &t_case : k_cases)
+    {
+        ZVGColorTransformRef t_transform = nullptr;
+        EXPECT_FALSE(ZVGColorTransformCreate(t_case.space, t_transform)) << t_case.what;
+        EXPECT_EQ(t_transform, nullptr) << t_case.what;
+        EXPECT_EQ(TakePendingMessage(), t_case.message) << t_case.what;
+    }
+}
+
+TEST(ColorTransformTest, AnSRGBSourceIsATransformThatConvertsNothing)
+{
+    ZVGColorSpace t_space = {};
+    t_space.kind = kZVGColorSpaceSRGB;
+    ZVGColorTransformRef t_transform = nullptr;
+    ASSERT_TRUE(ZVGColorTransformCreate(t_space, t_transform));
+    uint32_t t_pixel = Pixel(255, 1, 2, 3);
+    EXPECT_FALSE(ZVGColorTransformApply(t_transform, &t_pixel, 1, 1, 4));
+    EXPECT_EQ(TakePendingMessage(), "an sRGB source has nothing to convert");
+    EXPECT_EQ(t_pixel, Pixel(255, 1, 2, 3));
+    ZVGColorTransformRelease(t_transform);
+    ZVGColorTransformRelease(nullptr);
+}
+
+} // namespace
