@@ -107,6 +107,12 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     bool FlipSelection(bool p_horizontal);
     bool RotateSelection(int32_t p_angle);
     bool SelectAllPixels();
+    // The clipboard's forms of the selection: its pixels (the whole picture without one) as PNG data, an
+    // image not being edited giving its stored data; clearing the selected pixels (a floating selection's
+    // own; nothing without a selection); and image data whose first frame floats in the middle of the selection (or of the picture).
+    bool CopySelectionData(ZVDataRef &r_data);
+    bool DeleteSelection();
+    bool PasteImageData(const uint8_t *p_bytes, size_t p_length);
 
     // ---- Records (image_record.cpp).
 

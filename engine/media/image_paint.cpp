@@ -5,8 +5,10 @@
 
 #include "engine/drawing/context.h"
 #include "engine/media/image.h"
+#include "engine/media/image_loader.h"
 #include "engine/media/image_magnifier.h"
 #include "engine/media/image_mutable_rep.h"
+#include "engine/media/image_storage.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/paint_services.h"
 #include "engine/objects/undo_list.h"
@@ -136,6 +138,38 @@ bool ZVImage::SelectAllPixels()
         return false;
     static_cast<ZVMutableImageRep *>(m_rep)->SelectAll();
     return true;
+}
+
+bool ZVImage::CopySelectionData(ZVDataRef &r_data)
+{
+    if (!IsEditing())
+        return GetEncodedData(r_data);
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (!static_cast<ZVMutableImageRep *>(m_rep)->CopySelectionBitmap(t_bitmap))
+        return false;
+    bool t_ok = ZVImageEncodePNGData(t_bitmap, r_data);
+    ZVImageBitmapDestroy(t_bitmap);
+    return t_ok;
+}
+
+bool ZVImage::DeleteSelection()
+{
+    if (!BeginEditing())
+        return false;
+    static_cast<ZVMutableImageRep *>(m_rep)->ClearSelection();
+    return true;
+}
+
+bool ZVImage::PasteImageData(const uint8_t *p_bytes, size_t p_length)
+{
+    ZVImageFrame *t_frames = nullptr;
+    uint32_t t_count = 0;
+    if (!ZVImageDecodeFrames(p_bytes, p_length, t_frames, t_count))
+        return false;
+    bool t_ok = t_count > 0 && BeginEditing() &&
+                static_cast<ZVMutableImageRep *>(m_rep)->PasteSelection(t_frames[0].bitmap);
+    ZVImageFramesFree(t_frames, t_count);
+    return t_ok;
 }
 
 // ---- Drawing over the image.
