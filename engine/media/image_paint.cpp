@@ -3,6 +3,7 @@
 // seam (the tool change finishing an action and ending a selection).
 #include <new>
 
+#include "engine/controls/magnifier.h"
 #include "engine/drawing/context.h"
 #include "engine/media/image.h"
 #include "engine/media/image_loader.h"
@@ -12,6 +13,10 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/paint_services.h"
 #include "engine/objects/undo_list.h"
+#include "engine/objects/engine_utilities.h"
+#include "engine/runtime/screen.h"
+#include "engine/stacks/name_constants.h"
+#include "foundation/name.h"
 #include "graphics/image.h"
 
 bool ZVImage::IsEditing() const
@@ -100,6 +105,30 @@ void ZVImage::FreeUndo(ZVUndoRecord *p_record)
         static_cast<ZVMutableImageRep *>(m_rep)->FreeUndo();
 }
 
+void ZVImage::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
+{
+    if (ZVNameIsEqualToCaseless(p_name, kZVNameInternal2))
+    {
+        ZVImageMagnifierTimer(this);
+        return;
+    }
+    if (!ZVNameIsEqualToCaseless(p_name, kZVNameInternal))
+    {
+        ZVControl::Timer(p_name, p_parameters);
+        return;
+    }
+    // The select tool and select-all start the ants; they march while the selection lasts. The magnifier's
+    // timer moves them while this image is magnified.
+    ZVMutableImageRep *t_rep = IsEditing() ? static_cast<ZVMutableImageRep *>(m_rep) : nullptr;
+    if (t_rep == nullptr || !t_rep->HasSelection())
+        return;
+    if (!GetState(kZVImageStateMagnify) || ZVMagnifierGetMagnifiedImage() != this)
+        ZVImageAdvanceAntsPhase();
+    RedrawRect(ZVU_reduce_rect(ZVU_offset_rect(t_rep->GetSelectionRect(), m_rect.x, m_rect.y), -1));
+    if (g_engine.screen != nullptr)
+        g_engine.screen->DelayMessage(this, kZVNameInternal, g_engine.move_speed);
+}
+
 bool ZVImage::DoubleDown(uint32_t p_button)
 {
     if (IsEditing() && static_cast<ZVMutableImageRep *>(m_rep)->DoubleDown(p_button))
@@ -185,7 +214,7 @@ void ZVMutableImageRep::Draw(ZVContext *p_context)
     p_context->SetLineAttributes(0, 2, 1, 2);
     p_context->SetForeground(ZVColor{0, 0, 0});
     p_context->SetBackground(ZVColor{0xffff, 0xffff, 0xffff});
-    p_context->SetDashes(0, kDashes, 2);
+    p_context->SetDashes(uint16_t(ZVImageGetAntsPhase()), kDashes, 2);
     p_context->DrawRect(t_rect, false);
     p_context->SetLineAttributes(0, 0, 1, 2);
 }
