@@ -446,7 +446,11 @@ void ZVButton::Activate(uint32_t p_key)
                 ReportMenuPick(t_text.Get(), nullptr);
         }
         else if ((t_modifiers & kZVMenuModifierAlt) != 0)
+        {
             SendWithNumber(this, kZVNameMouseDown, m_menu_mouse_button);
+            if (t_self.IsValid() && FindMenu(false))
+                OpenMenu(false);
+        }
         return;
     }
     if (GetFlag(kZVButtonFlagAutoHilite))

@@ -466,6 +466,8 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     uint8_t m_menu_mode = kZVButtonMenuModeNone;
     uint8_t m_accelerator_modifiers = 0;
     uint8_t m_mnemonic = 0;
+    // The folded key a menu button's mnemonic holds in the engine's list, 0 when none.
+    uint32_t m_menu_mnemonic_key = 0;
     uint8_t m_menu_item_kind = 0;
     uint8_t m_icon_gravity = 0;
     uint8_t m_menu_depth = 0;

@@ -4,8 +4,11 @@
 #include "engine/controls/control_drawing.h"
 #include "engine/drawing/context.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/engine_utilities.h"
+#include "engine/objects/modifier_keys.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/object_properties.h"
+#include "engine/objects/stack_list.h"
 #include "engine/stacks/stack.h"
 #include "engine/text/font_cache.h"
 #include "foundation/string.h"
@@ -20,11 +23,20 @@ void ZVButton::InstallMnemonic()
     ZVStringRef t_text = GetDisplayedLabel();
     if (t_text == nullptr || ZVStringGetLength(t_text) < m_mnemonic)
         return;
+    uint32_t t_key = ZVStringGetCharAtIndex(t_text, m_mnemonic - 1u);
     if (ZVStack *t_stack = ZVStackFromObject(GetStack().Get()))
     {
         // One entry per button, however often it is registered.
         t_stack->RemoveAccelerator(this);
-        t_stack->AddAccelerator(this, ZVStringGetCharAtIndex(t_text, m_mnemonic - 1u));
+        t_stack->AddAccelerator(this, t_key);
+        // A menu's letter is found with Alt from any window: it goes in the engine's list as well.
+        if (HasMenu())
+        {
+            uint32_t t_folded = ZVU_fold_key_code(t_key);
+            g_stack_list.RemoveAccelerator(this, t_folded, kZVModifierOption);
+            g_stack_list.AddAccelerator(this, t_stack, t_folded, kZVModifierOption);
+            m_menu_mnemonic_key = t_folded;
+        }
     }
 }
 
@@ -32,6 +44,11 @@ void ZVButton::RemoveMnemonic()
 {
     if (ZVStack *t_stack = ZVStackFromObject(GetStack().Get()))
         t_stack->RemoveAccelerator(this);
+    if (m_menu_mnemonic_key != 0)
+    {
+        g_stack_list.RemoveAccelerator(this, m_menu_mnemonic_key, kZVModifierOption);
+        m_menu_mnemonic_key = 0;
+    }
 }
 
 void ZVButton::SetMnemonic(uint8_t p_mnemonic)

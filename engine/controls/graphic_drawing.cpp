@@ -40,20 +40,21 @@ void SetGradient(ZVContext *p_context, const ZVGradientFill *p_gradient)
     p_context->SetGradient(&t_gradient);
 }
 
-// An arrow head at p_tip pointing away from p_from: a triangle as long as the arrow size plus the line width
-// twice, and as wide.
+// An arrow head at p_tip pointing away from p_from: a triangle with one corner h ahead of the tip and two
+// h behind it at 135 degrees either side, h growing with the arrow size and the line size (the same extent
+// the rectangle is grown by, so the head stays inside it).
 void DrawArrowHead(ZVContext *p_context, ZVPoint p_from, ZVPoint p_tip, uint32_t p_arrow_size, uint32_t p_line_size)
 {
-    double dx = double(p_tip.x) - p_from.x, dy = double(p_tip.y) - p_from.y;
-    double t_length = std::sqrt(dx * dx + dy * dy);
-    if (t_length == 0)
+    if (p_arrow_size == 0 || (p_from.x == p_tip.x && p_from.y == p_tip.y))
         return;
-    double t_head = double(p_arrow_size) * 2 + double(std::max<uint32_t>(p_line_size, 1)) * 2;
-    double ux = dx / t_length, uy = dy / t_length;
-    double bx = p_tip.x - ux * t_head, by = p_tip.y - uy * t_head;
-    double t_half = t_head / 2;
-    ZVPoint t_points[3] = {p_tip, {int16_t(std::lround(bx - uy * t_half)), int16_t(std::lround(by + ux * t_half))},
-                           {int16_t(std::lround(bx + uy * t_half)), int16_t(std::lround(by - ux * t_half))}};
+    double t_angle = std::atan2(double(p_tip.y) - p_from.y, double(p_tip.x) - p_from.x);
+    double t_head = double(uint16_t(p_arrow_size + 2 + ((p_arrow_size + 8) * p_line_size >> 3)));
+    constexpr double kBack = 2.356194490192345;
+    const double t_angles[3] = {t_angle, t_angle + kBack, t_angle - kBack};
+    ZVPoint t_points[3];
+    for (int i = 0; i < 3; i++)
+        t_points[i] = {int16_t(p_tip.x + std::trunc(std::cos(t_angles[i]) * t_head)),
+                       int16_t(p_tip.y + std::trunc(std::sin(t_angles[i]) * t_head))};
     p_context->FillPolygon(t_points, 3);
 }
 

@@ -2,6 +2,9 @@
 
 #include "engine/exec/exec_containers.h"
 
+#include "engine/media/image.h"
+#include "engine/media/image_mutable_rep.h"
+
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object.h"
 #include "engine/stacks/object_templates.h"
@@ -20,7 +23,13 @@ constexpr uint32_t kZVExecErrorDeleteRefused = 76;
 
 void ZVInterfaceExecDeleteSelection(ZVExecContext &x_context)
 {
-    // No field text or image selection can exist without those classes: the selected objects go.
+    // While an image is painted on, its selected pixels go; else the selected objects.
+    ZVImage *t_image = ZVImageCast(ZVPaintGetSelectedImage());
+    if (t_image != nullptr && t_image->IsEditing())
+    {
+        t_image->DeleteSelection();
+        return;
+    }
     if (!g_selected_list.Delete() && !g_exec_errors.IsEmpty())
         x_context.SetStatus(kZVExecStatusError);
 }

@@ -7,6 +7,8 @@
 #include "engine/exec/clipboard.h"
 #include "engine/exec/exec_pasteboard.h"
 #include "engine/exec/exec_show_hide.h"
+#include "engine/media/image.h"
+#include "engine/media/image_mutable_rep.h"
 #include "engine/script/global_properties.h"
 #include "foundation/string_compare.h"
 #include "engine/objects/control_services.h"
@@ -987,9 +989,34 @@ static bool SelectedObjects(std::vector<ZVObject *> &r_objects)
     return !r_objects.empty();
 }
 
+// The image whose paint selection (or paint tools) is in use, while it is being edited.
+static ZVImage *EditedImage()
+{
+    ZVImage *t_image = ZVImageCast(ZVPaintGetSelectedImage());
+    return t_image != nullptr && t_image->IsEditing() ? t_image : nullptr;
+}
+
+// The edited image's selection goes to the system clipboard as a picture.
+static bool CopyImageSelection(ZVImage *p_image)
+{
+    ZVAutoRelease<ZVDataRef> t_data;
+    if (!p_image->CopySelectionData(t_data.Out()))
+        return false;
+    ZVClipboard &t_board = ZVClipboardGetSystem();
+    t_board.Clear();
+    return t_board.AddImage(t_data.Get());
+}
+
 void ZVPasteboardExecCopy(ZVExecContext &x_context)
 {
     std::vector<ZVObject *> t_objects;
+    ZVImage *t_image = SelectedTextField() == nullptr ? EditedImage() : nullptr;
+    if (t_image != nullptr)
+    {
+        if (!CopyImageSelection(t_image))
+            x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
     if (!SelectedObjects(t_objects))
     {
         if (ZVField *t_field = SelectedTextField())
@@ -1007,6 +1034,14 @@ void ZVPasteboardExecCopy(ZVExecContext &x_context)
 void ZVPasteboardExecCut(ZVExecContext &x_context)
 {
     std::vector<ZVObject *> t_objects;
+    ZVImage *t_image = SelectedTextField() == nullptr ? EditedImage() : nullptr;
+    if (t_image != nullptr)
+    {
+        // The pixels are cleared only once their copy is on the clipboard.
+        if (!CopyImageSelection(t_image) || !t_image->DeleteSelection())
+            x_context.SetStatus(kZVExecStatusError);
+        return;
+    }
     if (!SelectedObjects(t_objects))
     {
         if (ZVField *t_field = SelectedTextField())
@@ -1071,6 +1106,16 @@ void ZVPasteboardExecPaste(ZVExecContext &x_context)
     bool t_has_objects = ZVClipboardGetSystem().CopyKind(kZVRawClipboardKindObjects, t_objects.Out());
     // Text goes into the field that owns the text selection.
     ZVField *t_field = SelectedTextField();
+    // A picture floats over the image being painted on.
+    ZVImage *t_image = t_field == nullptr ? EditedImage() : nullptr;
+    if (t_image != nullptr && ZVClipboardGetSystem().HasImage())
+    {
+        ZVAutoRelease<ZVDataRef> t_data;
+        if (!ZVClipboardGetSystem().CopyAsImage(t_data.Out()) ||
+            !t_image->PasteImageData(ZVDataGetBytePtr(t_data.Get()), ZVDataGetLength(t_data.Get())))
+            x_context.SetResultNativeString("can't paste (empty clipboard or locked destination)");
+        return;
+    }
     if (!t_has_objects && t_field != nullptr && ZVClipboardGetSystem().HasTextOrConvertible())
     {
         // Styled text keeps its styles; plain text takes the field's.

@@ -12,6 +12,7 @@
 #include "engine/objects/interface_settings.h"
 #include "engine/objects/object.h"
 #include "engine/objects/object_properties.h"
+#include "engine/objects/paint_services.h"
 #include "engine/objects/pattern_services.h"
 #include "engine/objects/recent_card_list.h"
 #include "engine/objects/redraw.h"
@@ -468,7 +469,14 @@ void ZVInterfaceChooseTool(ZVExecContext &x_context, uint32_t p_tool)
     if (p_tool == g_engine.tool)
         return;
     g_engine.old_tool = g_engine.tool;
+    // The paint action in progress ends with its tool; the paint selection stays only for the select tool.
+    ZVObject *t_image = g_engine.active_image.Get();
+    if (t_image != nullptr)
+        g_zv_paint_services->end_editing(t_image);
     g_engine.tool = p_tool;
+    if (p_tool != kZVToolSelect)
+        g_zv_paint_services->drop_selection(g_engine.active_image.Get());
+    g_engine.active_image.Release();
     // Only the pointer tool works on selected objects; any other tool leaves none selected.
     if (p_tool != kZVToolPointer)
         ZVSelectedListClear(true);

@@ -93,6 +93,8 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     // Paint steps (undo kind 8) swap the edited bitmap with its copy; other kinds are the control's.
     void Undo(ZVUndoRecord *p_record) override;
     void FreeUndo(ZVUndoRecord *p_record) override;
+    // "internal": the marching ants of a paint selection; "internal2": the magnifier's timer.
+    void Timer(ZVNameRef p_name, ZVParameter *p_parameters) override;
 
     // ---- Paint editing (image_paint.cpp).
 
@@ -107,6 +109,12 @@ class ZVImage : public ZVObjectKind<ZVImage, ZVControl, kZVChunkTypeImage, "imag
     bool FlipSelection(bool p_horizontal);
     bool RotateSelection(int32_t p_angle);
     bool SelectAllPixels();
+    // The clipboard's forms of the selection: its pixels (the whole picture without one) as PNG data, an
+    // image not being edited giving its stored data; clearing the selected pixels (a floating selection's
+    // own; nothing without a selection); and image data whose first frame floats in the middle of the selection (or of the picture).
+    bool CopySelectionData(ZVDataRef &r_data);
+    bool DeleteSelection();
+    bool PasteImageData(const uint8_t *p_bytes, size_t p_length);
 
     // ---- Records (image_record.cpp).
 

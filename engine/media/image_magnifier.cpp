@@ -17,7 +17,9 @@
 #include "engine/objects/modifier_keys.h"
 #include "engine/objects/paint_services.h"
 #include "engine/runtime/event_queue.h"
+#include "engine/runtime/screen.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
 #include "foundation/name.h"
@@ -38,6 +40,14 @@ struct MagnifierState
     ZVPoint drag_point{0, 0};
 };
 MagnifierState s_magnifier;
+
+// The tools that are no paint tools and close the magnifier.
+constexpr uint32_t kToolButton = 4;
+constexpr uint32_t kToolField = 8;
+constexpr uint32_t kToolGraphic = 9;
+constexpr uint32_t kToolScrollbar = 21;
+constexpr uint32_t kToolPlayer = 22;
+constexpr uint32_t kToolBrowser = 23;
 
 ZVImage *MagnifiedImage()
 {
@@ -121,7 +131,25 @@ bool MagnifyMouseDown(ZVObject *p_image, uint32_t p_button)
     ZVImage *t_image = ZVImageCast(p_image);
     if (t_image == nullptr || t_image->GetState(kZVControlStatePressed))
         return false;
-    if ((ZVEngineGetMouseState().modifiers & kZVModifierControl) != 0)
+    uint32_t t_modifiers = ZVEngineGetMouseState().modifiers;
+    if (ToolOf(t_image) == kZVPaintToolDropper)
+    {
+        // The colour is picked as the magnifier shows it: the enlarged pixel under the pointer, in the
+        // "Magnify" stack's window (Control picks the brush colour, else the pen colour).
+        ZVControl *t_magnifier = static_cast<ZVControl *>(ZVMagnifierGetOpen());
+        ZVObject *t_window = t_magnifier != nullptr ? t_magnifier->GetStack().Get() : nullptr;
+        ZVPoint t_origin = t_magnifier != nullptr ? ZVPoint{t_magnifier->GetRect().x, t_magnifier->GetRect().y}
+                                                  : ZVPoint{0, 0};
+        int32_t f = s_magnifier.factor;
+        int32_t t_x = (s_magnifier.pointer.x - t_image->GetRect().x - s_magnifier.region.x) * f + t_origin.x;
+        int32_t t_y = (s_magnifier.pointer.y - t_image->GetRect().y - s_magnifier.region.y) * f + t_origin.y;
+        if (g_engine.screen != nullptr)
+            g_engine.screen->PickColorAtPoint(t_window, t_x, t_y, t_modifiers, nullptr);
+        if (ZVCard *t_card = CardOf(t_image))
+            t_card->Message(kZVNameColorChanged);
+        return true;
+    }
+    if ((t_modifiers & kZVModifierControl) != 0)
     {
         ZVImageCloseMagnifier(t_image, true);
         return false;
@@ -234,6 +262,8 @@ void ZVImageOpenMagnifier(ZVImage *p_image, ZVPoint p_point)
         ZVStackOpenInMode(t_magnify, kZVStackModePalette);
     p_image->Redraw();
     RedrawMagnifier();
+    if (g_engine.screen != nullptr)
+        g_engine.screen->DelayMessage(p_image, kZVNameInternal2, g_engine.move_speed);
 }
 
 void ZVImageCloseMagnifier(ZVImage *p_image, bool p_close_window)
@@ -330,6 +360,45 @@ void ZVImageMagnifierFrameDragTo(ZVImage *p_image, int32_t p_x, int32_t p_y)
     ZVRectangle t_new = ZVU_reduce_rect(ZVU_offset_rect(r, p_image->GetRect().x, p_image->GetRect().y), -8);
     p_image->RedrawRect(ZVU_union_rect(t_old, t_new));
     RedrawMagnifier();
+}
+
+uint32_t ZVImageGetAntsPhase()
+{
+    return s_magnifier.phase;
+}
+
+void ZVImageAdvanceAntsPhase()
+{
+    s_magnifier.phase = uint8_t((s_magnifier.phase + 1) & 7);
+}
+
+void ZVImageMagnifierTimer(ZVImage *p_image)
+{
+    if (!p_image->GetState(kZVImageStateMagnify) || MagnifiedImage() != p_image)
+        return;
+    switch (uint32_t t_tool = ToolOf(p_image))
+    {
+    case kToolButton:
+    case kToolField:
+    case kToolGraphic:
+    case kZVPaintToolHelp:
+    case kToolScrollbar:
+    case kToolPlayer:
+    case kToolBrowser:
+        ZVImageCloseMagnifier(p_image, true);
+        return;
+    default:
+        if (t_tool < 1 || t_tool > 26)
+        {
+            ZVImageCloseMagnifier(p_image, true);
+            return;
+        }
+    }
+    ZVImageAdvanceAntsPhase();
+    p_image->RedrawRect(
+        ZVU_reduce_rect(ZVU_offset_rect(s_magnifier.region, p_image->GetRect().x, p_image->GetRect().y), -8));
+    if (g_engine.screen != nullptr)
+        g_engine.screen->DelayMessage(p_image, kZVNameInternal2, g_engine.move_speed);
 }
 
 void ZVImageRedrawMagnified(ZVImage *p_image)

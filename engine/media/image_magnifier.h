@@ -32,5 +32,12 @@ bool ZVImageMagnifierBeginFrameDrag(ZVImage *p_image, int32_t p_x, int32_t p_y);
 void ZVImageMagnifierFrameDragTo(ZVImage *p_image, int32_t p_x, int32_t p_y);
 // Asks the magnifier to redraw when it shows the image.
 void ZVImageRedrawMagnified(ZVImage *p_image);
+// The marching ants' phase (0 to 7): the dash phase of a selection's outline and the step of the
+// magnifier's striped frame.
+uint32_t ZVImageGetAntsPhase();
+void ZVImageAdvanceAntsPhase();
+// The magnifier's timer ("internal2", every movespeed milliseconds while the image is magnified): the
+// frame's stripes move a step; a tool that does not paint closes the magnifier and its window.
+void ZVImageMagnifierTimer(ZVImage *p_image);
 // Puts the magnifier's entries into the paint services.
 void ZVImageMagnifierInstallSeam(ZVPaintServices &x_services);

@@ -3,13 +3,20 @@
 // seam (the tool change finishing an action and ending a selection).
 #include <new>
 
+#include "engine/controls/magnifier.h"
 #include "engine/drawing/context.h"
 #include "engine/media/image.h"
+#include "engine/media/image_loader.h"
 #include "engine/media/image_magnifier.h"
 #include "engine/media/image_mutable_rep.h"
+#include "engine/media/image_storage.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/paint_services.h"
 #include "engine/objects/undo_list.h"
+#include "engine/objects/engine_utilities.h"
+#include "engine/runtime/screen.h"
+#include "engine/stacks/name_constants.h"
+#include "foundation/name.h"
 #include "graphics/image.h"
 
 bool ZVImage::IsEditing() const
@@ -98,6 +105,30 @@ void ZVImage::FreeUndo(ZVUndoRecord *p_record)
         static_cast<ZVMutableImageRep *>(m_rep)->FreeUndo();
 }
 
+void ZVImage::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
+{
+    if (ZVNameIsEqualToCaseless(p_name, kZVNameInternal2))
+    {
+        ZVImageMagnifierTimer(this);
+        return;
+    }
+    if (!ZVNameIsEqualToCaseless(p_name, kZVNameInternal))
+    {
+        ZVControl::Timer(p_name, p_parameters);
+        return;
+    }
+    // The select tool and select-all start the ants; they march while the selection lasts. The magnifier's
+    // timer moves them while this image is magnified.
+    ZVMutableImageRep *t_rep = IsEditing() ? static_cast<ZVMutableImageRep *>(m_rep) : nullptr;
+    if (t_rep == nullptr || !t_rep->HasSelection())
+        return;
+    if (!GetState(kZVImageStateMagnify) || ZVMagnifierGetMagnifiedImage() != this)
+        ZVImageAdvanceAntsPhase();
+    RedrawRect(ZVU_reduce_rect(ZVU_offset_rect(t_rep->GetSelectionRect(), m_rect.x, m_rect.y), -1));
+    if (g_engine.screen != nullptr)
+        g_engine.screen->DelayMessage(this, kZVNameInternal, g_engine.move_speed);
+}
+
 bool ZVImage::DoubleDown(uint32_t p_button)
 {
     if (IsEditing() && static_cast<ZVMutableImageRep *>(m_rep)->DoubleDown(p_button))
@@ -138,6 +169,38 @@ bool ZVImage::SelectAllPixels()
     return true;
 }
 
+bool ZVImage::CopySelectionData(ZVDataRef &r_data)
+{
+    if (!IsEditing())
+        return GetEncodedData(r_data);
+    ZVImageBitmap *t_bitmap = nullptr;
+    if (!static_cast<ZVMutableImageRep *>(m_rep)->CopySelectionBitmap(t_bitmap))
+        return false;
+    bool t_ok = ZVImageEncodePNGData(t_bitmap, r_data);
+    ZVImageBitmapDestroy(t_bitmap);
+    return t_ok;
+}
+
+bool ZVImage::DeleteSelection()
+{
+    if (!BeginEditing())
+        return false;
+    static_cast<ZVMutableImageRep *>(m_rep)->ClearSelection();
+    return true;
+}
+
+bool ZVImage::PasteImageData(const uint8_t *p_bytes, size_t p_length)
+{
+    ZVImageFrame *t_frames = nullptr;
+    uint32_t t_count = 0;
+    if (!ZVImageDecodeFrames(p_bytes, p_length, t_frames, t_count))
+        return false;
+    bool t_ok = t_count > 0 && BeginEditing() &&
+                static_cast<ZVMutableImageRep *>(m_rep)->PasteSelection(t_frames[0].bitmap);
+    ZVImageFramesFree(t_frames, t_count);
+    return t_ok;
+}
+
 // ---- Drawing over the image.
 
 void ZVMutableImageRep::Draw(ZVContext *p_context)
@@ -151,7 +214,7 @@ void ZVMutableImageRep::Draw(ZVContext *p_context)
     p_context->SetLineAttributes(0, 2, 1, 2);
     p_context->SetForeground(ZVColor{0, 0, 0});
     p_context->SetBackground(ZVColor{0xffff, 0xffff, 0xffff});
-    p_context->SetDashes(0, kDashes, 2);
+    p_context->SetDashes(uint16_t(ZVImageGetAntsPhase()), kDashes, 2);
     p_context->DrawRect(t_rect, false);
     p_context->SetLineAttributes(0, 0, 1, 2);
 }

@@ -13,6 +13,8 @@
 #include "engine/objects/modifier_keys.h"
 #include "engine/objects/undo_list.h"
 #include "engine/runtime/event_queue.h"
+#include "engine/runtime/screen.h"
+#include "engine/stacks/name_constants.h"
 
 namespace
 {
@@ -122,6 +124,8 @@ void ZVMutableImageRep::SelectMouseDown()
     m_selection = ZVU_set_rect32(t_x, t_y, 1, 1);
     m_state |= kZVMutableRepSelection | kZVMutableRepInProgress;
     g_zv_paint_state.selected_image.Set(m_image);
+    if (g_engine.screen != nullptr)
+        g_engine.screen->DelayMessage(m_image, kZVNameInternal, g_engine.move_speed);
 }
 
 ZVRectangle ZVMutableImageRep::SelectMouseMove()
@@ -369,6 +373,8 @@ void ZVMutableImageRep::SelectAll()
     g_zv_paint_state.saved_tool = t_saved;
     m_selection = ZVRectangle{0, 0, uint16_t(m_bitmap->width), uint16_t(m_bitmap->height)};
     m_state |= kZVMutableRepSelection | kZVMutableRepChanged;
+    if (g_engine.screen != nullptr)
+        g_engine.screen->DelayMessage(m_image, kZVNameInternal, g_engine.repeat_rate);
     g_zv_paint_state.selected_image.Set(m_image);
     g_engine.active_image.Set(m_image);
     RecordUndo();

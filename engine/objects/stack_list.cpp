@@ -460,6 +460,19 @@ void ZVStackList::RemoveAccelerators(ZVObject *p_button, ZVObject *p_stack)
     }
 }
 
+void ZVStackList::RemoveAccelerator(ZVObject *p_button, uint32_t p_key, uint8_t p_modifiers)
+{
+    uint16_t i = 0;
+    while (i < m_accelerator_count)
+    {
+        const ZVAccelerator &t_record = m_accelerators[i];
+        if (t_record.button == p_button && t_record.key == p_key && t_record.modifiers == p_modifiers)
+            s_remove_at(m_accelerators, m_accelerator_count, i);
+        else
+            i++;
+    }
+}
+
 ZVObject *ZVStackList::FindAccelerator(uint32_t p_key) const
 {
     if (m_stacks == nullptr)

@@ -112,6 +112,8 @@ class ZVStackList
     bool SetAccelerator(ZVObject *p_button, uint32_t p_key, uint8_t p_modifiers);
     // The button's records (only those of the stack when one is given).
     void RemoveAccelerators(ZVObject *p_button, ZVObject *p_stack);
+    // The button's records of that key and those modifiers only.
+    void RemoveAccelerator(ZVObject *p_button, uint32_t p_key, uint8_t p_modifiers);
     // The button of the key registered by the frontmost stack that registered the key; null when none.
     ZVObject *FindAccelerator(uint32_t p_key) const;
     // A key with the given modifier word: the menu bar's accelerators first, then those of the open

@@ -388,7 +388,21 @@ bool ZVField::MouseDown(uint32_t p_button)
     if (p_button == 1 && HilitesLines(this))
     {
         ZVObjectHandle t_self = GetHandle();
+        // A link of a locked list (or a Control-clicked one) is pressed as a locked field's is; its line is
+        // still hilited, and the hilite ends with the press, so the line stays while the link is held.
+        bool t_link = false;
+        if (GetFlag(kZVFieldFlagLockText) || (ZVEngineGetMouseState().modifiers & kZVModifierControl) != 0)
+        {
+            PressLink(this);
+            t_link = s_pressed_link.field.Get() == this;
+        }
         PressToHilite(this);
+        if (t_link && t_self.IsValid())
+        {
+            bool t_below = false;
+            ZVFieldListEndPress(this, t_below);
+            SetState(kZVControlStatePressed, true);
+        }
         // The press is still the scripts': the list field hears mouseDown after its hilite changed.
         if (t_self.IsValid())
             MessageWithNumber(kZVNameMouseDown, 1);
@@ -486,6 +500,18 @@ bool ZVField::MouseUp(uint32_t p_button)
         if (!t_self.IsValid())
             return true;
         MessageWithNumber(t_inside ? kZVNameMouseUp : kZVNameMouseRelease, p_button);
+        return true;
+    }
+    // The release of a list's link: linkClicked over the same link, and mouseUp unless a handler took it.
+    if (p_button == 1 && IsListField() && s_pressed_link.field.Get() == this)
+    {
+        SetState(kZVControlStatePressed, false);
+        ZVPoint t_mouse = GetLastMouse();
+        bool t_inside = ZVU_point_in_rect(GetRect(), t_mouse.x, t_mouse.y);
+        ZVObjectHandle t_self = GetHandle();
+        if (ReleaseLink(this) || !t_self.IsValid())
+            return true;
+        MessageWithNumber(t_inside ? kZVNameMouseUp : kZVNameMouseRelease, 1);
         return true;
     }
     bool t_below = false;

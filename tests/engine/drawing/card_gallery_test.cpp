@@ -66,6 +66,38 @@ void CheckSmallLabels(cairo_surface_t *p_surface)
     EXPECT_GE(t_dark_columns, 6);
 }
 
+// The arrow heads of the level line from (20, 210) to (120, 210) on the graphics card, arrow size 10 and line
+// size 1: each is a triangle with one corner 14 pixels beyond the line's end and two 14 pixels back at 135
+// degrees, (134, 210), (111, 219), (111, 201) at the end, (6, 210), (29, 219), (29, 201) at the start.
+void CheckArrowHeads(cairo_surface_t *p_surface)
+{
+    cairo_surface_flush(p_surface);
+    struct Case
+    {
+        int x, y;
+        bool dark;
+    };
+    const Case kCases[] = {
+        {129, 210, true},  // beyond the line's end, inside the head's point
+        {116, 216, true},  // near a back corner
+        {112, 210, true},  // at the head's back edge
+        {137, 210, false}, // beyond the point
+        {108, 214, false}, // behind the back edge
+        {124, 216, false}, // outside the slanted side
+        {10, 210, true},   // the start's head, beyond the line's start
+        {24, 204, true},
+        {3, 210, false},
+        {32, 214, false},
+    };
+    for (const Case &t_case : kCases)
+    {
+        uint32_t t_pixel = PixelOf(p_surface, t_case.x, t_case.y);
+        uint32_t t_grey = ((t_pixel >> 16 & 0xFF) + (t_pixel >> 8 & 0xFF) + (t_pixel & 0xFF)) / 3;
+        EXPECT_EQ(t_grey < 64, t_case.dark) << "at " << t_case.x << "," << t_case.y << ": " << std::hex << t_pixel;
+        EXPECT_TRUE(t_grey < 64 || t_grey > 191) << "a head's inside and outside are whole pixels at "
+                                                  << t_case.x << "," << t_case.y;
+    }
+}
 
 // A picture matches its reference when no channel of any pixel differs by more than 48 and at most 0.5% of
 // the channels differ by more than 8.
@@ -149,6 +181,8 @@ TEST_F(CardGalleryTest, EveryCardLooksAsItsReference)
         ASSERT_EQ(cairo_surface_status(t_ours), CAIRO_STATUS_SUCCESS);
         if (std::string(t_card).rfind("sizes", 0) == 0)
             CheckSmallLabels(t_ours);
+        if (std::string(t_card) == "graphics")
+            CheckArrowHeads(t_ours);
         cairo_surface_destroy(t_ours);
         ExpectLooksAsItsReference(t_made, t_reference);
     }

@@ -14,6 +14,7 @@
 #include "engine/drawing/graphics_context.h"
 #include "engine/media/image.h"
 #include "engine/media/image_magnifier.h"
+#include "engine/runtime/pending_message_list.h"
 #include "engine/stacks/card.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
@@ -36,6 +37,32 @@ class ImageMagnifierTest : public ScriptTest
                                            : ZVStackFindObjectByName(ZVStackFromObject(p_stack), p_type, t_name.Get());
     }
 };
+
+// A screen with a picture of itself: every pixel has one colour, and the last place asked is kept.
+class PickingScreen : public ZVScreen
+{
+  public:
+    bool SnapshotPixel(ZVObject *p_window, int32_t p_x, int32_t p_y, ZVColor &r_color) override
+    {
+        window = p_window;
+        asked = ZVPoint{int16_t(p_x), int16_t(p_y)};
+        r_color = ZVColor{0x1111, 0x2222, 0x3333};
+        return true;
+    }
+    ZVObject *window = nullptr;
+    ZVPoint asked{-1, -1};
+};
+
+bool HasPending(ZVObject *p_object, ZVNameRef p_name)
+{
+    for (uint32_t i = 0; i < g_engine.screen->CountPendingMessages(); i++)
+    {
+        const ZVPendingMessage &t_entry = g_engine.screen->GetPendingMessage(i);
+        if (t_entry.object.Get() == p_object && ZVNameIsEqualToCaseless(t_entry.name, p_name))
+            return true;
+    }
+    return false;
+}
 
 uint32_t PixelOf(ZVImage *p_image, uint32_t p_x, uint32_t p_y)
 {
@@ -143,4 +170,66 @@ TEST_F(ImageMagnifierTest, TheViewEnlargesTheRegionAndItsMousePaintsTheImage)
     ASSERT_EQ(Run("choose browse tool"), kZVExecStatusNormal);
     ASSERT_EQ(Run("set the magnify of image \"Big\" of stack \"Painted\" to false"), kZVExecStatusNormal);
     EXPECT_EQ(ZVMagnifierGetMagnifiedImage(), nullptr);
+}
+
+TEST_F(ImageMagnifierTest, ItsTimerMovesTheFrameUntilAToolThatDoesNotPaintAndTheDropperPicksThroughIt)
+{
+    std::filesystem::path t_file =
+        std::filesystem::temp_directory_path() / ("magnifier_timer_test_" + std::to_string(getpid()) + ".sov");
+    std::ofstream(t_file) << "script \"Painted\"\n"
+                             "on test\n"
+                             "  go to stack \"Painted\"\n"
+                             "  set the script of this card to \"on colorChanged\" & return & \"global gChanged\" & return & \"add 1 to gChanged\" & return & \"end colorChanged\"\n"
+                             "  create image \"P\"\n"
+                             "  set the rect of image \"P\" to 10,10,30,20\n"
+                             "  create stack \"Magnify\"\n"
+                             "  go to stack \"Painted\"\n"
+                             "end test\n";
+    ZVStack *t_stack = nullptr;
+    ASSERT_NE(RunStackFile(t_file.string(), t_stack), kZVExecStatusError);
+    std::filesystem::remove(t_file);
+    ASSERT_NE(t_stack, nullptr);
+    ZVImage *t_image = ZVImageCast(Find(t_stack, kZVChunkTypeImage, "P"));
+    ZVStack *t_magnify = ZVStackFromObject(Find(t_stack, kZVChunkTypeStack, "Magnify"));
+    ASSERT_NE(t_image, nullptr);
+    ASSERT_NE(t_magnify, nullptr);
+    ZVControl *t_magnifier = ZVMagnifierCreate();
+    t_magnifier->SetOwner(t_magnify->GetCurrentCard());
+    t_magnifier->SetRect(ZVRectangle{0, 0, 160, 80});
+    t_magnifier->Attach(0, false);
+
+    ASSERT_EQ(Run("choose pencil tool\nset the magnify of image \"P\" of stack \"Painted\" to true"),
+              kZVExecStatusNormal);
+    EXPECT_TRUE(HasPending(t_image, kZVNameInternal2)) << "opening starts the timer";
+    EXPECT_TRUE(t_magnify->IsOpen());
+    uint32_t t_phase = ZVImageGetAntsPhase();
+    t_image->Timer(kZVNameInternal2, nullptr);
+    EXPECT_EQ(ZVImageGetAntsPhase(), (t_phase + 1) & 7);
+    EXPECT_TRUE(HasPending(t_image, kZVNameInternal2));
+
+    // The dropper picks the enlarged pixel under the pointer in the magnifier's window: image pixel (5, 2)
+    // is drawn at (40, 16) there.
+    ASSERT_EQ(Run("choose dropper tool"), kZVExecStatusNormal);
+    PickingScreen t_screen;
+    ZVScreen *t_saved = g_engine.screen;
+    g_engine.screen = &t_screen;
+    EXPECT_TRUE(t_magnifier->MouseMove(43, 17));
+    EXPECT_TRUE(t_magnifier->MouseDown(1));
+    t_magnifier->MouseUp(1);
+    g_engine.screen = t_saved;
+    EXPECT_EQ(t_screen.window, t_magnify);
+    EXPECT_EQ(t_screen.asked.x, 40);
+    EXPECT_EQ(t_screen.asked.y, 16);
+    EXPECT_EQ(g_engine.pen_color.green, 0x2222);
+    EXPECT_EQ(Global("gChanged"), "1");
+    EXPECT_FALSE(t_image->IsEditing()) << "the dropper paints nothing";
+
+    // A tool that does not paint closes the magnifier and its window at the next tick.
+    ASSERT_EQ(Run("choose button tool"), kZVExecStatusNormal);
+    EXPECT_EQ(ZVMagnifierGetMagnifiedImage(), t_image);
+    t_image->Timer(kZVNameInternal2, nullptr);
+    EXPECT_EQ(ZVMagnifierGetMagnifiedImage(), nullptr);
+    EXPECT_FALSE(t_image->GetState(kZVImageStateMagnify));
+    EXPECT_FALSE(t_magnify->IsOpen());
+    EXPECT_EQ(ZVImageGetAntsPhase(), (t_phase + 1) & 7);
 }

@@ -9,13 +9,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/drawing/graphics_context.h"
 #include "engine/media/image.h"
+#include "engine/media/image_magnifier.h"
 #include "engine/media/image_mutable_rep.h"
+#include "engine/runtime/pending_message_list.h"
+#include "engine/runtime/system_front_end.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/undo_list.h"
 #include "engine/stacks/stack.h"
 #include "engine/stacks/stack_lookup.h"
 #include "foundation/name.h"
+#include "foundation/string_compare.h"
+#include "graphics/context.h"
 #include "tests/engine/commands/script_fixture.h"
 
 namespace
@@ -82,10 +88,80 @@ class ImagePaintTest : public ScriptTest
         return t_alpha;
     }
 
+    // When the engine's timer message of the name is due for the image, in seconds from now; -1 for none.
+    double DueIn(const char *p_name)
+    {
+        for (uint32_t i = 0; i < g_engine.screen->CountPendingMessages(); i++)
+        {
+            const ZVPendingMessage &t_entry = g_engine.screen->GetPendingMessage(i);
+            if (t_entry.object.Get() == m_image && ZVStringIsEqualToCString(ZVNameGetString(t_entry.name), p_name,
+                                                                             kZVStringOptionCaseless))
+                return t_entry.due - ZVSystemGetCurrentTime();
+        }
+        return -1;
+    }
+    // The selection outline's first 12 pixels along its top edge as drawn over the image: 1 for a dark
+    // pixel, 0 for any other.
+    std::string OutlineTop()
+    {
+        ZVGContextRef t_gcontext = nullptr;
+        if (!ZVGContextCreate(200, 200, true, t_gcontext))
+            return "no context";
+        {
+            ZVGraphicsContext t_context(t_gcontext);
+            Rep()->Draw(&t_context);
+        }
+        const ZVRectangle &t_selection = Rep()->GetSelectionRect();
+        const uint32_t *t_row = static_cast<const uint32_t *>(ZVGContextGetPixelData(t_gcontext)) +
+                                (100 + t_selection.y) * (ZVGContextGetStride(t_gcontext) / 4);
+        std::string t_marks;
+        for (int32_t x = 100 + t_selection.x; x < 100 + t_selection.x + 12; x++)
+            t_marks += (t_row[x] >> 24) != 0 && (t_row[x] & 0xFF) < 128 ? '1' : '0';
+        ZVGContextRelease(t_gcontext);
+        return t_marks;
+    }
+
     ZVImage *m_image = nullptr;
 };
 
 } // namespace
+
+TEST_F(ImagePaintTest, TheAntsMarchEveryMoveSpeedWhileTheSelectionLasts)
+{
+    // The first step comes after moveSpeed; the next, at the new moveSpeed, lies far beyond the wait.
+    ASSERT_EQ(Run("set the moveSpeed to 40"), kZVExecStatusNormal);
+    Choose("select");
+    Drag(ZVPoint{105, 105}, ZVPoint{125, 115});
+    ASSERT_NE(Rep(), nullptr);
+    ASSERT_TRUE(Rep()->HasSelection());
+    EXPECT_GT(DueIn("internal"), 0.0);
+    uint32_t t_phase = ZVImageGetAntsPhase();
+    std::string t_before = OutlineTop();
+    ASSERT_EQ(Run("set the moveSpeed to 60000\nwait 300 milliseconds with messages"), kZVExecStatusNormal);
+    EXPECT_EQ(ZVImageGetAntsPhase(), (t_phase + 1) & 7);
+    EXPECT_GT(DueIn("internal"), 30.0) << "the next step waits the new moveSpeed";
+    // The dashes of 4 moved one pixel along the edge.
+    std::string t_after = OutlineTop();
+    EXPECT_NE(t_before, t_after);
+    EXPECT_EQ(t_before.substr(1, 11), t_after.substr(0, 11)) << t_before << " then " << t_after;
+
+    // Without a selection the timer stops: nothing marches, nothing is scheduled again.
+    Choose("browse");
+    EXPECT_FALSE(Rep()->HasSelection()) << "the tool change ends the selection";
+    g_engine.screen->CancelMessages(m_image, kZVNameInternal);
+    m_image->Timer(kZVNameInternal, nullptr);
+    EXPECT_EQ(ZVImageGetAntsPhase(), (t_phase + 1) & 7);
+    EXPECT_EQ(DueIn("internal"), -1);
+}
+
+TEST_F(ImagePaintTest, SelectAllStartsTheAntsAfterTheRepeatRate)
+{
+    ASSERT_EQ(Run("set the moveSpeed to 60000\nset the repeatRate to 50"), kZVExecStatusNormal);
+    ASSERT_TRUE(m_image->SelectAllPixels());
+    double t_due = DueIn("internal");
+    EXPECT_GT(t_due, 0.0);
+    EXPECT_LT(t_due, 30.0);
+}
 
 TEST_F(ImagePaintTest, SelectAllFixesTheWholeImageAndADragLiftsIt)
 {
