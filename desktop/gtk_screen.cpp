@@ -12,6 +12,7 @@
 #include "desktop/gtk_backdrop.h"
 #include "desktop/gtk_clipboard.h"
 #include "desktop/gtk_display_loss.h"
+#include "desktop/gtk_drag_source.h"
 #include "desktop/gtk_drop_target.h"
 #include "desktop/gtk_input_method.h"
 #include "desktop/gtk_library.h"
@@ -486,6 +487,7 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
     Connect(t_widget, "configure-event", G_CALLBACK(OnConfigure), t_window);
     Connect(t_widget, "delete-event", G_CALLBACK(OnDelete), t_window);
     ZVGtkDropTargetAttach(t_widget, p_stack);
+    ZVGtkDragSourceAttach(t_widget, p_stack);
     // Realised now, so that what is set before it shows (its opacity) lands on the window system's window.
     g_gtk.gtk_widget_realize(t_widget);
     return t_window;
