@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/controls/control_drawing.h"
+#include "engine/controls/control_theme_drawing.h"
 #include "engine/controls/scrollbar.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
@@ -430,6 +431,53 @@ double ZVScrollbarProgressFraction(double p_start, double p_end, double p_positi
     return std::min(1.0, t_fraction);
 }
 
+namespace
+{
+
+// A scroll bar as the native look's theme draws it: its trough over the track, the arrows in the boxes at
+// its ends and the thumb where the engine's layout puts it (so that presses find what they see). False,
+// with nothing drawn, when the theme does not draw the trough.
+bool DrawThemedScrollbar(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_track,
+                         const ZVRectangle &p_inner, bool p_inactive)
+{
+    bool t_horizontal = p_bar->IsHorizontal();
+    uint32_t t_state = ZVControlThemeState(p_bar) | (p_inactive ? kZVThemeStateDisabled : 0);
+    ZVThemeWidget t_trough;
+    t_trough.type = kZVThemeWidgetScrollbar;
+    t_trough.state = t_state;
+    t_trough.attributes = t_horizontal ? 0 : kZVThemeAttributeVertical;
+    if (!ZVControlDrawThemed(p_context, t_trough, p_track))
+        return false;
+    int32_t t_side = t_horizontal ? p_inner.height : p_inner.width;
+    ZVScrollbarPart t_tracked =
+        p_bar->GetState(kZVControlStatePressed) ? ZVScrollbarGetTrackedPart() : kZVScrollbarPartNone;
+    ZVRectangle t_start = {p_inner.x, p_inner.y, uint16_t(t_side), uint16_t(t_side)};
+    ZVRectangle t_end = t_horizontal ? ZVRectangle{int16_t(p_inner.x + p_inner.width - t_side), p_inner.y,
+                                                   uint16_t(t_side), uint16_t(t_side)}
+                                     : ZVRectangle{p_inner.x, int16_t(p_inner.y + p_inner.height - t_side),
+                                                   uint16_t(t_side), uint16_t(t_side)};
+    ZVThemeWidget t_arrow;
+    t_arrow.attributes = t_trough.attributes;
+    t_arrow.type = t_horizontal ? kZVThemeWidgetArrowLeft : kZVThemeWidgetArrowUp;
+    t_arrow.state = t_state | (t_tracked == kZVScrollbarPartLineDecrease ? kZVThemeStatePressed : 0);
+    ZVControlDrawThemed(p_context, t_arrow, t_start);
+    t_arrow.type = t_horizontal ? kZVThemeWidgetArrowRight : kZVThemeWidgetArrowDown;
+    t_arrow.state = t_state | (t_tracked == kZVScrollbarPartLineIncrease ? kZVThemeStatePressed : 0);
+    ZVControlDrawThemed(p_context, t_arrow, t_end);
+    ZVRectangle t_thumb = p_bar->GetThumbRect(p_bar->GetPosition());
+    if (!p_inactive && t_thumb.width > 0 && t_thumb.height > 0)
+    {
+        ZVThemeWidget t_slider;
+        t_slider.type = t_horizontal ? kZVThemeWidgetThumbHorizontal : kZVThemeWidgetThumbVertical;
+        t_slider.state = t_state;
+        t_slider.attributes = t_trough.attributes;
+        ZVControlDrawThemed(p_context, t_slider, t_thumb);
+    }
+    return true;
+}
+
+} // namespace
+
 void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, bool p_sprite)
 {
     // The orientation is the one piece of drawing state that the model reads.
@@ -447,6 +495,11 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
     // Only Motif rings a focused bar, and before anything else.
     if (t_motif)
         ZVControlDrawFocusBorder(this, p_context, GetRect());
+    if (t_style == kZVScrollbarStyleScrollbar && DrawThemedScrollbar(this, p_context, t_track, t_inner, t_inactive))
+    {
+        ZVControlDrawEnd(this, p_context, p_isolated);
+        return;
+    }
 
     if (t_mac && t_style == kZVScrollbarStyleScrollbar && t_inactive)
     {

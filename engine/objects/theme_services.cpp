@@ -67,8 +67,19 @@ bool DefaultGetControlFont(uint32_t, uint32_t, uint32_t, ZVNameRef &r_name, uint
     return false;
 }
 
+bool DefaultOpenNative()
+{
+    return false;
+}
+
+bool DefaultDrawWidget(ZVContext *, const ZVThemeWidget &, const ZVRectangle &)
+{
+    return false;
+}
+
 constexpr ZVThemeServices kDefaults = {DefaultGetScreenColor, DefaultGetIndexColor, DefaultGetObjectBackground,
-                                       DefaultGetObjectFont, DefaultLoadNative, DefaultGetControlColor, DefaultGetControlFont};
+                                       DefaultGetObjectFont,  DefaultLoadNative,    DefaultGetControlColor,
+                                       DefaultGetControlFont, DefaultOpenNative,    DefaultDrawWidget};
 
 } // namespace
 

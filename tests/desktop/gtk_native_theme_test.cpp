@@ -1,0 +1,146 @@
+// The native look under a display: with lookAndFeel "Appearance Manager" the gallery card's push button,
+// check boxes, radio button, field, scroll bar and tabs are drawn by the desktop theme (Adwaita, fixed by
+// GTK_THEME so that the desktop's own choice does not matter), the labels and text by the engine over them.
+// The card's snapshot must match tests/desktop/native_theme/gallery.png (no channel of any pixel more than
+// 48 apart, at most 1% of the channels more than 8 apart: the theme's antialiasing may move by a shade
+// between library builds), and pixels the theme fixes are checked by value. QV_WRITE_REFERENCES=1 writes
+// the reference instead: look at it before committing it.
+#include <cairo.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/desktop/desktop_program_fixture.h"
+
+namespace
+{
+
+// The gallery card, 400 by 300, white; each widget's place is named in the checks below.
+const char kGalleryScript[] = R"(on startUp
+   set the rect of this stack to "100,100,500,400"
+   set the backColor of this card to "255,255,255"
+   create button "Push"
+   set the rect of button "Push" to "10,10,110,40"
+   create button "Checked"
+   set the style of button "Checked" to "checkbox"
+   set the rect of button "Checked" to "10,50,110,70"
+   set the hilite of button "Checked" to true
+   create button "Unchecked"
+   set the style of button "Unchecked" to "checkbox"
+   set the rect of button "Unchecked" to "120,50,220,70"
+   create button "Radio"
+   set the style of button "Radio" to "radioButton"
+   set the rect of button "Radio" to "10,80,110,100"
+   set the hilite of button "Radio" to true
+   create field "Entry"
+   set the rect of field "Entry" to "10,110,200,140"
+   put "field text" into field "Entry"
+   create scrollbar "Bar"
+   set the rect of scrollbar "Bar" to "360,10,376,200"
+   set the endValue of scrollbar "Bar" to 100
+   set the thumbSize of scrollbar "Bar" to 20
+   set the thumbPosition of scrollbar "Bar" to 40
+   create button "Tabs"
+   set the style of button "Tabs" to "menu"
+   set the menuMode of button "Tabs" to "tabbed"
+   set the text of button "Tabs" to "One" & return & "Two"
+   set the menuHistory of button "Tabs" to 1
+   set the rect of button "Tabs" to "10,160,230,280"
+   show this stack
+   send "snap" to me in 300 milliseconds
+end startUp
+on snap
+   export snapshot from this card to file "engine.png" as png
+   set the lookAndFeel to "Appearance Manager"
+   put "look: " & the lookAndFeel
+   export snapshot from this card to file "native.png" as png
+   put "done"
+end snap
+)";
+
+struct Picture
+{
+    cairo_surface_t *surface = nullptr;
+    ~Picture()
+    {
+        if (surface != nullptr)
+            cairo_surface_destroy(surface);
+    }
+    bool Load(const std::string &p_path)
+    {
+        surface = cairo_image_surface_create_from_png(p_path.c_str());
+        return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    }
+    int Width() const { return cairo_image_surface_get_width(surface); }
+    int Height() const { return cairo_image_surface_get_height(surface); }
+    uint32_t RGB(int p_x, int p_y) const
+    {
+        const uint8_t *t_row = cairo_image_surface_get_data(surface) + p_y * cairo_image_surface_get_stride(surface);
+        return reinterpret_cast<const uint32_t *>(t_row)[p_x] & 0xFFFFFF;
+    }
+};
+
+class GtkNativeThemeTest : public DesktopProgramTest
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        StartSuite(std::string("script \"Gallery\"\n") + kGalleryScript, "put \"loaded\"\n", "");
+    }
+    static void TearDownTestSuite() { EndSuite(); }
+};
+
+} // namespace
+
+TEST_F(GtkNativeThemeTest, TheGalleryCardIsDrawnByTheDesktopTheme)
+{
+    m_environment = "GTK_THEME=Adwaita";
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("done")) << Output();
+    EXPECT_TRUE(WaitForOutput("look: Appearance Manager")) << Output();
+    Picture t_engine, t_native;
+    ASSERT_TRUE(t_engine.Load(m_folder + "/engine.png"));
+    ASSERT_TRUE(t_native.Load(m_folder + "/native.png"));
+    ASSERT_EQ(t_native.Width(), 400);
+    ASSERT_EQ(t_native.Height(), 300);
+
+    std::filesystem::path t_reference = std::filesystem::path(QV_DESKTOP_REFERENCES_DIR) / "gallery.png";
+    const char *t_write = std::getenv("QV_WRITE_REFERENCES");
+    if (t_write != nullptr && std::string(t_write) == "1")
+        std::filesystem::copy_file(m_folder + "/native.png", t_reference,
+                                   std::filesystem::copy_options::overwrite_existing);
+    Picture t_theirs;
+    ASSERT_TRUE(t_theirs.Load(t_reference.string())) << "no reference " << t_reference;
+    ASSERT_EQ(t_theirs.Width(), 400);
+    ASSERT_EQ(t_theirs.Height(), 300);
+    int t_worst = 0;
+    long t_beyond = 0;
+    for (int y = 0; y < 300; y++)
+        for (int x = 0; x < 400; x++)
+            for (int i = 0; i < 24; i += 8)
+            {
+                int d = std::abs(int((t_native.RGB(x, y) >> i) & 0xFF) - int((t_theirs.RGB(x, y) >> i) & 0xFF));
+                t_worst = std::max(t_worst, d);
+                t_beyond += d > 8;
+            }
+    EXPECT_LE(t_worst, 48);
+    EXPECT_LE(t_beyond * 100, 400L * 300 * 3) << t_beyond << " channels differ by more than 8";
+
+    // What the theme fixes: its border colour round the push button and the field, the checked box filled
+    // with its selection blue and the unchecked one white, the chosen tab underlined in that blue and the
+    // other not, the thumb darker than the trough.
+    EXPECT_EQ(t_native.RGB(60, 10), 0xCDC7C2u);
+    EXPECT_EQ(t_native.RGB(10, 125), 0xCDC7C2u);
+    EXPECT_EQ(t_native.RGB(150, 125), 0xFFFFFFu);
+    uint32_t t_checked = t_native.RGB(13, 56);
+    EXPECT_GT(int(t_checked & 0xFF), int(t_checked >> 16) + 100) << std::hex << t_checked;
+    EXPECT_EQ(t_native.RGB(128, 60), 0xFFFFFFu);
+    EXPECT_EQ(t_native.RGB(25, 181), 0x3584E4u);
+    EXPECT_EQ(t_native.RGB(68, 181), 0xFFFFFFu);
+    EXPECT_LT(t_native.RGB(370, 105) & 0xFF, t_native.RGB(368, 60) & 0xFF);
+    // The engine's own look drew the same card before: none of that is there.
+    EXPECT_NE(t_engine.RGB(13, 56), t_checked);
+    EXPECT_NE(t_engine.RGB(25, 181), 0x3584E4u);
+    // And the window on the screen shows the theme's drawing (card (25, 181) is screen (125, 281)).
+    EXPECT_TRUE(WaitForPixel(125, 281, 0x3584E4, 10)) << std::hex << PixelAt(125, 281);
+}
