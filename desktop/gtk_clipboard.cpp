@@ -6,7 +6,7 @@
 
 #include "desktop/gtk_clipboard_forms.h"
 #include "desktop/gtk_library.h"
-#include "desktop/uri_list.h"
+#include "engine/exec/uri_list.h"
 #include "engine/exec/clipboard.h"
 #include "engine/objects/clipboard_services.h"
 #include "engine/objects/interface_settings.h"
@@ -233,7 +233,7 @@ void BringIn()
         t_board.AddStyledText(t_data.Get());
     if (t_fetch("text/uri-list", t_bytes))
     {
-        std::string t_paths = ZVDesktopPathsOfURIList(t_bytes);
+        std::string t_paths = ZVPathsOfURIList(t_bytes);
         if (!t_paths.empty() && MakeString(t_paths, t_text.Out()))
             t_board.AddFileList(t_text.Get());
     }

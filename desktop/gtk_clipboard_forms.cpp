@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "desktop/uri_list.h"
+#include "engine/exec/uri_list.h"
 #include "engine/exec/clipboard.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
@@ -99,7 +99,7 @@ std::string FileURIs(ZVStringRef p_paths)
     char *t_text = nullptr;
     if (!ZVStringConvertToUTF8String(p_paths, t_text) || t_text == nullptr)
         return std::string();
-    std::string t_uris = ZVDesktopURIListOfPaths(t_text);
+    std::string t_uris = ZVURIListOfPaths(t_text);
     ZVMemoryDeallocate(t_text);
     return t_uris;
 }

@@ -5,7 +5,7 @@
 
 #include "desktop/gtk_drag_source.h"
 #include "desktop/gtk_library.h"
-#include "desktop/uri_list.h"
+#include "engine/exec/uri_list.h"
 #include "engine/exec/clipboard.h"
 #include "engine/objects/object_handle.h"
 #include "engine/runtime/event_queue.h"
@@ -97,7 +97,7 @@ void FillDragBoard(const std::string &p_type, const std::string &p_bytes)
     ZVAutoRelease<ZVDataRef> t_data;
     if (p_type == "text/uri-list")
     {
-        std::string t_paths = ZVDesktopPathsOfURIList(p_bytes);
+        std::string t_paths = ZVPathsOfURIList(p_bytes);
         if (!t_paths.empty() && t_string(t_paths, t_text.Out()))
             t_board.AddFileList(t_text.Get());
     }
