@@ -8,6 +8,7 @@
 #include "desktop/gtk_library.h"
 #include "engine/exec/uri_list.h"
 #include "engine/exec/clipboard.h"
+#include "engine/exec/raw_clipboard_names.h"
 #include "engine/objects/clipboard_services.h"
 #include "engine/objects/interface_settings.h"
 #include "engine/stacks/field_roles.h"
@@ -198,6 +199,44 @@ bool MakeData(const std::string &p_bytes, ZVDataRef &r_data)
     return ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>(p_bytes.data()), uint32_t(p_bytes.size()), r_data);
 }
 
+// The targets the typed forms read, and those of the selection protocol itself.
+const char *const kKnownTargets[] = {
+    "TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "DELETE", "INSERT_PROPERTY", "INSERT_SELECTION",
+    "COMPOUND_TEXT", "UTF8_STRING", "STRING", "TEXT", "text/plain", "text/uri-list", "text/html", "text/rtf",
+    "application/rtf", "image/png", "image/gif", "image/jpeg", "image/bmp",
+};
+constexpr size_t kOtherTargetCount = 32;
+
+// What else another program offers goes into the store by its name, for the raw clipboard: at most a
+// number of targets, and no more bytes in all than one form may have.
+void BringInOthers(const std::vector<std::string> &p_offered)
+{
+    ZVClipboardStore &t_store = g_interface_settings.system_clipboard;
+    size_t t_taken = 0, t_bytes_taken = 0;
+    for (const std::string &t_name : p_offered)
+    {
+        bool t_known = t_name.empty() || strncasecmp(t_name.c_str(), "text/plain;", 11) == 0 ||
+                       strcasecmp(t_name.c_str(), kZVDesktopObjectsType) == 0 ||
+                       strcasecmp(t_name.c_str(), kZVDesktopStyledType) == 0;
+        for (const char *t_target : kKnownTargets)
+            t_known = t_known || strcasecmp(t_name.c_str(), t_target) == 0;
+        if (t_known || t_taken == kOtherTargetCount)
+            continue;
+        std::string t_bytes;
+        ZVAutoRelease<ZVStringRef> t_type;
+        ZVAutoRelease<ZVDataRef> t_data;
+        if (!FetchForm(f.gdk_atom_intern(t_name.c_str(), FALSE), t_bytes) ||
+            t_bytes_taken + t_bytes.size() > size_t(kLargestForm))
+            continue;
+        t_taken++;
+        t_bytes_taken += t_bytes.size();
+        if (ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_name.data()), uint32_t(t_name.size()),
+                                    kZVStringEncodingUTF8, false, t_type.Out()) &&
+            MakeData(t_bytes, t_data.Out()))
+            ZVRawClipboardWrite(t_store, t_type.Get(), t_data.Get());
+    }
+}
+
 // The store gets the best forms another program offers, read as data only: nothing in them runs.
 void BringIn()
 {
@@ -255,6 +294,7 @@ void BringIn()
             t_board.AddText(t_text.Get());
             break;
         }
+    BringInOthers(t_offered);
 }
 
 void Refresh()
@@ -283,8 +323,9 @@ void ZVGtkClipboardFlush()
     s_synced = t_now;
     s_refreshing = true;
     const ZVClipboard &t_board = ZVClipboardGetSystem();
-    std::vector<GtkTargetEntry> t_entries;
-    ZVDesktopListOfferedForms(t_board, t_entries);
+    ZVDesktopOfferedForms t_forms;
+    ZVDesktopListOfferedForms(t_board, t_forms);
+    std::vector<GtkTargetEntry> &t_entries = t_forms.entries;
     if (t_entries.empty())
     {
         if (f.gtk_clipboard_get_owner(s_clipboard) == s_owner)

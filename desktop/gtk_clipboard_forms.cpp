@@ -1,10 +1,13 @@
 #include "desktop/gtk_clipboard_forms.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 
 #include "engine/exec/uri_list.h"
 #include "engine/exec/clipboard.h"
+#include "engine/exec/raw_clipboard_names.h"
 #include "foundation/data.h"
 #include "foundation/memory.h"
 #include "foundation/string.h"
@@ -65,6 +68,20 @@ const Target kTargets[] = {
     {"TEXT", kFormText},
     {"text/plain", kFormText},
 };
+
+// The representations offered by name: the info of the i-th is kRawForm + i.
+constexpr guint kRawForm = 0x100;
+constexpr uint32_t kRawFormCount = 64;
+
+std::string UTF8(ZVStringRef p_text)
+{
+    char *t_utf8 = nullptr;
+    if (!ZVStringConvertToUTF8String(p_text, t_utf8) || t_utf8 == nullptr)
+        return std::string();
+    std::string t_result = t_utf8;
+    ZVMemoryDeallocate(t_utf8);
+    return t_result;
+}
 
 bool Offers(const ZVClipboard &p_board, Form p_form)
 {
@@ -142,18 +159,48 @@ bool ZVDesktopClipboardFormsReady()
     return s_found;
 }
 
-void ZVDesktopListOfferedForms(const ZVClipboard &p_board, std::vector<GtkTargetEntry> &r_entries)
+void ZVDesktopListOfferedForms(const ZVClipboard &p_board, ZVDesktopOfferedForms &r_forms)
 {
-    r_entries.clear();
+    r_forms.entries.clear();
+    r_forms.names.clear();
     for (const Target &t_target : kTargets)
         if (Offers(p_board, t_target.form))
-            r_entries.push_back(GtkTargetEntry{const_cast<gchar *>(t_target.name), 0, guint(t_target.form)});
+            r_forms.entries.push_back(GtkTargetEntry{const_cast<gchar *>(t_target.name), 0, guint(t_target.form)});
+    const ZVClipboardStore &t_store = p_board.Store();
+    for (uint32_t i = 0; t_store.has_item && i < t_store.count && i < kRawFormCount; i++)
+    {
+        ZVAutoRelease<ZVStringRef> t_listed;
+        if (!ZVRawClipboardCopyListedName(t_store.representations[i].type, t_listed.Out()))
+            continue;
+        std::string t_name = UTF8(t_listed.Get());
+        bool t_offered = t_name.empty();
+        for (const GtkTargetEntry &t_entry : r_forms.entries)
+            t_offered = t_offered || strcasecmp(t_entry.target, t_name.c_str()) == 0;
+        if (t_offered)
+            continue;
+        r_forms.names.push_back(t_name);
+        r_forms.entries.push_back(
+            GtkTargetEntry{const_cast<gchar *>(r_forms.names.back().c_str()), 0, guint(kRawForm + i)});
+    }
 }
 
 void ZVDesktopProvideForm(const ZVClipboard &p_board, GtkSelectionData *p_data, guint p_form)
 {
     if (!ZVDesktopClipboardFormsReady())
         return;
+    if (p_form >= kRawForm)
+    {
+        // A representation by its listed name, in the desktop's form.
+        const ZVClipboardStore &t_store = p_board.Store();
+        uint32_t t_index = p_form - kRawForm;
+        ZVAutoRelease<ZVStringRef> t_listed;
+        ZVAutoRelease<ZVDataRef> t_data;
+        if (t_store.has_item && t_index < t_store.count &&
+            ZVRawClipboardCopyListedName(t_store.representations[t_index].type, t_listed.Out()) &&
+            ZVRawClipboardRead(t_store, t_listed.Get(), t_data.Out()))
+            SetData(p_data, t_data.Get());
+        return;
+    }
     ZVAutoRelease<ZVStringRef> t_text;
     ZVAutoRelease<ZVDataRef> t_bytes;
     switch (Form(p_form))

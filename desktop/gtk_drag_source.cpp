@@ -25,7 +25,9 @@ namespace
     X(gtk_selection_data_get_target) X(gtk_selection_data_set) X(gdk_event_copy) X(gdk_event_free)            \
     X(g_signal_connect_data) X(cairo_image_surface_create) X(cairo_image_surface_get_data)                    \
     X(cairo_image_surface_get_stride) X(cairo_surface_flush) X(cairo_surface_mark_dirty)                      \
-    X(cairo_surface_set_device_offset) X(cairo_surface_destroy)
+    X(cairo_surface_set_device_offset) X(cairo_surface_destroy) X(gdk_display_get_default)                   \
+    X(gdk_display_get_default_seat) X(gdk_seat_get_pointer) X(gdk_window_get_device_position)                \
+    X(gtk_widget_get_window)
 
 struct Functions
 {
@@ -148,8 +150,9 @@ void EndInEngine(void *p_action, int)
 
 void Begin(GtkWidget *p_widget, GdkEvent *p_event)
 {
-    std::vector<GtkTargetEntry> t_entries;
-    ZVDesktopListOfferedForms(ZVClipboardGetDragBoard(), t_entries);
+    ZVDesktopOfferedForms t_forms;
+    ZVDesktopListOfferedForms(ZVClipboardGetDragBoard(), t_forms);
+    std::vector<GtkTargetEntry> &t_entries = t_forms.entries;
     t_entries.push_back(GtkTargetEntry{const_cast<gchar *>(kOwnType), GTK_TARGET_SAME_APP, kOwnForm});
     GtkTargetList *t_targets = f.gtk_target_list_new(t_entries.data(), guint(t_entries.size()));
     s_failed = false;
@@ -161,6 +164,19 @@ void Begin(GtkWidget *p_widget, GdkEvent *p_event)
         return;
     }
     SetDragIcon(s_context);
+}
+
+// Whether the first button is down now, as the window system has it.
+bool ButtonIsDown(GtkWidget *p_widget)
+{
+    GdkSeat *t_seat = f.gdk_display_get_default_seat(f.gdk_display_get_default());
+    GdkDevice *t_pointer = t_seat != nullptr ? f.gdk_seat_get_pointer(t_seat) : nullptr;
+    GdkWindow *t_window = f.gtk_widget_get_window(p_widget);
+    if (t_pointer == nullptr || t_window == nullptr)
+        return false;
+    GdkModifierType t_state = GdkModifierType(0);
+    f.gdk_window_get_device_position(t_window, t_pointer, nullptr, nullptr, &t_state);
+    return (t_state & GDK_BUTTON1_MASK) != 0;
 }
 
 // From the engine's queue, after the move it follows: the press has gone the drag distance once the engine
@@ -189,7 +205,8 @@ void Check(void *, int p_completed)
                                             std::abs(t_mouse.mouse_y - t_mouse.click_y) < t_delta))
         return;
     s_checked = true;
-    if (!g_dispatcher->OnDragStart(t_stack))
+    // A release the engine has not seen yet ends the press: a drag begun now would wait for another.
+    if (!ButtonIsDown(t_motion.widget) || !g_dispatcher->OnDragStart(t_stack))
         return;
     Begin(t_motion.widget, t_motion.event);
 }
