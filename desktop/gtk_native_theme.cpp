@@ -1,8 +1,10 @@
 #include "desktop/gtk_native_theme.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "desktop/gtk_display_loss.h"
 #include "desktop/gtk_library.h"
 #include "engine/drawing/context.h"
 #include "engine/objects/theme_services.h"
@@ -20,7 +22,7 @@ namespace
     X(gtk_widget_path_free) X(gtk_render_background) X(gtk_render_frame) X(gtk_render_check)                  \
     X(gtk_render_option) X(gtk_render_arrow) X(g_object_unref) X(gtk_button_get_type)                         \
     X(gtk_check_button_get_type) X(gtk_radio_button_get_type) X(gtk_entry_get_type) X(gtk_notebook_get_type) \
-    X(gtk_scrollbar_get_type) X(cairo_image_surface_create) X(cairo_image_surface_get_data)                   \
+    X(gtk_scrollbar_get_type) X(gtk_progress_bar_get_type) X(gtk_scale_get_type) X(cairo_image_surface_create) X(cairo_image_surface_get_data)                   \
     X(cairo_image_surface_get_stride) X(cairo_surface_flush) X(cairo_surface_destroy) X(cairo_create)         \
     X(cairo_destroy)
 
@@ -225,6 +227,52 @@ bool Render(const ZVThemeWidget &p_widget, cairo_t *p_cairo, double p_width, dou
                            t_box.y + (t_box.height - t_size) / 2, t_size);
         return true;
     }
+    case kZVThemeWidgetProgressBar:
+    case kZVThemeWidgetProgressBarVertical:
+    case kZVThemeWidgetProgressChunk:
+    case kZVThemeWidgetProgressChunkVertical:
+    {
+        const Node t_bar = {f.gtk_progress_bar_get_type, "progressbar", {Orientation(p_widget), nullptr}};
+        const Node t_trough = {NoType, "trough", {}};
+        if (p_widget.type == kZVThemeWidgetProgressBar || p_widget.type == kZVThemeWidgetProgressBarVertical)
+        {
+            Contexts t_contexts({t_bar, t_trough}, t_state);
+            DrawBox(t_contexts.Last(), p_cairo, t_all, t_state, false);
+        }
+        else
+        {
+            Contexts t_contexts({t_bar, t_trough, {NoType, "progress", {"left", "right"}}}, t_state);
+            DrawBox(t_contexts.Last(), p_cairo, t_all, t_state, false);
+        }
+        return true;
+    }
+    case kZVThemeWidgetSliderTrack:
+    case kZVThemeWidgetSliderTrackVertical:
+    {
+        // The groove runs along the middle of the track, as thin as the theme's trough is at its least.
+        bool t_vertical = p_widget.type == kZVThemeWidgetSliderTrackVertical;
+        Contexts t_trough({{f.gtk_scale_get_type, "scale", {Orientation(p_widget), nullptr}}, t_contents,
+                           {NoType, "trough", {}}},
+                          t_state);
+        double t_thickness = std::min(4.0, t_vertical ? p_width : p_height);
+        Box t_groove = t_vertical ? Box{std::floor((p_width - t_thickness) / 2), 0, t_thickness, p_height}
+                                  : Box{0, std::floor((p_height - t_thickness) / 2), p_width, t_thickness};
+        DrawBox(t_trough.Last(), p_cairo, t_groove, t_state, false);
+        return true;
+    }
+    case kZVThemeWidgetSliderThumb:
+    case kZVThemeWidgetSliderThumbVertical:
+    {
+        // The theme's knob is round: the largest circle the thumb holds, at its centre.
+        Contexts t_slider({{f.gtk_scale_get_type, "scale", {Orientation(p_widget), nullptr}}, t_contents,
+                           {NoType, "trough", {}}, {NoType, "slider", {}}},
+                          t_state);
+        double t_side = std::min(p_width, p_height);
+        DrawBox(t_slider.Last(), p_cairo,
+                Box{std::floor((p_width - t_side) / 2), std::floor((p_height - t_side) / 2), t_side, t_side}, t_state,
+                false);
+        return true;
+    }
     default:
         return false;
     }
@@ -232,7 +280,7 @@ bool Render(const ZVThemeWidget &p_widget, cairo_t *p_cairo, double p_width, dou
 
 bool OpenNative()
 {
-    if (!Find() || f.gdk_display_get_default() == nullptr)
+    if (!Find() || f.gdk_display_get_default() == nullptr || ZVDesktopDisplayLost())
         return false;
     s_open = true;
     return true;
@@ -240,7 +288,8 @@ bool OpenNative()
 
 bool DrawWidget(ZVContext *p_context, const ZVThemeWidget &p_widget, const ZVRectangle &p_rect)
 {
-    if (!s_open || p_rect.width == 0 || p_rect.height == 0 || p_rect.width > 4096 || p_rect.height > 4096)
+    // A display that went away takes the theme with it: the engine's own look draws from then on.
+    if (!s_open || ZVDesktopDisplayLost() || p_rect.width == 0 || p_rect.height == 0 || p_rect.width > 4096 || p_rect.height > 4096)
         return false;
     int t_width = p_rect.width, t_height = p_rect.height;
     cairo_surface_t *t_surface = f.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t_width, t_height);

@@ -21,6 +21,14 @@ enum ZVThemeWidgetType : uint32_t
     kZVThemeWidgetArrowRight = 30,
     kZVThemeWidgetThumbVertical = 31,
     kZVThemeWidgetThumbHorizontal = 32,
+    kZVThemeWidgetProgressBar = 45,
+    kZVThemeWidgetProgressBarVertical = 46,
+    kZVThemeWidgetProgressChunk = 47,
+    kZVThemeWidgetProgressChunkVertical = 48,
+    kZVThemeWidgetSliderTrackVertical = 50,
+    kZVThemeWidgetSliderTrack = 51,
+    kZVThemeWidgetSliderThumb = 52,
+    kZVThemeWidgetSliderThumbVertical = 53,
 };
 
 // State bits.

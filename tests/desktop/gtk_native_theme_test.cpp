@@ -1,5 +1,5 @@
 // The native look under a display: with lookAndFeel "Appearance Manager" the gallery card's push button,
-// check boxes, radio button, field, scroll bar and tabs are drawn by the desktop theme (Adwaita, fixed by
+// check boxes, radio button, field, scroll bar, tabs, progress bar and slider are drawn by the desktop theme (Adwaita, fixed by
 // GTK_THEME so that the desktop's own choice does not matter), the labels and text by the engine over them.
 // The card's snapshot must match tests/desktop/native_theme/gallery.png (no channel of any pixel more than
 // 48 apart, at most 1% of the channels more than 8 apart: the theme's antialiasing may move by a shade
@@ -46,6 +46,16 @@ const char kGalleryScript[] = R"(on startUp
    set the text of button "Tabs" to "One" & return & "Two"
    set the menuHistory of button "Tabs" to 1
    set the rect of button "Tabs" to "10,160,230,280"
+   create scrollbar "Progress"
+   set the style of scrollbar "Progress" to "progress"
+   set the rect of scrollbar "Progress" to "240,220,350,232"
+   set the endValue of scrollbar "Progress" to 100
+   set the thumbPosition of scrollbar "Progress" to 50
+   create scrollbar "Slider"
+   set the style of scrollbar "Slider" to "scale"
+   set the rect of scrollbar "Slider" to "240,250,350,280"
+   set the endValue of scrollbar "Slider" to 100
+   set the thumbPosition of scrollbar "Slider" to 30
    show this stack
    send "snap" to me in 300 milliseconds
 end startUp
@@ -128,7 +138,7 @@ TEST_F(GtkNativeThemeTest, TheGalleryCardIsDrawnByTheDesktopTheme)
 
     // What the theme fixes: its border colour round the push button and the field, the checked box filled
     // with its selection blue and the unchecked one white, the chosen tab underlined in that blue and the
-    // other not, the thumb darker than the trough.
+    // other not, the scroll bar's thumb darker than its trough.
     EXPECT_EQ(t_native.RGB(60, 10), 0xCDC7C2u);
     EXPECT_EQ(t_native.RGB(10, 125), 0xCDC7C2u);
     EXPECT_EQ(t_native.RGB(150, 125), 0xFFFFFFu);
@@ -138,6 +148,10 @@ TEST_F(GtkNativeThemeTest, TheGalleryCardIsDrawnByTheDesktopTheme)
     EXPECT_EQ(t_native.RGB(25, 181), 0x3584E4u);
     EXPECT_EQ(t_native.RGB(68, 181), 0xFFFFFFu);
     EXPECT_LT(t_native.RGB(370, 105) & 0xFF, t_native.RGB(368, 60) & 0xFF);
+    // The progress bar half filled in the blue, its trough grey past it; the slider's groove grey too.
+    EXPECT_EQ(t_native.RGB(260, 226), 0x3584E4u);
+    EXPECT_EQ(t_native.RGB(330, 226), 0xE1DEDBu);
+    EXPECT_EQ(t_native.RGB(340, 265), 0xE1DEDBu);
     // The engine's own look drew the same card before: none of that is there.
     EXPECT_NE(t_engine.RGB(13, 56), t_checked);
     EXPECT_NE(t_engine.RGB(25, 181), 0x3584E4u);
