@@ -22,7 +22,7 @@ namespace
     X(gtk_widget_path_free) X(gtk_render_background) X(gtk_render_frame) X(gtk_render_check)                  \
     X(gtk_render_option) X(gtk_render_arrow) X(g_object_unref) X(gtk_button_get_type)                         \
     X(gtk_check_button_get_type) X(gtk_radio_button_get_type) X(gtk_entry_get_type) X(gtk_notebook_get_type) \
-    X(gtk_scrollbar_get_type) X(gtk_progress_bar_get_type) X(gtk_scale_get_type) X(cairo_image_surface_create) X(cairo_image_surface_get_data)                   \
+    X(gtk_scrollbar_get_type) X(gtk_progress_bar_get_type) X(gtk_scale_get_type) X(gtk_combo_box_get_type) X(gtk_frame_get_type) X(cairo_image_surface_create) X(cairo_image_surface_get_data)                   \
     X(cairo_image_surface_get_stride) X(cairo_surface_flush) X(cairo_surface_destroy) X(cairo_create)         \
     X(cairo_destroy)
 
@@ -173,6 +173,30 @@ bool Render(const ZVThemeWidget &p_widget, cairo_t *p_cairo, double p_width, dou
             f.gtk_render_check(t_mark.Last(), p_cairo, t_box.x, t_box.y, t_box.width, t_box.height);
         else
             f.gtk_render_option(t_mark.Last(), p_cairo, t_box.x, t_box.y, t_box.width, t_box.height);
+        return true;
+    }
+    case kZVThemeWidgetComboBox:
+    {
+        // The combo box's button with its arrow at the right, where the engine keeps its arrow box.
+        Contexts t_button({{f.gtk_combo_box_get_type, "combobox", {}},
+                           {NoType, "box", {"linked", nullptr}},
+                           {f.gtk_button_get_type, "button", {"combo", nullptr}}},
+                          t_state);
+        Box t_box = DrawBox(t_button.Last(), p_cairo, t_all, t_state);
+        Contexts t_arrow({{f.gtk_combo_box_get_type, "combobox", {}},
+                          {NoType, "box", {"linked", nullptr}},
+                          {f.gtk_button_get_type, "button", {"combo", nullptr}},
+                          {NoType, "arrow", {}}},
+                         t_state);
+        double t_size = std::max(0.0, std::floor(std::min(16.0, t_box.height - 4)));
+        f.gtk_render_arrow(t_arrow.Last(), p_cairo, G_PI, t_box.x + t_box.width - t_size - (p_height - t_size) / 2,
+                           t_box.y + (t_box.height - t_size) / 2, t_size);
+        return true;
+    }
+    case kZVThemeWidgetGroupBox:
+    {
+        Contexts t_border({{f.gtk_frame_get_type, "frame", {}}, {NoType, "border", {}}}, t_state);
+        DrawBox(t_border.Last(), p_cairo, t_all, t_state, false);
         return true;
     }
     case kZVThemeWidgetTextField:

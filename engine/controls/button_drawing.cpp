@@ -914,14 +914,22 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
         }
         else
         {
-            // Option, popup and combo box: the current item in a raised box with an arrow box at its right.
-            ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
-            p_context->FillRect(t_rect, false);
-            ZVObjectDraw3DBorder(this, p_context, t_rect, t_hilited ? 2 : 0, 2);
+            // Option, popup and combo box: the current item in a raised box with an arrow box at its right
+            // (the native look's theme draws both when it can).
             int16_t t_side = int16_t(std::max(0, int32_t(t_rect.height) - 4));
             ZVRectangle t_arrow = {int16_t(Right(t_rect) - 2 - t_side), int16_t(t_rect.y + 2), uint16_t(t_side),
                                    uint16_t(t_side)};
-            ZVControlDrawArrowBox(this, p_context, t_arrow, 1, t_hilited, t_disabled);
+            ZVThemeWidget t_combo;
+            t_combo.type = kZVThemeWidgetComboBox;
+            t_combo.state = ZVControlThemeState(this) |
+                            (t_hilited || GetState(kZVButtonStateMenuOpen) ? kZVThemeStatePressed : 0);
+            if (!ZVControlDrawThemed(p_context, t_combo, t_rect))
+            {
+                ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
+                p_context->FillRect(t_rect, false);
+                ZVObjectDraw3DBorder(this, p_context, t_rect, t_hilited ? 2 : 0, 2);
+                ZVControlDrawArrowBox(this, p_context, t_arrow, 1, t_hilited, t_disabled);
+            }
             if (GetMenuMode() == kZVButtonMenuModeComboBox && m_entry != nullptr)
             {
                 m_entry->Draw(p_context, p_dirty, false, p_sprite);

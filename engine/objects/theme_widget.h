@@ -11,6 +11,8 @@ enum ZVThemeWidgetType : uint32_t
     kZVThemeWidgetCheckBox = 2,
     kZVThemeWidgetPushButton = 3,
     kZVThemeWidgetRadioButton = 5,
+    // An option menu or combo box: its face with the arrow at its right end.
+    kZVThemeWidgetComboBox = 6,
     kZVThemeWidgetTextField = 11,
     kZVThemeWidgetTabPane = 14,
     kZVThemeWidgetTabButton = 15,
@@ -29,6 +31,7 @@ enum ZVThemeWidgetType : uint32_t
     kZVThemeWidgetSliderTrack = 51,
     kZVThemeWidgetSliderThumb = 52,
     kZVThemeWidgetSliderThumbVertical = 53,
+    kZVThemeWidgetGroupBox = 56,
 };
 
 // State bits.

@@ -1,6 +1,7 @@
 // The native look under a display: with lookAndFeel "Appearance Manager" the gallery card's push button,
-// check boxes, radio button, field, scroll bar, tabs, progress bar and slider are drawn by the desktop theme (Adwaita, fixed by
-// GTK_THEME so that the desktop's own choice does not matter), the labels and text by the engine over them.
+// check boxes, radio button, field, scroll bar, tabs, option menu, group box, progress bar and slider are
+// drawn by the desktop theme (Adwaita, fixed by GTK_THEME so that the desktop's own choice does not
+// matter), the labels and text by the engine over them.
 // The card's snapshot must match tests/desktop/native_theme/gallery.png (no channel of any pixel more than
 // 48 apart, at most 1% of the channels more than 8 apart: the theme's antialiasing may move by a shade
 // between library builds), and pixels the theme fixes are checked by value. QV_WRITE_REFERENCES=1 writes
@@ -46,6 +47,19 @@ const char kGalleryScript[] = R"(on startUp
    set the text of button "Tabs" to "One" & return & "Two"
    set the menuHistory of button "Tabs" to 1
    set the rect of button "Tabs" to "10,160,230,280"
+   create button "Option"
+   set the style of button "Option" to "menu"
+   set the menuMode of button "Option" to "option"
+   set the text of button "Option" to "First" & return & "Second"
+   set the rect of button "Option" to "240,150,350,176"
+   create button "Inside"
+   set the style of button "Inside" to "checkbox"
+   set the rect of button "Inside" to "250,70,330,90"
+   group button "Inside"
+   set the name of group 1 to "Box"
+   set the showBorder of group "Box" to true
+   set the lockLocation of group "Box" to true
+   set the rect of group "Box" to "240,50,340,110"
    create scrollbar "Progress"
    set the style of scrollbar "Progress" to "progress"
    set the rect of scrollbar "Progress" to "240,220,350,232"
@@ -141,6 +155,13 @@ TEST_F(GtkNativeThemeTest, TheGalleryCardIsDrawnByTheDesktopTheme)
     // other not, the scroll bar's thumb darker than its trough.
     EXPECT_EQ(t_native.RGB(60, 10), 0xCDC7C2u);
     EXPECT_EQ(t_native.RGB(10, 125), 0xCDC7C2u);
+    // The same colour round the group box and the option menu, whose face is the buttons' light grey.
+    EXPECT_EQ(t_native.RGB(240, 80), 0xCDC7C2u);
+    EXPECT_EQ(t_native.RGB(339, 80), 0xCDC7C2u);
+    EXPECT_EQ(t_native.RGB(300, 150), 0xCDC7C2u);
+    for (uint32_t t_face : {t_native.RGB(300, 152), t_native.RGB(30, 15)})
+        for (int i = 0; i < 24; i += 8)
+            EXPECT_TRUE(((t_face >> i) & 0xFF) >= 0xE8 && ((t_face >> i) & 0xFF) < 0xFF) << std::hex << t_face;
     EXPECT_EQ(t_native.RGB(150, 125), 0xFFFFFFu);
     uint32_t t_checked = t_native.RGB(13, 56);
     EXPECT_GT(int(t_checked & 0xFF), int(t_checked >> 16) + 100) << std::hex << t_checked;
