@@ -22,7 +22,8 @@ namespace
     X(gtk_widget_path_free) X(gtk_render_background) X(gtk_render_frame) X(gtk_render_check)                  \
     X(gtk_render_option) X(gtk_render_arrow) X(g_object_unref) X(gtk_button_get_type)                         \
     X(gtk_check_button_get_type) X(gtk_radio_button_get_type) X(gtk_entry_get_type) X(gtk_notebook_get_type) \
-    X(gtk_scrollbar_get_type) X(gtk_progress_bar_get_type) X(gtk_scale_get_type) X(gtk_combo_box_get_type) X(gtk_frame_get_type) X(cairo_image_surface_create) X(cairo_image_surface_get_data)                   \
+    X(gtk_scrollbar_get_type) X(gtk_progress_bar_get_type) X(gtk_scale_get_type) X(gtk_combo_box_get_type) X(gtk_frame_get_type) X(gtk_window_get_type) X(gtk_label_get_type) \
+    X(gtk_style_context_get_color) X(cairo_image_surface_create) X(cairo_image_surface_get_data)                   \
     X(cairo_image_surface_get_stride) X(cairo_surface_flush) X(cairo_surface_destroy) X(cairo_create)         \
     X(cairo_destroy)
 
@@ -199,6 +200,12 @@ bool Render(const ZVThemeWidget &p_widget, cairo_t *p_cairo, double p_width, dou
         DrawBox(t_border.Last(), p_cairo, t_all, t_state, false);
         return true;
     }
+    case kZVThemeWidgetTooltip:
+    {
+        Contexts t_tip({{f.gtk_window_get_type, "tooltip", {"background", nullptr}}}, t_state);
+        DrawBox(t_tip.Last(), p_cairo, t_all, t_state, false);
+        return true;
+    }
     case kZVThemeWidgetTextField:
     {
         Contexts t_entry({{f.gtk_entry_get_type, "entry", {}}}, t_state);
@@ -338,6 +345,19 @@ bool DrawWidget(ZVContext *p_context, const ZVThemeWidget &p_widget, const ZVRec
     return t_drawn;
 }
 
+bool PrepareTooltipText(ZVContext *p_context)
+{
+    if (!s_open || ZVDesktopDisplayLost())
+        return false;
+    Contexts t_label({{f.gtk_window_get_type, "tooltip", {"background", nullptr}}, {f.gtk_label_get_type, "label", {}}},
+                     GTK_STATE_FLAG_NORMAL);
+    GdkRGBA t_rgba = {};
+    f.gtk_style_context_get_color(t_label.Last(), GTK_STATE_FLAG_NORMAL, &t_rgba);
+    auto t_channel = [](double p_value) { return uint16_t(std::lround(std::clamp(p_value, 0.0, 1.0) * 65535)); };
+    p_context->SetForeground(ZVColor{t_channel(t_rgba.red), t_channel(t_rgba.green), t_channel(t_rgba.blue)});
+    return true;
+}
+
 } // namespace
 
 void ZVGtkNativeThemeInstallSeam()
@@ -346,5 +366,6 @@ void ZVGtkNativeThemeInstallSeam()
     s_services = g_zv_theme_services.Get();
     s_services.open_native = OpenNative;
     s_services.draw_widget = DrawWidget;
+    s_services.prepare_tooltip_text = PrepareTooltipText;
     g_zv_theme_services.Install(s_services);
 }

@@ -77,9 +77,15 @@ bool DefaultDrawWidget(ZVContext *, const ZVThemeWidget &, const ZVRectangle &)
     return false;
 }
 
-constexpr ZVThemeServices kDefaults = {DefaultGetScreenColor, DefaultGetIndexColor, DefaultGetObjectBackground,
-                                       DefaultGetObjectFont,  DefaultLoadNative,    DefaultGetControlColor,
-                                       DefaultGetControlFont, DefaultOpenNative,    DefaultDrawWidget};
+bool DefaultPrepareTooltipText(ZVContext *)
+{
+    return false;
+}
+
+constexpr ZVThemeServices kDefaults = {DefaultGetScreenColor, DefaultGetIndexColor,     DefaultGetObjectBackground,
+                                       DefaultGetObjectFont,  DefaultLoadNative,        DefaultGetControlColor,
+                                       DefaultGetControlFont, DefaultOpenNative,        DefaultDrawWidget,
+                                       DefaultPrepareTooltipText};
 
 } // namespace
 

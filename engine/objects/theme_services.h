@@ -49,6 +49,9 @@ struct ZVThemeServices
     // Draws the widget over the rectangle as the native theme draws it; false when the theme does not
     // draw it, and the control draws itself.
     bool (*draw_widget)(ZVContext *p_context, const ZVThemeWidget &p_widget, const ZVRectangle &p_rect);
+    // Sets the context's colour for the text of a tooltip whose background the theme drew; false when it
+    // has none.
+    bool (*prepare_tooltip_text)(ZVContext *p_context);
 };
 
 extern ZVSeam<ZVThemeServices> g_zv_theme_services;

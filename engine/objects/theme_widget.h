@@ -31,6 +31,7 @@ enum ZVThemeWidgetType : uint32_t
     kZVThemeWidgetSliderTrack = 51,
     kZVThemeWidgetSliderThumb = 52,
     kZVThemeWidgetSliderThumbVertical = 53,
+    kZVThemeWidgetTooltip = 54,
     kZVThemeWidgetGroupBox = 56,
 };
 

@@ -8,8 +8,11 @@
 // the reference instead: look at it before committing it.
 #include <cairo.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/desktop/desktop_program_fixture.h"
 
@@ -22,6 +25,7 @@ const char kGalleryScript[] = R"(on startUp
    set the backColor of this card to "255,255,255"
    create button "Push"
    set the rect of button "Push" to "10,10,110,40"
+   set the toolTip of button "Push" to "Tip text here"
    create button "Checked"
    set the style of button "Checked" to "checkbox"
    set the rect of button "Checked" to "10,50,110,70"
@@ -178,4 +182,34 @@ TEST_F(GtkNativeThemeTest, TheGalleryCardIsDrawnByTheDesktopTheme)
     EXPECT_NE(t_engine.RGB(25, 181), 0x3584E4u);
     // And the window on the screen shows the theme's drawing (card (25, 181) is screen (125, 281)).
     EXPECT_TRUE(WaitForPixel(125, 281, 0x3584E4, 10)) << std::hex << PixelAt(125, 281);
+}
+
+TEST_F(GtkNativeThemeTest, ATipIsDrawnByTheThemeWithItsTextColour)
+{
+    m_environment = "GTK_THEME=Adwaita";
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("done")) << Output();
+    // Over the push button (card 60, 25): the tip opens below the pointer's 16-pixel square.
+    s_session->Run("xdotool mousemove 150 120 sleep 0.1 mousemove 160 125");
+    uint32_t t_width = 0, t_height = 0;
+    std::vector<uint32_t> t_screen;
+    auto t_inside = [&]() { return t_screen[size_t(125 + 16 + 6) * t_width + 160 + 6] & 0xFFFFFF; };
+    auto t_end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool t_dark = false;
+    while (!t_dark && std::chrono::steady_clock::now() < t_end)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        t_dark = s_session->Capture(t_width, t_height, t_screen) && t_width > 300 &&
+                 ((t_inside() >> 16) & 0xFF) < 0x60 && ((t_inside() >> 8) & 0xFF) < 0x60 && (t_inside() & 0xFF) < 0x60;
+    }
+    // The theme's dark background, not the engine's pale yellow, with light text on it.
+    ASSERT_TRUE(t_dark) << std::hex << (t_screen.empty() ? 0 : t_inside());
+    bool t_light = false;
+    for (uint32_t y = 125 + 16; y < 125 + 16 + 20 && !t_light; y++)
+        for (uint32_t x = 160; x < 160 + 80 && !t_light; x++)
+        {
+            uint32_t t_pixel = t_screen[size_t(y) * t_width + x];
+            t_light = ((t_pixel >> 16) & 0xFF) > 0xC0 && ((t_pixel >> 8) & 0xFF) > 0xC0 && (t_pixel & 0xFF) > 0xC0;
+        }
+    EXPECT_TRUE(t_light);
 }
