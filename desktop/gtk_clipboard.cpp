@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop/gtk_clipboard_forms.h"
 #include "desktop/gtk_library.h"
-#include "desktop/uri_list.h"
+#include "engine/exec/uri_list.h"
 #include "engine/exec/clipboard.h"
+#include "engine/exec/raw_clipboard_names.h"
 #include "engine/objects/clipboard_services.h"
 #include "engine/objects/interface_settings.h"
 #include "engine/stacks/field_roles.h"
@@ -34,50 +36,6 @@ struct Functions
 };
 
 Functions f;
-
-// The forms offered to other programs, by target: what each is made from.
-enum Form : unsigned
-{
-    kFormText,
-    kFormHTML,
-    kFormRTF,
-    kFormPNG,
-    kFormGIF,
-    kFormJPEG,
-    kFormBMP,
-    kFormFiles,
-    kFormObjects,
-    kFormStyled,
-};
-
-// The engine's own forms travel under private types: other programs do not read them.
-const char kObjectsType[] = "application/x-quorvane-objects";
-const char kStyledType[] = "application/x-quorvane-styled-text";
-
-struct Target
-{
-    const char *name;
-    Form form;
-};
-
-// In the order a program reading the clipboard should prefer them (the engine's own forms first).
-const Target kTargets[] = {
-    {kObjectsType, kFormObjects},
-    {kStyledType, kFormStyled},
-    {"text/uri-list", kFormFiles},
-    {"image/png", kFormPNG},
-    {"image/gif", kFormGIF},
-    {"image/jpeg", kFormJPEG},
-    {"image/bmp", kFormBMP},
-    {"text/html", kFormHTML},
-    {"text/rtf", kFormRTF},
-    {"application/rtf", kFormRTF},
-    {"UTF8_STRING", kFormText},
-    {"text/plain;charset=utf-8", kFormText},
-    {"STRING", kFormText},
-    {"TEXT", kFormText},
-    {"text/plain", kFormText},
-};
 
 // Other programs' data is brought in only up to this size a form.
 constexpr int kLargestForm = 64 << 20;
@@ -147,90 +105,19 @@ bool Start()
 
 // ---- Offering the engine's contents.
 
-std::string FileURIs(ZVStringRef p_paths)
+// Another program asks for one form of what the engine offered: made from the store as it is now.
+void Provide(GtkClipboard *, GtkSelectionData *p_data, guint p_form, gpointer)
 {
-    char *t_text = nullptr;
-    if (!ZVStringConvertToUTF8String(p_paths, t_text) || t_text == nullptr)
-        return std::string();
-    std::string t_uris = ZVDesktopURIListOfPaths(t_text);
-    ZVMemoryDeallocate(t_text);
-    return t_uris;
+    ZVDesktopProvideForm(ZVClipboardGetSystem(), p_data, p_form);
 }
 
-void SetBytes(GtkSelectionData *p_data, const void *p_bytes, size_t p_length)
-{
-    f.gtk_selection_data_set(p_data, f.gtk_selection_data_get_target(p_data), 8, static_cast<const guchar *>(p_bytes),
-                             gint(p_length));
-}
-
-void SetString(GtkSelectionData *p_data, ZVStringRef p_text, bool p_as_text)
+void SetText(GtkSelectionData *p_data, ZVStringRef p_text)
 {
     char *t_utf8 = nullptr;
     if (!ZVStringConvertToUTF8String(p_text, t_utf8) || t_utf8 == nullptr)
         return;
-    if (p_as_text)
-        f.gtk_selection_data_set_text(p_data, t_utf8, gint(strlen(t_utf8)));
-    else
-        SetBytes(p_data, t_utf8, strlen(t_utf8));
+    f.gtk_selection_data_set_text(p_data, t_utf8, gint(strlen(t_utf8)));
     ZVMemoryDeallocate(t_utf8);
-}
-
-void SetData(GtkSelectionData *p_data, ZVDataRef p_bytes)
-{
-    SetBytes(p_data, ZVDataGetBytePtr(p_bytes), ZVDataGetLength(p_bytes));
-}
-
-// Another program asks for one form of what the engine offered: made from the store as it is now.
-void Provide(GtkClipboard *, GtkSelectionData *p_data, guint p_form, gpointer)
-{
-    const ZVClipboard &t_board = ZVClipboardGetSystem();
-    ZVAutoRelease<ZVStringRef> t_text;
-    ZVAutoRelease<ZVDataRef> t_bytes;
-    switch (Form(p_form))
-    {
-    case kFormText:
-        if (t_board.CopyAsText(t_text.Out()))
-            SetString(p_data, t_text.Get(), true);
-        break;
-    case kFormHTML:
-        if (t_board.CopyAsHTML(t_text.Out()))
-            SetString(p_data, t_text.Get(), false);
-        break;
-    case kFormRTF:
-        if (t_board.CopyKind(kZVRawClipboardKindRTF, t_bytes.Out()))
-            SetData(p_data, t_bytes.Get());
-        break;
-    case kFormPNG:
-    case kFormGIF:
-    case kFormJPEG:
-    {
-        uint32_t t_kind = p_form == kFormPNG ? kZVRawClipboardKindPNG
-                          : p_form == kFormGIF ? kZVRawClipboardKindGIF
-                                               : kZVRawClipboardKindJPEG;
-        if (t_board.CopyKind(t_kind, t_bytes.Out()))
-            SetData(p_data, t_bytes.Get());
-        break;
-    }
-    case kFormBMP:
-        if (t_board.CopyAsBMP(t_bytes.Out()))
-            SetData(p_data, t_bytes.Get());
-        break;
-    case kFormFiles:
-        if (t_board.CopyAsFileList(t_text.Out()))
-        {
-            std::string t_uris = FileURIs(t_text.Get());
-            SetBytes(p_data, t_uris.data(), t_uris.size());
-        }
-        break;
-    case kFormObjects:
-        if (t_board.CopyKind(kZVRawClipboardKindObjects, t_bytes.Out()))
-            SetData(p_data, t_bytes.Get());
-        break;
-    case kFormStyled:
-        if (t_board.CopyKind(kZVRawClipboardKindStyledText, t_bytes.Out()))
-            SetData(p_data, t_bytes.Get());
-        break;
-    }
 }
 
 void Forget(GtkClipboard *, gpointer)
@@ -241,7 +128,7 @@ void ProvideSelection(GtkClipboard *, GtkSelectionData *p_data, guint, gpointer)
 {
     ZVAutoRelease<ZVStringRef> t_text;
     if (ZVFieldCopyPrimarySelectionText(t_text.Out()) && t_text.Get() != nullptr)
-        SetString(p_data, t_text.Get(), true);
+        SetText(p_data, t_text.Get());
 }
 
 // The engine's text selection, offered in PRIMARY while it is not empty.
@@ -283,34 +170,6 @@ bool CopySelectionText(ZVStringRef &r_text)
     return t_made;
 }
 
-bool Offers(const ZVClipboard &p_board, Form p_form)
-{
-    switch (p_form)
-    {
-    case kFormText:
-        return p_board.HasTextOrConvertible();
-    case kFormHTML:
-        return p_board.HasStyledTextOrConvertible() || p_board.HasText();
-    case kFormRTF:
-        return p_board.Has(kZVRawClipboardKindRTF);
-    case kFormPNG:
-        return p_board.Has(kZVRawClipboardKindPNG);
-    case kFormGIF:
-        return p_board.Has(kZVRawClipboardKindGIF);
-    case kFormJPEG:
-        return p_board.Has(kZVRawClipboardKindJPEG);
-    case kFormBMP:
-        return p_board.HasBitmap();
-    case kFormFiles:
-        return p_board.HasFileList();
-    case kFormObjects:
-        return p_board.Has(kZVRawClipboardKindObjects);
-    case kFormStyled:
-        return p_board.Has(kZVRawClipboardKindStyledText);
-    }
-    return false;
-}
-
 // ---- Bringing in another program's contents.
 
 bool FetchForm(GdkAtom p_target, std::string &r_bytes)
@@ -338,6 +197,44 @@ bool MakeString(const std::string &p_utf8, ZVStringRef &r_string)
 bool MakeData(const std::string &p_bytes, ZVDataRef &r_data)
 {
     return ZVDataCreateWithBytes(reinterpret_cast<const byte_t *>(p_bytes.data()), uint32_t(p_bytes.size()), r_data);
+}
+
+// The targets the typed forms read, and those of the selection protocol itself.
+const char *const kKnownTargets[] = {
+    "TARGETS", "TIMESTAMP", "MULTIPLE", "SAVE_TARGETS", "DELETE", "INSERT_PROPERTY", "INSERT_SELECTION",
+    "COMPOUND_TEXT", "UTF8_STRING", "STRING", "TEXT", "text/plain", "text/uri-list", "text/html", "text/rtf",
+    "application/rtf", "image/png", "image/gif", "image/jpeg", "image/bmp",
+};
+constexpr size_t kOtherTargetCount = 32;
+
+// What else another program offers goes into the store by its name, for the raw clipboard: at most a
+// number of targets, and no more bytes in all than one form may have.
+void BringInOthers(const std::vector<std::string> &p_offered)
+{
+    ZVClipboardStore &t_store = g_interface_settings.system_clipboard;
+    size_t t_taken = 0, t_bytes_taken = 0;
+    for (const std::string &t_name : p_offered)
+    {
+        bool t_known = t_name.empty() || strncasecmp(t_name.c_str(), "text/plain;", 11) == 0 ||
+                       strcasecmp(t_name.c_str(), kZVDesktopObjectsType) == 0 ||
+                       strcasecmp(t_name.c_str(), kZVDesktopStyledType) == 0;
+        for (const char *t_target : kKnownTargets)
+            t_known = t_known || strcasecmp(t_name.c_str(), t_target) == 0;
+        if (t_known || t_taken == kOtherTargetCount)
+            continue;
+        std::string t_bytes;
+        ZVAutoRelease<ZVStringRef> t_type;
+        ZVAutoRelease<ZVDataRef> t_data;
+        if (!FetchForm(f.gdk_atom_intern(t_name.c_str(), FALSE), t_bytes) ||
+            t_bytes_taken + t_bytes.size() > size_t(kLargestForm))
+            continue;
+        t_taken++;
+        t_bytes_taken += t_bytes.size();
+        if (ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>(t_name.data()), uint32_t(t_name.size()),
+                                    kZVStringEncodingUTF8, false, t_type.Out()) &&
+            MakeData(t_bytes, t_data.Out()))
+            ZVRawClipboardWrite(t_store, t_type.Get(), t_data.Get());
+    }
 }
 
 // The store gets the best forms another program offers, read as data only: nothing in them runs.
@@ -369,13 +266,13 @@ void BringIn()
     std::string t_bytes;
     ZVAutoRelease<ZVDataRef> t_data;
     ZVAutoRelease<ZVStringRef> t_text;
-    if (t_fetch(kObjectsType, t_bytes) && MakeData(t_bytes, t_data.Out()))
+    if (t_fetch(kZVDesktopObjectsType, t_bytes) && MakeData(t_bytes, t_data.Out()))
         t_board.AddKind(kZVRawClipboardKindObjects, t_data.Get());
-    if (t_fetch(kStyledType, t_bytes) && MakeData(t_bytes, t_data.Out()))
+    if (t_fetch(kZVDesktopStyledType, t_bytes) && MakeData(t_bytes, t_data.Out()))
         t_board.AddStyledText(t_data.Get());
     if (t_fetch("text/uri-list", t_bytes))
     {
-        std::string t_paths = ZVDesktopPathsOfURIList(t_bytes);
+        std::string t_paths = ZVPathsOfURIList(t_bytes);
         if (!t_paths.empty() && MakeString(t_paths, t_text.Out()))
             t_board.AddFileList(t_text.Get());
     }
@@ -397,6 +294,7 @@ void BringIn()
             t_board.AddText(t_text.Get());
             break;
         }
+    BringInOthers(t_offered);
 }
 
 void Refresh()
@@ -415,7 +313,7 @@ void Refresh()
 
 void ZVGtkClipboardFlush()
 {
-    if (s_refreshing || !Start())
+    if (s_refreshing || !Start() || !ZVDesktopClipboardFormsReady())
         return;
     FlushSelection();
     const ZVClipboardStore &t_store = g_interface_settings.system_clipboard;
@@ -425,10 +323,9 @@ void ZVGtkClipboardFlush()
     s_synced = t_now;
     s_refreshing = true;
     const ZVClipboard &t_board = ZVClipboardGetSystem();
-    std::vector<GtkTargetEntry> t_entries;
-    for (const Target &t_target : kTargets)
-        if (Offers(t_board, t_target.form))
-            t_entries.push_back(GtkTargetEntry{const_cast<gchar *>(t_target.name), 0, guint(t_target.form)});
+    ZVDesktopOfferedForms t_forms;
+    ZVDesktopListOfferedForms(t_board, t_forms);
+    std::vector<GtkTargetEntry> &t_entries = t_forms.entries;
     if (t_entries.empty())
     {
         if (f.gtk_clipboard_get_owner(s_clipboard) == s_owner)

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "desktop/gtk_drag_source.h"
 #include "desktop/gtk_library.h"
-#include "desktop/uri_list.h"
+#include "engine/exec/uri_list.h"
 #include "engine/exec/clipboard.h"
 #include "engine/objects/object_handle.h"
 #include "engine/runtime/event_queue.h"
@@ -57,6 +58,8 @@ struct Drag
     GdkDragContext *context = nullptr;
     ZVObjectHandle stack;
     bool has_data = false;
+    // A drag the engine began: its data is the drag board as the source filled it.
+    bool own = false;
     bool entered = false;
     bool dropping = false;
     int x = 0, y = 0;
@@ -94,7 +97,7 @@ void FillDragBoard(const std::string &p_type, const std::string &p_bytes)
     ZVAutoRelease<ZVDataRef> t_data;
     if (p_type == "text/uri-list")
     {
-        std::string t_paths = ZVDesktopPathsOfURIList(p_bytes);
+        std::string t_paths = ZVPathsOfURIList(p_bytes);
         if (!t_paths.empty() && t_string(t_paths, t_text.Out()))
             t_board.AddFileList(t_text.Get());
     }
@@ -150,7 +153,9 @@ void EngineLeave(void *p_context, int p_completed)
         return;
     if (s_drag.entered && g_dispatcher != nullptr && DragStack() != nullptr)
         g_dispatcher->OnDragLeave(DragStack());
-    ZVClipboardGetDragBoard().Clear();
+    // Leaving one of its windows, the engine's own drag goes on with its data.
+    if (!s_drag.own)
+        ZVClipboardGetDragBoard().Clear();
     Forget();
 }
 
@@ -172,7 +177,9 @@ void EngineDrop(void *p_context, int p_completed)
     }
     GdkDragAction t_chosen = ToGdk(t_action, f.gdk_drag_context_get_actions(t_context));
     f.gtk_drag_finish(t_context, t_chosen != 0, t_chosen == GDK_ACTION_MOVE, s_drag.time);
-    ZVClipboardGetDragBoard().Clear();
+    // The engine's own drag is ended by its source, which clears the board then.
+    if (!s_drag.own)
+        ZVClipboardGetDragBoard().Clear();
     Forget();
 }
 
@@ -207,6 +214,8 @@ gboolean OnMotion(GtkWidget *p_widget, GdkDragContext *p_context, gint p_x, gint
         Forget();
         s_drag.context = static_cast<GdkDragContext *>(f.object_ref(p_context));
         s_drag.stack = ZVObjectHandle(static_cast<ZVObject *>(p_stack));
+        s_drag.own = ZVGtkDragSourceIsOwnDrag(p_context);
+        s_drag.has_data = s_drag.own;
     }
     s_drag.x = p_x;
     s_drag.y = p_y;

@@ -12,9 +12,11 @@
 #include "desktop/gtk_backdrop.h"
 #include "desktop/gtk_clipboard.h"
 #include "desktop/gtk_display_loss.h"
+#include "desktop/gtk_drag_source.h"
 #include "desktop/gtk_drop_target.h"
 #include "desktop/gtk_input_method.h"
 #include "desktop/gtk_library.h"
+#include "desktop/gtk_native_theme.h"
 #include "desktop/gtk_status_icon.h"
 #include "desktop/gtk_window_hints.h"
 #include "desktop/gtk_window_shape.h"
@@ -486,6 +488,7 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
     Connect(t_widget, "configure-event", G_CALLBACK(OnConfigure), t_window);
     Connect(t_widget, "delete-event", G_CALLBACK(OnDelete), t_window);
     ZVGtkDropTargetAttach(t_widget, p_stack);
+    ZVGtkDragSourceAttach(t_widget, p_stack);
     // Realised now, so that what is set before it shows (its opacity) lands on the window system's window.
     g_gtk.gtk_widget_realize(t_widget);
     return t_window;
@@ -865,4 +868,5 @@ void ZVDesktopInstallSeams()
     g_zv_windowed_screen_services.Install(s_services);
     ZVGtkClipboardInstallSeam();
     ZVGtkInputMethodInstallSeam();
+    ZVGtkNativeThemeInstallSeam();
 }

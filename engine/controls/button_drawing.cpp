@@ -7,6 +7,7 @@
 #include "engine/controls/button.h"
 #include "engine/controls/button_radio_images.h"
 #include "engine/controls/control_drawing.h"
+#include "engine/controls/control_theme_drawing.h"
 #include "engine/controls/control.h"
 #include "engine/media/image.h"
 #include "engine/objects/engine_globals.h"
@@ -330,6 +331,42 @@ void DrawTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_rec
     }
     if (t_font != nullptr)
         ZVFontRelease(t_font);
+}
+
+// The tabs as the native look's theme draws them, in the places the engine's own tabs take: the pane
+// below the strip, then each tab (the chosen one hilited) with its label over it. False, with nothing
+// drawn, when the theme does not draw the pane.
+bool DrawThemedTabs(ZVButton *p_button, ZVContext *p_context, const ZVRectangle &p_rect, bool p_disabled)
+{
+    const ZVButtonLines &t_tabs = p_button->GetTabLines();
+    ZVFont *t_font = ZVObjectGetFont(p_button);
+    int32_t t_tab_height = t_font != nullptr ? int32_t(ZVObjectMeasureText(p_button, nullptr).height) + 8 : 22;
+    if (t_font != nullptr)
+    {
+        t_tab_height = std::max<int32_t>(t_tab_height, 22);
+        ZVFontRelease(t_font);
+    }
+    ZVRectangle t_body = {p_rect.x, int16_t(p_rect.y + t_tab_height - 1), p_rect.width,
+                          uint16_t(std::max(0, int32_t(p_rect.height) - t_tab_height + 1))};
+    uint32_t t_state = ZVControlThemeState(p_button);
+    ZVThemeWidget t_pane;
+    t_pane.type = kZVThemeWidgetTabPane;
+    t_pane.state = t_state;
+    if (!ZVControlDrawThemed(p_context, t_pane, t_body))
+        return false;
+    int32_t x = p_rect.x + 2;
+    for (uint32_t i = 0; i < t_tabs.Count(); i++)
+    {
+        ZVRectangle t_tab = {int16_t(x), p_rect.y, uint16_t(std::max(0, ZVButtonTabAdvance(p_button, t_tabs[i]))),
+                             uint16_t(t_tab_height)};
+        ZVThemeWidget t_button;
+        t_button.type = kZVThemeWidgetTabButton;
+        t_button.state = t_state | (i + 1 == p_button->GetMenuHistory() ? kZVThemeStateHilited : 0);
+        ZVControlDrawThemed(p_context, t_button, t_tab);
+        ZVControlDrawLabel(p_button, p_context, t_tab, t_tabs[i], 1, p_disabled, kZVObjectColorFore, &t_tab);
+        x += t_tab.width;
+    }
+    return true;
 }
 
 // The space a tab takes along the strip: its text (without a leading "(") and the look's padding.
@@ -715,7 +752,17 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
                 t_box = {int16_t(t_rect.x + GetLeftMargin() - 1), int16_t(t_rect.y + int32_t(t_rect.height) / 2 - 6),
                          12, 12};
         }
-        if (t_style == kZVButtonStyleCheckbox)
+        // The native look's theme draws the mark when it can, a little larger than the engine's own.
+        ZVThemeWidget t_mark;
+        t_mark.type = t_style == kZVButtonStyleCheckbox ? kZVThemeWidgetCheckBox : kZVThemeWidgetRadioButton;
+        t_mark.state = ZVControlThemeState(this) | (t_hilited ? kZVThemeStateHilited : 0) |
+                       (t_pressed ? kZVThemeStatePressed : 0);
+        ZVRectangle t_themed_box = {int16_t(t_box.x - 1), int16_t(t_box.y - 1), 14, 14};
+        if (!t_windows && !t_motif && Look() != kLookMacintosh &&
+            ZVControlDrawThemed(p_context, t_mark, t_themed_box))
+        {
+        }
+        else if (t_style == kZVButtonStyleCheckbox)
         {
             if (t_windows)
                 DrawWindowsCheckMark(this, p_context, t_box, t_hilited, t_disabled, t_pressed,
@@ -797,7 +844,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
         {
             if (Look() == kZVLookAndFeelMotif || Look() == kZVLookAndFeelWindows95 || Look() == kLookMacintosh)
                 DrawLookTabs(this, p_context, t_rect, t_disabled);
-            else
+            else if (!DrawThemedTabs(this, p_context, t_rect, t_disabled))
                 DrawTabs(this, p_context, t_rect, t_disabled);
             break;
         }
@@ -864,14 +911,22 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
         }
         else
         {
-            // Option, popup and combo box: the current item in a raised box with an arrow box at its right.
-            ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
-            p_context->FillRect(t_rect, false);
-            ZVObjectDraw3DBorder(this, p_context, t_rect, t_hilited ? 2 : 0, 2);
+            // Option, popup and combo box: the current item in a raised box with an arrow box at its right
+            // (the native look's theme draws both when it can).
             int16_t t_side = int16_t(std::max(0, int32_t(t_rect.height) - 4));
             ZVRectangle t_arrow = {int16_t(Right(t_rect) - 2 - t_side), int16_t(t_rect.y + 2), uint16_t(t_side),
                                    uint16_t(t_side)};
-            ZVControlDrawArrowBox(this, p_context, t_arrow, 1, t_hilited, t_disabled);
+            ZVThemeWidget t_combo;
+            t_combo.type = kZVThemeWidgetComboBox;
+            t_combo.state = ZVControlThemeState(this) |
+                            (t_hilited || GetState(kZVButtonStateMenuOpen) ? kZVThemeStatePressed : 0);
+            if (!ZVControlDrawThemed(p_context, t_combo, t_rect))
+            {
+                ZVObjectSetForeground(this, p_context, kZVObjectColorBack, false);
+                p_context->FillRect(t_rect, false);
+                ZVObjectDraw3DBorder(this, p_context, t_rect, t_hilited ? 2 : 0, 2);
+                ZVControlDrawArrowBox(this, p_context, t_arrow, 1, t_hilited, t_disabled);
+            }
             if (GetMenuMode() == kZVButtonMenuModeComboBox && m_entry != nullptr)
             {
                 m_entry->Draw(p_context, p_dirty, false, p_sprite);
@@ -896,13 +951,24 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             t_body = {t_rect.x, t_rect.y, uint16_t(std::max(0, t_rect.width - 2)),
                       uint16_t(std::max(0, t_rect.height - 2))};
         }
+        // The native look's theme draws a bordered, bevelled standard button's face and frame.
+        ZVThemeWidget t_face;
+        t_face.type = kZVThemeWidgetPushButton;
+        t_face.state = ZVControlThemeState(this) | (t_hilited ? kZVThemeStatePressed | kZVThemeStateHilited : 0) |
+                       (t_armed ? kZVThemeStateMouseOver : 0) |
+                       (GetState(kZVButtonStateShowsDefault) ? kZVThemeStateDefault : 0);
+        bool t_themed = t_style == kZVButtonStyleStandard && t_border && GetFlag(kZVObjectFlagThreeD) && !t_shadow &&
+                        ZVControlDrawThemed(p_context, t_face, t_body);
         // The Macintosh look draws a bordered standard button of the plain colours as a rounded face.
         uint32_t t_slot;
         bool t_mac_face = Look() == kLookMacintosh && t_style == kZVButtonStyleStandard && t_border &&
                           GetFlag(kZVObjectFlagThreeD) && t_opaque && !GetFlag(kZVButtonFlagAutoArm) &&
                           !GetFlag(kZVObjectFlagShadow) && !HasOwnBackColor(this) &&
                           !ZVObjectGetPatternSlot(this, kZVObjectColorBack, t_slot);
-        if (t_mac_face)
+        if (t_themed)
+        {
+        }
+        else if (t_mac_face)
             DrawMacFace(this, p_context, t_body, t_fill, t_hilited, t_disabled);
         else if (t_opaque || t_hilite_fill)
         {
@@ -912,7 +978,10 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
         ZVRectangle t_inner = t_body;
         // A default button carries an extra ring: outside its body under the Windows 95 (one pixel out) and
         // Macintosh (a rounded ring three out) looks, inside it otherwise.
-        if (GetState(kZVButtonStateShowsDefault) && Look() == kZVLookAndFeelWindows95)
+        if (t_themed)
+        {
+        }
+        else if (GetState(kZVButtonStateShowsDefault) && Look() == kZVLookAndFeelWindows95)
         {
             ZVObjectSetForeground(this, p_context, kZVObjectColorBorder, false);
             ZVObjectDrawBorder(this, p_context, Inset(t_body, -1), 1);
@@ -940,7 +1009,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             ZVObjectDrawBorder(this, p_context, t_body, 1);
             t_inner = Inset(t_body, 1);
         }
-        if (t_border && !t_mac_face)
+        if (t_border && !t_mac_face && !t_themed)
         {
             bool t_bevelled = (t_style == kZVButtonStyleStandard || t_style == kZVButtonStyleRectangle) &&
                               GetFlag(kZVObjectFlagThreeD);
@@ -970,7 +1039,7 @@ void ZVButton::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
             t_label_area.y = int16_t(t_label_area.y + 1);
         }
         ZVRectangle t_drawn = DrawIconAndLabel(this, p_context, t_label_area, t_label, t_align, t_disabled, t_hilited,
-                                               LabelColorOver(this, t_fill));
+                                               t_themed ? kZVObjectColorFore : LabelColorOver(this, t_fill));
         DrawMnemonic(p_context, t_drawn, t_label, t_align);
         break;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/controls/control_drawing.h"
+#include "engine/controls/control_theme_drawing.h"
 #include "engine/controls/group.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/text/font_cache.h"
@@ -65,7 +66,12 @@ void ZVGroup::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
             t_frame = {t_rect.x, int16_t(t_rect.y + t_half), t_rect.width,
                        uint16_t(std::max(0, int32_t(t_rect.height) - t_half))};
         }
-        ZVControlDrawFrame(this, p_context, t_frame, true);
+        // The native look's theme draws the frame when it can.
+        ZVThemeWidget t_widget;
+        t_widget.type = kZVThemeWidgetGroupBox;
+        t_widget.state = ZVControlThemeState(this);
+        if (!ZVControlDrawThemed(p_context, t_widget, t_frame))
+            ZVControlDrawFrame(this, p_context, t_frame, true);
         if (t_measure.height > 0)
         {
             ZVRectangle t_box = {int16_t(t_rect.x + 8), t_rect.y, uint16_t(t_measure.width + 4), t_measure.height};

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/controls/control_drawing.h"
+#include "engine/controls/control_theme_drawing.h"
 #include "engine/controls/scrollbar.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
@@ -430,6 +431,103 @@ double ZVScrollbarProgressFraction(double p_start, double p_end, double p_positi
     return std::min(1.0, t_fraction);
 }
 
+namespace
+{
+
+// A scroll bar as the native look's theme draws it: its trough over the track, the arrows in the boxes at
+// its ends and the thumb where the engine's layout puts it (so that presses find what they see). False,
+// with nothing drawn, when the theme does not draw the trough.
+bool DrawThemedScrollbar(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_track,
+                         const ZVRectangle &p_inner, bool p_inactive)
+{
+    bool t_horizontal = p_bar->IsHorizontal();
+    uint32_t t_state = ZVControlThemeState(p_bar) | (p_inactive ? kZVThemeStateDisabled : 0);
+    ZVThemeWidget t_trough;
+    t_trough.type = kZVThemeWidgetScrollbar;
+    t_trough.state = t_state;
+    t_trough.attributes = t_horizontal ? 0 : kZVThemeAttributeVertical;
+    if (!ZVControlDrawThemed(p_context, t_trough, p_track))
+        return false;
+    int32_t t_side = t_horizontal ? p_inner.height : p_inner.width;
+    ZVScrollbarPart t_tracked =
+        p_bar->GetState(kZVControlStatePressed) ? ZVScrollbarGetTrackedPart() : kZVScrollbarPartNone;
+    ZVRectangle t_start = {p_inner.x, p_inner.y, uint16_t(t_side), uint16_t(t_side)};
+    ZVRectangle t_end = t_horizontal ? ZVRectangle{int16_t(p_inner.x + p_inner.width - t_side), p_inner.y,
+                                                   uint16_t(t_side), uint16_t(t_side)}
+                                     : ZVRectangle{p_inner.x, int16_t(p_inner.y + p_inner.height - t_side),
+                                                   uint16_t(t_side), uint16_t(t_side)};
+    ZVThemeWidget t_arrow;
+    t_arrow.attributes = t_trough.attributes;
+    t_arrow.type = t_horizontal ? kZVThemeWidgetArrowLeft : kZVThemeWidgetArrowUp;
+    t_arrow.state = t_state | (t_tracked == kZVScrollbarPartLineDecrease ? kZVThemeStatePressed : 0);
+    ZVControlDrawThemed(p_context, t_arrow, t_start);
+    t_arrow.type = t_horizontal ? kZVThemeWidgetArrowRight : kZVThemeWidgetArrowDown;
+    t_arrow.state = t_state | (t_tracked == kZVScrollbarPartLineIncrease ? kZVThemeStatePressed : 0);
+    ZVControlDrawThemed(p_context, t_arrow, t_end);
+    ZVRectangle t_thumb = p_bar->GetThumbRect(p_bar->GetPosition());
+    if (!p_inactive && t_thumb.width > 0 && t_thumb.height > 0)
+    {
+        ZVThemeWidget t_slider;
+        t_slider.type = t_horizontal ? kZVThemeWidgetThumbHorizontal : kZVThemeWidgetThumbVertical;
+        t_slider.state = t_state;
+        t_slider.attributes = t_trough.attributes;
+        ZVControlDrawThemed(p_context, t_slider, t_thumb);
+    }
+    return true;
+}
+
+// A progress bar as the native look's theme draws it: the bar over the track, the chunk over the part
+// filled (from the left, or from the bottom of a vertical bar).
+bool DrawThemedProgress(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_track, bool p_inactive)
+{
+    bool t_horizontal = p_bar->IsHorizontal();
+    uint32_t t_state = ZVControlThemeState(p_bar) | (p_inactive ? kZVThemeStateDisabled : 0);
+    ZVThemeWidget t_bar;
+    t_bar.type = t_horizontal ? kZVThemeWidgetProgressBar : kZVThemeWidgetProgressBarVertical;
+    t_bar.state = t_state;
+    t_bar.attributes = t_horizontal ? 0 : kZVThemeAttributeVertical;
+    if (!ZVControlDrawThemed(p_context, t_bar, p_track))
+        return false;
+    double t_fraction = ZVScrollbarProgressFraction(p_bar->GetStartValue(), p_bar->GetEndValue(), p_bar->GetPosition());
+    int32_t t_length = t_horizontal ? p_track.width : p_track.height;
+    int32_t t_filled = int32_t(std::floor(t_fraction * t_length));
+    if (t_filled <= 0)
+        return true;
+    ZVRectangle t_chunk = t_horizontal ? ZVRectangle{p_track.x, p_track.y, uint16_t(t_filled), p_track.height}
+                                       : ZVRectangle{p_track.x, int16_t(p_track.y + p_track.height - t_filled),
+                                                     p_track.width, uint16_t(t_filled)};
+    ZVThemeWidget t_piece = t_bar;
+    t_piece.type = t_horizontal ? kZVThemeWidgetProgressChunk : kZVThemeWidgetProgressChunkVertical;
+    ZVControlDrawThemed(p_context, t_piece, t_chunk);
+    return true;
+}
+
+// A slider as the native look's theme draws it: its groove along the track, the thumb where the engine's
+// layout puts it, and the value over it when the bar shows it.
+bool DrawThemedScale(ZVScrollbar *p_bar, ZVContext *p_context, const ZVRectangle &p_track, bool p_inactive)
+{
+    bool t_horizontal = p_bar->IsHorizontal();
+    uint32_t t_state = ZVControlThemeState(p_bar) | (p_inactive ? kZVThemeStateDisabled : 0);
+    ZVThemeWidget t_groove;
+    t_groove.type = t_horizontal ? kZVThemeWidgetSliderTrack : kZVThemeWidgetSliderTrackVertical;
+    t_groove.state = t_state;
+    t_groove.attributes = t_horizontal ? 0 : kZVThemeAttributeVertical;
+    if (!ZVControlDrawThemed(p_context, t_groove, p_track))
+        return false;
+    ZVRectangle t_thumb = p_bar->GetThumbRect(p_bar->GetPosition());
+    if (p_inactive || t_thumb.width == 0 || t_thumb.height == 0)
+        return true;
+    ZVThemeWidget t_slider = t_groove;
+    t_slider.type = t_horizontal ? kZVThemeWidgetSliderThumb : kZVThemeWidgetSliderThumbVertical;
+    t_slider.state = t_state | (p_bar->GetState(kZVControlStatePressed) ? kZVThemeStatePressed : 0);
+    ZVControlDrawThemed(p_context, t_slider, t_thumb);
+    if (p_bar->GetFlag(kZVScrollbarFlagShowValue))
+        DrawValueText(p_bar, p_context, t_thumb);
+    return true;
+}
+
+} // namespace
+
 void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolated, bool p_sprite)
 {
     // The orientation is the one piece of drawing state that the model reads.
@@ -447,6 +545,13 @@ void ZVScrollbar::Draw(ZVContext *p_context, const ZVRectangle &, bool p_isolate
     // Only Motif rings a focused bar, and before anything else.
     if (t_motif)
         ZVControlDrawFocusBorder(this, p_context, GetRect());
+    if ((t_style == kZVScrollbarStyleScrollbar && DrawThemedScrollbar(this, p_context, t_track, t_inner, t_inactive)) ||
+        (t_style == kZVScrollbarStyleProgress && DrawThemedProgress(this, p_context, t_track, t_inactive)) ||
+        (t_style == kZVScrollbarStyleScale && DrawThemedScale(this, p_context, t_track, t_inactive)))
+    {
+        ZVControlDrawEnd(this, p_context, p_isolated);
+        return;
+    }
 
     if (t_mac && t_style == kZVScrollbarStyleScrollbar && t_inactive)
     {

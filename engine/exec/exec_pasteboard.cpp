@@ -6,6 +6,7 @@
 #include "engine/exec/exec_containers.h"
 #include "engine/exec/clipboard.h"
 #include "engine/exec/exec_pasteboard.h"
+#include "engine/exec/raw_clipboard_names.h"
 #include "engine/exec/exec_show_hide.h"
 #include "engine/media/image.h"
 #include "engine/media/image_mutable_rep.h"
@@ -371,13 +372,13 @@ void RawGet(ZVExecContext &x_context, ZVClipboard &x_board, ZVNameRef p_key, ZVV
         x_context.Throw(kZVExecErrorClipboardNotLocked);
         return;
     }
-    ZVDataRef t_data = p_key != nullptr ? ZVRawClipboardFetchString(x_board.Store(), ZVNameGetString(p_key)) : nullptr;
-    if (t_data == nullptr)
+    ZVDataRef t_data = nullptr;
+    if (p_key == nullptr || !ZVRawClipboardRead(x_board.Store(), ZVNameGetString(p_key), t_data))
     {
         x_context.Throw(kZVExecErrorClipboardFormat);
         return;
     }
-    r_value = ZVValueRetain(t_data);
+    r_value = t_data;
 }
 
 void RawSet(ZVExecContext &x_context, ZVClipboard &x_board, ZVNameRef p_key, ZVValueRef p_value)
@@ -389,7 +390,7 @@ void RawSet(ZVExecContext &x_context, ZVClipboard &x_board, ZVNameRef p_key, ZVV
     }
     ZVAutoRelease<ZVDataRef> t_data;
     if (p_key == nullptr || !x_context.ConvertToData(p_value, t_data.Out()) ||
-        !ZVRawClipboardAddRepresentation(x_board.Store(), ZVNameGetString(p_key), t_data.Get()))
+        !ZVRawClipboardWrite(x_board.Store(), ZVNameGetString(p_key), t_data.Get()))
         x_context.Throw(kZVExecErrorClipboardFormat);
 }
 
@@ -531,8 +532,9 @@ void RawKeys(ZVExecContext &x_context, const ZVClipboard &p_board, ZVStringRef &
     const ZVClipboardStore &t_store = p_board.Store();
     for (uint32_t i = 0; i < t_store.count; i++)
     {
-        t_ok = t_ok && (t_first || ZVStringAppendNativeChar(t_lines.Get(), '\n')) &&
-               ZVStringAppend(t_lines.Get(), t_store.representations[i].type);
+        ZVAutoRelease<ZVStringRef> t_name;
+        t_ok = t_ok && ZVRawClipboardCopyListedName(t_store.representations[i].type, t_name.Out()) &&
+               (t_first || ZVStringAppendNativeChar(t_lines.Get(), '\n')) && ZVStringAppend(t_lines.Get(), t_name.Get());
         t_first = false;
     }
     if (!t_ok || !ZVStringCopy(t_lines.Get(), r_keys))
@@ -565,7 +567,8 @@ bool RawIsAmong(ZVExecContext &x_context, const ZVClipboard &p_board, ZVNameRef 
         x_context.Throw(kZVExecErrorClipboardNotLocked);
         return false;
     }
-    return ZVRawClipboardFetchString(p_board.Store(), ZVNameGetString(p_key)) != nullptr;
+    ZVAutoRelease<ZVDataRef> t_data;
+    return ZVRawClipboardRead(p_board.Store(), ZVNameGetString(p_key), t_data.Out());
 }
 
 // Every object into one pickle, which then replaces the clipboard's contents; false (the clipboard

@@ -17,6 +17,7 @@
 #include "engine/objects/recent_card_list.h"
 #include "engine/objects/redraw.h"
 #include "engine/objects/selection_list.h"
+#include "engine/objects/theme_services.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/runtime/screen.h"
 #include "engine/script/error_list.h"
@@ -384,13 +385,13 @@ void ZVInterfaceGetLookAndFeel(ZVExecContext &, void *, int32_t &r_value)
 {
     r_value = int32_t(g_engine.look_and_feel);
 }
-// Without a native theme, "Appearance Manager" cannot load one: the old look stays. Any other look drops the
-// theme (there is none here) and is stored.
+// "Appearance Manager" draws through the host's native theme: without one (no display) the old look stays.
+// Any other look is the engine's own and is stored.
 void ZVInterfaceSetLookAndFeel(ZVExecContext &, void *, int32_t p_value)
 {
-    if (p_value == 1)
-        return;
     if (uint32_t(p_value) == g_engine.look_and_feel)
+        return;
+    if (p_value == 1 && !g_zv_theme_services->open_native())
         return;
     g_engine.look_and_feel = uint32_t(p_value);
     RedrawAllStacks();

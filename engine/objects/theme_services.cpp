@@ -67,8 +67,25 @@ bool DefaultGetControlFont(uint32_t, uint32_t, uint32_t, ZVNameRef &r_name, uint
     return false;
 }
 
-constexpr ZVThemeServices kDefaults = {DefaultGetScreenColor, DefaultGetIndexColor, DefaultGetObjectBackground,
-                                       DefaultGetObjectFont, DefaultLoadNative, DefaultGetControlColor, DefaultGetControlFont};
+bool DefaultOpenNative()
+{
+    return false;
+}
+
+bool DefaultDrawWidget(ZVContext *, const ZVThemeWidget &, const ZVRectangle &)
+{
+    return false;
+}
+
+bool DefaultPrepareTooltipText(ZVContext *)
+{
+    return false;
+}
+
+constexpr ZVThemeServices kDefaults = {DefaultGetScreenColor, DefaultGetIndexColor,     DefaultGetObjectBackground,
+                                       DefaultGetObjectFont,  DefaultLoadNative,        DefaultGetControlColor,
+                                       DefaultGetControlFont, DefaultOpenNative,        DefaultDrawWidget,
+                                       DefaultPrepareTooltipText};
 
 } // namespace
 

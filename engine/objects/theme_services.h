@@ -8,8 +8,10 @@
 #include "foundation/value.h"
 #include "engine/objects/seam.h"
 
+class ZVContext;
 class ZVFont;
 class ZVObject;
+struct ZVThemeWidget;
 
 // The screen's standard colours.
 enum ZVScreenColor : uint32_t
@@ -41,6 +43,15 @@ struct ZVThemeServices
     // The theme's font for a control part in a state: its name (the theme's own, not retained) and size;
     // false when the theme has none.
     bool (*get_control_font)(uint32_t p_type, uint32_t p_part, uint32_t p_state, ZVNameRef &r_name, uint16_t &r_size);
+    // Opens the host's native theme for the look that draws through it ("Appearance Manager"); false
+    // when there is none (no display, no toolkit), and the look stays as it was.
+    bool (*open_native)();
+    // Draws the widget over the rectangle as the native theme draws it; false when the theme does not
+    // draw it, and the control draws itself.
+    bool (*draw_widget)(ZVContext *p_context, const ZVThemeWidget &p_widget, const ZVRectangle &p_rect);
+    // Sets the context's colour for the text of a tooltip whose background the theme drew; false when it
+    // has none.
+    bool (*prepare_tooltip_text)(ZVContext *p_context);
 };
 
 extern ZVSeam<ZVThemeServices> g_zv_theme_services;

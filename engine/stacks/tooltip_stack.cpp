@@ -4,12 +4,14 @@
 #include <cstring>
 #include <new>
 
+#include "engine/controls/control_theme_drawing.h"
 #include "engine/drawing/graphics_context.h"
 #include "engine/media/image_bitmap.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
 #include "engine/objects/stack_list.h"
 #include "engine/objects/stack_services.h"
+#include "engine/objects/theme_services.h"
 #include "engine/objects/windowed_screen_services.h"
 #include "engine/runtime/screen.h"
 #include "engine/stacks/card.h"
@@ -246,9 +248,17 @@ ZVImageBitmap *ZVTooltipStack::RenderTip(const ZVRectangle &p_area)
         t_context.SetQuality(0);
         t_context.SetOpacity(255);
         ZVRectangle t_rect = {0, 0, GetRect().width, GetRect().height};
-        ZVObjectSetForeground(this, &t_context, kZVObjectColorBack, false);
-        t_context.FillRect(t_rect, false);
-        t_context.SetForeground(ZVColor{0, 0, 0});
+        // Under the native look the theme draws the tip's background and gives its text colour.
+        ZVThemeWidget t_widget;
+        t_widget.type = kZVThemeWidgetTooltip;
+        bool t_themed = ZVControlDrawThemed(&t_context, t_widget, t_rect);
+        if (!t_themed)
+        {
+            ZVObjectSetForeground(this, &t_context, kZVObjectColorBack, false);
+            t_context.FillRect(t_rect, false);
+        }
+        if (!t_themed || !g_zv_theme_services->prepare_tooltip_text(&t_context))
+            t_context.SetForeground(ZVColor{0, 0, 0});
         int32_t t_h = int32_t(ZVFontGetAscent(m_font) + ZVFontGetDescent(m_font));
         uint32_t t_length = ZVStringGetLength(m_tip);
         uint32_t t_start = 0, t_line = 0;
@@ -262,7 +272,8 @@ ZVImageBitmap *ZVTooltipStack::RenderTip(const ZVRectangle &p_area)
             t_line += 1;
             t_start = i + 1;
         }
-        ZVObjectDrawBorder(this, &t_context, t_rect, 1);
+        if (!t_themed)
+            ZVObjectDrawBorder(this, &t_context, t_rect, 1);
     }
     ZVGContextRelease(t_gcontext);
     return t_bitmap;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/controls/control_drawing.h"
+#include "engine/controls/control_theme_drawing.h"
 #include "engine/drawing/context.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_appearance.h"
@@ -328,7 +329,13 @@ void ZVField::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
     CutToView(ZVU_set_rect32(t_content.x - t_grow, t_content.y - t_grow, t_content.width + 2 * t_grow,
                              t_content.height + 2 * t_grow),
               t_rect, t_view);
-    if (GetFlag(kZVObjectFlagOpaque))
+    // The native look's theme draws a bordered field's background and frame, under its text.
+    ZVThemeWidget t_widget;
+    t_widget.type = kZVThemeWidgetTextField;
+    t_widget.state = ZVControlThemeState(this);
+    bool t_themed = GetFlag(kZVObjectFlagShowBorder) && GetFlag(kZVObjectFlagOpaque) &&
+                    ZVControlDrawThemed(p_context, t_widget, t_rect);
+    if (GetFlag(kZVObjectFlagOpaque) && !t_themed)
     {
         // With no back colour or pattern up its owners the field is filled with the effective backColor it
         // answers (white, or the theme's), as the card is: what a script reads is what is drawn.
@@ -363,7 +370,8 @@ void ZVField::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_isol
         GetVScrollbar()->Draw(p_context, p_dirty, false, false);
     if (GetHScrollbar() != nullptr && GetHScrollbar()->IsOpen())
         GetHScrollbar()->Draw(p_context, p_dirty, false, false);
-    ZVControlDrawFrame(this, p_context, t_rect, true);
+    if (!t_themed)
+        ZVControlDrawFrame(this, p_context, t_rect, true);
     ZVControlDrawFocusBorder(this, p_context, t_rect);
     ZVControlDrawEnd(this, p_context, p_isolated);
 }

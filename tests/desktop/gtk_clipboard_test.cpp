@@ -199,3 +199,22 @@ TEST_F(GtkClipboardTest, TheSelectionIsTheDesktopsAndAMiddleClickPastesAnotherPr
     }
     EXPECT_EQ(t_text, "pasted Hello primary world\n");
 }
+
+TEST_F(GtkClipboardTest, RawFormsGoBothWaysByTheirMIMETypes)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("ready")) << Output();
+
+    // A form the typed ones do not have goes by the name the script gave it; HTML by its MIME type, as the
+    // document other programs read.
+    Do("set the fullClipboardData to empty\nlock clipboard\n"
+       "set the rawClipboardData[\"application/x-test-kind\"] to \"raw bytes\"\n"
+       "set the rawClipboardData[\"text/html\"] to \"<p>raw <b>html</b></p>\"\nunlock clipboard");
+    EXPECT_EQ(OtherPastes("application/x-test-kind"), "raw bytes");
+    EXPECT_NE(OtherPastes("text/html").find("<p>raw <b>html</b></p>"), std::string::npos) << OtherPastes("text/html");
+
+    OtherCopies("application/x-other-kind", "other bytes");
+    EXPECT_EQ(Do("lock clipboard\nput replaceText(the keys of the rawClipboardData, return, \",\")\n"
+                 "put the rawClipboardData[\"application/x-other-kind\"]\nunlock clipboard"),
+              "application/x-other-kind\nother bytes\n");
+}

@@ -1,4 +1,4 @@
-#include "desktop/uri_list.h"
+#include "engine/exec/uri_list.h"
 
 #include <cctype>
 #include <cstdio>
@@ -46,7 +46,7 @@ bool PathOfURI(const std::string &p_line, std::string &r_path)
 
 } // namespace
 
-std::string ZVDesktopPathsOfURIList(const std::string &p_list)
+std::string ZVPathsOfURIList(const std::string &p_list)
 {
     std::string t_paths, t_path;
     size_t t_start = 0;
@@ -62,7 +62,7 @@ std::string ZVDesktopPathsOfURIList(const std::string &p_list)
     return t_paths;
 }
 
-std::string ZVDesktopURIListOfPaths(const std::string &p_paths)
+std::string ZVURIListOfPaths(const std::string &p_paths)
 {
     std::string t_uris;
     size_t t_start = 0;

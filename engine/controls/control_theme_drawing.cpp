@@ -1,0 +1,21 @@
+#include "engine/controls/control_theme_drawing.h"
+
+#include "engine/controls/control.h"
+#include "engine/objects/engine_globals.h"
+#include "engine/objects/theme_services.h"
+
+bool ZVControlDrawThemed(ZVContext *p_context, const ZVThemeWidget &p_widget, const ZVRectangle &p_rect)
+{
+    return g_engine.look_and_feel == kZVLookAndFeelNative && p_rect.width > 0 && p_rect.height > 0 &&
+           g_zv_theme_services->draw_widget(p_context, p_widget, p_rect);
+}
+
+uint32_t ZVControlThemeState(const ZVControl *p_control)
+{
+    uint32_t t_state = 0;
+    if (p_control->GetFlag(kZVObjectFlagDisabled))
+        t_state |= kZVThemeStateDisabled;
+    if (p_control->GetState(kZVControlStateFocused))
+        t_state |= kZVThemeStateFocused;
+    return t_state;
+}
