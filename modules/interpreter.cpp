@@ -34,6 +34,11 @@ struct ZVScriptDecodedOperation
     // For an invoke of one of the arithmetic shims the interpreter does itself (see kInlineShims), which;
     // kInlineUnknown until the target's shim is bound.
     uint8_t inline_kind;
+    // For an inline integer kind, the boxed values last read as its two in arguments and the integers they
+    // hold: a constant or a converted parameter is read once. Each is held, so no other value can come to
+    // have its address, and released with the decoded handler.
+    ZVValueRef held[2];
+    int32_t held_integers[2];
 };
 
 struct ZVScriptDecodedHandler
@@ -42,6 +47,7 @@ struct ZVScriptDecodedHandler
     // Indexed by address minus start; an entry is set only where an operation begins.
     ZVScriptDecodedOperation **at;
     ZVScriptDecodedOperation *operations;
+    uint32_t operation_count;
     uint32_t *operands;
     // The declared type of each register; null for temporaries.
     ZVTypeInfoRef *register_types;
@@ -56,6 +62,11 @@ void ZVScriptHandlerFreeDecoded(ZVScriptHandlerDefinition *p_handler)
     ZVScriptDecodedHandler *t_decoded = p_handler->decoded;
     if (t_decoded == nullptr)
         return;
+    for (uint32_t i = 0; i < t_decoded->operation_count; i++)
+    {
+        ZVValueRelease(t_decoded->operations[i].held[0]);
+        ZVValueRelease(t_decoded->operations[i].held[1]);
+    }
     ZVMemoryDeleteArray(t_decoded->at);
     ZVMemoryDeleteArray(t_decoded->operations);
     ZVMemoryDeleteArray(t_decoded->operands);
@@ -163,6 +174,7 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
     }
     t_decoded->return_scalar = ZVScriptScalarTypeOf(p_module->types[t_type->return_type]->typeinfo);
     uint32_t t_index = 0;
+    t_decoded->operation_count = t_operations;
     uint32_t *t_operands = t_decoded->operands;
     for (uint32_t t_address = t_start; t_address < t_finish;)
     {
@@ -175,6 +187,8 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         t_operation.target_module = nullptr;
         t_operation.target = nullptr;
         t_operation.inline_kind = 0;
+        t_operation.held[0] = t_operation.held[1] = nullptr;
+        t_operation.held_integers[0] = t_operation.held_integers[1] = 0;
         t_decoded->at[t_operation.address - t_start] = &t_operation;
         t_operands += t_operation.count;
     }
@@ -717,6 +731,31 @@ inline bool InlineInteger(const ZVScriptRegister &p_register, int32_t &r_value)
     return true;
 }
 
+// InlineInteger through the operation's held values.
+inline bool HeldInteger(ZVScriptDecodedOperation *x_operation, uint32_t p_slot, const ZVScriptRegister &p_register,
+                        int32_t &r_value)
+{
+    if (p_register.scalar == kZVSInt32TypeInfo)
+    {
+        r_value = int32_t(uint32_t(p_register.bits));
+        return true;
+    }
+    if (p_register.scalar == nullptr && p_register.value != nullptr && p_register.value == x_operation->held[p_slot])
+    {
+        r_value = x_operation->held_integers[p_slot];
+        return true;
+    }
+    if (!InlineInteger(p_register, r_value))
+        return false;
+    if (p_register.value != nullptr)
+    {
+        ZVValueRelease(x_operation->held[p_slot]);
+        x_operation->held[p_slot] = ZVValueRetain(p_register.value);
+        x_operation->held_integers[p_slot] = r_value;
+    }
+    return true;
+}
+
 // The number an in argument lends to a Number parameter: only a value of that very type passes as it is.
 inline ZVNumberRef InlineNumber(const ZVScriptRegister &p_register)
 {
@@ -738,7 +777,8 @@ inline bool RunInline(State &x_state, uint8_t p_kind, uint32_t p_result, const u
     if (p_kind <= kInlineIntegerEqual)
     {
         int32_t t_left, t_right, t_value = 0;
-        if (!InlineInteger(t_registers[p_arguments[0]], t_left) || !InlineInteger(t_registers[p_arguments[1]], t_right))
+        if (!HeldInteger(x_state.operation, 0, t_registers[p_arguments[0]], t_left) ||
+            !HeldInteger(x_state.operation, 1, t_registers[p_arguments[1]], t_right))
             return true;
         bool t_truth = false;
         switch (p_kind)
@@ -1278,11 +1318,11 @@ bool Dispatch(State &x_state)
 // assigned again to the register that already holds it, and an inline shim. False when the operation needs
 // the general path (Dispatch), which then runs it from the start. The abort countdown is kept as Dispatch
 // keeps it; the step that reaches zero (and asks the host) is left to Dispatch.
-inline bool RunPlainly(State &x_state)
+inline bool RunPlainly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *p_operation)
 {
-    Frame *t_frame = x_state.frame;
-    const uint32_t *t_ops = x_state.operands;
-    switch (x_state.opcode)
+    Frame *t_frame = p_frame;
+    const uint32_t *t_ops = p_operation->operands;
+    switch (p_operation->opcode)
     {
     case kZVScriptOpcodeJump:
     {
@@ -1293,7 +1333,7 @@ inline bool RunPlainly(State &x_state)
                 return false;
             s_abort_countdown--;
         }
-        x_state.next_address = uint32_t(int64_t(x_state.address) + t_offset);
+        x_state.next_address = uint32_t(int64_t(p_operation->address) + t_offset);
         return true;
     }
     case kZVScriptOpcodeJumpIfFalse:
@@ -1303,7 +1343,7 @@ inline bool RunPlainly(State &x_state)
         if (t_register.scalar != kZVCBoolTypeInfo && t_register.scalar != kZVBoolTypeInfo)
             return false;
         bool t_truth = uint8_t(t_register.bits) != 0;
-        if (t_truth != (x_state.opcode == kZVScriptOpcodeJumpIfTrue))
+        if (t_truth != (p_operation->opcode == kZVScriptOpcodeJumpIfTrue))
             return true;
         int32_t t_offset = ZVScriptDecodeJumpOffset(t_ops[1]);
         if (t_offset <= 0)
@@ -1312,7 +1352,7 @@ inline bool RunPlainly(State &x_state)
                 return false;
             s_abort_countdown--;
         }
-        x_state.next_address = uint32_t(int64_t(x_state.address) + t_offset);
+        x_state.next_address = uint32_t(int64_t(p_operation->address) + t_offset);
         return true;
     }
     case kZVScriptOpcodeAssignConstant:
@@ -1324,7 +1364,7 @@ inline bool RunPlainly(State &x_state)
     }
     case kZVScriptOpcodeInvoke:
     {
-        ZVScriptDecodedOperation *t_operation = x_state.operation;
+        ZVScriptDecodedOperation *t_operation = p_operation;
         if (t_operation->inline_kind <= kInlineNone || s_abort_countdown <= 1)
             return false;
         bool t_done = false;
@@ -1497,16 +1537,31 @@ bool ZVScriptCallHandlerOfInstance(ZVScriptInstanceRef p_instance, ZVScriptDefin
     }
     while (!t_state.error && t_state.frame != nullptr)
     {
-        ZVScriptDecodedHandler *t_decoded = t_state.frame->decoded;
+        // While operations run plainly the frame stays, and the next operation is found from this one.
+        Frame *t_running = t_state.frame;
+        ZVScriptDecodedHandler *t_decoded = t_running->decoded;
+        ZVScriptDecodedOperation *t_last = t_decoded->operations + t_decoded->operation_count - 1;
         ZVScriptDecodedOperation *t_operation = t_decoded->at[t_state.next_address - t_decoded->start];
-        t_state.operation = t_operation;
-        t_state.address = t_operation->address;
-        t_state.opcode = t_operation->opcode;
-        t_state.operands = t_operation->operands;
-        t_state.count = t_operation->count;
-        t_state.next_address = t_operation->next_address;
-        if (!RunPlainly(t_state))
-            Dispatch(t_state);
+        for (;;)
+        {
+            t_state.operation = t_operation;
+            t_state.address = t_operation->address;
+            t_state.opcode = t_operation->opcode;
+            t_state.operands = t_operation->operands;
+            t_state.count = t_operation->count;
+            t_state.next_address = t_operation->next_address;
+            if (!RunPlainly(t_state, t_running, t_operation))
+            {
+                Dispatch(t_state);
+                break;
+            }
+            if (t_state.error)
+                break;
+            if (t_state.next_address == t_operation->next_address && t_operation != t_last)
+                t_operation++;
+            else
+                t_operation = t_decoded->at[t_state.next_address - t_decoded->start];
+        }
     }
     if (t_widget)
         ZVScriptWidgetAfterRun(p_instance, t_token);
