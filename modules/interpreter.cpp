@@ -308,6 +308,11 @@ bool TakeRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVScriptR
 bool ReadRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVValueRef &r_value)
 {
     ZVScriptRegister &t_register = p_frame->registers[p_register];
+    if (t_register.value != nullptr)
+    {
+        r_value = t_register.value;
+        return true;
+    }
     if (!ZVScriptRegisterGetValue(t_register, r_value))
         return Fail(x_state);
     if (r_value != nullptr)
@@ -344,8 +349,11 @@ void FreeFrame(State &x_state, Frame *p_frame)
         t_register.value = nullptr;
         t_register.scalar = nullptr;
     }
-    ZVMemoryDeleteArray(p_frame->argument_map);
-    p_frame->argument_map = nullptr;
+    if (p_frame->argument_map != nullptr)
+    {
+        ZVMemoryDeleteArray(p_frame->argument_map);
+        p_frame->argument_map = nullptr;
+    }
     s_frame_bytes -= FrameBytes(p_frame->register_count);
     p_frame->caller = x_state.spare;
     x_state.spare = p_frame;
@@ -1112,6 +1120,18 @@ bool Return(State &x_state)
     ZVValueRef t_result = kZVNull;
     if (x_state.count == 1 && !ReadRegister(x_state, t_frame, x_state.operands[0], t_result))
         return false;
+    // A value of the declared type goes back as it is.
+    if (!t_outermost && t_frame->argument_map == nullptr && t_return_type != nullptr &&
+        ZVValueGetTypeInfo(t_result) == t_return_type)
+    {
+        Frame *t_caller = t_frame->caller;
+        x_state.frame = t_caller;
+        ZVScriptSetCurrentModule(t_caller->module);
+        x_state.next_address = t_frame->return_address;
+        bool t_success = AssignRegister(x_state, t_caller, t_frame->result_register, t_result);
+        FreeFrame(x_state, t_frame);
+        return t_success;
+    }
     bool t_conforms = false;
     ZVValueRef t_converted = nullptr;
     if (!ZVScriptConvertValue(t_result, t_return_type, t_conforms, t_converted))
