@@ -39,6 +39,11 @@ struct ZVScriptDecodedOperation
     // have its address, and released with the decoded handler.
     ZVValueRef held[2];
     int32_t held_integers[2];
+    // For a call of a module handler, the numbers last converted for its first arguments, the type each was
+    // converted to and the value it became, all held: a constant argument is converted once.
+    ZVValueRef converted_from[4];
+    ZVTypeInfoRef converted_type[4];
+    ZVValueRef converted[4];
 };
 
 struct ZVScriptDecodedHandler
@@ -66,6 +71,11 @@ void ZVScriptHandlerFreeDecoded(ZVScriptHandlerDefinition *p_handler)
     {
         ZVValueRelease(t_decoded->operations[i].held[0]);
         ZVValueRelease(t_decoded->operations[i].held[1]);
+        for (uint32_t j = 0; j < 4; j++)
+        {
+            ZVValueRelease(t_decoded->operations[i].converted_from[j]);
+            ZVValueRelease(t_decoded->operations[i].converted[j]);
+        }
     }
     ZVMemoryDeleteArray(t_decoded->at);
     ZVMemoryDeleteArray(t_decoded->operations);
@@ -189,6 +199,11 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         t_operation.inline_kind = 0;
         t_operation.held[0] = t_operation.held[1] = nullptr;
         t_operation.held_integers[0] = t_operation.held_integers[1] = 0;
+        for (uint32_t j = 0; j < 4; j++)
+        {
+            t_operation.converted_from[j] = t_operation.converted[j] = nullptr;
+            t_operation.converted_type[j] = nullptr;
+        }
         t_decoded->at[t_operation.address - t_start] = &t_operation;
         t_operands += t_operation.count;
     }
@@ -447,6 +462,14 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
             ZVScriptRegisterSetValue(t_frame->registers[i], ZVValueRetain(t_value));
             continue;
         }
+        // Numbers never change, so the one converted last time for this argument converts to the same value.
+        ZVScriptDecodedOperation *t_operation = x_state.operation;
+        bool t_number = i < 4 && ZVValueGetTypeCode(t_value) == kZVValueTypeCodeNumber;
+        if (t_number && t_operation->converted_from[i] == t_value && t_operation->converted_type[i] == t_param_type)
+        {
+            ZVScriptRegisterSetValue(t_frame->registers[i], ZVValueRetain(t_operation->converted[i]));
+            continue;
+        }
         bool t_conforms = false;
         ZVValueRef t_converted = nullptr;
         if (!ZVScriptConvertValue(t_value, t_param_type, t_conforms, t_converted) || !t_conforms)
@@ -459,6 +482,14 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
             FreeFrame(x_state, t_frame);
             ZVScriptSetCurrentModule(t_caller->module);
             return Fail(x_state);
+        }
+        if (t_number)
+        {
+            ZVValueRelease(t_operation->converted_from[i]);
+            ZVValueRelease(t_operation->converted[i]);
+            t_operation->converted_from[i] = ZVValueRetain(t_value);
+            t_operation->converted_type[i] = t_param_type;
+            t_operation->converted[i] = ZVValueRetain(t_converted);
         }
         ZVScriptRegisterSetValue(t_frame->registers[i], t_converted);
     }

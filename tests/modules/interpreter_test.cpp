@@ -490,3 +490,29 @@ TEST_F(ModuleTest, ArithmeticDoneInlineGivesWhatItsShimGives)
             EXPECT_EQ(Call(t_instance, t_case.handler, {t_case.left(), t_case.right()}), t_case.expected)
                 << t_case.handler << " pass " << t_pass;
 }
+
+// One call operation reaching handlers whose parameters differ in type: a constant argument is converted for
+// each as its own parameter says, however often the operation ran before.
+TEST_F(ModuleTest, AConstantArgumentIsConvertedForEachHandlerItReaches)
+{
+    ZVScriptInstanceRef t_instance = Load("module test.constants\n"
+                                          "handler asInteger(in x as Integer) returns any\n"
+                                          "  return x\n"
+                                          "end handler\n"
+                                          "handler asReal(in x as Real) returns any\n"
+                                          "  return x\n"
+                                          "end handler\n"
+                                          "public handler callWith(in real as any) returns any\n"
+                                          "  fetch h, asInteger\n"
+                                          "  jumpiffalse real, go\n"
+                                          "  fetch h, asReal\n"
+                                          "go:\n"
+                                          "  invokeindirect h, r, 7\n"
+                                          "  return r\n"
+                                          "end handler\n");
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    for (bool t_real : {false, false, true, true, false, true})
+        EXPECT_EQ(Call(t_instance, "callWith", {ZVValueRetain(t_real ? kZVTrue : kZVFalse)}),
+                  t_real ? "7.000000" : "7")
+            << t_real;
+}
