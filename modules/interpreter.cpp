@@ -59,6 +59,9 @@ struct ZVScriptDecodedHandler
     // The scalar type each declared type stands for, when it stands for one exactly; null otherwise.
     ZVTypeInfoRef *register_scalars;
     ZVTypeInfoRef return_scalar;
+    // The type of the last value returned that converted to the return type as itself, held: values of it
+    // go back as they are.
+    ZVTypeInfoRef return_passing;
     bool has_out_parameters;
 };
 
@@ -77,6 +80,7 @@ void ZVScriptHandlerFreeDecoded(ZVScriptHandlerDefinition *p_handler)
             ZVValueRelease(t_decoded->operations[i].converted[j]);
         }
     }
+    ZVValueRelease(t_decoded->return_passing);
     ZVMemoryDeleteArray(t_decoded->at);
     ZVMemoryDeleteArray(t_decoded->operations);
     ZVMemoryDeleteArray(t_decoded->operands);
@@ -183,6 +187,7 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         t_decoded->register_scalars[i] = ZVScriptScalarTypeOf(t_decoded->register_types[i]);
     }
     t_decoded->return_scalar = ZVScriptScalarTypeOf(p_module->types[t_type->return_type]->typeinfo);
+    t_decoded->return_passing = nullptr;
     uint32_t t_index = 0;
     t_decoded->operation_count = t_operations;
     uint32_t *t_operands = t_decoded->operands;
@@ -417,6 +422,22 @@ ZVScriptInstanceRef SharedInstance(ZVScriptModuleRef p_module, ZVScriptInstanceR
     return p_module->shared_instance != nullptr ? p_module->shared_instance : p_fallback;
 }
 
+// Gives a parameter register its converted argument (whose reference is taken); a scalar is kept unboxed as
+// well, with its box, as the outermost call keeps its arguments.
+void SetArgument(Frame *p_frame, uint32_t p_register, ZVValueRef p_converted)
+{
+    ZVScriptRegister &t_register = p_frame->registers[p_register];
+    ZVScriptRegisterSetValue(t_register, p_converted);
+    ZVTypeInfoRef t_scalar = p_frame->decoded->register_scalars[p_register];
+    if (t_scalar != nullptr && ZVValueGetTypeInfo(p_converted) == t_scalar)
+    {
+        t_register.scalar = t_scalar;
+        t_register.bits = 0;
+        memcpy(&t_register.bits, ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(p_converted)),
+               ZVForeignTypeInfoGetDescriptor(t_scalar)->size);
+    }
+}
+
 // Pushes the callee's frame and continues at its start.
 bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandlerDefinition *p_handler,
                   uint32_t p_result, const uint32_t *p_arguments, uint32_t p_count)
@@ -467,7 +488,7 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
         bool t_number = i < 4 && ZVValueGetTypeCode(t_value) == kZVValueTypeCodeNumber;
         if (t_number && t_operation->converted_from[i] == t_value && t_operation->converted_type[i] == t_param_type)
         {
-            ZVScriptRegisterSetValue(t_frame->registers[i], ZVValueRetain(t_operation->converted[i]));
+            SetArgument(t_frame, i, ZVValueRetain(t_operation->converted[i]));
             continue;
         }
         bool t_conforms = false;
@@ -491,7 +512,7 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
             t_operation->converted_type[i] = t_param_type;
             t_operation->converted[i] = ZVValueRetain(t_converted);
         }
-        ZVScriptRegisterSetValue(t_frame->registers[i], t_converted);
+        SetArgument(t_frame, i, t_converted);
     }
     if (t_frame->decoded->has_out_parameters)
     {
@@ -1151,9 +1172,10 @@ bool Return(State &x_state)
     ZVValueRef t_result = kZVNull;
     if (x_state.count == 1 && !ReadRegister(x_state, t_frame, x_state.operands[0], t_result))
         return false;
-    // A value of the declared type goes back as it is.
+    // A value of the declared type, or of a type whose values converted to it as themselves, goes back as it is.
+    ZVTypeInfoRef t_result_type = ZVValueGetTypeInfo(t_result);
     if (!t_outermost && t_frame->argument_map == nullptr && t_return_type != nullptr &&
-        ZVValueGetTypeInfo(t_result) == t_return_type)
+        (t_result_type == t_return_type || t_result_type == t_frame->decoded->return_passing))
     {
         Frame *t_caller = t_frame->caller;
         x_state.frame = t_caller;
@@ -1172,6 +1194,11 @@ bool Return(State &x_state)
         ZVScriptThrowError(kZVScriptErrorReturnValueType, "module", t_frame->module->name, "handler",
                            HandlerName(t_frame), "type", t_return_type, "value", t_result, nullptr);
         return Fail(x_state);
+    }
+    if (t_converted == t_result && t_result_type != t_frame->decoded->return_passing)
+    {
+        ZVValueRelease(t_frame->decoded->return_passing);
+        t_frame->decoded->return_passing = static_cast<ZVTypeInfoRef>(ZVValueRetain(t_result_type));
     }
     Frame *t_caller = t_frame->caller;
     if (t_outermost)

@@ -516,3 +516,28 @@ TEST_F(ModuleTest, AConstantArgumentIsConvertedForEachHandlerItReaches)
                   t_real ? "7.000000" : "7")
             << t_real;
 }
+
+// A handler's result is checked against its return type on every return, whatever came back before.
+TEST_F(ModuleTest, EachReturnedValueIsCheckedAgainstTheReturnType)
+{
+    ZVScriptInstanceRef t_instance = Load("module test.returns\n"
+                                          "handler same(in x as any) returns Integer\n"
+                                          "  return x\n"
+                                          "end handler\n"
+                                          "handler asInteger(in x as Integer) returns any\n"
+                                          "  return x\n"
+                                          "end handler\n"
+                                          "public handler through(in x as any) returns any\n"
+                                          "  invoke asInteger, i, 5\n"
+                                          "  invoke same, r, i\n"
+                                          "  invoke same, s, x\n"
+                                          "  return s\n"
+                                          "end handler\n");
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    const std::string t_refused = "error: Value is not of correct type for return - expected type";
+    for (int t_pass = 0; t_pass < 3; t_pass++)
+    {
+        EXPECT_EQ(Call(t_instance, "through", {Number(3)}), "3") << t_pass;
+        EXPECT_EQ(Call(t_instance, "through", {String("three")}).rfind(t_refused, 0), 0u) << t_pass;
+    }
+}
