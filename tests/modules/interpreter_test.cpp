@@ -521,16 +521,16 @@ TEST_F(ModuleTest, AConstantArgumentIsConvertedForEachHandlerItReaches)
 TEST_F(ModuleTest, EachReturnedValueIsCheckedAgainstTheReturnType)
 {
     ZVScriptInstanceRef t_instance = Load("module test.returns\n"
-                                          "handler same(in x as any) returns Integer\n"
+                                          // x is held as converted to Integer, y as it came.
+                                          "handler pick(in x as Integer, in y as any, in second as any) returns Integer\n"
+                                          "  jumpiftrue second, other\n"
                                           "  return x\n"
+                                          "other:\n"
+                                          "  return y\n"
                                           "end handler\n"
-                                          "handler asInteger(in x as Integer) returns any\n"
-                                          "  return x\n"
-                                          "end handler\n"
-                                          "public handler through(in x as any) returns any\n"
-                                          "  invoke asInteger, i, 5\n"
-                                          "  invoke same, r, i\n"
-                                          "  invoke same, s, x\n"
+                                          "public handler through(in y as any) returns any\n"
+                                          "  invoke pick, r, 5, y, false\n"
+                                          "  invoke pick, s, 5, y, true\n"
                                           "  return s\n"
                                           "end handler\n");
     ASSERT_NE(t_instance, nullptr) << TakeError();
