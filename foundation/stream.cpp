@@ -378,8 +378,13 @@ static bool OutputWrite(ZVStreamRef p_stream, const void *p_buffer, size_t p_cou
         t_state.buffer = static_cast<uint8_t *>(t_block);
         t_state.capacity = uint32_t(t_capacity);
     }
-    if (p_count != 0)
-        memcpy(t_state.buffer + t_state.length, p_buffer, p_count);
+    // Records are written a byte or a word at a time: such pieces are copied without a call.
+    uint8_t *t_target = t_state.buffer + t_state.length;
+    if (p_count <= 4)
+        for (size_t i = 0; i < p_count; i++)
+            t_target[i] = static_cast<const uint8_t *>(p_buffer)[i];
+    else
+        memcpy(t_target, p_buffer, p_count);
     t_state.length += uint32_t(p_count);
     return true;
 }

@@ -2,6 +2,7 @@
 // recurses natively. The code passed validation, so operand counts and index ranges are trusted here.
 // Each handler's code is decoded once into a compact table kept with the handler, with its registers'
 // declared types beside it; registers keep plain scalars unboxed (see ZVScriptRegister).
+#include <cmath>
 #include <cstring>
 
 #include "foundation/array.h"
@@ -10,6 +11,7 @@
 #include "foundation/handler.h"
 #include "foundation/memory.h"
 #include "foundation/name.h"
+#include "foundation/number.h"
 #include "foundation/proper_list.h"
 #include "foundation/string.h"
 #include "foundation/string_compare.h"
@@ -29,6 +31,19 @@ struct ZVScriptDecodedOperation
     // For an invoke, its definition as linking resolved it, found on the first run of the operation.
     ZVScriptModuleRef target_module;
     ZVScriptDefinition *target;
+    // For an invoke of one of the arithmetic shims the interpreter does itself (see kInlineShims), which;
+    // kInlineUnknown until the target's shim is bound.
+    uint8_t inline_kind;
+    // For an inline integer kind, the boxed values last read as its two in arguments and the integers they
+    // hold: a constant or a converted parameter is read once. Each is held, so no other value can come to
+    // have its address, and released with the decoded handler.
+    ZVValueRef held[2];
+    int32_t held_integers[2];
+    // For a call of a module handler, the numbers last converted for its first arguments, the type each was
+    // converted to and the value it became, all held: a constant argument is converted once.
+    ZVValueRef converted_from[4];
+    ZVTypeInfoRef converted_type[4];
+    ZVValueRef converted[4];
 };
 
 struct ZVScriptDecodedHandler
@@ -37,12 +52,16 @@ struct ZVScriptDecodedHandler
     // Indexed by address minus start; an entry is set only where an operation begins.
     ZVScriptDecodedOperation **at;
     ZVScriptDecodedOperation *operations;
+    uint32_t operation_count;
     uint32_t *operands;
     // The declared type of each register; null for temporaries.
     ZVTypeInfoRef *register_types;
     // The scalar type each declared type stands for, when it stands for one exactly; null otherwise.
     ZVTypeInfoRef *register_scalars;
     ZVTypeInfoRef return_scalar;
+    // The type of the last value returned that converted to the return type as itself, held: values of it
+    // go back as they are.
+    ZVTypeInfoRef return_passing;
     bool has_out_parameters;
 };
 
@@ -51,6 +70,17 @@ void ZVScriptHandlerFreeDecoded(ZVScriptHandlerDefinition *p_handler)
     ZVScriptDecodedHandler *t_decoded = p_handler->decoded;
     if (t_decoded == nullptr)
         return;
+    for (uint32_t i = 0; i < t_decoded->operation_count; i++)
+    {
+        ZVValueRelease(t_decoded->operations[i].held[0]);
+        ZVValueRelease(t_decoded->operations[i].held[1]);
+        for (uint32_t j = 0; j < 4; j++)
+        {
+            ZVValueRelease(t_decoded->operations[i].converted_from[j]);
+            ZVValueRelease(t_decoded->operations[i].converted[j]);
+        }
+    }
+    ZVValueRelease(t_decoded->return_passing);
     ZVMemoryDeleteArray(t_decoded->at);
     ZVMemoryDeleteArray(t_decoded->operations);
     ZVMemoryDeleteArray(t_decoded->operands);
@@ -157,7 +187,9 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         t_decoded->register_scalars[i] = ZVScriptScalarTypeOf(t_decoded->register_types[i]);
     }
     t_decoded->return_scalar = ZVScriptScalarTypeOf(p_module->types[t_type->return_type]->typeinfo);
+    t_decoded->return_passing = nullptr;
     uint32_t t_index = 0;
+    t_decoded->operation_count = t_operations;
     uint32_t *t_operands = t_decoded->operands;
     for (uint32_t t_address = t_start; t_address < t_finish;)
     {
@@ -169,6 +201,14 @@ bool Decode(ZVScriptModuleRef p_module, ZVScriptHandlerDefinition *p_handler)
         t_operation.next_address = t_address;
         t_operation.target_module = nullptr;
         t_operation.target = nullptr;
+        t_operation.inline_kind = 0;
+        t_operation.held[0] = t_operation.held[1] = nullptr;
+        t_operation.held_integers[0] = t_operation.held_integers[1] = 0;
+        for (uint32_t j = 0; j < 4; j++)
+        {
+            t_operation.converted_from[j] = t_operation.converted[j] = nullptr;
+            t_operation.converted_type[j] = nullptr;
+        }
         t_decoded->at[t_operation.address - t_start] = &t_operation;
         t_operands += t_operation.count;
     }
@@ -288,6 +328,11 @@ bool TakeRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVScriptR
 bool ReadRegister(State &x_state, Frame *p_frame, uint32_t p_register, ZVValueRef &r_value)
 {
     ZVScriptRegister &t_register = p_frame->registers[p_register];
+    if (t_register.value != nullptr)
+    {
+        r_value = t_register.value;
+        return true;
+    }
     if (!ZVScriptRegisterGetValue(t_register, r_value))
         return Fail(x_state);
     if (r_value != nullptr)
@@ -324,8 +369,11 @@ void FreeFrame(State &x_state, Frame *p_frame)
         t_register.value = nullptr;
         t_register.scalar = nullptr;
     }
-    ZVMemoryDeleteArray(p_frame->argument_map);
-    p_frame->argument_map = nullptr;
+    if (p_frame->argument_map != nullptr)
+    {
+        ZVMemoryDeleteArray(p_frame->argument_map);
+        p_frame->argument_map = nullptr;
+    }
     s_frame_bytes -= FrameBytes(p_frame->register_count);
     p_frame->caller = x_state.spare;
     x_state.spare = p_frame;
@@ -374,6 +422,22 @@ ZVScriptInstanceRef SharedInstance(ZVScriptModuleRef p_module, ZVScriptInstanceR
     return p_module->shared_instance != nullptr ? p_module->shared_instance : p_fallback;
 }
 
+// Gives a parameter register its converted argument (whose reference is taken); a scalar is kept unboxed as
+// well, with its box, as the outermost call keeps its arguments.
+void SetArgument(Frame *p_frame, uint32_t p_register, ZVValueRef p_converted)
+{
+    ZVScriptRegister &t_register = p_frame->registers[p_register];
+    ZVScriptRegisterSetValue(t_register, p_converted);
+    ZVTypeInfoRef t_scalar = p_frame->decoded->register_scalars[p_register];
+    if (t_scalar != nullptr && ZVValueGetTypeInfo(p_converted) == t_scalar)
+    {
+        t_register.scalar = t_scalar;
+        t_register.bits = 0;
+        memcpy(&t_register.bits, ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(p_converted)),
+               ZVForeignTypeInfoGetDescriptor(t_scalar)->size);
+    }
+}
+
 // Pushes the callee's frame and continues at its start.
 bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandlerDefinition *p_handler,
                   uint32_t p_result, const uint32_t *p_arguments, uint32_t p_count)
@@ -419,6 +483,14 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
             ZVScriptRegisterSetValue(t_frame->registers[i], ZVValueRetain(t_value));
             continue;
         }
+        // Numbers never change, so the one converted last time for this argument converts to the same value.
+        ZVScriptDecodedOperation *t_operation = x_state.operation;
+        bool t_number = i < 4 && ZVValueGetTypeCode(t_value) == kZVValueTypeCodeNumber;
+        if (t_number && t_operation->converted_from[i] == t_value && t_operation->converted_type[i] == t_param_type)
+        {
+            SetArgument(t_frame, i, ZVValueRetain(t_operation->converted[i]));
+            continue;
+        }
         bool t_conforms = false;
         ZVValueRef t_converted = nullptr;
         if (!ZVScriptConvertValue(t_value, t_param_type, t_conforms, t_converted) || !t_conforms)
@@ -432,7 +504,15 @@ bool EnterHandler(State &x_state, ZVScriptInstanceRef p_instance, ZVScriptHandle
             ZVScriptSetCurrentModule(t_caller->module);
             return Fail(x_state);
         }
-        ZVScriptRegisterSetValue(t_frame->registers[i], t_converted);
+        if (t_number)
+        {
+            ZVValueRelease(t_operation->converted_from[i]);
+            ZVValueRelease(t_operation->converted[i]);
+            t_operation->converted_from[i] = ZVValueRetain(t_value);
+            t_operation->converted_type[i] = t_param_type;
+            t_operation->converted[i] = ZVValueRetain(t_converted);
+        }
+        SetArgument(t_frame, i, t_converted);
     }
     if (t_frame->decoded->has_out_parameters)
     {
@@ -620,6 +700,230 @@ bool ResolveGroup(State &x_state, ZVScriptModuleRef p_module, ZVScriptGroupDefin
     ZVValueRelease(t_handlers);
     ZVValueRelease(t_types);
     return Fail(x_state);
+}
+
+// The arithmetic shims of the standard modules that the interpreter does itself: on unboxed integers, and on
+// numbers read straight from their boxes. Each gives exactly what its shim gives; a case the shim would treat
+// otherwise (an argument of another kind, an overflow, a value that needs converting) takes the shim's path.
+enum InlineKind : uint8_t
+{
+    kInlineUnknown = 0,
+    kInlineNone,
+    kInlineIntegerPlus,
+    kInlineIntegerMinus,
+    kInlineIntegerTimes,
+    kInlineIntegerLess,
+    kInlineIntegerEqual,
+    kInlineNumberPlus,
+    kInlineNumberMinus,
+    kInlineNumberTimes,
+    kInlineNumberLess,
+    kInlineNumberGreater,
+    kInlineNumberEqual,
+};
+
+struct InlineShim
+{
+    const char *handler;
+    uint8_t kind;
+};
+
+// The handlers of com.quorvane.arithmetic done inline, sorted by name; each takes two in parameters and one
+// out parameter, and returns nothing.
+const InlineShim kInlineShims[] = {
+    {"IntegerIsEqualToInteger", kInlineIntegerEqual},   {"IntegerIsLessThanInteger", kInlineIntegerLess},
+    {"IntegerMinusInteger", kInlineIntegerMinus},       {"IntegerPlusInteger", kInlineIntegerPlus},
+    {"IntegerTimesInteger", kInlineIntegerTimes},       {"NumberIsEqualToNumber", kInlineNumberEqual},
+    {"NumberIsGreaterThanNumber", kInlineNumberGreater}, {"NumberIsLessThanNumber", kInlineNumberLess},
+    {"NumberMinusNumber", kInlineNumberMinus},          {"NumberPlusNumber", kInlineNumberPlus},
+    {"NumberTimesNumber", kInlineNumberTimes},
+};
+
+// Which inline kind a resolved invoke target is; unknown while its shim is not yet bound (the first call
+// binds it on the usual path).
+uint8_t InlineKindOf(ZVScriptModuleRef p_module, ZVScriptDefinition *p_definition)
+{
+    if (p_definition->kind != kZVScriptDefinitionKindForeignHandler)
+        return kInlineNone;
+    ZVScriptForeignHandlerDefinition *t_foreign = reinterpret_cast<ZVScriptForeignHandlerDefinition *>(p_definition);
+    if (t_foreign->plan == nullptr)
+        return kInlineUnknown;
+    // Only the engine's own module binds these names to the shims they name.
+    if (t_foreign->bound_kind != kZVScriptBindingKindBuiltin || p_module->builtins == nullptr ||
+        !ZVNameIsEqualTo(p_module->name, ZVNAME("com.quorvane.arithmetic"), kZVStringOptionExact))
+        return kInlineNone;
+    ZVNameRef t_name = ZVScriptGetDefinitionName(p_module, p_definition);
+    ZVScriptHandlerType *t_type = ZVScriptGetHandlerTypeOfDefinition(p_module, p_definition);
+    if (t_name == nullptr || t_type == nullptr || t_type->parameter_count != 3)
+        return kInlineNone;
+    for (const InlineShim &t_shim : kInlineShims)
+        if (ZVNameIsEqualTo(t_name, ZVNAME(t_shim.handler), kZVStringOptionExact))
+            return t_shim.kind;
+    return kInlineNone;
+}
+
+// The 32-bit integer an in argument passes to an Integer parameter, when it is plainly one: an unboxed
+// integer, a foreign value of a name for the type (the same data), or a number holding an integer (which
+// converts to itself).
+inline bool InlineInteger(const ZVScriptRegister &p_register, int32_t &r_value)
+{
+    if (p_register.scalar == kZVSInt32TypeInfo)
+    {
+        r_value = int32_t(uint32_t(p_register.bits));
+        return true;
+    }
+    ZVValueRef t_value = p_register.value;
+    if (p_register.scalar != nullptr || t_value == nullptr)
+        return false;
+    ZVValueTypeCode t_code = ZVValueGetTypeCode(t_value);
+    if (t_code == kZVValueTypeCodeNumber)
+    {
+        ZVNumberRef t_number = static_cast<ZVNumberRef>(t_value);
+        if (!ZVNumberIsInteger(t_number))
+            return false;
+        r_value = ZVNumberFetchAsInteger(t_number);
+        return true;
+    }
+    if (t_code != kZVValueTypeCodeForeignValue ||
+        ZVForeignTypeInfoGetDescriptor(ZVValueGetTypeInfo(t_value)) != ZVForeignTypeInfoGetDescriptor(kZVSInt32TypeInfo))
+        return false;
+    memcpy(&r_value, ZVForeignValueGetContentsPtr(static_cast<ZVForeignValueRef>(t_value)), sizeof r_value);
+    return true;
+}
+
+// InlineInteger through the operation's held values.
+inline bool HeldInteger(ZVScriptDecodedOperation *x_operation, uint32_t p_slot, const ZVScriptRegister &p_register,
+                        int32_t &r_value)
+{
+    if (p_register.scalar == kZVSInt32TypeInfo)
+    {
+        r_value = int32_t(uint32_t(p_register.bits));
+        return true;
+    }
+    if (p_register.scalar == nullptr && p_register.value != nullptr && p_register.value == x_operation->held[p_slot])
+    {
+        r_value = x_operation->held_integers[p_slot];
+        return true;
+    }
+    if (!InlineInteger(p_register, r_value))
+        return false;
+    if (p_register.value != nullptr)
+    {
+        ZVValueRelease(x_operation->held[p_slot]);
+        x_operation->held[p_slot] = ZVValueRetain(p_register.value);
+        x_operation->held_integers[p_slot] = r_value;
+    }
+    return true;
+}
+
+// The number an in argument lends to a Number parameter: only a value of that very type passes as it is.
+inline ZVNumberRef InlineNumber(const ZVScriptRegister &p_register)
+{
+    if (p_register.scalar != nullptr || p_register.value == nullptr ||
+        ZVValueGetTypeCode(p_register.value) != kZVValueTypeCodeNumber)
+        return nullptr;
+    return static_cast<ZVNumberRef>(p_register.value);
+}
+
+// Runs an inline kind; r_done false (and true returned) when the arguments are not plainly of their types or
+// the result is not the plain one, and nothing was done. Results are assigned as a shim's would be: the
+// result register takes nothing, then the out register takes the result.
+inline bool RunInline(State &x_state, uint8_t p_kind, uint32_t p_result, const uint32_t *p_arguments, bool &r_done)
+{
+    Frame *t_frame = x_state.frame;
+    ZVScriptRegister *t_registers = t_frame->registers;
+    ZVScriptRegister t_out = {};
+    r_done = false;
+    if (p_kind <= kInlineIntegerEqual)
+    {
+        int32_t t_left, t_right, t_value = 0;
+        if (!HeldInteger(x_state.operation, 0, t_registers[p_arguments[0]], t_left) ||
+            !HeldInteger(x_state.operation, 1, t_registers[p_arguments[1]], t_right))
+            return true;
+        bool t_truth = false;
+        switch (p_kind)
+        {
+        case kInlineIntegerPlus:
+            if (__builtin_add_overflow(t_left, t_right, &t_value))
+                return true;
+            break;
+        case kInlineIntegerMinus:
+            if (__builtin_sub_overflow(t_left, t_right, &t_value))
+                return true;
+            break;
+        case kInlineIntegerTimes:
+            if (__builtin_mul_overflow(t_left, t_right, &t_value))
+                return true;
+            break;
+        case kInlineIntegerLess:
+            t_truth = t_left < t_right;
+            break;
+        default:
+            t_truth = t_left == t_right;
+            break;
+        }
+        if (p_kind >= kInlineIntegerLess)
+        {
+            t_out.scalar = kZVCBoolTypeInfo;
+            t_out.bits = t_truth ? 1 : 0;
+        }
+        else
+        {
+            t_out.scalar = kZVSInt32TypeInfo;
+            t_out.bits = uint32_t(t_value);
+        }
+    }
+    else
+    {
+        ZVNumberRef t_left = InlineNumber(t_registers[p_arguments[0]]);
+        ZVNumberRef t_right = InlineNumber(t_registers[p_arguments[1]]);
+        if (t_left == nullptr || t_right == nullptr)
+            return true;
+        double t_a = ZVNumberFetchAsReal(t_left), t_b = ZVNumberFetchAsReal(t_right);
+        if (p_kind >= kInlineNumberLess)
+        {
+            bool t_truth = p_kind == kInlineNumberLess ? t_a < t_b : p_kind == kInlineNumberGreater ? t_a > t_b : t_a == t_b;
+            t_out.scalar = kZVCBoolTypeInfo;
+            t_out.bits = t_truth ? 1 : 0;
+        }
+        else
+        {
+            double t_value = p_kind == kInlineNumberPlus ? t_a + t_b : p_kind == kInlineNumberMinus ? t_a - t_b : t_a * t_b;
+            // A number keeps its integer nature while the result fits; otherwise it becomes real.
+            bool t_integers = ZVNumberIsInteger(t_left) && ZVNumberIsInteger(t_right);
+            ZVNumberRef t_number = nullptr;
+            bool t_made = t_integers && t_value >= INT32_MIN && t_value <= INT32_MAX && t_value == std::floor(t_value)
+                              ? ZVNumberCreateWithInteger(int32_t(t_value), t_number)
+                              : ZVNumberCreateWithReal(t_value, t_number);
+            if (!t_made)
+            {
+                ZVErrorReset();
+                return true;
+            }
+            t_out.value = t_number;
+        }
+    }
+    r_done = true;
+    ZVScriptDecodedHandler *t_decoded = t_frame->decoded;
+    bool t_success = true;
+    // The result register takes nothing; an untyped one that holds it already is left as it is.
+    if (p_result != kNoRegister &&
+        (t_decoded->register_types[p_result] != nullptr || t_registers[p_result].value != kZVNull ||
+         t_registers[p_result].scalar != nullptr))
+    {
+        ZVScriptRegister t_nothing = {};
+        t_nothing.value = ZVValueRetain(kZVNull);
+        t_success = TakeRegister(x_state, t_frame, p_result, t_nothing);
+    }
+    uint32_t t_target = p_arguments[2];
+    if (!t_success)
+        ZVValueRelease(t_out.value);
+    else if (t_out.scalar != nullptr &&
+             (t_decoded->register_types[t_target] == nullptr || t_decoded->register_scalars[t_target] == t_out.scalar))
+        ZVScriptRegisterSetScalar(t_registers[t_target], t_out.scalar, t_out.bits);
+    else
+        t_success = TakeRegister(x_state, t_frame, t_target, t_out);
+    return t_success || Fail(x_state);
 }
 
 bool CheckAbort(State &x_state)
@@ -868,6 +1172,19 @@ bool Return(State &x_state)
     ZVValueRef t_result = kZVNull;
     if (x_state.count == 1 && !ReadRegister(x_state, t_frame, x_state.operands[0], t_result))
         return false;
+    // A value of the declared type, or of a type whose values converted to it as themselves, goes back as it is.
+    ZVTypeInfoRef t_result_type = ZVValueGetTypeInfo(t_result);
+    if (!t_outermost && t_frame->argument_map == nullptr && t_return_type != nullptr &&
+        (t_result_type == t_return_type || t_result_type == t_frame->decoded->return_passing))
+    {
+        Frame *t_caller = t_frame->caller;
+        x_state.frame = t_caller;
+        ZVScriptSetCurrentModule(t_caller->module);
+        x_state.next_address = t_frame->return_address;
+        bool t_success = AssignRegister(x_state, t_caller, t_frame->result_register, t_result);
+        FreeFrame(x_state, t_frame);
+        return t_success;
+    }
     bool t_conforms = false;
     ZVValueRef t_converted = nullptr;
     if (!ZVScriptConvertValue(t_result, t_return_type, t_conforms, t_converted))
@@ -877,6 +1194,11 @@ bool Return(State &x_state)
         ZVScriptThrowError(kZVScriptErrorReturnValueType, "module", t_frame->module->name, "handler",
                            HandlerName(t_frame), "type", t_return_type, "value", t_result, nullptr);
         return Fail(x_state);
+    }
+    if (t_converted == t_result && t_result_type != t_frame->decoded->return_passing)
+    {
+        ZVValueRelease(t_frame->decoded->return_passing);
+        t_frame->decoded->return_passing = static_cast<ZVTypeInfoRef>(ZVValueRetain(t_result_type));
     }
     Frame *t_caller = t_frame->caller;
     if (t_outermost)
@@ -964,6 +1286,20 @@ bool Dispatch(State &x_state)
             ZVScriptResolveDefinition(t_module, t_definition);
             t_operation->target_module = t_module;
             t_operation->target = t_definition;
+        }
+        if (t_operation->inline_kind == kInlineUnknown && x_state.count == 5)
+            t_operation->inline_kind = InlineKindOf(t_operation->target_module, t_operation->target);
+        if (t_operation->inline_kind > kInlineNone)
+        {
+            if (!CheckAbort(x_state))
+                return false;
+            bool t_done = false;
+            if (!RunInline(x_state, t_operation->inline_kind, t_ops[1], t_ops + 2, t_done))
+                return false;
+            if (t_done)
+                return true;
+            // The shim's own path; the abort check is not made twice for one call.
+            s_abort_countdown++;
         }
         return Invoke(x_state, t_frame->module, t_frame->instance, t_operation->target_module, t_operation->target,
                       t_ops[1], t_ops + 2, x_state.count - 2);
@@ -1053,6 +1389,71 @@ bool Dispatch(State &x_state)
     default:
         ZVErrorThrowGeneric(ZVSTR("unknown operation"));
         return Fail(x_state);
+    }
+}
+
+// The commonest operations in their plainest cases: a jump, a branch on an unboxed truth value, a constant
+// assigned again to the register that already holds it, and an inline shim. False when the operation needs
+// the general path (Dispatch), which then runs it from the start. The abort countdown is kept as Dispatch
+// keeps it; the step that reaches zero (and asks the host) is left to Dispatch.
+inline bool RunPlainly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *p_operation)
+{
+    Frame *t_frame = p_frame;
+    const uint32_t *t_ops = p_operation->operands;
+    switch (p_operation->opcode)
+    {
+    case kZVScriptOpcodeJump:
+    {
+        int32_t t_offset = ZVScriptDecodeJumpOffset(t_ops[0]);
+        if (t_offset <= 0)
+        {
+            if (s_abort_countdown <= 1)
+                return false;
+            s_abort_countdown--;
+        }
+        x_state.next_address = uint32_t(int64_t(p_operation->address) + t_offset);
+        return true;
+    }
+    case kZVScriptOpcodeJumpIfFalse:
+    case kZVScriptOpcodeJumpIfTrue:
+    {
+        ZVScriptRegister &t_register = t_frame->registers[t_ops[0]];
+        if (t_register.scalar != kZVCBoolTypeInfo && t_register.scalar != kZVBoolTypeInfo)
+            return false;
+        bool t_truth = uint8_t(t_register.bits) != 0;
+        if (t_truth != (p_operation->opcode == kZVScriptOpcodeJumpIfTrue))
+            return true;
+        int32_t t_offset = ZVScriptDecodeJumpOffset(t_ops[1]);
+        if (t_offset <= 0)
+        {
+            if (s_abort_countdown <= 1)
+                return false;
+            s_abort_countdown--;
+        }
+        x_state.next_address = uint32_t(int64_t(p_operation->address) + t_offset);
+        return true;
+    }
+    case kZVScriptOpcodeAssignConstant:
+    {
+        // The register took this very value before, unconverted, so assigning it again changes nothing.
+        ZVScriptRegister &t_register = t_frame->registers[t_ops[0]];
+        return t_register.scalar == nullptr && t_register.value != nullptr &&
+               t_register.value == t_frame->module->values[t_ops[1]];
+    }
+    case kZVScriptOpcodeInvoke:
+    {
+        ZVScriptDecodedOperation *t_operation = p_operation;
+        if (t_operation->inline_kind <= kInlineNone || s_abort_countdown <= 1)
+            return false;
+        bool t_done = false;
+        if (!RunInline(x_state, t_operation->inline_kind, t_ops[1], t_ops + 2, t_done))
+            return true;
+        if (t_done)
+            s_abort_countdown--;
+        return t_done;
+    }
+    default:
+        return false;
     }
 }
 
@@ -1214,15 +1615,31 @@ bool ZVScriptCallHandlerOfInstance(ZVScriptInstanceRef p_instance, ZVScriptDefin
     }
     while (!t_state.error && t_state.frame != nullptr)
     {
-        ZVScriptDecodedHandler *t_decoded = t_state.frame->decoded;
+        // While operations run plainly the frame stays, and the next operation is found from this one.
+        Frame *t_running = t_state.frame;
+        ZVScriptDecodedHandler *t_decoded = t_running->decoded;
+        ZVScriptDecodedOperation *t_last = t_decoded->operations + t_decoded->operation_count - 1;
         ZVScriptDecodedOperation *t_operation = t_decoded->at[t_state.next_address - t_decoded->start];
-        t_state.operation = t_operation;
-        t_state.address = t_operation->address;
-        t_state.opcode = t_operation->opcode;
-        t_state.operands = t_operation->operands;
-        t_state.count = t_operation->count;
-        t_state.next_address = t_operation->next_address;
-        Dispatch(t_state);
+        for (;;)
+        {
+            t_state.operation = t_operation;
+            t_state.address = t_operation->address;
+            t_state.opcode = t_operation->opcode;
+            t_state.operands = t_operation->operands;
+            t_state.count = t_operation->count;
+            t_state.next_address = t_operation->next_address;
+            if (!RunPlainly(t_state, t_running, t_operation))
+            {
+                Dispatch(t_state);
+                break;
+            }
+            if (t_state.error)
+                break;
+            if (t_state.next_address == t_operation->next_address && t_operation != t_last)
+                t_operation++;
+            else
+                t_operation = t_decoded->at[t_state.next_address - t_decoded->start];
+        }
     }
     if (t_widget)
         ZVScriptWidgetAfterRun(p_instance, t_token);

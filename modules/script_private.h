@@ -252,8 +252,11 @@ inline void ZVScriptRegisterSetValue(ZVScriptRegister &x_register, ZVValueRef p_
 }
 inline void ZVScriptRegisterSetScalar(ZVScriptRegister &x_register, ZVTypeInfoRef p_type, uint64_t p_bits)
 {
-    ZVValueRelease(x_register.value);
-    x_register.value = nullptr;
+    if (x_register.value != nullptr)
+    {
+        ZVValueRelease(x_register.value);
+        x_register.value = nullptr;
+    }
     x_register.scalar = p_type;
     x_register.bits = p_bits;
 }

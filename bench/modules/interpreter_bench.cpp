@@ -1,6 +1,7 @@
 // The module interpreter on assembled bytecode beside Lua 5.4 (Debian's lua5.4) running the same loops:
-// 10,000,000 integer additions in a counted loop, the naive recursive Fibonacci of 27, and a text built by
-// appending a short word to one variable 50,000, 200,000 and 800,000 times (Lua builds it in a table it then
+// 10,000,000 integer additions in a counted loop, 5,000,000 additions of a real to a number, 1,000,000 calls
+// of a handler of one to four parameters, the naive recursive Fibonacci of 27, and a text built by appending
+// a short word to one variable 50,000, 200,000 and 800,000 times (Lua builds it in a table it then
 // concatenates, its linear way of building a string).
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,24 @@ extern char **environ;
 
 namespace
 {
+
+// A loop of n calls adding what each gives back (1) to a total.
+#define CALLS(ARITY, CALL)                                                                                   \
+    "public handler calls" ARITY "(in n as Integer) returns Integer\n"                                       \
+    "  local i as Integer\n"                                                                                 \
+    "  local total as Integer\n"                                                                             \
+    "  assign i, 0\n"                                                                                        \
+    "  assign total, 0\n"                                                                                    \
+    "top:\n"                                                                                                 \
+    "  invoke IntegerIsLessThanInteger, x, i, n, more\n"                                                     \
+    "  jumpiffalse more, done\n"                                                                             \
+    "  " CALL "\n"                                                                                           \
+    "  invoke IntegerPlusInteger, x, total, r, total\n"                                                      \
+    "  invoke IntegerPlusInteger, x, i, 1, i\n"                                                              \
+    "  jump top\n"                                                                                           \
+    "done:\n"                                                                                                \
+    "  return total\n"                                                                                       \
+    "end handler\n"
 
 const char *const kModule = "module bench.loops\n"
                             "use com.quorvane.arithmetic\n"
@@ -62,6 +81,36 @@ const char *const kModule = "module bench.loops\n"
                             "  invoke NumberPlusNumber, x, ra, rb, sum\n"
                             "  return sum\n"
                             "end handler\n"
+                            "public handler reals(in n as Integer) returns Number\n"
+                            "  local total as Number\n"
+                            "  local i as Integer\n"
+                            "  assign total, 0.0\n"
+                            "  assign i, 0\n"
+                            "again:\n"
+                            "  invoke IntegerIsLessThanInteger, x, i, n, going\n"
+                            "  jumpiffalse going, summed\n"
+                            "  invoke NumberPlusNumber, x, total, 0.5, total\n"
+                            "  invoke IntegerPlusInteger, x, i, 1, i\n"
+                            "  jump again\n"
+                            "summed:\n"
+                            "  return total\n"
+                            "end handler\n"
+                            "handler one(in a as Integer) returns Integer\n"
+                            "  return a\n"
+                            "end handler\n"
+                            "handler two(in a as Integer, in b as Integer) returns Integer\n"
+                            "  return b\n"
+                            "end handler\n"
+                            "handler three(in a as Integer, in b as Integer, in c as Integer) returns Integer\n"
+                            "  return c\n"
+                            "end handler\n"
+                            "handler four(in a as Integer, in b as Integer, in c as Integer, in d as Integer) returns Integer\n"
+                            "  return d\n"
+                            "end handler\n"
+                            CALLS("1", "invoke one, r, 1")
+                            CALLS("2", "invoke two, r, i, 1")
+                            CALLS("3", "invoke three, r, i, i, 1")
+                            CALLS("4", "invoke four, r, i, i, i, 1")
                             "public handler appends(in n as Integer) returns Integer\n"
                             "  local i as Integer\n"
                             "  assign text, \"\"\n"
@@ -171,6 +220,38 @@ void Fib_Lua(benchmark::State &p_state)
                     "assert(fib(27) == 196418)");
 }
 
+void Reals_Ours(benchmark::State &p_state)
+{
+    RunHandler(p_state, "reals", 5000000, 2500000.0);
+}
+
+void Reals_Lua(benchmark::State &p_state)
+{
+    RunLua(p_state, "local t = 0.0 for i = 1, 5000000 do t = t + 0.5 end assert(t == 2500000.0)");
+}
+
+constexpr int kCalls = 1000000;
+const char *const kCallHandlers[] = {"calls1", "calls2", "calls3", "calls4"};
+const char *const kLuaCalls[] = {
+    "local function f(a) return a end local t = 0 for i = 1, 1000000 do t = t + f(1) end assert(t == 1000000)",
+    "local function f(a, b) return b end local t = 0 for i = 1, 1000000 do t = t + f(i, 1) end "
+    "assert(t == 1000000)",
+    "local function f(a, b, c) return c end local t = 0 for i = 1, 1000000 do t = t + f(i, i, 1) end "
+    "assert(t == 1000000)",
+    "local function f(a, b, c, d) return d end local t = 0 for i = 1, 1000000 do t = t + f(i, i, i, 1) end "
+    "assert(t == 1000000)",
+};
+
+void Calls_Ours(benchmark::State &p_state)
+{
+    RunHandler(p_state, kCallHandlers[p_state.range(0) - 1], kCalls, kCalls);
+}
+
+void Calls_Lua(benchmark::State &p_state)
+{
+    RunLua(p_state, kLuaCalls[p_state.range(0) - 1]);
+}
+
 constexpr int kAppends = 50000;
 
 void Appends_Ours(benchmark::State &p_state)
@@ -193,6 +274,26 @@ void Appends_Lua(benchmark::State &p_state)
 BENCHMARK(Additions_Ours)->Name("10,000,000 integer additions, module bytecode vs lua5.4/ours")
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Additions_Lua)->Name("10,000,000 integer additions, module bytecode vs lua5.4/baseline")
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Reals_Ours)->Name("5,000,000 real additions, module bytecode vs lua5.4/ours")
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Reals_Lua)->Name("5,000,000 real additions, module bytecode vs lua5.4/baseline")
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Calls_Ours)->Name("1,000,000 calls of 1 parameter, module bytecode vs lua5.4/ours")->Arg(1)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Calls_Lua)->Name("1,000,000 calls of 1 parameter, module bytecode vs lua5.4/baseline")->Arg(1)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Calls_Ours)->Name("1,000,000 calls of 2 parameters, module bytecode vs lua5.4/ours")->Arg(2)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Calls_Lua)->Name("1,000,000 calls of 2 parameters, module bytecode vs lua5.4/baseline")->Arg(2)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Calls_Ours)->Name("1,000,000 calls of 3 parameters, module bytecode vs lua5.4/ours")->Arg(3)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Calls_Lua)->Name("1,000,000 calls of 3 parameters, module bytecode vs lua5.4/baseline")->Arg(3)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Calls_Ours)->Name("1,000,000 calls of 4 parameters, module bytecode vs lua5.4/ours")->Arg(4)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Calls_Lua)->Name("1,000,000 calls of 4 parameters, module bytecode vs lua5.4/baseline")->Arg(4)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Fib_Ours)->Name("recursive fib(27), module bytecode vs lua5.4/ours")->Unit(benchmark::kMillisecond)
     ->Iterations(1);

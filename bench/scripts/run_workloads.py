@@ -9,11 +9,11 @@ and the growth from 1x. With
 a change is measured against the code it replaces under the same load."""
 import argparse
 import os
-import resource
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -36,24 +36,35 @@ def balanced_orders(count):
         rows += [list(reversed(row)) for row in rows]
     return rows
 
-def children_cpu():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
-
-
 def run(argv, timeout, clock):
-    """(seconds, stdout) of one run; seconds is None when it failed or ran past the timeout. The seconds are
-    wall time, or with the cpu clock the processor time the program used (steadier on a loaded machine)."""
+    """(seconds, stdout, peak) of one run; seconds is None when it failed or ran past the timeout. The seconds
+    are wall time, or with the cpu clock the processor time the program used (steadier on a loaded machine);
+    peak is the most memory the program held at once (its maximum resident set, in KiB)."""
     start = time.perf_counter()
-    start_cpu = children_cpu()
-    try:
-        done = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
-    except subprocess.TimeoutExpired:
-        return None, "timed out"
-    elapsed = time.perf_counter() - start if clock == "wall" else children_cpu() - start_cpu
-    if done.returncode != 0:
-        return None, "exit %d: %s" % (done.returncode, done.stderr.decode(errors="replace")[:300])
-    return elapsed, done.stdout.decode(errors="replace").rstrip()
+    with tempfile.TemporaryFile() as errors:
+        child = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=errors)
+        # The child is reaped here, by wait4, so that its own resource use comes back with it.
+        late = []
+        timer = threading.Timer(timeout, lambda: (late.append(True), child.kill()))
+        timer.start()
+        try:
+            output = child.stdout.read()
+            child.stdout.close()
+            _pid, status, usage = os.wait4(child.pid, 0)
+        finally:
+            timer.cancel()
+        child.returncode = os.waitstatus_to_exitcode(status)
+        elapsed = time.perf_counter() - start if clock == "wall" else usage.ru_utime + usage.ru_stime
+        if late:
+            return None, "timed out", None
+        if child.returncode != 0:
+            errors.seek(0)
+            return None, "exit %d: %s" % (child.returncode, errors.read().decode(errors="replace")[:300]), None
+    return elapsed, output.decode(errors="replace").rstrip(), usage.ru_maxrss
+
+
+def mib(peak):
+    return "none" if peak is None else "%.1f MiB" % peak
 
 
 def fmt(seconds):
@@ -117,6 +128,7 @@ def main():
             runs = [(key, size) for size in sizes for key in programs]
             cycle = balanced_orders(len(runs))
             times = {run_key: [] for run_key in runs}
+            peaks = {run_key: [] for run_key in runs}
             outputs = {}
             for run_index in range(args.runs):
                 for position in cycle[run_index % len(cycle)]:
@@ -124,8 +136,10 @@ def main():
                     key, size = run_key
                     if times[run_key] and times[run_key][-1] is None:
                         continue
-                    seconds, output = run(programs[key] + [str(size)], args.timeout, args.clock)
+                    seconds, output, peak = run(programs[key] + [str(size)], args.timeout, args.clock)
                     times[run_key].append(seconds)
+                    if peak is not None:
+                        peaks[run_key].append(peak)
                     outputs[run_key] = output if seconds is not None else "<%s>" % output
             medians = {}
             for size in sizes:
@@ -148,6 +162,12 @@ def main():
                     ratio(result["ours"], result["tcl"]), ratio(result["ours"], result["lua"]), earlier,
                     ("" if not late else "  (no result: %s)" % ", ".join(late)) +
                     ("" if same else "  OUTPUTS DIFFER")), flush=True)
+                # Peak memory, the median of the runs, in MiB.
+                peak = {key: statistics.median(peaks[(key, size)]) / 1024.0 if peaks[(key, size)] else None
+                        for key in programs}
+                print("%s memory: ours %s, tcl %s, lua %s, ratio %s, %s" % (
+                    label, mib(peak["ours"]), mib(peak["tcl"]), mib(peak["lua"]), ratio(peak["ours"], peak["tcl"]),
+                    ratio(peak["ours"], peak["lua"])), flush=True)
                 if not same or result["ours"] is None:
                     failed = True
                     for key in programs:

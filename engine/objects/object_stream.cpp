@@ -595,8 +595,32 @@ ZVIOStatus ZVIOReadUTF8CString(ZVStreamRef p_stream, uint32_t p_prefix_size, ZVS
 
 // ---- New-form strings.
 
+// A native text of ASCII characters is its own UTF-8 form: its bytes are written as they are held.
+static bool s_native_ascii_bytes(ZVStringRef p_string, const char_t *&r_bytes, uint32_t &r_count)
+{
+    if (p_string == nullptr || !ZVStringIsNative(p_string))
+        return false;
+    const char_t *t_bytes = ZVStringGetNativeCharPtrAndLength(p_string, r_count);
+    if (t_bytes == nullptr && r_count != 0)
+        return false;
+    for (uint32_t i = 0; i < r_count; i++)
+        if (uint8_t(t_bytes[i]) >= 0x80)
+            return false;
+    r_bytes = t_bytes;
+    return true;
+}
+
 ZVIOStatus ZVIOWriteString(ZVStreamRef p_stream, ZVStringRef p_string)
 {
+    const char_t *t_ascii = nullptr;
+    uint32_t t_ascii_count = 0;
+    if (s_native_ascii_bytes(p_string, t_ascii, t_ascii_count))
+    {
+        ZVIOStatus t_status = ZVIOWriteVarLength(p_stream, t_ascii_count);
+        if (t_status == kZVIOStatusNormal && t_ascii_count != 0)
+            t_status = ZVRecordCipherWrite(t_ascii, t_ascii_count, p_stream);
+        return t_status;
+    }
     char_t *t_bytes;
     uint32_t t_count;
     if (!s_string_bytes(p_string, true, t_bytes, t_count))

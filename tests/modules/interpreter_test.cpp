@@ -1,5 +1,7 @@
 // Running handlers: calls, loops, type checks, errors with their backtraces, groups, handler values and
 // the abort check that keeps a looping handler from hanging its host.
+#include <functional>
+
 #include "foundation/handler.h"
 #include "foundation/number.h"
 #include "tests/modules/module_test_support.h"
@@ -379,4 +381,163 @@ TEST_F(ModuleTest, ResetGivesTheDefaultOrLeavesTheRegisterUnassigned)
     };
     for (const auto &t_case : t_cases)
         EXPECT_EQ(Call(t_instance, t_case.handler), t_case.expected) << t_case.handler;
+}
+
+namespace
+{
+
+// Each arithmetic shim the interpreter may do itself, on values of any kind: the first call of a handler goes
+// through the shim (which binds it), every later one may not, and the two must agree in value, in kind
+// (integer or real number, foreign integer, C boolean) and in errors.
+const char *const kInlineArithmetic = "module test.inline\n"
+                                      "use com.quorvane.arithmetic\n"
+                                      "import handler IntegerPlusInteger from com.quorvane.arithmetic\n"
+                                      "import handler IntegerMinusInteger from com.quorvane.arithmetic\n"
+                                      "import handler IntegerTimesInteger from com.quorvane.arithmetic\n"
+                                      "import handler IntegerIsLessThanInteger from com.quorvane.arithmetic\n"
+                                      "import handler IntegerIsEqualToInteger from com.quorvane.arithmetic\n"
+                                      "import handler NumberPlusNumber from com.quorvane.arithmetic\n"
+                                      "import handler NumberMinusNumber from com.quorvane.arithmetic\n"
+                                      "import handler NumberTimesNumber from com.quorvane.arithmetic\n"
+                                      "import handler NumberIsLessThanNumber from com.quorvane.arithmetic\n"
+                                      "import handler NumberIsGreaterThanNumber from com.quorvane.arithmetic\n"
+                                      "import handler NumberIsEqualToNumber from com.quorvane.arithmetic\n"
+                                      "import handler NumberFormattedAsString from com.quorvane.arithmetic\n";
+
+std::string InlineHandler(const std::string &p_name, const std::string &p_shim, const std::string &p_left_type)
+{
+    return "public handler " + p_name + "(in a as " + p_left_type + ", in b as any) returns any\n"
+           "  invoke " + p_shim + ", x, a, b, r\n"
+           "  return r\n"
+           "end handler\n";
+}
+
+} // namespace
+
+TEST_F(ModuleTest, ArithmeticDoneInlineGivesWhatItsShimGives)
+{
+    std::string t_source = kInlineArithmetic;
+    for (const char *t_shim : {"IntegerPlusInteger", "IntegerMinusInteger", "IntegerTimesInteger",
+                               "IntegerIsLessThanInteger", "IntegerIsEqualToInteger", "NumberPlusNumber",
+                               "NumberMinusNumber", "NumberTimesNumber", "NumberIsLessThanNumber",
+                               "NumberIsGreaterThanNumber", "NumberIsEqualToNumber"})
+    {
+        t_source += InlineHandler(std::string("any") + t_shim, t_shim, "any");
+        // An argument converted to Integer on entry is a foreign value of the language's name for it.
+        t_source += InlineHandler(std::string("typed") + t_shim, t_shim, "Integer");
+    }
+    // The kind of a number result: a Number the shim made integer says so by its formatting.
+    t_source += "public handler sumText(in a as any, in b as any) returns String\n"
+                "  invoke NumberPlusNumber, x, a, b, r\n"
+                "  invoke NumberFormattedAsString, x, r, t\n"
+                "  return t\n"
+                "end handler\n";
+    ZVScriptInstanceRef t_instance = Load(t_source);
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    auto Integer = [](int32_t p_value) -> ZVValueRef {
+        ZVNumberRef t_number = nullptr;
+        ZVNumberCreateWithInteger(p_value, t_number);
+        return t_number;
+    };
+    auto Real = [](double p_value) -> ZVValueRef {
+        ZVNumberRef t_number = nullptr;
+        ZVNumberCreateWithReal(p_value, t_number);
+        return t_number;
+    };
+    auto Text = [](const char *p_text) -> ZVValueRef {
+        ZVStringRef t_string = nullptr;
+        ZVStringCreateWithCString(p_text, t_string);
+        return t_string;
+    };
+    struct Case
+    {
+        const char *handler;
+        std::function<ZVValueRef()> left, right;
+        std::string expected;
+    };
+    const std::string t_overflow = "error: integer overflow";
+    const std::vector<Case> t_cases = {
+        {"anyIntegerPlusInteger", [&] { return Integer(2); }, [&] { return Integer(3); }, "5"},
+        {"typedIntegerPlusInteger", [&] { return Integer(-7); }, [&] { return Integer(3); }, "-4"},
+        {"anyIntegerPlusInteger", [&] { return Integer(INT32_MAX); }, [&] { return Integer(1); }, t_overflow},
+        {"anyIntegerMinusInteger", [&] { return Integer(INT32_MIN); }, [&] { return Integer(1); }, t_overflow},
+        {"typedIntegerMinusInteger", [&] { return Integer(5); }, [&] { return Integer(9); }, "-4"},
+        {"anyIntegerTimesInteger", [&] { return Integer(65536); }, [&] { return Integer(65536); }, t_overflow},
+        {"typedIntegerTimesInteger", [&] { return Integer(-3); }, [&] { return Integer(7); }, "-21"},
+        {"anyIntegerIsLessThanInteger", [&] { return Integer(1); }, [&] { return Integer(2); }, "true"},
+        {"typedIntegerIsLessThanInteger", [&] { return Integer(2); }, [&] { return Integer(2); }, "false"},
+        {"anyIntegerIsEqualToInteger", [&] { return Integer(-1); }, [&] { return Integer(-1); }, "true"},
+        // A real where an Integer is wanted is the shim's to convert or refuse.
+        {"anyIntegerPlusInteger", [&] { return Real(2.0); }, [&] { return Integer(1); }, "3"},
+        {"anyIntegerPlusInteger", [&] { return Text("two"); }, [&] { return Integer(1); },
+         "error: Value is not of correct type for passing as argument - expected type <type: __builtin__.sint32> for "
+         "passing to parameter Left of com.quorvane.arithmetic.IntegerPlusInteger"},
+        {"sumText", [&] { return Integer(2); }, [&] { return Integer(3); }, "5"},
+        {"sumText", [&] { return Real(2.5); }, [&] { return Real(0.5); }, "3"},
+        {"sumText", [&] { return Integer(INT32_MAX); }, [&] { return Integer(1); }, "2.14748e+09"},
+        {"sumText", [&] { return Real(0.25); }, [&] { return Integer(1); }, "1.25"},
+        {"anyNumberMinusNumber", [&] { return Integer(1); }, [&] { return Real(0.25); }, "0.750000"},
+        {"anyNumberTimesNumber", [&] { return Integer(100000); }, [&] { return Integer(100000); }, "10000000000.000000"},
+        {"anyNumberIsLessThanNumber", [&] { return Real(1.5); }, [&] { return Integer(2); }, "true"},
+        {"anyNumberIsGreaterThanNumber", [&] { return Real(1.5); }, [&] { return Integer(2); }, "false"},
+        {"anyNumberIsEqualToNumber", [&] { return Integer(1); }, [&] { return Real(1.0); }, "true"},
+        // An Integer argument is no Number value: the shim converts it.
+        {"typedNumberPlusNumber", [&] { return Integer(4); }, [&] { return Integer(5); }, "9"},
+        {"typedNumberIsLessThanNumber", [&] { return Integer(4); }, [&] { return Real(4.5); }, "true"},
+    };
+    for (const Case &t_case : t_cases)
+        for (int t_pass = 0; t_pass < 3; t_pass++)
+            EXPECT_EQ(Call(t_instance, t_case.handler, {t_case.left(), t_case.right()}), t_case.expected)
+                << t_case.handler << " pass " << t_pass;
+}
+
+// One call operation reaching handlers whose parameters differ in type: a constant argument is converted for
+// each as its own parameter says, however often the operation ran before.
+TEST_F(ModuleTest, AConstantArgumentIsConvertedForEachHandlerItReaches)
+{
+    ZVScriptInstanceRef t_instance = Load("module test.constants\n"
+                                          "handler asInteger(in x as Integer) returns any\n"
+                                          "  return x\n"
+                                          "end handler\n"
+                                          "handler asReal(in x as Real) returns any\n"
+                                          "  return x\n"
+                                          "end handler\n"
+                                          "public handler callWith(in real as any) returns any\n"
+                                          "  fetch h, asInteger\n"
+                                          "  jumpiffalse real, go\n"
+                                          "  fetch h, asReal\n"
+                                          "go:\n"
+                                          "  invokeindirect h, r, 7\n"
+                                          "  return r\n"
+                                          "end handler\n");
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    for (bool t_real : {false, false, true, true, false, true})
+        EXPECT_EQ(Call(t_instance, "callWith", {ZVValueRetain(t_real ? kZVTrue : kZVFalse)}),
+                  t_real ? "7.000000" : "7")
+            << t_real;
+}
+
+// A handler's result is checked against its return type on every return, whatever came back before.
+TEST_F(ModuleTest, EachReturnedValueIsCheckedAgainstTheReturnType)
+{
+    ZVScriptInstanceRef t_instance = Load("module test.returns\n"
+                                          // x is held as converted to Integer, y as it came.
+                                          "handler pick(in x as Integer, in y as any, in second as any) returns Integer\n"
+                                          "  jumpiftrue second, other\n"
+                                          "  return x\n"
+                                          "other:\n"
+                                          "  return y\n"
+                                          "end handler\n"
+                                          "public handler through(in y as any) returns any\n"
+                                          "  invoke pick, r, 5, y, false\n"
+                                          "  invoke pick, s, 5, y, true\n"
+                                          "  return s\n"
+                                          "end handler\n");
+    ASSERT_NE(t_instance, nullptr) << TakeError();
+    const std::string t_refused = "error: Value is not of correct type for return - expected type";
+    for (int t_pass = 0; t_pass < 3; t_pass++)
+    {
+        EXPECT_EQ(Call(t_instance, "through", {Number(3)}), "3") << t_pass;
+        EXPECT_EQ(Call(t_instance, "through", {String("three")}).rfind(t_refused, 0), 0u) << t_pass;
+    }
 }

@@ -1,6 +1,7 @@
 // Loading and saving a binary stack file of 10,000 cards carrying 50,000 custom properties (five per card),
-// beside a plain `cp` of the same file, in the same run. The benchmark library prints the MB/s of each side,
-// by wall-clock time (the copy runs in a child process).
+// beside a plain copy of the same file, in the same run: `cp` in a child process (whose start-up is most of
+// its time at this size) and the same bytes read and written in this process, which is the copy to beat.
+// The benchmark library prints the MB/s of each side, by wall-clock time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -154,6 +155,22 @@ bool Copy(const StackFile &p_file)
     return std::system(t_command.c_str()) == 0;
 }
 
+// Reads the whole file and writes it to another, as a program copying it would.
+bool CopyInProcess(const StackFile &p_file)
+{
+    FILE *t_in = std::fopen(p_file.path.c_str(), "rb");
+    if (t_in == nullptr)
+        return false;
+    std::string t_bytes(p_file.size, '\0');
+    bool t_ok = std::fread(t_bytes.data(), 1, t_bytes.size(), t_in) == t_bytes.size();
+    std::fclose(t_in);
+    FILE *t_out = t_ok ? std::fopen((p_file.path + ".copy").c_str(), "wb") : nullptr;
+    if (t_out == nullptr)
+        return false;
+    t_ok = std::fwrite(t_bytes.data(), 1, t_bytes.size(), t_out) == t_bytes.size();
+    return std::fclose(t_out) == 0 && t_ok;
+}
+
 void Load_Ours(benchmark::State &p_state)
 {
     StackFile &t_file = GetStackFile();
@@ -212,6 +229,23 @@ void Copy_Baseline(benchmark::State &p_state)
     p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
 }
 
+void CopyInProcess_Baseline(benchmark::State &p_state)
+{
+    StackFile &t_file = GetStackFile();
+    if (!t_file.ready)
+    {
+        p_state.SkipWithError("the stack file could not be made");
+        return;
+    }
+    for (auto _ : p_state)
+        if (!CopyInProcess(t_file))
+        {
+            p_state.SkipWithError("the copy failed");
+            break;
+        }
+    p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(t_file.size));
+}
+
 BENCHMARK(Load_Ours)->Name("stack load 10000 cards 50000 properties vs cp/ours")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -222,6 +256,19 @@ BENCHMARK(Save_Ours)->Name("stack save 10000 cards 50000 properties vs cp/ours")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(Copy_Baseline)->Name("stack save 10000 cards 50000 properties vs cp/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(Load_Ours)->Name("stack load 10000 cards 50000 properties vs copy in process/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(CopyInProcess_Baseline)->Name("stack load 10000 cards 50000 properties vs copy in process/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Save_Ours)->Name("stack save 10000 cards 50000 properties vs copy in process/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(CopyInProcess_Baseline)->Name("stack save 10000 cards 50000 properties vs copy in process/baseline")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,13 +1,20 @@
 // The htmlText of a styled field of 1 MB of text (10,000 paragraphs of runs in five styles: plain, bold,
 // coloured, linked, italic with metadata) written out and set back into the field, beside a plain string
-// copy of the same htmlText bytes.
+// copy of the same htmlText bytes, and beside Python's html.parser parsing the same page into a list of its
+// events (python3 in a child process, which times its own parse so that its start-up is left out).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "engine/text/field.h"
 #include "engine/text/field_html.h"
 #include "engine/text/paragraph.h"
+#include "foundation/memory.h"
 #include "foundation/string.h"
 
 namespace
@@ -114,7 +121,70 @@ void HTMLTextRoundTripBaseline(benchmark::State &x_state)
     }
     x_state.SetBytesProcessed(int64_t(x_state.iterations()) * int64_t(t_length));
 }
+const char *const kPythonParser = "import sys, time\n"
+                                  "from html.parser import HTMLParser\n"
+                                  "class Events(HTMLParser):\n"
+                                  "    def __init__(self):\n"
+                                  "        super().__init__(convert_charrefs=True)\n"
+                                  "        self.events = []\n"
+                                  "    def handle_starttag(self, tag, attrs):\n"
+                                  "        self.events.append((tag, attrs))\n"
+                                  "    def handle_endtag(self, tag):\n"
+                                  "        self.events.append(tag)\n"
+                                  "    def handle_data(self, data):\n"
+                                  "        self.events.append(data)\n"
+                                  "text = open(sys.argv[1], encoding='utf-8').read()\n"
+                                  "parser = Events()\n"
+                                  "start = time.perf_counter()\n"
+                                  "parser.feed(text)\n"
+                                  "parser.close()\n"
+                                  "elapsed = time.perf_counter() - start\n"
+                                  "assert len(parser.events) > 100000\n"
+                                  "print(elapsed)\n";
+
+void HTMLTextPythonParser(benchmark::State &x_state)
+{
+    Fixture &t_fixture = Shared();
+    if (!t_fixture.ready)
+    {
+        x_state.SkipWithError("the field could not be built");
+        return;
+    }
+    std::string t_base = "/tmp/quorvane_bench_html_" + std::to_string(getpid());
+    char *t_utf8 = nullptr;
+    if (!ZVStringConvertToUTF8String(t_fixture.html, t_utf8))
+    {
+        x_state.SkipWithError("the page could not be written");
+        return;
+    }
+    std::ofstream(t_base + ".html", std::ios::binary) << t_utf8;
+    ZVMemoryDeallocate(t_utf8);
+    std::ofstream(t_base + ".py") << kPythonParser;
+    std::string t_command = "python3 " + t_base + ".py " + t_base + ".html";
+    for (auto _ : x_state)
+    {
+        FILE *t_pipe = popen(t_command.c_str(), "r");
+        double t_seconds = -1;
+        if (t_pipe == nullptr || std::fscanf(t_pipe, "%lf", &t_seconds) != 1 || pclose(t_pipe) != 0 || t_seconds <= 0)
+        {
+            x_state.SkipWithError("python3 html.parser failed");
+            break;
+        }
+        x_state.SetIterationTime(t_seconds);
+    }
+    std::remove((t_base + ".html").c_str());
+    std::remove((t_base + ".py").c_str());
+}
 } // namespace
 
+BENCHMARK(HTMLTextRoundTripOurs)
+    ->Name("html text of a 1 MB styled field set and read vs python html.parser/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(HTMLTextPythonParser)
+    ->Name("html text of a 1 MB styled field set and read vs python html.parser/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK(HTMLTextRoundTripOurs)->Name("html text of a 1 MB styled field and set back/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(HTMLTextRoundTripBaseline)->Name("html text of a 1 MB styled field and set back/baseline")->Unit(benchmark::kMillisecond);

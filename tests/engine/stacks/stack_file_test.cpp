@@ -966,3 +966,47 @@ TEST_F(StackFileTest, TheStacksOwnExtendedRecordComesFirstInItsExtendedPart)
         EXPECT_EQ(Get(t_read, 299), "20") << t_version;
     }
 }
+
+namespace
+{
+// FNV-1a over the bytes: with the size, any change of a saved byte changes it.
+uint64_t Digest(const Bytes &p_bytes)
+{
+    uint64_t t_hash = 14695981039346656037ull;
+    for (uint8_t t_byte : p_bytes)
+        t_hash = (t_hash ^ t_byte) * 1099511628211ull;
+    return t_hash;
+}
+} // namespace
+
+// The family, with texts of every kind the writer handles (ASCII, native with high bytes, Unicode, empty, and
+// keys that differ only in case), saved at each version: the bytes are those this writer has always written.
+TEST_F(StackFileTest, TheFamilySavesToTheSameBytesAtEveryVersion)
+{
+    ZVStack *t_family = MakeFamily();
+    ZVStringRef t_unicode = nullptr;
+    ASSERT_TRUE(ZVStringCreateWithBytes(reinterpret_cast<const byte_t *>("\xe4\xb8\xad text \xe2\x82\xac"), 12,
+                                        kZVStringEncodingUTF8, false, t_unicode));
+    SetCustom(t_family, "", "unicode", t_unicode);
+    ZVValueRelease(t_unicode);
+    SetCustom(t_family, "", "empty", kZVEmptyString);
+    SetCustom(t_family, "", "Plain", ZVSTR("another case"));
+    SetCustom(t_family, "caf\xe9", "cl\xe9", ZVSTR("\xe9t\xe9 and ASCII"));
+    SetCustom(CardAt(t_family, 2), "", "long", ZVSTR("a text longer than a few bytes, all of it ASCII"));
+    struct Expected
+    {
+        uint32_t version;
+        size_t size;
+        uint64_t digest;
+    };
+    const Expected t_expected[] = {
+        {2400, 828, 0x2742711454fe8dc5ull}, {2700, 854, 0xf707471bf523fed0ull}, {5500, 854, 0xcd99d4a323a71e81ull},
+        {7000, 598, 0x3e91af8011bd7024ull}, {8000, 598, 0x82aff6e4f1f36427ull}, {8100, 598, 0xc785f739dc23ee38ull},
+    };
+    for (const Expected &t_case : t_expected)
+    {
+        Bytes t_bytes = Save(t_family, t_case.version);
+        EXPECT_EQ(t_bytes.size(), t_case.size) << t_case.version;
+        EXPECT_EQ(Digest(t_bytes), t_case.digest) << t_case.version;
+    }
+}
