@@ -62,6 +62,15 @@ class Scheduler
         Shell("cupsdisable -h " + m_socket + " " + p_name);
         return t_out.find("rror") == std::string::npos;
     }
+    // Makes a queue whose printer describes its media (sizes and printable areas) in a PPD of the test's own,
+    // with the default paper given (the scheduler puts its own default paper into an installed PPD).
+    bool AddQueueWithPpd(const std::string &p_name, const std::string &p_ppd, const std::string &p_paper)
+    {
+        std::string t_file = m_folder + "/" + p_name + ".ppd";
+        std::ofstream(t_file) << p_ppd;
+        std::string t_out = Admin("-p " + p_name + " -v file:/dev/null -P " + t_file + " -o PageSize=" + p_paper + " -E");
+        return t_out.find("rror") == std::string::npos;
+    }
     // The job's data files in the spool.
     std::vector<fs::path> SpoolData()
     {
@@ -240,6 +249,85 @@ TEST_F(CupsPrinterTest, SettingsNameTheQueueAndComeBackWhole)
     EXPECT_EQ(Global("gR"), " Hall 3 595,842");
     EXPECT_EQ(Global("gS"), "QDCT");
     EXPECT_EQ(Global("gT"), "unknown printer Office");
+}
+
+// A printer with two papers, A4 by default; each with margins of its own (in points: left, bottom, right,
+// top are 18, 36, 18, 36 on A4 and 12, 24, 12, 12 on Letter).
+const char kTwoPaperPpd[] = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "TWOPAPER.PPD"
+*Manufacturer: "Test"
+*Product: "(Two Paper)"
+*ModelName: "Two Paper"
+*ShortNickName: "Two Paper"
+*NickName: "Two Paper"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*OpenUI *PageSize/Page Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageSize Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Page Region: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageRegion Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "18 36 577 806"
+*ImageableArea Letter/Letter: "12 24 600 780"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*PaperDimension Letter/Letter: "612 792"
+)ppd";
+
+// The paper comes from the queue when it is chosen, and the printable area from the queue's medium of the
+// paper size, turned with the page; a size the queue does not list prints to its edges.
+TEST_F(CupsPrinterTest, PaperAndPrintableAreaComeFromTheQueuesMedia)
+{
+    ASSERT_TRUE(Scheduler::Get().AddQueueWithPpd("TwoPaper", kTwoPaperPpd, "A4"));
+    RunStack("  set the printerName to \"TwoPaper\"\n"
+             "  put \"chosen:\" && the printPaperSize && the printRectangle & return into gR\n"
+             "  set the printPaperSize to \"612,792\"\n"
+             "  put \"letter:\" && the printRectangle & return after gR\n"
+             "  set the printPaperOrientation to \"landscape\"\n"
+             "  put \"landscape:\" && the printPaperRectangle && the printRectangle & return after gR\n"
+             "  set the printPaperOrientation to \"portrait\"\n"
+             "  set the printPaperSize to \"300,400\"\n"
+             "  put \"unlisted:\" && the printRectangle & return after gR\n"
+             "  set the printPaperSize to \"595,842\"\n  set the printPaperScale to 0.5\n"
+             "  put \"half scale:\" && the printRectangle after gR\n");
+    EXPECT_EQ(Global("gR"), "chosen: 595,842 18,36,577,806\n"
+                            "letter: 12,12,600,768\n"
+                            "landscape: 0,0,792,612 24,12,780,600\n"
+                            "unlisted: 0,0,300,400\n"
+                            "half scale: 36,72,1154,1612");
+}
+
+// With the output a file the pages go there and nothing to the queue; a file output naming no file fails.
+TEST_F(CupsPrinterTest, AFileOutputTakesThePagesInsteadOfTheQueue)
+{
+    ASSERT_TRUE(Scheduler::Get().AddQueue("Office"));
+    size_t t_before = Scheduler::Get().SpoolData().size();
+    std::string t_file = Scheduler::Get().Folder() + "/out.pdf";
+    RunStack("  set the printerName to \"Office\"\n  set the printerOutput to \"file:" + t_file + "\"\n"
+             "  print this card\n  put the result into gR\n"
+             "  set the printerOutput to \"file:\"\n  print this card\n  put the result into gS\n");
+    EXPECT_EQ(Global("gR"), "");
+    EXPECT_EQ(Global("gS"), "printing failed: the output is a file but names none");
+    EXPECT_EQ(Scheduler::Get().SpoolData().size(), t_before);
+    EXPECT_NE(Shell("pdftotext " + t_file + " -").find("Queued card"), std::string::npos);
+    EXPECT_TRUE(NoJobFileLeft());
 }
 
 TEST_F(CupsPrinterTest, AQueueThatWentAwayFailsTheJobAndSaysWhy)
