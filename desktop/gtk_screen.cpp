@@ -15,6 +15,7 @@
 #include "desktop/gtk_drop_target.h"
 #include "desktop/gtk_input_method.h"
 #include "desktop/gtk_library.h"
+#include "desktop/gtk_print_dialogs.h"
 #include "desktop/gtk_status_icon.h"
 #include "desktop/gtk_window_hints.h"
 #include "desktop/gtk_window_shape.h"
@@ -865,4 +866,5 @@ void ZVDesktopInstallSeams()
     g_zv_windowed_screen_services.Install(s_services);
     ZVGtkClipboardInstallSeam();
     ZVGtkInputMethodInstallSeam();
+    ZVGtkPrintDialogsInstallSeam();
 }
