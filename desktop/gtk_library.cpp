@@ -45,6 +45,11 @@ void *ZVDesktopFindGtkSymbol(const char *p_name)
     return s_state == kOpened ? dlsym(s_handle, p_name) : nullptr;
 }
 
+bool ZVDesktopGtkIsOpen()
+{
+    return s_state == kOpened;
+}
+
 const char *ZVDesktopGtkFailure()
 {
     return s_reason;

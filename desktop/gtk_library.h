@@ -8,6 +8,7 @@
 // GtkStatusIcon is deprecated in GTK 3 (and still there): its declarations are used on purpose.
 #define GDK_DISABLE_DEPRECATION_WARNINGS
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #define ZVD_GTK_FUNCTIONS(X)                                                                                   \
     X(gtk_init_check) X(gtk_window_new) X(gtk_window_set_title) X(gtk_window_move) X(gtk_window_resize)        \
@@ -44,7 +45,23 @@
     X(gtk_status_icon_new_from_pixbuf) X(gtk_status_icon_set_from_pixbuf) X(gtk_status_icon_set_tooltip_text)  \
     X(gtk_status_icon_set_visible) X(gdk_pixbuf_new) X(gtk_menu_new) X(gtk_menu_item_new_with_label)           \
     X(gtk_separator_menu_item_new) X(gtk_menu_shell_append) X(gtk_menu_item_set_submenu)                      \
-    X(gtk_widget_set_sensitive) X(gtk_widget_show_all) X(gtk_menu_popup_at_pointer)
+    X(gtk_widget_set_sensitive) X(gtk_widget_show_all) X(gtk_menu_popup_at_pointer)                           \
+    X(gtk_print_unix_dialog_new) X(gtk_print_unix_dialog_set_settings) X(gtk_print_unix_dialog_get_settings)    \
+    X(gtk_print_unix_dialog_set_page_setup) X(gtk_print_unix_dialog_get_page_setup)                           \
+    X(gtk_print_unix_dialog_get_selected_printer) X(gtk_print_unix_dialog_set_embed_page_setup)               \
+    X(gtk_printer_get_name) X(gtk_printer_is_virtual) X(gtk_print_settings_new) X(gtk_print_settings_get)      \
+    X(gtk_print_settings_set) X(gtk_print_settings_set_printer) X(gtk_print_settings_get_n_copies)             \
+    X(gtk_print_settings_set_n_copies) X(gtk_print_settings_get_collate) X(gtk_print_settings_set_collate)     \
+    X(gtk_print_settings_get_duplex) X(gtk_print_settings_set_duplex) X(gtk_print_settings_get_print_pages)    \
+    X(gtk_print_settings_set_print_pages) X(gtk_print_settings_get_page_ranges)                               \
+    X(gtk_print_settings_set_page_ranges) X(gtk_page_setup_new) X(gtk_page_setup_get_orientation)             \
+    X(gtk_page_setup_set_orientation) X(gtk_page_setup_set_paper_size) X(gtk_paper_size_new_custom)           \
+    X(gtk_paper_size_free)                                                                                    \
+    X(gtk_paper_size_get_paper_sizes) X(gtk_paper_size_get_width) X(gtk_paper_size_get_height)                \
+    X(g_list_free_full) X(gtk_page_setup_unix_dialog_new) X(gtk_page_setup_unix_dialog_set_page_setup)        \
+    X(gtk_page_setup_unix_dialog_get_page_setup) X(gtk_page_setup_unix_dialog_set_print_settings)             \
+    X(g_filename_to_uri) X(g_filename_from_uri) X(gtk_page_setup_get_paper_size)                             \
+    X(gtk_dialog_get_widget_for_response)
 
 #define ZVD_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
 struct ZVDGtkFunctions
@@ -59,6 +76,8 @@ extern ZVDGtkFunctions g_gtk;
 bool ZVDesktopOpenGtk();
 // A function GTK's libraries have that the table does not list (those of one window system), or null.
 void *ZVDesktopFindGtkSymbol(const char *p_name);
+// Whether GTK was opened (without opening it).
+bool ZVDesktopGtkIsOpen();
 // Why opening failed (empty before a failure).
 const char *ZVDesktopGtkFailure();
 

@@ -17,6 +17,7 @@
 #include "desktop/gtk_input_method.h"
 #include "desktop/gtk_library.h"
 #include "desktop/gtk_native_theme.h"
+#include "desktop/gtk_print_dialogs.h"
 #include "desktop/gtk_status_icon.h"
 #include "desktop/gtk_window_hints.h"
 #include "desktop/gtk_window_shape.h"
@@ -869,4 +870,5 @@ void ZVDesktopInstallSeams()
     ZVGtkClipboardInstallSeam();
     ZVGtkInputMethodInstallSeam();
     ZVGtkNativeThemeInstallSeam();
+    ZVGtkPrintDialogsInstallSeam();
 }

@@ -6,6 +6,10 @@
 // With QV_VIDEO_CLOCK=off the frames come as fast as they decode, each one waiting until the engine has
 // drawn the one before: for measuring decoding and drawing together.
 //
+// Tracks are the playbin's streams, video first, then sound, then text, numbered from 1; of each kind one
+// plays at a time (enabling a second of a kind plays that one instead). The balance and pan go through
+// audiopanorama and a volume element in the playbin's audio filter.
+//
 // Times are milliseconds (time scale 1000). What GStreamer's threads see (a frame, a bus message, a tick
 // while playing) only posts to the engine's wait through the link; the engine thread then reads the bus,
 // the position and the frame, and reports the end, the markers, the time and the frames in that order.
@@ -18,6 +22,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -62,6 +67,7 @@ class GstPlatformPlayer : public ZVPlatformPlayer
     {
         if (m_pipeline == nullptr || m_invalid)
             return;
+        ApplyTracks();
         if (p_rate == 0)
         {
             Stop();
@@ -192,6 +198,18 @@ class GstPlatformPlayer : public ZVPlatformPlayer
         case kZVPlatformPropertyMirrored:
             m_mirrored = *static_cast<bool *>(p_value);
             break;
+        case kZVPlatformPropertyLeftBalance:
+            m_left = std::clamp(*static_cast<double *>(p_value), 0.0, 100.0);
+            ApplyBalance();
+            break;
+        case kZVPlatformPropertyRightBalance:
+            m_right = std::clamp(*static_cast<double *>(p_value), 0.0, 100.0);
+            ApplyBalance();
+            break;
+        case kZVPlatformPropertyAudioPan:
+            m_pan = std::clamp(*static_cast<double *>(p_value), -100.0, 100.0);
+            ApplyBalance();
+            break;
         default:
             break;
         }
@@ -210,6 +228,8 @@ class GstPlatformPlayer : public ZVPlatformPlayer
             break;
         case kZVPlatformPropertyMovieRect:
         {
+            // After a change of the enabled tracks the picture is there or not.
+            ApplyTracks();
             std::lock_guard<std::mutex> t_hold(m_frame_lock);
             *static_cast<ZVRectangle *>(x_value) =
                 ZVRectangle{0, 0, uint16_t(std::min<uint32_t>(m_has_video ? m_frame_width : 0, 65535)),
@@ -244,17 +264,159 @@ class GstPlatformPlayer : public ZVPlatformPlayer
         case kZVPlatformPropertyQTVRConstraints:
             *static_cast<ZVPlatformPlayerConstraints *>(x_value) = ZVPlatformPlayerConstraints{};
             break;
+        case kZVPlatformPropertyLeftBalance:
+            *static_cast<double *>(x_value) = m_left;
+            break;
+        case kZVPlatformPropertyRightBalance:
+            *static_cast<double *>(x_value) = m_right;
+            break;
+        case kZVPlatformPropertyAudioPan:
+            *static_cast<double *>(x_value) = m_pan;
+            break;
         default:
             break;
         }
     }
 
-    void CountTracks(uint32_t &r_count) override { r_count = 0; }
-    bool FindTrackWithId(uint32_t, uint32_t &) override { return false; }
-    void SetTrackProperty(uint32_t, uint32_t, uint32_t, void *) override {}
-    void GetTrackProperty(uint32_t, uint32_t, uint32_t, void *) override {}
+    void CountTracks(uint32_t &r_count) override { r_count = uint32_t(m_tracks.size()); }
+
+    bool FindTrackWithId(uint32_t p_id, uint32_t &r_index) override
+    {
+        if (p_id == 0 || p_id > m_tracks.size())
+            return false;
+        r_index = p_id - 1;
+        return true;
+    }
+
+    void SetTrackProperty(uint32_t p_index, uint32_t p_property, uint32_t, void *p_value) override
+    {
+        if (p_index >= m_tracks.size() || p_property != kZVPlatformTrackPropertyEnabled)
+            return;
+        Track &t_track = m_tracks[p_index];
+        bool t_on = *static_cast<bool *>(p_value);
+        if (t_on)
+        {
+            m_chosen[t_track.kind] = t_track.number;
+            m_kind_on[t_track.kind] = true;
+        }
+        else if (m_chosen[t_track.kind] == t_track.number)
+            m_kind_on[t_track.kind] = false;
+        // The pipeline follows when it is next asked for its picture or played: the engine turns every
+        // track off before it turns the chosen ones on.
+        m_tracks_changed = true;
+    }
+
+    void GetTrackProperty(uint32_t p_index, uint32_t p_property, uint32_t, void *x_value) override
+    {
+        if (p_index >= m_tracks.size())
+            return;
+        const Track &t_track = m_tracks[p_index];
+        switch (p_property)
+        {
+        case kZVPlatformTrackPropertyId:
+            *static_cast<uint32_t *>(x_value) = p_index + 1;
+            break;
+        case kZVPlatformTrackPropertyName:
+        {
+            static const char *const kKinds[] = {"video", "audio", "text"};
+            std::string t_name = std::string(kKinds[t_track.kind]) + " " + std::to_string(t_track.number + 1);
+            if (!ZVStringCreateWithCString(t_name.c_str(), *static_cast<ZVStringRef *>(x_value)))
+                *static_cast<ZVStringRef *>(x_value) = nullptr;
+            break;
+        }
+        case kZVPlatformTrackPropertyOffset:
+            *static_cast<uint32_t *>(x_value) = 0;
+            break;
+        case kZVPlatformTrackPropertyDuration:
+            *static_cast<uint32_t *>(x_value) = uint32_t(std::min<uint64_t>(m_duration, UINT32_MAX));
+            break;
+        case kZVPlatformTrackPropertyEnabled:
+            *static_cast<bool *>(x_value) = m_kind_on[t_track.kind] && m_chosen[t_track.kind] == t_track.number;
+            break;
+        default:
+            break;
+        }
+    }
 
   private:
+    // ---- Tracks and balance.
+
+    enum TrackKind : uint32_t
+    {
+        kVideo = 0,
+        kAudio = 1,
+        kText = 2,
+    };
+    struct Track
+    {
+        TrackKind kind;
+        // Its place among the streams of its kind.
+        int32_t number;
+    };
+    // The playbin's flags for its video, audio and text.
+    static constexpr guint kKindFlags[] = {1u << 0, 1u << 1, 1u << 2};
+
+    // Gives the pipeline the streams chosen: the current stream of each kind, and which kinds play. A kind
+    // turned on or off is only taken at a new start of the pipeline, so it is prerolled again where it was.
+    void ApplyTracks()
+    {
+        if (!m_tracks_changed || m_pipeline == nullptr || m_invalid)
+            return;
+        m_tracks_changed = false;
+        static const char *const kCurrent[] = {"current-video", "current-audio", "current-text"};
+        guint t_flags = 0;
+        g_gst.g_object_get(m_pipeline, "flags", &t_flags, nullptr);
+        guint t_wanted = t_flags;
+        for (uint32_t k = 0; k < 3; k++)
+        {
+            if (m_kind_on[k])
+            {
+                t_wanted |= kKindFlags[k];
+                g_gst.g_object_set(m_pipeline, kCurrent[k], gint(m_chosen[k]), nullptr);
+            }
+            else if (m_kind_count[k] > 0)
+                t_wanted &= ~kKindFlags[k];
+        }
+        m_has_video = m_kind_count[kVideo] > 0 && m_kind_on[kVideo];
+        m_has_audio = m_kind_count[kAudio] > 0 && m_kind_on[kAudio];
+        if (!m_has_video)
+        {
+            std::lock_guard<std::mutex> t_hold(m_frame_lock);
+            m_frame.clear();
+        }
+        if (t_wanted == t_flags)
+            return;
+        bool t_was_playing = m_playing;
+        if (t_was_playing)
+            Stop();
+        uint64_t t_at = m_paused_position;
+        g_gst.gst_element_set_state(m_pipeline, GST_STATE_READY);
+        g_gst.gst_element_get_state(m_pipeline, nullptr, nullptr, kSeekLimit);
+        g_gst.g_object_set(m_pipeline, "flags", t_wanted, nullptr);
+        g_gst.gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+        GstStateChangeReturn t_state = g_gst.gst_element_get_state(m_pipeline, nullptr, nullptr, kPrerollLimit);
+        // With nothing left to play (every track off) there is nothing to preroll either.
+        if (t_state == GST_STATE_CHANGE_FAILURE)
+            return;
+        SeekTo(t_at);
+        if (t_was_playing)
+            Start(m_rate);
+    }
+
+    // The two channels' levels (0 to 1) from the balance and the pan; the pipeline takes their ratio in
+    // audiopanorama (which lowers only the quieter side) and the louder one in the volume after it.
+    void ApplyBalance()
+    {
+        if (m_panorama == nullptr || m_level == nullptr)
+            return;
+        double t_left = m_left / 100.0 * (m_pan > 0 ? 1.0 - m_pan / 100.0 : 1.0);
+        double t_right = m_right / 100.0 * (m_pan < 0 ? 1.0 + m_pan / 100.0 : 1.0);
+        double t_louder = std::max(t_left, t_right);
+        double t_panorama = t_louder == 0 ? 0 : t_left >= t_right ? -(1.0 - t_right / t_left) : 1.0 - t_left / t_right;
+        g_gst.g_object_set(m_panorama, "panorama", gfloat(t_panorama), nullptr);
+        g_gst.g_object_set(m_level, "volume", t_louder, nullptr);
+    }
+
     // ---- Opening and closing.
 
     void OpenMovie(ZVStringRef p_name, bool p_url)
@@ -294,6 +456,20 @@ class GstPlatformPlayer : public ZVPlatformPlayer
         g_gst.g_free(t_uri);
         if (GstElement *t_audio = ZVMediaMakeAudioSink())
             g_gst.g_object_set(t_pipeline, "audio-sink", t_audio, nullptr);
+        // The balance and pan need audiopanorama (of the good plugins): without it sound plays as it is.
+        if (GstElementFactory *t_factory = g_gst.gst_element_factory_find("audiopanorama"))
+        {
+            g_gst.gst_object_unref(t_factory);
+            GstElement *t_filter = g_gst.gst_parse_bin_from_description(
+                "audioconvert ! audiopanorama name=pan method=simple ! volume name=level", TRUE, nullptr);
+            if (t_filter != nullptr)
+            {
+                m_panorama = g_gst.gst_bin_get_by_name(reinterpret_cast<GstBin *>(t_filter), "pan");
+                m_level = g_gst.gst_bin_get_by_name(reinterpret_cast<GstBin *>(t_filter), "level");
+                g_gst.g_object_set(t_pipeline, "audio-filter", t_filter, nullptr);
+                ApplyBalance();
+            }
+        }
         m_pipeline = t_pipeline;
         GstBus *t_bus = g_gst.gst_element_get_bus(t_pipeline);
         g_gst.gst_bus_set_sync_handler(t_bus, &GstPlatformPlayer::OnBusMessage, this, nullptr);
@@ -308,10 +484,20 @@ class GstPlatformPlayer : public ZVPlatformPlayer
             g_gst.gst_element_set_state(t_pipeline, GST_STATE_NULL);
             return;
         }
-        gint t_videos = 0, t_audios = 0;
-        g_gst.g_object_get(t_pipeline, "n-video", &t_videos, "n-audio", &t_audios, nullptr);
+        gint t_videos = 0, t_audios = 0, t_texts = 0;
+        g_gst.g_object_get(t_pipeline, "n-video", &t_videos, "n-audio", &t_audios, "n-text", &t_texts, nullptr);
         m_has_video = t_videos > 0;
         m_has_audio = t_audios > 0;
+        // The streams as tracks; at first the playbin's own choice (the first of each kind) plays.
+        const gint t_counts[] = {t_videos, t_audios, t_texts};
+        for (uint32_t k = 0; k < 3; k++)
+        {
+            m_kind_count[k] = std::max(0, t_counts[k]);
+            m_kind_on[k] = m_kind_count[k] > 0;
+            m_chosen[k] = 0;
+            for (int32_t i = 0; i < m_kind_count[k]; i++)
+                m_tracks.push_back(Track{TrackKind(k), i});
+        }
         gint64 t_duration = 0;
         if (g_gst.gst_element_query_duration(t_pipeline, GST_FORMAT_TIME, &t_duration) && t_duration > 0)
             m_duration = uint64_t(t_duration / kNanosPerUnit);
@@ -338,6 +524,16 @@ class GstPlatformPlayer : public ZVPlatformPlayer
             g_gst.gst_object_unref(m_pipeline);
             m_pipeline = nullptr;
         }
+        for (GstElement **t_element : {&m_panorama, &m_level})
+            if (*t_element != nullptr)
+            {
+                g_gst.gst_object_unref(*t_element);
+                *t_element = nullptr;
+            }
+        m_tracks.clear();
+        m_tracks_changed = false;
+        for (uint32_t k = 0; k < 3; k++)
+            m_kind_count[k] = 0, m_kind_on[k] = false, m_chosen[k] = 0;
         std::lock_guard<std::mutex> t_hold(m_frame_lock);
         m_closing = false;
         m_frame.clear();
@@ -628,6 +824,15 @@ class GstPlatformPlayer : public ZVPlatformPlayer
     bool m_mirrored = false;
     double m_rate = 1.0;
     uint16_t m_volume = 100;
+    // The channels' levels (0 to 100) and the pan (-100 to 100), and the elements that apply them.
+    double m_left = 100, m_right = 100, m_pan = 0;
+    GstElement *m_panorama = nullptr, *m_level = nullptr;
+    // The tracks; of each kind how many, whether it plays and which of them.
+    std::vector<Track> m_tracks;
+    int32_t m_kind_count[3] = {0, 0, 0};
+    bool m_kind_on[3] = {false, false, false};
+    int32_t m_chosen[3] = {0, 0, 0};
+    bool m_tracks_changed = false;
     uint64_t m_duration = 0;
     uint64_t m_selection_start = 0;
     uint64_t m_selection_finish = 0;

@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -30,6 +32,12 @@ struct CupsLibrary
     decltype(&::cupsFreeOptions) FreeOptions = nullptr;
     decltype(&::cupsPrintFile) PrintFile = nullptr;
     decltype(&::cupsLastErrorString) LastErrorString = nullptr;
+    decltype(&::cupsCopyDestInfo) CopyDestInfo = nullptr;
+    decltype(&::cupsFreeDestInfo) FreeDestInfo = nullptr;
+    decltype(&::cupsFindDestDefault) FindDestDefault = nullptr;
+    decltype(&::ippGetString) IppGetString = nullptr;
+    decltype(&::cupsGetDestMediaByName) GetDestMediaByName = nullptr;
+    decltype(&::cupsGetDestMediaBySize) GetDestMediaBySize = nullptr;
 };
 
 CupsLibrary &Cups()
@@ -53,6 +61,12 @@ CupsLibrary &Cups()
             Take(s_cups.FreeOptions, "cupsFreeOptions");
             Take(s_cups.PrintFile, "cupsPrintFile");
             Take(s_cups.LastErrorString, "cupsLastErrorString");
+            Take(s_cups.CopyDestInfo, "cupsCopyDestInfo");
+            Take(s_cups.FreeDestInfo, "cupsFreeDestInfo");
+            Take(s_cups.FindDestDefault, "cupsFindDestDefault");
+            Take(s_cups.IppGetString, "ippGetString");
+            Take(s_cups.GetDestMediaByName, "cupsGetDestMediaByName");
+            Take(s_cups.GetDestMediaBySize, "cupsGetDestMediaBySize");
             if (!t_all)
             {
                 dlclose(s_cups.handle);
@@ -98,6 +112,59 @@ class Destinations
     cups_dest_t *m_dests = nullptr;
     int m_count = 0;
 };
+
+// A queue's media as the printer has them: sizes and printable margins in points, rounded to whole points
+// (CUPS gives hundredths of a millimetre).
+struct QueueMedia
+{
+    std::string name;
+    int32_t width, length, left, top, right, bottom;
+};
+
+int32_t PointsOf(int p_hundredths)
+{
+    return int32_t((int64_t(p_hundredths) * 72 + 1270) / 2540);
+}
+
+int HundredthsOf(int32_t p_points)
+{
+    return int((int64_t(p_points) * 2540 + 36) / 72);
+}
+
+// The queue's default medium (p_width 0), or its medium of the size given in points; false when the queue
+// says nothing of it (a raw queue, a size it does not list).
+bool FindMedia(cups_dest_t *p_dest, int32_t p_width, int32_t p_length, QueueMedia &r_media)
+{
+    CupsLibrary &c = Cups();
+    cups_dinfo_t *t_info = c.CopyDestInfo(CUPS_HTTP_DEFAULT, p_dest);
+    if (t_info == nullptr)
+        return false;
+    cups_size_t t_size = {};
+    bool t_found;
+    if (p_width == 0)
+    {
+        // The default is the user's choice for the queue, else the printer's own (CUPS's call for the
+        // default medium falls back to Letter, not to what the printer says).
+        const char *t_name = c.GetOption("media", p_dest->num_options, p_dest->options);
+        if (t_name == nullptr)
+            if (ipp_attribute_t *t_default = c.FindDestDefault(CUPS_HTTP_DEFAULT, p_dest, t_info, "media"))
+                t_name = c.IppGetString(t_default, 0, nullptr);
+        t_found = t_name != nullptr &&
+                  c.GetDestMediaByName(CUPS_HTTP_DEFAULT, p_dest, t_info, t_name, CUPS_MEDIA_FLAGS_DEFAULT, &t_size) != 0;
+    }
+    else
+        t_found = c.GetDestMediaBySize(CUPS_HTTP_DEFAULT, p_dest, t_info, HundredthsOf(p_width), HundredthsOf(p_length),
+                                       CUPS_MEDIA_FLAGS_DEFAULT, &t_size) != 0;
+    c.FreeDestInfo(t_info);
+    // A size of nothing, or margins that leave nothing to print on, is no medium.
+    if (!t_found || t_size.width <= 0 || t_size.length <= 0 || t_size.left < 0 || t_size.right < 0 ||
+        t_size.top < 0 || t_size.bottom < 0 || t_size.left + t_size.right >= t_size.width ||
+        t_size.top + t_size.bottom >= t_size.length)
+        return false;
+    r_media = QueueMedia{t_size.media, PointsOf(t_size.width), PointsOf(t_size.length), PointsOf(t_size.left),
+                         PointsOf(t_size.top), PointsOf(t_size.right), PointsOf(t_size.bottom)};
+    return true;
+}
 
 std::string UTF8Of(ZVStringRef p_string)
 {
@@ -153,6 +220,10 @@ bool ZVCupsPrinter::SelectByName(const std::string &p_name)
         return false;
     m_name = t_dest->name;
     m_settings_changed = true;
+    // A printer comes with its own paper: the queue's default medium.
+    QueueMedia t_media;
+    if (FindMedia(t_dest, 0, 0, t_media))
+        SetPaperSize(t_media.width, t_media.length);
     return true;
 }
 
@@ -262,7 +333,8 @@ void ZVCupsPrinter::PlatformSync()
     // Every queue takes copies (the scheduler makes them); the rest is what the printer says it does.
     uint32_t t_features = 1u << 1;
     Destinations t_dests;
-    if (cups_dest_t *t_dest = m_name.empty() ? nullptr : t_dests.Find(m_name))
+    cups_dest_t *t_dest = m_name.empty() ? nullptr : t_dests.Find(m_name);
+    if (t_dest != nullptr)
     {
         const char *t_type = Cups().GetOption("printer-type", t_dest->num_options, t_dest->options);
         unsigned long t_bits = t_type != nullptr ? strtoul(t_type, nullptr, 10) : 0;
@@ -274,21 +346,149 @@ void ZVCupsPrinter::PlatformSync()
             t_features |= 1u << 3;
     }
     s.features = t_features;
-    ZVRectangle32 t_paper = GetPaperRectangle();
-    s.print_rect = ZVRectangle{0, 0, uint16_t(t_paper.width), uint16_t(t_paper.height)};
+    // The printable area of the queue's medium of this size, turned with the page; a size the queue does not
+    // list (or no queue) is printable to its edges.
+    QueueMedia t_media = {std::string(), s.paper_width, s.paper_height, 0, 0, 0, 0};
+    if (t_dest != nullptr)
+        FindMedia(t_dest, s.paper_width, s.paper_height, t_media);
+    m_media = t_media.name;
+    // The margins as seen on the turned page: landscape turns the paper a quarter anticlockwise, so its
+    // bottom edge becomes the page's left.
+    int32_t l = t_media.left, t = t_media.top, r = t_media.right, b = t_media.bottom;
+    int32_t t_x, t_y;
+    switch (s.orientation)
+    {
+    case 1:
+        t_x = r, t_y = b;
+        break;
+    case 2:
+        t_x = b, t_y = l;
+        break;
+    case 3:
+        t_x = t, t_y = r;
+        break;
+    default:
+        t_x = l, t_y = t;
+        break;
+    }
+    bool t_turned = s.orientation == 2 || s.orientation == 3;
+    double t_scale = s.paper_scale > 0 ? s.paper_scale : 1.0;
+    int32_t t_width = (t_turned ? s.paper_height - t - b : s.paper_width - l - r);
+    int32_t t_height = (t_turned ? s.paper_width - l - r : s.paper_height - t - b);
+    auto Clamp = [](double p_value, int32_t p_low, int32_t p_high) {
+        return int32_t(std::clamp<double>(std::ceil(p_value), p_low, p_high));
+    };
+    s.print_rect = ZVRectangle{int16_t(Clamp(t_x / t_scale, 0, 32767)), int16_t(Clamp(t_y / t_scale, 0, 32767)),
+                               uint16_t(Clamp(t_width / t_scale, 0, 65535)), uint16_t(Clamp(t_height / t_scale, 0, 65535))};
     m_settings_changed = false;
+}
+
+ZVPrintDialogChoices ZVCupsPrinter::CopyChoices()
+{
+    const ZVPrinterSettings &s = Settings();
+    ZVPrintDialogChoices t_choices;
+    t_choices.printer = m_name;
+    t_choices.paper_width = s.paper_width;
+    t_choices.paper_height = s.paper_height;
+    t_choices.orientation = s.orientation;
+    t_choices.copies = s.copies;
+    t_choices.collate = s.collate;
+    t_choices.duplex = s.duplex;
+    t_choices.range_count = s.range_count;
+    t_choices.ranges = s.ranges;
+    t_choices.output_kind = s.output_kind;
+    if (s.output_kind == 2)
+        t_choices.output_file = UTF8Of(s.output_location);
+    return t_choices;
+}
+
+// A printer the dialog chose that is not a queue (the desktop's own, as printing to a file) keeps the queue
+// chosen before; its output says where the pages go.
+void ZVCupsPrinter::TakeChoices(const ZVPrintDialogChoices &p_choices, bool p_job_choices)
+{
+    if (p_job_choices && !p_choices.printer.empty() && strcasecmp(p_choices.printer.c_str(), m_name.c_str()) != 0)
+        SelectByName(p_choices.printer);
+    if (p_choices.paper_width > 0 && p_choices.paper_height > 0)
+        SetPaperSize(p_choices.paper_width, p_choices.paper_height);
+    if (p_choices.orientation >= 0 && p_choices.orientation <= 3)
+        SetOrientation(p_choices.orientation);
+    if (!p_job_choices)
+        return;
+    ZVPrinterSettings &s = Settings();
+    SetCopies(std::clamp<uint32_t>(p_choices.copies, 1, 9999));
+    SetCollate(p_choices.collate);
+    SetDuplex(p_choices.duplex >= 0 && p_choices.duplex <= 2 ? p_choices.duplex : 0);
+    // The ranges as the printer keeps them: sorted, apart, each from a page of at least 1.
+    std::vector<std::pair<int32_t, int32_t>> t_ranges;
+    for (auto t_range : p_choices.ranges)
+        if (t_range.first >= 1 && t_range.second >= t_range.first)
+            t_ranges.push_back(t_range);
+    std::sort(t_ranges.begin(), t_ranges.end());
+    std::vector<std::pair<int32_t, int32_t>> t_merged;
+    for (auto t_range : t_ranges)
+    {
+        if (!t_merged.empty() && t_range.first <= t_merged.back().second + 1)
+            t_merged.back().second = std::max(t_merged.back().second, t_range.second);
+        else
+            t_merged.push_back(t_range);
+    }
+    if (p_choices.range_count > 0)
+    {
+        s.range_count = int32_t(t_merged.size());
+        s.ranges = t_merged;
+    }
+    else
+    {
+        s.range_count = p_choices.range_count >= -2 ? p_choices.range_count : 0;
+        s.ranges.clear();
+    }
+    ZVStringRef t_location = nullptr;
+    if (p_choices.output_kind == 2 &&
+        !ZVStringCreateWithBytes(reinterpret_cast<const uint8_t *>(p_choices.output_file.data()),
+                                 uint32_t(p_choices.output_file.size()), kZVStringEncodingUTF8, false, t_location))
+        t_location = nullptr;
+    ZVValueRelease(s.output_location);
+    s.output_location = t_location;
+    s.output_kind = p_choices.output_kind == 2 ? 2 : 1;
+}
+
+ZVPrinterDialogResult ZVCupsPrinter::PlatformPrinterDialog(bool p_as_sheet)
+{
+    ZVPrintDialogChoices t_choices = CopyChoices();
+    ZVPrinterDialogResult t_result = g_zv_print_dialog_services->printer_dialog(p_as_sheet, t_choices);
+    if (t_result == kZVPrinterDialogAccepted)
+        TakeChoices(t_choices, true);
+    return t_result;
+}
+
+ZVPrinterDialogResult ZVCupsPrinter::PlatformPageSetupDialog(bool p_as_sheet)
+{
+    ZVPrintDialogChoices t_choices = CopyChoices();
+    ZVPrinterDialogResult t_result = g_zv_print_dialog_services->page_setup_dialog(p_as_sheet, t_choices);
+    if (t_result == kZVPrinterDialogAccepted)
+        TakeChoices(t_choices, false);
+    return t_result;
 }
 
 ZVPrinterDeviceResult ZVCupsPrinter::PlatformBeginJob(const char *p_title, ZVPrinterDevice *&r_device)
 {
     r_device = nullptr;
     SetEndJobError(nullptr);
-    if (!ZVCupsIsAvailable())
+    // The job is sent on the medium of the paper as it is now.
+    PlatformSync();
+    m_job_to_file = Settings().output_kind == 2;
+    std::string t_output_file = m_job_to_file ? UTF8Of(Settings().output_location) : std::string();
+    if (m_job_to_file && t_output_file.empty())
+    {
+        SetEndJobError("printing failed: the output is a file but names none");
+        return kZVPrinterDeviceError;
+    }
+    if (!m_job_to_file && !ZVCupsIsAvailable())
     {
         SetEndJobError("printing failed: the printing system (libcups.so.2) is not available");
         return kZVPrinterDeviceError;
     }
-    if (m_name.empty())
+    if (!m_job_to_file && m_name.empty())
     {
         SetEndJobError("printing failed: there is no printer");
         return kZVPrinterDeviceError;
@@ -299,6 +499,22 @@ ZVPrinterDeviceResult ZVCupsPrinter::PlatformBeginJob(const char *p_title, ZVPri
     {
         SetEndJobError("printing failed: the PDF printing module sovpdfprinter.so is missing");
         return kZVPrinterDeviceError;
+    }
+    m_job_title = p_title != nullptr ? p_title : "";
+    if (m_job_to_file)
+    {
+        // The device itself writes beside the file and renames when the document is whole.
+        m_job_folder.clear();
+        m_job_file = t_output_file;
+        ZVPrinterDeviceResult t_result =
+            ZVCustomPrinterBeginDevice(this, m_job_device, p_title, m_job_file.c_str(), nullptr, r_device);
+        if (t_result != kZVPrinterDeviceOk)
+        {
+            SetEndJobError(ZVCustomPrinterGetBeginError());
+            m_job_device->Destroy();
+            m_job_device = nullptr;
+        }
+        return t_result;
     }
     const char *t_temp = getenv("TMPDIR");
     std::string t_template = std::string(t_temp != nullptr && *t_temp != '\0' ? t_temp : "/tmp") + "/quorvane-print-XXXXXX";
@@ -311,7 +527,6 @@ ZVPrinterDeviceResult ZVCupsPrinter::PlatformBeginJob(const char *p_title, ZVPri
     }
     m_job_folder = t_template;
     m_job_file = m_job_folder + "/job.pdf";
-    m_job_title = p_title != nullptr ? p_title : "";
     ZVPrinterDeviceResult t_result =
         ZVCustomPrinterBeginDevice(this, m_job_device, p_title, m_job_file.c_str(), nullptr, r_device);
     if (t_result != kZVPrinterDeviceOk)
@@ -329,6 +544,13 @@ ZVPrinterDeviceResult ZVCupsPrinter::PlatformEndJob(ZVPrinterDevice *p_device)
     const char *t_error = nullptr;
     ZVPrinterDeviceResult t_result = ZVCustomPrinterEndDevice(p_device, t_error);
     SetEndJobError(t_error);
+    if (m_job_to_file)
+    {
+        if (m_job_device != nullptr)
+            m_job_device->Destroy();
+        m_job_device = nullptr;
+        return t_result;
+    }
     if (t_result == kZVPrinterDeviceOk)
     {
         const ZVPrinterSettings &s = Settings();
@@ -342,6 +564,9 @@ ZVPrinterDeviceResult ZVCupsPrinter::PlatformEndJob(ZVPrinterDevice *p_device)
         static const char *const kSides[] = {"one-sided", "two-sided-short-edge", "two-sided-long-edge"};
         t_count = c.AddOption("sides", kSides[s.duplex >= 0 && s.duplex <= 2 ? s.duplex : 0], t_count, &t_options);
         t_count = c.AddOption("print-color-mode", s.colors ? "color" : "monochrome", t_count, &t_options);
+        // The paper the pages were laid out on, when the queue has it.
+        if (!m_media.empty())
+            t_count = c.AddOption("media", m_media.c_str(), t_count, &t_options);
         int t_job = c.PrintFile(m_name.c_str(), m_job_file.c_str(), m_job_title.c_str(), t_count, t_options);
         c.FreeOptions(t_count, t_options);
         if (t_job == 0)

@@ -10,10 +10,10 @@ ZVPrinter *CreateSystemPrinter(ZVPrinterSettings *p_settings)
     return new ZVCupsPrinter(p_settings);
 }
 
-// The host's print dialogs are not built: the printer's dialogs answer that there are none.
+// The desktop's dialogs, when it is up, are the printer's.
 bool HasNativeDialogs()
 {
-    return false;
+    return g_zv_print_dialog_services->is_available();
 }
 
 constexpr ZVPrinterServices kCupsPrinterServices = {CreateSystemPrinter, HasNativeDialogs, ZVCupsListPrinters};

@@ -41,6 +41,19 @@ bool DefaultListPrinters(ZVStringRef &r_list)
 constexpr ZVPrinterServices kDefaultPrinterServices = {DefaultCreateSystemPrinter, DefaultHasNativeDialogs,
                                                        DefaultListPrinters};
 
+bool DefaultPrintDialogsAvailable()
+{
+    return false;
+}
+
+ZVPrinterDialogResult DefaultPrintDialog(bool, ZVPrintDialogChoices &)
+{
+    return kZVPrinterDialogFailed;
+}
+
+constexpr ZVPrintDialogServices kDefaultPrintDialogServices = {DefaultPrintDialogsAvailable, DefaultPrintDialog,
+                                                               DefaultPrintDialog};
+
 ZVPrinter *s_system_printer = nullptr;
 ZVPrinter *s_current_printer = nullptr;
 
@@ -88,6 +101,7 @@ void SetCardQuietly(ZVStack *p_stack, ZVCard *p_card)
 } // namespace
 
 constinit ZVSeam<ZVPrinterServices> g_zv_printer_services("printer", kDefaultPrinterServices);
+constinit ZVSeam<ZVPrintDialogServices> g_zv_print_dialog_services("print dialogs", kDefaultPrintDialogServices);
 
 ZVPrinter::ZVPrinter(ZVPrinterSettings *p_settings)
     : m_settings(p_settings != nullptr ? p_settings : new ZVPrinterSettings{}), m_owns_settings(p_settings == nullptr)

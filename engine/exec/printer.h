@@ -10,6 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/objects/geometry.h"
 #include "engine/objects/interface_settings.h"
@@ -222,6 +225,32 @@ struct ZVPrinterServices
     bool (*list_printers)(ZVStringRef &r_list);
 };
 extern ZVSeam<ZVPrinterServices> g_zv_printer_services;
+
+// The host's print and page-setup dialogs. The printer hands them its choices; an accepted dialog hands them
+// back changed (the page-setup dialog only the paper and orientation). Sizes are points; the printer's name
+// and the output file are UTF-8, the file empty unless the output is a file (kind 2).
+struct ZVPrintDialogChoices
+{
+    std::string printer;
+    int32_t paper_width = 612, paper_height = 792;
+    int32_t orientation = 0;
+    uint32_t copies = 1;
+    bool collate = false;
+    int32_t duplex = 0;
+    // As the printer's range count and ranges (first and last page, from 1).
+    int32_t range_count = 0;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    uint32_t output_kind = 1;
+    std::string output_file;
+};
+struct ZVPrintDialogServices
+{
+    // Whether the dialogs can be shown now (a user interface is up).
+    bool (*is_available)();
+    ZVPrinterDialogResult (*printer_dialog)(bool p_as_sheet, ZVPrintDialogChoices &x_choices);
+    ZVPrinterDialogResult (*page_setup_dialog)(bool p_as_sheet, ZVPrintDialogChoices &x_choices);
+};
+extern ZVSeam<ZVPrintDialogServices> g_zv_print_dialog_services;
 
 // The printer that print commands go to: the system printer, or the PDF printer of an open PDF job.
 ZVPrinter *ZVPrintingGetCurrentPrinter();

@@ -941,6 +941,14 @@ void ZVPlayer::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
 
 bool ZVPlayer::KeyDown(ZVStringRef p_text, uint32_t p_key)
 {
+    // Escape closes an open popup.
+    uint8_t t_popups = kZVPlayerControllerVolumeShown | kZVPlayerControllerRateShown;
+    if (p_key == kZVKeyEscape && (m_controller_state & t_popups) != 0)
+    {
+        m_controller_state &= uint8_t(~t_popups);
+        RedrawIfVisible();
+        return true;
+    }
     bool t_shift = (g_zv_input_services->get_modifier_state() & kZVModifierShift) != 0;
     if (t_shift)
     {

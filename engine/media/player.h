@@ -46,6 +46,8 @@ constexpr uint8_t kZVPlayerControllerVolumeShown = 0x04;
 constexpr uint8_t kZVPlayerControllerStepBack = 0x08;
 constexpr uint8_t kZVPlayerControllerStepForward = 0x10;
 constexpr uint8_t kZVPlayerControllerRecording = 0x20;
+// The rate popup is shown (over the step buttons).
+constexpr uint8_t kZVPlayerControllerRateShown = 0x40;
 
 // An unset selection end: low word all ones. Files keep the times in 32 bits.
 constexpr uint64_t kZVPlayerTimeUnset = 0xFFFFFFFFull;
@@ -60,6 +62,10 @@ enum ZVPlayerControllerPart : uint32_t
     kZVPlayerPartVolumeArea = 2,
     kZVPlayerPartVolumeTrack = 3,
     kZVPlayerPartVolumeKnob = 4,
+    // The rate popup's track, the popup itself and its thumb (none in the bar).
+    kZVPlayerPartRateTrack = 5,
+    kZVPlayerPartRatePopup = 6,
+    kZVPlayerPartRateThumb = 7,
     kZVPlayerPartPlay = 8,
     kZVPlayerPartStepBack = 9,
     kZVPlayerPartStepForward = 10,
@@ -238,6 +244,11 @@ class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl, kZVChunkTypePlayer, "p
     bool ControllerShiftMouseDown(uint32_t p_part, const ZVRectangle &p_bar);
     void RecordSelection();
     void DrawVolumeSlider(ZVContext *p_context, const ZVRectangle &p_bar);
+    // The rate popup's parts (track, popup, thumb) over the bar's step buttons; its hit part while shown.
+    ZVRectangle GetRatePartRect(uint32_t p_part, const ZVRectangle &p_bar);
+    uint32_t HitRatePart(int32_t p_x, int32_t p_y, const ZVRectangle &p_bar);
+    void DrawRatePopup(ZVContext *p_context, const ZVRectangle &p_bar);
+    void SetRateFromX(int32_t p_x, const ZVRectangle &p_bar);
     uint64_t TimeAtWellX(int32_t p_x, const ZVRectangle &p_well);
     void SetLoudnessFromY(int32_t p_y, const ZVRectangle &p_bar);
     void ReleaseCallbacks();
@@ -272,6 +283,8 @@ class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl, kZVChunkTypePlayer, "p
     ZVPlayerCallback *m_callback_records = nullptr;
     uint32_t m_callback_count = 0;
     uint8_t m_controller_state = kZVPlayerControllerWasPaused;
+    // A press in the rate popup changed the rate (told by "playRateChanged" at the release).
+    bool m_rate_changed = false;
     uint32_t m_pressed_part = kZVPlayerPartNone;
     double m_saved_rate = 0;
 };

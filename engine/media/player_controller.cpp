@@ -3,11 +3,14 @@
 // geometry, hit testing, drawing and mouse handling. Times are 64-bit products before their divisions; a
 // division by a duration of 0 takes the stated fallback instead.
 //
-// The volume popup is not a window of its own here: while it is shown, its slider is drawn inside the
-// player above the volume button, where its hit areas (the volume area, track and knob) already are.
+// The popups are not windows of their own here: while the volume popup is shown, its slider is drawn inside
+// the player above the volume button, where its hit areas (the volume area, track and knob) already are;
+// the rate popup (opened by Shift on a step button) is drawn over the two step buttons and takes the
+// presses there, a press outside it closing it.
 #include "engine/media/player.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/controls/control_drawing.h"
 #include "engine/media/platform_player.h"
@@ -349,6 +352,82 @@ void ZVPlayer::DrawController(ZVContext *p_context)
 
     if ((m_controller_state & kZVPlayerControllerVolumeShown) != 0)
         DrawVolumeSlider(p_context, B);
+    if ((m_controller_state & kZVPlayerControllerRateShown) != 0)
+        DrawRatePopup(p_context, B);
+}
+
+// The rate popup P = {B.x + B.w - 52, B.y, 52, 26}: a track from -3 to 3 across it, and a thumb at the
+// play rate.
+ZVRectangle ZVPlayer::GetRatePartRect(uint32_t p_part, const ZVRectangle &p_bar)
+{
+    ZVRectangle P = Rect(int64_t(p_bar.x) + p_bar.width - 2 * kButton, p_bar.y, 2 * kButton, kButton);
+    ZVRectangle T5 = Rect(int64_t(P.x) + 5, int64_t(P.y) + 10, int64_t(P.width) - 10, int64_t(P.height) - 20);
+    switch (p_part)
+    {
+    case kZVPlayerPartRatePopup:
+        return P;
+    case kZVPlayerPartRateTrack:
+        return T5;
+    case kZVPlayerPartRateThumb:
+    {
+        double t_rate = std::clamp(m_play_rate, -3.0, 3.0);
+        int32_t d = T5.width / 2;
+        int64_t t_offset = int64_t(d - P.height / 4 + (d - P.height / 8) * t_rate / 3);
+        return Rect(T5.x + t_offset, int64_t(P.y) + P.height / 4, P.height / 2, P.height / 2);
+    }
+    default:
+        return ZVRectangle{0, 0, 0, 0};
+    }
+}
+
+uint32_t ZVPlayer::HitRatePart(int32_t p_x, int32_t p_y, const ZVRectangle &p_bar)
+{
+    for (uint32_t t_part : {kZVPlayerPartRateThumb, kZVPlayerPartRateTrack, kZVPlayerPartRatePopup})
+        if (Inside(GetRatePartRect(t_part, p_bar), p_x, p_y))
+            return t_part;
+    return kZVPlayerPartNone;
+}
+
+void ZVPlayer::DrawRatePopup(ZVContext *p_context, const ZVRectangle &p_bar)
+{
+    ZVRectangle P = GetRatePartRect(kZVPlayerPartRatePopup, p_bar);
+    ZVRectangle T5 = GetRatePartRect(kZVPlayerPartRateTrack, p_bar);
+    ZVRectangle K7 = GetRatePartRect(kZVPlayerPartRateThumb, p_bar);
+    uint32_t t_slot;
+    ZVColor t_hilite = ZVObjectGetColorSlot(this, kZVObjectColorHilite, t_slot) ? GetColors()[t_slot] : g_engine.hilite_color;
+    p_context->Save();
+    p_context->ClipToRect(P);
+    p_context->SetForeground(t_hilite);
+    p_context->FillRect(P, false);
+    // The inner shadow's distance is a fifth of the track, at least 1, at the angle 4.10152.
+    double t_distance = std::max(1, T5.width / 5);
+    bool t_layer = BeginInnerShadow(p_context, T5, 0x38000000, float(std::floor(t_distance * std::cos(4.10152) + 0.5)),
+                                    float(std::floor(t_distance * std::sin(4.10152) + 0.5)));
+    p_context->SetForeground(ZVColor{0, 0, 0});
+    p_context->FillRoundRect(T5, 30, false);
+    p_context->SetForeground(Grey(0.219608));
+    p_context->FillRoundRect(Rect(int64_t(T5.x) + 1, int64_t(T5.y) + T5.height - 2, int64_t(T5.width) - 2, 2), 10, false);
+    if (t_layer)
+        p_context->End();
+    SetThumbGradient(p_context, int16_t(K7.x + K7.width / 2), int16_t(K7.y + K7.height), K7.y);
+    p_context->FillArc(Rect(K7.x + K7.width / 2 - int64_t(0.7 * K7.width), K7.y + K7.height / 2 - int64_t(0.7 * K7.height),
+                            int64_t(1.4 * K7.width), int64_t(1.4 * K7.height)),
+                       0, 360, false);
+    p_context->Restore();
+}
+
+void ZVPlayer::SetRateFromX(int32_t p_x, const ZVRectangle &p_bar)
+{
+    ZVRectangle P = GetRatePartRect(kZVPlayerPartRatePopup, p_bar);
+    int32_t d = (P.width - 10) / 2;
+    if (d <= 0)
+        return;
+    double t_rate = std::clamp(double(p_x - d - (P.x + 5)) * 3 / d, -3.0, 3.0);
+    if (t_rate != m_play_rate)
+        m_rate_changed = true;
+    m_play_rate = t_rate;
+    ApplyPlayRate();
+    RedrawIfVisible();
 }
 
 // The volume popup's slider, shown over the movie above the volume button.
@@ -417,6 +496,27 @@ void ZVPlayer::ControllerMouseDown(bool p_shift)
     ZVPoint p = m_last_mouse;
     uint32_t t_part = HitPart(p.x, p.y);
     ZVRectangle B = GetControllerRect();
+    if ((m_controller_state & kZVPlayerControllerRateShown) != 0)
+    {
+        // The open rate popup takes every press: on it the rate follows, elsewhere it closes.
+        m_rate_changed = false;
+        switch (HitRatePart(p.x, p.y, B))
+        {
+        case kZVPlayerPartRateThumb:
+            m_pressed_part = kZVPlayerPartRateThumb;
+            break;
+        case kZVPlayerPartRateTrack:
+        case kZVPlayerPartRatePopup:
+            m_pressed_part = kZVPlayerPartRatePopup;
+            SetRateFromX(p.x, B);
+            break;
+        default:
+            m_controller_state &= uint8_t(~kZVPlayerControllerRateShown);
+            RedrawIfVisible();
+            break;
+        }
+        return;
+    }
     if (p_shift && t_part >= kZVPlayerPartPlay && t_part <= kZVPlayerPartWell && ControllerShiftMouseDown(t_part, B))
         return;
     switch (t_part)
@@ -502,8 +602,11 @@ bool ZVPlayer::ControllerShiftMouseDown(uint32_t p_part, const ZVRectangle &p_ba
         return true;
     }
     if (p_part == kZVPlayerPartStepBack || p_part == kZVPlayerPartStepForward)
-        // The rate popup is not built on this host: the press is taken as a plain one.
-        return false;
+    {
+        m_controller_state |= kZVPlayerControllerRateShown;
+        RedrawIfVisible();
+        return true;
+    }
     if ((p_part == kZVPlayerPartThumb || p_part == kZVPlayerPartWell) && t_selection)
     {
         uint64_t t_now = GetCurrentTime();
@@ -572,6 +675,9 @@ void ZVPlayer::ControllerMouseMove(int32_t p_x, int32_t p_y)
     case kZVPlayerPartVolumeKnob:
         SetLoudnessFromY(p_y, B);
         break;
+    case kZVPlayerPartRateThumb:
+        SetRateFromX(p_x, B);
+        break;
     case kZVPlayerPartStepBack:
     case kZVPlayerPartStepForward:
         ChangeBits(m_controller_state, kZVPlayerControllerPressed, Inside(GetPartRect(m_pressed_part, B), p_x, p_y));
@@ -619,6 +725,13 @@ void ZVPlayer::ControllerMouseUp()
         SyncSelection(true);
         RedrawController();
     }
+    uint32_t t_released = m_pressed_part;
     m_pressed_part = kZVPlayerPartNone;
+    // One message for each press in the rate popup that changed the rate.
+    if ((t_released == kZVPlayerPartRateThumb || t_released == kZVPlayerPartRatePopup) && m_rate_changed)
+    {
+        m_rate_changed = false;
+        SendAtOnce("playRateChanged");
+    }
     m_controller_state &= uint8_t(~kZVPlayerControllerPressed);
 }

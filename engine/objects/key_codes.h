@@ -9,6 +9,7 @@ constexpr uint32_t kZVKeySpace = 0x20;
 constexpr uint32_t kZVKeyBackSpace = 0xFF08;
 constexpr uint32_t kZVKeyTab = 0xFF09;
 constexpr uint32_t kZVKeyReturn = 0xFF0D;
+constexpr uint32_t kZVKeyEscape = 0xFF1B;
 constexpr uint32_t kZVKeyWheelDown = 0xFF1C;
 constexpr uint32_t kZVKeyWheelUp = 0xFF1D;
 constexpr uint32_t kZVKeyWheelRight = 0xFF1E;

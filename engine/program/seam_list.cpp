@@ -97,6 +97,7 @@ const ZVSeamBase *const kSeams[] = {
     &g_zv_operator_services,
     &g_zv_output_services,
     &g_zv_printer_services,
+    &g_zv_print_dialog_services,
     &g_zv_paint_services,
     &g_zv_pattern_services,
     &g_zv_popup_services,

@@ -40,7 +40,7 @@ TEST(SeamListTest, EverySeamIsListedOnceUnderItsOwnName)
         EXPECT_TRUE(t_names.insert(t_seams[i]->GetName()).second) << t_seams[i]->GetName();
         EXPECT_TRUE(t_objects.insert(t_seams[i]).second);
     }
-    EXPECT_EQ(t_count, 53u);
+    EXPECT_EQ(t_count, 54u);
 }
 
 // The test program installed what the quorvane program installs (the engine's tables and the installer's
@@ -63,5 +63,6 @@ TEST(SeamListTest, TheseServicesStillRunTheirDefaults)
 {
     EXPECT_EQ(Names(true),
               (std::vector<std::string>{"abort check", "clipboards", "engine clock", "externals", "listeners",
-                                        "media", "message box", "object text", "output", "printer", "subsystems", "theme"}));
+                                        "media", "message box", "object text", "output", "print dialogs", "printer", "subsystems",
+                                        "theme"}));
 }
