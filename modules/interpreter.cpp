@@ -1393,12 +1393,19 @@ bool Dispatch(State &x_state)
 }
 
 // The commonest operations in their plainest cases: a jump, a branch on an unboxed truth value, a constant
-// assigned again to the register that already holds it, and an inline shim. False when the operation needs
-// the general path (Dispatch), which then runs it from the start. The abort countdown is kept as Dispatch
+// assigned again to the register that already holds it, and an inline shim. kPlainGeneral when the operation
+// needs the general path (Dispatch), which then runs it from the start. The abort countdown is kept as Dispatch
 // keeps it; the step that reaches zero (and asks the host) is left to Dispatch.
-inline bool RunPlainly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *p_operation)
+enum PlainStep
 {
-    Frame *t_frame = p_frame;
+    kPlainGeneral,
+    kPlainNext,
+    kPlainJumped,
+    kPlainFailed,
+};
+
+inline PlainStep RunPlainly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation *p_operation)
+{
     const uint32_t *t_ops = p_operation->operands;
     switch (p_operation->opcode)
     {
@@ -1408,52 +1415,58 @@ inline bool RunPlainly(State &x_state, Frame *p_frame, ZVScriptDecodedOperation 
         if (t_offset <= 0)
         {
             if (s_abort_countdown <= 1)
-                return false;
+                return kPlainGeneral;
             s_abort_countdown--;
         }
         x_state.next_address = uint32_t(int64_t(p_operation->address) + t_offset);
-        return true;
+        return kPlainJumped;
     }
     case kZVScriptOpcodeJumpIfFalse:
     case kZVScriptOpcodeJumpIfTrue:
     {
-        ZVScriptRegister &t_register = t_frame->registers[t_ops[0]];
+        ZVScriptRegister &t_register = p_frame->registers[t_ops[0]];
         if (t_register.scalar != kZVCBoolTypeInfo && t_register.scalar != kZVBoolTypeInfo)
-            return false;
+            return kPlainGeneral;
         bool t_truth = uint8_t(t_register.bits) != 0;
         if (t_truth != (p_operation->opcode == kZVScriptOpcodeJumpIfTrue))
-            return true;
+            return kPlainNext;
         int32_t t_offset = ZVScriptDecodeJumpOffset(t_ops[1]);
         if (t_offset <= 0)
         {
             if (s_abort_countdown <= 1)
-                return false;
+                return kPlainGeneral;
             s_abort_countdown--;
         }
         x_state.next_address = uint32_t(int64_t(p_operation->address) + t_offset);
-        return true;
+        return kPlainJumped;
     }
     case kZVScriptOpcodeAssignConstant:
     {
         // The register took this very value before, unconverted, so assigning it again changes nothing.
-        ZVScriptRegister &t_register = t_frame->registers[t_ops[0]];
+        ZVScriptRegister &t_register = p_frame->registers[t_ops[0]];
         return t_register.scalar == nullptr && t_register.value != nullptr &&
-               t_register.value == t_frame->module->values[t_ops[1]];
+                       t_register.value == p_frame->module->values[t_ops[1]]
+                   ? kPlainNext
+                   : kPlainGeneral;
     }
     case kZVScriptOpcodeInvoke:
     {
-        ZVScriptDecodedOperation *t_operation = p_operation;
-        if (t_operation->inline_kind <= kInlineNone || s_abort_countdown <= 1)
-            return false;
+        if (p_operation->inline_kind <= kInlineNone || s_abort_countdown <= 1)
+            return kPlainGeneral;
+        // What an error's position and the held values are read from.
+        x_state.operation = p_operation;
+        x_state.address = p_operation->address;
+        x_state.next_address = p_operation->next_address;
         bool t_done = false;
-        if (!RunInline(x_state, t_operation->inline_kind, t_ops[1], t_ops + 2, t_done))
-            return true;
-        if (t_done)
-            s_abort_countdown--;
-        return t_done;
+        if (!RunInline(x_state, p_operation->inline_kind, t_ops[1], t_ops + 2, t_done))
+            return kPlainFailed;
+        if (!t_done)
+            return kPlainGeneral;
+        s_abort_countdown--;
+        return kPlainNext;
     }
     default:
-        return false;
+        return kPlainGeneral;
     }
 }
 
@@ -1622,23 +1635,32 @@ bool ZVScriptCallHandlerOfInstance(ZVScriptInstanceRef p_instance, ZVScriptDefin
         ZVScriptDecodedOperation *t_operation = t_decoded->at[t_state.next_address - t_decoded->start];
         for (;;)
         {
+            PlainStep t_step = RunPlainly(t_state, t_running, t_operation);
+            if (t_step == kPlainNext && t_operation != t_last)
+            {
+                t_operation++;
+                continue;
+            }
+            if (t_step == kPlainNext)
+            {
+                t_state.next_address = t_operation->next_address;
+                break;
+            }
+            if (t_step == kPlainJumped)
+            {
+                t_operation = t_decoded->at[t_state.next_address - t_decoded->start];
+                continue;
+            }
+            if (t_step == kPlainFailed)
+                break;
             t_state.operation = t_operation;
             t_state.address = t_operation->address;
             t_state.opcode = t_operation->opcode;
             t_state.operands = t_operation->operands;
             t_state.count = t_operation->count;
             t_state.next_address = t_operation->next_address;
-            if (!RunPlainly(t_state, t_running, t_operation))
-            {
-                Dispatch(t_state);
-                break;
-            }
-            if (t_state.error)
-                break;
-            if (t_state.next_address == t_operation->next_address && t_operation != t_last)
-                t_operation++;
-            else
-                t_operation = t_decoded->at[t_state.next_address - t_decoded->start];
+            Dispatch(t_state);
+            break;
         }
     }
     if (t_widget)

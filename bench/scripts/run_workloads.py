@@ -12,6 +12,7 @@ import os
 import statistics
 import subprocess
 import sys
+import resource
 import tempfile
 import threading
 import time
@@ -63,8 +64,23 @@ def run(argv, timeout, clock):
     return elapsed, output.decode(errors="replace").rstrip(), usage.ru_maxrss
 
 
+# A child's peak counts this runner's own pages from before the child's exec (Linux records the peak of the
+# address space an exec leaves), so a peak at this floor says only that the program held no more than it.
+FLOOR_MIB = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024.0
+
+
+def above_floor(peak):
+    return peak is not None and peak > FLOOR_MIB * 1.05
+
+
 def mib(peak):
-    return "none" if peak is None else "%.1f MiB" % peak
+    if peak is None:
+        return "none"
+    return "%.1f MiB" % peak if above_floor(peak) else "<= %.1f MiB (the runner's floor)" % peak
+
+
+def peak_ratio(a, b):
+    return ratio(a, b) if above_floor(a) and above_floor(b) else "-"
 
 
 def fmt(seconds):
@@ -166,8 +182,8 @@ def main():
                 peak = {key: statistics.median(peaks[(key, size)]) / 1024.0 if peaks[(key, size)] else None
                         for key in programs}
                 print("%s memory: ours %s, tcl %s, lua %s, ratio %s, %s" % (
-                    label, mib(peak["ours"]), mib(peak["tcl"]), mib(peak["lua"]), ratio(peak["ours"], peak["tcl"]),
-                    ratio(peak["ours"], peak["lua"])), flush=True)
+                    label, mib(peak["ours"]), mib(peak["tcl"]), mib(peak["lua"]),
+                    peak_ratio(peak["ours"], peak["tcl"]), peak_ratio(peak["ours"], peak["lua"])), flush=True)
                 if not same or result["ours"] is None:
                     failed = True
                     for key in programs:
