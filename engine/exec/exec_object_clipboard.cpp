@@ -5,6 +5,8 @@
 
 #include "engine/exec/clipboard.h"
 #include "engine/exec/exec_arrange.h"
+#include "engine/media/image.h"
+#include "engine/media/image_mutable_rep.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/object_clipboard_services.h"
 #include "engine/objects/selection_list.h"
@@ -18,11 +20,18 @@ namespace
 
 constexpr uint32_t kPointerTool = 16;
 
+// The image whose paint selection the keys act on, while it is being edited.
+bool PaintingAnImage()
+{
+    ZVImage *t_image = ZVImageCast(ZVPaintGetSelectedImage());
+    return t_image != nullptr && t_image->IsEditing();
+}
+
 bool CopySelectedObjects(bool p_cut)
 {
-    // Without selected objects the commands would take a field's selected text: the keys leave that to the
-    // field, which has had its turn.
-    if (g_selected_list.Count() == 0)
+    // Without selected objects (or a paint selection) the commands would take a field's selected text: the
+    // keys leave that to the field, which has had its turn.
+    if (g_selected_list.Count() == 0 && !PaintingAnImage())
         return false;
     ZVExecContext t_context(nullptr, nullptr, nullptr);
     if (p_cut)
@@ -40,6 +49,13 @@ bool Paste()
         return false;
     ZVEngineSetDefaultStack(t_top);
     ZVClipboard &t_board = ZVClipboardGetSystem();
+    // A picture floats over the image being painted on.
+    if (PaintingAnImage() && ZVFieldRolesGetSelectedField() == nullptr && t_board.HasImage())
+    {
+        ZVExecContext t_context(nullptr, nullptr, nullptr);
+        ZVPasteboardExecPaste(t_context);
+        return !t_context.HasError();
+    }
     bool t_objects = t_board.Has(kZVRawClipboardKindObjects);
     // Text goes to the field holding the text selection whatever the tool; objects only under the pointer.
     bool t_text = !t_objects && ZVFieldRolesGetSelectedField() != nullptr && t_board.HasTextOrConvertible();

@@ -1,7 +1,9 @@
-// The stack's own handling of the keys its current card leaves: the editing keys act on the selected
-// objects (delete, cut, copy, paste, undo), Return and Enter press the card's default button, the arrow
+// The stack's own handling of the keys its current card leaves: the editing keys act on the paint
+// selection of an image being painted on, else on the selected objects (delete, cut, copy, paste, undo), Return and Enter press the card's default button, the arrow
 // keys go from card to card, and what is left may be a button's accelerator.
 #include "engine/controls/button.h"
+#include "engine/media/image.h"
+#include "engine/media/image_mutable_rep.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/input_services.h"
 #include "engine/objects/key_codes.h"
@@ -72,7 +74,9 @@ bool RunEdit(Edit p_edit)
     switch (p_edit)
     {
     case Edit::kDelete:
-        // No image is edited with the paint tools in this build, so there is no image selection to take.
+        // While an image is painted on, its selected pixels go rather than the selected objects.
+        if (ZVImage *t_image = ZVImageCast(ZVPaintGetSelectedImage()); t_image != nullptr && t_image->IsEditing())
+            return t_image->DeleteSelection();
         return g_selected_list.Delete();
     case Edit::kCut:
         return g_zv_object_clipboard_services->copy_selected_objects(true);
