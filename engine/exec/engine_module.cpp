@@ -303,6 +303,74 @@ void ZVEngineEvalScriptObjectDoesNotExist(ZVValueRef p_object, bool &r_missing)
     r_missing = !Of(p_object).handle.IsValid();
 }
 
+bool ZVEngineGetPropertyOfObject(ZVExecContext &x_context, ZVStringRef p_property, ZVObject *p_object,
+                                 uint32_t p_part, ZVValueRef &r_value)
+{
+    uint32_t t_id = PropertyIdOf(p_property);
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    bool t_ok;
+    if (t_id != 0)
+        t_ok = ZVObjectGetProp(p_object, x_context, p_part, t_id, nullptr, false, t_value);
+    else
+    {
+        ZVNameRef t_key = nullptr;
+        if (!ZVNameCreate(p_property, t_key))
+            return false;
+        t_ok = ZVObjectGetCustomProp(p_object, x_context, ZVObjectGetCurrentPropertySetName(p_object), t_key, nullptr,
+                                     0, t_value);
+        ZVValueRelease(t_key);
+    }
+    ZVExecStatus t_status = x_context.GetStatus();
+    if (!t_ok || t_status == kZVExecStatusError || t_status == kZVExecStatusNotHandled ||
+        t_status == kZVExecStatusNotFound)
+    {
+        ZVExecValueRelease(t_value);
+        return ScriptError();
+    }
+    // The conversion takes the value over; a value that does not convert gives nothing.
+    ZVValueRef t_ref = nullptr;
+    if (!ZVExecTypeConvert(x_context, t_value.type, &t_value, kZVExecValueTypeValueRef, &t_ref))
+    {
+        ZVErrorReset();
+        t_ref = nullptr;
+    }
+    ZVValueRelease(r_value);
+    r_value = t_ref;
+    return true;
+}
+
+bool ZVEngineSetPropertyOfObject(ZVExecContext &x_context, ZVStringRef p_property, ZVObject *p_object,
+                                 uint32_t p_part, ZVValueRef p_value)
+{
+    ZVValueRef t_script = ZVValueRetain(p_value != nullptr ? p_value : kZVNull);
+    if (!ZVExtensionConvertToScriptValue(x_context, t_script))
+    {
+        ZVValueRelease(t_script);
+        return false;
+    }
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    t_value.type = kZVExecValueTypeValueRef;
+    t_value.valueref_value = t_script;
+    uint32_t t_id = PropertyIdOf(p_property);
+    bool t_ok;
+    if (t_id != 0)
+        t_ok = ZVObjectSetProp(p_object, x_context, p_part, t_id, nullptr, false, t_value);
+    else
+    {
+        ZVNameRef t_key = nullptr;
+        t_ok = ZVNameCreate(p_property, t_key) &&
+               ZVObjectSetCustomProp(p_object, x_context, ZVObjectGetCurrentPropertySetName(p_object), t_key, nullptr,
+                                     0, t_value);
+        ZVValueRelease(t_key);
+    }
+    ZVValueRelease(t_script);
+    ZVExecStatus t_status = x_context.GetStatus();
+    if (!t_ok || t_status == kZVExecStatusError || t_status == kZVExecStatusNotHandled ||
+        t_status == kZVExecStatusNotFound)
+        return ScriptError();
+    return true;
+}
+
 void ZVEngineExecGetPropertyOfScriptObject(ZVStringRef p_property, ZVValueRef p_object, ZVValueRef &r_value)
 {
     if (!Guard())
@@ -311,34 +379,7 @@ void ZVEngineExecGetPropertyOfScriptObject(ZVStringRef p_property, ZVValueRef p_
     if (t_object == nullptr)
         return;
     ZVExecContext t_context(ZVEngineGetDefaultStack(), nullptr, nullptr);
-    uint32_t t_id = PropertyIdOf(p_property);
-    ZVExecValue t_value = ZVExecValueMakeNone();
-    bool t_ok;
-    if (t_id != 0)
-        t_ok = ZVObjectGetProp(t_object, t_context, Of(p_object).part, t_id, nullptr, false, t_value);
-    else
-    {
-        ZVNameRef t_key = nullptr;
-        if (!ZVNameCreate(p_property, t_key))
-            return;
-        t_ok = ZVObjectGetCustomProp(t_object, t_context, ZVObjectGetCurrentPropertySetName(t_object), t_key, nullptr,
-                                     0, t_value);
-        ZVValueRelease(t_key);
-    }
-    ZVExecStatus t_status = t_context.GetStatus();
-    if (!t_ok || t_status == kZVExecStatusError || t_status == kZVExecStatusNotHandled ||
-        t_status == kZVExecStatusNotFound)
-    {
-        ZVExecValueRelease(t_value);
-        ScriptError();
-        return;
-    }
-    // The conversion takes the value over.
-    ZVValueRef t_ref = nullptr;
-    if (!ZVExecTypeConvert(t_context, t_value.type, &t_value, kZVExecValueTypeValueRef, &t_ref))
-        return;
-    ZVValueRelease(r_value);
-    r_value = t_ref;
+    ZVEngineGetPropertyOfObject(t_context, p_property, t_object, Of(p_object).part, r_value);
 }
 
 void ZVEngineExecSetPropertyOfScriptObject(ZVValueRef p_value, ZVStringRef p_property, ZVValueRef p_object)
@@ -349,32 +390,7 @@ void ZVEngineExecSetPropertyOfScriptObject(ZVValueRef p_value, ZVStringRef p_pro
     if (t_object == nullptr)
         return;
     ZVExecContext t_context(ZVEngineGetDefaultStack(), nullptr, nullptr);
-    ZVValueRef t_script = ZVValueRetain(p_value != nullptr ? p_value : kZVNull);
-    if (!ZVExtensionConvertToScriptValue(t_context, t_script))
-    {
-        ZVValueRelease(t_script);
-        return;
-    }
-    ZVExecValue t_value = ZVExecValueMakeNone();
-    t_value.type = kZVExecValueTypeValueRef;
-    t_value.valueref_value = t_script;
-    uint32_t t_id = PropertyIdOf(p_property);
-    bool t_ok;
-    if (t_id != 0)
-        t_ok = ZVObjectSetProp(t_object, t_context, Of(p_object).part, t_id, nullptr, false, t_value);
-    else
-    {
-        ZVNameRef t_key = nullptr;
-        t_ok = ZVNameCreate(p_property, t_key) &&
-               ZVObjectSetCustomProp(t_object, t_context, ZVObjectGetCurrentPropertySetName(t_object), t_key, nullptr,
-                                     0, t_value);
-        ZVValueRelease(t_key);
-    }
-    ZVValueRelease(t_script);
-    ZVExecStatus t_status = t_context.GetStatus();
-    if (!t_ok || t_status == kZVExecStatusError || t_status == kZVExecStatusNotHandled ||
-        t_status == kZVExecStatusNotFound)
-        ScriptError();
+    ZVEngineSetPropertyOfObject(t_context, p_property, t_object, Of(p_object).part, p_value);
 }
 
 void ZVEngineEvalOwnerOfScriptObject(ZVValueRef p_object, ZVValueRef &r_owner)

@@ -24,6 +24,14 @@ bool ZVEngineIsScriptAccessAllowed();
 // A script object of an object and part (null: an empty script object).
 bool ZVEngineScriptObjectCreate(ZVObject *p_object, uint32_t p_part, ZVValueRef &r_object);
 
+// A property of an object read or set as scripts would (a custom property when the name is not a property
+// keyword), in the context given; false with the error pending ("script error" for the engine's failures).
+// A value that does not convert reads as nothing (null).
+bool ZVEngineGetPropertyOfObject(ZVExecContext &x_context, ZVStringRef p_property, ZVObject *p_object,
+                                 uint32_t p_part, ZVValueRef &r_value);
+bool ZVEngineSetPropertyOfObject(ZVExecContext &x_context, ZVStringRef p_property, ZVObject *p_object,
+                                 uint32_t p_part, ZVValueRef p_value);
+
 // The exported operations, bound to the module's foreign handlers.
 void ZVEngineExecResolveScriptObject(ZVStringRef p_reference, ZVValueRef &r_object);
 void ZVEngineEvalScriptObjectExists(ZVValueRef p_object, bool &r_exists);
