@@ -108,8 +108,10 @@ bool ScriptError()
     return ZVErrorThrowGeneric(ZVSTR("script error"));
 }
 
+} // namespace
+
 // The default target: the current widget's host, else the default stack's current card.
-ZVObject *DefaultTarget()
+ZVObject *ZVEngineGetDefaultTarget()
 {
     if (ZVValueRef t_widget = ZVWidgetGetCurrent())
         if (ZVObject *t_host = ZVWidgetGetHost(t_widget))
@@ -123,6 +125,9 @@ ZVObject *DefaultTarget()
     ZVObject *t_card = t_stack->GetStackCurrentCard();
     return t_card != nullptr ? t_card : t_stack;
 }
+
+namespace
+{
 
 // The property id of a name that is a property keyword (with the short, abbreviated and long forms of
 // name, id and owner), or 0 for a custom property.
@@ -429,7 +434,7 @@ void ZVEngineExecSendWithArguments(bool p_is_function, ZVStringRef p_message, ZV
 {
     if (!Guard())
         return;
-    if (ZVObject *t_target = DefaultTarget())
+    if (ZVObject *t_target = ZVEngineGetDefaultTarget())
         Send(p_is_function, p_message, t_target, p_arguments, r_result);
 }
 
@@ -500,7 +505,7 @@ void ZVEngineExecPostWithArguments(ZVStringRef p_message, ZVProperListRef p_argu
         ZVValueRelease(t_name);
         return;
     }
-    if (ZVObject *t_target = DefaultTarget())
+    if (ZVObject *t_target = ZVEngineGetDefaultTarget())
         Queue(p_message, t_target, p_arguments);
 }
 
@@ -541,7 +546,7 @@ void ZVEngineExecExecuteScript(ZVStringRef p_script, ZVValueRef &r_result)
 {
     if (!Guard())
         return;
-    ZVObject *t_target = DefaultTarget();
+    ZVObject *t_target = ZVEngineGetDefaultTarget();
     if (t_target == nullptr)
         return;
     ZVValueRef t_object = nullptr;

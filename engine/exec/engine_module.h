@@ -21,6 +21,10 @@ void ZVEngineBeginNoScriptAccess();
 void ZVEngineEndNoScriptAccess();
 bool ZVEngineIsScriptAccessAllowed();
 
+// The object module code acts on by default: the current widget's host control, else the default stack's
+// current card; null with the error "no default stack" pending.
+ZVObject *ZVEngineGetDefaultTarget();
+
 // A script object of an object and part (null: an empty script object).
 bool ZVEngineScriptObjectCreate(ZVObject *p_object, uint32_t p_part, ZVValueRef &r_object);
 
