@@ -10,6 +10,7 @@
 #include "engine/stacks/stack.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/stack_object_services.h"
+#include "engine/runtime/event_queue.h"
 #include "foundation/error.h"
 #include "foundation/name.h"
 #include "foundation/proper_list.h"
@@ -267,26 +268,20 @@ void ZVWidgetGetClickPosition(bool, ZVValueRef &r_point)
         GivePoint(ZVWidgetMapPointToWidget(t_widget, ZVWidgetEventGetClickPosition()), r_point);
 }
 
+// Engine-wide, the engine's own mouse state: the button of its last press and the presses of its series
+// (1 for a single press, 2 for the second of a double click).
 void ZVWidgetGetClickButton(bool p_engine_wide, int32_t &r_button)
 {
-    if (p_engine_wide)
-    {
-        ZVErrorThrowGeneric(ZVSTR("'the current click button' is not implemented yet"));
+    if (Current() == nullptr)
         return;
-    }
-    if (Current() != nullptr)
-        r_button = int32_t(ZVWidgetEventGetClickButton());
+    r_button = p_engine_wide ? int32_t(ZVEngineGetMouseState().click_button) : int32_t(ZVWidgetEventGetClickButton());
 }
 
 void ZVWidgetGetClickCount(bool p_engine_wide, int32_t &r_count)
 {
-    if (p_engine_wide)
-    {
-        ZVErrorThrowGeneric(ZVSTR("'the current click count' is not implemented yet"));
+    if (Current() == nullptr)
         return;
-    }
-    if (Current() != nullptr)
-        r_count = ZVWidgetEventGetClickCount();
+    r_count = p_engine_wide ? int32_t(ZVEngineGetMouseState().click_count) + 1 : ZVWidgetEventGetClickCount();
 }
 
 void ZVWidgetGetPropertyOfWidget(ZVStringRef p_property, ZVValueRef p_widget, ZVValueRef &r_value)
