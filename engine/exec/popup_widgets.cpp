@@ -277,7 +277,17 @@ void ZVWidgetExecPopupMenuAtLocation(ZVStringRef p_menu, ZVValueRef p_location, 
     ZVControl *t_host = ZVWidgetGetHost(t_current);
     KeptPick t_pick;
     ZVObject *t_home = t_host != nullptr ? t_host->GetStack().Get() : nullptr;
-    t_button->SetOwner(t_home != nullptr ? t_home->GetStackCurrentCard() : nullptr);
+    ZVObject *t_card = t_home != nullptr ? t_home->GetStackCurrentCard() : nullptr;
+    if (t_card == nullptr)
+    {
+        delete t_button;
+        ZVWidgetThrowNoCurrentWidget();
+        return;
+    }
+    // The menu is a hidden button's, on the widget's card for as long as it is open.
+    t_button->SetOwner(t_card);
+    t_button->Attach(1, true);
+    t_button->Open();
     t_button->SetMenuPickHandler(&t_pick);
     t_button->SetStyle(kZVButtonStyleMenu);
     t_button->SetMenuMode(kZVButtonMenuModePopup);
@@ -295,7 +305,13 @@ void ZVWidgetExecPopupMenuAtLocation(ZVStringRef p_menu, ZVValueRef p_location, 
         t_button->SetMenuPickHandler(nullptr);
         bool t_lock = g_engine.lock_error_dialogs;
         g_engine.lock_error_dialogs = true;
-        delete t_button;
+        while (t_button->IsOpen())
+            t_button->Close();
+        if (t_button->Delete())
+        {
+            t_button->RemoveReferences();
+            t_button->ScheduleDelete(false);
+        }
         g_engine.lock_error_dialogs = t_lock;
     }
     if (t_pick.Picked() != nullptr)
