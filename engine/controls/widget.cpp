@@ -1,6 +1,8 @@
 // The widget control: kind, saved state, its record and its one property.
 #include "engine/controls/widget.h"
 
+#include "engine/objects/native_layer.h"
+
 #include <new>
 
 #include "engine/controls/control_kinds.h"
@@ -97,7 +99,13 @@ void ZVWidget::Draw(ZVContext *p_context, const ZVRectangle &p_dirty, bool p_iso
     ZVControlDrawBegin(this, p_context, p_isolated);
     ZVGraphicsContext *t_graphics = p_context->GetType() == 0 ? static_cast<ZVGraphicsContext *>(p_context) : nullptr;
     if (m_widget != nullptr && t_graphics != nullptr)
+    {
         g_zv_widget_services->paint(m_widget, t_graphics->GetGContext());
+        // A view that can be drawn into a context is drawn over the widget's own content; one that
+        // cannot (or has no window to draw from) leaves that content as it is.
+        if (ZVNativeLayer *t_layer = GetNativeLayer(); t_layer != nullptr && t_layer->GetCanRenderToContext())
+            t_layer->OnPaint(p_context);
+    }
     else
     {
         // The placeholder: the background colour over white in the opaque stipple.

@@ -3,6 +3,8 @@
 #include "engine/exec/engine_module.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "engine/exec/extension_loader.h"
 #include "engine/exec/widget_event_manager.h"
@@ -15,7 +17,12 @@
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/property_table.h"
+#include "engine/objects/object_visitor.h"
+#include "engine/objects/redraw.h"
+#include "engine/runtime/event_queue.h"
 #include "engine/runtime/screen.h"
+#include "foundation/string_edit.h"
+#include "engine/runtime/main_loop.h"
 #include "engine/script/exec_context.h"
 #include "engine/script/parameter.h"
 #include "engine/script/token.h"
@@ -108,8 +115,10 @@ bool ScriptError()
     return ZVErrorThrowGeneric(ZVSTR("script error"));
 }
 
+} // namespace
+
 // The default target: the current widget's host, else the default stack's current card.
-ZVObject *DefaultTarget()
+ZVObject *ZVEngineGetDefaultTarget()
 {
     if (ZVValueRef t_widget = ZVWidgetGetCurrent())
         if (ZVObject *t_host = ZVWidgetGetHost(t_widget))
@@ -123,6 +132,9 @@ ZVObject *DefaultTarget()
     ZVObject *t_card = t_stack->GetStackCurrentCard();
     return t_card != nullptr ? t_card : t_stack;
 }
+
+namespace
+{
 
 // The property id of a name that is a property keyword (with the short, abbreviated and long forms of
 // name, id and owner), or 0 for a custom property.
@@ -303,6 +315,74 @@ void ZVEngineEvalScriptObjectDoesNotExist(ZVValueRef p_object, bool &r_missing)
     r_missing = !Of(p_object).handle.IsValid();
 }
 
+bool ZVEngineGetPropertyOfObject(ZVExecContext &x_context, ZVStringRef p_property, ZVObject *p_object,
+                                 uint32_t p_part, ZVValueRef &r_value)
+{
+    uint32_t t_id = PropertyIdOf(p_property);
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    bool t_ok;
+    if (t_id != 0)
+        t_ok = ZVObjectGetProp(p_object, x_context, p_part, t_id, nullptr, false, t_value);
+    else
+    {
+        ZVNameRef t_key = nullptr;
+        if (!ZVNameCreate(p_property, t_key))
+            return false;
+        t_ok = ZVObjectGetCustomProp(p_object, x_context, ZVObjectGetCurrentPropertySetName(p_object), t_key, nullptr,
+                                     0, t_value);
+        ZVValueRelease(t_key);
+    }
+    ZVExecStatus t_status = x_context.GetStatus();
+    if (!t_ok || t_status == kZVExecStatusError || t_status == kZVExecStatusNotHandled ||
+        t_status == kZVExecStatusNotFound)
+    {
+        ZVExecValueRelease(t_value);
+        return ScriptError();
+    }
+    // The conversion takes the value over; a value that does not convert gives nothing.
+    ZVValueRef t_ref = nullptr;
+    if (!ZVExecTypeConvert(x_context, t_value.type, &t_value, kZVExecValueTypeValueRef, &t_ref))
+    {
+        ZVErrorReset();
+        t_ref = nullptr;
+    }
+    ZVValueRelease(r_value);
+    r_value = t_ref;
+    return true;
+}
+
+bool ZVEngineSetPropertyOfObject(ZVExecContext &x_context, ZVStringRef p_property, ZVObject *p_object,
+                                 uint32_t p_part, ZVValueRef p_value)
+{
+    ZVValueRef t_script = ZVValueRetain(p_value != nullptr ? p_value : kZVNull);
+    if (!ZVExtensionConvertToScriptValue(x_context, t_script))
+    {
+        ZVValueRelease(t_script);
+        return false;
+    }
+    ZVExecValue t_value = ZVExecValueMakeNone();
+    t_value.type = kZVExecValueTypeValueRef;
+    t_value.valueref_value = t_script;
+    uint32_t t_id = PropertyIdOf(p_property);
+    bool t_ok;
+    if (t_id != 0)
+        t_ok = ZVObjectSetProp(p_object, x_context, p_part, t_id, nullptr, false, t_value);
+    else
+    {
+        ZVNameRef t_key = nullptr;
+        t_ok = ZVNameCreate(p_property, t_key) &&
+               ZVObjectSetCustomProp(p_object, x_context, ZVObjectGetCurrentPropertySetName(p_object), t_key, nullptr,
+                                     0, t_value);
+        ZVValueRelease(t_key);
+    }
+    ZVValueRelease(t_script);
+    ZVExecStatus t_status = x_context.GetStatus();
+    if (!t_ok || t_status == kZVExecStatusError || t_status == kZVExecStatusNotHandled ||
+        t_status == kZVExecStatusNotFound)
+        return ScriptError();
+    return true;
+}
+
 void ZVEngineExecGetPropertyOfScriptObject(ZVStringRef p_property, ZVValueRef p_object, ZVValueRef &r_value)
 {
     if (!Guard())
@@ -311,34 +391,7 @@ void ZVEngineExecGetPropertyOfScriptObject(ZVStringRef p_property, ZVValueRef p_
     if (t_object == nullptr)
         return;
     ZVExecContext t_context(ZVEngineGetDefaultStack(), nullptr, nullptr);
-    uint32_t t_id = PropertyIdOf(p_property);
-    ZVExecValue t_value = ZVExecValueMakeNone();
-    bool t_ok;
-    if (t_id != 0)
-        t_ok = ZVObjectGetProp(t_object, t_context, Of(p_object).part, t_id, nullptr, false, t_value);
-    else
-    {
-        ZVNameRef t_key = nullptr;
-        if (!ZVNameCreate(p_property, t_key))
-            return;
-        t_ok = ZVObjectGetCustomProp(t_object, t_context, ZVObjectGetCurrentPropertySetName(t_object), t_key, nullptr,
-                                     0, t_value);
-        ZVValueRelease(t_key);
-    }
-    ZVExecStatus t_status = t_context.GetStatus();
-    if (!t_ok || t_status == kZVExecStatusError || t_status == kZVExecStatusNotHandled ||
-        t_status == kZVExecStatusNotFound)
-    {
-        ZVExecValueRelease(t_value);
-        ScriptError();
-        return;
-    }
-    // The conversion takes the value over.
-    ZVValueRef t_ref = nullptr;
-    if (!ZVExecTypeConvert(t_context, t_value.type, &t_value, kZVExecValueTypeValueRef, &t_ref))
-        return;
-    ZVValueRelease(r_value);
-    r_value = t_ref;
+    ZVEngineGetPropertyOfObject(t_context, p_property, t_object, Of(p_object).part, r_value);
 }
 
 void ZVEngineExecSetPropertyOfScriptObject(ZVValueRef p_value, ZVStringRef p_property, ZVValueRef p_object)
@@ -349,32 +402,7 @@ void ZVEngineExecSetPropertyOfScriptObject(ZVValueRef p_value, ZVStringRef p_pro
     if (t_object == nullptr)
         return;
     ZVExecContext t_context(ZVEngineGetDefaultStack(), nullptr, nullptr);
-    ZVValueRef t_script = ZVValueRetain(p_value != nullptr ? p_value : kZVNull);
-    if (!ZVExtensionConvertToScriptValue(t_context, t_script))
-    {
-        ZVValueRelease(t_script);
-        return;
-    }
-    ZVExecValue t_value = ZVExecValueMakeNone();
-    t_value.type = kZVExecValueTypeValueRef;
-    t_value.valueref_value = t_script;
-    uint32_t t_id = PropertyIdOf(p_property);
-    bool t_ok;
-    if (t_id != 0)
-        t_ok = ZVObjectSetProp(t_object, t_context, Of(p_object).part, t_id, nullptr, false, t_value);
-    else
-    {
-        ZVNameRef t_key = nullptr;
-        t_ok = ZVNameCreate(p_property, t_key) &&
-               ZVObjectSetCustomProp(t_object, t_context, ZVObjectGetCurrentPropertySetName(t_object), t_key, nullptr,
-                                     0, t_value);
-        ZVValueRelease(t_key);
-    }
-    ZVValueRelease(t_script);
-    ZVExecStatus t_status = t_context.GetStatus();
-    if (!t_ok || t_status == kZVExecStatusError || t_status == kZVExecStatusNotHandled ||
-        t_status == kZVExecStatusNotFound)
-        ScriptError();
+    ZVEngineSetPropertyOfObject(t_context, p_property, t_object, Of(p_object).part, p_value);
 }
 
 void ZVEngineEvalOwnerOfScriptObject(ZVValueRef p_object, ZVValueRef &r_owner)
@@ -413,7 +441,7 @@ void ZVEngineExecSendWithArguments(bool p_is_function, ZVStringRef p_message, ZV
 {
     if (!Guard())
         return;
-    if (ZVObject *t_target = DefaultTarget())
+    if (ZVObject *t_target = ZVEngineGetDefaultTarget())
         Send(p_is_function, p_message, t_target, p_arguments, r_result);
 }
 
@@ -484,7 +512,7 @@ void ZVEngineExecPostWithArguments(ZVStringRef p_message, ZVProperListRef p_argu
         ZVValueRelease(t_name);
         return;
     }
-    if (ZVObject *t_target = DefaultTarget())
+    if (ZVObject *t_target = ZVEngineGetDefaultTarget())
         Queue(p_message, t_target, p_arguments);
 }
 
@@ -525,7 +553,7 @@ void ZVEngineExecExecuteScript(ZVStringRef p_script, ZVValueRef &r_result)
 {
     if (!Guard())
         return;
-    ZVObject *t_target = DefaultTarget();
+    ZVObject *t_target = ZVEngineGetDefaultTarget();
     if (t_target == nullptr)
         return;
     ZVValueRef t_object = nullptr;
@@ -533,4 +561,296 @@ void ZVEngineExecExecuteScript(ZVStringRef p_script, ZVValueRef &r_result)
         return;
     ZVEngineExecExecuteScriptInScriptObject(p_script, t_object, r_result);
     ZVValueRelease(t_object);
+}
+
+// ---- Children and the caller.
+
+namespace
+{
+
+// Collects the direct children of one object: a visited object below one already kept is a grandchild.
+class ChildCollector : public ZVObjectVisitor
+{
+  public:
+    explicit ChildCollector(ZVObject *p_parent) : m_parent(p_parent) {}
+    bool OnObject(ZVObject *p_object) override
+    {
+        for (ZVObject *t_owner = p_object->GetOwner(); t_owner != nullptr && t_owner != m_parent;
+             t_owner = t_owner->GetOwner())
+            for (ZVObject *t_kept : m_children)
+                if (t_kept == t_owner)
+                    return true;
+        m_children.push_back(p_object);
+        return true;
+    }
+    std::vector<ZVObject *> m_children;
+
+  private:
+    ZVObject *m_parent;
+};
+
+} // namespace
+
+void ZVEngineEvalChildrenOfScriptObject(ZVValueRef p_object, ZVProperListRef &r_children)
+{
+    ZVObject *t_object = Existing(p_object);
+    if (t_object == nullptr)
+        return;
+    ChildCollector t_collector(t_object);
+    t_object->VisitChildren(kZVVisitStyleDepthFirst, Of(p_object).part, &t_collector);
+    ZVProperListRef t_list = nullptr;
+    if (!ZVProperListCreateMutable(t_list))
+        return;
+    for (ZVObject *t_child : t_collector.m_children)
+    {
+        ZVValueRef t_value = nullptr;
+        bool t_ok = ZVEngineScriptObjectCreate(t_child, 0, t_value) && ZVProperListPushElementOntoBack(t_list, t_value);
+        ZVValueRelease(t_value);
+        if (!t_ok)
+        {
+            ZVValueRelease(t_list);
+            return;
+        }
+    }
+    ZVValueRelease(r_children);
+    r_children = t_list;
+}
+
+void ZVEngineEvalCaller(ZVValueRef &r_object)
+{
+    ZVExecContext *t_context = ZVExecGetCallingContext();
+    ZVValueRef t_value = nullptr;
+    if (ZVEngineScriptObjectCreate(t_context != nullptr ? t_context->GetObject() : nullptr, 0, t_value))
+    {
+        ZVValueRelease(r_object);
+        r_object = t_value;
+    }
+}
+
+void ZVEngineExecExecuteScriptInScriptObjectWithArguments(ZVStringRef p_script, ZVValueRef p_object,
+                                                          ZVProperListRef p_arguments, ZVValueRef &r_result)
+{
+    if (!Guard())
+        return;
+    ZVObject *t_object = Existing(p_object);
+    if (t_object == nullptr)
+        return;
+    ZVExecContext t_context(t_object, nullptr, nullptr);
+    ZVParameter *t_chain = nullptr;
+    if (!MakeChain(t_context, p_arguments, t_chain))
+        return;
+    ZVObjectHandle t_handle(t_object);
+    ZVRedrawLockScreen();
+    bool t_ok = t_object->ExecuteMessageScript(p_script, t_chain);
+    ZVRedrawUnlockScreen();
+    ZVParameterChainDelete(t_chain);
+    if (!t_ok)
+    {
+        if (t_handle.IsValid())
+            t_object->SendErrorDialog();
+        ScriptError();
+        return;
+    }
+    GiveResult(r_result);
+}
+
+void ZVEngineExecExecuteScriptWithArguments(ZVStringRef p_script, ZVProperListRef p_arguments, ZVValueRef &r_result)
+{
+    if (!Guard())
+        return;
+    ZVObject *t_target = ZVEngineGetDefaultTarget();
+    if (t_target == nullptr)
+        return;
+    ZVValueRef t_object = nullptr;
+    if (!ZVEngineScriptObjectCreate(t_target, 0, t_object))
+        return;
+    ZVEngineExecExecuteScriptInScriptObjectWithArguments(p_script, t_object, p_arguments, r_result);
+    ZVValueRelease(t_object);
+}
+
+// ---- The log: lines gathered until the event queue runs, then one "logChanged" with all of them.
+
+namespace
+{
+
+ZVStringRef s_log = nullptr;
+bool s_flush_scheduled = false;
+
+class LogFlush : public ZVEngineEventObject
+{
+  public:
+    void Destroy() override { delete this; }
+    void Run() override
+    {
+        s_flush_scheduled = false;
+        ZVStringRef t_text = s_log;
+        s_log = nullptr;
+        if (t_text == nullptr)
+            return;
+        ZVObject *t_stack = ZVEngineGetDefaultStack();
+        ZVObject *t_card = t_stack != nullptr ? t_stack->GetStackCurrentCard() : nullptr;
+        if (t_card != nullptr)
+            t_card->MessageWithValue(ZVNAME("logChanged"), t_text);
+        ZVValueRelease(t_text);
+    }
+};
+
+void AppendToLog(ZVStringRef p_line)
+{
+    if (s_log == nullptr && !ZVStringCreateMutable(0, s_log))
+        return;
+    if (!ZVStringIsEmpty(s_log) && !ZVStringAppendNativeChars(s_log, reinterpret_cast<const char_t *>("\n"), 1))
+        return;
+    if (!ZVStringAppend(s_log, p_line))
+        return;
+    if (s_flush_scheduled)
+        return;
+    LogFlush *t_flush = new (std::nothrow) LogFlush();
+    if (t_flush == nullptr)
+        return;
+    if (!ZVEventQueuePostObject(t_flush))
+    {
+        delete t_flush;
+        return;
+    }
+    s_flush_scheduled = true;
+}
+
+bool Describe(ZVValueRef p_value, const char *p_fallback, ZVStringRef &r_text)
+{
+    if (ZVValueCopyDescription(p_value != nullptr ? p_value : kZVNull, r_text))
+        return true;
+    ZVErrorReset();
+    return ZVStringCreateWithCString(p_fallback, r_text);
+}
+
+} // namespace
+
+void ZVEngineExecLog(ZVValueRef p_value)
+{
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (Describe(p_value, "<unknown>", t_text.Out()))
+        AppendToLog(t_text.Get());
+}
+
+void ZVEngineExecLogWithValues(ZVStringRef p_format, ZVProperListRef p_values)
+{
+    ZVAutoRelease<ZVStringRef> t_text;
+    if (!ZVStringCreateMutable(0, t_text.Out()))
+        return;
+    uint32_t t_length = ZVStringGetLength(p_format);
+    uint32_t t_next = 0;
+    uint32_t t_count = p_values != nullptr ? ZVProperListGetLength(p_values) : 0;
+    for (uint32_t i = 0; i < t_length; i++)
+    {
+        if (ZVStringGetCharAtIndex(p_format, i) == '%' && i + 1 < t_length &&
+            ZVStringGetCharAtIndex(p_format, i + 1) == '@')
+        {
+            ZVAutoRelease<ZVStringRef> t_value;
+            bool t_ok = t_next < t_count
+                            ? Describe(ZVProperListFetchElementAtIndex(p_values, t_next), "<unknown>", t_value.Out())
+                            : ZVStringCreateWithCString("<overflow>", t_value.Out());
+            t_next++;
+            if (!t_ok || !ZVStringAppend(t_text.Get(), t_value.Get()))
+                return;
+            i++;
+            continue;
+        }
+        if (!ZVStringAppendSubstring(t_text.Get(), p_format, ZVRange{i, 1}))
+            return;
+    }
+    AppendToLog(t_text.Get());
+}
+
+// ---- The run loop, for module code: callbacks and handles travel as pointers.
+
+namespace
+{
+
+struct RunloopAction
+{
+    void (*callback)(void *);
+    void *context;
+};
+
+} // namespace
+
+void ZVEngineModuleAddRunloopAction(void *p_callback, void *p_context, void *&r_action)
+{
+    if (p_callback == nullptr)
+    {
+        ZVErrorThrowGeneric(ZVSTR("no run loop callback"));
+        return;
+    }
+    RunloopAction *t_action = new (std::nothrow) RunloopAction{reinterpret_cast<void (*)(void *)>(p_callback), p_context};
+    if (t_action == nullptr || !ZVEngineAddRunloopAction(t_action->callback, p_context))
+    {
+        delete t_action;
+        ZVErrorThrowGeneric(ZVSTR("no run loop"));
+        return;
+    }
+    r_action = t_action;
+}
+
+void ZVEngineModuleRemoveRunloopAction(void *p_action)
+{
+    RunloopAction *t_action = static_cast<RunloopAction *>(p_action);
+    if (t_action == nullptr)
+        return;
+    ZVEngineRemoveRunloopAction(t_action->callback, t_action->context);
+    delete t_action;
+}
+
+void ZVEngineModuleRunloopWait()
+{
+    if (g_engine.screen == nullptr)
+    {
+        ZVErrorThrowGeneric(ZVSTR("no run loop"));
+        return;
+    }
+    ZVEngineRunloopWait();
+}
+
+void ZVEngineModuleRunloopBreakWait()
+{
+    ZVEngineRunloopBreakWait();
+}
+
+// ---- The running script's delimiters.
+
+namespace
+{
+
+void GiveDelimiter(ZVStringRef (ZVExecContext::*p_get)() const, const char *p_default, ZVStringRef &r_delimiter)
+{
+    ZVExecContext *t_context = ZVExecGetCallingContext();
+    ZVStringRef t_value = nullptr;
+    if (t_context != nullptr)
+        t_value = ZVValueRetain((t_context->*p_get)());
+    else if (!ZVStringCreateWithCString(p_default, t_value))
+        return;
+    ZVValueRelease(r_delimiter);
+    r_delimiter = t_value;
+}
+
+} // namespace
+
+void ZVEngineEvalTheColumnDelimiter(ZVStringRef &r_delimiter)
+{
+    GiveDelimiter(&ZVExecContext::GetColumnDelimiter, "\t", r_delimiter);
+}
+
+void ZVEngineEvalTheRowDelimiter(ZVStringRef &r_delimiter)
+{
+    GiveDelimiter(&ZVExecContext::GetRowDelimiter, "\n", r_delimiter);
+}
+
+void ZVEngineEvalTheLineDelimiter(ZVStringRef &r_delimiter)
+{
+    GiveDelimiter(&ZVExecContext::GetLineDelimiter, "\n", r_delimiter);
+}
+
+void ZVEngineEvalTheItemDelimiter(ZVStringRef &r_delimiter)
+{
+    GiveDelimiter(&ZVExecContext::GetItemDelimiter, ",", r_delimiter);
 }

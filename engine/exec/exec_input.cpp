@@ -254,6 +254,7 @@ void ZVInterfaceExecClick(ZVExecContext &x_context, uint32_t p_button, ZVPoint p
         ZVEngineCountPress(EventTime());
         t_mouse.click_count = 0;
         t_mouse.triple_click = false;
+        t_mouse.click_button = p_button;
         if (t_target.IsValid())
             g_dispatcher->OnMouseDown(t_stack, p_button);
         t_aborted = Pause(kZVClickHold);
@@ -291,6 +292,7 @@ void ZVInterfaceExecDrag(ZVExecContext &x_context, uint32_t p_button, ZVPoint p_
     ZVEngineCountPress(EventTime());
     t_mouse.click_count = 0;
     t_mouse.triple_click = false;
+    t_mouse.click_button = p_button;
     if (t_pointer.IsAlive())
         g_dispatcher->OnMouseDown(t_stack, p_button);
     // A dragSpeed of 0 moves straight to the end.

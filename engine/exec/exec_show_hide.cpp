@@ -6,7 +6,11 @@
 
 #include "engine/commands/window_statements.h"
 #include "engine/controls/button.h"
+#include "engine/exec/extension_loader.h"
+#include "engine/exec/popup_widgets.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/runtime/event_queue.h"
+#include "foundation/error.h"
 #include "engine/objects/engine_services.h"
 #include "engine/objects/input_services.h"
 #include "engine/objects/stack_services.h"
@@ -545,14 +549,38 @@ void ZVInterfaceExecPopupButton(ZVExecContext &x_context, ZVObject *p_button, co
     t_button->PopupMenu(p_at);
 }
 
-void ZVInterfaceExecPopupWidget(ZVExecContext &x_context, ZVNameRef, const ZVPoint *p_at, ZVArrayRef)
+void ZVInterfaceExecPopupWidget(ZVExecContext &x_context, ZVNameRef p_kind, const ZVPoint *p_at,
+                                ZVArrayRef p_properties)
 {
     if (p_at == nullptr ? g_zv_input_services->get_mouse_stack() == nullptr : ZVEngineGetTargetObject() == nullptr)
     {
         x_context.Throw(kZVExecErrorSubwindowButton);
         return;
     }
-    // No popup-widget service: the popup is cancelled at once.
+    ZVPoint t_at = p_at != nullptr ? *p_at
+                                   : ZVPoint{ZVEngineGetMouseState().mouse_x, ZVEngineGetMouseState().mouse_y};
+    ZVValueRef t_result = nullptr;
+    bool t_opened = ZVPopupWidgetRun(ZVNameGetString(p_kind), t_at, p_properties, t_result);
+    ZVAutoRelease<ZVValueRef> t_owner(t_result);
+    if (t_opened && t_result != nullptr && t_result != kZVNull)
+    {
+        // The widget's answer in the script's terms.
+        ZVValueRef t_value = ZVValueRetain(t_result);
+        if (ZVExtensionConvertToScriptValue(x_context, t_value))
+        {
+            x_context.SetIt(t_value);
+            x_context.SetResult(kZVEmptyString);
+            ZVValueRelease(t_value);
+            return;
+        }
+        ZVValueRelease(t_value);
+    }
+    // The module's error is the script's; else the popup was cancelled.
+    if (ZVErrorIsPending())
+    {
+        ZVExtensionCatchError(x_context);
+        return;
+    }
     x_context.SetItToEmpty();
     x_context.SetResultNativeString("Cancel");
 }

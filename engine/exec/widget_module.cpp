@@ -6,8 +6,11 @@
 #include "engine/exec/widget_event_manager.h"
 #include "engine/exec/widget_object.h"
 #include "engine/objects/engine_globals.h"
+#include "engine/objects/native_layer.h"
+#include "engine/stacks/stack.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/stack_object_services.h"
+#include "engine/runtime/event_queue.h"
 #include "foundation/error.h"
 #include "foundation/name.h"
 #include "foundation/proper_list.h"
@@ -265,26 +268,20 @@ void ZVWidgetGetClickPosition(bool, ZVValueRef &r_point)
         GivePoint(ZVWidgetMapPointToWidget(t_widget, ZVWidgetEventGetClickPosition()), r_point);
 }
 
+// Engine-wide, the engine's own mouse state: the button of its last press and the presses of its series
+// (1 for a single press, 2 for the second of a double click).
 void ZVWidgetGetClickButton(bool p_engine_wide, int32_t &r_button)
 {
-    if (p_engine_wide)
-    {
-        ZVErrorThrowGeneric(ZVSTR("'the current click button' is not implemented yet"));
+    if (Current() == nullptr)
         return;
-    }
-    if (Current() != nullptr)
-        r_button = int32_t(ZVWidgetEventGetClickButton());
+    r_button = p_engine_wide ? int32_t(ZVEngineGetMouseState().click_button) : int32_t(ZVWidgetEventGetClickButton());
 }
 
 void ZVWidgetGetClickCount(bool p_engine_wide, int32_t &r_count)
 {
-    if (p_engine_wide)
-    {
-        ZVErrorThrowGeneric(ZVSTR("'the current click count' is not implemented yet"));
+    if (Current() == nullptr)
         return;
-    }
-    if (Current() != nullptr)
-        r_count = ZVWidgetEventGetClickCount();
+    r_count = p_engine_wide ? int32_t(ZVEngineGetMouseState().click_count) + 1 : ZVWidgetEventGetClickCount();
 }
 
 void ZVWidgetGetPropertyOfWidget(ZVStringRef p_property, ZVValueRef p_widget, ZVValueRef &r_value)
@@ -423,4 +420,101 @@ void ZVWidgetEvalIsPointNotWithinRect(ZVValueRef p_point, ZVValueRef p_rect, boo
     bool t_within = false;
     ZVWidgetEvalIsPointWithinRect(p_point, p_rect, t_within);
     r_outside = !t_within;
+}
+
+// ---- Native layers: the host control's platform view.
+
+namespace
+{
+
+// The host of a widget that code of the current widget may reach; null with the error pending.
+ZVControl *HostOf(ZVValueRef p_widget)
+{
+    if (!Reachable(p_widget))
+        return nullptr;
+    ZVControl *t_host = ZVWidgetGetHost(p_widget);
+    if (t_host == nullptr)
+        ZVWidgetThrowNoCurrentWidget();
+    return t_host;
+}
+
+} // namespace
+
+void ZVWidgetGetNativeLayerOfWidget(ZVValueRef p_widget, void *&r_view)
+{
+    if (ZVControl *t_host = HostOf(p_widget))
+        r_view = t_host->GetNativeLayer() != nullptr ? t_host->GetNativeLayer()->GetNativeView() : nullptr;
+}
+
+void ZVWidgetSetNativeLayerOfWidget(void *p_view, ZVValueRef p_widget)
+{
+    if (ZVControl *t_host = HostOf(p_widget))
+        if (!t_host->SetNativeLayer(p_view))
+            ZVErrorThrowOutOfMemory();
+}
+
+void ZVWidgetGetNativeLayerCanRenderToContext(ZVValueRef p_widget, bool &r_can)
+{
+    if (ZVControl *t_host = HostOf(p_widget))
+        if (t_host->GetNativeLayer() != nullptr)
+            r_can = t_host->GetNativeLayer()->GetCanRenderToContext();
+}
+
+void ZVWidgetSetNativeLayerCanRenderToContext(bool p_can, ZVValueRef p_widget)
+{
+    if (ZVControl *t_host = HostOf(p_widget))
+        if (t_host->GetNativeLayer() != nullptr)
+            t_host->GetNativeLayer()->SetCanRenderToContext(p_can);
+}
+
+void ZVWidgetGetStackNativeViewOfWidget(ZVValueRef p_widget, void *&r_view)
+{
+    ZVControl *t_host = HostOf(p_widget);
+    if (t_host == nullptr)
+        return;
+    ZVStack *t_stack = ZVStackFromObject(t_host->GetStack().Get());
+    r_view = t_stack != nullptr ? t_stack->GetWindow() : nullptr;
+}
+
+// No screen of this host hands out a display handle of its own.
+void ZVWidgetGetStackNativeDisplayOfWidget(ZVValueRef p_widget, void *&r_display)
+{
+    if (HostOf(p_widget) != nullptr)
+        r_display = nullptr;
+}
+
+void ZVWidgetGetMyNativeLayer(void *&r_view)
+{
+    if (ZVValueRef t_widget = Current())
+        ZVWidgetGetNativeLayerOfWidget(t_widget, r_view);
+}
+
+void ZVWidgetSetMyNativeLayer(void *p_view)
+{
+    if (ZVValueRef t_widget = Current())
+        ZVWidgetSetNativeLayerOfWidget(p_view, t_widget);
+}
+
+void ZVWidgetGetMyNativeLayerCanRenderToContext(bool &r_can)
+{
+    if (ZVValueRef t_widget = Current())
+        ZVWidgetGetNativeLayerCanRenderToContext(t_widget, r_can);
+}
+
+void ZVWidgetSetMyNativeLayerCanRenderToContext(bool p_can)
+{
+    if (ZVValueRef t_widget = Current())
+        ZVWidgetSetNativeLayerCanRenderToContext(p_can, t_widget);
+}
+
+void ZVWidgetGetMyStackNativeView(void *&r_view)
+{
+    if (ZVValueRef t_widget = Current())
+        ZVWidgetGetStackNativeViewOfWidget(t_widget, r_view);
+}
+
+void ZVWidgetGetMyStackNativeDisplay(void *&r_display)
+{
+    if (ZVValueRef t_widget = Current())
+        ZVWidgetGetStackNativeDisplayOfWidget(t_widget, r_display);
 }

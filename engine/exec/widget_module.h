@@ -53,3 +53,15 @@ void ZVWidgetGetAnnotationOfWidget(ZVStringRef p_name, ZVValueRef p_widget, ZVVa
 void ZVWidgetSetAnnotationOfWidget(ZVValueRef p_value, ZVStringRef p_name, ZVValueRef p_widget);
 void ZVWidgetEvalIsPointWithinRect(ZVValueRef p_point, ZVValueRef p_rect, bool &r_within);
 void ZVWidgetEvalIsPointNotWithinRect(ZVValueRef p_point, ZVValueRef p_rect, bool &r_outside);
+void ZVWidgetGetNativeLayerOfWidget(ZVValueRef p_widget, void *&r_view);
+void ZVWidgetSetNativeLayerOfWidget(void *p_view, ZVValueRef p_widget);
+void ZVWidgetGetNativeLayerCanRenderToContext(ZVValueRef p_widget, bool &r_can);
+void ZVWidgetSetNativeLayerCanRenderToContext(bool p_can, ZVValueRef p_widget);
+void ZVWidgetGetStackNativeViewOfWidget(ZVValueRef p_widget, void *&r_view);
+void ZVWidgetGetStackNativeDisplayOfWidget(ZVValueRef p_widget, void *&r_display);
+void ZVWidgetGetMyNativeLayer(void *&r_view);
+void ZVWidgetSetMyNativeLayer(void *p_view);
+void ZVWidgetGetMyNativeLayerCanRenderToContext(bool &r_can);
+void ZVWidgetSetMyNativeLayerCanRenderToContext(bool p_can);
+void ZVWidgetGetMyStackNativeView(void *&r_view);
+void ZVWidgetGetMyStackNativeDisplay(void *&r_display);

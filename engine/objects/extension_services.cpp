@@ -1,5 +1,7 @@
 #include "engine/objects/extension_services.h"
 
+#include "engine/objects/native_layer.h"
+
 static bool DefaultInitialize()
 {
     return true;
@@ -16,17 +18,6 @@ static bool DefaultDescribeObjectScript(ZVObject *, ZVValueRef &r_description)
     return true;
 }
 
-static void DefaultNativeLayerDestroy(ZVNativeLayer *)
-{
-}
-
-static void DefaultNativeLayerAttach(ZVNativeLayer *)
-{
-}
-
-static void DefaultNativeLayerDetach(ZVNativeLayer *)
-{
-}
 
 static uint32_t DefaultHandleMessage(ZVNameRef, ZVParameter *)
 {
@@ -41,9 +32,7 @@ static constexpr ZVExtensionServices kDefaults = {
     DefaultInitialize,
     DefaultGetCurrentResourcePath,
     DefaultDescribeObjectScript,
-    DefaultNativeLayerDestroy,
-    DefaultNativeLayerAttach,
-    DefaultNativeLayerDetach,
+    ZVHeadlessNativeLayerCreate,
     DefaultHandleMessage,
     DefaultFinalize,
 };

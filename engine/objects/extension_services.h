@@ -1,5 +1,5 @@
 // Extensions (the module runtime's loaded modules) and the native layers of their widgets. Without them
-// nothing is loaded, no module handler runs, no object has a description, and no native layer exists.
+// nothing is loaded, no module handler runs, no object has a description, and a native layer shows nothing.
 #pragma once
 
 #include "engine/objects/seam.h"
@@ -18,10 +18,9 @@ struct ZVExtensionServices
     // The engine module's script description of an object (a read-only value); false when memory runs out.
     // Without the module runtime nothing is described: the description is null.
     bool (*describe_object_script)(ZVObject *p_object, ZVValueRef &r_description);
-    // A widget's native layer goes, is shown in its window, or is taken out of it.
-    void (*native_layer_destroy)(ZVNativeLayer *p_layer);
-    void (*native_layer_attach)(ZVNativeLayer *p_layer);
-    void (*native_layer_detach)(ZVNativeLayer *p_layer);
+    // The native layer of a control for a platform view (null when memory runs out). Without a window
+    // system the layer shows nothing and its paints answer false.
+    ZVNativeLayer *(*native_layer_create)(ZVObject *p_owner, void *p_view);
     // Offers a message nothing else handled to the library extensions: 10 not handled, 1 handled, 0 error.
     uint32_t (*handle_message)(ZVNameRef p_message, ZVParameter *p_parameters);
     // Releases the loaded extensions at shut-down.

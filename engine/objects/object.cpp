@@ -1,5 +1,6 @@
 // Object data, construction, copy and lifetime.
 #include "engine/objects/object.h"
+#include "engine/objects/native_layer.h"
 
 #include "engine/objects/deleted_object_pool.h"
 #include "engine/objects/engine_globals.h"
@@ -164,11 +165,8 @@ ZVObject::~ZVObject()
     if ((m_object_flags & kZVObjectObjectFlagParentScript) != 0)
         ZVParentScriptFlushObject(this);
 
-    if (m_native_layer != nullptr)
-    {
-        g_zv_extension_services->native_layer_destroy(m_native_layer);
-        m_native_layer = nullptr;
-    }
+    delete m_native_layer;
+    m_native_layer = nullptr;
 
     ZVObjectHandle::Clear(m_handle);
     m_handle = nullptr;
@@ -349,6 +347,25 @@ void ZVObject::SetRectangle(const ZVRectangle &p_rect)
 {
     SetRect(p_rect);
     GeometryChanged();
+}
+
+bool ZVObject::SetNativeLayer(void *p_view)
+{
+    delete m_native_layer;
+    m_native_layer = nullptr;
+    if (p_view == nullptr)
+        return true;
+    m_native_layer = g_zv_extension_services->native_layer_create(this, p_view);
+    if (m_native_layer == nullptr)
+        return false;
+    // The new layer learns where it is and what it may show.
+    m_native_layer->OnGeometryChanged(GetNativeLayerRect(m_rect));
+    m_native_layer->OnViewportGeometryChanged(GetNativeLayerRect(m_rect));
+    m_native_layer->OnVisibilityChanged(GetFlag(kZVObjectFlagVisible));
+    m_native_layer->OnToolChanged(GetCurrentTool(this));
+    if (IsOpen())
+        m_native_layer->OnOpen();
+    return true;
 }
 
 ZVObject *ZVObject::GetParentScriptObject() const

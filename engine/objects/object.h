@@ -416,6 +416,9 @@ class ZVObject : public ZVListNode
     // The object whose script is this object's behavior, or null.
     ZVObject *GetParentScriptObject() const;
     ZVNativeLayer *GetNativeLayer() const { return m_native_layer; }
+    // Gives the object a native layer for the platform view, or removes it for null; false when memory ran
+    // out (the object then has none).
+    bool SetNativeLayer(void *p_view);
 
     // A retained handle on the object; an empty one once it was detached.
     ZVObjectHandle GetHandle() const { return ZVObjectHandle::Adopt(ZVObjectHandle::Retain(m_handle)); }

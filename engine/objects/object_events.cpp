@@ -13,6 +13,7 @@
 #include "engine/objects/menu_services.h"
 #include "engine/objects/modifier_keys.h"
 #include "engine/objects/object.h"
+#include "engine/objects/native_layer.h"
 #include "engine/objects/object_hooks.h"
 #include "engine/objects/object_properties.h"
 #include "engine/objects/popup_services.h"
@@ -933,23 +934,52 @@ void ZVObject::Recompute() {}
 
 // ---- Native layers. Only objects of the extension classes carry a layer; without one nothing happens.
 
-void ZVObject::ToolChanged(uint32_t) {}
-void ZVObject::LayerChanged() {}
-void ZVObject::VisibilityChanged(bool) {}
-void ZVObject::GeometryChanged() {}
-void ZVObject::ViewportGeometryChanged(const ZVRectangle &) {}
-void ZVObject::GeometryRefresh() {}
+void ZVObject::ToolChanged(uint32_t p_tool)
+{
+    if (m_native_layer != nullptr)
+        m_native_layer->OnToolChanged(p_tool);
+}
+
+void ZVObject::LayerChanged()
+{
+    if (m_native_layer != nullptr)
+        m_native_layer->OnLayerChanged();
+}
+
+void ZVObject::VisibilityChanged(bool p_visible)
+{
+    if (m_native_layer != nullptr)
+        m_native_layer->OnVisibilityChanged(p_visible);
+}
+
+void ZVObject::GeometryChanged()
+{
+    if (m_native_layer != nullptr)
+        m_native_layer->OnGeometryChanged(GetNativeLayerRect(m_rect));
+}
+
+void ZVObject::ViewportGeometryChanged(const ZVRectangle &p_viewport)
+{
+    if (m_native_layer != nullptr)
+        m_native_layer->OnViewportGeometryChanged(p_viewport);
+}
+
+void ZVObject::GeometryRefresh()
+{
+    if (m_native_layer != nullptr)
+        m_native_layer->ReapplyGeometry();
+}
 
 void ZVObject::OnOpen()
 {
     if (m_native_layer != nullptr)
-        g_zv_extension_services->native_layer_attach(m_native_layer);
+        m_native_layer->OnOpen();
 }
 
 void ZVObject::OnClose()
 {
     if (m_native_layer != nullptr)
-        g_zv_extension_services->native_layer_detach(m_native_layer);
+        m_native_layer->OnClose();
 }
 
 void ZVObject::OnAttach() {}

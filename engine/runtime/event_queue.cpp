@@ -169,6 +169,7 @@ void DispatchMousePress(const ZVEngineEvent &p_event, ZVObject *p_stack)
     uint32_t t_button = p_event.press.button + 1u;
     if (t_press)
     {
+        s_mouse.click_button = t_button;
         if (s_mouse.click_count == 1)
             t_target->DoubleDown(t_button);
         else

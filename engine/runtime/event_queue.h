@@ -166,6 +166,8 @@ struct ZVEngineMouseState
     int16_t click_x, click_y;
     uint32_t buttons_down;
     uint32_t click_count;
+    // The button of the last press (1 the first button), 0 before any.
+    uint32_t click_button = 0;
     uint32_t last_release_time;
     uint32_t last_event_time;
     uint32_t modifiers;

@@ -11,6 +11,7 @@
 #include "foundation/name.h"
 #include "foundation/number.h"
 #include "foundation/string.h"
+#include "platform/system_interface.h"
 
 namespace
 {
@@ -45,17 +46,24 @@ class MessageScope
     bool m_listed = false;
 };
 
+// Console mode writes to standard output, one line feed at the end; with a user interface the text goes
+// to the host's debug channel.
 void WriteText(ZVStringRef p_text)
 {
-    FILE *t_stream = ZVEngineHasNoUserInterface() ? stdout : stderr;
+    if (!ZVEngineHasNoUserInterface())
+    {
+        if (ZVSystemInterface *t_system = ZVSystemGetInterface())
+            t_system->Debug(p_text);
+        return;
+    }
     char *t_bytes;
     uint32_t t_count;
     if (!ZVStringConvertToUTF8(p_text, t_bytes, t_count))
         return;
-    fwrite(t_bytes, 1, t_count, t_stream);
+    fwrite(t_bytes, 1, t_count, stdout);
     if (t_count == 0 || t_bytes[t_count - 1] != '\n')
-        fputc('\n', t_stream);
-    fflush(t_stream);
+        fputc('\n', stdout);
+    fflush(stdout);
     ZVMemoryDeallocate(t_bytes);
 }
 

@@ -18,6 +18,6 @@ ZVExecContext *ZVMessageBoxGetContext(uint32_t p_index);
 
 // Run after each assignment to the msg variable: sends "msgchanged" to the running object with the
 // handler's name and line and, when nothing handles it, writes the text out: without a user interface to
-// standard output with one line feed at the end, otherwise (until the system interface lands) to standard
-// error. A send that fails leaves the context's status error, the send's error lines in the list.
+// standard output with one line feed at the end, otherwise to the system interface's debug output. A send
+// that fails leaves the context's status error, the send's error lines in the list.
 void ZVMessageVariableChanged(ZVExecContext &x_context, ZVStringRef p_text);

@@ -177,7 +177,7 @@ def main(argv):
 
     with open(os.path.join(out, "host_shims.cpp.new"), "w") as f:
         f.write("// Generated from modules/builtin/shims.tbl by modules/builtin/generate.py; do not edit.\n")
-        f.write('#include "engine/exec/engine_module.h"\n#include "engine/exec/widget_module.h"\n')
+        f.write('#include "engine/exec/canvas_images.h"\n#include "engine/exec/engine_module.h"\n#include "engine/exec/popup_widgets.h"\n#include "engine/exec/widget_module.h"\n')
         f.write('#include "modules/builtin_table.h"\n\nnamespace\n{\n\n')
         f.write("\n".join(body for _index, _slot, body in host_shims))
         f.write("\n} // namespace\n\nvoid ZVScriptInstallHostShims()\n{\n")

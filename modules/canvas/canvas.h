@@ -182,6 +182,9 @@ void ZVCanvasImageGetHeight(ZVValueRef p_image, uint32_t &r_height);
 void ZVCanvasImageGetDensity(ZVValueRef p_image, double &r_density);
 void ZVCanvasImageGetPixels(ZVValueRef p_image, ZVDataRef &r_pixels);
 bool ZVCanvasImageCreateWithZVGImage(ZVGImageRef p_image, ZVValueRef &r_image);
+// The image makers' errors, for the makers above this layer (files, resources and encoded data).
+bool ZVCanvasThrowImageRepReferenced();
+bool ZVCanvasThrowImageRepData();
 ZVGImageRef ZVCanvasImageGetZVGImage(ZVValueRef p_image);
 
 // ---- Paints.

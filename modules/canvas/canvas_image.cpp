@@ -51,6 +51,16 @@ bool ZVCanvasImageCreateWithZVGImage(ZVGImageRef p_image, ZVValueRef &r_image)
     return ZVCanvasMakeInterned(kZVCanvasImageTypeInfo, &t_payload, sizeof(t_payload), RetainPayload, r_image);
 }
 
+bool ZVCanvasThrowImageRepReferenced()
+{
+    return ZVCanvasThrow(kZVCanvasErrorImageRepReferenced);
+}
+
+bool ZVCanvasThrowImageRepData()
+{
+    return ZVCanvasThrow(kZVCanvasErrorImageRepData);
+}
+
 ZVGImageRef ZVCanvasImageGetZVGImage(ZVValueRef p_image)
 {
     return ZVCanvasPayload<ZVCanvasImagePayload>(p_image).image;

@@ -2,6 +2,12 @@
 // messages are locked; what no handler takes goes to standard output in console mode.
 #include "engine/script/message_box.h"
 
+#include <string>
+
+#include "engine/runtime/command_line.h"
+#include "foundation/memory.h"
+#include "foundation/string.h"
+#include "platform/posix_system.h"
 #include "tests/engine/commands/script_fixture.h"
 
 namespace
@@ -61,6 +67,38 @@ TEST_F(MessageBoxTest, ConsoleOutputEndsWithOneLineFeed)
         Run(std::string("  put ") + t_case.value);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), t_case.printed);
     }
+}
+
+// The host's system with its debug channel written down.
+class DebugRecordingSystem : public ZVPosixSystem
+{
+  public:
+    void Debug(ZVStringRef p_text) override
+    {
+        char *t_text = nullptr;
+        if (ZVStringConvertToCString(p_text, t_text))
+        {
+            m_lines += std::string(t_text) + "|";
+            ZVMemoryDeallocate(t_text);
+        }
+    }
+    std::string m_lines;
+};
+
+TEST_F(MessageBoxTest, WithAUserInterfaceTheTextGoesToTheDebugOutputEvenWhenAHandlerPassesIt)
+{
+    DebugRecordingSystem *t_recorder = new DebugRecordingSystem();
+    ZVSystemInterface *t_host = ZVSystemExchangeInterface(t_recorder);
+    bool t_console = ZVEngineHasNoUserInterface();
+    ZVEngineSetNoUserInterface(false);
+    testing::internal::CaptureStdout();
+    Run("  put \"abc\"\n  put \"two\" & return", "on msgchanged\n  pass msgchanged\nend msgchanged\n");
+    std::string t_printed = testing::internal::GetCapturedStdout();
+    ZVEngineSetNoUserInterface(t_console);
+    ZVSystemExchangeInterface(t_host);
+    EXPECT_EQ(t_printed, "");
+    EXPECT_EQ(t_recorder->m_lines, "abc|two\n|");
+    delete t_recorder;
 }
 
 } // namespace
