@@ -15,6 +15,7 @@
 #include "desktop/gtk_drop_target.h"
 #include "desktop/gtk_input_method.h"
 #include "desktop/gtk_library.h"
+#include "desktop/gtk_root_visual.h"
 #include "desktop/gtk_status_icon.h"
 #include "desktop/gtk_window_hints.h"
 #include "desktop/gtk_window_shape.h"
@@ -486,6 +487,7 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
     Connect(t_widget, "configure-event", G_CALLBACK(OnConfigure), t_window);
     Connect(t_widget, "delete-event", G_CALLBACK(OnDelete), t_window);
     ZVGtkDropTargetAttach(t_widget, p_stack);
+    ZVDesktopUseRootVisual(t_widget);
     // Realised now, so that what is set before it shows (its opacity) lands on the window system's window.
     g_gtk.gtk_widget_realize(t_widget);
     return t_window;
