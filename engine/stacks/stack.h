@@ -518,6 +518,10 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     void UpdateWindowTitle();
     void MarkTitleStale();
     void UpdateMenuBar();
+    // The rows of the card that the stack's menubar group takes, shown as a bar of the window's own above
+    // the content while editMenus is off: the vertical scroll follows them, and the stack's rectangle (its
+    // content) starts below them.
+    void UpdateMenuBarScroll();
     void SyncRectFromWindow(bool p_notify);
     void ApplyResize(uint16_t p_old_width, uint16_t p_old_height);
     virtual void UpdateRectFromWindow();

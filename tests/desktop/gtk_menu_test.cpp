@@ -274,4 +274,74 @@ TEST_F(GtkMenuTest, TheOpenMenuAndTipAreOnTheScreenAsTheirWindowsHoldThem)
     EXPECT_GT(t_shown.Count(t_shown.screen, t_dark), 10u) << "the tip's text";
 }
 
+// A stack whose menubar group is a bar of its window's own: the window is the stack's rectangle with the
+// bar's rows above it (the group's bottom, 28), the card scrolled by them.
+const char kMenuBarScript[] = R"(on startUp
+   set the rect of this stack to "100,120,500,420"
+   set the backColor of this card to "0,0,255"
+   create button "File"
+   set the style of button "File" to "menu"
+   set the menuMode of button "File" to "pulldown"
+   set the textHeight of button "File" to 16
+   set the backColor of button "File" to "255,255,255"
+   set the rect of button "File" to "0,0,60,24"
+   set the text of button "File" to "New" & return & "Quit"
+   create button "Edit"
+   set the style of button "Edit" to "menu"
+   set the menuMode of button "Edit" to "pulldown"
+   set the textHeight of button "Edit" to 16
+   set the backColor of button "Edit" to "255,255,255"
+   set the rect of button "Edit" to "60,0,120,24"
+   set the text of button "Edit" to "Cut" & return & "Copy" & return & "Paste"
+   group button "File" and button "Edit"
+   set the name of last group to "Menus"
+   set the menubar of this stack to "Menus"
+   show this stack
+end startUp
+on openStack
+   put "open"
+end openStack
+on mouseUp
+   put "up at " & the mouseLoc & " rect " & the rect of this stack & " vScroll " & the vScroll of this stack
+end mouseUp
+on menuPick pItem
+   put "picked " & the short name of the target && pItem
+end menuPick
+)";
+
+class GtkMenuBarTest : public DesktopProgramTest
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        StartSuite(std::string("script \"Menu Bar Test\"\n") + kMenuBarScript, "", "");
+    }
+    static void TearDownTestSuite() { EndSuite(); }
+};
+
+TEST_F(GtkMenuBarTest, TheBarLiesAboveTheContentAndItsPulldownsOpenFromIt)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("open")) << Output();
+    ASSERT_TRUE(WaitForPixel(300, 300, 0x0000FF));
+    // The window holds the bar and the content; the content (the stack's rectangle) starts below the bar.
+    EXPECT_EQ(WindowGeometry("Menu Bar Test *"), "100,120,400,300");
+    EXPECT_EQ(PixelAt(130, 130), 0xFFFFFFu) << "File in the bar";
+    EXPECT_EQ(PixelAt(300, 150), 0x0000FFu) << "the card right below the bar";
+    // A click in the content reaches the card where the card has it.
+    s_session->Run("xdotool mousemove 300 300 click 1");
+    EXPECT_TRUE(WaitForOutput("up at 200,180 rect 100,148,500,420 vScroll 28")) << Output();
+    // Edit's menu opens below it (screen y 144), its items 20 high from 2 below its top: "Copy" is the second.
+    s_session->Run("xdotool mousemove 190 132 click 1");
+    bool t_open = false;
+    for (int i = 0; i < 100 && !t_open; i++)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t_open = PixelAt(216, 205) == 0xFFFFFF;
+    }
+    ASSERT_TRUE(t_open) << "no menu below Edit";
+    s_session->Run("xdotool mousemove 180 176 click 1");
+    EXPECT_TRUE(WaitForOutput("picked Edit Copy")) << Output();
+}
+
 } // namespace
