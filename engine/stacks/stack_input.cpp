@@ -39,6 +39,13 @@ bool ZVStack::MouseMove(int32_t p_x, int32_t p_y)
     t_mouse.mouse_x = int16_t(p_x);
     t_mouse.mouse_y = int16_t(p_y);
     ZVCard *t_card = GetCurrentCard();
+    // While a menu scrolls by itself its items see the pointer nowhere.
+    if (AutoScrollMenu(p_x, p_y))
+    {
+        if (t_card != nullptr)
+            t_card->MouseMove(-32767, -32767);
+        return true;
+    }
     return t_card != nullptr && t_card->MouseMove(p_x, p_y);
 }
 
