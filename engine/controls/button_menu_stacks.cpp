@@ -507,8 +507,18 @@ void ZVButton::FreeMenu(bool p_always)
         }
         return;
     }
+    // A named menu stack stays; only what this button installed of it goes.
+    t_menu->RemoveCardAccelerators(StackOf(this));
     t_menu->RemoveMenuButton(this);
     m_menu_stack.Release();
+}
+
+void ZVButton::PrepareNamedMenu()
+{
+    if (!HasMenuName(this) || !FindMenu(false))
+        return;
+    if (ZVStack *t_own = StackOf(this))
+        GetMenuStack()->InstallCardAccelerators(t_own);
 }
 
 // ---- Opening.
