@@ -2,6 +2,7 @@
 #include "desktop/gtk_backdrop.h"
 
 #include "desktop/gtk_library.h"
+#include "desktop/gtk_root_visual.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/event_queue.h"
 #include "engine/stacks/card.h"
@@ -65,6 +66,7 @@ void ZVDesktopSetBackdrop(bool p_shown, const ZVColor &p_color, const ZVRectangl
         g_gtk.gtk_window_set_skip_taskbar_hint(t_window, TRUE);
         g_gtk.gtk_window_set_skip_pager_hint(t_window, TRUE);
         g_gtk.gtk_widget_set_app_paintable(s_window, TRUE);
+        ZVDesktopUseRootVisual(s_window);
         g_gtk.gtk_widget_add_events(s_window, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
         g_gtk.g_signal_connect_data(s_window, "draw", G_CALLBACK(OnDraw), nullptr, nullptr, GConnectFlags(0));
         g_gtk.g_signal_connect_data(s_window, "button-press-event", G_CALLBACK(OnButton), nullptr, nullptr,

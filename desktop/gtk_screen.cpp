@@ -18,6 +18,7 @@
 #include "desktop/gtk_library.h"
 #include "desktop/gtk_native_theme.h"
 #include "desktop/gtk_print_dialogs.h"
+#include "desktop/gtk_root_visual.h"
 #include "desktop/gtk_status_icon.h"
 #include "desktop/gtk_window_hints.h"
 #include "desktop/gtk_window_shape.h"
@@ -56,6 +57,8 @@ struct StackWindow
     bool styled = false;
     bool popup = false;
     ZVDWindowShape shape;
+    // The rows of the card shown as the menu bar above the content (window y 0 is card y 0).
+    uint16_t bar = 0;
 };
 
 bool SetResult(const char *p_text)
@@ -101,6 +104,15 @@ ZVStack *StackOf(gpointer p_data)
 uint16_t ClampSide(uint32_t p_side)
 {
     return uint16_t(std::clamp<uint32_t>(p_side, 1, 32767));
+}
+
+// The window's own area on the screen: the stack's rectangle with its menu bar above it.
+ZVRectangle WindowArea(const StackWindow *p_window)
+{
+    ZVRectangle t_area = p_window->rect;
+    t_area.y = int16_t(std::max(int32_t(t_area.y) - p_window->bar, -32768));
+    t_area.height = ClampSide(uint32_t(t_area.height) + p_window->bar);
+    return t_area;
 }
 
 gboolean OnDraw(GtkWidget *p_widget, cairo_t *p_cairo, gpointer p_data)
@@ -490,6 +502,7 @@ void *ZVGtkScreen::CreateStackWindow(ZVObject *p_stack, const ZVRectangle &p_rec
     Connect(t_widget, "delete-event", G_CALLBACK(OnDelete), t_window);
     ZVGtkDropTargetAttach(t_widget, p_stack);
     ZVGtkDragSourceAttach(t_widget, p_stack);
+    ZVDesktopUseRootVisual(t_widget);
     // Realised now, so that what is set before it shows (its opacity) lands on the window system's window.
     g_gtk.gtk_widget_realize(t_widget);
     return t_window;
@@ -544,8 +557,16 @@ void ZVGtkScreen::SetStackWindowRect(void *p_window, const ZVRectangle &p_rect)
     // A window the user may not size is held to its size: the new one comes first.
     if (t_window->styled)
         ApplyStyle(t_window);
-    g_gtk.gtk_window_move(AsWindow(t_window->widget), p_rect.x, p_rect.y);
-    g_gtk.gtk_window_resize(AsWindow(t_window->widget), ClampSide(p_rect.width), ClampSide(p_rect.height));
+    ZVRectangle t_area = WindowArea(t_window);
+    g_gtk.gtk_window_move(AsWindow(t_window->widget), t_area.x, t_area.y);
+    g_gtk.gtk_window_resize(AsWindow(t_window->widget), ClampSide(t_area.width), ClampSide(t_area.height));
+}
+
+void ZVGtkScreen::SetStackWindowMenuBar(void *p_window, uint16_t p_height)
+{
+    // The rectangle that follows places the window; the bar's rows are drawn as the card has them.
+    if (StackWindow *t_window = static_cast<StackWindow *>(p_window))
+        t_window->bar = p_height;
 }
 
 bool ZVGtkScreen::GetStackWindowRect(void *p_window, ZVRectangle &r_rect)
@@ -553,8 +574,16 @@ bool ZVGtkScreen::GetStackWindowRect(void *p_window, ZVRectangle &r_rect)
     StackWindow *t_window = static_cast<StackWindow *>(p_window);
     if (t_window == nullptr)
         return false;
-    // Until the window system has said where the window went, it is where it was asked to be.
-    r_rect = t_window->known ? t_window->actual : t_window->rect;
+    // Until the window system has said where the window went, it is where it was asked to be. The content
+    // lies below the menu bar.
+    if (!t_window->known)
+    {
+        r_rect = t_window->rect;
+        return true;
+    }
+    r_rect = t_window->actual;
+    r_rect.y = int16_t(std::min(int32_t(r_rect.y) + t_window->bar, 32767));
+    r_rect.height = ClampSide(uint32_t(std::max(int32_t(r_rect.height) - t_window->bar, 1)));
     return true;
 }
 
@@ -575,7 +604,7 @@ void ZVGtkScreen::ApplyStyle(void *p_window)
     {
         ZVDWindowHints t_hints = ZVDesktopComputeWindowHints(t_window->style, t_window->shape.is_mask,
                                                              ClampSide(t_window->rect.width),
-                                                             ClampSide(t_window->rect.height));
+                                                             ClampSide(WindowArea(t_window).height));
         StackWindow *t_owner = static_cast<StackWindow *>(t_window->style.owner);
         ZVDesktopApplyWindowHints(t_window->widget, t_hints, t_owner != nullptr ? t_owner->widget : nullptr);
     }

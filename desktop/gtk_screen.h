@@ -35,6 +35,7 @@ class ZVGtkScreen : public ZVScreen
     void SetStackWindowTitle(void *p_window, ZVStringRef p_title) override;
     void SetStackWindowRect(void *p_window, const ZVRectangle &p_rect) override;
     bool GetStackWindowRect(void *p_window, ZVRectangle &r_rect) override;
+    void SetStackWindowMenuBar(void *p_window, uint16_t p_height) override;
     void SetStackWindowOpacity(void *p_window, uint8_t p_opacity) override;
     void InvalidateStackWindow(void *p_window, const ZVRectangle &p_area) override;
     void SetStackWindowStyle(void *p_window, const ZVScreenWindowStyle &p_style) override;

@@ -39,6 +39,8 @@ struct Tile
     uint8_t list;
     // Listed in its grid cell (a renumbered tile whose layers were not declared again may have range 0).
     bool in_cell;
+    // A sprite's tile: first is the sprite id, column and row its place in the sprite's tile map.
+    bool sprite;
 };
 
 // A cell while a frame is declared: {0, 0} open with nothing pending, {0, kClosed} closed, else the range
@@ -58,6 +60,20 @@ struct LayerEntry
     ZVTileCacheLayerCallback callback;
     void *context;
 };
+
+// A sprite: its tiles lie in tile coordinates of its own, column floor((x + origin x) / tile size) for
+// x relative to the sprite rectangle's corner. The map covers columns and rows from start to end
+// (exclusive), all within 0-254; a null callback marks a free slot.
+struct Sprite
+{
+    ZVTileCacheLayerCallback callback;
+    void *context;
+    int32_t origin_x, origin_y;
+    int32_t column_start, row_start, column_end, row_end;
+    std::vector<uint16_t> map;
+};
+
+constexpr uint32_t kMaxSprites = 65536;
 
 } // namespace
 
@@ -84,6 +100,9 @@ struct ZVTileCache
     uint32_t layer_count = 0;
     uint32_t last_layer_count = 0;
     std::vector<uint16_t> new_scenery;
+    // A sprite id is its slot + 1.
+    std::vector<Sprite> sprites;
+    std::vector<uint16_t> new_sprite;
     std::vector<Coverage> coverage;
     bool in_frame = false;
     ZVTileCacheStatistics statistics{};
@@ -164,9 +183,30 @@ size_t CellIndex(const ZVTileCache *p_cache, uint32_t p_column, uint32_t p_row)
     return size_t(p_row) * size_t(p_cache->columns) + p_column;
 }
 
+// The entry of a sprite's map for its tile coordinates, or null outside the map.
+uint16_t *SpriteMapEntry(Sprite &x_sprite, int32_t p_column, int32_t p_row)
+{
+    if (p_column < x_sprite.column_start || p_column >= x_sprite.column_end || p_row < x_sprite.row_start ||
+        p_row >= x_sprite.row_end)
+        return nullptr;
+    int32_t t_width = x_sprite.column_end - x_sprite.column_start;
+    return &x_sprite.map[size_t(p_row - x_sprite.row_start) * size_t(t_width) + size_t(p_column - x_sprite.column_start)];
+}
+
 void TakeOutOfCell(ZVTileCache *x_cache, uint16_t p_id)
 {
     Tile &t_tile = x_cache->tiles[p_id];
+    if (t_tile.sprite)
+    {
+        // A sprite's tile leaves its map.
+        t_tile.sprite = false;
+        if (t_tile.first == 0 || t_tile.first > x_cache->sprites.size())
+            return;
+        uint16_t *t_entry = SpriteMapEntry(x_cache->sprites[t_tile.first - 1], t_tile.column, t_tile.row);
+        if (t_entry != nullptr && *t_entry == p_id)
+            *t_entry = 0;
+        return;
+    }
     if (!t_tile.in_cell)
         return;
     t_tile.in_cell = false;
@@ -401,6 +441,165 @@ void Upload(ZVTileCache *x_cache, Tile &x_tile, const uint32_t *p_pixels, uint32
     x_cache->byte_count += TileBytes(x_cache);
 }
 
+// Renders the new tiles of each sprite, one callback per sprite over all its new tiles, into a transparent
+// bitmap in the sprite's own coordinates, and enters them in its map.
+void RenderNewSprites(ZVTileCache *x_cache)
+{
+    const uint32_t t = x_cache->tile_size;
+    std::vector<uint32_t> t_scratch;
+    std::vector<uint16_t> &t_new = x_cache->new_sprite;
+    for (size_t t_start = 0; t_start < t_new.size() && IsValid(x_cache);)
+    {
+        uint16_t t_sprite_id = x_cache->tiles[t_new[t_start]].first;
+        size_t t_end = t_start;
+        while (t_end < t_new.size() && x_cache->tiles[t_new[t_end]].first == t_sprite_id)
+            t_end++;
+        Sprite &t_sprite = x_cache->sprites[t_sprite_id - 1];
+        ZVGRegionRef t_region = nullptr;
+        if (!ZVGRegionCreate(t_region))
+        {
+            MakeInvalid(x_cache);
+            return;
+        }
+        for (size_t i = t_start; i < t_end; i++)
+        {
+            const Tile &t_tile = x_cache->tiles[t_new[i]];
+            if (!ZVGRegionAddRect(t_region, ZVGIntegerRectangle{int32_t(t_tile.column * t) - t_sprite.origin_x,
+                                                                int32_t(t_tile.row * t) - t_sprite.origin_y, t, t}))
+                MakeInvalid(x_cache);
+        }
+        ZVGIntegerRectangle B = ZVGRegionGetBounds(t_region);
+        uint32_t *t_bitmap = nullptr;
+        ZVGContextRef t_context = nullptr;
+        if (IsValid(x_cache))
+        {
+            t_bitmap = static_cast<uint32_t *>(std::calloc(size_t(B.width) * B.height, 4));
+            try
+            {
+                t_scratch.resize(size_t(t) * t);
+            }
+            catch (const std::bad_alloc &)
+            {
+                MakeInvalid(x_cache);
+            }
+        }
+        if (t_bitmap == nullptr || !IsValid(x_cache) ||
+            !ZVGContextCreateWithPixels(B.width, B.height, B.width * 4, t_bitmap, true, t_context))
+            MakeInvalid(x_cache);
+        else
+        {
+            ZVGContextTranslate(t_context, -float(B.x), -float(B.y));
+            ZVGContextClipToRegion(t_context, t_region);
+            x_cache->statistics.layers_drawn += 1;
+            if (t_sprite.callback == nullptr || !t_sprite.callback(t_sprite.context, t_context, &B))
+                MakeInvalid(x_cache);
+        }
+        for (size_t i = t_start; i < t_end && IsValid(x_cache); i++)
+        {
+            uint16_t t_id = t_new[i];
+            Tile &t_tile = x_cache->tiles[t_id];
+            size_t t_x = size_t(int32_t(t_tile.column * t) - t_sprite.origin_x - B.x);
+            size_t t_y = size_t(int32_t(t_tile.row * t) - t_sprite.origin_y - B.y);
+            Upload(x_cache, t_tile, t_bitmap + t_y * B.width + t_x, B.width * 4, t_scratch);
+            if (uint16_t *t_entry = SpriteMapEntry(t_sprite, t_tile.column, t_tile.row))
+                *t_entry = t_id;
+        }
+        if (t_context != nullptr)
+            ZVGContextRelease(t_context);
+        std::free(t_bitmap);
+        ZVGRegionDestroy(t_region);
+        t_start = t_end;
+    }
+}
+
+// Fits a sprite's map to a range of its tile coordinates (and the tiles it holds already), moving the
+// whole into the 0-254 window that 8-bit coordinates allow: tiles pushed out of it are dropped, the
+// others move with the shift, and the origin follows so that they still show the same pixels. The range
+// is shifted likewise. False when memory runs out.
+bool FitSpriteMap(ZVTileCache *x_cache, Sprite &x_sprite, int32_t &x_left, int32_t &x_top, int32_t &x_right,
+                  int32_t &x_bottom)
+{
+    for (int32_t row = x_sprite.row_start; row < x_sprite.row_end; row++)
+        for (int32_t column = x_sprite.column_start; column < x_sprite.column_end; column++)
+            if (*SpriteMapEntry(x_sprite, column, row) != 0)
+            {
+                x_left = std::min(x_left, column), x_right = std::max(x_right, column + 1);
+                x_top = std::min(x_top, row), x_bottom = std::max(x_bottom, row + 1);
+            }
+    int32_t t_shift_x = 0, t_shift_y = 0;
+    auto t_fit = [](int32_t &x_start, int32_t &x_end, int32_t &r_shift) {
+        if (x_start < 0)
+        {
+            r_shift = -x_start;
+            x_start = 0;
+            x_end = std::min(x_end + r_shift, 255);
+        }
+        else if (x_end > 255)
+        {
+            r_shift = 255 - x_end;
+            x_end = 255;
+            x_start = std::max(x_start + r_shift, 0);
+        }
+    };
+    t_fit(x_left, x_right, t_shift_x);
+    t_fit(x_top, x_bottom, t_shift_y);
+    if (x_left == x_sprite.column_start && x_right == x_sprite.column_end && x_top == x_sprite.row_start &&
+        x_bottom == x_sprite.row_end && t_shift_x == 0 && t_shift_y == 0)
+        return true;
+    std::vector<uint16_t> t_map;
+    try
+    {
+        t_map.assign(size_t(x_right - x_left) * size_t(x_bottom - x_top), 0);
+    }
+    catch (const std::bad_alloc &)
+    {
+        MakeInvalid(x_cache);
+        return false;
+    }
+    std::vector<uint16_t> t_kept;
+    for (int32_t row = x_sprite.row_start; row < x_sprite.row_end; row++)
+        for (int32_t column = x_sprite.column_start; column < x_sprite.column_end; column++)
+        {
+            uint16_t t_id = *SpriteMapEntry(x_sprite, column, row);
+            if (t_id == 0)
+                continue;
+            int32_t t_column = column + t_shift_x, t_row = row + t_shift_y;
+            if (t_column < x_left || t_column >= x_right || t_row < x_top || t_row >= x_bottom)
+                DeferRelease(x_cache, t_id);
+            else
+            {
+                t_map[size_t(t_row - x_top) * size_t(x_right - x_left) + size_t(t_column - x_left)] = t_id;
+                x_cache->tiles[t_id].column = uint8_t(t_column);
+                x_cache->tiles[t_id].row = uint8_t(t_row);
+            }
+        }
+    x_sprite.map.swap(t_map);
+    x_sprite.column_start = x_left, x_sprite.column_end = x_right;
+    x_sprite.row_start = x_top, x_sprite.row_end = x_bottom;
+    x_sprite.origin_x += int32_t(x_cache->tile_size) * t_shift_x;
+    x_sprite.origin_y += int32_t(x_cache->tile_size) * t_shift_y;
+    return true;
+}
+
+// The sprite of an id given between frames, or null (unknown, or nothing to do while flushed or invalid).
+Sprite *SpriteOf(ZVTileCache *p_cache, uint32_t p_id)
+{
+    if (!IsValid(p_cache) || ZVTileCacheIsFlushed(p_cache) || p_id == 0 || p_id > p_cache->sprites.size() ||
+        p_cache->sprites[p_id - 1].callback == nullptr)
+        return nullptr;
+    return &p_cache->sprites[p_id - 1];
+}
+
+ZVGIntegerRectangle IntersectRects(const ZVGIntegerRectangle &a, const ZVGIntegerRectangle &b)
+{
+    int64_t t_left = std::max(a.x, b.x), t_top = std::max(a.y, b.y);
+    int64_t t_right = std::min(int64_t(a.x) + a.width, int64_t(b.x) + b.width);
+    int64_t t_bottom = std::min(int64_t(a.y) + a.height, int64_t(b.y) + b.height);
+    if (t_right <= t_left || t_bottom <= t_top)
+        return {int32_t(t_left), int32_t(t_top), 0, 0};
+    return {int32_t(t_left), int32_t(t_top), uint32_t(t_right - t_left), uint32_t(t_bottom - t_top)};
+}
+
 // Renders every new scenery tile: each layer's callback runs once, over all the new tiles together, and
 // each tile receives its layers from back to front over transparent pixels.
 void RenderNewScenery(ZVTileCache *x_cache)
@@ -538,15 +737,49 @@ void RenderNewScenery(ZVTileCache *x_cache)
     }
 }
 
+// A sprite group on the display list: 0, its tiles, then this header, read backwards from its closing 0.
+constexpr size_t kGroupHeader = 14;
+
 bool RunDisplayList(ZVTileCache *x_cache)
 {
     const ZVTileCacheCompositor &c = x_cache->compositor;
     const uint32_t t = x_cache->tile_size;
-    for (size_t i = x_cache->display.size(); i > 0; i--)
+    const std::vector<uint16_t> &d = x_cache->display;
+    int32_t t_origin_x = x_cache->viewport.x, t_origin_y = x_cache->viewport.y;
+    bool t_in_group = false;
+    for (size_t i = d.size(); i > 0; i--)
     {
-        uint16_t t_id = x_cache->display[i - 1];
+        uint16_t t_id = d[i - 1];
+        if (t_id == 0)
+        {
+            if (t_in_group)
+            {
+                t_origin_x = x_cache->viewport.x, t_origin_y = x_cache->viewport.y;
+                t_in_group = false;
+                if (c.layer_end != nullptr && !c.layer_end(c.context))
+                    return false;
+                continue;
+            }
+            if (i < kGroupHeader)
+                return false;
+            auto t_word = [&](size_t p_back) {
+                return int32_t(uint32_t(d[i - 1 - p_back - 1]) << 16 | d[i - 1 - p_back]);
+            };
+            int32_t t_dx = t_word(1), t_dy = t_word(3);
+            ZVGIntegerRectangle t_clip = {t_word(5), t_word(7), uint32_t(t_word(9)), uint32_t(t_word(11))};
+            uint32_t t_blend = d[i - kGroupHeader];
+            i -= kGroupHeader - 1;
+            t_origin_x = x_cache->viewport.x + t_dx, t_origin_y = x_cache->viewport.y + t_dy;
+            t_in_group = true;
+            ZVGIntegerRectangle t_saturated = {std::clamp(t_clip.x, -32768, 32767), std::clamp(t_clip.y, -32768, 32767),
+                                               std::min<uint32_t>(t_clip.width, 65535),
+                                               std::min<uint32_t>(t_clip.height, 65535)};
+            if (c.layer_begin != nullptr && !c.layer_begin(c.context, t_saturated, t_blend >> 8, t_blend & 0xFF))
+                return false;
+            continue;
+        }
         const Tile &t_tile = x_cache->tiles[t_id];
-        int32_t x = x_cache->viewport.x + int32_t(t_tile.column * t), y = x_cache->viewport.y + int32_t(t_tile.row * t);
+        int32_t x = t_origin_x + int32_t(t_tile.column * t), y = t_origin_y + int32_t(t_tile.row * t);
         if (!t_tile.solid)
         {
             if (c.composite_tile == nullptr || !c.composite_tile(c.context, x, y, t_tile.handle))
@@ -770,6 +1003,9 @@ void ZVTileCacheFlush(ZVTileCache *p_cache)
     if (p_cache->compositor.flush != nullptr)
         p_cache->compositor.flush(p_cache->compositor.context);
     std::fill(p_cache->tiles.begin(), p_cache->tiles.end(), Tile{});
+    // Every sprite id becomes unknown.
+    p_cache->sprites.clear();
+    p_cache->new_sprite.clear();
     p_cache->flags |= kFlagValid | kFlagFlushed;
     p_cache->lru = p_cache->deferred = p_cache->free_list = List{};
     p_cache->frame_mark = 0;
@@ -804,6 +1040,7 @@ void ZVTileCacheBeginFrame(ZVTileCache *p_cache)
     ReleaseDeferred(p_cache);
     p_cache->display.clear();
     p_cache->new_scenery.clear();
+    p_cache->new_sprite.clear();
     p_cache->layer_count = 0;
     p_cache->frame_mark = p_cache->lru.head;
     p_cache->in_frame = true;
@@ -857,9 +1094,180 @@ void ZVTileCacheRenderScenery(ZVTileCache *p_cache, ZVTileCacheLayerRecord *x_la
     x_layer->id = n;
 }
 
-void ZVTileCacheRenderSprite(ZVTileCache *p_cache, ZVTileCacheLayerRecord *)
+void ZVTileCacheRenderSprite(ZVTileCache *p_cache, ZVTileCacheLayerRecord *x_layer)
 {
-    MakeInvalid(p_cache);
+    if (!IsValid(p_cache) || !p_cache->in_frame)
+        return;
+    const int32_t t = int32_t(p_cache->tile_size);
+    uint32_t t_id = ZVTileCacheIsFlushed(p_cache) ? 0 : x_layer->id;
+    if (t_id == 0 || t_id > p_cache->sprites.size() || p_cache->sprites[t_id - 1].callback == nullptr)
+    {
+        // A new sprite takes the first free slot; its origin leaves room to grow and scroll every way.
+        size_t t_slot = 0;
+        while (t_slot < p_cache->sprites.size() && p_cache->sprites[t_slot].callback != nullptr)
+            t_slot++;
+        if (t_slot >= kMaxSprites)
+        {
+            MakeInvalid(p_cache);
+            return;
+        }
+        try
+        {
+            if (t_slot == p_cache->sprites.size())
+                p_cache->sprites.resize(std::max<size_t>(4, p_cache->sprites.size() * 2));
+        }
+        catch (const std::bad_alloc &)
+        {
+            MakeInvalid(p_cache);
+            return;
+        }
+        int32_t t_origin = (t >= 256 ? 64 : 128) * t;
+        p_cache->sprites[t_slot] = Sprite{x_layer->callback, x_layer->context, t_origin, t_origin, 0, 0, 0, 0, {}};
+        t_id = uint32_t(t_slot + 1);
+    }
+    x_layer->id = t_id;
+    Sprite &t_sprite = p_cache->sprites[t_id - 1];
+    // The engine's callback context is that frame's: the draw of new tiles at the end uses this one.
+    t_sprite.callback = x_layer->callback;
+    t_sprite.context = x_layer->context;
+
+    const ZVGIntegerRectangle &R = x_layer->rect;
+    ZVGIntegerRectangle V = IntersectRects(IntersectRects(R, x_layer->clip), p_cache->viewport);
+    if (V.width == 0 || V.height == 0)
+        return;
+    // The scenery pending in front of the sprite is resolved as it is: the sprite shows through it.
+    CellRange t_touched = CellsOf(p_cache, V, false);
+    for (int32_t row = t_touched.top; row < t_touched.bottom && IsValid(p_cache); row++)
+        for (int32_t column = t_touched.left; column < t_touched.right && IsValid(p_cache); column++)
+        {
+            size_t t_index = CellIndex(p_cache, uint32_t(column), uint32_t(row));
+            if (p_cache->coverage[t_index].first != 0)
+                Resolve(p_cache, t_index, 127);
+        }
+    if (!IsValid(p_cache))
+        return;
+
+    int32_t t_left = FloorDiv(int64_t(V.x) - R.x + t_sprite.origin_x, t);
+    int32_t t_top = FloorDiv(int64_t(V.y) - R.y + t_sprite.origin_y, t);
+    int32_t t_right = CeilDiv(int64_t(V.x) + V.width - R.x + t_sprite.origin_x, t);
+    int32_t t_bottom = CeilDiv(int64_t(V.y) + V.height - R.y + t_sprite.origin_y, t);
+    if (!FitSpriteMap(p_cache, t_sprite, t_left, t_top, t_right, t_bottom))
+        return;
+    // The map may hold more than the visible range (tiles cached earlier): only the visible part shows.
+    int32_t t_vis_left = std::max(t_left, FloorDiv(int64_t(V.x) - R.x + t_sprite.origin_x, t));
+    int32_t t_vis_top = std::max(t_top, FloorDiv(int64_t(V.y) - R.y + t_sprite.origin_y, t));
+    int32_t t_vis_right = std::min(t_right, CeilDiv(int64_t(V.x) + V.width - R.x + t_sprite.origin_x, t));
+    int32_t t_vis_bottom = std::min(t_bottom, CeilDiv(int64_t(V.y) + V.height - R.y + t_sprite.origin_y, t));
+
+    bool t_any = false;
+    for (int32_t row = t_vis_top; row < t_vis_bottom && IsValid(p_cache); row++)
+        for (int32_t column = t_vis_left; column < t_vis_right && IsValid(p_cache); column++)
+        {
+            // The tile's square on the viewport; hidden when every cell under it is closed.
+            ZVGIntegerRectangle t_square = {R.x + column * t - t_sprite.origin_x, R.y + row * t - t_sprite.origin_y,
+                                            uint32_t(t), uint32_t(t)};
+            CellRange t_under = CellsOf(p_cache, IntersectRects(t_square, p_cache->viewport), false);
+            bool t_hidden = true;
+            for (int32_t r = t_under.top; r < t_under.bottom && t_hidden; r++)
+                for (int32_t c = t_under.left; c < t_under.right && t_hidden; c++)
+                {
+                    const Coverage &t_cell = p_cache->coverage[CellIndex(p_cache, uint32_t(c), uint32_t(r))];
+                    t_hidden = t_cell.first == 0 && t_cell.last == kClosed;
+                }
+            if (t_hidden)
+                continue;
+            if (!t_any)
+                p_cache->display.push_back(0);
+            t_any = true;
+            uint16_t *t_entry = SpriteMapEntry(t_sprite, column, row);
+            uint16_t t_tile_id = t_entry != nullptr ? *t_entry : 0;
+            if (t_tile_id != 0)
+                Touch(p_cache, t_tile_id);
+            else
+            {
+                t_tile_id = AllocateTile(p_cache);
+                if (t_tile_id == 0)
+                    return;
+                Tile &t_tile = p_cache->tiles[t_tile_id];
+                t_tile.first = uint16_t(t_id);
+                t_tile.last = 0;
+                t_tile.column = uint8_t(column);
+                t_tile.row = uint8_t(row);
+                t_tile.state = x_layer->opaque ? 255 : 127;
+                t_tile.sprite = true;
+                try
+                {
+                    p_cache->new_sprite.push_back(t_tile_id);
+                }
+                catch (const std::bad_alloc &)
+                {
+                    MakeInvalid(p_cache);
+                    return;
+                }
+            }
+            if (p_cache->tiles[t_tile_id].state != 0)
+                p_cache->display.push_back(t_tile_id);
+        }
+    if (t_any && IsValid(p_cache))
+    {
+        int32_t t_dx = R.x - p_cache->viewport.x - t_sprite.origin_x;
+        int32_t t_dy = R.y - p_cache->viewport.y - t_sprite.origin_y;
+        ZVGIntegerRectangle t_clip = IntersectRects(R, x_layer->clip);
+        uint16_t t_header[kGroupHeader] = {uint16_t(std::min<uint32_t>(x_layer->opacity, 255) * 256 +
+                                                    (x_layer->ink & 0xFF)),
+                                           uint16_t(t_clip.height >> 16), uint16_t(t_clip.height),
+                                           uint16_t(t_clip.width >> 16), uint16_t(t_clip.width),
+                                           uint16_t(uint32_t(t_clip.y) >> 16), uint16_t(t_clip.y),
+                                           uint16_t(uint32_t(t_clip.x) >> 16), uint16_t(t_clip.x),
+                                           uint16_t(uint32_t(t_dy) >> 16), uint16_t(t_dy),
+                                           uint16_t(uint32_t(t_dx) >> 16), uint16_t(t_dx), 0};
+        p_cache->display.insert(p_cache->display.end(), t_header, t_header + kGroupHeader);
+    }
+    // An opaque sprite closes the cells it covers completely: nothing behind it there is drawn.
+    if (x_layer->opaque && x_layer->opacity == 255)
+    {
+        CellRange t_covered = CellsOf(p_cache, V, true);
+        for (int32_t row = t_covered.top; row < t_covered.bottom; row++)
+            for (int32_t column = t_covered.left; column < t_covered.right; column++)
+                p_cache->coverage[CellIndex(p_cache, uint32_t(column), uint32_t(row))] = Coverage{0, kClosed, 0, 0};
+    }
+}
+
+void ZVTileCacheUpdateSprite(ZVTileCache *p_cache, uint32_t p_sprite, const ZVGIntegerRectangle &p_rect)
+{
+    Sprite *t_sprite = SpriteOf(p_cache, p_sprite);
+    if (t_sprite == nullptr || p_rect.width == 0 || p_rect.height == 0)
+        return;
+    const int32_t t = int32_t(p_cache->tile_size);
+    int32_t t_left = std::max(t_sprite->column_start, FloorDiv(int64_t(p_rect.x) + t_sprite->origin_x, t));
+    int32_t t_top = std::max(t_sprite->row_start, FloorDiv(int64_t(p_rect.y) + t_sprite->origin_y, t));
+    int32_t t_right = std::min(t_sprite->column_end, CeilDiv(int64_t(p_rect.x) + p_rect.width + t_sprite->origin_x, t));
+    int32_t t_bottom = std::min(t_sprite->row_end, CeilDiv(int64_t(p_rect.y) + p_rect.height + t_sprite->origin_y, t));
+    for (int32_t row = t_top; row < t_bottom; row++)
+        for (int32_t column = t_left; column < t_right; column++)
+            if (uint16_t t_id = *SpriteMapEntry(*t_sprite, column, row))
+                DeferRelease(p_cache, t_id);
+}
+
+void ZVTileCacheRemoveSprite(ZVTileCache *p_cache, uint32_t p_sprite)
+{
+    // The slot stays taken until the next flush: the caller forgets the id.
+    Sprite *t_sprite = SpriteOf(p_cache, p_sprite);
+    if (t_sprite == nullptr)
+        return;
+    for (uint16_t t_id : std::vector<uint16_t>(t_sprite->map))
+        if (t_id != 0)
+            DeferRelease(p_cache, t_id);
+}
+
+void ZVTileCacheScrollSprite(ZVTileCache *p_cache, uint32_t p_sprite, int32_t p_dx, int32_t p_dy)
+{
+    // The cached tiles keep their pixels and are composited further by the amounts.
+    if (Sprite *t_sprite = SpriteOf(p_cache, p_sprite))
+    {
+        t_sprite->origin_x -= p_dx;
+        t_sprite->origin_y -= p_dy;
+    }
 }
 
 void ZVTileCacheEndFrame(ZVTileCache *p_cache)
@@ -870,6 +1278,8 @@ void ZVTileCacheEndFrame(ZVTileCache *p_cache)
         const ZVTileCacheCompositor &c = p_cache->compositor;
         if (c.frame_begin != nullptr && !c.frame_begin(c.context))
             MakeInvalid(p_cache);
+        if (IsValid(p_cache))
+            RenderNewSprites(p_cache);
         if (IsValid(p_cache))
             RenderNewScenery(p_cache);
         if (IsValid(p_cache) && c.frame_end != nullptr && !c.frame_end(c.context))

@@ -11,8 +11,9 @@
 // The cache has no error messages: any failure (memory, a callback's false answer, the tile budget) makes
 // it invalid, and the caller then draws without it until a flush makes it valid again.
 //
-// Sprite layers (layers with tiles of their own, composited with an ink and opacity at each paint) are not
-// built: declaring one makes the cache invalid, so that the caller draws that frame directly.
+// Sprite layers have tiles of their own, in the sprite's own coordinates (relative to its rectangle's
+// corner), composited at each paint with the sprite's ink, opacity and clip: moving, scrolling or fading
+// a sprite renders nothing new, only the tiles that come into view.
 #pragma once
 
 #include <cstdint>
@@ -118,6 +119,12 @@ void ZVTileCacheReshapeScenery(ZVTileCache *p_cache, uint32_t p_layer, const ZVG
                                const ZVGIntegerRectangle &p_new);
 // Every scenery tile in the cells that the rectangle touches, whatever it holds.
 void ZVTileCacheUpdateSceneryArea(ZVTileCache *p_cache, const ZVGIntegerRectangle &p_rect);
+// A sprite's tiles that the rectangle (sprite coordinates) touches; every tile of the sprite, whose id the
+// caller then forgets; its pixels moved right and down by the amounts (only tiles that come into view are
+// rendered). Nothing while the cache is invalid or flushed, or for id 0.
+void ZVTileCacheUpdateSprite(ZVTileCache *p_cache, uint32_t p_sprite, const ZVGIntegerRectangle &p_rect);
+void ZVTileCacheRemoveSprite(ZVTileCache *p_cache, uint32_t p_sprite);
+void ZVTileCacheScrollSprite(ZVTileCache *p_cache, uint32_t p_sprite, int32_t p_dx, int32_t p_dy);
 void ZVTileCacheFlush(ZVTileCache *p_cache);
 // Releases every tile not used since the last begin of frame.
 void ZVTileCacheCompact(ZVTileCache *p_cache);
@@ -126,7 +133,7 @@ void ZVTileCacheCompact(ZVTileCache *p_cache);
 
 void ZVTileCacheBeginFrame(ZVTileCache *p_cache);
 void ZVTileCacheRenderScenery(ZVTileCache *p_cache, ZVTileCacheLayerRecord *x_layer);
-// Not built: makes the cache invalid.
+// x_layer->id is the sprite id (0 for a new sprite), the rectangle the sprite's, the clip its visible part.
 void ZVTileCacheRenderSprite(ZVTileCache *p_cache, ZVTileCacheLayerRecord *x_layer);
 void ZVTileCacheEndFrame(ZVTileCache *p_cache);
 // Draws the last frame's display list onto the surface through the compositor; false when the compositor

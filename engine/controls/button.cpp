@@ -264,6 +264,9 @@ void ZVButton::Open()
     if (IsTabbed())
         SplitTabLines();
     CreateComboEntry();
+    // Pulldowns (and menus of no mode) prepare a named menu at once: its items' keys work from here on.
+    if (m_menu_mode == kZVButtonMenuModePulldown || m_menu_mode == kZVButtonMenuModeNone)
+        PrepareNamedMenu();
     if (m_accelerator_key != 0)
         InstallAccelerator(ZVStackFromObject(GetStack().Get()));
     InstallMnemonic();

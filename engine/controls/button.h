@@ -323,6 +323,9 @@ class ZVButton : public ZVObjectKind<ZVButton, ZVControl, kZVChunkTypeButton, "b
     void OpenMenu(bool p_from_click);
     // Drops the menu stack unless it is open (a generated one is deleted; always: even for an empty text).
     void FreeMenu(bool p_always);
+    // A menu named by a stack: found, its current card's controls install their accelerators for this
+    // button's stack, so that their keys work while the menu is closed.
+    void PrepareNamedMenu();
     // The menu stack, or null; whether it exists and is open.
     ZVStack *GetMenuStack() const;
     bool IsMenuOpen() const;

@@ -127,7 +127,16 @@ ZVField *ListOf(ZVStack *p_menu)
 bool MenuMove(ZVStack *p_menu, int32_t p_x, int32_t p_y)
 {
     ZVCard *t_card = p_menu->IsOpen() ? p_menu->GetCurrentCard() : nullptr;
-    return t_card != nullptr && t_card->MouseMove(p_x, p_y);
+    if (t_card == nullptr)
+        return false;
+    // A long menu scrolls by itself while the pointer rests on its strips or past its edge: the menu
+    // takes the move, and its items see the pointer nowhere.
+    if (p_menu->AutoScrollMenu(p_x, p_y))
+    {
+        t_card->MouseMove(-32767, -32767);
+        return true;
+    }
+    return t_card->MouseMove(p_x, p_y);
 }
 
 bool MenuPress(ZVStack *p_menu, uint32_t p_button)
@@ -498,8 +507,18 @@ void ZVButton::FreeMenu(bool p_always)
         }
         return;
     }
+    // A named menu stack stays; only what this button installed of it goes.
+    t_menu->RemoveCardAccelerators(StackOf(this));
     t_menu->RemoveMenuButton(this);
     m_menu_stack.Release();
+}
+
+void ZVButton::PrepareNamedMenu()
+{
+    if (!HasMenuName(this) || !FindMenu(false))
+        return;
+    if (ZVStack *t_own = StackOf(this))
+        GetMenuStack()->InstallCardAccelerators(t_own);
 }
 
 // ---- Opening.

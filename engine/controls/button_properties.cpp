@@ -255,7 +255,11 @@ void GetMenuName(ZVExecContext &, void *p_target, ZVNameRef &r_name)
 void SetMenuName(ZVExecContext &, void *p_target, ZVNameRef p_name)
 {
     ZVButton *t_button = Self(p_target);
+    // The old menu goes first (with the accelerators it installed); an open button prepares the new one.
+    t_button->FreeMenu(true);
     t_button->SetMenuName(p_name);
+    if (t_button->IsOpen())
+        t_button->PrepareNamedMenu();
     t_button->Redraw();
 }
 

@@ -100,6 +100,15 @@ ZVNameRef ScreenGetSystemName()
 // windowed screen reads the real pointer and keyboard; the plain screen, which has none of its own,
 // reports nothing held down and the pointer where the engine last saw it (simulated or queued moves).
 
+// Where the stack's card origin lies on the screen: the window shows the content at the stack's rectangle,
+// the card scrolled by the rows of a menu bar above it.
+ZVPoint CardOrigin(ZVObject *p_stack)
+{
+    ZVRectangle t_shift = ZVU_stack_rect_to_window(p_stack, ZVRectangle{0, 0, 1, 1});
+    return ZVPoint{ClampCoordinate(int32_t(p_stack->GetRect().x) + t_shift.x),
+                   ClampCoordinate(int32_t(p_stack->GetRect().y) + t_shift.y)};
+}
+
 // The window system's pointer, buttons and modifiers, when there is one and no simulation runs.
 bool LivePointer(ZVPoint &r_point, uint32_t &r_buttons, uint32_t &r_modifiers)
 {
@@ -119,8 +128,9 @@ ZVPoint ScreenQueryMouse()
     ZVObject *t_stack = t_mouse.mouse_stack.Get();
     if (t_stack == nullptr)
         return ZVPoint{0, 0};
-    return ZVPoint{ClampCoordinate(int32_t(t_stack->GetRect().x) + t_mouse.mouse_x),
-                   ClampCoordinate(int32_t(t_stack->GetRect().y) + t_mouse.mouse_y)};
+    ZVPoint t_origin = CardOrigin(t_stack);
+    return ZVPoint{ClampCoordinate(int32_t(t_origin.x) + t_mouse.mouse_x),
+                   ClampCoordinate(int32_t(t_origin.y) + t_mouse.mouse_y)};
 }
 
 // The live modifier word (bit 0 shift, 1 command and control, 2 option, 7 caps lock).
@@ -242,7 +252,7 @@ ZVPoint DefaultStackOrigin()
     ZVObject *t_stack = ZVEngineGetDefaultStack();
     if (t_stack == nullptr)
         return ZVPoint{0, 0};
-    return ZVPoint{t_stack->GetRect().x, t_stack->GetRect().y};
+    return CardOrigin(t_stack);
 }
 
 int16_t ClampCoordinate(int32_t p_value)
@@ -493,8 +503,8 @@ static ZVObject *MouseStackAndPoint(ZVPoint &r_point)
     if (t_stack != nullptr && t_stack != ZVEngineGetMouseState().mouse_stack.Get())
     {
         ZVPoint t_screen = ScreenQueryMouse();
-        r_point = ZVPoint{ClampCoordinate(t_screen.x - t_stack->GetRect().x),
-                          ClampCoordinate(t_screen.y - t_stack->GetRect().y)};
+        ZVPoint t_origin = CardOrigin(t_stack);
+        r_point = ZVPoint{ClampCoordinate(t_screen.x - t_origin.x), ClampCoordinate(t_screen.y - t_origin.y)};
         return t_stack;
     }
     const ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
@@ -823,8 +833,8 @@ void ZVInterfaceEvalControlAtScreenLoc(ZVExecContext &x_context, ZVPoint p_point
         r_control = ZVValueRetain(kZVEmptyString);
         return;
     }
-    ZVPoint t_point{ClampCoordinate(p_point.x - t_stack->GetRect().x),
-                    ClampCoordinate(p_point.y - t_stack->GetRect().y)};
+    ZVPoint t_origin = CardOrigin(t_stack);
+    ZVPoint t_point{ClampCoordinate(p_point.x - t_origin.x), ClampCoordinate(p_point.y - t_origin.y)};
     ControlAtPoint(x_context, CurrentCardOf(t_stack), t_point, true, r_control);
 }
 

@@ -966,8 +966,9 @@ void ZVInterfaceGetScreenMouseLoc(ZVExecContext &, void *, ZVPoint &r_value)
     int32_t t_x = t_mouse.mouse_x, t_y = t_mouse.mouse_y;
     if (t_stack != nullptr)
     {
+        // The card lies scrolled by the rows of a menu bar above the stack's rectangle.
         t_x += t_stack->GetRect().x;
-        t_y += t_stack->GetRect().y;
+        t_y += t_stack->GetRect().y - t_stack->GetVerticalScroll();
     }
     r_value = ZVPoint{int16_t(t_x), int16_t(t_y)};
 }
@@ -980,7 +981,7 @@ void ZVInterfaceSetScreenMouseLoc(ZVExecContext &, void *, ZVPoint p_value)
     if (t_stack != nullptr)
     {
         t_x -= t_stack->GetRect().x;
-        t_y -= t_stack->GetRect().y;
+        t_y -= t_stack->GetRect().y - t_stack->GetVerticalScroll();
     }
     t_mouse.mouse_x = int16_t(t_x);
     t_mouse.mouse_y = int16_t(t_y);

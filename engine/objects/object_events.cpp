@@ -401,8 +401,11 @@ ZVPoint MapToMenu(ZVObject *p_object, ZVObject *p_menu, int32_t p_x, int32_t p_y
     int32_t t_x = p_x, t_y = p_y;
     if (t_own != nullptr && t_own != p_menu)
     {
-        t_x += t_own->GetRect().x - p_menu->GetRect().x;
-        t_y += t_own->GetRect().y - p_menu->GetRect().y;
+        // Each card lies at its stack's rectangle, scrolled by the rows of a menu bar above it.
+        ZVRectangle t_own_shift = g_zv_stack_services->stack_to_window_rect(t_own, ZVRectangle{0, 0, 1, 1});
+        ZVRectangle t_menu_shift = g_zv_stack_services->stack_to_window_rect(p_menu, ZVRectangle{0, 0, 1, 1});
+        t_x += t_own->GetRect().x + t_own_shift.x - p_menu->GetRect().x - t_menu_shift.x;
+        t_y += t_own->GetRect().y + t_own_shift.y - p_menu->GetRect().y - t_menu_shift.y;
     }
     auto t_clamp = [](int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
     return ZVPoint{t_clamp(t_x), t_clamp(t_y)};

@@ -733,6 +733,7 @@ bool ZVScreen::GetStackWindowRect(void *, ZVRectangle &)
     return false;
 }
 
+void ZVScreen::SetStackWindowMenuBar(void *, uint16_t) {}
 void ZVScreen::SetStackWindowOpacity(void *, uint8_t) {}
 void ZVScreen::InvalidateStackWindow(void *, const ZVRectangle &) {}
 void ZVScreen::SetStackWindowStyle(void *, const ZVScreenWindowStyle &) {}

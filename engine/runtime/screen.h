@@ -127,6 +127,9 @@ class ZVScreen
     virtual void SetStackWindowTitle(void *p_window, ZVStringRef p_title);
     // Moves and sizes the content to the rectangle (screen coordinates).
     virtual void SetStackWindowRect(void *p_window, const ZVRectangle &p_rect);
+    // The top rows of the stack's card (p_height of them, 0 for none) are its menu bar: the window shows
+    // them as a bar above the content rectangle, which SetStackWindowRect gives.
+    virtual void SetStackWindowMenuBar(void *p_window, uint16_t p_height);
     // Where the content lies on the screen now; false without a window.
     virtual bool GetStackWindowRect(void *p_window, ZVRectangle &r_rect);
     // Opacity 0 (clear) to 255 (opaque).

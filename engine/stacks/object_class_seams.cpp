@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/stacks/object_class_seams.h"
 #include "engine/stacks/menubar.h"
 
@@ -183,7 +185,13 @@ void ZVObjectClassesInstallSeams()
         t_stack_defaults.kill_focus,
         t_stack_defaults.card_key_unfocus,
         t_stack_defaults.change_card_id,
-        t_stack_defaults.stack_to_window_rect,
+        [](ZVObject *p_stack, const ZVRectangle &p_rect) {
+            // The card is scrolled by the rows its menu bar takes above the content.
+            ZVRectangle t_rect = p_rect;
+            if (ZVStack *t_stack = ZVStackFromObject(p_stack))
+                t_rect.y = int16_t(std::clamp(int32_t(t_rect.y) - t_stack->GetVerticalScroll(), -32768, 32767));
+            return t_rect;
+        },
         t_stack_defaults.closes_on_forward,
         [](ZVObject *p_stack) { ZVStackPlayVisualEffects(p_stack); },
     };

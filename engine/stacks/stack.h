@@ -378,6 +378,13 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     // Scrolls a menu window whose content does not fit so that the focused control shows clear of the
     // 16-pixel scroll strips.
     void ScrollToFocusedObject();
+    // A menu window shorter than its content scrolls by itself while the pointer (menu coordinates) rests
+    // on a scroll strip or lies past the window's top or bottom edge; true when the move started or kept
+    // that scrolling (the items then see the pointer nowhere). Any other move stops it.
+    bool AutoScrollMenu(int32_t p_x, int32_t p_y);
+    // One step of the auto-scroll, scheduling the next while the content can go on.
+    void StepMenuAutoScroll();
+    void Timer(ZVNameRef p_name, ZVParameter *p_parameters) override;
     // Keeps a menu-like window inside the work area of its display; false when the screen knows none.
     bool FitMenuToWorkArea(uint32_t p_mode, const ZVRectangle &p_reference);
 
@@ -518,6 +525,10 @@ class ZVStack : public ZVObjectKind<ZVStack, ZVObject, kZVChunkTypeStack, "stack
     void UpdateWindowTitle();
     void MarkTitleStale();
     void UpdateMenuBar();
+    // The rows of the card that the stack's menubar group takes, shown as a bar of the window's own above
+    // the content while editMenus is off: the vertical scroll follows them, and the stack's rectangle (its
+    // content) starts below them.
+    void UpdateMenuBarScroll();
     void SyncRectFromWindow(bool p_notify);
     void ApplyResize(uint16_t p_old_width, uint16_t p_old_height);
     virtual void UpdateRectFromWindow();

@@ -27,10 +27,11 @@ bool ZVStack::MouseMove(int32_t p_x, int32_t p_y)
         return ZVObject::MouseMove(p_x, p_y);
     if (ZVCard *t_owner_card = MenuOwnerCard(this))
     {
-        // Both windows show their content at their stacks' rectangles on the screen.
+        // Both windows show their content at their stacks' rectangles on the screen, each card scrolled by
+        // the rows of its menu bar.
         ZVStack *t_own = ZVStackFromObject(t_owner_card->GetStack().Get());
         int32_t t_x = p_x + m_rect.x - t_own->GetRect().x;
-        int32_t t_y = p_y + m_rect.y - t_own->GetRect().y;
+        int32_t t_y = p_y + m_rect.y - m_vertical_scroll - t_own->GetRect().y + t_own->GetVerticalScroll();
         return t_owner_card->MouseMove(std::clamp(t_x, -32768, 32767), std::clamp(t_y, -32768, 32767));
     }
     ZVEngineMouseState &t_mouse = ZVEngineGetMouseState();
@@ -38,6 +39,13 @@ bool ZVStack::MouseMove(int32_t p_x, int32_t p_y)
     t_mouse.mouse_x = int16_t(p_x);
     t_mouse.mouse_y = int16_t(p_y);
     ZVCard *t_card = GetCurrentCard();
+    // While a menu scrolls by itself its items see the pointer nowhere.
+    if (AutoScrollMenu(p_x, p_y))
+    {
+        if (t_card != nullptr)
+            t_card->MouseMove(-32767, -32767);
+        return true;
+    }
     return t_card != nullptr && t_card->MouseMove(p_x, p_y);
 }
 

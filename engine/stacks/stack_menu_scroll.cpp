@@ -7,6 +7,7 @@
 #include "engine/objects/engine_globals.h"
 #include "engine/runtime/screen.h"
 #include "engine/stacks/card.h"
+#include "engine/stacks/name_constants.h"
 #include "engine/stacks/stack.h"
 
 namespace
@@ -65,6 +66,94 @@ void ZVStack::ScrollToFocusedObject()
     }
     else if (m_menu_scroll < 0 && t_top < kStripHeight)
         ScrollContent(std::min(kStripHeight - t_top, -int32_t(m_menu_scroll)), true);
+}
+
+namespace
+{
+
+// Auto-scroll directions: up and down at the key repeat rate, fast (at the sync rate) past the edge.
+enum : uint8_t
+{
+    kScrollNone = 0,
+    kScrollUp = 3,
+    kScrollDown = 4,
+    kScrollUpFast = 5,
+    kScrollDownFast = 6,
+};
+
+// What the content still has below the window's bottom.
+int32_t HiddenBelow(const ZVStack *p_stack)
+{
+    if (p_stack->GetMenuHeight() == 0)
+        return 0;
+    return std::max(0, int32_t(p_stack->GetMenuScroll()) + int32_t(p_stack->GetMenuHeight()) -
+                           int32_t(p_stack->GetRect().height));
+}
+
+} // namespace
+
+bool ZVStack::AutoScrollMenu(int32_t p_x, int32_t p_y)
+{
+    if (!IsMenu() || !IsOpen() || (HiddenBelow(this) == 0 && m_menu_scroll >= 0))
+        return false;
+    int32_t t_height = m_rect.height;
+    uint8_t t_direction = kScrollNone;
+    if (p_x < int32_t(m_rect.width))
+    {
+        if (m_menu_scroll < 0 && p_y < 8)
+            t_direction = p_y < 0 ? kScrollUpFast : kScrollUp;
+        else if (HiddenBelow(this) > 0 && p_y >= t_height - kStripHeight)
+            t_direction = p_y >= t_height ? kScrollDownFast : kScrollDown;
+    }
+    if (t_direction == kScrollNone)
+    {
+        if (m_scroll_direction != kScrollNone)
+            ZVScreenCancelMessages(this, kZVNameInternal);
+        m_scroll_direction = kScrollNone;
+        return false;
+    }
+    bool t_running = m_scroll_direction != kScrollNone;
+    m_scroll_direction = t_direction;
+    if (!t_running)
+        StepMenuAutoScroll();
+    return true;
+}
+
+void ZVStack::StepMenuAutoScroll()
+{
+    if (m_scroll_direction == kScrollNone || !IsOpen())
+    {
+        m_scroll_direction = kScrollNone;
+        return;
+    }
+    // A step is one item: the height of the first control.
+    ZVObject *t_first = GetControls();
+    int32_t t_step = t_first != nullptr ? std::max<int32_t>(1, t_first->GetRect().height) : kStripHeight;
+    bool t_up = m_scroll_direction == kScrollUp || m_scroll_direction == kScrollUpFast;
+    int32_t t_room = t_up ? -int32_t(m_menu_scroll) : HiddenBelow(this);
+    int32_t t_delta = std::min(t_step, t_room);
+    if (t_delta > 0)
+        ScrollContent(t_up ? t_delta : -t_delta, true);
+    if (t_delta >= t_room)
+    {
+        // The end of the content: no step is left to come.
+        ZVScreenCancelMessages(this, kZVNameInternal);
+        m_scroll_direction = kScrollNone;
+        return;
+    }
+    bool t_fast = m_scroll_direction == kScrollUpFast || m_scroll_direction == kScrollDownFast;
+    if (g_engine.screen != nullptr)
+        g_engine.screen->DelayMessage(this, kZVNameInternal, t_fast ? g_engine.sync_rate : g_engine.repeat_rate);
+}
+
+void ZVStack::Timer(ZVNameRef p_name, ZVParameter *p_parameters)
+{
+    if (IsMenu() && ZVNameIsEqualToCaseless(p_name, kZVNameInternal))
+    {
+        StepMenuAutoScroll();
+        return;
+    }
+    ZVObject::Timer(p_name, p_parameters);
 }
 
 bool ZVStack::FitMenuToWorkArea(uint32_t p_mode, const ZVRectangle &p_reference)

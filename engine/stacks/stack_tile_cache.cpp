@@ -115,16 +115,18 @@ const ZVTileCacheServices kServices = {
     [](void *p_cache, uint32_t p_layer, const ZVRectangle32 &p_rect) {
         ZVTileCacheRemoveScenery(static_cast<StackCache *>(p_cache)->cache, p_layer, ToGraphics(p_rect));
     },
-    // No sprite ever gets an id (declaring one makes the cache invalid), so there is none to drop, move or
-    // redraw.
-    [](void *, uint32_t) {},
+    [](void *p_cache, uint32_t p_sprite) { ZVTileCacheRemoveSprite(static_cast<StackCache *>(p_cache)->cache, p_sprite); },
     [](void *p_cache, ZVTileCacheLayer *x_layer) { Declare(static_cast<StackCache *>(p_cache), x_layer, false); },
     [](void *p_cache, ZVTileCacheLayer *x_layer) { Declare(static_cast<StackCache *>(p_cache), x_layer, true); },
     [](void *p_cache, const ZVRectangle32 &p_rect) {
         ZVTileCacheUpdateSceneryArea(static_cast<StackCache *>(p_cache)->cache, ToGraphics(p_rect));
     },
-    [](void *, uint32_t, const ZVRectangle32 &) {},
-    [](void *, uint32_t, int32_t, int32_t) {},
+    [](void *p_cache, uint32_t p_sprite, const ZVRectangle32 &p_rect) {
+        ZVTileCacheUpdateSprite(static_cast<StackCache *>(p_cache)->cache, p_sprite, ToGraphics(p_rect));
+    },
+    [](void *p_cache, uint32_t p_sprite, int32_t p_dx, int32_t p_dy) {
+        ZVTileCacheScrollSprite(static_cast<StackCache *>(p_cache)->cache, p_sprite, p_dx, p_dy);
+    },
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 // The plain screen of this host has no windows: the steps that would create, show, move or retitle a
 // platform window have nothing to act on, so they are steps without effect, while the mode, the title
 // text, the rectangle and the message order are kept exactly so that scripts read them back.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/objects/engine_globals.h"
@@ -317,6 +318,7 @@ uint32_t ZVStack::OpenInMode(const ZVRectangle &p_rect, uint32_t p_mode, ZVStack
             m_min_height = m_max_height = m_rect.height;
     }
 
+    UpdateMenuBarScroll();
     SetState(kZVStackStateWindowMove, true);
     UpdateRectFromWindow();
     SetState(kZVStackStateWindowMove, false);
@@ -857,6 +859,8 @@ void ZVStack::UpdateMenuBar()
 {
     // Only the stack with the focus names the menu bar; on the plain screen no window has the focus and
     // the top stack stands for it. Locked menus wait for the unlock, which refreshes the menu bar.
+    // Whether the stack's window shows a bar does not depend on the focus.
+    UpdateMenuBarScroll();
     bool t_focused = GetState(kZVObjectStateKeyFocused) || ZVEngineGetTopStack() == this;
     if (!IsOpen() || !t_focused || g_engine.lock_menus)
         return;
@@ -868,6 +872,39 @@ void ZVStack::UpdateMenuBar()
         t_group = ZVStackFindObjectByName(this, kZVChunkTypeGroup, t_name);
     ZVMenubarSetCurrent(t_group, this);
     ZVMenubarUpdate();
+}
+
+void ZVStack::UpdateMenuBarScroll()
+{
+    // Document and dialog windows have a bar; palettes, menus and lists do not.
+    ZVNameRef t_name = GetMenubar();
+    int32_t t_scroll = 0;
+    bool t_barred = m_mode == kZVWindowModeTopLevel || m_mode == kZVWindowModeTopLevelLocked ||
+                    m_mode == kZVWindowModeModeless || m_mode == kZVWindowModeModal;
+    if (IsOpen() && t_barred && t_name != nullptr && !ZVNameIsEmpty(t_name) && !GetState(kZVStackStateEditMenus))
+        if (ZVObject *t_group = ZVStackFindObjectByName(this, kZVChunkTypeGroup, t_name))
+        {
+            // The bar reaches down to the group's bottom; the content keeps at least one row.
+            ZVRectangle t_bar = t_group->GetRect();
+            int32_t t_content = int32_t(m_rect.height) + m_vertical_scroll;
+            t_scroll = std::clamp(int32_t(t_bar.y) + int32_t(t_bar.height), 0, std::max(t_content - 1, 0));
+        }
+    if (t_scroll == m_vertical_scroll)
+        return;
+    // The card keeps its size and its place on the screen: what the bar takes comes off the top of the
+    // stack's rectangle.
+    int32_t t_delta = t_scroll - m_vertical_scroll;
+    m_vertical_scroll = t_scroll;
+    m_rect.y = int16_t(std::clamp(int32_t(m_rect.y) + t_delta, -32768, 32767));
+    m_rect.height = uint16_t(int32_t(m_rect.height) - t_delta);
+    SetViewRect(m_rect);
+    if (m_window != nullptr && g_engine.screen != nullptr)
+    {
+        g_engine.screen->SetStackWindowMenuBar(m_window, uint16_t(t_scroll));
+        g_engine.screen->SetStackWindowRect(m_window, m_rect);
+    }
+    SignalPropertyChanged(264);
+    DirtyAll();
 }
 
 // ---- Rectangles and resizing.

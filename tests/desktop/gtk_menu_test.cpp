@@ -4,6 +4,7 @@
 // its item, and "menuPick" reaches the handler. A tip opens in a window of its own under the pointer
 // after the tooltipDelay. (What the menu holds is checked in the headless drawing of its stack,
 // ButtonMenuStacksTest.)
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -59,8 +60,8 @@ class GtkMenuTest : public DesktopProgramTest
         ASSERT_TRUE(WaitForPixel(300, 300, kRed));
     }
 
-    // Whether a window whose content lies at the screen point is mapped.
-    bool WindowShownAt(const std::string &p_place)
+    // The id of a mapped window whose content lies at the screen point ("+x+y"), or empty.
+    std::string WindowIdAt(const std::string &p_place)
     {
         std::istringstream t_tree(s_session->Run("xwininfo -root -tree").output);
         for (std::string t_line; std::getline(t_tree, t_line);)
@@ -71,9 +72,44 @@ class GtkMenuTest : public DesktopProgramTest
             std::string t_id;
             t_words >> t_id;
             if (s_session->Run("xwininfo -id " + t_id).output.find("IsViewable") != std::string::npos)
-                return true;
+                return t_id;
         }
-        return false;
+        return std::string();
+    }
+
+    bool WindowShownAt(const std::string &p_place) { return !WindowIdAt(p_place).empty(); }
+
+    // A popup window as the screen shows it: the root window's pixels where the window lies, beside what
+    // the window itself holds. False when either cannot be read.
+    struct Shown
+    {
+        uint32_t width = 0, height = 0;
+        std::vector<uint32_t> screen, own;
+        uint32_t Count(const std::vector<uint32_t> &p_pixels, bool (*p_test)(uint32_t)) const
+        {
+            return uint32_t(std::count_if(p_pixels.begin(), p_pixels.end(), p_test));
+        }
+        // How many of the window's pixels the screen shows as the window holds them.
+        uint32_t Matching() const
+        {
+            uint32_t t_count = 0;
+            for (size_t i = 0; i < own.size(); i++)
+                t_count += screen[i] == own[i] ? 1 : 0;
+            return t_count;
+        }
+    };
+    bool ReadShown(const std::string &p_id, uint32_t p_x, uint32_t p_y, Shown &r_shown)
+    {
+        uint32_t t_width, t_height;
+        std::vector<uint32_t> t_root;
+        if (!s_session->Capture(r_shown.width, r_shown.height, r_shown.own, p_id) ||
+            !s_session->Capture(t_width, t_height, t_root) || p_x + r_shown.width > t_width ||
+            p_y + r_shown.height > t_height)
+            return false;
+        for (uint32_t y = 0; y < r_shown.height; y++)
+            for (uint32_t x = 0; x < r_shown.width; x++)
+                r_shown.screen.push_back(t_root[size_t(p_y + y) * t_width + p_x + x]);
+        return true;
     }
 
     // Whether the menu's window is shown at the button's bottom left (screen 120,164).
@@ -181,6 +217,131 @@ TEST_F(GtkMenuTest, ATipOpensAWindowOfItsOwnAfterTheDelayAndAPressClosesIt)
         t_gone = !t_tip_shown();
     }
     EXPECT_TRUE(t_gone);
+}
+
+TEST_F(GtkMenuTest, TheOpenMenuAndTipAreOnTheScreenAsTheirWindowsHoldThem)
+{
+    StartWindow();
+    Pointer("mousemove " + std::to_string(kMenuX) + " " + std::to_string(kButtonY) + " click 1");
+    ASSERT_TRUE(WaitForMenu(true)) << Output();
+    // The pointer on "Open" marks that row; the screen is read once the menu has drawn it so.
+    Pointer("mousemove " + std::to_string(kMenuX) + " " + std::to_string(kOpenY));
+    std::string t_menu = WindowIdAt("+120+164");
+    ASSERT_FALSE(t_menu.empty());
+    Shown t_shown;
+    for (int i = 0; i < 100; i++)
+    {
+        t_shown = Shown();
+        ASSERT_TRUE(ReadShown(t_menu, 120, 164, t_shown));
+        if (t_shown.Matching() == t_shown.own.size() && t_shown.own[size_t(kOpenY - 164) * t_shown.width + 4] !=
+                                                            t_shown.own[size_t(kQuitY - 164) * t_shown.width + 4])
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(t_shown.Matching(), t_shown.own.size()) << "menu pixels the screen shows otherwise";
+    // On the screen itself: the menu's white, its items' dark text, the marked row's colour, no black hole.
+    auto t_white = [](uint32_t p) { return p == 0xFFFFFF; };
+    auto t_dark = [](uint32_t p) { return (p & 0xFF) < 100 && (p >> 8 & 0xFF) < 100 && (p >> 16 & 0xFF) < 100; };
+    EXPECT_GT(t_shown.Count(t_shown.screen, t_white), t_shown.screen.size() / 3);
+    EXPECT_GT(t_shown.Count(t_shown.screen, t_dark), 20u);
+    EXPECT_LT(t_shown.Count(t_shown.screen, t_dark), t_shown.screen.size() / 3);
+    uint32_t t_marked = t_shown.screen[size_t(kOpenY - 164) * t_shown.width + 4];
+    EXPECT_NE(t_marked, 0xFFFFFFu);
+    EXPECT_EQ(t_marked, t_shown.own[size_t(kOpenY - 164) * t_shown.width + 4]);
+    Pointer("mousemove 400 350 click 1");
+    ASSERT_TRUE(WaitForMenu(false));
+
+    // The tip of button "Tip": its window opens below the pointer at screen 350,340.
+    Pointer("mousemove 345 335 mousemove 350 340");
+    std::string t_tip;
+    for (int i = 0; i < 100 && t_tip.empty(); i++)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t_tip = WindowIdAt("+350+356");
+    }
+    ASSERT_FALSE(t_tip.empty()) << s_session->Run("xwininfo -root -tree").output;
+    auto t_tip_colour = [](uint32_t p) { return p == 0xFFFFCF; };
+    for (int i = 0; i < 100; i++)
+    {
+        t_shown = Shown();
+        ASSERT_TRUE(ReadShown(t_tip, 350, 356, t_shown));
+        if (t_shown.Matching() == t_shown.own.size() && t_shown.Count(t_shown.own, t_tip_colour) > 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(t_shown.Matching(), t_shown.own.size()) << "tip pixels the screen shows otherwise";
+    EXPECT_GT(t_shown.Count(t_shown.screen, t_tip_colour), t_shown.screen.size() / 2);
+    EXPECT_GT(t_shown.Count(t_shown.screen, t_dark), 10u) << "the tip's text";
+}
+
+// A stack whose menubar group is a bar of its window's own: the window is the stack's rectangle with the
+// bar's rows above it (the group's bottom, 28), the card scrolled by them.
+const char kMenuBarScript[] = R"(on startUp
+   set the rect of this stack to "100,120,500,420"
+   set the backColor of this card to "0,0,255"
+   create button "File"
+   set the style of button "File" to "menu"
+   set the menuMode of button "File" to "pulldown"
+   set the textHeight of button "File" to 16
+   set the backColor of button "File" to "255,255,255"
+   set the rect of button "File" to "0,0,60,24"
+   set the text of button "File" to "New" & return & "Quit"
+   create button "Edit"
+   set the style of button "Edit" to "menu"
+   set the menuMode of button "Edit" to "pulldown"
+   set the textHeight of button "Edit" to 16
+   set the backColor of button "Edit" to "255,255,255"
+   set the rect of button "Edit" to "60,0,120,24"
+   set the text of button "Edit" to "Cut" & return & "Copy" & return & "Paste"
+   group button "File" and button "Edit"
+   set the name of last group to "Menus"
+   set the menubar of this stack to "Menus"
+   show this stack
+end startUp
+on openStack
+   put "open"
+end openStack
+on mouseUp
+   put "up at " & the mouseLoc & " rect " & the rect of this stack & " vScroll " & the vScroll of this stack
+end mouseUp
+on menuPick pItem
+   put "picked " & the short name of the target && pItem
+end menuPick
+)";
+
+class GtkMenuBarTest : public DesktopProgramTest
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        StartSuite(std::string("script \"Menu Bar Test\"\n") + kMenuBarScript, "", "");
+    }
+    static void TearDownTestSuite() { EndSuite(); }
+};
+
+TEST_F(GtkMenuBarTest, TheBarLiesAboveTheContentAndItsPulldownsOpenFromIt)
+{
+    StartEngine();
+    ASSERT_TRUE(WaitForOutput("open")) << Output();
+    ASSERT_TRUE(WaitForPixel(300, 300, 0x0000FF));
+    // The window holds the bar and the content; the content (the stack's rectangle) starts below the bar.
+    EXPECT_EQ(WindowGeometry("Menu Bar Test *"), "100,120,400,300");
+    EXPECT_EQ(PixelAt(130, 130), 0xFFFFFFu) << "File in the bar";
+    EXPECT_EQ(PixelAt(300, 150), 0x0000FFu) << "the card right below the bar";
+    // A click in the content reaches the card where the card has it.
+    s_session->Run("xdotool mousemove 300 300 click 1");
+    EXPECT_TRUE(WaitForOutput("up at 200,180 rect 100,148,500,420 vScroll 28")) << Output();
+    // Edit's menu opens below it (screen y 144), its items 20 high from 2 below its top: "Copy" is the second.
+    s_session->Run("xdotool mousemove 190 132 click 1");
+    bool t_open = false;
+    for (int i = 0; i < 100 && !t_open; i++)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        t_open = PixelAt(216, 205) == 0xFFFFFF;
+    }
+    ASSERT_TRUE(t_open) << "no menu below Edit";
+    s_session->Run("xdotool mousemove 180 176 click 1");
+    EXPECT_TRUE(WaitForOutput("picked Edit Copy")) << Output();
 }
 
 } // namespace

@@ -101,4 +101,51 @@ TEST_F(StackWindowPaintTest, ThroughTheCacheTheWindowGetsTheCardsPixelsAndOnlyCh
     EXPECT_EQ(Paint({0, 0, kWidth, kHeight}, t_cached), t_through);
 }
 
+// A control with a layer of its own is a sprite of the cache: the window still gets the card's pixels,
+// and moving it or changing its blend level renders no tile, only a change of its content does.
+TEST_F(StackWindowPaintTest, ADynamicLayerIsASpriteThatMovesAndFadesWithoutRenderingTiles)
+{
+    m_graphic->SetRequestedLayerMode(kZVLayerModeDynamic);
+    m_graphic->MarkLayerChanged();
+    bool t_cached = true;
+    std::vector<uint32_t> t_direct = Paint({0, 0, kWidth, kHeight}, t_cached);
+    ASSERT_EQ(Set(m_main, kZVStackPropCompositorType, "Software"), 0u);
+    std::vector<uint32_t> t_through = Paint({0, 0, kWidth, kHeight}, t_cached);
+    ASSERT_TRUE(t_cached) << "the cache gave way to drawing directly";
+    EXPECT_TRUE(m_graphic->IsSprite());
+    EXPECT_EQ(t_through, t_direct);
+    uint32_t t_first = TilesRendered();
+
+    // The card's foreground lies in front of the sprite: a cell the sprite touches holds the foreground in
+    // a tile of its own and what lies behind in another. Moved from {70, 30, 50, 30} (columns 2-3, rows
+    // 0-1) to {80, 40, 50, 30} (columns 2-4, rows 1-2), two cells join again and four are split: 2 + 8
+    // scenery tiles, and none of the sprite's.
+    m_graphic->SetRectAndRedraw(ZVRectangle{80, 40, 50, 30}, false);
+    t_through = Paint({0, 0, kWidth, kHeight}, t_cached);
+    EXPECT_TRUE(t_cached);
+    EXPECT_EQ(TilesRendered(), t_first + 10u);
+    t_first = TilesRendered();
+    // A pixel further, over the same cells: nothing is rendered.
+    m_graphic->SetRectAndRedraw(ZVRectangle{81, 41, 50, 30}, false);
+    t_through = Paint({0, 0, kWidth, kHeight}, t_cached);
+    EXPECT_TRUE(t_cached);
+    EXPECT_EQ(TilesRendered(), t_first) << "moving the sprite rendered tiles";
+    ASSERT_EQ(Set(m_graphic, kZVPropertyIdBlendLevel, "50"), 0u);
+    std::vector<uint32_t> t_faded = Paint({0, 0, kWidth, kHeight}, t_cached);
+    EXPECT_EQ(TilesRendered(), t_first) << "fading the sprite rendered tiles";
+    ASSERT_EQ(Set(m_main, kZVStackPropCompositorType, "none"), 0u);
+    std::vector<uint32_t> t_faded_direct = Paint({0, 0, kWidth, kHeight}, t_cached);
+    ASSERT_EQ(t_faded.size(), t_faded_direct.size());
+    int t_far = 0;
+    for (size_t i = 0; i < t_faded.size(); i++)
+        for (int c = 0; c < 32; c += 8)
+            if (std::abs(int((t_faded[i] >> c) & 0xFF) - int((t_faded_direct[i] >> c) & 0xFF)) > 2)
+            {
+                t_far++;
+                break;
+            }
+    EXPECT_EQ(t_far, 0);
+    EXPECT_NE(t_faded, t_through);
+}
+
 } // namespace

@@ -88,12 +88,15 @@ class XSession
         return RunCommand("DISPLAY=" + m_display + " " + p_command + " 2>&1");
     }
 
-    // The whole screen as 0xRRGGBB pixels, read from an X window dump of the root window.
-    bool Capture(uint32_t &r_width, uint32_t &r_height, std::vector<uint32_t> &r_pixels) const
+    // The whole screen as 0xRRGGBB pixels, read from an X window dump of the root window (or, given its id,
+    // of one window: what that window itself holds, whatever lies over it).
+    bool Capture(uint32_t &r_width, uint32_t &r_height, std::vector<uint32_t> &r_pixels,
+                 const std::string &p_window = "") const
     {
         // Read raw: the dump is megabytes of pixels, not text to clean up.
         std::string t_data;
-        FILE *t_pipe = popen(("DISPLAY=" + m_display + " xwd -root -silent").c_str(), "r");
+        std::string t_which = p_window.empty() ? "-root" : "-id " + p_window;
+        FILE *t_pipe = popen(("DISPLAY=" + m_display + " xwd " + t_which + " -silent").c_str(), "r");
         if (t_pipe == nullptr)
             return false;
         char t_buffer[65536];

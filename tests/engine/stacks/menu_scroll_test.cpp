@@ -9,7 +9,9 @@
 #include "engine/objects/key_codes.h"
 #include "engine/objects/modifier_keys.h"
 #include "engine/runtime/event_queue.h"
+#include "engine/runtime/pending_message_list.h"
 #include "engine/runtime/screen.h"
+#include "engine/stacks/name_constants.h"
 #include "tests/engine/stacks/stack_fixture.h"
 
 namespace
@@ -174,6 +176,62 @@ TEST_F(MenuScrollTest, AScreenThatReportsNoDisplaysLeavesTheMenuWhole)
         Tab();
     EXPECT_EQ(Focused(), kItems);
     EXPECT_EQ(m_menu->GetMenuScroll(), 0);
+    m_menu->Close();
+}
+
+// The pointer on a scroll strip, or past the window's edge, scrolls a long menu by itself an item (the
+// first control's height) a step: at the key repeat rate, or at the sync rate past the edge, until the
+// content ends or the pointer leaves.
+TEST_F(MenuScrollTest, ThePointerOnAStripOrPastAnEdgeScrollsTheMenuAnItemAStep)
+{
+    OpenAsPopup();
+    // The steps still to come: the menu's pending "internal" and how long after now it is due.
+    auto t_pending = [&](double &r_after) {
+        int t_count = 0;
+        for (uint32_t i = 0; i < g_engine.screen->CountPendingMessages(); i++)
+        {
+            const ZVPendingMessage &t_message = g_engine.screen->GetPendingMessage(i);
+            if (t_message.object.Get() == m_menu && ZVNameIsEqualToCaseless(t_message.name, kZVNameInternal))
+            {
+                t_count++;
+                r_after = t_message.due - ZVSystemGetTime();
+            }
+        }
+        return t_count;
+    };
+    double t_after = 0;
+    m_menu->MouseMove(50, 100);
+    EXPECT_EQ(m_menu->GetMenuScroll(), 0);
+    EXPECT_EQ(t_pending(t_after), 0);
+
+    // The lower strip (rows 268-283 of 284): the first step at once, the next after the repeat rate.
+    m_menu->MouseMove(50, 275);
+    EXPECT_EQ(m_menu->GetMenuScroll(), -20);
+    ASSERT_EQ(t_pending(t_after), 1);
+    EXPECT_NEAR(t_after, g_engine.repeat_rate / 1000.0, 0.01);
+    // Ten steps of 20 reach the end of the content (484 - 284); then the scrolling ends.
+    for (int i = 0; i < 9; i++)
+        m_menu->Timer(kZVNameInternal, nullptr);
+    EXPECT_EQ(m_menu->GetMenuScroll(), -200);
+    EXPECT_EQ(Top(kItems), 260);
+    EXPECT_EQ(t_pending(t_after), 0);
+    m_menu->Timer(kZVNameInternal, nullptr);
+    EXPECT_EQ(m_menu->GetMenuScroll(), -200);
+
+    // Above the window: up, fast; a move back into the middle stops it where it is.
+    m_menu->MouseMove(50, -5);
+    EXPECT_EQ(m_menu->GetMenuScroll(), -180);
+    ASSERT_EQ(t_pending(t_after), 1);
+    EXPECT_NEAR(t_after, g_engine.sync_rate / 1000.0, 0.01);
+    m_menu->Timer(kZVNameInternal, nullptr);
+    EXPECT_EQ(m_menu->GetMenuScroll(), -160);
+    m_menu->MouseMove(50, 150);
+    EXPECT_EQ(t_pending(t_after), 0);
+    EXPECT_EQ(m_menu->GetMenuScroll(), -160);
+    // Right of the menu the strips do not count.
+    m_menu->MouseMove(150, 275);
+    EXPECT_EQ(m_menu->GetMenuScroll(), -160);
+    EXPECT_EQ(t_pending(t_after), 0);
     m_menu->Close();
 }
 
