@@ -2,6 +2,7 @@
 // player, callbacks, selection, the platform events and the keyboard and mouse.
 #include "engine/objects/key_codes.h"
 #include "engine/media/player.h"
+#include "engine/media/player_volume_stack.h"
 
 #include <cstdlib>
 #include <initializer_list>
@@ -206,6 +207,10 @@ void ZVPlayer::Open()
 void ZVPlayer::Close()
 {
     ZVControl::Close();
+    // Every player's close closes the volume popup, whichever player it serves.
+    if (ZVPlayerVolumeStack::IsWindowed())
+        if (ZVPlayerVolumeStack *t_popup = ZVPlayerVolumeStack::Find(); t_popup != nullptr && t_popup->IsOpen())
+            t_popup->Close();
     if (IsOpen())
         return;
     SetState(kZVPlayerStateClosing, true);

@@ -293,6 +293,9 @@ class ZVPlayer : public ZVObjectKind<ZVPlayer, ZVControl, kZVChunkTypePlayer, "p
 
 // The player behind an object pointer; null for anything else.
 ZVPlayer *ZVPlayerCast(ZVObject *p_object);
+// The volume slider in the area V: its track, knob and level, the level in the hilite colour.
+void ZVPlayerDrawVolumeSlider(ZVContext *p_context, const ZVRectangle &p_area, const ZVRectangle &p_track,
+                              const ZVRectangle &p_knob, const ZVRectangle &p_level, const ZVColor &p_hilite);
 
 // ---- The player list (player_list.cpp). Players join at construction and leave at destruction; walks
 // take a handle on every live player first and skip those deleted meanwhile, so that a player deleted by a

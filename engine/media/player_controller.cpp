@@ -3,8 +3,9 @@
 // geometry, hit testing, drawing and mouse handling. Times are 64-bit products before their divisions; a
 // division by a duration of 0 takes the stated fallback instead.
 //
-// The popups are not windows of their own here: while the volume popup is shown, its slider is drawn inside
-// the player above the volume button, where its hit areas (the volume area, track and knob) already are;
+// With a user interface the volume popup is a window of its own (player_volume_stack.h); without one, while
+// it is shown, its slider is drawn inside the player above the volume button, where its hit areas (the
+// volume area, track and knob) already are. The rate popup is the player's own in either case:
 // the rate popup (opened by Shift on a step button) is drawn over the two step buttons and takes the
 // presses there, a press outside it closing it.
 #include "engine/media/player.h"
@@ -14,6 +15,7 @@
 
 #include "engine/controls/control_drawing.h"
 #include "engine/media/platform_player.h"
+#include "engine/media/player_volume_stack.h"
 #include "engine/objects/engine_globals.h"
 #include "engine/objects/input_services.h"
 #include "engine/objects/modifier_keys.h"
@@ -350,7 +352,7 @@ void ZVPlayer::DrawController(ZVContext *p_context)
     }
     p_context->Restore();
 
-    if ((m_controller_state & kZVPlayerControllerVolumeShown) != 0)
+    if ((m_controller_state & kZVPlayerControllerVolumeShown) != 0 && !ZVPlayerVolumeStack::IsWindowed())
         DrawVolumeSlider(p_context, B);
     if ((m_controller_state & kZVPlayerControllerRateShown) != 0)
         DrawRatePopup(p_context, B);
@@ -433,12 +435,16 @@ void ZVPlayer::SetRateFromX(int32_t p_x, const ZVRectangle &p_bar)
 // The volume popup's slider, shown over the movie above the volume button.
 void ZVPlayer::DrawVolumeSlider(ZVContext *p_context, const ZVRectangle &p_bar)
 {
-    ZVRectangle V = GetPartRect(kZVPlayerPartVolumeArea, p_bar);
-    ZVRectangle T3 = GetPartRect(kZVPlayerPartVolumeTrack, p_bar);
-    ZVRectangle K4 = GetPartRect(kZVPlayerPartVolumeKnob, p_bar);
-    ZVRectangle L = GetPartRect(kZVPlayerPartVolumeLevel, p_bar);
     uint32_t t_slot;
     ZVColor t_hilite = ZVObjectGetColorSlot(this, kZVObjectColorHilite, t_slot) ? GetColors()[t_slot] : g_engine.hilite_color;
+    ZVPlayerDrawVolumeSlider(p_context, GetPartRect(kZVPlayerPartVolumeArea, p_bar),
+                             GetPartRect(kZVPlayerPartVolumeTrack, p_bar), GetPartRect(kZVPlayerPartVolumeKnob, p_bar),
+                             GetPartRect(kZVPlayerPartVolumeLevel, p_bar), t_hilite);
+}
+
+void ZVPlayerDrawVolumeSlider(ZVContext *p_context, const ZVRectangle &V, const ZVRectangle &T3, const ZVRectangle &K4,
+                              const ZVRectangle &L, const ZVColor &p_hilite)
+{
     p_context->Save();
     p_context->ClipToRect(V);
     p_context->SetForeground(ZVColor{kControllerGrey, kControllerGrey, kControllerGrey});
@@ -450,7 +456,7 @@ void ZVPlayer::DrawVolumeSlider(ZVContext *p_context, const ZVRectangle &p_bar)
     p_context->FillRoundRect(Rect(T3.x + 3, T3.y + 1, 2, int64_t(T3.height) - 2), 10, false);
     if (t_layer)
         p_context->End();
-    p_context->SetForeground(t_hilite);
+    p_context->SetForeground(p_hilite);
     p_context->FillRoundRect(Rect(L.x + 1, L.y, int64_t(L.width) - 2, L.height), 30, false);
     SetThumbGradient(p_context, int16_t(K4.x + K4.width / 2), int16_t(K4.y + K4.height), K4.y);
     p_context->FillArc(Rect(K4.x + K4.width / 2 - int64_t(0.7 * K4.width), K4.y + K4.height / 2 - int64_t(0.7 * K4.height),
@@ -523,6 +529,15 @@ void ZVPlayer::ControllerMouseDown(bool p_shift)
     {
     case kZVPlayerPartVolumeButton:
         m_controller_state ^= kZVPlayerControllerVolumeShown;
+        // With a user interface the slider is a popup window of its own.
+        if (ZVPlayerVolumeStack::IsWindowed())
+        {
+            ZVPlayerVolumeStack *t_popup = ZVPlayerVolumeStack::Get();
+            if ((m_controller_state & kZVPlayerControllerVolumeShown) != 0 && t_popup != nullptr)
+                t_popup->OpenFor(this);
+            else if (t_popup != nullptr && t_popup->IsOpen())
+                t_popup->Close();
+        }
         RedrawIfVisible();
         break;
     case kZVPlayerPartVolumeArea:

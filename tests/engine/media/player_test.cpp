@@ -15,6 +15,9 @@
 #include "engine/media/video_clip.h"
 #include "engine/media/media_services.h"
 #include "engine/media/platform_player.h"
+#include "engine/media/player_volume_stack.h"
+#include "engine/stacks/card_drawing.h"
+#include "engine/media/image_bitmap.h"
 #include "engine/stacks/object_pickle.h"
 #include "engine/stacks/stack_file.h"
 #include "engine/stacks/stack_security.h"
@@ -715,4 +718,42 @@ TEST_F(PlayerTest, AStackWithAPlayerInAGroupLoadsItLiveAndSavesTheSameBytes)
     delete t_loaded;
     delete t_stack;
 }
+} // namespace
+
+namespace
+{
+
+// The volume popup as a window of its own: drawn from its own rectangle at the player's loudness (the
+// controller grey, the level in the hilite colour below the knob), its track setting the loudness where it
+// is pressed and a press outside it closing it.
+TEST_F(PlayerTest, TheVolumePopupDrawsItsSliderAtTheLoudnessAndItsTrackSetsIt)
+{
+    ZVPlayer *t_player = AddPlayer("Loud");
+    t_player->SetRect({20, 20, 320, 246});
+    t_player->SetLoudnessValue(50);
+    ZVPlayerVolumeStack *t_popup = ZVPlayerVolumeStack::Get();
+    ASSERT_NE(t_popup, nullptr);
+    t_player->SetControllerBits(kZVPlayerControllerVolumeShown, true);
+    t_popup->OpenFor(t_player);
+    ASSERT_TRUE(t_popup->IsOpen());
+    ZVImageBitmap *t_bitmap = ZVCardRenderSnapshot(t_popup->GetCurrentCard(), {0, 0, 26, 80}, 26, 80, true);
+    ASSERT_NE(t_bitmap, nullptr);
+    // The track runs from 10 to 70; at half loudness the knob's top is at 70 - 47 / 2 - 13 = 34.
+    EXPECT_EQ(t_bitmap->Row(2)[2] & 0xFFFFFF, 0x222222u);
+    const ZVColor &h = g_engine.hilite_color;
+    uint32_t t_hilite = uint32_t(h.red >> 8) << 16 | uint32_t(h.green >> 8) << 8 | (h.blue >> 8);
+    EXPECT_EQ(t_bitmap->Row(60)[12] & 0xFFFFFF, t_hilite);
+    EXPECT_NE(t_bitmap->Row(20)[12] & 0xFFFFFF, t_hilite);
+    ZVImageBitmapDestroy(t_bitmap);
+    t_popup->MouseMove(12, 12);
+    t_popup->MouseDown(1);
+    t_popup->MouseUp(1);
+    EXPECT_EQ(t_player->GetLoudness(), 96u);
+    t_popup->MouseMove(200, 5);
+    t_popup->MouseDown(1);
+    EXPECT_FALSE(t_popup->IsOpen());
+    EXPECT_EQ(t_player->GetControllerState() & kZVPlayerControllerVolumeShown, 0);
+    EXPECT_EQ(t_player->GetLoudness(), 96u);
+}
+
 } // namespace
