@@ -26,8 +26,7 @@ struct Functions
 };
 
 Functions f;
-bool s_tried = false;
-bool s_found = false;
+ZVDesktopTableState s_table;
 
 // The forms offered to other programs, by target: what each is made from.
 enum Form : unsigned
@@ -148,15 +147,11 @@ void SetData(GtkSelectionData *p_data, ZVDataRef p_bytes)
 
 bool ZVDesktopClipboardFormsReady()
 {
-    if (s_tried)
-        return s_found;
-    if (ZVDesktopFindGtkSymbol("gtk_init_check") == nullptr)
-        return false;
-    s_tried = true;
-    bool t_found = true;
-    ZVD_FORMS_FUNCTIONS(ZVD_FIND_INTO_F)
-    s_found = t_found;
-    return s_found;
+    return ZVDesktopFindTableOnce(s_table, [] {
+        bool t_found = true;
+        ZVD_FORMS_FUNCTIONS(ZVD_FIND_INTO_F)
+        return t_found;
+    });
 }
 
 void ZVDesktopListOfferedForms(const ZVClipboard &p_board, ZVDesktopOfferedForms &r_forms)

@@ -35,20 +35,15 @@ struct Functions
 };
 
 Functions f;
-bool s_tried = false;
-bool s_found = false;
+ZVDesktopTableState s_table;
 
 bool Find()
 {
-    if (s_tried)
-        return s_found;
-    if (ZVDesktopFindGtkSymbol("gtk_init_check") == nullptr)
-        return false;
-    s_tried = true;
-    bool t_found = true;
-    ZVD_DRAG_SOURCE_FUNCTIONS(ZVD_FIND_INTO_F)
-    s_found = t_found && ZVDesktopClipboardFormsReady();
-    return s_found;
+    return ZVDesktopFindTableOnce(s_table, [] {
+        bool t_found = true;
+        ZVD_DRAG_SOURCE_FUNCTIONS(ZVD_FIND_INTO_F)
+        return t_found && ZVDesktopClipboardFormsReady();
+    });
 }
 
 // Every drag the engine begins offers this target to its own windows only, so that a drag of private data

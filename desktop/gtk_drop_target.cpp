@@ -31,20 +31,16 @@ struct Functions
 };
 
 Functions f;
-bool s_found = false;
+ZVDesktopTableState s_table;
 
 bool Find()
 {
-    if (s_found)
-        return true;
-    if (ZVDesktopFindGtkSymbol("gtk_init_check") == nullptr)
-        return false;
-    bool t_found = true;
-    ZVD_DROP_FUNCTIONS(ZVD_FIND_INTO_F)
-    f.object_ref = reinterpret_cast<gpointer (*)(gpointer)>(ZVDesktopFindGtkSymbol("g_object_ref"));
-    t_found = t_found && f.object_ref != nullptr;
-    s_found = t_found;
-    return s_found;
+    return ZVDesktopFindTableOnce(s_table, [] {
+        bool t_found = true;
+        ZVD_DROP_FUNCTIONS(ZVD_FIND_INTO_F)
+        f.object_ref = reinterpret_cast<gpointer (*)(gpointer)>(ZVDesktopFindGtkSymbol("g_object_ref"));
+        return t_found && f.object_ref != nullptr;
+    });
 }
 
 // The forms taken from a drag, the first the source offers.

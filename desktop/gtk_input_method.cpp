@@ -25,18 +25,15 @@ struct Functions
 };
 
 Functions f;
-bool s_found = false;
+ZVDesktopTableState s_table;
 
 bool Find()
 {
-    if (s_found)
-        return true;
-    if (ZVDesktopFindGtkSymbol("gtk_init_check") == nullptr)
-        return false;
-    bool t_found = true;
-    ZVD_INPUT_FUNCTIONS(ZVD_FIND_INTO_F)
-    s_found = t_found;
-    return s_found;
+    return ZVDesktopFindTableOnce(s_table, [] {
+        bool t_found = true;
+        ZVD_INPUT_FUNCTIONS(ZVD_FIND_INTO_F)
+        return t_found;
+    });
 }
 
 struct Context
@@ -148,7 +145,7 @@ void ConfigureIme(ZVObject *p_stack, bool p_set, int32_t p_x, int32_t p_y)
 {
     if (s_mode_configure != nullptr)
         s_mode_configure(p_stack, p_set, p_x, p_y);
-    if (!p_set || !s_found)
+    if (!p_set || !s_table.found)
         return;
     for (auto &t_entry : s_contexts)
         if (t_entry.second.stack.Get() == p_stack && t_entry.second.context != nullptr)
@@ -182,7 +179,7 @@ bool ZVGtkInputMethodFilter(GtkWidget *p_window, ZVStack *p_stack, GdkEventKey *
 
 void ZVGtkInputMethodFocus(GtkWidget *p_window, bool p_in)
 {
-    if (!s_found)
+    if (!s_table.found)
         return;
     auto t_found = s_contexts.find(p_window);
     if (t_found == s_contexts.end() || !t_found->second.attached)
@@ -202,7 +199,7 @@ void ZVGtkInputMethodForget(GtkWidget *p_window)
     auto t_found = s_contexts.find(p_window);
     if (t_found == s_contexts.end())
         return;
-    if (s_found && t_found->second.context != nullptr)
+    if (s_table.found && t_found->second.context != nullptr)
     {
         f.gtk_im_context_set_client_window(t_found->second.context, nullptr);
         f.g_object_unref(t_found->second.context);

@@ -86,3 +86,22 @@ const char *ZVDesktopGtkFailure();
 #define ZVD_FIND_INTO_F(name)                                                                                  \
     f.name = reinterpret_cast<decltype(&::name)>(ZVDesktopFindGtkSymbol(#name));                              \
     t_found = t_found && f.name != nullptr;
+
+// Whether a part's table was filled, tried once GTK is open (what GTK lacks then it lacks for good).
+struct ZVDesktopTableState
+{
+    bool tried = false;
+    bool found = false;
+};
+// Fills the table with the function (true when every entry was found) the first time GTK is open;
+// afterwards answers what that time found. Before GTK is open: false, and tried again later.
+inline bool ZVDesktopFindTableOnce(ZVDesktopTableState &x_state, bool (*p_fill)())
+{
+    if (x_state.tried)
+        return x_state.found;
+    if (ZVDesktopFindGtkSymbol("gtk_init_check") == nullptr)
+        return false;
+    x_state.tried = true;
+    x_state.found = p_fill();
+    return x_state.found;
+}

@@ -33,21 +33,16 @@ struct Functions
 };
 
 Functions f;
-bool s_tried = false;
-bool s_found = false;
+ZVDesktopTableState s_table;
 bool s_open = false;
 
 bool Find()
 {
-    if (s_tried)
-        return s_found;
-    if (ZVDesktopFindGtkSymbol("gtk_init_check") == nullptr)
-        return false;
-    s_tried = true;
-    bool t_found = true;
-    ZVD_THEME_FUNCTIONS(ZVD_FIND_INTO_F)
-    s_found = t_found;
-    return s_found;
+    return ZVDesktopFindTableOnce(s_table, [] {
+        bool t_found = true;
+        ZVD_THEME_FUNCTIONS(ZVD_FIND_INTO_F)
+        return t_found;
+    });
 }
 
 // One node of the theme's tree of widgets: its type, its name in the theme's style sheets, its classes.
