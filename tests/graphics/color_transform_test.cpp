@@ -19,22 +19,6 @@ namespace
 
 using namespace icc_profile_writer;
 
-std::string TakePendingMessage()
-{
-    ZVErrorRef t_error = nullptr;
-    if (!ZVErrorCatch(t_error) || t_error == nullptr)
-        return "(no error pending)";
-    char *t_text = nullptr;
-    std::string t_message = "(unreadable message)";
-    if (ZVStringConvertToCString(ZVErrorGetMessage(t_error), t_text))
-    {
-        t_message = t_text;
-        ZVMemoryDeallocate(t_text);
-    }
-    ZVValueRelease(t_error);
-    return t_message;
-}
-
 uint32_t Pixel(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {
     return a << 24 | r << 16 | g << 8 | b;
@@ -53,7 +37,7 @@ TEST(ColorTransformTest, AProfileConvertsPixelsThroughItsColorantsAndCurvesKeepi
     t_space.profile = t_profile.data();
     t_space.profile_size = t_profile.size();
     ZVGColorTransformRef t_transform = nullptr;
-    ASSERT_TRUE(ZVGColorTransformCreate(t_space, t_transform)) << TakePendingMessage();
+    ASSERT_TRUE(ZVGColorTransformCreate(t_space, t_transform)) << graphics_test::TakePendingMessage();
     EXPECT_FALSE(ZVGColorTransformIsCMYK(t_transform));
 
     // Two rows of three, with a stride wider than the row: the pad word stays untouched.
@@ -91,7 +75,7 @@ TEST(ColorTransformTest, SRGBChromaticitiesWithTheUsualGammaLeaveMidAndBrightPix
     std::copy(k_srgb, k_srgb + 8, t_space.chromaticities);
     t_space.gamma = 1 / 2.2;
     ZVGColorTransformRef t_transform = nullptr;
-    ASSERT_TRUE(ZVGColorTransformCreate(t_space, t_transform)) << TakePendingMessage();
+    ASSERT_TRUE(ZVGColorTransformCreate(t_space, t_transform)) << graphics_test::TakePendingMessage();
     // A 2.2 curve and sRGB's own part most in the shadows; from the mid-tones up they agree within 2.
     uint32_t t_pixels[] = {Pixel(255, 255, 255, 255), Pixel(255, 0, 0, 0), Pixel(255, 128, 160, 200),
                            Pixel(255, 250, 120, 180)};
@@ -135,7 +119,7 @@ TEST(ColorTransformTest, WhatCannotBeConvertedFailsNamingWhy)
         ZVGColorTransformRef t_transform = nullptr;
         EXPECT_FALSE(ZVGColorTransformCreate(t_case.space, t_transform)) << t_case.what;
         EXPECT_EQ(t_transform, nullptr) << t_case.what;
-        EXPECT_EQ(TakePendingMessage(), t_case.message) << t_case.what;
+        EXPECT_EQ(graphics_test::TakePendingMessage(), t_case.message) << t_case.what;
     }
 }
 
@@ -147,7 +131,7 @@ TEST(ColorTransformTest, AnSRGBSourceIsATransformThatConvertsNothing)
     ASSERT_TRUE(ZVGColorTransformCreate(t_space, t_transform));
     uint32_t t_pixel = Pixel(255, 1, 2, 3);
     EXPECT_FALSE(ZVGColorTransformApply(t_transform, &t_pixel, 1, 1, 4));
-    EXPECT_EQ(TakePendingMessage(), "an sRGB source has nothing to convert");
+    EXPECT_EQ(graphics_test::TakePendingMessage(), "an sRGB source has nothing to convert");
     EXPECT_EQ(t_pixel, Pixel(255, 1, 2, 3));
     ZVGColorTransformRelease(t_transform);
     ZVGColorTransformRelease(nullptr);

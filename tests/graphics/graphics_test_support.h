@@ -1,12 +1,16 @@
 // Shared by the graphics library's tests: the library started around every test program (its default
-// paint), and pixel reading helpers.
+// paint), pixel reading helpers and the pending error's message.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "foundation/error.h"
+#include "foundation/memory.h"
+#include "foundation/string.h"
 #include "graphics/graphics.h"
 
 namespace graphics_test
@@ -35,5 +39,22 @@ inline ZVGContextRef NewContext(uint32_t p_width, uint32_t p_height)
     ZVGContextRef t_context = nullptr;
     EXPECT_TRUE(ZVGContextCreate(p_width, p_height, true, t_context));
     return t_context;
+}
+
+// The message of the error pending on this thread, taken (so that the next check starts clean).
+inline std::string TakePendingMessage()
+{
+    ZVErrorRef t_error = nullptr;
+    if (!ZVErrorCatch(t_error) || t_error == nullptr)
+        return "(no error pending)";
+    char *t_text = nullptr;
+    std::string t_message = "(unreadable message)";
+    if (ZVStringConvertToCString(ZVErrorGetMessage(t_error), t_text))
+    {
+        t_message = t_text;
+        ZVMemoryDeallocate(t_text);
+    }
+    ZVValueRelease(t_error);
+    return t_message;
 }
 } // namespace graphics_test

@@ -26,22 +26,6 @@ const bool kNamesSet = [] {
     return true;
 }();
 
-std::string TakePendingMessage()
-{
-    ZVErrorRef t_error = nullptr;
-    if (!ZVErrorCatch(t_error) || t_error == nullptr)
-        return "(no error pending)";
-    char *t_text = nullptr;
-    std::string t_message = "(unreadable message)";
-    if (ZVStringConvertToCString(ZVErrorGetMessage(t_error), t_text))
-    {
-        t_message = t_text;
-        ZVMemoryDeallocate(t_text);
-    }
-    ZVValueRelease(t_error);
-    return t_message;
-}
-
 bool Mentions(const std::string &p_message, const char *p_library, const char *p_file)
 {
     return p_message.find(std::string("cannot open the ") + p_library + " library") == 0 &&
@@ -75,7 +59,7 @@ TEST(SharedLibrariesMissingTest, DrawingFailsNamingTheRendererEveryTime)
         for (const Case &t_case : k_cases)
         {
             EXPECT_FALSE(t_case.call(t_raster)) << t_case.what;
-            std::string t_message = TakePendingMessage();
+            std::string t_message = graphics_test::TakePendingMessage();
             EXPECT_TRUE(Mentions(t_message, "cairo", "libqv-absent-cairo.so.2"))
                 << t_case.what << ", round " << t_round << ": " << t_message;
         }
@@ -87,17 +71,17 @@ TEST(SharedLibrariesMissingTest, TextServicesFailNamingFontconfig)
     ZVGPlatformFontRef t_font = nullptr;
     EXPECT_FALSE(ZVGPlatformFontCreate(t_request, t_font));
     EXPECT_EQ(t_font, nullptr);
-    std::string t_message = TakePendingMessage();
+    std::string t_message = graphics_test::TakePendingMessage();
     EXPECT_TRUE(Mentions(t_message, "fontconfig", "libqv-absent-fontconfig.so.1")) << t_message;
 
     ZVProperListRef t_names = nullptr;
     EXPECT_FALSE(ZVGFontListFamilyNames(t_names));
-    t_message = TakePendingMessage();
+    t_message = graphics_test::TakePendingMessage();
     EXPECT_TRUE(Mentions(t_message, "fontconfig", "libqv-absent-fontconfig.so.1")) << t_message;
 
     const unichar_t t_text[] = {'a', 'b'};
     EXPECT_EQ(ZVGPlatformTextMeasureForDrawing(t_request, t_text, 2), 0.0f);
-    t_message = TakePendingMessage();
+    t_message = graphics_test::TakePendingMessage();
     EXPECT_TRUE(Mentions(t_message, "fontconfig", "libqv-absent-fontconfig.so.1")) << t_message;
 }
 
@@ -113,7 +97,7 @@ TEST(SharedLibrariesMissingTest, AColourTransformFailsNamingLittleCMSAndMakesNon
         ZVGColorTransformRef t_transform = nullptr;
         EXPECT_FALSE(ZVGColorTransformCreate(t_space, t_transform));
         EXPECT_EQ(t_transform, nullptr);
-        std::string t_message = TakePendingMessage();
+        std::string t_message = graphics_test::TakePendingMessage();
         EXPECT_TRUE(Mentions(t_message, "Little CMS", "libqv-absent-lcms2.so.2")) << t_message;
     }
 }
