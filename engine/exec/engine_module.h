@@ -47,3 +47,7 @@ void ZVEngineEvalMessageWasHandled(bool &r_handled);
 void ZVEngineEvalMessageWasNotHandled(bool &r_not_handled);
 void ZVEngineExecExecuteScriptInScriptObject(ZVStringRef p_script, ZVValueRef p_object, ZVValueRef &r_result);
 void ZVEngineExecExecuteScript(ZVStringRef p_script, ZVValueRef &r_result);
+// The engine log: a line of the value's description, or of the format with each "%@" replaced by the
+// description of the next value; scripts get the lines as one "logChanged" to the default stack's card.
+void ZVEngineExecLog(ZVValueRef p_value);
+void ZVEngineExecLogWithValues(ZVStringRef p_format, ZVProperListRef p_values);
