@@ -32,7 +32,7 @@ std::string ExpectedListing(const std::string &p_source)
             continue;
         }
         std::smatch t_match;
-        if (std::regex_match(t_line, t_match, std::regex("module (\\S+)")))
+        if (std::regex_match(t_line, t_match, std::regex("(?:widget |library )?module (\\S+)")))
             t_name = t_match[1];
         else if (std::regex_match(t_line, t_match, std::regex("use (\\S+)")))
             t_uses.push_back(t_match[1]);
@@ -81,9 +81,9 @@ TEST_F(ModuleTest, EachBuiltinModuleListsItsSourceDeclarations)
         ASSERT_TRUE(ZVScriptLookupModule(ZVNAME(t_name.c_str()), t_module)) << t_name;
         // The engine and widget modules' functions live in the engine, which this program lacks: they are
         // refused with an error that names the missing function, and list all the same (so is the browser
-        // wrapper, which logs through the engine module).
+        // wrapper, which logs through the engine module, and the browser widget over it).
         if (t_name == "com.quorvane.engine" || t_name == "com.quorvane.widget" ||
-            t_name == "com.quorvane.extensions.webtrellis")
+            t_name == "com.quorvane.extensions.webtrellis" || t_name == "com.quorvane.widget.browser")
         {
             EXPECT_FALSE(ZVScriptEnsureModuleIsUsable(t_module)) << t_name;
             EXPECT_NE(TakeError().find("is not available without the engine"), std::string::npos) << t_name;
